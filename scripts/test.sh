@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with AddressSanitizer and UBSan, runs every
+# test through CTest (under Xvfb, so the GL tests have a display). Exit status
+# is CTest's. Safe to run again: only what changed is rebuilt.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+install_missing_packages
+
+BUILD_DIR="${VORNA_TEST_BUILD_DIR:-$VORNA_ROOT/build/asan}"
+configure_and_build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DVORNA_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
+export LSAN_OPTIONS="suppressions=$VORNA_ROOT/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export QT_QPA_PLATFORM_PLUGIN_PATH="${QT_QPA_PLATFORM_PLUGIN_PATH:-}"
+[ -n "$QT_QPA_PLATFORM_PLUGIN_PATH" ] || unset QT_QPA_PLATFORM_PLUGIN_PATH
+
+cd "$BUILD_DIR"
+set +e
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --output-on-failure -j "$JOBS" --timeout 600 "$@"
+status=$?
+set -e
+exit $status
