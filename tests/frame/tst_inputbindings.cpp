@@ -219,5 +219,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInputBindings)
+QTEST_GUILESS_MAIN(TestInputBindings)
 #include "tst_inputbindings.moc"
