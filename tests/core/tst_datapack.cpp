@@ -242,7 +242,7 @@ void TestDataPack::corruptBytesFailAndKeepRecord_data()
     QTest::newRow("key count all ones") << "scalars.hex" << 0 << QByteArray::fromHex("ffffffff");
     QTest::newRow("string length beyond the data") << "scalars.hex" << 4 << QByteArray::fromHex("7ffffffe");
     QTest::newRow("odd string length") << "scalars.hex" << 4 << QByteArray::fromHex("00000007");
-    QTest::newRow("value count differs from key count") << "scalars.hex" << 16 << QByteArray::fromHex("00000002");
+    QTest::newRow("value count differs from key count") << "mismatch.hex" << 0 << QByteArray();
     QTest::newRow("double count beyond the data") << "scalars.hex" << 42 << QByteArray::fromHex("1fffffff");
     QTest::newRow("unknown colour spec") << "scalars.hex" << 157 << QByteArray::fromHex("7f");
     QTest::newRow("font family beyond the data") << "scalars.hex" << 182 << QByteArray::fromHex("40000000");
