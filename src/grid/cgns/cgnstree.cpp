@@ -166,9 +166,9 @@ int CCgnsTree::OpenSlot(const QString &fileName, QString *error)
         *error = QStringLiteral("'%1' is not a CGNS file (no HDF5 signature)").arg(fileName);
         return -1;
     }
-    CHid access(H5Pcreate(H5P_FILE_ACCESS), H5Pclose);
-    H5Pset_fclose_degree(access.get(), H5F_CLOSE_STRONG);
-    const hid_t id = H5Fopen(encoded.constData(), H5F_ACC_RDONLY, access.get());
+    // Every object id is closed by its scope, so the default close degree
+    // suffices (and lets another reader have the same file open).
+    const hid_t id = H5Fopen(encoded.constData(), H5F_ACC_RDONLY, H5P_DEFAULT);
     if (id < 0) {
         *error = QStringLiteral("'%1' cannot be read as HDF5 (truncated or damaged)").arg(fileName);
         return -1;
