@@ -248,6 +248,7 @@ void TestPlot3DRead::filesChangedAfterDetection_data()
     QTest::newRow("negative block count") << 2 << "Invalid File Index: 5 of 0)";
     QTest::newRow("dimension overflows") << 3 << "Failed to read from file";
     QTest::newRow("not a grid any more") << 4 << "Unrecognised grid file format";
+    QTest::newRow("point count overflows") << 5 << "Failed to read from file";
 }
 
 void TestPlot3DRead::filesChangedAfterDetection()
@@ -273,12 +274,19 @@ void TestPlot3DRead::filesChangedAfterDetection()
         put32(4, 0xfffffff0u);
     else if (change == 3)
         put32(16, 0x7fffffffu);
+    else if (change == 5)
+        for (int at : {16, 20, 24})
+            put32(at, 0x7fffffffu);
     else
         bytes = QByteArray("garbage");
     QVERIFY(WriteBytes(path, bytes));
 
-    const SP3dBlock &want = blocks[change == 3 ? 0 : 4];
-    CStructuredBlock grid(path, change == 3 ? 0 : 4, 1, {change == 3 ? 0x7fffffff : want.i, want.j, want.k});
+    const bool first = change == 3 || change == 5;
+    const SP3dBlock &want = blocks[first ? 0 : 4];
+    const SBlockSize own = change == 3 ? SBlockSize{0x7fffffff, want.j, want.k}
+                         : change == 5 ? SBlockSize{0x7fffffff, 0x7fffffff, 0x7fffffff}
+                                       : SBlockSize{want.i, want.j, want.k};
+    CStructuredBlock grid(path, first ? 0 : 4, 1, own);
     CGridIO io;
     QCOMPARE(io.ReadStructuredGrid(grid), int(CGridIO::LoadFailed));
     QVERIFY2(Logged(message), qPrintable(g_messages.join(QLatin1Char('|'))));

@@ -322,6 +322,12 @@ int CGridIO::ReadStructuredGrid(CStructuredBlock &grid)
         return LoadFailed;
     }
 
+    // Dimensions read after detection may come from a changed file; the
+    // point count must not overflow.
+    if (!PlausibleBlock(block)) {
+        Log(QStringLiteral("Failed to read from file"), 0);
+        return LoadFailed;
+    }
     const qint64 n = block.PointCount();
     Log(QStringLiteral("use fopen to open file %1").arg(name), 2);
     QFile file(name.trimmed());
@@ -336,7 +342,7 @@ int CGridIO::ReadStructuredGrid(CStructuredBlock &grid)
     const qint64 offset = Plot3DBlockOffset(code, format, dims, b);
     // The block must lie inside the file before anything is allocated, so a
     // header that lies about its sizes cannot ask for a huge allocation.
-    if (offset < 0 || !PlausibleBlock(block) || offset + n * realSize * ndim > file.size()) {
+    if (offset < 0 || offset + n * realSize * ndim > file.size()) {
         Log(QStringLiteral("Failed to read from file"), 0);
         return LoadFailed;
     }
@@ -384,10 +390,14 @@ int CGridIO::ReadStructuredIblank(const QString &fileName, qint64 blockIndex, CC
     }
     const SGridFileFormat format = EffectiveGridFileFormat(fileName, code);
     const SBlockSize block = dims.at(int(blockIndex));
+    if (!PlausibleBlock(block)) {
+        Log(QStringLiteral("Failed to read from file"), 0);
+        return LoadFailed;
+    }
     const qint64 n = block.PointCount();
     const qint64 coordOffset = Plot3DBlockOffset(code, format, dims, blockIndex);
     const qint64 offset = coordOffset + n * (IsDoublePrecisionFormat(code) ? 8 : 4) * Plot3DDimensionCount(code);
-    if (coordOffset < 0 || !PlausibleBlock(block) || offset + n * format.intSize > file.size()) {
+    if (coordOffset < 0 || offset + n * format.intSize > file.size()) {
         Log(QStringLiteral("Failed to read from file"), 0);
         return LoadFailed;
     }
