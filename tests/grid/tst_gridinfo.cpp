@@ -3,6 +3,7 @@
 #include "plot3dtestfile.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
@@ -14,6 +15,7 @@ class TestGridInfo : public QObject
 
 private slots:
     void reportsBlocks();
+    void reportsCgnsBlocks();
     void failsClearly_data();
     void failsClearly();
 
@@ -70,6 +72,35 @@ void TestGridInfo::reportsBlocks()
             QVERIFY2(out.indexOf(line, at) > at, qPrintable(line + QStringLiteral(" not in ") + out));
         }
     }
+}
+
+void TestGridInfo::reportsCgnsBlocks()
+{
+    const QString toCgns = QStandardPaths::findExecutable(QStringLiteral("plot3d_to_cgns"));
+    if (toCgns.isEmpty())
+        QSKIP("plot3d_to_cgns (cgns-convert) is not installed");
+    SP3dVariant v;
+    const QVector<SP3dBlock> blocks{MakeP3dBlock(2, 3, 2, 51), MakeP3dBlock(3, 3, 3, 52)};
+    const QString source = m_dir.filePath(QStringLiteral("cgns-source.xyz"));
+    const QString cgns = m_dir.filePath(QStringLiteral("info.cgns"));
+    QVERIFY(WriteBytes(source, BuildPlot3D(v, blocks)));
+    QProcess convert;
+    convert.start(toCgns, {QStringLiteral("-d"), source, cgns});
+    QVERIFY(convert.waitForFinished(60000) && convert.exitCode() == 0);
+
+    QString out, err;
+    QCOMPARE(Run({cgns}, &out, &err), 0);
+    QVERIFY2(out.contains(QStringLiteral("format code: 42 (")), qPrintable(out));
+    QVERIFY(out.contains(QStringLiteral("blocks: 2\n")));
+    const auto &z = blocks[1].xyz[2];
+    double sum = 0.0;
+    for (double value : z)
+        sum += value;
+    const QString line = QStringLiteral("  z: min %1 max %2 sum %3\n")
+                             .arg(QString::number(*std::min_element(z.begin(), z.end()), 'g', 17),
+                                  QString::number(*std::max_element(z.begin(), z.end()), 'g', 17),
+                                  QString::number(sum, 'g', 17));
+    QVERIFY2(out.indexOf(line, out.indexOf(QStringLiteral("block 2: 3 x 3 x 3"))) > 0, qPrintable(out));
 }
 
 void TestGridInfo::failsClearly_data()

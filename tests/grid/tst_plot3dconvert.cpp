@@ -19,6 +19,7 @@ private slots:
     void initTestCase();
     void readsToolOutput_data();
     void readsToolOutput();
+    void readsCgnsFromTool();
 
 private:
     bool Run(const QString &tool, const QStringList &args);
@@ -105,6 +106,35 @@ void TestPlot3DConvert::readsToolOutput()
             }
         }
     }
+}
+
+void TestPlot3DConvert::readsCgnsFromTool()
+{
+    CGridFileCaches::Instance()->ClearCaches();
+    SP3dVariant in;
+    const QVector<SP3dBlock> blocks{MakeP3dBlock(3, 2, 2, 31), MakeP3dBlock(4, 3, 2, 32)};
+    const QString source = m_dir.filePath(QStringLiteral("cgns-source.xyz"));
+    const QString cgns = m_dir.filePath(QStringLiteral("structured.cgns"));
+    QVERIFY(WriteBytes(source, BuildPlot3D(in, blocks)));
+    QVERIFY(Run(m_toCgns, {QStringLiteral("-d"), source, cgns}));
+
+    // Structured CGNS: suppressed without allowStructured, yet cached.
+    QCOMPARE(DetectGridFormat(cgns, false, true), 0);
+    QCOMPARE(CGridFileCaches::Instance()->FindFormatCode(cgns), 42);
+    QCOMPARE(DetectGridFormat(cgns, true, true), 42);
+    const QVector<SBlockSize> dims = ReadGridDimensions(cgns);
+    QCOMPARE(dims.size(), blocks.size());
+    CGridIO io;
+    for (int b = 0; b < blocks.size(); ++b) {
+        QCOMPARE(dims[b], (SBlockSize{blocks[b].i, blocks[b].j, blocks[b].k}));
+        CStructuredBlock grid(cgns, b, 1, dims[b]);
+        QCOMPARE(io.ReadStructuredGrid(grid), int(CGridIO::Loaded));
+        for (int a = 0; a < 3; ++a)
+            for (qint64 n = 0; n < blocks[b].Points(); ++n)
+                QCOMPARE(grid.GetDoubleCoordinates(a)[n], blocks[b].xyz[a][size_t(n)]);
+    }
+    CStructuredBlock missing(cgns, 2, 1, dims[0]);
+    QCOMPARE(io.ReadStructuredGrid(missing), int(CGridIO::LoadFailed));
 }
 
 QTEST_GUILESS_MAIN(TestPlot3DConvert)
