@@ -4,6 +4,11 @@ set -euo pipefail
 VORNA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${VORNA_JOBS:-$(nproc)}"
 
+# ccache hits across checkouts in other folders (CI clones afresh).
+export CCACHE_BASEDIR="$VORNA_ROOT"
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
