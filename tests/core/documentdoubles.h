@@ -44,10 +44,17 @@ public:
         if (parent)
             parent->AddChildSelectable(this, false);
     }
+    // Adopts the child, as the real ones do.
     void AddChildSelectable(ISelectable *child, bool) override
     {
         if (!m_children.contains(child))
             m_children.append(child);
+        auto *c = static_cast<CFakeSelectable *>(child);
+        if (c->m_parent != this) {
+            if (auto *old = static_cast<CFakeSelectable *>(c->m_parent))
+                old->m_children.removeAll(child);
+            c->m_parent = this;
+        }
     }
     void RefreshDrawables() override { ++m_refreshCount; }
     ISelectable *CloneToViewer(qint64 viewerId, qint64 itemId) override;
