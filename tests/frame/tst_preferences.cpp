@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTableWidgetItem>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -203,7 +204,7 @@ private slots:
     {
         {
             QSettings settings(Org, App);
-            settings.setValue("data", QByteArray("\x00\x00\x7f\xff garbage", 14));
+            settings.setValue("data", QByteArray::fromHex("00007fff20676172626167"));
         }
         auto record = NewRecord();
         record->SetInt64("Display.PointSize", 12, 8);
