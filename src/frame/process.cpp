@@ -2,7 +2,10 @@
 
 #include <QMutexLocker>
 
-CProcess::CProcess() = default;
+CProcess::CProcess()
+{
+    qRegisterMetaType<QProcess::ProcessState>("QProcess::ProcessState");
+}
 
 CProcess::~CProcess()
 {
