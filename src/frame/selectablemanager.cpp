@@ -20,6 +20,11 @@ CSelectableManager *CSelectableManager::Instance()
     return &manager;
 }
 
+CSelectableManager::CSelectableManager()
+{
+    qRegisterMetaType<ISelectable *>("ISelectable*");
+}
+
 int CSelectableManager::IndexOfViewer(qint64 viewerId) const
 {
     for (int i = 0; i < m_viewers.size(); ++i) {

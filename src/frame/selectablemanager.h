@@ -15,6 +15,8 @@
 
 using SelectableList = QList<ISelectable *>;
 
+Q_DECLARE_METATYPE(ISelectable *)
+
 class CSelectableManager : public QObject
 {
     Q_OBJECT
@@ -82,7 +84,7 @@ signals:
     void SignalSelectionChanged(qlonglong viewerId, qlonglong simulationId);
 
 private:
-    CSelectableManager() = default;
+    CSelectableManager();
     ~CSelectableManager() override = default;
 
     struct SViewerEntry

@@ -20,8 +20,10 @@ CWidgetManager::~CWidgetManager() = default;
 
 void CWidgetManager::RegisterWidget(QWidget *widget, int kind)
 {
-    if (m_widgets.contains(widget))
-        return;
+    for (const QPointer<QWidget> &known : qAsConst(m_widgets)) {
+        if (known == widget)
+            return;
+    }
     m_widgets.append(widget);
     m_kinds.append(kind);
 }
@@ -29,7 +31,7 @@ void CWidgetManager::RegisterWidget(QWidget *widget, int kind)
 QWidget *CWidgetManager::GetWidget(int kind) const
 {
     const int at = m_kinds.indexOf(kind);
-    return at < 0 ? nullptr : m_widgets.at(at);
+    return at < 0 ? nullptr : m_widgets.at(at).data();
 }
 
 IMainWindow *CWidgetManager::MainWindow() const

@@ -5,10 +5,10 @@
 #include "frame/mainwindowinterface.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <QVector>
-
-class QWidget;
 
 class CWidgetManager
 {
@@ -62,7 +62,9 @@ private:
     // True when the simulation is open and its display came from a file.
     static bool HasDisplayFile(qint64 simulationId);
 
-    QVector<QWidget *> m_widgets;
+    // Guarded: a window destroyed without Quit reads as null, not as a
+    // dangling pointer.
+    QVector<QPointer<QWidget>> m_widgets;
     QVector<int> m_kinds;
     IAnalyzeItemStore *m_analyzeItems = nullptr;
 };
