@@ -2,6 +2,11 @@
 // What the simulation items and the simulation document use of a selectable:
 // its identity and the few operations that tie it into the item hierarchy.
 
+#include "core/geometry.h"
+
+#include <QByteArray>
+#include <QPair>
+#include <QVector>
 #include <QtGlobal>
 
 class ISelectable
@@ -30,4 +35,23 @@ public:
     virtual ISelectable *CloneToViewer(qint64 viewerId, qint64 itemId) = 0;
     // 0 outline, 1 wireframe, 2 shaded, 3 shaded wireframe, 4 contour, 5 node, 6 vector.
     virtual void SetDrawablesDisplayType(int displayType, int flag) = 0;
+
+    // What the selectable registry uses besides.
+    virtual qint64 GetBaseMask() const = 0;
+    virtual bool IsSelected() const = 0;
+    // Clearing it keeps the destructor from unregistering a selectable the
+    // registry has already dropped.
+    virtual void SetFlag(bool unregisterOnDestruction) = 0;
+    // Destroys the selectable once control returns to the event loop.
+    virtual void DeleteLater() = 0;
+    // Bytes that identify the selectable within its item: its mask and the
+    // item's reference.
+    virtual QByteArray WriteReference() const = 0;
+    virtual bool MatchesReference(const QByteArray &bytes) const = 0;
+    virtual void GetBoundingBoxMin(DVector3D &lower) const = 0;
+    virtual void GetBoundingBoxMax(DVector3D &upper) const = 0;
+    virtual void GetValueRange(QPair<double, double> &range, bool flag) const = 0;
+    // May hold -1 entries.
+    virtual void GetVariableIds(QVector<qint64> &ids) const = 0;
+    virtual QVector<qint64> GetAnalyzeDataFilterList() const = 0;
 };

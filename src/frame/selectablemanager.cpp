@@ -1,7 +1,516 @@
 #include "frame/selectablemanager.h"
 
+#include "core/item.h"
+#include "core/simulation.h"
+#include "frame/drawablemanager.h"
+#include "frame/moduleinterface.h"
+#include "frame/moduleregistry.h"
+#include "frame/simulationmanager.h"
+#include "frame/widgetmanager.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <algorithm>
+#include <limits>
+
 CSelectableManager *CSelectableManager::Instance()
 {
     static CSelectableManager manager;
     return &manager;
+}
+
+CSelectableManager::CSelectableManager()
+{
+    qRegisterMetaType<ISelectable *>("ISelectable*");
+}
+
+int CSelectableManager::IndexOfViewer(qint64 viewerId) const
+{
+    for (int i = 0; i < m_viewers.size(); ++i) {
+        if (m_viewers.at(i).viewerId == viewerId)
+            return i;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- registration
+
+void CSelectableManager::AddSelectable(ISelectable *s)
+{
+    if (!s)
+        return;
+    const qint64 viewerId = s->GetViewerId();
+    const qint64 simulationId = s->GetSimulationId();
+    int v = IndexOfViewer(viewerId);
+    if (v < 0) {
+        SViewerEntry entry;
+        entry.viewerId = viewerId;
+        m_viewers.append(entry);
+        v = m_viewers.size() - 1;
+    }
+    SViewerEntry &viewer = m_viewers[v];
+    if (!viewer.selectables.contains(s)) {
+        viewer.selectables.append(s);
+        viewer.ids.append(s->GetSelectableId());
+        int m = viewer.simulationIds.indexOf(simulationId);
+        if (m < 0) {
+            viewer.simulationIds.append(simulationId);
+            viewer.pairs.append(SelectableList());
+            m = viewer.simulationIds.size() - 1;
+        }
+        viewer.pairs[m].append(s);
+    }
+    emit SignalSelectableCreated(s);
+}
+
+void CSelectableManager::DeleteSelectable(ISelectable *s, bool destroy)
+{
+    if (!s)
+        return;
+    if (m_picked == s)
+        m_picked = nullptr;
+    emit SignalSelectableDeleted(s);
+    if (IItemPanel *panel = CSimulationManager::Instance()->GetItemPanel(s->GetViewerId(), s->GetSimulationId()))
+        panel->SlotSelectableDeleted(s);
+
+    for (SViewerEntry &viewer : m_viewers) {
+        const int at = viewer.selectables.indexOf(s);
+        if (at < 0)
+            continue;
+        viewer.selectables.removeAt(at);
+        viewer.ids.removeAt(at);
+        for (int m = viewer.simulationIds.size() - 1; m >= 0; --m) {
+            if (!viewer.pairs[m].removeOne(s))
+                continue;
+            if (viewer.pairs.at(m).isEmpty()) {
+                viewer.pairs.removeAt(m);
+                viewer.simulationIds.removeAt(m);
+            }
+            break;
+        }
+    }
+    if (destroy) {
+        s->SetFlag(false);
+        s->DeleteLater();
+    }
+}
+
+bool CSelectableManager::ContainsSelectable(ISelectable *s) const
+{
+    for (const SViewerEntry &viewer : m_viewers) {
+        if (viewer.selectables.contains(s))
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- lookups
+
+const SelectableList &CSelectableManager::GetSelectablesOfViewer(qint64 viewerId) const
+{
+    const int v = IndexOfViewer(viewerId);
+    return v < 0 ? m_empty : m_viewers.at(v).selectables;
+}
+
+const SelectableList &CSelectableManager::GetSelectableList(qint64 viewerId, qint64 simulationId) const
+{
+    const int v = IndexOfViewer(viewerId);
+    if (v < 0)
+        return m_empty;
+    const SViewerEntry &viewer = m_viewers.at(v);
+    if (simulationId == -1)
+        return viewer.selectables;
+    const int m = viewer.simulationIds.indexOf(simulationId);
+    return m < 0 ? m_empty : viewer.pairs.at(m);
+}
+
+ISelectable *CSelectableManager::GetSelectable(qint64 viewerId, qint64 simulationId, qint64 selectableId) const
+{
+    if (viewerId == -1) {
+        for (const SViewerEntry &viewer : m_viewers) {
+            if (ISelectable *s = GetSelectable(viewer.viewerId, simulationId, selectableId))
+                return s;
+        }
+        return nullptr;
+    }
+    const int v = IndexOfViewer(viewerId);
+    if (v < 0)
+        return nullptr;
+    const SViewerEntry &viewer = m_viewers.at(v);
+    if (simulationId == -1) {
+        const int at = viewer.ids.indexOf(selectableId);
+        return at < 0 ? nullptr : viewer.selectables.at(at);
+    }
+    const int m = viewer.simulationIds.indexOf(simulationId);
+    if (m < 0)
+        return nullptr;
+    // The pair's list is in ascending id: selectables register as they are made.
+    const SelectableList &list = viewer.pairs.at(m);
+    const int n = list.size();
+    if (n == 0)
+        return nullptr;
+    if (list.first()->GetSelectableId() == selectableId)
+        return list.first();
+    if (list.last()->GetSelectableId() == selectableId)
+        return list.last();
+    if (selectableId < list.first()->GetSelectableId() || selectableId > list.last()->GetSelectableId() || n < 3)
+        return nullptr;
+    int low = 0;
+    int high = n - 1;
+    while (high - low >= 2) {
+        const int mid = (low + high) / 2;
+        const qint64 id = list.at(mid)->GetSelectableId();
+        if (id == selectableId)
+            return list.at(mid);
+        if (id < selectableId)
+            low = mid;
+        else
+            high = mid;
+    }
+    return nullptr;
+}
+
+bool CSelectableManager::PassesMask(qint64 selectableMask, qint64 filter)
+{
+    return selectableMask >= 1 && (selectableMask & ~filter) == 0;
+}
+
+SelectableList CSelectableManager::GetSelectables(qint64 viewerId, qint64 simulationId, qint64 mask,
+                                                  bool maskResolved) const
+{
+    if (viewerId == -1) {
+        SelectableList all;
+        for (const SViewerEntry &viewer : m_viewers)
+            all += GetSelectables(viewer.viewerId, simulationId, mask, maskResolved);
+        return all;
+    }
+    const qint64 resolved = maskResolved ? mask : ResolveMask(simulationId, mask);
+    const SelectableList &list = GetSelectableList(viewerId, simulationId);
+    if (resolved == -1)
+        return list;
+    SelectableList result;
+    for (ISelectable *s : list) {
+        if (PassesMask(maskResolved ? s->GetBaseMask() : s->GetMask(), resolved))
+            result.append(s);
+    }
+    return result;
+}
+
+SelectableList CSelectableManager::GetSelectablesOfSubItem(qint64 viewerId, qint64 simulationId, qint64 itemId,
+                                                           qint64 mask) const
+{
+    if (viewerId == -1) {
+        SelectableList all;
+        for (const SViewerEntry &viewer : m_viewers)
+            all += GetSelectablesOfSubItem(viewer.viewerId, simulationId, itemId, mask);
+        return all;
+    }
+    SelectableList result;
+    for (ISelectable *s : GetSelectables(viewerId, simulationId, mask, false)) {
+        if (s->GetItemId() == itemId)
+            result.append(s);
+    }
+    return result;
+}
+
+SelectableList CSelectableManager::GetSelectablesOfDataFilter(qint64 viewerId, qint64 simulationId,
+                                                              qint64 dataFilterId) const
+{
+    if (viewerId == -1) {
+        SelectableList all;
+        for (const SViewerEntry &viewer : m_viewers)
+            all += GetSelectablesOfDataFilter(viewer.viewerId, simulationId, dataFilterId);
+        return all;
+    }
+    SelectableList result;
+    for (ISelectable *s : GetSelectables(viewerId, simulationId, -1, false)) {
+        if (s->GetAnalyzeDataFilterList().contains(dataFilterId))
+            result.append(s);
+    }
+    return result;
+}
+
+SelectableList CSelectableManager::GetSelectedSelectables(qint64 viewerId, qint64 simulationId, qint64 mask) const
+{
+    if (viewerId == -1) {
+        SelectableList all;
+        for (const SViewerEntry &viewer : m_viewers)
+            all += GetSelectedSelectables(viewer.viewerId, simulationId, mask);
+        return all;
+    }
+    const qint64 resolved = ResolveMask(simulationId, mask);
+    SelectableList result;
+    for (ISelectable *s : GetSelectableList(viewerId, simulationId)) {
+        if (s->IsSelected() && (resolved == -1 || (s->GetMask() & ~resolved) == 0))
+            result.append(s);
+    }
+    return result;
+}
+
+SelectableList CSelectableManager::CollectSelectables(qint64 viewerId, qint64 simulationId, qint64 mask) const
+{
+    if (viewerId == -1) {
+        SelectableList all;
+        for (const SViewerEntry &viewer : m_viewers)
+            all += CollectSelectables(viewer.viewerId, simulationId, mask);
+        return all;
+    }
+    const qint64 resolved = ResolveMask(simulationId, mask);
+    SelectableList result;
+    for (IDrawable *d : CDrawableManager::Instance()->GetDrawables(viewerId, simulationId)) {
+        if (!d->IsShown())
+            continue;
+        SelectableList found;
+        d->CollectSelectables(found, resolved, true);
+        for (ISelectable *s : found) {
+            if (!result.contains(s))
+                result.append(s);
+        }
+    }
+    return result;
+}
+
+SelectableList CSelectableManager::FilterByMask(const SelectableList &list, qint64 mask)
+{
+    if (mask == -1)
+        return list;
+    SelectableList result;
+    for (ISelectable *s : list) {
+        if (PassesMask(s->GetMask(), mask))
+            result.append(s);
+    }
+    return result;
+}
+
+qint64 CSelectableManager::ResolveMask(qint64 simulationId, qint64 mask)
+{
+    if (mask != -2)
+        return mask;
+    const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(simulationId);
+    if (!simulation)
+        return -1;
+    const IModuleInterface *module = FindModuleById(GetModuleRegistry(), simulation->GetModuleId());
+    if (!module)
+        return -1;
+    return module->GetDefaultMask(simulationId);
+}
+
+QVector<qint64> CSelectableManager::GetSelectableIds(const SelectableList &list)
+{
+    QVector<qint64> ids;
+    ids.reserve(list.size());
+    for (const ISelectable *s : list)
+        ids.append(s->GetSelectableId());
+    return ids;
+}
+
+QVector<qint64> CSelectableManager::GetDistinctMasks(const SelectableList &list)
+{
+    QVector<qint64> masks;
+    for (const ISelectable *s : list) {
+        if (!masks.contains(s->GetMask()))
+            masks.append(s->GetMask());
+    }
+    return masks;
+}
+
+// ---------------------------------------------------------------- aggregates
+
+DVector3D CSelectableManager::GetBoundingBoxMin(const QVector<qint64> &selectableIds) const
+{
+    const double big = std::numeric_limits<double>::max();
+    DVector3D result(big, big, big);
+    for (const qint64 id : selectableIds) {
+        const ISelectable *s = GetSelectable(-1, -1, id);
+        if (!s)
+            continue;
+        DVector3D lower;
+        s->GetBoundingBoxMin(lower);
+        result = DVector3D(std::min(result.x, lower.x), std::min(result.y, lower.y), std::min(result.z, lower.z));
+    }
+    return result;
+}
+
+DVector3D CSelectableManager::GetBoundingBoxMax(const QVector<qint64> &selectableIds) const
+{
+    const double low = std::numeric_limits<double>::lowest();
+    DVector3D result(low, low, low);
+    for (const qint64 id : selectableIds) {
+        const ISelectable *s = GetSelectable(-1, -1, id);
+        if (!s)
+            continue;
+        DVector3D upper;
+        s->GetBoundingBoxMax(upper);
+        result = DVector3D(std::max(result.x, upper.x), std::max(result.y, upper.y), std::max(result.z, upper.z));
+    }
+    return result;
+}
+
+QPair<double, double> CSelectableManager::GetValueRange(const SelectableList &list, bool flag)
+{
+    QPair<double, double> range(std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest());
+    for (const ISelectable *s : list) {
+        QPair<double, double> one(range);
+        s->GetValueRange(one, flag);
+        range.first = std::min(range.first, one.first);
+        range.second = std::max(range.second, one.second);
+    }
+    return range;
+}
+
+QVector<qint64> CSelectableManager::GetVariableIds(const SelectableList &list)
+{
+    QVector<qint64> ids;
+    for (const ISelectable *s : list) {
+        QVector<qint64> used;
+        s->GetVariableIds(used);
+        for (const qint64 id : used) {
+            if (id != -1 && !ids.contains(id))
+                ids.append(id);
+        }
+    }
+    return ids;
+}
+
+// ---------------------------------------------------------------- selection
+
+void CSelectableManager::RefreshSelection(qint64 viewerId, qint64 simulationId)
+{
+    CWidgetManager::Instance()->UpdateViewer(viewerId, false, true);
+    if (IItemPanel *panel = CSimulationManager::Instance()->GetItemPanel(viewerId, simulationId))
+        panel->UpdateSelection();
+}
+
+void CSelectableManager::SetSelected(qint64 viewerId, qint64 simulationId, const SelectableList &selected)
+{
+    const SelectableList &list = GetSelectableList(viewerId, simulationId);
+    if (list.isEmpty())
+        return;
+    for (ISelectable *s : list)
+        s->SetSelected(selected.contains(s));
+    RefreshSelection(viewerId, simulationId);
+}
+
+void CSelectableManager::Select(qint64 viewerId, qint64 simulationId, ISelectable *s)
+{
+    SetSelected(viewerId, simulationId, SelectableList{s});
+}
+
+void CSelectableManager::SetSelection(qint64 viewerId, qint64 simulationId, const QVector<qint64> &itemIds)
+{
+    for (ISelectable *s : GetSelectableList(viewerId, simulationId))
+        s->SetSelected(s->IsMainSelectable() && itemIds.contains(s->GetItemId()));
+    RefreshSelection(viewerId, simulationId);
+}
+
+void CSelectableManager::ClearSelection(qint64 viewerId, qint64 simulationId)
+{
+    const SelectableList &list = GetSelectableList(viewerId, simulationId);
+    if (list.isEmpty())
+        return;
+    for (ISelectable *s : list)
+        s->SetSelected(false);
+    RefreshSelection(viewerId, simulationId);
+}
+
+void CSelectableManager::SelectAll(qint64 viewerId, qint64 simulationId)
+{
+    const SelectableList list = CollectSelectables(viewerId, simulationId, -2);
+    if (list.isEmpty())
+        return;
+    for (ISelectable *s : list)
+        s->SetSelected(true);
+    RefreshSelection(viewerId, simulationId);
+}
+
+void CSelectableManager::InvertSelection(qint64 viewerId, qint64 simulationId)
+{
+    const SelectableList list = CollectSelectables(viewerId, simulationId, -2);
+    if (list.isEmpty())
+        return;
+    for (ISelectable *s : list)
+        s->SetSelected(!s->IsSelected());
+    RefreshSelection(viewerId, simulationId);
+}
+
+void CSelectableManager::UpdateSelectable(ISelectable *s)
+{
+    if (!s)
+        return;
+    if (IItemPanel *panel = CSimulationManager::Instance()->GetItemPanel(s->GetViewerId(), s->GetSimulationId()))
+        panel->UpdateSelectableRow(s);
+    emit SignalUpdateSelectable(s);
+}
+
+void CSelectableManager::UpdateSelectableStyle(ISelectable *s)
+{
+    if (!s)
+        return;
+    if (IItemPanel *panel = CSimulationManager::Instance()->GetItemPanel(s->GetViewerId(), s->GetSimulationId()))
+        panel->UpdateSelectableFont(s);
+}
+
+// ---------------------------------------------------------------- references
+
+QByteArray CSelectableManager::WriteSelectableList(const QVector<qint64> &selectableIds) const
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << qint64(selectableIds.size());
+    for (const qint64 id : selectableIds) {
+        const ISelectable *s = id == -1 ? nullptr : GetSelectable(-1, -1, id);
+        qint64 mask = 0;
+        qint64 viewerId = -1;
+        QByteArray simulationReference;
+        QByteArray itemReference;
+        QByteArray selectableReference;
+        if (s) {
+            mask = s->GetMask();
+            viewerId = s->GetViewerId();
+            selectableReference = s->WriteReference();
+            if (const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(s->GetSimulationId())) {
+                simulationReference = simulation->WriteDataReference();
+                if (s->GetItemId() != -1) {
+                    if (const CItem *item = simulation->GetItem(s->GetItemId(), -1))
+                        itemReference = item->GetReference();
+                }
+            }
+        }
+        out << mask << viewerId << simulationReference << itemReference << selectableReference;
+    }
+    return bytes;
+}
+
+QVector<qint64> CSelectableManager::ReadSelectableList(const QByteArray &bytes, qint64 viewerId,
+                                                       qint64 simulationId) const
+{
+    // The smallest entry: two 64-bit values and three empty byte arrays.
+    constexpr qint64 kMinEntryBytes = 8 + 8 + 3 * 4;
+    QDataStream in(bytes);
+    qint64 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || count < 0 || count > (bytes.size() - 8) / kMinEntryBytes)
+        return QVector<qint64>();
+
+    const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(simulationId);
+    QVector<qint64> result;
+    for (qint64 i = 0; i < count; ++i) {
+        qint64 mask = 0;
+        qint64 storedViewer = -1;
+        QByteArray simulationReference;
+        QByteArray itemReference;
+        QByteArray selectableReference;
+        in >> mask >> storedViewer >> simulationReference >> itemReference >> selectableReference;
+        if (in.status() != QDataStream::Ok)
+            return QVector<qint64>();
+        if (selectableReference.isEmpty())
+            continue;
+        const qint64 itemId = simulation ? simulation->FindItemByReference(itemReference) : -1;
+        for (ISelectable *s : GetSelectablesOfSubItem(viewerId, simulationId, itemId, mask)) {
+            if (s->MatchesReference(selectableReference))
+                result.append(s->GetSelectableId());
+        }
+    }
+    return result;
 }

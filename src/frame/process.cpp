@@ -1,0 +1,93 @@
+#include "frame/process.h"
+
+#include <QMutexLocker>
+
+CProcess::CProcess()
+{
+    qRegisterMetaType<QProcess::ProcessState>("QProcess::ProcessState");
+}
+
+CProcess::~CProcess()
+{
+    if (m_local) {
+        m_local->disconnect(this);
+        if (m_local->state() != QProcess::NotRunning) {
+            m_local->kill();
+            m_local->waitForFinished(3000);
+        }
+    }
+}
+
+int CProcess::GetProcessState() const
+{
+    return static_cast<int>(m_state);
+}
+
+void CProcess::Kill()
+{
+    if (m_state == QProcess::NotRunning)
+        return;
+    if (m_local)
+        m_local->kill();
+    else if (m_killHandler)
+        m_killHandler();
+}
+
+bool CProcess::StartLocal(const QString &program, const QStringList &arguments, const QString &workingDirectory)
+{
+    if (m_state != QProcess::NotRunning)
+        return false;
+    if (!m_local) {
+        m_local = new QProcess(this);
+        connect(m_local, &QProcess::stateChanged, this, &CProcess::SetState);
+        connect(m_local, &QProcess::readyReadStandardError, this,
+                [this]() { ReceiveStandardError(m_local->readAllStandardError()); });
+        connect(m_local, &QProcess::readyReadStandardOutput, this,
+                [this]() { ReceiveStandardOutput(m_local->readAllStandardOutput()); });
+    }
+    m_local->setWorkingDirectory(workingDirectory);
+    m_local->start(program, arguments, QIODevice::ReadOnly);
+    return true;
+}
+
+QByteArray CProcess::TakeStandardError()
+{
+    QMutexLocker lock(&m_mutex);
+    QByteArray bytes;
+    bytes.swap(m_standardError);
+    return bytes;
+}
+
+QByteArray CProcess::TakeStandardOutput()
+{
+    QMutexLocker lock(&m_mutex);
+    QByteArray bytes;
+    bytes.swap(m_standardOutput);
+    return bytes;
+}
+
+void CProcess::ReceiveStandardError(const QByteArray &bytes)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_standardError.append(bytes);
+    }
+    emit SignalReadyReadStandardError(-1);
+}
+
+void CProcess::ReceiveStandardOutput(const QByteArray &bytes)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_standardOutput.append(bytes);
+    }
+    emit SignalReadyReadStandardOutput(-1);
+}
+
+void CProcess::SetState(QProcess::ProcessState state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit SignalStateChanged(-1, state);
+}

@@ -1,0 +1,172 @@
+#pragma once
+// Small doubles of the simulation document, selectables, item panels and the
+// main window for the manager tests. Each records what is done to it in a
+// shared journal.
+
+#include "core/selectableinterface.h"
+#include "core/simulation.h"
+#include "frame/itempanel.h"
+#include "frame/mainwindowinterface.h"
+#include "frame/selectablemanager.h"
+#include "frame/simulationmanager.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QObject>
+#include <QStringList>
+#include <QWidget>
+
+inline QStringList &Journal()
+{
+    static QStringList journal;
+    return journal;
+}
+
+class CFakeSelectable : public QObject, public ISelectable
+{
+public:
+    CFakeSelectable(qint64 viewerId, qint64 simulationId, qint64 itemId, qint64 mask = 1, bool registered = true)
+        : m_id(NextId()), m_viewerId(viewerId), m_simulationId(simulationId), m_itemId(itemId), m_mask(mask)
+    {
+        if (registered)
+            CSelectableManager::Instance()->AddSelectable(this);
+    }
+    ~CFakeSelectable() override
+    {
+        if (m_unregister)
+            CSelectableManager::Instance()->DeleteSelectable(this, false);
+    }
+
+    static qint64 NextId()
+    {
+        static qint64 counter = 0;
+        return counter++;
+    }
+
+    qint64 GetSelectableId() const override { return m_id; }
+    qint64 GetSimulationId() const override { return m_simulationId; }
+    qint64 GetViewerId() const override { return m_viewerId; }
+    qint64 GetItemId() const override { return m_itemId; }
+    qint64 GetMask() const override { return m_mask; }
+    bool IsMainSelectable() const override { return m_main; }
+    void SetMainSelectable(bool main) override { m_main = main; }
+    void SetSelected(bool selected) override { m_selected = selected; }
+    ISelectable *GetParentSelectable() const override { return nullptr; }
+    void SetParentSelectable(ISelectable *, bool) override {}
+    void AddChildSelectable(ISelectable *, bool) override {}
+    void RefreshDrawables() override {}
+    ISelectable *CloneToViewer(qint64 viewerId, qint64 itemId) override
+    {
+        return new CFakeSelectable(viewerId, m_simulationId, itemId, m_mask);
+    }
+    void SetDrawablesDisplayType(int, int) override {}
+    qint64 GetBaseMask() const override { return m_baseMask; }
+    bool IsSelected() const override { return m_selected; }
+    void SetFlag(bool unregister) override { m_unregister = unregister; }
+    void DeleteLater() override { deleteLater(); }
+    QByteArray WriteReference() const override { return m_reference; }
+    bool MatchesReference(const QByteArray &bytes) const override { return !bytes.isEmpty() && bytes == m_reference; }
+    void GetBoundingBoxMin(DVector3D &lower) const override { lower = m_lower; }
+    void GetBoundingBoxMax(DVector3D &upper) const override { upper = m_upper; }
+    void GetValueRange(QPair<double, double> &range, bool) const override { range = m_range; }
+    void GetVariableIds(QVector<qint64> &ids) const override { ids = m_variables; }
+    QVector<qint64> GetAnalyzeDataFilterList() const override { return m_filters; }
+
+    qint64 m_id;
+    qint64 m_viewerId;
+    qint64 m_simulationId;
+    qint64 m_itemId;
+    qint64 m_mask;
+    qint64 m_baseMask = 0;
+    bool m_main = false;
+    bool m_selected = false;
+    bool m_unregister = true;
+    QByteArray m_reference;
+    DVector3D m_lower;
+    DVector3D m_upper;
+    QPair<double, double> m_range{0.0, 0.0};
+    QVector<qint64> m_variables;
+    QVector<qint64> m_filters;
+};
+
+// A simulation whose selectables are two fakes per viewer and whose display
+// file is "<name>~analyze.disp" in its "Directory", holding its name and
+// stamped with a modification time the test chooses.
+class CFakeSimulation : public ISimulation
+{
+public:
+    explicit CFakeSimulation(const QString &name, qint64 moduleId = 9) : ISimulation(moduleId)
+    {
+        SetString(QStringLiteral("Name"), name, QString());
+        m_name = name;
+    }
+    ~CFakeSimulation() override { Journal().append(QStringLiteral("destroy %1").arg(m_name)); }
+
+    QString GetName() const override { return m_name; }
+    void SetDirectory(const QString &directory) { SetString(QStringLiteral("Directory"), directory, QString()); }
+
+    void BuildSelectables(qint64 viewerId, qint64 sourceViewerId) override
+    {
+        Journal().append(QStringLiteral("build %1 %2 %3").arg(m_name).arg(viewerId).arg(sourceViewerId));
+        new CFakeSelectable(viewerId, GetSimulationId(), 1);
+        new CFakeSelectable(viewerId, GetSimulationId(), 2);
+    }
+    void RefreshItems() override { Journal().append(QStringLiteral("refresh %1").arg(m_name)); }
+    QByteArray WriteDataReference() const override { return m_name.toUtf8(); }
+    bool MatchesDataReference(const QByteArray &bytes) const override { return bytes == m_name.toUtf8(); }
+
+    void WriteDisplayFile() override
+    {
+        Journal().append(QStringLiteral("write %1").arg(m_name));
+        const QString directory = GetString(QStringLiteral("Directory"), QString());
+        if (directory.isEmpty())
+            return;
+        QFile file(QDir(directory).filePath(m_name + QStringLiteral("~analyze.disp")));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(m_name.toUtf8());
+            if (m_stamp.isValid())
+                file.setFileTime(m_stamp, QFileDevice::FileModificationTime);
+        }
+    }
+
+    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
+    bool ReadDisplayState(const QByteArray &, qint64, double) override { return false; }
+    QJsonObject BuildDisplayJson() override { return QJsonObject(); }
+    double GetModuleScale() const override { return 1.0; }
+    void ChooseDisplayFile() override {}
+    void LoadDisplayFile(const QString &) override {}
+    qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
+    void SelectAdjacent(qint64) override {}
+    void ActivateSelection(qint64) override {}
+    void DeleteSelection(qint64) override {}
+    void DuplicateSelection(qint64) override {}
+    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
+    bool CanActivateSelection(qint64) override { return false; }
+    bool CanDeleteSelection(qint64) override { return false; }
+    bool CanDuplicateSelection(qint64) override { return false; }
+    bool CanTransformSelection(qint64) override { return false; }
+
+    QString m_name;
+    QDateTime m_stamp;
+};
+
+class CFakeItemPanel : public IItemPanel
+{
+public:
+    void Reset() override { Journal().append(QStringLiteral("panel reset")); }
+    void UpdateSelection() override { Journal().append(QStringLiteral("panel selection")); }
+    void UpdateSelectableRow(ISelectable *) override {}
+    void UpdateSelectableFont(ISelectable *) override {}
+    // Like the real panel, it keeps to its own pair.
+    void SlotSelectableCreated(ISelectable *s) override
+    {
+        if (s->GetViewerId() == GetViewerId() && s->GetSimulationId() == GetSimulationId())
+            created.append(s->GetSelectableId());
+    }
+    void SlotSelectableDeleted(ISelectable *s) override { deleted.append(s->GetSelectableId()); }
+
+    QVector<qint64> created;
+    QVector<qint64> deleted;
+};

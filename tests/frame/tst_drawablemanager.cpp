@@ -1,0 +1,187 @@
+#include "frame/drawablemanager.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+class CFakeDrawable : public IDrawable
+{
+public:
+    CFakeDrawable(qint64 id, qint64 viewerId, qint64 simulationId, qint64 first = -1, qint64 second = -1)
+        : m_id(id), m_viewerId(viewerId), m_simulationId(simulationId), m_first(first), m_second(second)
+    {
+    }
+
+    qint64 GetId() const override { return m_id; }
+    qint64 GetViewerId() const override { return m_viewerId; }
+    void SetViewerId(qint64 viewerId) override { m_viewerId = viewerId; }
+    qint64 GetSimulationId() const override { return m_simulationId; }
+    bool IsShown() const override { return true; }
+    qint64 GetFirstVariableId() const override { return m_first; }
+    qint64 GetSecondVariableId() const override { return m_second; }
+    void CollectSelectables(QList<ISelectable *> &, qint64, bool) const override {}
+
+private:
+    qint64 m_id;
+    qint64 m_viewerId;
+    qint64 m_simulationId;
+    qint64 m_first;
+    qint64 m_second;
+};
+
+// Drawables of a test, registered the way their constructors register them.
+class CScene
+{
+public:
+    explicit CScene(CDrawableManager &manager) : m_manager(manager) {}
+
+    CFakeDrawable *Add(qint64 viewerId, qint64 simulationId, qint64 first = -1, qint64 second = -1)
+    {
+        m_drawables.push_back(
+            std::make_unique<CFakeDrawable>(qint64(m_drawables.size()) + 100, viewerId, simulationId, first, second));
+        CFakeDrawable *d = m_drawables.back().get();
+        m_manager.AddDrawable(viewerId, simulationId, d);
+        return d;
+    }
+
+private:
+    CDrawableManager &m_manager;
+    std::vector<std::unique_ptr<CFakeDrawable>> m_drawables;
+};
+
+} // namespace
+
+class TestDrawableManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listsByViewerAndPair();
+    void removingLastOfPairKeepsViewer();
+    void unknownKeysAreEmpty();
+    void moveGoesToEndOfNewViewer();
+    void removeUnregisteredChangesNothing();
+    void registeringTwiceAddsOnce();
+    void usingVariable();
+    void instanceIsOne();
+};
+
+void TestDrawableManager::listsByViewerAndPair()
+{
+    CDrawableManager manager;
+    CScene scene(manager);
+    IDrawable *a = scene.Add(1, 10);
+    IDrawable *b = scene.Add(1, 20);
+    IDrawable *c = scene.Add(1, 10);
+    IDrawable *other = scene.Add(2, 10);
+
+    QCOMPARE(manager.GetDrawables(1, -1), (DrawableList{a, b, c}));
+    QCOMPARE(manager.GetDrawables(1, 10), (DrawableList{a, c}));
+    QCOMPARE(manager.GetDrawables(1, 20), (DrawableList{b}));
+    QCOMPARE(manager.GetDrawables(2, -1), (DrawableList{other}));
+    QCOMPARE(manager.FindDrawable(b->GetId()), b);
+    QCOMPARE(manager.FindDrawable(other->GetId()), other);
+}
+
+void TestDrawableManager::removingLastOfPairKeepsViewer()
+{
+    CDrawableManager manager;
+    CScene scene(manager);
+    IDrawable *a = scene.Add(1, 10);
+    IDrawable *b = scene.Add(1, 20);
+
+    manager.RemoveDrawable(a);
+    QVERIFY(manager.GetDrawables(1, 10).isEmpty());
+    QCOMPARE(manager.GetDrawables(1, -1), (DrawableList{b}));
+    QCOMPARE(manager.FindDrawable(a->GetId()), nullptr);
+
+    // The pair comes back fresh when a drawable registers under it again.
+    manager.AddDrawable(1, 10, a);
+    QCOMPARE(manager.GetDrawables(1, 10), (DrawableList{a}));
+    QCOMPARE(manager.GetDrawables(1, -1), (DrawableList{b, a}));
+}
+
+void TestDrawableManager::unknownKeysAreEmpty()
+{
+    CDrawableManager manager;
+    CScene scene(manager);
+    scene.Add(1, 10);
+    QVERIFY(manager.GetDrawables(7, -1).isEmpty());
+    QVERIFY(manager.GetDrawables(7, 10).isEmpty());
+    QVERIFY(manager.GetDrawables(1, 99).isEmpty());
+    QCOMPARE(manager.FindDrawable(-1), nullptr);
+    QCOMPARE(manager.FindDrawable(12345), nullptr);
+    QVERIFY(manager.GetDrawablesUsingVariable(5).isEmpty());
+    manager.RemoveDrawable(nullptr);
+    manager.MoveDrawable(nullptr, 3);
+    manager.AddDrawable(1, 10, nullptr);
+    QCOMPARE(manager.GetDrawables(1, -1).size(), 1);
+}
+
+void TestDrawableManager::moveGoesToEndOfNewViewer()
+{
+    CDrawableManager manager;
+    CScene scene(manager);
+    IDrawable *a = scene.Add(1, 10);
+    IDrawable *b = scene.Add(1, 10);
+    IDrawable *c = scene.Add(2, 10);
+
+    manager.MoveDrawable(a, 2);
+    QCOMPARE(a->GetViewerId(), qint64(2));
+    QCOMPARE(manager.GetDrawables(1, -1), (DrawableList{b}));
+    QCOMPARE(manager.GetDrawables(1, 10), (DrawableList{b}));
+    QCOMPARE(manager.GetDrawables(2, -1), (DrawableList{c, a}));
+    QCOMPARE(manager.GetDrawables(2, 10), (DrawableList{c, a}));
+    QCOMPARE(manager.FindDrawable(a->GetId()), a);
+}
+
+void TestDrawableManager::removeUnregisteredChangesNothing()
+{
+    CDrawableManager manager;
+    CScene scene(manager);
+    IDrawable *a = scene.Add(1, 10);
+    CFakeDrawable stranger(a->GetId() + 50, 1, 10);
+    manager.RemoveDrawable(&stranger);
+    QCOMPARE(manager.GetDrawables(1, 10), (DrawableList{a}));
+    QCOMPARE(manager.FindDrawable(a->GetId()), a);
+}
+
+void TestDrawableManager::registeringTwiceAddsOnce()
+{
+    CDrawableManager manager;
+    CScene scene(manager);
+    IDrawable *a = scene.Add(1, 10);
+    manager.AddDrawable(1, 10, a);
+    QCOMPARE(manager.GetDrawables(1, 10), (DrawableList{a}));
+    QCOMPARE(manager.GetDrawables(1, -1), (DrawableList{a}));
+    // One removal takes it out for good.
+    manager.RemoveDrawable(a);
+    QCOMPARE(manager.FindDrawable(a->GetId()), nullptr);
+    QVERIFY(manager.GetDrawables(1, -1).isEmpty());
+}
+
+void TestDrawableManager::usingVariable()
+{
+    CDrawableManager manager;
+    CScene scene(manager);
+    IDrawable *a = scene.Add(2, 10, 7, -1);
+    scene.Add(2, 10, 3, 4);
+    IDrawable *c = scene.Add(1, 11, -1, 7);
+    IDrawable *d = scene.Add(2, 12, 7, 7);
+    // Viewer order (2 was used first), then registration order inside it.
+    QCOMPARE(manager.GetDrawablesUsingVariable(7), (DrawableList{a, d, c}));
+    QVERIFY(manager.GetDrawablesUsingVariable(8).isEmpty());
+}
+
+void TestDrawableManager::instanceIsOne()
+{
+    QVERIFY(CDrawableManager::Instance());
+    QCOMPARE(CDrawableManager::Instance(), CDrawableManager::Instance());
+}
+
+QTEST_GUILESS_MAIN(TestDrawableManager)
+#include "tst_drawablemanager.moc"
