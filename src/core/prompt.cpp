@@ -1,0 +1,149 @@
+#include "core/prompt.h"
+
+#include "core/datapack.h"
+#include "core/debuglog.h"
+
+namespace
+{
+IPromptService *g_installed = nullptr;
+
+CLoggingPromptService *LoggingService()
+{
+    static CLoggingPromptService service;
+    return &service;
+}
+
+QString IconName(PromptIcon_e icon)
+{
+    switch (icon) {
+    case PromptIcon_Information:
+        return QStringLiteral("Information");
+    case PromptIcon_Question:
+        return QStringLiteral("Question");
+    case PromptIcon_Warning:
+        return QStringLiteral("Warning");
+    case PromptIcon_Critical:
+        return QStringLiteral("Critical");
+    case PromptIcon_None:
+        break;
+    }
+    return QStringLiteral("Message");
+}
+} // namespace
+
+PromptButton_e CLoggingPromptService::AskMessage(const SPromptMessage &message)
+{
+    CDebugLog::Instance()->Log(
+        QStringLiteral("%1 \"%2\": %3").arg(IconName(message.icon), message.title, message.text), 0);
+    return message.defaultButton;
+}
+
+QStringList CLoggingPromptService::AskFiles(const SPromptFiles &request)
+{
+    CDebugLog::Instance()->Log(QStringLiteral("File chooser \"%1\" not shown").arg(request.title), 0);
+    return QStringList();
+}
+
+SPromptChoiceAnswer CLoggingPromptService::DefaultChoice(const SPromptChoice &request)
+{
+    SPromptChoiceAnswer answer;
+    if (request.current >= 0 && request.current < request.items.size()) {
+        answer.accepted = true;
+        answer.index = request.current;
+        answer.text = request.items.at(request.current);
+    }
+    return answer;
+}
+
+SPromptChoiceAnswer CLoggingPromptService::AskChoice(const SPromptChoice &request)
+{
+    const SPromptChoiceAnswer answer = DefaultChoice(request);
+    CDebugLog::Instance()->Log(
+        QStringLiteral("Choice \"%1\" (%2): %3").arg(request.title, request.label, answer.text), 0);
+    return answer;
+}
+
+int CLoggingPromptService::AskMenu(const SPromptMenu &request)
+{
+    CDebugLog::Instance()->Log(
+        QStringLiteral("Menu of %1 entries not shown").arg(request.entries.size()), 0);
+    return -1;
+}
+
+PromptButton_e CScriptedPromptService::AskMessage(const SPromptMessage &message)
+{
+    m_transcript.append({QStringLiteral("message"), message.icon, message.title, message.text});
+    return m_buttons.isEmpty() ? message.defaultButton : m_buttons.takeFirst();
+}
+
+QStringList CScriptedPromptService::AskFiles(const SPromptFiles &request)
+{
+    m_transcript.append({QStringLiteral("files"), PromptIcon_None, request.title, request.filter});
+    return m_files.isEmpty() ? QStringList() : m_files.takeFirst();
+}
+
+SPromptChoiceAnswer CScriptedPromptService::AskChoice(const SPromptChoice &request)
+{
+    m_transcript.append({QStringLiteral("choice"), PromptIcon_None, request.title, request.label});
+    return m_choices.isEmpty() ? CLoggingPromptService::DefaultChoice(request) : m_choices.takeFirst();
+}
+
+int CScriptedPromptService::AskMenu(const SPromptMenu &request)
+{
+    m_transcript.append({QStringLiteral("menu"), PromptIcon_None, QString(), request.entries.join(QLatin1Char('|'))});
+    return m_menus.isEmpty() ? -1 : m_menus.takeFirst();
+}
+
+namespace Prompt
+{
+IPromptService *Install(IPromptService *service)
+{
+    IPromptService *previous = g_installed;
+    g_installed = service;
+    return previous;
+}
+
+IPromptService *Service()
+{
+    return g_installed ? g_installed : LoggingService();
+}
+
+bool IsBatchMode(const CDataPack *record)
+{
+    return record && record->GetBool(QStringLiteral("IsBatchMode"), false);
+}
+
+static IPromptService *ServiceFor(const CDataPack *record)
+{
+    return IsBatchMode(record) ? LoggingService() : Service();
+}
+
+PromptButton_e Message(const CDataPack *record, const SPromptMessage &message)
+{
+    return ServiceFor(record)->AskMessage(message);
+}
+
+QStringList Files(const CDataPack *record, const SPromptFiles &request)
+{
+    return ServiceFor(record)->AskFiles(request);
+}
+
+SPromptChoiceAnswer Choice(const CDataPack *record, const SPromptChoice &request)
+{
+    return ServiceFor(record)->AskChoice(request);
+}
+
+int Menu(const CDataPack *record, const SPromptMenu &request)
+{
+    return ServiceFor(record)->AskMenu(request);
+}
+
+void Critical(const CDataPack *record, const QString &title, const QString &text)
+{
+    SPromptMessage message;
+    message.icon = PromptIcon_Critical;
+    message.title = title;
+    message.text = text;
+    Message(record, message);
+}
+} // namespace Prompt

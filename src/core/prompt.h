@@ -1,0 +1,181 @@
+#pragma once
+// The one road by which model code asks the user something: message boxes,
+// file and directory choosers, choice lists and pop-up menus. The UI installs
+// the real service; without one, and while the asking record carries
+// "IsBatchMode", the question is logged and its default answer taken.
+
+#include <QFlags>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+class CDataPack;
+
+enum PromptIcon_e
+{
+    PromptIcon_None = 0,
+    PromptIcon_Information = 1,
+    PromptIcon_Question = 2,
+    PromptIcon_Warning = 3,
+    PromptIcon_Critical = 4
+};
+
+enum PromptButton_e
+{
+    PromptButton_None = 0x0,
+    PromptButton_Ok = 0x1,
+    PromptButton_Cancel = 0x2,
+    PromptButton_Yes = 0x4,
+    PromptButton_No = 0x8,
+    PromptButton_Save = 0x10,
+    PromptButton_Discard = 0x20,
+    PromptButton_Close = 0x40,
+    PromptButton_Abort = 0x80,
+    PromptButton_Retry = 0x100,
+    PromptButton_Ignore = 0x200,
+    PromptButton_YesToAll = 0x400,
+    PromptButton_NoToAll = 0x800,
+    PromptButton_Apply = 0x1000
+};
+Q_DECLARE_FLAGS(PromptButtons, PromptButton_e)
+Q_DECLARE_OPERATORS_FOR_FLAGS(PromptButtons)
+
+// A modal message box. The default button is also the answer taken when
+// nobody can be asked.
+struct SPromptMessage
+{
+    PromptIcon_e icon = PromptIcon_Information;
+    QString title;
+    QString text;
+    PromptButtons buttons = PromptButton_Ok;
+    PromptButton_e defaultButton = PromptButton_Ok;
+};
+
+enum PromptFileMode_e
+{
+    PromptFile_Open = 0,     // one existing file
+    PromptFile_OpenMany = 1, // one or more existing files
+    PromptFile_Save = 2,     // a file to write
+    PromptFile_Directory = 3 // an existing directory
+};
+
+// A file or directory chooser. Its default answer is an empty list
+// (cancelled): nothing is read or written unasked.
+struct SPromptFiles
+{
+    PromptFileMode_e mode = PromptFile_Open;
+    QString title;
+    QString directory; // start directory or proposed path
+    QString filter;    // "Name (*.ext);; All Files (*)"
+};
+
+// A list of texts to pick one from. Its default answer is the current entry.
+struct SPromptChoice
+{
+    QString title;
+    QString label;
+    QStringList items;
+    int current = 0;
+    bool editable = false;
+};
+
+struct SPromptChoiceAnswer
+{
+    bool accepted = false;
+    int index = -1; // -1 for an edited text that is not in the list
+    QString text;
+};
+
+// A pop-up menu at a global screen position. Empty entries are separators.
+// Its default answer is -1 (nothing chosen).
+struct SPromptMenu
+{
+    QStringList entries;
+    QPoint position;
+};
+
+class IPromptService
+{
+public:
+    virtual ~IPromptService() = default;
+
+    virtual PromptButton_e AskMessage(const SPromptMessage &message) = 0;
+    // The chosen paths; empty when cancelled.
+    virtual QStringList AskFiles(const SPromptFiles &request) = 0;
+    virtual SPromptChoiceAnswer AskChoice(const SPromptChoice &request) = 0;
+    // Index of the chosen entry, -1 when the menu was dismissed.
+    virtual int AskMenu(const SPromptMenu &request) = 0;
+};
+
+// Logs each question at debug level 0 and gives its default answer. In use
+// whenever no other service is installed and for every question whose record
+// carries "IsBatchMode".
+class CLoggingPromptService : public IPromptService
+{
+public:
+    PromptButton_e AskMessage(const SPromptMessage &message) override;
+    QStringList AskFiles(const SPromptFiles &request) override;
+    SPromptChoiceAnswer AskChoice(const SPromptChoice &request) override;
+    int AskMenu(const SPromptMenu &request) override;
+
+    static SPromptChoiceAnswer DefaultChoice(const SPromptChoice &request);
+};
+
+// Answers from a queue given in advance and keeps a transcript of every
+// question, for scripted runs and tests. An empty queue gives the default
+// answers of CLoggingPromptService.
+class CScriptedPromptService : public IPromptService
+{
+public:
+    struct SAsked
+    {
+        QString kind; // "message", "files", "choice" or "menu"
+        PromptIcon_e icon = PromptIcon_None;
+        QString title;
+        QString text;
+    };
+
+    void QueueButton(PromptButton_e button) { m_buttons.append(button); }
+    void QueueFiles(const QStringList &paths) { m_files.append(paths); }
+    void QueueChoice(const SPromptChoiceAnswer &answer) { m_choices.append(answer); }
+    void QueueMenu(int index) { m_menus.append(index); }
+
+    const QList<SAsked> &Transcript() const { return m_transcript; }
+    void ClearTranscript() { m_transcript.clear(); }
+
+    PromptButton_e AskMessage(const SPromptMessage &message) override;
+    QStringList AskFiles(const SPromptFiles &request) override;
+    SPromptChoiceAnswer AskChoice(const SPromptChoice &request) override;
+    int AskMenu(const SPromptMenu &request) override;
+
+private:
+    QList<PromptButton_e> m_buttons;
+    QList<QStringList> m_files;
+    QList<SPromptChoiceAnswer> m_choices;
+    QList<int> m_menus;
+    QList<SAsked> m_transcript;
+};
+
+namespace Prompt
+{
+// Installs the service that answers from now on (not owned; null restores the
+// logging service) and returns the one it replaces, or null when the logging
+// service was in use. GUI thread only.
+IPromptService *Install(IPromptService *service);
+// The installed service, or the logging service.
+IPromptService *Service();
+
+// True when record is not null and carries "IsBatchMode" = true.
+bool IsBatchMode(const CDataPack *record);
+
+// Ask through the installed service, or through the logging one when record
+// is in batch mode. A null record never counts as batch mode.
+PromptButton_e Message(const CDataPack *record, const SPromptMessage &message);
+QStringList Files(const CDataPack *record, const SPromptFiles &request);
+SPromptChoiceAnswer Choice(const CDataPack *record, const SPromptChoice &request);
+int Menu(const CDataPack *record, const SPromptMenu &request);
+
+// A critical box with an OK button.
+void Critical(const CDataPack *record, const QString &title, const QString &text);
+} // namespace Prompt

@@ -1,0 +1,222 @@
+#pragma once
+// The simulation document every module's simulation derives from: its record,
+// its items in ascending id, edits across many items at once, the selectables
+// of its items in a viewer, the table of solution times and its run state.
+
+#include "core/datapack.h"
+#include "core/geometry.h"
+#include "core/transform.h"
+
+#include <QByteArray>
+#include <QIcon>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QPoint>
+#include <QString>
+#include <QVector>
+
+class CItem;
+class ISelectable;
+class ISolverProcess;
+
+class ISimulation : public CDataPack
+{
+public:
+    explicit ISimulation(qint64 moduleId);
+    // Module simulations delete their items in their own destructors; what
+    // is left in the list then is deleted here.
+    ~ISimulation() override;
+
+    ISimulation(const ISimulation &) = delete;
+    ISimulation &operator=(const ISimulation &) = delete;
+
+    // Stamps every item with the id as well.
+    virtual void SetSimulationId(qint64 id);
+    virtual qint64 GetSimulationId() const { return m_simulationId; }
+    virtual void SetAuxiliaryId(qint64 id) { m_auxiliaryId = id; }
+    virtual qint64 GetAuxiliaryId() const { return m_auxiliaryId; }
+    virtual void SetModuleId(qint64 id) { m_moduleId = id; }
+    virtual qint64 GetModuleId() const { return m_moduleId; }
+    // Tells the simulation manager when the name changes.
+    virtual void SetName(const QString &name);
+    virtual QString GetName() const;
+    virtual void SetToolTip(const QString &toolTip);
+    virtual QString GetToolTip() const;
+    virtual void SetFilePath(const QString &path) { m_filePath = path; }
+    virtual QString GetFilePath() const { return m_filePath; }
+    virtual void SetSavedBytes(const QByteArray &bytes) { m_savedBytes = bytes; }
+    virtual QByteArray GetSavedBytes() const { return m_savedBytes; }
+    virtual void SetSavedDisplayBytes(const QByteArray &bytes) { m_savedDisplayBytes = bytes; }
+    virtual QByteArray GetSavedDisplayBytes() const { return m_savedDisplayBytes; }
+    virtual void SetDisplayFilePath(const QString &path) { m_displayFilePath = path; }
+    virtual QString GetDisplayFilePath() const { return m_displayFilePath; }
+    virtual void SetViewStateBytes(const QByteArray &bytes) { m_viewStateBytes = bytes; }
+    virtual QByteArray GetViewStateBytes() const { return m_viewStateBytes; }
+    virtual QIcon GetIcon() const;
+    virtual qint64 GetTotalPointCount() const;
+    virtual qint64 GetTotalCellCount() const;
+    virtual QByteArray WriteDataReference() const;
+    virtual bool MatchesDataReference(const QByteArray &bytes) const;
+    virtual void SetAuxiliaryFlag(bool flag) { m_auxiliaryFlag = flag; }
+    virtual bool GetAuxiliaryFlag() const { return m_auxiliaryFlag; }
+    virtual void SetOSGroup(const QString &group) { m_osGroup = group; }
+    virtual QString GetOSGroup() const { return m_osGroup; }
+    virtual QByteArray WriteDisplayState(qint64 viewerId) = 0;
+    virtual bool ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version) = 0;
+    virtual QJsonObject BuildDisplayJson() = 0;
+    virtual double GetModuleScale() const = 0;
+    virtual void WriteDisplayFile() = 0;
+    virtual void ChooseDisplayFile() = 0;
+    virtual void LoadDisplayFile(const QString &path) = 0;
+    virtual bool LoadModuleData();
+    // Redraws every viewer showing the simulation.
+    virtual void RefreshItems();
+    virtual bool GetDrawableOptionA() const;
+    virtual bool GetDrawableOptionB() const;
+    virtual QString ConfirmClose() const;
+    virtual void UpdateModuleSelectables();
+
+    // The last item's id plus one, 1 for an empty list.
+    virtual qint64 GetNextItemId() const;
+    virtual void SetItemIdOffset(qint64 offset) { m_itemIdOffset = offset; }
+    virtual qint64 GetItemIdOffset() const { return m_itemIdOffset; }
+    virtual void SetMergeLoad(bool merge) { m_mergeLoad = merge; }
+    virtual bool IsMergeLoad() const { return m_mergeLoad; }
+    virtual int GetItemCount() const { return m_items.size(); }
+    // Index of the item with the id and secondary key (-1 = any key), -1 when
+    // there is none.
+    virtual int IndexOfItem(qint64 itemId, qint64 secondaryKey) const;
+    virtual CItem *GetItem(qint64 itemId, qint64 secondaryKey) const;
+    // kind -1 = every item.
+    virtual QList<CItem *> GetItemsOfKind(qint64 kind) const;
+    virtual QVector<qint64> GetItemIdsOfKind(qint64 kind) const;
+    // (item id, secondary key) cut to 32 bits.
+    virtual QList<QPoint> GetItemKeysOfKind(qint64 kind) const;
+    virtual void RemoveItemsOfKind(qint64 kind);
+    virtual void RemoveItem(qint64 itemId, qint64 secondaryKey);
+    // The first item that the reference names, allowing for the item id
+    // offset; -1 when none.
+    virtual qint64 FindItemByReference(const QByteArray &bytes) const;
+    // The module's item factory: -1 for an unknown kind or sub-kind; otherwise
+    // the new item, given the id (-1 = next), key and simulation id, is put at
+    // listIndex (-1 = end) and its selectables made when asked.
+    virtual qint64 CreateItem(qint64 kind, qint64 subKind, bool createSelectables, int listIndex, qint64 itemId,
+                              qint64 secondaryKey) = 0;
+    // A copy of the item and, recursively, its children; the new id or -1.
+    virtual qint64 DuplicateItem(qint64 itemId, bool keepParent);
+
+    virtual void SetItemsNamePart(const QVector<qint64> &itemIds, qint64 index, const QString &text);
+    virtual void SetItemsBool(const QVector<qint64> &itemIds, const QString &key, bool value, bool defaultValue);
+    virtual void SetItemsInt64(const QVector<qint64> &itemIds, const QString &key, qint64 value,
+                               qint64 defaultValue);
+    virtual void SetItemsDouble(const QVector<qint64> &itemIds, const QString &key, double value,
+                                double defaultValue);
+    virtual void SetItemsString(const QVector<qint64> &itemIds, const QString &key, const QString &value,
+                                const QString &defaultValue);
+    // The common value of the items, or "-Multiple-" / the given value when
+    // they differ.
+    virtual QString GetItemsText(const QVector<qint64> &itemIds, qint64 index) const;
+    virtual QString GetItemsString(const QVector<qint64> &itemIds, const QString &key, const QString &defaultValue,
+                                   const QString &multipleValue) const;
+    virtual qint64 GetItemsInt64(const QVector<qint64> &itemIds, const QString &key, qint64 defaultValue,
+                                 qint64 multipleValue) const;
+    virtual double GetItemsDouble(const QVector<qint64> &itemIds, const QString &key, double defaultValue,
+                                  double multipleValue) const;
+    // A Qt::CheckState: 1 when the items differ.
+    virtual int GetItemsCheckState(const QVector<qint64> &itemIds, const QString &key, bool defaultValue) const;
+    virtual DVector3D GetItemsDVector3D(const QVector<qint64> &itemIds, const QString &key,
+                                        const DVector3D &defaultValue, const DVector3D &multipleValue) const;
+
+    // viewerId -1: every viewer showing the simulation. With a source viewer
+    // the selectables there are cloned; otherwise every item makes its own.
+    virtual void BuildSelectables(qint64 viewerId, qint64 sourceViewerId);
+    virtual void SelectAdjacent(qint64 viewerId) = 0;
+    virtual void ActivateSelection(qint64 viewerId) = 0;
+    virtual void DeleteSelection(qint64 viewerId) = 0;
+    virtual void DuplicateSelection(qint64 viewerId) = 0;
+    virtual void TransformSelection(const QList<ISelectable *> &selectables, const STransform &transform,
+                                    bool compose) = 0;
+    virtual bool CanActivateSelection(qint64 viewerId) = 0;
+    virtual bool CanDeleteSelection(qint64 viewerId) = 0;
+    virtual bool CanDuplicateSelection(qint64 viewerId) = 0;
+    virtual bool CanTransformSelection(qint64 viewerId) = 0;
+    virtual QVector<qint64> GetModuleSelectableIds(qint64 viewerId) const;
+
+    virtual qint64 GetTimeStepCount() const { return m_times.size(); }
+    virtual void InsertTimeStep(double time, qint64 code, qint64 low, qint64 high);
+    // A time of -1.0 is ignored; an existing time takes the new code.
+    virtual void AddTimeStep(double time, qint64 code);
+    // Steps count from 1 and may be fractional; -1.0 without times.
+    virtual double GetTimeAtStep(double step) const;
+    virtual double GetTimeCodeAtStep(double step) const;
+    virtual double GetTimeCodeAtTime(double time) const;
+    // Inverse of GetTimeAtStep: -1.0 without times, 1.0 for -1.0 and for
+    // times up to the first, the last step for times beyond the last.
+    virtual double GetStepAtTime(double time) const;
+    virtual double GetTimeAtTimeCode(double code) const;
+    virtual double GetStepAtTimeCode(double code) const;
+    virtual double GetSolutionTime(double code) const;
+    virtual bool GetModuleFlag() const;
+    virtual QPair<double, double> GetTimeRange() const;
+    virtual qint64 CreateExtremePoints();
+    virtual void FillForceReferenceValues(CDataPack *target);
+    virtual bool HasGradientVariables() const;
+    virtual double GetGamma() const;
+    virtual double GetGasConstant() const;
+    virtual bool IsGasPropertySeeded() const;
+    virtual double GetFreeStreamPressure() const;
+    virtual double GetFreeStreamDensity() const;
+    virtual double GetFreeStreamVelocity() const;
+    virtual bool IsFreeStreamSeeded() const;
+    // Wireframe for items marked "Is2D", shaded otherwise.
+    virtual void SetDefaultDisplayType(ISelectable *selectable);
+    virtual bool IsRunning() const;
+    virtual ISolverProcess *GetProcess() const;
+    // Kills a running process; always true.
+    virtual bool KillRun();
+    // "Run.WorkingDirectory" when it exists, else the simulation file's
+    // directory when that exists, else empty.
+    virtual QString GetWorkingDirectory() const;
+
+    // Item ids of this simulation's selectables in the viewer, in order,
+    // repeats kept, missing ones skipped.
+    QVector<qint64> GetItemIdsOfSelectables(const QVector<qint64> &selectableIds, qint64 viewerId) const;
+    // Ids of the items' main selectables in the viewer.
+    QVector<qint64> GetSelectableIds(const QVector<qint64> &itemIds, qint64 viewerId) const;
+    QVector<qint64> GetTopItemIdsOfSelectables(const QList<ISelectable *> &selectables) const;
+    // The ids, in the given order, that name an item, are not repeats and
+    // have no ancestor among the given ids.
+    QVector<qint64> RemoveDescendantItemIds(const QVector<qint64> &itemIds) const;
+
+protected:
+    // The factory's insertion point: keeps the list in ascending id, so an
+    // index that would break the order is replaced by the sorted position.
+    // Returns the index used.
+    int InsertItem(CItem *item, int listIndex);
+    // Takes the item out of the list without deleting it.
+    CItem *TakeItemAt(int index);
+    // Deletes every item (module destructors call it first).
+    void DeleteAllItems();
+
+private:
+    // A step over the given values (times or codes).
+    static double StepOf(const QVector<double> &values, double value);
+    bool HasAncestorIn(const CItem *item, const QVector<qint64> &ids) const;
+
+    bool m_auxiliaryFlag = false;
+    QString m_osGroup;
+    qint64 m_simulationId = -1;
+    qint64 m_auxiliaryId = -1;
+    qint64 m_moduleId = -1;
+    qint64 m_itemIdOffset = 0;
+    bool m_mergeLoad = false;
+    QList<CItem *> m_items;
+    QString m_filePath;
+    QByteArray m_savedBytes;
+    QByteArray m_savedDisplayBytes;
+    QString m_displayFilePath;
+    QByteArray m_viewStateBytes;
+    QVector<double> m_times;
+    QVector<qint64> m_timeCodes;
+};
