@@ -676,7 +676,7 @@ QString ISimulation::GetWorkingDirectory() const
     if (m_filePath.isEmpty())
         return QString();
     const QDir dir = QFileInfo(m_filePath).absoluteDir();
-    return dir.exists() ? dir.absolutePath() : QString();
+    return dir.exists() ? QDir::cleanPath(dir.absolutePath()) : QString();
 }
 
 QVector<qint64> ISimulation::GetItemIdsOfSelectables(const QVector<qint64> &selectableIds, qint64 viewerId) const
