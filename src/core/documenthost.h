@@ -51,6 +51,8 @@ public:
 
     // Widget manager: redraws the viewer's panes (-1 = all).
     virtual void UpdateViewer(qint64 viewerId, bool flag, bool updateControls) = 0;
+    // Main window: enables Undo and Redo for the current simulation.
+    virtual void UpdateUndoRedoActions() {}
 };
 
 namespace DocumentHost

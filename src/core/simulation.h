@@ -5,7 +5,9 @@
 
 #include "core/datapack.h"
 #include "core/geometry.h"
+#include "core/simulationservices.h"
 #include "core/transform.h"
+#include "core/undostack.h"
 
 #include <QByteArray>
 #include <QIcon>
@@ -16,6 +18,7 @@
 #include <QString>
 #include <QVector>
 
+class CAnnotationColormap;
 class CItem;
 class ISelectable;
 class ISolverProcess;
@@ -179,6 +182,53 @@ public:
     // directory when that exists, else empty.
     virtual QString GetWorkingDirectory() const;
 
+    // Persistence and the edit history (simulationpersistence.cpp).
+    // The record, then per item its id, key, kind, sub-kind and bytes.
+    QByteArray Save() const override;
+    // Loads into the present items: matching ones in place, missing ones
+    // through the factory, the rest removed. False, with nothing changed, for
+    // bytes that do not hold a whole simulation block or record.
+    bool Load(const QByteArray &bytes, double version) override;
+    virtual bool IsDataInSnapshot() const { return true; }
+    // The simulation and the display state of every viewer showing it.
+    virtual QByteArray CreateSnapshot();
+    virtual bool RestoreSnapshot(const QByteArray &snapshot);
+    virtual bool IsCurrentState(const QByteArray &snapshot);
+    // Every edit made from the user interface sits inside one balanced pair;
+    // pairs nest and only the outermost records.
+    void BeginChange();
+    void EndChange(bool discard);
+    void Undo();
+    void Redo();
+    qint64 GetChangeDepth() const { return m_history.GetChangeDepth(); }
+    int GetUndoCount() const { return m_history.GetUndoStack().size(); }
+    int GetRedoCount() const { return m_history.GetRedoStack().size(); }
+
+    // Services shared by the modules and the views (simulationservices.cpp).
+    CAnnotationColormap *GetColormapAnnotation(qint64 viewerId, bool create);
+    // Empty when no server runs processes or a server's name is refused.
+    QByteArray WriteMachineFile() const;
+    qint64 GetFirstRemoteServerId() const;
+    qint64 GetRemoteProcessCount() const;
+    // Inside the run directory (or the simulation file) only; false with the
+    // reason logged when it fails.
+    bool SetGroupOwnership(const QString &path, const QString &group) const;
+
+    // Link groups: items of one kind with equal shape signatures
+    // (linkeditems.cpp). Ids naming no item are skipped.
+    virtual QList<CItem *> FindItemsWithSameGrid(qint64 itemId);
+    virtual QList<CItem *> FindItemsWithGridSignature(qint64 kind, const QByteArray &signature);
+    virtual QList<CItem *> FindItemsWithSameShape(qint64 itemId, bool linkedOnly);
+    virtual QList<CItem *> FindItemsWithShapeSignature(qint64 kind, const QByteArray &signature, bool linkedOnly);
+    // Linking items whose data differ asks how to unify them; false when
+    // the user cancels.
+    virtual bool LinkItems(const QVector<qint64> &itemIds, bool link);
+    virtual bool LinkedDataAgree(const QVector<qint64> &itemIds);
+    virtual void CheckAllLinkedGroups();
+    virtual void VerifyLinkedItems(const QVector<qint64> &itemIds);
+    virtual void UnifyLinkedItems(const QVector<qint64> &itemIds, bool itemsToGroup);
+    virtual void PropagateLinkedData(qint64 itemId);
+
     // Item ids of this simulation's selectables in the viewer, in order,
     // repeats kept, missing ones skipped.
     QVector<qint64> GetItemIdsOfSelectables(const QVector<qint64> &selectableIds, qint64 viewerId) const;
@@ -219,4 +269,6 @@ private:
     QByteArray m_viewStateBytes;
     QVector<double> m_times;
     QVector<qint64> m_timeCodes;
+    CUndoHistory m_history;
+    CColormapAnnotations m_colormapAnnotations;
 };

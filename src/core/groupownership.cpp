@@ -1,0 +1,215 @@
+#include "core/groupownership.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QVector>
+
+#include <cerrno>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// Deeper trees are refused rather than run out of descriptors.
+constexpr int kMaxDepth = 256;
+
+struct SWalk
+{
+    gid_t gid = 0;
+    uid_t uid = 0;
+    int failures = 0;
+    QString firstFailure;
+
+    void Fail(const QString &what, int code)
+    {
+        if (failures++ == 0)
+            firstFailure = QStringLiteral("%1: %2").arg(what, QString::fromLocal8Bit(std::strerror(code)));
+    }
+};
+
+// Closes the descriptor on every way out.
+class CFd
+{
+public:
+    explicit CFd(int fd) : m_fd(fd) {}
+    ~CFd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CFd(const CFd &) = delete;
+    CFd &operator=(const CFd &) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// The entries below the directory open at dirFd; names are relative to it so
+// that a directory swapped for a link meanwhile is never walked into.
+void WalkDirectory(int dirFd, const QString &where, int depth, SWalk &walk)
+{
+    if (depth > kMaxDepth) {
+        walk.Fail(where, ELOOP);
+        return;
+    }
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0) {
+        walk.Fail(where, errno);
+        return;
+    }
+    DIR *dir = ::fdopendir(listFd);
+    if (!dir) {
+        walk.Fail(where, errno);
+        ::close(listFd);
+        return;
+    }
+    while (true) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            if (errno != 0)
+                walk.Fail(where, errno);
+            break;
+        }
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const QString child = where + QLatin1Char('/') + QFile::decodeName(name);
+        struct stat st;
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            walk.Fail(child, errno);
+            continue;
+        }
+        if (S_ISLNK(st.st_mode))
+            continue;
+        if (st.st_uid != walk.uid)
+            walk.Fail(child, EPERM);
+        else if (st.st_gid != walk.gid && ::fchownat(dirFd, name, static_cast<uid_t>(-1), walk.gid, AT_SYMLINK_NOFOLLOW) != 0)
+            walk.Fail(child, errno);
+        if (S_ISDIR(st.st_mode)) {
+            CFd sub(::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (sub.Get() < 0)
+                walk.Fail(child, errno);
+            else
+                WalkDirectory(sub.Get(), child, depth + 1, walk);
+        }
+    }
+    ::closedir(dir);
+}
+
+bool IsInside(const QString &path, const QString &root)
+{
+    if (root.isEmpty())
+        return false;
+    if (path == root)
+        return true;
+    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    return path.startsWith(prefix);
+}
+
+void SetError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+} // namespace
+
+bool CGroupOwnership::IsUserGroup(const QString &group, long long *groupId)
+{
+    if (group.isEmpty())
+        return false;
+    const QByteArray name = group.toLocal8Bit();
+    struct group entry;
+    struct group *found = nullptr;
+    QByteArray buffer(16384, '\0');
+    while (true) {
+        const int rc = ::getgrnam_r(name.constData(), &entry, buffer.data(), static_cast<size_t>(buffer.size()), &found);
+        if (rc == ERANGE && buffer.size() < (1 << 22)) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (rc != 0 || !found)
+            return false;
+        break;
+    }
+    const gid_t gid = found->gr_gid;
+    bool member = gid == ::getgid() || gid == ::getegid();
+    if (!member) {
+        const int count = ::getgroups(0, nullptr);
+        if (count > 0) {
+            QVector<gid_t> groups(count);
+            const int got = ::getgroups(count, groups.data());
+            for (int i = 0; i < got && !member; ++i)
+                member = groups.at(i) == gid;
+        }
+    }
+    if (member && groupId)
+        *groupId = static_cast<long long>(gid);
+    return member;
+}
+
+bool CGroupOwnership::Apply(const QString &path, const QString &group, const QString &runDirectory,
+                            const QString &simulationFile, QString *error)
+{
+    SetError(error, QString());
+    if (group.isEmpty())
+        return true;
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists()) {
+        SetError(error, QStringLiteral("No file or directory at \"%1\"").arg(path));
+        return false;
+    }
+    long long groupId = 0;
+    if (!IsUserGroup(group, &groupId)) {
+        SetError(error, QStringLiteral("\"%1\" is not one of the user's groups").arg(group));
+        return false;
+    }
+
+    // Links and ".." are resolved before the path is compared with the places
+    // the simulation writes to.
+    const QString target = info.canonicalFilePath();
+    const QString root = runDirectory.isEmpty() ? QString() : QFileInfo(runDirectory).canonicalFilePath();
+    const QString file = simulationFile.isEmpty() ? QString() : QFileInfo(simulationFile).canonicalFilePath();
+    if (target.isEmpty() || !(IsInside(target, root) || (!file.isEmpty() && target == file))) {
+        SetError(error, QStringLiteral("\"%1\" is outside the simulation's run directory").arg(path));
+        return false;
+    }
+
+    const QByteArray native = QFile::encodeName(target);
+    CFd top(::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (top.Get() < 0) {
+        SetError(error, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(top.Get(), &st) != 0) {
+        SetError(error, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    SWalk walk;
+    walk.gid = static_cast<gid_t>(groupId);
+    walk.uid = ::getuid();
+    // Only the user's own files are handed over, and only once.
+    if (st.st_uid != walk.uid || st.st_gid == walk.gid)
+        return true;
+
+    if (::fchown(top.Get(), static_cast<uid_t>(-1), walk.gid) != 0)
+        walk.Fail(target, errno);
+    if (S_ISDIR(st.st_mode))
+        WalkDirectory(top.Get(), target, 1, walk);
+    if (::fchmod(top.Get(), S_IRWXU | S_IRWXG) != 0)
+        walk.Fail(target, errno);
+
+    if (walk.failures > 0) {
+        SetError(error, QStringLiteral("Group \"%1\" not set on %2 entries; first: %3")
+                            .arg(group, QString::number(walk.failures), walk.firstFailure));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,333 @@
+// Saving a simulation into bytes and loading bytes back into live items.
+
+#include "undodoubles.h"
+
+#include <QDataStream>
+#include <QtTest>
+
+namespace
+{
+QString ValueOf(const ISimulation &simulation, qint64 id, qint64 key)
+{
+    const CItem *item = simulation.GetItem(id, key);
+    return item ? item->GetString(QStringLiteral("Value"), QString()) : QStringLiteral("<none>");
+}
+
+// (id, key, kind) of every item in list order.
+QString Layout(const ISimulation &simulation)
+{
+    QStringList parts;
+    for (const CItem *item : simulation.GetItemsOfKind(-1))
+        parts.append(QStringLiteral("%1/%2/%3").arg(item->GetItemId()).arg(item->GetSecondaryKey()).arg(item->GetKind()));
+    return parts.join(QLatin1Char(' '));
+}
+
+// Collects the log's warnings while it lives.
+class CWarningScope
+{
+public:
+    CWarningScope()
+    {
+        s_warnings.clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            s_warnings.append(text);
+        });
+    }
+    ~CWarningScope() { qInstallMessageHandler(m_previous); }
+    static QStringList s_warnings;
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+QStringList CWarningScope::s_warnings;
+} // namespace
+
+class TestSimulationLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void saveLayout();
+    void loadMatches_data();
+    void loadMatches();
+    void loadKeepsLiveItems();
+    void badBytesChangeNothing_data();
+    void badBytesChangeNothing();
+    void everyCutOffIsRefused();
+    void mergeLoadWithOffset();
+};
+
+void TestSimulationLoad::saveLayout()
+{
+    CUndoTestHost host;
+    CUndoTestSimulation simulation;
+    simulation.SetString(QStringLiteral("Name"), QStringLiteral("Wing"), QString());
+
+    // No items: the record's bytes and a zero count.
+    CDataPack record;
+    record.SetString(QStringLiteral("Name"), QStringLiteral("Wing"), QString());
+    QByteArray expected;
+    {
+        QDataStream out(&expected, QIODevice::WriteOnly);
+        out << record.Save() << qint64(0);
+    }
+    QCOMPARE(simulation.Save(), expected);
+
+    simulation.Add(1, QStringLiteral("a"));
+    simulation.CreateItem(2, 1, false, -1, 7, 3);
+    const QByteArray bytes = simulation.Save();
+    QDataStream in(bytes);
+    QByteArray storedRecord;
+    qint64 count = 0;
+    in >> storedRecord >> count;
+    QCOMPARE(storedRecord, record.Save());
+    QCOMPARE(count, qint64(2));
+    const qint64 expectedFields[2][4] = {{1, 0, 1, 0}, {7, 3, 2, 1}};
+    for (int i = 0; i < 2; ++i) {
+        qint64 id = 0, key = 0, kind = 0, subKind = 0;
+        QByteArray itemBytes;
+        in >> id >> key >> kind >> subKind >> itemBytes;
+        QCOMPARE(id, expectedFields[i][0]);
+        QCOMPARE(key, expectedFields[i][1]);
+        QCOMPARE(kind, expectedFields[i][2]);
+        QCOMPARE(subKind, expectedFields[i][3]);
+        QCOMPARE(itemBytes, simulation.GetItem(id, key)->Save());
+    }
+    QVERIFY(in.atEnd());
+    QCOMPARE(in.status(), QDataStream::Ok);
+}
+
+enum LoadCase_e
+{
+    Load_Own,
+    Load_BeforeAdd,
+    Load_BeforeRemove,
+    Load_KindChangedUnderId,
+    Load_UnknownKind,
+    Load_KeysUnderOneId,
+    Load_IntoEmpty
+};
+
+void TestSimulationLoad::loadMatches_data()
+{
+    QTest::addColumn<int>("scenario");
+    QTest::addColumn<QString>("layoutAfter");
+
+    QTest::newRow("own bytes") << int(Load_Own) << "1/0/1 2/0/1 3/0/2";
+    QTest::newRow("bytes from before an item was added") << int(Load_BeforeAdd) << "1/0/1 2/0/1 3/0/2";
+    QTest::newRow("bytes from before an item was removed") << int(Load_BeforeRemove) << "1/0/1 2/0/1 3/0/2";
+    QTest::newRow("other kind under the same id and key") << int(Load_KindChangedUnderId) << "1/0/1 2/0/1 3/0/2";
+    QTest::newRow("kind the factory does not know") << int(Load_UnknownKind) << "1/0/1 3/0/2";
+    QTest::newRow("several keys under one id") << int(Load_KeysUnderOneId) << "1/0/1 2/0/1 3/0/2 3/1/1 3/2/1";
+    QTest::newRow("into an empty simulation") << int(Load_IntoEmpty) << "1/0/1 2/0/1 3/0/2";
+}
+
+void TestSimulationLoad::loadMatches()
+{
+    QFETCH(int, scenario);
+    QFETCH(QString, layoutAfter);
+
+    CUndoTestHost host;
+    CUndoTestSimulation source;
+    source.SetSimulationId(5);
+    source.SetString(QStringLiteral("Name"), QStringLiteral("source"), QString());
+    source.Add(1, QStringLiteral("one"));
+    source.Add(1, QStringLiteral("two"));
+    source.Add(2, QStringLiteral("three"));
+    if (scenario == Load_KeysUnderOneId) {
+        source.Add(1, QStringLiteral("three-one"), 3, 1);
+        source.Add(1, QStringLiteral("three-two"), 3, 2);
+    }
+    if (scenario == Load_UnknownKind) {
+        // An entry of kind 9 at id 2, laid by hand.
+        QByteArray bytes = source.Save();
+        QDataStream in(bytes);
+        QByteArray record;
+        qint64 count = 0;
+        in >> record >> count;
+        QByteArray patched;
+        QDataStream out(&patched, QIODevice::WriteOnly);
+        out << record << count;
+        for (qint64 i = 0; i < count; ++i) {
+            qint64 id = 0, key = 0, kind = 0, subKind = 0;
+            QByteArray itemBytes;
+            in >> id >> key >> kind >> subKind >> itemBytes;
+            out << id << key << (id == 2 ? qint64(9) : kind) << subKind << itemBytes;
+        }
+        CUndoTestSimulation target;
+        target.SetSimulationId(6);
+        target.Add(1, QStringLiteral("stale"));
+        target.Add(1, QStringLiteral("stale"));
+        QVERIFY(target.Load(patched, -1.0));
+        QCOMPARE(Layout(target), layoutAfter);
+        QCOMPARE(ValueOf(target, 1, 0), QStringLiteral("one"));
+        QCOMPARE(ValueOf(target, 3, 0), QStringLiteral("three"));
+        QVERIFY(target.IdentitiesUnique());
+        return;
+    }
+    const QByteArray bytes = source.Save();
+
+    CUndoTestSimulation target;
+    target.SetSimulationId(6);
+    int expectedCreated = 0;
+    switch (scenario) {
+    case Load_Own:
+    case Load_KeysUnderOneId:
+        QVERIFY(target.Load(bytes, -1.0));
+        expectedCreated = 0;
+        target.m_factoryCalls = 0;
+        break;
+    case Load_BeforeAdd:
+        QVERIFY(target.Load(bytes, -1.0));
+        target.Add(1, QStringLiteral("added later"));
+        target.m_factoryCalls = 0;
+        break;
+    case Load_BeforeRemove:
+        QVERIFY(target.Load(bytes, -1.0));
+        target.RemoveItem(2, 0);
+        target.m_factoryCalls = 0;
+        expectedCreated = 1;
+        break;
+    case Load_KindChangedUnderId:
+        // Item 3 deleted and a new item of another kind took its id.
+        QVERIFY(target.Load(bytes, -1.0));
+        target.RemoveItem(3, 0);
+        QCOMPARE(target.Add(1, QStringLiteral("newcomer")), qint64(3));
+        target.m_factoryCalls = 0;
+        expectedCreated = 1;
+        break;
+    case Load_IntoEmpty:
+        expectedCreated = 3;
+        break;
+    }
+    QVERIFY(target.Load(bytes, -1.0));
+
+    QCOMPARE(Layout(target), layoutAfter);
+    QCOMPARE(target.m_factoryCalls, expectedCreated);
+    QVERIFY(target.IdentitiesUnique());
+    QCOMPARE(target.GetString(QStringLiteral("Name"), QString()), QStringLiteral("source"));
+    QCOMPARE(ValueOf(target, 2, 0), QStringLiteral("two"));
+    QCOMPARE(ValueOf(target, 3, 0), QStringLiteral("three"));
+    for (const CItem *item : target.GetItemsOfKind(-1))
+        QCOMPARE(item->GetSimulationId(), qint64(6));
+    // Saving again gives the loaded bytes, but for the simulation id that
+    // each item carries.
+    source.SetSimulationId(6);
+    QCOMPARE(target.Save(), source.Save());
+}
+
+void TestSimulationLoad::loadKeepsLiveItems()
+{
+    CUndoTestHost host;
+    CUndoTestSimulation simulation;
+    simulation.SetSimulationId(1);
+    simulation.Add(1, QStringLiteral("a"));
+    simulation.Add(1, QStringLiteral("b"));
+    const QByteArray bytes = simulation.Save();
+    const CItem *first = simulation.GetItem(1, 0);
+    const CItem *second = simulation.GetItem(2, 0);
+    simulation.GetItem(2, 0)->SetString(QStringLiteral("Value"), QStringLiteral("edited"), QString());
+
+    QVERIFY(simulation.Load(bytes, -1.0));
+    QCOMPARE(simulation.GetItem(1, 0), first);
+    QCOMPARE(simulation.GetItem(2, 0), second);
+    QCOMPARE(ValueOf(simulation, 2, 0), QStringLiteral("b"));
+    QCOMPARE(simulation.Save(), bytes);
+}
+
+void TestSimulationLoad::badBytesChangeNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("offset");
+
+    auto block = [](qint64 count, const QList<qint64> &ids) {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << CDataPack().Save() << count;
+        CUndoTestItem item;
+        for (qint64 id : ids)
+            out << id << qint64(0) << qint64(1) << qint64(0) << item.Save();
+        return bytes;
+    };
+    QTest::newRow("empty") << QByteArray() << qint64(0);
+    QTest::newRow("record only") << QByteArray::fromHex("00000000") << qint64(0);
+    QTest::newRow("negative count") << block(-1, {}) << qint64(0);
+    QTest::newRow("count beyond the bytes") << block(Q_INT64_C(0x7fffffffffffffff), {1}) << qint64(0);
+    QTest::newRow("one entry fewer than counted") << block(3, {1, 2}) << qint64(0);
+    QTest::newRow("id overflows with the offset") << block(1, {Q_INT64_C(0x7ffffffffffffff0)}) << qint64(100);
+    QTest::newRow("record not a record") << QByteArray::fromHex("00000003ffffff0000000000000000") << qint64(0);
+}
+
+void TestSimulationLoad::badBytesChangeNothing()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, offset);
+
+    CUndoTestHost host;
+    CUndoTestSimulation simulation;
+    simulation.SetString(QStringLiteral("Name"), QStringLiteral("kept"), QString());
+    simulation.Add(1, QStringLiteral("a"));
+    simulation.Add(2, QStringLiteral("b"));
+    simulation.SetItemIdOffset(offset);
+    const QByteArray before = simulation.Save();
+
+    CWarningScope warnings;
+    QVERIFY(!simulation.Load(bytes, -1.0));
+    QCOMPARE(simulation.Save(), before);
+    QCOMPARE(warnings.s_warnings.size(), 1);
+    QVERIFY(warnings.s_warnings.first().contains(QStringLiteral("corrupt")));
+}
+
+void TestSimulationLoad::everyCutOffIsRefused()
+{
+    CUndoTestHost host;
+    CUndoTestSimulation source;
+    source.SetString(QStringLiteral("Name"), QStringLiteral("cut"), QString());
+    source.Add(1, QStringLiteral("a"));
+    source.Add(2, QStringLiteral("b"));
+    const QByteArray bytes = source.Save();
+
+    CUndoTestSimulation target;
+    target.Add(1, QStringLiteral("untouched"));
+    const QByteArray before = target.Save();
+    CWarningScope warnings;
+    for (int length = 0; length < bytes.size(); ++length) {
+        QVERIFY2(!target.Load(bytes.left(length), -1.0), qPrintable(QString::number(length)));
+        QCOMPARE(target.Save(), before);
+    }
+}
+
+void TestSimulationLoad::mergeLoadWithOffset()
+{
+    CUndoTestHost host;
+    CUndoTestSimulation other;
+    other.SetString(QStringLiteral("Name"), QStringLiteral("other"), QString());
+    other.Add(1, QStringLiteral("parent"));
+    other.Add(1, QStringLiteral("child"));
+    other.GetItem(1, 0)->SetInt64List(QStringLiteral("#ChildIdList"), {2}, {});
+    const QByteArray bytes = other.Save();
+
+    CUndoTestSimulation simulation;
+    simulation.SetSimulationId(3);
+    simulation.SetString(QStringLiteral("Name"), QStringLiteral("mine"), QString());
+    simulation.Add(1, QStringLiteral("first"));
+    simulation.Add(2, QStringLiteral("second"));
+    simulation.SetMergeLoad(true);
+    simulation.SetItemIdOffset(simulation.GetNextItemId() - 1);
+    QVERIFY(simulation.Load(bytes, -1.0));
+
+    QCOMPARE(Layout(simulation), QStringLiteral("1/0/1 2/0/2 3/0/1 4/0/1"));
+    QCOMPARE(simulation.GetString(QStringLiteral("Name"), QString()), QStringLiteral("mine"));
+    QCOMPARE(ValueOf(simulation, 1, 0), QStringLiteral("first"));
+    QCOMPARE(ValueOf(simulation, 3, 0), QStringLiteral("parent"));
+    QCOMPARE(ValueOf(simulation, 4, 0), QStringLiteral("child"));
+    QCOMPARE(simulation.GetItem(3, 0)->GetInt64List(QStringLiteral("#ChildIdList"), {}), QVector<qint64>{4});
+
+    // The same merge again finds its items and changes nothing.
+    const QByteArray merged = simulation.Save();
+    QVERIFY(simulation.Load(bytes, -1.0));
+    QCOMPARE(simulation.Save(), merged);
+}
+
+QTEST_GUILESS_MAIN(TestSimulationLoad)
+#include "tst_simulationload.moc"
