@@ -125,6 +125,18 @@ public:
     void RefreshDrawables() override { ++m_refreshCount; }
     ISelectable *CloneToViewer(qint64, qint64) override { return nullptr; }
     void SetDrawablesDisplayType(int, int) override {}
+    // Used only by the selectable registry, which these tests replace.
+    qint64 GetBaseMask() const override { return 0; }
+    bool IsSelected() const override { return false; }
+    void SetFlag(bool) override {}
+    void DeleteLater() override {}
+    QByteArray WriteReference() const override { return QByteArray(); }
+    bool MatchesReference(const QByteArray &) const override { return false; }
+    void GetBoundingBoxMin(DVector3D &) const override {}
+    void GetBoundingBoxMax(DVector3D &) const override {}
+    void GetValueRange(QPair<double, double> &, bool) const override {}
+    void GetVariableIds(QVector<qint64> &) const override {}
+    QVector<qint64> GetAnalyzeDataFilterList() const override { return QVector<qint64>(); }
 
     qint64 m_id;
     qint64 m_simulationId;
