@@ -5,25 +5,25 @@
 #include <new>
 
 template<typename T>
-T *CDerivedCoordinates::Get(SSet<T> &current, std::vector<std::unique_ptr<T[]>> &retired, int axis, quint64 state,
+T *CDerivedCoordinates::Get(SSets<T> &sets, std::vector<std::shared_ptr<T>> &retired, int axis, quint64 state,
                             qint64 count, const PointSource &source)
 {
     if (axis < 0 || axis > 2 || count <= 0)
         return nullptr;
     {
         QMutexLocker lock(&m_mutex);
-        if (current.axes[axis] && current.state == state && current.count == count)
-            return current.axes[axis].get();
+        const auto found = sets.constFind(state);
+        if (found != sets.constEnd() && found->count == count && found->axes[axis])
+            return found->axes[axis].get();
     }
 
     // Built outside the lock: reading the points may load the grid below
     // through the memory manager.
     SSet<T> fresh;
-    fresh.state = state;
     fresh.count = count;
     for (int n = 0; n < 3; ++n) {
         const int a = (axis + n) % 3;
-        fresh.axes[a].reset(new (std::nothrow) T[size_t(count)]);
+        fresh.axes[a].reset(new (std::nothrow) T[size_t(count)], std::default_delete<T[]>());
         if (!fresh.axes[a] && a == axis)
             return nullptr;
     }
@@ -43,7 +43,8 @@ T *CDerivedCoordinates::Get(SSet<T> &current, std::vector<std::unique_ptr<T[]>> 
     }
 
     QMutexLocker lock(&m_mutex);
-    if (current.axes[axis] && current.state == state && current.count == count)
+    SSet<T> &current = sets[state];
+    if (current.count == count && current.axes[axis])
         return current.axes[axis].get(); // another thread was quicker; ours was never handed out
     for (auto &old : current.axes) {
         if (old)
@@ -66,8 +67,8 @@ double *CDerivedCoordinates::GetDouble(int axis, quint64 state, qint64 count, co
 void CDerivedCoordinates::Release()
 {
     QMutexLocker lock(&m_mutex);
-    m_float = SSet<float>();
-    m_double = SSet<double>();
+    m_float.clear();
+    m_double.clear();
     m_retiredFloat.clear();
     m_retiredDouble.clear();
 }

@@ -4,6 +4,7 @@
 
 #include "core/geometry.h"
 
+#include <QMap>
 #include <QMutex>
 
 #include <functional>
@@ -11,9 +12,10 @@
 #include <vector>
 
 // Arrays handed out stay valid until Release or destruction, whatever else
-// happens meanwhile: a request in the other precision or for a changed
-// state builds a new set and keeps the old one. So a thread that holds an
-// array never sees it freed or refilled under it.
+// happens meanwhile: a request in the other precision or for another state
+// builds a set of its own and keeps the others, one set per state, so a
+// thread that holds an array never sees it freed or refilled under it, and
+// a view switching between a few states builds each of them once.
 class CDerivedCoordinates
 {
 public:
@@ -32,17 +34,20 @@ private:
     template<typename T>
     struct SSet
     {
-        quint64 state = 0;
         qint64 count = 0;
-        std::unique_ptr<T[]> axes[3];
+        std::shared_ptr<T> axes[3];
     };
     template<typename T>
-    T *Get(SSet<T> &current, std::vector<std::unique_ptr<T[]>> &retired, int axis, quint64 state, qint64 count,
+    using SSets = QMap<quint64, SSet<T>>;
+    template<typename T>
+    T *Get(SSets<T> &sets, std::vector<std::shared_ptr<T>> &retired, int axis, quint64 state, qint64 count,
            const PointSource &source);
 
     QMutex m_mutex;
-    SSet<float> m_float;
-    SSet<double> m_double;
-    std::vector<std::unique_ptr<float[]>> m_retiredFloat;
-    std::vector<std::unique_ptr<double[]>> m_retiredDouble;
+    SSets<float> m_float;
+    SSets<double> m_double;
+    // Arrays of a set that was rebuilt (another point count, or an axis
+    // that could not be allocated before); kept until Release.
+    std::vector<std::shared_ptr<float>> m_retiredFloat;
+    std::vector<std::shared_ptr<double>> m_retiredDouble;
 };

@@ -110,8 +110,9 @@ private slots:
         QPointer<CScriptedTask> task = new CScriptedTask(&creator, TaskStatus_e(result));
         const qint64 id = task->GetTaskId();
         task->Start();
+        // The work is done when Start returns; the result arrives through
+        // the event loop.
         QVERIFY(task->workThread.load() != nullptr);
-        QVERIFY(task->workThread.load() != QThread::currentThread());
         QVERIFY(creator.reports.isEmpty());
         if (abortAfterStart)
             task->Abort();

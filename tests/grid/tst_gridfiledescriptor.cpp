@@ -54,7 +54,8 @@ private slots:
         const CDataPack pack = DescribeDataFile(path);
         QCOMPARE(pack.GetString("FileName", QString()), path);
         QCOMPARE(pack.GetInt64("FileType", 999999), qint64(2));
-        QCOMPARE(pack.GetBool("IsValid", false), true);
+        QCOMPARE(pack.GetBool("IsValid", false), false); // true is the default: not stored
+        QCOMPARE(pack.GetBool("IsValid", true), true);
         QCOMPARE(pack.GetInt64List("GridDimList", {}), (QVector<qint64>{3, 2, 1, 2, 2, 2}));
         QCOMPARE(pack.GetBool("IsTransient", true), false);
     }
