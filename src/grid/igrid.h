@@ -12,20 +12,50 @@
 
 struct SGridSearchNode;
 
+// A grid has two ids under one name: the grid id (IGrid::GetId, given by the
+// grid manager) and the memory-item id (IMemoryItem::GetId, given by the
+// memory manager). Each name is sealed here and forwarded to a slot of its
+// own, so that overriding one can never change the other.
+class IGridIdentity
+{
+public:
+    virtual qint64 GetId() const final { return GetGridId(); }
+    virtual void SetId(qint64 id) final { SetGridId(id); }
+    virtual qint64 GetGridId() const = 0;
+    virtual void SetGridId(qint64 id) = 0;
+
+protected:
+    ~IGridIdentity() = default;
+};
+
+class CGridMemoryItem : public CMemoryItem
+{
+public:
+    qint64 GetId() const final { return GetMemoryItemId(); }
+    void SetId(qint64 id) final { SetMemoryItemId(id); }
+    // Views over a concrete grid report the concrete grid's id.
+    virtual qint64 GetMemoryItemId() const { return CMemoryItem::GetId(); }
+    virtual void SetMemoryItemId(qint64 id) { CMemoryItem::SetId(id); }
+
+protected:
+    CGridMemoryItem() = default;
+    ~CGridMemoryItem() = default;
+};
+
 // Indices (i, j, k) are absolute: they start at the grid's minimum index,
 // (1, 1, 1) for every grid read from a file. The linear point index of
 // (i, j, k) is ((k - k0) * dj + (j - j0)) * di + (i - i0).
 //
 // A grid handed out by the grid manager is given back with Dispose, never
 // deleted by its user.
-class IGrid : public IDisposable, public CMemoryItem
+class IGrid : public IDisposable, public IGridIdentity, public CGridMemoryItem
 {
 public:
-    ~IGrid() override = default;
+    virtual ~IGrid() = default;
 
-    // Identity and set-up.
-    virtual qint64 GetId() const = 0;
-    virtual void SetId(qint64 id) = 0;
+    // Identity and set-up. GetId / SetId are the grid id.
+    using IGridIdentity::GetId;
+    using IGridIdentity::SetId;
     virtual void MakeReady() = 0;
     virtual bool IsReady() const = 0;
     virtual void Init(const QString &fileName, qint64 blockIndex, const IVector3D &dims,
