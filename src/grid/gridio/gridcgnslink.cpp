@@ -5,6 +5,7 @@
 #include "grid/cgns/cgnsmutex.h"
 #include "grid/gridio/cgnsgrid.h"
 #include "grid/gridio/gridio.h"
+#include "grid/igrid.h"
 
 #include <QMutexLocker>
 #include <QRecursiveMutex>
@@ -12,10 +13,11 @@
 namespace {
 
 // Fills a structured block's own double arrays.
+template<typename Block>
 class CBlockSink : public ICgnsCoordinateSink
 {
 public:
-    explicit CBlockSink(CStructuredBlock &grid) : m_grid(grid) {}
+    explicit CBlockSink(Block &grid) : m_grid(grid) {}
     bool Allocate(qint64 pointCount, double *xyz[3]) override
     {
         if (!m_grid.AllocateCoordinates(pointCount))
@@ -26,8 +28,20 @@ public:
     }
 
 private:
-    CStructuredBlock &m_grid;
+    Block &m_grid;
 };
+
+template<typename Block>
+int ReadCgnsBlock(Block &grid)
+{
+    // Structured CGNS blocks are always read as doubles.
+    if (grid.GetPrecision() != 1) {
+        CDebugLog::Instance()->Log(QStringLiteral("Invalid grid precision"), 0);
+        return CGridIO::LoadFailed;
+    }
+    CBlockSink<Block> sink(grid);
+    return ReadStructuredCgnsBlock(grid.GetName().trimmed(), grid.GetBlockIndex(), sink);
+}
 
 } // namespace
 
@@ -79,11 +93,10 @@ QVector<SBlockSize> ReadCgnsBlockSizes(const QString &fileName)
 
 int ReadCgnsBlockCoordinates(CStructuredBlock &grid)
 {
-    // Structured CGNS blocks are always read as doubles.
-    if (grid.GetPrecision() != 1) {
-        CDebugLog::Instance()->Log(QStringLiteral("Invalid grid precision"), 0);
-        return CGridIO::LoadFailed;
-    }
-    CBlockSink sink(grid);
-    return ReadStructuredCgnsBlock(grid.GetName().trimmed(), grid.GetBlockIndex(), sink);
+    return ReadCgnsBlock(grid);
+}
+
+int ReadCgnsBlockCoordinates(IGrid &grid)
+{
+    return ReadCgnsBlock(grid);
 }

@@ -8,6 +8,7 @@
 #include <QVector>
 
 class CStructuredBlock;
+class IGrid;
 
 // 42 when the first decisive zone is structured, 46 when it is
 // unstructured, 0 when the file is not a readable CGNS file or has no
@@ -19,3 +20,5 @@ bool IsCgnsFile(const QString &fileName);
 QVector<SBlockSize> ReadCgnsBlockSizes(const QString &fileName);
 // Fills one structured CGNS block; load status as the PLOT3D block reader's.
 int ReadCgnsBlockCoordinates(CStructuredBlock &grid);
+// The same into a concrete grid's own double arrays.
+int ReadCgnsBlockCoordinates(IGrid &grid);

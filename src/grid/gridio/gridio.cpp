@@ -5,6 +5,9 @@
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridio/textscanner.h"
+#include "grid/igrid.h"
+#include "grid/savegridtask.h"
+#include "frame/taskmanager.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -171,6 +174,39 @@ QVector<SBlockSize> ReadBinaryDimensions(const QString &fileName, int code)
     return dims;
 }
 
+// A concrete grid as the block reader sees it.
+class CGridBlockAccess
+{
+public:
+    explicit CGridBlockAccess(IGrid &grid) : m_grid(grid) {}
+    QString GetName() const { return m_grid.GetName(); }
+    qint64 GetBlockIndex() const { return m_grid.GetBlockIndex(); }
+    int GetPrecision() const { return m_grid.GetPrecision(); }
+    SBlockSize GetDimensions() const
+    {
+        const IVector3D d = m_grid.GetDimensions();
+        return {d.x, d.y, d.z};
+    }
+    void SetDimensions(const SBlockSize &d) { m_grid.SetDimensions(IVector3D(d.i, d.j, d.k)); }
+    bool AllocateCoordinates(qint64 n) { return m_grid.AllocateCoordinates(n); }
+    double *GetDoubleCoordinates(int axis) { return m_grid.GetDoubleCoordinates(axis); }
+    float *GetFloatCoordinates(int axis) { return m_grid.GetFloatCoordinates(axis); }
+    IGrid &Grid() { return m_grid; }
+
+private:
+    IGrid &m_grid;
+};
+
+int ReadCgnsBlock(CStructuredBlock &grid)
+{
+    return ReadCgnsBlockCoordinates(grid);
+}
+
+int ReadCgnsBlock(CGridBlockAccess &grid)
+{
+    return ReadCgnsBlockCoordinates(grid.Grid());
+}
+
 } // namespace
 
 SGridFileFormat EffectiveGridFileFormat(const QString &fileName, int code)
@@ -285,12 +321,59 @@ const float *CStructuredBlock::GetFloatCoordinates(int axis) const
 
 int CGridIO::ReadStructuredGrid(CStructuredBlock &grid)
 {
+    return ReadBlock(grid);
+}
+
+int CGridIO::ReadStructuredBlock(IGrid *grid)
+{
+    if (!grid)
+        return LoadFailed;
+    CGridBlockAccess access(*grid);
+    return ReadBlock(access);
+}
+
+bool CGridIO::SaveGrids(const QString &fileName, int formatCode, const QVector<IGrid *> &grids,
+                        const QVector<IVector3D> &firstIndices, const QVector<IVector3D> &lastIndices)
+{
+    m_status = 6;
+    auto *task = new CSaveGridTask(this, fileName, formatCode, grids, firstIndices, lastIndices);
+    m_status = task->Run();
+    CTaskManager::Instance()->RemoveTask(task);
+    return m_status == TaskStatusDone;
+}
+
+void CGridIO::TaskFinished(qlonglong taskId, TaskStatus_e status)
+{
+    Q_UNUSED(taskId);
+    m_status = status;
+}
+
+GridReaderFactory MakeGridFileReaderFactory()
+{
+    return [] { return std::unique_ptr<IGridReader>(new CGridIO()); };
+}
+
+template<typename Block>
+int CGridIO::ReadBlock(Block &grid)
+{
     const QString name = grid.GetName();
     const int code = DetectGridFormat(name, true, true);
     Log(QStringLiteral("Trying to load grid from %1").arg(name), 2);
 
-    if (code == GridFormat_StructuredCgns)
-        return ReadCgnsBlockCoordinates(grid);
+    if (code == GridFormat_StructuredCgns) {
+        // The arrays are sized from the file; a block whose own dimensions
+        // differ would index past them.
+        const QVector<SBlockSize> dims = ReadGridDimensions(name);
+        const qint64 b = grid.GetBlockIndex();
+        if (b >= 0 && b < dims.size() && dims.at(int(b)) != grid.GetDimensions()) {
+            const SBlockSize own = grid.GetDimensions();
+            Log(QStringLiteral("Grid Dimensions dont match %1 %2")
+                    .arg(name, QStringLiteral("%1 %2 %3").arg(own.i).arg(own.j).arg(own.k)),
+                0);
+            return LoadFailed;
+        }
+        return ReadCgnsBlock(grid);
+    }
     if (IsTextPlot3DFormat(code))
         return LoadFailed;
     if (!IsBinaryPlot3DFormat(code)) {

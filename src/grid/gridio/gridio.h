@@ -3,17 +3,20 @@
 // structured block's coordinates (and, on request, its IBLANK values)
 // straight from the file by direct seek.
 
+#include "core/geometry.h"
+#include "frame/task.h"
 #include "grid/gridio/coordinatebuffer.h"
 #include "grid/gridio/gridformat.h"
+#include "grid/gridreader.h"
 
 #include <QObject>
 #include <QString>
 #include <QVector>
 #include <array>
 
-// One structured block as the reader fills it: the file-backed grid's name,
-// block index, precision and dimensions, and its three coordinate arrays
-// (doubles for precision 1, floats for precision 0).
+// A standalone structured block for tools that read a block without the
+// grid classes: name, block index, precision, dimensions and its three
+// coordinate arrays (doubles for precision 1, floats for precision 0).
 class CStructuredBlock
 {
 public:
@@ -45,7 +48,11 @@ private:
     std::array<CCoordinateBuffer, 3> m_coords;
 };
 
-class CGridIO : public QObject
+class IGrid;
+
+// Reads the coordinates of structured blocks (the reader of the concrete
+// grids) and writes grids into PLOT3D files through a save task.
+class CGridIO : public CTaskCreator, public IGridReader
 {
     Q_OBJECT
 
@@ -63,6 +70,16 @@ public:
 
     // Fills the grid with the coordinates of its block.
     int ReadStructuredGrid(CStructuredBlock &grid);
+    // The same for a concrete grid: name, block index, precision and
+    // dimensions come from the grid, the values go into its own arrays.
+    int ReadStructuredBlock(IGrid *grid) override;
+
+    // Writes the blocks into a binary PLOT3D file on the calling thread;
+    // true when the file was written. The result is kept as the status.
+    bool SaveGrids(const QString &fileName, int formatCode, const QVector<IGrid *> &grids,
+                   const QVector<IVector3D> &firstIndices, const QVector<IVector3D> &lastIndices);
+    // The result of the last task run (6 while a save runs).
+    int GetStatus() const { return m_status; }
     // Reads the IBLANK values of a block of a binary PLOT3D IBLANK file,
     // widened to 64 bits; count receives the number of values. Status as
     // ReadStructuredGrid.
@@ -71,7 +88,19 @@ public:
     // Faces per unstructured cell type (node, bar, triangle, quadrilateral,
     // tetrahedron, pyramid, prism, hexahedron).
     static const std::array<qint64, 8> &GetCellFaceCountTable();
+
+public slots:
+    void TaskFinished(qlonglong taskId, TaskStatus_e status) override;
+
+private:
+    template<typename Block>
+    int ReadBlock(Block &grid);
+
+    int m_status = 0;
 };
+
+// A reader factory for the concrete grids: a fresh CGridIO per load.
+GridReaderFactory MakeGridFileReaderFactory();
 
 // Every block's dimensions of a grid file, in file order (cached).
 QVector<SBlockSize> ReadGridDimensions(const QString &fileName);

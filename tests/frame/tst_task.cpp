@@ -1,0 +1,150 @@
+#include "frame/task.h"
+#include "frame/taskmanager.h"
+
+#include <QPointer>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+
+namespace
+{
+// Records what its tasks report.
+class CRecordingCreator : public CTaskCreator
+{
+    Q_OBJECT
+
+public:
+    void TaskFinished(qlonglong taskId, TaskStatus_e status) override
+    {
+        reports.append({taskId, status});
+    }
+    QVector<QPair<qlonglong, TaskStatus_e>> reports;
+};
+
+// Runs a scripted result on the pool and notes the thread it ran on.
+class CScriptedTask : public CTask
+{
+    Q_OBJECT
+
+public:
+    CScriptedTask(CTaskCreator *creator, TaskStatus_e result) : CTask(creator), m_result(result) {}
+
+    void Abort() override { m_abort.store(true); }
+    void Start() override
+    {
+        RunOnPool([this] {
+            workThread = QThread::currentThread();
+            return m_result;
+        });
+    }
+
+    std::atomic<QThread *> workThread{nullptr};
+
+private:
+    TaskStatus_e m_result;
+};
+
+void FlushDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+class TestTask : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Runs first: no task exists yet in this process.
+    void idsCountFromOneInConstructionOrder()
+    {
+        CRecordingCreator creator;
+        QVector<CTask *> tasks;
+        for (int n = 0; n < 3; ++n)
+            tasks.append(new CScriptedTask(&creator, TaskStatusDone));
+        QCOMPARE(tasks.at(0)->GetTaskId(), qint64(1));
+        QCOMPARE(tasks.at(1)->GetTaskId(), qint64(2));
+        QCOMPARE(tasks.at(2)->GetTaskId(), qint64(3));
+        QCOMPARE(CTaskManager::Instance()->GetTasks(), tasks);
+        for (CTask *task : tasks)
+            CTaskManager::Instance()->RemoveTask(task);
+        FlushDeferredDeletes();
+        QVERIFY(CTaskManager::Instance()->GetTasks().isEmpty());
+        // Ids are never handed out twice.
+        auto *next = new CScriptedTask(&creator, TaskStatusDone);
+        QCOMPARE(next->GetTaskId(), qint64(4));
+        CTaskManager::Instance()->RemoveTask(next);
+        FlushDeferredDeletes();
+    }
+
+    void removeDeletesListedTasksOnlyOnceBackInTheEventLoop()
+    {
+        CRecordingCreator creator;
+        QPointer<CTask> task = new CScriptedTask(&creator, TaskStatusDone);
+        CTaskManager::Instance()->RemoveTask(task);
+        QVERIFY(!CTaskManager::Instance()->GetTasks().contains(task.data()));
+        QVERIFY(!task.isNull());
+        FlushDeferredDeletes();
+        QVERIFY(task.isNull());
+
+    }
+
+    void startRunsOnThePoolAndReportsToTheCreator_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("abortAfterStart");
+        QTest::addColumn<int>("reported");
+        QTest::newRow("done") << int(TaskStatusDone) << false << int(TaskStatusDone);
+        QTest::newRow("failed") << int(TaskStatusFailed) << false << int(TaskStatusFailed);
+        QTest::newRow("aborted before the result is taken") << int(TaskStatusDone) << true << int(TaskStatusAborted);
+    }
+
+    void startRunsOnThePoolAndReportsToTheCreator()
+    {
+        QFETCH(int, result);
+        QFETCH(bool, abortAfterStart);
+        QFETCH(int, reported);
+        CRecordingCreator creator;
+        QPointer<CScriptedTask> task = new CScriptedTask(&creator, TaskStatus_e(result));
+        const qint64 id = task->GetTaskId();
+        task->Start();
+        QVERIFY(task->workThread.load() != nullptr);
+        QVERIFY(task->workThread.load() != QThread::currentThread());
+        QVERIFY(creator.reports.isEmpty());
+        if (abortAfterStart)
+            task->Abort();
+        QTRY_COMPARE(creator.reports.size(), 1);
+        QCOMPARE(creator.reports.first().first, qlonglong(id));
+        QCOMPARE(int(creator.reports.first().second), reported);
+        QVERIFY(!CTaskManager::Instance()->GetTasks().contains(task.data()));
+        FlushDeferredDeletes();
+        QVERIFY(task.isNull());
+    }
+
+    void waitForFinishReturnsOnlyAfterTheReport()
+    {
+        CRecordingCreator creator;
+        auto *task = new CScriptedTask(&creator, TaskStatusFailed);
+        task->SetWaitForFinish(true);
+        task->Start();
+        QCOMPARE(creator.reports.size(), 1);
+        QCOMPARE(int(creator.reports.first().second), int(TaskStatusFailed));
+        FlushDeferredDeletes();
+    }
+
+    void aCreatorDeletedBeforeTheResultIsNotCalled()
+    {
+        auto *creator = new CRecordingCreator;
+        QPointer<CScriptedTask> task = new CScriptedTask(creator, TaskStatusDone);
+        task->Start();
+        delete creator;
+        QTRY_VERIFY(!CTaskManager::Instance()->GetTasks().contains(task.data()));
+        FlushDeferredDeletes();
+        QVERIFY(task.isNull());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTask)
+#include "tst_task.moc"
