@@ -309,13 +309,23 @@ bool CGridManager::HaveSameTransform(const GridEntryList &entries) const
 {
     if (entries.size() < 2)
         return true;
-    const QString reference = GetGridTransform(qint64(entries[0].x)).ToHashString();
+    const STransform reference = GetGridTransform(qint64(entries[0].x));
+    QString referenceDigest;
+    // Equal matrices have equal digests; only differing ones need hashing.
+    auto same = [&](qint64 id) {
+        const STransform t = GetGridTransform(id);
+        if (t.matrix == reference.matrix)
+            return true;
+        if (referenceDigest.isEmpty())
+            referenceDigest = reference.ToHashString();
+        return t.ToHashString() == referenceDigest;
+    };
     for (int e = 0; e < entries.size(); ++e) {
         const qint64 first = qint64(entries[e].x);
         const qint64 second = qint64(entries[e].y);
-        if (e > 0 && GetGridTransform(first).ToHashString() != reference)
+        if (e > 0 && !same(first))
             return false;
-        if (second != first && GetGridTransform(second).ToHashString() != reference)
+        if (second != first && !same(second))
             return false;
     }
     return true;

@@ -250,6 +250,10 @@ void TestGridManager::sharedTransform()
     plain->Dispose();
     placed->Dispose();
 
+    // Transforms equal to six significant digits count as the same.
+    manager.GetTransformView(3)->SetTransform(Translation(5.0 + 1e-9));
+    QVERIFY(manager.HaveSameTransform({DVector3D(1, 1, 1), DVector3D(3, 3, 1)}));
+
     // Different transforms: each grid comes in its own frame.
     manager.GetTransformView(3)->SetTransform(Translation(-1.0));
     QVERIFY(!manager.HaveSameTransform({DVector3D(1, 1, 1), DVector3D(3, 3, 1)}));
