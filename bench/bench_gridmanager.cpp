@@ -1,0 +1,131 @@
+// LIBS: vorna_grid vorna_core
+// Point location through the block tree: one million queries on a warped
+// 200 x 200 x 200 block (8 million points), plus building the tree, and
+// grid lookups through the grid manager's registry.
+#include "grid/gridmanager.h"
+#include "grid/structuredblock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kN = 200;
+constexpr int kQueries = 1000000;
+
+// The same warped lattice as compare_locator_vtk.py (0-based indices).
+DVector3D Warped(qint64 i, qint64 j, qint64 k)
+{
+    return DVector3D(double(i) + 0.2 * std::sin(0.3 * double(j)), double(j) + 0.2 * std::sin(0.3 * double(k)),
+                     double(k) + 0.2 * std::sin(0.3 * double(i)));
+}
+
+std::unique_ptr<CGridDoublePrecision> MakeWarpedBlock()
+{
+    auto grid = std::make_unique<CGridDoublePrecision>();
+    const IVector3D dims(kN, kN, kN);
+    grid->Init(QStringLiteral("memory"), 0, dims, IVector3D(1, 1, 1), true);
+    grid->AllocateCoordinates(kN * kN * kN);
+    qint64 n = 0;
+    for (qint64 k = 0; k < kN; ++k)
+        for (qint64 j = 0; j < kN; ++j)
+            for (qint64 i = 0; i < kN; ++i)
+                grid->SetPoint(n++, Warped(i, j, k));
+    return grid;
+}
+
+// Points strictly inside random cells (trilinear images of local coordinates).
+std::vector<DVector3D> MakeQueries()
+{
+    std::mt19937_64 rng(17);
+    std::uniform_int_distribution<qint64> cell(0, kN - 2);
+    std::uniform_real_distribution<double> local(0.05, 0.95);
+    std::vector<DVector3D> points;
+    points.reserve(kQueries);
+    for (int q = 0; q < kQueries; ++q) {
+        const qint64 i = cell(rng), j = cell(rng), k = cell(rng);
+        const double u = local(rng), v = local(rng), w = local(rng);
+        DVector3D p;
+        for (int c = 0; c < 8; ++c) {
+            const int di = c & 1, dj = (c >> 1) & 1, dk = (c >> 2) & 1;
+            p += Warped(i + di, j + dj, k + dk) * ((di ? u : 1 - u) * (dj ? v : 1 - v) * (dk ? w : 1 - w));
+        }
+        points.push_back(p);
+    }
+    return points;
+}
+
+CGridDoublePrecision *Block()
+{
+    static std::unique_ptr<CGridDoublePrecision> block = MakeWarpedBlock();
+    return block.get();
+}
+
+void BM_BuildBlockTree(benchmark::State &state)
+{
+    CGridDoublePrecision *grid = Block();
+    for (auto _ : state) {
+        std::unique_ptr<SGridSearchNode> tree =
+            BuildGridSearchTree(grid, grid->GetFirstIndex(), grid->GetLastIndex());
+        benchmark::DoNotOptimize(tree.get());
+    }
+    state.SetItemsProcessed(state.iterations() * kN * kN * kN);
+}
+BENCHMARK(BM_BuildBlockTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FindCellOfPoint(benchmark::State &state)
+{
+    CGridDoublePrecision *grid = Block();
+    grid->BuildCellSearchTree();
+    static const std::vector<DVector3D> queries = MakeQueries();
+    qint64 misses = 0;
+    for (auto _ : state) {
+        for (const DVector3D &p : queries) {
+            const IVector3D cell = grid->FindCell(p);
+            misses += cell.x < 0 ? 1 : 0;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(queries.size()));
+    state.counters["misses"] = double(misses);
+}
+BENCHMARK(BM_FindCellOfPoint)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Lookups of a four-level item at random times, handed back at once; the
+// files are never read because no coordinate is asked for.
+void BM_GridLookup(benchmark::State &state)
+{
+    CGridManager manager;
+    for (int level = 0; level < 4; ++level)
+        for (int block = 0; block < 8; ++block)
+            manager.AddStructuredGridFile(1, 1, 0, QStringLiteral("/nonexistent/level%1.x").arg(level), block,
+                                          double(level), IVector3D(10 + block, 10, 10), IVector3D(1, 1, 1));
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> time(-1.0, 4.0);
+    for (auto _ : state) {
+        IGrid *grid = manager.GetGrid(1, 1, -1, time(rng));
+        benchmark::DoNotOptimize(grid);
+        if (grid)
+            grid->Dispose();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GridLookup);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,611 @@
+#include "grid/gridmanager.h"
+
+#include "core/debuglog.h"
+#include "grid/flippedgrid.h"
+#include "grid/gridio/gridfilecaches.h"
+#include "grid/gridmask.h"
+#include "grid/gridpack.h"
+#include "grid/interpgrid.h"
+#include "grid/transformgrid.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QReadLocker>
+#include <QWriteLocker>
+
+#include <new>
+
+// One registered block: the file-backed grid and its two views. Destroyed
+// view first, so that nothing outlives what it wraps.
+struct SGridChain
+{
+    std::unique_ptr<CGridMask> mask;
+    std::unique_ptr<CFlippedGrid> flip;
+    std::unique_ptr<CTransformGrid> transform;
+    // Uses handed out by the manager and not yet given back (guarded by the
+    // manager's chain mutex).
+    qint64 uses = 0;
+    // Handed out while the file gave no concrete grid: such a grid's
+    // hand-back never reaches the manager, so the chain must stay to the end.
+    bool handedOutUncounted = false;
+    // Creating the concrete grid is not guarded by the grid itself.
+    QMutex readyMutex;
+};
+
+namespace {
+
+QString ShortestNumber(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+CGridManager::CGridManager(QObject *parent)
+    : QObject(parent)
+{
+    CMemoryManager::Instance()->AddCacheOwner(this);
+    CGrid::SetGridReleaser(&m_releaser);
+}
+
+CGridManager::~CGridManager()
+{
+    const QVector<qint64> simulations = GetSimulationIds();
+    for (int i = simulations.size() - 1; i >= 0; --i)
+        RemoveItemGrids(simulations[i], -1, -1);
+
+    // Left: chains outside every record and chains still held by callers.
+    QMap<qint64, ChainPtr> remaining;
+    QMap<qint64, ChainPtr> retired;
+    {
+        QMutexLocker lock(&m_chainMutex);
+        remaining.swap(m_chains);
+        retired.swap(m_retired);
+    }
+    for (auto it = retired.cbegin(); it != retired.cend(); ++it) {
+        if (it.value()->uses > 0)
+            CDebugLog::Instance()->Log(QStringLiteral("CGridManager: grid %1 still held by %2 user(s) at shut-down")
+                                           .arg(it.key())
+                                           .arg(it.value()->uses),
+                                       0);
+    }
+    remaining.clear();
+    retired.clear();
+
+    CGrid::SetGridReleaser(nullptr);
+    CMemoryManager::Instance()->RemoveCacheOwner(this);
+}
+
+CGridManager *CGridManager::Instance()
+{
+    static CGridManager manager;
+    return &manager;
+}
+
+// ------------------------------------------------------------- registration
+
+qint64 CGridManager::AddStructuredGridFile(const qint64 &simulationId, const qint64 &itemId, const qint64 &subId,
+                                           const QString &fileName, const qint64 &blockIndex, const double &time,
+                                           const IVector3D &dims, const IVector3D &minIndex)
+{
+    return AddGridChain(simulationId, itemId, subId, fileName, blockIndex, time, dims, minIndex, true);
+}
+
+qint64 CGridManager::AddUnstructuredGridFile(const qint64 &simulationId, const qint64 &itemId, const qint64 &subId,
+                                             const QString &fileName, const IVector3D &dims,
+                                             const IVector3D &minIndex, const double &time)
+{
+    return AddGridChain(simulationId, itemId, subId, fileName, 0, time, dims, minIndex, false);
+}
+
+qint64 CGridManager::AddGridFileBlock(const qint64 &simulationId, const qint64 &itemId, const qint64 &subId,
+                                      const QString &fileName, const qint64 &zoneIndex, const IVector3D &dims,
+                                      const IVector3D &minIndex, const double &time)
+{
+    return AddGridChain(simulationId, itemId, subId, fileName, zoneIndex, time, dims, minIndex, false);
+}
+
+qint64 CGridManager::AddGridChain(qint64 simulationId, qint64 itemId, qint64 subId, const QString &fileName,
+                                  qint64 blockIndex, double time, const IVector3D &dims, const IVector3D &minIndex,
+                                  bool structured)
+{
+    ChainPtr chain;
+    try {
+        chain = std::make_shared<SGridChain>();
+        chain->mask = std::make_unique<CGridMask>();
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+
+    CGridFileCaches::Instance()->ClearBlockDimensions();
+    chain->mask->Init(fileName, blockIndex, dims, minIndex, structured);
+    // The views copy the file-backed grid's dimensions when they are made.
+    chain->flip = std::make_unique<CFlippedGrid>(chain->mask.get());
+    chain->transform = std::make_unique<CTransformGrid>(chain->flip.get(), STransform());
+    const qint64 id = RegisterGrid(chain);
+
+    QVector<qint64> released;
+    {
+        QWriteLocker lock(&m_recordLock);
+        int s = m_simulationIds.indexOf(simulationId);
+        if (s < 0) {
+            m_simulationIds.append(simulationId);
+            m_simulations.append(CSimulationGrid());
+            s = m_simulationIds.size() - 1;
+        }
+        m_simulations[s].addGrid(itemId, subId, dims, minIndex, id, time, &released);
+    }
+    ReleaseGrids(released);
+    return id;
+}
+
+qint64 CGridManager::RegisterGrid(const ChainPtr &chain)
+{
+    QMutexLocker lock(&m_chainMutex);
+    const qint64 id = m_nextGridId;
+    m_nextGridId += 2;
+    chain->mask->SetId(id);
+    chain->flip->SetId(id);
+    chain->transform->SetId(id);
+    m_chains.insert(id, chain);
+    m_registrationKeys.insert(id, id + 1);
+    m_registrationCounts.insert(id + 1, 1);
+    return id;
+}
+
+// ------------------------------------------------------------ chain life
+
+void CGridManager::ReleaseGrid(qint64 gridId)
+{
+    ChainPtr doomed;
+    {
+        QMutexLocker lock(&m_chainMutex);
+        ChainPtr chain = m_chains.take(gridId);
+        if (!chain)
+            return;
+        const qint64 key = m_registrationKeys.take(gridId);
+        const qint64 count = m_registrationCounts.value(key) - 1;
+        if (count > 0) {
+            m_registrationCounts.insert(key, count);
+            return;
+        }
+        m_registrationCounts.remove(key);
+        if (chain->uses > 0 || chain->handedOutUncounted)
+            m_retired.insert(gridId, chain); // the last hand-back destroys it
+        else
+            doomed = chain;
+    }
+    // Destroyed outside the lock: the concrete grid unregisters itself from
+    // the memory manager.
+    doomed.reset();
+}
+
+void CGridManager::ReleaseGrids(const QVector<qint64> &gridIds)
+{
+    for (qint64 id : gridIds)
+        ReleaseGrid(id);
+}
+
+void CGridManager::DisposeGrid(IGrid *grid)
+{
+    if (!grid)
+        return;
+    const qint64 gridId = grid->GetId();
+    qint64 memoryItemId = -1;
+    ChainPtr doomed;
+    {
+        QMutexLocker lock(&m_chainMutex);
+        ChainPtr chain = m_chains.value(gridId);
+        const bool retired = !chain;
+        if (retired)
+            chain = m_retired.value(gridId);
+        if (!chain)
+            return;
+        if (chain->uses <= 0) {
+            lock.unlock();
+            CDebugLog::Instance()->Log(
+                QStringLiteral("CGridManager::DisposeGrid: grid %1 given back more often than handed out").arg(gridId),
+                0);
+            return;
+        }
+        memoryItemId = chain->mask->GetMemoryItemId();
+        --chain->uses;
+        if (retired && chain->uses == 0 && !chain->handedOutUncounted)
+            doomed = m_retired.take(gridId);
+    }
+    CMemoryManager::Instance()->ReleaseItem(memoryItemId);
+    doomed.reset();
+}
+
+CGridManager::ChainPtr CGridManager::PinChain(qint64 gridId)
+{
+    QMutexLocker lock(&m_chainMutex);
+    ChainPtr chain = m_chains.value(gridId);
+    if (chain)
+        ++chain->uses;
+    return chain;
+}
+
+void CGridManager::DropUse(qint64 gridId, bool uncounted)
+{
+    ChainPtr doomed;
+    {
+        QMutexLocker lock(&m_chainMutex);
+        ChainPtr chain = m_chains.value(gridId);
+        const bool retired = !chain;
+        if (retired)
+            chain = m_retired.value(gridId);
+        if (!chain)
+            return;
+        --chain->uses;
+        if (uncounted)
+            chain->handedOutUncounted = true;
+        if (retired && chain->uses == 0 && !chain->handedOutUncounted)
+            doomed = m_retired.take(gridId);
+    }
+    doomed.reset();
+}
+
+void CGridManager::MakeChainReady(SGridChain &chain)
+{
+    QMutexLocker lock(&chain.readyMutex);
+    if (!chain.transform->IsReady())
+        chain.transform->MakeReady();
+}
+
+// ------------------------------------------------------------ lookups
+
+IGrid *CGridManager::AcquireFlippedGrid(qint64 gridId)
+{
+    return AcquireChainGrid(gridId, false);
+}
+
+IGrid *CGridManager::AcquireTransformedGrid(qint64 gridId)
+{
+    return AcquireChainGrid(gridId, true);
+}
+
+IGrid *CGridManager::AcquireChainGrid(qint64 gridId, bool transformed)
+{
+    const ChainPtr chain = PinChain(gridId);
+    if (!chain)
+        return nullptr;
+    MakeChainReady(*chain);
+    IGrid *view = transformed ? static_cast<IGrid *>(chain->transform.get()) : chain->flip.get();
+    IGrid *grid = view->GetBaseGrid();
+    const qint64 memoryItemId = chain->mask->GetMemoryItemId();
+    if (memoryItemId < 0) {
+        // No concrete grid: the hand-back ends in the file-backed grid.
+        DropUse(gridId, true);
+        return grid;
+    }
+    CMemoryManager::Instance()->AcquireItem(memoryItemId);
+    return grid;
+}
+
+GridEntryList CGridManager::EntriesOf(qint64 simulationId, qint64 itemId, qint64 subId, double time, bool exact,
+                                      bool *found, int *simulationCount) const
+{
+    QReadLocker lock(&m_recordLock);
+    const int s = m_simulationIds.indexOf(simulationId);
+    if (found)
+        *found = s >= 0;
+    if (simulationCount)
+        *simulationCount = m_simulationIds.size();
+    return s < 0 ? GridEntryList() : m_simulations[s].getGridEntries(itemId, subId, time, exact);
+}
+
+STransform CGridManager::GetGridTransform(qint64 gridId) const
+{
+    ChainPtr chain;
+    {
+        QMutexLocker lock(&m_chainMutex);
+        chain = m_chains.value(gridId);
+    }
+    return chain ? chain->transform->GetTransform() : STransform();
+}
+
+bool CGridManager::HaveSameTransform(const GridEntryList &entries) const
+{
+    if (entries.size() < 2)
+        return true;
+    const STransform reference = GetGridTransform(qint64(entries[0].x));
+    QString referenceDigest;
+    // Equal matrices have equal digests; only differing ones need hashing.
+    auto same = [&](qint64 id) {
+        const STransform t = GetGridTransform(id);
+        if (t.matrix == reference.matrix)
+            return true;
+        if (referenceDigest.isEmpty())
+            referenceDigest = reference.ToHashString();
+        return t.ToHashString() == referenceDigest;
+    };
+    for (int e = 0; e < entries.size(); ++e) {
+        const qint64 first = qint64(entries[e].x);
+        const qint64 second = qint64(entries[e].y);
+        if (e > 0 && !same(first))
+            return false;
+        if (second != first && !same(second))
+            return false;
+    }
+    return true;
+}
+
+IGrid *CGridManager::BuildResult(const GridEntryList &entries, bool transformed)
+{
+    QVector<IGrid *> result;
+    result.reserve(entries.size());
+    for (const DVector3D &entry : entries) {
+        const qint64 a = qint64(entry.x);
+        const qint64 b = qint64(entry.y);
+        IGrid *first = AcquireChainGrid(a, transformed);
+        if (!first)
+            continue;
+        IGrid *second = a == b ? nullptr : AcquireChainGrid(b, transformed);
+        if (!second)
+            result.append(first);
+        else
+            result.append(new CInterpGrid(first, second, entry.z));
+    }
+    if (result.isEmpty())
+        return nullptr;
+    if (result.size() == 1)
+        return result.first();
+    return new CGridPack(result);
+}
+
+IGrid *CGridManager::GetGrid(const qint64 &simulationId, const qint64 &itemId, const qint64 &subId,
+                             const double &time)
+{
+    bool found = false;
+    int simulationCount = 0;
+    const GridEntryList entries = EntriesOf(simulationId, itemId, subId, time, false, &found, &simulationCount);
+    if (!found) {
+        CDebugLog::Instance()->Log(
+            QStringLiteral("getGrid: simulation %1 NOT FOUND in list of %2").arg(simulationId).arg(simulationCount),
+            0);
+        return nullptr;
+    }
+    if (entries.isEmpty() && itemId == 1) {
+        CDebugLog::Instance()->Log(QStringLiteral("getGrid: gridIdList EMPTY for simId=%1 itemId=%2 subId=%3 "
+                                                  "time=%4, simListSize=%5")
+                                       .arg(simulationId)
+                                       .arg(itemId)
+                                       .arg(subId)
+                                       .arg(ShortestNumber(time))
+                                       .arg(simulationCount),
+                                   0);
+    }
+    return BuildResult(entries, !HaveSameTransform(entries));
+}
+
+IGrid *CGridManager::GetItemGrid(const qint64 &simulationId, const qint64 &itemId, const double &time)
+{
+    bool found = false;
+    const GridEntryList entries = EntriesOf(simulationId, itemId, -1, time, false, &found, nullptr);
+    if (!found)
+        return nullptr;
+    return BuildResult(entries, true);
+}
+
+// ------------------------------------------------------- item operations
+
+void CGridManager::SetItemTransform(const qint64 &simulationId, const qint64 &itemId, const STransform &transform)
+{
+    const GridEntryList entries = EntriesOf(simulationId, itemId, -1, 0.0, true, nullptr, nullptr);
+    for (const DVector3D &entry : entries) {
+        if (const ChainPtr chain = PinChain(qint64(entry.x))) {
+            chain->transform->SetTransform(transform);
+            DropUse(qint64(entry.x), false);
+        }
+    }
+}
+
+STransform CGridManager::GetItemTransform(const qint64 &simulationId, const qint64 &itemId, const double &time)
+{
+    const GridEntryList entries = EntriesOf(simulationId, itemId, -1, time, false, nullptr, nullptr);
+    if (entries.isEmpty() || !HaveSameTransform(entries))
+        return STransform();
+    return GetGridTransform(qint64(entries[0].x));
+}
+
+void CGridManager::ToggleItemFlip(const qint64 &simulationId, const qint64 &itemId, int axis)
+{
+    if (axis < 0 || axis > 2)
+        return;
+    const GridEntryList entries = EntriesOf(simulationId, itemId, -1, 0.0, true, nullptr, nullptr);
+    for (const DVector3D &entry : entries) {
+        if (const ChainPtr chain = PinChain(qint64(entry.x))) {
+            chain->flip->ToggleMirror(axis);
+            DropUse(qint64(entry.x), false);
+        }
+    }
+}
+
+void CGridManager::RemoveItemGrids(const qint64 &simulationId, const qint64 &itemId, const qint64 &subId)
+{
+    QVector<qint64> released;
+    {
+        QWriteLocker lock(&m_recordLock);
+        const int s = m_simulationIds.indexOf(simulationId);
+        if (s < 0)
+            return;
+        m_simulations[s].removeItemGrids(itemId, subId, &released);
+    }
+    ReleaseGrids(released);
+}
+
+bool CGridManager::ResolveName(qint64 gridId, QString *name)
+{
+    const ChainPtr chain = PinChain(gridId);
+    if (!chain)
+        return false;
+    MakeChainReady(*chain);
+    *name = chain->flip->GetBaseGrid()->GetName();
+    DropUse(gridId, false);
+    return true;
+}
+
+QStringList CGridManager::GetItemGridNames(const qint64 &simulationId, const qint64 &itemId)
+{
+    // The ids in name order first; the names need the grids made ready,
+    // which must not happen under the record lock.
+    QVector<qint64> ids;
+    {
+        QReadLocker lock(&m_recordLock);
+        const int s = m_simulationIds.indexOf(simulationId);
+        if (s < 0)
+            return {};
+        m_simulations[s].getItemGridNames(itemId, [&ids](qint64 id, QString *) {
+            ids.append(id);
+            return true;
+        });
+    }
+    QStringList names;
+    for (qint64 id : qAsConst(ids)) {
+        QString name;
+        names.append(ResolveName(id, &name) ? name : QString());
+    }
+    return names;
+}
+
+void CGridManager::RetimeGrids(const qint64 &simulationId, const QStringList &fileNames,
+                               const QVector<qint64> &timeCodes)
+{
+    QVector<qint64> ids;
+    {
+        QReadLocker lock(&m_recordLock);
+        const int s = m_simulationIds.indexOf(simulationId);
+        if (s < 0)
+            return;
+        ids = m_simulations[s].allGridIds();
+    }
+    // Names are read with a use held, as any user would.
+    QMap<qint64, QString> names;
+    for (qint64 id : qAsConst(ids)) {
+        if (IGrid *grid = AcquireFlippedGrid(id)) {
+            names.insert(id, grid->GetName());
+            grid->Dispose();
+        }
+    }
+
+    QVector<qint64> released;
+    {
+        QWriteLocker lock(&m_recordLock);
+        const int s = m_simulationIds.indexOf(simulationId);
+        if (s < 0)
+            return;
+        m_simulations[s].retimeGrids(fileNames, timeCodes,
+                                     [&names](qint64 id, QString *name) {
+                                         const auto it = names.constFind(id);
+                                         if (it == names.cend())
+                                             return false;
+                                         *name = it.value();
+                                         return true;
+                                     },
+                                     &released);
+    }
+    ReleaseGrids(released);
+}
+
+// ------------------------------------------------------------ file caches
+
+QString CGridManager::MakeStampedKey(const QString &fileName, qint64 first, qint64 second)
+{
+    const QChar separator(0x1F);
+    return fileName + separator + QString::number(first) + separator + QString::number(second);
+}
+
+bool CGridManager::FindStampedEntry(const QString &fileName, qint64 first, qint64 second, qint64 &firstValue,
+                                    qint64 &secondValue, int &thirdValue) const
+{
+    SStampedEntry entry;
+    {
+        QMutexLocker lock(&m_stampedMutex);
+        const auto it = m_stamped.constFind(MakeStampedKey(fileName, first, second));
+        if (it == m_stamped.cend())
+            return false;
+        entry = it.value();
+    }
+    const QFileInfo info(fileName);
+    if (!info.exists() || info.size() != entry.fileSize
+        || info.lastModified().toMSecsSinceEpoch() != entry.modified)
+        return false;
+    firstValue = entry.first;
+    secondValue = entry.second;
+    thirdValue = entry.third;
+    return true;
+}
+
+void CGridManager::StoreStampedEntry(const QString &fileName, qint64 first, qint64 second, qint64 firstValue,
+                                     qint64 secondValue, int thirdValue)
+{
+    SStampedEntry entry;
+    entry.first = firstValue;
+    entry.second = secondValue;
+    entry.third = thirdValue;
+    const QFileInfo info(fileName);
+    if (info.exists()) {
+        entry.fileSize = info.size();
+        entry.modified = info.lastModified().toMSecsSinceEpoch();
+    }
+    QMutexLocker lock(&m_stampedMutex);
+    m_stamped.insert(MakeStampedKey(fileName, first, second), entry);
+}
+
+void CGridManager::ClearCaches()
+{
+    CGridFileCaches::Instance()->ClearCaches();
+    QMutexLocker lock(&m_stampedMutex);
+    m_stamped.clear();
+}
+
+// ------------------------------------------------------------ inspection
+
+bool CGridManager::IsRegistered(qint64 gridId) const
+{
+    QMutexLocker lock(&m_chainMutex);
+    return m_chains.contains(gridId);
+}
+
+CFlippedGrid *CGridManager::GetFlippedView(qint64 gridId) const
+{
+    QMutexLocker lock(&m_chainMutex);
+    const ChainPtr chain = m_chains.value(gridId);
+    return chain ? chain->flip.get() : nullptr;
+}
+
+CTransformGrid *CGridManager::GetTransformView(qint64 gridId) const
+{
+    QMutexLocker lock(&m_chainMutex);
+    const ChainPtr chain = m_chains.value(gridId);
+    return chain ? chain->transform.get() : nullptr;
+}
+
+int CGridManager::GetRetiredChainCount() const
+{
+    QMutexLocker lock(&m_chainMutex);
+    return m_retired.size();
+}
+
+qint64 CGridManager::GetOutstandingUses(qint64 gridId) const
+{
+    QMutexLocker lock(&m_chainMutex);
+    ChainPtr chain = m_chains.value(gridId);
+    if (!chain)
+        chain = m_retired.value(gridId);
+    return chain ? chain->uses : 0;
+}
+
+QVector<qint64> CGridManager::GetSimulationIds() const
+{
+    QReadLocker lock(&m_recordLock);
+    return m_simulationIds;
+}
+
+CSimulationGrid CGridManager::GetSimulationRecord(qint64 simulationId) const
+{
+    QReadLocker lock(&m_recordLock);
+    const int s = m_simulationIds.indexOf(simulationId);
+    return s < 0 ? CSimulationGrid() : m_simulations[s];
+}

@@ -1,0 +1,576 @@
+// The grid manager over real PLOT3D files: ids, chains, lookups by time,
+// transforms and flips, item operations, deferred destruction of released
+// chains, the file caches and concurrent use.
+#include "frame/memorymanager.h"
+#include "grid/flippedgrid.h"
+#include "grid/gridio/gridfilecaches.h"
+#include "grid/gridmanager.h"
+#include "grid/gridpack.h"
+#include "grid/interpgrid.h"
+#include "grid/transformgrid.h"
+#include "plot3dtestfile.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <random>
+
+namespace {
+
+const IVector3D kOne(1, 1, 1);
+
+// Point (i, j, k) of a level file lies at (i - 1 + offset, j - 1, k - 1).
+QString WriteLevel(const QTemporaryDir &dir, const QString &name, const IVector3D &dims, double offset)
+{
+    SP3dVariant v;
+    v.marker = 4;
+    SP3dBlock b;
+    b.i = dims.x;
+    b.j = dims.y;
+    b.k = dims.z;
+    for (auto &axis : b.xyz)
+        axis.resize(size_t(b.Points()));
+    size_t n = 0;
+    for (qint64 k = 0; k < b.k; ++k)
+        for (qint64 j = 0; j < b.j; ++j)
+            for (qint64 i = 0; i < b.i; ++i, ++n) {
+                b.xyz[0][n] = double(i) + offset;
+                b.xyz[1][n] = double(j);
+                b.xyz[2][n] = double(k);
+            }
+    const QString path = dir.filePath(name);
+    if (!WriteBytes(path, BuildPlot3D(v, {b})))
+        return QString();
+    return path;
+}
+
+STransform Translation(double dx)
+{
+    DMatrix4x4 m;
+    m.m[3] = dx;
+    return STransform(m);
+}
+
+qint64 MemoryIdOf(CGridManager &manager, qint64 gridId)
+{
+    CFlippedGrid *flip = manager.GetFlippedView(gridId);
+    return flip ? flip->GetMemoryItemId() : -1;
+}
+
+qint64 UsesOf(CGridManager &manager, qint64 gridId)
+{
+    return CMemoryManager::Instance()->GetUseCount(MemoryIdOf(manager, gridId));
+}
+
+// Collects the debug log's warnings while alive.
+class CWarningCatcher
+{
+public:
+    CWarningCatcher()
+    {
+        s_messages.clear();
+        m_previous = qInstallMessageHandler(&CWarningCatcher::Handle);
+    }
+    ~CWarningCatcher() { qInstallMessageHandler(m_previous); }
+    static QStringList s_messages;
+
+private:
+    static void Handle(QtMsgType, const QMessageLogContext &, const QString &text) { s_messages.append(text); }
+    QtMessageHandler m_previous;
+};
+QStringList CWarningCatcher::s_messages;
+
+} // namespace
+
+class TestGridManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void idsAndChains();
+    void lookupByTime_data();
+    void lookupByTime();
+    void packOrder();
+    void sharedTransform();
+    void unknownSimulation();
+    void setTransformAndFlip();
+    void removeBySubId();
+    void namesAndRetiming();
+    void releaseWhileHeld_data();
+    void releaseWhileHeld();
+    void releaseUnusedAtOnce();
+    void stampedCache();
+    void cachesClearedByMemoryManager();
+    void preMultiplyExample();
+    void threadedStress();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_level[4];
+};
+
+void TestGridManager::init()
+{
+    QVERIFY(m_dir.isValid());
+    for (int t = 0; t < 4; ++t) {
+        m_level[t] = WriteLevel(m_dir, QStringLiteral("level%1.x").arg(t), IVector3D(3, 2, 2), 100.0 * t);
+        QVERIFY(!m_level[t].isEmpty());
+    }
+}
+
+void TestGridManager::idsAndChains()
+{
+    CGridManager manager;
+    CGridFileCaches::Instance()->StoreBlockDimensions(QStringLiteral("other.x"), {SBlockSize()});
+    const IVector3D dims(3, 2, 2);
+    QCOMPARE(manager.AddStructuredGridFile(1, 1, 0, m_level[0], 0, 0.0, dims, kOne), qint64(1));
+    QVERIFY(CGridFileCaches::Instance()->FindBlockDimensions(QStringLiteral("other.x")).isEmpty());
+    // The same block again: a chain of its own.
+    QCOMPARE(manager.AddStructuredGridFile(1, 2, 0, m_level[0], 0, 0.0, dims, kOne), qint64(3));
+    QCOMPARE(manager.AddStructuredGridFile(1, 3, 0, m_level[1], 0, 0.0, dims, kOne), qint64(5));
+    QVERIFY(manager.GetFlippedView(1) != manager.GetFlippedView(3));
+
+    for (qint64 id : {1, 3, 5}) {
+        CTransformGrid *transform = manager.GetTransformView(id);
+        QVERIFY(transform);
+        QCOMPARE(transform->GetId(), id);
+        QCOMPARE(transform->GetInnerGrid(), static_cast<IGrid *>(manager.GetFlippedView(id)));
+        QCOMPARE(manager.GetFlippedView(id)->GetInnerGrid()->GetId(), id);
+        QCOMPARE(transform->GetDimensions(), dims);
+        QVERIFY(transform->IsIdentity());
+    }
+    QVERIFY(!manager.IsRegistered(2));
+
+    // The concrete grid carries the grid id.
+    IGrid *grid = manager.GetItemGrid(1, 2, 0.0);
+    QVERIFY(grid);
+    QCOMPARE(grid->GetId(), qint64(3));
+    QCOMPARE(grid->GetName(), m_level[0]);
+    QCOMPARE(grid->GetPoint(IVector3D(3, 2, 2)), DVector3D(2, 1, 1));
+    grid->Dispose();
+}
+
+void TestGridManager::lookupByTime_data()
+{
+    QTest::addColumn<double>("t");
+    QTest::addColumn<bool>("blend");
+    QTest::addColumn<double>("x"); // x of point (1, 1, 1)
+
+    QTest::newRow("between 1 and 2") << 1.5 << true << 150.0;
+    QTest::newRow("on 2: a blend of weight 0") << 2.0 << true << 200.0;
+    QTest::newRow("on 0") << 0.0 << false << 0.0;
+    QTest::newRow("before 0") << -0.5 << false << 0.0;
+    QTest::newRow("after 3") << 7.0 << false << 300.0;
+}
+
+void TestGridManager::lookupByTime()
+{
+    QFETCH(double, t);
+    QFETCH(bool, blend);
+    QFETCH(double, x);
+
+    CGridManager manager;
+    qint64 ids[4];
+    for (int level = 3; level >= 0; --level)
+        ids[level] = manager.AddStructuredGridFile(7, 1, 0, m_level[level], 0, double(level), IVector3D(3, 2, 2), kOne);
+
+    IGrid *grid = manager.GetGrid(7, 1, 0, t);
+    QVERIFY(grid);
+    QCOMPARE(dynamic_cast<CInterpGrid *>(grid) != nullptr, blend);
+    QCOMPARE(grid->GetPoint(IVector3D(1, 1, 1)).x, x);
+    QCOMPARE(grid->GetPoint(IVector3D(3, 2, 2)), DVector3D(x + 2, 1, 1));
+
+    // Exactly one use per chain the result holds.
+    qint64 total = 0;
+    for (qint64 id : ids) {
+        QVERIFY(UsesOf(manager, id) <= 1);
+        total += UsesOf(manager, id);
+    }
+    QCOMPARE(total, qint64(blend ? 2 : 1));
+    grid->Dispose();
+    for (qint64 id : ids) {
+        QCOMPARE(UsesOf(manager, id), qint64(0));
+        QCOMPARE(manager.GetOutstandingUses(id), qint64(0));
+    }
+}
+
+void TestGridManager::packOrder()
+{
+    CGridManager manager;
+    const QString b1 = WriteLevel(m_dir, "b1.x", IVector3D(2, 2, 2), 10);
+    const QString b2 = WriteLevel(m_dir, "b2.x", IVector3D(3, 2, 2), 20);
+    const QString b3 = WriteLevel(m_dir, "b3.x", IVector3D(4, 2, 2), 30);
+    const qint64 g1 = manager.AddStructuredGridFile(1, 1, 0, b1, 0, 0.0, IVector3D(2, 2, 2), kOne);
+    const qint64 g2 = manager.AddStructuredGridFile(1, 1, 0, b2, 0, -1.0, IVector3D(3, 2, 2), kOne);
+    const qint64 g3 = manager.AddStructuredGridFile(1, 1, 0, b3, 0, 0.0, IVector3D(4, 2, 2), kOne);
+
+    IGrid *grid = manager.GetGrid(1, 1, -1, 0.0);
+    auto *pack = dynamic_cast<CGridPack *>(grid);
+    QVERIFY(pack);
+    QVector<qint64> order;
+    for (IGrid *part : pack->GetGrids())
+        order.append(part->GetId());
+    QCOMPARE(order, (QVector<qint64>{g3, g1, g2}));
+    for (qint64 id : {g1, g2, g3})
+        QCOMPARE(UsesOf(manager, id), qint64(1));
+    grid->Dispose();
+    for (qint64 id : {g1, g2, g3})
+        QCOMPARE(UsesOf(manager, id), qint64(0));
+}
+
+void TestGridManager::sharedTransform()
+{
+    CGridManager manager;
+    const QString a = WriteLevel(m_dir, "a.x", IVector3D(2, 2, 2), 0);
+    const QString b = WriteLevel(m_dir, "b.x", IVector3D(3, 2, 2), 0);
+    manager.AddStructuredGridFile(1, 1, 0, a, 0, -1.0, IVector3D(2, 2, 2), kOne);
+    manager.AddStructuredGridFile(1, 1, 0, b, 0, -1.0, IVector3D(3, 2, 2), kOne);
+    manager.SetItemTransform(1, 1, Translation(5.0));
+
+    // One common transform: GetGrid leaves it to the caller, GetItemGrid applies it.
+    IGrid *plain = manager.GetGrid(1, 1, -1, 0.0);
+    IGrid *placed = manager.GetItemGrid(1, 1, 0.0);
+    for (IGrid *grid : {plain, placed}) {
+        auto *pack = dynamic_cast<CGridPack *>(grid);
+        QVERIFY(pack);
+        QCOMPARE(pack->GetGrids().size(), 2);
+        for (IGrid *part : pack->GetGrids()) {
+            const bool isView = dynamic_cast<CTransformGrid *>(part) != nullptr;
+            QCOMPARE(isView, grid == placed);
+            QCOMPARE(part->GetPoint(IVector3D(1, 1, 1)).x, grid == placed ? 5.0 : 0.0);
+        }
+    }
+    QCOMPARE(manager.GetItemTransform(1, 1, 0.0).matrix, Translation(5.0).matrix);
+    plain->Dispose();
+    placed->Dispose();
+
+    // Transforms equal to six significant digits count as the same.
+    manager.GetTransformView(3)->SetTransform(Translation(5.0 + 1e-9));
+    QVERIFY(manager.HaveSameTransform({DVector3D(1, 1, 1), DVector3D(3, 3, 1)}));
+
+    // Different transforms: each grid comes in its own frame.
+    manager.GetTransformView(3)->SetTransform(Translation(-1.0));
+    QVERIFY(!manager.HaveSameTransform({DVector3D(1, 1, 1), DVector3D(3, 3, 1)}));
+    QVERIFY(manager.GetItemTransform(1, 1, 0.0).isIdentity);
+    IGrid *mixed = manager.GetGrid(1, 1, -1, 0.0);
+    auto *pack = dynamic_cast<CGridPack *>(mixed);
+    QVERIFY(pack);
+    for (IGrid *part : pack->GetGrids())
+        QVERIFY(dynamic_cast<CTransformGrid *>(part));
+    mixed->Dispose();
+    QCOMPARE(UsesOf(manager, 1) + UsesOf(manager, 3), qint64(0));
+}
+
+void TestGridManager::unknownSimulation()
+{
+    CGridManager manager;
+    manager.AddStructuredGridFile(4, 2, 0, m_level[0], 0, 0.0, IVector3D(3, 2, 2), kOne);
+    CWarningCatcher catcher;
+    QVERIFY(!manager.GetItemGrid(9, 1, 0.0));
+    QVERIFY(!manager.GetGrid(4, 2, 55, 0.0)); // a single level serves only its own sub id
+    QVERIFY(CWarningCatcher::s_messages.isEmpty());
+    QVERIFY(!manager.GetGrid(9, 1, 0, 0.0));
+    QCOMPARE(CWarningCatcher::s_messages.size(), 1);
+    QVERIFY(CWarningCatcher::s_messages[0].contains("getGrid: simulation 9 NOT FOUND in list of 1"));
+    QVERIFY(!manager.GetGrid(4, 1, 0, 2.5));
+    QCOMPARE(CWarningCatcher::s_messages.size(), 2);
+    QVERIFY(CWarningCatcher::s_messages[1].contains(
+        "getGrid: gridIdList EMPTY for simId=4 itemId=1 subId=0 time=2.5, simListSize=1"));
+    QVERIFY(!manager.GetGrid(4, 3, 0, 2.5)); // other items are not logged
+    QCOMPARE(CWarningCatcher::s_messages.size(), 2);
+}
+
+void TestGridManager::setTransformAndFlip()
+{
+    CGridManager manager;
+    const IVector3D dims(3, 2, 2);
+    const qint64 l0 = manager.AddStructuredGridFile(1, 1, 0, m_level[0], 0, 0.0, dims, kOne);
+    const qint64 l1 = manager.AddStructuredGridFile(1, 1, 0, m_level[1], 0, 1.0, dims, kOne);
+    const qint64 l2 = manager.AddStructuredGridFile(1, 1, 0, m_level[2], 0, 2.0, dims, kOne);
+    const qint64 only = manager.AddStructuredGridFile(1, 2, 0, m_level[3], 0, 3.0, dims, kOne);
+
+    manager.SetItemTransform(1, -1, Translation(2.0));
+    QVERIFY(!manager.GetTransformView(l0)->IsIdentity());
+    QVERIFY(manager.GetTransformView(l1)->IsIdentity());
+    QVERIFY(manager.GetTransformView(l2)->IsIdentity());
+    QVERIFY(!manager.GetTransformView(only)->IsIdentity());
+
+    CFlippedGrid *flip = manager.GetFlippedView(only);
+    manager.ToggleItemFlip(1, 2, 0);
+    QVERIFY(flip->IsMirrored(0) && flip->IsAnyAxisMirrored());
+    manager.ToggleItemFlip(1, 2, 1);
+    manager.ToggleItemFlip(1, 2, 0);
+    QVERIFY(!flip->IsMirrored(0) && flip->IsMirrored(1) && flip->IsAnyAxisMirrored());
+    manager.ToggleItemFlip(1, 2, 1);
+    QVERIFY(!flip->IsAnyAxisMirrored());
+    manager.ToggleItemFlip(1, 2, 3); // no such axis
+    QVERIFY(!flip->IsAnyAxisMirrored());
+
+    // A flipped grid is handed out as the flip view, mirrored in i.
+    manager.ToggleItemFlip(1, 2, 0);
+    manager.SetItemTransform(1, 2, STransform());
+    IGrid *grid = manager.GetGrid(1, 2, -1, 0.0);
+    QCOMPARE(grid, static_cast<IGrid *>(flip));
+    QCOMPARE(grid->GetPoint(IVector3D(1, 1, 1)).x, 302.0);
+    QCOMPARE(UsesOf(manager, only), qint64(1));
+    grid->Dispose();
+    QCOMPARE(UsesOf(manager, only), qint64(0));
+}
+
+void TestGridManager::removeBySubId()
+{
+    CGridManager manager;
+    const IVector3D dims(3, 2, 2);
+    const qint64 a = manager.AddStructuredGridFile(1, 1, 10, m_level[0], 0, 0.0, dims, kOne);
+    const qint64 b = manager.AddStructuredGridFile(1, 1, 20, m_level[1], 0, 1.0, dims, kOne);
+    manager.RemoveItemGrids(1, 1, 20);
+    QVERIFY(manager.IsRegistered(a));
+    QVERIFY(!manager.IsRegistered(b));
+    QVERIFY(manager.GetSimulationRecord(1).hasItem(1));
+    manager.RemoveItemGrids(1, -1, -1);
+    QVERIFY(!manager.IsRegistered(a));
+    QCOMPARE(manager.GetSimulationIds(), QVector<qint64>{1});
+    QVERIFY(manager.GetSimulationRecord(1).itemIds().isEmpty());
+}
+
+void TestGridManager::namesAndRetiming()
+{
+    CGridManager manager;
+    const IVector3D dims(3, 2, 2);
+    QVector<qint64> ids;
+    for (int level = 0; level < 3; ++level)
+        ids.append(manager.AddStructuredGridFile(1, 1, 0, m_level[level], 0, double(level), dims, kOne));
+    QCOMPARE(manager.GetItemGridNames(1, 1), (QStringList{m_level[0], m_level[1], m_level[2]}));
+    QVERIFY(manager.GetItemGridNames(1, 9).isEmpty());
+    QVERIFY(manager.GetItemGridNames(8, 1).isEmpty());
+
+    // level1 is not listed; level2 listed twice takes its first code.
+    manager.RetimeGrids(1, {m_level[2], m_level[0], m_level[2]}, {50, 60, 70});
+    QVERIFY(!manager.IsRegistered(ids[1]));
+    const CInnerGrid &block = manager.GetSimulationRecord(1).itemGrids()[0].innerGrids()[0];
+    QCOMPARE(block.times(), (QVector<double>{50, 60}));
+    QCOMPARE(block.gridIds(), (QVector<qint64>{ids[2], ids[0]}));
+    QCOMPARE(manager.GetItemGridNames(1, 1), (QStringList{m_level[2], m_level[0]}));
+    for (qint64 id : {ids[0], ids[2]})
+        QCOMPARE(UsesOf(manager, id), qint64(0));
+
+    IGrid *grid = manager.GetGrid(1, 1, 0, 55.0);
+    QVERIFY(grid);
+    QCOMPARE(grid->GetPoint(IVector3D(1, 1, 1)).x, 100.0); // half of level 2 and level 0
+    grid->Dispose();
+}
+
+void TestGridManager::releaseWhileHeld_data()
+{
+    QTest::addColumn<int>("view"); // 0 concrete, 1 flip view, 2 transform view
+    QTest::addColumn<int>("release"); // 0 remove item, 1 replace level, 2 retime away
+
+    for (int view = 0; view < 3; ++view) {
+        const char *viewName[] = {"concrete", "flip view", "transform view"};
+        QTest::newRow(qPrintable(QString("%1, removed").arg(viewName[view]))) << view << 0;
+        QTest::newRow(qPrintable(QString("%1, replaced").arg(viewName[view]))) << view << 1;
+        QTest::newRow(qPrintable(QString("%1, retimed away").arg(viewName[view]))) << view << 2;
+    }
+}
+
+void TestGridManager::releaseWhileHeld()
+{
+    QFETCH(int, view);
+    QFETCH(int, release);
+
+    CGridManager manager;
+    const IVector3D dims(3, 2, 2);
+    const qint64 id = manager.AddStructuredGridFile(1, 1, 0, m_level[1], 0, 0.0, dims, kOne);
+    if (view == 1)
+        manager.ToggleItemFlip(1, 1, 2);
+    if (view == 2)
+        manager.SetItemTransform(1, 1, Translation(1000.0));
+
+    IGrid *held = manager.GetItemGrid(1, 1, 0.0);
+    QVERIFY(held);
+    QCOMPARE(dynamic_cast<CFlippedGrid *>(held) != nullptr, view == 1);
+    QCOMPARE(dynamic_cast<CTransformGrid *>(held) != nullptr, view == 2);
+    const qint64 memoryId = MemoryIdOf(manager, id);
+    QVERIFY(memoryId > 0);
+    const DVector3D before = held->GetPoint(IVector3D(2, 1, 2));
+
+    if (release == 0)
+        manager.RemoveItemGrids(1, 1, -1);
+    else if (release == 1)
+        manager.AddStructuredGridFile(1, 1, 0, m_level[2], 0, 0.0, dims, kOne);
+    else
+        manager.RetimeGrids(1, {m_level[3]}, {0});
+
+    QVERIFY(!manager.IsRegistered(id));
+    QCOMPARE(manager.GetRetiredChainCount(), 1);
+    QCOMPARE(CMemoryManager::Instance()->GetUseCount(memoryId), qint64(1));
+    // Everything the caller can reach is still alive (the sanitizer checks).
+    QCOMPARE(held->GetPoint(IVector3D(2, 1, 2)), before);
+    QCOMPARE(held->GetName(), m_level[1]);
+
+    held->Dispose();
+    QCOMPARE(manager.GetRetiredChainCount(), 0);
+    QCOMPARE(CMemoryManager::Instance()->GetItem(memoryId, false), nullptr);
+}
+
+void TestGridManager::releaseUnusedAtOnce()
+{
+    CGridManager manager;
+    const qint64 id = manager.AddStructuredGridFile(1, 1, 0, m_level[0], 0, 0.0, IVector3D(3, 2, 2), kOne);
+    IGrid *grid = manager.GetGrid(1, 1, 0, 0.0);
+    QVERIFY(grid);
+    grid->GetPoint(qint64(0)); // loaded
+    const qint64 memoryId = MemoryIdOf(manager, id);
+    grid->Dispose();
+    QVERIFY(CMemoryManager::Instance()->GetItem(memoryId, false));
+    manager.ReleaseGrid(id);
+    QCOMPARE(manager.GetRetiredChainCount(), 0);
+    QVERIFY(!manager.GetFlippedView(id));
+    QCOMPARE(CMemoryManager::Instance()->GetItem(memoryId, false), nullptr);
+    manager.ReleaseGrid(id); // twice: nothing
+    manager.ReleaseGrid(12345);
+}
+
+void TestGridManager::stampedCache()
+{
+    CGridManager manager;
+    const QString path = m_dir.filePath("stamped.cgns");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("abc");
+    }
+    QCOMPARE(CGridManager::MakeStampedKey("f", 2, 3), QString("f\x1f" "2\x1f" "3"));
+    qint64 a = 0, b = 0;
+    int c = 0;
+    QVERIFY(!manager.FindStampedEntry(path, 1, 2, a, b, c));
+    manager.StoreStampedEntry(path, 1, 2, 10, 20, 30);
+    QVERIFY(manager.FindStampedEntry(path, 1, 2, a, b, c));
+    QCOMPARE(a, qint64(10));
+    QCOMPARE(b, qint64(20));
+    QCOMPARE(c, 30);
+    QVERIFY(!manager.FindStampedEntry(path, 1, 3, a, b, c));
+
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("more");
+    }
+    QVERIFY(!manager.FindStampedEntry(path, 1, 2, a, b, c));
+    manager.StoreStampedEntry(path, 1, 2, 11, 21, 31);
+    QVERIFY(manager.FindStampedEntry(path, 1, 2, a, b, c));
+    QCOMPARE(a, qint64(11));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(!manager.FindStampedEntry(path, 1, 2, a, b, c));
+}
+
+void TestGridManager::cachesClearedByMemoryManager()
+{
+    CGridManager manager;
+    const QString path = m_level[0];
+    manager.StoreStampedEntry(path, 0, 0, 1, 2, 3);
+    CGridFileCaches::Instance()->StoreFormatCode(path, 2);
+    CMemoryManager::Instance()->UnloadUnused();
+    qint64 a, b;
+    int c;
+    QVERIFY(!manager.FindStampedEntry(path, 0, 0, a, b, c));
+    QCOMPARE(CGridFileCaches::Instance()->FindFormatCode(path), 0);
+}
+
+void TestGridManager::preMultiplyExample()
+{
+    DMatrix4x4 scale;
+    scale.m[0] = scale.m[5] = scale.m[10] = 2.0;
+    STransform t(scale);
+    t.PreMultiply(Translation(1.0));
+    const double rows[16] = {2, 0, 0, 1, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    for (int n = 0; n < 16; ++n)
+        QCOMPARE(t.matrix.m[n], rows[n]);
+    QVERIFY(!t.isIdentity);
+    STransform identity;
+    identity.PreMultiply(STransform());
+    QVERIFY(identity.isIdentity);
+}
+
+// Preparation threads look grids up, read them and give them back while the
+// GUI thread registers, replaces, flips, places, re-times and removes.
+void TestGridManager::threadedStress()
+{
+    CGridManager manager;
+    const IVector3D dims(3, 2, 2);
+    for (int level = 0; level < 4; ++level)
+        manager.AddStructuredGridFile(1, 1, 0, m_level[level], 0, double(level), dims, kOne);
+
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> lookups{0};
+    QAtomicInt failures;
+    QVector<QThread *> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.append(QThread::create([&, t] {
+            std::mt19937 rng{unsigned(t)};
+            std::uniform_real_distribution<double> time(-1.0, 4.0);
+            while (!stop.load()) {
+                IGrid *grid = (t % 2) ? manager.GetGrid(1, 1, -1, time(rng)) : manager.GetItemGrid(1, -1, time(rng));
+                if (!grid)
+                    continue;
+                const DVector3D p = grid->GetPoint(IVector3D(1, 1, 1));
+                if (!(p.y >= 0.0 && p.y <= 1.0 && p.z >= 0.0 && p.z <= 1.0))
+                    failures.ref();
+                grid->Dispose();
+                ++lookups;
+            }
+        }));
+        threads.last()->start();
+    }
+
+    std::mt19937 rng(99);
+    for (int round = 0; round < 300 || lookups.load() < 200; ++round) {
+        const int level = int(rng() % 4);
+        switch (round % 6) {
+        case 0:
+            manager.AddStructuredGridFile(1, 1, 0, m_level[level], 0, double(level), dims, kOne);
+            break;
+        case 1:
+            manager.ToggleItemFlip(1, 1, int(rng() % 3));
+            break;
+        case 2:
+            manager.SetItemTransform(1, -1, Translation(double(rng() % 3)));
+            break;
+        case 3:
+            manager.RetimeGrids(1, {m_level[0], m_level[1], m_level[2], m_level[3]}, {3, 2, 1, 0});
+            break;
+        case 4:
+            manager.RemoveItemGrids(1, 1, -1);
+            for (int l = 0; l < 4; ++l)
+                manager.AddStructuredGridFile(1, 1, 0, m_level[l], 0, double(l), dims, kOne);
+            break;
+        default:
+            manager.AddStructuredGridFile(1, 2, 0, m_level[level], 0, -1.0, IVector3D(3, 2, 2), kOne);
+            CMemoryManager::Instance()->UnloadUnused();
+            break;
+        }
+    }
+    stop.store(true);
+    for (QThread *thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    QCOMPARE(failures.loadRelaxed(), 0);
+    QCOMPARE(manager.GetRetiredChainCount(), 0);
+    const CSimulationGrid record = manager.GetSimulationRecord(1);
+    for (const CItemGrid &item : record.itemGrids())
+        for (const CInnerGrid &inner : item.innerGrids())
+            for (qint64 id : inner.gridIds()) {
+                QCOMPARE(manager.GetOutstandingUses(id), qint64(0));
+                QCOMPARE(UsesOf(manager, id), qint64(0));
+            }
+}
+
+QTEST_GUILESS_MAIN(TestGridManager)
+#include "tst_gridmanager.moc"
