@@ -260,7 +260,7 @@ int ReadCgnsZoneCoordinates(int fileIndex, int coordinateCount, int base, int zo
         QString name;
         if (Cgns::CoordInfo(fileIndex, base, zone, c, &type, &name) != Cgns::CG_OK || type != Cgns::RealDouble) {
             CDebugLog::Instance()->Log(
-                QStringLiteral("Coordinate %1 of zone %2 is not stored in double precision").arg(c).arg(zone), 2);
+                QStringLiteral("Coordinate %1 of zone %2 is not stored in double precision").arg(c).arg(zone), 0);
             return 3;
         }
     }
