@@ -12,6 +12,7 @@
 #include "grid/gridio/unscgnsgridsink.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -192,6 +193,7 @@ private slots:
     void zoneAndBoundaryQueries();
     void nodeScalars_data();
     void nodeScalars();
+    void gridInfoTool();
 
 private:
     QTemporaryDir m_dir;
@@ -627,6 +629,24 @@ void TestCgnsUnsRead::nodeScalars()
         QCOMPARE(grid.GetDoubleCoordinates(0)[12], Coord(3, 0, 0));
         QCOMPARE(values[12], FieldValue(3, 0));
     }
+}
+
+// vorna-gridinfo prints each unstructured zone's cells by element type.
+void TestCgnsUnsRead::gridInfoTool()
+{
+    const QString cgns = m_dir.filePath(QStringLiteral("info.cgns"));
+    WritePart(cgns, TypedPart(10, 1));
+    QProcess p;
+    p.start(QStringLiteral(VORNA_BINARY_DIR "/src/tools/gridinfo/vorna-gridinfo"),
+            {cgns, QStringLiteral(VORNA_TEST_DATA_DIR "/starcd/cube.vrt")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 0);
+    for (const char *line : {"format code: 46", "zone 1 (Zone): 10 points, 8 cells\n  TETRA_4: 7\n  PENTA_6: 1\n",
+                             "  boundary Outlet: 1 faces\n  boundary inlet: 1 faces\n  boundary wall: 2 faces\n",
+                             "format code: 45", "zone 1: 8 points, 0 cells\n  boundary bottom: 1 faces\n",
+                             "  boundary sides: 4 faces\n  x: min 0.5 max 1.5"})
+        QVERIFY2(out.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QStringLiteral(" not in ") + out));
 }
 
 QTEST_GUILESS_MAIN(TestCgnsUnsRead)
