@@ -5,7 +5,6 @@
 #include "grid/gridio/unscgnsgridsink.h"
 
 #include <cstdio>
-#include <functional>
 #include <new>
 #include <vector>
 
@@ -77,8 +76,9 @@ bool ReadSectionData(int fileIndex, int base, int zone, int s, std::vector<qint6
 // per element until the stream ends. Visit gets each element's type, its
 // position in the stream and its node count; it returns false to stop.
 // Node numbers must lie in 1..nv. False with *error set on a malformed stream.
+template<typename Visit>
 bool WalkElements(const qint64 *data, qint64 size, const SSection &section, qint64 nv, const QString &where,
-                  const std::function<bool(int, qint64, int)> &visit, QString *error)
+                  const Visit &visit, QString *error)
 {
     const bool mixed = section.type == Cgns::MIXED;
     int fixedNpe = 0;
