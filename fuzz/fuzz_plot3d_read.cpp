@@ -1,0 +1,62 @@
+// Fuzzes the structured block reader, including files whose cached format
+// no longer matches their bytes (a file rewritten after detection).
+
+#include "grid/gridio/griddetect.h"
+#include "grid/gridio/gridfilecaches.h"
+#include "grid/gridio/gridio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtGlobal>
+#include <cstdint>
+#include <unistd.h>
+
+namespace {
+
+void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool quiet = (qInstallMessageHandler(Quiet), true);
+    Q_UNUSED(quiet);
+    static const QString path =
+        QDir::temp().filePath(QStringLiteral("vorna-fuzz-read-%1.xyz").arg(qint64(getpid())));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 0;
+        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    CGridFileCaches *caches = CGridFileCaches::Instance();
+    caches->ClearCaches();
+    int code = DetectGridFormat(path, true, false);
+    if (code == 0 || IsTextPlot3DFormat(code)) {
+        // Pretend the file was detected before it changed: a binary code and
+        // a layout chosen from the input's size.
+        static const int binaryCodes[] = {2, 3, 4, 5, 6, 7, 8, 9, 14, 15, 16, 17, 18, 19, 20, 21,
+                                          26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41};
+        code = binaryCodes[size % 32];
+        SGridFileFormat f = SGridFileFormat::FromCode(code);
+        f.byteSwap = quint8((size / 32) % 2);
+        f.intSize = (size / 64) % 2 ? 8 : 4;
+        if (f.recordMarkerSize)
+            f.recordMarkerSize = (size / 128) % 2 ? 8 : 4;
+        caches->StoreFormatCode(path, code);
+        caches->StoreDescriptor(path, f);
+    }
+    const QVector<SBlockSize> dims = ReadGridDimensions(path);
+    CGridIO io;
+    const int precision = IsDoublePrecisionFormat(code) ? 1 : 0;
+    for (int b = 0; b < dims.size() && b < 8; ++b) {
+        CStructuredBlock grid(path, b, precision, dims[b]);
+        io.ReadStructuredGrid(grid);
+        if (HasIblankFormat(code)) {
+            CCoordinateBuffer iblank;
+            qint64 count = 0;
+            io.ReadStructuredIblank(path, b, iblank, &count);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and UBSan on the
+# libraries too) and runs each over its seed corpus and then for a short time
+# beyond it. Exit status is non-zero when a target crashes.
+#   FUZZ_SECONDS  time to fuzz past the seeds per target (default 20)
+set -euo pipefail
+VORNA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${VORNA_FUZZ_BUILD_DIR:-$VORNA_ROOT/build/fuzz}"
+JOBS="${VORNA_JOBS:-$(nproc)}"
+SECONDS_PER_TARGET="${FUZZ_SECONDS:-20}"
+FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
+
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S "$VORNA_ROOT" -B "$BUILD_DIR" -G Ninja \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS="$FLAGS" -DCMAKE_CXX_FLAGS="$FLAGS" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DVORNA_BUILD_FUZZ=ON -DVORNA_BUILD_TESTS=OFF -DVORNA_BUILD_BENCH=OFF
+fi
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export LSAN_OPTIONS="suppressions=$VORNA_ROOT/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+status=0
+shopt -s nullglob
+for target in "$BUILD_DIR"/fuzz/fuzz_*; do
+  [ -x "$target" ] && [ -f "$target" ] || continue
+  name="$(basename "$target")"
+  # fuzz_<area>[_<what>] takes its seeds from fuzz/corpus/<area>/.
+  area="${name#fuzz_}"
+  area="${area%%_*}"
+  seeds="$VORNA_ROOT/fuzz/corpus/$area"
+  work="$BUILD_DIR/fuzz/work/$name"
+  rm -rf "$work"
+  mkdir -p "$work"
+  echo "== $name over $seeds, then ${SECONDS_PER_TARGET}s"
+  if ! "$target" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
+      -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/" "$work" "$seeds"; then
+    echo "!! $name failed; reproducer in $work/"
+    status=1
+  fi
+done
+exit $status

@@ -1,0 +1,22 @@
+#include "app/processobjects.h"
+
+#include "core/debuglog.h"
+#include "frame/drawablemanager.h"
+#include "frame/moduleregistry.h"
+#include "frame/selectablemanager.h"
+#include "frame/simulationmanager.h"
+#include "frame/taskmanager.h"
+#include "frame/widgetmanager.h"
+
+void ConstructProcessObjects()
+{
+    // Function-local statics are destroyed in the reverse order of their
+    // construction: the first touched here outlives all the others.
+    CDrawableManager::Instance();
+    CTaskManager::Instance();
+    CSimulationManager::Instance();
+    CSelectableManager::Instance();
+    CWidgetManager::Instance();
+    CDebugLog::Instance();
+    CModuleRegistry::Instance();
+}

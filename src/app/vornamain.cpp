@@ -1,0 +1,129 @@
+#include "app/vornamain.h"
+
+#include "app/processobjects.h"
+#include "frame/moduleinterface.h"
+#include "frame/moduleregistry.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QGLContext>
+#include <QGLFormat>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+
+#include <cstdio>
+#include <exception>
+
+namespace
+{
+
+// Qt 5.15.1, the version the application object is built for.
+constexpr int kApplicationVersion = 0x050F01;
+
+QSurfaceFormat BuildDefaultFormat()
+{
+    QSurfaceFormat format(QSurfaceFormat::DeprecatedFunctions);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setOption(QSurfaceFormat::DebugContext, true);
+    // No version: a versioned compatibility request may yield a core context.
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setSamples(8);
+    return format;
+}
+
+void ReapplyApplicationFont()
+{
+    QFont font = QApplication::font();
+    // A pixel-sized font has no point size to re-apply.
+    if (font.pointSize() > 0)
+        font.setPointSize(font.pointSize());
+    QApplication::setFont(font);
+}
+
+void ReportEscapedException(const char *what)
+{
+    std::fprintf(stderr, "Unhandled exception: %s\n", what);
+    std::fflush(stderr);
+}
+
+int RunInteractive(int argc, char **argv, const EntryWindowFactory &makeWindow)
+{
+    std::unique_ptr<IEntryWindow> window = makeWindow();
+    window->ShowRestored();
+    if (argc == 2)
+        window->SlotOpenSimulation(QString::fromUtf8(argv[1]));
+    try {
+        const int result = QApplication::exec();
+        window.reset();
+        return result;
+    } catch (const std::exception &e) {
+        window.reset();
+        ReportEscapedException(e.what());
+    } catch (...) {
+        window.reset();
+        ReportEscapedException("unknown");
+    }
+    return 1;
+}
+
+int RunBatch(QApplication &application, int argc, char **argv)
+{
+    CModuleRegistry &registry = GetModuleRegistry();
+    CreateModules(registry);
+    InitializeModules(registry);
+
+    const QString name = QString::fromUtf8(argv[1]);
+    IModuleInterface *module = FindModuleByName(registry, name);
+    if (!module) {
+        std::fputs("Failed to locate the given module\n", stderr);
+        std::fflush(stderr);
+        return 1;
+    }
+    // A batch failure must not look like success to the caller's script.
+    try {
+        return module->RunCommandLine(application, argc, argv);
+    } catch (const std::exception &e) {
+        ReportEscapedException(e.what());
+    } catch (...) {
+        ReportEscapedException("unknown");
+    }
+    return 1;
+}
+
+} // namespace
+
+int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow)
+{
+    ConstructProcessObjects();
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
+
+    const QSurfaceFormat format = BuildDefaultFormat();
+    QSurfaceFormat::setDefaultFormat(format);
+
+    // Qt removes the options it consumes, so the roads see argc after that.
+    QApplication application(argc, argv, kApplicationVersion);
+    ReapplyApplicationFont();
+
+    // Without a widget to draw on this context stays invalid; it is kept for
+    // the code that expects one to exist for the whole run.
+    QGLContext context(QGLFormat::defaultFormat());
+    context.create();
+
+    // Every view shares the global context; without it no view can draw, on
+    // either road.
+    const QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+    if (!shared || !shared->isValid()) {
+        std::fputs("Failed to create the OpenGL context\n", stderr);
+        std::fflush(stderr);
+        return 1;
+    }
+
+    if (argc < 3)
+        return RunInteractive(argc, argv, makeWindow);
+    return RunBatch(application, argc, argv);
+}

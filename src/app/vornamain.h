@@ -1,0 +1,24 @@
+#pragma once
+// The process entry: OpenGL and application set-up, then the interactive or
+// the batch road.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+// What the interactive road needs of its top-level window.
+class IEntryWindow
+{
+public:
+    virtual ~IEntryWindow() = default;
+    virtual void ShowRestored() = 0;
+    virtual void SlotOpenSimulation(const QString &path) = 0;
+};
+
+using EntryWindowFactory = std::function<std::unique_ptr<IEntryWindow>()>;
+
+// With fewer than three arguments (program included) builds the window from
+// makeWindow, opens the one argument as a simulation file and runs the event
+// loop; with three or more runs the batch entry of the module named by the
+// first argument and returns its result.
+int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow);

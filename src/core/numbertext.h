@@ -1,0 +1,18 @@
+#pragma once
+// Checks the text of an input field: a number, or a triple of numbers,
+// within a range.
+
+#include <QString>
+
+enum NumberTextMode_e
+{
+    NumberText_Integer = 1,       // one 32-bit integer
+    NumberText_Real = 2,          // one real number
+    NumberText_RealTriple = 3,    // three reals separated by "," or blanks
+    NumberText_IntegerTriple = 4, // three 32-bit integers, the same separators
+};
+
+// True when text is acceptable in mode (see NumberTextMode_e) with every
+// number within [minimum, maximum]. Empty text is always acceptable; so is
+// any text in an unknown mode. NaN is never in range.
+bool ValidateNumberText(const QString &text, int mode, double minimum, double maximum);

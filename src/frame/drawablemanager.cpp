@@ -1,0 +1,7 @@
+#include "frame/drawablemanager.h"
+
+CDrawableManager *CDrawableManager::Instance()
+{
+    static CDrawableManager manager;
+    return &manager;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Memory items: objects whose bulk data the memory manager loads on demand
+// and may unload again when memory runs short.
+
+#include <QtGlobal>
+
+// Hands an object back to the manager that handed it out.
+class IDisposable
+{
+public:
+    virtual void Dispose() = 0;
+
+protected:
+    ~IDisposable() = default;
+};
+
+// Load status of memory items and of their readers.
+enum LoadStatus_e : int
+{
+    LoadStatusLoaded = 0,      // loaded, already loaded, or nothing to load
+    LoadStatusOutOfMemory = 2, // allocation failed; worth retrying after freeing memory
+    LoadStatusFailed = 3,      // unreadable or mismatching data; never retried
+};
+
+// Load state of an item: whether loading is still worth trying.
+enum ItemState_e : int
+{
+    ItemStateFailed = 3,   // a load failed; the item is never loaded again
+    ItemStateUsable = 6,   // no load has failed
+};
+
+// What the memory manager needs of an item. Items are never deleted through
+// this interface; their owners delete them through their own class.
+class IMemoryItem
+{
+public:
+    virtual qint64 GetId() const = 0;
+    virtual void SetId(qint64 id) = 0;
+    virtual void SetLoadedOnce(bool loadedOnce) = 0;
+    virtual bool WasLoadedOnce() const = 0;
+    virtual int GetState() const = 0;
+    virtual void SetState(int state) = 0;
+    // Bytes the item's data hold now.
+    virtual qint64 GetMemorySize() const = 0;
+    // Bytes the item's data hold when fully loaded.
+    virtual qint64 GetFullSize() const = 0;
+    // Loads the data; returns a LoadStatus_e.
+    virtual int Load() = 0;
+    virtual void Unload() = 0;
+    virtual void SetUseCount(qint64 count) = 0;
+    virtual qint64 GetUseCount() const = 0;
+    virtual void SetUseStamp(qint64 stamp) = 0;
+    virtual qint64 GetUseStamp() const = 0;
+
+protected:
+    ~IMemoryItem() = default;
+};
+
+// Base implementation: the bookkeeping fields and a Load that fails. Derived
+// classes compute their sizes and load and unload their own arrays.
+class CMemoryItem : public IMemoryItem
+{
+public:
+    qint64 GetId() const override { return m_id; }
+    void SetId(qint64 id) override { m_id = id; }
+    void SetLoadedOnce(bool loadedOnce) override { m_loadedOnce = loadedOnce; }
+    bool WasLoadedOnce() const override { return m_loadedOnce; }
+    int GetState() const override { return m_state; }
+    void SetState(int state) override { m_state = state; }
+    qint64 GetMemorySize() const override { return m_memorySize; }
+    qint64 GetFullSize() const override { return m_fullSize; }
+    int Load() override { return LoadStatusFailed; }
+    void Unload() override {}
+    void SetUseCount(qint64 count) override { m_useCount = count; }
+    qint64 GetUseCount() const override { return m_useCount; }
+    void SetUseStamp(qint64 stamp) override { m_useStamp = stamp; }
+    qint64 GetUseStamp() const override { return m_useStamp; }
+
+protected:
+    CMemoryItem() = default;
+    ~CMemoryItem() = default;
+    CMemoryItem(const CMemoryItem &) = default;
+    CMemoryItem &operator=(const CMemoryItem &) = default;
+
+private:
+    qint64 m_id = -1;
+    bool m_loadedOnce = false;
+    int m_state = ItemStateUsable;
+    qint64 m_memorySize = 0;
+    qint64 m_fullSize = 0;
+    qint64 m_useCount = 0;
+    qint64 m_useStamp = 0;
+};

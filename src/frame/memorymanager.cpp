@@ -1,0 +1,362 @@
+#include "frame/memorymanager.h"
+
+#include "core/debuglog.h"
+#include "frame/preferences.h"
+#include "frame/systemmemory.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <deque>
+#include <numeric>
+
+namespace
+{
+// Constructed before main like the other process-wide managers.
+CMemoryManager *const s_instance = CMemoryManager::Instance();
+
+void Trace(const QString &message)
+{
+    CDebugLog::Instance()->Log(message, 2, true, true);
+}
+
+// Counts, for every position, the earlier elements with a strictly greater value.
+QVector<qint64> GreaterBefore(const QVector<qint64> &values)
+{
+    QVector<qint64> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    const int ranks = sorted.size();
+    QVector<qint64> tree(ranks + 1, 0); // Fenwick tree of counts per rank
+    QVector<qint64> result(values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        const int rank = int(std::lower_bound(sorted.begin(), sorted.end(), values[i]) - sorted.begin()) + 1;
+        qint64 atMost = 0;
+        for (int r = rank; r > 0; r -= r & -r)
+            atMost += tree[r];
+        result[i] = i - atMost;
+        for (int r = rank; r <= ranks; r += r & -r)
+            ++tree[r];
+    }
+    return result;
+}
+} // namespace
+
+CMemoryManager::CMemoryManager(qint64 renumberLimit, QObject *parent)
+    : QObject(parent), m_renumberLimit(renumberLimit)
+{
+}
+
+CMemoryManager::~CMemoryManager() = default;
+
+CMemoryManager *CMemoryManager::Instance()
+{
+    static CMemoryManager manager;
+    return &manager;
+}
+
+void CMemoryManager::RegisterItem(IMemoryItem *item)
+{
+    if (!item)
+        return;
+    QMutexLocker locker(&m_mutex);
+    const qint64 id = m_nextId++;
+    m_items.insert(id, item);
+    item->SetId(id);
+}
+
+void CMemoryManager::UnregisterItem(IMemoryItem *item)
+{
+    if (!item)
+        return;
+    QMutexLocker locker(&m_mutex);
+    const auto it = m_items.find(item->GetId());
+    // Only a registered item's bytes are in the total; a second unregister
+    // must not subtract them again.
+    if (it == m_items.end() || it.value() != item)
+        return;
+    m_items.erase(it);
+    m_total -= item->GetMemorySize();
+}
+
+IMemoryItem *CMemoryManager::GetItem(qint64 id, bool acquire)
+{
+    QMutexLocker locker(&m_mutex);
+    IMemoryItem *item = m_items.value(id, nullptr);
+    if (item && acquire) {
+        item->SetUseCount(item->GetUseCount() + 1);
+        item->SetUseStamp(m_stampCounter++);
+    }
+    return item;
+}
+
+void CMemoryManager::AcquireItem(qint64 id)
+{
+    {
+        QMutexLocker locker(&m_mutex);
+        IMemoryItem *item = m_items.value(id, nullptr);
+        if (!item)
+            return;
+        item->SetUseCount(item->GetUseCount() + 1);
+        item->SetUseStamp(m_stampCounter++);
+    }
+    if (m_stampCounter.load() < m_renumberLimit)
+        return;
+    QMutexLocker locker(&m_mutex);
+    // Another thread may have renumbered while this one waited.
+    if (m_stampCounter.load() < m_renumberLimit)
+        return;
+    for (IMemoryItem *item : qAsConst(m_items))
+        if (item)
+            item->SetUseStamp(1);
+    m_stampCounter = 2;
+}
+
+void CMemoryManager::ReleaseItem(qint64 id)
+{
+    QMutexLocker locker(&m_mutex);
+    if (IMemoryItem *item = m_items.value(id, nullptr))
+        item->SetUseCount(item->GetUseCount() - 1);
+}
+
+qint64 CMemoryManager::GetUseCount(qint64 id)
+{
+    QMutexLocker locker(&m_mutex);
+    IMemoryItem *item = m_items.value(id, nullptr);
+    return item ? item->GetUseCount() : 0;
+}
+
+void CMemoryManager::AddToTotal(qint64 delta)
+{
+    if (delta == 0)
+        return;
+    QMutexLocker locker(&m_mutex);
+    m_total = std::max<qint64>(0, m_total.load() + delta);
+}
+
+qint64 CMemoryManager::MemoryLimit()
+{
+    return CPreferences::Instance()->GetInt64(QStringLiteral("Data.MemoryLimitByte"), 0);
+}
+
+int CMemoryManager::LoadItem(IMemoryItem *item)
+{
+    if (!item)
+        return LoadStatusFailed;
+
+    // One load of an item at a time: a second caller waits and then finds
+    // the data loaded, so the bytes are counted once.
+    {
+        QMutexLocker locker(&m_mutex);
+        while (m_loading.contains(item))
+            m_loadingDone.wait(&m_mutex);
+        m_loading.insert(item);
+    }
+    struct SLoadingGuard
+    {
+        CMemoryManager *manager;
+        IMemoryItem *item;
+        ~SLoadingGuard()
+        {
+            QMutexLocker locker(&manager->m_mutex);
+            manager->m_loading.remove(item);
+            manager->m_loadingDone.wakeAll();
+        }
+    } guard{this, item};
+
+    if (item->GetState() == ItemStateFailed)
+        return LoadStatusFailed;
+    qint64 full = item->GetFullSize();
+    if (full == 0)
+        return LoadStatusLoaded;
+
+    const qint64 limit = MemoryLimit();
+    if (limit != 0 && m_total.load() > limit) {
+        Trace(QStringLiteral("Memory Manager - Memory exceeded capacity"));
+        QMutexLocker locker(&m_mutex);
+        FreeMemoryLocked(m_total.load() - limit);
+    }
+
+    const qint64 sizeBefore = item->GetMemorySize();
+    int status = item->Load();
+
+    if (status == LoadStatusOutOfMemory) {
+        Trace(QStringLiteral("Memory Manager - Try to free memory0"));
+        QMutexLocker locker(&m_mutex);
+        full = item->GetFullSize();
+        Trace(QStringLiteral("Memory Manager - Try to free memory1 %1").arg(full));
+        do {
+            if (FreeMemoryLocked(full) <= 0)
+                break;
+            status = item->Load();
+        } while (status == LoadStatusOutOfMemory);
+        Trace(QStringLiteral("Memory Manager - Try to free memory2"));
+        if (status == LoadStatusLoaded)
+            FreeMemoryLocked(full);
+        Trace(QStringLiteral("Memory Manager - Try to free memory3"));
+    }
+
+    if (!item->WasLoadedOnce()) {
+        item->SetLoadedOnce(true);
+        emit MemoryItemLoaded(item, status);
+    }
+    if (status == LoadStatusFailed)
+        item->SetState(ItemStateFailed);
+
+    // Count what this load added, not the item's whole size: the data may
+    // have been partly there before.
+    QMutexLocker locker(&m_mutex);
+    m_total += item->GetMemorySize() - sizeBefore;
+    return status;
+}
+
+bool CMemoryManager::FreeMemory(qint64 bytes, bool lock)
+{
+    if (lock)
+        m_mutex.lock();
+    const qint64 freed = FreeMemoryLocked(bytes);
+    if (lock)
+        m_mutex.unlock();
+    return freed > 0;
+}
+
+qint64 CMemoryManager::FreeMemoryLocked(qint64 bytes)
+{
+    if (bytes <= 0)
+        return 0;
+
+    struct SCandidate
+    {
+        qint64 id;
+        IMemoryItem *item;
+    };
+    QVector<SCandidate> candidates;
+    QVector<qint64> stamps;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        IMemoryItem *item = it.value();
+        if (!item || item->GetUseCount() != 0 || item->GetMemorySize() == 0 || m_loading.contains(item))
+            continue;
+        candidates.append({it.key(), item});
+        stamps.append(item->GetUseStamp());
+    }
+    if (candidates.isEmpty())
+        return 0;
+
+    // Ordering many candidates takes a while; other threads may use the
+    // manager meanwhile, so each candidate is checked again before unloading.
+    m_mutex.unlock();
+    const QVector<int> order = UnloadOrder(stamps);
+    m_mutex.lock();
+
+    qint64 freed = 0;
+    for (int position : order) {
+        if (freed >= bytes)
+            break;
+        const SCandidate &candidate = candidates.at(position);
+        IMemoryItem *item = candidate.item;
+        // Ids are never reused, so an id still mapped to the same pointer is
+        // the same live item.
+        if (m_items.value(candidate.id, nullptr) != item || item->GetUseCount() != 0
+            || m_loading.contains(item))
+            continue;
+        const qint64 size = item->GetMemorySize();
+        if (size == 0)
+            continue;
+        freed += size;
+        item->Unload();
+    }
+    m_total -= freed;
+    return freed;
+}
+
+void CMemoryManager::UnloadUnused()
+{
+    QMutexLocker locker(&m_mutex);
+    for (IMemoryItem *item : qAsConst(m_items)) {
+        if (!item || m_loading.contains(item))
+            continue;
+        if (item->GetUseCount() == 0) {
+            m_total -= item->GetMemorySize();
+            item->Unload();
+        } else {
+            qDebug() << static_cast<const void *>(item) << item->GetUseCount();
+        }
+    }
+    for (IDataCacheOwner *owner : qAsConst(m_cacheOwners))
+        owner->ClearDataCaches();
+}
+
+IVector3D CMemoryManager::GetMemoryStatus() const
+{
+    const SSystemMemory machine = SystemMemory::Query();
+    return IVector3D(machine.total, machine.available, m_total.load());
+}
+
+void CMemoryManager::AddCacheOwner(IDataCacheOwner *owner)
+{
+    QMutexLocker locker(&m_mutex);
+    if (owner && !m_cacheOwners.contains(owner))
+        m_cacheOwners.append(owner);
+}
+
+void CMemoryManager::RemoveCacheOwner(IDataCacheOwner *owner)
+{
+    QMutexLocker locker(&m_mutex);
+    m_cacheOwners.removeAll(owner);
+}
+
+QVector<int> CMemoryManager::UnloadOrder(const QVector<qint64> &stamps)
+{
+    // The order is that of n passes of an exchange sort which swaps
+    // neighbours when the later stamp is less than or equal to the earlier
+    // one, computed in O(n log n) for the usual case. Two facts make that
+    // possible: equal stamps end up sorted together, and inside a group of
+    // equal stamps each pass only moves the group's first element behind the
+    // group members that precede the group's first larger element. The number
+    // of those members before pass t is the number of group members before
+    // the (t+1)-th larger element of the input (all of them from then on).
+    const int n = stamps.size();
+    QVector<int> byValue(n);
+    std::iota(byValue.begin(), byValue.end(), 0);
+    std::stable_sort(byValue.begin(), byValue.end(),
+                     [&stamps](int a, int b) { return stamps[a] < stamps[b]; });
+
+    QVector<qint64> greaterBefore;
+    QVector<int> order;
+    order.reserve(n);
+    std::deque<int> group;
+    for (int start = 0; start < n;) {
+        int end = start + 1;
+        while (end < n && stamps[byValue[end]] == stamps[byValue[start]])
+            ++end;
+        const int size = end - start;
+        if (size == 1) {
+            order.append(byValue[start]);
+            start = end;
+            continue;
+        }
+        if (greaterBefore.isEmpty())
+            greaterBefore = GreaterBefore(stamps);
+        const qint64 greater = n - end; // elements with a larger stamp
+        group.clear();
+        for (int j = 0; j < size; ++j) {
+            const int member = byValue[start + j];
+            group.push_back(member);
+            const qint64 next = j + 1 < size ? greaterBefore[byValue[start + j + 1]] : greater;
+            qint64 turns = (next - greaterBefore[member]) % (j + 1);
+            for (; turns > 0; --turns) {
+                group.push_back(group.front());
+                group.pop_front();
+            }
+        }
+        for (qint64 turns = (n - greater) % size; turns > 0; --turns) {
+            group.push_back(group.front());
+            group.pop_front();
+        }
+        for (int member : group)
+            order.append(member);
+        start = end;
+    }
+    return order;
+}

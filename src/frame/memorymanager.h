@@ -1,0 +1,95 @@
+#pragma once
+// The process-wide registry of memory items: ids, use counts and stamps, the
+// running total of loaded bytes, loading within the user's memory limit and
+// unloading of the least recently used idle items.
+
+#include "core/geometry.h"
+#include "frame/memoryitem.h"
+
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QVector>
+#include <QWaitCondition>
+
+#include <atomic>
+
+// Something holding per-file caches that "unload everything idle" empties
+// (the grid and solution managers).
+class IDataCacheOwner
+{
+public:
+    virtual void ClearDataCaches() = 0;
+
+protected:
+    ~IDataCacheOwner() = default;
+};
+
+class CMemoryManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Use stamps are renumbered once the stamp counter reaches this value.
+    static constexpr qint64 DefaultRenumberLimit = 10000000;
+
+    explicit CMemoryManager(qint64 renumberLimit = DefaultRenumberLimit, QObject *parent = nullptr);
+    ~CMemoryManager() override;
+
+    static CMemoryManager *Instance();
+
+    // Gives the item the next id (from 1, never reused) and registers it.
+    void RegisterItem(IMemoryItem *item);
+    // Removes the item and its bytes from the total.
+    void UnregisterItem(IMemoryItem *item);
+    // The item under the id or null; acquire also takes a use of it.
+    IMemoryItem *GetItem(qint64 id, bool acquire);
+    // Takes a use of the item: use count + 1 and a new use stamp.
+    void AcquireItem(qint64 id);
+    void ReleaseItem(qint64 id);
+    // 0 for an unknown id.
+    qint64 GetUseCount(qint64 id);
+    // For items whose size changes outside LoadItem; the total never drops below 0.
+    void AddToTotal(qint64 delta);
+    // Loads the item's data within the memory limit; returns a LoadStatus_e.
+    int LoadItem(IMemoryItem *item);
+    // Unloads idle items, least recently used first, until at least bytes are
+    // freed; true when anything was freed. lock false: the caller holds the
+    // manager's mutex.
+    bool FreeMemory(qint64 bytes, bool lock);
+    // Unloads every idle item and empties the registered per-file caches.
+    void UnloadUnused();
+    // x total and y available physical memory of the machine, z the manager's total.
+    IVector3D GetMemoryStatus() const;
+
+    void AddCacheOwner(IDataCacheOwner *owner);
+    void RemoveCacheOwner(IDataCacheOwner *owner);
+
+    // The order, as positions into stamps, in which idle items are unloaded:
+    // oldest first; equal stamps in the order a full exchange sort that swaps
+    // equal neighbours leaves them in.
+    static QVector<int> UnloadOrder(const QVector<qint64> &stamps);
+
+signals:
+    void MemoryItemLoaded(IMemoryItem *item, qlonglong status);
+
+private:
+    // Unloads idle items until bytes are freed; the mutex is held on entry
+    // and exit and released only while the candidates are ordered.
+    qint64 FreeMemoryLocked(qint64 bytes);
+    static qint64 MemoryLimit();
+
+    const qint64 m_renumberLimit;
+    qint64 m_nextId = 1;
+    std::atomic<qint64> m_stampCounter{1};
+    QMap<qint64, IMemoryItem *> m_items;
+    std::atomic<qint64> m_total{0};
+    QMutex m_mutex;
+
+    // Items inside LoadItem: concurrent loads of one item wait for each other
+    // and freeing leaves them alone.
+    QSet<const IMemoryItem *> m_loading;
+    QWaitCondition m_loadingDone;
+    QVector<IDataCacheOwner *> m_cacheOwners;
+};

@@ -1,0 +1,288 @@
+#include "frame/moduleinterface.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+
+CModuleInterface::CModuleInterface(int id, const QString &name)
+    : m_id(id)
+    , m_name(name)
+{
+}
+
+CModuleInterface::~CModuleInterface()
+{
+    // Deferred, because an action may be the sender of the signal being handled.
+    for (QAction *action : qAsConst(m_actions))
+        action->deleteLater();
+}
+
+void CModuleInterface::Initialize()
+{
+}
+
+int CModuleInterface::GetId() const
+{
+    return m_id;
+}
+
+QString CModuleInterface::GetName() const
+{
+    return m_name;
+}
+
+void CModuleInterface::HideUi()
+{
+    for (QMenu *menu : qAsConst(m_menus))
+        menu->menuAction()->setVisible(false);
+    for (QToolBar *toolBar : qAsConst(m_toolBars))
+        toolBar->setVisible(false);
+    for (QAction *action : qAsConst(m_toggleActions))
+        action->setVisible(false);
+    for (QDockWidget *dock : qAsConst(m_docks))
+        dock->hide();
+    for (QAction *action : qAsConst(m_importActions))
+        action->setVisible(false);
+    for (QAction *action : qAsConst(m_exportActions))
+        action->setVisible(false);
+    for (QAction *action : qAsConst(m_actions))
+        action->setVisible(false);
+}
+
+bool CModuleInterface::HasPreferencesPage() const
+{
+    return false;
+}
+
+QWidget *CModuleInterface::CreatePreferencesPage(CPreferences *)
+{
+    return nullptr;
+}
+
+bool CModuleInterface::ValidatePreferencesPage(QWidget *)
+{
+    return true;
+}
+
+void CModuleInterface::StorePreferencesPage(CPreferences *, QWidget *)
+{
+}
+
+int CModuleInterface::RunCommandLine(QApplication &, int, char **)
+{
+    return 1;
+}
+
+bool CModuleInterface::CanCreateSimulation() const
+{
+    return false;
+}
+
+qint64 CModuleInterface::NewSimulation()
+{
+    return -1;
+}
+
+bool CModuleInterface::CanSaveSimulation(qint64) const
+{
+    return false;
+}
+
+bool CModuleInterface::CanSaveSimulationAs(qint64) const
+{
+    return false;
+}
+
+bool CModuleInterface::SaveSimulation(const QString &, qint64)
+{
+    return false;
+}
+
+bool CModuleInterface::HandlesSimulationFiles() const
+{
+    return false;
+}
+
+qint64 CModuleInterface::OpenSimulation(const QString &, qint64)
+{
+    return -1;
+}
+
+bool CModuleInterface::CanAnalyze() const
+{
+    return false;
+}
+
+qint64 CModuleInterface::OpenSolutionDirectory(const QString &, qint64)
+{
+    return -1;
+}
+
+qint64 CModuleInterface::OpenSimulationFromBytes(const QByteArray &)
+{
+    return -1;
+}
+
+bool CModuleInterface::HasSimulationActions(qint64) const
+{
+    return false;
+}
+
+QMenu *CModuleInterface::CreateTransientDataMenu()
+{
+    return nullptr;
+}
+
+QVector<QMenu *> CModuleInterface::GetMenus() const
+{
+    return m_menus;
+}
+
+QVector<QToolBar *> CModuleInterface::GetToolBars() const
+{
+    return m_toolBars;
+}
+
+QVector<QAction *> CModuleInterface::GetToolBarToggleActions() const
+{
+    return m_toggleActions;
+}
+
+QVector<int> CModuleInterface::GetToolBarAreas() const
+{
+    return m_toolBarAreas;
+}
+
+QVector<QDockWidget *> CModuleInterface::GetDocks() const
+{
+    return m_docks;
+}
+
+QVector<QAction *> CModuleInterface::GetImportActions() const
+{
+    return m_importActions;
+}
+
+QVector<QAction *> CModuleInterface::GetExportActions() const
+{
+    return m_exportActions;
+}
+
+int CModuleInterface::GetBitIndex(qint64 mask) const
+{
+    // Unsigned, so that doubling past the largest positive mask cannot overflow.
+    quint64 power = 1;
+    int index = 0;
+    while (mask > 0 && power < static_cast<quint64>(mask)) {
+        power <<= 1;
+        ++index;
+    }
+    return mask > 0 && power == static_cast<quint64>(mask) ? index : -1;
+}
+
+bool CModuleInterface::IsGroupedCategory(qint64) const
+{
+    return false;
+}
+
+QAction *CModuleInterface::CreateAction(const QString &iconPath, const QString &text,
+                                        const QString &toolTip)
+{
+    // Parentless until the widget manager can hand out the main window; the
+    // module deletes its actions itself.
+    auto *action = new QAction(QIcon(iconPath), text, nullptr);
+    action->setToolTip(toolTip.isEmpty() ? text : toolTip);
+    m_actions.append(action);
+    return action;
+}
+
+QMenu *CModuleInterface::CreateMenu(const QString &title)
+{
+    auto *menu = new QMenu(title);
+    m_menus.append(menu);
+    return menu;
+}
+
+QToolButton *CModuleInterface::CreateToolButton()
+{
+    return new QToolButton();
+}
+
+QToolBar *CModuleInterface::CreateToolBar(const QString &title, int area, const QString &toggleText)
+{
+    auto *toolBar = new QToolBar(title);
+    toolBar->setObjectName(QString(title).remove(QLatin1Char(' ')));
+
+    QAction *toggle = CreateAction(QString(), toggleText, toggleText);
+    toggle->setCheckable(true);
+    toggle->setChecked(true);
+    QObject::connect(toggle, &QAction::toggled, toolBar, &QToolBar::setVisible);
+    QObject::connect(toolBar, &QToolBar::visibilityChanged, toggle, &QAction::setChecked);
+
+    m_toolBars.append(toolBar);
+    m_toggleActions.append(toggle);
+    m_toolBarAreas.append(area);
+    return toolBar;
+}
+
+CPlainModule::CPlainModule(int id, const QString &name)
+    : CModuleInterface(id, name)
+{
+}
+
+void CPlainModule::ShowUi(qint64)
+{
+    // Nothing of its own to show.
+}
+
+void CPlainModule::UpdateActions(qint64, qint64)
+{
+}
+
+void CPlainModule::FillContextMenu(QMenu *, qint64)
+{
+}
+
+QList<QAction *> CPlainModule::GetMaskActions() const
+{
+    return {};
+}
+
+QList<QAction *> CPlainModule::GetSimulationMaskActions(qint64) const
+{
+    return {};
+}
+
+QVector<qint64> CPlainModule::GetCategoryMasks(qint64) const
+{
+    return {};
+}
+
+QString CPlainModule::GetCategoryName(qint64) const
+{
+    return QString();
+}
+
+QString CPlainModule::GetItemTypeText(int) const
+{
+    return QString();
+}
+
+QIcon CPlainModule::GetCategoryIcon(qint64) const
+{
+    return QIcon();
+}
+
+qint64 CPlainModule::GetDefaultMask(qint64 simulationId) const
+{
+    const QList<QAction *> all = GetMaskActions();
+    const QList<QAction *> applying = GetSimulationMaskActions(simulationId);
+    qint64 mask = 0;
+    for (int i = 0; i < all.size() && i < 63; ++i) {
+        if (all.at(i)->isChecked() && applying.contains(all.at(i)))
+            mask |= qint64(1) << i;
+    }
+    return mask;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The module registry: the one ordered list of modules, filled once, through
+// which every part of the application finds a module by id or by name.
+
+#include <QString>
+#include <QVector>
+
+class IModuleInterface;
+
+using ModuleList = QVector<IModuleInterface *>;
+
+// Owns its modules; destroying it empties the list first and then deletes
+// the modules in list order.
+class CModuleRegistry
+{
+public:
+    CModuleRegistry() = default;
+    ~CModuleRegistry();
+
+    CModuleRegistry(const CModuleRegistry &) = delete;
+    CModuleRegistry &operator=(const CModuleRegistry &) = delete;
+
+    static CModuleRegistry *Instance();
+
+    ModuleList &Modules() { return m_modules; }
+    const ModuleList &Modules() const { return m_modules; }
+
+private:
+    friend void InitializeModules(CModuleRegistry &registry);
+
+    ModuleList m_modules;
+    bool m_initialized = false;
+};
+
+// The process-wide registry and its list.
+CModuleRegistry &GetModuleRegistry();
+ModuleList &GetModuleList();
+
+// Fills the registry with the seven modules unless it already holds one.
+void CreateModules(CModuleRegistry &registry);
+// Runs every module's initialisation in registry order, once per registry:
+// a second call (a batch entry that builds the main window) does nothing.
+void InitializeModules(CModuleRegistry &registry);
+// First module whose name equals name exactly (case-sensitive); null if none.
+IModuleInterface *FindModuleByName(const CModuleRegistry &registry, const QString &name);
+// First module with that id; null if none.
+IModuleInterface *FindModuleById(const CModuleRegistry &registry, qint64 id);

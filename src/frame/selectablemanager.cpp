@@ -1,0 +1,7 @@
+#include "frame/selectablemanager.h"
+
+CSelectableManager *CSelectableManager::Instance()
+{
+    static CSelectableManager manager;
+    return &manager;
+}

@@ -1,0 +1,7 @@
+#include "frame/simulationmanager.h"
+
+CSimulationManager *CSimulationManager::Instance()
+{
+    static CSimulationManager manager;
+    return &manager;
+}

@@ -1,0 +1,7 @@
+#include "frame/taskmanager.h"
+
+CTaskManager *CTaskManager::Instance()
+{
+    static CTaskManager manager;
+    return &manager;
+}

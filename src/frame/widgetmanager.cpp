@@ -1,0 +1,7 @@
+#include "frame/widgetmanager.h"
+
+CWidgetManager *CWidgetManager::Instance()
+{
+    static CWidgetManager manager;
+    return &manager;
+}

@@ -1,0 +1,461 @@
+#include "grid/cgns/cgnstree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <hdf5.h>
+
+#include <algorithm>
+#include <limits>
+
+static_assert(sizeof(hid_t) == sizeof(qint64), "hid_t is kept as qint64");
+
+namespace {
+
+// Bounds that keep a hostile file from making the walk deep, wide or cyclic.
+constexpr int kMaxDepth = 48;
+constexpr int kMaxLinkDepth = 16;
+constexpr qint64 kMaxNodes = 4000000;
+constexpr int kMaxRank = 12;
+constexpr qint64 kMaxTextBytes = 1 << 20;
+// A stored array whose declared size exceeds its stored bytes this many
+// times over cannot be real data (even zero fill does not compress so far)
+// and would only make the reader allocate for nothing.
+constexpr qint64 kMaxExpansion = 1024;
+
+class CHid
+{
+public:
+    using Closer = herr_t (*)(hid_t);
+    CHid(hid_t id, Closer closer) : m_id(id), m_closer(closer) {}
+    ~CHid() { if (m_id >= 0) m_closer(m_id); }
+    CHid(const CHid &) = delete;
+    CHid &operator=(const CHid &) = delete;
+    hid_t get() const { return m_id; }
+    bool valid() const { return m_id >= 0; }
+
+private:
+    hid_t m_id;
+    Closer m_closer;
+};
+
+QByteArray ReadStringAttribute(hid_t object, const char *name, bool *found)
+{
+    *found = false;
+    if (H5Aexists(object, name) <= 0)
+        return {};
+    CHid attr(H5Aopen(object, name, H5P_DEFAULT), H5Aclose);
+    if (!attr.valid())
+        return {};
+    CHid fileType(H5Aget_type(attr.get()), H5Tclose);
+    if (!fileType.valid() || H5Tget_class(fileType.get()) != H5T_STRING
+        || H5Tis_variable_str(fileType.get()) > 0)
+        return {};
+    const size_t size = H5Tget_size(fileType.get());
+    if (size == 0 || size > 4096)
+        return {};
+    CHid space(H5Aget_space(attr.get()), H5Sclose);
+    if (!space.valid() || H5Sget_simple_extent_npoints(space.get()) != 1)
+        return {};
+    CHid memType(H5Tcopy(H5T_C_S1), H5Tclose);
+    H5Tset_size(memType.get(), size);
+    QByteArray buffer(int(size) + 1, '\0');
+    if (H5Aread(attr.get(), memType.get(), buffer.data()) < 0)
+        return {};
+    buffer.truncate(int(qstrnlen(buffer.constData(), uint(size))));
+    *found = true;
+    return buffer;
+}
+
+QByteArray Trimmed(QByteArray text)
+{
+    while (!text.isEmpty() && (text.endsWith('\0') || text.endsWith(' ')))
+        text.chop(1);
+    return text;
+}
+
+bool IsNumericClass(H5T_class_t cls)
+{
+    return cls == H5T_INTEGER || cls == H5T_FLOAT;
+}
+
+herr_t CollectName(hid_t, const char *name, const H5L_info_t *, void *data)
+{
+    auto *names = static_cast<std::vector<QByteArray> *>(data);
+    if (names->size() >= size_t(kMaxNodes))
+        return 1;
+    names->emplace_back(name);
+    return 0;
+}
+
+} // namespace
+
+const SCgnsNode *SCgnsNode::Child(const QString &childName) const
+{
+    for (const auto &child : children)
+        if (child->name == childName)
+            return child.get();
+    return nullptr;
+}
+
+const SCgnsNode *SCgnsNode::ChildWithLabel(const QString &childLabel) const
+{
+    for (const auto &child : children)
+        if (child->label == childLabel)
+            return child.get();
+    return nullptr;
+}
+
+std::vector<const SCgnsNode *> SCgnsNode::ChildrenWithLabel(const QString &childLabel) const
+{
+    std::vector<const SCgnsNode *> found;
+    for (const auto &child : children)
+        if (child->label == childLabel)
+            found.push_back(child.get());
+    return found;
+}
+
+qint64 SCgnsNode::ValueCount() const
+{
+    if (!hasData)
+        return -1;
+    qint64 count = 1;
+    for (qint64 d : dims) {
+        if (d < 0 || (d > 0 && count > std::numeric_limits<qint64>::max() / d))
+            return -1;
+        count *= d;
+    }
+    return count;
+}
+
+struct CCgnsTree::SBuild
+{
+    qint64 nodes = 0;
+};
+
+CCgnsTree::~CCgnsTree()
+{
+    m_root.reset();
+    for (qint64 id : m_files)
+        if (id >= 0)
+            H5Fclose(id);
+}
+
+int CCgnsTree::OpenSlot(const QString &fileName, QString *error)
+{
+    const QString canonical = QFileInfo(fileName).canonicalFilePath();
+    for (size_t i = 0; i < m_fileNames.size(); ++i)
+        if (!canonical.isEmpty() && m_fileNames[i] == canonical)
+            return int(i);
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot open '%1': %2").arg(fileName, file.errorString());
+        return -1;
+    }
+    const QByteArray head = file.read(64);
+    file.close();
+    if (head.contains("ADF Database Version")) {
+        *error = QStringLiteral("'%1' is a CGNS file in the old ADF storage, which is not "
+                                "supported; convert it to HDF5 storage (adf2hdf)").arg(fileName);
+        return -1;
+    }
+    const QByteArray encoded = QFile::encodeName(fileName);
+    if (H5Fis_hdf5(encoded.constData()) <= 0) {
+        *error = QStringLiteral("'%1' is not a CGNS file (no HDF5 signature)").arg(fileName);
+        return -1;
+    }
+    // Every object id is closed by its scope, so the default close degree
+    // suffices (and lets another reader have the same file open).
+    const hid_t id = H5Fopen(encoded.constData(), H5F_ACC_RDONLY, H5P_DEFAULT);
+    if (id < 0) {
+        *error = QStringLiteral("'%1' cannot be read as HDF5 (truncated or damaged)").arg(fileName);
+        return -1;
+    }
+    m_files.push_back(id);
+    m_fileNames.push_back(canonical.isEmpty() ? fileName : canonical);
+    return int(m_files.size()) - 1;
+}
+
+bool CCgnsTree::Load(const QString &fileName, QString *error)
+{
+    const int slot = OpenSlot(fileName, error);
+    if (slot < 0)
+        return false;
+    SBuild build;
+    m_root = BuildNode(build, slot, QByteArrayLiteral("/"), QString(), 0, 0, error);
+    if (!m_root)
+        return false;
+    if (!m_root->ChildWithLabel(QStringLiteral("CGNSLibraryVersion_t"))) {
+        *error = QStringLiteral("'%1' is not a CGNS file (no CGNSLibraryVersion node)").arg(fileName);
+        m_root.reset();
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<SCgnsNode> CCgnsTree::BuildNode(SBuild &build, int slot, const QByteArray &path,
+                                                const QString &linkName, int depth, int linkDepth,
+                                                QString *error)
+{
+    if (depth > kMaxDepth) {
+        *error = QStringLiteral("CGNS node tree nested too deep at '%1'").arg(QString::fromUtf8(path));
+        return nullptr;
+    }
+    if (++build.nodes > kMaxNodes) {
+        *error = QStringLiteral("CGNS file holds too many nodes");
+        return nullptr;
+    }
+    const hid_t file = hid_t(m_files[size_t(slot)]);
+    CHid group(H5Gopen2(file, path.constData(), H5P_DEFAULT), H5Gclose);
+    if (!group.valid()) {
+        *error = QStringLiteral("CGNS node '%1' cannot be opened").arg(QString::fromUtf8(path));
+        return nullptr;
+    }
+
+    auto node = std::make_unique<SCgnsNode>();
+    bool found = false;
+    node->name = QString::fromUtf8(Trimmed(ReadStringAttribute(group.get(), "name", &found)));
+    if (!found)
+        node->name = QString::fromUtf8(path.mid(path.lastIndexOf('/') + 1));
+    node->label = QString::fromUtf8(Trimmed(ReadStringAttribute(group.get(), "label", &found)));
+    node->type = Trimmed(ReadStringAttribute(group.get(), "type", &found));
+    if (!found)
+        node->type = QByteArrayLiteral("MT");
+
+    if (node->type == "LK") {
+        // A link: " file" names the target file (empty: this file), " path"
+        // the node inside it. The node keeps its own name.
+        if (linkDepth >= kMaxLinkDepth) {
+            *error = QStringLiteral("CGNS links nested too deep at '%1'").arg(QString::fromUtf8(path));
+            return nullptr;
+        }
+        auto readChars = [&](const char *name, QByteArray *out) -> bool {
+            if (H5Lexists(group.get(), name, H5P_DEFAULT) <= 0)
+                return false;
+            CHid ds(H5Dopen2(group.get(), name, H5P_DEFAULT), H5Dclose);
+            if (!ds.valid())
+                return false;
+            CHid space(H5Dget_space(ds.get()), H5Sclose);
+            const hssize_t n = space.valid() ? H5Sget_simple_extent_npoints(space.get()) : -1;
+            if (n < 0 || n > 4096)
+                return false;
+            out->fill('\0', int(n));
+            if (n > 0 && H5Dread(ds.get(), H5T_NATIVE_CHAR, H5S_ALL, H5S_ALL, H5P_DEFAULT, out->data()) < 0)
+                return false;
+            *out = Trimmed(*out);
+            out->truncate(int(qstrnlen(out->constData(), uint(out->size()))));
+            return true;
+        };
+        QByteArray targetFile;
+        QByteArray targetPath;
+        if (!readChars(" path", &targetPath) || !targetPath.startsWith('/')) {
+            *error = QStringLiteral("CGNS link '%1' has no valid target path").arg(QString::fromUtf8(path));
+            return nullptr;
+        }
+        readChars(" file", &targetFile);
+        int targetSlot = slot;
+        if (!targetFile.isEmpty()) {
+            const QString here = QFileInfo(m_fileNames[size_t(slot)]).absolutePath();
+            const QString target = QDir(here).filePath(QFile::decodeName(targetFile));
+            QString linkError;
+            targetSlot = OpenSlot(target, &linkError);
+            if (targetSlot < 0) {
+                *error = QStringLiteral("CGNS link '%1' cannot be followed: %2")
+                             .arg(QString::fromUtf8(path), linkError);
+                return nullptr;
+            }
+        }
+        const QString ownName = node->name;
+        auto target = BuildNode(build, targetSlot, targetPath, QString(), depth, linkDepth + 1, error);
+        if (!target)
+            return nullptr;
+        target->name = linkName.isEmpty() ? ownName : linkName;
+        return target;
+    }
+
+    node->fileSlot = slot;
+    node->path = path;
+    if (H5Lexists(group.get(), " data", H5P_DEFAULT) > 0) {
+        CHid ds(H5Dopen2(group.get(), " data", H5P_DEFAULT), H5Dclose);
+        if (ds.valid()) {
+            CHid space(H5Dget_space(ds.get()), H5Sclose);
+            const int rank = space.valid() ? H5Sget_simple_extent_ndims(space.get()) : -1;
+            if (rank >= 0 && rank <= kMaxRank) {
+                hsize_t dims[kMaxRank] = {};
+                H5Sget_simple_extent_dims(space.get(), dims, nullptr);
+                node->hasData = true;
+                // HDF5 keeps the slowest index first; CGNS lists the fastest first.
+                for (int i = rank - 1; i >= 0; --i)
+                    node->dims.push_back(dims[i] > hsize_t(std::numeric_limits<qint64>::max())
+                                             ? -1 : qint64(dims[i]));
+                if (rank == 0)
+                    node->dims.push_back(1);
+            }
+        }
+    }
+
+    std::vector<QByteArray> names;
+    if (H5Literate(group.get(), H5_INDEX_CRT_ORDER, H5_ITER_INC, nullptr, CollectName, &names) < 0) {
+        names.clear();
+        H5Literate(group.get(), H5_INDEX_NAME, H5_ITER_INC, nullptr, CollectName, &names);
+    }
+    const QByteArray prefix = path.endsWith('/') ? path : path + '/';
+    for (const QByteArray &childName : names) {
+        if (childName.startsWith(' '))
+            continue;
+        H5L_info_t info;
+        if (H5Lget_info(group.get(), childName.constData(), &info, H5P_DEFAULT) < 0
+            || info.type != H5L_TYPE_HARD)
+            continue;
+        {
+            CHid object(H5Oopen(group.get(), childName.constData(), H5P_DEFAULT), H5Oclose);
+            if (!object.valid() || H5Iget_type(object.get()) != H5I_GROUP)
+                continue;
+        }
+        auto child = BuildNode(build, slot, prefix + childName, QString(), depth + 1, linkDepth, error);
+        if (!child)
+            return nullptr;
+        node->children.push_back(std::move(child));
+    }
+    return node;
+}
+
+qint64 CCgnsTree::OpenData(const SCgnsNode &node, QString *error) const
+{
+    if (!node.hasData || node.fileSlot < 0) {
+        *error = QStringLiteral("CGNS node '%1' holds no data").arg(node.name);
+        return -1;
+    }
+    const QByteArray dataPath = (node.path.endsWith('/') ? node.path : node.path + '/') + " data";
+    const hid_t ds = H5Dopen2(hid_t(m_files[size_t(node.fileSlot)]), dataPath.constData(), H5P_DEFAULT);
+    if (ds < 0)
+        *error = QStringLiteral("CGNS node '%1': its data cannot be opened").arg(node.name);
+    return ds;
+}
+
+bool CCgnsTree::ReadNumeric(const SCgnsNode &node, qint64 memType, void *buffer, QString *error) const
+{
+    const qint64 full = node.ValueCount();
+    std::vector<qint64> rmin(node.dims.size(), 1);
+    if (full == 0)
+        return true;
+    return ReadRange(node, memType, rmin.data(), node.dims.data(), buffer, error);
+}
+
+bool CCgnsTree::ReadIntegers(const SCgnsNode &node, qint64 maxCount, std::vector<qint64> *values,
+                             QString *error) const
+{
+    const qint64 count = node.ValueCount();
+    if (count < 0 || count > maxCount) {
+        *error = QStringLiteral("CGNS node '%1' holds %2 values where at most %3 are expected")
+                     .arg(node.name).arg(count).arg(maxCount);
+        return false;
+    }
+    values->assign(size_t(count), 0);
+    return ReadNumeric(node, H5T_NATIVE_INT64, values->data(), error);
+}
+
+bool CCgnsTree::ReadIntegersInto(const SCgnsNode &node, qint64 *values, QString *error) const
+{
+    return ReadNumeric(node, H5T_NATIVE_INT64, values, error);
+}
+
+bool CCgnsTree::ReadReal(const SCgnsNode &node, double *value, QString *error) const
+{
+    if (node.ValueCount() != 1) {
+        *error = QStringLiteral("CGNS node '%1' does not hold one value").arg(node.name);
+        return false;
+    }
+    return ReadNumeric(node, H5T_NATIVE_DOUBLE, value, error);
+}
+
+bool CCgnsTree::ReadText(const SCgnsNode &node, QString *text, QString *error) const
+{
+    const qint64 count = node.ValueCount();
+    if (count < 0 || count > kMaxTextBytes) {
+        *error = QStringLiteral("CGNS node '%1' holds no readable text").arg(node.name);
+        return false;
+    }
+    CHid ds(OpenData(node, error), H5Dclose);
+    if (!ds.valid())
+        return false;
+    CHid fileType(H5Dget_type(ds.get()), H5Tclose);
+    const H5T_class_t cls = fileType.valid() ? H5Tget_class(fileType.get()) : H5T_NO_CLASS;
+    if ((cls != H5T_INTEGER && cls != H5T_STRING) || H5Tget_size(fileType.get()) != 1) {
+        *error = QStringLiteral("CGNS node '%1' does not hold characters").arg(node.name);
+        return false;
+    }
+    QByteArray bytes(int(count), '\0');
+    if (count > 0 && H5Dread(ds.get(), cls == H5T_STRING ? fileType.get() : H5T_NATIVE_CHAR,
+                             H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0) {
+        *error = QStringLiteral("CGNS node '%1': reading its text failed").arg(node.name);
+        return false;
+    }
+    bytes.truncate(int(qstrnlen(bytes.constData(), uint(bytes.size()))));
+    *text = QString::fromUtf8(Trimmed(bytes));
+    return true;
+}
+
+bool CCgnsTree::ReadRange(const SCgnsNode &node, qint64 memType, const qint64 *rmin,
+                          const qint64 *rmax, void *buffer, QString *error) const
+{
+    const int rank = int(node.dims.size());
+    if (node.ValueCount() < 0 || rank == 0) {
+        *error = QStringLiteral("CGNS node '%1' holds no data").arg(node.name);
+        return false;
+    }
+    bool whole = true;
+    for (int i = 0; i < rank; ++i) {
+        if (rmin[i] < 1 || rmax[i] < rmin[i] || rmax[i] > node.dims[size_t(i)]) {
+            *error = QStringLiteral("Invalid range %1..%2 in direction %3 of '%4' (size %5)")
+                         .arg(rmin[i]).arg(rmax[i]).arg(i + 1).arg(node.name).arg(node.dims[size_t(i)]);
+            return false;
+        }
+        whole = whole && rmin[i] == 1 && rmax[i] == node.dims[size_t(i)];
+    }
+    CHid ds(OpenData(node, error), H5Dclose);
+    if (!ds.valid())
+        return false;
+    CHid fileType(H5Dget_type(ds.get()), H5Tclose);
+    if (!fileType.valid() || !IsNumericClass(H5Tget_class(fileType.get()))) {
+        *error = QStringLiteral("CGNS node '%1' does not hold numbers").arg(node.name);
+        return false;
+    }
+    CHid space(H5Dget_space(ds.get()), H5Sclose);
+    if (!space.valid() || H5Sget_simple_extent_npoints(space.get()) != node.ValueCount()) {
+        *error = QStringLiteral("CGNS node '%1' changed shape").arg(node.name);
+        return false;
+    }
+    const qint64 logicalBytes = node.ValueCount() * qint64(H5Tget_size(fileType.get()));
+    const qint64 storedBytes = qint64(H5Dget_storage_size(ds.get()));
+    if (logicalBytes > 4096 && storedBytes < logicalBytes / kMaxExpansion) {
+        *error = QStringLiteral("CGNS node '%1' declares %2 values but stores only %3 bytes")
+                     .arg(node.name).arg(node.ValueCount()).arg(storedBytes);
+        return false;
+    }
+    std::vector<hsize_t> start(static_cast<size_t>(rank));
+    std::vector<hsize_t> count(static_cast<size_t>(rank));
+    for (int i = 0; i < rank; ++i) {
+        start[size_t(rank - 1 - i)] = hsize_t(rmin[i] - 1);
+        count[size_t(rank - 1 - i)] = hsize_t(rmax[i] - rmin[i] + 1);
+    }
+    const bool scalar = H5Sget_simple_extent_ndims(space.get()) == 0;
+    const bool selectAll = whole || scalar;
+    CHid memSpaceHolder(selectAll ? -1 : H5Screate_simple(rank, count.data(), nullptr), H5Sclose);
+    if (!selectAll
+        && (!memSpaceHolder.valid()
+            || H5Sselect_hyperslab(space.get(), H5S_SELECT_SET, start.data(), nullptr,
+                                   count.data(), nullptr) < 0)) {
+        *error = QStringLiteral("CGNS node '%1': range selection failed").arg(node.name);
+        return false;
+    }
+    const hid_t fileSpace = selectAll ? H5S_ALL : space.get();
+    const hid_t memSpace = selectAll ? H5S_ALL : memSpaceHolder.get();
+    if (H5Dread(ds.get(), hid_t(memType), memSpace, fileSpace, H5P_DEFAULT, buffer) < 0) {
+        *error = QStringLiteral("Reading the data of CGNS node '%1' failed").arg(node.name);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Return codes and enumerations of the CGNS access layer (the standard's
+// numeric values, so codes read from files and written by others agree).
+
+#include <QtGlobal>
+
+namespace Cgns {
+
+enum ReturnCode_e {
+    CG_OK = 0,
+    CG_ERROR = 1,
+    CG_NODE_NOT_FOUND = 2,
+    CG_INCORRECT_PATH = 3
+};
+
+enum DataType_e {
+    DataTypeNull = 0,
+    DataTypeUserDefined = 1,
+    Integer = 2,
+    RealSingle = 3,
+    RealDouble = 4,
+    Character = 5,
+    LongInteger = 6
+};
+
+enum ZoneType_e {
+    ZoneTypeNull = 0,
+    ZoneTypeUserDefined = 1,
+    Structured = 2,
+    Unstructured = 3
+};
+
+enum GridLocation_e {
+    GridLocationNull = 0,
+    GridLocationUserDefined = 1,
+    Vertex = 2,
+    CellCenter = 3,
+    FaceCenter = 4,
+    IFaceCenter = 5,
+    JFaceCenter = 6,
+    KFaceCenter = 7,
+    EdgeCenter = 8
+};
+
+enum PointSetType_e {
+    PointSetTypeNull = 0,
+    PointSetTypeUserDefined = 1,
+    PointList = 2,
+    PointListDonor = 3,
+    PointRange = 4,
+    PointRangeDonor = 5,
+    ElementRange = 6,
+    ElementList = 7,
+    CellListDonor = 8
+};
+
+// Element types; the values between are the higher-order kinds.
+enum ElementType_e {
+    ElementTypeNull = 0,
+    ElementTypeUserDefined = 1,
+    NODE = 2,
+    BAR_2 = 3,
+    TRI_3 = 5,
+    QUAD_4 = 7,
+    TETRA_4 = 10,
+    PYRA_5 = 12,
+    PENTA_6 = 14,
+    HEXA_8 = 17,
+    MIXED = 20,
+    NGON_n = 22,
+    NFACE_n = 23,
+    HEXA_125 = 56
+};
+
+// Boundary condition types by their standard number; the name table in
+// cgnslib.cpp maps the stored text to these.
+enum BCType_e {
+    BCTypeNull = 0,
+    BCTypeUserDefined = 1,
+    BCWall = 20,
+    FamilySpecified = 25
+};
+
+} // namespace Cgns

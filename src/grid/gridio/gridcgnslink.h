@@ -1,0 +1,21 @@
+#pragma once
+// The CGNS side of grid detection, dimension reading and block reading, as
+// the grid readers see it. The CGNS access layer answers these.
+
+#include "grid/gridio/gridformat.h"
+
+#include <QString>
+#include <QVector>
+
+class CStructuredBlock;
+
+// 42 when the first decisive zone is structured, 46 when it is
+// unstructured, 0 when the file is not a readable CGNS file or has no
+// decisive zone.
+int DetectCgnsGridCode(const QString &fileName);
+// Whether the file is a CGNS file at all.
+bool IsCgnsFile(const QString &fileName);
+// The sizes of the structured zones in block order.
+QVector<SBlockSize> ReadCgnsBlockSizes(const QString &fileName);
+// Fills one structured CGNS block; load status as the PLOT3D block reader's.
+int ReadCgnsBlockCoordinates(CStructuredBlock &grid);

@@ -1,0 +1,298 @@
+#include "grid/gridio/griddetect.h"
+
+#include "grid/gridio/gridcgnslink.h"
+#include "grid/gridio/gridfilecaches.h"
+#include "grid/gridio/gridformat.h"
+#include "grid/gridio/textscanner.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+
+namespace {
+
+constexpr qint64 kMaxBlocks = 10000;
+constexpr qint64 kMaxDimension = 32000;
+
+// File names the text probe accepted; lives as long as the process.
+struct SAcceptedTextFiles
+{
+    QMutex mutex;
+    QSet<QString> names;
+};
+
+SAcceptedTextFiles &AcceptedTextFiles()
+{
+    static SAcceptedTextFiles files;
+    return files;
+}
+
+bool ValidDimension(qint64 v)
+{
+    return v >= 1 && v <= kMaxDimension;
+}
+
+// Reads every block's dimensions and adds the block sizes to expected;
+// false as soon as a dimension is out of range or expected exceeds size.
+bool AddBlockSizes(QFile &file, const SGridFileFormat &format, qint64 nb, int ndim, qint64 size, qint64 &expected)
+{
+    for (qint64 b = 0; b < nb; ++b) {
+        qint64 d[3] = {1, 1, 1};
+        if (!ReadFileIntegers(file, format, ndim, d))
+            return false;
+        if (!ValidDimension(d[0]) || !ValidDimension(d[1]) || !ValidDimension(d[2]))
+            return false;
+        const qint64 n = d[0] * d[1] * d[2];
+        expected += qint64(format.realSize) * n * ndim;
+        if (format.iblank)
+            expected += qint64(format.intSize) * n;
+        if (expected > size)
+            return false;
+    }
+    return true;
+}
+
+SGridFileFormat TrialFormat(bool isDouble, bool multiBlock, bool is3D, bool iblank, int byteSwap, int intSize, int markerSize)
+{
+    SGridFileFormat f;
+    f.valid = 0;
+    f.ascii = 0;
+    f.byteSwap = quint8(byteSwap);
+    f.intSize = quint8(intSize);
+    f.realSize = isDouble ? 8 : 4;
+    f.recordMarkerSize = quint8(markerSize);
+    f.multiBlock = multiBlock ? 1 : 0;
+    f.is3D = is3D ? 1 : 0;
+    f.iblank = iblank ? 1 : 0;
+    return f;
+}
+
+bool TryPlain(QFile &file, const SGridFileFormat &f, qint64 size)
+{
+    const int ndim = f.is3D ? 3 : 2;
+    qint64 nb = 1;
+    qint64 expected = ndim * qint64(f.intSize);
+    if (f.multiBlock) {
+        nb = ReadFileInteger(file, f, -1);
+        if (nb < 1 || nb > kMaxBlocks)
+            return false;
+        expected = (ndim * nb + 1) * qint64(f.intSize);
+    }
+    if (expected > size)
+        return false;
+    if (!AddBlockSizes(file, f, nb, ndim, size, expected))
+        return false;
+    return expected == size;
+}
+
+bool TryRecords(QFile &file, const SGridFileFormat &f, qint64 size)
+{
+    const int ndim = f.is3D ? 3 : 2;
+    const qint64 m = f.recordMarkerSize;
+    const qint64 is = f.intSize;
+    qint64 nb = 1;
+    qint64 expected = ndim * is + 4 * m;
+    if (f.multiBlock) {
+        const qint64 open = ReadRecordMarker(file, f);
+        nb = ReadFileInteger(file, f, -1);
+        const qint64 close = ReadRecordMarker(file, f);
+        if (open != is || close != is || nb < 1 || nb > kMaxBlocks)
+            return false;
+        expected = (2 * m + is) + 2 * m + (ndim * is + 2 * m) * nb;
+    }
+    if (expected > size)
+        return false;
+    if (ReadRecordMarker(file, f) != is * nb * ndim)
+        return false;
+    if (!AddBlockSizes(file, f, nb, ndim, size, expected))
+        return false;
+    if (ReadRecordMarker(file, f) != is * nb * ndim)
+        return false;
+    return expected == size;
+}
+
+} // namespace
+
+bool ProbePlot3DBinary(const QString &fileName, bool isDouble, bool multiBlock, bool is3D, bool iblank)
+{
+    const qint64 size = QFileInfo(fileName).size();
+    static const int trials[4][2] = {{4, 0}, {4, 1}, {8, 0}, {8, 1}};
+    for (const auto &trial : trials) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        SGridFileFormat f = TrialFormat(isDouble, multiBlock, is3D, iblank, trial[1], trial[0], 0);
+        if (TryPlain(file, f, size)) {
+            f.valid = 1;
+            CGridFileCaches::Instance()->StoreDescriptor(fileName, f);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ProbePlot3DRecords(const QString &fileName, bool isDouble, bool multiBlock, bool is3D, bool iblank)
+{
+    const qint64 size = QFileInfo(fileName).size();
+    for (int marker : {4, 8}) {
+        for (int intSize : {4, 8}) {
+            for (int swap : {0, 1}) {
+                QFile file(fileName);
+                if (!file.open(QIODevice::ReadOnly))
+                    return false;
+                SGridFileFormat f = TrialFormat(isDouble, multiBlock, is3D, iblank, swap, intSize, marker);
+                if (TryRecords(file, f, size)) {
+                    f.valid = 1;
+                    CGridFileCaches::Instance()->StoreDescriptor(fileName, f);
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool IsAcceptedTextGridFile(const QString &fileName)
+{
+    SAcceptedTextFiles &accepted = AcceptedTextFiles();
+    QMutexLocker lock(&accepted.mutex);
+    return accepted.names.contains(fileName);
+}
+
+bool ProbePlot3DText(const QString &fileName, bool multiBlock, bool is3D)
+{
+    if (IsAcceptedTextGridFile(fileName))
+        return true;
+
+    CTextScanner scanner;
+    if (!scanner.Open(fileName))
+        return false;
+
+    qint64 nb = 1;
+    if (multiBlock) {
+        if (!scanner.ReadInteger(&nb) || nb < 1 || nb > kMaxBlocks)
+            return false;
+    }
+    const int ndim = is3D ? 3 : 2;
+    QVector<qint64> points;
+    points.reserve(int(nb));
+    for (qint64 b = 0; b < nb; ++b) {
+        qint64 d[3] = {1, 1, 1};
+        for (int a = 0; a < ndim; ++a) {
+            if (!scanner.ReadInteger(&d[a]) || !ValidDimension(d[a]))
+                return false;
+        }
+        points.append(d[0] * d[1] * d[2]);
+    }
+    for (qint64 n : points) {
+        for (qint64 v = 0; v < 3 * n; ++v) {
+            double value = 0.0;
+            if (!scanner.ReadDouble(&value))
+                return false;
+        }
+    }
+    double extra = 0.0;
+    if (scanner.ReadDouble(&extra))
+        return false;
+
+    SAcceptedTextFiles &accepted = AcceptedTextFiles();
+    QMutexLocker lock(&accepted.mutex);
+    accepted.names.insert(fileName);
+    return true;
+}
+
+bool ProbeStarCD(const QString &fileName)
+{
+    const qint64 size = QFileInfo(fileName).size();
+    if (size % 64 != 0 && size % 65 != 0)
+        return false;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Fixed-width lines: the first one is short, a longer one is not a vertex line.
+    const QByteArray line = file.readLine(4096);
+    file.close();
+    const QStringList parts = QString::fromLocal8Bit(line).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString first = parts.isEmpty() ? QStringLiteral("-1") : parts.first();
+    return first == QLatin1String("1");
+}
+
+bool ProbeUnstructuredCgns(const QString &fileName)
+{
+    if (IsCgnsFile(fileName))
+        return true;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QByteArray line = file.readLine(64);
+    if (line.endsWith('\n'))
+        line.chop(1);
+    return line == "FIELDVIEW LAYOUT 1";
+}
+
+bool ProbeGridFormat(const QString &fileName, int code)
+{
+    if (code == GridFormat_StarCDText)
+        return ProbeStarCD(fileName);
+    if (code == GridFormat_UnstructuredCgns)
+        return ProbeUnstructuredCgns(fileName);
+    if (IsTextPlot3DFormat(code) || code == GridFormat_StructuredCgns)
+        return ProbePlot3DText(fileName, IsMultiBlockFormat(code), Is3DFormat(code));
+    if (!IsBinaryPlot3DFormat(code))
+        return false;
+    if (HasRecordMarkers(code))
+        return ProbePlot3DRecords(fileName, IsDoublePrecisionFormat(code), IsMultiBlockFormat(code), Is3DFormat(code),
+                                  HasIblankFormat(code));
+    return ProbePlot3DBinary(fileName, IsDoublePrecisionFormat(code), IsMultiBlockFormat(code), Is3DFormat(code),
+                             HasIblankFormat(code));
+}
+
+int DetectGridFormat(const QString &fileName, bool allowStructured, bool allowUnstructured)
+{
+    CGridFileCaches *caches = CGridFileCaches::Instance();
+    const int cached = caches->FindFormatCode(fileName);
+    if (cached != 0) {
+        if (cached >= 2 && cached <= 42)
+            return allowStructured ? cached : 0;
+        if (cached == GridFormat_StarCDText || cached == GridFormat_UnstructuredCgns)
+            return allowUnstructured ? cached : 0;
+        return cached;
+    }
+
+    const QString trimmed = fileName.trimmed();
+    if (!QFileInfo(trimmed).isFile())
+        return 0;
+
+    const int cgnsCode = DetectCgnsGridCode(trimmed);
+    if (cgnsCode != 0) {
+        caches->StoreFormatCode(fileName, cgnsCode);
+        const bool allowed = cgnsCode == GridFormat_StructuredCgns ? allowStructured : allowUnstructured;
+        return allowed ? cgnsCode : 0;
+    }
+
+    if (allowStructured) {
+        for (int code = GridFormat_Plot3DFirst; code <= GridFormat_Plot3DLast; ++code) {
+            if (ProbeGridFormat(trimmed, code)) {
+                caches->StoreFormatCode(fileName, code);
+                if (!caches->HasDescriptor(fileName)) {
+                    // The probe filed its descriptor under the trimmed name; a
+                    // name given with blanks must not lose the probed layout.
+                    const SGridFileFormat probed = caches->FindDescriptor(trimmed);
+                    caches->StoreDescriptor(fileName, probed.valid ? probed : SGridFileFormat::FromCode(code));
+                }
+                return code;
+            }
+        }
+    }
+    if (allowUnstructured) {
+        for (int code : {int(GridFormat_StarCDText), int(GridFormat_UnstructuredCgns)}) {
+            if (ProbeGridFormat(trimmed, code)) {
+                caches->StoreFormatCode(fileName, code);
+                return code;
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Grid format detection: a CGNS check, then one probe per format code in a
+// fixed order; the first probe that accepts the file decides. Binary probes
+// read headers only and compare the file size the header implies.
+
+#include <QString>
+
+// The format code of a file (0 when not recognised or not allowed).
+int DetectGridFormat(const QString &fileName, bool allowStructured, bool allowUnstructured);
+// The test for one code.
+bool ProbeGridFormat(const QString &fileName, int code);
+
+bool ProbePlot3DBinary(const QString &fileName, bool isDouble, bool multiBlock, bool is3D, bool iblank);
+bool ProbePlot3DRecords(const QString &fileName, bool isDouble, bool multiBlock, bool is3D, bool iblank);
+bool ProbePlot3DText(const QString &fileName, bool multiBlock, bool is3D);
+bool ProbeStarCD(const QString &fileName);
+bool ProbeUnstructuredCgns(const QString &fileName);
+
+// Whether the text probe has accepted this file name before.
+bool IsAcceptedTextGridFile(const QString &fileName);

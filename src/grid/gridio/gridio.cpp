@@ -1,0 +1,421 @@
+#include "grid/gridio/gridio.h"
+
+#include "core/debuglog.h"
+#include "grid/gridio/gridcgnslink.h"
+#include "grid/gridio/griddetect.h"
+#include "grid/gridio/gridfilecaches.h"
+#include "grid/gridio/textscanner.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kMaxDimension = 32000;
+// Staging size for byte-swapped reads: small enough to stay in cache, so the
+// destination array is written once.
+constexpr qint64 kStagingBytes = qint64(256) << 10;
+
+void Log(const QString &text, int level)
+{
+    CDebugLog::Instance()->Log(text, level);
+}
+
+int Plot3DDimensionCount(int code)
+{
+    return (code >= 2 && code <= 13) || (code >= 26 && code <= 33) ? 3 : 2;
+}
+
+// Reads exactly bytes at offset; false on a short read or an error.
+bool ReadAt(int fd, qint64 offset, void *dest, qint64 bytes)
+{
+    auto *out = static_cast<char *>(dest);
+    while (bytes > 0) {
+        const ssize_t got = ::pread(fd, out, size_t(qMin<qint64>(bytes, qint64(1) << 30)), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        out += got;
+        offset += got;
+        bytes -= got;
+    }
+    return true;
+}
+
+template<typename Word, typename Swap>
+void SwapCopy(const unsigned char *src, Word *dst, qint64 count, Swap swap)
+{
+    for (qint64 n = 0; n < count; ++n) {
+        Word w;
+        std::memcpy(&w, src + n * qint64(sizeof(Word)), sizeof(Word));
+        dst[n] = swap(w);
+    }
+}
+
+// Reads count words of wordSize bytes into dest, reversing each word's bytes
+// when swap is set; the reversal is done while copying out of a small
+// staging buffer so the destination is touched once.
+bool ReadWords(int fd, qint64 offset, void *dest, qint64 count, int wordSize, bool swap)
+{
+    const qint64 bytes = count * wordSize;
+    if (!swap)
+        return ReadAt(fd, offset, dest, bytes);
+    std::unique_ptr<unsigned char[]> staging(new unsigned char[size_t(qMin(bytes, kStagingBytes))]);
+    const qint64 wordsPerChunk = kStagingBytes / wordSize;
+    auto *out = static_cast<unsigned char *>(dest);
+    for (qint64 done = 0; done < count; done += wordsPerChunk) {
+        const qint64 n = qMin(wordsPerChunk, count - done);
+        if (!ReadAt(fd, offset + done * wordSize, staging.get(), n * wordSize))
+            return false;
+        if (wordSize == 8)
+            SwapCopy(staging.get(), reinterpret_cast<quint64 *>(out + done * 8), n,
+                     [](quint64 v) { return __builtin_bswap64(v); });
+        else
+            SwapCopy(staging.get(), reinterpret_cast<quint32 *>(out + done * 4), n,
+                     [](quint32 v) { return __builtin_bswap32(v); });
+    }
+    return true;
+}
+
+// Reads count integers of intSize bytes and widens them with their sign.
+bool ReadWidenedIntegers(int fd, qint64 offset, qint64 *dest, qint64 count, int intSize, bool swap)
+{
+    if (intSize == 8)
+        return ReadWords(fd, offset, dest, count, 8, swap);
+    std::unique_ptr<unsigned char[]> staging(new unsigned char[size_t(qMin(count * 4, kStagingBytes))]);
+    const qint64 wordsPerChunk = kStagingBytes / 4;
+    for (qint64 done = 0; done < count; done += wordsPerChunk) {
+        const qint64 n = qMin(wordsPerChunk, count - done);
+        if (!ReadAt(fd, offset + done * 4, staging.get(), n * 4))
+            return false;
+        for (qint64 v = 0; v < n; ++v) {
+            quint32 w;
+            std::memcpy(&w, staging.get() + v * 4, 4);
+            if (swap)
+                w = __builtin_bswap32(w);
+            dest[done + v] = static_cast<qint32>(w);
+        }
+    }
+    return true;
+}
+
+bool PlausibleBlock(const SBlockSize &d)
+{
+    return d.i >= 1 && d.i <= kMaxDimension && d.j >= 1 && d.j <= kMaxDimension && d.k >= 1 && d.k <= kMaxDimension;
+}
+
+QVector<SBlockSize> ReadTextDimensions(const QString &fileName, int code)
+{
+    CTextScanner scanner;
+    if (!scanner.Open(fileName))
+        return {};
+    qint64 nb = 1;
+    if (IsMultiBlockFormat(code) && (!scanner.ReadInteger(&nb) || nb < 1 || nb > 10000))
+        return {};
+    const int ndim = Is3DFormat(code) ? 3 : 2;
+    QVector<SBlockSize> dims;
+    for (qint64 b = 0; b < nb; ++b) {
+        qint64 d[3] = {1, 1, 1};
+        for (int a = 0; a < ndim; ++a) {
+            if (!scanner.ReadInteger(&d[a]) || d[a] < 1 || d[a] > kMaxDimension)
+                return {};
+        }
+        dims.append({d[0], d[1], d[2]});
+    }
+    return dims;
+}
+
+QVector<SBlockSize> ReadBinaryDimensions(const QString &fileName, int code)
+{
+    const SGridFileFormat format = EffectiveGridFileFormat(fileName, code);
+    QFile file(fileName.trimmed());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const bool markers = !format.ascii && format.recordMarkerSize != 0;
+    const int ndim = Plot3DDimensionCount(code);
+
+    qint64 count = 1;
+    if (markers)
+        ReadRecordMarker(file, format);
+    if (IsMultiBlockFormat(code)) {
+        count = ReadFileInteger(file, format, 1);
+        const qint64 remaining = qMax<qint64>(0, file.size() - file.pos());
+        const qint64 fit = remaining / qMax<qint64>(1, qint64(format.intSize) * ndim);
+        if (count < 1 || count > fit) {
+            Log(QStringLiteral("PLOT3D: %1 declares %2 grids, but only %3 fit in the remaining %4 bytes. "
+                               "The format descriptor does not match this file.")
+                    .arg(fileName)
+                    .arg(count)
+                    .arg(fit)
+                    .arg(remaining),
+                2);
+            return {};
+        }
+        if (markers) {
+            ReadRecordMarker(file, format);
+            ReadRecordMarker(file, format);
+        }
+    }
+    QVector<SBlockSize> dims;
+    dims.reserve(int(count));
+    for (qint64 b = 0; b < count; ++b) {
+        qint64 d[3] = {1, 1, 1};
+        ReadFileIntegers(file, format, ndim, d);
+        dims.append({d[0], d[1], d[2]});
+    }
+    return dims;
+}
+
+} // namespace
+
+SGridFileFormat EffectiveGridFileFormat(const QString &fileName, int code)
+{
+    const SGridFileFormat cached = CGridFileCaches::Instance()->FindDescriptor(fileName);
+    return cached.valid ? cached : SGridFileFormat::FromCode(code);
+}
+
+QVector<SBlockSize> ReadGridDimensions(const QString &fileName)
+{
+    CGridFileCaches *caches = CGridFileCaches::Instance();
+    const QVector<SBlockSize> cached = caches->FindBlockDimensions(fileName);
+    if (!cached.isEmpty())
+        return cached;
+
+    const int code = DetectGridFormat(fileName, true, true);
+    QVector<SBlockSize> dims;
+    if (code == GridFormat_StructuredCgns) {
+        dims = ReadCgnsBlockSizes(fileName.trimmed());
+    } else if (code == GridFormat_StarCDText) {
+        const qint64 size = QFileInfo(fileName.trimmed()).size();
+        dims.append({size % 64 != 0 ? size / 65 : size / 64, 1, 1});
+    } else if (IsTextPlot3DFormat(code)) {
+        dims = ReadTextDimensions(fileName.trimmed(), code);
+    } else if (IsBinaryPlot3DFormat(code)) {
+        dims = ReadBinaryDimensions(fileName, code);
+    }
+    if (!dims.isEmpty())
+        caches->StoreBlockDimensions(fileName, dims);
+    return dims;
+}
+
+SBlockSize GetBlockDimensions(const QString &fileName, qint64 blockIndex)
+{
+    const QVector<SBlockSize> dims = ReadGridDimensions(fileName);
+    if (blockIndex < 0 || blockIndex >= dims.size())
+        return {0, 0, 0};
+    return dims.at(int(blockIndex));
+}
+
+qint64 Plot3DBlockOffset(int code, const SGridFileFormat &format, const QVector<SBlockSize> &dims, qint64 b)
+{
+    if (b < 0 || b >= dims.size())
+        return -1;
+    const qint64 nb = dims.size();
+    const qint64 ndim = Plot3DDimensionCount(code);
+    const qint64 realSize = IsDoublePrecisionFormat(code) ? 8 : 4;
+    const qint64 intSize = format.intSize;
+    const bool iblank = HasIblankFormat(code);
+    const bool multiBlock = IsMultiBlockFormat(code);
+
+    qint64 offset = intSize * nb * ndim + (multiBlock ? intSize : 0);
+    for (qint64 c = 0; c < b; ++c) {
+        const SBlockSize &d = dims.at(int(c));
+        if (!PlausibleBlock(d))
+            return -1;
+        offset += d.PointCount() * (realSize * ndim + (iblank ? intSize : 0));
+    }
+    const qint64 m = format.recordMarkerSize;
+    if (!format.ascii && m != 0)
+        offset += m * (2 * b + 3) + (multiBlock ? 2 * m : 0);
+    return offset;
+}
+
+CStructuredBlock::CStructuredBlock(const QString &fileName, qint64 blockIndex, int precision, const SBlockSize &dims)
+    : m_fileName(fileName), m_blockIndex(blockIndex), m_precision(precision), m_dims(dims)
+{
+}
+
+bool CStructuredBlock::AllocateCoordinates(qint64 pointCount)
+{
+    FreeCoordinates();
+    if (pointCount < 0)
+        return false;
+    const qint64 word = m_precision == 1 ? 8 : 4;
+    for (CCoordinateBuffer &axis : m_coords) {
+        if (!axis.Allocate(pointCount * word)) {
+            FreeCoordinates();
+            return false;
+        }
+    }
+    m_pointCount = pointCount;
+    return true;
+}
+
+void CStructuredBlock::FreeCoordinates()
+{
+    for (CCoordinateBuffer &axis : m_coords)
+        axis.Free();
+    m_pointCount = 0;
+}
+
+double *CStructuredBlock::GetDoubleCoordinates(int axis)
+{
+    return m_precision == 1 && axis >= 0 && axis < 3 ? m_coords[size_t(axis)].As<double>() : nullptr;
+}
+
+float *CStructuredBlock::GetFloatCoordinates(int axis)
+{
+    return m_precision == 0 && axis >= 0 && axis < 3 ? m_coords[size_t(axis)].As<float>() : nullptr;
+}
+
+const double *CStructuredBlock::GetDoubleCoordinates(int axis) const
+{
+    return const_cast<CStructuredBlock *>(this)->GetDoubleCoordinates(axis);
+}
+
+const float *CStructuredBlock::GetFloatCoordinates(int axis) const
+{
+    return const_cast<CStructuredBlock *>(this)->GetFloatCoordinates(axis);
+}
+
+int CGridIO::ReadStructuredGrid(CStructuredBlock &grid)
+{
+    const QString name = grid.GetName();
+    const int code = DetectGridFormat(name, true, true);
+    Log(QStringLiteral("Trying to load grid from %1").arg(name), 2);
+
+    if (code == GridFormat_StructuredCgns)
+        return ReadCgnsBlockCoordinates(grid);
+    if (IsTextPlot3DFormat(code))
+        return LoadFailed;
+    if (!IsBinaryPlot3DFormat(code)) {
+        // Otherwise an unrecognised file would be reported as a precision
+        // or index problem.
+        Log(QStringLiteral("Unrecognised grid file format: %1").arg(name), 0);
+        return LoadFailed;
+    }
+
+    const bool isDouble = IsDoublePrecisionFormat(code);
+    if (isDouble != (grid.GetPrecision() == 1)) {
+        Log(QStringLiteral("Invalid grid precision"), 0);
+        return LoadFailed;
+    }
+
+    const QVector<SBlockSize> dims = ReadGridDimensions(name);
+    const qint64 b = grid.GetBlockIndex();
+    if (b < 0 || b >= dims.size()) {
+        Log(QStringLiteral("Invalid File Index: %1 of %2)").arg(b + 1).arg(dims.size()), 0);
+        return LoadFailed;
+    }
+    const SBlockSize block = dims.at(int(b));
+    if (block != grid.GetDimensions()) {
+        const SBlockSize own = grid.GetDimensions();
+        Log(QStringLiteral("Grid Dimensions dont match %1 %2")
+                .arg(name, QStringLiteral("%1 %2 %3").arg(own.i).arg(own.j).arg(own.k)),
+            0);
+        grid.SetDimensions(block);
+        return LoadFailed;
+    }
+
+    // Dimensions read after detection may come from a changed file; the
+    // point count must not overflow.
+    if (!PlausibleBlock(block)) {
+        Log(QStringLiteral("Failed to read from file"), 0);
+        return LoadFailed;
+    }
+    const qint64 n = block.PointCount();
+    Log(QStringLiteral("use fopen to open file %1").arg(name), 2);
+    QFile file(name.trimmed());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        Log(QStringLiteral("Unable to open file"), 0);
+        return LoadFailed;
+    }
+
+    const SGridFileFormat format = EffectiveGridFileFormat(name, code);
+    const int realSize = isDouble ? 8 : 4;
+    const int ndim = Plot3DDimensionCount(code);
+    const qint64 offset = Plot3DBlockOffset(code, format, dims, b);
+    // The block must lie inside the file before anything is allocated, so a
+    // header that lies about its sizes cannot ask for a huge allocation.
+    if (offset < 0 || offset + n * realSize * ndim > file.size()) {
+        Log(QStringLiteral("Failed to read from file"), 0);
+        return LoadFailed;
+    }
+
+    if (!grid.AllocateCoordinates(n)) {
+        Log(QStringLiteral("failed to assign location of %1").arg(n), 2);
+        return NoMemory;
+    }
+    if (!file.seek(offset)) {
+        Log(QStringLiteral("failed to seek file"), 0);
+        return LoadFailed;
+    }
+
+    const int fd = file.handle();
+    const bool swap = format.byteSwap != 0;
+    for (int axis = 0; axis < ndim; ++axis) {
+        void *dest = isDouble ? static_cast<void *>(grid.GetDoubleCoordinates(axis))
+                              : static_cast<void *>(grid.GetFloatCoordinates(axis));
+        if (!ReadWords(fd, offset + qint64(axis) * n * realSize, dest, n, realSize, swap)) {
+            Log(QStringLiteral("Failed to read from file"), 0);
+            return LoadFailed;
+        }
+    }
+    return Loaded;
+}
+
+int CGridIO::ReadStructuredIblank(const QString &fileName, qint64 blockIndex, CCoordinateBuffer &values, qint64 *count)
+{
+    *count = 0;
+    values.Free();
+    const int code = DetectGridFormat(fileName, true, true);
+    if (!IsBinaryPlot3DFormat(code) || !HasIblankFormat(code)) {
+        Log(QStringLiteral("No IBLANK values in %1").arg(fileName), 0);
+        return LoadFailed;
+    }
+    const QVector<SBlockSize> dims = ReadGridDimensions(fileName);
+    if (blockIndex < 0 || blockIndex >= dims.size()) {
+        Log(QStringLiteral("Invalid File Index: %1 of %2)").arg(blockIndex + 1).arg(dims.size()), 0);
+        return LoadFailed;
+    }
+    QFile file(fileName.trimmed());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        Log(QStringLiteral("Unable to open file"), 0);
+        return LoadFailed;
+    }
+    const SGridFileFormat format = EffectiveGridFileFormat(fileName, code);
+    const SBlockSize block = dims.at(int(blockIndex));
+    if (!PlausibleBlock(block)) {
+        Log(QStringLiteral("Failed to read from file"), 0);
+        return LoadFailed;
+    }
+    const qint64 n = block.PointCount();
+    const qint64 coordOffset = Plot3DBlockOffset(code, format, dims, blockIndex);
+    const qint64 offset = coordOffset + n * (IsDoublePrecisionFormat(code) ? 8 : 4) * Plot3DDimensionCount(code);
+    if (coordOffset < 0 || offset + n * format.intSize > file.size()) {
+        Log(QStringLiteral("Failed to read from file"), 0);
+        return LoadFailed;
+    }
+    if (!values.Allocate(n * qint64(sizeof(qint64)))) {
+        Log(QStringLiteral("failed to assign location of %1").arg(n), 2);
+        return NoMemory;
+    }
+    if (!ReadWidenedIntegers(file.handle(), offset, values.As<qint64>(), n, format.intSize, format.byteSwap != 0)) {
+        values.Free();
+        Log(QStringLiteral("Failed to read from file"), 0);
+        return LoadFailed;
+    }
+    *count = n;
+    return Loaded;
+}
+
+const std::array<qint64, 8> &CGridIO::GetCellFaceCountTable()
+{
+    static const std::array<qint64, 8> table = {0, 0, 1, 1, 4, 5, 5, 6};
+    return table;
+}

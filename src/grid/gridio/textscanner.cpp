@@ -1,0 +1,31 @@
+#include "grid/gridio/textscanner.h"
+
+#include <QFile>
+
+CTextScanner::~CTextScanner()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+bool CTextScanner::Open(const QString &fileName)
+{
+    if (m_file)
+        std::fclose(m_file);
+    m_file = std::fopen(QFile::encodeName(fileName).constData(), "r");
+    return m_file != nullptr;
+}
+
+bool CTextScanner::ReadInteger(qint64 *value)
+{
+    long long v = 0;
+    if (!m_file || std::fscanf(m_file, "%lld", &v) != 1)
+        return false;
+    *value = v;
+    return true;
+}
+
+bool CTextScanner::ReadDouble(double *value)
+{
+    return m_file && std::fscanf(m_file, "%lf", value) == 1;
+}

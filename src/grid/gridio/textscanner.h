@@ -1,0 +1,22 @@
+#pragma once
+// Reads whitespace-separated numbers from a text file with the C library's
+// scanf rules, as the text grid layouts are defined by them.
+
+#include <QString>
+#include <cstdio>
+
+class CTextScanner
+{
+public:
+    CTextScanner() = default;
+    ~CTextScanner();
+    CTextScanner(const CTextScanner &) = delete;
+    CTextScanner &operator=(const CTextScanner &) = delete;
+
+    bool Open(const QString &fileName);
+    bool ReadInteger(qint64 *value);
+    bool ReadDouble(double *value);
+
+private:
+    FILE *m_file = nullptr;
+};

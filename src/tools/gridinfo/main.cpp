@@ -1,0 +1,162 @@
+// vorna-gridinfo FILE...: prints each grid file's format code and, per block,
+// its dimensions, the number of IBLANK zeros and the coordinate minimum,
+// maximum and sum, using the application's own grid readers.
+
+#include "grid/gridio/griddetect.h"
+#include "grid/gridio/gridformat.h"
+#include "grid/gridio/gridio.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+#include <limits>
+
+namespace {
+
+QStringList g_readerMessages;
+
+void CollectMessages(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    g_readerMessages.append(text);
+}
+
+QString Describe(int code)
+{
+    if (code == GridFormat_StructuredCgns)
+        return QStringLiteral("structured CGNS");
+    if (code == GridFormat_StarCDText)
+        return QStringLiteral("Star-CD text grid");
+    if (code == GridFormat_UnstructuredCgns)
+        return QStringLiteral("unstructured CGNS or layout file");
+    if (code < GridFormat_Plot3DFirst || code > GridFormat_Plot3DLast)
+        return QStringLiteral("not recognised");
+    QStringList parts;
+    parts << (Is3DFormat(code) ? QStringLiteral("3-D") : QStringLiteral("2-D"))
+          << (IsDoublePrecisionFormat(code) ? QStringLiteral("double") : QStringLiteral("single"))
+          << (IsMultiBlockFormat(code) ? QStringLiteral("multi-block") : QStringLiteral("single block"));
+    if (HasIblankFormat(code))
+        parts << QStringLiteral("IBLANK");
+    if (IsTextPlot3DFormat(code))
+        return QStringLiteral("PLOT3D text, ") + parts.join(QStringLiteral(", "));
+    parts << (HasRecordMarkers(code) ? QStringLiteral("record markers") : QStringLiteral("no record markers"));
+    return QStringLiteral("PLOT3D binary, ") + parts.join(QStringLiteral(", "));
+}
+
+QString Layout(const SGridFileFormat &f)
+{
+    return QStringLiteral("%1-byte integers, %2-byte reals, %3, %4")
+        .arg(f.intSize)
+        .arg(f.realSize)
+        .arg(f.recordMarkerSize ? QStringLiteral("%1-byte markers").arg(f.recordMarkerSize) : QStringLiteral("no markers"),
+             f.byteSwap ? QStringLiteral("big-endian") : QStringLiteral("little-endian"));
+}
+
+QString Number(double v)
+{
+    return QString::number(v, 'g', 17);
+}
+
+template<typename T>
+void PrintAxis(QTextStream &out, const char *name, const T *values, qint64 n)
+{
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    double sum = 0.0;
+    for (qint64 p = 0; p < n; ++p) {
+        const double v = double(values[p]);
+        if (v < lo)
+            lo = v;
+        if (v > hi)
+            hi = v;
+        sum += v;
+    }
+    out << "  " << name << ": min " << Number(lo) << " max " << Number(hi) << " sum " << Number(sum) << '\n';
+}
+
+bool Fail(QTextStream &err, const QString &file, const QString &fallback)
+{
+    const QString reason = g_readerMessages.isEmpty() ? fallback : g_readerMessages.join(QStringLiteral("; "));
+    err << file << ": " << reason << '\n';
+    err.flush();
+    g_readerMessages.clear();
+    return false;
+}
+
+bool Inspect(const QString &file, QTextStream &out, QTextStream &err)
+{
+    g_readerMessages.clear();
+    const int code = DetectGridFormat(file, true, true);
+    out << "file: " << file << '\n';
+    out << "format code: " << code << " (" << Describe(code) << ")\n";
+    if (IsBinaryPlot3DFormat(code))
+        out << "layout: " << Layout(EffectiveGridFileFormat(file, code)) << '\n';
+    out.flush();
+    if (code == 0)
+        return Fail(err, file, QStringLiteral("Unrecognised grid file format"));
+    if (code == GridFormat_StarCDText || code == GridFormat_UnstructuredCgns)
+        return Fail(err, file, QStringLiteral("Unstructured grids are not read by this tool"));
+
+    const QVector<SBlockSize> dims = ReadGridDimensions(file);
+    out << "blocks: " << dims.size() << '\n';
+    if (dims.isEmpty())
+        return Fail(err, file, QStringLiteral("No block dimensions could be read"));
+    if (IsTextPlot3DFormat(code)) {
+        for (int b = 0; b < dims.size(); ++b)
+            out << "block " << b + 1 << ": " << dims[b].i << " x " << dims[b].j << " x " << dims[b].k << '\n';
+        out.flush();
+        return Fail(err, file, QStringLiteral("Text PLOT3D grids are detected but not read"));
+    }
+
+    const int precision = IsDoublePrecisionFormat(code) ? 1 : 0;
+    const int ndim = Is3DFormat(code) ? 3 : 2;
+    CGridIO io;
+    for (int b = 0; b < dims.size(); ++b) {
+        CStructuredBlock grid(file, b, precision, dims[b]);
+        const int status = io.ReadStructuredGrid(grid);
+        out << "block " << b + 1 << ": " << dims[b].i << " x " << dims[b].j << " x " << dims[b].k << '\n';
+        if (status != CGridIO::Loaded) {
+            out.flush();
+            return Fail(err, file, QStringLiteral("Block %1 could not be read (status %2)").arg(b + 1).arg(status));
+        }
+        if (HasIblankFormat(code)) {
+            CCoordinateBuffer iblank;
+            qint64 count = 0;
+            if (io.ReadStructuredIblank(file, b, iblank, &count) != CGridIO::Loaded) {
+                out.flush();
+                return Fail(err, file, QStringLiteral("IBLANK of block %1 could not be read").arg(b + 1));
+            }
+            qint64 zeros = 0;
+            for (qint64 n = 0; n < count; ++n)
+                zeros += iblank.As<qint64>()[n] == 0 ? 1 : 0;
+            out << "  iblank zeros: " << zeros << '\n';
+        }
+        static const char *names[3] = {"x", "y", "z"};
+        for (int a = 0; a < ndim; ++a) {
+            if (precision == 1)
+                PrintAxis(out, names[a], grid.GetDoubleCoordinates(a), grid.GetPointCount());
+            else
+                PrintAxis(out, names[a], grid.GetFloatCoordinates(a), grid.GetPointCount());
+        }
+    }
+    out.flush();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList files = app.arguments().mid(1);
+    if (files.isEmpty()) {
+        err << "usage: vorna-gridinfo FILE...\n";
+        return 2;
+    }
+    qInstallMessageHandler(CollectMessages);
+    bool ok = true;
+    for (const QString &file : files)
+        ok = Inspect(file, out, err) && ok;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,88 @@
+// A stand-in for vorna that registers one extra module, "Probe", and a window
+// that prints what the entry hands it, so tests can see both roads.
+
+#include "app/processobjects.h"
+#include "app/vornamain.h"
+#include "frame/moduleinterface.h"
+#include "frame/moduleregistry.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace
+{
+
+void PrintLine(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// Batch commands (argv[2]): "exit N" returns N, "throw" and "throw-other"
+// throw, "args" prints every argument, "initialize" runs the module
+// initialisation again and prints how often this module was initialised.
+class CProbeModule : public CPlainModule
+{
+public:
+    CProbeModule()
+        : CPlainModule(100, QStringLiteral("Probe"))
+    {
+    }
+
+    void Initialize() override { ++m_initializeCount; }
+
+    int RunCommandLine(QApplication &application, int argc, char **argv) override
+    {
+        const QByteArray command = argv[2];
+        if (command == "exit" && argc > 3)
+            return std::atoi(argv[3]);
+        if (command == "throw")
+            throw std::runtime_error("probe failure");
+        if (command == "throw-other")
+            throw 42;
+        if (command == "args") {
+            for (int i = 0; i < argc; ++i)
+                PrintLine(QString::fromUtf8(argv[i]));
+            return 0;
+        }
+        if (command == "initialize") {
+            InitializeModules(GetModuleRegistry());
+            PrintLine(QString::number(m_initializeCount));
+            return 0;
+        }
+        return CPlainModule::RunCommandLine(application, argc, argv);
+    }
+
+private:
+    int m_initializeCount = 0;
+};
+
+class CProbeWindow : public IEntryWindow
+{
+public:
+    void ShowRestored() override
+    {
+        PrintLine(QStringLiteral("shown"));
+        // Leave the event loop as soon as it runs.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+
+    void SlotOpenSimulation(const QString &path) override { PrintLine(QStringLiteral("open:") + path); }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    ConstructProcessObjects();
+    CModuleRegistry &registry = GetModuleRegistry();
+    CreateModules(registry);
+    registry.Modules().append(new CProbeModule);
+    return VornaMain(argc, argv, [] { return std::make_unique<CProbeWindow>(); });
+}

@@ -1,0 +1,251 @@
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+namespace
+{
+
+const QString kVorna = QStringLiteral(VORNA_BINARY_DIR "/src/app/vorna");
+const QString kProbe = QStringLiteral(VORNA_BINARY_DIR "/tests/app/vorna_entry_probe");
+
+struct SRun
+{
+    bool finished = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QProcessEnvironment ChildEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    // Mesa unloads its driver before the leak check runs at exit, which
+    // leaves its allocations without a module name to suppress; keeping the
+    // driver loaded lets the suppressions apply.
+    const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so");
+    if (QFileInfo::exists(driver)) {
+        env.insert(QStringLiteral("LD_PRELOAD"), driver);
+        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        asan += (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("verify_asan_link_order=0");
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
+    }
+    return env;
+}
+
+SRun Run(const QString &program, const QStringList &arguments,
+         const QProcessEnvironment &env = ChildEnvironment(), int timeoutMs = 60000)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    SRun run;
+    if (!process.waitForStarted())
+        return run;
+    run.finished = process.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+const QString kNotFound = QStringLiteral("Failed to locate the given module\n");
+
+} // namespace
+
+class TestGlEntry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void unknownModule_data();
+    void unknownModule();
+    void registeredModuleRunsItsEntry_data();
+    void registeredModuleRunsItsEntry();
+    void batchResultIsExitCode_data();
+    void batchResultIsExitCode();
+    void batchGetsArgumentsUnchanged();
+    void escapedExceptionIsAFailure_data();
+    void escapedExceptionIsAFailure();
+    void modulesInitialiseOnce();
+    void interactiveRoad_data();
+    void interactiveRoad();
+    void interactiveWindowStaysOpen();
+    void missingOpenGlIsAFailure_data();
+    void missingOpenGlIsAFailure();
+};
+
+void TestGlEntry::initTestCase()
+{
+    QVERIFY2(QFileInfo(kVorna).isExecutable(), qPrintable(kVorna));
+    QVERIFY2(QFileInfo(kProbe).isExecutable(), qPrintable(kProbe));
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the entry needs an X display");
+}
+
+void TestGlEntry::unknownModule_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("lower case") << QStringList{"kelvo", "run"};
+    QTest::newRow("trailing blank") << QStringList{"Kelvo ", "run"};
+    QTest::newRow("leading blank") << QStringList{" CGNS", "x"};
+    QTest::newRow("empty name") << QStringList{"", "x"};
+    QTest::newRow("unknown with more arguments") << QStringList{"Zult", "a", "b", "c"};
+}
+
+void TestGlEntry::unknownModule()
+{
+    QFETCH(QStringList, arguments);
+    const SRun run = Run(kVorna, arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(kNotFound), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+}
+
+void TestGlEntry::registeredModuleRunsItsEntry_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("Kelvo") << QStringList{"Kelvo", "run"};
+    QTest::newRow("name with blank") << QStringList{"CGNS Structured", "x", "y"};
+}
+
+void TestGlEntry::registeredModuleRunsItsEntry()
+{
+    // A module without a batch mode of its own answers 1, and it was found:
+    // no lookup failure is reported.
+    QFETCH(QStringList, arguments);
+    const SRun run = Run(kVorna, arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(!run.err.contains(kNotFound), qPrintable(run.err));
+}
+
+void TestGlEntry::batchResultIsExitCode_data()
+{
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("0") << "0";
+    QTest::newRow("3") << "3";
+    QTest::newRow("42") << "42";
+    QTest::newRow("255") << "255";
+}
+
+void TestGlEntry::batchResultIsExitCode()
+{
+    QFETCH(QString, code);
+    const SRun run = Run(kProbe, {"Probe", "exit", code});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, code.toInt());
+    QVERIFY2(!run.err.contains(kNotFound), qPrintable(run.err));
+}
+
+void TestGlEntry::batchGetsArgumentsUnchanged()
+{
+    const QStringList arguments{"Probe", "args", QStringLiteral("/tmp/Ünïcødé 路径/sim.vorna"), "--x", ""};
+    const SRun run = Run(kProbe, arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QStringList lines = run.out.split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeLast(), QString());
+    QCOMPARE(lines.size(), arguments.size() + 1);
+    QCOMPARE(QFileInfo(lines.takeFirst()).fileName(), QStringLiteral("vorna_entry_probe"));
+    QCOMPARE(lines, arguments);
+}
+
+void TestGlEntry::escapedExceptionIsAFailure_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("standard exception") << "throw" << "probe failure";
+    QTest::newRow("other type") << "throw-other" << "Unhandled exception";
+}
+
+void TestGlEntry::escapedExceptionIsAFailure()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, message);
+    const SRun run = Run(kProbe, {"Probe", command});
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode != 0, qPrintable(QString::number(run.exitCode)));
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+}
+
+void TestGlEntry::modulesInitialiseOnce()
+{
+    // The batch entry initialises the modules again, as one that builds a
+    // main window does; the module must have been initialised once only.
+    const SRun run = Run(kProbe, {"Probe", "initialize"});
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("1\n"));
+}
+
+void TestGlEntry::interactiveRoad_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no argument") << QStringList() << "shown\n";
+    QTest::newRow("plain path") << QStringList{"/tmp/a.vorna"} << "shown\nopen:/tmp/a.vorna\n";
+    QTest::newRow("non-ASCII path") << QStringList{QStringLiteral("/tmp/Ünïcødé 路径/sim ü.vorna")}
+                                    << QStringLiteral("shown\nopen:/tmp/Ünïcødé 路径/sim ü.vorna\n");
+    // A module name alone is a file to open, not a batch command.
+    QTest::newRow("module name alone") << QStringList{"Probe"} << "shown\nopen:Probe\n";
+}
+
+void TestGlEntry::interactiveRoad()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    const SRun run = Run(kProbe, arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, expected);
+}
+
+void TestGlEntry::interactiveWindowStaysOpen()
+{
+    QProcess process;
+    process.setProcessEnvironment(ChildEnvironment());
+    process.start(kVorna, QStringList());
+    QVERIFY(process.waitForStarted());
+    // The event loop keeps running until the window is closed.
+    QVERIFY(!process.waitForFinished(3000));
+    QCOMPARE(process.state(), QProcess::Running);
+    process.kill();
+    process.waitForFinished();
+}
+
+void TestGlEntry::missingOpenGlIsAFailure_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("batch road") << kProbe << QStringList{"Probe", "exit", "0"};
+    QTest::newRow("interactive road") << kProbe << QStringList();
+    QTest::newRow("vorna batch") << kVorna << QStringList{"Kelvo", "run"};
+}
+
+void TestGlEntry::missingOpenGlIsAFailure()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QProcessEnvironment env = ChildEnvironment();
+    env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    const SRun run = Run(program, arguments, env);
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode != 0, qPrintable(QString::number(run.exitCode)));
+    QVERIFY2(run.err.contains(QStringLiteral("Failed to create the OpenGL context")), qPrintable(run.err));
+    QVERIFY(!run.out.contains(QStringLiteral("shown")));
+}
+
+QTEST_GUILESS_MAIN(TestGlEntry)
+#include "tst_gl_entry.moc"

@@ -1,0 +1,498 @@
+#include "frame/preferences.h"
+#include "frame/secretstore.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTableWidgetItem>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+namespace
+{
+const QString Org = QStringLiteral("QUELTA");
+const QString App = QStringLiteral("VORNA");
+
+using Getter = std::function<QVariant(const CPreferences &)>;
+} // namespace
+
+Q_DECLARE_METATYPE(Getter)
+
+class TestPreferences : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<CMemorySecretStore> m_secrets;
+
+    QString SettingsFile() const { return m_dir.path() + "/QUELTA/VORNA.conf"; }
+
+    std::unique_ptr<CPreferences> NewRecord()
+    {
+        auto record = std::make_unique<CPreferences>();
+        record->SetSecretStore(m_secrets);
+        return record;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+    }
+
+    void init()
+    {
+        QFile::remove(SettingsFile());
+        m_secrets = std::make_shared<CMemorySecretStore>();
+    }
+
+    void emptyStoreGivesDefaults_data()
+    {
+        QTest::addColumn<Getter>("get");
+        QTest::addColumn<QVariant>("expected");
+        const auto row = [](const char *name, Getter get, QVariant expected) {
+            QTest::newRow(name) << get << expected;
+        };
+        row("Basic.UseDisplayLists", [](const CPreferences &p) { return p.GetUseDisplayLists(); }, true);
+        row("Basic.SelectionArea", [](const CPreferences &p) { return p.GetSelectionArea(); }, qint64(4));
+        row("Basic.UseOutlineColor", [](const CPreferences &p) { return p.GetUseOutlineColor(); }, true);
+        row("Basic.MouseSensitivity", [](const CPreferences &p) { return p.GetMouseSensitivity(); }, 0.06);
+        row("Basic.KeyboardSensitivity", [](const CPreferences &p) { return p.GetKeyboardSensitivity(); }, 0.1);
+        row("Basic.ZoomSensitivity", [](const CPreferences &p) { return p.GetZoomSensitivity(); }, qint64(50));
+        row("Basic.ZoomOnMouse", [](const CPreferences &p) { return p.GetZoomOnMouse(); }, true);
+        row("Basic.FlipZoomDirection", [](const CPreferences &p) { return p.GetFlipZoomDirection(); }, false);
+        row("Basic.KeyPreset", [](const CPreferences &p) { return p.GetKeyPreset(); }, qint64(0));
+        row("Display.HighlightSelectInAnalyze",
+            [](const CPreferences &p) { return p.GetHighlightSelectInAnalyze(); }, false);
+        row("Display.HighlightSelectOutline", [](const CPreferences &p) { return p.GetHighlightSelectOutline(); },
+            false);
+        row("Display.PointSize", [](const CPreferences &p) { return p.GetPointSize(); }, qint64(8));
+        row("Display.LineThickness", [](const CPreferences &p) { return p.GetLineThickness(); }, 2.0);
+        row("Display.ShowAxes", [](const CPreferences &p) { return p.GetShowAxes(); }, true);
+        row("Display.RotationAxisVisibility", [](const CPreferences &p) { return p.GetRotationAxisVisibility(); },
+            1);
+        row("Display.ShowScaling", [](const CPreferences &p) { return p.GetShowScaling(); }, false);
+        row("Display.DefaultColormap", [](const CPreferences &p) { return p.GetDefaultColormap(); }, qint64(17));
+        row("Color.AxesColor", [](const CPreferences &p) { return p.GetAxesColor(); }, QColor(255, 0, 0));
+        row("Color.HighlightColor", [](const CPreferences &p) { return p.GetHighlightColor(); },
+            QColor(255, 255, 255));
+        row("Color.SelectColor", [](const CPreferences &p) { return p.GetSelectColor(); }, QColor(255, 0, 255));
+        row("Color.OutlineColor", [](const CPreferences &p) { return p.GetOutlineColor(); }, QColor(51, 153, 255));
+        row("Color.PreviewColor", [](const CPreferences &p) { return p.GetPreviewColor(); }, QColor(255, 153, 51));
+        row("Color.BG.0", [](const CPreferences &p) { return p.GetBackgroundColor(0); }, QColor(105, 146, 182));
+        row("Color.BG.1", [](const CPreferences &p) { return p.GetBackgroundColor(1); }, QColor(81, 113, 150));
+        row("Color.BG.2", [](const CPreferences &p) { return p.GetBackgroundColor(2); }, QColor(16, 56, 121));
+        row("Color.BG.3", [](const CPreferences &p) { return p.GetBackgroundColor(3); }, QColor(255, 255, 255));
+        row("Color.BG.7", [](const CPreferences &p) { return p.GetBackgroundColor(7); }, QColor(255, 255, 255));
+        row("render scale", [](const CPreferences &p) { return p.GetRenderScale(); }, 1.0);
+        row("empty record", [](const CPreferences &p) { return p.IsEmpty(); }, true);
+        row("no variables", [](const CPreferences &p) { return p.GetVariableIds(); }, QStringList());
+    }
+
+    void emptyStoreGivesDefaults()
+    {
+        QFETCH(Getter, get);
+        QFETCH(QVariant, expected);
+        auto record = NewRecord();
+        record->Load(Org, App);
+        QCOMPARE(get(*record), expected);
+    }
+
+    void backgroundBrush()
+    {
+        auto record = NewRecord();
+        record->SetColor("Color.BG.0", QColor(1, 2, 3), QColor(105, 146, 182));
+        record->SetColor("Color.BG.3", QColor(9, 9, 9), QColor(255, 255, 255));
+        record->ApplyDisplayPreferences();
+        const auto *gradient = static_cast<const QRadialGradient *>(record->GetBackgroundBrush().gradient());
+        QVERIFY(gradient);
+        QCOMPARE(gradient->type(), QGradient::RadialGradient);
+        QCOMPARE(gradient->coordinateMode(), QGradient::ObjectBoundingMode);
+        QCOMPARE(gradient->center(), QPointF(0.5, 0.5));
+        QCOMPARE(gradient->focalPoint(), QPointF(0.5, 0.5));
+        const QGradientStops expected = {{0.0, QColor(1, 2, 3)}, {0.4, QColor(81, 113, 150)},
+                                         {0.8, QColor(16, 56, 121)}};
+        QCOMPARE(gradient->stops(), expected);
+    }
+
+    void allDefaultSavesEmptyPack()
+    {
+        auto record = NewRecord();
+        record->SetInt64("Display.PointSize", 12, 8);
+        record->SetInt64("Display.PointSize", 8, 8);
+        record->SetBool("KELVO.IsSplitInputFile", true, true);
+        QVERIFY(record->Save(Org, App));
+        QSettings settings(Org, App);
+        QVERIFY(QFile::exists(SettingsFile()));
+        QCOMPARE(settings.value("data").toByteArray(), CDataPack().Save());
+
+        auto loaded = NewRecord();
+        loaded->SetInt64("Display.PointSize", 3, 8);
+        loaded->Load(Org, App);
+        QVERIFY(loaded->IsEmpty());
+        QCOMPARE(loaded->GetPointSize(), 8);
+    }
+
+    void valueSurvivesSaveAndLoad_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("Display.PointSize") << "Display.PointSize" << QVariant(qint64(12));
+        QTest::newRow("Data.MemoryLimitByte") << "Data.MemoryLimitByte" << QVariant(qint64(1) << 34);
+        QTest::newRow("Data.AngleLimit") << "Data.AngleLimit" << QVariant(0.25);
+        QTest::newRow("Basic.ZoomOnMouse") << "Basic.ZoomOnMouse" << QVariant(false);
+        QTest::newRow("KELVO.IsSplitInputFile") << "KELVO.IsSplitInputFile" << QVariant(false);
+        QTest::newRow("Kelvo.DefaultKelvoExec") << "Kelvo.DefaultKelvoExec" << QVariant("/opt/solver/bin/run");
+        QTest::newRow("IO.RecentFiles") << "IO.RecentFiles" << QVariant(QStringList{"/a b/c.vorna", "d.vorna"});
+        QTest::newRow("Color.BG.2") << "Color.BG.2" << QVariant(QColor(10, 20, 30));
+    }
+
+    void valueSurvivesSaveAndLoad()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        const auto read = [&](const CPreferences &p) -> QVariant {
+            switch (value.userType()) {
+            case QMetaType::LongLong: return p.GetInt64(key, -7);
+            case QMetaType::Double: return p.GetDouble(key, -7.0);
+            case QMetaType::Bool: return p.GetBool(key, !value.toBool());
+            case QMetaType::QString: return p.GetString(key, QString());
+            case QMetaType::QStringList: return p.GetStringList(key, QStringList());
+            case QMetaType::QColor: return p.GetColor(key, QColor());
+            }
+            return QVariant();
+        };
+        auto record = NewRecord();
+        switch (value.userType()) {
+        case QMetaType::LongLong: record->SetInt64(key, value.toLongLong(), -7); break;
+        case QMetaType::Double: record->SetDouble(key, value.toDouble(), -7.0); break;
+        case QMetaType::Bool: record->SetBool(key, value.toBool(), !value.toBool()); break;
+        case QMetaType::QString: record->SetString(key, value.toString(), QString()); break;
+        case QMetaType::QStringList: record->SetStringList(key, value.toStringList(), QStringList()); break;
+        case QMetaType::QColor: record->SetColor(key, value.value<QColor>(), QColor()); break;
+        }
+        QVERIFY(record->Save(Org, App));
+        auto loaded = NewRecord();
+        loaded->Load(Org, App);
+        QCOMPARE(read(*loaded), value);
+        QVERIFY(!loaded->IsEmpty());
+    }
+
+    void cachedValuesFollowLoad()
+    {
+        auto record = NewRecord();
+        record->SetInt64("Display.PointSize", 12, 8);
+        record->SetInt64("Basic.KeyPreset", 4, 0);
+        record->SetColor("Color.SelectColor", QColor(1, 1, 1), QColor(255, 0, 255));
+        QVERIFY(record->Save(Org, App));
+        auto loaded = NewRecord();
+        loaded->Load(Org, App);
+        QCOMPARE(loaded->GetPointSize(), 12);
+        QCOMPARE(loaded->GetKeyPreset(), 4);
+        QCOMPARE(loaded->GetSelectColor(), QColor(1, 1, 1));
+    }
+
+    void corruptStoreKeepsValues()
+    {
+        {
+            QSettings settings(Org, App);
+            settings.setValue("data", QByteArray::fromHex("00007fff20676172626167"));
+        }
+        auto record = NewRecord();
+        record->SetInt64("Display.PointSize", 12, 8);
+        record->Load(Org, App);
+        QCOMPARE(record->GetInt64("Display.PointSize", 8), 12);
+        QCOMPARE(record->GetPointSize(), 12);
+    }
+
+    void rotationAxisVisibility_data()
+    {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<int>("cached");
+        QTest::newRow("0") << qint64(0) << 0;
+        QTest::newRow("2") << qint64(2) << 2;
+        QTest::newRow("3") << qint64(3) << 1;
+        QTest::newRow("-1") << qint64(-1) << 1;
+        QTest::newRow("huge") << (qint64(1) << 40) << 1;
+    }
+
+    void rotationAxisVisibility()
+    {
+        QFETCH(qint64, stored);
+        QFETCH(int, cached);
+        auto record = NewRecord();
+        record->SetInt64("Display.RotationAxisVisibility", stored, 1);
+        record->ApplyDisplayPreferences();
+        QCOMPARE(record->GetRotationAxisVisibility(), cached);
+    }
+
+    void lineThicknessIsSinglePrecision()
+    {
+        auto record = NewRecord();
+        record->SetDouble("Display.LineThickness", 0.1, 2.0);
+        record->ApplyDisplayPreferences();
+        QCOMPARE(record->GetLineThickness(), double(0.1f));
+        QVERIFY(record->GetLineThickness() != 0.1);
+    }
+
+    void remoteServerIds()
+    {
+        auto record = NewRecord();
+        QCOMPARE(record->AddRemoteServer("one", "h1", 22, "u", 0, "pw1", ""), 1);
+        QCOMPARE(record->AddRemoteServer("two", "h2", 22, "u", 1, "", "/home/u/.ssh/id"), 2);
+        record->RemoveRemoteServer(2);
+        QCOMPARE(record->GetSubPackIds("Remote"), QVector<qint64>{1});
+        QCOMPARE(record->AddRemoteServer("two again", "h2", 0, "", 0, "", ""), 2);
+        record->RemoveRemoteServer(1);
+        QCOMPARE(record->AddRemoteServer("three", "h3", 0, "", 0, "", ""), 3);
+        record->RemoveRemoteServer(42); // unknown: nothing happens
+        QCOMPARE(record->GetSubPackIds("Remote"), (QVector<qint64>{2, 3}));
+        QCOMPARE(record->GetString("Remote.3.Host", ""), "h3");
+        QCOMPARE(record->GetInt64("Remote.3.Port", -1), -1); // 0 is the default: not stored
+    }
+
+    void remoteServerFields()
+    {
+        auto record = NewRecord();
+        const qint64 id = record->AddRemoteServer("Cluster", "hpc.example.org", 2222, "ann", 1, "", "/k/id_ed25519");
+        QCOMPARE(record->GetString(QString("Remote.%1.Name").arg(id), ""), "Cluster");
+        QCOMPARE(record->GetString(QString("Remote.%1.Host").arg(id), ""), "hpc.example.org");
+        QCOMPARE(record->GetInt64(QString("Remote.%1.Port").arg(id), 0), 2222);
+        QCOMPARE(record->GetString(QString("Remote.%1.User").arg(id), ""), "ann");
+        QCOMPARE(record->GetInt64(QString("Remote.%1.AuthenticationType").arg(id), 0), 1);
+        QCOMPARE(record->GetString(QString("Remote.%1.KeyFile").arg(id), ""), "/k/id_ed25519");
+        QCOMPARE(record->GetString(QString("Remote.%1.Password").arg(id), "none"), "none");
+        QCOMPARE(record->GetRemotePassword(id), QString());
+    }
+
+    // Passwords never reach the record or the settings file.
+    void passwordsStayOutOfTheStore()
+    {
+        const QString secret = QStringLiteral("s3cr3t-Pa55");
+        auto record = NewRecord();
+        const qint64 id = record->AddRemoteServer("Cluster", "hpc", 22, "ann", 0, secret, "");
+        QCOMPARE(record->GetString(QString("Remote.%1.Password").arg(id), ""), QString());
+        QCOMPARE(record->GetRemotePassword(id), secret);
+        QString kept;
+        QVERIFY(m_secrets->Read(QString("Remote.%1.Password").arg(id), &kept));
+        QCOMPARE(kept, secret);
+
+        // A password put into the record directly (an edited copy) is moved out too.
+        const QString other = QStringLiteral("other-Pa55");
+        const qint64 second = record->AddRemoteServer("Second", "h2", 22, "bob", 0, "", "");
+        record->SetString(QString("Remote.%1.Password").arg(second), other, "");
+        QVERIFY(record->Save(Org, App));
+        QFile file(SettingsFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(bytes.contains("data"));
+        QVERIFY(!bytes.contains(secret.toUtf8()));
+        QVERIFY(!bytes.contains(other.toUtf8()));
+        QVERIFY(!record->Save().contains(other.toUtf8()));
+
+        // A new session without the session passwords reads them from the secret store.
+        auto loaded = NewRecord();
+        loaded->Load(Org, App);
+        QCOMPARE(loaded->GetString(QString("Remote.%1.Host").arg(id), ""), "hpc");
+        QCOMPARE(loaded->GetRemotePassword(id), secret);
+        QCOMPARE(loaded->GetRemotePassword(second), other);
+
+        // Without a secret store the password lasts the session only.
+        auto sessionOnly = std::make_unique<CPreferences>();
+        sessionOnly->SetSecretStore(nullptr);
+        const qint64 third = sessionOnly->AddRemoteServer("x", "h", 0, "", 0, "pw", "");
+        QCOMPARE(sessionOnly->GetRemotePassword(third), "pw");
+
+        // Removing a server forgets its password; a reused id does not inherit it.
+        loaded->RemoveRemoteServer(second);
+        QVERIFY(!m_secrets->Read(QString("Remote.%1.Password").arg(second), nullptr));
+        QCOMPARE(loaded->AddRemoteServer("new", "h9", 0, "", 0, "", ""), second);
+        QCOMPARE(loaded->GetRemotePassword(second), QString());
+    }
+
+    void userVariables()
+    {
+        auto record = NewRecord();
+        record->SetVariables({"a", "b", "c", "d", "e"}, {"0", "1", "0", "1", "0"}, {"A", "B", "C", "D", "E"},
+                             {"x+1", "y*2", "z", "w", "v"}, {{"x"}, {"y"}, {"z"}, {"w", "x"}, {"v"}});
+        QVERIFY(record->Save(Org, App));
+        {
+            QSettings settings(Org, App);
+            QCOMPARE(settings.value("variable/usedvar3").toStringList(), (QStringList{"w", "x"}));
+            settings.setValue("variable/id", QStringList{"a", "b", "c", "d"});
+        }
+        auto loaded = NewRecord();
+        loaded->Load(Org, App);
+        QCOMPARE(loaded->GetVariableIds(), (QStringList{"a", "b", "c", "d"}));
+        QCOMPARE(loaded->GetVariableFormulas(), (QStringList{"x+1", "y*2", "z", "w", "v"}));
+        QCOMPARE(loaded->GetVariableNames().size(), 5);
+        QCOMPARE(loaded->GetVariablePositions().size(), 5);
+        QCOMPARE(loaded->GetUsedVariables(),
+                 (QVector<QStringList>{{"x"}, {"y"}, {"z"}, {"w", "x"}}));
+    }
+
+    void copyFrom()
+    {
+        auto source = NewRecord();
+        source->SetInt64("Display.PointSize", 5, 8);
+        source->SetInt64("Data.FontInc", 2, 0);
+        source->SetRenderScale(2.5);
+        source->SetVariables({"a"}, {"0"}, {"A"}, {"x"}, {{"x"}});
+        auto target = NewRecord();
+        target->SetInt64("GUI.Theme", 1, 0);
+        target->CopyFrom(*source);
+        QCOMPARE(target->GetInt64("Display.PointSize", 8), 5);
+        QCOMPARE(target->GetPointSize(), 5);
+        QCOMPARE(target->GetInt64("GUI.Theme", 0), 0);
+        QCOMPARE(target->GetRenderScale(), 2.5);
+        QCOMPARE(target->GetVariableIds(), QStringList{"a"});
+        QCOMPARE(target->GetUsedVariables(), QVector<QStringList>{{"x"}});
+        QCOMPARE(target->GetBindings(), InputBindings::Defaults());
+    }
+
+    void bindingsOfTheRecord_data()
+    {
+        QTest::addColumn<int>("interaction");
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Zoom To Fit, preset 0") << 12 << 0 << "Middle Mouse Button";
+        QTest::newRow("Zoom In, preset 4") << 1 << 4 << "Middle Mouse Button + Drag Up";
+        QTest::newRow("Toggle Hover") << 0 << 2 << QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText);
+        QTest::newRow("Zoom To Selection") << 13 << 1
+                                           << QKeySequence(Qt::ShiftModifier).toString(QKeySequence::NativeText)
+                + " " + QKeySequence(Qt::Key_F2).toString(QKeySequence::NativeText);
+        QTest::newRow("interaction out of range") << 30 << 0 << QString();
+        QTest::newRow("preset out of range") << 0 << 5 << QString();
+    }
+
+    void bindingsOfTheRecord()
+    {
+        QFETCH(int, interaction);
+        QFETCH(int, preset);
+        QFETCH(QString, text);
+        auto record = NewRecord();
+        QCOMPARE(record->GetBindings().size(), 150);
+        QCOMPARE(CPreferences::GetBindingText(record->GetBinding(interaction, preset)), text);
+    }
+
+    void fontIncrease_data()
+    {
+        QTest::addColumn<qint64>("increase");
+        QTest::addColumn<bool>("apply");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("raise") << qint64(2) << true << 10 << 12;
+        QTest::newRow("lower to at least 1") << qint64(-5) << true << 3 << 1;
+        QTest::newRow("not applied") << qint64(4) << false << 10 << 10;
+        QTest::newRow("no increase") << qint64(0) << true << 10 << 10;
+    }
+
+    void fontIncrease()
+    {
+        QFETCH(qint64, increase);
+        QFETCH(bool, apply);
+        QFETCH(int, size);
+        QFETCH(int, expected);
+        auto record = NewRecord();
+        record->SetInt64("Data.FontInc", increase, 0);
+
+        QWidget parent;
+        QFont font = parent.font();
+        font.setPointSize(size);
+        parent.setFont(font);
+        auto *child = new QLabel(&parent);
+        auto *grandChild = new QLabel(child);
+        record->ApplyFontIncrease(&parent, apply);
+        QCOMPARE(parent.font().pointSize(), expected);
+        // Inherited fonts are raised once, not once per ancestor.
+        QCOMPARE(child->font().pointSize(), expected);
+        QCOMPARE(grandChild->font().pointSize(), expected);
+
+        QListWidget list;
+        auto *listItem = new QListWidgetItem("a", &list);
+        listItem->setFont(font);
+        record->ApplyFontIncreaseToList(&list, apply);
+        QCOMPARE(listItem->font().pointSize(), expected);
+
+        QTableWidgetItem tableItem;
+        tableItem.setFont(font);
+        record->ApplyFontIncreaseToTableItem(&tableItem, apply);
+        QCOMPARE(tableItem.font().pointSize(), expected);
+
+        QTreeWidget tree;
+        tree.setColumnCount(2);
+        tree.headerItem()->setFont(0, font);
+        tree.headerItem()->setFont(1, font);
+        auto *top = new QTreeWidgetItem(&tree);
+        auto *nested = new QTreeWidgetItem(top);
+        for (QTreeWidgetItem *item : {top, nested}) {
+            item->setFont(0, font);
+            item->setFont(1, font);
+        }
+        record->ApplyFontIncreaseToTree(&tree, apply);
+        QCOMPARE(tree.headerItem()->font(1).pointSize(), expected);
+        QCOMPARE(top->font(0).pointSize(), expected);
+        QCOMPARE(top->font(1).pointSize(), expected);
+        QCOMPARE(nested->font(0).pointSize(), size); // top-level items only
+
+        QTreeWidgetItem loose;
+        loose.setFont(0, font);
+        loose.setFont(1, font);
+        record->ApplyFontIncreaseToTreeItem(&loose, apply);
+        QCOMPARE(loose.font(0).pointSize(), expected);
+        QCOMPARE(loose.font(1).pointSize(), size); // one column outside a tree
+    }
+
+    void increaseAddsEachTime()
+    {
+        auto record = NewRecord();
+        record->SetInt64("Data.FontInc", 1, 0);
+        QTableWidgetItem item;
+        QFont font = item.font();
+        font.setPointSize(9);
+        item.setFont(font);
+        record->ApplyFontIncreaseToTableItem(&item, true);
+        record->ApplyFontIncreaseToTableItem(&item, true);
+        QCOMPARE(item.font().pointSize(), 11);
+    }
+
+    void keyTable_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("defaultValue");
+        QTest::newRow("1") << "Data.AngleLimit" << QVariant(0.5235987755982988);
+        QTest::newRow("2") << "Data.MemoryLimitByte" << QVariant(qint64(0));
+        QTest::newRow("3") << "Data.DefaultFace" << QVariant(qint64(4));
+        QTest::newRow("4") << "GUI.SplitterWidth" << QVariant(qint64(2));
+        QTest::newRow("5") << "Kelvo.PhantomDetail" << QVariant(qint64(0));
+        QTest::newRow("6") << "Kelvo.DefaultKelvoExec" << QVariant(QString());
+        QTest::newRow("7") << "KELVO.IsSplitInputFile" << QVariant(true);
+        QTest::newRow("8") << "KELVO.PrefixTranslationList" << QVariant(QStringList());
+        QTest::newRow("9") << "Remote.%1.AuthenticationType" << QVariant(qint64(0));
+        QTest::newRow("10") << "Display.DefaultColormap" << QVariant(qint64(17));
+    }
+
+    void keyTable()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, defaultValue);
+        const QVector<SPreferenceKey> &table = CPreferences::KeyTable();
+        const auto it = std::find_if(table.begin(), table.end(), [&](const SPreferenceKey &k) { return k.key == key; });
+        QVERIFY2(it != table.end(), qPrintable(key));
+        QCOMPARE(it->defaultValue.userType(), defaultValue.userType());
+        QCOMPARE(it->defaultValue, defaultValue);
+        for (const SPreferenceKey &k : table)
+            QVERIFY2(!k.key.contains("Password"), "a password has no place in the record");
+    }
+};
+
+QTEST_MAIN(TestPreferences)
+#include "tst_preferences.moc"

@@ -1,0 +1,132 @@
+// The vorna-gridinfo tool, run as a separate process.
+
+#include "plot3dtestfile.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <numeric>
+
+class TestGridInfo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reportsBlocks();
+    void reportsCgnsBlocks();
+    void failsClearly_data();
+    void failsClearly();
+
+private:
+    int Run(const QStringList &files, QString *out, QString *err);
+    QTemporaryDir m_dir;
+};
+
+int TestGridInfo::Run(const QStringList &files, QString *out, QString *err)
+{
+    QProcess p;
+    p.start(QStringLiteral(VORNA_BINARY_DIR "/src/tools/gridinfo/vorna-gridinfo"), files);
+    if (!p.waitForFinished(60000))
+        return -1;
+    *out = QString::fromUtf8(p.readAllStandardOutput());
+    *err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+void TestGridInfo::reportsBlocks()
+{
+    SP3dVariant v;
+    v.iblank = true;
+    v.bigEndian = true;
+    v.marker = 4;
+    v.intSize = 8;
+    QVector<SP3dBlock> blocks{MakeP3dBlock(3, 4, 2, 41), MakeP3dBlock(5, 1, 3, 42)};
+    const QString path = m_dir.filePath(QStringLiteral("info.xyz"));
+    QVERIFY(WriteBytes(path, BuildPlot3D(v, blocks)));
+
+    QString out, err;
+    QCOMPARE(Run({path}, &out, &err), 0);
+    QVERIFY2(out.contains(QStringLiteral("format code: 26 (")), qPrintable(out));
+    QVERIFY(out.contains(QStringLiteral("big-endian")));
+    QVERIFY(out.contains(QStringLiteral("blocks: 2\n")));
+    for (int b = 0; b < blocks.size(); ++b) {
+        const SP3dBlock &blk = blocks[b];
+        QVERIFY(out.contains(QStringLiteral("block %1: %2 x %3 x %4\n").arg(b + 1).arg(blk.i).arg(blk.j).arg(blk.k)));
+        const qint64 zeros = std::count(blk.iblank.begin(), blk.iblank.end(), 0);
+        const QString iblankLine = QStringLiteral("  iblank zeros: %1\n").arg(zeros);
+        const int at = out.indexOf(QStringLiteral("block %1:").arg(b + 1));
+        QCOMPARE(out.indexOf(iblankLine, at) > at, true);
+        const char *names[3] = {"x", "y", "z"};
+        for (int a = 0; a < 3; ++a) {
+            const auto &values = blk.xyz[a];
+            double sum = 0.0;
+            for (double value : values)
+                sum += value;
+            const QString line = QStringLiteral("  %1: min %2 max %3 sum %4\n")
+                                     .arg(QLatin1String(names[a]))
+                                     .arg(QString::number(*std::min_element(values.begin(), values.end()), 'g', 17),
+                                          QString::number(*std::max_element(values.begin(), values.end()), 'g', 17),
+                                          QString::number(sum, 'g', 17));
+            QVERIFY2(out.indexOf(line, at) > at, qPrintable(line + QStringLiteral(" not in ") + out));
+        }
+    }
+}
+
+void TestGridInfo::reportsCgnsBlocks()
+{
+    const QString toCgns = QStandardPaths::findExecutable(QStringLiteral("plot3d_to_cgns"));
+    if (toCgns.isEmpty())
+        QSKIP("plot3d_to_cgns (cgns-convert) is not installed");
+    SP3dVariant v;
+    const QVector<SP3dBlock> blocks{MakeP3dBlock(2, 3, 2, 51), MakeP3dBlock(3, 3, 3, 52)};
+    const QString source = m_dir.filePath(QStringLiteral("cgns-source.xyz"));
+    const QString cgns = m_dir.filePath(QStringLiteral("info.cgns"));
+    QVERIFY(WriteBytes(source, BuildPlot3D(v, blocks)));
+    QProcess convert;
+    convert.start(toCgns, {QStringLiteral("-d"), source, cgns});
+    QVERIFY(convert.waitForFinished(60000) && convert.exitCode() == 0);
+
+    QString out, err;
+    QCOMPARE(Run({cgns}, &out, &err), 0);
+    QVERIFY2(out.contains(QStringLiteral("format code: 42 (")), qPrintable(out));
+    QVERIFY(out.contains(QStringLiteral("blocks: 2\n")));
+    const auto &z = blocks[1].xyz[2];
+    double sum = 0.0;
+    for (double value : z)
+        sum += value;
+    const QString line = QStringLiteral("  z: min %1 max %2 sum %3\n")
+                             .arg(QString::number(*std::min_element(z.begin(), z.end()), 'g', 17),
+                                  QString::number(*std::max_element(z.begin(), z.end()), 'g', 17),
+                                  QString::number(sum, 'g', 17));
+    QVERIFY2(out.indexOf(line, out.indexOf(QStringLiteral("block 2: 3 x 3 x 3"))) > 0, qPrintable(out));
+}
+
+void TestGridInfo::failsClearly_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    SP3dVariant v;
+    const QByteArray good = BuildPlot3D(v, {MakeP3dBlock(3, 2, 2, 43)});
+    QTest::newRow("garbage") << QByteArray("not a grid at all") << "Unrecognised grid file format";
+    QTest::newRow("truncated") << good.left(good.size() - 8) << "Unrecognised grid file format";
+    QTest::newRow("text grid") << QByteArray("2 1 1\n0 1\n0 0\n0 0\n") << "Text PLOT3D grids are detected but not read";
+    QTest::newRow("missing") << QByteArray() << "Unrecognised grid file format";
+}
+
+void TestGridInfo::failsClearly()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString path = m_dir.filePath(QStringLiteral("bad-%1").arg(QTest::currentDataTag()));
+    if (!bytes.isEmpty())
+        QVERIFY(WriteBytes(path, bytes));
+    QString out, err;
+    QCOMPARE(Run({path}, &out, &err), 1);
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QVERIFY(err.startsWith(path));
+}
+
+QTEST_GUILESS_MAIN(TestGridInfo)
+#include "tst_gridinfo.moc"

@@ -1,0 +1,330 @@
+// Structured block reading from binary PLOT3D files: direct seeks, byte
+// order, IBLANK values, the dimension reader and its cache, and bad files.
+
+#include "grid/gridio/griddetect.h"
+#include "grid/gridio/gridfilecaches.h"
+#include "grid/gridio/gridio.h"
+#include "plot3dtestfile.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(SP3dVariant)
+
+namespace {
+
+QStringList g_messages;
+
+void CaptureMessages(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    g_messages.append(text);
+}
+
+bool Logged(const QString &fragment)
+{
+    for (const QString &m : qAsConst(g_messages))
+        if (m.contains(fragment))
+            return true;
+    return false;
+}
+
+// Compares the block's arrays with the written values bit for bit.
+bool SameCoordinates(const CStructuredBlock &grid, const SP3dBlock &b, int ndim)
+{
+    for (int a = 0; a < ndim; ++a) {
+        for (qint64 n = 0; n < b.Points(); ++n) {
+            const double expected = b.xyz[a][size_t(n)];
+            if (grid.GetPrecision() == 1) {
+                if (std::memcmp(&grid.GetDoubleCoordinates(a)[n], &expected, 8) != 0)
+                    return false;
+            } else {
+                const float f = float(expected);
+                if (std::memcmp(&grid.GetFloatCoordinates(a)[n], &f, 4) != 0)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+QVector<SP3dBlock> FiveBlocks(bool single, bool wideIblank)
+{
+    QVector<SP3dBlock> blocks;
+    const qint64 dims[5][3] = {{3, 4, 5}, {2, 2, 2}, {7, 1, 3}, {5, 6, 4}, {1, 9, 2}};
+    for (int b = 0; b < 5; ++b)
+        blocks.append(MakeP3dBlock(dims[b][0], dims[b][1], dims[b][2], 10u + unsigned(b), single, wideIblank));
+    return blocks;
+}
+
+} // namespace
+
+class TestPlot3DRead : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qInstallMessageHandler(CaptureMessages); }
+    void init()
+    {
+        CGridFileCaches::Instance()->ClearCaches();
+        g_messages.clear();
+    }
+
+    void readsEveryBlockBitExact_data();
+    void readsEveryBlockBitExact();
+    void blockOffsetOfBigEndianRecords();
+    void iblankValuesAsWritten_data();
+    void iblankValuesAsWritten();
+    void loadFailures_data();
+    void loadFailures();
+    void filesChangedAfterDetection_data();
+    void filesChangedAfterDetection();
+    void dimensionCache();
+    void blockDimensionsOutOfRange();
+
+private:
+    QTemporaryDir m_dir;
+    QString Path(const QString &name) const { return m_dir.filePath(name); }
+};
+
+void TestPlot3DRead::readsEveryBlockBitExact_data()
+{
+    QTest::addColumn<SP3dVariant>("variant");
+    SP3dVariant v;
+    v.bigEndian = true;
+    v.intSize = 8;
+    v.marker = 4;
+    QTest::newRow("BE double i8 m4") << v;
+    v.iblank = true;
+    QTest::newRow("BE double iblank i8 m4") << v;
+    v.isDouble = false;
+    v.intSize = 4;
+    v.marker = 8;
+    QTest::newRow("BE single iblank i4 m8") << v;
+    v.bigEndian = false;
+    v.marker = 0;
+    QTest::newRow("LE single iblank plain") << v;
+    v.is3D = false;
+    v.isDouble = true;
+    QTest::newRow("LE 2-D double iblank") << v;
+    v.bigEndian = true;
+    v.marker = 4;
+    v.iblank = false;
+    QTest::newRow("BE 2-D double m4") << v;
+}
+
+void TestPlot3DRead::readsEveryBlockBitExact()
+{
+    QFETCH(SP3dVariant, variant);
+    QVector<SP3dBlock> blocks = FiveBlocks(!variant.isDouble, variant.intSize == 8);
+    if (!variant.is3D)
+        for (SP3dBlock &b : blocks)
+            b = MakeP3dBlock(b.i, b.j * b.k, 1, unsigned(b.i * 31 + b.j), !variant.isDouble);
+    const QString path = Path(QStringLiteral("five.xyz"));
+    QVERIFY(WriteBytes(path, BuildPlot3D(variant, blocks)));
+    QCOMPARE(DetectGridFormat(path, true, true), variant.Code());
+
+    CGridIO io;
+    // Block 3 first: it must not depend on the blocks before it being read.
+    for (int b : {3, 0, 4, 1, 2}) {
+        const SP3dBlock &want = blocks[b];
+        CStructuredBlock grid(path, b, variant.isDouble ? 1 : 0, {want.i, want.j, want.k});
+        QCOMPARE(io.ReadStructuredGrid(grid), int(CGridIO::Loaded));
+        QCOMPARE(grid.GetPointCount(), want.Points());
+        QVERIFY(SameCoordinates(grid, want, variant.is3D ? 3 : 2));
+    }
+}
+
+void TestPlot3DRead::blockOffsetOfBigEndianRecords()
+{
+    SP3dVariant v;
+    v.bigEndian = true;
+    v.intSize = 8;
+    v.marker = 4;
+    v.iblank = true;
+    const QVector<SP3dBlock> blocks = FiveBlocks(false, true);
+    const QString path = Path(QStringLiteral("offset.xyz"));
+    const QByteArray bytes = BuildPlot3D(v, blocks);
+    QVERIFY(WriteBytes(path, bytes));
+    QCOMPARE(DetectGridFormat(path, true, true), 26);
+
+    qint64 earlier = 0;
+    for (int b = 0; b < 3; ++b)
+        earlier += blocks[b].Points() * (3 * 8 + 8);
+    const qint64 expected = 8 * 5 * 3 + 8 + earlier + 4 * (2 * 3 + 3) + 2 * 4;
+    const QVector<SBlockSize> dims = ReadGridDimensions(path);
+    QCOMPARE(Plot3DBlockOffset(26, CGridFileCaches::Instance()->FindDescriptor(path), dims, 3), expected);
+    // The first x value of block 3 sits there, big-endian.
+    double x0;
+    quint64 raw = qFromBigEndian<quint64>(bytes.constData() + expected);
+    std::memcpy(&x0, &raw, 8);
+    QCOMPARE(x0, blocks[3].xyz[0][0]);
+}
+
+void TestPlot3DRead::iblankValuesAsWritten_data()
+{
+    QTest::addColumn<SP3dVariant>("variant");
+    SP3dVariant v;
+    v.iblank = true;
+    v.multi = true;
+    v.bigEndian = true;
+    v.marker = 4;
+    QTest::newRow("4-byte BE, widened with sign") << v;
+    v.bigEndian = false;
+    v.marker = 0;
+    QTest::newRow("4-byte LE") << v;
+    v.intSize = 8;
+    v.bigEndian = true;
+    v.marker = 8;
+    QTest::newRow("8-byte BE, large values") << v;
+    v.isDouble = false;
+    v.intSize = 4;
+    QTest::newRow("single 4-byte BE m8") << v;
+}
+
+void TestPlot3DRead::iblankValuesAsWritten()
+{
+    QFETCH(SP3dVariant, variant);
+    const QVector<SP3dBlock> blocks = FiveBlocks(!variant.isDouble, variant.intSize == 8);
+    const QString path = Path(QStringLiteral("iblank.xyz"));
+    QVERIFY(WriteBytes(path, BuildPlot3D(variant, blocks)));
+    CGridIO io;
+    for (int b = 0; b < blocks.size(); ++b) {
+        CCoordinateBuffer values;
+        qint64 count = -1;
+        QCOMPARE(io.ReadStructuredIblank(path, b, values, &count), int(CGridIO::Loaded));
+        QCOMPARE(count, blocks[b].Points());
+        for (qint64 n = 0; n < count; ++n)
+            QCOMPARE(values.As<qint64>()[n], blocks[b].iblank[size_t(n)]);
+    }
+    QVERIFY(std::find(blocks[0].iblank.begin(), blocks[0].iblank.end(), -1) != blocks[0].iblank.end());
+}
+
+void TestPlot3DRead::loadFailures_data()
+{
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<qint64>("block");
+    QTest::addColumn<qint64>("i");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<qint64>("dimsAfter");
+    QTest::newRow("single grid over double file") << 0 << qint64(0) << qint64(3) << 3 << "Invalid grid precision"
+                                                  << qint64(3);
+    QTest::newRow("block past the end") << 1 << qint64(5) << qint64(1) << 3 << "Invalid File Index: 6 of 5)"
+                                        << qint64(1);
+    QTest::newRow("negative block") << 1 << qint64(-1) << qint64(3) << 3 << "Invalid File Index: 0 of 5)"
+                                    << qint64(3);
+    QTest::newRow("dimensions differ") << 1 << qint64(2) << qint64(8) << 3 << "Grid Dimensions dont match" << qint64(7);
+}
+
+void TestPlot3DRead::loadFailures()
+{
+    QFETCH(int, precision);
+    QFETCH(qint64, block);
+    QFETCH(qint64, i);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(qint64, dimsAfter);
+    SP3dVariant v;
+    const QString path = Path(QStringLiteral("fail.xyz"));
+    QVERIFY(WriteBytes(path, BuildPlot3D(v, FiveBlocks(false, false))));
+    CStructuredBlock grid(path, block, precision, {i, 1, 3});
+    CGridIO io;
+    QCOMPARE(io.ReadStructuredGrid(grid), status);
+    QVERIFY2(Logged(message), qPrintable(g_messages.join(QLatin1Char('|'))));
+    QCOMPARE(grid.GetDimensions().i, dimsAfter);
+    QCOMPARE(grid.GetPointCount(), qint64(0));
+    // A dimension mismatch leaves the grid with the file's dimensions: the next load passes.
+    if (message.startsWith(QLatin1String("Grid Dimensions")))
+        QCOMPARE(io.ReadStructuredGrid(grid), int(CGridIO::Loaded));
+}
+
+void TestPlot3DRead::filesChangedAfterDetection_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("truncated") << 0 << "Failed to read from file";
+    QTest::newRow("block count beyond the file") << 1 << "Invalid File Index: 5 of 0)";
+    QTest::newRow("negative block count") << 2 << "Invalid File Index: 5 of 0)";
+    QTest::newRow("dimension overflows") << 3 << "Failed to read from file";
+    QTest::newRow("not a grid any more") << 4 << "Unrecognised grid file format";
+    QTest::newRow("point count overflows") << 5 << "Failed to read from file";
+}
+
+void TestPlot3DRead::filesChangedAfterDetection()
+{
+    QFETCH(int, change);
+    QFETCH(QString, message);
+    SP3dVariant v;
+    v.marker = 4;
+    const QVector<SP3dBlock> blocks = FiveBlocks(false, false);
+    const QString path = Path(QStringLiteral("changed.xyz"));
+    QByteArray bytes = BuildPlot3D(v, blocks);
+    QVERIFY(WriteBytes(path, bytes));
+    if (change != 4)
+        QCOMPARE(DetectGridFormat(path, true, true), 2);
+
+    // The file is rewritten behind the cached code and descriptor.
+    auto put32 = [&bytes](int at, quint32 value) { qToLittleEndian(value, bytes.data() + at); };
+    if (change == 0)
+        bytes.chop(100);
+    else if (change == 1)
+        put32(4, 1000000000u);
+    else if (change == 2)
+        put32(4, 0xfffffff0u);
+    else if (change == 3)
+        put32(16, 0x7fffffffu);
+    else if (change == 5)
+        for (int at : {16, 20, 24})
+            put32(at, 0x7fffffffu);
+    else
+        bytes = QByteArray("garbage");
+    QVERIFY(WriteBytes(path, bytes));
+
+    const bool first = change == 3 || change == 5;
+    const SP3dBlock &want = blocks[first ? 0 : 4];
+    const SBlockSize own = change == 3 ? SBlockSize{0x7fffffff, want.j, want.k}
+                         : change == 5 ? SBlockSize{0x7fffffff, 0x7fffffff, 0x7fffffff}
+                                       : SBlockSize{want.i, want.j, want.k};
+    CStructuredBlock grid(path, first ? 0 : 4, 1, own);
+    CGridIO io;
+    QCOMPARE(io.ReadStructuredGrid(grid), int(CGridIO::LoadFailed));
+    QVERIFY2(Logged(message), qPrintable(g_messages.join(QLatin1Char('|'))));
+    QCOMPARE(grid.GetPointCount(), qint64(0));
+}
+
+void TestPlot3DRead::dimensionCache()
+{
+    SP3dVariant v;
+    const QString path = Path(QStringLiteral("cache.xyz"));
+    QVERIFY(WriteBytes(path, BuildPlot3D(v, FiveBlocks(false, false))));
+    CGridFileCaches *caches = CGridFileCaches::Instance();
+    QCOMPARE(ReadGridDimensions(path).size(), 5);
+    QCOMPARE(caches->FindBlockDimensions(path).size(), 5);
+
+    // Rewritten with two blocks: the cached list still answers ...
+    QVector<SP3dBlock> two = FiveBlocks(false, false).mid(0, 2);
+    QVERIFY(WriteBytes(path, BuildPlot3D(v, two)));
+    QCOMPARE(ReadGridDimensions(path).size(), 5);
+    // ... until a grid registration empties every file's block dimensions;
+    // the format code stays cached.
+    caches->ClearBlockDimensions();
+    QCOMPARE(caches->FindFormatCode(path), 4);
+    QCOMPARE(ReadGridDimensions(path).size(), 2);
+    QCOMPARE(GetBlockDimensions(path, 1), (SBlockSize{2, 2, 2}));
+}
+
+void TestPlot3DRead::blockDimensionsOutOfRange()
+{
+    SP3dVariant v;
+    const QString path = Path(QStringLiteral("range.xyz"));
+    QVERIFY(WriteBytes(path, BuildPlot3D(v, FiveBlocks(false, false))));
+    QCOMPARE(GetBlockDimensions(path, -1), (SBlockSize{0, 0, 0}));
+    QCOMPARE(GetBlockDimensions(path, 5), (SBlockSize{0, 0, 0}));
+    QCOMPARE(GetBlockDimensions(path, 4), (SBlockSize{1, 9, 2}));
+    QVERIFY(ReadGridDimensions(Path(QStringLiteral("missing.xyz"))).isEmpty());
+    QVERIFY(CGridFileCaches::Instance()->FindBlockDimensions(Path(QStringLiteral("missing.xyz"))).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestPlot3DRead)
+#include "tst_plot3dread.moc"
