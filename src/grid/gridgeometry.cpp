@@ -1,0 +1,489 @@
+// Geometric queries of a structured block, all written against the
+// coordinate accessors so that views overriding them get the same answers.
+
+#include "grid/grid.h"
+#include "grid/gridaxis.h"
+
+#include "core/transform.h"
+
+#include <QMutexLocker>
+
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace {
+
+const double kBig = std::numeric_limits<double>::max();
+
+qint64 SampleIndex(qint64 d, qint64 quarters)
+{
+    return std::min(quarters * (d / 4) + 1, d);
+}
+
+qint64 CeilQuarter(qint64 d)
+{
+    return (d + 3) / 4;
+}
+
+} // namespace
+
+bool CGrid::IsRightHanded()
+{
+    if (IsFlat() || !(GetMinIndex() == IVector3D(1, 1, 1)))
+        return true;
+    const IVector3D d = GetDimensions();
+    const IVector3D s(SampleIndex(d.x, 2), SampleIndex(d.y, 2), SampleIndex(d.z, 2));
+    const DVector3D p = GetPoint(s);
+    const DVector3D a = GetPoint(s + IVector3D(1, 0, 0)) - p;
+    const DVector3D b = GetPoint(s + IVector3D(0, 1, 0)) - p;
+    const DVector3D c = GetPoint(s + IVector3D(0, 0, 1)) - p;
+    return DotProduct(CrossProduct(a, b), c) >= 0.0;
+}
+
+DVector3D CGrid::GetSamplePoint(int which)
+{
+    const IVector3D d = GetDimensions();
+    switch (which) {
+    case 0:
+        return GetPoint(IVector3D(1, 1, 1));
+    case 1:
+        return GetPoint(IVector3D(SampleIndex(d.x, 2), SampleIndex(d.y, 2), SampleIndex(d.z, 2)));
+    case 2:
+        return GetPoint(d);
+    case 3:
+        return GetPoint(IVector3D(SampleIndex(d.x, 1), SampleIndex(d.y, 2), SampleIndex(d.z, 3)));
+    default:
+        return DVector3D();
+    }
+}
+
+QVector<DVector3D> CGrid::GetSamplePoints()
+{
+    return {GetSamplePoint(0), GetSamplePoint(1), GetSamplePoint(2), GetSamplePoint(3)};
+}
+
+QVector<IVector3D> CGrid::GetSampleIndices() const
+{
+    const IVector3D d = GetDimensions();
+    QVector<IVector3D> result;
+    if (!(d.y < 2 && d.z < 2))
+        result.append(d.z < 2 ? IVector3D(1, 2, 1) : IVector3D(1, 1, 2));
+    result.append(IVector3D(d.x, 1, 1));
+    result.append(IVector3D(1, d.y, 1));
+    result.append(IVector3D(1, 1, d.z));
+    result.append(d);
+    const qint64 si = std::max<qint64>(CeilQuarter(d.x), 1);
+    const qint64 sj = std::max<qint64>(CeilQuarter(d.y), 1);
+    const qint64 sk = std::max<qint64>(CeilQuarter(d.z), 1);
+    for (qint64 i = 1; i <= d.x; i += si)
+        for (qint64 j = 1; j <= d.y; j += sj)
+            for (qint64 k = 1; k <= d.z; k += sk)
+                result.append(IVector3D(i, j, k));
+    return result;
+}
+
+DVector3D CGrid::GetCellCentre(const IVector3D &cell, double tolerance)
+{
+    return GetCellCentre(cell.x, cell.y, cell.z, tolerance);
+}
+
+DVector3D CGrid::GetCellCentre(const qint64 &i, const qint64 &j, const qint64 &k, double tolerance)
+{
+    static const int corners[8][3] = {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 1, 1},
+                                      {1, 0, 0}, {1, 0, 1}, {1, 1, 0}, {1, 1, 1}};
+    DVector3D kept[8];
+    int keptCount = 0;
+    DVector3D sum;
+    for (const auto &c : corners) {
+        const qint64 ci = i + c[0];
+        const qint64 cj = j + c[1];
+        const qint64 ck = k + c[2];
+        if (!IsInside(ci, cj, ck))
+            continue;
+        DVector3D p;
+        GetCoordinates(LinearIndex(ci, cj, ck), p);
+        bool duplicate = false;
+        for (int n = 0; n < keptCount; ++n) {
+            if (std::fabs(p.x - kept[n].x) <= tolerance && std::fabs(p.y - kept[n].y) <= tolerance
+                && std::fabs(p.z - kept[n].z) <= tolerance) {
+                duplicate = true;
+                break;
+            }
+        }
+        if (duplicate)
+            continue;
+        kept[keptCount++] = p;
+        sum += p;
+    }
+    if (keptCount == 0)
+        return DVector3D();
+    return sum / keptCount;
+}
+
+void CGrid::GetCellCentre(const IVector3D &cell, DVector3D &out, double tolerance)
+{
+    out = GetCellCentre(cell.x, cell.y, cell.z, tolerance);
+}
+
+void CGrid::GetCellCentre(const qint64 &i, const qint64 &j, const qint64 &k, DVector3D &out, double tolerance)
+{
+    out = GetCellCentre(i, j, k, tolerance);
+}
+
+void CGrid::GetFaceCorners(const IVector3D &cell, int face, DVector3D &p0, DVector3D &p1, DVector3D &p2,
+                           DVector3D &p3)
+{
+    // Corner offsets (di, dj, dk) of p0..p3 per face.
+    static const int table[6][4][3] = {
+        {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 1, 1}}, {{1, 0, 0}, {1, 1, 0}, {1, 0, 1}, {1, 1, 1}},
+        {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}}, {{0, 1, 0}, {0, 1, 1}, {1, 1, 0}, {1, 1, 1}},
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}}};
+    DVector3D *out[4] = {&p0, &p1, &p2, &p3};
+    if (face < 0 || face > 5) {
+        for (DVector3D *p : out)
+            GetCoordinates(qint64(0), *p);
+        return;
+    }
+    for (int n = 0; n < 4; ++n) {
+        const int *o = table[face][n];
+        GetCoordinates(LinearIndex(cell.x + o[0], cell.y + o[1], cell.z + o[2]), *out[n]);
+    }
+}
+
+QPointF CGrid::GetCoordinateRange(int axis, bool compute)
+{
+    if (axis < 0 || axis > 2)
+        return UnsetRange();
+    QPointF range;
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        range = m_ranges[axis];
+    }
+    if (compute && range == UnsetRange()) {
+        ComputeCoordinateRanges();
+        QMutexLocker lock(&m_cacheMutex);
+        range = m_ranges[axis];
+    }
+    return range;
+}
+
+void CGrid::SetCoordinateRange(int axis, const QPointF &range)
+{
+    if (axis < 0 || axis > 2)
+        return;
+    QMutexLocker lock(&m_cacheMutex);
+    m_ranges[axis] = range;
+}
+
+IVector3D CGrid::GetMinimumIJK(int axis)
+{
+    if (axis < 0 || axis > 2)
+        return GetMinIndex();
+    GetCoordinateRange(axis, true);
+    QMutexLocker lock(&m_cacheMutex);
+    return m_minIJK[axis];
+}
+
+IVector3D CGrid::GetMaximumIJK(int axis)
+{
+    if (axis < 0 || axis > 2)
+        return GetMinIndex();
+    GetCoordinateRange(axis, true);
+    QMutexLocker lock(&m_cacheMutex);
+    return m_maxIJK[axis];
+}
+
+void CGrid::StoreCoordinateRanges(const std::array<QPointF, 3> &ranges, const std::array<IVector3D, 3> &minIJK,
+                                  const std::array<IVector3D, 3> &maxIJK)
+{
+    QMutexLocker lock(&m_cacheMutex);
+    m_ranges = ranges;
+    m_minIJK = minIJK;
+    m_maxIJK = maxIJK;
+}
+
+void CGrid::ComputeCoordinateRanges()
+{
+    const IVector3D first = GetMinIndex();
+    std::array<double, 3> lo{kBig, kBig, kBig};
+    std::array<double, 3> hi{-kBig, -kBig, -kBig};
+    std::array<IVector3D, 3> minIJK{first, first, first};
+    std::array<IVector3D, 3> maxIJK{first, first, first};
+    ScanBoxFaces(GetFirstIndex(), GetLastIndex(), [&](const IVector3D &p) {
+        if (!IsInside(p.x, p.y, p.z))
+            return;
+        DVector3D v;
+        GetCoordinates(p.x, p.y, p.z, v);
+        for (int a = 0; a < 3; ++a) {
+            const double c = AxisOf(v, a);
+            if (c < lo[a]) {
+                lo[a] = c;
+                minIJK[a] = p;
+            }
+            if (c > hi[a]) {
+                hi[a] = c;
+                maxIJK[a] = p;
+            }
+        }
+    });
+    StoreCoordinateRanges({QPointF(lo[0], hi[0]), QPointF(lo[1], hi[1]), QPointF(lo[2], hi[2])}, minIJK, maxIJK);
+}
+
+void CGrid::GetBoundingBox(const IVector3D &from, const IVector3D &to, DVector3D &min, DVector3D &max,
+                           double margin)
+{
+    min = DVector3D(kBig, kBig, kBig);
+    max = DVector3D(-kBig, -kBig, -kBig);
+    ScanBoxFaces(from, to, [&](const IVector3D &p) {
+        if (!IsInside(p.x, p.y, p.z))
+            return;
+        DVector3D v;
+        GetCoordinates(p.x, p.y, p.z, v);
+        for (int a = 0; a < 3; ++a) {
+            const double c = AxisOf(v, a);
+            if (c - margin < AxisOf(min, a))
+                AxisOf(min, a) = c - margin;
+            if (c + margin > AxisOf(max, a))
+                AxisOf(max, a) = c + margin;
+        }
+    });
+}
+
+QPointF CGrid::GetProjectedRange(const DVector3D &direction, const IVector3D &from, const IVector3D &to)
+{
+    double lo = kBig;
+    double hi = -kBig;
+    ScanBoxFaces(from, to, [&](const IVector3D &p) {
+        const double s = DotProduct(GetPoint(p.x, p.y, p.z), direction);
+        if (s < lo)
+            lo = s;
+        if (s > hi)
+            hi = s;
+    });
+    return QPointF(lo, hi);
+}
+
+bool CGrid::BuildRevolvedCoordinates(int axis, qint64 segments, bool asDouble)
+{
+    if (!(GetMinIndex() == IVector3D(1, 1, 1)) || segments < 1)
+        return false;
+    const IVector3D d = GetDimensions();
+    const IVector3D n(d.x == 1 ? segments + 1 : d.x, d.y == 1 ? segments + 1 : d.y, d.z == 1 ? segments + 1 : d.z);
+    const int r = d.x == 1 ? 0 : (d.y == 1 ? 1 : 2);
+    const qint64 count = n.x * n.y * n.z;
+    if (count <= 0)
+        return false;
+
+    // Zero-filled, so that positions a partial revolution leaves out read 0.
+    std::array<std::unique_ptr<double[]>, 3> dbl;
+    std::array<std::unique_ptr<float[]>, 3> flt;
+    for (int a = 0; a < 3; ++a) {
+        if (asDouble)
+            dbl[a].reset(new (std::nothrow) double[size_t(count)]());
+        else
+            flt[a].reset(new (std::nothrow) float[size_t(count)]());
+        if (asDouble ? !dbl[a] : !flt[a])
+            return false;
+    }
+
+    auto store = [&](IVector3D pos, qint64 rIndex, const DVector3D &v) {
+        AxisOf(pos, r) = rIndex;
+        const qint64 at = ((pos.z - 1) * n.y + (pos.y - 1)) * n.x + (pos.x - 1);
+        for (int a = 0; a < 3; ++a) {
+            if (asDouble)
+                dbl[a][at] = AxisOf(v, a);
+            else
+                flt[a][at] = float(AxisOf(v, a));
+        }
+    };
+
+    const qint64 q = segments / 4;
+    for (qint64 k = 1; k <= d.z; ++k) {
+        for (qint64 j = 1; j <= d.y; ++j) {
+            for (qint64 i = 1; i <= d.x; ++i) {
+                const IVector3D pos(i, j, k);
+                const DVector3D p = GetPoint(pos);
+                for (qint64 m = 1; m < q; ++m) {
+                    DVector3D v = RotatePointAboutAxis(double(m) / double(q) * M_PI / 2.0, axis, p);
+                    for (qint64 t = 0; t < 4; ++t) {
+                        store(pos, m + 1 + t * q, v);
+                        v = RotateQuarterTurn(axis, v);
+                    }
+                }
+                DVector3D v = p;
+                for (qint64 t = 0; t <= 4; ++t) {
+                    store(pos, 1 + t * q, v);
+                    v = RotateQuarterTurn(axis, v);
+                }
+            }
+        }
+    }
+
+    QMutexLocker lock(&m_cacheMutex);
+    if (asDouble)
+        m_revolvedDouble = std::move(dbl);
+    else
+        m_revolvedFloat = std::move(flt);
+    return true;
+}
+
+float *CGrid::GetRevolvedFloatCoordinates(int axis)
+{
+    if (axis < 0 || axis > 2)
+        return nullptr;
+    QMutexLocker lock(&m_cacheMutex);
+    return m_revolvedFloat[axis].get();
+}
+
+double *CGrid::GetRevolvedDoubleCoordinates(int axis)
+{
+    if (axis < 0 || axis > 2)
+        return nullptr;
+    QMutexLocker lock(&m_cacheMutex);
+    return m_revolvedDouble[axis].get();
+}
+
+void CGrid::ReleaseRevolvedArrays()
+{
+    QMutexLocker lock(&m_cacheMutex);
+    for (auto &a : m_revolvedFloat)
+        a.reset();
+    for (auto &a : m_revolvedDouble)
+        a.reset();
+}
+
+QVector<DVector3D> CGrid::GetPointNormals(const IVector3D &point, int axis)
+{
+    QVector<DVector3D> normals;
+    if (axis < 0 || axis > 2 || !IsInside(point.x, point.y, point.z))
+        return normals;
+    const int a1 = (axis + 1) % 3;
+    const int a2 = (axis + 2) % 3;
+    const DVector3D p0 = GetPoint(point);
+    IVector3D d;
+    AxisOf(d, a1) = 1;
+
+    auto neighbour = [&](const IVector3D &offset, DVector3D &out) {
+        const IVector3D q = point + offset;
+        if (!IsInside(q.x, q.y, q.z))
+            return false;
+        out = GetPoint(q);
+        return true;
+    };
+
+    DVector3D e;
+    bool hasE = neighbour(d, e);
+    for (int turn = 0; turn < 4; ++turn) {
+        const qint64 old1 = AxisOf(d, a1);
+        const qint64 old2 = AxisOf(d, a2);
+        AxisOf(d, a1) = -old2;
+        AxisOf(d, a2) = old1;
+        DVector3D e2;
+        const bool hasE2 = neighbour(d, e2);
+        if (hasE && hasE2) {
+            const DVector3D n = CrossProduct(e2 - p0, e - p0).Normalized();
+            if (n.Length() > 0.0)
+                normals.append(n);
+        }
+        e = e2;
+        hasE = hasE2;
+    }
+    return normals;
+}
+
+void CGrid::BuildCellSearchTree()
+{
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        if (m_searchTree)
+            return;
+    }
+    // Built without the lock: reading the points may load the block.
+    std::unique_ptr<SGridSearchNode> tree = BuildGridSearchTree(this, GetFirstIndex(), GetLastIndex());
+    QMutexLocker lock(&m_cacheMutex);
+    if (!m_searchTree)
+        m_searchTree = std::move(tree);
+}
+
+SGridSearchNode *CGrid::GetCellSearchTree()
+{
+    QMutexLocker lock(&m_cacheMutex);
+    return m_searchTree.get();
+}
+
+IVector3D CGrid::FindCell(const DVector3D &point)
+{
+    const IVector3D none(-1, -1, -1);
+    const SGridSearchNode *tree = GetCellSearchTree();
+    if (!tree)
+        return none;
+    QVector<const SGridSearchNode *> leaves;
+    QueryGridSearchTree(tree, point, leaves);
+    for (const SGridSearchNode *leaf : leaves) {
+        qint64 i = leaf->lo.x;
+        do {
+            qint64 j = leaf->lo.y;
+            do {
+                qint64 k = leaf->lo.z;
+                do {
+                    if (IsPointInCell(point, i, j, k))
+                        return IVector3D(i, j, k);
+                    ++k;
+                } while (k < leaf->hi.z);
+                ++j;
+            } while (j < leaf->hi.y);
+            ++i;
+        } while (i < leaf->hi.x);
+    }
+    return none;
+}
+
+bool CGrid::IsPointInCell(const DVector3D &point, qint64 i, qint64 j, qint64 k)
+{
+    DVector3D p[8];
+    for (int c = 0; c < 8; ++c)
+        p[c] = GetPoint(i + (c & 1), j + ((c >> 1) & 1), k + ((c >> 2) & 1));
+
+    // x(xi, eta, zeta) = 0.125 * (a0 + a1 xi + a2 eta + a3 zeta + a4 xi eta
+    //                   + a5 eta zeta + a6 xi zeta + a7 xi eta zeta)
+    DVector3D a[8];
+    for (int c = 0; c < 8; ++c) {
+        const double sx = (c & 1) ? 1.0 : -1.0;
+        const double sy = (c & 2) ? 1.0 : -1.0;
+        const double sz = (c & 4) ? 1.0 : -1.0;
+        a[0] += p[c];
+        a[1] += p[c] * sx;
+        a[2] += p[c] * sy;
+        a[3] += p[c] * sz;
+        a[4] += p[c] * (sx * sy);
+        a[5] += p[c] * (sy * sz);
+        a[6] += p[c] * (sx * sz);
+        a[7] += p[c] * (sx * sy * sz);
+    }
+    for (DVector3D &v : a)
+        v = v * 0.125;
+
+    double xi = 0.0, eta = 0.0, zeta = 0.0;
+    for (int iteration = 0; iteration < 15; ++iteration) {
+        const DVector3D f = a[0] + a[1] * xi + a[2] * eta + a[3] * zeta + a[4] * (xi * eta) + a[5] * (eta * zeta)
+                            + a[6] * (xi * zeta) + a[7] * (xi * eta * zeta) - point;
+        const DVector3D dxi = a[1] + a[4] * eta + a[6] * zeta + a[7] * (eta * zeta);
+        const DVector3D deta = a[2] + a[4] * xi + a[5] * zeta + a[7] * (xi * zeta);
+        const DVector3D dzeta = a[3] + a[5] * eta + a[6] * xi + a[7] * (xi * eta);
+        // Solve [dxi deta dzeta] * delta = -f by Cramer's rule.
+        const double det = DotProduct(dxi, CrossProduct(deta, dzeta));
+        const DVector3D rhs = f * -1.0;
+        const double d0 = DotProduct(rhs, CrossProduct(deta, dzeta)) / det;
+        const double d1 = DotProduct(dxi, CrossProduct(rhs, dzeta)) / det;
+        const double d2 = DotProduct(dxi, CrossProduct(deta, rhs)) / det;
+        xi += d0;
+        eta += d1;
+        zeta += d2;
+        const double eps = 2.220446049250313e-16;
+        if (std::fabs(d0) <= eps && std::fabs(d1) <= eps && std::fabs(d2) <= eps)
+            break;
+    }
+    const double limit = 1.000000000000222;
+    return std::fabs(xi) <= limit && std::fabs(eta) <= limit && std::fabs(zeta) <= limit;
+}
