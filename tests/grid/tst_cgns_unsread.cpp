@@ -9,7 +9,10 @@
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridio/gridio.h"
 #include "grid/gridio/unscgnscountcache.h"
+#include "grid/gridio/unscgnsgridadapter.h"
 #include "grid/gridio/unscgnsgridsink.h"
+#include "grid/cgnsunsgrid.h"
+#include "grid/starcdgrid.h"
 
 #include <QFile>
 #include <QProcess>
@@ -194,6 +197,8 @@ private slots:
     void nodeScalars_data();
     void nodeScalars();
     void gridInfoTool();
+    void gridObjects_data();
+    void gridObjects();
 
 private:
     QTemporaryDir m_dir;
@@ -647,6 +652,56 @@ void TestCgnsUnsRead::gridInfoTool()
                              "format code: 45", "zone 1: 8 points, 0 cells\n  boundary bottom: 1 faces\n",
                              "  boundary sides: 4 faces\n  x: min 0.5 max 1.5"})
         QVERIFY2(out.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QStringLiteral(" not in ") + out));
+}
+
+// The grid objects load through the file reader: a good partition set, a
+// bad one (nothing kept), a Star-CD grid, and a kind that does not match.
+void TestCgnsUnsRead::gridObjects_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("cells");
+    QTest::newRow("CGNS partitions") << 0 << 0 << qint64(6 + 10);
+    QTest::newRow("CGNS node out of range") << 1 << 3 << qint64(0);
+    QTest::newRow("Star-CD") << 2 << 0 << qint64(0);
+    QTest::newRow("CGNS file in a Star-CD grid") << 3 << 5 << qint64(0);
+}
+
+void TestCgnsUnsRead::gridObjects()
+{
+    QFETCH(int, kind);
+    QFETCH(int, status);
+    QFETCH(qint64, cells);
+    QString name = QStringLiteral(VORNA_TEST_DATA_DIR "/starcd/cube.vrt");
+    if (kind != 2) {
+        SPart first = TypedPart(8, 1);
+        if (kind == 1)
+            first.sections[0].conn[0] = 0;
+        WritePart(m_dir.filePath(QStringLiteral("obj%1a.cgns").arg(kind)), first);
+        WritePart(m_dir.filePath(QStringLiteral("obj%1b.cgns").arg(kind)), TypedPart(12, 2));
+        name = m_dir.filePath(QStringLiteral("obj%1.lay").arg(kind));
+        QVERIFY(WriteText(name, QStringLiteral("FIELDVIEW LAYOUT 1\nobj%1a.cgns\nobj%1b.cgns\n").arg(kind).toUtf8()));
+    }
+    std::unique_ptr<CUnstructuredPointGrid> grid;
+    if (kind >= 2)
+        grid = std::make_unique<CGridStarCDASCII>(MakeUnstructuredGridFileReaderFactory());
+    else
+        grid = std::make_unique<CGridCGNS>(MakeUnstructuredGridFileReaderFactory());
+    grid->Init(name, 1, IVector3D(1, 1, 1), IVector3D(1, 1, 1), false);
+    QCOMPARE(grid->Load(), status);
+    QCOMPARE(grid->GetCellCount(), cells);
+    if (kind == 0) {
+        QCOMPARE(grid->GetPoint(qint64(8)), DVector3D(Coord(2, 0, 0), Coord(2, 1, 0), Coord(2, 2, 0)));
+        QCOMPARE(*grid->GetBoundaryNameList(false), (QStringList{"Outlet", "inlet", "wall"}));
+        QCOMPARE((*grid->GetBoundaryElementList(false))[0], Faces({{5, 6, 7}, {17, 18, 19}}));
+        QCOMPARE(grid->GetCellRecords()[7].nodeOffset, qint64(8));
+    }
+    if (kind == 2) {
+        QCOMPARE(grid->GetPoint(qint64(6)), DVector3D(1.5, -1.0, 3.0));
+        QCOMPARE(grid->GetBoundaryNameList(false)->size(), 3);
+    }
+    if (status != 0)
+        QVERIFY(grid->GetBoundaryNameList(false)->isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCgnsUnsRead)
