@@ -9,10 +9,15 @@
 #include "grid/gridio/gridformat.h"
 #include "grid/gridreader.h"
 
+#include <QHash>
+#include <QMap>
 #include <QObject>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QVector>
 #include <array>
+#include <vector>
 
 // A standalone structured block for tools that read a block without the
 // grid classes: name, block index, precision, dimensions and its three
@@ -48,6 +53,7 @@ private:
     std::array<CCoordinateBuffer, 3> m_coords;
 };
 
+class IUnstructuredGridSink;
 class IGrid;
 
 // Reads the coordinates of structured blocks (the reader of the concrete
@@ -62,7 +68,8 @@ public:
     {
         Loaded = 0,      // coordinates read
         NoMemory = 2,    // the arrays could not be allocated; free memory and retry
-        LoadFailed = 3   // the file or its layout is unusable
+        LoadFailed = 3,  // the file or its layout is unusable
+        Unsupported = 5  // nothing usable to read
     };
 
     CGridIO() = default;
@@ -84,6 +91,36 @@ public:
     // widened to 64 bits; count receives the number of values. Status as
     // ReadStructuredGrid.
     int ReadStructuredIblank(const QString &fileName, qint64 blockIndex, CCoordinateBuffer &values, qint64 *count);
+
+    // Unstructured grids (unscgnsio.cpp, starcdgridio.cpp): the load by
+    // format, one CGNS zone over all partitions, a Star-CD text grid.
+    int ReadUnstructuredGrid(IUnstructuredGridSink &grid);
+    int ReadCgnsGrid(IUnstructuredGridSink &grid);
+    int ReadStarCDGrid(IUnstructuredGridSink &grid);
+    // The boundary file beside a Star-CD vertex file.
+    static QString StarCDBoundaryFileName(const QString &vertexFileName);
+
+    // Questions to CGNS files and nodal values over partitions (cgnsqueries.cpp).
+    void ScanUnstructuredGridFile(const QString &fileName, QSet<QString> &names);
+    void GetBoundaryNames(const QString &fileName, int zone, QSet<QString> &names);
+    int ReadBoundaryNames(const QString &fileName, QSet<QString> &names);
+    int CollectBoundaryNames(int fileIndex, QSet<QString> &names);
+    void FillZoneCountCache(int fileIndex, const QString &fileName);
+    QMap<int, QString> GetZoneNames(const QString &fileName);
+    bool HasFlowSolution(const QString &fileName);
+    QStringList GetScalarNames(const QString &fileName);
+    QStringList ReadNodeScalarNames(const QString &fileName);
+    bool ReadNodeScalar(const QStringList &partitions, const QString &fieldName, std::vector<double> &values,
+                        qint64 *count);
+    bool ReadNodeScalarWithGrid(const QStringList &partitions, const QString &fieldName, std::vector<double> &values,
+                                qint64 *count, IUnstructuredGridSink &grid);
+    int LoadPartitionGrid(IUnstructuredGridSink &grid, qint64 vertexCount, const QStringList &partitions, int base,
+                          int zone, QHash<QString, qint64> &offsets);
+    int ReadCgnsPartitionCoordinates(const QStringList &partitions, int base, int zone, int coordinateCount,
+                                     QHash<QString, qint64> &offsets, double *x, double *y, double *z,
+                                     const bool components[3], qint64 capacity);
+    int ReadCgnsCoordinateCount(const QString &fileName, int *count, int base, int zone);
+    int SumCgnsPartitionCounts(qint64 *vertices, qint64 *cells, const QStringList &partitions, int base, int zone);
 
     // Faces per unstructured cell type (node, bar, triangle, quadrilateral,
     // tetrahedron, pyramid, prism, hexahedron).

@@ -1,12 +1,16 @@
 // vorna-gridinfo FILE...: prints each grid file's format code and, per block,
 // its dimensions, the number of IBLANK zeros and the coordinate minimum,
-// maximum and sum, using the application's own grid readers.
+// maximum and sum; per unstructured zone its points, cells by element type
+// and boundaries, using the application's own grid readers.
 
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridformat.h"
 #include "grid/gridio/gridio.h"
+#include "grid/gridio/layoutfile.h"
+#include "grid/gridio/unscgnsgridsink.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QStringList>
 #include <QTextStream>
 #include <limits>
@@ -82,6 +86,56 @@ bool Fail(QTextStream &err, const QString &file, const QString &fallback)
     return false;
 }
 
+QString ElementTypeName(int type)
+{
+    static const QMap<int, QString> names{{2, "NODE"},    {3, "BAR_2"},   {5, "TRI_3"},   {7, "QUAD_4"},
+                                          {10, "TETRA_4"}, {12, "PYRA_5"}, {14, "PENTA_6"}, {17, "HEXA_8"},
+                                          {22, "NGON_n"},  {23, "NFACE_n"}};
+    return names.value(type, QStringLiteral("type %1").arg(type));
+}
+
+// One unstructured zone (a Star-CD grid is one zone): points, cells by
+// element type, boundaries with their face counts.
+bool InspectUnstructured(const QString &file, int code, QTextStream &out, QTextStream &err)
+{
+    QMap<int, QString> zones{{1, QString()}};
+    if (code == GridFormat_UnstructuredCgns) {
+        QStringList partitions;
+        QString error;
+        if (!BuildCgnsPartitionList(file, &partitions, &error))
+            return Fail(err, file, error);
+        CGridIO io;
+        zones = io.GetZoneNames(partitions.first());
+        if (zones.isEmpty())
+            return Fail(err, file, QStringLiteral("No zones could be read"));
+    }
+    out << "zones: " << zones.size() << '\n';
+    CGridIO io;
+    for (auto it = zones.constBegin(); it != zones.constEnd(); ++it) {
+        CUnstructuredGridArrays grid(file, it.key());
+        const int status = io.ReadUnstructuredGrid(grid);
+        out << "zone " << it.key() << (it.value().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(it.value()))
+            << ": " << grid.GetPointCount() << " points, " << grid.GetCellCount() << " cells\n";
+        if (status != CGridIO::Loaded) {
+            out.flush();
+            return Fail(err, file, QStringLiteral("Zone %1 could not be read (status %2)").arg(it.key()).arg(status));
+        }
+        QMap<int, qint64> byType;
+        for (qint64 c = 0; c < grid.GetCellCount(); ++c)
+            ++byType[grid.GetCells()[c].elementType];
+        for (auto t = byType.constBegin(); t != byType.constEnd(); ++t)
+            out << "  " << ElementTypeName(t.key()) << ": " << t.value() << '\n';
+        for (int b = 0; b < grid.GetBoundaryNames().size(); ++b)
+            out << "  boundary " << grid.GetBoundaryNames()[b] << ": " << grid.GetBoundaryFaces()[b].size()
+                << " faces\n";
+        static const char *names[3] = {"x", "y", "z"};
+        for (int a = 0; a < 3; ++a)
+            PrintAxis(out, names[a], grid.GetDoubleCoordinates(a), grid.GetPointCount());
+    }
+    out.flush();
+    return true;
+}
+
 bool Inspect(const QString &file, QTextStream &out, QTextStream &err)
 {
     g_readerMessages.clear();
@@ -94,7 +148,7 @@ bool Inspect(const QString &file, QTextStream &out, QTextStream &err)
     if (code == 0)
         return Fail(err, file, QStringLiteral("Unrecognised grid file format"));
     if (code == GridFormat_StarCDText || code == GridFormat_UnstructuredCgns)
-        return Fail(err, file, QStringLiteral("Unstructured grids are not read by this tool"));
+        return InspectUnstructured(file, code, out, err);
 
     const QVector<SBlockSize> dims = ReadGridDimensions(file);
     out << "blocks: " << dims.size() << '\n';

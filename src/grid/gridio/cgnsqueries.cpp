@@ -1,0 +1,427 @@
+// Questions the modules and the solution reader ask CGNS files: zones,
+// boundaries, flow solutions, nodal field names, and the values of one nodal
+// field (or one coordinate) over all partitions of a partitioned result.
+
+#include "grid/gridio/gridio.h"
+
+#include "core/debuglog.h"
+#include "grid/cgns/cgnslib.h"
+#include "grid/cgns/cgnsmutex.h"
+#include "grid/gridio/griddetect.h"
+#include "grid/gridio/gridfilecaches.h"
+#include "grid/gridio/unscgnscountcache.h"
+#include "grid/gridio/unscgnsgridsink.h"
+#include "grid/gridio/unscgnszone.h"
+
+#include <QMutexLocker>
+#include <QRecursiveMutex>
+
+#include <new>
+
+namespace {
+
+using UnsCgns::CPartitionFile;
+
+void Log(const QString &message, int level)
+{
+    CDebugLog::Instance()->Log(message, level);
+}
+
+int BaseCount(int fileIndex)
+{
+    int nbases = 0;
+    return Cgns::NBases(fileIndex, &nbases) == Cgns::CG_OK ? nbases : -1;
+}
+
+int ZoneCount(int fileIndex, int base)
+{
+    int nzones = 0;
+    return Cgns::NZones(fileIndex, base, &nzones) == Cgns::CG_OK ? nzones : -1;
+}
+
+bool AllocateValues(std::vector<double> &values, qint64 count)
+{
+    if (count < 0)
+        return false;
+    try {
+        values.assign(size_t(count), 0.0);
+    } catch (const std::bad_alloc &) {
+        return false;
+    } catch (const std::length_error &) {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void CGridIO::ScanUnstructuredGridFile(const QString &fileName, QSet<QString> &names)
+{
+    Log(QStringLiteral("Trying to load grid from %1").arg(fileName), 2);
+    CGridFileCaches *caches = CGridFileCaches::Instance();
+    const int cached = caches->FindFormatCode(fileName);
+    if (cached != 0 && cached != GridFormat_UnstructuredCgns)
+        return;
+
+    bool decided = false;
+    {
+        QMutexLocker lock(&GetCgnsMutex());
+        int fileIndex = -1;
+        if (Cgns::Open(fileName, &fileIndex) == Cgns::CG_OK) {
+            bool unstructured = cached == GridFormat_UnstructuredCgns;
+            decided = unstructured;
+            if (!decided) {
+                const int nbases = BaseCount(fileIndex);
+                for (int b = 1; b <= nbases && !decided; ++b) {
+                    const int nzones = ZoneCount(fileIndex, b);
+                    for (int z = 1; z <= nzones && !decided; ++z) {
+                        Cgns::ZoneType_e type = Cgns::ZoneTypeNull;
+                        if (Cgns::ZoneType(fileIndex, b, z, &type) != Cgns::CG_OK)
+                            continue;
+                        if (type == Cgns::Structured || type == Cgns::Unstructured) {
+                            decided = true;
+                            unstructured = type == Cgns::Unstructured;
+                        }
+                    }
+                }
+                if (decided && cached == 0)
+                    caches->StoreFormatCode(fileName, unstructured ? GridFormat_UnstructuredCgns
+                                                                   : GridFormat_StructuredCgns);
+            }
+            if (unstructured) {
+                CollectBoundaryNames(fileIndex, names);
+                FillZoneCountCache(fileIndex, fileName);
+            }
+            Cgns::Close(fileIndex);
+        }
+    }
+    if (!decided && DetectGridFormat(fileName, false, true) == GridFormat_UnstructuredCgns)
+        ReadBoundaryNames(fileName, names);
+}
+
+int CGridIO::CollectBoundaryNames(int fileIndex, QSet<QString> &names)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    const int nbases = BaseCount(fileIndex);
+    if (nbases < 0)
+        return LoadFailed;
+    for (int b = 1; b <= nbases; ++b) {
+        const int nzones = ZoneCount(fileIndex, b);
+        if (nzones < 0)
+            return LoadFailed;
+        for (int z = 1; z <= nzones; ++z) {
+            if (!UnsCgns::CollectZoneBoundaryNames(fileIndex, b, z, &names))
+                return LoadFailed;
+        }
+    }
+    return Loaded;
+}
+
+void CGridIO::GetBoundaryNames(const QString &fileName, int zone, QSet<QString> &names)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    CPartitionFile cgns(fileName);
+    if (!cgns.IsOpen())
+        return;
+    const int nbases = BaseCount(cgns.Index());
+    for (int b = 1; b <= nbases; ++b) {
+        if (ZoneCount(cgns.Index(), b) < zone)
+            continue;
+        UnsCgns::CollectZoneBoundaryNames(cgns.Index(), b, zone, &names);
+    }
+}
+
+int CGridIO::ReadBoundaryNames(const QString &fileName, QSet<QString> &names)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    CPartitionFile cgns(fileName);
+    if (!cgns.IsOpen())
+        return LoadFailed;
+    const int status = CollectBoundaryNames(cgns.Index(), names);
+    if (!cgns.Close())
+        return LoadFailed;
+    return status;
+}
+
+void CGridIO::FillZoneCountCache(int fileIndex, const QString &fileName)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    IStampedFileCache &cache = GetZoneCountCache();
+    const int nbases = BaseCount(fileIndex);
+    for (int b = 1; b <= nbases; ++b) {
+        const int nzones = ZoneCount(fileIndex, b);
+        for (int z = 1; z <= nzones; ++z) {
+            Cgns::ZoneType_e type = Cgns::ZoneTypeNull;
+            if (Cgns::ZoneType(fileIndex, b, z, &type) != Cgns::CG_OK || type != Cgns::Unstructured)
+                continue;
+            UnsCgns::SZoneCounts counts;
+            if (UnsCgns::ReadCgnsZoneCounts(fileIndex, b, z, &counts))
+                cache.StoreStampedEntry(fileName, b, z, counts.vertices, counts.cells, counts.coordinates);
+        }
+    }
+}
+
+QMap<int, QString> CGridIO::GetZoneNames(const QString &fileName)
+{
+    QMap<int, QString> names;
+    QMutexLocker lock(&GetCgnsMutex());
+    CPartitionFile cgns(fileName);
+    if (!cgns.IsOpen())
+        return names;
+    const int nbases = BaseCount(cgns.Index());
+    for (int b = 1; b <= nbases; ++b) {
+        const int nzones = ZoneCount(cgns.Index(), b);
+        for (int z = 1; z <= nzones; ++z) {
+            QString name;
+            qint64 size[9];
+            if (Cgns::ZoneRead(cgns.Index(), b, z, &name, size) == Cgns::CG_OK)
+                names[z] = name;
+        }
+    }
+    return names;
+}
+
+bool CGridIO::HasFlowSolution(const QString &fileName)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    int fileIndex = -1;
+    if (Cgns::Open(fileName, &fileIndex) != Cgns::CG_OK) {
+        Log(QStringLiteral("HasFlowSolution: Failed to open file: %1").arg(fileName), 0);
+        return false;
+    }
+    bool found = false;
+    const int nbases = BaseCount(fileIndex);
+    for (int b = 1; b <= nbases && !found; ++b) {
+        const int nzones = ZoneCount(fileIndex, b);
+        for (int z = 1; z <= nzones && !found; ++z) {
+            int nsols = 0;
+            found = Cgns::NSols(fileIndex, b, z, &nsols) == Cgns::CG_OK && nsols > 0;
+        }
+    }
+    Cgns::Close(fileIndex);
+    return found;
+}
+
+QStringList CGridIO::GetScalarNames(const QString &fileName)
+{
+    const int code = DetectGridFormat(fileName, false, true);
+    Log(QStringLiteral("Trying to load scalar names from %1").arg(fileName), 2);
+    if (code == GridFormat_UnstructuredCgns)
+        return ReadNodeScalarNames(fileName);
+    return {};
+}
+
+QStringList CGridIO::ReadNodeScalarNames(const QString &fileName)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    QStringList names;
+    int fileIndex = -1;
+    if (Cgns::Open(fileName, &fileIndex) != Cgns::CG_OK) {
+        Log(QStringLiteral("failed to close CGNS file: %1").arg(Cgns::GetError()), 2);
+        return {};
+    }
+    int nfields = 0;
+    if (Cgns::NFields(fileIndex, 1, 1, 1, &nfields) == Cgns::CG_OK) {
+        for (int f = 1; f <= nfields; ++f) {
+            Cgns::DataType_e type = Cgns::DataTypeNull;
+            QString name;
+            if (Cgns::FieldInfo(fileIndex, 1, 1, 1, f, &type, &name) == Cgns::CG_OK)
+                names.append(name);
+        }
+    }
+    if (Cgns::Close(fileIndex) != Cgns::CG_OK) {
+        Log(QStringLiteral("failed to close CGNS file: %1").arg(Cgns::GetError()), 2);
+        return {};
+    }
+    return names;
+}
+
+int CGridIO::ReadCgnsCoordinateCount(const QString &fileName, int *count, int base, int zone)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    CPartitionFile cgns(fileName);
+    if (!cgns.IsOpen())
+        return LoadFailed;
+    int ncoords = 0;
+    if (Cgns::NCoords(cgns.Index(), base, zone, &ncoords) != Cgns::CG_OK || ncoords < 3)
+        return Unsupported;
+    if (!cgns.Close())
+        return LoadFailed;
+    *count = ncoords;
+    return Loaded;
+}
+
+int CGridIO::SumCgnsPartitionCounts(qint64 *vertices, qint64 *cells, const QStringList &partitions, int base,
+                                    int zone)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    *vertices = 0;
+    *cells = 0;
+    for (const QString &file : partitions) {
+        CPartitionFile cgns(file);
+        if (!cgns.IsOpen())
+            return LoadFailed;
+        UnsCgns::SZoneCounts counts;
+        if (!UnsCgns::ReadCgnsZoneCounts(cgns.Index(), base, zone, &counts))
+            return LoadFailed;
+        if (!cgns.Close())
+            return LoadFailed;
+        *vertices += counts.vertices;
+        *cells += counts.cells;
+    }
+    return Loaded;
+}
+
+int CGridIO::ReadCgnsPartitionCoordinates(const QStringList &partitions, int base, int zone, int coordinateCount,
+                                          QHash<QString, qint64> &offsets, double *x, double *y, double *z,
+                                          const bool components[3], qint64 capacity)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    double *const xyz[3] = {x, y, z};
+    qint64 offset = 0;
+    for (const QString &file : partitions) {
+        CPartitionFile cgns(file);
+        if (!cgns.IsOpen())
+            return LoadFailed;
+        QString name;
+        qint64 size[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+        if (Cgns::ZoneRead(cgns.Index(), base, zone, &name, size) != Cgns::CG_OK)
+            return LoadFailed;
+        const qint64 nv = size[0];
+        if (nv < 0 || offset + nv > capacity) {
+            Log(QStringLiteral("CGNS vertex overflow in %1: zone declares %2 vertices at offset %3, but only %4 "
+                               "were allocated")
+                    .arg(file)
+                    .arg(nv)
+                    .arg(offset)
+                    .arg(capacity),
+                2);
+            return LoadFailed;
+        }
+        const int status =
+            UnsCgns::ReadCgnsZoneCoordinates(cgns.Index(), coordinateCount, base, zone, nv, offset, xyz, components);
+        if (status != Loaded) {
+            Log(QStringLiteral("failed to read vertices coordinates from CGNS file: %1").arg(Cgns::GetError()), 2);
+            return status;
+        }
+        offsets.insert(file, offset);
+        offset += nv;
+        if (!cgns.Close())
+            return LoadFailed;
+    }
+    return Loaded;
+}
+
+int CGridIO::LoadPartitionGrid(IUnstructuredGridSink &grid, qint64 vertexCount, const QStringList &partitions,
+                               int base, int zone, QHash<QString, qint64> &offsets)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    if (!grid.AllocateCoordinates(vertexCount)) {
+        Log(QStringLiteral("failed to assign memory of %1").arg(vertexCount), 2);
+        return NoMemory;
+    }
+    int coordinates = 0;
+    if (partitions.isEmpty() || ReadCgnsCoordinateCount(partitions.first(), &coordinates, base, zone) != Loaded)
+        return Unsupported;
+    grid.SetDimensions(coordinates, 1, 1);
+    const bool all[3] = {true, true, true};
+    return ReadCgnsPartitionCoordinates(partitions, base, zone, coordinates, offsets, grid.GetDoubleCoordinates(0),
+                                        grid.GetDoubleCoordinates(1), grid.GetDoubleCoordinates(2), all,
+                                        vertexCount);
+}
+
+namespace {
+
+// The nodal read shared by ReadNodeScalar and ReadNodeScalarWithGrid; the
+// grid, when given, has the partitions' coordinates loaded first.
+bool ReadNodeValues(CGridIO &io, const QStringList &partitions, const QString &fieldName,
+                    std::vector<double> &values, qint64 *count, IUnstructuredGridSink *grid)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    values.clear();
+    *count = 0;
+    if (partitions.isEmpty())
+        return false;
+    int coordinates = 0;
+    const int coordinateStatus = io.ReadCgnsCoordinateCount(partitions.first(), &coordinates, 1, 1);
+    qint64 vertices = 0;
+    qint64 cells = 0;
+    if (io.SumCgnsPartitionCounts(&vertices, &cells, partitions, 1, 1) != CGridIO::Loaded)
+        return false;
+    if (!AllocateValues(values, vertices)) {
+        Log(QStringLiteral("failed to assign memory of %1").arg(vertices), 2);
+        return false;
+    }
+    *count = vertices;
+    if (grid) {
+        QHash<QString, qint64> offsets;
+        io.LoadPartitionGrid(*grid, vertices, partitions, 1, 1, offsets);
+    }
+
+    const int axis = fieldName == QLatin1String("X") ? 0
+                     : fieldName == QLatin1String("Y") ? 1
+                     : fieldName == QLatin1String("Z") ? 2
+                                                       : -1;
+    if (axis >= 0) {
+        if (coordinateStatus != CGridIO::Loaded)
+            return false;
+        bool components[3] = {false, false, false};
+        components[axis] = true;
+        double *xyz[3] = {nullptr, nullptr, nullptr};
+        xyz[axis] = values.data();
+        QHash<QString, qint64> offsets;
+        return io.ReadCgnsPartitionCoordinates(partitions, 1, 1, coordinates, offsets, xyz[0], xyz[1], xyz[2],
+                                               components, vertices)
+               == CGridIO::Loaded;
+    }
+
+    qint64 offset = 0;
+    for (const QString &file : partitions) {
+        CPartitionFile cgns(file);
+        if (!cgns.IsOpen())
+            return false;
+        QString name;
+        qint64 size[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+        if (Cgns::ZoneRead(cgns.Index(), 1, 1, &name, size) != Cgns::CG_OK) {
+            Log(QStringLiteral("Failed reading vertices amount: ") + Cgns::GetError(), 2);
+            return false;
+        }
+        const qint64 nv = size[0];
+        if (nv < 0 || offset + nv > vertices) {
+            Log(QStringLiteral("Failed reading scalars vertices values: %1 declares %2 vertices at offset %3, but "
+                               "only %4 were counted")
+                    .arg(file)
+                    .arg(nv)
+                    .arg(offset)
+                    .arg(vertices),
+                2);
+            return false;
+        }
+        const qint64 rmin = 1;
+        const qint64 rmax = nv;
+        if (nv > 0
+            && Cgns::FieldRead(cgns.Index(), 1, 1, 1, fieldName, Cgns::RealDouble, &rmin, &rmax, values.data() + offset)
+                   != Cgns::CG_OK) {
+            Log(QStringLiteral("Failed reading scalars vertices values: ") + Cgns::GetError(), 2);
+            return false;
+        }
+        offset += nv;
+        if (!cgns.Close())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CGridIO::ReadNodeScalar(const QStringList &partitions, const QString &fieldName, std::vector<double> &values,
+                             qint64 *count)
+{
+    return ReadNodeValues(*this, partitions, fieldName, values, count, nullptr);
+}
+
+bool CGridIO::ReadNodeScalarWithGrid(const QStringList &partitions, const QString &fieldName,
+                                     std::vector<double> &values, qint64 *count, IUnstructuredGridSink &grid)
+{
+    return ReadNodeValues(*this, partitions, fieldName, values, count, &grid);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Layout files: a text file whose first line is "FIELDVIEW LAYOUT 1" and
+// which lists the CGNS files of a partitioned grid, one per line.
+
+#include <QString>
+#include <QStringList>
+
+// The CGNS files a layout file lists: every line that ends in ".cgns", in
+// file order, resolved against the layout file's directory. Each must exist
+// as a regular file. False, with *error set and logged, when the layout file
+// does not open, a listed file is missing or nothing is listed.
+bool ReadFvlayoutFile(const QString &layoutFileName, QStringList *files, QString *error = nullptr);
+// The same, empty on any failure.
+QStringList ReadFvlayoutFile(const QString &layoutFileName);
+
+// The partition files of an unstructured CGNS grid file: the file itself
+// when its name ends in ".cgns" (case-sensitive), else the files its layout
+// lists.
+bool BuildCgnsPartitionList(const QString &gridFileName, QStringList *files, QString *error = nullptr);

@@ -1,0 +1,472 @@
+#include "grid/gridio/unscgnszone.h"
+
+#include "core/debuglog.h"
+#include "grid/cgns/cgnslib.h"
+#include "grid/gridio/unscgnsgridsink.h"
+
+#include <cstdio>
+#include <new>
+#include <vector>
+
+namespace UnsCgns {
+
+namespace {
+
+bool IsVolumeType(int type)
+{
+    return type == Cgns::TETRA_4 || type == Cgns::PYRA_5 || type == Cgns::PENTA_6 || type == Cgns::HEXA_8;
+}
+
+bool IsFaceType(int type)
+{
+    return type == Cgns::NODE || type == Cgns::BAR_2 || type == Cgns::TRI_3 || type == Cgns::QUAD_4;
+}
+
+bool IsPolyhedral(int type)
+{
+    return type == Cgns::NGON_n || type == Cgns::NFACE_n;
+}
+
+struct SSection
+{
+    QString name;
+    int type = 0;
+    qint64 start = 0;
+    qint64 end = 0;
+    qint64 Count() const { return end - start + 1; }
+};
+
+bool ReadSection(int fileIndex, int base, int zone, int s, SSection *section)
+{
+    int nbndry = 0;
+    int parentFlag = 0;
+    return Cgns::SectionRead(fileIndex, base, zone, s, &section->name, &section->type, &section->start,
+                             &section->end, &nbndry, &parentFlag)
+           == Cgns::CG_OK;
+}
+
+QString Where(int base, int zone, const SSection &section)
+{
+    return QStringLiteral("section \"%1\" of zone %2 in base %3").arg(section.name).arg(zone).arg(base);
+}
+
+bool FailPolygons(QString *error, const QString &where)
+{
+    *error = QStringLiteral("Failure on reading polygons (%1): %2").arg(where, Cgns::GetError());
+    CDebugLog::Instance()->Log(*error, 2);
+    return false;
+}
+
+// The section's connectivity in the 4.x form, into a vector of its own.
+bool ReadSectionData(int fileIndex, int base, int zone, int s, std::vector<qint64> *data)
+{
+    qint64 size = 0;
+    if (Cgns::ElementDataSize(fileIndex, base, zone, s, &size) != Cgns::CG_OK || size < 0)
+        return false;
+    try {
+        data->assign(size_t(size), 0);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return size == 0 || Cgns::PolyElementsRead(fileIndex, base, zone, s, data->data(), nullptr) == Cgns::CG_OK;
+}
+
+// Walks a section's stream element by element. Fixed-type sections hold
+// `count` elements of the section's node count, MIXED streams (type, nodes)
+// per element until the stream ends. Visit gets each element's type, its
+// position in the stream and its node count; it returns false to stop.
+// Node numbers must lie in 1..nv. False with *error set on a malformed stream.
+template<typename Visit>
+bool WalkElements(const qint64 *data, qint64 size, const SSection &section, qint64 nv, const QString &where,
+                  const Visit &visit, QString *error)
+{
+    const bool mixed = section.type == Cgns::MIXED;
+    int fixedNpe = 0;
+    if (!mixed && (Cgns::Npe(section.type, &fixedNpe) != Cgns::CG_OK || fixedNpe < 1)) {
+        *error = QStringLiteral("Unsupported element type %1 in %2").arg(section.type).arg(where);
+        return false;
+    }
+    if (!mixed && size != section.Count() * fixedNpe) {
+        *error = QStringLiteral("Connectivity of %1 holds %2 values, not %3 elements of %4 nodes")
+                     .arg(where)
+                     .arg(size)
+                     .arg(section.Count())
+                     .arg(fixedNpe);
+        return false;
+    }
+    qint64 q = 0;
+    qint64 element = 0;
+    while (q < size) {
+        int type = section.type;
+        int npe = fixedNpe;
+        if (mixed) {
+            const qint64 code = data[q];
+            if (code < 0 || code > Cgns::HEXA_125 || Cgns::Npe(int(code), &npe) != Cgns::CG_OK) {
+                *error = QStringLiteral("Element %1 of %2 has the invalid element type %3")
+                             .arg(element + 1)
+                             .arg(where)
+                             .arg(code);
+                return false;
+            }
+            type = int(code);
+            if (type == Cgns::MIXED || type == Cgns::ElementTypeNull || type == Cgns::ElementTypeUserDefined) {
+                *error = QStringLiteral("Element %1 of %2 has the element type %3, which cannot be part of a mixed section")
+                             .arg(element + 1)
+                             .arg(where)
+                             .arg(type);
+                return false;
+            }
+            ++q;
+        }
+        if (q + npe > size) {
+            *error = QStringLiteral("Connectivity of %1 ends inside element %2").arg(where).arg(element + 1);
+            return false;
+        }
+        for (int n = 0; n < npe; ++n) {
+            const qint64 node = data[q + n];
+            if (node < 1 || node > nv) {
+                *error = QStringLiteral("Element %1 of %2 refers to node %3, outside the zone's %4 vertices")
+                             .arg(element + 1)
+                             .arg(where)
+                             .arg(node)
+                             .arg(nv);
+                return false;
+            }
+        }
+        if (!visit(type, q, npe))
+            return false;
+        q += npe;
+        ++element;
+    }
+    return true;
+}
+
+bool AddFaces(BoundaryMap &boundaries, const QString &name, int fileIndex, int base, int zone, int s,
+              const SSection &section, qint64 offset, qint64 nv, QString *error)
+{
+    const QString where = Where(base, zone, section);
+    std::vector<qint64> data;
+    if (!ReadSectionData(fileIndex, base, zone, s, &data))
+        return FailPolygons(error, where);
+    QVector<QVector<qint64>> &faces = boundaries[name];
+    return WalkElements(
+        data.data(), qint64(data.size()), section, nv, where,
+        [&](int type, qint64 q, int npe) {
+            if (IsPolyhedral(type) || npe < 1) {
+                ReportUnsupportedPolyhedra();
+                return true;
+            }
+            QVector<qint64> face(npe);
+            for (int n = 0; n < npe; ++n)
+                face[n] = offset - 1 + data[size_t(q + n)];
+            faces.append(face);
+            return true;
+        },
+        error);
+}
+
+// Reads a cell section's stream into block and records its cells.
+bool ReadCells(IUnstructuredGridSink &grid, qint64 *block, qint64 size, const SSection &section, const QString &where,
+               qint64 offset, qint64 nv, qint64 *cellCounter, QString *error)
+{
+    return WalkElements(
+        block, size, section, nv, where,
+        [&](int type, qint64 q, int npe) {
+            if (*cellCounter >= grid.GetCellCount()) {
+                *error = QStringLiteral("CGNS cell overflow: cell %1 exceeds the %2 cells allocated")
+                             .arg(*cellCounter)
+                             .arg(grid.GetCellCount());
+                CDebugLog::Instance()->Log(*error, 2);
+                return false;
+            }
+            if (IsPolyhedral(type))
+                ReportUnsupportedPolyhedra();
+            for (int n = 0; n < npe; ++n)
+                block[q + n] -= 1;
+            grid.SetCell((*cellCounter)++, block + q, npe, type, offset);
+            return true;
+        },
+        error);
+}
+
+} // namespace
+
+void LogCgnsFileMessage(const QString &message, int level)
+{
+    CDebugLog::Instance()->Log(message, level);
+}
+
+void ReportUnsupportedPolyhedra()
+{
+    std::fputs("Polyhedral elements (NGON/NFACE) are unsupported CGNS elements types\n", stdout);
+    std::fflush(stdout);
+}
+
+bool IsTypedElementFormat(int fileIndex, int base, int zone)
+{
+    int nsections = 0;
+    if (Cgns::NSections(fileIndex, base, zone, &nsections) != Cgns::CG_OK || nsections < 1)
+        return true;
+    for (int s = 1; s <= nsections; ++s) {
+        SSection section;
+        if (!ReadSection(fileIndex, base, zone, s, &section)) {
+            qWarning("Could not read the last section to determine grid format. Defaulting to Typed-Element format.");
+            return true;
+        }
+        if (section.type == Cgns::MIXED)
+            return false;
+    }
+    return true;
+}
+
+bool ReadCgnsZoneCounts(int fileIndex, int base, int zone, SZoneCounts *counts)
+{
+    QString name;
+    qint64 size[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    if (Cgns::ZoneRead(fileIndex, base, zone, &name, size) != Cgns::CG_OK) {
+        CDebugLog::Instance()->Log(QStringLiteral("failed to read zones: ") + Cgns::GetError(), 2);
+        return false;
+    }
+    if (size[0] < 0 || size[1] < 0)
+        return false;
+    counts->vertices = size[0];
+    int ncoords = 0;
+    counts->coordinates =
+        Cgns::NCoords(fileIndex, base, zone, &ncoords) == Cgns::CG_OK && ncoords >= 3 ? ncoords : -1;
+    if (!IsTypedElementFormat(fileIndex, base, zone)) {
+        counts->cells = size[1];
+        return true;
+    }
+    int nsections = 0;
+    if (Cgns::NSections(fileIndex, base, zone, &nsections) != Cgns::CG_OK)
+        nsections = 0;
+    qint64 cells = 0;
+    for (int s = 1; s <= nsections; ++s) {
+        SSection section;
+        if (!ReadSection(fileIndex, base, zone, s, &section))
+            return false;
+        if (IsVolumeType(section.type) && section.Count() > 0)
+            cells += section.Count();
+    }
+    counts->cells = cells;
+    return true;
+}
+
+int ReadCgnsZoneCoordinates(int fileIndex, int coordinateCount, int base, int zone, qint64 nv, qint64 offset,
+                            double *const xyz[3], const bool components[3])
+{
+    for (int c = 1; c <= coordinateCount; ++c) {
+        Cgns::DataType_e type = Cgns::DataTypeNull;
+        QString name;
+        if (Cgns::CoordInfo(fileIndex, base, zone, c, &type, &name) != Cgns::CG_OK || type != Cgns::RealDouble) {
+            CDebugLog::Instance()->Log(
+                QStringLiteral("Coordinate %1 of zone %2 is not stored in double precision").arg(c).arg(zone), 0);
+            return 3;
+        }
+    }
+    static const char *const names[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
+    const qint64 rmin = 1;
+    const qint64 rmax = nv;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!components[axis] || nv == 0)
+            continue;
+        if (Cgns::CoordRead(fileIndex, base, zone, QLatin1String(names[axis]), Cgns::RealDouble, &rmin, &rmax,
+                            xyz[axis] + offset)
+            != Cgns::CG_OK) {
+            CDebugLog::Instance()->Log(
+                QStringLiteral("failed to read coordinates of vertices from CGNS file: %1").arg(Cgns::GetError()), 2);
+            return 3;
+        }
+    }
+    return 0;
+}
+
+bool CollectZoneBoundaryNames(int fileIndex, int base, int zone, QSet<QString> *names)
+{
+    if (IsTypedElementFormat(fileIndex, base, zone)) {
+        int nbocos = 0;
+        if (Cgns::NBocos(fileIndex, base, zone, &nbocos) != Cgns::CG_OK)
+            return false;
+        for (int bc = 1; bc <= nbocos; ++bc) {
+            QString name;
+            int bocoType = 0;
+            Cgns::PointSetType_e ptset = Cgns::PointSetTypeNull;
+            qint64 npnts = 0;
+            int ndataset = 0;
+            if (Cgns::BocoInfo(fileIndex, base, zone, bc, &name, &bocoType, &ptset, &npnts, &ndataset) != Cgns::CG_OK)
+                return false;
+            names->insert(name);
+        }
+        return true;
+    }
+    int nsections = 0;
+    if (Cgns::NSections(fileIndex, base, zone, &nsections) != Cgns::CG_OK)
+        return false;
+    for (int s = 1; s < nsections; ++s) {
+        SSection section;
+        if (!ReadSection(fileIndex, base, zone, s, &section))
+            return false;
+        names->insert(section.name);
+    }
+    return true;
+}
+
+bool ReadBCAndCellsTypedFormat(BoundaryMap &boundaries, IUnstructuredGridSink &grid, int fileIndex, int base,
+                               int zone, qint64 offset, qint64 nv, qint64 *cellCounter, QString *error)
+{
+    CDebugLog *log = CDebugLog::Instance();
+    int nsections = 0;
+    if (Cgns::NSections(fileIndex, base, zone, &nsections) != Cgns::CG_OK)
+        nsections = 0;
+    QVector<SSection> sections(nsections);
+    for (int s = 1; s <= nsections; ++s) {
+        if (!ReadSection(fileIndex, base, zone, s, &sections[s - 1])) {
+            *error = QStringLiteral("Failed to read section %1 of zone %2: %3").arg(s).arg(zone).arg(Cgns::GetError());
+            return false;
+        }
+    }
+
+    int nbocos = 0;
+    if (Cgns::NBocos(fileIndex, base, zone, &nbocos) != Cgns::CG_OK)
+        nbocos = 0;
+    for (int bc = 1; bc <= nbocos; ++bc) {
+        QString name;
+        int bocoType = 0;
+        Cgns::PointSetType_e ptset = Cgns::PointSetTypeNull;
+        qint64 npnts = 0;
+        int ndataset = 0;
+        Cgns::GridLocation_e location = Cgns::GridLocationNull;
+        if (Cgns::BocoInfo(fileIndex, base, zone, bc, &name, &bocoType, &ptset, &npnts, &ndataset) != Cgns::CG_OK
+            || Cgns::BocoGridLocationRead(fileIndex, base, zone, bc, &location) != Cgns::CG_OK) {
+            *error = QStringLiteral("Failed to read boundary condition %1 of zone %2: %3")
+                         .arg(bc)
+                         .arg(zone)
+                         .arg(Cgns::GetError());
+            return false;
+        }
+        if (location != Cgns::FaceCenter) {
+            *error = QStringLiteral("Check failed: FaceCenter != location. location=%1 for BC %2 in zone %3")
+                         .arg(int(location))
+                         .arg(name)
+                         .arg(zone);
+            log->Log(*error, 2);
+            return false;
+        }
+        if (ptset != Cgns::PointRange || npnts != 2) {
+            *error = QStringLiteral("Check failed: PointRange check. ptset_type=%1 npnts=%2 for BC %3 in zone %4")
+                         .arg(int(ptset))
+                         .arg(npnts)
+                         .arg(name)
+                         .arg(zone);
+            log->Log(*error, 2);
+            return false;
+        }
+        qint64 range[2] = {0, 0};
+        if (Cgns::BocoRead(fileIndex, base, zone, bc, range) != Cgns::CG_OK) {
+            *error = QStringLiteral("Failed to read boundary condition %1 of zone %2: %3")
+                         .arg(name)
+                         .arg(zone)
+                         .arg(Cgns::GetError());
+            return false;
+        }
+        for (int s = 1; s <= nsections; ++s) {
+            const SSection &section = sections[s - 1];
+            if (section.end < range[0] || section.start > range[1])
+                continue;
+            if (IsPolyhedral(section.type)) {
+                ReportUnsupportedPolyhedra();
+                continue;
+            }
+            if (IsFaceType(section.type)
+                && !AddFaces(boundaries, name, fileIndex, base, zone, s, section, offset, nv, error))
+                return false;
+        }
+    }
+
+    // One connectivity block for the sections whose elements become cells.
+    qint64 blockSize = 0;
+    QVector<qint64> dataSizes(nsections, 0);
+    for (int s = 1; s <= nsections; ++s) {
+        const int type = sections[s - 1].type;
+        if (!IsVolumeType(type) && type != Cgns::MIXED)
+            continue;
+        if (Cgns::ElementDataSize(fileIndex, base, zone, s, &dataSizes[s - 1]) != Cgns::CG_OK || dataSizes[s - 1] < 0)
+            return FailPolygons(error, Where(base, zone, sections[s - 1]));
+        blockSize += dataSizes[s - 1];
+    }
+    qint64 *block = nullptr;
+    if (blockSize > 0) {
+        block = grid.AllocateConnectivity(blockSize);
+        if (!block) {
+            *error = QStringLiteral("failed to assign memory of %1").arg(blockSize);
+            return false;
+        }
+    }
+    qint64 p = 0;
+    for (int s = 1; s <= nsections; ++s) {
+        const SSection &section = sections[s - 1];
+        const QString where = Where(base, zone, section);
+        if (IsPolyhedral(section.type)) {
+            ReportUnsupportedPolyhedra();
+            continue;
+        }
+        if (!IsVolumeType(section.type) && section.type != Cgns::MIXED)
+            continue;
+        const qint64 size = dataSizes[s - 1];
+        if (size > 0 && Cgns::PolyElementsRead(fileIndex, base, zone, s, block + p, nullptr) != Cgns::CG_OK)
+            return FailPolygons(error, where);
+        if (!ReadCells(grid, block + p, size, section, where, offset, nv, cellCounter, error))
+            return false;
+        p += size;
+    }
+    return true;
+}
+
+bool ReadBCAndCellsMixedFormat(BoundaryMap &boundaries, IUnstructuredGridSink &grid, int fileIndex, int base,
+                               int zone, qint64 offset, qint64 nv, qint64 *cellCounter, QString *error)
+{
+    int nsections = 0;
+    if (Cgns::NSections(fileIndex, base, zone, &nsections) != Cgns::CG_OK || nsections < 1) {
+        *error = QStringLiteral("Failed to read the sections of zone %1: %2").arg(zone).arg(Cgns::GetError());
+        return false;
+    }
+    for (int s = 1; s < nsections; ++s) {
+        SSection section;
+        if (!ReadSection(fileIndex, base, zone, s, &section)) {
+            *error = QStringLiteral("Failed to read section %1 of zone %2: %3").arg(s).arg(zone).arg(Cgns::GetError());
+            return false;
+        }
+        if (IsPolyhedral(section.type)) {
+            ReportUnsupportedPolyhedra();
+            continue;
+        }
+        if (!AddFaces(boundaries, section.name, fileIndex, base, zone, s, section, offset, nv, error))
+            return false;
+    }
+
+    SSection last;
+    if (!ReadSection(fileIndex, base, zone, nsections, &last)) {
+        *error = QStringLiteral("Failed to read section %1 of zone %2: %3").arg(nsections).arg(zone).arg(Cgns::GetError());
+        return false;
+    }
+    const QString where = Where(base, zone, last);
+    if (IsPolyhedral(last.type)) {
+        ReportUnsupportedPolyhedra();
+        return true;
+    }
+    qint64 size = 0;
+    if (Cgns::ElementDataSize(fileIndex, base, zone, nsections, &size) != Cgns::CG_OK || size < 0)
+        return FailPolygons(error, where);
+    if (size == 0)
+        return true;
+    qint64 *block = grid.AllocateConnectivity(size);
+    if (!block) {
+        *error = QStringLiteral("failed to assign memory of %1").arg(size);
+        return false;
+    }
+    if (Cgns::PolyElementsRead(fileIndex, base, zone, nsections, block, nullptr) != Cgns::CG_OK)
+        return FailPolygons(error, where);
+    return ReadCells(grid, block, size, last, where, offset, nv, cellCounter, error);
+}
+
+} // namespace UnsCgns

@@ -1,0 +1,708 @@
+// Unstructured CGNS grids from files written by the CGNS library and, for
+// the 4.x layout, by the HDF5 fixture writer: typed and mixed element
+// layouts, partitions listed by a layout file, the zone-count cache, bad
+// files, and the file queries with nodal values.
+
+#include "cgnsfixtures.h"
+
+#include "core/debuglog.h"
+#include "grid/gridio/gridfilecaches.h"
+#include "grid/gridio/gridio.h"
+#include "grid/gridio/unscgnscountcache.h"
+#include "grid/gridio/unscgnsgridadapter.h"
+#include "grid/gridio/unscgnsgridsink.h"
+#include "grid/cgnsunsgrid.h"
+#include "grid/starcdgrid.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cgnslib.h>
+
+#include <vector>
+
+namespace {
+
+double Coord(int seed, int axis, qint64 p)
+{
+    return seed * 1000.0 + double(p) + 0.25 * axis;
+}
+
+struct SSec
+{
+    const char *name;
+    CGNS_ENUMT(ElementType_t) type;
+    cgsize_t start;
+    cgsize_t end;
+    std::vector<cgsize_t> conn;
+};
+
+struct SBoco
+{
+    const char *name;
+    cgsize_t r0;
+    cgsize_t r1;
+    CGNS_ENUMT(GridLocation_t) location = CGNS_ENUMV(FaceCenter);
+    CGNS_ENUMT(PointSetType_t) ptset = CGNS_ENUMV(PointRange);
+};
+
+struct SPart
+{
+    int nv = 0;
+    cgsize_t zoneCells = 0;
+    std::vector<SSec> sections;
+    std::vector<SBoco> bocos;
+    int seed = 0;
+    int ncoords = 3;
+    bool single = false;
+    bool withField = false;
+};
+
+// Tetrahedra (i, i+1, i+2, i+3) from node first on.
+std::vector<cgsize_t> Tets(int count, int first = 1)
+{
+    std::vector<cgsize_t> c;
+    for (int t = 0; t < count; ++t)
+        for (int n = 0; n < 4; ++n)
+            c.push_back(first + t + n);
+    return c;
+}
+
+double FieldValue(int seed, qint64 p)
+{
+    return seed * 10.0 + double(p) * 0.5;
+}
+
+void WritePart(const QString &path, const SPart &part)
+{
+    int fn = 0, B = 0, Z = 0, C = 0;
+    QCOMPARE(cg_open(QFile::encodeName(path).constData(), CG_MODE_WRITE, &fn), 0);
+    cg_base_write(fn, "Base", 3, 3, &B);
+    cgsize_t size[3] = {part.nv, part.zoneCells, 0};
+    QCOMPARE(cg_zone_write(fn, B, "Zone", size, CGNS_ENUMV(Unstructured), &Z), 0);
+    static const char *const names[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
+    for (int axis = 0; axis < part.ncoords; ++axis) {
+        std::vector<double> d(size_t(part.nv));
+        std::vector<float> f(size_t(part.nv));
+        for (int p = 0; p < part.nv; ++p) {
+            d[size_t(p)] = Coord(part.seed, axis, p);
+            f[size_t(p)] = float(d[size_t(p)]);
+        }
+        if (part.single)
+            cg_coord_write(fn, B, Z, CGNS_ENUMV(RealSingle), names[axis], f.data(), &C);
+        else
+            cg_coord_write(fn, B, Z, CGNS_ENUMV(RealDouble), names[axis], d.data(), &C);
+    }
+    for (const SSec &s : part.sections) {
+        int S = 0;
+        if (s.type == CGNS_ENUMV(MIXED) || s.type == CGNS_ENUMV(NGON_n) || s.type == CGNS_ENUMV(NFACE_n))
+            QCOMPARE(cg_poly_section_write(fn, B, Z, s.name, s.type, s.start, s.end, 0, s.conn.data(), nullptr, &S), 0);
+        else
+            QCOMPARE(cg_section_write(fn, B, Z, s.name, s.type, s.start, s.end, 0, s.conn.data(), &S), 0);
+    }
+    for (const SBoco &b : part.bocos) {
+        int BC = 0;
+        const cgsize_t pts[2] = {b.r0, b.r1};
+        const cgsize_t npts = b.ptset == CGNS_ENUMV(PointRange) ? 2 : 1;
+        QCOMPARE(cg_boco_write(fn, B, Z, b.name, CGNS_ENUMV(BCWall), b.ptset, npts, pts, &BC), 0);
+        QCOMPARE(cg_boco_gridlocation_write(fn, B, Z, BC, b.location), 0);
+    }
+    if (part.withField) {
+        int S = 0, F = 0;
+        cg_sol_write(fn, B, Z, "FlowSolution", CGNS_ENUMV(Vertex), &S);
+        std::vector<double> d(size_t(part.nv));
+        std::vector<float> f(size_t(part.nv));
+        for (int p = 0; p < part.nv; ++p) {
+            d[size_t(p)] = FieldValue(part.seed, p);
+            f[size_t(p)] = float(-d[size_t(p)]);
+        }
+        cg_field_write(fn, B, Z, S, CGNS_ENUMV(RealDouble), "Pressure", d.data(), &F);
+        cg_field_write(fn, B, Z, S, CGNS_ENUMV(RealSingle), "Density", f.data(), &F);
+    }
+    QCOMPARE(cg_close(fn), 0);
+}
+
+// The typed-element partition: tetrahedra, a prism, faces and three
+// boundary conditions over the face sections.
+SPart TypedPart(int nv, int seed)
+{
+    SPart part;
+    part.nv = nv;
+    part.seed = seed;
+    const int tets = nv - 3;
+    part.zoneCells = tets + 1;
+    part.sections.push_back({"Tets", CGNS_ENUMV(TETRA_4), 1, tets, Tets(tets)});
+    part.sections.push_back({"Prism", CGNS_ENUMV(PENTA_6), tets + 1, tets + 1, {1, 2, 3, 4, 5, 6}});
+    part.sections.push_back({"WallTris", CGNS_ENUMV(TRI_3), tets + 2, tets + 3, {1, 2, 3, 2, 3, nv}});
+    part.sections.push_back({"InQuad", CGNS_ENUMV(QUAD_4), tets + 4, tets + 4, {1, 2, 5, 4}});
+    part.sections.push_back({"OutTri", CGNS_ENUMV(TRI_3), tets + 5, tets + 5, {nv - 2, nv - 1, nv}});
+    part.bocos.push_back({"wall", tets + 2, tets + 3});
+    part.bocos.push_back({"inlet", tets + 4, tets + 4});
+    part.bocos.push_back({"Outlet", tets + 5, tets + 5});
+    return part;
+}
+
+QStringList g_messages;
+void Collect(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    g_messages.append(text);
+}
+
+bool Logged(const QString &part)
+{
+    for (const QString &m : g_messages)
+        if (m.contains(part))
+            return true;
+    return false;
+}
+
+bool WriteText(const QString &path, const QByteArray &text)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
+
+using Faces = QVector<QVector<qint64>>;
+
+} // namespace
+
+class TestCgnsUnsRead : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        g_messages.clear();
+        qInstallMessageHandler(Collect);
+        CGridFileCaches::Instance()->ClearCaches();
+        CDebugLog::Instance()->SetLevelFunction([]() -> qint64 { return 2; });
+    }
+    void cleanup() { qInstallMessageHandler(nullptr); }
+
+    void typedZone();
+    void partitionsOfLayout();
+    void mixedZone_data();
+    void mixedZone();
+    void polyhedraSkipped();
+    void failures_data();
+    void failures();
+    void mixedCountMismatch_data();
+    void mixedCountMismatch();
+    void staleCountCache_data();
+    void staleCountCache();
+    void zoneAndBoundaryQueries();
+    void nodeScalars_data();
+    void nodeScalars();
+    void gridInfoTool();
+    void gridObjects_data();
+    void gridObjects();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestCgnsUnsRead::typedZone()
+{
+    const QString path = m_dir.filePath(QStringLiteral("typed.cgns"));
+    WritePart(path, TypedPart(10, 1));
+    CUnstructuredGridArrays grid(path, 1);
+    CGridIO io;
+    QCOMPARE(io.ReadUnstructuredGrid(grid), int(CGridIO::Loaded));
+    QCOMPARE(grid.GetPointCount(), qint64(10));
+    QCOMPARE(grid.GetDimension(0), qint64(3));
+    for (int axis = 0; axis < 3; ++axis)
+        for (int p = 0; p < 10; ++p)
+            QCOMPARE(grid.GetDoubleCoordinates(axis)[p], Coord(1, axis, p));
+    QCOMPARE(grid.GetCellCount(), qint64(8));
+    for (int c = 0; c < 7; ++c) {
+        QCOMPARE(grid.GetCells()[c].elementType, 10);
+        QCOMPARE(grid.GetCellPoints(c), QVector<qint64>({c, c + 1, c + 2, c + 3}));
+    }
+    QCOMPARE(grid.GetCells()[7].elementType, 14);
+    QCOMPARE(grid.GetCellPoints(7), QVector<qint64>({0, 1, 2, 3, 4, 5}));
+    QCOMPARE(grid.GetBoundaryNames(), (QStringList{"Outlet", "inlet", "wall"}));
+    QCOMPARE(grid.GetBoundaryFaces(), (QVector<Faces>{{{7, 8, 9}}, {{0, 1, 4, 3}}, {{0, 1, 2}, {1, 2, 9}}}));
+}
+
+void TestCgnsUnsRead::partitionsOfLayout()
+{
+    const int sizes[3] = {100, 120, 80};
+    QByteArray layout("FIELDVIEW LAYOUT 1\n");
+    for (int p = 0; p < 3; ++p) {
+        const QString name = QStringLiteral("part%1.cgns").arg(p);
+        WritePart(m_dir.filePath(name), TypedPart(sizes[p], p + 1));
+        layout += name.toUtf8() + '\n';
+    }
+    const QString layoutPath = m_dir.filePath(QStringLiteral("run.lay"));
+    QVERIFY(WriteText(layoutPath, layout));
+
+    CUnstructuredGridArrays grid(layoutPath, 0);
+    CGridIO io;
+    QCOMPARE(io.ReadUnstructuredGrid(grid), int(CGridIO::Loaded));
+    QCOMPARE(grid.GetPointCount(), qint64(300));
+    QCOMPARE(grid.GetCellCount(), qint64(97 + 117 + 77 + 3));
+    const qint64 offsets[3] = {0, 100, 220};
+    qint64 cell = 0;
+    for (int p = 0; p < 3; ++p) {
+        for (qint64 c = 0; c < sizes[p] - 2; ++c, ++cell)
+            QCOMPARE(grid.GetCells()[cell].nodeOffset, offsets[p]);
+        QCOMPARE(grid.GetDoubleCoordinates(1)[offsets[p] + 5], Coord(p + 1, 1, 5));
+    }
+    QCOMPARE(grid.GetCellPoints(97), QVector<qint64>({0, 1, 2, 3, 4, 5}));
+    QCOMPARE(grid.GetCellPoints(98), QVector<qint64>({100, 101, 102, 103}));
+    QCOMPARE(grid.GetCellPoints(215), QVector<qint64>({100, 101, 102, 103, 104, 105}));
+    QCOMPARE(grid.GetCellPoints(292), QVector<qint64>({296, 297, 298, 299}));
+    // One boundary per name, faces of every partition in partition order.
+    QCOMPARE(grid.GetBoundaryNames(), (QStringList{"Outlet", "inlet", "wall"}));
+    QCOMPARE(grid.GetBoundaryFaces()[0], Faces({{97, 98, 99}, {217, 218, 219}, {297, 298, 299}}));
+    QCOMPARE(grid.GetBoundaryFaces()[2].size(), 6);
+
+    // The coordinate-only reader gives the same offsets.
+    CUnstructuredGridArrays points(layoutPath);
+    QHash<QString, qint64> map;
+    const QStringList parts{m_dir.filePath("part0.cgns"), m_dir.filePath("part1.cgns"), m_dir.filePath("part2.cgns")};
+    QCOMPARE(io.LoadPartitionGrid(points, 300, parts, 1, 1, map), int(CGridIO::Loaded));
+    QCOMPARE(map.value(parts[1]), qint64(100));
+    QCOMPARE(map.value(parts[2]), qint64(220));
+    QCOMPARE(points.GetDoubleCoordinates(2)[299], Coord(3, 2, 79));
+}
+
+// MIXED zones: boundaries are the sections before the last, cells the last.
+void TestCgnsUnsRead::mixedZone_data()
+{
+    QTest::addColumn<bool>("library");
+    QTest::newRow("library, 3.x layout") << true;
+    QTest::newRow("fixture writer, 4.x layout with offsets") << false;
+}
+
+void TestCgnsUnsRead::mixedZone()
+{
+    QFETCH(bool, library);
+    const QString path = m_dir.filePath(QStringLiteral("mixed%1.cgns").arg(library));
+    const int nv = 12;
+    // boundary "inlet": a triangle and a quadrilateral; "Outlet": plain triangles.
+    const std::vector<qint64> inlet{5, 1, 2, 3, 7, 3, 4, 8, 9};
+    const std::vector<qint64> outlet{10, 11, 12};
+    const std::vector<qint64> cells{10, 1, 2, 3, 4, 14, 1, 2, 3, 4, 5, 6, 17, 1, 2, 3, 4, 5, 6, 7, 8, 12, 8, 9, 10, 11, 12};
+    if (library) {
+        SPart part;
+        part.nv = nv;
+        part.zoneCells = 4;
+        part.sections.push_back({"inlet", CGNS_ENUMV(MIXED), 1, 2, {inlet.begin(), inlet.end()}});
+        part.sections.push_back({"Outlet", CGNS_ENUMV(TRI_3), 3, 3, {outlet.begin(), outlet.end()}});
+        part.sections.push_back({"cells", CGNS_ENUMV(MIXED), 4, 7, {cells.begin(), cells.end()}});
+        WritePart(path, part);
+    } else {
+        CgnsFixture::CHdfCgnsWriter w(path, 4.2f);
+        const QByteArray base = w.Base("Base", 3, 3);
+        const QByteArray zone = w.Zone(base, "Zone", "Unstructured", 1, {nv, 4, 0});
+        const QByteArray gc = w.Empty(zone, "GridCoordinates", "GridCoordinates_t");
+        static const char *const names[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
+        for (int axis = 0; axis < 3; ++axis) {
+            std::vector<double> v;
+            for (int p = 0; p < nv; ++p)
+                v.push_back(Coord(0, axis, p));
+            w.Real8(gc, names[axis], "DataArray_t", {nv}, v);
+        }
+        w.Section(zone, "inlet", 20, 1, 2, inlet, {0, 4, 9});
+        w.Section(zone, "Outlet", 5, 3, 3, outlet);
+        w.Section(zone, "cells", 20, 4, 7, cells, {0, 5, 12, 21, 27});
+    }
+    CUnstructuredGridArrays grid(path, 1);
+    CGridIO io;
+    QCOMPARE(io.ReadCgnsGrid(grid), int(CGridIO::Loaded));
+    QCOMPARE(grid.GetPointCount(), qint64(nv));
+    QCOMPARE(grid.GetDoubleCoordinates(0)[11], Coord(0, 0, 11));
+    QCOMPARE(grid.GetCellCount(), qint64(4));
+    const int types[4] = {10, 14, 17, 12};
+    const QVector<qint64> points[4] = {{0, 1, 2, 3}, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5, 6, 7}, {7, 8, 9, 10, 11}};
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(grid.GetCells()[c].elementType, types[c]);
+        QCOMPARE(grid.GetCellPoints(c), points[c]);
+    }
+    QCOMPARE(grid.GetBoundaryNames(), (QStringList{"Outlet", "inlet"}));
+    QCOMPARE(grid.GetBoundaryFaces(), (QVector<Faces>{{{9, 10, 11}}, {{0, 1, 2}, {2, 3, 7, 8}}}));
+
+    QSet<QString> names;
+    QCOMPARE(io.ReadBoundaryNames(path, names), int(CGridIO::Loaded));
+    QCOMPARE(names, (QSet<QString>{"inlet", "Outlet"}));
+}
+
+// Polyhedral sections are not cells: the volume sections still load.
+void TestCgnsUnsRead::polyhedraSkipped()
+{
+    const QString path = m_dir.filePath(QStringLiteral("poly.cgns"));
+    {
+        CgnsFixture::CHdfCgnsWriter w(path, 4.2f);
+        const QByteArray base = w.Base("Base", 3, 3);
+        const QByteArray zone = w.Zone(base, "Zone", "Unstructured", 1, {6, 3, 0});
+        const QByteArray gc = w.Empty(zone, "GridCoordinates", "GridCoordinates_t");
+        for (const char *name : {"CoordinateX", "CoordinateY", "CoordinateZ"})
+            w.Real8(gc, name, "DataArray_t", {6}, {0, 1, 2, 3, 4, 5});
+        w.Section(zone, "Tets", 10, 1, 2, {1, 2, 3, 4, 2, 3, 4, 5});
+        w.Section(zone, "Faces", 22, 3, 4, {1, 2, 3, 2, 3, 4}, {0, 3, 6});
+        w.Section(zone, "Cells", 23, 5, 5, {3, 4}, {0, 2});
+    }
+    CUnstructuredGridArrays grid(path, 1);
+    CGridIO io;
+    QCOMPARE(io.ReadCgnsGrid(grid), int(CGridIO::Loaded));
+    QCOMPARE(grid.GetCellCount(), qint64(2));
+    QCOMPARE(grid.GetCellPoints(1), QVector<qint64>({1, 2, 3, 4}));
+}
+
+void TestCgnsUnsRead::failures_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("node beyond the vertices") << 0 << 3 << QStringLiteral("refers to node 11, outside the zone's 10 vertices");
+    QTest::newRow("boundary at vertices") << 1 << 3 << QStringLiteral("Check failed: FaceCenter != location");
+    QTest::newRow("boundary as point list") << 2 << 3 << QStringLiteral("Check failed: PointRange check");
+    QTest::newRow("single-precision coordinates") << 3 << 3 << QStringLiteral("not stored in double precision");
+    QTest::newRow("two coordinates") << 4 << 5 << QString();
+    QTest::newRow("second partition unreadable") << 5 << 3 << QStringLiteral("Failed to open for reading file:");
+    QTest::newRow("second partition has no such zone") << 6 << 3 << QStringLiteral("failed to read zones");
+    QTest::newRow("listed partition missing") << 7 << 3 << QStringLiteral("does not exist");
+    QTest::newRow("mixed element of no type") << 8 << 3 << QStringLiteral("invalid type 99");
+}
+
+void TestCgnsUnsRead::failures()
+{
+    QFETCH(int, kind);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const QString path = m_dir.filePath(QStringLiteral("bad%1.cgns").arg(kind));
+    QString gridName = path;
+    SPart part = TypedPart(10, 1);
+    if (kind == 0)
+        part.sections[0].conn[5] = 11;
+    if (kind == 1)
+        part.bocos[0].location = CGNS_ENUMV(Vertex);
+    if (kind == 2)
+        part.bocos[1].ptset = CGNS_ENUMV(PointList);
+    part.single = kind == 3;
+    part.ncoords = kind == 4 ? 2 : 3;
+    if (kind == 8) {
+        CgnsFixture::CHdfCgnsWriter w(path, 4.2f);
+        const QByteArray base = w.Base("Base", 3, 3);
+        const QByteArray zone = w.Zone(base, "Zone", "Unstructured", 1, {10, 2, 0});
+        const QByteArray gc = w.Empty(zone, "GridCoordinates", "GridCoordinates_t");
+        for (const char *name : {"CoordinateX", "CoordinateY", "CoordinateZ"})
+            w.Real8(gc, name, "DataArray_t", {10}, std::vector<double>(10, 1.0));
+        w.Section(zone, "inlet", 20, 1, 1, {5, 1, 2, 3}, {0, 4});
+        w.Section(zone, "cells", 20, 2, 3, {10, 1, 2, 3, 4, 99, 1, 2, 3, 4}, {0, 5, 10});
+    } else {
+        WritePart(path, part);
+    }
+    if (kind >= 5 && kind <= 7) {
+        const QString second = m_dir.filePath(QStringLiteral("second%1.cgns").arg(kind));
+        if (kind == 5)
+            QVERIFY(WriteText(second, "not a CGNS file"));
+        if (kind == 6) {
+            int fn = 0, B = 0;
+            QCOMPARE(cg_open(QFile::encodeName(second).constData(), CG_MODE_WRITE, &fn), 0);
+            cg_base_write(fn, "Base", 3, 3, &B);
+            cg_close(fn);
+        }
+        gridName = m_dir.filePath(QStringLiteral("bad%1.lay").arg(kind));
+        QVERIFY(WriteText(gridName, QByteArray("FIELDVIEW LAYOUT 1\n") + QFile::encodeName(path) + "\nsecond"
+                                        + QByteArray::number(kind) + ".cgns\n"));
+    }
+    CUnstructuredGridArrays grid(gridName, 1);
+    CGridIO io;
+    QCOMPARE(io.ReadCgnsGrid(grid), status);
+    // Never a partly filled grid.
+    QCOMPARE(grid.GetCellCount(), qint64(0));
+    QVERIFY(grid.GetBoundaryNames().isEmpty());
+    if (!message.isEmpty())
+        QVERIFY2(Logged(message), qPrintable(g_messages.join('\n')));
+}
+
+// A MIXED cell section holding more or fewer cells than the zone declares.
+void TestCgnsUnsRead::mixedCountMismatch_data()
+{
+    QTest::addColumn<int>("declared");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("cells");
+    QTest::newRow("more than declared") << 2 << 3 << qint64(0);
+    QTest::newRow("fewer than declared") << 5 << 0 << qint64(3);
+}
+
+void TestCgnsUnsRead::mixedCountMismatch()
+{
+    QFETCH(int, declared);
+    QFETCH(int, status);
+    QFETCH(qint64, cells);
+    const QString path = m_dir.filePath(QStringLiteral("count%1.cgns").arg(declared));
+    SPart part;
+    part.nv = 8;
+    part.zoneCells = declared;
+    part.sections = {{"b", CGNS_ENUMV(MIXED), 1, 1, {5, 1, 2, 3}},
+                     {"cells", CGNS_ENUMV(MIXED), 2, 4, {10, 1, 2, 3, 4, 10, 2, 3, 4, 5, 10, 5, 6, 7, 8}}};
+    WritePart(path, part);
+    CUnstructuredGridArrays grid(path, 1);
+    CGridIO io;
+    QCOMPARE(io.ReadCgnsGrid(grid), status);
+    QCOMPARE(grid.GetCellCount(), cells);
+    QVERIFY(Logged(status == 3 ? QStringLiteral("CGNS cell overflow: cell 2 exceeds the 2 cells allocated")
+                               : QStringLiteral("CGNS count mismatch: allocated 8 vertices / 5 cells, read 8 / 3")));
+    if (status == 0)
+        QCOMPARE(grid.GetCellPoints(2), QVector<qint64>({4, 5, 6, 7}));
+}
+
+// Cached counts that disagree with the file are dropped and the file is read again.
+void TestCgnsUnsRead::staleCountCache_data()
+{
+    QTest::addColumn<qint64>("cellDelta");
+    QTest::addColumn<qint64>("vertexDelta");
+    QTest::newRow("too many cells") << qint64(2) << qint64(0);
+    QTest::newRow("too few cells") << qint64(-2) << qint64(0);
+    QTest::newRow("too few vertices") << qint64(0) << qint64(-3);
+    QTest::newRow("too many vertices") << qint64(0) << qint64(4);
+}
+
+void TestCgnsUnsRead::staleCountCache()
+{
+    QFETCH(qint64, cellDelta);
+    QFETCH(qint64, vertexDelta);
+    const QString path = m_dir.filePath(QStringLiteral("stale.cgns"));
+    WritePart(path, TypedPart(10, 2));
+    IStampedFileCache &cache = GetZoneCountCache();
+    cache.StoreStampedEntry(path, 1, 1, 10 + vertexDelta, 8 + cellDelta, 3);
+    CUnstructuredGridArrays grid(path, 1);
+    CGridIO io;
+    QCOMPARE(io.ReadCgnsGrid(grid), int(CGridIO::Loaded));
+    QCOMPARE(grid.GetPointCount(), qint64(10));
+    QCOMPARE(grid.GetCellCount(), qint64(8));
+    QCOMPARE(grid.GetCellPoints(7), QVector<qint64>({0, 1, 2, 3, 4, 5}));
+    qint64 v = 0, c = 0;
+    int n = 0;
+    QVERIFY(cache.FindStampedEntry(path, 1, 1, &v, &c, &n));
+    QCOMPARE(v, qint64(10));
+    QCOMPARE(c, qint64(8));
+    QCOMPARE(n, 3);
+
+    // The stamp notices a rewritten file.
+    WritePart(path, TypedPart(14, 2));
+    QVERIFY(!cache.FindStampedEntry(path, 1, 1, &v, &c, &n));
+    QCOMPARE(io.ReadCgnsGrid(grid), int(CGridIO::Loaded));
+    QCOMPARE(grid.GetPointCount(), qint64(14));
+    QCOMPARE(grid.GetCellCount(), qint64(12));
+}
+
+void TestCgnsUnsRead::zoneAndBoundaryQueries()
+{
+    // Two bases of three zones each; base 2's zone 2 is typed with boundaries.
+    const QString path = m_dir.filePath(QStringLiteral("bases.cgns"));
+    {
+        int fn = 0;
+        QCOMPARE(cg_open(QFile::encodeName(path).constData(), CG_MODE_WRITE, &fn), 0);
+        for (int b = 1; b <= 2; ++b) {
+            int B = 0;
+            cg_base_write(fn, qPrintable(QStringLiteral("Base%1").arg(b)), 3, 3, &B);
+            for (int z = 1; z <= 3; ++z) {
+                int Z = 0, C = 0, S = 0, BC = 0;
+                cgsize_t size[3] = {4, 1, 0};
+                cg_zone_write(fn, B, qPrintable(QStringLiteral("B%1Z%2").arg(b).arg(z)), size,
+                              CGNS_ENUMV(Unstructured), &Z);
+                double x[4] = {0, 1, 0, 0};
+                for (const char *name : {"CoordinateX", "CoordinateY", "CoordinateZ"})
+                    cg_coord_write(fn, B, Z, CGNS_ENUMV(RealDouble), name, x, &C);
+                cgsize_t tet[4] = {1, 2, 3, 4};
+                cgsize_t tri[3] = {1, 2, 3};
+                cg_section_write(fn, B, Z, "Tets", CGNS_ENUMV(TETRA_4), 1, 1, 0, tet, &S);
+                cg_section_write(fn, B, Z, "Tri", CGNS_ENUMV(TRI_3), 2, 2, 0, tri, &S);
+                const cgsize_t range[2] = {2, 2};
+                cg_boco_write(fn, B, Z, qPrintable(QStringLiteral("bc%1%2").arg(b).arg(z)), CGNS_ENUMV(BCWall),
+                              CGNS_ENUMV(PointRange), 2, range, &BC);
+                cg_boco_gridlocation_write(fn, B, Z, BC, CGNS_ENUMV(FaceCenter));
+                if (b == 2 && z == 3) {
+                    cg_sol_write(fn, B, Z, "FlowSolution", CGNS_ENUMV(Vertex), &S);
+                    int F = 0;
+                    cg_field_write(fn, B, Z, S, CGNS_ENUMV(RealDouble), "Mach ", x, &F);
+                }
+            }
+        }
+        cg_close(fn);
+    }
+    CGridIO io;
+    const QMap<int, QString> zones = io.GetZoneNames(path);
+    QCOMPARE(zones, (QMap<int, QString>{{1, "B2Z1"}, {2, "B2Z2"}, {3, "B2Z3"}}));
+    QVERIFY(io.HasFlowSolution(path));
+    QVERIFY(!io.HasFlowSolution(m_dir.filePath(QStringLiteral("typed.cgns"))));
+    QVERIFY(io.GetZoneNames(m_dir.filePath(QStringLiteral("absent.cgns"))).isEmpty());
+
+    QSet<QString> names;
+    io.GetBoundaryNames(path, 2, names);
+    QCOMPARE(names, (QSet<QString>{"bc12", "bc22"}));
+
+    names.clear();
+    io.ScanUnstructuredGridFile(path, names);
+    QCOMPARE(names.size(), 6);
+    QCOMPARE(CGridFileCaches::Instance()->FindFormatCode(path), int(GridFormat_UnstructuredCgns));
+    qint64 v = 0, c = 0;
+    int n = 0;
+    QVERIFY(GetZoneCountCache().FindStampedEntry(path, 2, 3, &v, &c, &n));
+    QCOMPARE(v, qint64(4));
+    QCOMPARE(c, qint64(1));
+    QCOMPARE(n, 3);
+
+    // A structured file is cached as such and contributes nothing.
+    const QString structured = m_dir.filePath(QStringLiteral("structured.cgns"));
+    {
+        int fn = 0, B = 0, Z = 0, C = 0;
+        QCOMPARE(cg_open(QFile::encodeName(structured).constData(), CG_MODE_WRITE, &fn), 0);
+        cg_base_write(fn, "Base", 3, 3, &B);
+        cgsize_t size[9] = {2, 2, 2, 1, 1, 1, 0, 0, 0};
+        cg_zone_write(fn, B, "Block", size, CGNS_ENUMV(Structured), &Z);
+        double x[8] = {0, 1, 0, 1, 0, 1, 0, 1};
+        for (const char *name : {"CoordinateX", "CoordinateY", "CoordinateZ"})
+            cg_coord_write(fn, B, Z, CGNS_ENUMV(RealDouble), name, x, &C);
+        cg_close(fn);
+    }
+    names.clear();
+    io.ScanUnstructuredGridFile(structured, names);
+    QVERIFY(names.isEmpty());
+    QCOMPARE(CGridFileCaches::Instance()->FindFormatCode(structured), int(GridFormat_StructuredCgns));
+    // Once cached as structured the scan stops at once.
+    io.ScanUnstructuredGridFile(structured, names);
+    QVERIFY(names.isEmpty());
+}
+
+// Nodal values over three partitions (sizes 5, 7, 4); "bad" makes the
+// second partition unreadable.
+void TestCgnsUnsRead::nodeScalars_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("bad");
+    QTest::newRow("double field") << QStringLiteral("Pressure") << false;
+    QTest::newRow("single field read as doubles") << QStringLiteral("Density") << false;
+    QTest::newRow("X") << QStringLiteral("X") << false;
+    QTest::newRow("Y") << QStringLiteral("Y") << false;
+    QTest::newRow("Z") << QStringLiteral("Z") << false;
+    QTest::newRow("Y, second partition lacks coordinates") << QStringLiteral("Y") << true;
+    QTest::newRow("field, second partition lacks the field") << QStringLiteral("Pressure") << true;
+    QTest::newRow("unknown field") << QStringLiteral("Nothing") << false;
+}
+
+void TestCgnsUnsRead::nodeScalars()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, bad);
+    const int sizes[3] = {5, 7, 4};
+    QStringList parts;
+    for (int p = 0; p < 3; ++p) {
+        SPart part;
+        part.nv = sizes[p];
+        part.seed = p + 1;
+        part.zoneCells = 1;
+        part.sections.push_back({"Tets", CGNS_ENUMV(TETRA_4), 1, 1, Tets(1)});
+        part.withField = !(bad && p == 1);
+        part.ncoords = bad && p == 1 ? 1 : 3;
+        parts << m_dir.filePath(QStringLiteral("scalar%1%2.cgns").arg(p).arg(bad));
+        WritePart(parts.last(), part);
+    }
+    CGridIO io;
+    std::vector<double> values;
+    qint64 count = 0;
+    const bool ok = io.ReadNodeScalar(parts, field, values, &count);
+    QCOMPARE(count, qint64(16));
+    QCOMPARE(ok, !bad && field != QLatin1String("Nothing"));
+    QCOMPARE(values.size(), size_t(16));
+    qint64 at = 0;
+    for (int p = 0; p < 3 && ok; ++p) {
+        for (qint64 i = 0; i < sizes[p]; ++i, ++at) {
+            double expected = 0.0;
+            if (field == QLatin1String("Pressure"))
+                expected = FieldValue(p + 1, i);
+            else if (field == QLatin1String("Density"))
+                expected = double(float(-FieldValue(p + 1, i)));
+            else
+                expected = Coord(p + 1, field == QLatin1String("X") ? 0 : field == QLatin1String("Y") ? 1 : 2, i);
+            QCOMPARE(values[size_t(at)], expected);
+        }
+    }
+    if (!bad) {
+        QCOMPARE(io.ReadNodeScalarNames(parts[0]), (QStringList{"Pressure", "Density"}));
+        QCOMPARE(io.GetScalarNames(parts[0]), (QStringList{"Pressure", "Density"}));
+        CUnstructuredGridArrays grid(parts[0]);
+        QVERIFY(io.ReadNodeScalarWithGrid(parts, QStringLiteral("Pressure"), values, &count, grid));
+        QCOMPARE(grid.GetPointCount(), qint64(16));
+        QCOMPARE(grid.GetDoubleCoordinates(0)[12], Coord(3, 0, 0));
+        QCOMPARE(values[12], FieldValue(3, 0));
+    }
+}
+
+// vorna-gridinfo prints each unstructured zone's cells by element type.
+void TestCgnsUnsRead::gridInfoTool()
+{
+    const QString cgns = m_dir.filePath(QStringLiteral("info.cgns"));
+    WritePart(cgns, TypedPart(10, 1));
+    QProcess p;
+    p.start(QStringLiteral(VORNA_BINARY_DIR "/src/tools/gridinfo/vorna-gridinfo"),
+            {cgns, QStringLiteral(VORNA_TEST_DATA_DIR "/starcd/cube.vrt")});
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QCOMPARE(p.exitCode(), 0);
+    for (const char *line : {"format code: 46", "zone 1 (Zone): 10 points, 8 cells\n  TETRA_4: 7\n  PENTA_6: 1\n",
+                             "  boundary Outlet: 1 faces\n  boundary inlet: 1 faces\n  boundary wall: 2 faces\n",
+                             "format code: 45", "zone 1: 8 points, 0 cells\n  boundary bottom: 1 faces\n",
+                             "  boundary sides: 4 faces\n  x: min 0.5 max 1.5"})
+        QVERIFY2(out.contains(QLatin1String(line)), qPrintable(QLatin1String(line) + QStringLiteral(" not in ") + out));
+}
+
+// The grid objects load through the file reader: a good partition set, a
+// bad one (nothing kept), a Star-CD grid, and a kind that does not match.
+void TestCgnsUnsRead::gridObjects_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<qint64>("cells");
+    QTest::newRow("CGNS partitions") << 0 << 0 << qint64(6 + 10);
+    QTest::newRow("CGNS node out of range") << 1 << 3 << qint64(0);
+    QTest::newRow("Star-CD") << 2 << 0 << qint64(0);
+    QTest::newRow("CGNS file in a Star-CD grid") << 3 << 5 << qint64(0);
+}
+
+void TestCgnsUnsRead::gridObjects()
+{
+    QFETCH(int, kind);
+    QFETCH(int, status);
+    QFETCH(qint64, cells);
+    QString name = QStringLiteral(VORNA_TEST_DATA_DIR "/starcd/cube.vrt");
+    if (kind != 2) {
+        SPart first = TypedPart(8, 1);
+        if (kind == 1)
+            first.sections[0].conn[0] = 0;
+        WritePart(m_dir.filePath(QStringLiteral("obj%1a.cgns").arg(kind)), first);
+        WritePart(m_dir.filePath(QStringLiteral("obj%1b.cgns").arg(kind)), TypedPart(12, 2));
+        name = m_dir.filePath(QStringLiteral("obj%1.lay").arg(kind));
+        QVERIFY(WriteText(name, QStringLiteral("FIELDVIEW LAYOUT 1\nobj%1a.cgns\nobj%1b.cgns\n").arg(kind).toUtf8()));
+    }
+    std::unique_ptr<CUnstructuredPointGrid> grid;
+    if (kind >= 2)
+        grid = std::make_unique<CGridStarCDASCII>(MakeUnstructuredGridFileReaderFactory());
+    else
+        grid = std::make_unique<CGridCGNS>(MakeUnstructuredGridFileReaderFactory());
+    grid->Init(name, 1, IVector3D(1, 1, 1), IVector3D(1, 1, 1), false);
+    QCOMPARE(grid->Load(), status);
+    QCOMPARE(grid->GetCellCount(), cells);
+    if (kind == 0) {
+        QCOMPARE(grid->GetPoint(qint64(8)), DVector3D(Coord(2, 0, 0), Coord(2, 1, 0), Coord(2, 2, 0)));
+        QCOMPARE(*grid->GetBoundaryNameList(false), (QStringList{"Outlet", "inlet", "wall"}));
+        QCOMPARE((*grid->GetBoundaryElementList(false))[0], Faces({{5, 6, 7}, {17, 18, 19}}));
+        QCOMPARE(grid->GetCellRecords()[7].nodeOffset, qint64(8));
+    }
+    if (kind == 2) {
+        QCOMPARE(grid->GetPoint(qint64(6)), DVector3D(1.5, -1.0, 3.0));
+        QCOMPARE(grid->GetBoundaryNameList(false)->size(), 3);
+    }
+    if (status != 0)
+        QVERIFY(grid->GetBoundaryNameList(false)->isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCgnsUnsRead)
+#include "tst_cgns_unsread.moc"
