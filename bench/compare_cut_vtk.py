@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Cuts the same 5-million-cell tetrahedral grid as bench_unsgrid_cut with
-VTK's vtkCutter and prints the cells-per-second ratio of the two.
+VTK's vtkCutter and prints the cells-per-second ratio of the two (medians of
+five runs each).
 
 Needs Debian's python3-vtk9 and python3-numpy (run with the system Python);
 neither is a build dependency.
@@ -48,12 +49,12 @@ def build_grid():
     return grid, cells
 
 
-def vtk_cells_per_second(grid, cells, repeats=3):
+def vtk_cells_per_second(grid, cells, repeats=5):
     length = math.sqrt(1.0 + 0.25 + 0.0625)
     plane = vtk.vtkPlane()
     plane.SetOrigin(0.5, 0.5, 0.5)
     plane.SetNormal(1.0 / length, 0.5 / length, 0.25 / length)
-    best = float("inf")
+    times = []
     polygons = 0
     for _ in range(repeats):
         cutter = vtk.vtkCutter()
@@ -61,29 +62,39 @@ def vtk_cells_per_second(grid, cells, repeats=3):
         cutter.SetCutFunction(plane)
         start = time.perf_counter()
         cutter.Update()
-        best = min(best, time.perf_counter() - start)
+        times.append(time.perf_counter() - start)
         polygons = cutter.GetOutput().GetNumberOfCells()
-    return cells / best, best, polygons
+    # The median, as for the benchmark: other work on the machine skews single runs.
+    median = sorted(times)[len(times) // 2]
+    return cells / median, median, polygons
 
 
 def ours(bench):
-    out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_repetitions=1"],
+    out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_repetitions=5",
+                          "--benchmark_report_aggregates_only=true"],
                          check=True, capture_output=True, text=True).stdout
     runs = json.loads(out)["benchmarks"]
-    return {r["name"]: r for r in runs if "items_per_second" in r}
+    return {r["run_name"]: r for r in runs if r.get("aggregate_name") == "median"}
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     grid, cells = build_grid()
+    # Debian's VTK may run its cutter on a thread pool (vtkSMPTools); it is
+    # timed both with its default threads and held to one.
+    smp = vtk.vtkSMPTools
+    print(f"VTK threads: {smp.GetBackend()} backend, {smp.GetEstimatedNumberOfThreads()} threads")
     vtk_rate, vtk_time, vtk_polygons = vtk_cells_per_second(grid, cells)
     print(f"vtkCutter: {cells} cells in {vtk_time * 1e3:.1f} ms, {vtk_rate / 1e6:.2f} M cells/s, "
           f"{vtk_polygons} output cells")
+    smp.Initialize(1)
+    one_rate, one_time, _ = vtk_cells_per_second(grid, cells)
+    print(f"vtkCutter on one thread: {one_time * 1e3:.1f} ms, {one_rate / 1e6:.2f} M cells/s")
     for name, run in ours(sys.argv[1]).items():
         rate = run["items_per_second"]
         print(f"{name}: {rate / 1e6:.2f} M cells/s, {int(run.get('polygons', 0))} polygons, "
-              f"ratio to VTK {rate / vtk_rate:.2f}")
+              f"ratio to VTK {rate / vtk_rate:.2f}, to VTK on one thread {rate / one_rate:.2f}")
 
 
 if __name__ == "__main__":

@@ -207,6 +207,7 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
         if (!CellPolygon(context, record, type, crossings) || crossings.size() < 3)
             continue;
         range.cells.push_back({cell, qint64(crossings.size())});
+        range.crossings.insert(range.crossings.end(), crossings.cbegin(), crossings.cend());
         range.vertices += crossings.size();
         range.triangles += crossings.size() - 2;
     }
@@ -242,6 +243,7 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         range.end = qMin(cellCount, range.begin + m_rangeCells);
         range.edges = range.vertices = range.triangles = 0;
         range.cells.clear();
+        range.crossings.clear();
     }
     const auto ranges = work.ranges.begin();
     QtConcurrent::blockingMap(ranges, ranges + rangeCount,
@@ -269,8 +271,10 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     if (vertexTotal > limit || firstTriangle + triangleTotal > limit || firstPolygon + polygonTotal > limit) {
         CDebugLog::Instance()->Log(QStringLiteral("Plane cut of %1 vertices is too large").arg(vertexTotal), 0);
         vertexTotal = polygonTotal = triangleTotal = 0;
-        for (auto range = ranges; range != ranges + rangeCount; ++range)
+        for (auto range = ranges; range != ranges + rangeCount; ++range) {
             range->cells.clear();
+            range->crossings.clear();
+        }
     }
 
     // Every list is sized once; the lists are sized side by side so that the
@@ -296,23 +300,18 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     QVector<qint64> *polygons = out.polygons->data() + firstPolygon;
     IVector3D *triangles = out.triangles->data() + firstTriangle;
     QtConcurrent::blockingMap(ranges, ranges + rangeCount, [&](const CUnstructuredCutWorkspace::SRange &range) {
-        QVector<SEdgeCrossing> crossings;
-        crossings.reserve(16);
         qint64 vertex = range.vertexBase;
         qint64 polygon = range.polygonBase;
         qint64 triangle = range.triangleBase;
+        const SEdgeCrossing *crossing = range.crossings.data();
         for (const CUnstructuredCutWorkspace::SCrossedCell &crossed : range.cells) {
-            const SCellRecord &record = records[crossed.cell];
-            CellPolygon(context, record, context.TypeOf(record.elementType), crossings);
-            Q_ASSERT(crossings.size() == crossed.vertices);
             const int size = int(crossed.vertices);
             QVector<qint64> loop(size);
-            for (int i = 0; i < size; ++i, ++vertex) {
-                const SEdgeCrossing &crossing = crossings[i];
-                points[vertex] = crossing.point;
-                firstEnds[vertex] = IVector3D(crossing.nodeA, 0, 0);
-                secondEnds[vertex] = IVector3D(crossing.nodeB, 0, 0);
-                weights[vertex] = crossing.weight;
+            for (int i = 0; i < size; ++i, ++vertex, ++crossing) {
+                points[vertex] = crossing->point;
+                firstEnds[vertex] = IVector3D(crossing->nodeA, 0, 0);
+                secondEnds[vertex] = IVector3D(crossing->nodeB, 0, 0);
+                weights[vertex] = crossing->weight;
                 loop[i] = vertex;
             }
             // The fan of FanTriangulate, written in place.

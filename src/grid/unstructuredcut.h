@@ -3,6 +3,7 @@
 // crossed cell, its vertices on the cell's edges.
 
 #include "core/geometry.h"
+#include "grid/drawvariables.h"
 #include "grid/unstructuredgrid.h"
 
 #include <QVector>
@@ -11,7 +12,6 @@
 
 class CGrid;
 class IGrid;
-struct SEdgeCrossing;
 
 // Where a cut writes: the caller's lists, as IGrid::IntersectPlane hands them over.
 struct SCutOutput
@@ -60,6 +60,7 @@ public:
         qint64 polygonBase = 0;
         qint64 triangleBase = 0;
         std::vector<SCrossedCell> cells; // crossed cells giving a polygon, in cell order
+        std::vector<SEdgeCrossing> crossings; // their polygons' vertices, one polygon after another
     };
     struct SKey
     {
