@@ -7,6 +7,8 @@ JOBS="${VORNA_JOBS:-$(nproc)}"
 # ccache hits across checkouts in other folders (CI clones afresh).
 export CCACHE_BASEDIR="$VORNA_ROOT"
 export CCACHE_NOHASHDIR=1
+# Without these ccache refuses every compile that uses a precompiled header.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 
 as_root() {
