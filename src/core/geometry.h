@@ -246,5 +246,9 @@ QDataStream &operator>>(QDataStream &s, IVector4D &v);
 QDataStream &operator<<(QDataStream &s, const DMatrix4x4 &m);
 QDataStream &operator>>(QDataStream &s, DMatrix4x4 &m);
 
+// Plain values whose default is all-zero bytes: lists of them grow and fill by memcpy and memset.
+Q_DECLARE_TYPEINFO(DVector3D, Q_PRIMITIVE_TYPE);
+Q_DECLARE_TYPEINFO(IVector3D, Q_PRIMITIVE_TYPE);
+
 Q_DECLARE_METATYPE(DVector3D)
 Q_DECLARE_METATYPE(IVector3D)

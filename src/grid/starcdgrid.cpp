@@ -1,0 +1,6 @@
+#include "grid/starcdgrid.h"
+
+CGridStarCDASCII::CGridStarCDASCII(UnstructuredGridReaderFactory readerFactory)
+    : CUnstructuredPointGrid(std::move(readerFactory))
+{
+}

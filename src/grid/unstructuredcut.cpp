@@ -1,0 +1,419 @@
+#include "grid/unstructuredcut.h"
+
+#include "core/debuglog.h"
+#include "grid/celltypes.h"
+#include "grid/grid.h"
+#include "grid/drawvariables.h"
+
+#include <QVarLengthArray>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+constexpr double ON_PLANE = 1e-9;
+constexpr int MAX_CELL_NODES = 8;
+constexpr qint64 VALUE_RANGE = 1 << 16;
+
+bool OnPlane(double v) { return std::fabs(v) <= ON_PLANE; }
+
+// Vertex key: (A, A) for a node on the plane, (B, B) likewise, else the edge.
+CUnstructuredCutWorkspace::SKey KeyOf(qint64 a, qint64 b, double weight)
+{
+    if (weight == 1.0)
+        return {a, a};
+    if (weight == 0.0)
+        return {b, b};
+    return {qMin(a, b), qMax(a, b)};
+}
+
+// Nodes on the plane that the current cell or polygon has already used.
+class COnPlaneNodes
+{
+public:
+    // True the first time a node is claimed.
+    bool Claim(qint64 node)
+    {
+        for (qint64 n : qAsConst(m_nodes))
+            if (n == node)
+                return false;
+        m_nodes.append(node);
+        return true;
+    }
+    void Clear() { m_nodes.clear(); }
+
+private:
+    QVarLengthArray<qint64, MAX_CELL_NODES> m_nodes;
+};
+
+// Insertion sort that never leaves the range, whatever the predicate does
+// with points that are not in convex position.
+template <typename Less>
+void GuardedSort(SEdgeCrossing *begin, SEdgeCrossing *end, Less less)
+{
+    for (SEdgeCrossing *i = begin + 1; i < end; ++i) {
+        SEdgeCrossing value = *i;
+        SEdgeCrossing *j = i;
+        while (j > begin && less(value, *(j - 1))) {
+            *j = *(j - 1);
+            --j;
+        }
+        *j = value;
+    }
+}
+
+// Adds the section points of one edge to a cell's crossings, each on-plane
+// node once per cell.
+void CutEdge(const CGrid &grid, qint64 A, qint64 B, double va, double vb, const DVector3D &pa, const DVector3D &pb,
+             COnPlaneNodes &onPlane, QVector<SEdgeCrossing> &crossings)
+{
+    const bool aOn = OnPlane(va);
+    const bool bOn = OnPlane(vb);
+    if (aOn && bOn)
+        return;
+    enum { None, PointA, PointB, Crossing } what = None;
+    if (va * vb < 0.0)
+        what = aOn ? PointA : bOn ? PointB : Crossing;
+    else if (aOn && vb > ON_PLANE)
+        what = PointA;
+    else if (bOn && va > ON_PLANE)
+        what = PointB;
+    if (what == None)
+        return;
+    if (what == PointA || what == PointB) {
+        const qint64 node = what == PointA ? A : B;
+        if (!onPlane.Claim(node))
+            return;
+    }
+    grid.AddEdgeCrossing(qMakePair(A, B), crossings, va, vb, pa, pb);
+}
+
+} // namespace
+
+struct CUnstructuredPlaneCut::SCellContext
+{
+    const SCellRecord *records = nullptr;
+    qint64 typeOfCode[CGNS_ELEMENT_CODE_COUNT];
+    const double *values = nullptr; // plane values of points 0 .. valueCount - 1
+    qint64 valueCount = 0;
+    const qint64 *nodeCounts = nullptr;
+    const qint64 *edgeCounts = nullptr;
+    const QVector<QVector<qint64>> *edgeTable = nullptr;
+
+    qint64 TypeOf(int code) const
+    {
+        return code >= 0 && code < CGNS_ELEMENT_CODE_COUNT ? typeOfCode[code] : qint64(CELL_NODE);
+    }
+};
+
+CUnstructuredPlaneCut::CUnstructuredPlaneCut(const CGrid &crossingGrid, const double plane[4],
+                                             const SCutPointSource &source, qint64 rangeCells)
+    : m_grid(crossingGrid)
+    , m_plane{plane[0], plane[1], plane[2], plane[3]}
+    , m_source(source)
+    , m_rangeCells(qMax<qint64>(rangeCells, 1))
+{
+}
+
+DVector3D CUnstructuredPlaneCut::Point(qint64 node) const
+{
+    if (m_source.x && node >= 0 && node < m_source.count)
+        return DVector3D(m_source.x[node], m_source.y[node], m_source.z[node]);
+    DVector3D p;
+    if (m_source.grid)
+        m_source.grid->GetCoordinates(node, p);
+    return p;
+}
+
+void CUnstructuredPlaneCut::ComputeValues(CUnstructuredCutWorkspace &work) const
+{
+    const qint64 n = m_source.x ? m_source.count : 0;
+    // Growing value-initialises only the new tail; a repeated cut reuses the pages.
+    if (qint64(work.values.size()) < n)
+        work.values.resize(size_t(n));
+    double *values = work.values.data();
+    std::vector<qint64> starts;
+    for (qint64 begin = 0; begin < n; begin += VALUE_RANGE)
+        starts.push_back(begin);
+    QtConcurrent::blockingMap(starts, [&](qint64 begin) {
+        const qint64 end = qMin(n, begin + VALUE_RANGE);
+        const double a = m_plane[0], b = m_plane[1], c = m_plane[2], d = m_plane[3];
+        const double *x = m_source.x, *y = m_source.y, *z = m_source.z;
+        for (qint64 p = begin; p < end; ++p)
+            values[p] = a * x[p] + b * y[p] + c * z[p] + d;
+    });
+}
+
+bool CUnstructuredPlaneCut::CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type,
+                                        QVector<SEdgeCrossing> &crossings) const
+{
+    crossings.resize(0);
+    const qint64 edgeCount = context.edgeCounts[type];
+    // A record shorter than its type has no usable edges.
+    if (edgeCount == 0 || record.nodeCount < context.nodeCounts[type])
+        return false;
+    const int used = int(context.nodeCounts[type]);
+    qint64 node[MAX_CELL_NODES];
+    double value[MAX_CELL_NODES];
+    DVector3D point[MAX_CELL_NODES];
+    for (int i = 0; i < used; ++i) {
+        node[i] = record.nodes[i] + record.nodeOffset;
+        point[i] = Point(node[i]);
+        value[i] = Value(point[i]);
+    }
+    COnPlaneNodes onPlane;
+    const QVector<qint64> &edges = (*context.edgeTable)[int(type)];
+    for (int e = 0; e + 1 < edges.size(); e += 2) {
+        const int a = int(edges[e]);
+        const int b = int(edges[e + 1]);
+        CutEdge(m_grid, node[a], node[b], value[a], value[b], point[a], point[b], onPlane, crossings);
+    }
+    if (crossings.size() >= 3) {
+        const SEdgeCrossingContext order{crossings[0].point, DVector3D(m_plane[0], m_plane[1], m_plane[2])};
+        GuardedSort(crossings.data() + 1, crossings.data() + crossings.size(),
+                    [&order](const SEdgeCrossing &p, const SEdgeCrossing &q) {
+                        return EdgeCrossingAngleLess(order, p, q);
+                    });
+    }
+    return true;
+}
+
+void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructuredCutWorkspace::SRange &range) const
+{
+    QVector<SEdgeCrossing> crossings;
+    crossings.reserve(16);
+    const double *values = context.values;
+    const qint64 valueCount = context.valueCount;
+    for (qint64 cell = range.begin; cell < range.end; ++cell) {
+        const SCellRecord &record = context.records[cell];
+        if (!record.nodes || record.nodeCount <= 0)
+            continue;
+        bool negative = false;
+        bool positive = false;
+        for (qint32 i = 0; i < record.nodeCount; ++i) {
+            const qint64 n = record.nodes[i] + record.nodeOffset;
+            const double v = n >= 0 && n < valueCount ? values[n] : Value(Point(n));
+            negative |= v <= 0.0;
+            positive |= v >= 0.0;
+        }
+        if (!negative || !positive)
+            continue;
+        const qint64 type = context.TypeOf(record.elementType);
+        range.edges += context.edgeCounts[type];
+        if (!CellPolygon(context, record, type, crossings) || crossings.size() < 3)
+            continue;
+        range.cells.push_back({cell, qint64(crossings.size())});
+        range.vertices += crossings.size();
+        range.triangles += crossings.size() - 2;
+    }
+}
+
+void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCount, CUnstructuredCutWorkspace &work,
+                                     SCutOutput &out) const
+{
+    // A copy of the type map as a flat table: lookups never touch the shared one.
+    SCellContext context;
+    context.records = records;
+    const QHash<int, qint64> map = GetCgnsCellTypeMap();
+    for (int code = 0; code < CGNS_ELEMENT_CODE_COUNT; ++code)
+        context.typeOfCode[code] = map.value(code, CELL_NODE);
+    context.nodeCounts = GetCellNodeCounts().constData();
+    context.edgeCounts = GetCellEdgeCounts().constData();
+    context.edgeTable = &GetCellEdgeTable();
+    if (!records)
+        cellCount = 0;
+
+    // Pass 1: plane values of the points, then the crossed cells of each range
+    // and the room their polygons need.
+    if (cellCount > 0)
+        ComputeValues(work);
+    context.values = work.values.data();
+    context.valueCount = m_source.x ? qMin<qint64>(m_source.count, qint64(work.values.size())) : 0;
+    const qint64 rangeCount = (cellCount + m_rangeCells - 1) / m_rangeCells;
+    if (qint64(work.ranges.size()) < rangeCount)
+        work.ranges.resize(size_t(rangeCount));
+    for (qint64 r = 0; r < rangeCount; ++r) {
+        CUnstructuredCutWorkspace::SRange &range = work.ranges[size_t(r)];
+        range.begin = r * m_rangeCells;
+        range.end = qMin(cellCount, range.begin + m_rangeCells);
+        range.edges = range.vertices = range.triangles = 0;
+        range.cells.clear();
+    }
+    const auto ranges = work.ranges.begin();
+    QtConcurrent::blockingMap(ranges, ranges + rangeCount,
+                              [&](CUnstructuredCutWorkspace::SRange &range) { ScanRange(context, range); });
+
+    // Where each range writes, as a single pass in cell order would number them.
+    qint64 edges = 0, vertexTotal = 0, polygonTotal = 0, triangleTotal = 0;
+    for (auto range = ranges; range != ranges + rangeCount; ++range) {
+        range->vertexBase = vertexTotal;
+        range->polygonBase = polygonTotal;
+        range->triangleBase = triangleTotal;
+        edges += range->edges;
+        vertexTotal += range->vertices;
+        polygonTotal += qint64(range->cells.size());
+        triangleTotal += range->triangles;
+    }
+
+    // Room is reported for every edge of the crossed cells, but only the
+    // vertices found are allocated: the caller trims to the count anyway, and
+    // lists of 3 x E points can pass what a QVector may hold on large cuts.
+    out.capacity = 3 * edges;
+    const int firstPolygon = out.polygons->size();
+    const int firstTriangle = out.triangles->size();
+    const qint64 limit = std::numeric_limits<int>::max() / qint64(sizeof(DVector3D));
+    if (vertexTotal > limit || firstTriangle + triangleTotal > limit || firstPolygon + polygonTotal > limit) {
+        CDebugLog::Instance()->Log(QStringLiteral("Plane cut of %1 vertices is too large").arg(vertexTotal), 0);
+        vertexTotal = polygonTotal = triangleTotal = 0;
+        for (auto range = ranges; range != ranges + rangeCount; ++range)
+            range->cells.clear();
+    }
+
+    // Every list is sized once; the lists are sized side by side so that the
+    // first touch of their pages is shared out too.
+    const int vertices = int(vertexTotal);
+    std::vector<int> lists = {0, 1, 2, 3, 4, 5};
+    QtConcurrent::blockingMap(lists, [&](int list) {
+        switch (list) {
+        case 0: out.points->resize(vertices); break;
+        case 1: out.firstEnds->resize(vertices); break;
+        case 2: out.secondEnds->resize(vertices); break;
+        case 3: out.weights->resize(vertices); break;
+        case 4: out.triangles->resize(firstTriangle + int(triangleTotal)); break;
+        default: out.polygons->resize(firstPolygon + int(polygonTotal)); break;
+        }
+    });
+
+    // Pass 2: each range writes its polygons at its own place.
+    DVector3D *points = out.points->data();
+    IVector3D *firstEnds = out.firstEnds->data();
+    IVector3D *secondEnds = out.secondEnds->data();
+    double *weights = out.weights->data();
+    QVector<qint64> *polygons = out.polygons->data() + firstPolygon;
+    IVector3D *triangles = out.triangles->data() + firstTriangle;
+    QtConcurrent::blockingMap(ranges, ranges + rangeCount, [&](const CUnstructuredCutWorkspace::SRange &range) {
+        QVector<SEdgeCrossing> crossings;
+        crossings.reserve(16);
+        qint64 vertex = range.vertexBase;
+        qint64 polygon = range.polygonBase;
+        qint64 triangle = range.triangleBase;
+        for (const CUnstructuredCutWorkspace::SCrossedCell &crossed : range.cells) {
+            const SCellRecord &record = records[crossed.cell];
+            CellPolygon(context, record, context.TypeOf(record.elementType), crossings);
+            Q_ASSERT(crossings.size() == crossed.vertices);
+            const int size = int(crossed.vertices);
+            QVector<qint64> loop(size);
+            for (int i = 0; i < size; ++i, ++vertex) {
+                const SEdgeCrossing &crossing = crossings[i];
+                points[vertex] = crossing.point;
+                firstEnds[vertex] = IVector3D(crossing.nodeA, 0, 0);
+                secondEnds[vertex] = IVector3D(crossing.nodeB, 0, 0);
+                weights[vertex] = crossing.weight;
+                loop[i] = vertex;
+            }
+            // The fan of FanTriangulate, written in place.
+            for (int k = 1; k + 1 < size; ++k)
+                triangles[triangle++] = IVector3D(loop[0], loop[k], loop[k + 1]);
+            polygons[polygon++] = std::move(loop);
+        }
+    });
+
+    out.count = vertexTotal;
+    out.ownedCount = 0;
+    if (out.ownedIndices) {
+        // The first vertex of each distinct point, in vertex order.
+        size_t size = 16;
+        while (size < size_t(vertexTotal) * 2)
+            size <<= 1;
+        work.keySlots.assign(size, CUnstructuredCutWorkspace::SKey{-1, -1});
+        work.owned.clear();
+        const size_t mask = size - 1;
+        CUnstructuredCutWorkspace::SKey *table = work.keySlots.data();
+        for (qint64 v = 0; v < vertexTotal; ++v) {
+            const CUnstructuredCutWorkspace::SKey key = KeyOf(firstEnds[v].x, secondEnds[v].x, weights[v]);
+            size_t h = size_t(quint64(key.a) * 0x9E3779B97F4A7C15ull ^ (quint64(key.b) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full);
+            h ^= h >> 29;
+            for (size_t i = h & mask;; i = (i + 1) & mask) {
+                CUnstructuredCutWorkspace::SKey &slot = table[i];
+                if (slot.a == -1 && slot.b == -1) {
+                    slot = key;
+                    work.owned.push_back(v);
+                    break;
+                }
+                if (slot.a == key.a && slot.b == key.b)
+                    break;
+            }
+        }
+        out.ownedIndices->resize(int(work.owned.size()));
+        std::copy(work.owned.begin(), work.owned.end(), out.ownedIndices->begin());
+        out.ownedCount = qint64(work.owned.size());
+    }
+}
+
+void CUnstructuredPlaneCut::CutPolygons(const QVector<QVector<qint64>> &polygons, SCutOutput &out) const
+{
+    // First pass: which polygons are crossed, and the room their sides need.
+    QVector<bool> crossed(polygons.size(), false);
+    qint64 sides = 0;
+    for (int p = 0; p < polygons.size(); ++p) {
+        bool negative = false, positive = false;
+        for (qint64 n : polygons[p]) {
+            const double v = Value(Point(n));
+            negative |= v <= 0.0;
+            positive |= v >= 0.0;
+        }
+        if (negative && positive) {
+            crossed[p] = true;
+            sides += polygons[p].size();
+        }
+    }
+    if (sides > std::numeric_limits<int>::max() / qint64(sizeof(DVector3D))) {
+        CDebugLog::Instance()->Log(QStringLiteral("Plane cut of %1 polygon sides is too large").arg(sides), 0);
+        crossed.fill(false);
+        sides = 0;
+    }
+    out.points->resize(int(sides));
+    out.firstEnds->resize(int(sides));
+    out.secondEnds->resize(int(sides));
+    out.weights->resize(int(sides));
+    out.capacity = 3 * sides;
+
+    qint64 vertex = 0;
+    QVector<SEdgeCrossing> crossings;
+    COnPlaneNodes onPlane;
+    for (int p = 0; p < polygons.size(); ++p) {
+        if (!crossed[p])
+            continue;
+        const QVector<qint64> &polygon = polygons[p];
+        crossings.resize(0);
+        onPlane.Clear();
+        for (int k = 0; k < polygon.size(); ++k) {
+            const qint64 A = polygon[k];
+            const qint64 B = polygon[(k + 1) % polygon.size()];
+            const DVector3D pa = Point(A);
+            const DVector3D pb = Point(B);
+            CutEdge(m_grid, A, B, Value(pa), Value(pb), pa, pb, onPlane, crossings);
+        }
+        if (crossings.isEmpty())
+            continue;
+        QVector<qint64> loop;
+        for (const SEdgeCrossing &crossing : qAsConst(crossings)) {
+            (*out.points)[int(vertex)] = crossing.point;
+            (*out.firstEnds)[int(vertex)] = IVector3D(crossing.nodeA, 0, 0);
+            (*out.secondEnds)[int(vertex)] = IVector3D(crossing.nodeB, 0, 0);
+            (*out.weights)[int(vertex)] = crossing.weight;
+            loop.append(vertex++);
+        }
+        FanTriangulate(loop, *out.triangles);
+        out.polygons->append(loop);
+    }
+    out.count = vertex;
+    out.points->resize(int(vertex));
+    out.firstEnds->resize(int(vertex));
+    out.secondEnds->resize(int(vertex));
+    out.weights->resize(int(vertex));
+}

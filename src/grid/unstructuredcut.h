@@ -1,0 +1,108 @@
+#pragma once
+// Plane cuts of unstructured cells and boundary polygons: one polygon per
+// crossed cell, its vertices on the cell's edges.
+
+#include "core/geometry.h"
+#include "grid/unstructuredgrid.h"
+
+#include <QVector>
+
+#include <vector>
+
+class CGrid;
+class IGrid;
+struct SEdgeCrossing;
+
+// Where a cut writes: the caller's lists, as IGrid::IntersectPlane hands them over.
+struct SCutOutput
+{
+    QVector<DVector3D> *points = nullptr;
+    QVector<IVector3D> *firstEnds = nullptr;
+    QVector<IVector3D> *secondEnds = nullptr;
+    QVector<double> *weights = nullptr;
+    QVector<IVector3D> *triangles = nullptr;
+    QVector<QVector<qint64>> *polygons = nullptr;
+    QVector<qint64> *ownedIndices = nullptr; // null: owned indices are not collected
+    qint64 capacity = 0;   // 3 x the edges of the crossed cells (or sides of the crossed polygons)
+    qint64 count = 0;      // vertices written
+    qint64 ownedCount = 0; // distinct points among them
+};
+
+// Where a cut reads point coordinates: the grid's own double arrays when it
+// has them (fast, read straight), else a grid's point accessor by node number.
+struct SCutPointSource
+{
+    const double *x = nullptr;
+    const double *y = nullptr;
+    const double *z = nullptr;
+    qint64 count = 0;          // points in the arrays
+    IGrid *grid = nullptr;     // accessor for nodes outside the arrays, or for every node without arrays
+};
+
+// Scratch memory of cell cuts, kept between cuts of one grid so that a
+// repeated cut touches no fresh pages. One cut uses it at a time.
+class CUnstructuredCutWorkspace
+{
+public:
+    struct SCrossedCell
+    {
+        qint64 cell;
+        qint64 vertices;
+    };
+    struct SRange
+    {
+        qint64 begin = 0;
+        qint64 end = 0;
+        qint64 edges = 0;    // edges of the crossed cells
+        qint64 vertices = 0; // polygon vertices
+        qint64 triangles = 0;
+        qint64 vertexBase = 0; // vertices, polygons and triangles of the ranges before
+        qint64 polygonBase = 0;
+        qint64 triangleBase = 0;
+        std::vector<SCrossedCell> cells; // crossed cells giving a polygon, in cell order
+    };
+    struct SKey
+    {
+        qint64 a;
+        qint64 b;
+    };
+
+    std::vector<double> values; // plane value of each point of the source arrays
+    std::vector<SRange> ranges;
+    std::vector<SKey> keySlots; // open-addressing set of vertex keys
+    std::vector<qint64> owned;
+};
+
+// The plane cut itself. The crossing points are made by the grid's
+// AddEdgeCrossing so that every grid weighs crossings alike.
+class CUnstructuredPlaneCut
+{
+public:
+    // Cells per parallel range; the output does not depend on it.
+    static constexpr qint64 DefaultRangeCells = 1 << 16;
+
+    CUnstructuredPlaneCut(const CGrid &crossingGrid, const double plane[4], const SCutPointSource &source,
+                          qint64 rangeCells = DefaultRangeCells);
+
+    // Cuts cells 0 .. cellCount - 1, in parallel over cell ranges; the output
+    // is the same as a single pass in cell order would give.
+    void CutCells(const SCellRecord *records, qint64 cellCount, CUnstructuredCutWorkspace &work,
+                  SCutOutput &out) const;
+    // Cuts polygons given by their node numbers, crossings kept in side order.
+    void CutPolygons(const QVector<QVector<qint64>> &polygons, SCutOutput &out) const;
+
+private:
+    struct SCellContext;
+    void ComputeValues(CUnstructuredCutWorkspace &work) const;
+    void ScanRange(const SCellContext &context, CUnstructuredCutWorkspace::SRange &range) const;
+    // The sorted section points of a crossed cell; false when its record has no usable edges.
+    bool CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type,
+                     QVector<SEdgeCrossing> &crossings) const;
+    DVector3D Point(qint64 node) const;
+    double Value(const DVector3D &p) const { return m_plane[0] * p.x + m_plane[1] * p.y + m_plane[2] * p.z + m_plane[3]; }
+
+    const CGrid &m_grid;
+    double m_plane[4];
+    SCutPointSource m_source;
+    qint64 m_rangeCells;
+};

@@ -1,0 +1,340 @@
+// Plane cuts of single unstructured cells of every type and of boundary polygons.
+#include "grid/celltypes.h"
+#include "grid/cgnsunsgrid.h"
+#include "grid/unstructuredcut.h"
+#include "frame/memorymanager.h"
+
+#include "unstructuredreaderdouble.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+Q_DECLARE_METATYPE(QVector<DVector3D>)
+Q_DECLARE_METATYPE(QVector<qint64>)
+
+namespace {
+
+struct SCut
+{
+    QVector<DVector3D> points;
+    QVector<IVector3D> first, second, triangles;
+    QVector<double> weights;
+    QVector<QVector<qint64>> polygons;
+    QVector<qint64> owned;
+    qint64 capacity = -1, count = -1, ownedCapacity = 0, ownedCount = -1;
+};
+
+// A CGNS grid loaded through the memory manager from in-memory data.
+class CLoadedGrid
+{
+public:
+    explicit CLoadedGrid(const STestGridData &data) : grid(TestReaderFactory(data))
+    {
+        CMemoryManager::Instance()->RegisterItem(&grid);
+        grid.Init(QStringLiteral("cells.cgns"), 1, IVector3D(data.points.size(), 1, 1), IVector3D(1, 1, 1), false);
+    }
+    SCut Cut(const double plane[4])
+    {
+        SCut c;
+        grid.IntersectPlane(plane, &c.points, &c.first, &c.second, &c.weights, &c.triangles, &c.polygons, &c.owned,
+                            IVector3D(), IVector3D(), IVector3D(), &c.capacity, &c.count, &c.ownedCapacity,
+                            &c.ownedCount, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+        return c;
+    }
+    CGridCGNS grid;
+};
+
+double FanArea(const SCut &cut)
+{
+    double area = 0.0;
+    for (const IVector3D &t : cut.triangles)
+        area += TriangleArea(cut.points[int(t.x)], cut.points[int(t.y)], cut.points[int(t.z)]);
+    return area;
+}
+
+STestGridData OneCell(int code, const QVector<DVector3D> &corners)
+{
+    STestGridData data;
+    data.points = corners;
+    STestCell cell;
+    cell.code = code;
+    for (int i = 0; i < corners.size(); ++i)
+        cell.nodes.append(i);
+    data.cells = {cell};
+    return data;
+}
+
+// The unit cube as n^3 hexahedra, each split into six tetrahedra about its main diagonal.
+STestGridData TetrahedralCube(int n)
+{
+    STestGridData data;
+    const int m = n + 1;
+    for (int k = 0; k < m; ++k)
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i < m; ++i)
+                data.points.append(DVector3D(double(i) / n, double(j) / n, double(k) / n));
+    static const int axes[6][2] = {{0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}};
+    const qint64 step[3] = {1, m, qint64(m) * m};
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const qint64 base = (qint64(k) * m + j) * m + i;
+                for (const auto &a : axes) {
+                    const int c = 3 - a[0] - a[1];
+                    const qint64 p1 = base + step[a[0]];
+                    const qint64 p2 = p1 + step[a[1]];
+                    data.cells.append({10, {base, p1, p2, p2 + step[c]}, 0});
+                }
+            }
+    return data;
+}
+
+bool SameCut(const SCut &a, const SCut &b)
+{
+    return a.points == b.points && a.first == b.first && a.second == b.second && a.weights == b.weights
+        && a.triangles == b.triangles && a.polygons == b.polygons && a.owned == b.owned && a.capacity == b.capacity
+        && a.count == b.count && a.ownedCount == b.ownedCount;
+}
+
+const QVector<DVector3D> kTet = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+const QVector<DVector3D> kPyramid = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 1}};
+const QVector<DVector3D> kPrism = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}};
+const QVector<DVector3D> kHex = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                 {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+
+} // namespace
+
+class TestCellCut : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void singleCell_data();
+    void singleCell();
+    void sharedFaceKeepsSeparateVertices();
+    void boundaryQuadGivesSegment();
+    void otherSourceGrid();
+    void cubeCutAnyPartition_data();
+    void cubeCutAnyPartition();
+};
+
+void TestCellCut::singleCell_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QVector<DVector3D>>("corners");
+    QTest::addColumn<QVector<double>>("plane");
+    QTest::addColumn<int>("vertices");   // polygon size, 0 for none
+    QTest::addColumn<int>("edges");      // edges counted for the output room, 0 when not crossed
+    QTest::addColumn<double>("area");
+    QTest::addColumn<int>("kind"); // 1: every vertex a cell node (weight 1 or 0); 0: every vertex inside an edge; 2: both
+
+    const double s = std::sqrt(3.0);
+    QTest::newRow("tetrahedron, one node on the plane") << 10 << kTet << QVector<double>{1, 1, 1, 0} << 0 << 6 << 0.0 << 1;
+    QTest::newRow("tetrahedron, three nodes on the plane") << 10 << kTet << QVector<double>{0, 0, 1, 0} << 3 << 6 << 0.5 << 1;
+    QTest::newRow("tetrahedron, three nodes on the plane, rest below") << 10 << kTet << QVector<double>{0, 0, -1, 0} << 0 << 6 << 0.0 << 1;
+    QTest::newRow("tetrahedron, middle") << 10 << kTet << QVector<double>{0, 0, 1, -0.5} << 3 << 6 << 0.125 << 0;
+    QTest::newRow("tetrahedron, missed") << 10 << kTet << QVector<double>{0, 0, 1, -2} << 0 << 0 << 0.0 << 0;
+    QTest::newRow("pyramid, middle") << 12 << kPyramid << QVector<double>{0, 0, 1, -0.5} << 4 << 8 << 0.25 << 0;
+    QTest::newRow("pyramid, through the apex") << 12 << kPyramid << QVector<double>{1, 0, 0, -0.5} << 3 << 8 << 0.5 << 2;
+    QTest::newRow("prism, across") << 14 << kPrism << QVector<double>{0, 0, 1, -0.5} << 3 << 9 << 0.5 << 0;
+    QTest::newRow("prism, along") << 14 << kPrism << QVector<double>{1, 0, 0, -0.5} << 4 << 9 << 0.5 << 0;
+    QTest::newRow("hexahedron, middle") << 17 << kHex << QVector<double>{0, 0, 1, -0.5} << 4 << 12 << 1.0 << 0;
+    QTest::newRow("hexahedron, diagonal through four nodes") << 17 << kHex << QVector<double>{1, -1, 0, 0} << 4 << 12 << std::sqrt(2.0) << 1;
+    QTest::newRow("hexahedron, hexagon") << 17 << kHex << QVector<double>{1 / s, 1 / s, 1 / s, -1.5 / s} << 6 << 12 << 0.75 * s << 0;
+    QTest::newRow("hexahedron, bottom face") << 17 << kHex << QVector<double>{0, 0, 1, 0} << 4 << 12 << 1.0 << 1;
+    QTest::newRow("quadrilateral, crossed") << 7 << kHex.mid(0, 4) << QVector<double>{1, 0, 0, -0.5} << 0 << 4 << 0.0 << 0;
+    QTest::newRow("triangle, crossed") << 5 << kTet.mid(0, 3) << QVector<double>{1, 0, 0, -0.5} << 0 << 3 << 0.0 << 0;
+    QTest::newRow("bar, crossed") << 3 << kTet.mid(0, 2) << QVector<double>{1, 0, 0, -0.5} << 0 << 1 << 0.0 << 0;
+    QTest::newRow("node on the plane") << 2 << kTet.mid(0, 1) << QVector<double>{1, 0, 0, 0} << 0 << 0 << 0.0 << 0;
+    QTest::newRow("second-order tetrahedron is a node") << 11 << (kTet + kTet + kTet.mid(0, 2)) << QVector<double>{0, 0, 1, -0.5} << 0 << 0 << 0.0 << 0;
+}
+
+void TestCellCut::singleCell()
+{
+    QFETCH(int, code);
+    QFETCH(QVector<DVector3D>, corners);
+    QFETCH(QVector<double>, plane);
+    QFETCH(int, vertices);
+    QFETCH(int, edges);
+    QFETCH(double, area);
+    QFETCH(int, kind);
+
+    CLoadedGrid loaded(OneCell(code, corners));
+    const SCut cut = loaded.Cut(plane.constData());
+
+    QCOMPARE(cut.capacity, qint64(3 * edges));
+    QCOMPARE(cut.points.size(), vertices);
+    QCOMPARE(cut.weights.size(), vertices);
+    QCOMPARE(cut.count, qint64(vertices));
+    QCOMPARE(cut.polygons.size(), vertices ? 1 : 0);
+    QCOMPARE(cut.triangles.size(), qMax(0, vertices - 2));
+    QCOMPARE(cut.ownedCount, qint64(vertices));
+    QCOMPARE(cut.owned.size(), vertices);
+    QVERIFY(std::fabs(FanArea(cut) - area) < 1e-12);
+
+    const DVector3D normal(plane[0], plane[1], plane[2]);
+    for (int v = 0; v < vertices; ++v) {
+        QCOMPARE(cut.polygons[0][v], qint64(v));
+        const DVector3D &p = cut.points[v];
+        QVERIFY(std::fabs(DotProduct(p, normal) + plane[3]) < 1e-12);
+        const double w = cut.weights[v];
+        const DVector3D expected = corners[int(cut.first[v].x)] * w + corners[int(cut.second[v].x)] * (1.0 - w);
+        QVERIFY((p - expected).Length() < 1e-12);
+        if (kind == 1)
+            QVERIFY(w == 1.0 || w == 0.0);
+        else if (kind == 0)
+            QVERIFY(w > 0.0 && w < 1.0);
+    }
+    // The polygon runs once around: every fan triangle turns the same way as the plane normal.
+    for (const IVector3D &t : cut.triangles) {
+        const DVector3D n = CrossProduct(cut.points[int(t.y)] - cut.points[int(t.x)],
+                                         cut.points[int(t.z)] - cut.points[int(t.x)]);
+        QVERIFY(DotProduct(n, normal) > 0.0);
+    }
+}
+
+void TestCellCut::sharedFaceKeepsSeparateVertices()
+{
+    STestGridData data;
+    data.points = kTet + QVector<DVector3D>{{1, 1, 1}};
+    data.cells = {{10, {0, 1, 2, 3}, 0}, {10, {1, 2, 3, 4}, 0}};
+    CLoadedGrid loaded(data);
+    const double plane[4] = {1, 0, 0, -0.25};
+    const SCut cut = loaded.Cut(plane);
+
+    QCOMPARE(cut.polygons.size(), 2);
+    QCOMPARE(cut.count, qint64(cut.polygons[0].size() + cut.polygons[1].size()));
+    // The shared face (1, 2, 3) is crossed on edges 1-2 and 1-3: two points common to both cells.
+    QSet<QPair<qint64, qint64>> keys;
+    for (int v = 0; v < cut.count; ++v)
+        keys.insert(qMakePair(qMin(cut.first[v].x, cut.second[v].x), qMax(cut.first[v].x, cut.second[v].x)));
+    QCOMPARE(qint64(keys.size()), cut.ownedCount);
+    QCOMPARE(cut.ownedCount, cut.count - 2);
+    for (qint64 v : cut.owned)
+        QVERIFY(v >= 0 && v < cut.count);
+}
+
+void TestCellCut::boundaryQuadGivesSegment()
+{
+    STestGridData data = OneCell(17, kHex);
+    CLoadedGrid loaded(data);
+    const double plane[4] = {1, 0, 0, -0.5};
+    QVector<QVector<qint64>> faces = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 3, 7, 4}};
+    SCut c;
+    loaded.grid.IntersectPolygons(plane, &c.points, &c.first, &c.second, &c.weights, &c.triangles, &c.polygons,
+                                  &c.owned, &faces, &c.capacity, &c.count, &c.ownedCapacity, &c.ownedCount,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    // Two crossed quadrilaterals, two section points each; the face at x = 0 is not crossed.
+    QCOMPARE(c.capacity, qint64(3 * 8));
+    QCOMPARE(c.count, qint64(4));
+    QCOMPARE(c.polygons.size(), 2);
+    QCOMPARE(c.polygons[0], (QVector<qint64>{0, 1}));
+    QCOMPARE(c.polygons[1], (QVector<qint64>{2, 3}));
+    QVERIFY(c.triangles.isEmpty());
+    QVERIFY(c.owned.isEmpty());
+    for (int v = 0; v < 4; ++v)
+        QCOMPARE(c.points[v].x, 0.5);
+}
+
+void TestCellCut::otherSourceGrid()
+{
+    // Coordinates come from the source grid by node number; here it is twice as large.
+    CLoadedGrid loaded(OneCell(17, kHex));
+    QVector<DVector3D> doubled;
+    for (const DVector3D &p : kHex)
+        doubled.append(p * 2.0);
+    CLoadedGrid source(OneCell(17, doubled));
+    const double plane[4] = {0, 0, 1, -1};
+    SCut c;
+    loaded.grid.IntersectPlane(plane, &c.points, &c.first, &c.second, &c.weights, &c.triangles, &c.polygons,
+                               &c.owned, IVector3D(), IVector3D(), IVector3D(), &c.capacity, &c.count,
+                               &c.ownedCapacity, &c.ownedCount, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               &source.grid);
+    QCOMPARE(c.count, qint64(4));
+    QVERIFY(std::fabs(FanArea(c) - 4.0) < 1e-12);
+}
+
+void TestCellCut::cubeCutAnyPartition_data()
+{
+    QTest::addColumn<QVector<double>>("plane");
+    QTest::addColumn<double>("area");
+    const double oblique = std::sqrt(1.0 + 0.25 + 0.0625);
+    QTest::newRow("between node layers") << QVector<double>{1, 0, 0, -0.37} << 1.0;
+    QTest::newRow("through a node layer") << QVector<double>{0, 1, 0, -0.4} << 1.0;
+    QTest::newRow("diagonal through nodes") << QVector<double>{1, 1, 0, -1} << std::sqrt(2.0);
+    QTest::newRow("oblique") << QVector<double>{1 / oblique, 0.5 / oblique, 0.25 / oblique, -0.875 / oblique}
+                             << oblique;
+}
+
+void TestCellCut::cubeCutAnyPartition()
+{
+    QFETCH(QVector<double>, plane);
+    QFETCH(double, area);
+
+    CLoadedGrid loaded(TetrahedralCube(5));
+    const SCut whole = loaded.Cut(plane.constData());
+    QVERIFY(std::fabs(FanArea(whole) - area) < 1e-12);
+    QCOMPARE(whole.points.size(), int(whole.count));
+
+    // Polygons follow the cell order, each turning with the normal; the
+    // owned indices name the first vertex of every distinct point.
+    const DVector3D normal(plane[0], plane[1], plane[2]);
+    qint64 next = 0;
+    for (const QVector<qint64> &polygon : whole.polygons)
+        for (qint64 v : polygon)
+            QCOMPARE(v, next++);
+    QCOMPARE(next, whole.count);
+    for (const IVector3D &t : whole.triangles) {
+        const DVector3D n = CrossProduct(whole.points[int(t.y)] - whole.points[int(t.x)],
+                                         whole.points[int(t.z)] - whole.points[int(t.x)]);
+        QVERIFY(DotProduct(n, normal) > 0.0);
+    }
+    QMap<QPair<qint64, qint64>, qint64> firstOfKey;
+    for (int v = 0; v < whole.count; ++v) {
+        const qint64 a = whole.first[v].x, b = whole.second[v].x;
+        const QPair<qint64, qint64> key = whole.weights[v] == 1.0 ? qMakePair(a, a)
+            : whole.weights[v] == 0.0                              ? qMakePair(b, b)
+                                                                   : qMakePair(qMin(a, b), qMax(a, b));
+        if (!firstOfKey.contains(key))
+            firstOfKey.insert(key, v);
+    }
+    QVector<qint64> expectedOwned = firstOfKey.values().toVector();
+    std::sort(expectedOwned.begin(), expectedOwned.end());
+    QCOMPARE(whole.owned, expectedOwned);
+    QCOMPARE(whole.ownedCount, qint64(expectedOwned.size()));
+
+    // Cutting range by range gives the same lists, whatever the ranges.
+    SCutPointSource source;
+    source.x = loaded.grid.GetDoubleCoordinates(0);
+    source.y = loaded.grid.GetDoubleCoordinates(1);
+    source.z = loaded.grid.GetDoubleCoordinates(2);
+    source.count = loaded.grid.GetPointCount();
+    source.grid = &loaded.grid;
+    CUnstructuredCutWorkspace work;
+    for (qint64 rangeCells : {1, 7, 64, 100000}) {
+        const CUnstructuredPlaneCut cut(loaded.grid, plane.constData(), source, rangeCells);
+        SCut ranged;
+        SCutOutput out;
+        out.points = &ranged.points;
+        out.firstEnds = &ranged.first;
+        out.secondEnds = &ranged.second;
+        out.weights = &ranged.weights;
+        out.triangles = &ranged.triangles;
+        out.polygons = &ranged.polygons;
+        out.ownedIndices = &ranged.owned;
+        cut.CutCells(loaded.grid.GetCellRecords(), loaded.grid.GetCellCount(), work, out);
+        ranged.capacity = out.capacity;
+        ranged.count = out.count;
+        ranged.ownedCount = out.ownedCount;
+        QVERIFY2(SameCut(ranged, whole), qPrintable(QStringLiteral("%1 cells per range").arg(rangeCells)));
+    }
+
+    // The grid's scratch kept from a different cut leaves no trace in the next.
+    const double other[4] = {0.2, 0.3, 1.0, -0.9};
+    loaded.Cut(other);
+    QVERIFY(SameCut(loaded.Cut(plane.constData()), whole));
+}
+
+QTEST_GUILESS_MAIN(TestCellCut)
+#include "tst_cellcut.moc"
