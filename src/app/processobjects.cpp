@@ -1,7 +1,9 @@
 #include "app/processobjects.h"
 
 #include "core/debuglog.h"
+#include "core/documenthost.h"
 #include "frame/drawablemanager.h"
+#include "frame/framedocumenthost.h"
 #include "frame/moduleregistry.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
@@ -17,6 +19,10 @@ void ConstructProcessObjects()
     CSimulationManager::Instance();
     CSelectableManager::Instance();
     CWidgetManager::Instance();
+    // Made after the managers it forwards to, so it is destroyed, and removes
+    // itself, before any of them.
+    static CFrameDocumentHost host;
+    DocumentHost::Install(&host);
     CDebugLog::Instance();
     CModuleRegistry::Instance();
 }

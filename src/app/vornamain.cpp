@@ -3,6 +3,7 @@
 #include "app/processobjects.h"
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
+#include "frame/widgetprompt.h"
 
 #include <QApplication>
 #include <QFont>
@@ -49,8 +50,31 @@ void ReportEscapedException(const char *what)
     std::fflush(stderr);
 }
 
+// Puts the dialogs in front of the model's questions for as long as it lives.
+// Only the interactive road has one: the batch road keeps the logging
+// service, so that no batch run waits for an answer.
+class CInstalledWidgetPrompts
+{
+public:
+    CInstalledWidgetPrompts()
+        : m_previous(Prompt::Install(&m_service))
+    {
+    }
+    ~CInstalledWidgetPrompts() { Prompt::Install(m_previous); }
+
+    CInstalledWidgetPrompts(const CInstalledWidgetPrompts &) = delete;
+    CInstalledWidgetPrompts &operator=(const CInstalledWidgetPrompts &) = delete;
+
+private:
+    CWidgetPromptService m_service;
+    IPromptService *m_previous;
+};
+
 int RunInteractive(int argc, char **argv, const EntryWindowFactory &makeWindow)
 {
+    // Made before the window, which may ask something while it is built, and
+    // removed after it.
+    const CInstalledWidgetPrompts prompts;
     std::unique_ptr<IEntryWindow> window = makeWindow();
     window->ShowRestored();
     if (argc == 2)

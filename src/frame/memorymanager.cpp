@@ -293,6 +293,17 @@ IVector3D CMemoryManager::GetMemoryStatus() const
     return IVector3D(machine.total, machine.available, m_total.load());
 }
 
+void CMemoryManager::ClearDataCaches()
+{
+    QVector<IDataCacheOwner *> owners;
+    {
+        QMutexLocker locker(&m_mutex);
+        owners = m_cacheOwners;
+    }
+    for (IDataCacheOwner *owner : qAsConst(owners))
+        owner->ClearDataCaches();
+}
+
 void CMemoryManager::AddCacheOwner(IDataCacheOwner *owner)
 {
     QMutexLocker locker(&m_mutex);

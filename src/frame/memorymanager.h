@@ -63,6 +63,8 @@ public:
     // x total and y available physical memory of the machine, z the manager's total.
     IVector3D GetMemoryStatus() const;
 
+    // Empties the registered per-file caches and unloads nothing.
+    void ClearDataCaches();
     void AddCacheOwner(IDataCacheOwner *owner);
     void RemoveCacheOwner(IDataCacheOwner *owner);
 

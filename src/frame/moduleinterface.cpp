@@ -1,5 +1,9 @@
 #include "frame/moduleinterface.h"
 
+#include "frame/memorymanager.h"
+#include "frame/simulationmanager.h"
+#include "frame/widgetmanager.h"
+
 #include <QAction>
 #include <QDockWidget>
 #include <QMenu>
@@ -185,6 +189,33 @@ int CModuleInterface::GetBitIndex(qint64 mask) const
 bool CModuleInterface::IsGroupedCategory(qint64) const
 {
     return false;
+}
+
+void CModuleInterface::UpdateViewer(qint64 viewerId)
+{
+    CWidgetManager::Instance()->UpdateViewer(viewerId, false, true);
+}
+
+qint64 CModuleInterface::GetActiveViewerId() const
+{
+    return CWidgetManager::Instance()->GetActiveViewerId();
+}
+
+qint64 CModuleInterface::GetActiveSimulationId() const
+{
+    return CWidgetManager::Instance()->GetActiveSimulationId();
+}
+
+ISimulation *CModuleInterface::GetActiveSimulation() const
+{
+    return CSimulationManager::Instance()->GetSimulation(GetActiveSimulationId());
+}
+
+void CModuleInterface::ClearDataCaches()
+{
+    // The grid and solution managers live in layers above the frame; they
+    // register their caches with the memory manager.
+    CMemoryManager::Instance()->ClearDataCaches();
 }
 
 QAction *CModuleInterface::CreateAction(const QString &iconPath, const QString &text,

@@ -129,7 +129,19 @@ public:
 
     bool IsGroupedCategory(qint64 mask) const override;
 
+    // Redraws the viewer and its controls.
+    virtual void UpdateViewer(qint64 viewerId);
+    // The main window's active viewer and its active simulation; -1 without
+    // a main window.
+    virtual qint64 GetActiveViewerId() const;
+    virtual qint64 GetActiveSimulationId() const;
+    // The open simulation under the active simulation id; null when none.
+    virtual ISimulation *GetActiveSimulation() const;
+
 protected:
+    // Empties the per-file caches of grid and solution data, so that a
+    // simulation opened or reloaded next reads its files afresh.
+    void ClearDataCaches();
     // A new action appended to the module's actions; the tool tip falls back
     // to the text.
     QAction *CreateAction(const QString &iconPath, const QString &text, const QString &toolTip);

@@ -1,10 +1,17 @@
 #include "grid/gridmask.h"
 
 #include "frame/memorymanager.h"
+#include "grid/cgnsunsgrid.h"
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridformat.h"
 #include "grid/gridio/gridio.h"
+#include "grid/starcdgrid.h"
 #include "grid/structuredblock.h"
+
+CGridMask::CGridMask(UnstructuredGridReaderFactory unstructuredReaders)
+    : m_unstructuredReaders(std::move(unstructuredReaders))
+{
+}
 
 CGridMask::~CGridMask()
 {
@@ -34,6 +41,15 @@ void CGridMask::MakeReady()
             grid = new CGridDoublePrecision(MakeGridFileReaderFactory());
         else
             grid = new CGridSinglePrecision(MakeGridFileReaderFactory());
+    } else {
+        CUnstructuredPointGrid *zone = nullptr;
+        if (code == GridFormat_StarCDText)
+            zone = new CGridStarCDASCII(m_unstructuredReaders);
+        else if (code == GridFormat_UnstructuredCgns)
+            zone = new CGridCGNS(m_unstructuredReaders);
+        if (zone)
+            zone->SetPrecision(1);
+        grid = zone;
     }
     m_creationAllowed = grid != nullptr;
     if (!grid)

@@ -4,13 +4,16 @@
 // grid that holds the data, then forwards to it.
 
 #include "grid/grid.h"
+#include "grid/unstructuredgridreader.h"
 
 #include <atomic>
 
 class CGridMask : public CGrid
 {
 public:
-    CGridMask() = default;
+    // unstructuredReaders makes the reader of an unstructured zone's file
+    // for each load of its concrete grid; without one such loads fail.
+    explicit CGridMask(UnstructuredGridReaderFactory unstructuredReaders = {});
     // Deletes the concrete grid, which unregisters itself.
     ~CGridMask() override;
 
@@ -50,6 +53,7 @@ public:
     qint64 GetMemoryItemId() const override;
 
 private:
+    UnstructuredGridReaderFactory m_unstructuredReaders;
     std::atomic<IGrid *> m_concrete{nullptr};
     bool m_creationAllowed = true;
 };

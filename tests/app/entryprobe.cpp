@@ -3,8 +3,12 @@
 
 #include "app/processobjects.h"
 #include "app/vornamain.h"
+#include "core/documenthost.h"
+#include "core/prompt.h"
+#include "frame/framedocumenthost.h"
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
+#include "frame/widgetprompt.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -24,9 +28,19 @@ void PrintLine(const QString &text)
     std::fflush(stdout);
 }
 
+// Which prompt service and document host are installed.
+void PrintServices()
+{
+    PrintLine(dynamic_cast<CWidgetPromptService *>(Prompt::Service()) ? QStringLiteral("prompts: dialogs")
+                                                                      : QStringLiteral("prompts: other"));
+    PrintLine(dynamic_cast<CFrameDocumentHost *>(DocumentHost::Get()) ? QStringLiteral("host: frame")
+                                                                      : QStringLiteral("host: other"));
+}
+
 // Batch commands (argv[2]): "exit N" returns N, "throw" and "throw-other"
 // throw, "args" prints every argument, "initialize" runs the module
-// initialisation again and prints how often this module was initialised.
+// initialisation again and prints how often this module was initialised,
+// "services" prints the installed prompt service and document host.
 class CProbeModule : public CPlainModule
 {
 public:
@@ -51,6 +65,10 @@ public:
                 PrintLine(QString::fromUtf8(argv[i]));
             return 0;
         }
+        if (command == "services") {
+            PrintServices();
+            return 0;
+        }
         if (command == "initialize") {
             InitializeModules(GetModuleRegistry());
             PrintLine(QString::number(m_initializeCount));
@@ -73,7 +91,13 @@ public:
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
 
-    void SlotOpenSimulation(const QString &path) override { PrintLine(QStringLiteral("open:") + path); }
+    // The path "?services" also prints the installed services.
+    void SlotOpenSimulation(const QString &path) override
+    {
+        PrintLine(QStringLiteral("open:") + path);
+        if (path == QLatin1String("?services"))
+            PrintServices();
+    }
 };
 
 } // namespace

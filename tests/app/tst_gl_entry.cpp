@@ -76,6 +76,8 @@ private slots:
     void interactiveRoad_data();
     void interactiveRoad();
     void interactiveWindowStaysOpen();
+    void servicesOfEachRoad_data();
+    void servicesOfEachRoad();
     void missingOpenGlIsAFailure_data();
     void missingOpenGlIsAFailure();
 };
@@ -222,6 +224,28 @@ void TestGlEntry::interactiveWindowStaysOpen()
     QCOMPARE(process.state(), QProcess::Running);
     process.kill();
     process.waitForFinished();
+}
+
+void TestGlEntry::servicesOfEachRoad_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+
+    // Questions on the interactive road open dialogs; a batch run must never
+    // wait for an answer.
+    QTest::newRow("interactive") << QStringList{"?services"}
+                                 << "shown\nopen:?services\nprompts: dialogs\nhost: frame\n";
+    QTest::newRow("batch") << QStringList{"Probe", "services"} << "prompts: other\nhost: frame\n";
+}
+
+void TestGlEntry::servicesOfEachRoad()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    const SRun run = Run(kProbe, arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, expected);
 }
 
 void TestGlEntry::missingOpenGlIsAFailure_data()

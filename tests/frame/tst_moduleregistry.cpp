@@ -1,5 +1,9 @@
+#include "doubles/managerdoubles.h"
+
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
+#include "frame/simulationmanager.h"
+#include "frame/widgetmanager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,6 +63,33 @@ public:
     void AddExport(QAction *action) { m_exportActions.append(action); }
 };
 
+// A main window whose active pane shows the viewer the test chooses.
+class CActiveMainWindow : public QWidget, public IMainWindow
+{
+public:
+    qint64 GetActiveViewerId() const override { return activeViewer; }
+    qint64 GetActiveSimulationId(qint64 viewerId) const override
+    {
+        return CSimulationManager::Instance()->GetActiveSimulationId(viewerId);
+    }
+    void UpdateViewer(qint64 viewerId, bool flag, bool controls) override
+    {
+        updates.append(QStringLiteral("%1 %2 %3").arg(viewerId).arg(flag).arg(controls));
+    }
+    void SetViewerUpdatesSuspended(qint64, bool) override {}
+    void NotifyViewerChanged(qint64) override {}
+    void NotifyViewerItemsChanged(qint64, qint64, qint64) override {}
+    void ShowStatusMessage(const QString &) override {}
+    void SlotTerminalRun() override {}
+    void EmitRefreshDockWidgets() override {}
+    void SetActivePaneMouseMode(OglMouseMode_e) override {}
+    void UpdateUndoRedoActions() override {}
+    void Shutdown() override {}
+
+    qint64 activeViewer = -1;
+    QStringList updates;
+};
+
 } // namespace
 
 class TestModuleRegistry : public QObject
@@ -82,6 +113,12 @@ private slots:
     void actionToolTip();
     void hideUiHidesEverything();
     void actionsAreDeletedWithModule();
+    void activeSimulationComesFromTheManagers_data();
+    void activeSimulationComesFromTheManagers();
+
+private:
+    // The widget manager keeps the first main window: one for the run.
+    std::unique_ptr<CActiveMainWindow> m_window;
 };
 
 void TestModuleRegistry::createModulesFillsOnce()
@@ -389,6 +426,60 @@ void TestModuleRegistry::actionsAreDeletedWithModule()
     QVERIFY(!toggle);
     // The toolbar is not the module's to delete.
     QVERIFY(toolBar);
+}
+
+void TestModuleRegistry::activeSimulationComesFromTheManagers_data()
+{
+    QTest::addColumn<qint64>("activeViewer");
+    QTest::addColumn<bool>("closeFirst");
+    QTest::addColumn<bool>("expectSimulation");
+
+    QTest::newRow("pane showing the simulation") << qint64(4) << false << true;
+    QTest::newRow("simulation closed") << qint64(4) << true << false;
+    QTest::newRow("pane of an empty viewer") << qint64(9) << false << false;
+    QTest::newRow("no active pane") << qint64(-1) << false << false;
+}
+
+void TestModuleRegistry::activeSimulationComesFromTheManagers()
+{
+    QFETCH(qint64, activeViewer);
+    QFETCH(bool, closeFirst);
+    QFETCH(bool, expectSimulation);
+
+    CUiModule module;
+    if (!m_window) {
+        // Before any main window exists nothing is active and redraws go nowhere.
+        QCOMPARE(module.GetActiveViewerId(), qint64(-1));
+        QCOMPARE(module.GetActiveSimulationId(), qint64(-1));
+        QVERIFY(!module.GetActiveSimulation());
+        module.UpdateViewer(4);
+        m_window.reset(new CActiveMainWindow);
+        CWidgetManager::Instance()->RegisterWidget(m_window.get(), CWidgetManager::Widget_MainWindow);
+    }
+    m_window->activeViewer = activeViewer;
+    m_window->updates.clear();
+
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    // A simulation in another viewer is not the active one.
+    auto *other = new CFakeSimulation(QStringLiteral("other"));
+    simulations->SetActiveSimulation(5, simulations->AddSimulation(other, 5));
+    auto *simulation = new CFakeSimulation(QStringLiteral("shown"));
+    const qint64 id = simulations->AddSimulation(simulation, 4);
+    simulations->SetActiveSimulation(4, id);
+    if (closeFirst)
+        simulations->CloseSimulationInViewer(id, 4);
+
+    QCOMPARE(module.GetActiveViewerId(), activeViewer);
+    QCOMPARE(module.GetActiveSimulationId(), expectSimulation ? id : qint64(-1));
+    QCOMPARE(module.GetActiveSimulation(), expectSimulation ? static_cast<ISimulation *>(simulation) : nullptr);
+
+    // The module's redraw keeps the viewer's controls up to date.
+    module.UpdateViewer(activeViewer);
+    QCOMPARE(m_window->updates, QStringList{QStringLiteral("%1 0 1").arg(activeViewer)});
+
+    for (const qint64 viewerId : simulations->GetViewerIds())
+        simulations->RemoveViewer(viewerId);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QTEST_MAIN(TestModuleRegistry)

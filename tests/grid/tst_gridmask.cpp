@@ -5,8 +5,11 @@
 #include "grid/flippedgrid.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridmask.h"
+#include "grid/starcdgrid.h"
 #include "grid/structuredblock.h"
 #include "grid/transformgrid.h"
+
+#include "unstructuredreaderdouble.h"
 
 #include <QFile>
 #include <QProcess>
@@ -143,6 +146,94 @@ private slots:
             QCOMPARE(placed.GetMemoryItemId(), id);
             QCOMPARE(placed.GetBaseGrid(), static_cast<IGrid *>(&flipped));
         }
+    }
+
+    void unstructuredZoneGetsTheGridOfItsFile_data()
+    {
+        QTest::addColumn<QString>("kind"); // of the file and of the grid it should give
+        QTest::addColumn<int>("filedCode"); // a code detection filed before, 0 for none
+        QTest::newRow("Star-CD vertex file") << "star" << 0;
+        QTest::newRow("file filed as unstructured CGNS") << "cgns" << 46;
+        QTest::newRow("file filed as Star-CD") << "star" << 45;
+        QTest::newRow("structured file") << "none" << 2;
+        QTest::newRow("unrecognised file") << "none" << 0;
+    }
+
+    void unstructuredZoneGetsTheGridOfItsFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, filedCode);
+        QTemporaryDir dir;
+        QString file = dir.filePath(QStringLiteral("zone"));
+        if (kind == "star" && filedCode == 0) {
+            // Fixed 64-byte vertex lines starting at vertex 1.
+            QByteArray vertices;
+            for (int n = 1; n <= 4; ++n)
+                vertices += QByteArray::number(n).rightJustified(9) + QByteArray(" 0.0 0.0 0.0").leftJustified(54) + '\n';
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(vertices), qint64(vertices.size()));
+        } else if (filedCode == 0) {
+            file = Fixture("two_blocks_code2.xyz");
+        } else {
+            CGridFileCaches::Instance()->StoreFormatCode(file, filedCode);
+        }
+
+        STestGridData data;
+        data.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
+        // Star-CD grids hold boundary vertices and no cells.
+        if (kind == "cgns")
+            data.cells = {{10, {0, 1, 2, 3}, 0}, {10, {1, 2, 3, 4}, 0}};
+        data.boundaryNames = QStringList{QStringLiteral("wall")};
+        data.boundaryFaces = {{{0, 1, 2}}};
+        int reads = 0;
+        data.reads = &reads;
+
+        CGridMask mask(TestReaderFactory(data));
+        mask.Init(file, 0, IVector3D(5, 1, 1), IVector3D(1, 1, 1), false);
+        mask.SetId(23);
+        mask.MakeReady();
+        const qint64 id = mask.GetMemoryItemId();
+        mask.MakeReady();
+        CProbeItem probe;
+        CMemoryManager::Instance()->RegisterItem(&probe);
+        CMemoryManager::Instance()->UnregisterItem(&probe);
+
+        QVERIFY(mask.IsReady());
+        QCOMPARE(mask.GetGridType(), 0);
+        QCOMPARE(mask.GetPrecision(), 0);
+        IGrid *concrete = mask.GetConcreteGrid();
+        QCOMPARE(dynamic_cast<CGridStarCDASCII *>(concrete) != nullptr, kind == "star");
+        QCOMPARE(dynamic_cast<CGridCGNS *>(concrete) != nullptr, kind == "cgns");
+        if (kind == "none") {
+            QVERIFY(!concrete);
+            QCOMPARE(id, qint64(-1));
+            QCOMPARE(mask.GetBaseGrid(), static_cast<IGrid *>(&mask));
+            QCOMPARE(mask.GetPoint(IVector3D(2, 1, 1)), DVector3D());
+            QCOMPARE(reads, 0);
+            return;
+        }
+        // Made and registered once, not loaded yet.
+        QCOMPARE(probe.GetId(), id + 1);
+        QCOMPARE(CMemoryManager::Instance()->GetItem(id, false), dynamic_cast<IMemoryItem *>(concrete));
+        QCOMPARE(reads, 0);
+        QCOMPARE(concrete->GetPrecision(), 1);
+        QCOMPARE(concrete->GetGridType(), 2);
+        QCOMPARE(concrete->GetId(), qint64(23));
+        QCOMPARE(concrete->GetName(), file);
+        QCOMPARE(mask.GetBaseGrid(), concrete);
+        QCOMPARE(mask.GetBlocks(), QVector<IGrid *>{concrete});
+
+        // The zone's data load on first use, through every layer.
+        CFlippedGrid flipped(&mask);
+        CTransformGrid placed(&flipped, STransform());
+        QCOMPARE(placed.GetPoint(IVector3D(5, 1, 1)), DVector3D(1, 1, 1));
+        QCOMPARE(mask.GetPoint(IVector3D(2, 1, 1)), DVector3D(1, 0, 0));
+        QCOMPARE(reads, 1);
+        QCOMPARE(mask.GetPointCount(), qint64(5));
+        QCOMPARE(mask.GetCellCount(), qint64(data.cells.size()));
+        QCOMPARE(*mask.GetBoundaryNameList(true), QStringList{QStringLiteral("wall")});
+        QCOMPARE(placed.GetMemoryItemId(), id);
     }
 
     void aBlockThatDoesNotMatchItsFileReadsZeros()

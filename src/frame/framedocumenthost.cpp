@@ -1,0 +1,78 @@
+#include "frame/framedocumenthost.h"
+
+#include "frame/mainwindowinterface.h"
+#include "frame/process.h"
+#include "frame/selectablemanager.h"
+#include "frame/simulationmanager.h"
+#include "frame/widgetmanager.h"
+
+CFrameDocumentHost::~CFrameDocumentHost()
+{
+    if (DocumentHost::Get() == this)
+        DocumentHost::Install(nullptr);
+}
+
+ISimulation *CFrameDocumentHost::GetSimulation(qint64 simulationId) const
+{
+    return CSimulationManager::Instance()->GetSimulation(simulationId);
+}
+
+QList<qint64> CFrameDocumentHost::GetViewersOfSimulation(qint64 simulationId) const
+{
+    return CSimulationManager::Instance()->GetViewersOfSimulation(simulationId);
+}
+
+void CFrameDocumentHost::EmitSimulationNameChanged(qint64 simulationId)
+{
+    CSimulationManager::Instance()->SlotSimulationNameChanged(simulationId);
+}
+
+ISolverProcess *CFrameDocumentHost::GetProcess(qint64 simulationId) const
+{
+    return CSimulationManager::Instance()->GetProcess(simulationId);
+}
+
+QList<ISelectable *> CFrameDocumentHost::GetSelectables(qint64 viewerId, qint64 simulationId, qint64 mask,
+                                                        bool maskResolved) const
+{
+    return CSelectableManager::Instance()->GetSelectables(viewerId, simulationId, mask, maskResolved);
+}
+
+QList<ISelectable *> CFrameDocumentHost::GetSelectablesOfSubItem(qint64 viewerId, qint64 simulationId,
+                                                                 qint64 itemId, qint64 mask) const
+{
+    return CSelectableManager::Instance()->GetSelectablesOfSubItem(viewerId, simulationId, itemId, mask);
+}
+
+ISelectable *CFrameDocumentHost::GetSelectable(qint64 viewerId, qint64 simulationId, qint64 selectableId) const
+{
+    return CSelectableManager::Instance()->GetSelectable(viewerId, simulationId, selectableId);
+}
+
+void CFrameDocumentHost::DeleteSelectable(ISelectable *selectable, bool destroy)
+{
+    CSelectableManager::Instance()->DeleteSelectable(selectable, destroy);
+}
+
+void CFrameDocumentHost::UpdateSelectable(ISelectable *selectable)
+{
+    CSelectableManager::Instance()->UpdateSelectable(selectable);
+}
+
+ISelectable *CFrameDocumentHost::CreateItemSelectable(qint64, qint64, qint64, qint64)
+{
+    // The item selectables live in a layer that is not part of the program yet.
+    return nullptr;
+}
+
+void CFrameDocumentHost::UpdateViewer(qint64 viewerId, bool flag, bool updateControls)
+{
+    CWidgetManager::Instance()->UpdateViewer(viewerId, flag, updateControls);
+}
+
+void CFrameDocumentHost::UpdateUndoRedoActions()
+{
+    QWidget *widget = CWidgetManager::Instance()->GetWidget(CWidgetManager::Widget_MainWindow);
+    if (auto *window = dynamic_cast<IMainWindow *>(widget))
+        window->UpdateUndoRedoActions();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The frame's document host: what items and simulation documents ask of the
+// managers above them, answered by the process-wide simulation, selectable
+// and widget managers.
+
+#include "core/documenthost.h"
+
+class CFrameDocumentHost : public IDocumentHost
+{
+public:
+    CFrameDocumentHost() = default;
+    // Removes itself when it is still the installed host, so that nothing
+    // reaches a destroyed host.
+    ~CFrameDocumentHost() override;
+
+    CFrameDocumentHost(const CFrameDocumentHost &) = delete;
+    CFrameDocumentHost &operator=(const CFrameDocumentHost &) = delete;
+
+    ISimulation *GetSimulation(qint64 simulationId) const override;
+    QList<qint64> GetViewersOfSimulation(qint64 simulationId) const override;
+    void EmitSimulationNameChanged(qint64 simulationId) override;
+    ISolverProcess *GetProcess(qint64 simulationId) const override;
+
+    QList<ISelectable *> GetSelectables(qint64 viewerId, qint64 simulationId, qint64 mask,
+                                        bool maskResolved) const override;
+    QList<ISelectable *> GetSelectablesOfSubItem(qint64 viewerId, qint64 simulationId, qint64 itemId,
+                                                 qint64 mask) const override;
+    ISelectable *GetSelectable(qint64 viewerId, qint64 simulationId, qint64 selectableId) const override;
+    void DeleteSelectable(ISelectable *selectable, bool destroy) override;
+    void UpdateSelectable(ISelectable *selectable) override;
+
+    ISelectable *CreateItemSelectable(qint64 selectableType, qint64 simulationId, qint64 viewerId,
+                                      qint64 itemId) override;
+
+    void UpdateViewer(qint64 viewerId, bool flag, bool updateControls) override;
+    void UpdateUndoRedoActions() override;
+};
