@@ -5,6 +5,7 @@
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridformat.h"
 #include "grid/gridio/gridio.h"
+#include "grid/gridio/unscgnsgridadapter.h"
 #include "grid/starcdgrid.h"
 #include "grid/structuredblock.h"
 
@@ -42,11 +43,14 @@ void CGridMask::MakeReady()
         else
             grid = new CGridSinglePrecision(MakeGridFileReaderFactory());
     } else {
+        // Without a factory of its own the zone reads its file.
+        const UnstructuredGridReaderFactory readers =
+            m_unstructuredReaders ? m_unstructuredReaders : MakeUnstructuredGridFileReaderFactory();
         CUnstructuredPointGrid *zone = nullptr;
         if (code == GridFormat_StarCDText)
-            zone = new CGridStarCDASCII(m_unstructuredReaders);
+            zone = new CGridStarCDASCII(readers);
         else if (code == GridFormat_UnstructuredCgns)
-            zone = new CGridCGNS(m_unstructuredReaders);
+            zone = new CGridCGNS(readers);
         if (zone)
             zone->SetPrecision(1);
         grid = zone;

@@ -236,6 +236,21 @@ private slots:
         QCOMPARE(placed.GetMemoryItemId(), id);
     }
 
+    void zoneWithoutAFactoryReadsItsFile()
+    {
+        // The file reader is the default: a Star-CD zone loads its vertices.
+        const QString file = QStringLiteral(VORNA_TEST_DATA_DIR "/starcd/cube.vrt");
+        CGridMask mask;
+        mask.Init(file, 0, IVector3D(8, 1, 1), IVector3D(1, 1, 1), false);
+        mask.SetId(31);
+        mask.MakeReady();
+        IGrid *concrete = mask.GetConcreteGrid();
+        QVERIFY(dynamic_cast<CGridStarCDASCII *>(concrete));
+        QCOMPARE(mask.GetPoint(IVector3D(1, 1, 1)), DVector3D(0.5, -2.0, 0.0));
+        QCOMPARE(mask.GetPoint(IVector3D(7, 1, 1)), DVector3D(1.5, -1.0, 3.0));
+        QCOMPARE(concrete->GetPointCount(), qint64(8));
+    }
+
     void aBlockThatDoesNotMatchItsFileReadsZeros()
     {
         CGridMask mask;
