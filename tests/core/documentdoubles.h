@@ -6,13 +6,12 @@
 #include "core/item.h"
 #include "core/selectableinterface.h"
 #include "core/simulation.h"
+#include "hexfixture.h"
 
-#include <QFile>
 #include <QMap>
 #include <QVector>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -271,23 +270,8 @@ public:
     bool CanTransformSelection(qint64) override { return false; }
 };
 
-// Reads a fixture of hex digits below the item data folder; "#" starts a
-// comment.
+// Reads a fixture of hex digits below the item data folder.
 inline QByteArray ReadItemHexFixture(const QString &name)
 {
-    QFile file(QStringLiteral(VORNA_TEST_DATA_DIR "/item/") + name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QByteArray();
-    QByteArray digits;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        const int hash = line.indexOf('#');
-        if (hash >= 0)
-            line.truncate(hash);
-        for (char c : line) {
-            if (std::isxdigit(static_cast<unsigned char>(c)))
-                digits.append(c);
-        }
-    }
-    return QByteArray::fromHex(digits);
+    return ReadHexFile(QStringLiteral(VORNA_TEST_DATA_DIR "/item/") + name);
 }
