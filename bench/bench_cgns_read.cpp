@@ -6,94 +6,40 @@
 #include "grid/gridio/cgnsgrid.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <hdf5.h>
+
+#include "../tests/grid/cgnsfixtures.h"
 
 #include <sys/mman.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int kZones = 4;
-constexpr hsize_t kNi = 200, kNj = 100, kNk = 100;  // 2 million points per zone
-
-void StringAttribute(hid_t object, const char *name, const char *value, size_t size)
-{
-    hid_t type = H5Tcopy(H5T_C_S1);
-    H5Tset_size(type, size);
-    hid_t space = H5Screate(H5S_SCALAR);
-    hid_t attr = H5Acreate2(object, name, type, space, H5P_DEFAULT, H5P_DEFAULT);
-    std::vector<char> buffer(size, '\0');
-    std::strncpy(buffer.data(), value, size - 1);
-    H5Awrite(attr, type, buffer.data());
-    H5Aclose(attr);
-    H5Sclose(space);
-    H5Tclose(type);
-}
-
-hid_t Node(hid_t parent, const char *name, const char *label, const char *type)
-{
-    hid_t gcpl = H5Pcreate(H5P_GROUP_CREATE);
-    H5Pset_link_creation_order(gcpl, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED);
-    hid_t g = H5Gcreate2(parent, name, H5P_DEFAULT, gcpl, H5P_DEFAULT);
-    H5Pclose(gcpl);
-    StringAttribute(g, "name", name, 33);
-    StringAttribute(g, "label", label, 33);
-    StringAttribute(g, "type", type, 3);
-    return g;
-}
-
-void Data(hid_t group, hid_t fileType, hid_t memType, std::vector<hsize_t> hdfDims, const void *data)
-{
-    hid_t space = H5Screate_simple(int(hdfDims.size()), hdfDims.data(), nullptr);
-    hid_t ds = H5Dcreate2(group, " data", fileType, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
-    H5Dwrite(ds, memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, data);
-    H5Dclose(ds);
-    H5Sclose(space);
-}
+constexpr qint64 kNi = 200, kNj = 100, kNk = 100;  // 2 million points per zone
 
 void WriteGrid(const QString &path)
 {
-    hid_t file = H5Fcreate(QFile::encodeName(path).constData(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
-    hid_t root = H5Gopen2(file, "/", H5P_DEFAULT);
-    hid_t version = Node(root, "CGNSLibraryVersion", "CGNSLibraryVersion_t", "R4");
-    const float v = 4.2f;
-    Data(version, H5T_IEEE_F32LE, H5T_NATIVE_FLOAT, {1}, &v);
-    H5Gclose(version);
-    hid_t base = Node(root, "Base", "CGNSBase_t", "I4");
-    const int dims[2] = {3, 3};
-    Data(base, H5T_STD_I32LE, H5T_NATIVE_INT, {2}, dims);
+    CgnsFixture::CHdfCgnsWriter writer(path);
+    const QByteArray base = writer.Base("Base", 3, 3);
     std::vector<double> values(kNi * kNj * kNk);
     for (int z = 0; z < kZones; ++z) {
         const QByteArray name = "Zone" + QByteArray::number(z + 1);
-        hid_t zone = Node(base, name.constData(), "Zone_t", "I4");
-        const int size[9] = {int(kNi), int(kNj), int(kNk), int(kNi) - 1, int(kNj) - 1, int(kNk) - 1, 0, 0, 0};
-        Data(zone, H5T_STD_I32LE, H5T_NATIVE_INT, {3, 3}, size);
-        hid_t type = Node(zone, "ZoneType", "ZoneType_t", "C1");
-        Data(type, H5T_STD_I8LE, H5T_NATIVE_SCHAR, {10}, "Structured");
-        H5Gclose(type);
-        hid_t grid = Node(zone, "GridCoordinates", "GridCoordinates_t", "MT");
+        const QByteArray zone = writer.Zone(base, name.constData(), "Structured", 3,
+                                            {kNi, kNj, kNk, kNi - 1, kNj - 1, kNk - 1, 0, 0, 0});
+        const QByteArray grid = writer.Empty(zone, "GridCoordinates", "GridCoordinates_t");
         static const char *const names[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
         for (int axis = 0; axis < 3; ++axis) {
             for (size_t p = 0; p < values.size(); ++p)
                 values[p] = z * 10.0 + axis + double(p) * 1e-7;
-            hid_t array = Node(grid, names[axis], "DataArray_t", "R8");
-            Data(array, H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, {kNk, kNj, kNi}, values.data());
-            H5Gclose(array);
+            writer.Real8(grid, names[axis], "DataArray_t", {kNi, kNj, kNk}, values);
         }
-        H5Gclose(grid);
-        H5Gclose(zone);
     }
-    H5Gclose(base);
-    H5Gclose(root);
-    H5Fclose(file);
 }
 
 // Coordinates in 2 MiB-aligned blocks that may use transparent huge pages,
@@ -135,7 +81,7 @@ void BM_ReadStructuredCgnsCoordinates(benchmark::State &state)
                 state.SkipWithError("reading failed");
                 return;
             }
-            bytes += qint64(kNi * kNj * kNk * 3 * sizeof(double));
+            bytes += kNi * kNj * kNk * 3 * qint64(sizeof(double));
         }
     }
     state.SetBytesProcessed(bytes);

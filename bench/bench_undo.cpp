@@ -6,14 +6,15 @@
 #include "core/item.h"
 #include "core/simulation.h"
 
+#include "../tests/core/plaindoubles.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
 {
-class CBenchSimulation : public ISimulation
+class CBenchSimulation : public CPlainSimulation
 {
 public:
-    CBenchSimulation() : ISimulation(0) {}
     ~CBenchSimulation() override { DeleteAllItems(); }
 
     qint64 CreateItem(qint64 kind, qint64 subKind, bool, int listIndex, qint64 itemId, qint64 key) override
@@ -27,22 +28,6 @@ public:
         InsertItem(item, listIndex);
         return id;
     }
-    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
-    bool ReadDisplayState(const QByteArray &, qint64, double) override { return true; }
-    QJsonObject BuildDisplayJson() override { return QJsonObject(); }
-    double GetModuleScale() const override { return 1.0; }
-    void WriteDisplayFile() override {}
-    void ChooseDisplayFile() override {}
-    void LoadDisplayFile(const QString &) override {}
-    void SelectAdjacent(qint64) override {}
-    void ActivateSelection(qint64) override {}
-    void DeleteSelection(qint64) override {}
-    void DuplicateSelection(qint64) override {}
-    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
-    bool CanActivateSelection(qint64) override { return false; }
-    bool CanDeleteSelection(qint64) override { return false; }
-    bool CanDuplicateSelection(qint64) override { return false; }
-    bool CanTransformSelection(qint64) override { return false; }
 };
 
 // Items with the handful of settings a boundary or zone item carries.

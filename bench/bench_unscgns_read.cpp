@@ -14,13 +14,14 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <hdf5.h>
+
+#include "../tests/grid/cgnsfixtures.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,62 +31,6 @@ constexpr qint64 kTets = 3000000;
 constexpr qint64 kPrisms = 2000000;
 constexpr qint64 kCells = kTets + kPrisms;
 
-void StringAttribute(hid_t object, const char *name, const char *value, size_t size)
-{
-    hid_t type = H5Tcopy(H5T_C_S1);
-    H5Tset_size(type, size);
-    hid_t space = H5Screate(H5S_SCALAR);
-    hid_t attr = H5Acreate2(object, name, type, space, H5P_DEFAULT, H5P_DEFAULT);
-    std::vector<char> buffer(size, '\0');
-    std::strncpy(buffer.data(), value, size - 1);
-    H5Awrite(attr, type, buffer.data());
-    H5Aclose(attr);
-    H5Sclose(space);
-    H5Tclose(type);
-}
-
-hid_t Node(hid_t parent, const char *name, const char *label, const char *type)
-{
-    hid_t gcpl = H5Pcreate(H5P_GROUP_CREATE);
-    H5Pset_link_creation_order(gcpl, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED);
-    hid_t g = H5Gcreate2(parent, name, H5P_DEFAULT, gcpl, H5P_DEFAULT);
-    H5Pclose(gcpl);
-    StringAttribute(g, "name", name, 33);
-    StringAttribute(g, "label", label, 33);
-    StringAttribute(g, "type", type, 3);
-    return g;
-}
-
-void Data(hid_t group, hid_t fileType, hid_t memType, hsize_t count, const void *data, hsize_t outer = 0)
-{
-    const hsize_t dims[2] = {count, outer};
-    hid_t space = H5Screate_simple(outer ? 2 : 1, dims, nullptr);
-    hid_t ds = H5Dcreate2(group, " data", fileType, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
-    H5Dwrite(ds, memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, data);
-    H5Dclose(ds);
-    H5Sclose(space);
-}
-
-void IntNode(hid_t parent, const char *name, const char *label, const std::vector<qint64> &values)
-{
-    hid_t g = Node(parent, name, label, "I8");
-    Data(g, H5T_STD_I64LE, H5T_NATIVE_INT64, values.size(), values.data());
-    H5Gclose(g);
-}
-
-void Section(hid_t zone, const char *name, int type, qint64 start, qint64 end, const std::vector<qint64> &connectivity,
-             const std::vector<qint64> &offsets)
-{
-    hid_t s = Node(zone, name, "Elements_t", "I4");
-    const int header[2] = {type, 0};
-    Data(s, H5T_STD_I32LE, H5T_NATIVE_INT, 2, header);
-    IntNode(s, "ElementRange", "IndexRange_t", {start, end});
-    if (!offsets.empty())
-        IntNode(s, "ElementStartOffset", "DataArray_t", offsets);
-    IntNode(s, "ElementConnectivity", "DataArray_t", connectivity);
-    H5Gclose(s);
-}
-
 qint64 Node1(qint64 i)
 {
     return i % kPoints + 1;
@@ -93,32 +38,17 @@ qint64 Node1(qint64 i)
 
 void WriteGrid(const QString &path, bool mixed)
 {
-    hid_t file = H5Fcreate(QFile::encodeName(path).constData(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
-    hid_t root = H5Gopen2(file, "/", H5P_DEFAULT);
-    hid_t version = Node(root, "CGNSLibraryVersion", "CGNSLibraryVersion_t", "R4");
-    const float v = 4.2f;
-    Data(version, H5T_IEEE_F32LE, H5T_NATIVE_FLOAT, 1, &v);
-    H5Gclose(version);
-    hid_t base = Node(root, "Base", "CGNSBase_t", "I4");
-    const int dims[2] = {3, 3};
-    Data(base, H5T_STD_I32LE, H5T_NATIVE_INT, 2, dims);
-    hid_t zone = Node(base, "Zone", "Zone_t", "I8");
-    const qint64 size[3] = {kPoints, kCells, 0};
-    Data(zone, H5T_STD_I64LE, H5T_NATIVE_INT64, 3, size, 1);
-    hid_t type = Node(zone, "ZoneType", "ZoneType_t", "C1");
-    Data(type, H5T_STD_I8LE, H5T_NATIVE_SCHAR, 12, "Unstructured");
-    H5Gclose(type);
-    hid_t grid = Node(zone, "GridCoordinates", "GridCoordinates_t", "MT");
+    CgnsFixture::CHdfCgnsWriter writer(path);
+    const QByteArray base = writer.Base("Base", 3, 3);
+    const QByteArray zone = writer.Zone(base, "Zone", "Unstructured", 1, {kPoints, kCells, 0}, true);
+    const QByteArray grid = writer.Empty(zone, "GridCoordinates", "GridCoordinates_t");
     std::vector<double> values(kPoints);
     static const char *const names[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
     for (int axis = 0; axis < 3; ++axis) {
         for (qint64 p = 0; p < kPoints; ++p)
             values[size_t(p)] = axis + double(p) * 1e-6;
-        hid_t array = Node(grid, names[axis], "DataArray_t", "R8");
-        Data(array, H5T_IEEE_F64LE, H5T_NATIVE_DOUBLE, hsize_t(kPoints), values.data());
-        H5Gclose(array);
+        writer.Real8(grid, names[axis], "DataArray_t", {kPoints}, values);
     }
-    H5Gclose(grid);
     values = {};
 
     std::vector<qint64> tets, prisms, offsets;
@@ -145,16 +75,12 @@ void WriteGrid(const QString &path, bool mixed)
             offsets.push_back(qint64(target.size()));
     }
     if (mixed) {
-        Section(zone, "Surface", 20, kCells + 1, kCells + 1, {5, 1, 2, 3}, {0, 4});
-        Section(zone, "Cells", 20, 1, kCells, tets, offsets);
+        writer.Section(zone, "Surface", 20, kCells + 1, kCells + 1, {5, 1, 2, 3}, {0, 4}, true);
+        writer.Section(zone, "Cells", 20, 1, kCells, std::move(tets), std::move(offsets), true);
     } else {
-        Section(zone, "Tets", 10, 1, kTets, tets, {});
-        Section(zone, "Prisms", 14, kTets + 1, kCells, prisms, {});
+        writer.Section(zone, "Tets", 10, 1, kTets, std::move(tets), {}, true);
+        writer.Section(zone, "Prisms", 14, kTets + 1, kCells, std::move(prisms), {}, true);
     }
-    H5Gclose(zone);
-    H5Gclose(base);
-    H5Gclose(root);
-    H5Fclose(file);
 }
 
 // Writes the file in a child process, so that the writer's memory does not

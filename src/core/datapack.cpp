@@ -453,6 +453,24 @@ public:
         return Ok() || Fail();
     }
 
+    // Sixteen doubles per value, no count of their own; make turns each
+    // matrix into a value.
+    template <typename T, typename Make>
+    bool Matrices(int n, QVector<T> &out, Make make)
+    {
+        const qint64 kMatrixBytes = 16 * 8;
+        if (qint64(n) * kMatrixBytes > Remaining())
+            return Fail();
+        out.reserve(n);
+        for (int i = 0; i < n; ++i) {
+            DMatrix4x4 m;
+            if (!Matrix(m))
+                return false;
+            out.append(make(m));
+        }
+        return true;
+    }
+
 private:
     bool Fail()
     {
@@ -496,8 +514,14 @@ bool ReadPlain(CRecordReader &r, TKeyedValues<T> &list, qint64 minBytes)
 CDataPack::CDataPack() = default;
 
 CDataPack::CDataPack(const CDataPack &other)
+    : m_textMode(other.m_textMode)
+    , m_parent(other.GetParent())
+    , m_lists(other.m_lists)
+    , m_subPackNames(other.m_subPackNames)
+    , m_subPacks(other.m_subPacks)
+    , m_changed(other.m_changed)
 {
-    *this = other;
+    ReparentSubPacks();
 }
 
 CDataPack::CDataPack(CDataPack &&other) noexcept
@@ -513,23 +537,9 @@ CDataPack::CDataPack(CDataPack &&other) noexcept
 
 CDataPack &CDataPack::operator=(const CDataPack &other)
 {
-    if (this == &other)
-        return *this;
-    // Take shallow copies first: other may live inside this record's tree.
-    const bool textMode = other.m_textMode;
-    CDataPack *parent = other.GetParent();
-    SLists lists = other.m_lists;
-    QStringList names = other.m_subPackNames;
-    QVector<CDataPack> subPacks = other.m_subPacks;
-    const bool changed = other.m_changed;
-
-    m_textMode = textMode;
-    m_parent = parent;
-    m_lists = std::move(lists);
-    m_subPackNames = std::move(names);
-    m_subPacks = std::move(subPacks);
-    ReparentSubPacks();
-    m_changed = changed;
+    // Copy first: other may live inside this record's tree.
+    if (this != &other)
+        *this = CDataPack(other);
     return *this;
 }
 
@@ -1192,32 +1202,21 @@ bool CDataPack::ParseRecord(const QByteArray &bytes, double version, int depth)
     if (!r.Strings(dvectors.keys) || !r.Triples<DVector3D, double>(dvectors.keys.size(), dvectors.values))
         return false;
 
-    const qint64 kMatrixBytes = 16 * 8;
     TKeyedValues<DMatrix4x4> &matrices = Values<DMatrix4x4>();
-    if (!r.Strings(matrices.keys) || qint64(matrices.keys.size()) * kMatrixBytes > r.Remaining())
+    if (!r.Strings(matrices.keys)
+        || !r.Matrices(matrices.keys.size(), matrices.values, [](const DMatrix4x4 &m) { return m; }))
         return false;
-    matrices.values.reserve(matrices.keys.size());
-    for (int i = 0; i < matrices.keys.size(); ++i) {
-        DMatrix4x4 m;
-        if (!r.Matrix(m))
-            return false;
-        matrices.values.append(m);
-    }
 
     TKeyedValues<STransform> &transforms = Values<STransform>();
-    if (!r.Strings(transforms.keys) || qint64(transforms.keys.size()) * kMatrixBytes > r.Remaining())
-        return false;
-    transforms.values.reserve(transforms.keys.size());
-    for (int i = 0; i < transforms.keys.size(); ++i) {
-        DMatrix4x4 m;
-        if (!r.Matrix(m))
-            return false;
+    const auto transform = [](const DMatrix4x4 &m) {
         STransform t;
         t.matrix = m;
         t.UpdateDerived();
         t.isIdentity = m.IsIdentity();
-        transforms.values.append(t);
-    }
+        return t;
+    };
+    if (!r.Strings(transforms.keys) || !r.Matrices(transforms.keys.size(), transforms.values, transform))
+        return false;
 
     if (!r.Strings(m_subPackNames) || qint64(m_subPackNames.size()) * 4 > r.Remaining())
         return false;

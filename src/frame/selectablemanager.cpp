@@ -317,34 +317,42 @@ QVector<qint64> CSelectableManager::GetDistinctMasks(const SelectableList &list)
 
 // ---------------------------------------------------------------- aggregates
 
-DVector3D CSelectableManager::GetBoundingBoxMin(const QVector<qint64> &selectableIds) const
+namespace {
+
+// A bounding box corner over the selectables with the ids: corner reads one
+// selectable's, pick keeps one component of two.
+template <typename Corner, typename Pick>
+DVector3D CombineCorners(const CSelectableManager &manager, const QVector<qint64> &selectableIds, double start,
+                         Corner corner, Pick pick)
 {
-    const double big = std::numeric_limits<double>::max();
-    DVector3D result(big, big, big);
+    DVector3D result(start, start, start);
     for (const qint64 id : selectableIds) {
-        const ISelectable *s = GetSelectable(-1, -1, id);
+        const ISelectable *s = manager.GetSelectable(-1, -1, id);
         if (!s)
             continue;
-        DVector3D lower;
-        s->GetBoundingBoxMin(lower);
-        result = DVector3D(std::min(result.x, lower.x), std::min(result.y, lower.y), std::min(result.z, lower.z));
+        DVector3D one;
+        corner(*s, one);
+        result = DVector3D(pick(result.x, one.x), pick(result.y, one.y), pick(result.z, one.z));
     }
     return result;
 }
 
+} // namespace
+
+DVector3D CSelectableManager::GetBoundingBoxMin(const QVector<qint64> &selectableIds) const
+{
+    return CombineCorners(
+        *this, selectableIds, std::numeric_limits<double>::max(),
+        [](const ISelectable &s, DVector3D &lower) { s.GetBoundingBoxMin(lower); },
+        [](double a, double b) { return std::min(a, b); });
+}
+
 DVector3D CSelectableManager::GetBoundingBoxMax(const QVector<qint64> &selectableIds) const
 {
-    const double low = std::numeric_limits<double>::lowest();
-    DVector3D result(low, low, low);
-    for (const qint64 id : selectableIds) {
-        const ISelectable *s = GetSelectable(-1, -1, id);
-        if (!s)
-            continue;
-        DVector3D upper;
-        s->GetBoundingBoxMax(upper);
-        result = DVector3D(std::max(result.x, upper.x), std::max(result.y, upper.y), std::max(result.z, upper.z));
-    }
-    return result;
+    return CombineCorners(
+        *this, selectableIds, std::numeric_limits<double>::lowest(),
+        [](const ISelectable &s, DVector3D &upper) { s.GetBoundingBoxMax(upper); },
+        [](double a, double b) { return std::max(a, b); });
 }
 
 QPair<double, double> CSelectableManager::GetValueRange(const SelectableList &list, bool flag)

@@ -390,15 +390,21 @@ IGrid *CGridManager::GetItemGrid(const qint64 &simulationId, const qint64 &itemI
 
 // ------------------------------------------------------- item operations
 
-void CGridManager::SetItemTransform(const qint64 &simulationId, const qint64 &itemId, const STransform &transform)
+void CGridManager::ForEachItemChain(qint64 simulationId, qint64 itemId, const std::function<void(SGridChain &)> &act)
 {
     const GridEntryList entries = EntriesOf(simulationId, itemId, -1, 0.0, true, nullptr, nullptr);
     for (const DVector3D &entry : entries) {
         if (const ChainPtr chain = PinChain(qint64(entry.x))) {
-            chain->transform->SetTransform(transform);
+            act(*chain);
             DropUse(qint64(entry.x), false);
         }
     }
+}
+
+void CGridManager::SetItemTransform(const qint64 &simulationId, const qint64 &itemId, const STransform &transform)
+{
+    ForEachItemChain(simulationId, itemId,
+                     [&transform](SGridChain &chain) { chain.transform->SetTransform(transform); });
 }
 
 STransform CGridManager::GetItemTransform(const qint64 &simulationId, const qint64 &itemId, const double &time)
@@ -413,13 +419,7 @@ void CGridManager::ToggleItemFlip(const qint64 &simulationId, const qint64 &item
 {
     if (axis < 0 || axis > 2)
         return;
-    const GridEntryList entries = EntriesOf(simulationId, itemId, -1, 0.0, true, nullptr, nullptr);
-    for (const DVector3D &entry : entries) {
-        if (const ChainPtr chain = PinChain(qint64(entry.x))) {
-            chain->flip->ToggleMirror(axis);
-            DropUse(qint64(entry.x), false);
-        }
-    }
+    ForEachItemChain(simulationId, itemId, [axis](SGridChain &chain) { chain.flip->ToggleMirror(axis); });
 }
 
 void CGridManager::RemoveItemGrids(const qint64 &simulationId, const qint64 &itemId, const qint64 &subId)

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class CFlippedGrid;
@@ -138,6 +139,8 @@ private:
     bool ResolveName(qint64 gridId, QString *name);
     GridEntryList EntriesOf(qint64 simulationId, qint64 itemId, qint64 subId, double time, bool exact,
                             bool *found, int *simulationCount) const;
+    // Runs act on the chain of each of the item's grids, holding a use meanwhile.
+    void ForEachItemChain(qint64 simulationId, qint64 itemId, const std::function<void(SGridChain &)> &act);
 
     CReleaser m_releaser{this};
 

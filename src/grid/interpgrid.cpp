@@ -46,68 +46,47 @@ DVector3D CInterpGrid::Blend(const DVector3D &a, const DVector3D &b) const
 
 DVector3D CInterpGrid::GetPoint(const qint64 &index)
 {
-    const DVector3D b = m_b->GetPoint(index);
-    return Blend(m_a->GetPoint(index), b);
+    return BlendRead([&](IGrid *grid, DVector3D &p) { p = grid->GetPoint(index); });
 }
 
 DVector3D CInterpGrid::GetPoint(const IVector3D &ijk)
 {
-    const DVector3D b = m_b->GetPoint(ijk);
-    return Blend(m_a->GetPoint(ijk), b);
+    return BlendRead([&](IGrid *grid, DVector3D &p) { p = grid->GetPoint(ijk); });
 }
 
 DVector3D CInterpGrid::GetPoint(const qint64 &i, const qint64 &j, const qint64 &k)
 {
-    const DVector3D b = m_b->GetPoint(i, j, k);
-    return Blend(m_a->GetPoint(i, j, k), b);
+    return BlendRead([&](IGrid *grid, DVector3D &p) { p = grid->GetPoint(i, j, k); });
 }
 
 void CInterpGrid::GetPoint(const qint64 &index, DVector3D &out)
 {
-    DVector3D a, b;
-    m_b->GetPoint(index, b);
-    m_a->GetPoint(index, a);
-    out = Blend(a, b);
+    out = BlendRead([&](IGrid *grid, DVector3D &p) { grid->GetPoint(index, p); });
 }
 
 void CInterpGrid::GetPoint(const IVector3D &ijk, DVector3D &out)
 {
-    DVector3D a, b;
-    m_b->GetPoint(ijk, b);
-    m_a->GetPoint(ijk, a);
-    out = Blend(a, b);
+    out = BlendRead([&](IGrid *grid, DVector3D &p) { grid->GetPoint(ijk, p); });
 }
 
 void CInterpGrid::GetPoint(const qint64 &i, const qint64 &j, const qint64 &k, DVector3D &out)
 {
-    DVector3D a, b;
-    m_b->GetPoint(i, j, k, b);
-    m_a->GetPoint(i, j, k, a);
-    out = Blend(a, b);
+    out = BlendRead([&](IGrid *grid, DVector3D &p) { grid->GetPoint(i, j, k, p); });
 }
 
 void CInterpGrid::GetCoordinates(const qint64 &index, DVector3D &out)
 {
-    DVector3D a, b;
-    m_b->GetCoordinates(index, b);
-    m_a->GetCoordinates(index, a);
-    out = Blend(a, b);
+    out = BlendRead([&](IGrid *grid, DVector3D &p) { grid->GetCoordinates(index, p); });
 }
 
 void CInterpGrid::GetCoordinates(const IVector3D &ijk, DVector3D &out)
 {
-    DVector3D a, b;
-    m_b->GetCoordinates(ijk, b);
-    m_a->GetCoordinates(ijk, a);
-    out = Blend(a, b);
+    out = BlendRead([&](IGrid *grid, DVector3D &p) { grid->GetCoordinates(ijk, p); });
 }
 
 void CInterpGrid::GetCoordinates(const qint64 &i, const qint64 &j, const qint64 &k, DVector3D &out)
 {
-    DVector3D a, b;
-    m_b->GetCoordinates(i, j, k, b);
-    m_a->GetCoordinates(i, j, k, a);
-    out = Blend(a, b);
+    out = BlendRead([&](IGrid *grid, DVector3D &p) { grid->GetCoordinates(i, j, k, p); });
 }
 
 QVector<IGrid *> CInterpGrid::GetBlocks()

@@ -49,6 +49,16 @@ public:
 
 private:
     DVector3D Blend(const DVector3D &a, const DVector3D &b) const;
+    // Reads the point of grid b, then of grid a, with read(grid, out) and
+    // blends the two.
+    template <typename Read>
+    DVector3D BlendRead(Read read)
+    {
+        DVector3D a, b;
+        read(m_b, b);
+        read(m_a, a);
+        return Blend(a, b);
+    }
 
     IGrid *m_a;
     IGrid *m_b;

@@ -161,45 +161,37 @@ const qint64 *CUnstructuredGrid::GroupConnectivity(const SLocation &where) const
     return where.code < groups.size() ? groups[where.code] : nullptr;
 }
 
-qint64 CUnstructuredGrid::GetCellEdges(qint64 cell, qint64 **buffer, qint64 *capacity)
+qint64 CUnstructuredGrid::CellNumbers(qint64 cell, bool faces, qint64 **buffer, qint64 *capacity)
 {
     SLocation where;
     if (!Locate(cell, WalkCells, where))
         return 0;
-    const qint64 n = GetCellEdgeCounts()[int(where.type)];
+    const qint64 n = (faces ? GetCellFaceCounts() : GetCellEdgeCounts())[int(where.type)];
     if (n == 0)
         return 0;
+    const qint64 base = (faces ? where.faceBase : where.edgeBase) + n * where.element;
     qint64 *out = Reserve(buffer, capacity, n);
     for (qint64 k = 0; k < n; ++k)
-        out[k] = where.edgeBase + n * where.element + k;
+        out[k] = base + k;
     return n;
+}
+
+qint64 CUnstructuredGrid::GetCellEdges(qint64 cell, qint64 **buffer, qint64 *capacity)
+{
+    return CellNumbers(cell, false, buffer, capacity);
 }
 
 qint64 CUnstructuredGrid::GetCellFaces(qint64 cell, qint64 **buffer, qint64 *capacity)
 {
-    SLocation where;
-    if (!Locate(cell, WalkCells, where))
-        return 0;
-    const qint64 n = GetCellFaceCounts()[int(where.type)];
-    if (n == 0)
-        return 0;
-    qint64 *out = Reserve(buffer, capacity, n);
-    for (qint64 k = 0; k < n; ++k)
-        out[k] = where.faceBase + n * where.element + k;
-    return n;
+    return CellNumbers(cell, true, buffer, capacity);
 }
 
 qint64 CUnstructuredGrid::GetCellNeighbours(qint64 cell, qint64 **buffer, qint64 *capacity)
 {
-    SLocation where;
-    if (!Locate(cell, WalkCells, where))
-        return 0;
-    const qint64 n = GetCellFaceCounts()[int(where.type)];
-    if (n == 0)
-        return 0;
-    qint64 *out = Reserve(buffer, capacity, n);
+    const qint64 n = CellNumbers(cell, true, buffer, capacity);
+    qint64 *out = *buffer;
     for (qint64 k = 0; k < n; ++k) {
-        const qint64 face = where.faceBase + n * where.element + k;
+        const qint64 face = out[k];
         const qint64 match = face < m_matchingFaces.size() ? m_matchingFaces[int(face)] : -1;
         out[k] = (match >= 0 && match < m_faceCells.size()) ? m_faceCells[int(match)] : -1;
     }

@@ -113,6 +113,8 @@ private:
     enum Walk_e { WalkCells, WalkEdges, WalkFaces };
     bool Locate(qint64 number, Walk_e walk, SLocation &where) const;
     const qint64 *GroupConnectivity(const SLocation &where) const;
+    // The numbers of a cell's edges (or faces) into a caller's buffer; their count.
+    qint64 CellNumbers(qint64 cell, bool faces, qint64 **buffer, qint64 *capacity);
 
     qint64 *m_currentConnectivity = nullptr;
     std::unique_ptr<SCellRecord[]> m_records;

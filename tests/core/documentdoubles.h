@@ -6,32 +6,26 @@
 #include "core/item.h"
 #include "core/selectableinterface.h"
 #include "core/simulation.h"
+#include "hexfixture.h"
+#include "plaindoubles.h"
 
-#include <QFile>
 #include <QMap>
 #include <QVector>
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 #include <vector>
 
-class CFakeSelectable : public ISelectable
+class CFakeSelectable : public CPlainSelectable
 {
 public:
     CFakeSelectable(qint64 id, qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId)
-        : m_id(id), m_mask(mask), m_simulationId(simulationId), m_viewerId(viewerId), m_itemId(itemId)
+        : CPlainSelectable(id, simulationId, viewerId, itemId, mask)
     {
     }
 
-    qint64 GetSelectableId() const override { return m_id; }
-    qint64 GetSimulationId() const override { return m_simulationId; }
-    qint64 GetViewerId() const override { return m_viewerId; }
-    qint64 GetItemId() const override { return m_itemId; }
-    qint64 GetMask() const override { return m_mask; }
-    bool IsMainSelectable() const override { return m_main; }
-    void SetMainSelectable(bool main) override { m_main = main; }
     void SetSelected(bool selected) override { m_selected = selected; }
+    bool IsSelected() const override { return m_selected; }
     ISelectable *GetParentSelectable() const override { return m_parent; }
     // Moves between the parents' child lists, as the real ones do.
     void SetParentSelectable(ISelectable *parent, bool) override
@@ -56,32 +50,12 @@ public:
             c->m_parent = this;
         }
     }
-    void RefreshDrawables() override { ++m_refreshCount; }
     ISelectable *CloneToViewer(qint64 viewerId, qint64 itemId) override;
     void SetDrawablesDisplayType(int displayType, int) override { m_displayType = displayType; }
-    // Used only by the selectable registry, which these tests replace.
-    qint64 GetBaseMask() const override { return m_mask; }
-    bool IsSelected() const override { return m_selected; }
-    void SetFlag(bool) override {}
-    void DeleteLater() override {}
-    QByteArray WriteReference() const override { return QByteArray(); }
-    bool MatchesReference(const QByteArray &) const override { return false; }
-    void GetBoundingBoxMin(DVector3D &) const override {}
-    void GetBoundingBoxMax(DVector3D &) const override {}
-    void GetValueRange(QPair<double, double> &, bool) const override {}
-    void GetVariableIds(QVector<qint64> &) const override {}
-    QVector<qint64> GetAnalyzeDataFilterList() const override { return QVector<qint64>(); }
 
-    qint64 m_id;
-    qint64 m_mask;
-    qint64 m_simulationId;
-    qint64 m_viewerId;
-    qint64 m_itemId;
-    bool m_main = false;
     bool m_selected = false;
     ISelectable *m_parent = nullptr;
     QList<ISelectable *> m_children;
-    int m_refreshCount = 0;
     int m_displayType = -1;
     class CFakeHost *m_host = nullptr;
 };
@@ -99,12 +73,9 @@ public:
     int m_kills = 0;
 };
 
-// Installs itself for its lifetime.
-class CFakeHost : public IDocumentHost
+class CFakeHost : public CInstalledHost
 {
 public:
-    CFakeHost() { m_previous = DocumentHost::Install(this); }
-    ~CFakeHost() override { DocumentHost::Install(m_previous); }
 
     ISimulation *GetSimulation(qint64 simulationId) const override { return m_simulations.value(simulationId); }
     QList<qint64> GetViewersOfSimulation(qint64 simulationId) const override
@@ -138,11 +109,7 @@ public:
     }
     ISelectable *GetSelectable(qint64 viewerId, qint64 simulationId, qint64 selectableId) const override
     {
-        for (const auto &s : m_selectables) {
-            if (s->m_viewerId == viewerId && s->m_simulationId == simulationId && s->m_id == selectableId)
-                return s.get();
-        }
-        return nullptr;
+        return FindSelectable(m_selectables, viewerId, simulationId, selectableId);
     }
     void DeleteSelectable(ISelectable *selectable, bool) override
     {
@@ -186,9 +153,6 @@ public:
     QList<qint64> m_viewerUpdates;
     std::vector<std::unique_ptr<CFakeSelectable>> m_selectables;
     qint64 m_nextId = 0;
-
-private:
-    IDocumentHost *m_previous = nullptr;
 };
 
 inline ISelectable *CFakeSelectable::CloneToViewer(qint64 viewerId, qint64 itemId)
@@ -228,10 +192,10 @@ public:
 };
 
 // Kinds 0 to 9 are known; kind 9 refuses to be made, as a factory may.
-class CTestSimulation : public ISimulation
+class CTestSimulation : public CPlainSimulation
 {
 public:
-    explicit CTestSimulation(qint64 moduleId = 0) : ISimulation(moduleId) {}
+    explicit CTestSimulation(qint64 moduleId = 0) : CPlainSimulation(moduleId) {}
     ~CTestSimulation() override { DeleteAllItems(); }
 
     qint64 CreateItem(qint64 kind, qint64 subKind, bool createSelectables, int listIndex, qint64 itemId,
@@ -253,41 +217,10 @@ public:
     CProbeItem *Probe(qint64 itemId, qint64 key = -1) const { return dynamic_cast<CProbeItem *>(GetItem(itemId, key)); }
     CItem *ItemAt(int index) const { return GetItemsOfKind(-1).value(index); }
 
-    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
-    bool ReadDisplayState(const QByteArray &, qint64, double) override { return true; }
-    QJsonObject BuildDisplayJson() override { return QJsonObject(); }
-    double GetModuleScale() const override { return 1.0; }
-    void WriteDisplayFile() override {}
-    void ChooseDisplayFile() override {}
-    void LoadDisplayFile(const QString &) override {}
-    void SelectAdjacent(qint64) override {}
-    void ActivateSelection(qint64) override {}
-    void DeleteSelection(qint64) override {}
-    void DuplicateSelection(qint64) override {}
-    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
-    bool CanActivateSelection(qint64) override { return false; }
-    bool CanDeleteSelection(qint64) override { return false; }
-    bool CanDuplicateSelection(qint64) override { return false; }
-    bool CanTransformSelection(qint64) override { return false; }
 };
 
-// Reads a fixture of hex digits below the item data folder; "#" starts a
-// comment.
+// Reads a fixture of hex digits below the item data folder.
 inline QByteArray ReadItemHexFixture(const QString &name)
 {
-    QFile file(QStringLiteral(VORNA_TEST_DATA_DIR "/item/") + name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QByteArray();
-    QByteArray digits;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        const int hash = line.indexOf('#');
-        if (hash >= 0)
-            line.truncate(hash);
-        for (char c : line) {
-            if (std::isxdigit(static_cast<unsigned char>(c)))
-                digits.append(c);
-        }
-    }
-    return QByteArray::fromHex(digits);
+    return ReadHexFile(QStringLiteral(VORNA_TEST_DATA_DIR "/item/") + name);
 }

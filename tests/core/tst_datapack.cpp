@@ -3,6 +3,8 @@
 
 #include "core/datapack.h"
 
+#include "hexfixture.h"
+
 #include <QtTest>
 
 #include <functional>
@@ -14,24 +16,10 @@ Q_DECLARE_METATYPE(RecordCheck)
 
 namespace {
 
-// Reads a fixture of hex digits; "#" starts a comment.
+// Reads a fixture of hex digits below the data pack folder.
 QByteArray ReadHexFixture(const QString &name)
 {
-    QFile file(QStringLiteral(VORNA_TEST_DATA_DIR "/datapack/") + name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QByteArray();
-    QByteArray digits;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        const int hash = line.indexOf('#');
-        if (hash >= 0)
-            line.truncate(hash);
-        for (char c : line) {
-            if (std::isxdigit(static_cast<unsigned char>(c)))
-                digits.append(c);
-        }
-    }
-    return QByteArray::fromHex(digits);
+    return ReadHexFile(QStringLiteral(VORNA_TEST_DATA_DIR "/datapack/") + name);
 }
 
 // Reaches the lists that no getter exposes.

@@ -7,6 +7,7 @@
 #include "core/item.h"
 #include "core/selectableinterface.h"
 #include "core/simulation.h"
+#include "plaindoubles.h"
 
 #include <QMap>
 #include <QSet>
@@ -29,10 +30,10 @@ public:
     QByteArray GetGridSignature() override { return GetString(QStringLiteral("Grid"), QString()).toUtf8(); }
 };
 
-class CUndoTestSimulation : public ISimulation
+class CUndoTestSimulation : public CPlainSimulation
 {
 public:
-    CUndoTestSimulation() : ISimulation(0) {}
+    CUndoTestSimulation() = default;
     ~CUndoTestSimulation() override { DeleteAllItems(); }
 
     // Kinds 1 and 2, sub-kinds 0 and 1; anything else is unknown.
@@ -65,20 +66,6 @@ public:
         m_display[viewerId] = bytes;
         return true;
     }
-    QJsonObject BuildDisplayJson() override { return QJsonObject(); }
-    double GetModuleScale() const override { return 1.0; }
-    void WriteDisplayFile() override {}
-    void ChooseDisplayFile() override {}
-    void LoadDisplayFile(const QString &) override {}
-    void SelectAdjacent(qint64) override {}
-    void ActivateSelection(qint64) override {}
-    void DeleteSelection(qint64) override {}
-    void DuplicateSelection(qint64) override {}
-    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
-    bool CanActivateSelection(qint64) override { return false; }
-    bool CanDeleteSelection(qint64) override { return false; }
-    bool CanDuplicateSelection(qint64) override { return false; }
-    bool CanTransformSelection(qint64) override { return false; }
 
     // A new item of the kind with a "Value" and returns its id.
     qint64 Add(qint64 kind, const QString &value, qint64 itemId = -1, qint64 key = 0)
@@ -104,54 +91,18 @@ public:
     int m_factoryCalls = 0;
 };
 
-class CUndoTestSelectable : public ISelectable
+class CUndoTestSelectable : public CPlainSelectable
 {
 public:
     CUndoTestSelectable(qint64 id, qint64 simulationId, qint64 viewerId, qint64 itemId)
-        : m_id(id), m_simulationId(simulationId), m_viewerId(viewerId), m_itemId(itemId)
+        : CPlainSelectable(id, simulationId, viewerId, itemId, 0)
     {
     }
-    qint64 GetSelectableId() const override { return m_id; }
-    qint64 GetSimulationId() const override { return m_simulationId; }
-    qint64 GetViewerId() const override { return m_viewerId; }
-    qint64 GetItemId() const override { return m_itemId; }
-    qint64 GetMask() const override { return 0; }
-    bool IsMainSelectable() const override { return m_main; }
-    void SetMainSelectable(bool main) override { m_main = main; }
-    void SetSelected(bool) override {}
-    ISelectable *GetParentSelectable() const override { return nullptr; }
-    void SetParentSelectable(ISelectable *, bool) override {}
-    void AddChildSelectable(ISelectable *, bool) override {}
-    void RefreshDrawables() override { ++m_refreshCount; }
-    ISelectable *CloneToViewer(qint64, qint64) override { return nullptr; }
-    void SetDrawablesDisplayType(int, int) override {}
-    // Used only by the selectable registry, which these tests replace.
-    qint64 GetBaseMask() const override { return 0; }
-    bool IsSelected() const override { return false; }
-    void SetFlag(bool) override {}
-    void DeleteLater() override {}
-    QByteArray WriteReference() const override { return QByteArray(); }
-    bool MatchesReference(const QByteArray &) const override { return false; }
-    void GetBoundingBoxMin(DVector3D &) const override {}
-    void GetBoundingBoxMax(DVector3D &) const override {}
-    void GetValueRange(QPair<double, double> &, bool) const override {}
-    void GetVariableIds(QVector<qint64> &) const override {}
-    QVector<qint64> GetAnalyzeDataFilterList() const override { return QVector<qint64>(); }
-
-    qint64 m_id;
-    qint64 m_simulationId;
-    qint64 m_viewerId;
-    qint64 m_itemId;
-    bool m_main = false;
-    int m_refreshCount = 0;
 };
 
-// Installs itself for its lifetime.
-class CUndoTestHost : public IDocumentHost
+class CUndoTestHost : public CInstalledHost
 {
 public:
-    CUndoTestHost() { m_previous = DocumentHost::Install(this); }
-    ~CUndoTestHost() override { DocumentHost::Install(m_previous); }
 
     void Show(ISimulation *simulation, const QList<qint64> &viewers)
     {
@@ -177,11 +128,7 @@ public:
     }
     ISelectable *GetSelectable(qint64 viewerId, qint64 simulationId, qint64 selectableId) const override
     {
-        for (const auto &s : m_selectables) {
-            if (s->m_viewerId == viewerId && s->m_simulationId == simulationId && s->m_id == selectableId)
-                return s.get();
-        }
-        return nullptr;
+        return FindSelectable(m_selectables, viewerId, simulationId, selectableId);
     }
     void DeleteSelectable(ISelectable *selectable, bool) override
     {
@@ -215,7 +162,6 @@ public:
     int m_undoRedoUpdates = 0;
 
 private:
-    IDocumentHost *m_previous = nullptr;
     QMap<qint64, ISimulation *> m_simulations;
     QMap<qint64, QList<qint64>> m_viewers;
     std::vector<std::unique_ptr<CUndoTestSelectable>> m_selectables;

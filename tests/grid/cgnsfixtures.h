@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace CgnsFixture {
@@ -110,14 +111,23 @@ public:
         Text(zone, "ZoneType", "ZoneType_t", type);
         return zone;
     }
+    // Range, offsets and connectivity as 64-bit integers with longIntegers.
     QByteArray Section(const QByteArray &zone, const char *name, int type, qint64 start, qint64 end,
-                       std::vector<qint64> connectivity, std::vector<qint64> offsets = {})
+                       std::vector<qint64> connectivity, std::vector<qint64> offsets = {},
+                       bool longIntegers = false)
     {
         const QByteArray section = Int4(zone, name, "Elements_t", {2}, {type, 0});
-        Int4(section, "ElementRange", "IndexRange_t", {2}, {start, end});
+        const auto array = [&](const char *arrayName, const char *label, std::vector<qint64> values) {
+            const qint64 n = qint64(values.size());
+            if (longIntegers)
+                Int8(section, arrayName, label, {n}, std::move(values));
+            else
+                Int4(section, arrayName, label, {n}, std::move(values));
+        };
+        array("ElementRange", "IndexRange_t", {start, end});
         if (!offsets.empty())
-            Int4(section, "ElementStartOffset", "DataArray_t", {qint64(offsets.size())}, offsets);
-        Int4(section, "ElementConnectivity", "DataArray_t", {qint64(connectivity.size())}, connectivity);
+            array("ElementStartOffset", "DataArray_t", std::move(offsets));
+        array("ElementConnectivity", "DataArray_t", std::move(connectivity));
         return section;
     }
 

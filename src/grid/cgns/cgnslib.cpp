@@ -91,6 +91,16 @@ int Fail(const QString &text, int code = CG_ERROR)
     return code;
 }
 
+// The index-th (from 1) of nodes; null with the error set when out of range.
+const SCgnsNode *NthNode(const std::vector<const SCgnsNode *> &nodes, int index, const char *what)
+{
+    if (index < 1 || size_t(index) > nodes.size()) {
+        Fail(QStringLiteral("%1 %2 invalid").arg(QLatin1String(what)).arg(index));
+        return nullptr;
+    }
+    return nodes[size_t(index - 1)];
+}
+
 SOpenFile *FindFile(int fileIndex)
 {
     auto &files = State().files;
@@ -104,13 +114,7 @@ SOpenFile *FindFile(int fileIndex)
 
 const SCgnsNode *FindBase(SOpenFile *file, int B)
 {
-    if (!file)
-        return nullptr;
-    if (B < 1 || size_t(B) > file->bases.size()) {
-        Fail(QStringLiteral("Base number %1 invalid").arg(B));
-        return nullptr;
-    }
-    return file->bases[size_t(B - 1)];
+    return file ? NthNode(file->bases, B, "Base number") : nullptr;
 }
 
 // Reads the zone node and its declared sizes, checking their shape.
@@ -119,12 +123,9 @@ bool FindZone(int fileIndex, int B, int Z, SZone *zone, SOpenFile **fileOut = nu
     SOpenFile *file = FindFile(fileIndex);
     if (!FindBase(file, B))
         return false;
-    const auto &zones = file->zones[size_t(B - 1)];
-    if (Z < 1 || size_t(Z) > zones.size()) {
-        Fail(QStringLiteral("Zone number %1 invalid").arg(Z));
+    zone->node = NthNode(file->zones[size_t(B - 1)], Z, "Zone number");
+    if (!zone->node)
         return false;
-    }
-    zone->node = zones[size_t(Z - 1)];
     const SCgnsNode &node = *zone->node;
     if (node.dims.size() != 2 || node.dims[1] != 3 || node.dims[0] < 1 || node.dims[0] > 3) {
         Fail(QStringLiteral("Zone '%1' has a malformed size array").arg(node.name));
@@ -229,6 +230,13 @@ const SCgnsNode *GridCoordinates(const SCgnsNode &zone)
     return nullptr;
 }
 
+// The coordinate arrays of a zone (none without grid coordinates).
+std::vector<const SCgnsNode *> CoordinateArrays(const SCgnsNode &zone)
+{
+    const SCgnsNode *grid = GridCoordinates(zone);
+    return grid ? grid->ChildrenWithLabel(QStringLiteral("DataArray_t")) : std::vector<const SCgnsNode *>();
+}
+
 // Reads a data array of a zone after checking its stored shape against the
 // zone's declared sizes (expected, rind included; null: any shape of the
 // zone's index dimension).
@@ -273,12 +281,11 @@ bool FindSection(int fileIndex, int B, int Z, int S, SSection *section, SOpenFil
     SOpenFile *file = nullptr;
     if (!FindZone(fileIndex, B, Z, &zone, &file))
         return false;
-    const auto sections = zone.node->ChildrenWithLabel(QStringLiteral("Elements_t"));
-    if (S < 1 || size_t(S) > sections.size()) {
-        Fail(QStringLiteral("Section number %1 invalid").arg(S));
+    const SCgnsNode *found =
+        NthNode(zone.node->ChildrenWithLabel(QStringLiteral("Elements_t")), S, "Section number");
+    if (!found)
         return false;
-    }
-    const SCgnsNode &node = *sections[size_t(S - 1)];
+    const SCgnsNode &node = *found;
     section->node = &node;
     QString error;
     std::vector<qint64> header;
@@ -330,18 +337,25 @@ bool FindSection(int fileIndex, int B, int Z, int S, SSection *section, SOpenFil
     return true;
 }
 
+// Polygon and polyhedron sections without start offsets store each element's
+// count in front of its nodes.
+bool CountsInline(const SSection &section)
+{
+    return (section.type == NGON_n || section.type == NFACE_n) && !section.offsets;
+}
+
+// The boundary conditions of a zone (none without a ZoneBC node).
+std::vector<const SCgnsNode *> Bocos(const SCgnsNode &zone)
+{
+    const SCgnsNode *zoneBC = zone.ChildWithLabel(QStringLiteral("ZoneBC_t"));
+    return zoneBC ? zoneBC->ChildrenWithLabel(QStringLiteral("BC_t")) : std::vector<const SCgnsNode *>();
+}
+
 const SCgnsNode *FindBoco(int fileIndex, int B, int Z, int BC, SZone *zone, SOpenFile **file)
 {
     if (!FindZone(fileIndex, B, Z, zone, file))
         return nullptr;
-    const SCgnsNode *zoneBC = zone->node->ChildWithLabel(QStringLiteral("ZoneBC_t"));
-    const auto bocos = zoneBC ? zoneBC->ChildrenWithLabel(QStringLiteral("BC_t"))
-                              : std::vector<const SCgnsNode *>();
-    if (BC < 1 || size_t(BC) > bocos.size()) {
-        Fail(QStringLiteral("BC number %1 invalid").arg(BC));
-        return nullptr;
-    }
-    return bocos[size_t(BC - 1)];
+    return NthNode(Bocos(*zone->node), BC, "BC number");
 }
 
 // The point set of a boundary condition and its kind as stored.
@@ -516,8 +530,7 @@ int NCoords(int fileIndex, int B, int Z, int *ncoords)
     SZone zone;
     if (!FindZone(fileIndex, B, Z, &zone))
         return CG_ERROR;
-    const SCgnsNode *grid = GridCoordinates(*zone.node);
-    *ncoords = grid ? int(grid->ChildrenWithLabel(QStringLiteral("DataArray_t")).size()) : 0;
+    *ncoords = int(CoordinateArrays(*zone.node).size());
     return CG_OK;
 }
 
@@ -527,14 +540,12 @@ int CoordInfo(int fileIndex, int B, int Z, int C, DataType_e *type, QString *nam
     SZone zone;
     if (!FindZone(fileIndex, B, Z, &zone))
         return CG_ERROR;
-    const SCgnsNode *grid = GridCoordinates(*zone.node);
-    const auto arrays = grid ? grid->ChildrenWithLabel(QStringLiteral("DataArray_t"))
-                             : std::vector<const SCgnsNode *>();
-    if (C < 1 || size_t(C) > arrays.size())
-        return Fail(QStringLiteral("coord number %1 invalid").arg(C));
-    *type = DataTypeOf(*arrays[size_t(C - 1)]);
+    const SCgnsNode *array = NthNode(CoordinateArrays(*zone.node), C, "coord number");
+    if (!array)
+        return CG_ERROR;
+    *type = DataTypeOf(*array);
     if (name)
-        *name = arrays[size_t(C - 1)]->name;
+        *name = array->name;
     return CG_OK;
 }
 
@@ -574,12 +585,8 @@ const SCgnsNode *FindSolution(int fileIndex, int B, int Z, int S, SZone *zone, S
 {
     if (!FindZone(fileIndex, B, Z, zone, file))
         return nullptr;
-    const auto sols = zone->node->ChildrenWithLabel(QStringLiteral("FlowSolution_t"));
-    if (S < 1 || size_t(S) > sols.size()) {
-        Fail(QStringLiteral("FlowSolution index number %1 invalid").arg(S));
-        return nullptr;
-    }
-    return sols[size_t(S - 1)];
+    return NthNode(zone->node->ChildrenWithLabel(QStringLiteral("FlowSolution_t")), S,
+                   "FlowSolution index number");
 }
 } // namespace
 
@@ -616,12 +623,13 @@ int FieldInfo(int fileIndex, int B, int Z, int S, int F, DataType_e *type, QStri
     const SCgnsNode *sol = FindSolution(fileIndex, B, Z, S, &zone, &file);
     if (!sol)
         return CG_ERROR;
-    const auto fields = sol->ChildrenWithLabel(QStringLiteral("DataArray_t"));
-    if (F < 1 || size_t(F) > fields.size())
-        return Fail(QStringLiteral("Solution array number %1 invalid").arg(F));
-    *type = DataTypeOf(*fields[size_t(F - 1)]);
+    const SCgnsNode *field =
+        NthNode(sol->ChildrenWithLabel(QStringLiteral("DataArray_t")), F, "Solution array number");
+    if (!field)
+        return CG_ERROR;
+    *type = DataTypeOf(*field);
     if (name)
-        *name = fields[size_t(F - 1)]->name;
+        *name = field->name;
     return CG_OK;
 }
 
@@ -698,7 +706,7 @@ int ElementDataSize(int fileIndex, int B, int Z, int S, qint64 *size)
     SSection section;
     if (!FindSection(fileIndex, B, Z, S, &section, nullptr))
         return CG_ERROR;
-    const bool countsInline = (section.type == NGON_n || section.type == NFACE_n) && !section.offsets;
+    const bool countsInline = CountsInline(section);
     *size = countsInline ? section.stored - section.count : section.stored;
     if (*size < 0)
         return Fail(QStringLiteral("Section '%1' stores too few connectivity values").arg(section.node->name));
@@ -729,7 +737,7 @@ int PolyElementsRead(int fileIndex, int B, int Z, int S, qint64 *elements, qint6
         return CG_ERROR;
     const QString &name = section.node->name;
     const int fixedNpe = kNpe[section.type];
-    const bool countsInline = (section.type == NGON_n || section.type == NFACE_n) && !section.offsets;
+    const bool countsInline = CountsInline(section);
     QString error;
     std::vector<qint64> raw;
     qint64 *stream = elements;
@@ -812,8 +820,7 @@ int NBocos(int fileIndex, int B, int Z, int *nbocos)
     SZone zone;
     if (!FindZone(fileIndex, B, Z, &zone))
         return CG_ERROR;
-    const SCgnsNode *zoneBC = zone.node->ChildWithLabel(QStringLiteral("ZoneBC_t"));
-    *nbocos = zoneBC ? int(zoneBC->ChildrenWithLabel(QStringLiteral("BC_t")).size()) : 0;
+    *nbocos = int(Bocos(*zone.node).size());
     return CG_OK;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/selectableinterface.h"
 #include "core/simulation.h"
+#include "../../core/plaindoubles.h"
 #include "frame/itempanel.h"
 #include "frame/mainwindowinterface.h"
 #include "frame/selectablemanager.h"
@@ -24,11 +25,11 @@ inline QStringList &Journal()
     return journal;
 }
 
-class CFakeSelectable : public QObject, public ISelectable
+class CFakeSelectable : public QObject, public CPlainSelectable
 {
 public:
     CFakeSelectable(qint64 viewerId, qint64 simulationId, qint64 itemId, qint64 mask = 1, bool registered = true)
-        : m_id(NextId()), m_viewerId(viewerId), m_simulationId(simulationId), m_itemId(itemId), m_mask(mask)
+        : CPlainSelectable(NextId(), simulationId, viewerId, itemId, mask)
     {
         if (registered)
             CSelectableManager::Instance()->AddSelectable(this);
@@ -45,23 +46,12 @@ public:
         return counter++;
     }
 
-    qint64 GetSelectableId() const override { return m_id; }
-    qint64 GetSimulationId() const override { return m_simulationId; }
-    qint64 GetViewerId() const override { return m_viewerId; }
-    qint64 GetItemId() const override { return m_itemId; }
-    qint64 GetMask() const override { return m_mask; }
-    bool IsMainSelectable() const override { return m_main; }
-    void SetMainSelectable(bool main) override { m_main = main; }
     void SetSelected(bool selected) override { m_selected = selected; }
-    ISelectable *GetParentSelectable() const override { return nullptr; }
-    void SetParentSelectable(ISelectable *, bool) override {}
-    void AddChildSelectable(ISelectable *, bool) override {}
     void RefreshDrawables() override {}
     ISelectable *CloneToViewer(qint64 viewerId, qint64 itemId) override
     {
         return new CFakeSelectable(viewerId, m_simulationId, itemId, m_mask);
     }
-    void SetDrawablesDisplayType(int, int) override {}
     qint64 GetBaseMask() const override { return m_baseMask; }
     bool IsSelected() const override { return m_selected; }
     void SetFlag(bool unregister) override { m_unregister = unregister; }
@@ -74,13 +64,7 @@ public:
     void GetVariableIds(QVector<qint64> &ids) const override { ids = m_variables; }
     QVector<qint64> GetAnalyzeDataFilterList() const override { return m_filters; }
 
-    qint64 m_id;
-    qint64 m_viewerId;
-    qint64 m_simulationId;
-    qint64 m_itemId;
-    qint64 m_mask;
     qint64 m_baseMask = 0;
-    bool m_main = false;
     bool m_selected = false;
     bool m_unregister = true;
     QByteArray m_reference;
@@ -94,10 +78,10 @@ public:
 // A simulation whose selectables are two fakes per viewer and whose display
 // file is "<name>~analyze.disp" in its "Directory", holding its name and
 // stamped with a modification time the test chooses.
-class CFakeSimulation : public ISimulation
+class CFakeSimulation : public CPlainSimulation
 {
 public:
-    explicit CFakeSimulation(const QString &name, qint64 moduleId = 9) : ISimulation(moduleId)
+    explicit CFakeSimulation(const QString &name, qint64 moduleId = 9) : CPlainSimulation(moduleId)
     {
         SetString(QStringLiteral("Name"), name, QString());
         m_name = name;
@@ -131,22 +115,8 @@ public:
         }
     }
 
-    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
     bool ReadDisplayState(const QByteArray &, qint64, double) override { return false; }
-    QJsonObject BuildDisplayJson() override { return QJsonObject(); }
-    double GetModuleScale() const override { return 1.0; }
-    void ChooseDisplayFile() override {}
-    void LoadDisplayFile(const QString &) override {}
     qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
-    void SelectAdjacent(qint64) override {}
-    void ActivateSelection(qint64) override {}
-    void DeleteSelection(qint64) override {}
-    void DuplicateSelection(qint64) override {}
-    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
-    bool CanActivateSelection(qint64) override { return false; }
-    bool CanDeleteSelection(qint64) override { return false; }
-    bool CanDuplicateSelection(qint64) override { return false; }
-    bool CanTransformSelection(qint64) override { return false; }
 
     QString m_name;
     QDateTime m_stamp;
