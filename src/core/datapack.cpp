@@ -392,14 +392,14 @@ public:
         return m_stream.device()->seek(at + len) || Fail();
     }
 
-    // Qt's colour form: a spec byte and five 16-bit fields.
+    // Qt's colour form: a colour-model byte and five 16-bit fields.
     bool Color(QColor &c)
     {
         char head[1];
         if (m_stream.device()->peek(head, 1) != 1 || Remaining() < 11)
             return Fail();
-        const qint8 spec = qint8(head[0]);
-        if (spec < qint8(QColor::Invalid) || spec > qint8(QColor::ExtendedRgb))
+        const qint8 model = qint8(head[0]);
+        if (model < qint8(QColor::Invalid) || model > qint8(QColor::ExtendedRgb))
             return Fail();
         m_stream >> c;
         return Ok() || Fail();

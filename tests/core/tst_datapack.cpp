@@ -232,7 +232,7 @@ void TestDataPack::corruptBytesFailAndKeepRecord_data()
     QTest::newRow("odd string length") << "scalars.hex" << 4 << QByteArray::fromHex("00000007");
     QTest::newRow("value count differs from key count") << "mismatch.hex" << 0 << QByteArray();
     QTest::newRow("double count beyond the data") << "scalars.hex" << 42 << QByteArray::fromHex("1fffffff");
-    QTest::newRow("unknown colour spec") << "scalars.hex" << 157 << QByteArray::fromHex("7f");
+    QTest::newRow("unknown colour model") << "scalars.hex" << 157 << QByteArray::fromHex("7f");
     QTest::newRow("font family beyond the data") << "scalars.hex" << 182 << QByteArray::fromHex("40000000");
     QTest::newRow("font family list beyond the data") << "scalars.hex" << 227 << QByteArray::fromHex("7fffffff");
     QTest::newRow("integer list beyond the data") << "lists.hex" << 78 << QByteArray::fromHex("7fffffff");

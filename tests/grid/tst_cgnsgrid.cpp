@@ -29,7 +29,7 @@ double Coordinate(int block, int axis, int p)
     return block * 100.0 + axis * 10.0 + p * 0.015625 + 1.0 / 3.0;
 }
 
-struct SZoneSpec
+struct SZoneLayout
 {
     const char *name;
     bool structured;
@@ -40,7 +40,7 @@ struct SZoneSpec
 
 // Writes bases of zones with the library; the coordinates of the n-th
 // structured zone in block order come from Coordinate(n, ...).
-void WriteFile(const QString &path, const QVector<QVector<SZoneSpec>> &bases)
+void WriteFile(const QString &path, const QVector<QVector<SZoneLayout>> &bases)
 {
     int fn = 0;
     QCOMPARE(cg_open(QFile::encodeName(path).constData(), CG_MODE_WRITE, &fn), 0);
@@ -48,13 +48,13 @@ void WriteFile(const QString &path, const QVector<QVector<SZoneSpec>> &bases)
     for (int b = 0; b < bases.size(); ++b) {
         int B = 0;
         cg_base_write(fn, qPrintable(QString("Base%1").arg(b + 1)), 3, 3, &B);
-        for (const SZoneSpec &spec : bases[b]) {
+        for (const SZoneLayout &zone : bases[b]) {
             int Z = 0, C = 0;
-            if (spec.structured) {
-                cgsize_t size[9] = {spec.size[0], spec.size[1], spec.size[2],
-                                    spec.size[0] - 1, spec.size[1] - 1, spec.size[2] - 1, 0, 0, 0};
-                cg_zone_write(fn, B, spec.name, size, CGNS_ENUMV(Structured), &Z);
-                const int n = spec.size[0] * spec.size[1] * spec.size[2];
+            if (zone.structured) {
+                cgsize_t size[9] = {zone.size[0], zone.size[1], zone.size[2],
+                                    zone.size[0] - 1, zone.size[1] - 1, zone.size[2] - 1, 0, 0, 0};
+                cg_zone_write(fn, B, zone.name, size, CGNS_ENUMV(Structured), &Z);
+                const int n = zone.size[0] * zone.size[1] * zone.size[2];
                 static const char *const names[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
                 for (int axis = 0; axis < 3; ++axis) {
                     std::vector<double> d(static_cast<size_t>(n));
@@ -63,22 +63,22 @@ void WriteFile(const QString &path, const QVector<QVector<SZoneSpec>> &bases)
                         d[size_t(p)] = Coordinate(block, axis, p);
                         f[size_t(p)] = float(d[size_t(p)]);
                     }
-                    if (spec.single)
+                    if (zone.single)
                         cg_coord_write(fn, B, Z, CGNS_ENUMV(RealSingle), names[axis], f.data(), &C);
                     else
                         cg_coord_write(fn, B, Z, CGNS_ENUMV(RealDouble), names[axis], d.data(), &C);
                 }
-                if (!spec.fields.isEmpty()) {
+                if (!zone.fields.isEmpty()) {
                     int S = 0, F = 0;
                     cg_sol_write(fn, B, Z, "FlowSolution", CGNS_ENUMV(Vertex), &S);
                     std::vector<double> v(static_cast<size_t>(n), 1.0);
-                    for (const QString &field : spec.fields)
+                    for (const QString &field : zone.fields)
                         cg_field_write(fn, B, Z, S, CGNS_ENUMV(RealDouble), field.toUtf8().constData(), v.data(), &F);
                 }
                 ++block;
             } else {
                 cgsize_t size[3] = {4, 1, 0};
-                cg_zone_write(fn, B, spec.name, size, CGNS_ENUMV(Unstructured), &Z);
+                cg_zone_write(fn, B, zone.name, size, CGNS_ENUMV(Unstructured), &Z);
                 double x[4] = {0, 1, 0, 0};
                 cg_coord_write(fn, B, Z, CGNS_ENUMV(RealDouble), "CoordinateX", x, &C);
                 cgsize_t tet[4] = {1, 2, 3, 4};
