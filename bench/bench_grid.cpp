@@ -52,6 +52,25 @@ void RawArrayLoop(benchmark::State &state)
 }
 BENCHMARK(RawArrayLoop)->Unit(benchmark::kMillisecond);
 
+// Bulk readers take the coordinate arrays once through the interface and
+// then loop as over raw arrays.
+void ArraysThroughIGrid(benchmark::State &state)
+{
+    IGrid *grid = Block();
+    const qint64 count = grid->GetPointCount();
+    for (auto _ : state) {
+        const double *x = grid->GetDoubleCoordinates(0);
+        const double *y = grid->GetDoubleCoordinates(1);
+        const double *z = grid->GetDoubleCoordinates(2);
+        double sum = 0.0;
+        for (qint64 n = 0; n < count; ++n)
+            sum += x[n] + y[n] + z[n];
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(ArraysThroughIGrid)->Unit(benchmark::kMillisecond);
+
 void GetPointThroughIGrid(benchmark::State &state)
 {
     IGrid *grid = Block();
