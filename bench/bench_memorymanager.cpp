@@ -1,7 +1,7 @@
 // LIBS: vorna_core
 // Freeing memory among many idle items: ordering the candidates and
 // unloading them, and how long other threads wait for the manager meanwhile.
-#include "frame/memorymanager.h"
+#include "core/services/memorymanager.h"
 
 #include <benchmark/benchmark.h>
 

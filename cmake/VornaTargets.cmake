@@ -23,12 +23,19 @@ function(vorna_add_library target)
   target_precompile_headers(${target} PRIVATE <QtCore/QtCore>)
 endfunction()
 
-# vorna_add_tests(<area> [LIBS <lib>...] [LABELS <label>...])
+# vorna_add_tests(<area> [MODEL] [LIBS <lib>...] [LABELS <label>...])
 # Every tests/<area>/tst_<name>.cpp becomes the executable and CTest test
 # tst_<area>_<name>, run with the offscreen platform unless it is a GL test
 # (tst_gl_*.cpp), which runs on the X display that scripts/test.sh provides.
+# MODEL tests (core, grid, solution) share a precompiled header without
+# Widgets, so they link no Widgets either.
 function(vorna_add_tests area)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "MODEL" "" "LIBS;LABELS" ${ARGN})
+  if(ARG_MODEL)
+    set(pch vorna_test_pch_model)
+  else()
+    set(pch vorna_test_pch)
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
   foreach(file IN LISTS tests)
     get_filename_component(stem "${file}" NAME_WE)
@@ -39,7 +46,7 @@ function(vorna_add_tests area)
     target_compile_definitions(${target} PRIVATE
       VORNA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
       VORNA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    target_precompile_headers(${target} REUSE_FROM vorna_test_pch)
+    target_precompile_headers(${target} REUSE_FROM ${pch})
     add_test(NAME ${target} COMMAND ${target})
     set(labels ${area} ${ARG_LABELS})
     if(name MATCHES "^gl_")

@@ -2,12 +2,12 @@
 
 #include "core/debuglog.h"
 #include "core/documenthost.h"
+#include "core/services/taskmanager.h"
 #include "frame/drawablemanager.h"
 #include "frame/framedocumenthost.h"
 #include "frame/moduleregistry.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
-#include "frame/taskmanager.h"
 #include "frame/widgetmanager.h"
 
 void ConstructProcessObjects()

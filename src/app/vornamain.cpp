@@ -3,6 +3,7 @@
 #include "app/processobjects.h"
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
+#include "frame/taskbusydialog.h"
 #include "frame/widgetprompt.h"
 
 #include <QApplication>
@@ -50,17 +51,23 @@ void ReportEscapedException(const char *what)
     std::fflush(stderr);
 }
 
-// Puts the dialogs in front of the model's questions for as long as it lives.
-// Only the interactive road has one: the batch road keeps the logging
-// service, so that no batch run waits for an answer.
+// Puts the dialogs in front of the model's questions and tasks' busy
+// indicators for as long as it lives. Only the interactive road has one: the
+// batch road keeps the logging service and shows no busy dialog, so that no
+// batch run waits for an answer.
 class CInstalledWidgetPrompts
 {
 public:
     CInstalledWidgetPrompts()
-        : m_previous(Prompt::Install(&m_service))
+        : m_previous(Prompt::Install(&m_service)),
+          m_previousBusy(TaskBusyIndicator::InstallFactory(CTaskBusyDialog::Factory()))
     {
     }
-    ~CInstalledWidgetPrompts() { Prompt::Install(m_previous); }
+    ~CInstalledWidgetPrompts()
+    {
+        TaskBusyIndicator::InstallFactory(m_previousBusy);
+        Prompt::Install(m_previous);
+    }
 
     CInstalledWidgetPrompts(const CInstalledWidgetPrompts &) = delete;
     CInstalledWidgetPrompts &operator=(const CInstalledWidgetPrompts &) = delete;
@@ -68,6 +75,7 @@ public:
 private:
     CWidgetPromptService m_service;
     IPromptService *m_previous;
+    TaskBusyIndicatorFactory m_previousBusy;
 };
 
 int RunInteractive(int argc, char **argv, const EntryWindowFactory &makeWindow)

@@ -8,8 +8,8 @@
 #include "core/debuglog.h"
 #include "core/groupownership.h"
 #include "core/machinefile.h"
+#include "core/services/preferences.h"
 #include "core/simulation.h"
-#include "frame/preferences.h"
 
 CColormapAnnotations::CColormapAnnotations() = default;
 CColormapAnnotations::~CColormapAnnotations() = default;

@@ -1,7 +1,7 @@
 #include "frame/framedocumenthost.h"
 
+#include "core/services/process.h"
 #include "frame/mainwindowinterface.h"
-#include "frame/process.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"

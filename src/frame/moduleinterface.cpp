@@ -1,6 +1,6 @@
 #include "frame/moduleinterface.h"
 
-#include "frame/memorymanager.h"
+#include "core/services/memorymanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
 

@@ -1,10 +1,11 @@
 #include "frame/simulationmanager.h"
 
 #include "core/prompt.h"
+#include "core/services/preferences.h"
+#include "core/services/process.h"
 #include "core/simulation.h"
 #include "frame/drawablemanager.h"
-#include "frame/preferences.h"
-#include "frame/process.h"
+#include "frame/fontincrease.h"
 #include "frame/selectablemanager.h"
 
 #include <QCoreApplication>
@@ -341,7 +342,7 @@ void CSimulationManager::AddSimulationToViewer(qint64 simulationId, qint64 viewe
                     &IItemPanel::SlotSelectableCreated);
             connect(selectables, &CSelectableManager::SignalSelectableMaskChanged, panel,
                     &IItemPanel::SlotSelectableCreated);
-            CPreferences::Instance()->ApplyFontIncrease(panel, false);
+            ApplyFontIncrease(*CPreferences::Instance(), panel, false);
             pair.panel = panel;
         }
     }

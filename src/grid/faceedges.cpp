@@ -4,7 +4,7 @@
 #include "grid/grid.h"
 #include "grid/gridaxis.h"
 
-#include "frame/preferences.h"
+#include "core/services/preferences.h"
 
 #include <QMutexLocker>
 

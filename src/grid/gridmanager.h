@@ -4,8 +4,8 @@
 // grid id, filed per simulation, item, inner block and time; lookups hand
 // out grids, blends and packs that their users give back with Dispose.
 
+#include "core/services/memorymanager.h"
 #include "core/transform.h"
-#include "frame/memorymanager.h"
 #include "grid/grid.h"
 #include "grid/gridrecords.h"
 

@@ -1,6 +1,6 @@
 #include "grid/gridmask.h"
 
-#include "frame/memorymanager.h"
+#include "core/services/memorymanager.h"
 #include "grid/cgnsunsgrid.h"
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridformat.h"

@@ -3,7 +3,7 @@
 // unstructured zone and the views built over them) is used.
 
 #include "core/geometry.h"
-#include "frame/memoryitem.h"
+#include "core/services/memoryitem.h"
 
 #include <QPointF>
 #include <QString>

@@ -4,7 +4,6 @@
 #include "grid/gridio/gridformat.h"
 #include "grid/igrid.h"
 
-#include <QProgressDialog>
 #include <QSaveFile>
 #include <QtEndian>
 

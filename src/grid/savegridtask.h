@@ -3,7 +3,7 @@
 // grid file.
 
 #include "core/geometry.h"
-#include "frame/task.h"
+#include "core/services/task.h"
 
 #include <QString>
 #include <QVector>

@@ -1,7 +1,7 @@
 #include "grid/structuredblock.h"
 
 #include "core/debuglog.h"
-#include "frame/memorymanager.h"
+#include "core/services/memorymanager.h"
 
 #include <QMutexLocker>
 #include <QThread>

@@ -1,7 +1,7 @@
 #include "grid/unstructuredpointgrid.h"
 
 #include "core/debuglog.h"
-#include "frame/memorymanager.h"
+#include "core/services/memorymanager.h"
 
 #include <QThread>
 

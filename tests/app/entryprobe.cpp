@@ -5,6 +5,7 @@
 #include "app/vornamain.h"
 #include "core/documenthost.h"
 #include "core/prompt.h"
+#include "core/services/taskbusyindicator.h"
 #include "frame/framedocumenthost.h"
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
@@ -33,6 +34,8 @@ void PrintServices()
 {
     PrintLine(dynamic_cast<CWidgetPromptService *>(Prompt::Service()) ? QStringLiteral("prompts: dialogs")
                                                                       : QStringLiteral("prompts: other"));
+    const std::unique_ptr<ITaskBusyIndicator> busy = TaskBusyIndicator::Create([] {});
+    PrintLine(busy ? QStringLiteral("busy: dialog") : QStringLiteral("busy: none"));
     PrintLine(dynamic_cast<CFrameDocumentHost *>(DocumentHost::Get()) ? QStringLiteral("host: frame")
                                                                       : QStringLiteral("host: other"));
 }

@@ -234,8 +234,8 @@ void TestGlEntry::servicesOfEachRoad_data()
     // Questions on the interactive road open dialogs; a batch run must never
     // wait for an answer.
     QTest::newRow("interactive") << QStringList{"?services"}
-                                 << "shown\nopen:?services\nprompts: dialogs\nhost: frame\n";
-    QTest::newRow("batch") << QStringList{"Probe", "services"} << "prompts: other\nhost: frame\n";
+                                 << "shown\nopen:?services\nprompts: dialogs\nbusy: dialog\nhost: frame\n";
+    QTest::newRow("batch") << QStringList{"Probe", "services"} << "prompts: other\nbusy: none\nhost: frame\n";
 }
 
 void TestGlEntry::servicesOfEachRoad()

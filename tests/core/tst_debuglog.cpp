@@ -1,5 +1,5 @@
 #include "core/debuglog.h"
-#include "frame/preferences.h"
+#include "core/services/preferences.h"
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 #include "undodoubles.h"
 
 #include "core/machinefile.h"
-#include "frame/preferences.h"
+#include "core/services/preferences.h"
 
 #include <QtTest>
 

@@ -5,8 +5,8 @@
 
 #include "core/documenthost.h"
 #include "core/item.h"
+#include "core/services/process.h"
 #include "frame/framedocumenthost.h"
-#include "frame/process.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"

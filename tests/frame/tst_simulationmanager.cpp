@@ -1,7 +1,7 @@
 #include "doubles/managerdoubles.h"
 
 #include "core/prompt.h"
-#include "frame/process.h"
+#include "core/services/process.h"
 
 #include <QPointer>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 // Plane cuts of single unstructured cells of every type and of boundary polygons.
+#include "core/services/memorymanager.h"
 #include "grid/celltypes.h"
 #include "grid/cgnsunsgrid.h"
 #include "grid/unstructuredcut.h"
-#include "frame/memorymanager.h"
 
 #include "unstructuredreaderdouble.h"
 

@@ -1,8 +1,8 @@
 // Block face edges: their points, normals and inward vectors, polyline
 // lookup and whether faces of two blocks continue each other.
 
+#include "core/services/preferences.h"
 #include "grid/structuredblock.h"
-#include "frame/preferences.h"
 
 #include "gridtestutil.h"
 

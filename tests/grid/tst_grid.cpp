@@ -1,8 +1,8 @@
 // Structured blocks: index arithmetic, coordinate access, loading through
 // the memory manager, memory accounting and concurrent first reads.
 
+#include "core/services/memorymanager.h"
 #include "grid/structuredblock.h"
-#include "frame/memorymanager.h"
 
 #include "gridtestutil.h"
 

@@ -1,7 +1,7 @@
 // The grid manager over real PLOT3D files: ids, chains, lookups by time,
 // transforms and flips, item operations, deferred destruction of released
 // chains, the file caches and concurrent use.
-#include "frame/memorymanager.h"
+#include "core/services/memorymanager.h"
 #include "grid/flippedgrid.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridmanager.h"

@@ -1,7 +1,7 @@
 // File-backed grids: the concrete grid made on first use, loading from
 // PLOT3D and CGNS files, and the memory item reported through every layer.
 
-#include "frame/memorymanager.h"
+#include "core/services/memorymanager.h"
 #include "grid/flippedgrid.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridmask.h"

@@ -1,7 +1,7 @@
 // Binary PLOT3D files written by the save task: byte for byte against
 // hand-laid files, and read back by the CGNS conversion tools.
 
-#include "frame/taskmanager.h"
+#include "core/services/taskmanager.h"
 #include "grid/gridio/gridio.h"
 #include "grid/savegridtask.h"
 #include "gridtestutil.h"

@@ -1,8 +1,8 @@
 // Unstructured grids: one-dimensional block view, topology numbering, and
 // loading through the reader seam (failures leave nothing behind).
+#include "core/services/memorymanager.h"
 #include "grid/cgnsunsgrid.h"
 #include "grid/starcdgrid.h"
-#include "frame/memorymanager.h"
 
 #include "unstructuredreaderdouble.h"
 

@@ -1,13 +1,13 @@
 #include "grid/gridio/gridio.h"
 
 #include "core/debuglog.h"
+#include "core/services/taskmanager.h"
 #include "grid/gridio/gridcgnslink.h"
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridio/textscanner.h"
 #include "grid/igrid.h"
 #include "grid/savegridtask.h"
-#include "frame/taskmanager.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // straight from the file by direct seek.
 
 #include "core/geometry.h"
-#include "frame/task.h"
+#include "core/services/task.h"
 #include "grid/gridio/coordinatebuffer.h"
 #include "grid/gridio/gridformat.h"
 #include "grid/gridreader.h"

@@ -1,4 +1,4 @@
-#include "frame/process.h"
+#include "core/services/process.h"
 
 #include <QMutexLocker>
 

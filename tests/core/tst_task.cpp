@@ -1,5 +1,6 @@
-#include "frame/task.h"
-#include "frame/taskmanager.h"
+#include "core/services/task.h"
+#include "core/services/taskbusyindicator.h"
+#include "core/services/taskmanager.h"
 
 #include <QPointer>
 #include <QThread>
@@ -43,6 +44,51 @@ public:
 
 private:
     TaskStatus_e m_result;
+};
+
+// A modal indicator stand-in: Exec runs a nested loop until Close, as a
+// dialog does; it can press its cancel button on entry.
+struct SIndicatorLog
+{
+    int made = 0;
+    int execs = 0;
+    int closes = 0;
+    int alive = 0;
+    QString label;
+    bool cancelOnExec = false;
+};
+
+class CLoopIndicator : public ITaskBusyIndicator
+{
+public:
+    CLoopIndicator(SIndicatorLog &log, std::function<void()> onCancel) : m_log(log), m_onCancel(std::move(onCancel))
+    {
+        ++m_log.made;
+        ++m_log.alive;
+    }
+    ~CLoopIndicator() override { --m_log.alive; }
+    void SetCancelButtonText(const QString &) override {}
+    void SetLabelText(const QString &text) override { m_log.label = text; }
+    void Exec() override
+    {
+        ++m_log.execs;
+        if (m_log.cancelOnExec)
+            m_onCancel();
+        if (!m_closed)
+            m_loop.exec();
+    }
+    void Close() override
+    {
+        ++m_log.closes;
+        m_closed = true;
+        m_loop.quit();
+    }
+
+private:
+    SIndicatorLog &m_log;
+    std::function<void()> m_onCancel;
+    QEventLoop m_loop;
+    bool m_closed = false;
 };
 
 void FlushDeferredDeletes()
@@ -133,6 +179,50 @@ private slots:
         QCOMPARE(creator.reports.size(), 1);
         QCOMPARE(int(creator.reports.first().second), int(TaskStatusFailed));
         FlushDeferredDeletes();
+    }
+
+    void busyIndicatorShowsUntilTheReport_data()
+    {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("reported");
+        QTest::newRow("no indicator installed (batch)") << false << false << int(TaskStatusDone);
+        QTest::newRow("indicator closes on the report") << true << false << int(TaskStatusDone);
+        QTest::newRow("its cancel button aborts") << true << true << int(TaskStatusAborted);
+    }
+
+    void busyIndicatorShowsUntilTheReport()
+    {
+        QFETCH(bool, installed);
+        QFETCH(bool, cancel);
+        QFETCH(int, reported);
+        SIndicatorLog log;
+        log.cancelOnExec = cancel;
+        TaskBusyIndicatorFactory factory;
+        if (installed)
+            factory = [&log](std::function<void()> onCancel) -> std::unique_ptr<ITaskBusyIndicator> {
+                return std::make_unique<CLoopIndicator>(log, std::move(onCancel));
+            };
+        const TaskBusyIndicatorFactory previous = TaskBusyIndicator::InstallFactory(factory);
+
+        CRecordingCreator creator;
+        auto *task = new CScriptedTask(&creator, TaskStatusDone);
+        task->ShowProgressDialog();
+        task->SetLabelText(QStringLiteral("Saving grids"));
+        task->Start();
+        // With an indicator Start returns only after the report; without one
+        // the report comes through the event loop.
+        if (installed)
+            QCOMPARE(creator.reports.size(), 1);
+        QTRY_COMPARE(creator.reports.size(), 1);
+        QCOMPARE(int(creator.reports.first().second), reported);
+        QCOMPARE(log.made, installed ? 1 : 0);
+        QCOMPARE(log.execs, installed ? 1 : 0);
+        QCOMPARE(log.closes, installed ? 1 : 0);
+        QCOMPARE(log.label, installed ? QStringLiteral("Saving grids") : QString());
+        QCOMPARE(log.alive, 0);
+        FlushDeferredDeletes();
+        TaskBusyIndicator::InstallFactory(previous);
     }
 
     void aCreatorDeletedBeforeTheResultIsNotCalled()

@@ -11,8 +11,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
-class QProgressDialog;
+class ITaskBusyIndicator;
 
 // The result of a task.
 enum TaskStatus_e : int
@@ -65,7 +66,6 @@ protected:
     // Runs work on the global thread pool under the watcher and blocks until
     // it is done; then shows the busy dialog or runs the wait loop as asked.
     void RunOnPool(std::function<TaskStatus_e()> work);
-    QProgressDialog *GetProgressDialog() const { return m_dialog; }
 
     std::atomic<bool> m_abort{false};
 
@@ -74,7 +74,7 @@ private:
     qint64 m_id = 0;
     QFutureWatcher<TaskStatus_e> m_watcher;
     QFuture<TaskStatus_e> m_future;
-    QProgressDialog *m_dialog = nullptr;
+    std::unique_ptr<ITaskBusyIndicator> m_dialog;
     bool m_showDialog = false;
     QEventLoop m_waitLoop;
     bool m_waitForFinish = false;

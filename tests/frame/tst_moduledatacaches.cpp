@@ -1,7 +1,7 @@
 // A module clearing the data caches before it opens or reloads a simulation:
 // the grid manager's per-file caches empty, loaded grids stay loaded.
 
-#include "frame/memorymanager.h"
+#include "core/services/memorymanager.h"
 #include "frame/moduleinterface.h"
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridfilecaches.h"
@@ -24,7 +24,8 @@ public:
     using CModuleInterface::ClearDataCaches;
 };
 
-const QString kFile = QStringLiteral(VORNA_TEST_DATA_DIR "/savegrid/two_blocks_code2.xyz");
+// A grid fixture of the grid tests.
+const QString kFile = QDir::cleanPath(QStringLiteral(VORNA_TEST_DATA_DIR "/../../grid/data/savegrid/two_blocks_code2.xyz"));
 
 } // namespace
 

@@ -1,6 +1,6 @@
-#include "frame/memorymanager.h"
-#include "frame/preferences.h"
-#include "frame/systemmemory.h"
+#include "core/services/memorymanager.h"
+#include "core/services/preferences.h"
+#include "core/services/systemmemory.h"
 
 #include <QSignalSpy>
 #include <QThread>

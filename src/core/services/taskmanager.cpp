@@ -1,6 +1,6 @@
-#include "frame/taskmanager.h"
+#include "core/services/taskmanager.h"
 
-#include "frame/task.h"
+#include "core/services/task.h"
 
 #include <QMutexLocker>
 

@@ -1,4 +1,4 @@
-#include "frame/inputbindings.h"
+#include "core/services/inputbindings.h"
 
 #include <QKeySequence>
 

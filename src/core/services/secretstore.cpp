@@ -1,4 +1,4 @@
-#include "frame/secretstore.h"
+#include "core/services/secretstore.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

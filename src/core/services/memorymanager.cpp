@@ -1,8 +1,8 @@
-#include "frame/memorymanager.h"
+#include "core/services/memorymanager.h"
 
 #include "core/debuglog.h"
-#include "frame/preferences.h"
-#include "frame/systemmemory.h"
+#include "core/services/preferences.h"
+#include "core/services/systemmemory.h"
 
 #include <QDebug>
 #include <QMutexLocker>

@@ -4,7 +4,7 @@
 // servers (passwords kept outside the record) and user variable definitions.
 
 #include "core/datapack.h"
-#include "frame/inputbindings.h"
+#include "core/services/inputbindings.h"
 
 #include <QBrush>
 #include <QColor>
@@ -16,11 +16,6 @@
 #include <memory>
 
 class ISecretStore;
-class QListWidget;
-class QTableWidgetItem;
-class QTreeWidget;
-class QTreeWidgetItem;
-class QWidget;
 
 // One row of the preference key table; "%1" in a key stands for an index or
 // a server id.
@@ -72,12 +67,9 @@ public:
     // The binding of an interaction in a preset; an empty one out of range.
     SInputBinding GetBinding(int interaction, int preset) const;
 
-    // Adds "Data.FontInc" (when apply is set) to the point size of fonts, at least 1.
-    void ApplyFontIncrease(QWidget *widget, bool apply) const;
-    void ApplyFontIncreaseToList(QListWidget *list, bool apply) const;
-    void ApplyFontIncreaseToTableItem(QTableWidgetItem *item, bool apply) const;
-    void ApplyFontIncreaseToTree(QTreeWidget *tree, bool apply) const;
-    void ApplyFontIncreaseToTreeItem(QTreeWidgetItem *item, bool apply) const;
+    // The points "Data.FontInc" adds to fonts when apply is set, else 0; the
+    // widget side (frame/fontincrease.h) applies it.
+    qint64 FontIncrease(bool apply) const;
 
     // Cached values (filled by ApplyDisplayPreferences).
     const QBrush &GetBackgroundBrush() const { return m_backgroundBrush; }
@@ -118,7 +110,6 @@ public:
                       const QStringList &formulas, const QVector<QStringList> &usedVariables);
 
 private:
-    qint64 FontIncrease(bool apply) const;
     // Moves any password found in the record into the session and the secret store.
     void TakePasswordsOutOfRecord();
     static QString SecretKey(qint64 id);

@@ -1,4 +1,4 @@
-#include "frame/systemmemory.h"
+#include "core/services/systemmemory.h"
 
 #include <QFile>
 #include <QList>

@@ -1,14 +1,10 @@
-#include "frame/preferences.h"
+#include "core/services/preferences.h"
 
 #include "core/debuglog.h"
-#include "frame/secretstore.h"
+#include "core/services/secretstore.h"
 
-#include <QListWidget>
 #include <QRadialGradient>
 #include <QSettings>
-#include <QTableWidgetItem>
-#include <QTreeWidget>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -331,69 +327,3 @@ qint64 CPreferences::FontIncrease(bool apply) const
     return apply ? GetInt64(QStringLiteral("Data.FontInc"), 0) : 0;
 }
 
-namespace
-{
-QFont Increased(QFont font, qint64 increase)
-{
-    // Fonts sized in pixels have no point size to raise.
-    if (font.pointSize() <= 0)
-        return font;
-    font.setPointSize(int(std::max<qint64>(1, font.pointSize() + increase)));
-    return font;
-}
-} // namespace
-
-void CPreferences::ApplyFontIncrease(QWidget *widget, bool apply) const
-{
-    const qint64 increase = FontIncrease(apply);
-    if (!widget || increase == 0)
-        return;
-    // Children inherit their parent's font, so every font is read before any
-    // is changed; otherwise a child would be raised twice.
-    QList<QWidget *> widgets = widget->findChildren<QWidget *>();
-    widgets.prepend(widget);
-    QVector<QFont> fonts;
-    fonts.reserve(widgets.size());
-    for (QWidget *w : qAsConst(widgets))
-        fonts.append(w->font());
-    for (int i = 0; i < widgets.size(); ++i)
-        widgets.at(i)->setFont(Increased(fonts.at(i), increase));
-}
-
-void CPreferences::ApplyFontIncreaseToList(QListWidget *list, bool apply) const
-{
-    const qint64 increase = FontIncrease(apply);
-    if (!list || increase == 0)
-        return;
-    for (int i = 0; i < list->count(); ++i) {
-        QListWidgetItem *item = list->item(i);
-        item->setFont(Increased(item->font(), increase));
-    }
-}
-
-void CPreferences::ApplyFontIncreaseToTableItem(QTableWidgetItem *item, bool apply) const
-{
-    const qint64 increase = FontIncrease(apply);
-    if (!item || increase == 0)
-        return;
-    item->setFont(Increased(item->font(), increase));
-}
-
-void CPreferences::ApplyFontIncreaseToTree(QTreeWidget *tree, bool apply) const
-{
-    if (!tree || FontIncrease(apply) == 0)
-        return;
-    ApplyFontIncreaseToTreeItem(tree->headerItem(), apply);
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        ApplyFontIncreaseToTreeItem(tree->topLevelItem(i), apply);
-}
-
-void CPreferences::ApplyFontIncreaseToTreeItem(QTreeWidgetItem *item, bool apply) const
-{
-    const qint64 increase = FontIncrease(apply);
-    if (!item || increase == 0)
-        return;
-    const int columns = item->treeWidget() ? item->treeWidget()->columnCount() : 1;
-    for (int column = 0; column < columns; ++column)
-        item->setFont(column, Increased(item->font(column), increase));
-}

@@ -4,7 +4,7 @@
 // unloading of the least recently used idle items.
 
 #include "core/geometry.h"
-#include "frame/memoryitem.h"
+#include "core/services/memoryitem.h"
 
 #include <QMap>
 #include <QMutex>

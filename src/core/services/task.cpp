@@ -1,9 +1,8 @@
-#include "frame/task.h"
+#include "core/services/task.h"
 
-#include "frame/taskmanager.h"
+#include "core/services/taskbusyindicator.h"
+#include "core/services/taskmanager.h"
 
-#include <QIcon>
-#include <QProgressDialog>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -41,7 +40,6 @@ CTask::~CTask()
     // writing into a destroyed object.
     if (m_future.isStarted())
         m_future.waitForFinished();
-    delete m_dialog;
 }
 
 void CTask::Abort()
@@ -50,27 +48,21 @@ void CTask::Abort()
 
 void CTask::ShowProgressDialog()
 {
-    if (!m_dialog) {
-        m_dialog = new QProgressDialog();
-        m_dialog->setCancelButtonText(QStringLiteral("Abort"));
-        m_dialog->setLabelText(QStringLiteral("Task Progress Dialog"));
-        m_dialog->setWindowIcon(QIcon(QStringLiteral(":Icons/sandglass.ico")));
-        m_dialog->setWindowModality(Qt::ApplicationModal);
-        connect(m_dialog, &QProgressDialog::canceled, this, &CTask::Abort);
-    }
+    if (!m_dialog)
+        m_dialog = TaskBusyIndicator::Create([this] { Abort(); });
     m_showDialog = true;
 }
 
 void CTask::SetCancelButtonText(const QString &text)
 {
     if (m_dialog)
-        m_dialog->setCancelButtonText(text);
+        m_dialog->SetCancelButtonText(text);
 }
 
 void CTask::SetLabelText(const QString &text)
 {
     if (m_dialog)
-        m_dialog->setLabelText(text);
+        m_dialog->SetLabelText(text);
 }
 
 void CTask::SetWaitForFinish(bool wait)
@@ -84,11 +76,8 @@ void CTask::RunOnPool(std::function<TaskStatus_e()> work)
     m_watcher.setFuture(m_future);
     m_future.waitForFinished();
     m_abort.store(false, std::memory_order_release);
-    if (m_showDialog && m_dialog) {
-        m_dialog->setMinimum(0);
-        m_dialog->setMaximum(0);
-        m_dialog->exec();
-    }
+    if (m_showDialog && m_dialog)
+        m_dialog->Exec();
     if (m_waitForFinish)
         m_waitLoop.exec();
 }
@@ -99,12 +88,8 @@ void CTask::watchFinished()
     const TaskStatus_e status = IsAborted() ? TaskStatusAborted : result;
     disconnect(&m_watcher, &QFutureWatcher<TaskStatus_e>::finished, this, &CTask::watchFinished);
     if (m_showDialog && m_dialog) {
-        disconnect(m_dialog, &QProgressDialog::canceled, this, &CTask::Abort);
-        m_dialog->cancel();
-        m_dialog->close();
-        m_dialog->hide();
-        delete m_dialog;
-        m_dialog = nullptr;
+        m_dialog->Close();
+        m_dialog.reset();
     }
     if (m_waitForFinish)
         m_waitLoop.exit();

@@ -1,14 +1,9 @@
-#include "frame/preferences.h"
-#include "frame/secretstore.h"
+#include "core/services/preferences.h"
+#include "core/services/secretstore.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QLabel>
-#include <QListWidget>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTableWidgetItem>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
@@ -383,87 +378,6 @@ private slots:
         QCOMPARE(CPreferences::GetBindingText(record->GetBinding(interaction, preset)), text);
     }
 
-    void fontIncrease_data()
-    {
-        QTest::addColumn<qint64>("increase");
-        QTest::addColumn<bool>("apply");
-        QTest::addColumn<int>("size");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("raise") << qint64(2) << true << 10 << 12;
-        QTest::newRow("lower to at least 1") << qint64(-5) << true << 3 << 1;
-        QTest::newRow("not applied") << qint64(4) << false << 10 << 10;
-        QTest::newRow("no increase") << qint64(0) << true << 10 << 10;
-    }
-
-    void fontIncrease()
-    {
-        QFETCH(qint64, increase);
-        QFETCH(bool, apply);
-        QFETCH(int, size);
-        QFETCH(int, expected);
-        auto record = NewRecord();
-        record->SetInt64("Data.FontInc", increase, 0);
-
-        QWidget parent;
-        QFont font = parent.font();
-        font.setPointSize(size);
-        parent.setFont(font);
-        auto *child = new QLabel(&parent);
-        auto *grandChild = new QLabel(child);
-        record->ApplyFontIncrease(&parent, apply);
-        QCOMPARE(parent.font().pointSize(), expected);
-        // Inherited fonts are raised once, not once per ancestor.
-        QCOMPARE(child->font().pointSize(), expected);
-        QCOMPARE(grandChild->font().pointSize(), expected);
-
-        QListWidget list;
-        auto *listItem = new QListWidgetItem("a", &list);
-        listItem->setFont(font);
-        record->ApplyFontIncreaseToList(&list, apply);
-        QCOMPARE(listItem->font().pointSize(), expected);
-
-        QTableWidgetItem tableItem;
-        tableItem.setFont(font);
-        record->ApplyFontIncreaseToTableItem(&tableItem, apply);
-        QCOMPARE(tableItem.font().pointSize(), expected);
-
-        QTreeWidget tree;
-        tree.setColumnCount(2);
-        tree.headerItem()->setFont(0, font);
-        tree.headerItem()->setFont(1, font);
-        auto *top = new QTreeWidgetItem(&tree);
-        auto *nested = new QTreeWidgetItem(top);
-        for (QTreeWidgetItem *item : {top, nested}) {
-            item->setFont(0, font);
-            item->setFont(1, font);
-        }
-        record->ApplyFontIncreaseToTree(&tree, apply);
-        QCOMPARE(tree.headerItem()->font(1).pointSize(), expected);
-        QCOMPARE(top->font(0).pointSize(), expected);
-        QCOMPARE(top->font(1).pointSize(), expected);
-        QCOMPARE(nested->font(0).pointSize(), size); // top-level items only
-
-        QTreeWidgetItem loose;
-        loose.setFont(0, font);
-        loose.setFont(1, font);
-        record->ApplyFontIncreaseToTreeItem(&loose, apply);
-        QCOMPARE(loose.font(0).pointSize(), expected);
-        QCOMPARE(loose.font(1).pointSize(), size); // one column outside a tree
-    }
-
-    void increaseAddsEachTime()
-    {
-        auto record = NewRecord();
-        record->SetInt64("Data.FontInc", 1, 0);
-        QTableWidgetItem item;
-        QFont font = item.font();
-        font.setPointSize(9);
-        item.setFont(font);
-        record->ApplyFontIncreaseToTableItem(&item, true);
-        record->ApplyFontIncreaseToTableItem(&item, true);
-        QCOMPARE(item.font().pointSize(), 11);
-    }
-
     void keyTable_data()
     {
         QTest::addColumn<QString>("key");
@@ -494,5 +408,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPreferences)
+QTEST_GUILESS_MAIN(TestPreferences)
 #include "tst_preferences.moc"

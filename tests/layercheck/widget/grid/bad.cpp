@@ -1,0 +1,3 @@
+// Model code that includes a widget header: the layer check must refuse it.
+
+#include <QWidget>
