@@ -34,8 +34,7 @@ install_missing_packages() {
 # configure_and_build <build dir> <cmake args...>
 configure_and_build() {
   local dir="$1"; shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$VORNA_ROOT" -B "$dir" -G Ninja "$@"
-  fi
+  # Configuring again is quick and keeps the build's options those given here.
+  cmake -S "$VORNA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
 }

@@ -7,8 +7,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 install_missing_packages
 
 BUILD_DIR="${VORNA_TEST_BUILD_DIR:-$VORNA_ROOT/build/asan}"
-configure_and_build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DVORNA_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+# Line tables are all a sanitizer report needs; shared layer libraries keep
+# each of the many test executables' links small.
+configure_and_build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug -DVORNA_SANITIZE=ON -DVORNA_SHARED_LIBS=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="suppressions=$VORNA_ROOT/scripts/lsan.supp:print_suppressions=0"
