@@ -9,11 +9,13 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "solution/variables/variablemanager.h"
 
 void ConstructProcessObjects()
 {
     // Function-local statics are destroyed in the reverse order of their
     // construction: the first touched here outlives all the others.
+    CVariableManager::Instance();
     CDrawableManager::Instance();
     CTaskManager::Instance();
     CSimulationManager::Instance();

@@ -9,6 +9,13 @@
 class ISelectable;
 class ISimulation;
 
+// A drawable that shows a variable, and the viewer it is shown in.
+struct SDrawableUse
+{
+    qint64 drawableId = -1;
+    qint64 viewerId = -1;
+};
+
 // One simulation's solver process.
 class ISolverProcess
 {
@@ -48,6 +55,23 @@ public:
     // selectable manager; null when none can be made.
     virtual ISelectable *CreateItemSelectable(qint64 selectableType, qint64 simulationId, qint64 viewerId,
                                               qint64 itemId) = 0;
+
+    // Drawable manager. The drawables whose scalar or vector variable is the
+    // id, viewer by viewer; none without drawables.
+    virtual QList<SDrawableUse> GetDrawablesUsingVariable(qint64 variableId) const
+    {
+        Q_UNUSED(variableId)
+        return {};
+    }
+    // Sets each of the drawable's scalar, vector and threshold variables that
+    // is the variable id to -1.
+    virtual void ReleaseDrawableVariable(qint64 drawableId, qint64 variableId)
+    {
+        Q_UNUSED(drawableId)
+        Q_UNUSED(variableId)
+    }
+    // Marks all of the drawable's prepared data out of date.
+    virtual void InvalidateDrawable(qint64 drawableId) { Q_UNUSED(drawableId) }
 
     // Widget manager: redraws the viewer's panes (-1 = all).
     virtual void UpdateViewer(qint64 viewerId, bool flag, bool updateControls) = 0;

@@ -110,7 +110,7 @@ DrawableList CDrawableManager::GetDrawablesUsingVariable(qint64 variableId) cons
     DrawableList result;
     for (const SViewerEntry &viewer : m_viewers) {
         for (IDrawable *d : viewer.drawables) {
-            if (d->GetFirstVariableId() == variableId || d->GetSecondVariableId() == variableId)
+            if (d->GetScalarVariable() == variableId || d->GetVectorVariable() == variableId)
                 result.append(d);
         }
     }

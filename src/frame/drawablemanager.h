@@ -30,7 +30,7 @@ public:
     // an empty one when nothing matches; invalid after any registration change.
     const DrawableList &GetDrawables(qint64 viewerId, qint64 simulationId) const;
     IDrawable *FindDrawable(qint64 drawableId) const;
-    // Drawables whose first or second displayed variable is the id, viewer by viewer.
+    // Drawables whose scalar or vector variable is the id, viewer by viewer.
     DrawableList GetDrawablesUsingVariable(qint64 variableId) const;
 
 private:

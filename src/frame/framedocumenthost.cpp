@@ -1,6 +1,7 @@
 #include "frame/framedocumenthost.h"
 
 #include "core/services/process.h"
+#include "frame/drawablemanager.h"
 #include "frame/mainwindowinterface.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
@@ -63,6 +64,33 @@ ISelectable *CFrameDocumentHost::CreateItemSelectable(qint64, qint64, qint64, qi
 {
     // The item selectables live in a layer that is not part of the program yet.
     return nullptr;
+}
+
+QList<SDrawableUse> CFrameDocumentHost::GetDrawablesUsingVariable(qint64 variableId) const
+{
+    QList<SDrawableUse> uses;
+    for (const IDrawable *d : CDrawableManager::Instance()->GetDrawablesUsingVariable(variableId))
+        uses.append(SDrawableUse{d->GetId(), d->GetViewerId()});
+    return uses;
+}
+
+void CFrameDocumentHost::ReleaseDrawableVariable(qint64 drawableId, qint64 variableId)
+{
+    IDrawable *d = CDrawableManager::Instance()->FindDrawable(drawableId);
+    if (!d)
+        return;
+    if (d->GetScalarVariable() == variableId)
+        d->SetScalarVariable(-1);
+    if (d->GetVectorVariable() == variableId)
+        d->SetVectorVariable(-1);
+    if (d->GetThresholdVariable() == variableId)
+        d->SetThresholdVariable(-1);
+}
+
+void CFrameDocumentHost::InvalidateDrawable(qint64 drawableId)
+{
+    if (IDrawable *d = CDrawableManager::Instance()->FindDrawable(drawableId))
+        d->InvalidateAll();
 }
 
 void CFrameDocumentHost::UpdateViewer(qint64 viewerId, bool flag, bool updateControls)

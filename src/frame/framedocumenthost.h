@@ -1,7 +1,7 @@
 #pragma once
 // The frame's document host: what items and simulation documents ask of the
-// managers above them, answered by the process-wide simulation, selectable
-// and widget managers.
+// managers above them, answered by the process-wide simulation, selectable,
+// drawable and widget managers.
 
 #include "core/documenthost.h"
 
@@ -31,6 +31,10 @@ public:
 
     ISelectable *CreateItemSelectable(qint64 selectableType, qint64 simulationId, qint64 viewerId,
                                       qint64 itemId) override;
+
+    QList<SDrawableUse> GetDrawablesUsingVariable(qint64 variableId) const override;
+    void ReleaseDrawableVariable(qint64 drawableId, qint64 variableId) override;
+    void InvalidateDrawable(qint64 drawableId) override;
 
     void UpdateViewer(qint64 viewerId, bool flag, bool updateControls) override;
     void UpdateUndoRedoActions() override;

@@ -7,6 +7,7 @@
 #include "frame/drawablemanager.h"
 #include "frame/fontincrease.h"
 #include "frame/selectablemanager.h"
+#include "solution/variables/variablemanager.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -409,6 +410,10 @@ void CSimulationManager::CloseSimulationInViewer(qint64 simulationId, qint64 vie
 
     if (!final)
         return;
+    // While the simulation is still open, so that its variables still name
+    // it. Without a variable manager there are no variables.
+    if (CVariableManager *variables = CVariableManager::Existing())
+        variables->RemoveSimulationVariables(simulationId);
     // The entry leaves the open list before the simulation is deleted, so
     // nothing reached from its destructor finds it half destroyed.
     s = IndexOfSimulation(simulationId);

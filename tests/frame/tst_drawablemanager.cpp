@@ -1,3 +1,4 @@
+#include "doubles/plaindrawable.h"
 #include "frame/drawablemanager.h"
 
 #include <QtTest>
@@ -8,30 +9,7 @@
 namespace
 {
 
-class CFakeDrawable : public IDrawable
-{
-public:
-    CFakeDrawable(qint64 id, qint64 viewerId, qint64 simulationId, qint64 first = -1, qint64 second = -1)
-        : m_id(id), m_viewerId(viewerId), m_simulationId(simulationId), m_first(first), m_second(second)
-    {
-    }
-
-    qint64 GetId() const override { return m_id; }
-    qint64 GetViewerId() const override { return m_viewerId; }
-    void SetViewerId(qint64 viewerId) override { m_viewerId = viewerId; }
-    qint64 GetSimulationId() const override { return m_simulationId; }
-    bool IsShown() const override { return true; }
-    qint64 GetFirstVariableId() const override { return m_first; }
-    qint64 GetSecondVariableId() const override { return m_second; }
-    void CollectSelectables(QList<ISelectable *> &, qint64, bool) const override {}
-
-private:
-    qint64 m_id;
-    qint64 m_viewerId;
-    qint64 m_simulationId;
-    qint64 m_first;
-    qint64 m_second;
-};
+using CFakeDrawable = CPlainDrawable;
 
 // Drawables of a test, registered the way their constructors register them.
 class CScene
@@ -39,10 +17,11 @@ class CScene
 public:
     explicit CScene(CDrawableManager &manager) : m_manager(manager) {}
 
-    CFakeDrawable *Add(qint64 viewerId, qint64 simulationId, qint64 first = -1, qint64 second = -1)
+    CFakeDrawable *Add(qint64 viewerId, qint64 simulationId, qint64 scalar = -1, qint64 vector = -1,
+                       qint64 threshold = -1)
     {
-        m_drawables.push_back(
-            std::make_unique<CFakeDrawable>(qint64(m_drawables.size()) + 100, viewerId, simulationId, first, second));
+        m_drawables.push_back(std::make_unique<CFakeDrawable>(qint64(m_drawables.size()) + 100, viewerId,
+                                                              simulationId, scalar, vector, threshold));
         CFakeDrawable *d = m_drawables.back().get();
         m_manager.AddDrawable(viewerId, simulationId, d);
         return d;
@@ -172,6 +151,8 @@ void TestDrawableManager::usingVariable()
     scene.Add(2, 10, 3, 4);
     IDrawable *c = scene.Add(1, 11, -1, 7);
     IDrawable *d = scene.Add(2, 12, 7, 7);
+    // A threshold variable alone does not count.
+    scene.Add(1, 11, -1, -1, 7);
     // Viewer order (2 was used first), then registration order inside it.
     QCOMPARE(manager.GetDrawablesUsingVariable(7), (DrawableList{a, d, c}));
     QVERIFY(manager.GetDrawablesUsingVariable(8).isEmpty());

@@ -2,14 +2,17 @@
 // simulation, selectable and widget managers through it.
 
 #include "doubles/managerdoubles.h"
+#include "doubles/plaindrawable.h"
 
 #include "core/documenthost.h"
 #include "core/item.h"
 #include "core/services/process.h"
+#include "frame/drawablemanager.h"
 #include "frame/framedocumenthost.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "solution/variables/variablemanager.h"
 
 #include <QSignalSpy>
 #include <QWidget>
@@ -100,6 +103,8 @@ private slots:
     void lookupsFollowTheSimulationManager();
     void itemSelectablesGoThroughTheSelectableManager();
     void documentChangesReachTheWindow();
+    void drawablesAnswerForTheirVariables();
+    void finalCloseRemovesTheSimulationsVariables();
     void destroyedHostIsRemoved_data();
     void destroyedHostIsRemoved();
 
@@ -236,6 +241,65 @@ void TestFrameDocumentHost::documentChangesReachTheWindow()
     simulation->EndChange(false);
     QCOMPARE(Journal(), QStringList{"undo actions"});
     QCOMPARE(simulation->GetUndoCount(), 1);
+}
+
+void TestFrameDocumentHost::drawablesAnswerForTheirVariables()
+{
+    CDrawableManager *drawables = CDrawableManager::Instance();
+    CPlainDrawable colours(501, 3, 1, 7, -1, 7);
+    CPlainDrawable arrows(502, 4, 1, 8, 7, 8);
+    CPlainDrawable thresholdOnly(503, 3, 1, -1, -1, 7);
+    for (CPlainDrawable *d : {&colours, &arrows, &thresholdOnly})
+        drawables->AddDrawable(d->GetViewerId(), d->GetSimulationId(), d);
+
+    const QList<SDrawableUse> uses = m_host.GetDrawablesUsingVariable(7);
+    QCOMPARE(uses.size(), 2);
+    QCOMPARE(uses.at(0).drawableId, qint64(501));
+    QCOMPARE(uses.at(0).viewerId, qint64(3));
+    QCOMPARE(uses.at(1).drawableId, qint64(502));
+    QCOMPARE(uses.at(1).viewerId, qint64(4));
+
+    m_host.ReleaseDrawableVariable(501, 7);
+    m_host.ReleaseDrawableVariable(502, 7);
+    m_host.ReleaseDrawableVariable(999, 7);
+    QCOMPARE(colours.GetScalarVariable(), qint64(-1));
+    QCOMPARE(colours.GetThresholdVariable(), qint64(-1));
+    QCOMPARE(arrows.GetVectorVariable(), qint64(-1));
+    QCOMPARE(arrows.GetScalarVariable(), qint64(8));
+    QCOMPARE(arrows.GetThresholdVariable(), qint64(8));
+
+    m_host.InvalidateDrawable(503);
+    m_host.InvalidateDrawable(999);
+    QCOMPARE(thresholdOnly.m_invalidations, 1);
+    QCOMPARE(colours.m_invalidations, 0);
+    for (CPlainDrawable *d : {&colours, &arrows, &thresholdOnly})
+        drawables->RemoveDrawable(d);
+}
+
+void TestFrameDocumentHost::finalCloseRemovesTheSimulationsVariables()
+{
+    const qint64 id = Open(new CItemSimulation(QStringLiteral("sim")), {5, 6});
+    const qint64 otherId = Open(new CItemSimulation(QStringLiteral("other")), {5});
+    CVariableManager *variables = CVariableManager::Instance();
+    auto *own = new IVariable(id, true);
+    auto *other = new IVariable(otherId, true);
+    const qint64 ownId = own->GetId();
+    CPlainDrawable shown(601, 5, otherId, ownId);
+    CDrawableManager::Instance()->AddDrawable(5, otherId, &shown);
+
+    Simulations()->CloseSimulationInViewer(id, 5);
+    QCOMPARE(variables->GetVariable(ownId), own);
+
+    // Removed while the simulation is still open, so the variable still
+    // belongs to it; the drawable lets go of it.
+    Simulations()->CloseSimulationInViewer(id, 6);
+    QCOMPARE(variables->GetVariable(ownId), nullptr);
+    QCOMPARE(variables->GetVariable(other->GetId()), other);
+    QCOMPARE(shown.GetScalarVariable(), qint64(-1));
+    CDrawableManager::Instance()->RemoveDrawable(&shown);
+
+    Simulations()->CloseSimulationInViewer(otherId, 5);
+    QCOMPARE(variables->GetVariableCount(), 0);
 }
 
 void TestFrameDocumentHost::destroyedHostIsRemoved_data()

@@ -1,4 +1,5 @@
 #include "doubles/managerdoubles.h"
+#include "doubles/plaindrawable.h"
 
 #include "frame/drawablemanager.h"
 
@@ -37,22 +38,16 @@ private:
 };
 
 // A drawable that stands for a fixed list of selectables.
-class CListDrawable : public IDrawable
+class CListDrawable : public CPlainDrawable
 {
 public:
     CListDrawable(qint64 id, qint64 viewerId, qint64 simulationId, QList<ISelectable *> list, bool shown)
-        : m_id(id), m_viewerId(viewerId), m_simulationId(simulationId), m_list(std::move(list)), m_shown(shown)
+        : CPlainDrawable(id, viewerId, simulationId), m_list(std::move(list)), m_shown(shown)
     {
         CDrawableManager::Instance()->AddDrawable(viewerId, simulationId, this);
     }
     ~CListDrawable() override { CDrawableManager::Instance()->RemoveDrawable(this); }
-    qint64 GetId() const override { return m_id; }
-    qint64 GetViewerId() const override { return m_viewerId; }
-    void SetViewerId(qint64 viewerId) override { m_viewerId = viewerId; }
-    qint64 GetSimulationId() const override { return m_simulationId; }
     bool IsShown() const override { return m_shown; }
-    qint64 GetFirstVariableId() const override { return -1; }
-    qint64 GetSecondVariableId() const override { return -1; }
     void CollectSelectables(QList<ISelectable *> &out, qint64 mask, bool) const override
     {
         for (ISelectable *s : m_list) {
@@ -62,9 +57,6 @@ public:
     }
 
 private:
-    qint64 m_id;
-    qint64 m_viewerId;
-    qint64 m_simulationId;
     QList<ISelectable *> m_list;
     bool m_shown;
 };
