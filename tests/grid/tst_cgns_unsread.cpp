@@ -422,13 +422,19 @@ void TestCgnsUnsRead::failures()
 }
 
 // A MIXED cell section holding more or fewer cells than the zone declares.
+// Cells are allocated from the declared count, so a zone may not declare
+// more than its cell section stores.
 void TestCgnsUnsRead::mixedCountMismatch_data()
 {
     QTest::addColumn<int>("declared");
     QTest::addColumn<int>("status");
     QTest::addColumn<qint64>("cells");
-    QTest::newRow("more than declared") << 2 << 3 << qint64(0);
-    QTest::newRow("fewer than declared") << 5 << 0 << qint64(3);
+    QTest::addColumn<QString>("message");
+    QTest::newRow("more than declared") << 2 << 3 << qint64(0)
+                                        << QStringLiteral("CGNS cell overflow: cell 2 exceeds the 2 cells allocated");
+    QTest::newRow("as declared") << 3 << 0 << qint64(3) << QString();
+    QTest::newRow("fewer than declared")
+        << 5 << 3 << qint64(0) << QStringLiteral("declares 5 cells, but its cell section 'cells' holds 3 elements");
 }
 
 void TestCgnsUnsRead::mixedCountMismatch()
@@ -436,6 +442,7 @@ void TestCgnsUnsRead::mixedCountMismatch()
     QFETCH(int, declared);
     QFETCH(int, status);
     QFETCH(qint64, cells);
+    QFETCH(QString, message);
     const QString path = m_dir.filePath(QStringLiteral("count%1.cgns").arg(declared));
     SPart part;
     part.nv = 8;
@@ -447,8 +454,8 @@ void TestCgnsUnsRead::mixedCountMismatch()
     CGridIO io;
     QCOMPARE(io.ReadCgnsGrid(grid), status);
     QCOMPARE(grid.GetCellCount(), cells);
-    QVERIFY(Logged(status == 3 ? QStringLiteral("CGNS cell overflow: cell 2 exceeds the 2 cells allocated")
-                               : QStringLiteral("CGNS count mismatch: allocated 8 vertices / 5 cells, read 8 / 3")));
+    if (!message.isEmpty())
+        QVERIFY2(Logged(message), qPrintable(g_messages.join('\n')));
     if (status == 0)
         QCOMPARE(grid.GetCellPoints(2), QVector<qint64>({4, 5, 6, 7}));
 }
@@ -529,8 +536,10 @@ void TestCgnsUnsRead::zoneAndBoundaryQueries()
         cg_close(fn);
     }
     CGridIO io;
-    const QMap<int, QString> zones = io.GetZoneNames(path);
-    QCOMPARE(zones, (QMap<int, QString>{{1, "B2Z1"}, {2, "B2Z2"}, {3, "B2Z3"}}));
+    // Zones are numbered within their base: base 2's zones do not hide base 1's.
+    const QMap<SCgnsZoneKey, QString> zones = io.GetZoneNames(path);
+    QCOMPARE(zones, (QMap<SCgnsZoneKey, QString>{{{1, 1}, "B1Z1"}, {{1, 2}, "B1Z2"}, {{1, 3}, "B1Z3"},
+                                                  {{2, 1}, "B2Z1"}, {{2, 2}, "B2Z2"}, {{2, 3}, "B2Z3"}}));
     QVERIFY(io.HasFlowSolution(path));
     QVERIFY(!io.HasFlowSolution(m_dir.filePath(QStringLiteral("typed.cgns"))));
     QVERIFY(io.GetZoneNames(m_dir.filePath(QStringLiteral("absent.cgns"))).isEmpty());
