@@ -367,6 +367,8 @@ void TestCgnsUnsRead::failures_data()
     QTest::newRow("second partition has no such zone") << 6 << 3 << QStringLiteral("failed to read zones");
     QTest::newRow("listed partition missing") << 7 << 3 << QStringLiteral("does not exist");
     QTest::newRow("mixed element of no type") << 8 << 3 << QStringLiteral("invalid type 99");
+    QTest::newRow("vertices without coordinates")
+        << 9 << 3 << QStringLiteral("declares 300000000 vertices, but stores no coordinates");
 }
 
 void TestCgnsUnsRead::failures()
@@ -384,7 +386,9 @@ void TestCgnsUnsRead::failures()
     if (kind == 2)
         part.bocos[1].ptset = CGNS_ENUMV(PointList);
     part.single = kind == 3;
-    part.ncoords = kind == 4 ? 2 : 3;
+    part.ncoords = kind == 4 ? 2 : kind == 9 ? 0 : 3;
+    if (kind == 9)
+        part.nv = 300000000;
     if (kind == 8) {
         CgnsFixture::CHdfCgnsWriter w(path, 4.2f);
         const QByteArray base = w.Base("Base", 3, 3);
@@ -419,6 +423,13 @@ void TestCgnsUnsRead::failures()
     QVERIFY(grid.GetBoundaryNames().isEmpty());
     if (!message.isEmpty())
         QVERIFY2(Logged(message), qPrintable(g_messages.join('\n')));
+    if (kind == 9) {
+        // The nodal reader allocates from the same checked count.
+        std::vector<double> values;
+        qint64 count = -1;
+        QVERIFY(!io.ReadNodeScalar({path}, QStringLiteral("Pressure"), values, &count));
+        QCOMPARE(values.capacity(), size_t(0));
+    }
 }
 
 // A MIXED cell section holding more or fewer cells than the zone declares.

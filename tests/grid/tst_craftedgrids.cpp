@@ -119,7 +119,7 @@ void TestCraftedGrids::unstructuredCgns_data()
         << QStringLiteral("Zone 2 of base 1 (B_block) is a structured zone");
     QTest::newRow("vertices declared, four stored")
         << QStringLiteral("declared-vertices.cgns") << 1 << 3 << qint64(0)
-        << QStringLiteral("declares 300000000 vertices, but its CoordinateX does not hold them");
+        << QStringLiteral("declares 300000000 vertices, but its coordinate CoordinateX does not hold them");
     QTest::newRow("MIXED cells declared, one stored")
         << QStringLiteral("declared-cells-mixed.cgns") << 1 << 3 << qint64(0)
         << QStringLiteral("declares 200000000 cells, but its cell section 'Cells' holds 1 elements");
@@ -134,7 +134,7 @@ void TestCraftedGrids::unstructuredCgns_data()
         << QStringLiteral("declares elements 1..4611686018427387904 but stores 4 connectivity values");
     QTest::newRow("partitions declaring 5e18 vertices each")
         << QStringLiteral("sum-overflow.fvlayout") << 1 << 3 << qint64(0)
-        << QStringLiteral("declares 5000000000000000000 vertices, but its CoordinateX does not hold them");
+        << QStringLiteral("declares 5000000000000000000 vertices, but its coordinate CoordinateX does not hold them");
 }
 
 void TestCraftedGrids::unstructuredCgns()

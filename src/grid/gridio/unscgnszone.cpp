@@ -250,21 +250,30 @@ namespace {
 
 // Reading each coordinate's last vertex makes the layer check that the
 // stored array holds the zone's vertex count in real bytes, before anything
-// is allocated for them.
-bool CoordinatesHoldVertices(int fileIndex, int base, int zone, qint64 nv, QString *error)
+// (coordinates or nodal values) is allocated for them. A zone that declares
+// vertices must store at least one coordinate array.
+bool CoordinatesHoldVertices(int fileIndex, int base, int zone, qint64 nv, int ncoords, QString *error)
 {
-    static const char *const names[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
+    if (nv > 0 && ncoords < 1) {
+        *error = QStringLiteral("Zone %1 of base %2 declares %3 vertices, but stores no coordinates")
+                     .arg(zone)
+                     .arg(base)
+                     .arg(nv);
+        return false;
+    }
     const qint64 last[3] = {nv, 1, 1};
-    for (const char *name : names) {
+    for (int c = 1; c <= ncoords && nv > 0; ++c) {
+        Cgns::DataType_e type = Cgns::DataTypeNull;
+        QString name;
         double value = 0.0;
-        if (nv > 0
-            && Cgns::CoordRead(fileIndex, base, zone, QLatin1String(name), Cgns::RealDouble, last, last, &value)
-                   != Cgns::CG_OK) {
-            *error = QStringLiteral("Zone %1 of base %2 declares %3 vertices, but its %4 does not hold them: %5")
+        if (Cgns::CoordInfo(fileIndex, base, zone, c, &type, &name) != Cgns::CG_OK
+            || Cgns::CoordRead(fileIndex, base, zone, name, Cgns::RealDouble, last, last, &value) != Cgns::CG_OK) {
+            *error = QStringLiteral("Zone %1 of base %2 declares %3 vertices, but its coordinate %4 does not hold "
+                                    "them: %5")
                          .arg(zone)
                          .arg(base)
                          .arg(nv)
-                         .arg(QLatin1String(name), Cgns::GetError());
+                         .arg(name.isEmpty() ? QString::number(c) : name, Cgns::GetError());
             return false;
         }
     }
@@ -280,10 +289,9 @@ bool ReadCgnsZoneCounts(int fileIndex, int base, int zone, SZoneCounts *counts, 
     if (!ReadUnstructuredZoneSize(fileIndex, base, zone, &vertices, &zoneCells, error))
         return false;
     int ncoords = 0;
-    const int coordinates =
-        Cgns::NCoords(fileIndex, base, zone, &ncoords) == Cgns::CG_OK && ncoords >= 3 ? ncoords : -1;
-    // With fewer than three coordinates nothing is read, so nothing is checked.
-    if (coordinates > 0 && !CoordinatesHoldVertices(fileIndex, base, zone, vertices, error))
+    if (Cgns::NCoords(fileIndex, base, zone, &ncoords) != Cgns::CG_OK)
+        ncoords = 0;
+    if (!CoordinatesHoldVertices(fileIndex, base, zone, vertices, ncoords, error))
         return false;
 
     int nsections = 0;
@@ -332,7 +340,7 @@ bool ReadCgnsZoneCounts(int fileIndex, int base, int zone, SZoneCounts *counts, 
     }
     counts->vertices = vertices;
     counts->cells = cells;
-    counts->coordinates = coordinates;
+    counts->coordinates = ncoords >= 3 ? ncoords : -1;
     return true;
 }
 
