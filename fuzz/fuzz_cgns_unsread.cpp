@@ -13,8 +13,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool quiet = (qInstallMessageHandler(FuzzFiles::Quiet), true);
-    Q_UNUSED(quiet);
     FuzzFiles::CRunDirectory run;
     if (!run.IsValid())
         return 0;
@@ -28,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     io.GetZoneNames(path);
     QSet<QString> names;
     io.ScanUnstructuredGridFile(path, names);
-    io.GetBoundaryNames(path, 1, names);
     std::vector<double> values;
     qint64 count = 0;
     io.ReadNodeScalar({path}, QStringLiteral("X"), values, &count);

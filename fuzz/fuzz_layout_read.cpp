@@ -12,8 +12,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool quiet = (qInstallMessageHandler(FuzzFiles::Quiet), true);
-    Q_UNUSED(quiet);
     FuzzFiles::CRunDirectory run;
     if (!run.IsValid())
         return 0;

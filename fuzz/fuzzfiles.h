@@ -38,12 +38,19 @@ inline QList<QByteArray> Split(const uint8_t *data, size_t size, int maxFiles)
     return files;
 }
 
+inline void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
 // The directory of one run: a new name each time, removed afterwards with
-// the reader caches emptied.
+// the reader caches emptied. The readers' log lines are dropped.
 class CRunDirectory
 {
 public:
-    CRunDirectory() { SetZoneCountCache(&m_counts); }
+    CRunDirectory()
+    {
+        static const bool quiet = (qInstallMessageHandler(Quiet), true);
+        Q_UNUSED(quiet);
+        SetZoneCountCache(&m_counts);
+    }
     ~CRunDirectory()
     {
         SetZoneCountCache(nullptr);
@@ -67,7 +74,5 @@ private:
     QTemporaryDir m_dir;
     CStampedFileCache m_counts;
 };
-
-inline void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 } // namespace FuzzFiles

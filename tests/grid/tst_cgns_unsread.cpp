@@ -4,6 +4,7 @@
 // files, and the file queries with nodal values.
 
 #include "cgnsfixtures.h"
+#include "logcollector.h"
 
 #include "core/debuglog.h"
 #include "grid/gridio/gridfilecaches.h"
@@ -144,20 +145,6 @@ SPart TypedPart(int nv, int seed)
     return part;
 }
 
-QStringList g_messages;
-void Collect(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    g_messages.append(text);
-}
-
-bool Logged(const QString &part)
-{
-    for (const QString &m : g_messages)
-        if (m.contains(part))
-            return true;
-    return false;
-}
-
 bool WriteText(const QString &path, const QByteArray &text)
 {
     QFile f(path);
@@ -175,12 +162,11 @@ class TestCgnsUnsRead : public QObject
 private slots:
     void init()
     {
-        g_messages.clear();
-        qInstallMessageHandler(Collect);
+        TestLog::Start();
         CGridFileCaches::Instance()->ClearCaches();
         CDebugLog::Instance()->SetLevelFunction([]() -> qint64 { return 2; });
     }
-    void cleanup() { qInstallMessageHandler(nullptr); }
+    void cleanup() { TestLog::Stop(); }
 
     void typedZone();
     void partitionsOfLayout();
@@ -422,7 +408,7 @@ void TestCgnsUnsRead::failures()
     QCOMPARE(grid.GetCellCount(), qint64(0));
     QVERIFY(grid.GetBoundaryNames().isEmpty());
     if (!message.isEmpty())
-        QVERIFY2(Logged(message), qPrintable(g_messages.join('\n')));
+        QVERIFY2(TestLog::Logged(message), TestLog::All().constData());
     if (kind == 9) {
         // The nodal reader allocates from the same checked count.
         std::vector<double> values;
@@ -466,7 +452,7 @@ void TestCgnsUnsRead::mixedCountMismatch()
     QCOMPARE(io.ReadCgnsGrid(grid), status);
     QCOMPARE(grid.GetCellCount(), cells);
     if (!message.isEmpty())
-        QVERIFY2(Logged(message), qPrintable(g_messages.join('\n')));
+        QVERIFY2(TestLog::Logged(message), TestLog::All().constData());
     if (status == 0)
         QCOMPARE(grid.GetCellPoints(2), QVector<qint64>({4, 5, 6, 7}));
 }

@@ -3,6 +3,8 @@
 // overflow on file values: each gives a clear error (or the right grid) while
 // the reader asks for no more memory than the file stores.
 
+#include "logcollector.h"
+
 #include "core/debuglog.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridio/gridio.h"
@@ -16,20 +18,6 @@
 #include <vector>
 
 namespace {
-
-QStringList g_messages;
-void Collect(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    g_messages.append(text);
-}
-
-bool Logged(const QString &part)
-{
-    for (const QString &m : g_messages)
-        if (m.contains(part))
-            return true;
-    return false;
-}
 
 QString Crafted(const QString &name)
 {
@@ -90,12 +78,11 @@ class TestCraftedGrids : public QObject
 private slots:
     void init()
     {
-        g_messages.clear();
-        qInstallMessageHandler(Collect);
+        TestLog::Start();
         CGridFileCaches::Instance()->ClearCaches();
         CDebugLog::Instance()->SetLevelFunction([]() -> qint64 { return 2; });
     }
-    void cleanup() { qInstallMessageHandler(nullptr); }
+    void cleanup() { TestLog::Stop(); }
 
     void unstructuredCgns_data();
     void unstructuredCgns();
@@ -155,7 +142,7 @@ void TestCraftedGrids::unstructuredCgns()
         QCOMPARE(grid.GetCellPoints(0), QVector<qint64>({0, 1, 2, 3}));
     } else {
         QCOMPARE(grid.GetCellCount(), qint64(0));
-        QVERIFY2(Logged(message), qPrintable(g_messages.join('\n')));
+        QVERIFY2(TestLog::Logged(message), TestLog::All().constData());
     }
 
     // The nodal reader counts zone 1 of every partition the same way before
@@ -183,7 +170,7 @@ void TestCraftedGrids::partitionSumsOverflow()
     SetZoneCountCache(nullptr);
     QCOMPARE(status, int(CGridIO::LoadFailed));
     QCOMPARE(grid.Largest(), qint64(0));
-    QVERIFY2(Logged(QStringLiteral("counts of the partitions up to")), qPrintable(g_messages.join('\n')));
+    QVERIFY2(TestLog::Logged(QStringLiteral("counts of the partitions up to")), TestLog::All().constData());
 }
 
 QTEST_GUILESS_MAIN(TestCraftedGrids)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestLayoutFile : public QObject
 {
     Q_OBJECT
@@ -136,6 +138,8 @@ void TestLayoutFile::partitionList_data()
     QTest::newRow("upper-case extension is a layout") << QStringLiteral("LAYOUT.CGNS") << QStringList{"p1.cgns"}
                                                       << true;
     QTest::newRow("unreadable layout") << QStringLiteral("absent.lay") << QStringList() << false;
+    // Opening a pipe for reading would wait for a writer that never comes.
+    QTest::newRow("pipe as layout") << QStringLiteral("pipe.lay") << QStringList() << false;
 }
 
 void TestLayoutFile::partitionList()
@@ -146,6 +150,7 @@ void TestLayoutFile::partitionList()
 
     QTemporaryDir dir;
     Touch(dir.filePath(QStringLiteral("p1.cgns")));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe.lay"))).constData(), 0600), 0);
     for (const char *name : {"grid.lay", "LAYOUT.CGNS"}) {
         QFile f(dir.filePath(QLatin1String(name)));
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -86,8 +86,9 @@ QString ResolveCgnsSeriesFile(const QString &fileName, const QString &referenceF
 bool ReadFvlayoutFile(const QString &layoutFileName, QStringList *files, QString *error)
 {
     files->clear();
+    // A regular file only: opening a pipe or device would block or never end.
     QFile file(layoutFileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(layoutFileName).isFile() || !file.open(QIODevice::ReadOnly))
         return Fail(QStringLiteral("Failed to open Fvlayout file for reading: %1").arg(layoutFileName), error);
 
     // Listed names are outside input. A relative name lies in the layout
