@@ -66,7 +66,6 @@ struct SCgnsZoneKey
     {
         return base != other.base ? base < other.base : zone < other.zone;
     }
-    bool operator==(const SCgnsZoneKey &other) const { return base == other.base && zone == other.zone; }
 };
 
 // Reads the coordinates of structured blocks (the reader of the concrete

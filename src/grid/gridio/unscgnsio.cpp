@@ -54,7 +54,7 @@ int CountCgnsPartitions(const QStringList &partitions, int base, int zone, bool 
         if (counts.coordinates < 0) {
             if (f == 0)
                 return 5;
-            // Its vertices could not be checked against coordinates it lacks.
+            // Every partition is read with the first one's three coordinates.
             log->Log(QStringLiteral("%1: zone %2 has fewer than three coordinate arrays").arg(file).arg(zone), 0);
             return 3;
         }
