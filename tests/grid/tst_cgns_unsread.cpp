@@ -4,6 +4,7 @@
 // files, and the file queries with nodal values.
 
 #include "cgnsfixtures.h"
+#include "logcollector.h"
 
 #include "core/debuglog.h"
 #include "grid/gridio/gridfilecaches.h"
@@ -144,20 +145,6 @@ SPart TypedPart(int nv, int seed)
     return part;
 }
 
-QStringList g_messages;
-void Collect(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    g_messages.append(text);
-}
-
-bool Logged(const QString &part)
-{
-    for (const QString &m : g_messages)
-        if (m.contains(part))
-            return true;
-    return false;
-}
-
 bool WriteText(const QString &path, const QByteArray &text)
 {
     QFile f(path);
@@ -175,12 +162,11 @@ class TestCgnsUnsRead : public QObject
 private slots:
     void init()
     {
-        g_messages.clear();
-        qInstallMessageHandler(Collect);
+        TestLog::Start();
         CGridFileCaches::Instance()->ClearCaches();
         CDebugLog::Instance()->SetLevelFunction([]() -> qint64 { return 2; });
     }
-    void cleanup() { qInstallMessageHandler(nullptr); }
+    void cleanup() { TestLog::Stop(); }
 
     void typedZone();
     void partitionsOfLayout();
@@ -367,6 +353,8 @@ void TestCgnsUnsRead::failures_data()
     QTest::newRow("second partition has no such zone") << 6 << 3 << QStringLiteral("failed to read zones");
     QTest::newRow("listed partition missing") << 7 << 3 << QStringLiteral("does not exist");
     QTest::newRow("mixed element of no type") << 8 << 3 << QStringLiteral("invalid type 99");
+    QTest::newRow("vertices without coordinates")
+        << 9 << 3 << QStringLiteral("declares 300000000 vertices, but stores no coordinates");
 }
 
 void TestCgnsUnsRead::failures()
@@ -384,7 +372,9 @@ void TestCgnsUnsRead::failures()
     if (kind == 2)
         part.bocos[1].ptset = CGNS_ENUMV(PointList);
     part.single = kind == 3;
-    part.ncoords = kind == 4 ? 2 : 3;
+    part.ncoords = kind == 4 ? 2 : kind == 9 ? 0 : 3;
+    if (kind == 9)
+        part.nv = 300000000;
     if (kind == 8) {
         CgnsFixture::CHdfCgnsWriter w(path, 4.2f);
         const QByteArray base = w.Base("Base", 3, 3);
@@ -418,17 +408,30 @@ void TestCgnsUnsRead::failures()
     QCOMPARE(grid.GetCellCount(), qint64(0));
     QVERIFY(grid.GetBoundaryNames().isEmpty());
     if (!message.isEmpty())
-        QVERIFY2(Logged(message), qPrintable(g_messages.join('\n')));
+        QVERIFY2(TestLog::Logged(message), TestLog::All().constData());
+    if (kind == 9) {
+        // The nodal reader allocates from the same checked count.
+        std::vector<double> values;
+        qint64 count = -1;
+        QVERIFY(!io.ReadNodeScalar({path}, QStringLiteral("Pressure"), values, &count));
+        QCOMPARE(values.capacity(), size_t(0));
+    }
 }
 
 // A MIXED cell section holding more or fewer cells than the zone declares.
+// Cells are allocated from the declared count, so a zone may not declare
+// more than its cell section stores.
 void TestCgnsUnsRead::mixedCountMismatch_data()
 {
     QTest::addColumn<int>("declared");
     QTest::addColumn<int>("status");
     QTest::addColumn<qint64>("cells");
-    QTest::newRow("more than declared") << 2 << 3 << qint64(0);
-    QTest::newRow("fewer than declared") << 5 << 0 << qint64(3);
+    QTest::addColumn<QString>("message");
+    QTest::newRow("more than declared") << 2 << 3 << qint64(0)
+                                        << QStringLiteral("CGNS cell overflow: cell 2 exceeds the 2 cells allocated");
+    QTest::newRow("as declared") << 3 << 0 << qint64(3) << QString();
+    QTest::newRow("fewer than declared")
+        << 5 << 3 << qint64(0) << QStringLiteral("declares 5 cells, but its cell section 'cells' holds 3 elements");
 }
 
 void TestCgnsUnsRead::mixedCountMismatch()
@@ -436,6 +439,7 @@ void TestCgnsUnsRead::mixedCountMismatch()
     QFETCH(int, declared);
     QFETCH(int, status);
     QFETCH(qint64, cells);
+    QFETCH(QString, message);
     const QString path = m_dir.filePath(QStringLiteral("count%1.cgns").arg(declared));
     SPart part;
     part.nv = 8;
@@ -447,8 +451,8 @@ void TestCgnsUnsRead::mixedCountMismatch()
     CGridIO io;
     QCOMPARE(io.ReadCgnsGrid(grid), status);
     QCOMPARE(grid.GetCellCount(), cells);
-    QVERIFY(Logged(status == 3 ? QStringLiteral("CGNS cell overflow: cell 2 exceeds the 2 cells allocated")
-                               : QStringLiteral("CGNS count mismatch: allocated 8 vertices / 5 cells, read 8 / 3")));
+    if (!message.isEmpty())
+        QVERIFY2(TestLog::Logged(message), TestLog::All().constData());
     if (status == 0)
         QCOMPARE(grid.GetCellPoints(2), QVector<qint64>({4, 5, 6, 7}));
 }
@@ -529,8 +533,10 @@ void TestCgnsUnsRead::zoneAndBoundaryQueries()
         cg_close(fn);
     }
     CGridIO io;
-    const QMap<int, QString> zones = io.GetZoneNames(path);
-    QCOMPARE(zones, (QMap<int, QString>{{1, "B2Z1"}, {2, "B2Z2"}, {3, "B2Z3"}}));
+    // Zones are numbered within their base: base 2's zones do not hide base 1's.
+    const QMap<SCgnsZoneKey, QString> zones = io.GetZoneNames(path);
+    QCOMPARE(zones, (QMap<SCgnsZoneKey, QString>{{{1, 1}, "B1Z1"}, {{1, 2}, "B1Z2"}, {{1, 3}, "B1Z3"},
+                                                  {{2, 1}, "B2Z1"}, {{2, 2}, "B2Z2"}, {{2, 3}, "B2Z3"}}));
     QVERIFY(io.HasFlowSolution(path));
     QVERIFY(!io.HasFlowSolution(m_dir.filePath(QStringLiteral("typed.cgns"))));
     QVERIFY(io.GetZoneNames(m_dir.filePath(QStringLiteral("absent.cgns"))).isEmpty());

@@ -18,6 +18,8 @@ private slots:
     void reportsCgnsBlocks();
     void failsClearly_data();
     void failsClearly();
+    void craftedFiles_data();
+    void craftedFiles();
 
 private:
     int Run(const QStringList &files, QString *out, QString *err);
@@ -126,6 +128,41 @@ void TestGridInfo::failsClearly()
     QCOMPARE(Run({path}, &out, &err), 1);
     QVERIFY2(err.contains(message), qPrintable(err));
     QVERIFY(err.startsWith(path));
+}
+
+// Hand-laid and crafted files: the report names each zone by its own name,
+// a structured zone and counts the file does not back are refused clearly.
+void TestGridInfo::craftedFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("outParts");
+    QTest::addColumn<QString>("errPart");
+    QTest::newRow("unstructured then structured zone")
+        << QStringLiteral("crafted/uns-then-structured.cgns") << 1
+        << QStringList{"zones: 2\n", "zone 1 (A_tet): 4 points, 1 cells\n  TETRA_4: 1\n", "zone 2 (B_block): "}
+        << QStringLiteral("Zone 2 of base 1 (B_block) is a structured zone");
+    QTest::newRow("CR LF Star-CD lines in a multiple of 64 bytes")
+        << QStringLiteral("starcd/crlf64.vrt") << 0
+        << QStringList{"zone 1: 64 points, 0 cells\n", "  x: min 1 max 64 sum 2080\n"} << QString();
+    QTest::newRow("declared vertices") << QStringLiteral("crafted/declared-vertices.cgns") << 1 << QStringList()
+                                       << QStringLiteral("declares 300000000 vertices");
+    QTest::newRow("partition sums") << QStringLiteral("crafted/sum-overflow.fvlayout") << 1 << QStringList()
+                                    << QStringLiteral("part1.cgns: Zone 1 of base 1 declares 5000000000000000000");
+}
+
+void TestGridInfo::craftedFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, outParts);
+    QFETCH(QString, errPart);
+    QString out, err;
+    QCOMPARE(Run({QStringLiteral(VORNA_TEST_DATA_DIR "/") + file}, &out, &err), exitCode);
+    for (const QString &part : outParts)
+        QVERIFY2(out.contains(part), qPrintable(part + QStringLiteral(" not in ") + out));
+    if (!errPart.isEmpty())
+        QVERIFY2(err.contains(errPart), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestGridInfo)

@@ -83,7 +83,7 @@ private slots:
     void detectionReadsHeadersOnly();
     void detectText_data();
     void detectText();
-    void acceptedTextListOutlivesCaches();
+    void rewrittenTextFileDetectedAfresh();
     void detectUnstructuredKinds_data();
     void detectUnstructuredKinds();
     void cachedCodes();
@@ -447,15 +447,23 @@ void TestPlot3D::detectText()
     QCOMPARE(DetectGridFormat(path, true, true), expected);
 }
 
-void TestPlot3D::acceptedTextListOutlivesCaches()
+// A text grid rewritten in place is detected afresh once the caches are
+// cleared: the memory of accepted text files goes with them.
+void TestPlot3D::rewrittenTextFileDetectedAfresh()
 {
     const QString path = Path(QStringLiteral("single-text.xyz"));
     QVERIFY(WriteBytes(path, QByteArray("2 1 1\n0 1\n0 0\n0 0\n")));
     QCOMPARE(DetectGridFormat(path, true, true), 11);
     QVERIFY(IsAcceptedTextGridFile(path));
-    // After the caches are cleared the list answers the first text probe.
+
+    QVERIFY(WriteBytes(path, QByteArray("no longer a grid\n")));
+    QCOMPARE(DetectGridFormat(path, true, true), 11);
     CGridFileCaches::Instance()->ClearCaches();
-    QCOMPARE(DetectGridFormat(path, true, true), 10);
+    QVERIFY(!IsAcceptedTextGridFile(path));
+    QCOMPARE(DetectGridFormat(path, true, true), 0);
+
+    QVERIFY(WriteBytes(path, QByteArray("2 1 1\n0 1\n0 0\n0 0\n")));
+    QCOMPARE(DetectGridFormat(path, true, true), 11);
 }
 
 void TestPlot3D::detectUnstructuredKinds_data()

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 double Coord(int axis, qint64 v)
@@ -17,7 +20,8 @@ double Coord(int axis, qint64 v)
     return axis == 0 ? n + 0.25 : axis == 1 ? -2.0 * n : n * 1.0e-3;
 }
 
-// n vertex lines of 64 bytes ("\n") or 65 bytes ("\r\n").
+// n vertex lines of 64 bytes ("\n") or 65 bytes ("\r\n"); any other length
+// pads or cuts the fields before a "\n".
 QByteArray VertexFile(qint64 n, int lineLength)
 {
     QByteArray bytes;
@@ -25,7 +29,10 @@ QByteArray VertexFile(qint64 n, int lineLength)
         QByteArray line = QByteArray::number(v + 1).rightJustified(15, ' ');
         for (int axis = 0; axis < 3; ++axis)
             line += QByteArray::number(Coord(axis, v), 'f', 6).rightJustified(16, ' ');
-        line += lineLength == 65 ? "\r\n" : "\n";
+        if (lineLength == 65)
+            line += "\r\n";
+        else
+            line = line.leftJustified(lineLength - 1, ' ', true) + '\n';
         bytes += line;
     }
     return bytes;
@@ -46,8 +53,12 @@ class TestStarCD : public QObject
     Q_OBJECT
 
 private slots:
-    void vertexCountFromSize_data();
-    void vertexCountFromSize();
+    void vertexCountFromLines_data();
+    void vertexCountFromLines();
+    void lineLengthsNeitherForm_data();
+    void lineLengthsNeitherForm();
+    void handLaidLineEnds_data();
+    void handLaidLineEnds();
     void boundaryLines_data();
     void boundaryLines();
     void handLaidCube();
@@ -56,18 +67,20 @@ private slots:
     void missingFiles();
 };
 
-void TestStarCD::vertexCountFromSize_data()
+// The line length comes from the first line end, never from the file size:
+// 4160 bytes are 65 LF lines or 64 CR LF lines.
+void TestStarCD::vertexCountFromLines_data()
 {
     QTest::addColumn<qint64>("lines");
     QTest::addColumn<int>("lineLength");
     QTest::addColumn<qint64>("expected");
-    QTest::newRow("6400 bytes") << qint64(100) << 64 << qint64(100);
-    QTest::newRow("6500 bytes") << qint64(100) << 65 << qint64(100);
-    // 4160 is a multiple of both; 64-byte lines win.
-    QTest::newRow("4160 bytes") << qint64(65) << 64 << qint64(65);
+    QTest::newRow("6400 bytes, LF") << qint64(100) << 64 << qint64(100);
+    QTest::newRow("6500 bytes, CR LF") << qint64(100) << 65 << qint64(100);
+    QTest::newRow("4160 bytes, LF") << qint64(65) << 64 << qint64(65);
+    QTest::newRow("4160 bytes, CR LF") << qint64(64) << 65 << qint64(64);
 }
 
-void TestStarCD::vertexCountFromSize()
+void TestStarCD::vertexCountFromLines()
 {
     QFETCH(qint64, lines);
     QFETCH(int, lineLength);
@@ -79,6 +92,7 @@ void TestStarCD::vertexCountFromSize()
     QVERIFY(Write(dir.filePath(QStringLiteral("grid.bnd")),
                   QByteArray("1 1 2 ") + QByteArray::number(lines) + " " + QByteArray::number(lines) + " 0 wall\n"));
     QCOMPARE(DetectGridFormat(vrt, false, true), int(GridFormat_StarCDText));
+    QCOMPARE(ReadGridDimensions(vrt), (QVector<SBlockSize>{{expected, 1, 1}}));
 
     CUnstructuredGridArrays grid(vrt);
     CGridIO io;
@@ -92,6 +106,64 @@ void TestStarCD::vertexCountFromSize()
     }
     // A vertex no face uses is not read.
     QCOMPARE(grid.GetDoubleCoordinates(0)[2], 0.0);
+}
+
+// Lines of another length, or a file that is not whole lines of the first
+// line's length, are no vertex file: not detected, and the reader refuses them.
+void TestStarCD::lineLengthsNeitherForm_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("63-byte lines") << VertexFile(64, 63);
+    QTest::newRow("66-byte lines") << VertexFile(64, 66);
+    QTest::newRow("CR LF then LF lines") << VertexFile(1, 65) + VertexFile(64, 64).mid(64);
+    QTest::newRow("last line short") << VertexFile(3, 64) + VertexFile(1, 64).left(60) + '\n';
+    QTest::newRow("no line end at the end") << VertexFile(4, 64).left(4 * 64 - 1) + ' ';
+    QTest::newRow("no line end") << VertexFile(1, 64).left(63).repeated(64);
+}
+
+void TestStarCD::lineLengthsNeitherForm()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString vrt = dir.filePath(QStringLiteral("odd.vrt"));
+    QVERIFY(Write(vrt, bytes));
+    QVERIFY(Write(dir.filePath(QStringLiteral("odd.bnd")), "1 1 2 3 4 0 wall\n"));
+    QCOMPARE(DetectGridFormat(vrt, false, true), 0);
+    QVERIFY(ReadGridDimensions(vrt).isEmpty());
+    CUnstructuredGridArrays grid(vrt);
+    CGridIO io;
+    QCOMPARE(io.ReadStarCDGrid(grid), int(CGridIO::LoadFailed));
+    QCOMPARE(grid.GetPointCount(), qint64(0));
+}
+
+// Hand-laid neighbours: 64 vertices with CR LF lines (4160 bytes, a multiple
+// of 64 too), 64 with LF lines, 63 with CR LF lines. Vertex v has x = v.
+void TestStarCD::handLaidLineEnds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("points");
+    QTest::addColumn<double>("xSum");
+    QTest::addColumn<double>("xMax");
+    QTest::newRow("64 CR LF") << QStringLiteral("crlf64") << qint64(64) << 2080.0 << 64.0;
+    QTest::newRow("64 LF") << QStringLiteral("lf64") << qint64(64) << 2080.0 << 64.0;
+    QTest::newRow("63 CR LF") << QStringLiteral("crlf63") << qint64(63) << 1830.0 << 60.0;
+}
+
+void TestStarCD::handLaidLineEnds()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, points);
+    QFETCH(double, xSum);
+    QFETCH(double, xMax);
+    const QString vrt = QStringLiteral(VORNA_TEST_DATA_DIR "/starcd/%1.vrt").arg(name);
+    QCOMPARE(DetectGridFormat(vrt, false, true), int(GridFormat_StarCDText));
+    CUnstructuredGridArrays grid(vrt);
+    CGridIO io;
+    QCOMPARE(io.ReadUnstructuredGrid(grid), int(CGridIO::Loaded));
+    QCOMPARE(grid.GetPointCount(), points);
+    const double *x = grid.GetDoubleCoordinates(0);
+    QCOMPARE(std::accumulate(x, x + points, 0.0), xSum);
+    QCOMPARE(*std::max_element(x, x + points), xMax);
 }
 
 void TestStarCD::boundaryLines_data()

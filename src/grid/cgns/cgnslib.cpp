@@ -314,11 +314,16 @@ bool FindSection(int fileIndex, int B, int Z, int S, SSection *section, SOpenFil
         Fail(QStringLiteral("Section '%1' has no valid ElementConnectivity").arg(node.name));
         return false;
     }
-    section->count = section->end - section->start + 1;
+    // Ranges and counts come from the file: every step is checked, so a
+    // range near the 64-bit limit is refused instead of wrapping.
     const int npe = kNpe[section->type];
-    const bool countOk = section->start >= 0 && section->count >= 0
-        && (npe > 0 ? section->count * npe == section->stored
-                    : section->count <= section->stored + 1);
+    qint64 span = 0;
+    qint64 values = 0;
+    const bool countOk = section->start >= 0
+        && !__builtin_sub_overflow(section->end, section->start, &span)
+        && !__builtin_add_overflow(span, qint64(1), &section->count) && section->count >= 0
+        && (npe > 0 ? !__builtin_mul_overflow(section->count, qint64(npe), &values) && values == section->stored
+                    : section->count - 1 <= section->stored);
     if (!countOk) {
         Fail(QStringLiteral("Section '%1' declares elements %2..%3 but stores %4 connectivity values")
                  .arg(node.name).arg(section->start).arg(section->end).arg(section->stored));
@@ -327,9 +332,15 @@ bool FindSection(int fileIndex, int B, int Z, int S, SSection *section, SOpenFil
     if (npe > 0)
         section->offsets = nullptr;
     if (section->offsets
-        && (section->offsets->dims.size() != 1 || section->offsets->ValueCount() != section->count + 1)) {
+        && (section->offsets->dims.size() != 1 || section->offsets->ValueCount() - 1 != section->count)) {
         Fail(QStringLiteral("Section '%1' has %2 start offsets for %3 elements")
                  .arg(node.name).arg(section->offsets->ValueCount()).arg(section->count));
+        return false;
+    }
+    // Callers allocate from these counts: the stored bytes must back them.
+    if (!file->tree.CheckStored(*section->connectivity, &error)
+        || (section->offsets && !file->tree.CheckStored(*section->offsets, &error))) {
+        Fail(error);
         return false;
     }
     if (fileOut)

@@ -80,6 +80,22 @@ bool IsNumericClass(H5T_class_t cls)
     return cls == H5T_INTEGER || cls == H5T_FLOAT;
 }
 
+// False when the dataset's stored bytes are far too few for the values its
+// node declares (a declared size to allocate from must not be hollow).
+bool StorageHolds(hid_t ds, hid_t fileType, const SCgnsNode &node, QString *error)
+{
+    qint64 logicalBytes = 0;
+    const bool overflow =
+        __builtin_mul_overflow(node.ValueCount(), qint64(H5Tget_size(fileType)), &logicalBytes);
+    const qint64 storedBytes = qint64(H5Dget_storage_size(ds));
+    if (overflow || (logicalBytes > 4096 && storedBytes < logicalBytes / kMaxExpansion)) {
+        *error = QStringLiteral("CGNS node '%1' declares %2 values but stores only %3 bytes")
+                     .arg(node.name).arg(node.ValueCount()).arg(storedBytes);
+        return false;
+    }
+    return true;
+}
+
 herr_t CollectName(hid_t, const char *name, const H5L_info_t *, void *data)
 {
     auto *names = static_cast<std::vector<QByteArray> *>(data);
@@ -335,6 +351,23 @@ qint64 CCgnsTree::OpenData(const SCgnsNode &node, QString *error) const
     return ds;
 }
 
+bool CCgnsTree::CheckStored(const SCgnsNode &node, QString *error) const
+{
+    if (node.ValueCount() < 0) {
+        *error = QStringLiteral("CGNS node '%1' holds no data").arg(node.name);
+        return false;
+    }
+    CHid ds(OpenData(node, error), H5Dclose);
+    if (!ds.valid())
+        return false;
+    CHid fileType(H5Dget_type(ds.get()), H5Tclose);
+    if (!fileType.valid()) {
+        *error = QStringLiteral("CGNS node '%1': its data type cannot be read").arg(node.name);
+        return false;
+    }
+    return StorageHolds(ds.get(), fileType.get(), node, error);
+}
+
 bool CCgnsTree::ReadNumeric(const SCgnsNode &node, qint64 memType, void *buffer, QString *error) const
 {
     const qint64 full = node.ValueCount();
@@ -428,13 +461,8 @@ bool CCgnsTree::ReadRange(const SCgnsNode &node, qint64 memType, const qint64 *r
         *error = QStringLiteral("CGNS node '%1' changed shape").arg(node.name);
         return false;
     }
-    const qint64 logicalBytes = node.ValueCount() * qint64(H5Tget_size(fileType.get()));
-    const qint64 storedBytes = qint64(H5Dget_storage_size(ds.get()));
-    if (logicalBytes > 4096 && storedBytes < logicalBytes / kMaxExpansion) {
-        *error = QStringLiteral("CGNS node '%1' declares %2 values but stores only %3 bytes")
-                     .arg(node.name).arg(node.ValueCount()).arg(storedBytes);
+    if (!StorageHolds(ds.get(), fileType.get(), node, error))
         return false;
-    }
     std::vector<hsize_t> start(static_cast<size_t>(rank));
     std::vector<hsize_t> count(static_cast<size_t>(rank));
     for (int i = 0; i < rank; ++i) {

@@ -42,6 +42,9 @@ public:
     bool Load(const QString &fileName, QString *error);
     const SCgnsNode *Root() const { return m_root.get(); }
 
+    // False, with error set, when the node's data is not stored in bytes that
+    // could hold its declared values; a size to allocate from passes this first.
+    bool CheckStored(const SCgnsNode &node, QString *error) const;
     // Whole data of a node converted to 64-bit integers; refused when the
     // node holds more than maxCount values or no numeric data.
     bool ReadIntegers(const SCgnsNode &node, qint64 maxCount, std::vector<qint64> *values,

@@ -155,15 +155,18 @@ void CGridIO::FillZoneCountCache(int fileIndex, const QString &fileName)
             if (Cgns::ZoneType(fileIndex, b, z, &type) != Cgns::CG_OK || type != Cgns::Unstructured)
                 continue;
             UnsCgns::SZoneCounts counts;
-            if (UnsCgns::ReadCgnsZoneCounts(fileIndex, b, z, &counts))
+            QString error;
+            if (UnsCgns::ReadCgnsZoneCounts(fileIndex, b, z, &counts, &error))
                 cache.StoreStampedEntry(fileName, b, z, counts.vertices, counts.cells, counts.coordinates);
+            else
+                Log(QStringLiteral("%1: %2").arg(fileName, error), 2);
         }
     }
 }
 
-QMap<int, QString> CGridIO::GetZoneNames(const QString &fileName)
+QMap<SCgnsZoneKey, QString> CGridIO::GetZoneNames(const QString &fileName)
 {
-    QMap<int, QString> names;
+    QMap<SCgnsZoneKey, QString> names;
     QMutexLocker lock(&GetCgnsMutex());
     CPartitionFile cgns(fileName);
     if (!cgns.IsOpen())
@@ -175,7 +178,7 @@ QMap<int, QString> CGridIO::GetZoneNames(const QString &fileName)
             QString name;
             qint64 size[9];
             if (Cgns::ZoneRead(cgns.Index(), b, z, &name, size) == Cgns::CG_OK)
-                names[z] = name;
+                names.insert({b, z}, name);
         }
     }
     return names;
@@ -262,12 +265,18 @@ int CGridIO::SumCgnsPartitionCounts(qint64 *vertices, qint64 *cells, const QStri
         if (!cgns.IsOpen())
             return LoadFailed;
         UnsCgns::SZoneCounts counts;
-        if (!UnsCgns::ReadCgnsZoneCounts(cgns.Index(), base, zone, &counts))
+        QString error;
+        if (!UnsCgns::ReadCgnsZoneCounts(cgns.Index(), base, zone, &counts, &error)) {
+            Log(QStringLiteral("%1: %2").arg(file, error), 0);
             return LoadFailed;
+        }
         if (!cgns.Close())
             return LoadFailed;
-        *vertices += counts.vertices;
-        *cells += counts.cells;
+        if (__builtin_add_overflow(*vertices, counts.vertices, vertices)
+            || __builtin_add_overflow(*cells, counts.cells, cells)) {
+            Log(QStringLiteral("The vertex or cell counts of the partitions up to %1 overflow").arg(file), 0);
+            return LoadFailed;
+        }
     }
     return Loaded;
 }
@@ -283,12 +292,14 @@ int CGridIO::ReadCgnsPartitionCoordinates(const QStringList &partitions, int bas
         CPartitionFile cgns(file);
         if (!cgns.IsOpen())
             return LoadFailed;
-        QString name;
-        qint64 size[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-        if (Cgns::ZoneRead(cgns.Index(), base, zone, &name, size) != Cgns::CG_OK)
+        qint64 nv = 0;
+        qint64 cells = 0;
+        QString error;
+        if (!UnsCgns::ReadUnstructuredZoneSize(cgns.Index(), base, zone, &nv, &cells, &error)) {
+            Log(QStringLiteral("%1: %2").arg(file, error), 0);
             return LoadFailed;
-        const qint64 nv = size[0];
-        if (nv < 0 || offset + nv > capacity) {
+        }
+        if (nv < 0 || nv > capacity - offset) {
             Log(QStringLiteral("CGNS vertex overflow in %1: zone declares %2 vertices at offset %3, but only %4 "
                                "were allocated")
                     .arg(file)
@@ -380,14 +391,14 @@ bool ReadNodeValues(CGridIO &io, const QStringList &partitions, const QString &f
         CPartitionFile cgns(file);
         if (!cgns.IsOpen())
             return false;
-        QString name;
-        qint64 size[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-        if (Cgns::ZoneRead(cgns.Index(), 1, 1, &name, size) != Cgns::CG_OK) {
-            Log(QStringLiteral("Failed reading vertices amount: ") + Cgns::GetError(), 2);
+        qint64 nv = 0;
+        qint64 cells = 0;
+        QString error;
+        if (!UnsCgns::ReadUnstructuredZoneSize(cgns.Index(), 1, 1, &nv, &cells, &error)) {
+            Log(QStringLiteral("Failed reading vertices amount: ") + error, 2);
             return false;
         }
-        const qint64 nv = size[0];
-        if (nv < 0 || offset + nv > vertices) {
+        if (nv < 0 || nv > vertices - offset) {
             Log(QStringLiteral("Failed reading scalars vertices values: %1 declares %2 vertices at offset %3, but "
                                "only %4 were counted")
                     .arg(file)
@@ -397,10 +408,10 @@ bool ReadNodeValues(CGridIO &io, const QStringList &partitions, const QString &f
                 2);
             return false;
         }
-        const qint64 rmin = 1;
-        const qint64 rmax = nv;
+        const qint64 rmin[3] = {1, 1, 1};
+        const qint64 rmax[3] = {nv, 1, 1};
         if (nv > 0
-            && Cgns::FieldRead(cgns.Index(), 1, 1, 1, fieldName, Cgns::RealDouble, &rmin, &rmax, values.data() + offset)
+            && Cgns::FieldRead(cgns.Index(), 1, 1, 1, fieldName, Cgns::RealDouble, rmin, rmax, values.data() + offset)
                    != Cgns::CG_OK) {
             Log(QStringLiteral("Failed reading scalars vertices values: ") + Cgns::GetError(), 2);
             return false;

@@ -7,27 +7,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QSet>
 
 namespace {
 
 constexpr qint64 kMaxBlocks = 10000;
 constexpr qint64 kMaxDimension = 32000;
-
-// File names the text probe accepted; lives as long as the process.
-struct SAcceptedTextFiles
-{
-    QMutex mutex;
-    QSet<QString> names;
-};
-
-SAcceptedTextFiles &AcceptedTextFiles()
-{
-    static SAcceptedTextFiles files;
-    return files;
-}
 
 bool ValidDimension(qint64 v)
 {
@@ -156,9 +140,7 @@ bool ProbePlot3DRecords(const QString &fileName, bool isDouble, bool multiBlock,
 
 bool IsAcceptedTextGridFile(const QString &fileName)
 {
-    SAcceptedTextFiles &accepted = AcceptedTextFiles();
-    QMutexLocker lock(&accepted.mutex);
-    return accepted.names.contains(fileName);
+    return CGridFileCaches::Instance()->IsAcceptedTextFile(fileName);
 }
 
 bool ProbePlot3DText(const QString &fileName, bool multiBlock, bool is3D)
@@ -197,21 +179,15 @@ bool ProbePlot3DText(const QString &fileName, bool multiBlock, bool is3D)
     if (scanner.ReadDouble(&extra))
         return false;
 
-    SAcceptedTextFiles &accepted = AcceptedTextFiles();
-    QMutexLocker lock(&accepted.mutex);
-    accepted.names.insert(fileName);
+    CGridFileCaches::Instance()->StoreAcceptedTextFile(fileName);
     return true;
 }
 
 bool ProbeStarCD(const QString &fileName)
 {
-    const qint64 size = QFileInfo(fileName).size();
-    if (size % 64 != 0 && size % 65 != 0)
-        return false;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || StarCDVertexLineLength(file) == 0 || !file.seek(0))
         return false;
-    // Fixed-width lines: the first one is short, a longer one is not a vertex line.
     const QByteArray line = file.readLine(4096);
     file.close();
     const QStringList parts = QString::fromLocal8Bit(line).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);

@@ -16,5 +16,6 @@ bool ProbePlot3DText(const QString &fileName, bool multiBlock, bool is3D);
 bool ProbeStarCD(const QString &fileName);
 bool ProbeUnstructuredCgns(const QString &fileName);
 
-// Whether the text probe has accepted this file name before.
+// Whether the text probe has accepted this file name since the grid file
+// caches were last cleared.
 bool IsAcceptedTextGridFile(const QString &fileName);

@@ -58,10 +58,23 @@ void CGridFileCaches::ClearBlockDimensions()
     m_blockDimensions.clear();
 }
 
+bool CGridFileCaches::IsAcceptedTextFile(const QString &fileName) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_acceptedTextFiles.contains(fileName);
+}
+
+void CGridFileCaches::StoreAcceptedTextFile(const QString &fileName)
+{
+    QMutexLocker lock(&m_mutex);
+    m_acceptedTextFiles.insert(fileName);
+}
+
 void CGridFileCaches::ClearCaches()
 {
     QMutexLocker lock(&m_mutex);
     m_formatCodes.clear();
     m_blockDimensions.clear();
     m_descriptors.clear();
+    m_acceptedTextFiles.clear();
 }

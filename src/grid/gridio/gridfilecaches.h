@@ -1,13 +1,14 @@
 #pragma once
 // The per-file caches that grid detection and the grid readers fill: format
-// code, block dimensions and PLOT3D layout descriptor, keyed by file name as
-// given. The grid manager owns the clearing policy; the readers use them
+// code, block dimensions, PLOT3D layout descriptor and accepted text files,
+// keyed by file name as given. The grid manager owns the clearing policy; the readers use them
 // directly, possibly from several threads at once.
 
 #include "grid/gridio/gridformat.h"
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -32,7 +33,13 @@ public:
     // Registering a grid forgets every file's block dimensions.
     void ClearBlockDimensions();
 
-    // Empties all caches together.
+    // Names of files the text PLOT3D probe accepted: a text file is scanned
+    // whole only once, until the caches are cleared.
+    bool IsAcceptedTextFile(const QString &fileName) const;
+    void StoreAcceptedTextFile(const QString &fileName);
+
+    // Empties all caches together, so a file rewritten in place is detected
+    // afresh.
     void ClearCaches();
 
     CGridFileCaches(const CGridFileCaches &) = delete;
@@ -45,4 +52,5 @@ private:
     QHash<QString, int> m_formatCodes;
     QHash<QString, QVector<SBlockSize>> m_blockDimensions;
     QHash<QString, SGridFileFormat> m_descriptors;
+    QSet<QString> m_acceptedTextFiles;
 };

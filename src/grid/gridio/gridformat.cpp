@@ -173,3 +173,25 @@ void ByteSwapArray(void *buffer, qint64 count, int wordSize)
     else if (wordSize == 8)
         ByteSwapArray8(buffer, count);
 }
+
+qint64 StarCDVertexLineLength(QIODevice &file)
+{
+    // 63 characters of fields, then the line end.
+    constexpr qint64 kFields = 63;
+    char head[kFields + 2];
+    const qint64 got = file.seek(0) ? file.read(head, sizeof(head)) : -1;
+    if (got <= kFields)
+        return 0;
+    qint64 length = 0;
+    if (head[kFields] == '\n')
+        length = kFields + 1;
+    else if (got > kFields + 1 && head[kFields] == '\r' && head[kFields + 1] == '\n')
+        length = kFields + 2;
+    if (length == 0 || std::memchr(head, '\n', size_t(kFields)) != nullptr)
+        return 0;
+    const qint64 size = file.size();
+    char last = 0;
+    if (size % length != 0 || !file.seek(size - 1) || !file.getChar(&last) || last != '\n')
+        return 0;
+    return length;
+}

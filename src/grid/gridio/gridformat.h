@@ -75,3 +75,9 @@ qint64 ReadRecordMarker(QIODevice &file, const SGridFileFormat &format);
 void ByteSwapArray(void *buffer, qint64 count, int wordSize);
 void ByteSwapArray4(void *buffer, qint64 count);
 void ByteSwapArray8(void *buffer, qint64 count);
+
+// The line length of a Star-CD vertex file: 64 (LF) or 65 (CR LF), taken
+// from its first line end, never from the file size, which can be a multiple
+// of both. 0 when the first line has neither length or the file is not
+// made of whole lines of it.
+qint64 StarCDVertexLineLength(QIODevice &file);

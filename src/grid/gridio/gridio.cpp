@@ -227,8 +227,10 @@ QVector<SBlockSize> ReadGridDimensions(const QString &fileName)
     if (code == GridFormat_StructuredCgns) {
         dims = ReadCgnsBlockSizes(fileName.trimmed());
     } else if (code == GridFormat_StarCDText) {
-        const qint64 size = QFileInfo(fileName.trimmed()).size();
-        dims.append({size % 64 != 0 ? size / 65 : size / 64, 1, 1});
+        QFile file(fileName.trimmed());
+        const qint64 lineLength = file.open(QIODevice::ReadOnly) ? StarCDVertexLineLength(file) : 0;
+        if (lineLength > 0)
+            dims.append({file.size() / lineLength, 1, 1});
     } else if (IsTextPlot3DFormat(code)) {
         dims = ReadTextDimensions(fileName.trimmed(), code);
     } else if (IsBinaryPlot3DFormat(code)) {

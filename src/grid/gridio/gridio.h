@@ -56,6 +56,18 @@ private:
 class IUnstructuredGridSink;
 class IGrid;
 
+// A zone of a CGNS file: zones are numbered within their base, so a zone
+// number alone names a zone only together with its base.
+struct SCgnsZoneKey
+{
+    int base = 1;
+    int zone = 1;
+    bool operator<(const SCgnsZoneKey &other) const
+    {
+        return base != other.base ? base < other.base : zone < other.zone;
+    }
+};
+
 // Reads the coordinates of structured blocks (the reader of the concrete
 // grids) and writes grids into PLOT3D files through a save task.
 class CGridIO : public CTaskCreator, public IGridReader
@@ -106,7 +118,8 @@ public:
     int ReadBoundaryNames(const QString &fileName, QSet<QString> &names);
     int CollectBoundaryNames(int fileIndex, QSet<QString> &names);
     void FillZoneCountCache(int fileIndex, const QString &fileName);
-    QMap<int, QString> GetZoneNames(const QString &fileName);
+    // The name of every zone whose size can be read, by base and zone.
+    QMap<SCgnsZoneKey, QString> GetZoneNames(const QString &fileName);
     bool HasFlowSolution(const QString &fileName);
     QStringList GetScalarNames(const QString &fileName);
     QStringList ReadNodeScalarNames(const QString &fileName);

@@ -5,12 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
-// Longest line taken from a layout file; longer lines are no file names we
-// could open anyway.
-constexpr qint64 kMaxLineLength = 4096;
+// Lines are read in pieces of this size and kept whole up to the longest
+// line below; no file name is longer, so a longer line is consumed to its
+// end, only its last bytes kept to see whether it names a CGNS file.
+constexpr qint64 kReadPiece = 4096;
+constexpr int kMaxLineLength = 1 << 16;
+constexpr int kKeptTail = 16;
 
 bool Fail(const QString &message, QString *error)
 {
@@ -20,30 +24,93 @@ bool Fail(const QString &message, QString *error)
     return false;
 }
 
+// Reads the next line whole, without its line end (LF or CR LF). False at
+// the end of the file or on a read error.
+bool ReadWholeLine(QFile &file, QByteArray *line, bool *overlong)
+{
+    line->clear();
+    *overlong = false;
+    if (file.atEnd())
+        return false;
+    char piece[kReadPiece];
+    while (!file.atEnd()) {
+        const qint64 got = file.readLine(piece, sizeof(piece));
+        if (got <= 0)
+            return false;
+        line->append(piece, int(got));
+        if (line->size() > kMaxLineLength) {
+            *overlong = true;
+            line->remove(0, line->size() - kKeptTail);
+        }
+        if (piece[got - 1] == '\n')
+            break;
+    }
+    if (line->endsWith('\n'))
+        line->chop(1);
+    if (line->endsWith('\r'))
+        line->chop(1);
+    return true;
+}
+
+QString InFolderOf(const QString &referenceFilePath, const QString &fileName)
+{
+    return QDir::cleanPath(QFileInfo(referenceFilePath).absoluteDir().absoluteFilePath(fileName));
+}
+
 } // namespace
+
+QString ResolveCgnsSeriesFile(const QString &fileName, const QString &referenceFilePath)
+{
+    const QString candidate = InFolderOf(referenceFilePath, fileName);
+    if (QFileInfo::exists(candidate))
+        return candidate;
+    static const QRegularExpression dotForm(QStringLiteral("(.*)\\.t(\\d+)\\.cgns$"));
+    static const QRegularExpression dashForm(QStringLiteral("(.*)-t(\\d+)\\.cgns$"));
+    QString other;
+    const QRegularExpressionMatch dot = dotForm.match(fileName);
+    if (dot.hasMatch()) {
+        other = dot.captured(1) + QStringLiteral("-t") + dot.captured(2) + QStringLiteral(".cgns");
+    } else {
+        const QRegularExpressionMatch dash = dashForm.match(fileName);
+        if (dash.hasMatch())
+            other = dash.captured(1) + QStringLiteral(".t") + dash.captured(2) + QStringLiteral(".cgns");
+    }
+    if (!other.isEmpty()) {
+        const QString alternative = InFolderOf(referenceFilePath, other);
+        if (QFileInfo::exists(alternative))
+            return alternative;
+    }
+    return candidate;
+}
 
 bool ReadFvlayoutFile(const QString &layoutFileName, QStringList *files, QString *error)
 {
     files->clear();
+    // A regular file only: opening a pipe or device would block or never end.
     QFile file(layoutFileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(layoutFileName).isFile() || !file.open(QIODevice::ReadOnly))
         return Fail(QStringLiteral("Failed to open Fvlayout file for reading: %1").arg(layoutFileName), error);
 
-    // Listed names are outside input: they are only ever joined to the
-    // layout file's own directory, never used to change the working directory.
-    const QDir dir = QFileInfo(layoutFileName).absoluteDir();
+    // Listed names are outside input. A relative name lies in the layout
+    // file's folder, an absolute one wherever it says: a layout may list
+    // partitions anywhere the user can read. Either way a name only has to be
+    // an existing regular file, which the readers open read-only; the working
+    // directory never changes.
     QStringList listed;
-    while (!file.atEnd()) {
-        const QByteArray raw = file.readLine(kMaxLineLength);
-        if (raw.isEmpty() && file.error() != QFileDevice::NoError)
-            return Fail(QStringLiteral("Failed to read Fvlayout file: %1").arg(layoutFileName), error);
-        const QString line = QString::fromLocal8Bit(raw).trimmed();
-        if (!line.endsWith(QLatin1String(".cgns")))
+    QByteArray raw;
+    bool overlong = false;
+    for (int lineNumber = 1; ReadWholeLine(file, &raw, &overlong); ++lineNumber) {
+        if (!raw.endsWith(".cgns"))
             continue;
-        const QString path = QDir::cleanPath(dir.absoluteFilePath(line));
-        const QFileInfo info(path);
-        if (!info.exists() || !info.isFile()) {
-            files->clear();
+        if (overlong) {
+            return Fail(QStringLiteral("Line %1 of layout file %2 is longer than %3 bytes")
+                            .arg(lineNumber)
+                            .arg(layoutFileName)
+                            .arg(kMaxLineLength),
+                        error);
+        }
+        const QString path = ResolveCgnsSeriesFile(QFile::decodeName(raw), layoutFileName);
+        if (!QFileInfo(path).isFile()) {
             return Fail(QStringLiteral("Partition file %1 listed in layout file %2 does not exist or is not a regular file")
                             .arg(path, layoutFileName),
                         error);
@@ -51,6 +118,8 @@ bool ReadFvlayoutFile(const QString &layoutFileName, QStringList *files, QString
         CDebugLog::Instance()->Log(QStringLiteral("Layout file %1 lists partition %2").arg(layoutFileName, path), 2);
         listed.append(path);
     }
+    if (file.error() != QFileDevice::NoError)
+        return Fail(QStringLiteral("Failed to read Fvlayout file: %1").arg(layoutFileName), error);
     if (listed.isEmpty())
         return Fail(QStringLiteral("Layout file %1 lists no CGNS files").arg(layoutFileName), error);
     *files = listed;

@@ -5,13 +5,21 @@
 #include <QString>
 #include <QStringList>
 
-// The CGNS files a layout file lists: every line that ends in ".cgns", in
-// file order, resolved against the layout file's directory. Each must exist
-// as a regular file. False, with *error set and logged, when the layout file
-// does not open, a listed file is missing or nothing is listed.
+// The CGNS files a layout file lists: every line that ends in ".cgns"
+// (case-sensitive, the line as it stands without its line end), in file
+// order, resolved with ResolveCgnsSeriesFile against the layout file. Each
+// must exist as a regular file. False, with *error set and logged, when the
+// layout file does not open, a listed file is missing or nothing is listed.
 bool ReadFvlayoutFile(const QString &layoutFileName, QStringList *files, QString *error = nullptr);
 // The same, empty on any failure.
 QStringList ReadFvlayoutFile(const QString &layoutFileName);
+
+// A file name as a layout or series lists it, made absolute: a relative name
+// is taken in the reference file's folder, an absolute one as given. A
+// numbered series name in the ".tN.cgns" form that does not exist resolves to
+// its "-tN.cgns" form when that exists, and the reverse. Without either, the
+// first candidate (which does not exist).
+QString ResolveCgnsSeriesFile(const QString &fileName, const QString &referenceFilePath);
 
 // The partition files of an unstructured CGNS grid file: the file itself
 // when its name ends in ".cgns" (case-sensitive), else the files its layout

@@ -93,13 +93,13 @@ int CGridIO::ReadStarCDGrid(IUnstructuredGridSink &grid)
         log->Log(QStringLiteral("Failed to open grid file for reading"), 0);
         return LoadFailed;
     }
-    const qint64 size = vertexFile.size();
-    const qint64 lineLength = size % 64 == 0 ? 64 : 65;
-    if (size % lineLength != 0) {
-        log->Log(QStringLiteral("Star-CD vertex file %1 is not made of 64- or 65-byte lines").arg(name), 0);
+    const qint64 lineLength = StarCDVertexLineLength(vertexFile);
+    if (lineLength == 0) {
+        log->Log(QStringLiteral("Star-CD vertex file %1 is not made of 64-byte (LF) or 65-byte (CR LF) lines").arg(name),
+                 0);
         return LoadFailed;
     }
-    const qint64 vertexCount = size / lineLength;
+    const qint64 vertexCount = vertexFile.size() / lineLength;
     if (!grid.AllocateCoordinates(vertexCount)) {
         log->Log(QStringLiteral("failed to assign memory of %1").arg(vertexCount), 2);
         return NoMemory;

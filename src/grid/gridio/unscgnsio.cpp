@@ -31,6 +31,7 @@ struct SPartitionTotals
 int CountCgnsPartitions(const QStringList &partitions, int base, int zone, bool useCache, SPartitionTotals *totals)
 {
     QMutexLocker lock(&GetCgnsMutex());
+    CDebugLog *log = CDebugLog::Instance();
     IStampedFileCache &cache = GetZoneCountCache();
     *totals = SPartitionTotals();
     for (int f = 0; f < partitions.size(); ++f) {
@@ -42,18 +43,28 @@ int CountCgnsPartitions(const QStringList &partitions, int base, int zone, bool 
             UnsCgns::CPartitionFile cgns(file);
             if (!cgns.IsOpen())
                 return 3;
-            const bool read = UnsCgns::ReadCgnsZoneCounts(cgns.Index(), base, zone, &counts);
+            QString error;
+            const bool read = UnsCgns::ReadCgnsZoneCounts(cgns.Index(), base, zone, &counts, &error);
+            if (!read)
+                log->Log(QStringLiteral("%1: %2").arg(file, error), 0);
             if (!cgns.Close() || !read)
                 return 3;
             cache.StoreStampedEntry(file, base, zone, counts.vertices, counts.cells, counts.coordinates);
         }
-        totals->vertices += counts.vertices;
-        totals->cells += counts.cells;
-        if (f == 0) {
-            totals->coordinates = counts.coordinates;
-            if (counts.coordinates < 0)
+        if (counts.coordinates < 0) {
+            if (f == 0)
                 return 5;
+            // Every partition is read with the first one's three coordinates.
+            log->Log(QStringLiteral("%1: zone %2 has fewer than three coordinate arrays").arg(file).arg(zone), 0);
+            return 3;
         }
+        if (__builtin_add_overflow(totals->vertices, counts.vertices, &totals->vertices)
+            || __builtin_add_overflow(totals->cells, counts.cells, &totals->cells)) {
+            log->Log(QStringLiteral("The vertex or cell counts of the partitions up to %1 overflow").arg(file), 0);
+            return 3;
+        }
+        if (f == 0)
+            totals->coordinates = counts.coordinates;
     }
     return 0;
 }
@@ -80,14 +91,14 @@ int ReadCgnsPartitions(IUnstructuredGridSink &grid, const QStringList &partition
             log->Log(QStringLiteral("failed to get CGNS version: %1").arg(Cgns::GetError()), 2);
             return 3;
         }
-        QString zoneName;
-        qint64 size[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-        if (Cgns::ZoneRead(cgns.Index(), base, zone, &zoneName, size) != Cgns::CG_OK) {
-            log->Log(QStringLiteral("failed to read zones: ") + Cgns::GetError(), 2);
+        qint64 nv = 0;
+        qint64 zoneCells = 0;
+        QString error;
+        if (!UnsCgns::ReadUnstructuredZoneSize(cgns.Index(), base, zone, &nv, &zoneCells, &error)) {
+            log->Log(QStringLiteral("%1: %2").arg(file, error), 0);
             return 3;
         }
-        const qint64 nv = size[0];
-        if (nv < 0 || offset + nv > expectedVertices) {
+        if (nv < 0 || nv > expectedVertices - offset) {
             log->Log(QStringLiteral("CGNS vertex overflow in %1: zone declares %2 vertices at offset %3, but only %4 "
                                     "were allocated")
                          .arg(file)
@@ -103,7 +114,6 @@ int ReadCgnsPartitions(IUnstructuredGridSink &grid, const QStringList &partition
             log->Log(QStringLiteral("failed to read vertices coordinates from CGNS file: %1").arg(Cgns::GetError()), 2);
             return status;
         }
-        QString error;
         const bool read = UnsCgns::IsTypedElementFormat(cgns.Index(), base, zone)
                               ? UnsCgns::ReadBCAndCellsTypedFormat(boundaries, grid, cgns.Index(), base, zone, offset,
                                                                    nv, &cellCounter, &error)

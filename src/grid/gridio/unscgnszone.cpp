@@ -33,6 +33,7 @@ struct SSection
     int type = 0;
     qint64 start = 0;
     qint64 end = 0;
+    // The layer refuses ranges whose element count overflows.
     qint64 Count() const { return end - start + 1; }
 };
 
@@ -86,7 +87,8 @@ bool WalkElements(const qint64 *data, qint64 size, const SSection &section, qint
         *error = QStringLiteral("Unsupported element type %1 in %2").arg(section.type).arg(where);
         return false;
     }
-    if (!mixed && size != section.Count() * fixedNpe) {
+    qint64 fixedSize = 0;
+    if (!mixed && (__builtin_mul_overflow(section.Count(), qint64(fixedNpe), &fixedSize) || size != fixedSize)) {
         *error = QStringLiteral("Connectivity of %1 holds %2 values, not %3 elements of %4 nodes")
                      .arg(where)
                      .arg(size)
@@ -219,36 +221,126 @@ bool IsTypedElementFormat(int fileIndex, int base, int zone)
     return true;
 }
 
-bool ReadCgnsZoneCounts(int fileIndex, int base, int zone, SZoneCounts *counts)
+bool ReadUnstructuredZoneSize(int fileIndex, int base, int zone, qint64 *vertices, qint64 *cells, QString *error)
 {
     QString name;
     qint64 size[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     if (Cgns::ZoneRead(fileIndex, base, zone, &name, size) != Cgns::CG_OK) {
-        CDebugLog::Instance()->Log(QStringLiteral("failed to read zones: ") + Cgns::GetError(), 2);
+        *error = QStringLiteral("failed to read zones: ") + Cgns::GetError();
         return false;
     }
-    if (size[0] < 0 || size[1] < 0)
+    Cgns::ZoneType_e type = Cgns::ZoneTypeNull;
+    if (Cgns::ZoneType(fileIndex, base, zone, &type) != Cgns::CG_OK) {
+        *error = QStringLiteral("Zone %1 of base %2 (%3): %4").arg(zone).arg(base).arg(name, Cgns::GetError());
         return false;
-    counts->vertices = size[0];
+    }
+    if (type != Cgns::Unstructured) {
+        *error = QStringLiteral("Zone %1 of base %2 (%3) is a %4 zone, not an unstructured one")
+                     .arg(zone)
+                     .arg(base)
+                     .arg(name, type == Cgns::Structured ? QStringLiteral("structured") : QStringLiteral("typeless"));
+        return false;
+    }
+    *vertices = size[0];
+    *cells = size[1];
+    return true;
+}
+
+namespace {
+
+// Reading each coordinate's last vertex makes the layer check that the
+// stored array holds the zone's vertex count in real bytes, before anything
+// (coordinates or nodal values) is allocated for them. A zone that declares
+// vertices must store at least one coordinate array.
+bool CoordinatesHoldVertices(int fileIndex, int base, int zone, qint64 nv, int ncoords, QString *error)
+{
+    if (nv > 0 && ncoords < 1) {
+        *error = QStringLiteral("Zone %1 of base %2 declares %3 vertices, but stores no coordinates")
+                     .arg(zone)
+                     .arg(base)
+                     .arg(nv);
+        return false;
+    }
+    const qint64 last[3] = {nv, 1, 1};
+    for (int c = 1; c <= ncoords && nv > 0; ++c) {
+        Cgns::DataType_e type = Cgns::DataTypeNull;
+        QString name;
+        double value = 0.0;
+        if (Cgns::CoordInfo(fileIndex, base, zone, c, &type, &name) != Cgns::CG_OK
+            || Cgns::CoordRead(fileIndex, base, zone, name, Cgns::RealDouble, last, last, &value) != Cgns::CG_OK) {
+            *error = QStringLiteral("Zone %1 of base %2 declares %3 vertices, but its coordinate %4 does not hold "
+                                    "them: %5")
+                         .arg(zone)
+                         .arg(base)
+                         .arg(nv)
+                         .arg(name.isEmpty() ? QString::number(c) : name, Cgns::GetError());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadCgnsZoneCounts(int fileIndex, int base, int zone, SZoneCounts *counts, QString *error)
+{
+    qint64 vertices = 0;
+    qint64 zoneCells = 0;
+    if (!ReadUnstructuredZoneSize(fileIndex, base, zone, &vertices, &zoneCells, error))
+        return false;
     int ncoords = 0;
-    counts->coordinates =
-        Cgns::NCoords(fileIndex, base, zone, &ncoords) == Cgns::CG_OK && ncoords >= 3 ? ncoords : -1;
-    if (!IsTypedElementFormat(fileIndex, base, zone)) {
-        counts->cells = size[1];
-        return true;
-    }
+    if (Cgns::NCoords(fileIndex, base, zone, &ncoords) != Cgns::CG_OK)
+        ncoords = 0;
+    if (!CoordinatesHoldVertices(fileIndex, base, zone, vertices, ncoords, error))
+        return false;
+
     int nsections = 0;
     if (Cgns::NSections(fileIndex, base, zone, &nsections) != Cgns::CG_OK)
         nsections = 0;
     qint64 cells = 0;
-    for (int s = 1; s <= nsections; ++s) {
-        SSection section;
-        if (!ReadSection(fileIndex, base, zone, s, &section))
+    if (!IsTypedElementFormat(fileIndex, base, zone)) {
+        // The last section holds the cells: the zone may not declare more
+        // than it stores.
+        SSection last;
+        if (!ReadSection(fileIndex, base, zone, nsections, &last)) {
+            *error = QStringLiteral("Failed to read section %1 of zone %2: %3")
+                         .arg(nsections)
+                         .arg(zone)
+                         .arg(Cgns::GetError());
             return false;
-        if (IsVolumeType(section.type) && section.Count() > 0)
-            cells += section.Count();
+        }
+        if (zoneCells > last.Count()) {
+            *error = QStringLiteral("Zone %1 of base %2 declares %3 cells, but its cell section '%4' holds %5 "
+                                    "elements")
+                         .arg(zone)
+                         .arg(base)
+                         .arg(zoneCells)
+                         .arg(last.name)
+                         .arg(last.Count());
+            return false;
+        }
+        cells = zoneCells;
+    } else {
+        // The layer checks every section's range against its stored
+        // connectivity, so these counts are backed by data.
+        for (int s = 1; s <= nsections; ++s) {
+            SSection section;
+            if (!ReadSection(fileIndex, base, zone, s, &section)) {
+                *error =
+                    QStringLiteral("Failed to read section %1 of zone %2: %3").arg(s).arg(zone).arg(Cgns::GetError());
+                return false;
+            }
+            if (!IsVolumeType(section.type) || section.Count() <= 0)
+                continue;
+            if (__builtin_add_overflow(cells, section.Count(), &cells)) {
+                *error = QStringLiteral("The cell count of zone %1 of base %2 overflows").arg(zone).arg(base);
+                return false;
+            }
+        }
     }
+    counts->vertices = vertices;
     counts->cells = cells;
+    counts->coordinates = ncoords >= 3 ? ncoords : -1;
     return true;
 }
 
@@ -265,12 +357,14 @@ int ReadCgnsZoneCoordinates(int fileIndex, int coordinateCount, int base, int zo
         }
     }
     static const char *const names[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
-    const qint64 rmin = 1;
-    const qint64 rmax = nv;
+    // One value per index direction, as the layer reads them (an
+    // unstructured zone has one).
+    const qint64 rmin[3] = {1, 1, 1};
+    const qint64 rmax[3] = {nv, 1, 1};
     for (int axis = 0; axis < 3; ++axis) {
         if (!components[axis] || nv == 0)
             continue;
-        if (Cgns::CoordRead(fileIndex, base, zone, QLatin1String(names[axis]), Cgns::RealDouble, &rmin, &rmax,
+        if (Cgns::CoordRead(fileIndex, base, zone, QLatin1String(names[axis]), Cgns::RealDouble, rmin, rmax,
                             xyz[axis] + offset)
             != Cgns::CG_OK) {
             CDebugLog::Instance()->Log(
@@ -392,7 +486,10 @@ bool ReadBCAndCellsTypedFormat(BoundaryMap &boundaries, IUnstructuredGridSink &g
             continue;
         if (Cgns::ElementDataSize(fileIndex, base, zone, s, &dataSizes[s - 1]) != Cgns::CG_OK || dataSizes[s - 1] < 0)
             return FailPolygons(error, Where(base, zone, sections[s - 1]));
-        blockSize += dataSizes[s - 1];
+        if (__builtin_add_overflow(blockSize, dataSizes[s - 1], &blockSize)) {
+            *error = QStringLiteral("The connectivity size of zone %1 of base %2 overflows").arg(zone).arg(base);
+            return false;
+        }
     }
     qint64 *block = nullptr;
     if (blockSize > 0) {

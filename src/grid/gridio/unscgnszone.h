@@ -29,9 +29,15 @@ struct SZoneCounts
 // a list of grid-wide point indices.
 using BoundaryMap = QMap<QString, QVector<QVector<qint64>>>;
 
+// The vertex and cell counts of an unstructured zone as the zone declares
+// them. False with *error set when the zone cannot be read or is not
+// unstructured (a structured zone's arrays have three index directions).
+bool ReadUnstructuredZoneSize(int fileIndex, int base, int zone, qint64 *vertices, qint64 *cells, QString *error);
 // Cell counts: the volume sections in the typed-element layout, the zone's
-// own cell count in the mixed layout.
-bool ReadCgnsZoneCounts(int fileIndex, int base, int zone, SZoneCounts *counts);
+// own cell count in the mixed layout. Every count is checked against the
+// stored arrays (coordinates, connectivity) before it is reported, so the
+// callers may allocate from it. False with *error set otherwise.
+bool ReadCgnsZoneCounts(int fileIndex, int base, int zone, SZoneCounts *counts, QString *error);
 // True unless some section is MIXED.
 bool IsTypedElementFormat(int fileIndex, int base, int zone);
 // Reads the requested components (x, y, z) of the zone's nv vertices into

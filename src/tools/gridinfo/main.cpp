@@ -1,7 +1,8 @@
 // vorna-gridinfo FILE...: prints each grid file's format code and, per block,
 // its dimensions, the number of IBLANK zeros and the coordinate minimum,
-// maximum and sum; per unstructured zone its points, cells by element type
-// and boundaries, using the application's own grid readers.
+// maximum and sum; per unstructured zone (by base and zone) its points,
+// cells by element type and boundaries, using the application's own grid
+// readers.
 
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridformat.h"
@@ -94,11 +95,13 @@ QString ElementTypeName(int type)
     return names.value(type, QStringLiteral("type %1").arg(type));
 }
 
-// One unstructured zone (a Star-CD grid is one zone): points, cells by
-// element type, boundaries with their face counts.
+// Every zone of an unstructured grid file, by base and zone (a Star-CD grid
+// is one zone): points, cells by element type, boundaries with their face
+// counts. Unstructured grids are read from base 1, so zones of other bases
+// are listed only.
 bool InspectUnstructured(const QString &file, int code, QTextStream &out, QTextStream &err)
 {
-    QMap<int, QString> zones{{1, QString()}};
+    QMap<SCgnsZoneKey, QString> zones{{SCgnsZoneKey(), QString()}};
     if (code == GridFormat_UnstructuredCgns) {
         QStringList partitions;
         QString error;
@@ -112,13 +115,22 @@ bool InspectUnstructured(const QString &file, int code, QTextStream &out, QTextS
     out << "zones: " << zones.size() << '\n';
     CGridIO io;
     for (auto it = zones.constBegin(); it != zones.constEnd(); ++it) {
-        CUnstructuredGridArrays grid(file, it.key());
+        const SCgnsZoneKey &key = it.key();
+        out << "zone " << key.zone;
+        if (key.base != 1)
+            out << " of base " << key.base;
+        if (!it.value().isEmpty())
+            out << " (" << it.value() << ")";
+        if (key.base != 1) {
+            out << ": not read (unstructured grids are read from base 1)\n";
+            continue;
+        }
+        CUnstructuredGridArrays grid(file, key.zone);
         const int status = io.ReadUnstructuredGrid(grid);
-        out << "zone " << it.key() << (it.value().isEmpty() ? QString() : QStringLiteral(" (%1)").arg(it.value()))
-            << ": " << grid.GetPointCount() << " points, " << grid.GetCellCount() << " cells\n";
+        out << ": " << grid.GetPointCount() << " points, " << grid.GetCellCount() << " cells\n";
         if (status != CGridIO::Loaded) {
             out.flush();
-            return Fail(err, file, QStringLiteral("Zone %1 could not be read (status %2)").arg(it.key()).arg(status));
+            return Fail(err, file, QStringLiteral("Zone %1 could not be read (status %2)").arg(key.zone).arg(status));
         }
         QMap<int, qint64> byType;
         for (qint64 c = 0; c < grid.GetCellCount(); ++c)

@@ -1,0 +1,78 @@
+#pragma once
+// What the file-based fuzz targets share: one input split into several
+// files, written into a directory made afresh for every run, so a cache
+// keyed by file name never answers for an earlier input; the reader caches
+// are emptied after each run so they do not grow over millions of runs.
+
+#include "grid/gridio/gridfilecaches.h"
+#include "grid/gridio/unscgnscountcache.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <cstdint>
+
+namespace FuzzFiles {
+
+// Stands between the files of one input (seeds are laid out the same way).
+constexpr char kSeparator[] = "\n@@next-file@@\n";
+
+// The files of one input, at most maxFiles; the last takes the rest.
+inline QList<QByteArray> Split(const uint8_t *data, size_t size, int maxFiles)
+{
+    const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+    const QByteArray separator(kSeparator);
+    QList<QByteArray> files;
+    int from = 0;
+    while (files.size() + 1 < maxFiles) {
+        const int at = input.indexOf(separator, from);
+        if (at < 0)
+            break;
+        files.append(input.mid(from, at - from));
+        from = at + separator.size();
+    }
+    files.append(input.mid(from));
+    return files;
+}
+
+inline void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// The directory of one run: a new name each time, removed afterwards with
+// the reader caches emptied. The readers' log lines are dropped.
+class CRunDirectory
+{
+public:
+    CRunDirectory()
+    {
+        static const bool quiet = (qInstallMessageHandler(Quiet), true);
+        Q_UNUSED(quiet);
+        SetZoneCountCache(&m_counts);
+    }
+    ~CRunDirectory()
+    {
+        SetZoneCountCache(nullptr);
+        CGridFileCaches::Instance()->ClearCaches();
+    }
+    CRunDirectory(const CRunDirectory &) = delete;
+    CRunDirectory &operator=(const CRunDirectory &) = delete;
+
+    bool IsValid() const { return m_dir.isValid(); }
+    // Writes the bytes under name; the file's path.
+    QString Write(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        return path;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    CStampedFileCache m_counts;
+};
+
+} // namespace FuzzFiles
