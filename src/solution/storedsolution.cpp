@@ -191,21 +191,38 @@ bool TStoredSolution<T>::LoadThroughManager()
 }
 
 template <typename T>
-qint64 TStoredSolution<T>::LoadValues()
+qint64 TStoredSolution<T>::EnsureValues()
 {
-    if (!LoadThroughManager())
-        return 0;
+    const qint64 count = GetValueCount();
+    if (count != 0 || !LoadThroughManager())
+        return count;
     return GetValueCount();
 }
 
 template <typename T>
-qint64 TStoredSolution<T>::ClampedStorageIndex(qint64 i, qint64 j, qint64 k, qint64 count) const
+qint64 TStoredSolution<T>::LoadOrClamp(qint64 i, qint64 j, qint64 k)
 {
+    const qint64 count = EnsureValues();
     if (count == 0)
         return -1;
+    qint64 m = Linear(i, j, k);
+    if (m >= 0 && m < count)
+        return m;
     ClampToIndexBox(i, j, k);
-    const qint64 m = Linear(i, j, k);
+    m = Linear(i, j, k);
     return m >= 0 && m < count ? m : -1;
+}
+
+template <typename T>
+qint64 TStoredSolution<T>::LoadOrClamp(qint64 index)
+{
+    const qint64 count = EnsureValues();
+    if (count == 0)
+        return -1;
+    if (index >= 0 && index < count)
+        return index;
+    const IVector3D p = IndexToIJK(index);
+    return LoadOrClamp(p.x, p.y, p.z);
 }
 
 template class TStoredSolution<float>;

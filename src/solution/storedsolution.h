@@ -52,37 +52,31 @@ public:
 protected:
     // The storage position a read of (i, j, k) or of a linear index gives
     // after loading and clamping into the index box; -1 when there is none.
+    // The common case (loaded, inside) stays inline; the rest is out of line.
     qint64 StorageIndex(qint64 i, qint64 j, qint64 k)
     {
-        const qint64 count = EnsureValues();
         const qint64 m = Linear(i, j, k);
-        if (m >= 0 && m < count)
+        if (quint64(m) < quint64(m_count.load(std::memory_order_acquire)))
             return m;
-        return ClampedStorageIndex(i, j, k, count);
+        return LoadOrClamp(i, j, k);
     }
     qint64 StorageIndex(qint64 index)
     {
-        const qint64 count = EnsureValues();
-        if (index >= 0 && index < count)
+        if (quint64(index) < quint64(m_count.load(std::memory_order_acquire)))
             return index;
-        const IVector3D p = IndexToIJK(index);
-        return ClampedStorageIndex(p.x, p.y, p.z, count);
+        return LoadOrClamp(index);
     }
     // The value count, loading the values first when there are none; 0
     // when the load failed.
-    qint64 EnsureValues()
-    {
-        const qint64 count = m_count.load(std::memory_order_acquire);
-        return count != 0 ? count : LoadValues();
-    }
+    qint64 EnsureValues();
     const T *Values() const { return m_values.get(); }
     // Loads through the memory manager; true when the values are there (or
     // the solution has none to load).
     bool LoadThroughManager();
 
 private:
-    qint64 LoadValues();
-    qint64 ClampedStorageIndex(qint64 i, qint64 j, qint64 k, qint64 count) const;
+    qint64 LoadOrClamp(qint64 i, qint64 j, qint64 k);
+    qint64 LoadOrClamp(qint64 index);
     qint64 PointCount() const { return m_dimensions.x * m_dimensions.y * m_dimensions.z; }
     bool InLoadOnThisThread() const;
     void FreeStorage();
