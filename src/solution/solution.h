@@ -257,6 +257,9 @@ protected:
 private:
     void ScanIndexRanges(bool finiteOnly);
     QPointF StoredRange(int component) const;
+    // The stored position of a component, computing the ranges first while
+    // its pair is unset.
+    IVector3D PositionOf(int component, const std::array<IVector3D, 3> &positions);
 
     // Guards the ranges, positions and sub-block tables: built outside the
     // lock (building may load values), published under it.

@@ -177,24 +177,24 @@ void CSolution::SetRange(int component, const QPointF &range)
     m_ranges[size_t(component)] = range;
 }
 
-IVector3D CSolution::GetMinPosition(int component)
+IVector3D CSolution::PositionOf(int component, const std::array<IVector3D, 3> &positions)
 {
     if (component < 0 || component > 2)
         return m_startIndex;
     if (IsUnsetSolutionRange(StoredRange(component)))
         ComputeRanges();
     QMutexLocker lock(&m_cacheMutex);
-    return m_minPositions[size_t(component)];
+    return positions[size_t(component)];
+}
+
+IVector3D CSolution::GetMinPosition(int component)
+{
+    return PositionOf(component, m_minPositions);
 }
 
 IVector3D CSolution::GetMaxPosition(int component)
 {
-    if (component < 0 || component > 2)
-        return m_startIndex;
-    if (IsUnsetSolutionRange(StoredRange(component)))
-        ComputeRanges();
-    QMutexLocker lock(&m_cacheMutex);
-    return m_maxPositions[size_t(component)];
+    return PositionOf(component, m_maxPositions);
 }
 
 void CSolution::StoreRanges(const std::array<QPointF, 3> &ranges, const std::array<IVector3D, 3> &minPositions,

@@ -118,36 +118,27 @@ struct SDoubleValues
     }
 };
 
-// The Byte kinds compare the integers they read, not the bit patterns as
-// floating-point numbers, so that ranges and point searches agree with reads.
-struct SBits32Values
+// The Byte kinds read each stored value's bytes as an unsigned integer, as
+// its nearest double (patterns at or above 2^63 stay positive). They compare
+// the integers they read, not the bit patterns as floating-point numbers, so
+// that ranges and point searches agree with reads.
+template <typename Stored, typename Bits>
+struct TBitsValues
 {
-    static double Of(float v)
+    static_assert(sizeof(Stored) == sizeof(Bits), "one pattern per stored value");
+    static double Of(Stored v)
     {
-        quint32 bits;
+        Bits bits;
         std::memcpy(&bits, &v, sizeof bits);
         return double(bits);
     }
-    static SValueExtremes Extremes(const float *values, qint64 count)
+    static SValueExtremes Extremes(const Stored *values, qint64 count)
     {
         return FindValueExtremes(count, [values](qint64 m) { return Of(values[m]); });
     }
 };
-
-struct SBits64Values
-{
-    // The nearest double; patterns at or above 2^63 stay positive.
-    static double Of(double v)
-    {
-        quint64 bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        return double(bits);
-    }
-    static SValueExtremes Extremes(const double *values, qint64 count)
-    {
-        return FindValueExtremes(count, [values](qint64 m) { return Of(values[m]); });
-    }
-};
+using SBits32Values = TBitsValues<float, quint32>;
+using SBits64Values = TBitsValues<double, quint64>;
 
 // The reads, point search and range scan of a storage kind, with the value
 // conversion Value applied to each stored value.

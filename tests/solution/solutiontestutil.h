@@ -63,23 +63,31 @@ inline std::unique_ptr<CFieldSolution> MakeListSolution(const IVector3D &dims, c
     });
 }
 
-// A stored solution of dims points (start (1, 1, 1)) holding values, filled
-// without a reader.
-template <typename Kind>
-std::unique_ptr<Kind> MakeStored(const IVector3D &dims, const QVector<double> &values)
+// A stored solution of dims points (start (1, 1, 1)) whose count stored
+// values are fill(m), filled without a reader.
+template <typename Kind, typename Fill>
+std::unique_ptr<Kind> MakeFilled(const IVector3D &dims, qint64 count, Fill fill)
 {
     auto solution = std::make_unique<Kind>();
     solution->Init(QStringLiteral("memory"), 0, 0, dims, IVector3D(1, 1, 1));
-    solution->Allocate(values.size());
+    solution->Allocate(count);
     using T = typename Kind::Stored;
     T *storage = nullptr;
     if constexpr (std::is_same<T, float>::value)
         storage = solution->GetFloatData();
     else
         storage = solution->GetDoubleData();
-    for (int m = 0; m < values.size(); ++m)
-        storage[m] = T(values[m]);
+    for (qint64 m = 0; m < count; ++m)
+        storage[m] = fill(m);
     return solution;
+}
+
+// A stored solution holding values.
+template <typename Kind>
+std::unique_ptr<Kind> MakeStored(const IVector3D &dims, const QVector<double> &values)
+{
+    using T = typename Kind::Stored;
+    return MakeFilled<Kind>(dims, values.size(), [&values](qint64 m) { return T(values[int(m)]); });
 }
 
 // Serves value n as n + 1 (never zero) unless values are given.

@@ -25,22 +25,12 @@ T FromBits(typename std::conditional<sizeof(T) == 4, quint32, quint64>::type bit
     return v;
 }
 
-// Makes a Byte solution of count values whose storage holds the given patterns.
+// A Byte solution whose storage holds the given patterns.
 template <typename Kind, typename Bits>
 std::unique_ptr<Kind> MakeBytes(const IVector3D &dims, const QVector<Bits> &patterns)
 {
-    auto solution = std::make_unique<Kind>();
-    solution->Init(QStringLiteral("bytes"), 0, 0, dims, IVector3D(1, 1, 1));
-    solution->Allocate(patterns.size());
     using T = typename Kind::Stored;
-    T *storage = nullptr;
-    if constexpr (std::is_same<T, float>::value)
-        storage = solution->GetFloatData();
-    else
-        storage = solution->GetDoubleData();
-    for (int m = 0; m < patterns.size(); ++m)
-        storage[m] = FromBits<T>(patterns[m]);
-    return solution;
+    return MakeFilled<Kind>(dims, patterns.size(), [&patterns](qint64 m) { return FromBits<T>(patterns[int(m)]); });
 }
 
 IMemoryItem *AsItem(ISolution *solution)
