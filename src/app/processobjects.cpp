@@ -9,6 +9,7 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "view/shadermanager.h"
 
 void ConstructProcessObjects()
 {
@@ -24,5 +25,6 @@ void ConstructProcessObjects()
     static CFrameDocumentHost host;
     DocumentHost::Install(&host);
     CDebugLog::Instance();
+    CShaderManager::Instance();
     CModuleRegistry::Instance();
 }
