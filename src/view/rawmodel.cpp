@@ -127,17 +127,24 @@ GLuint CRawModel::GetBuffer(int slot)
     return name;
 }
 
+IGLFunctions *CRawModel::BindForUpload()
+{
+    if (NeedsCreate())
+        CreateVertexArray();
+    IGLFunctions *gl = Functions();
+    if (gl)
+        gl->glBindVertexArray(m_vertexArray);
+    return gl;
+}
+
 void CRawModel::UploadAttribute(int location, int components, int stride, int count, const void *data, GLenum type,
                                 GLenum usage)
 {
     if (location < 0)
         return;
-    if (NeedsCreate())
-        CreateVertexArray();
-    IGLFunctions *gl = Functions();
+    IGLFunctions *gl = BindForUpload();
     if (!gl)
         return;
-    gl->glBindVertexArray(m_vertexArray);
     gl->glBindBuffer(GL_ARRAY_BUFFER, GetBuffer(kFirstAttributeSlot + location));
     gl->glBufferData(GL_ARRAY_BUFFER, qopengl_GLsizeiptr(stride) * count, data, usage);
     gl->glVertexAttribPointer(GLuint(location), components, type, GL_FALSE, stride, nullptr);
@@ -151,12 +158,9 @@ void CRawModel::UploadIndices(const QVector<quint32> &indices, int set)
 {
     if (set < 0 || set >= kIndexSetCount)
         return;
-    if (NeedsCreate())
-        CreateVertexArray();
-    IGLFunctions *gl = Functions();
+    IGLFunctions *gl = BindForUpload();
     if (!gl)
         return;
-    gl->glBindVertexArray(m_vertexArray);
     gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GetBuffer(set));
     gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER, qopengl_GLsizeiptr(sizeof(quint32)) * indices.size(),
                      indices.constData(), GL_STATIC_DRAW);

@@ -71,6 +71,9 @@ protected:
     IGLFunctions *Functions();
 
 private:
+    // Makes the vertex array when needed and binds it; the functions, or
+    // null when no context backs them.
+    IGLFunctions *BindForUpload();
     void DeleteAll();
 
     IGLFunctions *m_gl = nullptr;

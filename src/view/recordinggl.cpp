@@ -55,12 +55,17 @@ void CRecordingGLFunctions::Record(const char *name, QVector<double> numbers, co
 
 void CRecordingGLFunctions::GenerateNames(const char *name, GLsizei count, GLuint *names)
 {
-    QVector<double> numbers{double(count)};
-    for (GLsizei i = 0; i < count; ++i) {
-        // Far from 0 and 1, so that a made name never passes for a placeholder.
+    // Far from 0 and 1, so that a made name never passes for a placeholder.
+    for (GLsizei i = 0; i < count; ++i)
         names[i] = 100 + m_nextName++;
+    RecordNames(name, count, names);
+}
+
+void CRecordingGLFunctions::RecordNames(const char *name, GLsizei count, const GLuint *names)
+{
+    QVector<double> numbers{double(count)};
+    for (GLsizei i = 0; i < count; ++i)
         numbers.append(names[i]);
-    }
     Record(name, numbers);
 }
 
@@ -127,10 +132,7 @@ void CRecordingGLFunctions::glGenBuffers(GLsizei count, GLuint *buffers)
 
 void CRecordingGLFunctions::glDeleteBuffers(GLsizei count, const GLuint *buffers)
 {
-    QVector<double> numbers{double(count)};
-    for (GLsizei i = 0; i < count; ++i)
-        numbers.append(buffers[i]);
-    Record("glDeleteBuffers", numbers);
+    RecordNames("glDeleteBuffers", count, buffers);
 }
 
 void CRecordingGLFunctions::glBindBuffer(GLenum target, GLuint buffer)
@@ -150,10 +152,7 @@ void CRecordingGLFunctions::glGenVertexArrays(GLsizei count, GLuint *arrays)
 
 void CRecordingGLFunctions::glDeleteVertexArrays(GLsizei count, const GLuint *arrays)
 {
-    QVector<double> numbers{double(count)};
-    for (GLsizei i = 0; i < count; ++i)
-        numbers.append(arrays[i]);
-    Record("glDeleteVertexArrays", numbers);
+    RecordNames("glDeleteVertexArrays", count, arrays);
 }
 
 void CRecordingGLFunctions::glBindVertexArray(GLuint array)
@@ -196,10 +195,7 @@ void CRecordingGLFunctions::glGenTextures(GLsizei count, GLuint *textures)
 
 void CRecordingGLFunctions::glDeleteTextures(GLsizei count, const GLuint *textures)
 {
-    QVector<double> numbers{double(count)};
-    for (GLsizei i = 0; i < count; ++i)
-        numbers.append(textures[i]);
-    Record("glDeleteTextures", numbers);
+    RecordNames("glDeleteTextures", count, textures);
 }
 
 void CRecordingGLFunctions::glActiveTexture(GLenum unit)

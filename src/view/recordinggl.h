@@ -89,6 +89,8 @@ public:
 private:
     void Record(const char *name, QVector<double> numbers, const QByteArray &text = QByteArray());
     void GenerateNames(const char *name, GLsizei count, GLuint *names);
+    // The count, then the names.
+    void RecordNames(const char *name, GLsizei count, const GLuint *names);
 
     QVector<SGLCall> m_calls;
     QHash<GLenum, QByteArray> m_strings;

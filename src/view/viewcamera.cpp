@@ -89,7 +89,7 @@ SViewState CViewCamera::GetViewState(const QRect &rect) const
 void CViewCamera::ApplyViewState(const SViewState &state, qint64 fitMode, int width, int height)
 {
     const double aspect = double(width) / double(height);
-    const double storedAspect = double(state.rect.width()) / double(state.rect.height());
+    const double storedAspect = ViewState::RectWidth(state.rect) / ViewState::RectHeight(state.rect);
     const double storedWidth = state.size.width();
     const double storedHeight = state.size.height();
     double w = 0.0;

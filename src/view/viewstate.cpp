@@ -6,16 +6,36 @@
 
 namespace
 {
+constexpr qint64 kIntMin = std::numeric_limits<int>::min();
+constexpr qint64 kIntMax = std::numeric_limits<int>::max();
+
 // Integers of the rectangle; what is not a number, or not a finite one in
 // int range, reads as 0.
 int JsonInt(const QJsonValue &value)
 {
     const double number = value.toDouble();
-    if (!(number >= double(std::numeric_limits<int>::min()) && number <= double(std::numeric_limits<int>::max())))
+    if (!(number >= double(kIntMin) && number <= double(kIntMax)))
         return 0;
     return int(number);
 }
+
+// The far corner of a side that starts at start and has length pixels,
+// kept in int range.
+int FarCorner(int start, int length)
+{
+    return int(qBound(kIntMin, qint64(start) + length - 1, kIntMax));
+}
 } // namespace
+
+double ViewState::RectWidth(const QRect &rect)
+{
+    return double(qint64(rect.right()) - rect.left() + 1);
+}
+
+double ViewState::RectHeight(const QRect &rect)
+{
+    return double(qint64(rect.bottom()) - rect.top() + 1);
+}
 
 bool SViewState::operator==(const SViewState &other) const
 {
@@ -49,8 +69,8 @@ QJsonObject ViewState::ToJson(const SViewState &state)
     QJsonObject object;
     object.insert(QStringLiteral("projectionMatrix"), MatrixToJson(state.projection));
     object.insert(QStringLiteral("viewMatrix"), MatrixToJson(state.view));
-    object.insert(QStringLiteral("rect"), QJsonArray{state.rect.x(), state.rect.y(), state.rect.width(),
-                                                     state.rect.height()});
+    object.insert(QStringLiteral("rect"),
+                  QJsonArray{state.rect.x(), state.rect.y(), RectWidth(state.rect), RectHeight(state.rect)});
     object.insert(QStringLiteral("viewCenter"), QJsonArray{state.centre.x(), state.centre.y()});
     object.insert(QStringLiteral("viewSize"), QJsonArray{state.size.width(), state.size.height()});
     return object;
@@ -65,9 +85,14 @@ bool ViewState::FromJson(const QJsonObject &object, SViewState &state)
         state.view = MatrixFromJson(object.value(QStringLiteral("viewMatrix")));
     if (object.contains(QStringLiteral("rect"))) {
         const QJsonArray rect = object.value(QStringLiteral("rect")).toArray();
-        state.rect = rect.size() < 4 ? QRect()
-                                     : QRect(JsonInt(rect.at(0)), JsonInt(rect.at(1)), JsonInt(rect.at(2)),
-                                             JsonInt(rect.at(3)));
+        if (rect.size() < 4) {
+            state.rect = QRect();
+        } else {
+            const int x = JsonInt(rect.at(0));
+            const int y = JsonInt(rect.at(1));
+            state.rect = QRect(QPoint(x, y), QPoint(FarCorner(x, JsonInt(rect.at(2))),
+                                                    FarCorner(y, JsonInt(rect.at(3)))));
+        }
     }
     if (object.contains(QStringLiteral("viewCenter"))) {
         const QJsonArray centre = object.value(QStringLiteral("viewCenter")).toArray();

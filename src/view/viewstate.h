@@ -32,6 +32,11 @@ Q_DECLARE_METATYPE(SViewState)
 
 namespace ViewState
 {
+// The width and height of a rectangle read from a file, whose corners may
+// lie too far apart for an int.
+double RectWidth(const QRect &rect);
+double RectHeight(const QRect &rect);
+
 // 16 numbers, row by row.
 QJsonArray MatrixToJson(const QMatrix4x4 &matrix);
 // Identity unless value is an array of at least 16 entries; entries that are

@@ -355,6 +355,9 @@ void TestViewCamera::hostileStatesDoNotBreakTheCamera_data()
         state.rect = QRect();
         return state;
     }() << false;
+    SViewState farCorners = Snapshot(100, 100, 2.0, 2.0);
+    farCorners.rect = QRect(QPoint(-2000000000, 5), QPoint(2000000000, -2000000000));
+    QTest::newRow("rect corners beyond int distance") << farCorners << false;
     SViewState nanView = Snapshot(100, 100, 1.0, 1.0);
     nanView.view = QMatrix4x4(float(nan), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
     QTest::newRow("NaN view matrix") << nanView << false;

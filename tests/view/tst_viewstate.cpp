@@ -50,6 +50,7 @@ private slots:
     void truncatedBytesLeaveStateAlone_data();
     void truncatedBytesLeaveStateAlone();
     void jsonLayout();
+    void jsonOfFarApartCorners();
     void jsonRoundTripThroughText();
     void jsonFallbacks_data();
     void jsonFallbacks();
@@ -149,6 +150,20 @@ void TestViewState::jsonLayout()
     QCOMPARE(object.value(QStringLiteral("viewSize")).toArray(), (QJsonArray{4.0, 2.0}));
 }
 
+void TestViewState::jsonOfFarApartCorners()
+{
+    // Corners read from bytes may lie further apart than an int reaches.
+    SViewState state;
+    state.rect = QRect(QPoint(-2000000000, 0), QPoint(2000000000, 9));
+    const QJsonArray rect = ViewState::ToJson(state).value(QStringLiteral("rect")).toArray();
+    QCOMPARE(rect.at(2).toDouble(), 4000000001.0);
+    QCOMPARE(rect.at(3).toDouble(), 10.0);
+    SViewState read;
+    ViewState::FromJson(ViewState::ToJson(state), read);
+    // The width does not fit an int: it reads as 0.
+    QCOMPARE(read.rect, QRect(QPoint(-2000000000, 0), QPoint(-2000000001, 9)));
+}
+
 void TestViewState::jsonRoundTripThroughText()
 {
     SViewState state = FixtureState();
@@ -203,6 +218,11 @@ void TestViewState::jsonFallbacks_data()
     notArrays.size = QSizeF();
     QTest::newRow("values that are not arrays") << QJsonObject{{"rect", 5}, {"viewSize", "big"}, {"viewMatrix", true}}
                                                 << notArrays;
+
+    SViewState farRect;
+    farRect.rect = QRect(QPoint(2000000000, -2000000000), QPoint(std::numeric_limits<int>::max(), -1));
+    QTest::newRow("rect sides beyond the integer range")
+        << QJsonObject{{"rect", QJsonArray{2e9, -2e9, 2e9, 2e9}}} << farRect;
 
     SViewState hugeRect;
     hugeRect.rect = QRect(0, 0, 0, 10);
