@@ -20,7 +20,6 @@ public:
     // serve any context that shares with it; once the last of those is gone
     // they do nothing.
     bool Initialize();
-    QOpenGLContext *Context() const { return m_context; }
 
     bool IsReady() const override { return !m_group.isNull(); }
     bool HasCompatibilityFunctions() const override;

@@ -46,12 +46,6 @@ void CViewCamera::SetViewMatrix(const QMatrix4x4 &view)
     m_normal = m_view.normalMatrix();
 }
 
-void CViewCamera::SetRotationPoint(const DVector3D &point, qint64 stamp)
-{
-    m_rotationPoint = point;
-    m_rotationPointStamp = stamp;
-}
-
 bool CViewCamera::Resize(int width, int height)
 {
     if (width == 0 || height == 0)

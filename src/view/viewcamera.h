@@ -40,10 +40,6 @@ public:
     void SetViewMatrix(const QMatrix4x4 &view);
     const QMatrix3x3 &GetNormalMatrix() const { return m_normal; }
 
-    const DVector3D &GetRotationPoint() const { return m_rotationPoint; }
-    qint64 GetRotationPointStamp() const { return m_rotationPointStamp; }
-    void SetRotationPoint(const DVector3D &point, qint64 stamp);
-
     // The widget size seen at the last resize; -1 before the first.
     qint64 GetWidgetWidth() const { return m_widgetWidth; }
     qint64 GetWidgetHeight() const { return m_widgetHeight; }
@@ -81,8 +77,6 @@ private:
     QMatrix4x4 m_projection;
     QMatrix4x4 m_view;
     QMatrix3x3 m_normal;
-    DVector3D m_rotationPoint;
-    qint64 m_rotationPointStamp = 0;
     qint64 m_widgetWidth = -1;
     qint64 m_widgetHeight = -1;
     bool m_pending = false;
