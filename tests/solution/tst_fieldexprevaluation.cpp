@@ -40,28 +40,28 @@ std::shared_ptr<CFieldExpr> Compiled(const QString &formula)
     return expr;
 }
 
-// The vector result of the formula with grad(<U>) = velocity.
-DVector3D VectorOf(const QString &formula, const Tensor &velocity)
+// Runs the formula once with grad(<U>) = velocity and reads the result as a
+// scalar and, when asked, as a vector.
+double Run(const QString &formula, const Tensor &velocity, DVector3D *vector = nullptr)
 {
     SFieldExprInstance instance;
     instance.Assign(Compiled(formula));
     CFixedGradients source;
     source.formula = instance.formula.get();
     source.velocity = velocity;
+    if (vector)
+        instance.EvaluateVector(*vector, &source, 0);
+    return instance.EvaluateScalar(&source, 0);
+}
+
+DVector3D VectorOf(const QString &formula, const Tensor &velocity)
+{
     DVector3D out;
-    instance.EvaluateVector(out, &source, 0);
+    Run(formula, velocity, &out);
     return out;
 }
 
-double ScalarOf(const QString &formula, const Tensor &velocity)
-{
-    SFieldExprInstance instance;
-    instance.Assign(Compiled(formula));
-    CFixedGradients source;
-    source.formula = instance.formula.get();
-    source.velocity = velocity;
-    return instance.EvaluateScalar(&source, 0);
-}
+double ScalarOf(const QString &formula, const Tensor &velocity) { return Run(formula, velocity); }
 
 // A tensor result, read component by component with x(A * vec(...)).
 Tensor TensorOf(const QString &formula, const Tensor &velocity)

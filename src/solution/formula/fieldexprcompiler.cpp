@@ -2,6 +2,8 @@
 
 #include "solution/formula/fieldexprfunctions.h"
 
+#include <cstring>
+
 namespace {
 
 // At most this many primaries may be open at once, which bounds the
@@ -219,38 +221,29 @@ CFieldExprCompiler::SOperand CFieldExprCompiler::ParseList()
 
 CFieldExprCompiler::SOperand CFieldExprCompiler::ParseExpression()
 {
-    SOperand a = ParseTerm();
-    while (!m_failed && (IsOperator('+') || IsOperator('-'))) {
-        const char op = m_operator;
-        const int at = m_start;
-        Next();
-        const SOperand b = ParseTerm();
-        a = Combine(op, at, a, b);
-    }
-    return m_failed ? SOperand() : a;
+    return ParseLevel(&CFieldExprCompiler::ParseTerm, "+-");
 }
 
 CFieldExprCompiler::SOperand CFieldExprCompiler::ParseTerm()
 {
-    SOperand a = ParsePower();
-    while (!m_failed && (IsOperator('*') || IsOperator('/') || IsOperator('%'))) {
-        const char op = m_operator;
-        const int at = m_start;
-        Next();
-        const SOperand b = ParsePower();
-        a = Combine(op, at, a, b);
-    }
-    return m_failed ? SOperand() : a;
+    return ParseLevel(&CFieldExprCompiler::ParsePower, "*/%");
 }
 
 CFieldExprCompiler::SOperand CFieldExprCompiler::ParsePower()
 {
-    SOperand a = ParseUnary();
-    while (!m_failed && IsOperator('^')) {
+    return ParseLevel(&CFieldExprCompiler::ParseUnary, "^");
+}
+
+CFieldExprCompiler::SOperand CFieldExprCompiler::ParseLevel(SOperand (CFieldExprCompiler::*operand)(),
+                                                            const char *operators)
+{
+    SOperand a = (this->*operand)();
+    while (!m_failed && m_kind == TOKEN_OPERATOR && std::strchr(operators, m_operator)) {
+        const char op = m_operator;
         const int at = m_start;
         Next();
-        const SOperand b = ParseUnary();
-        a = Combine('^', at, a, b);
+        const SOperand b = (this->*operand)();
+        a = Combine(op, at, a, b);
     }
     return m_failed ? SOperand() : a;
 }
@@ -258,7 +251,7 @@ CFieldExprCompiler::SOperand CFieldExprCompiler::ParsePower()
 CFieldExprCompiler::SOperand CFieldExprCompiler::ParseUnary()
 {
     int minus = 0;
-    while (IsOperator('+') || IsOperator('-')) {
+    while (IsSign()) {
         if (m_operator == '-')
             ++minus;
         Next();

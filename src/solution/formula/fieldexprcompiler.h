@@ -42,7 +42,7 @@ private:
     void LexName();
     // Text of the current token, or its first character when that is empty.
     QString TokenOrCharacter() const;
-    bool IsOperator(char c) const { return m_kind == TOKEN_OPERATOR && m_operator == c; }
+    bool IsSign() const { return m_kind == TOKEN_OPERATOR && (m_operator == '+' || m_operator == '-'); }
 
     // Grammar, loosest binding first.
     SOperand ParseList();
@@ -50,6 +50,9 @@ private:
     SOperand ParseTerm();
     SOperand ParsePower();
     SOperand ParseUnary();
+    // Operands of the next tighter level joined left to right by any of the
+    // operator characters.
+    SOperand ParseLevel(SOperand (CFieldExprCompiler::*operand)(), const char *operators);
     SOperand ParsePrimary();
     SOperand ParseVariable();
     SOperand ParseScalarFunction();
