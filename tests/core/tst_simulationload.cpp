@@ -54,6 +54,8 @@ private slots:
     void badBytesChangeNothing_data();
     void badBytesChangeNothing();
     void everyCutOffIsRefused();
+    void refusedItemChangesNothing_data();
+    void refusedItemChangesNothing();
     void mergeLoadWithOffset();
 };
 
@@ -255,6 +257,7 @@ void TestSimulationLoad::badBytesChangeNothing_data()
     QTest::newRow("count beyond the bytes") << block(Q_INT64_C(0x7fffffffffffffff), {1}) << qint64(0);
     QTest::newRow("one entry fewer than counted") << block(3, {1, 2}) << qint64(0);
     QTest::newRow("id overflows with the offset") << block(1, {Q_INT64_C(0x7ffffffffffffff0)}) << qint64(100);
+    QTest::newRow("largest id leaves no next id") << block(1, {Q_INT64_C(0x7ffffffffffffff0)}) << qint64(15);
     QTest::newRow("record not a record") << QByteArray::fromHex("00000003ffffff0000000000000000") << qint64(0);
 }
 
@@ -295,6 +298,111 @@ void TestSimulationLoad::everyCutOffIsRefused()
         QVERIFY2(!target.Load(bytes.left(length), -1.0), qPrintable(QString::number(length)));
         QCOMPARE(target.Save(), before);
     }
+}
+
+enum RefusalCase_e
+{
+    Refuse_InPlace,
+    Refuse_NewItem,
+    Refuse_ReplacingOtherKind,
+    Refuse_CutItemBytes,
+    Refuse_AfterARemoval,
+    Refuse_ChildIdOverflowsInMerge
+};
+
+void TestSimulationLoad::refusedItemChangesNothing_data()
+{
+    QTest::addColumn<int>("scenario");
+
+    QTest::newRow("item loaded in place refuses its bytes") << int(Refuse_InPlace);
+    QTest::newRow("new item refuses its bytes") << int(Refuse_NewItem);
+    QTest::newRow("item replacing one of another kind refuses") << int(Refuse_ReplacingOtherKind);
+    QTest::newRow("item bytes cut off inside a whole block") << int(Refuse_CutItemBytes);
+    QTest::newRow("refusal in bytes that no longer hold an item") << int(Refuse_AfterARemoval);
+    QTest::newRow("child id overflows with the merge offset") << int(Refuse_ChildIdOverflowsInMerge);
+}
+
+void TestSimulationLoad::refusedItemChangesNothing()
+{
+    QFETCH(int, scenario);
+
+    CUndoTestHost host;
+    CUndoTestSimulation simulation;
+    simulation.SetSimulationId(2);
+    simulation.SetString(QStringLiteral("Name"), QStringLiteral("kept"), QString());
+    simulation.Add(1, QStringLiteral("a"));
+    simulation.Add(1, QStringLiteral("b"));
+    simulation.Add(2, QStringLiteral("c"));
+    const QList<CItem *> itemsBefore = simulation.GetItemsOfKind(-1);
+    const QByteArray before = simulation.Save();
+
+    // The bytes to load: the simulation as it is, changed as each case needs,
+    // with a first item that loads well before the refusal.
+    CUndoTestSimulation source;
+    QVERIFY(source.Load(before, -1.0));
+    source.SetString(QStringLiteral("Name"), QStringLiteral("changed"), QString());
+    source.GetItem(1, 0)->SetString(QStringLiteral("Value"), QStringLiteral("changed"), QString());
+    const QString refuse = QStringLiteral("RefuseLoad");
+    switch (scenario) {
+    case Refuse_InPlace:
+        source.GetItem(2, 0)->SetBool(refuse, true, false);
+        break;
+    case Refuse_NewItem:
+        source.GetItem(source.Add(1, QStringLiteral("new")), 0)->SetBool(refuse, true, false);
+        break;
+    case Refuse_ReplacingOtherKind:
+        source.RemoveItem(3, 0);
+        QCOMPARE(source.Add(1, QStringLiteral("other kind"), 3), qint64(3));
+        source.GetItem(3, 0)->SetBool(refuse, true, false);
+        break;
+    case Refuse_AfterARemoval:
+        source.RemoveItem(2, 0);
+        source.GetItem(3, 0)->SetBool(refuse, true, false);
+        break;
+    case Refuse_ChildIdOverflowsInMerge:
+        source.GetItem(2, 0)->SetInt64List(QStringLiteral("#ChildIdList"), {Q_INT64_C(0x7ffffffffffffffe)}, {});
+        simulation.SetMergeLoad(true);
+        simulation.SetItemIdOffset(simulation.GetNextItemId() - 1);
+        break;
+    default:
+        break;
+    }
+    QByteArray bytes = source.Save();
+    if (scenario == Refuse_CutItemBytes) {
+        // Item 2's own bytes lose their end; the block around them stays whole.
+        QDataStream in(bytes);
+        QByteArray record;
+        qint64 count = 0;
+        in >> record >> count;
+        QByteArray patched;
+        QDataStream out(&patched, QIODevice::WriteOnly);
+        out << record << count;
+        for (qint64 i = 0; i < count; ++i) {
+            qint64 id = 0, key = 0, kind = 0, subKind = 0;
+            QByteArray itemBytes;
+            in >> id >> key >> kind >> subKind >> itemBytes;
+            if (id == 2)
+                itemBytes.chop(3);
+            out << id << key << kind << subKind << itemBytes;
+        }
+        bytes = patched;
+    }
+
+    CWarningScope warnings;
+    QVERIFY(!simulation.Load(bytes, -1.0));
+    QCOMPARE(simulation.Save(), before);
+    QVERIFY(simulation.GetItemsOfKind(-1) == itemsBefore);
+    QCOMPARE(warnings.s_warnings.size(), 1);
+    QVERIFY2(warnings.s_warnings.first().contains(QStringLiteral("corrupt")), qPrintable(warnings.s_warnings.first()));
+
+    // What was put back takes a good load as before.
+    simulation.SetMergeLoad(false);
+    simulation.SetItemIdOffset(0);
+    source.RemoveItemsOfKind(-1);
+    source.Add(2, QStringLiteral("only"));
+    QVERIFY(simulation.Load(source.Save(), -1.0));
+    QCOMPARE(Layout(simulation), QStringLiteral("1/0/2"));
+    QCOMPARE(ValueOf(simulation, 1, 0), QStringLiteral("only"));
 }
 
 void TestSimulationLoad::mergeLoadWithOffset()
