@@ -229,9 +229,12 @@ bool CDataPropertyPack::Load(const QByteArray &bytes, double version)
         QByteArray propertyBytes;
         if (!r.Block(propertyBytes))
             return false;
+        // A property that does not load fails the sheet: dropping it would
+        // quietly leave its built value in place of the stored one.
         CDataProperty p;
-        if (p.CDataPack::Load(propertyBytes, version))
-            loaded.append(p);
+        if (!p.CDataPack::Load(propertyBytes, version))
+            return false;
+        loaded.append(p);
     }
     if (!CDataPack::Load(recordBytes, version))
         return false;
