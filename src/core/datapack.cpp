@@ -994,6 +994,29 @@ void CDataPack::RenameSubPack(const QString &from, const QString &to)
         m_subPacks[sub].RenameSubPack(f.rest, t.rest);
 }
 
+QList<QPair<QString, QString>> CDataPack::TakeSubPackStrings(const QString &group, const QString &key)
+{
+    QList<QPair<QString, QString>> taken;
+    for (int g = 0; g < m_subPacks.size(); ++g) {
+        if (m_subPackNames.at(g) != group)
+            continue;
+        CDataPack &groupPack = m_subPacks[g];
+        for (int sub = 0; sub < groupPack.m_subPacks.size(); ++sub) {
+            TKeyedValues<QString> &strings = groupPack.m_subPacks[sub].Values<QString>();
+            for (int i = 0; i < strings.keys.size();) {
+                if (strings.keys.at(i) != key) {
+                    ++i;
+                    continue;
+                }
+                taken.append(qMakePair(groupPack.m_subPackNames.at(sub), strings.values.at(i)));
+                strings.keys.removeAt(i);
+                strings.values.removeAt(i);
+            }
+        }
+    }
+    return taken;
+}
+
 void CDataPack::OffsetSubPackIds(const QString &path, qint64 delta)
 {
     const SKeyPath p = SplitPath(path);
