@@ -1,8 +1,9 @@
 #include "core/datapack.h"
 
+#include "core/boundedread.h"
+
 #include <QDataStream>
 #include <QIODevice>
-#include <QtEndian>
 
 #include <climits>
 #include <type_traits>
@@ -347,17 +348,7 @@ public:
         return Ok() || Fail();
     }
 
-    bool String(QString &s)
-    {
-        char head[4];
-        if (m_stream.device()->peek(head, 4) != 4)
-            return Fail();
-        const quint32 len = qFromBigEndian<quint32>(head);
-        if (len != 0xFFFFFFFFu && (len % 2 != 0 || qint64(len) > Remaining() - 4))
-            return Fail();
-        m_stream >> s;
-        return Ok() || Fail();
-    }
+    bool String(QString &s) { return (BoundedRead::String(m_stream, s) && Ok()) || Fail(); }
 
     bool Strings(QStringList &list)
     {

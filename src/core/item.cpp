@@ -1,5 +1,6 @@
 #include "core/item.h"
 
+#include "core/boundedread.h"
 #include "core/documenthost.h"
 #include "core/prompt.h"
 #include "core/selectableinterface.h"
@@ -43,13 +44,13 @@ bool ReadStringList(QDataStream &in, QStringList &list)
     list.clear();
     for (quint32 i = 0; i < count; ++i) {
         QString text;
-        in >> text;
-        if (in.status() != QDataStream::Ok)
+        if (!BoundedRead::String(in, text))
             return false;
         list.append(text);
     }
     return true;
 }
+
 // Adds delta to every id; false, with the list partly changed, when an id
 // would leave the 64-bit range.
 bool ShiftIds(QVector<qint64> &ids, qint64 delta)
@@ -101,8 +102,7 @@ void CItem::SaveBase(QDataStream &out) const
 bool CItem::LoadBase(QDataStream &in, double version)
 {
     QByteArray record;
-    in >> record;
-    if (in.status() != QDataStream::Ok)
+    if (!BoundedRead::Bytes(in, record))
         return false;
     qint64 simulationId = 0, itemId = 0, secondaryKey = 0, kind = 0, subKind = 0, selectableType = 0;
     in >> simulationId >> itemId >> secondaryKey >> kind >> subKind >> selectableType;
@@ -325,8 +325,8 @@ bool CItem::MatchesReference(const QByteArray &bytes, qint64 idOffset) const
     qint64 id = 0;
     qint64 kind = 0;
     QString name;
-    in >> id >> kind >> name;
-    if (in.status() != QDataStream::Ok)
+    in >> id >> kind;
+    if (!BoundedRead::String(in, name))
         return false;
     // A stored id that leaves the 64-bit range with the offset names no item.
     qint64 shifted = 0;

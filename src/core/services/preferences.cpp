@@ -4,9 +4,8 @@
 #include "core/services/secretstore.h"
 
 #include <QRadialGradient>
-#include <QSettings>
-
 #include <QSet>
+#include <QSettings>
 
 #include <algorithm>
 #include <limits>
@@ -305,14 +304,13 @@ void CPreferences::TakePasswordsOutOfRecord()
     // only the group named by the id's own digits hands its password on.
     QSet<qint64> handedOn;
     for (const auto &found : TakeSubPackStrings(QStringLiteral("Remote"), QStringLiteral("Password"))) {
-        if (found.second.isEmpty())
-            continue;
         bool ok = false;
         const qint64 id = found.first.toLongLong(&ok, 10);
         if (ok && QString::number(id) == found.first && !handedOn.contains(id)) {
             handedOn.insert(id);
-            SetRemotePassword(id, found.second);
-        } else {
+            if (!found.second.isEmpty())
+                SetRemotePassword(id, found.second);
+        } else if (!found.second.isEmpty()) {
             CDebugLog::Instance()->Log(
                 QStringLiteral("A password under remote group \"%1\" names no server and was dropped").arg(found.first),
                 0);
