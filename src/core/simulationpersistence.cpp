@@ -4,6 +4,7 @@
 
 #include "core/simulation.h"
 
+#include "core/boundedread.h"
 #include "core/debuglog.h"
 #include "core/documenthost.h"
 #include "core/item.h"
@@ -44,7 +45,7 @@ qint64 BytesLeft(const QDataStream &in)
 bool ReadSimulationBlock(const QByteArray &bytes, qint64 offset, QByteArray &record, QVector<SItemEntry> &entries)
 {
     QDataStream in(bytes);
-    in >> record;
+    BoundedRead::Bytes(in, record);
     qint64 count = -1;
     in >> count;
     if (in.status() != QDataStream::Ok || count < 0 || count > BytesLeft(in) / kMinItemEntryBytes)
@@ -53,11 +54,14 @@ bool ReadSimulationBlock(const QByteArray &bytes, qint64 offset, QByteArray &rec
     entries.reserve(static_cast<int>(count));
     for (qint64 i = 0; i < count; ++i) {
         SItemEntry entry;
-        in >> entry.id >> entry.key >> entry.kind >> entry.subKind >> entry.bytes;
-        if (in.status() != QDataStream::Ok)
+        in >> entry.id >> entry.key >> entry.kind >> entry.subKind;
+        if (!BoundedRead::Bytes(in, entry.bytes))
             return false;
-        // The largest id would leave no id for the next new item.
-        if (__builtin_add_overflow(entry.id, offset, &entry.id) || entry.id == std::numeric_limits<qint64>::max())
+        // Ids start at 1 (-1 stands for "any" or "next", and a later load
+        // could not remove an item below 1); the largest id would leave no id
+        // for the next new item.
+        if (__builtin_add_overflow(entry.id, offset, &entry.id) || entry.id < 1
+            || entry.id == std::numeric_limits<qint64>::max())
             return false;
         entries.append(entry);
     }
@@ -77,7 +81,7 @@ bool ReadSnapshot(const QByteArray &bytes, bool withData, SSnapshot &snapshot)
     QDataStream in(bytes);
     snapshot.hasData = withData;
     if (withData)
-        in >> snapshot.data;
+        BoundedRead::Bytes(in, snapshot.data);
     qint32 count = -1;
     in >> count;
     // Each viewer takes its id and at least a byte array's length.
@@ -87,8 +91,10 @@ bool ReadSnapshot(const QByteArray &bytes, bool withData, SSnapshot &snapshot)
     for (qint32 i = 0; i < count; ++i)
         in >> snapshot.viewers[i];
     snapshot.states.resize(count);
-    for (qint32 i = 0; i < count; ++i)
-        in >> snapshot.states[i];
+    for (qint32 i = 0; i < count; ++i) {
+        if (!BoundedRead::Bytes(in, snapshot.states[i]))
+            return false;
+    }
     return in.status() == QDataStream::Ok;
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/services/process.h"
 #include "core/services/processoutput.h"
+#include "warningscope.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -22,24 +23,6 @@ QByteArray Chunk(const QStringList &lines)
     return lines.join(QLatin1Char('\n')).toLocal8Bit() + '\n';
 }
 
-// Collects the log's warnings while it lives.
-class CWarningScope
-{
-public:
-    CWarningScope()
-    {
-        s_warnings.clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            s_warnings.append(text);
-        });
-    }
-    ~CWarningScope() { qInstallMessageHandler(m_previous); }
-    static QStringList s_warnings;
-
-private:
-    QtMessageHandler m_previous = nullptr;
-};
-QStringList CWarningScope::s_warnings;
 } // namespace
 
 using ChunkList = QList<QByteArray>;
@@ -192,7 +175,7 @@ void TestProcessOutput::programThatCannotStartSaysWhy()
              qPrintable(process.GetErrorString()));
     QVERIFY(errorOutput.size() >= 1);
     QCOMPARE(QString::fromLocal8Bit(process.TakeStandardError()), process.GetErrorString() + QLatin1Char('\n'));
-    const QString logged = warnings.s_warnings.join(QLatin1Char('\n'));
+    const QString logged = CWarningScope::Warnings().join(QLatin1Char('\n'));
     QVERIFY2(logged.contains(QStringLiteral("Failed to start")) && logged.contains(program), qPrintable(logged));
 
     // A later start that works clears the reason.

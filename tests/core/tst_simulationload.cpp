@@ -1,9 +1,12 @@
 // Saving a simulation into bytes and loading bytes back into live items.
 
 #include "undodoubles.h"
+#include "warningscope.h"
 
 #include <QDataStream>
 #include <QtTest>
+
+#include <functional>
 
 namespace
 {
@@ -22,24 +25,26 @@ QString Layout(const ISimulation &simulation)
     return parts.join(QLatin1Char(' '));
 }
 
-// Collects the log's warnings while it lives.
-class CWarningScope
+// The simulation bytes with each item entry passed through edit (id, kind and
+// the item's own bytes), laid out again.
+QByteArray EditEntries(const QByteArray &bytes, const std::function<void(qint64, qint64 &, QByteArray &)> &edit)
 {
-public:
-    CWarningScope()
-    {
-        s_warnings.clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            s_warnings.append(text);
-        });
+    QDataStream in(bytes);
+    QByteArray record;
+    qint64 count = 0;
+    in >> record >> count;
+    QByteArray edited;
+    QDataStream out(&edited, QIODevice::WriteOnly);
+    out << record << count;
+    for (qint64 i = 0; i < count; ++i) {
+        qint64 id = 0, key = 0, kind = 0, subKind = 0;
+        QByteArray itemBytes;
+        in >> id >> key >> kind >> subKind >> itemBytes;
+        edit(id, kind, itemBytes);
+        out << id << key << kind << subKind << itemBytes;
     }
-    ~CWarningScope() { qInstallMessageHandler(m_previous); }
-    static QStringList s_warnings;
-
-private:
-    QtMessageHandler m_previous = nullptr;
-};
-QStringList CWarningScope::s_warnings;
+    return edited;
+}
 } // namespace
 
 class TestSimulationLoad : public QObject
@@ -141,21 +146,11 @@ void TestSimulationLoad::loadMatches()
         source.Add(1, QStringLiteral("three-two"), 3, 2);
     }
     if (scenario == Load_UnknownKind) {
-        // An entry of kind 9 at id 2, laid by hand.
-        QByteArray bytes = source.Save();
-        QDataStream in(bytes);
-        QByteArray record;
-        qint64 count = 0;
-        in >> record >> count;
-        QByteArray patched;
-        QDataStream out(&patched, QIODevice::WriteOnly);
-        out << record << count;
-        for (qint64 i = 0; i < count; ++i) {
-            qint64 id = 0, key = 0, kind = 0, subKind = 0;
-            QByteArray itemBytes;
-            in >> id >> key >> kind >> subKind >> itemBytes;
-            out << id << key << (id == 2 ? qint64(9) : kind) << subKind << itemBytes;
-        }
+        // An entry of kind 9 at id 2.
+        const QByteArray patched = EditEntries(source.Save(), [](qint64 id, qint64 &kind, QByteArray &) {
+            if (id == 2)
+                kind = 9;
+        });
         CUndoTestSimulation target;
         target.SetSimulationId(6);
         target.Add(1, QStringLiteral("stale"));
@@ -258,6 +253,9 @@ void TestSimulationLoad::badBytesChangeNothing_data()
     QTest::newRow("one entry fewer than counted") << block(3, {1, 2}) << qint64(0);
     QTest::newRow("id overflows with the offset") << block(1, {Q_INT64_C(0x7ffffffffffffff0)}) << qint64(100);
     QTest::newRow("largest id leaves no next id") << block(1, {Q_INT64_C(0x7ffffffffffffff0)}) << qint64(15);
+    QTest::newRow("id 0") << block(2, {1, 0}) << qint64(0);
+    QTest::newRow("id -1") << block(1, {-1}) << qint64(0);
+    QTest::newRow("id below 1 with the offset") << block(1, {-5}) << qint64(3);
     QTest::newRow("record not a record") << QByteArray::fromHex("00000003ffffff0000000000000000") << qint64(0);
 }
 
@@ -277,8 +275,8 @@ void TestSimulationLoad::badBytesChangeNothing()
     CWarningScope warnings;
     QVERIFY(!simulation.Load(bytes, -1.0));
     QCOMPARE(simulation.Save(), before);
-    QCOMPARE(warnings.s_warnings.size(), 1);
-    QVERIFY(warnings.s_warnings.first().contains(QStringLiteral("corrupt")));
+    QCOMPARE(CWarningScope::Warnings().size(), 1);
+    QVERIFY(CWarningScope::Warnings().first().contains(QStringLiteral("corrupt")));
 }
 
 void TestSimulationLoad::everyCutOffIsRefused()
@@ -370,30 +368,19 @@ void TestSimulationLoad::refusedItemChangesNothing()
     QByteArray bytes = source.Save();
     if (scenario == Refuse_CutItemBytes) {
         // Item 2's own bytes lose their end; the block around them stays whole.
-        QDataStream in(bytes);
-        QByteArray record;
-        qint64 count = 0;
-        in >> record >> count;
-        QByteArray patched;
-        QDataStream out(&patched, QIODevice::WriteOnly);
-        out << record << count;
-        for (qint64 i = 0; i < count; ++i) {
-            qint64 id = 0, key = 0, kind = 0, subKind = 0;
-            QByteArray itemBytes;
-            in >> id >> key >> kind >> subKind >> itemBytes;
+        bytes = EditEntries(bytes, [](qint64 id, qint64 &, QByteArray &itemBytes) {
             if (id == 2)
                 itemBytes.chop(3);
-            out << id << key << kind << subKind << itemBytes;
-        }
-        bytes = patched;
+        });
     }
 
     CWarningScope warnings;
     QVERIFY(!simulation.Load(bytes, -1.0));
     QCOMPARE(simulation.Save(), before);
     QVERIFY(simulation.GetItemsOfKind(-1) == itemsBefore);
-    QCOMPARE(warnings.s_warnings.size(), 1);
-    QVERIFY2(warnings.s_warnings.first().contains(QStringLiteral("corrupt")), qPrintable(warnings.s_warnings.first()));
+    QCOMPARE(CWarningScope::Warnings().size(), 1);
+    const QString warning = CWarningScope::Warnings().first();
+    QVERIFY2(warning.contains(QStringLiteral("corrupt")), qPrintable(warning));
 
     // What was put back takes a good load as before.
     simulation.SetMergeLoad(false);
