@@ -2,23 +2,14 @@
 // it was; bytes that load save and load again to the same bytes, in typed and
 // in text mode, and the text forms of every loaded string parse safely.
 
+#include "fuzz_core_checks.h"
 #include "core/datapack.h"
 
-#include <QtGlobal>
-
-#include <cstdint>
-#include <cstdlib>
 #include <limits>
 
 namespace
 {
-void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using FuzzCore::Require;
 
 // Reaches the string keys that the typed getters read as text in text mode.
 class CRecordProbe : public CDataPack
@@ -48,9 +39,7 @@ void ReadEveryTextForm(const CRecordProbe &record)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool quiet = (qInstallMessageHandler(Quiet), true);
-    Q_UNUSED(quiet);
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+    const QByteArray bytes = FuzzCore::Input(data, size);
     for (const bool textMode : {false, true}) {
         CRecordProbe record;
         record.SetTextMode(textMode);

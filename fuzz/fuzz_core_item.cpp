@@ -3,32 +3,21 @@
 // again to the same bytes, shift their ids without overflow, and the item's
 // earlier bytes bring it back exactly (the snapshot road of undo).
 
+#include "fuzz_core_checks.h"
 #include "core/item.h"
 
-#include <QtGlobal>
-
-#include <cstdint>
-#include <cstdlib>
 #include <limits>
 
 namespace
 {
-void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using FuzzCore::Require;
 
 const qint64 kOffsets[] = {0, 7, -7, std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool quiet = (qInstallMessageHandler(Quiet), true);
-    Q_UNUSED(quiet);
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+    const QByteArray bytes = FuzzCore::Input(data, size);
 
     CItem item;
     item.SetItemId(7);

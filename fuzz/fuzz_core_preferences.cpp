@@ -3,24 +3,15 @@
 // display values are read from it, and a new remote server never takes the id
 // of a stored one.
 
+#include "fuzz_core_checks.h"
 #include "core/services/preferences.h"
 #include "core/services/secretstore.h"
 
 #include <QSet>
-#include <QtGlobal>
-
-#include <cstdint>
-#include <cstdlib>
 
 namespace
 {
-void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using FuzzCore::Require;
 
 std::unique_ptr<CPreferences> NewRecord()
 {
@@ -32,9 +23,7 @@ std::unique_ptr<CPreferences> NewRecord()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool quiet = (qInstallMessageHandler(Quiet), true);
-    Q_UNUSED(quiet);
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+    const QByteArray bytes = FuzzCore::Input(data, size);
 
     // The stored record as an edited copy would hand it over.
     CDataPack stored;

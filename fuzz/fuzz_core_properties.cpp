@@ -3,23 +3,14 @@
 // bytes. The data-source lookups know one filter and one owner, found by any
 // reference that starts with their tag.
 
+#include "fuzz_core_checks.h"
 #include "core/dataproperty.h"
 #include "core/datasourcelinks.h"
 
-#include <QtGlobal>
-
-#include <cstdint>
-#include <cstdlib>
 
 namespace
 {
-void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using FuzzCore::Require;
 
 class CFilter : public IDataSourceFilter
 {
@@ -88,12 +79,10 @@ void RequireStableSave(const Loadable &loaded, Loadable &&fresh)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool quiet = (qInstallMessageHandler(Quiet), true);
     static CLookups lookups;
     static const bool installed = (SetDataFilterLookup(&lookups), SetAnalyzeItemLookup(&lookups), true);
-    Q_UNUSED(quiet);
     Q_UNUSED(installed);
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+    const QByteArray bytes = FuzzCore::Input(data, size);
 
     CDataPropertyPack sheet = BuiltSheet();
     const QByteArray sheetBefore = sheet.Save();

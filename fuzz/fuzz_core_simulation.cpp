@@ -4,23 +4,14 @@
 // load again to the same bytes; and the snapshot taken before brings the
 // simulation back exactly, as undo does.
 
+#include "fuzz_core_checks.h"
 #include "../tests/core/undodoubles.h"
 
-#include <QtGlobal>
-
-#include <cstdint>
-#include <cstdlib>
 #include <limits>
 
 namespace
 {
-void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
-void Require(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
+using FuzzCore::Require;
 
 bool Ascending(const ISimulation &simulation)
 {
@@ -35,10 +26,8 @@ bool Ascending(const ISimulation &simulation)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool quiet = (qInstallMessageHandler(Quiet), true);
-    Q_UNUSED(quiet);
     const size_t mode = size % 4;
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+    const QByteArray bytes = FuzzCore::Input(data, size);
 
     CUndoTestHost host;
     CUndoTestSimulation simulation;
