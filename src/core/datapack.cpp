@@ -1,8 +1,9 @@
 #include "core/datapack.h"
 
+#include "core/boundedread.h"
+
 #include <QDataStream>
 #include <QIODevice>
-#include <QtEndian>
 
 #include <climits>
 #include <type_traits>
@@ -347,17 +348,7 @@ public:
         return Ok() || Fail();
     }
 
-    bool String(QString &s)
-    {
-        char head[4];
-        if (m_stream.device()->peek(head, 4) != 4)
-            return Fail();
-        const quint32 len = qFromBigEndian<quint32>(head);
-        if (len != 0xFFFFFFFFu && (len % 2 != 0 || qint64(len) > Remaining() - 4))
-            return Fail();
-        m_stream >> s;
-        return Ok() || Fail();
-    }
+    bool String(QString &s) { return (BoundedRead::String(m_stream, s) && Ok()) || Fail(); }
 
     bool Strings(QStringList &list)
     {
@@ -992,6 +983,29 @@ void CDataPack::RenameSubPack(const QString &from, const QString &to)
     }
     if (f.rest != t.rest)
         m_subPacks[sub].RenameSubPack(f.rest, t.rest);
+}
+
+QList<QPair<QString, QString>> CDataPack::TakeSubPackStrings(const QString &group, const QString &key)
+{
+    QList<QPair<QString, QString>> taken;
+    for (int g = 0; g < m_subPacks.size(); ++g) {
+        if (m_subPackNames.at(g) != group)
+            continue;
+        CDataPack &groupPack = m_subPacks[g];
+        for (int sub = 0; sub < groupPack.m_subPacks.size(); ++sub) {
+            TKeyedValues<QString> &strings = groupPack.m_subPacks[sub].Values<QString>();
+            for (int i = 0; i < strings.keys.size();) {
+                if (strings.keys.at(i) != key) {
+                    ++i;
+                    continue;
+                }
+                taken.append(qMakePair(groupPack.m_subPackNames.at(sub), strings.values.at(i)));
+                strings.keys.removeAt(i);
+                strings.values.removeAt(i);
+            }
+        }
+    }
+    return taken;
 }
 
 void CDataPack::OffsetSubPackIds(const QString &path, qint64 delta)
