@@ -37,9 +37,11 @@ struct SColormap
     // never 0.
     void SetRange(const QPair<double, double> &range);
 
-    // The opaque colour of value within minimum..span. Runs against the
-    // tables: the minimum takes control point N - 2 and the maximum point 0;
-    // values outside the range, and NaN (as the maximum), are clamped.
+    // The opaque colour of value in minimum .. minimum + span, read from the
+    // control points. It runs the other way from the table and the bar, and
+    // stops short of the last point: the minimum takes point N - 2, the
+    // maximum point 0. Values outside the range are clamped, NaN to the
+    // maximum. Callers that want distinct colours for series rely on this.
     QColor GetColor(double value) const;
 
     // A pixmap two pixels wide and height high showing the map from its last
