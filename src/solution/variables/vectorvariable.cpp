@@ -5,7 +5,7 @@
 CVectorVariable::CVectorVariable(qint64 simulationId, qint64 xId, qint64 yId, qint64 zId, bool registerVariable)
     : IVariable(simulationId, false)
 {
-    SetShape(1);
+    SetShape(FIELD_EXPR_VECTOR);
     SetFileVariable(false);
     const qint64 ids[3] = {xId, yId, zId};
     bool present[3];
