@@ -219,7 +219,7 @@ void CExpressionVariable::LoadInputValues(const double *values, int count, bool 
 
 void CExpressionVariable::LoadInputValuesLocked(const double *values, int count, bool vectorInputs)
 {
-    if (!values || m_instance.RegisterCount() == 0 || !m_instance.formula)
+    if (!values || count <= 0 || m_instance.RegisterCount() == 0 || !m_instance.formula)
         return;
     const int names = std::min(count, m_instance.formula->NameCount());
     double *registers = m_instance.Registers();
@@ -240,8 +240,8 @@ double CExpressionVariable::EvaluateScalar(const double *values, int count, bool
 
 double CExpressionVariable::EvaluateScalar()
 {
-    QMutexLocker locker(&m_lock);
-    return m_evaluable ? m_instance.EvaluateScalar(nullptr, 0) : kUnsetValue;
+    // No values: the registers keep what was loaded last.
+    return EvaluateScalar(nullptr, 0, false);
 }
 
 DVector3D CExpressionVariable::EvaluateVector(const double *values, int count, bool vectorInputs)
@@ -271,12 +271,7 @@ void CExpressionVariable::EvaluateVectorInto(const double *values, int count, bo
 
 void CExpressionVariable::EvaluateVectorInto(DVector3D &out)
 {
-    QMutexLocker locker(&m_lock);
-    if (!m_evaluable) {
-        out = DVector3D(kUnsetValue, kUnsetValue, kUnsetValue);
-        return;
-    }
-    m_instance.EvaluateVector(out, nullptr, 0);
+    EvaluateVectorInto(nullptr, 0, false, out);
 }
 
 QByteArray CExpressionVariable::Describe(VariableIdList &path) const
