@@ -244,20 +244,6 @@ double CExpressionVariable::EvaluateScalar()
     return EvaluateScalar(nullptr, 0, false);
 }
 
-DVector3D CExpressionVariable::EvaluateVector(const double *values, int count, bool vectorInputs)
-{
-    DVector3D out;
-    EvaluateVectorInto(values, count, vectorInputs, out);
-    return out;
-}
-
-DVector3D CExpressionVariable::EvaluateVector()
-{
-    DVector3D out;
-    EvaluateVectorInto(out);
-    return out;
-}
-
 void CExpressionVariable::EvaluateVectorInto(const double *values, int count, bool vectorInputs, DVector3D &out)
 {
     QMutexLocker locker(&m_lock);

@@ -62,8 +62,6 @@ public:
     // every component while the variable is not valid.
     double EvaluateScalar(const double *values, int count, bool vectorInputs) override;
     double EvaluateScalar() override;
-    DVector3D EvaluateVector(const double *values, int count, bool vectorInputs) override;
-    DVector3D EvaluateVector() override;
     void EvaluateVectorInto(const double *values, int count, bool vectorInputs, DVector3D &out) override;
     void EvaluateVectorInto(DVector3D &out) override;
     // Input i's value (or three values with vectorInputs) into its

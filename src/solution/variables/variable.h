@@ -159,8 +159,9 @@ public:
     // loaded last. The base gives zeros.
     virtual double EvaluateScalar(const double *values, int count, bool vectorInputs);
     virtual double EvaluateScalar();
-    virtual DVector3D EvaluateVector(const double *values, int count, bool vectorInputs);
-    virtual DVector3D EvaluateVector();
+    // What EvaluateVectorInto writes.
+    DVector3D EvaluateVector(const double *values, int count, bool vectorInputs);
+    DVector3D EvaluateVector();
     virtual void EvaluateVectorInto(const double *values, int count, bool vectorInputs, DVector3D &out);
     virtual void EvaluateVectorInto(DVector3D &out);
 

@@ -40,20 +40,6 @@ double CVectorVariable::EvaluateScalar()
     return first ? first->EvaluateScalar() : 0.0;
 }
 
-DVector3D CVectorVariable::EvaluateVector(const double *values, int count, bool vectorInputs)
-{
-    DVector3D result;
-    EvaluateVectorInto(values, count, vectorInputs, result);
-    return result;
-}
-
-DVector3D CVectorVariable::EvaluateVector()
-{
-    DVector3D result;
-    EvaluateVectorInto(result);
-    return result;
-}
-
 void CVectorVariable::EvaluateVectorInto(const double *values, int count, bool vectorInputs, DVector3D &out)
 {
     double component[3] = {0.0, 0.0, 0.0};
