@@ -146,6 +146,11 @@ public:
     virtual bool CanDuplicateSelection(qint64 viewerId) = 0;
     virtual bool CanTransformSelection(qint64 viewerId) = 0;
     virtual QVector<qint64> GetModuleSelectableIds(qint64 viewerId) const;
+    // Whether the simulation's drawables show their selection and their
+    // hover highlight in its views (the views draw selection on top and
+    // thicker only then); the base always does.
+    virtual bool IsSelectionShown() const { return true; }
+    virtual bool IsHighlightShown() const { return true; }
 
     virtual qint64 GetTimeStepCount() const { return m_times.size(); }
     virtual void InsertTimeStep(double time, qint64 code, qint64 low, qint64 high);

@@ -79,6 +79,14 @@ void CShaderProgram::Use()
         m_gl->glUseProgram(programId());
 }
 
+bool CShaderProgram::Bind()
+{
+    if (!isLinked() || !m_gl)
+        return false;
+    Use();
+    return true;
+}
+
 template <std::size_t N>
 void CShaderProgram::ReadLocations(const std::array<const char *, N> &names, std::array<GLint, N> &locations)
 {

@@ -58,6 +58,9 @@ public:
 
     // Makes the program the current one.
     void Use();
+    // Makes the program current when it is linked; false, with nothing
+    // changed, when it is not.
+    virtual bool Bind();
 
 protected:
     // Binds the program, then reads the location of each name in order; -1

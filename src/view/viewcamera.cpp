@@ -1,5 +1,9 @@
 #include "view/viewcamera.h"
 
+#include "view/cameraoperator.h"
+
+#include <QVector3D>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -115,6 +119,95 @@ bool CViewCamera::ApplyPendingState(int width, int height)
     m_widgetHeight = height;
     ApplyViewState(m_pendingState, m_pendingFitMode, width, height);
     m_pending = false;
+    return true;
+}
+
+void CViewCamera::Pan(double dx, double dy)
+{
+    SetWindow(m_window.left - dx, m_window.right - dx, m_window.bottom + dy, m_window.top + dy);
+}
+
+DVector3D CViewCamera::ScreenAxis(int axis) const
+{
+    // An operation relayed from another view names no other axis; nothing
+    // to turn about otherwise.
+    if (axis < 0 || axis > 2)
+        return DVector3D();
+    return DVector3D(m_view(axis, 0), m_view(axis, 1), m_view(axis, 2));
+}
+
+void CViewCamera::RotateAbout(const DVector3D &point, const DVector3D &axis, double angle)
+{
+    // Qt normalises the axis itself but would turn a zero one into a scale.
+    if (axis.x == 0.0 && axis.y == 0.0 && axis.z == 0.0)
+        return;
+    const QVector3D centre(float(point.x), float(point.y), float(point.z));
+    QMatrix4x4 view = m_view;
+    view.translate(centre);
+    view.rotate(float(angle), QVector3D(float(axis.x), float(axis.y), float(axis.z)));
+    view.translate(-centre);
+    SetViewMatrix(view);
+}
+
+void CViewCamera::ZoomStep(qint64 steps, const QPointF &zoomPoint, qint64 sensitivity)
+{
+    const double s = double(sensitivity) * 0.001 * double(steps);
+    const double w = m_window.Width();
+    const double h = m_window.Height();
+    const double fx = zoomPoint.x() == kZoomPointCentre ? 0.5 : (zoomPoint.x() - m_window.left) / w;
+    const double fy = zoomPoint.y() == kZoomPointCentre ? 0.5 : (zoomPoint.y() - m_window.bottom) / h;
+    SetWindow(m_window.left + 2.0 * s * w * fx, m_window.right - 2.0 * s * w * (1.0 - fx),
+              m_window.bottom + 2.0 * s * h * fy, m_window.top - 2.0 * s * h * (1.0 - fy));
+}
+
+bool CViewCamera::ZoomBox(const QRect &band)
+{
+    if (std::abs(band.width()) < 4 || std::abs(band.height()) < 4 || m_widgetWidth < 1 || m_widgetHeight < 1)
+        return false;
+    // The corners of the first and last pixel of the band.
+    const QRect pixels = band.normalized();
+    const double widgetWidth = double(m_widgetWidth);
+    const double widgetHeight = double(m_widgetHeight);
+    const auto eyeX = [&](int px) { return m_window.left + px * m_window.Width() / widgetWidth; };
+    const auto eyeY = [&](int py) { return m_window.top - py * m_window.Height() / widgetHeight; };
+    const double x0 = eyeX(pixels.left());
+    const double x1 = eyeX(pixels.right());
+    const double y0 = eyeY(pixels.top());
+    const double y1 = eyeY(pixels.bottom());
+    const double bandWidth = std::abs(x1 - x0);
+    const double bandHeight = std::abs(y1 - y0);
+    const double cx = (x0 + x1) / 2.0;
+    const double cy = (y0 + y1) / 2.0;
+    const double aspect = widgetWidth / widgetHeight;
+    double w = 0.0;
+    double h = 0.0;
+    if (bandWidth / bandHeight > aspect) {
+        w = bandWidth;
+        h = bandWidth / aspect;
+    } else {
+        h = bandHeight;
+        w = aspect * bandHeight;
+    }
+    SetWindow(cx - w / 2.0, cx + w / 2.0, cy - h / 2.0, cy + h / 2.0);
+    return true;
+}
+
+bool CViewCamera::FitBox(const DVector3D &min, const DVector3D &max)
+{
+    const double unset = std::numeric_limits<double>::max();
+    if (min == DVector3D(unset, unset, unset))
+        return false;
+    const double w = m_window.Width();
+    const double h = m_window.Height();
+    const double fx = (max.x - min.x) / w;
+    const double fy = (max.y - min.y) / h;
+    // Also refuses a box or window that is no number.
+    if (!(fx > 0.0) || !(fy > 0.0))
+        return false;
+    const double f = std::max(fx, fy);
+    const double cx = (min.x + max.x) * 0.5;
+    const double cy = (min.y + max.y) * 0.5;
+    SetWindow(cx - w / 2.0 * f, cx + w / 2.0 * f, cy - h / 2.0 * f, cy + h / 2.0 * f);
     return true;
 }
 

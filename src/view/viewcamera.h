@@ -10,6 +10,7 @@
 #include <QMatrix4x4>
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 
 // The window of the camera in eye units; near and far never change.
 struct SOrthoWindow
@@ -63,6 +64,33 @@ public:
     // Records width x height as the widget size and applies the pending
     // state; false when none was pending. Applied once only.
     bool ApplyPendingState(int width, int height);
+
+    // Camera steps. Each changes the window or the view matrix, nothing
+    // else.
+    // Moves the window by dx, dy eye units the other way: a positive dx moves
+    // the scene right on screen, a positive dy moves it down.
+    void Pan(double dx, double dy);
+    // Screen axis (0 x, 1 y, 2 the viewing direction) in model coordinates:
+    // the first three entries of that row of the view matrix; zero for any
+    // other axis.
+    DVector3D ScreenAxis(int axis) const;
+    // view <- view x T(point) x R(angle degrees, axis) x T(-point), in single
+    // precision. A zero axis turns about nothing and changes nothing.
+    void RotateAbout(const DVector3D &point, const DVector3D &axis, double angle);
+    // Shrinks the window by 1 - 2s (grows it for negative steps), s =
+    // sensitivity x 0.001 x steps, keeping the eye point zoomPoint at its
+    // place in the window; kZoomPointCentre in a coordinate means the
+    // window's centre. Unbounded: s of 0.5 or more collapses the window.
+    void ZoomStep(qint64 steps, const QPointF &zoomPoint, qint64 sensitivity);
+    // Fits the window, with the widget's aspect ratio, around the band of
+    // widget pixels drawn either way. False, with nothing changed, for a band
+    // under 4 pixels in width or height or before the widget has a size.
+    bool ZoomBox(const QRect &band);
+    // Scales the window about the centre of the eye box min..max so that the
+    // box just fits, keeping the aspect ratio, without margin. False, with
+    // nothing changed, for a box to which nothing was added (min at DBL_MAX)
+    // or one without width or height.
+    bool FitBox(const DVector3D &min, const DVector3D &max);
 
     // The widget pixel of a model point (truncated toward zero), (-1, -1)
     // while the window has no width or height.

@@ -3,7 +3,6 @@
 
 #include "gltestsupport.h"
 
-#include "core/services/preferences.h"
 #include "view/opengldrawer.h"
 #include "view/shadermanager.h"
 #include "view/shaderprogram.h"
@@ -87,10 +86,8 @@ void TestGlDrawer::startupBuildsProgramsAndBindsColourMap()
     QCOMPARE(value, GLint(GL_LINEAR));
     f->glGetTexParameteriv(GL_TEXTURE_1D, GL_TEXTURE_WRAP_S, &value);
     QCOMPARE(value, GLint(GL_CLAMP_TO_EDGE));
-    QVERIFY(f->glIsEnabled(GL_DEPTH_TEST));
-    GLfloat lineWidth = 0.0f;
-    f->glGetFloatv(GL_LINE_WIDTH, &lineWidth);
-    QCOMPARE(double(lineWidth), CPreferences::Instance()->GetLineThickness());
+    // The depth test and the line width are the frames' own by now; the
+    // start-up's values are checked on the recorder.
     QCOMPARE(f->glGetError(), GLenum(GL_NO_ERROR));
 
     // A second view finds the programs linked and starts too.
