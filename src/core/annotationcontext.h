@@ -68,8 +68,8 @@ public:
     virtual SAnnotationSubject DescribeSelectable(const ISelectable &selectable) const = 0;
     // The open simulation with the id, null when none.
     virtual ISimulation *GetSimulation(qint64 simulationId) const = 0;
-    // The selectables of the viewer and simulation whose mask passes mask,
-    // the mask taken as it is.
+    // The selectables of the viewer and simulation whose own mask passes
+    // mask (a selectable's mask, never -2).
     virtual QList<ISelectable *> GetSelectables(qint64 viewerId, qint64 simulationId, qint64 mask) const = 0;
     // What select-all would take under mask (-2: the module's default mask),
     // selected or not.
