@@ -331,15 +331,7 @@ public:
     qint64 Remaining() const { return m_stream.device()->bytesAvailable(); }
 
     // A 32-bit count whose elements take at least minBytes each.
-    bool Count(qint64 minBytes, int &n)
-    {
-        quint32 c = 0;
-        m_stream >> c;
-        if (!Ok() || c > quint32(INT_MAX) || qint64(c) * minBytes > Remaining())
-            return Fail();
-        n = int(c);
-        return true;
-    }
+    bool Count(qint64 minBytes, int &n) { return (BoundedRead::Count(m_stream, minBytes, n) && Ok()) || Fail(); }
 
     template <typename T>
     bool Value(T &v)
@@ -383,42 +375,8 @@ public:
         return m_stream.device()->seek(at + len) || Fail();
     }
 
-    // Qt's colour form: a colour-model byte and five 16-bit fields.
-    bool Color(QColor &c)
-    {
-        char head[1];
-        if (m_stream.device()->peek(head, 1) != 1 || Remaining() < 11)
-            return Fail();
-        const qint8 model = qint8(head[0]);
-        if (model < qint8(QColor::Invalid) || model > qint8(QColor::ExtendedRgb))
-            return Fail();
-        m_stream >> c;
-        return Ok() || Fail();
-    }
-
-    // Qt's font form at the default stream version: family and style name,
-    // 31 bytes of sizes and flags, then the list of families. It is walked
-    // first so that a corrupt length inside it cannot make Qt's reader
-    // allocate beyond the input.
-    bool Font(QFont &f)
-    {
-        QIODevice *dev = m_stream.device();
-        const qint64 start = dev->pos();
-        QString skip;
-        if (!String(skip) || !String(skip))
-            return false;
-        const int kFixedBytes = 31;
-        if (Remaining() < kFixedBytes || !dev->seek(dev->pos() + kFixedBytes))
-            return Fail();
-        QStringList families;
-        if (!Strings(families))
-            return false;
-        const qint64 end = dev->pos();
-        if (!dev->seek(start))
-            return Fail();
-        m_stream >> f;
-        return (Ok() && dev->pos() == end) || Fail();
-    }
+    bool Color(QColor &c) { return (BoundedRead::Color(m_stream, c) && Ok()) || Fail(); }
+    bool Font(QFont &f) { return (BoundedRead::Font(m_stream, f) && Ok()) || Fail(); }
 
     // Three 64-bit or double components per value, no count of their own.
     template <typename V, typename C>
