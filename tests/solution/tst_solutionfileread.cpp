@@ -55,6 +55,8 @@ private slots:
     void messages();
     void precisionIsCheckedBeforeDimensions();
     void functionBlocksWithTheirOwnCounts();
+    void layoutSurvivesTheGridCaches_data();
+    void layoutSurvivesTheGridCaches();
     void changedFilesFailBeforeAllocating_data();
     void changedFilesFailBeforeAllocating();
     void storageThatCannotBeHad();
@@ -161,6 +163,43 @@ void TestSolutionFileRead::functionBlocksWithTheirOwnCounts()
     const auto beyond = MakeFileSolution(path, false, 0, 2, IVector3D(3, 3, 2));
     QCOMPARE(beyond->Load(), 3);
     QVERIFY(TestLog::Logged(QStringLiteral("Invalid Solution Index: 3 of 2")));
+}
+
+void TestSolutionFileRead::layoutSurvivesTheGridCaches_data()
+{
+    QTest::addColumn<int>("intSize");
+    QTest::addColumn<bool>("bigEndian");
+    QTest::newRow("big-endian") << 4 << true;
+    QTest::newRow("8-byte integers") << 8 << false;
+}
+
+// The grid manager empties the descriptor cache while the solution caches
+// keep the code and header: later reads still use the layout that fits the
+// file, not the code's defaults.
+void TestSolutionFileRead::layoutSurvivesTheGridCaches()
+{
+    QFETCH(int, intSize);
+    QFETCH(bool, bigEndian);
+    const int code = 49;
+    const QVector<SSolBlock> blocks{MakeSolBlock(code, 3, 2, 2, 51), MakeSolBlock(code, 2, 3, 2, 52)};
+    SSolFileVariant v{code};
+    v.intSize = intSize;
+    v.bigEndian = bigEndian;
+    const QString path = Write(QStringLiteral("kept-%1.q").arg(intSize), BuildSolutionFile(v, blocks));
+    const IVector3D dims(2, 3, 2);
+    const auto first = MakeFileSolution(path, true, 1, 0, dims);
+    QCOMPARE(first->Load(), 0);
+    QCOMPARE(HeldValues(*first), blocks[1].arrays[0]);
+
+    CGridFileCaches::Instance()->ClearCaches();
+    for (int var = 1; var < 5; ++var) {
+        const auto solution = MakeFileSolution(path, true, 1, var, dims);
+        QCOMPARE(solution->Load(), 0);
+        QCOMPARE(HeldValues(*solution), blocks[1].arrays[size_t(var)]);
+    }
+    double conditions[4];
+    QVERIFY(ReadQFileConditions(path, 1, conditions));
+    QCOMPARE(conditions[2], blocks[1].conditions[2]);
 }
 
 void TestSolutionFileRead::changedFilesFailBeforeAllocating_data()

@@ -62,7 +62,12 @@ SGridFileFormat EffectiveSolutionFileFormat(const QString &fileName, int code)
     // cache is shared with the grid readers, which may have filed a grid
     // layout for the same name.
     SGridFileFormat f = MakeSolutionFileFormat(code);
-    const SGridFileFormat stored = CGridFileCaches::Instance()->FindDescriptor(fileName);
+    SGridFileFormat stored = CGridFileCaches::Instance()->FindDescriptor(fileName);
+    // The grid manager empties the descriptor cache on its own schedule,
+    // while the code stays cached here: probe the code's layout again, or a
+    // big-endian file would be read with its bytes unswapped.
+    if (!stored.valid && IsPlot3DSolutionFormat(code) && ProbeSolutionFormat(fileName, code))
+        stored = CGridFileCaches::Instance()->FindDescriptor(fileName);
     if (!stored.valid)
         return f;
     f.byteSwap = stored.byteSwap;
