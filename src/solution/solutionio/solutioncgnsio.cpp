@@ -254,11 +254,9 @@ int CSolutionIO::ReadCgnsStructuredSolution(IStructredSolution *solution, const 
 
     if (!cellCentred && rindless) {
         // Vertex data without rind go straight into the storage.
-        if (!solution->Allocate(n))
-            return NoMemory;
-        double *doubles = isDouble ? solution->GetDoubleData() : nullptr;
-        float *floats = isDouble ? nullptr : solution->GetFloatData();
-        if (!doubles && !floats)
+        double *doubles = nullptr;
+        float *floats = nullptr;
+        if (!AllocateStorage(solution, n, isDouble, &doubles, &floats))
             return NoMemory;
         const bool read = doubles ? array.Read(first, stored, doubles) : ReadConverted(array, indexDim, stored, floats);
         return read ? int(Loaded) : readFailure();
@@ -278,19 +276,14 @@ int CSolutionIO::ReadCgnsStructuredSolution(IStructredSolution *solution, const 
     closer.Close();
     lock.unlock();
 
-    if (!solution->Allocate(n))
+    double *doubles = nullptr;
+    float *floats = nullptr;
+    if (!AllocateStorage(solution, n, isDouble, &doubles, &floats))
         return NoMemory;
-    if (isDouble) {
-        double *out = solution->GetDoubleData();
-        if (!out)
-            return NoMemory;
-        FromBuffer(buffer, stored, rind, dims, cellCentred, cells, out);
-    } else {
-        float *out = solution->GetFloatData();
-        if (!out)
-            return NoMemory;
-        FromBuffer(buffer, stored, rind, dims, cellCentred, cells, out);
-    }
+    if (doubles)
+        FromBuffer(buffer, stored, rind, dims, cellCentred, cells, doubles);
+    else
+        FromBuffer(buffer, stored, rind, dims, cellCentred, cells, floats);
     return Loaded;
 }
 

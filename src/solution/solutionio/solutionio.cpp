@@ -141,11 +141,9 @@ int CSolutionIO::ReadStructuredSolution(IStructredSolution *solution)
         return LoadFailed;
     }
 
-    if (!solution->Allocate(n))
-        return NoMemory;
-    double *doubles = isDouble ? solution->GetDoubleData() : nullptr;
-    float *floats = isDouble ? nullptr : solution->GetFloatData();
-    if (!doubles && !floats)
+    double *doubles = nullptr;
+    float *floats = nullptr;
+    if (!AllocateStorage(solution, n, isDouble, &doubles, &floats))
         return NoMemory;
 
     if (source == SourceOnes || source == SourceZeros) {
@@ -176,6 +174,16 @@ int CSolutionIO::ReadStructuredSolution(IStructredSolution *solution)
         return LoadFailed;
     }
     return Loaded;
+}
+
+bool CSolutionIO::AllocateStorage(IStructredSolution *solution, qint64 count, bool isDouble, double **doubles,
+                                  float **floats)
+{
+    if (!solution->Allocate(count))
+        return false;
+    *doubles = isDouble ? solution->GetDoubleData() : nullptr;
+    *floats = isDouble ? nullptr : solution->GetFloatData();
+    return *doubles || *floats;
 }
 
 SolutionReaderFactory MakeSolutionFileReaderFactory()

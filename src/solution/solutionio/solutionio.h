@@ -46,6 +46,10 @@ public:
 
 private:
     int ReadNodeField(CSolutionCGNS *solution, IUnstructuredGridSink *grid);
+    // Allocates count values and hands out the storage of the solution's
+    // precision (the other pointer null); false when it cannot be had.
+    static bool AllocateStorage(IStructredSolution *solution, qint64 count, bool isDouble, double **doubles,
+                                float **floats);
 };
 
 // A reader factory for the stored solutions: a fresh CSolutionIO per load.
