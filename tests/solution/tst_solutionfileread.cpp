@@ -209,7 +209,8 @@ void TestSolutionFileRead::changedFilesFailBeforeAllocating_data()
     QTest::newRow("truncated after detection") << "truncate" << "Failed to read from file";
     QTest::newRow("removed after detection") << "remove" << "Unable to open file";
     QTest::newRow("huge dimensions after detection") << "huge" << "Failed to read from file";
-    QTest::newRow("dimensions beyond the bounds") << "bounds" << "Failed to read from file";
+    // A header no detection would accept reads as a file without blocks.
+    QTest::newRow("dimensions beyond the bounds") << "bounds" << "Invalid File Index: 1 of 0";
 }
 
 // The header is read and cached, then the file changes under the caches:

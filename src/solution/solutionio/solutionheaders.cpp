@@ -18,7 +18,14 @@ namespace {
 
 // Reads the block count and every block's header integers. Integers the
 // file does not hold read as 0; the block count is bounded by what the file
-// can hold, so a damaged header cannot ask for a huge list.
+// can hold, so a damaged header cannot ask for a huge list. A header with a
+// dimension or value count beyond what detection accepts (a file rewritten
+// since) is refused: its point counts would not even fit an integer.
+bool InBounds(qint64 value, qint64 most)
+{
+    return value >= 0 && value <= most;
+}
+
 bool ReadHeader(const QString &fileName, int code, const SGridFileFormat &f, SSolutionFileHeader *header)
 {
     QFile file(fileName);
@@ -47,9 +54,14 @@ bool ReadHeader(const QString &fileName, int code, const SGridFileFormat &f, SSo
         qint64 values[4] = {0, 0, 0, 0};
         for (int v = 0; v < h; ++v)
             values[v] = ReadFileInteger(file, f, 0);
-        header->dims.append(IVector3D(values[0], values[1], parts.is3D ? values[2] : 1));
+        const IVector3D dims(values[0], values[1], parts.is3D ? values[2] : 1);
+        const qint64 functionValues = parts.kind == SolutionKind_Function ? values[h - 1] : 0;
+        if (!InBounds(dims.x, kMaxSolutionDimension) || !InBounds(dims.y, kMaxSolutionDimension)
+            || !InBounds(dims.z, kMaxSolutionDimension) || !InBounds(functionValues, kMaxFunctionValues))
+            return false;
+        header->dims.append(dims);
         if (parts.kind == SolutionKind_Function)
-            header->functionValues.append(values[h - 1]);
+            header->functionValues.append(functionValues);
     }
     return true;
 }
