@@ -35,6 +35,8 @@ private slots:
     void functionValuesAreCachedUntilCleared();
     void conditionsOfQFilesOnly();
     void headersOfUnknownFilesAreEmpty();
+    void rewrittenHeadersBeyondTheBounds_data();
+    void rewrittenHeadersBeyondTheBounds();
 
 private:
     QTemporaryDir m_dir;
@@ -247,6 +249,38 @@ void TestSolutionFileFormat::headersOfUnknownFilesAreEmpty()
     QVERIFY(!ReadQFileConditions(path, 0, conditions));
     QVERIFY(ReadSolutionDimensions(m_dir.filePath(QStringLiteral("missing.q"))).isEmpty());
     QCOMPARE(CSolutionFileCaches::Instance()->FindFormatCode(path), 0);
+}
+
+void TestSolutionFileFormat::rewrittenHeadersBeyondTheBounds_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("position"); // header integer to change
+    QTest::addColumn<qint64>("value");
+    // 3-D double function file, 8-byte integers, plain multi-block: the
+    // block count, then i, j, k and the value count.
+    QTest::newRow("i of 2^33") << 55 << 1 << (qint64(1) << 33);
+    QTest::newRow("negative j") << 55 << 2 << qint64(-2);
+    QTest::newRow("1000 values per point") << 55 << 4 << qint64(1000);
+}
+
+// A file detected and then rewritten in place with a header detection
+// would refuse: the header readers report no blocks and no values rather
+// than dimensions whose point counts do not fit an integer.
+void TestSolutionFileFormat::rewrittenHeadersBeyondTheBounds()
+{
+    QFETCH(int, code);
+    QFETCH(int, position);
+    QFETCH(qint64, value);
+    SSolFileVariant v{code};
+    v.intSize = 8;
+    QByteArray bytes = BuildSolutionFile(v, {MakeSolBlock(code, 3, 2, 2, 12, 2)});
+    const QString path = m_dir.filePath(QStringLiteral("rewritten-%1.f").arg(QString::fromLatin1(QTest::currentDataTag())));
+    QVERIFY(WriteBytes(path, bytes));
+    QCOMPARE(DetectSolutionFormat(path), code);
+    std::memcpy(bytes.data() + 8 * position, &value, 8);
+    QVERIFY(WriteBytes(path, bytes));
+    QVERIFY(ReadSolutionDimensions(path).isEmpty());
+    QCOMPARE(GetSolutionVariableCount(path), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestSolutionFileFormat)
