@@ -36,6 +36,11 @@ void CSolution::SetSolutionReleaser(ISolutionReleaser *releaser)
     g_releaser.store(releaser);
 }
 
+ISolutionReleaser *CSolution::GetSolutionReleaser()
+{
+    return g_releaser.load();
+}
+
 void CSolution::Dispose()
 {
     if (ISolutionReleaser *releaser = g_releaser.load())

@@ -171,6 +171,7 @@ public:
     // The process-wide receiver of Dispose (the solution manager); with none
     // installed, Dispose leaves the solution to whoever created it.
     static void SetSolutionReleaser(ISolutionReleaser *releaser);
+    static ISolutionReleaser *GetSolutionReleaser();
 
     // IDisposable
     void Dispose() override;

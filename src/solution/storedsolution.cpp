@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <cstdint>
+#include <limits>
 #include <new>
 
 template <typename T>
@@ -42,7 +43,7 @@ void TStoredSolution<T>::FreeStorage()
 {
     m_count.store(0, std::memory_order_release);
     m_allocated = 0;
-    m_values.reset();
+    m_values.Free();
     QMutexLocker lock(&m_copyMutex);
     m_copy.reset();
 }
@@ -51,12 +52,10 @@ template <typename T>
 bool TStoredSolution<T>::Allocate(qint64 count)
 {
     FreeStorage();
-    if (count < 0 || quint64(count) > SIZE_MAX / sizeof(T))
+    if (count < 0 || count > std::numeric_limits<qint64>::max() / qint64(sizeof(T)))
         return false;
-    std::unique_ptr<T[]> values(new (std::nothrow) T[size_t(count)]);
-    if (!values)
+    if (!m_values.Allocate(count * qint64(sizeof(T))))
         return false;
-    m_values = std::move(values);
     m_allocated = count;
     // Outside a load (values made in memory) the storage is live at once;
     // a load publishes it when the reader is done.
@@ -70,7 +69,7 @@ void TStoredSolution<T>::SetValues(const qint32 *values, qint64 count)
 {
     if (!values)
         return;
-    T *storage = m_values.get();
+    T *storage = m_values.As<T>();
     const qint64 n = std::min(count, m_allocated);
     for (qint64 m = 0; m < n; ++m)
         storage[m] = T(values[m]);
@@ -83,7 +82,7 @@ T *TStoredSolution<T>::OwnStorage()
     // gets it only once it is whole.
     if (GetValueCount() == 0 && !InLoadOnThisThread())
         return nullptr;
-    return m_values.get();
+    return m_values.As<T>();
 }
 
 template <typename T>
@@ -99,7 +98,7 @@ typename TStoredSolution<T>::Other *TStoredSolution<T>::ConvertedCopy()
             return nullptr;
         // A double outside the float range becomes an infinity.
         for (qint64 m = 0; m < count; ++m)
-            copy[m] = Other(m_values[m]);
+            copy[m] = Other(Values()[m]);
         m_copy = std::move(copy);
     }
     return m_copy.get();

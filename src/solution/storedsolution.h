@@ -5,6 +5,7 @@
 // precision made on request. The Byte kinds read each stored 4 or 8 bytes
 // as an unsigned integer.
 
+#include "grid/gridio/coordinatebuffer.h"
 #include "solution/solution.h"
 #include "solution/solutionranges.h"
 #include "solution/solutionreader.h"
@@ -69,7 +70,7 @@ protected:
     // The value count, loading the values first when there are none; 0
     // when the load failed.
     qint64 EnsureValues();
-    const T *Values() const { return m_values.get(); }
+    const T *Values() const { return m_values.As<T>(); }
     // Loads through the memory manager; true when the values are there (or
     // the solution has none to load).
     bool LoadThroughManager();
@@ -83,7 +84,8 @@ private:
     T *OwnStorage();
     Other *ConvertedCopy();
 
-    std::unique_ptr<T[]> m_values;
+    // Huge-page backed when large: the reader's copy then touches fewer pages.
+    CCoordinateBuffer m_values;
     std::unique_ptr<Other[]> m_copy;
     // Published only once the storage holds every value, so that readers on
     // other threads see either nothing or everything.
