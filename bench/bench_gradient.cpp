@@ -102,18 +102,20 @@ qint64 NodeCount()
     return nodes;
 }
 
-void SetThreads(benchmark::State &state)
+// Sets the thread count of the run; false (and the run skipped) without data.
+bool Prepare(benchmark::State &state)
 {
     QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
+    if (!Case().empty())
+        return true;
+    state.SkipWithError("unreadable VORNA_GRADIENT_BENCH_DATA");
+    return false;
 }
 
 void BM_ScalarGradient(benchmark::State &state)
 {
-    SetThreads(state);
-    if (Case().empty()) {
-        state.SkipWithError("unreadable VORNA_GRADIENT_BENCH_DATA");
+    if (!Prepare(state))
         return;
-    }
     for (auto _ : state) {
         for (const SBlock &block : Case()) {
             CStructuredGradientField field;
@@ -151,11 +153,8 @@ void VorticityAndQ(const IGradientField &field, qint64 count, double *wx, double
 
 void BM_VelocityGradientVorticityQ(benchmark::State &state)
 {
-    SetThreads(state);
-    if (Case().empty()) {
-        state.SkipWithError("unreadable VORNA_GRADIENT_BENCH_DATA");
+    if (!Prepare(state))
         return;
-    }
     for (auto _ : state) {
         for (const SBlock &block : Case()) {
             CStructuredGradientField field;
