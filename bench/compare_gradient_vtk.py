@@ -6,7 +6,7 @@ with vorticity and Q-criterion. Runs alternate (VTK, ours, VTK, ours, ...)
 at 1 and 8 threads; medians are reported. Needs Debian's python3-vtk9 and
 python3-numpy (not build dependencies).
 
-usage: compare_gradient_vtk.py BENCH_GRADIENT CASE_DIR [RUNS]
+usage: compare_gradient_vtk.py BENCH_GRADIENT CASE_DIR [RUNS [THREADS,...]]
 CASE_DIR holds medium.xyz and medium.q as written by
 gen_plot3d.py --preset medium --out CASE_DIR.
 """
@@ -108,6 +108,7 @@ def main():
         sys.exit(__doc__)
     bench, case_dir = sys.argv[1], sys.argv[2]
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    threads_list = [int(t) for t in sys.argv[4].split(",")] if len(sys.argv) > 4 else THREADS
     blocks = read_case(case_dir)
     nodes = sum(b["rho"].size for b in blocks)
     grids = vtk_blocks(blocks)
@@ -117,7 +118,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         data = os.path.join(tmp, "case.raw")
         write_raw(blocks, data)
-        for threads in THREADS:
+        for threads in threads_list:
             vtk.vtkSMPTools.Initialize(threads)
             for velocity, name in ((False, "BM_ScalarGradient"), (True, "BM_VelocityGradientVorticityQ")):
                 theirs, ours = [], []
