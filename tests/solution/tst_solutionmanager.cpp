@@ -1,11 +1,14 @@
 // The solution registry: registration, release, removal, re-timing, the
 // file caches, lookups by time and index range, derived inputs and threads.
 
+#include "../grid/plot3dtestfile.h"
+#include "grid/gridmanager.h"
 #include "solution/compositesolutions.h"
 #include "solution/solutionio/solutionfilecaches.h"
 #include "solution/unstructuredsolution.h"
 #include "solutionmanagertestutil.h"
 
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -365,6 +368,42 @@ private slots:
                  SolutionEntryList{DVector3D(3, 3, 1)});
         QCOMPARE(Manager().SelectEntryByIndexRange(entries, IVector3D(1, 1, 1), IVector3D(1, 1, 16)), entries);
         QCOMPARE(Manager().GetOutstandingUses(), qint64(0));
+    }
+
+    void gridCoordinateReadsTheItemsGridWithoutAnyFile()
+    {
+        QTemporaryDir dir;
+        SP3dVariant v;
+        v.marker = 4;
+        SP3dBlock b;
+        b.i = 3;
+        b.j = 4;
+        b.k = 5;
+        for (auto &axis : b.xyz)
+            axis.resize(size_t(b.Points()));
+        size_t n = 0;
+        for (qint64 k = 1; k <= b.k; ++k)
+            for (qint64 j = 1; j <= b.j; ++j)
+                for (qint64 i = 1; i <= b.i; ++i, ++n) {
+                    b.xyz[0][n] = double(i);
+                    b.xyz[1][n] = double(j);
+                    b.xyz[2][n] = double(k);
+                }
+        const QString path = dir.filePath(QStringLiteral("g.x"));
+        QVERIFY(WriteBytes(path, BuildPlot3D(v, {b})));
+        auto *x = new CTunableVariable(1, QStringLiteral("x"));
+        x->SetGridCoordinate(true);
+        QVERIFY(!Manager().GetSolution(x->GetId(), 1, 1, 0.0, kOne, kFar));
+        CGridManager *grids = CGridManager::Instance();
+        QVERIFY(grids->AddStructuredGridFile(1, 1, 0, path, 0, 0.0, IVector3D(3, 4, 5), kOne) > 0);
+        ISolution *s = Manager().GetSolution(x->GetId(), 1, 1, 0.0, kOne, kFar);
+        auto *grid = dynamic_cast<CSolutionGrid *>(s);
+        QVERIFY(grid);
+        QCOMPARE(grid->GetValueAt(3, 4, 5), 3.0);
+        QCOMPARE(grid->GetVectorAt(IVector3D(2, 3, 4)), DVector3D(2, 3, 4));
+        s->Dispose();
+        grids->RemoveItemGrids(1, -1, -1);
+        QCOMPARE(Manager().GetSolutionCount(), 0);
     }
 
     void unknownCasesGiveNull()
