@@ -9,6 +9,7 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "solution/solutionmanager.h"
 #include "solution/variables/variablemanager.h"
 #include "view/shadermanager.h"
 
@@ -17,6 +18,7 @@ void ConstructProcessObjects()
     // Function-local statics are destroyed in the reverse order of their
     // construction: the first touched here outlives all the others.
     CVariableManager::Instance();
+    CSolutionManager::Instance();
     CDrawableManager::Instance();
     CTaskManager::Instance();
     CSimulationManager::Instance();

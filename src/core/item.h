@@ -58,6 +58,8 @@ public:
     virtual qint64 GetKind() const { return m_kind; }
     virtual void SetSubKind(qint64 subKind) { m_subKind = subKind; }
     virtual qint64 GetSubKind() const { return m_subKind; }
+    // Bytes naming the same item across simulations; empty when the item has none.
+    virtual QByteArray GetMatchKey() const { return QByteArray(); }
     virtual void SetSelectableType(qint64 type) { m_selectableType = type; }
     virtual qint64 GetSelectableType() const { return m_selectableType; }
     // Grows the list with empty parts until index exists.

@@ -232,6 +232,18 @@ QList<CItem *> ISimulation::GetItemsOfKind(qint64 kind) const
     return items;
 }
 
+QList<CItem *> ISimulation::FindItemsByKey(qint64 kind, const QByteArray &key) const
+{
+    QList<CItem *> items;
+    if (key.isEmpty())
+        return items;
+    for (CItem *item : m_items) {
+        if (item->GetKind() == kind && item->GetMatchKey() == key)
+            items.append(item);
+    }
+    return items;
+}
+
 QVector<qint64> ISimulation::GetItemIdsOfKind(qint64 kind) const
 {
     QVector<qint64> ids;

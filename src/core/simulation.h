@@ -95,6 +95,9 @@ public:
     // kind -1 = every item.
     virtual QList<CItem *> GetItemsOfKind(qint64 kind) const;
     virtual QVector<qint64> GetItemIdsOfKind(qint64 kind) const;
+    // The items of the kind whose match key equals key byte for byte; an
+    // empty key matches nothing.
+    virtual QList<CItem *> FindItemsByKey(qint64 kind, const QByteArray &key) const;
     // (item id, secondary key) cut to 32 bits.
     virtual QList<QPoint> GetItemKeysOfKind(qint64 kind) const;
     virtual void RemoveItemsOfKind(qint64 kind);

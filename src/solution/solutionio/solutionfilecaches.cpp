@@ -61,3 +61,10 @@ void CSolutionFileCaches::ClearCaches()
     m_headers.clear();
     m_variableCounts.clear();
 }
+
+void CSolutionFileCaches::ClearDimensionCaches()
+{
+    QMutexLocker lock(&m_mutex);
+    m_headers.clear();
+    m_variableCounts.clear();
+}

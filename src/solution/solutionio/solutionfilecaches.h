@@ -38,6 +38,8 @@ public:
 
     // Empties all three, so a file rewritten in place is read afresh.
     void ClearCaches();
+    // Empties the headers and value counts; the format codes stay.
+    void ClearDimensionCaches();
 
     CSolutionFileCaches(const CSolutionFileCaches &) = delete;
     CSolutionFileCaches &operator=(const CSolutionFileCaches &) = delete;
