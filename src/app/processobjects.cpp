@@ -9,6 +9,7 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "solution/gradient/gradientfieldcache.h"
 #include "solution/solutionmanager.h"
 #include "solution/variables/variablemanager.h"
 #include "view/shadermanager.h"
@@ -19,6 +20,17 @@ void ConstructProcessObjects()
     // construction: the first touched here outlives all the others.
     CVariableManager::Instance();
     CSolutionManager::Instance();
+    // Gradient fields read their solutions through the manager and drop a
+    // simulation's fields when its solutions are re-timed. Made after the
+    // manager, so destroyed before it.
+    CGradientFieldCache::Instance()->SetSolutionLookup(
+        [](qint64 variableId, qint64 simulationId, qint64 itemId, double time, const IVector3D &minIndex,
+           const IVector3D &maxIndex) {
+            return CSolutionManager::Instance()->GetSolution(variableId, simulationId, itemId, time, minIndex,
+                                                             maxIndex);
+        });
+    CSolutionManager::Instance()->SetRetimeHook(
+        [](qint64 simulationId) { CGradientFieldCache::Instance()->RemoveSimulation(simulationId); });
     CDrawableManager::Instance();
     CTaskManager::Instance();
     CSimulationManager::Instance();

@@ -6,6 +6,7 @@
 #include "grid/gridmanager.h"
 #include "solution/gradient/gradientfieldcache.h"
 #include "solution/gradient/nodeadjacency.h"
+#include "solution/unstructuredsolution.h"
 #include "solution/variables/variablemanager.h"
 
 #include "../grid/plot3dtestfile.h"
@@ -426,9 +427,22 @@ void TestGradientFieldCache::unstructuredFromLibraryFile()
     for (qint64 m : fewer.adjacency->neighbours)
         QVERIFY(m < points.size() - 1);
 
+    // A field read from files that holds fewer values than the grid has
+    // nodes is skipped, not read past its end.
+    auto shortField = std::make_unique<CSolutionCGNS>();
+    shortField->Init(QStringList{path}, QStringLiteral("short"), 0, 0);
+    shortField->SetValueCount(40);
+    shortField->AdoptValues(std::vector<double>(40, 1.0));
+    m_solutions[21] = std::move(shortField);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+        "CGradientFieldCache: solution 'short' holds 40 values but the grid has 125 nodes - skipping this field")));
+    QVERIFY(!cache->Acquire(handle, MakeGradientFieldKey(simulation, item, 0.0, 21)));
+    QVERIFY(!handle.entry && !handle.field);
+
     cache->RemoveSimulation(simulation);
     QVERIFY(!adjacencies->Contains(simulation, item));
     m_solutions.erase(20);
+    m_solutions.erase(21);
 }
 
 void TestGradientFieldCache::concurrentUse()

@@ -6,6 +6,7 @@
 #include "solution/gradient/nodeadjacency.h"
 #include "solution/solution.h"
 #include "solution/storedsolution.h"
+#include "solution/unstructuredsolution.h"
 #include "solution/variables/variablemanager.h"
 
 #include <QSet>
@@ -258,6 +259,10 @@ bool ReadValues(ISolution *solution, qint64 count, SNodeArray &values, std::vect
     if (auto *structured = dynamic_cast<IStructredSolution *>(solution)) {
         const IVector3D d = structured->GetDimensions();
         known = d.x * d.y * d.z;
+    } else if (auto *unstructured = dynamic_cast<CUnstructredSolution *>(solution)) {
+        // Its count is known only once the files have been read.
+        unstructured->GetValue(0);
+        known = unstructured->GetValueCount();
     }
     if (known >= 0 && known < count) {
         CDebugLog::Instance()->Log(QStringLiteral("CGradientFieldCache: solution '%1' holds %2 values but the grid has "
