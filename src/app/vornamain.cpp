@@ -5,6 +5,9 @@
 #include "frame/moduleregistry.h"
 #include "frame/taskbusydialog.h"
 #include "frame/widgetprompt.h"
+#include "ui/runner/dialogrunner.h"
+#include "ui/runner/progressdialog.h"
+#include "ui/uiresources.h"
 #include "view/surfaceformat.h"
 
 #include <QApplication>
@@ -38,20 +41,25 @@ void ReportEscapedException(const char *what)
     std::fflush(stderr);
 }
 
-// Puts the dialogs in front of the model's questions and tasks' busy
-// indicators for as long as it lives. Only the interactive road has one: the
-// batch road keeps the logging service and shows no busy dialog, so that no
-// batch run waits for an answer.
+// Puts the dialogs in front of the model's questions, tasks' busy indicators,
+// long work's progress and the program's own dialogs and menus for as long as
+// it lives. Only the interactive road has one: the batch road keeps the
+// logging service and no dialog runner, so that no batch run waits for an
+// answer.
 class CInstalledWidgetPrompts
 {
 public:
     CInstalledWidgetPrompts()
         : m_previous(Prompt::Install(&m_service)),
-          m_previousBusy(TaskBusyIndicator::InstallFactory(CTaskBusyDialog::Factory()))
+          m_previousBusy(TaskBusyIndicator::InstallFactory(CTaskBusyDialog::Factory())),
+          m_previousProgress(Progress::InstallFactory(CProgressDialog::Factory())),
+          m_previousRunner(DialogRunner::Install(&m_runner))
     {
     }
     ~CInstalledWidgetPrompts()
     {
+        DialogRunner::Install(m_previousRunner);
+        Progress::InstallFactory(m_previousProgress);
         TaskBusyIndicator::InstallFactory(m_previousBusy);
         Prompt::Install(m_previous);
     }
@@ -61,8 +69,11 @@ public:
 
 private:
     CWidgetPromptService m_service;
+    CWidgetDialogRunner m_runner;
     IPromptService *m_previous;
     TaskBusyIndicatorFactory m_previousBusy;
+    ProgressFactory m_previousProgress;
+    IDialogRunner *m_previousRunner;
 };
 
 int RunInteractive(int argc, char **argv, const EntryWindowFactory &makeWindow)
@@ -126,6 +137,7 @@ int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow)
     // Qt removes the options it consumes, so the roads see argc after that.
     QApplication application(argc, argv, kApplicationVersion);
     ReapplyApplicationFont();
+    InitializeUiResources();
 
     // Without a widget to draw on this context stays invalid; it is kept for
     // the code that expects one to exist for the whole run.

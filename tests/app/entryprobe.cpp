@@ -5,11 +5,15 @@
 #include "app/vornamain.h"
 #include "core/documenthost.h"
 #include "core/prompt.h"
+#include "core/services/progress.h"
 #include "core/services/taskbusyindicator.h"
 #include "frame/framedocumenthost.h"
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
 #include "frame/widgetprompt.h"
+#include "ui/runner/dialogrunner.h"
+#include "ui/runner/progressdialog.h"
+#include "ui/runner/standarddialogs.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -38,12 +42,18 @@ void PrintServices()
     PrintLine(busy ? QStringLiteral("busy: dialog") : QStringLiteral("busy: none"));
     PrintLine(dynamic_cast<CFrameDocumentHost *>(DocumentHost::Get()) ? QStringLiteral("host: frame")
                                                                       : QStringLiteral("host: other"));
+    PrintLine(dynamic_cast<CWidgetDialogRunner *>(DialogRunner::Installed()) ? QStringLiteral("dialogs: widgets")
+                                                                             : QStringLiteral("dialogs: none"));
+    const std::unique_ptr<IProgress> progress = Progress::Create(QString(), QString(), 1);
+    PrintLine(dynamic_cast<CProgressDialog *>(progress.get()) ? QStringLiteral("progress: dialog")
+                                                              : QStringLiteral("progress: silent"));
 }
 
 // Batch commands (argv[2]): "exit N" returns N, "throw" and "throw-other"
 // throw, "args" prints every argument, "initialize" runs the module
 // initialisation again and prints how often this module was initialised,
-// "services" prints the installed prompt service and document host.
+// "services" prints the installed prompt service, document host, dialog
+// runner and progress, "colour" asks for a colour and prints the answer.
 class CProbeModule : public CPlainModule
 {
 public:
@@ -70,6 +80,11 @@ public:
         }
         if (command == "services") {
             PrintServices();
+            return 0;
+        }
+        if (command == "colour") {
+            const QColor colour = StandardDialogs::AskColor(Qt::red, nullptr, QStringLiteral("Colour"));
+            PrintLine(colour.isValid() ? colour.name() : QStringLiteral("no colour"));
             return 0;
         }
         if (command == "initialize") {

@@ -234,8 +234,12 @@ void TestGlEntry::servicesOfEachRoad_data()
     // Questions on the interactive road open dialogs; a batch run must never
     // wait for an answer.
     QTest::newRow("interactive") << QStringList{"?services"}
-                                 << "shown\nopen:?services\nprompts: dialogs\nbusy: dialog\nhost: frame\n";
-    QTest::newRow("batch") << QStringList{"Probe", "services"} << "prompts: other\nbusy: none\nhost: frame\n";
+                                 << "shown\nopen:?services\nprompts: dialogs\nbusy: dialog\nhost: frame\n"
+                                    "dialogs: widgets\nprogress: dialog\n";
+    QTest::newRow("batch") << QStringList{"Probe", "services"}
+                           << "prompts: other\nbusy: none\nhost: frame\ndialogs: none\nprogress: silent\n";
+    // A dialog opened on the batch road is answered at once.
+    QTest::newRow("batch dialog") << QStringList{"Probe", "colour"} << "no colour\n";
 }
 
 void TestGlEntry::servicesOfEachRoad()

@@ -2,6 +2,7 @@
 // Memory items: objects whose bulk data the memory manager loads on demand
 // and may unload again when memory runs short.
 
+#include <QVector>
 #include <QtGlobal>
 
 // Hands an object back to the manager that handed it out.
@@ -13,6 +14,19 @@ public:
 protected:
     ~IDisposable() = default;
 };
+
+// Disposes every non-null element and empties the list. The walk runs over a
+// copy, so a Dispose that removes its own object from the list is safe.
+template <typename T>
+void DisposeAll(QVector<T *> &list)
+{
+    const QVector<T *> elements = list;
+    for (T *element : elements) {
+        if (element)
+            element->Dispose();
+    }
+    list.clear();
+}
 
 // Load status of memory items and of their readers.
 enum LoadStatus_e : int

@@ -1,0 +1,112 @@
+#include "ui/dock/dockwidget.h"
+
+CDockWidget::CDockWidget(QWidget *parent) : QDockWidget(parent)
+{
+}
+
+void CDockWidget::SetDockArea(int area)
+{
+    m_dockArea = area;
+}
+
+int CDockWidget::GetDockArea()
+{
+    return m_dockArea;
+}
+
+void CDockWidget::SetFlagA(bool flag)
+{
+    m_flagA = flag;
+}
+
+bool CDockWidget::GetFlagA()
+{
+    return m_flagA;
+}
+
+void CDockWidget::CloseDock()
+{
+    hide();
+}
+
+bool CDockWidget::HandlesSelectables()
+{
+    return true;
+}
+
+void CDockWidget::SetActiveSimulation(qint64 viewerId, qint64 simulationId)
+{
+    if (viewerId == -1 || simulationId == -1)
+        CloseDock();
+}
+
+void CDockWidget::SetSimulationAvailable(bool available)
+{
+    m_simulationAvailable = available;
+}
+
+bool CDockWidget::IsSimulationAvailable()
+{
+    return m_simulationAvailable;
+}
+
+void CDockWidget::PointPicked(DVector3D, IVector3D)
+{
+}
+
+void CDockWidget::SlotCloseExcept(QWidget *keep)
+{
+    if (keep != this)
+        CloseDock();
+}
+
+void CDockWidget::SlotSelectableDoubleClicked(ISelectable *)
+{
+}
+
+void CDockWidget::SlotSelectableDoubleClicked(QVector<ISelectable *>)
+{
+}
+
+void CDockWidget::Check(QVector<ISelectable *>)
+{
+}
+
+void CDockWidget::SlotSelectableDeleted(ISelectable *)
+{
+}
+
+void CDockWidget::SlotSelectableChanged(ISelectable *)
+{
+}
+
+void CDockWidget::SlotRefreshAll()
+{
+}
+
+bool ConnectDock(CDockWidget *dock, QObject *window, QObject *selectables)
+{
+    if (!dock)
+        return false;
+    bool connected = true;
+    const auto link = [&connected](const QObject *sender, const char *signal, const QObject *receiver,
+                                   const char *method) {
+        connected = QObject::connect(sender, signal, receiver, method) && connected;
+    };
+    if (window) {
+        link(dock, SIGNAL(SignalCloseExcept(QWidget *)), window, SIGNAL(SignalCloseExcept(QWidget *)));
+        link(window, SIGNAL(SignalCloseExcept(QWidget *)), dock, SLOT(SlotCloseExcept(QWidget *)));
+        link(dock, SIGNAL(SignalMouseClickReceiver(IMouseClickReceiver *)), window,
+             SLOT(SlotMouseClickReceiver(IMouseClickReceiver *)));
+        link(window, SIGNAL(SignalRefreshDockWidgets()), dock, SLOT(SlotRefreshAll()));
+    }
+    if (selectables && dock->HandlesSelectables()) {
+        link(selectables, SIGNAL(SignalSelectableDeleted(ISelectable *)), dock,
+             SLOT(SlotSelectableDeleted(ISelectable *)));
+        link(selectables, SIGNAL(SignalSelectableDoubleClicked(ISelectable *)), dock,
+             SLOT(SlotSelectableDoubleClicked(ISelectable *)));
+        link(selectables, SIGNAL(SignalUpdateSelectable(ISelectable *)), dock,
+             SLOT(SlotSelectableChanged(ISelectable *)));
+    }
+    return connected;
+}

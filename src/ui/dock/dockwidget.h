@@ -1,0 +1,71 @@
+#pragma once
+// The base of every editor dock: the answers the main window asks of a dock
+// (where it docks, whether it follows the selectables, what it does when the
+// active simulation changes, how it closes) and the two signals through which
+// a dock closes its siblings and asks for picks in the 3-D view.
+//
+// The selectable slots below do nothing here. A dock that wants one declares
+// a slot of the same signature under its own Q_OBJECT; the main window
+// connects by signature text (ConnectDock below), which reaches the most
+// derived class's slot. A pointer-to-member connection would reach this base's
+// empty slot instead, so docks are never connected that way.
+
+#include "frame/mouseclickreceiver.h"
+
+#include <QDockWidget>
+#include <QVector>
+
+class ISelectable;
+
+class CDockWidget : public QDockWidget, public IMouseClickReceiver
+{
+    Q_OBJECT
+
+public:
+    explicit CDockWidget(QWidget *parent = nullptr);
+
+    virtual void SetDockArea(int area);
+    // The Qt::DockWidgetArea the main window docks this dock at.
+    virtual int GetDockArea();
+    virtual void SetFlagA(bool flag);
+    virtual bool GetFlagA();
+    // Hides the dock; derived docks also forget what they edited.
+    virtual void CloseDock();
+    // Whether the main window connects the selectable manager's signals.
+    virtual bool HandlesSelectables();
+    // Called on every change of the active pane or simulation; -1 for none.
+    // The base closes the dock when either id is -1.
+    virtual void SetActiveSimulation(qint64 viewerId, qint64 simulationId);
+    virtual void SetSimulationAvailable(bool available);
+    virtual bool IsSimulationAvailable();
+
+    void PointPicked(DVector3D point, IVector3D indices) override;
+
+signals:
+    void SignalCloseExcept(QWidget *keep);
+    void SignalMouseClickReceiver(IMouseClickReceiver *receiver);
+
+public slots:
+    // Closes this dock unless it is the one to keep.
+    void SlotCloseExcept(QWidget *keep);
+    void SlotSelectableDoubleClicked(ISelectable *selectable);
+    void SlotSelectableDoubleClicked(QVector<ISelectable *> selectables);
+    void Check(QVector<ISelectable *> selectables);
+    void SlotSelectableDeleted(ISelectable *selectable);
+    void SlotSelectableChanged(ISelectable *selectable);
+    void SlotRefreshAll();
+
+private:
+    int m_dockArea = Qt::RightDockWidgetArea;
+    bool m_flagA = false;
+    bool m_simulationAvailable = true;
+};
+
+// The connections the main window makes when it registers a dock, all by
+// signature text. window relays SignalCloseExcept(QWidget*) among the docks,
+// takes SignalMouseClickReceiver(IMouseClickReceiver*) in its
+// SlotMouseClickReceiver and emits SignalRefreshDockWidgets(); selectables
+// emits the selectable manager's signals and is connected only when the dock
+// handles selectables. Either object may be null. Returns false when a
+// connection could not be made.
+bool ConnectDock(CDockWidget *dock, QObject *window, QObject *selectables);
