@@ -1,0 +1,15 @@
+#pragma once
+// An integer slider that shows its value in a tool tip while it moves.
+
+#include <QSlider>
+
+class CSliderWithValue : public QSlider
+{
+    Q_OBJECT
+
+public:
+    explicit CSliderWithValue(QWidget *parent = nullptr);
+
+protected:
+    void sliderChange(SliderChange change) override;
+};
