@@ -70,7 +70,7 @@ public:
         CDrawableManager::Instance()->AddDrawable(kViewerId, simulationId, this);
     }
     ~CListDrawable() override { CDrawableManager::Instance()->RemoveDrawable(this); }
-    void CollectSelectables(QList<ISelectable *> &out, qint64, bool) const override { out += m_list; }
+    QList<ISelectable *> GetSelectables(qint64, bool) const override { return m_list; }
 
 private:
     QList<ISelectable *> m_list;
