@@ -9,6 +9,7 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "solution/variables/derivedflowvariables.h"
 #include "solution/variables/variablemanager.h"
 #include "view/shadermanager.h"
 
@@ -17,6 +18,9 @@ void ConstructProcessObjects()
     // Function-local statics are destroyed in the reverse order of their
     // construction: the first touched here outlives all the others.
     CVariableManager::Instance();
+    // Builds into the variable manager, so it is made after it.
+    static CDerivedFlowVariables derivedVariables;
+    DerivedVariableBuilder::Install(&derivedVariables);
     CDrawableManager::Instance();
     CTaskManager::Instance();
     CSimulationManager::Instance();
