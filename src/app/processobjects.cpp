@@ -11,6 +11,7 @@
 #include "frame/widgetmanager.h"
 #include "solution/gradient/gradientfieldcache.h"
 #include "solution/solutionmanager.h"
+#include "solution/variables/derivedflowvariables.h"
 #include "solution/variables/variablemanager.h"
 #include "view/shadermanager.h"
 
@@ -19,6 +20,9 @@ void ConstructProcessObjects()
     // Function-local statics are destroyed in the reverse order of their
     // construction: the first touched here outlives all the others.
     CVariableManager::Instance();
+    // Builds into the variable manager, so it is made after it.
+    static CDerivedFlowVariables derivedVariables;
+    DerivedVariableBuilder::Install(&derivedVariables);
     CSolutionManager::Instance();
     // Gradient fields read their solutions through the manager and drop a
     // simulation's fields when its solutions are re-timed. Made after the

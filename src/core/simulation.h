@@ -181,6 +181,25 @@ public:
     virtual double GetFreeStreamDensity() const;
     virtual double GetFreeStreamVelocity() const;
     virtual bool IsFreeStreamSeeded() const;
+
+    // Derived flow variables (simulationderivedvariables.cpp), built by the
+    // installed builder; nothing without one. Calling again refreshes the
+    // formulas in place and creates no duplicates.
+    // From the conservative variables prefix + "R", "RU", "RV", "RW", "RE".
+    virtual void CreateConservativeDerivedVariables(const QString &prefix);
+    // From the primitive variables of the source "meanflow".
+    virtual void CreatePrimitiveDerivedVariables();
+    // "gamma" and "Rgas"; "Pinf", "Rhoinf" and "Vinf": constants made when
+    // absent, so that a value the user edited survives.
+    void SeedGasConstants();
+    void SeedFreeStreamConstants();
+    static void AddConstantVariable(qint64 simulationId, const QString &name, double value,
+                                    const QString &description);
+    // The six vortex variables over the velocity ids (-1 for an absent
+    // component), at the vertices of a simulation with gradient variables.
+    void AddVortexVariables(const QString &prefix, int location, const IVector3D &velocityIds);
+    void AddGradientScalarVariable(const QString &prefix, const QString &baseName, int kind, int location,
+                                   const IVector3D &velocityIds);
     // Wireframe for items marked "Is2D", shaded otherwise.
     virtual void SetDefaultDisplayType(ISelectable *selectable);
     virtual bool IsRunning() const;

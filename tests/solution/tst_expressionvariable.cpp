@@ -127,8 +127,9 @@ void TestExpressionVariable::compilation_data()
     QTest::newRow("one variable at two times") << "<P> - <P@0.5>" << true << QStringList{"P", "P@0.5"} << vertex
                                                << scalar;
     QTest::newRow("numbers only") << "1.4 * 2 + pi" << false << QStringList() << constant << scalar;
-    QTest::newRow("a constant first decides") << "<gamma> * <P>" << false << QStringList{"gamma", "P"} << constant
-                                              << scalar;
+    QTest::newRow("a constant first does not decide") << "<gamma> * <P>" << false << QStringList{"gamma", "P"}
+                                                      << vertex << scalar;
+    QTest::newRow("constants only") << "<gamma> - 1" << false << QStringList{"gamma"} << constant << scalar;
     QTest::newRow("a vertex variable first decides") << "<P> * <gamma>" << false << QStringList{"P", "gamma"}
                                                      << vertex << scalar;
     QTest::newRow("a cell variable first decides") << "<Pc> + <P>" << false << QStringList{"Pc", "P"} << cell

@@ -34,8 +34,7 @@ struct SFormulaAnalysis
     // Per curl, div or grad in the formula, the variable it differentiates;
     // -1 where the request names no reference.
     VariableIdList gradientVariableIds;
-    // The variable of the first reference, which decides a formula
-    // variable's location; -1 when there is none.
+    // The variable of the first reference; -1 when there is none.
     qint64 firstReferenceId = -1;
 };
 

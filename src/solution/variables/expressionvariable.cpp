@@ -125,8 +125,17 @@ bool CExpressionVariable::Compile(const QString &formula, bool withSimulation, b
     // found and stays as written.
     m_storedFormula = ReplaceEach(formula, canonicalTexts, tokens);
 
-    const IVariable *first = inputs.isEmpty() ? nullptr : CVariableManager::Lookup(inputs.first().VariableId());
-    SetLocation(first ? first->GetLocation() : VariableLocation_Constant);
+    // The first input that varies over the grid decides: "(<gamma> - 1) *
+    // <RE>" holds a value per point, not one for the whole simulation.
+    int location = VariableLocation_Constant;
+    for (const SVariableInput &input : inputs) {
+        const IVariable *variable = CVariableManager::Lookup(input.VariableId());
+        if (variable && variable->GetLocation() != VariableLocation_Constant) {
+            location = variable->GetLocation();
+            break;
+        }
+    }
+    SetLocation(location);
 
     if (compiledOk) {
         const int shape = compiled->ResultShape() == FIELD_EXPR_VECTOR ? FIELD_EXPR_VECTOR : FIELD_EXPR_SCALAR;
