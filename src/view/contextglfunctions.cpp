@@ -135,6 +135,18 @@ void CContextGLFunctions::glClear(GLbitfield mask)
         f->glClear(mask);
 }
 
+void CContextGLFunctions::glGetIntegerv(GLenum name, GLint *values)
+{
+    if (QOpenGLExtraFunctions *f = Functions())
+        f->glGetIntegerv(name, values);
+}
+
+void CContextGLFunctions::glBindFramebuffer(GLenum target, GLuint frameBuffer)
+{
+    if (QOpenGLExtraFunctions *f = Functions())
+        f->glBindFramebuffer(target, frameBuffer);
+}
+
 void CContextGLFunctions::glGenBuffers(GLsizei count, GLuint *buffers)
 {
     if (QOpenGLExtraFunctions *f = Functions())

@@ -32,6 +32,8 @@ public:
     virtual void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) = 0;
     virtual void glClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) = 0;
     virtual void glClear(GLbitfield mask) = 0;
+    virtual void glGetIntegerv(GLenum name, GLint *values) = 0;
+    virtual void glBindFramebuffer(GLenum target, GLuint frameBuffer) = 0;
 
     virtual void glGenBuffers(GLsizei count, GLuint *buffers) = 0;
     virtual void glDeleteBuffers(GLsizei count, const GLuint *buffers) = 0;

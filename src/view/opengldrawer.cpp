@@ -70,6 +70,7 @@ void COpenGLDrawer::ReleaseGL()
         m_gl.glDeleteTextures(1, &m_colormapTexture);
     m_colormapTexture = 0;
     m_scene.SetColormapTexture(0);
+    m_outline.ReleaseGL();
 }
 
 void COpenGLDrawer::resizeGL(int width, int height)
@@ -236,7 +237,7 @@ void COpenGLDrawer::paintGL()
     const QMutexLocker lock(&m_paintMutex);
     QPainter painter(this);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(CPreferences::Instance()->GetBackgroundBrush());
+    painter.setBrush(m_offScreen ? m_offScreenBrush : CPreferences::Instance()->GetBackgroundBrush());
     painter.drawRect(rect());
 
     const bool interacting = IsInteracting();
@@ -252,6 +253,7 @@ void COpenGLDrawer::paintGL()
         m_hasSimulations = std::any_of(simulations.begin(), simulations.end(), [](qint64 id) { return id >= 0; });
         m_hasSimulationsDirty = false;
     }
+    DrawOverlays(painter, interacting);
     DrawRubberBand(painter);
 }
 
@@ -271,6 +273,7 @@ void COpenGLDrawer::DrawScene(bool interacting)
     }
     m_scene.DrawProgramPasses(m_viewerId, ShaderProgram_Surface, m_camera, m_measuringLine.get());
     m_scene.DrawProgramPasses(m_viewerId, ShaderProgram_Vector, m_camera, nullptr);
+    m_outline.Draw(m_viewerId, m_camera, m_colormapTexture);
 }
 
 DrawableList COpenGLDrawer::CollectDrawablesToPrepare() const

@@ -14,10 +14,14 @@
 #include "view/displaydemotion.h"
 #include "view/drawablepreparer.h"
 #include "view/scenepainter.h"
+#include "view/selectionoutline.h"
 #include "view/viewcamera.h"
 #include "view/viewinput.h"
+#include "view/viewoverlays.h"
 #include "view/viewstate.h"
 
+#include <QBrush>
+#include <QImage>
 #include <QMutex>
 #include <QOpenGLWidget>
 #include <QRect>
@@ -140,6 +144,13 @@ public:
     // rotation point.
     void RotateAboutScreenAxis(int axis, double angle);
     void SetRotationPoint(const DVector3D &point);
+    // Sets the rotation point from a saved view: neither its stamp nor the
+    // operation record changes.
+    void RestoreRotationPoint(const DVector3D &point)
+    {
+        m_rotationPoint = point;
+        update();
+    }
     void ZoomStep(qint64 steps, const QPointF &zoomPoint);
     // Fits the window to a band of widget pixels; a band under 4 pixels on a
     // side changes nothing.
@@ -160,6 +171,19 @@ public:
     // simulation, else of every visible drawable of the viewer; unchanged
     // when neither has any.
     void FocusRotation();
+
+    // Renders the view into image at scale times the widget size for
+    // screenshots: background mode 1 the solid background colour 3, 2
+    // transparent, else the normal gradient; the flags choose the overlays.
+    // The widget, its view and the render scale are as before afterwards.
+    void RenderImage(QImage &image, double scale, int backgroundMode, bool axes, bool annotations, bool scaleBar);
+    bool IsOffScreen() const { return m_offScreen; }
+
+    // The drawable id of the colour bar under point, which becomes the held
+    // annotation; -1 without a hit.
+    qint64 HitTestAnnotation(const QPoint &point) { return m_annotations.HitTest(point, m_viewerId); }
+    CAnnotationOverlay &Annotations() { return m_annotations; }
+    const CSelectionOutline &SelectionOutline() const { return m_outline; }
 
     // Replaces the clock (tests); null restores the system clock.
     void SetClock(ClockFunction clock) { m_clock = clock; }
@@ -192,6 +216,10 @@ private:
     void DrawScene(bool interacting);
     DrawableList CollectDrawablesToPrepare() const;
     void DrawRubberBand(QPainter &painter);
+    // The overlays after the native drawing: legends, triads, scale bar and
+    // extreme-point markers.
+    void DrawOverlays(QPainter &painter, bool interacting);
+    void DrawRotationAxisOverlay(QPainter &painter, bool interacting);
     // The camera changed: the next paint redraws without preparing drawables
     // unless a full redraw is pending.
     void RequestCameraRedraw();
@@ -229,6 +257,14 @@ private:
 
     QVector<ISelectable *> m_hoverCandidates;
     qint64 m_currentCandidate = -1;
+
+    CAnnotationOverlay m_annotations;
+    CSelectionOutline m_outline{m_gl};
+    bool m_offScreen = false;
+    QBrush m_offScreenBrush;
+    bool m_offScreenAxes = false;
+    bool m_offScreenAnnotations = false;
+    bool m_offScreenScaleBar = false;
 
     bool m_hasSimulations = false;
     bool m_hasSimulationsDirty = true;

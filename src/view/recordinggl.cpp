@@ -125,6 +125,21 @@ void CRecordingGLFunctions::glClear(GLbitfield mask)
     Record("glClear", {double(mask)});
 }
 
+void CRecordingGLFunctions::glGetIntegerv(GLenum name, GLint *values)
+{
+    // Nothing is bound and the viewport is empty as far as the recorder knows.
+    if (values)
+        values[0] = 0;
+    if (values && name == GL_VIEWPORT)
+        values[1] = values[2] = values[3] = 0;
+    Record("glGetIntegerv", {double(name)});
+}
+
+void CRecordingGLFunctions::glBindFramebuffer(GLenum target, GLuint frameBuffer)
+{
+    Record("glBindFramebuffer", {double(target), double(frameBuffer)});
+}
+
 void CRecordingGLFunctions::glGenBuffers(GLsizei count, GLuint *buffers)
 {
     GenerateNames("glGenBuffers", count, buffers);

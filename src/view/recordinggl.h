@@ -46,6 +46,8 @@ public:
     void glViewport(GLint x, GLint y, GLsizei width, GLsizei height) override;
     void glClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) override;
     void glClear(GLbitfield mask) override;
+    void glGetIntegerv(GLenum name, GLint *values) override;
+    void glBindFramebuffer(GLenum target, GLuint frameBuffer) override;
 
     void glGenBuffers(GLsizei count, GLuint *buffers) override;
     void glDeleteBuffers(GLsizei count, const GLuint *buffers) override;

@@ -1,0 +1,188 @@
+// The selection ring and the off-screen image on a real display: no mask
+// buffer without the preference, the ring's colour and width, the mask
+// following the view's size, and an image at twice the size that leaves the
+// view as it was.
+
+#include "gltestsupport.h"
+#include "squaredrawable.h"
+
+#include "core/services/preferences.h"
+#include "view/opengldrawer.h"
+
+#include <memory>
+
+namespace
+{
+constexpr int kTimeoutMs = 30000;
+constexpr int kSize = 200;
+constexpr qint64 kViewer = 23;
+const QColor kFill(0, 0, 255);
+
+void SetOutline(bool on)
+{
+    CPreferences &preferences = *CPreferences::Instance();
+    preferences.SetBool(QStringLiteral("Display.HighlightSelectOutline"), on, false);
+    preferences.ApplyDisplayPreferences();
+}
+
+// How many pixels of row y from x on, one after another, have colour.
+int RunLength(const QImage &image, int x, int y, const QColor &colour)
+{
+    int length = 0;
+    while (x + length < image.width() && PixelIs(image, x + length, y, colour, 3))
+        ++length;
+    return length;
+}
+} // namespace
+
+class TestGlOutline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void noBufferWithoutPreference();
+    void ringColours_data();
+    void ringColours();
+    void resizeRemakesMask();
+    void renderImageAtTwiceTheSize();
+    void renderImageSolidBackground();
+
+private:
+    std::unique_ptr<CViewScene> m_scene;
+    std::unique_ptr<CSquareDrawable> m_square;
+    std::unique_ptr<COpenGLDrawer> m_drawer;
+};
+
+void TestGlOutline::initTestCase()
+{
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the GL tests need an X display");
+    CShaderManager::Instance()->CreatePrograms();
+    CPreferences &preferences = *CPreferences::Instance();
+    preferences.SetBool(QStringLiteral("Display.ShowAxes"), false, true);
+    preferences.ApplyDisplayPreferences();
+}
+
+void TestGlOutline::init()
+{
+    SetOutline(false);
+    m_scene = std::make_unique<CViewScene>(kViewer);
+    m_drawer = std::make_unique<COpenGLDrawer>();
+    m_drawer->SetViewerId(kViewer);
+    m_drawer->resize(kSize, kSize);
+    m_drawer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_drawer.get(), kTimeoutMs));
+    QVERIFY(QTest::qWaitFor([this] { return m_drawer->GetCamera().GetWidgetWidth() == kSize; }, kTimeoutMs));
+    const qint64 simulation = m_scene->AddSimulation();
+    // -1..1 of the -2..2 window: pixels 50 to 149.
+    m_square = std::make_unique<CSquareDrawable>("square", kViewer, simulation, nullptr, QRectF(-1, -1, 2, 2), 0.0f,
+                                                 kFill);
+}
+
+void TestGlOutline::cleanup()
+{
+    m_drawer->makeCurrent();
+    m_square.reset();
+    m_scene.reset();
+    m_drawer.reset();
+    SetOutline(false);
+}
+
+void TestGlOutline::noBufferWithoutPreference()
+{
+    m_square->m_selected = true;
+    const QImage image = m_drawer->grabFramebuffer();
+    QVERIFY(PixelIs(image, 100, 100, kFill));
+    QCOMPARE(m_drawer->SelectionOutline().GetMaskBuffersMade(), 0);
+    QVERIFY(m_drawer->SelectionOutline().GetMaskSize().isEmpty());
+    QVERIFY(!PixelIs(image, 151, 100, CPreferences::Instance()->GetSelectColor(), 3));
+}
+
+void TestGlOutline::ringColours_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("highlighted");
+    QTest::addColumn<bool>("highlightColour");
+    QTest::newRow("selected") << true << false << false;
+    QTest::newRow("highlighted") << false << true << true;
+    QTest::newRow("both") << true << true << true;
+}
+
+void TestGlOutline::ringColours()
+{
+    SetOutline(true);
+    QFETCH(bool, selected);
+    QFETCH(bool, highlighted);
+    QFETCH(bool, highlightColour);
+    m_square->m_selected = selected;
+    m_square->m_highlighted = highlighted;
+    const CPreferences &preferences = *CPreferences::Instance();
+    const QColor ring = highlightColour ? preferences.GetHighlightColor() : preferences.GetSelectColor();
+    const QColor other = highlightColour ? preferences.GetSelectColor() : preferences.GetHighlightColor();
+    const QImage image = m_drawer->grabFramebuffer();
+    QVERIFY(PixelIs(image, 100, 100, kFill));
+    QCOMPARE(RunLength(image, 150, 100, ring), 3);
+    QCOMPARE(RunLength(image, 150, 100, other), 0);
+    // Above the square too.
+    QVERIFY(PixelIs(image, 100, 48, ring, 3));
+    QCOMPARE(m_drawer->SelectionOutline().GetMaskSize(), QSize(kSize, kSize) * m_drawer->devicePixelRatio());
+}
+
+void TestGlOutline::resizeRemakesMask()
+{
+    SetOutline(true);
+    m_square->m_selected = true;
+    m_drawer->grabFramebuffer();
+    QCOMPARE(m_drawer->SelectionOutline().GetMaskBuffersMade(), 1);
+    m_drawer->grabFramebuffer();
+    QCOMPARE(m_drawer->SelectionOutline().GetMaskBuffersMade(), 1);
+    m_drawer->resize(240, 160);
+    QVERIFY(QTest::qWaitFor([this] { return m_drawer->GetCamera().GetWidgetWidth() == 240; }, kTimeoutMs));
+    m_drawer->grabFramebuffer();
+    QCOMPARE(m_drawer->SelectionOutline().GetMaskBuffersMade(), 2);
+    QCOMPARE(m_drawer->SelectionOutline().GetMaskSize(), QSize(240, 160) * m_drawer->devicePixelRatio());
+}
+
+void TestGlOutline::renderImageAtTwiceTheSize()
+{
+    SetOutline(true);
+    m_square->m_selected = true;
+    const SViewState before = m_drawer->GetViewState();
+    QImage image;
+    m_drawer->RenderImage(image, 2.0, 2, false, false, false);
+    const qreal ratio = m_drawer->devicePixelRatioF();
+    QCOMPARE(image.size(), QSize(qRound(400 * ratio), qRound(400 * ratio)));
+    QCOMPARE(image.devicePixelRatio(), 1.0);
+    QCOMPARE(image.pixelColor(5, 5).alpha(), 0);
+    QVERIFY(PixelIs(image, 200, 200, kFill));
+    QCOMPARE(RunLength(image, 300, 200, CPreferences::Instance()->GetSelectColor()), 6);
+    QCOMPARE(image.pixelColor(310, 200).alpha(), 0);
+    // The view is as before.
+    QCOMPARE(CPreferences::Instance()->GetRenderScale(), 1.0);
+    QCOMPARE(m_drawer->size(), QSize(kSize, kSize));
+    QVERIFY(!m_drawer->IsOffScreen());
+    QVERIFY(QTest::qWaitFor([this] { return m_drawer->GetCamera().GetWidgetWidth() == kSize; }, kTimeoutMs));
+    const SViewState after = m_drawer->GetViewState();
+    QCOMPARE(after.centre, before.centre);
+    QCOMPARE(after.size, before.size);
+    QCOMPARE(after.rect, before.rect);
+    const QImage screen = m_drawer->grabFramebuffer();
+    QCOMPARE(RunLength(screen, 150, 100, CPreferences::Instance()->GetSelectColor()), 3);
+}
+
+void TestGlOutline::renderImageSolidBackground()
+{
+    QImage image;
+    m_drawer->RenderImage(image, 1.0, 1, false, false, false);
+    QCOMPARE(image.size(), QSize(kSize, kSize) * m_drawer->devicePixelRatioF());
+    const QColor background = CPreferences::Instance()->GetBackgroundColor(3);
+    QVERIFY2(PixelIs(image, 2, 2, background),
+             qPrintable(image.pixelColor(2, 2).name(QColor::HexArgb) + " " + background.name(QColor::HexArgb)));
+    QVERIFY(PixelIs(image, 100, 100, kFill));
+    QCOMPARE(m_drawer->size(), QSize(kSize, kSize));
+}
+
+VORNA_GL_TEST_MAIN(TestGlOutline)
+#include "tst_gl_outline.moc"
