@@ -6,6 +6,7 @@
 
 #include "core/geometry.h"
 #include "frame/mainwindowinterface.h"
+#include "frame/viewerinterface.h"
 #include "view/cameraoperator.h"
 #include "view/viewstate.h"
 
@@ -36,15 +37,6 @@ enum ViewSplit_e
 };
 
 Q_DECLARE_METATYPE(ViewSplit_e)
-
-// A pane of the main window's splitter tree.
-class IViewer
-{
-public:
-    virtual ~IViewer() = default;
-    // 0 a 3D pane, 1 an analysis pane.
-    virtual int GetViewerType() const = 0;
-};
 
 // The widgets of a pane's headline.
 struct SOglViewerForm
