@@ -237,6 +237,8 @@ private:
     // One step of the held pans, rotations and zooms (update timer).
     void ApplyHeldMotion();
     void RotateByKey();
+    // One zoom step about the window's centre for Zoom In or Zoom Out held.
+    void ZoomByHeldKeys();
     void ToggleHover();
     void SelectInBand(bool whollyInside);
     void FinishSelection(qint64 simulationId);

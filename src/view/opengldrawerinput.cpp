@@ -11,7 +11,6 @@
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
 
-#include <QBitmap>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -303,15 +302,7 @@ void COpenGLDrawer::keyPressEvent(QKeyEvent *event)
         FitAll();
     if (IsInteractionTriggered(Interaction_ZoomToSelection))
         FitSelection();
-    for (const int interaction : {Interaction_ZoomIn, Interaction_ZoomOut}) {
-        if (!IsInteractionTriggered(interaction))
-            continue;
-        const qint64 steps = interaction == Interaction_ZoomIn ? 1 : -1;
-        ZoomStep(steps, kWindowCentre);
-        m_operator.zoomSteps = double(steps);
-        m_operator.zoomPoint = kWindowCentre;
-        emit SignalCameraChange(CameraOperator_ZoomStep, m_operator);
-    }
+    ZoomByHeldKeys();
     RotateByKey();
     if (held.size() == 1 && (held.first() == Qt::Key_Delete || held.first() == Qt::Key_Backspace)) {
         m_input.heldKeys.clear();
@@ -445,6 +436,11 @@ void COpenGLDrawer::ApplyHeldMotion()
         emit SignalCameraChange(CameraOperator_AxisRotate, m_operator);
         return;
     }
+    ZoomByHeldKeys();
+}
+
+void COpenGLDrawer::ZoomByHeldKeys()
+{
     for (const int interaction : {Interaction_ZoomIn, Interaction_ZoomOut}) {
         if (!IsInteractionTriggered(interaction))
             continue;
