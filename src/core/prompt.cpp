@@ -70,6 +70,12 @@ int CLoggingPromptService::AskMenu(const SPromptMenu &request)
     return -1;
 }
 
+SPromptNumberAnswer CLoggingPromptService::AskNumber(const SPromptNumber &request)
+{
+    CDebugLog::Instance()->Log(QStringLiteral("Number \"%1\" (%2) not asked").arg(request.title, request.label), 0);
+    return SPromptNumberAnswer();
+}
+
 PromptButton_e CScriptedPromptService::AskMessage(const SPromptMessage &message)
 {
     m_transcript.append({QStringLiteral("message"), message.icon, message.title, message.text});
@@ -92,6 +98,12 @@ int CScriptedPromptService::AskMenu(const SPromptMenu &request)
 {
     m_transcript.append({QStringLiteral("menu"), PromptIcon_None, QString(), request.entries.join(QLatin1Char('|'))});
     return m_menus.isEmpty() ? -1 : m_menus.takeFirst();
+}
+
+SPromptNumberAnswer CScriptedPromptService::AskNumber(const SPromptNumber &request)
+{
+    m_transcript.append({QStringLiteral("number"), PromptIcon_None, request.title, request.label});
+    return m_numbers.isEmpty() ? SPromptNumberAnswer() : m_numbers.takeFirst();
 }
 
 namespace Prompt
@@ -136,6 +148,11 @@ SPromptChoiceAnswer Choice(const CDataPack *record, const SPromptChoice &request
 int Menu(const CDataPack *record, const SPromptMenu &request)
 {
     return ServiceFor(record)->AskMenu(request);
+}
+
+SPromptNumberAnswer Number(const CDataPack *record, const SPromptNumber &request)
+{
+    return ServiceFor(record)->AskNumber(request);
 }
 
 void Critical(const CDataPack *record, const QString &title, const QString &text)

@@ -87,6 +87,23 @@ struct SPromptChoiceAnswer
     QString text;
 };
 
+// A number to enter. Its default answer is cancelled.
+struct SPromptNumber
+{
+    QString title;
+    QString label;
+    double value = 0.0;
+    double minimum = -1.0e300;
+    double maximum = 1.0e300;
+    int decimals = 5;
+};
+
+struct SPromptNumberAnswer
+{
+    bool accepted = false;
+    double value = 0.0;
+};
+
 // A pop-up menu at a global screen position. Empty entries are separators.
 // Its default answer is -1 (nothing chosen).
 struct SPromptMenu
@@ -106,6 +123,7 @@ public:
     virtual SPromptChoiceAnswer AskChoice(const SPromptChoice &request) = 0;
     // Index of the chosen entry, -1 when the menu was dismissed.
     virtual int AskMenu(const SPromptMenu &request) = 0;
+    virtual SPromptNumberAnswer AskNumber(const SPromptNumber &request) = 0;
 };
 
 // Logs each question at debug level 0 and gives its default answer. In use
@@ -118,6 +136,7 @@ public:
     QStringList AskFiles(const SPromptFiles &request) override;
     SPromptChoiceAnswer AskChoice(const SPromptChoice &request) override;
     int AskMenu(const SPromptMenu &request) override;
+    SPromptNumberAnswer AskNumber(const SPromptNumber &request) override;
 
     static SPromptChoiceAnswer DefaultChoice(const SPromptChoice &request);
 };
@@ -130,7 +149,7 @@ class CScriptedPromptService : public IPromptService
 public:
     struct SAsked
     {
-        QString kind; // "message", "files", "choice" or "menu"
+        QString kind; // "message", "files", "choice", "menu" or "number"
         PromptIcon_e icon = PromptIcon_None;
         QString title;
         QString text;
@@ -140,6 +159,7 @@ public:
     void QueueFiles(const QStringList &paths) { m_files.append(paths); }
     void QueueChoice(const SPromptChoiceAnswer &answer) { m_choices.append(answer); }
     void QueueMenu(int index) { m_menus.append(index); }
+    void QueueNumber(const SPromptNumberAnswer &answer) { m_numbers.append(answer); }
 
     const QList<SAsked> &Transcript() const { return m_transcript; }
     void ClearTranscript() { m_transcript.clear(); }
@@ -148,12 +168,14 @@ public:
     QStringList AskFiles(const SPromptFiles &request) override;
     SPromptChoiceAnswer AskChoice(const SPromptChoice &request) override;
     int AskMenu(const SPromptMenu &request) override;
+    SPromptNumberAnswer AskNumber(const SPromptNumber &request) override;
 
 private:
     QList<PromptButton_e> m_buttons;
     QList<QStringList> m_files;
     QList<SPromptChoiceAnswer> m_choices;
     QList<int> m_menus;
+    QList<SPromptNumberAnswer> m_numbers;
     QList<SAsked> m_transcript;
 };
 
@@ -175,6 +197,7 @@ PromptButton_e Message(const CDataPack *record, const SPromptMessage &message);
 QStringList Files(const CDataPack *record, const SPromptFiles &request);
 SPromptChoiceAnswer Choice(const CDataPack *record, const SPromptChoice &request);
 int Menu(const CDataPack *record, const SPromptMenu &request);
+SPromptNumberAnswer Number(const CDataPack *record, const SPromptNumber &request);
 
 // A critical box with an OK button.
 void Critical(const CDataPack *record, const QString &title, const QString &text);

@@ -7,10 +7,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QVector>
 #include <QtGlobal>
 
 class IDrawable;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
 
 class ISelectable
 {
@@ -68,4 +72,23 @@ public:
     // The hover highlight of the selectable under a view's cursor.
     virtual bool IsHovered() const { return false; }
     virtual void SetHovered(bool hovered) { Q_UNUSED(hovered) }
+    // What the status bar shows for the selectable under the cursor.
+    virtual QString GetStatusbarString() const { return QString(); }
+    // The selectable this one stands in for elsewhere, or null; a pick
+    // counts it as selected when that one is.
+    virtual ISelectable *GetLinked() const { return nullptr; }
+    // A double click on it in a view (the selectable manager announces it).
+    virtual void NotifyDoubleClicked() {}
+
+    // A selectable that accepts view input sees a view's events before the
+    // view while it is the hover candidate; each hook returns true when it
+    // consumed the event.
+    virtual bool AcceptsViewInput() const { return false; }
+    virtual bool OnViewKeyPress(QKeyEvent *event) { Q_UNUSED(event) return false; }
+    virtual bool OnViewKeyRelease(QKeyEvent *event) { Q_UNUSED(event) return false; }
+    virtual bool OnViewMousePress(QMouseEvent *event) { Q_UNUSED(event) return false; }
+    virtual bool OnViewMouseMove(QMouseEvent *event) { Q_UNUSED(event) return false; }
+    virtual bool OnViewMouseRelease(QMouseEvent *event) { Q_UNUSED(event) return false; }
+    virtual bool OnViewDoubleClick(QMouseEvent *event) { Q_UNUSED(event) return false; }
+    virtual bool OnViewWheel(QWheelEvent *event) { Q_UNUSED(event) return false; }
 };

@@ -111,6 +111,14 @@ public:
     virtual void SetThresholdVariable(qint64 variableId) = 0;
     // Marks the geometry out of date.
     virtual void InvalidateGeometry() = 0;
+    // For drawables made of a list of points (the measuring line): replaces
+    // an existing point (others are ignored) and marks the geometry out of
+    // date. Other drawables ignore it.
+    virtual void SetPoint(qint64 index, const DVector3D &point)
+    {
+        Q_UNUSED(index)
+        Q_UNUSED(point)
+    }
     // Marks all prepared data out of date, so the next paint prepares again.
     virtual void InvalidateAll() = 0;
 };

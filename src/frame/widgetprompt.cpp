@@ -117,3 +117,11 @@ int CWidgetPromptService::AskMenu(const SPromptMenu &request)
     QAction *chosen = menu.exec(request.position);
     return chosen && !chosen->isSeparator() ? actions.indexOf(chosen) : -1;
 }
+
+SPromptNumberAnswer CWidgetPromptService::AskNumber(const SPromptNumber &request)
+{
+    SPromptNumberAnswer answer;
+    answer.value = QInputDialog::getDouble(nullptr, request.title, request.label, request.value, request.minimum,
+                                           request.maximum, request.decimals, &answer.accepted);
+    return answer;
+}

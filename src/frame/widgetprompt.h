@@ -11,5 +11,6 @@ public:
     PromptButton_e AskMessage(const SPromptMessage &message) override;
     QStringList AskFiles(const SPromptFiles &request) override;
     SPromptChoiceAnswer AskChoice(const SPromptChoice &request) override;
+    SPromptNumberAnswer AskNumber(const SPromptNumber &request) override;
     int AskMenu(const SPromptMenu &request) override;
 };

@@ -187,6 +187,7 @@ void COpenGLDrawer::SlotTimerUpdate()
     }
     if (m_updateTimer->interval() != kHeldInterval)
         m_updateTimer->setInterval(kHeldInterval);
+    ApplyHeldMotion();
 }
 
 // ---------------------------------------------------------------- hover candidates

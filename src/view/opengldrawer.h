@@ -18,6 +18,7 @@
 #include "view/viewcamera.h"
 #include "view/viewinput.h"
 #include "view/viewoverlays.h"
+#include "view/viewpicker.h"
 #include "view/viewstate.h"
 
 #include <QBrush>
@@ -27,6 +28,7 @@
 #include <QRect>
 #include <QVector>
 
+#include <initializer_list>
 #include <memory>
 
 class QPainter;
@@ -167,9 +169,9 @@ public:
     void FitBox(const DVector3D &min, const DVector3D &max);
     // Fits to the selectables of a simulation whose type passes mask.
     void FitSimulation(qint64 simulationId, qint64 mask);
-    // Moves the rotation point to the centre of the selection of the active
-    // simulation, else of every visible drawable of the viewer; unchanged
-    // when neither has any.
+    // Moves the rotation point to the node under the cursor, else to the
+    // centre of the selection of the active simulation, else of every
+    // visible drawable of the viewer; unchanged when none has any.
     void FocusRotation();
 
     // Renders the view into image at scale times the widget size for
@@ -184,6 +186,24 @@ public:
     qint64 HitTestAnnotation(const QPoint &point) { return m_annotations.HitTest(point, m_viewerId); }
     CAnnotationOverlay &Annotations() { return m_annotations; }
     const CSelectionOutline &SelectionOutline() const { return m_outline; }
+
+    // Picking, hovering and selection under the cursor and in the rubber
+    // band (pixel rectangles of this widget).
+    void PickAtCursor(const QRect &pixels);
+    const SPickResult &GetPickResult() const { return m_pick; }
+    // Picks at the cursor and shows the point text unless measuring.
+    void UpdatePointInfo();
+    void UpdateHover();
+    void SelectAtCursor();
+    void SelectOnBox() { SelectInBand(false); }
+    void SelectInBox() { SelectInBand(true); }
+    QList<ISelectable *> QueryBoxSelectables(const QRect &pixels) const;
+    QRect GetRubberBand() const { return m_rubberBand; }
+    // Which end of the measuring line was placed last (-1 none yet), and
+    // the two ends.
+    qint64 GetMeasuringIndex() const { return m_measuringIndex; }
+    DVector3D GetMeasuringEnd(int index) const { return m_measuringEnds[index & 1]; }
+    void UpdateCursor();
 
     // Replaces the clock (tests); null restores the system clock.
     void SetClock(ClockFunction clock) { m_clock = clock; }
@@ -210,6 +230,14 @@ protected:
     // One frame: background, the scene, then the overlays.
     void paintGL() override;
 
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
 private:
     // The native part of a frame: prepares what is out of date (unless only
     // the camera moved) and draws the scene.
@@ -226,6 +254,29 @@ private:
     // Frees what the view made on its context; the context is current.
     void ReleaseGL();
     void RemoveHoverCandidateAt(int index);
+    // Input: the hover candidate that asks for view input sees an event
+    // first; true when it consumed it.
+    template <typename Event> bool OfferToHovered(Event *event, bool (ISelectable::*hook)(Event *));
+    ISelectable *CurrentCandidate() const;
+    void SetButtons(Qt::MouseButtons buttons);
+    bool IsAnyTriggered(std::initializer_list<int> interactions) const;
+    bool IsHoveringAllowed() const;
+    bool IsPointInfoWanted() const;
+    // One step of the held pans, rotations and zooms (update timer).
+    void ApplyHeldMotion();
+    void RotateByKey();
+    // One zoom step about the window's centre for Zoom In or Zoom Out held.
+    void ZoomByHeldKeys();
+    void ToggleHover();
+    void SelectInBand(bool whollyInside);
+    void FinishSelection(qint64 simulationId);
+    // Measuring: a press places the next end, a move moves the last one.
+    void MeasurePress();
+    void MeasureMove();
+    void ShowMeasuredDistance();
+    // Shows the measuring line exactly while its binding is held.
+    void SyncMeasuringLine();
+    void ChangeAxis();
     qint64 Now() const;
     // Grows min..max by the visible drawables of the selectables mapped by
     // prefix x each transform; true when the box grew.
@@ -254,6 +305,16 @@ private:
     bool m_mouseInside = false;
     QRect m_rubberBand{0, 0, 0, 0};
     qint64 m_lastWheelStamp = 0;
+
+    QPoint m_cursor;
+    QPoint m_globalCursor;
+    QPoint m_anchor;
+    DVector3D m_dragAxis;
+    double m_dragAngle = 0.0;
+    double m_screenAngle = 0.0;
+    SPickResult m_pick;
+    qint64 m_measuringIndex = -1;
+    DVector3D m_measuringEnds[2];
 
     QVector<ISelectable *> m_hoverCandidates;
     qint64 m_currentCandidate = -1;

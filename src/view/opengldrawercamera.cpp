@@ -167,6 +167,12 @@ void COpenGLDrawer::FitSimulation(qint64 simulationId, qint64 mask)
 
 void COpenGLDrawer::FocusRotation()
 {
+    // A point under the cursor wins over the selection.
+    UpdatePointInfo();
+    if (m_pick.picked) {
+        SetRotationPoint(m_pick.point);
+        return;
+    }
     const CSimulationManager &simulations = *CSimulationManager::Instance();
     const CSelectableManager &selectables = *CSelectableManager::Instance();
     DVector3D min;

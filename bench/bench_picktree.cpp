@@ -1,0 +1,109 @@
+// LIBS: vorna_view
+// The picking tree over a wavy triangulated surface of 5 million triangles
+// (a 1581 x 1581 lattice): building it, one cursor pick (nodes only, a
+// 9-pixel square of a 1000-pixel view) and one box query of a quarter of the
+// view, under an oblique view matrix.
+
+#include "view/picking/glpicknode.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+constexpr int kSide = 1581; // (kSide - 1)^2 x 2 triangles, about 5 million
+
+DVector3D Lattice(int i, int j)
+{
+    const double x = double(i) / (kSide - 1);
+    const double y = double(j) / (kSide - 1);
+    return DVector3D(x, y, 0.05 * std::sin(12.0 * x) * std::cos(9.0 * y));
+}
+
+void Fill(SGLPickNode &tree, bool withNodes)
+{
+    tree.Clear();
+    tree.SetBounds(DVector3D(0, 0, -0.05), DVector3D(1, 1, 0.05));
+    for (int j = 0; j + 1 < kSide; ++j) {
+        for (int i = 0; i + 1 < kSide; ++i) {
+            const DVector3D a = Lattice(i, j);
+            const DVector3D b = Lattice(i + 1, j);
+            const DVector3D c = Lattice(i + 1, j + 1);
+            const DVector3D d = Lattice(i, j + 1);
+            tree.Insert(new CGLTriangle(j * kSide + i, false, a, b, c));
+            tree.Insert(new CGLTriangle(j * kSide + i, false, a, c, d));
+            if (withNodes)
+                tree.Insert(new CGLPoint(j * kSide + i, false, a, IVector3D(i + 1, j + 1, 1), a.z));
+        }
+    }
+}
+
+DMatrix4x4 Oblique()
+{
+    DMatrix4x4 view;
+    view.Rotate(0.4, DVector3D(1, 0, 0));
+    view.Rotate(0.3, DVector3D(0, 1, 0));
+    return view;
+}
+
+SGLPickNode &SharedTree()
+{
+    static std::unique_ptr<SGLPickNode> tree;
+    if (!tree) {
+        tree = std::make_unique<SGLPickNode>();
+        Fill(*tree, true);
+    }
+    return *tree;
+}
+
+void BM_BuildTree(benchmark::State &state)
+{
+    for (auto _ : state) {
+        SGLPickNode tree;
+        Fill(tree, false);
+        benchmark::DoNotOptimize(tree.itemCount);
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(kSide - 1) * (kSide - 1) * 2);
+}
+BENCHMARK(BM_BuildTree)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_CursorPick(benchmark::State &state)
+{
+    SGLPickNode &tree = SharedTree();
+    const DMatrix4x4 view = Oblique();
+    // The view spans about 1.3 eye units on 1000 pixels.
+    const double half = 4.5 * 1.3 / 1000.0;
+    int step = 0;
+    for (auto _ : state) {
+        const double cx = 0.1 + 0.8 * ((step * 37) % 100) / 100.0;
+        const double cy = 0.1 + 0.8 * ((step * 61) % 100) / 100.0;
+        ++step;
+        benchmark::DoNotOptimize(tree.Query(view, DVector3D(cx - half, cy - half, 0),
+                                            DVector3D(cx + half, cy + half, 0), GLItemType_Point, false));
+    }
+}
+BENCHMARK(BM_CursorPick)->Unit(benchmark::kMicrosecond);
+
+void BM_BoxQueryAny(benchmark::State &state)
+{
+    SGLPickNode &tree = SharedTree();
+    const DMatrix4x4 view = Oblique();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tree.QueryAny(view, DVector3D(0.2, 0.2, 0), DVector3D(0.7, 0.7, 0), 7, false));
+}
+BENCHMARK(BM_BoxQueryAny)->Unit(benchmark::kMicrosecond);
+
+void BM_BoxQueryMiss(benchmark::State &state)
+{
+    SGLPickNode &tree = SharedTree();
+    const DMatrix4x4 view = Oblique();
+    // Beside the surface: every box is rejected.
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tree.QueryAny(view, DVector3D(3, 3, 0), DVector3D(4, 4, 0), 7, false));
+}
+BENCHMARK(BM_BoxQueryMiss)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();

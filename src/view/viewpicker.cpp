@@ -1,0 +1,164 @@
+#include "view/viewpicker.h"
+
+#include "core/selectableinterface.h"
+#include "core/services/preferences.h"
+#include "frame/drawable.h"
+#include "frame/drawablemanager.h"
+#include "frame/selectablemanager.h"
+#include "frame/simulationmanager.h"
+#include "frame/widgetmanager.h"
+#include "view/picking/glpicknode.h"
+#include "view/viewcamera.h"
+
+namespace
+{
+// A drawable counts as selected when its selectable, or the one that
+// selectable stands in for, is selected.
+bool IsDrawableSelected(const IDrawable *drawable, const QList<ISelectable *> &selected)
+{
+    const ISelectable *owner = drawable->GetSelectable();
+    if (!owner)
+        return false;
+    if (selected.contains(const_cast<ISelectable *>(owner)))
+        return true;
+    ISelectable *linked = owner->GetLinked();
+    return linked && selected.contains(linked);
+}
+
+IDrawable *PickPass(const DrawableList &drawables, const QList<ISelectable *> *selectedOnly, const DMatrix4x4 &view,
+                    const DVector3D &min, const DVector3D &max, CGLItem *&hit)
+{
+    for (IDrawable *drawable : drawables) {
+        if (!drawable->IsVisible() || (selectedOnly && !IsDrawableSelected(drawable, *selectedOnly)))
+            continue;
+        const SGLPickNode *tree = drawable->GetPickTree();
+        if (!tree)
+            continue;
+        hit = tree->Query(view, min, max, GLItemType_Point, !drawable->IsShowHoles());
+        if (hit)
+            return drawable;
+    }
+    return nullptr;
+}
+} // namespace
+
+void ViewPicker::EyeBox(const CViewCamera &camera, const QRect &pixels, DVector3D &min, DVector3D &max)
+{
+    const SOrthoWindow &window = camera.GetWindow();
+    const double w = double(camera.GetWidgetWidth());
+    const double h = double(camera.GetWidgetHeight());
+    const double xl = qMin(pixels.left(), pixels.right());
+    const double xr = qMax(pixels.left(), pixels.right());
+    const double yt = qMin(pixels.top(), pixels.bottom());
+    const double yb = qMax(pixels.top(), pixels.bottom());
+    min = DVector3D(window.left + xl / w * window.Width(), window.bottom + (1.0 - yb / h) * window.Height(), 0.0);
+    max = DVector3D(window.left + xr / w * window.Width(), window.bottom + (1.0 - yt / h) * window.Height(), 0.0);
+}
+
+QRect ViewPicker::PickRect(const QPoint &cursor)
+{
+    const int a = int(CPreferences::Instance()->GetSelectionArea());
+    return QRect(QPoint(cursor.x() - a, cursor.y() - a), QPoint(cursor.x() + a, cursor.y() + a));
+}
+
+void ViewPicker::PickAtCursor(qint64 viewerId, const CViewCamera &camera, const QRect &pixels, SPickResult &result)
+{
+    DVector3D min;
+    DVector3D max;
+    EyeBox(camera, pixels, min, max);
+    const DMatrix4x4 view = DMatrix4x4::FromQMatrix4x4(camera.GetViewMatrix());
+    CSelectableManager *selectables = CSelectableManager::Instance();
+    IDrawable *found = nullptr;
+    CGLItem *hit = nullptr;
+    for (const qint64 simulationId : CSimulationManager::Instance()->GetSimulationsInViewer(viewerId)) {
+        const DrawableList &drawables = CDrawableManager::Instance()->GetDrawables(viewerId, simulationId);
+        const QList<ISelectable *> selected = selectables->GetSelectedSelectables(viewerId, simulationId, -1);
+        if (!selected.isEmpty())
+            found = PickPass(drawables, &selected, view, min, max, hit);
+        if (!found)
+            found = PickPass(drawables, nullptr, view, min, max, hit);
+        if (found)
+            break;
+    }
+    result.picked = found != nullptr;
+    if (!found) {
+        result.selectableText.clear();
+        result.point = DVector3D();
+        result.ijk = IVector3D();
+        selectables->SetPickedSelectable(nullptr);
+        return;
+    }
+    ISelectable *owner = found->GetSelectable();
+    result.selectableText = owner ? QStringLiteral("%1 ").arg(owner->GetStatusbarString()) : QString();
+    result.point = DVector3D();
+    result.ijk = IVector3D();
+    result.variableName.clear();
+    result.value = DBL_MAX;
+    result.valueText.clear();
+    found->GetLegendText(hit, result.point, result.ijk, result.variableName, result.value, result.valueText);
+    selectables->SetPickedSelectable(owner);
+}
+
+QString ViewPicker::PointText(const SPickResult &result, bool padName)
+{
+    const IVector3D &ijk = result.ijk;
+    const QString ijkText = (ijk.x == 0 && ijk.y == 0 && ijk.z == 0)
+                                ? QString()
+                                : QStringLiteral("IJK: (%1, %2, %3), ").arg(ijk.x).arg(ijk.y).arg(ijk.z);
+    QString xyz;
+    QString name;
+    QString value;
+    if (result.picked) {
+        xyz = QStringLiteral("XYZ: (%1, %2, %3)")
+                  .arg(QString::number(result.point.x, 'g', 15), QString::number(result.point.y, 'g', 15),
+                       QString::number(result.point.z, 'g', 15));
+        name = padName ? QStringLiteral("     %1").arg(result.variableName) : result.variableName;
+        if (!result.valueText.isEmpty())
+            value = result.valueText;
+        else if (result.value != DBL_MAX)
+            value = QStringLiteral(": %1").arg(QString::number(result.value, 'g', 10));
+    }
+    return QStringLiteral("%1%2%3%4%5").arg(result.selectableText, ijkText, xyz, name, value);
+}
+
+int ViewPicker::KindsOfDisplayType(int displayType)
+{
+    switch (displayType) {
+    case 5:
+        return GLItemType_Point;
+    case 4:
+        return GLItemType_Line;
+    case 2:
+    case 3:
+        return GLItemType_Point | GLItemType_Line | GLItemType_Triangle;
+    default:
+        return GLItemType_Point | GLItemType_Line;
+    }
+}
+
+QList<ISelectable *> ViewPicker::QueryBoxSelectables(qint64 viewerId, const CViewCamera &camera,
+                                                     const QRect &pixels)
+{
+    QList<ISelectable *> found;
+    const qint64 simulationId = CSimulationManager::Instance()->GetActiveSimulationId(viewerId);
+    if (simulationId < 0 || !CSimulationManager::Instance()->GetSimulation(simulationId))
+        return found;
+    DVector3D min;
+    DVector3D max;
+    EyeBox(camera, pixels, min, max);
+    const DMatrix4x4 view = DMatrix4x4::FromQMatrix4x4(camera.GetViewMatrix());
+    const qint64 mask = CWidgetManager::Instance()->GetActiveDefaultMask();
+    for (IDrawable *drawable : CDrawableManager::Instance()->GetDrawables(viewerId, simulationId)) {
+        if (!drawable->IsVisible())
+            continue;
+        const SGLPickNode *tree = drawable->GetPickTree();
+        if (!tree || !tree->QueryAny(view, min, max, KindsOfDisplayType(drawable->GetDisplayType()),
+                                     !drawable->IsShowHoles()))
+            continue;
+        for (ISelectable *selectable : drawable->GetSelectables(mask, false)) {
+            if (!found.contains(selectable))
+                found.append(selectable);
+        }
+    }
+    return found;
+}
