@@ -1,10 +1,10 @@
 #include "view/oglviewer.h"
 
+#include "core/namelists.h"
 #include "core/services/preferences.h"
 #include "core/simulation.h"
 #include "frame/fontincrease.h"
 #include "frame/simulationmanager.h"
-#include "view/analyzetypes.h"
 #include "view/opengldrawer.h"
 #include "view/viewericons.h"
 
@@ -174,13 +174,14 @@ std::unique_ptr<QMenu> COglViewer::BuildSplitMenu(QToolButton *button, const QLi
     button->setMenu(menu.get());
     menu->addActions(splitActions);
     QList<QMenu *> kindMenus;
-    const QStringList &kinds = GetAnalyzeViewKindNames();
-    for (int kind = 0; kind < kinds.size(); ++kind) {
+    // The kinds that have a name: the last entry stands for "none".
+    const QStringList kinds = GetAnalyzeViewKindNames();
+    for (int kind = 0; kind < kinds.size() && !kinds.at(kind).isEmpty(); ++kind) {
         QMenu *submenu = menu->addMenu(GetAnalyzeViewKindIcon(kind), kinds.at(kind));
         submenu->setStyleSheet(ActiveStyleSheet());
         kindMenus.append(submenu);
     }
-    const QStringList &types = GetAnalyzeItemTypeNames();
+    const QStringList types = GetAnalyzeItemTypeNames();
     for (int type = 0; type < types.size(); ++type) {
         const qint64 kind = GetAnalyzeItemViewKind(type);
         QMenu *target = kind >= 0 && kind < kindMenus.size() ? kindMenus.at(int(kind)) : menu.get();
