@@ -7,7 +7,6 @@
 #include "viewdoubles.h"
 
 #include "core/services/preferences.h"
-#include "view/analyzetypes.h"
 #include "view/oglviewer.h"
 #include "view/opengldrawer.h"
 
@@ -47,7 +46,7 @@ private slots:
     void splitSlots_data();
     void splitSlots();
     void analysisActionsGiveTheirType();
-    void analysisTypeTables();
+    void analysisMenusGroupTypesByKind();
     void timeHistoryFollowsTimeSteps();
     void linkGatesBothDirections();
     void expandTwiceRestores();
@@ -176,19 +175,22 @@ void TestGlOglViewer::analysisActionsGiveTheirType()
     QCOMPARE(pane.GetHorizontalAnalysisActions().at(6)->text(), QStringLiteral("Time History"));
 }
 
-void TestGlOglViewer::analysisTypeTables()
+void TestGlOglViewer::analysisMenusGroupTypesByKind()
 {
-    QCOMPARE(GetAnalyzeItemTypeNames().size(), 8);
-    QCOMPARE(GetAnalyzeItemTypeNames().at(2), QStringLiteral("Force / Moment Integration"));
-    QCOMPARE(GetAnalyzeItemTypeNames().at(7), QStringLiteral("Work Table"));
-    const QVector<qint64> kinds = {0, 0, 0, 0, 1, 1, 1, 0};
-    for (int type = 0; type < 8; ++type)
-        QCOMPARE(GetAnalyzeItemViewKind(type), kinds.at(type));
-    QCOMPARE(GetAnalyzeItemViewKind(8), qint64(2));
-    QCOMPARE(GetAnalyzeItemViewKind(-1), qint64(2));
-    QCOMPARE(GetAnalyzeViewKindNames(), (QStringList{"Table", "Plot"}));
-    QVERIFY(!GetAnalyzeViewKindIcon(0).isNull());
-    QVERIFY(GetAnalyzeViewKindIcon(2).isNull());
+    COglViewer pane(kViewer, 4, 1, false, 0);
+    // Types 0-3 and 7 are tables, 4-6 plots: each sits in its kind's submenu.
+    const QVector<QString> kinds = {"Table", "Table", "Table", "Table", "Plot", "Plot", "Plot", "Table"};
+    const QList<QAction *> actions = pane.GetHorizontalAnalysisActions();
+    QCOMPARE(actions.size(), kinds.size());
+    for (int type = 0; type < actions.size(); ++type) {
+        const QList<QWidget *> holders = actions.at(type)->associatedWidgets();
+        QCOMPARE(holders.size(), 1);
+        auto *submenu = qobject_cast<QMenu *>(holders.first());
+        QVERIFY(submenu);
+        QCOMPARE(submenu->title(), kinds.at(type));
+    }
+    QCOMPARE(actions.at(2)->text(), QStringLiteral("Force / Moment Integration"));
+    QCOMPARE(actions.at(7)->text(), QStringLiteral("Work Table"));
 }
 
 void TestGlOglViewer::timeHistoryFollowsTimeSteps()
