@@ -39,7 +39,7 @@ double Coordinate(int z, int axis, qint64 p)
     return z * 10.0 + axis + double(p) * 0.5;
 }
 
-struct SZoneSpec
+struct SZoneLayout
 {
     const char *name;
     qint64 ni, nj, nk;
@@ -50,17 +50,18 @@ struct SZoneSpec
 
 // Writes a 3-D structured file with the CGNS library: coordinates and one
 // FlowSolution per zone.
-void WriteStructured(const QString &path, const QVector<SZoneSpec> &zones)
+void WriteStructured(const QString &path, const QVector<SZoneLayout> &zones)
 {
     int fn = 0, B = 0;
     QCOMPARE(cg_open(QFile::encodeName(path).constData(), CG_MODE_WRITE, &fn), 0);
     QCOMPARE(cg_base_write(fn, "Base", 3, 3, &B), 0);
     for (int z = 0; z < zones.size(); ++z) {
-        const SZoneSpec &spec = zones[z];
-        cgsize_t size[9] = {spec.ni, spec.nj, spec.nk, spec.ni - 1, spec.nj - 1, spec.nk - 1, 0, 0, 0};
+        const SZoneLayout &zone = zones[z];
+        const cgsize_t ni = cgsize_t(zone.ni), nj = cgsize_t(zone.nj), nk = cgsize_t(zone.nk);
+        cgsize_t size[9] = {ni, nj, nk, ni - 1, nj - 1, nk - 1, 0, 0, 0};
         int Z = 0, C = 0, S = 0, F = 0;
-        QCOMPARE(cg_zone_write(fn, B, spec.name, size, CGNS_ENUMV(Structured), &Z), 0);
-        const qint64 n = spec.ni * spec.nj * spec.nk;
+        QCOMPARE(cg_zone_write(fn, B, zone.name, size, CGNS_ENUMV(Structured), &Z), 0);
+        const qint64 n = zone.ni * zone.nj * zone.nk;
         static const char *const names[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
         for (int axis = 0; axis < 3; ++axis) {
             std::vector<double> xyz(static_cast<size_t>(n));
@@ -68,19 +69,19 @@ void WriteStructured(const QString &path, const QVector<SZoneSpec> &zones)
                 xyz[size_t(p)] = Coordinate(z, axis, p);
             QCOMPARE(cg_coord_write(fn, B, Z, CGNS_ENUMV(RealDouble), names[axis], xyz.data(), &C), 0);
         }
-        if (spec.fields.isEmpty())
+        if (zone.fields.isEmpty())
             continue;
-        QCOMPARE(cg_sol_write(fn, B, Z, "FlowSolution", spec.location, &S), 0);
-        const bool cells = spec.location == CGNS_ENUMV(CellCenter);
-        const qint64 r = spec.rind;
-        const qint64 ext[3] = {(cells ? spec.ni - 1 : spec.ni) + 2 * r, (cells ? spec.nj - 1 : spec.nj) + 2 * r,
-                               (cells ? spec.nk - 1 : spec.nk) + 2 * r};
+        QCOMPARE(cg_sol_write(fn, B, Z, "FlowSolution", zone.location, &S), 0);
+        const bool cells = zone.location == CGNS_ENUMV(CellCenter);
+        const qint64 r = zone.rind;
+        const qint64 ext[3] = {(cells ? zone.ni - 1 : zone.ni) + 2 * r, (cells ? zone.nj - 1 : zone.nj) + 2 * r,
+                               (cells ? zone.nk - 1 : zone.nk) + 2 * r};
         if (r > 0) {
             QCOMPARE(cg_goto(fn, B, "Zone_t", Z, "FlowSolution_t", S, "end"), 0);
             int rind[6] = {int(r), int(r), int(r), int(r), int(r), int(r)};
             QCOMPARE(cg_rind_write(rind), 0);
         }
-        for (int f = 0; f < spec.fields.size(); ++f) {
+        for (int f = 0; f < zone.fields.size(); ++f) {
             // The core holds FieldValue by core index; rind planes hold -1.
             std::vector<double> values(size_t(ext[0] * ext[1] * ext[2]), -1.0);
             qint64 core = 0;
@@ -88,7 +89,7 @@ void WriteStructured(const QString &path, const QVector<SZoneSpec> &zones)
                 for (qint64 j = r; j < ext[1] - r; ++j)
                     for (qint64 i = r; i < ext[0] - r; ++i)
                         values[size_t((k * ext[1] + j) * ext[0] + i)] = FieldValue(z, f, core++);
-            const QByteArray name = spec.fields[f].toLatin1();
+            const QByteArray name = zone.fields[f].toLatin1();
             QCOMPARE(cg_field_write(fn, B, Z, S, CGNS_ENUMV(RealDouble), name.constData(), values.data(), &F), 0);
         }
     }
@@ -184,8 +185,8 @@ void TestSolutionFileCgns::cellCentredFields()
 {
     QFETCH(int, rind);
     const QString path = m_dir.filePath(QStringLiteral("cells-%1.cgns").arg(rind));
-    SZoneSpec spec{"Zone", 3, 3, 3, {"Temperature"}, CGNS_ENUMV(CellCenter), rind};
-    WriteStructured(path, {spec});
+    SZoneLayout zone{"Zone", 3, 3, 3, {"Temperature"}, CGNS_ENUMV(CellCenter), rind};
+    WriteStructured(path, {zone});
     int status = -1;
     const std::vector<double> t = ReadVariable(path, 0, 3, IVector3D(3, 3, 3), &status);
     QCOMPARE(status, 0);
