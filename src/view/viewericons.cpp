@@ -35,20 +35,6 @@ void DrawGlyph(QPainter &p, const QString &name, int s)
     } else if (name == QLatin1String("active")) {
         p.setBrush(QColor(60, 160, 60));
         p.drawEllipse(frame);
-    } else if (name == QLatin1String("table")) {
-        p.drawRect(frame);
-        for (int k = 1; k < 3; ++k) {
-            p.drawLine(frame.left(), frame.top() + k * frame.height() / 3, frame.right(),
-                       frame.top() + k * frame.height() / 3);
-        }
-        p.drawLine(frame.center().x(), frame.top(), frame.center().x(), frame.bottom());
-    } else {
-        p.drawLine(frame.bottomLeft(), frame.bottomRight());
-        p.drawLine(frame.bottomLeft(), frame.topLeft());
-        p.setBrush(QColor(40, 40, 40));
-        p.drawEllipse(QPoint(s / 3, s / 2), 1, 1);
-        p.drawEllipse(QPoint(s / 2, s / 3), 1, 1);
-        p.drawEllipse(QPoint(2 * s / 3, s / 2), 1, 1);
     }
 }
 } // namespace

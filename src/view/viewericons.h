@@ -1,7 +1,7 @@
 #pragma once
 // The small icons of the 3D panes' headline and menus, drawn here by name
 // ("horizontal", "vertical", "link", "unlink", "expandwindow",
-// "collapsewindow", "close", "active", "table", "scatter"); the names stay
+// "collapsewindow", "close", "active"); the names stay
 // the keys of the ":/Icons/" set they stand for.
 
 #include <QIcon>
