@@ -9,6 +9,7 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "solution/derivedsolutions.h"
 #include "solution/gradient/gradientfieldcache.h"
 #include "solution/solutionmanager.h"
 #include "solution/variables/derivedflowvariables.h"
@@ -35,6 +36,7 @@ void ConstructProcessObjects()
         });
     CSolutionManager::Instance()->SetRetimeHook(
         [](qint64 simulationId) { CGradientFieldCache::Instance()->RemoveSimulation(simulationId); });
+    CSolutionManager::Instance()->SetDerivedSolutionFactory(MakeDerivedSolution);
     CDrawableManager::Instance();
     CTaskManager::Instance();
     CSimulationManager::Instance();
