@@ -1,6 +1,8 @@
 #include "solution/derivedsolutions.h"
 
+#include "solution/gradientscalarsolution.h"
 #include "solution/solutionranges.h"
+#include "solution/variables/gradientscalarvariable.h"
 #include "solution/variables/variablemanager.h"
 
 #include <algorithm>
@@ -412,8 +414,45 @@ QPointF CUnstructredSolutionVariable::GetRange(int component, bool compute)
 
 // ------------------------------------------------------------------ factory
 
+namespace {
+
+// The solution of a gradient-scalar variable; null when it holds no field.
+ISolution *MakeGradientScalarSolution(SDerivedSolutionRequest &request, const CGradientScalarVariable &variable)
+{
+    const qint64 a = variable.GetSourceId(0), b = variable.GetSourceId(1), c = variable.GetSourceId(2);
+    ISolution *solution = nullptr;
+    bool hasField = false;
+    if (request.structured) {
+        QVector<IStructredSolution *> inputs;
+        for (ISolution *input : qAsConst(request.inputs))
+            inputs.append(dynamic_cast<IStructredSolution *>(input));
+        auto *made = new CGradientScalarSolution(inputs, request.variableId, request.simulationId, request.itemId,
+                                                 request.time, a, b, c, variable.GetKind());
+        hasField = made->Evaluator().HasField();
+        solution = made;
+    } else {
+        auto *made = new CUnstructredGradientScalarSolution(request.inputs, request.variableId, request.simulationId,
+                                                            request.itemId, request.time, a, b, c,
+                                                            variable.GetKind());
+        hasField = made->Evaluator().HasField();
+        solution = made;
+    }
+    request.inputs.clear();
+    if (!hasField) {
+        solution->Dispose();
+        return nullptr;
+    }
+    return solution;
+}
+
+} // namespace
+
 ISolution *MakeDerivedSolution(SDerivedSolutionRequest &request)
 {
+    if (request.variable && request.variable->IsGradientScalar()) {
+        if (const auto *gradientScalar = dynamic_cast<const CGradientScalarVariable *>(request.variable))
+            return MakeGradientScalarSolution(request, *gradientScalar);
+    }
     ISolution *solution = nullptr;
     CFieldExprCore const *core = nullptr;
     if (request.structured) {

@@ -112,7 +112,8 @@ private:
     CDerivedInputs m_gathered;
 };
 
-// The solution manager's factory of derived solutions: the formula-derived
-// kinds; null (the inputs disposed of) when the variable's gradient fields
-// are missing or do not fit.
+// The solution manager's factory of derived solutions: the gradient-scalar
+// kinds for a gradient-scalar variable, else the formula-derived kinds;
+// null (the inputs disposed of) when the gradient fields are missing or do
+// not fit.
 ISolution *MakeDerivedSolution(SDerivedSolutionRequest &request);
