@@ -40,6 +40,10 @@ void ConstructProcessObjects()
     CDrawableManager::Instance();
     CTaskManager::Instance();
     CSimulationManager::Instance();
+    // Value ranges are taken at the time each viewer shows.
+    CVariableManager::Instance()->SetShownTimeQuery([](qint64 viewerId, qint64 simulationId) {
+        return CSimulationManager::Instance()->GetSimulationTime(viewerId, simulationId, false);
+    });
     CSelectableManager::Instance();
     CWidgetManager::Instance();
     // Made after the managers it forwards to, so it is destroyed, and removes
