@@ -16,6 +16,28 @@ constexpr char kUnstructuredName[] = "CUnstructredSolutionVariable";
 
 } // namespace
 
+qint64 SmallestUnstructuredValueCount(const QVector<ISolution *> &inputs)
+{
+    qint64 count = 0;
+    for (ISolution *input : inputs) {
+        const auto *unstructured = dynamic_cast<CUnstructredSolution *>(input);
+        const qint64 n = unstructured ? unstructured->GetValueCount() : 0;
+        if (n > 0 && (count == 0 || n < count))
+            count = n;
+    }
+    return count;
+}
+
+QVector<ISolution *> UnionOfSourceSolutions(const QVector<IStructredSolution *> &inputs)
+{
+    QVector<ISolution *> sources;
+    for (IStructredSolution *input : inputs)
+        for (ISolution *s : input->GetSourceSolutions())
+            if (!sources.contains(s))
+                sources.append(s);
+    return sources;
+}
+
 // ------------------------------------------------------------ CDerivedInputs
 
 std::vector<unsigned char> CDerivedInputs::BuildInputKinds(const IVariable *variable, int count)
@@ -281,12 +303,7 @@ void CSolutionVariable::ComputeRanges()
 
 QVector<ISolution *> CSolutionVariable::GetSourceSolutions()
 {
-    QVector<ISolution *> sources;
-    for (IStructredSolution *input : qAsConst(m_inputs))
-        for (ISolution *s : input->GetSourceSolutions())
-            if (!sources.contains(s))
-                sources.append(s);
-    return sources;
+    return UnionOfSourceSolutions(m_inputs);
 }
 
 // --------------------------------------------- CUnstructredSolutionVariable
@@ -301,16 +318,8 @@ CUnstructredSolutionVariable::CUnstructredSolutionVariable(const QVector<ISoluti
     m_core.BindGradients(simulationId, itemId, time, inputKeys);
     m_gathered.Reset(m_variable, m_inputs.size());
 
-    m_precision = 0;
-    qint64 count = 0;
-    for (ISolution *input : qAsConst(m_inputs)) {
-        if (input->GetPrecision() == 1)
-            m_precision = 1;
-        const auto *unstructured = dynamic_cast<CUnstructredSolution *>(input);
-        const qint64 n = unstructured ? unstructured->GetValueCount() : 0;
-        if (n > 0 && (count == 0 || n < count))
-            count = n;
-    }
+    m_precision = std::any_of(m_inputs.begin(), m_inputs.end(), [](ISolution *s) { return s->GetPrecision() == 1; });
+    qint64 count = SmallestUnstructuredValueCount(m_inputs);
     if (count == 0 && m_core.IsGradientOk())
         count = m_core.GradientNodeCount();
     SetValueCount(count);

@@ -34,6 +34,12 @@ private:
     std::vector<double> m_values;
 };
 
+// The smallest positive value count among the inputs that are unstructured
+// solutions; 0 when there is none.
+qint64 SmallestUnstructuredValueCount(const QVector<ISolution *> &inputs);
+// The source solutions of the inputs, in input order, each once.
+QVector<ISolution *> UnionOfSourceSolutions(const QVector<IStructredSolution *> &inputs);
+
 class CSolutionVariable : public CSolution
 {
 public:

@@ -1,6 +1,7 @@
 #include "solution/gradientscalarsolution.h"
 
 #include "core/debuglog.h"
+#include "solution/derivedsolutions.h"
 #include "solution/formula/symmetriceigen.h"
 #include "solution/gradient/gradientfieldcache.h"
 #include "solution/solutionranges.h"
@@ -367,12 +368,7 @@ void CGradientScalarSolution::ComputeRanges()
 
 QVector<ISolution *> CGradientScalarSolution::GetSourceSolutions()
 {
-    QVector<ISolution *> sources;
-    for (IStructredSolution *input : qAsConst(m_inputs))
-        for (ISolution *s : input->GetSourceSolutions())
-            if (!sources.contains(s))
-                sources.append(s);
-    return sources;
+    return UnionOfSourceSolutions(m_inputs);
 }
 
 // --------------------------------------- CUnstructredGradientScalarSolution
@@ -384,16 +380,8 @@ CUnstructredGradientScalarSolution::CUnstructredGradientScalarSolution(const QVe
     : m_inputs(inputs)
 {
     m_evaluator.Init(QString::fromLatin1(kUnstructuredName), m_inputs, kind, simulationId, itemId, time, a, b, c);
-    m_precision = 0;
-    qint64 count = 0;
-    for (ISolution *input : qAsConst(m_inputs)) {
-        if (input->GetPrecision() == 1)
-            m_precision = 1;
-        const auto *unstructured = dynamic_cast<CUnstructredSolution *>(input);
-        const qint64 n = unstructured ? unstructured->GetValueCount() : 0;
-        if (n > 0 && (count == 0 || n < count))
-            count = n;
-    }
+    m_precision = std::any_of(m_inputs.begin(), m_inputs.end(), [](ISolution *s) { return s->GetPrecision() == 1; });
+    qint64 count = SmallestUnstructuredValueCount(m_inputs);
     if (count == 0 && m_evaluator.HasField())
         count = m_evaluator.access.nodeCount;
     SetValueCount(count);

@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -89,6 +91,7 @@ private slots:
     void gradientFormulaOverBlock();
     void gradientMismatchDisables();
     void factoryRefusesUnfitGradients();
+    void objectsReadInParallel();
 
 private:
     // The inputs a test hands to a derived solution, kept alive here (their
@@ -386,6 +389,37 @@ void TestDerivedSolutions::factoryRefusesUnfitGradients()
     QCOMPARE(made->GetValue(3), 6.0);
     made->Dispose();
     Q_UNUSED(a);
+}
+
+void TestDerivedSolutions::objectsReadInParallel()
+{
+    // One thread per derived object: objects of one formula run side by
+    // side, each with its own scratch and instance.
+    AddFileVariable(1, QStringLiteral("A"));
+    AddFileVariable(1, QStringLiteral("B"));
+    CExpressionVariable *formula = AddFormula(1, QStringLiteral("F"), QStringLiteral("<A>*<A> - <B>"));
+    const IVector3D dims(20, 20, 20);
+    const auto a = [](qint64 i, qint64 j, qint64 k) { return DVector3D(i + j, 0, 0); };
+    const auto b = [](qint64 i, qint64 j, qint64 k) { return DVector3D(k, 0, 0); };
+    std::vector<std::unique_ptr<CSolutionVariable>> objects;
+    for (int n = 0; n < 4; ++n)
+        objects.push_back(std::make_unique<CSolutionVariable>(
+            QVector<IStructredSolution *>{Keep(std::make_unique<CFieldSolution>(dims, IVector3D(1, 1, 1), a)),
+                                          Keep(std::make_unique<CFieldSolution>(dims, IVector3D(1, 1, 1), b))},
+            formula->GetId(), 1, 1, 0.0, QVector<SSolutionInputKey>{}));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (auto &object : objects)
+        threads.emplace_back([&wrong, &object, dims] {
+            for (qint64 k = 1; k <= dims.z; ++k)
+                for (qint64 j = 1; j <= dims.y; ++j)
+                    for (qint64 i = 1; i <= dims.x; ++i)
+                        if (object->GetValueAt(i, j, k) != double((i + j) * (i + j) - k))
+                            ++wrong;
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(wrong.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDerivedSolutions)
