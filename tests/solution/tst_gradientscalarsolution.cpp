@@ -13,6 +13,7 @@
 
 #include "../grid/plot3dtestfile.h"
 #include "expressiondoubles.h"
+#include "solutionmanagertestutil.h"
 #include "solutiontestutil.h"
 
 #include <QTemporaryDir>
@@ -132,6 +133,7 @@ private slots:
     void qOfRotationOnCurvilinearBlock();
     void fieldMismatchDisables();
     void missingFieldGivesNoSolution();
+    void qThroughSolutionManager();
 
 private:
     // The velocity components u = (-y, x, 0) of the warped block, registered
@@ -419,6 +421,46 @@ void TestGradientScalarSolution::missingFieldGivesNoSolution()
     QVERIFY(!MakeDerivedSolution(request));
     QVERIFY(Logged(QStringLiteral("CUnstructredGradientScalarSolution: no velocity-gradient field "
                                                   "for item 3 at time 1.5 - gradient scalars unavailable")));
+}
+
+void TestGradientScalarSolution::qThroughSolutionManager()
+{
+    // File variables registered with the manager, their gradient field made
+    // through the manager's lookups, Q made by the installed factory.
+    const IVector3D dims(5, 4, 3);
+    const QString block = WriteBlock(m_dir, QStringLiteral("chain.x"), dims);
+    m_host->Open(1);
+    QVERIFY(CGridManager::Instance()->AddStructuredGridFile(1, 1, 0, block, 0, 0.0, dims, IVector3D(1, 1, 1)) > 0);
+    CSolutionManager *manager = CSolutionManager::Instance();
+    manager->SetReaderFactory(FunctionReaderFactory([dims](const QString &fileName, qint64 m) {
+        const DVector3D p = WarpedPoint(m % dims.x, (m / dims.x) % dims.y, m / (dims.x * dims.y));
+        return fileName == QLatin1String("ux") ? -p.y : (fileName == QLatin1String("uy") ? p.x : 0.0);
+    }));
+    manager->SetDerivedSolutionFactory(MakeDerivedSolution);
+    CGradientFieldCache::Instance()->SetSolutionLookup(
+        [manager](qint64 variableId, qint64 simulationId, qint64 itemId, double time, const IVector3D &minIndex,
+                  const IVector3D &maxIndex) {
+            return manager->GetSolution(variableId, simulationId, itemId, time, minIndex, maxIndex);
+        });
+    qint64 ids[3];
+    const char *names[3] = {"ux", "uy", "uz"};
+    for (int c = 0; c < 3; ++c) {
+        ids[c] = AddFileVariable(1, QString::fromLatin1(names[c]))->GetId();
+        manager->AddSolutionFile(1, 1, ids[c], QString::fromLatin1(names[c]), 0, 0, 0.0, dims, IVector3D(1, 1, 1),
+                                 false);
+    }
+    auto *q = new CGradientScalarVariable(1, 0, ids[0], ids[1], ids[2], true);
+    ISolution *solution = manager->GetSolution(q->GetId(), 1, 1, 0.0, IVector3D(1, 1, 1), IVector3D(32000, 32000, 32000));
+    QVERIFY(solution);
+    // The files hold single-precision values.
+    for (qint64 m = 0; m < dims.x * dims.y * dims.z; ++m)
+        QVERIFY2(std::fabs(solution->GetValue(m) - 1.0) < 1e-5, qPrintable(QString::number(solution->GetValue(m))));
+    solution->Dispose();
+    CGradientFieldCache::Instance()->Clear();
+    manager->RemoveItemSolutions(1, -1, -1);
+    manager->SetDerivedSolutionFactory(nullptr);
+    CGridManager::Instance()->RemoveItemGrids(1, 1, 0);
+    initTestCase();
 }
 
 QTEST_GUILESS_MAIN(TestGradientScalarSolution)
