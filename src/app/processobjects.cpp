@@ -9,6 +9,7 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "solution/derivedsolutions.h"
 #include "solution/gradient/gradientfieldcache.h"
 #include "solution/solutionmanager.h"
 #include "solution/variables/derivedflowvariables.h"
@@ -35,9 +36,14 @@ void ConstructProcessObjects()
         });
     CSolutionManager::Instance()->SetRetimeHook(
         [](qint64 simulationId) { CGradientFieldCache::Instance()->RemoveSimulation(simulationId); });
+    CSolutionManager::Instance()->SetDerivedSolutionFactory(MakeDerivedSolution);
     CDrawableManager::Instance();
     CTaskManager::Instance();
     CSimulationManager::Instance();
+    // Value ranges are taken at the time each viewer shows.
+    CVariableManager::Instance()->SetShownTimeQuery([](qint64 viewerId, qint64 simulationId) {
+        return CSimulationManager::Instance()->GetSimulationTime(viewerId, simulationId, false);
+    });
     CSelectableManager::Instance();
     CWidgetManager::Instance();
     // Made after the managers it forwards to, so it is destroyed, and removes

@@ -7,6 +7,7 @@
 #include "frame/moduleregistry.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "solution/variables/variablemanager.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -377,6 +378,22 @@ QVector<qint64> CSelectableManager::GetVariableIds(const SelectableList &list)
         }
     }
     return ids;
+}
+
+QPair<double, double> CSelectableManager::GetVariableRange(qint64 viewerId, qint64 simulationId,
+                                                          const SelectableList &list)
+{
+    QPair<double, double> range(std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest());
+    CVariableManager *variables = CVariableManager::Instance();
+    for (const qint64 id : GetVariableIds(list)) {
+        IVariable *variable = variables->GetVariable(id);
+        if (!variable)
+            continue;
+        const ValueRange one = variable->GetValueRange(viewerId, simulationId, -1);
+        range.first = std::min(range.first, one.first);
+        range.second = std::max(range.second, one.second);
+    }
+    return range;
 }
 
 // ---------------------------------------------------------------- selection

@@ -58,6 +58,10 @@ public:
     DVector3D GetBoundingBoxMax(const QVector<qint64> &selectableIds) const;
     static QPair<double, double> GetValueRange(const SelectableList &list, bool flag);
     static QVector<qint64> GetVariableIds(const SelectableList &list);
+    // The smallest minimum and largest maximum of the full value ranges of
+    // the variables the selectables show, for the viewer and simulation;
+    // minimum above maximum when none is known.
+    static QPair<double, double> GetVariableRange(qint64 viewerId, qint64 simulationId, const SelectableList &list);
 
     // Selection; each change redraws the viewer and updates the item panel.
     void SetSelected(qint64 viewerId, qint64 simulationId, const SelectableList &selected);

@@ -2,6 +2,7 @@
 #include "doubles/plaindrawable.h"
 
 #include "frame/drawablemanager.h"
+#include "solution/variables/variablemanager.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -17,6 +18,18 @@ CSelectableManager *Registry()
 {
     return CSelectableManager::Instance();
 }
+
+// A variable whose full range over simulation 10 at the shown time 0.5 is
+// known in advance.
+class CRangedVariable : public IVariable
+{
+public:
+    explicit CRangedVariable(const ValueRange &range) : IVariable(10, false)
+    {
+        Register();
+        ValueRangeCache().insert(ValueRangeKey(10, 0.5, -1), range);
+    }
+};
 
 // Selectables of one test, unregistered and freed at its end.
 class CSet
@@ -82,6 +95,7 @@ private slots:
     void selection();
     void collectThroughShownDrawables();
     void aggregates();
+    void variableRange();
     void referenceListOfMissingIdReadsEmpty();
     void referenceListRoundTrip();
     void referenceListBadBytes_data();
@@ -266,6 +280,26 @@ void TestSelectableManager::collectThroughShownDrawables()
     QVERIFY(!a->IsSelected() && !b->IsSelected());
     Registry()->SelectAll(1, 10);
     QVERIFY(a->IsSelected() && b->IsSelected() && c->IsSelected());
+}
+
+void TestSelectableManager::variableRange()
+{
+    CVariableManager *variables = CVariableManager::Instance();
+    variables->SetShownTimeQuery([](qint64, qint64) { return 0.5; });
+    auto *low = new CRangedVariable(ValueRange(-4.0, 1.0));
+    auto *high = new CRangedVariable(ValueRange(0.0, 9.0));
+    CSet set;
+    CFakeSelectable *a = set.Add(1, 10, 1);
+    CFakeSelectable *b = set.Add(1, 10, 2);
+    a->m_variables = {low->GetId(), 999};
+    b->m_variables = {high->GetId(), low->GetId()};
+    QCOMPARE(CSelectableManager::GetVariableRange(1, 10, {a, b}), qMakePair(-4.0, 9.0));
+    QCOMPARE(CSelectableManager::GetVariableRange(1, 10, {b}), qMakePair(-4.0, 9.0));
+    const double big = std::numeric_limits<double>::max();
+    QCOMPARE(CSelectableManager::GetVariableRange(1, 10, {}), qMakePair(big, std::numeric_limits<double>::lowest()));
+    variables->RemoveVariable(high->GetId());
+    variables->RemoveVariable(low->GetId());
+    variables->SetShownTimeQuery(nullptr);
 }
 
 void TestSelectableManager::aggregates()

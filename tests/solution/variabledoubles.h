@@ -178,5 +178,6 @@ inline void RemoveAllVariables()
         manager->RemoveVariable(manager->GetVariableAt(manager->GetVariableCount() - 1)->GetId());
     manager->SetSolutionQuery(nullptr);
     manager->SetGradientFieldHook(nullptr);
+    manager->SetShownTimeQuery(nullptr);
     VariableJournal().clear();
 }

@@ -8,12 +8,14 @@
 #include "solution/formula/gradientfieldaccess.h"
 
 #include <QString>
+#include <QVector>
 
 #include <memory>
 #include <vector>
 
 class CExpressionVariable;
 class IVariable;
+struct SSolutionInputKey;
 
 class CFieldExprCore : public IFieldExprGradientSource
 {
@@ -53,6 +55,26 @@ public:
     void AddGradientAccess(std::unique_ptr<SGradientFieldAccess> access, int shape);
     // Releases every hold and forgets the accesses.
     void ClearGradientAccesses();
+
+    // Binding, done once when the owning solution is built: the variable
+    // and a copy of its compiled formula (taken under the variable's lock),
+    // then the gradient fields its curl, div and grad read, each at the
+    // place its input was taken from (inputKeys by input, else the
+    // request's own simulation, item and time).
+    void BindVariable(const QString &name, IVariable *variable);
+    void BindGradients(qint64 simulationId, qint64 itemId, double time, const QVector<SSolutionInputKey> &inputKeys);
+    // Empties every access after a gradient field did not fit the owner's
+    // values; from then on every gradient reads 0.
+    void DisableGradients(qint64 itemId, qint64 span);
+    // Whether the formula is still the one bound; warns once when not.
+    bool IsUsable();
+    // The first gathered inputs (three doubles each) into the registers.
+    void LoadInputs(const double *gathered, int count);
+    // One value from the gathered inputs at the node: the variable's own
+    // evaluation for a variable without formula, 0.0 without variable,
+    // 999999.0 while the formula is not usable.
+    double EvaluateScalar(const double *gathered, int count, qint64 node);
+    void EvaluateVector(const double *gathered, int count, qint64 node, DVector3D &out);
 
     // Preparation state kept for the owning solution.
     qint64 GradientNodeCount() const { return m_gradientNodeCount; }

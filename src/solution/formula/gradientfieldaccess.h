@@ -9,6 +9,7 @@
 
 class IGradientField;
 struct SGradientFieldHandle;
+struct SGradientFieldKey;
 
 // Gives a handle's use back to its cache and frees the handle; the cache
 // installs its own release function when it creates the handle.
@@ -32,4 +33,10 @@ struct SGradientFieldAccess
     // Derivative of component c in direction d at 3c + d; null where the
     // field has fewer components.
     const double *derivatives[9] = {};
+
+    // Empties the access, then takes a hold on the key's field from the
+    // gradient cache and its arrays; false when the cache has none.
+    static bool Bind(SGradientFieldAccess &access, const SGradientFieldKey &key);
+    // Forgets the field and its arrays and gives the hold back.
+    void Clear();
 };

@@ -144,6 +144,13 @@ public:
 
     // Empties the cached value ranges of the variable and its dependents.
     void ClearValueRanges();
+    // The minimum and maximum over the items of a simulation (item -1: all)
+    // at the time the viewer shows, blanked points left out; the empty range
+    // (largest double, its negative) when no item has data. Cached per
+    // simulation, time and item; GUI thread only.
+    ValueRange GetValueRange(qint64 viewerId, qint64 simulationId, qint64 itemId);
+    // The cache key: "simulation@time@item", the time to 6 significant digits.
+    static QString ValueRangeKey(qint64 simulationId, double time, qint64 itemId);
 
     // Formulas. The base has none: compiling fails and the text is empty.
     virtual bool Compile(const QString &formula, bool withSimulation, bool withTime);

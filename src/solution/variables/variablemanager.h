@@ -18,6 +18,8 @@ public:
     using SolutionQuery = std::function<bool(qint64 variableId, qint64 simulationId)>;
     // Told the ids whose cached gradient fields are out of date.
     using GradientFieldHook = std::function<void(const VariableIdList &variableIds)>;
+    // The time a viewer shows for a simulation, -1.0 when none.
+    using ShownTimeQuery = std::function<double(qint64 viewerId, qint64 simulationId)>;
 
     static CVariableManager *Instance();
     // The manager while it exists: null before Instance first made it and
@@ -75,6 +77,12 @@ public:
     // Installed by the solution registry and the gradient-field cache.
     void SetSolutionQuery(SolutionQuery query) { m_solutionQuery = std::move(query); }
     void SetGradientFieldHook(GradientFieldHook hook) { m_gradientFieldHook = std::move(hook); }
+    // Installed by the frame, which knows what the viewers show.
+    void SetShownTimeQuery(ShownTimeQuery query) { m_shownTimeQuery = std::move(query); }
+    double GetShownTime(qint64 viewerId, qint64 simulationId) const
+    {
+        return m_shownTimeQuery ? m_shownTimeQuery(viewerId, simulationId) : -1.0;
+    }
 
 private:
     CVariableManager();
@@ -86,4 +94,5 @@ private:
     std::vector<std::unique_ptr<IVariable>> m_variables;
     SolutionQuery m_solutionQuery;
     GradientFieldHook m_gradientFieldHook;
+    ShownTimeQuery m_shownTimeQuery;
 };
