@@ -104,11 +104,11 @@ public:
     // The variables the drawable is coloured by, draws as arrows and
     // thresholds with (-1 for none).
     virtual qint64 GetScalarVariable() const = 0;
-    virtual void SetScalarVariable(qint64 variableId) = 0;
+    virtual void SetScalarVariableId(qint64 variableId) = 0;
     virtual qint64 GetVectorVariable() const = 0;
-    virtual void SetVectorVariable(qint64 variableId) = 0;
+    virtual void SetVectorVariableId(qint64 variableId) = 0;
     virtual qint64 GetThresholdVariable() const = 0;
-    virtual void SetThresholdVariable(qint64 variableId) = 0;
+    virtual void SetThresholdVariableId(qint64 variableId) = 0;
     // Marks the geometry out of date.
     virtual void InvalidateGeometry() = 0;
     // For drawables made of a list of points (the measuring line): replaces

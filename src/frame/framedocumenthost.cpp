@@ -80,11 +80,11 @@ void CFrameDocumentHost::ReleaseDrawableVariable(qint64 drawableId, qint64 varia
     if (!d)
         return;
     if (d->GetScalarVariable() == variableId)
-        d->SetScalarVariable(-1);
+        d->SetScalarVariableId(-1);
     if (d->GetVectorVariable() == variableId)
-        d->SetVectorVariable(-1);
+        d->SetVectorVariableId(-1);
     if (d->GetThresholdVariable() == variableId)
-        d->SetThresholdVariable(-1);
+        d->SetThresholdVariableId(-1);
 }
 
 void CFrameDocumentHost::InvalidateDrawable(qint64 drawableId)

@@ -64,11 +64,11 @@ public:
     void GetLegendText(const CGLItem *, DVector3D &, IVector3D &, QString &, double &, QString &) override {}
 
     qint64 GetScalarVariable() const override { return m_scalarId; }
-    void SetScalarVariable(qint64 variableId) override { m_scalarId = variableId; }
+    void SetScalarVariableId(qint64 variableId) override { m_scalarId = variableId; }
     qint64 GetVectorVariable() const override { return m_vectorId; }
-    void SetVectorVariable(qint64 variableId) override { m_vectorId = variableId; }
+    void SetVectorVariableId(qint64 variableId) override { m_vectorId = variableId; }
     qint64 GetThresholdVariable() const override { return m_thresholdId; }
-    void SetThresholdVariable(qint64 variableId) override { m_thresholdId = variableId; }
+    void SetThresholdVariableId(qint64 variableId) override { m_thresholdId = variableId; }
     void InvalidateGeometry() override { ++m_invalidations; }
     void InvalidateAll() override { ++m_invalidations; }
 
