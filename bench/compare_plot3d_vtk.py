@@ -81,7 +81,7 @@ def tool_read(tool, path):
 
 
 def bench_reads(bench, reads):
-    result = subprocess.run([bench, "--benchmark_format=json", "--benchmark_filter=BM_OpenPlot3DGrid/%d$" % BENCH_CASE,
+    result = subprocess.run([bench, "--benchmark_format=json", "--benchmark_filter=BM_OpenPlot3DGrid/%d/" % BENCH_CASE,
                              "--benchmark_repetitions=%d" % reads, "--benchmark_min_time=0.5"],
                             check=True, capture_output=True, text=True).stdout
     runs = [b for b in json.loads(result)["benchmarks"] if b.get("run_type") == "iteration"]
