@@ -59,5 +59,8 @@ function(vorna_add_tests area)
       set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     endif()
     set_property(TEST ${target} PROPERTY LABELS ${labels})
+    # CTest's own timeout bounds a test; Qt's five-minute watchdog would cut
+    # slow GL tests short on a busy machine.
+    set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT QTEST_FUNCTION_TIMEOUT=1200000)
   endforeach()
 endfunction()

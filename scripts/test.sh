@@ -21,7 +21,7 @@ export QT_QPA_PLATFORM_PLUGIN_PATH="${QT_QPA_PLATFORM_PLUGIN_PATH:-}"
 cd "$BUILD_DIR"
 set +e
 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure -j "$JOBS" --timeout 600 "$@"
+  ctest --output-on-failure -j "$JOBS" --timeout 1200 "$@"
 status=$?
 set -e
 

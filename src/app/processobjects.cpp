@@ -10,6 +10,7 @@
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
 #include "solution/variables/variablemanager.h"
+#include "view/shadermanager.h"
 
 void ConstructProcessObjects()
 {
@@ -26,5 +27,6 @@ void ConstructProcessObjects()
     static CFrameDocumentHost host;
     DocumentHost::Install(&host);
     CDebugLog::Instance();
+    CShaderManager::Instance();
     CModuleRegistry::Instance();
 }

@@ -5,6 +5,7 @@
 #include "frame/moduleregistry.h"
 #include "frame/taskbusydialog.h"
 #include "frame/widgetprompt.h"
+#include "view/surfaceformat.h"
 
 #include <QApplication>
 #include <QFont>
@@ -21,20 +22,6 @@ namespace
 
 // Qt 5.15.1, the version the application object is built for.
 constexpr int kApplicationVersion = 0x050F01;
-
-QSurfaceFormat BuildDefaultFormat()
-{
-    QSurfaceFormat format(QSurfaceFormat::DeprecatedFunctions);
-    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    format.setOption(QSurfaceFormat::DebugContext, true);
-    // No version: a versioned compatibility request may yield a core context.
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setSamples(8);
-    return format;
-}
 
 void ReapplyApplicationFont()
 {
@@ -134,8 +121,7 @@ int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
 
-    const QSurfaceFormat format = BuildDefaultFormat();
-    QSurfaceFormat::setDefaultFormat(format);
+    QSurfaceFormat::setDefaultFormat(ViewSurfaceFormat());
 
     // Qt removes the options it consumes, so the roads see argc after that.
     QApplication application(argc, argv, kApplicationVersion);

@@ -1,8 +1,9 @@
 #include "core/datapack.h"
 
+#include "core/boundedread.h"
+
 #include <QDataStream>
 #include <QIODevice>
-#include <QtEndian>
 
 #include <climits>
 #include <type_traits>
@@ -330,15 +331,7 @@ public:
     qint64 Remaining() const { return m_stream.device()->bytesAvailable(); }
 
     // A 32-bit count whose elements take at least minBytes each.
-    bool Count(qint64 minBytes, int &n)
-    {
-        quint32 c = 0;
-        m_stream >> c;
-        if (!Ok() || c > quint32(INT_MAX) || qint64(c) * minBytes > Remaining())
-            return Fail();
-        n = int(c);
-        return true;
-    }
+    bool Count(qint64 minBytes, int &n) { return (BoundedRead::Count(m_stream, minBytes, n) && Ok()) || Fail(); }
 
     template <typename T>
     bool Value(T &v)
@@ -347,17 +340,7 @@ public:
         return Ok() || Fail();
     }
 
-    bool String(QString &s)
-    {
-        char head[4];
-        if (m_stream.device()->peek(head, 4) != 4)
-            return Fail();
-        const quint32 len = qFromBigEndian<quint32>(head);
-        if (len != 0xFFFFFFFFu && (len % 2 != 0 || qint64(len) > Remaining() - 4))
-            return Fail();
-        m_stream >> s;
-        return Ok() || Fail();
-    }
+    bool String(QString &s) { return (BoundedRead::String(m_stream, s) && Ok()) || Fail(); }
 
     bool Strings(QStringList &list)
     {
@@ -392,42 +375,8 @@ public:
         return m_stream.device()->seek(at + len) || Fail();
     }
 
-    // Qt's colour form: a colour-model byte and five 16-bit fields.
-    bool Color(QColor &c)
-    {
-        char head[1];
-        if (m_stream.device()->peek(head, 1) != 1 || Remaining() < 11)
-            return Fail();
-        const qint8 model = qint8(head[0]);
-        if (model < qint8(QColor::Invalid) || model > qint8(QColor::ExtendedRgb))
-            return Fail();
-        m_stream >> c;
-        return Ok() || Fail();
-    }
-
-    // Qt's font form at the default stream version: family and style name,
-    // 31 bytes of sizes and flags, then the list of families. It is walked
-    // first so that a corrupt length inside it cannot make Qt's reader
-    // allocate beyond the input.
-    bool Font(QFont &f)
-    {
-        QIODevice *dev = m_stream.device();
-        const qint64 start = dev->pos();
-        QString skip;
-        if (!String(skip) || !String(skip))
-            return false;
-        const int kFixedBytes = 31;
-        if (Remaining() < kFixedBytes || !dev->seek(dev->pos() + kFixedBytes))
-            return Fail();
-        QStringList families;
-        if (!Strings(families))
-            return false;
-        const qint64 end = dev->pos();
-        if (!dev->seek(start))
-            return Fail();
-        m_stream >> f;
-        return (Ok() && dev->pos() == end) || Fail();
-    }
+    bool Color(QColor &c) { return (BoundedRead::Color(m_stream, c) && Ok()) || Fail(); }
+    bool Font(QFont &f) { return (BoundedRead::Font(m_stream, f) && Ok()) || Fail(); }
 
     // Three 64-bit or double components per value, no count of their own.
     template <typename V, typename C>
@@ -996,6 +945,29 @@ void CDataPack::RenameSubPack(const QString &from, const QString &to)
     }
     if (f.rest != t.rest)
         m_subPacks[sub].RenameSubPack(f.rest, t.rest);
+}
+
+QList<QPair<QString, QString>> CDataPack::TakeSubPackStrings(const QString &group, const QString &key)
+{
+    QList<QPair<QString, QString>> taken;
+    for (int g = 0; g < m_subPacks.size(); ++g) {
+        if (m_subPackNames.at(g) != group)
+            continue;
+        CDataPack &groupPack = m_subPacks[g];
+        for (int sub = 0; sub < groupPack.m_subPacks.size(); ++sub) {
+            TKeyedValues<QString> &strings = groupPack.m_subPacks[sub].Values<QString>();
+            for (int i = 0; i < strings.keys.size();) {
+                if (strings.keys.at(i) != key) {
+                    ++i;
+                    continue;
+                }
+                taken.append(qMakePair(groupPack.m_subPackNames.at(sub), strings.values.at(i)));
+                strings.keys.removeAt(i);
+                strings.values.removeAt(i);
+            }
+        }
+    }
+    return taken;
 }
 
 void CDataPack::OffsetSubPackIds(const QString &path, qint64 delta)

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QList>
+#include <QPair>
 #include <QPoint>
 #include <QPointF>
 #include <QString>
@@ -111,6 +113,9 @@ public:
     // The first part of each level may be "*" for every sub-pack there.
     void RemoveSubPack(const QString &path);
     void RenameSubPack(const QString &from, const QString &to);
+    // Removes every string under key from each sub-pack of every sub-pack
+    // named group, and returns them as (sub-pack name, value) in record order.
+    QList<QPair<QString, QString>> TakeSubPackStrings(const QString &group, const QString &key);
     // Adds delta to the sub-pack names that are integers; "*" at any level.
     void OffsetSubPackIds(const QString &path, qint64 delta);
     // Clamps the integer keys at path ("*" at any level, also for the key);

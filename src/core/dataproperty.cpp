@@ -1,10 +1,10 @@
 #include "core/dataproperty.h"
 
+#include "core/boundedread.h"
 #include "core/datasourcelinks.h"
 
 #include <QDataStream>
 #include <QIODevice>
-#include <QtEndian>
 
 #include <climits>
 
@@ -37,17 +37,7 @@ public:
     bool Ok() const { return m_ok && m_stream.status() == QDataStream::Ok; }
     qint64 Remaining() const { return m_stream.device()->bytesAvailable(); }
 
-    bool Block(QByteArray &out)
-    {
-        char head[4];
-        if (m_stream.device()->peek(head, 4) != 4)
-            return Fail();
-        const quint32 len = qFromBigEndian<quint32>(head);
-        if (len != 0xFFFFFFFFu && qint64(len) > Remaining() - 4)
-            return Fail();
-        m_stream >> out;
-        return Ok() || Fail();
-    }
+    bool Block(QByteArray &out) { return (BoundedRead::Bytes(m_stream, out) && Ok()) || Fail(); }
 
     // A 64-bit count whose elements take at least minBytes each.
     bool Count(qint64 minBytes, qint64 &n)
@@ -229,9 +219,12 @@ bool CDataPropertyPack::Load(const QByteArray &bytes, double version)
         QByteArray propertyBytes;
         if (!r.Block(propertyBytes))
             return false;
+        // A property that does not load fails the sheet: dropping it would
+        // quietly leave its built value in place of the stored one.
         CDataProperty p;
-        if (p.CDataPack::Load(propertyBytes, version))
-            loaded.append(p);
+        if (!p.CDataPack::Load(propertyBytes, version))
+            return false;
+        loaded.append(p);
     }
     if (!CDataPack::Load(recordBytes, version))
         return false;

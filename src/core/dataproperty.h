@@ -69,8 +69,8 @@ public:
 
     // The record part's bytes, then a 64-bit count and each property's bytes.
     QByteArray Save() const override;
-    // Bytes that are cut off or corrupted give false and change nothing; a
-    // property whose own bytes do not load is skipped.
+    // Bytes that are cut off or corrupted, the bytes of any one property
+    // included, give false and change nothing.
     bool Load(const QByteArray &bytes, double version) override;
 
     // Replaces the first property with the same "Name", or appends.

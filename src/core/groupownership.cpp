@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
 #include <QVector>
 
 #include <cerrno>
@@ -50,8 +51,33 @@ private:
     int m_fd;
 };
 
+// Hands the entry open at fd to the group. Folders of the user's also get
+// the setgid bit, so that files made in them later take the group too.
+void HandOver(int fd, const QString &where, SWalk &walk)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        walk.Fail(where, errno);
+        return;
+    }
+    if (st.st_gid != walk.gid) {
+        if (st.st_uid != walk.uid) {
+            walk.Fail(where, EPERM);
+            return;
+        }
+        if (::fchown(fd, static_cast<uid_t>(-1), walk.gid) != 0) {
+            walk.Fail(where, errno);
+            return;
+        }
+    }
+    if (S_ISDIR(st.st_mode) && st.st_uid == walk.uid && (st.st_mode & S_ISGID) == 0
+        && ::fchmod(fd, (st.st_mode & 07777) | S_ISGID) != 0)
+        walk.Fail(where, errno);
+}
+
 // The entries below the directory open at dirFd; names are relative to it so
 // that a directory swapped for a link meanwhile is never walked into.
+// Entries already in the group are left as they are, whoever owns them.
 void WalkDirectory(int dirFd, const QString &where, int depth, SWalk &walk)
 {
     if (depth > kMaxDepth) {
@@ -88,16 +114,20 @@ void WalkDirectory(int dirFd, const QString &where, int depth, SWalk &walk)
         }
         if (S_ISLNK(st.st_mode))
             continue;
-        if (st.st_uid != walk.uid)
-            walk.Fail(child, EPERM);
-        else if (st.st_gid != walk.gid && ::fchownat(dirFd, name, static_cast<uid_t>(-1), walk.gid, AT_SYMLINK_NOFOLLOW) != 0)
-            walk.Fail(child, errno);
         if (S_ISDIR(st.st_mode)) {
             CFd sub(::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (sub.Get() < 0)
+            if (sub.Get() < 0) {
                 walk.Fail(child, errno);
-            else
-                WalkDirectory(sub.Get(), child, depth + 1, walk);
+                continue;
+            }
+            HandOver(sub.Get(), child, walk);
+            WalkDirectory(sub.Get(), child, depth + 1, walk);
+        } else if (st.st_gid == walk.gid) {
+            continue;
+        } else if (st.st_uid != walk.uid) {
+            walk.Fail(child, EPERM);
+        } else if (::fchownat(dirFd, name, static_cast<uid_t>(-1), walk.gid, AT_SYMLINK_NOFOLLOW) != 0) {
+            walk.Fail(child, errno);
         }
     }
     ::closedir(dir);
@@ -154,6 +184,33 @@ bool CGroupOwnership::IsUserGroup(const QString &group, long long *groupId)
     return member;
 }
 
+int CGroupOwnership::OpenWithoutLinks(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (!native.startsWith('/')) {
+        errno = EINVAL;
+        return -1;
+    }
+    QList<QByteArray> parts = native.split('/');
+    parts.removeAll(QByteArray());
+    if (parts.contains(".") || parts.contains("..")) {
+        errno = EINVAL;
+        return -1;
+    }
+    int at = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < parts.size() && at >= 0; ++i) {
+        // Folders on the way must be folders; the last part may be a file
+        // (never waited on when it is a pipe).
+        const int kind = i + 1 < parts.size() ? O_DIRECTORY : O_NONBLOCK;
+        const int next = ::openat(at, parts.at(i).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | kind);
+        const int openError = errno;
+        ::close(at);
+        errno = openError;
+        at = next;
+    }
+    return at;
+}
+
 bool CGroupOwnership::Apply(const QString &path, const QString &group, const QString &runDirectory,
                             const QString &simulationFile, QString *error)
 {
@@ -181,29 +238,34 @@ bool CGroupOwnership::Apply(const QString &path, const QString &group, const QSt
         return false;
     }
 
-    const QByteArray native = QFile::encodeName(target);
-    CFd top(::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (top.Get() < 0) {
-        SetError(error, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-        return false;
-    }
+    // The checked path is opened again without following any link on the
+    // way: a folder swapped for a link since the check is refused.
+    CFd top(OpenWithoutLinks(target));
     struct stat st;
-    if (::fstat(top.Get(), &st) != 0) {
+    if (top.Get() < 0 || ::fstat(top.Get(), &st) != 0) {
         SetError(error, QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
     SWalk walk;
     walk.gid = static_cast<gid_t>(groupId);
     walk.uid = ::getuid();
-    // Only the user's own files are handed over, and only once.
-    if (st.st_uid != walk.uid || st.st_gid == walk.gid)
+    // Only the user's own files are handed over.
+    if (st.st_uid != walk.uid)
         return true;
 
-    if (::fchown(top.Get(), static_cast<uid_t>(-1), walk.gid) != 0)
+    // A folder is opened to the group, setgid so that what is made in it
+    // later takes the group; a file is read and written by the group but
+    // becomes executable only if it was so for the user.
+    const mode_t mode = S_ISDIR(st.st_mode)
+        ? (S_IRWXU | S_IRWXG | S_ISGID)
+        : (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | ((st.st_mode & S_IXUSR) ? (S_IXUSR | S_IXGRP) : 0));
+    if (st.st_gid != walk.gid && ::fchown(top.Get(), static_cast<uid_t>(-1), walk.gid) != 0)
         walk.Fail(target, errno);
+    // Also when the path already has the group: entries made since are
+    // still reached.
     if (S_ISDIR(st.st_mode))
         WalkDirectory(top.Get(), target, 1, walk);
-    if (::fchmod(top.Get(), S_IRWXU | S_IRWXG) != 0)
+    if (::fchmod(top.Get(), mode) != 0)
         walk.Fail(target, errno);
 
     if (walk.failures > 0) {

@@ -1,5 +1,6 @@
 #include "core/item.h"
 
+#include "core/boundedread.h"
 #include "core/documenthost.h"
 #include "core/prompt.h"
 #include "core/selectableinterface.h"
@@ -43,10 +44,20 @@ bool ReadStringList(QDataStream &in, QStringList &list)
     list.clear();
     for (quint32 i = 0; i < count; ++i) {
         QString text;
-        in >> text;
-        if (in.status() != QDataStream::Ok)
+        if (!BoundedRead::String(in, text))
             return false;
         list.append(text);
+    }
+    return true;
+}
+
+// Adds delta to every id; false, with the list partly changed, when an id
+// would leave the 64-bit range.
+bool ShiftIds(QVector<qint64> &ids, qint64 delta)
+{
+    for (qint64 &id : ids) {
+        if (__builtin_add_overflow(id, delta, &id))
+            return false;
     }
     return true;
 }
@@ -91,8 +102,7 @@ void CItem::SaveBase(QDataStream &out) const
 bool CItem::LoadBase(QDataStream &in, double version)
 {
     QByteArray record;
-    in >> record;
-    if (in.status() != QDataStream::Ok)
+    if (!BoundedRead::Bytes(in, record))
         return false;
     qint64 simulationId = 0, itemId = 0, secondaryKey = 0, kind = 0, subKind = 0, selectableType = 0;
     in >> simulationId >> itemId >> secondaryKey >> kind >> subKind >> selectableType;
@@ -315,10 +325,14 @@ bool CItem::MatchesReference(const QByteArray &bytes, qint64 idOffset) const
     qint64 id = 0;
     qint64 kind = 0;
     QString name;
-    in >> id >> kind >> name;
-    if (in.status() != QDataStream::Ok)
+    in >> id >> kind;
+    if (!BoundedRead::String(in, name))
         return false;
-    return id + idOffset == m_itemId && kind == m_kind && name == GetFullName();
+    // A stored id that leaves the 64-bit range with the offset names no item.
+    qint64 shifted = 0;
+    if (__builtin_add_overflow(id, idOffset, &shifted))
+        return false;
+    return shifted == m_itemId && kind == m_kind && name == GetFullName();
 }
 
 bool CItem::IsContainer() const
@@ -685,22 +699,25 @@ void CItem::RemoveReferencesTo(qint64 itemId)
     RemoveDependedItem(itemId);
 }
 
-void CItem::OffsetItemIds(qint64 delta)
+bool CItem::OffsetItemIds(qint64 delta)
 {
     if (delta == 0)
-        return;
-    m_itemId += delta;
+        return true;
+    // Every id is shifted first and stored only when all of them fit.
+    qint64 itemId = 0;
     QVector<qint64> children = GetInt64List(kChildIdList, QVector<qint64>());
-    for (qint64 &id : children)
-        id += delta;
-    SetInt64List(kChildIdList, children, QVector<qint64>());
     QVector<qint64> dependents = GetDependedItemIds();
-    for (qint64 &id : dependents)
-        id += delta;
+    qint64 parentId = GetInt64(kParentId, 999999);
+    const bool shiftParent = parentId != 999999 && parentId != -1;
+    if (__builtin_add_overflow(m_itemId, delta, &itemId) || !ShiftIds(children, delta)
+        || !ShiftIds(dependents, delta) || (shiftParent && __builtin_add_overflow(parentId, delta, &parentId)))
+        return false;
+    m_itemId = itemId;
+    SetInt64List(kChildIdList, children, QVector<qint64>());
     SetInt64List(kDependedItemIdList, dependents, QVector<qint64>());
-    const qint64 parentId = GetInt64(kParentId, 999999);
-    if (parentId != 999999 && parentId != -1)
-        SetInt64(kParentId, parentId + delta, 999999);
+    if (shiftParent)
+        SetInt64(kParentId, parentId, 999999);
+    return true;
 }
 
 ISimulation *CItem::FindSimulation() const

@@ -141,8 +141,9 @@ public:
     virtual void OnDependedItemChanged(qint64 itemId, qint32 code);
     // Forgets every link to an item that is being deleted.
     virtual void RemoveReferencesTo(qint64 itemId);
-    // Shifts the item's own id and every id it holds by delta.
-    virtual void OffsetItemIds(qint64 delta);
+    // Shifts the item's own id and every id it holds by delta. False, with
+    // nothing changed, when an id would leave the 64-bit range.
+    virtual bool OffsetItemIds(qint64 delta);
 
 protected:
     // The owning simulation through the simulation manager, null when none.

@@ -5,9 +5,12 @@
 #include "core/geometry.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QPair>
 #include <QVector>
 #include <QtGlobal>
+
+class IDrawable;
 
 class ISelectable
 {
@@ -54,4 +57,15 @@ public:
     // May hold -1 entries.
     virtual void GetVariableIds(QVector<qint64> &ids) const = 0;
     virtual QVector<qint64> GetAnalyzeDataFilterList() const = 0;
+
+    // What the 3D views use besides. The selectable's drawables in drawing
+    // order, with those of its sub-item children when asked.
+    virtual QList<IDrawable *> GetDrawables(bool includeSubItems) const
+    {
+        Q_UNUSED(includeSubItems)
+        return QList<IDrawable *>();
+    }
+    // The hover highlight of the selectable under a view's cursor.
+    virtual bool IsHovered() const { return false; }
+    virtual void SetHovered(bool hovered) { Q_UNUSED(hovered) }
 };

@@ -10,6 +10,7 @@
 #include "core/undostack.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QIcon>
 #include <QJsonObject>
 #include <QList>
@@ -145,6 +146,11 @@ public:
     virtual bool CanDuplicateSelection(qint64 viewerId) = 0;
     virtual bool CanTransformSelection(qint64 viewerId) = 0;
     virtual QVector<qint64> GetModuleSelectableIds(qint64 viewerId) const;
+    // Whether the simulation's drawables show their selection and their
+    // hover highlight in its views (the views draw selection on top and
+    // thicker only then); the base always does.
+    virtual bool IsSelectionShown() const { return true; }
+    virtual bool IsHighlightShown() const { return true; }
 
     virtual qint64 GetTimeStepCount() const { return m_times.size(); }
     virtual void InsertTimeStep(double time, qint64 code, qint64 low, qint64 high);
@@ -187,7 +193,8 @@ public:
     QByteArray Save() const override;
     // Loads into the present items: matching ones in place, missing ones
     // through the factory, the rest removed. False, with nothing changed, for
-    // bytes that do not hold a whole simulation block or record.
+    // bytes that do not hold a whole simulation block or record, hold an id
+    // out of range, or hold an item that refuses its bytes.
     bool Load(const QByteArray &bytes, double version) override;
     virtual bool IsDataInSnapshot() const { return true; }
     // The simulation and the display state of every viewer showing it.
@@ -250,6 +257,18 @@ protected:
     void DeleteAllItems();
 
 private:
+    // What a load puts back when an item refuses its bytes.
+    struct SLoadRollback
+    {
+        QList<CItem *> items;
+        // Items of the list loaded in place, with their bytes before.
+        QHash<CItem *, QByteArray> itemBytes;
+        // Items replaced by one of another kind, out of the list.
+        QList<CItem *> takenOut;
+        bool hasRecord = false;
+        QByteArray record;
+    };
+    void RestoreAfterFailedLoad(const SLoadRollback &rollback);
     // A step over the given values (times or codes).
     static double StepOf(const QVector<double> &values, double value);
     bool HasAncestorIn(const CItem *item, const QVector<qint64> &ids) const;

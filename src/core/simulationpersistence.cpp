@@ -4,6 +4,7 @@
 
 #include "core/simulation.h"
 
+#include "core/boundedread.h"
 #include "core/debuglog.h"
 #include "core/documenthost.h"
 #include "core/item.h"
@@ -15,6 +16,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -43,7 +45,7 @@ qint64 BytesLeft(const QDataStream &in)
 bool ReadSimulationBlock(const QByteArray &bytes, qint64 offset, QByteArray &record, QVector<SItemEntry> &entries)
 {
     QDataStream in(bytes);
-    in >> record;
+    BoundedRead::Bytes(in, record);
     qint64 count = -1;
     in >> count;
     if (in.status() != QDataStream::Ok || count < 0 || count > BytesLeft(in) / kMinItemEntryBytes)
@@ -52,10 +54,14 @@ bool ReadSimulationBlock(const QByteArray &bytes, qint64 offset, QByteArray &rec
     entries.reserve(static_cast<int>(count));
     for (qint64 i = 0; i < count; ++i) {
         SItemEntry entry;
-        in >> entry.id >> entry.key >> entry.kind >> entry.subKind >> entry.bytes;
-        if (in.status() != QDataStream::Ok)
+        in >> entry.id >> entry.key >> entry.kind >> entry.subKind;
+        if (!BoundedRead::Bytes(in, entry.bytes))
             return false;
-        if (__builtin_add_overflow(entry.id, offset, &entry.id))
+        // Ids start at 1 (-1 stands for "any" or "next", and a later load
+        // could not remove an item below 1); the largest id would leave no id
+        // for the next new item.
+        if (__builtin_add_overflow(entry.id, offset, &entry.id) || entry.id < 1
+            || entry.id == std::numeric_limits<qint64>::max())
             return false;
         entries.append(entry);
     }
@@ -75,7 +81,7 @@ bool ReadSnapshot(const QByteArray &bytes, bool withData, SSnapshot &snapshot)
     QDataStream in(bytes);
     snapshot.hasData = withData;
     if (withData)
-        in >> snapshot.data;
+        BoundedRead::Bytes(in, snapshot.data);
     qint32 count = -1;
     in >> count;
     // Each viewer takes its id and at least a byte array's length.
@@ -85,8 +91,10 @@ bool ReadSnapshot(const QByteArray &bytes, bool withData, SSnapshot &snapshot)
     for (qint32 i = 0; i < count; ++i)
         in >> snapshot.viewers[i];
     snapshot.states.resize(count);
-    for (qint32 i = 0; i < count; ++i)
-        in >> snapshot.states[i];
+    for (qint32 i = 0; i < count; ++i) {
+        if (!BoundedRead::Bytes(in, snapshot.states[i]))
+            return false;
+    }
     return in.status() == QDataStream::Ok;
 }
 } // namespace
@@ -111,16 +119,26 @@ bool ISimulation::Load(const QByteArray &bytes, double version)
     const bool merge = m_mergeLoad;
     const int baseIndex = merge ? m_items.size() : 0;
 
-    // Everything is read first, so that bad bytes change nothing.
+    // The block is read whole first, so that bad bytes change nothing.
     QByteArray record;
     QVector<SItemEntry> entries;
     if (!ReadSimulationBlock(bytes, offset, record, entries)) {
         CDebugLog::Instance()->Log(QStringLiteral("Simulation data are cut off or corrupt"), 0);
         return false;
     }
-    if (!merge && !CDataPack::Load(record, version)) {
-        CDebugLog::Instance()->Log(QStringLiteral("Simulation record is corrupt"), 0);
-        return false;
+    // What an item refuses shows only once it is loaded: until every item has
+    // taken its bytes, the record, the list and the items loaded in place
+    // keep what they held, and RestoreAfterFailedLoad puts it back.
+    SLoadRollback rollback;
+    rollback.items = m_items;
+    const QSet<const CItem *> present(m_items.cbegin(), m_items.cend());
+    if (!merge) {
+        rollback.hasRecord = true;
+        rollback.record = CDataPack::Save();
+        if (!CDataPack::Load(record, version)) {
+            CDebugLog::Instance()->Log(QStringLiteral("Simulation record is corrupt"), 0);
+            return false;
+        }
     }
 
     QVector<ItemKey> presentKeys;
@@ -133,7 +151,10 @@ bool ISimulation::Load(const QByteArray &bytes, double version)
     for (int i = 0; i < entries.size(); ++i) {
         const SItemEntry &entry = entries.at(i);
         CItem *item = GetItem(entry.id, entry.key);
-        if (!item || item->GetKind() != entry.kind || item->GetSubKind() != entry.subKind) {
+        if (item && item->GetKind() == entry.kind && item->GetSubKind() == entry.subKind) {
+            if (present.contains(item) && !rollback.itemBytes.contains(item))
+                rollback.itemBytes.insert(item, item->Save());
+        } else {
             // An item of another kind under the same id and key is replaced,
             // not kept beside the new one: two items with one identity could
             // not be told apart again. It goes without touching the other
@@ -161,13 +182,21 @@ bool ISimulation::Load(const QByteArray &bytes, double version)
             // have replaced is not in the bytes and goes with the rest below.
             if (!item)
                 continue;
-            if (replaced) {
-                m_items.removeOne(replaced);
-                delete replaced;
-            }
+            // Out of the list at once, so that no later entry finds it; it is
+            // deleted once the load is through (and its address is not
+            // reused meanwhile).
+            if (replaced)
+                rollback.takenOut.append(TakeItemAt(m_items.indexOf(replaced)));
         }
-        if (item->Load(entry.bytes, version) && offset != 0)
-            item->OffsetItemIds(offset);
+        if (!item->Load(entry.bytes, version) || !item->OffsetItemIds(offset)) {
+            CDebugLog::Instance()->Log(
+                QStringLiteral("Simulation data are corrupt: item %1 (kind %2) refuses its bytes")
+                    .arg(entry.id)
+                    .arg(entry.kind),
+                0);
+            RestoreAfterFailedLoad(rollback);
+            return false;
+        }
         // The entry's identity is what the list is ordered and searched by.
         item->SetItemId(entry.id);
         item->SetSecondaryKey(entry.key);
@@ -177,6 +206,7 @@ bool ISimulation::Load(const QByteArray &bytes, double version)
         loadedOrder.insert(item, i);
     }
 
+    qDeleteAll(rollback.takenOut);
     for (const ItemKey &key : qAsConst(presentKeys)) {
         if (key.first > offset && !loadedKeys.contains(key))
             RemoveItem(key.first, key.second);
@@ -190,6 +220,23 @@ bool ISimulation::Load(const QByteArray &bytes, double version)
         return loadedOrder.value(a, -1) < loadedOrder.value(b, -1);
     });
     return true;
+}
+
+void ISimulation::RestoreAfterFailedLoad(const SLoadRollback &rollback)
+{
+    for (auto it = rollback.itemBytes.cbegin(); it != rollback.itemBytes.cend(); ++it) {
+        it.key()->Load(it.value(), -1.0);
+        it.key()->CheckGrid();
+    }
+    // Items the load made go; those it replaced come back in their places.
+    const QSet<CItem *> kept(rollback.items.cbegin(), rollback.items.cend());
+    for (CItem *item : m_items + rollback.takenOut) {
+        if (!kept.contains(item))
+            delete item;
+    }
+    m_items = rollback.items;
+    if (rollback.hasRecord)
+        CDataPack::Load(rollback.record, -1.0);
 }
 
 QByteArray ISimulation::CreateSnapshot()

@@ -25,7 +25,6 @@ CAnnotationColormap *CColormapAnnotations::FindOrCreate(qint64 viewerId)
     std::unique_ptr<CAnnotationColormap> &slot = m_annotations[viewerId];
     if (!slot) {
         slot = std::make_unique<CAnnotationColormap>();
-        slot->SetVisible(false);
         slot->SetPosition(QPoint(200, 50));
     }
     return slot.get();

@@ -259,11 +259,9 @@ SelectableList CSelectableManager::CollectSelectables(qint64 viewerId, qint64 si
     const qint64 resolved = ResolveMask(simulationId, mask);
     SelectableList result;
     for (IDrawable *d : CDrawableManager::Instance()->GetDrawables(viewerId, simulationId)) {
-        if (!d->IsShown())
+        if (!d->IsVisible())
             continue;
-        SelectableList found;
-        d->CollectSelectables(found, resolved, true);
-        for (ISelectable *s : found) {
+        for (ISelectable *s : d->GetSelectables(resolved, true)) {
             if (!result.contains(s))
                 result.append(s);
         }

@@ -227,7 +227,7 @@ QStringList CSimulationManager::GetProcessOutput(qint64 simulationId) const
 {
     QMutexLocker lock(&m_outputMutex);
     const int at = IndexOfSimulation(simulationId);
-    return at < 0 ? QStringList() : m_simulations.at(at).lines;
+    return at < 0 ? QStringList() : m_simulations.at(at).lines.Lines();
 }
 
 void CSimulationManager::AppendProcessOutput(qint64 simulationId, const QString &line)
@@ -236,7 +236,7 @@ void CSimulationManager::AppendProcessOutput(qint64 simulationId, const QString 
         QMutexLocker lock(&m_outputMutex);
         const int at = IndexOfSimulation(simulationId);
         if (at >= 0)
-            m_simulations[at].lines.append(line);
+            m_simulations[at].lines.Append(line);
     }
     emit SignalSimulationProcessDataChanged(simulationId);
 }
@@ -247,24 +247,9 @@ void CSimulationManager::ClearProcessOutput(qint64 simulationId)
         QMutexLocker lock(&m_outputMutex);
         const int at = IndexOfSimulation(simulationId);
         if (at >= 0)
-            m_simulations[at].lines.clear();
+            m_simulations[at].lines.Clear();
     }
     emit SignalSimulationProcessDataChanged(simulationId);
-}
-
-void CSimulationManager::AppendChunkLines(QStringList &lines, const QByteArray &chunk)
-{
-    int pos = 0;
-    const int size = chunk.size();
-    while (pos < size) {
-        const int newline = chunk.indexOf('\n', pos);
-        const int end = newline < 0 ? size : newline;
-        int length = end - pos;
-        if (length > 0 && chunk.at(end - 1) == '\r')
-            --length;
-        lines.append(QString::fromLocal8Bit(chunk.constData() + pos, length));
-        pos = newline < 0 ? size : newline + 1;
-    }
 }
 
 void CSimulationManager::TakeProcessOutput(bool standardError)
@@ -277,7 +262,7 @@ void CSimulationManager::TakeProcessOutput(bool standardError)
         QMutexLocker lock(&m_outputMutex);
         CProcess *process = m_simulations.at(at).process;
         const QByteArray chunk = standardError ? process->TakeStandardError() : process->TakeStandardOutput();
-        AppendChunkLines(m_simulations[at].lines, chunk);
+        m_simulations[at].lines.AppendChunk(chunk);
     }
     if (standardError)
         emit SignalSimulationProcessReadyReadStandardError(id);

@@ -4,6 +4,7 @@
 // copies and item panel. Everything is addressed by id.
 
 #include "core/geometry.h"
+#include "core/services/processoutput.h"
 #include "frame/copytransforms.h"
 #include "frame/itempanel.h"
 
@@ -39,13 +40,11 @@ public:
     qint64 FindSimulationByReference(const QByteArray &bytes) const;
     QList<qint64> GetSimulationIds() const;
 
-    // Output lines of the solver process.
+    // Output lines of the solver process, bounded: past the limit the oldest
+    // go and the first line says how many (CProcessOutputLines).
     QStringList GetProcessOutput(qint64 simulationId) const;
     void AppendProcessOutput(qint64 simulationId, const QString &line);
     void ClearProcessOutput(qint64 simulationId);
-    // Splits one chunk of output into lines: "\n" or "\r\n" end a line, a
-    // "\r" ending the chunk is dropped and the unterminated rest is a line.
-    static void AppendChunkLines(QStringList &lines, const QByteArray &chunk);
 
     // Viewers.
     void AddSimulationToViewer(qint64 simulationId, qint64 viewerId, qint64 sourceViewerId);
@@ -113,7 +112,7 @@ private:
         qint64 id = -1;
         ISimulation *simulation = nullptr;
         CProcess *process = nullptr;
-        QStringList lines;
+        CProcessOutputLines lines;
         qint64 viewerCount = 0;
     };
 

@@ -131,6 +131,25 @@ public:
     }
 };
 
+// The sheet's bytes with the last property's own bytes replaced by a whole
+// block that is not a record (a string count far beyond the bytes).
+QByteArray WithLastPropertyCorrupt(const QByteArray &sheetBytes)
+{
+    QDataStream in(sheetBytes);
+    QByteArray record;
+    qint64 count = 0;
+    in >> record >> count;
+    QByteArray patched;
+    QDataStream out(&patched, QIODevice::WriteOnly);
+    out << record << count;
+    for (qint64 i = 0; i < count; ++i) {
+        QByteArray property;
+        in >> property;
+        out << (i + 1 == count ? QByteArray::fromHex("7fffffff00000000") : property);
+    }
+    return patched;
+}
+
 CDataPropertyPack BuiltSheet(const QStringList &names)
 {
     CDataPropertyPack sheet;
@@ -165,6 +184,7 @@ private slots:
     void dataSourceRoundTripByReference();
     void dataSourceWithoutFilterFails();
     void badDataSourceBytesChangeNothing();
+    void dataSourceWithCorruptPropertyChangesNothing();
     void dataSourceForwardsToOwner();
 
 private:
@@ -317,6 +337,8 @@ void TestDataProperty::badSheetBytesChangeNothing_data()
     QTest::newRow("cut inside the last property") << -5 << QByteArray();
     QTest::newRow("property count beyond the data") << 0 << QByteArray::fromHex("00000000ffffffff");
     QTest::newRow("negative property count") << 0 << QByteArray::fromHex("ffffffffffffffff");
+    // A property is not dropped quietly: the sheet would keep its built value.
+    QTest::newRow("a property's own bytes corrupt") << 0 << QByteArray("corrupt property");
 }
 
 void TestDataProperty::badSheetBytesChangeNothing()
@@ -327,7 +349,9 @@ void TestDataProperty::badSheetBytesChangeNothing()
     saved.GetProperty("A").SetString("Value", "saved", "");
     QByteArray bytes = saved.Save();
     const int recordBlock = 4 + saved.CDataPack::Save().size();
-    if (!countPatch.isEmpty())
+    if (countPatch == "corrupt property")
+        bytes = WithLastPropertyCorrupt(bytes);
+    else if (!countPatch.isEmpty())
         bytes.replace(recordBlock, countPatch.size(), countPatch);
     else if (cut > 0)
         bytes.truncate(cut);
@@ -442,6 +466,31 @@ void TestDataProperty::badDataSourceBytesChangeNothing()
         QCOMPARE(target.GetDataFilterId(), Q_INT64_C(6));
         QCOMPARE(target.Save(), before);
     }
+}
+
+void TestDataProperty::dataSourceWithCorruptPropertyChangesNothing()
+{
+    CFakeFilter filter(9, Reference(100, 200), 0);
+    m_filters.filters = {&filter};
+    CDataSource source(4, 9);
+    source.GetProperty("Name").SetString("Value", "stored", "");
+    source.SetIdList({1, 2}, 0);
+    QDataStream in(source.Save());
+    QByteArray sheet, owner, filterReference;
+    in >> sheet >> owner >> filterReference;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << WithLastPropertyCorrupt(sheet) << owner << filterReference;
+    QByteArray rest = source.Save();
+    rest.remove(0, int(4 + sheet.size() + 4 + owner.size() + 4 + filterReference.size()));
+    bytes.append(rest);
+
+    CDataSource target(5, 6);
+    target.SetIdList({8}, 0);
+    const QByteArray before = target.Save();
+    QVERIFY(!target.Load(bytes, 1.0));
+    QCOMPARE(target.GetDataFilterId(), Q_INT64_C(6));
+    QCOMPARE(target.Save(), before);
 }
 
 void TestDataProperty::dataSourceForwardsToOwner()

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using IdList = QVector<qint64>;
 Q_DECLARE_METATYPE(IdList)
 
@@ -126,15 +128,29 @@ void TestItem::offsetItemIds_data()
     QTest::addColumn<qint64>("expectedParent");
     QTest::addColumn<IdList>("expectedChildren");
     QTest::addColumn<IdList>("expectedDependents");
+    QTest::addColumn<bool>("shifted");
 
+    const qint64 top = std::numeric_limits<qint64>::max();
+    const qint64 bottom = std::numeric_limits<qint64>::min();
     QTest::newRow("delta 10") << qint64(10) << qint64(1) << IdList{4, 5} << IdList{7} << qint64(13) << qint64(11)
-                              << IdList{14, 15} << IdList{17};
-    QTest::newRow("delta 0 changes nothing")
-        << qint64(0) << qint64(1) << IdList{4, 5} << IdList{7} << qint64(3) << qint64(1) << IdList{4, 5} << IdList{7};
-    QTest::newRow("top level stays -1")
-        << qint64(10) << qint64(-1) << IdList{4} << IdList() << qint64(13) << qint64(-1) << IdList{14} << IdList();
-    QTest::newRow("negative delta")
-        << qint64(-2) << qint64(1) << IdList{4, 5} << IdList{6} << qint64(1) << qint64(-1) << IdList{2, 3} << IdList{4};
+                              << IdList{14, 15} << IdList{17} << true;
+    QTest::newRow("delta 0 changes nothing") << qint64(0) << qint64(1) << IdList{4, 5} << IdList{7} << qint64(3)
+                                             << qint64(1) << IdList{4, 5} << IdList{7} << true;
+    QTest::newRow("top level stays -1") << qint64(10) << qint64(-1) << IdList{4} << IdList() << qint64(13)
+                                        << qint64(-1) << IdList{14} << IdList() << true;
+    QTest::newRow("negative delta") << qint64(-2) << qint64(1) << IdList{4, 5} << IdList{6} << qint64(1)
+                                    << qint64(-1) << IdList{2, 3} << IdList{4} << true;
+    // Ids from loaded bytes may sit at the ends of the range: nothing shifts.
+    QTest::newRow("a child id overflows") << qint64(10) << qint64(1) << IdList{4, top - 5} << IdList{7} << qint64(3)
+                                          << qint64(1) << IdList{4, top - 5} << IdList{7} << false;
+    QTest::newRow("a dependent underflows") << qint64(-10) << qint64(1) << IdList{4} << IdList{bottom + 3}
+                                            << qint64(3) << qint64(1) << IdList{4} << IdList{bottom + 3} << false;
+    QTest::newRow("the parent overflows") << qint64(10) << top << IdList{4} << IdList() << qint64(3) << top
+                                          << IdList{4} << IdList() << false;
+    QTest::newRow("the item id overflows") << top << qint64(1) << IdList() << IdList() << qint64(3) << qint64(1)
+                                           << IdList() << IdList() << false;
+    QTest::newRow("up to the largest id") << top - 5 << qint64(-1) << IdList{5} << IdList{2} << top - 2 << qint64(-1)
+                                          << IdList{top} << IdList{top - 3} << true;
 }
 
 void TestItem::offsetItemIds()
@@ -149,7 +165,7 @@ void TestItem::offsetItemIds()
     item.SetParent(parent, true);
     item.SetInt64List("#ChildIdList", children, IdList());
     item.SetInt64List("#DependedItemIdList", dependents, IdList());
-    item.OffsetItemIds(delta);
+    QTEST(item.OffsetItemIds(delta), "shifted");
 
     QTEST(item.GetItemId(), "expectedId");
     QTEST(item.GetParentId(), "expectedParent");
@@ -174,6 +190,9 @@ void TestItem::referenceMatching_data()
     QTest::newRow("other kind") << qint64(0) << qint64(0) << "" << qint64(6) << 0 << false;
     QTest::newRow("cut in the name") << qint64(0) << qint64(0) << "" << qint64(-2) << 4 << false;
     QTest::newRow("cut in the id") << qint64(0) << qint64(0) << "" << qint64(-2) << 20 << false;
+    const qint64 top = std::numeric_limits<qint64>::max();
+    QTest::newRow("stored id overflows with the offset") << qint64(0) << top << "" << qint64(-2) << 0 << false;
+    QTest::newRow("shifted up to the largest id") << top - 5 << top - 5 << "" << qint64(-2) << 0 << true;
 }
 
 void TestItem::referenceMatching()

@@ -14,6 +14,15 @@ const QString Org = QStringLiteral("QUELTA");
 const QString App = QStringLiteral("VORNA");
 
 using Getter = std::function<QVariant(const CPreferences &)>;
+
+// Text as the record's bytes hold it (UTF-16, big-endian).
+QByteArray Utf16(const QString &text)
+{
+    QByteArray bytes;
+    for (const QChar c : text)
+        bytes.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+    return bytes;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Getter)
@@ -254,6 +263,85 @@ private slots:
         QCOMPARE(record->GetInt64("Remote.3.Port", -1), -1); // 0 is the default: not stored
     }
 
+    void newServerTakesLargestIdPlusOne_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("none") << QStringList() << qint64(1);
+        QTest::newRow("2 made before 1") << QStringList{"2", "1"} << qint64(3);
+        QTest::newRow("5, 9, 7") << QStringList{"5", "9", "7"} << qint64(10);
+        QTest::newRow("+4 counts as 4") << QStringList{"+4", "2"} << qint64(5);
+        QTest::newRow("negative ids only") << QStringList{"-3"} << qint64(1);
+        QTest::newRow("names that are no ids") << QStringList{"abc", "3x"} << qint64(1);
+        QTest::newRow("no id left") << QStringList{"9223372036854775807"} << qint64(-1);
+    }
+
+    // Servers keep their ids: a new one never takes a stored server's id.
+    void newServerTakesLargestIdPlusOne()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(qint64, expected);
+        auto record = NewRecord();
+        for (const QString &name : stored)
+            record->SetString(QString("Remote.%1.Name").arg(name), "server " + name, "");
+        const QStringList groupsBefore = record->GetSubPackNames("Remote");
+
+        QCOMPARE(record->AddRemoteServer("new", "h", 22, "u", 0, "", ""), expected);
+        for (const QString &name : stored)
+            QCOMPARE(record->GetString(QString("Remote.%1.Name").arg(name), ""), "server " + name);
+        if (expected == -1) {
+            QCOMPARE(record->GetSubPackNames("Remote"), groupsBefore);
+        } else {
+            QCOMPARE(record->GetSubPackNames("Remote"), groupsBefore + QStringList{QString::number(expected)});
+            QCOMPARE(record->GetString(QString("Remote.%1.Name").arg(expected), ""), "new");
+        }
+    }
+
+    void passwordUnderLookAlikeGroup_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("withServer");
+        for (const char *group : {"01", "+1", " 1", "1 ", "one"}) {
+            QTest::newRow(qPrintable(QString("\"%1\" beside server 1").arg(group))) << group << true;
+            QTest::newRow(qPrintable(QString("\"%1\" alone").arg(group))) << group << false;
+        }
+        QTest::newRow("a second group named 1") << "second 1" << true;
+    }
+
+    // Groups whose names parse to a server's id, or repeat its name, are not
+    // that server's: their passwords leave the record all the same, and do
+    // not become the server's password.
+    void passwordUnderLookAlikeGroup()
+    {
+        QFETCH(QString, group);
+        QFETCH(bool, withServer);
+        const QString right = QStringLiteral("right-Pa55");
+        const QString wrong = QStringLiteral("wrong-Pa55");
+        CDataPack stored;
+        if (withServer) {
+            stored.SetString("Remote.1.Name", "one", "");
+            stored.SetString("Remote.1.Password", right, "");
+        }
+        // A second group named "1" is laid as "Z" and renamed in the bytes.
+        const bool repeat = group == QLatin1String("second 1");
+        stored.SetString(QString("Remote.%1.Password").arg(repeat ? "Z" : group), wrong, "");
+        QByteArray bytes = stored.Save();
+        if (repeat) {
+            QVERIFY(bytes.count(QByteArray::fromHex("00000002005a")) == 1);
+            bytes.replace(QByteArray::fromHex("00000002005a"), QByteArray::fromHex("000000020031"));
+        }
+        QSettings(Org, App).setValue("data", bytes);
+
+        auto record = NewRecord();
+        record->Load(Org, App);
+        QVERIFY(!record->Save().contains(Utf16(wrong)));
+        QVERIFY(!record->Save().contains(Utf16(right)));
+        QCOMPARE(record->GetRemotePassword(1), withServer ? right : QString());
+        QCOMPARE(m_secrets->Read("Remote.1.Password", nullptr), withServer);
+        QVERIFY(record->Save(Org, App));
+        QVERIFY(!QSettings(Org, App).value("data").toByteArray().contains(Utf16(wrong)));
+    }
+
     void remoteServerFields()
     {
         auto record = NewRecord();
@@ -291,7 +379,8 @@ private slots:
         QVERIFY(bytes.contains("data"));
         QVERIFY(!bytes.contains(secret.toUtf8()));
         QVERIFY(!bytes.contains(other.toUtf8()));
-        QVERIFY(!record->Save().contains(other.toUtf8()));
+        QVERIFY(!record->Save().contains(Utf16(other)));
+        QVERIFY(!QSettings(Org, App).value("data").toByteArray().contains(Utf16(other)));
 
         // A new session without the session passwords reads them from the secret store.
         auto loaded = NewRecord();

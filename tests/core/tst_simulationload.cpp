@@ -1,9 +1,12 @@
 // Saving a simulation into bytes and loading bytes back into live items.
 
 #include "undodoubles.h"
+#include "warningscope.h"
 
 #include <QDataStream>
 #include <QtTest>
+
+#include <functional>
 
 namespace
 {
@@ -22,24 +25,26 @@ QString Layout(const ISimulation &simulation)
     return parts.join(QLatin1Char(' '));
 }
 
-// Collects the log's warnings while it lives.
-class CWarningScope
+// The simulation bytes with each item entry passed through edit (id, kind and
+// the item's own bytes), laid out again.
+QByteArray EditEntries(const QByteArray &bytes, const std::function<void(qint64, qint64 &, QByteArray &)> &edit)
 {
-public:
-    CWarningScope()
-    {
-        s_warnings.clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            s_warnings.append(text);
-        });
+    QDataStream in(bytes);
+    QByteArray record;
+    qint64 count = 0;
+    in >> record >> count;
+    QByteArray edited;
+    QDataStream out(&edited, QIODevice::WriteOnly);
+    out << record << count;
+    for (qint64 i = 0; i < count; ++i) {
+        qint64 id = 0, key = 0, kind = 0, subKind = 0;
+        QByteArray itemBytes;
+        in >> id >> key >> kind >> subKind >> itemBytes;
+        edit(id, kind, itemBytes);
+        out << id << key << kind << subKind << itemBytes;
     }
-    ~CWarningScope() { qInstallMessageHandler(m_previous); }
-    static QStringList s_warnings;
-
-private:
-    QtMessageHandler m_previous = nullptr;
-};
-QStringList CWarningScope::s_warnings;
+    return edited;
+}
 } // namespace
 
 class TestSimulationLoad : public QObject
@@ -54,6 +59,8 @@ private slots:
     void badBytesChangeNothing_data();
     void badBytesChangeNothing();
     void everyCutOffIsRefused();
+    void refusedItemChangesNothing_data();
+    void refusedItemChangesNothing();
     void mergeLoadWithOffset();
 };
 
@@ -139,21 +146,11 @@ void TestSimulationLoad::loadMatches()
         source.Add(1, QStringLiteral("three-two"), 3, 2);
     }
     if (scenario == Load_UnknownKind) {
-        // An entry of kind 9 at id 2, laid by hand.
-        QByteArray bytes = source.Save();
-        QDataStream in(bytes);
-        QByteArray record;
-        qint64 count = 0;
-        in >> record >> count;
-        QByteArray patched;
-        QDataStream out(&patched, QIODevice::WriteOnly);
-        out << record << count;
-        for (qint64 i = 0; i < count; ++i) {
-            qint64 id = 0, key = 0, kind = 0, subKind = 0;
-            QByteArray itemBytes;
-            in >> id >> key >> kind >> subKind >> itemBytes;
-            out << id << key << (id == 2 ? qint64(9) : kind) << subKind << itemBytes;
-        }
+        // An entry of kind 9 at id 2.
+        const QByteArray patched = EditEntries(source.Save(), [](qint64 id, qint64 &kind, QByteArray &) {
+            if (id == 2)
+                kind = 9;
+        });
         CUndoTestSimulation target;
         target.SetSimulationId(6);
         target.Add(1, QStringLiteral("stale"));
@@ -255,6 +252,10 @@ void TestSimulationLoad::badBytesChangeNothing_data()
     QTest::newRow("count beyond the bytes") << block(Q_INT64_C(0x7fffffffffffffff), {1}) << qint64(0);
     QTest::newRow("one entry fewer than counted") << block(3, {1, 2}) << qint64(0);
     QTest::newRow("id overflows with the offset") << block(1, {Q_INT64_C(0x7ffffffffffffff0)}) << qint64(100);
+    QTest::newRow("largest id leaves no next id") << block(1, {Q_INT64_C(0x7ffffffffffffff0)}) << qint64(15);
+    QTest::newRow("id 0") << block(2, {1, 0}) << qint64(0);
+    QTest::newRow("id -1") << block(1, {-1}) << qint64(0);
+    QTest::newRow("id below 1 with the offset") << block(1, {-5}) << qint64(3);
     QTest::newRow("record not a record") << QByteArray::fromHex("00000003ffffff0000000000000000") << qint64(0);
 }
 
@@ -274,8 +275,8 @@ void TestSimulationLoad::badBytesChangeNothing()
     CWarningScope warnings;
     QVERIFY(!simulation.Load(bytes, -1.0));
     QCOMPARE(simulation.Save(), before);
-    QCOMPARE(warnings.s_warnings.size(), 1);
-    QVERIFY(warnings.s_warnings.first().contains(QStringLiteral("corrupt")));
+    QCOMPARE(CWarningScope::Warnings().size(), 1);
+    QVERIFY(CWarningScope::Warnings().first().contains(QStringLiteral("corrupt")));
 }
 
 void TestSimulationLoad::everyCutOffIsRefused()
@@ -295,6 +296,100 @@ void TestSimulationLoad::everyCutOffIsRefused()
         QVERIFY2(!target.Load(bytes.left(length), -1.0), qPrintable(QString::number(length)));
         QCOMPARE(target.Save(), before);
     }
+}
+
+enum RefusalCase_e
+{
+    Refuse_InPlace,
+    Refuse_NewItem,
+    Refuse_ReplacingOtherKind,
+    Refuse_CutItemBytes,
+    Refuse_AfterARemoval,
+    Refuse_ChildIdOverflowsInMerge
+};
+
+void TestSimulationLoad::refusedItemChangesNothing_data()
+{
+    QTest::addColumn<int>("scenario");
+
+    QTest::newRow("item loaded in place refuses its bytes") << int(Refuse_InPlace);
+    QTest::newRow("new item refuses its bytes") << int(Refuse_NewItem);
+    QTest::newRow("item replacing one of another kind refuses") << int(Refuse_ReplacingOtherKind);
+    QTest::newRow("item bytes cut off inside a whole block") << int(Refuse_CutItemBytes);
+    QTest::newRow("refusal in bytes that no longer hold an item") << int(Refuse_AfterARemoval);
+    QTest::newRow("child id overflows with the merge offset") << int(Refuse_ChildIdOverflowsInMerge);
+}
+
+void TestSimulationLoad::refusedItemChangesNothing()
+{
+    QFETCH(int, scenario);
+
+    CUndoTestHost host;
+    CUndoTestSimulation simulation;
+    simulation.SetSimulationId(2);
+    simulation.SetString(QStringLiteral("Name"), QStringLiteral("kept"), QString());
+    simulation.Add(1, QStringLiteral("a"));
+    simulation.Add(1, QStringLiteral("b"));
+    simulation.Add(2, QStringLiteral("c"));
+    const QList<CItem *> itemsBefore = simulation.GetItemsOfKind(-1);
+    const QByteArray before = simulation.Save();
+
+    // The bytes to load: the simulation as it is, changed as each case needs,
+    // with a first item that loads well before the refusal.
+    CUndoTestSimulation source;
+    QVERIFY(source.Load(before, -1.0));
+    source.SetString(QStringLiteral("Name"), QStringLiteral("changed"), QString());
+    source.GetItem(1, 0)->SetString(QStringLiteral("Value"), QStringLiteral("changed"), QString());
+    const QString refuse = QStringLiteral("RefuseLoad");
+    switch (scenario) {
+    case Refuse_InPlace:
+        source.GetItem(2, 0)->SetBool(refuse, true, false);
+        break;
+    case Refuse_NewItem:
+        source.GetItem(source.Add(1, QStringLiteral("new")), 0)->SetBool(refuse, true, false);
+        break;
+    case Refuse_ReplacingOtherKind:
+        source.RemoveItem(3, 0);
+        QCOMPARE(source.Add(1, QStringLiteral("other kind"), 3), qint64(3));
+        source.GetItem(3, 0)->SetBool(refuse, true, false);
+        break;
+    case Refuse_AfterARemoval:
+        source.RemoveItem(2, 0);
+        source.GetItem(3, 0)->SetBool(refuse, true, false);
+        break;
+    case Refuse_ChildIdOverflowsInMerge:
+        source.GetItem(2, 0)->SetInt64List(QStringLiteral("#ChildIdList"), {Q_INT64_C(0x7ffffffffffffffe)}, {});
+        simulation.SetMergeLoad(true);
+        simulation.SetItemIdOffset(simulation.GetNextItemId() - 1);
+        break;
+    default:
+        break;
+    }
+    QByteArray bytes = source.Save();
+    if (scenario == Refuse_CutItemBytes) {
+        // Item 2's own bytes lose their end; the block around them stays whole.
+        bytes = EditEntries(bytes, [](qint64 id, qint64 &, QByteArray &itemBytes) {
+            if (id == 2)
+                itemBytes.chop(3);
+        });
+    }
+
+    CWarningScope warnings;
+    QVERIFY(!simulation.Load(bytes, -1.0));
+    QCOMPARE(simulation.Save(), before);
+    QVERIFY(simulation.GetItemsOfKind(-1) == itemsBefore);
+    QCOMPARE(CWarningScope::Warnings().size(), 1);
+    const QString warning = CWarningScope::Warnings().first();
+    QVERIFY2(warning.contains(QStringLiteral("corrupt")), qPrintable(warning));
+
+    // What was put back takes a good load as before.
+    simulation.SetMergeLoad(false);
+    simulation.SetItemIdOffset(0);
+    source.RemoveItemsOfKind(-1);
+    source.Add(2, QStringLiteral("only"));
+    QVERIFY(simulation.Load(source.Save(), -1.0));
+    QCOMPARE(Layout(simulation), QStringLiteral("1/0/2"));
+    QCOMPARE(ValueOf(simulation, 1, 0), QStringLiteral("only"));
 }
 
 void TestSimulationLoad::mergeLoadWithOffset()

@@ -20,6 +20,12 @@
 class CUndoTestItem : public CItem
 {
 public:
+    // Stands for a kind whose own part of the bytes is bad: the base part
+    // loads, then the load fails when the loaded record carries "RefuseLoad".
+    bool Load(const QByteArray &bytes, double version) override
+    {
+        return CItem::Load(bytes, version) && !GetBool(QStringLiteral("RefuseLoad"), false);
+    }
     QByteArray SaveExtraData() const override { return GetString(QStringLiteral("Link.Data"), QString()).toUtf8(); }
     bool LoadExtraData(const CItem *source) override
     {

@@ -47,13 +47,15 @@ public:
         CDrawableManager::Instance()->AddDrawable(viewerId, simulationId, this);
     }
     ~CListDrawable() override { CDrawableManager::Instance()->RemoveDrawable(this); }
-    bool IsShown() const override { return m_shown; }
-    void CollectSelectables(QList<ISelectable *> &out, qint64 mask, bool) const override
+    bool IsVisible() const override { return m_shown; }
+    QList<ISelectable *> GetSelectables(qint64 mask, bool) const override
     {
+        QList<ISelectable *> found;
         for (ISelectable *s : m_list) {
             if (mask == -1 || CSelectableManager::PassesMask(s->GetMask(), mask))
-                out.append(s);
+                found.append(s);
         }
+        return found;
     }
 
 private:

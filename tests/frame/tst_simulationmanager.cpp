@@ -42,6 +42,7 @@ private slots:
     void outputChunksBecomeLines();
     void outputFromLocalProgram();
     void appendAndClearOutput();
+    void outputIsBounded();
     void unknownIdsAreNeutral();
     void sharedSimulationSurvivesOneClose();
     void finalCloseEndsRunningProcess();
@@ -167,6 +168,28 @@ void TestSimulationManager::appendAndClearOutput()
     Manager()->ClearProcessOutput(77);
     QVERIFY(Manager()->GetProcessOutput(id).isEmpty());
     QCOMPARE(data.size(), 4);
+}
+
+// A chatty solver: the newest lines stay, the first line says how many went.
+void TestSimulationManager::outputIsBounded()
+{
+    const qint64 id = Manager()->AddSimulation(new CFakeSimulation("chatty"), 1);
+    CProcess *process = Manager()->GetProcess(id);
+    const int total = CProcessOutputLines::kDefaultMaxLines + CProcessOutputLines::kDefaultMaxLines / 2;
+    QByteArray chunk;
+    for (int i = 0; i < total; ++i)
+        chunk.append(QByteArray::number(i)).append('\n');
+    process->ReceiveStandardOutput(chunk);
+
+    const QStringList lines = Manager()->GetProcessOutput(id);
+    const int kept = CProcessOutputLines::kDefaultMaxLines / 2;
+    QCOMPARE(lines.size(), kept + 1);
+    QCOMPARE(lines.first(), CProcessOutputLines::DroppedMarker(total - kept));
+    QCOMPARE(lines.at(1), QString::number(total - kept));
+    QCOMPARE(lines.last(), QString::number(total - 1));
+    Manager()->ClearProcessOutput(id);
+    Manager()->AppendProcessOutput(id, QStringLiteral("after"));
+    QCOMPARE(Manager()->GetProcessOutput(id), QStringList{"after"});
 }
 
 void TestSimulationManager::unknownIdsAreNeutral()

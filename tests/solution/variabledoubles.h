@@ -19,7 +19,27 @@ struct SFakeDrawable
     int invalidations = 0;
 };
 
-// Simulations 1 and 2 are open unless the test opens others.
+// A simulation whose data reference is a given text; an empty one writes
+// nothing and matches nothing, as the base simulation does.
+class CReferencedSimulation : public CTestSimulation
+{
+public:
+    explicit CReferencedSimulation(const QByteArray &reference) : m_reference(reference) {}
+    QByteArray WriteDataReference() const override
+    {
+        return m_reference.isEmpty() ? CTestSimulation::WriteDataReference() : m_reference;
+    }
+    bool MatchesDataReference(const QByteArray &bytes) const override
+    {
+        return m_reference.isEmpty() ? CTestSimulation::MatchesDataReference(bytes) : bytes == m_reference;
+    }
+
+private:
+    QByteArray m_reference;
+};
+
+// Simulations 1 and 2 are open unless the test opens others; simulation n
+// writes the data reference "run n".
 class CVariableHost : public CFakeHost
 {
 public:
@@ -30,9 +50,10 @@ public:
     }
 
     // Makes the simulation id known to the lookups.
-    void Open(qint64 simulationId)
+    void Open(qint64 simulationId) { Open(simulationId, "run " + QByteArray::number(simulationId)); }
+    void Open(qint64 simulationId, const QByteArray &reference)
     {
-        m_open.push_back(std::make_unique<CTestSimulation>());
+        m_open.push_back(std::make_unique<CReferencedSimulation>(reference));
         m_simulations.insert(simulationId, m_open.back().get());
     }
 
@@ -69,7 +90,7 @@ public:
     void InvalidateDrawable(qint64 drawableId) override { ++m_drawables[int(drawableId - 100)].invalidations; }
 
 private:
-    std::vector<std::unique_ptr<CTestSimulation>> m_open;
+    std::vector<std::unique_ptr<CReferencedSimulation>> m_open;
     QVector<SFakeDrawable> m_drawables;
 };
 

@@ -4,9 +4,11 @@
 #include "core/services/secretstore.h"
 
 #include <QRadialGradient>
+#include <QSet>
 #include <QSettings>
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -227,8 +229,16 @@ QString CPreferences::SecretKey(qint64 id)
 qint64 CPreferences::AddRemoteServer(const QString &name, const QString &host, qint64 port, const QString &user,
                                      qint64 authenticationType, const QString &password, const QString &keyFile)
 {
-    const QVector<qint64> ids = GetSubPackIds(QStringLiteral("Remote"));
-    const qint64 id = ids.isEmpty() ? 1 : ids.last() + 1;
+    // One more than the largest id, not the last: ids are listed in the order
+    // their groups were made, and that of a removed server can come back.
+    qint64 largest = 0;
+    for (qint64 stored : GetSubPackIds(QStringLiteral("Remote")))
+        largest = qMax(largest, stored);
+    if (largest == std::numeric_limits<qint64>::max()) {
+        CDebugLog::Instance()->Log(QStringLiteral("No remote server id is left to give a new server"), 0);
+        return -1;
+    }
+    const qint64 id = largest + 1;
     const QString group = QStringLiteral("Remote.%1.").arg(id);
     SetString(group + QStringLiteral("Name"), name, QString());
     SetString(group + QStringLiteral("Host"), host, QString());
@@ -289,13 +299,22 @@ void CPreferences::SetSecretStore(std::shared_ptr<ISecretStore> store)
 
 void CPreferences::TakePasswordsOutOfRecord()
 {
-    for (qint64 id : GetSubPackIds(QStringLiteral("Remote"))) {
-        const QString key = QStringLiteral("Remote.%1.Password").arg(id);
-        const QString password = GetString(key, QString());
-        if (password.isEmpty())
-            continue;
-        SetString(key, QString(), QString());
-        SetRemotePassword(id, password);
+    // Every password leaves the record, also from groups that no server's
+    // keys are read from ("01", "+1", " 1" or a second "1" for server 1):
+    // only the group named by the id's own digits hands its password on.
+    QSet<qint64> handedOn;
+    for (const auto &found : TakeSubPackStrings(QStringLiteral("Remote"), QStringLiteral("Password"))) {
+        bool ok = false;
+        const qint64 id = found.first.toLongLong(&ok, 10);
+        if (ok && QString::number(id) == found.first && !handedOn.contains(id)) {
+            handedOn.insert(id);
+            if (!found.second.isEmpty())
+                SetRemotePassword(id, found.second);
+        } else if (!found.second.isEmpty()) {
+            CDebugLog::Instance()->Log(
+                QStringLiteral("A password under remote group \"%1\" names no server and was dropped").arg(found.first),
+                0);
+        }
     }
 }
 

@@ -1,5 +1,8 @@
 #include "core/services/process.h"
 
+#include "core/debuglog.h"
+#include "core/services/processoutput.h"
+
 #include <QMutexLocker>
 
 CProcess::CProcess()
@@ -40,10 +43,15 @@ bool CProcess::StartLocal(const QString &program, const QStringList &arguments, 
     if (!m_local) {
         m_local = new QProcess(this);
         connect(m_local, &QProcess::stateChanged, this, &CProcess::SetState);
+        connect(m_local, &QProcess::errorOccurred, this, &CProcess::ReportLocalError);
         connect(m_local, &QProcess::readyReadStandardError, this,
                 [this]() { ReceiveStandardError(m_local->readAllStandardError()); });
         connect(m_local, &QProcess::readyReadStandardOutput, this,
                 [this]() { ReceiveStandardOutput(m_local->readAllStandardOutput()); });
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_errorString.clear();
     }
     m_local->setWorkingDirectory(workingDirectory);
     m_local->start(program, arguments, QIODevice::ReadOnly);
@@ -70,7 +78,7 @@ void CProcess::ReceiveStandardError(const QByteArray &bytes)
 {
     {
         QMutexLocker lock(&m_mutex);
-        m_standardError.append(bytes);
+        ProcessOutput::AppendBounded(m_standardError, bytes, kMaxBufferedBytes);
     }
     emit SignalReadyReadStandardError(-1);
 }
@@ -79,7 +87,7 @@ void CProcess::ReceiveStandardOutput(const QByteArray &bytes)
 {
     {
         QMutexLocker lock(&m_mutex);
-        m_standardOutput.append(bytes);
+        ProcessOutput::AppendBounded(m_standardOutput, bytes, kMaxBufferedBytes);
     }
     emit SignalReadyReadStandardOutput(-1);
 }
@@ -90,4 +98,27 @@ void CProcess::SetState(QProcess::ProcessState state)
         return;
     m_state = state;
     emit SignalStateChanged(-1, state);
+}
+
+QString CProcess::GetErrorString() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_errorString;
+}
+
+void CProcess::ReportLocalError(QProcess::ProcessError error)
+{
+    // A crash or a kill shows in the state; a program that never started, or
+    // whose output cannot be read, would otherwise leave no trace.
+    if (error == QProcess::Crashed || error == QProcess::Timedout)
+        return;
+    const QString text = error == QProcess::FailedToStart
+        ? QStringLiteral("Failed to start \"%1\": %2").arg(m_local->program(), m_local->errorString())
+        : QStringLiteral("\"%1\": %2").arg(m_local->program(), m_local->errorString());
+    {
+        QMutexLocker lock(&m_mutex);
+        m_errorString = text;
+    }
+    CDebugLog::Instance()->Log(text, 0);
+    ReceiveStandardError(text.toLocal8Bit() + '\n');
 }

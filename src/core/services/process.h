@@ -1,7 +1,7 @@
 #pragma once
 // One simulation's solver process: a local program started with an argument
 // list (never through a shell), or a runner elsewhere that hands its output
-// and state in. Output is buffered until the owner takes it.
+// and state in. Output is buffered, within a bound, until the owner takes it.
 
 #include "core/documenthost.h"
 
@@ -31,9 +31,16 @@ public:
     // one). False when a run is still going.
     bool StartLocal(const QString &program, const QStringList &arguments, const QString &workingDirectory);
 
-    // The bytes buffered since the last call; the buffer is emptied.
+    // The bytes buffered since the last call; the buffer is emptied. Output
+    // nobody takes is bounded (ProcessOutput::AppendBounded).
     QByteArray TakeStandardError();
     QByteArray TakeStandardOutput();
+    static constexpr int kMaxBufferedBytes = 8 * 1024 * 1024;
+
+    // Why the local program failed (it did not start, or its output could
+    // not be read); empty while nothing failed. The reason also goes to the
+    // error output and the debug log.
+    QString GetErrorString() const;
 
     // The side of a runner that is not a local program.
     void ReceiveStandardError(const QByteArray &bytes);
@@ -48,7 +55,10 @@ signals:
     void SignalReadyReadStandardOutput(qint64 id);
 
 private:
+    void ReportLocalError(QProcess::ProcessError error);
+
     mutable QMutex m_mutex;
+    QString m_errorString;
     QByteArray m_standardError;
     QByteArray m_standardOutput;
     QProcess::ProcessState m_state = QProcess::NotRunning;

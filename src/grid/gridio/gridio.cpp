@@ -60,9 +60,10 @@ void SwapCopy(const unsigned char *src, Word *dst, qint64 count, Swap swap)
     }
 }
 
-// Reads count words of wordSize bytes into dest, reversing each word's bytes
-// when swap is set; the reversal is done while copying out of a small
-// staging buffer so the destination is touched once.
+} // namespace
+
+// The reversal is done while copying out of a small staging buffer so the
+// destination is touched once.
 bool ReadWords(int fd, qint64 offset, void *dest, qint64 count, int wordSize, bool swap)
 {
     const qint64 bytes = count * wordSize;
@@ -84,6 +85,8 @@ bool ReadWords(int fd, qint64 offset, void *dest, qint64 count, int wordSize, bo
     }
     return true;
 }
+
+namespace {
 
 bool PlausibleBlock(const SBlockSize &d)
 {

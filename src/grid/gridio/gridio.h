@@ -171,3 +171,7 @@ SBlockSize GetBlockDimensions(const QString &fileName, qint64 blockIndex);
 qint64 Plot3DBlockOffset(int code, const SGridFileFormat &format, const QVector<SBlockSize> &dims, qint64 b);
 // The descriptor readers use: the cached one, or the code's own.
 SGridFileFormat EffectiveGridFileFormat(const QString &fileName, int code);
+// Reads count words of wordSize (4 or 8) bytes at offset of an open file
+// descriptor into dest, reversing each word's bytes when swap is set; false
+// on a short read.
+bool ReadWords(int fd, qint64 offset, void *dest, qint64 count, int wordSize, bool swap);

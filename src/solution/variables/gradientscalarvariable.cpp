@@ -51,7 +51,7 @@ void CGradientScalarVariable::SetInputs(int kind, qint64 xSourceId, qint64 ySour
     m_sourceIds[0] = xSourceId;
     m_sourceIds[1] = ySourceId;
     m_sourceIds[2] = zSourceId;
-    const int shape = kind == GradientScalarKind_Vorticity ? 1 : 0;
+    const int shape = kind == GradientScalarKind_Vorticity ? FIELD_EXPR_VECTOR : FIELD_EXPR_SCALAR;
     SetShape(shape);
     SetGradientShape(shape);
 
@@ -119,6 +119,6 @@ QString CGradientScalarVariable::FindSourceVectorName() const
 
 bool CGradientScalarVariable::IsSourceVector(const IVariable *variable, const VariableIdList &wanted) const
 {
-    return variable && variable->GetShape() == 1 && variable != this && !variable->IsGradientScalar() &&
+    return variable && variable->GetShape() == FIELD_EXPR_VECTOR && variable != this && !variable->IsGradientScalar() &&
            variable->GetInputVariableIds(false) == wanted;
 }

@@ -302,14 +302,18 @@ double IVariable::EvaluateScalar()
     return 0.0;
 }
 
-DVector3D IVariable::EvaluateVector(const double *, int, bool)
+DVector3D IVariable::EvaluateVector(const double *values, int count, bool vectorInputs)
 {
-    return DVector3D();
+    DVector3D out;
+    EvaluateVectorInto(values, count, vectorInputs, out);
+    return out;
 }
 
 DVector3D IVariable::EvaluateVector()
 {
-    return DVector3D();
+    DVector3D out;
+    EvaluateVectorInto(out);
+    return out;
 }
 
 void IVariable::EvaluateVectorInto(const double *, int, bool, DVector3D &out)

@@ -4,7 +4,9 @@
 // over the graph of inputs between them.
 
 #include "core/geometry.h"
+#include "solution/formula/fieldexpr.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QPair>
 #include <QString>
@@ -56,6 +58,14 @@ public:
     IVariable(const IVariable &) = delete;
     IVariable &operator=(const IVariable &) = delete;
 
+    // The bytes by which a saved state finds the variable again in a later
+    // run, when every id is new: what the variable is, its inputs'
+    // descriptions and its simulations' data references, but no id.
+    QByteArray Serialize() const;
+    // Whether the description denotes this variable; damaged or short bytes
+    // never do.
+    bool Matches(const QByteArray &description) const;
+
     qint64 GetId() const { return m_id; }
     void SetId(qint64 id) { m_id = id; }
     qint64 GetSimulationId() const { return m_simulationId; }
@@ -74,7 +84,7 @@ public:
     void SetGridCoordinate(bool gridCoordinate) { m_gridCoordinate = gridCoordinate; }
     // 1 for a vector gradient (vorticity), else 0.
     int GetGradientShape() const { return m_gradientShape; }
-    // 0 scalar, 1 vector.
+    // FIELD_EXPR_SCALAR or FIELD_EXPR_VECTOR; never a tensor.
     int GetShape() const { return m_shape; }
     // A VariableLocation_e value.
     int GetLocation() const { return m_location; }
@@ -149,12 +159,19 @@ public:
     // loaded last. The base gives zeros.
     virtual double EvaluateScalar(const double *values, int count, bool vectorInputs);
     virtual double EvaluateScalar();
-    virtual DVector3D EvaluateVector(const double *values, int count, bool vectorInputs);
-    virtual DVector3D EvaluateVector();
+    // What EvaluateVectorInto writes.
+    DVector3D EvaluateVector(const double *values, int count, bool vectorInputs);
+    DVector3D EvaluateVector();
     virtual void EvaluateVectorInto(const double *values, int count, bool vectorInputs, DVector3D &out);
     virtual void EvaluateVectorInto(DVector3D &out);
 
 protected:
+    // The description of the kind, and its test. path holds the variables
+    // being described or matched: an input among them (a cycle of inputs)
+    // is described, and matched, as a vanished one.
+    virtual QByteArray Describe(VariableIdList &path) const;
+    virtual bool MatchesDescription(const QByteArray &description, VariableIdList &path) const;
+
     void SetShape(int shape) { m_shape = shape; }
     void SetGradientShape(int gradientShape) { m_gradientShape = gradientShape; }
     void SetValid(bool valid) { m_valid = valid; }
@@ -191,8 +208,8 @@ private:
     bool m_listed = true;
     bool m_flagA = true;
     bool m_gridCoordinate = false;
-    int m_gradientShape = 0;
-    int m_shape = 0;
+    int m_gradientShape = FIELD_EXPR_SCALAR;
+    int m_shape = FIELD_EXPR_SCALAR;
     int m_location = VariableLocation_Vertex;
     bool m_valid = true;
     bool m_fileVariable = true;

@@ -106,6 +106,17 @@ qint64 CVariableManager::FindVariable(qint64 simulationId, const QString &name, 
     return -1;
 }
 
+qint64 CVariableManager::FindVariableId(const QByteArray &description) const
+{
+    if (description.isEmpty())
+        return -1;
+    for (const std::unique_ptr<IVariable> &variable : m_variables) {
+        if (variable->Matches(description))
+            return variable->GetId();
+    }
+    return -1;
+}
+
 IVariable *CVariableManager::FindVariableByLocation(qint64 simulationId, int location) const
 {
     for (const std::unique_ptr<IVariable> &variable : m_variables) {

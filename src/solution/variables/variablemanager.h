@@ -48,6 +48,9 @@ public:
     // The first variable of the simulation with the name (case-sensitive)
     // and location; -1 when none.
     qint64 FindVariable(qint64 simulationId, const QString &name, int location) const;
+    // The first variable that the description denotes; -1 for none or for
+    // an empty description, which no variable is asked about.
+    qint64 FindVariableId(const QByteArray &description) const;
     // The simulation's blanking variable for the location, or null.
     IVariable *FindVariableByLocation(qint64 simulationId, int location) const;
     // Whether a variable may bear the name. A listed variable id stands for

@@ -5,7 +5,7 @@
 CVectorVariable::CVectorVariable(qint64 simulationId, qint64 xId, qint64 yId, qint64 zId, bool registerVariable)
     : IVariable(simulationId, false)
 {
-    SetShape(1);
+    SetShape(FIELD_EXPR_VECTOR);
     SetFileVariable(false);
     const qint64 ids[3] = {xId, yId, zId};
     bool present[3];
@@ -38,20 +38,6 @@ double CVectorVariable::EvaluateScalar()
     const VariableInputList inputs = GetInputs();
     IVariable *first = inputs.isEmpty() ? nullptr : CVariableManager::Lookup(inputs.first().VariableId());
     return first ? first->EvaluateScalar() : 0.0;
-}
-
-DVector3D CVectorVariable::EvaluateVector(const double *values, int count, bool vectorInputs)
-{
-    DVector3D result;
-    EvaluateVectorInto(values, count, vectorInputs, result);
-    return result;
-}
-
-DVector3D CVectorVariable::EvaluateVector()
-{
-    DVector3D result;
-    EvaluateVectorInto(result);
-    return result;
 }
 
 void CVectorVariable::EvaluateVectorInto(const double *values, int count, bool vectorInputs, DVector3D &out)

@@ -22,10 +22,8 @@ public:
     double EvaluateScalar(const double *values, int count, bool vectorInputs) override;
     // The first input's own value.
     double EvaluateScalar() override;
-    DVector3D EvaluateVector(const double *values, int count, bool vectorInputs) override;
-    // Each present component's own value; 0.0 for an absent one.
-    DVector3D EvaluateVector() override;
     void EvaluateVectorInto(const double *values, int count, bool vectorInputs, DVector3D &out) override;
+    // Each present component's own value; 0.0 for an absent one.
     void EvaluateVectorInto(DVector3D &out) override;
 
 private:

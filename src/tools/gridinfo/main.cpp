@@ -1,24 +1,48 @@
-// vorna-gridinfo FILE...: prints each grid file's format code and, per block,
-// its dimensions, the number of IBLANK zeros and the coordinate minimum,
-// maximum and sum; per unstructured zone (by base and zone) its points,
-// cells by element type and boundaries, using the application's own grid
-// readers.
+// vorna-gridinfo [--grid] FILE... [--solution FILE...]: what the
+// application's own readers make of each file. Grid files (the default, or
+// after --grid): the format code and, per block, its dimensions, the number
+// of IBLANK zeros and the coordinate minimum, maximum and sum; per
+// unstructured zone (by base and zone) its points, cells by element type and
+// boundaries. Solution files (after --solution; a grid file is also a valid
+// solution file, so the reading is chosen here): the solution format code,
+// per block its dimensions (and a Q file's conditions) and per variable the
+// minimum, maximum and sum, read through the stored solutions; for an
+// unstructured CGNS file every node field of its first zone. Structured
+// blocks and solutions stay held until the tool exits, as the application
+// holds an opened case.
 
+#include "core/services/memorymanager.h"
+#include "grid/gridio/cgnsgrid.h"
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridformat.h"
 #include "grid/gridio/gridio.h"
 #include "grid/gridio/layoutfile.h"
 #include "grid/gridio/unscgnsgridsink.h"
+#include "solution/solutionio/solutiondetect.h"
+#include "solution/solutionio/solutionformat.h"
+#include "solution/solutionio/solutionheaders.h"
+#include "solution/solutionio/solutionio.h"
+#include "solution/storedsolution.h"
+#include "solution/unstructuredsolution.h"
 
 #include <QCoreApplication>
 #include <QMap>
 #include <QStringList>
 #include <QTextStream>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 
 QStringList g_readerMessages;
+
+// What the tool has read, kept until it exits.
+struct SHeld
+{
+    std::vector<std::unique_ptr<CStructuredBlock>> blocks;
+    std::vector<std::unique_ptr<ISolution>> solutions;
+};
 
 void CollectMessages(QtMsgType, const QMessageLogContext &, const QString &text)
 {
@@ -62,7 +86,7 @@ QString Number(double v)
 }
 
 template<typename T>
-void PrintAxis(QTextStream &out, const char *name, const T *values, qint64 n)
+void PrintAxis(QTextStream &out, const QString &name, const T *values, qint64 n)
 {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
@@ -142,13 +166,13 @@ bool InspectUnstructured(const QString &file, int code, QTextStream &out, QTextS
                 << " faces\n";
         static const char *names[3] = {"x", "y", "z"};
         for (int a = 0; a < 3; ++a)
-            PrintAxis(out, names[a], grid.GetDoubleCoordinates(a), grid.GetPointCount());
+            PrintAxis(out, QLatin1String(names[a]), grid.GetDoubleCoordinates(a), grid.GetPointCount());
     }
     out.flush();
     return true;
 }
 
-bool Inspect(const QString &file, QTextStream &out, QTextStream &err)
+bool Inspect(const QString &file, QTextStream &out, QTextStream &err, SHeld &held)
 {
     g_readerMessages.clear();
     const int code = DetectGridFormat(file, true, true);
@@ -177,7 +201,8 @@ bool Inspect(const QString &file, QTextStream &out, QTextStream &err)
     const int ndim = Is3DFormat(code) ? 3 : 2;
     CGridIO io;
     for (int b = 0; b < dims.size(); ++b) {
-        CStructuredBlock grid(file, b, precision, dims[b]);
+        held.blocks.push_back(std::make_unique<CStructuredBlock>(file, b, precision, dims[b]));
+        CStructuredBlock &grid = *held.blocks.back();
         const int status = io.ReadStructuredGrid(grid);
         out << "block " << b + 1 << ": " << dims[b].i << " x " << dims[b].j << " x " << dims[b].k << '\n';
         if (status != CGridIO::Loaded) {
@@ -198,9 +223,132 @@ bool Inspect(const QString &file, QTextStream &out, QTextStream &err)
         static const char *names[3] = {"x", "y", "z"};
         for (int a = 0; a < ndim; ++a) {
             if (precision == 1)
-                PrintAxis(out, names[a], grid.GetDoubleCoordinates(a), grid.GetPointCount());
+                PrintAxis(out, QLatin1String(names[a]), grid.GetDoubleCoordinates(a), grid.GetPointCount());
             else
-                PrintAxis(out, names[a], grid.GetFloatCoordinates(a), grid.GetPointCount());
+                PrintAxis(out, QLatin1String(names[a]), grid.GetFloatCoordinates(a), grid.GetPointCount());
+        }
+    }
+    out.flush();
+    return true;
+}
+
+
+QString DescribeSolution(int code)
+{
+    if (code == SolutionFormat_StructuredCgns)
+        return QStringLiteral("structured CGNS");
+    if (!IsPlot3DSolutionFormat(code))
+        return QStringLiteral("not recognised");
+    const SSolutionCode parts = DecodeSolutionFormat(code);
+    static const char *const kinds[4] = {"Q file", "function file", "grid file with IBLANK", "grid file"};
+    QStringList words;
+    words << QLatin1String(kinds[parts.kind]) << (parts.is3D ? QStringLiteral("3-D") : QStringLiteral("2-D"))
+          << (parts.isDouble ? QStringLiteral("double") : QStringLiteral("single"))
+          << (parts.multiBlock ? QStringLiteral("multi-block") : QStringLiteral("single block"))
+          << (parts.markers ? QStringLiteral("record markers") : QStringLiteral("no record markers"));
+    return words.join(QStringLiteral(", "));
+}
+
+// Loads one solution through the memory manager and keeps it in use.
+bool LoadHeld(std::unique_ptr<ISolution> solution, SHeld &held)
+{
+    CMemoryManager *manager = CMemoryManager::Instance();
+    manager->AcquireItem(solution->GetMemoryItemId());
+    const int status = manager->LoadItem(solution.get());
+    held.solutions.push_back(std::move(solution));
+    return status == 0;
+}
+
+void PrintValues(QTextStream &out, const QString &name, ISolution &solution, qint64 n)
+{
+    if (solution.GetPrecision() == 1)
+        PrintAxis(out, name, solution.GetDoubleData(), n);
+    else
+        PrintAxis(out, name, solution.GetFloatData(), n);
+}
+
+// Every node field of the first zone of an unstructured CGNS file (or of
+// the files its layout lists).
+bool InspectUnstructuredSolution(const QString &file, QTextStream &out, QTextStream &err, SHeld &held)
+{
+    QStringList partitions;
+    QString error;
+    if (!BuildCgnsPartitionList(file, &partitions, &error))
+        return Fail(err, file, error);
+    CGridIO io;
+    const QStringList fields = io.ReadNodeScalarNames(partitions.first());
+    out << "unstructured fields: " << fields.size() << '\n';
+    for (int f = 0; f < fields.size(); ++f) {
+        auto solution = std::make_unique<CSolutionCGNS>();
+        CSolutionCGNS &field = *solution;
+        field.Init(partitions, file, 0, f);
+        field.SetFieldName(fields[f]);
+        // The first read loads the field.
+        field.GetValue(0);
+        held.solutions.push_back(std::move(solution));
+        if (field.GetState() == ItemStateFailed || field.GetMemorySize() != field.GetFullSize()) {
+            out.flush();
+            return Fail(err, file, QStringLiteral("Field %1 could not be read").arg(fields[f]));
+        }
+        PrintAxis(out, QStringLiteral("%1 (%2 nodes)").arg(fields[f]).arg(field.GetValueCount()),
+                  field.GetDoubleData(), field.GetValueCount());
+    }
+    out.flush();
+    return true;
+}
+
+bool InspectSolution(const QString &file, QTextStream &out, QTextStream &err, SHeld &held)
+{
+    g_readerMessages.clear();
+    const int code = DetectSolutionFormat(file);
+    out << "file: " << file << '\n';
+    out << "solution format code: " << code << " (" << DescribeSolution(code) << ")\n";
+    if (IsPlot3DSolutionFormat(code))
+        out << "layout: " << Layout(EffectiveSolutionFileFormat(file, code)) << '\n';
+    out.flush();
+    if (code == 0) {
+        if (DetectGridFormat(file, false, true) == GridFormat_UnstructuredCgns)
+            return InspectUnstructuredSolution(file, out, err, held);
+        return Fail(err, file, QStringLiteral("Unrecognised solution file format"));
+    }
+
+    const QVector<IVector3D> dims = ReadSolutionDimensions(file);
+    out << "blocks: " << dims.size() << '\n';
+    if (dims.isEmpty())
+        return Fail(err, file, QStringLiteral("No block dimensions could be read"));
+    SSolutionFileLayout layout;
+    QStringList names;
+    if (code == SolutionFormat_StructuredCgns)
+        names << QStringLiteral("CoordinateX") << QStringLiteral("CoordinateY") << QStringLiteral("CoordinateZ")
+              << ReadCgnsFileFieldNames(file.trimmed());
+    else if (!ReadSolutionFileLayout(file, code, &layout))
+        return Fail(err, file, QStringLiteral("No block dimensions could be read"));
+
+    const int precision = IsDoublePrecisionSolutionFormat(code) ? 1 : 0;
+    for (int b = 0; b < dims.size(); ++b) {
+        const IVector3D &d = dims[b];
+        out << "block " << b + 1 << ": " << d.x << " x " << d.y << " x " << d.z << '\n';
+        double conditions[4];
+        if (IsQFileFormat(code) && ReadQFileConditions(file, b, conditions))
+            out << "  conditions: mach " << Number(conditions[0]) << " alpha " << Number(conditions[1])
+                << " reynolds " << Number(conditions[2]) << " time " << Number(conditions[3]) << '\n';
+        const qint64 count = names.isEmpty() ? layout.VariableCount(b) : names.size();
+        for (qint64 v = 0; v < count; ++v) {
+            std::unique_ptr<IStructredSolution> solution;
+            if (precision == 1)
+                solution = std::make_unique<CSolutionDoublePrecision>(MakeSolutionFileReaderFactory());
+            else
+                solution = std::make_unique<CSolutionSinglePrecision>(MakeSolutionFileReaderFactory());
+            solution->Init(file, b, v, d, IVector3D(1, 1, 1));
+            IStructredSolution &values = *solution;
+            if (!LoadHeld(std::move(solution), held)) {
+                out.flush();
+                return Fail(err, file,
+                            QStringLiteral("Variable %1 of block %2 could not be read").arg(v + 1).arg(b + 1));
+            }
+            const QString name = names.isEmpty() ? QStringLiteral("variable %1").arg(v + 1)
+                                                 : QStringLiteral("variable %1 (%2)").arg(v + 1).arg(names[int(v)]);
+            PrintValues(out, name, values, d.x * d.y * d.z);
         }
     }
     out.flush();
@@ -214,14 +362,29 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const QStringList files = app.arguments().mid(1);
-    if (files.isEmpty()) {
-        err << "usage: vorna-gridinfo FILE...\n";
+    QStringList grids;
+    QStringList solutions;
+    bool asSolution = false;
+    for (const QString &argument : app.arguments().mid(1)) {
+        if (argument == QLatin1String("--solution"))
+            asSolution = true;
+        else if (argument == QLatin1String("--grid"))
+            asSolution = false;
+        else
+            (asSolution ? solutions : grids).append(argument);
+    }
+    if (grids.isEmpty() && solutions.isEmpty()) {
+        err << "usage: vorna-gridinfo [--grid] FILE... [--solution FILE...]\n";
         return 2;
     }
     qInstallMessageHandler(CollectMessages);
+    SHeld held;
     bool ok = true;
-    for (const QString &file : files)
-        ok = Inspect(file, out, err) && ok;
+    for (const QString &file : grids)
+        ok = Inspect(file, out, err, held) && ok;
+    for (const QString &file : solutions)
+        ok = InspectSolution(file, out, err, held) && ok;
+    for (const std::unique_ptr<ISolution> &solution : held.solutions)
+        CMemoryManager::Instance()->ReleaseItem(solution->GetMemoryItemId());
     return ok ? 0 : 1;
 }

@@ -1,0 +1,171 @@
+#include "solution/solution.h"
+
+#include "grid/igrid.h"
+#include "solution/solutionranges.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+std::atomic<ISolutionReleaser *> g_releaser{nullptr};
+
+bool InAnyInterval(double v, const QVector<QPointF> &intervals)
+{
+    for (const QPointF &interval : intervals) {
+        if (interval.x() <= v && v <= interval.y())
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+CSolution::CSolution()
+{
+    m_ranges.fill(UnsetSolutionRange());
+    m_minPositions.fill(IVector3D(1, 1, 1));
+    m_maxPositions.fill(IVector3D(1, 1, 1));
+}
+
+CSolution::~CSolution() = default;
+
+void CSolution::SetSolutionReleaser(ISolutionReleaser *releaser)
+{
+    g_releaser.store(releaser);
+}
+
+ISolutionReleaser *CSolution::GetSolutionReleaser()
+{
+    return g_releaser.load();
+}
+
+void CSolution::Dispose()
+{
+    if (ISolutionReleaser *releaser = g_releaser.load())
+        releaser->ReleaseSolution(this);
+}
+
+void CSolution::Init(const QString &name, qint64 blockIndex, qint64 fieldIndex, const IVector3D &dimensions,
+                     const IVector3D &startIndex)
+{
+    m_name = name;
+    m_blockIndex = blockIndex;
+    m_fieldIndex = fieldIndex;
+    m_dimensions = dimensions;
+    m_startIndex = startIndex;
+    m_indexMin = startIndex;
+    m_indexMax = startIndex + dimensions - IVector3D(1, 1, 1);
+}
+
+bool CSolution::Contains(qint64 i, qint64 j, qint64 k) const
+{
+    const IVector3D &s = m_startIndex;
+    const IVector3D &n = m_dimensions;
+    return i >= s.x && i <= s.x + n.x - 1 && j >= s.y && j <= s.y + n.y - 1 && k >= s.z && k <= s.z + n.z - 1;
+}
+
+qint64 CSolution::GetStride(int axis) const
+{
+    if (axis == 0)
+        return 1;
+    if (axis == 1)
+        return m_dimensions.x;
+    return m_dimensions.x * m_dimensions.y;
+}
+
+IVector3D CSolution::IndexToIJK(qint64 index) const
+{
+    const qint64 ni = m_dimensions.x;
+    const qint64 layer = ni * m_dimensions.y;
+    if (layer == 0)
+        return m_startIndex;
+    // C++ division truncates toward zero and the remainder takes the sign of
+    // the index, so indices below 0 land below the block.
+    return IVector3D(m_startIndex.x + index % ni, m_startIndex.y + (index / ni) % m_dimensions.y,
+                     m_startIndex.z + index / layer);
+}
+
+void CSolution::ClampToIndexBox(qint64 &i, qint64 &j, qint64 &k) const
+{
+    i = std::max(m_indexMin.x, std::min(i, m_indexMax.x));
+    j = std::max(m_indexMin.y, std::min(j, m_indexMax.y));
+    k = std::max(m_indexMin.z, std::min(k, m_indexMax.z));
+}
+
+qint64 CSolution::GetIntegerValue(const IVector3D &point)
+{
+    const double v = GetValueAt(point);
+    // Converting a double outside the 64-bit range is undefined; such a
+    // value (a 64-bit pattern read as unsigned) gives the nearest end.
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (std::isnan(v))
+        return 0;
+    if (v >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (v < -limit)
+        return std::numeric_limits<qint64>::min();
+    return qint64(v);
+}
+
+qint64 CSolution::FindPointsInRanges(const QVector<QPointF> &intervals, QVector<IVector3D> &points)
+{
+    if (intervals.isEmpty())
+        return 0;
+    auto scan = [&](auto visit) {
+        for (qint64 i = m_indexMin.x; i <= m_indexMax.x; ++i)
+            for (qint64 j = m_indexMin.y; j <= m_indexMax.y; ++j)
+                for (qint64 k = m_indexMin.z; k <= m_indexMax.z; ++k)
+                    if (InAnyInterval(GetValueAt(i, j, k), intervals))
+                        visit(i, j, k);
+    };
+    qint64 count = 0;
+    scan([&](qint64, qint64, qint64) { ++count; });
+    if (count == 0)
+        return 0;
+    if (points.size() < count)
+        points.resize(int(count));
+    qint64 n = 0;
+    scan([&](qint64 i, qint64 j, qint64 k) {
+        // A kind whose values change between the passes must not write past the count.
+        if (n < count)
+            points[int(n++)] = IVector3D(i, j, k);
+    });
+    return count;
+}
+
+qint64 CSolution::FindPointsInRange(const QPointF &interval, QVector<IVector3D> &points)
+{
+    return FindPointsInRanges(QVector<QPointF>{interval}, points);
+}
+
+double CSolution::InterpolateAt(const DVector3D &point, const IVector3D &index, IGrid *grid)
+{
+    if (!grid)
+        return 0.0;
+    const IVector3D n = GetDimensions();
+    const IVector3D first(std::max<qint64>(1, index.x - 1), std::max<qint64>(1, index.y - 1),
+                          std::max<qint64>(1, index.z - 1));
+    const IVector3D last(std::min(index.x + 1, n.x), std::min(index.y + 1, n.y), std::min(index.z + 1, n.z));
+    double weights = 0.0;
+    double values = 0.0;
+    for (qint64 k = first.z; k <= last.z; ++k) {
+        for (qint64 j = first.y; j <= last.y; ++j) {
+            for (qint64 i = first.x; i <= last.x; ++i) {
+                const double d = (point - grid->GetPoint(i, j, k)).Length();
+                // A point on a grid point takes the value at the point asked
+                // about, whichever neighbour it coincides with.
+                if (d <= 0.0)
+                    return GetPointValue(index);
+                const double w = 1.0 / d;
+                weights += w;
+                values += w * GetPointValue(IVector3D(i, j, k));
+            }
+        }
+    }
+    // An empty neighbourhood has no value to give.
+    if (weights == 0.0)
+        return 0.0;
+    return values / weights;
+}

@@ -1,0 +1,367 @@
+#include "solution/solutionranges.h"
+
+#include "solution/solution.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace
+{
+constexpr double kBig = std::numeric_limits<double>::max();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// The value that marks a derived value as unset; sub-block intervals leave it out.
+constexpr double kUnsetValue = 999999.0;
+
+// Values per block of the fast scans: small enough that finding the first
+// index of an extreme again inside its block costs next to nothing.
+constexpr qint64 kScanBlock = 4096;
+
+// The smallest and largest of the floats value(first) .. value(end - 1),
+// comparing as (v < lo ? v : lo), so NaN never enters. Starting from
+// infinity makes every finite float and -infinity a candidate and +infinity
+// none, exactly as starting from the largest double does for widened floats.
+template <typename Loader>
+void BlockExtremes(const Loader &load, qint64 first, qint64 end, float &lo, float &hi)
+{
+    qint64 m = first;
+#ifdef __SSE2__
+    // _mm_min_ps (v, lo) is v < lo ? v : lo lane by lane, NaN included.
+    __m128 lo0 = _mm_set1_ps(kInfinity), lo1 = lo0;
+    __m128 hi0 = _mm_set1_ps(-kInfinity), hi1 = hi0;
+    for (; m + 8 <= end; m += 8) {
+        const __m128 v0 = load.Four(m);
+        const __m128 v1 = load.Four(m + 4);
+        lo0 = _mm_min_ps(v0, lo0);
+        lo1 = _mm_min_ps(v1, lo1);
+        hi0 = _mm_max_ps(v0, hi0);
+        hi1 = _mm_max_ps(v1, hi1);
+    }
+    alignas(16) float los[8];
+    alignas(16) float his[8];
+    _mm_store_ps(los, lo0);
+    _mm_store_ps(los + 4, lo1);
+    _mm_store_ps(his, hi0);
+    _mm_store_ps(his + 4, hi1);
+    for (int n = 0; n < 8; ++n) {
+        lo = los[n] < lo ? los[n] : lo;
+        hi = his[n] > hi ? his[n] : hi;
+    }
+#endif
+    for (; m < end; ++m) {
+        const float v = load.One(m);
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+}
+
+// One pass over the blocks finds the extreme values and the first block of
+// each; the first index is then looked up inside that block only.
+template <typename Loader>
+SValueExtremes FloatDomainExtremes(const Loader &load, qint64 count)
+{
+    float lo = kInfinity;
+    float hi = -kInfinity;
+    qint64 loBlock = -1;
+    qint64 hiBlock = -1;
+    for (qint64 first = 0; first < count; first += kScanBlock) {
+        float blockLo = kInfinity;
+        float blockHi = -kInfinity;
+        BlockExtremes(load, first, std::min(count, first + kScanBlock), blockLo, blockHi);
+        if (blockLo < lo) {
+            lo = blockLo;
+            loBlock = first;
+        }
+        if (blockHi > hi) {
+            hi = blockHi;
+            hiBlock = first;
+        }
+    }
+    // The value at the first index equal to the extreme: of two zeros the
+    // first one's sign is kept, as a plain scan would keep it.
+    auto firstEqual = [&](qint64 block, float value) {
+        const qint64 end = std::min(count, block + kScanBlock);
+        for (qint64 m = block; m < end; ++m)
+            if (load.One(m) == value)
+                return m;
+        return block;
+    };
+    SValueExtremes e;
+    if (loBlock >= 0) {
+        e.minimumAt = firstEqual(loBlock, lo);
+        e.minimum = double(load.One(e.minimumAt));
+    }
+    if (hiBlock >= 0) {
+        e.maximumAt = firstEqual(hiBlock, hi);
+        e.maximum = double(load.One(e.maximumAt));
+    }
+    return e;
+}
+
+struct SFloatLoader
+{
+    const float *values;
+    float One(qint64 m) const { return values[m]; }
+#ifdef __SSE2__
+    __m128 Four(qint64 m) const { return _mm_loadu_ps(values + m); }
+#endif
+};
+
+struct SDoubleAsFloatLoader
+{
+    const double *values;
+    float One(qint64 m) const { return float(values[m]); }
+#ifdef __SSE2__
+    __m128 Four(qint64 m) const
+    {
+        // Rounds to nearest like the conversion in One.
+        const __m128 low = _mm_cvtpd_ps(_mm_loadu_pd(values + m));
+        const __m128 high = _mm_cvtpd_ps(_mm_loadu_pd(values + m + 2));
+        return _mm_movelh_ps(low, high);
+    }
+#endif
+};
+} // namespace
+
+bool RangeValuesEqual(double a, double b)
+{
+    if (a == 0.0 || b == 0.0)
+        return std::abs(a - b) <= 1e-12;
+    return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
+}
+
+bool IsUnsetSolutionRange(const QPointF &range)
+{
+    return RangeValuesEqual(range.x(), kBig) && RangeValuesEqual(range.y(), -kBig);
+}
+
+SValueExtremes FindValueExtremes(const float *values, qint64 count)
+{
+    if (!values || count <= 0)
+        return SValueExtremes();
+    return FloatDomainExtremes(SFloatLoader{values}, count);
+}
+
+SValueExtremes FindValueExtremesThroughFloat(const double *values, qint64 count)
+{
+    if (!values || count <= 0)
+        return SValueExtremes();
+    return FloatDomainExtremes(SDoubleAsFloatLoader{values}, count);
+}
+
+QPointF CSolution::StoredRange(int component) const
+{
+    QMutexLocker lock(&m_cacheMutex);
+    return m_ranges[size_t(component)];
+}
+
+QPointF CSolution::GetRange(int component, bool compute)
+{
+    if (component < 0 || component > 2)
+        return UnsetSolutionRange();
+    if (compute && IsUnsetSolutionRange(StoredRange(component)))
+        ComputeRanges();
+    return StoredRange(component);
+}
+
+void CSolution::SetRange(int component, const QPointF &range)
+{
+    if (component < 0 || component > 2)
+        return;
+    QMutexLocker lock(&m_cacheMutex);
+    m_ranges[size_t(component)] = range;
+}
+
+IVector3D CSolution::PositionOf(int component, const std::array<IVector3D, 3> &positions)
+{
+    if (component < 0 || component > 2)
+        return m_startIndex;
+    if (IsUnsetSolutionRange(StoredRange(component)))
+        ComputeRanges();
+    QMutexLocker lock(&m_cacheMutex);
+    return positions[size_t(component)];
+}
+
+IVector3D CSolution::GetMinPosition(int component)
+{
+    return PositionOf(component, m_minPositions);
+}
+
+IVector3D CSolution::GetMaxPosition(int component)
+{
+    return PositionOf(component, m_maxPositions);
+}
+
+void CSolution::StoreRanges(const std::array<QPointF, 3> &ranges, const std::array<IVector3D, 3> &minPositions,
+                            const std::array<IVector3D, 3> &maxPositions)
+{
+    QMutexLocker lock(&m_cacheMutex);
+    m_ranges = ranges;
+    m_minPositions = minPositions;
+    m_maxPositions = maxPositions;
+}
+
+void CSolution::ComputeRanges()
+{
+    ComputeIndexScanRanges();
+}
+
+void CSolution::ComputeIndexScanRanges()
+{
+    ScanIndexRanges(false);
+}
+
+void CSolution::ComputeFormulaScanRanges()
+{
+    ScanIndexRanges(true);
+}
+
+void CSolution::ScanIndexRanges(bool finiteOnly)
+{
+    const IVector3D first = m_startIndex;
+    const IVector3D last = m_startIndex + m_dimensions - IVector3D(1, 1, 1);
+    std::array<double, 3> lo{kBig, kBig, kBig};
+    std::array<double, 3> hi{-kBig, -kBig, -kBig};
+    std::array<bool, 3> taken{false, false, false};
+    std::array<IVector3D, 3> minPositions{first, first, first};
+    std::array<IVector3D, 3> maxPositions{first, first, first};
+    DVector3D v;
+    for (qint64 i = first.x; i <= last.x; ++i) {
+        for (qint64 j = first.y; j <= last.y; ++j) {
+            for (qint64 k = first.z; k <= last.z; ++k) {
+                if (!HasValueAt(i, j, k))
+                    continue;
+                GetVectorAt(i, j, k, v);
+                const double c[3] = {v.x, v.y, v.z};
+                for (size_t a = 0; a < 3; ++a) {
+                    if (finiteOnly && !std::isfinite(c[a]))
+                        continue;
+                    taken[a] = true;
+                    // Strict: the first extreme in visiting order stays, NaN never enters.
+                    if (c[a] < lo[a]) {
+                        lo[a] = c[a];
+                        minPositions[a] = IVector3D(i, j, k);
+                    }
+                    if (c[a] > hi[a]) {
+                        hi[a] = c[a];
+                        maxPositions[a] = IVector3D(i, j, k);
+                    }
+                }
+            }
+        }
+    }
+    std::array<QPointF, 3> ranges;
+    for (size_t a = 0; a < 3; ++a)
+        ranges[a] = finiteOnly && !taken[a] ? QPointF(0.0, 0.0) : QPointF(lo[a], hi[a]);
+    StoreRanges(ranges, minPositions, maxPositions);
+}
+
+void CSolution::BuildSubBlocks(const IVector3D &size)
+{
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        if (!m_subBlockLow.isEmpty())
+            return;
+    }
+    // A size below 1 would divide by zero: no tables then.
+    if (size.x < 1 || size.y < 1 || size.z < 1)
+        return;
+    const IVector3D n = GetDimensions();
+    const IVector3D s = GetStartIndex();
+    const IVector3D e = s + n - IVector3D(1, 1, 1);
+    const qint64 cx = n.x / size.x + 1;
+    const qint64 cy = n.y / size.y + 1;
+    const qint64 cz = n.z / size.z + 1;
+    const qint64 total = cx * cy * cz;
+    if (total <= 0 || total > std::numeric_limits<int>::max())
+        return;
+
+    const int blocks = int(total);
+    QVector<IVector3D> firsts(blocks);
+    QVector<IVector3D> lasts(blocks);
+    QVector<double> lows(blocks, 1.0);
+    QVector<double> highs(blocks, 0.0);
+    int b = 0;
+    for (qint64 z = 0; z < cz; ++z) {
+        for (qint64 y = 0; y < cy; ++y) {
+            for (qint64 x = 0; x < cx; ++x, ++b) {
+                const IVector3D f(s.x + x * size.x, s.y + y * size.y, s.z + z * size.z);
+                // Neighbouring sub-blocks share their boundary layer.
+                const IVector3D l(std::min(e.x, f.x + size.x), std::min(e.y, f.y + size.y),
+                                  std::min(e.z, f.z + size.z));
+                firsts[b] = f;
+                lasts[b] = l;
+                double lo = kBig;
+                double hi = -kBig;
+                for (qint64 k = f.z; k <= l.z; ++k) {
+                    for (qint64 j = f.y; j <= l.y; ++j) {
+                        for (qint64 i = f.x; i <= l.x; ++i) {
+                            const double v = GetValueAt(i, j, k);
+                            if (v == kUnsetValue)
+                                continue;
+                            lo = v < lo ? v : lo;
+                            hi = v > hi ? v : hi;
+                        }
+                    }
+                }
+                if (hi >= lo) {
+                    lows[b] = lo;
+                    highs[b] = hi;
+                }
+            }
+        }
+    }
+
+    QMutexLocker lock(&m_cacheMutex);
+    // Another thread may have built them meanwhile; the first tables stay.
+    if (!m_subBlockLow.isEmpty())
+        return;
+    m_subBlockFirst = std::move(firsts);
+    m_subBlockLast = std::move(lasts);
+    m_subBlockLow = std::move(lows);
+    m_subBlockHigh = std::move(highs);
+}
+
+IVector3D CSolution::GetSubBlockFirst(qint64 subBlock) const
+{
+    QMutexLocker lock(&m_cacheMutex);
+    if (subBlock < 0 || subBlock >= m_subBlockFirst.size())
+        return IVector3D(1, 1, 1);
+    return m_subBlockFirst[int(subBlock)];
+}
+
+IVector3D CSolution::GetSubBlockLast(qint64 subBlock) const
+{
+    QMutexLocker lock(&m_cacheMutex);
+    if (subBlock < 0 || subBlock >= m_subBlockLast.size())
+        return IVector3D(0, 0, 0);
+    return m_subBlockLast[int(subBlock)];
+}
+
+const QVector<IVector3D> *CSolution::GetSubBlockFirstData() const
+{
+    // The tables never change once built, so the list may be read unlocked.
+    QMutexLocker lock(&m_cacheMutex);
+    return m_subBlockFirst.isEmpty() ? nullptr : &m_subBlockFirst;
+}
+
+const QVector<IVector3D> *CSolution::GetSubBlockLastData() const
+{
+    QMutexLocker lock(&m_cacheMutex);
+    return m_subBlockLast.isEmpty() ? nullptr : &m_subBlockLast;
+}
+
+QVector<qint64> CSolution::FindSubBlocks(double value) const
+{
+    QVector<qint64> found;
+    QMutexLocker lock(&m_cacheMutex);
+    for (int b = 0; b < m_subBlockLow.size(); ++b)
+        if (m_subBlockLow[b] <= value && value <= m_subBlockHigh[b])
+            found.append(b);
+    return found;
+}
