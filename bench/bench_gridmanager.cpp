@@ -40,14 +40,21 @@ std::unique_ptr<CGridDoublePrecision> MakeWarpedBlock()
     return grid;
 }
 
-// Points strictly inside random cells (trilinear images of local coordinates).
-std::vector<DVector3D> MakeQueries()
+// Points strictly inside random cells (trilinear images of local
+// coordinates), each with the cell it was made in.
+struct SQuery
+{
+    DVector3D point;
+    IVector3D cell;
+};
+
+std::vector<SQuery> MakeQueries()
 {
     std::mt19937_64 rng(17);
     std::uniform_int_distribution<qint64> cell(0, kN - 2);
     std::uniform_real_distribution<double> local(0.05, 0.95);
-    std::vector<DVector3D> points;
-    points.reserve(kQueries);
+    std::vector<SQuery> queries;
+    queries.reserve(kQueries);
     for (int q = 0; q < kQueries; ++q) {
         const qint64 i = cell(rng), j = cell(rng), k = cell(rng);
         const double u = local(rng), v = local(rng), w = local(rng);
@@ -56,9 +63,9 @@ std::vector<DVector3D> MakeQueries()
             const int di = c & 1, dj = (c >> 1) & 1, dk = (c >> 2) & 1;
             p += Warped(i + di, j + dj, k + dk) * ((di ? u : 1 - u) * (dj ? v : 1 - v) * (dk ? w : 1 - w));
         }
-        points.push_back(p);
+        queries.push_back(SQuery{p, IVector3D(i, j, k)});
     }
-    return points;
+    return queries;
 }
 
 CGridDoublePrecision *Block()
@@ -83,16 +90,20 @@ void BM_FindCellOfPoint(benchmark::State &state)
 {
     CGridDoublePrecision *grid = Block();
     grid->BuildCellSearchTree();
-    static const std::vector<DVector3D> queries = MakeQueries();
-    qint64 misses = 0;
+    static const std::vector<SQuery> queries = MakeQueries();
+    const IVector3D first = grid->GetFirstIndex();
+    qint64 misses = 0, otherCells = 0;
     for (auto _ : state) {
-        for (const DVector3D &p : queries) {
-            const IVector3D cell = grid->FindCell(p);
+        for (const SQuery &q : queries) {
+            const IVector3D cell = grid->FindCell(q.point);
             misses += cell.x < 0 ? 1 : 0;
+            otherCells += cell.x >= 0 && !(cell == q.cell + first) ? 1 : 0;
         }
     }
     state.SetItemsProcessed(state.iterations() * qint64(queries.size()));
     state.counters["misses"] = double(misses);
+    // Found cells other than the one the point was made in (cells do not overlap here).
+    state.counters["other_cells"] = double(otherCells);
 }
 BENCHMARK(BM_FindCellOfPoint)->Unit(benchmark::kMillisecond)->Iterations(1);
 

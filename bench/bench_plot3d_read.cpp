@@ -1,9 +1,12 @@
 // LIBS: vorna_grid
 // Opening a PLOT3D grid as a user waits for it: detection, block dimensions,
-// then every block's coordinates and IBLANK values into fresh arrays. The
-// grid is 8 million points in 4 blocks, double precision, IBLANK, Fortran
-// record markers (224 MB); the file is in the page cache after writing.
-// Reported as bytes_per_second over the file size.
+// then every block's coordinates and IBLANK values into fresh arrays, all
+// held at the end. Four blocks, double precision, IBLANK, Fortran record
+// markers; the argument is the block size, from a 10 MB to a 1 GB file (the
+// 28 MB and 30 MB cases have arrays just under and just over 2 MiB). The
+// file is in the page cache after writing. Reported: bytes_per_second over
+// the file size, ms_per_100mb, and peak_ratio, the peak resident memory the
+// read added over the bytes of coordinates and IBLANK values.
 
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridfilecaches.h"
@@ -13,22 +16,36 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr qint64 kI = 200, kJ = 100, kK = 100, kBlocks = 4;
+constexpr qint64 kBlocks = 4;
 
-// Writes the grid once per process, little-endian, 4-byte integers and markers.
-QString GridFile()
+struct SShape
+{
+    qint64 i, j, k;
+    qint64 Points() const { return i * j * k; }
+};
+
+// Block shapes by case number.
+const SShape kShapes[] = {{60, 60, 24},   {64, 65, 61},   {64, 65, 65},
+                          {160, 100, 56}, {200, 100, 100}, {200, 200, 223}};
+
+qint64 FileSize(const SShape &s)
+{
+    return 4 * 3 + 4 * 3 * kBlocks + 8 + kBlocks * (s.Points() * 28 + 8);
+}
+
+// Writes the grid once per process and case, little-endian, 4-byte integers and markers.
+QString GridFile(int which)
 {
     static QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("vorna-bench-XXXXXX")));
-    static QString path;
-    if (!path.isEmpty())
+    const QString path = dir.filePath(QStringLiteral("grid%1.xyz").arg(which));
+    const SShape s = kShapes[which];
+    if (QFile(path).size() == FileSize(s))
         return path;
-    path = dir.filePath(QStringLiteral("grid.xyz"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QString();
@@ -38,12 +55,12 @@ QString GridFile()
     put(4);
     put(qint32(4 * 3 * kBlocks));
     for (int b = 0; b < kBlocks; ++b) {
-        put(qint32(kI));
-        put(qint32(kJ));
-        put(qint32(kK));
+        put(qint32(s.i));
+        put(qint32(s.j));
+        put(qint32(s.k));
     }
     put(qint32(4 * 3 * kBlocks));
-    const qint64 n = kI * kJ * kK;
+    const qint64 n = s.Points();
     std::vector<double> xyz(static_cast<size_t>(n));
     std::vector<qint32> iblank(static_cast<size_t>(n));
     for (int b = 0; b < kBlocks; ++b) {
@@ -59,19 +76,44 @@ QString GridFile()
         file.write(reinterpret_cast<const char *>(iblank.data()), n * 4);
         put(record);
     }
-    return path;
+    return file.flush() ? path : QString();
+}
+
+// Resident and peak resident kilobytes of this process.
+qint64 StatusKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+void ResetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 void BM_OpenPlot3DGrid(benchmark::State &state)
 {
-    const QString path = GridFile();
+    const int which = int(state.range(0));
+    const QString path = GridFile(which);
     const qint64 size = QFile(path).size();
-    if (path.isEmpty() || size != 224000000 + 4 * 8 + 12 + 48 + 8) {
+    if (path.isEmpty() || size != FileSize(kShapes[which])) {
         state.SkipWithError("could not write the grid file");
         return;
     }
     CGridIO io;
+    double peakRatio = 0.0;
     for (auto _ : state) {
+        state.PauseTiming();
+        ResetPeak();
+        const qint64 before = StatusKb("VmRSS:");
+        state.ResumeTiming();
         CGridFileCaches::Instance()->ClearCaches();
         const int code = DetectGridFormat(path, true, true);
         const QVector<SBlockSize> dims = ReadGridDimensions(path);
@@ -80,21 +122,33 @@ void BM_OpenPlot3DGrid(benchmark::State &state)
             return;
         }
         std::vector<std::unique_ptr<CStructuredBlock>> blocks;
-        std::vector<CCoordinateBuffer> iblank(static_cast<size_t>(dims.size()));
+        std::vector<SIblankValues> iblank(static_cast<size_t>(dims.size()));
+        qint64 held = 0;
         for (int b = 0; b < dims.size(); ++b) {
             blocks.push_back(std::make_unique<CStructuredBlock>(path, b, 1, dims[b]));
-            qint64 count = 0;
             if (io.ReadStructuredGrid(*blocks.back()) != CGridIO::Loaded
-                || io.ReadStructuredIblank(path, b, iblank[size_t(b)], &count) != CGridIO::Loaded) {
+                || io.ReadStructuredIblank(path, b, iblank[size_t(b)]) != CGridIO::Loaded) {
                 state.SkipWithError("read failed");
                 return;
             }
-            benchmark::DoNotOptimize(blocks.back()->GetDoubleCoordinates(2)[count - 1]);
+            held += dims[b].PointCount() * 24 + iblank[size_t(b)].buffer.Size();
+            benchmark::DoNotOptimize(blocks.back()->GetDoubleCoordinates(2)[iblank[size_t(b)].count - 1]);
         }
+        state.PauseTiming();
+        peakRatio = double(StatusKb("VmHWM:") - before) * 1024.0 / double(held);
+        blocks.clear();
+        iblank.clear();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * size);
+    state.counters["file_mb"] = double(size) / 1e6;
+    state.counters["array_bytes"] = double(kShapes[which].Points() * 8);
+    state.counters["peak_ratio"] = peakRatio;
+    state.counters["ms_per_100mb"] =
+        benchmark::Counter(double(size) / 1e8 * 1e-3, benchmark::Counter::kIsIterationInvariantRate
+                                                          | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_OpenPlot3DGrid)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenPlot3DGrid)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -4,7 +4,8 @@
 // in the 4.x layout, as typed sections and as one MIXED section. Reports
 // cells per second, the grid's bytes per cell and the peak resident memory
 // of the process per cell (the file is written by a child process, so the
-// peak is the reader's).
+// peak is the reader's). bench/compare_cgns_vtk.py reads the typed file with
+// VTK beside vorna-gridinfo.
 
 #include "grid/gridio/gridio.h"
 #include "grid/gridio/unscgnsgridsink.h"
@@ -132,4 +133,20 @@ BENCHMARK(BM_ReadUnstructuredCgns)->Arg(0)->Arg(1)->ArgName("mixed")->Unit(bench
 
 } // namespace
 
-BENCHMARK_MAIN();
+// --write-grid=PATH writes the typed grid to PATH and exits, so that
+// bench/compare_cgns_vtk.py can read the same file with VTK.
+int main(int argc, char **argv)
+{
+    for (int a = 1; a < argc; ++a) {
+        const QByteArray arg(argv[a]);
+        if (arg.startsWith("--write-grid=")) {
+            WriteGrid(QString::fromLocal8Bit(arg.mid(int(qstrlen("--write-grid=")))), false);
+            return 0;
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,14 +1,18 @@
 #!/usr/bin/python3
 """Compares point location on the warped 200 x 200 x 200 block of
 bench_gridmanager (8 million points, one million points inside random cells)
-with VTK's cell locators on the same grid. Needs python3-vtk9 and numpy
-(not build dependencies).
+with VTK's cell locators on the same grid, in alternating rounds: build time
+and query rate, medians and minima, with the machine's load. Both sides
+count the found cells other than the cell each query point was made in
+(cells do not overlap, so any such cell is wrong). Needs python3-vtk9 and
+numpy (not build dependencies).
 
-usage: compare_locator_vtk.py BUILD_DIR
+usage: compare_locator_vtk.py BUILD_DIR [ROUNDS]
 """
 import json
 import os
 import subprocess
+import statistics
 import sys
 import time
 
@@ -40,6 +44,7 @@ def make_grid():
 
 
 def make_queries():
+    """Query points and the id of the cell each was made in."""
     rng = np.random.default_rng(17)
     cell = rng.integers(0, N - 1, size=(QUERIES, 3)).astype(float)
     local = rng.uniform(0.05, 0.95, size=(QUERIES, 3))
@@ -50,25 +55,40 @@ def make_queries():
              * np.where(dk, local[:, 2], 1 - local[:, 2]))
         x, y, z = warped(cell[:, 0] + di, cell[:, 1] + dj, cell[:, 2] + dk)
         p += np.stack([x, y, z], axis=1) * w[:, None]
-    return p
+    ids = (cell[:, 0] + (N - 1) * (cell[:, 1] + (N - 1) * cell[:, 2])).astype(np.int64)
+    return p, ids
 
 
-def time_locator(kind, grid, queries):
+def build_locator(kind, grid):
     locator = kind()
     locator.SetDataSet(grid)
     start = time.perf_counter()
     locator.BuildLocator()
-    build = time.perf_counter() - start
+    return locator, time.perf_counter() - start
+
+
+def query_locator(locator, queries, ids):
+    """Queries per second, misses and cells other than the expected ones."""
     cell = vtkGenericCell()
     pcoords = [0.0, 0.0, 0.0]
     weights = [0.0] * 8
-    misses = 0
+    find = locator.FindCell
     start = time.perf_counter()
-    for p in queries:
-        if locator.FindCell(p, 0.0, cell, pcoords, weights) < 0:
-            misses += 1
-    query = time.perf_counter() - start
-    return build, query, misses
+    found = [find(p, 0.0, cell, pcoords, weights) for p in queries]
+    rate = QUERIES / (time.perf_counter() - start)
+    misses = sum(1 for f in found if f < 0)
+    others = sum(1 for f, expected in zip(found, ids) if f >= 0 and f != expected)
+    return rate, misses, others
+
+
+def run_ours(build_dir):
+    bench = os.path.join(build_dir, "bench", "bench_gridmanager")
+    result = subprocess.run([bench, "--benchmark_format=json", "--benchmark_filter=BuildBlockTree|FindCellOfPoint"],
+                            check=True, capture_output=True, text=True).stdout
+    runs = {b["name"].split("/")[0]: b for b in json.loads(result)["benchmarks"]}
+    find = runs["BM_FindCellOfPoint"]
+    return runs["BM_BuildBlockTree"]["real_time"] / 1000.0, find["items_per_second"], int(find["misses"]), \
+        int(find["other_cells"])
 
 
 def main():
@@ -76,25 +96,39 @@ def main():
         print(__doc__)
         return 2
     build_dir = sys.argv[1]
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     grid = make_grid()
-    queries = make_queries().tolist()
-    rates = {}
-    for name, kind in (("vtkStaticCellLocator", vtkStaticCellLocator), ("vtkCellLocator", vtkCellLocator)):
-        build, query, misses = time_locator(kind, grid, queries)
-        rates[name] = QUERIES / query
-        print("%-22s build %6.2f s, %10.0f queries/s, %d misses" % (name, build, rates[name], misses))
+    points, ids = make_queries()
+    queries, ids = points.tolist(), ids.tolist()
+    kinds = (("vtkStaticCellLocator", vtkStaticCellLocator), ("vtkCellLocator", vtkCellLocator))
+    builds = {name: [] for name, _ in kinds}
+    rates = {name: [] for name, _ in kinds}
+    wrong = {name: (0, 0) for name, _ in kinds}
+    ours_build, ours_rate, ours_wrong, loads = [], [], (0, 0), []
+    for _ in range(rounds):
+        loads.append(os.getloadavg()[0])
+        for name, kind in kinds:
+            locator, seconds = build_locator(kind, grid)
+            builds[name].append(seconds)
+            rate, misses, others = query_locator(locator, queries, ids)
+            rates[name].append(rate)
+            wrong[name] = (max(wrong[name][0], misses), max(wrong[name][1], others))
+            del locator
+        seconds, rate, misses, others = run_ours(build_dir)
+        ours_build.append(seconds)
+        ours_rate.append(rate)
+        ours_wrong = (max(ours_wrong[0], misses), max(ours_wrong[1], others))
 
-    bench = os.path.join(build_dir, "bench", "bench_gridmanager")
-    result = subprocess.run([bench, "--benchmark_format=json", "--benchmark_filter=BuildBlockTree|FindCellOfPoint"],
-                            check=True, capture_output=True, text=True).stdout
-    runs = {b["name"].split("/")[0]: b for b in json.loads(result)["benchmarks"]}
-    build_ms = runs["BM_BuildBlockTree"]["real_time"]
-    ours = runs["BM_FindCellOfPoint"]["items_per_second"]
-    print("%-22s build %6.2f s, %10.0f queries/s, %d misses" % ("block tree", build_ms / 1000.0, ours,
-                                                              int(runs["BM_FindCellOfPoint"]["misses"])))
-    for name, rate in rates.items():
-        print("ratio to %-22s %8.2fx" % (name + ":", ours / rate))
-    return 0
+    print("%d queries, %d rounds (load %s)" % (QUERIES, rounds, ", ".join("%.1f" % l for l in loads)))
+    rows = [(name, builds[name], rates[name], wrong[name]) for name, _ in kinds]
+    rows.append(("block tree (ours)", ours_build, ours_rate, ours_wrong))
+    for name, build, rate, (misses, others) in rows:
+        print("%-22s build median %6.2f s min %6.2f s, queries/s median %9.0f max %9.0f, %d misses, %d other cells"
+              % (name, statistics.median(build), min(build), statistics.median(rate), max(rate), misses, others))
+    for name, _ in kinds:
+        print("ratio to %-22s %6.2fx (query rate, medians)" % (name + ":",
+                                                              statistics.median(ours_rate) / statistics.median(rates[name])))
+    return 0 if ours_wrong == (0, 0) else 1
 
 
 if __name__ == "__main__":

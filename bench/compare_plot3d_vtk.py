@@ -1,12 +1,18 @@
 #!/usr/bin/python3
 """Compares opening the benchmark's PLOT3D grid (8 million points, 4 blocks,
-double precision, IBLANK, record markers; 224 MB) with VTK's reader and with
-bench_plot3d_read. Each VTK timing runs in a fresh process. Needs
-python3-vtk9 (not a build dependency).
+double precision, IBLANK, record markers; 224 MB) with VTK's reader, like
+with like, in alternating rounds:
+- fresh: one read per new process, VTK's import time left out; ours is
+  vorna-gridinfo, start-up and its per-block statistics included;
+- warm: repeated reads inside one process that has read the file before
+  (VTK: a loop in one Python process; ours: bench_plot3d_read, case 4).
+Prints medians and minima of both and their ratios, with the machine's load.
+Needs python3-vtk9 (not a build dependency).
 
-usage: compare_plot3d_vtk.py BUILD_DIR [RUNS]
+usage: compare_plot3d_vtk.py BUILD_DIR [ROUNDS]
 """
 import json
+import statistics
 import os
 import struct
 import subprocess
@@ -18,19 +24,23 @@ I, J, K, BLOCKS = 200, 100, 100, 4
 # The interpreter that has Debian's VTK modules.
 VTK_PYTHON = os.environ.get("VTK_PYTHON", "/usr/bin/python3")
 
+# Reads the file argv[2] times in this process and prints each read's seconds.
 VTK_READ = r"""
 import sys, time
 from vtkmodules.vtkIOParallel import vtkMultiBlockPLOT3DReader
-start = time.perf_counter()
-r = vtkMultiBlockPLOT3DReader()
-r.SetXYZFileName(sys.argv[1])
-r.AutoDetectFormatOn()
-r.IBlankingOn()
-r.Update()
-out = r.GetOutput()
-points = sum(out.GetBlock(b).GetNumberOfPoints() for b in range(out.GetNumberOfBlocks()))
-print(time.perf_counter() - start, points)
+for _ in range(int(sys.argv[2])):
+    start = time.perf_counter()
+    r = vtkMultiBlockPLOT3DReader()
+    r.SetXYZFileName(sys.argv[1])
+    r.AutoDetectFormatOn()
+    r.IBlankingOn()
+    r.Update()
+    out = r.GetOutput()
+    points = sum(out.GetBlock(b).GetNumberOfPoints() for b in range(out.GetNumberOfBlocks()))
+    print(time.perf_counter() - start, points)
 """
+# bench_plot3d_read's case with this file's shape.
+BENCH_CASE = 4
 
 
 def write_grid(path):
@@ -55,46 +65,64 @@ def write_grid(path):
             f.write(struct.pack("<i", record))
 
 
+def vtk_reads(path, reads):
+    out = subprocess.run([VTK_PYTHON, "-c", VTK_READ, path, str(reads)], check=True,
+                         capture_output=True, text=True).stdout.split()
+    seconds, points = [float(v) for v in out[0::2]], [int(v) for v in out[1::2]]
+    if any(p != I * J * K * BLOCKS for p in points):
+        sys.exit("VTK read %s points, expected %d" % (points, I * J * K * BLOCKS))
+    return seconds
+
+
+def tool_read(tool, path):
+    start = time.perf_counter()
+    subprocess.run([tool, path], check=True, capture_output=True)
+    return time.perf_counter() - start
+
+
+def bench_reads(bench, reads):
+    result = subprocess.run([bench, "--benchmark_format=json", "--benchmark_filter=BM_OpenPlot3DGrid/%d/" % BENCH_CASE,
+                             "--benchmark_repetitions=%d" % reads, "--benchmark_min_time=0.5"],
+                            check=True, capture_output=True, text=True).stdout
+    runs = [b for b in json.loads(result)["benchmarks"] if b.get("run_type") == "iteration"]
+    return [b["real_time"] / 1e3 for b in runs]
+
+
+def line(name, seconds, size, against=None):
+    median = statistics.median(seconds)
+    text = "  %-34s median %6.3f s  min %6.3f s  %7.1f MB/s" % (name, median, min(seconds), size / median / 1e6)
+    if against:
+        text += "   VTK/ours %.1fx" % (statistics.median(against) / median)
+    print(text)
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
     build = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    tool = os.path.join(build, "src", "tools", "gridinfo", "vorna-gridinfo")
+    bench = os.path.join(build, "bench", "bench_plot3d_read")
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "grid.xyz")
         write_grid(path)
         size = os.path.getsize(path)
-        best = None
-        for _ in range(runs):
-            out = subprocess.run([VTK_PYTHON, "-c", VTK_READ, path], check=True,
-                                 capture_output=True, text=True).stdout.split()
-            seconds, points = float(out[0]), int(out[1])
-            if points != I * J * K * BLOCKS:
-                print("VTK read %d points, expected %d" % (points, I * J * K * BLOCKS))
-                return 1
-            best = seconds if best is None else min(best, seconds)
-        vtk_rate = size / best / 1e6
-        print("VTK reader:        %8.1f MB/s (best of %d fresh processes)" % (vtk_rate, runs))
-
-        # The same reader code in a fresh process, including start-up and
-        # the per-block statistics it prints.
-        tool = os.path.join(build, "src", "tools", "gridinfo", "vorna-gridinfo")
-        best = None
-        for _ in range(runs):
-            start = time.perf_counter()
-            subprocess.run([tool, path], check=True, capture_output=True)
-            seconds = time.perf_counter() - start
-            best = seconds if best is None else min(best, seconds)
-        tool_rate = size / best / 1e6
-        print("vorna-gridinfo:    %8.1f MB/s (best of %d fresh processes), %.1fx VTK" % (tool_rate, runs, tool_rate / vtk_rate))
-
-    bench = os.path.join(build, "bench", "bench_plot3d_read")
-    result = subprocess.run([bench, "--benchmark_format=json", "--benchmark_min_time=2"], check=True,
-                            capture_output=True, text=True).stdout
-    ours = json.loads(result)["benchmarks"][0]["bytes_per_second"] / 1e6
-    print("bench_plot3d_read: %8.1f MB/s" % ours)
-    print("ratio:             %8.1fx" % (ours / vtk_rate))
+        vtk_fresh, vtk_warm, ours_fresh, ours_warm, loads = [], [], [], [], []
+        for _ in range(rounds):
+            loads.append(os.getloadavg()[0])
+            vtk_fresh += vtk_reads(path, 1)
+            ours_fresh.append(tool_read(tool, path))
+            # The first read of the process is left out of the warm figures.
+            vtk_warm += vtk_reads(path, 4)[1:]
+            ours_warm += bench_reads(bench, 3)
+        print("PLOT3D grid, %.0f MB, %d rounds (load %s)" % (size / 1e6, rounds, ", ".join("%.1f" % l for l in loads)))
+        print(" fresh process")
+        line("VTK vtkMultiBlockPLOT3DReader", vtk_fresh, size)
+        line("vorna-gridinfo", ours_fresh, size, vtk_fresh)
+        print(" warm, in one process")
+        line("VTK vtkMultiBlockPLOT3DReader", vtk_warm, size)
+        line("bench_plot3d_read", ours_warm, size, vtk_warm)
     return 0
 
 

@@ -53,9 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         CStructuredBlock grid(path, b, precision, dims[b]);
         io.ReadStructuredGrid(grid);
         if (HasIblankFormat(code)) {
-            CCoordinateBuffer iblank;
-            qint64 count = 0;
-            io.ReadStructuredIblank(path, b, iblank, &count);
+            SIblankValues iblank;
+            io.ReadStructuredIblank(path, b, iblank);
         }
     }
     return 0;

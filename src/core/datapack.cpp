@@ -467,6 +467,7 @@ CDataPack::CDataPack(const CDataPack &other)
     , m_parent(other.GetParent())
     , m_lists(other.m_lists)
     , m_subPackNames(other.m_subPackNames)
+    , m_subPackIndex(other.m_subPackIndex)
     , m_subPacks(other.m_subPacks)
     , m_changed(other.m_changed)
 {
@@ -478,6 +479,7 @@ CDataPack::CDataPack(CDataPack &&other) noexcept
     , m_parent(other.m_parent)
     , m_lists(std::move(other.m_lists))
     , m_subPackNames(std::move(other.m_subPackNames))
+    , m_subPackIndex(std::move(other.m_subPackIndex))
     , m_subPacks(std::move(other.m_subPacks))
     , m_changed(other.m_changed)
 {
@@ -500,6 +502,7 @@ CDataPack &CDataPack::operator=(CDataPack &&other) noexcept
     CDataPack *parent = other.GetParent();
     SLists lists = std::move(other.m_lists);
     QStringList names = std::move(other.m_subPackNames);
+    CFirstMatchIndex nameIndex = std::move(other.m_subPackIndex);
     QVector<CDataPack> subPacks = std::move(other.m_subPacks);
     const bool changed = other.m_changed;
 
@@ -507,6 +510,7 @@ CDataPack &CDataPack::operator=(CDataPack &&other) noexcept
     m_parent = parent;
     m_lists = std::move(lists);
     m_subPackNames = std::move(names);
+    m_subPackIndex = std::move(nameIndex);
     m_subPacks = std::move(subPacks);
     ReparentSubPacks();
     m_changed = changed;
@@ -583,7 +587,7 @@ T CDataPack::GetTyped(const QString &key, const T &defaultValue) const
     const SKeyPath path = SplitKey(key);
     if (path.leaf) {
         const TKeyedValues<T> &list = Values<T>();
-        const int i = list.keys.indexOf(key);
+        const int i = list.index.IndexOf(list.keys, key);
         return (i >= 0 && i < list.values.size()) ? list.values.at(i) : defaultValue;
     }
     const int sub = IndexOfSubPack(path.first);
@@ -603,19 +607,19 @@ void CDataPack::SetTyped(const QString &key, const T &value, const T &defaultVal
     const SKeyPath path = SplitKey(key);
     if (path.leaf) {
         TKeyedValues<T> &list = Values<T>();
-        const int i = list.keys.indexOf(key);
+        const int i = list.index.IndexOf(list.keys, key);
         const bool hasValue = i >= 0 && i < list.values.size();
         m_changed = !((hasValue ? list.values.at(i) : defaultValue) == value);
         if (i >= 0) {
             if (isDefault) {
-                list.keys.removeAt(i);
+                list.index.RemoveAt(list.keys, i);
                 if (hasValue)
                     list.values.removeAt(i);
             } else if (hasValue) {
                 list.values[i] = value;
             }
         } else if (!isDefault) {
-            list.keys.append(key);
+            list.index.Append(list.keys, key);
             list.values.append(value);
         }
         return;
@@ -812,7 +816,7 @@ QVector<double> CDataPack::FlattenDVector3DList(const QVector<DVector3D> &list) 
 int CDataPack::AddSubPack(const QString &name)
 {
     const int index = m_subPacks.size();
-    m_subPackNames.append(name);
+    m_subPackIndex.Append(m_subPackNames, name);
     m_subPacks.append(CDataPack());
     CDataPack &sub = m_subPacks[index];
     sub.SetParent(this);
@@ -824,7 +828,7 @@ void CDataPack::RemoveSubPackIfEmpty(int index)
 {
     if (index < 0 || index >= m_subPacks.size() || !m_subPacks.at(index).IsEmpty())
         return;
-    m_subPackNames.removeAt(index);
+    m_subPackIndex.RemoveAt(m_subPackNames, index);
     m_subPacks.removeAt(index);
 }
 
@@ -1116,7 +1120,16 @@ bool CDataPack::Load(const QByteArray &bytes, double version)
     m_subPackNames = std::move(loaded.m_subPackNames);
     m_subPacks = std::move(loaded.m_subPacks);
     AdoptSubPacks();
+    RebuildIndexes();
     return true;
+}
+
+void CDataPack::RebuildIndexes()
+{
+    std::apply([](auto &...list) { (list.index.Rebuild(list.keys), ...); }, m_lists);
+    m_subPackIndex.Rebuild(m_subPackNames);
+    for (CDataPack &sub : m_subPacks)
+        sub.RebuildIndexes();
 }
 
 bool CDataPack::ParseRecord(const QByteArray &bytes, double version, int depth)

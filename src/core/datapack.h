@@ -3,6 +3,7 @@
 // per value type, dotted keys into named sub-records, default-removing setters,
 // an optional text mode and a fixed byte layout.
 
+#include "core/firstmatchindex.h"
 #include "core/geometry.h"
 #include "core/transform.h"
 
@@ -20,12 +21,14 @@
 #include <functional>
 #include <tuple>
 
-// One typed list pair: key i belongs to value i.
+// One typed list pair: key i belongs to value i. The index finds keys in
+// long lists; the setters keep it current.
 template <typename T>
 struct TKeyedValues
 {
     QStringList keys;
     QVector<T> values;
+    CFirstMatchIndex index;
 };
 
 class CDataPack
@@ -148,7 +151,9 @@ private:
     template <typename T>
     void SetAsText(const QString &key, const T &value, const T &defaultValue);
 
-    int IndexOfSubPack(const QString &name) const { return m_subPackNames.indexOf(name); }
+    int IndexOfSubPack(const QString &name) const { return m_subPackIndex.IndexOf(m_subPackNames, name); }
+    // Builds the key and sub-pack name indexes of this record and its sub-packs.
+    void RebuildIndexes();
     // Sets parent and text mode down a freshly loaded tree.
     void AdoptSubPacks();
     // Points the direct sub-packs back at this record.
@@ -161,6 +166,7 @@ private:
     CDataPack *m_parent = nullptr;
     SLists m_lists;
     QStringList m_subPackNames;
+    CFirstMatchIndex m_subPackIndex;
     QVector<CDataPack> m_subPacks;
     bool m_changed = true;
 };

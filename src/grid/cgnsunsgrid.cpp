@@ -55,6 +55,7 @@ SCutPointSource CGridCGNS::PointSource(IGrid *source)
         if (!points.x)
             points.count = 0;
         points.grid = this;
+        points.geometryStamp = GetGeometryStamp();
     } else {
         points.grid = source;
     }

@@ -179,6 +179,7 @@ private:
     std::array<std::unique_ptr<double[]>, 3> m_revolvedDouble;
     std::array<SFaceEdge, 24> m_faceEdges;
     std::unique_ptr<SGridSearchNode> m_searchTree;
+    std::unique_ptr<const CFlatGridSearchTree> m_flatSearchTree; // the same tree, for FindCell
 
     QStringList m_boundaryNames;
     QVector<QVector<QVector<qint64>>> m_boundaryElements;

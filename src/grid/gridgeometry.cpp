@@ -3,11 +3,13 @@
 
 #include "grid/grid.h"
 #include "grid/gridaxis.h"
+#include "grid/gridsearchtree.h"
 
 #include "core/transform.h"
 
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -401,9 +403,12 @@ void CGrid::BuildCellSearchTree()
     }
     // Built without the lock: reading the points may load the block.
     std::unique_ptr<SGridSearchNode> tree = BuildGridSearchTree(this, GetFirstIndex(), GetLastIndex());
+    auto flat = std::make_unique<const CFlatGridSearchTree>(tree.get());
     QMutexLocker lock(&m_cacheMutex);
-    if (!m_searchTree)
+    if (!m_searchTree) {
         m_searchTree = std::move(tree);
+        m_flatSearchTree = std::move(flat);
+    }
 }
 
 SGridSearchNode *CGrid::GetCellSearchTree()
@@ -412,43 +417,19 @@ SGridSearchNode *CGrid::GetCellSearchTree()
     return m_searchTree.get();
 }
 
-IVector3D CGrid::FindCell(const DVector3D &point)
-{
-    const IVector3D none(-1, -1, -1);
-    const SGridSearchNode *tree = GetCellSearchTree();
-    if (!tree)
-        return none;
-    QVector<const SGridSearchNode *> leaves;
-    QueryGridSearchTree(tree, point, leaves);
-    for (const SGridSearchNode *leaf : leaves) {
-        qint64 i = leaf->lo.x;
-        do {
-            qint64 j = leaf->lo.y;
-            do {
-                qint64 k = leaf->lo.z;
-                do {
-                    if (IsPointInCell(point, i, j, k))
-                        return IVector3D(i, j, k);
-                    ++k;
-                } while (k < leaf->hi.z);
-                ++j;
-            } while (j < leaf->hi.y);
-            ++i;
-        } while (i < leaf->hi.x);
-    }
-    return none;
-}
+namespace {
 
-bool CGrid::IsPointInCell(const DVector3D &point, qint64 i, qint64 j, qint64 k)
-{
-    DVector3D p[8];
-    for (int c = 0; c < 8; ++c)
-        p[c] = GetPoint(i + (c & 1), j + ((c >> 1) & 1), k + ((c >> 2) & 1));
+// Corner c of cell (i, j, k) is the point (i + (c & 1), j + (c >> 1 & 1), k + (c >> 2 & 1)).
+constexpr int kCorners = 8;
 
+// Whether point lies in the trilinear cell of the corners, found by Newton's
+// method on the cell's local coordinates.
+bool PointInHexahedron(const DVector3D p[kCorners], const DVector3D &point)
+{
     // x(xi, eta, zeta) = 0.125 * (a0 + a1 xi + a2 eta + a3 zeta + a4 xi eta
     //                   + a5 eta zeta + a6 xi zeta + a7 xi eta zeta)
     DVector3D a[8];
-    for (int c = 0; c < 8; ++c) {
+    for (int c = 0; c < kCorners; ++c) {
         const double sx = (c & 1) ? 1.0 : -1.0;
         const double sy = (c & 2) ? 1.0 : -1.0;
         const double sz = (c & 4) ? 1.0 : -1.0;
@@ -486,4 +467,117 @@ bool CGrid::IsPointInCell(const DVector3D &point, qint64 i, qint64 j, qint64 k)
     }
     const double limit = 1.000000000000222;
     return std::fabs(xi) <= limit && std::fabs(eta) <= limit && std::fabs(zeta) <= limit;
+}
+
+// True when point lies clearly outside the bounds of the corners, so that
+// the cell cannot hold it. The trilinear image of the slightly widened local
+// cube that PointInHexahedron accepts leaves the corners' bounds by about
+// 1e-12 of their extent; the margin is far wider, so no cell it rejects
+// would have been found. NaN rejects nothing.
+bool OutsideCorners(const DVector3D p[kCorners], const DVector3D &point)
+{
+    for (int a = 0; a < 3; ++a) {
+        double lo = AxisOf(p[0], a), hi = lo;
+        for (int c = 1; c < kCorners; ++c) {
+            const double v = AxisOf(p[c], a);
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+        const double margin = 1e-9 * (hi - lo) + 1e-12 * std::max(std::fabs(lo), std::fabs(hi));
+        const double q = AxisOf(point, a);
+        if (q < lo - margin || q > hi + margin)
+            return true;
+    }
+    return false;
+}
+
+// The points of a search-tree leaf, read once for all its cells.
+class CLeafPoints
+{
+public:
+    // Leaves span at most 4 cells a side; a flat side still reads one layer on.
+    static constexpr qint64 MaxSide = 5;
+
+    bool Load(IGrid &grid, const SGridSearchNode &leaf)
+    {
+        m_lo = leaf.lo;
+        m_cells = IVector3D(std::max<qint64>(leaf.hi.x - leaf.lo.x, 1), std::max<qint64>(leaf.hi.y - leaf.lo.y, 1),
+                            std::max<qint64>(leaf.hi.z - leaf.lo.z, 1));
+        if (m_cells.x >= MaxSide || m_cells.y >= MaxSide || m_cells.z >= MaxSide)
+            return false;
+        DVector3D p;
+        for (qint64 k = 0; k <= m_cells.z; ++k)
+            for (qint64 j = 0; j <= m_cells.y; ++j)
+                for (qint64 i = 0; i <= m_cells.x; ++i) {
+                    grid.GetPoint(m_lo.x + i, m_lo.y + j, m_lo.z + k, p);
+                    double *slot = m_points[Slot(i, j, k)];
+                    slot[0] = p.x;
+                    slot[1] = p.y;
+                    slot[2] = p.z;
+                }
+        return true;
+    }
+    const IVector3D &Cells() const { return m_cells; }
+    // The corners of the leaf's cell (i, j, k), counted from the leaf's first index.
+    void Corners(qint64 i, qint64 j, qint64 k, DVector3D p[kCorners]) const
+    {
+        for (int c = 0; c < kCorners; ++c) {
+            const double *slot = m_points[Slot(i + (c & 1), j + ((c >> 1) & 1), k + ((c >> 2) & 1))];
+            p[c] = DVector3D(slot[0], slot[1], slot[2]);
+        }
+    }
+
+private:
+    static int Slot(qint64 i, qint64 j, qint64 k) { return int((k * MaxSide + j) * MaxSide + i); }
+
+    IVector3D m_lo;
+    IVector3D m_cells;
+    // Plain doubles: filled before use, so not cleared on every query.
+    double m_points[MaxSide * MaxSide * MaxSide][3];
+};
+
+} // namespace
+
+IVector3D CGrid::FindCell(const DVector3D &point)
+{
+    const IVector3D none(-1, -1, -1);
+    const CFlatGridSearchTree *tree = nullptr;
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        tree = m_flatSearchTree.get();
+    }
+    if (!tree)
+        return none;
+    IVector3D found = none;
+    CLeafPoints leafPoints;
+    DVector3D corners[kCorners];
+    tree->VisitLeaves(point, [&](const SGridSearchNode &leaf) {
+        const bool cached = leafPoints.Load(*this, leaf);
+        // Cells in i, then j, then k order; a flat side still holds one layer of cells.
+        const IVector3D &cells = leafPoints.Cells();
+        for (qint64 i = 0; i < cells.x; ++i)
+            for (qint64 j = 0; j < cells.y; ++j)
+                for (qint64 k = 0; k < cells.z; ++k) {
+                    const IVector3D cell(leaf.lo.x + i, leaf.lo.y + j, leaf.lo.z + k);
+                    if (cached) {
+                        leafPoints.Corners(i, j, k, corners);
+                        if (OutsideCorners(corners, point) || !PointInHexahedron(corners, point))
+                            continue;
+                    } else if (!IsPointInCell(point, cell.x, cell.y, cell.z)) {
+                        continue;
+                    }
+                    found = cell;
+                    return true;
+                }
+        return false;
+    });
+    return found;
+}
+
+bool CGrid::IsPointInCell(const DVector3D &point, qint64 i, qint64 j, qint64 k)
+{
+    DVector3D p[kCorners];
+    for (int c = 0; c < kCorners; ++c)
+        p[c] = GetPoint(i + (c & 1), j + ((c >> 1) & 1), k + ((c >> 2) & 1));
+    return PointInHexahedron(p, point);
 }

@@ -57,15 +57,28 @@ void FreeGridTreeChildren(SGridSearchNode *node)
 void QueryGridSearchTree(const SGridSearchNode *node, const DVector3D &point,
                          QVector<const SGridSearchNode *> &leaves)
 {
+    VisitGridSearchLeaves(node, point, [&leaves](const SGridSearchNode &leaf) {
+        leaves.append(&leaf);
+        return false;
+    });
+}
+
+CFlatGridSearchTree::CFlatGridSearchTree(const SGridSearchNode *root)
+{
+    Append(root);
+}
+
+void CFlatGridSearchTree::Append(const SGridSearchNode *node)
+{
     if (!node)
         return;
-    if (point.x < node->boxMin.x || point.x > node->boxMax.x || point.y < node->boxMin.y
-        || point.y > node->boxMax.y || point.z < node->boxMin.z || point.z > node->boxMax.z)
-        return;
-    if (node->children[0] || node->children[1]) {
-        QueryGridSearchTree(node->children[0].get(), point, leaves);
-        QueryGridSearchTree(node->children[1].get(), point, leaves);
-        return;
-    }
-    leaves.append(node);
+    const size_t at = m_nodes.size();
+    const bool leaf = !node->children[0] && !node->children[1];
+    m_nodes.push_back(SNode{{node->boxMin.x, node->boxMin.y, node->boxMin.z},
+                            {node->boxMax.x, node->boxMax.y, node->boxMax.z},
+                            leaf ? node : nullptr,
+                            0});
+    Append(node->children[0].get());
+    Append(node->children[1].get());
+    m_nodes[at].next = qint32(m_nodes.size());
 }

@@ -103,6 +103,10 @@ struct CUnstructuredPlaneCut::SCellContext
     const qint64 *nodeCounts = nullptr;
     const qint64 *edgeCounts = nullptr;
     const QVector<QVector<qint64>> *edgeTable = nullptr;
+    qint64 cellCount = 0;
+    CUnstructuredCutWorkspace::SCellBox *boxes = nullptr; // one per run of BoxCells cells
+    bool useBoxes = false;   // the boxes are those of this geometry
+    bool buildBoxes = false; // the boxes are filled by this cut
 
     qint64 TypeOf(int code) const
     {
@@ -182,13 +186,96 @@ bool CUnstructuredPlaneCut::CellPolygon(const SCellContext &context, const SCell
     return true;
 }
 
-void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructuredCutWorkspace::SRange &range) const
+namespace {
+
+// Grows a cell box by the nodes of a run of cells. Nodes the box cannot see
+// (outside the arrays) make it unbounded, so that its run is always scanned.
+class CBoxBuilder
 {
-    QVector<SEdgeCrossing> crossings;
-    crossings.reserve(16);
+public:
+    CBoxBuilder()
+    {
+        for (int a = 0; a < 3; ++a) {
+            m_lo[a] = std::numeric_limits<double>::infinity();
+            m_hi[a] = -std::numeric_limits<double>::infinity();
+        }
+    }
+    void Add(double x, double y, double z)
+    {
+        const double p[3] = {x, y, z};
+        for (int a = 0; a < 3; ++a) {
+            // NaN coordinates are left out: their plane values are NaN,
+            // which classify as neither side, whatever the box says.
+            if (p[a] < m_lo[a])
+                m_lo[a] = p[a];
+            if (p[a] > m_hi[a])
+                m_hi[a] = p[a];
+        }
+    }
+    void MakeUnbounded() { m_unbounded = true; }
+    CUnstructuredCutWorkspace::SCellBox Result() const
+    {
+        CUnstructuredCutWorkspace::SCellBox box;
+        const float inf = std::numeric_limits<float>::infinity();
+        for (int a = 0; a < 3; ++a) {
+            if (m_unbounded) {
+                box.lo[a] = -inf;
+                box.hi[a] = inf;
+                continue;
+            }
+            // Rounded outwards: the float box holds the double one.
+            float lo = float(m_lo[a]);
+            if (double(lo) > m_lo[a])
+                lo = std::nextafter(lo, -inf);
+            float hi = float(m_hi[a]);
+            if (double(hi) < m_hi[a])
+                hi = std::nextafter(hi, inf);
+            box.lo[a] = lo;
+            box.hi[a] = hi;
+        }
+        return box;
+    }
+
+private:
+    double m_lo[3];
+    double m_hi[3];
+    bool m_unbounded = false;
+};
+
+} // namespace
+
+bool CUnstructuredPlaneCut::BoxOnOneSide(const CUnstructuredCutWorkspace::SCellBox &box) const
+{
+    // Bounds of the plane value over the box, and the size of the terms that
+    // rounding scales with.
+    double lo = m_plane[3], hi = m_plane[3], size = std::fabs(m_plane[3]);
+    for (int a = 0; a < 3; ++a) {
+        const double c = m_plane[a];
+        if (c == 0.0)
+            continue;
+        const double p = c * double(box.lo[a]);
+        const double q = c * double(box.hi[a]);
+        lo += std::min(p, q);
+        hi += std::max(p, q);
+        size += std::max(std::fabs(p), std::fabs(q));
+    }
+    // The margin is far above the rounding of either the bounds or a node's
+    // own value, so a node's value has the sign the bounds say; any NaN or
+    // infinity of an unbounded box fails both tests.
+    const double margin = 1e-12 * size;
+    return lo - margin > 0.0 || hi + margin < 0.0;
+}
+
+template <bool BuildBox>
+void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin, qint64 end,
+                                      CUnstructuredCutWorkspace::SRange &range,
+                                      CUnstructuredCutWorkspace::SCellBox *box,
+                                      QVector<SEdgeCrossing> &crossings) const
+{
     const double *values = context.values;
     const qint64 valueCount = context.valueCount;
-    for (qint64 cell = range.begin; cell < range.end; ++cell) {
+    CBoxBuilder bounds;
+    for (qint64 cell = begin; cell < end; ++cell) {
         const SCellRecord &record = context.records[cell];
         if (!record.nodes || record.nodeCount <= 0)
             continue;
@@ -196,7 +283,16 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
         bool positive = false;
         for (qint32 i = 0; i < record.nodeCount; ++i) {
             const qint64 n = record.nodes[i] + record.nodeOffset;
-            const double v = n >= 0 && n < valueCount ? values[n] : Value(Point(n));
+            double v;
+            if (n >= 0 && n < valueCount) {
+                v = values[n];
+                if (BuildBox)
+                    bounds.Add(m_source.x[n], m_source.y[n], m_source.z[n]);
+            } else {
+                v = Value(Point(n));
+                if (BuildBox)
+                    bounds.MakeUnbounded();
+            }
             negative |= v <= 0.0;
             positive |= v >= 0.0;
         }
@@ -210,6 +306,28 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
         range.crossings.insert(range.crossings.end(), crossings.cbegin(), crossings.cend());
         range.vertices += crossings.size();
         range.triangles += crossings.size() - 2;
+    }
+    if (BuildBox)
+        *box = bounds.Result();
+}
+
+void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructuredCutWorkspace::SRange &range) const
+{
+    QVector<SEdgeCrossing> crossings;
+    crossings.reserve(16);
+    constexpr qint64 runCells = CUnstructuredCutWorkspace::BoxCells;
+    for (qint64 cell = range.begin; cell < range.end;) {
+        const qint64 run = cell / runCells;
+        const qint64 runBegin = run * runCells;
+        const qint64 runEnd = qMin(runBegin + runCells, context.cellCount);
+        const qint64 stop = qMin(runEnd, range.end);
+        // A run split between ranges keeps an unbounded box: no range sees all of it.
+        const bool wholeRun = runBegin >= range.begin && runEnd <= range.end;
+        if (wholeRun && context.buildBoxes)
+            ScanCells<true>(context, cell, stop, range, context.boxes + run, crossings);
+        else if (!(wholeRun && context.useBoxes && BoxOnOneSide(context.boxes[run])))
+            ScanCells<false>(context, cell, stop, range, nullptr, crossings);
+        cell = stop;
     }
 }
 
@@ -227,6 +345,7 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     context.edgeTable = &GetCellEdgeTable();
     if (!records)
         cellCount = 0;
+    context.cellCount = cellCount;
 
     // Pass 1: plane values of the points, then the crossed cells of each range
     // and the room their polygons need.
@@ -234,6 +353,27 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         ComputeValues(work);
     context.values = work.values.data();
     context.valueCount = m_source.x ? qMin<qint64>(m_source.count, qint64(work.values.size())) : 0;
+
+    // Cell boxes: built by the first cut of this geometry, used by later ones.
+    CUnstructuredCutWorkspace::SBoxSource boxSource;
+    boxSource.stamp = m_source.geometryStamp;
+    boxSource.records = records;
+    boxSource.cells = cellCount;
+    boxSource.x = m_source.x;
+    boxSource.y = m_source.y;
+    boxSource.z = m_source.z;
+    boxSource.points = context.valueCount;
+    const qint64 boxCount = (cellCount + CUnstructuredCutWorkspace::BoxCells - 1) / CUnstructuredCutWorkspace::BoxCells;
+    if (boxSource.stamp != 0 && m_source.x && boxCount > 0) {
+        context.useBoxes = work.boxSource == boxSource && qint64(work.boxes.size()) == boxCount;
+        if (!context.useBoxes) {
+            const float inf = std::numeric_limits<float>::infinity();
+            work.boxes.assign(size_t(boxCount), {{-inf, -inf, -inf}, {inf, inf, inf}});
+            work.boxSource = CUnstructuredCutWorkspace::SBoxSource();
+            context.buildBoxes = true;
+        }
+        context.boxes = work.boxes.data();
+    }
     const qint64 rangeCount = (cellCount + m_rangeCells - 1) / m_rangeCells;
     if (qint64(work.ranges.size()) < rangeCount)
         work.ranges.resize(size_t(rangeCount));
@@ -248,6 +388,8 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     const auto ranges = work.ranges.begin();
     QtConcurrent::blockingMap(ranges, ranges + rangeCount,
                               [&](CUnstructuredCutWorkspace::SRange &range) { ScanRange(context, range); });
+    if (context.buildBoxes)
+        work.boxSource = boxSource;
 
     // Where each range writes, as a single pass in cell order would number them.
     qint64 edges = 0, vertexTotal = 0, polygonTotal = 0, triangleTotal = 0;

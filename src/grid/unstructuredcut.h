@@ -37,6 +37,9 @@ struct SCutPointSource
     const double *z = nullptr;
     qint64 count = 0;          // points in the arrays
     IGrid *grid = nullptr;     // accessor for nodes outside the arrays, or for every node without arrays
+    // The grid's geometry stamp when the arrays are its own and it keeps
+    // one; 0 keeps nothing derived from the geometry between cuts.
+    quint64 geometryStamp = 0;
 };
 
 // Scratch memory of cell cuts, kept between cuts of one grid so that a
@@ -67,11 +70,38 @@ public:
         qint64 a;
         qint64 b;
     };
+    // Bounds of the nodes of one run of BoxCells consecutive cells, widened
+    // outwards to float. A run whose box lies wholly on one side of the plane
+    // has no crossed cell and is passed over.
+    struct SCellBox
+    {
+        float lo[3];
+        float hi[3];
+    };
+    // What the boxes were built from.
+    struct SBoxSource
+    {
+        quint64 stamp = 0;
+        const SCellRecord *records = nullptr;
+        qint64 cells = 0;
+        const double *x = nullptr;
+        const double *y = nullptr;
+        const double *z = nullptr;
+        qint64 points = 0;
+        bool operator==(const SBoxSource &o) const
+        {
+            return stamp == o.stamp && records == o.records && cells == o.cells && x == o.x && y == o.y
+                && z == o.z && points == o.points;
+        }
+    };
+    static constexpr qint64 BoxCells = 16;
 
     std::vector<double> values; // plane value of each point of the source arrays
     std::vector<SRange> ranges;
     std::vector<SKey> keySlots; // open-addressing set of vertex keys
     std::vector<qint64> owned;
+    std::vector<SCellBox> boxes; // built by the first cut of a geometry, used by the next
+    SBoxSource boxSource;        // stamp 0: no boxes
 };
 
 // The plane cut itself. The crossing points are made by the grid's
@@ -96,6 +126,13 @@ private:
     struct SCellContext;
     void ComputeValues(CUnstructuredCutWorkspace &work) const;
     void ScanRange(const SCellContext &context, CUnstructuredCutWorkspace::SRange &range) const;
+    // Classifies cells [begin, end) and collects the polygons of the crossed
+    // ones; with a box, also bounds the cells' nodes into it.
+    template <bool BuildBox>
+    void ScanCells(const SCellContext &context, qint64 begin, qint64 end, CUnstructuredCutWorkspace::SRange &range,
+                   CUnstructuredCutWorkspace::SCellBox *box, QVector<SEdgeCrossing> &crossings) const;
+    // True when every point in the box lies strictly on one side of the plane.
+    bool BoxOnOneSide(const CUnstructuredCutWorkspace::SCellBox &box) const;
     // The sorted section points of a crossed cell; false when its record has no usable edges.
     bool CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type,
                      QVector<SEdgeCrossing> &crossings) const;

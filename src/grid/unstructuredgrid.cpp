@@ -31,6 +31,7 @@ CUnstructuredGrid::~CUnstructuredGrid()
 
 qint64 *CUnstructuredGrid::AllocateConnectivity(qint64 count)
 {
+    TouchGeometry();
     if (count <= 0)
         return nullptr;
     qint64 *buffer = new (std::nothrow) qint64[size_t(count)];
@@ -43,6 +44,7 @@ qint64 *CUnstructuredGrid::AllocateConnectivity(qint64 count)
 
 SCellRecord *CUnstructuredGrid::AllocateCellRecords(qint64 count)
 {
+    TouchGeometry();
     m_records.reset();
     m_recordCount = 0;
     m_cellCount = 0;
@@ -58,6 +60,7 @@ SCellRecord *CUnstructuredGrid::AllocateCellRecords(qint64 count)
 
 void CUnstructuredGrid::ClearCells()
 {
+    TouchGeometry();
     for (qint64 *buffer : qAsConst(m_connectivityBuffers))
         delete[] buffer;
     m_connectivityBuffers.clear();

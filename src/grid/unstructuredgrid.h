@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 
 // One cell: where its node numbers are and how to read them.
@@ -55,8 +56,16 @@ public:
     const SCellRecord *GetCellRecords() const { return m_records.get(); }
     // Releases connectivity and cell records; the cell count is left as it is.
     void ClearCells();
-    void SetCellCount(qint64 count) { m_cellCount = count; }
+    void SetCellCount(qint64 count)
+    {
+        m_cellCount = count;
+        TouchGeometry();
+    }
     qint64 *GetCurrentConnectivity() const { return m_currentConnectivity; }
+    // Changes whenever points or cells may have changed through the grid
+    // (allocation, point writes, loads and unloads); caches built from the
+    // geometry keep the stamp they were built at.
+    quint64 GetGeometryStamp() const { return m_geometryStamp.load(std::memory_order_acquire); }
 
     virtual int GetBoundaryCount() const;
     virtual int GetBoundaryIndex(QString name) const;
@@ -92,6 +101,8 @@ public:
     QVector<qint64> &FaceCells() { return m_faceCells; }
 
 protected:
+    void TouchGeometry() { m_geometryStamp.fetch_add(1, std::memory_order_acq_rel); }
+
     qint64 m_pointCount = 0;
     qint64 m_edgeCount = 0;
     qint64 m_faceCount = 0;
@@ -116,6 +127,7 @@ private:
     // The numbers of a cell's edges (or faces) into a caller's buffer; their count.
     qint64 CellNumbers(qint64 cell, bool faces, qint64 **buffer, qint64 *capacity);
 
+    std::atomic<quint64> m_geometryStamp{1};
     qint64 *m_currentConnectivity = nullptr;
     std::unique_ptr<SCellRecord[]> m_records;
     qint64 m_recordCount = 0;

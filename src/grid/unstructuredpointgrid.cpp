@@ -23,6 +23,7 @@ CUnstructuredPointGrid::~CUnstructuredPointGrid()
 
 void CUnstructuredPointGrid::FreeArrays()
 {
+    TouchGeometry();
     m_loadedCount.store(0, std::memory_order_release);
     m_pointCount = 0;
     delete[] m_x;
@@ -51,6 +52,7 @@ bool CUnstructuredPointGrid::AllocateCoordinates(qint64 count)
         return false;
     }
     m_allocatedCount = count;
+    TouchGeometry();
     // The count becomes visible to other threads only once the load completes.
     if (!IsLoadingThread()) {
         m_pointCount = count;
@@ -156,6 +158,7 @@ void CUnstructuredPointGrid::SetPoint(qint64 index, const DVector3D &point)
     m_x[index] = point.x;
     m_y[index] = point.y;
     m_z[index] = point.z;
+    TouchGeometry();
 }
 
 void CUnstructuredPointGrid::ComputeCoordinateRanges()
@@ -279,6 +282,8 @@ int CUnstructuredPointGrid::Load()
     if (status == LoadStatusLoaded)
         status = CheckLoadedCells();
     m_loadingThread.store(nullptr, std::memory_order_release);
+    // The reader wrote through the arrays it was handed.
+    TouchGeometry();
 
     if (status == LoadStatusLoaded) {
         m_pointCount = m_allocatedCount;

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <random>
 
 using RecordAction = std::function<void(CDataPack &)>;
 using RecordCheck = std::function<bool(const CDataPack &)>;
@@ -68,6 +69,8 @@ private slots:
     void copyKeepsParentAndReparentsSubPacks();
     void groupMaintenanceThroughWildcards();
     void flatListConversions();
+    void longListsMatchLinearSearch();
+    void repeatedKeysGiveTheFirstMatch();
 };
 
 void TestDataPack::emptyRecordIsHundredZeroBytes()
@@ -480,6 +483,89 @@ void TestDataPack::flatListConversions()
     QCOMPARE(r.ToIVector3DList(r.FlattenIVector3DList(iv)), iv);
     QCOMPARE(r.ToDVector3DList({1.0, 2.0, 3.0, 4.0}), QVector<DVector3D>({DVector3D(1, 2, 3)}));
     QCOMPARE(r.FlattenDVector3DList({DVector3D(0.5, 1, 2)}), QVector<double>({0.5, 1, 2}));
+}
+
+// Every getter answer equals the first match of a plain walk over the lists,
+// through sets, removals, sub-packs, copies and a load, on lists long enough
+// to be indexed.
+void TestDataPack::longListsMatchLinearSearch()
+{
+    CRecordProbe r;
+    QMap<QString, double> model;
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> pick(0, 299);
+    auto keyOf = [](int k) {
+        return k % 3 == 0 ? QStringLiteral("Sub%1.Key%2").arg(k % 7).arg(k) : QStringLiteral("Key%1").arg(k);
+    };
+    auto check = [&](const CDataPack &record, const QMap<QString, double> &expected) {
+        for (int k = 0; k < 300; ++k) {
+            const QString key = keyOf(k);
+            if (record.GetDouble(key, -1.0) != expected.value(key, -1.0))
+                return false;
+        }
+        return true;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const QString key = keyOf(pick(rng));
+        // About a third of the sets take the default and remove the key.
+        const double value = step % 3 == 0 ? 0.0 : double(step);
+        r.SetDouble(key, value, 0.0);
+        if (value == 0.0)
+            model.remove(key);
+        else
+            model.insert(key, value);
+        if (step % 250 == 0)
+            QVERIFY2(check(r, model), qPrintable(QStringLiteral("step %1").arg(step)));
+    }
+    QVERIFY(check(r, model));
+    const TKeyedValues<double> &doubles = r.Values<double>();
+    QVERIFY(doubles.keys.size() >= CFirstMatchIndex::MinimumIndexedKeys);
+    QVERIFY(doubles.index.IsCurrent(doubles.keys));
+    QCOMPARE(QSet<QString>(doubles.keys.cbegin(), doubles.keys.cend()).size(), doubles.keys.size());
+
+    CDataPack copy(r);
+    QVERIFY(check(copy, model));
+    copy.SetDouble(keyOf(1), 0.0, 0.0);
+    QMap<QString, double> copyModel = model;
+    copyModel.remove(keyOf(1));
+    QVERIFY(check(copy, copyModel));
+    QVERIFY(check(r, model));
+
+    CDataPack loaded;
+    QVERIFY(loaded.Load(r.Save(), 1.0));
+    QVERIFY(check(loaded, model));
+}
+
+// Lists changed behind the index (as a loaded file with a key twice gives
+// them) still answer with the first occurrence; removing it reveals the next.
+void TestDataPack::repeatedKeysGiveTheFirstMatch()
+{
+    CRecordProbe r;
+    for (int k = 0; k < 40; ++k)
+        r.SetDouble(QStringLiteral("Key%1").arg(k), k + 1.0, 0.0);
+    TKeyedValues<double> &doubles = r.Values<double>();
+    doubles.keys.append(QStringLiteral("Key5"));
+    doubles.values.append(-5.0);
+    doubles.keys.prepend(QStringLiteral("Key7"));
+    doubles.values.prepend(-7.0);
+    QCOMPARE(r.GetDouble("Key7", 0.0), -7.0);
+    QCOMPARE(r.GetDouble("Key5", 0.0), 6.0);
+    QCOMPARE(r.GetDouble("Key39", 0.0), 40.0);
+
+    CDataPack loaded;
+    QVERIFY(loaded.Load(r.Save(), 1.0));
+    QCOMPARE(loaded.GetDouble("Key7", 0.0), -7.0);
+    QCOMPARE(loaded.GetDouble("Key5", 0.0), 6.0);
+    // The setter changes and removes the first occurrence only.
+    loaded.SetDouble("Key7", 70.0, 0.0);
+    QCOMPARE(loaded.GetDouble("Key7", 0.0), 70.0);
+    loaded.SetDouble("Key7", 0.0, 0.0);
+    QCOMPARE(loaded.GetDouble("Key7", 0.0), 8.0);
+    loaded.SetDouble("Key5", 0.0, 0.0);
+    QCOMPARE(loaded.GetDouble("Key5", 0.0), -5.0);
+    loaded.SetDouble("Key5", 0.0, 0.0);
+    QCOMPARE(loaded.GetDouble("Key5", 0.0), 0.0);
+    QCOMPARE(loaded.GetDouble("Key39", 0.0), 40.0);
 }
 
 QTEST_GUILESS_MAIN(TestDataPack)

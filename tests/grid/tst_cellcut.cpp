@@ -6,6 +6,7 @@
 
 #include "unstructuredreaderdouble.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
 #include <cmath>
@@ -117,6 +118,7 @@ private slots:
     void otherSourceGrid();
     void cubeCutAnyPartition_data();
     void cubeCutAnyPartition();
+    void keptCellBoxesGiveTheSameCut();
 };
 
 void TestCellCut::singleCell_data()
@@ -334,6 +336,49 @@ void TestCellCut::cubeCutAnyPartition()
     const double other[4] = {0.2, 0.3, 1.0, -0.9};
     loaded.Cut(other);
     QVERIFY(SameCut(loaded.Cut(plane.constData()), whole));
+}
+
+// Later cuts pass over runs of cells by bounds kept from the first cut; they
+// must give exactly what a full scan gives, on any thread count, also after
+// a point moved across the plane (stale bounds would skip its cells).
+void TestCellCut::keptCellBoxesGiveTheSameCut()
+{
+    CLoadedGrid loaded(TetrahedralCube(6));
+    auto fullScan = [&loaded](const double plane[4]) {
+        SCutPointSource source;
+        source.x = loaded.grid.GetDoubleCoordinates(0);
+        source.y = loaded.grid.GetDoubleCoordinates(1);
+        source.z = loaded.grid.GetDoubleCoordinates(2);
+        source.count = loaded.grid.GetPointCount();
+        source.grid = &loaded.grid; // no geometry stamp: no boxes
+        CUnstructuredCutWorkspace work;
+        SCut c;
+        SCutOutput out{&c.points, &c.first, &c.second, &c.weights, &c.triangles, &c.polygons, &c.owned};
+        CUnstructuredPlaneCut(loaded.grid, plane, source).CutCells(loaded.grid.GetCellRecords(),
+                                                                   loaded.grid.GetCellCount(), work, out);
+        c.capacity = out.capacity;
+        c.count = out.count;
+        c.ownedCount = out.ownedCount;
+        return c;
+    };
+    const double planes[][4] = {{1, 0, 0, -0.37}, {0, 0, 1, -0.5}, {0.6, 0.48, 0.64, -0.9}, {1, 1, 1, -2.9},
+                                {0, 1, 0, -2.0}};
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    for (int round = 0; round < 2; ++round) {
+        for (int threadCount : {1, 4, 8}) {
+            pool->setMaxThreadCount(threadCount);
+            for (const auto &plane : planes) {
+                const SCut expected = fullScan(plane);
+                QVERIFY(SameCut(loaded.Cut(plane), expected));
+                QVERIFY(SameCut(loaded.Cut(plane), expected));
+            }
+        }
+        // A corner node far over the last plane: its cells now cross it.
+        loaded.grid.SetPoint(0, DVector3D(3.5, 3.5, 3.5));
+        QVERIFY(fullScan(planes[4]).count > 0);
+    }
+    pool->setMaxThreadCount(threads);
 }
 
 QTEST_GUILESS_MAIN(TestCellCut)

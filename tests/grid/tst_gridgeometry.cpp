@@ -1,6 +1,7 @@
 // Geometric queries of a structured block: cell centres, samples,
 // handedness, ranges and boxes, revolution, normals and point location.
 
+#include "grid/gridsearchtree.h"
 #include "grid/structuredblock.h"
 
 #include "gridtestutil.h"
@@ -256,6 +257,44 @@ private slots:
         // Inside the annulus' hole and above the block: no cell.
         QCOMPARE(grid->FindCell(DVector3D(0.5, 0.5, 0.5)), IVector3D(-1, -1, -1));
         QCOMPARE(grid->FindCell(DVector3D(1.0, 1.0, 3.0)), IVector3D(-1, -1, -1));
+    }
+
+    // The quick rejection of cells by their corners' bounds must never drop
+    // a cell the full test accepts: on nodes, faces and edges shared by
+    // several cells, and just inside and outside cells, FindCell gives the
+    // first cell of a plain scan of the leaves in the same order.
+    void findCellMatchesFullScan()
+    {
+        const IVector3D dims(9, 12, 6);
+        auto grid = MakeBlock(dims, QuarterAnnulus(dims));
+        grid->BuildCellSearchTree();
+        auto fullScan = [&grid](const DVector3D &p) {
+            QVector<const SGridSearchNode *> leaves;
+            QueryGridSearchTree(grid->GetCellSearchTree(), p, leaves);
+            for (const SGridSearchNode *leaf : leaves)
+                for (qint64 i = leaf->lo.x; i < qMax(leaf->hi.x, leaf->lo.x + 1); ++i)
+                    for (qint64 j = leaf->lo.y; j < qMax(leaf->hi.y, leaf->lo.y + 1); ++j)
+                        for (qint64 k = leaf->lo.z; k < qMax(leaf->hi.z, leaf->lo.z + 1); ++k)
+                            if (grid->IsPointInCell(p, i, j, k))
+                                return IVector3D(i, j, k);
+            return IVector3D(-1, -1, -1);
+        };
+        const double naturals[] = {-1.0, -1.0 - 1e-13, -1.0 - 1e-9, -0.5, 0.0, 1.0, 1.0 + 1e-13, 1.0 + 1e-9};
+        int found = 0, checked = 0;
+        for (qint64 i = 1; i < dims.x; i += 3)
+            for (qint64 j = 1; j < dims.y; j += 2)
+                for (qint64 k = 1; k < dims.z; k += 2)
+                    for (double xi : naturals)
+                        for (double eta : {-1.0, 0.3, 1.0 + 1e-13})
+                            for (double zeta : {-1.0 - 1e-13, 0.0, 1.0}) {
+                                const DVector3D p = Trilinear(grid.get(), i, j, k, xi, eta, zeta);
+                                const IVector3D expected = fullScan(p);
+                                QCOMPARE(grid->FindCell(p), expected);
+                                found += expected.x >= 0 ? 1 : 0;
+                                ++checked;
+                            }
+        // Most points lie in some cell; those beyond the block's faces do not.
+        QVERIFY(found > checked / 2 && found < checked);
     }
 
     void pointInCell()

@@ -190,12 +190,14 @@ void TestPlot3DRead::iblankValuesAsWritten()
     QVERIFY(WriteBytes(path, BuildPlot3D(variant, blocks)));
     CGridIO io;
     for (int b = 0; b < blocks.size(); ++b) {
-        CCoordinateBuffer values;
-        qint64 count = -1;
-        QCOMPARE(io.ReadStructuredIblank(path, b, values, &count), int(CGridIO::Loaded));
-        QCOMPARE(count, blocks[b].Points());
-        for (qint64 n = 0; n < count; ++n)
-            QCOMPARE(values.As<qint64>()[n], blocks[b].iblank[size_t(n)]);
+        SIblankValues values;
+        QCOMPARE(io.ReadStructuredIblank(path, b, values), int(CGridIO::Loaded));
+        QCOMPARE(values.count, blocks[b].Points());
+        // Held at the file's width, not widened.
+        QCOMPARE(values.width, variant.intSize);
+        QCOMPARE(values.buffer.Size(), values.count * variant.intSize);
+        for (qint64 n = 0; n < values.count; ++n)
+            QCOMPARE(values.At(n), blocks[b].iblank[size_t(n)]);
     }
     QVERIFY(std::find(blocks[0].iblank.begin(), blocks[0].iblank.end(), -1) != blocks[0].iblank.end());
 }

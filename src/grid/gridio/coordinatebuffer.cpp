@@ -1,5 +1,6 @@
 #include "grid/gridio/coordinatebuffer.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <sys/mman.h>
@@ -7,7 +8,19 @@
 
 namespace {
 constexpr qint64 kHugePage = qint64(2) << 20;
+constexpr qint64 kPage = 4096;
+// Arrays from this size on get huge pages; below it the first touch of small
+// pages costs little in all.
+constexpr qint64 kHugePageFrom = qint64(1) << 20;
+// A last, partly used huge page is taken whole when the unused part is at
+// most this fraction of the array; otherwise the tail gets small pages.
+constexpr qint64 kPaddingDivisor = 8;
+
+qint64 RoundUp(qint64 bytes, qint64 unit)
+{
+    return (bytes + unit - 1) / unit * unit;
 }
+} // namespace
 
 CCoordinateBuffer::~CCoordinateBuffer()
 {
@@ -36,28 +49,48 @@ bool CCoordinateBuffer::Allocate(qint64 bytes)
     Free();
     if (bytes <= 0)
         return bytes == 0;
-    if (bytes < kHugePage) {
+    if (bytes < kHugePageFrom) {
         m_data = std::calloc(size_t(bytes), 1);
         if (!m_data)
             return false;
         m_bytes = bytes;
         return true;
     }
-    // Map one huge page more than needed so the array can start on a
-    // huge-page boundary; anonymous mappings are zero-filled.
-    const qint64 rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    const qint64 mapped = rounded + kHugePage;
+    // The array starts on a huge-page boundary. Its mapping ends where the
+    // array does (to a small page), so the kernel backs only whole huge pages
+    // with huge pages and the tail with small ones: an array just over a
+    // huge-page multiple is not rounded up to the next one. A tail that fills
+    // most of a huge page is given the whole page instead.
+    const qint64 hugeRounded = RoundUp(bytes, kHugePage);
+    const qint64 length = hugeRounded - bytes <= bytes / kPaddingDivisor ? hugeRounded : RoundUp(bytes, kPage);
+    const qint64 mapped = length + kHugePage;
     void *mapping = mmap(nullptr, size_t(mapped), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)
         return false;
     const auto base = reinterpret_cast<std::uintptr_t>(mapping);
     const auto aligned = (base + std::uintptr_t(kHugePage) - 1) & ~(std::uintptr_t(kHugePage) - 1);
-    m_mapping = mapping;
-    m_mappingBytes = mapped;
-    m_data = reinterpret_cast<void *>(aligned);
+    // Give back the slack before and after the array (anonymous mappings are zero-filled).
+    const std::uintptr_t head = aligned - base;
+    if (head > 0)
+        munmap(mapping, size_t(head));
+    const std::uintptr_t tail = std::uintptr_t(mapped) - head - std::uintptr_t(length);
+    if (tail > 0)
+        munmap(reinterpret_cast<void *>(aligned + std::uintptr_t(length)), size_t(tail));
+    m_mapping = reinterpret_cast<void *>(aligned);
+    m_mappingBytes = length;
+    m_data = m_mapping;
     m_bytes = bytes;
 #ifdef MADV_HUGEPAGE
-    madvise(m_data, size_t(rounded), MADV_HUGEPAGE);
+    madvise(m_data, size_t(length), MADV_HUGEPAGE);
+#endif
+#ifdef MADV_POPULATE_WRITE
+    // Every byte is written right after (the read), so the pages are made in
+    // one call rather than one fault each, which costs far more on a virtual
+    // machine. Kernels without it answer EINVAL and the pages come by fault.
+    if (madvise(m_data, size_t(length), MADV_POPULATE_WRITE) != 0 && errno == ENOMEM) {
+        Free();
+        return false;
+    }
 #endif
     return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// An owned, zero-filled array for bulk grid data. Large arrays are mapped on
-// huge-page boundaries and advised for transparent huge pages, since the first
-// touch of 4 KiB pages costs far more than copying the data in.
+// An owned, zero-filled array for bulk grid data. Arrays from 1 MiB on are
+// mapped on huge-page boundaries, advised for transparent huge pages and
+// populated at once, since the first touch of 4 KiB pages costs far more than
+// copying the data in.
 
 #include <QtGlobal>
 

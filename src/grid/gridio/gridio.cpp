@@ -88,28 +88,6 @@ bool ReadWords(int fd, qint64 offset, void *dest, qint64 count, int wordSize, bo
 
 namespace {
 
-// Reads count integers of intSize bytes and widens them with their sign.
-bool ReadWidenedIntegers(int fd, qint64 offset, qint64 *dest, qint64 count, int intSize, bool swap)
-{
-    if (intSize == 8)
-        return ReadWords(fd, offset, dest, count, 8, swap);
-    std::unique_ptr<unsigned char[]> staging(new unsigned char[size_t(qMin(count * 4, kStagingBytes))]);
-    const qint64 wordsPerChunk = kStagingBytes / 4;
-    for (qint64 done = 0; done < count; done += wordsPerChunk) {
-        const qint64 n = qMin(wordsPerChunk, count - done);
-        if (!ReadAt(fd, offset + done * 4, staging.get(), n * 4))
-            return false;
-        for (qint64 v = 0; v < n; ++v) {
-            quint32 w;
-            std::memcpy(&w, staging.get() + v * 4, 4);
-            if (swap)
-                w = __builtin_bswap32(w);
-            dest[done + v] = static_cast<qint32>(w);
-        }
-    }
-    return true;
-}
-
 bool PlausibleBlock(const SBlockSize &d)
 {
     return d.i >= 1 && d.i <= kMaxDimension && d.j >= 1 && d.j <= kMaxDimension && d.k >= 1 && d.k <= kMaxDimension;
@@ -457,10 +435,10 @@ int CGridIO::ReadBlock(Block &grid)
     return Loaded;
 }
 
-int CGridIO::ReadStructuredIblank(const QString &fileName, qint64 blockIndex, CCoordinateBuffer &values, qint64 *count)
+int CGridIO::ReadStructuredIblank(const QString &fileName, qint64 blockIndex, SIblankValues &values)
 {
-    *count = 0;
-    values.Free();
+    values.count = 0;
+    values.buffer.Free();
     const int code = DetectGridFormat(fileName, true, true);
     if (!IsBinaryPlot3DFormat(code) || !HasIblankFormat(code)) {
         Log(QStringLiteral("No IBLANK values in %1").arg(fileName), 0);
@@ -478,7 +456,7 @@ int CGridIO::ReadStructuredIblank(const QString &fileName, qint64 blockIndex, CC
     }
     const SGridFileFormat format = EffectiveGridFileFormat(fileName, code);
     const SBlockSize block = dims.at(int(blockIndex));
-    if (!PlausibleBlock(block)) {
+    if (!PlausibleBlock(block) || (format.intSize != 4 && format.intSize != 8)) {
         Log(QStringLiteral("Failed to read from file"), 0);
         return LoadFailed;
     }
@@ -489,16 +467,17 @@ int CGridIO::ReadStructuredIblank(const QString &fileName, qint64 blockIndex, CC
         Log(QStringLiteral("Failed to read from file"), 0);
         return LoadFailed;
     }
-    if (!values.Allocate(n * qint64(sizeof(qint64)))) {
+    if (!values.buffer.Allocate(n * format.intSize)) {
         Log(QStringLiteral("failed to assign location of %1").arg(n), 2);
         return NoMemory;
     }
-    if (!ReadWidenedIntegers(file.handle(), offset, values.As<qint64>(), n, format.intSize, format.byteSwap != 0)) {
-        values.Free();
+    if (!ReadWords(file.handle(), offset, values.buffer.Data(), n, format.intSize, format.byteSwap != 0)) {
+        values.buffer.Free();
         Log(QStringLiteral("Failed to read from file"), 0);
         return LoadFailed;
     }
-    *count = n;
+    values.width = format.intSize;
+    values.count = n;
     return Loaded;
 }
 

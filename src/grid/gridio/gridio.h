@@ -53,6 +53,16 @@ private:
     std::array<CCoordinateBuffer, 3> m_coords;
 };
 
+// The IBLANK values of one block, held at the width the file stores them.
+struct SIblankValues
+{
+    CCoordinateBuffer buffer;
+    int width = 4; // bytes per value: 4 or 8
+    qint64 count = 0;
+
+    qint64 At(qint64 n) const { return width == 8 ? buffer.As<qint64>()[n] : buffer.As<qint32>()[n]; }
+};
+
 class IUnstructuredGridSink;
 class IGrid;
 
@@ -99,10 +109,10 @@ public:
                    const QVector<IVector3D> &firstIndices, const QVector<IVector3D> &lastIndices);
     // The result of the last task run (6 while a save runs).
     int GetStatus() const { return m_status; }
-    // Reads the IBLANK values of a block of a binary PLOT3D IBLANK file,
-    // widened to 64 bits; count receives the number of values. Status as
+    // Reads the IBLANK values of a block of a binary PLOT3D IBLANK file in
+    // the file's integer width (byte order corrected). Status as
     // ReadStructuredGrid.
-    int ReadStructuredIblank(const QString &fileName, qint64 blockIndex, CCoordinateBuffer &values, qint64 *count);
+    int ReadStructuredIblank(const QString &fileName, qint64 blockIndex, SIblankValues &values);
 
     // Unstructured grids (unscgnsio.cpp, starcdgridio.cpp): the load by
     // format, one CGNS zone over all partitions, a Star-CD text grid.

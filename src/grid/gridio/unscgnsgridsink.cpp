@@ -5,12 +5,15 @@
 
 namespace {
 
+// Zero-filled room for count values. The buffer's pages come zeroed from the
+// system and are made at once, rather than cleared here and faulted in one
+// by one as the reader fills them.
 template<typename T>
-std::unique_ptr<T[]> AllocateZeroed(qint64 count)
+bool AllocateZeroed(CCoordinateBuffer &buffer, qint64 count)
 {
     if (count < 0 || quint64(count) > quint64(std::numeric_limits<qint64>::max()) / sizeof(T))
-        return nullptr;
-    return std::unique_ptr<T[]>(new (std::nothrow) T[size_t(count)]());
+        return false;
+    return buffer.Allocate(count * qint64(sizeof(T)));
 }
 
 } // namespace
@@ -23,13 +26,12 @@ CUnstructuredGridArrays::CUnstructuredGridArrays(const QString &fileName, qint64
 bool CUnstructuredGridArrays::AllocateCoordinates(qint64 count)
 {
     for (auto &axis : m_xyz)
-        axis.reset();
+        axis.Free();
     m_pointCount = 0;
     for (auto &axis : m_xyz) {
-        axis = AllocateZeroed<double>(count);
-        if (!axis) {
+        if (!AllocateZeroed<double>(axis, count)) {
             for (auto &a : m_xyz)
-                a.reset();
+                a.Free();
             return false;
         }
     }
@@ -39,12 +41,12 @@ bool CUnstructuredGridArrays::AllocateCoordinates(qint64 count)
 
 double *CUnstructuredGridArrays::GetDoubleCoordinates(int axis)
 {
-    return axis >= 0 && axis < 3 ? m_xyz[axis].get() : nullptr;
+    return axis >= 0 && axis < 3 ? m_xyz[axis].As<double>() : nullptr;
 }
 
 const double *CUnstructuredGridArrays::GetDoubleCoordinates(int axis) const
 {
-    return axis >= 0 && axis < 3 ? m_xyz[axis].get() : nullptr;
+    return axis >= 0 && axis < 3 ? m_xyz[axis].As<double>() : nullptr;
 }
 
 void CUnstructuredGridArrays::SetDimensions(qint64 i, qint64 j, qint64 k)
@@ -58,28 +60,28 @@ void CUnstructuredGridArrays::ResetCells()
 {
     m_connectivity.clear();
     m_connectivitySize = 0;
-    m_cells.reset();
+    m_cells.Free();
     m_allocatedCells = 0;
 }
 
 bool CUnstructuredGridArrays::AllocateCells(qint64 count)
 {
-    m_cells = AllocateZeroed<SUnstructuredCell>(count);
-    m_allocatedCells = m_cells ? count : 0;
+    const bool allocated = AllocateZeroed<SUnstructuredCell>(m_cells, count);
+    m_allocatedCells = allocated ? count : 0;
     m_cellCount = m_allocatedCells;
-    return m_cells != nullptr || count == 0;
+    return allocated;
 }
 
 qint64 *CUnstructuredGridArrays::AllocateConnectivity(qint64 count)
 {
     if (count < 1)
         return nullptr;
-    std::unique_ptr<qint64[]> block = AllocateZeroed<qint64>(count);
-    if (!block)
+    CCoordinateBuffer block;
+    if (!AllocateZeroed<qint64>(block, count))
         return nullptr;
     m_connectivity.push_back(std::move(block));
     m_connectivitySize += count;
-    return m_connectivity.back().get();
+    return m_connectivity.back().As<qint64>();
 }
 
 void CUnstructuredGridArrays::SetCell(qint64 cell, const qint64 *nodes, qint32 nodeCount, qint32 elementType,
@@ -87,7 +89,7 @@ void CUnstructuredGridArrays::SetCell(qint64 cell, const qint64 *nodes, qint32 n
 {
     if (cell < 0 || cell >= m_allocatedCells)
         return;
-    m_cells[cell] = SUnstructuredCell{nodes, nodeCount, elementType, nodeOffset};
+    m_cells.As<SUnstructuredCell>()[cell] = SUnstructuredCell{nodes, nodeCount, elementType, nodeOffset};
 }
 
 void CUnstructuredGridArrays::SetBoundaries(const QStringList &names, const QVector<QVector<QVector<qint64>>> &faces)
@@ -101,7 +103,7 @@ QVector<qint64> CUnstructuredGridArrays::GetCellPoints(qint64 cell) const
     QVector<qint64> points;
     if (cell < 0 || cell >= m_cellCount || cell >= m_allocatedCells)
         return points;
-    const SUnstructuredCell &c = m_cells[cell];
+    const SUnstructuredCell &c = m_cells.As<SUnstructuredCell>()[cell];
     for (qint32 n = 0; n < c.nodeCount && c.nodes; ++n)
         points.append(c.nodeOffset + c.nodes[n]);
     return points;

@@ -4,6 +4,8 @@
 // classes implement it; CUnstructuredGridArrays keeps everything in plain
 // arrays for tools and tests.
 
+#include "grid/gridio/coordinatebuffer.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -79,7 +81,7 @@ public:
     qint64 GetPointCount() const { return m_pointCount; }
     const double *GetDoubleCoordinates(int axis) const;
     qint64 GetDimension(int axis) const { return m_dims[axis]; }
-    const SUnstructuredCell *GetCells() const { return m_cells.get(); }
+    const SUnstructuredCell *GetCells() const { return m_cells.As<SUnstructuredCell>(); }
     // The cell's grid-wide point indices.
     QVector<qint64> GetCellPoints(qint64 cell) const;
     const QStringList &GetBoundaryNames() const { return m_boundaryNames; }
@@ -92,11 +94,12 @@ private:
     qint64 m_blockIndex = 0;
     qint64 m_pointCount = 0;
     qint64 m_dims[3] = {0, 0, 0};
-    std::unique_ptr<double[]> m_xyz[3];
-    std::unique_ptr<SUnstructuredCell[]> m_cells;
+    CCoordinateBuffer m_xyz[3];
+    CCoordinateBuffer m_cells; // SUnstructuredCell values; all-zero bytes are an empty cell
+
     qint64 m_allocatedCells = 0;
     qint64 m_cellCount = 0;
-    std::vector<std::unique_ptr<qint64[]>> m_connectivity;
+    std::vector<CCoordinateBuffer> m_connectivity;
     qint64 m_connectivitySize = 0;
     QStringList m_boundaryNames;
     QVector<QVector<QVector<qint64>>> m_boundaryFaces;

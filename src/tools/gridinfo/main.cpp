@@ -210,15 +210,14 @@ bool Inspect(const QString &file, QTextStream &out, QTextStream &err, SHeld &hel
             return Fail(err, file, QStringLiteral("Block %1 could not be read (status %2)").arg(b + 1).arg(status));
         }
         if (HasIblankFormat(code)) {
-            CCoordinateBuffer iblank;
-            qint64 count = 0;
-            if (io.ReadStructuredIblank(file, b, iblank, &count) != CGridIO::Loaded) {
+            SIblankValues iblank;
+            if (io.ReadStructuredIblank(file, b, iblank) != CGridIO::Loaded) {
                 out.flush();
                 return Fail(err, file, QStringLiteral("IBLANK of block %1 could not be read").arg(b + 1));
             }
             qint64 zeros = 0;
-            for (qint64 n = 0; n < count; ++n)
-                zeros += iblank.As<qint64>()[n] == 0 ? 1 : 0;
+            for (qint64 n = 0; n < iblank.count; ++n)
+                zeros += iblank.At(n) == 0 ? 1 : 0;
             out << "  iblank zeros: " << zeros << '\n';
         }
         static const char *names[3] = {"x", "y", "z"};
