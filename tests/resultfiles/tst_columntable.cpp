@@ -24,12 +24,25 @@ QString Cells(const QStringList &cells)
     return line;
 }
 
-QString Joined(const QList<double> &values)
+// Each row's cells joined with "|".
+QStringList RowTexts(const SLogFileData &table)
 {
-    QStringList texts;
-    for (double value : values)
-        texts << QString::number(value);
-    return texts.join(QLatin1Char('|'));
+    QStringList rows;
+    for (const QStringList &row : table.textRows)
+        rows << row.join(QLatin1Char('|'));
+    return rows;
+}
+
+QStringList RowValues(const SLogFileData &table)
+{
+    QStringList rows;
+    for (const QList<double> &row : table.valueRows) {
+        QStringList texts;
+        for (double value : row)
+            texts << QString::number(value);
+        rows << texts.join(QLatin1Char('|'));
+    }
+    return rows;
 }
 
 } // namespace
@@ -56,14 +69,8 @@ private:
         for (bool isNumeric : table.isNumericColumn)
             flags += isNumeric ? QLatin1Char('y') : QLatin1Char('n');
         QCOMPARE(flags, numeric);
-        QStringList gotTexts;
-        for (const QStringList &row : table.textRows)
-            gotTexts << row.join(QLatin1Char('|'));
-        QCOMPARE(gotTexts, texts);
-        QStringList gotValues;
-        for (const QList<double> &row : table.valueRows)
-            gotValues << Joined(row);
-        QCOMPARE(gotValues, values);
+        QCOMPARE(RowTexts(table), texts);
+        QCOMPARE(RowValues(table), values);
     }
 };
 
@@ -205,10 +212,7 @@ void TestColumnTable::readsFile()
     const SLogFileData table = ReadColumnTableFile(path);
     QCOMPARE(table.isValid, !names.isEmpty());
     QCOMPARE(table.columnNames, names);
-    QStringList gotTexts;
-    for (const QStringList &row : table.textRows)
-        gotTexts << row.join(QLatin1Char('|'));
-    QCOMPARE(gotTexts, texts);
+    QCOMPARE(RowTexts(table), texts);
 }
 
 QTEST_GUILESS_MAIN(TestColumnTable)
