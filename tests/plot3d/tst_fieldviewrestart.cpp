@@ -381,9 +381,9 @@ void TestFieldViewRestart::viewFile()
         QVERIFY(WriteFile(d, "case.vct", vct));
     SFieldViewRestart r;
     QVERIFY(r.Read(d.filePath("case.dat")));
-    const QVector<double> actual{r.zoom,         r.angle,        r.axisX,        r.axisY,
-                                 r.axisZ,        r.translationX, r.translationY, r.translationZ,
-                                 r.scale,        r.perspective ? 1.0 : 0.0,       r.perspectiveAngle};
+    const QVector<double> actual{r.zoom, r.angle, r.axisX, r.axisY, r.axisZ, r.translationX,
+                                 r.translationY, r.translationZ, r.scale, r.perspective ? 1.0 : 0.0,
+                                 r.perspectiveAngle};
     QCOMPARE(actual, expected);
 }
 

@@ -43,6 +43,19 @@ void ResolveDataFiles(QStringList &files, const QString &directory)
     }
 }
 
+// Applies the table to every line of the file; false when it does not open.
+template <typename Target, size_t N>
+bool ReadEveryLine(const QString &path, const SRestartKeyword<Target> (&table)[N], Target &target)
+{
+    CRestartLines lines(path);
+    if (!lines.Open())
+        return false;
+    QString line;
+    while (lines.Next(line))
+        ApplyFirstMatch(table, line, target);
+    return true;
+}
+
 // ---- ".dat"
 
 struct SDataScan
@@ -177,11 +190,15 @@ const SRestartKeyword<SFieldViewRake> kRakeKeywords[] = {
 // countKeyword, each block runs to a block end or the end of the file. Up to
 // MaxAnnouncedBlocks the list gets exactly that many entries; a larger count
 // is not trusted, so that a damaged file cannot make it allocate without
-// bound, and only the blocks the file holds are read.
+// bound, and only the blocks the file holds are read. False when the file
+// does not open.
 template <typename Block, size_t N>
-void ReadBlocks(CRestartLines &lines, QLatin1String countKeyword, const SRestartKeyword<Block> (&table)[N],
-                QList<Block> &blocks, const QString &path)
+bool ReadBlocks(const QString &path, QLatin1String countKeyword, const SRestartKeyword<Block> (&table)[N],
+                QList<Block> &blocks)
 {
+    CRestartLines lines(path);
+    if (!lines.Open())
+        return false;
     QString line;
     int count = 0;
     bool found = false;
@@ -192,14 +209,13 @@ void ReadBlocks(CRestartLines &lines, QLatin1String countKeyword, const SRestart
         }
     }
     if (count < 1)
-        return;
+        return true;
     const bool trusted = count <= SFieldViewRestart::MaxAnnouncedBlocks;
     if (!trusted)
-        CDebugLog::Instance()->Log(QStringLiteral("%1 announces %2 blocks, more than %3: only the blocks it holds are read")
-                                       .arg(path)
-                                       .arg(count)
-                                       .arg(SFieldViewRestart::MaxAnnouncedBlocks),
-                                   0);
+        CDebugLog::Instance()->Log(
+            QStringLiteral("%1 announces %2 blocks, more than %3: only the blocks it holds are read")
+                .arg(path, QString::number(count), QString::number(SFieldViewRestart::MaxAnnouncedBlocks)),
+            0);
     for (int n = 0; n < count; ++n) {
         if (!trusted && lines.AtEnd())
             break;
@@ -213,13 +229,14 @@ void ReadBlocks(CRestartLines &lines, QLatin1String countKeyword, const SRestart
         }
         blocks.append(block);
     }
+    return true;
 }
 
 // ---- ".cmp"
 
 // The grid of each wall, walked along with the surfaces: grid g owns the
-// next count(g) walls; a count below 1 owns none. Kept as a running sum, as
-// the counts come from the file.
+// next count(g) walls; a count below 1 owns none. The counts come from the
+// file, so they are walked with a cursor and never expanded into a list.
 class CWallGrids
 {
 public:
@@ -275,7 +292,7 @@ struct SSurfaceScan
 // "*" stands for the whole range.
 int RangeEnd(const QString &line)
 {
-    const QString value = line.mid(line.lastIndexOf(QLatin1Char(':')) + 1).trimmed();
+    const QString value = LastPiece(line);
     return value == QLatin1String("*") ? -1 : value.toInt();
 }
 
@@ -423,14 +440,8 @@ bool SFieldViewRestart::Read(const QString &path)
 
 bool SFieldViewRestart::ReadDataFile(const QString &path)
 {
-    CRestartLines lines(path);
-    if (!lines.Open())
-        return false;
     SDataScan scan{*this};
-    QString line;
-    while (lines.Next(line))
-        ApplyFirstMatch(kDataKeywords, line, scan);
-    return true;
+    return ReadEveryLine(path, kDataKeywords, scan);
 }
 
 bool SFieldViewRestart::ReadColorFile(const QString &path)
@@ -463,22 +474,12 @@ bool SFieldViewRestart::ReadColorFile(const QString &path)
 
 bool SFieldViewRestart::ReadViewFile(const QString &path)
 {
-    CRestartLines lines(path);
-    if (!lines.Open())
-        return false;
-    QString line;
-    while (lines.Next(line))
-        ApplyFirstMatch(kViewKeywords, line, *this);
-    return true;
+    return ReadEveryLine(path, kViewKeywords, *this);
 }
 
 bool SFieldViewRestart::ReadCoordSurfaceFile(const QString &path)
 {
-    CRestartLines lines(path);
-    if (!lines.Open())
-        return false;
-    ReadBlocks(lines, QLatin1String("number_of_surfaces:"), kCoordSurfaceKeywords, coordSurfaces, path);
-    return true;
+    return ReadBlocks(path, QLatin1String("number_of_surfaces:"), kCoordSurfaceKeywords, coordSurfaces);
 }
 
 bool SFieldViewRestart::ReadSurfaceFile(const QString &path)
@@ -516,11 +517,7 @@ bool SFieldViewRestart::ReadSurfaceFile(const QString &path)
 
 bool SFieldViewRestart::ReadRakeFile(const QString &path)
 {
-    CRestartLines lines(path);
-    if (!lines.Open())
-        return false;
-    ReadBlocks(lines, QLatin1String("num_rakes:"), kRakeKeywords, rakes, path);
-    return true;
+    return ReadBlocks(path, QLatin1String("num_rakes:"), kRakeKeywords, rakes);
 }
 
 void SFieldViewRestart::SetGridFile(const QString &path)

@@ -25,13 +25,10 @@ bool CRestartLines::AtEnd() const
 namespace RestartValue
 {
 
-namespace
-{
 QString LastPiece(const QString &line)
 {
     return line.mid(line.lastIndexOf(QLatin1Char(':')) + 1).trimmed();
 }
-} // namespace
 
 int Number(const QString &line)
 {

@@ -24,7 +24,9 @@ private:
 
 namespace RestartValue
 {
-// The last ":" piece, trimmed, as an int or a double; 0 when it does not convert.
+// The text after the last ":", trimmed.
+QString LastPiece(const QString &line);
+// The last piece as an int or a double; 0 when it does not convert.
 int Number(const QString &line);
 double Real(const QString &line);
 // A number; nonzero is true.
