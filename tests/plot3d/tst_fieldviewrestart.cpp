@@ -103,6 +103,7 @@ private slots:
     void chosenFileOtherThanData();
     void probe_data();
     void probe();
+    void probeUnreadable();
     void colorFile_data();
     void colorFile();
     void viewFile_data();
@@ -294,6 +295,15 @@ void TestFieldViewRestart::probe()
     QTemporaryDir dir;
     QVERIFY(WriteFile(QDir(dir.path()), "case.dat", content));
     QCOMPARE(SFieldViewRestart::IsRestartFile(QDir(dir.path()).filePath("case.dat")), expected);
+}
+
+// A directory does not open as a file, also for a user who may read anything.
+void TestFieldViewRestart::probeUnreadable()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("case.dat"));
+    QVERIFY(!SFieldViewRestart::IsRestartFile(QDir(dir.path()).filePath("case.dat")));
+    QVERIFY(!SFieldViewRestart::IsRestartFile(QDir(dir.path()).filePath("missing.dat")));
 }
 
 void TestFieldViewRestart::colorFile_data()
