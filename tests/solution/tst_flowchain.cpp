@@ -157,6 +157,7 @@ void TestFlowChain::pressureFromQFileFollowsGamma()
     }
     ISimulation *simulation = m_host->m_simulations.value(SimulationId);
     QVERIFY(simulation);
+    simulation->SetSimulationId(SimulationId);
     simulation->CreateConservativeDerivedVariables(QString());
 
     IVariable *pressure = Find(QStringLiteral("P[Q]"));

@@ -210,9 +210,12 @@ void TestGlOutline::failedPassRestoresBinding()
     CShaderProgram *program = shaders.GetProgram(programId);
     QVERIFY(program);
     shaders.Unregister(program);
-    CSurfaceShaderProgram unlinked;
-    if (standIn)
-        shaders.Register(programId, &unlinked);
+    // A program registers itself under its kind while it lives.
+    std::unique_ptr<CSurfaceShaderProgram> unlinked;
+    if (standIn) {
+        unlinked = std::make_unique<CSurfaceShaderProgram>();
+        QCOMPARE(shaders.GetProgram(programId), unlinked.get());
+    }
 
     m_drawer->makeCurrent();
     IGLFunctions &gl = m_drawer->GLFunctions();
@@ -230,8 +233,7 @@ void TestGlOutline::failedPassRestoresBinding()
     const QImage image = target.toImage();
     target.release();
 
-    if (standIn)
-        shaders.Unregister(&unlinked);
+    unlinked.reset();
     shaders.Register(programId, program);
     QVERIFY(!drawn);
     QCOMPARE(GLuint(binding), target.handle());

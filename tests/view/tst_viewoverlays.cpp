@@ -3,6 +3,7 @@
 // extreme-point markers and the colour-bar hit test.
 
 #include "viewdoubles.h"
+#include "../core/annotationdoubles.h"
 
 #include "core/annotation.h"
 #include "view/extremepointmarkers.h"
@@ -343,6 +344,9 @@ void TestViewOverlays::enabledSimulationLegendIsHit()
     own->SetVisible(true);
     own->SetDrawableId(777);
     own->SetPosition(QPoint(30, 40));
+    // Laid out for a drawable coloured over (0, 1).
+    CAnnotationContextDouble context;
+    context.m_drawables.insert(777, ColouredDrawable());
     own->Layout();
     const QRect rect = own->GetRect();
     QVERIFY(!rect.isEmpty());
