@@ -57,10 +57,8 @@ private slots:
     void changedItemsKeepEntriesOfKeptSubjects();
     void withoutSimulationNothingIsStored();
     void addSubjectOnce();
-    void addSubjectItem_data();
-    void addSubjectItem();
-    void removeSubjectItem_data();
-    void removeSubjectItem();
+    void itemEdits_data();
+    void itemEdits();
     void removedItemGoneLeavesSubjects();
     void readdingGivesNewPendingEntryAtEnd();
 
@@ -229,30 +227,35 @@ void TestISOSurfaceSubjects::addSubjectOnce()
     QCOMPARE(m_invalidations, 0);
 }
 
-void TestISOSurfaceSubjects::addSubjectItem_data()
+void TestISOSurfaceSubjects::itemEdits_data()
 {
     QTest::addColumn<QVector<qint64>>("start");
-    QTest::addColumn<qint64>("added");
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<qint64>("itemId");
     QTest::addColumn<QVector<qint64>>("items");
     QTest::addColumn<QVector<qint64>>("expected");
     QTest::addColumn<int>("invalidations");
 
-    QTest::newRow("new subjects") << QVector<qint64>{4} << qint64(5) << QVector<qint64>{4, 5}
-                                  << QVector<qint64>{4, 5, 6} << 1;
-    QTest::newRow("all candidates subjects already") << QVector<qint64>{5} << qint64(6) << QVector<qint64>{5, 6}
-                                                     << QVector<qint64>{5, 6} << 0;
-    QTest::newRow("item listed already") << QVector<qint64>{1} << qint64(1) << QVector<qint64>{1}
-                                         << QVector<qint64>{2, 3} << 0;
-    QTest::newRow("unknown item is listed only") << QVector<qint64>{4} << qint64(99) << QVector<qint64>{4, 99}
-                                                 << QVector<qint64>{4} << 0;
-    QTest::newRow("gridless leaf") << QVector<qint64>{4} << qint64(7) << QVector<qint64>{4, 7}
-                                   << QVector<qint64>{4} << 0;
+    using Ids = QVector<qint64>;
+    QTest::newRow("add: new subjects") << Ids{4} << true << qint64(5) << Ids{4, 5} << Ids{4, 5, 6} << 1;
+    QTest::newRow("add: all candidates subjects already") << Ids{5} << true << qint64(6) << Ids{5, 6} << Ids{5, 6}
+                                                          << 0;
+    QTest::newRow("add: item listed already") << Ids{1} << true << qint64(1) << Ids{1} << Ids{2, 3} << 0;
+    QTest::newRow("add: unknown item is listed only") << Ids{4} << true << qint64(99) << Ids{4, 99} << Ids{4} << 0;
+    QTest::newRow("add: gridless leaf") << Ids{4} << true << qint64(7) << Ids{4, 7} << Ids{4} << 0;
+    QTest::newRow("remove: its subjects go") << Ids{4, 1} << false << qint64(1) << Ids{4} << Ids{4} << 1;
+    QTest::newRow("remove: subject still a candidate of another item")
+        << Ids{5, 6} << false << qint64(6) << Ids{5} << Ids{5, 6} << 1;
+    QTest::newRow("remove: last item") << Ids{5} << false << qint64(5) << Ids() << Ids() << 1;
+    QTest::newRow("remove: not listed") << Ids{4} << false << qint64(1) << Ids{4} << Ids{4} << 0;
+    QTest::newRow("remove: unknown id listed") << Ids{4, 99} << false << qint64(99) << Ids{4} << Ids{4} << 0;
 }
 
-void TestISOSurfaceSubjects::addSubjectItem()
+void TestISOSurfaceSubjects::itemEdits()
 {
     QFETCH(QVector<qint64>, start);
-    QFETCH(qint64, added);
+    QFETCH(bool, add);
+    QFETCH(qint64, itemId);
     QFETCH(QVector<qint64>, items);
     QFETCH(QVector<qint64>, expected);
     QFETCH(int, invalidations);
@@ -261,44 +264,10 @@ void TestISOSurfaceSubjects::addSubjectItem()
     subjects.SetSubjectItems(start);
     m_invalidations = 0;
 
-    subjects.AddSubjectItem(added);
-
-    QCOMPARE(subjects.GetItems(), items);
-    QCOMPARE(subjects.GetSubjectIds(), expected);
-    QCOMPARE(m_invalidations, invalidations);
-}
-
-void TestISOSurfaceSubjects::removeSubjectItem_data()
-{
-    QTest::addColumn<QVector<qint64>>("start");
-    QTest::addColumn<qint64>("removed");
-    QTest::addColumn<QVector<qint64>>("items");
-    QTest::addColumn<QVector<qint64>>("expected");
-    QTest::addColumn<int>("invalidations");
-
-    QTest::newRow("its subjects go") << QVector<qint64>{4, 1} << qint64(1) << QVector<qint64>{4}
-                                     << QVector<qint64>{4} << 1;
-    QTest::newRow("subject still a candidate of another item")
-        << QVector<qint64>{5, 6} << qint64(6) << QVector<qint64>{5} << QVector<qint64>{5, 6} << 1;
-    QTest::newRow("last item") << QVector<qint64>{5} << qint64(5) << QVector<qint64>() << QVector<qint64>() << 1;
-    QTest::newRow("not listed") << QVector<qint64>{4} << qint64(1) << QVector<qint64>{4} << QVector<qint64>{4} << 0;
-    QTest::newRow("unknown id listed") << QVector<qint64>{4, 99} << qint64(99) << QVector<qint64>{4}
-                                       << QVector<qint64>{4} << 0;
-}
-
-void TestISOSurfaceSubjects::removeSubjectItem()
-{
-    QFETCH(QVector<qint64>, start);
-    QFETCH(qint64, removed);
-    QFETCH(QVector<qint64>, items);
-    QFETCH(QVector<qint64>, expected);
-    QFETCH(int, invalidations);
-
-    CISOSurfaceSubjects subjects = MakeSubjects();
-    subjects.SetSubjectItems(start);
-    m_invalidations = 0;
-
-    subjects.RemoveSubjectItem(removed);
+    if (add)
+        subjects.AddSubjectItem(itemId);
+    else
+        subjects.RemoveSubjectItem(itemId);
 
     QCOMPARE(subjects.GetItems(), items);
     QCOMPARE(subjects.GetSubjectIds(), expected);
