@@ -14,7 +14,7 @@
 class CSelectable : public QObject, public ISelectable
 {
 public:
-    // register files the new selectable with the selectable manager at once;
+    // registerNow files the new selectable with the selectable manager at once;
     // kinds pass false and register when their own part is built.
     CSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId, bool registerNow);
     // Leaves the manager (unless it already did), the parent, the hosts and
