@@ -2,8 +2,8 @@
 // Filing a triangulated surface into a drawable's picking tree through its
 // vertex stream, as every kind does in its geometry stage: 10^5 to 10^7
 // triangles of a wavy lattice, three vertices each in triangle mode under the
-// identity transform. Reports primitives per second and the heap bytes the
-// tree holds per primitive. Its triangles are those compare_pick_vtk.py hands
+// identity transform. Reports primitives per second (wall time) and the heap
+// bytes the tree holds per primitive (glibc's count; 0 under a sanitizer). Its triangles are those compare_pick_vtk.py hands
 // to vtkStaticCellLocator.
 
 #include "drawables/drawable.h"
@@ -94,6 +94,7 @@ BENCHMARK(BM_AddPickVertexTriangles)
     ->RangeMultiplier(10)
     ->Range(100000, 10000000)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(2);
 } // namespace
 

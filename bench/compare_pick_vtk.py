@@ -63,7 +63,7 @@ def vtk_rate(polydata, count):
 
 def our_rates(build_dir, counts):
     bench = os.path.join(build_dir, "bench", "bench_pickvertices")
-    wanted = "|".join("BM_AddPickVertexTriangles/%d$" % n for n in counts)
+    wanted = "|".join("BM_AddPickVertexTriangles/%d/" % n for n in counts)
     output = subprocess.run([bench, "--benchmark_format=json", "--benchmark_filter=" + wanted],
                             check=True, capture_output=True, text=True).stdout
     runs = {}

@@ -1,11 +1,11 @@
 #include "drawables/drawable.h"
 
 #include "core/selectableinterface.h"
+#include "core/services/preferences.h"
 #include "core/simulation.h"
 #include "frame/drawablemanager.h"
 #include "frame/simulationmanager.h"
 #include "grid/igrid.h"
-#include "core/services/preferences.h"
 #include "view/contextglfunctions.h"
 #include "view/shaderprogram.h"
 
