@@ -3,8 +3,8 @@
 // vertex stream, as every kind does in its geometry stage: 10^5 to 10^7
 // triangles of a wavy lattice, three vertices each in triangle mode under the
 // identity transform. Reports primitives per second (wall time) and the heap
-// bytes the tree holds per primitive (glibc's count; 0 under a sanitizer). Its triangles are those compare_pick_vtk.py hands
-// to vtkStaticCellLocator.
+// bytes the tree holds per primitive (glibc's count; 0 under a sanitizer).
+// Its triangles are those compare_pick_vtk.py hands to vtkStaticCellLocator.
 
 #include "drawables/drawable.h"
 
