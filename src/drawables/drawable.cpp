@@ -334,12 +334,7 @@ DVector3D CDrawable::GetMaximum(double &value) const
 
 QList<ISelectable *> CDrawable::GetSelectables(qint64 mask, bool flag) const
 {
-    Q_UNUSED(flag)
-    QList<ISelectable *> selectables;
-    // The owner's own entry of its lineage: itself when its mask fits.
-    if (m_selectable && (mask < 0 || (m_selectable->GetMask() & ~mask) == 0))
-        selectables.append(m_selectable);
-    return selectables;
+    return m_selectable ? m_selectable->GetLineage(mask, flag) : QList<ISelectable *>();
 }
 
 bool CDrawable::IsFlagShown(bool checkSimulation, bool selected) const

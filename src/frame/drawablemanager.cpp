@@ -1,7 +1,5 @@
 #include "frame/drawablemanager.h"
 
-#include <QObject>
-
 CDrawableManager *CDrawableManager::Instance()
 {
     static CDrawableManager manager;
@@ -78,17 +76,6 @@ void CDrawableManager::RemoveDrawable(IDrawable *d)
         m_all.removeAt(at);
         m_ids.removeAt(at);
     }
-}
-
-void CDrawableManager::DisposeDrawable(IDrawable *d)
-{
-    if (!d)
-        return;
-    RemoveDrawable(d);
-    if (auto *object = dynamic_cast<QObject *>(d))
-        object->deleteLater();
-    else
-        delete d;
 }
 
 void CDrawableManager::MoveDrawable(IDrawable *d, qint64 viewerId)

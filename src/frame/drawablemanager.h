@@ -23,9 +23,6 @@ public:
     void AddDrawable(qint64 viewerId, qint64 simulationId, IDrawable *d);
     // Takes d out of every list; an unknown drawable changes nothing.
     void RemoveDrawable(IDrawable *d);
-    // Takes d out of every list and deletes it once control returns to the
-    // event loop (at once when it is no Qt object); for the owners of drawables.
-    void DisposeDrawable(IDrawable *d);
     // Re-registers d at the end of another viewer's lists.
     void MoveDrawable(IDrawable *d, qint64 viewerId);
 

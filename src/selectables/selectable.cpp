@@ -64,7 +64,7 @@ CSelectable::~CSelectable()
     const QList<IDrawable *> drawables = m_drawables;
     m_drawables.clear();
     for (IDrawable *drawable : drawables)
-        CDrawableManager::Instance()->DisposeDrawable(drawable);
+        drawable->Dispose();
 }
 
 void CSelectable::AddOwnDrawable(IDrawable *drawable)

@@ -3,6 +3,7 @@
 // drawable whose deletion can be watched, an item panel that counts its
 // restylings, and a simulation whose item tree the test lays out.
 
+#include "frame/drawablemanager.h"
 #include "../core/plaindoubles.h"
 #include "../frame/doubles/plaindrawable.h"
 #include "core/item.h"
@@ -30,10 +31,17 @@ public:
     void GetVariableIds(QVector<qint64> &) const override {}
 };
 
+// Leaves the drawable manager and goes once control returns to the event
+// loop when disposed of, as a real drawable does.
 class CTrackedDrawable : public QObject, public CPlainDrawable
 {
 public:
     CTrackedDrawable(qint64 id, qint64 viewerId, qint64 simulationId) : CPlainDrawable(id, viewerId, simulationId) {}
+    void Dispose() override
+    {
+        CDrawableManager::Instance()->RemoveDrawable(this);
+        deleteLater();
+    }
 };
 
 class CCountingPanel : public IItemPanel
