@@ -57,43 +57,6 @@ public:
     CGridCGNS grid;
 };
 
-STestGridData OneCell(int code, const QVector<DVector3D> &corners)
-{
-    STestGridData data;
-    data.points = corners;
-    STestCell cell;
-    cell.code = code;
-    for (int i = 0; i < corners.size(); ++i)
-        cell.nodes.append(i);
-    data.cells = {cell};
-    return data;
-}
-
-// The box [0, size]^3 as n^3 hexahedra, each split into six tetrahedra about its main diagonal.
-STestGridData TetrahedralCube(int n, double size)
-{
-    STestGridData data;
-    const int m = n + 1;
-    for (int k = 0; k < m; ++k)
-        for (int j = 0; j < m; ++j)
-            for (int i = 0; i < m; ++i)
-                data.points.append(DVector3D(size * i / n, size * j / n, size * k / n));
-    static const int axes[6][2] = {{0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}};
-    const qint64 step[3] = {1, m, qint64(m) * m};
-    for (int k = 0; k < n; ++k)
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                const qint64 base = (qint64(k) * m + j) * m + i;
-                for (const auto &a : axes) {
-                    const int c = 3 - a[0] - a[1];
-                    const qint64 p1 = base + step[a[0]];
-                    const qint64 p2 = p1 + step[a[1]];
-                    data.cells.append({10, {base, p1, p2, p2 + step[c]}, 0});
-                }
-            }
-    return data;
-}
-
 const QVector<DVector3D> kTet = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 const QVector<DVector3D> kHex = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
@@ -155,7 +118,7 @@ SIsoSurfaceOutput StructuredSphere(int n)
 
 SIsoSurfaceOutput TetrahedralSphere(int n)
 {
-    const STestGridData data = TetrahedralCube(n, 1.0);
+    const STestGridData data = TetrahedralCube(n);
     CLoadedGrid loaded(data);
     QVector<double> nodeValues;
     for (const DVector3D &p : data.points)
