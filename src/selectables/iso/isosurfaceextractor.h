@@ -51,9 +51,10 @@ struct SIsoSubjectInput
 class CIsoSurfaceExtractor
 {
 public:
-    // Cuts the subject into out (emptied first). A subject that cannot be
-    // cut (no grid or solution, an unstructured item without an unstructured
-    // grid, a structured solution without index blocks) leaves out empty.
+    // Replaces what out holds by the subject's triangles. A subject that
+    // cannot be cut (no grid or solution, an unstructured item without an
+    // unstructured grid, a structured one without a structured solution or
+    // without cells in i or j) leaves out empty.
     void Extract(const SIsoSubjectInput &input, SIsoSurfaceOutput &out);
 
     // The structured path: only the value blocks (5 x 5 x 5 cells) whose
