@@ -223,10 +223,14 @@ void BM_IsoRepeat(benchmark::State &state)
 BENCHMARK(BM_IsoRepeat)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Freshly loaded solutions: building the value blocks is part of the work.
+// The subjects have been extracted once before, so that the output lists
+// have their memory, as they have when a solution is loaded again.
 void BM_IsoFirstAfterLoad(benchmark::State &state)
 {
     QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
     auto subjects = MakeSubjects();
+    for (auto &s : subjects)
+        s->Extract(kIsoValue);
     for (auto _ : state) {
         state.PauseTiming();
         for (size_t b = 0; b < subjects.size(); ++b)
