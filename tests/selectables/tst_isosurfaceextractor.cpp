@@ -344,6 +344,9 @@ private slots:
         // The same hexahedron with a ninth node: too many nodes, never cut.
         QTest::newRow("nine nodes") << 17 << (kHex + QVector<DVector3D>{{0.5, 0.5, 0.5}})
                                     << QVector<double>{0, 0, 0, 0, 1, 1, 1, 1, 0.5} << 0.25 << 0 << 0.0;
+        // A record shorter than its type has no nodes for the type's edges.
+        QTest::newRow("hexahedron record of four nodes")
+            << 17 << kTet << QVector<double>{0, 1, 1, 1} << 0.5 << 0 << 0.0;
         QTest::newRow("triangle face is no volume cell")
             << 5 << QVector<DVector3D>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}} << QVector<double>{0, 1, 1} << 0.5 << 0
             << 0.0;
