@@ -405,6 +405,14 @@ void TestPropertyEditor::editors_data()
     QTest::newRow("10 pair, range slider, reversed range")
         << CDataProperty::CreateRange("C", "N", "", {9, 1}, {0.2, 0.8}, true, false) << ""
         << "CRangeSlider 0..1 =0.2,0.8 int=1 inv=0 h" << "";
+    // Spin boxes hold ints: values beyond them are pinned to int's ends.
+    QTest::newRow("8 spin box, value beyond int")
+        << CDataProperty::CreateSpinBox("C", "N", "", {0, 10}, "", "5000000000", true) << ""
+        << "QSpinBox 0..10 =10 special=''" << "CSingleSlider 0..5e+09 =5e+09 int=1 inv=0 h";
+    QTest::newRow("10 pair, values beyond int")
+        << CDataProperty::CreateRange("C", "N", "", {-1e12, 1e12}, {-1e12, 1e12}, true, true) << ""
+        << "QSpinBox -2147483648..2147483647 =-2147483648 special=''"
+        << "QSpinBox -2147483648..2147483647 =2147483647 special=''";
     QTest::newRow("1 none") << CDataProperty("C", "N", "One", 1, "x") << "One" << "" << "";
     QTest::newRow("11 none") << Property(11) << "" << "" << "";
     QTest::newRow("12 none (kind absent)") << With(CDataProperty(), "Text", "Plain") << "Plain" << "" << "";
