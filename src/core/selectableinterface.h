@@ -91,4 +91,15 @@ public:
     virtual bool OnViewMouseRelease(QMouseEvent *event) { Q_UNUSED(event) return false; }
     virtual bool OnViewDoubleClick(QMouseEvent *event) { Q_UNUSED(event) return false; }
     virtual bool OnViewWheel(QWheelEvent *event) { Q_UNUSED(event) return false; }
+
+    // What lists of selectables show: the sort key among sibling rows and
+    // the texts of the selectable's columns.
+    virtual qint64 GetItemOrder() const { return GetItemId(); }
+    virtual qint64 GetColumnCount() const { return 1; }
+    virtual QString GetColumnText(qint64 column) const { Q_UNUSED(column) return QString(); }
+    // Whether a coordinate surface's plane can cut this selectable.
+    virtual bool SupportsPlaneIntersection() const { return false; }
+    // A coordinate surface: the ids of the selectables it cuts now; empty
+    // for every other kind.
+    virtual QVector<qint64> GetIntersectedItems() const { return QVector<qint64>(); }
 };
