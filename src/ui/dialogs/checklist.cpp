@@ -8,6 +8,7 @@
 #include "frame/simulationmanager.h"
 
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QSettings>
 
 #include <algorithm>
@@ -30,6 +31,12 @@ const QString kApplication = QStringLiteral("VORNA");
 bool CanToggle(const QTreeWidgetItem *row)
 {
     return row->flags().testFlag(Qt::ItemIsEnabled);
+}
+
+// Kind rows and text rows cannot be selected.
+Qt::ItemFlags UnselectableRowFlags(bool checkable)
+{
+    return checkable ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled : Qt::ItemFlags(Qt::ItemIsEnabled);
 }
 } // namespace
 
@@ -70,11 +77,14 @@ void CCheckList::SetSelectablesOfKinds(bool checkable, qint64 simulationId, qint
 {
     const CSelectableManager *manager = CSelectableManager::Instance();
     SelectableList collected;
+    QSet<const ISelectable *> seen;
     for (const qint64 mask : masks) {
         // Overlapping masks must not list a selectable twice.
         for (ISelectable *s : manager->GetSelectables(viewerId, simulationId, mask, true)) {
-            if (!collected.contains(s))
+            if (!seen.contains(s)) {
+                seen.insert(s);
                 collected.append(s);
+            }
         }
     }
     SetSelectables(checkable, simulationId, viewerId, headline, collected, checkedIds, disabledIds);
@@ -121,10 +131,9 @@ void CCheckList::SetTexts(bool checkable, const QStringList &texts, const QVecto
 {
     QScopedValueRollback<bool> busy(m_busy, true);
     BeginFill(checkable, -1, -1, headline);
-    const Qt::ItemFlags flags = checkable ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled : Qt::ItemIsEnabled;
     for (int i = 0; i < texts.size(); ++i) {
         auto *row = new QTreeWidgetItem(QStringList{texts.at(i)});
-        row->setFlags(flags);
+        row->setFlags(UnselectableRowFlags(checkable));
         if (checkable)
             row->setCheckState(0, checkStates.value(i, true) ? Qt::Checked : Qt::Unchecked);
         m_ui->m_pTreeWidget->addTopLevelItem(row);
@@ -156,11 +165,13 @@ void CCheckList::FillKinds(const QVector<SKind> &kinds, const QVector<qint64> &c
     QScopedValueRollback<bool> busy(m_busy, true);
     const IModuleInterface *module = Module();
     QTreeWidget *tree = m_ui->m_pTreeWidget;
+    const QSet<qint64> checked(checkedIds.cbegin(), checkedIds.cend());
+    const QSet<qint64> disabled(disabledIds.cbegin(), disabledIds.cend());
     for (const SKind &kind : kinds) {
         if (kind.selectables.isEmpty())
             continue;
         auto *kindRow = new QTreeWidgetItem(QStringList{KindName(kind.mask)});
-        kindRow->setFlags(m_checkable ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled : Qt::ItemIsEnabled);
+        kindRow->setFlags(UnselectableRowFlags(m_checkable));
         if (module)
             kindRow->setIcon(0, module->GetCategoryIcon(kind.mask));
         if (m_checkable)
@@ -175,7 +186,7 @@ void CCheckList::FillKinds(const QVector<SKind> &kinds, const QVector<qint64> &c
         });
         for (const ISelectable *s : qAsConst(ordered)) {
             const qint64 id = s->GetSelectableId();
-            AddSelectableRow(kindRow, *s, checkedIds.contains(id), disabledIds.contains(id));
+            AddSelectableRow(kindRow, *s, checked.contains(id), disabled.contains(id));
         }
         UpdateKindRow(m_kindItems.size() - 1);
     }
@@ -221,7 +232,8 @@ void CCheckList::UpdateKindRow(int kindIndex)
         kindRow->setCheckState(0, Qt::Checked);
     else
         kindRow->setCheckState(0, Qt::PartiallyChecked);
-    kindRow->setText(0, count == 0 ? name : QStringLiteral("%1 (%2 / %3)").arg(name).arg(checked).arg(count));
+    const QString counts = QStringLiteral("%1 (%2 / %3)").arg(name, QString::number(checked), QString::number(count));
+    kindRow->setText(0, count == 0 ? name : counts);
 }
 
 void CCheckList::UpdateKindRows()
