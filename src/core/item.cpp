@@ -415,7 +415,7 @@ void CItem::ApplyToTree(const STransform &transform, bool compose)
     }
     if (IDocumentHost *host = DocumentHost::Get()) {
         for (ISelectable *s : host->GetSelectablesOfSubItem(-1, m_simulationId, m_itemId, -1))
-            s->RefreshDrawables();
+            s->InvalidateDrawables();
     }
 }
 
@@ -478,7 +478,7 @@ void CItem::DeleteSelectables(qint64 viewerId)
     QVector<qint64> roots;
     QVector<qint64> others;
     for (ISelectable *s : host->GetSelectablesOfSubItem(viewerId, m_simulationId, m_itemId, -1))
-        (s->GetParentSelectable() ? others : roots).append(s->GetSelectableId());
+        (s->GetParent() ? others : roots).append(s->GetSelectableId());
     for (qint64 id : roots + others) {
         if (ISelectable *s = host->GetSelectable(viewerId, m_simulationId, id))
             host->DeleteSelectable(s, true);
@@ -494,7 +494,7 @@ void CItem::AttachSelectablesTo(const CItem *parent)
         ISelectable *s = GetSelectable(viewer);
         if (!s)
             return;
-        s->SetParentSelectable(parent ? parent->GetSelectable(viewer) : nullptr, false);
+        s->SetParent(parent ? parent->GetSelectable(viewer) : nullptr, false);
     }
 }
 
@@ -506,13 +506,13 @@ void CItem::AttachSelectableToParent(qint64 viewerId)
         return;
     if (CItem *parent = simulation->GetItem(GetParentId(), -1)) {
         if (ISelectable *parentSelectable = parent->GetSelectable(viewerId))
-            s->SetParentSelectable(parentSelectable, false);
+            s->SetParent(parentSelectable, false);
     }
     for (qint64 id : GetChildIds(-1, false)) {
         CItem *child = simulation->GetItem(id, -1);
         ISelectable *childSelectable = child ? child->GetSelectable(viewerId) : nullptr;
         if (childSelectable)
-            s->AddChildSelectable(childSelectable, false);
+            s->AddChild(childSelectable, false);
     }
 }
 

@@ -33,7 +33,7 @@ void TakeLinkedData(CItem *target, const CItem *source)
     target->CreateSelectables(-1);
     if (IDocumentHost *host = DocumentHost::Get()) {
         for (ISelectable *s : host->GetSelectablesOfSubItem(-1, target->GetSimulationId(), target->GetItemId(), -1))
-            s->RefreshDrawables();
+            s->InvalidateDrawables();
     }
 }
 } // namespace

@@ -1,10 +1,13 @@
 #pragma once
-// What the simulation items and the simulation document use of a selectable:
-// its identity and the few operations that tie it into the item hierarchy.
+// A selectable as every other part of the system handles it: its identity,
+// its settings record, its place in the per-view tree, its drawables and
+// the computations it offers. The selectables layer gives the base of every
+// kind; the layers below know selectables only through this interface.
 
 #include "core/geometry.h"
 
 #include <QByteArray>
+#include <QIcon>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -21,64 +24,117 @@ class ISelectable
 public:
     virtual ~ISelectable() = default;
 
-    virtual qint64 GetSelectableId() const = 0;
-    virtual qint64 GetSimulationId() const = 0;
-    virtual qint64 GetViewerId() const = 0;
-    virtual qint64 GetItemId() const = 0;
-    virtual qint64 GetMask() const = 0;
-
-    // The selectable that represents its item in a viewer.
-    virtual bool IsMainSelectable() const = 0;
-    virtual void SetMainSelectable(bool main) = 0;
-    virtual void SetSelected(bool selected) = 0;
-
-    virtual ISelectable *GetParentSelectable() const = 0;
-    virtual void SetParentSelectable(ISelectable *parent, bool flag) = 0;
-    virtual void AddChildSelectable(ISelectable *child, bool flag) = 0;
-
-    // Asks each drawable to rebuild.
-    virtual void RefreshDrawables() = 0;
-    // A registered copy for another viewer with this one's settings and state.
-    virtual ISelectable *CloneToViewer(qint64 viewerId, qint64 itemId) = 0;
-    // 0 outline, 1 wireframe, 2 shaded, 3 shaded wireframe, 4 contour, 5 node, 6 vector.
-    virtual void SetDrawablesDisplayType(int displayType, int flag) = 0;
-
-    // What the selectable registry uses besides.
-    virtual qint64 GetBaseMask() const = 0;
-    virtual bool IsSelected() const = 0;
     // Clearing it keeps the destructor from unregistering a selectable the
     // registry has already dropped.
     virtual void SetFlag(bool unregisterOnDestruction) = 0;
     // Destroys the selectable once control returns to the event loop.
     virtual void DeleteLater() = 0;
     // Bytes that identify the selectable within its item: its mask and the
-    // item's reference.
-    virtual QByteArray WriteReference() const = 0;
-    virtual bool MatchesReference(const QByteArray &bytes) const = 0;
+    // item's reference; the reader answers whether they name this one.
+    virtual QByteArray SaveDisplayState() const = 0;
+    virtual bool LoadDisplayState(const QByteArray &bytes) const = 0;
+    // The main flag, status-bar text, colour-bar support and mask of source.
+    virtual void CopySettingsFrom(const ISelectable *source) = 0;
+
+    // The per-view tree. Every link is held on both sides; the parent does
+    // not own its children.
+    virtual ISelectable *GetParent() const = 0;
+    // Null detaches; subItem files this one among the parent's sub-items.
+    virtual void SetParent(ISelectable *parent, bool subItem) = 0;
+    virtual bool IsSubItem() const = 0;
+    virtual void SetSubItem(bool subItem) = 0;
+    virtual QList<ISelectable *> GetAttachedTo() const = 0;
+    virtual void AttachTo(ISelectable *host) = 0;
+    virtual void DetachFrom(ISelectable *host) = 0;
+    // The ordinary children only.
+    virtual QList<ISelectable *> GetChildren() const = 0;
+    virtual void AddChild(ISelectable *child, bool subItem) = 0;
+    virtual void RemoveChild(ISelectable *child) = 0;
+    // This one (when its mask fits) and its ancestors that fit; mask -1 also
+    // brings the attached-to entries.
+    virtual QList<ISelectable *> GetLineage(qint64 mask, bool throughSubItem) const = 0;
+    // The selectable's drawables in drawing order, then its children's, then,
+    // when asked, its sub-items'.
+    virtual QList<IDrawable *> GetDrawables(bool includeSubItems) const = 0;
+
+    // The selectable that represents its item in a viewer.
+    virtual bool IsMainSelectable() const = 0;
+    virtual void SetMainSelectable(bool main) = 0;
+    virtual bool IsSelected() const = 0;
+    virtual void SetSelected(bool selected) = 0;
+    // The hover highlight of the selectable under a view's cursor.
+    virtual bool IsHovered() const = 0;
+    virtual void SetHovered(bool hovered) = 0;
+    // A double click on it in a view (the selectable manager announces it).
+    virtual void NotifyDoubleClicked() = 0;
+    // Sort key among sibling rows of the item panel.
+    virtual qint64 GetItemOrder() const = 0;
+    virtual void SetItemOrder(qint64 order) = 0;
+    // What the status bar shows for the selectable under the cursor.
+    virtual QString GetStatusbarString() const = 0;
+    virtual void SetStatusbarString(const QString &text) = 0;
+    virtual void SetColumnCount(qint64 count) = 0;
+    virtual qint64 GetColumnCount() const = 0;
+    virtual QString GetColumnText(qint64 column) const = 0;
+    virtual void SetColumnText(qint64 column, const QString &text) = 0;
+    // Type bits chosen by the module that made the selectable.
+    virtual qint64 GetMask() const = 0;
+    virtual void SetMask(qint64 mask) = 0;
+    // The post-processing kind: 1 surface, 2 coordinate surface, 3 ISO
+    // surface, 4 extreme point, 5 streamline; 0 for none.
+    virtual qint64 GetBaseMask() const = 0;
+    virtual void SetBaseMask(qint64 mask) = 0;
+    virtual void SetUnifyType(qint64 type) = 0;
+    virtual qint64 GetUnifyType() const = 0;
+    // The post-processing dock that takes the selectable on a double click.
+    virtual qint64 GetBaseDataDockMask() const = 0;
+    virtual void SetBaseDataDockMask(qint64 mask) = 0;
+    virtual qint64 GetSimulationId() const = 0;
+    virtual void SetSimulationId(qint64 simulationId) = 0;
+    virtual qint64 GetViewerId() const = 0;
+    // Moves the drawables of the selectable and its ordinary children along.
+    virtual void SetViewerId(qint64 viewerId) = 0;
+    virtual qint64 GetItemId() const = 0;
+    virtual void SetItemId(qint64 itemId) = 0;
+    virtual qint64 GetSelectableId() const = 0;
+    virtual void SetSelectableId(qint64 selectableId) = 0;
+    // A registered copy for another viewer with this one's settings and state.
+    virtual ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) = 0;
+    virtual QIcon GetIcon() const = 0;
+
+    // Display, forwarded to the drawables.
+    // Marks every drawable of the selectable and its children out of date.
+    virtual void InvalidateDrawables() = 0;
+    // 0 outline, 1 wireframe, 2 shaded, 3 shaded wireframe, 4 contour, 5 node, 6 vector.
+    virtual void SetDisplayType(int displayType, bool includeSubItems) = 0;
     virtual void GetBoundingBoxMin(DVector3D &lower) const = 0;
     virtual void GetBoundingBoxMax(DVector3D &upper) const = 0;
     virtual void GetValueRange(QPair<double, double> &range, bool flag) const = 0;
     // May hold -1 entries.
     virtual void GetVariableIds(QVector<qint64> &ids) const = 0;
-    virtual QVector<qint64> GetAnalyzeDataFilterList() const = 0;
+    virtual bool IsSupportAnnotationColormap() const = 0;
 
-    // What the 3D views use besides. The selectable's drawables in drawing
-    // order, with those of its sub-item children when asked.
-    virtual QList<IDrawable *> GetDrawables(bool includeSubItems) const
-    {
-        Q_UNUSED(includeSubItems)
-        return QList<IDrawable *>();
-    }
-    // The hover highlight of the selectable under a view's cursor.
-    virtual bool IsHovered() const { return false; }
-    virtual void SetHovered(bool hovered) { Q_UNUSED(hovered) }
-    // What the status bar shows for the selectable under the cursor.
-    virtual QString GetStatusbarString() const { return QString(); }
-    // The selectable this one stands in for elsewhere, or null; a pick
-    // counts it as selected when that one is.
+    // Computations offered on the selectable. The Supports queries also ask
+    // the selectables of the item's children when this is the main one.
+    virtual QVector<qint64> GetAnalyzeDataFilterList() const = 0;
+    virtual void SetAnalyzeDataFilterList(const QVector<qint64> &filters) = 0;
+    virtual bool SupportsPlaneIntersection() const = 0;
+    virtual bool CanCalculatePlaneIntersection() const = 0;
+    virtual void SetCanCalculatePlaneIntersection(bool can) = 0;
+    virtual bool SupportsISOSurface() const = 0;
+    virtual bool CanCalculateISOSurface() const = 0;
+    virtual void SetCanCalculateISOSurface(bool can) = 0;
+    virtual bool SupportsScalarExtreme() const = 0;
+    virtual bool CanCalculateScalarExtreme() const = 0;
+    virtual void SetCanCalculateScalarExtreme(bool can) = 0;
+    virtual bool CanIntegrateScalar() const = 0;
+    virtual void SetCanIntegrateScalar(bool can) = 0;
+    virtual bool CanIntegrateForce() const = 0;
+    virtual void SetCanIntegrateForce(bool can) = 0;
+
+    // What the 3D views use besides. The selectable this one stands in for
+    // elsewhere, or null; a pick counts it as selected when that one is.
     virtual ISelectable *GetLinked() const { return nullptr; }
-    // A double click on it in a view (the selectable manager announces it).
-    virtual void NotifyDoubleClicked() {}
 
     // A selectable that accepts view input sees a view's events before the
     // view while it is the hover candidate; each hook returns true when it
@@ -92,13 +148,6 @@ public:
     virtual bool OnViewDoubleClick(QMouseEvent *event) { Q_UNUSED(event) return false; }
     virtual bool OnViewWheel(QWheelEvent *event) { Q_UNUSED(event) return false; }
 
-    // What lists of selectables show: the sort key among sibling rows and
-    // the texts of the selectable's columns.
-    virtual qint64 GetItemOrder() const { return GetItemId(); }
-    virtual qint64 GetColumnCount() const { return 1; }
-    virtual QString GetColumnText(qint64 column) const { Q_UNUSED(column) return QString(); }
-    // Whether a coordinate surface's plane can cut this selectable.
-    virtual bool SupportsPlaneIntersection() const { return false; }
     // A coordinate surface: the ids of the selectables it cuts now; empty
     // for every other kind.
     virtual QVector<qint64> GetIntersectedItems() const { return QVector<qint64>(); }

@@ -451,7 +451,7 @@ void ISimulation::BuildSelectables(qint64 viewerId, qint64 sourceViewerId)
             host->DeleteSelectable(s, true);
     }
     for (ISelectable *s : host->GetSelectables(sourceViewerId, m_simulationId, -1, false))
-        s->CloneToViewer(viewerId, s->GetItemId());
+        s->CloneForViewer(viewerId, s->GetItemId());
     for (CItem *item : qAsConst(m_items))
         item->AttachSelectableToParent(viewerId);
 }
@@ -658,7 +658,7 @@ void ISimulation::SetDefaultDisplayType(ISelectable *selectable)
         return;
     const CItem *item = GetItem(selectable->GetItemId(), -1);
     const bool is2D = item && item->GetBool(QStringLiteral("Is2D"), false);
-    selectable->SetDrawablesDisplayType(is2D ? 1 : 2, 0);
+    selectable->SetDisplayType(is2D ? 1 : 2, false);
 }
 
 ISolverProcess *ISimulation::GetProcess() const

@@ -1,9 +1,17 @@
 #include "drawables/drawable.h"
 
+#include "core/selectableinterface.h"
 #include "core/services/preferences.h"
+#include "core/simulation.h"
+#include "frame/drawablemanager.h"
+#include "frame/simulationmanager.h"
+#include "grid/igrid.h"
+#include "view/contextglfunctions.h"
+#include "view/shaderprogram.h"
 
 #include <QAtomicInteger>
 
+#include <algorithm>
 #include <cfloat>
 
 namespace
@@ -59,12 +67,76 @@ CDrawable::CDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId, int pr
       m_shadeColor(Qt::gray), m_wireframeColor(Qt::green),
       m_lineThickness(double(float(CPreferences::Instance()->GetLineThickness()))), m_programId(programId)
 {
+    // A pool never owns a drawable: its selectable disposes of it.
     setAutoDelete(false);
-    m_savedContourCount = m_contourCount;
     m_annotation.SetDrawableId(m_id);
+    m_displayLists.fill(kNoList);
+    // From shaded to outlines through the setter, so the draw flags follow
+    // the type table and every stage starts out of date.
+    m_displayType = DisplayType_Shaded;
+    SetDisplayType(DisplayType_Outline);
+    // Restoring before any save gives back the current count.
+    m_savedContourCount = m_contourCount;
+    CDrawableManager::Instance()->AddDrawable(viewerId, simulationId, this);
 }
 
-CDrawable::~CDrawable() = default;
+CDrawable::~CDrawable()
+{
+    ReleaseLists();
+    CDrawableManager::Instance()->RemoveDrawable(this);
+}
+
+void CDrawable::Dispose()
+{
+    CDrawableManager::Instance()->RemoveDrawable(this);
+    deleteLater();
+}
+
+IGLFunctions *CDrawable::GLFunctions()
+{
+    if (!m_gl) {
+        auto functions = std::make_unique<CContextGLFunctions>();
+        if (!functions->Initialize())
+            return nullptr;
+        m_ownGL = std::move(functions);
+        m_gl = m_ownGL.get();
+    }
+    return m_gl;
+}
+
+quint32 CDrawable::GetDisplayList(int slot) const
+{
+    return slot >= 0 && slot < DisplayList_Count ? m_displayLists[std::size_t(slot)] : kNoList;
+}
+
+void CDrawable::SetDisplayList(int slot, quint32 list)
+{
+    if (slot < 0 || slot >= DisplayList_Count)
+        return;
+    // Binds the functions to the context the list was compiled in, so that
+    // the list can be deleted later from outside any paint.
+    IGLFunctions *gl = GLFunctions();
+    quint32 &held = m_displayLists[std::size_t(slot)];
+    if (held != kNoList && held != list && gl)
+        gl->glDeleteLists(held, 1);
+    held = list;
+}
+
+void CDrawable::ReleaseLists()
+{
+    // The facade makes the lists' own context current for the deletion:
+    // the destructor runs from the event loop, outside any paint.
+    IGLFunctions *gl = nullptr;
+    for (quint32 &list : m_displayLists) {
+        if (list == kNoList)
+            continue;
+        if (!gl)
+            gl = GLFunctions();
+        if (gl)
+            gl->glDeleteLists(list, 1);
+        list = kNoList;
+    }
+}
 
 void CDrawable::AllowValueDisplayTypes()
 {
@@ -239,4 +311,153 @@ int CDrawable::GetShaderProgramId() const
 {
     // The vector program.
     return IsVectorsShown() ? 1 : m_programId;
+}
+
+QPair<double, double> CDrawable::GetValueRange()
+{
+    if (!m_valuesUpToDate)
+        Prepare();
+    return qMakePair(m_minValue, m_maxValue);
+}
+
+DVector3D CDrawable::GetMinimum(double &value) const
+{
+    value = m_minValue;
+    return m_minPoint;
+}
+
+DVector3D CDrawable::GetMaximum(double &value) const
+{
+    value = m_maxValue;
+    return m_maxPoint;
+}
+
+QList<ISelectable *> CDrawable::GetSelectables(qint64 mask, bool flag) const
+{
+    return m_selectable ? m_selectable->GetLineage(mask, flag) : QList<ISelectable *>();
+}
+
+bool CDrawable::IsFlagShown(bool checkSimulation, bool selected) const
+{
+    if (m_selectionExempt || !m_selectable)
+        return false;
+    if (checkSimulation) {
+        const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(m_simulationId);
+        if (simulation && !(selected ? simulation->IsSelectionShown() : simulation->IsHighlightShown()))
+            return false;
+    }
+    const QList<ISelectable *> selectables = GetSelectables(-1, false);
+    return std::any_of(selectables.cbegin(), selectables.cend(), [selected](const ISelectable *selectable) {
+        return selected ? selectable->IsSelected() : selectable->IsHovered();
+    });
+}
+
+bool CDrawable::IsSelected(bool checkSimulation) const
+{
+    return IsFlagShown(checkSimulation, true);
+}
+
+bool CDrawable::IsHighlighted(bool checkSimulation) const
+{
+    return IsFlagShown(checkSimulation, false);
+}
+
+void CDrawable::TransformBox(const STransform &transform, DVector3D &min, DVector3D &max) const
+{
+    if (m_boundsMin.x == DBL_MAX || transform.isIdentity)
+        return;
+    DVector3D lower(DBL_MAX, DBL_MAX, DBL_MAX);
+    DVector3D upper(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+    for (int corner = 0; corner < 8; ++corner) {
+        const DVector3D p = transform.matrix.Map(
+            DVector3D((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y, (corner & 4) ? max.z : min.z));
+        lower = DVector3D(std::min(lower.x, p.x), std::min(lower.y, p.y), std::min(lower.z, p.z));
+        upper = DVector3D(std::max(upper.x, p.x), std::max(upper.y, p.y), std::max(upper.z, p.z));
+    }
+    min = lower;
+    max = upper;
+}
+
+void CDrawable::ExtendBounds(const DVector3D &point)
+{
+    m_boundsMin = DVector3D(std::min(m_boundsMin.x, point.x), std::min(m_boundsMin.y, point.y),
+                            std::min(m_boundsMin.z, point.z));
+    m_boundsMax = DVector3D(std::max(m_boundsMax.x, point.x), std::max(m_boundsMax.y, point.y),
+                            std::max(m_boundsMax.z, point.z));
+}
+
+void CDrawable::EmitVertex(const DVector3D &point)
+{
+    if (IGLFunctions *gl = GLFunctions())
+        gl->glVertex3f(float(point.x), float(point.y), float(point.z));
+}
+
+bool CDrawable::BuildFaceContext(double time, SFaceContext &context)
+{
+    Q_UNUSED(time)
+    Q_UNUSED(context)
+    return false;
+}
+
+bool CDrawable::ExtractTriangles(QVector<DVector3D> &points, QVector<qint64> &nodeIds, QVector<qint64> &triangles,
+                                 double time)
+{
+    points.clear();
+    nodeIds.clear();
+    triangles.clear();
+    if (time == -DBL_MAX)
+        time = CSimulationManager::Instance()->GetSimulationTime(m_viewerId, m_simulationId, false);
+    SFaceContext context;
+    const bool found = BuildFaceContext(time, context);
+    IGrid *grid = context.grid;
+    if (!found || !grid || !context.polygons || context.vertexCount < 1) {
+        if (grid)
+            grid->Dispose();
+        return false;
+    }
+    const double *coordinates[3] = {grid->GetDoubleCoordinates(0), grid->GetDoubleCoordinates(1),
+                                    grid->GetDoubleCoordinates(2)};
+    const bool direct = coordinates[0] && coordinates[1] && coordinates[2];
+    const qint64 pointCount = grid->GetPointCount();
+    points.resize(int(context.vertexCount));
+    nodeIds.resize(int(context.vertexCount));
+    triangles.resize(int(3 * context.triangleCount));
+    qint64 base = 0;
+    qint64 triangle = 0;
+    for (const QVector<qint64> &polygon : *context.polygons) {
+        const qint64 n = polygon.size();
+        // The counts cover exactly the polygons of three or more nodes.
+        if (n < 3 || base + n > context.vertexCount || 3 * (triangle + n - 2) > triangles.size())
+            continue;
+        for (qint64 k = 0; k + 2 < n; ++k) {
+            triangles[int(3 * triangle)] = base;
+            triangles[int(3 * triangle + 1)] = base + k + 1;
+            triangles[int(3 * triangle + 2)] = base + k + 2;
+            ++triangle;
+        }
+        for (qint64 v = 0; v < n; ++v) {
+            const qint64 node = polygon[int(v)];
+            DVector3D point;
+            if (node >= 0 && node < pointCount) {
+                if (direct)
+                    point = DVector3D(coordinates[0][node], coordinates[1][node], coordinates[2][node]);
+                else
+                    grid->GetPoint(node, point);
+            }
+            points[int(base + v)] = point;
+            nodeIds[int(base + v)] = node;
+        }
+        base += n;
+    }
+    grid->Dispose();
+    return base > 0;
+}
+
+void ClearThresholdMatrix(CSurfaceShaderProgram *program)
+{
+    if (!program)
+        return;
+    QMatrix3x3 zero;
+    zero.fill(0.0f);
+    program->SetThresholdMatrix(zero);
 }

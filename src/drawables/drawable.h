@@ -1,13 +1,16 @@
 #pragma once
 // CDrawable: the common base of every drawable kind. It holds the display
-// state, clears the preparation stages a change affects, and writes and reads
-// that state as a binary record and as a JSON object.
+// state, clears the preparation stages a change affects, writes and reads
+// that state as a binary record and as a JSON object, keeps the picking tree
+// and the legacy display lists, and registers itself with the drawable
+// manager for its life.
 
 #include "core/annotation.h"
 #include "core/colormaps/colormap.h"
 #include "core/geometry.h"
 #include "core/transform.h"
 #include "frame/drawable.h"
+#include "view/picking/glpicknode.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -16,8 +19,15 @@
 #include <QMatrix4x4>
 #include <QObject>
 #include <QPair>
-#include <QRunnable>
 #include <QVector>
+
+#include <array>
+#include <memory>
+
+class CContextGLFunctions;
+class CSurfaceShaderProgram;
+class IGLFunctions;
+class IGrid;
 
 enum DisplayType_e
 {
@@ -41,27 +51,60 @@ QPair<double, double> PairFromJson(const QJsonArray &array);
 QJsonArray PointToJson(const DVector3D &point);
 DVector3D PointFromJson(const QJsonArray &array);
 
-class CDrawable : public QObject, public IDrawable, public QRunnable
+
+// Turns the uniform u_thresholdMatrix all zero, which stops threshold
+// discarding; nothing is sent while the program's copy is zero already.
+void ClearThresholdMatrix(CSurfaceShaderProgram *program);
+
+// The faces of a boundary a drawable shows, as its kind finds them: the
+// grid (handed back with Dispose after use), the polygons as node-index
+// lists, and the counts over the polygons of at least three nodes.
+struct SFaceContext
+{
+    IGrid *grid = nullptr;
+    const QVector<QVector<qint64>> *polygons = nullptr;
+    qint64 polygonCount = 0;
+    qint64 vertexCount = 0;
+    qint64 triangleCount = 0;
+};
+
+class CDrawable : public QObject, public IDrawable
 {
 public:
+    // A legacy display list slot without a list.
+    static constexpr quint32 kNoList = 0xFFFFFFFFu;
+    enum DisplayListSlot_e
+    {
+        DisplayList_Nodes = 0,
+        DisplayList_Outline = 1,
+        DisplayList_Wireframe = 2,
+        DisplayList_Shaded = 3,
+        DisplayList_Contours = 4,
+        DisplayList_Vectors = 5,
+        DisplayList_Count = 6
+    };
+
+    // Takes the next id and registers the drawable under (viewer,
+    // simulation) with the drawable manager.
     CDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId, int programId);
+    // Deletes the display lists that exist and unregisters the drawable.
     ~CDrawable() override;
 
     CDrawable(const CDrawable &) = delete;
     CDrawable &operator=(const CDrawable &) = delete;
 
-    // The pool entry: prepares the drawable.
-    void run() override { Prepare(); }
+    void Dispose() override;
+    void ReleaseLists() override;
 
     // Display state as a record and as JSON. The readers apply nothing and
     // answer false when a record is cut short or malformed.
-    virtual QByteArray SaveState() const;
-    virtual bool LoadState(const QByteArray &state, double version);
-    virtual QJsonObject ToJson(QJsonObject &object) const;
-    virtual bool FromJson(const QJsonObject &object, double version);
+    QByteArray SaveState() const override;
+    QJsonObject ToJson(QJsonObject &object) const override;
+    bool FromJson(const QJsonObject &object, double version) override;
+    bool LoadState(const QByteArray &state, double version) override;
 
     // Keys and owner.
-    void SetId(qint64 id);
+    void SetId(qint64 id) override;
     qint64 GetId() const override { return m_id; }
     void SetViewerId(qint64 viewerId) override { m_viewerId = viewerId; }
     qint64 GetViewerId() const override { return m_viewerId; }
@@ -69,98 +112,96 @@ public:
     qint64 GetItemId() const { return m_itemId; }
     void SetSelectable(ISelectable *owner) override { m_selectable = owner; }
     ISelectable *GetSelectable() const override { return m_selectable; }
+    QList<ISelectable *> GetSelectables(qint64 mask, bool flag) const override;
     qint64 GetStateVersion() const { return m_stateVersion; }
 
     // Visibility.
     void SetVisible(bool visible) override { m_visible = visible; }
     bool IsVisible() const override { return m_visible && !m_forceInvisible; }
     bool IsVisibleFlag() const { return m_visible; }
-    void SetForceInvisible(bool value) { m_forceInvisible = value; }
-    bool IsForceInvisible() const { return m_forceInvisible; }
-    void SetNodeVisible(bool value) { m_nodeVisible = value; }
-    bool IsNodeVisible() const { return m_nodeVisible; }
-    void SetDisplayOnNodes(bool value);
-    bool IsDisplayOnNodes() const { return m_displayOnNodes; }
+    void SetForceInvisible(bool value) override { m_forceInvisible = value; }
+    bool IsForceInvisible() const override { return m_forceInvisible; }
+    void SetNodeVisible(bool value) override { m_nodeVisible = value; }
+    bool IsNodeVisible() const override { return m_nodeVisible; }
+    void SetDisplayOnNodes(bool value) override;
+    bool IsDisplayOnNodes() const override { return m_displayOnNodes; }
 
-    // Display type (DisplayType_e). SetDisplayType refuses a type the kind
-    // does not list and the contour and vector types without their variable.
-    void SetDisplayType(int type);
+    // Display type (DisplayType_e).
+    void SetDisplayType(int type) override;
     void ApplyDisplayType(int type) override;
     int GetDisplayType() const override { return m_displayType; }
-    // 1 for the shaded types, else the display type.
-    int GetLineDisplayType() const;
+    int GetLineDisplayType() const override;
     const QVector<int> &GetAllowedDisplayTypes() const { return m_displayTypes; }
 
-    void SetDrawWireframe(bool value) { m_drawWireframe = value; }
-    bool IsDrawWireframe() const { return m_drawWireframe; }
-    void SetDrawShaded(bool value) { m_drawShaded = value; }
-    bool IsDrawShaded() const { return m_drawShaded; }
-    void SetDrawNodes(bool value) { m_drawNodes = value; }
-    bool IsDrawNodes() const { return m_drawNodes; }
-    void SetDrawOutlines(bool value) { m_drawOutlines = value; }
-    bool IsDrawOutlines() const { return m_drawOutlines; }
-    void SetShowHoles(bool value);
+    void SetDrawWireframe(bool value) override { m_drawWireframe = value; }
+    bool IsDrawWireframe() const override { return m_drawWireframe; }
+    void SetDrawShaded(bool value) override { m_drawShaded = value; }
+    bool IsDrawShaded() const override { return m_drawShaded; }
+    void SetDrawNodes(bool value) override { m_drawNodes = value; }
+    bool IsDrawNodes() const override { return m_drawNodes; }
+    void SetDrawOutlines(bool value) override { m_drawOutlines = value; }
+    bool IsDrawOutlines() const override { return m_drawOutlines; }
+    void SetShowHoles(bool value) override;
     bool IsShowHoles() const override { return m_showHoles; }
-    void SetDrawContours(bool value) { m_drawContours = value; }
-    bool IsContoursShown() const;
-    bool IsDrawContours() const { return m_drawContours; }
-    void SetDrawVectors(bool value) { m_drawVectors = value; }
-    bool IsVectorsShown() const;
-    bool IsDrawVectors() const { return m_drawVectors; }
+    void SetDrawContours(bool value) override { m_drawContours = value; }
+    bool IsContoursShown() const override;
+    bool IsDrawContours() const override { return m_drawContours; }
+    void SetDrawVectors(bool value) override { m_drawVectors = value; }
+    bool IsVectorsShown() const override;
+    bool IsDrawVectors() const override { return m_drawVectors; }
 
-    void SetContourCount(qint64 count);
-    qint64 GetContourCount() const { return m_contourCount; }
-    void SetGeometricColor(bool value) { m_geometricColor = value; }
-    bool IsGeometricColor() const { return m_geometricColor; }
-    void SetThresholdEnable(bool value) { m_thresholdEnable = value; }
-    bool IsThresholdEnable() const { return m_thresholdEnable; }
-    void SetThresholdRange(const QPair<double, double> &range) { m_thresholdRange = range; }
-    QPair<double, double> GetThresholdRange() const { return m_thresholdRange; }
-    void SetShadeColor(const QColor &color) { m_shadeColor = color; }
-    QColor GetShadeColor() const { return m_shadeColor; }
+    void SetContourCount(qint64 count) override;
+    qint64 GetContourCount() const override { return m_contourCount; }
+    void SetGeometricColor(bool value) override { m_geometricColor = value; }
+    bool IsGeometricColor() const override { return m_geometricColor; }
+    void SetThresholdEnable(bool value) override { m_thresholdEnable = value; }
+    bool IsThresholdEnable() const override { return m_thresholdEnable; }
+    void SetThresholdRange(const QPair<double, double> &range) override { m_thresholdRange = range; }
+    QPair<double, double> GetThresholdRange() const override { return m_thresholdRange; }
+    void SetShadeColor(const QColor &color) override { m_shadeColor = color; }
+    QColor GetShadeColor() const override { return m_shadeColor; }
     void SetWireframeColor(const QColor &color) override { m_wireframeColor = color; }
     QColor GetWireframeColor() const override { return m_wireframeColor; }
     // A kind whose geometry depends on the width replaces it.
     void SetLineThickness(double thickness) override { m_lineThickness = thickness; }
     double GetLineThickness() const override { return m_lineThickness; }
-    void SetAlphaValue(double value) { m_alphaValue = value; }
+    void SetAlphaValue(double value) override { m_alphaValue = value; }
     double GetAlphaValue() const override { return m_alphaValue; }
-    void SetVectorPlane(qint64 value) { m_vectorPlane = value; }
-    qint64 GetVectorPlane() const { return m_vectorPlane; }
-    void SetVectorSkip(qint64 value) { m_vectorSkip = value; }
-    qint64 GetVectorSkip() const { return m_vectorSkip; }
-    void SetVectorHeadScale(double value) { m_vectorHeadScale = value; }
-    double GetVectorHeadScale() const { return m_vectorHeadScale; }
-    void SetVectorBodyScale(double value) { m_vectorBodyScale = value; }
-    double GetVectorBodyScale() const { return m_vectorBodyScale; }
+    void SetVectorPlane(qint64 value) override { m_vectorPlane = value; }
+    qint64 GetVectorPlane() const override { return m_vectorPlane; }
+    void SetVectorSkip(qint64 value) override { m_vectorSkip = value; }
+    qint64 GetVectorSkip() const override { return m_vectorSkip; }
+    void SetVectorHeadScale(double value) override { m_vectorHeadScale = value; }
+    double GetVectorHeadScale() const override { return m_vectorHeadScale; }
+    void SetVectorBodyScale(double value) override { m_vectorBodyScale = value; }
+    double GetVectorBodyScale() const override { return m_vectorBodyScale; }
+    // Never drawn as selected or highlighted while set.
     void SetIgnoreSelection(bool value) { m_selectionExempt = value; }
     bool IsIgnoreSelection() const { return m_selectionExempt; }
 
-    void SetPreviewVisible(bool visible) { m_showPreview = visible; }
+    void SetPreviewVisible(bool visible) override { m_showPreview = visible; }
     bool IsPreviewVisible() const { return m_showPreview; }
-    void SetPreviewTransform(const STransform &transform);
+    void SetPreviewTransform(const STransform &transform) override;
     const STransform &GetPreviewTransform() const { return m_previewTransform; }
 
     // Colormap.
-    bool IsScalarColored() const;
-    // Takes the map index and the given map's effective range only.
-    void SetColormap(const SColormap &colormap);
-    SColormap GetColormap() const { return m_colormap; }
-    int GetColormapIndex() const { return m_colormap.index; }
-    void SetColormapRange(const QPair<double, double> &range);
-    // The local range while bound to a computed one, else the range.
-    QPair<double, double> GetEffectiveColormapRange() const;
-    void SaveColormap();
-    void RestoreColormap();
-    void SetColormapBindToLocal(bool bind);
-    bool IsColormapBindToLocal() const { return m_colormap.bindToLocal; }
+    bool IsScalarColored() const override;
+    void SetColormap(const SColormap &colormap) override;
+    SColormap GetColormap() const override { return m_colormap; }
+    int GetColormapIndex() const override { return m_colormap.index; }
+    void SetColormapRange(const QPair<double, double> &range) override;
+    QPair<double, double> GetEffectiveColormapRange() const override;
+    QPair<double, double> GetValueRange() override;
+    void SaveColormap() override;
+    void RestoreColormap() override;
+    void SetColormapBindToLocal(bool bind) override;
+    bool IsColormapBindToLocal() const override { return m_colormap.bindToLocal; }
     CAnnotationColormap *GetAnnotation() override { return &m_annotation; }
 
     // Variables (-1 for none).
     void SetScalarVariableId(qint64 variableId) override;
     qint64 GetScalarVariable() const override { return m_scalarVariableId; }
-    // The scalar variable while it colours or contours, else -1.
-    qint64 GetColoringVariable() const;
+    qint64 GetColoringVariable() const override;
     void SetVectorVariableId(qint64 variableId) override;
     qint64 GetVectorVariable() const override { return m_vectorVariableId; }
     void SetThresholdVariableId(qint64 variableId) override;
@@ -168,10 +209,10 @@ public:
 
     // Stages: each clears one up-to-date flag.
     void InvalidateGeometry() override { m_geometryUpToDate = false; }
-    void InvalidateValues() { m_valuesUpToDate = false; }
-    void InvalidateThreshold() { m_thresholdUpToDate = false; }
-    void InvalidateVectors() { m_vectorsUpToDate = false; }
-    void InvalidateContours() { m_colorsUpToDate = false; }
+    void InvalidateValues() override { m_valuesUpToDate = false; }
+    void InvalidateThreshold() override { m_thresholdUpToDate = false; }
+    void InvalidateVectors() override { m_vectorsUpToDate = false; }
+    void InvalidateContours() override { m_colorsUpToDate = false; }
     void InvalidateAll() override;
     bool IsGeometryUpToDate() const { return m_geometryUpToDate; }
     bool IsValuesUpToDate() const { return m_valuesUpToDate; }
@@ -179,15 +220,45 @@ public:
     bool IsVectorsUpToDate() const { return m_vectorsUpToDate; }
     bool IsContoursUpToDate() const { return m_colorsUpToDate; }
 
-    // 1 (vectors) while vectors are shown, else its own program.
     int GetShaderProgramId() const override;
-    double GetTimeCode() const { return m_timeCode; }
-    double GetMinValue() const { return m_minValue; }
-    double GetMaxValue() const { return m_maxValue; }
-    DVector3D GetMinPoint() const { return m_minPoint; }
-    DVector3D GetMaxPoint() const { return m_maxPoint; }
+    QPair<double, double> GetCachedValueRange() const override { return qMakePair(m_minValue, m_maxValue); }
+    DVector3D GetMinimum(double &value) const override;
+    DVector3D GetMaximum(double &value) const override;
     DVector3D GetBoundsMin() const override { return m_boundsMin; }
     DVector3D GetBoundsMax() const override { return m_boundsMax; }
+    double GetTimeCode() const { return m_timeCode; }
+    bool IsSelected(bool checkSimulation) const override;
+    bool IsHighlighted(bool checkSimulation) const override;
+    SGLPickNode *GetPickTree() override { return &m_pickTree; }
+    STransform GetItemTransform() const override { return STransform(); }
+    void TransformBox(const STransform &transform, DVector3D &min, DVector3D &max) const override;
+
+    // Grows the bounds to hold point.
+    virtual void ExtendBounds(const DVector3D &point);
+    // Sends point to the legacy immediate mode, in single precision.
+    virtual void EmitVertex(const DVector3D &point);
+    // Files the vertex stream of the drawing order into the picking tree:
+    // mode is a GL primitive mode (0 points, 1 lines, 3 line strip, 4
+    // triangles, 5 triangle strip; others add nothing). Points are stored
+    // mapped by transform; a primitive is hidden when any vertex is.
+    virtual void AddPickVertex(const DVector3D &point, const IVector3D &ijk, qint64 mode,
+                               const STransform &transform, bool hidden);
+    // One pick point carrying value, outside the vertex stream.
+    virtual void AddPickPoint(const DVector3D &point, const IVector3D &ijk, const STransform &transform,
+                              double value, bool hidden);
+    // Starts the vertex stream afresh.
+    virtual void ResetPickVertices();
+
+    // The boundary faces at time (-DBL_MAX: the viewer's current time) as
+    // triangles over a point list with the points' node indices; a node
+    // index outside the grid gives the point (0, 0, 0). False without faces.
+    bool ExtractTriangles(QVector<DVector3D> &points, QVector<qint64> &nodeIds, QVector<qint64> &triangles,
+                          double time);
+
+    // Where GL calls of this drawable go (not owned); without one set, the
+    // functions of the context current at the first call.
+    void SetGLFunctions(IGLFunctions *functions) { m_gl = functions; }
+    quint32 GetDisplayList(int slot) const;
 
 protected:
     // The contour and vector types, for the kinds that colour by value.
@@ -198,9 +269,20 @@ protected:
         m_colormap.localMinimum = minimum;
         m_colormap.localMaximum = maximum;
     }
+    // The GL functions; null while no context backs them.
+    IGLFunctions *GLFunctions();
+    // Records a list the kind compiled into slot; a list held there before
+    // is deleted first.
+    void SetDisplayList(int slot, quint32 list);
+    // The faces ExtractTriangles works on: the boundary kind finds them;
+    // the base has none.
+    virtual bool BuildFaceContext(double time, SFaceContext &context);
 
+    // Vertices written per node or glyph by the vector builders (0, 1 or 5).
+    qint64 m_verticesPerNode = 0;
     // Set by the kinds' preparation and drawing once a stage is rebuilt.
     qint64 m_stateVersion = 1;
+    bool m_usesCellGrid = false;
     bool m_geometryUpToDate = false;
     bool m_valuesUpToDate = false;
     bool m_thresholdUpToDate = false;
@@ -216,6 +298,8 @@ protected:
     QMatrix4x4 m_itemMatrix;
 
 private:
+    bool IsFlagShown(bool checkSimulation, bool selected) const;
+
     qint64 m_simulationId;
     qint64 m_viewerId;
     qint64 m_itemId;
@@ -225,7 +309,7 @@ private:
     bool m_forceInvisible = false;
     bool m_nodeVisible = false;
     bool m_displayOnNodes = true;
-    int m_displayType = DisplayType_Outline;
+    int m_displayType = DisplayType_Shaded;
     QVector<int> m_displayTypes;
     bool m_drawWireframe = false;
     bool m_drawShaded = false;
@@ -256,5 +340,17 @@ private:
     qint64 m_scalarVariableId = -1;
     qint64 m_vectorVariableId = -1;
     qint64 m_thresholdVariableId = -1;
+    std::array<quint32, DisplayList_Count> m_displayLists;
     int m_programId;
+    SGLPickNode m_pickTree;
+    // The vertex stream: strip count, mode of the last vertex (-1: none),
+    // the ring of the last three vertices and the slot of the next one.
+    qint64 m_pickStripCount = 0;
+    qint64 m_pickMode = -1;
+    DVector3D m_pickPoints[3];
+    IVector3D m_pickIJK[3];
+    bool m_pickHidden[3] = {false, false, false};
+    qint64 m_pickSlot = 0;
+    IGLFunctions *m_gl = nullptr;
+    std::unique_ptr<CContextGLFunctions> m_ownGL;
 };

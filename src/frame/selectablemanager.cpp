@@ -491,7 +491,7 @@ QByteArray CSelectableManager::WriteSelectableList(const QVector<qint64> &select
         if (s) {
             mask = s->GetMask();
             viewerId = s->GetViewerId();
-            selectableReference = s->WriteReference();
+            selectableReference = s->SaveDisplayState();
             if (const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(s->GetSimulationId())) {
                 simulationReference = simulation->WriteDataReference();
                 if (s->GetItemId() != -1) {
@@ -531,7 +531,7 @@ QVector<qint64> CSelectableManager::ReadSelectableList(const QByteArray &bytes, 
             continue;
         const qint64 itemId = simulation ? simulation->FindItemByReference(itemReference) : -1;
         for (ISelectable *s : GetSelectablesOfSubItem(viewerId, simulationId, itemId, mask)) {
-            if (s->MatchesReference(selectableReference))
+            if (s->LoadDisplayState(selectableReference))
                 result.append(s->GetSelectableId());
         }
     }

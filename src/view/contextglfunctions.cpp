@@ -27,6 +27,8 @@ bool CContextGLFunctions::Initialize()
     m_shadeModel = nullptr;
     m_edgeFlag = nullptr;
     m_lineStipple = nullptr;
+    m_vertex3f = nullptr;
+    m_deleteLists = nullptr;
     if (context->isOpenGLES())
         return true;
     m_pointSize = Resolve<PointSizeFunction>(context, "glPointSize");
@@ -38,6 +40,8 @@ bool CContextGLFunctions::Initialize()
     m_shadeModel = Resolve<ShadeModelFunction>(context, "glShadeModel");
     m_edgeFlag = Resolve<EdgeFlagFunction>(context, "glEdgeFlag");
     m_lineStipple = Resolve<LineStippleFunction>(context, "glLineStipple");
+    m_vertex3f = Resolve<Vertex3fFunction>(context, "glVertex3f");
+    m_deleteLists = Resolve<DeleteListsFunction>(context, "glDeleteLists");
     return true;
 }
 
@@ -332,4 +336,17 @@ void CContextGLFunctions::glLineStipple(GLint factor, GLushort pattern)
 {
     if (m_group && m_lineStipple)
         m_lineStipple(factor, pattern);
+}
+
+void CContextGLFunctions::glVertex3f(GLfloat x, GLfloat y, GLfloat z)
+{
+    if (m_group && m_vertex3f)
+        m_vertex3f(x, y, z);
+}
+
+void CContextGLFunctions::glDeleteLists(GLuint list, GLsizei range)
+{
+    // Display lists are shared like buffers: any context of the group will do.
+    if (m_deleteLists)
+        WithContext(false, [&] { m_deleteLists(list, range); });
 }

@@ -76,6 +76,8 @@ public:
     void glShadeModel(GLenum mode) override;
     void glEdgeFlag(GLboolean flag) override;
     void glLineStipple(GLint factor, GLushort pattern) override;
+    void glVertex3f(GLfloat x, GLfloat y, GLfloat z) override;
+    void glDeleteLists(GLuint list, GLsizei range) override;
 
 private:
     using PointSizeFunction = void(QOPENGLF_APIENTRYP)(GLfloat);
@@ -84,6 +86,8 @@ private:
     using ShadeModelFunction = void(QOPENGLF_APIENTRYP)(GLenum);
     using EdgeFlagFunction = void(QOPENGLF_APIENTRYP)(GLboolean);
     using LineStippleFunction = void(QOPENGLF_APIENTRYP)(GLint, GLushort);
+    using Vertex3fFunction = void(QOPENGLF_APIENTRYP)(GLfloat, GLfloat, GLfloat);
+    using DeleteListsFunction = void(QOPENGLF_APIENTRYP)(GLuint, GLsizei);
 
     // Qt's functions while the share group lives, else null.
     QOpenGLExtraFunctions *Functions() { return m_group ? &m_functions : nullptr; }
@@ -102,4 +106,6 @@ private:
     ShadeModelFunction m_shadeModel = nullptr;
     EdgeFlagFunction m_edgeFlag = nullptr;
     LineStippleFunction m_lineStipple = nullptr;
+    Vertex3fFunction m_vertex3f = nullptr;
+    DeleteListsFunction m_deleteLists = nullptr;
 };

@@ -75,4 +75,9 @@ public:
     virtual void glShadeModel(GLenum mode) = 0;
     virtual void glEdgeFlag(GLboolean flag) = 0;
     virtual void glLineStipple(GLint factor, GLushort pattern) = 0;
+    // Legacy immediate mode and display lists.
+    virtual void glVertex3f(GLfloat x, GLfloat y, GLfloat z) = 0;
+    // Deletes with the functions' own context current, whatever context
+    // is current at the call.
+    virtual void glDeleteLists(GLuint list, GLsizei range) = 0;
 };

@@ -184,6 +184,8 @@ public:
     // The drawable id of the colour bar under point, which becomes the held
     // annotation; -1 without a hit.
     qint64 HitTestAnnotation(const QPoint &point) { return m_annotations.HitTest(point, m_viewerId); }
+    // The legend under point becomes the pressed and held one; none lets go.
+    void PressAnnotationAt(const QPoint &point);
     CAnnotationOverlay &Annotations() { return m_annotations; }
     const CSelectionOutline &SelectionOutline() const { return m_outline; }
 

@@ -11,6 +11,8 @@
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
 
+#include "core/annotation.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -76,6 +78,14 @@ ISelectable *COpenGLDrawer::CurrentCandidate() const
     return m_hoverCandidates.at(int(m_currentCandidate));
 }
 
+void COpenGLDrawer::PressAnnotationAt(const QPoint &point)
+{
+    const qint64 id = HitTestAnnotation(point);
+    m_annotations.SetPressed(id);
+    if (id == -1)
+        m_annotations.SetHeld(nullptr);
+}
+
 void COpenGLDrawer::SetButtons(Qt::MouseButtons buttons)
 {
     m_input.left = buttons.testFlag(Qt::LeftButton);
@@ -122,6 +132,7 @@ void COpenGLDrawer::mousePressEvent(QMouseEvent *event)
     m_input.dx = 0.0;
     m_input.dy = 0.0;
     SetButtons(event->buttons());
+    PressAnnotationAt(m_cursor);
     m_rubberBand = QRect(m_anchor, QSize(0, 0));
     if (IsInteractionTriggered(Interaction_MeasureDistance))
         MeasurePress();
@@ -140,6 +151,14 @@ void COpenGLDrawer::mouseMoveEvent(QMouseEvent *event)
         return;
     m_cursor = event->pos();
     m_globalCursor = event->globalPos();
+    if (CAnnotation *held = m_annotations.GetHeld()) {
+        held->SetPosition(held->GetPosition() + m_cursor - m_anchor);
+        m_anchor = m_cursor;
+        // Later moves are already queued when the cursor has gone on.
+        if (QCursor::pos() == m_globalCursor)
+            Redraw(true);
+        return;
+    }
 
     if (IsHoveringAllowed())
         UpdateHover();
@@ -192,6 +211,12 @@ void COpenGLDrawer::mouseMoveEvent(QMouseEvent *event)
 void COpenGLDrawer::mouseReleaseEvent(QMouseEvent *event)
 {
     m_mouseInside = true;
+    if (m_annotations.GetPressed() != -1 || m_annotations.GetHeld()) {
+        // A legend drag ends here; nothing else sees this release.
+        m_annotations.SetPressed(-1);
+        m_annotations.SetHeld(nullptr);
+        return;
+    }
     if (OfferToHovered(event, &ISelectable::OnViewMouseRelease))
         return;
     // The matches below see the buttons held before the release.
@@ -250,7 +275,14 @@ void COpenGLDrawer::mouseDoubleClickEvent(QMouseEvent *event)
     if (!m_active)
         emit SignalActivated();
     SetButtons(event->buttons());
-    if (m_mouseMode == OglMouseMode_Normal && IsInteractionTriggered(Interaction_Select)) {
+    PressAnnotationAt(event->pos());
+    if (CAnnotation *held = m_annotations.GetHeld()) {
+        if (held->Edit()) {
+            m_input.heldKeys.clear();
+            UpdateCursor();
+            Redraw(true);
+        }
+    } else if (m_mouseMode == OglMouseMode_Normal && IsInteractionTriggered(Interaction_Select)) {
         SelectAtCursor();
         if (ISelectable *hovered = CurrentCandidate())
             hovered->NotifyDoubleClicked();

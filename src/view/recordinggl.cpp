@@ -308,3 +308,15 @@ void CRecordingGLFunctions::glLineStipple(GLint factor, GLushort pattern)
     if (m_compatibility)
         Record("glLineStipple", {double(factor), double(pattern)});
 }
+
+void CRecordingGLFunctions::glVertex3f(GLfloat x, GLfloat y, GLfloat z)
+{
+    if (m_compatibility)
+        Record("glVertex3f", {x, y, z});
+}
+
+void CRecordingGLFunctions::glDeleteLists(GLuint list, GLsizei range)
+{
+    if (m_compatibility)
+        Record("glDeleteLists", {double(list), double(range)});
+}

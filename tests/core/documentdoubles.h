@@ -26,9 +26,9 @@ public:
 
     void SetSelected(bool selected) override { m_selected = selected; }
     bool IsSelected() const override { return m_selected; }
-    ISelectable *GetParentSelectable() const override { return m_parent; }
+    ISelectable *GetParent() const override { return m_parent; }
     // Moves between the parents' child lists, as the real ones do.
-    void SetParentSelectable(ISelectable *parent, bool) override
+    void SetParent(ISelectable *parent, bool) override
     {
         if (parent == m_parent)
             return;
@@ -36,10 +36,10 @@ public:
             old->m_children.removeAll(this);
         m_parent = parent;
         if (parent)
-            parent->AddChildSelectable(this, false);
+            parent->AddChild(this, false);
     }
     // Adopts the child, as the real ones do.
-    void AddChildSelectable(ISelectable *child, bool) override
+    void AddChild(ISelectable *child, bool) override
     {
         if (!m_children.contains(child))
             m_children.append(child);
@@ -50,8 +50,8 @@ public:
             c->m_parent = this;
         }
     }
-    ISelectable *CloneToViewer(qint64 viewerId, qint64 itemId) override;
-    void SetDrawablesDisplayType(int displayType, int) override { m_displayType = displayType; }
+    ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
+    void SetDisplayType(int displayType, bool) override { m_displayType = displayType; }
 
     bool m_selected = false;
     ISelectable *m_parent = nullptr;
@@ -155,7 +155,7 @@ public:
     qint64 m_nextId = 0;
 };
 
-inline ISelectable *CFakeSelectable::CloneToViewer(qint64 viewerId, qint64 itemId)
+inline ISelectable *CFakeSelectable::CloneForViewer(qint64 viewerId, qint64 itemId)
 {
     CFakeSelectable *copy = m_host->Add(m_mask, m_simulationId, viewerId, itemId);
     copy->m_main = m_main;

@@ -33,8 +33,8 @@ public:
     bool CanTransformSelection(qint64) override { return false; }
 };
 
-// Its identity, a main flag and a count of drawable rebuilds; everything else
-// does nothing.
+// Its identity, a main flag and a count of drawable invalidations;
+// everything else does nothing and answers defaults.
 class CPlainSelectable : public ISelectable
 {
 public:
@@ -43,31 +43,82 @@ public:
     {
     }
 
-    qint64 GetSelectableId() const override { return m_id; }
-    qint64 GetSimulationId() const override { return m_simulationId; }
-    qint64 GetViewerId() const override { return m_viewerId; }
-    qint64 GetItemId() const override { return m_itemId; }
-    qint64 GetMask() const override { return m_mask; }
-    bool IsMainSelectable() const override { return m_main; }
-    void SetMainSelectable(bool main) override { m_main = main; }
-    void SetSelected(bool) override {}
-    ISelectable *GetParentSelectable() const override { return nullptr; }
-    void SetParentSelectable(ISelectable *, bool) override {}
-    void AddChildSelectable(ISelectable *, bool) override {}
-    void RefreshDrawables() override { ++m_refreshCount; }
-    ISelectable *CloneToViewer(qint64, qint64) override { return nullptr; }
-    void SetDrawablesDisplayType(int, int) override {}
-    qint64 GetBaseMask() const override { return m_mask; }
-    bool IsSelected() const override { return false; }
     void SetFlag(bool) override {}
     void DeleteLater() override {}
-    QByteArray WriteReference() const override { return QByteArray(); }
-    bool MatchesReference(const QByteArray &) const override { return false; }
+    QByteArray SaveDisplayState() const override { return QByteArray(); }
+    bool LoadDisplayState(const QByteArray &) const override { return false; }
+    void CopySettingsFrom(const ISelectable *) override {}
+
+    ISelectable *GetParent() const override { return nullptr; }
+    void SetParent(ISelectable *, bool) override {}
+    bool IsSubItem() const override { return false; }
+    void SetSubItem(bool) override {}
+    QList<ISelectable *> GetAttachedTo() const override { return QList<ISelectable *>(); }
+    void AttachTo(ISelectable *) override {}
+    void DetachFrom(ISelectable *) override {}
+    QList<ISelectable *> GetChildren() const override { return QList<ISelectable *>(); }
+    void AddChild(ISelectable *, bool) override {}
+    void RemoveChild(ISelectable *) override {}
+    QList<ISelectable *> GetLineage(qint64, bool) const override { return QList<ISelectable *>(); }
+    QList<IDrawable *> GetDrawables(bool) const override { return QList<IDrawable *>(); }
+
+    bool IsMainSelectable() const override { return m_main; }
+    void SetMainSelectable(bool main) override { m_main = main; }
+    bool IsSelected() const override { return false; }
+    void SetSelected(bool) override {}
+    bool IsHovered() const override { return false; }
+    void SetHovered(bool) override {}
+    void NotifyDoubleClicked() override {}
+    qint64 GetItemOrder() const override { return m_itemId; }
+    void SetItemOrder(qint64) override {}
+    QString GetStatusbarString() const override { return QString(); }
+    void SetStatusbarString(const QString &) override {}
+    void SetColumnCount(qint64) override {}
+    qint64 GetColumnCount() const override { return 1; }
+    QString GetColumnText(qint64) const override { return QString(); }
+    void SetColumnText(qint64, const QString &) override {}
+    qint64 GetMask() const override { return m_mask; }
+    void SetMask(qint64) override {}
+    qint64 GetBaseMask() const override { return m_mask; }
+    void SetBaseMask(qint64) override {}
+    void SetUnifyType(qint64) override {}
+    qint64 GetUnifyType() const override { return -1; }
+    qint64 GetBaseDataDockMask() const override { return 0; }
+    void SetBaseDataDockMask(qint64) override {}
+    qint64 GetSimulationId() const override { return m_simulationId; }
+    void SetSimulationId(qint64) override {}
+    qint64 GetViewerId() const override { return m_viewerId; }
+    void SetViewerId(qint64) override {}
+    qint64 GetItemId() const override { return m_itemId; }
+    void SetItemId(qint64) override {}
+    qint64 GetSelectableId() const override { return m_id; }
+    void SetSelectableId(qint64) override {}
+    ISelectable *CloneForViewer(qint64, qint64) override { return nullptr; }
+    QIcon GetIcon() const override { return QIcon(); }
+
+    void InvalidateDrawables() override { ++m_refreshCount; }
+    void SetDisplayType(int, bool) override {}
     void GetBoundingBoxMin(DVector3D &) const override {}
     void GetBoundingBoxMax(DVector3D &) const override {}
     void GetValueRange(QPair<double, double> &, bool) const override {}
     void GetVariableIds(QVector<qint64> &) const override {}
+    bool IsSupportAnnotationColormap() const override { return false; }
+
     QVector<qint64> GetAnalyzeDataFilterList() const override { return QVector<qint64>(); }
+    void SetAnalyzeDataFilterList(const QVector<qint64> &) override {}
+    bool SupportsPlaneIntersection() const override { return false; }
+    bool CanCalculatePlaneIntersection() const override { return false; }
+    void SetCanCalculatePlaneIntersection(bool) override {}
+    bool SupportsISOSurface() const override { return false; }
+    bool CanCalculateISOSurface() const override { return false; }
+    void SetCanCalculateISOSurface(bool) override {}
+    bool SupportsScalarExtreme() const override { return false; }
+    bool CanCalculateScalarExtreme() const override { return false; }
+    void SetCanCalculateScalarExtreme(bool) override {}
+    bool CanIntegrateScalar() const override { return false; }
+    void SetCanIntegrateScalar(bool) override {}
+    bool CanIntegrateForce() const override { return false; }
+    void SetCanIntegrateForce(bool) override {}
 
     qint64 m_id;
     qint64 m_simulationId;

@@ -543,9 +543,9 @@ void TestItem::selectablesFollowHierarchy()
         QVERIFY(parent && child);
         QCOMPARE(parent->GetViewerId(), viewer);
         QCOMPARE(parent->GetMask(), qint64(0x4));
-        QCOMPARE(child->GetParentSelectable(), parent);
+        QCOMPARE(child->GetParent(), parent);
         QVERIFY(static_cast<CFakeSelectable *>(parent)->m_children.contains(child));
-        QVERIFY(f.Item(3)->GetSelectable(viewer)->GetParentSelectable() == nullptr);
+        QVERIFY(f.Item(3)->GetSelectable(viewer)->GetParent() == nullptr);
     }
     QCOMPARE(f.host.SelectableCount(), 6);
 
@@ -556,10 +556,10 @@ void TestItem::selectablesFollowHierarchy()
     // Moving 3 under 1 moves its selectables in every viewer.
     f.Item(3)->SetParent(1, false);
     for (qint64 viewer : {10, 20})
-        QCOMPARE(f.Item(3)->GetSelectable(viewer)->GetParentSelectable(), f.Item(1)->GetSelectable(viewer));
+        QCOMPARE(f.Item(3)->GetSelectable(viewer)->GetParent(), f.Item(1)->GetSelectable(viewer));
     f.Item(3)->SetParent(-1, false);
     for (qint64 viewer : {10, 20})
-        QVERIFY(f.Item(3)->GetSelectable(viewer)->GetParentSelectable() == nullptr);
+        QVERIFY(f.Item(3)->GetSelectable(viewer)->GetParent() == nullptr);
 
     f.Item(2)->SelectInViewer(20);
     QVERIFY(static_cast<CFakeSelectable *>(f.Item(2)->GetSelectable(20))->m_selected);
@@ -578,7 +578,7 @@ void TestItem::deleteSelectablesAndDestructor()
     f.simulation.BuildSelectables(-1, -1);
     // A second, non-main selectable of item 1 under its main one in viewer 10.
     CFakeSelectable *extra = f.host.Add(0, kSim, 10, 1);
-    extra->SetParentSelectable(f.Item(1)->GetSelectable(10), false);
+    extra->SetParent(f.Item(1)->GetSelectable(10), false);
     const qint64 extraId = extra->m_id;
     const qint64 mainId = f.Item(1)->GetSelectable(10)->GetSelectableId();
 

@@ -426,7 +426,7 @@ void TestSimulation::duplicateParentWithTwoChildren()
     // Selectables in every viewer, hooked up, and the display state passed on.
     for (qint64 viewer : {10, 30}) {
         QVERIFY(f.Item(10)->GetSelectable(viewer));
-        QCOMPARE(f.Item(11)->GetSelectable(viewer)->GetParentSelectable(), f.Item(10)->GetSelectable(viewer));
+        QCOMPARE(f.Item(11)->GetSelectable(viewer)->GetParent(), f.Item(10)->GetSelectable(viewer));
         QCOMPARE(f.Item(10)->m_loadedStates.value(viewer),
                  QByteArray("state of 1 in ") + QByteArray::number(viewer));
         QCOMPARE(f.Item(12)->m_loadedStates.value(viewer),
@@ -685,7 +685,7 @@ void TestSimulation::buildSelectablesFromSourceViewer()
     ISelectable *parent = f.Item(1)->GetSelectable(20);
     ISelectable *child = f.Item(2)->GetSelectable(20);
     QVERIFY(parent && child && parent != f.Item(1)->GetSelectable(10));
-    QCOMPARE(child->GetParentSelectable(), parent);
+    QCOMPARE(child->GetParent(), parent);
     QCOMPARE(f.host.m_deleted.size(), 1);
 }
 

@@ -97,10 +97,11 @@ void CompareEverything(CTestDrawable &d)
     QCOMPARE(d.GetAnnotation()->GetTitleText(), QStringLiteral("Pressure legend"));
     QCOMPARE(d.GetAnnotation()->GetDrawableId(), d.GetId());
     QCOMPARE(d.GetTimeCode(), 12.5);
-    QCOMPARE(d.GetMinValue(), -4.0);
-    QCOMPARE(d.GetMaxValue(), 8.0);
-    QCOMPARE(d.GetMinPoint().y, 2.0);
-    QCOMPARE(d.GetMaxPoint().z, 6.0);
+    double extreme = 0.0;
+    QCOMPARE(d.GetMinimum(extreme).y, 2.0);
+    QCOMPARE(extreme, -4.0);
+    QCOMPARE(d.GetMaximum(extreme).z, 6.0);
+    QCOMPARE(extreme, 8.0);
     QCOMPARE(d.ClearedStages(), 31);
 }
 
@@ -362,7 +363,9 @@ void TestDrawableRecord::jsonArrays()
     else if (key == QLatin1String("thresholdRange"))
         got = QStringLiteral("%1,%2").arg(drawable.GetThresholdRange().first).arg(drawable.GetThresholdRange().second);
     else {
-        const DVector3D p = key == QLatin1String("minPoint") ? drawable.GetMinPoint() : drawable.GetMaxPoint();
+        double extreme = 0.0;
+        const DVector3D p =
+            key == QLatin1String("minPoint") ? drawable.GetMinimum(extreme) : drawable.GetMaximum(extreme);
         got = QStringLiteral("%1,%2,%3").arg(p.x).arg(p.y).arg(p.z);
     }
     QCOMPARE(got, read);

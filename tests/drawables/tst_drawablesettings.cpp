@@ -197,8 +197,7 @@ void TestDrawableSettings::defaults()
     QCOMPARE(drawable.GetVectorVariable(), qint64(-1));
     QCOMPARE(drawable.GetThresholdVariable(), qint64(-1));
     QCOMPARE(drawable.GetTimeCode(), -1.0);
-    QCOMPARE(drawable.GetMinValue(), DBL_MAX);
-    QCOMPARE(drawable.GetMaxValue(), -DBL_MAX);
+    QCOMPARE(drawable.GetCachedValueRange(), qMakePair(DBL_MAX, -DBL_MAX));
     QCOMPARE(drawable.ClearedStages(), int(All));
     QCOMPARE(drawable.GetStateVersion(), qint64(1));
     QCOMPARE(drawable.GetShaderProgramId(), 0);

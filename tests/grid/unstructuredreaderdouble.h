@@ -81,3 +81,41 @@ inline UnstructuredGridReaderFactory TestReaderFactory(const STestGridData &data
 {
     return [data]() { return std::unique_ptr<IUnstructuredGridReader>(new CTestUnstructuredReader(data)); };
 }
+
+// One cell of the given CGNS element code over the corners, nodes in corner order.
+inline STestGridData OneCell(int code, const QVector<DVector3D> &corners)
+{
+    STestGridData data;
+    data.points = corners;
+    STestCell cell;
+    cell.code = code;
+    for (int i = 0; i < corners.size(); ++i)
+        cell.nodes.append(i);
+    data.cells = {cell};
+    return data;
+}
+
+// The unit cube as n^3 hexahedra, each split into six tetrahedra about its main diagonal.
+inline STestGridData TetrahedralCube(int n)
+{
+    STestGridData data;
+    const int m = n + 1;
+    for (int k = 0; k < m; ++k)
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i < m; ++i)
+                data.points.append(DVector3D(double(i) / n, double(j) / n, double(k) / n));
+    static const int axes[6][2] = {{0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}};
+    const qint64 step[3] = {1, m, qint64(m) * m};
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const qint64 base = (qint64(k) * m + j) * m + i;
+                for (const auto &a : axes) {
+                    const int c = 3 - a[0] - a[1];
+                    const qint64 p1 = base + step[a[0]];
+                    const qint64 p2 = p1 + step[a[1]];
+                    data.cells.append({10, {base, p1, p2, p2 + step[c]}, 0});
+                }
+            }
+    return data;
+}

@@ -8,6 +8,10 @@
 
 #include "core/services/preferences.h"
 #include "view/opengldrawer.h"
+#include "view/shadermanager.h"
+#include "view/shaderprogram.h"
+
+#include <QOpenGLFramebufferObject>
 
 #include <memory>
 
@@ -49,6 +53,8 @@ private slots:
     void resizeRemakesMask();
     void renderImageAtTwiceTheSize();
     void renderImageSolidBackground();
+    void failedPassRestoresBinding_data();
+    void failedPassRestoresBinding();
 
 private:
     std::unique_ptr<CViewScene> m_scene;
@@ -182,6 +188,61 @@ void TestGlOutline::renderImageSolidBackground()
              qPrintable(image.pixelColor(2, 2).name(QColor::HexArgb) + " " + background.name(QColor::HexArgb)));
     QVERIFY(PixelIs(image, 100, 100, kFill));
     QCOMPARE(m_drawer->size(), QSize(kSize, kSize));
+}
+
+void TestGlOutline::failedPassRestoresBinding_data()
+{
+    QTest::addColumn<int>("programId");
+    QTest::addColumn<bool>("standIn");
+    QTest::newRow("no silhouette program") << int(ShaderProgram_Silhouette) << false;
+    QTest::newRow("no surface program") << int(ShaderProgram_Surface) << false;
+    // Made but never linked: the mask buffer is bound when binding it fails.
+    QTest::newRow("surface program that does not bind") << int(ShaderProgram_Surface) << true;
+}
+
+void TestGlOutline::failedPassRestoresBinding()
+{
+    QFETCH(int, programId);
+    QFETCH(bool, standIn);
+    SetOutline(true);
+    m_square->m_selected = true;
+    CShaderManager &shaders = *CShaderManager::Instance();
+    CShaderProgram *program = shaders.GetProgram(programId);
+    QVERIFY(program);
+    shaders.Unregister(program);
+    // A program registers itself under its kind while it lives.
+    std::unique_ptr<CSurfaceShaderProgram> unlinked;
+    if (standIn) {
+        unlinked = std::make_unique<CSurfaceShaderProgram>();
+        QCOMPARE(shaders.GetProgram(programId), unlinked.get());
+    }
+
+    m_drawer->makeCurrent();
+    IGLFunctions &gl = m_drawer->GLFunctions();
+    QOpenGLFramebufferObject target(QSize(64, 48));
+    QVERIFY(target.bind());
+    gl.glViewport(3, 4, 50, 40);
+    gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    CSelectionOutline outline(gl);
+    const bool drawn = outline.Draw(kViewer, m_drawer->GetCamera(), 0);
+    GLint binding = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &binding);
+    gl.glGetIntegerv(GL_VIEWPORT, viewport);
+    const QImage image = target.toImage();
+    target.release();
+
+    unlinked.reset();
+    shaders.Register(programId, program);
+    QVERIFY(!drawn);
+    QCOMPARE(GLuint(binding), target.handle());
+    QCOMPARE(QVector<GLint>({viewport[0], viewport[1], viewport[2], viewport[3]}), QVector<GLint>({3, 4, 50, 40}));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            QVERIFY2(image.pixelColor(x, y).alpha() == 0, qPrintable(QStringLiteral("pixel %1, %2").arg(x).arg(y)));
+    // The real programs are back: the view outlines again.
+    QCOMPARE(RunLength(m_drawer->grabFramebuffer(), 150, 100, CPreferences::Instance()->GetSelectColor()), 3);
 }
 
 VORNA_GL_TEST_MAIN(TestGlOutline)

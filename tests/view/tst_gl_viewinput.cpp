@@ -8,6 +8,7 @@
 #include "gltestsupport.h"
 #include "pickdoubles.h"
 
+#include "core/annotation.h"
 #include "core/prompt.h"
 #include "core/services/preferences.h"
 #include "frame/mainwindowinterface.h"
@@ -63,6 +64,34 @@ public:
     int activations = 0;
     int deletions = 0;
 };
+// A colour-bar legend of a fixed size at its position whose edit dialog
+// answers as told.
+class CEditableLegend : public CAnnotationColormap
+{
+public:
+    CEditableLegend() { SetVisible(true); }
+    QRect GetRect() const override { return QRect(GetPosition(), QSize(20, 40)); }
+    void Paint(QPainter *) override {}
+    bool Edit() override
+    {
+        ++edits;
+        return answer;
+    }
+    int edits = 0;
+    bool answer = true;
+};
+
+class CLegendDrawable : public CLoggedDrawable
+{
+public:
+    CLegendDrawable(qint64 simulationId, const QPoint &position)
+        : CLoggedDrawable(QStringLiteral("legend"), kViewer, simulationId, nullptr, nullptr)
+    {
+        legend.SetPosition(position);
+    }
+    CAnnotationColormap *GetAnnotation() override { return &legend; }
+    CEditableLegend legend;
+};
 } // namespace
 
 class TestGlViewInput : public QObject
@@ -92,6 +121,9 @@ private slots:
     void measuring();
     void pointReportInPickMode();
     void focusRotationPrefersPickedPoint();
+    void legendDraggedWithoutSelecting();
+    void legendDoubleClickEdits_data();
+    void legendDoubleClickEdits();
 
 private:
     void Show();
@@ -545,6 +577,69 @@ void TestGlViewInput::focusRotationPrefersPickedPoint()
     QTest::keyClick(m_drawer.get(), Qt::Key_F);
     QCOMPARE(m_drawer->GetRotationPoint(), DVector3D(4, 4, 0));
     QVERIFY(m_drawer->InputState().heldKeys.isEmpty());
+}
+
+void TestGlViewInput::legendDraggedWithoutSelecting()
+{
+    CPickScene scene(kViewer);
+    CPickSelectable *plate = scene.SelectableOf(scene.AddPlate(QStringLiteral("a"), 1, 1, 9, 9, 0));
+    CLegendDrawable drawable(scene.Simulation(), QPoint(10, 10));
+    QSignalSpy changed(CSelectableManager::Instance(), &CSelectableManager::SignalSelectionChanged);
+
+    // Press on the legend, drag it by (15, 7) in two steps, release over the plate.
+    MoveTo(QPoint(15, 20));
+    QTest::mousePress(m_drawer.get(), Qt::LeftButton, Qt::NoModifier, QPoint(15, 20));
+    QCOMPARE(m_drawer->Annotations().GetPressed(), drawable.GetId());
+    QCOMPARE(m_drawer->Annotations().GetHeld(), static_cast<CAnnotation *>(&drawable.legend));
+    DragTo(QPoint(25, 24), Qt::LeftButton);
+    DragTo(QPoint(30, 27), Qt::LeftButton);
+    QCOMPARE(drawable.legend.GetPosition(), QPoint(25, 17));
+    QTest::mouseRelease(m_drawer.get(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 27));
+    QCOMPARE(m_drawer->Annotations().GetPressed(), qint64(-1));
+    QVERIFY(!m_drawer->Annotations().GetHeld());
+    // The release ended the drag only: the plate under it was not selected.
+    QVERIFY(!plate->m_selected);
+    QCOMPARE(changed.size(), 0);
+
+    // Moves after the release leave the legend where it is; a press beside it
+    // holds nothing and the release selects as usual.
+    DragTo(QPoint(50, 50), Qt::NoButton);
+    QCOMPARE(drawable.legend.GetPosition(), QPoint(25, 17));
+    MoveTo(PixelOf(5, 5));
+    QTest::mouseClick(m_drawer.get(), Qt::LeftButton, Qt::NoModifier, PixelOf(5, 5));
+    QCOMPARE(m_drawer->Annotations().GetPressed(), qint64(-1));
+    QVERIFY(!m_drawer->Annotations().GetHeld());
+    QVERIFY(plate->m_selected);
+}
+
+void TestGlViewInput::legendDoubleClickEdits_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("keysCleared");
+    QTest::newRow("accepted") << true << true;
+    QTest::newRow("cancelled") << false << false;
+}
+
+void TestGlViewInput::legendDoubleClickEdits()
+{
+    QFETCH(bool, answer);
+    QFETCH(bool, keysCleared);
+    CPickScene scene(kViewer);
+    CPickSelectable *plate = scene.SelectableOf(scene.AddPlate(QStringLiteral("a"), 0, 0, 10, 10, 0));
+    CLegendDrawable drawable(scene.Simulation(), QPoint(10, 10));
+    drawable.legend.answer = answer;
+    QTest::keyPress(m_drawer.get(), Qt::Key_X);
+    QVERIFY(m_drawer->InputState().heldKeys.contains(Qt::Key_X));
+    MoveTo(QPoint(15, 20));
+    QTest::mouseDClick(m_drawer.get(), Qt::LeftButton, Qt::NoModifier, QPoint(15, 20));
+    QCOMPARE(drawable.legend.edits, 1);
+    QCOMPARE(m_drawer->InputState().heldKeys.contains(Qt::Key_X), !keysCleared);
+    QTest::keyRelease(m_drawer.get(), Qt::Key_X);
+    // A double click beside the legend opens no dialog.
+    MoveTo(PixelOf(5, 5));
+    QTest::mouseDClick(m_drawer.get(), Qt::LeftButton, Qt::NoModifier, PixelOf(5, 5));
+    QCOMPARE(drawable.legend.edits, 1);
+    QVERIFY(plate->m_selected);
 }
 
 VORNA_GL_TEST_MAIN(TestGlViewInput)

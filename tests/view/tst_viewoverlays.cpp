@@ -3,6 +3,7 @@
 // extreme-point markers and the colour-bar hit test.
 
 #include "viewdoubles.h"
+#include "../core/annotationdoubles.h"
 
 #include "core/annotation.h"
 #include "view/extremepointmarkers.h"
@@ -119,6 +120,7 @@ private slots:
     void markersInsideTheWidgetOnly();
     void hitTestHoldsTheLegend();
     void simulationLegendNeedsEnabledForHitOnly();
+    void enabledSimulationLegendIsHit();
     void heldLegendDroppedWhenNotPainted();
 };
 
@@ -331,6 +333,29 @@ void TestViewOverlays::simulationLegendNeedsEnabledForHitOnly()
     // Painted although disabled: the held legend stays.
     QCOMPARE(overlay.GetHeld(), own);
     QCOMPARE(overlay.GetPressed(), qint64(777));
+}
+
+void TestViewOverlays::enabledSimulationLegendIsHit()
+{
+    CViewScene scene(kViewer);
+    const qint64 simulationId = scene.AddSimulation();
+    ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(simulationId);
+    CAnnotationColormap *own = simulation->GetColormapAnnotation(kViewer, true);
+    own->SetVisible(true);
+    own->SetDrawableId(777);
+    own->SetPosition(QPoint(30, 40));
+    // Laid out for a drawable coloured over (0, 1).
+    CAnnotationContextDouble context;
+    context.m_drawables.insert(777, ColouredDrawable());
+    own->Layout();
+    const QRect rect = own->GetRect();
+    QVERIFY(!rect.isEmpty());
+    QVERIFY(own->IsEnabled());
+    CAnnotationOverlay overlay;
+    QCOMPARE(overlay.HitTest(rect.center(), kViewer), qint64(777));
+    QCOMPARE(overlay.GetHeld(), own);
+    QCOMPARE(overlay.HitTest(rect.bottomRight() + QPoint(5, 5), kViewer), qint64(-1));
+    QCOMPARE(overlay.GetHeld(), own);
 }
 
 void TestViewOverlays::heldLegendDroppedWhenNotPainted()

@@ -91,11 +91,8 @@ bool ReadFvlayoutFile(const QString &layoutFileName, QStringList *files, QString
     if (!QFileInfo(layoutFileName).isFile() || !file.open(QIODevice::ReadOnly))
         return Fail(QStringLiteral("Failed to open Fvlayout file for reading: %1").arg(layoutFileName), error);
 
-    // Listed names are outside input. A relative name lies in the layout
-    // file's folder, an absolute one wherever it says: a layout may list
-    // partitions anywhere the user can read. Either way a name only has to be
-    // an existing regular file, which the readers open read-only; the working
-    // directory never changes.
+    // Listed names are outside input, only joined to the layout's folder
+    // (an absolute name stays absolute); the working directory never changes.
     QStringList listed;
     QByteArray raw;
     bool overlong = false;
@@ -109,19 +106,10 @@ bool ReadFvlayoutFile(const QString &layoutFileName, QStringList *files, QString
                             .arg(kMaxLineLength),
                         error);
         }
-        const QString path = ResolveCgnsSeriesFile(QFile::decodeName(raw), layoutFileName);
-        if (!QFileInfo(path).isFile()) {
-            return Fail(QStringLiteral("Partition file %1 listed in layout file %2 does not exist or is not a regular file")
-                            .arg(path, layoutFileName),
-                        error);
-        }
-        CDebugLog::Instance()->Log(QStringLiteral("Layout file %1 lists partition %2").arg(layoutFileName, path), 2);
-        listed.append(path);
+        listed.append(ResolveCgnsSeriesFile(QFile::decodeName(raw), layoutFileName));
     }
     if (file.error() != QFileDevice::NoError)
         return Fail(QStringLiteral("Failed to read Fvlayout file: %1").arg(layoutFileName), error);
-    if (listed.isEmpty())
-        return Fail(QStringLiteral("Layout file %1 lists no CGNS files").arg(layoutFileName), error);
     *files = listed;
     return true;
 }
@@ -135,9 +123,26 @@ QStringList ReadFvlayoutFile(const QString &layoutFileName)
 
 bool BuildCgnsPartitionList(const QString &gridFileName, QStringList *files, QString *error)
 {
+    files->clear();
     if (gridFileName.endsWith(QLatin1String(".cgns"))) {
         *files = QStringList{gridFileName};
         return true;
     }
-    return ReadFvlayoutFile(gridFileName, files, error);
+    QStringList listed;
+    if (!ReadFvlayoutFile(gridFileName, &listed, error))
+        return false;
+    // The readers open each partition read-only; it has to be a regular file,
+    // wherever the layout says it lies.
+    for (const QString &path : qAsConst(listed)) {
+        if (!QFileInfo(path).isFile()) {
+            return Fail(QStringLiteral("Partition file %1 listed in layout file %2 does not exist or is not a regular file")
+                            .arg(path, gridFileName),
+                        error);
+        }
+        CDebugLog::Instance()->Log(QStringLiteral("Layout file %1 lists partition %2").arg(gridFileName, path), 2);
+    }
+    if (listed.isEmpty())
+        return Fail(QStringLiteral("Layout file %1 lists no CGNS files").arg(gridFileName), error);
+    *files = listed;
+    return true;
 }

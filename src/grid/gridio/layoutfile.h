@@ -7,9 +7,13 @@
 
 // The CGNS files a layout file lists: every line that ends in ".cgns"
 // (case-sensitive, the line as it stands without its line end), in file
-// order, resolved with ResolveCgnsSeriesFile against the layout file. Each
-// must exist as a regular file. False, with *error set and logged, when the
-// layout file does not open, a listed file is missing or nothing is listed.
+// order, resolved with ResolveCgnsSeriesFile against the layout file. Whether
+// a listed file exists is the caller's check. False, with *error set and
+// logged, when the layout file is not a regular file or does not open
+// ("Failed to open Fvlayout file for reading: <path>"), or a listed name is
+// longer than any path. The reader never asks the user: it runs on pool
+// threads and in batch runs. A GUI caller shows the error itself, through
+// Prompt::Critical with the title "Read File".
 bool ReadFvlayoutFile(const QString &layoutFileName, QStringList *files, QString *error = nullptr);
 // The same, empty on any failure.
 QStringList ReadFvlayoutFile(const QString &layoutFileName);
@@ -23,5 +27,7 @@ QString ResolveCgnsSeriesFile(const QString &fileName, const QString &referenceF
 
 // The partition files of an unstructured CGNS grid file: the file itself
 // when its name ends in ".cgns" (case-sensitive), else the files its layout
-// lists.
+// lists, each of which must be an existing regular file. False, with *error
+// set and logged, when the layout does not read, a listed file is missing or
+// no kind of file, or the layout lists none.
 bool BuildCgnsPartitionList(const QString &gridFileName, QStringList *files, QString *error = nullptr);

@@ -16,7 +16,9 @@ enum GLItemType_e
     GLItemType_Triangle = 4
 };
 
-// A picking primitive, owned by the tree node that stores it.
+// A picking primitive, owned by the tree node that stores it. The
+// attributes of an edge or triangle are integer triples (grid indices or
+// ids), so 64-bit ids come back exactly.
 class CGLItem
 {
 public:
@@ -72,8 +74,8 @@ private:
 class CGLLine : public CGLItem
 {
 public:
-    CGLLine(qint64 ownerKey, bool hidden, const DVector3D &a, const DVector3D &b, const DVector3D &attributeA = {},
-            const DVector3D &attributeB = {})
+    CGLLine(qint64 ownerKey, bool hidden, const DVector3D &a, const DVector3D &b, const IVector3D &attributeA = {},
+            const IVector3D &attributeB = {})
         : CGLItem(GLItemType_Line, ownerKey, hidden), m_a(a), m_b(b), m_attributeA(attributeA),
           m_attributeB(attributeB)
     {
@@ -85,22 +87,22 @@ public:
 
     const DVector3D &GetA() const { return m_a; }
     const DVector3D &GetB() const { return m_b; }
-    const DVector3D &GetAttributeA() const { return m_attributeA; }
-    const DVector3D &GetAttributeB() const { return m_attributeB; }
+    const IVector3D &GetAttributeA() const { return m_attributeA; }
+    const IVector3D &GetAttributeB() const { return m_attributeB; }
 
 private:
     DVector3D m_a;
     DVector3D m_b;
-    DVector3D m_attributeA;
-    DVector3D m_attributeB;
+    IVector3D m_attributeA;
+    IVector3D m_attributeB;
 };
 
 class CGLTriangle : public CGLItem
 {
 public:
     CGLTriangle(qint64 ownerKey, bool hidden, const DVector3D &a, const DVector3D &b, const DVector3D &c,
-                const DVector3D &attributeA = {}, const DVector3D &attributeB = {},
-                const DVector3D &attributeC = {})
+                const IVector3D &attributeA = {}, const IVector3D &attributeB = {},
+                const IVector3D &attributeC = {})
         : CGLItem(GLItemType_Triangle, ownerKey, hidden), m_a(a), m_b(b), m_c(c), m_attributeA(attributeA),
           m_attributeB(attributeB), m_attributeC(attributeC)
     {
@@ -113,17 +115,17 @@ public:
     const DVector3D &GetA() const { return m_a; }
     const DVector3D &GetB() const { return m_b; }
     const DVector3D &GetC() const { return m_c; }
-    const DVector3D &GetAttributeA() const { return m_attributeA; }
-    const DVector3D &GetAttributeB() const { return m_attributeB; }
-    const DVector3D &GetAttributeC() const { return m_attributeC; }
+    const IVector3D &GetAttributeA() const { return m_attributeA; }
+    const IVector3D &GetAttributeB() const { return m_attributeB; }
+    const IVector3D &GetAttributeC() const { return m_attributeC; }
 
 private:
     DVector3D m_a;
     DVector3D m_b;
     DVector3D m_c;
-    DVector3D m_attributeA;
-    DVector3D m_attributeB;
-    DVector3D m_attributeC;
+    IVector3D m_attributeA;
+    IVector3D m_attributeB;
+    IVector3D m_attributeC;
 };
 
 // One box of the picking tree. Children are made on demand by Insert and

@@ -40,12 +40,19 @@ public:
     void SetLocalRange(double minimum, double maximum) { SetColormapLocalRange(minimum, maximum); }
     void SetTimeCode(double timeCode) { m_timeCode = timeCode; }
     void SetRevision(qint64 revision) { m_stateVersion = revision; }
+    void SetBounds(const DVector3D &min, const DVector3D &max)
+    {
+        m_boundsMin = min;
+        m_boundsMax = max;
+    }
+    // As a kind does once it compiled a list.
+    void HoldDisplayList(int slot, quint32 list) { SetDisplayList(slot, list); }
 
-    QList<ISelectable *> GetSelectables(qint64, bool) const override { return {}; }
+    int m_prepareCount = 0;
+
+    // Counts the preparations; like a kind's, it sets no stage flag.
+    void Prepare() override { ++m_prepareCount; }
     void Draw(bool) override {}
     void ExtendProjectedBounds(DVector3D &, DVector3D &, const QMatrix4x4 &) const override {}
-    bool IsSelected(bool) const override { return false; }
-    bool IsHighlighted(bool) const override { return false; }
-    SGLPickNode *GetPickTree() override { return nullptr; }
     void GetLegendText(const CGLItem *, DVector3D &, IVector3D &, QString &, double &, QString &) override {}
 };

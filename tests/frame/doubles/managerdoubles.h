@@ -47,8 +47,8 @@ public:
     }
 
     void SetSelected(bool selected) override { m_selected = selected; }
-    void RefreshDrawables() override {}
-    ISelectable *CloneToViewer(qint64 viewerId, qint64 itemId) override
+    void InvalidateDrawables() override {}
+    ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override
     {
         return new CFakeSelectable(viewerId, m_simulationId, itemId, m_mask);
     }
@@ -56,8 +56,8 @@ public:
     bool IsSelected() const override { return m_selected; }
     void SetFlag(bool unregister) override { m_unregister = unregister; }
     void DeleteLater() override { deleteLater(); }
-    QByteArray WriteReference() const override { return m_reference; }
-    bool MatchesReference(const QByteArray &bytes) const override { return !bytes.isEmpty() && bytes == m_reference; }
+    QByteArray SaveDisplayState() const override { return m_reference; }
+    bool LoadDisplayState(const QByteArray &bytes) const override { return !bytes.isEmpty() && bytes == m_reference; }
     void GetBoundingBoxMin(DVector3D &lower) const override { lower = m_lower; }
     void GetBoundingBoxMax(DVector3D &upper) const override { upper = m_upper; }
     void GetValueRange(QPair<double, double> &range, bool) const override { range = m_range; }

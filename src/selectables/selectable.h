@@ -1,0 +1,127 @@
+#pragma once
+// CSelectable: the base of every selectable kind. It holds the identity and
+// flags, keeps its other settings in its record (a value equal to its
+// default is not stored), links itself into the per-view tree, owns its
+// drawables, and leaves the selectable manager, the tree and the drawable
+// manager in a fixed order when it is destroyed.
+
+#include "core/datapack.h"
+#include "core/selectableinterface.h"
+
+#include <QList>
+#include <QObject>
+
+class CSelectable : public QObject, public ISelectable
+{
+public:
+    // registerNow files the new selectable with the selectable manager at once;
+    // kinds pass false and register when their own part is built.
+    CSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId, bool registerNow);
+    // Leaves the manager (unless it already did), the parent, the hosts and
+    // the children, then disposes of the drawables. Listeners reached from
+    // here see only the base: they must use ids and base getters.
+    ~CSelectable() override;
+
+    CSelectable(const CSelectable &) = delete;
+    CSelectable &operator=(const CSelectable &) = delete;
+
+    // The record of the selectable's settings.
+    CDataPack &Record() { return m_record; }
+    const CDataPack &Record() const { return m_record; }
+
+    void SetFlag(bool unregisterOnDestruction) override { m_registered = unregisterOnDestruction; }
+    void DeleteLater() override { deleteLater(); }
+    void CopySettingsFrom(const ISelectable *source) override;
+
+    ISelectable *GetParent() const override { return m_parent; }
+    void SetParent(ISelectable *parent, bool subItem) override;
+    bool IsSubItem() const override { return m_subItem; }
+    void SetSubItem(bool subItem) override { m_subItem = subItem; }
+    QList<ISelectable *> GetAttachedTo() const override { return m_attachedTo; }
+    void AttachTo(ISelectable *host) override;
+    void DetachFrom(ISelectable *host) override;
+    QList<ISelectable *> GetChildren() const override { return m_children; }
+    void AddChild(ISelectable *child, bool subItem) override;
+    void RemoveChild(ISelectable *child) override;
+    QList<ISelectable *> GetLineage(qint64 mask, bool throughSubItem) const override;
+    QList<IDrawable *> GetDrawables(bool includeSubItems) const override;
+
+    bool IsMainSelectable() const override;
+    void SetMainSelectable(bool main) override;
+    bool IsSelected() const override { return m_selected; }
+    void SetSelected(bool selected) override { m_selected = selected; }
+    bool IsHovered() const override { return m_hovered; }
+    void SetHovered(bool hovered) override;
+    void NotifyDoubleClicked() override;
+    qint64 GetItemOrder() const override;
+    void SetItemOrder(qint64 order) override;
+    QString GetStatusbarString() const override;
+    void SetStatusbarString(const QString &text) override;
+    void SetColumnCount(qint64 count) override;
+    qint64 GetColumnCount() const override;
+    QString GetColumnText(qint64 column) const override;
+    void SetColumnText(qint64 column, const QString &text) override;
+    qint64 GetMask() const override { return m_mask; }
+    void SetMask(qint64 mask) override;
+    qint64 GetBaseMask() const override;
+    void SetBaseMask(qint64 mask) override;
+    void SetUnifyType(qint64 type) override;
+    qint64 GetUnifyType() const override;
+    qint64 GetBaseDataDockMask() const override;
+    void SetBaseDataDockMask(qint64 mask) override;
+    qint64 GetSimulationId() const override { return m_simulationId; }
+    void SetSimulationId(qint64 simulationId) override { m_simulationId = simulationId; }
+    qint64 GetViewerId() const override { return m_viewerId; }
+    void SetViewerId(qint64 viewerId) override;
+    qint64 GetItemId() const override { return m_itemId; }
+    void SetItemId(qint64 itemId) override { m_itemId = itemId; }
+    qint64 GetSelectableId() const override { return m_selectableId; }
+    void SetSelectableId(qint64 selectableId) override { m_selectableId = selectableId; }
+    QIcon GetIcon() const override { return QIcon(); }
+
+    void InvalidateDrawables() override;
+    bool IsSupportAnnotationColormap() const override;
+    void SetSupportAnnotationColormap(bool support);
+
+    QVector<qint64> GetAnalyzeDataFilterList() const override;
+    void SetAnalyzeDataFilterList(const QVector<qint64> &filters) override;
+    bool SupportsPlaneIntersection() const override;
+    bool CanCalculatePlaneIntersection() const override;
+    void SetCanCalculatePlaneIntersection(bool can) override;
+    bool SupportsISOSurface() const override;
+    bool CanCalculateISOSurface() const override;
+    void SetCanCalculateISOSurface(bool can) override;
+    bool SupportsScalarExtreme() const override;
+    bool CanCalculateScalarExtreme() const override;
+    void SetCanCalculateScalarExtreme(bool can) override;
+    bool CanIntegrateScalar() const override;
+    void SetCanIntegrateScalar(bool can) override;
+    bool CanIntegrateForce() const override;
+    void SetCanIntegrateForce(bool can) override;
+
+protected:
+    // Makes this selectable the owner of a drawable the kind has made and
+    // appends it to the drawing order; it is disposed of with the selectable.
+    void AddOwnDrawable(IDrawable *drawable);
+
+private:
+    // The capability flag read through getter, here or on the selectable of
+    // one of the item's children in this view while this is the main one.
+    bool Supports(bool (ISelectable::*getter)() const) const;
+
+    CDataPack m_record;
+    ISelectable *m_parent = nullptr;
+    bool m_registered = true;
+    QList<ISelectable *> m_attachedTo;
+    QList<ISelectable *> m_children;
+    QList<ISelectable *> m_subItemChildren;
+    QList<IDrawable *> m_drawables;
+    qint64 m_simulationId;
+    qint64 m_viewerId;
+    qint64 m_itemId;
+    qint64 m_selectableId;
+    bool m_selected = false;
+    bool m_hovered = false;
+    qint64 m_mask;
+    bool m_subItem = false;
+};
