@@ -158,6 +158,21 @@ def draw_cellcenter(c):
             c.disc(x, y, 2.2, WARM)
 
 
+def check_box(c):
+    c.box(5, 5, 26, 26, PAPER)
+    c.frame(5, 5, 26, 26, INK)
+
+
+def draw_check(c):
+    check_box(c)
+    c.line(9, 16, 14, 22, ACCENT, 3)
+    c.line(14, 22, 23, 9, ACCENT, 3)
+
+
+def draw_uncheck(c):
+    check_box(c)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "src", "ui", "resources", "Icons")

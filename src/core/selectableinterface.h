@@ -147,4 +147,8 @@ public:
     virtual bool OnViewMouseRelease(QMouseEvent *event) { Q_UNUSED(event) return false; }
     virtual bool OnViewDoubleClick(QMouseEvent *event) { Q_UNUSED(event) return false; }
     virtual bool OnViewWheel(QWheelEvent *event) { Q_UNUSED(event) return false; }
+
+    // A coordinate surface: the ids of the selectables it cuts now; empty
+    // for every other kind.
+    virtual QVector<qint64> GetIntersectedItems() const { return QVector<qint64>(); }
 };

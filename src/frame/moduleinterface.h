@@ -78,6 +78,13 @@ public:
     virtual QIcon GetCategoryIcon(qint64 mask) const = 0;
     // Sum of 2^i over the mask actions i that apply to the simulation and are checked.
     virtual qint64 GetDefaultMask(qint64 simulationId) const = 0;
+    // The masks of the kinds a coordinate surface may cut in the simulation;
+    // none unless the module offers some.
+    virtual QVector<qint64> GetIntersectionKinds(qint64 simulationId) const
+    {
+        Q_UNUSED(simulationId)
+        return QVector<qint64>();
+    }
 };
 
 // Id, name and the user-interface objects a module creates, with the answers
