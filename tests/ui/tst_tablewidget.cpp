@@ -35,6 +35,15 @@ void Fill(QTableWidget &table, int rows, int columns)
     }
 }
 
+// Fills the table and shows it, big enough for every cell.
+bool ShowFilled(QTableWidget &table, int rows, int columns)
+{
+    Fill(table, rows, columns);
+    table.resize(400, 300);
+    table.show();
+    return QTest::qWaitForWindowExposed(&table);
+}
+
 // Selects ranges written "top,left,bottom,right;…".
 void SelectRanges(QTableWidget &table, const QString &ranges)
 {
@@ -163,9 +172,7 @@ void TestTableWidget::copy()
 void TestTableWidget::copyKeyAndOtherKeys()
 {
     CTableWidget table;
-    Fill(table, 3, 2);
-    table.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QVERIFY(ShowFilled(table, 3, 2));
     table.setCurrentCell(0, 0);
     SelectRanges(table, QStringLiteral("0,0,1,1"));
 
@@ -209,9 +216,7 @@ void TestTableWidget::keys()
 
     CInspectableTable table;
     table.SetTableId(kTableId);
-    Fill(table, 3, 3);
-    table.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QVERIFY(ShowFilled(table, 3, 3));
     table.clearSelection();
     if (selected)
         SelectRanges(table, QStringLiteral("0,1,1,1"));
@@ -246,10 +251,7 @@ void TestTableWidget::mouseAndHover()
 {
     CTableWidget table;
     table.SetTableId(kTableId);
-    Fill(table, 2, 2);
-    table.resize(400, 300);
-    table.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QVERIFY(ShowFilled(table, 2, 2));
 
     QStringList heard;
     connect(&table, &CTableWidget::SignalMousePress, [&](Qt::MouseButton button, qlonglong id) {
@@ -358,11 +360,8 @@ void TestTableWidget::drop()
     CInspectableTable table;
     table.SetTableId(kTableId);
     table.setDragDropMode(QAbstractItemView::DragDrop);
-    Fill(table, 3, 2);
+    QVERIFY(ShowFilled(table, 3, 2));
     delete table.takeItem(2, 1);
-    table.resize(400, 300);
-    table.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&table));
 
     CRecordingHandler handler;
     if (withHandler)

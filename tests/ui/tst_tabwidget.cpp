@@ -88,6 +88,7 @@ private slots:
     void tabTextFollowsTheNameSignal();
     void tabTextForEverySimulationTab();
     void indexBeyondTheIdListIsNoSimulation();
+    void simulationClosedWhileAsking();
 
 private:
     // Three tabs for the simulations first, second and first again.
@@ -266,6 +267,28 @@ void TestTabWidget::indexBeyondTheIdListIsNoSimulation()
     tabs.SetTabIds({m_first, m_second, 99});
     DoubleClickTab(bar, 2, Qt::LeftButton);
     QCOMPARE(m_runner.PendingSteps(), 1);
+}
+
+void TestTabWidget::simulationClosedWhileAsking()
+{
+    CTabWidget tabs;
+    BuildTabs(tabs);
+    SDialogSeen seen;
+    const CScriptedDialogRunner::DialogStep answer = Answer(QStringLiteral("Late"), seen);
+    m_runner.QueueDialog([&](QDialog &dialog) {
+        Manager()->RemoveViewer(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return answer(dialog);
+    });
+    QList<qint64> named;
+    connect(Manager(), &CSimulationManager::SignalSimulationNameChanged, &tabs,
+            [&](qlonglong simulationId) { named.append(simulationId); });
+
+    DoubleClickTab(tabs.GetTabBar(), 0, Qt::LeftButton);
+
+    QCOMPARE(m_runner.PendingSteps(), 0);
+    QCOMPARE(Manager()->GetSimulation(m_first), nullptr);
+    QVERIFY(named.isEmpty());
 }
 
 QTEST_MAIN(TestTabWidget)

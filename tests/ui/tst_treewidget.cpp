@@ -57,6 +57,15 @@ void Fill(QTreeWidget &tree)
     tree.expandAll();
 }
 
+// Fills the tree and shows it, big enough for every row.
+bool ShowFilled(QTreeWidget &tree)
+{
+    Fill(tree);
+    tree.resize(200, 300);
+    tree.show();
+    return QTest::qWaitForWindowExposed(&tree);
+}
+
 QTreeWidgetItem *Find(const QTreeWidget &tree, const QString &text)
 {
     const QList<QTreeWidgetItem *> found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
@@ -200,11 +209,9 @@ void TestTreeWidget::keys()
     CInspectableTree tree;
     tree.SetTreeId(kTreeId);
     tree.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Fill(tree);
+    QVERIFY(ShowFilled(tree));
     for (QTreeWidgetItemIterator it(&tree); *it; ++it)
         (*it)->setFlags((*it)->flags() | Qt::ItemIsEditable);
-    tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
 
     QList<QTreeWidgetItem *> chosen;
     if (selected) {
@@ -243,10 +250,7 @@ void TestTreeWidget::mouseAndHover()
 {
     CInspectableTree tree;
     tree.SetTreeId(kTreeId);
-    Fill(tree);
-    tree.resize(200, 300);
-    tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QVERIFY(ShowFilled(tree));
 
     QStringList heard;
     connect(&tree, &CTreeWidget::SignalMousePress, [&](Qt::MouseButton button, qlonglong id) {
@@ -274,9 +278,7 @@ void TestTreeWidget::mouseAndHover()
 void TestTreeWidget::rowHeight()
 {
     CInspectableTree tree;
-    Fill(tree);
-    tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QVERIFY(ShowFilled(tree));
     QTreeWidgetItem *b = Find(tree, QStringLiteral("B"));
     const int natural = tree.visualItemRect(b).height();
     QVERIFY(natural > 0);
@@ -344,10 +346,7 @@ void TestTreeWidget::drop()
     CInspectableTree tree;
     tree.SetTreeId(kTreeId);
     tree.setDragDropMode(QAbstractItemView::DragDrop);
-    Fill(tree);
-    tree.resize(200, 300);
-    tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QVERIFY(ShowFilled(tree));
 
     QTreeWidgetItem *b = Find(tree, QStringLiteral("B"));
     QTreeWidgetItem *target = over.isEmpty() ? nullptr : Find(tree, over);
@@ -405,10 +404,7 @@ void TestTreeWidget::dropTargetForgetsDeletedRow()
     CRecordingHandler handler;
     tree.SetMimeDataHandler(&handler);
     tree.setDragDropMode(QAbstractItemView::DragDrop);
-    Fill(tree);
-    tree.resize(200, 300);
-    tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    QVERIFY(ShowFilled(tree));
 
     QTreeWidgetItem *b = Find(tree, QStringLiteral("B"));
     std::unique_ptr<QMimeData> data(tree.model()->mimeData({tree.indexFromItem(b)}));

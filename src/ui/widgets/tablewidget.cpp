@@ -3,6 +3,7 @@
 #include "core/services/preferences.h"
 #include "frame/fontincrease.h"
 #include "ui/dock/mimedatainterfaces.h"
+#include "ui/widgets/itemviewkeys.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -90,22 +91,8 @@ void CTableWidget::keyPressEvent(QKeyEvent *event)
 
 void CTableWidget::keyReleaseEvent(QKeyEvent *event)
 {
-    if (state() == QAbstractItemView::EditingState)
-        return;
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete: {
-        const QList<QTableWidgetItem *> cells = selectedItems();
-        if (!cells.isEmpty())
-            emit SignalDeleteItem(cells, m_tableId);
-        break;
-    }
-    case Qt::Key_Return:
-        emit SignalEnterPressed();
-        break;
-    default:
-        break;
-    }
+    if (state() != QAbstractItemView::EditingState)
+        EmitReleasedKeySignals(*this, event->key(), m_tableId);
 }
 
 QMimeData *CTableWidget::mimeData(const QList<QTableWidgetItem *> items) const

@@ -27,17 +27,16 @@ void CTabBar::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     const int index = currentIndex();
-    ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(GetTabSimulationId(index));
-    if (!simulation)
+    const qint64 simulationId = GetTabSimulationId(index);
+    if (!CSimulationManager::Instance()->GetSimulation(simulationId))
         return;
-    const qint64 simulationId = simulation->GetSimulationId();
     const std::optional<QString> name = StandardDialogs::AskText(
         this, QStringLiteral("Rename Simulation"), QStringLiteral("Name"), tabText(index));
     if (!name || name->isEmpty())
         return;
     // The simulation may have closed while the dialog was open.
-    if (ISimulation *still = CSimulationManager::Instance()->GetSimulation(simulationId))
-        still->SetName(*name);
+    if (ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(simulationId))
+        simulation->SetName(*name);
 }
 
 CTabWidget::CTabWidget(QWidget *parent) : QTabWidget(parent), m_tabBar(new CTabBar(this))

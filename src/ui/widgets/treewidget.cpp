@@ -1,6 +1,7 @@
 #include "ui/widgets/treewidget.h"
 
 #include "ui/dock/mimedatainterfaces.h"
+#include "ui/widgets/itemviewkeys.h"
 
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -76,22 +77,8 @@ void CTreeWidget::mouseMoveEvent(QMouseEvent *event)
 
 void CTreeWidget::keyReleaseEvent(QKeyEvent *event)
 {
-    if (state() == QAbstractItemView::EditingState)
-        return;
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete: {
-        const QList<QTreeWidgetItem *> rows = selectedItems();
-        if (!rows.isEmpty())
-            emit SignalDeleteItem(rows, m_treeId);
-        break;
-    }
-    case Qt::Key_Return:
-        emit SignalEnterPressed();
-        break;
-    default:
-        break;
-    }
+    if (state() != QAbstractItemView::EditingState)
+        EmitReleasedKeySignals(*this, event->key(), m_treeId);
 }
 
 QMimeData *CTreeWidget::mimeData(const QList<QTreeWidgetItem *> items) const
