@@ -18,11 +18,16 @@
 
 namespace
 {
-// A selectable whose selected and hovered flags a test sets.
+// A selectable without relatives whose selected and hovered flags a test
+// sets; its lineage is itself.
 class CFlagSelectable : public CPlainSelectable
 {
 public:
     CFlagSelectable() : CPlainSelectable(1, 1, 2, 3, 1) {}
+    QList<ISelectable *> GetLineage(qint64, bool) const override
+    {
+        return {const_cast<CFlagSelectable *>(this)};
+    }
     bool IsSelected() const override { return m_selected; }
     bool IsHovered() const override { return m_hovered; }
     bool m_selected = false;
