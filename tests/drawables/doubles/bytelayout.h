@@ -20,7 +20,7 @@ public:
         std::memcpy(&bits, &value, sizeof bits);
         return Raw(qToBigEndian(bits));
     }
-    // Spec 1 (RGB), alpha, red, green, blue as 16 bits, then the pad.
+    // Colour kind 1 (RGB), alpha, red, green, blue as 16 bits, then the pad.
     CByteLayout &Color(quint8 r, quint8 g, quint8 b)
     {
         Raw(quint8(1));
