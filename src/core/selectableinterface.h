@@ -4,9 +4,12 @@
 // the computations it offers. The selectables layer gives the base of every
 // kind; the layers below know selectables only through this interface.
 
+#include "core/colormaps/colormap.h"
 #include "core/geometry.h"
+#include "core/transform.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QIcon>
 #include <QList>
 #include <QPair>
@@ -14,6 +17,7 @@
 #include <QVector>
 #include <QtGlobal>
 
+class CAnnotationColormap;
 class IDrawable;
 class QKeyEvent;
 class QMouseEvent;
@@ -113,6 +117,76 @@ public:
     // May hold -1 entries.
     virtual void GetVariableIds(QVector<qint64> &ids) const = 0;
     virtual bool IsSupportAnnotationColormap() const = 0;
+
+    // Display settings forwarded to the drawables, and their copying.
+    // Setters reach the own and the children's drawables, with includeSubItems
+    // the sub-items' too. Getters read the first drawable (the first of
+    // GetDrawables(false)) or, where they combine all, answer a check state (0 none/off, 1 mixed, 2 on), a common
+    // id (-1 none, -2 mixed) or a common count (0 none, -1 mixed).
+    virtual bool IsVisible(bool includeSubItems) const = 0;
+    virtual void SetVisible(bool visible, bool includeSubItems) = 0;
+    virtual void SetNodeVisible(bool visible, bool includeSubItems) = 0;
+    virtual void SetDisplayOnNodes(bool onNodes, bool includeSubItems) = 0;
+    virtual bool IsDisplayOnNodes() const = 0;
+    virtual int GetDisplayType() const = 0;
+    // Opacity in percent: 100 opaque, 0 transparent.
+    virtual void SetAlphaPercent(qint64 percent, bool includeSubItems) = 0;
+    virtual void SetDrawContours(bool draw, bool includeSubItems) = 0;
+    virtual int GetDrawContours() const = 0;
+    virtual void SetContourCount(qint64 count, bool includeSubItems) = 0;
+    virtual qint64 GetContourCount() const = 0;
+    virtual void SetScalarVariableId(qint64 variableId, bool includeSubItems) = 0;
+    virtual qint64 GetScalarVariableId() const = 0;
+    virtual void SetVectorVariableId(qint64 variableId, bool includeSubItems) = 0;
+    virtual qint64 GetVectorVariableId() const = 0;
+    virtual void SetVectorPlane(qint64 plane, bool includeSubItems) = 0;
+    virtual qint64 GetVectorPlane() const = 0;
+    virtual void SetVectorSkip(qint64 skip, bool includeSubItems) = 0;
+    virtual qint64 GetVectorSkip() const = 0;
+    virtual void SetVectorHeadScale(double scale, bool includeSubItems) = 0;
+    virtual double GetVectorHeadScale() const = 0;
+    virtual void SetVectorBodyScale(double scale, bool includeSubItems) = 0;
+    virtual double GetVectorBodyScale() const = 0;
+    virtual void SetThresholdEnable(bool enable, bool includeSubItems) = 0;
+    virtual int GetThresholdEnable() const = 0;
+    virtual void SetThresholdVariableId(qint64 variableId, bool includeSubItems) = 0;
+    virtual qint64 GetThresholdVariableId() const = 0;
+    virtual void SetThresholdRange(double low, double high, bool includeSubItems) = 0;
+    // (1.0, 0.0) without drawables, (2.0, 0.0) when they differ.
+    virtual QPair<double, double> GetThresholdRange() const = 0;
+    virtual void SetGeometricColor(bool geometric, bool includeSubItems) = 0;
+    virtual bool IsGeometricColor() const = 0;
+    // The values as last prepared; false when no drawable holds any.
+    virtual bool GetStoredValueRange(QPair<double, double> &range) const = 0;
+    // The smallest (largest) value of every drawable, hidden ones too, into
+    // value; where it lies.
+    virtual DVector3D GetMinimumPoint(double &value) const = 0;
+    virtual DVector3D GetMaximumPoint(double &value) const = 0;
+    virtual void SetShowHoles(bool show, bool includeSubItems) = 0;
+    virtual void SetShadeColor(const QColor &color, bool includeSubItems) = 0;
+    virtual QColor GetShadeColor() const = 0;
+    virtual void SetWireframeColor(const QColor &color, bool includeSubItems) = 0;
+    virtual QColor GetWireframeColor() const = 0;
+    virtual void SetLineThickness(double thickness, bool includeSubItems) = 0;
+    virtual double GetLineThickness() const = 0;
+    virtual void SetColormap(const SColormap &colormap, bool includeSubItems) = 0;
+    virtual SColormap GetColormap() const = 0;
+    virtual int GetColormapIndex() const = 0;
+    virtual void SetColormapRange(double minimum, double maximum, bool includeSubItems) = 0;
+    virtual void SetColormapBindToLocal(bool bind, bool includeSubItems) = 0;
+    virtual int GetColormapBindToLocal() const = 0;
+    virtual void SaveColormap() = 0;
+    virtual void RestoreColormap() = 0;
+    virtual void SetPreviewVisible(bool visible, bool includeSubItems) = 0;
+    virtual void SetPreviewTransform(const STransform &transform) = 0;
+    // The first drawable's colour legend, or null.
+    virtual CAnnotationColormap *GetAnnotationColormap() const = 0;
+    // Copies this one's display settings onto target, its own drawables and
+    // its children's.
+    virtual void CopyDisplayTo(ISelectable *target) = 0;
+    // Copies them onto every selectable of this one's kind in its viewer and
+    // simulation.
+    virtual void CopyDisplayToAllOfKind() = 0;
 
     // Computations offered on the selectable. The Supports queries also ask
     // the selectables of the item's children when this is the main one.

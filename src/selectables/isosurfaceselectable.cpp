@@ -171,29 +171,3 @@ bool CISOSurfaceSelectable::LoadDisplayState(const QByteArray &bytes) const
     return false;
 }
 
-void CISOSurfaceSelectable::SetDisplayType(int displayType, bool includeSubItems)
-{
-    Q_UNUSED(displayType)
-    Q_UNUSED(includeSubItems)
-}
-
-void CISOSurfaceSelectable::GetBoundingBoxMin(DVector3D &lower) const
-{
-    Q_UNUSED(lower)
-}
-
-void CISOSurfaceSelectable::GetBoundingBoxMax(DVector3D &upper) const
-{
-    Q_UNUSED(upper)
-}
-
-void CISOSurfaceSelectable::GetValueRange(QPair<double, double> &range, bool flag) const
-{
-    Q_UNUSED(range)
-    Q_UNUSED(flag)
-}
-
-void CISOSurfaceSelectable::GetVariableIds(QVector<qint64> &ids) const
-{
-    Q_UNUSED(ids)
-}

@@ -52,11 +52,6 @@ public:
     ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
     QByteArray SaveDisplayState() const override { return QByteArray(); }
     bool LoadDisplayState(const QByteArray &bytes) const override;
-    void SetDisplayType(int displayType, bool includeSubItems) override;
-    void GetBoundingBoxMin(DVector3D &lower) const override;
-    void GetBoundingBoxMax(DVector3D &upper) const override;
-    void GetValueRange(QPair<double, double> &range, bool flag) const override;
-    void GetVariableIds(QVector<qint64> &ids) const override;
 
 public slots:
     // A new time shown for a simulation in a viewer; only this one's pair

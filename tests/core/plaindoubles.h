@@ -104,6 +104,66 @@ public:
     void GetVariableIds(QVector<qint64> &) const override {}
     bool IsSupportAnnotationColormap() const override { return false; }
 
+    // Display settings: ignored, the answers of a selectable without drawables.
+    bool IsVisible(bool) const override { return false; }
+    void SetVisible(bool, bool) override {}
+    void SetNodeVisible(bool, bool) override {}
+    void SetDisplayOnNodes(bool, bool) override {}
+    bool IsDisplayOnNodes() const override { return true; }
+    int GetDisplayType() const override { return 1; }
+    void SetAlphaPercent(qint64, bool) override {}
+    void SetDrawContours(bool, bool) override {}
+    int GetDrawContours() const override { return 0; }
+    void SetContourCount(qint64, bool) override {}
+    qint64 GetContourCount() const override { return 0; }
+    void SetScalarVariableId(qint64, bool) override {}
+    qint64 GetScalarVariableId() const override { return -1; }
+    void SetVectorVariableId(qint64, bool) override {}
+    qint64 GetVectorVariableId() const override { return -1; }
+    void SetVectorPlane(qint64, bool) override {}
+    qint64 GetVectorPlane() const override { return -1; }
+    void SetVectorSkip(qint64, bool) override {}
+    qint64 GetVectorSkip() const override { return -1; }
+    void SetVectorHeadScale(double, bool) override {}
+    double GetVectorHeadScale() const override { return -1.0; }
+    void SetVectorBodyScale(double, bool) override {}
+    double GetVectorBodyScale() const override { return -1.0; }
+    void SetThresholdEnable(bool, bool) override {}
+    int GetThresholdEnable() const override { return 0; }
+    void SetThresholdVariableId(qint64, bool) override {}
+    qint64 GetThresholdVariableId() const override { return -1; }
+    void SetThresholdRange(double, double, bool) override {}
+    QPair<double, double> GetThresholdRange() const override { return qMakePair(1.0, 0.0); }
+    void SetGeometricColor(bool, bool) override {}
+    bool IsGeometricColor() const override { return false; }
+    bool GetStoredValueRange(QPair<double, double> &range) const override
+    {
+        range = qMakePair(0.0, 0.0);
+        return false;
+    }
+    DVector3D GetMinimumPoint(double &) const override { return DVector3D(); }
+    DVector3D GetMaximumPoint(double &) const override { return DVector3D(); }
+    void SetShowHoles(bool, bool) override {}
+    void SetShadeColor(const QColor &, bool) override {}
+    QColor GetShadeColor() const override { return QColor(0, 0, 0); }
+    void SetWireframeColor(const QColor &, bool) override {}
+    QColor GetWireframeColor() const override { return QColor(0, 0, 0); }
+    void SetLineThickness(double, bool) override {}
+    double GetLineThickness() const override { return -1.0; }
+    void SetColormap(const SColormap &, bool) override {}
+    SColormap GetColormap() const override { return SColormap(); }
+    int GetColormapIndex() const override { return SColormap::DefaultIndex; }
+    void SetColormapRange(double, double, bool) override {}
+    void SetColormapBindToLocal(bool, bool) override {}
+    int GetColormapBindToLocal() const override { return 0; }
+    void SaveColormap() override {}
+    void RestoreColormap() override {}
+    void SetPreviewVisible(bool, bool) override {}
+    void SetPreviewTransform(const STransform &) override {}
+    CAnnotationColormap *GetAnnotationColormap() const override { return nullptr; }
+    void CopyDisplayTo(ISelectable *) override {}
+    void CopyDisplayToAllOfKind() override {}
+
     QVector<qint64> GetAnalyzeDataFilterList() const override { return QVector<qint64>(); }
     void SetAnalyzeDataFilterList(const QVector<qint64> &) override {}
     bool SupportsPlaneIntersection() const override { return false; }

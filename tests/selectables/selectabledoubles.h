@@ -24,11 +24,6 @@ public:
     ISelectable *CloneForViewer(qint64, qint64) override { return nullptr; }
     QByteArray SaveDisplayState() const override { return QByteArray(); }
     bool LoadDisplayState(const QByteArray &) const override { return false; }
-    void SetDisplayType(int, bool) override {}
-    void GetBoundingBoxMin(DVector3D &) const override {}
-    void GetBoundingBoxMax(DVector3D &) const override {}
-    void GetValueRange(QPair<double, double> &, bool) const override {}
-    void GetVariableIds(QVector<qint64> &) const override {}
 };
 
 // Leaves the drawable manager and goes once control returns to the event
