@@ -2,7 +2,8 @@
 // Doubles for the colormap dialog tests: drawables that keep a colormap, a
 // contour count, a saved copy of both and a legend; selectables that own such
 // drawables and forward the display settings to them as the selectable base
-// does; a main window that counts the redraws of each viewer.
+// does; a main window that counts the redraws of each viewer; the ways a user
+// rejects the dialog.
 
 #include "checklistdoubles.h"
 
@@ -11,7 +12,10 @@
 #include "frame/drawablemanager.h"
 #include "frame/widgetmanager.h"
 
+#include <QDialog>
 #include <QHash>
+#include <QPushButton>
+#include <QtTest>
 
 #include <cfloat>
 #include <memory>
@@ -198,3 +202,36 @@ public:
 
     QHash<qint64, int> m_updates;
 };
+
+enum Rejection_e
+{
+    Reject_CancelButton,
+    Reject_Escape,
+    Reject_CloseButton
+};
+Q_DECLARE_METATYPE(Rejection_e)
+
+// The rows of a test run once per way of rejecting.
+inline void AddRejectionRows()
+{
+    QTest::addColumn<Rejection_e>("how");
+    QTest::newRow("Cancel") << Reject_CancelButton;
+    QTest::newRow("Escape") << Reject_Escape;
+    QTest::newRow("close button") << Reject_CloseButton;
+}
+
+// The dialog is shown.
+inline void RejectDialog(QDialog &dialog, Rejection_e how)
+{
+    switch (how) {
+    case Reject_CancelButton:
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("m_pCancelB")), Qt::LeftButton);
+        break;
+    case Reject_Escape:
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        break;
+    case Reject_CloseButton:
+        dialog.close();
+        break;
+    }
+}

@@ -111,16 +111,8 @@ public:
         ValueRangeCache().insert(ValueRangeKey(simulationId, 0.5, -1), range);
     }
 };
-
-enum Rejection_e
-{
-    Reject_CancelButton,
-    Reject_Escape,
-    Reject_CloseButton
-};
 } // namespace
 
-Q_DECLARE_METATYPE(Rejection_e)
 Q_DECLARE_METATYPE(SColormap)
 
 class TestColormapDialog : public QObject
@@ -171,7 +163,6 @@ private:
     CColormapDrawable *AddDrawable(CColormapSelectable *s, const SColormap &map,
                                    QPair<double, double> data = qMakePair(DBL_MAX, -DBL_MAX),
                                    qint64 contours = 16);
-    void Reject(CColormapDialog &dialog, Rejection_e how);
 
     CRedrawCounter m_window;
     qint64 m_simulationId = -1;
@@ -226,21 +217,6 @@ CColormapDrawable *TestColormapDialog::AddDrawable(CColormapSelectable *s, const
     d->m_dataRange = data;
     d->m_contours = contours;
     return d;
-}
-
-void TestColormapDialog::Reject(CColormapDialog &dialog, Rejection_e how)
-{
-    switch (how) {
-    case Reject_CancelButton:
-        QTest::mouseClick(Child<QPushButton>(dialog, "m_pCancelB"), Qt::LeftButton);
-        break;
-    case Reject_Escape:
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        break;
-    case Reject_CloseButton:
-        dialog.close();
-        break;
-    }
 }
 
 void TestColormapDialog::form()
@@ -327,7 +303,7 @@ void TestColormapDialog::nothingSelected()
     if (accept)
         QTest::mouseClick(Child<QPushButton>(dialog, "m_pOKB"), Qt::LeftButton);
     else
-        Reject(dialog, how);
+        RejectDialog(dialog, how);
     QCOMPARE(dialog.result(), accept ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QVERIFY(SameColormap(d->m_colormap, before));
     QCOMPARE(d->m_contours, qint64(30));
@@ -674,10 +650,7 @@ void TestColormapDialog::setColormapAppliesAfterFilling()
 
 void TestColormapDialog::rejectionRestoresOnce_data()
 {
-    QTest::addColumn<Rejection_e>("how");
-    QTest::newRow("Cancel") << Reject_CancelButton;
-    QTest::newRow("Escape") << Reject_Escape;
-    QTest::newRow("close button") << Reject_CloseButton;
+    AddRejectionRows();
 }
 
 void TestColormapDialog::rejectionRestoresOnce()
@@ -703,7 +676,7 @@ void TestColormapDialog::rejectionRestoresOnce()
     QVERIFY(!b1->m_colormap.bindToLocal);
 
     m_window.m_updates.clear();
-    Reject(dialog, how);
+    RejectDialog(dialog, how);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(SameColormap(a1->m_colormap, maps.at(0)));
@@ -765,7 +738,7 @@ void TestColormapDialog::refillSavesTheNewSelection()
     QCOMPARE(b1->m_colormap.index, 15);
     QCOMPARE(a1->m_colormap.index, 12);
 
-    Reject(dialog, Reject_CancelButton);
+    RejectDialog(dialog, Reject_CancelButton);
     QVERIFY(SameColormap(b1->m_colormap, atRefill));
     // a left the selection with its change kept.
     QCOMPARE(a1->m_colormap.index, 12);
@@ -804,7 +777,7 @@ void TestColormapDialog::deletedSelectableIsSkipped()
         QCOMPARE(a1->m_colormap.index, 12);
         QCOMPARE(c1->m_contours, qint64(40));
     } else {
-        Reject(dialog, Reject_CancelButton);
+        RejectDialog(dialog, Reject_CancelButton);
         QCOMPARE(a1->m_colormap.index, 7);
         QCOMPARE(c1->m_colormap.index, 3);
         QCOMPARE(c1->m_contours, qint64(16));

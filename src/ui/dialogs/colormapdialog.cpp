@@ -149,10 +149,11 @@ void CColormapDialog::InitFromSelection(qint64 viewerId, qint64 simulationId, bo
         if (deselect)
             s->SetSelected(false);
     }
-    m_ui->m_pLegendTab->setEnabled(false);
+    CollectLegends(viewerId, simulationId, allSelected, selected);
 
     {
         QScopedValueRollback<bool> refreshing(m_bRefreshing, true);
+        RefreshLegendTab();
         const int index = selected.isEmpty() ? SColormap::DefaultIndex : selected.first()->GetColormapIndex();
         m_ui->m_pColormapCB->setCurrentIndex(index);
         m_Colormap.index = index;
@@ -293,6 +294,7 @@ void CColormapDialog::RestoreSelection()
         s->RestoreColormap();
         s->SetSelected(true);
     }
+    RestoreLegends();
     UpdateViewer();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The colormap dialog: edits the map, value range and contour count of the
-// selected selectables of one simulation in one view as a live preview. Every
-// change reaches the drawables at once; "OK" keeps it, any rejection ("Cancel",
-// Escape, the window's close button) puts back what the latest filling found.
+// selected selectables of one simulation in one view, and the look of their
+// colour-bar legends, as a live preview. Every change reaches the drawables
+// and legends at once; "OK" keeps it, any rejection ("Cancel", Escape, the
+// window's close button) puts back what the latest filling found.
 
+#include "core/annotation.h"
 #include "core/colormaps/colormap.h"
 #include "core/selectableinterface.h"
 
@@ -12,14 +14,17 @@
 #include <QPair>
 #include <QVector>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+class QPushButton;
 struct SColormapDialogForm;
 
 // Callers optionally show a colormap of their own (SetColormap), fill the
 // dialog from a view's selection (InitFromSelection, again on every selection
-// change while a modeless one is open) and run it. The dialog keeps selectable
-// ids, not pointers, so selectables deleted while it is open are skipped.
+// change while a modeless one is open) and run it. The dialog keeps ids, not
+// pointers, so selectables and legends deleted while it is open are skipped.
 class CColormapDialog : public QDialog
 {
     Q_OBJECT
@@ -37,6 +42,8 @@ public:
     // the selection highlight off them while the dialog is open. Nothing
     // changes when the simulation is not open.
     void InitFromSelection(qint64 viewerId, qint64 simulationId, bool deselect);
+    // Makes the "Legend" tab current.
+    void ShowLegendTab();
 
 public slots:
     // Every way of rejecting restores the saved state and selects the
@@ -54,6 +61,27 @@ private slots:
     void on_m_pOKB_clicked();
     void on_m_pCancelB_clicked();
 
+    // The "Legend" tab.
+    void on_m_pShowLegendCB_clicked(bool checked);
+    void on_m_pTitleE_textChanged(const QString &text);
+    void on_m_pTitleColorB_clicked();
+    void on_m_pTitleFontB_clicked();
+    void on_m_pTitleVisibleB_clicked();
+    void on_m_pSubTitleE_textChanged(const QString &text);
+    void on_m_pSubTitleColorB_clicked();
+    void on_m_pSubTitleFontB_clicked();
+    void on_m_pSubTitleVisibleB_clicked();
+    void on_m_pLabelE_valueChanged(int count);
+    void on_m_pLabelColorB_clicked();
+    void on_m_pLabelFontB_clicked();
+    void on_m_pLabelVisibleB_clicked();
+    void on_m_pNumericalFormatCB_currentIndexChanged(int index);
+    void on_m_pFloatingPointE_valueChanged(int decimals);
+    void on_m_pColorbarWidthE_valueChanged(int width);
+    void on_m_pColorbarHeightE_valueChanged(int height);
+    void on_m_pBackgroundCB_currentIndexChanged(int index);
+    void on_m_pBackgroundColorB_clicked();
+
 private:
     // The edited selectables that still exist, in the manager's order.
     QList<ISelectable *> Selectables() const;
@@ -62,8 +90,44 @@ private:
     void ApplyColormapToSelection();
     void ShowColorBar();
     void UpdateViewer() const;
-    // Puts the saved colormaps back and selects the selectables again.
+    // Puts the saved colormaps and legends back and selects the selectables
+    // again.
     void RestoreSelection();
+
+    // Where an edited legend lives: a drawable's, found through the
+    // drawable's id, or (drawable -1) the simulation's own for the viewer.
+    struct SLegendRef
+    {
+        qint64 viewerId;
+        qint64 simulationId;
+        qint64 drawableId;
+    };
+    using LegendOperation = std::function<void(CAnnotationColormap &)>;
+
+    // With everything selected, the simulation's legend for the viewer,
+    // described and titled by what is shown; otherwise the legends of the
+    // selected selectables. Each is copied for a later rejection.
+    void CollectLegends(qint64 viewerId, qint64 simulationId, bool allSelected,
+                        const QList<ISelectable *> &selected);
+    // Null when the legend is gone.
+    static CAnnotationColormap *FindLegend(const SLegendRef &ref);
+    // The first edited legend, whose settings the tab shows.
+    CAnnotationColormap *CurrentLegend() const;
+    // Runs the operation on every edited legend that still exists.
+    void ApplyToAnnotations(const LegendOperation &operation);
+    // Applies and redraws.
+    void ChangeLegends(const LegendOperation &operation);
+    void RefreshLegendTab();
+    void RestoreLegends();
+    // Runs a picker from the current legend's value; an accepted value goes
+    // to every legend, a cancelled one changes nothing.
+    void PickColor(const std::function<QColor(const CAnnotationColormap &)> &get,
+                   const std::function<void(CAnnotationColormap &, const QColor &)> &set);
+    void PickFont(const std::function<QFont(const CAnnotationColormap &)> &get,
+                  const std::function<void(CAnnotationColormap &, const QFont &)> &set);
+    // Every legend takes the opposite of the current legend's state.
+    void ToggleShown(QPushButton *button, const std::function<bool(const CAnnotationColormap &)> &get,
+                     const std::function<void(CAnnotationColormap &, bool)> &set);
 
     std::unique_ptr<SColormapDialogForm> m_ui;
     // No view until the first filling.
@@ -74,4 +138,7 @@ private:
     QPair<double, double> m_GlobalRange{0.0, 0.0};
     QPair<double, double> m_SelectedRange{0.0, 0.0};
     QVector<qint64> m_SelectableIds;
+    QVector<SLegendRef> m_Annotations;
+    // A copy of each edited legend at the latest filling, by position.
+    std::vector<CAnnotationColormap> m_SavedAnnotations;
 };

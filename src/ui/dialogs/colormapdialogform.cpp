@@ -7,12 +7,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QLineEdit>
 
 namespace
 {
@@ -31,6 +33,37 @@ QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text)
     label->setText(text);
     return label;
 }
+
+// A flat 28 x 28 icon button without text.
+QPushButton *MakeIconButton(QWidget *parent, const char *name, const QString &icon, const QString &toolTip)
+{
+    QPushButton *button = Make<QPushButton>(parent, name);
+    button->setFixedSize(28, 28);
+    button->setFlat(true);
+    button->setIcon(QIcon(icon));
+    button->setToolTip(toolTip);
+    return button;
+}
+
+QSpinBox *MakeSpinBox(QWidget *parent, const char *name, int minimum, int maximum, const QString &toolTip)
+{
+    QSpinBox *spin = Make<QSpinBox>(parent, name);
+    spin->setRange(minimum, maximum);
+    spin->setToolTip(toolTip);
+    return spin;
+}
+
+QComboBox *MakeChoice(QWidget *parent, const char *name, const QStringList &items, const QString &toolTip)
+{
+    QComboBox *combo = Make<QComboBox>(parent, name);
+    combo->addItems(items);
+    combo->setToolTip(toolTip);
+    return combo;
+}
+
+const QString kColorIcon = QStringLiteral(":/Icons/color.png");
+const QString kFontIcon = QStringLiteral(":/Icons/font.png");
+const QString kVisibleIcon = QStringLiteral(":/Icons/visible.png");
 
 CLineEdit *MakeNumberEdit(QWidget *parent, const char *name)
 {
@@ -119,5 +152,70 @@ void SColormapDialogForm::SetupColormapTab()
 void SColormapDialogForm::SetupLegendTab()
 {
     m_pLegendTab = Make<QWidget>(m_pTabWidget, "m_pLegendTab");
+    auto *page = new QGridLayout(m_pLegendTab);
+    m_pShowLegendCB = Make<QGroupBox>(m_pLegendTab, "m_pShowLegendCB");
+    m_pShowLegendCB->setTitle(QStringLiteral("Show Legend"));
+    m_pShowLegendCB->setFlat(true);
+    m_pShowLegendCB->setCheckable(true);
+    page->addWidget(m_pShowLegendCB, 0, 0);
+
+    QWidget *box = m_pShowLegendCB;
+    auto *grid = new QGridLayout(box);
+    const QString headlineColor = QStringLiteral("Set headline color");
+    const QString headlineFont = QStringLiteral("Set headline font");
+    const QString headlineVisible = QStringLiteral("Show / hide headline");
+
+    m_pTitleT = MakeLabel(box, "m_pTitleT", QStringLiteral("Title"));
+    m_pTitleE = Make<QLineEdit>(box, "m_pTitleE");
+    m_pTitleE->setToolTip(QStringLiteral("Headline text"));
+    m_pTitleE->setPlaceholderText(QStringLiteral("Variable Name"));
+    m_pTitleColorB = MakeIconButton(box, "m_pTitleColorB", kColorIcon, headlineColor);
+    m_pTitleFontB = MakeIconButton(box, "m_pTitleFontB", kFontIcon, headlineFont);
+    m_pTitleVisibleB = MakeIconButton(box, "m_pTitleVisibleB", kVisibleIcon, headlineVisible);
+
+    m_pSubTitleT = MakeLabel(box, "m_pSubTitleT", QStringLiteral("Object"));
+    m_pSubTitleE = Make<QLineEdit>(box, "m_pSubTitleE");
+    m_pSubTitleE->setPlaceholderText(QStringLiteral("Object Name"));
+    m_pSubTitleColorB = MakeIconButton(box, "m_pSubTitleColorB", kColorIcon, headlineColor);
+    m_pSubTitleFontB = MakeIconButton(box, "m_pSubTitleFontB", kFontIcon, headlineFont);
+    m_pSubTitleVisibleB = MakeIconButton(box, "m_pSubTitleVisibleB", kVisibleIcon, headlineVisible);
+
+    m_pLabelT = MakeLabel(box, "m_pLabelT", QStringLiteral("Labels"));
+    m_pLabelE = MakeSpinBox(box, "m_pLabelE", 1, 100, QStringLiteral("Number of labels"));
+    m_pLabelColorB = MakeIconButton(box, "m_pLabelColorB", kColorIcon, QStringLiteral("Set label color"));
+    m_pLabelFontB = MakeIconButton(box, "m_pLabelFontB", kFontIcon, QStringLiteral("Set label font"));
+    m_pLabelVisibleB = MakeIconButton(box, "m_pLabelVisibleB", kVisibleIcon, QStringLiteral("Show / hide label"));
+
+    m_pNumericalFormatT = MakeLabel(box, "m_pNumericalFormatT", QStringLiteral("Numerical\nFormat"));
+    m_pNumericalFormatCB =
+        MakeChoice(box, "m_pNumericalFormatCB", {QStringLiteral("Floating Point"), QStringLiteral("Exponential")},
+                   QStringLiteral("Choose labels' numerical format"));
+    m_pFloatingPointT = MakeLabel(box, "m_pFloatingPointT", QStringLiteral("Floating\nPoint"));
+    m_pFloatingPointE = MakeSpinBox(box, "m_pFloatingPointE", 0, 99, QStringLiteral("Choose floating points amount"));
+    m_pColorbarWidthT = MakeLabel(box, "m_pColorbarWidthT", QStringLiteral("Colorbar\nWidth"));
+    m_pColorbarWidthE = MakeSpinBox(box, "m_pColorbarWidthE", 1, 5000, QStringLiteral("Set colorbar width"));
+    m_pColorbarHeightT = MakeLabel(box, "m_pColorbarHeightT", QStringLiteral("Colorbar\nHeight"));
+    m_pColorbarHeightE = MakeSpinBox(box, "m_pColorbarHeightE", 1, 5000, QStringLiteral("Set colorbar height"));
+    m_pBackgroundT = MakeLabel(box, "m_pBackgroundT", QStringLiteral("Background"));
+    m_pBackgroundCB =
+        MakeChoice(box, "m_pBackgroundCB", {QStringLiteral("None"), QStringLiteral("Solid"), QStringLiteral("Outline")},
+                   QStringLiteral("Set annotation background"));
+    m_pBackgroundColorB = MakeIconButton(box, "m_pBackgroundColorB", kColorIcon, QString());
+
+    const QList<QList<QWidget *>> rows{
+        {m_pTitleT, m_pTitleE, m_pTitleColorB, m_pTitleFontB, m_pTitleVisibleB},
+        {m_pSubTitleT, m_pSubTitleE, m_pSubTitleColorB, m_pSubTitleFontB, m_pSubTitleVisibleB},
+        {m_pLabelT, m_pLabelE, m_pLabelColorB, m_pLabelFontB, m_pLabelVisibleB},
+        {m_pNumericalFormatT, m_pNumericalFormatCB},
+        {m_pFloatingPointT, m_pFloatingPointE},
+        {m_pColorbarWidthT, m_pColorbarWidthE},
+        {m_pColorbarHeightT, m_pColorbarHeightE},
+        {m_pBackgroundT, m_pBackgroundCB, m_pBackgroundColorB}};
+    for (int row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < rows.at(row).size(); ++column)
+            grid->addWidget(rows.at(row).at(column), row, column);
+    }
+    grid->addItem(new QSpacerItem(20, 155, QSizePolicy::Minimum, QSizePolicy::Expanding), rows.size(), 1);
+
     m_pTabWidget->addTab(m_pLegendTab, QStringLiteral("Legend"));
 }

@@ -7,7 +7,9 @@ class CLineEdit;
 class CRangeSlider;
 class QComboBox;
 class QDialog;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
@@ -37,6 +39,33 @@ struct SColormapDialogForm
 
     // The "Legend" tab.
     QWidget *m_pLegendTab = nullptr;
+    QGroupBox *m_pShowLegendCB = nullptr;
+    QLabel *m_pTitleT = nullptr;
+    QLineEdit *m_pTitleE = nullptr;
+    QPushButton *m_pTitleColorB = nullptr;
+    QPushButton *m_pTitleFontB = nullptr;
+    QPushButton *m_pTitleVisibleB = nullptr;
+    QLabel *m_pSubTitleT = nullptr;
+    QLineEdit *m_pSubTitleE = nullptr;
+    QPushButton *m_pSubTitleColorB = nullptr;
+    QPushButton *m_pSubTitleFontB = nullptr;
+    QPushButton *m_pSubTitleVisibleB = nullptr;
+    QLabel *m_pLabelT = nullptr;
+    QSpinBox *m_pLabelE = nullptr;
+    QPushButton *m_pLabelColorB = nullptr;
+    QPushButton *m_pLabelFontB = nullptr;
+    QPushButton *m_pLabelVisibleB = nullptr;
+    QLabel *m_pNumericalFormatT = nullptr;
+    QComboBox *m_pNumericalFormatCB = nullptr;
+    QLabel *m_pFloatingPointT = nullptr;
+    QSpinBox *m_pFloatingPointE = nullptr;
+    QLabel *m_pColorbarWidthT = nullptr;
+    QSpinBox *m_pColorbarWidthE = nullptr;
+    QLabel *m_pColorbarHeightT = nullptr;
+    QSpinBox *m_pColorbarHeightE = nullptr;
+    QLabel *m_pBackgroundT = nullptr;
+    QComboBox *m_pBackgroundCB = nullptr;
+    QPushButton *m_pBackgroundColorB = nullptr;
 
 private:
     void SetupColormapTab();
