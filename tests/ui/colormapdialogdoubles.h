@@ -207,7 +207,9 @@ enum Rejection_e
 {
     Reject_CancelButton,
     Reject_Escape,
-    Reject_CloseButton
+    Reject_CloseButton,
+    // What a dialog runner does with a step's result.
+    Reject_Finished
 };
 Q_DECLARE_METATYPE(Rejection_e)
 
@@ -218,6 +220,7 @@ inline void AddRejectionRows()
     QTest::newRow("Cancel") << Reject_CancelButton;
     QTest::newRow("Escape") << Reject_Escape;
     QTest::newRow("close button") << Reject_CloseButton;
+    QTest::newRow("finished as rejected") << Reject_Finished;
 }
 
 // The dialog is shown.
@@ -232,6 +235,9 @@ inline void RejectDialog(QDialog &dialog, Rejection_e how)
         break;
     case Reject_CloseButton:
         dialog.close();
+        break;
+    case Reject_Finished:
+        dialog.done(QDialog::Rejected);
         break;
     }
 }

@@ -298,8 +298,9 @@ void CColormapDialog::RestoreSelection()
     UpdateViewer();
 }
 
-void CColormapDialog::reject()
+void CColormapDialog::done(int result)
 {
-    RestoreSelection();
-    QDialog::reject();
+    if (result == QDialog::Rejected)
+        RestoreSelection();
+    QDialog::done(result);
 }

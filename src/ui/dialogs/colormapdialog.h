@@ -45,10 +45,10 @@ public:
     // Makes the "Legend" tab current.
     void ShowLegendTab();
 
-public slots:
-    // Every way of rejecting restores the saved state and selects the
-    // selectables again before the dialog closes.
-    void reject() override;
+    // Every way of rejecting ("Cancel", Escape, the close button, a runner
+    // finishing the dialog as rejected) restores the saved state and selects
+    // the selectables again before the dialog closes.
+    void done(int result) override;
 
 private slots:
     void SlotMinValueChanged(double value);
