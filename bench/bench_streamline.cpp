@@ -77,13 +77,15 @@ struct SCase
     QVector<DVector3D> seeds;
 };
 
+SCase g_case;
+bool g_loaded = false;
+
 SCase &Case()
 {
-    static SCase data;
-    static bool loaded = false;
-    if (loaded)
+    SCase &data = g_case;
+    if (g_loaded)
         return data;
-    loaded = true;
+    g_loaded = true;
     const char *folder = std::getenv("VORNA_STREAMLINE_BENCH_CASE");
     if (!folder) {
         data.error = QStringLiteral("set VORNA_STREAMLINE_BENCH_CASE to the folder of gen_plot3d.py --preset medium");
@@ -227,6 +229,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // The zones' grids and solutions go back before the managers go.
-    Case().context.reset();
+    g_case.context.reset();
     return 0;
 }
