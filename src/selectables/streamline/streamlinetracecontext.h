@@ -1,0 +1,73 @@
+#pragma once
+// What one streamline computation shares between its trace jobs: the trace
+// result type, the zones of a structured simulation with their grids and
+// velocity fields, the process-wide zone-search lock and the diagnostic trace.
+
+#include "core/geometry.h"
+
+#include <QMutex>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+#include <unordered_map>
+
+class CItem;
+class IGrid;
+class ISimulation;
+class IStructredSolution;
+
+// The points of one line in trace order, each with (zone item id, cell index).
+using StreamlineTrace = QVector<QPair<DVector3D, QPair<qint64, qint64>>>;
+
+// One zone of a structured computation, borrowed from the managers for the
+// context's lifetime.
+struct SStreamlineZone
+{
+    IGrid *grid = nullptr;
+    // The grid's node coordinates by flat index i + ni * (j + nj * k).
+    const double *x = nullptr;
+    const double *y = nullptr;
+    const double *z = nullptr;
+    IVector3D dimensions;
+    // Null when the context has no such variable; Hole may also be missing
+    // from the zone. Read at 1-based node indices.
+    IStructredSolution *u = nullptr;
+    IStructredSolution *v = nullptr;
+    IStructredSolution *w = nullptr;
+    IStructredSolution *hole = nullptr;
+
+    SStreamlineZone() = default;
+    SStreamlineZone(const SStreamlineZone &) = delete;
+    SStreamlineZone &operator=(const SStreamlineZone &) = delete;
+    // Hands the grid and the solutions back.
+    ~SStreamlineZone();
+};
+
+// Built on the GUI thread before the jobs start, then only read by them.
+struct SStructuredTraceContext
+{
+    ISimulation *simulation = nullptr;
+    qint64 simulationId = -1;
+    double time = 0.0;
+    // Ids of U, V, W and "Hole"; -1 for a variable that is missing.
+    IVector4D variableIds{-1, -1, -1, -1};
+    // Zone item id -> entry.
+    std::unordered_map<qint64, std::unique_ptr<SStreamlineZone>> zones;
+    // Once set, a lookup that misses the table adds nothing.
+    bool frozen = false;
+};
+
+// Held by every zone search a trace job makes.
+QMutex &StreamlineLocateMutex();
+
+// The diagnostic trace: silent unless switched on.
+void SetStreamlineDebugEnabled(bool enabled);
+bool IsStreamlineDebugEnabled();
+// "[StreamlineDebug seed=<id> dir=<label>] <message>" to the debug output.
+void WriteStreamlineDebug(qint64 seedId, const QString &directionLabel, const QString &message);
+// "(x, y, z)" with 12 significant digits.
+QString FormatTracePoint(const DVector3D &point);
+// The zone item id and cell, with (i, j, k) once both name a cell of an entry.
+QString FormatTraceLocation(const CItem *zone, const SStreamlineZone *entry, qint64 cell);

@@ -1,0 +1,53 @@
+#pragma once
+// CStreamlineTracer: traces one streamline from one seed with fourth-order
+// Runge-Kutta steps through the zones of a structured (overset) simulation;
+// the body of the streamline selectable's per-seed jobs.
+
+#include "selectables/streamline/cellhexahedron.h"
+#include "selectables/streamline/streamlinetracecontext.h"
+
+class CDataPack;
+class CItem;
+
+// The contexts of one computation; the unstructured one, when present and
+// ready, takes precedence.
+struct SStreamlineTraceContexts
+{
+    SStructuredTraceContext *structured = nullptr;
+};
+
+class CStreamlineTracer
+{
+public:
+    // Reads "StepsPerCell", "MaxSteps" and the seeds' hints from record,
+    // which must outlive the tracer and not change while it traces.
+    explicit CStreamlineTracer(const CDataPack &record);
+
+    // direction 1: forward; other non-zero: backward; 0: the backward points
+    // reversed, then the forward points after the seed.
+    StreamlineTrace TraceSeed(qint64 seedId, const DVector3D &seed, int direction,
+                              const SStreamlineTraceContexts &contexts) const;
+    StreamlineTrace TraceOneDirection(qint64 seedId, const DVector3D &seed, bool forward,
+                                      const SStreamlineTraceContexts &contexts) const;
+    StreamlineTrace TraceStructured(qint64 seedId, const DVector3D &start, bool forward,
+                                    SStructuredTraceContext &context) const;
+
+    // The zone's entry, built (grid and velocity loaded) on a miss while the
+    // context is not frozen; null when the zone cannot be traced.
+    static SStreamlineZone *GetZoneEntry(SStructuredTraceContext &context, CItem *zone);
+    // Velocity at point in the cell of the entry: inverse-distance over the
+    // 3x3x3 nodes around the cell's base, field nodes only when the zone has
+    // a hole field. False when every node of that block is a hole.
+    static bool SampleStructuredVelocity(const DVector3D &point, const SStreamlineZone &entry, qint64 cell,
+                                         double &u, double &v, double &w);
+
+private:
+    struct SStructuredState;
+
+    void RelocatePoint(SStructuredState &state, const DVector3D &point) const;
+    bool TryCurrentCell(SStructuredState &state, const DVector3D &point) const;
+    bool ChooseStep(SStructuredState &state, const DVector3D &velocity, qint64 stepsPerCell, double h0,
+                    double &h) const;
+
+    const CDataPack &m_record;
+};

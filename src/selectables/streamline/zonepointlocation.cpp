@@ -1,0 +1,358 @@
+#include "selectables/streamline/zonepointlocation.h"
+
+#include "core/item.h"
+#include "core/simulation.h"
+#include "grid/gridmanager.h"
+#include "grid/gridsearchtree.h"
+#include "solution/solution.h"
+#include "solution/solutionmanager.h"
+#include "solution/variables/variablemanager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kIgnoredDirection = 1e30;
+constexpr double kCellTolerance = 1.0e-4;
+constexpr int kNewtonIterations = 30;
+constexpr double kNewtonStep = 1e-10;
+
+// The hole value of a 0-based node is read at its 1-based index.
+bool IsActiveNode(IStructredSolution *hole, qint64 flat, qint64 ni, qint64 nj)
+{
+    const qint64 i = flat % ni;
+    const qint64 j = (flat / ni) % nj;
+    const qint64 k = flat / (ni * nj);
+    return hole->GetValueAt(i + 1, j + 1, k + 1) == 1.0;
+}
+
+// A found cell counts when there is no hole field or one of its corners is a field node.
+bool IsActiveCell(const SZoneSearchData &data, const qint64 *corners, int count)
+{
+    if (!data.hole)
+        return true;
+    for (int c = 0; c < count; ++c)
+        if (IsActiveNode(data.hole, corners[c], data.ni, data.nj))
+            return true;
+    return false;
+}
+
+// Whether the box lies inside the zone's nodes.
+bool BoxInside(const SZoneIndexBox &box, qint64 ni, qint64 nj, qint64 nk)
+{
+    return box.i0 >= 0 && box.j0 >= 0 && box.k0 >= 0 && box.i0 <= box.i1 && box.j0 <= box.j1 && box.k0 <= box.k1
+           && box.i1 < ni && box.j1 < nj && box.k1 < nk;
+}
+
+// The range of one direction: the whole zone's, (0, 0) with one node.
+void WholeRange(qint64 n, qint64 &lo, qint64 &hi)
+{
+    lo = 0;
+    hi = n > 1 ? n - 1 : 0;
+}
+
+SZoneIndexBox WholeBox(const IVector3D &dims)
+{
+    SZoneIndexBox box;
+    WholeRange(dims.x, box.i0, box.i1);
+    WholeRange(dims.y, box.j0, box.j1);
+    WholeRange(dims.z, box.k0, box.k1);
+    return box;
+}
+
+// Everything one FindCell holds from the managers, handed back on every path.
+struct SBorrowed
+{
+    IGrid *grid = nullptr;
+    IGrid *cellGrid = nullptr;
+    ISolution *hole = nullptr;
+    ~SBorrowed()
+    {
+        if (grid)
+            grid->Dispose();
+        if (cellGrid)
+            cellGrid->Dispose();
+        if (hole)
+            hole->Dispose();
+    }
+};
+
+} // namespace
+
+qint64 CZoneCellSearch::FindCell(CItem *zone, double x, double y, double z, const SZoneIndexBox &box, double time)
+{
+    if (!zone)
+        return kNoCell;
+    const qint64 simulationId = zone->GetSimulationId();
+    const qint64 zoneId = zone->GetItemId();
+    SBorrowed held;
+    held.grid = CGridManager::Instance()->GetGrid(simulationId, zoneId, -1, time);
+    if (!held.grid)
+        return kNoCell;
+    const qint64 holeVariable =
+        CVariableManager::Instance()->FindVariable(simulationId, QStringLiteral("Hole"), 1);
+    if (holeVariable >= 0)
+        held.hole = CSolutionManager::Instance()->GetSolution(holeVariable, simulationId, zoneId, time,
+                                                              IVector3D(1, 1, 1), IVector3D(32000, 32000, 32000));
+    SZoneSearchData data;
+    // Reading a point loads the grid (already loaded for a trace's zones).
+    held.grid->GetPoint(qint64(0));
+    data.x = held.grid->GetDoubleCoordinates(0);
+    data.y = held.grid->GetDoubleCoordinates(1);
+    data.z = held.grid->GetDoubleCoordinates(2);
+    if (!data.x || !data.y || !data.z)
+        return kNoCell;
+    const IVector3D dims = held.grid->GetDimensions();
+    data.ni = dims.x, data.nj = dims.y, data.nk = dims.z;
+    if (data.ni < 1 || data.nj < 1 || data.nk < 1 || !BoxInside(box, data.ni, data.nj, data.nk))
+        return kNoCell;
+    data.hole = dynamic_cast<IStructredSolution *>(held.hole);
+    // The cell test reads the zone's grid at time -1; one of other dimensions holds no cell of this one.
+    held.cellGrid = CGridManager::Instance()->GetGrid(simulationId, zoneId, -1, -1.0);
+    if (held.cellGrid && held.cellGrid->GetDimensions() == dims) {
+        held.cellGrid->GetPoint(qint64(0));
+        data.cellX = held.cellGrid->GetDoubleCoordinates(0);
+        data.cellY = held.cellGrid->GetDoubleCoordinates(1);
+        data.cellZ = held.cellGrid->GetDoubleCoordinates(2);
+    }
+
+    // The grid's search tree splits as the bisection does and bounds its
+    // boxes the same way, so its leaves that hold the point, lower half
+    // first, are where the bisection would go. A direction of exactly two
+    // nodes bounds the point differently: that zone is bisected from the top.
+    const SZoneIndexBox whole = WholeBox(dims);
+    const bool wholeZone = box.i0 == whole.i0 && box.i1 == whole.i1 && box.j0 == whole.j0 && box.j1 == whole.j1
+                           && box.k0 == whole.k0 && box.k1 == whole.k1;
+    if (wholeZone && data.ni != 2 && data.nj != 2 && data.nk != 2) {
+        held.grid->BuildCellSearchTree();
+        if (const SGridSearchNode *root = held.grid->GetCellSearchTree()) {
+            const IVector3D first = held.grid->GetFirstIndex();
+            qint64 found = kNoCell;
+            VisitGridSearchLeaves(root, DVector3D(x, y, z), [&](const SGridSearchNode &leaf) {
+                const SZoneIndexBox leafBox{leaf.lo.x - first.x, leaf.hi.x - first.x, leaf.lo.y - first.y,
+                                            leaf.hi.y - first.y, leaf.lo.z - first.z, leaf.hi.z - first.z};
+                if (BoxInside(leafBox, data.ni, data.nj, data.nk))
+                    found = FindCellInBox(x, y, z, leafBox, data);
+                return found < kNoCell;
+            });
+            return found;
+        }
+    }
+    return FindCellInBox(x, y, z, box, data);
+}
+
+qint64 CZoneCellSearch::FindCellInBox(double x, double y, double z, const SZoneIndexBox &box,
+                                      const SZoneSearchData &data)
+{
+    const qint64 ni = data.ni, nj = data.nj, nk = data.nk;
+    const qint64 plane = ni * nj;
+    const qint64 b = box.i0 + ni * (box.j0 + nj * box.k0);
+
+    if (box.i1 == box.i0 + 1 && box.j1 == box.j0 + 1 && box.k1 == box.k0 + 1) {
+        const qint64 corners[8] = {b, b + 1, b + ni, b + ni + 1, b + plane, b + plane + 1, b + plane + ni,
+                                   b + plane + ni + 1};
+        const double ti = ni == 2 ? kIgnoredDirection : kCellTolerance;
+        const double tj = nj == 2 ? kIgnoredDirection : kCellTolerance;
+        const double tk = nk == 2 ? kIgnoredDirection : kCellTolerance;
+        return IsPointInCell(x, y, z, corners, data, ti, tj, tk) && IsActiveCell(data, corners, 8) ? b : kNoCell;
+    }
+    if (nk == 1 && box.k0 == box.k1 && box.i1 == box.i0 + 1 && box.j1 == box.j0 + 1) {
+        const qint64 corners[4] = {b, b + 1, b + ni + 1, b + ni};
+        return IsPointInQuad(x, y, corners, data.x, data.y) && IsActiveCell(data, corners, 4) ? b : kNoCell;
+    }
+    if (nj == 1 && box.j0 == box.j1 && box.i1 == box.i0 + 1 && box.k1 == box.k0 + 1) {
+        const qint64 corners[4] = {b, b + 1, b + 1 + plane, b + plane};
+        return IsPointInQuad(x, z, corners, data.x, data.z) && IsActiveCell(data, corners, 4) ? b : kNoCell;
+    }
+    if (ni == 1 && box.i0 == box.i1 && box.j1 == box.j0 + 1 && box.k1 == box.k0 + 1) {
+        const qint64 corners[4] = {b, b + ni, b + ni + plane, b + plane};
+        return IsPointInQuad(y, z, corners, data.y, data.z) && IsActiveCell(data, corners, 4) ? b : kNoCell;
+    }
+
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    const double *coordinates[3] = {data.x, data.y, data.z};
+    for (qint64 k = box.k0; k <= box.k1; ++k)
+        for (qint64 j = box.j0; j <= box.j1; ++j) {
+            const qint64 row = ni * (j + nj * k);
+            for (qint64 i = box.i0; i <= box.i1; ++i)
+                for (int a = 0; a < 3; ++a) {
+                    const double v = coordinates[a][row + i];
+                    lo[a] = std::min(lo[a], v);
+                    hi[a] = std::max(hi[a], v);
+                }
+        }
+    // A direction with exactly two nodes bounds nothing along the axis its edge mostly runs.
+    bool tested[3] = {true, true, true};
+    const qint64 counts[3] = {ni, nj, nk};
+    const qint64 steps[3] = {1, ni, plane};
+    for (int d = 0; d < 3; ++d) {
+        if (counts[d] != 2)
+            continue;
+        const double e[3] = {std::fabs(data.x[b + steps[d]] - data.x[b]), std::fabs(data.y[b + steps[d]] - data.y[b]),
+                             std::fabs(data.z[b + steps[d]] - data.z[b])};
+        tested[e[0] >= e[1] && e[0] >= e[2] ? 0 : (e[1] >= e[2] ? 1 : 2)] = false;
+    }
+    const double p[3] = {x, y, z};
+    for (int a = 0; a < 3; ++a)
+        if (tested[a] && !(p[a] >= lo[a] && p[a] <= hi[a]))
+            return kNoCell;
+
+    const qint64 si = box.i1 - box.i0, sj = box.j1 - box.j0, sk = box.k1 - box.k0;
+    if (si < 2 && sj < 2 && sk < 2)
+        return kNoCell;
+    int direction = sj > si ? 1 : 0;
+    if (sk > (direction == 1 ? sj : si))
+        direction = 2;
+    static qint64 SZoneIndexBox::*const lows[3] = {&SZoneIndexBox::i0, &SZoneIndexBox::j0, &SZoneIndexBox::k0};
+    static qint64 SZoneIndexBox::*const highs[3] = {&SZoneIndexBox::i1, &SZoneIndexBox::j1, &SZoneIndexBox::k1};
+    qint64 SZoneIndexBox::*const low = lows[direction];
+    qint64 SZoneIndexBox::*const high = highs[direction];
+    const qint64 from = box.*low, to = box.*high;
+    const qint64 middle = (from + to) / 2;
+    if (from < middle) {
+        SZoneIndexBox lower = box;
+        lower.*high = middle;
+        const qint64 found = FindCellInBox(x, y, z, lower, data);
+        if (found < kNoCell)
+            return found;
+    }
+    if (middle < to) {
+        SZoneIndexBox upper = box;
+        upper.*low = middle;
+        return FindCellInBox(x, y, z, upper, data);
+    }
+    return kNoCell;
+}
+
+bool CZoneCellSearch::IsPointInCell(double x, double y, double z, const qint64 corners[8], const SZoneSearchData &data,
+                                    double ti, double tj, double tk)
+{
+    if (!data.cellX || !data.cellY || !data.cellZ)
+        return false;
+    const double *coordinates[3] = {data.cellX, data.cellY, data.cellZ};
+    // Corner c sits at (i, j, k) offsets (c & 1, c >> 1 & 1, c >> 2 & 1).
+    double a[3][8] = {};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int c = 0; c < 8; ++c) {
+            const double v = coordinates[axis][corners[c]];
+            const double sx = (c & 1) ? 1.0 : -1.0;
+            const double sy = (c & 2) ? 1.0 : -1.0;
+            const double sz = (c & 4) ? 1.0 : -1.0;
+            a[axis][0] += v;
+            a[axis][1] += sx * v;
+            a[axis][2] += sy * v;
+            a[axis][3] += sz * v;
+            a[axis][4] += sx * sy * v;
+            a[axis][5] += sx * sz * v;
+            a[axis][6] += sy * sz * v;
+            a[axis][7] += sx * sy * sz * v;
+        }
+        for (double &coefficient : a[axis])
+            coefficient *= 0.125;
+    }
+    const double p[3] = {x, y, z};
+    double xi = 0.0, eta = 0.0, zeta = 0.0;
+    for (int iteration = 0; iteration < kNewtonIterations; ++iteration) {
+        double f[3], m[3][3];
+        for (int axis = 0; axis < 3; ++axis) {
+            const double *c = a[axis];
+            f[axis] = c[0] + c[1] * xi + c[2] * eta + c[3] * zeta + c[4] * xi * eta + c[5] * xi * zeta
+                      + c[6] * eta * zeta + c[7] * xi * eta * zeta - p[axis];
+            m[axis][0] = c[1] + c[4] * eta + c[5] * zeta + c[7] * eta * zeta;
+            m[axis][1] = c[2] + c[4] * xi + c[6] * zeta + c[7] * xi * zeta;
+            m[axis][2] = c[3] + c[5] * xi + c[6] * eta + c[7] * xi * eta;
+        }
+        const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
+                           - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+                           + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        if (det == 0.0)
+            return false;
+        // Cramer's rule, one column replaced by the residual at a time.
+        const double dxi = (f[0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
+                            - m[0][1] * (f[1] * m[2][2] - m[1][2] * f[2]) + m[0][2] * (f[1] * m[2][1] - m[1][1] * f[2]))
+                           / det;
+        const double deta = (m[0][0] * (f[1] * m[2][2] - m[1][2] * f[2]) - f[0] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+                             + m[0][2] * (m[1][0] * f[2] - f[1] * m[2][0]))
+                            / det;
+        const double dzeta = (m[0][0] * (m[1][1] * f[2] - f[1] * m[2][1]) - m[0][1] * (m[1][0] * f[2] - f[1] * m[2][0])
+                              + f[0] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]))
+                             / det;
+        xi -= dxi;
+        eta -= deta;
+        zeta -= dzeta;
+        if (std::fabs(dxi) <= kNewtonStep && std::fabs(deta) <= kNewtonStep && std::fabs(dzeta) <= kNewtonStep)
+            break;
+    }
+    return xi >= -(1.0 + ti) && xi <= 1.0 + ti && eta >= -(1.0 + tj) && eta <= 1.0 + tj && zeta >= -(1.0 + tk)
+           && zeta <= 1.0 + tk;
+}
+
+bool CZoneCellSearch::IsPointInQuad(double u, double v, const qint64 corners[4], const double *us, const double *vs)
+{
+    const double au = us[corners[0]], av = vs[corners[0]];
+    return IsPointInTriangle(u, v, au, av, us[corners[1]], vs[corners[1]], us[corners[2]], vs[corners[2]])
+           || IsPointInTriangle(u, v, au, av, us[corners[2]], vs[corners[2]], us[corners[3]], vs[corners[3]]);
+}
+
+bool CZoneCellSearch::IsPointInTriangle(double u, double v, double au, double av, double bu, double bv, double cu,
+                                        double cv)
+{
+    const double d = (av - cv) * (cu - bu) + (au - cu) * (bv - cv);
+    const double s = (cu - bu) * (v - cv) + (bv - cv) * (u - cu);
+    const double t = (cv - av) * (u - cu) + (au - cu) * (v - cv);
+    if (d < 0.0)
+        return s <= 0.0 && t <= 0.0 && s + t >= d;
+    return s >= 0.0 && t >= 0.0 && s + t <= d;
+}
+
+CItem *LocatePointNearHint(ISimulation *simulation, qint64 halfWidth, double x, double y, double z, CItem *hintZone,
+                           qint64 &hintCell, double time)
+{
+    if (!simulation)
+        return nullptr;
+    if (hintZone) {
+        const IVector3D dims = hintZone->GetDimensions();
+        // A hint outside the zone's cells names no cell of it.
+        if (hintCell >= 0 && hintCell < kNoCell && dims.x > 0 && dims.y > 0 && dims.z > 0
+            && hintCell < dims.x * dims.y * dims.z) {
+            const qint64 k = hintCell / (dims.x * dims.y);
+            const qint64 j = (hintCell % (dims.x * dims.y)) / dims.x;
+            const qint64 i = hintCell % dims.x;
+            const auto cellRange = [](qint64 n, qint64 at, qint64 &lo, qint64 &hi) {
+                lo = n > 1 ? at : 0;
+                hi = n > 1 ? at + 1 : 0;
+            };
+            SZoneIndexBox cell;
+            cellRange(dims.x, i, cell.i0, cell.i1);
+            cellRange(dims.y, j, cell.j0, cell.j1);
+            cellRange(dims.z, k, cell.k0, cell.k1);
+            hintCell = CZoneCellSearch::FindCell(hintZone, x, y, z, cell, time);
+            if (hintCell < kNoCell)
+                return hintZone;
+            const auto windowRange = [halfWidth](qint64 n, qint64 at, qint64 &lo, qint64 &hi) {
+                lo = n > 1 ? std::max<qint64>(at - halfWidth, 0) : 0;
+                hi = n > 1 ? std::min<qint64>(at + halfWidth + 1, n - 1) : 0;
+            };
+            SZoneIndexBox window;
+            windowRange(dims.x, i, window.i0, window.i1);
+            windowRange(dims.y, j, window.j0, window.j1);
+            windowRange(dims.z, k, window.k0, window.k1);
+            hintCell = CZoneCellSearch::FindCell(hintZone, x, y, z, window, time);
+            if (hintCell < kNoCell)
+                return hintZone;
+        }
+        hintCell = CZoneCellSearch::FindCell(hintZone, x, y, z, WholeBox(hintZone->GetDimensions()), time);
+        if (hintCell < kNoCell)
+            return hintZone;
+    }
+    for (CItem *zone : simulation->GetItemsOfKind(0)) {
+        if (zone == hintZone)
+            continue;
+        hintCell = CZoneCellSearch::FindCell(zone, x, y, z, WholeBox(zone->GetDimensions()), time);
+        if (hintCell < kNoCell)
+            return zone;
+    }
+    return nullptr;
+}
