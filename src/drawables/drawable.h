@@ -110,6 +110,7 @@ public:
     qint64 GetViewerId() const override { return m_viewerId; }
     qint64 GetSimulationId() const override { return m_simulationId; }
     qint64 GetItemId() const { return m_itemId; }
+    void SetItemId(qint64 itemId) { m_itemId = itemId; }
     void SetSelectable(ISelectable *owner) override { m_selectable = owner; }
     ISelectable *GetSelectable() const override { return m_selectable; }
     QList<ISelectable *> GetSelectables(qint64 mask, bool flag) const override;
@@ -268,6 +269,12 @@ protected:
     {
         m_colormap.localMinimum = minimum;
         m_colormap.localMaximum = maximum;
+    }
+    // Moves the colormap's range to minimum..maximum, its span left as it is.
+    void SetColormapBounds(double minimum, double maximum)
+    {
+        m_colormap.minimum = minimum;
+        m_colormap.maximum = maximum;
     }
     // The GL functions; null while no context backs them.
     IGLFunctions *GLFunctions();

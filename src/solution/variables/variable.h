@@ -98,6 +98,9 @@ public:
     // blanks the point.
     bool IsBlanking() const { return m_blanking; }
     void SetBlanking(bool blanking) { m_blanking = blanking; }
+    // Values are ids of the simulation's items: pick read-outs name the item.
+    bool IsItemReference() const { return m_itemReference; }
+    void SetItemReference(bool itemReference) { m_itemReference = itemReference; }
     // Stored and given back only.
     bool IsFlagB() const { return m_flagB; }
     void SetFlagB(bool flag) { m_flagB = flag; }
@@ -221,6 +224,7 @@ private:
     bool m_valid = true;
     bool m_fileVariable = true;
     bool m_blanking = false;
+    bool m_itemReference = false;
     bool m_flagB = false;
     bool m_flagC = false;
     QString m_warning;

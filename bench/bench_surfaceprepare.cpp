@@ -1,0 +1,280 @@
+// LIBS: vorna_drawables
+// Preparation of a structured surface drawn shaded and coloured by one
+// variable with holes: one constant-k face of n x n nodes (2000 by default,
+// VORNA_SURFACE_BENCH_SIDE to change), a gently curved sheet with a disc of
+// blanked points. A PLOT3D grid and a function file (the value and the
+// blanking) are written to a temporary folder and registered with the grid,
+// solution and variable managers, as the application does.
+//
+// BM_SurfacePrepare times Prepare with every stage due. BM_SurfaceStages
+// times the stages one by one on the same drawable and reports the split
+// as counters (seconds per stage): arrays (positions, normals, index sets
+// and the pick points), the pick tree's triangles, values, thresholds.
+
+#include "core/item.h"
+#include "core/simulation.h"
+#include "drawables/surfacedrawable.h"
+#include "frame/simulationmanager.h"
+#include "grid/gridmanager.h"
+#include "solution/solutionmanager.h"
+#include "solution/variables/variable.h"
+#include "solution/variables/variablemanager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+const qint64 kViewer = 7;
+const qint64 kItem = 1;
+
+qint64 Side()
+{
+    const char *text = std::getenv("VORNA_SURFACE_BENCH_SIDE");
+    const qint64 side = text ? std::atoll(text) : 2000;
+    return side >= 2 ? side : 2000;
+}
+
+class CBenchSimulation : public ISimulation
+{
+public:
+    CBenchSimulation() : ISimulation(0) {}
+    ~CBenchSimulation() override { DeleteAllItems(); }
+    void AddItem(qint64 itemId, const IVector3D &dims)
+    {
+        auto *item = new CItem;
+        item->SetItemId(itemId);
+        item->SetSimulationId(GetSimulationId());
+        item->SetDimensions(dims);
+        InsertItem(item, -1);
+    }
+    qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
+    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
+    bool ReadDisplayState(const QByteArray &, qint64, double) override { return true; }
+    QJsonObject BuildDisplayJson() override { return QJsonObject(); }
+    double GetModuleScale() const override { return 1.0; }
+    void WriteDisplayFile() override {}
+    void ChooseDisplayFile() override {}
+    void LoadDisplayFile(const QString &) override {}
+    void SelectAdjacent(qint64) override {}
+    void ActivateSelection(qint64) override {}
+    void DeleteSelection(qint64) override {}
+    void DuplicateSelection(qint64) override {}
+    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
+    bool CanActivateSelection(qint64) override { return false; }
+    bool CanDeleteSelection(qint64) override { return false; }
+    bool CanDuplicateSelection(qint64) override { return false; }
+    bool CanTransformSelection(qint64) override { return false; }
+};
+
+// Little-endian Fortran records: a marker, the payload, the marker again.
+class CRecordWriter
+{
+public:
+    explicit CRecordWriter(QFile &file) : m_stream(&file) { m_stream.setByteOrder(QDataStream::LittleEndian); }
+    void Record(const std::function<void()> &payload, qint32 bytes)
+    {
+        m_stream << bytes;
+        payload();
+        m_stream << bytes;
+    }
+    QDataStream &Stream() { return m_stream; }
+
+private:
+    QDataStream m_stream;
+};
+
+DVector3D SheetPoint(qint64 i, qint64 j, qint64 n)
+{
+    const double x = double(i - 1) / double(n - 1);
+    const double y = double(j - 1) / double(n - 1);
+    return DVector3D(x, y, 0.1 * std::sin(6.0 * x) * std::cos(5.0 * y));
+}
+
+bool WriteGrid(const QString &path, qint64 n)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    CRecordWriter out(file);
+    QDataStream &s = out.Stream();
+    s.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    out.Record([&] { s << qint32(1); }, 4);
+    out.Record([&] { s << qint32(n) << qint32(n) << qint32(1); }, 12);
+    out.Record(
+        [&] {
+            for (int axis = 0; axis < 3; ++axis)
+                for (qint64 j = 1; j <= n; ++j)
+                    for (qint64 i = 1; i <= n; ++i) {
+                        const DVector3D p = SheetPoint(i, j, n);
+                        s << (axis == 0 ? p.x : axis == 1 ? p.y : p.z);
+                    }
+        },
+        qint32(3 * n * n * 8));
+    return s.status() == QDataStream::Ok;
+}
+
+// Two functions: a value and a blanking that cuts a disc.
+bool WriteFields(const QString &path, qint64 n)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    CRecordWriter out(file);
+    QDataStream &s = out.Stream();
+    s.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    out.Record([&] { s << qint32(1); }, 4);
+    out.Record([&] { s << qint32(n) << qint32(n) << qint32(1) << qint32(2); }, 16);
+    out.Record(
+        [&] {
+            for (int f = 0; f < 2; ++f)
+                for (qint64 j = 1; j <= n; ++j)
+                    for (qint64 i = 1; i <= n; ++i) {
+                        const DVector3D p = SheetPoint(i, j, n);
+                        const double r2 = (p.x - 0.5) * (p.x - 0.5) + (p.y - 0.5) * (p.y - 0.5);
+                        s << (f == 0 ? std::sin(9.0 * p.x) + p.y * p.y : (r2 < 0.01 ? 0.0 : 1.0));
+                    }
+        },
+        qint32(2 * n * n * 8));
+    return s.status() == QDataStream::Ok;
+}
+
+// Exposes the stages to time them one by one.
+class CBenchSurface : public CSurfaceDrawable
+{
+public:
+    using CSurfaceDrawable::CSurfaceDrawable;
+    using CSurface::BuildGeometry;
+    using CSurface::BuildThresholds;
+    using CSurface::BuildValues;
+};
+
+struct SBenchCase
+{
+    QTemporaryDir dir;
+    qint64 side = 0;
+    qint64 simulationId = -1;
+    qint64 valueId = -1;
+    bool ready = false;
+
+    SBenchCase()
+    {
+        side = Side();
+        const QString grid = dir.filePath(QStringLiteral("sheet.x"));
+        const QString fields = dir.filePath(QStringLiteral("sheet.f"));
+        if (!dir.isValid() || !WriteGrid(grid, side) || !WriteFields(fields, side))
+            return;
+        auto *simulation = new CBenchSimulation;
+        simulationId = CSimulationManager::Instance()->AddSimulation(simulation, kViewer);
+        const IVector3D dims(side, side, 1);
+        simulation->AddItem(kItem, dims);
+        CGridManager::Instance()->AddStructuredGridFile(simulationId, kItem, 0, grid, 0, 0.0, dims,
+                                                        IVector3D(1, 1, 1));
+        auto *value = new IVariable(simulationId, true);
+        value->SetName(QStringLiteral("value"));
+        auto *blanking = new IVariable(simulationId, true);
+        blanking->SetName(QStringLiteral("IBLANK"));
+        blanking->SetBlanking(true);
+        valueId = value->GetId();
+        CSolutionManager::Instance()->AddSolutionFile(simulationId, kItem, valueId, fields, 0, 0, 0.0, dims,
+                                                      IVector3D(1, 1, 1), false);
+        CSolutionManager::Instance()->AddSolutionFile(simulationId, kItem, blanking->GetId(), fields, 0, 1, 0.0, dims,
+                                                      IVector3D(1, 1, 1), false);
+        ready = true;
+    }
+
+    std::unique_ptr<CBenchSurface> MakeSurface() const
+    {
+        auto surface = std::make_unique<CBenchSurface>(simulationId, kViewer, kItem, 2, IVector3D(1, 1, 1),
+                                                       IVector3D(1, 1, 1), IVector3D(side, side, 1));
+        surface->SetDisplayType(DisplayType_Shaded);
+        surface->SetScalarVariableId(valueId);
+        return surface;
+    }
+};
+
+SBenchCase &Case()
+{
+    static SBenchCase benchCase;
+    return benchCase;
+}
+
+void BM_SurfacePrepare(benchmark::State &state)
+{
+    SBenchCase &c = Case();
+    if (!c.ready) {
+        state.SkipWithError("could not lay out the case");
+        return;
+    }
+    auto surface = c.MakeSurface();
+    surface->Prepare(); // loads grid and solutions once
+    for (auto _ : state) {
+        surface->InvalidateAll();
+        surface->Prepare();
+        benchmark::DoNotOptimize(surface->GetPositions().constData());
+    }
+    state.counters["points"] = double(c.side * c.side);
+    state.counters["points_per_s"] =
+        benchmark::Counter(double(c.side * c.side), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_SurfaceStages(benchmark::State &state)
+{
+    SBenchCase &c = Case();
+    if (!c.ready) {
+        state.SkipWithError("could not lay out the case");
+        return;
+    }
+    auto surface = c.MakeSurface();
+    surface->Prepare();
+    double geometry = 0.0, pickTree = 0.0, values = 0.0, thresholds = 0.0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        // The geometry stage shaded and again with points only tells the
+        // share of the pick tree's triangles.
+        timer.start();
+        surface->BuildGeometry();
+        const double whole = double(timer.nsecsElapsed()) * 1e-9;
+        surface->SetDrawShaded(false);
+        surface->SetDrawOutlines(false);
+        timer.start();
+        surface->BuildGeometry();
+        const double pointsOnly = double(timer.nsecsElapsed()) * 1e-9;
+        surface->SetDrawShaded(true);
+        geometry += pointsOnly;
+        pickTree += whole - pointsOnly;
+        timer.start();
+        surface->BuildValues(1);
+        values += double(timer.nsecsElapsed()) * 1e-9;
+        timer.start();
+        surface->BuildThresholds(1);
+        thresholds += double(timer.nsecsElapsed()) * 1e-9;
+    }
+    const double n = double(state.iterations());
+    state.counters["arrays_s"] = geometry / n;
+    state.counters["picktree_triangles_s"] = pickTree / n;
+    state.counters["values_s"] = values / n;
+    state.counters["thresholds_s"] = thresholds / n;
+}
+} // namespace
+
+BENCHMARK(BM_SurfacePrepare)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SurfaceStages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,472 @@
+// The preparation of a structured surface: the dirty test, the stage
+// dispatch, the display grid, and the geometry, value and threshold stages,
+// and the read-out of a picked point.
+
+#include "drawables/surfacedrawable.h"
+
+#include "drawables/vectorglyphs.h"
+
+#include "core/debuglog.h"
+#include "core/item.h"
+#include "core/services/memoryitem.h"
+#include "core/services/preferences.h"
+#include "core/simulation.h"
+#include "frame/simulationmanager.h"
+#include "grid/drawvariables.h"
+#include "grid/gridmanager.h"
+#include "grid/igrid.h"
+#include "solution/solution.h"
+#include "solution/solutionmanager.h"
+#include "solution/variables/variable.h"
+#include "solution/variables/variablemanager.h"
+
+#include <QVector3D>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+// The surface program.
+constexpr int kSurfaceProgram = 2;
+constexpr qint64 kPickPoints = 0;
+constexpr qint64 kPickLineStrip = 3;
+constexpr qint64 kPickTriangles = 4;
+const IVector3D kWholeBlockFirst(1, 1, 1);
+const IVector3D kWholeBlockLast(32000, 32000, 32000);
+
+// Every stage ends here, whatever the path out.
+struct SHeldGuard
+{
+    HeldList &held;
+    ~SHeldGuard() { DisposeAll(held); }
+};
+
+// A hole is any value other than exactly 1, NaN included.
+bool IsHole(double value)
+{
+    return !(value == 1.0);
+}
+
+qint64 VerticesPerPoint(qint64 requested)
+{
+    return CPreferences::Instance()->GetUseDisplayLists() ? 1 : requested;
+}
+
+// The picked point, the surface coordinates and the stored value of a pick
+// primitive; false for a kind the surface does not make.
+bool ReadHit(const CGLItem *item, DVector3D &point, IVector3D &uv, double &value)
+{
+    value = DBL_MAX;
+    if (const auto *p = dynamic_cast<const CGLPoint *>(item)) {
+        point = p->GetPosition();
+        uv = p->GetIJK();
+        value = p->GetValue();
+        return true;
+    }
+    if (const auto *l = dynamic_cast<const CGLLine *>(item)) {
+        point = l->GetA();
+        uv = l->GetAttributeA();
+        return true;
+    }
+    if (const auto *t = dynamic_cast<const CGLTriangle *>(item)) {
+        point = t->GetA();
+        uv = t->GetAttributeA();
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+CSurface::CSurface(qint64 simulationId, qint64 viewerId, qint64 itemId)
+    : CDrawable(simulationId, viewerId, itemId, kSurfaceProgram)
+{
+}
+
+CSurface::~CSurface() = default;
+
+bool CSurface::IsPolygonFamilyShown() const
+{
+    return IsDrawWireframe() || IsDrawShaded() || IsDrawOutlines() || IsDrawNodes();
+}
+
+bool CSurface::ModelsMissing(bool polygonFamily) const
+{
+    if (CPreferences::Instance()->GetUseDisplayLists())
+        return false;
+    return (polygonFamily && m_shadedModel.NeedsCreate()) || (IsVectorsShown() && m_vectorModel.NeedsCreate())
+           || (IsContoursShown() && m_contourModel.NeedsCreate());
+}
+
+bool CSurface::IsDirty() const
+{
+    const double t = CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false);
+    const bool polygons = IsPolygonFamilyShown();
+    if (t != m_timeCode || ModelsMissing(polygons))
+        return true;
+    // One family, by precedence.
+    if (polygons)
+        return !(m_geometryUpToDate && m_valuesUpToDate && m_thresholdUpToDate);
+    if (IsVectorsShown())
+        return !(m_geometryUpToDate && m_valuesUpToDate && m_thresholdUpToDate && m_vectorsUpToDate);
+    if (IsContoursShown())
+        return !(m_colorsUpToDate && m_valuesUpToDate && m_geometryUpToDate);
+    return false;
+}
+
+void CSurface::Prepare()
+{
+    const double t = CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false);
+    const bool polygons = IsPolygonFamilyShown();
+    if (t != m_timeCode || ModelsMissing(polygons)) {
+        InvalidateAll();
+        m_timeCode = t;
+    }
+    // Up-to-date flags are set by the drawing once a stage is uploaded, so
+    // a stage built but not drawn is built again here.
+    if (polygons) {
+        if (!m_geometryUpToDate)
+            BuildGeometry();
+        if (!m_valuesUpToDate)
+            BuildValues(1);
+        if (!m_thresholdUpToDate)
+            BuildThresholds(1);
+    }
+    if (IsVectorsShown()) {
+        if (!m_valuesUpToDate)
+            BuildValues(5);
+        if (!m_thresholdUpToDate)
+            BuildThresholds(5);
+    }
+    if (IsContoursShown()) {
+        if (!m_valuesUpToDate)
+            BuildValues(1);
+        if (!m_thresholdUpToDate)
+            BuildThresholds(1);
+    }
+}
+
+void CSurface::Draw(bool overlay)
+{
+    Q_UNUSED(overlay)
+}
+
+void CSurface::ExtendProjectedBounds(DVector3D &min, DVector3D &max, const QMatrix4x4 &view) const
+{
+    const QMatrix4x4 matrix = view * m_itemMatrix;
+    for (const DVector3D &p : m_positions) {
+        const QVector3D q = matrix.map(QVector3D(float(p.x), float(p.y), float(p.z)));
+        min = DVector3D(std::min(min.x, double(q.x())), std::min(min.y, double(q.y())), std::min(min.z, double(q.z())));
+        max = DVector3D(std::max(max.x, double(q.x())), std::max(max.y, double(q.y())), std::max(max.z, double(q.z())));
+    }
+}
+
+IGrid *CSurface::getDisplayGrid(HeldList &held)
+{
+    CGridManager *grids = CGridManager::Instance();
+    const qint64 itemId = GetItemId();
+    // Item -1 has no grid of its own: asking would fetch every item's.
+    if (itemId == -1) {
+        m_usesCellGrid = false;
+        return nullptr;
+    }
+    if (!IsDisplayOnNodes()) {
+        IGrid *cellGrid = grids->GetGrid(GetSimulationId(), itemId, 1, m_timeCode);
+        held.append(cellGrid);
+        if (cellGrid) {
+            m_usesCellGrid = true;
+            CDebugLog::Instance()->Log(
+                QStringLiteral("getDisplayGrid: found cell grid (subId=1) for item %1").arg(itemId), 0);
+            return cellGrid;
+        }
+    }
+    IGrid *grid = grids->GetGrid(GetSimulationId(), itemId, 0, m_timeCode);
+    held.append(grid);
+    m_usesCellGrid = false;
+    if (!grid)
+        CDebugLog::Instance()->Log(QStringLiteral("getDisplayGrid: subId=0 NULL for simId=%1 item=%2 timeCode=%3")
+                                       .arg(GetSimulationId())
+                                       .arg(itemId)
+                                       .arg(QString::number(m_timeCode, 'g', 6)),
+                                   0);
+    return grid;
+}
+
+CSurface::SStageLattice CSurface::StageLattice() const
+{
+    SStageLattice lattice;
+    lattice.u = GetUCount();
+    lattice.v = GetVCount();
+    if (m_usesCellGrid) {
+        lattice.u -= 1;
+        lattice.v -= 1;
+    }
+    if (lattice.u < 0 || lattice.v < 0)
+        lattice.u = lattice.v = 0;
+    return lattice;
+}
+
+double CSurface::ItemTolerance() const
+{
+    const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(GetSimulationId());
+    const CItem *item = simulation ? simulation->GetItem(GetItemId(), -1) : nullptr;
+    return item ? item->GetCellPointTolerance() : 0.0;
+}
+
+IStructredSolution *CSurface::FetchSolution(qint64 variableId, const IVector3D &first, const IVector3D &last,
+                                            HeldList &held)
+{
+    ISolution *solution =
+        CSolutionManager::Instance()->GetSolution(variableId, GetSimulationId(), GetItemId(), m_timeCode, first, last);
+    held.append(solution);
+    return dynamic_cast<IStructredSolution *>(solution);
+}
+
+IStructredSolution *CSurface::GetHoleSolution(const SStageLattice &lattice, HeldList &held)
+{
+    if (!IsShowHoles())
+        return nullptr;
+    const IVariable *variable = CVariableManager::Instance()->FindVariableByLocation(
+        GetSimulationId(), IsDisplayOnNodes() ? VariableLocation_Vertex : VariableLocation_CellCentre);
+    if (!variable || variable->GetId() == -1)
+        return nullptr;
+    return FetchSolution(variable->GetId(), GetIJK(1, 1), GetIJK(lattice.u, lattice.v), held);
+}
+
+void CSurface::BuildGeometry()
+{
+    const STransform transform = GetItemTransform();
+    m_itemMatrix = transform.qMatrix;
+    m_boundsMin = DVector3D(DBL_MAX, DBL_MAX, DBL_MAX);
+    m_boundsMax = DVector3D(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+    const double tolerance = ItemTolerance();
+
+    HeldList held;
+    SHeldGuard guard{held};
+    IGrid *grid = getDisplayGrid(held);
+    const SStageLattice lattice = StageLattice();
+    const qint64 count = lattice.Count();
+    if (!grid || count == 0) {
+        ClearDrawArrays(m_positions, m_wireIndices, m_triangleIndices, &m_outlineIndices);
+        return;
+    }
+    m_positions.resize(int(count));
+    m_normals.resize(int(count));
+    m_surfaceCoords.resize(int(count));
+    m_borderFlags.resize(int(count));
+    QVector<char> holes(int(count), 0);
+    IStructredSolution *holeSolution = GetHoleSolution(lattice, held);
+
+    const bool outlines = IsDrawOutlines();
+    const qint64 U = lattice.u;
+    const qint64 V = lattice.v;
+    bool ok = false;
+    qint64 i = 0;
+    for (qint64 u = 1; u <= U; ++u) {
+        for (qint64 v = 1; v <= V; ++v, ++i) {
+            const bool border = u == 1 || u == U || v == 1 || v == V;
+            if (outlines && !border)
+                continue;
+            GetPointInto(m_positions[int(i)], u, v, ok, grid, tolerance);
+            m_borderFlags[int(i)] = border ? 1.0f : 0.0f;
+            const bool hole = holeSolution && IsHole(GetValue(u, v, holeSolution));
+            holes[int(i)] = hole ? 1 : 0;
+            if (!hole)
+                ExtendBounds(m_positions[int(i)]);
+            m_surfaceCoords[int(i)] = DVector3D(double(u), double(v), 0.0);
+        }
+    }
+
+    // Normals from the two triangles of the cell at or before each vertex.
+    if (IsDrawShaded() && U >= 2 && V >= 2) {
+        const DVector3D *P = m_positions.constData();
+        qint64 n = 0;
+        for (qint64 u = 1; u <= U; ++u) {
+            const qint64 ur = (u == U ? U - 1 : u) - 1;
+            for (qint64 v = 1; v <= V; ++v, ++n) {
+                const qint64 vr = (v == V ? V - 1 : v) - 1;
+                const DVector3D &A = P[ur * V + vr];
+                const DVector3D &B = P[(ur + 1) * V + vr];
+                const DVector3D &C = P[ur * V + vr + 1];
+                const DVector3D &D = P[(ur + 1) * V + vr + 1];
+                DVector3D nA = CrossProduct(B - A, C - A);
+                DVector3D nD = CrossProduct(C - D, B - D);
+                if (DotProduct(nA, nA) == 0.0)
+                    nA = nD;
+                if (DotProduct(nD, nD) == 0.0)
+                    nD = nA;
+                DVector3D normal = nA + nD;
+                const double length = normal.Length();
+                if (length > 0.0)
+                    normal = DVector3D(normal.x / length, normal.y / length, normal.z / length);
+                m_normals[int(n)] = normal;
+            }
+        }
+    } else {
+        m_normals.fill(DVector3D(0.0, 0.0, 1.0));
+    }
+
+    BuildSurfaceTriangles(U, V, m_triangleIndices);
+    BuildSurfaceWireframe(U, V, m_wireIndices);
+    BuildSurfaceOutline(U, V, m_outlineIndices);
+
+    TransformBox(transform, m_boundsMin, m_boundsMax);
+    BuildPickTree(transform, holes);
+    ++m_stateVersion;
+}
+
+void CSurface::BuildPickTree(const STransform &transform, const QVector<char> &holes)
+{
+    SGLPickNode *tree = GetPickTree();
+    tree->Clear();
+    tree->SetBounds(m_boundsMin, m_boundsMax);
+    ResetPickVertices();
+    const auto add = [&](quint32 index, qint64 mode) {
+        const int k = int(index);
+        AddPickVertex(m_positions[k], IVector3D::FromDVector3D(m_surfaceCoords[k]), mode, transform, holes[k] != 0);
+    };
+    if (IsDrawOutlines()) {
+        for (int k = m_outlineIndices.size() - 1; k >= 0; --k)
+            add(m_outlineIndices[k], kPickPoints);
+    } else {
+        for (int k = 0; k < m_positions.size(); ++k)
+            add(quint32(k), kPickPoints);
+    }
+    if (IsDrawWireframe() || IsDrawOutlines()) {
+        ResetPickVertices();
+        for (quint32 index : IsDrawOutlines() ? m_outlineIndices : m_wireIndices)
+            add(index, kPickLineStrip);
+    }
+    if (IsDrawShaded()) {
+        ResetPickVertices();
+        for (quint32 index : m_triangleIndices)
+            add(index, kPickTriangles);
+    }
+}
+
+void CSurface::BuildValues(qint64 verticesPerPoint)
+{
+    const qint64 n = VerticesPerPoint(verticesPerPoint);
+    m_minValue = DBL_MAX;
+    m_maxValue = -DBL_MAX;
+    const double tolerance = ItemTolerance();
+
+    HeldList held;
+    SHeldGuard guard{held};
+    IGrid *grid = getDisplayGrid(held);
+    const SStageLattice lattice = StageLattice();
+    if (!grid || lattice.Count() == 0)
+        return;
+    m_values.resize(int(n * lattice.Count()));
+    IStructredSolution *values = FetchSolution(GetScalarVariable(), kWholeBlockFirst, kWholeBlockLast, held);
+    IStructredSolution *holeSolution = GetHoleSolution(lattice, held);
+
+    const bool outlines = IsDrawOutlines();
+    const qint64 U = lattice.u;
+    const qint64 V = lattice.v;
+    bool ok = false;
+    float *w = m_values.data();
+    for (qint64 u = 1; u <= U; ++u) {
+        for (qint64 v = 1; v <= V; ++v, w += n) {
+            if (outlines && !(u == 1 || u == U || v == 1 || v == V))
+                continue;
+            const double value = GetValue(u, v, values);
+            for (qint64 k = 0; k < n; ++k)
+                w[k] = float(value);
+            if (holeSolution && IsHole(GetValue(u, v, holeSolution)))
+                continue;
+            // Strict tests: ties keep the earlier point.
+            if (value < m_minValue) {
+                m_minValue = value;
+                GetPointInto(m_minPoint, u, v, ok, grid, tolerance);
+            }
+            if (value > m_maxValue) {
+                m_maxValue = value;
+                GetPointInto(m_maxPoint, u, v, ok, grid, tolerance);
+            }
+        }
+    }
+    SetColormapLocalRange(m_minValue, m_maxValue);
+    if (IsColormapBindToLocal() && m_minValue != DBL_MAX)
+        SetColormapBounds(m_minValue, m_maxValue);
+}
+
+void CSurface::BuildThresholds(qint64 verticesPerPoint)
+{
+    const qint64 n = VerticesPerPoint(verticesPerPoint);
+    // The lattice of the geometry, so that every vertex finds its triple;
+    // the cell-grid flag is the one the geometry stage left.
+    const SStageLattice lattice = StageLattice();
+    if (lattice.Count() == 0)
+        return;
+    m_thresholds.resize(int(n * lattice.Count()));
+
+    HeldList held;
+    SHeldGuard guard{held};
+    const IVector3D first = GetIJK(1, 1);
+    const IVector3D last = GetIJK(lattice.u, lattice.v);
+    IStructredSolution *solutions[2] = {nullptr, nullptr};
+    if (IsThresholdEnable()) {
+        const QPair<double, double> range = GetThresholdRange();
+        const SDrawVariableList list =
+            CreateDrawVariableList(true, GetThresholdVariable(), QPointF(range.first, range.second));
+        for (int k = 0; k < 2 && k < list.entries.size(); ++k)
+            solutions[k] = FetchSolution(list.entries[k].variableId, first, last, held);
+    }
+    IStructredSolution *holeSolution = GetHoleSolution(lattice, held);
+
+    const bool outlines = IsDrawOutlines();
+    const qint64 U = lattice.u;
+    const qint64 V = lattice.v;
+    DVector3D *w = m_thresholds.data();
+    for (qint64 u = 1; u <= U; ++u) {
+        for (qint64 v = 1; v <= V; ++v, w += n) {
+            if (outlines && !(u == 1 || u == U || v == 1 || v == V))
+                continue;
+            const DVector3D triple(GetValue(u, v, solutions[0]), GetValue(u, v, solutions[1]),
+                                   holeSolution ? GetValue(u, v, holeSolution) : 1.0);
+            for (qint64 k = 0; k < n; ++k)
+                w[k] = triple;
+        }
+    }
+}
+
+void CSurface::GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &ijk, QString &variableName,
+                             double &value, QString &valueText)
+{
+    const bool contours = IsContoursShown();
+    IVector3D uv;
+    double stored = DBL_MAX;
+    const bool known = ReadHit(item, point, uv, stored);
+    variableName.clear();
+    valueText.clear();
+    value = DBL_MAX;
+    if (!known)
+        return;
+    if (!contours)
+        ijk = GetIJK(uv.x, uv.y);
+    if (!IsScalarColored() && !contours)
+        return;
+
+    const qint64 variableId = GetScalarVariable();
+    const IVariable *variable = variableId == -1 ? nullptr : CVariableManager::Instance()->GetVariable(variableId);
+    if (variable)
+        variableName = variable->GetName();
+    if (contours) {
+        value = stored;
+    } else {
+        HeldList held;
+        SHeldGuard guard{held};
+        value = GetValue(uv.x, uv.y, FetchSolution(variableId, ijk, ijk, held));
+    }
+    if (!variable || !variable->IsItemReference())
+        return;
+    const qint64 referenced = qint64(std::fabs(value));
+    const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(GetSimulationId());
+    const CItem *referencedItem = simulation ? simulation->GetItem(referenced, -1) : nullptr;
+    valueText = referencedItem ? QStringLiteral(": %1 [%2]")
+                                     .arg(referencedItem->GetFullName())
+                                     .arg(QString::number(value, 'g', 6))
+                               : QStringLiteral(": None");
+}
