@@ -121,8 +121,9 @@ public:
     // Display settings forwarded to the drawables, and their copying.
     // Setters reach the own and the children's drawables, with includeSubItems
     // the sub-items' too. Getters read the first drawable (the first of
-    // GetDrawables(false)) or, where they combine all, answer a check state (0 none/off, 1 mixed, 2 on), a common
-    // id (-1 none, -2 mixed) or a common count (0 none, -1 mixed).
+    // GetDrawables(false)) or, where they combine all, answer a check state
+    // (0 none or off, 1 mixed, 2 on), a common id (-1 none, -2 mixed) or a
+    // common count (0 none, -1 mixed).
     virtual bool IsVisible(bool includeSubItems) const = 0;
     virtual void SetVisible(bool visible, bool includeSubItems) = 0;
     virtual void SetNodeVisible(bool visible, bool includeSubItems) = 0;

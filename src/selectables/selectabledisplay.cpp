@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -49,10 +50,12 @@ qint64 CommonId(const QList<IDrawable *> &drawables, qint64 (IDrawable::*getter)
     return Common(drawables, getter, -1, -2);
 }
 
-template <typename Apply> void ForEachDrawable(const CSelectable &selectable, bool includeSubItems, Apply apply)
+// Hands value to setter of every drawable of the selectable.
+template <typename Arg, typename Value>
+void Forward(const CSelectable &selectable, bool includeSubItems, void (IDrawable::*setter)(Arg), const Value &value)
 {
     for (IDrawable *drawable : selectable.GetDrawables(includeSubItems))
-        apply(drawable);
+        (drawable->*setter)(value);
 }
 
 // The first drawable, whose settings stand for the selectable's, or null.
@@ -60,6 +63,15 @@ IDrawable *FirstDrawable(const CSelectable &selectable)
 {
     const QList<IDrawable *> drawables = selectable.GetDrawables(false);
     return drawables.isEmpty() ? nullptr : drawables.first();
+}
+
+// The first drawable's answer, or fallback without drawables.
+template <typename Value>
+Value FirstOr(const CSelectable &selectable, Value (IDrawable::*getter)() const,
+              const typename std::common_type<Value>::type &fallback)
+{
+    const IDrawable *first = FirstDrawable(selectable);
+    return first ? (first->*getter)() : fallback;
 }
 
 } // namespace
@@ -74,12 +86,12 @@ bool CSelectable::IsVisible(bool includeSubItems) const
 
 void CSelectable::SetVisible(bool visible, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [visible](IDrawable *d) { d->SetVisible(visible); });
+    Forward(*this, includeSubItems, &IDrawable::SetVisible, visible);
 }
 
 void CSelectable::SetNodeVisible(bool visible, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [visible](IDrawable *d) { d->SetNodeVisible(visible); });
+    Forward(*this, includeSubItems, &IDrawable::SetNodeVisible, visible);
 }
 
 void CSelectable::SetDisplayOnNodes(bool onNodes, bool includeSubItems)
@@ -91,30 +103,28 @@ void CSelectable::SetDisplayOnNodes(bool onNodes, bool includeSubItems)
 
 bool CSelectable::IsDisplayOnNodes() const
 {
-    const IDrawable *first = FirstDrawable(*this);
-    return first ? first->IsDisplayOnNodes() : true;
+    return FirstOr(*this, &IDrawable::IsDisplayOnNodes, true);
 }
 
 void CSelectable::SetDisplayType(int displayType, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [displayType](IDrawable *d) { d->SetDisplayType(displayType); });
+    Forward(*this, includeSubItems, &IDrawable::SetDisplayType, displayType);
 }
 
 int CSelectable::GetDisplayType() const
 {
-    const IDrawable *first = FirstDrawable(*this);
-    return first ? first->GetDisplayType() : 1;
+    return FirstOr(*this, &IDrawable::GetDisplayType, 1);
 }
 
 void CSelectable::SetAlphaPercent(qint64 percent, bool includeSubItems)
 {
     const double alpha = static_cast<double>(percent) / 100.0;
-    ForEachDrawable(*this, includeSubItems, [alpha](IDrawable *d) { d->SetAlphaValue(alpha); });
+    Forward(*this, includeSubItems, &IDrawable::SetAlphaValue, alpha);
 }
 
 void CSelectable::SetDrawContours(bool draw, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [draw](IDrawable *d) { d->SetDrawContours(draw); });
+    Forward(*this, includeSubItems, &IDrawable::SetDrawContours, draw);
 }
 
 int CSelectable::GetDrawContours() const
@@ -124,7 +134,7 @@ int CSelectable::GetDrawContours() const
 
 void CSelectable::SetContourCount(qint64 count, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [count](IDrawable *d) { d->SetContourCount(count); });
+    Forward(*this, includeSubItems, &IDrawable::SetContourCount, count);
 }
 
 qint64 CSelectable::GetContourCount() const
@@ -134,7 +144,7 @@ qint64 CSelectable::GetContourCount() const
 
 void CSelectable::SetScalarVariableId(qint64 variableId, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [variableId](IDrawable *d) { d->SetScalarVariableId(variableId); });
+    Forward(*this, includeSubItems, &IDrawable::SetScalarVariableId, variableId);
     // The item panel shows the variable in the selectable's row.
     CSelectableManager::Instance()->UpdateSelectable(this);
 }
@@ -146,7 +156,7 @@ qint64 CSelectable::GetScalarVariableId() const
 
 void CSelectable::SetVectorVariableId(qint64 variableId, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [variableId](IDrawable *d) { d->SetVectorVariableId(variableId); });
+    Forward(*this, includeSubItems, &IDrawable::SetVectorVariableId, variableId);
 }
 
 qint64 CSelectable::GetVectorVariableId() const
@@ -156,51 +166,47 @@ qint64 CSelectable::GetVectorVariableId() const
 
 void CSelectable::SetVectorPlane(qint64 plane, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [plane](IDrawable *d) { d->SetVectorPlane(plane); });
+    Forward(*this, includeSubItems, &IDrawable::SetVectorPlane, plane);
 }
 
 qint64 CSelectable::GetVectorPlane() const
 {
-    const IDrawable *first = FirstDrawable(*this);
-    return first ? first->GetVectorPlane() : -1;
+    return FirstOr(*this, &IDrawable::GetVectorPlane, -1);
 }
 
 void CSelectable::SetVectorSkip(qint64 skip, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [skip](IDrawable *d) { d->SetVectorSkip(skip); });
+    Forward(*this, includeSubItems, &IDrawable::SetVectorSkip, skip);
 }
 
 qint64 CSelectable::GetVectorSkip() const
 {
-    const IDrawable *first = FirstDrawable(*this);
-    return first ? first->GetVectorSkip() : -1;
+    return FirstOr(*this, &IDrawable::GetVectorSkip, -1);
 }
 
 void CSelectable::SetVectorHeadScale(double scale, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [scale](IDrawable *d) { d->SetVectorHeadScale(scale); });
+    Forward(*this, includeSubItems, &IDrawable::SetVectorHeadScale, scale);
 }
 
 double CSelectable::GetVectorHeadScale() const
 {
-    const IDrawable *first = FirstDrawable(*this);
-    return first ? first->GetVectorHeadScale() : -1.0;
+    return FirstOr(*this, &IDrawable::GetVectorHeadScale, -1.0);
 }
 
 void CSelectable::SetVectorBodyScale(double scale, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [scale](IDrawable *d) { d->SetVectorBodyScale(scale); });
+    Forward(*this, includeSubItems, &IDrawable::SetVectorBodyScale, scale);
 }
 
 double CSelectable::GetVectorBodyScale() const
 {
-    const IDrawable *first = FirstDrawable(*this);
-    return first ? first->GetVectorBodyScale() : -1.0;
+    return FirstOr(*this, &IDrawable::GetVectorBodyScale, -1.0);
 }
 
 void CSelectable::SetThresholdEnable(bool enable, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [enable](IDrawable *d) { d->SetThresholdEnable(enable); });
+    Forward(*this, includeSubItems, &IDrawable::SetThresholdEnable, enable);
 }
 
 int CSelectable::GetThresholdEnable() const
@@ -210,7 +216,7 @@ int CSelectable::GetThresholdEnable() const
 
 void CSelectable::SetThresholdVariableId(qint64 variableId, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [variableId](IDrawable *d) { d->SetThresholdVariableId(variableId); });
+    Forward(*this, includeSubItems, &IDrawable::SetThresholdVariableId, variableId);
 }
 
 qint64 CSelectable::GetThresholdVariableId() const
@@ -221,7 +227,7 @@ qint64 CSelectable::GetThresholdVariableId() const
 void CSelectable::SetThresholdRange(double low, double high, bool includeSubItems)
 {
     const QPair<double, double> range(low, high);
-    ForEachDrawable(*this, includeSubItems, [&range](IDrawable *d) { d->SetThresholdRange(range); });
+    Forward(*this, includeSubItems, &IDrawable::SetThresholdRange, range);
 }
 
 QPair<double, double> CSelectable::GetThresholdRange() const
@@ -239,79 +245,73 @@ QPair<double, double> CSelectable::GetThresholdRange() const
 
 void CSelectable::SetGeometricColor(bool geometric, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [geometric](IDrawable *d) { d->SetGeometricColor(geometric); });
+    Forward(*this, includeSubItems, &IDrawable::SetGeometricColor, geometric);
 }
 
 bool CSelectable::IsGeometricColor() const
 {
-    const IDrawable *first = FirstDrawable(*this);
-    return first ? first->IsGeometricColor() : false;
+    return FirstOr(*this, &IDrawable::IsGeometricColor, false);
 }
 
 void CSelectable::SetShowHoles(bool show, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [show](IDrawable *d) { d->SetShowHoles(show); });
+    Forward(*this, includeSubItems, &IDrawable::SetShowHoles, show);
 }
 
 void CSelectable::SetShadeColor(const QColor &color, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [&color](IDrawable *d) { d->SetShadeColor(color); });
+    Forward(*this, includeSubItems, &IDrawable::SetShadeColor, color);
 }
 
 QColor CSelectable::GetShadeColor() const
 {
-    const IDrawable *first = FirstDrawable(*this);
-    return first ? first->GetShadeColor() : QColor(0, 0, 0, 255);
+    return FirstOr(*this, &IDrawable::GetShadeColor, QColor(0, 0, 0, 255));
 }
 
 void CSelectable::SetWireframeColor(const QColor &color, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [&color](IDrawable *d) { d->SetWireframeColor(color); });
+    Forward(*this, includeSubItems, &IDrawable::SetWireframeColor, color);
 }
 
 QColor CSelectable::GetWireframeColor() const
 {
-    const IDrawable *first = FirstDrawable(*this);
-    return first ? first->GetWireframeColor() : QColor(0, 0, 0, 255);
+    return FirstOr(*this, &IDrawable::GetWireframeColor, QColor(0, 0, 0, 255));
 }
 
 void CSelectable::SetLineThickness(double thickness, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [thickness](IDrawable *d) { d->SetLineThickness(thickness); });
+    Forward(*this, includeSubItems, &IDrawable::SetLineThickness, thickness);
 }
 
 double CSelectable::GetLineThickness() const
 {
-    const IDrawable *first = FirstDrawable(*this);
-    return first ? first->GetLineThickness() : -1.0;
+    return FirstOr(*this, &IDrawable::GetLineThickness, -1.0);
 }
 
 void CSelectable::SetColormap(const SColormap &colormap, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [&colormap](IDrawable *d) { d->SetColormap(colormap); });
+    Forward(*this, includeSubItems, &IDrawable::SetColormap, colormap);
 }
 
 SColormap CSelectable::GetColormap() const
 {
-    const IDrawable *first = FirstDrawable(*this);
-    return first ? first->GetColormap() : SColormap();
+    return FirstOr(*this, &IDrawable::GetColormap, SColormap());
 }
 
 int CSelectable::GetColormapIndex() const
 {
-    const IDrawable *first = FirstDrawable(*this);
-    return first ? first->GetColormapIndex() : SColormap::DefaultIndex;
+    return FirstOr(*this, &IDrawable::GetColormapIndex, SColormap::DefaultIndex);
 }
 
 void CSelectable::SetColormapRange(double minimum, double maximum, bool includeSubItems)
 {
     const QPair<double, double> range(minimum, maximum);
-    ForEachDrawable(*this, includeSubItems, [&range](IDrawable *d) { d->SetColormapRange(range); });
+    Forward(*this, includeSubItems, &IDrawable::SetColormapRange, range);
 }
 
 void CSelectable::SetColormapBindToLocal(bool bind, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [bind](IDrawable *d) { d->SetColormapBindToLocal(bind); });
+    Forward(*this, includeSubItems, &IDrawable::SetColormapBindToLocal, bind);
 }
 
 int CSelectable::GetColormapBindToLocal() const
@@ -321,22 +321,24 @@ int CSelectable::GetColormapBindToLocal() const
 
 void CSelectable::SaveColormap()
 {
-    ForEachDrawable(*this, false, [](IDrawable *d) { d->SaveColormap(); });
+    for (IDrawable *drawable : GetDrawables(false))
+        drawable->SaveColormap();
 }
 
 void CSelectable::RestoreColormap()
 {
-    ForEachDrawable(*this, false, [](IDrawable *d) { d->RestoreColormap(); });
+    for (IDrawable *drawable : GetDrawables(false))
+        drawable->RestoreColormap();
 }
 
 void CSelectable::SetPreviewVisible(bool visible, bool includeSubItems)
 {
-    ForEachDrawable(*this, includeSubItems, [visible](IDrawable *d) { d->SetPreviewVisible(visible); });
+    Forward(*this, includeSubItems, &IDrawable::SetPreviewVisible, visible);
 }
 
 void CSelectable::SetPreviewTransform(const STransform &transform)
 {
-    ForEachDrawable(*this, false, [&transform](IDrawable *d) { d->SetPreviewTransform(transform); });
+    Forward(*this, false, &IDrawable::SetPreviewTransform, transform);
 }
 
 CAnnotationColormap *CSelectable::GetAnnotationColormap() const
