@@ -86,6 +86,8 @@ private slots:
     void analysisPaneActivation();
     void analyzeItemLoaded();
     void connections();
+    void splitterHandleWidth();
+    void deleteSplitterTree();
 
 private:
     // Checks the tree's rules after an operation.
@@ -629,6 +631,47 @@ void TestPaneTree::connections()
     QCOMPARE(m_window->GetActivePaneId(), qint64(1));
     Flush();
     CheckInvariants();
+}
+
+void TestPaneTree::splitterHandleWidth()
+{
+    CPreferences::Instance()->SetInt64(QStringLiteral("GUI.SplitterWidth"), 5, 2);
+    Split(1, ViewSplit_Empty);
+    CPreferences::Instance()->SetInt64(QStringLiteral("GUI.SplitterWidth"), 2, 2);
+    QSplitter *root = m_window->GetRootSplitter();
+    for (int i = 0; i < 2; ++i) {
+        auto *child = qobject_cast<QSplitter *>(root->widget(i));
+        QCOMPARE(child->handleWidth(), 5);
+        QVERIFY(!child->opaqueResize());
+    }
+}
+
+void TestPaneTree::deleteSplitterTree()
+{
+    // (a / (b | c)) under a root that stays.
+    QSplitter root;
+    auto *leafA = new QSplitter;
+    leafA->addWidget(new QWidget);
+    auto *inner = new QSplitter;
+    auto *leafB = new QSplitter;
+    leafB->addWidget(new QWidget);
+    auto *leafC = new QSplitter;
+    leafC->addWidget(new QWidget);
+    inner->addWidget(leafB);
+    inner->addWidget(leafC);
+    root.addWidget(leafA);
+    root.addWidget(inner);
+    const QList<QPointer<QWidget>> gone{leafA, inner, leafB, leafC};
+
+    m_window->DeleteSplitterTree(leafA);
+    QCOMPARE(leafA->count(), 1);
+    m_window->DeleteSplitterTree(&root);
+    QCOMPARE(root.count(), 0);
+    for (const QPointer<QWidget> &widget : gone)
+        QVERIFY(widget);
+    Flush();
+    for (const QPointer<QWidget> &widget : gone)
+        QVERIFY(!widget);
 }
 
 QTEST_MAIN(TestPaneTree)
