@@ -86,6 +86,8 @@ private slots:
     void terminalRun();
     void statusMessageClipboard();
     void analyzeWindowToggle();
+    void serviceDialogs_data();
+    void serviceDialogs();
     void shutdownOrder();
     void secondWindowLetsGoOfItsParts();
 
@@ -580,6 +582,40 @@ void TestMainWindow::analyzeWindowToggle()
     window->SlotShowAnalyzeWindow(true);
     QVERIFY(window->close());
     QVERIFY(!analysis->isVisible());
+}
+
+void TestMainWindow::serviceDialogs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("parented");
+
+    QTest::newRow("about") << QStringLiteral("CAboutDialog") << true;
+    QTest::newRow("what is new") << QStringLiteral("CWhatsNew") << false;
+}
+
+void TestMainWindow::serviceDialogs()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, parented);
+
+    QWidget *parentSeen = reinterpret_cast<QWidget *>(1);
+    DialogFactories::Register(name, [&parentSeen, name](QWidget *parent) {
+        parentSeen = parent;
+        auto dialog = std::make_unique<QDialog>(parent);
+        dialog->setWindowTitle(name);
+        return dialog;
+    });
+    const std::unique_ptr<CMainWindow> window = MakeWindow();
+    int runs = 0;
+    m_runner.QueueDialog([&runs](QDialog &) {
+        ++runs;
+        return int(QDialog::Accepted);
+    });
+    (name == QLatin1String("CAboutDialog") ? window->SlotAbout() : window->SlotWhatsNew());
+    QCOMPARE(runs, 1);
+    QCOMPARE(parentSeen, parented ? static_cast<QWidget *>(window.get()) : nullptr);
+    QCOMPARE(m_runner.Transcript().last(), QStringLiteral("dialog: ") + name);
+    DialogFactories::Register(name, DialogFactory());
 }
 
 void TestMainWindow::shutdownOrder()
