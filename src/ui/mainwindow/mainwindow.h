@@ -132,7 +132,6 @@ public:
     QAction *GetZoomBoxAction() const { return m_actionZoomBox; }
     QAction *GetApplyToChildrenAction() const { return m_actionApplyToChildren; }
     QAction *GetAnalyzeWindowAction() const { return m_actionAnalyzeWindow; }
-    IMouseClickReceiver *GetMouseClickReceiver() const { return m_mouseClickReceiver; }
 
 signals:
     void SignalCloseExcept(QWidget *keep);
