@@ -1,7 +1,10 @@
-#include "app/startwindow.h"
+#include "app/mainwindowentry.h"
 #include "app/vornamain.h"
 
 int main(int argc, char **argv)
 {
-    return VornaMain(argc, argv, [] { return std::make_unique<CStartWindow>(); });
+    return VornaMain(argc, argv, [] {
+        SMainWindowServices services;
+        return std::make_unique<CMainWindowEntry>(std::move(services));
+    });
 }

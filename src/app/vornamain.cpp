@@ -85,15 +85,21 @@ int RunInteractive(int argc, char **argv, const EntryWindowFactory &makeWindow)
     window->ShowRestored();
     if (argc == 2)
         window->SlotOpenSimulation(QString::fromUtf8(argv[1]));
+    // The window's shut-down schedules its docks and actions for deletion
+    // after the event loop has returned; they go before the application.
+    const auto closeWindow = [&window] {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
     try {
         const int result = QApplication::exec();
-        window.reset();
+        closeWindow();
         return result;
     } catch (const std::exception &e) {
-        window.reset();
+        closeWindow();
         ReportEscapedException(e.what());
     } catch (...) {
-        window.reset();
+        closeWindow();
         ReportEscapedException("unknown");
     }
     return 1;

@@ -26,6 +26,9 @@ class IModuleInterface
 public:
     virtual ~IModuleInterface() = default;
 
+    // The first set-up step, run by the main window before any module's
+    // Initialize; nothing by default.
+    virtual void SetUp() {}
     virtual void Initialize() = 0;
     virtual int GetId() const = 0;
     virtual QString GetName() const = 0;

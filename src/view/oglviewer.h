@@ -96,6 +96,8 @@ public:
     void SetViewNumber(qint64 number);
     qint64 GetViewNumber() const { return m_viewNumber; }
     qint64 GetPaneId() const { return m_paneId; }
+    // The main window renumbers its panes when one closes.
+    void SetPaneId(qint64 paneId) { m_paneId = paneId; }
     bool IsLinked() const { return m_linked; }
     bool IsExpanded() const { return m_expanded; }
 

@@ -1,0 +1,56 @@
+#include "ui/mainwindow/oglpane.h"
+
+#include "core/selectableinterface.h"
+#include "frame/selectablemanager.h"
+#include "frame/simulationmanager.h"
+#include "view/opengldrawer.h"
+
+COglViewerPane::COglViewerPane(qint64 viewerId, qint64 paneId, qint64 number, bool active)
+    : COglViewer(viewerId, paneId, number, active, 0)
+{
+}
+
+void COglViewerPane::Redraw(bool immediate)
+{
+    if (COpenGLDrawer *view = GetView())
+        view->Redraw(immediate);
+}
+
+void COglViewerPane::FitAll()
+{
+    if (COpenGLDrawer *view = GetView())
+        view->FitAll();
+}
+
+void COglViewerPane::FitItem(qint64 simulationId, qint64 itemId)
+{
+    COpenGLDrawer *view = GetView();
+    if (!view || !CSimulationManager::Instance()->GetSimulation(simulationId))
+        return;
+    QList<ISelectable *> ofItem;
+    for (ISelectable *selectable : CSelectableManager::Instance()->GetSelectableList(GetViewerId(), simulationId)) {
+        if (selectable->GetItemId() == itemId)
+            ofItem.append(selectable);
+    }
+    if (!ofItem.isEmpty())
+        view->FitSelectables(ofItem);
+}
+
+OglMouseMode_e COglViewerPane::GetMouseMode() const
+{
+    const COpenGLDrawer *view = GetView();
+    return view ? view->GetMouseMode() : OglMouseMode_Normal;
+}
+
+void COglViewerPane::SetViewUpdatesEnabled(bool enabled)
+{
+    if (COpenGLDrawer *view = GetView())
+        view->setUpdatesEnabled(enabled);
+}
+
+OglPaneFactory COglViewerPane::Factory()
+{
+    return [](qint64 viewerId, qint64 paneId, qint64 number, bool active) -> IOglPane * {
+        return new COglViewerPane(viewerId, paneId, number, active);
+    };
+}

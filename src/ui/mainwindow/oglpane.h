@@ -1,0 +1,83 @@
+#pragma once
+// What the main window uses of a 3-D pane and of the view inside it, so that
+// the window's pane tree can run on panes without a GL context in tests.
+
+#include "frame/mainwindowinterface.h"
+#include "view/oglviewer.h"
+#include "view/viewstate.h"
+
+#include <QtGlobal>
+
+#include <functional>
+
+class QWidget;
+
+// The pane widget itself emits the pane signals (SignalActivated(qint64),
+// SignalSplit(qint64,Qt::Orientation,ViewSplit_e,qlonglong), SignalClose(qint64),
+// SignalExpand(qint64,bool), SignalCameraChangeOut(...), SignalModeOut(...),
+// SignalPopupMenu(), SignalPointSelected(...)) and has the signal
+// SignalModeIn(OglMouseMode_e); the window connects them by signature.
+class IOglPane
+{
+public:
+    virtual ~IOglPane() = default;
+
+    virtual QWidget *Widget() = 0;
+
+    virtual qint64 GetPaneId() const = 0;
+    virtual void SetPaneId(qint64 paneId) = 0;
+    virtual qint64 GetViewerId() const = 0;
+    virtual void SetViewerId(qint64 viewerId) = 0;
+    // The number in the headline.
+    virtual qint64 GetViewNumber() const = 0;
+    virtual void SetViewNumber(qint64 number) = 0;
+    virtual bool IsExpanded() const = 0;
+    virtual bool IsLinked() const = 0;
+    virtual bool IsActive() const = 0;
+    virtual void SetActive(bool active, bool frameOnly) = 0;
+    virtual SViewState GetViewState() const = 0;
+    virtual void SetViewState(const SViewState &state, qint64 fitMode) = 0;
+
+    // The view; every call below does nothing without one.
+    virtual bool HasView() const = 0;
+    virtual void Redraw(bool immediate) = 0;
+    virtual void FitAll() = 0;
+    virtual void FitItem(qint64 simulationId, qint64 itemId) = 0;
+    virtual OglMouseMode_e GetMouseMode() const = 0;
+    virtual void SetViewUpdatesEnabled(bool enabled) = 0;
+};
+
+// Makes a parentless pane (viewer id, pane id, headline number, active).
+using OglPaneFactory = std::function<IOglPane *(qint64 viewerId, qint64 paneId, qint64 number, bool active)>;
+
+// The program's pane: the real 3-D pane with its OpenGL view.
+class COglViewerPane : public COglViewer, public IOglPane
+{
+    Q_OBJECT
+
+public:
+    COglViewerPane(qint64 viewerId, qint64 paneId, qint64 number, bool active);
+
+    QWidget *Widget() override { return this; }
+    qint64 GetPaneId() const override { return COglViewer::GetPaneId(); }
+    void SetPaneId(qint64 paneId) override { COglViewer::SetPaneId(paneId); }
+    qint64 GetViewerId() const override { return COglViewer::GetViewerId(); }
+    void SetViewerId(qint64 viewerId) override { COglViewer::SetViewerId(viewerId); }
+    qint64 GetViewNumber() const override { return COglViewer::GetViewNumber(); }
+    void SetViewNumber(qint64 number) override { COglViewer::SetViewNumber(number); }
+    bool IsExpanded() const override { return COglViewer::IsExpanded(); }
+    bool IsLinked() const override { return COglViewer::IsLinked(); }
+    bool IsActive() const override { return COglViewer::IsActive(); }
+    void SetActive(bool active, bool frameOnly) override { COglViewer::SetActive(active, frameOnly); }
+    SViewState GetViewState() const override { return COglViewer::GetViewState(); }
+    void SetViewState(const SViewState &state, qint64 fitMode) override { COglViewer::SetViewState(state, fitMode); }
+
+    bool HasView() const override { return GetView() != nullptr; }
+    void Redraw(bool immediate) override;
+    void FitAll() override;
+    void FitItem(qint64 simulationId, qint64 itemId) override;
+    OglMouseMode_e GetMouseMode() const override;
+    void SetViewUpdatesEnabled(bool enabled) override;
+
+    static OglPaneFactory Factory();
+};
