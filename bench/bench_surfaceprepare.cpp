@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace
@@ -101,7 +102,11 @@ DVector3D SheetPoint(qint64 i, qint64 j, qint64 n)
     return DVector3D(x, y, 0.1 * std::sin(6.0 * x) * std::cos(5.0 * y));
 }
 
-bool WriteGrid(const QString &path, qint64 n)
+// A one-block file over the sheet holding arrays values per point, value
+// (a, p) giving array a at point p: a grid (3 coordinates) or a function
+// file (its header names the count).
+bool WriteSheetFile(const QString &path, qint64 n, int arrays, bool function,
+                    const std::function<double(int, const DVector3D &)> &value)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -110,43 +115,38 @@ bool WriteGrid(const QString &path, qint64 n)
     QDataStream &s = out.Stream();
     s.setFloatingPointPrecision(QDataStream::DoublePrecision);
     out.Record([&] { s << qint32(1); }, 4);
-    out.Record([&] { s << qint32(n) << qint32(n) << qint32(1); }, 12);
     out.Record(
         [&] {
-            for (int axis = 0; axis < 3; ++axis)
-                for (qint64 j = 1; j <= n; ++j)
-                    for (qint64 i = 1; i <= n; ++i) {
-                        const DVector3D p = SheetPoint(i, j, n);
-                        s << (axis == 0 ? p.x : axis == 1 ? p.y : p.z);
-                    }
+            s << qint32(n) << qint32(n) << qint32(1);
+            if (function)
+                s << qint32(arrays);
         },
-        qint32(3 * n * n * 8));
+        function ? 16 : 12);
+    out.Record(
+        [&] {
+            for (int a = 0; a < arrays; ++a)
+                for (qint64 j = 1; j <= n; ++j)
+                    for (qint64 i = 1; i <= n; ++i)
+                        s << value(a, SheetPoint(i, j, n));
+        },
+        qint32(arrays * n * n * 8));
     return s.status() == QDataStream::Ok;
 }
 
-// Two functions: a value and a blanking that cuts a disc.
+bool WriteGrid(const QString &path, qint64 n)
+{
+    return WriteSheetFile(path, n, 3, false, [](int axis, const DVector3D &p) {
+        return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+    });
+}
+
+// A value and a blanking that cuts a disc.
 bool WriteFields(const QString &path, qint64 n)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    CRecordWriter out(file);
-    QDataStream &s = out.Stream();
-    s.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    out.Record([&] { s << qint32(1); }, 4);
-    out.Record([&] { s << qint32(n) << qint32(n) << qint32(1) << qint32(2); }, 16);
-    out.Record(
-        [&] {
-            for (int f = 0; f < 2; ++f)
-                for (qint64 j = 1; j <= n; ++j)
-                    for (qint64 i = 1; i <= n; ++i) {
-                        const DVector3D p = SheetPoint(i, j, n);
-                        const double r2 = (p.x - 0.5) * (p.x - 0.5) + (p.y - 0.5) * (p.y - 0.5);
-                        s << (f == 0 ? std::sin(9.0 * p.x) + p.y * p.y : (r2 < 0.01 ? 0.0 : 1.0));
-                    }
-        },
-        qint32(2 * n * n * 8));
-    return s.status() == QDataStream::Ok;
+    return WriteSheetFile(path, n, 2, true, [](int f, const DVector3D &p) {
+        const double r2 = (p.x - 0.5) * (p.x - 0.5) + (p.y - 0.5) * (p.y - 0.5);
+        return f == 0 ? std::sin(9.0 * p.x) + p.y * p.y : (r2 < 0.01 ? 0.0 : 1.0);
+    });
 }
 
 // Exposes the stages to time them one by one.

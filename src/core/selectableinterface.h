@@ -6,6 +6,7 @@
 
 #include "core/colormaps/colormap.h"
 #include "core/geometry.h"
+#include "core/integrationrecords.h"
 #include "core/transform.h"
 
 #include <QByteArray>
@@ -202,6 +203,12 @@ public:
     virtual bool SupportsScalarExtreme() const = 0;
     virtual bool CanCalculateScalarExtreme() const = 0;
     virtual void SetCanCalculateScalarExtreme(bool can) = 0;
+    // Integrations at a time: a scalar and its flux over the selectable, and pressure and viscous forces per slab.
+    virtual SScalarIntegral IntegrateScalar(qint64 scalarId, qint64 uId, qint64 vId, qint64 wId, double time) = 0;
+    virtual QVector<SForceRecord> IntegrateForce(const DVector3D &direction, const QPair<double, double> &range,
+                                                 int count, const DVector3D &referencePoint, qint64 pressureId,
+                                                 qint64 uId, qint64 vId, qint64 wId, qint64 temperatureId,
+                                                 qint64 factorId, double time) = 0;
     virtual bool CanIntegrateScalar() const = 0;
     virtual void SetCanIntegrateScalar(bool can) = 0;
     virtual bool CanIntegrateForce() const = 0;

@@ -155,11 +155,21 @@ void CSurface::Draw(bool overlay)
 void CSurface::ExtendProjectedBounds(DVector3D &min, DVector3D &max, const QMatrix4x4 &view) const
 {
     const QMatrix4x4 matrix = view * m_itemMatrix;
-    for (const DVector3D &p : m_positions) {
+    const auto extend = [&](const DVector3D &p) {
         const QVector3D q = matrix.map(QVector3D(float(p.x), float(p.y), float(p.z)));
         min = DVector3D(std::min(min.x, double(q.x())), std::min(min.y, double(q.y())), std::min(min.z, double(q.z())));
         max = DVector3D(std::max(max.x, double(q.x())), std::max(max.y, double(q.y())), std::max(max.z, double(q.z())));
+    };
+    // With outlines only the border points hold positions.
+    if (IsDrawOutlines()) {
+        for (quint32 index : m_outlineIndices) {
+            if (int(index) < m_positions.size())
+                extend(m_positions[int(index)]);
+        }
+        return;
     }
+    for (const DVector3D &p : m_positions)
+        extend(p);
 }
 
 IGrid *CSurface::getDisplayGrid(HeldList &held)

@@ -155,6 +155,11 @@ public:
     bool SupportsScalarExtreme() const override;
     bool CanCalculateScalarExtreme() const override;
     void SetCanCalculateScalarExtreme(bool can) override;
+    // Integrations: zero answers for the kinds that integrate nothing.
+    SScalarIntegral IntegrateScalar(qint64 scalarId, qint64 uId, qint64 vId, qint64 wId, double time) override;
+    QVector<SForceRecord> IntegrateForce(const DVector3D &direction, const QPair<double, double> &range, int count,
+                                         const DVector3D &referencePoint, qint64 pressureId, qint64 uId, qint64 vId,
+                                         qint64 wId, qint64 temperatureId, qint64 factorId, double time) override;
     bool CanIntegrateScalar() const override;
     void SetCanIntegrateScalar(bool can) override;
     bool CanIntegrateForce() const override;

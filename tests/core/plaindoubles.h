@@ -175,6 +175,12 @@ public:
     bool SupportsScalarExtreme() const override { return false; }
     bool CanCalculateScalarExtreme() const override { return false; }
     void SetCanCalculateScalarExtreme(bool) override {}
+    SScalarIntegral IntegrateScalar(qint64, qint64, qint64, qint64, double) override { return SScalarIntegral(); }
+    QVector<SForceRecord> IntegrateForce(const DVector3D &, const QPair<double, double> &, int, const DVector3D &,
+                                         qint64, qint64, qint64, qint64, qint64, qint64, double) override
+    {
+        return QVector<SForceRecord>();
+    }
     bool CanIntegrateScalar() const override { return false; }
     void SetCanIntegrateScalar(bool) override {}
     bool CanIntegrateForce() const override { return false; }

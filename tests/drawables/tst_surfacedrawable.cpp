@@ -339,6 +339,12 @@ void TestSurfaceDrawable::outlinesSkipInteriorPoints()
         }
     QCOMPARE(surface.GetBoundsMin(), DVector3D(0.0, 1.0, 2.0));
     QCOMPARE(surface.GetBoundsMax(), DVector3D(0.0, 4.0, 5.0));
+    // The view's box grows by the drawn points only.
+    DVector3D min(DBL_MAX, DBL_MAX, DBL_MAX);
+    DVector3D max(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+    surface.ExtendProjectedBounds(min, max, QMatrix4x4());
+    QCOMPARE(min, DVector3D(0.0, 1.0, 2.0));
+    QCOMPARE(max, DVector3D(0.0, 4.0, 5.0));
     double value = 0.0;
     surface.GetMaximum(value);
     QCOMPARE(value, 44.0);

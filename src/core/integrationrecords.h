@@ -1,0 +1,40 @@
+#pragma once
+// What the integrations over a selectable hand back: the scalar and flux
+// integral of a surface, and one force record per slab of a force
+// integration.
+
+#include "core/geometry.h"
+
+#include <QVector>
+#include <QtGlobal>
+
+struct SScalarIntegral
+{
+    double area = 0.0;
+    // Sum of s A N over the faces.
+    DVector3D integral;
+    // Sum of s A (v . N) over the faces.
+    double flux = 0.0;
+    double time = 0.0;
+};
+
+struct SForceRecord
+{
+    DVector3D areaVector;
+    DVector3D spareVector;
+    DVector3D pressureForce;
+    DVector3D pressureMoment;
+    DVector3D viscousForce;
+    DVector3D viscousMoment;
+    // A sum of centre x weighted area while integrating, the centroid after.
+    DVector3D centroid;
+    double area = 0.0;
+    qint64 spare = 0;
+    qint64 selectableId = -1;
+};
+
+// count records, each zero with selectable id -1.
+inline QVector<SForceRecord> ConstructForceRecords(int count)
+{
+    return QVector<SForceRecord>(count > 0 ? count : 0);
+}

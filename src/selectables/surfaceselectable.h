@@ -1,0 +1,71 @@
+#pragma once
+// CSurfaceSelectable: the selectable of an index surface of one structured
+// block (the nodes whose index in one direction equals the position, within
+// an index range in the two others). It owns the one surface drawable that
+// holds that index state, and integrates scalars, fluxes and forces over
+// the surface's cell faces.
+
+#include "selectables/selectable.h"
+
+class CSurfaceDrawable;
+
+class CSurfaceSelectable : public CSelectable
+{
+public:
+    // A surface on block face faceNumber (0 I-min, 1 I-max, 2 J-min, ...).
+    CSurfaceSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId, int faceNumber,
+                       bool registerNow);
+    // Any surface: position in direction, the rest of the position triple 1.
+    CSurfaceSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId, int direction,
+                       qint64 position, const IVector3D &rangeStart, const IVector3D &rangeEnd, bool registerNow);
+    ~CSurfaceSelectable() override;
+
+    // The index state, kept by the drawable. Setters of position and range
+    // refresh the selectable's row afterwards.
+    virtual void SetDirection(int direction);
+    virtual int GetDirection() const;
+    virtual void SetPositions(const IVector3D &position);
+    virtual void SetPosition(int direction, qint64 index);
+    virtual qint64 GetPosition(int direction) const;
+    virtual IVector3D GetPositions() const;
+    virtual void SetRangeStart(int direction, qint64 index);
+    virtual void SetRangeStarts(const IVector3D &start);
+    virtual IVector3D GetRangeStart() const;
+    virtual void SetRangeEnd(int direction, qint64 index);
+    virtual void SetRangeEnds(const IVector3D &end);
+    virtual IVector3D GetRangeEnd() const;
+    // The record's "XYZ" point.
+    virtual DVector3D GetXYZ() const;
+    // Fixes the surface to a block face and moves it there.
+    virtual void SetFaceNumber(qint64 face);
+    // The fixed face, else the face the surface lies on, else -1.
+    virtual qint64 GetFaceNumber() const;
+
+    // Switches between node and cell index space: indices at the old
+    // space's limit move to the new one's, so a surface spanning the block
+    // or sitting on its last layer keeps doing so.
+    void SetDisplayOnNodes(bool onNodes, bool includeSubItems) override;
+
+    // Both surfaces lie on block faces whose grids match.
+    bool MatchesFaceOf(const CSurfaceSelectable *other) const;
+
+    SScalarIntegral IntegrateScalar(qint64 scalarId, qint64 uId, qint64 vId, qint64 wId, double time) override;
+    QVector<SForceRecord> IntegrateForce(const DVector3D &direction, const QPair<double, double> &range, int count,
+                                         const DVector3D &referencePoint, qint64 pressureId, qint64 uId, qint64 vId,
+                                         qint64 wId, qint64 temperatureId, qint64 factorId, double time) override;
+
+    CSurfaceDrawable *GetSurfaceDrawable() const { return m_drawable; }
+
+protected:
+    // The item's index extent; (0, 0, 0) without simulation or item.
+    bool FindItemDimensions(IVector3D &dimensions) const;
+    // Fixes the face number without moving the surface.
+    void StoreFaceNumber(qint64 face) { m_faceNumber = face; }
+
+private:
+    void StoreRecordValues();
+    void CreateDrawable(int direction, const IVector3D &position, const IVector3D &start, const IVector3D &end);
+
+    CSurfaceDrawable *m_drawable = nullptr;
+    qint64 m_faceNumber = -1;
+};
