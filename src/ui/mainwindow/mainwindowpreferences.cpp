@@ -37,18 +37,6 @@ QString ReadStyleSheet(const QString &path, const QString &fallback)
         bytes.truncate(end);
     return QString::fromUtf8(bytes);
 }
-
-// The thickness of a selectable's drawables and, with children, of its
-// children's, all the way down.
-void SetSelectableLineThickness(ISelectable *selectable, double thickness, bool children)
-{
-    for (IDrawable *drawable : selectable->GetDrawables(false))
-        drawable->SetLineThickness(thickness);
-    if (!children)
-        return;
-    for (ISelectable *child : selectable->GetChildren())
-        SetSelectableLineThickness(child, thickness, true);
-}
 } // namespace
 
 void CMainWindow::LoadThemes()
@@ -119,7 +107,7 @@ void CMainWindow::ApplyLineThickness(double thickness)
     simulation->BeginChange();
     const bool applyToChildren = m_actionApplyToChildren && m_actionApplyToChildren->isChecked();
     for (ISelectable *selectable : selectables)
-        SetSelectableLineThickness(selectable, thickness, applyToChildren);
+        selectable->SetLineThickness(thickness, applyToChildren);
     UpdateViewer(viewerId, false, true);
     simulation->EndChange(false);
     QApplication::restoreOverrideCursor();
