@@ -447,6 +447,19 @@ void TestStreamlineUnstructured::boxesFromCells()
     QVERIFY(!CStreamlineTracer::BuildCellHexahedron(&grid, 3, hexahedron, ids));
     records[1].elementType = CGNS_CODE_QUAD_4;
     QVERIFY(!CStreamlineTracer::BuildCellHexahedron(&grid, 1, hexahedron, ids));
+
+    // More cells than 32 bits number: refused, not wrapped.
+    class CHugeGrid : public CGridCGNS
+    {
+    public:
+        qint64 GetCellCount() const override { return 0x100000000LL; }
+    };
+    CHugeGrid huge;
+    SCellSpatialIndex refused;
+    refused.grid = &huge;
+    refused.Build();
+    refused.grid = nullptr;
+    QVERIFY(refused.cellBoxes.empty() && refused.nodes.empty());
 }
 
 void TestStreamlineUnstructured::indexLifecycle()
