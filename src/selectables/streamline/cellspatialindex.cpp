@@ -124,7 +124,8 @@ void SCellSpatialIndex::Build()
         BuildTree();
         return;
     }
-    cellBoxes.assign(size_t(cells), SCellBox{{0, 0, 0, 0, 0, 0}});
+    // Every cell's box is written once below (empty for a cell without nodes).
+    cellBoxes.reserve(size_t(cells));
     const CUnstructuredGrid *unstructured = AsUnstructuredGrid(grid);
     const double *xyz[3] = {grid->GetDoubleCoordinates(0), grid->GetDoubleCoordinates(1),
                             grid->GetDoubleCoordinates(2)};
@@ -145,7 +146,7 @@ void SCellSpatialIndex::Build()
                 }
             }
         }
-        cellBoxes[size_t(c)] = box;
+        cellBoxes.push_back(box);
     }
     BuildTree();
 }
@@ -177,11 +178,11 @@ void SCellSpatialIndex::BuildTree()
         codes[c] = {MortonCode(q[0], q[1], q[2]), quint32(c)};
     }
     SortByCode(codes);
-    cellOrder.resize(n);
-    treeBoxes.resize(n);
+    cellOrder.reserve(n);
+    treeBoxes.reserve(n);
     for (size_t p = 0; p < n; ++p) {
-        cellOrder[p] = codes[p].second;
-        treeBoxes[p] = cellBoxes[codes[p].second];
+        cellOrder.push_back(codes[p].second);
+        treeBoxes.push_back(cellBoxes[codes[p].second]);
     }
     codes = std::vector<std::pair<quint64, quint32>>();
 
