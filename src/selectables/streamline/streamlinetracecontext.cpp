@@ -24,6 +24,13 @@ SStreamlineZone::~SStreamlineZone()
         grid->Dispose();
 }
 
+SUnstructuredTraceContext::~SUnstructuredTraceContext()
+{
+    for (ISolution *solution : {u, v, w})
+        if (solution)
+            solution->Dispose();
+}
+
 QMutex &StreamlineLocateMutex()
 {
     static QMutex mutex;

@@ -16,7 +16,9 @@
 class CItem;
 class IGrid;
 class ISimulation;
+class ISolution;
 class IStructredSolution;
+struct SCellSpatialIndex;
 
 // The points of one line in trace order, each with (zone item id, cell index).
 using StreamlineTrace = QVector<QPair<DVector3D, QPair<qint64, qint64>>>;
@@ -57,6 +59,26 @@ struct SStructuredTraceContext
     std::unordered_map<qint64, std::unique_ptr<SStreamlineZone>> zones;
     // Once set, a lookup that misses the table adds nothing.
     bool frozen = false;
+};
+
+// The first unstructured zone of a computation: the selectable's cell index
+// (lent for the computation, never released here) and the zone's velocity.
+struct SUnstructuredTraceContext
+{
+    ISimulation *simulation = nullptr;
+    IVector4D variableIds{-1, -1, -1, -1};
+    bool ready = false;
+    const SCellSpatialIndex *index = nullptr;
+    double time = 0.0;
+    // Read by the grid's node numbers; handed back with the context.
+    ISolution *u = nullptr;
+    ISolution *v = nullptr;
+    ISolution *w = nullptr;
+
+    SUnstructuredTraceContext() = default;
+    SUnstructuredTraceContext(const SUnstructuredTraceContext &) = delete;
+    SUnstructuredTraceContext &operator=(const SUnstructuredTraceContext &) = delete;
+    ~SUnstructuredTraceContext();
 };
 
 // Held by every zone search a trace job makes.

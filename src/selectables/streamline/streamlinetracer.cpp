@@ -127,6 +127,8 @@ StreamlineTrace CStreamlineTracer::TraceSeed(qint64 seedId, const DVector3D &see
 StreamlineTrace CStreamlineTracer::TraceOneDirection(qint64 seedId, const DVector3D &seed, bool forward,
                                                      const SStreamlineTraceContexts &contexts) const
 {
+    if (contexts.unstructured && contexts.unstructured->ready)
+        return TraceUnstructured(seed, forward, *contexts.unstructured);
     if (!contexts.structured)
         return StreamlineTrace();
     return TraceStructured(seedId, seed, forward, *contexts.structured);

@@ -1,19 +1,22 @@
 #pragma once
 // CStreamlineTracer: traces one streamline from one seed with fourth-order
-// Runge-Kutta steps through the zones of a structured (overset) simulation;
-// the body of the streamline selectable's per-seed jobs.
+// Runge-Kutta steps, through the zones of a structured (overset) simulation
+// or the cells of an unstructured zone; the body of the streamline
+// selectable's per-seed jobs.
 
 #include "selectables/streamline/cellhexahedron.h"
 #include "selectables/streamline/streamlinetracecontext.h"
 
 class CDataPack;
 class CItem;
+class IGrid;
 
 // The contexts of one computation; the unstructured one, when present and
 // ready, takes precedence.
 struct SStreamlineTraceContexts
 {
     SStructuredTraceContext *structured = nullptr;
+    const SUnstructuredTraceContext *unstructured = nullptr;
 };
 
 class CStreamlineTracer
@@ -32,6 +35,18 @@ public:
     StreamlineTrace TraceStructured(qint64 seedId, const DVector3D &start, bool forward,
                                     SStructuredTraceContext &context) const;
 
+    StreamlineTrace TraceUnstructured(const DVector3D &start, bool forward,
+                                      const SUnstructuredTraceContext &context) const;
+
+    // The cell of a tetrahedron, pyramid, prism or hexahedron as a
+    // hexahedron with repeated corners, and the node of each corner; false
+    // for any other cell.
+    static bool BuildCellHexahedron(IGrid *grid, qint64 cell, SCellHexahedron &hexahedron, qint64 nodeIds[8]);
+    // The first candidate of the index that holds point, with its weights
+    // and corner nodes; -1 when none does.
+    static qint64 FindIndexedCell(const SCellSpatialIndex &index, double tolerance, const DVector3D &point,
+                                  double weights[8], qint64 nodeIds[8]);
+
     // The zone's entry, built (grid and velocity loaded) on a miss while the
     // context is not frozen; null when the zone cannot be traced.
     static SStreamlineZone *GetZoneEntry(SStructuredTraceContext &context, CItem *zone);
@@ -43,9 +58,11 @@ public:
 
 private:
     struct SStructuredState;
+    struct SUnstructuredState;
 
     void RelocatePoint(SStructuredState &state, const DVector3D &point) const;
     bool TryCurrentCell(SStructuredState &state, const DVector3D &point) const;
+    bool SampleUnstructuredVelocity(SUnstructuredState &state, const DVector3D &point, DVector3D &velocity) const;
     bool ChooseStep(SStructuredState &state, const DVector3D &velocity, qint64 stepsPerCell, double h0,
                     double &h) const;
 

@@ -1,0 +1,177 @@
+// The unstructured half of CStreamlineTracer: cell to cell through face
+// neighbours and the cell index, velocity interpolated over the cell.
+#include "selectables/streamline/streamlinetracer.h"
+
+#include "core/datapack.h"
+#include "grid/unstructuredgrid.h"
+#include "selectables/streamline/cellspatialindex.h"
+#include "solution/solution.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kTolerance = 1e-6;
+constexpr double kStoppedSpeed = 1e-30;
+
+// Per cell type: the cell node each hexahedron corner takes.
+constexpr int kCornerNodes[4][8] = {
+    {0, 1, 2, 2, 3, 3, 3, 3}, // tetrahedron
+    {0, 1, 2, 3, 4, 4, 4, 4}, // pyramid
+    {0, 1, 2, 2, 3, 4, 5, 5}, // prism
+    {0, 1, 2, 3, 4, 5, 6, 7}, // hexahedron
+};
+constexpr int kNodeCounts[4] = {4, 5, 6, 8};
+
+} // namespace
+
+struct CStreamlineTracer::SUnstructuredState
+{
+    const SUnstructuredTraceContext *context = nullptr;
+    IGrid *grid = nullptr;
+    CUnstructuredGrid *cells = nullptr;
+    qint64 cell = -1;
+    SCellHexahedron hexahedron;
+    qint64 nodeIds[8] = {};
+    double weights[8] = {};
+    DVector3D local;
+    // The face-neighbour buffer the grid grows as needed.
+    qint64 *neighbours = nullptr;
+    qint64 capacity = 0;
+
+    SUnstructuredState() = default;
+    SUnstructuredState(const SUnstructuredState &) = delete;
+    SUnstructuredState &operator=(const SUnstructuredState &) = delete;
+    ~SUnstructuredState() { delete[] neighbours; }
+};
+
+bool CStreamlineTracer::BuildCellHexahedron(IGrid *grid, qint64 cell, SCellHexahedron &hexahedron, qint64 nodeIds[8])
+{
+    const CUnstructuredGrid *cells = AsUnstructuredGrid(grid);
+    if (!cells)
+        return false;
+    const qint64 type = cells->GetCellType(cell);
+    if (type < CELL_TETRAHEDRON || type > CELL_HEXAHEDRON)
+        return false;
+    const int shape = int(type - CELL_TETRAHEDRON);
+    qint64 nodes[8];
+    if (ReadCellNodes(*cells, cell, nodes, 8) < kNodeCounts[shape])
+        return false;
+    const qint64 points = grid->GetPointCount();
+    DVector3D corners[8];
+    for (int c = 0; c < 8; ++c) {
+        nodeIds[c] = nodes[kCornerNodes[shape][c]];
+        if (nodeIds[c] < 0 || nodeIds[c] >= points)
+            return false;
+        grid->GetPoint(nodeIds[c], corners[c]);
+    }
+    hexahedron.Set(corners);
+    return true;
+}
+
+qint64 CStreamlineTracer::FindIndexedCell(const SCellSpatialIndex &index, double tolerance, const DVector3D &point,
+                                          double weights[8], qint64 nodeIds[8])
+{
+    SCellHexahedron hexahedron;
+    for (qint64 cell : index.FindCandidateCells(point)) {
+        if (!BuildCellHexahedron(index.grid, cell, hexahedron, nodeIds))
+            continue;
+        DVector3D local;
+        if (hexahedron.Contains(tolerance, point, local, weights))
+            return cell;
+    }
+    return -1;
+}
+
+bool CStreamlineTracer::SampleUnstructuredVelocity(SUnstructuredState &state, const DVector3D &point,
+                                                   DVector3D &velocity) const
+{
+    const bool kept = state.cell >= 0 && state.hexahedron.Contains(kTolerance, point, state.local, state.weights);
+    if (!kept) {
+        qint64 found = -1;
+        if (state.cell >= 0 && state.cells) {
+            const qint64 count = state.cells->GetCellNeighbours(state.cell, &state.neighbours, &state.capacity);
+            SCellHexahedron across;
+            qint64 ids[8];
+            for (qint64 n = 0; n < count && found < 0; ++n) {
+                const qint64 neighbour = state.neighbours[n];
+                DVector3D local;
+                double weights[8];
+                if (neighbour >= 0 && BuildCellHexahedron(state.grid, neighbour, across, ids)
+                    && across.Contains(kTolerance, point, local, weights))
+                    found = neighbour;
+            }
+        }
+        if (found < 0) {
+            double weights[8];
+            qint64 ids[8];
+            found = FindIndexedCell(*state.context->index, kTolerance, point, weights, ids);
+        }
+        if (found < 0)
+            return false;
+        state.cell = found;
+        if (!BuildCellHexahedron(state.grid, found, state.hexahedron, state.nodeIds))
+            return false;
+        state.local = DVector3D();
+        state.hexahedron.Contains(kTolerance, point, state.local, state.weights);
+    }
+    const SUnstructuredTraceContext &context = *state.context;
+    velocity = DVector3D();
+    for (int c = 0; c < 8; ++c) {
+        const qint64 node = state.nodeIds[c];
+        velocity += DVector3D(context.u->GetValue(node), context.v->GetValue(node), context.w->GetValue(node))
+                    * state.weights[c];
+    }
+    return true;
+}
+
+StreamlineTrace CStreamlineTracer::TraceUnstructured(const DVector3D &start, bool forward,
+                                                     const SUnstructuredTraceContext &context) const
+{
+    StreamlineTrace result;
+    if (!context.index || !context.index->grid || !context.u || !context.v || !context.w)
+        return result;
+    const SCellSpatialIndex &index = *context.index;
+    SUnstructuredState state;
+    state.context = &context;
+    state.grid = index.grid;
+    state.cells = AsUnstructuredGrid(index.grid);
+    state.cell = FindIndexedCell(index, kTolerance, start, state.weights, state.nodeIds);
+    if (state.cell < 0 || !BuildCellHexahedron(state.grid, state.cell, state.hexahedron, state.nodeIds))
+        return result;
+    state.local = DVector3D();
+    state.hexahedron.Contains(kTolerance, start, state.local, state.weights);
+
+    const qint64 N = std::max<qint64>(m_record.GetInt64(QStringLiteral("MaxSteps"), 20000), 1);
+    const qint64 S = std::max<qint64>(m_record.GetInt64(QStringLiteral("StepsPerCell"), 5), 1);
+    const double h0 = 0.05 / double(S);
+    DVector3D P = start;
+    for (qint64 step = 0; step < N; ++step) {
+        result.append(qMakePair(P, qMakePair(index.itemId, state.cell)));
+        DVector3D k1, k2, k3, k4, unused;
+        if (!SampleUnstructuredVelocity(state, P, k1))
+            break;
+        const double s = k1.Length();
+        if (s < kStoppedSpeed)
+            break;
+        double L = 0.0;
+        if (size_t(state.cell) < index.cellBoxes.size()) {
+            const SCellBox &box = index.cellBoxes[size_t(state.cell)];
+            L = DVector3D(box.bounds[3] - box.bounds[0], box.bounds[4] - box.bounds[1], box.bounds[5] - box.bounds[2])
+                    .Length();
+        }
+        double h = std::min(h0, std::max(1e-8, L / s / double(S)));
+        if (!forward)
+            h = -h;
+        if (!SampleUnstructuredVelocity(state, P + k1 * (h / 2.0), k2)
+            || !SampleUnstructuredVelocity(state, P + k2 * (h / 2.0), k3)
+            || !SampleUnstructuredVelocity(state, P + k3 * h, k4))
+            break;
+        const DVector3D next = P + (k1 + k2 * 2.0 + k3 * 2.0 + k4) * (h / 6.0);
+        if (!SampleUnstructuredVelocity(state, next, unused))
+            break;
+        P = next;
+    }
+    return result;
+}
