@@ -131,10 +131,7 @@ public:
     virtual void SetCanIntegrateScalar(bool can) = 0;
     virtual bool CanIntegrateForce() const = 0;
     virtual void SetCanIntegrateForce(bool can) = 0;
-    // Plane cuts: the selectable's part of its item's grid cut by the plane
-    // (a, b, c, d) at a time into the caller's lists (points, their edge ends
-    // A and B, weights of A, triangles, polylines, points drawn as nodes), and
-    // the plane values along a unit normal that meet it; (1.0, 0.0) for none.
+    // Plane cuts of the selectable's part of its item's grid; the range (1.0, 0.0) meets nothing.
     virtual void CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points,
                               QVector<IVector3D> &nodesA, QVector<IVector3D> &nodesB, QVector<double> &weights,
                               QVector<IVector3D> &triangles, QVector<QVector<qint64>> &polylines,
