@@ -213,6 +213,12 @@ public:
     virtual void SetCanIntegrateScalar(bool can) = 0;
     virtual bool CanIntegrateForce() const = 0;
     virtual void SetCanIntegrateForce(bool can) = 0;
+    // Plane cuts of the selectable's part of its item's grid; the range (1.0, 0.0) meets nothing.
+    virtual void CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points,
+                              QVector<IVector3D> &nodesA, QVector<IVector3D> &nodesB, QVector<double> &weights,
+                              QVector<IVector3D> &triangles, QVector<QVector<qint64>> &polylines,
+                              QVector<qint64> &nodePoints) const = 0;
+    virtual QPair<double, double> GetRangeAlongNormal(const DVector3D &normal, double time) const = 0;
 
     // What the 3D views use besides. The selectable this one stands in for
     // elsewhere, or null; a pick counts it as selected when that one is.

@@ -164,10 +164,21 @@ private:
         DVector3D boxMax;
     };
     SFaceEdge *FaceEdge(int face, qint64 edge);
-    // Both loops of IntersectPlane share this.
+    // IntersectPlane: the plane values of the box's nodes are computed once,
+    // then sub-boxes are sectioned in parallel, each into its own output,
+    // and joined in the order of one recursive pass.
     struct SSectionOutput;
-    void SectionBox(const double plane[4], SSectionOutput &out, const IVector3D &from, const IVector3D &to);
-    void SectionCells(const double plane[4], SSectionOutput &out, const IVector3D &from, const IVector3D &to);
+    struct SSectionScan;
+    struct SSectionWorkspace;
+    void Section(const double plane[4], SSectionOutput &out, const IVector3D &from, const IVector3D &to,
+                 SSectionWorkspace &workspace);
+    static bool SectionBoxHit(const SSectionScan &scan, const IVector3D &from, const IVector3D &to);
+    void SectionBox(const SSectionScan &scan, SSectionOutput &out, const IVector3D &from, const IVector3D &to);
+    void SectionCells(const SSectionScan &scan, SSectionOutput &out, const IVector3D &from, const IVector3D &to);
+    // Kept between sections so that a repeated one touches no fresh pages;
+    // one section uses it at a time, others take their own.
+    std::shared_ptr<SSectionWorkspace> m_sectionWorkspace;
+    QMutex m_sectionMutex;
 
     // Guards the caches below: built outside the lock (building may load
     // coordinates), published under it.

@@ -1,14 +1,23 @@
 // Plane sections of a structured block: whole index boxes that the plane
 // misses are culled, the rest is split until it is one cell thick and then
-// cut cell by cell.
+// cut cell by cell. The plane values of the nodes are computed once; the
+// sub-boxes of the first splits are sectioned in parallel into outputs of
+// their own and joined in the order of one recursive pass, so the result is
+// the same for any number of threads.
 
 #include "grid/drawvariables.h"
 #include "grid/grid.h"
 #include "grid/gridaxis.h"
+#include "grid/gridpack.h"
+#include "grid/interpgrid.h"
+#include "grid/structuredblock.h"
 
+#include <QMutexLocker>
 #include <QVarLengthArray>
+#include <QtConcurrent>
 
 #include <algorithm>
+#include <vector>
 
 struct CGrid::SSectionOutput
 {
@@ -80,6 +89,158 @@ struct CGrid::SSectionOutput
     }
 };
 
+namespace
+{
+// Sub-boxes sectioned in parallel: enough for the pool to balance uneven ones.
+constexpr int kSectionTasks = 256;
+// Below this many nodes a section runs on the calling thread alone.
+constexpr qint64 kParallelNodes = 32768;
+
+// Runs work(0) .. work(count - 1), in parallel when asked.
+template <typename Work>
+void ForEachIndex(int count, bool parallel, const Work &work)
+{
+    if (!parallel || count < 2) {
+        for (int n = 0; n < count; ++n)
+            work(n);
+        return;
+    }
+    std::vector<int> indices(static_cast<size_t>(count));
+    for (int n = 0; n < count; ++n)
+        indices[size_t(n)] = n;
+    QtConcurrent::blockingMap(indices, [&work](int n) { work(n); });
+}
+
+// The capacity the outputs grow to by the section's rule (10 from 0, then
+// doubling) while size entries are written.
+qint64 GrownCapacity(qint64 capacity, qint64 size)
+{
+    while (capacity < size)
+        capacity = capacity == 0 ? 10 : capacity * 2;
+    return capacity;
+}
+
+// Where a section reads node coordinates: the arrays of the block behind
+// the source when nothing between them changes a point or its index, else
+// the source's accessor. Both give the same doubles.
+struct SCoordinateReader
+{
+    IGrid *source = nullptr;
+    const double *doubles[3] = {nullptr, nullptr, nullptr};
+    const float *floats[3] = {nullptr, nullptr, nullptr};
+    qint64 count = 0;
+
+    void Attach(IGrid *grid, const IVector3D &dims, const IVector3D &minIndex, qint64 anyNode)
+    {
+        source = grid;
+        // Blends and packs answer with the first grid they hold as their base.
+        if (dynamic_cast<CInterpGrid *>(grid) || dynamic_cast<CGridPack *>(grid))
+            return;
+        // Loads the block when it is not in memory yet.
+        DVector3D loaded;
+        grid->GetCoordinates(anyNode, loaded);
+        IGrid *base = grid->GetBaseGrid();
+        if (!base || !(base->GetDimensions() == dims) || !(base->GetMinIndex() == minIndex))
+            return;
+        if (auto *block = dynamic_cast<CGridBlock<double> *>(base)) {
+            for (int a = 0; a < 3; ++a)
+                doubles[a] = block->GetDoubleCoordinates(a);
+            count = doubles[0] && doubles[1] && doubles[2] ? block->GetLoadedPointCount() : 0;
+        } else if (auto *block = dynamic_cast<CGridBlock<float> *>(base)) {
+            for (int a = 0; a < 3; ++a)
+                floats[a] = block->GetFloatCoordinates(a);
+            count = floats[0] && floats[1] && floats[2] ? block->GetLoadedPointCount() : 0;
+        }
+    }
+
+    void Get(qint64 n, DVector3D &out) const
+    {
+        if (n >= 0 && n < count) {
+            if (doubles[0])
+                out = DVector3D(doubles[0][n], doubles[1][n], doubles[2][n]);
+            else
+                out = DVector3D(double(floats[0][n]), double(floats[1][n]), double(floats[2][n]));
+            return;
+        }
+        source->GetCoordinates(n, out);
+    }
+};
+
+struct SSectionBox
+{
+    IVector3D from;
+    IVector3D to;
+};
+
+// One sub-box's own output lists, kept between sections.
+struct SSectionPart
+{
+    QVector<DVector3D> points;
+    QVector<IVector3D> firstEnds;
+    QVector<IVector3D> secondEnds;
+    QVector<double> weights;
+    QVector<IVector3D> triangles;
+    QVector<QVector<qint64>> polygons;
+    QVector<qint64> owned;
+    qint64 capacity = 0;
+    qint64 count = 0;
+    qint64 ownedCapacity = 0;
+    qint64 ownedCount = 0;
+};
+
+// A box one cell thick along some axis is sectioned cell by cell.
+bool IsSectionLeaf(const IVector3D &from, const IVector3D &to)
+{
+    const IVector3D e = to - from;
+    return e.x == 1 || e.y == 1 || e.z == 1;
+}
+
+// Halves the box at the middle of its largest extent, the lower axis first on ties.
+void SplitSectionBox(const IVector3D &from, const IVector3D &to, IVector3D &lowerTo, IVector3D &upperFrom)
+{
+    const IVector3D e = to - from;
+    int axis = 0;
+    for (int a = 1; a < 3; ++a) {
+        if (AxisOf(e, a) > AxisOf(e, axis))
+            axis = a;
+    }
+    const qint64 middle = (AxisOf(from, axis) + AxisOf(to, axis)) / 2;
+    lowerTo = to;
+    AxisOf(lowerTo, axis) = middle;
+    upperFrom = from;
+    AxisOf(upperFrom, axis) = middle;
+}
+} // namespace
+
+struct CGrid::SSectionScan
+{
+    const double *plane = nullptr;
+    SCoordinateReader coordinates;
+    // Layout of the grid's linear point index.
+    IVector3D dims;
+    IVector3D minIndex;
+    // The plane values of the box's nodes, i fastest.
+    const double *values = nullptr;
+    IVector3D from;
+    qint64 rowLength = 0;
+    qint64 layerLength = 0;
+
+    qint64 Linear(const IVector3D &p) const
+    {
+        return ((p.z - minIndex.z) * dims.y + (p.y - minIndex.y)) * dims.x + (p.x - minIndex.x);
+    }
+    double Value(const IVector3D &p) const
+    {
+        return values[(p.x - from.x) + (p.y - from.y) * rowLength + (p.z - from.z) * layerLength];
+    }
+};
+
+struct CGrid::SSectionWorkspace
+{
+    std::vector<double> values;
+    std::vector<SSectionPart> parts;
+};
+
 int CGrid::IntersectPlane(const double plane[4], QVector<DVector3D> *points, QVector<IVector3D> *firstEnds,
                           QVector<IVector3D> *secondEnds, QVector<double> *weights, QVector<IVector3D> *triangles,
                           QVector<QVector<qint64>> *polygons, QVector<qint64> *ownedIndices,
@@ -115,8 +276,17 @@ int CGrid::IntersectPlane(const double plane[4], QVector<DVector3D> *points, QVe
     out.ResizeOwned(*ownedCapacity);
 
     const IVector3D e = to - from;
-    if (e.x >= 0 && e.y >= 0 && e.z >= 0 && !(e.x == 0 && e.y == 0 && e.z == 0))
-        SectionBox(plane, out, from, to);
+    if (e.x >= 0 && e.y >= 0 && e.z >= 0 && !(e.x == 0 && e.y == 0 && e.z == 0)) {
+        if (m_sectionMutex.tryLock()) {
+            if (!m_sectionWorkspace)
+                m_sectionWorkspace = std::make_shared<SSectionWorkspace>();
+            Section(plane, out, from, to, *m_sectionWorkspace);
+            m_sectionMutex.unlock();
+        } else {
+            SSectionWorkspace own;
+            Section(plane, out, from, to, own);
+        }
+    }
 
     if (pointStorage)
         *pointStorage = out.pointData;
@@ -131,62 +301,195 @@ int CGrid::IntersectPlane(const double plane[4], QVector<DVector3D> *points, QVe
     return 0;
 }
 
-void CGrid::SectionBox(const double plane[4], SSectionOutput &out, const IVector3D &from, const IVector3D &to)
+void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D &from, const IVector3D &to,
+                    SSectionWorkspace &workspace)
 {
-    const IVector3D e = to - from;
-    if (e.x == 1 || e.y == 1 || e.z == 1) {
-        SectionCells(plane, out, from, to);
-        return;
+    SSectionScan scan;
+    scan.plane = plane;
+    scan.dims = GetDimensions();
+    scan.minIndex = GetMinIndex();
+    scan.from = from;
+    scan.rowLength = to.x - from.x + 1;
+    scan.layerLength = scan.rowLength * (to.y - from.y + 1);
+    const qint64 layers = to.z - from.z + 1;
+    const qint64 nodes = scan.layerLength * layers;
+    const bool parallel = nodes >= kParallelNodes;
+    scan.coordinates.Attach(out.source, scan.dims, scan.minIndex, scan.Linear(from));
+
+    // Every node's plane value once, by rows of i.
+    if (workspace.values.size() < size_t(nodes))
+        workspace.values.resize(size_t(nodes));
+    double *values = workspace.values.data();
+    scan.values = values;
+    const qint64 rows = nodes / scan.rowLength;
+    const int rowChunks = int(std::min<qint64>(rows, 4 * kSectionTasks));
+    ForEachIndex(rowChunks, parallel, [&](int chunk) {
+        const qint64 first = rows * chunk / rowChunks;
+        const qint64 last = rows * (chunk + 1) / rowChunks;
+        for (qint64 row = first; row < last; ++row) {
+            const IVector3D start(from.x, from.y + row % (to.y - from.y + 1), from.z + row / (to.y - from.y + 1));
+            const qint64 linear = scan.Linear(start);
+            double *v = values + row * scan.rowLength;
+            DVector3D p;
+            for (qint64 i = 0; i < scan.rowLength; ++i) {
+                scan.coordinates.Get(linear + i, p);
+                v[i] = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
+            }
+        }
+    });
+
+    // The first splits of the recursion, in its order: boxes the plane
+    // misses drop out, boxes it hits give their two halves.
+    std::vector<SSectionBox> boxes{{from, to}};
+    while (parallel && boxes.size() < size_t(kSectionTasks)) {
+        std::vector<SSectionBox> next;
+        bool split = false;
+        for (const SSectionBox &box : boxes) {
+            if (IsSectionLeaf(box.from, box.to)) {
+                next.push_back(box);
+                continue;
+            }
+            if (!SectionBoxHit(scan, box.from, box.to))
+                continue;
+            IVector3D lowerTo, upperFrom;
+            SplitSectionBox(box.from, box.to, lowerTo, upperFrom);
+            next.push_back({box.from, lowerTo});
+            next.push_back({upperFrom, box.to});
+            split = true;
+        }
+        boxes.swap(next);
+        if (!split)
+            break;
     }
 
+    // Each box into its own part, with indices counted from the part's start.
+    const int partCount = int(boxes.size());
+    if (workspace.parts.size() < boxes.size())
+        workspace.parts.resize(boxes.size());
+    ForEachIndex(partCount, parallel, [&](int n) {
+        SSectionPart &part = workspace.parts[size_t(n)];
+        part.count = 0;
+        part.ownedCount = 0;
+        part.capacity = part.points.size();
+        part.ownedCapacity = part.owned.size();
+        part.triangles.resize(0);
+        part.polygons.resize(0);
+        SSectionOutput own;
+        own.points = &part.points;
+        own.firstEnds = &part.firstEnds;
+        own.secondEnds = &part.secondEnds;
+        own.weights = &part.weights;
+        own.triangles = &part.triangles;
+        own.polygons = &part.polygons;
+        own.owned = &part.owned;
+        own.origin = out.origin;
+        own.capacity = &part.capacity;
+        own.count = &part.count;
+        own.ownedCapacity = &part.ownedCapacity;
+        own.ownedCount = &part.ownedCount;
+        own.source = out.source;
+        own.ResizeParallel(part.capacity);
+        own.ResizeOwned(part.ownedCapacity);
+        SectionBox(scan, own, boxes[size_t(n)].from, boxes[size_t(n)].to);
+    });
+
+    // Joined where prefix sums put them.
+    struct SOffsets
+    {
+        qint64 points, owned, triangles, polygons;
+    };
+    std::vector<SOffsets> offsets(boxes.size() + 1);
+    offsets[0] = {*out.count, *out.ownedCount, qint64(out.triangles->size()), qint64(out.polygons->size())};
+    for (int n = 0; n < partCount; ++n) {
+        const SSectionPart &part = workspace.parts[size_t(n)];
+        const SOffsets &at = offsets[size_t(n)];
+        offsets[size_t(n) + 1] = {at.points + part.count, at.owned + part.ownedCount,
+                                  at.triangles + part.triangles.size(), at.polygons + part.polygons.size()};
+    }
+    const SOffsets &end = offsets.back();
+    if (end.points > *out.capacity) {
+        *out.capacity = GrownCapacity(*out.capacity, end.points);
+        out.ResizeParallel(*out.capacity);
+    }
+    if (end.owned > *out.ownedCapacity) {
+        *out.ownedCapacity = GrownCapacity(*out.ownedCapacity, end.owned);
+        out.ResizeOwned(*out.ownedCapacity);
+    }
+    out.triangles->resize(int(end.triangles));
+    out.polygons->resize(int(end.polygons));
+    IVector3D *triangleData = out.triangles->data();
+    QVector<qint64> *polygonData = out.polygons->data();
+    ForEachIndex(partCount, parallel, [&](int n) {
+        SSectionPart &part = workspace.parts[size_t(n)];
+        const SOffsets &at = offsets[size_t(n)];
+        const qint64 shift = at.points;
+        std::copy_n(part.points.constData(), part.count, out.pointData + at.points);
+        std::copy_n(part.firstEnds.constData(), part.count, out.firstData + at.points);
+        std::copy_n(part.secondEnds.constData(), part.count, out.secondData + at.points);
+        std::copy_n(part.weights.constData(), part.count, out.weightData + at.points);
+        for (qint64 m = 0; m < part.ownedCount; ++m)
+            out.ownedData[at.owned + m] = part.owned[int(m)] + shift;
+        for (int m = 0; m < part.triangles.size(); ++m) {
+            const IVector3D &t = part.triangles[m];
+            triangleData[at.triangles + m] = IVector3D(t.x + shift, t.y + shift, t.z + shift);
+        }
+        for (int m = 0; m < part.polygons.size(); ++m) {
+            QVector<qint64> &polygon = part.polygons[m];
+            for (qint64 &index : polygon)
+                index += shift;
+            polygonData[at.polygons + m] = std::move(polygon);
+        }
+    });
+    *out.count = end.points;
+    *out.ownedCount = end.owned;
+}
+
+bool CGrid::SectionBoxHit(const SSectionScan &scan, const IVector3D &from, const IVector3D &to)
+{
     // Does the plane touch the points of the box's six faces?
     bool negative = false;
     bool positive = false;
-    bool hit = false;
-    for (int f = 0; f < 6 && !hit; ++f) {
+    for (int f = 0; f < 6; ++f) {
         const int a = f / 2;
         const int b = (a + 1) % 3;
         const int c = (a + 2) % 3;
         IVector3D p;
         AxisOf(p, a) = f % 2 == 0 ? AxisOf(from, a) : AxisOf(to, a);
-        for (qint64 ib = AxisOf(from, b); ib <= AxisOf(to, b) && !hit; ++ib) {
+        for (qint64 ib = AxisOf(from, b); ib <= AxisOf(to, b); ++ib) {
             AxisOf(p, b) = ib;
             for (qint64 ic = AxisOf(from, c); ic <= AxisOf(to, c); ++ic) {
                 AxisOf(p, c) = ic;
-                DVector3D v;
-                out.source->GetCoordinates(LinearIndex(p.x, p.y, p.z), v);
-                const double value = plane[0] * v.x + plane[1] * v.y + plane[2] * v.z + plane[3];
+                const double value = scan.Value(p);
                 negative = negative || value < 0.0;
                 positive = positive || value > 0.0;
-                if (value == 0.0 || (negative && positive)) {
-                    hit = true;
-                    break;
-                }
+                if (value == 0.0 || (negative && positive))
+                    return true;
             }
         }
     }
-    if (!hit)
-        return;
-
-    int axis = 0;
-    for (int a = 1; a < 3; ++a) {
-        if (AxisOf(e, a) > AxisOf(e, axis))
-            axis = a;
-    }
-    const qint64 middle = (AxisOf(from, axis) + AxisOf(to, axis)) / 2;
-    IVector3D lowerTo = to;
-    AxisOf(lowerTo, axis) = middle;
-    IVector3D upperFrom = from;
-    AxisOf(upperFrom, axis) = middle;
-    SectionBox(plane, out, from, lowerTo);
-    SectionBox(plane, out, upperFrom, to);
+    return false;
 }
 
-void CGrid::SectionCells(const double plane[4], SSectionOutput &out, const IVector3D &from, const IVector3D &to)
+void CGrid::SectionBox(const SSectionScan &scan, SSectionOutput &out, const IVector3D &from, const IVector3D &to)
+{
+    if (IsSectionLeaf(from, to)) {
+        SectionCells(scan, out, from, to);
+        return;
+    }
+    if (!SectionBoxHit(scan, from, to))
+        return;
+    IVector3D lowerTo, upperFrom;
+    SplitSectionBox(from, to, lowerTo, upperFrom);
+    SectionBox(scan, out, from, lowerTo);
+    SectionBox(scan, out, upperFrom, to);
+}
+
+void CGrid::SectionCells(const SSectionScan &scan, SSectionOutput &out, const IVector3D &from, const IVector3D &to)
 {
     const IVector3D e = to - from;
     const IVector3D step(e.x != 0 ? 1 : 0, e.y != 0 ? 1 : 0, e.z != 0 ? 1 : 0);
     const IVector3D last(std::max(to.x - 1, from.x), std::max(to.y - 1, from.y), std::max(to.z - 1, from.z));
+    const double *plane = scan.plane;
     const DVector3D normal(plane[0], plane[1], plane[2]);
     const IVector3D &o = out.origin;
 
@@ -201,11 +504,16 @@ void CGrid::SectionCells(const double plane[4], SSectionOutput &out, const IVect
                 for (int c = 0; c < 8; ++c) {
                     const int p = c >> 2, q = (c >> 1) & 1, r = c & 1;
                     corner[c] = IVector3D(i + p * step.x, j + q * step.y, k + r * step.z);
-                    out.source->GetCoordinates(LinearIndex(corner[c].x, corner[c].y, corner[c].z), point[c]);
-                    value[c] = plane[0] * point[c].x + plane[1] * point[c].y + plane[2] * point[c].z + plane[3];
+                    value[c] = scan.Value(corner[c]);
                     anyNonPositive = anyNonPositive || value[c] <= 0.0;
                     anyNonNegative = anyNonNegative || value[c] >= 0.0;
                 }
+                // A corner on the plane counts on both sides: a cell with
+                // all values of one strict sign adds nothing.
+                if (!anyNonPositive || !anyNonNegative)
+                    continue;
+                for (int c = 0; c < 8; ++c)
+                    scan.coordinates.Get(scan.Linear(corner[c]), point[c]);
 
                 const qint64 first = *out.count;
                 for (int c = 0; c < 8; ++c) {
@@ -218,27 +526,25 @@ void CGrid::SectionCells(const double plane[4], SSectionOutput &out, const IVect
                         out.Append(point[c], corner[c], corner[c], 1.0);
                 }
 
-                if (anyNonPositive && anyNonNegative) {
-                    auto edge = [&](int lower, int upper, bool owned) {
-                        const double alpha = value[lower];
-                        const double beta = value[upper];
-                        if (alpha == 0.0 || beta == 0.0 || (alpha < 0.0) == (beta < 0.0))
-                            return;
-                        const double w = InterpolationWeight(alpha, beta);
-                        if (owned)
-                            out.AppendOwned(*out.count);
-                        out.Append(point[lower] * w + point[upper] * (1.0 - w), corner[lower], corner[upper], w);
-                    };
+                auto edge = [&](int lower, int upper, bool owned) {
+                    const double alpha = value[lower];
+                    const double beta = value[upper];
+                    if (alpha == 0.0 || beta == 0.0 || (alpha < 0.0) == (beta < 0.0))
+                        return;
+                    const double w = InterpolationWeight(alpha, beta);
+                    if (owned)
+                        out.AppendOwned(*out.count);
+                    out.Append(point[lower] * w + point[upper] * (1.0 - w), corner[lower], corner[upper], w);
+                };
+                for (int q = 0; q < 2; ++q)
+                    for (int r = 0; r < 2; ++r)
+                        edge(2 * q + r, 4 + 2 * q + r, (q == 1 || j == o.y) && (r == 1 || k == o.z));
+                for (int p = 0; p < 2; ++p)
+                    for (int r = 0; r < 2; ++r)
+                        edge(4 * p + r, 4 * p + 2 + r, (p == 1 || i == o.x) && (r == 1 || k == o.z));
+                for (int p = 0; p < 2; ++p)
                     for (int q = 0; q < 2; ++q)
-                        for (int r = 0; r < 2; ++r)
-                            edge(2 * q + r, 4 + 2 * q + r, (q == 1 || j == o.y) && (r == 1 || k == o.z));
-                    for (int p = 0; p < 2; ++p)
-                        for (int r = 0; r < 2; ++r)
-                            edge(4 * p + r, 4 * p + 2 + r, (p == 1 || i == o.x) && (r == 1 || k == o.z));
-                    for (int p = 0; p < 2; ++p)
-                        for (int q = 0; q < 2; ++q)
-                            edge(4 * p + 2 * q, 4 * p + 2 * q + 1, (p == 1 || i == o.x) && (q == 1 || j == o.y));
-                }
+                        edge(4 * p + 2 * q, 4 * p + 2 * q + 1, (p == 1 || i == o.x) && (q == 1 || j == o.y));
 
                 const qint64 added = *out.count - first;
                 if (added == 3) {

@@ -165,6 +165,12 @@ public:
     bool CanIntegrateForce() const override;
     void SetCanIntegrateForce(bool can) override;
 
+    // Plane cuts of the whole grid of the item (main selectables only).
+    void CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points, QVector<IVector3D> &nodesA,
+                      QVector<IVector3D> &nodesB, QVector<double> &weights, QVector<IVector3D> &triangles,
+                      QVector<QVector<qint64>> &polylines, QVector<qint64> &nodePoints) const override;
+    QPair<double, double> GetRangeAlongNormal(const DVector3D &normal, double time) const override;
+
 protected:
     // Makes this selectable the owner of a drawable the kind has made and
     // appends it to the drawing order; it is disposed of with the selectable.

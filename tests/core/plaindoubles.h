@@ -185,6 +185,12 @@ public:
     void SetCanIntegrateScalar(bool) override {}
     bool CanIntegrateForce() const override { return false; }
     void SetCanIntegrateForce(bool) override {}
+    void CutWithPlane(double, const DVector4D &, QVector<DVector3D> &, QVector<IVector3D> &, QVector<IVector3D> &,
+                      QVector<double> &, QVector<IVector3D> &, QVector<QVector<qint64>> &,
+                      QVector<qint64> &) const override
+    {
+    }
+    QPair<double, double> GetRangeAlongNormal(const DVector3D &, double) const override { return {1.0, 0.0}; }
 
     qint64 m_id;
     qint64 m_simulationId;
