@@ -54,6 +54,13 @@ public:
                                          const DVector3D &referencePoint, qint64 pressureId, qint64 uId, qint64 vId,
                                          qint64 wId, qint64 temperatureId, qint64 factorId, double time) override;
 
+    // A plane cut and the plane's range over the surface's own layer and
+    // index range, not the whole block.
+    void CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points, QVector<IVector3D> &nodesA,
+                      QVector<IVector3D> &nodesB, QVector<double> &weights, QVector<IVector3D> &triangles,
+                      QVector<QVector<qint64>> &polylines, QVector<qint64> &nodePoints) const override;
+    QPair<double, double> GetRangeAlongNormal(const DVector3D &normal, double time) const override;
+
     CSurfaceDrawable *GetSurfaceDrawable() const { return m_drawable; }
 
 protected:
