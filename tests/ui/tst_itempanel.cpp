@@ -372,6 +372,14 @@ void TestItemPanel::removalHandsChildrenToTheParent()
     f.Remove(middle);
     QCOMPARE(Layout(f.HierarchyTree()), expected);
     QCOMPARE(Layout(f.CategoryTree()), QStringLiteral("Zones (0 / 1)(root) Surfaces (0 / 3)(c1,c2,c3) Cuts"));
+
+    // A parent shown only for a removed match is hidden with it.
+    CPanelSelectable *wing = f.Add(kMaskA, QStringLiteral("wing"));
+    CPanelSelectable *fin = f.Add(kMaskA, QStringLiteral("fin"), 0, wing);
+    f.Filter()->setText(QStringLiteral("fin"));
+    QVERIFY(!FindRow(f.HierarchyTree(), QStringLiteral("wing"))->isHidden());
+    f.Remove(fin);
+    QVERIFY(FindRow(f.HierarchyTree(), QStringLiteral("wing"))->isHidden());
 }
 
 void TestItemPanel::removingTheLastRowOfAGroupDeletesIt()

@@ -386,6 +386,11 @@ void TestItemPanelCommands::selectingInOneViewMirrorsIntoTheOther()
     QCOMPARE(SelectedTexts(f.CategoryTree()), (QStringList{"child", "parent"}));
     QCOMPARE(changed.count(), 1);
 
+    // Removing a selected row is no choice of the user's.
+    f.Remove(f.selectables.at(1).get());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(SelectedSelectables(f), QStringList{"parent"});
+
     // Selecting in the category view clears the hierarchy's own selection.
     f.CategoryTree()->clearSelection();
     QCOMPARE(SelectedSelectables(f), QStringList());

@@ -239,11 +239,6 @@ int CItemPanel::InsertPosition(const QTreeWidgetItem *parent, qint64 order) cons
     return low;
 }
 
-void CItemPanel::MoveHierarchyRow(QTreeWidgetItem *row, QTreeWidgetItem *newParent)
-{
-    m_ui.m_pHierarchyTreeList->MoveItem(row, newParent);
-}
-
 void CItemPanel::SlotSelectableCreated(ISelectable *selectable)
 {
     if (!selectable || m_idOfSelectable.contains(selectable))
@@ -331,7 +326,7 @@ void CItemPanel::SlotSelectableCreated(ISelectable *selectable)
     for (ISelectable *child : children) {
         const auto childId = m_idOfSelectable.constFind(child);
         if (childId != m_idOfSelectable.constEnd())
-            MoveHierarchyRow(m_entries.value(*childId).hierarchyRow, hierarchyRow);
+            m_ui.m_pHierarchyTreeList->MoveItem(m_entries.value(*childId).hierarchyRow, hierarchyRow);
     }
     if (filtered)
         UpdateAncestorVisibility(hierarchyRow);
@@ -431,7 +426,7 @@ void CItemPanel::UpdateSelectable(ISelectable *selectable)
     QTreeWidgetItem *newParent = nullptr;
     if (selectable->GetParent() && parentId != m_idOfSelectable.constEnd())
         newParent = m_entries.value(*parentId).hierarchyRow;
-    MoveHierarchyRow(entry.hierarchyRow, newParent);
+    m_ui.m_pHierarchyTreeList->MoveItem(entry.hierarchyRow, newParent);
 }
 
 void CItemPanel::UpdateRowFont(ISelectable *selectable)

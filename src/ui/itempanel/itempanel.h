@@ -115,7 +115,6 @@ private:
     static bool MaskWithin(qint64 mask, qint64 selectionMask);
     static Qt::ItemFlags RowFlags(bool enabled);
     int InsertPosition(const QTreeWidgetItem *parent, qint64 order) const;
-    void MoveHierarchyRow(QTreeWidgetItem *row, QTreeWidgetItem *newParent);
 
     // Groups.
     static QString GetGroupName(ISelectable *selectable);
