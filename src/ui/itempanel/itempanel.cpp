@@ -560,14 +560,27 @@ bool CItemPanel::IsRowVisible(int view, qint64 selectableId) const
     return false;
 }
 
-bool CItemPanel::ApplyFilterToHierarchy(QTreeWidgetItem *row)
+void CItemPanel::SetChildHidden(QTreeWidget *tree, int row, const QModelIndex &parent, bool hidden)
 {
-    bool childVisible = false;
-    for (int i = 0; i < row->childCount(); ++i)
-        childVisible = ApplyFilterToHierarchy(row->child(i)) || childVisible;
-    const bool visible = m_ui.m_pFilterE->text().isEmpty() || childVisible || RowMatchesFilter(row);
-    SetRowHidden(row, !visible);
-    return visible;
+    if (tree->isRowHidden(row, parent) != hidden)
+        tree->setRowHidden(row, parent, hidden);
+}
+
+bool CItemPanel::ApplyFilterToHierarchy(QTreeWidgetItem *parent, const QModelIndex &parentIndex)
+{
+    QTreeWidget *tree = m_ui.m_pHierarchyTreeList;
+    const bool unfiltered = m_ui.m_pFilterE->text().isEmpty();
+    const int count = parent ? parent->childCount() : tree->topLevelItemCount();
+    bool anyVisible = false;
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem *row = parent ? parent->child(i) : tree->topLevelItem(i);
+        const QModelIndex index = tree->model()->index(i, 0, parentIndex);
+        const bool childVisible = row->childCount() > 0 && ApplyFilterToHierarchy(row, index);
+        const bool visible = unfiltered || childVisible || RowMatchesFilter(row);
+        SetChildHidden(tree, i, parentIndex, !visible);
+        anyVisible = anyVisible || visible;
+    }
+    return anyVisible;
 }
 
 void CItemPanel::UpdateAncestorVisibility(QTreeWidgetItem *row)
@@ -584,31 +597,34 @@ void CItemPanel::UpdateAncestorVisibility(QTreeWidgetItem *row)
 
 void CItemPanel::on_m_pFilterE_textChanged(const QString &text)
 {
-    for (auto entry = m_entries.constBegin(); entry != m_entries.constEnd(); ++entry)
-        SetRowHidden(entry->categoryRow, !IsRowVisible(Tree_Category, entry.key()));
-    // One pass from the leaves up decides each parent once.
-    QTreeWidget *hierarchy = m_ui.m_pHierarchyTreeList;
-    for (int i = 0; i < hierarchy->topLevelItemCount(); ++i)
-        ApplyFilterToHierarchy(hierarchy->topLevelItem(i));
-
-    const IModuleInterface *module = Module();
-    if (!module)
-        return;
-    for (int c = 0; c < m_categoryMasks.size(); ++c) {
-        if (!module->IsGroupedCategory(m_categoryMasks.at(c)))
-            continue;
-        QTreeWidgetItem *categoryRow = m_categoryRows.at(c);
-        for (int g = 0; g < categoryRow->childCount(); ++g) {
-            QTreeWidgetItem *group = categoryRow->child(g);
-            if (!IsGroupRow(group))
+    // Rows are reached by position: asking a tree about a row by its item
+    // searches the row's siblings, which many rows make slow.
+    QTreeWidget *categories = m_ui.m_pCategoryTreeList;
+    const QAbstractItemModel *model = categories->model();
+    const auto shown = [&text, this](const QTreeWidgetItem *row) { return text.isEmpty() || RowMatchesFilter(row); };
+    for (int c = 0; c < categories->topLevelItemCount(); ++c) {
+        QTreeWidgetItem *categoryRow = categories->topLevelItem(c);
+        const QModelIndex categoryIndex = model->index(c, 0);
+        for (int i = 0; i < categoryRow->childCount(); ++i) {
+            QTreeWidgetItem *row = categoryRow->child(i);
+            if (!IsGroupRow(row)) {
+                SetChildHidden(categories, i, categoryIndex, !shown(row));
                 continue;
-            if (!text.isEmpty() && group->data(0, kGroupNameRole).toString().contains(text, Qt::CaseInsensitive)) {
-                for (int i = 0; i < group->childCount(); ++i)
-                    SetRowHidden(group->child(i), false);
             }
-            UpdateGroupRowVisibility(group);
+            // A group whose name matches shows all its rows.
+            const bool named = !text.isEmpty()
+                               && row->data(0, kGroupNameRole).toString().contains(text, Qt::CaseInsensitive);
+            const QModelIndex groupIndex = model->index(i, 0, categoryIndex);
+            bool anyVisible = false;
+            for (int j = 0; j < row->childCount(); ++j) {
+                const bool visible = named || shown(row->child(j));
+                SetChildHidden(categories, j, groupIndex, !visible);
+                anyVisible = anyVisible || visible;
+            }
+            SetChildHidden(categories, i, categoryIndex, !anyVisible);
         }
     }
+    ApplyFilterToHierarchy(nullptr, QModelIndex());
 }
 
 // ---------------------------------------------------------------- counts

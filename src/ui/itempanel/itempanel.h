@@ -16,6 +16,7 @@
 
 class IModuleInterface;
 class ISimulation;
+class QModelIndex;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -126,9 +127,10 @@ private:
     // Visibility.
     bool RowMatchesFilter(const QTreeWidgetItem *row) const;
     bool IsRowVisible(int view, qint64 selectableId) const;
-    // Hides the hierarchy rows below and including row by the filter; true
-    // when row stays visible.
-    bool ApplyFilterToHierarchy(QTreeWidgetItem *row);
+    // Hides the hierarchy rows below parent (null: the top level) by the
+    // filter; true when one of them stays visible.
+    bool ApplyFilterToHierarchy(QTreeWidgetItem *parent, const QModelIndex &parentIndex);
+    static void SetChildHidden(QTreeWidget *tree, int row, const QModelIndex &parent, bool hidden);
     void UpdateAncestorVisibility(QTreeWidgetItem *row);
     static void SetRowHidden(QTreeWidgetItem *row, bool hidden);
 
