@@ -73,6 +73,12 @@ public:
     virtual void WriteDisplayFile() = 0;
     virtual void ChooseDisplayFile() = 0;
     virtual void LoadDisplayFile(const QString &path) = 0;
+    // True when the kind answers the item panel's display-file button itself.
+    virtual bool HandleDisplayFilesRequest(qint64 viewerId)
+    {
+        Q_UNUSED(viewerId)
+        return false;
+    }
     virtual bool LoadModuleData();
     // Redraws every viewer showing the simulation.
     virtual void RefreshItems();

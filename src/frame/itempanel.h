@@ -27,8 +27,13 @@ public:
     virtual void Reset() = 0;
     // Selects the rows of the selectables that report themselves selected.
     virtual void UpdateSelection() = 0;
-    virtual void UpdateSelectableRow(ISelectable *selectable) = 0;
-    virtual void UpdateSelectableFont(ISelectable *selectable) = 0;
+    // Re-texts and re-places the rows of a selectable that changed.
+    virtual void UpdateSelectable(ISelectable *selectable) = 0;
+    // Shows the rows of a highlighted selectable bold.
+    virtual void UpdateRowFont(ISelectable *selectable) = 0;
+    // Re-derives the rows' enabled state from the module's selection mask;
+    // a panel without such states ignores it.
+    virtual void ApplyDefaultMask() {}
 
 public slots:
     // Adds or updates the rows of a selectable of the panel's pair.

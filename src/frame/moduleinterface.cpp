@@ -134,9 +134,10 @@ bool CModuleInterface::HasSimulationActions(qint64) const
     return false;
 }
 
-QMenu *CModuleInterface::CreateTransientDataMenu()
+bool CModuleInterface::CreateTransientDataMenu(qint64 simulationId)
 {
-    return nullptr;
+    Q_UNUSED(simulationId)
+    return false;
 }
 
 QVector<QMenu *> CModuleInterface::GetMenus() const

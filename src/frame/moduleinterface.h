@@ -56,8 +56,9 @@ public:
     virtual qint64 OpenSolutionDirectory(const QString &directory, qint64 viewerId) = 0;
     virtual qint64 OpenSimulationFromBytes(const QByteArray &bytes) = 0;
     virtual bool HasSimulationActions(qint64 simulationId) const = 0;
-    // A new menu the caller owns, or null.
-    virtual QMenu *CreateTransientDataMenu() = 0;
+    // Refreshes the simulation's results, offering the transient-data
+    // choices first where it has several time steps; false when it has none.
+    virtual bool CreateTransientDataMenu(qint64 simulationId) = 0;
 
     virtual QVector<QMenu *> GetMenus() const = 0;
     virtual QVector<QToolBar *> GetToolBars() const = 0;
@@ -125,7 +126,7 @@ public:
     qint64 OpenSolutionDirectory(const QString &directory, qint64 viewerId) override;
     qint64 OpenSimulationFromBytes(const QByteArray &bytes) override;
     bool HasSimulationActions(qint64 simulationId) const override;
-    QMenu *CreateTransientDataMenu() override;
+    bool CreateTransientDataMenu(qint64 simulationId) override;
 
     QVector<QMenu *> GetMenus() const override;
     QVector<QToolBar *> GetToolBars() const override;

@@ -462,7 +462,7 @@ void CSelectableManager::UpdateSelectable(ISelectable *s)
     if (!s)
         return;
     if (IItemPanel *panel = CSimulationManager::Instance()->GetItemPanel(s->GetViewerId(), s->GetSimulationId()))
-        panel->UpdateSelectableRow(s);
+        panel->UpdateSelectable(s);
     emit SignalUpdateSelectable(s);
 }
 
@@ -471,7 +471,7 @@ void CSelectableManager::UpdateSelectableStyle(ISelectable *s)
     if (!s)
         return;
     if (IItemPanel *panel = CSimulationManager::Instance()->GetItemPanel(s->GetViewerId(), s->GetSimulationId()))
-        panel->UpdateSelectableFont(s);
+        panel->UpdateRowFont(s);
 }
 
 // ---------------------------------------------------------------- references

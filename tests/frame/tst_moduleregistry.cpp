@@ -314,7 +314,7 @@ void TestModuleRegistry::plainModuleAnswersDefaults()
         QCOMPARE(module->OpenSolutionDirectory(QString(), -1), qint64(-1));
         QCOMPARE(module->OpenSimulationFromBytes(QByteArray("abc")), qint64(-1));
         QVERIFY2(!module->HasSimulationActions(5), name);
-        QVERIFY2(!module->CreateTransientDataMenu(), name);
+        QVERIFY2(!module->CreateTransientDataMenu(1), name);
         QVERIFY2(module->GetMenus().isEmpty() && module->GetToolBars().isEmpty()
                      && module->GetToolBarToggleActions().isEmpty()
                      && module->GetToolBarAreas().isEmpty() && module->GetDocks().isEmpty()

@@ -44,8 +44,8 @@ class CCountingPanel : public IItemPanel
 public:
     void Reset() override {}
     void UpdateSelection() override {}
-    void UpdateSelectableRow(ISelectable *) override { ++rowUpdates; }
-    void UpdateSelectableFont(ISelectable *) override { ++fontUpdates; }
+    void UpdateSelectable(ISelectable *) override { ++rowUpdates; }
+    void UpdateRowFont(ISelectable *) override { ++fontUpdates; }
     void SlotSelectableCreated(ISelectable *) override {}
     void SlotSelectableDeleted(ISelectable *) override {}
 

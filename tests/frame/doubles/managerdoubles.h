@@ -127,8 +127,8 @@ class CFakeItemPanel : public IItemPanel
 public:
     void Reset() override { Journal().append(QStringLiteral("panel reset")); }
     void UpdateSelection() override { Journal().append(QStringLiteral("panel selection")); }
-    void UpdateSelectableRow(ISelectable *) override {}
-    void UpdateSelectableFont(ISelectable *) override {}
+    void UpdateSelectable(ISelectable *) override {}
+    void UpdateRowFont(ISelectable *) override {}
     // Like the real panel, it keeps to its own pair.
     void SlotSelectableCreated(ISelectable *s) override
     {

@@ -1,0 +1,27 @@
+#pragma once
+// What the commands that offer a list of files to choose from ask of the list
+// dialog, which is made through the dialog factories under kListDialogName.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+inline constexpr char kListDialogName[] = "CListDialog";
+
+class IListDialog
+{
+public:
+    virtual ~IListDialog() = default;
+
+    virtual void SetHeaderLabel(const QString &label) = 0;
+    // 1: single selection.
+    virtual void SetSelectionMode(int mode) = 0;
+    virtual void SetCancelText(const QString &text) = 0;
+    // One row per name with its path as tool tip. The current path goes to
+    // the top (added when missing) and shows bold; the lists are changed in
+    // place, so row indices refer to them afterwards.
+    virtual void SetRowsWithCurrent(QStringList &paths, QStringList &names, const QString &currentPath) = 0;
+    virtual void SelectRows(const QVector<int> &rows) = 0;
+    // The selected rows once the dialog closed.
+    virtual QVector<int> GetSelectedRows() const = 0;
+};

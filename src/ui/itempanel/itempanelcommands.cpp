@@ -1,0 +1,384 @@
+// The item panel towards the user: selection in both directions, clicks,
+// keys, the view switch, the two buttons of the actions row and drag data.
+
+#include "ui/itempanel/itempanel.h"
+
+#include "core/filequestion.h"
+#include "core/selectableinterface.h"
+#include "core/services/preferences.h"
+#include "core/services/progress.h"
+#include "core/simulation.h"
+#include "frame/itempanelpayload.h"
+#include "frame/moduleinterface.h"
+#include "frame/selectablemanager.h"
+#include "frame/widgetmanager.h"
+#include "ui/dialogs/listdialoginterface.h"
+#include "ui/itempanel/treerowselection.h"
+#include "ui/runner/dialogfactories.h"
+#include "ui/widgets/treewidget.h"
+
+#include <QDialog>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QSet>
+#include <QStackedWidget>
+
+#include <algorithm>
+
+namespace
+{
+const QString kDisplayFileTitle = QStringLiteral("Select Display File");
+const QString kRecentDirectoryKey = QStringLiteral("IO.RecentDirectory");
+// Files walked between two progress reports.
+constexpr qint64 kFilesPerStep = 256;
+
+bool IsEnabledRow(const QTreeWidgetItem *row)
+{
+    return row && (row->flags() & Qt::ItemIsEnabled);
+}
+} // namespace
+
+// ---------------------------------------------------------------- selection
+
+bool CItemPanel::IsControlHeld()
+{
+    return QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+}
+
+QList<ISelectable *> CItemPanel::SelectablesToVisit(bool control) const
+{
+    if (!control)
+        return CSelectableManager::Instance()->GetSelectableList(GetViewerId(), GetSimulationId());
+    QList<ISelectable *> own;
+    own.reserve(m_entries.size());
+    for (auto entry = m_entries.constBegin(); entry != m_entries.constEnd(); ++entry) {
+        if (ISelectable *selectable = Resolve(entry.key()))
+            own.append(selectable);
+    }
+    return own;
+}
+
+void CItemPanel::ApplySelection(bool control,
+                                const std::function<bool(ISelectable *, const QTreeWidgetItem *)> &chosen)
+{
+    QSet<const QTreeWidgetItem *> selectedRows;
+    for (ISelectable *selectable : SelectablesToVisit(control)) {
+        const auto id = m_idOfSelectable.constFind(selectable);
+        const SEntry *entry = id == m_idOfSelectable.constEnd() ? nullptr : &m_entries[*id];
+        const bool selected = chosen(selectable, entry ? entry->categoryRow : nullptr);
+        selectable->SetSelected(selected);
+        if (entry && selected) {
+            selectedRows.insert(entry->categoryRow);
+            selectedRows.insert(entry->hierarchyRow);
+        }
+    }
+    // Category rows lose their selection; a selected group row keeps it.
+    SelectRowsWhere(m_ui.m_pCategoryTreeList, [&selectedRows](const QTreeWidgetItem *row) {
+        return selectedRows.contains(row) || (IsGroupRow(row) && row->isSelected());
+    });
+    SelectRowsWhere(m_ui.m_pHierarchyTreeList,
+                    [&selectedRows](const QTreeWidgetItem *row) { return selectedRows.contains(row); });
+
+    CWidgetManager::Instance()->UpdateViewer(GetViewerId(), false, true);
+    UpdateCategoryCounts(-1);
+    m_updating = false;
+    emit CSelectableManager::Instance()->SignalSelectionChanged(GetViewerId(), GetSimulationId());
+}
+
+void CItemPanel::on_m_pCategoryTreeList_itemSelectionChanged()
+{
+    if (m_updating)
+        return;
+    m_updating = true;
+    m_ui.m_pHierarchyTreeList->clearSelection();
+    const bool control = IsControlHeld();
+    ApplySelection(control, [control](ISelectable *, const QTreeWidgetItem *row) {
+        if (!row)
+            return false;
+        const bool chosen = row->isSelected() || (row->parent() && row->parent()->isSelected());
+        return chosen && (control || IsEnabledRow(row));
+    });
+}
+
+void CItemPanel::on_m_pHierarchyTreeList_itemSelectionChanged()
+{
+    if (m_updating)
+        return;
+    m_updating = true;
+    m_ui.m_pCategoryTreeList->clearSelection();
+    const bool control = IsControlHeld();
+    ApplySelection(control, [this, control](ISelectable *selectable, const QTreeWidgetItem *) {
+        const auto id = m_idOfSelectable.constFind(selectable);
+        if (id == m_idOfSelectable.constEnd())
+            return false;
+        const QTreeWidgetItem *row = m_entries[*id].hierarchyRow;
+        return row->isSelected() && (control || IsEnabledRow(row));
+    });
+}
+
+void CItemPanel::on_m_pCategoryTreeList_itemClicked(QTreeWidgetItem *row, int column)
+{
+    Q_UNUSED(column)
+    const int category = m_categoryRows.indexOf(row);
+    if (category < 0)
+        return;
+    const qint64 mask = m_categoryMasks.at(category);
+    const IModuleInterface *module = Module();
+    const qint64 selectionMask = module ? module->GetDefaultMask(GetSimulationId()) : 0;
+    if (!MaskWithin(mask, selectionMask))
+        return;
+
+    m_updating = true;
+    m_ui.m_pHierarchyTreeList->clearSelection();
+    const bool control = IsControlHeld();
+    // The whole kind, hidden, grouped and disabled rows too; the rest keeps
+    // what the selection change gave it.
+    ApplySelection(control, [mask, control](ISelectable *selectable, const QTreeWidgetItem *categoryRow) {
+        if (selectable->GetMask() == mask)
+            return true;
+        return categoryRow && categoryRow->isSelected() && (control || IsEnabledRow(categoryRow));
+    });
+}
+
+void CItemPanel::UpdateSelection()
+{
+    m_updating = true;
+    QSet<const QTreeWidgetItem *> chosen;
+    for (auto entry = m_entries.constBegin(); entry != m_entries.constEnd(); ++entry) {
+        const ISelectable *selectable = Resolve(entry.key());
+        if (selectable && selectable->IsSelected()) {
+            chosen.insert(entry->categoryRow);
+            chosen.insert(entry->hierarchyRow);
+        }
+    }
+    const auto isChosen = [&chosen](const QTreeWidgetItem *row) { return chosen.contains(row); };
+    SelectRowsWhere(m_ui.m_pCategoryTreeList, isChosen);
+    SelectRowsWhere(m_ui.m_pHierarchyTreeList, isChosen);
+    UpdateCategoryCounts(-1);
+    m_updating = false;
+}
+
+// ---------------------------------------------------------------- clicks and keys
+
+void CItemPanel::NotifyDoubleClicked(QTreeWidgetItem *row, qint64 treeId)
+{
+    if (!IsEnabledRow(row))
+        return;
+    const auto &rowIds = treeId == Tree_Category ? m_categoryRowIds : m_hierarchyRowIds;
+    const auto id = rowIds.constFind(row);
+    if (id == rowIds.constEnd())
+        return;
+    if (ISelectable *selectable = Resolve(*id))
+        selectable->NotifyDoubleClicked();
+}
+
+void CItemPanel::on_m_pCategoryTreeList_itemDoubleClicked(QTreeWidgetItem *row, int column)
+{
+    Q_UNUSED(column)
+    NotifyDoubleClicked(row, Tree_Category);
+}
+
+void CItemPanel::on_m_pHierarchyTreeList_itemDoubleClicked(QTreeWidgetItem *row, int column)
+{
+    Q_UNUSED(column)
+    NotifyDoubleClicked(row, Tree_Hierarchy);
+}
+
+void CItemPanel::SlotMouseRelease(Qt::MouseButton button, qlonglong treeId)
+{
+    Q_UNUSED(treeId)
+    if (button == Qt::RightButton)
+        emit SignalPopupMenu();
+}
+
+void CItemPanel::SlotDeleteItem(QList<QTreeWidgetItem *> rows, qlonglong treeId)
+{
+    Q_UNUSED(rows)
+    Q_UNUSED(treeId)
+    ISimulation *simulation = Simulation();
+    if (simulation && simulation->CanDeleteSelection(GetViewerId()))
+        simulation->DeleteSelection(GetViewerId());
+}
+
+void CItemPanel::SlotEnterPressed()
+{
+    ISimulation *simulation = Simulation();
+    if (simulation && simulation->CanActivateSelection(GetViewerId()))
+        simulation->ActivateSelection(GetViewerId());
+}
+
+// ---------------------------------------------------------------- views
+
+void CItemPanel::ShowView(int page)
+{
+    m_ui.m_pTreeStack->setCurrentIndex(page);
+    m_ui.m_pCategoryViewCB->setChecked(page == 0);
+    m_ui.m_pHierarchyViewCB->setChecked(page == 1);
+}
+
+void CItemPanel::on_actionCategory_View_triggered()
+{
+    ShowView(0);
+}
+
+void CItemPanel::on_m_pCategoryViewCB_clicked()
+{
+    ShowView(0);
+}
+
+void CItemPanel::on_actionHierarchy_View_triggered()
+{
+    ShowView(1);
+}
+
+void CItemPanel::on_m_pHierarchyViewCB_clicked()
+{
+    ShowView(1);
+}
+
+// ---------------------------------------------------------------- actions row
+
+void CItemPanel::on_m_pRefreshSimulationB_clicked()
+{
+    if (Simulation()) {
+        if (IModuleInterface *module = Module())
+            module->CreateTransientDataMenu(GetSimulationId());
+    }
+    CWidgetManager::Instance()->RefreshDockWidgets();
+}
+
+QStringList CItemPanel::FindDisplayFiles(const QString &directory, bool &cancelled)
+{
+    cancelled = false;
+    QStringList paths;
+    if (directory.isEmpty())
+        return paths;
+    const std::unique_ptr<IProgress> progress =
+        Progress::Create(kDisplayFileTitle, QStringLiteral("Looking for display files..."), 0);
+    QDirIterator files(directory, {QStringLiteral("*.disp")}, QDir::Files, QDirIterator::Subdirectories);
+    for (qint64 walked = 0; files.hasNext(); ++walked) {
+        if (walked % kFilesPerStep == 0 && !progress->SetStep(walked / kFilesPerStep)) {
+            cancelled = true;
+            return QStringList();
+        }
+        paths.append(files.next());
+    }
+    paths.sort(Qt::CaseSensitive);
+    return paths;
+}
+
+QString CItemPanel::ChooseOfferedDisplayFile(QStringList paths, const QString &current, bool &skipped) const
+{
+    skipped = false;
+    std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kListDialogName), nullptr);
+    auto *list = dynamic_cast<IListDialog *>(dialog.get());
+    if (!list)
+        return QString();
+    // The last name in sorted order comes first.
+    std::reverse(paths.begin(), paths.end());
+    QStringList names;
+    names.reserve(paths.size());
+    for (const QString &path : qAsConst(paths))
+        names.append(QFileInfo(path).fileName());
+
+    dialog->setWindowTitle(kDisplayFileTitle);
+    list->SetHeaderLabel(QStringLiteral("Available Display Files"));
+    list->SetSelectionMode(1);
+    list->SetCancelText(QStringLiteral("Skip"));
+    list->SetRowsWithCurrent(paths, names, current);
+    list->SelectRows({0});
+    if (dialog->exec() != QDialog::Accepted) {
+        skipped = true;
+        return QString();
+    }
+    const QVector<int> rows = list->GetSelectedRows();
+    if (rows.isEmpty() || rows.first() < 0 || rows.first() >= paths.size())
+        return QString();
+    return paths.at(rows.first());
+}
+
+QString CItemPanel::AskDisplayFile(const QString &directory) const
+{
+    CPreferences *preferences = CPreferences::Instance();
+    SPromptFiles request;
+    request.mode = PromptFile_Open;
+    request.title = kDisplayFileTitle;
+    request.directory = directory.isEmpty() ? preferences->GetString(kRecentDirectoryKey, QString()) : directory;
+    request.filter = QStringLiteral("Display Files (*.disp);;All Files (*)");
+    const QString path = FileQuestion::AskOne(preferences, request);
+    if (path.isEmpty())
+        return path;
+    preferences->SetString(kRecentDirectoryKey, QFileInfo(path).absolutePath(), QString());
+    preferences->Save(QStringLiteral("QUELTA"), QStringLiteral("VORNA"));
+    return path;
+}
+
+void CItemPanel::on_m_pDispFilesB_clicked()
+{
+    ISimulation *simulation = Simulation();
+    if (!simulation)
+        return;
+    if (simulation->HandleDisplayFilesRequest(GetViewerId())) {
+        simulation->RefreshItems();
+        return;
+    }
+    const QString directory = simulation->GetString(QStringLiteral("Directory"), QString());
+    bool cancelled = false;
+    const QStringList offered = FindDisplayFiles(directory, cancelled);
+    if (cancelled)
+        return;
+
+    QString path;
+    if (!offered.isEmpty()) {
+        bool skipped = false;
+        path = ChooseOfferedDisplayFile(offered, simulation->GetDisplayFilePath(), skipped);
+        if (skipped) {
+            simulation->RefreshItems();
+            CWidgetManager::Instance()->NotifyViewerChanged(GetViewerId());
+            return;
+        }
+    } else {
+        path = AskDisplayFile(directory);
+    }
+    if (path.isEmpty())
+        return;
+    // One undo step for everything the file changes.
+    simulation->BeginChange();
+    simulation->LoadDisplayFile(path);
+    simulation->EndChange(false);
+    simulation->RefreshItems();
+}
+
+// ---------------------------------------------------------------- drag data
+
+QMimeData *CItemPanel::CreateMimeData(qint64 treeId, QList<QTreeWidgetItem *> rows)
+{
+    SItemPanelPayload payload;
+    payload.viewerId = GetViewerId();
+    payload.simulationId = GetSimulationId();
+    const auto &rowIds = treeId == Tree_Category ? m_categoryRowIds : m_hierarchyRowIds;
+    for (const QTreeWidgetItem *row : qAsConst(rows)) {
+        const auto id = rowIds.constFind(row);
+        if (id == rowIds.constEnd())
+            continue;
+        const ISelectable *selectable = Resolve(*id);
+        if (!selectable)
+            continue;
+        payload.itemIds.append(selectable->GetItemId());
+        payload.masks.append(selectable->GetMask());
+        payload.selectableIds.append(selectable->GetSelectableId());
+    }
+    auto *data = new QMimeData;
+    data->setData(QLatin1String(kItemPanelMimeType), WriteItemPanelPayload(payload));
+    return data;
+}
+
+QMimeData *CItemPanel::CreateMimeData(qint64 tableId, QList<QTableWidgetItem *> cells)
+{
+    Q_UNUSED(tableId)
+    Q_UNUSED(cells)
+    return new QMimeData;
+}
