@@ -158,6 +158,15 @@ public:
         return {const_cast<CPlainDrawable *>(&drawable)};
     }
     QList<ISelectable *> GetChildren() const override { return children; }
+    // As the selectables forward it: the children's drawables only with the flag.
+    void SetLineThickness(double thickness, bool includeSubItems) override
+    {
+        drawable.SetLineThickness(thickness);
+        if (!includeSubItems)
+            return;
+        for (ISelectable *child : qAsConst(children))
+            child->SetLineThickness(thickness, true);
+    }
 
     CPlainDrawable drawable;
     QList<ISelectable *> children;
