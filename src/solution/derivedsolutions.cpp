@@ -69,6 +69,63 @@ void CDerivedInputs::Set(int k, const DVector3D &v)
     slot[2] = v.z;
 }
 
+// --------------------------------------------------------- CDerivedReadAhead
+
+void CDerivedReadAhead::Prepare(const CFieldExprCore &core, const CDerivedInputs &inputs, qint64 nodeCount)
+{
+    m_on = core.ExpressionVariable() && core.Instance().IsCurrent() && nodeCount > 0;
+    if (!m_on)
+        return;
+    m_block.Assign(core.Formula());
+    m_nodeCount = nodeCount;
+    const int count = inputs.Count();
+    int arrays = 0;
+    for (int k = 0; k < count; ++k)
+        arrays += inputs.IsVector(k) ? 3 : 1;
+    m_storage.assign(size_t(arrays) * kLanes, 0.0);
+    m_inputLanes.assign(size_t(3 * count), nullptr);
+    double *next = m_storage.data();
+    for (int k = 0; k < count; ++k) {
+        // A scalar input s reads (s, s, s): its components share one array.
+        const int own = inputs.IsVector(k) ? 3 : 1;
+        for (int c = 0; c < 3; ++c) {
+            double *lanes = next + size_t(std::min(c, own - 1)) * kLanes;
+            m_inputLanes[size_t(3 * k + c)] = lanes;
+            m_block.BindVariable(k, c, lanes);
+        }
+        next += size_t(own) * kLanes;
+    }
+    m_values.assign(kLanes, 0.0);
+}
+
+bool CDerivedReadAhead::Take(qint64 index, double &value)
+{
+    if (!m_on)
+        return false;
+    m_run = index == m_next ? m_run + 1 : 1;
+    m_next = index < std::numeric_limits<qint64>::max() ? index + 1 : -1;
+    const qint64 lane = index - m_first;
+    if (lane < 0 || lane >= m_count || !m_block.IsCurrent())
+        return false;
+    value = m_values[size_t(lane)];
+    return true;
+}
+
+int CDerivedReadAhead::RunFrom(qint64 index) const
+{
+    if (!m_on || m_run < kFirstRun || index < 0 || index >= m_nodeCount || !m_block.IsCurrent())
+        return 0;
+    return int(std::min({m_run, qint64(kLanes), m_nodeCount - index}));
+}
+
+void CDerivedReadAhead::Evaluate(const IFieldExprGradientSource *source, qint64 first, int count)
+{
+    m_block.SetBindingOrigin(first);
+    m_block.EvaluateScalars(source, first, count, m_values.data());
+    m_first = first;
+    m_count = count;
+}
+
 // --------------------------------------------------------- CSolutionVariable
 
 CSolutionVariable::CSolutionVariable(const QVector<IStructredSolution *> &inputs, qint64 variableId,
@@ -103,6 +160,7 @@ CSolutionVariable::CSolutionVariable(const QVector<IStructredSolution *> &inputs
     if (m_core.GradientAccessCount() > 0 && m_core.IsGradientOk()
         && (m_core.GradientNodeCount() != span || start != IVector3D(1, 1, 1)))
         m_core.DisableGradients(itemId, span);
+    m_ahead.Prepare(m_core, m_gathered, span);
 }
 
 CSolutionVariable::~CSolutionVariable()
@@ -166,6 +224,30 @@ void CSolutionVariable::GatherInputs(qint64 index)
     }
 }
 
+void CSolutionVariable::ReadAhead(qint64 first, int count)
+{
+    DVector3D v;
+    for (int n = 0; n < m_inputs.size(); ++n) {
+        IStructredSolution *input = m_inputs[n];
+        if (m_gathered.IsVector(n)) {
+            double *x = m_ahead.InputLanes(n, 0);
+            double *y = m_ahead.InputLanes(n, 1);
+            double *z = m_ahead.InputLanes(n, 2);
+            for (int l = 0; l < count; ++l) {
+                input->GetVector(first + l, v);
+                x[l] = v.x;
+                y[l] = v.y;
+                z[l] = v.z;
+            }
+        } else {
+            double *s = m_ahead.InputLanes(n, 0);
+            for (int l = 0; l < count; ++l)
+                s[l] = input->GetValue(first + l);
+        }
+    }
+    m_ahead.Evaluate(&m_core, first, count);
+}
+
 double CSolutionVariable::Scalar(qint64 node)
 {
     return m_core.EvaluateScalar(m_gathered.Data(), m_gathered.Count(), node);
@@ -197,6 +279,13 @@ double CSolutionVariable::GetValue(const qint64 &index)
 {
     if (!m_variable)
         return 0.0;
+    double value = 0.0;
+    if (m_ahead.Take(index, value))
+        return value;
+    if (const int run = m_ahead.RunFrom(index)) {
+        ReadAhead(index, run);
+        return m_ahead.Value(0);
+    }
     GatherInputs(index);
     return Scalar(index);
 }

@@ -4,6 +4,7 @@
 // CUnstructredSolutionVariable on an unstructured zone. Each read gathers
 // the inputs at the point and runs the variable (or its formula) there.
 
+#include "solution/formula/fieldexprblock.h"
 #include "solution/formula/fieldexprcore.h"
 #include "solution/solution.h"
 #include "solution/solutionmanager.h"
@@ -32,6 +33,53 @@ public:
 private:
     std::vector<unsigned char> m_kinds;
     std::vector<double> m_values;
+};
+
+// Scalar reads along runs of consecutive linear indices: once a run is long
+// enough, the formula is evaluated over the next nodes together and their
+// values kept for the reads that follow. Reads elsewhere go node by node, so
+// a scattered reader pays nothing extra, and the nodes read ahead never
+// outnumber the run so far. The values have the bits of the node-by-node
+// evaluation. Everything is sized when prepared: a read allocates nothing.
+class CDerivedReadAhead
+{
+public:
+    // Nodes evaluated together at most: small enough that the registers of
+    // a typical formula stay in the first-level caches.
+    static constexpr int kLanes = 256;
+    // Consecutive reads before the first read-ahead: pairs of neighbours
+    // (a cell's corners) stay node by node.
+    static constexpr qint64 kFirstRun = 4;
+
+    // Reading ahead over nodes 0 .. nodeCount - 1 with core's formula and
+    // the inputs' kinds; off without a formula that can run.
+    void Prepare(const CFieldExprCore &core, const CDerivedInputs &inputs, qint64 nodeCount);
+    bool IsOn() const { return m_on; }
+
+    // Notes a read at index and gives its value when it was read ahead by
+    // the formula still compiled.
+    bool Take(qint64 index, double &value);
+    // How many nodes from index to read ahead now; 0 to read it alone.
+    int RunFrom(qint64 index) const;
+    // Where input k's component c is gathered, one lane per node of the run
+    // (the three components of a scalar input share one array).
+    double *InputLanes(int input, int component) { return m_inputLanes[size_t(3 * input + component)]; }
+    // Evaluates the run of count nodes from first, once its inputs are
+    // gathered; its value at first + l is then Value(l).
+    void Evaluate(const IFieldExprGradientSource *source, qint64 first, int count);
+    double Value(int lane) const { return m_values[size_t(lane)]; }
+
+private:
+    CFieldExprBlock m_block{kLanes};
+    std::vector<double> m_storage;
+    std::vector<double *> m_inputLanes;
+    std::vector<double> m_values;
+    qint64 m_first = 0;
+    qint64 m_count = 0;
+    qint64 m_next = -1;
+    qint64 m_run = 0;
+    qint64 m_nodeCount = 0;
+    bool m_on = false;
 };
 
 // The smallest positive value count among the inputs that are unstructured
@@ -78,6 +126,8 @@ private:
     void GatherInputs(qint64 i, qint64 j, qint64 k);
     void GatherInputs(const IVector3D &point);
     void GatherInputs(qint64 index);
+    // Gathers the inputs of count nodes from first and evaluates them.
+    void ReadAhead(qint64 first, int count);
     double Scalar(qint64 node);
     void Vector(qint64 node, DVector3D &out);
 
@@ -85,6 +135,7 @@ private:
     IVariable *m_variable = nullptr;
     CFieldExprCore m_core;
     CDerivedInputs m_gathered;
+    CDerivedReadAhead m_ahead;
     bool m_hasIndexRange = false;
 };
 

@@ -1,6 +1,9 @@
 #include "solution/solutionranges.h"
 
+#include "solution/gradient/noderanges.h"
 #include "solution/solution.h"
+#include "solution/derivedsolutions.h"
+#include "solution/gradientscalarsolution.h"
 
 #include <QMutexLocker>
 
@@ -127,6 +130,14 @@ struct SDoubleAsFloatLoader
 #endif
 };
 } // namespace
+
+bool ReadsFromSeveralThreads(const ISolution *solution)
+{
+    return !dynamic_cast<const CSolutionVariable *>(solution)
+           && !dynamic_cast<const CUnstructredSolutionVariable *>(solution)
+           && !dynamic_cast<const CGradientScalarSolution *>(solution)
+           && !dynamic_cast<const CUnstructredGradientScalarSolution *>(solution);
+}
 
 bool RangeValuesEqual(double a, double b)
 {
@@ -286,36 +297,79 @@ void CSolution::BuildSubBlocks(const IVector3D &size)
     QVector<IVector3D> lasts(blocks);
     QVector<double> lows(blocks, 1.0);
     QVector<double> highs(blocks, 0.0);
+    // Neighbouring sub-blocks share their boundary layer.
+    const auto firstOf = [&s, &size](qint64 x, qint64 y, qint64 z) {
+        return IVector3D(s.x + x * size.x, s.y + y * size.y, s.z + z * size.z);
+    };
+    const auto lastOf = [&e, &size](const IVector3D &f) {
+        return IVector3D(std::min(e.x, f.x + size.x), std::min(e.y, f.y + size.y), std::min(e.z, f.z + size.z));
+    };
     int b = 0;
-    for (qint64 z = 0; z < cz; ++z) {
-        for (qint64 y = 0; y < cy; ++y) {
+    for (qint64 z = 0; z < cz; ++z)
+        for (qint64 y = 0; y < cy; ++y)
             for (qint64 x = 0; x < cx; ++x, ++b) {
-                const IVector3D f(s.x + x * size.x, s.y + y * size.y, s.z + z * size.z);
-                // Neighbouring sub-blocks share their boundary layer.
-                const IVector3D l(std::min(e.x, f.x + size.x), std::min(e.y, f.y + size.y),
-                                  std::min(e.z, f.z + size.z));
-                firsts[b] = f;
-                lasts[b] = l;
-                double lo = kBig;
-                double hi = -kBig;
-                for (qint64 k = f.z; k <= l.z; ++k) {
-                    for (qint64 j = f.y; j <= l.y; ++j) {
-                        for (qint64 i = f.x; i <= l.x; ++i) {
+                firsts[b] = firstOf(x, y, z);
+                lasts[b] = lastOf(firsts[b]);
+            }
+
+    // Each sub-block's interval folds its values in storage order (k, j, i),
+    // keeping the first of equal extremes; folding the rows' intervals in
+    // the same order gives the same interval, so every layer's rows are read
+    // once per slab of sub-blocks and the slabs run in parallel.
+    const auto fold = [](double lo, double hi, double &low, double &high) {
+        low = lo < low ? lo : low;
+        high = hi > high ? hi : high;
+    };
+    const auto slabs = [&](qint64 zFirst, qint64 zEnd) {
+        std::vector<double> rowLow(size_t(cx * std::max<qint64>(n.y, 0)));
+        std::vector<double> rowHigh(rowLow.size());
+        std::vector<double> low(size_t(cx * cy));
+        std::vector<double> high(low.size());
+        for (qint64 z = zFirst; z < zEnd; ++z) {
+            std::fill(low.begin(), low.end(), kBig);
+            std::fill(high.begin(), high.end(), -kBig);
+            const IVector3D slabFirst = firstOf(0, 0, z);
+            const qint64 slabLast = lastOf(slabFirst).z;
+            for (qint64 k = slabFirst.z; k <= slabLast; ++k) {
+                for (qint64 j = s.y; j <= e.y; ++j) {
+                    for (qint64 x = 0; x < cx; ++x) {
+                        const qint64 fx = s.x + x * size.x;
+                        const qint64 lx = std::min(e.x, fx + size.x);
+                        double lo = kBig;
+                        double hi = -kBig;
+                        for (qint64 i = fx; i <= lx; ++i) {
                             const double v = GetValueAt(i, j, k);
-                            if (v == kUnsetValue)
-                                continue;
-                            lo = v < lo ? v : lo;
-                            hi = v > hi ? v : hi;
+                            if (v != kUnsetValue)
+                                fold(v, v, lo, hi);
+                        }
+                        rowLow[size_t((j - s.y) * cx + x)] = lo;
+                        rowHigh[size_t((j - s.y) * cx + x)] = hi;
+                    }
+                }
+                for (qint64 y = 0; y < cy; ++y) {
+                    const qint64 fy = s.y + y * size.y;
+                    const qint64 ly = std::min(e.y, fy + size.y);
+                    for (qint64 x = 0; x < cx; ++x) {
+                        const size_t at = size_t(y * cx + x);
+                        for (qint64 j = fy; j <= ly; ++j) {
+                            const size_t row = size_t((j - s.y) * cx + x);
+                            fold(rowLow[row], rowHigh[row], low[at], high[at]);
                         }
                     }
                 }
-                if (hi >= lo) {
-                    lows[b] = lo;
-                    highs[b] = hi;
+            }
+            for (size_t at = 0; at < low.size(); ++at) {
+                if (high[at] >= low[at]) {
+                    lows[int(z * cx * cy + qint64(at))] = low[at];
+                    highs[int(z * cx * cy + qint64(at))] = high[at];
                 }
             }
         }
-    }
+    };
+    if (ReadsFromSeveralThreads(this))
+        ForEachRange(cz, 1, slabs);
+    else
+        slabs(0, cz);
 
     QMutexLocker lock(&m_cacheMutex);
     // Another thread may have built them meanwhile; the first tables stay.

@@ -7,12 +7,18 @@
 
 #include <limits>
 
+class ISolution;
+
 // The range of a solution that holds no value: (largest double, its negative).
 inline QPointF UnsetSolutionRange()
 {
     const double big = std::numeric_limits<double>::max();
     return QPointF(big, -big);
 }
+
+// Whether reads of the solution may run on several threads at once: not
+// those of the derived kinds, which keep one scratch per object.
+bool ReadsFromSeveralThreads(const ISolution *solution);
 
 // Equal within a relative 1e-12, or within 1e-12 when either is 0.
 bool RangeValuesEqual(double a, double b);

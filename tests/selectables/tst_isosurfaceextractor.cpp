@@ -4,14 +4,19 @@
 
 #include "core/services/memorymanager.h"
 #include "selectables/iso/isosurfaceextractor.h"
+#include "solution/derivedsolutions.h"
 #include "solution/storedsolution.h"
+#include "solution/variables/expressionvariable.h"
 
 #include "../grid/gridtestutil.h"
 #include "../grid/unstructuredreaderdouble.h"
+#include "../solution/solutiontestutil.h"
 
+#include <QThread>
 #include <QThreadPool>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 
@@ -128,6 +133,46 @@ SIsoSurfaceOutput TetrahedralSphere(int n)
     CIsoSurfaceExtractor().Extract({&loaded.grid, values.get(), 2, kRadius, false, 0.0}, out);
     return out;
 }
+
+// Values read through one scratch per object: two reads at once would mix
+// their values, so it notes any overlap.
+class CScratchSolution : public CFieldSolution
+{
+public:
+    CScratchSolution(const IVector3D &dims, FieldFunction f) : CFieldSolution(dims, IVector3D(1, 1, 1), std::move(f)) {}
+    double GetValue(const qint64 &index) override
+    {
+        Enter();
+        m_scratch = CFieldSolution::GetValue(index);
+        return Leave();
+    }
+    double GetValueAt(const qint64 &i, const qint64 &j, const qint64 &k) override
+    {
+        Enter();
+        m_scratch = CFieldSolution::GetValueAt(i, j, k);
+        return Leave();
+    }
+    bool Overlapped() const { return m_overlapped; }
+
+private:
+    void Enter()
+    {
+        if (m_inside.fetch_add(1) > 0)
+            m_overlapped = true;
+    }
+    double Leave()
+    {
+        // Room for another thread to come in.
+        QThread::yieldCurrentThread();
+        const double value = m_scratch;
+        m_inside.fetch_sub(1);
+        return value;
+    }
+
+    std::atomic<int> m_inside{0};
+    std::atomic<bool> m_overlapped{false};
+    volatile double m_scratch = 0.0;
+};
 
 } // namespace
 
@@ -304,6 +349,61 @@ private slots:
         QVERIFY(SameOutput(serial, parallel));
         QVERIFY(tetSerial.VertexCount() > 300);
         QVERIFY(SameOutput(tetSerial, tetParallel));
+    }
+
+    // A derived solution (one scratch per object) is read on one thread,
+    // with the result its values give when stored. Its input notes reads
+    // that overlap.
+    void derivedSolutionReadOnOneThread()
+    {
+        auto *input = new IVariable(1, true);
+        input->SetName(QStringLiteral("A"));
+        auto *same = new CExpressionVariable(1, true);
+        same->SetName(QStringLiteral("F"));
+        same->SetOfferedVariableIds({input->GetId()});
+        same->Compile(QStringLiteral("<A>"), false, false);
+        QVERIFY(same->IsValid());
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(qMax(threads, 4));
+        const int n = 24;
+        const IVector3D dims(n + 1, n + 1, n + 1);
+        auto grid = MakeBlock(dims, Curvilinear(n));
+        const PointFunction at = Curvilinear(n);
+        const auto distance = [&at](qint64 i, qint64 j, qint64 k) { return (at(i, j, k) - kCentre).Length(); };
+        CScratchSolution scratch(dims, [&distance](qint64 i, qint64 j, qint64 k) {
+            const double d = distance(i, j, k);
+            return DVector3D(d, d, d);
+        });
+        CSolutionVariable derived({&scratch}, same->GetId(), 1, 1, 0.0, {{1, 1, 0.0}});
+        SIsoSurfaceOutput out;
+        CIsoSurfaceExtractor().Extract({grid.get(), &derived, 0, kRadius, false, 0.0}, out);
+
+        const STestGridData data = TetrahedralCube(12);
+        CLoadedGrid loaded(data);
+        QVector<double> nodeValues;
+        for (const DVector3D &p : data.points)
+            nodeValues.append((p - kCentre).Length());
+        CScratchSolution nodes(IVector3D(nodeValues.size(), 1, 1), [&nodeValues](qint64 i, qint64, qint64) {
+            const double v = nodeValues[int(i - 1)];
+            return DVector3D(v, v, v);
+        });
+        CUnstructredSolutionVariable derivedNodes({&nodes}, same->GetId(), 1, 1, 0.0, {{1, 1, 0.0}});
+        SIsoSurfaceOutput tetOut;
+        CIsoSurfaceExtractor().Extract({&loaded.grid, &derivedNodes, 2, kRadius, false, 0.0}, tetOut);
+        pool->setMaxThreadCount(threads);
+
+        QVERIFY(!scratch.Overlapped());
+        QVERIFY(!nodes.Overlapped());
+        QVERIFY(out.VertexCount() > 1000);
+        auto stored = MakeValues(dims, IVector3D(1, 1, 1), distance);
+        SIsoSurfaceOutput expected;
+        CIsoSurfaceExtractor().Extract({grid.get(), stored.get(), 0, kRadius, false, 0.0}, expected);
+        QVERIFY(SameOutput(out, expected));
+        QVERIFY(tetOut.VertexCount() > 100);
+        auto storedNodes = MakeNodeValues(nodeValues);
+        CIsoSurfaceExtractor().Extract({&loaded.grid, storedNodes.get(), 2, kRadius, false, 0.0}, expected);
+        QVERIFY(SameOutput(tetOut, expected));
     }
 
     // A repeated extraction reuses the memory of the last one.

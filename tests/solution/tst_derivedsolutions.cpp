@@ -1,7 +1,8 @@
 // Solutions of derived variables: formula values gathered from the inputs at
 // a point, the index box of the inputs, constant formulas, formulas that do
 // not compile, the value count of unstructured inputs, gradient fields that
-// do not fit the block, and the factory's refusal of such solutions.
+// do not fit the block, the factory's refusal of such solutions, and reads
+// along runs of nodes, evaluated ahead, against reads node by node.
 #include "core/services/memorymanager.h"
 #include "grid/gridmanager.h"
 #include "solution/derivedsolutions.h"
@@ -16,6 +17,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -92,6 +96,9 @@ private slots:
     void gradientMismatchDisables();
     void factoryRefusesUnfitGradients();
     void objectsReadInParallel();
+    void runsOfReadsMatchEachNode_data();
+    void runsOfReadsMatchEachNode();
+    void readAheadFollowsRecompiledFormula();
 
 private:
     // The inputs a test hands to a derived solution, kept alive here (their
@@ -420,6 +427,110 @@ void TestDerivedSolutions::objectsReadInParallel()
     for (std::thread &thread : threads)
         thread.join();
     QCOMPARE(wrong.load(), 0);
+}
+
+namespace {
+
+// Equal bits, or both NaN.
+bool SameValue(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+void TestDerivedSolutions::runsOfReadsMatchEachNode_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::newRow("sum") << QStringLiteral("<A>+<B>");
+    QTest::newRow("division by zero") << QStringLiteral("<A>/<B>");
+    QTest::newRow("root of negatives") << QStringLiteral("sqrt(<A>)");
+    QTest::newRow("vector input") << QStringLiteral("dot(<U>, <U>) * <B> - <A>");
+    QTest::newRow("vector read as its length") << QStringLiteral("cross(<U>, vec(<A>, 1, <B>))");
+    QTest::newRow("constant") << QStringLiteral("2^0.5");
+    QTest::newRow("gradient") << QStringLiteral("mag(grad(<A>)) + <B>");
+}
+
+void TestDerivedSolutions::runsOfReadsMatchEachNode()
+{
+    // Reads by index along runs are evaluated many nodes at a time; they
+    // must give the bits that reads at (i, j, k), always node by node, give.
+    QFETCH(QString, formula);
+    const IVector3D dims(23, 7, 5);
+    const qint64 count = 805;
+    const QString grid = WriteBlock(m_dir, dims);
+    QVERIFY(CGridManager::Instance()->AddStructuredGridFile(14, 1, 0, grid, 0, 0.0, dims, IVector3D(1, 1, 1)) > 0);
+    const qint64 a = AddFileVariable(14, QStringLiteral("A"))->GetId();
+    const qint64 b = AddFileVariable(14, QStringLiteral("B"))->GetId();
+    const qint64 u = AddVector(14, QStringLiteral("U"))->GetId();
+    // Zeros, a signed zero, NaN, infinity and negatives among the values.
+    const auto valueA = [](qint64 m) {
+        if (m == 100)
+            return std::numeric_limits<double>::quiet_NaN();
+        if (m == 200)
+            return std::numeric_limits<double>::infinity();
+        return m % 7 == 0 ? 0.0 : 3.0 * std::sin(0.1 * double(m));
+    };
+    const auto valueB = [](qint64 m) { return m % 5 == 0 ? 0.0 : m % 11 == 0 ? -0.0 : std::cos(0.07 * double(m)); };
+    m_gradientInputs[a] = Pinned(MakeFilled<CSolutionDoublePrecision>(dims, count, valueA));
+    CExpressionVariable *variable = AddFormula(14, QStringLiteral("F"), formula);
+    QVERIFY(variable->IsValid());
+    const auto make = [&] {
+        QVector<IStructredSolution *> inputs;
+        QVector<SSolutionInputKey> keys;
+        for (const SVariableInput &input : variable->GetInputs()) {
+            const qint64 id = input.VariableId();
+            if (id == a)
+                inputs.append(Keep(MakeFilled<CSolutionDoublePrecision>(dims, count, valueA)));
+            else if (id == b)
+                inputs.append(Keep(MakeFilled<CSolutionDoublePrecision>(dims, count, valueB)));
+            else if (id == u)
+                inputs.append(Keep(std::make_unique<CFieldSolution>(dims, IVector3D(1, 1, 1),
+                                                                    [](qint64 i, qint64 j, qint64 k) {
+                                                                        return DVector3D(i - 12.0, 0.5 * j, k % 3);
+                                                                    })));
+            keys.append({14, 1, 0.0});
+        }
+        return std::make_unique<CSolutionVariable>(inputs, variable->GetId(), 14, 1, 0.0, keys);
+    };
+    const std::unique_ptr<CSolutionVariable> runs = make();
+    const std::unique_ptr<CSolutionVariable> nodes = make();
+    QVERIFY(!runs->Core().GradientAccessCount() || runs->Core().IsGradientOk());
+    const auto check = [&](qint64 first, qint64 length) {
+        for (qint64 n = first; n < first + length; ++n) {
+            const double read = runs->GetValue(n);
+            const double expected = nodes->GetValueAt(n % 23 + 1, n / 23 % 7 + 1, n / 161 + 1);
+            if (!SameValue(read, expected))
+                return QStringLiteral("node %1: %2, node by node %3").arg(n).arg(read).arg(expected);
+        }
+        return QString();
+    };
+    // Every node in order, then runs that restart, overlap, go back and end
+    // at the last node.
+    const std::pair<qint64, qint64> passes[] = {{0, count}, {3, 40}, {300, 300}, {299, 30}, {0, 9}, {790, 15}};
+    for (const auto &pass : passes) {
+        const QString wrong = check(pass.first, pass.second);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+    CGridManager::Instance()->RemoveItemGrids(14, 1, 0);
+}
+
+void TestDerivedSolutions::readAheadFollowsRecompiledFormula()
+{
+    AddFileVariable(1, QStringLiteral("A"));
+    CExpressionVariable *twice = AddFormula(1, QStringLiteral("T"), QStringLiteral("2*<A>"));
+    auto *a = Keep(MakeFilled<CSolutionDoublePrecision>(IVector3D(50, 1, 1), 50, [](qint64 m) { return double(m); }));
+    CSolutionVariable derived({a}, twice->GetId(), 1, 1, 0.0, {{1, 1, 0.0}});
+    for (qint64 n = 0; n < 10; ++n)
+        QCOMPARE(derived.GetValue(n), 2.0 * double(n));
+    // The nodes after 9 have been evaluated ahead; once the bound formula is
+    // compiled again they read the unusable value like every other read.
+    derived.Core().Formula()->Compile(QStringLiteral("1"), nullptr);
+    QCOMPARE(derived.GetValue(10), 999999.0);
+    QCOMPARE(derived.GetValue(11), 999999.0);
+    QCOMPARE(CountLines(QStringLiteral("has no usable compiled formula")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDerivedSolutions)

@@ -55,13 +55,15 @@ struct SInputs
         }
     }
 
-    void Bind(CFieldExprBlock &block) const
+    // The arrays bound from node `from` on.
+    void Bind(CFieldExprBlock &block, qint64 from = 0) const
     {
-        block.BindVariable(0, 0, p.data());
+        block.BindVariable(0, 0, p.data() + from);
         for (int c = 0; c < 3; ++c)
-            block.BindVariable(1, c, uxyz.data() + c, 3);
-        block.BindVariable(2, 0, vx.data());
+            block.BindVariable(1, c, uxyz.data() + 3 * from + c, 3);
+        block.BindVariable(2, 0, vx.data() + from);
         block.BindVariable(2, 1, &vy, 0);
+        block.SetBindingOrigin(from);
     }
 
     void Fill(SFieldExprInstance &instance, qint64 n) const
@@ -145,6 +147,13 @@ void TestFieldExprBlock::sameBitsAsEachNode()
     // A range that starts inside a block.
     std::vector<double> shifted(300);
     block.EvaluateScalars(source, 5, 300, shifted.data());
+    // Few lanes, so that the range spans many blocks and ends inside one,
+    // over arrays that start at the range's first node.
+    CFieldExprBlock narrow(7);
+    narrow.Assign(expr);
+    inputs.Bind(narrow, 5);
+    std::vector<double> narrowed(300);
+    narrow.EvaluateScalars(source, 5, 300, narrowed.data());
 
     SFieldExprInstance instance;
     instance.Assign(expr);
@@ -157,8 +166,10 @@ void TestFieldExprBlock::sameBitsAsEachNode()
         QVERIFY2(SameBits(vectors[size_t(n)].x, vector.x) && SameBits(vectors[size_t(n)].y, vector.y)
                      && SameBits(vectors[size_t(n)].z, vector.z),
                  qPrintable(QStringLiteral("vector at node %1").arg(n)));
-        if (n >= 5 && n < 305)
+        if (n >= 5 && n < 305) {
             QVERIFY(SameBits(shifted[size_t(n - 5)], scalar));
+            QVERIFY2(SameBits(narrowed[size_t(n - 5)], scalar), qPrintable(QStringLiteral("narrow at %1").arg(n)));
+        }
     }
 }
 

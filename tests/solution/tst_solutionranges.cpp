@@ -1,10 +1,12 @@
 // Value ranges of structured solutions: the compute-on-request rule, the
-// index, formula and storage scans with their positions, and sub-blocks.
+// index, formula and storage scans with their positions, and sub-blocks with
+// their value intervals.
 
 #include "solutiontestutil.h"
 
 #include "solution/solutionranges.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
 #include <cmath>
@@ -398,6 +400,72 @@ private slots:
         QCOMPARE(s->FindSubBlocks(-2), (QVector<qint64>{1, 2}));
         QCOMPARE(s->GetSubBlockFirst(3), IVector3D(4, 1, 1));
         QCOMPARE(s->GetSubBlockLast(3), IVector3D(3, 1, 1));
+    }
+
+    void subBlockIntervalsMatchAPlainScan_data()
+    {
+        QTest::addColumn<IVector3D>("dims");
+        QTest::addColumn<IVector3D>("start");
+        QTest::addColumn<IVector3D>("size");
+        QTest::newRow("sizes divide the block") << IVector3D(10, 10, 10) << IVector3D(1, 1, 1) << IVector3D(5, 5, 5);
+        QTest::newRow("uneven, from (3, 2, 5)") << IVector3D(13, 7, 11) << IVector3D(3, 2, 5) << IVector3D(5, 5, 5);
+        QTest::newRow("flat in i") << IVector3D(1, 9, 17) << IVector3D(1, 1, 1) << IVector3D(4, 4, 4);
+        QTest::newRow("a size per axis") << IVector3D(12, 8, 9) << IVector3D(1, 1, 1) << IVector3D(3, 2, 4);
+    }
+
+    // The intervals are built from rows, in parallel for stored values; they
+    // must select the sub-blocks that a scan of each sub-block selects.
+    void subBlockIntervalsMatchAPlainScan()
+    {
+        QFETCH(IVector3D, dims);
+        QFETCH(IVector3D, start);
+        QFETCH(IVector3D, size);
+        const qint64 count = dims.x * dims.y * dims.z;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> uniform(-5.0, 5.0);
+        QVector<double> values;
+        for (qint64 m = 0; m < count; ++m) {
+            const double v = uniform(random);
+            values.append(m % 17 == 0 ? 999999.0 : m % 23 == 0 ? kNaN : m == 5 ? kInf : m == 8 ? -kInf : v);
+        }
+        auto stored = MakeStored<CSolutionDoublePrecision>(dims, values);
+        stored->Init(QStringLiteral("values"), 0, 0, dims, start);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(qMax(threads, 4));
+        stored->BuildSubBlocks(size);
+        pool->setMaxThreadCount(threads);
+        const QVector<IVector3D> *firsts = stored->GetSubBlockFirstData();
+        const QVector<IVector3D> *lasts = stored->GetSubBlockLastData();
+        QVERIFY(firsts && lasts);
+
+        QVector<QPointF> intervals;
+        for (int b = 0; b < firsts->size(); ++b) {
+            const IVector3D f = firsts->at(b);
+            const IVector3D l = lasts->at(b);
+            double lo = kBig;
+            double hi = -kBig;
+            for (qint64 k = f.z; k <= l.z; ++k)
+                for (qint64 j = f.y; j <= l.y; ++j)
+                    for (qint64 i = f.x; i <= l.x; ++i) {
+                        const double v = values[int((i - start.x) + dims.x * ((j - start.y) + dims.y * (k - start.z)))];
+                        if (v == 999999.0)
+                            continue;
+                        lo = v < lo ? v : lo;
+                        hi = v > hi ? v : hi;
+                    }
+            intervals.append(hi >= lo ? QPointF(lo, hi) : QPointF(1.0, 0.0));
+        }
+        QVector<double> probes{-kInf, kInf, 999999.0, 0.0, 1.0};
+        for (double v : values)
+            probes << v << v + 1e-3;
+        for (double v : probes) {
+            QVector<qint64> expected;
+            for (int b = 0; b < intervals.size(); ++b)
+                if (intervals[b].x() <= v && v <= intervals[b].y())
+                    expected.append(b);
+            QVERIFY2(stored->FindSubBlocks(v) == expected, qPrintable(QString::number(v)));
+        }
     }
 
     void subBlocksNeedASize()

@@ -4,6 +4,7 @@
 #include "grid/unstructuredgrid.h"
 #include "selectables/iso/isocasetable.h"
 #include "solution/solution.h"
+#include "solution/solutionranges.h"
 
 #include <QtConcurrent>
 
@@ -215,10 +216,16 @@ void CutCell(const SUnstructuredCut &cut, const SCellRecord &record, SIsoSurface
 }
 
 // Runs work(0 .. count - 1) on Qt's global pool, the calling thread taking
-// part, and returns when every piece is done.
+// part, and returns when every piece is done; in order on the calling thread
+// unless parallel.
 template <typename Work>
-void ForEachPiece(int count, const Work &work)
+void ForEachPiece(int count, const Work &work, bool parallel = true)
 {
+    if (!parallel) {
+        for (int piece = 0; piece < count; ++piece)
+            work(piece);
+        return;
+    }
     std::vector<int> pieces(static_cast<size_t>(qMax(count, 0)));
     std::iota(pieces.begin(), pieces.end(), 0);
     QtConcurrent::blockingMap(pieces, [&work](int piece) { work(piece); });
@@ -299,15 +306,18 @@ void CIsoSurfaceExtractor::ExtractStructured(IGrid &grid, IStructredSolution &so
                              solution.GetStartIndex()};
     const int pieceCount = (blocks.size() + VALUE_BLOCKS_PER_PIECE - 1) / VALUE_BLOCKS_PER_PIECE;
     PreparePieces(pieceCount);
-    ForEachPiece(pieceCount, [&](int piece) {
-        const int end = qMin(blocks.size(), (piece + 1) * VALUE_BLOCKS_PER_PIECE);
-        for (int b = piece * VALUE_BLOCKS_PER_PIECE; b < end; ++b) {
-            const qint64 block = blocks[b];
-            if (block < 0 || block >= firsts->size() || block >= lasts->size())
-                continue;
-            CutValueBlock(cut, (*firsts)[int(block)], (*lasts)[int(block)], m_pieces[size_t(piece)]);
-        }
-    });
+    ForEachPiece(
+        pieceCount,
+        [&](int piece) {
+            const int end = qMin(blocks.size(), (piece + 1) * VALUE_BLOCKS_PER_PIECE);
+            for (int b = piece * VALUE_BLOCKS_PER_PIECE; b < end; ++b) {
+                const qint64 block = blocks[b];
+                if (block < 0 || block >= firsts->size() || block >= lasts->size())
+                    continue;
+                CutValueBlock(cut, (*firsts)[int(block)], (*lasts)[int(block)], m_pieces[size_t(piece)]);
+            }
+        },
+        ReadsFromSeveralThreads(&solution));
     JoinPieces(pieceCount, out);
 }
 
@@ -327,25 +337,33 @@ void CIsoSurfaceExtractor::ExtractUnstructured(CUnstructuredGrid &grid, ISolutio
     if (qint64(m_nodeValues.size()) < nodeCount)
         m_nodeValues.resize(size_t(nodeCount));
     double *values = m_nodeValues.data();
-    std::vector<qint64> starts;
-    for (qint64 begin = 0; begin < nodeCount; begin += NODES_PER_PIECE)
-        starts.push_back(begin);
-    QtConcurrent::blockingMap(starts, [&](qint64 begin) {
-        const qint64 end = qMin(nodeCount, begin + NODES_PER_PIECE);
-        for (qint64 n = begin; n < end; ++n)
-            values[n] = solution.GetValue(n);
-    });
+    // A derived solution is read on this thread only: its reads share one scratch.
+    const bool parallel = ReadsFromSeveralThreads(&solution);
+    const int nodePieces = int(qMin<qint64>((nodeCount + NODES_PER_PIECE - 1) / NODES_PER_PIECE,
+                                            std::numeric_limits<int>::max()));
+    ForEachPiece(
+        nodePieces,
+        [&](int piece) {
+            const qint64 end = qMin(nodeCount, (piece + 1) * NODES_PER_PIECE);
+            for (qint64 n = qint64(piece) * NODES_PER_PIECE; n < end; ++n)
+                values[n] = solution.GetValue(n);
+        },
+        parallel);
 
     const SUnstructuredCut cut{&grid, &solution, records, values, nodeCount, isoValue};
     const qint64 pieces64 = (cellCount + CELLS_PER_PIECE - 1) / CELLS_PER_PIECE;
     const int pieceCount = int(qMin<qint64>(pieces64, std::numeric_limits<int>::max()));
     const qint64 cellsPerPiece = (cellCount + pieceCount - 1) / pieceCount;
     PreparePieces(pieceCount);
-    ForEachPiece(pieceCount, [&](int piece) {
-        const qint64 end = qMin(cellCount, (piece + 1) * cellsPerPiece);
-        for (qint64 cell = piece * cellsPerPiece; cell < end; ++cell)
-            CutCell(cut, records[cell], m_pieces[size_t(piece)]);
-    });
+    // Cells read the solution directly for nodes beyond the values read above.
+    ForEachPiece(
+        pieceCount,
+        [&](int piece) {
+            const qint64 end = qMin(cellCount, (piece + 1) * cellsPerPiece);
+            for (qint64 cell = piece * cellsPerPiece; cell < end; ++cell)
+                CutCell(cut, records[cell], m_pieces[size_t(piece)]);
+        },
+        parallel);
     JoinPieces(pieceCount, out);
 }
 

@@ -47,7 +47,9 @@ struct SIsoSubjectInput
 // One extractor per subject keeps its scratch lists between extractions, so
 // that a repeated extraction touches no fresh memory. The work of one call is
 // shared out over Qt's global thread pool in fixed pieces and joined in order:
-// the result does not depend on the number of threads. One call at a time.
+// the result does not depend on the number of threads. A solution whose reads
+// must stay on one thread (a derived one) is cut on the calling thread. One
+// call at a time.
 class CIsoSurfaceExtractor
 {
 public:

@@ -10,9 +10,9 @@ namespace {
 // Registers sit a cache line more than their lanes apart: at a multiple of
 // 4 KiB, a store to one register and a load from the next at the same lane
 // would look dependent to the processor and stall it.
-constexpr size_t kRegisterStride = CFieldExprBlock::kLanes + 8;
+constexpr size_t kRegisterPadding = 8;
 
-// Register r of a block: kLanes consecutive doubles, one per node.
+// Register r of a block: one double per lane, one lane per node.
 struct SBlockView
 {
     const double *const *in;
@@ -22,6 +22,8 @@ struct SBlockView
 };
 
 } // namespace
+
+CFieldExprBlock::CFieldExprBlock(int lanes) : m_lanes(std::max(lanes, 1)) {}
 
 void CFieldExprBlock::Assign(std::shared_ptr<const CFieldExpr> formula)
 {
@@ -55,17 +57,18 @@ void CFieldExprBlock::Assign(std::shared_ptr<const CFieldExpr> formula)
     markName(m_formula->ResultRegister());
     std::fill(used.begin() + qint64(variables), used.end(), true);
 
-    m_storage.resize(size_t(std::count(used.begin(), used.end(), true)) * kRegisterStride);
+    const size_t stride = size_t(m_lanes) + kRegisterPadding;
+    m_storage.resize(size_t(std::count(used.begin(), used.end(), true)) * stride);
     m_in.assign(count, nullptr);
     m_out.assign(count, nullptr);
     double *next = m_storage.data();
     for (size_t r = 0; r < count; ++r) {
         if (!used[r])
             continue;
-        std::fill(next, next + kLanes, initial[r]);
+        std::fill(next, next + m_lanes, initial[r]);
         m_in[r] = next;
         m_out[r] = next;
-        next += kRegisterStride;
+        next += stride;
     }
     m_bindings.resize(variables);
 }
@@ -94,13 +97,14 @@ void CFieldExprBlock::RunBlock(const IFieldExprGradientSource *source, qint64 fi
         const SBinding &binding = m_bindings[r];
         if (!binding.values)
             continue;
+        const qint64 at = first - m_origin;
         if (binding.stride == 1) {
-            m_in[r] = binding.values + first;
+            m_in[r] = binding.values + at;
             continue;
         }
         double *lanes = m_out[r];
         for (int l = 0; l < count; ++l)
-            lanes[l] = binding.values[(first + l) * binding.stride];
+            lanes[l] = binding.values[(at + l) * binding.stride];
     }
 
     const std::vector<SFieldExprGradientRequest> &requests = m_formula->GradientRequests();
@@ -148,8 +152,8 @@ void CFieldExprBlock::EvaluateScalars(const IFieldExprGradientSource *source, qi
         return;
     }
     const bool vector = m_formula->ResultShape() == FIELD_EXPR_VECTOR;
-    for (qint64 done = 0; done < count; done += kLanes) {
-        const int n = int(std::min<qint64>(kLanes, count - done));
+    for (qint64 done = 0; done < count; done += m_lanes) {
+        const int n = int(std::min<qint64>(m_lanes, count - done));
         RunBlock(source, first + done, n);
         double *target = out + done;
         if (vector) {
@@ -175,8 +179,8 @@ void CFieldExprBlock::EvaluateVectors(const IFieldExprGradientSource *source, qi
         return;
     }
     const bool scalar = m_formula->ResultShape() == FIELD_EXPR_SCALAR;
-    for (qint64 done = 0; done < count; done += kLanes) {
-        const int n = int(std::min<qint64>(kLanes, count - done));
+    for (qint64 done = 0; done < count; done += m_lanes) {
+        const int n = int(std::min<qint64>(m_lanes, count - done));
         RunBlock(source, first + done, n);
         const double *x = Result(0);
         const double *y = scalar ? x : Result(1);
