@@ -19,6 +19,19 @@ qint64 PickItemCount(const SGLPickNode *node)
         return 0;
     return node->items.size() + PickItemCount(node->below) + PickItemCount(node->on) + PickItemCount(node->above);
 }
+
+const CGLItem *FirstItem(const SGLPickNode *node)
+{
+    if (!node)
+        return nullptr;
+    if (!node->items.isEmpty())
+        return node->items.first();
+    for (const SGLPickNode *child : {node->below, node->on, node->above}) {
+        if (const CGLItem *item = FirstItem(child))
+            return item;
+    }
+    return nullptr;
+}
 } // namespace
 
 class TestPointDrawable : public QObject
@@ -96,12 +109,7 @@ void TestPointDrawable::setPointTwiceLeavesOnePickPoint()
     QCOMPARE(point.GetBoundsMin(), there - margin);
     QCOMPARE(point.GetBoundsMax(), there + margin);
     QCOMPARE(point.GetPickTree()->boxMin, there - margin);
-    const SGLPickNode *tree = point.GetPickTree();
-    const CGLItem *item = tree->items.isEmpty() ? nullptr : tree->items.first();
-    for (const SGLPickNode *child : {tree->below, tree->on, tree->above}) {
-        if (!item && child && !child->items.isEmpty())
-            item = child->items.first();
-    }
+    const CGLItem *item = FirstItem(point.GetPickTree());
     QVERIFY(item);
     const auto *pick = dynamic_cast<const CGLPoint *>(item);
     QVERIFY(pick);
