@@ -29,6 +29,12 @@ bool CContextGLFunctions::Initialize()
     m_lineStipple = nullptr;
     m_vertex3f = nullptr;
     m_deleteLists = nullptr;
+    m_genLists = nullptr;
+    m_newList = nullptr;
+    m_endList = nullptr;
+    m_callList = nullptr;
+    m_begin = nullptr;
+    m_end = nullptr;
     if (context->isOpenGLES())
         return true;
     m_pointSize = Resolve<PointSizeFunction>(context, "glPointSize");
@@ -42,6 +48,12 @@ bool CContextGLFunctions::Initialize()
     m_lineStipple = Resolve<LineStippleFunction>(context, "glLineStipple");
     m_vertex3f = Resolve<Vertex3fFunction>(context, "glVertex3f");
     m_deleteLists = Resolve<DeleteListsFunction>(context, "glDeleteLists");
+    m_genLists = Resolve<GenListsFunction>(context, "glGenLists");
+    m_newList = Resolve<NewListFunction>(context, "glNewList");
+    m_endList = Resolve<VoidFunction>(context, "glEndList");
+    m_callList = Resolve<ListFunction>(context, "glCallList");
+    m_begin = Resolve<ModeFunction>(context, "glBegin");
+    m_end = Resolve<VoidFunction>(context, "glEnd");
     return true;
 }
 
@@ -349,4 +361,51 @@ void CContextGLFunctions::glDeleteLists(GLuint list, GLsizei range)
     // Display lists are shared like buffers: any context of the group will do.
     if (m_deleteLists)
         WithContext(false, [&] { m_deleteLists(list, range); });
+}
+
+GLuint CContextGLFunctions::glGenLists(GLsizei range)
+{
+    return m_group && m_genLists ? m_genLists(range) : 0;
+}
+
+void CContextGLFunctions::glNewList(GLuint list, GLenum mode)
+{
+    if (m_group && m_newList)
+        m_newList(list, mode);
+}
+
+void CContextGLFunctions::glEndList()
+{
+    if (m_group && m_endList)
+        m_endList();
+}
+
+void CContextGLFunctions::glCallList(GLuint list)
+{
+    if (m_group && m_callList)
+        m_callList(list);
+}
+
+void CContextGLFunctions::glBegin(GLenum mode)
+{
+    if (m_group && m_begin)
+        m_begin(mode);
+}
+
+void CContextGLFunctions::glEnd()
+{
+    if (m_group && m_end)
+        m_end();
+}
+
+void CContextGLFunctions::glVertexAttrib1f(GLuint index, GLfloat x)
+{
+    if (QOpenGLExtraFunctions *f = Functions())
+        f->glVertexAttrib1f(index, x);
+}
+
+void CContextGLFunctions::glVertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z)
+{
+    if (QOpenGLExtraFunctions *f = Functions())
+        f->glVertexAttrib3f(index, x, y, z);
 }

@@ -78,6 +78,14 @@ public:
     void glLineStipple(GLint factor, GLushort pattern) override;
     void glVertex3f(GLfloat x, GLfloat y, GLfloat z) override;
     void glDeleteLists(GLuint list, GLsizei range) override;
+    GLuint glGenLists(GLsizei range) override;
+    void glNewList(GLuint list, GLenum mode) override;
+    void glEndList() override;
+    void glCallList(GLuint list) override;
+    void glBegin(GLenum mode) override;
+    void glEnd() override;
+    void glVertexAttrib1f(GLuint index, GLfloat x) override;
+    void glVertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z) override;
 
 private:
     using PointSizeFunction = void(QOPENGLF_APIENTRYP)(GLfloat);
@@ -88,6 +96,11 @@ private:
     using LineStippleFunction = void(QOPENGLF_APIENTRYP)(GLint, GLushort);
     using Vertex3fFunction = void(QOPENGLF_APIENTRYP)(GLfloat, GLfloat, GLfloat);
     using DeleteListsFunction = void(QOPENGLF_APIENTRYP)(GLuint, GLsizei);
+    using GenListsFunction = GLuint(QOPENGLF_APIENTRYP)(GLsizei);
+    using NewListFunction = void(QOPENGLF_APIENTRYP)(GLuint, GLenum);
+    using VoidFunction = void(QOPENGLF_APIENTRYP)();
+    using ListFunction = void(QOPENGLF_APIENTRYP)(GLuint);
+    using ModeFunction = void(QOPENGLF_APIENTRYP)(GLenum);
 
     // Qt's functions while the share group lives, else null.
     QOpenGLExtraFunctions *Functions() { return m_group ? &m_functions : nullptr; }
@@ -108,4 +121,10 @@ private:
     LineStippleFunction m_lineStipple = nullptr;
     Vertex3fFunction m_vertex3f = nullptr;
     DeleteListsFunction m_deleteLists = nullptr;
+    GenListsFunction m_genLists = nullptr;
+    NewListFunction m_newList = nullptr;
+    VoidFunction m_endList = nullptr;
+    ListFunction m_callList = nullptr;
+    ModeFunction m_begin = nullptr;
+    VoidFunction m_end = nullptr;
 };

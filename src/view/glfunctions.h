@@ -80,4 +80,15 @@ public:
     // Deletes with the functions' own context current, whatever context
     // is current at the call.
     virtual void glDeleteLists(GLuint list, GLsizei range) = 0;
+    // Compiling and replaying display lists; glGenLists answers 0 without
+    // them.
+    virtual GLuint glGenLists(GLsizei range) = 0;
+    virtual void glNewList(GLuint list, GLenum mode) = 0;
+    virtual void glEndList() = 0;
+    virtual void glCallList(GLuint list) = 0;
+    virtual void glBegin(GLenum mode) = 0;
+    virtual void glEnd() = 0;
+    // Current (constant) values of generic vertex attributes.
+    virtual void glVertexAttrib1f(GLuint index, GLfloat x) = 0;
+    virtual void glVertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z) = 0;
 };

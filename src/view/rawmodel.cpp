@@ -22,6 +22,7 @@ CRawModel::~CRawModel()
 CRawModel::CRawModel(CRawModel &&other) noexcept
     : m_gl(std::exchange(other.m_gl, nullptr)), m_ownFunctions(std::move(other.m_ownFunctions)),
       m_vertexArray(std::exchange(other.m_vertexArray, 0)), m_vertexCount(std::exchange(other.m_vertexCount, 0)),
+      m_hasGeometry(std::exchange(other.m_hasGeometry, false)),
       m_bufferNames(std::move(other.m_bufferNames)), m_buffersMade(std::move(other.m_buffersMade)),
       m_attributeIndices(std::move(other.m_attributeIndices))
 {
@@ -39,6 +40,7 @@ CRawModel &CRawModel::operator=(CRawModel &&other) noexcept
     m_ownFunctions = std::move(other.m_ownFunctions);
     m_vertexArray = std::exchange(other.m_vertexArray, 0);
     m_vertexCount = std::exchange(other.m_vertexCount, 0);
+    m_hasGeometry = std::exchange(other.m_hasGeometry, false);
     m_bufferNames = std::move(other.m_bufferNames);
     m_buffersMade = std::move(other.m_buffersMade);
     m_attributeIndices = std::move(other.m_attributeIndices);

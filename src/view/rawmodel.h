@@ -56,6 +56,10 @@ public:
     // Deletes every buffer made and forgets the slots and the vertex count.
     void ReleaseBuffers();
 
+    // Whether the last upload had vertices to draw.
+    void SetHasGeometry(bool value) { m_hasGeometry = value; }
+    bool HasGeometry() const { return m_hasGeometry; }
+
     int GetVertexCount() const { return m_vertexCount; }
     void SetVertexCount(int count) { m_vertexCount = count; }
     // Draws vertices 0 .. vertex count - 1.
@@ -80,6 +84,7 @@ private:
     std::unique_ptr<CContextGLFunctions> m_ownFunctions;
     GLuint m_vertexArray = 0;
     int m_vertexCount = 0;
+    bool m_hasGeometry = false;
     QVector<GLuint> m_bufferNames;
     QVector<bool> m_buffersMade;
     QVector<int> m_attributeIndices;

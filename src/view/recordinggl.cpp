@@ -320,3 +320,50 @@ void CRecordingGLFunctions::glDeleteLists(GLuint list, GLsizei range)
     if (m_compatibility)
         Record("glDeleteLists", {double(list), double(range)});
 }
+
+GLuint CRecordingGLFunctions::glGenLists(GLsizei range)
+{
+    if (!m_compatibility) {
+        Record("glGenLists", {double(range), 0.0});
+        return 0;
+    }
+    const GLuint first = 100 + m_nextName;
+    m_nextName += GLuint(range);
+    Record("glGenLists", {double(range), double(first)});
+    return first;
+}
+
+void CRecordingGLFunctions::glNewList(GLuint list, GLenum mode)
+{
+    Record("glNewList", {double(list), double(mode)});
+}
+
+void CRecordingGLFunctions::glEndList()
+{
+    Record("glEndList", {});
+}
+
+void CRecordingGLFunctions::glCallList(GLuint list)
+{
+    Record("glCallList", {double(list)});
+}
+
+void CRecordingGLFunctions::glBegin(GLenum mode)
+{
+    Record("glBegin", {double(mode)});
+}
+
+void CRecordingGLFunctions::glEnd()
+{
+    Record("glEnd", {});
+}
+
+void CRecordingGLFunctions::glVertexAttrib1f(GLuint index, GLfloat x)
+{
+    Record("glVertexAttrib1f", {double(index), x});
+}
+
+void CRecordingGLFunctions::glVertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z)
+{
+    Record("glVertexAttrib3f", {double(index), x, y, z});
+}

@@ -89,6 +89,14 @@ public:
     void glLineStipple(GLint factor, GLushort pattern) override;
     void glVertex3f(GLfloat x, GLfloat y, GLfloat z) override;
     void glDeleteLists(GLuint list, GLsizei range) override;
+    GLuint glGenLists(GLsizei range) override;
+    void glNewList(GLuint list, GLenum mode) override;
+    void glEndList() override;
+    void glCallList(GLuint list) override;
+    void glBegin(GLenum mode) override;
+    void glEnd() override;
+    void glVertexAttrib1f(GLuint index, GLfloat x) override;
+    void glVertexAttrib3f(GLuint index, GLfloat x, GLfloat y, GLfloat z) override;
 
 private:
     void Record(const char *name, QVector<double> numbers, const QByteArray &text = QByteArray());

@@ -347,3 +347,12 @@ void CSilhouetteShaderProgram::SetSelectColor(const QColor &color)
 {
     UploadColorTo(GLFunctions(), m_locations[SilhouetteUniform_SelectColor], color);
 }
+
+bool CShaderProgram::TakeCurrentValue(float value)
+{
+    // NaN never equals anything, itself included.
+    if (value == m_currentValue)
+        return false;
+    m_currentValue = value;
+    return true;
+}

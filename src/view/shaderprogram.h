@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <limits>
 #include <memory>
 
 class CContextGLFunctions;
@@ -62,6 +63,11 @@ public:
     // changed, when it is not.
     virtual bool Bind();
 
+    // The "a_value" last set as a current attribute while compiling display
+    // lists: true, with the cache updated, when value must be sent (it
+    // differs, or either side is NaN).
+    bool TakeCurrentValue(float value);
+
 protected:
     // Binds the program, then reads the location of each name in order; -1
     // where the linker left a uniform out.
@@ -75,6 +81,7 @@ private:
     QString m_fragmentPath;
     IGLFunctions *m_gl = nullptr;
     std::unique_ptr<CContextGLFunctions> m_ownFunctions;
+    float m_currentValue = std::numeric_limits<float>::quiet_NaN();
 };
 
 // The uniforms of the surface and vector programs, in location order.

@@ -1,0 +1,22 @@
+#pragma once
+// CListDrawable: the base of the kinds that compile their pictures into
+// legacy display lists; it opens a list in a picture's slot with the
+// drawable's program present, and closes it.
+
+#include "drawables/drawable.h"
+
+class CShaderProgram;
+
+class CListDrawable : public CDrawable
+{
+public:
+    using CDrawable::CDrawable;
+
+protected:
+    // The program the drawable draws with; null when none is registered.
+    CShaderProgram *ListProgram() const;
+    // Without a program or GL functions null, with the slot untouched;
+    // else a new list recorded in slot and opened for compiling.
+    IGLFunctions *BeginList(int slot);
+    void EndList(IGLFunctions &gl);
+};

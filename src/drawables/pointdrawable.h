@@ -1,0 +1,60 @@
+#pragma once
+// The point drawables: a single placed point and a cloud of points, and
+// the unit-sphere meshes points can be drawn as balls with.
+
+#include "drawables/drawable.h"
+#include "view/rawmodel.h"
+
+#include <QVector>
+
+#include <memory>
+
+// A sphere of radius 1: per vertex its position then its normal (the same
+// three floats twice), and three indices per triangle.
+struct SUnitSphereMesh
+{
+    QVector<float> vertices;
+    QVector<uint> indices;
+    int vertexCount = 0;
+};
+
+// The fine (16 x 24 intervals) or the coarse (6 x 12) sphere, built on
+// first use. GUI thread only.
+const SUnitSphereMesh &GetUnitSphereMesh(bool fine);
+
+class CPointDrawable : public CDrawable
+{
+public:
+    CPointDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId);
+    ~CPointDrawable() override;
+
+    // Places the point: its bounds, and one pick point there.
+    void SetPoint(const DVector3D &point);
+    const DVector3D &GetPoint() const { return m_point; }
+    bool IsPointChanged() const { return m_pointChanged; }
+    // Buffers: the point and a flat normal into the model; marks the
+    // geometry stage up to date.
+    void UploadPoint();
+    // Null until the first upload.
+    const CRawModel *GetModel() const { return m_model.get(); }
+
+private:
+    DVector3D m_point;
+    bool m_pointChanged = false;
+    std::unique_ptr<CRawModel> m_model;
+};
+
+class CPointCloudDrawable : public CDrawable
+{
+public:
+    CPointCloudDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId);
+
+    void SetPoints(const QVector<DVector3D> &points);
+    // Keeps the points whose mask byte is non-zero; points past the end of
+    // the mask are dropped.
+    void SetMaskedPoints(const QVector<DVector3D> &points, const QByteArray &mask);
+    const QVector<DVector3D> &GetPoints() const { return m_points; }
+
+private:
+    QVector<DVector3D> m_points;
+};
