@@ -20,6 +20,8 @@
 #include "solution/variables/variable.h"
 #include "solution/variables/variablemanager.h"
 
+#include "../tests/core/plaindoubles.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -46,10 +48,10 @@ qint64 Side()
     return side >= 2 ? side : 2000;
 }
 
-class CBenchSimulation : public ISimulation
+class CBenchSimulation : public CPlainSimulation
 {
 public:
-    CBenchSimulation() : ISimulation(0) {}
+    CBenchSimulation() : CPlainSimulation(0) {}
     ~CBenchSimulation() override { DeleteAllItems(); }
     void AddItem(qint64 itemId, const IVector3D &dims)
     {
@@ -60,22 +62,6 @@ public:
         InsertItem(item, -1);
     }
     qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
-    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
-    bool ReadDisplayState(const QByteArray &, qint64, double) override { return true; }
-    QJsonObject BuildDisplayJson() override { return QJsonObject(); }
-    double GetModuleScale() const override { return 1.0; }
-    void WriteDisplayFile() override {}
-    void ChooseDisplayFile() override {}
-    void LoadDisplayFile(const QString &) override {}
-    void SelectAdjacent(qint64) override {}
-    void ActivateSelection(qint64) override {}
-    void DeleteSelection(qint64) override {}
-    void DuplicateSelection(qint64) override {}
-    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
-    bool CanActivateSelection(qint64) override { return false; }
-    bool CanDeleteSelection(qint64) override { return false; }
-    bool CanDuplicateSelection(qint64) override { return false; }
-    bool CanTransformSelection(qint64) override { return false; }
 };
 
 // Little-endian Fortran records: a marker, the payload, the marker again.

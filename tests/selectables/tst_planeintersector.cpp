@@ -8,6 +8,7 @@
 #include "frame/simulationmanager.h"
 #include "grid/gridmanager.h"
 #include "selectabledoubles.h"
+#include "surfaceselectabledoubles.h"
 #include "selectables/planeintersector.h"
 #include "selectables/planeintersectorgrid.h"
 #include "solution/solutionmanager.h"
@@ -174,6 +175,7 @@ private slots:
     void surfaceIndexBox();
     void surfaceCutStaysInItsBox_data();
     void surfaceCutStaysInItsBox();
+    void surfaceSelectableCutsItsOwnBox();
     void surfaceRangeOverItsBox();
     void cutMeetingNothingEmptiesLists();
     void genericCutAndRangeNeedMainSelectableWithGrid_data();
@@ -353,6 +355,33 @@ void TestPlaneIntersector::surfaceCutStaysInItsBox()
     }
     for (qint64 n : cut.nodePoints)
         QVERIFY(n >= 0 && n < cut.points.size());
+}
+
+void TestPlaneIntersector::surfaceSelectableCutsItsOwnBox()
+{
+    // A surface of direction 1 at 2 spanning (2, 1, 2)-(4, 3, 4): its cut and
+    // range are those of that box, not of the whole block.
+    CTestSurfaceSelectable surface(1, m_simulationId, kViewer, ITEM_LATTICE, 1, qint64(2), IVector3D(2, 1, 2),
+                                   IVector3D(4, 3, 4), false);
+    const SIndexBox box = SurfaceIndexBox(1, 2, IVector3D(2, 1, 2), IVector3D(4, 3, 4));
+    const DVector3D normal = DVector3D(0.3, -1.0, 0.5).Normalized();
+    const QPair<double, double> range = surface.GetRangeAlongNormal(normal, 0.0);
+    QCOMPARE(range, SurfaceRangeAlongNormal(m_simulationId, ITEM_LATTICE, 0.0, box, normal));
+    const QPair<double, double> whole = SurfaceRangeAlongNormal(m_simulationId, ITEM_LATTICE, 0.0,
+                                                                SIndexBox{kFirst, kLast}, normal);
+    QVERIFY(range.first > whole.first || range.second < whole.second);
+
+    const DVector4D plane = PlaneOf(normal, (range.first + range.second) / 2.0);
+    SCut viaSurface;
+    surface.CutWithPlane(0.0, plane, viaSurface.points, viaSurface.nodesA, viaSurface.nodesB, viaSurface.weights,
+                         viaSurface.triangles, viaSurface.polylines, viaSurface.nodePoints);
+    SCut viaBox;
+    CutSurfaceWithPlane(m_simulationId, ITEM_LATTICE, 0.0, box, plane, viaBox.Lists());
+    QVERIFY(!viaSurface.points.isEmpty());
+    QCOMPARE(viaSurface.points, viaBox.points);
+    QCOMPARE(viaSurface.nodesA, viaBox.nodesA);
+    QCOMPARE(viaSurface.nodesB, viaBox.nodesB);
+    QCOMPARE(viaSurface.nodePoints, viaBox.nodePoints);
 }
 
 void TestPlaneIntersector::surfaceRangeOverItsBox()
