@@ -20,7 +20,7 @@
 #include <functional>
 #include <memory>
 
-struct SZoneSpec
+struct SZoneSetup
 {
     qint64 itemId = 1;
     IVector3D dims;
@@ -31,7 +31,7 @@ struct SZoneSpec
 };
 
 using VelocityField = std::function<DVector3D(const DVector3D &)>;
-// The hole value of a node of zone (position in the spec list); null: no "Hole" variable.
+// The hole value of a node of zone (position in the setup list); null: no "Hole" variable.
 using HoleField = std::function<double(int zone, qint64 i, qint64 j, qint64 k)>;
 
 // The managers find simulations through the document host.
@@ -50,7 +50,7 @@ inline std::function<DVector3D(qint64, qint64, qint64)> Lattice(const DVector3D 
 class CStreamlineFixture
 {
 public:
-    CStreamlineFixture(const QVector<SZoneSpec> &zones, const VelocityField &velocity, const HoleField &hole,
+    CStreamlineFixture(const QVector<SZoneSetup> &zones, const VelocityField &velocity, const HoleField &hole,
                        qint64 viewerId = 41)
         : m_viewerId(viewerId), m_zones(zones)
     {
@@ -60,19 +60,19 @@ public:
         QVector<SSolBlock> values;
         const int fields = hole ? 4 : 3;
         for (int z = 0; z < zones.size(); ++z) {
-            const SZoneSpec &spec = zones[z];
-            CItem *item = m_simulation->Add(spec.itemId, -1);
+            const SZoneSetup &setup = zones[z];
+            CItem *item = m_simulation->Add(setup.itemId, -1);
             item->SetKind(0);
-            item->SetDimensions(spec.dims);
+            item->SetDimensions(setup.dims);
             SP3dBlock block;
-            block.i = spec.dims.x, block.j = spec.dims.y, block.k = spec.dims.z;
+            block.i = setup.dims.x, block.j = setup.dims.y, block.k = setup.dims.z;
             SSolBlock value;
-            value.i = spec.dims.x, value.j = spec.dims.y, value.k = spec.dims.z;
+            value.i = setup.dims.x, value.j = setup.dims.y, value.k = setup.dims.z;
             value.arrays.assign(size_t(fields), std::vector<double>());
-            for (qint64 k = 0; k < spec.dims.z; ++k)
-                for (qint64 j = 0; j < spec.dims.y; ++j)
-                    for (qint64 i = 0; i < spec.dims.x; ++i) {
-                        const DVector3D p = spec.point(i, j, k);
+            for (qint64 k = 0; k < setup.dims.z; ++k)
+                for (qint64 j = 0; j < setup.dims.y; ++j)
+                    for (qint64 i = 0; i < setup.dims.x; ++i) {
+                        const DVector3D p = setup.point(i, j, k);
                         block.xyz[0].push_back(p.x), block.xyz[1].push_back(p.y), block.xyz[2].push_back(p.z);
                         const DVector3D v = velocity(p);
                         value.arrays[0].push_back(v.x), value.arrays[1].push_back(v.y);
@@ -116,8 +116,8 @@ public:
         CSolutionManager::Instance()->RemoveItemSolutions(m_simulationId, -1, -1);
         for (qint64 id : m_variableIds)
             CVariableManager::Instance()->RemoveVariable(id);
-        for (const SZoneSpec &spec : m_zones)
-            CGridManager::Instance()->RemoveItemGrids(m_simulationId, spec.itemId, 0);
+        for (const SZoneSetup &setup : m_zones)
+            CGridManager::Instance()->RemoveItemGrids(m_simulationId, setup.itemId, 0);
         CSimulationManager::Instance()->RemoveViewer(m_viewerId);
     }
 
@@ -157,7 +157,7 @@ public:
 private:
     QTemporaryDir m_dir;
     qint64 m_viewerId;
-    QVector<SZoneSpec> m_zones;
+    QVector<SZoneSetup> m_zones;
     CTreeSimulation *m_simulation = nullptr;
     qint64 m_simulationId = -1;
     QVector<qint64> m_variableIds;

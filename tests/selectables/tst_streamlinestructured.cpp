@@ -28,13 +28,13 @@ DVector3D Rotation(const DVector3D &p)
 }
 
 // A unit box of n cells a side from the origin.
-SZoneSpec Box(qint64 itemId, qint64 cells, const DVector3D &origin = DVector3D(), double size = 1.0)
+SZoneSetup Box(qint64 itemId, qint64 cells, const DVector3D &origin = DVector3D(), double size = 1.0)
 {
-    SZoneSpec spec;
-    spec.itemId = itemId;
-    spec.dims = IVector3D(cells + 1, cells + 1, cells + 1);
-    spec.point = Lattice(origin, size / double(cells));
-    return spec;
+    SZoneSetup setup;
+    setup.itemId = itemId;
+    setup.dims = IVector3D(cells + 1, cells + 1, cells + 1);
+    setup.point = Lattice(origin, size / double(cells));
+    return setup;
 }
 
 double Distance(const DVector3D &a, const DVector3D &b)
@@ -231,11 +231,11 @@ void TestStreamlineStructured::rotationDriftFallsWithCellSize()
     // cell, so the drift shrinks at least linearly with the cell size.
     QVector<double> drifts;
     for (const qint64 cells : {12, 24, 48}) {
-        SZoneSpec spec;
-        spec.dims = IVector3D(cells + 1, cells + 1, 3);
+        SZoneSetup setup;
+        setup.dims = IVector3D(cells + 1, cells + 1, 3);
         const double h = 2.4 / cells;
-        spec.point = [h](qint64 i, qint64 j, qint64 k) { return DVector3D(-1.2 + i * h, -1.2 + j * h, 0.1 * k); };
-        CStreamlineFixture fixture({spec}, Rotation, HoleField());
+        setup.point = [h](qint64 i, qint64 j, qint64 k) { return DVector3D(-1.2 + i * h, -1.2 + j * h, 0.1 * k); };
+        CStreamlineFixture fixture({setup}, Rotation, HoleField());
         QVERIFY(fixture.IsValid());
         fixture.record.SetInt64(QStringLiteral("MaxSteps"), 700, 20000);
         const StreamlineTrace line =
@@ -430,10 +430,10 @@ void TestStreamlineStructured::planarZone()
     // One node thick in k: cells of 0.1 x 0.05, flow (1, 0.5): 10 and 10 cells
     // per time, h = 1 / 10 / 5 = 0.02 capped at 0.01. Every relocation goes
     // through the zone search.
-    SZoneSpec spec;
-    spec.dims = IVector3D(11, 21, 1);
-    spec.point = [](qint64 i, qint64 j, qint64) { return DVector3D(0.1 * i, 0.05 * j, 0.0); };
-    CStreamlineFixture fixture({spec}, Uniform(DVector3D(1.0, 0.5, 0.0)), HoleField());
+    SZoneSetup setup;
+    setup.dims = IVector3D(11, 21, 1);
+    setup.point = [](qint64 i, qint64 j, qint64) { return DVector3D(0.1 * i, 0.05 * j, 0.0); };
+    CStreamlineFixture fixture({setup}, Uniform(DVector3D(1.0, 0.5, 0.0)), HoleField());
     QVERIFY(fixture.IsValid());
     fixture.record.SetInt64(QStringLiteral("MaxSteps"), 11, 20000);
     SDebugOn debug;
@@ -447,8 +447,8 @@ void TestStreamlineStructured::planarZone()
     QCOMPARE(FallbacksOf(capture.Lines()), qint64(44));
 
     // Cells of 0.1 x 0.001: m = 0.5 / 0.001 = 500, h = 1 / 500 / 5 = 0.0004.
-    spec.point = [](qint64 i, qint64 j, qint64) { return DVector3D(0.1 * i, 0.001 * j, 0.0); };
-    CStreamlineFixture thin({spec}, Uniform(DVector3D(1.0, 0.5, 0.0)), HoleField(), 42);
+    setup.point = [](qint64 i, qint64 j, qint64) { return DVector3D(0.1 * i, 0.001 * j, 0.0); };
+    CStreamlineFixture thin({setup}, Uniform(DVector3D(1.0, 0.5, 0.0)), HoleField(), 42);
     QVERIFY(thin.IsValid());
     thin.record.SetInt64(QStringLiteral("MaxSteps"), 3, 20000);
     const StreamlineTrace thinLine =
@@ -470,10 +470,10 @@ void TestStreamlineStructured::degenerateCellStep()
 {
     QFETCH(double, thickness);
     QFETCH(double, spacing);
-    SZoneSpec spec;
-    spec.dims = IVector3D(11, 11, 2);
-    spec.point = [thickness](qint64 i, qint64 j, qint64 k) { return DVector3D(0.1 * i, 0.1 * j, thickness * k); };
-    CStreamlineFixture fixture({spec}, Uniform(kUniform), HoleField());
+    SZoneSetup setup;
+    setup.dims = IVector3D(11, 11, 2);
+    setup.point = [thickness](qint64 i, qint64 j, qint64 k) { return DVector3D(0.1 * i, 0.1 * j, thickness * k); };
+    CStreamlineFixture fixture({setup}, Uniform(kUniform), HoleField());
     QVERIFY(fixture.IsValid());
     fixture.record.SetInt64(QStringLiteral("MaxSteps"), 5, 20000);
     const StreamlineTrace line =
@@ -504,8 +504,8 @@ void TestStreamlineStructured::retriesEndAtBoundary()
 void TestStreamlineStructured::crossesIntoOverlappingZone()
 {
     // Zone 1 spans x in [0, 1], zone 2 x in [0.75, 1.75] with cells of 0.05.
-    SZoneSpec first = Box(1, 10);
-    SZoneSpec second;
+    SZoneSetup first = Box(1, 10);
+    SZoneSetup second;
     second.itemId = 2;
     second.dims = IVector3D(21, 21, 21);
     second.point = Lattice(DVector3D(0.75, 0.0, 0.0), 0.05);
@@ -537,7 +537,7 @@ void TestStreamlineStructured::crossesIntoOverlappingZone()
 
 void TestStreamlineStructured::zoneEntries()
 {
-    SZoneSpec gridless = Box(2, 4);
+    SZoneSetup gridless = Box(2, 4);
     gridless.withGrid = false;
     CStreamlineFixture fixture({Box(1, 4), gridless}, Uniform(kUniform), HoleField());
     QVERIFY(fixture.IsValid());
@@ -612,7 +612,7 @@ void TestStreamlineStructured::concurrentTracesOnFrozenContext()
 {
     // 100 seeds through two overlapping zones with holes, traced on the
     // global pool against the same seeds traced one by one.
-    SZoneSpec second = Box(2, 12, DVector3D(0.6, -0.1, -0.1), 1.2);
+    SZoneSetup second = Box(2, 12, DVector3D(0.6, -0.1, -0.1), 1.2);
     CStreamlineFixture fixture({Box(1, 10), second}, Rotation,
                                [](int zone, qint64 i, qint64 j, qint64) {
                                    return zone == 0 && i == 3 && j == 4 ? 0.0 : 1.0;

@@ -16,13 +16,13 @@ namespace
 {
 const VelocityField kStill = [](const DVector3D &) { return DVector3D(1, 0, 0); };
 
-SZoneSpec Cube(qint64 itemId, qint64 cells, const DVector3D &origin, double size)
+SZoneSetup Cube(qint64 itemId, qint64 cells, const DVector3D &origin, double size)
 {
-    SZoneSpec spec;
-    spec.itemId = itemId;
-    spec.dims = IVector3D(cells + 1, cells + 1, cells + 1);
-    spec.point = Lattice(origin, size / double(cells));
-    return spec;
+    SZoneSetup setup;
+    setup.itemId = itemId;
+    setup.dims = IVector3D(cells + 1, cells + 1, cells + 1);
+    setup.point = Lattice(origin, size / double(cells));
+    return setup;
 }
 
 qint64 Flat(qint64 i, qint64 j, qint64 k, qint64 n)
@@ -93,7 +93,7 @@ void TestStreamlineZoneSearch::locate()
     QFETCH(qint64, hintCell);
     QFETCH(qint64, zone);
     QFETCH(qint64, cell);
-    SZoneSpec gridless = Cube(9, 10, DVector3D(), 1.0);
+    SZoneSetup gridless = Cube(9, 10, DVector3D(), 1.0);
     gridless.withGrid = false;
     CStreamlineFixture fixture({Cube(3, 10, DVector3D(), 1.0), Cube(5, 10, DVector3D(0.8, 0, 0), 1.0), gridless},
                                kStill, HoleField());
@@ -130,11 +130,11 @@ void TestStreamlineZoneSearch::thinAndPlanarZones()
 {
     // Zone 1: two nodes in k, at z = 0 and 0.1; zone 2: one node in k, a
     // tilted plane z = 0.05 (x - 2) + 2 over x in [2, 3].
-    SZoneSpec thin;
+    SZoneSetup thin;
     thin.itemId = 1;
     thin.dims = IVector3D(11, 11, 2);
     thin.point = Lattice(DVector3D(), 0.1);
-    SZoneSpec planar;
+    SZoneSetup planar;
     planar.itemId = 2;
     planar.dims = IVector3D(11, 11, 1);
     planar.point = [](qint64 i, qint64 j, qint64) { return DVector3D(2.0 + 0.1 * i, 0.1 * j, 2.0 + 0.005 * i); };
@@ -191,7 +191,7 @@ void TestStreamlineZoneSearch::treeMatchesBisection()
 {
     // A warped zone: the whole-zone search through the grid's tree finds
     // exactly what the plain bisection of the whole box finds.
-    SZoneSpec warped;
+    SZoneSetup warped;
     warped.itemId = 1;
     warped.dims = IVector3D(23, 17, 19);
     warped.point = [](qint64 i, qint64 j, qint64 k) {
