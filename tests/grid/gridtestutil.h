@@ -13,11 +13,12 @@
 
 using PointFunction = std::function<DVector3D(qint64 i, qint64 j, qint64 k)>;
 
-// A double block of dims points (minimum index (1,1,1)) whose points are
-// f(i, j, k), filled without a reader.
-inline std::unique_ptr<CGridDoublePrecision> MakeBlock(const IVector3D &dims, const PointFunction &f)
+// A block of dims points (minimum index (1,1,1)) whose points are
+// f(i, j, k), filled without a reader; double precision unless Block says.
+template <typename Block = CGridDoublePrecision>
+std::unique_ptr<Block> MakeBlock(const IVector3D &dims, const PointFunction &f)
 {
-    auto grid = std::make_unique<CGridDoublePrecision>();
+    auto grid = std::make_unique<Block>();
     grid->Init(QStringLiteral("memory"), 1, dims, IVector3D(1, 1, 1), true);
     grid->AllocateCoordinates(dims.x * dims.y * dims.z);
     for (qint64 k = 1; k <= dims.z; ++k)

@@ -66,18 +66,6 @@ struct SSection
     }
 };
 
-std::unique_ptr<CGridSinglePrecision> MakeFloatBlock(const IVector3D &dims, const PointFunction &f)
-{
-    auto grid = std::make_unique<CGridSinglePrecision>();
-    grid->Init(QStringLiteral("memory"), 1, dims, IVector3D(1, 1, 1), true);
-    grid->AllocateCoordinates(dims.x * dims.y * dims.z);
-    for (qint64 k = 1; k <= dims.z; ++k)
-        for (qint64 j = 1; j <= dims.y; ++j)
-            for (qint64 i = 1; i <= dims.x; ++i)
-                grid->SetPoint(((k - 1) * dims.y + (j - 1)) * dims.x + (i - 1), f(i, j, k));
-    return grid;
-}
-
 // The cells that one recursive pass over the box sections, in its order:
 // boxes whose face nodes lie strictly on one side are skipped, others are
 // halved at the middle of their largest extent until one cell thick.
@@ -172,7 +160,7 @@ private slots:
         QFETCH(bool, singlePrecision);
         std::unique_ptr<IGrid> grid;
         if (singlePrecision)
-            grid = MakeFloatBlock(kDims, Warped);
+            grid = MakeBlock<CGridSinglePrecision>(kDims, Warped);
         else
             grid = MakeBlock(kDims, Warped);
         const SSection one = CutWithThreads(grid.get(), plane, from, to, 1);

@@ -107,19 +107,6 @@ void ClickCheckBox(QTreeWidget *tree, QTreeWidgetItem *row)
     const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
 }
-
-// Installs a runner for one test and restores the previous one.
-class CRunnerScope
-{
-public:
-    explicit CRunnerScope(IDialogRunner *runner) : m_previous(DialogRunner::Install(runner)) {}
-    ~CRunnerScope() { DialogRunner::Install(m_previous); }
-    CRunnerScope(const CRunnerScope &) = delete;
-    CRunnerScope &operator=(const CRunnerScope &) = delete;
-
-private:
-    IDialogRunner *m_previous;
-};
 } // namespace
 
 class TestCheckList : public QObject
@@ -169,7 +156,7 @@ private:
     QTemporaryDir m_settingsDir;
     CKindModule *m_module = nullptr;
     CScriptedDialogRunner m_runner;
-    std::unique_ptr<CRunnerScope> m_runnerScope;
+    std::unique_ptr<CDialogRunnerScope> m_runnerScope;
     qint64 m_simulationId = -1;
     std::vector<std::unique_ptr<CListedSelectable>> m_selectables;
     QHash<QString, CListedSelectable *> m_byName;
@@ -187,7 +174,7 @@ void TestCheckList::initTestCase()
                                            QStringLiteral("Coordinate Surfaces")});
     m_module->m_defaultMask = 2;
     GetModuleRegistry().Modules().append(m_module);
-    m_runnerScope = std::make_unique<CRunnerScope>(&m_runner);
+    m_runnerScope = std::make_unique<CDialogRunnerScope>(&m_runner);
 }
 
 void TestCheckList::cleanupTestCase()

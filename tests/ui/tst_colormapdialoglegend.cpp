@@ -104,19 +104,6 @@ private:
     IAnnotationContext *m_previous;
 };
 
-// Installs a runner for one test and restores the previous one.
-class CRunnerScope
-{
-public:
-    explicit CRunnerScope(IDialogRunner *runner) : m_previous(DialogRunner::Install(runner)) {}
-    ~CRunnerScope() { DialogRunner::Install(m_previous); }
-    CRunnerScope(const CRunnerScope &) = delete;
-    CRunnerScope &operator=(const CRunnerScope &) = delete;
-
-private:
-    IDialogRunner *m_previous;
-};
-
 // A legend change as a user makes it in the tab.
 using Change = std::function<void(QDialog &)>;
 // What every edited legend must read after a change.
@@ -520,7 +507,7 @@ void TestColormapDialogLegend::visibilityButtonsFollowTheFirst()
 
 void TestColormapDialogLegend::backgroundColourKeepsTheStyle()
 {
-    CRunnerScope runner(&m_widgetRunner);
+    CDialogRunnerScope runner(&m_widgetRunner);
     AddFiveSurfaces();
     Legend(1).SetBackgroundBrush(QBrush(Qt::red, Qt::Dense4Pattern));
     Legend(3).SetBackgroundBrush(QBrush(Qt::green, Qt::SolidPattern));
@@ -574,7 +561,7 @@ void TestColormapDialogLegend::pickers()
     QFETCH(bool, font);
     QFETCH(bool, accept);
     QFETCH(LegendReading, read);
-    CRunnerScope runner(&m_widgetRunner);
+    CDialogRunnerScope runner(&m_widgetRunner);
     AddFiveSurfaces();
     CColormapDialog dialog(nullptr);
     dialog.InitFromSelection(kViewer, m_simulationId, false);
@@ -651,7 +638,7 @@ void TestColormapDialogLegend::editOpensTheLegendTab_data()
 void TestColormapDialogLegend::editOpensTheLegendTab()
 {
     QFETCH(bool, accept);
-    CRunnerScope runner(&m_widgetRunner);
+    CDialogRunnerScope runner(&m_widgetRunner);
     CColormapDialogHook hook;
     AddFiveSurfaces();
     CColormapSelectable *target = m_selectables.at(2).get();

@@ -18,17 +18,6 @@
 
 namespace
 {
-// Installs a runner for one test and restores the previous one.
-class CRunnerScope
-{
-public:
-    explicit CRunnerScope(IDialogRunner *runner) : m_previous(DialogRunner::Install(runner)) {}
-    ~CRunnerScope() { DialogRunner::Install(m_previous); }
-
-private:
-    IDialogRunner *m_previous;
-};
-
 QPushButton *StandardButton(QDialog &dialog, QDialogButtonBox::StandardButton which)
 {
     const auto boxes = dialog.findChildren<QDialogButtonBox *>();
@@ -66,7 +55,7 @@ private slots:
 void TestDialogRunner::scriptedRunnerPicksAColour()
 {
     CScriptedDialogRunner runner;
-    CRunnerScope scope(&runner);
+    CDialogRunnerScope scope(&runner);
     runner.QueueDialog([](QDialog &dialog) {
         QLineEdit *html = HtmlField(dialog);
         if (!html)
@@ -85,7 +74,7 @@ void TestDialogRunner::scriptedRunnerPicksAColour()
 void TestDialogRunner::scriptedCancelKeepsNothing()
 {
     CScriptedDialogRunner runner;
-    CRunnerScope scope(&runner);
+    CDialogRunnerScope scope(&runner);
     runner.QueueDialog([](QDialog &dialog) {
         QLineEdit *html = HtmlField(dialog);
         html->selectAll();
@@ -108,7 +97,7 @@ void TestDialogRunner::scriptedStepResultFinishesTheDialog()
 {
     QFETCH(int, result);
     CScriptedDialogRunner runner;
-    CRunnerScope scope(&runner);
+    CDialogRunnerScope scope(&runner);
     bool wasShown = false;
     runner.QueueDialog([&wasShown, result](QDialog &dialog) {
         wasShown = dialog.isVisible();
@@ -126,7 +115,7 @@ void TestDialogRunner::scriptedStepResultFinishesTheDialog()
 void TestDialogRunner::scriptedInputDialog()
 {
     CScriptedDialogRunner runner;
-    CRunnerScope scope(&runner);
+    CDialogRunnerScope scope(&runner);
     runner.QueueDialog([](QDialog &dialog) {
         QSpinBox *spin = dialog.findChild<QSpinBox *>();
         spin->selectAll();
@@ -143,7 +132,7 @@ void TestDialogRunner::scriptedInputDialog()
 void TestDialogRunner::emptyScriptRejects()
 {
     CScriptedDialogRunner runner;
-    CRunnerScope scope(&runner);
+    CDialogRunnerScope scope(&runner);
     QVERIFY(!StandardDialogs::AskText(nullptr, QStringLiteral("Name"), QStringLiteral("Name:"), "a").has_value());
     QVERIFY(!StandardDialogs::AskFont(QFont(), nullptr, QStringLiteral("Font")).has_value());
     QMenu menu;
@@ -155,7 +144,7 @@ void TestDialogRunner::emptyScriptRejects()
 
 void TestDialogRunner::withoutRunnerNothingWaits()
 {
-    CRunnerScope scope(nullptr);
+    CDialogRunnerScope scope(nullptr);
     QVERIFY(DialogRunner::Installed() == nullptr);
     // A modal loop here would never end: nothing is scheduled to close it.
     QVERIFY(!StandardDialogs::AskColor(Qt::red, nullptr, QStringLiteral("Colour")).isValid());
@@ -173,7 +162,7 @@ void TestDialogRunner::withoutRunnerNothingWaits()
 void TestDialogRunner::menus()
 {
     CScriptedDialogRunner runner;
-    CRunnerScope scope(&runner);
+    CDialogRunnerScope scope(&runner);
     QMenu menu;
     menu.addAction(QStringLiteral("One"));
     menu.addSeparator();
@@ -199,7 +188,7 @@ void TestDialogRunner::menus()
 void TestDialogRunner::widgetRunnerRunsTheModalLoop()
 {
     CWidgetDialogRunner runner;
-    CRunnerScope scope(&runner);
+    CDialogRunnerScope scope(&runner);
     QInputDialog dialog;
     dialog.setInputMode(QInputDialog::TextInput);
     QTimer::singleShot(0, &dialog, [&dialog] {

@@ -81,3 +81,16 @@ int Run(QDialog &dialog);
 // installed.
 QAction *Popup(QMenu &menu, const QPoint &position);
 } // namespace DialogRunner
+
+// Installs a runner for the scope's life and then puts the previous one back.
+class CDialogRunnerScope
+{
+public:
+    explicit CDialogRunnerScope(IDialogRunner *runner) : m_previous(DialogRunner::Install(runner)) {}
+    ~CDialogRunnerScope() { DialogRunner::Install(m_previous); }
+    CDialogRunnerScope(const CDialogRunnerScope &) = delete;
+    CDialogRunnerScope &operator=(const CDialogRunnerScope &) = delete;
+
+private:
+    IDialogRunner *m_previous;
+};
