@@ -8,6 +8,7 @@
 // same cells and points.
 #include "core/datapack.h"
 #include "grid/cgnsunsgrid.h"
+#include "cubetetrahedra.h"
 #include "selectables/streamline/cellspatialindex.h"
 #include "selectables/streamline/streamlinetracer.h"
 #include "solution/unstructuredsolution.h"
@@ -42,23 +43,11 @@ std::unique_ptr<CGridCGNS> BuildTetrahedra()
     const qint64 tetrahedra = 6 * n * n * n;
     SCellRecord *records = grid->AllocateCellRecords(tetrahedra);
     qint64 *nodes = grid->AllocateConnectivity(4 * tetrahedra);
-    static const int axes[6][2] = {{0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}};
-    const qint64 step[3] = {1, m, m * m};
     qint64 cell = 0;
     for (qint64 k = 0; k < n; ++k)
         for (qint64 j = 0; j < n; ++j)
-            for (qint64 i = 0; i < n; ++i) {
-                const qint64 base = (k * m + j) * m + i;
-                for (const auto &a : axes) {
-                    const int c = 3 - a[0] - a[1];
-                    nodes[0] = base;
-                    nodes[1] = base + step[a[0]];
-                    nodes[2] = base + step[a[0]] + step[a[1]];
-                    nodes[3] = base + step[a[0]] + step[a[1]] + step[c];
-                    records[cell++] = SCellRecord{nodes, 4, CGNS_CODE_TETRA_4, 0};
-                    nodes += 4;
-                }
-            }
+            for (qint64 i = 0; i < n; ++i)
+                nodes = AddCubeTetrahedra((k * m + j) * m + i, m, nodes, records, cell);
     grid->SetPoint(0, DVector3D(0, 0, 0));
     return grid;
 }

@@ -4,6 +4,7 @@
 // with VTK. Besides the wall time, each run reports the process CPU time per
 // cut (all threads), which other work on the machine disturbs far less.
 #include "grid/cgnsunsgrid.h"
+#include "cubetetrahedra.h"
 
 #include <QThreadPool>
 
@@ -59,8 +60,6 @@ std::unique_ptr<CGridCGNS> BuildGrid(Case_e which)
     const qint64 prisms = 2 * layerHexes * (n - shape.tetrahedronLayers);
     SCellRecord *records = grid->AllocateCellRecords(tetrahedra + prisms);
     qint64 *nodes = grid->AllocateConnectivity(4 * tetrahedra + 6 * prisms);
-    static const int axes[6][2] = {{0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}};
-    const qint64 step[3] = {1, m, m * m};
     // Prisms: bottom triangles (000, 100, 110) and (000, 110, 010), raised by one layer.
     const qint64 prismBase[2][3] = {{0, 1, 1 + m}, {0, 1 + m, m}};
     qint64 cell = 0;
@@ -69,15 +68,7 @@ std::unique_ptr<CGridCGNS> BuildGrid(Case_e which)
             for (qint64 i = 0; i < n; ++i) {
                 const qint64 base = (k * m + j) * m + i;
                 if (k < shape.tetrahedronLayers) {
-                    for (const auto &a : axes) {
-                        const int c = 3 - a[0] - a[1];
-                        nodes[0] = base;
-                        nodes[1] = base + step[a[0]];
-                        nodes[2] = base + step[a[0]] + step[a[1]];
-                        nodes[3] = base + step[a[0]] + step[a[1]] + step[c];
-                        records[cell++] = SCellRecord{nodes, 4, CGNS_CODE_TETRA_4, 0};
-                        nodes += 4;
-                    }
+                    nodes = AddCubeTetrahedra(base, m, nodes, records, cell);
                     continue;
                 }
                 for (const auto &bottom : prismBase) {
