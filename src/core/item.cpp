@@ -176,12 +176,12 @@ bool CItem::LoadDisplayState(const QByteArray &, qint64, double)
     return true;
 }
 
-QJsonObject CItem::ToJson() const
+QJsonObject CItem::ToJson(qint64) const
 {
     return QJsonObject();
 }
 
-bool CItem::FromJson(const QJsonObject &)
+bool CItem::FromJson(const QJsonObject &, qint64, double)
 {
     return true;
 }

@@ -45,8 +45,9 @@ public:
     virtual bool IsSimulationClosing() const;
     virtual QByteArray SaveDisplayState(qint64 viewerId) const;
     virtual bool LoadDisplayState(const QByteArray &bytes, qint64 viewerId, double version);
-    virtual QJsonObject ToJson() const;
-    virtual bool FromJson(const QJsonObject &json);
+    // The item's display object in a viewer, and its application.
+    virtual QJsonObject ToJson(qint64 viewerId) const;
+    virtual bool FromJson(const QJsonObject &json, qint64 viewerId, double version);
 
     virtual void SetSimulationId(qint64 id) { m_simulationId = id; }
     virtual qint64 GetSimulationId() const { return m_simulationId; }

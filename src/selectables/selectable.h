@@ -8,6 +8,7 @@
 #include "core/datapack.h"
 #include "core/selectableinterface.h"
 
+#include <QJsonArray>
 #include <QList>
 #include <QObject>
 
@@ -170,6 +171,16 @@ public:
                       QVector<IVector3D> &nodesB, QVector<double> &weights, QVector<IVector3D> &triangles,
                       QVector<QVector<qint64>> &polylines, QVector<qint64> &nodePoints) const override;
     QPair<double, double> GetRangeAlongNormal(const DVector3D &normal, double time) const override;
+
+    // State records of the own drawables (selectablestate.cpp): the count,
+    // then each drawable's record; the JSON array of their objects.
+    virtual QByteArray SaveState() const;
+    // True when applied or already equal; false, nothing applied, when the
+    // bytes are cut short or the count differs from the drawables.
+    virtual bool LoadState(const QByteArray &bytes, double version);
+    QJsonArray DrawablesToJson() const;
+    // False, nothing applied, when the length differs from the drawables.
+    bool DrawablesFromJson(const QJsonArray &array, double version);
 
 protected:
     // Makes this selectable the owner of a drawable the kind has made and

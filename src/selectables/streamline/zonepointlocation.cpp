@@ -9,6 +9,7 @@
 #include "solution/variables/variablemanager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -307,11 +308,27 @@ bool CZoneCellSearch::IsPointInTriangle(double u, double v, double au, double av
     return s >= 0.0 && t >= 0.0 && s + t <= d;
 }
 
+namespace {
+// Read by the trace jobs without a lock.
+std::atomic<ZoneSearchFunction> g_moduleZoneSearches[16];
+} // namespace
+
+void RegisterModuleZoneSearch(qint64 moduleId, ZoneSearchFunction search)
+{
+    if (moduleId >= 0 && moduleId < 16)
+        g_moduleZoneSearches[moduleId].store(search);
+}
+
 CItem *LocatePointNearHint(ISimulation *simulation, qint64 halfWidth, double x, double y, double z, CItem *hintZone,
                            qint64 &hintCell, double time)
 {
     if (!simulation)
         return nullptr;
+    const qint64 moduleId = simulation->GetModuleId();
+    if (moduleId >= 0 && moduleId < 16) {
+        if (ZoneSearchFunction search = g_moduleZoneSearches[moduleId].load())
+            return search(simulation, halfWidth, x, y, z, hintZone, hintCell, time);
+    }
     if (hintZone) {
         const IVector3D dims = hintZone->GetDimensions();
         // A hint outside the zone's cells names no cell of it.

@@ -20,6 +20,14 @@ constexpr qint64 kNoCell = 4294967295LL;
 CItem *LocatePointNearHint(ISimulation *simulation, qint64 halfWidth, double x, double y, double z, CItem *hintZone,
                            qint64 &hintCell, double time);
 
+// Module zone searches: a module whose simulations search their zones in
+// their own way registers that search once, before any trace starts;
+// LocatePointNearHint hands its simulations to it.
+using ZoneSearchFunction = CItem *(*)(ISimulation *simulation, qint64 halfWidth, double x, double y, double z,
+                                      CItem *hintZone, qint64 &hintCell, double time);
+// Module ids 0..15; null removes the module's search.
+void RegisterModuleZoneSearch(qint64 moduleId, ZoneSearchFunction search);
+
 // An inclusive box of 0-based node indices.
 struct SZoneIndexBox
 {

@@ -1,0 +1,227 @@
+// LIBS: vorna_plot3d
+// Structured point location through CBlock::LocatePoint on the warped
+// 200 x 200 x 200 block of compare_locator_vtk.py (8 million nodes, read
+// from a PLOT3D file through the grid manager): 10,000 points along a line
+// through the block, each hinted by the previous answer, and 10,000 random
+// points without a hint. Each run also counts the answers that differ from
+// the plain bisection (every box from the face nodes, no cached tree).
+#include "core/simulation.h"
+#include "grid/gridmanager.h"
+#include "modules/plot3d/block.h"
+#include "modules/plot3d/blockpointlocation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr qint64 kN = 200;
+constexpr int kQueries = 10000;
+constexpr qint64 kSimulationId = 1;
+constexpr qint64 kItemId = 1;
+
+DVector3D Warped(double i, double j, double k)
+{
+    return DVector3D(i + 0.2 * std::sin(0.3 * j), j + 0.2 * std::sin(0.3 * k), k + 0.2 * std::sin(0.3 * i));
+}
+
+// The simulation the search walks: one block, nothing else.
+class CBenchSimulation : public ISimulation
+{
+public:
+    CBenchSimulation() : ISimulation(1) {}
+    ~CBenchSimulation() override { DeleteAllItems(); }
+    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
+    bool ReadDisplayState(const QByteArray &, qint64, double) override { return true; }
+    QJsonObject BuildDisplayJson() override { return QJsonObject(); }
+    double GetModuleScale() const override { return 1.0; }
+    void WriteDisplayFile() override {}
+    void ChooseDisplayFile() override {}
+    void LoadDisplayFile(const QString &) override {}
+    void SelectAdjacent(qint64) override {}
+    void ActivateSelection(qint64) override {}
+    void DeleteSelection(qint64) override {}
+    void DuplicateSelection(qint64) override {}
+    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
+    bool CanActivateSelection(qint64) override { return false; }
+    bool CanDeleteSelection(qint64) override { return false; }
+    bool CanDuplicateSelection(qint64) override { return false; }
+    bool CanTransformSelection(qint64) override { return false; }
+    qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
+
+    CBlock *AddBlock()
+    {
+        auto *block = new CBlock;
+        block->SetItemId(kItemId);
+        block->SetSimulationId(kSimulationId);
+        block->SetDimensions(IVector3D(kN, kN, kN));
+        InsertItem(block, -1);
+        return block;
+    }
+};
+
+// A single-block, double-precision PLOT3D file with 4-byte record markers.
+bool WriteGrid(const QString &path, std::vector<double> xyz[3])
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << qint32(4) << qint32(1) << qint32(4);
+    out << qint32(12) << qint32(kN) << qint32(kN) << qint32(kN) << qint32(12);
+    const qint32 bytes = qint32(3 * kN * kN * kN * 8);
+    out << bytes;
+    for (int a = 0; a < 3; ++a)
+        out.writeRawData(reinterpret_cast<const char *>(xyz[a].data()), int(xyz[a].size() * sizeof(double)));
+    out << bytes;
+    return out.status() == QDataStream::Ok;
+}
+
+struct SScene
+{
+    QTemporaryDir dir;
+    std::vector<double> xyz[3];
+    SBlockCoordinates coordinates;
+    std::unique_ptr<CBenchSimulation> simulation;
+    CBlock *block = nullptr;
+    std::vector<DVector3D> line;
+    std::vector<DVector3D> random;
+    bool ok = false;
+};
+
+SScene &Scene()
+{
+    static SScene scene;
+    static bool made = false;
+    if (made)
+        return scene;
+    made = true;
+    for (auto &a : scene.xyz)
+        a.reserve(size_t(kN * kN * kN));
+    for (qint64 k = 0; k < kN; ++k)
+        for (qint64 j = 0; j < kN; ++j)
+            for (qint64 i = 0; i < kN; ++i) {
+                const DVector3D p = Warped(double(i), double(j), double(k));
+                scene.xyz[0].push_back(p.x), scene.xyz[1].push_back(p.y), scene.xyz[2].push_back(p.z);
+            }
+    scene.coordinates.x = scene.xyz[0].data();
+    scene.coordinates.y = scene.xyz[1].data();
+    scene.coordinates.z = scene.xyz[2].data();
+    scene.coordinates.ni = scene.coordinates.nj = scene.coordinates.nk = kN;
+    const QString path = scene.dir.filePath(QStringLiteral("warped.x"));
+    if (!scene.dir.isValid() || !WriteGrid(path, scene.xyz))
+        return scene;
+    scene.simulation = std::make_unique<CBenchSimulation>();
+    scene.block = scene.simulation->AddBlock();
+    CGridManager::Instance()->AddStructuredGridFile(kSimulationId, kItemId, 0, path, 0, -1.0,
+                                                    IVector3D(kN, kN, kN), IVector3D(1, 1, 1));
+    // A line through the block in index space, mapped through the warp.
+    for (int q = 0; q < kQueries; ++q) {
+        const double t = (q + 0.5) / kQueries;
+        scene.line.push_back(Warped(2.3 + 190.0 * t, 7.7 + 180.0 * t, 191.1 - 185.0 * t));
+    }
+    std::mt19937_64 rng(17);
+    std::uniform_real_distribution<double> index(0.5, double(kN) - 1.5);
+    for (int q = 0; q < kQueries; ++q)
+        scene.random.push_back(Warped(index(rng), index(rng), index(rng)));
+    scene.ok = true;
+    return scene;
+}
+
+// The plain hinted search on the arrays, for the answers to compare with.
+qint64 PlainLocate(const SScene &scene, const DVector3D &p, qint64 hint)
+{
+    const SBlockCoordinates &c = scene.coordinates;
+    if (hint < CBlock::kNotFound) {
+        const qint64 i = hint % kN, j = (hint / kN) % kN, k = hint / (kN * kN);
+        SBlockRange own{i, i + 1, j, j + 1, k, k + 1};
+        qint64 cell = BlockPointLocation::FindCellPlain(p.x, p.y, p.z, own, c);
+        if (cell < CBlock::kNotFound)
+            return cell;
+        const auto lo = [](qint64 v) { return v < 5 ? 0 : v - 5; };
+        const auto hi = [](qint64 v) { return std::min(v + 6, kN - 1); };
+        SBlockRange around{lo(i), hi(i), lo(j), hi(j), lo(k), hi(k)};
+        cell = BlockPointLocation::FindCellPlain(p.x, p.y, p.z, around, c);
+        if (cell < CBlock::kNotFound)
+            return cell;
+    }
+    return BlockPointLocation::FindCellPlain(p.x, p.y, p.z, BlockPointLocation::WholeRange(kN, kN, kN), c);
+}
+
+void Run(benchmark::State &state, bool hinted)
+{
+    SScene &scene = Scene();
+    if (!scene.ok) {
+        state.SkipWithError("could not write the grid");
+        return;
+    }
+    const std::vector<DVector3D> &points = hinted ? scene.line : scene.random;
+    // The tree is built once per grid, before the timed runs.
+    qint64 warm = CBlock::kNotFound;
+    CBlock::LocatePoint(*scene.simulation, 5, points[0].x, points[0].y, points[0].z, nullptr, warm, -1.0);
+    std::vector<qint64> answers(points.size());
+    for (auto _ : state) {
+        qint64 cell = CBlock::kNotFound;
+        for (size_t q = 0; q < points.size(); ++q) {
+            if (!hinted)
+                cell = CBlock::kNotFound;
+            CBlock *found = CBlock::LocatePoint(*scene.simulation, 5, points[q].x, points[q].y, points[q].z,
+                                                hinted ? scene.block : nullptr, cell, -1.0);
+            answers[q] = found ? cell : CBlock::kNotFound;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(points.size()));
+    qint64 misses = 0, differ = 0, previous = CBlock::kNotFound;
+    for (size_t q = 0; q < points.size(); ++q) {
+        const qint64 plain = PlainLocate(scene, points[q], hinted ? previous : CBlock::kNotFound);
+        previous = plain;
+        misses += answers[q] < CBlock::kNotFound ? 0 : 1;
+        differ += answers[q] == plain ? 0 : 1;
+    }
+    state.counters["misses"] = double(misses);
+    state.counters["differ_from_plain"] = double(differ);
+}
+
+void BM_LocateHintedAlongLine(benchmark::State &state)
+{
+    Run(state, true);
+}
+BENCHMARK(BM_LocateHintedAlongLine)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LocateRandomUnhinted(benchmark::State &state)
+{
+    Run(state, false);
+}
+BENCHMARK(BM_LocateRandomUnhinted)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BuildSearchTree(benchmark::State &state)
+{
+    const SScene &scene = Scene();
+    for (auto _ : state) {
+        CBlockSearchTree tree(scene.coordinates);
+        benchmark::DoNotOptimize(tree.GetNodeCount());
+    }
+}
+BENCHMARK(BM_BuildSearchTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

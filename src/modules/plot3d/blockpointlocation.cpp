@@ -1,0 +1,504 @@
+#include "modules/plot3d/blockpointlocation.h"
+
+#include "core/simulation.h"
+#include "grid/gridmanager.h"
+#include "modules/plot3d/block.h"
+#include "selectables/streamline/zonepointlocation.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr qint64 kNotFound = CBlock::kNotFound;
+// Inside means within 1 + 1000 ulp of 1 in local coordinates.
+constexpr double kInsideLimit = 1.0 + 1000.0 * DBL_EPSILON;
+constexpr int kNewtonSteps = 15;
+// Ranges of at most this many nodes are bounded from their faces on each query.
+constexpr qint64 kCachedNodeMinimum = 64;
+
+qint64 Flat(qint64 i, qint64 j, qint64 k, const SBlockCoordinates &c)
+{
+    return (k * c.nj + j) * c.ni + i;
+}
+
+enum LeafShape_e
+{
+    LeafNone,
+    LeafHexahedron,
+    LeafQuadXY, // nk = 1
+    LeafQuadXZ, // nj = 1
+    LeafQuadYZ, // ni = 1
+};
+
+LeafShape_e LeafShape(const SBlockRange &r, const SBlockCoordinates &c)
+{
+    if (r.i1 == r.i0 + 1 && r.j1 == r.j0 + 1 && r.k1 == r.k0 + 1)
+        return LeafHexahedron;
+    if (c.nk == 1 && r.k0 == r.k1 && r.i1 == r.i0 + 1 && r.j1 == r.j0 + 1)
+        return LeafQuadXY;
+    if (c.nj == 1 && r.j0 == r.j1 && r.i1 == r.i0 + 1 && r.k1 == r.k0 + 1)
+        return LeafQuadXZ;
+    if (c.ni == 1 && r.i0 == r.i1 && r.j1 == r.j0 + 1 && r.k1 == r.k0 + 1)
+        return LeafQuadYZ;
+    return LeafNone;
+}
+
+// Whether the leaf range r of the given shape holds the point.
+bool LeafHolds(double x, double y, double z, const SBlockRange &r, const SBlockCoordinates &c, LeafShape_e shape)
+{
+    const qint64 p = Flat(r.i0, r.j0, r.k0, c), ni = c.ni, plane = c.ni * c.nj;
+    switch (shape) {
+    case LeafHexahedron: {
+        const qint64 corners[8] = {p,         p + 1,         p + ni,         p + ni + 1,
+                                   p + plane, p + plane + 1, p + plane + ni, p + plane + ni + 1};
+        return BlockPointLocation::IsPointInHexahedron(x, y, z, corners, c.x, c.y, c.z);
+    }
+    case LeafQuadXY: {
+        const qint64 corners[4] = {p, p + 1, p + ni + 1, p + ni};
+        return BlockPointLocation::IsPointInQuad2D(x, y, corners, c.x, c.y);
+    }
+    case LeafQuadXZ: {
+        const qint64 corners[4] = {p, p + 1, p + plane + 1, p + plane};
+        return BlockPointLocation::IsPointInQuad2D(x, z, corners, c.x, c.z);
+    }
+    case LeafQuadYZ: {
+        const qint64 corners[4] = {p, p + ni, p + plane + ni, p + plane};
+        return BlockPointLocation::IsPointInQuad2D(y, z, corners, c.y, c.z);
+    }
+    case LeafNone:
+        break;
+    }
+    return false;
+}
+
+void Extend(double lo[3], double hi[3], const SBlockCoordinates &c, qint64 at)
+{
+    const double v[3] = {c.x[at], c.y[at], c.z[at]};
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], v[a]);
+        hi[a] = std::max(hi[a], v[a]);
+    }
+}
+
+// The box of the nodes on the range's six faces (interior nodes are not read).
+void FaceBox(const SBlockRange &r, const SBlockCoordinates &c, double lo[3], double hi[3])
+{
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = HUGE_VAL;
+        hi[a] = -HUGE_VAL;
+    }
+    for (qint64 k : {r.k0, r.k1})
+        for (qint64 j = r.j0; j <= r.j1; ++j)
+            for (qint64 i = r.i0; i <= r.i1; ++i)
+                Extend(lo, hi, c, Flat(i, j, k, c));
+    for (qint64 k = r.k0; k <= r.k1; ++k) {
+        for (qint64 j : {r.j0, r.j1})
+            for (qint64 i = r.i0; i <= r.i1; ++i)
+                Extend(lo, hi, c, Flat(i, j, k, c));
+        for (qint64 j = r.j0; j <= r.j1; ++j)
+            for (qint64 i : {r.i0, r.i1})
+                Extend(lo, hi, c, Flat(i, j, k, c));
+    }
+}
+
+// The split axis (ties: I, then J, then K) and its extent.
+int SplitAxis(const SBlockRange &r, qint64 &extent)
+{
+    const qint64 di = r.i1 - r.i0, dj = r.j1 - r.j0, dk = r.k1 - r.k0;
+    int axis = dj > di ? 1 : 0;
+    extent = axis == 1 ? dj : di;
+    if (dk > extent) {
+        axis = 2;
+        extent = dk;
+    }
+    return axis;
+}
+
+qint64 SBlockRange::*const kLows[3] = {&SBlockRange::i0, &SBlockRange::j0, &SBlockRange::k0};
+qint64 SBlockRange::*const kHighs[3] = {&SBlockRange::i1, &SBlockRange::j1, &SBlockRange::k1};
+
+// The bisection; nodes, when given, hold the boxes of the cached ranges.
+qint64 Search(double x, double y, double z, const SBlockRange &r, const SBlockCoordinates &c,
+              const CBlockSearchTree::SNode *nodes, qint32 node)
+{
+    const LeafShape_e shape = LeafShape(r, c);
+    if (shape != LeafNone)
+        return LeafHolds(x, y, z, r, c, shape) ? Flat(r.i0, r.j0, r.k0, c) : kNotFound;
+    qint64 extent = 0;
+    const int axis = SplitAxis(r, extent);
+    // No split shrinks such a range: the plain rule would search it again forever.
+    if (extent < 2)
+        return kNotFound;
+    double boxLo[3], boxHi[3];
+    const double *lo = boxLo, *hi = boxHi;
+    if (node >= 0) {
+        lo = nodes[node].lo;
+        hi = nodes[node].hi;
+    } else {
+        FaceBox(r, c, boxLo, boxHi);
+    }
+    if (x < lo[0] || x > hi[0] || y < lo[1] || y > hi[1] || z < lo[2] || z > hi[2])
+        return kNotFound;
+    const qint64 from = r.*kLows[axis], to = r.*kHighs[axis];
+    const qint64 middle = (from + to) / 2;
+    if (from < middle) {
+        SBlockRange lower = r;
+        lower.*kHighs[axis] = middle;
+        const qint64 found = Search(x, y, z, lower, c, nodes, node >= 0 ? nodes[node].lower : -1);
+        if (found < kNotFound)
+            return found;
+    }
+    if (middle < to) {
+        SBlockRange upper = r;
+        upper.*kLows[axis] = middle;
+        return Search(x, y, z, upper, c, nodes, node >= 0 ? nodes[node].upper : -1);
+    }
+    return kNotFound;
+}
+
+// The values at the block's eight corner nodes.
+void CornerValues(const SBlockCoordinates &c, double values[24])
+{
+    int n = 0;
+    for (qint64 k : {qint64(0), c.nk - 1})
+        for (qint64 j : {qint64(0), c.nj - 1})
+            for (qint64 i : {qint64(0), c.ni - 1}) {
+                const qint64 at = Flat(i, j, k, c);
+                values[n++] = c.x[at];
+                values[n++] = c.y[at];
+                values[n++] = c.z[at];
+            }
+}
+
+bool SameBits(const double *a, const double *b, int count)
+{
+    return std::equal(a, a + count, b, [](double u, double v) { return std::memcmp(&u, &v, sizeof u) == 0; });
+}
+
+// The grid of a block at a time with its arrays, handed back on every path.
+class CHeldGrid
+{
+public:
+    CHeldGrid(const CBlock &block, double time)
+        : m_grid(CGridManager::Instance()->GetGrid(block.GetSimulationId(), block.GetItemId(), -1, time))
+    {
+        if (!m_grid)
+            return;
+        // Reading a point makes the grid's arrays current.
+        m_grid->GetPoint(qint64(0));
+        const IVector3D dims = m_grid->GetDimensions();
+        m_coordinates.x = m_grid->GetDoubleCoordinates(0);
+        m_coordinates.y = m_grid->GetDoubleCoordinates(1);
+        m_coordinates.z = m_grid->GetDoubleCoordinates(2);
+        m_coordinates.ni = dims.x;
+        m_coordinates.nj = dims.y;
+        m_coordinates.nk = dims.z;
+    }
+    ~CHeldGrid()
+    {
+        if (m_grid)
+            m_grid->Dispose();
+    }
+    CHeldGrid(const CHeldGrid &) = delete;
+    CHeldGrid &operator=(const CHeldGrid &) = delete;
+
+    bool IsUsable() const
+    {
+        return m_grid && m_coordinates.x && m_coordinates.y && m_coordinates.z && m_coordinates.ni > 0
+               && m_coordinates.nj > 0 && m_coordinates.nk > 0;
+    }
+    const SBlockCoordinates &Coordinates() const { return m_coordinates; }
+
+private:
+    IGrid *m_grid;
+    SBlockCoordinates m_coordinates;
+};
+
+CItem *LocateInBlocks(ISimulation *simulation, qint64 radius, double x, double y, double z, CItem *hint,
+                      qint64 &cell, double time)
+{
+    if (!simulation)
+        return nullptr;
+    return CBlock::LocatePoint(*simulation, radius, x, y, z, dynamic_cast<CBlock *>(hint), cell, time);
+}
+} // namespace
+
+// ------------------------------------------------------------- plain search
+
+SBlockRange BlockPointLocation::WholeRange(qint64 ni, qint64 nj, qint64 nk)
+{
+    SBlockRange r;
+    r.i1 = ni > 1 ? ni - 1 : 0;
+    r.j1 = nj > 1 ? nj - 1 : 0;
+    r.k1 = nk > 1 ? nk - 1 : 0;
+    return r;
+}
+
+bool BlockPointLocation::IsRangeInside(const SBlockRange &r, qint64 ni, qint64 nj, qint64 nk)
+{
+    return r.i0 >= 0 && r.i0 <= r.i1 && r.i1 < ni && r.j0 >= 0 && r.j0 <= r.j1 && r.j1 < nj && r.k0 >= 0
+           && r.k0 <= r.k1 && r.k1 < nk;
+}
+
+bool BlockPointLocation::IsPointInTriangle2D(double px, double py, double ax, double ay, double bx, double by,
+                                             double cx, double cy)
+{
+    const double d = (by - cy) * (ax - cx) + (cx - bx) * (ay - cy);
+    const double s = (by - cy) * (px - cx) + (cx - bx) * (py - cy);
+    const double t = (cy - ay) * (px - cx) + (ax - cx) * (py - cy);
+    if (d < 0.0)
+        return s <= 0.0 && t <= 0.0 && s + t >= d;
+    return s >= 0.0 && t >= 0.0 && s + t <= d;
+}
+
+bool BlockPointLocation::IsPointInQuad2D(double x, double y, const qint64 corners[4], const double *xs,
+                                         const double *ys)
+{
+    const double ax = xs[corners[0]], ay = ys[corners[0]];
+    return IsPointInTriangle2D(x, y, ax, ay, xs[corners[1]], ys[corners[1]], xs[corners[2]], ys[corners[2]])
+           || IsPointInTriangle2D(x, y, ax, ay, xs[corners[2]], ys[corners[2]], xs[corners[3]], ys[corners[3]]);
+}
+
+bool BlockPointLocation::IsPointInHexahedron(double x, double y, double z, const qint64 corners[8], const double *xs,
+                                             const double *ys, const double *zs)
+{
+    // x(u, v, w) = a0 + a1 u + a2 v + a3 w + a4 uv + a5 uw + a6 vw + a7 uvw per
+    // coordinate; corner c sits at (c & 1, c >> 1 & 1, c >> 2 & 1) as -1 or 1.
+    const double *arrays[3] = {xs, ys, zs};
+    double a[3][8] = {};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int c = 0; c < 8; ++c) {
+            const double v = arrays[axis][corners[c]];
+            const double su = (c & 1) ? 1.0 : -1.0, sv = (c & 2) ? 1.0 : -1.0, sw = (c & 4) ? 1.0 : -1.0;
+            a[axis][0] += v;
+            a[axis][1] += su * v;
+            a[axis][2] += sv * v;
+            a[axis][3] += sw * v;
+            a[axis][4] += su * sv * v;
+            a[axis][5] += su * sw * v;
+            a[axis][6] += sv * sw * v;
+            a[axis][7] += su * sv * sw * v;
+        }
+        for (double &coefficient : a[axis])
+            coefficient *= 0.125;
+    }
+    const double p[3] = {x, y, z};
+    double u = 0.0, v = 0.0, w = 0.0;
+    for (int step = 0; step < kNewtonSteps; ++step) {
+        double f[3], m[3][3];
+        for (int axis = 0; axis < 3; ++axis) {
+            const double *c = a[axis];
+            f[axis] = c[0] + c[1] * u + c[2] * v + c[3] * w + c[4] * u * v + c[5] * u * w + c[6] * v * w
+                      + c[7] * u * v * w - p[axis];
+            m[axis][0] = c[1] + c[4] * v + c[5] * w + c[7] * v * w;
+            m[axis][1] = c[2] + c[4] * u + c[6] * w + c[7] * u * w;
+            m[axis][2] = c[3] + c[5] * u + c[6] * v + c[7] * u * v;
+        }
+        const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
+                           - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+                           + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        // A singular map has no inverse: such a cell holds nothing.
+        if (det == 0.0 || !std::isfinite(det))
+            return false;
+        // Cramer's rule for J d = -f.
+        const double du = -(f[0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
+                            - m[0][1] * (f[1] * m[2][2] - m[1][2] * f[2]) + m[0][2] * (f[1] * m[2][1] - m[1][1] * f[2]))
+                          / det;
+        const double dv = -(m[0][0] * (f[1] * m[2][2] - m[1][2] * f[2]) - f[0] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+                            + m[0][2] * (m[1][0] * f[2] - f[1] * m[2][0]))
+                          / det;
+        const double dw = -(m[0][0] * (m[1][1] * f[2] - f[1] * m[2][1]) - m[0][1] * (m[1][0] * f[2] - f[1] * m[2][0])
+                            + f[0] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]))
+                          / det;
+        u += du;
+        v += dv;
+        w += dw;
+        if (std::fabs(du) <= DBL_EPSILON && std::fabs(dv) <= DBL_EPSILON && std::fabs(dw) <= DBL_EPSILON)
+            break;
+    }
+    return std::fabs(u) <= kInsideLimit && std::fabs(v) <= kInsideLimit && std::fabs(w) <= kInsideLimit;
+}
+
+qint64 BlockPointLocation::FindCellPlain(double x, double y, double z, const SBlockRange &range,
+                                         const SBlockCoordinates &coordinates)
+{
+    return Search(x, y, z, range, coordinates, nullptr, -1);
+}
+
+// --------------------------------------------------------------- the tree
+
+CBlockSearchTree::CBlockSearchTree(const SBlockCoordinates &coordinates) : m_coordinates(coordinates)
+{
+    CornerValues(coordinates, m_cornerValues);
+    const SBlockRange whole = BlockPointLocation::WholeRange(coordinates.ni, coordinates.nj, coordinates.nk);
+    Build(whole, coordinates);
+}
+
+qint32 CBlockSearchTree::Build(const SBlockRange &range, const SBlockCoordinates &c)
+{
+    qint64 extent = 0;
+    const int axis = SplitAxis(range, extent);
+    const qint64 nodes = (range.i1 - range.i0 + 1) * (range.j1 - range.j0 + 1) * (range.k1 - range.k0 + 1);
+    if (LeafShape(range, c) != LeafNone || extent < 2 || nodes <= kCachedNodeMinimum)
+        return -1;
+    const qint32 at = qint32(m_nodes.size());
+    m_nodes.emplace_back();
+    FaceBox(range, c, m_nodes.back().lo, m_nodes.back().hi);
+    const qint64 from = range.*kLows[axis], to = range.*kHighs[axis];
+    const qint64 middle = (from + to) / 2;
+    if (from < middle) {
+        SBlockRange lower = range;
+        lower.*kHighs[axis] = middle;
+        const qint32 child = Build(lower, c);
+        m_nodes[size_t(at)].lower = child;
+    }
+    if (middle < to) {
+        SBlockRange upper = range;
+        upper.*kLows[axis] = middle;
+        const qint32 child = Build(upper, c);
+        m_nodes[size_t(at)].upper = child;
+    }
+    return at;
+}
+
+bool CBlockSearchTree::Matches(const SBlockCoordinates &c) const
+{
+    if (c.x != m_coordinates.x || c.y != m_coordinates.y || c.z != m_coordinates.z || c.ni != m_coordinates.ni
+        || c.nj != m_coordinates.nj || c.nk != m_coordinates.nk)
+        return false;
+    double values[24];
+    CornerValues(c, values);
+    return SameBits(values, m_cornerValues, 24);
+}
+
+qint64 CBlockSearchTree::FindCell(double x, double y, double z, const SBlockRange &range,
+                                  const SBlockCoordinates &c) const
+{
+    const SBlockRange whole = BlockPointLocation::WholeRange(c.ni, c.nj, c.nk);
+    const bool isWhole = range.i0 == whole.i0 && range.i1 == whole.i1 && range.j0 == whole.j0
+                         && range.j1 == whole.j1 && range.k0 == whole.k0 && range.k1 == whole.k1;
+    // The root is cached only when the whole range is bounded at all.
+    return Search(x, y, z, range, c, m_nodes.data(), isWhole && !m_nodes.empty() ? 0 : -1);
+}
+
+// ------------------------------------------------------ the block's searches
+
+std::shared_ptr<const CBlockSearchTree> CBlock::SearchTreeFor(const SBlockCoordinates &coordinates) const
+{
+    QMutexLocker lock(&m_searchTreeMutex);
+    if (!m_searchTree || !m_searchTree->Matches(coordinates))
+        m_searchTree = std::make_shared<const CBlockSearchTree>(coordinates);
+    return m_searchTree;
+}
+
+void CBlock::DropSearchTree()
+{
+    QMutexLocker lock(&m_searchTreeMutex);
+    m_searchTree.reset();
+}
+
+qint64 CBlock::FindCellIn(double x, double y, double z, const SBlockRange &range, const SBlockCoordinates &c) const
+{
+    // A point that compares false with everything would pass every box.
+    if (std::isnan(x) || std::isnan(y) || std::isnan(z))
+        return kNotFound;
+    if (!BlockPointLocation::IsRangeInside(range, c.ni, c.nj, c.nk))
+        return kNotFound;
+    // Smaller ranges (a hinted cell and its neighbourhood) are cheaper to bound directly.
+    const SBlockRange whole = BlockPointLocation::WholeRange(c.ni, c.nj, c.nk);
+    if (range.i0 != whole.i0 || range.i1 != whole.i1 || range.j0 != whole.j0 || range.j1 != whole.j1
+        || range.k0 != whole.k0 || range.k1 != whole.k1)
+        return BlockPointLocation::FindCellPlain(x, y, z, range, c);
+    return SearchTreeFor(c)->FindCell(x, y, z, range, c);
+}
+
+qint64 CBlock::FindCellInRange(double x, double y, double z, qint64 i0, qint64 i1, qint64 j0, qint64 j1, qint64 k0,
+                               qint64 k1, double time) const
+{
+    // One grid, at the caller's time, for the whole search.
+    const CHeldGrid held(*this, time);
+    if (!held.IsUsable())
+        return kNotFound;
+    SBlockRange range;
+    range.i0 = i0, range.i1 = i1, range.j0 = j0, range.j1 = j1, range.k0 = k0, range.k1 = k1;
+    return FindCellIn(x, y, z, range, held.Coordinates());
+}
+
+bool CBlock::IsPointInCell(double x, double y, double z, const qint64 corners[8], double time) const
+{
+    const CHeldGrid held(*this, time);
+    if (!held.IsUsable())
+        return false;
+    const SBlockCoordinates &c = held.Coordinates();
+    const qint64 count = c.ni * c.nj * c.nk;
+    for (int n = 0; n < 8; ++n) {
+        if (corners[n] < 0 || corners[n] >= count)
+            return false;
+    }
+    return BlockPointLocation::IsPointInHexahedron(x, y, z, corners, c.x, c.y, c.z);
+}
+
+CBlock *CBlock::LocatePoint(ISimulation &simulation, qint64 radius, double x, double y, double z, CBlock *hint,
+                            qint64 &cell, double time)
+{
+    // Each block's grid is held once for all the searches in it.
+    if (hint) {
+        const CHeldGrid held(*hint, time);
+        const auto search = [&](const SBlockRange &r) {
+            cell = held.IsUsable() ? hint->FindCellIn(x, y, z, r, held.Coordinates()) : kNotFound;
+            return cell < kNotFound;
+        };
+        const IVector3D n = hint->GetDimensions();
+        qint64 plane = 0;
+        if (cell < kNotFound && n.x > 0 && n.y > 0 && n.z > 0 && !__builtin_mul_overflow(n.x, n.y, &plane)) {
+            const qint64 i = cell % n.x, j = (cell % plane) / n.x, k = cell / plane;
+            // A radius beyond any block's size reaches the same nodes.
+            const qint64 r = qBound(-(qint64(1) << 40), radius, qint64(1) << 40);
+            const auto cellRange = [](qint64 count, qint64 at, qint64 &lo, qint64 &hi) {
+                lo = count == 1 ? 0 : at;
+                hi = count == 1 ? 0 : at + 1;
+            };
+            const auto aroundRange = [r](qint64 count, qint64 at, qint64 &lo, qint64 &hi) {
+                lo = count == 1 ? 0 : (at < r ? 0 : at - r);
+                hi = count == 1 ? 0 : std::min(at + r + 1, count - 1);
+            };
+            SBlockRange own, around;
+            cellRange(n.x, i, own.i0, own.i1);
+            cellRange(n.y, j, own.j0, own.j1);
+            cellRange(n.z, k, own.k0, own.k1);
+            if (search(own))
+                return hint;
+            aroundRange(n.x, i, around.i0, around.i1);
+            aroundRange(n.y, j, around.j0, around.j1);
+            aroundRange(n.z, k, around.k0, around.k1);
+            if (search(around))
+                return hint;
+        }
+        if (search(BlockPointLocation::WholeRange(n.x, n.y, n.z)))
+            return hint;
+    }
+    for (CItem *item : simulation.GetItemsOfKind(0)) {
+        CBlock *block = dynamic_cast<CBlock *>(item);
+        if (!block || block == hint)
+            continue;
+        const IVector3D n = block->GetDimensions();
+        cell = block->FindCellInRange(x, y, z, 0, n.x > 1 ? n.x - 1 : 0, 0, n.y > 1 ? n.y - 1 : 0, 0,
+                                      n.z > 1 ? n.z - 1 : 0, time);
+        if (cell < kNotFound)
+            return block;
+    }
+    cell = kNotFound;
+    return nullptr;
+}
+
+void CBlock::RegisterZoneSearch()
+{
+    // The PLOT3D and the structured CGNS simulations.
+    RegisterModuleZoneSearch(1, &LocateInBlocks);
+    RegisterModuleZoneSearch(7, &LocateInBlocks);
+}

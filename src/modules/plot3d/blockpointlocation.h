@@ -1,0 +1,79 @@
+#pragma once
+// Finding the cell of a structured block that holds a point: a bisection of
+// index ranges pruned by the bounding boxes of each range's face nodes, with
+// trilinear (hexahedra) and triangle-pair (quadrilaterals of flat blocks)
+// tests at the leaves; and a cached tree of the same ranges' boxes that
+// gives the same answers without rescanning the faces.
+
+#include <QtGlobal>
+
+#include <vector>
+
+// The node arrays of one block, flat index (k * nj + j) * ni + i.
+struct SBlockCoordinates
+{
+    const double *x = nullptr;
+    const double *y = nullptr;
+    const double *z = nullptr;
+    qint64 ni = 0, nj = 0, nk = 0;
+};
+
+// An inclusive box of 0-based node indices.
+struct SBlockRange
+{
+    qint64 i0 = 0, i1 = 0, j0 = 0, j1 = 0, k0 = 0, k1 = 0;
+};
+
+namespace BlockPointLocation
+{
+// The whole block; a direction of one node gives [0, 0].
+SBlockRange WholeRange(qint64 ni, qint64 nj, qint64 nk);
+// 0 <= lo <= hi < n in every direction.
+bool IsRangeInside(const SBlockRange &range, qint64 ni, qint64 nj, qint64 nk);
+
+// Barycentric test; edges and corners count as inside, no tolerance.
+bool IsPointInTriangle2D(double px, double py, double ax, double ay, double bx, double by, double cx, double cy);
+// Triangles (c0, c1, c2) and (c0, c2, c3) of the four corner indices.
+bool IsPointInQuad2D(double x, double y, const qint64 corners[4], const double *xs, const double *ys);
+// Inverts the trilinear map of the eight corners (i fastest) by at most 15
+// Newton steps from the centre; inside within 1 + 1000 * 2^-52 per local
+// direction. A singular cell holds nothing.
+bool IsPointInHexahedron(double x, double y, double z, const qint64 corners[8], const double *xs, const double *ys,
+                         const double *zs);
+
+// The bisection itself, every box computed from the face nodes; the range
+// must lie inside the block. A range that no split can shrink and that is
+// no leaf holds no cell.
+qint64 FindCellPlain(double x, double y, double z, const SBlockRange &range, const SBlockCoordinates &coordinates);
+} // namespace BlockPointLocation
+
+// The face-node boxes of the bisection's larger ranges over one whole block,
+// in depth-first order; smaller ranges are bounded as the plain search does.
+class CBlockSearchTree
+{
+public:
+    explicit CBlockSearchTree(const SBlockCoordinates &coordinates);
+
+    // Whether coordinates are the arrays the tree was built from, with the
+    // values it saw at the block's corners.
+    bool Matches(const SBlockCoordinates &coordinates) const;
+    // As FindCellPlain; the whole block's range uses the cached boxes.
+    qint64 FindCell(double x, double y, double z, const SBlockRange &range,
+                    const SBlockCoordinates &coordinates) const;
+    size_t GetNodeCount() const { return m_nodes.size(); }
+
+    struct SNode
+    {
+        double lo[3];
+        double hi[3];
+        qint32 lower = -1; // the cached children, -1 when not cached
+        qint32 upper = -1;
+    };
+
+private:
+    qint32 Build(const SBlockRange &range, const SBlockCoordinates &coordinates);
+
+    SBlockCoordinates m_coordinates;
+    double m_cornerValues[24];
+    std::vector<SNode> m_nodes;
+};

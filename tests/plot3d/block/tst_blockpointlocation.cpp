@@ -1,0 +1,453 @@
+// Finding the cell that holds a point in structured blocks from the grid
+// manager: which cell a point on a shared face or corner gets, points
+// outside, flat blocks, collapsed cells, the inside limit of the cell test,
+// the order of the searches from a hint, blocks no split can shrink, the
+// grid at the caller's time, the cached tree against the plain bisection,
+// and the zone search of the PLOT3D simulations.
+#include "blockfixture.h"
+
+#include "modules/plot3d/blockpointlocation.h"
+#include "selectables/streamline/zonepointlocation.h"
+
+#include <QtTest>
+
+#include <cfloat>
+#include <random>
+
+Q_DECLARE_METATYPE(SBlockRange)
+
+namespace
+{
+const qint64 kViewer = 61;
+const qint64 kNone = CBlock::kNotFound;
+
+// A sheared lattice: every cell is the same parallelepiped.
+DVector3D Sheared(qint64 i, qint64 j, qint64 k)
+{
+    return DVector3D(i + 0.3 * j, j, k + 0.2 * i);
+}
+
+// The sheared lattice at fractional indices.
+DVector3D ShearedAt(double i, double j, double k)
+{
+    return DVector3D(i + 0.3 * j, j, k + 0.2 * i);
+}
+
+qint64 Flat(qint64 i, qint64 j, qint64 k, const IVector3D &dims)
+{
+    return (k * dims.y + j) * dims.x + i;
+}
+
+qint64 Flat11(qint64 i, qint64 j, qint64 k)
+{
+    return Flat(i, j, k, IVector3D(11, 11, 11));
+}
+
+// A smooth warp that keeps every cell convex.
+DVector3D Warped(qint64 i, qint64 j, qint64 k)
+{
+    return DVector3D(i + 0.2 * std::sin(0.3 * j), j + 0.2 * std::sin(0.3 * k), k + 0.2 * std::sin(0.3 * i));
+}
+
+SBlockCoordinates CoordinatesOf(IGrid *grid)
+{
+    grid->GetPoint(qint64(0));
+    SBlockCoordinates c;
+    c.x = grid->GetDoubleCoordinates(0);
+    c.y = grid->GetDoubleCoordinates(1);
+    c.z = grid->GetDoubleCoordinates(2);
+    const IVector3D dims = grid->GetDimensions();
+    c.ni = dims.x, c.nj = dims.y, c.nk = dims.z;
+    return c;
+}
+} // namespace
+
+class TestBlockPointLocation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void shearedBlock_data();
+    void shearedBlock();
+    void flatBlocks_data();
+    void flatBlocks();
+    void collapsedCells();
+    void insideLimit_data();
+    void insideLimit();
+    void rangesOutsideTheBlock_data();
+    void rangesOutsideTheBlock();
+    void locate_data();
+    void locate();
+    void blocksNoSplitShrinks_data();
+    void blocksNoSplitShrinks();
+    void gridAtTheCallersTime();
+    void treeMatchesPlainSearch();
+    void treeFollowsNewCoordinates();
+    void zoneSearchOfTheModules_data();
+    void zoneSearchOfTheModules();
+
+private:
+    CBlockTestHost m_host;
+};
+
+void TestBlockPointLocation::initTestCase()
+{
+    DocumentHost::Install(&m_host);
+}
+
+void TestBlockPointLocation::cleanup()
+{
+    RegisterModuleZoneSearch(1, nullptr);
+    RegisterModuleZoneSearch(7, nullptr);
+}
+
+void TestBlockPointLocation::shearedBlock_data()
+{
+    QTest::addColumn<DVector3D>("point");
+    QTest::addColumn<qint64>("cell");
+    const IVector3D dims(6, 5, 4);
+    QTest::newRow("inside a cell") << ShearedAt(2.5, 1.5, 1.5) << Flat(2, 1, 1, dims);
+    QTest::newRow("last cell") << ShearedAt(4.9, 3.9, 2.9) << Flat(4, 3, 2, dims);
+    QTest::newRow("shared i face: lower i") << ShearedAt(3.0, 1.5, 1.5) << Flat(2, 1, 1, dims);
+    QTest::newRow("shared j face: lower j") << ShearedAt(2.5, 2.0, 1.5) << Flat(2, 1, 1, dims);
+    QTest::newRow("shared k face: lower k") << ShearedAt(2.5, 1.5, 2.0) << Flat(2, 1, 1, dims);
+    QTest::newRow("shared corner: lowest cell") << ShearedAt(3.0, 2.0, 2.0) << Flat(2, 1, 1, dims);
+    QTest::newRow("block corner node") << ShearedAt(0.0, 0.0, 0.0) << Flat(0, 0, 0, dims);
+    QTest::newRow("outside in i") << ShearedAt(5.5, 1.5, 1.5) << kNone;
+    QTest::newRow("outside in k") << ShearedAt(2.5, 1.5, -0.5) << kNone;
+    QTest::newRow("inside the box, outside the cells") << DVector3D(0.1, 3.9, 0.5) << kNone;
+    QTest::newRow("not a number") << DVector3D(std::nan(""), 1.0, 1.0) << kNone;
+}
+
+void TestBlockPointLocation::shearedBlock()
+{
+    QFETCH(DVector3D, point);
+    QFETCH(qint64, cell);
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    CBlock *block = fixture.AddBlock(1, IVector3D(6, 5, 4), Sheared);
+    const qint64 found = block->FindCellInRange(point.x, point.y, point.z, 0, 5, 0, 4, 0, 3, -1.0);
+    QCOMPARE(found, cell);
+    QCOMPARE(CGridManager::Instance()->GetOutstandingUses(fixture.GridIds().first()), qint64(0));
+}
+
+void TestBlockPointLocation::flatBlocks_data()
+{
+    QTest::addColumn<IVector3D>("dims");
+    QTest::addColumn<int>("flatDirection");
+    QTest::addColumn<DVector3D>("point");
+    QTest::addColumn<qint64>("wholeCell");
+    QTest::addColumn<qint64>("leafCell");
+
+    // The flat direction's coordinate is 7; in a leaf it is not looked at.
+    QTest::newRow("nk = 1: (x, y)") << IVector3D(5, 4, 1) << 2 << DVector3D(2.5 + 0.3 * 1.5, 1.5, 7.0)
+                                    << Flat(2, 1, 0, IVector3D(5, 4, 1)) << Flat(2, 1, 0, IVector3D(5, 4, 1));
+    QTest::newRow("nk = 1, off the plane") << IVector3D(5, 4, 1) << 2 << DVector3D(2.5 + 0.3 * 1.5, 1.5, 99.0)
+                                           << kNone << Flat(2, 1, 0, IVector3D(5, 4, 1));
+    QTest::newRow("nj = 1: (x, z)") << IVector3D(5, 1, 4) << 1 << DVector3D(2.5, 7.0, 1.5 + 0.2 * 2.5)
+                                    << Flat(2, 0, 1, IVector3D(5, 1, 4)) << Flat(2, 0, 1, IVector3D(5, 1, 4));
+    QTest::newRow("nj = 1, off the plane") << IVector3D(5, 1, 4) << 1 << DVector3D(2.5, -3.0, 1.5 + 0.2 * 2.5)
+                                           << kNone << Flat(2, 0, 1, IVector3D(5, 1, 4));
+    QTest::newRow("ni = 1: (y, z)") << IVector3D(1, 5, 4) << 0 << DVector3D(7.0, 2.5, 1.5)
+                                    << Flat(0, 2, 1, IVector3D(1, 5, 4)) << Flat(0, 2, 1, IVector3D(1, 5, 4));
+    QTest::newRow("nk = 1, outside the quads") << IVector3D(5, 4, 1) << 2 << DVector3D(-1.0, 1.5, 7.0) << kNone
+                                               << kNone;
+}
+
+void TestBlockPointLocation::flatBlocks()
+{
+    QFETCH(IVector3D, dims);
+    QFETCH(int, flatDirection);
+    QFETCH(DVector3D, point);
+    QFETCH(qint64, wholeCell);
+    QFETCH(qint64, leafCell);
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    const NodeFunction node = [flatDirection](qint64 i, qint64 j, qint64 k) {
+        DVector3D p = Sheared(i, j, k);
+        (flatDirection == 0 ? p.x : (flatDirection == 1 ? p.y : p.z)) = 7.0;
+        return p;
+    };
+    CBlock *block = fixture.AddBlock(1, dims, node);
+    const SBlockRange whole = BlockPointLocation::WholeRange(dims.x, dims.y, dims.z);
+    QCOMPARE(block->FindCellInRange(point.x, point.y, point.z, whole.i0, whole.i1, whole.j0, whole.j1, whole.k0,
+                                    whole.k1, -1.0),
+             wholeCell);
+    // The one quadrilateral (2, 1) of the flat block as a range of its own.
+    const qint64 i0 = dims.x == 1 ? 0 : 2, j0 = dims.y == 1 ? 0 : (dims.x == 1 ? 2 : 1);
+    const qint64 k0 = dims.z == 1 ? 0 : 1;
+    QCOMPARE(block->FindCellInRange(point.x, point.y, point.z, i0, dims.x == 1 ? 0 : i0 + 1, j0,
+                                    dims.y == 1 ? 0 : j0 + 1, k0, dims.z == 1 ? 0 : k0 + 1, -1.0),
+             leafCell);
+}
+
+void TestBlockPointLocation::collapsedCells()
+{
+    // Nodes i = 1 and i = 2 coincide: the cells of i = 1 have no volume.
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    CBlock *block = fixture.AddBlock(1, IVector3D(4, 2, 2), [](qint64 i, qint64 j, qint64 k) {
+        return DVector3D(double(i < 2 ? i : i - 1), double(j), double(k));
+    });
+    QCOMPARE(block->FindCellInRange(1.0, 0.5, 0.5, 1, 2, 0, 1, 0, 1, -1.0), kNone);
+    // Its neighbours still hold the points on their shared faces.
+    QCOMPARE(block->FindCellInRange(1.0, 0.5, 0.5, 0, 3, 0, 1, 0, 1, -1.0), qint64(0));
+    QCOMPARE(block->FindCellInRange(1.5, 0.5, 0.5, 0, 3, 0, 1, 0, 1, -1.0), qint64(2));
+
+    // Eight corners in one point: nothing, not even that point.
+    const double xs[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    const qint64 corners[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    QVERIFY(!BlockPointLocation::IsPointInHexahedron(1.0, 1.0, 1.0, corners, xs, xs, xs));
+    // The block's own cell test on the collapsed cell (1, 0, 0) and on its neighbour.
+    const auto cornersOf = [](qint64 i, qint64 out[8]) {
+        for (int c = 0; c < 8; ++c)
+            out[c] = Flat(i + (c & 1), (c >> 1) & 1, (c >> 2) & 1, IVector3D(4, 2, 2));
+    };
+    qint64 cell[8];
+    cornersOf(1, cell);
+    QVERIFY(!block->IsPointInCell(1.0, 0.5, 0.5, cell, -1.0));
+    cornersOf(2, cell);
+    QVERIFY(block->IsPointInCell(1.5, 0.5, 0.5, cell, -1.0));
+}
+
+void TestBlockPointLocation::insideLimit_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<bool>("inside");
+    // On the cube [-1, 1]^3 the local coordinates are the point's own.
+    QTest::newRow("on the face") << 1.0 << true;
+    QTest::newRow("1000 ulp beyond") << 1.0 + 1000.0 * DBL_EPSILON << true;
+    QTest::newRow("1001 ulp beyond") << 1.0 + 1001.0 * DBL_EPSILON << false;
+    QTest::newRow("1000 ulp beyond the low face") << -(1.0 + 1000.0 * DBL_EPSILON) << true;
+    QTest::newRow("1e-12 beyond") << 1.0 + 1e-12 << false;
+}
+
+void TestBlockPointLocation::insideLimit()
+{
+    QFETCH(double, x);
+    QFETCH(bool, inside);
+    double xs[8], ys[8], zs[8];
+    for (int c = 0; c < 8; ++c) {
+        xs[c] = (c & 1) ? 1.0 : -1.0;
+        ys[c] = (c & 2) ? 1.0 : -1.0;
+        zs[c] = (c & 4) ? 1.0 : -1.0;
+    }
+    const qint64 corners[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    QCOMPARE(BlockPointLocation::IsPointInHexahedron(x, 0.25, -0.5, corners, xs, ys, zs), inside);
+}
+
+void TestBlockPointLocation::rangesOutsideTheBlock_data()
+{
+    QTest::addColumn<SBlockRange>("range");
+    const auto range = [](qint64 i0, qint64 i1, qint64 j0, qint64 j1, qint64 k0, qint64 k1) {
+        SBlockRange r;
+        r.i0 = i0, r.i1 = i1, r.j0 = j0, r.j1 = j1, r.k0 = k0, r.k1 = k1;
+        return r;
+    };
+    QTest::newRow("past the last node") << range(0, 6, 0, 4, 0, 3);
+    QTest::newRow("negative start") << range(-1, 5, 0, 4, 0, 3);
+    QTest::newRow("reversed") << range(3, 2, 0, 4, 0, 3);
+    QTest::newRow("far beyond") << range(0, 5, 0, 4, 0, qint64(1) << 40);
+}
+
+void TestBlockPointLocation::rangesOutsideTheBlock()
+{
+    QFETCH(SBlockRange, range);
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    CBlock *block = fixture.AddBlock(1, IVector3D(6, 5, 4), Sheared);
+    const DVector3D p = ShearedAt(2.5, 1.5, 1.5);
+    QCOMPARE(block->FindCellInRange(p.x, p.y, p.z, range.i0, range.i1, range.j0, range.j1, range.k0, range.k1,
+                                    -1.0),
+             kNone);
+    // A block without a grid finds nothing either.
+    CBlock *gridless = fixture.AddBlock(2, IVector3D(6, 5, 4));
+    QCOMPARE(gridless->FindCellInRange(p.x, p.y, p.z, 0, 5, 0, 4, 0, 3, -1.0), kNone);
+}
+
+void TestBlockPointLocation::locate_data()
+{
+    QTest::addColumn<DVector3D>("point");
+    QTest::addColumn<int>("hint"); // 0 block 3, 1 block 5, 2 the gridless block 9, -1 none
+    QTest::addColumn<qint64>("hintCell");
+    QTest::addColumn<qint64>("block"); // item id, -1 for none
+    QTest::addColumn<qint64>("cell");
+
+    // Block 3 (first in item order): [0, 1]^3 in cells of 0.1; block 5: [0.8, 1.8] x [0, 1]^2.
+    QTest::newRow("no hint: first block in item order") << DVector3D(0.85, 0.15, 0.25) << -1 << kNone << qint64(3)
+                                                        << Flat11(8, 1, 2);
+    QTest::newRow("no hint: the block that holds it") << DVector3D(1.55, 0.15, 0.25) << -1 << kNone << qint64(5)
+                                                      << Flat11(7, 1, 2);
+    QTest::newRow("no hint cell: whole hint block first") << DVector3D(0.85, 0.15, 0.25) << 1 << kNone << qint64(5)
+                                                          << Flat11(0, 1, 2);
+    QTest::newRow("the hinted cell") << DVector3D(0.85, 0.15, 0.25) << 0 << Flat11(8, 1, 2) << qint64(3)
+                                     << Flat11(8, 1, 2);
+    QTest::newRow("neighbourhood of the hint") << DVector3D(0.35, 0.15, 0.25) << 0 << Flat11(8, 1, 2) << qint64(3)
+                                               << Flat11(3, 1, 2);
+    QTest::newRow("neighbourhood cut at 0") << DVector3D(0.05, 0.05, 0.05) << 0 << Flat11(2, 1, 0) << qint64(3)
+                                            << Flat11(0, 0, 0);
+    QTest::newRow("neighbourhood cut at n - 1") << DVector3D(0.95, 0.95, 0.95) << 0 << Flat11(8, 9, 7)
+                                                << qint64(3) << Flat11(9, 9, 9);
+    QTest::newRow("beyond the neighbourhood: whole hint block") << DVector3D(0.05, 0.95, 0.95) << 0
+                                                                << Flat11(8, 1, 2) << qint64(3) << Flat11(0, 9, 9);
+    QTest::newRow("from the hint block to another") << DVector3D(1.65, 0.55, 0.55) << 0 << Flat11(8, 1, 2)
+                                                    << qint64(5) << Flat11(8, 5, 5);
+    QTest::newRow("outside every block") << DVector3D(2.5, 0.5, 0.5) << -1 << qint64(17) << qint64(-1) << kNone;
+    QTest::newRow("outside, with a hint") << DVector3D(0.5, 1.5, 0.5) << 0 << Flat11(8, 1, 2) << qint64(-1)
+                                          << kNone;
+    QTest::newRow("gridless hint block") << DVector3D(0.5, 0.5, 0.05) << 2 << kNone << qint64(3) << Flat11(4, 4, 0);
+    QTest::newRow("negative hint cell") << DVector3D(0.85, 0.15, 0.25) << 1 << qint64(-12) << qint64(5)
+                                        << Flat11(0, 1, 2);
+    QTest::newRow("hint cell past the block") << DVector3D(0.85, 0.15, 0.25) << 1 << qint64(11 * 11 * 11 + 3)
+                                              << qint64(5) << Flat11(0, 1, 2);
+}
+
+void TestBlockPointLocation::locate()
+{
+    QFETCH(DVector3D, point);
+    QFETCH(int, hint);
+    QFETCH(qint64, hintCell);
+    QFETCH(qint64, block);
+    QFETCH(qint64, cell);
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    const IVector3D dims(11, 11, 11);
+    QVector<CBlock *> blocks{fixture.AddBlock(3, dims, Lattice(0.1)),
+                             fixture.AddBlock(5, dims,
+                                              [](qint64 i, qint64 j, qint64 k) {
+                                                  return DVector3D(0.8 + i * 0.1, j * 0.1, k * 0.1);
+                                              }),
+                             fixture.AddBlock(9, dims)};
+    qint64 found = hintCell;
+    CBlock *result = CBlock::LocatePoint(*fixture.Simulation(), 5, point.x, point.y, point.z,
+                                         hint >= 0 ? blocks[hint] : nullptr, found, -1.0);
+    QCOMPARE(result ? result->GetItemId() : qint64(-1), block);
+    QCOMPARE(found, cell);
+    for (qint64 gridId : fixture.GridIds())
+        QCOMPARE(CGridManager::Instance()->GetOutstandingUses(gridId), qint64(0));
+}
+
+void TestBlockPointLocation::blocksNoSplitShrinks_data()
+{
+    QTest::addColumn<IVector3D>("dims");
+    QTest::addColumn<qint64>("hintCell");
+    // Two node counts of 1: no range of such a block is a cell.
+    QTest::newRow("5 x 1 x 1") << IVector3D(5, 1, 1) << kNone;
+    QTest::newRow("1 x 5 x 1, hinted") << IVector3D(1, 5, 1) << qint64(2);
+    QTest::newRow("1 x 1 x 5") << IVector3D(1, 1, 5) << kNone;
+    QTest::newRow("1 x 1 x 1") << IVector3D(1, 1, 1) << qint64(0);
+}
+
+void TestBlockPointLocation::blocksNoSplitShrinks()
+{
+    QFETCH(IVector3D, dims);
+    QFETCH(qint64, hintCell);
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    CBlock *block = fixture.AddBlock(1, dims, Lattice(1.0));
+    qint64 cell = hintCell;
+    // Searched whole, such a block used to recurse without end.
+    QCOMPARE(CBlock::LocatePoint(*fixture.Simulation(), 5, 0.0, 0.0, 0.0, block, cell, -1.0),
+             static_cast<CBlock *>(nullptr));
+    QCOMPARE(cell, kNone);
+}
+
+void TestBlockPointLocation::gridAtTheCallersTime()
+{
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    const IVector3D dims(4, 4, 4);
+    CBlock *block = fixture.AddBlock(1, dims);
+    // At time 1 the block spans [0, 3]^3, at time 2 it has moved by 10 in x.
+    QVERIFY(fixture.AddGrid(1, dims, Lattice(1.0), 1.0) > 0);
+    QVERIFY(fixture.AddGrid(1, dims, [](qint64 i, qint64 j, qint64 k) { return DVector3D(10.0 + i, j, k); }, 2.0)
+            > 0);
+    QCOMPARE(block->FindCellInRange(1.5, 1.5, 1.5, 0, 3, 0, 3, 0, 3, 1.0), Flat(1, 1, 1, dims));
+    QCOMPARE(block->FindCellInRange(1.5, 1.5, 1.5, 0, 3, 0, 3, 0, 3, 2.0), kNone);
+    QCOMPARE(block->FindCellInRange(11.5, 1.5, 1.5, 0, 3, 0, 3, 0, 3, 2.0), Flat(1, 1, 1, dims));
+    // The single-cell test reads the same grid as the boxes.
+    QCOMPARE(block->FindCellInRange(11.5, 1.5, 1.5, 1, 2, 1, 2, 1, 2, 2.0), Flat(1, 1, 1, dims));
+    QCOMPARE(block->FindCellInRange(11.5, 1.5, 1.5, 1, 2, 1, 2, 1, 2, 1.0), kNone);
+}
+
+void TestBlockPointLocation::treeMatchesPlainSearch()
+{
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    const IVector3D dims(23, 17, 19);
+    CBlock *block = fixture.AddBlock(1, dims, Warped);
+    IGrid *grid = CGridManager::Instance()->GetGrid(fixture.SimulationId(), 1, -1, -1.0);
+    QVERIFY(grid);
+    const SBlockCoordinates c = CoordinatesOf(grid);
+    const SBlockRange whole = BlockPointLocation::WholeRange(dims.x, dims.y, dims.z);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    int found = 0;
+    for (int n = 0; n < 2000; ++n) {
+        // Inside the block and a margin around it; every fifth point on a node.
+        DVector3D p(u(random) * 12 + 11, u(random) * 9 + 8, u(random) * 10 + 9);
+        if (n % 5 == 0)
+            p = Warped(qint64(p.x) % dims.x, qint64(std::fabs(p.y)) % dims.y, qint64(std::fabs(p.z)) % dims.z);
+        const qint64 plain = BlockPointLocation::FindCellPlain(p.x, p.y, p.z, whole, c);
+        QCOMPARE(block->FindCellInRange(p.x, p.y, p.z, whole.i0, whole.i1, whole.j0, whole.j1, whole.k0, whole.k1,
+                                        -1.0),
+                 plain);
+        found += plain < kNone ? 1 : 0;
+    }
+    QVERIFY(found > 500);
+    grid->Dispose();
+}
+
+void TestBlockPointLocation::treeFollowsNewCoordinates()
+{
+    // A tree built on one set of arrays is not used for others.
+    std::vector<double> xs(27), ys(27), zs(27);
+    for (qint64 k = 0; k < 3; ++k)
+        for (qint64 j = 0; j < 3; ++j)
+            for (qint64 i = 0; i < 3; ++i) {
+                const qint64 at = (k * 3 + j) * 3 + i;
+                xs[size_t(at)] = double(i), ys[size_t(at)] = double(j), zs[size_t(at)] = double(k);
+            }
+    SBlockCoordinates c;
+    c.x = xs.data(), c.y = ys.data(), c.z = zs.data();
+    c.ni = c.nj = c.nk = 3;
+    const CBlockSearchTree tree(c);
+    QVERIFY(tree.Matches(c));
+    xs[26] = 5.0;
+    QVERIFY(!tree.Matches(c));
+    std::vector<double> copy = ys;
+    SBlockCoordinates other = c;
+    other.y = copy.data();
+    QVERIFY(!tree.Matches(other));
+}
+
+void TestBlockPointLocation::zoneSearchOfTheModules_data()
+{
+    QTest::addColumn<qint64>("moduleId");
+    QTest::addColumn<qint64>("cell");
+    // 4e-6 beyond the hinted cell: the overset search's tolerance keeps the
+    // hinted cell, the block search moves on to the neighbour.
+    QTest::newRow("PLOT3D") << qint64(1) << Flat11(3, 3, 4);
+    QTest::newRow("structured CGNS") << qint64(7) << Flat11(3, 3, 4);
+    QTest::newRow("another module") << qint64(0) << Flat11(2, 3, 4);
+}
+
+void TestBlockPointLocation::zoneSearchOfTheModules()
+{
+    QFETCH(qint64, moduleId);
+    QFETCH(qint64, cell);
+    CBlock::RegisterZoneSearch();
+    CBlockFixture fixture(kViewer, moduleId);
+    QVERIFY(fixture.IsValid());
+    CBlock *block = fixture.AddBlock(1, IVector3D(11, 11, 11), Lattice(0.1));
+    qint64 found = Flat11(2, 3, 4);
+    CItem *zone = LocatePointNearHint(fixture.Simulation(), 5, 0.3 + 4e-6, 0.35, 0.45, block, found, -1.0);
+    QCOMPARE(zone, static_cast<CItem *>(block));
+    QCOMPARE(found, cell);
+}
+
+QTEST_GUILESS_MAIN(TestBlockPointLocation)
+#include "tst_blockpointlocation.moc"

@@ -1,0 +1,177 @@
+// The state record and drawable JSON of the selectable base: the record's
+// bytes, a record equal to the current state, a count that does not match,
+// cut records and drawables that refuse, the JSON array and its length.
+#include "frame/drawablemanager.h"
+#include "frame/framedocumenthost.h"
+#include "selectabledoubles.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace
+{
+const qint64 kViewer = 71;
+qint64 s_nextDrawableId = 7100;
+
+// Holds its display state as a few bytes; refuses the state "bad".
+class CStateDrawable : public CTrackedDrawable
+{
+public:
+    using CTrackedDrawable::CTrackedDrawable;
+    QByteArray SaveState() const override { return state; }
+    bool LoadState(const QByteArray &bytes, double version) override
+    {
+        if (bytes == "bad")
+            return false;
+        state = bytes;
+        lastVersion = version;
+        ++loads;
+        return true;
+    }
+    QJsonObject ToJson(QJsonObject &object) const override
+    {
+        object.insert(QStringLiteral("state"), QString::fromLatin1(state));
+        return object;
+    }
+    bool FromJson(const QJsonObject &object, double version) override
+    {
+        if (!object.contains(QStringLiteral("state")))
+            return false;
+        state = object.value(QStringLiteral("state")).toString().toLatin1();
+        lastVersion = version;
+        return true;
+    }
+
+    QByteArray state;
+    double lastVersion = 0.0;
+    int loads = 0;
+};
+
+CStateDrawable *AddDrawable(CTestSelectable &owner, const QByteArray &state)
+{
+    auto *drawable = new CStateDrawable(s_nextDrawableId++, owner.GetViewerId(), owner.GetSimulationId());
+    CDrawableManager::Instance()->AddDrawable(owner.GetViewerId(), owner.GetSimulationId(), drawable);
+    owner.AddOwnDrawable(drawable);
+    drawable->state = state;
+    return drawable;
+}
+
+QByteArray Record(qint64 count, const QList<QByteArray> &states)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << count;
+    for (const QByteArray &state : states)
+        out << state;
+    return bytes;
+}
+} // namespace
+
+class TestSelectableState : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { DocumentHost::Install(&m_host); }
+    void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void record();
+    void loadRecord_data();
+    void loadRecord();
+    void cutRecords();
+    void json();
+
+private:
+    CFrameDocumentHost m_host;
+};
+
+void TestSelectableState::record()
+{
+    CTestSelectable owner(1, 3, kViewer, 5, false);
+    AddDrawable(owner, "one");
+    AddDrawable(owner, QByteArray());
+    QCOMPARE(owner.SaveState(), Record(2, {"one", QByteArray()}));
+    // A child's drawables are not part of the owner's record.
+    CTestSelectable child(1, 3, kViewer, 6, false);
+    AddDrawable(child, "child");
+    owner.AddChild(&child, false);
+    QCOMPARE(owner.SaveState(), Record(2, {"one", QByteArray()}));
+    owner.RemoveChild(&child);
+}
+
+void TestSelectableState::loadRecord_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<int>("loads");
+
+    QTest::newRow("new states") << Record(2, {"x", "y"}) << true << QByteArray("x") << QByteArray("y") << 2;
+    QTest::newRow("the current state: nothing done") << Record(2, {"a", "b"}) << true << QByteArray("a")
+                                                     << QByteArray("b") << 0;
+    QTest::newRow("one more than the drawables") << Record(3, {"x", "y", "z"}) << false << QByteArray("a")
+                                                 << QByteArray("b") << 0;
+    QTest::newRow("one fewer") << Record(1, {"x"}) << false << QByteArray("a") << QByteArray("b") << 0;
+    QTest::newRow("second drawable refuses") << Record(2, {"x", "bad"}) << false << QByteArray("x")
+                                             << QByteArray("b") << 1;
+    QTest::newRow("empty") << QByteArray() << false << QByteArray("a") << QByteArray("b") << 0;
+}
+
+void TestSelectableState::loadRecord()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, result);
+    CTestSelectable owner(1, 3, kViewer, 5, false);
+    CStateDrawable *first = AddDrawable(owner, "a");
+    CStateDrawable *second = AddDrawable(owner, "b");
+    QCOMPARE(owner.LoadState(bytes, 1.7), result);
+    QTEST(first->state, "first");
+    QTEST(second->state, "second");
+    QTEST(first->loads + second->loads, "loads");
+    if (first->loads > 0)
+        QCOMPARE(first->lastVersion, 1.7);
+}
+
+void TestSelectableState::cutRecords()
+{
+    CTestSelectable owner(1, 3, kViewer, 5, false);
+    CStateDrawable *first = AddDrawable(owner, "a");
+    CStateDrawable *second = AddDrawable(owner, "b");
+    const QByteArray bytes = Record(2, {"first state", "second state"});
+    for (int length = 0; length < bytes.size(); ++length) {
+        QVERIFY(!owner.LoadState(bytes.left(length), 1.0));
+        QCOMPARE(first->loads + second->loads, 0);
+    }
+    // A length that claims more than is there.
+    QByteArray lying = Record(2, {"a"});
+    QDataStream out(&lying, QIODevice::Append);
+    out << quint32(0x7fffffff);
+    QVERIFY(!owner.LoadState(lying, 1.0));
+    QCOMPARE(first->loads + second->loads, 0);
+}
+
+void TestSelectableState::json()
+{
+    CTestSelectable owner(1, 3, kViewer, 5, false);
+    CStateDrawable *first = AddDrawable(owner, "a");
+    CStateDrawable *second = AddDrawable(owner, "b");
+    const QJsonArray array = owner.DrawablesToJson();
+    QCOMPARE(array, QJsonArray({QJsonObject{{QStringLiteral("state"), QStringLiteral("a")}},
+                                QJsonObject{{QStringLiteral("state"), QStringLiteral("b")}}}));
+    first->state = "changed";
+    QVERIFY(owner.DrawablesFromJson(array, 2.0));
+    QCOMPARE(first->state, QByteArray("a"));
+    QCOMPARE(second->lastVersion, 2.0);
+    // The length must match; nothing is applied otherwise.
+    first->state = "changed";
+    QVERIFY(!owner.DrawablesFromJson(QJsonArray{array.at(0)}, 1.0));
+    QCOMPARE(first->state, QByteArray("changed"));
+    QVERIFY(!owner.DrawablesFromJson(QJsonArray(), 1.0));
+    // A drawable that refuses its object stops the rest.
+    QVERIFY(!owner.DrawablesFromJson(QJsonArray{QJsonObject(), array.at(1)}, 1.0));
+}
+
+QTEST_MAIN(TestSelectableState)
+#include "tst_selectablestate.moc"
