@@ -2,8 +2,9 @@
 // Structured point location through CBlock::LocatePoint on the warped
 // 200 x 200 x 200 block of compare_locator_vtk.py (8 million nodes, read
 // from a PLOT3D file through the grid manager): 10,000 points along a line
-// through the block, each hinted by the previous answer, and 10,000 random
-// points without a hint. Each run also counts the answers that differ from
+// through the block, each hinted by the previous answer, and 10,000
+// scattered points without a hint (compare_blocklocate_vtk.py runs VTK on
+// the same points). Each run also counts the answers that differ from
 // the plain bisection (every box from the face nodes, no cached tree).
 #include "core/simulation.h"
 #include "grid/gridmanager.h"
@@ -19,7 +20,6 @@
 
 #include <cmath>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace
@@ -95,7 +95,7 @@ struct SScene
     std::unique_ptr<CBenchSimulation> simulation;
     CBlock *block = nullptr;
     std::vector<DVector3D> line;
-    std::vector<DVector3D> random;
+    std::vector<DVector3D> scattered;
     bool ok = false;
 };
 
@@ -130,10 +130,14 @@ SScene &Scene()
         const double t = (q + 0.5) / kQueries;
         scene.line.push_back(Warped(2.3 + 190.0 * t, 7.7 + 180.0 * t, 191.1 - 185.0 * t));
     }
-    std::mt19937_64 rng(17);
-    std::uniform_real_distribution<double> index(0.5, double(kN) - 1.5);
-    for (int q = 0; q < kQueries; ++q)
-        scene.random.push_back(Warped(index(rng), index(rng), index(rng)));
+    // Scattered points from an additive recurrence (reproduced by compare_blocklocate_vtk.py).
+    const double steps[3] = {0.8191725133961645, 0.6710436067037893, 0.5497004779019703};
+    for (int q = 0; q < kQueries; ++q) {
+        double index[3];
+        for (int a = 0; a < 3; ++a)
+            index[a] = 0.5 + (double(kN) - 2.0) * std::fmod(0.5 + steps[a] * double(q + 1), 1.0);
+        scene.scattered.push_back(Warped(index[0], index[1], index[2]));
+    }
     scene.ok = true;
     return scene;
 }
@@ -165,7 +169,7 @@ void Run(benchmark::State &state, bool hinted)
         state.SkipWithError("could not write the grid");
         return;
     }
-    const std::vector<DVector3D> &points = hinted ? scene.line : scene.random;
+    const std::vector<DVector3D> &points = hinted ? scene.line : scene.scattered;
     // The tree is built once per grid, before the timed runs.
     qint64 warm = CBlock::kNotFound;
     CBlock::LocatePoint(*scene.simulation, 5, points[0].x, points[0].y, points[0].z, nullptr, warm, -1.0);
@@ -198,11 +202,11 @@ void BM_LocateHintedAlongLine(benchmark::State &state)
 }
 BENCHMARK(BM_LocateHintedAlongLine)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_LocateRandomUnhinted(benchmark::State &state)
+void BM_LocateScatteredUnhinted(benchmark::State &state)
 {
     Run(state, false);
 }
-BENCHMARK(BM_LocateRandomUnhinted)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LocateScatteredUnhinted)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_BuildSearchTree(benchmark::State &state)
 {

@@ -194,24 +194,28 @@ QByteArray CBlock::SaveExtraData() const
 
 // ------------------------------------------------------------- grid access
 
-qint64 CBlock::GetPointCount() const
+namespace
 {
-    IGrid *grid = CGridManager::Instance()->GetGrid(GetSimulationId(), GetItemId(), -1, -1.0);
+// A count of the block's grid at the default time, 0 without one.
+qint64 CountOfGrid(const CBlock &block, qint64 (IGrid::*count)() const)
+{
+    IGrid *grid = CGridManager::Instance()->GetGrid(block.GetSimulationId(), block.GetItemId(), -1, -1.0);
     if (!grid)
         return 0;
-    const qint64 count = grid->GetPointCount();
+    const qint64 value = (grid->*count)();
     grid->Dispose();
-    return count;
+    return value;
+}
+} // namespace
+
+qint64 CBlock::GetPointCount() const
+{
+    return CountOfGrid(*this, &IGrid::GetPointCount);
 }
 
 qint64 CBlock::GetCellCount() const
 {
-    IGrid *grid = CGridManager::Instance()->GetGrid(GetSimulationId(), GetItemId(), -1, -1.0);
-    if (!grid)
-        return 0;
-    const qint64 count = grid->GetCellCount();
-    grid->Dispose();
-    return count;
+    return CountOfGrid(*this, &IGrid::GetCellCount);
 }
 
 QByteArray CBlock::GetGridSignature()
