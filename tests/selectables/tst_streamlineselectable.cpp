@@ -462,11 +462,12 @@ void TestStreamlineSelectable::removeSeedRemovesItsLine()
     auto selectable = MakeSelectable(scope.simulationId);
     selectable->AddSeeds({DVector3D(1, 0, 0), DVector3D(2, 0, 0), DVector3D(3, 0, 0), DVector3D(4, 0, 0)});
     selectable->ApplyStreamlines({Marker(1), Marker(2)});
-    CMultiLineDrawable *drawable = selectable->GetStreamlineDrawable();
-    drawable->InvalidateAll();
+    auto *drawable = static_cast<CUndrawn<CMultiLineDrawable> *>(selectable->GetStreamlineDrawable());
     // Seed index 3 has no line: the lines stay.
     selectable->RemoveSeed(4);
     QCOMPARE(LinesOf(*selectable), (QVector<StreamlineTrace>{Marker(1), Marker(2)}));
+    // The removed line must not stay drawn.
+    drawable->MarkGeometryUpToDate();
     selectable->RemoveSeed(1);
     QCOMPARE(LinesOf(*selectable), QVector<StreamlineTrace>{Marker(2)});
     QVERIFY(!drawable->IsGeometryUpToDate());

@@ -17,6 +17,9 @@ public:
     void Draw(bool) override {}
     void ExtendProjectedBounds(DVector3D &, DVector3D &, const QMatrix4x4 &) const override {}
     void GetLegendText(const CGLItem *, DVector3D &, IVector3D &, QString &, double &, QString &) override {}
+
+    // As a draw pass leaves it.
+    void MarkGeometryUpToDate() { this->m_geometryUpToDate = true; }
 };
 
 // A streamline selectable of the simulation in the viewer, item id -1.
