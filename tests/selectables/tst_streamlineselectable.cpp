@@ -619,6 +619,12 @@ void TestStreamlineSelectable::recomputeSeed()
     QCOMPARE(lines[1], expected);
     // Backwards: towards smaller y.
     QVERIFY(lines[1].last().first.y < 0.4);
+
+    // Without V the seed is still traced, silently, through a field without its flow.
+    CVariableManager::Instance()->GetVariable(fixture.VariableId(1))->SetName(QStringLiteral("Vx"));
+    QVERIFY(selectable->RecomputeSeed(2));
+    QVERIFY(m_prompts.Transcript().isEmpty());
+    QVERIFY(LinesOf(*selectable)[1].size() <= 1);
 }
 
 void TestStreamlineSelectable::recomputeSeedOnThisThread()

@@ -160,10 +160,9 @@ CStreamlineSelectable::CStreamlineSelectable(qint64 mask, qint64 simulationId, q
     ApplyDrawableSettings();
     m_showSeeds = true;
 
-    if (registerNow)
-        CSelectableManager::Instance()->AddSelectable(this);
-
     CSelectableManager *selectables = CSelectableManager::Instance();
+    if (registerNow)
+        selectables->AddSelectable(this);
     connect(selectables, &CSelectableManager::SignalSelectableDeleted, this,
             &CStreamlineSelectable::SlotSelectableDeleted);
     connect(selectables, &CSelectableManager::SignalUpdateSelectable, this,
