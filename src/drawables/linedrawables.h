@@ -54,6 +54,9 @@ public:
     void RemoveLineAt(int index);
     void SetAnimated(bool animated);
     bool IsAnimated() const { return m_animated; }
+    // Size factor of the spheres the animation moves along the lines.
+    void SetSphereScale(double scale) { m_sphereScale = scale; }
+    double GetSphereScale() const { return m_sphereScale; }
 
     // The drawables animated now, each once. GUI thread only.
     static const QList<CMultiLineDrawable *> &AnimatedDrawables();
@@ -63,4 +66,5 @@ private:
 
     LineList m_lines;
     bool m_animated = false;
+    double m_sphereScale = 1.0;
 };

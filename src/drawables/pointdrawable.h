@@ -55,6 +55,18 @@ public:
     void SetMaskedPoints(const QVector<DVector3D> &points, const QByteArray &mask);
     const QVector<DVector3D> &GetPoints() const { return m_points; }
 
+    // Look set by the owner (the streamline seeds): GL point size when above
+    // 0, else the preference's; points drawn as spheres; the spheres' size factor.
+    void SetPointSize(double size) { m_pointSize = size; }
+    double GetPointSize() const { return m_pointSize; }
+    void SetDrawSpheres(bool draw) { m_drawSpheres = draw; }
+    bool IsDrawSpheres() const { return m_drawSpheres; }
+    void SetSphereScale(double scale) { m_sphereScale = scale; }
+    double GetSphereScale() const { return m_sphereScale; }
+
 private:
     QVector<DVector3D> m_points;
+    double m_pointSize = -1.0;
+    bool m_drawSpheres = false;
+    double m_sphereScale = 1.0;
 };

@@ -1,0 +1,124 @@
+#pragma once
+// CStreamlineSelectable: a set of streamlines of one simulation in one view.
+// It keeps the seed points in its record, traces one line per seed through
+// the velocity at the view's time (one job per seed on the global pool) and
+// shows the lines and the seeds with a multi-line and a point-cloud drawable.
+
+#include "selectables/selectable.h"
+#include "selectables/streamline/streamlinespatialindex.h"
+#include "selectables/streamline/streamlinetracecontext.h"
+
+class CMultiLineDrawable;
+class CPointCloudDrawable;
+class ISimulation;
+
+class CStreamlineSelectable : public CSelectable
+{
+    Q_OBJECT
+
+public:
+    // The kind number in "BaseMask".
+    static constexpr qint64 BASE_MASK = 5;
+
+    // registerNow files the finished selectable with the selectable manager.
+    // The creator makes the two drawables for the same ids (the kinds' draw
+    // passes live above this layer); the selectable owns them from here on.
+    CStreamlineSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId, bool registerNow,
+                          CMultiLineDrawable *streamlineDrawable, CPointCloudDrawable *seedDrawable);
+    // Waits for a running index build before the index goes.
+    ~CStreamlineSelectable() override;
+
+    // Settings the dock writes into the record.
+    int GetIntegratorDirection() const;
+    qint64 GetMaxSteps() const;
+    qint64 GetStepsPerCell() const;
+
+    // Seeds: the sub-packs under "Seed", in stored order.
+    int GetSeedCount() const;
+    // -1 outside the list.
+    qint64 GetSeedId(int index) const;
+    DVector3D GetSeedPoint(qint64 seedId) const;
+    qint64 GetSeedZoneId(qint64 seedId) const;
+    IVector3D GetSeedIJK(qint64 seedId) const;
+    QVector<DVector3D> GetSeeds() const;
+    // -1 when the id is not a seed.
+    int GetSeedIndex(qint64 seedId) const;
+
+    // Seed edits refresh the seed drawable and the views; none recomputes a line.
+    void AddSeed(const DVector3D &point);
+    void AddSeedInZone(const DVector3D &point, qint64 zoneId, const IVector3D &ijk);
+    void AddSeeds(const QVector<DVector3D> &points);
+    // Clears the stored zone and cell.
+    void MoveSeed(qint64 seedId, const DVector3D &point);
+    void MoveSeedInZone(qint64 seedId, const DVector3D &point, qint64 zoneId, const IVector3D &ijk);
+    // Also removes the seed's line, so lines and seeds stay paired.
+    void RemoveSeed(qint64 seedId);
+    void SetSeedLocation(qint64 seedId, qint64 zoneId, const IVector3D &ijk);
+
+    // Display.
+    void ApplyDrawableSettings();
+    void RefreshSeedDrawable();
+    bool IsShowSeeds() const { return m_showSeeds; }
+    void SetShowSeeds(bool show) { m_showSeeds = show; }
+    double GetSeedSphereScale() const { return m_seedSphereScale; }
+    void SetSeedSphereScale(double scale);
+    double GetAnimSphereScale() const { return m_animSphereScale; }
+    void SetAnimSphereScale(double scale);
+    void SetVisible(bool visible, bool includeSubItems) override;
+    CMultiLineDrawable *GetStreamlineDrawable() const { return m_streamlineDrawable; }
+    CPointCloudDrawable *GetSeedDrawable() const { return m_seedDrawable; }
+
+    // Computation. The traces of every seed in seed order (an empty list when
+    // the simulation is gone or its velocity or index is missing, with a
+    // message for the last two).
+    QVector<StreamlineTrace> ComputeStreamlines(int direction);
+    void ApplyStreamlines(const QVector<StreamlineTrace> &traces);
+    // Traces one seed's line again on this thread; false when it has no line
+    // yet or cannot be traced.
+    bool RecomputeSeed(qint64 seedId);
+    // Computes and applies every line once the data are loaded, else tries
+    // again in 50 ms while retries are left.
+    void ComputeWhenReady(int retries);
+    void RetryComputeLater(int retries);
+    // ComputeWhenReady with 20 retries on the next turn of the event loop.
+    void ScheduleCompute();
+
+    // The cell index of an unstructured simulation.
+    void StartSpatialIndexBuild() { m_spatialIndex.StartSpatialIndexBuild(); }
+    void RebuildSpatialIndex() { m_spatialIndex.RebuildSpatialIndex(); }
+    bool EnsureSpatialIndex() { return m_spatialIndex.EnsureSpatialIndex(); }
+
+    // Texts, copies and records belong to the kinds' shared parts.
+    ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
+    QByteArray SaveDisplayState() const override { return QByteArray(); }
+    bool LoadDisplayState(const QByteArray &bytes) const override;
+
+public slots:
+    void SlotSelectableDeleted(ISelectable *s);
+    void SlotSelectableChanged(ISelectable *s);
+    void SlotSimulationTimeChanged(qlonglong viewerId, qlonglong simulationId);
+
+private:
+    struct SContexts;
+
+    // The velocity and "Hole" ids; false when U, V or W is missing.
+    bool FindVelocityVariables(IVector4D &ids) const;
+    // Fills the contexts of one computation on this thread; false when an
+    // unstructured simulation has no usable index.
+    bool BuildContexts(ISimulation *simulation, const IVector4D &variableIds, SContexts &contexts);
+    // Adds the seeds with consecutive ids after the last; the first new id.
+    qint64 AppendSeeds(const QVector<DVector3D> &points);
+    // The end of every seed edit.
+    void SeedsChanged();
+    // Redraws the views of the simulation, when it is registered.
+    void RefreshSimulation() const;
+    // Shows a critical message through the prompt service.
+    void ShowError(const ISimulation *simulation, const QString &text) const;
+
+    CPointCloudDrawable *m_seedDrawable = nullptr;
+    CMultiLineDrawable *m_streamlineDrawable = nullptr;
+    bool m_showSeeds = true;
+    double m_seedSphereScale = 1.0;
+    double m_animSphereScale = 1.0;
+    CStreamlineSpatialIndex m_spatialIndex;
+};
