@@ -3,7 +3,7 @@
 #include "frame/selectablemanager.h"
 
 CItemSelectable::CItemSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId, bool registerNow)
-    : CSelectable(mask, simulationId, viewerId, itemId, false)
+    : TUncopiedSelectable(mask, simulationId, viewerId, itemId, false)
 {
     SetColumnCount(2);
     if (registerNow)
@@ -14,17 +14,4 @@ ISelectable *CItemSelectable::CreateRegistered(qint64 mask, qint64 simulationId,
 {
     // The selectable manager deletes it with its item or its view.
     return new CItemSelectable(mask, simulationId, viewerId, itemId, true);
-}
-
-ISelectable *CItemSelectable::CloneForViewer(qint64 viewerId, qint64 itemId)
-{
-    Q_UNUSED(viewerId)
-    Q_UNUSED(itemId)
-    return nullptr;
-}
-
-bool CItemSelectable::LoadDisplayState(const QByteArray &bytes) const
-{
-    Q_UNUSED(bytes)
-    return false;
 }

@@ -3,19 +3,13 @@
 // its own here; every item gets one per view, and the item kinds with
 // shapes derive theirs from it.
 
-#include "selectables/selectable.h"
+#include "selectables/uncopiedselectable.h"
 
-class CItemSelectable : public CSelectable
+class CItemSelectable : public TUncopiedSelectable<CSelectable>
 {
 public:
     CItemSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId, bool registerNow);
 
     // A registered item selectable, as the document host hands items theirs.
     static ISelectable *CreateRegistered(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId);
-
-    // Copies into other views and identity records are not made for this
-    // kind yet: no copy, no bytes, no match.
-    ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
-    QByteArray SaveDisplayState() const override { return QByteArray(); }
-    bool LoadDisplayState(const QByteArray &bytes) const override;
 };

@@ -24,7 +24,7 @@ QVector<IVector3D> FirstCells(const QVector<IVector3D> &cells, qint64 cellCount)
 CCellPackSelectable::CCellPackSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId,
                                          const QVector<IVector3D> &cells, qint64 cellCount,
                                          const QString &statusbarDetail)
-    : CSelectable(mask, simulationId, viewerId, itemId, false)
+    : TUncopiedSelectable(mask, simulationId, viewerId, itemId, false)
 {
     SetColumnCount(2);
     m_drawable = new TDrawableShell<CCellPackDrawable>(simulationId, viewerId, itemId);
@@ -49,26 +49,13 @@ void CCellPackSelectable::SetStatusbarDetail(const QString &detail)
     Record().SetString(kStatusbarDetail, detail, QString());
 }
 
-ISelectable *CCellPackSelectable::CloneForViewer(qint64 viewerId, qint64 itemId)
-{
-    Q_UNUSED(viewerId)
-    Q_UNUSED(itemId)
-    return nullptr;
-}
-
-bool CCellPackSelectable::LoadDisplayState(const QByteArray &bytes) const
-{
-    Q_UNUSED(bytes)
-    return false;
-}
-
 // ---------------------------------------------------------------- polygon pack
 
 CPolygonPackSelectable::CPolygonPackSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId,
                                                const QVector<QVector<DVector3D>> &polygonPoints,
                                                const QVector<QVector<double>> &pointValues,
                                                const QStringList &texts)
-    : CSelectable(mask, simulationId, viewerId, itemId, false), m_polygonPoints(polygonPoints),
+    : TUncopiedSelectable(mask, simulationId, viewerId, itemId, false), m_polygonPoints(polygonPoints),
       m_pointValues(pointValues), m_texts(texts)
 {
     SetColumnCount(2);
@@ -91,17 +78,4 @@ QString CPolygonPackSelectable::GetStatusbarDetail() const
 void CPolygonPackSelectable::SetStatusbarDetail(const QString &detail)
 {
     Record().SetString(kStatusbarDetail, detail, QString());
-}
-
-ISelectable *CPolygonPackSelectable::CloneForViewer(qint64 viewerId, qint64 itemId)
-{
-    Q_UNUSED(viewerId)
-    Q_UNUSED(itemId)
-    return nullptr;
-}
-
-bool CPolygonPackSelectable::LoadDisplayState(const QByteArray &bytes) const
-{
-    Q_UNUSED(bytes)
-    return false;
 }

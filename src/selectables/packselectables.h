@@ -4,7 +4,7 @@
 // value per polygon point (CPolygonPackSelectable). Both register as the
 // last step of their construction and carry a free status-bar detail.
 
-#include "selectables/selectable.h"
+#include "selectables/uncopiedselectable.h"
 
 #include <QStringList>
 #include <QVector>
@@ -12,7 +12,7 @@
 class CCellPackDrawable;
 class CPolygonPackDrawable;
 
-class CCellPackSelectable : public CSelectable
+class CCellPackSelectable : public TUncopiedSelectable<CSelectable>
 {
 public:
     // cellCount -1 shows every cell, any other count the first that many
@@ -28,17 +28,11 @@ public:
 
     CCellPackDrawable *GetCellPackDrawable() const { return m_drawable; }
 
-    // Copies into other views and identity records are not made for this
-    // kind yet: no copy, no bytes, no match.
-    ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
-    QByteArray SaveDisplayState() const override { return QByteArray(); }
-    bool LoadDisplayState(const QByteArray &bytes) const override;
-
 private:
     CCellPackDrawable *m_drawable = nullptr;
 };
 
-class CPolygonPackSelectable : public CSelectable
+class CPolygonPackSelectable : public TUncopiedSelectable<CSelectable>
 {
 public:
     // pointValues holds one value per point of each polygon.
@@ -56,10 +50,6 @@ public:
     void SetStatusbarDetail(const QString &detail);
 
     CPolygonPackDrawable *GetPolygonPackDrawable() const { return m_drawable; }
-
-    ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
-    QByteArray SaveDisplayState() const override { return QByteArray(); }
-    bool LoadDisplayState(const QByteArray &bytes) const override;
 
 private:
     CPolygonPackDrawable *m_drawable = nullptr;

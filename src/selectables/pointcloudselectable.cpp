@@ -17,7 +17,7 @@ void ApplyPlainGrayLook(IDrawable *drawable, bool shade)
 
 CPointCloudSelectable::CPointCloudSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId,
                                              const QVector<DVector3D> &points, bool registerNow)
-    : CSelectable(mask, simulationId, viewerId, itemId, false)
+    : TUncopiedSelectable(mask, simulationId, viewerId, itemId, false)
 {
     SetColumnCount(0);
     m_drawable = new TDrawableShell<CPointCloudDrawable>(simulationId, viewerId, itemId);
@@ -26,17 +26,4 @@ CPointCloudSelectable::CPointCloudSelectable(qint64 mask, qint64 simulationId, q
     ApplyPlainGrayLook(m_drawable, false);
     if (registerNow)
         CSelectableManager::Instance()->AddSelectable(this);
-}
-
-ISelectable *CPointCloudSelectable::CloneForViewer(qint64 viewerId, qint64 itemId)
-{
-    Q_UNUSED(viewerId)
-    Q_UNUSED(itemId)
-    return nullptr;
-}
-
-bool CPointCloudSelectable::LoadDisplayState(const QByteArray &bytes) const
-{
-    Q_UNUSED(bytes)
-    return false;
 }

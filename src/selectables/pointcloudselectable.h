@@ -3,7 +3,7 @@
 // data filter, shown by one point-cloud drawable; it has no item-panel
 // columns.
 
-#include "selectables/selectable.h"
+#include "selectables/uncopiedselectable.h"
 
 class CPointCloudDrawable;
 
@@ -12,19 +12,13 @@ class CPointCloudDrawable;
 // thickness as single precision holds it.
 void ApplyPlainGrayLook(IDrawable *drawable, bool shade);
 
-class CPointCloudSelectable : public CSelectable
+class CPointCloudSelectable : public TUncopiedSelectable<CSelectable>
 {
 public:
     CPointCloudSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId,
                           const QVector<DVector3D> &points, bool registerNow);
 
     CPointCloudDrawable *GetPointCloudDrawable() const { return m_drawable; }
-
-    // Copies into other views and identity records are not made for this
-    // kind yet: no copy, no bytes, no match.
-    ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
-    QByteArray SaveDisplayState() const override { return QByteArray(); }
-    bool LoadDisplayState(const QByteArray &bytes) const override;
 
 private:
     CPointCloudDrawable *m_drawable = nullptr;
