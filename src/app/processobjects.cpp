@@ -9,6 +9,7 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "selectables/itemselectable.h"
 #include "solution/derivedsolutions.h"
 #include "solution/gradient/gradientfieldcache.h"
 #include "solution/solutionmanager.h"
@@ -49,6 +50,7 @@ void ConstructProcessObjects()
     // Made after the managers it forwards to, so it is destroyed, and removes
     // itself, before any of them.
     static CFrameDocumentHost host;
+    host.SetItemSelectableFactory(&CItemSelectable::CreateRegistered);
     DocumentHost::Install(&host);
     CDebugLog::Instance();
     CShaderManager::Instance();

@@ -5,6 +5,7 @@
 // kind; the layers below know selectables only through this interface.
 
 #include "core/colormaps/colormap.h"
+#include "core/extremeinfo.h"
 #include "core/geometry.h"
 #include "core/integrationrecords.h"
 #include "core/transform.h"
@@ -213,6 +214,10 @@ public:
     virtual void SetCanIntegrateScalar(bool can) = 0;
     virtual bool CanIntegrateForce() const = 0;
     virtual void SetCanIntegrateForce(bool can) = 0;
+    // Extremes: the smallest and largest value of a variable over the
+    // selectable at its viewer's time; the initial record for -1 or an
+    // unknown variable.
+    virtual SExtremeInfo FindExtremes(qint64 variableId) const = 0;
     // Plane cuts of the selectable's part of its item's grid; the range (1.0, 0.0) meets nothing.
     virtual void CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points,
                               QVector<IVector3D> &nodesA, QVector<IVector3D> &nodesB, QVector<double> &weights,

@@ -60,10 +60,12 @@ void CFrameDocumentHost::UpdateSelectable(ISelectable *selectable)
     CSelectableManager::Instance()->UpdateSelectable(selectable);
 }
 
-ISelectable *CFrameDocumentHost::CreateItemSelectable(qint64, qint64, qint64, qint64)
+ISelectable *CFrameDocumentHost::CreateItemSelectable(qint64 selectableType, qint64 simulationId, qint64 viewerId,
+                                                      qint64 itemId)
 {
-    // The item selectables live in a layer that is not part of the program yet.
-    return nullptr;
+    if (!m_itemSelectableFactory)
+        return nullptr;
+    return m_itemSelectableFactory(selectableType, simulationId, viewerId, itemId);
 }
 
 QList<SDrawableUse> CFrameDocumentHost::GetDrawablesUsingVariable(qint64 variableId) const

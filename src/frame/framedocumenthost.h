@@ -5,6 +5,11 @@
 
 #include "core/documenthost.h"
 
+#include <functional>
+
+// Makes a registered item selectable (type mask, simulation, viewer, item).
+using ItemSelectableFactory = std::function<ISelectable *(qint64, qint64, qint64, qint64)>;
+
 class CFrameDocumentHost : public IDocumentHost
 {
 public:
@@ -29,6 +34,9 @@ public:
     void DeleteSelectable(ISelectable *selectable, bool destroy) override;
     void UpdateSelectable(ISelectable *selectable) override;
 
+    // The item selectables live in a higher layer, which installs their
+    // maker; without one no item selectable is made.
+    void SetItemSelectableFactory(ItemSelectableFactory factory) { m_itemSelectableFactory = std::move(factory); }
     ISelectable *CreateItemSelectable(qint64 selectableType, qint64 simulationId, qint64 viewerId,
                                       qint64 itemId) override;
 
@@ -38,4 +46,7 @@ public:
 
     void UpdateViewer(qint64 viewerId, bool flag, bool updateControls) override;
     void UpdateUndoRedoActions() override;
+
+private:
+    ItemSelectableFactory m_itemSelectableFactory;
 };

@@ -48,6 +48,10 @@ public:
     // change made meanwhile makes it pending again.
     void ComputeSubject(int index);
 
+    // Extremes over the extracted points of every subject as they stand; both
+    // selectable fields name this selectable.
+    SExtremeInfo FindExtremes(qint64 variableId) const override;
+
     // Not copied to other viewers and not saved yet: the neutral answers.
     ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
     QByteArray SaveDisplayState() const override { return QByteArray(); }

@@ -165,6 +165,9 @@ public:
     void SetCanIntegrateScalar(bool can) override;
     bool CanIntegrateForce() const override;
     void SetCanIntegrateForce(bool can) override;
+    // Extremes: the children's first, then the item's own nodes while
+    // "CanCalculateScalarExtreme" is set.
+    SExtremeInfo FindExtremes(qint64 variableId) const override;
 
     // Plane cuts of the whole grid of the item (main selectables only).
     void CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points, QVector<IVector3D> &nodesA,

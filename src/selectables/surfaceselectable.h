@@ -53,6 +53,8 @@ public:
     QVector<SForceRecord> IntegrateForce(const DVector3D &direction, const QPair<double, double> &range, int count,
                                          const DVector3D &referencePoint, qint64 pressureId, qint64 uId, qint64 vId,
                                          qint64 wId, qint64 temperatureId, qint64 factorId, double time) override;
+    // Extremes over the surface's own nodes.
+    SExtremeInfo FindExtremes(qint64 variableId) const override;
 
     // A plane cut and the plane's range over the surface's own layer and
     // index range, not the whole block.

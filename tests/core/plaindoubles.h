@@ -185,6 +185,7 @@ public:
     void SetCanIntegrateScalar(bool) override {}
     bool CanIntegrateForce() const override { return false; }
     void SetCanIntegrateForce(bool) override {}
+    SExtremeInfo FindExtremes(qint64) const override { return SExtremeInfo(GetSelectableId()); }
     void CutWithPlane(double, const DVector4D &, QVector<DVector3D> &, QVector<IVector3D> &, QVector<IVector3D> &,
                       QVector<double> &, QVector<IVector3D> &, QVector<QVector<qint64>> &,
                       QVector<qint64> &) const override
