@@ -140,24 +140,27 @@ int CExtremePointSelectable::FindExtremeSubject(int which) const
     return found;
 }
 
-DVector3D CExtremePointSelectable::GetExtremePoint(int which) const
+SExtremeInfo CExtremePointSelectable::OverallResult(int which) const
 {
     const int index = FindExtremeSubject(which);
-    const SExtremeInfo result = index < 0 ? SExtremeInfo(-1) : m_results.at(index);
+    return index < 0 ? SExtremeInfo(-1) : m_results.at(index);
+}
+
+DVector3D CExtremePointSelectable::GetExtremePoint(int which) const
+{
+    const SExtremeInfo result = OverallResult(which);
     return which == 0 ? result.minimumPosition : result.maximumPosition;
 }
 
 double CExtremePointSelectable::GetExtremeValue(int which) const
 {
-    const int index = FindExtremeSubject(which);
-    const SExtremeInfo result = index < 0 ? SExtremeInfo(-1) : m_results.at(index);
+    const SExtremeInfo result = OverallResult(which);
     return which == 0 ? result.minimum : result.maximum;
 }
 
 qint64 CExtremePointSelectable::GetExtremeSubjectId(int which) const
 {
-    const int index = FindExtremeSubject(which);
-    const SExtremeInfo result = index < 0 ? SExtremeInfo(-1) : m_results.at(index);
+    const SExtremeInfo result = OverallResult(which);
     return which == 0 ? result.minimumSelectable : result.maximumSelectable;
 }
 

@@ -92,6 +92,9 @@ public slots:
 
 private:
     void ComputeSubjectAt(int index);
+    // The result holding the overall minimum (0) or maximum (1), or an
+    // empty one.
+    SExtremeInfo OverallResult(int which) const;
     void RemoveSubjectEntries(qint64 selectableId);
     // Hides the point unless it is shown and its extreme exists.
     void ShowPoint(CPointDrawable *point, bool show, int which);
