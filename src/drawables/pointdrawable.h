@@ -28,6 +28,10 @@ public:
     CPointDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId);
     ~CPointDrawable() override;
 
+    // Uniforms of the program: never drawn as selected or hovered, unlit,
+    // no colormap, no thresholds, no model transform.
+    void ApplyUniforms();
+
     // Places the point: its bounds, and one pick point there.
     void SetPoint(const DVector3D &point);
     const DVector3D &GetPoint() const { return m_point; }
@@ -49,6 +53,13 @@ class CPointCloudDrawable : public CDrawable
 public:
     CPointCloudDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId);
 
+    // Uniforms of the program; the point size is the cloud's own when above
+    // 0, else the preferred one.
+    void ApplyUniforms();
+    // In pixels; -1 for none.
+    void SetPointSize(double size) { m_pointSize = size; }
+    double GetPointSize() const { return m_pointSize; }
+
     void SetPoints(const QVector<DVector3D> &points);
     // Keeps the points whose mask byte is non-zero; points past the end of
     // the mask are dropped.
@@ -57,4 +68,5 @@ public:
 
 private:
     QVector<DVector3D> m_points;
+    double m_pointSize = -1.0;
 };
