@@ -3,6 +3,7 @@
 // vector glyphs, colormap, threshold and hole masks, model and normal
 // matrices, and the program's cache that sends only what changed.
 
+#include "doubles/selectiondoubles.h"
 #include "kindprobe.h"
 #include "surfaceblockfixture.h"
 
@@ -30,27 +31,6 @@
 namespace
 {
 constexpr qint64 kViewer = 41;
-
-class CFlagSelectable : public CPlainSelectable
-{
-public:
-    CFlagSelectable(qint64 id, qint64 simulationId, qint64 itemId) : CPlainSelectable(id, simulationId, kViewer, itemId, 1)
-    {
-    }
-    QList<ISelectable *> GetLineage(qint64, bool) const override { return {const_cast<CFlagSelectable *>(this)}; }
-    bool IsSelected() const override { return m_selected; }
-    bool IsHovered() const override { return m_hovered; }
-    bool m_selected = false;
-    bool m_hovered = false;
-};
-
-class CHidingSimulation : public CPlainSimulation
-{
-public:
-    bool IsSelectionShown() const override { return false; }
-    bool IsHighlightShown() const override { return false; }
-    qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
-};
 
 class CPlaneCut : public IDrawablePlaneCut
 {
@@ -195,7 +175,7 @@ QMatrix3x3 Scale3(float s)
 class CItemSelectable : public CFlagSelectable
 {
 public:
-    CItemSelectable(qint64 id, qint64 simulationId, qint64 itemId) : CFlagSelectable(id, simulationId, itemId)
+    CItemSelectable(qint64 id, qint64 simulationId, qint64 itemId) : CFlagSelectable(id, simulationId, kViewer, itemId)
     {
         CSelectableManager::Instance()->AddSelectable(this);
     }
@@ -297,7 +277,7 @@ void TestDrawableUniforms::kindTable()
     SKind probe = MakeKind(kind, simulationId, 3, &cut, &subjects);
     CDrawable &drawable = *probe.drawable;
     drawable.SetGLFunctions(&gl);
-    CFlagSelectable owner(1, simulationId, 3);
+    CFlagSelectable owner(1, simulationId, kViewer, 3);
     owner.m_selected = true;
     owner.m_hovered = true;
     drawable.SetSelectable(&owner);
