@@ -46,12 +46,18 @@ class CPolygonPackDrawable : public CFlatGeometryDrawable
 {
 public:
     using CFlatGeometryDrawable::CFlatGeometryDrawable;
+
+    // Uniforms of the program: selection as the owner says, no colormap.
+    void ApplyUniforms();
 };
 
 class CRegionDrawable : public CFlatGeometryDrawable
 {
 public:
     using CFlatGeometryDrawable::CFlatGeometryDrawable;
+
+    // Uniforms of the program: no point size, no colormap.
+    void ApplyUniforms();
 
     // The box corners "Start" and "End".
     void SetCorners(const DVector3D &start, const DVector3D &end);

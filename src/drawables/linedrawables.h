@@ -5,6 +5,9 @@
 
 #include "drawables/drawable.h"
 
+class CShaderProgram;
+class IGLFunctions;
+
 #include <QList>
 #include <QPair>
 #include <QVector>
@@ -13,6 +16,9 @@ class CCurveDrawable : public CDrawable
 {
 public:
     CCurveDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId);
+
+    // Uniforms of the program, as the line drawable's.
+    void ApplyUniforms();
 
     void SetPoints(const QVector<DVector3D> &points);
     const QVector<DVector3D> &GetPoints() const { return m_points; }
@@ -25,6 +31,10 @@ class CCellPackDrawable : public CDrawable
 {
 public:
     CCellPackDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId);
+
+    // Uniforms of the program: the wireframe colour as constant colour,
+    // unlit, thresholds over the whole item.
+    void ApplyUniforms();
 
     // IJK of each cell.
     void SetCells(const QVector<IVector3D> &cells);
@@ -61,8 +71,38 @@ public:
     // The drawables animated now, each once. GUI thread only.
     static const QList<CMultiLineDrawable *> &AnimatedDrawables();
 
+    // Drawing: uniforms of the program, the node list, and the line list as
+    // smooth lines or as tubes of radius max(t s / d, 1e-6) with 12 sides (t
+    // the line thickness, 2 when not positive; s the length scale; d the
+    // divisor).
+    void ApplyUniforms();
+    void BuildNodeList();
+    void BuildLineList();
+    // The values of the points of all lines, in order.
+    void SetValues(const QVector<float> &values) { m_values = values; }
+    const QVector<float> &GetValues() const { return m_values; }
+    void SetDrawTubes(bool tubes) { m_drawTubes = tubes; }
+    bool IsDrawTubes() const { return m_drawTubes; }
+    void SetTubeLengthScale(double scale) { m_tubeLengthScale = scale; }
+    double GetTubeLengthScale() const { return m_tubeLengthScale; }
+    void SetTubeDivisor(double divisor) { m_tubeDivisor = divisor; }
+    double GetTubeDivisor() const { return m_tubeDivisor; }
+    // The length of every line, one entry per line, as the tubes keep them.
+    void RebuildTubeEntries();
+    const QVector<double> &GetTubeEntries() const { return m_tubeEntries; }
+
 private:
     static QList<CMultiLineDrawable *> &AnimatedList();
+    // Opens the list of slot with the program present; null without one.
+    IGLFunctions *OpenLineList(int slot, CShaderProgram *&program);
+    // Value running index of the flat value list; NaN past its end.
+    float ValueAt(int index) const;
+
+    QVector<float> m_values;
+    bool m_drawTubes = false;
+    double m_tubeLengthScale = 0.0;
+    double m_tubeDivisor = 40000.0;
+    QVector<double> m_tubeEntries;
 
     LineList m_lines;
     bool m_animated = false;

@@ -13,6 +13,18 @@ static_assert(sizeof(DVector3D) == 3 * sizeof(double), "points are uploaded as t
 
 namespace ListBuilding
 {
+IGLFunctions *OpenList(IGLFunctions *gl, CShaderProgram *program, const std::function<void(quint32)> &store)
+{
+    if (!program || !gl)
+        return nullptr;
+    const GLuint list = gl->glGenLists(1);
+    store(list);
+    gl->glNewList(list, 0x1300 /* GL_COMPILE */);
+    // The list replays after whatever value another one left current.
+    program->ForgetCurrentValue();
+    return gl;
+}
+
 void SetOutlineFlag(IGLFunctions &gl, float flag)
 {
     gl.glVertexAttrib1f(VertexAttribute_IsOutline, flag);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 class CShaderProgram;
 class CSurfaceRawModel;
@@ -33,6 +34,11 @@ namespace ListBuilding
 constexpr GLenum kDoubleType = 0x140A;
 // Vertices one glBegin/glEnd pair takes at most.
 constexpr qint64 kBatchLimit = 2147483647;
+
+// Opens a new list for compiling with program present: store(id) files the
+// list first (deleting one held before). Null, with nothing done, without
+// program or gl.
+IGLFunctions *OpenList(IGLFunctions *gl, CShaderProgram *program, const std::function<void(quint32)> &store);
 
 // Constant attributes set once for a whole list.
 void SetOutlineFlag(IGLFunctions &gl, float flag);

@@ -1,5 +1,6 @@
 #include "drawables/listdrawable.h"
 
+#include "drawables/listbuilding.h"
 #include "view/glfunctions.h"
 #include "view/shadermanager.h"
 
@@ -10,15 +11,9 @@ CShaderProgram *CListDrawable::ListProgram() const
 
 IGLFunctions *CListDrawable::BeginList(int slot)
 {
-    if (!ListProgram())
-        return nullptr;
-    IGLFunctions *gl = GLFunctions();
-    if (!gl)
-        return nullptr;
-    const GLuint list = gl->glGenLists(1);
-    SetDisplayList(slot, list);
-    gl->glNewList(list, 0x1300 /* GL_COMPILE */);
-    return gl;
+    CShaderProgram *program = ListProgram();
+    return ListBuilding::OpenList(program ? GLFunctions() : nullptr, program,
+                                  [this, slot](quint32 list) { SetDisplayList(slot, list); });
 }
 
 void CListDrawable::EndList(IGLFunctions &gl)

@@ -31,6 +31,9 @@ class CPhantomDrawable : public CListDrawable
 public:
     CPhantomDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId);
 
+    // Uniforms of the program, shared by every phantom kind.
+    void ApplyUniforms();
+
     // Buffers: the parts' arrays into their models; marks the geometry
     // stage up to date.
     void UploadParts();

@@ -28,6 +28,10 @@ public:
     CPointDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId);
     ~CPointDrawable() override;
 
+    // Uniforms of the program: never drawn as selected or hovered, unlit,
+    // no colormap, no thresholds, no model transform.
+    void ApplyUniforms();
+
     // Places the point: its bounds, and one pick point there.
     void SetPoint(const DVector3D &point);
     const DVector3D &GetPoint() const { return m_point; }
@@ -49,14 +53,19 @@ class CPointCloudDrawable : public CDrawable
 public:
     CPointCloudDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId);
 
+    // Uniforms of the program; the point size is the cloud's own when above
+    // 0, else the preferred one.
+    void ApplyUniforms();
+
     void SetPoints(const QVector<DVector3D> &points);
     // Keeps the points whose mask byte is non-zero; points past the end of
     // the mask are dropped.
     void SetMaskedPoints(const QVector<DVector3D> &points, const QByteArray &mask);
     const QVector<DVector3D> &GetPoints() const { return m_points; }
 
-    // Look set by the owner (the streamline seeds): GL point size when above
-    // 0, else the preference's; points drawn as spheres; the spheres' size factor.
+    // Look set by the owner (the streamline seeds): GL point size in pixels
+    // when above 0, else the preference's (-1: none); points drawn as
+    // spheres; the spheres' size factor.
     void SetPointSize(double size) { m_pointSize = size; }
     double GetPointSize() const { return m_pointSize; }
     void SetDrawSpheres(bool draw) { m_drawSpheres = draw; }

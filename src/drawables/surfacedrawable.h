@@ -11,7 +11,11 @@
 #include <QPair>
 #include <QVector>
 
+#include <functional>
+
+class CShaderProgram;
 class IDisposable;
+class IGLFunctions;
 class IGrid;
 class ISolution;
 class IStructredSolution;
@@ -70,6 +74,20 @@ public:
     const QVector<quint32> &GetTriangleIndices() const { return m_triangleIndices; }
     const QVector<quint32> &GetOutlineIndices() const { return m_outlineIndices; }
 
+    // Drawing: uniforms of the program, display lists (nodes at the outline
+    // vertices with outlines on, else at the wireframe vertices; faces cut
+    // whole by their lowest threshold) and buffers into model, each upload
+    // marking its stage up to date.
+    void ApplyUniforms();
+    void BuildNodeList();
+    void BuildOutlineList();
+    void BuildWireframeList();
+    void BuildShadedList();
+    void BuildVectorList();
+    void UploadGeometry(CSurfaceRawModel &model);
+    void UploadValues(CRawModel &model);
+    void UploadThresholds(CRawModel &model);
+
 protected:
     // The stages, run from Prepare only.
     void BuildGeometry();
@@ -91,6 +109,10 @@ protected:
     QVector<quint32> m_outlineIndices;
 
 private:
+    // Compiles slot with body(gl, program) when there are positions and a
+    // program.
+    void CompileList(int slot, const std::function<void(IGLFunctions &, CShaderProgram &)> &body);
+
     // The lattice every stage of the polygon family walks: one point less
     // in each direction while the cell grid is in use.
     struct SStageLattice

@@ -27,6 +27,8 @@ bool CContextGLFunctions::Initialize()
     m_shadeModel = nullptr;
     m_edgeFlag = nullptr;
     m_lineStipple = nullptr;
+    m_pushAttrib = nullptr;
+    m_popAttrib = nullptr;
     m_vertex3f = nullptr;
     m_deleteLists = nullptr;
     m_genLists = nullptr;
@@ -46,6 +48,8 @@ bool CContextGLFunctions::Initialize()
     m_shadeModel = Resolve<ShadeModelFunction>(context, "glShadeModel");
     m_edgeFlag = Resolve<EdgeFlagFunction>(context, "glEdgeFlag");
     m_lineStipple = Resolve<LineStippleFunction>(context, "glLineStipple");
+    m_pushAttrib = Resolve<PushAttribFunction>(context, "glPushAttrib");
+    m_popAttrib = Resolve<VoidFunction>(context, "glPopAttrib");
     m_vertex3f = Resolve<Vertex3fFunction>(context, "glVertex3f");
     m_deleteLists = Resolve<DeleteListsFunction>(context, "glDeleteLists");
     m_genLists = Resolve<GenListsFunction>(context, "glGenLists");
@@ -348,6 +352,18 @@ void CContextGLFunctions::glLineStipple(GLint factor, GLushort pattern)
 {
     if (m_group && m_lineStipple)
         m_lineStipple(factor, pattern);
+}
+
+void CContextGLFunctions::glPushAttrib(GLbitfield mask)
+{
+    if (m_group && m_pushAttrib)
+        m_pushAttrib(mask);
+}
+
+void CContextGLFunctions::glPopAttrib()
+{
+    if (m_group && m_popAttrib)
+        m_popAttrib();
 }
 
 void CContextGLFunctions::glVertex3f(GLfloat x, GLfloat y, GLfloat z)

@@ -76,6 +76,8 @@ public:
     void glShadeModel(GLenum mode) override;
     void glEdgeFlag(GLboolean flag) override;
     void glLineStipple(GLint factor, GLushort pattern) override;
+    void glPushAttrib(GLbitfield mask) override;
+    void glPopAttrib() override;
     void glVertex3f(GLfloat x, GLfloat y, GLfloat z) override;
     void glDeleteLists(GLuint list, GLsizei range) override;
     GLuint glGenLists(GLsizei range) override;
@@ -94,6 +96,7 @@ private:
     using ShadeModelFunction = void(QOPENGLF_APIENTRYP)(GLenum);
     using EdgeFlagFunction = void(QOPENGLF_APIENTRYP)(GLboolean);
     using LineStippleFunction = void(QOPENGLF_APIENTRYP)(GLint, GLushort);
+    using PushAttribFunction = void(QOPENGLF_APIENTRYP)(GLbitfield);
     using Vertex3fFunction = void(QOPENGLF_APIENTRYP)(GLfloat, GLfloat, GLfloat);
     using DeleteListsFunction = void(QOPENGLF_APIENTRYP)(GLuint, GLsizei);
     using GenListsFunction = GLuint(QOPENGLF_APIENTRYP)(GLsizei);
@@ -119,6 +122,8 @@ private:
     ShadeModelFunction m_shadeModel = nullptr;
     EdgeFlagFunction m_edgeFlag = nullptr;
     LineStippleFunction m_lineStipple = nullptr;
+    PushAttribFunction m_pushAttrib = nullptr;
+    VoidFunction m_popAttrib = nullptr;
     Vertex3fFunction m_vertex3f = nullptr;
     DeleteListsFunction m_deleteLists = nullptr;
     GenListsFunction m_genLists = nullptr;

@@ -75,6 +75,8 @@ public:
     virtual void glShadeModel(GLenum mode) = 0;
     virtual void glEdgeFlag(GLboolean flag) = 0;
     virtual void glLineStipple(GLint factor, GLushort pattern) = 0;
+    virtual void glPushAttrib(GLbitfield mask) = 0;
+    virtual void glPopAttrib() = 0;
     // Legacy immediate mode and display lists.
     virtual void glVertex3f(GLfloat x, GLfloat y, GLfloat z) = 0;
     // Deletes with the functions' own context current, whatever context

@@ -309,6 +309,18 @@ void CRecordingGLFunctions::glLineStipple(GLint factor, GLushort pattern)
         Record("glLineStipple", {double(factor), double(pattern)});
 }
 
+void CRecordingGLFunctions::glPushAttrib(GLbitfield mask)
+{
+    if (m_compatibility)
+        Record("glPushAttrib", {double(mask)});
+}
+
+void CRecordingGLFunctions::glPopAttrib()
+{
+    if (m_compatibility)
+        Record("glPopAttrib", {});
+}
+
 void CRecordingGLFunctions::glVertex3f(GLfloat x, GLfloat y, GLfloat z)
 {
     if (m_compatibility)

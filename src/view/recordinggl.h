@@ -87,6 +87,8 @@ public:
     void glShadeModel(GLenum mode) override;
     void glEdgeFlag(GLboolean flag) override;
     void glLineStipple(GLint factor, GLushort pattern) override;
+    void glPushAttrib(GLbitfield mask) override;
+    void glPopAttrib() override;
     void glVertex3f(GLfloat x, GLfloat y, GLfloat z) override;
     void glDeleteLists(GLuint list, GLsizei range) override;
     GLuint glGenLists(GLsizei range) override;

@@ -166,8 +166,9 @@ void CSurfaceShaderProgram::SetUseOutlineColor(bool use)
 void CSurfaceShaderProgram::SetCachedFloat(SurfaceUniform_e uniform, float &cached, float value)
 {
     const GLint location = m_locations[uniform];
-    if (GLFunctions() && location != -1 && value != cached)
-        GLFunctions()->glUniform1f(location, value);
+    if (!GLFunctions() || location == -1 || value == cached)
+        return;
+    GLFunctions()->glUniform1f(location, value);
     cached = value;
 }
 
@@ -191,6 +192,7 @@ void CSurfaceShaderProgram::SetCachedMatrix(SurfaceUniform_e uniform, QMatrix3x3
 
 void CSurfaceShaderProgram::SetViewMatrix(const QMatrix4x4 &matrix)
 {
+    m_viewMatrix = matrix;
     SetCachedMatrix(SurfaceUniform_ViewMatrix, m_cache.view, matrix);
 }
 
@@ -199,9 +201,10 @@ void CSurfaceShaderProgram::SetProjectionMatrix(const QMatrix4x4 &matrix)
     SetCachedMatrix(SurfaceUniform_ProjectionMatrix, m_cache.projection, matrix);
 }
 
-void CSurfaceShaderProgram::SetNormalMatrix(const QMatrix3x3 &matrix)
+void CSurfaceShaderProgram::SetNormalMatrix(const QMatrix3x3 &matrix, bool keep)
 {
-    m_normalMatrix = matrix;
+    if (keep)
+        m_normalMatrix = matrix;
     SetCachedMatrix(SurfaceUniform_NormalMatrix, m_cache.normal, matrix);
 }
 
@@ -238,8 +241,9 @@ void CSurfaceShaderProgram::SetColorMap(bool use, double minimum, double maximum
 {
     const std::array<float, 3> value = {FlagValue(use), float(minimum), float(maximum)};
     const GLint location = m_locations[SurfaceUniform_ColorMap];
-    if (GLFunctions() && location != -1 && value != m_cache.colorMap)
-        GLFunctions()->glUniform3f(location, value[0], value[1], value[2]);
+    if (!GLFunctions() || location == -1 || value == m_cache.colorMap)
+        return;
+    GLFunctions()->glUniform3f(location, value[0], value[1], value[2]);
     m_cache.colorMap = value;
 }
 

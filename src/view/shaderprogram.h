@@ -67,6 +67,8 @@ public:
     // lists: true, with the cache updated, when value must be sent (it
     // differs, or either side is NaN).
     bool TakeCurrentValue(float value);
+    // Forgets that value, so the next one is sent whatever it is.
+    void ForgetCurrentValue() { m_currentValue = std::numeric_limits<float>::quiet_NaN(); }
 
 protected:
     // Binds the program, then reads the location of each name in order; -1
@@ -145,10 +147,14 @@ public:
     void SetUseOutlineColor(bool use);
 
     // Per-draw values, sent only when they differ from the cached ones.
+    // Also held as the view matrix drawables combine with their model.
     void SetViewMatrix(const QMatrix4x4 &matrix);
+    const QMatrix4x4 &GetViewMatrix() const { return m_viewMatrix; }
     void SetProjectionMatrix(const QMatrix4x4 &matrix);
-    // Also becomes the current normal matrix that drawables read.
-    void SetNormalMatrix(const QMatrix3x3 &matrix);
+    // keep: also becomes the kept normal matrix that drawables without a
+    // model transform fall back to (the view's call keeps, a drawable's
+    // own does not).
+    void SetNormalMatrix(const QMatrix3x3 &matrix, bool keep = true);
     const QMatrix3x3 &GetNormalMatrix() const { return m_normalMatrix; }
     void SetModelMatrix(const QMatrix4x4 &matrix);
     // Column k: enabled flag, minimum, maximum of threshold component k.
@@ -204,6 +210,7 @@ private:
 
     std::array<GLint, SurfaceUniform_Count> m_locations{};
     SUniformCache m_cache;
+    QMatrix4x4 m_viewMatrix;
     QMatrix3x3 m_normalMatrix;
 };
 

@@ -2,6 +2,7 @@
 // bounds, the boundary triangles, legacy display lists and the threshold
 // uniform.
 
+#include "doubles/selectiondoubles.h"
 #include "doubles/testdrawable.h"
 #include "../core/plaindoubles.h"
 
@@ -18,30 +19,6 @@
 
 namespace
 {
-// A selectable without relatives whose selected and hovered flags a test
-// sets; its lineage is itself.
-class CFlagSelectable : public CPlainSelectable
-{
-public:
-    CFlagSelectable() : CPlainSelectable(1, 1, 2, 3, 1) {}
-    QList<ISelectable *> GetLineage(qint64, bool) const override
-    {
-        return {const_cast<CFlagSelectable *>(this)};
-    }
-    bool IsSelected() const override { return m_selected; }
-    bool IsHovered() const override { return m_hovered; }
-    bool m_selected = false;
-    bool m_hovered = false;
-};
-
-class CHidingSimulation : public CPlainSimulation
-{
-public:
-    bool IsSelectionShown() const override { return false; }
-    bool IsHighlightShown() const override { return false; }
-    qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
-};
-
 // Counts the grids handed back through Dispose while installed.
 class CGridReturns : public IGridReleaser
 {

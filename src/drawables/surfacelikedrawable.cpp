@@ -1,0 +1,70 @@
+#include "drawables/surfacelikedrawable.h"
+
+#include "drawables/listbuilding.h"
+
+#include "view/rawmodel.h"
+
+using namespace SurfaceLists;
+
+void CSurfaceLikeDrawable::UploadValues(CRawModel &model)
+{
+    SurfaceLists::UploadValues(model, m_arrays.values);
+    m_valuesUpToDate = true;
+}
+
+void CSurfaceLikeDrawable::UploadThresholds(CRawModel &model)
+{
+    SurfaceLists::UploadThresholds(model, m_arrays.thresholds);
+    m_thresholdUpToDate = true;
+}
+
+void CSurfaceLikeDrawable::CompileNodesInOrder()
+{
+    CompileList(DisplayList_Nodes, [this](IGLFunctions &gl, CShaderProgram &program) {
+        ListBuilding::SetOutlineFlag(gl, 0.0f);
+        ListBuilding::SetNormal(gl, DVector3D(0.0, 0.0, 1.0));
+        EmitInOrder(gl, program, SSurfaceArrayRefs::Of(m_arrays), GL_POINTS, Vertex_Threshold);
+    });
+}
+
+void CSurfaceLikeDrawable::CompileWireframeLines()
+{
+    if (!IsDrawShaded() && !IsDrawWireframe() && !IsDrawOutlines())
+        return;
+    CompileList(DisplayList_Wireframe, [this](IGLFunctions &gl, CShaderProgram &program) {
+        ListBuilding::SetOutlineFlag(gl, 0.0f);
+        ListBuilding::SetNormal(gl, DVector3D(0.0, 0.0, 1.0));
+        EmitIndexed(gl, program, SSurfaceArrayRefs::Of(m_arrays), GL_LINES, m_arrays.wireframeIndices,
+                    Vertex_Threshold);
+    });
+}
+
+void CSurfaceLikeDrawable::CompileShadedTriangles()
+{
+    if (!IsDrawShaded())
+        return;
+    CompileList(DisplayList_Shaded, [this](IGLFunctions &gl, CShaderProgram &program) {
+        ListBuilding::SetOutlineFlag(gl, 0.0f);
+        EmitIndexed(gl, program, SSurfaceArrayRefs::Of(m_arrays), GL_TRIANGLES, m_arrays.triangleIndices,
+                    Vertex_Normal | Vertex_Threshold);
+    });
+}
+
+void CSurfaceLikeDrawable::CompileContourSegments(bool recordLineWidth)
+{
+    CompileList(DisplayList_Contours, [this, recordLineWidth](IGLFunctions &gl, CShaderProgram &program) {
+        if (recordLineWidth)
+            gl.glLineWidth(float(GetLineThickness()));
+        ListBuilding::SetOutlineFlag(gl, 0.0f);
+        ListBuilding::SetNormal(gl, DVector3D(0.0, 0.0, 1.0));
+        EmitInOrder(gl, program, SSurfaceArrayRefs::Of(m_arrays), GL_LINES, 0);
+    });
+}
+
+void CSurfaceLikeDrawable::CompileArrows(const DVector3D *planeNormal)
+{
+    CompileList(DisplayList_Vectors, [this, planeNormal](IGLFunctions &gl, CShaderProgram &program) {
+        ListBuilding::SetOutlineFlag(gl, 0.0f);
+        EmitArrows(gl, program, SSurfaceArrayRefs::Of(m_arrays), m_arrays.wireframeIndices, planeNormal);
+    });
+}
