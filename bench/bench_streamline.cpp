@@ -4,7 +4,9 @@
 // seeds on the line (-4, -2, 1) -> (-4, 2, 3), traced forward, one job per
 // seed on a pool of 1, 2, 4 and 8 threads. The velocity is U, V, W = momentum
 // / density as formula variables over the Q file; "Hole" is the grid file's
-// IBLANK read as 1 where it is not 0. Counter: points per second.
+// IBLANK read as 1 where it is not 0. Every run starts from a fresh trace
+// context (built untimed), so reading the velocity into the zones' node
+// values is timed as part of the traces. Counter: points per second.
 //
 // VORNA_STREAMLINE_BENCH_CASE names the folder with medium.xyz and medium.q
 // (gen_plot3d.py --preset medium). VORNA_STREAMLINE_BENCH_DUMP, when set,
@@ -72,6 +74,8 @@ struct SCase
 {
     QString error;
     CBenchSimulation *simulation = nullptr;
+    qint64 simulationId = -1;
+    IVector4D variableIds;
     std::unique_ptr<SStructuredTraceContext> context;
     CDataPack record;
     QVector<DVector3D> seeds;
@@ -79,6 +83,23 @@ struct SCase
 
 SCase g_case;
 bool g_loaded = false;
+
+// A frozen context over every zone, as each computation starts with one:
+// the node values the jobs read are filled afresh. Null on an error.
+std::unique_ptr<SStructuredTraceContext> NewContext(const SCase &data, QString &error)
+{
+    auto context = std::make_unique<SStructuredTraceContext>();
+    context->simulation = data.simulation;
+    context->simulationId = data.simulationId;
+    context->variableIds = data.variableIds;
+    for (CItem *zone : data.simulation->GetItemsOfKind(0))
+        if (!CStreamlineTracer::GetZoneEntry(*context, zone)) {
+            error = QStringLiteral("zone %1 has no grid or velocity").arg(zone->GetItemId());
+            return nullptr;
+        }
+    context->frozen = true;
+    return context;
+}
 
 SCase &Case()
 {
@@ -149,16 +170,13 @@ SCase &Case()
         CSolutionManager::Instance()->AddSolutionFile(simulationId, b + 1, hole->GetId(), grid, b, 3, 0.0, dims[b],
                                                       IVector3D(1, 1, 1), false);
     }
-    data.context = std::make_unique<SStructuredTraceContext>();
-    data.context->simulation = data.simulation;
-    data.context->simulationId = simulationId;
-    data.context->variableIds = IVector4D(velocity[0], velocity[1], velocity[2], hole->GetId());
-    for (CItem *zone : data.simulation->GetItemsOfKind(0))
-        if (!CStreamlineTracer::GetZoneEntry(*data.context, zone)) {
-            data.error = QStringLiteral("zone %1 has no grid or velocity").arg(zone->GetItemId());
-            return data;
-        }
-    data.context->frozen = true;
+    data.simulationId = simulationId;
+    data.variableIds = IVector4D(velocity[0], velocity[1], velocity[2], hole->GetId());
+    // Held for the whole benchmark, as a view holds the zones it shows: the
+    // grids, and the search trees they build once, stay between runs.
+    data.context = NewContext(data, data.error);
+    if (!data.context)
+        return data;
     for (int n = 0; n < kSeeds; ++n) {
         const double t = double(n) / double(kSeeds - 1);
         data.seeds.append(DVector3D(-4.0, -2.0 + 4.0 * t, 1.0 + 2.0 * t));
@@ -197,10 +215,20 @@ void BM_StructuredStreamlines(benchmark::State &state)
     pool.setMaxThreadCount(int(state.range(0)));
     const CStreamlineTracer tracer(data.record);
     SStreamlineTraceContexts contexts;
-    contexts.structured = data.context.get();
+    std::unique_ptr<SStructuredTraceContext> context;
     qint64 points = 0;
     static bool dumped = false;
     for (auto _ : state) {
+        state.PauseTiming();
+        QString error;
+        context.reset();
+        context = NewContext(data, error);
+        if (!context) {
+            state.SkipWithError(error.toLocal8Bit().constData());
+            return;
+        }
+        contexts.structured = context.get();
+        state.ResumeTiming();
         QVector<QFuture<StreamlineTrace>> jobs;
         for (int s = 0; s < data.seeds.size(); ++s)
             jobs.append(QtConcurrent::run(&pool, [&, s] { return tracer.TraceSeed(s, data.seeds[s], 1, contexts); }));

@@ -94,7 +94,20 @@ const SCellTables &Tables()
 
 QHash<int, qint64> GetCgnsCellTypeMap() { return Tables().cgnsMap; }
 
-qint64 CellTypeOfCgnsCode(int code) { return Tables().cgnsMap.value(code, CELL_NODE); }
+// Asked once per cell by the cell walks: a switch rather than a hash look-up.
+qint64 CellTypeOfCgnsCode(int code)
+{
+    switch (code) {
+    case CGNS_CODE_BAR_2: return CELL_BAR;
+    case CGNS_CODE_TRI_3: return CELL_TRIANGLE;
+    case CGNS_CODE_QUAD_4: return CELL_QUADRILATERAL;
+    case CGNS_CODE_TETRA_4: return CELL_TETRAHEDRON;
+    case CGNS_CODE_PYRA_5: return CELL_PYRAMID;
+    case CGNS_CODE_PENTA_6: return CELL_PRISM;
+    case CGNS_CODE_HEXA_8: return CELL_HEXAHEDRON;
+    default: return CELL_NODE;
+    }
+}
 
 const QVector<qint64> &GetCellNodeCounts() { return Tables().nodeCounts; }
 const QVector<qint64> &GetCellEdgeCounts() { return Tables().edgeCounts; }

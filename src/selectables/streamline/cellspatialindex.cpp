@@ -4,6 +4,7 @@
 #include "core/simulation.h"
 #include "grid/gridmanager.h"
 #include "grid/unstructuredgrid.h"
+#include "selectables/streamline/largepages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +13,7 @@
 
 namespace {
 
-constexpr quint32 kLeaf = 1;
 constexpr quint32 kFanOut = 16;
-constexpr int kStackSize = 128;
 constexpr qint64 kLargest32 = 0xFFFFFFFFLL;
 
 const SCellBox kEmptyBox{{1e30, 1e30, 1e30, -1e30, -1e30, -1e30}};
@@ -25,13 +24,6 @@ void Grow(SCellBox &box, const SCellBox &other)
         box.bounds[a] = std::min(box.bounds[a], other.bounds[a]);
         box.bounds[a + 3] = std::max(box.bounds[a + 3], other.bounds[a + 3]);
     }
-}
-
-// Bounds included; a NaN coordinate is in no box.
-bool Inside(const SCellBox &box, const DVector3D &p)
-{
-    return p.x >= box.bounds[0] && p.x <= box.bounds[3] && p.y >= box.bounds[1] && p.y <= box.bounds[4]
-           && p.z >= box.bounds[2] && p.z <= box.bounds[5];
 }
 
 // Spreads the low 21 bits of v to every third bit.
@@ -54,10 +46,20 @@ quint32 Quantize(double v)
     return quint32(quint64(qint64(v)) & 0x1FFFFF);
 }
 
+// Room for count entries in an empty vector, in large pages where they fit.
+template <typename T>
+void ReserveLarge(std::vector<T> &values, size_t count)
+{
+    values.reserve(count);
+    AdviseLargePages(values.data(), values.capacity() * sizeof(T));
+}
+
 // Sorts (code, cell) pairs by code, unsigned, eight bits a pass.
 void SortByCode(std::vector<std::pair<quint64, quint32>> &pairs)
 {
-    std::vector<std::pair<quint64, quint32>> scratch(pairs.size());
+    std::vector<std::pair<quint64, quint32>> scratch;
+    ReserveLarge(scratch, pairs.size());
+    scratch.resize(pairs.size());
     for (int shift = 0; shift < 64; shift += 8) {
         size_t counts[257] = {};
         bool sorted = true;
@@ -125,7 +127,7 @@ void SCellSpatialIndex::Build()
         return;
     }
     // Every cell's box is written once below (empty for a cell without nodes).
-    cellBoxes.reserve(size_t(cells));
+    ReserveLarge(cellBoxes, size_t(cells));
     const CUnstructuredGrid *unstructured = AsUnstructuredGrid(grid);
     const double *xyz[3] = {grid->GetDoubleCoordinates(0), grid->GetDoubleCoordinates(1),
                             grid->GetDoubleCoordinates(2)};
@@ -168,7 +170,9 @@ void SCellSpatialIndex::BuildTree()
     for (int a = 0; a < 3; ++a)
         extent[a] = std::max(bounds.bounds[a + 3] - bounds.bounds[a], std::ldexp(1.0, -52));
 
-    std::vector<std::pair<quint64, quint32>> codes(n);
+    std::vector<std::pair<quint64, quint32>> codes;
+    ReserveLarge(codes, n);
+    codes.resize(n);
     for (size_t c = 0; c < n; ++c) {
         quint32 q[3];
         for (int a = 0; a < 3; ++a) {
@@ -178,8 +182,8 @@ void SCellSpatialIndex::BuildTree()
         codes[c] = {MortonCode(q[0], q[1], q[2]), quint32(c)};
     }
     SortByCode(codes);
-    cellOrder.reserve(n);
-    treeBoxes.reserve(n);
+    ReserveLarge(cellOrder, n);
+    ReserveLarge(treeBoxes, n);
     for (size_t p = 0; p < n; ++p) {
         cellOrder.push_back(codes[p].second);
         treeBoxes.push_back(cellBoxes[codes[p].second]);
@@ -187,14 +191,19 @@ void SCellSpatialIndex::BuildTree()
     codes = std::vector<std::pair<quint64, quint32>>();
 
     const size_t leaves = (n + kFanOut - 1) / kFanOut;
-    nodes.reserve((leaves * kFanOut + kFanOut - 2) / (kFanOut - 1));
+    // Every level's nodes: the estimate leaves * 16 / 15 falls a few short
+    // (one per level rounded up), and growing the list would copy it.
+    size_t total = leaves;
+    for (size_t width = leaves; width > 1; width = (width + kFanOut - 1) / kFanOut)
+        total += (width + kFanOut - 1) / kFanOut;
+    ReserveLarge(nodes, total);
     std::vector<quint32> level;
     level.reserve(leaves);
     for (size_t p = 0; p < n; p += kFanOut) {
         SCellIndexNode leaf;
         leaf.first = quint32(p);
         leaf.end = quint32(std::min(n, p + kFanOut));
-        leaf.flags = kLeaf;
+        leaf.flags = SCellIndexNode::kLeaf;
         leaf.box = kEmptyBox;
         for (size_t q = p; q < leaf.end; ++q)
             Grow(leaf.box, treeBoxes[q]);
@@ -224,24 +233,10 @@ void SCellSpatialIndex::BuildTree()
 QVector<qint64> SCellSpatialIndex::FindCandidateCells(const DVector3D &point) const
 {
     QVector<qint64> candidates;
-    if (nodes.empty())
-        return candidates;
-    quint32 stack[kStackSize];
-    int top = 0;
-    stack[top++] = root;
-    while (top > 0) {
-        const SCellIndexNode &node = nodes[stack[--top]];
-        if (!Inside(node.box, point))
-            continue;
-        if (node.flags & kLeaf) {
-            for (quint32 q = node.first; q < node.end; ++q)
-                if (Inside(treeBoxes[q], point))
-                    candidates.append(cellOrder[q]);
-            continue;
-        }
-        for (quint32 child = node.first; child < node.end && top < kStackSize; ++child)
-            stack[top++] = child;
-    }
+    VisitCandidateCells(point, [&candidates](qint64 cell) {
+        candidates.append(cell);
+        return false;
+    });
     return candidates;
 }
 

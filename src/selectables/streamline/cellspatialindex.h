@@ -27,7 +27,7 @@ struct SCellIndexNode
     // children's node indices.
     quint32 first = 0;
     quint32 end = 0;
-    // Bit 0: leaf.
+    static constexpr quint32 kLeaf = 1;
     quint32 flags = 0;
 };
 
@@ -54,7 +54,45 @@ struct SCellSpatialIndex
     void BuildTree();
     // The cells whose boxes hold point (bounds included), in traversal order.
     QVector<qint64> FindCandidateCells(const DVector3D &point) const;
+    // Calls visit(cell) for the same cells in the same order, without
+    // allocating, until it returns true; whether one did.
+    template <typename Visit>
+    bool VisitCandidateCells(const DVector3D &point, Visit &&visit) const;
+
+private:
+    static bool Holds(const SCellBox &box, const DVector3D &p)
+    {
+        // Bounds included; a NaN coordinate is in no box.
+        return p.x >= box.bounds[0] && p.x <= box.bounds[3] && p.y >= box.bounds[1] && p.y <= box.bounds[4]
+               && p.z >= box.bounds[2] && p.z <= box.bounds[5];
+    }
 };
+
+template <typename Visit>
+bool SCellSpatialIndex::VisitCandidateCells(const DVector3D &point, Visit &&visit) const
+{
+    if (nodes.empty())
+        return false;
+    // Eight inner levels of sixteen children at most.
+    constexpr int kStackSize = 128;
+    quint32 stack[kStackSize];
+    int top = 0;
+    stack[top++] = root;
+    while (top > 0) {
+        const SCellIndexNode &node = nodes[stack[--top]];
+        if (!Holds(node.box, point))
+            continue;
+        if (node.flags & SCellIndexNode::kLeaf) {
+            for (quint32 q = node.first; q < node.end; ++q)
+                if (Holds(treeBoxes[q], point) && visit(cellOrder[q]))
+                    return true;
+            continue;
+        }
+        for (quint32 child = node.first; child < node.end && top < kStackSize; ++child)
+            stack[top++] = child;
+    }
+    return false;
+}
 
 // Stores the first item's grid that is unstructured (taken at time -1.0,
 // made ready) and that item's id in index; every other grid is handed back.

@@ -2,6 +2,7 @@
 
 #include "core/item.h"
 #include "grid/igrid.h"
+#include "selectables/streamline/zonenodevalues.h"
 #include "selectables/streamline/zonepointlocation.h"
 #include "solution/solution.h"
 
@@ -15,8 +16,11 @@ std::atomic<bool> g_debugEnabled{false};
 
 } // namespace
 
+SStreamlineZone::SStreamlineZone() = default;
+
 SStreamlineZone::~SStreamlineZone()
 {
+    values.reset();
     for (IStructredSolution *solution : {u, v, w, hole})
         if (solution)
             solution->Dispose();

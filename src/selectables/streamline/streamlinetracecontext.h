@@ -18,6 +18,7 @@ class IGrid;
 class ISimulation;
 class ISolution;
 class IStructredSolution;
+class CZoneNodeValues;
 struct SCellSpatialIndex;
 
 // The points of one line in trace order, each with (zone item id, cell index).
@@ -39,8 +40,10 @@ struct SStreamlineZone
     IStructredSolution *v = nullptr;
     IStructredSolution *w = nullptr;
     IStructredSolution *hole = nullptr;
+    // What the jobs read of u, v, w and hole.
+    std::unique_ptr<CZoneNodeValues> values;
 
-    SStreamlineZone() = default;
+    SStreamlineZone();
     SStreamlineZone(const SStreamlineZone &) = delete;
     SStreamlineZone &operator=(const SStreamlineZone &) = delete;
     // Hands the grid and the solutions back.

@@ -4,6 +4,7 @@
 #include "core/item.h"
 #include "core/simulation.h"
 #include "grid/gridmanager.h"
+#include "selectables/streamline/zonenodevalues.h"
 #include "selectables/streamline/zonepointlocation.h"
 #include "solution/solution.h"
 #include "solution/solutionmanager.h"
@@ -170,6 +171,9 @@ SStreamlineZone *CStreamlineTracer::GetZoneEntry(SStructuredTraceContext &contex
     // A zone without a hole field has no holes.
     bool holeMissing = false;
     entry->hole = BorrowSolution(context.variableIds.d, context, zoneId, holeMissing);
+    entry->values = std::make_unique<CZoneNodeValues>(entry->u, entry->v, entry->w, entry->hole, n);
+    if (!entry->values->IsValid())
+        return nullptr;
     SStreamlineZone *result = entry.get();
     context.zones[zoneId] = std::move(entry);
     return result;
@@ -180,32 +184,35 @@ bool CStreamlineTracer::SampleStructuredVelocity(const DVector3D &point, const S
 {
     u = v = w = 0.0;
     const qint64 ni = entry.dimensions.x, nj = entry.dimensions.y, nk = entry.dimensions.z;
-    if (ni <= 0 || nj <= 0 || cell < 0 || cell >= kNoCell)
+    if (ni <= 0 || nj <= 0 || cell < 0 || cell >= kNoCell || !entry.values)
         return false;
+    CZoneNodeValues &values = *entry.values;
     // The cell's base node in 1-based indices.
     const qint64 I = cell % ni + 1, J = (cell % (ni * nj)) / ni + 1, K = cell / (ni * nj) + 1;
-    IStructredSolution *components[3] = {entry.u, entry.v, entry.w};
+    const bool present[3] = {entry.u != nullptr, entry.v != nullptr, entry.w != nullptr};
     double *out[3] = {&u, &v, &w};
     double weightSums[3] = {0.0, 0.0, 0.0};
     double valueSums[3] = {0.0, 0.0, 0.0};
     for (qint64 k = std::max<qint64>(K - 1, 1); k <= std::min(K + 1, nk); ++k)
         for (qint64 j = std::max<qint64>(J - 1, 1); j <= std::min(J + 1, nj); ++j)
             for (qint64 i = std::max<qint64>(I - 1, 1); i <= std::min(I + 1, ni); ++i) {
-                if (entry.hole && entry.hole->GetValueAt(i, j, k) != 1.0)
+                const qint64 flat = (i - 1) + ni * ((j - 1) + nj * (k - 1));
+                if (entry.hole && !values.IsActive(flat))
                     continue;
-                const DVector3D node = NodeOf(entry, (i - 1) + ni * ((j - 1) + nj * (k - 1)));
+                const DVector3D node = NodeOf(entry, flat);
                 const double d = (node - point).Length();
+                const double *velocity = values.Velocity(flat);
                 // A point on a node takes that node's value, whichever node of the block it is.
                 if (d <= 0.0) {
                     for (int c = 0; c < 3; ++c)
-                        if (components[c])
-                            *out[c] = components[c]->GetValueAt(i, j, k);
+                        if (present[c])
+                            *out[c] = velocity[c];
                     return true;
                 }
                 for (int c = 0; c < 3; ++c)
-                    if (components[c]) {
+                    if (present[c]) {
                         weightSums[c] += 1.0 / d;
-                        valueSums[c] += components[c]->GetValueAt(i, j, k) / d;
+                        valueSums[c] += velocity[c] / d;
                     }
             }
     if (entry.hole && weightSums[0] <= 0.0 && weightSums[1] <= 0.0 && weightSums[2] <= 0.0)
@@ -514,15 +521,15 @@ bool CStreamlineTracer::TryCurrentCell(SStructuredState &state, const DVector3D 
     const qint64 i = c % ni, j = (c % (ni * nj)) / ni, k = c / (ni * nj);
     if (i > ni - 2 || j > nj - 2 || k > nk - 2)
         return false;
-    if (entry->hole) {
-        for (int corner = 0; corner < 8; ++corner)
-            if (entry->hole->GetValueAt(i + 1 + (corner & 1), j + 1 + ((corner >> 1) & 1),
-                                        k + 1 + ((corner >> 2) & 1))
-                != 1.0)
-                return false;
-    }
     const qint64 si = place.strides[0], sj = place.strides[1], sk = place.strides[2];
     const qint64 flat[8] = {c, c + si, c + si + sj, c + sj, c + sk, c + si + sk, c + si + sj + sk, c + sj + sk};
+    if (entry->hole) {
+        if (!entry->values)
+            return false;
+        for (qint64 node : flat)
+            if (!entry->values->IsActive(node))
+                return false;
+    }
     DVector3D corners[8];
     for (int n = 0; n < 8; ++n)
         corners[n] = NodeOf(*entry, flat[n]);

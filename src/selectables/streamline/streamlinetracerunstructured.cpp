@@ -3,7 +3,7 @@
 #include "selectables/streamline/streamlinetracer.h"
 
 #include "core/datapack.h"
-#include "grid/unstructuredgrid.h"
+#include "grid/unstructuredpointgrid.h"
 #include "selectables/streamline/cellspatialindex.h"
 #include "solution/solution.h"
 
@@ -24,12 +24,62 @@ constexpr int kCornerNodes[4][8] = {
 };
 constexpr int kNodeCounts[4] = {4, 5, 6, 8};
 
+// One grid's cells and points as the cell builder reads them, looked up once
+// per trace or query rather than once per cell.
+struct SCellSource
+{
+    IGrid *grid = nullptr;
+    const CUnstructuredGrid *cells = nullptr;
+    qint64 points = 0;
+    // The point arrays when the grid is itself the point grid; otherwise
+    // points are read through the grid.
+    const double *xyz[3] = {nullptr, nullptr, nullptr};
+
+    explicit SCellSource(IGrid *source) : grid(source), cells(AsUnstructuredGrid(source))
+    {
+        if (!cells)
+            return;
+        points = grid->GetPointCount();
+        if (dynamic_cast<CUnstructuredPointGrid *>(grid))
+            for (int a = 0; a < 3; ++a)
+                xyz[a] = grid->GetDoubleCoordinates(a);
+        if (!xyz[0] || !xyz[1] || !xyz[2])
+            xyz[0] = xyz[1] = xyz[2] = nullptr;
+    }
+
+    bool Build(qint64 cell, SCellHexahedron &hexahedron, qint64 nodeIds[8]) const
+    {
+        if (!cells)
+            return false;
+        const qint64 type = cells->GetCellType(cell);
+        if (type < CELL_TETRAHEDRON || type > CELL_HEXAHEDRON)
+            return false;
+        const int shape = int(type - CELL_TETRAHEDRON);
+        qint64 nodes[8];
+        if (ReadCellNodes(*cells, cell, nodes, 8) < kNodeCounts[shape])
+            return false;
+        DVector3D corners[8];
+        for (int c = 0; c < 8; ++c) {
+            const qint64 node = nodes[kCornerNodes[shape][c]];
+            nodeIds[c] = node;
+            if (node < 0 || node >= points)
+                return false;
+            if (xyz[0])
+                corners[c] = DVector3D(xyz[0][node], xyz[1][node], xyz[2][node]);
+            else
+                grid->GetPoint(node, corners[c]);
+        }
+        hexahedron.Set(corners);
+        return true;
+    }
+};
+
 } // namespace
 
 struct CStreamlineTracer::SUnstructuredState
 {
     const SUnstructuredTraceContext *context = nullptr;
-    IGrid *grid = nullptr;
+    SCellSource source;
     CUnstructuredGrid *cells = nullptr;
     qint64 cell = -1;
     SCellHexahedron hexahedron;
@@ -40,7 +90,7 @@ struct CStreamlineTracer::SUnstructuredState
     qint64 *neighbours = nullptr;
     qint64 capacity = 0;
 
-    SUnstructuredState() = default;
+    explicit SUnstructuredState(IGrid *grid) : source(grid), cells(AsUnstructuredGrid(grid)) {}
     SUnstructuredState(const SUnstructuredState &) = delete;
     SUnstructuredState &operator=(const SUnstructuredState &) = delete;
     ~SUnstructuredState() { delete[] neighbours; }
@@ -48,40 +98,24 @@ struct CStreamlineTracer::SUnstructuredState
 
 bool CStreamlineTracer::BuildCellHexahedron(IGrid *grid, qint64 cell, SCellHexahedron &hexahedron, qint64 nodeIds[8])
 {
-    const CUnstructuredGrid *cells = AsUnstructuredGrid(grid);
-    if (!cells)
-        return false;
-    const qint64 type = cells->GetCellType(cell);
-    if (type < CELL_TETRAHEDRON || type > CELL_HEXAHEDRON)
-        return false;
-    const int shape = int(type - CELL_TETRAHEDRON);
-    qint64 nodes[8];
-    if (ReadCellNodes(*cells, cell, nodes, 8) < kNodeCounts[shape])
-        return false;
-    const qint64 points = grid->GetPointCount();
-    DVector3D corners[8];
-    for (int c = 0; c < 8; ++c) {
-        nodeIds[c] = nodes[kCornerNodes[shape][c]];
-        if (nodeIds[c] < 0 || nodeIds[c] >= points)
-            return false;
-        grid->GetPoint(nodeIds[c], corners[c]);
-    }
-    hexahedron.Set(corners);
-    return true;
+    return SCellSource(grid).Build(cell, hexahedron, nodeIds);
 }
 
 qint64 CStreamlineTracer::FindIndexedCell(const SCellSpatialIndex &index, double tolerance, const DVector3D &point,
                                           double weights[8], qint64 nodeIds[8])
 {
+    const SCellSource source(index.grid);
     SCellHexahedron hexahedron;
-    for (qint64 cell : index.FindCandidateCells(point)) {
-        if (!BuildCellHexahedron(index.grid, cell, hexahedron, nodeIds))
-            continue;
+    qint64 found = -1;
+    index.VisitCandidateCells(point, [&](qint64 cell) {
         DVector3D local;
-        if (hexahedron.Contains(tolerance, point, local, weights))
-            return cell;
-    }
-    return -1;
+        if (!source.Build(cell, hexahedron, nodeIds)
+            || !hexahedron.Contains(tolerance, point, local, weights))
+            return false;
+        found = cell;
+        return true;
+    });
+    return found;
 }
 
 bool CStreamlineTracer::SampleUnstructuredVelocity(SUnstructuredState &state, const DVector3D &point,
@@ -98,7 +132,7 @@ bool CStreamlineTracer::SampleUnstructuredVelocity(SUnstructuredState &state, co
                 const qint64 neighbour = state.neighbours[n];
                 DVector3D local;
                 double weights[8];
-                if (neighbour >= 0 && BuildCellHexahedron(state.grid, neighbour, across, ids)
+                if (neighbour >= 0 && state.source.Build(neighbour, across, ids)
                     && across.Contains(kTolerance, point, local, weights))
                     found = neighbour;
             }
@@ -111,7 +145,7 @@ bool CStreamlineTracer::SampleUnstructuredVelocity(SUnstructuredState &state, co
         if (found < 0)
             return false;
         state.cell = found;
-        if (!BuildCellHexahedron(state.grid, found, state.hexahedron, state.nodeIds))
+        if (!state.source.Build(found, state.hexahedron, state.nodeIds))
             return false;
         state.local = DVector3D();
         state.hexahedron.Contains(kTolerance, point, state.local, state.weights);
@@ -133,12 +167,10 @@ StreamlineTrace CStreamlineTracer::TraceUnstructured(const DVector3D &start, boo
     if (!context.index || !context.index->grid || !context.u || !context.v || !context.w)
         return result;
     const SCellSpatialIndex &index = *context.index;
-    SUnstructuredState state;
+    SUnstructuredState state(index.grid);
     state.context = &context;
-    state.grid = index.grid;
-    state.cells = AsUnstructuredGrid(index.grid);
     state.cell = FindIndexedCell(index, kTolerance, start, state.weights, state.nodeIds);
-    if (state.cell < 0 || !BuildCellHexahedron(state.grid, state.cell, state.hexahedron, state.nodeIds))
+    if (state.cell < 0 || !state.source.Build(state.cell, state.hexahedron, state.nodeIds))
         return result;
     state.local = DVector3D();
     state.hexahedron.Contains(kTolerance, start, state.local, state.weights);
