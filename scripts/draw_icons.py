@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Draws the program's small 32x32 icons into src/ui/resources/Icons.
 
-Standard library only: a tiny RGBA canvas with lines, boxes and discs,
-written as PNG. Run again after changing a drawing; the PNGs are committed.
+Standard library only: a tiny RGBA canvas with lines, boxes, discs and
+polygons, written as PNG (draw_*) or as a 32-bit Windows icon (ico_*). Run
+again after changing a drawing; the images are committed.
 """
 import math
 import os
@@ -52,6 +53,37 @@ class Canvas:
             for x in range(SIZE):
                 if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
                     self.dot(x, y, c)
+
+    def poly(self, points, c):
+        # Even-odd fill sampled at pixel centres.
+        n = len(points)
+        for y in range(SIZE):
+            yc = y + 0.5
+            xs = []
+            for i in range(n):
+                (x0, y0), (x1, y1) = points[i], points[(i + 1) % n]
+                if (y0 <= yc < y1) or (y1 <= yc < y0):
+                    xs.append(x0 + (yc - y0) * (x1 - x0) / (y1 - y0))
+            xs.sort()
+            for a, b in zip(xs[::2], xs[1::2]):
+                for x in range(SIZE):
+                    if a <= x + 0.5 < b:
+                        self.dot(x, y, c)
+
+    def ring(self, cx, cy, r, c, width=2, start=0.0, end=360.0):
+        for i in range(int(abs(end - start) * 2) + 1):
+            a = math.radians(start + (end - start) * i / (abs(end - start) * 2 or 1))
+            for w in range(width):
+                self.dot(cx + (r - w) * math.cos(a), cy - (r - w) * math.sin(a), c)
+
+    def ico(self):
+        # One 32-bit bitmap entry: rows bottom-up in BGRA, then an empty mask.
+        rows = b"".join(b"".join(bytes((p[2], p[1], p[0], p[3])) for p in row) for row in reversed(self.px))
+        mask = b"\x00" * (4 * SIZE)
+        info = struct.pack("<IiiHHIIiiII", 40, SIZE, 2 * SIZE, 1, 32, 0, len(rows) + len(mask), 0, 0, 0, 0)
+        image = info + rows + mask
+        entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 32, len(image), 6 + 16)
+        return struct.pack("<HHH", 0, 1, 1) + entry + image
 
     def png(self):
         raw = b"".join(b"\x00" + b"".join(bytes(p) for p in row) for row in self.px)
@@ -173,16 +205,408 @@ def draw_uncheck(c):
     check_box(c)
 
 
+
+
+# The main window's commands.
+RED = (200, 50, 50, 255)
+GREEN = (40, 150, 60, 255)
+GREY = (150, 155, 160, 255)
+LIGHT = (200, 215, 235, 255)
+# Names a Python function cannot carry.
+FILE_NAMES = {"plus_x": "x+", "minus_x": "x-", "plus_y": "y+", "minus_y": "y-", "plus_z": "z+",
+              "minus_z": "z-", "select_all": "select-all", "display_outline": "display-outline",
+              "display_wire": "display-wire", "display_shade": "display-shade",
+              "display_shadewire": "display-shadewire"}
+
+
+def arrow(c, x0, y0, x1, y1, col, width=2, head=5):
+    c.line(x0, y0, x1, y1, col, width)
+    a = math.atan2(y1 - y0, x1 - x0)
+    left = (x1 - head * math.cos(a - 0.5), y1 - head * math.sin(a - 0.5))
+    right = (x1 - head * math.cos(a + 0.5), y1 - head * math.sin(a + 0.5))
+    c.poly([(x1 + 0.5, y1 + 0.5), (left[0] + 0.5, left[1] + 0.5), (right[0] + 0.5, right[1] + 0.5)], col)
+
+
+def sheet(c, x0, y0, x1, y1):
+    c.box(x0, y0, x1, y1, PAPER)
+    c.frame(x0, y0, x1, y1, INK)
+
+
+def magnifier(c):
+    c.disc(13, 13, 9, LIGHT)
+    c.ring(13, 13, 9, INK)
+    c.line(20, 20, 28, 28, INK, 3)
+
+
+def tray(c):
+    c.line(4, 20, 4, 27, INK, 2)
+    c.line(4, 27, 27, 27, INK, 2)
+    c.line(27, 20, 27, 27, INK, 2)
+
+
+def dashed_frame(c, x0, y0, x1, y1, col):
+    for x in range(x0, x1 + 1):
+        if (x // 2) % 2 == 0:
+            c.dot(x, y0, col)
+            c.dot(x, y1, col)
+    for y in range(y0, y1 + 1):
+        if (y // 2) % 2 == 0:
+            c.dot(x0, y, col)
+            c.dot(x1, y, col)
+
+
+def surface(c, fill):
+    c.poly([(4, 10), (20, 6), (28, 20), (12, 26)], fill)
+
+
+def wire(c):
+    for t in (0.0, 1 / 3, 2 / 3, 1.0):
+        c.line(4 + 16 * t, 10 - 4 * t, 12 + 16 * t, 26 - 6 * t, INK)
+        c.line(4 + 8 * t, 10 + 16 * t, 20 + 8 * t, 6 + 14 * t, INK)
+
+
+def turn(c, sign):
+    c.ring(16, 17, 10, ACCENT, 2, 200, -20) if sign > 0 else c.ring(16, 17, 10, ACCENT, 2, -20, 200)
+    end = (16 + 10 * math.cos(math.radians(-20)), 17 + 10 * math.sin(math.radians(20)))
+    if sign < 0:
+        end = (16 + 10 * math.cos(math.radians(200)), 17 - 10 * math.sin(math.radians(200)))
+    c.poly([(end[0] - 5, end[1] - 1), (end[0] + 5, end[1] - 1), (end[0], end[1] + 5)], ACCENT)
+    c.line(12, 15, 20, 15, INK, 2)
+    if sign > 0:
+        c.line(16, 11, 16, 19, INK, 2)
+
+
+def axis_arrow(c, col, dx, dy, negative):
+    c.disc(16, 16, 3, GREY)
+    x1, y1 = 16 + 12 * dx, 16 + 12 * dy
+    if negative:
+        arrow(c, x1, y1, 16 - 12 * dx, 16 - 12 * dy, col, 3, 7)
+    else:
+        arrow(c, 16 - 12 * dx, 16 - 12 * dy, x1, y1, col, 3, 7)
+
+
+def draw_save(c):
+    c.box(4, 4, 27, 27, ACCENT)
+    c.box(9, 4, 22, 12, PAPER)
+    c.box(18, 6, 20, 10, INK)
+    c.box(8, 17, 23, 27, PAPER)
+    c.frame(4, 4, 27, 27, INK)
+
+
+def draw_Browse(c):
+    c.poly([(3, 8), (12, 8), (14, 11), (28, 11), (28, 26), (3, 26)], WARM)
+    c.poly([(3, 26), (7, 15), (31, 15), (28, 26)], (240, 180, 80, 255))
+
+
+def draw_Import(c):
+    tray(c)
+    arrow(c, 16, 3, 16, 22, ACCENT, 3, 7)
+
+
+def draw_Export(c):
+    tray(c)
+    arrow(c, 16, 22, 16, 3, GREEN, 3, 7)
+
+
+def draw_Exit(c):
+    c.box(6, 4, 18, 27, WARM)
+    c.frame(6, 4, 18, 27, INK)
+    arrow(c, 12, 16, 29, 16, INK, 3, 6)
+
+
+def draw_camera(c):
+    c.box(3, 10, 28, 26, INK)
+    c.box(10, 6, 19, 10, INK)
+    c.disc(15.5, 18, 6, LIGHT)
+    c.disc(15.5, 18, 3, ACCENT)
+
+
+def draw_undo(c):
+    c.ring(17, 18, 9, ACCENT, 3, 90, -90)
+    arrow(c, 17, 9, 7, 9, ACCENT, 3, 6)
+
+
+def draw_redo(c):
+    c.ring(15, 18, 9, ACCENT, 3, 90, 270)
+    arrow(c, 15, 9, 25, 9, ACCENT, 3, 6)
+
+
+def draw_copy(c):
+    sheet(c, 4, 4, 19, 22)
+    sheet(c, 12, 10, 27, 28)
+
+
+def draw_Delete(c):
+    c.line(7, 7, 25, 25, RED, 4)
+    c.line(25, 7, 7, 25, RED, 4)
+
+
+def draw_translate(c):
+    for x1, y1 in ((16, 3), (16, 29), (3, 16), (29, 16)):
+        arrow(c, 16, 16, x1, y1, ACCENT, 2, 5)
+
+
+def draw_rotate(c):
+    c.ring(16, 16, 11, ACCENT, 3, 120, -200)
+    arrow(c, 9, 8, 6, 12, ACCENT, 3, 6)
+
+
+def draw_scale(c):
+    c.frame(3, 3, 28, 28, INK)
+    c.box(4, 17, 14, 27, ACCENT)
+    arrow(c, 15, 16, 26, 5, WARM, 2, 6)
+
+
+def draw_mirror(c):
+    c.line(16, 3, 16, 28, INK, 2)
+    c.poly([(13, 8), (13, 24), (3, 24)], ACCENT)
+    c.poly([(19, 8), (19, 24), (29, 24)], LIGHT)
+
+
+def draw_home(c):
+    c.poly([(16, 3), (29, 15), (3, 15)], WARM)
+    c.box(7, 15, 25, 27, PAPER)
+    c.frame(7, 15, 25, 27, INK)
+    c.box(14, 20, 18, 27, INK)
+
+
+def draw_zoom_in(c):
+    magnifier(c)
+    c.line(9, 13, 17, 13, INK, 2)
+    c.line(13, 9, 13, 17, INK, 2)
+
+
+def draw_zoom_out(c):
+    magnifier(c)
+    c.line(9, 13, 17, 13, INK, 2)
+
+
+def draw_zoom_extent(c):
+    for x, y, dx, dy in ((3, 3, 1, 1), (28, 3, -1, 1), (3, 28, 1, -1), (28, 28, -1, -1)):
+        c.line(x, y, x + 7 * dx, y, ACCENT, 2)
+        c.line(x, y, x, y + 7 * dy, ACCENT, 2)
+    c.box(11, 11, 20, 20, INK)
+
+
+def draw_zoom_selection(c):
+    magnifier(c)
+    c.box(10, 10, 16, 16, WARM)
+
+
+def draw_zoom_area(c):
+    dashed_frame(c, 3, 5, 28, 24, INK)
+    arrow(c, 8, 10, 22, 20, ACCENT, 2, 6)
+
+
+def draw_reset_view(c):
+    c.poly([(16, 4), (27, 10), (16, 16), (5, 10)], LIGHT)
+    c.poly([(5, 10), (16, 16), (16, 28), (5, 22)], ACCENT)
+    c.poly([(27, 10), (16, 16), (16, 28), (27, 22)], INK)
+
+
+def draw_monitor(c):
+    c.box(3, 5, 28, 22, INK)
+    c.box(5, 7, 26, 20, LIGHT)
+    c.box(13, 22, 18, 25, INK)
+    c.box(9, 26, 22, 27, INK)
+
+
+def draw_plus_90(c):
+    turn(c, 1)
+
+
+def draw_minus_90(c):
+    turn(c, -1)
+
+
+def draw_select_all(c):
+    dashed_frame(c, 2, 2, 29, 29, INK)
+    for x, y in ((6, 6), (18, 6), (6, 18), (18, 18)):
+        c.box(x, y, x + 7, y + 7, ACCENT)
+
+
+def draw_angle(c):
+    c.line(4, 27, 28, 27, INK, 2)
+    c.line(4, 27, 24, 7, INK, 2)
+    c.ring(4, 27, 14, WARM, 2, 0, 45)
+
+
+def draw_compare(c):
+    c.box(4, 4, 12, 10, ACCENT)
+    c.line(8, 10, 8, 26, INK)
+    for y in (16, 25):
+        c.line(8, y, 16, y, INK)
+        c.box(16, y - 3, 26, y + 3, LIGHT)
+        c.frame(16, y - 3, 26, y + 3, INK)
+
+
+def draw_display_outline(c):
+    c.poly([(4, 10), (20, 6), (28, 20), (12, 26)], LIGHT)
+    for a, b in (((4, 10), (20, 6)), ((20, 6), (28, 20)), ((28, 20), (12, 26)), ((12, 26), (4, 10))):
+        c.line(a[0], a[1], b[0], b[1], INK, 2)
+
+
+def draw_contour(c):
+    bands = (ACCENT, (40, 170, 170, 255), GREEN, (220, 200, 40, 255), WARM, RED)
+    for x in range(SIZE):
+        for y in range(SIZE):
+            if 3 <= x <= 28 and 3 <= y <= 28:
+                c.dot(x, y, bands[min(5, int((x + y - 6) / 51 * 6))])
+
+
+def draw_vertex(c):
+    c.disc(16, 16, 6, WARM)
+    c.ring(16, 16, 6, INK, 1)
+
+
+def draw_vector(c):
+    for x, y in ((5, 26), (12, 20), (5, 14)):
+        arrow(c, x, y, x + 14, y - 10, ACCENT, 2, 5)
+
+
+def draw_linepoints(c):
+    c.line(4, 26, 28, 6, INK, 2)
+    for t in (0.0, 0.33, 0.66, 1.0):
+        c.disc(4 + 24 * t, 26 - 20 * t, 2.5, WARM)
+
+
+def draw_line(c):
+    c.line(4, 26, 28, 6, INK, 2)
+
+
+def draw_holes_show(c):
+    surface(c, ACCENT)
+    c.disc(16, 16, 5, (0, 0, 0, 0))
+    c.ring(16, 16, 5, WARM, 2)
+
+
+def draw_holes_hide(c):
+    surface(c, ACCENT)
+
+
+def draw_geometry(c):
+    c.poly([(16, 4), (27, 10), (16, 16), (5, 10)], LIGHT)
+    c.poly([(5, 10), (16, 16), (16, 28), (5, 22)], GREY)
+    c.poly([(27, 10), (16, 16), (16, 28), (27, 22)], INK)
+
+
+def draw_scalar(c):
+    for y in range(4, 28):
+        t = (y - 4) / 23
+        c.line(10, y, 21, y, (int(215 * (1 - t) + 30 * t), int(60 + 60 * t), int(40 + 160 * t), 255))
+    c.frame(10, 4, 21, 27, INK)
+
+
+def draw_change(c):
+    arrow(c, 5, 10, 26, 10, ACCENT, 2, 5)
+    arrow(c, 26, 21, 5, 21, WARM, 2, 5)
+
+
+def draw_mask(c):
+    c.poly([(3, 5), (28, 5), (19, 16), (19, 27), (12, 23), (12, 16)], ACCENT)
+
+
+def draw_unify(c):
+    c.ring(11, 16, 7, ACCENT, 3)
+    c.ring(21, 16, 7, WARM, 3)
+
+
+def draw_transparent(c):
+    for x in range(4, 28):
+        for y in range(4, 28):
+            c.dot(x, y, GREY if ((x // 4) + (y // 4)) % 2 else PAPER)
+    c.box(10, 10, 28, 28, (30, 120, 200, 130))
+
+
+def draw_analyzewindow(c):
+    c.box(2, 4, 29, 27, PAPER)
+    c.box(2, 4, 29, 8, HEADER)
+    c.frame(2, 4, 29, 27, INK)
+    for x, h in ((7, 8), (13, 13), (19, 6), (25, 11)):
+        c.box(x - 2, 25 - h, x + 1, 25, ACCENT)
+
+
+def draw_Info(c):
+    c.disc(16, 16, 13, ACCENT)
+    c.box(14, 13, 17, 24, PAPER)
+    c.disc(15.5, 8.5, 2, PAPER)
+
+
+def draw_New(c):
+    c.poly([(6, 3), (20, 3), (26, 9), (26, 28), (6, 28)], PAPER)
+    c.line(6, 3, 20, 3, INK)
+    c.line(20, 3, 26, 9, INK)
+    c.line(26, 9, 26, 28, INK)
+    c.line(26, 28, 6, 28, INK)
+    c.line(6, 28, 6, 3, INK)
+    c.line(11, 17, 21, 17, GREEN, 3)
+    c.line(16, 12, 16, 22, GREEN, 3)
+
+
+def draw_analyze(c):
+    axes(c)
+    c.line(8, 22, 14, 14, ACCENT, 2)
+    c.line(14, 14, 19, 18, ACCENT, 2)
+    c.disc(22, 11, 5, LIGHT)
+    c.ring(22, 11, 5, INK, 2)
+    c.line(26, 15, 30, 19, INK, 2)
+
+
+def ico_plus_x(c):
+    axis_arrow(c, RED, 1, 0, False)
+
+
+def ico_minus_x(c):
+    axis_arrow(c, RED, 1, 0, True)
+
+
+def ico_plus_y(c):
+    axis_arrow(c, GREEN, 0, -1, False)
+
+
+def ico_minus_y(c):
+    axis_arrow(c, GREEN, 0, -1, True)
+
+
+def ico_plus_z(c):
+    axis_arrow(c, ACCENT, -0.7, 0.7, False)
+
+
+def ico_minus_z(c):
+    axis_arrow(c, ACCENT, -0.7, 0.7, True)
+
+
+def ico_expand(c):
+    c.box(12, 12, 19, 19, WARM)
+    for x1, y1 in ((3, 3), (28, 3), (3, 28), (28, 28)):
+        arrow(c, 16 + (x1 - 16) * 0.45, 16 + (y1 - 16) * 0.45, x1, y1, INK, 2, 4)
+
+
+def ico_display_wire(c):
+    wire(c)
+
+
+def ico_display_shade(c):
+    surface(c, ACCENT)
+
+
+def ico_display_shadewire(c):
+    surface(c, ACCENT)
+    wire(c)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "src", "ui", "resources", "Icons")
     os.makedirs(out, exist_ok=True)
     for name, fn in sorted(globals().items()):
-        if name.startswith("draw_") and callable(fn):
-            c = Canvas()
-            fn(c)
-            with open(os.path.join(out, name[5:] + ".png"), "wb") as f:
-                f.write(c.png())
+        for prefix, suffix, write in (("draw_", ".png", Canvas.png), ("ico_", ".ico", Canvas.ico)):
+            if name.startswith(prefix) and callable(fn):
+                c = Canvas()
+                fn(c)
+                stem = name[len(prefix):]
+                with open(os.path.join(out, FILE_NAMES.get(stem, stem) + suffix), "wb") as f:
+                    f.write(write(c))
 
 
 if __name__ == "__main__":

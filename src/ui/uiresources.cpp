@@ -5,4 +5,6 @@
 void InitializeUiResources()
 {
     Q_INIT_RESOURCE(vorna);
+    // The main window's actions share these icons with the colormap dialog.
+    Q_INIT_RESOURCE(colormapdialog);
 }

@@ -145,44 +145,15 @@ void CMainWindow::CreateCentralArea()
     setCursor(arrow.isNull() ? QCursor(Qt::ArrowCursor) : QCursor(arrow, 0, 0));
 
     CreateActions();
+    CreateCommonActions();
+    CreateMenus();
     CreateDockWidgets();
     AddModuleWidgets();
 
     QMenu *help = m_form->menubar->addMenu(tr("Help"));
     help->setObjectName(QStringLiteral("menuHelp"));
-    help->addAction(m_actionWhatsNew);
-    help->addAction(m_actionAbout);
-}
-
-void CMainWindow::CreateActions()
-{
-    const auto make = [this](const char *objectName, const QString &text, const QString &icon, bool checkable) {
-        auto *action = new QAction(text, this);
-        action->setObjectName(QLatin1String(objectName));
-        if (!icon.isEmpty())
-            action->setIcon(QIcon(icon));
-        action->setCheckable(checkable);
-        m_allActions.append(action);
-        return action;
-    };
-    m_actionZoomBox = make("actionZoomBox", tr("Zoom Box"), QStringLiteral(":/Icons/zoom_area.png"), true);
-    m_actionZoomBox->setToolTip(tr("Zoom Box \u2014 drag a rectangle to zoom to it"));
-    m_actionApplyToChildren =
-        make("actionApplyToChildren", tr("Apply to children"), QStringLiteral(":/Icons/compare.png"), true);
-
-    m_actionAnalyzeWindow =
-        make("actionAnalyzeWindow", tr("Analyze Window"), QStringLiteral(":/Icons/analyzewindow.png"), true);
-    m_actionAnalyzeWindow->setToolTip(tr("Show / Hide Analyze Window"));
-    connect(m_actionAnalyzeWindow, &QAction::triggered, this, &CMainWindow::SlotShowAnalyzeWindow);
-    m_analysisWindow = new CAnalysisWindow;
-    m_analysisWindow->hide();
-    m_analysisWindow->setWindowIcon(QIcon(QStringLiteral(":/Icons/analyzewindow.png")));
-    m_analysisWindow->setWindowTitle(tr("Analyze Window"));
-
-    m_actionWhatsNew = make("actionWhatsNew", tr("What is new"), QString(), false);
-    connect(m_actionWhatsNew, &QAction::triggered, this, &CMainWindow::SlotWhatsNew);
-    m_actionAbout = make("actionAbout", tr("About"), QStringLiteral(":/Icons/Info.png"), false);
-    connect(m_actionAbout, &QAction::triggered, this, &CMainWindow::SlotAbout);
+    help->addAction(m_actions[Action_WhatsNew]);
+    help->addAction(m_actions[Action_About]);
 }
 
 void CMainWindow::ShowRestored()
@@ -326,8 +297,9 @@ void CMainWindow::SlotTerminalRun()
 
 void CMainWindow::SlotShowAnalyzeWindow(bool visible)
 {
-    if (m_actionAnalyzeWindow && m_actionAnalyzeWindow->isChecked() != visible)
-        m_actionAnalyzeWindow->setChecked(visible);
+    QAction *action = m_actions[Action_AnalyzeWindow];
+    if (action && action->isChecked() != visible)
+        action->setChecked(visible);
     if (m_analysisWindow && m_analysisWindow->isVisible() != visible)
         m_analysisWindow->setVisible(visible);
 }

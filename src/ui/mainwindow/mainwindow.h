@@ -8,6 +8,7 @@
 #include "frame/mainwindowinterface.h"
 #include "ui/mainwindow/oglpane.h"
 
+#include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
@@ -20,13 +21,19 @@
 class CAnalysisWindow;
 class CAnalyzeItemViewer;
 class CDockWidget;
+class IModuleInterface;
 class IMouseClickReceiver;
 class QAction;
+class QActionGroup;
+class QMenu;
+class QToolBar;
+class QToolButton;
 class QCloseEvent;
 class QDockWidget;
 class QSplitter;
 class QWidgetAction;
 struct Ui_CMainWindow;
+struct SActionSpec;
 
 // What the window makes or calls through replaceable parts; an empty member
 // takes the program's own.
@@ -129,9 +136,126 @@ public:
 
     const Ui_CMainWindow &Form() const { return *m_form; }
     CAnalysisWindow *GetAnalysisWindow() const { return m_analysisWindow; }
-    QAction *GetZoomBoxAction() const { return m_actionZoomBox; }
-    QAction *GetApplyToChildrenAction() const { return m_actionApplyToChildren; }
-    QAction *GetAnalyzeWindowAction() const { return m_actionAnalyzeWindow; }
+    QAction *GetZoomBoxAction() const { return m_actions[Action_ZoomBox]; }
+    QAction *GetApplyToChildrenAction() const { return m_actions[Action_ApplyToChildren]; }
+    QAction *GetAnalyzeWindowAction() const { return m_actions[Action_AnalyzeWindow]; }
+
+    // Actions, menus and the module tool buttons.
+    enum Action_e
+    {
+        Action_Save = 0,
+        Action_SaveAs,
+        Action_Open,
+        Action_ClearRecentFiles,
+        Action_Import,
+        Action_Export,
+        Action_Preferences,
+        Action_Exit,
+        Action_ImportSimulationRestart,
+        Action_ImportSimulationDisplayRestart,
+        Action_ImportCompleteRestart,
+        Action_ImportCompleteDisplayRestart,
+        Action_ExportSimulationRestart,
+        Action_ExportCompleteRestart,
+        Action_Screenshot,
+        Action_DisplayState,
+        Action_Undo,
+        Action_Redo,
+        Action_Duplicate,
+        Action_Delete,
+        Action_Translate,
+        Action_Rotate,
+        Action_Scale,
+        Action_Mirror,
+        Action_ResetTransform,
+        Action_ZoomIn,
+        Action_ZoomOut,
+        Action_ZoomToFit,
+        Action_ZoomToSelection,
+        Action_ZoomBox,
+        Action_ResetView,
+        Action_TerminalOutput,
+        Action_AlignXPositive,
+        Action_AlignXNegative,
+        Action_AlignYPositive,
+        Action_AlignYNegative,
+        Action_AlignZPositive,
+        Action_AlignZNegative,
+        Action_RotatePlus90,
+        Action_RotateMinus90,
+        Action_SelectAll,
+        Action_DeselectAll,
+        Action_ToggleSelection,
+        Action_SelectAdjacent,
+        Action_AngleLimit,
+        Action_ApplyToChildren,
+        Action_Show,
+        Action_Hide,
+        Action_RotationAxisHide,
+        Action_RotationAxisAlways,
+        Action_RotationAxisOnRotation,
+        Action_OutlineDisplay,
+        Action_WireframeDisplay,
+        Action_ShadedDisplay,
+        Action_ShadedWireframeDisplay,
+        Action_ContourDisplay,
+        Action_NodeDisplay,
+        Action_VectorDisplay,
+        Action_GridOnNodes,
+        Action_GridOnCellCenter,
+        Action_ShowNodes,
+        Action_HideNodes,
+        Action_WireframeColor,
+        Action_LineThickness,
+        Action_ShadeColor,
+        Action_RainbowColor,
+        Action_ShowHoles,
+        Action_HideHoles,
+        Action_GeometryColor,
+        Action_ScalarColor,
+        Action_Transparency,
+        Action_DisplayExtension,
+        Action_MirrorX,
+        Action_MirrorY,
+        Action_MirrorZ,
+        Action_PeriodicX,
+        Action_PeriodicY,
+        Action_PeriodicZ,
+        Action_DemotionNone,
+        Action_DemotionWireframe,
+        Action_DemotionBoundingBox,
+        Action_BrowseScalar,
+        Action_BrowseVector,
+        Action_BrowseThreshold,
+        Action_ToggleMasks,
+        Action_ToggleLegend,
+        Action_Colormap,
+        Action_LocalRange,
+        Action_GlobalRange,
+        Action_ColormapDialog,
+        Action_VectorDialog,
+        Action_Unify,
+        Action_GlobalTransparency,
+        Action_AnalyzeWindow,
+        Action_WhatsNew,
+        Action_About,
+        Action_DefaultView,
+        Action_Count
+    };
+    // The rows every action is made from, in creation order.
+    static const QVector<SActionSpec> &ActionSpecs();
+    QAction *GetAction(Action_e which) const { return m_actions[which]; }
+    const QVector<QAction *> &GetRecentFileActions() const { return m_recentFileActions; }
+    const QVector<QAction *> &GetCameraSaveActions() const { return m_cameraSaveActions; }
+    const QVector<QAction *> &GetCameraLoadActions() const { return m_cameraLoadActions; }
+    const QVector<QAction *> &GetAllActions() const { return m_allActions; }
+    const QVector<QAction *> &GetModuleMaskActions() const { return m_moduleMaskActions; }
+    QActionGroup *GetDemotionGroup() const { return m_demotionGroup; }
+    QToolButton *GetNewSimulationButton() const { return m_newSimulationButton; }
+    QToolButton *GetAnalyzeButton() const { return m_analyzeButton; }
+    QMenu *GetImportMenu() const { return m_menuImport; }
+    QMenu *GetExportMenu() const { return m_menuExport; }
+    QMenu *GetMaskMenu() const { return m_menuMask; }
 
 signals:
     void SignalCloseExcept(QWidget *keep);
@@ -141,12 +265,12 @@ signals:
 
 public slots:
     void SlotOpenSimulation(const QString &path);
-    void SlotAbout();
-    void SlotWhatsNew();
-    void SlotExit();
+    virtual void SlotAbout();
+    virtual void SlotWhatsNew();
+    virtual void SlotExit();
     void SlotTerminalRun() override;
-    void SlotShowAnalyzeWindow(bool visible);
-    void SlotPreferences();
+    virtual void SlotShowAnalyzeWindow(bool visible);
+    virtual void SlotPreferences();
     void SlotUpdatePreferences();
     void SlotMouseClickReceiver(IMouseClickReceiver *receiver);
 
@@ -160,6 +284,100 @@ public slots:
     void SlotPopupMenu();
     void SlotPointSelected(DVector3D point, IVector3D ijk);
 
+    // Command slots of the actions; each is filled by its command's own work.
+    virtual void SlotNewSimulation();
+    virtual void SlotAnalyzeSimulation();
+    virtual void SlotSaveSimulation();
+    virtual void SlotSaveAsSimulation();
+    virtual void SlotOpenSimulation();
+    virtual void SlotOpenRecentFiles();
+    virtual void SlotClearRecentFiles();
+    virtual void SlotImport();
+    virtual void SlotExport();
+    virtual void SlotImportSimulationRestart();
+    virtual void SlotImportCompleteRestart();
+    virtual void SlotExportSimulationRestart();
+    virtual void SlotExportCompleteRestart();
+    virtual void SlotExportScreenshot();
+    virtual void SlotExportDisplayState();
+    virtual void SlotUndo();
+    virtual void SlotRedo();
+    virtual void SlotDuplicate();
+    virtual void SlotDelete();
+    virtual void SlotTranslate();
+    virtual void SlotRotate();
+    virtual void SlotScale();
+    virtual void SlotMirror();
+    virtual void SlotResetTransform();
+    virtual void SlotZoomIn();
+    virtual void SlotZoomOut();
+    virtual void SlotZoomToFit();
+    virtual void SlotZoomToSelection();
+    virtual void SlotZoomBox(bool checked);
+    virtual void SlotResetView();
+    virtual void SlotAlignXPositive();
+    virtual void SlotAlignXNegative();
+    virtual void SlotAlignYPositive();
+    virtual void SlotAlignYNegative();
+    virtual void SlotAlignZPositive();
+    virtual void SlotAlignZNegative();
+    virtual void SlotRotatePlus90Deg();
+    virtual void SlotRotateMinus90Deg();
+    virtual void SlotSaveCamera();
+    virtual void SlotLoadCamera();
+    virtual void SlotDefaultView();
+    virtual void SlotSelectAll();
+    virtual void SlotDeselectAll();
+    virtual void SlotToggleSelection();
+    virtual void SlotSelectAdjacent();
+    virtual void SlotAngleLimit();
+    virtual void SlotShow();
+    virtual void SlotHide();
+    virtual void SlotRotationAxisHide();
+    virtual void SlotRotationAxisAlways();
+    virtual void SlotRotationAxisOnRotation();
+    virtual void SlotOutlineDisplay();
+    virtual void SlotWireframeDisplay();
+    virtual void SlotShadedDisplay();
+    virtual void SlotShadedWireframeDisplay();
+    virtual void SlotContourDisplay();
+    virtual void SlotNodeDisplay();
+    virtual void SlotVectorDisplay();
+    virtual void SlotGridOnNode();
+    virtual void SlotGridOnCellCenter();
+    virtual void SlotShowNodes();
+    virtual void SlotHideNodes();
+    virtual void SlotWireframeColor();
+    virtual void SlotLineThickness();
+    virtual void SlotShadedColor();
+    virtual void SlotRainbowColor();
+    virtual void SlotShowHoles();
+    virtual void SlotHideHoles();
+    virtual void SlotGeometryColor();
+    virtual void SlotScalarColor();
+    virtual void SlotTransparency();
+    virtual void SlotDisplayExtension();
+    virtual void SlotMirrorDisplayX();
+    virtual void SlotMirrorDisplayY();
+    virtual void SlotMirrorDisplayZ();
+    virtual void SlotDemotionNone();
+    virtual void SlotDemotionWireframe();
+    virtual void SlotDemotionBoundingBox();
+    virtual void SlotSelectionChangedForUnify(qlonglong viewerId, qlonglong simulationId);
+    virtual void SlotUnify();
+    virtual void SlotBrowseScalar();
+    virtual void SlotBrowseVector();
+    virtual void SlotBrowseThreshold();
+    virtual void SlotToggleMask();
+    virtual void SlotUpdateToggleMask();
+    virtual void SlotToggleColormapLegend();
+    virtual void SlotColormap();
+    virtual void SlotLocalRange();
+    virtual void SlotGlobalRange();
+    virtual void SlotColormapDialog();
+    virtual void SlotVectorDialog();
+    virtual void SlotGlobalTransparency();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     // Brings the window's controls in line with the active selection; the
@@ -169,13 +387,31 @@ protected:
     // Set while a threshold slot writes into the threshold widgets.
     bool m_thresholdGuard = false;
 
+    // Applies the periodic copies of the active simulation.
+    virtual void ApplyPeriodicMirror();
+
 private:
     // Module ids run from 0 to 8; some are unused.
     static constexpr int kLastModuleId = 8;
 
     void CreateCentralArea();
-    void CreateActions();
     void CreateDockWidgets();
+
+    // Actions and menus: the factory, the tables, the module tool buttons
+    // and the menu bar.
+    QAction *CreateAction(const QString &iconPath, const QString &text, const QList<QKeySequence> &shortcuts);
+    QAction *CreateShortcutAction(const QString &iconPath, const QString &text, const QKeySequence &shortcut);
+    QAction *CreateTextAction(const QString &text);
+    QToolButton *CreateToolButton();
+    // A tool button listing, in the buttons' module order, the modules that
+    // qualify; each entry's trigger reaches slot.
+    QToolButton *CreateModuleButton(const QString &text, const QString &iconPath,
+                                    bool (IModuleInterface::*qualifies)() const, const char *slot);
+    // Connects the action's trigger to the slot of that normalised signature.
+    void ConnectTrigger(QAction *action, const char *slot);
+    void CreateActions();
+    void CreateCommonActions();
+    void CreateMenus();
     void AddModuleWidgets();
     void RestoreGeometry();
     void SaveGeometry();
@@ -213,11 +449,25 @@ private:
     QVector<IOglPane *> m_oglViewers;
     QVector<CAnalyzeItemViewer *> m_analyzeViewers;
 
-    QAction *m_actionZoomBox = nullptr;
-    QAction *m_actionApplyToChildren = nullptr;
-    QAction *m_actionAnalyzeWindow = nullptr;
-    QAction *m_actionWhatsNew = nullptr;
-    QAction *m_actionAbout = nullptr;
+    std::array<QAction *, Action_Count> m_actions{};
+    QVector<QAction *> m_recentFileActions;
+    QVector<QAction *> m_cameraSaveActions;
+    QVector<QAction *> m_cameraLoadActions;
+    QVector<QAction *> m_moduleMaskActions;
+    QActionGroup *m_demotionGroup = nullptr;
+    QToolButton *m_newSimulationButton = nullptr;
+    QToolButton *m_analyzeButton = nullptr;
+    QMenu *m_menuRecentFiles = nullptr;
+    QMenu *m_menuImport = nullptr;
+    QMenu *m_menuExport = nullptr;
+    QMenu *m_menuToolbars = nullptr;
+    QMenu *m_menuMask = nullptr;
+    QMenu *m_menuDisplay = nullptr;
+    QMenu *m_menuMirror = nullptr;
+    QMenu *m_menuAlign = nullptr;
+    QMenu *m_menuTransform = nullptr;
+    // Made with the toolbars; the modules' mask actions join it once it exists.
+    QToolBar *m_maskToolBar = nullptr;
     QVector<QAction *> m_allActions;
     QVector<QWidget *> m_ownedWidgets;
     QVector<QWidgetAction *> m_widgetActions;

@@ -1,11 +1,8 @@
 #include "ui/mainwindow/mainwindow.h"
 
-#include "frame/moduleinterface.h"
-#include "frame/moduleregistry.h"
 #include "frame/selectablemanager.h"
 #include "ui/mainwindow/maindocks.h"
 
-#include <QDockWidget>
 
 void CMainWindow::CreateDockWidgets()
 {
@@ -41,24 +38,4 @@ void CMainWindow::RegisterDockWidget(CDockWidget *dock)
     // broadcast twice.
     if (!known)
         ConnectDock(dock, this, CSelectableManager::Instance());
-}
-
-void CMainWindow::AddModuleWidgets()
-{
-    const CModuleRegistry &registry = GetModuleRegistry();
-    for (int id = 0; id <= kLastModuleId; ++id) {
-        const IModuleInterface *module = FindModuleById(registry, id);
-        if (!module)
-            continue;
-        for (QDockWidget *dock : module->GetDocks()) {
-            if (auto *ours = qobject_cast<CDockWidget *>(dock)) {
-                RegisterDockWidget(ours);
-            } else if (dock) {
-                // A plain dock has none of the answers a registered one gives;
-                // it is placed and starts hidden.
-                addDockWidget(Qt::RightDockWidgetArea, dock);
-                dock->hide();
-            }
-        }
-    }
 }

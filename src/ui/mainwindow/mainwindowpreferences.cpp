@@ -105,7 +105,7 @@ void CMainWindow::ApplyLineThickness(double thickness)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QApplication::processEvents();
     simulation->BeginChange();
-    const bool applyToChildren = m_actionApplyToChildren && m_actionApplyToChildren->isChecked();
+    const bool applyToChildren = m_actions[Action_ApplyToChildren] && m_actions[Action_ApplyToChildren]->isChecked();
     for (ISelectable *selectable : selectables)
         selectable->SetLineThickness(thickness, applyToChildren);
     UpdateViewer(viewerId, false, true);

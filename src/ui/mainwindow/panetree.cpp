@@ -339,8 +339,9 @@ void CMainWindow::UpdateZoomBoxCheck()
 {
     const IOglPane *active = ActiveOglViewer();
     const bool zoomBox = active && active->GetMouseMode() == OglMouseMode_ZoomBox;
-    if (m_actionZoomBox && m_actionZoomBox->isChecked() != zoomBox)
-        m_actionZoomBox->setChecked(zoomBox);
+    QAction *action = m_actions[Action_ZoomBox];
+    if (action && action->isChecked() != zoomBox)
+        action->setChecked(zoomBox);
 }
 
 void CMainWindow::SlotAnalyzeItemLoaded(qint64 paneId, qint64 itemId)
