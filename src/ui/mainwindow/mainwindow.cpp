@@ -320,6 +320,6 @@ void CMainWindow::EmitRefreshDockWidgets()
 
 void CMainWindow::UpdateUndoRedoActions()
 {
-    // The undo and redo actions are not part of the window yet; nothing
-    // shows the stacks' state.
+    // Enabling undo and redo from the stacks comes with the simulation
+    // documents; until then both stay enabled.
 }
