@@ -148,6 +148,9 @@ SCase &Case()
         seeds.append(DVector3D(-4.0, -2.0 + 4.0 * t, 1.0 + 2.0 * t));
     }
     data.selectable->AddSeeds(seeds);
+    // The first computation reads the blocks and evaluates the velocity; the
+    // timed ones find them in memory, as bench_streamline's prepared context does.
+    data.selectable->ComputeStreamlines(1);
     return data;
 }
 
