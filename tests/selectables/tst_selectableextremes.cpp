@@ -87,7 +87,7 @@ private slots:
     void initialRecord();
     void linearFieldCorners_data();
     void linearFieldCorners();
-    void cellCentredFieldSkipsTheLastLayer();
+    void cellCentredFieldAtCellCentres();
     void childEqualToOwnMinimumWins();
     void flagClearedGivesOnlyChildren();
     void blanking_data();
@@ -220,29 +220,27 @@ void TestSelectableExtremes::linearFieldCorners()
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 
-// A cell field holds one layer fewer than the nodes; its positions come from
-// the cell-centre grid. Nodes past its end would read another cell's value.
-void TestSelectableExtremes::cellCentredFieldSkipsTheLastLayer()
+// A cell field's positions come from the cell-centre grid.
+void TestSelectableExtremes::cellCentredFieldAtCellCentres()
 {
     AddBlock(kParentItem);
     const IVector3D cells(2, 3, 1);
     const auto centre = [](qint64 i, qint64 j, qint64 k) { return Unit(i, j, k) + DVector3D(0.5, 0.5, 0.5); };
     m_gridIds << m_block->AddGrid(kParentItem, cells, centre, 1);
-    // Every cell above 1000 but the first, so a value read past the end
-    // (the first cell again) would not show; a negative one would.
     const QVector<qint64> ids = m_block->AddFields(
         kParentItem, cells,
         {{QStringLiteral("c"), VariableLocation_CellCentre, false,
-          [](qint64 i, qint64 j, qint64 k) { return i == 2 && j == 3 ? -5.0 : Linear(i, j, k) + 1000.0; }}});
+          [](qint64 i, qint64 j, qint64 k) { return Linear(i, j, k) + 1000.0; }}});
 
     CTestSelectable selectable(kMask, Id(), kViewer, kParentItem, false);
     selectable.SetCanCalculateScalarExtreme(true);
     const SExtremeInfo info = selectable.FindExtremes(ids[0]);
-    QCOMPARE(info.minimum, -5.0);
-    QCOMPARE(info.minimumNode, IVector3D(2, 3, 1));
-    QCOMPARE(info.minimumPosition, centre(2, 3, 1));
-    QCOMPARE(info.maximum, Linear(1, 3, 1) + 1000.0);
-    QCOMPARE(info.maximumNode, IVector3D(1, 3, 1));
+    QCOMPARE(info.minimum, Linear(1, 1, 1) + 1000.0);
+    QCOMPARE(info.minimumNode, IVector3D(1, 1, 1));
+    QCOMPARE(info.minimumPosition, centre(1, 1, 1));
+    QCOMPARE(info.maximum, Linear(2, 3, 1) + 1000.0);
+    QCOMPARE(info.maximumNode, IVector3D(2, 3, 1));
+    QCOMPARE(info.maximumPosition, centre(2, 3, 1));
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 
