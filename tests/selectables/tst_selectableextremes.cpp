@@ -50,6 +50,19 @@ void CompareInitial(const SExtremeInfo &info, qint64 selectableId)
     QVERIFY(!info.HasResult());
 }
 
+// The generic selectable of the item or its I-face surface (face 0 or 1),
+// able to calculate extremes.
+std::unique_ptr<ISelectable> MakeKind(bool surface, qint64 simulationId, qint64 itemId, int face)
+{
+    std::unique_ptr<ISelectable> selectable;
+    if (surface)
+        selectable = std::make_unique<CTestSurfaceSelectable>(kMask, simulationId, kViewer, itemId, face, false);
+    else
+        selectable = std::make_unique<CTestSelectable>(kMask, simulationId, kViewer, itemId, false);
+    selectable->SetCanCalculateScalarExtreme(true);
+    return selectable;
+}
+
 // Five nodes, two tetrahedra sharing a face, and a vertex field s.
 bool WriteTetraZone(const QString &path, const std::vector<double> &xyz, const std::vector<double> &s)
 {
@@ -159,14 +172,7 @@ void TestSelectableExtremes::initialRecord()
         m_block->AddFields(kParentItem, kDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
     const qint64 variable = unknownId ? ids[0] + 1000 : -1;
 
-    std::unique_ptr<ISelectable> selectable;
-    if (surface) {
-        selectable = std::make_unique<CTestSurfaceSelectable>(kMask, Id(), kViewer, kParentItem, 0, false);
-    } else {
-        auto generic = std::make_unique<CTestSelectable>(kMask, Id(), kViewer, kParentItem, false);
-        generic->SetCanCalculateScalarExtreme(true);
-        selectable = std::move(generic);
-    }
+    const std::unique_ptr<ISelectable> selectable = MakeKind(surface, Id(), kParentItem, 0);
     selectable->SetSelectableId(41);
     CTestSelectable child(kMask, Id(), kViewer, kParentItem, false);
     child.SetCanCalculateScalarExtreme(true);
@@ -198,12 +204,7 @@ void TestSelectableExtremes::linearFieldCorners()
     const QVector<qint64> ids =
         m_block->AddFields(kParentItem, kDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
 
-    std::unique_ptr<ISelectable> selectable;
-    if (surface)
-        selectable = std::make_unique<CTestSurfaceSelectable>(kMask, Id(), kViewer, kParentItem, 1, false);
-    else
-        selectable = std::make_unique<CTestSelectable>(kMask, Id(), kViewer, kParentItem, false);
-    selectable->SetCanCalculateScalarExtreme(true);
+    const std::unique_ptr<ISelectable> selectable = MakeKind(surface, Id(), kParentItem, 1);
     selectable->SetSelectableId(5);
 
     const SExtremeInfo info = selectable->FindExtremes(ids[0]);
@@ -327,12 +328,7 @@ void TestSelectableExtremes::blanking()
         {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear},
          {QStringLiteral("iblank"), VariableLocation_Vertex, true, blank}});
 
-    std::unique_ptr<ISelectable> selectable;
-    if (surface)
-        selectable = std::make_unique<CTestSurfaceSelectable>(kMask, Id(), kViewer, kParentItem, 1, false);
-    else
-        selectable = std::make_unique<CTestSelectable>(kMask, Id(), kViewer, kParentItem, false);
-    selectable->SetCanCalculateScalarExtreme(true);
+    const std::unique_ptr<ISelectable> selectable = MakeKind(surface, Id(), kParentItem, 1);
     selectable->SetSelectableId(6);
 
     const SExtremeInfo info = selectable->FindExtremes(ids[0]);
