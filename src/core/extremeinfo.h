@@ -34,35 +34,13 @@ struct SExtremeInfo
     // keeps a tie; the node numbers are left as they are.
     void OfferAtNode(double value, const DVector3D &position, const IVector3D &node, qint64 selectableId)
     {
-        if (value < minimum) {
-            minimum = value;
-            minimumPosition = position;
-            minimumNode = node;
-            minimumSelectable = selectableId;
-        }
-        if (value > maximum) {
-            maximum = value;
-            maximumPosition = position;
-            maximumNode = node;
-            maximumSelectable = selectableId;
-        }
+        Offer(value, position, selectableId, [&node](IVector3D &at, qint64 &) { at = node; });
     }
 
     // A value at a node of an unstructured grid; the node fields are left.
     void OfferAtNodeNumber(double value, const DVector3D &position, qint64 nodeNumber, qint64 selectableId)
     {
-        if (value < minimum) {
-            minimum = value;
-            minimumPosition = position;
-            minimumNodeNumber = nodeNumber;
-            minimumSelectable = selectableId;
-        }
-        if (value > maximum) {
-            maximum = value;
-            maximumPosition = position;
-            maximumNodeNumber = nodeNumber;
-            maximumSelectable = selectableId;
-        }
+        Offer(value, position, selectableId, [nodeNumber](IVector3D &, qint64 &number) { number = nodeNumber; });
     }
 
     // Takes other's minimum and maximum where they lie strictly beyond this
@@ -84,6 +62,25 @@ struct SExtremeInfo
             maximumPosition = other.maximumPosition;
             maximumNode = other.maximumNode;
             maximumNodeNumber = other.maximumNodeNumber;
+            maximumSelectable = selectableId;
+        }
+    }
+
+private:
+    // where(node, node number) stores the place of a new extreme.
+    template <typename Where>
+    void Offer(double value, const DVector3D &position, qint64 selectableId, Where where)
+    {
+        if (value < minimum) {
+            minimum = value;
+            minimumPosition = position;
+            where(minimumNode, minimumNodeNumber);
+            minimumSelectable = selectableId;
+        }
+        if (value > maximum) {
+            maximum = value;
+            maximumPosition = position;
+            where(maximumNode, maximumNodeNumber);
             maximumSelectable = selectableId;
         }
     }

@@ -7,7 +7,9 @@
 // intersector has no lock: subjects, plane and time must not change while
 // IntersectPendingItems runs on another thread.
 
+#include "core/extremeinfo.h"
 #include "core/geometry.h"
+#include "core/integrationrecords.h"
 
 #include <QByteArray>
 #include <QPair>
@@ -77,6 +79,18 @@ public:
     // One list per item (empty for an item without a solution).
     QVector<QVector<double>> GetValues(qint64 variableId) const;
 
+    // Computations over the cut triangles. The integrations set the time and
+    // cut the pending items first; an item whose selectable is gone is
+    // skipped. The extremes use the cut as it stands.
+    virtual SScalarIntegral IntegrateScalar(qint64 scalarId, qint64 uId, qint64 vId, qint64 wId, double time);
+    // count - 1 slab records carrying the owner id; none for a count below 2.
+    // Area and centroid are not weighted by the factor.
+    virtual QVector<SForceRecord> IntegrateForce(const DVector3D &direction, const QPair<double, double> &range,
+                                                 int count, const DVector3D &referencePoint, qint64 pressureId,
+                                                 qint64 uId, qint64 vId, qint64 wId, qint64 temperatureId,
+                                                 qint64 factorId, double time);
+    virtual SExtremeInfo FindExtremes(qint64 variableId) const;
+
     // The plane's part of an owner's identity: normal, offset and range.
     QByteArray SaveKey() const;
     bool MatchesKey(const QByteArray &key) const;
@@ -88,6 +102,9 @@ private:
     void AddItem(qint64 selectableId);
     void RemoveItem(qint64 selectableId);
     void ClearDoneFlags();
+    // The item's selectable when it still exists and its item can be
+    // integrated over: a main selectable of an item with a grid type.
+    const ISelectable *IntegrableSelectable(int itemIndex) const;
     // Fills values with the variable at item's points; false without a solution.
     bool ValuesOfItem(qint64 variableId, int itemIndex, qint64 pointIndex, QVector<double> &values) const;
 

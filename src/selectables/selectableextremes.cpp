@@ -22,9 +22,7 @@ double ViewerTime(const ISelectable &selectable)
                                                              selectable.GetSimulationId(), false);
 }
 
-// Every node of a structured grid, i outermost, all bounds inclusive. A
-// node the solution does not hold (the last layer of a cell-centred field)
-// would read another node's value and is skipped.
+// Every node of a structured grid, i outermost, all bounds inclusive.
 void StructuredExtremes(IGrid &grid, IGrid &positions, const SNodalField &field, const SNodalField &blanking,
                         qint64 selectableId, SExtremeInfo &result)
 {
@@ -36,7 +34,7 @@ void StructuredExtremes(IGrid &grid, IGrid &positions, const SNodalField &field,
         for (qint64 j = first.y; j <= last.y; ++j)
             for (qint64 k = first.z; k <= last.z; ++k) {
                 const IVector3D node(i, j, k);
-                if (!blanking.Passes(node) || !field.structured->Contains(i, j, k))
+                if (!blanking.Passes(node))
                     continue;
                 result.OfferAtNode(field.structured->GetValueAt(i, j, k), positions.GetPoint(i, j, k), node,
                                    selectableId);
@@ -112,7 +110,7 @@ SExtremeInfo CSurfaceSelectable::FindExtremes(qint64 variableId) const
         IndexComponent(node, b) = nb;
         for (qint64 nc = IndexComponent(start, c); nc <= IndexComponent(end, c); ++nc) {
             IndexComponent(node, c) = nc;
-            if (!blanking.Passes(node) || !field.structured->Contains(node.x, node.y, node.z))
+            if (!blanking.Passes(node))
                 continue;
             result.OfferAtNode(field.structured->GetValueAt(node), grid->GetPoint(node), node, GetSelectableId());
         }

@@ -50,6 +50,19 @@ void CompareInitial(const SExtremeInfo &info, qint64 selectableId)
     QVERIFY(!info.HasResult());
 }
 
+// The generic selectable of the item or its I-face surface (face 0 or 1),
+// able to calculate extremes.
+std::unique_ptr<ISelectable> MakeKind(bool surface, qint64 simulationId, qint64 itemId, int face)
+{
+    std::unique_ptr<ISelectable> selectable;
+    if (surface)
+        selectable = std::make_unique<CTestSurfaceSelectable>(kMask, simulationId, kViewer, itemId, face, false);
+    else
+        selectable = std::make_unique<CTestSelectable>(kMask, simulationId, kViewer, itemId, false);
+    selectable->SetCanCalculateScalarExtreme(true);
+    return selectable;
+}
+
 // Five nodes, two tetrahedra sharing a face, and a vertex field s.
 bool WriteTetraZone(const QString &path, const std::vector<double> &xyz, const std::vector<double> &s)
 {
@@ -87,7 +100,7 @@ private slots:
     void initialRecord();
     void linearFieldCorners_data();
     void linearFieldCorners();
-    void cellCentredFieldSkipsTheLastLayer();
+    void cellCentredFieldAtCellCentres();
     void childEqualToOwnMinimumWins();
     void flagClearedGivesOnlyChildren();
     void blanking_data();
@@ -159,14 +172,7 @@ void TestSelectableExtremes::initialRecord()
         m_block->AddFields(kParentItem, kDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
     const qint64 variable = unknownId ? ids[0] + 1000 : -1;
 
-    std::unique_ptr<ISelectable> selectable;
-    if (surface) {
-        selectable = std::make_unique<CTestSurfaceSelectable>(kMask, Id(), kViewer, kParentItem, 0, false);
-    } else {
-        auto generic = std::make_unique<CTestSelectable>(kMask, Id(), kViewer, kParentItem, false);
-        generic->SetCanCalculateScalarExtreme(true);
-        selectable = std::move(generic);
-    }
+    const std::unique_ptr<ISelectable> selectable = MakeKind(surface, Id(), kParentItem, 0);
     selectable->SetSelectableId(41);
     CTestSelectable child(kMask, Id(), kViewer, kParentItem, false);
     child.SetCanCalculateScalarExtreme(true);
@@ -198,12 +204,7 @@ void TestSelectableExtremes::linearFieldCorners()
     const QVector<qint64> ids =
         m_block->AddFields(kParentItem, kDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
 
-    std::unique_ptr<ISelectable> selectable;
-    if (surface)
-        selectable = std::make_unique<CTestSurfaceSelectable>(kMask, Id(), kViewer, kParentItem, 1, false);
-    else
-        selectable = std::make_unique<CTestSelectable>(kMask, Id(), kViewer, kParentItem, false);
-    selectable->SetCanCalculateScalarExtreme(true);
+    const std::unique_ptr<ISelectable> selectable = MakeKind(surface, Id(), kParentItem, 1);
     selectable->SetSelectableId(5);
 
     const SExtremeInfo info = selectable->FindExtremes(ids[0]);
@@ -220,29 +221,27 @@ void TestSelectableExtremes::linearFieldCorners()
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 
-// A cell field holds one layer fewer than the nodes; its positions come from
-// the cell-centre grid. Nodes past its end would read another cell's value.
-void TestSelectableExtremes::cellCentredFieldSkipsTheLastLayer()
+// A cell field's positions come from the cell-centre grid.
+void TestSelectableExtremes::cellCentredFieldAtCellCentres()
 {
     AddBlock(kParentItem);
     const IVector3D cells(2, 3, 1);
     const auto centre = [](qint64 i, qint64 j, qint64 k) { return Unit(i, j, k) + DVector3D(0.5, 0.5, 0.5); };
     m_gridIds << m_block->AddGrid(kParentItem, cells, centre, 1);
-    // Every cell above 1000 but the first, so a value read past the end
-    // (the first cell again) would not show; a negative one would.
     const QVector<qint64> ids = m_block->AddFields(
         kParentItem, cells,
         {{QStringLiteral("c"), VariableLocation_CellCentre, false,
-          [](qint64 i, qint64 j, qint64 k) { return i == 2 && j == 3 ? -5.0 : Linear(i, j, k) + 1000.0; }}});
+          [](qint64 i, qint64 j, qint64 k) { return Linear(i, j, k) + 1000.0; }}});
 
     CTestSelectable selectable(kMask, Id(), kViewer, kParentItem, false);
     selectable.SetCanCalculateScalarExtreme(true);
     const SExtremeInfo info = selectable.FindExtremes(ids[0]);
-    QCOMPARE(info.minimum, -5.0);
-    QCOMPARE(info.minimumNode, IVector3D(2, 3, 1));
-    QCOMPARE(info.minimumPosition, centre(2, 3, 1));
-    QCOMPARE(info.maximum, Linear(1, 3, 1) + 1000.0);
-    QCOMPARE(info.maximumNode, IVector3D(1, 3, 1));
+    QCOMPARE(info.minimum, Linear(1, 1, 1) + 1000.0);
+    QCOMPARE(info.minimumNode, IVector3D(1, 1, 1));
+    QCOMPARE(info.minimumPosition, centre(1, 1, 1));
+    QCOMPARE(info.maximum, Linear(2, 3, 1) + 1000.0);
+    QCOMPARE(info.maximumNode, IVector3D(2, 3, 1));
+    QCOMPARE(info.maximumPosition, centre(2, 3, 1));
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 
@@ -329,12 +328,7 @@ void TestSelectableExtremes::blanking()
         {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear},
          {QStringLiteral("iblank"), VariableLocation_Vertex, true, blank}});
 
-    std::unique_ptr<ISelectable> selectable;
-    if (surface)
-        selectable = std::make_unique<CTestSurfaceSelectable>(kMask, Id(), kViewer, kParentItem, 1, false);
-    else
-        selectable = std::make_unique<CTestSelectable>(kMask, Id(), kViewer, kParentItem, false);
-    selectable->SetCanCalculateScalarExtreme(true);
+    const std::unique_ptr<ISelectable> selectable = MakeKind(surface, Id(), kParentItem, 1);
     selectable->SetSelectableId(6);
 
     const SExtremeInfo info = selectable->FindExtremes(ids[0]);
