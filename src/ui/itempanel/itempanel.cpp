@@ -668,21 +668,54 @@ void CItemPanel::RetextCategory(qint64 mask)
     }
 }
 
+// One walk of the manager's list instead of a look-up per row: with tens of
+// thousands of rows the look-ups dominated selecting all.
+void CItemPanel::RefreshRegistration()
+{
+    // A new pass number stands for clearing every entry's mark.
+    ++m_registrationPass;
+    for (ISelectable *selectable : CSelectableManager::Instance()->GetSelectableList(GetViewerId(), GetSimulationId())) {
+        const auto entry = m_entries.find(selectable->GetSelectableId());
+        if (entry != m_entries.end()) {
+            entry->registered = selectable;
+            entry->registrationPass = m_registrationPass;
+        }
+    }
+}
+
+ISelectable *CItemPanel::Registered(const SEntry &entry) const
+{
+    return entry.registrationPass == m_registrationPass ? entry.registered : nullptr;
+}
+
+bool CItemPanel::IsRowOfSelected(const QTreeWidgetItem *row, qint64 treeId) const
+{
+    const SEntry *entry = EntryOfRow(row, treeId);
+    const ISelectable *selectable = entry ? Registered(*entry) : nullptr;
+    return selectable && selectable->IsSelected();
+}
+
 void CItemPanel::UpdateCategoryCounts(qint64 mask)
 {
-    if (mask == -1) {
-        const QVector<qint64> masks = m_categoryMasks;
-        for (const qint64 each : masks)
-            UpdateCategoryCounts(each);
+    RefreshRegistration();
+    if (mask != -1) {
+        CountCategory(mask);
         return;
     }
+    const QVector<qint64> masks = m_categoryMasks;
+    for (const qint64 each : masks)
+        CountCategory(each);
+}
+
+// A full count from the marks of RefreshRegistration: rows of selectables the
+// manager has dropped meanwhile leave the counts here.
+void CItemPanel::CountCategory(qint64 mask)
+{
     const int category = m_categoryMasks.indexOf(mask);
     if (!Simulation() || !Module() || category < 0)
         return;
     QTreeWidgetItem *categoryRow = m_categoryRows.at(category);
 
-    // A full count: rows of selectables the manager has dropped meanwhile
-    // leave the counts here.
     SCounts categoryCounts;
     QVector<QTreeWidgetItem *> pending{categoryRow};
     while (!pending.isEmpty()) {
@@ -696,7 +729,7 @@ void CItemPanel::UpdateCategoryCounts(qint64 mask)
                 continue;
             }
             SEntry &entry = m_entries[*id];
-            entry.counted = Resolve(*id) != nullptr;
+            entry.counted = Registered(entry) != nullptr;
             if (!entry.counted)
                 continue;
             ++direct.total;

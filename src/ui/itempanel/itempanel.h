@@ -92,6 +92,9 @@ private:
         QTreeWidgetItem *hierarchyRow = nullptr;
         // Whether the category's and group's counts include the entry.
         bool counted = false;
+        // Set by RefreshRegistration; read through Registered.
+        ISelectable *registered = nullptr;
+        quint64 registrationPass = 0;
     };
     struct SCounts
     {
@@ -103,6 +106,10 @@ private:
     IModuleInterface *Module() const;
     // The registered selectable of a listed id, or null.
     ISelectable *Resolve(qint64 selectableId) const;
+    void RefreshRegistration();
+    ISelectable *Registered(const SEntry &entry) const;
+    bool IsRowOfSelected(const QTreeWidgetItem *row, qint64 treeId) const;
+    void CountCategory(qint64 mask);
     const SEntry *EntryOfRow(const QTreeWidgetItem *row, qint64 treeId) const;
     void ClearRows();
     void ConnectTree(CTreeWidget *tree);
@@ -165,6 +172,7 @@ private:
     QVector<QTreeWidgetItem *> m_categoryRows;
     QHash<qint64, QIcon> m_categoryIcons;
     QHash<qint64, SEntry> m_entries;
+    quint64 m_registrationPass = 0;
     QHash<const ISelectable *, qint64> m_idOfSelectable;
     QHash<const QTreeWidgetItem *, qint64> m_categoryRowIds;
     QHash<const QTreeWidgetItem *, qint64> m_hierarchyRowIds;

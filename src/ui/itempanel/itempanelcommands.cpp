@@ -146,18 +146,14 @@ void CItemPanel::on_m_pCategoryTreeList_itemClicked(QTreeWidgetItem *row, int co
 void CItemPanel::UpdateSelection()
 {
     m_updating = true;
-    QSet<const QTreeWidgetItem *> chosen;
-    for (auto entry = m_entries.constBegin(); entry != m_entries.constEnd(); ++entry) {
-        const ISelectable *selectable = Resolve(entry.key());
-        if (selectable && selectable->IsSelected()) {
-            chosen.insert(entry->categoryRow);
-            chosen.insert(entry->hierarchyRow);
-        }
-    }
-    const auto isChosen = [&chosen](const QTreeWidgetItem *row) { return chosen.contains(row); };
-    SelectRowsWhere(m_ui.m_pCategoryTreeList, isChosen);
-    SelectRowsWhere(m_ui.m_pHierarchyTreeList, isChosen);
-    UpdateCategoryCounts(-1);
+    RefreshRegistration();
+    SelectRowsWhere(m_ui.m_pCategoryTreeList,
+                    [this](const QTreeWidgetItem *row) { return IsRowOfSelected(row, Tree_Category); });
+    SelectRowsWhere(m_ui.m_pHierarchyTreeList,
+                    [this](const QTreeWidgetItem *row) { return IsRowOfSelected(row, Tree_Hierarchy); });
+    const QVector<qint64> masks = m_categoryMasks;
+    for (const qint64 mask : masks)
+        CountCategory(mask);
     m_updating = false;
 }
 
