@@ -10,8 +10,9 @@
 // VORNA_PLANECUT_BENCH_CASE names a folder holding medium.xyz as written by
 // gen_plot3d.py --preset medium (double precision, IBLANK, 4-byte
 // little-endian record markers); without it a curvilinear case of the same
-// size is written to a temporary folder. Counters: triangles, points, the
-// section's area and the grid cells per second.
+// size is written to a temporary folder. Counters: triangles (and of them
+// the slivers of next to no area), points, the section's area and the grid
+// cells per second.
 
 #include "../tests/grid/plot3dtestfile.h"
 #include "../tests/selectables/selectabledoubles.h"
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -103,16 +105,23 @@ SCase &Case()
     return data;
 }
 
-double Area(const CPlaneIntersector &intersector, qint64 &triangles)
+// The section's area and triangle count, and how many triangles have next
+// to no area (below 1e-9 of the mean): those a node lying on the plane to
+// round-off leaves behind.
+double Area(const CPlaneIntersector &intersector, qint64 &triangles, qint64 &slivers)
 {
-    double area = 0.0;
-    triangles = 0;
+    std::vector<double> areas;
     for (int item = 0; item < intersector.GetItems().size(); ++item) {
         const QVector<DVector3D> &p = intersector.GetPoints()[item];
         for (const IVector3D &t : intersector.GetTriangles()[item])
-            area += 0.5 * CrossProduct(p[int(t.y)] - p[int(t.x)], p[int(t.z)] - p[int(t.x)]).Length();
-        triangles += intersector.GetTriangles()[item].size();
+            areas.push_back(0.5 * CrossProduct(p[int(t.y)] - p[int(t.x)], p[int(t.z)] - p[int(t.x)]).Length());
     }
+    double area = 0.0;
+    for (double a : areas)
+        area += a;
+    triangles = qint64(areas.size());
+    const double small = areas.empty() ? 0.0 : 1e-9 * area / double(areas.size());
+    slivers = std::count_if(areas.begin(), areas.end(), [small](double a) { return a < small; });
     return area;
 }
 
@@ -133,9 +142,10 @@ void BM_PlaneCutIntersector(benchmark::State &state)
         intersector.IntersectPendingItems();
         benchmark::DoNotOptimize(intersector.GetTotalPointCount());
     }
-    qint64 triangles = 0;
-    state.counters["area"] = Area(intersector, triangles);
+    qint64 triangles = 0, slivers = 0;
+    state.counters["area"] = Area(intersector, triangles, slivers);
     state.counters["triangles"] = double(triangles);
+    state.counters["sliver_triangles"] = double(slivers);
     state.counters["points"] = double(intersector.GetTotalPointCount());
     state.counters["cells_per_second"] = benchmark::Counter(
         double(kBlocks) * double((kDims.x - 1) * (kDims.y - 1) * (kDims.z - 1)), benchmark::Counter::kIsIterationInvariantRate);

@@ -30,8 +30,13 @@ ORIGIN = (0.0, 0.0, 2.0)
 NORMAL = (0.0, 0.1, 1.0)
 
 
+def slivers(areas):
+    """Triangles of next to no area (below 1e-9 of the mean), as the benchmark counts them."""
+    return int((areas < 1e-9 * areas.mean()).sum()) if areas.size else 0
+
+
 def vtk_cut(grids):
-    """Seconds, triangles and area of the cut over all blocks."""
+    """Seconds, triangles, area and sliver triangles of the cut over all blocks."""
     plane = vtk.vtkPlane()
     plane.SetOrigin(*ORIGIN)
     plane.SetNormal(*NORMAL)
@@ -45,16 +50,16 @@ def vtk_cut(grids):
         f.Update()
         outputs.append(f.GetOutput())
     seconds = time.perf_counter() - start
-    triangles, area = 0, 0.0
+    areas = [np.zeros(0)]
     for out in outputs:
         polys = out.GetPolys()
-        triangles += polys.GetNumberOfCells()
         if polys.GetNumberOfCells():
             p = numpy_support.vtk_to_numpy(out.GetPoints().GetData()).astype(np.float64)
             cells = numpy_support.vtk_to_numpy(polys.GetConnectivityArray()).reshape(-1, 3)
             a, b, c = p[cells[:, 0]], p[cells[:, 1]], p[cells[:, 2]]
-            area += 0.5 * np.linalg.norm(np.cross(b - a, c - a), axis=1).sum()
-    return seconds, triangles, area
+            areas.append(0.5 * np.linalg.norm(np.cross(b - a, c - a), axis=1))
+    areas = np.concatenate(areas)
+    return seconds, int(areas.size), float(areas.sum()), slivers(areas)
 
 
 def ours(bench, threads, case_dir):
@@ -62,7 +67,7 @@ def ours(bench, threads, case_dir):
                           "--benchmark_min_time=0.2"], check=True, capture_output=True, text=True,
                          env=dict(os.environ, VORNA_PLANECUT_BENCH_CASE=case_dir)).stdout
     run = json.loads(out)["benchmarks"][0]
-    return run["real_time"] / 1e3, int(run["triangles"]), run["area"]
+    return run["real_time"] / 1e3, int(run["triangles"]), run["area"], int(run["sliver_triangles"])
 
 
 def main():
@@ -80,13 +85,16 @@ def main():
     for threads in threads_list:
         theirs, mine = [], []
         for _ in range(runs):
-            seconds, vtk_triangles, vtk_area = vtk_cut(grids)
+            seconds, vtk_triangles, vtk_area, vtk_slivers = vtk_cut(grids)
             theirs.append(seconds)
-            seconds, triangles, area = ours(bench, threads, case_dir)
+            seconds, triangles, area, our_slivers = ours(bench, threads, case_dir)
             mine.append(seconds)
         t, o = statistics.median(theirs), statistics.median(mine)
         print(f"{threads} thread(s): VTK {t:.4f} s, ours {o:.4f} s, VTK/ours {t / o:.2f} (medians of {runs}); "
               f"triangles VTK {vtk_triangles}, ours {triangles}; area VTK {vtk_area:.6f}, ours {area:.6f}")
+        # Only for reading the count check: it stays on all triangles.
+        print(f"  without slivers of next to no area: VTK {vtk_triangles - vtk_slivers} "
+              f"({vtk_slivers} slivers), ours {triangles - our_slivers} ({our_slivers} slivers)")
         if abs(triangles - vtk_triangles) > 0.001 * vtk_triangles:
             print("triangle counts differ by more than 0.1 %")
             failed = True

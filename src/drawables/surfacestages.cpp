@@ -12,9 +12,11 @@
 #include "core/services/preferences.h"
 #include "core/simulation.h"
 #include "frame/simulationmanager.h"
+#include "grid/coordinatereader.h"
 #include "grid/drawvariables.h"
 #include "grid/gridmanager.h"
 #include "grid/igrid.h"
+#include "solution/gradient/noderanges.h"
 #include "solution/solution.h"
 #include "solution/solutionmanager.h"
 #include "solution/variables/variable.h"
@@ -25,14 +27,14 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace
 {
 // The surface program.
 constexpr int kSurfaceProgram = 2;
-constexpr qint64 kPickPoints = 0;
-constexpr qint64 kPickLineStrip = 3;
-constexpr qint64 kPickTriangles = 4;
+// The value a pick point made from the vertex stream carries.
+constexpr double kNoPickValue = 999999.0;
 const IVector3D kWholeBlockFirst(1, 1, 1);
 const IVector3D kWholeBlockLast(32000, 32000, 32000);
 
@@ -47,6 +49,41 @@ struct SHeldGuard
 bool IsHole(double value)
 {
     return !(value == 1.0);
+}
+
+// Lattice rows per task of the stage loops. Each row writes its own slice
+// of arrays sized beforehand, so the result is that of one pass in order.
+constexpr qint64 kRowsPerTask = 16;
+// Pick primitives made per task.
+constexpr qint64 kPickItemsPerTask = 65536;
+
+// The strict tests of one pass in order: the first of equal extremes stays,
+// so chunks merged in their order give the one pass's answer.
+void TakeLower(DVector3D &bound, const DVector3D &p)
+{
+    bound = DVector3D(std::min(bound.x, p.x), std::min(bound.y, p.y), std::min(bound.z, p.z));
+}
+void TakeUpper(DVector3D &bound, const DVector3D &p)
+{
+    bound = DVector3D(std::max(bound.x, p.x), std::max(bound.y, p.y), std::max(bound.z, p.z));
+}
+
+struct SChunkBounds
+{
+    DVector3D min{DBL_MAX, DBL_MAX, DBL_MAX};
+    DVector3D max{-DBL_MAX, -DBL_MAX, -DBL_MAX};
+};
+
+struct SChunkExtremes
+{
+    double minValue = DBL_MAX;
+    double maxValue = -DBL_MAX;
+    qint64 minU = 0, minV = 0, maxU = 0, maxV = 0;
+};
+
+DVector3D Placed(const DVector3D &point, const STransform &transform)
+{
+    return transform.isIdentity ? point : transform.matrix.Map(point);
 }
 
 qint64 VerticesPerPoint(qint64 requested)
@@ -271,48 +308,77 @@ void CSurface::BuildGeometry()
     const bool outlines = IsDrawOutlines();
     const qint64 U = lattice.u;
     const qint64 V = lattice.v;
-    bool ok = false;
-    qint64 i = 0;
-    for (qint64 u = 1; u <= U; ++u) {
-        for (qint64 v = 1; v <= V; ++v, ++i) {
-            const bool border = u == 1 || u == U || v == 1 || v == V;
-            if (outlines && !border)
-                continue;
-            GetPointInto(m_positions[int(i)], u, v, ok, grid, tolerance);
-            m_borderFlags[int(i)] = border ? 1.0f : 0.0f;
-            const bool hole = holeSolution && IsHole(GetValue(u, v, holeSolution));
-            holes[int(i)] = hole ? 1 : 0;
-            if (!hole)
-                ExtendBounds(m_positions[int(i)]);
-            m_surfaceCoords[int(i)] = DVector3D(double(u), double(v), 0.0);
+    // Node positions are the grid's points at the lattice's indices: read
+    // from the block's arrays when the grid offers them.
+    const IVector3D dims = grid->GetDimensions();
+    const IVector3D minIndex = grid->GetMinIndex();
+    const auto linear = [&](const IVector3D &p) {
+        return ((p.z - minIndex.z) * dims.y + (p.y - minIndex.y)) * dims.x + (p.x - minIndex.x);
+    };
+    SCoordinateReader nodes;
+    if (IsDisplayOnNodes() || m_usesCellGrid)
+        nodes.Attach(grid, dims, minIndex, linear(GetIJK(1, 1)));
+    DVector3D *positions = m_positions.data();
+    float *borderFlags = m_borderFlags.data();
+    DVector3D *surfaceCoords = m_surfaceCoords.data();
+    char *holeFlags = holes.data();
+    std::vector<SChunkBounds> bounds(size_t((U + kRowsPerTask - 1) / kRowsPerTask));
+    ForEachRange(U, kRowsPerTask, [&](qint64 begin, qint64 end) {
+        SChunkBounds &box = bounds[size_t(begin / kRowsPerTask)];
+        bool ok = false;
+        for (qint64 u = begin + 1; u <= end; ++u) {
+            for (qint64 v = 1; v <= V; ++v) {
+                const qint64 i = (u - 1) * V + (v - 1);
+                const bool border = u == 1 || u == U || v == 1 || v == V;
+                if (outlines && !border)
+                    continue;
+                if (nodes.count > 0)
+                    nodes.Get(linear(GetIJK(u, v)), positions[i]);
+                else
+                    GetPointInto(positions[i], u, v, ok, grid, tolerance);
+                borderFlags[i] = border ? 1.0f : 0.0f;
+                const bool hole = holeSolution && IsHole(GetValue(u, v, holeSolution));
+                holeFlags[i] = hole ? 1 : 0;
+                if (!hole) {
+                    TakeLower(box.min, positions[i]);
+                    TakeUpper(box.max, positions[i]);
+                }
+                surfaceCoords[i] = DVector3D(double(u), double(v), 0.0);
+            }
         }
+    });
+    for (const SChunkBounds &box : bounds) {
+        TakeLower(m_boundsMin, box.min);
+        TakeUpper(m_boundsMax, box.max);
     }
 
     // Normals from the two triangles of the cell at or before each vertex.
     if (IsDrawShaded() && U >= 2 && V >= 2) {
         const DVector3D *P = m_positions.constData();
-        qint64 n = 0;
-        for (qint64 u = 1; u <= U; ++u) {
-            const qint64 ur = (u == U ? U - 1 : u) - 1;
-            for (qint64 v = 1; v <= V; ++v, ++n) {
-                const qint64 vr = (v == V ? V - 1 : v) - 1;
-                const DVector3D &A = P[ur * V + vr];
-                const DVector3D &B = P[(ur + 1) * V + vr];
-                const DVector3D &C = P[ur * V + vr + 1];
-                const DVector3D &D = P[(ur + 1) * V + vr + 1];
-                DVector3D nA = CrossProduct(B - A, C - A);
-                DVector3D nD = CrossProduct(C - D, B - D);
-                if (DotProduct(nA, nA) == 0.0)
-                    nA = nD;
-                if (DotProduct(nD, nD) == 0.0)
-                    nD = nA;
-                DVector3D normal = nA + nD;
-                const double length = normal.Length();
-                if (length > 0.0)
-                    normal = DVector3D(normal.x / length, normal.y / length, normal.z / length);
-                m_normals[int(n)] = normal;
+        DVector3D *normals = m_normals.data();
+        ForEachRange(U, kRowsPerTask, [&](qint64 begin, qint64 end) {
+            for (qint64 u = begin + 1; u <= end; ++u) {
+                const qint64 ur = (u == U ? U - 1 : u) - 1;
+                for (qint64 v = 1; v <= V; ++v) {
+                    const qint64 vr = (v == V ? V - 1 : v) - 1;
+                    const DVector3D &A = P[ur * V + vr];
+                    const DVector3D &B = P[(ur + 1) * V + vr];
+                    const DVector3D &C = P[ur * V + vr + 1];
+                    const DVector3D &D = P[(ur + 1) * V + vr + 1];
+                    DVector3D nA = CrossProduct(B - A, C - A);
+                    DVector3D nD = CrossProduct(C - D, B - D);
+                    if (DotProduct(nA, nA) == 0.0)
+                        nA = nD;
+                    if (DotProduct(nD, nD) == 0.0)
+                        nD = nA;
+                    DVector3D normal = nA + nD;
+                    const double length = normal.Length();
+                    if (length > 0.0)
+                        normal = DVector3D(normal.x / length, normal.y / length, normal.z / length);
+                    normals[(u - 1) * V + (v - 1)] = normal;
+                }
             }
-        }
+        });
     } else {
         m_normals.fill(DVector3D(0.0, 0.0, 1.0));
     }
@@ -329,30 +395,48 @@ void CSurface::BuildGeometry()
 void CSurface::BuildPickTree(const STransform &transform, const QVector<char> &holes)
 {
     SGLPickNode *tree = GetPickTree();
-    tree->Clear();
+    tree->ClearInParallel();
     tree->SetBounds(m_boundsMin, m_boundsMax);
     ResetPickVertices();
-    const auto add = [&](quint32 index, qint64 mode) {
-        const int k = int(index);
-        AddPickVertex(m_positions[k], IVector3D::FromDVector3D(m_surfaceCoords[k]), mode, transform, holes[k] != 0);
-    };
-    if (IsDrawOutlines()) {
-        for (int k = m_outlineIndices.size() - 1; k >= 0; --k)
-            add(m_outlineIndices[k], kPickPoints);
-    } else {
-        for (int k = 0; k < m_positions.size(); ++k)
-            add(quint32(k), kPickPoints);
-    }
-    if (IsDrawWireframe() || IsDrawOutlines()) {
-        ResetPickVertices();
-        for (quint32 index : IsDrawOutlines() ? m_outlineIndices : m_wireIndices)
-            add(index, kPickLineStrip);
-    }
-    if (IsDrawShaded()) {
-        ResetPickVertices();
-        for (quint32 index : m_triangleIndices)
-            add(index, kPickTriangles);
-    }
+
+    // The primitives of the drawing order, as the vertex stream would file
+    // them: the points, then the lines of the strip, then the triangles.
+    const bool outlines = IsDrawOutlines();
+    const QVector<quint32> &strip = outlines ? m_outlineIndices : m_wireIndices;
+    const qint64 pointCount = outlines ? m_outlineIndices.size() : m_positions.size();
+    const qint64 lineCount = (IsDrawWireframe() || outlines) ? std::max(0, strip.size() - 1) : 0;
+    const qint64 triangleCount = IsDrawShaded() ? m_triangleIndices.size() / 3 : 0;
+    const qint64 count = pointCount + lineCount + triangleCount;
+    const qint64 owner = GetId();
+    const DVector3D *positions = m_positions.constData();
+    const DVector3D *coords = m_surfaceCoords.constData();
+    const char *hidden = holes.constData();
+    const auto ijk = [&](quint32 k) { return IVector3D::FromDVector3D(coords[k]); };
+    QVector<CGLItem *> items(static_cast<int>(count));
+    CGLItem **out = items.data();
+    ForEachRange(count, kPickItemsPerTask, [&](qint64 begin, qint64 end) {
+        for (qint64 n = begin; n < end; ++n) {
+            if (n < pointCount) {
+                const quint32 k = outlines ? m_outlineIndices[int(pointCount - 1 - n)] : quint32(n);
+                out[n] = new CGLPoint(owner, hidden[k] != 0, Placed(positions[k], transform), ijk(k), kNoPickValue);
+            } else if (n < pointCount + lineCount) {
+                const qint64 t = n - pointCount + 1;
+                const quint32 a = strip[int(t - 1)];
+                const quint32 b = strip[int(t)];
+                out[n] = new CGLLine(owner, hidden[a] != 0 || hidden[b] != 0, Placed(positions[a], transform),
+                                     Placed(positions[b], transform), ijk(a), ijk(b));
+            } else {
+                const qint64 t = 3 * (n - pointCount - lineCount);
+                const quint32 a = m_triangleIndices[int(t)];
+                const quint32 b = m_triangleIndices[int(t + 1)];
+                const quint32 c = m_triangleIndices[int(t + 2)];
+                out[n] = new CGLTriangle(owner, hidden[a] != 0 || hidden[b] != 0 || hidden[c] != 0,
+                                         Placed(positions[a], transform), Placed(positions[b], transform),
+                                         Placed(positions[c], transform), ijk(a), ijk(b), ijk(c));
+            }
+        }
+    });
+    tree->InsertInOrder(items);
 }
 
 void CSurface::BuildValues(qint64 verticesPerPoint)
@@ -369,34 +453,55 @@ void CSurface::BuildValues(qint64 verticesPerPoint)
     if (!grid || lattice.Count() == 0)
         return;
     m_values.resize(int(n * lattice.Count()));
-    IStructredSolution *values = FetchSolution(GetScalarVariable(), kWholeBlockFirst, kWholeBlockLast, held);
+    IStructredSolution *valueSolution = FetchSolution(GetScalarVariable(), kWholeBlockFirst, kWholeBlockLast, held);
     IStructredSolution *holeSolution = GetHoleSolution(lattice, held);
 
     const bool outlines = IsDrawOutlines();
     const qint64 U = lattice.u;
     const qint64 V = lattice.v;
-    bool ok = false;
-    float *w = m_values.data();
-    for (qint64 u = 1; u <= U; ++u) {
-        for (qint64 v = 1; v <= V; ++v, w += n) {
-            if (outlines && !(u == 1 || u == U || v == 1 || v == V))
-                continue;
-            const double value = GetValue(u, v, values);
-            for (qint64 k = 0; k < n; ++k)
-                w[k] = float(value);
-            if (holeSolution && IsHole(GetValue(u, v, holeSolution)))
-                continue;
-            // Strict tests: ties keep the earlier point.
-            if (value < m_minValue) {
-                m_minValue = value;
-                GetPointInto(m_minPoint, u, v, ok, grid, tolerance);
-            }
-            if (value > m_maxValue) {
-                m_maxValue = value;
-                GetPointInto(m_maxPoint, u, v, ok, grid, tolerance);
+    float *values = m_values.data();
+    std::vector<SChunkExtremes> extremes(size_t((U + kRowsPerTask - 1) / kRowsPerTask));
+    ForEachRange(U, kRowsPerTask, [&](qint64 begin, qint64 end) {
+        SChunkExtremes &found = extremes[size_t(begin / kRowsPerTask)];
+        for (qint64 u = begin + 1; u <= end; ++u) {
+            float *w = values + n * (u - 1) * V;
+            for (qint64 v = 1; v <= V; ++v, w += n) {
+                if (outlines && !(u == 1 || u == U || v == 1 || v == V))
+                    continue;
+                const double value = GetValue(u, v, valueSolution);
+                for (qint64 k = 0; k < n; ++k)
+                    w[k] = float(value);
+                if (holeSolution && IsHole(GetValue(u, v, holeSolution)))
+                    continue;
+                // Strict tests: ties keep the earlier point.
+                if (value < found.minValue) {
+                    found.minValue = value;
+                    found.minU = u, found.minV = v;
+                }
+                if (value > found.maxValue) {
+                    found.maxValue = value;
+                    found.maxU = u, found.maxV = v;
+                }
             }
         }
+    });
+    const SChunkExtremes *minimum = nullptr;
+    const SChunkExtremes *maximum = nullptr;
+    for (const SChunkExtremes &found : extremes) {
+        if (found.minValue < m_minValue) {
+            m_minValue = found.minValue;
+            minimum = &found;
+        }
+        if (found.maxValue > m_maxValue) {
+            m_maxValue = found.maxValue;
+            maximum = &found;
+        }
     }
+    bool ok = false;
+    if (minimum)
+        GetPointInto(m_minPoint, minimum->minU, minimum->minV, ok, grid, tolerance);
+    if (maximum)
+        GetPointInto(m_maxPoint, maximum->maxU, maximum->maxV, ok, grid, tolerance);
     SetColormapLocalRange(m_minValue, m_maxValue);
     if (IsColormapBindToLocal() && m_minValue != DBL_MAX)
         SetColormapBounds(m_minValue, m_maxValue);
@@ -429,17 +534,20 @@ void CSurface::BuildThresholds(qint64 verticesPerPoint)
     const bool outlines = IsDrawOutlines();
     const qint64 U = lattice.u;
     const qint64 V = lattice.v;
-    DVector3D *w = m_thresholds.data();
-    for (qint64 u = 1; u <= U; ++u) {
-        for (qint64 v = 1; v <= V; ++v, w += n) {
-            if (outlines && !(u == 1 || u == U || v == 1 || v == V))
-                continue;
-            const DVector3D triple(GetValue(u, v, solutions[0]), GetValue(u, v, solutions[1]),
-                                   holeSolution ? GetValue(u, v, holeSolution) : 1.0);
-            for (qint64 k = 0; k < n; ++k)
-                w[k] = triple;
+    DVector3D *thresholds = m_thresholds.data();
+    ForEachRange(U, kRowsPerTask, [&](qint64 begin, qint64 end) {
+        for (qint64 u = begin + 1; u <= end; ++u) {
+            DVector3D *w = thresholds + n * (u - 1) * V;
+            for (qint64 v = 1; v <= V; ++v, w += n) {
+                if (outlines && !(u == 1 || u == U || v == 1 || v == V))
+                    continue;
+                const DVector3D triple(GetValue(u, v, solutions[0]), GetValue(u, v, solutions[1]),
+                                       holeSolution ? GetValue(u, v, holeSolution) : 1.0);
+                for (qint64 k = 0; k < n; ++k)
+                    w[k] = triple;
+            }
         }
-    }
+    });
 }
 
 void CSurface::GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &ijk, QString &variableName,

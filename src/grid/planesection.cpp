@@ -5,6 +5,7 @@
 // their own and joined in the order of one recursive pass, so the result is
 // the same for any number of threads.
 
+#include "grid/coordinatereader.h"
 #include "grid/drawvariables.h"
 #include "grid/grid.h"
 #include "grid/gridaxis.h"
@@ -17,6 +18,7 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 struct CGrid::SSectionOutput
@@ -96,7 +98,10 @@ constexpr int kSectionTasks = 256;
 // Below this many nodes a section runs on the calling thread alone.
 constexpr qint64 kParallelNodes = 32768;
 
-// Runs work(0) .. work(count - 1), in parallel when asked.
+// Runs work(0) .. work(count - 1), in parallel when asked: the calling
+// thread takes indices too and waits only for helpers that are running (one
+// the pool never started is run by waitForFinished), so sections nested in
+// pool tasks, as cuts of several items side by side are, cannot starve.
 template <typename Work>
 void ForEachIndex(int count, bool parallel, const Work &work)
 {
@@ -105,10 +110,20 @@ void ForEachIndex(int count, bool parallel, const Work &work)
             work(n);
         return;
     }
-    std::vector<int> indices(static_cast<size_t>(count));
-    for (int n = 0; n < count; ++n)
-        indices[size_t(n)] = n;
-    QtConcurrent::blockingMap(indices, [&work](int n) { work(n); });
+    std::atomic<int> next{0};
+    const auto worker = [&]() {
+        for (int n = next++; n < count; n = next++)
+            work(n);
+    };
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int helpers = std::min(count, std::max(1, pool->maxThreadCount())) - 1;
+    std::vector<QFuture<void>> futures;
+    futures.reserve(size_t(helpers));
+    for (int h = 0; h < helpers; ++h)
+        futures.push_back(QtConcurrent::run(pool, worker));
+    worker();
+    for (QFuture<void> &future : futures)
+        future.waitForFinished();
 }
 
 // The capacity the outputs grow to by the section's rule (10 from 0, then
@@ -119,52 +134,6 @@ qint64 GrownCapacity(qint64 capacity, qint64 size)
         capacity = capacity == 0 ? 10 : capacity * 2;
     return capacity;
 }
-
-// Where a section reads node coordinates: the arrays of the block behind
-// the source when nothing between them changes a point or its index, else
-// the source's accessor. Both give the same doubles.
-struct SCoordinateReader
-{
-    IGrid *source = nullptr;
-    const double *doubles[3] = {nullptr, nullptr, nullptr};
-    const float *floats[3] = {nullptr, nullptr, nullptr};
-    qint64 count = 0;
-
-    void Attach(IGrid *grid, const IVector3D &dims, const IVector3D &minIndex, qint64 anyNode)
-    {
-        source = grid;
-        // Blends and packs answer with the first grid they hold as their base.
-        if (dynamic_cast<CInterpGrid *>(grid) || dynamic_cast<CGridPack *>(grid))
-            return;
-        // Loads the block when it is not in memory yet.
-        DVector3D loaded;
-        grid->GetCoordinates(anyNode, loaded);
-        IGrid *base = grid->GetBaseGrid();
-        if (!base || !(base->GetDimensions() == dims) || !(base->GetMinIndex() == minIndex))
-            return;
-        if (auto *block = dynamic_cast<CGridBlock<double> *>(base)) {
-            for (int a = 0; a < 3; ++a)
-                doubles[a] = block->GetDoubleCoordinates(a);
-            count = doubles[0] && doubles[1] && doubles[2] ? block->GetLoadedPointCount() : 0;
-        } else if (auto *block = dynamic_cast<CGridBlock<float> *>(base)) {
-            for (int a = 0; a < 3; ++a)
-                floats[a] = block->GetFloatCoordinates(a);
-            count = floats[0] && floats[1] && floats[2] ? block->GetLoadedPointCount() : 0;
-        }
-    }
-
-    void Get(qint64 n, DVector3D &out) const
-    {
-        if (n >= 0 && n < count) {
-            if (doubles[0])
-                out = DVector3D(doubles[0][n], doubles[1][n], doubles[2][n]);
-            else
-                out = DVector3D(double(floats[0][n]), double(floats[1][n]), double(floats[2][n]));
-            return;
-        }
-        source->GetCoordinates(n, out);
-    }
-};
 
 struct SSectionBox
 {

@@ -5,6 +5,7 @@
 #include "core/simulation.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
+#include "solution/gradient/noderanges.h"
 #include "solution/solution.h"
 #include "solution/solutionmanager.h"
 #include "solution/variables/variablemanager.h"
@@ -303,10 +304,32 @@ void CPlaneIntersector::IntersectItem(int itemIndex)
 
 void CPlaneIntersector::IntersectPendingItems()
 {
+    QVector<int> pending;
     for (int i = 0; i < m_items.size(); ++i) {
         if (!m_done.at(i))
-            IntersectItem(i);
+            pending.append(i);
     }
+    if (pending.size() < 2) {
+        for (int i : pending)
+            IntersectItem(i);
+        return;
+    }
+    // Items are cut side by side, each into its own lists: the outer lists
+    // are made unshared first so that no cut copies them under another.
+    m_done.detach();
+    m_points.detach();
+    m_nodesA.detach();
+    m_nodesB.detach();
+    m_weights.detach();
+    m_triangles.detach();
+    m_polylines.detach();
+    m_nodePoints.detach();
+    // The calling thread cuts too and waits only for running helpers, so
+    // the grids' own parallel sections inside each cut cannot starve.
+    ForEachRange(pending.size(), 1, [&](qint64 begin, qint64 end) {
+        for (qint64 n = begin; n < end; ++n)
+            IntersectItem(pending.at(int(n)));
+    });
 }
 
 qint64 CPlaneIntersector::CountPendingItems() const

@@ -225,30 +225,40 @@ void SGLPickNode::Insert(CGLItem *item)
     for (;;) {
         node->allHidden = node->allHidden && item->IsHidden();
         node->typeMask |= item->GetType();
-        if (node->depth >= kDepthLimit || (node->maySplit[0] == 0 && node->maySplit[1] == 0 && node->maySplit[2] == 0))
+        if (node->IsLeaf())
             break;
-        const qint64 axis = node->splitAxis;
-        const double s = item->SplitDistance(int(axis), node->splitValue);
-        SGLPickNode *&child = s < 0.0 ? node->below : (s > 0.0 ? node->above : node->on);
-        if (!child) {
-            const bool onPlane = !(s < 0.0) && !(s > 0.0);
-            child = new SGLPickNode(onPlane ? node->depth : node->depth + 1);
-            for (int i = 0; i < 3; ++i)
-                child->maySplit[i] = node->maySplit[i];
-            DVector3D min = node->boxMin;
-            DVector3D max = node->boxMax;
-            if (onPlane)
-                child->maySplit[axis] = 0;
-            else if (s < 0.0)
-                SetCoord(max, axis, node->splitValue);
-            else
-                SetCoord(min, axis, node->splitValue);
-            child->SetBounds(min, max);
-        }
-        node = child;
+        node = node->Child(item->SplitDistance(int(node->splitAxis), node->splitValue));
     }
     node->items.append(item);
     ++node->itemCount;
+}
+
+bool SGLPickNode::IsLeaf() const
+{
+    return depth >= kDepthLimit || (maySplit[0] == 0 && maySplit[1] == 0 && maySplit[2] == 0);
+}
+
+SGLPickNode *SGLPickNode::Child(double splitDistance)
+{
+    const double s = splitDistance;
+    const qint64 axis = splitAxis;
+    SGLPickNode *&child = s < 0.0 ? below : (s > 0.0 ? above : on);
+    if (!child) {
+        const bool onPlane = !(s < 0.0) && !(s > 0.0);
+        child = new SGLPickNode(onPlane ? depth : depth + 1);
+        for (int i = 0; i < 3; ++i)
+            child->maySplit[i] = maySplit[i];
+        DVector3D min = boxMin;
+        DVector3D max = boxMax;
+        if (onPlane)
+            child->maySplit[axis] = 0;
+        else if (s < 0.0)
+            SetCoord(max, axis, splitValue);
+        else
+            SetCoord(min, axis, splitValue);
+        child->SetBounds(min, max);
+    }
+    return child;
 }
 
 void SGLPickNode::Clear()

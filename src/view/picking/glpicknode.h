@@ -144,8 +144,13 @@ struct SGLPickNode
     qint64 SetBounds(const DVector3D &min, const DVector3D &max);
     // Takes ownership of item and files it below this node.
     void Insert(CGLItem *item);
+    // Files every item as Insert would, one after another in their order,
+    // sharing the work out over the global thread pool; takes ownership.
+    void InsertInOrder(const QVector<CGLItem *> &items);
     // Deletes children and items; the box and split stay until SetBounds.
     void Clear();
+    // Clear, with the subtrees deleted on the global thread pool.
+    void ClearInParallel();
     void FreeChildren() { Clear(); }
 
     // The first primitive of a kind within mask (negative: every kind) that
@@ -174,6 +179,10 @@ struct SGLPickNode
 
 private:
     CGLItem *FirstEligible(int mask, bool includeHidden) const;
+    // Items stop here: the depth limit is reached or no axis may split.
+    bool IsLeaf() const;
+    // The child an item at that split distance goes to, made when missing.
+    SGLPickNode *Child(double splitDistance);
 };
 
 namespace PickGeometry
