@@ -99,13 +99,15 @@ struct SScene
     bool ok = false;
 };
 
+// Made on first use; released in main while the grid manager still lives.
+std::unique_ptr<SScene> g_scene;
+
 SScene &Scene()
 {
-    static SScene scene;
-    static bool made = false;
-    if (made)
-        return scene;
-    made = true;
+    if (g_scene)
+        return *g_scene;
+    g_scene = std::make_unique<SScene>();
+    SScene &scene = *g_scene;
     for (auto &a : scene.xyz)
         a.reserve(size_t(kN * kN * kN));
     for (qint64 k = 0; k < kN; ++k)
@@ -227,5 +229,6 @@ int main(int argc, char **argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_scene.reset();
     return 0;
 }

@@ -19,7 +19,7 @@ constexpr qint64 kNotFound = CBlock::kNotFound;
 constexpr double kInsideLimit = 1.0 + 1000.0 * DBL_EPSILON;
 constexpr int kNewtonSteps = 15;
 // Ranges of at most this many nodes are bounded from their faces on each query.
-constexpr qint64 kCachedNodeMinimum = 64;
+constexpr qint64 kCachedNodeMinimum = 16;
 
 qint64 Flat(qint64 i, qint64 j, qint64 k, const SBlockCoordinates &c)
 {
