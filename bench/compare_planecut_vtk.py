@@ -4,8 +4,11 @@ the benchmark generator (4 blocks of 128 x 129 x 121): the cut by the plane
 through (0, 0, 2) with normal (0, 0.1, 1) over the four blocks, hidden cells
 kept. Runs alternate (VTK, ours, VTK, ours, ...); medians are reported. VTK
 runs single-threaded; ours through the plane intersector at the thread
-counts given. Fails when the triangle counts differ by more than 0.1 % or
-the areas by more than 1e-5 relative. Needs Debian's python3-vtk9 and
+counts given. Fails when the counts of triangles with area differ by more
+than 0.1 % or the areas by more than 1e-5 relative. Slivers of next to no
+area are left out of the count check: VTK's plane function leaves nodes that
+lie on the plane a tiny distance off it and emits a sliver in each cell
+around them, where ours finds them on the plane; both counts are printed. Needs Debian's python3-vtk9 and
 python3-numpy.
 
 usage: compare_planecut_vtk.py BENCH_PLANECUT CASE_DIR [RUNS [THREADS,...]]
@@ -92,11 +95,11 @@ def main():
         t, o = statistics.median(theirs), statistics.median(mine)
         print(f"{threads} thread(s): VTK {t:.4f} s, ours {o:.4f} s, VTK/ours {t / o:.2f} (medians of {runs}); "
               f"triangles VTK {vtk_triangles}, ours {triangles}; area VTK {vtk_area:.6f}, ours {area:.6f}")
-        # Only for reading the count check: it stays on all triangles.
-        print(f"  without slivers of next to no area: VTK {vtk_triangles - vtk_slivers} "
-              f"({vtk_slivers} slivers), ours {triangles - our_slivers} ({our_slivers} slivers)")
-        if abs(triangles - vtk_triangles) > 0.001 * vtk_triangles:
-            print("triangle counts differ by more than 0.1 %")
+        vtk_with_area, ours_with_area = vtk_triangles - vtk_slivers, triangles - our_slivers
+        print(f"  without slivers of next to no area: VTK {vtk_with_area} "
+              f"({vtk_slivers} slivers), ours {ours_with_area} ({our_slivers} slivers)")
+        if abs(ours_with_area - vtk_with_area) > 0.001 * vtk_with_area:
+            print("counts of triangles with area differ by more than 0.1 %")
             failed = True
         if abs(area - vtk_area) > 1e-5 * vtk_area:
             print("areas differ by more than 1e-5 relative")

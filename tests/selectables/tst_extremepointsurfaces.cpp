@@ -1,13 +1,17 @@
-// An extreme point over surfaces of a real block with a linear field: the
-// overall minimum and maximum at the expected corners, the point drawables
-// there, and a moved surface searched again through its announcement.
+// An extreme point over surfaces and a coordinate surface of a real block
+// with a linear field: the overall minimum and maximum at the expected
+// places, the point drawables there, and a moved surface searched again
+// through its announcement.
 #include "../drawables/surfaceblockfixture.h"
+#include "selectabledoubles.h"
 #include "surfaceselectabledoubles.h"
 
 #include "drawables/pointdrawable.h"
 #include "frame/framedocumenthost.h"
 #include "frame/selectablemanager.h"
+#include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/extremepointselectable.h"
+#include "selectables/planeintersector.h"
 
 #include <QtTest>
 
@@ -37,6 +41,7 @@ class TestExtremePointSurfaces : public QObject
 private slots:
     void initTestCase();
     void cornersOfTwoFaces();
+    void facesAndACoordinateSurface();
 
 private:
     CFrameDocumentHost m_host;
@@ -83,6 +88,48 @@ void TestExtremePointSurfaces::cornersOfTwoFaces()
     QCOMPARE(point.GetExtremeValue(1), Linear(1, 4, 5));
     QCOMPARE(point.GetMaxPointDrawable()->GetPoint(), Unit(1, 4, 5));
     QCOMPARE(point.GetResults().at(1).maximum, Linear(3, 2, 5));
+}
+
+void TestExtremePointSurfaces::facesAndACoordinateSurface()
+{
+    CSurfaceBlockFixture block(kViewer);
+    QVERIFY(block.IsValid());
+    block.Simulation()->AddBlockItem(kBlock, kDims, QStringLiteral("block"))->SetGridType(1);
+    QVERIFY(block.AddGrid(kBlock, kDims, Unit) >= 0);
+    const QVector<qint64> fields =
+        block.AddFields(kBlock, kDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
+    QCOMPARE(fields.size(), 1);
+
+    // The block's own selectable is what the section cuts.
+    CTestSelectable main(1, block.SimulationId(), kViewer, kBlock, true);
+    main.SetMainSelectable(true);
+    main.SetCanCalculatePlaneIntersection(true);
+
+    // I-min (i = 1), J-min (j = 1) and the plane x = 1.5, halfway between
+    // i = 2 and i = 3, where the field is 2.5 + 2j + 3k.
+    CTestSurfaceSelectable iMin(kSurfaceMask, block.SimulationId(), kViewer, kBlock, 0, true);
+    CTestSurfaceSelectable jMin(kSurfaceMask, block.SimulationId(), kViewer, kBlock, 2, true);
+    CCoordinateSurfaceSelectable section(CCoordinateSurfaceSelectable::KIND_MASK, block.SimulationId(), kViewer, -1,
+                                         true);
+    section.GetIntersector()->SetSubjects({main.GetSelectableId()});
+    section.GetIntersector()->SetPlane(DVector3D(1, 0, 0), 1.5);
+    section.GetIntersector()->IntersectPendingItems();
+
+    CExtremePointSelectable point(8192, block.SimulationId(), kViewer, -1, true);
+    point.SetExtremeVariable(fields.first());
+    point.SetSubjects({iMin.GetSelectableId(), jMin.GetSelectableId(), section.GetSelectableId()});
+
+    // The minimum 6 at node (1, 1, 1) lies on both faces: the earlier holds it.
+    QCOMPARE(point.FindExtremeSubject(0), 0);
+    QCOMPARE(point.GetExtremeValue(0), Linear(1, 1, 1));
+    QCOMPARE(point.GetMinPointDrawable()->GetPoint(), Unit(1, 1, 1));
+    // The maximum 25.5 lies on the section, above I-min's 24 and J-min's 20.
+    QCOMPARE(point.FindExtremeSubject(1), 2);
+    QCOMPARE(point.GetExtremeValue(1), 25.5);
+    QCOMPARE(point.GetMaxPointDrawable()->GetPoint(), DVector3D(1.5, 3.0, 4.0));
+    QCOMPARE(point.GetResults().at(0).maximum, Linear(1, 4, 5));
+    QCOMPARE(point.GetResults().at(1).maximum, Linear(3, 1, 5));
+    QCOMPARE(point.GetResults().at(2).minimum, 7.5);
 }
 
 QTEST_MAIN(TestExtremePointSurfaces)
