@@ -9,6 +9,7 @@
 #include "frame/mainwindowinterface.h"
 #include "frame/selectablemanager.h"
 #include "frame/widgetmanager.h"
+#include "drawables/coordinatesurfacedrawable.h"
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/planeintersector.h"
 
@@ -78,6 +79,7 @@ private slots:
     void sectionAsSubjectContributesNothing();
     void destructorLeavesAnimatingList();
     void forwardsIntegralsAndExtremes();
+    void drawableReadsTheCut();
 
 private:
     qint64 Id() const { return m_block->SimulationId(); }
@@ -327,6 +329,26 @@ void TestCoordinateSurface::forwardsIntegralsAndExtremes()
     QCOMPARE(section->GetIntersectedItems(), section->GetIntersector()->GetItems());
     const SExtremeInfo none = section->FindExtremes(-1);
     QCOMPARE(none.minimumSelectable, section->GetSelectableId());
+}
+
+// One drawable, bound to the section, reading the cut selectables and the
+// normal of the section's own intersector.
+void TestCoordinateSurface::drawableReadsTheCut()
+{
+    MakeTree();
+    const auto section = MakeSection();
+    const QList<IDrawable *> drawables = section->GetDrawables(false);
+    QCOMPARE(drawables.size(), 1);
+    const auto *drawable = dynamic_cast<const CCoordinateSurfaceDrawable *>(drawables.first());
+    QVERIFY(drawable);
+    QCOMPARE(drawable->GetSelectable(), section.get());
+    const IDrawablePlaneCut *cut = drawable->GetPlaneCut();
+    QCOMPARE(cut, static_cast<const IDrawablePlaneCut *>(section->GetIntersector()));
+    const QVector<qint64> cutSelectables{m_selectables[1]->GetSelectableId(), m_selectables[2]->GetSelectableId(),
+                                         m_selectables[3]->GetSelectableId()};
+    QCOMPARE(cut->GetSubjectSelectableIds(), cutSelectables);
+    section->GetIntersector()->SetPlane(DVector3D(0, 2, 0), 0.5);
+    QCOMPARE(cut->GetPlaneNormal(), DVector3D(0, 2, 0));
 }
 
 QTEST_MAIN(TestCoordinateSurface)
