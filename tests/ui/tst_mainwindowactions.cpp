@@ -407,7 +407,8 @@ void TestMainWindowActions::actions()
     QCOMPARE(action->isEnabled(), !(actionRow.kind & (ActionKind_Disabled | ActionKind_Hidden)));
     QCOMPARE(action->actionGroup() == window->GetDemotionGroup(), bool(actionRow.kind & ActionKind_Demotion));
     // Without a tool tip of its own an action shows its text.
-    const QString ownToolTip = actionRow.toolTip ? QString::fromUtf8(actionRow.toolTip) : QAction(action->text()).toolTip();
+    const QString ownToolTip =
+        actionRow.toolTip ? QString::fromUtf8(actionRow.toolTip) : QAction(action->text()).toolTip();
     QCOMPARE(action->toolTip(), ownToolTip);
     QVERIFY(action->statusTip().isEmpty());
 

@@ -241,7 +241,8 @@ void CMainWindow::CreateActions()
     m_demotionGroup->setExclusive(true);
 
     for (const SActionRow &actionRow : ActionRows()) {
-        QAction *action = CreateAction(QString::fromLatin1(actionRow.iconPath), tr(actionRow.text), actionRow.shortcuts);
+        QAction *action =
+            CreateAction(QString::fromLatin1(actionRow.iconPath), tr(actionRow.text), actionRow.shortcuts);
         action->setCheckable(actionRow.kind & ActionKind_Checkable);
         action->setChecked(actionRow.kind & ActionKind_Checked);
         if (actionRow.kind & ActionKind_Hidden)
