@@ -6,6 +6,7 @@
 // scattered points without a hint (compare_blocklocate_vtk.py runs VTK on
 // the same points). Each run also counts the answers that differ from
 // the plain bisection (every box from the face nodes, no cached tree).
+#include "../tests/core/plaindoubles.h"
 #include "core/simulation.h"
 #include "grid/gridmanager.h"
 #include "modules/plot3d/block.h"
@@ -35,27 +36,11 @@ DVector3D Warped(double i, double j, double k)
 }
 
 // The simulation the search walks: one block, nothing else.
-class CBenchSimulation : public ISimulation
+class CBenchSimulation : public CPlainSimulation
 {
 public:
-    CBenchSimulation() : ISimulation(1) {}
+    CBenchSimulation() : CPlainSimulation(1) {}
     ~CBenchSimulation() override { DeleteAllItems(); }
-    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
-    bool ReadDisplayState(const QByteArray &, qint64, double) override { return true; }
-    QJsonObject BuildDisplayJson() override { return QJsonObject(); }
-    double GetModuleScale() const override { return 1.0; }
-    void WriteDisplayFile() override {}
-    void ChooseDisplayFile() override {}
-    void LoadDisplayFile(const QString &) override {}
-    void SelectAdjacent(qint64) override {}
-    void ActivateSelection(qint64) override {}
-    void DeleteSelection(qint64) override {}
-    void DuplicateSelection(qint64) override {}
-    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
-    bool CanActivateSelection(qint64) override { return false; }
-    bool CanDeleteSelection(qint64) override { return false; }
-    bool CanDuplicateSelection(qint64) override { return false; }
-    bool CanTransformSelection(qint64) override { return false; }
     qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
 
     CBlock *AddBlock()

@@ -13,22 +13,15 @@
 // names a file that receives every line after the first run, one
 // "seed point x y z zone cell" row per point, for bench/compare_streamline_vtk.py.
 
-#include "../tests/core/plaindoubles.h"
-#include "core/item.h"
 #include "frame/framedocumenthost.h"
 #include "frame/simulationmanager.h"
-#include "grid/gridmanager.h"
 #include "selectables/streamline/streamlinetracer.h"
 #include "solution/derivedsolutions.h"
-#include "solution/solutionmanager.h"
-#include "solution/variables/expressionvariable.h"
-#include "solution/variables/variable.h"
-#include "solution/variables/variablemanager.h"
+#include "streamlinecase.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
 #include <QThreadPool>
@@ -39,41 +32,12 @@
 
 namespace {
 
-constexpr int kSeeds = 100;
 constexpr qint64 kViewer = 901;
-
-class CBenchSimulation : public CPlainSimulation
-{
-public:
-    ~CBenchSimulation() override { DeleteAllItems(); }
-    qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
-    void Add(CItem *item) { InsertItem(item, -1); }
-};
-
-// The block dimensions from the grid file's first two records.
-QVector<IVector3D> ReadBlockDimensions(const QString &path)
-{
-    QFile file(path);
-    QVector<IVector3D> dims;
-    if (!file.open(QIODevice::ReadOnly))
-        return dims;
-    qint32 head[3] = {0, 0, 0};
-    if (file.read(reinterpret_cast<char *>(head), 12) != 12 || head[0] != 4 || head[1] <= 0 || head[1] > 1000)
-        return dims;
-    const qint32 blocks = head[1];
-    QByteArray record = file.read(4 + 12 * blocks);
-    if (record.size() != 4 + 12 * blocks)
-        return dims;
-    const auto *values = reinterpret_cast<const qint32 *>(record.constData() + 4);
-    for (qint32 b = 0; b < blocks; ++b)
-        dims.append(IVector3D(values[3 * b], values[3 * b + 1], values[3 * b + 2]));
-    return dims;
-}
 
 struct SCase
 {
     QString error;
-    CBenchSimulation *simulation = nullptr;
+    CStreamlineBenchSimulation *simulation = nullptr;
     qint64 simulationId = -1;
     IVector4D variableIds;
     std::unique_ptr<SStructuredTraceContext> context;
@@ -115,72 +79,18 @@ SCase &Case()
     static CFrameDocumentHost host;
     DocumentHost::Install(&host);
     CSolutionManager::Instance()->SetDerivedSolutionFactory(MakeDerivedSolution);
-    const QString grid = QString::fromLocal8Bit(folder) + QStringLiteral("/medium.xyz");
-    const QString q = QString::fromLocal8Bit(folder) + QStringLiteral("/medium.q");
-    const QVector<IVector3D> dims = ReadBlockDimensions(grid);
-    if (dims.isEmpty()) {
-        data.error = QStringLiteral("cannot read the blocks of ") + grid;
+    data.simulation = new CStreamlineBenchSimulation;
+    data.simulationId = CSimulationManager::Instance()->AddSimulation(data.simulation, kViewer);
+    data.error = RegisterStreamlineCase(*data.simulation, data.simulationId, QString::fromLocal8Bit(folder),
+                                        data.variableIds);
+    if (!data.error.isEmpty())
         return data;
-    }
-    data.simulation = new CBenchSimulation;
-    const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(data.simulation, kViewer);
-    VariableIdList conserved;
-    const char *names[4] = {"R", "RU", "RV", "RW"};
-    for (const char *name : names) {
-        auto *variable = new IVariable(simulationId, true);
-        variable->SetName(QString::fromLatin1(name));
-        variable->SetLocation(VariableLocation_Vertex);
-        conserved.append(variable->GetId());
-    }
-    auto *hole = new IVariable(simulationId, true);
-    hole->SetName(QStringLiteral("Hole"));
-    hole->SetLocation(VariableLocation_Vertex);
-    qint64 velocity[3];
-    const char *formulas[3] = {"<RU> / <R>", "<RV> / <R>", "<RW> / <R>"};
-    const char *velocityNames[3] = {"U", "V", "W"};
-    for (int c = 0; c < 3; ++c) {
-        auto *variable = new CExpressionVariable(simulationId, true);
-        variable->SetName(QString::fromLatin1(velocityNames[c]));
-        variable->SetLocation(VariableLocation_Vertex);
-        variable->SetOfferedVariableIds(conserved);
-        variable->Compile(QString::fromLatin1(formulas[c]), false, false);
-        if (!variable->IsValid()) {
-            data.error = QStringLiteral("the velocity formula does not compile");
-            return data;
-        }
-        velocity[c] = variable->GetId();
-    }
-    for (int b = 0; b < dims.size(); ++b) {
-        CItem *item = new CItem;
-        item->SetItemId(b + 1);
-        item->SetSimulationId(simulationId);
-        item->SetKind(0);
-        item->SetDimensions(dims[b]);
-        data.simulation->Add(item);
-        if (CGridManager::Instance()->AddStructuredGridFile(simulationId, b + 1, 0, grid, b, 0.0, dims[b],
-                                                            IVector3D(1, 1, 1))
-            < 0) {
-            data.error = QStringLiteral("the grid of block %1 cannot be registered").arg(b);
-            return data;
-        }
-        for (int f = 0; f < 4; ++f)
-            CSolutionManager::Instance()->AddSolutionFile(simulationId, b + 1, conserved[f], q, b, f, 0.0, dims[b],
-                                                          IVector3D(1, 1, 1), false);
-        // Field 3 of an IBLANK grid file: 1 where IBLANK is not 0.
-        CSolutionManager::Instance()->AddSolutionFile(simulationId, b + 1, hole->GetId(), grid, b, 3, 0.0, dims[b],
-                                                      IVector3D(1, 1, 1), false);
-    }
-    data.simulationId = simulationId;
-    data.variableIds = IVector4D(velocity[0], velocity[1], velocity[2], hole->GetId());
     // Held for the whole benchmark, as a view holds the zones it shows: the
     // grids, and the search trees they build once, stay between runs.
     data.context = NewContext(data, data.error);
     if (!data.context)
         return data;
-    for (int n = 0; n < kSeeds; ++n) {
-        const double t = double(n) / double(kSeeds - 1);
-        data.seeds.append(DVector3D(-4.0, -2.0 + 4.0 * t, 1.0 + 2.0 * t));
-    }
+    data.seeds = StreamlineCaseSeeds();
     return data;
 }
 

@@ -1,9 +1,11 @@
 #include "selectables/coordinatesurfaceselectable.h"
 
 #include "core/simulation.h"
+#include "drawables/coordinatesurfacedrawable.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "selectables/drawableshell.h"
 #include "selectables/planeintersector.h"
 
 namespace
@@ -38,6 +40,9 @@ CCoordinateSurfaceSelectable::CCoordinateSurfaceSelectable(qint64 mask, qint64 s
 
     // The intersector takes the viewer's time for the simulation itself.
     m_intersector = std::make_unique<CPlaneIntersector>(simulationId, viewerId, GetSelectableId());
+    m_drawable = new TDrawableShell<CCoordinateSurfaceDrawable>(simulationId, viewerId, itemId);
+    m_drawable->SetPlaneCut(m_intersector.get());
+    AddOwnDrawable(m_drawable);
 
     if (registerNow)
         CSelectableManager::Instance()->AddSelectable(this);
@@ -58,6 +63,8 @@ CCoordinateSurfaceSelectable::~CCoordinateSurfaceSelectable()
     // half-destroyed object must not hear it.
     disconnect(CSelectableManager::Instance(), nullptr, this, nullptr);
     disconnect(CSimulationManager::Instance(), nullptr, this, nullptr);
+    // The drawable outlives this part of the object until the base disposes of it.
+    m_drawable->SetPlaneCut(nullptr);
     m_intersector.reset();
 }
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class CCoordinateSurfaceDrawable;
 class CPlaneIntersector;
 
 // Where a sweep of the plane offset stands.
@@ -82,5 +83,7 @@ public slots:
 
 private:
     std::unique_ptr<CPlaneIntersector> m_intersector;
+    // Owned through the drawable list.
+    CCoordinateSurfaceDrawable *m_drawable = nullptr;
     SCoordinateSweep m_sweep;
 };

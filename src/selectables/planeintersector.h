@@ -10,6 +10,7 @@
 #include "core/extremeinfo.h"
 #include "core/geometry.h"
 #include "core/integrationrecords.h"
+#include "drawables/drawablesources.h"
 
 #include <QByteArray>
 #include <QPair>
@@ -18,13 +19,13 @@
 
 class ISelectable;
 
-class CPlaneIntersector
+class CPlaneIntersector : public IDrawablePlaneCut
 {
 public:
     // ownerId: the selectable that owns the intersector and hears of its
     // changes, or -1 for none.
     CPlaneIntersector(qint64 simulationId, qint64 viewerId, qint64 ownerId);
-    virtual ~CPlaneIntersector();
+    ~CPlaneIntersector() override;
 
     CPlaneIntersector(const CPlaneIntersector &) = delete;
     CPlaneIntersector &operator=(const CPlaneIntersector &) = delete;
@@ -59,6 +60,9 @@ public:
     const QVector<qint64> &GetItems() const { return m_items; }
     const QVector<qint64> &GetItemIds() const { return m_itemIds; }
     const QVector<bool> &GetDoneFlags() const { return m_done; }
+    // What the section drawable reads: the cut selectables and the normal.
+    QVector<qint64> GetSubjectSelectableIds() const override { return m_items; }
+    DVector3D GetPlaneNormal() const override { return m_normal; }
     // The owner marks an item whose selectable changed.
     void SetItemPending(int itemIndex);
     const QVector<QVector<DVector3D>> &GetPoints() const { return m_points; }

@@ -1,3 +1,4 @@
+#include "doubles/mainwindowdoubles.h"
 #include "doubles/managerdoubles.h"
 
 #include "frame/moduleinterface.h"
@@ -64,7 +65,7 @@ public:
 };
 
 // A main window whose active pane shows the viewer the test chooses.
-class CActiveMainWindow : public QWidget, public IMainWindow
+class CActiveMainWindow : public CUpdateLogWindow
 {
 public:
     qint64 GetActiveViewerId() const override { return activeViewer; }
@@ -72,22 +73,8 @@ public:
     {
         return CSimulationManager::Instance()->GetActiveSimulationId(viewerId);
     }
-    void UpdateViewer(qint64 viewerId, bool flag, bool controls) override
-    {
-        updates.append(QStringLiteral("%1 %2 %3").arg(viewerId).arg(flag).arg(controls));
-    }
-    void SetViewerUpdatesSuspended(qint64, bool) override {}
-    void NotifyViewerChanged(qint64) override {}
-    void NotifyViewerItemsChanged(qint64, qint64, qint64) override {}
-    void ShowStatusMessage(const QString &) override {}
-    void SlotTerminalRun() override {}
-    void EmitRefreshDockWidgets() override {}
-    void SetActivePaneMouseMode(OglMouseMode_e) override {}
-    void UpdateUndoRedoActions() override {}
-    void Shutdown() override {}
 
     qint64 activeViewer = -1;
-    QStringList updates;
 };
 
 } // namespace

@@ -3,16 +3,16 @@
 // viewer's time), a section as subject of another, the list of animating
 // sections, and the integrals and extremes it answers from its cut.
 #include "../drawables/surfaceblockfixture.h"
+#include "../frame/doubles/mainwindowdoubles.h"
 #include "selectabledoubles.h"
 
 #include "frame/framedocumenthost.h"
-#include "frame/mainwindowinterface.h"
 #include "frame/selectablemanager.h"
 #include "frame/widgetmanager.h"
+#include "drawables/coordinatesurfacedrawable.h"
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/planeintersector.h"
 
-#include <QWidget>
 #include <QtTest>
 
 namespace
@@ -26,29 +26,6 @@ DVector3D Unit(qint64 i, qint64 j, qint64 k)
 {
     return DVector3D(double(i - 1), double(j - 1), double(k - 1));
 }
-
-// Logs the redraws the sections ask for.
-class CRedrawLog : public QWidget, public IMainWindow
-{
-public:
-    qint64 GetActiveViewerId() const override { return -1; }
-    qint64 GetActiveSimulationId(qint64) const override { return -1; }
-    void UpdateViewer(qint64 viewerId, bool flag, bool controls) override
-    {
-        updates.append(QStringLiteral("%1 %2 %3").arg(viewerId).arg(flag).arg(controls));
-    }
-    void SetViewerUpdatesSuspended(qint64, bool) override {}
-    void NotifyViewerChanged(qint64) override {}
-    void NotifyViewerItemsChanged(qint64, qint64, qint64) override {}
-    void ShowStatusMessage(const QString &) override {}
-    void SlotTerminalRun() override {}
-    void EmitRefreshDockWidgets() override {}
-    void SetActivePaneMouseMode(OglMouseMode_e) override {}
-    void UpdateUndoRedoActions() override {}
-    void Shutdown() override {}
-
-    QStringList updates;
-};
 
 std::unique_ptr<CTestSelectable> MakeSelectable(qint64 simulationId, qint64 itemId, bool cuttable)
 {
@@ -78,6 +55,7 @@ private slots:
     void sectionAsSubjectContributesNothing();
     void destructorLeavesAnimatingList();
     void forwardsIntegralsAndExtremes();
+    void drawableReadsTheCut();
 
 private:
     qint64 Id() const { return m_block->SimulationId(); }
@@ -87,7 +65,7 @@ private:
     std::unique_ptr<CCoordinateSurfaceSelectable> MakeSection();
 
     CFrameDocumentHost m_host;
-    CRedrawLog m_window;
+    CUpdateLogWindow m_window;
     std::unique_ptr<CSurfaceBlockFixture> m_block;
     QMap<qint64, std::shared_ptr<CTestSelectable>> m_selectables;
     QVector<qint64> m_fieldIds;
@@ -327,6 +305,26 @@ void TestCoordinateSurface::forwardsIntegralsAndExtremes()
     QCOMPARE(section->GetIntersectedItems(), section->GetIntersector()->GetItems());
     const SExtremeInfo none = section->FindExtremes(-1);
     QCOMPARE(none.minimumSelectable, section->GetSelectableId());
+}
+
+// One drawable, bound to the section, reading the cut selectables and the
+// normal of the section's own intersector.
+void TestCoordinateSurface::drawableReadsTheCut()
+{
+    MakeTree();
+    const auto section = MakeSection();
+    const QList<IDrawable *> drawables = section->GetDrawables(false);
+    QCOMPARE(drawables.size(), 1);
+    const auto *drawable = dynamic_cast<const CCoordinateSurfaceDrawable *>(drawables.first());
+    QVERIFY(drawable);
+    QCOMPARE(drawable->GetSelectable(), section.get());
+    const IDrawablePlaneCut *cut = drawable->GetPlaneCut();
+    QCOMPARE(cut, static_cast<const IDrawablePlaneCut *>(section->GetIntersector()));
+    const QVector<qint64> cutSelectables{m_selectables[1]->GetSelectableId(), m_selectables[2]->GetSelectableId(),
+                                         m_selectables[3]->GetSelectableId()};
+    QCOMPARE(cut->GetSubjectSelectableIds(), cutSelectables);
+    section->GetIntersector()->SetPlane(DVector3D(0, 2, 0), 0.5);
+    QCOMPARE(cut->GetPlaneNormal(), DVector3D(0, 2, 0));
 }
 
 QTEST_MAIN(TestCoordinateSurface)

@@ -2,13 +2,13 @@
 // seed edits, the velocity names, the per-seed jobs and their order, one
 // seed traced again, time changes, the deferred computation and its retries,
 // the display settings, the slots and the error message in batch runs.
+#include "../frame/doubles/mainwindowdoubles.h"
 #include "tst_streamlinefixture.h"
 
 #include "core/debuglog.h"
 #include "core/prompt.h"
 #include "drawables/linedrawables.h"
 #include "drawables/pointdrawable.h"
-#include "frame/mainwindowinterface.h"
 #include "frame/selectablemanager.h"
 #include "frame/widgetmanager.h"
 #include "tst_streamlineselectabledoubles.h"
@@ -18,7 +18,6 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
-#include <QWidget>
 #include <QtConcurrent>
 #include <QtTest>
 
@@ -51,29 +50,6 @@ public:
     mutable QVector<qint64> itemRequests;
     std::function<void(int)> onRequest;
     QElapsedTimer clock;
-};
-
-// The main window's redraw requests.
-class CRedrawWindow : public QWidget, public IMainWindow
-{
-public:
-    qint64 GetActiveViewerId() const override { return -1; }
-    qint64 GetActiveSimulationId(qint64) const override { return -1; }
-    void UpdateViewer(qint64 viewerId, bool flag, bool controls) override
-    {
-        updates.append(QStringLiteral("%1 %2 %3").arg(viewerId).arg(flag).arg(controls));
-    }
-    void SetViewerUpdatesSuspended(qint64, bool) override {}
-    void NotifyViewerChanged(qint64) override {}
-    void NotifyViewerItemsChanged(qint64, qint64, qint64) override {}
-    void ShowStatusMessage(const QString &) override {}
-    void SlotTerminalRun() override {}
-    void EmitRefreshDockWidgets() override {}
-    void SetActivePaneMouseMode(OglMouseMode_e) override {}
-    void UpdateUndoRedoActions() override {}
-    void Shutdown() override {}
-
-    QStringList updates;
 };
 
 // A registered counting simulation with one zone item and U, V, W at the nodes.
@@ -240,7 +216,7 @@ private slots:
 private:
     CScriptedPromptService m_prompts;
     IPromptService *m_previousPrompts = nullptr;
-    CRedrawWindow m_window;
+    CUpdateLogWindow m_window;
     QTemporaryDir m_dir;
 };
 

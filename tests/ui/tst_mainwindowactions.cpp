@@ -232,14 +232,14 @@ private:
 // The action a table row made.
 QAction *ActionOf(const CMainWindow &window, int row)
 {
-    const QVector<SActionSpec> &specs = CMainWindow::ActionSpecs();
-    const SActionSpec &spec = specs.at(row);
-    if (spec.field != CMainWindow::Action_Count)
-        return window.GetAction(spec.field);
+    const QVector<SActionRow> &actionRows = CMainWindow::ActionRows();
+    const SActionRow &actionRow = actionRows.at(row);
+    if (actionRow.field != CMainWindow::Action_Count)
+        return window.GetAction(actionRow.field);
     int index = 0;
     for (int i = 0; i < row; ++i)
-        index += specs.at(i).list == spec.list ? 1 : 0;
-    return (window.*spec.list).value(index);
+        index += actionRows.at(i).list == actionRow.list ? 1 : 0;
+    return (window.*actionRow.list).value(index);
 }
 
 // The menu's entries as indented lines: two blanks per level, "---" for a
@@ -378,47 +378,48 @@ void TestMainWindowActions::cleanup()
 void TestMainWindowActions::actions_data()
 {
     QTest::addColumn<int>("row");
-    const QVector<SActionSpec> &specs = CMainWindow::ActionSpecs();
-    for (int row = 0; row < specs.size(); ++row)
-        QTest::addRow("%d %s", row, specs.at(row).text) << row;
+    const QVector<SActionRow> &actionRows = CMainWindow::ActionRows();
+    for (int row = 0; row < actionRows.size(); ++row)
+        QTest::addRow("%d %s", row, actionRows.at(row).text) << row;
 }
 
 void TestMainWindowActions::actions()
 {
     QFETCH(int, row);
-    const SActionSpec &spec = CMainWindow::ActionSpecs().at(row);
+    const SActionRow &actionRow = CMainWindow::ActionRows().at(row);
     const std::unique_ptr<CRecordingWindow> window = MakeWindow();
     QAction *action = ActionOf(*window, row);
     QVERIFY(action);
     QVERIFY(!action->parent());
     QCOMPARE(window->GetAllActions().indexOf(action), row);
 
-    QCOMPARE(action->text(), QString::fromUtf8(spec.text));
-    if (spec.iconPath) {
-        QVERIFY2(!action->icon().pixmap(16, 16).isNull(), spec.iconPath);
+    QCOMPARE(action->text(), QString::fromUtf8(actionRow.text));
+    if (actionRow.iconPath) {
+        QVERIFY2(!action->icon().pixmap(16, 16).isNull(), actionRow.iconPath);
     } else {
         QVERIFY(action->icon().isNull());
     }
-    QCOMPARE(action->shortcuts(), spec.shortcuts);
-    QCOMPARE(action->isCheckable(), bool(spec.kind & ActionKind_Checkable));
-    QCOMPARE(action->isChecked(), bool(spec.kind & ActionKind_Checked));
-    QCOMPARE(action->isVisible(), !(spec.kind & ActionKind_Hidden));
+    QCOMPARE(action->shortcuts(), actionRow.shortcuts);
+    QCOMPARE(action->isCheckable(), bool(actionRow.kind & ActionKind_Checkable));
+    QCOMPARE(action->isChecked(), bool(actionRow.kind & ActionKind_Checked));
+    QCOMPARE(action->isVisible(), !(actionRow.kind & ActionKind_Hidden));
     // Qt reports a hidden action as disabled too.
-    QCOMPARE(action->isEnabled(), !(spec.kind & (ActionKind_Disabled | ActionKind_Hidden)));
-    QCOMPARE(action->actionGroup() == window->GetDemotionGroup(), bool(spec.kind & ActionKind_Demotion));
+    QCOMPARE(action->isEnabled(), !(actionRow.kind & (ActionKind_Disabled | ActionKind_Hidden)));
+    QCOMPARE(action->actionGroup() == window->GetDemotionGroup(), bool(actionRow.kind & ActionKind_Demotion));
     // Without a tool tip of its own an action shows its text.
-    const QString ownToolTip = spec.toolTip ? QString::fromUtf8(spec.toolTip) : QAction(action->text()).toolTip();
+    const QString ownToolTip =
+        actionRow.toolTip ? QString::fromUtf8(actionRow.toolTip) : QAction(action->text()).toolTip();
     QCOMPARE(action->toolTip(), ownToolTip);
     QVERIFY(action->statusTip().isEmpty());
 
     window->hits.clear();
     emit action->triggered(action->isChecked());
-    if (!spec.slot) {
+    if (!actionRow.slot) {
         QVERIFY(window->hits.isEmpty());
         return;
     }
     QCOMPARE(window->hits.size(), 1);
-    QCOMPARE(window->hits.first().slot, QString::fromLatin1(spec.slot));
+    QCOMPARE(window->hits.first().slot, QString::fromLatin1(actionRow.slot));
     // The slots that share a row tell their entries apart by this.
     QCOMPARE(window->hits.first().sender, action);
 }
@@ -861,7 +862,7 @@ void TestMainWindowActions::shutdownDisposesActions()
     QVector<QPointer<QAction>> actions;
     for (QAction *action : window->GetAllActions())
         actions.append(action);
-    QCOMPARE(actions.size(), CMainWindow::ActionSpecs().size() + 3 + 5);
+    QCOMPARE(actions.size(), CMainWindow::ActionRows().size() + 3 + 5);
     window.reset();
     FlushDeferredDeletes();
     for (const QPointer<QAction> &action : qAsConst(actions))

@@ -33,7 +33,7 @@ class QDockWidget;
 class QSplitter;
 class QWidgetAction;
 struct Ui_CMainWindow;
-struct SActionSpec;
+struct SActionRow;
 
 // What the window makes or calls through replaceable parts; an empty member
 // takes the program's own.
@@ -243,7 +243,7 @@ public:
         Action_Count
     };
     // The rows every action is made from, in creation order.
-    static const QVector<SActionSpec> &ActionSpecs();
+    static const QVector<SActionRow> &ActionRows();
     QAction *GetAction(Action_e which) const { return m_actions[which]; }
     const QVector<QAction *> &GetRecentFileActions() const { return m_recentFileActions; }
     const QVector<QAction *> &GetCameraSaveActions() const { return m_cameraSaveActions; }

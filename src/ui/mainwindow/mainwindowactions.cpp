@@ -14,33 +14,33 @@ namespace
 {
 using Keys = QList<QKeySequence>;
 
-SActionSpec Row(CMainWindow::Action_e field, const char *text, const char *icon, const char *slot,
+SActionRow Row(CMainWindow::Action_e field, const char *text, const char *icon, const char *slot,
                 const Keys &keys = Keys(), int kind = ActionKind_Plain)
 {
-    SActionSpec spec;
-    spec.field = field;
-    spec.text = text;
-    spec.iconPath = icon;
-    spec.slot = slot;
-    spec.shortcuts = keys;
-    spec.kind = kind;
-    return spec;
+    SActionRow actionRow;
+    actionRow.field = field;
+    actionRow.text = text;
+    actionRow.iconPath = icon;
+    actionRow.slot = slot;
+    actionRow.shortcuts = keys;
+    actionRow.kind = kind;
+    return actionRow;
 }
 
-SActionSpec ListRow(QVector<QAction *> CMainWindow::*list, const char *text, const char *slot, const Keys &keys,
+SActionRow ListRow(QVector<QAction *> CMainWindow::*list, const char *text, const char *slot, const Keys &keys,
                     int kind)
 {
-    SActionSpec spec = Row(CMainWindow::Action_Count, text, nullptr, slot, keys, kind);
-    spec.list = list;
-    return spec;
+    SActionRow actionRow = Row(CMainWindow::Action_Count, text, nullptr, slot, keys, kind);
+    actionRow.list = list;
+    return actionRow;
 }
 
-SActionSpec DirectRow(CMainWindow::Action_e field, const char *text, const char *icon, int kind, const char *name,
+SActionRow DirectRow(CMainWindow::Action_e field, const char *text, const char *icon, int kind, const char *name,
                       void (CMainWindow::*direct)())
 {
-    SActionSpec spec = Row(field, text, icon, name, Keys(), kind);
-    spec.direct = direct;
-    return spec;
+    SActionRow actionRow = Row(field, text, icon, name, Keys(), kind);
+    actionRow.direct = direct;
+    return actionRow;
 }
 
 // The buttons list the modules in this order; ids without a module are
@@ -50,11 +50,11 @@ constexpr int kRecentFileCount = 10;
 constexpr int kCameraSlotCount = 4;
 } // namespace
 
-const QVector<SActionSpec> &CMainWindow::ActionSpecs()
+const QVector<SActionRow> &CMainWindow::ActionRows()
 {
-    static const QVector<SActionSpec> specs = [] {
+    static const QVector<SActionRow> actionRows = [] {
         const int checkable = ActionKind_Checkable;
-        QVector<SActionSpec> rows;
+        QVector<SActionRow> rows;
 
         rows << Row(Action_Save, "Save", ":/Icons/save.png", "SlotSaveSimulation()", {Qt::CTRL + Qt::Key_S})
              << Row(Action_SaveAs, "Save As...", nullptr, "SlotSaveAsSimulation()")
@@ -93,7 +93,7 @@ const QVector<SActionSpec> &CMainWindow::ActionSpecs()
              << Row(Action_Mirror, "Mirror...", ":/Icons/mirror.png", "SlotMirror()", Keys(), ActionKind_Hidden)
              << Row(Action_ResetTransform, "Reset Transform", ":/Icons/home.png", "SlotResetTransform()");
 
-        SActionSpec zoomBox = Row(Action_ZoomBox, "Zoom Box", ":/Icons/zoom_area.png", "SlotZoomBox(bool)", Keys(),
+        SActionRow zoomBox = Row(Action_ZoomBox, "Zoom Box", ":/Icons/zoom_area.png", "SlotZoomBox(bool)", Keys(),
                                   checkable);
         zoomBox.toolTip = "Zoom Box \xE2\x80\x94 drag a rectangle to zoom to it";
         rows << Row(Action_ZoomIn, "Zoom In", ":/Icons/zoom_in.png", "SlotZoomIn()", {Qt::CTRL + Qt::Key_Plus})
@@ -181,7 +181,7 @@ const QVector<SActionSpec> &CMainWindow::ActionSpecs()
              << DirectRow(Action_DemotionBoundingBox, "Bounding Box", nullptr, demotion,
                           "SlotDemotionBoundingBox()", &CMainWindow::SlotDemotionBoundingBox);
 
-        SActionSpec analyzeWindow = Row(Action_AnalyzeWindow, "Analyze Window", ":/Icons/analyzewindow.png",
+        SActionRow analyzeWindow = Row(Action_AnalyzeWindow, "Analyze Window", ":/Icons/analyzewindow.png",
                                         "SlotShowAnalyzeWindow(bool)", Keys(), checkable);
         analyzeWindow.toolTip = "Show / Hide Analyze Window";
         rows << Row(Action_BrowseScalar, "Browse", ":/Icons/change.png", "SlotBrowseScalar()")
@@ -202,7 +202,7 @@ const QVector<SActionSpec> &CMainWindow::ActionSpecs()
              << Row(Action_DefaultView, "Default View", nullptr, "SlotDefaultView()");
         return rows;
     }();
-    return specs;
+    return actionRows;
 }
 
 QAction *CMainWindow::CreateAction(const QString &iconPath, const QString &text, const QList<QKeySequence> &shortcuts)
@@ -240,30 +240,31 @@ void CMainWindow::CreateActions()
     m_demotionGroup = new QActionGroup(this);
     m_demotionGroup->setExclusive(true);
 
-    for (const SActionSpec &spec : ActionSpecs()) {
-        QAction *action = CreateAction(QString::fromLatin1(spec.iconPath), tr(spec.text), spec.shortcuts);
-        action->setCheckable(spec.kind & ActionKind_Checkable);
-        action->setChecked(spec.kind & ActionKind_Checked);
-        if (spec.kind & ActionKind_Hidden)
+    for (const SActionRow &actionRow : ActionRows()) {
+        QAction *action =
+            CreateAction(QString::fromLatin1(actionRow.iconPath), tr(actionRow.text), actionRow.shortcuts);
+        action->setCheckable(actionRow.kind & ActionKind_Checkable);
+        action->setChecked(actionRow.kind & ActionKind_Checked);
+        if (actionRow.kind & ActionKind_Hidden)
             action->setVisible(false);
-        if (spec.kind & ActionKind_Disabled)
+        if (actionRow.kind & ActionKind_Disabled)
             action->setEnabled(false);
-        if (spec.kind & ActionKind_Demotion)
+        if (actionRow.kind & ActionKind_Demotion)
             m_demotionGroup->addAction(action);
-        if (spec.toolTip)
-            action->setToolTip(tr(spec.toolTip));
+        if (actionRow.toolTip)
+            action->setToolTip(tr(actionRow.toolTip));
 
-        if (spec.field != Action_Count)
-            m_actions[spec.field] = action;
+        if (actionRow.field != Action_Count)
+            m_actions[actionRow.field] = action;
         else
-            (this->*spec.list).append(action);
+            (this->*actionRow.list).append(action);
 
-        if (spec.direct)
-            connect(action, &QAction::triggered, this, [this, run = spec.direct] { (this->*run)(); });
-        else if (spec.slot)
-            ConnectTrigger(action, spec.slot);
+        if (actionRow.direct)
+            connect(action, &QAction::triggered, this, [this, run = actionRow.direct] { (this->*run)(); });
+        else if (actionRow.slot)
+            ConnectTrigger(action, actionRow.slot);
 
-        if (spec.field == Action_AnalyzeWindow) {
+        if (actionRow.field == Action_AnalyzeWindow) {
             m_analysisWindow = new CAnalysisWindow;
             m_analysisWindow->hide();
             m_analysisWindow->setWindowIcon(QIcon(QStringLiteral(":/Icons/analyzewindow.png")));

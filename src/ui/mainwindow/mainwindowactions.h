@@ -10,7 +10,7 @@
 
 class QAction;
 
-// Bits of SActionSpec::kind.
+// Bits of SActionRow::kind.
 enum ActionKind_e
 {
     ActionKind_Plain = 0,
@@ -22,7 +22,7 @@ enum ActionKind_e
     ActionKind_Demotion = 16
 };
 
-struct SActionSpec
+struct SActionRow
 {
     // The action's own field; Action_Count when it joins list instead.
     CMainWindow::Action_e field = CMainWindow::Action_Count;
