@@ -59,9 +59,10 @@ bool ReadSimulationBlock(const QByteArray &bytes, qint64 offset, QByteArray &rec
             return false;
         // Ids start at 1 (-1 stands for "any" or "next", and a later load
         // could not remove an item below 1); the largest id would leave no id
-        // for the next new item.
+        // for the next new item. A key of -1 is "any key" to every look-up,
+        // so such an item could be neither found again nor removed alone.
         if (__builtin_add_overflow(entry.id, offset, &entry.id) || entry.id < 1
-            || entry.id == std::numeric_limits<qint64>::max())
+            || entry.id == std::numeric_limits<qint64>::max() || entry.key == -1)
             return false;
         entries.append(entry);
     }

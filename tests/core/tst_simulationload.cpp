@@ -237,13 +237,13 @@ void TestSimulationLoad::badBytesChangeNothing_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<qint64>("offset");
 
-    auto block = [](qint64 count, const QList<qint64> &ids) {
+    auto block = [](qint64 count, const QList<qint64> &ids, qint64 key = 0) {
         QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
         out << CDataPack().Save() << count;
         CUndoTestItem item;
         for (qint64 id : ids)
-            out << id << qint64(0) << qint64(1) << qint64(0) << item.Save();
+            out << id << key << qint64(1) << qint64(0) << item.Save();
         return bytes;
     };
     QTest::newRow("empty") << QByteArray() << qint64(0);
@@ -256,6 +256,9 @@ void TestSimulationLoad::badBytesChangeNothing_data()
     QTest::newRow("id 0") << block(2, {1, 0}) << qint64(0);
     QTest::newRow("id -1") << block(1, {-1}) << qint64(0);
     QTest::newRow("id below 1 with the offset") << block(1, {-5}) << qint64(3);
+    // -1 is "any key" to every look-up: such an item could be neither found
+    // again nor removed alone.
+    QTest::newRow("key -1") << block(1, {1}, -1) << qint64(0);
     QTest::newRow("record not a record") << QByteArray::fromHex("00000003ffffff0000000000000000") << qint64(0);
 }
 
