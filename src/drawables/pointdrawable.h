@@ -41,10 +41,14 @@ public:
     void UploadPoint();
     // Null until the first upload.
     const CRawModel *GetModel() const { return m_model.get(); }
+    // Set by the owner (extreme points); -1 until one is set.
+    void SetPointSize(double size) { m_pointSize = size; }
+    double GetPointSize() const { return m_pointSize; }
 
 private:
     DVector3D m_point;
     bool m_pointChanged = false;
+    double m_pointSize = -1.0;
     std::unique_ptr<CRawModel> m_model;
 };
 

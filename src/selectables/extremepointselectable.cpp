@@ -205,6 +205,8 @@ void CExtremePointSelectable::SetMaxPointColor(const QColor &color)
 void CExtremePointSelectable::SetPointSize(double size)
 {
     m_pointSize = size;
+    m_minPoint->SetPointSize(size);
+    m_maxPoint->SetPointSize(size);
     Announce();
 }
 

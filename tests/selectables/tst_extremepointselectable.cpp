@@ -438,6 +438,8 @@ void TestExtremePointSelectable::displaySettersAnnounceOnce()
     point->SetPointSize(12.5);
     QVERIFY(announcedOnce());
     QCOMPARE(point->GetPointSize(), 12.5);
+    QCOMPARE(point->GetMinPointDrawable()->GetPointSize(), 12.5);
+    QCOMPARE(point->GetMaxPointDrawable()->GetPointSize(), 12.5);
     point->SetShowLabel(false);
     QVERIFY(announcedOnce());
     QVERIFY(!point->IsShowLabel());
