@@ -12,7 +12,7 @@
 #include <type_traits>
 
 template <typename Kind>
-class TDrawableShell final : public Kind
+class TDrawableShell : public Kind
 {
     static_assert(std::is_abstract<Kind>::value, "this kind draws itself now: make it directly");
 

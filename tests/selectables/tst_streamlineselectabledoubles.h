@@ -4,19 +4,16 @@
 
 #include "drawables/linedrawables.h"
 #include "drawables/pointdrawable.h"
+#include "selectables/drawableshell.h"
 #include "selectables/streamline/streamlineselectable.h"
 
 #include <memory>
 
 template <typename Kind>
-class CUndrawn : public Kind
+class CUndrawn : public TDrawableShell<Kind>
 {
 public:
-    using Kind::Kind;
-
-    void Draw(bool) override {}
-    void ExtendProjectedBounds(DVector3D &, DVector3D &, const QMatrix4x4 &) const override {}
-    void GetLegendText(const CGLItem *, DVector3D &, IVector3D &, QString &, double &, QString &) override {}
+    using TDrawableShell<Kind>::TDrawableShell;
 
     // As a draw pass leaves it.
     void MarkGeometryUpToDate() { this->m_geometryUpToDate = true; }
