@@ -19,7 +19,7 @@
 #include "grid/igrid.h"
 #include "solution/derivedsolutions.h"
 #include "solution/gradient/gradientfieldcache.h"
-#include "solution/gradient/noderanges.h"
+#include "core/parallelranges.h"
 #include "solution/solutionmanager.h"
 #include "solution/storedsolution.h"
 #include "solution/variables/expressionvariable.h"

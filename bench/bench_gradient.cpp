@@ -10,7 +10,7 @@
 // 128 x 129 x 121 nodes (8 M) are made here.
 
 #include "solution/gradient/gradientfield.h"
-#include "solution/gradient/noderanges.h"
+#include "core/parallelranges.h"
 
 #include <benchmark/benchmark.h>
 

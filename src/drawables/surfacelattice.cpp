@@ -3,7 +3,7 @@
 
 #include "drawables/surfacedrawable.h"
 
-#include "solution/gradient/noderanges.h"
+#include "core/parallelranges.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "grid/drawvariables.h"
 #include "grid/gridmanager.h"
 #include "grid/igrid.h"
-#include "solution/gradient/noderanges.h"
+#include "core/parallelranges.h"
 #include "solution/solution.h"
 #include "solution/solutionmanager.h"
 #include "solution/variables/variable.h"

@@ -5,6 +5,7 @@
 // their own and joined in the order of one recursive pass, so the result is
 // the same for any number of threads.
 
+#include "core/parallelranges.h"
 #include "grid/coordinatereader.h"
 #include "grid/drawvariables.h"
 #include "grid/grid.h"
@@ -15,10 +16,8 @@
 
 #include <QMutexLocker>
 #include <QVarLengthArray>
-#include <QtConcurrent>
 
 #include <algorithm>
-#include <atomic>
 #include <vector>
 
 struct CGrid::SSectionOutput
@@ -98,32 +97,19 @@ constexpr int kSectionTasks = 256;
 // Below this many nodes a section runs on the calling thread alone.
 constexpr qint64 kParallelNodes = 32768;
 
-// Runs work(0) .. work(count - 1), in parallel when asked: the calling
-// thread takes indices too and waits only for helpers that are running (one
-// the pool never started is run by waitForFinished), so sections nested in
-// pool tasks, as cuts of several items side by side are, cannot starve.
+// Runs work(0) .. work(count - 1), on the pool when asked.
 template <typename Work>
 void ForEachIndex(int count, bool parallel, const Work &work)
 {
-    if (!parallel || count < 2) {
+    if (!parallel) {
         for (int n = 0; n < count; ++n)
             work(n);
         return;
     }
-    std::atomic<int> next{0};
-    const auto worker = [&]() {
-        for (int n = next++; n < count; n = next++)
-            work(n);
-    };
-    QThreadPool *pool = QThreadPool::globalInstance();
-    const int helpers = std::min(count, std::max(1, pool->maxThreadCount())) - 1;
-    std::vector<QFuture<void>> futures;
-    futures.reserve(size_t(helpers));
-    for (int h = 0; h < helpers; ++h)
-        futures.push_back(QtConcurrent::run(pool, worker));
-    worker();
-    for (QFuture<void> &future : futures)
-        future.waitForFinished();
+    ForEachRange(count, 1, [&work](qint64 begin, qint64 end) {
+        for (qint64 n = begin; n < end; ++n)
+            work(int(n));
+    });
 }
 
 // The capacity the outputs grow to by the section's rule (10 from 0, then

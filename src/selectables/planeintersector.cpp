@@ -5,7 +5,7 @@
 #include "core/simulation.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
-#include "solution/gradient/noderanges.h"
+#include "core/parallelranges.h"
 #include "solution/solution.h"
 #include "solution/solutionmanager.h"
 #include "solution/variables/variablemanager.h"

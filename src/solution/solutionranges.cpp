@@ -1,6 +1,6 @@
 #include "solution/solutionranges.h"
 
-#include "solution/gradient/noderanges.h"
+#include "core/parallelranges.h"
 #include "solution/solution.h"
 #include "solution/derivedsolutions.h"
 #include "solution/gradientscalarsolution.h"

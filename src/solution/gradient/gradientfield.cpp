@@ -1,7 +1,7 @@
 #include "solution/gradient/gradientfield.h"
 
 #include "solution/formula/symmetriceigen.h"
-#include "solution/gradient/noderanges.h"
+#include "core/parallelranges.h"
 
 #include <algorithm>
 #include <cmath>

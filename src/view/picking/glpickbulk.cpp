@@ -7,7 +7,7 @@
 
 #include "view/picking/glpicknode.h"
 
-#include "solution/gradient/noderanges.h"
+#include "core/parallelranges.h"
 
 #include <vector>
 

@@ -1,7 +1,9 @@
 #pragma once
 // Runs work over [0, count) in chunks on the calling thread and the global
 // thread pool: as many workers as the pool allows, each taking the next
-// free chunk, so a loaded core slows only its own chunks.
+// free chunk, so a loaded core slows only its own chunks. The calling thread
+// works too and a helper the pool never started runs on it, so loops nested
+// in pool tasks cannot starve.
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
