@@ -3,8 +3,9 @@
 bench_streamline_unstructured (a cube of 94^3 hexahedra cut into six
 tetrahedra each) with VTK's vtkStaticCellLocator on the same cells, in
 alternating rounds: build time and point queries (the same million points,
-FindCell), medians, with the machine's load. VTK runs on one thread here
-(its locator in Python); ours is reported on 1 and 8 threads. Needs
+FindCell), medians, with the machine's load. Both builds run on all
+threads (VTK's through its SMP back end, ours on the global pool); VTK's
+queries run on one thread from Python, ours are reported on 1 and 8. Needs
 python3-vtk9 and numpy (not build dependencies).
 
 usage: compare_index_vtk.py BUILD_DIR [ROUNDS]
@@ -18,7 +19,7 @@ import time
 
 import numpy as np
 from vtkmodules.util.numpy_support import numpy_to_vtk, numpy_to_vtkIdTypeArray
-from vtkmodules.vtkCommonCore import vtkPoints
+from vtkmodules.vtkCommonCore import vtkPoints, vtkSMPTools
 from vtkmodules.vtkCommonDataModel import (VTK_TETRA, vtkCellArray, vtkGenericCell, vtkStaticCellLocator,
                                            vtkUnstructuredGrid)
 
@@ -103,11 +104,12 @@ def main():
         ours_rate8.append(rate8)
     print("%d tetrahedra, %d queries, %d rounds (load %s)" % (6 * N ** 3, QUERIES, rounds,
                                                              ", ".join("%.1f" % l for l in loads)))
+    print("VTK SMP back end %s, %d threads" % (vtkSMPTools.GetBackend(), vtkSMPTools.GetEstimatedNumberOfThreads()))
     print("vtkStaticCellLocator  build median %6.3f s, FindCell/s median %9.0f (1 thread), %d found"
           % (statistics.median(vtk_build), statistics.median(vtk_rate), vtk_found))
     print("cell index (ours)     build median %6.3f s, queries/s median %9.0f (1 thread), %9.0f (8 threads), %d found"
           % (statistics.median(ours_build), statistics.median(ours_rate1), statistics.median(ours_rate8), ours_found))
-    print("ratios (ours / VTK, 1 thread): build %.2fx faster, queries %.2fx"
+    print("ratios (ours / VTK): build %.2fx faster, queries %.2fx"
           % (statistics.median(vtk_build) / statistics.median(ours_build),
              statistics.median(ours_rate1) / statistics.median(vtk_rate)))
     return 0

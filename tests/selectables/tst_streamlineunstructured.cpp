@@ -260,6 +260,7 @@ private slots:
     void treeShape();
     void coincidentNodes();
     void mortonOrder();
+    void orderAcrossManyChunks();
     void candidates();
     void boxesFromCells();
     void indexLifecycle();
@@ -321,7 +322,7 @@ void TestStreamlineUnstructured::treeShape()
         QCOMPARE(index.nodes[2].end, quint32(2));
     }
     // Every cell is found at its own centre, in its box, once.
-    std::vector<qint64> order = index.cellOrder;
+    std::vector<qint64> order(index.cellOrder.begin(), index.cellOrder.end());
     std::sort(order.begin(), order.end());
     for (int c = 0; c < cells; ++c) {
         QCOMPARE(order[size_t(c)], qint64(c));
@@ -367,6 +368,45 @@ void TestStreamlineUnstructured::mortonOrder()
     QCOMPARE(QVector<qint64>(index.cellOrder.begin(), index.cellOrder.end()), (QVector<qint64>{3, 6, 2, 5, 4, 1, 0}));
     for (int p = 0; p < centres.size(); ++p)
         QCOMPARE(index.treeBoxes[size_t(p)].bounds[0], centres[int(index.cellOrder[size_t(p)])].x);
+}
+
+void TestStreamlineUnstructured::orderAcrossManyChunks()
+{
+    // Enough cells that the build sorts and fills in many parallel pieces:
+    // the order must still be that of the codes, each cell once.
+    constexpr int kCells = 300007;
+    SCellSpatialIndex index;
+    std::vector<quint64> codes;
+    quint64 state = 88172645463325252ULL;
+    auto next = [&state]() {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return quint32(state & 0x1FFFFF);
+    };
+    for (int c = 0; c < kCells; ++c) {
+        // The first two cells pin the bounds to [0, 2097151]^3.
+        const quint32 q[3] = {c == 0 ? 0u : (c == 1 ? 2097151u : next()), c == 0 ? 0u : (c == 1 ? 2097151u : next()),
+                              c == 0 ? 0u : (c == 1 ? 2097151u : next())};
+        index.cellBoxes.push_back(BoxAround(DVector3D(q[0], q[1], q[2]), 0.0));
+        codes.push_back(MortonCode(q[0], q[1], q[2]));
+    }
+    index.BuildTree();
+    QCOMPARE(int(index.cellOrder.size()), kCells);
+    std::vector<quint64> ordered;
+    std::vector<bool> seen(kCells, false);
+    for (const qint64 cell : index.cellOrder) {
+        QVERIFY(cell >= 0 && cell < kCells && !seen[size_t(cell)]);
+        seen[size_t(cell)] = true;
+        ordered.push_back(codes[size_t(cell)]);
+    }
+    std::vector<quint64> sorted = codes;
+    std::sort(sorted.begin(), sorted.end());
+    QVERIFY(ordered == sorted);
+    for (int c = 0; c < kCells; c += 997) {
+        const SCellBox &box = index.cellBoxes[size_t(c)];
+        QVERIFY(index.FindCandidateCells(DVector3D(box.bounds[0], box.bounds[1], box.bounds[2])).contains(c));
+    }
 }
 
 void TestStreamlineUnstructured::candidates()

@@ -4,9 +4,10 @@
 #include "core/simulation.h"
 #include "grid/gridmanager.h"
 #include "grid/unstructuredgrid.h"
-#include "selectables/streamline/largepages.h"
+#include "core/parallelranges.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -46,36 +47,66 @@ quint32 Quantize(double v)
     return quint32(quint64(qint64(v)) & 0x1FFFFF);
 }
 
-// Room for count entries in an empty vector, in large pages where they fit.
-template <typename T>
-void ReserveLarge(std::vector<T> &values, size_t count)
+// Cells a worker takes at a time: large enough to hide the hand-out,
+// small enough to balance a loaded core.
+constexpr qint64 kChunk = qint64(1) << 16;
+
+struct SCodedCell
 {
-    values.reserve(count);
-    AdviseLargePages(values.data(), values.capacity() * sizeof(T));
+    quint64 code;
+    quint32 cell;
+};
+
+// Sorts by code, unsigned and stable, eight bits a pass; each pass counts
+// and scatters chunk by chunk in parallel, every chunk writing behind the
+// chunks before it.
+void SortByCode(TLargeVector<SCodedCell> &coded)
+{
+    const qint64 n = qint64(coded.size());
+    const qint64 chunks = (n + kChunk - 1) / kChunk;
+    TLargeVector<SCodedCell> scratch;
+    scratch.resize(size_t(n));
+    std::vector<std::array<qint64, 256>> offsets(static_cast<size_t>(chunks));
+    for (int shift = 0; shift < 64; shift += 8) {
+        ForEachRange(n, kChunk, [&](qint64 begin, qint64 end) {
+            std::array<qint64, 256> &counts = offsets[size_t(begin / kChunk)];
+            counts.fill(0);
+            for (qint64 p = begin; p < end; ++p)
+                ++counts[(coded[size_t(p)].code >> shift) & 0xFF];
+        });
+        qint64 running = 0;
+        bool constant = false;
+        for (int b = 0; b < 256 && !constant; ++b) {
+            const qint64 first = running;
+            for (std::array<qint64, 256> &counts : offsets) {
+                const qint64 count = counts[size_t(b)];
+                counts[size_t(b)] = running;
+                running += count;
+            }
+            constant = running - first == n;
+        }
+        // A byte that is the same in every code changes nothing.
+        if (constant)
+            continue;
+        ForEachRange(n, kChunk, [&](qint64 begin, qint64 end) {
+            std::array<qint64, 256> &next = offsets[size_t(begin / kChunk)];
+            for (qint64 p = begin; p < end; ++p) {
+                const SCodedCell &c = coded[size_t(p)];
+                scratch[size_t(next[(c.code >> shift) & 0xFF]++)] = c;
+            }
+        });
+        coded.swap(scratch);
+    }
 }
 
-// Sorts (code, cell) pairs by code, unsigned, eight bits a pass.
-void SortByCode(std::vector<std::pair<quint64, quint32>> &pairs)
+// The box around every box of [begin, end).
+template <typename BoxOf>
+SCellBox BoundsOf(qint64 begin, qint64 end, const BoxOf &boxOf)
 {
-    std::vector<std::pair<quint64, quint32>> scratch;
-    ReserveLarge(scratch, pairs.size());
-    scratch.resize(pairs.size());
-    for (int shift = 0; shift < 64; shift += 8) {
-        size_t counts[257] = {};
-        bool sorted = true;
-        for (const auto &p : pairs)
-            ++counts[((p.first >> shift) & 0xFF) + 1];
-        for (int b = 0; b < 256 && sorted; ++b)
-            sorted = counts[b + 1] == 0 || counts[b + 1] == pairs.size();
-        // A byte that is the same in every code changes nothing.
-        if (sorted)
-            continue;
-        for (int b = 0; b < 256; ++b)
-            counts[b + 1] += counts[b];
-        for (const auto &p : pairs)
-            scratch[counts[(p.first >> shift) & 0xFF]++] = p;
-        pairs.swap(scratch);
-    }
+    SCellBox bounds = kEmptyBox;
+    for (qint64 p = begin; p < end; ++p)
+        Grow(bounds, boxOf(p));
+    return bounds;
 }
 
 } // namespace
@@ -127,29 +158,32 @@ void SCellSpatialIndex::Build()
         return;
     }
     // Every cell's box is written once below (empty for a cell without nodes).
-    ReserveLarge(cellBoxes, size_t(cells));
+    cellBoxes.resize(size_t(cells));
     const CUnstructuredGrid *unstructured = AsUnstructuredGrid(grid);
     const double *xyz[3] = {grid->GetDoubleCoordinates(0), grid->GetDoubleCoordinates(1),
                             grid->GetDoubleCoordinates(2)};
     const SCellRecord *records = unstructured ? unstructured->GetCellRecords() : nullptr;
     const qint64 recorded = unstructured ? std::min(cells, unstructured->GetAllocatedCellCount()) : 0;
-    for (qint64 c = 0; c < cells; ++c) {
-        SCellBox box = kEmptyBox;
-        if (c < recorded && records[c].nodes && xyz[0] && xyz[1] && xyz[2]) {
-            const SCellRecord &record = records[c];
-            for (qint32 n = 0; n < record.nodeCount; ++n) {
-                const qint64 node = record.nodes[n] + record.nodeOffset;
-                if (node < 0 || node >= points)
-                    continue;
-                for (int a = 0; a < 3; ++a) {
-                    const double v = xyz[a][node];
-                    box.bounds[a] = std::min(box.bounds[a], v);
-                    box.bounds[a + 3] = std::max(box.bounds[a + 3], v);
+    const bool haveCoordinates = xyz[0] && xyz[1] && xyz[2];
+    ForEachRange(cells, kChunk, [&](qint64 begin, qint64 end) {
+        for (qint64 c = begin; c < end; ++c) {
+            SCellBox box = kEmptyBox;
+            if (c < recorded && records[c].nodes && haveCoordinates) {
+                const SCellRecord &record = records[c];
+                for (qint32 n = 0; n < record.nodeCount; ++n) {
+                    const qint64 node = record.nodes[n] + record.nodeOffset;
+                    if (node < 0 || node >= points)
+                        continue;
+                    for (int a = 0; a < 3; ++a) {
+                        const double v = xyz[a][node];
+                        box.bounds[a] = std::min(box.bounds[a], v);
+                        box.bounds[a + 3] = std::max(box.bounds[a + 3], v);
+                    }
                 }
             }
+            cellBoxes[size_t(c)] = box;
         }
-        cellBoxes.push_back(box);
-    }
+    });
     BuildTree();
 }
 
@@ -163,32 +197,41 @@ void SCellSpatialIndex::BuildTree()
     if (n == 0 || n > size_t(kLargest32))
         return;
 
-    SCellBox bounds = kEmptyBox;
-    for (const SCellBox &box : cellBoxes)
-        Grow(bounds, box);
+    const qint64 count = qint64(n);
+    const qint64 chunks = (count + kChunk - 1) / kChunk;
+    std::vector<SCellBox> chunkBounds(static_cast<size_t>(chunks));
+    ForEachRange(count, kChunk, [&](qint64 begin, qint64 end) {
+        chunkBounds[size_t(begin / kChunk)] = BoundsOf(begin, end, [&](qint64 c) { return cellBoxes[size_t(c)]; });
+    });
+    const SCellBox bounds = BoundsOf(0, chunks, [&](qint64 c) { return chunkBounds[size_t(c)]; });
     double extent[3];
     for (int a = 0; a < 3; ++a)
         extent[a] = std::max(bounds.bounds[a + 3] - bounds.bounds[a], std::ldexp(1.0, -52));
 
-    std::vector<std::pair<quint64, quint32>> codes;
-    ReserveLarge(codes, n);
-    codes.resize(n);
-    for (size_t c = 0; c < n; ++c) {
-        quint32 q[3];
-        for (int a = 0; a < 3; ++a) {
-            const double centre = (cellBoxes[c].bounds[a] + cellBoxes[c].bounds[a + 3]) * 0.5;
-            q[a] = Quantize((centre - bounds.bounds[a]) / extent[a] * 2097151.0);
+    TLargeVector<SCodedCell> coded;
+    coded.resize(n);
+    ForEachRange(count, kChunk, [&](qint64 begin, qint64 end) {
+        for (qint64 c = begin; c < end; ++c) {
+            const SCellBox &box = cellBoxes[size_t(c)];
+            quint32 q[3];
+            for (int a = 0; a < 3; ++a) {
+                const double centre = (box.bounds[a] + box.bounds[a + 3]) * 0.5;
+                q[a] = Quantize((centre - bounds.bounds[a]) / extent[a] * 2097151.0);
+            }
+            coded[size_t(c)] = {MortonCode(q[0], q[1], q[2]), quint32(c)};
         }
-        codes[c] = {MortonCode(q[0], q[1], q[2]), quint32(c)};
-    }
-    SortByCode(codes);
-    ReserveLarge(cellOrder, n);
-    ReserveLarge(treeBoxes, n);
-    for (size_t p = 0; p < n; ++p) {
-        cellOrder.push_back(codes[p].second);
-        treeBoxes.push_back(cellBoxes[codes[p].second]);
-    }
-    codes = std::vector<std::pair<quint64, quint32>>();
+    });
+    SortByCode(coded);
+    cellOrder.resize(n);
+    treeBoxes.resize(n);
+    ForEachRange(count, kChunk, [&](qint64 begin, qint64 end) {
+        for (qint64 p = begin; p < end; ++p) {
+            const quint32 cell = coded[size_t(p)].cell;
+            cellOrder[size_t(p)] = cell;
+            treeBoxes[size_t(p)] = cellBoxes[cell];
+        }
+    });
+    coded = TLargeVector<SCodedCell>();
 
     const size_t leaves = (n + kFanOut - 1) / kFanOut;
     // Every level's nodes: the estimate leaves * 16 / 15 falls a few short
@@ -196,20 +239,20 @@ void SCellSpatialIndex::BuildTree()
     size_t total = leaves;
     for (size_t width = leaves; width > 1; width = (width + kFanOut - 1) / kFanOut)
         total += (width + kFanOut - 1) / kFanOut;
-    ReserveLarge(nodes, total);
-    std::vector<quint32> level;
-    level.reserve(leaves);
-    for (size_t p = 0; p < n; p += kFanOut) {
-        SCellIndexNode leaf;
-        leaf.first = quint32(p);
-        leaf.end = quint32(std::min(n, p + kFanOut));
-        leaf.flags = SCellIndexNode::kLeaf;
-        leaf.box = kEmptyBox;
-        for (size_t q = p; q < leaf.end; ++q)
-            Grow(leaf.box, treeBoxes[q]);
-        level.push_back(quint32(nodes.size()));
-        nodes.push_back(leaf);
-    }
+    nodes.reserve(total);
+    nodes.resize(leaves);
+    ForEachRange(qint64(leaves), kChunk / kFanOut, [&](qint64 begin, qint64 end) {
+        for (qint64 l = begin; l < end; ++l) {
+            SCellIndexNode &leaf = nodes[size_t(l)];
+            leaf.first = quint32(size_t(l) * kFanOut);
+            leaf.end = quint32(std::min(n, size_t(leaf.first) + kFanOut));
+            leaf.flags = SCellIndexNode::kLeaf;
+            leaf.box = BoundsOf(leaf.first, leaf.end, [&](qint64 q) { return treeBoxes[size_t(q)]; });
+        }
+    });
+    std::vector<quint32> level(leaves);
+    for (size_t l = 0; l < leaves; ++l)
+        level[l] = quint32(l);
     std::vector<quint32> next;
     next.reserve(leaves);
     while (level.size() > 1) {

@@ -4,6 +4,7 @@
 // whose boxes hold a point.
 
 #include "core/geometry.h"
+#include "selectables/streamline/largepages.h"
 
 #include <QtGlobal>
 #include <QVector>
@@ -36,10 +37,10 @@ struct SCellSpatialIndex
     // Borrowed from the grid manager, handed back with the index.
     IGrid *grid = nullptr;
     qint64 itemId = -1;
-    std::vector<SCellBox> cellBoxes;
-    std::vector<SCellIndexNode> nodes;
-    std::vector<qint64> cellOrder;
-    std::vector<SCellBox> treeBoxes;
+    TLargeVector<SCellBox> cellBoxes;
+    TLargeVector<SCellIndexNode> nodes;
+    TLargeVector<qint64> cellOrder;
+    TLargeVector<SCellBox> treeBoxes;
     quint32 root = 0;
 
     SCellSpatialIndex() = default;
