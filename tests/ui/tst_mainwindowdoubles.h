@@ -59,6 +59,7 @@ public:
     void FitItem(qint64 simulationId, qint64 itemId) override { fitItems.append({simulationId, itemId}); }
     OglMouseMode_e GetMouseMode() const override { return m_mode; }
     void SetViewUpdatesEnabled(bool enabled) override { viewUpdatesEnabled = enabled; }
+    void SetDemotionMode(int mode) override { demotionMode = mode; }
 
     // The pane's own buttons.
     void ClickExpand()
@@ -76,6 +77,7 @@ public:
     QVector<qint64> fits;
     QVector<int> cameraOps;
     bool viewUpdatesEnabled = true;
+    int demotionMode = -1;
     bool activeFrameOnly = false;
 
 signals:

@@ -8,6 +8,7 @@
 #include "frame/mainwindowinterface.h"
 #include "ui/mainwindow/oglpane.h"
 
+#include <QColor>
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
@@ -21,6 +22,8 @@
 class CAnalysisWindow;
 class CAnalyzeItemViewer;
 class CDockWidget;
+class CSliderWithValue;
+class ISelectable;
 class IModuleInterface;
 class IMouseClickReceiver;
 class QAction;
@@ -138,6 +141,25 @@ public:
     CAnalysisWindow *GetAnalysisWindow() const { return m_analysisWindow; }
     QAction *GetZoomBoxAction() const { return m_actions[Action_ZoomBox]; }
     QAction *GetApplyToChildrenAction() const { return m_actions[Action_ApplyToChildren]; }
+
+    // Display commands on the selection: each hands one value to every
+    // selected selectable of the active simulation in the active view, as one
+    // undo step (transparency makes none), then redraws.
+    void ApplyDisplayTypeToSelection(int displayType);
+    void ApplyVisibilityToSelection(bool visible);
+    void ApplyNodeVisibilityToSelection(bool visible);
+    void ApplyGridLocationToSelection(bool onNodes);
+    void ApplyHolesVisibilityToSelection(bool show);
+    void ApplyColorSourceToSelection(bool geometric);
+    // The window's last wireframe colour, or its last shade colour.
+    void ApplyColorToSelection(bool wireframe);
+    void ApplyLineThicknessToSelection(double thickness);
+    // Without a selection, every selectable of the active simulation in the view.
+    void ApplyTransparencyToSelection(int opacityPercent);
+    // 0 none, 1 wireframe, 2 bounding box: how every 3-D pane draws while the user moves it.
+    void SetDemotionMode(int mode);
+    QColor GetLastShadeColor() const { return m_lastShadeColor; }
+    QColor GetLastWireframeColor() const { return m_lastWireframeColor; }
     QAction *GetAnalyzeWindowAction() const { return m_actions[Action_AnalyzeWindow]; }
 
     // Actions, menus and the module tool buttons.
@@ -377,6 +399,8 @@ public slots:
     virtual void SlotColormapDialog();
     virtual void SlotVectorDialog();
     virtual void SlotGlobalTransparency();
+    // The toolbar's transparency slider moved or its button was pressed.
+    virtual void SlotAlphaChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -389,6 +413,9 @@ protected:
 
     // Applies the periodic copies of the active simulation.
     virtual void ApplyPeriodicMirror();
+    // Shows the stored mirror and periodic settings on the Mirror toolbar;
+    // the mirror commands fill it in.
+    virtual void SyncMirrorToolbar() {}
 
 private:
     // Module ids run from 0 to 8; some are unused.
@@ -475,6 +502,15 @@ private:
     std::array<CDockWidget *, Dock_Count> m_mainDocks{};
     CAnalysisWindow *m_analysisWindow = nullptr;
     IMouseClickReceiver *m_mouseClickReceiver = nullptr;
+
+    // Display commands: the selection they act on and their apply pattern.
+    QList<ISelectable *> SelectionOfActiveView() const;
+    void ApplyToSelection(const std::function<void(ISelectable *selectable, bool applyToChildren)> &apply);
+    bool IsApplyToChildren() const;
+    QColor m_lastShadeColor;
+    QColor m_lastWireframeColor;
+    // The Display toolbar's transparency percentage; made with the toolbars.
+    CSliderWithValue *m_transparencySlider = nullptr;
 
     QStringList m_themes;
     CPreferences m_preferencesSnapshot;

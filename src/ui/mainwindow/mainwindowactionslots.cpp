@@ -185,18 +185,6 @@ void CMainWindow::SlotSelectAdjacent()
 {
 }
 
-void CMainWindow::SlotAngleLimit()
-{
-}
-
-void CMainWindow::SlotShow()
-{
-}
-
-void CMainWindow::SlotHide()
-{
-}
-
 void CMainWindow::SlotRotationAxisHide()
 {
 }
@@ -209,90 +197,6 @@ void CMainWindow::SlotRotationAxisOnRotation()
 {
 }
 
-void CMainWindow::SlotOutlineDisplay()
-{
-}
-
-void CMainWindow::SlotWireframeDisplay()
-{
-}
-
-void CMainWindow::SlotShadedDisplay()
-{
-}
-
-void CMainWindow::SlotShadedWireframeDisplay()
-{
-}
-
-void CMainWindow::SlotContourDisplay()
-{
-}
-
-void CMainWindow::SlotNodeDisplay()
-{
-}
-
-void CMainWindow::SlotVectorDisplay()
-{
-}
-
-void CMainWindow::SlotGridOnNode()
-{
-}
-
-void CMainWindow::SlotGridOnCellCenter()
-{
-}
-
-void CMainWindow::SlotShowNodes()
-{
-}
-
-void CMainWindow::SlotHideNodes()
-{
-}
-
-void CMainWindow::SlotWireframeColor()
-{
-}
-
-void CMainWindow::SlotLineThickness()
-{
-}
-
-void CMainWindow::SlotShadedColor()
-{
-}
-
-void CMainWindow::SlotRainbowColor()
-{
-}
-
-void CMainWindow::SlotShowHoles()
-{
-}
-
-void CMainWindow::SlotHideHoles()
-{
-}
-
-void CMainWindow::SlotGeometryColor()
-{
-}
-
-void CMainWindow::SlotScalarColor()
-{
-}
-
-void CMainWindow::SlotTransparency()
-{
-}
-
-void CMainWindow::SlotDisplayExtension()
-{
-}
-
 void CMainWindow::SlotMirrorDisplayX()
 {
 }
@@ -302,18 +206,6 @@ void CMainWindow::SlotMirrorDisplayY()
 }
 
 void CMainWindow::SlotMirrorDisplayZ()
-{
-}
-
-void CMainWindow::SlotDemotionNone()
-{
-}
-
-void CMainWindow::SlotDemotionWireframe()
-{
-}
-
-void CMainWindow::SlotDemotionBoundingBox()
 {
 }
 
@@ -368,10 +260,6 @@ void CMainWindow::SlotColormapDialog()
 }
 
 void CMainWindow::SlotVectorDialog()
-{
-}
-
-void CMainWindow::SlotGlobalTransparency()
 {
 }
 

@@ -48,6 +48,14 @@ void COglViewerPane::SetViewUpdatesEnabled(bool enabled)
         view->setUpdatesEnabled(enabled);
 }
 
+void COglViewerPane::SetDemotionMode(int mode)
+{
+    if (mode < DemotionMode_None || mode > DemotionMode_BoundingBox)
+        return;
+    if (COpenGLDrawer *view = GetView())
+        view->SetDemotionMode(DemotionMode_e(mode));
+}
+
 OglPaneFactory COglViewerPane::Factory()
 {
     return [](qint64 viewerId, qint64 paneId, qint64 number, bool active) -> IOglPane * {

@@ -45,6 +45,9 @@ public:
     virtual void FitItem(qint64 simulationId, qint64 itemId) = 0;
     virtual OglMouseMode_e GetMouseMode() const = 0;
     virtual void SetViewUpdatesEnabled(bool enabled) = 0;
+    // How the view draws while the user rotates or pans: 0 as always,
+    // 1 wireframe, 2 bounding boxes.
+    virtual void SetDemotionMode(int mode) = 0;
 };
 
 // Makes a parentless pane (viewer id, pane id, headline number, active).
@@ -78,6 +81,7 @@ public:
     void FitItem(qint64 simulationId, qint64 itemId) override;
     OglMouseMode_e GetMouseMode() const override;
     void SetViewUpdatesEnabled(bool enabled) override;
+    void SetDemotionMode(int mode) override;
 
     static OglPaneFactory Factory();
 };
