@@ -80,6 +80,13 @@ void TestGlPaneTree::splitRedrawAndClose()
     QCOMPARE(left.pixelColor(left.width() / 2, left.height() / 2),
              right.pixelColor(right.width() / 2, right.height() / 2));
 
+    // The demotion commands reach the drawer of every real pane.
+    window->SlotDemotionBoundingBox();
+    QCOMPARE(first->GetView()->GetDemotionMode(), DemotionMode_BoundingBox);
+    QCOMPARE(second->GetView()->GetDemotionMode(), DemotionMode_BoundingBox);
+    window->SlotDemotionWireframe();
+    QCOMPARE(second->GetView()->GetDemotionMode(), DemotionMode_Wireframe);
+
     // The active headline differs from the inactive one.
     QVERIFY(second->IsActive());
     QVERIFY(!first->IsActive());

@@ -314,6 +314,7 @@ void TestMainWindowDisplay::nothingSelectedDoesNothing()
         selectable->m_selected = false;
     CRecordingPane *pane = AsRecording(m_window->GetOglViewers().first());
     const int redraws = pane->immediateRedraws + pane->scheduledRedraws;
+    const int questions = m_runner.Transcript().size();
     for (const SCommandRow &command : CommandRows())
         command.run(*m_window);
     m_window->SlotRainbowColor();
@@ -323,7 +324,7 @@ void TestMainWindowDisplay::nothingSelectedDoesNothing()
     QCOMPARE(m_simulation->GetUndoCount(), 0);
     QCOMPARE(m_window->controlRefreshes, 0);
     // No question was asked.
-    QVERIFY(m_runner.Transcript().isEmpty());
+    QCOMPARE(m_runner.Transcript().size(), questions);
 }
 
 void TestMainWindowDisplay::undoRestoresDisplayTypes()
@@ -615,10 +616,11 @@ void TestMainWindowDisplay::demotion()
 void TestMainWindowDisplay::displayExtensionAndAngleLimit()
 {
     // Without their dialogs the commands end doing nothing.
+    const int questions = m_runner.Transcript().size();
     m_window->SlotDisplayExtension();
     m_window->SlotAngleLimit();
     QCOMPARE(m_window->mirrorSyncs, 0);
-    QVERIFY(m_runner.Transcript().isEmpty());
+    QCOMPARE(m_runner.Transcript().size(), questions);
 
     DialogFactories::Register(QStringLiteral("CDisplayExtensionDialog"),
                               [](QWidget *parent) { return std::make_unique<CScopedDialog>(parent); });
@@ -634,7 +636,7 @@ void TestMainWindowDisplay::displayExtensionAndAngleLimit()
     QCOMPARE(m_window->mirrorSyncs, 1);
 
     m_window->SlotAngleLimit();
-    QCOMPARE(m_runner.Transcript(), QStringList({"dialog: Display Extension", "dialog: Angle Limit"}));
+    QCOMPARE(m_runner.Transcript().mid(questions), QStringList({"dialog: Display Extension", "dialog: Angle Limit"}));
     QCOMPARE(m_window->mirrorSyncs, 1);
     QVERIFY(m_log.isEmpty());
     DialogFactories::Register(QStringLiteral("CDisplayExtensionDialog"), DialogFactory());

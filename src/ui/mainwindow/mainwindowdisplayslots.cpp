@@ -3,6 +3,7 @@
 #include "core/colormaps/colormap.h"
 #include "core/selectableinterface.h"
 #include "core/services/preferences.h"
+#include "core/simulation.h"
 #include "frame/drawable.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
