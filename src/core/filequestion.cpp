@@ -30,6 +30,11 @@ bool IsFirstQuestionPending()
     return g_firstQuestionPending;
 }
 
+void ClearFirstQuestion()
+{
+    g_firstQuestionPending = false;
+}
+
 void ResetFirstQuestion()
 {
     g_firstQuestionPending = true;

@@ -19,6 +19,9 @@ QString AskOne(const CDataPack *record, const SPromptFiles &request);
 // Whether the next question without a directory still opens in the current
 // directory.
 bool IsFirstQuestionPending();
+// Spends the first question without asking it: for a question that names
+// its own start yet counts as the first.
+void ClearFirstQuestion();
 // Sets the rule back to its state at start, for tests.
 void ResetFirstQuestion();
 } // namespace FileQuestion

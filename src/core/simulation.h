@@ -68,7 +68,10 @@ public:
     virtual QString GetOSGroup() const { return m_osGroup; }
     virtual QByteArray WriteDisplayState(qint64 viewerId) = 0;
     virtual bool ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version) = 0;
-    virtual QJsonObject BuildDisplayJson() = 0;
+    // How every item of the simulation is shown in the viewer, as a display file's "viewportDisp".
+    virtual QJsonObject BuildDisplayJson(qint64 viewerId) = 0;
+    // The display-file format version the kind writes.
+    virtual double GetDisplayFileVersion() const { return 1.0; }
     virtual double GetModuleScale() const = 0;
     virtual void WriteDisplayFile() = 0;
     virtual void ChooseDisplayFile() = 0;

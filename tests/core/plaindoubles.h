@@ -17,7 +17,7 @@ public:
 
     QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
     bool ReadDisplayState(const QByteArray &, qint64, double) override { return true; }
-    QJsonObject BuildDisplayJson() override { return QJsonObject(); }
+    QJsonObject BuildDisplayJson(qint64) override { return QJsonObject(); }
     double GetModuleScale() const override { return 1.0; }
     void WriteDisplayFile() override {}
     void ChooseDisplayFile() override {}

@@ -60,6 +60,7 @@ public:
     OglMouseMode_e GetMouseMode() const override { return m_mode; }
     void SetViewUpdatesEnabled(bool enabled) override { viewUpdatesEnabled = enabled; }
     void SetDemotionMode(int mode) override { demotionMode = mode; }
+    QJsonObject SaveViewToJson() const override { return QJsonObject{{QStringLiteral("pane"), double(m_paneId)}}; }
 
     // The pane's own buttons.
     void ClickExpand()

@@ -66,6 +66,10 @@ SMainWindowServices CompleteServices(SMainWindowServices services)
         services.createShaderPrograms = [] { CShaderManager::Instance()->CreatePrograms(); };
     if (!services.applyShaderPreferences)
         services.applyShaderPreferences = ApplyShaderPreferencesInSharedContext;
+    if (!services.buildUserCustomSettings)
+        services.buildUserCustomSettings = [](const QJsonObject &, qint64, qint64) { return QJsonObject(); };
+    if (!services.now)
+        services.now = [] { return QDateTime::currentDateTime(); };
     return services;
 }
 

@@ -9,6 +9,8 @@
 #include "ui/mainwindow/oglpane.h"
 
 #include <QColor>
+#include <QDateTime>
+#include <QJsonObject>
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
@@ -50,6 +52,13 @@ struct SMainWindowServices
     // colours (default: the shader manager).
     std::function<void()> createShaderPrograms;
     std::function<void()> applyShaderPreferences;
+    // A display file's "userCustomSettings" from the viewport display and
+    // the pair's mirror and periodic settings (default: an empty object
+    // until the settings can write themselves).
+    std::function<QJsonObject(const QJsonObject &viewportDisplay, qint64 viewerId, qint64 simulationId)>
+        buildUserCustomSettings;
+    // The local time that names exported files (default: the clock).
+    std::function<QDateTime()> now;
 };
 
 class CMainWindow : public QMainWindow, public IMainWindow

@@ -60,10 +60,6 @@ void CMainWindow::SlotExportScreenshot()
 {
 }
 
-void CMainWindow::SlotExportDisplayState()
-{
-}
-
 void CMainWindow::SlotUndo()
 {
 }

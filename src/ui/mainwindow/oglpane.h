@@ -8,6 +8,8 @@
 
 #include <QtGlobal>
 
+#include <QJsonObject>
+
 #include <functional>
 
 class QWidget;
@@ -48,6 +50,8 @@ public:
     // How the view draws while the user rotates or pans: 0 as always,
     // 1 wireframe, 2 bounding boxes.
     virtual void SetDemotionMode(int mode) = 0;
+    // The camera as a display file's "viewer" object.
+    virtual QJsonObject SaveViewToJson() const = 0;
 };
 
 // Makes a parentless pane (viewer id, pane id, headline number, active).
@@ -82,6 +86,7 @@ public:
     OglMouseMode_e GetMouseMode() const override;
     void SetViewUpdatesEnabled(bool enabled) override;
     void SetDemotionMode(int mode) override;
+    QJsonObject SaveViewToJson() const override { return COglViewer::SaveViewToJson(); }
 
     static OglPaneFactory Factory();
 };
