@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QWidget>
 
+#include <cmath>
 #include <memory>
 
 class CRecordingPane : public QWidget, public IViewer, public IOglPane
@@ -53,7 +54,7 @@ public:
         m_state = state;
         fits.append(fitMode);
     }
-    bool HasView() const override { return true; }
+    bool HasView() const override { return m_view != nullptr; }
     void Redraw(bool immediate) override { immediate ? ++immediateRedraws : ++scheduledRedraws; }
     void FitAll() override { ++fitAlls; }
     void FitItem(qint64 simulationId, qint64 itemId) override { fitItems.append({simulationId, itemId}); }
@@ -61,6 +62,29 @@ public:
     void SetViewUpdatesEnabled(bool enabled) override { viewUpdatesEnabled = enabled; }
     void SetDemotionMode(int mode) override { demotionMode = mode; }
     QJsonObject SaveViewToJson() const override { return QJsonObject{{QStringLiteral("pane"), double(m_paneId)}}; }
+    // The view is a child filling the pane below a 10-pixel headline; its
+    // picture is the view's size times the ratio in one colour.
+    QWidget *ViewWidget() override { return m_view; }
+    QImage RenderImage(double ratio, int backgroundMode, bool, bool, bool) override
+    {
+        renders.append(QStringLiteral("%1 %2").arg(ratio).arg(backgroundMode));
+        if (!m_view)
+            return QImage();
+        QImage image(int(std::lround(m_view->width() * ratio)), int(std::lround(m_view->height() * ratio)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(pictureColour);
+        return image;
+    }
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (m_view)
+            m_view->setGeometry(0, 10, width(), std::max(0, height() - 10));
+    }
+    void RemoveView()
+    {
+        delete m_view;
+        m_view = nullptr;
+    }
 
     // The pane's own buttons.
     void ClickExpand()
@@ -78,6 +102,8 @@ public:
     QVector<qint64> fits;
     QVector<int> cameraOps;
     bool viewUpdatesEnabled = true;
+    QStringList renders;
+    QColor pictureColour = Qt::red;
     int demotionMode = -1;
     bool activeFrameOnly = false;
 
@@ -102,6 +128,7 @@ private:
     bool m_linked = true;
     OglMouseMode_e m_mode = OglMouseMode_Normal;
     SViewState m_state;
+    QWidget *m_view = new QWidget(this);
 };
 
 inline CRecordingPane *AsRecording(IOglPane *pane)

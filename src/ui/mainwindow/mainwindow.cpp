@@ -70,6 +70,8 @@ SMainWindowServices CompleteServices(SMainWindowServices services)
         services.buildUserCustomSettings = [](const QJsonObject &, qint64, qint64) { return QJsonObject(); };
     if (!services.now)
         services.now = [] { return QDateTime::currentDateTime(); };
+    if (!services.analyzeItemWidget)
+        services.analyzeItemWidget = [](qint64) -> QWidget * { return nullptr; };
     return services;
 }
 

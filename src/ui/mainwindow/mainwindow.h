@@ -9,6 +9,7 @@
 #include "ui/mainwindow/oglpane.h"
 
 #include <QColor>
+#include <QImage>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QKeySequence>
@@ -59,6 +60,9 @@ struct SMainWindowServices
         buildUserCustomSettings;
     // The local time that names exported files (default: the clock).
     std::function<QDateTime()> now;
+    // The widget of an analysis item, null when the item is gone (default:
+    // none until analysis items exist).
+    std::function<QWidget *(qint64 itemId)> analyzeItemWidget;
 };
 
 class CMainWindow : public QMainWindow, public IMainWindow
@@ -167,6 +171,13 @@ public:
     void ApplyTransparencyToSelection(int opacityPercent);
     // 0 none, 1 wireframe, 2 bounding box: how every 3-D pane draws while the user moves it.
     void SetDemotionMode(int mode);
+    // One pane or the whole window at a width in logical pixels (the height
+    // counts only for the whole window): a maximised 3-D pane, else a
+    // maximised analysis pane, else the active 3-D pane when activeViewOnly,
+    // else the window with every view rendered off screen. Device pixel
+    // ratio 1.0; null when nothing could be grabbed or the user cancelled.
+    QImage GrabImage(qint64 width, qint64 height, qint64 backgroundMode, bool drawAxes, bool drawAnnotations,
+                     bool drawScaling, bool activeViewOnly);
     QColor GetLastShadeColor() const { return m_lastShadeColor; }
     QColor GetLastWireframeColor() const { return m_lastWireframeColor; }
     QAction *GetAnalyzeWindowAction() const { return m_actions[Action_AnalyzeWindow]; }
@@ -512,6 +523,8 @@ private:
     CAnalysisWindow *m_analysisWindow = nullptr;
     IMouseClickReceiver *m_mouseClickReceiver = nullptr;
 
+    // An analysis item's widget at width, drawn at the window's pixel ratio; null when it cannot be.
+    QImage RenderAnalyzeWidget(QWidget *widget, qint64 width, int pixelRatio) const;
     // Display commands: the selection they act on and their apply pattern.
     QList<ISelectable *> SelectionOfActiveView() const;
     void ApplyToSelection(const std::function<void(ISelectable *selectable, bool applyToChildren)> &apply);

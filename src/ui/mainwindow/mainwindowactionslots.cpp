@@ -56,10 +56,6 @@ void CMainWindow::SlotExportCompleteRestart()
 {
 }
 
-void CMainWindow::SlotExportScreenshot()
-{
-}
-
 void CMainWindow::SlotUndo()
 {
 }

@@ -56,6 +56,19 @@ void COglViewerPane::SetDemotionMode(int mode)
         view->SetDemotionMode(DemotionMode_e(mode));
 }
 
+QWidget *COglViewerPane::ViewWidget()
+{
+    return GetView();
+}
+
+QImage COglViewerPane::RenderImage(double ratio, int backgroundMode, bool axes, bool annotations, bool scaleBar)
+{
+    QImage image;
+    if (COpenGLDrawer *view = GetView())
+        view->RenderImage(image, ratio, backgroundMode, axes, annotations, scaleBar);
+    return image;
+}
+
 OglPaneFactory COglViewerPane::Factory()
 {
     return [](qint64 viewerId, qint64 paneId, qint64 number, bool active) -> IOglPane * {

@@ -8,6 +8,7 @@
 
 #include <QtGlobal>
 
+#include <QImage>
 #include <QJsonObject>
 
 #include <functional>
@@ -52,6 +53,10 @@ public:
     virtual void SetDemotionMode(int mode) = 0;
     // The camera as a display file's "viewer" object.
     virtual QJsonObject SaveViewToJson() const = 0;
+    // The view widget inside the pane, null without a view.
+    virtual QWidget *ViewWidget() = 0;
+    // The view rendered off screen at ratio times its size; null without a view.
+    virtual QImage RenderImage(double ratio, int backgroundMode, bool axes, bool annotations, bool scaleBar) = 0;
 };
 
 // Makes a parentless pane (viewer id, pane id, headline number, active).
@@ -87,6 +92,8 @@ public:
     void SetViewUpdatesEnabled(bool enabled) override;
     void SetDemotionMode(int mode) override;
     QJsonObject SaveViewToJson() const override { return COglViewer::SaveViewToJson(); }
+    QWidget *ViewWidget() override;
+    QImage RenderImage(double ratio, int backgroundMode, bool axes, bool annotations, bool scaleBar) override;
 
     static OglPaneFactory Factory();
 };
