@@ -1,7 +1,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
 // The commands behind these slots come with their own work (open and save,
-// restart files, exports, display, camera, selection and colour commands);
+// restart files, exports, display, selection and colour commands);
 // until then a trigger reaches the slot and changes nothing.
 
 void CMainWindow::SlotNewSimulation()
@@ -100,75 +100,6 @@ void CMainWindow::SlotResetTransform()
 {
 }
 
-void CMainWindow::SlotZoomIn()
-{
-}
-
-void CMainWindow::SlotZoomOut()
-{
-}
-
-void CMainWindow::SlotZoomToFit()
-{
-}
-
-void CMainWindow::SlotZoomToSelection()
-{
-}
-
-void CMainWindow::SlotZoomBox(bool checked)
-{
-    Q_UNUSED(checked)
-}
-
-void CMainWindow::SlotResetView()
-{
-}
-
-void CMainWindow::SlotAlignXPositive()
-{
-}
-
-void CMainWindow::SlotAlignXNegative()
-{
-}
-
-void CMainWindow::SlotAlignYPositive()
-{
-}
-
-void CMainWindow::SlotAlignYNegative()
-{
-}
-
-void CMainWindow::SlotAlignZPositive()
-{
-}
-
-void CMainWindow::SlotAlignZNegative()
-{
-}
-
-void CMainWindow::SlotRotatePlus90Deg()
-{
-}
-
-void CMainWindow::SlotRotateMinus90Deg()
-{
-}
-
-void CMainWindow::SlotSaveCamera()
-{
-}
-
-void CMainWindow::SlotLoadCamera()
-{
-}
-
-void CMainWindow::SlotDefaultView()
-{
-}
-
 void CMainWindow::SlotSelectAll()
 {
 }
@@ -194,18 +125,6 @@ void CMainWindow::SlotShow()
 }
 
 void CMainWindow::SlotHide()
-{
-}
-
-void CMainWindow::SlotRotationAxisHide()
-{
-}
-
-void CMainWindow::SlotRotationAxisAlways()
-{
-}
-
-void CMainWindow::SlotRotationAxisOnRotation()
 {
 }
 
