@@ -194,9 +194,8 @@ void TestMainWindowCamera::Record(CRecordingPane *pane)
     if (m_sent.count(pane))
         return;
     m_sent[pane];
-    connect(pane, &CRecordingPane::SignalCameraChangeIn, this, [this, pane](CameraOperator_e op, SCameraOperator record) {
-        m_sent[pane].append({int(op), record});
-    });
+    connect(pane, &CRecordingPane::SignalCameraChangeIn, this,
+            [this, pane](CameraOperator_e op, SCameraOperator record) { m_sent[pane].append({int(op), record}); });
 }
 
 void TestMainWindowCamera::MakeThreePanes()
