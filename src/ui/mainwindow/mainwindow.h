@@ -15,6 +15,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QVector>
 
@@ -521,7 +522,6 @@ private:
     QVector<CDockWidget *> m_registeredDocks;
     std::array<CDockWidget *, Dock_Count> m_mainDocks{};
     CAnalysisWindow *m_analysisWindow = nullptr;
-    IMouseClickReceiver *m_mouseClickReceiver = nullptr;
 
     // An analysis item's widget at width, drawn at the window's pixel ratio; null when it cannot be.
     QImage RenderAnalyzeWidget(QWidget *widget, qint64 width, int pixelRatio) const;
@@ -536,4 +536,31 @@ private:
 
     QStringList m_themes;
     CPreferences m_preferencesSnapshot;
+
+    // ---- Camera and view commands, and the hand-off of 3-D picks ----
+public:
+    // Emits the pane's camera-change signal with a copy of operation on every
+    // target pane: the active pane, or every linked pane when it is linked.
+    void SendCameraOperation(CameraOperator_e op, const SCameraOperator &operation);
+    // A view looking along the axis with the sign, sent as a set-matrix step.
+    void AlignCamera(int axis, qint64 sign);
+    // 0 hide, 1 always, 2 while rotating; kept in the preferences record
+    // only (the settings store gets it with the next save).
+    void SetRotationAxisVisibility(int value);
+
+private:
+    // Each slot has a "Save" and a "Load" action.
+    static constexpr int kCameraSlotCount = 4;
+
+    void RotateActiveView90(int direction);
+    // Index of the sending action in actions, -1 when it is none of them.
+    int SenderIndex(const QVector<QAction *> &actions) const;
+
+    std::array<SViewState, kCameraSlotCount> m_cameraSlots{};
+    SCameraOperator m_rotationOperation;
+    IMouseClickReceiver *m_mouseClickReceiver = nullptr;
+    // A receiver that is a QObject (every dock) is watched: once it is
+    // destroyed no pick reaches it.
+    QPointer<QObject> m_mouseClickReceiverGuard;
+    bool m_mouseClickReceiverGuarded = false;
 };

@@ -47,7 +47,6 @@ SActionRow DirectRow(CMainWindow::Action_e field, const char *text, const char *
 // skipped.
 constexpr int kModuleButtonOrder[] = {1, 6, 0, 2, 3, 4, 5};
 constexpr int kRecentFileCount = 10;
-constexpr int kCameraSlotCount = 4;
 } // namespace
 
 const QVector<SActionRow> &CMainWindow::ActionRows()

@@ -92,75 +92,6 @@ void CMainWindow::SlotResetTransform()
 {
 }
 
-void CMainWindow::SlotZoomIn()
-{
-}
-
-void CMainWindow::SlotZoomOut()
-{
-}
-
-void CMainWindow::SlotZoomToFit()
-{
-}
-
-void CMainWindow::SlotZoomToSelection()
-{
-}
-
-void CMainWindow::SlotZoomBox(bool checked)
-{
-    Q_UNUSED(checked)
-}
-
-void CMainWindow::SlotResetView()
-{
-}
-
-void CMainWindow::SlotAlignXPositive()
-{
-}
-
-void CMainWindow::SlotAlignXNegative()
-{
-}
-
-void CMainWindow::SlotAlignYPositive()
-{
-}
-
-void CMainWindow::SlotAlignYNegative()
-{
-}
-
-void CMainWindow::SlotAlignZPositive()
-{
-}
-
-void CMainWindow::SlotAlignZNegative()
-{
-}
-
-void CMainWindow::SlotRotatePlus90Deg()
-{
-}
-
-void CMainWindow::SlotRotateMinus90Deg()
-{
-}
-
-void CMainWindow::SlotSaveCamera()
-{
-}
-
-void CMainWindow::SlotLoadCamera()
-{
-}
-
-void CMainWindow::SlotDefaultView()
-{
-}
-
 void CMainWindow::SlotSelectAll()
 {
 }
@@ -174,18 +105,6 @@ void CMainWindow::SlotToggleSelection()
 }
 
 void CMainWindow::SlotSelectAdjacent()
-{
-}
-
-void CMainWindow::SlotRotationAxisHide()
-{
-}
-
-void CMainWindow::SlotRotationAxisAlways()
-{
-}
-
-void CMainWindow::SlotRotationAxisOnRotation()
 {
 }
 

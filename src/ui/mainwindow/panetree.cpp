@@ -1,19 +1,13 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "core/simulation.h"
-#include "frame/moduleinterface.h"
-#include "frame/moduleregistry.h"
-#include "frame/mouseclickreceiver.h"
 #include "frame/simulationmanager.h"
 #include "ui/mainwindow/analyzeitemviewer.h"
 #include "ui/mainwindow/maindocks.h"
 #include "ui/mainwindow/mainwindowform.h"
-#include "ui/runner/dialogrunner.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QGridLayout>
-#include <QMenu>
 #include <QSplitter>
 
 #include <limits>
@@ -549,53 +543,4 @@ void CMainWindow::SlotViewerClose(qint64 paneId)
         }
     }
     RedrawAllPanes();
-}
-
-// ---- Camera, mouse and picks ----
-
-void CMainWindow::SlotCameraChange(qint64 paneId, CameraOperator_e op, SCameraOperator record)
-{
-    for (IOglPane *pane : qAsConst(m_oglViewers)) {
-        if (pane->GetPaneId() != paneId && pane->IsLinked())
-            QMetaObject::invokeMethod(pane->Widget(), "SignalCameraChangeIn", Qt::DirectConnection,
-                                      Q_ARG(CameraOperator_e, op), Q_ARG(SCameraOperator, record));
-    }
-}
-
-void CMainWindow::SetActivePaneMouseMode(OglMouseMode_e mode)
-{
-    if (IOglPane *active = ActiveOglViewer())
-        QMetaObject::invokeMethod(active->Widget(), "SignalModeIn", Qt::DirectConnection,
-                                  Q_ARG(OglMouseMode_e, mode));
-}
-
-void CMainWindow::SlotMouseModeChanged(OglMouseMode_e mode)
-{
-    Q_UNUSED(mode)
-    UpdateZoomBoxCheck();
-}
-
-void CMainWindow::SlotMouseClickReceiver(IMouseClickReceiver *receiver)
-{
-    m_mouseClickReceiver = receiver;
-    SetActivePaneMouseMode(receiver ? OglMouseMode_PointPick : OglMouseMode_Normal);
-}
-
-void CMainWindow::SlotPointSelected(DVector3D point, IVector3D ijk)
-{
-    if (m_mouseClickReceiver)
-        m_mouseClickReceiver->PointPicked(point, ijk);
-}
-
-void CMainWindow::SlotPopupMenu()
-{
-    const qint64 simulationId = GetActiveSimulationId(-1);
-    const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(simulationId);
-    IModuleInterface *module = simulation ? FindModuleById(GetModuleRegistry(), simulation->GetModuleId()) : nullptr;
-    if (!module)
-        return;
-    QMenu menu;
-    module->FillContextMenu(&menu, simulationId);
-    if (!menu.isEmpty())
-        DialogRunner::Popup(menu, QCursor::pos());
 }
