@@ -6,6 +6,7 @@
 #include "core/services/preferences.h"
 #include "frame/itempanel.h"
 #include "frame/mainwindowinterface.h"
+#include "ui/mainwindow/mainwindowtoolbars.h"
 #include "ui/mainwindow/oglpane.h"
 
 #include <QKeySequence>
@@ -478,4 +479,46 @@ private:
 
     QStringList m_themes;
     CPreferences m_preferencesSnapshot;
+
+    // Toolbars, their drop-down buttons and editors.
+public:
+    const SToolBarWidgets &GetToolBarWidgets() const { return m_toolBarWidgets; }
+    QToolBar *GetMaskToolBar() const { return m_maskToolBar; }
+    QMenu *GetToolbarsMenu() const { return m_menuToolbars; }
+    const QVector<QWidget *> &GetOwnedWidgets() const { return m_ownedWidgets; }
+    const QVector<QWidgetAction *> &GetWidgetActions() const { return m_widgetActions; }
+
+public slots:
+    // The sending button shows and repeats the entry chosen last.
+    void SlotToolButtonClicked(QAction *action);
+    void SlotInitializeToolButton(QToolButton *button, QAction *action);
+    virtual void SlotMirrorOffsetChanged();
+    virtual void SlotOnScalarFunctionEntered();
+    virtual void SlotOnVectorFunctionEntered();
+    virtual void SlotThresholdEnable(bool on);
+    virtual void SlotMinThresholdChanged(double value);
+    virtual void SlotMaxThresholdChanged(double value);
+    virtual void SlotMinThresholdEditingFinished();
+    virtual void SlotMaxThresholdEditingFinished();
+    virtual void SlotAlphaChanged();
+    virtual void SlotBindLocalRange(bool on);
+
+private:
+    // A toolbar in area whose View > Toolbars toggle reads text.
+    QToolBar *CreateToolBar(const QString &name, Qt::ToolBarArea area, const QString &text);
+    void CreateToolBars();
+    QSpinBox *CreateSectorSpinBox(const QString &axis);
+    // A button whose menu lists entries: a follow-last button shows and
+    // repeats the entry chosen, a plain one opens on press and keeps its icon.
+    QToolButton *CreateFollowLastButton(const QList<QAction *> &entries, QAction *defaultEntry,
+                                        const QString &toolTip, const QString &statusTip);
+    QToolButton *CreateMenuButton(const QList<QAction *> &entries, const QString &iconPath, const QString &toolTip,
+                                  const QString &statusTip);
+    void CreateDisplayToolBar();
+    void CreateMirrorToolBar();
+    void CreateAnalyzeToolBar();
+    void CreateThresholdToolBar();
+    void CreateDetachedWidgets();
+
+    SToolBarWidgets m_toolBarWidgets;
 };
