@@ -294,15 +294,15 @@ void CMainWindow::CreateDetachedWidgets()
 
     // The per-item action is hidden from its creation on.
     QAction *perItem = m_actions[Action_Transparency];
-    widgets.transparencyButton = CreateToolButton();
-    widgets.transparencyButton->addAction(sliderAction);
-    widgets.transparencyButton->addAction(perItem);
-    widgets.transparencyButton->setDefaultAction(perItem);
-    widgets.transparencyButton->setIcon(QIcon(QStringLiteral(":/Icons/transparent.png")));
-    widgets.transparencyButton->setPopupMode(QToolButton::MenuButtonPopup);
+    QToolButton *button = CreateToolButton();
+    widgets.transparencyButton = button;
+    button->addAction(sliderAction);
+    button->addAction(perItem);
+    button->setDefaultAction(perItem);
+    button->setIcon(QIcon(QStringLiteral(":/Icons/transparent.png")));
+    button->setPopupMode(QToolButton::MenuButtonPopup);
     // A hidden action is a disabled one, and a button takes its default
     // action's state; this one must stay usable for its slider and its click.
-    QToolButton *button = widgets.transparencyButton;
     button->setEnabled(true);
     connect(perItem, &QAction::changed, button, [button] { button->setEnabled(true); });
     connect(widgets.transparencySlider, &QSlider::valueChanged, this, &CMainWindow::SlotAlphaChanged);
