@@ -20,7 +20,6 @@
 
 namespace
 {
-constexpr int kCameraSlotCount = 4;
 constexpr int kFunctionFieldWidth = 100;
 constexpr int kThresholdFieldWidth = 70;
 constexpr int kAxisFieldMinWidth = 50;
@@ -100,7 +99,7 @@ void CMainWindow::CreateToolBars()
                                  Action_AlignYNegative, Action_AlignZPositive, Action_AlignZNegative,
                                  Action_RotatePlus90, Action_RotateMinus90})
         align->addAction(m_actions[which]);
-    for (int slot = 0; slot < kCameraSlotCount; ++slot) {
+    for (int slot = 0; slot < m_cameraSaveActions.size(); ++slot) {
         align->addWidget(CreateMenuButton({m_cameraSaveActions.value(slot), m_cameraLoadActions.value(slot)},
                                           QStringLiteral(":/Icons/camera%1.ico").arg(slot + 1),
                                           tr("Save / Load Camera %1 Position").arg(slot + 1), QString()));
