@@ -595,6 +595,67 @@ def ico_display_shadewire(c):
     wire(c)
 
 
+# The toolbars' own buttons.
+SEGMENTS = {1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc"}
+
+
+def digit(c, d, x, y, col):
+    # A seven-segment digit 6 wide and 10 high, top left at (x, y).
+    ends = {"a": ((x, y), (x + 6, y)), "b": ((x + 6, y), (x + 6, y + 5)), "c": ((x + 6, y + 5), (x + 6, y + 10)),
+            "d": ((x, y + 10), (x + 6, y + 10)), "e": ((x, y + 5), (x, y + 10)), "f": ((x, y), (x, y + 5)),
+            "g": ((x, y + 5), (x + 6, y + 5))}
+    for s in SEGMENTS[d]:
+        (x0, y0), (x1, y1) = ends[s]
+        c.line(x0, y0, x1, y1, col, 2)
+
+
+def numbered_camera(c, n):
+    c.box(1, 12, 21, 26, INK)
+    c.box(6, 9, 13, 12, INK)
+    c.disc(11, 19, 5, LIGHT)
+    c.disc(11, 19, 2.5, ACCENT)
+    digit(c, n, 23, 14, WARM)
+
+
+def ico_camera1(c):
+    numbered_camera(c, 1)
+
+
+def ico_camera2(c):
+    numbered_camera(c, 2)
+
+
+def ico_camera3(c):
+    numbered_camera(c, 3)
+
+
+def ico_camera4(c):
+    numbered_camera(c, 4)
+
+
+def draw_lightning(c):
+    c.poly([(19, 2), (7, 18), (15, 18), (11, 30), (25, 12), (17, 12), (22, 2)], (240, 190, 30, 255))
+    c.line(19, 2, 7, 18, INK)
+
+
+def draw_color(c):
+    for (cx, cy), col in (((11, 11), RED), ((21, 11), GREEN), ((16, 20), ACCENT)):
+        c.disc(cx, cy, 7, col)
+    c.ring(16, 16, 14, INK, 1)
+
+
+def draw_threshold(c):
+    draw_scalar(c)
+    c.line(4, 11, 27, 11, INK, 2)
+    c.line(4, 21, 27, 21, INK, 2)
+
+
+def draw_pin(c):
+    c.disc(16, 9, 6, RED)
+    c.box(14, 14, 18, 17, RED)
+    c.line(16, 17, 16, 29, INK, 2)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "src", "ui", "resources", "Icons")

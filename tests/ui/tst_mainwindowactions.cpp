@@ -607,6 +607,15 @@ void TestMainWindowActions::menuBar()
              << "    -90[deg] Rotation"
              << "  ---"
              << "  Toolbars"
+             << "    File"
+             << "    Edit"
+             << "    Zoom"
+             << "    Align"
+             << "    Display"
+             << "    Mirror"
+             << "    Analyze"
+             << "    Mask"
+             << "    Threshold"
              << "  ---"
              << "  Terminal Output..."
              << "  Default View";
@@ -862,7 +871,7 @@ void TestMainWindowActions::shutdownDisposesActions()
     QVector<QPointer<QAction>> actions;
     for (QAction *action : window->GetAllActions())
         actions.append(action);
-    QCOMPARE(actions.size(), CMainWindow::ActionRows().size() + 3 + 5);
+    QCOMPARE(actions.size(), CMainWindow::ActionRows().size() + 3 + 5 + 9);
     window.reset();
     FlushDeferredDeletes();
     for (const QPointer<QAction> &action : qAsConst(actions))

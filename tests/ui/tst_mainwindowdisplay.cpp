@@ -374,10 +374,14 @@ void TestMainWindowDisplay::transparencyFromToolbar()
     QCOMPARE(m_simulation->GetUndoCount(), 0);
     QCOMPARE(m_simulation->GetChangeDepth(), qint64(0));
 
-    // The toolbar slot reads the slider; without one the slider stands at 0.
+    // The toolbar's slider gives transparency: moving it applies at once.
+    m_log.clear();
+    m_window->GetToolBarWidgets().transparencySlider->setValue(30);
+    QCOMPARE(m_log, QStringList({"10 alpha 70 1", "11 alpha 70 1", "12 alpha 70 1"}));
     m_log.clear();
     m_window->SlotTransparency();
-    QCOMPARE(m_log, QStringList({"10 alpha 100 1", "11 alpha 100 1", "12 alpha 100 1"}));
+    QCOMPARE(m_log, QStringList({"10 alpha 70 1", "11 alpha 70 1", "12 alpha 70 1"}));
+    QCOMPARE(m_simulation->GetUndoCount(), 0);
 }
 
 void TestMainWindowDisplay::rainbow()

@@ -153,6 +153,7 @@ void CMainWindow::CreateCentralArea()
     CreateActions();
     CreateCommonActions();
     CreateMenus();
+    CreateToolBars();
     CreateDockWidgets();
     AddModuleWidgets();
 
@@ -254,6 +255,10 @@ void CMainWindow::Shutdown()
 
     for (QAction *action : qAsConst(m_allActions))
         action->deleteLater();
+    // The window's own teardown takes the focus from an editor, whose last
+    // report must not reach the half-destroyed window.
+    for (QWidget *widget : qAsConst(m_ownedWidgets))
+        widget->disconnect(this);
     for (QWidget *widget : qAsConst(m_ownedWidgets))
         widget->deleteLater();
     for (QWidgetAction *action : qAsConst(m_widgetActions))

@@ -6,6 +6,7 @@
 #include "core/services/preferences.h"
 #include "frame/itempanel.h"
 #include "frame/mainwindowinterface.h"
+#include "ui/mainwindow/mainwindowtoolbars.h"
 #include "ui/mainwindow/oglpane.h"
 
 #include <QColor>
@@ -420,8 +421,6 @@ public slots:
     virtual void SlotColormapDialog();
     virtual void SlotVectorDialog();
     virtual void SlotGlobalTransparency();
-    // The toolbar's transparency slider moved or its button was pressed.
-    virtual void SlotAlphaChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -531,8 +530,6 @@ private:
     bool IsApplyToChildren() const;
     QColor m_lastShadeColor;
     QColor m_lastWireframeColor;
-    // The Display toolbar's transparency percentage; made with the toolbars.
-    CSliderWithValue *m_transparencySlider = nullptr;
 
     QStringList m_themes;
     CPreferences m_preferencesSnapshot;
@@ -563,4 +560,46 @@ private:
     // destroyed no pick reaches it.
     QPointer<QObject> m_mouseClickReceiverGuard;
     bool m_mouseClickReceiverGuarded = false;
+
+    // Toolbars, their drop-down buttons and editors.
+public:
+    const SToolBarWidgets &GetToolBarWidgets() const { return m_toolBarWidgets; }
+    QToolBar *GetMaskToolBar() const { return m_maskToolBar; }
+    QMenu *GetToolbarsMenu() const { return m_menuToolbars; }
+    const QVector<QWidget *> &GetOwnedWidgets() const { return m_ownedWidgets; }
+    const QVector<QWidgetAction *> &GetWidgetActions() const { return m_widgetActions; }
+
+public slots:
+    // The sending button shows and repeats the entry chosen last.
+    void SlotToolButtonClicked(QAction *action);
+    void SlotInitializeToolButton(QToolButton *button, QAction *action);
+    virtual void SlotMirrorOffsetChanged();
+    virtual void SlotOnScalarFunctionEntered();
+    virtual void SlotOnVectorFunctionEntered();
+    virtual void SlotThresholdEnable(bool on);
+    virtual void SlotMinThresholdChanged(double value);
+    virtual void SlotMaxThresholdChanged(double value);
+    virtual void SlotMinThresholdEditingFinished();
+    virtual void SlotMaxThresholdEditingFinished();
+    virtual void SlotAlphaChanged();
+    virtual void SlotBindLocalRange(bool on);
+
+private:
+    // A toolbar in area whose View > Toolbars toggle reads text.
+    QToolBar *CreateToolBar(const QString &name, Qt::ToolBarArea area, const QString &text);
+    void CreateToolBars();
+    QSpinBox *CreateSectorSpinBox(const QString &axis);
+    // A button whose menu lists entries: a follow-last button shows and
+    // repeats the entry chosen, a plain one opens on press and keeps its icon.
+    QToolButton *CreateFollowLastButton(const QList<QAction *> &entries, QAction *defaultEntry,
+                                        const QString &toolTip, const QString &statusTip);
+    QToolButton *CreateMenuButton(const QList<QAction *> &entries, const QString &iconPath, const QString &toolTip,
+                                  const QString &statusTip);
+    void CreateDisplayToolBar();
+    void CreateMirrorToolBar();
+    void CreateAnalyzeToolBar();
+    void CreateThresholdToolBar();
+    void CreateDetachedWidgets();
+
+    SToolBarWidgets m_toolBarWidgets;
 };

@@ -177,3 +177,43 @@ void CMainWindow::SlotVectorDialog()
 void CMainWindow::ApplyPeriodicMirror()
 {
 }
+
+void CMainWindow::SlotMirrorOffsetChanged()
+{
+}
+
+void CMainWindow::SlotOnScalarFunctionEntered()
+{
+}
+
+void CMainWindow::SlotOnVectorFunctionEntered()
+{
+}
+
+void CMainWindow::SlotThresholdEnable(bool on)
+{
+    Q_UNUSED(on)
+}
+
+void CMainWindow::SlotMinThresholdChanged(double value)
+{
+    Q_UNUSED(value)
+}
+
+void CMainWindow::SlotMaxThresholdChanged(double value)
+{
+    Q_UNUSED(value)
+}
+
+void CMainWindow::SlotMinThresholdEditingFinished()
+{
+}
+
+void CMainWindow::SlotMaxThresholdEditingFinished()
+{
+}
+
+void CMainWindow::SlotBindLocalRange(bool on)
+{
+    Q_UNUSED(on)
+}

@@ -290,7 +290,8 @@ void CMainWindow::SlotTransparency()
 
 void CMainWindow::SlotAlphaChanged()
 {
-    const int transparency = m_transparencySlider ? m_transparencySlider->value() : 0;
+    const CSliderWithValue *slider = m_toolBarWidgets.transparencySlider;
+    const int transparency = slider ? slider->value() : 0;
     ApplyTransparencyToSelection(100 - transparency);
 }
 
