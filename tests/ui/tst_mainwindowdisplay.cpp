@@ -8,6 +8,7 @@
 #include "ui/dialogs/viewersimulationdialog.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
+#include "ui/widgets/sliderwithvalue.h"
 #include "ui/uiresources.h"
 
 #include <QAction>
