@@ -65,6 +65,22 @@ public:
 
     CSurfaceDrawable *GetSurfaceDrawable() const { return m_drawable; }
 
+    // Texts the creator may give the surface; while the first is not empty
+    // they are its item-panel columns.
+    void SetLabels(const QString &first, const QString &second);
+    QString GetFirstLabel() const { return m_labels[0]; }
+    QString GetSecondLabel() const { return m_labels[1]; }
+
+    // Hover and item-panel texts (selectabletexts.cpp) and the copy for
+    // another view (selectableclones.cpp).
+    QString GetStatusbarString() const override;
+    QString GetColumnText(qint64 column) const override;
+    ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
+    // Identity: the base's, the direction, the position triple and the
+    // index range (surfacestate.cpp).
+    QByteArray SaveDisplayState() const override;
+    bool LoadDisplayState(const QByteArray &bytes) const override;
+
 protected:
     // The item's index extent; (0, 0, 0) without simulation or item.
     bool FindItemDimensions(IVector3D &dimensions) const;
@@ -77,4 +93,5 @@ private:
 
     CSurfaceDrawable *m_drawable = nullptr;
     qint64 m_faceNumber = -1;
+    QString m_labels[2];
 };
