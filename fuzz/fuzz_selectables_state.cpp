@@ -3,7 +3,7 @@
 // loaded again, changes nothing more; an identity test only answers.
 
 #include "fuzz_core_checks.h"
-#include "drawables/drawable.h"
+#include "fuzzdrawable.h"
 #include "drawables/linedrawables.h"
 #include "drawables/pointdrawable.h"
 #include "selectables/coordinatesurfaceselectable.h"
@@ -19,19 +19,6 @@ namespace
 const qint64 kMask = 1;
 const qint64 kViewer = 1;
 const qint64 kSimulation = 1;
-
-class CFuzzDrawable : public CDrawable
-{
-public:
-    CFuzzDrawable() : CDrawable(kSimulation, kViewer, -1, 0) {}
-    QList<ISelectable *> GetSelectables(qint64, bool) const override { return {}; }
-    void Draw(bool) override {}
-    void ExtendProjectedBounds(DVector3D &, DVector3D &, const QMatrix4x4 &) const override {}
-    bool IsSelected(bool) const override { return false; }
-    bool IsHighlighted(bool) const override { return false; }
-    SGLPickNode *GetPickTree() override { return nullptr; }
-    void GetLegendText(const CGLItem *, DVector3D &, IVector3D &, QString &, double &, QString &) override {}
-};
 
 // A kind with the base records and two drawables.
 class CFuzzSelectable : public CSelectable

@@ -68,8 +68,6 @@ public:
     // Texts the creator may give the surface; while the first is not empty
     // they are its item-panel columns.
     void SetLabels(const QString &first, const QString &second);
-    QString GetFirstLabel() const { return m_labels[0]; }
-    QString GetSecondLabel() const { return m_labels[1]; }
 
     // Hover and item-panel texts (selectabletexts.cpp) and the copy for
     // another view (selectableclones.cpp).
