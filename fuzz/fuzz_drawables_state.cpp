@@ -3,24 +3,11 @@
 // to the same state. The kinds' records nest a base record.
 
 #include "fuzz_core_checks.h"
-#include "drawables/drawable.h"
+#include "fuzzdrawable.h"
 #include "drawables/kindrecords.h"
 
 namespace
 {
-class CFuzzDrawable : public CDrawable
-{
-public:
-    CFuzzDrawable() : CDrawable(1, 1, 1, 0) {}
-    QList<ISelectable *> GetSelectables(qint64, bool) const override { return {}; }
-    void Draw(bool) override {}
-    void ExtendProjectedBounds(DVector3D &, DVector3D &, const QMatrix4x4 &) const override {}
-    bool IsSelected(bool) const override { return false; }
-    bool IsHighlighted(bool) const override { return false; }
-    SGLPickNode *GetPickTree() override { return nullptr; }
-    void GetLegendText(const CGLItem *, DVector3D &, IVector3D &, QString &, double &, QString &) override {}
-};
-
 void CheckBaseRecord(const QByteArray &bytes)
 {
     using FuzzCore::Require;

@@ -39,6 +39,16 @@ public:
     // item's reference; the reader answers whether they name this one.
     virtual QByteArray SaveDisplayState() const = 0;
     virtual bool LoadDisplayState(const QByteArray &bytes) const = 0;
+    // State records: what the selectable shows (its drawables' states and
+    // its kind's settings). The load answers true when the record was
+    // applied or already matched; version is the enclosing record's.
+    virtual QByteArray SaveState() const { return QByteArray(); }
+    virtual bool LoadState(const QByteArray &bytes, double version)
+    {
+        Q_UNUSED(bytes)
+        Q_UNUSED(version)
+        return false;
+    }
     // The main flag, status-bar text, colour-bar support and mask of source.
     virtual void CopySettingsFrom(const ISelectable *source) = 0;
 

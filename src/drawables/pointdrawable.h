@@ -77,6 +77,11 @@ public:
     void SetSphereScale(double scale) { m_sphereScale = scale; }
     double GetSphereScale() const { return m_sphereScale; }
 
+    // State record: the base record nested, then the points
+    // (pointcloudstate.cpp); a record that does not load changes nothing.
+    QByteArray SaveState() const override;
+    bool LoadState(const QByteArray &state, double version) override;
+
 private:
     QVector<DVector3D> m_points;
     double m_pointSize = -1.0;

@@ -158,16 +158,3 @@ QPair<double, double> CCoordinateSurfaceSelectable::GetRangeAlongNormal(const DV
     Q_UNUSED(time)
     return qMakePair(1.0, 0.0);
 }
-
-ISelectable *CCoordinateSurfaceSelectable::CloneForViewer(qint64 viewerId, qint64 itemId)
-{
-    Q_UNUSED(viewerId)
-    Q_UNUSED(itemId)
-    return nullptr;
-}
-
-bool CCoordinateSurfaceSelectable::LoadDisplayState(const QByteArray &bytes) const
-{
-    Q_UNUSED(bytes)
-    return false;
-}

@@ -68,9 +68,17 @@ public:
                       QVector<QVector<qint64>> &polylines, QVector<qint64> &nodePoints) const override;
     QPair<double, double> GetRangeAlongNormal(const DVector3D &normal, double time) const override;
 
-    // Not copied to other viewers and not saved yet: the neutral answers.
+    // Hover and item-panel texts (selectabletexts.cpp) and the copy for
+    // another view (selectableclones.cpp).
+    QString GetStatusbarString() const override;
+    QString GetColumnText(qint64 column) const override;
     ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
-    QByteArray SaveDisplayState() const override { return QByteArray(); }
+    // State: the base record and the subjects; identity: the base's and the
+    // plane key. The plane itself is kept beside the state by the
+    // simulation (coordinatesurfacestate.cpp).
+    QByteArray SaveState() const override;
+    bool LoadState(const QByteArray &bytes, double version) override;
+    QByteArray SaveDisplayState() const override;
     bool LoadDisplayState(const QByteArray &bytes) const override;
 
 public slots:

@@ -37,3 +37,8 @@ public:
         valueText.clear();
     }
 };
+
+// A drawable kind as a selectable made elsewhere than its constructor can
+// own it: the kind itself once it draws, its shell until then.
+template <typename Kind>
+using TOwnableDrawable = typename std::conditional<std::is_abstract<Kind>::value, TDrawableShell<Kind>, Kind>::type;

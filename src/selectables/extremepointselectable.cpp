@@ -8,7 +8,7 @@
 
 CExtremePointSelectable::CExtremePointSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId,
                                                  bool registerNow)
-    : TUncopiedSelectable(mask, simulationId, viewerId, itemId, false)
+    : CSelectable(mask, simulationId, viewerId, itemId, false)
 {
     SetColumnCount(2);
     SetBaseMask(4);

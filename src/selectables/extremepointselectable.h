@@ -5,14 +5,14 @@
 // marks the overall minimum and maximum with two point drawables.
 
 #include "core/extremeinfo.h"
-#include "selectables/uncopiedselectable.h"
+#include "selectables/selectable.h"
 
 #include <QColor>
 #include <QVector>
 
 class CPointDrawable;
 
-class CExtremePointSelectable : public TUncopiedSelectable<CSelectable>
+class CExtremePointSelectable : public CSelectable
 {
     Q_OBJECT
 
@@ -83,6 +83,18 @@ public:
 
     CPointDrawable *GetMinPointDrawable() const { return m_minPoint; }
     CPointDrawable *GetMaxPointDrawable() const { return m_maxPoint; }
+
+    // Hover and item-panel texts (selectabletexts.cpp) and the copy for
+    // another view (selectableclones.cpp).
+    QString GetStatusbarString() const override;
+    QString GetColumnText(qint64 column) const override;
+    ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
+    // The record adds the subjects, the variable, the operator and the
+    // point settings (extremepointstate.cpp). A record that ends after the
+    // operator, or within the three flags, keeps the settings it lacks.
+    // The points are not moved: callers update them afterwards.
+    QByteArray SaveState() const override;
+    bool LoadState(const QByteArray &bytes, double version) override;
 
 public slots:
     // Ids only: the selectable is being destroyed.

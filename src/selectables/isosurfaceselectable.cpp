@@ -155,19 +155,3 @@ void CISOSurfaceSelectable::Extract(qint64 itemId, SIsoSurfaceOutput &out)
     input.cellPointTolerance = item ? item->GetCellPointTolerance() : 0.0;
     m_extractor.Extract(input, out);
 }
-
-// ------------------------------------------------ left to the other kinds' parts
-
-ISelectable *CISOSurfaceSelectable::CloneForViewer(qint64 viewerId, qint64 itemId)
-{
-    Q_UNUSED(viewerId)
-    Q_UNUSED(itemId)
-    return nullptr;
-}
-
-bool CISOSurfaceSelectable::LoadDisplayState(const QByteArray &bytes) const
-{
-    Q_UNUSED(bytes)
-    return false;
-}
-

@@ -52,10 +52,11 @@ public:
     // selectable fields name this selectable.
     SExtremeInfo FindExtremes(qint64 variableId) const override;
 
-    // Not copied to other viewers and not saved yet: the neutral answers.
+    // Hover and item-panel texts (selectabletexts.cpp) and the copy for
+    // another view (selectableclones.cpp).
+    QString GetStatusbarString() const override;
+    QString GetColumnText(qint64 column) const override;
     ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
-    QByteArray SaveDisplayState() const override { return QByteArray(); }
-    bool LoadDisplayState(const QByteArray &bytes) const override;
 
 public slots:
     // A new time shown for a simulation in a viewer; only this one's pair

@@ -49,6 +49,9 @@ public:
     const QVector<qint64> &GetItems() const { return m_items; }
     QVector<qint64> GetSubjectIds() const;
     const QVector<SISOSurfaceSubject> &GetSubjects() const { return m_subjects; }
+    // Takes the input items, the subjects and their results of source;
+    // keeps its own invalidator (selectableclones.cpp).
+    void CopyListsFrom(const CISOSurfaceSubjects &source);
     // For the extraction, which fills the outputs and sets the flags.
     QVector<SISOSurfaceSubject> &Subjects() { return m_subjects; }
 

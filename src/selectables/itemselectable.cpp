@@ -3,7 +3,7 @@
 #include "frame/selectablemanager.h"
 
 CItemSelectable::CItemSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId, bool registerNow)
-    : TUncopiedSelectable(mask, simulationId, viewerId, itemId, false)
+    : CSelectable(mask, simulationId, viewerId, itemId, false)
 {
     SetColumnCount(2);
     if (registerNow)

@@ -24,7 +24,7 @@ QVector<IVector3D> FirstCells(const QVector<IVector3D> &cells, qint64 cellCount)
 CCellPackSelectable::CCellPackSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId,
                                          const QVector<IVector3D> &cells, qint64 cellCount,
                                          const QString &statusbarDetail)
-    : TUncopiedSelectable(mask, simulationId, viewerId, itemId, false)
+    : CSelectable(mask, simulationId, viewerId, itemId, false)
 {
     SetColumnCount(2);
     m_drawable = new TDrawableShell<CCellPackDrawable>(simulationId, viewerId, itemId);
@@ -55,7 +55,7 @@ CPolygonPackSelectable::CPolygonPackSelectable(qint64 mask, qint64 simulationId,
                                                const QVector<QVector<DVector3D>> &polygonPoints,
                                                const QVector<QVector<double>> &pointValues,
                                                const QStringList &texts)
-    : TUncopiedSelectable(mask, simulationId, viewerId, itemId, false), m_polygonPoints(polygonPoints),
+    : CSelectable(mask, simulationId, viewerId, itemId, false), m_polygonPoints(polygonPoints),
       m_pointValues(pointValues), m_texts(texts)
 {
     SetColumnCount(2);

@@ -4,7 +4,7 @@
 // value per polygon point (CPolygonPackSelectable). Both register as the
 // last step of their construction and carry a free status-bar detail.
 
-#include "selectables/uncopiedselectable.h"
+#include "selectables/selectable.h"
 
 #include <QStringList>
 #include <QVector>
@@ -12,7 +12,7 @@
 class CCellPackDrawable;
 class CPolygonPackDrawable;
 
-class CCellPackSelectable : public TUncopiedSelectable<CSelectable>
+class CCellPackSelectable : public CSelectable
 {
 public:
     // cellCount -1 shows every cell, any other count the first that many
@@ -28,11 +28,17 @@ public:
 
     CCellPackDrawable *GetCellPackDrawable() const { return m_drawable; }
 
+    // Hover and item-panel texts (selectabletexts.cpp) and the copy for
+    // another view (selectableclones.cpp).
+    QString GetStatusbarString() const override;
+    QString GetColumnText(qint64 column) const override;
+    ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
+
 private:
     CCellPackDrawable *m_drawable = nullptr;
 };
 
-class CPolygonPackSelectable : public TUncopiedSelectable<CSelectable>
+class CPolygonPackSelectable : public CSelectable
 {
 public:
     // pointValues holds one value per point of each polygon.
@@ -50,6 +56,12 @@ public:
     void SetStatusbarDetail(const QString &detail);
 
     CPolygonPackDrawable *GetPolygonPackDrawable() const { return m_drawable; }
+
+    // Hover and item-panel texts (selectabletexts.cpp) and the copy for
+    // another view (selectableclones.cpp).
+    QString GetStatusbarString() const override;
+    QString GetColumnText(qint64 column) const override;
+    ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
 
 private:
     CPolygonPackDrawable *m_drawable = nullptr;

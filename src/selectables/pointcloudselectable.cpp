@@ -17,7 +17,7 @@ void ApplyPlainGrayLook(IDrawable *drawable, bool shade)
 
 CPointCloudSelectable::CPointCloudSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId,
                                              const QVector<DVector3D> &points, bool registerNow)
-    : TUncopiedSelectable(mask, simulationId, viewerId, itemId, false)
+    : CSelectable(mask, simulationId, viewerId, itemId, false)
 {
     SetColumnCount(0);
     m_drawable = new TDrawableShell<CPointCloudDrawable>(simulationId, viewerId, itemId);

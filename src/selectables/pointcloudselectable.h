@@ -3,7 +3,7 @@
 // data filter, shown by one point-cloud drawable; it has no item-panel
 // columns.
 
-#include "selectables/uncopiedselectable.h"
+#include "selectables/selectable.h"
 
 class CPointCloudDrawable;
 
@@ -12,13 +12,19 @@ class CPointCloudDrawable;
 // thickness as single precision holds it.
 void ApplyPlainGrayLook(IDrawable *drawable, bool shade);
 
-class CPointCloudSelectable : public TUncopiedSelectable<CSelectable>
+class CPointCloudSelectable : public CSelectable
 {
 public:
     CPointCloudSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId,
                           const QVector<DVector3D> &points, bool registerNow);
 
     CPointCloudDrawable *GetPointCloudDrawable() const { return m_drawable; }
+
+    // Hover and item-panel texts (selectabletexts.cpp) and the copy for
+    // another view (selectableclones.cpp).
+    QString GetStatusbarString() const override;
+    QString GetColumnText(qint64 column) const override;
+    ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
 
 private:
     CPointCloudDrawable *m_drawable = nullptr;

@@ -12,6 +12,8 @@
 #include <QList>
 #include <QObject>
 
+class QDataStream;
+
 class CSelectable : public QObject, public ISelectable
 {
 public:
@@ -177,15 +179,27 @@ public:
 
     // State records of the own drawables (selectablestate.cpp): the count,
     // then each drawable's record; the JSON array of their objects.
-    virtual QByteArray SaveState() const;
+    QByteArray SaveState() const override;
     // True when applied or already equal; false, nothing applied, when the
-    // bytes are cut short or the count differs from the drawables.
-    virtual bool LoadState(const QByteArray &bytes, double version);
+    // bytes are cut short, the count differs from the drawables or a
+    // drawable refuses its record.
+    bool LoadState(const QByteArray &bytes, double version) override;
     QJsonArray DrawablesToJson() const;
     // False, nothing applied, when the length differs from the drawables.
     bool DrawablesFromJson(const QJsonArray &array, double version);
+    // Identity record: the mask and the reference of the item, empty
+    // without a registered simulation or an item.
+    QByteArray SaveDisplayState() const override;
+    bool LoadDisplayState(const QByteArray &bytes) const override;
 
 protected:
+    // The drawable records of a state record, read whole from in: false
+    // when cut short or when their count is not the drawables'.
+    bool ReadDrawableRecords(QDataStream &in, QVector<QByteArray> &records) const;
+    // Hands each drawable its record in list order; a drawable that refuses
+    // has those before it load their old state again.
+    bool ApplyDrawableRecords(const QVector<QByteArray> &records, double version);
+
     // Makes this selectable the owner of a drawable the kind has made and
     // appends it to the drawing order; it is disposed of with the selectable.
     void AddOwnDrawable(IDrawable *drawable);

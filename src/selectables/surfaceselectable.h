@@ -65,6 +65,20 @@ public:
 
     CSurfaceDrawable *GetSurfaceDrawable() const { return m_drawable; }
 
+    // Texts the creator may give the surface; while the first is not empty
+    // they are its item-panel columns.
+    void SetLabels(const QString &first, const QString &second);
+
+    // Hover and item-panel texts (selectabletexts.cpp) and the copy for
+    // another view (selectableclones.cpp).
+    QString GetStatusbarString() const override;
+    QString GetColumnText(qint64 column) const override;
+    ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
+    // Identity: the base's, the direction, the position triple and the
+    // index range (surfacestate.cpp).
+    QByteArray SaveDisplayState() const override;
+    bool LoadDisplayState(const QByteArray &bytes) const override;
+
 protected:
     // The item's index extent; (0, 0, 0) without simulation or item.
     bool FindItemDimensions(IVector3D &dimensions) const;
@@ -77,4 +91,5 @@ private:
 
     CSurfaceDrawable *m_drawable = nullptr;
     qint64 m_faceNumber = -1;
+    QString m_labels[2];
 };

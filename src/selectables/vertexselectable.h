@@ -19,6 +19,9 @@ public:
 
     CPointDrawable *GetPointDrawable() const { return m_pointDrawable; }
 
+    // The copy for another view takes the position too (selectableclones.cpp).
+    ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
+
 private:
     CPointDrawable *m_pointDrawable = nullptr;
 };

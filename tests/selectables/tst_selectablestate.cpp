@@ -1,9 +1,14 @@
-// The state record and drawable JSON of the selectable base: the record's
-// bytes, a record equal to the current state, a count that does not match,
-// cut records and drawables that refuse, the JSON array and its length.
+// The state record, the identity record and the drawable JSON of the
+// selectable base: the records' bytes, a record equal to the current state,
+// a count that does not match, cut records and drawables that refuse (which
+// leave every drawable as it was), item references that name an item, none
+// or one that is gone, the JSON array and its length.
 #include "frame/drawablemanager.h"
 #include "frame/framedocumenthost.h"
+#include "frame/simulationmanager.h"
 #include "selectabledoubles.h"
+#include "selectablestatebytes.h"
+#include "selectables/itemselectable.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -81,6 +86,9 @@ private slots:
     void loadRecord();
     void cutRecords();
     void json();
+    void identityRecord();
+    void identityTest_data();
+    void identityTest();
 
 private:
     CFrameDocumentHost m_host;
@@ -114,8 +122,9 @@ void TestSelectableState::loadRecord_data()
     QTest::newRow("one more than the drawables") << Record(3, {"x", "y", "z"}) << false << QByteArray("a")
                                                  << QByteArray("b") << 0;
     QTest::newRow("one fewer") << Record(1, {"x"}) << false << QByteArray("a") << QByteArray("b") << 0;
-    QTest::newRow("second drawable refuses") << Record(2, {"x", "bad"}) << false << QByteArray("x")
-                                             << QByteArray("b") << 1;
+    // The first drawable takes its old state back.
+    QTest::newRow("second drawable refuses") << Record(2, {"x", "bad"}) << false << QByteArray("a")
+                                             << QByteArray("b") << 2;
     QTest::newRow("empty") << QByteArray() << false << QByteArray("a") << QByteArray("b") << 0;
 }
 
@@ -132,6 +141,13 @@ void TestSelectableState::loadRecord()
     QTEST(first->loads + second->loads, "loads");
     if (first->loads > 0)
         QCOMPARE(first->lastVersion, 1.7);
+    // However often the record is loaded again, nothing more happens.
+    if (result) {
+        const int loads = first->loads + second->loads;
+        QVERIFY(owner.LoadState(bytes, 1.7));
+        QVERIFY(owner.LoadState(owner.SaveState(), 1.7));
+        QCOMPARE(first->loads + second->loads, loads);
+    }
 }
 
 void TestSelectableState::cutRecords()
@@ -171,6 +187,75 @@ void TestSelectableState::json()
     QVERIFY(!owner.DrawablesFromJson(QJsonArray(), 1.0));
     // A drawable that refuses its object stops the rest.
     QVERIFY(!owner.DrawablesFromJson(QJsonArray{QJsonObject(), array.at(1)}, 1.0));
+}
+
+namespace
+{
+const qint64 kMask = 8;
+
+// A simulation with the item 3 ("Wing @ Upper", kind 2) open in the viewer.
+struct SItemSimulation
+{
+    SItemSimulation()
+    {
+        auto *tree = new CTreeSimulation;
+        CItem *item = tree->Add(3, -1);
+        item->SetKind(2);
+        item->SetNamePartCount(2);
+        item->SetNamePart(QStringLiteral("Wing"), 0);
+        item->SetNamePart(QStringLiteral("Upper"), 1);
+        simulationId = CSimulationManager::Instance()->AddSimulation(tree, kViewer);
+    }
+    ~SItemSimulation() { CSimulationManager::Instance()->CloseSimulationInViewer(simulationId, kViewer); }
+    qint64 simulationId = -1;
+};
+} // namespace
+
+void TestSelectableState::identityRecord()
+{
+    SItemSimulation simulation;
+    const QByteArray wing = Bytes::ItemReference(3, 2, QStringLiteral("Wing @ Upper"));
+    CItemSelectable ofItem(kMask, simulation.simulationId, kViewer, 3, false);
+    QCOMPARE(ofItem.SaveDisplayState(), QByteArray(Bytes::I64(kMask) + Bytes::Array(wing)));
+    // No item, an item the simulation lacks, a simulation that is not open:
+    // the reference is null.
+    CItemSelectable withoutItem(kMask, simulation.simulationId, kViewer, -1, false);
+    QCOMPARE(withoutItem.SaveDisplayState(), QByteArray(Bytes::I64(kMask) + Bytes::Null()));
+    CItemSelectable ofMissingItem(kMask, simulation.simulationId, kViewer, 42, false);
+    QCOMPARE(ofMissingItem.SaveDisplayState(), QByteArray(Bytes::I64(kMask) + Bytes::Null()));
+    CItemSelectable ofClosedSimulation(kMask, simulation.simulationId + 100, kViewer, 3, false);
+    QCOMPARE(ofClosedSimulation.SaveDisplayState(), QByteArray(Bytes::I64(kMask) + Bytes::Null()));
+}
+
+void TestSelectableState::identityTest_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<qint64>("itemId");
+    QTest::addColumn<bool>("accepted");
+
+    const QByteArray wing = Bytes::Array(Bytes::ItemReference(3, 2, QStringLiteral("Wing @ Upper")));
+    const QByteArray gone = Bytes::Array(Bytes::ItemReference(99, 2, QStringLiteral("Tail")));
+    QTest::newRow("own item") << QByteArray(Bytes::I64(kMask) + wing) << qint64(3) << true;
+    QTest::newRow("item, asked without item") << QByteArray(Bytes::I64(kMask) + wing) << qint64(-1) << false;
+    QTest::newRow("other mask") << QByteArray(Bytes::I64(kMask | 1) + wing) << qint64(3) << false;
+    QTest::newRow("null reference, without item") << QByteArray(Bytes::I64(kMask) + Bytes::Null()) << qint64(-1) << true;
+    QTest::newRow("null reference, with item") << QByteArray(Bytes::I64(kMask) + Bytes::Null()) << qint64(3) << false;
+    QTest::newRow("empty reference, without item") << QByteArray(Bytes::I64(kMask) + Bytes::U32(0)) << qint64(-1) << true;
+    QTest::newRow("vanished item, without item") << QByteArray(Bytes::I64(kMask) + gone) << qint64(-1) << true;
+    QTest::newRow("vanished item, with item") << QByteArray(Bytes::I64(kMask) + gone) << qint64(3) << false;
+    QTest::newRow("mask only") << Bytes::I64(kMask) << qint64(-1) << false;
+    QTest::newRow("reference cut short") << QByteArray(Bytes::I64(kMask) + wing).chopped(1) << qint64(3) << false;
+    QTest::newRow("length past the end") << QByteArray(Bytes::I64(kMask) + Bytes::U32(0x7fffffff)) << qint64(-1) << false;
+    QTest::newRow("empty") << QByteArray() << qint64(-1) << false;
+}
+
+void TestSelectableState::identityTest()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(qint64, itemId);
+    SItemSimulation simulation;
+    CItemSelectable selectable(kMask, simulation.simulationId, kViewer, itemId, false);
+    QTEST(selectable.LoadDisplayState(record), "accepted");
 }
 
 QTEST_MAIN(TestSelectableState)

@@ -552,18 +552,3 @@ void CStreamlineSelectable::SlotSimulationTimeChanged(qlonglong viewerId, qlongl
         return;
     ApplyStreamlines(ComputeStreamlines(GetIntegratorDirection()));
 }
-
-// ------------------------------------------------ left to the kinds' shared parts
-
-ISelectable *CStreamlineSelectable::CloneForViewer(qint64 viewerId, qint64 itemId)
-{
-    Q_UNUSED(viewerId)
-    Q_UNUSED(itemId)
-    return nullptr;
-}
-
-bool CStreamlineSelectable::LoadDisplayState(const QByteArray &bytes) const
-{
-    Q_UNUSED(bytes)
-    return false;
-}

@@ -88,9 +88,18 @@ public:
     void RebuildSpatialIndex() { m_spatialIndex.RebuildSpatialIndex(); }
     bool EnsureSpatialIndex() { return m_spatialIndex.EnsureSpatialIndex(); }
 
-    // Texts, copies and records belong to the kinds' shared parts.
+    // Hover and item-panel texts (selectabletexts.cpp) and the copy for
+    // another view (selectableclones.cpp).
+    QString GetStatusbarString() const override;
+    QString GetColumnText(qint64 column) const override;
     ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
-    QByteArray SaveDisplayState() const override { return QByteArray(); }
+    // State: the drawable records in line, then the seed display
+    // (streamlinestate.cpp). Loading replaces the seeds by those the seed
+    // drawable's record carries and recomputes the lines later.
+    QByteArray SaveState() const override;
+    bool LoadState(const QByteArray &bytes, double version) override;
+    // Identity: the selectable base's record, nested.
+    QByteArray SaveDisplayState() const override;
     bool LoadDisplayState(const QByteArray &bytes) const override;
 
 public slots:
@@ -106,6 +115,8 @@ private:
     // Fills the contexts of one computation on this thread; false when an
     // unstructured simulation has no usable index.
     bool BuildContexts(ISimulation *simulation, const IVector4D &variableIds, SContexts &contexts);
+    // Drops every seed and every line; the caller ends with SeedsChanged.
+    void RemoveAllSeeds();
     // Adds the seeds with consecutive ids after the last; the first new id.
     qint64 AppendSeeds(const QVector<DVector3D> &points);
     // The end of every seed edit.
