@@ -1,6 +1,5 @@
 #include "drawables/linedrawable.h"
 
-#include "drawables/drawableuniforms.h"
 #include "drawables/listbuilding.h"
 #include "drawables/pointgeometry.h"
 #include "view/shaderprogram.h"
@@ -51,11 +50,8 @@ void CLineDrawable::Prepare()
 void CLineDrawable::Draw(bool overlay)
 {
     Q_UNUSED(overlay)
-    CSurfaceShaderProgram *program = DrawableUniforms::FindProgram(*this);
-    if (!program)
+    if (!PointGeometry::SetUpProgram(*this))
         return;
-    ApplyUniforms();
-    program->SetConstColor(GetWireframeColor());
     if (!m_model)
         m_model = std::make_unique<CSurfaceRawModel>(GLFunctions());
     if (m_model->NeedsCreate())

@@ -1,6 +1,5 @@
 #include "drawables/linedrawables.h"
 
-#include "drawables/drawableuniforms.h"
 #include "drawables/pointgeometry.h"
 #include "view/glfunctions.h"
 #include "view/shaderprogram.h"
@@ -27,12 +26,9 @@ void CCurveDrawable::SetPoints(const QVector<DVector3D> &points)
 void CCurveDrawable::Draw(bool overlay)
 {
     Q_UNUSED(overlay)
-    CSurfaceShaderProgram *program = DrawableUniforms::FindProgram(*this);
     IGLFunctions *gl = GLFunctions();
-    if (!program || !gl)
+    if (!gl || !PointGeometry::SetUpProgram(*this))
         return;
-    ApplyUniforms();
-    program->SetConstColor(GetWireframeColor());
     if (m_points.size() < 2)
         return;
     // Separate segments rather than a loop: the curve is open, and a loop

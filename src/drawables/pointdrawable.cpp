@@ -100,12 +100,9 @@ void CPointDrawable::UploadPoint()
 void CPointDrawable::Draw(bool overlay)
 {
     Q_UNUSED(overlay)
-    CSurfaceShaderProgram *program = DrawableUniforms::FindProgram(*this);
     IGLFunctions *gl = GLFunctions();
-    if (!program || !gl)
+    if (!gl || !PointGeometry::SetUpProgram(*this))
         return;
-    ApplyUniforms();
-    program->SetConstColor(GetWireframeColor());
     const CPreferences *preferences = CPreferences::Instance();
     // Only the unset marker takes the preference; 0 is a size of its own.
     const double size = m_pointSize == -1.0 ? double(preferences->GetPointSize()) : m_pointSize;
@@ -225,11 +222,9 @@ void CPointCloudDrawable::Prepare()
 void CPointCloudDrawable::Draw(bool overlay)
 {
     Q_UNUSED(overlay)
-    CSurfaceShaderProgram *program = DrawableUniforms::FindProgram(*this);
+    CSurfaceShaderProgram *program = PointGeometry::SetUpProgram(*this);
     if (!program)
         return;
-    ApplyUniforms();
-    program->SetConstColor(GetWireframeColor());
     if (m_drawSpheres) {
         DrawSpheres(*program);
         return;

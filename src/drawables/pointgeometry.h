@@ -3,6 +3,8 @@
 // bounds of their points and the description of a picked primitive.
 
 #include "core/geometry.h"
+#include "drawables/drawableuniforms.h"
+#include "view/shaderprogram.h"
 
 #include <QMatrix4x4>
 #include <QString>
@@ -19,4 +21,17 @@ void ExtendProjected(const QMatrix4x4 &matrix, const DVector3D *points, int coun
 // no value (DBL_MAX), no text.
 void DescribeFirstPoint(const CGLItem *item, DVector3D &point, IVector3D &ijk, QString &variableName,
                         double &value, QString &valueText);
+
+// The program of kind with the kind's uniforms applied and the wireframe
+// colour as its constant colour; null, with nothing sent, without one.
+template <typename Kind>
+CSurfaceShaderProgram *SetUpProgram(Kind &kind)
+{
+    CSurfaceShaderProgram *program = DrawableUniforms::FindProgram(kind);
+    if (program) {
+        kind.ApplyUniforms();
+        program->SetConstColor(kind.GetWireframeColor());
+    }
+    return program;
+}
 } // namespace PointGeometry
