@@ -49,21 +49,15 @@ struct SCloud
     QVector<float> values;
 };
 
-// A context current on an off-screen surface, with the view's programs.
+// A context current on an off-screen surface, with the view's programs;
+// main makes the one the benchmarks use, so that it goes before the
+// application does.
 class CBenchContext
 {
 public:
-    static CBenchContext &Instance()
-    {
-        static CBenchContext context;
-        return context;
-    }
-    CSurfaceShaderProgram *Program() const { return m_program; }
-    void Finish() { m_context.functions()->glFinish(); }
-
-private:
     CBenchContext()
     {
+        s_instance = this;
         m_context.setFormat(ViewSurfaceFormat());
         m_surface.setFormat(m_context.format());
         m_surface.create();
@@ -89,26 +83,43 @@ private:
         m_program->SetConstColor(Qt::red);
         m_gl.glEnable(GL_DEPTH_TEST);
     }
+    ~CBenchContext()
+    {
+        m_frameBuffer.reset();
+        s_instance = nullptr;
+    }
 
+    static CBenchContext *Instance() { return s_instance; }
+    CSurfaceShaderProgram *Program() const { return m_program; }
+    void Finish() { m_context.functions()->glFinish(); }
+
+private:
+    static CBenchContext *s_instance;
     QOpenGLContext m_context;
     QOffscreenSurface m_surface;
     std::unique_ptr<QOpenGLFramebufferObject> m_frameBuffer;
     CContextGLFunctions m_gl;
     CSurfaceShaderProgram *m_program = nullptr;
 };
+CBenchContext *CBenchContext::s_instance = nullptr;
 
 void SpheresOnGL(benchmark::State &state)
 {
-    CSurfaceShaderProgram *program = CBenchContext::Instance().Program();
+    CBenchContext *context = CBenchContext::Instance();
+    CSurfaceShaderProgram *program = context ? context->Program() : nullptr;
     if (!program) {
         state.SkipWithError("no GL context with the view's programs");
         return;
     }
     const SCloud cloud(int(state.range(0)));
     const bool fine = state.range(1) != 0;
+    // Lists, scratch arrays and the driver's shader variants are made once
+    // for the process, not per frame.
+    CSphereGlyphs::Instance().Draw(*program, cloud.centres, cloud.values.constData(), 0.01, fine);
+    context->Finish();
     for (auto _ : state) {
         CSphereGlyphs::Instance().Draw(*program, cloud.centres, cloud.values.constData(), 0.01, fine);
-        CBenchContext::Instance().Finish();
+        context->Finish();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -141,6 +152,7 @@ void SpheresOnCpu(benchmark::State &state)
     CSphereGlyphs glyphs;
     const SCloud cloud(int(state.range(0)));
     const bool fine = state.range(1) != 0;
+    glyphs.Draw(program, cloud.centres, cloud.values.constData(), 0.01, fine);
     for (auto _ : state) {
         glyphs.Draw(program, cloud.centres, cloud.values.constData(), 0.01, fine);
         gl.ClearCalls();
@@ -166,6 +178,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
     QSurfaceFormat::setDefaultFormat(ViewSurfaceFormat());
     QGuiApplication application(argc, argv);
+    CBenchContext context;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -1,9 +1,9 @@
 #include "drawables/pointdrawable.h"
 
+#include "core/services/preferences.h"
 #include "drawables/drawableuniforms.h"
 #include "drawables/pointgeometry.h"
 #include "drawables/sphereglyphs.h"
-#include "core/services/preferences.h"
 #include "view/glfunctions.h"
 #include "view/shaderprogram.h"
 
