@@ -1,9 +1,18 @@
 #include "drawables/linedrawables.h"
 
+#include "drawables/pointgeometry.h"
+#include "view/glfunctions.h"
 #include "view/shaderprogram.h"
 
+CCurveDrawable::CCurveDrawable(const QVector<DVector3D> &points, qint64 simulationId, qint64 viewerId,
+                               qint64 itemId)
+    : CDrawable(simulationId, viewerId, itemId, ShaderProgram_Surface), m_points(points)
+{
+    InvalidateAll();
+}
+
 CCurveDrawable::CCurveDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId)
-    : CDrawable(simulationId, viewerId, itemId, ShaderProgram_Surface)
+    : CCurveDrawable(QVector<DVector3D>(), simulationId, viewerId, itemId)
 {
 }
 
@@ -12,6 +21,36 @@ void CCurveDrawable::SetPoints(const QVector<DVector3D> &points)
     if (&points != &m_points)
         m_points = points;
     InvalidateAll();
+}
+
+void CCurveDrawable::Draw(bool overlay)
+{
+    Q_UNUSED(overlay)
+    IGLFunctions *gl = GLFunctions();
+    if (!gl || !PointGeometry::SetUpProgram(*this))
+        return;
+    if (m_points.size() < 2)
+        return;
+    // Separate segments rather than a loop: the curve is open, and a loop
+    // would join its last point back to its first.
+    gl->glBegin(GL_LINES);
+    for (int i = 0; i + 1 < m_points.size(); ++i) {
+        EmitVertex(m_points[i]);
+        EmitVertex(m_points[i + 1]);
+    }
+    gl->glEnd();
+}
+
+void CCurveDrawable::ExtendProjectedBounds(DVector3D &min, DVector3D &max, const QMatrix4x4 &view) const
+{
+    PointGeometry::ExtendProjected(view * GetItemTransform().qMatrix, m_points.constData(), m_points.size(), min,
+                                   max);
+}
+
+void CCurveDrawable::GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &ijk, QString &variableName,
+                                   double &value, QString &valueText)
+{
+    PointGeometry::DescribeFirstPoint(item, point, ijk, variableName, value, valueText);
 }
 
 CCellPackDrawable::CCellPackDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId)

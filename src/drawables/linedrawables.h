@@ -12,9 +12,13 @@ class IGLFunctions;
 #include <QPair>
 #include <QVector>
 
+// An open polyline drawn in immediate mode (the streamline dock's curve):
+// no buffers, no lists, no picking, never dirty.
 class CCurveDrawable : public CDrawable
 {
 public:
+    CCurveDrawable(const QVector<DVector3D> &points, qint64 simulationId, qint64 viewerId, qint64 itemId);
+    // An empty curve.
     CCurveDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId);
 
     // Uniforms of the program, as the line drawable's.
@@ -22,6 +26,13 @@ public:
 
     void SetPoints(const QVector<DVector3D> &points);
     const QVector<DVector3D> &GetPoints() const { return m_points; }
+
+    // Each segment (i, i + 1) as a pair of line vertices in one primitive,
+    // in the wireframe colour; nothing below two points.
+    void Draw(bool overlay) override;
+    void ExtendProjectedBounds(DVector3D &min, DVector3D &max, const QMatrix4x4 &view) const override;
+    void GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &ijk, QString &variableName, double &value,
+                       QString &valueText) override;
 
 private:
     QVector<DVector3D> m_points;

@@ -2,7 +2,6 @@
 
 #include "drawables/pointdrawable.h"
 #include "frame/selectablemanager.h"
-#include "selectables/drawableshell.h"
 
 #include <limits>
 
@@ -13,9 +12,9 @@ CExtremePointSelectable::CExtremePointSelectable(qint64 mask, qint64 simulationI
     SetColumnCount(2);
     SetBaseMask(4);
     SetBaseDataDockMask(4);
-    m_minPoint = new TDrawableShell<CPointDrawable>(simulationId, viewerId, itemId);
+    m_minPoint = new CPointDrawable(simulationId, viewerId, itemId);
     AddOwnDrawable(m_minPoint);
-    m_maxPoint = new TDrawableShell<CPointDrawable>(simulationId, viewerId, itemId);
+    m_maxPoint = new CPointDrawable(simulationId, viewerId, itemId);
     AddOwnDrawable(m_maxPoint);
     // The point size stays the drawables' own until one is set.
     m_minPoint->SetWireframeColor(m_minPointColor);

@@ -3,7 +3,6 @@
 #include "core/services/preferences.h"
 #include "drawables/pointdrawable.h"
 #include "frame/selectablemanager.h"
-#include "selectables/drawableshell.h"
 
 void ApplyPlainGrayLook(IDrawable *drawable, bool shade)
 {
@@ -20,8 +19,7 @@ CPointCloudSelectable::CPointCloudSelectable(qint64 mask, qint64 simulationId, q
     : CSelectable(mask, simulationId, viewerId, itemId, false)
 {
     SetColumnCount(0);
-    m_drawable = new TDrawableShell<CPointCloudDrawable>(simulationId, viewerId, itemId);
-    m_drawable->SetPoints(points);
+    m_drawable = new CPointCloudDrawable(points, simulationId, viewerId, itemId);
     AddOwnDrawable(m_drawable);
     ApplyPlainGrayLook(m_drawable, false);
     if (registerNow)

@@ -4,7 +4,6 @@
 #include "drawables/pointdrawable.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
-#include "selectables/drawableshell.h"
 
 namespace
 {
@@ -16,7 +15,7 @@ CVertexSelectable::CVertexSelectable(qint64 mask, qint64 simulationId, qint64 vi
                                      bool registerNow)
     : CItemSelectable(mask, simulationId, viewerId, itemId, false)
 {
-    m_pointDrawable = new TDrawableShell<CPointDrawable>(simulationId, viewerId, itemId);
+    m_pointDrawable = new CPointDrawable(simulationId, viewerId, itemId);
     AddOwnDrawable(m_pointDrawable);
     m_pointDrawable->SetPoint(GetPosition());
     if (registerNow)

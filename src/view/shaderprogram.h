@@ -69,6 +69,8 @@ public:
     bool TakeCurrentValue(float value);
     // Forgets that value, so the next one is sent whatever it is.
     void ForgetCurrentValue() { m_currentValue = std::numeric_limits<float>::quiet_NaN(); }
+    // That value; NaN while unknown.
+    float GetCurrentValue() const { return m_currentValue; }
 
 protected:
     // Binds the program, then reads the location of each name in order; -1
@@ -157,6 +159,9 @@ public:
     void SetNormalMatrix(const QMatrix3x3 &matrix, bool keep = true);
     const QMatrix3x3 &GetNormalMatrix() const { return m_normalMatrix; }
     void SetModelMatrix(const QMatrix4x4 &matrix);
+    // The model and projection matrices last sent (a marker value before).
+    const QMatrix4x4 &GetModelMatrix() const { return m_cache.model; }
+    const QMatrix4x4 &GetProjectionMatrix() const { return m_cache.projection; }
     // Column k: enabled flag, minimum, maximum of threshold component k.
     void SetThresholdMatrix(const QMatrix3x3 &matrix);
     void SetConstColor(const QColor &color);

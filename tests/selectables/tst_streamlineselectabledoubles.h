@@ -8,12 +8,19 @@
 #include "selectables/streamline/streamlineselectable.h"
 
 #include <memory>
+#include <type_traits>
+
+// Kinds that draw themselves are taken as they are.
+template <typename Kind>
+using TUndrawnBase = std::conditional_t<std::is_abstract<Kind>::value, TDrawableShell<Kind>, Kind>;
 
 template <typename Kind>
-class CUndrawn : public TDrawableShell<Kind>
+class CUndrawn : public TUndrawnBase<Kind>
 {
+    using Base = TUndrawnBase<Kind>;
+
 public:
-    using TDrawableShell<Kind>::TDrawableShell;
+    using Base::Base;
 
     // As a draw pass leaves it.
     void MarkGeometryUpToDate() { this->m_geometryUpToDate = true; }
