@@ -2,6 +2,7 @@
 
 #include "core/debuglog.h"
 
+#include <QHash>
 #include <QLocale>
 
 namespace {
@@ -163,8 +164,13 @@ void CInnerGrid::removeGrids(qint64 subId, QVector<qint64> *released)
 void CInnerGrid::retimeGrids(const QStringList &names, const QVector<qint64> &codes, const GridNameResolver &resolve,
                              QVector<qint64> *released)
 {
-    // A name without a code counts as not listed.
+    // A name without a code counts as not listed. Each name's first place,
+    // found once: a series can list thousands of files for as many levels.
     const int listed = qMin(names.size(), codes.size());
+    QHash<QString, int> places;
+    places.reserve(listed);
+    for (int k = listed - 1; k >= 0; --k)
+        places.insert(names[k], k);
     QVector<qint64> keptIds;
     QVector<qint64> keptSubs;
     QVector<double> keptTimes;
@@ -172,8 +178,8 @@ void CInnerGrid::retimeGrids(const QStringList &names, const QVector<qint64> &co
         QString name;
         if (!resolve || !resolve(m_gridIds[i], &name))
             continue; // released meanwhile: nothing left to hand back
-        const int k = names.indexOf(name);
-        if (k < 0 || k >= listed) {
+        const int k = places.value(name, -1);
+        if (k < 0) {
             if (released)
                 released->append(m_gridIds[i]);
             continue;
