@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QLocale>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 
 const DVector3D NoEntry(-1.0, -1.0, -1.0);
@@ -188,11 +191,26 @@ void CInnerGrid::retimeGrids(const QStringList &names, const QVector<qint64> &co
         keptSubs.append(m_subIds[i]);
         keptTimes.append(double(codes[k]));
     }
+    // The kept levels in time order, built at once rather than inserted one
+    // by one. Of levels that now share a time the one added last by a
+    // one-by-one insertion (the earliest in the old order) stays.
+    QVector<int> order(keptIds.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keptTimes](int a, int b) { return keptTimes[a] < keptTimes[b]; });
     m_gridIds.clear();
     m_subIds.clear();
     m_times.clear();
-    for (int i = 0; i < keptIds.size(); ++i)
-        addGrid(keptSubs[i], keptIds[i], keptTimes[i], released);
+    for (int n = 0; n < order.size(); ++n) {
+        const int i = order[n];
+        if (n + 1 < order.size() && keptTimes[order[n + 1]] == keptTimes[i]) {
+            if (released)
+                released->append(keptIds[i]);
+            continue;
+        }
+        m_gridIds.append(keptIds[i]);
+        m_subIds.append(keptSubs[i]);
+        m_times.append(keptTimes[i]);
+    }
 }
 
 // ----------------------------------------------------------------- CItemGrid

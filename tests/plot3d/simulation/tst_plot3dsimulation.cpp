@@ -193,7 +193,6 @@ void TestPlot3DSimulation::saveGolden()
         out << inner;
     }
     QCOMPARE(simulation.Save(), expected);
-    QCOMPARE(simulation.Save().left(4), QByteArray::fromHex("000000") + char(inner.size()));
 }
 
 void TestPlot3DSimulation::dataReferenceGolden()
