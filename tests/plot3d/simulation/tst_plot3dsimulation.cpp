@@ -3,7 +3,7 @@
 
 #include "plot3dsimulationfixture.h"
 
-#include "core/boundedread.h"
+#include "core/services/preferences.h"
 
 #include <QDataStream>
 #include <QtTest>
@@ -23,6 +23,8 @@ private slots:
     void cleanup();
 
     void newSimulation();
+    void selectionShown_data();
+    void selectionShown();
     void functionVariableNames_data();
     void functionVariableNames();
     void freeStreamMach_data();
@@ -91,6 +93,33 @@ void TestPlot3DSimulation::newSimulation()
     QVERIFY(!simulation.GetIcon().isNull());
     CPlot3DSimulation structured(7);
     QCOMPARE(structured.GetModuleId(), qint64(7));
+}
+
+void TestPlot3DSimulation::selectionShown_data()
+{
+    QTest::addColumn<bool>("inAnalyze");
+    QTest::addColumn<bool>("outline");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("neither") << false << false << false;
+    QTest::newRow("highlight in analyse") << true << false << true;
+    QTest::newRow("outline") << false << true << true;
+}
+
+void TestPlot3DSimulation::selectionShown()
+{
+    QFETCH(bool, inAnalyze);
+    QFETCH(bool, outline);
+    QFETCH(bool, shown);
+    CPreferences *preferences = CPreferences::Instance();
+    preferences->SetBool(QStringLiteral("Display.HighlightSelectInAnalyze"), inAnalyze, false);
+    preferences->SetBool(QStringLiteral("Display.HighlightSelectOutline"), outline, false);
+    preferences->ApplyDisplayPreferences();
+    CPlot3DSimulation simulation;
+    QCOMPARE(simulation.IsSelectionShown(), shown);
+    QCOMPARE(simulation.IsHighlightShown(), shown);
+    preferences->SetBool(QStringLiteral("Display.HighlightSelectInAnalyze"), false, false);
+    preferences->SetBool(QStringLiteral("Display.HighlightSelectOutline"), false, false);
+    preferences->ApplyDisplayPreferences();
 }
 
 void TestPlot3DSimulation::functionVariableNames_data()
