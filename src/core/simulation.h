@@ -286,6 +286,12 @@ protected:
     CItem *TakeItemAt(int index);
     // Deletes every item (module destructors call it first).
     void DeleteAllItems();
+    // Empties the time-step table, times and codes.
+    void ClearTimeSteps()
+    {
+        m_times.clear();
+        m_timeCodes.clear();
+    }
 
 private:
     // What a load puts back when an item refuses its bytes.

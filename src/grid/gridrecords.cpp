@@ -2,7 +2,11 @@
 
 #include "core/debuglog.h"
 
+#include <QHash>
 #include <QLocale>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -163,8 +167,13 @@ void CInnerGrid::removeGrids(qint64 subId, QVector<qint64> *released)
 void CInnerGrid::retimeGrids(const QStringList &names, const QVector<qint64> &codes, const GridNameResolver &resolve,
                              QVector<qint64> *released)
 {
-    // A name without a code counts as not listed.
+    // A name without a code counts as not listed. Each name's first place,
+    // found once: a series can list thousands of files for as many levels.
     const int listed = qMin(names.size(), codes.size());
+    QHash<QString, int> places;
+    places.reserve(listed);
+    for (int k = listed - 1; k >= 0; --k)
+        places.insert(names[k], k);
     QVector<qint64> keptIds;
     QVector<qint64> keptSubs;
     QVector<double> keptTimes;
@@ -172,8 +181,8 @@ void CInnerGrid::retimeGrids(const QStringList &names, const QVector<qint64> &co
         QString name;
         if (!resolve || !resolve(m_gridIds[i], &name))
             continue; // released meanwhile: nothing left to hand back
-        const int k = names.indexOf(name);
-        if (k < 0 || k >= listed) {
+        const int k = places.value(name, -1);
+        if (k < 0) {
             if (released)
                 released->append(m_gridIds[i]);
             continue;
@@ -182,11 +191,26 @@ void CInnerGrid::retimeGrids(const QStringList &names, const QVector<qint64> &co
         keptSubs.append(m_subIds[i]);
         keptTimes.append(double(codes[k]));
     }
+    // The kept levels in time order, built at once rather than inserted one
+    // by one. Of levels that now share a time the one added last by a
+    // one-by-one insertion (the earliest in the old order) stays.
+    QVector<int> order(keptIds.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keptTimes](int a, int b) { return keptTimes[a] < keptTimes[b]; });
     m_gridIds.clear();
     m_subIds.clear();
     m_times.clear();
-    for (int i = 0; i < keptIds.size(); ++i)
-        addGrid(keptSubs[i], keptIds[i], keptTimes[i], released);
+    for (int n = 0; n < order.size(); ++n) {
+        const int i = order[n];
+        if (n + 1 < order.size() && keptTimes[order[n + 1]] == keptTimes[i]) {
+            if (released)
+                released->append(keptIds[i]);
+            continue;
+        }
+        m_gridIds.append(keptIds[i]);
+        m_subIds.append(keptSubs[i]);
+        m_times.append(keptTimes[i]);
+    }
 }
 
 // ----------------------------------------------------------------- CItemGrid

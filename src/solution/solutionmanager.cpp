@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMutexLocker>
 #include <QReadLocker>
+#include <QSet>
 #include <QWriteLocker>
 
 #include <limits>
@@ -280,6 +281,8 @@ QStringList CSolutionManager::GetItemSolutionNames(qint64 simulationId, qint64 i
         ids = m_simulations[s].namedSolutionIds(itemId);
     }
     QStringList names;
+    // Many levels share a file: the names seen so far are looked up, not scanned.
+    QSet<QString> seen;
     for (qint64 id : qAsConst(ids)) {
         QString name;
         if (ISolution *solution = Hold(id)) {
@@ -288,8 +291,10 @@ QStringList CSolutionManager::GetItemSolutionNames(qint64 simulationId, qint64 i
             name = solution->GetBaseSolution()->GetName();
             Unhold(id);
         }
-        if (!names.contains(name))
+        if (!seen.contains(name)) {
+            seen.insert(name);
             names.append(name);
+        }
     }
     return names;
 }

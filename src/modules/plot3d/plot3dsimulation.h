@@ -1,0 +1,122 @@
+#pragma once
+// CPlot3DSimulation: the simulation of PLOT3D grid, Q and function files.
+// Its record names the files loaded and how; its items are the blocks of
+// the grid, whose grids and values the grid and solution managers read on
+// demand. The structured CGNS simulation derives from it and loads its own
+// records through LoadData.
+
+#include "core/simulation.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class IForceDataFilter;
+
+class CPlot3DSimulation : public ISimulation
+{
+public:
+    // Module id 1, named "Plot3D".
+    CPlot3DSimulation();
+    explicit CPlot3DSimulation(qint64 moduleId);
+    ~CPlot3DSimulation() override;
+
+    // The base bytes wrapped in one byte array.
+    QByteArray Save() const override;
+    // Loads the base bytes and the blocks' selectables; then the first viewer
+    // whose display choice succeeds brings the data back, else the record's
+    // files are reloaded without the function files.
+    bool Load(const QByteArray &bytes, double version) override;
+    QIcon GetIcon() const override;
+    QByteArray WriteDataReference() const override;
+    // False at the first field that differs, and for cut or corrupt bytes.
+    bool MatchesDataReference(const QByteArray &bytes) const override;
+
+    // Display state, display files and selection commands come with the
+    // module's display work; until then the simulation shows nothing.
+    QByteArray WriteDisplayState(qint64 viewerId) override;
+    bool ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version) override;
+    QJsonObject BuildDisplayJson() override;
+    double GetModuleScale() const override { return 1.0; }
+    void WriteDisplayFile() override;
+    // Offers the display files in the active viewer.
+    void ChooseDisplayFile() override;
+    void LoadDisplayFile(const QString &path) override;
+    bool IsSelectionShown() const override { return ShowsSelectionHighlight(); }
+    bool IsHighlightShown() const override { return ShowsSelectionHighlight(); }
+    bool IsDataInSnapshot() const override { return false; }
+    qint64 CreateItem(qint64 kind, qint64 subKind, bool createSelectables, int listIndex, qint64 itemId,
+                      qint64 secondaryKey) override;
+    void SelectAdjacent(qint64 viewerId) override;
+    void ActivateSelection(qint64 viewerId) override;
+    void DeleteSelection(qint64 viewerId) override;
+    void DuplicateSelection(qint64 viewerId) override;
+    void TransformSelection(const QList<ISelectable *> &selectables, const STransform &transform,
+                            bool compose) override;
+    bool CanActivateSelection(qint64 viewerId) override;
+    bool CanDeleteSelection(qint64 viewerId) override;
+    bool CanDuplicateSelection(qint64 viewerId) override;
+    bool CanTransformSelection(qint64 viewerId) override;
+    bool HasGradientVariables() const override { return true; }
+    double GetFreeStreamVelocity() const override { return GetFreeStreamMach(); }
+    bool IsFreeStreamSeeded() const override { return IsFreeStreamMachAssumed(); }
+
+    // The operations this class adds.
+    // True when the file was chosen and applied; clears SkipNextDisplayChoice
+    // and answers false at once while it is set.
+    virtual bool ChooseDisplayFile(qint64 viewerId);
+    // Whether the preferences ask for the selection to be highlighted.
+    virtual bool ShowsSelectionHighlight() const;
+    // Empties the item list, then deletes the items; no remaining item is
+    // asked to drop references.
+    virtual void DeleteAllItems();
+    // "FreeStreamMach" when strictly between 0 and 100, else 1.0 (assumed).
+    virtual double GetFreeStreamMach() const;
+    virtual bool IsFreeStreamMachAssumed() const;
+    // Sets the input variables of a force distribution (4) or integration
+    // (5) filter and a distribution's projection from the angle of attack.
+    virtual void SetUpForceDataFilter(IForceDataFilter *filter);
+    // Loads one grid record with one Q record and the function records;
+    // always true. Without append the simulation is made to match them.
+    virtual bool LoadData(CDataPack gridRecord, CDataPack qRecord, QList<CDataPack> functionRecords,
+                          bool readTransient, bool append);
+    // The block of the block number; -1 when none could be made.
+    virtual qint64 AddBlock(qint64 blockNumber, const IVector3D &nodeCounts);
+    // Loads the files the record names, through the records the installed
+    // record source prepares; false without a record source.
+    virtual bool ReloadData();
+
+    // Record accessors.
+    QString GetDirectory() const;
+    QString GetGridFile() const;
+    QStringList GetGridFileList() const;
+    QVector<qint64> GetGridFileIndexList() const;
+    QString GetQFile() const;
+    QStringList GetQFileList() const;
+    QStringList GetFunctionFileList() const;
+    bool IsReadTransient() const;
+    QList<QStringList> GetFunctionVariableNames() const;
+    void SetGridFileList(const QStringList &files);
+    void SetQFileList(const QStringList &files);
+    void SetFunctionFileList(const QStringList &files);
+    void SetFunctionVariableNames(const QList<QStringList> &names);
+
+    // The first block whose "Grid.FileIndex" is the index; -1 when none.
+    qint64 FindBlockIdByFileIndex(qint64 fileIndex) const;
+
+    // Set by the import road once it applied a display to the viewers.
+    void SetSkipNextDisplayChoice(bool skip) { m_skipNextDisplayChoice = skip; }
+    bool GetSkipNextDisplayChoice() const { return m_skipNextDisplayChoice; }
+    // The restart path last accepted in the PLOT3D dialog.
+    void SetLastFieldViewRestartFile(const QString &path) { m_lastFieldViewRestartFile = path; }
+    QString GetLastFieldViewRestartFile() const { return m_lastFieldViewRestartFile; }
+
+private:
+    // The id of the simulation's vertex file variable of the name, made
+    // when there is none.
+    qint64 FileVariableId(const QString &name) const;
+
+    bool m_skipNextDisplayChoice = false;
+    QString m_lastFieldViewRestartFile;
+};
