@@ -59,8 +59,9 @@ bool CPlot3DSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerI
     return true;
 }
 
-QJsonObject CPlot3DSimulation::BuildDisplayJson()
+QJsonObject CPlot3DSimulation::BuildDisplayJson(qint64 viewerId)
 {
+    Q_UNUSED(viewerId)
     return QJsonObject();
 }
 

@@ -37,7 +37,7 @@ public:
     // module's display work; until then the simulation shows nothing.
     QByteArray WriteDisplayState(qint64 viewerId) override;
     bool ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version) override;
-    QJsonObject BuildDisplayJson() override;
+    QJsonObject BuildDisplayJson(qint64 viewerId) override;
     double GetModuleScale() const override { return 1.0; }
     void WriteDisplayFile() override;
     // Offers the display files in the active viewer.
