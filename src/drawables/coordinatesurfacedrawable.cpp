@@ -11,7 +11,6 @@
 #include "core/debuglog.h"
 #include "core/services/preferences.h"
 #include "frame/simulationmanager.h"
-#include "solution/variables/variable.h"
 #include "view/shaderprogram.h"
 
 #include <QVector3D>
@@ -42,12 +41,6 @@ bool FitsContainer(qint64 count, qint64 elementSize, const char *what)
             .arg(QLatin1String(what)),
         0);
     return false;
-}
-
-void ResetBounds(DVector3D &min, DVector3D &max)
-{
-    min = DVector3D(DBL_MAX, DBL_MAX, DBL_MAX);
-    max = DVector3D(-DBL_MAX, -DBL_MAX, -DBL_MAX);
 }
 } // namespace
 
@@ -173,23 +166,35 @@ void CCoordinateSurfaceDrawable::ClearGeometry()
     m_verticesPerNode = 0;
 }
 
-void CCoordinateSurfaceDrawable::BuildGeometry()
+STransform CCoordinateSurfaceDrawable::BeginGeometry()
 {
     const STransform transform = GetItemTransform();
     m_itemMatrix = transform.qMatrix;
-    ResetBounds(m_boundsMin, m_boundsMax);
+    m_boundsMin = DVector3D(DBL_MAX, DBL_MAX, DBL_MAX);
+    m_boundsMax = DVector3D(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+    return transform;
+}
+
+void CCoordinateSurfaceDrawable::RestartPickTree(const STransform &transform)
+{
+    TransformBox(transform, m_boundsMin, m_boundsMax);
+    SGLPickNode *tree = GetPickTree();
+    tree->Clear();
+    tree->SetBounds(m_boundsMin, m_boundsMax);
+    ResetPickVertices();
+}
+
+void CCoordinateSurfaceDrawable::BuildGeometry()
+{
+    const STransform transform = BeginGeometry();
     if (!m_planeCut) {
         ClearGeometry();
         return;
     }
     CCutSubjects subjects(*this, *m_planeCut);
-    const QVector<SNodalReader> holes =
-        IsShowHoles() ? subjects.FetchHoles(IsDisplayOnNodes() ? VariableLocation_Vertex : VariableLocation_CellCentre)
-                      : QVector<SNodalReader>(subjects.Count());
-
+    const QVector<SNodalReader> holes = subjects.FetchShownHoles();
+    const SCutEdges edges(*m_planeCut);
     const auto &points = m_planeCut->GetPoints();
-    const auto &nodesA = m_planeCut->GetNodesA();
-    const auto &nodesB = m_planeCut->GetNodesB();
     const auto &triangles = m_planeCut->GetTriangles();
     const auto &polylines = m_planeCut->GetPolylines();
     const QVector<qint64> base = Offsets(subjects, [&](int i) { return points.at(i).size(); });
@@ -223,7 +228,7 @@ void CCoordinateSurfaceDrawable::BuildGeometry()
         const QVector<DVector3D> &cut = points.at(i);
         for (int k = 0; k < cut.size(); ++k) {
             m_arrays.positions[int(b + k)] = cut.at(k);
-            const bool hole = holes.at(i) && holes.at(i).IsHole(nodesA.at(i).at(k), nodesB.at(i).at(k));
+            const bool hole = edges.IsHidden(holes.at(i), i, k);
             hidden[int(b + k)] = hole ? 1 : 0;
             pickIds[int(b + k)] = IVector3D(i, k, subjects.SubjectId(i));
             if (!hole)
@@ -246,11 +251,7 @@ void CCoordinateSurfaceDrawable::BuildGeometry()
         }
     }
 
-    TransformBox(transform, m_boundsMin, m_boundsMax);
-    SGLPickNode *tree = GetPickTree();
-    tree->Clear();
-    tree->SetBounds(m_boundsMin, m_boundsMax);
-    ResetPickVertices();
+    RestartPickTree(transform);
     const auto pick = [&](const QVector<quint32> &indices, qint64 mode) {
         ResetPickVertices();
         for (const quint32 v : indices)
@@ -266,20 +267,15 @@ void CCoordinateSurfaceDrawable::BuildGeometry()
 
 void CCoordinateSurfaceDrawable::BuildVectorGeometry()
 {
-    const STransform transform = GetItemTransform();
-    m_itemMatrix = transform.qMatrix;
-    ResetBounds(m_boundsMin, m_boundsMax);
+    const STransform transform = BeginGeometry();
     if (!m_planeCut) {
         ClearGeometry();
         return;
     }
     CCutSubjects subjects(*this, *m_planeCut);
-    const QVector<SNodalReader> holes =
-        IsShowHoles() ? subjects.FetchHoles(IsDisplayOnNodes() ? VariableLocation_Vertex : VariableLocation_CellCentre)
-                      : QVector<SNodalReader>(subjects.Count());
+    const QVector<SNodalReader> holes = subjects.FetchShownHoles();
+    const SCutEdges edges(*m_planeCut);
     const auto &points = m_planeCut->GetPoints();
-    const auto &nodesA = m_planeCut->GetNodesA();
-    const auto &nodesB = m_planeCut->GetNodesB();
     const auto &samples = m_planeCut->GetNodePoints();
     const QVector<qint64> glyphBase = Offsets(subjects, [&](int i) { return samples.at(i).size(); });
     const qint64 G = glyphBase.last();
@@ -310,7 +306,7 @@ void CCoordinateSurfaceDrawable::BuildVectorGeometry()
             const int c = int(subjectSamples.at(k));
             const DVector3D &anchor = points.at(i).at(c);
             WriteVectorGlyph(writer, g, anchor, -1.0, double(k));
-            const bool hole = holes.at(i) && holes.at(i).IsHole(nodesA.at(i).at(c), nodesB.at(i).at(c));
+            const bool hole = edges.IsHidden(holes.at(i), i, c);
             hidden[int(g)] = hole ? 1 : 0;
             pickIds[int(g)] = IVector3D(i, c, subjects.SubjectId(i));
             if (!hole)
@@ -318,11 +314,7 @@ void CCoordinateSurfaceDrawable::BuildVectorGeometry()
         }
     }
 
-    TransformBox(transform, m_boundsMin, m_boundsMax);
-    SGLPickNode *tree = GetPickTree();
-    tree->Clear();
-    tree->SetBounds(m_boundsMin, m_boundsMax);
-    ResetPickVertices();
+    RestartPickTree(transform);
     for (int g = 0; g < int(G); ++g)
         AddPickVertex(m_arrays.positions.at(int(g * n)), pickIds.at(g), GL_POINTS, transform, hidden.at(g) != 0);
 }

@@ -6,6 +6,9 @@
 #include "drawables/surfacelikedrawable.h"
 #include "view/rawmodel.h"
 
+#include <functional>
+
+class CSurfaceShaderProgram;
 class IDrawablePlaneCut;
 
 class CCoordinateSurfaceDrawable : public CSurfaceLikeDrawable
@@ -74,11 +77,18 @@ protected:
     void BuildContours();
 
 private:
+    // The item matrix taken and the bounds emptied for a geometry build.
+    STransform BeginGeometry();
+    // The bounds placed by transform and the picking tree emptied to them.
+    void RestartPickTree(const STransform &transform);
     // A needed buffer set lacks its vertex array (never with display lists).
     bool ModelsMissing() const;
     bool IsGroupUpToDate(Group_e group) const;
     void DrawBuffers(Group_e group, bool overlay);
     void DrawLists(Group_e group, bool overlay);
+    // Nodes, lines and triangles of the surface group, each with its
+    // uniforms, drawn by drawPart(its display-list slot).
+    void DrawSurfaceParts(CSurfaceShaderProgram &program, bool overlay, const std::function<void(int)> &drawPart);
     // Points the buffer sets at the drawable's GL functions.
     void UseModelFunctions(IGLFunctions *functions);
 

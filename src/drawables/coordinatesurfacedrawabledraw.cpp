@@ -45,6 +45,30 @@ void CCoordinateSurfaceDrawable::UseModelFunctions(IGLFunctions *functions)
     InvalidateAll();
 }
 
+void CCoordinateSurfaceDrawable::DrawSurfaceParts(CSurfaceShaderProgram &program, bool overlay,
+                                                  const std::function<void(int)> &drawPart)
+{
+    if (IsDrawNodes() || IsNodeVisible()) {
+        program.SetConstColor(GetWireframeColor());
+        program.SetEnableLight(0.0f);
+        drawPart(DisplayList_Nodes);
+    }
+    // The overlay pass draws a shaded cut as its lines.
+    if ((overlay && IsDrawShaded()) || IsDrawWireframe() || IsDrawOutlines()) {
+        program.SetConstColor(GetWireframeColor());
+        program.SetEnableLight(0.0f);
+        drawPart(DisplayList_Wireframe);
+    }
+    if (IsDrawShaded() && !overlay) {
+        program.SetSelected(false);
+        program.SetHighlighted(false);
+        program.SetAlphaValue(float(GetAlphaValue()));
+        program.SetConstColor(GetShadeColor());
+        program.SetEnableLight(1.0f);
+        drawPart(DisplayList_Shaded);
+    }
+}
+
 void CCoordinateSurfaceDrawable::Draw(bool overlay)
 {
     CSurfaceShaderProgram *program = DrawableUniforms::FindProgram(*this);
@@ -85,27 +109,17 @@ void CCoordinateSurfaceDrawable::DrawBuffers(Group_e group, bool overlay)
         if (!m_surfaceModel.HasGeometry())
             return;
         m_surfaceModel.Bind();
-        if (IsDrawNodes() || IsNodeVisible()) {
-            program->SetConstColor(GetWireframeColor());
-            program->SetEnableLight(0.0f);
-            if (hasLines)
-                m_surfaceModel.DrawPoints(0);
-        }
-        if ((overlay && IsDrawShaded()) || IsDrawWireframe() || IsDrawOutlines()) {
-            program->SetConstColor(GetWireframeColor());
-            program->SetEnableLight(0.0f);
-            if (hasLines)
-                m_surfaceModel.DrawElements(GL_LINES);
-        }
-        if (IsDrawShaded() && !overlay) {
-            program->SetSelected(false);
-            program->SetHighlighted(false);
-            program->SetAlphaValue(float(GetAlphaValue()));
-            program->SetConstColor(GetShadeColor());
-            program->SetEnableLight(1.0f);
-            if (!m_arrays.triangleIndices.isEmpty())
-                m_surfaceModel.DrawTriangles();
-        }
+        DrawSurfaceParts(*program, overlay, [&](int part) {
+            if (part == DisplayList_Shaded) {
+                if (!m_arrays.triangleIndices.isEmpty())
+                    m_surfaceModel.DrawTriangles();
+            } else if (hasLines) {
+                if (part == DisplayList_Nodes)
+                    m_surfaceModel.DrawPoints(0);
+                else
+                    m_surfaceModel.DrawElements(GL_LINES);
+            }
+        });
         m_surfaceModel.Release();
         return;
     }
@@ -185,24 +199,7 @@ void CCoordinateSurfaceDrawable::DrawLists(Group_e group, bool overlay)
             BuildShadedList();
             m_geometryUpToDate = m_valuesUpToDate = m_thresholdUpToDate = true;
         }
-        if (IsDrawNodes() || IsNodeVisible()) {
-            program->SetConstColor(GetWireframeColor());
-            program->SetEnableLight(0.0f);
-            call(DisplayList_Nodes);
-        }
-        if ((overlay && IsDrawShaded()) || IsDrawWireframe() || IsDrawOutlines()) {
-            program->SetConstColor(GetWireframeColor());
-            program->SetEnableLight(0.0f);
-            call(DisplayList_Wireframe);
-        }
-        if (IsDrawShaded() && !overlay) {
-            program->SetSelected(false);
-            program->SetHighlighted(false);
-            program->SetAlphaValue(float(GetAlphaValue()));
-            program->SetConstColor(GetShadeColor());
-            program->SetEnableLight(1.0f);
-            call(DisplayList_Shaded);
-        }
+        DrawSurfaceParts(*program, overlay, call);
         return;
     }
 

@@ -28,11 +28,6 @@ qint64 Copies(qint64 requested)
     return CPreferences::Instance()->GetUseDisplayLists() ? 1 : requested;
 }
 
-int HoleLocation(const CDrawable &drawable)
-{
-    return drawable.IsDisplayOnNodes() ? VariableLocation_Vertex : VariableLocation_CellCentre;
-}
-
 // The samples of every subject: its vector samples, or all its cut points.
 struct SSamples
 {
@@ -105,18 +100,15 @@ void CCoordinateSurfaceDrawable::BuildValues(qint64 copies, bool onSamples)
         return;
     CCutSubjects subjects(*this, *m_planeCut);
     const QVector<SNodalReader> values = subjects.Fetch(GetColoringVariable());
-    const QVector<SNodalReader> holes =
-        IsShowHoles() ? subjects.FetchHoles(HoleLocation(*this)) : QVector<SNodalReader>(subjects.Count());
+    const QVector<SNodalReader> holes = subjects.FetchShownHoles();
     const SSamples samples{*m_planeCut, onSamples};
     const QVector<qint64> base = Offsets(subjects, [&](int i) { return samples.Count(i); });
     if (!SizeStage(m_arrays.values, copies, base.last()))
         return;
 
     const double upper = EffectiveUpperBound(*this);
+    const SCutEdges edges(*m_planeCut);
     const auto &points = m_planeCut->GetPoints();
-    const auto &nodesA = m_planeCut->GetNodesA();
-    const auto &nodesB = m_planeCut->GetNodesB();
-    const auto &weights = m_planeCut->GetWeights();
     float *out = m_arrays.values.data();
     for (int i = 0; i < subjects.Count(); ++i) {
         if (!subjects.IsUsed(i))
@@ -124,12 +116,10 @@ void CCoordinateSurfaceDrawable::BuildValues(qint64 copies, bool onSamples)
         const qint64 count = samples.Count(i);
         for (int k = 0; k < count; ++k) {
             const int c = samples.CutPoint(i, k);
-            const IVector3D &a = nodesA.at(i).at(c);
-            const IVector3D &b = nodesB.at(i).at(c);
-            const double v = values.at(i) ? values.at(i).At(a, b, weights.at(i).at(c)) : upper;
+            const double v = values.at(i) ? edges.Read(values.at(i), i, c) : upper;
             float *w = out + copies * (base.at(i) + k);
             std::fill(w, w + copies, float(v));
-            if (v == DBL_MAX || (holes.at(i) && holes.at(i).IsHole(a, b)))
+            if (v == DBL_MAX || edges.IsHidden(holes.at(i), i, c))
                 continue;
             // Strict: the first sample to reach an extreme keeps it.
             if (v < m_minValue) {
@@ -162,17 +152,14 @@ void CCoordinateSurfaceDrawable::BuildThresholds(qint64 copies, bool onSamples)
         for (int r = 0; r < 2 && r < list.entries.size(); ++r)
             rows[r] = subjects.Fetch(list.entries.at(r).variableId);
     }
-    if (IsShowHoles())
-        rows[2] = subjects.FetchHoles(HoleLocation(*this));
+    rows[2] = subjects.FetchShownHoles();
     const SSamples samples{*m_planeCut, onSamples};
     const QVector<qint64> base = Offsets(subjects, [&](int i) { return samples.Count(i); });
     if (!SizeStage(m_arrays.thresholds, copies, base.last()))
         return;
 
     const double upper = EffectiveUpperBound(*this);
-    const auto &nodesA = m_planeCut->GetNodesA();
-    const auto &nodesB = m_planeCut->GetNodesB();
-    const auto &weights = m_planeCut->GetWeights();
+    const SCutEdges edges(*m_planeCut);
     DVector3D *out = m_arrays.thresholds.data();
     for (int i = 0; i < subjects.Count(); ++i) {
         if (!subjects.IsUsed(i))
@@ -183,8 +170,7 @@ void CCoordinateSurfaceDrawable::BuildThresholds(qint64 copies, bool onSamples)
             float q[3];
             for (int r = 0; r < 3; ++r) {
                 const bool has = !rows[r].isEmpty() && rows[r].at(i);
-                q[r] = float(has ? rows[r].at(i).At(nodesA.at(i).at(c), nodesB.at(i).at(c), weights.at(i).at(c))
-                                 : upper);
+                q[r] = float(has ? edges.Read(rows[r].at(i), i, c) : upper);
             }
             DVector3D *w = out + copies * (base.at(i) + k);
             std::fill(w, w + copies, DVector3D::FromFloats(q[0], q[1], q[2]));
@@ -206,9 +192,7 @@ void CCoordinateSurfaceDrawable::BuildVectors(qint64 copies, bool onSamples)
     if (!SizeStage(m_arrays.vectors, copies, base.last()))
         return;
 
-    const auto &nodesA = m_planeCut->GetNodesA();
-    const auto &nodesB = m_planeCut->GetNodesB();
-    const auto &weights = m_planeCut->GetWeights();
+    const SCutEdges edges(*m_planeCut);
     DVector3D *out = m_arrays.vectors.data();
     for (int i = 0; i < subjects.Count(); ++i) {
         if (!subjects.IsUsed(i))
@@ -219,8 +203,8 @@ void CCoordinateSurfaceDrawable::BuildVectors(qint64 copies, bool onSamples)
             const int c = samples.CutPoint(i, k);
             DVector3D vector;
             if (reader) {
-                const double t = weights.at(i).at(c);
-                vector = reader.Vector(nodesB.at(i).at(c)) * (1.0 - t) + reader.Vector(nodesA.at(i).at(c)) * t;
+                const double t = edges.weights.at(i).at(c);
+                vector = reader.Vector(edges.nodesB.at(i).at(c)) * (1.0 - t) + reader.Vector(edges.nodesA.at(i).at(c)) * t;
             }
             DVector3D *w = out + copies * (base.at(i) + k);
             std::fill(w, w + copies, vector);
@@ -230,10 +214,7 @@ void CCoordinateSurfaceDrawable::BuildVectors(qint64 copies, bool onSamples)
 
 void CCoordinateSurfaceDrawable::BuildContours()
 {
-    const STransform transform = GetItemTransform();
-    m_itemMatrix = transform.qMatrix;
-    m_boundsMin = DVector3D(DBL_MAX, DBL_MAX, DBL_MAX);
-    m_boundsMax = DVector3D(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+    const STransform transform = BeginGeometry();
     m_minValue = DBL_MAX;
     m_maxValue = -DBL_MAX;
     m_verticesPerNode = 0;
@@ -265,10 +246,8 @@ void CCoordinateSurfaceDrawable::BuildContours()
     const double last = levels.isEmpty() ? DBL_MAX : levels.last();
 
     const double upper = EffectiveUpperBound(*this);
+    const SCutEdges edges(*m_planeCut);
     const auto &points = m_planeCut->GetPoints();
-    const auto &nodesA = m_planeCut->GetNodesA();
-    const auto &nodesB = m_planeCut->GetNodesB();
-    const auto &weights = m_planeCut->GetWeights();
     const auto &triangles = m_planeCut->GetTriangles();
     const qint64 limit = MaxEntries(sizeof(DVector3D));
     QVector<IVector3D> pickIds;
@@ -285,11 +264,9 @@ void CCoordinateSurfaceDrawable::BuildContours()
             bool hidden = false;
             for (int j = 0; j < 3; ++j) {
                 const int c = int(corners[j]);
-                const IVector3D &a = nodesA.at(i).at(c);
-                const IVector3D &b = nodesB.at(i).at(c);
-                w[j] = s ? s.At(a, b, weights.at(i).at(c)) : upper;
+                w[j] = s ? edges.Read(s, i, c) : upper;
                 P[j] = points.at(i).at(c);
-                hidden = hidden || (h && h.IsHole(a, b));
+                hidden = hidden || edges.IsHidden(h, i, c);
             }
             if (hidden)
                 continue;
@@ -348,11 +325,7 @@ void CCoordinateSurfaceDrawable::BuildContours()
 
     m_arrays.outlineFlags.fill(0.0f, positions.size());
     m_arrays.normals.fill(UnitNormal(*m_planeCut), positions.size());
-    TransformBox(transform, m_boundsMin, m_boundsMax);
-    SGLPickNode *tree = GetPickTree();
-    tree->Clear();
-    tree->SetBounds(m_boundsMin, m_boundsMax);
-    ResetPickVertices();
+    RestartPickTree(transform);
     for (int u = 0; u < positions.size(); ++u) {
         const IVector3D &id = pickIds.at(u / 2);
         AddPickVertex(positions.at(u), id, GL_LINES, transform, false);
@@ -392,6 +365,5 @@ void CCoordinateSurfaceDrawable::GetLegendText(const CGLItem *item, DVector3D &p
     CCutSubjects subjects(*this, *m_planeCut);
     const SNodalReader s = subjects.FetchOne(GetColoringVariable(), subject);
     if (s)
-        value = s.At(m_planeCut->GetNodesA().at(subject).at(int(c)), m_planeCut->GetNodesB().at(subject).at(int(c)),
-                     m_planeCut->GetWeights().at(subject).at(int(c)));
+        value = SCutEdges(*m_planeCut).Read(s, subject, int(c));
 }

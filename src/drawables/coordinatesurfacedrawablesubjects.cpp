@@ -74,6 +74,18 @@ QVector<SNodalReader> CCutSubjects::FetchHoles(int location)
     return Fetch(hole->GetId());
 }
 
+QVector<SNodalReader> CCutSubjects::FetchShownHoles()
+{
+    if (!m_drawable.IsShowHoles())
+        return QVector<SNodalReader>(m_subjectIds.size());
+    return FetchHoles(m_drawable.IsDisplayOnNodes() ? VariableLocation_Vertex : VariableLocation_CellCentre);
+}
+
+SCutEdges::SCutEdges(const IDrawablePlaneCut &cut)
+    : nodesA(cut.GetNodesA()), nodesB(cut.GetNodesB()), weights(cut.GetWeights())
+{
+}
+
 double EffectiveUpperBound(const CDrawable &drawable)
 {
     const SColormap colormap = drawable.GetColormap();

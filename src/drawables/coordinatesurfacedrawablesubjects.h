@@ -39,6 +39,27 @@ struct SNodalReader
     bool IsHole(const IVector3D &a, const IVector3D &b) const { return !(Value(a) == 1.0 && Value(b) == 1.0); }
 };
 
+// The edge nodes and weights of the cut points, subject by subject.
+struct SCutEdges
+{
+    explicit SCutEdges(const IDrawablePlaneCut &cut);
+
+    // reader's quantity at cut point c of subject i.
+    double Read(const SNodalReader &reader, int i, int c) const
+    {
+        return reader.At(nodesA.at(i).at(c), nodesB.at(i).at(c), weights.at(i).at(c));
+    }
+    // Without a hole solution nothing is hidden.
+    bool IsHidden(const SNodalReader &holes, int i, int c) const
+    {
+        return holes && holes.IsHole(nodesA.at(i).at(c), nodesB.at(i).at(c));
+    }
+
+    const QVector<QVector<IVector3D>> &nodesA;
+    const QVector<QVector<IVector3D>> &nodesB;
+    const QVector<QVector<double>> &weights;
+};
+
 // The subjects of one cut for the length of one stage.
 class CCutSubjects
 {
@@ -61,6 +82,9 @@ public:
     // The hole variable's solutions of location (1 nodes, 2 cells); empty
     // readers without such a variable.
     QVector<SNodalReader> FetchHoles(int location);
+    // The hole solutions at the drawable's location while it shows holes,
+    // else none.
+    QVector<SNodalReader> FetchShownHoles();
 
 private:
     const CDrawable &m_drawable;
