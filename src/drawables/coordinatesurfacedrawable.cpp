@@ -9,8 +9,10 @@
 #include "drawables/vectorglyphs.h"
 
 #include "core/debuglog.h"
+#include "core/parallelranges.h"
 #include "core/services/preferences.h"
 #include "frame/simulationmanager.h"
+#include "view/picking/glpicknode.h"
 #include "view/shaderprogram.h"
 
 #include <QVector3D>
@@ -23,6 +25,10 @@ using namespace CutStages;
 namespace
 {
 constexpr qint64 kGlyphVertices = 5;
+// Pick primitives made per task.
+constexpr qint64 kPickItemsPerTask = 65536;
+// The value a pick primitive of the vertex stream carries.
+constexpr double kNoPickValue = 999999.0;
 
 bool UsesDisplayLists()
 {
@@ -179,7 +185,7 @@ void CCoordinateSurfaceDrawable::RestartPickTree(const STransform &transform)
 {
     TransformBox(transform, m_boundsMin, m_boundsMax);
     SGLPickNode *tree = GetPickTree();
-    tree->Clear();
+    tree->ClearInParallel();
     tree->SetBounds(m_boundsMin, m_boundsMax);
     ResetPickVertices();
 }
@@ -252,17 +258,47 @@ void CCoordinateSurfaceDrawable::BuildGeometry()
     }
 
     RestartPickTree(transform);
-    const auto pick = [&](const QVector<quint32> &indices, qint64 mode) {
-        ResetPickVertices();
-        for (const quint32 v : indices)
-            AddPickVertex(m_arrays.positions.at(int(v)), pickIds.at(int(v)), mode, transform, hidden.at(int(v)) != 0);
+    SPickSource source{transform, pickIds, hidden, 1};
+    FilePickPrimitives(source, (IsDrawWireframe() || IsDrawOutlines()) ? &m_arrays.wireframeIndices : nullptr,
+                       IsDrawShaded() ? &m_arrays.triangleIndices : nullptr);
+}
+
+void CCoordinateSurfaceDrawable::FilePickPrimitives(const SPickSource &source, const QVector<quint32> *lines,
+                                                    const QVector<quint32> *triangles)
+{
+    // The primitives the vertex stream would file, in its order: every
+    // vertex as a point, then the line pairs, then the triangles; made side
+    // by side and filed in that order.
+    const qint64 points = source.ids.size();
+    const qint64 pairs = lines ? lines->size() / 2 : 0;
+    const qint64 triples = triangles ? triangles->size() / 3 : 0;
+    const qint64 owner = GetId();
+    const STransform &transform = source.transform;
+    const auto placed = [&](qint64 v) {
+        const DVector3D &p = m_arrays.positions.at(int(v * source.stride));
+        return transform.isIdentity ? p : transform.matrix.Map(p);
     };
-    for (int v = 0; v < int(P); ++v)
-        AddPickVertex(m_arrays.positions.at(v), pickIds.at(v), GL_POINTS, transform, hidden.at(v) != 0);
-    if (IsDrawWireframe() || IsDrawOutlines())
-        pick(m_arrays.wireframeIndices, GL_LINES);
-    if (IsDrawShaded())
-        pick(m_arrays.triangleIndices, GL_TRIANGLES);
+    const auto hidden = [&](quint32 v) { return source.hidden.at(int(v)) != 0; };
+    const auto id = [&](quint32 v) { return source.ids.at(int(v)); };
+    QVector<CGLItem *> items(static_cast<int>(points + pairs + triples));
+    CGLItem **out = items.data();
+    ForEachRange(items.size(), kPickItemsPerTask, [&](qint64 begin, qint64 end) {
+        for (qint64 n = begin; n < end; ++n) {
+            if (n < points) {
+                out[n] = new CGLPoint(owner, hidden(quint32(n)), placed(n), id(quint32(n)), kNoPickValue);
+            } else if (n < points + pairs) {
+                const int e = int(2 * (n - points));
+                const quint32 a = lines->at(e), b = lines->at(e + 1);
+                out[n] = new CGLLine(owner, hidden(a) || hidden(b), placed(a), placed(b), id(a), id(b));
+            } else {
+                const int e = int(3 * (n - points - pairs));
+                const quint32 a = triangles->at(e), b = triangles->at(e + 1), c = triangles->at(e + 2);
+                out[n] = new CGLTriangle(owner, hidden(a) || hidden(b) || hidden(c), placed(a), placed(b),
+                                         placed(c), id(a), id(b), id(c));
+            }
+        }
+    });
+    GetPickTree()->InsertInOrder(items);
 }
 
 void CCoordinateSurfaceDrawable::BuildVectorGeometry()
@@ -315,8 +351,7 @@ void CCoordinateSurfaceDrawable::BuildVectorGeometry()
     }
 
     RestartPickTree(transform);
-    for (int g = 0; g < int(G); ++g)
-        AddPickVertex(m_arrays.positions.at(int(g * n)), pickIds.at(g), GL_POINTS, transform, hidden.at(g) != 0);
+    FilePickPrimitives(SPickSource{transform, pickIds, hidden, n}, nullptr, nullptr);
 }
 
 void CCoordinateSurfaceDrawable::ExtendProjectedBounds(DVector3D &min, DVector3D &max, const QMatrix4x4 &view) const

@@ -81,6 +81,18 @@ private:
     STransform BeginGeometry();
     // The bounds placed by transform and the picking tree emptied to them.
     void RestartPickTree(const STransform &transform);
+    // What the picking primitives of a geometry build are made from:
+    // vertex v stands at position v * stride.
+    struct SPickSource
+    {
+        const STransform &transform;
+        const QVector<IVector3D> &ids;
+        const QVector<char> &hidden;
+        qint64 stride;
+    };
+    // Points for every vertex, then the line pairs and triangles given.
+    void FilePickPrimitives(const SPickSource &source, const QVector<quint32> *lines,
+                            const QVector<quint32> *triangles);
     // A needed buffer set lacks its vertex array (never with display lists).
     bool ModelsMissing() const;
     bool IsGroupUpToDate(Group_e group) const;

@@ -212,6 +212,17 @@ void TestCoordinateSurfaceDrawable::surfaceArrays()
              QVector<IVector3D>({IVector3D(0, 0, 110), IVector3D(0, 1, 110), IVector3D(0, 2, 110),
                                  IVector3D(2, 0, 112)}));
     QCOMPARE(PointPickIds(section->GetPickTree(), true), hidden);
+    // The outline's four line pairs and the one triangle, hidden with its
+    // corner in a hole.
+    int lines = 0;
+    QVector<bool> triangles;
+    for (CGLItem *item : PickItems(section->GetPickTree())) {
+        lines += dynamic_cast<CGLLine *>(item) ? 1 : 0;
+        if (const auto *triangle = dynamic_cast<CGLTriangle *>(item))
+            triangles << triangle->IsHidden();
+    }
+    QCOMPARE(lines, 4);
+    QCOMPARE(triangles, QVector<bool>({showHoles}));
 }
 
 void TestCoordinateSurfaceDrawable::vectorArrays_data()
