@@ -14,8 +14,10 @@
 #include "solution/variables/variablemanager.h"
 #include "view/picking/glpicknode.h"
 
+#include <QPair>
 #include <QPointF>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -81,6 +83,22 @@ bool ReadPick(const CGLItem *item, DVector3D &point, IVector3D &id, double &stor
         return true;
     }
     return false;
+}
+
+// The level numbers that can lie in wmin..wmax, one wider on each side
+// than the evenly spaced levels put them; the caller tests each exactly.
+QPair<int, int> LevelSpan(double lo, double hi, int n, double wmin, double wmax)
+{
+    const QPair<int, int> all(0, n);
+    const double scale = double(n) / (hi - lo);
+    const double below = std::floor((wmin - lo) * scale) - 1.0;
+    const double above = std::ceil((wmax - lo) * scale) + 1.0;
+    // A reversed, empty or non-finite range: every level is tried.
+    if (!(hi > lo) || !std::isfinite(scale) || !(below <= above))
+        return all;
+    const double first = std::max(0.0, below);
+    const double last = std::min(double(n), above);
+    return first > last ? QPair<int, int>(1, 0) : QPair<int, int>(int(first), int(last));
 }
 
 // (level - w_o) over (w_o - w_p) with a flat edge giving its first end.
@@ -289,7 +307,8 @@ void CCoordinateSurfaceDrawable::BuildContours()
             // A flat triangle holds an area at its level, not a line.
             if (first > wmax || wmin > last || wmin == wmax)
                 continue;
-            for (int l = 0; l < levels.size(); ++l) {
+            const QPair<int, int> span = LevelSpan(lo, hi, levels.size() - 1, wmin, wmax);
+            for (int l = span.first; l <= span.second; ++l) {
                 const double L = levels.at(l);
                 if (L < wmin || L > wmax)
                     continue;
