@@ -8,6 +8,7 @@
 #include "drawables/drawablesources.h"
 
 #include "core/debuglog.h"
+#include "core/parallelranges.h"
 #include "core/services/preferences.h"
 #include "grid/drawvariables.h"
 #include "solution/variables/variable.h"
@@ -25,6 +26,9 @@ using namespace CutStages;
 
 namespace
 {
+// Contour segments whose picking primitives one task makes.
+constexpr qint64 kSegmentsPerTask = 32768;
+
 qint64 Copies(qint64 requested)
 {
     return CPreferences::Instance()->GetUseDisplayLists() ? 1 : requested;
@@ -345,11 +349,26 @@ void CCoordinateSurfaceDrawable::BuildContours()
     m_arrays.outlineFlags.fill(0.0f, positions.size());
     m_arrays.normals.fill(UnitNormal(*m_planeCut), positions.size());
     RestartPickTree(transform);
-    for (int u = 0; u < positions.size(); ++u) {
-        const IVector3D &id = pickIds.at(u / 2);
-        AddPickVertex(positions.at(u), id, GL_LINES, transform, false);
-        AddPickPoint(positions.at(u), id, transform, double(values.at(u)), false);
-    }
+    // Per segment, as the vertex stream files it: its first end as a point
+    // with its level, the line, its second end; made side by side.
+    const qint64 owner = GetId();
+    const auto placed = [&](int u) {
+        return transform.isIdentity ? positions.at(u) : transform.matrix.Map(positions.at(u));
+    };
+    QVector<CGLItem *> items(pickIds.size() * 3);
+    CGLItem **out = items.data();
+    ForEachRange(pickIds.size(), kSegmentsPerTask, [&](qint64 begin, qint64 end) {
+        for (qint64 segment = begin; segment < end; ++segment) {
+            const IVector3D &id = pickIds.at(int(segment));
+            const int a = int(2 * segment);
+            const DVector3D pa = placed(a);
+            const DVector3D pb = placed(a + 1);
+            out[3 * segment] = new CGLPoint(owner, false, pa, id, double(values.at(a)));
+            out[3 * segment + 1] = new CGLLine(owner, false, pa, pb, id, id);
+            out[3 * segment + 2] = new CGLPoint(owner, false, pb, id, double(values.at(a + 1)));
+        }
+    });
+    GetPickTree()->InsertInOrder(items);
 }
 
 void CCoordinateSurfaceDrawable::GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &ijk,
