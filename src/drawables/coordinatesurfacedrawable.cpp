@@ -1,15 +1,388 @@
+// The section drawable: when the cut is refreshed, which stages are
+// rebuilt, the surface and vector geometry, the projected bounds and the
+// display lists.
+
 #include "drawables/coordinatesurfacedrawable.h"
 
+#include "drawables/coordinatesurfacedrawablesubjects.h"
 #include "drawables/drawablesources.h"
+#include "drawables/vectorglyphs.h"
 
+#include "core/debuglog.h"
+#include "core/parallelranges.h"
+#include "core/services/preferences.h"
+#include "frame/simulationmanager.h"
+#include "view/picking/glpicknode.h"
 #include "view/shaderprogram.h"
 
-#include <cmath>
+#include <QVector3D>
+
+#include <algorithm>
+#include <cfloat>
+
+using namespace CutStages;
+
+namespace
+{
+constexpr qint64 kGlyphVertices = 5;
+// Pick primitives made per task.
+constexpr qint64 kPickItemsPerTask = 65536;
+// The value a pick primitive of the vertex stream carries.
+constexpr double kNoPickValue = 999999.0;
+
+bool UsesDisplayLists()
+{
+    return CPreferences::Instance()->GetUseDisplayLists();
+}
+
+// False, with a log line, when count entries of elementSize bytes do not
+// fit one container.
+bool FitsContainer(qint64 count, qint64 elementSize, const char *what)
+{
+    if (count <= MaxEntries(elementSize))
+        return true;
+    CDebugLog::Instance()->Log(
+        QStringLiteral("CCoordinateSurfaceDrawable: %1 %2 exceed what one array holds - the section is not drawn")
+            .arg(count)
+            .arg(QLatin1String(what)),
+        0);
+    return false;
+}
+} // namespace
 
 CCoordinateSurfaceDrawable::CCoordinateSurfaceDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId)
     : CSurfaceLikeDrawable(simulationId, viewerId, itemId, ShaderProgram_Surface)
 {
     AllowValueDisplayTypes();
+    InvalidateAll();
+}
+
+CCoordinateSurfaceDrawable::~CCoordinateSurfaceDrawable() = default;
+
+CCoordinateSurfaceDrawable::Group_e CCoordinateSurfaceDrawable::ActiveGroup() const
+{
+    if (IsDrawWireframe() || IsDrawShaded() || IsDrawOutlines() || IsDrawNodes())
+        return Group_Surface;
+    if (IsVectorsShown())
+        return Group_Vectors;
+    if (IsContoursShown())
+        return Group_Contours;
+    return Group_None;
+}
+
+int CCoordinateSurfaceDrawable::GetShaderProgramId() const
+{
+    // A surface shown wins over vectors, so it keeps its own program.
+    return ActiveGroup() == Group_Vectors ? ShaderProgram_Vector : ShaderProgram_Surface;
+}
+
+bool CCoordinateSurfaceDrawable::ModelsMissing() const
+{
+    if (UsesDisplayLists())
+        return false;
+    switch (ActiveGroup()) {
+    case Group_Surface:
+        return m_surfaceModel.NeedsCreate();
+    case Group_Vectors:
+        return m_vectorModel.NeedsCreate();
+    case Group_Contours:
+        return m_contourModel.NeedsCreate();
+    case Group_None:
+        break;
+    }
+    return false;
+}
+
+bool CCoordinateSurfaceDrawable::IsGroupUpToDate(Group_e group) const
+{
+    switch (group) {
+    case Group_Surface:
+        return m_geometryUpToDate && m_valuesUpToDate && m_thresholdUpToDate;
+    case Group_Vectors:
+        return m_geometryUpToDate && m_valuesUpToDate && m_thresholdUpToDate && m_vectorsUpToDate;
+    case Group_Contours:
+        return m_colorsUpToDate;
+    case Group_None:
+        break;
+    }
+    return true;
+}
+
+bool CCoordinateSurfaceDrawable::IsPrepareForced() const
+{
+    return !m_planeCut || m_planeCut->CountPendingItems() > 0;
+}
+
+bool CCoordinateSurfaceDrawable::IsDirty() const
+{
+    const double now = CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false);
+    if (m_timeCode != now || ModelsMissing() || !m_planeCut)
+        return true;
+    // Every subject cut: offered to Prepare on each paint, which then
+    // rebuilds only what is stale.
+    if (m_planeCut->CountPendingItems() == 0)
+        return true;
+    const Group_e group = ActiveGroup();
+    return group != Group_None && (group != m_builtGroup || !IsGroupUpToDate(group));
+}
+
+void CCoordinateSurfaceDrawable::Prepare()
+{
+    const double now = CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false);
+    if (!m_planeCut)
+        return;
+    if (m_timeCode != now || m_planeCut->CountPendingItems() > 0 || ModelsMissing()) {
+        InvalidateAll();
+        m_timeCode = now;
+        m_planeCut->IntersectPendingItems();
+    }
+    // The groups share the arrays: only one is built and drawn, and a
+    // change of group rebuilds it whole.
+    const Group_e group = ActiveGroup();
+    if (group == Group_None)
+        return;
+    if (group != m_builtGroup) {
+        InvalidateAll();
+        m_builtGroup = group;
+    }
+    const qint64 copies = group == Group_Vectors ? kGlyphVertices : 1;
+    const bool onSamples = group == Group_Vectors;
+    if (group == Group_Contours) {
+        if (!m_colorsUpToDate)
+            BuildContours();
+        return;
+    }
+    if (!m_geometryUpToDate) {
+        if (group == Group_Surface)
+            BuildGeometry();
+        else
+            BuildVectorGeometry();
+    }
+    if (!m_valuesUpToDate)
+        BuildValues(copies, onSamples);
+    if (!m_thresholdUpToDate)
+        BuildThresholds(copies, onSamples);
+    if (group == Group_Vectors && !m_vectorsUpToDate)
+        BuildVectors(copies, onSamples);
+}
+
+void CCoordinateSurfaceDrawable::ClearGeometry()
+{
+    ClearDrawArrays(m_arrays.positions, m_arrays.wireframeIndices, m_arrays.triangleIndices);
+    m_verticesPerNode = 0;
+}
+
+STransform CCoordinateSurfaceDrawable::BeginGeometry()
+{
+    const STransform transform = GetItemTransform();
+    m_itemMatrix = transform.qMatrix;
+    m_boundsMin = DVector3D(DBL_MAX, DBL_MAX, DBL_MAX);
+    m_boundsMax = DVector3D(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+    return transform;
+}
+
+void CCoordinateSurfaceDrawable::RestartPickTree(const STransform &transform)
+{
+    TransformBox(transform, m_boundsMin, m_boundsMax);
+    SGLPickNode *tree = GetPickTree();
+    tree->ClearInParallel();
+    tree->SetBounds(m_boundsMin, m_boundsMax);
+    ResetPickVertices();
+}
+
+void CCoordinateSurfaceDrawable::BuildGeometry()
+{
+    const STransform transform = BeginGeometry();
+    if (!m_planeCut) {
+        ClearGeometry();
+        return;
+    }
+    CCutSubjects subjects(*this, *m_planeCut);
+    const QVector<SNodalReader> holes = subjects.FetchShownHoles();
+    const SCutEdges edges(*m_planeCut);
+    const auto &points = m_planeCut->GetPoints();
+    const auto &triangles = m_planeCut->GetTriangles();
+    const auto &polylines = m_planeCut->GetPolylines();
+    const QVector<qint64> base = Offsets(subjects, [&](int i) { return points.at(i).size(); });
+    const QVector<qint64> lineBase = Offsets(subjects, [&](int i) {
+        qint64 length = 0;
+        for (const QVector<qint64> &polyline : polylines.at(i))
+            length += 2 * polyline.size();
+        return length;
+    });
+    const QVector<qint64> triangleBase = Offsets(subjects, [&](int i) { return 3 * triangles.at(i).size(); });
+    const qint64 P = base.last();
+    if (!FitsContainer(P, sizeof(DVector3D), "cut points") || !FitsContainer(lineBase.last(), 4, "line indices")
+        || !FitsContainer(triangleBase.last(), 4, "triangle indices")) {
+        ClearGeometry();
+        return;
+    }
+
+    m_verticesPerNode = 0;
+    m_arrays.positions.resize(int(P));
+    m_arrays.normals.fill(UnitNormal(*m_planeCut), int(P));
+    m_arrays.outlineFlags.fill(0.0f, int(P));
+    m_arrays.wireframeIndices.resize(int(lineBase.last()));
+    m_arrays.triangleIndices.resize(int(triangleBase.last()));
+    QVector<char> hidden(static_cast<int>(P), 0);
+    QVector<IVector3D> pickIds(static_cast<int>(P));
+
+    for (int i = 0; i < subjects.Count(); ++i) {
+        if (!subjects.IsUsed(i))
+            continue;
+        const qint64 b = base.at(i);
+        const QVector<DVector3D> &cut = points.at(i);
+        for (int k = 0; k < cut.size(); ++k) {
+            m_arrays.positions[int(b + k)] = cut.at(k);
+            const bool hole = edges.IsHidden(holes.at(i), i, k);
+            hidden[int(b + k)] = hole ? 1 : 0;
+            pickIds[int(b + k)] = IVector3D(i, k, subjects.SubjectId(i));
+            if (!hole)
+                ExtendBounds(cut.at(k));
+        }
+        quint32 *lines = m_arrays.wireframeIndices.data() + lineBase.at(i);
+        for (const QVector<qint64> &polyline : polylines.at(i)) {
+            // The closed loop as line pairs; one point gives (p0, p0).
+            const int m = polyline.size();
+            for (int p = 0; p < m; ++p) {
+                *lines++ = quint32(polyline.at(p) + b);
+                *lines++ = quint32(polyline.at((p + 1) % m) + b);
+            }
+        }
+        quint32 *corners = m_arrays.triangleIndices.data() + triangleBase.at(i);
+        for (const IVector3D &triangle : triangles.at(i)) {
+            *corners++ = quint32(triangle.x + b);
+            *corners++ = quint32(triangle.y + b);
+            *corners++ = quint32(triangle.z + b);
+        }
+    }
+
+    RestartPickTree(transform);
+    SPickSource source{transform, pickIds, hidden, 1};
+    FilePickPrimitives(source, (IsDrawWireframe() || IsDrawOutlines()) ? &m_arrays.wireframeIndices : nullptr,
+                       IsDrawShaded() ? &m_arrays.triangleIndices : nullptr);
+}
+
+void CCoordinateSurfaceDrawable::FilePickPrimitives(const SPickSource &source, const QVector<quint32> *lines,
+                                                    const QVector<quint32> *triangles)
+{
+    // The primitives the vertex stream would file, in its order: every
+    // vertex as a point, then the line pairs, then the triangles; made side
+    // by side and filed in that order.
+    const qint64 points = source.ids.size();
+    const qint64 pairs = lines ? lines->size() / 2 : 0;
+    const qint64 triples = triangles ? triangles->size() / 3 : 0;
+    const qint64 owner = GetId();
+    const STransform &transform = source.transform;
+    const auto placed = [&](qint64 v) {
+        const DVector3D &p = m_arrays.positions.at(int(v * source.stride));
+        return transform.isIdentity ? p : transform.matrix.Map(p);
+    };
+    const auto hidden = [&](quint32 v) { return source.hidden.at(int(v)) != 0; };
+    const auto id = [&](quint32 v) { return source.ids.at(int(v)); };
+    QVector<CGLItem *> items(static_cast<int>(points + pairs + triples));
+    CGLItem **out = items.data();
+    ForEachRange(items.size(), kPickItemsPerTask, [&](qint64 begin, qint64 end) {
+        for (qint64 n = begin; n < end; ++n) {
+            if (n < points) {
+                out[n] = new CGLPoint(owner, hidden(quint32(n)), placed(n), id(quint32(n)), kNoPickValue);
+            } else if (n < points + pairs) {
+                const int e = int(2 * (n - points));
+                const quint32 a = lines->at(e), b = lines->at(e + 1);
+                out[n] = new CGLLine(owner, hidden(a) || hidden(b), placed(a), placed(b), id(a), id(b));
+            } else {
+                const int e = int(3 * (n - points - pairs));
+                const quint32 a = triangles->at(e), b = triangles->at(e + 1), c = triangles->at(e + 2);
+                out[n] = new CGLTriangle(owner, hidden(a) || hidden(b) || hidden(c), placed(a), placed(b),
+                                         placed(c), id(a), id(b), id(c));
+            }
+        }
+    });
+    GetPickTree()->InsertInOrder(items);
+}
+
+void CCoordinateSurfaceDrawable::BuildVectorGeometry()
+{
+    const STransform transform = BeginGeometry();
+    if (!m_planeCut) {
+        ClearGeometry();
+        return;
+    }
+    CCutSubjects subjects(*this, *m_planeCut);
+    const QVector<SNodalReader> holes = subjects.FetchShownHoles();
+    const SCutEdges edges(*m_planeCut);
+    const auto &points = m_planeCut->GetPoints();
+    const auto &samples = m_planeCut->GetNodePoints();
+    const QVector<qint64> glyphBase = Offsets(subjects, [&](int i) { return samples.at(i).size(); });
+    const qint64 G = glyphBase.last();
+    const qint64 n = UsesDisplayLists() ? 1 : kGlyphVertices;
+    const qint64 patternLength = GetArrowLinePattern().size();
+    if (G == 0 || !FitsContainer(n * G, sizeof(DVector3D), "arrow vertices")
+        || !FitsContainer(patternLength * G, 4, "arrow line indices")) {
+        ClearGeometry();
+        return;
+    }
+    m_verticesPerNode = n;
+    m_arrays.positions.resize(int(n * G));
+    m_arrays.arrowCoords.resize(int(n * G));
+    m_arrays.normals.fill(UnitNormal(*m_planeCut), int(n * G));
+    m_arrays.outlineFlags.fill(0.0f, int(n * G));
+    m_arrays.wireframeIndices.resize(int(patternLength * G));
+    QVector<char> hidden(static_cast<int>(G), 0);
+    QVector<IVector3D> pickIds(static_cast<int>(G));
+
+    const SVectorGlyphWriter writer =
+        MakeVectorGlyphWriter(m_arrays.positions, m_arrays.arrowCoords, m_arrays.wireframeIndices);
+    for (int i = 0; i < subjects.Count(); ++i) {
+        if (!subjects.IsUsed(i))
+            continue;
+        const QVector<qint64> &subjectSamples = samples.at(i);
+        for (int k = 0; k < subjectSamples.size(); ++k) {
+            const qint64 g = glyphBase.at(i) + k;
+            const int c = int(subjectSamples.at(k));
+            const DVector3D &anchor = points.at(i).at(c);
+            WriteVectorGlyph(writer, g, anchor, -1.0, double(k));
+            const bool hole = edges.IsHidden(holes.at(i), i, c);
+            hidden[int(g)] = hole ? 1 : 0;
+            pickIds[int(g)] = IVector3D(i, c, subjects.SubjectId(i));
+            if (!hole)
+                ExtendBounds(anchor);
+        }
+    }
+
+    RestartPickTree(transform);
+    FilePickPrimitives(SPickSource{transform, pickIds, hidden, n}, nullptr, nullptr);
+}
+
+void CCoordinateSurfaceDrawable::ExtendProjectedBounds(DVector3D &min, DVector3D &max, const QMatrix4x4 &view) const
+{
+    const QMatrix4x4 matrix = view * GetItemTransform().qMatrix;
+    const QVector<DVector3D> &positions = m_arrays.positions;
+    if (positions.isEmpty())
+        return;
+    const auto extend = [&](const DVector3D &p) {
+        const QVector3D q = matrix.map(QVector3D(float(p.x), float(p.y), float(p.z)));
+        const DVector3D d(double(q.x()), double(q.y()), double(q.z()));
+        min = DVector3D(std::min(min.x, d.x), std::min(min.y, d.y), std::min(min.z, d.z));
+        max = DVector3D(std::max(max.x, d.x), std::max(max.y, d.y), std::max(max.z, d.z));
+    };
+    // Contour segments are positions in pairs, with no indices of their own.
+    if (m_builtGroup == Group_Contours) {
+        for (const DVector3D &p : positions)
+            extend(p);
+        return;
+    }
+    const bool holes = IsShowHoles() && m_arrays.thresholds.size() >= positions.size();
+    for (quint32 entry : m_arrays.wireframeIndices) {
+        qint64 u = entry;
+        if (m_verticesPerNode > 0)
+            u = (u / kGlyphVertices) * m_verticesPerNode;
+        if (u >= positions.size())
+            continue;
+        if (holes && m_arrays.thresholds.at(int(u)).z == 0.0)
+            continue;
+        extend(positions.at(int(u)));
+    }
 }
 
 void CCoordinateSurfaceDrawable::BuildNodeList()
@@ -36,9 +409,6 @@ void CCoordinateSurfaceDrawable::BuildVectorList()
 {
     if (!m_planeCut)
         return;
-    DVector3D normal = m_planeCut->GetPlaneNormal();
-    const double length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
-    if (length > 0.0)
-        normal = DVector3D(normal.x / length, normal.y / length, normal.z / length);
+    const DVector3D normal = UnitNormal(*m_planeCut);
     CompileArrows(&normal);
 }

@@ -16,6 +16,31 @@ public:
     virtual QVector<qint64> GetSubjectSelectableIds() const = 0;
     // The plane's normal, any length.
     virtual DVector3D GetPlaneNormal() const = 0;
+
+    // The cut itself, one list per subject (the subject's index in
+    // GetSubjectSelectableIds): the cut points, the two grid nodes of the
+    // edge each lies on ((i, j, k), or the linear node index first on other
+    // grids) and its weight t (q = t q(A) + (1 - t) q(B)), the triangles and
+    // closed outline polylines over the points, and the points vector arrows
+    // stand on. A cut that has cut nothing holds none.
+    virtual const QVector<QVector<DVector3D>> &GetPoints() const { return NoLists<DVector3D>(); }
+    virtual const QVector<QVector<IVector3D>> &GetNodesA() const { return NoLists<IVector3D>(); }
+    virtual const QVector<QVector<IVector3D>> &GetNodesB() const { return NoLists<IVector3D>(); }
+    virtual const QVector<QVector<double>> &GetWeights() const { return NoLists<double>(); }
+    virtual const QVector<QVector<IVector3D>> &GetTriangles() const { return NoLists<IVector3D>(); }
+    virtual const QVector<QVector<QVector<qint64>>> &GetPolylines() const { return NoLists<QVector<qint64>>(); }
+    virtual const QVector<QVector<qint64>> &GetNodePoints() const { return NoLists<qint64>(); }
+    // Subjects not cut yet, and cutting them.
+    virtual qint64 CountPendingItems() const { return 0; }
+    virtual void IntersectPendingItems() {}
+
+private:
+    template <typename T>
+    static const QVector<QVector<T>> &NoLists()
+    {
+        static const QVector<QVector<T>> none;
+        return none;
+    }
 };
 
 // The grid items an ISO surface is extracted from.

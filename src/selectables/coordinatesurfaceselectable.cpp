@@ -40,7 +40,7 @@ CCoordinateSurfaceSelectable::CCoordinateSurfaceSelectable(qint64 mask, qint64 s
 
     // The intersector takes the viewer's time for the simulation itself.
     m_intersector = std::make_unique<CPlaneIntersector>(simulationId, viewerId, GetSelectableId());
-    m_drawable = new TDrawableShell<CCoordinateSurfaceDrawable>(simulationId, viewerId, itemId);
+    m_drawable = new CCoordinateSurfaceDrawable(simulationId, viewerId, itemId);
     m_drawable->SetPlaneCut(m_intersector.get());
     AddOwnDrawable(m_drawable);
 

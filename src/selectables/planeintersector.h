@@ -65,17 +65,17 @@ public:
     DVector3D GetPlaneNormal() const override { return m_normal; }
     // The owner marks an item whose selectable changed.
     void SetItemPending(int itemIndex);
-    const QVector<QVector<DVector3D>> &GetPoints() const { return m_points; }
-    const QVector<QVector<qint64>> &GetNodePoints() const { return m_nodePoints; }
-    const QVector<QVector<IVector3D>> &GetNodesA() const { return m_nodesA; }
-    const QVector<QVector<IVector3D>> &GetNodesB() const { return m_nodesB; }
-    const QVector<QVector<double>> &GetWeights() const { return m_weights; }
-    const QVector<QVector<IVector3D>> &GetTriangles() const { return m_triangles; }
-    const QVector<QVector<QVector<qint64>>> &GetPolylines() const { return m_polylines; }
+    const QVector<QVector<DVector3D>> &GetPoints() const override { return m_points; }
+    const QVector<QVector<qint64>> &GetNodePoints() const override { return m_nodePoints; }
+    const QVector<QVector<IVector3D>> &GetNodesA() const override { return m_nodesA; }
+    const QVector<QVector<IVector3D>> &GetNodesB() const override { return m_nodesB; }
+    const QVector<QVector<double>> &GetWeights() const override { return m_weights; }
+    const QVector<QVector<IVector3D>> &GetTriangles() const override { return m_triangles; }
+    const QVector<QVector<QVector<qint64>>> &GetPolylines() const override { return m_polylines; }
 
     void IntersectItem(int itemIndex);
-    void IntersectPendingItems();
-    qint64 CountPendingItems() const;
+    void IntersectPendingItems() override;
+    qint64 CountPendingItems() const override;
     qint64 GetTotalPointCount() const;
 
     // w f(A) + (1 - w) f(B) at one cut point; 999999.0 when it cannot be had.

@@ -69,7 +69,7 @@ SKind Make(Args... args)
 }
 
 // The kinds by name; the section and ISO surface take the sources given.
-SKind MakeKind(const QString &name, qint64 simulationId, qint64 itemId, const CPlaneCut *cut = nullptr,
+SKind MakeKind(const QString &name, qint64 simulationId, qint64 itemId, CPlaneCut *cut = nullptr,
                const CSubjects *subjects = nullptr)
 {
     if (name == QLatin1String("cell pack"))
