@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <functional>
 
 namespace
 {
@@ -158,32 +159,28 @@ void CISOSurface::Prepare()
     const Family_e family = GetActiveFamily();
     if (family != Family_None && family != m_arraysFamily)
         InvalidateAll();
-    switch (family) {
-    case Family_Surface:
-        if (!m_geometryUpToDate)
-            BuildGeometry();
-        if (!m_valuesUpToDate)
-            BuildValues(1);
-        if (!m_thresholdUpToDate)
-            BuildThresholds(1);
-        break;
-    case Family_Vector:
-        if (!m_geometryUpToDate)
-            BuildVectorGeometry();
-        if (!m_valuesUpToDate)
-            BuildValues(5);
-        if (!m_thresholdUpToDate)
-            BuildThresholds(5);
-        if (!m_vectorsUpToDate)
-            BuildVectors(5);
-        break;
-    case Family_Contour:
+    if (family == Family_Contour) {
         if (!m_colorsUpToDate)
             BuildContours();
-        break;
-    case Family_None:
-        break;
+        return;
     }
+    if (family == Family_None)
+        return;
+    // Arrows on vertex buffers repeat each ISO vertex five times.
+    const bool arrows = family == Family_Vector;
+    const qint64 copies = arrows ? 5 : 1;
+    if (!m_geometryUpToDate) {
+        if (arrows)
+            BuildVectorGeometry();
+        else
+            BuildGeometry();
+    }
+    if (!m_valuesUpToDate)
+        BuildValues(copies);
+    if (!m_thresholdUpToDate)
+        BuildThresholds(copies);
+    if (arrows && !m_vectorsUpToDate)
+        BuildVectors(copies);
 }
 
 CSurfaceRawModel *CISOSurface::Model(Family_e family)
@@ -267,42 +264,61 @@ void CISOSurface::DrawBuffers(CSurfaceShaderProgram &program, Family_e family)
         return;
 
     model->Bind();
-    switch (family) {
-    case Family_Vector:
+    DrawPictures(program, family, [model](int slot) {
+        switch (slot) {
+        case DisplayList_Nodes:
+            model->DrawArrays(GL_POINTS);
+            break;
+        case DisplayList_Shaded:
+            model->DrawArrays(GL_TRIANGLES);
+            break;
+        case DisplayList_Contours:
+            model->DrawArrays(GL_LINES);
+            break;
+        default:
+            // Wireframe edges or arrow lines.
+            if (model->GetIndexCount(0) > 0)
+                model->DrawElements(GL_LINES);
+            break;
+        }
+    });
+    model->Release();
+}
+
+void CISOSurface::DrawPictures(CSurfaceShaderProgram &program, Family_e family, const std::function<void(int)> &draw)
+{
+    const auto lines = [&]() {
         program.SetConstColor(GetWireframeColor());
         program.SetEnableLight(0.0f);
-        if (model->GetIndexCount(0) > 0)
-            model->DrawElements(GL_LINES);
-        break;
-    case Family_Contour:
+    };
+    if (family == Family_Vector) {
+        lines();
+        draw(DisplayList_Vectors);
+        return;
+    }
+    if (family == Family_Contour) {
         program.SetConstColor(GetWireframeColor());
         ClearThresholdMatrix(&program);
         program.SetEnableLight(0.0f);
-        model->DrawArrays(GL_LINES);
-        break;
-    default:
-        if (IsDrawNodes() || IsNodeVisible()) {
-            program.SetConstColor(GetWireframeColor());
-            program.SetEnableLight(0.0f);
-            model->DrawArrays(GL_POINTS);
-        }
-        if (IsDrawWireframe() || IsDrawOutlines()) {
-            program.SetConstColor(GetWireframeColor());
-            program.SetEnableLight(0.0f);
-            if (model->GetIndexCount(0) > 0)
-                model->DrawElements(GL_LINES);
-        }
-        if (IsDrawShaded()) {
-            program.SetSelected(false);
-            program.SetHighlighted(false);
-            program.SetAlphaValue(float(GetAlphaValue()));
-            program.SetConstColor(GetShadeColor());
-            program.SetEnableLight(1.0f);
-            model->DrawArrays(GL_TRIANGLES);
-        }
-        break;
+        draw(DisplayList_Contours);
+        return;
     }
-    model->Release();
+    if (IsDrawNodes() || IsNodeVisible()) {
+        lines();
+        draw(DisplayList_Nodes);
+    }
+    if (IsDrawWireframe() || IsDrawOutlines()) {
+        lines();
+        draw(DisplayList_Wireframe);
+    }
+    if (IsDrawShaded()) {
+        program.SetSelected(false);
+        program.SetHighlighted(false);
+        program.SetAlphaValue(float(GetAlphaValue()));
+        program.SetConstColor(GetShadeColor());
+        program.SetEnableLight(1.0f);
+        draw(DisplayList_Shaded);
+    }
 }
 
 void CISOSurface::DrawLists(CSurfaceShaderProgram &program, Family_e family)
@@ -310,64 +326,33 @@ void CISOSurface::DrawLists(CSurfaceShaderProgram &program, Family_e family)
     IGLFunctions *gl = GLFunctions();
     if (!gl)
         return;
-    const auto call = [gl, this](int slot) {
-        const quint32 list = GetDisplayList(slot);
-        if (list != kNoList)
-            gl->glCallList(list);
-    };
-    switch (family) {
-    case Family_Vector:
-        if (!(m_geometryUpToDate && m_valuesUpToDate && m_thresholdUpToDate && m_vectorsUpToDate)) {
-            ++m_stateVersion;
-            ReleaseLists();
-            BuildVectorList();
-            m_geometryUpToDate = m_valuesUpToDate = m_thresholdUpToDate = m_vectorsUpToDate = true;
-        }
-        program.SetConstColor(GetWireframeColor());
-        program.SetEnableLight(0.0f);
-        call(DisplayList_Vectors);
-        break;
-    case Family_Contour:
-        if (!m_colorsUpToDate) {
-            ++m_stateVersion;
-            ReleaseLists();
+    // The lists of the family are compiled together whenever one of its
+    // stages is due.
+    const bool due = family == Family_Contour ? !m_colorsUpToDate
+                     : family == Family_Vector
+                         ? !(m_geometryUpToDate && m_valuesUpToDate && m_thresholdUpToDate && m_vectorsUpToDate)
+                         : !(m_geometryUpToDate && m_valuesUpToDate && m_thresholdUpToDate);
+    if (due) {
+        ++m_stateVersion;
+        ReleaseLists();
+        if (family == Family_Contour) {
             BuildContourList();
             m_colorsUpToDate = true;
-        }
-        program.SetConstColor(GetWireframeColor());
-        ClearThresholdMatrix(&program);
-        program.SetEnableLight(0.0f);
-        call(DisplayList_Contours);
-        break;
-    default:
-        if (!(m_geometryUpToDate && m_valuesUpToDate && m_thresholdUpToDate)) {
-            ++m_stateVersion;
-            ReleaseLists();
+        } else if (family == Family_Vector) {
+            BuildVectorList();
+            m_geometryUpToDate = m_valuesUpToDate = m_thresholdUpToDate = m_vectorsUpToDate = true;
+        } else {
             BuildNodeList();
             BuildWireframeList();
             BuildShadedList();
             m_geometryUpToDate = m_valuesUpToDate = m_thresholdUpToDate = true;
         }
-        if (IsDrawNodes() || IsNodeVisible()) {
-            program.SetConstColor(GetWireframeColor());
-            program.SetEnableLight(0.0f);
-            call(DisplayList_Nodes);
-        }
-        if (IsDrawWireframe() || IsDrawOutlines()) {
-            program.SetConstColor(GetWireframeColor());
-            program.SetEnableLight(0.0f);
-            call(DisplayList_Wireframe);
-        }
-        if (IsDrawShaded()) {
-            program.SetSelected(false);
-            program.SetHighlighted(false);
-            program.SetAlphaValue(float(GetAlphaValue()));
-            program.SetConstColor(GetShadeColor());
-            program.SetEnableLight(1.0f);
-            call(DisplayList_Shaded);
-        }
-        break;
     }
+    DrawPictures(program, family, [gl, this](int slot) {
+        const quint32 list = GetDisplayList(slot);
+        if (list != kNoList)
+            gl->glCallList(list);
+    });
 }
 
 void CISOSurface::ExtendProjectedBounds(DVector3D &min, DVector3D &max, const QMatrix4x4 &view) const

@@ -6,6 +6,7 @@
 
 #include "drawables/surfacelikedrawable.h"
 
+#include <functional>
 #include <memory>
 
 class CSurfaceRawModel;
@@ -87,6 +88,11 @@ public:
 private:
     // Empties the positions and indices, keeping their capacity.
     void ClearGeometry();
+    // Starts a stage that lays the arrays out for family: the item matrix
+    // taken, the bounds emptied; returns the item transform.
+    STransform BeginArrays(Family_e family);
+    // The picking tree emptied, over the bounds mapped by transform.
+    SGLPickNode &StartPickTree(const STransform &transform);
     // The layout of the subjects' vertices a stage walks.
     SStageLayout ReadLayout() const;
     bool IsModelMissing(Family_e family) const;
@@ -94,6 +100,9 @@ private:
     void FileGeometryPicks(const SStageLayout &layout, const QVector<char> &holes, const STransform &transform);
     void DrawBuffers(CSurfaceShaderProgram &program, Family_e family);
     void DrawLists(CSurfaceShaderProgram &program, Family_e family);
+    // Sets each picture's uniforms and has draw(slot) draw it, by the
+    // display-list slot it has.
+    void DrawPictures(CSurfaceShaderProgram &program, Family_e family, const std::function<void(int)> &draw);
     // The model of family, made on first use; null without GL functions.
     CSurfaceRawModel *Model(Family_e family);
 

@@ -241,7 +241,57 @@ void FileInOrder(SGLPickNode &tree, qint64 count, const Make &make)
     });
     tree.InsertInOrder(items);
 }
+
+void ExtendBy(CDrawable &drawable, const std::vector<SBox> &boxes)
+{
+    for (const SBox &box : boxes) {
+        if (!box.IsEmpty()) {
+            drawable.ExtendBounds(box.min);
+            drawable.ExtendBounds(box.max);
+        }
+    }
+}
+
+// The pick id of every ISO vertex, in order.
+std::vector<IVector3D> PickIds(const CISOSurface::SStageLayout &layout)
+{
+    std::vector<IVector3D> ids(static_cast<size_t>(layout.total));
+    layout.ForEachChunk([&](qint64, const CISOSurface::SStageLayout::SChunk &chunk,
+                            const CISOSurface::SStageLayout::SSpan &span) {
+        for (qint64 j = chunk.begin; j < chunk.end; ++j)
+            ids[size_t(span.offset + j)] = layout.PickId(span, j);
+    });
+    return ids;
+}
+
+// The blanking values at the ISO variable's location while holes are shown.
+CNodeField HoleField(const CISOSurface &surface, const CISOSurface::SStageLayout &layout, SHeldSolutions &held)
+{
+    if (!surface.IsShowHoles())
+        return CNodeField();
+    return CNodeField(surface, BlankingVariable(surface.GetSimulationId(), surface.GetIsoVariableId()), layout, held);
+}
 } // namespace
+
+STransform CISOSurface::BeginArrays(Family_e family)
+{
+    const STransform transform = GetItemTransform();
+    m_itemMatrix = transform.qMatrix;
+    m_boundsMin = DVector3D(DBL_MAX, DBL_MAX, DBL_MAX);
+    m_boundsMax = DVector3D(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+    m_arraysFamily = family;
+    return transform;
+}
+
+SGLPickNode &CISOSurface::StartPickTree(const STransform &transform)
+{
+    TransformBox(transform, m_boundsMin, m_boundsMax);
+    SGLPickNode *tree = GetPickTree();
+    tree->ClearInParallel();
+    tree->SetBounds(m_boundsMin, m_boundsMax);
+    ResetPickVertices();
+    return *tree;
+}
 
 CISOSurface::SStageLayout CISOSurface::ReadLayout() const
 {
@@ -285,11 +335,7 @@ void CISOSurface::ClearGeometry()
 
 void CISOSurface::BuildGeometry()
 {
-    const STransform transform = GetItemTransform();
-    m_itemMatrix = transform.qMatrix;
-    m_boundsMin = DVector3D(DBL_MAX, DBL_MAX, DBL_MAX);
-    m_boundsMax = DVector3D(-DBL_MAX, -DBL_MAX, -DBL_MAX);
-    m_arraysFamily = Family_Surface;
+    const STransform transform = BeginArrays(Family_Surface);
     const SStageLayout layout = ReadLayout();
     if (!m_subjects || !FitsContainer(layout.total, "vertices")) {
         ClearGeometry();
@@ -298,9 +344,7 @@ void CISOSurface::BuildGeometry()
     }
     m_verticesPerNode = 0;
     SHeldSolutions held;
-    const CNodeField blanking = IsShowHoles()
-                                    ? CNodeField(*this, BlankingVariable(GetSimulationId(), m_isoVariableId), layout, held)
-                                    : CNodeField();
+    const CNodeField blanking = HoleField(*this, layout, held);
 
     const qint64 n = layout.total;
     m_arrays.positions.resize(int(n));
@@ -332,40 +376,26 @@ void CISOSurface::BuildGeometry()
             std::copy(edges, edges + 6, indices + 2 * v);
         }
     });
-    for (const SBox &box : boxes) {
-        if (!box.IsEmpty()) {
-            ExtendBounds(box.min);
-            ExtendBounds(box.max);
-        }
-    }
+    ExtendBy(*this, boxes);
     FileGeometryPicks(layout, holes, transform);
 }
 
 void CISOSurface::FileGeometryPicks(const SStageLayout &layout, const QVector<char> &holes,
                                     const STransform &transform)
 {
-    TransformBox(transform, m_boundsMin, m_boundsMax);
-    SGLPickNode *tree = GetPickTree();
-    tree->ClearInParallel();
-    tree->SetBounds(m_boundsMin, m_boundsMax);
-    ResetPickVertices();
-
+    SGLPickNode &tree = StartPickTree(transform);
     // The vertex stream of the drawing order: every vertex as a point, then
     // the wireframe lines, then the triangles; a primitive is hidden when
     // any of its vertices is a hole.
     const qint64 n = layout.total;
     const qint64 lines = (IsDrawWireframe() || IsDrawOutlines()) ? n : 0;
     const qint64 triangles = IsDrawShaded() ? n / 3 : 0;
-    std::vector<IVector3D> pickIds(static_cast<size_t>(n));
-    layout.ForEachChunk([&](qint64, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
-        for (qint64 j = chunk.begin; j < chunk.end; ++j)
-            pickIds[size_t(span.offset + j)] = layout.PickId(span, j);
-    });
+    const std::vector<IVector3D> pickIds = PickIds(layout);
     const qint64 owner = GetId();
     const DVector3D *positions = m_arrays.positions.constData();
     const quint32 *indices = m_arrays.wireframeIndices.constData();
     const char *hidden = holes.constData();
-    FileInOrder(*tree, n + lines + triangles, [&](qint64 item) -> CGLItem * {
+    FileInOrder(tree, n + lines + triangles, [&](qint64 item) -> CGLItem * {
         if (item < n)
             return new CGLPoint(owner, hidden[item] != 0, Placed(positions[item], transform), pickIds[size_t(item)],
                                 kNoPickValue);
@@ -385,11 +415,7 @@ void CISOSurface::FileGeometryPicks(const SStageLayout &layout, const QVector<ch
 
 void CISOSurface::BuildVectorGeometry()
 {
-    const STransform transform = GetItemTransform();
-    m_itemMatrix = transform.qMatrix;
-    m_boundsMin = DVector3D(DBL_MAX, DBL_MAX, DBL_MAX);
-    m_boundsMax = DVector3D(-DBL_MAX, -DBL_MAX, -DBL_MAX);
-    m_arraysFamily = Family_Vector;
+    const STransform transform = BeginArrays(Family_Vector);
     const SStageLayout layout = ReadLayout();
     const qint64 k = CopiesPerVertex(5);
     if (!m_subjects || !FitsContainer(k * layout.total, "arrow vertices")) {
@@ -398,9 +424,7 @@ void CISOSurface::BuildVectorGeometry()
         return;
     }
     SHeldSolutions held;
-    const CNodeField blanking = IsShowHoles()
-                                    ? CNodeField(*this, BlankingVariable(GetSimulationId(), m_isoVariableId), layout, held)
-                                    : CNodeField();
+    const CNodeField blanking = HoleField(*this, layout, held);
 
     const qint64 n = layout.total;
     m_verticesPerNode = k;
@@ -434,26 +458,14 @@ void CISOSurface::BuildVectorGeometry()
             std::fill(normals + k * g, normals + k * (g + 3), normal);
         }
     });
-    for (const SBox &box : boxes) {
-        if (!box.IsEmpty()) {
-            ExtendBounds(box.min);
-            ExtendBounds(box.max);
-        }
-    }
+    ExtendBy(*this, boxes);
 
-    TransformBox(transform, m_boundsMin, m_boundsMax);
-    SGLPickNode *tree = GetPickTree();
-    tree->ClearInParallel();
-    tree->SetBounds(m_boundsMin, m_boundsMax);
-    ResetPickVertices();
-    std::vector<IVector3D> pickIds(static_cast<size_t>(n));
-    layout.ForEachChunk([&](qint64, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
-        for (qint64 j = chunk.begin; j < chunk.end; ++j)
-            pickIds[size_t(span.offset + j)] = layout.PickId(span, j);
-    });
+    // Each ISO vertex once, at its first copy.
+    SGLPickNode &tree = StartPickTree(transform);
+    const std::vector<IVector3D> pickIds = PickIds(layout);
     const qint64 owner = GetId();
     const DVector3D *positions = m_arrays.positions.constData();
-    FileInOrder(*tree, n, [&](qint64 g) -> CGLItem * {
+    FileInOrder(tree, n, [&](qint64 g) -> CGLItem * {
         return new CGLPoint(owner, holeFlags[g] != 0, Placed(positions[k * g], transform), pickIds[size_t(g)],
                             kNoPickValue);
     });
@@ -469,9 +481,7 @@ void CISOSurface::BuildValues(qint64 copies)
     const SStageLayout layout = ReadLayout();
     SHeldSolutions held;
     const CNodeField field(*this, GetColoringVariable(), layout, held);
-    const CNodeField blanking = IsShowHoles()
-                                    ? CNodeField(*this, BlankingVariable(GetSimulationId(), m_isoVariableId), layout, held)
-                                    : CNodeField();
+    const CNodeField blanking = HoleField(*this, layout, held);
     const double upper = GetEffectiveColormapRange().second;
 
     m_arrays.values.resize(int(k * layout.total));
@@ -521,8 +531,7 @@ void CISOSurface::BuildThresholds(qint64 copies)
         for (int r = 0; r < 2 && r < list.entries.size(); ++r)
             rows[r] = CNodeField(*this, list.entries[r].variableId, layout, held);
     }
-    if (IsShowHoles())
-        rows[2] = CNodeField(*this, BlankingVariable(GetSimulationId(), m_isoVariableId), layout, held);
+    rows[2] = HoleField(*this, layout, held);
     const double upper = GetEffectiveColormapRange().second;
 
     m_arrays.thresholds.resize(int(k * layout.total));
@@ -587,14 +596,10 @@ int Side(double level, double value)
 
 void CISOSurface::BuildContours()
 {
-    const STransform transform = GetItemTransform();
-    m_itemMatrix = transform.qMatrix;
-    m_boundsMin = DVector3D(DBL_MAX, DBL_MAX, DBL_MAX);
-    m_boundsMax = DVector3D(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+    const STransform transform = BeginArrays(Family_Contour);
     m_minValue = DBL_MAX;
     m_maxValue = -DBL_MAX;
     m_verticesPerNode = 0;
-    m_arraysFamily = Family_Contour;
     m_arrays.positions.detach();
     m_arrays.positions.resize(0);
     Emptied(m_arrays.values);
@@ -721,15 +726,11 @@ void CISOSurface::BuildContours()
 
     // Per segment, as the vertex stream files it: the point of its start,
     // the line, the point of its end.
-    TransformBox(transform, m_boundsMin, m_boundsMax);
-    SGLPickNode *tree = GetPickTree();
-    tree->ClearInParallel();
-    tree->SetBounds(m_boundsMin, m_boundsMax);
-    ResetPickVertices();
+    SGLPickNode &tree = StartPickTree(transform);
     const qint64 owner = GetId();
     const DVector3D *positions = m_arrays.positions.constData();
     const float *values = m_arrays.values.constData();
-    FileInOrder(*tree, 3 * (points / 2), [&](qint64 item) -> CGLItem * {
+    FileInOrder(tree, 3 * (points / 2), [&](qint64 item) -> CGLItem * {
         const qint64 segment = item / 3;
         const IVector3D &id = pickIds[int(segment)];
         const qint64 u = 2 * segment;
