@@ -25,6 +25,9 @@ public:
         Family_Vector,
         Family_Contour
     };
+    // Where each subject's vertices lie among all ISO vertices, as a stage
+    // walks them.
+    struct SStageLayout;
 
     CISOSurface(qint64 simulationId, qint64 viewerId, qint64 itemId);
     ~CISOSurface() override;
@@ -79,11 +82,6 @@ protected:
     void BuildThresholds(qint64 copies);
     void BuildVectors(qint64 copies);
     void BuildContours();
-
-public:
-    // Where each subject's vertices lie among all ISO vertices, as a stage
-    // walks them.
-    struct SStageLayout;
 
 private:
     // Empties the positions and indices, keeping their capacity.
