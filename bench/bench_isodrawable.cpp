@@ -19,8 +19,11 @@
 #include "drawables/isosurfacedrawable.h"
 #include "frame/framedocumenthost.h"
 #include "frame/simulationmanager.h"
+#include "core/services/memoryitem.h"
 #include "grid/gridmanager.h"
+#include "grid/igrid.h"
 #include "selectables/isosurfaceselectable.h"
+#include "solution/solution.h"
 #include "solution/solutionmanager.h"
 #include "solution/variables/variable.h"
 
@@ -122,7 +125,12 @@ struct SBenchCase
     qint64 simulationId = -1;
     qint64 densityId = -1;
     std::unique_ptr<CISOSurfaceSelectable> selectable;
+    // Held for the whole run, so that the managers keep them in memory as a
+    // session that shows them does: the timings leave file reading out.
+    QVector<IDisposable *> held;
     bool ready = false;
+
+    ~SBenchCase() { DisposeAll(held); }
 
     SBenchCase()
     {
@@ -147,6 +155,9 @@ struct SBenchCase
                                                             IVector3D(1, 1, 1));
             CSolutionManager::Instance()->AddSolutionFile(simulationId, itemId, densityId, field, 0, 0, 0.0, kDims,
                                                           IVector3D(1, 1, 1), false);
+            held << CGridManager::Instance()->GetGrid(simulationId, itemId, -1, 0.0);
+            held << CSolutionManager::Instance()->GetSolution(densityId, simulationId, itemId, 0.0,
+                                                              IVector3D(1, 1, 1), IVector3D(32000, 32000, 32000));
         }
         selectable = std::make_unique<CISOSurfaceSelectable>(CISOSurfaceSelectable::KIND_MASK, simulationId,
                                                              kViewer, 1, false);
