@@ -67,7 +67,6 @@ bool ReadPick(const CGLItem *item, DVector3D &point, IVector3D &pickId)
 CISOSurface::CISOSurface(qint64 simulationId, qint64 viewerId, qint64 itemId)
     : CSurfaceLikeDrawable(simulationId, viewerId, itemId, ShaderProgram_Surface)
 {
-    InvalidateAll();
     AllowValueDisplayTypes();
     ApplyDisplayType(DisplayType_Shaded);
     InvalidateAll();
