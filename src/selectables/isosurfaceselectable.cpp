@@ -1,6 +1,7 @@
 #include "selectables/isosurfaceselectable.h"
 
 #include "core/item.h"
+#include "drawables/isosurfacedrawable.h"
 #include "core/simulation.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
@@ -41,6 +42,10 @@ CISOSurfaceSelectable::CISOSurfaceSelectable(qint64 mask, qint64 simulationId, q
     SetBaseDataDockMask(3);
     SetSupportAnnotationColormap(true);
 
+    m_drawable = new CISOSurface(simulationId, viewerId, itemId);
+    m_drawable->SetSubjects(this);
+    AddOwnDrawable(m_drawable);
+
     // Whatever changes the subjects makes the drawn surface out of date.
     m_subjects.SetInvalidator([this]() { InvalidateDrawables(); });
 
@@ -50,12 +55,19 @@ CISOSurfaceSelectable::CISOSurfaceSelectable(qint64 mask, qint64 simulationId, q
         CSelectableManager::Instance()->AddSelectable(this);
 }
 
+CISOSurfaceSelectable::~CISOSurfaceSelectable()
+{
+    // The drawable outlives this part of the object until the base disposes of it.
+    m_drawable->SetSubjects(nullptr);
+}
+
 void CISOSurfaceSelectable::SetIsoVariable(qint64 variableId)
 {
     if (variableId == m_isoVariableId)
         return;
     MarkAllPending();
     m_isoVariableId = variableId;
+    m_drawable->SetIsoVariableId(variableId);
     NotifyIsoChanged();
 }
 
@@ -66,7 +78,22 @@ void CISOSurfaceSelectable::SetIsoValue(double value)
         return;
     MarkAllPending();
     m_isoValue = value;
+    m_drawable->SetIsoValue(value);
     NotifyIsoChanged();
+}
+
+SDrawableSubjectLists CISOSurfaceSelectable::GetSubjectLists(int s) const
+{
+    SDrawableSubjectLists lists;
+    const QVector<SISOSurfaceSubject> &subjects = m_subjects.GetSubjects();
+    if (s < 0 || s >= subjects.size())
+        return lists;
+    const SISOSurfaceSubject &subject = subjects.at(s);
+    lists.positions = &subject.positions;
+    lists.firstNodes = &subject.fromNodes;
+    lists.secondNodes = &subject.toNodes;
+    lists.weights = &subject.weights;
+    return lists;
 }
 
 void CISOSurfaceSelectable::SlotSimulationTimeChanged(qint64 viewerId, qint64 simulationId)

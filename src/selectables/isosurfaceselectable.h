@@ -3,11 +3,14 @@
 // over the grid items of one simulation in one view, extracted lazily per
 // subject once its variable, value or time has changed.
 
+#include "drawables/drawablesources.h"
 #include "selectables/isosurfacesubjects.h"
 #include "selectables/iso/isosurfaceextractor.h"
 #include "selectables/selectable.h"
 
-class CISOSurfaceSelectable : public CSelectable
+class CISOSurface;
+
+class CISOSurfaceSelectable : public CSelectable, public IDrawableSubjects
 {
     Q_OBJECT
 
@@ -17,7 +20,7 @@ public:
 
     // registerNow files the finished selectable with the selectable manager.
     CISOSurfaceSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId, bool registerNow);
-    ~CISOSurfaceSelectable() override = default;
+    ~CISOSurfaceSelectable() override;
 
     // Another variable or value makes every subject pending; the same one
     // again changes nothing (a NaN value never equals itself).
@@ -39,10 +42,15 @@ public:
 
     // Subjects whose surface is out of date; the drawable prepares again
     // while there are any.
-    qint64 CountPendingSubjects() const;
+    qint64 CountPendingSubjects() const override;
     // Computes every pending subject, in order. Runs in the drawable's
     // preparation on a view worker while the GUI thread waits.
-    void ComputePendingSubjects();
+    void ComputePendingSubjects() override;
+    // What the drawable reads of the subjects.
+    QVector<qint64> GetSubjectItemIds() const override { return GetSubjectIds(); }
+    SDrawableSubjectLists GetSubjectLists(int s) const override;
+    // The drawable that shows the surface; it lives until the base disposes of it.
+    CISOSurface *GetSurfaceDrawable() const { return m_drawable; }
     // Extracts one subject's surface. Its flag is set first, so a subject
     // that cannot be cut counts as computed with an empty surface, and a
     // change made meanwhile makes it pending again.
@@ -73,8 +81,9 @@ private:
     void NotifyIsoChanged();
 
     CISOSurfaceSubjects m_subjects;
-    // What the surface is cut on; kept here until the drawable that shows
-    // the surface takes them over.
+    CISOSurface *m_drawable = nullptr;
+    // What the surface is cut on; the drawable keeps a copy for its
+    // display state.
     qint64 m_isoVariableId = -1;
     double m_isoValue = 0.0;
     // Keeps its scratch memory between the extractions of all subjects.

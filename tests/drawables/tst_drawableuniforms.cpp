@@ -40,10 +40,14 @@ public:
     QVector<qint64> ids;
 };
 
+// Subjects known by item only: nothing extracted, nothing pending.
 class CSubjects : public IDrawableSubjects
 {
 public:
     QVector<qint64> GetSubjectItemIds() const override { return items; }
+    SDrawableSubjectLists GetSubjectLists(int) const override { return SDrawableSubjectLists(); }
+    qint64 CountPendingSubjects() const override { return 0; }
+    void ComputePendingSubjects() override {}
     QVector<qint64> items;
 };
 
@@ -70,7 +74,7 @@ SKind Make(Args... args)
 
 // The kinds by name; the section and ISO surface take the sources given.
 SKind MakeKind(const QString &name, qint64 simulationId, qint64 itemId, CPlaneCut *cut = nullptr,
-               const CSubjects *subjects = nullptr)
+               CSubjects *subjects = nullptr)
 {
     if (name == QLatin1String("cell pack"))
         return Make<CCellPackDrawable>(simulationId, kViewer, itemId);

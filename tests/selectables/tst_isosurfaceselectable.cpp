@@ -3,6 +3,7 @@
 // a subject that cannot be cut ends as, and one subject cut end to end
 // through the managers against the extractor run on the same data.
 #include "../solution/solutionfiletestutil.h"
+#include "drawables/isosurfacedrawable.h"
 #include "frame/framedocumenthost.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
@@ -86,6 +87,7 @@ private slots:
     void subjectsChangeInvalidatesDrawable();
     void subjectCutEndToEnd_data();
     void subjectCutEndToEnd();
+    void ownDrawableShowsTheCut();
 
 private:
     // A selectable over items 1 and 2 whose drawable counts invalidations.
@@ -399,6 +401,29 @@ void TestISOSurfaceSelectable::subjectCutEndToEnd()
     surface->SetIsoValue(isoValue);
     surface->ComputePendingSubjects();
     QCOMPARE(surface->GetSubjects().at(0).positions, first);
+}
+
+void TestISOSurfaceSelectable::ownDrawableShowsTheCut()
+{
+    auto surface = MakeSurface();
+    CISOSurface *drawable = surface->GetSurfaceDrawable();
+    QVERIFY(drawable);
+    QCOMPARE(drawable->GetSelectable(), static_cast<ISelectable *>(surface.get()));
+    QVERIFY(surface->GetDrawables(false).contains(drawable));
+    surface->SetIsoVariable(m_variableId);
+    surface->SetIsoValue(1.7);
+    QCOMPARE(drawable->GetIsoVariableId(), m_variableId);
+    QCOMPARE(drawable->GetIsoValue(), 1.7);
+
+    // Its preparation extracts the pending subjects and shows their triangles.
+    QVERIFY(drawable->IsPrepareForced());
+    drawable->Prepare();
+    QCOMPARE(surface->CountPendingSubjects(), qint64(0));
+    QVector<DVector3D> extracted;
+    for (const SISOSurfaceSubject &subject : surface->GetSubjects())
+        extracted << subject.positions;
+    QVERIFY(!extracted.isEmpty());
+    QCOMPARE(drawable->Arrays().positions, extracted);
 }
 
 QTEST_MAIN(TestISOSurfaceSelectable)

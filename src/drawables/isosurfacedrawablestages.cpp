@@ -1,0 +1,747 @@
+// The preparation stages of the ISO-surface drawable: geometry and arrow
+// geometry, values, threshold triples, vectors and contour lines, each read
+// from the owner's extraction through the weights of the ISO vertices.
+//
+// The loops run over fixed chunks of triangles on the thread pool; each
+// chunk writes its own slice of arrays sized beforehand and keeps its own
+// partial extremes, merged in chunk order, so every result (order, ties)
+// is that of one pass in order.
+
+#include "drawables/isosurfacedrawable.h"
+
+#include "drawables/drawablesources.h"
+#include "drawables/vectorglyphs.h"
+
+#include "core/debuglog.h"
+#include "core/item.h"
+#include "core/parallelranges.h"
+#include "core/services/memoryitem.h"
+#include "core/services/preferences.h"
+#include "core/simulation.h"
+#include "frame/simulationmanager.h"
+#include "grid/drawvariables.h"
+#include "solution/solution.h"
+#include "solution/solutionmanager.h"
+#include "solution/variables/variable.h"
+#include "solution/variables/variablemanager.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+const IVector3D kWholeBlockFirst(1, 1, 1);
+const IVector3D kWholeBlockLast(32000, 32000, 32000);
+// The value a pick point of the vertex stream carries.
+constexpr double kNoPickValue = 999999.0;
+// The most DVector3D a Qt 5 container holds.
+constexpr qint64 kMaxContainerPoints = 89478485;
+constexpr qint64 kUnstructuredGridType = 2;
+constexpr qint64 kTrianglesPerChunk = 4096;
+
+// Every stage hands its solutions back when it ends, whatever the path out.
+struct SHeldSolutions
+{
+    QVector<ISolution *> list;
+    ~SHeldSolutions() { DisposeAll(list); }
+};
+
+DVector3D Placed(const DVector3D &point, const STransform &transform)
+{
+    return transform.isIdentity ? point : transform.matrix.Map(point);
+}
+
+struct SBox
+{
+    DVector3D min{DBL_MAX, DBL_MAX, DBL_MAX};
+    DVector3D max{-DBL_MAX, -DBL_MAX, -DBL_MAX};
+    bool IsEmpty() const { return min.x == DBL_MAX; }
+    void Extend(const DVector3D &p)
+    {
+        min = DVector3D(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
+        max = DVector3D(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
+    }
+};
+
+// The extremes of one chunk with strict tests, so the first of equal values
+// stays; merged in chunk order they are those of one pass.
+struct SExtremes
+{
+    double minValue = DBL_MAX;
+    double maxValue = -DBL_MAX;
+    DVector3D minPoint;
+    DVector3D maxPoint;
+    void TakeMin(double value, const DVector3D &point)
+    {
+        if (value < minValue) {
+            minValue = value;
+            minPoint = point;
+        }
+    }
+    void TakeMax(double value, const DVector3D &point)
+    {
+        if (value > maxValue) {
+            maxValue = value;
+            maxPoint = point;
+        }
+    }
+};
+
+QVector<float> &Emptied(QVector<float> &array)
+{
+    if (!array.isEmpty()) {
+        array.detach();
+        array.resize(0);
+    }
+    return array;
+}
+} // namespace
+
+// One subject as a stage walks it: where it is in the owner's list, its
+// lists, and where its vertices start among all ISO vertices.
+struct CISOSurface::SStageLayout
+{
+    struct SSpan
+    {
+        int subject = 0;
+        qint64 itemId = -1;
+        SDrawableSubjectLists lists;
+        qint64 count = 0;
+        qint64 offset = 0;
+    };
+    // A run of whole triangles of one span: vertices begin .. end of it.
+    struct SChunk
+    {
+        int span = 0;
+        qint64 begin = 0;
+        qint64 end = 0;
+    };
+    QVector<SSpan> spans;
+    std::vector<SChunk> chunks;
+    qint64 total = 0;
+    // The grid type of the first subject decides for every subject.
+    bool unstructured = false;
+
+    IVector3D PickId(const SSpan &span, qint64 j) const { return IVector3D(span.subject, j, span.itemId); }
+
+    // work(chunk, span) for every chunk, on the pool.
+    template <typename Work>
+    void ForEachChunk(const Work &work) const
+    {
+        ForEachRange(qint64(chunks.size()), 1, [&](qint64 begin, qint64 end) {
+            for (qint64 c = begin; c < end; ++c)
+                work(c, chunks[size_t(c)], spans[chunks[size_t(c)].span]);
+        });
+    }
+};
+
+namespace
+{
+// A variable's solution per span, read at grid nodes. On structured subjects
+// only a structured solution counts.
+class CNodeField
+{
+public:
+    CNodeField() = default;
+    CNodeField(const CDrawable &drawable, qint64 variableId, const CISOSurface::SStageLayout &layout,
+               SHeldSolutions &held)
+        : m_unstructured(layout.unstructured)
+    {
+        m_solutions.fill(nullptr, layout.spans.size());
+        m_structured.fill(nullptr, layout.spans.size());
+        if (variableId == -1)
+            return;
+        CSolutionManager *solutions = CSolutionManager::Instance();
+        for (int s = 0; s < layout.spans.size(); ++s) {
+            if (layout.spans[s].itemId == -1)
+                continue;
+            ISolution *solution = solutions->GetSolution(variableId, drawable.GetSimulationId(), layout.spans[s].itemId,
+                                                         drawable.GetTimeCode(), kWholeBlockFirst, kWholeBlockLast);
+            held.list.append(solution);
+            m_solutions[s] = solution;
+            m_structured[s] = dynamic_cast<IStructredSolution *>(solution);
+        }
+    }
+
+    bool Has(int span) const
+    {
+        return span < m_solutions.size() && (m_unstructured ? m_solutions[span] : m_structured[span]) != nullptr;
+    }
+    // Only for a span that Has a solution.
+    double Value(int span, const IVector3D &node) const
+    {
+        return m_unstructured ? m_solutions[span]->GetValue(node.x) : m_structured[span]->GetValueAt(node);
+    }
+    DVector3D Vector(int span, const IVector3D &node) const
+    {
+        return m_unstructured ? m_solutions[span]->GetVector(node.x) : m_structured[span]->GetVectorAt(node);
+    }
+    // t q(first) + (1 - t) q(second); fallback when the span has no solution.
+    double Blend(int span, const SDrawableSubjectLists &lists, qint64 j, double fallback) const
+    {
+        if (!Has(span))
+            return fallback;
+        const double t = (*lists.weights)[int(j)];
+        return t * Value(span, (*lists.firstNodes)[int(j)]) + (1.0 - t) * Value(span, (*lists.secondNodes)[int(j)]);
+    }
+    // A hole: either node's value is not exactly 1 (NaN included).
+    bool IsHole(int span, const SDrawableSubjectLists &lists, qint64 j) const
+    {
+        if (!Has(span))
+            return false;
+        return !(Value(span, (*lists.firstNodes)[int(j)]) == 1.0) || !(Value(span, (*lists.secondNodes)[int(j)]) == 1.0);
+    }
+
+private:
+    bool m_unstructured = false;
+    QVector<ISolution *> m_solutions;
+    QVector<IStructredSolution *> m_structured;
+};
+
+// The simulation's blanking variable at the location of variableId (1 when
+// it is -1 or gone); -1 when there is none.
+qint64 BlankingVariable(qint64 simulationId, qint64 variableId)
+{
+    const CVariableManager *variables = CVariableManager::Instance();
+    const IVariable *variable = variableId == -1 ? nullptr : variables->GetVariable(variableId);
+    const int location = variable ? variable->GetLocation() : VariableLocation_Vertex;
+    const IVariable *blanking = variables->FindVariableByLocation(simulationId, location);
+    return blanking ? blanking->GetId() : -1;
+}
+
+qint64 CopiesPerVertex(qint64 requested)
+{
+    return CPreferences::Instance()->GetUseDisplayLists() ? 1 : requested;
+}
+
+bool FitsContainer(qint64 points, const char *what)
+{
+    if (points <= kMaxContainerPoints)
+        return true;
+    CDebugLog::Instance()->Log(
+        QStringLiteral("CISOSurface: the ISO surface would need %1 %2, past the %3 a Qt container holds - not drawing it")
+            .arg(points)
+            .arg(QLatin1String(what))
+            .arg(kMaxContainerPoints),
+        0);
+    return false;
+}
+
+// Files items made by make(n), n = 0 .. count - 1, in that order.
+template <typename Make>
+void FileInOrder(SGLPickNode &tree, qint64 count, const Make &make)
+{
+    QVector<CGLItem *> items(static_cast<int>(count));
+    CGLItem **out = items.data();
+    ForEachRange(count, 65536, [&](qint64 begin, qint64 end) {
+        for (qint64 n = begin; n < end; ++n)
+            out[n] = make(n);
+    });
+    tree.InsertInOrder(items);
+}
+
+void ExtendBy(CDrawable &drawable, const std::vector<SBox> &boxes)
+{
+    for (const SBox &box : boxes) {
+        if (!box.IsEmpty()) {
+            drawable.ExtendBounds(box.min);
+            drawable.ExtendBounds(box.max);
+        }
+    }
+}
+
+// The pick id of every ISO vertex, in order.
+std::vector<IVector3D> PickIds(const CISOSurface::SStageLayout &layout)
+{
+    std::vector<IVector3D> ids(static_cast<size_t>(layout.total));
+    layout.ForEachChunk([&](qint64, const CISOSurface::SStageLayout::SChunk &chunk,
+                            const CISOSurface::SStageLayout::SSpan &span) {
+        for (qint64 j = chunk.begin; j < chunk.end; ++j)
+            ids[size_t(span.offset + j)] = layout.PickId(span, j);
+    });
+    return ids;
+}
+
+// The blanking values at the ISO variable's location while holes are shown.
+CNodeField HoleField(const CISOSurface &surface, const CISOSurface::SStageLayout &layout, SHeldSolutions &held)
+{
+    if (!surface.IsShowHoles())
+        return CNodeField();
+    return CNodeField(surface, BlankingVariable(surface.GetSimulationId(), surface.GetIsoVariableId()), layout, held);
+}
+} // namespace
+
+STransform CISOSurface::BeginArrays(Family_e family)
+{
+    const STransform transform = GetItemTransform();
+    m_itemMatrix = transform.qMatrix;
+    m_boundsMin = DVector3D(DBL_MAX, DBL_MAX, DBL_MAX);
+    m_boundsMax = DVector3D(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+    m_arraysFamily = family;
+    return transform;
+}
+
+SGLPickNode &CISOSurface::StartPickTree(const STransform &transform)
+{
+    TransformBox(transform, m_boundsMin, m_boundsMax);
+    SGLPickNode *tree = GetPickTree();
+    tree->ClearInParallel();
+    tree->SetBounds(m_boundsMin, m_boundsMax);
+    ResetPickVertices();
+    return *tree;
+}
+
+CISOSurface::SStageLayout CISOSurface::ReadLayout() const
+{
+    SStageLayout layout;
+    if (!m_subjects)
+        return layout;
+    const QVector<qint64> ids = m_subjects->GetSubjectItemIds();
+    layout.spans.resize(ids.size());
+    for (int s = 0; s < ids.size(); ++s) {
+        SStageLayout::SSpan &span = layout.spans[s];
+        span.subject = s;
+        span.itemId = ids[s];
+        span.offset = layout.total;
+        if (span.itemId == -1)
+            continue;
+        span.lists = m_subjects->GetSubjectLists(s);
+        const SDrawableSubjectLists &l = span.lists;
+        if (!l.positions || !l.firstNodes || !l.secondNodes || !l.weights)
+            continue;
+        // Whole triangles that every list covers.
+        const qint64 count = std::min({l.positions->size(), l.firstNodes->size(), l.secondNodes->size(),
+                                       l.weights->size()});
+        span.count = count - count % 3;
+        layout.total += span.count;
+        for (qint64 begin = 0; begin < span.count; begin += 3 * kTrianglesPerChunk)
+            layout.chunks.push_back({s, begin, std::min(span.count, begin + 3 * kTrianglesPerChunk)});
+    }
+    if (!ids.isEmpty()) {
+        const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(GetSimulationId());
+        const CItem *item = simulation ? simulation->GetItem(ids.first(), -1) : nullptr;
+        layout.unstructured = item && item->GetGridType() == kUnstructuredGridType;
+    }
+    return layout;
+}
+
+void CISOSurface::ClearGeometry()
+{
+    ClearDrawArrays(m_arrays.positions, m_arrays.wireframeIndices, m_arrays.triangleIndices);
+    m_verticesPerNode = 0;
+}
+
+void CISOSurface::BuildGeometry()
+{
+    const STransform transform = BeginArrays(Family_Surface);
+    const SStageLayout layout = ReadLayout();
+    if (!m_subjects || !FitsContainer(layout.total, "vertices")) {
+        ClearGeometry();
+        GetPickTree()->ClearInParallel();
+        return;
+    }
+    m_verticesPerNode = 0;
+    SHeldSolutions held;
+    const CNodeField blanking = HoleField(*this, layout, held);
+
+    const qint64 n = layout.total;
+    m_arrays.positions.resize(int(n));
+    m_arrays.normals.resize(int(n));
+    m_arrays.outlineFlags.fill(0.0f, int(n));
+    m_arrays.wireframeIndices.resize(int(2 * n));
+    QVector<char> holes(int(n), 0);
+    DVector3D *positions = m_arrays.positions.data();
+    DVector3D *normals = m_arrays.normals.data();
+    quint32 *indices = m_arrays.wireframeIndices.data();
+    char *holeFlags = holes.data();
+    std::vector<SBox> boxes(layout.chunks.size());
+    layout.ForEachChunk([&](qint64 c, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
+        const QVector<DVector3D> &source = *span.lists.positions;
+        for (qint64 j = chunk.begin; j < chunk.end; j += 3) {
+            const qint64 v = span.offset + j;
+            for (qint64 corner = 0; corner < 3; ++corner) {
+                positions[v + corner] = source[int(j + corner)];
+                const bool hole = blanking.IsHole(span.subject, span.lists, j + corner);
+                holeFlags[v + corner] = hole ? 1 : 0;
+                if (!hole)
+                    boxes[size_t(c)].Extend(positions[v + corner]);
+            }
+            const DVector3D normal =
+                CrossProduct(positions[v + 1] - positions[v], positions[v + 2] - positions[v]);
+            normals[v] = normals[v + 1] = normals[v + 2] = normal;
+            const quint32 first = quint32(v);
+            const quint32 edges[6] = {first, first + 1, first + 1, first + 2, first + 2, first};
+            std::copy(edges, edges + 6, indices + 2 * v);
+        }
+    });
+    ExtendBy(*this, boxes);
+    FileGeometryPicks(layout, holes, transform);
+}
+
+void CISOSurface::FileGeometryPicks(const SStageLayout &layout, const QVector<char> &holes,
+                                    const STransform &transform)
+{
+    SGLPickNode &tree = StartPickTree(transform);
+    // The vertex stream of the drawing order: every vertex as a point, then
+    // the wireframe lines, then the triangles; a primitive is hidden when
+    // any of its vertices is a hole.
+    const qint64 n = layout.total;
+    const qint64 lines = (IsDrawWireframe() || IsDrawOutlines()) ? n : 0;
+    const qint64 triangles = IsDrawShaded() ? n / 3 : 0;
+    const std::vector<IVector3D> pickIds = PickIds(layout);
+    const qint64 owner = GetId();
+    const DVector3D *positions = m_arrays.positions.constData();
+    const quint32 *indices = m_arrays.wireframeIndices.constData();
+    const char *hidden = holes.constData();
+    FileInOrder(tree, n + lines + triangles, [&](qint64 item) -> CGLItem * {
+        if (item < n)
+            return new CGLPoint(owner, hidden[item] != 0, Placed(positions[item], transform), pickIds[size_t(item)],
+                                kNoPickValue);
+        if (item < n + lines) {
+            const quint32 a = indices[2 * (item - n)];
+            const quint32 b = indices[2 * (item - n) + 1];
+            return new CGLLine(owner, hidden[a] != 0 || hidden[b] != 0, Placed(positions[a], transform),
+                               Placed(positions[b], transform), pickIds[a], pickIds[b]);
+        }
+        const qint64 a = 3 * (item - n - lines);
+        return new CGLTriangle(owner, hidden[a] != 0 || hidden[a + 1] != 0 || hidden[a + 2] != 0,
+                               Placed(positions[a], transform), Placed(positions[a + 1], transform),
+                               Placed(positions[a + 2], transform), pickIds[size_t(a)], pickIds[size_t(a + 1)],
+                               pickIds[size_t(a + 2)]);
+    });
+}
+
+void CISOSurface::BuildVectorGeometry()
+{
+    const STransform transform = BeginArrays(Family_Vector);
+    const SStageLayout layout = ReadLayout();
+    const qint64 k = CopiesPerVertex(5);
+    if (!m_subjects || !FitsContainer(k * layout.total, "arrow vertices")) {
+        ClearGeometry();
+        GetPickTree()->ClearInParallel();
+        return;
+    }
+    SHeldSolutions held;
+    const CNodeField blanking = HoleField(*this, layout, held);
+
+    const qint64 n = layout.total;
+    m_verticesPerNode = k;
+    m_arrays.positions.resize(int(k * n));
+    m_arrays.arrowCoords.resize(int(k * n));
+    m_arrays.normals.resize(int(k * n));
+    m_arrays.outlineFlags.fill(0.0f, int(k * n));
+    const qint64 patternLength = GetArrowLinePattern().size();
+    m_arrays.wireframeIndices.resize(int(patternLength * n));
+    const SVectorGlyphWriter writer =
+        MakeVectorGlyphWriter(m_arrays.positions, m_arrays.arrowCoords, m_arrays.wireframeIndices);
+    QVector<char> holes(int(n), 0);
+    char *holeFlags = holes.data();
+    DVector3D *normals = m_arrays.normals.data();
+    std::vector<SBox> boxes(layout.chunks.size());
+    layout.ForEachChunk([&](qint64 c, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
+        const QVector<DVector3D> &source = *span.lists.positions;
+        for (qint64 j = chunk.begin; j < chunk.end; j += 3) {
+            const qint64 g = span.offset + j;
+            for (qint64 corner = 0; corner < 3; ++corner) {
+                const DVector3D &p = source[int(j + corner)];
+                WriteVectorGlyph(writer, g + corner, p, double(span.subject), double(j + corner));
+                const bool hole = blanking.IsHole(span.subject, span.lists, j + corner);
+                holeFlags[g + corner] = hole ? 1 : 0;
+                if (!hole)
+                    boxes[size_t(c)].Extend(p);
+            }
+            const DVector3D &p0 = source[int(j)];
+            const DVector3D normal = CrossProduct((source[int(j + 1)] - p0).Normalized(),
+                                                  (source[int(j + 2)] - p0).Normalized());
+            std::fill(normals + k * g, normals + k * (g + 3), normal);
+        }
+    });
+    ExtendBy(*this, boxes);
+
+    // Each ISO vertex once, at its first copy.
+    SGLPickNode &tree = StartPickTree(transform);
+    const std::vector<IVector3D> pickIds = PickIds(layout);
+    const qint64 owner = GetId();
+    const DVector3D *positions = m_arrays.positions.constData();
+    FileInOrder(tree, n, [&](qint64 g) -> CGLItem * {
+        return new CGLPoint(owner, holeFlags[g] != 0, Placed(positions[k * g], transform), pickIds[size_t(g)],
+                            kNoPickValue);
+    });
+}
+
+void CISOSurface::BuildValues(qint64 copies)
+{
+    m_minValue = DBL_MAX;
+    m_maxValue = -DBL_MAX;
+    if (!m_subjects)
+        return;
+    const qint64 k = CopiesPerVertex(copies);
+    const SStageLayout layout = ReadLayout();
+    SHeldSolutions held;
+    const CNodeField field(*this, GetColoringVariable(), layout, held);
+    const CNodeField blanking = HoleField(*this, layout, held);
+    const double upper = GetEffectiveColormapRange().second;
+
+    m_arrays.values.resize(int(k * layout.total));
+    float *values = m_arrays.values.data();
+    std::vector<SExtremes> extremes(layout.chunks.size());
+    layout.ForEachChunk([&](qint64 c, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
+        SExtremes &found = extremes[size_t(c)];
+        for (qint64 j = chunk.begin; j < chunk.end; ++j) {
+            const double v = field.Blend(span.subject, span.lists, j, upper);
+            std::fill(values + k * (span.offset + j), values + k * (span.offset + j + 1), float(v));
+            if (v == DBL_MAX || blanking.IsHole(span.subject, span.lists, j))
+                continue;
+            const DVector3D &p = (*span.lists.positions)[int(j)];
+            found.TakeMin(v, p);
+            found.TakeMax(v, p);
+        }
+    });
+    for (const SExtremes &found : extremes) {
+        if (found.minValue < m_minValue) {
+            m_minValue = found.minValue;
+            m_minPoint = found.minPoint;
+        }
+        if (found.maxValue > m_maxValue) {
+            m_maxValue = found.maxValue;
+            m_maxPoint = found.maxPoint;
+        }
+    }
+    // Also over a range set by hand and without binding to the local one.
+    if (m_minValue < m_maxValue) {
+        SetColormapLocalRange(m_minValue, m_maxValue);
+        SetColormapRange(qMakePair(m_minValue, m_maxValue));
+    }
+}
+
+void CISOSurface::BuildThresholds(qint64 copies)
+{
+    if (!m_subjects)
+        return;
+    const qint64 k = CopiesPerVertex(copies);
+    const SStageLayout layout = ReadLayout();
+    SHeldSolutions held;
+    CNodeField rows[3];
+    if (IsThresholdEnable()) {
+        const QPair<double, double> range = GetThresholdRange();
+        const SDrawVariableList list =
+            CreateDrawVariableList(true, GetThresholdVariable(), QPointF(range.first, range.second));
+        for (int r = 0; r < 2 && r < list.entries.size(); ++r)
+            rows[r] = CNodeField(*this, list.entries[r].variableId, layout, held);
+    }
+    rows[2] = HoleField(*this, layout, held);
+    const double upper = GetEffectiveColormapRange().second;
+
+    m_arrays.thresholds.resize(int(k * layout.total));
+    DVector3D *thresholds = m_arrays.thresholds.data();
+    layout.ForEachChunk([&](qint64, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
+        for (qint64 j = chunk.begin; j < chunk.end; ++j) {
+            const DVector3D triple(rows[0].Blend(span.subject, span.lists, j, upper),
+                                   rows[1].Blend(span.subject, span.lists, j, upper),
+                                   rows[2].Blend(span.subject, span.lists, j, upper));
+            std::fill(thresholds + k * (span.offset + j), thresholds + k * (span.offset + j + 1), triple);
+        }
+    });
+}
+
+void CISOSurface::BuildVectors(qint64 copies)
+{
+    // The value extremes are the values stage's: the arrows are coloured by
+    // the same values.
+    if (!m_subjects)
+        return;
+    const qint64 k = CopiesPerVertex(copies);
+    const SStageLayout layout = ReadLayout();
+    SHeldSolutions held;
+    const CNodeField field(*this, GetVectorVariable(), layout, held);
+
+    m_arrays.vectors.resize(int(k * layout.total));
+    DVector3D *vectors = m_arrays.vectors.data();
+    layout.ForEachChunk([&](qint64, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
+        const bool has = field.Has(span.subject);
+        for (qint64 j = chunk.begin; j < chunk.end; ++j) {
+            DVector3D vector;
+            if (has) {
+                const double t = (*span.lists.weights)[int(j)];
+                const DVector3D a = field.Vector(span.subject, (*span.lists.firstNodes)[int(j)]);
+                const DVector3D b = field.Vector(span.subject, (*span.lists.secondNodes)[int(j)]);
+                vector = b * (1.0 - t) + a * t;
+            }
+            std::fill(vectors + k * (span.offset + j), vectors + k * (span.offset + j + 1), vector);
+        }
+    });
+}
+
+namespace
+{
+// One chunk's contour segments, appended in triangle order.
+struct SContourChunk
+{
+    QVector<DVector3D> points;
+    QVector<float> values;
+    QVector<IVector3D> pickIds;
+    SExtremes extremes;
+    SBox box;
+};
+
+// The side of level against value: +1 or -1, a difference of +0 counting
+// as +1 and of -0 as -1.
+int Side(double level, double value)
+{
+    return int(std::copysign(1.0, level - value));
+}
+} // namespace
+
+void CISOSurface::BuildContours()
+{
+    const STransform transform = BeginArrays(Family_Contour);
+    m_minValue = DBL_MAX;
+    m_maxValue = -DBL_MAX;
+    m_verticesPerNode = 0;
+    m_arrays.positions.detach();
+    m_arrays.positions.resize(0);
+    Emptied(m_arrays.values);
+    if (!m_subjects) {
+        GetPickTree()->ClearInParallel();
+        return;
+    }
+
+    const SStageLayout layout = ReadLayout();
+    SHeldSolutions held;
+    const qint64 variableId = GetColoringVariable();
+    const CNodeField field(*this, variableId, layout, held);
+    // Contours leave holes out whatever the hole display says.
+    const CNodeField blanking(*this, BlankingVariable(GetSimulationId(), variableId), layout, held);
+    const double upper = GetEffectiveColormapRange().second;
+
+    const qint64 count = GetContourCount();
+    const QPair<double, double> range = GetEffectiveColormapRange();
+    std::vector<double> levels;
+    for (qint64 i = 0; i <= count; ++i)
+        levels.push_back(range.first + (double(i) / double(count)) * (range.second - range.first));
+    const double first = levels.empty() ? -DBL_MAX : levels.front();
+    const double last = levels.empty() ? DBL_MAX : levels.back();
+    const bool ascending = count > 0 && range.first <= range.second;
+
+    std::vector<SContourChunk> out(layout.chunks.size());
+    layout.ForEachChunk([&](qint64 c, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
+        SContourChunk &result = out[size_t(c)];
+        const QVector<DVector3D> &source = *span.lists.positions;
+        for (qint64 j = chunk.begin; j < chunk.end; j += 3) {
+            double v[3];
+            const DVector3D *p[3];
+            bool hole = false;
+            for (int corner = 0; corner < 3; ++corner) {
+                v[corner] = field.Blend(span.subject, span.lists, j + corner, upper);
+                p[corner] = &source[int(j + corner)];
+                hole = hole || blanking.IsHole(span.subject, span.lists, j + corner);
+            }
+            if (hole)
+                continue;
+            // A value of DBL_MAX never wins.
+            int imin = 0;
+            if (v[0] == DBL_MAX || v[1] < v[0])
+                imin = 1;
+            if (v[imin] == DBL_MAX || v[2] < v[imin])
+                imin = 2;
+            int imax = 0;
+            if (v[0] == DBL_MAX || v[0] < v[1])
+                imax = 1;
+            if (v[imax] == DBL_MAX || v[imax] < v[2])
+                imax = 2;
+            const double vmin = v[imin];
+            const double vmax = v[imax];
+            if (vmin != DBL_MAX)
+                result.extremes.TakeMin(vmin, *p[imin]);
+            if (vmax != DBL_MAX)
+                result.extremes.TakeMax(vmax, *p[imax]);
+            if (!(first <= vmax && vmin <= last))
+                continue;
+            // Ascending levels start at the first one reaching vmin.
+            const size_t start =
+                ascending ? size_t(std::lower_bound(levels.begin(), levels.end(), vmin) - levels.begin()) : 0;
+            for (size_t i = start; i < levels.size(); ++i) {
+                const double level = levels[i];
+                if (ascending && level > vmax)
+                    break;
+                if (!(vmin <= level && level <= vmax))
+                    continue;
+                const int side[3] = {Side(level, v[0]), Side(level, v[1]), Side(level, v[2])};
+                // A level that only touches a corner leaves every corner on
+                // one side: no segment crosses the triangle.
+                if (side[0] == side[1] && side[1] == side[2])
+                    continue;
+                int a = 0, b = 1, lone = 2;
+                if (side[0] != side[1]) {
+                    if (side[1] == side[2])
+                        a = 1, b = 2, lone = 0;
+                    else
+                        a = 2, b = 0, lone = 1;
+                }
+                const double f1 = (level - v[a]) / (v[lone] - v[a]);
+                const double f2 = (level - v[b]) / (v[lone] - v[b]);
+                const DVector3D p1 = *p[a] * (1.0 - f1) + *p[lone] * f1;
+                const DVector3D p2 = *p[b] * (1.0 - f2) + *p[lone] * f2;
+                result.box.Extend(p1);
+                result.box.Extend(p2);
+                result.points << p1 << p2;
+                result.values << float(level) << float(level);
+                result.pickIds << IVector3D(span.itemId, j, qint64(i));
+            }
+        }
+    });
+
+    qint64 points = 0;
+    for (const SContourChunk &chunk : out)
+        points += chunk.points.size();
+    if (!FitsContainer(points, "contour vertices")) {
+        GetPickTree()->ClearInParallel();
+        return;
+    }
+    m_arrays.positions.reserve(int(points));
+    m_arrays.values.reserve(int(points));
+    QVector<IVector3D> pickIds;
+    pickIds.reserve(int(points / 2));
+    for (const SContourChunk &chunk : out) {
+        m_arrays.positions << chunk.points;
+        m_arrays.values << chunk.values;
+        pickIds << chunk.pickIds;
+        if (!chunk.box.IsEmpty()) {
+            ExtendBounds(chunk.box.min);
+            ExtendBounds(chunk.box.max);
+        }
+        if (chunk.extremes.minValue < m_minValue) {
+            m_minValue = chunk.extremes.minValue;
+            m_minPoint = chunk.extremes.minPoint;
+        }
+        if (chunk.extremes.maxValue > m_maxValue) {
+            m_maxValue = chunk.extremes.maxValue;
+            m_maxPoint = chunk.extremes.maxPoint;
+        }
+    }
+    m_arrays.outlineFlags.fill(0.0f, int(points));
+    m_arrays.normals.fill(DVector3D(0.0, 0.0, 0.0), int(points));
+
+    // Per segment, as the vertex stream files it: the point of its start,
+    // the line, the point of its end.
+    SGLPickNode &tree = StartPickTree(transform);
+    const qint64 owner = GetId();
+    const DVector3D *positions = m_arrays.positions.constData();
+    const float *values = m_arrays.values.constData();
+    FileInOrder(tree, 3 * (points / 2), [&](qint64 item) -> CGLItem * {
+        const qint64 segment = item / 3;
+        const IVector3D &id = pickIds[int(segment)];
+        const qint64 u = 2 * segment;
+        switch (item % 3) {
+        case 0:
+            return new CGLPoint(owner, false, Placed(positions[u], transform), id, double(values[u]));
+        case 1:
+            return new CGLLine(owner, false, Placed(positions[u], transform), Placed(positions[u + 1], transform), id,
+                               id);
+        default:
+            return new CGLPoint(owner, false, Placed(positions[u + 1], transform), id, double(values[u + 1]));
+        }
+    });
+}
