@@ -63,16 +63,19 @@ public:
     void SetDemotionMode(int mode) override { demotionMode = mode; }
     QJsonObject SaveViewToJson() const override { return QJsonObject{{QStringLiteral("pane"), double(m_paneId)}}; }
     // The view is a child filling the pane below a 10-pixel headline; its
-    // picture is the view's size times the ratio in one colour.
+    // picture is the view's size times the ratio, in one colour.
     QWidget *ViewWidget() override { return m_view; }
     QImage RenderImage(double ratio, int backgroundMode, bool, bool, bool) override
     {
         renders.append(QStringLiteral("%1 %2").arg(ratio).arg(backgroundMode));
         if (!m_view)
             return QImage();
-        QImage image(int(std::lround(m_view->width() * ratio)), int(std::lround(m_view->height() * ratio)),
-                     QImage::Format_ARGB32_Premultiplied);
+        // Like a real view: pixels at the screen's pixel ratio.
+        const double pixelRatio = devicePixelRatioF();
+        QImage image(int(std::lround(m_view->width() * ratio * pixelRatio)),
+                     int(std::lround(m_view->height() * ratio * pixelRatio)), QImage::Format_ARGB32_Premultiplied);
         image.fill(pictureColour);
+        image.setDevicePixelRatio(pixelRatio);
         return image;
     }
     void resizeEvent(QResizeEvent *) override

@@ -10,6 +10,7 @@
 #include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
