@@ -73,10 +73,13 @@ struct SGLTarget
     void Finish() { context.functions()->glFinish(); }
 };
 
+// Made in main and gone before the application: the context must not
+// outlive the display connection.
+std::unique_ptr<SGLTarget> g_target;
+
 SGLTarget &Target()
 {
-    static SGLTarget target;
-    return target;
+    return *g_target;
 }
 
 SSheetCase &Case()
@@ -162,7 +165,9 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);
     QSurfaceFormat::setDefaultFormat(ViewSurfaceFormat());
     QGuiApplication app(argc, argv);
+    g_target = std::make_unique<SGLTarget>();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    g_target.reset();
     return 0;
 }

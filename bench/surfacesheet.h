@@ -7,6 +7,7 @@
 
 #include "core/item.h"
 #include "core/simulation.h"
+#include "frame/framedocumenthost.h"
 #include "frame/simulationmanager.h"
 #include "grid/gridmanager.h"
 #include "solution/solutionmanager.h"
@@ -138,8 +139,14 @@ struct SSheetCase
         const QString fields = dir.filePath(QStringLiteral("sheet.f"));
         if (!dir.isValid() || !WriteGrid(grid, side) || !WriteFields(fields, side))
             return;
+        // The solutions load through the document's services, as in the
+        // program.
+        static CFrameDocumentHost host;
+        DocumentHost::Install(&host);
         auto *simulation = new CBenchSimulation;
         simulationId = CSimulationManager::Instance()->AddSimulation(simulation, kViewer);
+        // The files hold time 0: the viewer shows that time.
+        CSimulationManager::Instance()->SetSimulationTime(kViewer, simulationId, 0.0);
         const IVector3D dims(side, side, 1);
         simulation->AddItem(kItem, dims);
         CGridManager::Instance()->AddStructuredGridFile(simulationId, kItem, 0, grid, 0, 0.0, dims,
