@@ -68,7 +68,8 @@ private:
     qint64 OutstandingUses() const;
     // A constant-k face of dims whose value is i - 1, so each lattice row
     // holds one value.
-    QVector<qint64> AddRamp(const IVector3D &dims, bool withHole);
+    // With a hole, (2, 2) is blanked; with a gap, its value is NaN.
+    QVector<qint64> AddRamp(const IVector3D &dims, bool withHole, bool withGap = false);
     // Contour lines of variable over the constant-k surface (1, 1, 1) ..
     // last of item, count steps over 0 .. top.
     std::unique_ptr<CContourProbe> MakeContours(qint64 itemId, const IVector3D &last, qint64 variable, double top,
@@ -106,12 +107,15 @@ qint64 TestSurfaceContours::OutstandingUses() const
     return uses;
 }
 
-QVector<qint64> TestSurfaceContours::AddRamp(const IVector3D &dims, bool withHole)
+QVector<qint64> TestSurfaceContours::AddRamp(const IVector3D &dims, bool withHole, bool withGap)
 {
     m_gridIds << m_block->AddGrid(kItem, dims, Lattice);
     return m_block->AddFields(
         kItem, dims,
-        {{QStringLiteral("ramp"), VariableLocation_Vertex, false, [](qint64 i, qint64, qint64) { return double(i - 1); }},
+        {{QStringLiteral("ramp"), VariableLocation_Vertex, false,
+          [withGap](qint64 i, qint64 j, qint64) {
+              return withGap && i == 2 && j == 2 ? std::numeric_limits<double>::quiet_NaN() : double(i - 1);
+          }},
          {QStringLiteral("IBLANK"), VariableLocation_Vertex, true, [withHole](qint64 i, qint64 j, qint64) {
               return withHole && i == 2 && j == 2 ? 0.0 : 1.0;
           }}});
@@ -222,15 +226,19 @@ void TestSurfaceContours::segmentsInMarchOrder()
 void TestSurfaceContours::holesAlwaysLeftOut_data()
 {
     QTest::addColumn<bool>("showHoles");
-    QTest::newRow("holes shown") << true;
-    QTest::newRow("holes not shown") << false;
+    QTest::addColumn<bool>("gap");
+    QTest::newRow("holes shown") << true << false;
+    QTest::newRow("holes not shown") << false << false;
+    // No level crosses a missing value: no segment ends at NaN.
+    QTest::newRow("a NaN value instead of a hole") << true << true;
 }
 
 void TestSurfaceContours::holesAlwaysLeftOut()
 {
     QFETCH(bool, showHoles);
+    QFETCH(bool, gap);
     const IVector3D dims(4, 3, 1);
-    const QVector<qint64> ids = AddRamp(dims, true);
+    const QVector<qint64> ids = AddRamp(dims, !gap, gap);
     auto probe = MakeContours(kItem, dims, ids[0], 3.0, 3);
     CContourProbe &surface = *probe;
     surface.SetShowHoles(showHoles);
