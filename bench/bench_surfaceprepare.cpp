@@ -1,139 +1,26 @@
 // LIBS: vorna_drawables
 // Preparation of a structured surface drawn shaded and coloured by one
-// variable with holes: one constant-k face of n x n nodes (2000 by default,
-// VORNA_SURFACE_BENCH_SIDE to change), a gently curved sheet with a disc of
-// blanked points. A PLOT3D grid and a function file (the value and the
-// blanking) are written to a temporary folder and registered with the grid,
-// solution and variable managers, as the application does.
+// variable with holes, on the benchmark sheet (surfacesheet.h).
 //
 // BM_SurfacePrepare times Prepare with every stage due. BM_SurfaceStages
 // times the stages one by one on the same drawable and reports the split
 // as counters (seconds per stage): arrays (positions, normals, index sets
 // and the pick points), the pick tree's triangles, values, thresholds.
 
-#include "core/item.h"
-#include "core/simulation.h"
-#include "drawables/surfacedrawable.h"
-#include "frame/simulationmanager.h"
-#include "grid/gridmanager.h"
-#include "solution/solutionmanager.h"
-#include "solution/variables/variable.h"
-#include "solution/variables/variablemanager.h"
+#include "surfacesheet.h"
 
-#include "../tests/core/plaindoubles.h"
+#include "drawables/surfacedrawable.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QJsonObject>
-#include <QTemporaryDir>
 
-#include <cmath>
-#include <cstdlib>
-#include <functional>
 #include <memory>
 
 namespace
 {
-const qint64 kViewer = 7;
-const qint64 kItem = 1;
-
-qint64 Side()
-{
-    const char *text = std::getenv("VORNA_SURFACE_BENCH_SIDE");
-    const qint64 side = text ? std::atoll(text) : 2000;
-    return side >= 2 ? side : 2000;
-}
-
-class CBenchSimulation : public CPlainSimulation
-{
-public:
-    CBenchSimulation() : CPlainSimulation(0) {}
-    ~CBenchSimulation() override { DeleteAllItems(); }
-    void AddItem(qint64 itemId, const IVector3D &dims)
-    {
-        auto *item = new CItem;
-        item->SetItemId(itemId);
-        item->SetSimulationId(GetSimulationId());
-        item->SetDimensions(dims);
-        InsertItem(item, -1);
-    }
-    qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
-};
-
-// Little-endian Fortran records: a marker, the payload, the marker again.
-class CRecordWriter
-{
-public:
-    explicit CRecordWriter(QFile &file) : m_stream(&file) { m_stream.setByteOrder(QDataStream::LittleEndian); }
-    void Record(const std::function<void()> &payload, qint32 bytes)
-    {
-        m_stream << bytes;
-        payload();
-        m_stream << bytes;
-    }
-    QDataStream &Stream() { return m_stream; }
-
-private:
-    QDataStream m_stream;
-};
-
-DVector3D SheetPoint(qint64 i, qint64 j, qint64 n)
-{
-    const double x = double(i - 1) / double(n - 1);
-    const double y = double(j - 1) / double(n - 1);
-    return DVector3D(x, y, 0.1 * std::sin(6.0 * x) * std::cos(5.0 * y));
-}
-
-// A one-block file over the sheet holding arrays values per point, value
-// (a, p) giving array a at point p: a grid (3 coordinates) or a function
-// file (its header names the count).
-bool WriteSheetFile(const QString &path, qint64 n, int arrays, bool function,
-                    const std::function<double(int, const DVector3D &)> &value)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    CRecordWriter out(file);
-    QDataStream &s = out.Stream();
-    s.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    out.Record([&] { s << qint32(1); }, 4);
-    out.Record(
-        [&] {
-            s << qint32(n) << qint32(n) << qint32(1);
-            if (function)
-                s << qint32(arrays);
-        },
-        function ? 16 : 12);
-    out.Record(
-        [&] {
-            for (int a = 0; a < arrays; ++a)
-                for (qint64 j = 1; j <= n; ++j)
-                    for (qint64 i = 1; i <= n; ++i)
-                        s << value(a, SheetPoint(i, j, n));
-        },
-        qint32(arrays * n * n * 8));
-    return s.status() == QDataStream::Ok;
-}
-
-bool WriteGrid(const QString &path, qint64 n)
-{
-    return WriteSheetFile(path, n, 3, false, [](int axis, const DVector3D &p) {
-        return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
-    });
-}
-
-// A value and a blanking that cuts a disc.
-bool WriteFields(const QString &path, qint64 n)
-{
-    return WriteSheetFile(path, n, 2, true, [](int f, const DVector3D &p) {
-        const double r2 = (p.x - 0.5) * (p.x - 0.5) + (p.y - 0.5) * (p.y - 0.5);
-        return f == 0 ? std::sin(9.0 * p.x) + p.y * p.y : (r2 < 0.01 ? 0.0 : 1.0);
-    });
-}
+using namespace SurfaceSheet;
 
 // Exposes the stages to time them one by one.
 class CBenchSurface : public CSurfaceDrawable
@@ -145,40 +32,8 @@ public:
     using CSurface::BuildValues;
 };
 
-struct SBenchCase
+struct SBenchCase : SSheetCase
 {
-    QTemporaryDir dir;
-    qint64 side = 0;
-    qint64 simulationId = -1;
-    qint64 valueId = -1;
-    bool ready = false;
-
-    SBenchCase()
-    {
-        side = Side();
-        const QString grid = dir.filePath(QStringLiteral("sheet.x"));
-        const QString fields = dir.filePath(QStringLiteral("sheet.f"));
-        if (!dir.isValid() || !WriteGrid(grid, side) || !WriteFields(fields, side))
-            return;
-        auto *simulation = new CBenchSimulation;
-        simulationId = CSimulationManager::Instance()->AddSimulation(simulation, kViewer);
-        const IVector3D dims(side, side, 1);
-        simulation->AddItem(kItem, dims);
-        CGridManager::Instance()->AddStructuredGridFile(simulationId, kItem, 0, grid, 0, 0.0, dims,
-                                                        IVector3D(1, 1, 1));
-        auto *value = new IVariable(simulationId, true);
-        value->SetName(QStringLiteral("value"));
-        auto *blanking = new IVariable(simulationId, true);
-        blanking->SetName(QStringLiteral("IBLANK"));
-        blanking->SetBlanking(true);
-        valueId = value->GetId();
-        CSolutionManager::Instance()->AddSolutionFile(simulationId, kItem, valueId, fields, 0, 0, 0.0, dims,
-                                                      IVector3D(1, 1, 1), false);
-        CSolutionManager::Instance()->AddSolutionFile(simulationId, kItem, blanking->GetId(), fields, 0, 1, 0.0, dims,
-                                                      IVector3D(1, 1, 1), false);
-        ready = true;
-    }
-
     std::unique_ptr<CBenchSurface> MakeSurface() const
     {
         auto surface = std::make_unique<CBenchSurface>(simulationId, kViewer, kItem, 2, IVector3D(1, 1, 1),

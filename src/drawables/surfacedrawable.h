@@ -14,11 +14,16 @@
 #include <functional>
 
 class CShaderProgram;
+class CSurfaceShaderProgram;
 class IDisposable;
 class IGLFunctions;
 class IGrid;
 class ISolution;
 class IStructredSolution;
+namespace SurfaceStages
+{
+struct SChunkBounds;
+}
 
 // The objects a stage fetched from the grid and solution managers; each is
 // handed back at the end of the stage.
@@ -48,10 +53,24 @@ public:
     // Without a solution: (DBL_MAX, DBL_MAX, DBL_MAX).
     virtual DVector3D GetVector(qint64 u, qint64 v, IStructredSolution *solution) = 0;
 
+    // The display families share one set of arrays, so one of them is
+    // prepared and drawn at a time, by this precedence.
+    enum SurfaceFamily_e
+    {
+        SurfaceFamily_None,
+        SurfaceFamily_Polygons, // outlines, wireframe, shaded, nodes
+        SurfaceFamily_Vectors,
+        SurfaceFamily_Contours
+    };
+    SurfaceFamily_e ShownFamily() const;
+    // The vector program while vectors are the family drawn.
+    int GetShaderProgramId() const override;
+
     bool IsDirty() const override;
     void Prepare() override;
-    // Uploading and drawing the arrays belong to the drawing code of the
-    // surface kinds; until it is there nothing is drawn.
+    // Sends the stale stages of the shown family (buffers, or display lists
+    // with "Basic.UseDisplayLists") and draws it; the polygon family is
+    // drawn again through the preview transform while the preview shows.
     void Draw(bool overlay) override;
     void ExtendProjectedBounds(DVector3D &min, DVector3D &max, const QMatrix4x4 &view) const override;
     void GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &ijk, QString &variableName,
@@ -84,6 +103,9 @@ public:
     void BuildWireframeList();
     void BuildShadedList();
     void BuildVectorList();
+    // The segments in GL_LINES blocks of at most batchLimit vertices, each
+    // block holding whole segments.
+    void BuildContourList(qint64 batchLimit = 2147483647);
     void UploadGeometry(CSurfaceRawModel &model);
     void UploadValues(CRawModel &model);
     void UploadThresholds(CRawModel &model);
@@ -93,6 +115,14 @@ protected:
     void BuildGeometry();
     void BuildValues(qint64 verticesPerPoint);
     void BuildThresholds(qint64 verticesPerPoint);
+    // Anchors, normals, glyph attributes, glyph indices, bounds and pick
+    // points of the vector glyphs.
+    void BuildVectorGeometry();
+    // The vector of each point into its verticesPerPoint elements.
+    void BuildVectors(qint64 verticesPerPoint);
+    // The contour segments over the effective colormap range, their levels,
+    // normals, border flags, bounds and pick entries.
+    void BuildContours();
 
     CSurfaceRawModel m_shadedModel;
     CSurfaceRawModel m_contourModel;
@@ -107,6 +137,8 @@ protected:
     QVector<quint32> m_wireIndices;
     QVector<quint32> m_triangleIndices;
     QVector<quint32> m_outlineIndices;
+    // The family whose geometry the arrays hold.
+    SurfaceFamily_e m_arraysFamily = SurfaceFamily_None;
 
 private:
     // Compiles slot with body(gl, program) when there are positions and a
@@ -123,7 +155,8 @@ private:
     };
     SStageLattice StageLattice() const;
     bool IsPolygonFamilyShown() const;
-    bool ModelsMissing(bool polygonFamily) const;
+    // The family draws from buffers and its vertex array is not made yet.
+    bool ModelMissing(SurfaceFamily_e family) const;
     double ItemTolerance() const;
     // The hole solution of the lattice's box while holes are shown, else
     // null; appended to held.
@@ -134,6 +167,34 @@ private:
                                       HeldList &held);
     // Files the drawn primitives, each vertex marked hidden when a hole.
     void BuildPickTree(const STransform &transform, const QVector<char> &holes);
+    // The start of every geometry stage: the item matrix, the bounds reset,
+    // the arrays taken for family. Answers the item's transform.
+    STransform BeginStage(SurfaceFamily_e family);
+    // The bounds found, placed by transform; the pick tree emptied for
+    // them and the vertex stream restarted.
+    void SettleBounds(const SurfaceStages::SChunkBounds &bounds, const STransform &transform);
+    // The contour stage's hole solution: the hole variable at the colouring
+    // variable's location, whatever the holes setting; appended to held.
+    IStructredSolution *GetContourHoleSolution(const SStageLattice &lattice, HeldList &held);
+
+    // Drawing. Each Send answers whether the family's model holds vertices
+    // once its stale stages are uploaded.
+    void DrawWithBuffers(CSurfaceShaderProgram &program, SurfaceFamily_e family, bool overlay);
+    void DrawWithLists(CSurfaceShaderProgram &program, SurfaceFamily_e family, bool overlay);
+    bool SendPolygonBuffers();
+    bool SendVectorBuffers();
+    bool SendContourBuffers();
+    bool ContourLinesStale() const;
+    // The family the shown one replaces: the arrays are rebuilt whole.
+    bool FamilyChanged(SurfaceFamily_e family) const;
+    void DrawPolygonBuffers(CSurfaceShaderProgram &program, bool overlay);
+    void CallPolygonLists(CSurfaceShaderProgram &program, bool overlay);
+    void CallList(int slot);
+    // drawFamily again with the preview transform after the item's own.
+    void DrawPreview(CSurfaceShaderProgram &program, const std::function<void()> &drawFamily);
+    // Makes the model's vertex array, the model speaking to the drawable's
+    // GL functions when it holds nothing yet.
+    void CreateModel(CSurfaceRawModel &model);
 };
 
 class CSurfaceDrawable : public CSurface
@@ -196,6 +257,15 @@ void BuildSurfaceTriangles(qint64 rows, qint64 columns, QVector<quint32> &out);
 void BuildSurfaceWireframe(qint64 rows, qint64 columns, QVector<quint32> &out);
 // One closed line strip around the border, 2 (rows + columns) - 3 indices.
 void BuildSurfaceOutline(qint64 rows, qint64 columns, QVector<quint32> &out);
+
+// The count + 1 contour levels from minimum to maximum, both included;
+// none for a count below 1.
+QVector<double> ContourLevels(qint64 count, double minimum, double maximum);
+// The segments of level in one quad with corners 0 = (r, c - 1),
+// 1 = (r + 1, c - 1), 2 = (r + 1, c), 3 = (r, c): their end points two by
+// two into out, which has room for 8; returns the segment count. A corner
+// on the level counts as below it.
+int MarchContourQuad(const DVector3D corners[4], const double values[4], double level, DVector3D out[8]);
 
 // Component c (0 x, 1 y, 2 z) of an index triple.
 inline qint64 &IndexComponent(IVector3D &v, int c)

@@ -91,6 +91,12 @@ void CSurface::BuildVectorList()
 void CSurface::UploadGeometry(CSurfaceRawModel &model)
 {
     SurfaceLists::UploadGeometry(model, RefsOf(*this), m_wireIndices, m_triangleIndices, m_outlineIndices);
+    // An emptied set keeps its old buffer: its count must not draw from it.
+    const QVector<quint32> *sets[3] = {&m_wireIndices, &m_triangleIndices, &m_outlineIndices};
+    for (int set = 0; set < 3; ++set) {
+        if (sets[set]->isEmpty())
+            model.SetIndexCount(set, 0);
+    }
     m_geometryUpToDate = true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "drawables/surfacedrawable.h"
 
+#include "drawables/surfacestagesupport.h"
 #include "drawables/vectorglyphs.h"
 
 #include "core/debuglog.h"
@@ -31,48 +32,11 @@
 
 namespace
 {
-// The surface program.
+using namespace SurfaceStages;
+
+// The surface and the vector program.
 constexpr int kSurfaceProgram = 2;
-// The value a pick point made from the vertex stream carries.
-constexpr double kNoPickValue = 999999.0;
-const IVector3D kWholeBlockFirst(1, 1, 1);
-const IVector3D kWholeBlockLast(32000, 32000, 32000);
-
-// Every stage ends here, whatever the path out.
-struct SHeldGuard
-{
-    HeldList &held;
-    ~SHeldGuard() { DisposeAll(held); }
-};
-
-// A hole is any value other than exactly 1, NaN included.
-bool IsHole(double value)
-{
-    return !(value == 1.0);
-}
-
-// Lattice rows per task of the stage loops. Each row writes its own slice
-// of arrays sized beforehand, so the result is that of one pass in order.
-constexpr qint64 kRowsPerTask = 16;
-// Pick primitives made per task.
-constexpr qint64 kPickItemsPerTask = 65536;
-
-// The strict tests of one pass in order: the first of equal extremes stays,
-// so chunks merged in their order give the one pass's answer.
-void TakeLower(DVector3D &bound, const DVector3D &p)
-{
-    bound = DVector3D(std::min(bound.x, p.x), std::min(bound.y, p.y), std::min(bound.z, p.z));
-}
-void TakeUpper(DVector3D &bound, const DVector3D &p)
-{
-    bound = DVector3D(std::max(bound.x, p.x), std::max(bound.y, p.y), std::max(bound.z, p.z));
-}
-
-struct SChunkBounds
-{
-    DVector3D min{DBL_MAX, DBL_MAX, DBL_MAX};
-    DVector3D max{-DBL_MAX, -DBL_MAX, -DBL_MAX};
-};
+constexpr int kVectorProgram = 1;
 
 struct SChunkExtremes
 {
@@ -80,16 +44,6 @@ struct SChunkExtremes
     double maxValue = -DBL_MAX;
     qint64 minU = 0, minV = 0, maxU = 0, maxV = 0;
 };
-
-DVector3D Placed(const DVector3D &point, const STransform &transform)
-{
-    return transform.isIdentity ? point : transform.matrix.Map(point);
-}
-
-qint64 VerticesPerPoint(qint64 requested)
-{
-    return CPreferences::Instance()->GetUseDisplayLists() ? 1 : requested;
-}
 
 // The picked point, the surface coordinates and the stored value of a pick
 // primitive; false for a kind the surface does not make.
@@ -116,6 +70,83 @@ bool ReadHit(const CGLItem *item, DVector3D &point, IVector3D &uv, double &value
 }
 } // namespace
 
+void SurfaceStages::FillLatticeNormals(const DVector3D *positions, qint64 stride, qint64 U, qint64 V,
+                                       DVector3D *normals)
+{
+    const auto P = [positions, stride, V](qint64 ur, qint64 vr) -> const DVector3D & {
+        return positions[stride * (ur * V + vr)];
+    };
+    ForEachRange(U, kRowsPerTask, [&](qint64 begin, qint64 end) {
+        for (qint64 u = begin + 1; u <= end; ++u) {
+            const qint64 ur = (u == U ? U - 1 : u) - 1;
+            for (qint64 v = 1; v <= V; ++v) {
+                const qint64 vr = (v == V ? V - 1 : v) - 1;
+                const DVector3D &A = P(ur, vr);
+                const DVector3D &B = P(ur + 1, vr);
+                const DVector3D &C = P(ur, vr + 1);
+                const DVector3D &D = P(ur + 1, vr + 1);
+                DVector3D nA = CrossProduct(B - A, C - A);
+                DVector3D nD = CrossProduct(C - D, B - D);
+                if (DotProduct(nA, nA) == 0.0)
+                    nA = nD;
+                if (DotProduct(nD, nD) == 0.0)
+                    nD = nA;
+                DVector3D normal = nA + nD;
+                const double length = normal.Length();
+                if (length > 0.0)
+                    normal = DVector3D(normal.x / length, normal.y / length, normal.z / length);
+                DVector3D *w = normals + stride * ((u - 1) * V + (v - 1));
+                for (qint64 k = 0; k < stride; ++k)
+                    w[k] = normal;
+            }
+        }
+    });
+}
+
+SurfaceStages::CLatticePointReader::CLatticePointReader(CSurface &surface, IGrid *grid, double tolerance)
+    : m_surface(surface), m_grid(grid), m_tolerance(tolerance), m_dims(grid->GetDimensions()),
+      m_minIndex(grid->GetMinIndex())
+{
+    if (surface.IsDisplayOnNodes() || surface.UsesCellGrid()) {
+        const IVector3D first = surface.GetIJK(1, 1);
+        m_nodes.Attach(grid, m_dims, m_minIndex,
+                       ((first.z - m_minIndex.z) * m_dims.y + (first.y - m_minIndex.y)) * m_dims.x
+                           + (first.x - m_minIndex.x));
+    }
+}
+
+void SurfaceStages::CLatticePointReader::Get(qint64 u, qint64 v, DVector3D &out) const
+{
+    if (m_nodes.count == 0) {
+        bool ok = false;
+        m_surface.GetPointInto(out, u, v, ok, m_grid, m_tolerance);
+        return;
+    }
+    const IVector3D p = m_surface.GetIJK(u, v);
+    m_nodes.Get(((p.z - m_minIndex.z) * m_dims.y + (p.y - m_minIndex.y)) * m_dims.x + (p.x - m_minIndex.x), out);
+}
+
+STransform CSurface::BeginStage(SurfaceFamily_e family)
+{
+    const STransform transform = GetItemTransform();
+    m_itemMatrix = transform.qMatrix;
+    m_boundsMin = DVector3D(DBL_MAX, DBL_MAX, DBL_MAX);
+    m_boundsMax = DVector3D(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+    m_arraysFamily = family;
+    return transform;
+}
+
+void CSurface::SettleBounds(const SurfaceStages::SChunkBounds &bounds, const STransform &transform)
+{
+    m_boundsMin = bounds.min;
+    m_boundsMax = bounds.max;
+    TransformBox(transform, m_boundsMin, m_boundsMax);
+    SGLPickNode *tree = GetPickTree();
+    tree->ClearInParallel();
+    tree->SetBounds(m_boundsMin, m_boundsMax);
+    ResetPickVertices();
+}
+
 CSurface::CSurface(qint64 simulationId, qint64 viewerId, qint64 itemId)
     : CDrawable(simulationId, viewerId, itemId, kSurfaceProgram)
 {
@@ -128,65 +159,106 @@ bool CSurface::IsPolygonFamilyShown() const
     return IsDrawWireframe() || IsDrawShaded() || IsDrawOutlines() || IsDrawNodes();
 }
 
-bool CSurface::ModelsMissing(bool polygonFamily) const
+CSurface::SurfaceFamily_e CSurface::ShownFamily() const
+{
+    // The families share one set of arrays: only one is built and drawn.
+    if (IsPolygonFamilyShown())
+        return SurfaceFamily_Polygons;
+    if (IsVectorsShown())
+        return SurfaceFamily_Vectors;
+    if (IsContoursShown())
+        return SurfaceFamily_Contours;
+    return SurfaceFamily_None;
+}
+
+int CSurface::GetShaderProgramId() const
+{
+    return ShownFamily() == SurfaceFamily_Vectors ? kVectorProgram : kSurfaceProgram;
+}
+
+bool CSurface::ModelMissing(SurfaceFamily_e family) const
 {
     if (CPreferences::Instance()->GetUseDisplayLists())
         return false;
-    return (polygonFamily && m_shadedModel.NeedsCreate()) || (IsVectorsShown() && m_vectorModel.NeedsCreate())
-           || (IsContoursShown() && m_contourModel.NeedsCreate());
+    switch (family) {
+    case SurfaceFamily_Polygons:
+        return m_shadedModel.NeedsCreate();
+    case SurfaceFamily_Vectors:
+        return m_vectorModel.NeedsCreate();
+    case SurfaceFamily_Contours:
+        return m_contourModel.NeedsCreate();
+    default:
+        return false;
+    }
+}
+
+bool CSurface::FamilyChanged(SurfaceFamily_e family) const
+{
+    return family != SurfaceFamily_None && family != m_arraysFamily;
 }
 
 bool CSurface::IsDirty() const
 {
     const double t = CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false);
-    const bool polygons = IsPolygonFamilyShown();
-    if (t != m_timeCode || ModelsMissing(polygons))
+    const SurfaceFamily_e family = ShownFamily();
+    if (t != m_timeCode || ModelMissing(family) || FamilyChanged(family))
         return true;
-    // One family, by precedence.
-    if (polygons)
+    switch (family) {
+    case SurfaceFamily_Polygons:
         return !(m_geometryUpToDate && m_valuesUpToDate && m_thresholdUpToDate);
-    if (IsVectorsShown())
+    case SurfaceFamily_Vectors:
         return !(m_geometryUpToDate && m_valuesUpToDate && m_thresholdUpToDate && m_vectorsUpToDate);
-    if (IsContoursShown())
-        return !(m_colorsUpToDate && m_valuesUpToDate && m_geometryUpToDate);
-    return false;
+    case SurfaceFamily_Contours:
+        return ContourLinesStale();
+    default:
+        return false;
+    }
 }
 
 void CSurface::Prepare()
 {
     const double t = CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false);
-    const bool polygons = IsPolygonFamilyShown();
-    if (t != m_timeCode || ModelsMissing(polygons)) {
+    const SurfaceFamily_e family = ShownFamily();
+    // Flags switched one by one can show another family without clearing
+    // a stage; its indices must never meet the arrays of the one before.
+    if (t != m_timeCode || ModelMissing(family) || FamilyChanged(family)) {
         InvalidateAll();
         m_timeCode = t;
     }
     // Up-to-date flags are set by the drawing once a stage is uploaded, so
     // a stage built but not drawn is built again here.
-    if (polygons) {
+    switch (family) {
+    case SurfaceFamily_Polygons:
         if (!m_geometryUpToDate)
             BuildGeometry();
         if (!m_valuesUpToDate)
             BuildValues(1);
         if (!m_thresholdUpToDate)
             BuildThresholds(1);
-    }
-    if (IsVectorsShown()) {
+        break;
+    case SurfaceFamily_Vectors:
+        if (!m_geometryUpToDate)
+            BuildVectorGeometry();
         if (!m_valuesUpToDate)
             BuildValues(5);
         if (!m_thresholdUpToDate)
             BuildThresholds(5);
-    }
-    if (IsContoursShown()) {
+        if (!m_vectorsUpToDate)
+            BuildVectors(5);
+        break;
+    case SurfaceFamily_Contours: {
+        const bool linesStale = ContourLinesStale();
         if (!m_valuesUpToDate)
             BuildValues(1);
+        if (linesStale)
+            BuildContours();
         if (!m_thresholdUpToDate)
             BuildThresholds(1);
+        break;
     }
-}
-
-void CSurface::Draw(bool overlay)
-{
-    Q_UNUSED(overlay)
+    default:
+        break;
+    }
 }
 
 void CSurface::ExtendProjectedBounds(DVector3D &min, DVector3D &max, const QMatrix4x4 &view) const
@@ -283,10 +355,7 @@ IStructredSolution *CSurface::GetHoleSolution(const SStageLattice &lattice, Held
 
 void CSurface::BuildGeometry()
 {
-    const STransform transform = GetItemTransform();
-    m_itemMatrix = transform.qMatrix;
-    m_boundsMin = DVector3D(DBL_MAX, DBL_MAX, DBL_MAX);
-    m_boundsMax = DVector3D(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+    const STransform transform = BeginStage(SurfaceFamily_Polygons);
     const double tolerance = ItemTolerance();
 
     HeldList held;
@@ -308,16 +377,7 @@ void CSurface::BuildGeometry()
     const bool outlines = IsDrawOutlines();
     const qint64 U = lattice.u;
     const qint64 V = lattice.v;
-    // Node positions are the grid's points at the lattice's indices: read
-    // from the block's arrays when the grid offers them.
-    const IVector3D dims = grid->GetDimensions();
-    const IVector3D minIndex = grid->GetMinIndex();
-    const auto linear = [&](const IVector3D &p) {
-        return ((p.z - minIndex.z) * dims.y + (p.y - minIndex.y)) * dims.x + (p.x - minIndex.x);
-    };
-    SCoordinateReader nodes;
-    if (IsDisplayOnNodes() || m_usesCellGrid)
-        nodes.Attach(grid, dims, minIndex, linear(GetIJK(1, 1)));
+    const CLatticePointReader points(*this, grid, tolerance);
     DVector3D *positions = m_positions.data();
     float *borderFlags = m_borderFlags.data();
     DVector3D *surfaceCoords = m_surfaceCoords.data();
@@ -325,79 +385,41 @@ void CSurface::BuildGeometry()
     std::vector<SChunkBounds> bounds(size_t((U + kRowsPerTask - 1) / kRowsPerTask));
     ForEachRange(U, kRowsPerTask, [&](qint64 begin, qint64 end) {
         SChunkBounds &box = bounds[size_t(begin / kRowsPerTask)];
-        bool ok = false;
         for (qint64 u = begin + 1; u <= end; ++u) {
             for (qint64 v = 1; v <= V; ++v) {
                 const qint64 i = (u - 1) * V + (v - 1);
                 const bool border = u == 1 || u == U || v == 1 || v == V;
                 if (outlines && !border)
                     continue;
-                if (nodes.count > 0)
-                    nodes.Get(linear(GetIJK(u, v)), positions[i]);
-                else
-                    GetPointInto(positions[i], u, v, ok, grid, tolerance);
+                points.Get(u, v, positions[i]);
                 borderFlags[i] = border ? 1.0f : 0.0f;
                 const bool hole = holeSolution && IsHole(GetValue(u, v, holeSolution));
                 holeFlags[i] = hole ? 1 : 0;
-                if (!hole) {
-                    TakeLower(box.min, positions[i]);
-                    TakeUpper(box.max, positions[i]);
-                }
+                if (!hole)
+                    box.Extend(positions[i]);
                 surfaceCoords[i] = DVector3D(double(u), double(v), 0.0);
             }
         }
     });
-    for (const SChunkBounds &box : bounds) {
-        TakeLower(m_boundsMin, box.min);
-        TakeUpper(m_boundsMax, box.max);
-    }
+    SChunkBounds whole;
+    for (const SChunkBounds &box : bounds)
+        whole.Merge(box);
 
-    // Normals from the two triangles of the cell at or before each vertex.
-    if (IsDrawShaded() && U >= 2 && V >= 2) {
-        const DVector3D *P = m_positions.constData();
-        DVector3D *normals = m_normals.data();
-        ForEachRange(U, kRowsPerTask, [&](qint64 begin, qint64 end) {
-            for (qint64 u = begin + 1; u <= end; ++u) {
-                const qint64 ur = (u == U ? U - 1 : u) - 1;
-                for (qint64 v = 1; v <= V; ++v) {
-                    const qint64 vr = (v == V ? V - 1 : v) - 1;
-                    const DVector3D &A = P[ur * V + vr];
-                    const DVector3D &B = P[(ur + 1) * V + vr];
-                    const DVector3D &C = P[ur * V + vr + 1];
-                    const DVector3D &D = P[(ur + 1) * V + vr + 1];
-                    DVector3D nA = CrossProduct(B - A, C - A);
-                    DVector3D nD = CrossProduct(C - D, B - D);
-                    if (DotProduct(nA, nA) == 0.0)
-                        nA = nD;
-                    if (DotProduct(nD, nD) == 0.0)
-                        nD = nA;
-                    DVector3D normal = nA + nD;
-                    const double length = normal.Length();
-                    if (length > 0.0)
-                        normal = DVector3D(normal.x / length, normal.y / length, normal.z / length);
-                    normals[(u - 1) * V + (v - 1)] = normal;
-                }
-            }
-        });
-    } else {
+    if (IsDrawShaded() && U >= 2 && V >= 2)
+        FillLatticeNormals(m_positions.constData(), 1, U, V, m_normals.data());
+    else
         m_normals.fill(DVector3D(0.0, 0.0, 1.0));
-    }
 
     BuildSurfaceTriangles(U, V, m_triangleIndices);
     BuildSurfaceWireframe(U, V, m_wireIndices);
     BuildSurfaceOutline(U, V, m_outlineIndices);
 
-    TransformBox(transform, m_boundsMin, m_boundsMax);
+    SettleBounds(whole, transform);
     BuildPickTree(transform, holes);
-    ++m_stateVersion;
 }
 
 void CSurface::BuildPickTree(const STransform &transform, const QVector<char> &holes)
 {
-    SGLPickNode *tree = GetPickTree();
-    tree->ClearInParallel();
-    tree->SetBounds(m_boundsMin, m_boundsMax);
-    ResetPickVertices();
 
     // The primitives of the drawing order, as the vertex stream would file
     // them: the points, then the lines of the strip, then the triangles.
@@ -436,7 +458,7 @@ void CSurface::BuildPickTree(const STransform &transform, const QVector<char> &h
             }
         }
     });
-    tree->InsertInOrder(items);
+    GetPickTree()->InsertInOrder(items);
 }
 
 void CSurface::BuildValues(qint64 verticesPerPoint)
@@ -573,6 +595,14 @@ void CSurface::GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &i
         variableName = variable->GetName();
     if (contours) {
         value = stored;
+        // A picked segment carries its level's number; its end points carry
+        // the level's value.
+        if (value == DBL_MAX) {
+            const QPair<double, double> range = GetEffectiveColormapRange();
+            const QVector<double> levels = ContourLevels(GetContourCount(), range.first, range.second);
+            if (uv.x >= 0 && uv.x < levels.size())
+                value = double(float(levels[int(uv.x)]));
+        }
     } else {
         HeldList held;
         SHeldGuard guard{held};

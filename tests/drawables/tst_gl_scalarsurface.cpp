@@ -3,7 +3,7 @@
 // minimum and white at the maximum, and a threshold cuts away the same part
 // of both.
 
-#include "../view/gltestsupport.h"
+#include "glsurfaceframe.h"
 #include "kindprobe.h"
 #include "surfaceblockfixture.h"
 
@@ -12,11 +12,7 @@
 #include "drawables/surfacedrawable.h"
 #include "drawables/surfacelists.h"
 #include "frame/framedocumenthost.h"
-#include "view/contextglfunctions.h"
 #include "view/rawmodel.h"
-#include "view/shadermanager.h"
-#include "view/shaderprogram.h"
-#include "view/viewstartup.h"
 
 namespace
 {
@@ -65,8 +61,8 @@ private slots:
 private:
     CSurfaceShaderProgram *StartFrame(CGradientSurface &surface);
 
-    CGLTestTarget m_target;
-    CContextGLFunctions m_gl;
+    CGLSurfaceFrame m_frame;
+    CContextGLFunctions &m_gl = m_frame.GL();
     CFrameDocumentHost m_host;
 };
 
@@ -74,30 +70,14 @@ void TestGLScalarSurface::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the GL tests need an X display");
     DocumentHost::Install(&m_host);
-    QVERIFY(m_target.Create(QSize(kSize, kSize)));
-    QVERIFY(m_gl.Initialize());
-    CShaderManager::Instance()->CreatePrograms();
-    GLuint texture = 0;
-    QCOMPARE(ViewStartup::Run(m_gl, *CShaderManager::Instance(), *CPreferences::Instance(), &texture),
-             ViewStartup_Ok);
-    m_gl.glDisable(GL_DEPTH_TEST);
+    QVERIFY(m_frame.Start(kSize));
 }
 
 CSurfaceShaderProgram *TestGLScalarSurface::StartFrame(CGradientSurface &surface)
 {
-    auto *program =
-        qobject_cast<CSurfaceShaderProgram *>(CShaderManager::Instance()->GetProgram(ShaderProgram_Surface));
-    if (!program)
-        return nullptr;
-    m_gl.glClearColor(float(kClear.redF()), float(kClear.greenF()), float(kClear.blueF()), 1.0f);
-    m_gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    program->Use();
-    program->SetProjectionMatrix(QMatrix4x4());
-    program->SetViewMatrix(QMatrix4x4());
-    program->SetNormalMatrix(QMatrix3x3());
-    program->SetEnableLight(0.0f);
-    program->SetIsPreview(false);
-    surface.ApplyUniforms();
+    CSurfaceShaderProgram *program = m_frame.Begin(ShaderProgram_Surface, kClear);
+    if (program)
+        surface.ApplyUniforms();
     return program;
 }
 
@@ -138,7 +118,7 @@ void TestGLScalarSurface::listsAndBuffersAgree()
     QVERIFY(list != CDrawable::kNoList && list != 0);
     m_gl.glCallList(list);
     QCOMPARE(m_gl.glGetError(), GLenum(GL_NO_ERROR));
-    const QImage fromList = m_target.Grab();
+    const QImage fromList = m_frame.Grab();
 
     QVERIFY(StartFrame(surface));
     CSurfaceRawModel model(&m_gl);
@@ -150,7 +130,7 @@ void TestGLScalarSurface::listsAndBuffersAgree()
     model.DrawTriangles();
     model.Release();
     QCOMPARE(m_gl.glGetError(), GLenum(GL_NO_ERROR));
-    const QImage fromBuffers = m_target.Grab();
+    const QImage fromBuffers = m_frame.Grab();
 
     // The quad spans pixels 3 .. 60; the left edge holds the minimum.
     const int left = 4;
