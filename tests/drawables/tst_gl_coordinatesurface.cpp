@@ -3,17 +3,13 @@
 // is the field's, and the display lists and the vertex buffers give the
 // same frame.
 
-#include "../view/gltestsupport.h"
+#include "glsurfaceframe.h"
 #include "coordinatesurfacefixture.h"
 
 #include "core/colormaps/colormap.h"
-#include "core/services/preferences.h"
 #include "drawables/coordinatesurfacedrawable.h"
 #include "frame/framedocumenthost.h"
-#include "view/contextglfunctions.h"
-#include "view/shadermanager.h"
 #include "view/shaderprogram.h"
-#include "view/viewstartup.h"
 
 namespace
 {
@@ -53,8 +49,7 @@ private slots:
 private:
     QImage DrawFrame(bool lists);
 
-    CGLTestTarget m_target;
-    CContextGLFunctions m_gl;
+    CGLSurfaceFrame m_frame;
     CFrameDocumentHost m_host;
 };
 
@@ -62,13 +57,7 @@ void TestGLCoordinateSurface::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the GL tests need an X display");
     DocumentHost::Install(&m_host);
-    QVERIFY(m_target.Create(QSize(kSize, kSize)));
-    QVERIFY(m_gl.Initialize());
-    CShaderManager::Instance()->CreatePrograms();
-    GLuint texture = 0;
-    QCOMPARE(ViewStartup::Run(m_gl, *CShaderManager::Instance(), *CPreferences::Instance(), &texture),
-             ViewStartup_Ok);
-    m_gl.glDisable(GL_DEPTH_TEST);
+    QVERIFY(m_frame.Start(kSize));
 }
 
 void TestGLCoordinateSurface::cleanupTestCase()
@@ -87,7 +76,7 @@ QImage TestGLCoordinateSurface::DrawFrame(bool lists)
     CFakePlaneCut cut = SquareCut();
     CCoordinateSurfaceDrawable section(blocks.SimulationId(), kViewer, 1);
     section.SetPlaneCut(&cut);
-    section.SetGLFunctions(&m_gl);
+    section.SetGLFunctions(&m_frame.GL());
     section.SetDisplayType(DisplayType_Shaded);
     section.SetScalarVariableId(blocks.pId);
     SColormap gray;
@@ -100,8 +89,8 @@ QImage TestGLCoordinateSurface::DrawFrame(bool lists)
         qobject_cast<CSurfaceShaderProgram *>(CShaderManager::Instance()->GetProgram(ShaderProgram_Surface));
     if (!program)
         return QImage();
-    m_gl.glClearColor(float(kClear.redF()), float(kClear.greenF()), float(kClear.blueF()), 1.0f);
-    m_gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_frame.GL().glClearColor(float(kClear.redF()), float(kClear.greenF()), float(kClear.blueF()), 1.0f);
+    m_frame.GL().glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     program->Use();
     program->SetProjectionMatrix(QMatrix4x4());
     program->SetViewMatrix(QMatrix4x4());
@@ -109,9 +98,9 @@ QImage TestGLCoordinateSurface::DrawFrame(bool lists)
     program->SetIsPreview(false);
     section.Prepare();
     section.Draw(false);
-    if (m_gl.glGetError() != GL_NO_ERROR || !section.IsGeometryUpToDate())
+    if (m_frame.GL().glGetError() != GL_NO_ERROR || !section.IsGeometryUpToDate())
         return QImage();
-    return m_target.Grab();
+    return m_frame.Grab();
 }
 
 void TestGLCoordinateSurface::greyFollowsTheField()

@@ -4,18 +4,14 @@
 // frame from display lists as from vertex buffers, a blanked part cut away
 // on both.
 
-#include "../view/gltestsupport.h"
+#include "glsurfaceframe.h"
 #include "isosurfacefakes.h"
 #include "surfaceblockfixture.h"
 
 #include "core/colormaps/colormap.h"
-#include "core/services/preferences.h"
 #include "drawables/isosurfacedrawable.h"
 #include "frame/framedocumenthost.h"
-#include "view/contextglfunctions.h"
-#include "view/shadermanager.h"
 #include "view/shaderprogram.h"
-#include "view/viewstartup.h"
 
 namespace
 {
@@ -46,8 +42,7 @@ private:
     // Prepares and draws a new surface through the lists or the buffers.
     QImage Render(bool lists, qint64 colourBy, bool cutHoles);
 
-    CGLTestTarget m_target;
-    CContextGLFunctions m_gl;
+    CGLSurfaceFrame m_frame;
     CFrameDocumentHost m_host;
     std::unique_ptr<CSurfaceBlockFixture> m_block;
     CFakeISOSubjects m_subjects;
@@ -57,13 +52,7 @@ void TestGLISOSurface::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the GL tests need an X display");
     DocumentHost::Install(&m_host);
-    QVERIFY(m_target.Create(QSize(kSize, kSize)));
-    QVERIFY(m_gl.Initialize());
-    CShaderManager::Instance()->CreatePrograms();
-    GLuint texture = 0;
-    QCOMPARE(ViewStartup::Run(m_gl, *CShaderManager::Instance(), *CPreferences::Instance(), &texture),
-             ViewStartup_Ok);
-    m_gl.glDisable(GL_DEPTH_TEST);
+    QVERIFY(m_frame.Start(kSize));
     m_subjects.AddSubject(kItem);
     AddRadialOctahedron(m_subjects, 0);
 }
@@ -77,7 +66,7 @@ QImage TestGLISOSurface::Render(bool lists, qint64 colourBy, bool cutHoles)
     if (!program)
         return QImage();
     CISOSurface surface(m_block->SimulationId(), kViewer, kItem);
-    surface.SetGLFunctions(&m_gl);
+    surface.SetGLFunctions(&m_frame.GL());
     surface.SetSubjects(&m_subjects);
     surface.SetShowHoles(cutHoles);
     if (colourBy != -1) {
@@ -88,17 +77,17 @@ QImage TestGLISOSurface::Render(bool lists, qint64 colourBy, bool cutHoles)
     }
     surface.Prepare();
 
-    m_gl.glClearColor(float(kClear.redF()), float(kClear.greenF()), float(kClear.blueF()), 1.0f);
-    m_gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_frame.GL().glClearColor(float(kClear.redF()), float(kClear.greenF()), float(kClear.blueF()), 1.0f);
+    m_frame.GL().glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     program->Use();
     program->SetProjectionMatrix(QMatrix4x4());
     program->SetViewMatrix(QMatrix4x4());
     program->SetNormalMatrix(QMatrix3x3());
     program->SetIsPreview(false);
     surface.Draw(false);
-    if (m_gl.glGetError() != GL_NO_ERROR)
+    if (m_frame.GL().glGetError() != GL_NO_ERROR)
         return QImage();
-    return m_target.Grab();
+    return m_frame.Grab();
 }
 
 void TestGLISOSurface::listsAndBuffersAgree_data()
