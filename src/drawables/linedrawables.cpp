@@ -53,19 +53,6 @@ void CCurveDrawable::GetLegendText(const CGLItem *item, DVector3D &point, IVecto
     PointGeometry::DescribeFirstPoint(item, point, ijk, variableName, value, valueText);
 }
 
-CCellPackDrawable::CCellPackDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId)
-    : CDrawable(simulationId, viewerId, itemId, ShaderProgram_Surface)
-{
-}
-
-void CCellPackDrawable::SetCells(const QVector<IVector3D> &cells)
-{
-    if (&cells != &m_cells)
-        m_cells = cells;
-    m_firstCell = m_cells.isEmpty() ? nullptr : m_cells.constData();
-    InvalidateAll();
-}
-
 CMultiLineDrawable::CMultiLineDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId)
     : CDrawable(simulationId, viewerId, itemId, ShaderProgram_Surface)
 {

@@ -6,11 +6,16 @@
 #include "drawables/drawable.h"
 
 class CShaderProgram;
+class CSurfaceRawModel;
 class IGLFunctions;
+class IGrid;
+class ISolution;
 
 #include <QList>
 #include <QPair>
 #include <QVector>
+
+#include <memory>
 
 // An open polyline drawn in immediate mode (the streamline dock's curve):
 // no buffers, no lists, no picking, never dirty.
@@ -38,10 +43,15 @@ private:
     QVector<DVector3D> m_points;
 };
 
+// The cells of a structured block as points at their centres, coloured by
+// value and cut by thresholds; always drawn as points through buffers.
 class CCellPackDrawable : public CDrawable
 {
 public:
+    CCellPackDrawable(const QVector<IVector3D> &cells, qint64 simulationId, qint64 viewerId, qint64 itemId);
+    // An empty pack.
     CCellPackDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId);
+    ~CCellPackDrawable() override;
 
     // Uniforms of the program: the wireframe colour as constant colour,
     // unlit, thresholds over the whole item.
@@ -50,12 +60,46 @@ public:
     // IJK of each cell.
     void SetCells(const QVector<IVector3D> &cells);
     const QVector<IVector3D> &GetCells() const { return m_cells; }
-    // The first cell for the preparation; null when there are none.
-    const IVector3D *GetFirstCell() const { return m_firstCell; }
+    qint64 GetCellCount() const { return m_cells.size(); }
+    // The grid's centre of cell i; (0, 0, 0) without a grid.
+    DVector3D GetCellCentre(qint64 i, IGrid *grid, double tolerance) const;
+    void GetCellCentreInto(DVector3D &out, qint64 i, IGrid *grid, double tolerance) const;
+    // The solution's value at cell i; 0.0 without a structured solution.
+    double GetCellValue(qint64 i, ISolution *solution) const;
+
+    // What the stages built, element i for cell i.
+    const QVector<DVector3D> &GetPositions() const { return m_positions; }
+    const QVector<float> &GetValues() const { return m_values; }
+    const QVector<DVector3D> &GetThresholds() const { return m_thresholds; }
+    // Null until the first draw.
+    const CSurfaceRawModel *GetModel() const { return m_model.get(); }
+
+    // The grid transform of the item at the time code.
+    STransform GetItemTransform() const override;
+    bool IsDirty() const override;
+    void Prepare() override;
+    // The stale stages uploaded, then every cell as a point, whatever the
+    // display type.
+    void Draw(bool overlay) override;
+    void ExtendProjectedBounds(DVector3D &min, DVector3D &max, const QMatrix4x4 &view) const override;
+    // The picked cell's IJK; nothing written for an id outside the pack.
+    void GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &ijk, QString &variableName, double &value,
+                       QString &valueText) override;
 
 private:
+    struct SItemContext;
+    bool IsModelMissing() const;
+    void BuildGeometry();
+    void BuildValues();
+    void BuildThresholds();
+    void UploadStaleStages();
+
+    std::unique_ptr<CSurfaceRawModel> m_model;
+    QVector<DVector3D> m_positions;
+    QVector<float> m_outlineFlags;
+    QVector<float> m_values;
+    QVector<DVector3D> m_thresholds;
     QVector<IVector3D> m_cells;
-    const IVector3D *m_firstCell = nullptr;
 };
 
 // A polyline vertex: its point and where it lies (zone item id, cell index).

@@ -32,4 +32,24 @@ void DescribeFirstPoint(const CGLItem *item, DVector3D &point, IVector3D &ijk, Q
     value = DBL_MAX;
     valueText.clear();
 }
+
+bool ReadPick(const CGLItem *item, DVector3D &point, IVector3D &ijk)
+{
+    if (const auto *p = dynamic_cast<const CGLPoint *>(item)) {
+        point = p->GetPosition();
+        ijk = p->GetIJK();
+        return true;
+    }
+    if (const auto *l = dynamic_cast<const CGLLine *>(item)) {
+        point = l->GetA();
+        ijk = l->GetAttributeA();
+        return true;
+    }
+    if (const auto *t = dynamic_cast<const CGLTriangle *>(item)) {
+        point = t->GetA();
+        ijk = t->GetAttributeA();
+        return true;
+    }
+    return false;
+}
 } // namespace PointGeometry

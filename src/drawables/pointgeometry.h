@@ -22,6 +22,10 @@ void ExtendProjected(const QMatrix4x4 &matrix, const DVector3D *points, int coun
 void DescribeFirstPoint(const CGLItem *item, DVector3D &point, IVector3D &ijk, QString &variableName,
                         double &value, QString &valueText);
 
+// The picked point and the IJK given to the first vertex of item's
+// primitive; false, with nothing written, for no primitive of a known kind.
+bool ReadPick(const CGLItem *item, DVector3D &point, IVector3D &ijk);
+
 // The program of kind with the kind's uniforms applied and the wireframe
 // colour as its constant colour; null, with nothing sent, without one.
 template <typename Kind>

@@ -3,7 +3,6 @@
 #include "drawables/flatgeometrydrawable.h"
 #include "drawables/linedrawables.h"
 #include "frame/selectablemanager.h"
-#include "selectables/drawableshell.h"
 #include "selectables/pointcloudselectable.h"
 
 namespace
@@ -17,6 +16,23 @@ QVector<IVector3D> FirstCells(const QVector<IVector3D> &cells, qint64 cellCount)
     // No other negative count names any cell.
     return cells.mid(0, int(qMax<qint64>(cellCount, 0)));
 }
+
+// The second list of a pack holds each polygon's triangles as corner
+// numbers; a number no corner can have becomes -1, which the drawable
+// leaves out.
+QVector<QVector<qint64>> TriangleLists(const QVector<QVector<double>> &lists)
+{
+    QVector<QVector<qint64>> triangles;
+    triangles.reserve(lists.size());
+    for (const QVector<double> &list : lists) {
+        QVector<qint64> corners;
+        corners.reserve(list.size());
+        for (const double number : list)
+            corners.append(number >= 0.0 && number < 2147483647.0 ? qint64(number) : -1);
+        triangles.append(corners);
+    }
+    return triangles;
+}
 } // namespace
 
 // ---------------------------------------------------------------- cell pack
@@ -27,8 +43,7 @@ CCellPackSelectable::CCellPackSelectable(qint64 mask, qint64 simulationId, qint6
     : CSelectable(mask, simulationId, viewerId, itemId, false)
 {
     SetColumnCount(2);
-    m_drawable = new TDrawableShell<CCellPackDrawable>(simulationId, viewerId, itemId);
-    m_drawable->SetCells(FirstCells(cells, cellCount));
+    m_drawable = new CCellPackDrawable(FirstCells(cells, cellCount), simulationId, viewerId, itemId);
     AddOwnDrawable(m_drawable);
     SetStatusbarDetail(statusbarDetail);
     CSelectableManager::Instance()->AddSelectable(this);
@@ -59,7 +74,8 @@ CPolygonPackSelectable::CPolygonPackSelectable(qint64 mask, qint64 simulationId,
       m_pointValues(pointValues), m_texts(texts)
 {
     SetColumnCount(2);
-    m_drawable = new TDrawableShell<CPolygonPackDrawable>(simulationId, viewerId, itemId);
+    m_drawable = new CPolygonPackDrawable(polygonPoints, TriangleLists(pointValues), texts, simulationId, viewerId,
+                                          itemId);
     AddOwnDrawable(m_drawable);
     ApplyPlainGrayLook(m_drawable, true);
     CSelectableManager::Instance()->AddSelectable(this);

@@ -1,5 +1,5 @@
 // The line and curve drawables drawn through the recording GL facade, the
-// shapes of the cell-pack and multi-line drawables, and the list of animated
+// shape of the multi-line drawable, and the list of animated
 // multi-line drawables.
 
 #include "doubles/barekinds.h"
@@ -33,7 +33,6 @@ private slots:
     void curveEmitsPairs();
     void curveIsNeverDirtyAndUnpicked();
     void curvePointsAlwaysInvalidate();
-    void cellsKeepTheFirstCell();
     void animatedListHoldsEachOnce();
     void destructorLeavesAnimatedList();
     void linesAndRemoval();
@@ -223,22 +222,6 @@ void TestLineDrawables::curvePointsAlwaysInvalidate()
     curve.SetPoints(curve.GetPoints());
     QCOMPARE(curve.GetPoints(), points);
     QCOMPARE(curve.m_invalidations, 2);
-}
-
-void TestLineDrawables::cellsKeepTheFirstCell()
-{
-    CBare<CCellPackDrawable> pack;
-    QCOMPARE(pack.GetFirstCell(), nullptr);
-    pack.SetCells({IVector3D(2, 3, 4), IVector3D(5, 6, 7)});
-    QVERIFY(pack.GetFirstCell());
-    QCOMPARE(*pack.GetFirstCell(), IVector3D(2, 3, 4));
-    QCOMPARE(pack.GetFirstCell(), pack.GetCells().constData());
-    // Its own list again: the pointer stays on the held data.
-    pack.SetCells(pack.GetCells());
-    QCOMPARE(pack.GetFirstCell(), pack.GetCells().constData());
-    pack.SetCells({});
-    QCOMPARE(pack.GetFirstCell(), nullptr);
-    QCOMPARE(pack.m_invalidations, 3);
 }
 
 void TestLineDrawables::animatedListHoldsEachOnce()
