@@ -2,6 +2,7 @@
 // extremes, the threshold triples, the vectors, the contour lines, and the
 // read-out of a picked point.
 
+#include "drawables/pointgeometry.h"
 #include "drawables/coordinatesurfacedrawable.h"
 
 #include "drawables/coordinatesurfacedrawablesubjects.h"
@@ -66,28 +67,6 @@ bool SizeStage(QVector<T> &array, qint64 copies, qint64 samples)
     return true;
 }
 
-// The picked point, the pick id and the value stored with it.
-bool ReadPick(const CGLItem *item, DVector3D &point, IVector3D &id, double &stored)
-{
-    stored = DBL_MAX;
-    if (const auto *p = dynamic_cast<const CGLPoint *>(item)) {
-        point = p->GetPosition();
-        id = p->GetIJK();
-        stored = p->GetValue();
-        return true;
-    }
-    if (const auto *l = dynamic_cast<const CGLLine *>(item)) {
-        point = l->GetA();
-        id = l->GetAttributeA();
-        return true;
-    }
-    if (const auto *t = dynamic_cast<const CGLTriangle *>(item)) {
-        point = t->GetA();
-        id = t->GetAttributeA();
-        return true;
-    }
-    return false;
-}
 
 // The level numbers that can lie in wmin..wmax, one wider on each side
 // than the evenly spaced levels put them; the caller tests each exactly.
@@ -380,7 +359,7 @@ void CCoordinateSurfaceDrawable::GetLegendText(const CGLItem *item, DVector3D &p
     value = DBL_MAX;
     IVector3D id;
     double stored = DBL_MAX;
-    if (!ReadPick(item, point, id, stored) || !m_planeCut)
+    if (!PointGeometry::ReadPick(item, point, id, stored) || !m_planeCut)
         return;
     // Picks carry contour ids only while the contours are the group drawn.
     const bool contours = ActiveGroup() == Group_Contours;

@@ -2,6 +2,7 @@
 // dispatch, drawing on vertex buffers or display lists, bounds and the pick
 // read-out. The stages are in isosurfacedrawablestages.cpp.
 
+#include "drawables/pointgeometry.h"
 #include "drawables/isosurfacedrawable.h"
 
 #include "drawables/drawablesources.h"
@@ -41,27 +42,6 @@ double CurrentTime(const CDrawable &drawable)
                                                              false);
 }
 
-// The picked point and the pick id (subject, vertex, subject item) of a
-// primitive the drawable filed; false for another kind of primitive.
-bool ReadPick(const CGLItem *item, DVector3D &point, IVector3D &pickId)
-{
-    if (const auto *p = dynamic_cast<const CGLPoint *>(item)) {
-        point = p->GetPosition();
-        pickId = p->GetIJK();
-        return true;
-    }
-    if (const auto *l = dynamic_cast<const CGLLine *>(item)) {
-        point = l->GetA();
-        pickId = l->GetAttributeA();
-        return true;
-    }
-    if (const auto *t = dynamic_cast<const CGLTriangle *>(item)) {
-        point = t->GetA();
-        pickId = t->GetAttributeA();
-        return true;
-    }
-    return false;
-}
 } // namespace
 
 CISOSurface::CISOSurface(qint64 simulationId, qint64 viewerId, qint64 itemId)
@@ -387,7 +367,7 @@ void CISOSurface::GetLegendText(const CGLItem *item, DVector3D &point, IVector3D
 {
     Q_UNUSED(ijk)
     IVector3D pickId;
-    if (!ReadPick(item, point, pickId) || !m_subjects)
+    if (!PointGeometry::ReadPick(item, point, pickId) || !m_subjects)
         return;
     const QVector<qint64> ids = m_subjects->GetSubjectItemIds();
     if (pickId.x < 0 || pickId.x >= ids.size() || ids[int(pickId.x)] != pickId.z)

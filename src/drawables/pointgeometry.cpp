@@ -52,4 +52,12 @@ bool ReadPick(const CGLItem *item, DVector3D &point, IVector3D &ijk)
     }
     return false;
 }
+
+bool ReadPick(const CGLItem *item, DVector3D &point, IVector3D &ijk, double &pointValue)
+{
+    pointValue = DBL_MAX;
+    if (const auto *p = dynamic_cast<const CGLPoint *>(item))
+        pointValue = p->GetValue();
+    return ReadPick(item, point, ijk);
+}
 } // namespace PointGeometry

@@ -25,6 +25,9 @@ void DescribeFirstPoint(const CGLItem *item, DVector3D &point, IVector3D &ijk, Q
 // The picked point and the IJK given to the first vertex of item's
 // primitive; false, with nothing written, for no primitive of a known kind.
 bool ReadPick(const CGLItem *item, DVector3D &point, IVector3D &ijk);
+// The same, and the value a picked point carries (DBL_MAX for a line or a
+// triangle, whose vertices carry none).
+bool ReadPick(const CGLItem *item, DVector3D &point, IVector3D &ijk, double &pointValue);
 
 // The program of kind with the kind's uniforms applied and the wireframe
 // colour as its constant colour; null, with nothing sent, without one.

@@ -2,6 +2,7 @@
 // dispatch, the display grid, and the geometry, value and threshold stages,
 // and the read-out of a picked point.
 
+#include "drawables/pointgeometry.h"
 #include "drawables/surfacedrawable.h"
 
 #include "drawables/surfacestagesupport.h"
@@ -45,29 +46,6 @@ struct SChunkExtremes
     qint64 minU = 0, minV = 0, maxU = 0, maxV = 0;
 };
 
-// The picked point, the surface coordinates and the stored value of a pick
-// primitive; false for a kind the surface does not make.
-bool ReadHit(const CGLItem *item, DVector3D &point, IVector3D &uv, double &value)
-{
-    value = DBL_MAX;
-    if (const auto *p = dynamic_cast<const CGLPoint *>(item)) {
-        point = p->GetPosition();
-        uv = p->GetIJK();
-        value = p->GetValue();
-        return true;
-    }
-    if (const auto *l = dynamic_cast<const CGLLine *>(item)) {
-        point = l->GetA();
-        uv = l->GetAttributeA();
-        return true;
-    }
-    if (const auto *t = dynamic_cast<const CGLTriangle *>(item)) {
-        point = t->GetA();
-        uv = t->GetAttributeA();
-        return true;
-    }
-    return false;
-}
 } // namespace
 
 void SurfaceStages::FillLatticeNormals(const DVector3D *positions, qint64 stride, qint64 U, qint64 V,
@@ -578,7 +556,7 @@ void CSurface::GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &i
     const bool contours = IsContoursShown();
     IVector3D uv;
     double stored = DBL_MAX;
-    const bool known = ReadHit(item, point, uv, stored);
+    const bool known = PointGeometry::ReadPick(item, point, uv, stored);
     variableName.clear();
     valueText.clear();
     value = DBL_MAX;
