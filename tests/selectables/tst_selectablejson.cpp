@@ -74,6 +74,24 @@ struct SScene
         return variable->GetId();
     }
     qint64 Id(const ISelectable *s) const { return s->GetSelectableId(); }
+    QVector<qint64> Ids(const QStringList &names) const
+    {
+        const QMap<QString, const ISelectable *> byName{
+            {"first", first}, {"second", second}, {"third", third}, {"itemless", itemless}};
+        QVector<qint64> ids;
+        for (const QString &name : names)
+            ids.append(Id(byName.value(name)));
+        return ids;
+    }
+    // A record of the subjects only; "base64" stands for the older form of
+    // the list (second, first).
+    QJsonObject SubjectsRecord(QString subjects) const
+    {
+        if (subjects == "base64")
+            subjects = '"' + QString::fromLatin1(Registry()->WriteSelectableList(Ids({"second", "first"})).toBase64())
+                       + '"';
+        return Parse(QByteArray("{\"subjects\":" + subjects.toLatin1() + "}").constData());
+    }
 
     qint64 simulationId = -1;
     ISelectable *first = nullptr;
@@ -91,11 +109,6 @@ std::unique_ptr<CCoordinateSurfaceSelectable> MakeSection(const SScene &scene)
 std::unique_ptr<CExtremePointSelectable> MakeExtremePoint(const SScene &scene)
 {
     return std::make_unique<CExtremePointSelectable>(kMask, scene.simulationId, kViewer, -1, false);
-}
-
-QString Base64List(const QVector<qint64> &ids)
-{
-    return QString::fromLatin1(Registry()->WriteSelectableList(ids).toBase64());
 }
 } // namespace
 
@@ -234,19 +247,10 @@ void TestSelectableJson::sectionSubjects()
     QFETCH(QString, subjects);
     QFETCH(QStringList, expected);
     SScene scene;
-    const QMap<QString, qint64> ids{{"first", scene.Id(scene.first)},
-                                    {"second", scene.Id(scene.second)},
-                                    {"third", scene.Id(scene.third)}};
-    if (subjects == "base64")
-        subjects = '"' + Base64List({ids["second"], ids["first"]}) + '"';
     auto section = MakeSection(scene);
-    section->GetIntersector()->SetSubjects({ids["third"]});
-    const QByteArray text = "{\"subjects\":" + subjects.toLatin1() + "}";
-    QVERIFY(section->FromJson(Parse(text.constData()), 1.7));
-    QVector<qint64> wanted;
-    for (const QString &name : expected)
-        wanted.append(ids[name]);
-    QCOMPARE(section->GetIntersector()->GetSubjects(), wanted);
+    section->GetIntersector()->SetSubjects(scene.Ids({"third"}));
+    QVERIFY(section->FromJson(scene.SubjectsRecord(subjects), 1.7));
+    QCOMPARE(section->GetIntersector()->GetSubjects(), scene.Ids(expected));
 }
 
 void TestSelectableJson::sectionWritesFindableSubjects()
@@ -318,7 +322,7 @@ void TestSelectableJson::extremeSubjects_data()
                                         << QStringList{"third"};
     QTest::newRow("name wins over index") << R"([{"name":"Zone 9","index":0,"mask":16}])" << QStringList{};
     QTest::newRow("a number empties them") << "5" << QStringList{};
-    QTest::newRow("base64 list") << "base64" << QStringList{"first", "second"};
+    QTest::newRow("base64 list") << "base64" << QStringList{"second", "first"};
     QTest::newRow("corrupt base64 keeps them") << R"("////")" << QStringList{"third"};
 }
 
@@ -327,21 +331,11 @@ void TestSelectableJson::extremeSubjects()
     QFETCH(QString, subjects);
     QFETCH(QStringList, expected);
     SScene scene;
-    const QMap<QString, qint64> ids{{"first", scene.Id(scene.first)},
-                                    {"second", scene.Id(scene.second)},
-                                    {"third", scene.Id(scene.third)},
-                                    {"itemless", scene.Id(scene.itemless)}};
-    if (subjects == "base64")
-        subjects = '"' + Base64List({ids["first"], ids["second"]}) + '"';
     auto point = MakeExtremePoint(scene);
-    point->SetSubjects({ids["third"]});
-    const QByteArray text = "{\"subjects\":" + subjects.toLatin1() + "}";
-    QVERIFY(point->FromJson(Parse(text.constData()), 1.7));
-    QVector<qint64> wanted;
-    for (const QString &name : expected)
-        wanted.append(ids[name]);
-    QCOMPARE(point->GetSubjects(), wanted);
-    QCOMPARE(point->GetResults().size(), wanted.size());
+    point->SetSubjects(scene.Ids({"third"}));
+    QVERIFY(point->FromJson(scene.SubjectsRecord(subjects), 1.7));
+    QCOMPARE(point->GetSubjects(), scene.Ids(expected));
+    QCOMPARE(point->GetResults().size(), expected.size());
 }
 
 void TestSelectableJson::extremeVariable_data()
