@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 
+#include <sanitizer/lsan_interface.h>
+
 namespace
 {
 const qint64 kMask = 1;
@@ -75,7 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using FuzzCore::Require;
     const QByteArray bytes = FuzzCore::Input(data, size);
     SWorld &world = World();
-    const QJsonObject record = QJsonDocument::fromJson(bytes).object();
+    QJsonObject record;
+    {
+        // Qt's own parser loses a few blocks on repeated keys holding
+        // containers; only our readers' allocations are leak-checked.
+        __lsan::ScopedDisabler parserLeaks;
+        record = QJsonDocument::fromJson(bytes).object();
+    }
 
     Require(world.section.FromJson(record, 1.7));
     Require(world.section.FromJson(world.section.ToJson(), 1.7));
