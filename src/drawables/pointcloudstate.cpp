@@ -1,4 +1,4 @@
-// The point cloud's state record: the base record, then its points.
+// The point cloud's state record and display-state JSON: the base, then its points.
 
 #include "drawables/kindrecords.h"
 #include "drawables/pointdrawable.h"
@@ -15,5 +15,20 @@ bool CPointCloudDrawable::LoadState(const QByteArray &state, double version)
     if (!ReadPointCloudRecord(state, base, points) || !CDrawable::LoadState(base, version))
         return false;
     SetPoints(points);
+    return true;
+}
+
+QJsonObject CPointCloudDrawable::ToJson(QJsonObject &object) const
+{
+    CDrawable::ToJson(object);
+    object.insert(QStringLiteral("xyzList"), PointListToJson(m_points));
+    return object;
+}
+
+bool CPointCloudDrawable::FromJson(const QJsonObject &object, double version)
+{
+    if (!CDrawable::FromJson(object, version))
+        return false;
+    SetPoints(PointListFromJson(object.value(QStringLiteral("xyzList")).toArray()));
     return true;
 }

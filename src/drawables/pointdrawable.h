@@ -101,6 +101,9 @@ public:
     // (pointcloudstate.cpp); a record that does not load changes nothing.
     QByteArray SaveState() const override;
     bool LoadState(const QByteArray &state, double version) override;
+    // Display-state JSON: the base object plus "xyzList" (pointcloudstate.cpp).
+    QJsonObject ToJson(QJsonObject &object) const override;
+    bool FromJson(const QJsonObject &object, double version) override;
 
     // Dirty while the geometry is stale or, drawing points through buffers,
     // while the model has no vertex array (a renewed context).

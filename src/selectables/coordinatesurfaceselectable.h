@@ -7,6 +7,8 @@
 
 #include "selectables/selectable.h"
 
+#include <QJsonObject>
+
 #include <QList>
 
 #include <memory>
@@ -80,6 +82,10 @@ public:
     bool LoadState(const QByteArray &bytes, double version) override;
     QByteArray SaveDisplayState() const override;
     bool LoadDisplayState(const QByteArray &bytes) const override;
+    // Display-file record (coordinatesurfacejson.cpp): drawables, subjects
+    // by item name and mask, then the plane.
+    QJsonObject ToJson() const;
+    bool FromJson(const QJsonObject &record, double version);
 
 public slots:
     // A deleted subject leaves the section, which is redrawn.

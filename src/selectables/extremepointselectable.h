@@ -8,6 +8,7 @@
 #include "selectables/selectable.h"
 
 #include <QColor>
+#include <QJsonObject>
 #include <QVector>
 
 class CPointDrawable;
@@ -95,6 +96,11 @@ public:
     // The points are not moved: callers update them afterwards.
     QByteArray SaveState() const override;
     bool LoadState(const QByteArray &bytes, double version) override;
+    // Display-file record (extremepointjson.cpp): subjects by item name or
+    // list position, the variable by name, the point settings. Reading
+    // searches again; the caller moves the points.
+    QJsonObject ToJson() const;
+    bool FromJson(const QJsonObject &record, double version);
 
 public slots:
     // Ids only: the selectable is being destroyed.
@@ -108,6 +114,10 @@ private:
     // empty one.
     SExtremeInfo OverallResult(int which) const;
     void RemoveSubjectEntries(qint64 selectableId);
+    // Makes the ids (repeats dropped) the subjects, all pending, unsearched.
+    void ResetSubjects(const QVector<qint64> &selectableIds);
+    // Hands the show flags, colours and size of the points to their drawables.
+    void ApplyPointSettings();
     // Hides the point unless it is shown and its extreme exists.
     void ShowPoint(CPointDrawable *point, bool show, int which);
     void Announce();

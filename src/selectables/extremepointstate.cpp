@@ -82,19 +82,7 @@ bool CExtremePointSelectable::LoadState(const QByteArray &bytes, double version)
     if (!ReadDrawableRecords(baseIn, records) || !ApplyDrawableRecords(records, version))
         return false;
 
-    const QVector<qint64> resolved =
-        CSelectableManager::Instance()->ReadSelectableList(subjects, GetViewerId(), GetSimulationId());
-    m_subjects.clear();
-    m_computed.clear();
-    m_results.clear();
-    // Searched once below, with the record's variable.
-    for (const qint64 id : resolved) {
-        if (m_subjects.contains(id))
-            continue;
-        m_subjects.append(id);
-        m_computed.append(false);
-        m_results.append(SExtremeInfo(-1));
-    }
+    ResetSubjects(CSelectableManager::Instance()->ReadSelectableList(subjects, GetViewerId(), GetSimulationId()));
     m_extremeVariable = CVariableManager::Instance()->FindVariableId(variable);
     m_extremeOperator = qint32(op);
     if (tail.hasPoints) {
@@ -106,13 +94,33 @@ bool CExtremePointSelectable::LoadState(const QByteArray &bytes, double version)
             m_showMin = tail.showMin;
         if (tail.hasShowMax)
             m_showMax = tail.showMax;
-        m_minPoint->SetForceInvisible(!m_showMin);
-        m_maxPoint->SetForceInvisible(!m_showMax);
-        m_minPoint->SetWireframeColor(m_minPointColor);
-        m_maxPoint->SetWireframeColor(m_maxPointColor);
-        m_minPoint->SetPointSize(m_pointSize);
-        m_maxPoint->SetPointSize(m_pointSize);
+        ApplyPointSettings();
     }
     ComputePendingExtremes();
     return true;
+}
+
+void CExtremePointSelectable::ResetSubjects(const QVector<qint64> &selectableIds)
+{
+    m_subjects.clear();
+    m_computed.clear();
+    m_results.clear();
+    // Searched later, once the rest of a record is in.
+    for (const qint64 id : selectableIds) {
+        if (m_subjects.contains(id))
+            continue;
+        m_subjects.append(id);
+        m_computed.append(false);
+        m_results.append(SExtremeInfo(-1));
+    }
+}
+
+void CExtremePointSelectable::ApplyPointSettings()
+{
+    m_minPoint->SetForceInvisible(!m_showMin);
+    m_maxPoint->SetForceInvisible(!m_showMax);
+    m_minPoint->SetWireframeColor(m_minPointColor);
+    m_maxPoint->SetWireframeColor(m_maxPointColor);
+    m_minPoint->SetPointSize(m_pointSize);
+    m_maxPoint->SetPointSize(m_pointSize);
 }

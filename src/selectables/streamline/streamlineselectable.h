@@ -5,6 +5,8 @@
 // shows the lines and the seeds with a multi-line and a point-cloud drawable.
 
 #include "selectables/selectable.h"
+
+#include <QJsonObject>
 #include "selectables/streamline/streamlinespatialindex.h"
 #include "selectables/streamline/streamlinetracecontext.h"
 
@@ -101,6 +103,10 @@ public:
     // Identity: the selectable base's record, nested.
     QByteArray SaveDisplayState() const override;
     bool LoadDisplayState(const QByteArray &bytes) const override;
+    // Display-file record (streamlinejson.cpp): like the state record, a
+    // record with a seed drawable replaces the seeds.
+    QJsonObject ToJson() const;
+    bool FromJson(const QJsonObject &record, double version);
 
 public slots:
     void SlotSelectableDeleted(ISelectable *s);
@@ -115,6 +121,8 @@ private:
     // Fills the contexts of one computation on this thread; false when an
     // unstructured simulation has no usable index.
     bool BuildContexts(ISimulation *simulation, const IVector4D &variableIds, SContexts &contexts);
+    // Makes the seed drawable's points the only seeds, without lines.
+    void ReplaceSeedsWithDrawablePoints();
     // Drops every seed and every line; the caller ends with SeedsChanged.
     void RemoveAllSeeds();
     // Adds the seeds with consecutive ids after the last; the first new id.

@@ -40,15 +40,20 @@ bool CStreamlineSelectable::LoadState(const QByteArray &bytes, double version)
     m_showSeeds = showSeeds;
     m_seedSphereScale = seedScale;
     m_animSphereScale = animScale;
-    // The record holds the whole seed list: the old seeds and their lines go.
+    ReplaceSeedsWithDrawablePoints();
+    ApplyDrawableSettings();
+    ScheduleCompute();
+    return true;
+}
+
+void CStreamlineSelectable::ReplaceSeedsWithDrawablePoints()
+{
+    // A record holds the whole seed list: the old seeds and their lines go.
     const QVector<DVector3D> seeds = m_seedDrawable->GetPoints();
     RemoveAllSeeds();
     if (!seeds.isEmpty())
         AppendSeeds(seeds);
     SeedsChanged();
-    ApplyDrawableSettings();
-    ScheduleCompute();
-    return true;
 }
 
 void CStreamlineSelectable::RemoveAllSeeds()
