@@ -1,5 +1,9 @@
 #include "modules/plot3d/boundary/boundaryface.h"
 
+#include <QHash>
+
+#include <initializer_list>
+
 int SBoundaryFace::GetConstantDirection() const
 {
     if (face >= 0 && face <= 5)
@@ -37,4 +41,13 @@ bool SBoundaryFace::operator==(const SBoundaryFace &o) const
            imaxIsLast == o.imaxIsLast && jmaxIsLast == o.jmaxIsLast && kmaxIsLast == o.kmaxIsLast &&
            flipNormal == o.flipNormal && side == o.side && face == o.face && isFace == o.isFace &&
            label == o.label && visible == o.visible && detail == o.detail;
+}
+
+uint qHash(const SBoundaryFace &face, uint seed)
+{
+    uint hash = seed;
+    for (qint64 value : {face.typeIndex, face.gridNumber, face.imin, face.imax, face.jmin, face.jmax, face.kmin,
+                         face.kmax, face.side, qint64(face.face)})
+        hash = hash * 31 + qHash(value);
+    return hash ^ qHash(face.name) ^ (qHash(face.label) * 7);
 }

@@ -38,3 +38,6 @@ struct SBoundaryFace
     bool operator==(const SBoundaryFace &other) const;
     bool operator!=(const SBoundaryFace &other) const { return !(*this == other); }
 };
+
+// Lets a block find a face among many without comparing each.
+uint qHash(const SBoundaryFace &face, uint seed = 0);
