@@ -113,6 +113,14 @@ QList<CSurfaceSelectable *> SurfacesOf(const CBlock &block, qint64 viewerId)
     return SelectablesOf<CSurfaceSelectable>(block, viewerId, CBlock::kSurfaceMask);
 }
 
+// The viewers that show the simulation.
+QList<qint64> ShownViewers(const IDocumentHost &host, qint64 simulationId)
+{
+    QList<qint64> viewers = host.GetViewersOfSimulation(simulationId);
+    viewers.removeAll(-1);
+    return viewers;
+}
+
 CSurfaceSelectable *FindFace(const QList<CSurfaceSelectable *> &faces, qint64 face)
 {
     for (CSurfaceSelectable *s : faces) {
@@ -295,10 +303,8 @@ void CBlock::CreateSelectables(qint64 viewerId)
     if (!host)
         return;
     if (viewerId == -1) {
-        for (qint64 viewer : host->GetViewersOfSimulation(GetSimulationId())) {
-            if (viewer != -1)
-                CreateSelectables(viewer);
-        }
+        for (qint64 viewer : ShownViewers(*host, GetSimulationId()))
+            CreateSelectables(viewer);
         return;
     }
     CItem::CreateSelectables(viewerId);
@@ -355,10 +361,8 @@ void CBlock::CreateBoundarySurfaces(qint64 viewerId)
     if (!host)
         return;
     if (viewerId == -1) {
-        for (qint64 viewer : host->GetViewersOfSimulation(GetSimulationId())) {
-            if (viewer != -1)
-                CreateBoundarySurfaces(viewer);
-        }
+        for (qint64 viewer : ShownViewers(*host, GetSimulationId()))
+            CreateBoundarySurfaces(viewer);
         return;
     }
     ISelectable *main = GetSelectable(viewerId);

@@ -50,6 +50,15 @@ const QByteArray kFile("FVBND 1 4\ninlet\nwall\nBOUNDARIES\n"
                        "2 2 1 $ 4 4 1 $\n"
                        "2 3 1 1 1 $ 1 $\n"
                        "2 1 1 11 1 $ 1 $\n");
+
+// The whole I-min face of a 10 x 20 x 30 block.
+SBoundaryFace IMinFace()
+{
+    SBoundaryFace face;
+    face.imin = face.imax = face.jmin = face.kmin = 1;
+    face.jmax = 20, face.kmax = 30, face.isFace = true, face.face = 0;
+    return face;
+}
 } // namespace
 
 void TestPlot3DSimulationBoundary::initTestCase()
@@ -204,9 +213,7 @@ void TestPlot3DSimulationBoundary::builtOncePerViewer()
     Register({75});
     const qint64 first = m_simulation->AddBlock(0, IVector3D(10, 20, 30));
     CBlock *block = Block(first);
-    SBoundaryFace face;
-    face.imin = face.imax = face.jmin = face.kmin = 1;
-    face.jmax = 20, face.kmax = 30, face.isFace = true, face.face = 0;
+    SBoundaryFace face = IMinFace();
     QVERIFY(block->AppendBoundaryFace(face));
     QVERIFY(!block->AppendBoundaryFace(face));
     // Without the block's main selectable nothing is built yet.
@@ -273,9 +280,7 @@ void TestPlot3DSimulationBoundary::texts()
     CBlock *block = Block(first);
     block->SetNamePart(QStringLiteral("Block 1"), 0);
     block->CreateSelectables(77);
-    SBoundaryFace face;
-    face.imin = face.imax = face.jmin = face.kmin = 1;
-    face.jmax = 20, face.kmax = 30, face.isFace = true, face.face = 0;
+    SBoundaryFace face = IMinFace();
     face.name = name, face.label = label, face.detail = QStringLiteral("farfield");
     block->SetBoundaryFaces({face});
     block->CreateBoundarySurfaces(-1);
