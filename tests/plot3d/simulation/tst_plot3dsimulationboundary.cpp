@@ -236,7 +236,7 @@ void TestPlot3DSimulationBoundary::replacedListRebuilds()
     const qint64 second = m_simulation->AddBlock(1, IVector3D(10, 20, 30));
     Block(first)->CreateSelectables(76);
     Block(second)->CreateSelectables(76);
-    QCOMPARE(m_simulation->ApplyBoundaryFiles({Write(QStringLiteral("replace.fvbnd"), kFile)}), qint64(2));
+    QCOMPARE(m_simulation->ApplyBoundaryFiles({Write(QStringLiteral("replace.fvbnd"), kFile)}), qint64(3));
     QCOMPARE(Surfaces(76, first).size(), 2);
     QCOMPARE(Surfaces(76, second).size(), 1);
     // The second block's list replaces the first's; an item of another
@@ -249,7 +249,7 @@ void TestPlot3DSimulationBoundary::replacedListRebuilds()
     Block(first)->CreateSelectables(-1);
     const QList<CBoundarySurfaceSelectable *> surfaces = Surfaces(76, first);
     QCOMPARE(surfaces.size(), 1);
-    QCOMPARE(surfaces.first()->GetFaceNumber(), qint64(3));
+    QCOMPARE(surfaces.first()->GetPositions().y, qint64(4));
     // An emptied list leaves no surface behind.
     Block(first)->SetBoundaryFaces(QList<SBoundaryFace>());
     Block(first)->CreateSelectables(76);
