@@ -7,6 +7,8 @@
 #include "core/simulation.h"
 #include "grid/gridmanager.h"
 #include "modules/plot3d/blockpointlocation.h"
+#include "modules/plot3d/boundarysurfaceselectable.h"
+#include "modules/plot3d/plot3dsimulation.h"
 #include "selectables/surfaceselectable.h"
 #include "solution/solutionmanager.h"
 
@@ -111,6 +113,14 @@ QList<CSurfaceSelectable *> SurfacesOf(const CBlock &block, qint64 viewerId)
     return SelectablesOf<CSurfaceSelectable>(block, viewerId, CBlock::kSurfaceMask);
 }
 
+// The viewers that show the simulation.
+QList<qint64> ShownViewers(const IDocumentHost &host, qint64 simulationId)
+{
+    QList<qint64> viewers = host.GetViewersOfSimulation(simulationId);
+    viewers.removeAll(-1);
+    return viewers;
+}
+
 CSurfaceSelectable *FindFace(const QList<CSurfaceSelectable *> &faces, qint64 face)
 {
     for (CSurfaceSelectable *s : faces) {
@@ -181,6 +191,8 @@ bool CBlock::LoadExtraData(const CItem *source)
         return true;
     SetSubPack(kSettingsGroup, source->GetSubPack(kSettingsGroup));
     SetNamePart(source->GetNamePart(0), 0);
+    if (const auto *block = dynamic_cast<const CBlock *>(source))
+        SetBoundaryFaces(block->GetBoundaryFaces());
     return true;
 }
 
@@ -291,10 +303,8 @@ void CBlock::CreateSelectables(qint64 viewerId)
     if (!host)
         return;
     if (viewerId == -1) {
-        for (qint64 viewer : host->GetViewersOfSimulation(GetSimulationId())) {
-            if (viewer != -1)
-                CreateSelectables(viewer);
-        }
+        for (qint64 viewer : ShownViewers(*host, GetSimulationId()))
+            CreateSelectables(viewer);
         return;
     }
     CItem::CreateSelectables(viewerId);
@@ -321,6 +331,74 @@ void CBlock::CreateSelectables(qint64 viewerId)
     if (main) {
         for (CSurfaceSelectable *s : faces)
             main->AddChild(s, false);
+    }
+    CreateBoundarySurfaces(viewerId);
+}
+
+// --------------------------------------------------------- boundary faces
+
+bool CBlock::AppendBoundaryFace(const SBoundaryFace &face)
+{
+    // Applying the same file again must not draw every boundary twice.
+    if (m_boundaryFaceSet.contains(face))
+        return false;
+    m_boundaryFaceSet.insert(face);
+    m_boundaryFaces.append(face);
+    m_boundaryBuiltViewers.clear();
+    return true;
+}
+
+void CBlock::SetBoundaryFaces(const QList<SBoundaryFace> &faces)
+{
+    m_boundaryFaces = faces;
+    m_boundaryFaceSet = QSet<SBoundaryFace>(faces.begin(), faces.end());
+    m_boundaryBuiltViewers.clear();
+}
+
+void CBlock::CreateBoundarySurfaces(qint64 viewerId)
+{
+    IDocumentHost *host = DocumentHost::Get();
+    if (!host)
+        return;
+    if (viewerId == -1) {
+        for (qint64 viewer : ShownViewers(*host, GetSimulationId()))
+            CreateBoundarySurfaces(viewer);
+        return;
+    }
+    ISelectable *main = GetSelectable(viewerId);
+    if (m_boundaryBuiltViewers.contains(viewerId) || !main)
+        return;
+    // A rebuild replaces the surfaces of the earlier list.
+    const QList<ISelectable *> earlier = host->GetSelectablesOfSubItem(viewerId, GetSimulationId(), GetItemId(),
+                                                                       kBoundaryMask);
+    for (ISelectable *s : earlier) {
+        if (dynamic_cast<CBoundarySurfaceSelectable *>(s))
+            host->DeleteSelectable(s, true);
+    }
+    if (m_boundaryFaces.isEmpty())
+        return;
+    m_boundaryBuiltViewers.insert(viewerId);
+    ISimulation *simulation = FindSimulation();
+    const bool structured = dynamic_cast<CPlot3DSimulation *>(simulation) != nullptr;
+    for (const SBoundaryFace &face : qAsConst(m_boundaryFaces)) {
+        if (!face.isFace)
+            continue;
+        auto *surface = new CBoundarySurfaceSelectable(
+            kBoundaryMask, GetSimulationId(), viewerId, GetItemId(), face.GetConstantDirection(),
+            face.GetConstantIndex(), IVector3D(face.imin, face.jmin, face.kmin),
+            IVector3D(face.imax, face.jmax, face.kmax), true);
+        surface->SetName(face.name);
+        // An interior plane keeps the index it was built at.
+        if (face.face >= 0)
+            surface->SetFaceNumber(face.face);
+        if (!face.label.isEmpty())
+            surface->SetLabels(face.label, face.detail);
+        surface->SetParent(main, true);
+        host->UpdateSelectable(surface);
+        if (!face.visible)
+            surface->SetVisible(false, false);
+        else if (structured)
+            simulation->SetDefaultDisplayType(surface);
     }
 }
 

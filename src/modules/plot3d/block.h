@@ -6,8 +6,11 @@
 // holds a point.
 
 #include "core/item.h"
+#include "modules/plot3d/boundary/boundaryface.h"
 
+#include <QList>
 #include <QMutex>
+#include <QSet>
 
 #include <memory>
 
@@ -37,6 +40,7 @@ public:
     static constexpr qint64 kSurfaceMask = 1;
     static constexpr qint64 kFaceMask = 8;
     static constexpr qint64 kBlockMask = 16;
+    static constexpr qint64 kBoundaryMask = 128;
 
     CBlock();
     // Takes the block's grids and solutions out of their managers.
@@ -73,8 +77,20 @@ public:
     void ClearCachedBytes() override;
     void ApplyToTree(const STransform &transform, bool compose) override;
     void FlipGridAxis(int axis) override;
-    // The main selectable and the six faces (re-placed when they exist).
+    // The main selectable, the six faces (re-placed when they exist) and
+    // the boundary surfaces.
     void CreateSelectables(qint64 viewerId) override;
+
+    // Boundary faces: kept in memory only. Every change makes the next
+    // CreateBoundarySurfaces build the surfaces again.
+    const QList<SBoundaryFace> &GetBoundaryFaces() const { return m_boundaryFaces; }
+    // Appends the face unless an equal one is listed; true when appended.
+    bool AppendBoundaryFace(const SBoundaryFace &face);
+    void SetBoundaryFaces(const QList<SBoundaryFace> &faces);
+    // One boundary surface per face in the viewer (-1: every viewer of the
+    // simulation), once per viewer until the list changes; the block's
+    // earlier boundary surfaces there go first.
+    void CreateBoundarySurfaces(qint64 viewerId);
 
     // Point location over 0-based node indices; a cell is the flat index
     // (k * nj + j) * ni + i of its lowest node.
@@ -103,6 +119,9 @@ private:
     void DropSearchTree();
 
     QByteArray m_gridFingerprint;
+    QList<SBoundaryFace> m_boundaryFaces;
+    QSet<SBoundaryFace> m_boundaryFaceSet;
+    QSet<qint64> m_boundaryBuiltViewers;
     mutable QMutex m_searchTreeMutex;
     mutable std::shared_ptr<const CBlockSearchTree> m_searchTree;
 };

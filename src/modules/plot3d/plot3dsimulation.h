@@ -102,6 +102,12 @@ public:
     void SetFunctionFileList(const QStringList &files);
     void SetFunctionVariableNames(const QList<QStringList> &names);
 
+    // Reads each boundary file and appends its faces to the blocks of their
+    // grid numbers (faces already listed are not added again), then builds
+    // the changed blocks' boundary surfaces. Files that fail are skipped.
+    // The number of faces added (plot3dsimulationboundary.cpp).
+    qint64 ApplyBoundaryFiles(const QStringList &paths);
+
     // The first block whose "Grid.FileIndex" is the index; -1 when none.
     qint64 FindBlockIdByFileIndex(qint64 fileIndex) const;
 
