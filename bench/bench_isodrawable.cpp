@@ -27,7 +27,7 @@
 #include "solution/solutionmanager.h"
 #include "solution/variables/variable.h"
 
-#include "../tests/core/plaindoubles.h"
+#include "benchsimulation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,22 +48,6 @@ const qint64 kViewer = 9;
 const IVector3D kDims(128, 129, 121);
 constexpr int kBlocks = 4;
 constexpr double kIsoValue = 0.99;
-
-class CBenchSimulation : public CPlainSimulation
-{
-public:
-    CBenchSimulation() : CPlainSimulation(0) {}
-    ~CBenchSimulation() override { DeleteAllItems(); }
-    void AddItem(qint64 itemId, const IVector3D &dims)
-    {
-        auto *item = new CItem;
-        item->SetItemId(itemId);
-        item->SetSimulationId(GetSimulationId());
-        item->SetDimensions(dims);
-        InsertItem(item, -1);
-    }
-    qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
-};
 
 // Block b's node (i, j, k): a sheared, gently bent box, the blocks side by
 // side along z.
@@ -90,14 +74,10 @@ bool WriteBlockFile(const QString &path, int b, bool function)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QDataStream s(&file);
-    s.setByteOrder(QDataStream::LittleEndian);
+    CRecordWriter out(file);
+    QDataStream &s = out.Stream();
     s.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    const auto record = [&s](qint32 bytes, const std::function<void()> &payload) {
-        s << bytes;
-        payload();
-        s << bytes;
-    };
+    const auto record = [&out](qint32 bytes, const std::function<void()> &payload) { out.Record(payload, bytes); };
     record(4, [&] { s << qint32(1); });
     record(function ? 16 : 12, [&] {
         s << qint32(kDims.x) << qint32(kDims.y) << qint32(kDims.z);

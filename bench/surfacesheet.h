@@ -14,7 +14,7 @@
 #include "solution/variables/variable.h"
 #include "solution/variables/variablemanager.h"
 
-#include "../tests/core/plaindoubles.h"
+#include "benchsimulation.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -35,39 +35,6 @@ inline qint64 Side()
     const qint64 side = text ? std::atoll(text) : 2000;
     return side >= 2 ? side : 2000;
 }
-
-class CBenchSimulation : public CPlainSimulation
-{
-public:
-    CBenchSimulation() : CPlainSimulation(0) {}
-    ~CBenchSimulation() override { DeleteAllItems(); }
-    void AddItem(qint64 itemId, const IVector3D &dims)
-    {
-        auto *item = new CItem;
-        item->SetItemId(itemId);
-        item->SetSimulationId(GetSimulationId());
-        item->SetDimensions(dims);
-        InsertItem(item, -1);
-    }
-    qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
-};
-
-// Little-endian Fortran records: a marker, the payload, the marker again.
-class CRecordWriter
-{
-public:
-    explicit CRecordWriter(QFile &file) : m_stream(&file) { m_stream.setByteOrder(QDataStream::LittleEndian); }
-    void Record(const std::function<void()> &payload, qint32 bytes)
-    {
-        m_stream << bytes;
-        payload();
-        m_stream << bytes;
-    }
-    QDataStream &Stream() { return m_stream; }
-
-private:
-    QDataStream m_stream;
-};
 
 inline DVector3D SheetPoint(qint64 i, qint64 j, qint64 n)
 {
