@@ -522,8 +522,6 @@ private:
     std::array<CDockWidget *, Dock_Count> m_mainDocks{};
     CAnalysisWindow *m_analysisWindow = nullptr;
 
-    // An analysis item's widget at width, drawn at the window's pixel ratio; null when it cannot be.
-    QImage RenderAnalyzeWidget(QWidget *widget, qint64 width, int pixelRatio) const;
     // Display commands: the selection they act on and their apply pattern.
     QList<ISelectable *> SelectionOfActiveView() const;
     void ApplyToSelection(const std::function<void(ISelectable *selectable, bool applyToChildren)> &apply);

@@ -30,9 +30,9 @@ QImage PanePicture(IOglPane *pane, qint64 width, qint64 backgroundMode, bool axe
     return picture;
 }
 
-} // namespace
-
-QImage CMainWindow::RenderAnalyzeWidget(QWidget *widget, qint64 width, int pixelRatio) const
+// An analysis item's widget rendered anew at width, at the pixel ratio;
+// null when no image of that size can be made.
+QImage RenderAnalyzeWidget(QWidget *widget, qint64 width, int pixelRatio)
 {
     const double ratio = ComputeSizeRatio(width, widget->width());
     if (!IsFinitePositive(ratio))
@@ -51,6 +51,8 @@ QImage CMainWindow::RenderAnalyzeWidget(QWidget *widget, qint64 width, int pixel
     image.setDevicePixelRatio(1.0);
     return image;
 }
+
+} // namespace
 
 QImage CMainWindow::GrabImage(qint64 width, qint64 height, qint64 backgroundMode, bool drawAxes,
                               bool drawAnnotations, bool drawScaling, bool activeViewOnly)
