@@ -45,20 +45,6 @@ QIcon CPlot3DSimulation::GetIcon() const
 
 // ------------------------------------------------------------ shown nothing
 
-QByteArray CPlot3DSimulation::WriteDisplayState(qint64 viewerId)
-{
-    Q_UNUSED(viewerId)
-    return QByteArray();
-}
-
-bool CPlot3DSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version)
-{
-    Q_UNUSED(bytes)
-    Q_UNUSED(viewerId)
-    Q_UNUSED(version)
-    return true;
-}
-
 QJsonObject CPlot3DSimulation::BuildDisplayJson(qint64 viewerId)
 {
     Q_UNUSED(viewerId)
@@ -86,56 +72,12 @@ void CPlot3DSimulation::LoadDisplayFile(const QString &path)
     Q_UNUSED(path)
 }
 
-void CPlot3DSimulation::SelectAdjacent(qint64 viewerId)
-{
-    Q_UNUSED(viewerId)
-}
-
-void CPlot3DSimulation::ActivateSelection(qint64 viewerId)
-{
-    Q_UNUSED(viewerId)
-}
-
-void CPlot3DSimulation::DeleteSelection(qint64 viewerId)
-{
-    Q_UNUSED(viewerId)
-}
-
-void CPlot3DSimulation::DuplicateSelection(qint64 viewerId)
-{
-    Q_UNUSED(viewerId)
-}
-
 void CPlot3DSimulation::TransformSelection(const QList<ISelectable *> &selectables, const STransform &transform,
                                            bool compose)
 {
     Q_UNUSED(selectables)
     Q_UNUSED(transform)
     Q_UNUSED(compose)
-}
-
-bool CPlot3DSimulation::CanActivateSelection(qint64 viewerId)
-{
-    Q_UNUSED(viewerId)
-    return false;
-}
-
-bool CPlot3DSimulation::CanDeleteSelection(qint64 viewerId)
-{
-    Q_UNUSED(viewerId)
-    return false;
-}
-
-bool CPlot3DSimulation::CanDuplicateSelection(qint64 viewerId)
-{
-    Q_UNUSED(viewerId)
-    return false;
-}
-
-bool CPlot3DSimulation::CanTransformSelection(qint64 viewerId)
-{
-    Q_UNUSED(viewerId)
-    return false;
 }
 
 // ------------------------------------------------------------ items

@@ -33,10 +33,8 @@ public:
     // False at the first field that differs, and for cut or corrupt bytes.
     bool MatchesDataReference(const QByteArray &bytes) const override;
 
-    // Display state, display files and selection commands come with the
-    // module's display work; until then the simulation shows nothing.
-    QByteArray WriteDisplayState(qint64 viewerId) override;
-    bool ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version) override;
+    // Display files come with the module's display work; until then the
+    // simulation writes none.
     QJsonObject BuildDisplayJson(qint64 viewerId) override;
     double GetModuleScale() const override { return 1.0; }
     void WriteDisplayFile() override;
@@ -59,6 +57,33 @@ public:
     bool CanDuplicateSelection(qint64 viewerId) override;
     bool CanTransformSelection(qint64 viewerId) override;
     bool HasGradientVariables() const override { return true; }
+
+    // Selection commands, grid export and display state of one viewer
+    // (plot3dsimulationcommands.cpp, plot3dsimulationexport.cpp,
+    // plot3ddisplaystate.cpp). Selection masks: 1 surfaces, 2 coordinate
+    // surfaces, 4 ISO surfaces, 8 faces, 16 blocks, 32 extreme points,
+    // 64 streamlines, 128 boundary surfaces.
+    // A surface per selected block (on face "Data.DefaultFace") and per
+    // selected face, wireframe, under the block; the new ones selected.
+    virtual void CreateSurfaces(qint64 viewerId);
+    // With select, cuts the selected plane subjects, else every block.
+    virtual qint64 CreateCoordinateSurface(qint64 viewerId, bool select);
+    using ISimulation::CreateExtremePoints;
+    virtual qint64 CreateExtremePoints(qint64 viewerId, bool select);
+    virtual qint64 CreateStreamline(qint64 viewerId, bool select);
+    // The selected blocks (or every block) as a PLOT3D grid file; asks for
+    // the path when it is empty. False without blocks, when the question is
+    // cancelled or the write fails.
+    virtual bool ExportPlot3D(qint64 viewerId, const QString &path, bool useSelection);
+    QList<ISelectable *> GetSelectedBlocks(qint64 viewerId) const;
+    // The display of the viewer: the blocks' display bytes, then the
+    // coordinate surfaces, ISO surfaces, extreme points and streamlines.
+    // Viewer -1 gives the copy kept at the last open or save.
+    QByteArray WriteDisplayState(qint64 viewerId) override;
+    // Reads the whole state first: cut or corrupt bytes give false with
+    // nothing changed. Objects are matched by position within their kind,
+    // made when missing and deleted when surplus.
+    bool ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version) override;
     double GetFreeStreamVelocity() const override { return GetFreeStreamMach(); }
     bool IsFreeStreamSeeded() const override { return IsFreeStreamMachAssumed(); }
 

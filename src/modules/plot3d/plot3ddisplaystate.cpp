@@ -1,0 +1,295 @@
+// The display state of a PLOT3D simulation in one viewer as bytes: what undo,
+// the simulation file and legacy display files store. The bytes come from
+// files, so the whole state is read and checked before anything changes.
+
+#include "modules/plot3d/plot3dsimulation.h"
+
+#include "core/boundedread.h"
+#include "core/item.h"
+#include "frame/selectablemanager.h"
+#include "selectables/coordinatesurfaceselectable.h"
+#include "selectables/extremepointselectable.h"
+#include "selectables/isosurfaceselectable.h"
+#include "selectables/planeintersector.h"
+#include "selectables/simulationselectables.h"
+#include "selectables/streamline/streamlineselectable.h"
+
+#include <QDataStream>
+#include <QPointF>
+#include <QVector3D>
+
+#include <functional>
+
+namespace
+{
+constexpr qint64 kCoordinateMask = 2;
+constexpr qint64 kIsoMask = 4;
+constexpr qint64 kExtremeMask = 32;
+constexpr qint64 kStreamlineMask = 64;
+
+// Smallest stored sizes: a byte array is at least its 4-byte length.
+constexpr qint64 kBytesSize = 4;
+constexpr qint64 kCoordinateEntrySize = 3 * 8 + 8 + 2 * 8 + kBytesSize;
+
+struct SCoordinateEntry
+{
+    QVector3D normal;
+    double value = 0.0;
+    QPointF range;
+    QByteArray state;
+};
+
+struct SIsoEntry
+{
+    QList<QByteArray> references;
+    QByteArray state;
+};
+
+struct SDisplayState
+{
+    QList<QPair<QByteArray, QByteArray>> blocks;
+    QList<SCoordinateEntry> coordinates;
+    QList<SIsoEntry> isos;
+    QList<QByteArray> extremes;
+    // Older states end after the extreme points.
+    bool hasStreamlines = false;
+    QList<QByteArray> streamlines;
+};
+
+// A stored count of entries of at least minBytes each, bounded by the bytes
+// left.
+bool ReadCount(QDataStream &in, qint64 minBytes, qint64 &count)
+{
+    in >> count;
+    if (in.status() != QDataStream::Ok || count < 0)
+        return false;
+    const qint64 left = in.device()->bytesAvailable();
+    return count <= left / minBytes;
+}
+
+bool ReadByteArrays(QDataStream &in, qint64 count, QList<QByteArray> &list)
+{
+    for (qint64 n = 0; n < count; ++n) {
+        QByteArray bytes;
+        if (!BoundedRead::Bytes(in, bytes))
+            return false;
+        list.append(bytes);
+    }
+    return true;
+}
+
+bool ParseDisplayState(const QByteArray &bytes, SDisplayState &state)
+{
+    QDataStream in(bytes);
+    qint64 count = 0;
+    if (!ReadCount(in, 2 * kBytesSize, count))
+        return false;
+    for (qint64 n = 0; n < count; ++n) {
+        QByteArray reference;
+        QByteArray display;
+        if (!BoundedRead::Bytes(in, reference) || !BoundedRead::Bytes(in, display))
+            return false;
+        state.blocks.append(qMakePair(reference, display));
+    }
+
+    if (!ReadCount(in, kCoordinateEntrySize, count))
+        return false;
+    for (qint64 n = 0; n < count; ++n) {
+        SCoordinateEntry entry;
+        in >> entry.normal >> entry.value >> entry.range;
+        if (!BoundedRead::Bytes(in, entry.state))
+            return false;
+        state.coordinates.append(entry);
+    }
+
+    if (!ReadCount(in, 2 * kBytesSize, count))
+        return false;
+    for (qint64 n = 0; n < count; ++n) {
+        SIsoEntry entry;
+        int references = 0;
+        if (!BoundedRead::Count(in, kBytesSize, references) || !ReadByteArrays(in, references, entry.references)
+            || !BoundedRead::Bytes(in, entry.state))
+            return false;
+        state.isos.append(entry);
+    }
+
+    if (!ReadCount(in, kBytesSize, count) || !ReadByteArrays(in, count, state.extremes))
+        return false;
+
+    state.hasStreamlines = !in.atEnd();
+    if (state.hasStreamlines
+        && (!ReadCount(in, kBytesSize, count) || !ReadByteArrays(in, count, state.streamlines)))
+        return false;
+    return in.status() == QDataStream::Ok;
+}
+
+// The viewer's selectables of the simulation whose mask passes kind and
+// that are of the class, in the manager's order.
+template <typename Kind>
+QList<Kind *> SelectablesOfKind(qint64 viewerId, qint64 simulationId, qint64 kind)
+{
+    QList<Kind *> found;
+    for (ISelectable *s : CSelectableManager::Instance()->GetSelectables(viewerId, simulationId, kind, false)) {
+        if (auto *typed = dynamic_cast<Kind *>(s))
+            found.append(typed);
+    }
+    return found;
+}
+
+template <typename Kind>
+void WriteStates(QDataStream &out, const QList<Kind *> &selectables)
+{
+    out << qint64(selectables.size());
+    for (const Kind *s : selectables)
+        out << s->SaveState();
+}
+
+// Deletes the selectables of the kind whose ids were not kept.
+template <typename Kind>
+void DeleteUnkept(qint64 viewerId, qint64 simulationId, qint64 kind, const QVector<qint64> &kept)
+{
+    CSelectableManager *manager = CSelectableManager::Instance();
+    for (Kind *s : SelectablesOfKind<Kind>(viewerId, simulationId, kind)) {
+        if (!kept.contains(s->GetSelectableId()))
+            manager->DeleteSelectable(s, true);
+    }
+}
+
+// The existing selectable at the index, else a new one; fetched again by
+// id, null when the manager does not know it.
+template <typename Kind>
+Kind *Reuse(const QList<Kind *> &existing, int index, qint64 viewerId, const std::function<qint64()> &make)
+{
+    const qint64 id = index < existing.size() ? existing.at(index)->GetSelectableId() : make();
+    return dynamic_cast<Kind *>(CSelectableManager::Instance()->GetSelectable(viewerId, -1, id));
+}
+} // namespace
+
+QByteArray CPlot3DSimulation::WriteDisplayState(qint64 viewerId)
+{
+    if (viewerId == -1)
+        return GetSavedDisplayBytes();
+    const qint64 simulationId = GetSimulationId();
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+
+    const QList<CItem *> blocks = GetItemsOfKind(0);
+    out << qint64(blocks.size());
+    for (const CItem *block : blocks)
+        out << block->GetReference() << block->SaveDisplayState(viewerId);
+
+    const auto coordinates = SelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateMask);
+    out << qint64(coordinates.size());
+    for (const CCoordinateSurfaceSelectable *s : coordinates) {
+        const CPlaneIntersector *plane = s->GetIntersector();
+        const DVector3D &normal = plane->GetNormal();
+        out << QVector3D(float(normal.x), float(normal.y), float(normal.z)) << plane->GetOffset()
+            << plane->GetRange() << s->SaveState();
+    }
+
+    const auto isos = SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kIsoMask);
+    out << qint64(isos.size());
+    for (const CISOSurfaceSelectable *s : isos) {
+        QList<QByteArray> references;
+        for (qint64 itemId : s->GetSubjectItems()) {
+            if (const CItem *item = GetItem(itemId, -1))
+                references.append(item->GetReference());
+        }
+        out << references << s->SaveState();
+    }
+
+    WriteStates(out, SelectablesOfKind<CExtremePointSelectable>(viewerId, simulationId, kExtremeMask));
+    WriteStates(out, SelectablesOfKind<CStreamlineSelectable>(viewerId, simulationId, kStreamlineMask));
+    return bytes;
+}
+
+bool CPlot3DSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version)
+{
+    if (bytes.isEmpty())
+        return true;
+    SDisplayState state;
+    if (viewerId == -1 || !ParseDisplayState(bytes, state))
+        return false;
+    const qint64 simulationId = GetSimulationId();
+
+    for (const auto &entry : qAsConst(state.blocks)) {
+        CItem *block = GetItem(FindItemByReference(entry.first), -1);
+        // Reloading a block rebuilds its surfaces: only when its look differs.
+        if (block && block->SaveDisplayState(viewerId) != entry.second)
+            block->LoadDisplayState(entry.second, viewerId, version);
+    }
+
+    QVector<qint64> kept;
+    const auto coordinates = SelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateMask);
+    for (int n = 0; n < state.coordinates.size(); ++n) {
+        const SCoordinateEntry &entry = state.coordinates.at(n);
+        CCoordinateSurfaceSelectable *s = Reuse(coordinates, n, viewerId, [&] {
+            return (new CCoordinateSurfaceSelectable(kCoordinateMask, simulationId, viewerId, -1, true))
+                ->GetSelectableId();
+        });
+        if (!s)
+            return false;
+        kept.append(s->GetSelectableId());
+        CPlaneIntersector *plane = s->GetIntersector();
+        plane->SetPlane(DVector3D(entry.normal.x(), entry.normal.y(), entry.normal.z()), plane->GetOffset());
+        plane->SetPlane(plane->GetNormal(), entry.value);
+        plane->SetRange(entry.range);
+        // A reversed range gives its minimum.
+        const double below = plane->GetOffset() > entry.range.y() ? entry.range.y() : plane->GetOffset();
+        plane->SetPlane(plane->GetNormal(), below > entry.range.x() ? below : entry.range.x());
+        s->LoadState(entry.state, version);
+    }
+    DeleteUnkept<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateMask, kept);
+
+    kept.clear();
+    const auto isos = SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kIsoMask);
+    int used = 0;
+    for (const SIsoEntry &entry : qAsConst(state.isos)) {
+        QVector<qint64> itemIds;
+        for (const QByteArray &reference : entry.references) {
+            const qint64 itemId = FindItemByReference(reference);
+            if (itemId != -1)
+                itemIds.append(itemId);
+        }
+        // An entry whose subjects are all gone takes no ISO surface.
+        if (itemIds.isEmpty())
+            continue;
+        CISOSurfaceSelectable *s =
+            Reuse(isos, used++, viewerId, [&] { return CreateISOSurfaceSelectable(this, viewerId, false); });
+        if (!s)
+            return false;
+        kept.append(s->GetSelectableId());
+        s->SetSubjectItems(itemIds);
+        s->LoadState(entry.state, version);
+    }
+    DeleteUnkept<CISOSurfaceSelectable>(viewerId, simulationId, kIsoMask, kept);
+
+    kept.clear();
+    const auto extremes = SelectablesOfKind<CExtremePointSelectable>(viewerId, simulationId, kExtremeMask);
+    for (int n = 0; n < state.extremes.size(); ++n) {
+        CExtremePointSelectable *s =
+            Reuse(extremes, n, viewerId, [&] { return CreateExtremePoints(viewerId, false); });
+        if (!s)
+            continue;
+        kept.append(s->GetSelectableId());
+        s->LoadState(state.extremes.at(n), version);
+        s->ComputePendingExtremes();
+        s->UpdatePointDrawables();
+    }
+    DeleteUnkept<CExtremePointSelectable>(viewerId, simulationId, kExtremeMask, kept);
+
+    if (!state.hasStreamlines)
+        return true;
+    kept.clear();
+    const auto streamlines = SelectablesOfKind<CStreamlineSelectable>(viewerId, simulationId, kStreamlineMask);
+    for (int n = 0; n < state.streamlines.size(); ++n) {
+        CStreamlineSelectable *s =
+            Reuse(streamlines, n, viewerId, [&] { return CreateStreamline(viewerId, false); });
+        if (!s)
+            continue;
+        kept.append(s->GetSelectableId());
+        s->LoadState(state.streamlines.at(n), version);
+    }
+    DeleteUnkept<CStreamlineSelectable>(viewerId, simulationId, kStreamlineMask, kept);
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Post-processing selectables that the simulation kinds make and copy in the
+// same way: a new ISO surface of a simulation in a viewer, and copies of the
+// viewer's selected surfaces.
+
+#include <QtGlobal>
+
+class ISimulation;
+
+// A registered ISO surface (mask 4) of the simulation in the viewer, with no
+// item; its selectable id. With select, every item of kind 0 becomes its
+// subject, the docks are told as for a double click on it, it becomes the
+// viewer's selection and the simulation redraws its items.
+qint64 CreateISOSurfaceSelectable(ISimulation *simulation, qint64 viewerId, bool select);
+
+// Each selected selectable of the simulation in the viewer that passes mask
+// 1 gets a copy on its own item in the same viewer. A single copy is
+// announced as double-clicked and selected. The viewer is redrawn.
+void DuplicateSelectedSurfaces(qint64 simulationId, qint64 viewerId);
