@@ -7,6 +7,7 @@
 #include "frame/framedocumenthost.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
+#include "frame/widgetmanager.h"
 #include "modules/plot3d/block.h"
 #include "modules/plot3d/plot3dsimulation.h"
 #include "selectables/faceselectable.h"
@@ -61,6 +62,10 @@ struct SWorld
         simulation->CreateExtremePoints(kViewer, true);
         simulation->CreateStreamline(kViewer, true);
         start = simulation->WriteDisplayState(kViewer);
+        // The viewer goes before the managers do at exit: its selectables
+        // still reach them while they are deleted.
+        CWidgetManager::Instance();
+        std::atexit([] { CSimulationManager::Instance()->RemoveViewer(kViewer); });
     }
 
     int argc = 1;
