@@ -22,11 +22,6 @@
 
 namespace
 {
-constexpr qint64 kCoordinateMask = 2;
-constexpr qint64 kIsoMask = 4;
-constexpr qint64 kExtremeMask = 32;
-constexpr qint64 kStreamlineMask = 64;
-
 // Smallest stored sizes: a byte array is at least its 4-byte length.
 constexpr qint64 kBytesSize = 4;
 constexpr qint64 kCoordinateEntrySize = 3 * 8 + 8 + 2 * 8 + kBytesSize;
@@ -163,6 +158,25 @@ Kind *Reuse(const QList<Kind *> &existing, int index, qint64 viewerId, const std
     const qint64 id = index < existing.size() ? existing.at(index)->GetSelectableId() : make();
     return dynamic_cast<Kind *>(CSelectableManager::Instance()->GetSelectable(viewerId, -1, id));
 }
+// Applies each state to the selectable of the kind at its position, made
+// when missing; one the manager cannot return is skipped. The unused ones
+// of the kind are deleted.
+template <typename Kind>
+void ApplyStates(const QList<QByteArray> &states, qint64 viewerId, qint64 simulationId, qint64 kind, double version,
+                 const std::function<qint64()> &make, const std::function<void(Kind *)> &loaded)
+{
+    const QList<Kind *> existing = SelectablesOfKind<Kind>(viewerId, simulationId, kind);
+    QVector<qint64> kept;
+    for (int n = 0; n < states.size(); ++n) {
+        Kind *s = Reuse(existing, n, viewerId, make);
+        if (!s)
+            continue;
+        kept.append(s->GetSelectableId());
+        s->LoadState(states.at(n), version);
+        loaded(s);
+    }
+    DeleteUnkept<Kind>(viewerId, simulationId, kind, kept);
+}
 } // namespace
 
 QByteArray CPlot3DSimulation::WriteDisplayState(qint64 viewerId)
@@ -178,7 +192,8 @@ QByteArray CPlot3DSimulation::WriteDisplayState(qint64 viewerId)
     for (const CItem *block : blocks)
         out << block->GetReference() << block->SaveDisplayState(viewerId);
 
-    const auto coordinates = SelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateMask);
+    const auto coordinates =
+        SelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateSurfaceMask);
     out << qint64(coordinates.size());
     for (const CCoordinateSurfaceSelectable *s : coordinates) {
         const CPlaneIntersector *plane = s->GetIntersector();
@@ -187,7 +202,7 @@ QByteArray CPlot3DSimulation::WriteDisplayState(qint64 viewerId)
             << plane->GetRange() << s->SaveState();
     }
 
-    const auto isos = SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kIsoMask);
+    const auto isos = SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kIsoSurfaceMask);
     out << qint64(isos.size());
     for (const CISOSurfaceSelectable *s : isos) {
         QList<QByteArray> references;
@@ -198,7 +213,7 @@ QByteArray CPlot3DSimulation::WriteDisplayState(qint64 viewerId)
         out << references << s->SaveState();
     }
 
-    WriteStates(out, SelectablesOfKind<CExtremePointSelectable>(viewerId, simulationId, kExtremeMask));
+    WriteStates(out, SelectablesOfKind<CExtremePointSelectable>(viewerId, simulationId, kExtremePointMask));
     WriteStates(out, SelectablesOfKind<CStreamlineSelectable>(viewerId, simulationId, kStreamlineMask));
     return bytes;
 }
@@ -220,11 +235,12 @@ bool CPlot3DSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerI
     }
 
     QVector<qint64> kept;
-    const auto coordinates = SelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateMask);
+    const auto coordinates =
+        SelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateSurfaceMask);
     for (int n = 0; n < state.coordinates.size(); ++n) {
         const SCoordinateEntry &entry = state.coordinates.at(n);
         CCoordinateSurfaceSelectable *s = Reuse(coordinates, n, viewerId, [&] {
-            return (new CCoordinateSurfaceSelectable(kCoordinateMask, simulationId, viewerId, -1, true))
+            return (new CCoordinateSurfaceSelectable(kCoordinateSurfaceMask, simulationId, viewerId, -1, true))
                 ->GetSelectableId();
         });
         if (!s)
@@ -239,10 +255,10 @@ bool CPlot3DSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerI
         plane->SetPlane(plane->GetNormal(), below > entry.range.x() ? below : entry.range.x());
         s->LoadState(entry.state, version);
     }
-    DeleteUnkept<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateMask, kept);
+    DeleteUnkept<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateSurfaceMask, kept);
 
     kept.clear();
-    const auto isos = SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kIsoMask);
+    const auto isos = SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kIsoSurfaceMask);
     int used = 0;
     for (const SIsoEntry &entry : qAsConst(state.isos)) {
         QVector<qint64> itemIds;
@@ -262,34 +278,18 @@ bool CPlot3DSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerI
         s->SetSubjectItems(itemIds);
         s->LoadState(entry.state, version);
     }
-    DeleteUnkept<CISOSurfaceSelectable>(viewerId, simulationId, kIsoMask, kept);
+    DeleteUnkept<CISOSurfaceSelectable>(viewerId, simulationId, kIsoSurfaceMask, kept);
 
-    kept.clear();
-    const auto extremes = SelectablesOfKind<CExtremePointSelectable>(viewerId, simulationId, kExtremeMask);
-    for (int n = 0; n < state.extremes.size(); ++n) {
-        CExtremePointSelectable *s =
-            Reuse(extremes, n, viewerId, [&] { return CreateExtremePoints(viewerId, false); });
-        if (!s)
-            continue;
-        kept.append(s->GetSelectableId());
-        s->LoadState(state.extremes.at(n), version);
-        s->ComputePendingExtremes();
-        s->UpdatePointDrawables();
-    }
-    DeleteUnkept<CExtremePointSelectable>(viewerId, simulationId, kExtremeMask, kept);
-
-    if (!state.hasStreamlines)
-        return true;
-    kept.clear();
-    const auto streamlines = SelectablesOfKind<CStreamlineSelectable>(viewerId, simulationId, kStreamlineMask);
-    for (int n = 0; n < state.streamlines.size(); ++n) {
-        CStreamlineSelectable *s =
-            Reuse(streamlines, n, viewerId, [&] { return CreateStreamline(viewerId, false); });
-        if (!s)
-            continue;
-        kept.append(s->GetSelectableId());
-        s->LoadState(state.streamlines.at(n), version);
-    }
-    DeleteUnkept<CStreamlineSelectable>(viewerId, simulationId, kStreamlineMask, kept);
+    ApplyStates<CExtremePointSelectable>(state.extremes, viewerId, simulationId, kExtremePointMask, version,
+                                         [&] { return CreateExtremePoints(viewerId, false); },
+                                         [](CExtremePointSelectable *points) {
+                                             points->ComputePendingExtremes();
+                                             points->UpdatePointDrawables();
+                                         });
+    // Older states end after the extreme points: their streamlines stay.
+    if (state.hasStreamlines)
+        ApplyStates<CStreamlineSelectable>(state.streamlines, viewerId, simulationId, kStreamlineMask, version,
+                                           [&] { return CreateStreamline(viewerId, false); },
+                                           [](CStreamlineSelectable *) {});
     return true;
 }

@@ -60,9 +60,13 @@ public:
 
     // Selection commands, grid export and display state of one viewer
     // (plot3dsimulationcommands.cpp, plot3dsimulationexport.cpp,
-    // plot3ddisplaystate.cpp). Selection masks: 1 surfaces, 2 coordinate
-    // surfaces, 4 ISO surfaces, 8 faces, 16 blocks, 32 extreme points,
-    // 64 streamlines, 128 boundary surfaces.
+    // plot3ddisplaystate.cpp). The masks of the post-processing objects;
+    // those of surfaces (1), faces (8), blocks (16) and boundary surfaces
+    // (128) are the block's.
+    static constexpr qint64 kCoordinateSurfaceMask = 2;
+    static constexpr qint64 kIsoSurfaceMask = 4;
+    static constexpr qint64 kExtremePointMask = 32;
+    static constexpr qint64 kStreamlineMask = 64;
     // A surface per selected block (on face "Data.DefaultFace") and per
     // selected face, wireframe, under the block; the new ones selected.
     virtual void CreateSurfaces(qint64 viewerId);

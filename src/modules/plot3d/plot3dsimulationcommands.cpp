@@ -27,9 +27,6 @@
 
 namespace
 {
-constexpr qint64 kCoordinateMask = 2;
-constexpr qint64 kExtremeMask = 32;
-constexpr qint64 kStreamlineMask = 64;
 // Blocks, surfaces and coordinate surfaces: what extreme points search.
 constexpr qint64 kExtremeSubjectMask = 19;
 // Surfaces, coordinate surfaces, ISO surfaces and extreme points.
@@ -125,7 +122,7 @@ void CPlot3DSimulation::CreateSurfaces(qint64 viewerId)
 qint64 CPlot3DSimulation::CreateCoordinateSurface(qint64 viewerId, bool select)
 {
     const qint64 simulationId = GetSimulationId();
-    auto *surface = new CCoordinateSurfaceSelectable(kCoordinateMask, simulationId, viewerId, -1, true);
+    auto *surface = new CCoordinateSurfaceSelectable(kCoordinateSurfaceMask, simulationId, viewerId, -1, true);
     const qint64 selectableId = surface->GetSelectableId();
     if (!select)
         return selectableId;
@@ -161,7 +158,7 @@ qint64 CPlot3DSimulation::CreateExtremePoints(qint64 viewerId, bool select)
         subjects = CSelectableManager::GetSelectableIds(
             Registry()->GetSelectables(viewerId, simulationId, CBlock::kBlockMask, false));
     }
-    auto *points = new CExtremePointSelectable(kExtremeMask, simulationId, viewerId, -1, true);
+    auto *points = new CExtremePointSelectable(kExtremePointMask, simulationId, viewerId, -1, true);
     points->SetSubjects(subjects);
     if (select) {
         points->NotifyDoubleClicked();
