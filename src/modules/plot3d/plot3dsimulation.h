@@ -57,6 +57,8 @@ public:
     bool CanDuplicateSelection(qint64 viewerId) override;
     bool CanTransformSelection(qint64 viewerId) override;
     bool HasGradientVariables() const override { return true; }
+    double GetFreeStreamVelocity() const override { return GetFreeStreamMach(); }
+    bool IsFreeStreamSeeded() const override { return IsFreeStreamMachAssumed(); }
 
     // Selection commands, grid export and display state of one viewer
     // (plot3dsimulationcommands.cpp, plot3dsimulationexport.cpp,
@@ -88,8 +90,6 @@ public:
     // nothing changed. Objects are matched by position within their kind,
     // made when missing and deleted when surplus.
     bool ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version) override;
-    double GetFreeStreamVelocity() const override { return GetFreeStreamMach(); }
-    bool IsFreeStreamSeeded() const override { return IsFreeStreamMachAssumed(); }
 
     // The operations this class adds.
     // True when the file was chosen and applied; clears SkipNextDisplayChoice
