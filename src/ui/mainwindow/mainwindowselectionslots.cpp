@@ -13,34 +13,34 @@
 
 // ---- Selection in bulk ----
 
-void CMainWindow::SlotSelectAll()
+namespace
 {
-    const qint64 viewerId = GetActiveViewerId();
-    const qint64 simulationId = GetActiveSimulationId(viewerId);
+// Runs a bulk selection change on the active view's active simulation, then
+// redraws the view; nothing without an active simulation.
+void ChangeActiveSelection(CMainWindow &window, void (CSelectableManager::*change)(qint64, qint64))
+{
+    const qint64 viewerId = window.GetActiveViewerId();
+    const qint64 simulationId = window.GetActiveSimulationId(viewerId);
     if (simulationId < 0)
         return;
-    CSelectableManager::Instance()->SelectAll(viewerId, simulationId);
-    UpdateViewer(viewerId, true, true);
+    (CSelectableManager::Instance()->*change)(viewerId, simulationId);
+    window.UpdateViewer(viewerId, true, true);
+}
+} // namespace
+
+void CMainWindow::SlotSelectAll()
+{
+    ChangeActiveSelection(*this, &CSelectableManager::SelectAll);
 }
 
 void CMainWindow::SlotDeselectAll()
 {
-    const qint64 viewerId = GetActiveViewerId();
-    const qint64 simulationId = GetActiveSimulationId(viewerId);
-    if (simulationId < 0)
-        return;
-    CSelectableManager::Instance()->ClearSelection(viewerId, simulationId);
-    UpdateViewer(viewerId, true, true);
+    ChangeActiveSelection(*this, &CSelectableManager::ClearSelection);
 }
 
 void CMainWindow::SlotToggleSelection()
 {
-    const qint64 viewerId = GetActiveViewerId();
-    const qint64 simulationId = GetActiveSimulationId(viewerId);
-    if (simulationId < 0)
-        return;
-    CSelectableManager::Instance()->InvertSelection(viewerId, simulationId);
-    UpdateViewer(viewerId, true, true);
+    ChangeActiveSelection(*this, &CSelectableManager::InvertSelection);
 }
 
 void CMainWindow::SlotSelectAdjacent()
