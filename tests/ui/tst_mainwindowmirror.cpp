@@ -57,6 +57,7 @@ private slots:
     void copyCount_data();
     void copyCount();
     void declinedMirrorIsTakenBack();
+    void declinedSectorCountReturns();
     void declinedOffsetKeepsStoredCopies();
     void mirrorToggle();
     void offsets_data();
@@ -237,6 +238,30 @@ void TestMainWindowMirror::declinedMirrorIsTakenBack()
     Action(CMainWindow::Action_MirrorY)->trigger();
     QVERIFY(StoredMirror() == Mirror(kMirrorX | kMirrorY));
     QVERIFY(Action(CMainWindow::Action_MirrorY)->isChecked());
+    QCOMPARE(CopyCount(), 516);
+}
+
+void TestMainWindowMirror::declinedSectorCountReturns()
+{
+    CSimulationManager::Instance()->SetMirrorSettings(1, m_simulationId, Mirror(kMirrorX | kMirrorY));
+    SetToolbarPeriodic({false, false, false}, {4, 4, 128});
+    Action(CMainWindow::Action_PeriodicZ)->trigger();
+    QCOMPARE(StoredPeriodic().sectorZ, qint64(128));
+
+    // One more sector through the spin box: asked, declined, shown back.
+    QSpinBox *sectorsZ = m_window->GetToolBarWidgets().sectorCounts[2];
+    m_prompts.QueueButton(PromptButton_No);
+    sectorsZ->setValue(129);
+    QCOMPARE(m_prompts.Transcript().size(), 1);
+    QCOMPARE(m_prompts.Transcript().first().text, kAskText.arg(516));
+    QCOMPARE(sectorsZ->value(), 128);
+    QCOMPARE(StoredPeriodic().sectorZ, qint64(128));
+    QCOMPARE(CopyCount(), 512);
+
+    m_prompts.QueueButton(PromptButton_Yes);
+    sectorsZ->setValue(129);
+    QCOMPARE(sectorsZ->value(), 129);
+    QCOMPARE(StoredPeriodic().sectorZ, qint64(129));
     QCOMPARE(CopyCount(), 516);
 }
 
