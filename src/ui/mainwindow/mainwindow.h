@@ -433,9 +433,9 @@ protected:
 
     // Applies the periodic copies of the active simulation.
     virtual void ApplyPeriodicMirror();
-    // Shows the stored mirror and periodic settings on the Mirror toolbar;
-    // the mirror commands fill it in.
-    virtual void SyncMirrorToolbar() {}
+    // Shows the stored mirror and periodic settings of the active view and
+    // simulation on the Mirror toolbar.
+    virtual void SyncMirrorToolbar();
 
 private:
     // Module ids run from 0 to 8; some are unused.
@@ -600,4 +600,26 @@ private:
     void CreateDetachedWidgets();
 
     SToolBarWidgets m_toolBarWidgets;
+
+    // ---- Selection, Unify, transform docks and the mirror and periodic copies ----
+public:
+    // Inverts the stored mirror flag of the axis (0 X, 1 Y, 2 Z) of the
+    // active view and simulation, then checks the copy count again.
+    void ApplyMirrorDisplay(int axis);
+
+private:
+    // Stores the toolbar's periodic settings for the pair when the copy count
+    // allows it or the user accepts it; false when refused or declined.
+    bool StoreToolbarPeriodicSettings(qint64 viewerId, qint64 simulationId);
+    // Rebuilds the pair's copies from its stored mirror and periodic settings.
+    void RestoreStoredCopies(qint64 viewerId, qint64 simulationId);
+    void ShowTransformDock(MainDock_e which);
+    void ClearUnify();
+    // The source resolved by id: null once it is gone.
+    ISelectable *UnifySource() const;
+
+    // The selectable id of the Unify source (-1 none); a pointer would
+    // dangle once the selectable is deleted.
+    qint64 m_unifySourceId = -1;
+    bool m_unifyPending = false;
 };

@@ -72,64 +72,6 @@ void CMainWindow::SlotDelete()
 {
 }
 
-void CMainWindow::SlotTranslate()
-{
-}
-
-void CMainWindow::SlotRotate()
-{
-}
-
-void CMainWindow::SlotScale()
-{
-}
-
-void CMainWindow::SlotMirror()
-{
-}
-
-void CMainWindow::SlotResetTransform()
-{
-}
-
-void CMainWindow::SlotSelectAll()
-{
-}
-
-void CMainWindow::SlotDeselectAll()
-{
-}
-
-void CMainWindow::SlotToggleSelection()
-{
-}
-
-void CMainWindow::SlotSelectAdjacent()
-{
-}
-
-void CMainWindow::SlotMirrorDisplayX()
-{
-}
-
-void CMainWindow::SlotMirrorDisplayY()
-{
-}
-
-void CMainWindow::SlotMirrorDisplayZ()
-{
-}
-
-void CMainWindow::SlotSelectionChangedForUnify(qlonglong viewerId, qlonglong simulationId)
-{
-    Q_UNUSED(viewerId)
-    Q_UNUSED(simulationId)
-}
-
-void CMainWindow::SlotUnify()
-{
-}
-
 void CMainWindow::SlotBrowseScalar()
 {
 }
@@ -171,14 +113,6 @@ void CMainWindow::SlotColormapDialog()
 }
 
 void CMainWindow::SlotVectorDialog()
-{
-}
-
-void CMainWindow::ApplyPeriodicMirror()
-{
-}
-
-void CMainWindow::SlotMirrorOffsetChanged()
 {
 }
 
