@@ -9,6 +9,7 @@
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
 #include "ui/dialogs/viewersimulationdialog.h"
+#include "ui/mainwindow/waitcursor.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/widgets/sliderwithvalue.h"
@@ -27,20 +28,6 @@
 #include <cmath>
 
 namespace {
-
-// The wait cursor for the length of a command, restored on every road out.
-class CWaitCursor
-{
-public:
-    CWaitCursor()
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QApplication::processEvents();
-    }
-    ~CWaitCursor() { QApplication::restoreOverrideCursor(); }
-    CWaitCursor(const CWaitCursor &) = delete;
-    CWaitCursor &operator=(const CWaitCursor &) = delete;
-};
 
 // The first target's transparency in percent, halves rounded up; 0 without drawables.
 int InitialTransparency(const QList<ISelectable *> &targets)
