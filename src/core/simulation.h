@@ -242,6 +242,10 @@ public:
     int GetUndoCount() const { return m_history.GetUndoStack().size(); }
     int GetRedoCount() const { return m_history.GetRedoStack().size(); }
 
+    // The scalar variable last applied in each viewer; -1 when none was.
+    void SetViewerScalarVariable(qint64 viewerId, qint64 variableId) { m_viewerScalars.insert(viewerId, variableId); }
+    qint64 GetViewerScalarVariable(qint64 viewerId) const { return m_viewerScalars.value(viewerId, -1); }
+
     // Services shared by the modules and the views (simulationservices.cpp).
     CAnnotationColormap *GetColormapAnnotation(qint64 viewerId, bool create);
     // Empty when no server runs processes or a server's name is refused.
@@ -327,4 +331,5 @@ private:
     QVector<qint64> m_timeCodes;
     CUndoHistory m_history;
     CColormapAnnotations m_colormapAnnotations;
+    QHash<qint64, qint64> m_viewerScalars;
 };

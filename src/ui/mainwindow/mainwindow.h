@@ -3,6 +3,7 @@
 // 3-D and analysis panes, the docks, the separate analysis window, themes,
 // preferences, the remembered geometry and the orderly shut-down.
 
+#include "core/colormaps/colormap.h"
 #include "core/services/preferences.h"
 #include "frame/itempanel.h"
 #include "frame/mainwindowinterface.h"
@@ -26,6 +27,7 @@
 
 class CAnalysisWindow;
 class CAnalyzeItemViewer;
+class CColormapDialog;
 class CDockWidget;
 class CSliderWithValue;
 class ISelectable;
@@ -424,9 +426,9 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    // Brings the window's controls in line with the active selection; the
-    // controls come with the variable and threshold commands.
-    virtual void UpdateControls() {}
+    // Brings the window's actions and the variable, threshold and colormap
+    // controls in line with the active simulation and its selection.
+    virtual void UpdateControls();
 
     // Set while a threshold slot writes into the threshold widgets.
     bool m_thresholdGuard = false;
@@ -622,4 +624,44 @@ private:
     // dangle once the selectable is deleted.
     qint64 m_unifySourceId = -1;
     bool m_unifyPending = false;
+    // ---- Variables, thresholds, colormaps, masks and the controls refresh ----
+public:
+    // Kinds of ApplyFunctionToSelection.
+    enum FunctionKind_e
+    {
+        Function_Scalar = 0,
+        Function_Vector = 1,
+        Function_Threshold = 2
+    };
+    // Hands the variable (-1: none) of the kind to every selected selectable
+    // as one undo step. A threshold variable also brings its value range in
+    // the active view as the threshold range; a scalar resets bind-to-local
+    // and applies a copy of the window's colormap over the selection's range.
+    void ApplyFunctionToSelection(int kind, qint64 variableId);
+    void ApplyColormapToSelection(const SColormap &colormap);
+    void ApplyThresholdEnableToSelection(bool on);
+    void ApplyThresholdRangeToSelection(const QPair<double, double> &range);
+    // The item panels of the active module's simulations re-apply its mask.
+    void UpdateItemPanelMasks();
+    // The map the colormap dialogs start from and a chosen scalar takes.
+    const SColormap &GetColormap() const { return m_colormap; }
+    // The open modeless colormap dialog, null when none.
+    CColormapDialog *GetColormapDialog() const;
+
+private:
+    // Runs the variable chooser for the kind; an accepted choice is applied.
+    void BrowseVariable(int kind);
+    // The typed name of the edit, resolved among the variables of the shape.
+    void ApplyTypedFunction(QLineEdit *edit, int kind);
+    // Handle 0 or 1 takes the typed bound, kept on its side of the other.
+    void ApplyTypedThresholdBound(int handle);
+    // The threshold handles as a range for the selection.
+    void ApplyThresholdHandles();
+    void RefreshThresholdControls(const QList<ISelectable *> &selection);
+    // Sets the colour range of the selection, one undo step with an
+    // immediate redraw; nothing when minimum exceeds maximum.
+    void ApplyColormapRangeToSelection(const QPair<double, double> &range);
+
+    SColormap m_colormap;
+    QPointer<CColormapDialog> m_colormapDialog;
 };

@@ -20,10 +20,6 @@ void CMainWindow::SlotSaveAsSimulation()
 {
 }
 
-void CMainWindow::SlotOpenSimulation()
-{
-}
-
 void CMainWindow::SlotOpenRecentFiles()
 {
 }
@@ -72,82 +68,3 @@ void CMainWindow::SlotDelete()
 {
 }
 
-void CMainWindow::SlotBrowseScalar()
-{
-}
-
-void CMainWindow::SlotBrowseVector()
-{
-}
-
-void CMainWindow::SlotBrowseThreshold()
-{
-}
-
-void CMainWindow::SlotToggleMask()
-{
-}
-
-void CMainWindow::SlotUpdateToggleMask()
-{
-}
-
-void CMainWindow::SlotToggleColormapLegend()
-{
-}
-
-void CMainWindow::SlotColormap()
-{
-}
-
-void CMainWindow::SlotLocalRange()
-{
-}
-
-void CMainWindow::SlotGlobalRange()
-{
-}
-
-void CMainWindow::SlotColormapDialog()
-{
-}
-
-void CMainWindow::SlotVectorDialog()
-{
-}
-
-void CMainWindow::SlotOnScalarFunctionEntered()
-{
-}
-
-void CMainWindow::SlotOnVectorFunctionEntered()
-{
-}
-
-void CMainWindow::SlotThresholdEnable(bool on)
-{
-    Q_UNUSED(on)
-}
-
-void CMainWindow::SlotMinThresholdChanged(double value)
-{
-    Q_UNUSED(value)
-}
-
-void CMainWindow::SlotMaxThresholdChanged(double value)
-{
-    Q_UNUSED(value)
-}
-
-void CMainWindow::SlotMinThresholdEditingFinished()
-{
-}
-
-void CMainWindow::SlotMaxThresholdEditingFinished()
-{
-}
-
-void CMainWindow::SlotBindLocalRange(bool on)
-{
-    Q_UNUSED(on)
-}

@@ -1,0 +1,17 @@
+#pragma once
+// The variables a chooser offers for one simulation, in the order it lists
+// them, and the lookup of a typed name among them. The variable chooser and
+// the main window's typed variable fields share this one rule.
+
+#include "solution/variables/variable.h"
+
+#include <QString>
+
+// The simulation's own listed variables, then the listed comparison
+// variables that use the simulation or none; shape -1 takes every shape,
+// otherwise only variables of that shape.
+VariableIdList GetChooserVariableIds(qint64 simulationId, int shape);
+
+// The first of those whose name equals name ignoring case; -1 when none
+// does or name is empty.
+qint64 FindChooserVariableByName(qint64 simulationId, int shape, const QString &name);
