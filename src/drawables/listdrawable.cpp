@@ -20,3 +20,12 @@ void CListDrawable::EndList(IGLFunctions &gl)
 {
     gl.glEndList();
 }
+
+void CListDrawable::CallList(int slot)
+{
+    const quint32 list = GetDisplayList(slot);
+    if (list == kNoList)
+        return;
+    if (IGLFunctions *gl = GLFunctions())
+        gl->glCallList(list);
+}

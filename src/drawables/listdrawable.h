@@ -19,4 +19,6 @@ protected:
     // else a new list recorded in slot and opened for compiling.
     IGLFunctions *BeginList(int slot);
     void EndList(IGLFunctions &gl);
+    // Replays the list in slot; nothing when the slot holds none.
+    void CallList(int slot);
 };
