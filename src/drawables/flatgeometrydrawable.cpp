@@ -3,18 +3,8 @@
 #include "drawables/listbuilding.h"
 
 #include "core/services/preferences.h"
-#include "frame/simulationmanager.h"
 #include "view/glfunctions.h"
 #include "view/shaderprogram.h"
-
-namespace
-{
-double CurrentTime(const CDrawable &drawable)
-{
-    return CSimulationManager::Instance()->GetSimulationTime(drawable.GetViewerId(), drawable.GetSimulationId(),
-                                                             false);
-}
-} // namespace
 
 CFlatGeometryDrawable::CFlatGeometryDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId)
     : CListDrawable(simulationId, viewerId, itemId, ShaderProgram_Surface)
@@ -30,16 +20,12 @@ bool CFlatGeometryDrawable::IsModelMissing() const
 
 bool CFlatGeometryDrawable::IsDirty() const
 {
-    return CurrentTime(*this) != m_timeCode || IsModelMissing() || !m_geometryUpToDate;
+    return ViewerTime() != m_timeCode || IsModelMissing() || !m_geometryUpToDate;
 }
 
 void CFlatGeometryDrawable::Prepare()
 {
-    const double t = CurrentTime(*this);
-    if (t != m_timeCode || IsModelMissing()) {
-        InvalidateAll();
-        m_timeCode = t;
-    }
+    FollowTime(IsModelMissing());
     if (!m_geometryUpToDate)
         BuildGeometry();
 }

@@ -127,13 +127,8 @@ void CPhantomDrawable::CallListPasses(CSurfaceShaderProgram &program, bool lineO
 
 void CPhantomDrawable::DrawPreview(CSurfaceShaderProgram &program, const std::function<void()> &passes)
 {
+    // The item's placement first, then the preview's.
     STransform placement = GetItemTransform();
     placement.PreMultiply(GetPreviewTransform());
-    const QMatrix4x4 &model = placement.qMatrix;
-    program.SetModelMatrix(model);
-    program.SetNormalMatrix(
-        model.isIdentity() ? program.GetNormalMatrix() : (program.GetViewMatrix() * model).normalMatrix(), false);
-    program.SetIsPreview(true);
-    passes();
-    program.SetIsPreview(false);
+    DrawableUniforms::DrawAsPreview(program, placement.qMatrix, passes);
 }

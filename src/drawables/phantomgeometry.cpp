@@ -17,12 +17,6 @@
 
 namespace
 {
-double CurrentTime(const CDrawable &drawable)
-{
-    return CSimulationManager::Instance()->GetSimulationTime(drawable.GetViewerId(), drawable.GetSimulationId(),
-                                                             false);
-}
-
 // The smoothed normal at point k of a U x V grid from the cell whose lower
 // corner is (u', v'): both triangles' normals, the one of a degenerate
 // triangle taken from the other.
@@ -61,18 +55,14 @@ bool CPhantomDrawable::IsModelMissing() const
 
 bool CPhantomDrawable::IsDirty() const
 {
-    return IsModelMissing() || CurrentTime(*this) != m_timeCode || !m_geometryUpToDate;
+    return IsModelMissing() || ViewerTime() != m_timeCode || !m_geometryUpToDate;
 }
 
 void CPhantomDrawable::Prepare()
 {
     // The shape does not move with time, but a new time rebuilds it as every
     // other kind does.
-    const double t = CurrentTime(*this);
-    if (t != m_timeCode || IsModelMissing()) {
-        InvalidateAll();
-        m_timeCode = t;
-    }
+    FollowTime(IsModelMissing());
     if (!m_geometryUpToDate)
         BuildGeometry();
 }
