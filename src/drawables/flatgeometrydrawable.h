@@ -34,6 +34,11 @@ public:
 
     // Arrays, bounds and picking tree from the kind's source.
     virtual void BuildGeometry() = 0;
+    // What the geometry stage built.
+    const QVector<DVector3D> &GetPositions() const { return m_positions; }
+    const QVector<DVector3D> &GetNormals() const { return m_normals; }
+    const QVector<uint> &GetLineIndices() const { return m_wireframeIndices; }
+    const QVector<uint> &GetTriangleIndices() const { return m_triangleIndices; }
     // A new time, or a model still without its vertex array, rebuilds.
     bool IsDirty() const override;
     void Prepare() override;
@@ -85,11 +90,6 @@ public:
     // a triangle reaching past its polygon is left out.
     void BuildGeometry() override;
 
-    // What the geometry stage built.
-    const QVector<DVector3D> &GetPositions() const { return m_positions; }
-    const QVector<DVector3D> &GetNormals() const { return m_normals; }
-    const QVector<uint> &GetLineIndices() const { return m_wireframeIndices; }
-    const QVector<uint> &GetTriangleIndices() const { return m_triangleIndices; }
 
     void Draw(bool overlay) override;
     void ExtendProjectedBounds(DVector3D &min, DVector3D &max, const QMatrix4x4 &view) const override;
@@ -128,11 +128,7 @@ public:
 
     // The 24 face corners, normals, edges, triangles, the bounds of the set
     // coordinates and the picking tree.
-    void BuildGeometry();
-    const QVector<DVector3D> &GetPositions() const { return m_positions; }
-    const QVector<DVector3D> &GetNormals() const { return m_normals; }
-    const QVector<uint> &GetLineIndices() const { return m_wireframeIndices; }
-    const QVector<uint> &GetTriangleIndices() const { return m_triangleIndices; }
+    void BuildGeometry() override;
 
     // lineOnly draws shaded faces as their edges.
     void Draw(bool lineOnly) override;
