@@ -153,4 +153,14 @@ void Apply(const CDrawable &drawable, const SUniformProfile &profile, const SThr
         sent.isIdentity() ? program->GetNormalMatrix() : (program->GetViewMatrix() * sent).normalMatrix();
     program->SetNormalMatrix(normal, false);
 }
+void DrawAsPreview(CSurfaceShaderProgram &program, const QMatrix4x4 &placement, const std::function<void()> &passes)
+{
+    program.SetModelMatrix(placement);
+    program.SetNormalMatrix(placement.isIdentity() ? program.GetNormalMatrix()
+                                                   : (program.GetViewMatrix() * placement).normalMatrix(),
+                            false);
+    program.SetIsPreview(true);
+    passes();
+    program.SetIsPreview(false);
+}
 } // namespace DrawableUniforms

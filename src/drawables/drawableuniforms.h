@@ -9,6 +9,8 @@
 #include <QMatrix4x4>
 #include <QVector>
 
+#include <functional>
+
 class CDrawable;
 class CSurfaceShaderProgram;
 
@@ -68,4 +70,8 @@ void Apply(const CDrawable &drawable, const SUniformProfile &profile, const SThr
 // threshold k when every item has its solution; column 2 all ones when
 // holes are shown and every item has a hole solution.
 QMatrix3x3 ThresholdMatrix(const CDrawable &drawable, const SThresholdScope &scope, bool holes);
+
+// Runs passes once more as a preview, drawn with the model matrix
+// placement and its normal matrix.
+void DrawAsPreview(CSurfaceShaderProgram &program, const QMatrix4x4 &placement, const std::function<void()> &passes);
 } // namespace DrawableUniforms

@@ -1,6 +1,8 @@
 #include "drawables/flatgeometrydrawable.h"
 
 #include "drawables/listbuilding.h"
+
+#include "core/services/preferences.h"
 #include "view/glfunctions.h"
 #include "view/shaderprogram.h"
 
@@ -10,6 +12,73 @@ CFlatGeometryDrawable::CFlatGeometryDrawable(qint64 simulationId, qint64 viewerI
 }
 
 CFlatGeometryDrawable::~CFlatGeometryDrawable() = default;
+
+bool CFlatGeometryDrawable::IsModelMissing() const
+{
+    return !CPreferences::Instance()->GetUseDisplayLists() && (!m_model || m_model->NeedsCreate());
+}
+
+bool CFlatGeometryDrawable::IsDirty() const
+{
+    return ViewerTime() != m_timeCode || IsModelMissing() || !m_geometryUpToDate;
+}
+
+void CFlatGeometryDrawable::Prepare()
+{
+    FollowTime(IsModelMissing());
+    if (!m_geometryUpToDate)
+        BuildGeometry();
+}
+
+void CFlatGeometryDrawable::DrawWithBuffers(CSurfaceShaderProgram &program, bool lineOnly)
+{
+    if (!m_model)
+        m_model = std::make_unique<CSurfaceRawModel>(GLFunctions());
+    if (m_model->NeedsCreate())
+        m_model->CreateVertexArray();
+    if (!m_geometryUpToDate)
+        UploadGeometry();
+    if (!m_model->HasGeometry())
+        return;
+    const bool hasLines = !m_wireframeIndices.isEmpty();
+    m_model->Bind();
+    if (IsDrawNodes() || IsNodeVisible()) {
+        UseLineColour(program);
+        if (hasLines)
+            m_model->DrawPoints(0);
+    }
+    if (IsLinePassDrawn(lineOnly)) {
+        UseLineColour(program);
+        if (hasLines)
+            m_model->DrawElements(GL_LINES);
+    }
+    if (IsDrawShaded() && !lineOnly) {
+        UseShadeColour(program);
+        if (!m_triangleIndices.isEmpty())
+            m_model->DrawTriangles();
+    }
+    m_model->Release();
+}
+
+bool CFlatGeometryDrawable::IsLinePassDrawn(bool lineOnly) const
+{
+    return IsDrawWireframe() || IsDrawOutlines() || (lineOnly && IsDrawShaded());
+}
+
+void CFlatGeometryDrawable::UseLineColour(CSurfaceShaderProgram &program) const
+{
+    program.SetConstColor(GetWireframeColor());
+    program.SetEnableLight(0.0f);
+}
+
+void CFlatGeometryDrawable::UseShadeColour(CSurfaceShaderProgram &program) const
+{
+    program.SetSelected(false);
+    program.SetHighlighted(false);
+    program.SetAlphaValue(float(GetAlphaValue()));
+    program.SetConstColor(GetShadeColor());
+    program.SetEnableLight(1.0f);
+}
 
 void CFlatGeometryDrawable::UploadGeometry()
 {
@@ -70,13 +139,4 @@ void CFlatGeometryDrawable::BuildShadedList()
         ListBuilding::EmitPosition(*gl, m_positions[vertex]);
     });
     EndList(*gl);
-}
-
-void CRegionDrawable::SetCorners(const DVector3D &start, const DVector3D &end)
-{
-    if (start == m_start && end == m_end)
-        return;
-    m_start = start;
-    m_end = end;
-    InvalidateAll();
 }

@@ -1,6 +1,7 @@
 #include "drawables/listdrawable.h"
 
 #include "drawables/listbuilding.h"
+#include "frame/simulationmanager.h"
 #include "view/glfunctions.h"
 #include "view/shadermanager.h"
 
@@ -19,4 +20,27 @@ IGLFunctions *CListDrawable::BeginList(int slot)
 void CListDrawable::EndList(IGLFunctions &gl)
 {
     gl.glEndList();
+}
+
+void CListDrawable::CallList(int slot)
+{
+    const quint32 list = GetDisplayList(slot);
+    if (list == kNoList)
+        return;
+    if (IGLFunctions *gl = GLFunctions())
+        gl->glCallList(list);
+}
+
+double CListDrawable::ViewerTime() const
+{
+    return CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false);
+}
+
+void CListDrawable::FollowTime(bool modelMissing)
+{
+    const double t = ViewerTime();
+    if (t != m_timeCode || modelMissing) {
+        InvalidateAll();
+        m_timeCode = t;
+    }
 }

@@ -19,4 +19,11 @@ protected:
     // else a new list recorded in slot and opened for compiling.
     IGLFunctions *BeginList(int slot);
     void EndList(IGLFunctions &gl);
+    // Replays the list in slot; nothing when the slot holds none.
+    void CallList(int slot);
+    // The simulation's current time in this drawable's viewer.
+    double ViewerTime() const;
+    // A new time, or a model still to be made, invalidates every stage and
+    // keeps the time.
+    void FollowTime(bool modelMissing);
 };

@@ -9,9 +9,12 @@ namespace
 const DVector3D kFlatNormal(0.0, 0.0, 1.0);
 } // namespace
 
-CPhantomDrawable::CPhantomDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId)
+CPhantomDrawable::CPhantomDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId, int partCount)
     : CListDrawable(simulationId, viewerId, itemId, ShaderProgram_Surface)
 {
+    SetPartCount(partCount);
+    SetDisplayType(DisplayType_Wireframe);
+    InvalidateAll();
 }
 
 void CPhantomDrawable::SetPartCount(int count)

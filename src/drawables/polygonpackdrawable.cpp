@@ -8,8 +8,6 @@
 #include "drawables/pointgeometry.h"
 
 #include "core/debuglog.h"
-#include "core/services/preferences.h"
-#include "frame/simulationmanager.h"
 #include "view/shaderprogram.h"
 
 #include <cfloat>
@@ -34,12 +32,6 @@ DVector3D UnitNormal(const QVector<DVector3D> &corners)
     const double length = std::sqrt(DotProduct(cross, cross));
     return length > 0.0 ? cross / length : DVector3D(0.0, 0.0, 0.0);
 }
-
-double CurrentTime(const CDrawable &drawable)
-{
-    return CSimulationManager::Instance()->GetSimulationTime(drawable.GetViewerId(), drawable.GetSimulationId(),
-                                                             false);
-}
 } // namespace
 
 CPolygonPackDrawable::CPolygonPackDrawable(const QVector<QVector<DVector3D>> &polygons,
@@ -54,29 +46,6 @@ CPolygonPackDrawable::CPolygonPackDrawable(const QVector<QVector<DVector3D>> &po
 CPolygonPackDrawable::CPolygonPackDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId)
     : CPolygonPackDrawable({}, {}, {}, simulationId, viewerId, itemId)
 {
-}
-
-bool CPolygonPackDrawable::IsModelMissing() const
-{
-    return !CPreferences::Instance()->GetUseDisplayLists() && (!m_model || m_model->NeedsCreate());
-}
-
-bool CPolygonPackDrawable::IsDirty() const
-{
-    return CurrentTime(*this) != m_timeCode || !m_geometryUpToDate || IsModelMissing();
-}
-
-void CPolygonPackDrawable::Prepare()
-{
-    const double t = CurrentTime(*this);
-    if (t != m_timeCode) {
-        InvalidateAll();
-        m_timeCode = t;
-    }
-    if (IsModelMissing())
-        InvalidateAll();
-    if (!m_geometryUpToDate)
-        BuildGeometry();
 }
 
 void CPolygonPackDrawable::BuildGeometry()
@@ -176,39 +145,7 @@ void CPolygonPackDrawable::Draw(bool overlay)
     if (!program)
         return;
     ApplyUniforms();
-    if (!m_model)
-        m_model = std::make_unique<CSurfaceRawModel>(GLFunctions());
-    if (m_model->NeedsCreate())
-        m_model->CreateVertexArray();
-    if (!m_geometryUpToDate)
-        UploadGeometry();
-    if (!m_model->HasGeometry())
-        return;
-    const bool hasLines = !m_wireframeIndices.isEmpty();
-    m_model->Bind();
-    if (IsDrawNodes() || IsNodeVisible()) {
-        program->SetConstColor(GetWireframeColor());
-        program->SetEnableLight(0.0f);
-        if (hasLines)
-            m_model->DrawPoints(0);
-    }
-    // The overlay pass draws a shaded pack as its edges.
-    if (IsDrawWireframe() || IsDrawOutlines() || (overlay && IsDrawShaded())) {
-        program->SetConstColor(GetWireframeColor());
-        program->SetEnableLight(0.0f);
-        if (hasLines)
-            m_model->DrawElements(GL_LINES);
-    }
-    if (IsDrawShaded() && !overlay) {
-        program->SetSelected(false);
-        program->SetHighlighted(false);
-        program->SetAlphaValue(float(GetAlphaValue()));
-        program->SetConstColor(GetShadeColor());
-        program->SetEnableLight(1.0f);
-        if (!m_triangleIndices.isEmpty())
-            m_model->DrawTriangles();
-    }
-    m_model->Release();
+    DrawWithBuffers(*program, overlay);
 }
 
 void CPolygonPackDrawable::ExtendProjectedBounds(DVector3D &min, DVector3D &max, const QMatrix4x4 &view) const

@@ -270,13 +270,7 @@ void CSurface::DrawPreview(CSurfaceShaderProgram &program, const std::function<v
     STransform placement;
     placement.SetFromQMatrix(m_itemMatrix);
     placement.PreMultiply(GetPreviewTransform());
-    const QMatrix4x4 &model = placement.qMatrix;
-    program.SetModelMatrix(model);
-    program.SetNormalMatrix(
-        model.isIdentity() ? program.GetNormalMatrix() : (program.GetViewMatrix() * model).normalMatrix(), false);
-    program.SetIsPreview(true);
-    drawFamily();
-    program.SetIsPreview(false);
+    DrawableUniforms::DrawAsPreview(program, placement.qMatrix, drawFamily);
 }
 
 void CSurface::BuildContourList(qint64 batchLimit)

@@ -11,7 +11,23 @@
 
 namespace
 {
-class CTestPhantom : public CBare<CPhantomDrawable>
+// A shape of no points whose parts a test fills by hand; it shows outlines,
+// as a drawable starts out.
+class CNoShape : public CPhantomDrawable
+{
+public:
+    CNoShape(qint64 simulationId, qint64 viewerId, qint64 itemId)
+        : CPhantomDrawable(simulationId, viewerId, itemId, 0)
+    {
+        SetDisplayType(DisplayType_Outline);
+    }
+    int GetUCount(int) const override { return 0; }
+    int GetVCount(int) const override { return 0; }
+    bool HasPart(int) const override { return true; }
+    void ComputePoint(DVector3D &out, int, int, int) const override { out = DVector3D(); }
+};
+
+class CTestPhantom : public CBare<CNoShape>
 {
 public:
     SPhantomPart &Part(int part) { return m_parts[part]; }
