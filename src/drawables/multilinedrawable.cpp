@@ -82,6 +82,10 @@ public:
         if (m_solution)
             m_solutions.append(m_solution);
         m_grid = CGridManager::Instance()->GetGrid(m_simulationId, itemId, -1, -1.0);
+        // A zone reads its points and cells when first asked for a count;
+        // the cell node lists need them loaded.
+        if (m_grid && m_grid->GetGridType() == kUnstructuredGridType)
+            m_grid->GetPointCount();
     }
 
     // False, with nothing written, when the point has nothing to take a
