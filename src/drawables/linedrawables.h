@@ -170,7 +170,9 @@ public:
     // The lists depend on the width: they are released, so the view's
     // context must be current.
     void SetLineThickness(double thickness) override;
-    void Draw(bool overlay) override;
+    // lineOnly: the shaded display counts as lines too. Styles 1, 3 and 4
+    // draw the animation instead of the lines, style 2 over them.
+    void Draw(bool lineOnly) override;
     void ExtendProjectedBounds(DVector3D &min, DVector3D &max, const QMatrix4x4 &view) const override;
     void GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &ijk, QString &variableName, double &value,
                        QString &valueText) override;
