@@ -78,6 +78,7 @@ void CMultiLineDrawable::SetLines(const LineList &lines)
 {
     if (&lines != &m_lines)
         m_lines = lines;
+    ComputeArcLengths();
     InvalidateAll();
 }
 

@@ -6,6 +6,7 @@
 #include "drawables/drawable.h"
 
 class CShaderProgram;
+class CSurfaceShaderProgram;
 class CSurfaceRawModel;
 class IGLFunctions;
 class IGrid;
@@ -13,6 +14,7 @@ class ISolution;
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QVector>
 
 #include <memory>
@@ -106,13 +108,27 @@ private:
 using SLinePoint = QPair<DVector3D, QPair<qint64, qint64>>;
 using LineList = QList<QVector<SLinePoint>>;
 
+// The streamlines of one streamline item in one view: polylines whose points
+// know their zone and cell, coloured by a variable, drawn as smooth lines or
+// lit tubes from display lists, some lines emphasised, and animated with
+// streaks, dots or spheres redrawn every frame.
 class CMultiLineDrawable : public CDrawable
 {
 public:
+    enum AnimationStyle_e
+    {
+        AnimationStyle_None = 0,
+        AnimationStyle_Streaks = 1,
+        AnimationStyle_Spheres = 2,
+        AnimationStyle_Dots = 3,
+        AnimationStyle_SphereRows = 4
+    };
+
     CMultiLineDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId);
     // Leaves the animated list.
     ~CMultiLineDrawable() override;
 
+    // Also measures the lines again.
     void SetLines(const LineList &lines);
     const LineList &GetLines() const { return m_lines; }
     // index must be valid unless the list is empty.
@@ -123,12 +139,47 @@ public:
     void SetSphereScale(double scale) { m_sphereScale = scale; }
     double GetSphereScale() const { return m_sphereScale; }
 
+    // Indices into the lines drawn emphasised.
+    void SetHighlightedLines(const QSet<qint64> &lines) { m_highlightedLines = lines; }
+    const QSet<qint64> &GetHighlightedLines() const { return m_highlightedLines; }
+    // AnimationStyle_e; above the last style nothing moves.
+    void SetAnimationStyle(int style) { m_animationStyle = style; }
+    int GetAnimationStyle() const { return m_animationStyle; }
+    void SetStreakCount(qint64 count) { m_streakCount = count; }
+    qint64 GetStreakCount() const { return m_streakCount; }
+    void SetAnimationSpeed(qint64 speed) { m_animationSpeed = speed; }
+    qint64 GetAnimationSpeed() const { return m_animationSpeed; }
+    void SetStreakGapPercent(qint64 percent) { m_streakGapPercent = percent; }
+    qint64 GetStreakGapPercent() const { return m_streakGapPercent; }
+    void SetDownstream(bool downstream) { m_downstream = downstream; }
+    bool IsDownstream() const { return m_downstream; }
+    // The animation clock in ticks; the animation timer advances it.
+    void SetAnimationStep(qint64 step) { m_animationStep = step; }
+    void AdvanceAnimation() { ++m_animationStep; }
+    qint64 GetAnimationStep() const { return m_animationStep; }
+
     // The drawables animated now, each once. GUI thread only.
     static const QList<CMultiLineDrawable *> &AnimatedDrawables();
 
+    bool IsDirty() const override;
+    // Builds geometry and values while their stages are stale; the draw
+    // marks them up to date once the lists are compiled.
+    void Prepare() override;
+    // Interaction never swaps the lines for a cheaper picture.
+    bool CanDrawSimplified() const override { return false; }
+    // The lists depend on the width: they are released, so the view's
+    // context must be current.
+    void SetLineThickness(double thickness) override;
+    // lineOnly: the shaded display counts as lines too. Styles 1, 3 and 4
+    // draw the animation instead of the lines, style 2 over them.
+    void Draw(bool lineOnly) override;
+    void ExtendProjectedBounds(DVector3D &min, DVector3D &max, const QMatrix4x4 &view) const override;
+    void GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &ijk, QString &variableName, double &value,
+                       QString &valueText) override;
+
     // Drawing: uniforms of the program, the node list, and the line list as
     // smooth lines or as tubes of radius max(t s / d, 1e-6) with 12 sides (t
-    // the line thickness, 2 when not positive; s the length scale; d the
+    // the line thickness, 2 when not positive; s the diagonal; d the
     // divisor).
     void ApplyUniforms();
     void BuildNodeList();
@@ -138,13 +189,19 @@ public:
     const QVector<float> &GetValues() const { return m_values; }
     void SetDrawTubes(bool tubes) { m_drawTubes = tubes; }
     bool IsDrawTubes() const { return m_drawTubes; }
-    void SetTubeLengthScale(double scale) { m_tubeLengthScale = scale; }
-    double GetTubeLengthScale() const { return m_tubeLengthScale; }
-    void SetTubeDivisor(double divisor) { m_tubeDivisor = divisor; }
+    // The length the tube radius scales with: the diagonal of the box
+    // around all points, until set otherwise or the lines change.
+    void SetTubeLengthScale(double scale) { m_diagonal = scale; }
+    double GetTubeLengthScale() const { return m_diagonal; }
     double GetTubeDivisor() const { return m_tubeDivisor; }
-    // The length of every line, one entry per line, as the tubes keep them.
-    void RebuildTubeEntries();
-    const QVector<double> &GetTubeEntries() const { return m_tubeEntries; }
+
+    // Measures every line (cumulative length at each point), the longest
+    // line, the diagonal and the tube divisor of the simulation's module.
+    void ComputeArcLengths();
+    const QVector<QVector<double>> &GetArcLengths() const { return m_arcLengths; }
+    double GetMaxLineLength() const { return m_maxLineLength; }
+    // The current frame of the animation style, with the current program.
+    void DrawAnimation();
 
 private:
     static QList<CMultiLineDrawable *> &AnimatedList();
@@ -152,14 +209,26 @@ private:
     IGLFunctions *OpenLineList(int slot, CShaderProgram *&program);
     // Value running index of the flat value list; NaN past its end.
     float ValueAt(int index) const;
-
-    QVector<float> m_values;
-    bool m_drawTubes = false;
-    double m_tubeLengthScale = 0.0;
-    double m_tubeDivisor = 40000.0;
-    QVector<double> m_tubeEntries;
+    // The radius of the tubes at factor of the full one.
+    double TubeRadius(double factor) const;
+    void BuildGeometry();
+    void BuildValues();
+    void DrawHighlightedLines(CSurfaceShaderProgram &program);
 
     LineList m_lines;
+    QSet<qint64> m_highlightedLines;
+    QVector<float> m_values;
+    int m_animationStyle = AnimationStyle_None;
+    qint64 m_streakCount = 50;
+    qint64 m_animationSpeed = 8;
+    qint64 m_streakGapPercent = 40;
     bool m_animated = false;
+    QVector<QVector<double>> m_arcLengths;
+    double m_maxLineLength = 0.0;
+    double m_diagonal = 0.0;
+    double m_tubeDivisor = 40000.0;
+    bool m_downstream = true;
+    qint64 m_animationStep = 0;
     double m_sphereScale = 1.0;
+    bool m_drawTubes = false;
 };

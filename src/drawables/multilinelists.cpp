@@ -10,7 +10,6 @@
 #include "view/shaderprogram.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace
@@ -36,18 +35,10 @@ float CMultiLineDrawable::ValueAt(int index) const
     return index < m_values.size() ? m_values[index] : std::numeric_limits<float>::quiet_NaN();
 }
 
-void CMultiLineDrawable::RebuildTubeEntries()
+double CMultiLineDrawable::TubeRadius(double factor) const
 {
-    m_tubeEntries.clear();
-    m_tubeEntries.reserve(m_lines.size());
-    for (const QVector<SLinePoint> &line : m_lines) {
-        double length = 0.0;
-        for (int i = 1; i < line.size(); ++i) {
-            const DVector3D d = line[i].first - line[i - 1].first;
-            length += std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        }
-        m_tubeEntries.append(length);
-    }
+    const double thickness = GetLineThickness() > 0.0 ? GetLineThickness() : 2.0;
+    return std::max(thickness * m_diagonal * factor / m_tubeDivisor, kMinimumTubeRadius);
 }
 
 void CMultiLineDrawable::BuildNodeList()
@@ -79,10 +70,9 @@ void CMultiLineDrawable::BuildLineList()
     ListBuilding::SetOutlineFlag(*gl, 0.0f);
     int running = 0;
     if (m_drawTubes) {
-        if (m_tubeEntries.size() != m_lines.size())
-            RebuildTubeEntries();
-        const double thickness = GetLineThickness() > 0.0 ? GetLineThickness() : 2.0;
-        const double radius = std::max(thickness * m_tubeLengthScale / m_tubeDivisor, kMinimumTubeRadius);
+        if (m_arcLengths.size() != m_lines.size())
+            ComputeArcLengths();
+        const double radius = TubeRadius(1.0);
         QVector<DVector3D> points;
         QVector<float> values;
         for (const QVector<SLinePoint> &line : m_lines) {
@@ -93,8 +83,7 @@ void CMultiLineDrawable::BuildLineList()
                     points[i] = line[i].first;
                     values[i] = ValueAt(running + i);
                 }
-                DrawPolylineTube(*gl, *program, points.constData(), values.constData(), line.size(), radius,
-                                 kTubeSides);
+                DrawTube(*gl, program, points.constData(), values.constData(), line.size(), radius, kTubeSides);
             }
             running += line.size();
         }

@@ -1,6 +1,6 @@
 #pragma once
 // TDrawableShell: makes a drawable kind whose draw pass is not built yet
-// (the streamlines' multi-line kind) something a selectable can own.
+// something a selectable can own.
 // It draws nothing, grows no projected bounds and describes no pick. Once
 // a kind draws itself the static assertion fails and the selectables make
 // that kind directly.

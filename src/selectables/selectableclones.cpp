@@ -5,7 +5,6 @@
 #include "drawables/linedrawables.h"
 #include "drawables/pointdrawable.h"
 #include "selectables/coordinatesurfaceselectable.h"
-#include "selectables/drawableshell.h"
 #include "selectables/extremepointselectable.h"
 #include "selectables/faceselectable.h"
 #include "selectables/isosurfaceselectable.h"
@@ -115,8 +114,8 @@ ISelectable *CStreamlineSelectable::CloneForViewer(qint64 viewerId, qint64 itemI
 {
     auto *copy = new CStreamlineSelectable(
         GetMask(), GetSimulationId(), viewerId, itemId, true,
-        new TOwnableDrawable<CMultiLineDrawable>(GetSimulationId(), viewerId, itemId),
-        new TOwnableDrawable<CPointCloudDrawable>(GetSimulationId(), viewerId, itemId));
+        new CMultiLineDrawable(GetSimulationId(), viewerId, itemId),
+        new CPointCloudDrawable(GetSimulationId(), viewerId, itemId));
     copy->CopySettingsFrom(this);
     return FinishCopy(copy, *this);
 }

@@ -380,15 +380,16 @@ void TestSurfaceLists::tubeRadius()
     lines.SetGLFunctions(&m_gl);
     lines.SetLineThickness(thickness);
     lines.SetDrawTubes(true);
-    lines.SetTubeLengthScale(scale);
     // A single point is skipped, but its value still counts.
     LineList polylines;
     polylines << QVector<SLinePoint>{{DVector3D(5, 5, 5), {1, 0}}}
               << QVector<SLinePoint>{{DVector3D(0, 0, 0), {1, 0}}, {DVector3D(1, 0, 0), {1, 0}}};
     lines.SetLines(polylines);
+    // Setting the lines measures them; the length scale is then chosen.
+    lines.SetTubeLengthScale(scale);
     lines.SetValues({5.0f, 6.0f, 7.0f});
     lines.BuildLineList();
-    QCOMPARE(lines.GetTubeEntries(), QVector<double>({0.0, 1.0}));
+    QCOMPARE(lines.GetArcLengths(), QVector<QVector<double>>({{0.0}, {0.0, 1.0}}));
     const QVector<SGLCall> vertices = m_gl.CallsNamed("glVertex3f");
     // Two rings of twelve sides: 24 triangles.
     QCOMPARE(vertices.size(), 72);
