@@ -19,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
 #include <memory>
 #include <vector>
 
