@@ -27,6 +27,7 @@ private slots:
     void cleanupTestCase();
     void greyFollowsTheField();
     void thresholdCutsTheLeftFaces();
+    void arrowsPointAlongTheField();
 
 private:
     QImage DrawFrame(bool lists, bool threshold);
@@ -130,6 +131,47 @@ void TestGLUnsBCDrawable::thresholdCutsTheLeftFaces()
             const int grey = qRound(255.0 * fraction);
             QVERIFY2(PixelIs(frame, x, row, QColor(grey, grey, grey), 4), qPrintable(QStringLiteral("%1").arg(x)));
         }
+    }
+}
+
+// One quadrilateral in the lower left; the field (0.1, 0.1, 0.1) at every
+// node: arrows reach up and right of the nodes, never down and left.
+void TestGLUnsBCDrawable::arrowsPointAlongTheField()
+{
+    for (const bool lists : {false, true}) {
+        UseDisplayLists(lists);
+        CUnsZoneFixture zone(kViewer);
+        const QVector<DVector3D> points{DVector3D(-0.6, -0.6, 0), DVector3D(-0.3, -0.6, 0), DVector3D(-0.3, -0.3, 0),
+                                        DVector3D(-0.6, -0.3, 0)};
+        QVERIFY(zone.Create(points, {{"quad", {{0, 1, 2, 3}}}}, {{QStringLiteral("u"), QVector<double>(4, 0.1)}}));
+        CUnsBCDrawable boundary(zone.SimulationId(), kViewer, CUnsZoneFixture::kItem, QStringLiteral("quad"));
+        boundary.SetGLFunctions(&m_frame.GL());
+        boundary.SetVectorVariableId(zone.variableIds[0]);
+        boundary.ApplyDisplayType(DisplayType_Vector);
+        boundary.SetWireframeColor(Qt::white);
+        // Arrows of 0.3 along x and y.
+        boundary.SetVectorBodyScale(3000.0);
+        QVERIFY(m_frame.Begin(ShaderProgram_Vector, kClear));
+        boundary.Prepare();
+        boundary.Draw(false);
+        QCOMPARE(m_frame.GL().glGetError(), GLenum(GL_NO_ERROR));
+        const QImage frame = m_frame.Grab();
+        // Pixel (x, y) covers view coordinates ((x + 0.5) / 32 - 1, 1 - (y + 0.5) / 32).
+        int beyond = 0, behind = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                if (PixelIs(frame, x, y, kClear, 8))
+                    continue;
+                const double vx = (x + 0.5) / 32.0 - 1.0;
+                const double vy = 1.0 - (y + 0.5) / 32.0;
+                if (vx > -0.2 && vy > -0.2)
+                    ++beyond;
+                if (vx < -0.7 || vy < -0.7)
+                    ++behind;
+            }
+        }
+        QVERIFY2(beyond > 0, lists ? "lists" : "buffers");
+        QCOMPARE(behind, 0);
     }
 }
 
