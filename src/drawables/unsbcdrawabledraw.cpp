@@ -1,0 +1,272 @@
+// The boundary drawable's drawing: the stale stages uploaded into the buffer
+// set of the group shown (or compiled into display lists), then that group
+// drawn, with a preview copy of the faces while the boundary is moved.
+
+#include "drawables/unsbcdrawable.h"
+
+#include "drawables/drawableuniforms.h"
+#include "drawables/listbuilding.h"
+
+#include "core/services/preferences.h"
+#include "view/shaderprogram.h"
+
+namespace
+{
+void UploadPoints(CRawModel &model, int location, const QVector<DVector3D> &points)
+{
+    if (!points.isEmpty())
+        model.UploadAttribute(location, 3, int(sizeof(DVector3D)), points.size(), points.constData(),
+                              ListBuilding::kDoubleType, GL_STATIC_DRAW);
+}
+
+// Index set 2 as separate segments; the model offers it only as a strip.
+void DrawOutlineSegments(CSurfaceRawModel &model, IGLFunctions &gl)
+{
+    if (model.GetBuffersMade().size() <= 2 || !model.GetBuffersMade().at(2))
+        return;
+    model.BindIndexSet(2);
+    gl.glDrawElements(GL_LINES, model.GetIndexCount(2), GL_UNSIGNED_INT, nullptr);
+}
+} // namespace
+
+void CUnsBCDrawable::UseModelFunctions(IGLFunctions *functions)
+{
+    if (functions == m_modelFunctions)
+        return;
+    m_modelFunctions = functions;
+    m_surfaceModel = CSurfaceRawModel(functions);
+    m_contourModel = CSurfaceRawModel(functions);
+    m_vectorModel = CSurfaceRawModel(functions);
+    // The new sets hold nothing yet.
+    InvalidateAll();
+}
+
+void CUnsBCDrawable::Draw(bool overlay)
+{
+    CSurfaceShaderProgram *program = DrawableUniforms::FindProgram(*this);
+    if (!program || m_prepareFailed)
+        return;
+    const Group_e group = ActiveGroup();
+    // Arrays another group wrote are never drawn with this group's indices.
+    if (group == Group_None || group != m_builtGroup)
+        return;
+    ApplyUniforms();
+    if (CPreferences::Instance()->GetUseDisplayLists())
+        DrawLists(*program, group, overlay);
+    else
+        DrawBuffers(*program, group, overlay);
+}
+
+void CUnsBCDrawable::DrawSurfaceParts(CSurfaceShaderProgram &program, bool overlay,
+                                      const std::function<void(int)> &drawPart)
+{
+    const auto plainLines = [&] {
+        program.SetConstColor(GetWireframeColor());
+        program.SetEnableLight(0.0f);
+    };
+    if (IsDrawNodes() || IsNodeVisible()) {
+        plainLines();
+        drawPart(DisplayList_Nodes);
+    }
+    if (IsDrawOutlines()) {
+        plainLines();
+        drawPart(DisplayList_Outline);
+    }
+    // The overlay pass draws shaded faces as their edges.
+    if (IsDrawWireframe() || (IsDrawShaded() && overlay)) {
+        plainLines();
+        drawPart(DisplayList_Wireframe);
+    }
+    if (IsDrawShaded() && !overlay) {
+        program.SetSelected(false);
+        program.SetHighlighted(false);
+        program.SetAlphaValue(float(GetAlphaValue()));
+        program.SetConstColor(GetShadeColor());
+        program.SetEnableLight(1.0f);
+        drawPart(DisplayList_Shaded);
+    }
+}
+
+void CUnsBCDrawable::DrawPreview(CSurfaceShaderProgram &program, const std::function<void()> &drawFaces)
+{
+    // The item's placement first, then the preview's.
+    STransform placement;
+    placement.SetFromQMatrix(m_itemMatrix);
+    placement.PreMultiply(GetPreviewTransform());
+    const QMatrix4x4 &model = placement.qMatrix;
+    program.SetModelMatrix(model);
+    program.SetNormalMatrix(
+        model.isIdentity() ? program.GetNormalMatrix() : (program.GetViewMatrix() * model).normalMatrix(), false);
+    program.SetIsPreview(true);
+    drawFaces();
+    program.SetIsPreview(false);
+}
+
+void CUnsBCDrawable::DrawBuffers(CSurfaceShaderProgram &program, Group_e group, bool overlay)
+{
+    IGLFunctions *gl = GLFunctions();
+    if (!gl)
+        return;
+    UseModelFunctions(gl);
+    const bool hasLines = !m_arrays.wireframeIndices.isEmpty();
+
+    if (group == Group_Surface) {
+        if (!IsGroupUpToDate(group))
+            ++m_stateVersion;
+        m_surfaceModel.CreateVertexArray();
+        if (!m_geometryUpToDate)
+            UploadGeometry(m_surfaceModel);
+        if (!m_valuesUpToDate)
+            UploadValues(m_surfaceModel);
+        if (!m_thresholdUpToDate)
+            UploadThresholds(m_surfaceModel);
+        if (!m_surfaceModel.HasGeometry())
+            return;
+        const auto drawFaces = [&](bool preview) {
+            m_surfaceModel.Bind();
+            DrawSurfaceParts(program, overlay, [&](int part) {
+                switch (part) {
+                case DisplayList_Nodes:
+                    // Nodes with outlines stand on the outline only, except
+                    // in the preview.
+                    if (preview)
+                        m_surfaceModel.DrawPoints(0);
+                    else if (hasLines)
+                        m_surfaceModel.DrawPoints(IsDrawOutlines() ? 2 : 0);
+                    break;
+                case DisplayList_Outline:
+                    if (!m_arrays.outlineIndices.isEmpty())
+                        DrawOutlineSegments(m_surfaceModel, *gl);
+                    break;
+                case DisplayList_Wireframe:
+                    if (hasLines)
+                        m_surfaceModel.DrawElements(GL_LINES);
+                    break;
+                default:
+                    if (!m_arrays.triangleIndices.isEmpty())
+                        m_surfaceModel.DrawTriangles();
+                    break;
+                }
+            });
+            m_surfaceModel.Release();
+        };
+        drawFaces(false);
+        if (IsPreviewVisible())
+            DrawPreview(program, [&] { drawFaces(true); });
+        return;
+    }
+
+    if (group == Group_Vectors) {
+        if (!CheckVectorArrays())
+            return;
+        if (!IsGroupUpToDate(group))
+            ++m_stateVersion;
+        m_vectorModel.CreateVertexArray();
+        if (!m_geometryUpToDate) {
+            static const QVector<uint> none;
+            SurfaceLists::UploadGeometry(m_vectorModel, SSurfaceArrayRefs::Of(m_arrays), m_arrays.wireframeIndices,
+                                         none, none);
+            if (m_vectorModel.HasGeometry())
+                UploadPoints(m_vectorModel, VertexAttribute_IJ, m_arrays.arrowCoords);
+            m_geometryUpToDate = true;
+        }
+        if (!m_valuesUpToDate)
+            UploadValues(m_vectorModel);
+        if (!m_thresholdUpToDate)
+            UploadThresholds(m_vectorModel);
+        if (!m_vectorsUpToDate) {
+            if (m_vectorModel.HasGeometry())
+                UploadPoints(m_vectorModel, VertexAttribute_Vector, m_arrays.vectors);
+            m_vectorsUpToDate = true;
+        }
+        if (!m_vectorModel.HasGeometry())
+            return;
+        m_vectorModel.Bind();
+        program.SetConstColor(GetWireframeColor());
+        program.SetEnableLight(0.0f);
+        if (hasLines)
+            m_vectorModel.DrawElements(GL_LINES);
+        m_vectorModel.Release();
+        return;
+    }
+
+    if (!m_colorsUpToDate)
+        ++m_stateVersion;
+    m_contourModel.CreateVertexArray();
+    if (!m_colorsUpToDate) {
+        static const QVector<uint> none;
+        SurfaceLists::UploadGeometry(m_contourModel, SSurfaceArrayRefs::Of(m_arrays), none, none, none);
+        if (m_contourModel.HasGeometry()) {
+            const QVector<float> &values = m_arrays.values;
+            if (!values.isEmpty())
+                m_contourModel.UploadAttribute(VertexAttribute_Value, 1, int(sizeof(float)), values.size(),
+                                               values.constData(), GL_FLOAT, GL_STATIC_DRAW);
+            m_contourModel.SetVertexCount(m_arrays.positions.size());
+        }
+        m_colorsUpToDate = true;
+    }
+    if (!m_contourModel.HasGeometry())
+        return;
+    m_contourModel.Bind();
+    program.SetConstColor(GetWireframeColor());
+    // No threshold rejects a contour line.
+    ClearThresholdMatrix(&program);
+    program.SetEnableLight(0.0f);
+    m_contourModel.DrawArrays(GL_LINES);
+    m_contourModel.Release();
+}
+
+void CUnsBCDrawable::DrawLists(CSurfaceShaderProgram &program, Group_e group, bool overlay)
+{
+    IGLFunctions *gl = GLFunctions();
+    if (!gl)
+        return;
+    const auto call = [&](int slot) {
+        const quint32 list = GetDisplayList(slot);
+        if (list != kNoList && list != 0)
+            gl->glCallList(list);
+    };
+    const bool stale = !IsGroupUpToDate(group);
+
+    if (group == Group_Surface) {
+        if (stale) {
+            ++m_stateVersion;
+            ReleaseLists();
+            BuildNodeList();
+            BuildWireframeList();
+            BuildShadedList();
+            BuildOutlineList();
+            m_geometryUpToDate = m_valuesUpToDate = m_thresholdUpToDate = true;
+        }
+        DrawSurfaceParts(program, overlay, call);
+        if (IsPreviewVisible())
+            DrawPreview(program, [&] { DrawSurfaceParts(program, overlay, call); });
+        return;
+    }
+
+    if (group == Group_Vectors) {
+        if (stale) {
+            if (!CheckVectorArrays())
+                return;
+            ++m_stateVersion;
+            ReleaseLists();
+            BuildVectorList();
+            m_geometryUpToDate = m_valuesUpToDate = m_thresholdUpToDate = m_vectorsUpToDate = true;
+        }
+        program.SetConstColor(GetWireframeColor());
+        program.SetEnableLight(0.0f);
+        call(DisplayList_Vectors);
+        return;
+    }
+
+    if (stale) {
+        ++m_stateVersion;
+        ReleaseLists();
+        BuildContourList();
+        m_colorsUpToDate = true;
+    }
+    program.SetConstColor(GetWireframeColor());
+    ClearThresholdMatrix(&program);
+    program.SetEnableLight(0.0f);
+    call(DisplayList_Contours);
+}
