@@ -1,7 +1,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
-// The commands behind these slots come with their own work (open and save,
-// restart files, exports, display, camera, selection and colour commands);
+// The commands behind these slots come with their own work (restart files,
+// exports, display, camera, selection and colour commands);
 // until then a trigger reaches the slot and changes nothing.
 
 void CMainWindow::SlotImportSimulationRestart()
