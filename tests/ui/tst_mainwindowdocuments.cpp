@@ -41,6 +41,10 @@ public:
         SetInt64(QStringLiteral("Count"), Count() + 1, 0);
     }
     qint64 Count() const { return GetInt64(QStringLiteral("Count"), 0); }
+    QString ConfirmClose() const override { return question; }
+
+    // Asked before the simulation closes, when not empty.
+    QString question;
 };
 
 // A module that notes every call the window makes and answers as the test
@@ -723,22 +727,29 @@ void TestMainWindowDocuments::tabClose()
 void TestMainWindowDocuments::tabCloseCancelled_data()
 {
     QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("ownQuestion");
     QTest::addColumn<int>("questions");
-    QTest::newRow("cancel") << int(PromptButton_Cancel) << 1;
-    QTest::newRow("save as, then no file") << int(PromptButton_Save) << 2;
+    QTest::newRow("cancel") << int(PromptButton_Cancel) << QString() << 1;
+    QTest::newRow("save as, then no file") << int(PromptButton_Save) << QString() << 2;
+    QTest::newRow("own question refused") << int(PromptButton_No) << QStringLiteral("The solver runs. Close?") << 1;
 }
 
 void TestMainWindowDocuments::tabCloseCancelled()
 {
     QFETCH(int, button);
+    QFETCH(QString, ownQuestion);
     QFETCH(int, questions);
     const std::unique_ptr<CDocumentWindow> window = MakeWindow();
     const QVector<qint64> ids = OpenSimulations(*window, 2);
+    static_cast<CDocumentSimulation *>(CSimulationManager::Instance()->GetSimulation(ids.first()))->question =
+        ownQuestion;
     m_prompts.QueueButton(PromptButton_e(button));
 
     emit window->Form().m_pSimulationTabList->tabCloseRequested(0);
 
     QCOMPARE(m_prompts.Transcript().size(), questions);
+    if (!ownQuestion.isEmpty())
+        QCOMPARE(m_prompts.Transcript().first().text, ownQuestion);
     QVERIFY(CSimulationManager::Instance()->GetSimulation(ids.first()));
     QCOMPARE(TabTexts(*window), QStringList({"Dorva-1", "Dorva-2"}));
     QCOMPARE(window->GetActiveSimulationId(1), ids.last());
