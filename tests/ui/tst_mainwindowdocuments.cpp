@@ -1,5 +1,7 @@
 #include "tst_mainwindowdoubles.h"
 
+#include "../core/directoryprompts.h"
+
 #include "core/filequestion.h"
 #include "core/prompt.h"
 #include "ui/mainwindow/mainwindowform.h"
@@ -129,18 +131,6 @@ protected:
         Journal().append(QStringLiteral("masks %1").arg(GetAction(Action_ToggleMasks)->isChecked()));
     }
     void SyncMirrorToolbar() override { Journal().append(QStringLiteral("mirror toolbar")); }
-};
-
-// Keeps the start directory of every file question.
-class CDirectoryPrompts : public CScriptedPromptService
-{
-public:
-    QStringList AskFiles(const SPromptFiles &request) override
-    {
-        directories.append(request.directory);
-        return CScriptedPromptService::AskFiles(request);
-    }
-    QStringList directories;
 };
 
 QStringList Recent()
