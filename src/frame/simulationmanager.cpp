@@ -370,7 +370,7 @@ void CSimulationManager::CloseSimulationInViewer(qint64 simulationId, qint64 vie
     if (s >= 0) {
         final = --m_simulations[s].viewerCount <= 0;
         if (final)
-            m_simulations.at(s).simulation->WriteDisplayFile();
+            WriteDisplayFile(simulationId, m_simulations.at(s).simulation);
     }
 
     SViewerEntry &viewer = m_viewers[v];
@@ -658,21 +658,26 @@ void CSimulationManager::WriteDisplayFiles()
             if (!simulation || handled.contains(id))
                 continue;
             handled.append(id);
-            // Only a simulation given a new name needs to know which file it wrote.
-            const auto choice = m_displayFileChoices.constFind(id);
-            if (choice == m_displayFileChoices.cend()) {
-                simulation->WriteDisplayFile();
-                continue;
-            }
-            const QHash<QString, SFileStamp> before = DisplayFilesIn(choice->directory);
-            simulation->WriteDisplayFile();
-            const QString written = WrittenFile(before, DisplayFilesIn(choice->directory));
-            if (written.isEmpty())
-                m_writtenDisplayFiles.remove(id);
-            else
-                m_writtenDisplayFiles.insert(id, written);
+            WriteDisplayFile(id, simulation);
         }
     }
+}
+
+void CSimulationManager::WriteDisplayFile(qint64 simulationId, ISimulation *simulation)
+{
+    // Only a simulation given a new name needs to know which file it wrote.
+    const auto choice = m_displayFileChoices.constFind(simulationId);
+    if (choice == m_displayFileChoices.cend()) {
+        simulation->WriteDisplayFile();
+        return;
+    }
+    const QHash<QString, SFileStamp> before = DisplayFilesIn(choice->directory);
+    simulation->WriteDisplayFile();
+    const QString written = WrittenFile(before, DisplayFilesIn(choice->directory));
+    if (written.isEmpty())
+        m_writtenDisplayFiles.remove(simulationId);
+    else
+        m_writtenDisplayFiles.insert(simulationId, written);
 }
 
 bool CSimulationManager::CopyChosenDisplayFiles()

@@ -149,6 +149,8 @@ private:
     SPairEntry *FindPair(qint64 viewerId, qint64 simulationId);
     const SPairEntry *FindPair(qint64 viewerId, qint64 simulationId) const;
     void RefreshSimulation(qint64 simulationId);
+    // Notes the file written when the user chose a new name for it.
+    void WriteDisplayFile(qint64 simulationId, ISimulation *simulation);
     void DetachPanel(IItemPanel *panel);
     void TakeProcessOutput(bool standardError);
 

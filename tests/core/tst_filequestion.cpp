@@ -1,6 +1,8 @@
 // The first-file-dialog rule: only the first question without a directory
 // opens in the current directory; questions that name one keep it.
 
+#include "directoryprompts.h"
+
 #include "core/datapack.h"
 #include "core/filequestion.h"
 
@@ -9,18 +11,6 @@
 
 namespace
 {
-// Keeps the start directory of every file question.
-class CRecordingPrompts : public CScriptedPromptService
-{
-public:
-    QStringList AskFiles(const SPromptFiles &request) override
-    {
-        directories.append(request.directory);
-        return CScriptedPromptService::AskFiles(request);
-    }
-    QStringList directories;
-};
-
 SPromptFiles Request(const QString &directory)
 {
     SPromptFiles request;
@@ -44,7 +34,7 @@ private slots:
     void batchRecordStillFollowsTheRule();
 
 private:
-    CRecordingPrompts m_prompts;
+    CDirectoryPrompts m_prompts;
     IPromptService *m_previous = nullptr;
 };
 

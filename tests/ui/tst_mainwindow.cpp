@@ -154,7 +154,8 @@ void TestMainWindow::constructionOrder()
     QCOMPARE(docks.size(), 13);
     QCOMPARE(docks.last(), m_moduleDock.data());
     QCOMPARE(m_moduleDock->parent(), window.get());
-    QCOMPARE(m_moduleDock->closes, 1);
+    // Once by the refresh for no active simulation, once by the closing of every dock.
+    QCOMPARE(m_moduleDock->closes, 2);
     QCOMPARE(CWidgetManager::Instance()->GetWidget(CWidgetManager::Widget_MainWindow), window.get());
     QVERIFY(!window->isVisible());
 }

@@ -401,7 +401,9 @@ void TestMainWindowActions::actions()
     }
     QCOMPARE(action->shortcuts(), actionRow.shortcuts);
     QCOMPARE(action->isCheckable(), bool(actionRow.kind & ActionKind_Checkable));
-    QCOMPARE(action->isChecked(), bool(actionRow.kind & ActionKind_Checked));
+    // The window's first refresh checks "Toggle Masks": no mask is unchecked.
+    const bool checkedByRefresh = actionRow.field == CMainWindow::Action_ToggleMasks;
+    QCOMPARE(action->isChecked(), checkedByRefresh || bool(actionRow.kind & ActionKind_Checked));
     QCOMPARE(action->isVisible(), !(actionRow.kind & ActionKind_Hidden));
     // Qt reports a hidden action as disabled too.
     QCOMPARE(action->isEnabled(), !(actionRow.kind & (ActionKind_Disabled | ActionKind_Hidden)));

@@ -114,6 +114,8 @@ CMainWindow::CMainWindow(QWidget *parent, SMainWindowServices services)
     m_defaultState = saveState(0);
     setWindowTitle(QStringLiteral("%1 %2").arg(QStringLiteral("VORNA"), QStringLiteral("2026.2.0-0")));
     RestoreGeometry();
+    ConnectDocumentSignals();
+    SlotActiveSimulationChanged();
 
     for (CDockWidget *dock : qAsConst(m_registeredDocks))
         dock->CloseDock();
@@ -161,6 +163,7 @@ void CMainWindow::CreateCentralArea()
     help->setObjectName(QStringLiteral("menuHelp"));
     help->addAction(m_actions[Action_WhatsNew]);
     help->addAction(m_actions[Action_About]);
+    UpdateRecentFilesMenu();
 }
 
 void CMainWindow::ShowRestored()
@@ -266,18 +269,6 @@ void CMainWindow::Shutdown()
     m_form.reset();
 }
 
-void CMainWindow::SlotOpenSimulation(const QString &path)
-{
-    // No registered module reads simulation files yet, so every file fails to
-    // open; the window stays.
-    Q_UNUSED(path)
-    SPromptMessage message;
-    message.icon = PromptIcon_Critical;
-    message.title = tr("Open Simulation");
-    message.text = tr("Failed to open the selected file");
-    Prompt::Message(nullptr, message);
-}
-
 void CMainWindow::SlotAbout()
 {
     if (std::unique_ptr<QDialog> dialog = DialogFactories::Create(QStringLiteral("CAboutDialog"), this))
@@ -327,10 +318,4 @@ void CMainWindow::ShowStatusMessage(const QString &message)
 void CMainWindow::EmitRefreshDockWidgets()
 {
     emit SignalRefreshDockWidgets();
-}
-
-void CMainWindow::UpdateUndoRedoActions()
-{
-    // Enabling undo and redo from the stacks comes with the simulation
-    // documents; until then both stay enabled.
 }

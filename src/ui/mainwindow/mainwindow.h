@@ -664,4 +664,37 @@ private:
 
     SColormap m_colormap;
     QPointer<CColormapDialog> m_colormapDialog;
+    // ---- Simulation documents: new, open, save, recent files, tabs, undo ----
+public:
+    // Module ids in the order of the "New Simulation..." and "Analyze..." entries.
+    static const QVector<int> &GetModuleMenuOrder();
+    // An empty list removes the key.
+    static void StoreRecentFiles(CPreferences &preferences, const QStringList &files);
+    void UpdateRecentFilesMenu();
+    void RebuildSimulationTabs();
+    QMenu *GetRecentFilesMenu() const { return m_menuRecentFiles; }
+
+public slots:
+    void SlotActiveSimulationChanged();
+    void SlotSimulationNameChanged(qlonglong simulationId);
+
+private slots:
+    void on_m_pSimulationTabList_currentChanged(int index);
+    void on_m_pSimulationTabList_tabCloseRequested(int index);
+
+private:
+    void ConnectDocumentSignals();
+    void ShowActiveModuleWidgets();
+    // Puts path in front of the stored list, saves it and rebuilds the menu.
+    void AddRecentFile(const QString &path);
+    // The module of the sending entry of button: its rank among the modules
+    // of the menu order that qualify. Null when none.
+    IModuleInterface *SenderModule(const QToolButton *button, bool (IModuleInterface::*qualifies)() const) const;
+    // Asks the module of the active simulation to write it; askPath forces
+    // the file question.
+    void SaveActiveSimulation(bool askPath);
+    // Undo or redo on the active simulation, when its stack has a step.
+    void StepActiveSimulation(bool undo);
+    // Delete or duplicate the active selection as one undo step.
+    void ChangeActiveSelection(bool duplicate);
 };

@@ -43,9 +43,6 @@ SActionRow DirectRow(CMainWindow::Action_e field, const char *text, const char *
     return actionRow;
 }
 
-// The buttons list the modules in this order; ids without a module are
-// skipped.
-constexpr int kModuleButtonOrder[] = {1, 6, 0, 2, 3, 4, 5};
 constexpr int kRecentFileCount = 10;
 } // namespace
 
@@ -286,7 +283,7 @@ QToolButton *CMainWindow::CreateModuleButton(const QString &text, const QString 
 {
     QToolButton *button = CreateToolButton();
     const CModuleRegistry &registry = GetModuleRegistry();
-    for (const int id : kModuleButtonOrder) {
+    for (const int id : GetModuleMenuOrder()) {
         const IModuleInterface *module = FindModuleById(registry, id);
         if (!module || !(module->*qualifies)())
             continue;

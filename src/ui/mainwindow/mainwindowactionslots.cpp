@@ -4,38 +4,6 @@
 // restart files, exports, display, camera, selection and colour commands);
 // until then a trigger reaches the slot and changes nothing.
 
-void CMainWindow::SlotNewSimulation()
-{
-}
-
-void CMainWindow::SlotAnalyzeSimulation()
-{
-}
-
-void CMainWindow::SlotSaveSimulation()
-{
-}
-
-void CMainWindow::SlotSaveAsSimulation()
-{
-}
-
-void CMainWindow::SlotOpenRecentFiles()
-{
-}
-
-void CMainWindow::SlotClearRecentFiles()
-{
-}
-
-void CMainWindow::SlotImport()
-{
-}
-
-void CMainWindow::SlotExport()
-{
-}
-
 void CMainWindow::SlotImportSimulationRestart()
 {
 }
@@ -49,22 +17,6 @@ void CMainWindow::SlotExportSimulationRestart()
 }
 
 void CMainWindow::SlotExportCompleteRestart()
-{
-}
-
-void CMainWindow::SlotUndo()
-{
-}
-
-void CMainWindow::SlotRedo()
-{
-}
-
-void CMainWindow::SlotDuplicate()
-{
-}
-
-void CMainWindow::SlotDelete()
 {
 }
 

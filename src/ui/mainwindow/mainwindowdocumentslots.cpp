@@ -1,0 +1,307 @@
+#include "ui/mainwindow/mainwindow.h"
+
+#include "core/filequestion.h"
+#include "core/prompt.h"
+#include "core/simulation.h"
+#include "frame/moduleinterface.h"
+#include "frame/moduleregistry.h"
+#include "frame/simulationmanager.h"
+#include "ui/dock/dockwidget.h"
+#include "ui/mainwindow/mainwindowform.h"
+#include "ui/runner/dialogrunner.h"
+#include "ui/widgets/tabwidget.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDataStream>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtEndian>
+#include <QToolButton>
+
+namespace
+{
+// The id that stands for "no module" when nothing is active.
+constexpr qint64 kNoModuleId = 9;
+const QString kSimulationFilter = QStringLiteral("Simulation File (*.vorna)");
+const QString kSimulationExtension = QStringLiteral(".vorna");
+
+// The module name at the head of a simulation file; empty when the head is
+// not one whole string. False when the file cannot be opened.
+bool ReadModuleName(const QString &path, QString &name)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    uchar head[sizeof(quint32)];
+    if (file.peek(reinterpret_cast<char *>(head), sizeof head) != qint64(sizeof head))
+        return true;
+    const quint32 byteCount = qFromBigEndian<quint32>(head);
+    // A null string has the count 0xFFFFFFFF; any other count beyond the file
+    // is a damaged head and must not size an allocation.
+    if (byteCount != 0xFFFFFFFFu && qint64(byteCount) > file.size() - qint64(sizeof head))
+        return true;
+    QDataStream stream(&file);
+    QString read;
+    stream >> read;
+    if (stream.status() == QDataStream::Ok)
+        name = read;
+    return true;
+}
+} // namespace
+
+const QVector<int> &CMainWindow::GetModuleMenuOrder()
+{
+    static const QVector<int> order{1, 6, 0, 2, 3, 4, 5};
+    return order;
+}
+
+void CMainWindow::ConnectDocumentSignals()
+{
+    connect(CSimulationManager::Instance(), &CSimulationManager::SignalSimulationNameChanged, this,
+            &CMainWindow::SlotSimulationNameChanged);
+}
+
+IModuleInterface *CMainWindow::SenderModule(const QToolButton *button,
+                                            bool (IModuleInterface::*qualifies)() const) const
+{
+    if (!button)
+        return nullptr;
+    const int index = button->actions().indexOf(qobject_cast<QAction *>(sender()));
+    if (index < 0)
+        return nullptr;
+    const CModuleRegistry &registry = GetModuleRegistry();
+    int rank = 0;
+    for (const int id : GetModuleMenuOrder()) {
+        IModuleInterface *module = FindModuleById(registry, id);
+        if (!module || !(module->*qualifies)())
+            continue;
+        if (rank++ == index)
+            return module;
+    }
+    return nullptr;
+}
+
+void CMainWindow::SlotNewSimulation()
+{
+    IModuleInterface *module = SenderModule(m_newSimulationButton, &IModuleInterface::CanCreateSimulation);
+    if (!module)
+        return;
+    const qint64 simulationId = module->NewSimulation();
+    if (simulationId == -1)
+        return;
+    CSimulationManager::Instance()->SetActiveSimulation(GetActiveViewerId(), simulationId);
+    SlotActiveSimulationChanged();
+    m_form->menubar->update();
+}
+
+void CMainWindow::SlotAnalyzeSimulation()
+{
+    IModuleInterface *module = SenderModule(m_analyzeButton, &IModuleInterface::CanAnalyze);
+    if (!module)
+        return;
+    // The module asks for the directory itself.
+    const qint64 simulationId = module->OpenSolutionDirectory(QString(), -1);
+    if (simulationId == -1)
+        return;
+    CSimulationManager::Instance()->SetActiveSimulation(GetActiveViewerId(), simulationId);
+    SlotActiveSimulationChanged();
+}
+
+void CMainWindow::SlotOpenSimulation()
+{
+    SlotOpenSimulation(QString());
+}
+
+void CMainWindow::SlotOpenSimulation(const QString &path)
+{
+    QString chosen = path;
+    if (chosen.isEmpty()) {
+        SPromptFiles request;
+        request.mode = PromptFile_Open;
+        request.title = tr("Open Simulation");
+        request.filter = QStringLiteral("Simulation File (*.vorna);; All Files (*)");
+        chosen = FileQuestion::AskOne(nullptr, request);
+        if (chosen.isEmpty())
+            return;
+    }
+
+    QString moduleName;
+    if (!ReadModuleName(chosen, moduleName)) {
+        Prompt::Critical(nullptr, tr("Open Simulation"), tr("Failed to open the selected file"));
+        return;
+    }
+    if (moduleName.isEmpty())
+        return;
+
+    const CModuleRegistry &registry = GetModuleRegistry();
+    IModuleInterface *module = nullptr;
+    for (int id = 0; id <= kLastModuleId && !module; ++id) {
+        IModuleInterface *candidate = FindModuleById(registry, id);
+        if (candidate && candidate->HandlesSimulationFiles() && candidate->GetName() == moduleName)
+            module = candidate;
+    }
+    if (!module)
+        return;
+
+    // The module reads the rest of the file and reports its own errors.
+    const qint64 simulationId = module->OpenSimulation(chosen, -1);
+    if (simulationId == -1)
+        return;
+    CSimulationManager::Instance()->SetActiveSimulation(GetActiveViewerId(), simulationId);
+    SlotActiveSimulationChanged();
+    AddRecentFile(chosen);
+    m_form->menubar->update();
+}
+
+void CMainWindow::SaveActiveSimulation(bool askPath)
+{
+    const ISimulation *simulation = CSimulationManager::Instance()->GetActiveSimulation(GetActiveViewerId());
+    if (!simulation)
+        return;
+    IModuleInterface *module = FindModuleById(GetModuleRegistry(), simulation->GetModuleId());
+    if (!module)
+        return;
+
+    QString path = askPath ? QString() : simulation->GetFilePath();
+    if (path.isEmpty()) {
+        SPromptFiles request;
+        request.mode = PromptFile_Save;
+        request.title = tr("Save Simulation");
+        request.filter = kSimulationFilter;
+        path = FileQuestion::AskOne(nullptr, request);
+        if (path.isEmpty())
+            return;
+    }
+    if (!path.endsWith(kSimulationExtension))
+        path += kSimulationExtension;
+
+    // The module reports its own errors.
+    if (!module->SaveSimulation(path, simulation->GetSimulationId()))
+        return;
+    AddRecentFile(path);
+}
+
+void CMainWindow::SlotSaveSimulation()
+{
+    SaveActiveSimulation(false);
+}
+
+void CMainWindow::SlotSaveAsSimulation()
+{
+    SaveActiveSimulation(true);
+}
+
+void CMainWindow::SlotImport()
+{
+    if (m_menuImport)
+        DialogRunner::Popup(*m_menuImport, QCursor::pos());
+}
+
+void CMainWindow::SlotExport()
+{
+    if (m_menuExport)
+        DialogRunner::Popup(*m_menuExport, QCursor::pos());
+}
+
+void CMainWindow::ShowActiveModuleWidgets()
+{
+    const ISimulation *simulation = CSimulationManager::Instance()->GetActiveSimulation(GetActiveViewerId());
+    const qint64 activeModuleId = simulation ? simulation->GetModuleId() : kNoModuleId;
+    const CModuleRegistry &registry = GetModuleRegistry();
+    for (int id = 0; id <= kLastModuleId; ++id) {
+        IModuleInterface *module = FindModuleById(registry, id);
+        if (!module)
+            continue;
+        if (id == activeModuleId)
+            module->ShowUi(simulation->GetSimulationId());
+        else
+            module->HideUi();
+    }
+
+    bool allChecked = true;
+    for (const QAction *mask : qAsConst(m_moduleMaskActions)) {
+        if (mask->isVisible() && !mask->isChecked()) {
+            allChecked = false;
+            break;
+        }
+    }
+    m_actions[Action_ToggleMasks]->setChecked(allChecked);
+    UpdateItemPanelMasks();
+}
+
+void CMainWindow::SlotActiveSimulationChanged()
+{
+    ShowActiveModuleWidgets();
+    UpdateControls();
+    RebuildSimulationTabs();
+    const qint64 viewerId = GetActiveViewerId();
+    const ISimulation *simulation = CSimulationManager::Instance()->GetActiveSimulation(viewerId);
+    const qint64 simulationId = simulation ? simulation->GetSimulationId() : -1;
+    // A dock may close itself and leave the list; the copy keeps the walk whole.
+    const QVector<CDockWidget *> docks = m_registeredDocks;
+    for (CDockWidget *dock : docks)
+        dock->SetActiveSimulation(viewerId, simulationId);
+    SyncMirrorToolbar();
+}
+
+void CMainWindow::UpdateUndoRedoActions()
+{
+    // A change can end before the actions exist or after they are gone.
+    if (!m_form || !m_actions[Action_Undo] || !m_actions[Action_Redo])
+        return;
+    const ISimulation *simulation = CSimulationManager::Instance()->GetActiveSimulation(GetActiveViewerId());
+    m_actions[Action_Undo]->setEnabled(simulation && simulation->GetUndoCount() > 0);
+    m_actions[Action_Redo]->setEnabled(simulation && simulation->GetRedoCount() > 0);
+}
+
+void CMainWindow::StepActiveSimulation(bool undo)
+{
+    ISimulation *simulation = CSimulationManager::Instance()->GetActiveSimulation(GetActiveViewerId());
+    if (!simulation || (undo ? simulation->GetUndoCount() : simulation->GetRedoCount()) == 0)
+        return;
+    if (undo)
+        simulation->Undo();
+    else
+        simulation->Redo();
+    simulation->RefreshItems();
+    m_actions[Action_Undo]->setEnabled(simulation->GetUndoCount() > 0);
+    m_actions[Action_Redo]->setEnabled(simulation->GetRedoCount() > 0);
+    emit SignalRefreshDockWidgets();
+}
+
+void CMainWindow::SlotUndo()
+{
+    StepActiveSimulation(true);
+}
+
+void CMainWindow::SlotRedo()
+{
+    StepActiveSimulation(false);
+}
+
+void CMainWindow::ChangeActiveSelection(bool duplicate)
+{
+    const qint64 viewerId = GetActiveViewerId();
+    ISimulation *simulation = CSimulationManager::Instance()->GetActiveSimulation(viewerId);
+    if (!simulation)
+        return;
+    // The simulation decides what is selected and asks its own questions.
+    simulation->BeginChange();
+    if (duplicate)
+        simulation->DuplicateSelection(viewerId);
+    else
+        simulation->DeleteSelection(viewerId);
+    simulation->EndChange(false);
+}
+
+void CMainWindow::SlotDelete()
+{
+    ChangeActiveSelection(false);
+}
+
+void CMainWindow::SlotDuplicate()
+{
+    ChangeActiveSelection(true);
+}
