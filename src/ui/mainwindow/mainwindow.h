@@ -642,7 +642,7 @@ public:
     void ApplyThresholdEnableToSelection(bool on);
     void ApplyThresholdRangeToSelection(const QPair<double, double> &range);
     // The item panels of the active module's simulations re-apply its mask.
-    void UpdateItemPanelMasks();
+    virtual void UpdateItemPanelMasks();
     // The map the colormap dialogs start from and a chosen scalar takes.
     const SColormap &GetColormap() const { return m_colormap; }
     // The open modeless colormap dialog, null when none.
