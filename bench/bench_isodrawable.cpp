@@ -15,6 +15,7 @@
 // (blockN.x, blockN.f for N = 0..3), so that compare_isodrawable_vtk.py can
 // hand VTK the same data.
 
+#include "benchheap.h"
 #include "core/item.h"
 #include "drawables/isosurfacedrawable.h"
 #include "frame/framedocumenthost.h"

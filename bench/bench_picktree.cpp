@@ -2,9 +2,15 @@
 // The picking tree over a wavy triangulated surface of 5 million triangles
 // (a 1581 x 1581 lattice): building it, one cursor pick (nodes only, a
 // 9-pixel square of a 1000-pixel view) and one box query of a quarter of the
-// view, under an oblique view matrix.
+// view, under an oblique view matrix. And the refill a drawable does at each
+// preparation (clear, make a million items side by side, file them in
+// order), with the items from the heap or from the tree's arena.
 
+#include "benchheap.h"
+#include "core/parallelranges.h"
 #include "view/picking/glpicknode.h"
+
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +74,64 @@ void BM_BuildTree(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * qint64(kSide - 1) * (kSide - 1) * 2);
 }
 BENCHMARK(BM_BuildTree)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Two triangles and a node per cell of a 600 x 600 lattice.
+constexpr int kRefillSide = 600;
+
+void Refill(SGLPickNode &tree, bool fromArena)
+{
+    tree.ClearInParallel();
+    tree.SetBounds(DVector3D(0, 0, -0.05), DVector3D(1, 1, 0.05));
+    const qint64 cells = qint64(kRefillSide - 1) * (kRefillSide - 1);
+    QVector<CGLItem *> items(int(3 * cells));
+    CGLItem **out = items.data();
+    CGLItemArena *arena = fromArena ? &tree.Arena() : nullptr;
+    ForEachRange(cells, 16384, [&](qint64 begin, qint64 end) {
+        std::unique_ptr<CGLItemArena::CWriter> writer;
+        if (arena)
+            writer = std::make_unique<CGLItemArena::CWriter>(*arena);
+        for (qint64 cell = begin; cell < end; ++cell) {
+            const int i = int(cell % (kRefillSide - 1));
+            const int j = int(cell / (kRefillSide - 1));
+            const DVector3D a = Lattice(i, j);
+            const DVector3D b = Lattice(i + 1, j);
+            const DVector3D c = Lattice(i + 1, j + 1);
+            const DVector3D d = Lattice(i, j + 1);
+            const IVector3D ijk(i + 1, j + 1, 1);
+            if (writer) {
+                out[3 * cell] = writer->New<CGLPoint>(cell, false, a, ijk, a.z);
+                out[3 * cell + 1] = writer->New<CGLTriangle>(cell, false, a, b, c);
+                out[3 * cell + 2] = writer->New<CGLTriangle>(cell, false, a, c, d);
+            } else {
+                out[3 * cell] = new CGLPoint(cell, false, a, ijk, a.z);
+                out[3 * cell + 1] = new CGLTriangle(cell, false, a, b, c);
+                out[3 * cell + 2] = new CGLTriangle(cell, false, a, c, d);
+            }
+        }
+    });
+    tree.InsertInOrder(items);
+}
+
+// Args: threads, items from the arena (1) or the heap (0).
+void BM_RefillTree(benchmark::State &state)
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
+    const bool fromArena = state.range(1) != 0;
+    SGLPickNode tree;
+    Refill(tree, fromArena);
+    for (auto _ : state) {
+        Refill(tree, fromArena);
+        benchmark::DoNotOptimize(tree.typeMask);
+    }
+    state.SetItemsProcessed(state.iterations() * 3 * qint64(kRefillSide - 1) * (kRefillSide - 1));
+}
+BENCHMARK(BM_RefillTree)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_CursorPick(benchmark::State &state)
 {

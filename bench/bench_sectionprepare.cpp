@@ -14,6 +14,7 @@
 // case of the same size and a field over it are written to a temporary
 // folder. Counters: triangles, points, contour segments.
 
+#include "benchheap.h"
 #include "../tests/grid/plot3dtestfile.h"
 #include "../tests/selectables/selectabledoubles.h"
 #include "../tests/solution/solutionfiletestutil.h"

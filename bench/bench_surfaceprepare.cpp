@@ -7,6 +7,7 @@
 // as counters (seconds per stage): arrays (positions, normals, index sets
 // and the pick points), the pick tree's triangles, values, thresholds.
 
+#include "benchheap.h"
 #include "surfacesheet.h"
 
 #include "drawables/surfacedrawable.h"

@@ -1,6 +1,7 @@
 #include "app/vornamain.h"
 
 #include "app/processobjects.h"
+#include "core/services/heaptuning.h"
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
 #include "frame/taskbusydialog.h"
@@ -133,6 +134,7 @@ int RunBatch(QApplication &application, int argc, char **argv)
 
 int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow)
 {
+    HeapTuning::KeepLargeArraysInHeap();
     ConstructProcessObjects();
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);

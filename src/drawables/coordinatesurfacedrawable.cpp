@@ -282,18 +282,20 @@ void CCoordinateSurfaceDrawable::FilePickPrimitives(const SPickSource &source, c
     const auto id = [&](quint32 v) { return source.ids.at(int(v)); };
     QVector<CGLItem *> items(static_cast<int>(points + pairs + triples));
     CGLItem **out = items.data();
+    CGLItemArena &arena = GetPickTree()->Arena();
     ForEachRange(items.size(), kPickItemsPerTask, [&](qint64 begin, qint64 end) {
+        CGLItemArena::CWriter make(arena);
         for (qint64 n = begin; n < end; ++n) {
             if (n < points) {
-                out[n] = new CGLPoint(owner, hidden(quint32(n)), placed(n), id(quint32(n)), kNoPickValue);
+                out[n] = make.New<CGLPoint>(owner, hidden(quint32(n)), placed(n), id(quint32(n)), kNoPickValue);
             } else if (n < points + pairs) {
                 const int e = int(2 * (n - points));
                 const quint32 a = lines->at(e), b = lines->at(e + 1);
-                out[n] = new CGLLine(owner, hidden(a) || hidden(b), placed(a), placed(b), id(a), id(b));
+                out[n] = make.New<CGLLine>(owner, hidden(a) || hidden(b), placed(a), placed(b), id(a), id(b));
             } else {
                 const int e = int(3 * (n - points - pairs));
                 const quint32 a = triangles->at(e), b = triangles->at(e + 1), c = triangles->at(e + 2);
-                out[n] = new CGLTriangle(owner, hidden(a) || hidden(b) || hidden(c), placed(a), placed(b),
+                out[n] = make.New<CGLTriangle>(owner, hidden(a) || hidden(b) || hidden(c), placed(a), placed(b),
                                          placed(c), id(a), id(b), id(c));
             }
         }

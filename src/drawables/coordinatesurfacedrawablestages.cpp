@@ -336,15 +336,17 @@ void CCoordinateSurfaceDrawable::BuildContours()
     };
     QVector<CGLItem *> items(pickIds.size() * 3);
     CGLItem **out = items.data();
+    CGLItemArena &arena = GetPickTree()->Arena();
     ForEachRange(pickIds.size(), kSegmentsPerTask, [&](qint64 begin, qint64 end) {
+        CGLItemArena::CWriter make(arena);
         for (qint64 segment = begin; segment < end; ++segment) {
             const IVector3D &id = pickIds.at(int(segment));
             const int a = int(2 * segment);
             const DVector3D pa = placed(a);
             const DVector3D pb = placed(a + 1);
-            out[3 * segment] = new CGLPoint(owner, false, pa, id, double(values.at(a)));
-            out[3 * segment + 1] = new CGLLine(owner, false, pa, pb, id, id);
-            out[3 * segment + 2] = new CGLPoint(owner, false, pb, id, double(values.at(a + 1)));
+            out[3 * segment] = make.New<CGLPoint>(owner, false, pa, id, double(values.at(a)));
+            out[3 * segment + 1] = make.New<CGLLine>(owner, false, pa, pb, id, id);
+            out[3 * segment + 2] = make.New<CGLPoint>(owner, false, pb, id, double(values.at(a + 1)));
         }
     });
     GetPickTree()->InsertInOrder(items);

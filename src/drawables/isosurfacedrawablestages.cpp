@@ -229,15 +229,18 @@ bool FitsContainer(qint64 points, const char *what)
     return false;
 }
 
-// Files items made by make(n), n = 0 .. count - 1, in that order.
+// Files items made by make(n, writer), n = 0 .. count - 1, in that order,
+// the writer placing them in the tree's arena.
 template <typename Make>
 void FileInOrder(SGLPickNode &tree, qint64 count, const Make &make)
 {
     QVector<CGLItem *> items(static_cast<int>(count));
     CGLItem **out = items.data();
+    CGLItemArena &arena = tree.Arena();
     ForEachRange(count, 65536, [&](qint64 begin, qint64 end) {
+        CGLItemArena::CWriter writer(arena);
         for (qint64 n = begin; n < end; ++n)
-            out[n] = make(n);
+            out[n] = make(n, writer);
     });
     tree.InsertInOrder(items);
 }
@@ -395,18 +398,18 @@ void CISOSurface::FileGeometryPicks(const SStageLayout &layout, const QVector<ch
     const DVector3D *positions = m_arrays.positions.constData();
     const quint32 *indices = m_arrays.wireframeIndices.constData();
     const char *hidden = holes.constData();
-    FileInOrder(tree, n + lines + triangles, [&](qint64 item) -> CGLItem * {
+    FileInOrder(tree, n + lines + triangles, [&](qint64 item, CGLItemArena::CWriter &make) -> CGLItem * {
         if (item < n)
-            return new CGLPoint(owner, hidden[item] != 0, Placed(positions[item], transform), pickIds[size_t(item)],
+            return make.New<CGLPoint>(owner, hidden[item] != 0, Placed(positions[item], transform), pickIds[size_t(item)],
                                 kNoPickValue);
         if (item < n + lines) {
             const quint32 a = indices[2 * (item - n)];
             const quint32 b = indices[2 * (item - n) + 1];
-            return new CGLLine(owner, hidden[a] != 0 || hidden[b] != 0, Placed(positions[a], transform),
+            return make.New<CGLLine>(owner, hidden[a] != 0 || hidden[b] != 0, Placed(positions[a], transform),
                                Placed(positions[b], transform), pickIds[a], pickIds[b]);
         }
         const qint64 a = 3 * (item - n - lines);
-        return new CGLTriangle(owner, hidden[a] != 0 || hidden[a + 1] != 0 || hidden[a + 2] != 0,
+        return make.New<CGLTriangle>(owner, hidden[a] != 0 || hidden[a + 1] != 0 || hidden[a + 2] != 0,
                                Placed(positions[a], transform), Placed(positions[a + 1], transform),
                                Placed(positions[a + 2], transform), pickIds[size_t(a)], pickIds[size_t(a + 1)],
                                pickIds[size_t(a + 2)]);
@@ -465,8 +468,8 @@ void CISOSurface::BuildVectorGeometry()
     const std::vector<IVector3D> pickIds = PickIds(layout);
     const qint64 owner = GetId();
     const DVector3D *positions = m_arrays.positions.constData();
-    FileInOrder(tree, n, [&](qint64 g) -> CGLItem * {
-        return new CGLPoint(owner, holeFlags[g] != 0, Placed(positions[k * g], transform), pickIds[size_t(g)],
+    FileInOrder(tree, n, [&](qint64 g, CGLItemArena::CWriter &make) -> CGLItem * {
+        return make.New<CGLPoint>(owner, holeFlags[g] != 0, Placed(positions[k * g], transform), pickIds[size_t(g)],
                             kNoPickValue);
     });
 }
@@ -730,18 +733,18 @@ void CISOSurface::BuildContours()
     const qint64 owner = GetId();
     const DVector3D *positions = m_arrays.positions.constData();
     const float *values = m_arrays.values.constData();
-    FileInOrder(tree, 3 * (points / 2), [&](qint64 item) -> CGLItem * {
+    FileInOrder(tree, 3 * (points / 2), [&](qint64 item, CGLItemArena::CWriter &make) -> CGLItem * {
         const qint64 segment = item / 3;
         const IVector3D &id = pickIds[int(segment)];
         const qint64 u = 2 * segment;
         switch (item % 3) {
         case 0:
-            return new CGLPoint(owner, false, Placed(positions[u], transform), id, double(values[u]));
+            return make.New<CGLPoint>(owner, false, Placed(positions[u], transform), id, double(values[u]));
         case 1:
-            return new CGLLine(owner, false, Placed(positions[u], transform), Placed(positions[u + 1], transform), id,
+            return make.New<CGLLine>(owner, false, Placed(positions[u], transform), Placed(positions[u + 1], transform), id,
                                id);
         default:
-            return new CGLPoint(owner, false, Placed(positions[u + 1], transform), id, double(values[u + 1]));
+            return make.New<CGLPoint>(owner, false, Placed(positions[u + 1], transform), id, double(values[u + 1]));
         }
     });
 }

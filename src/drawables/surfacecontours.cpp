@@ -276,14 +276,16 @@ void CSurface::BuildContours()
     CGLItem **out = items.data();
     const DVector3D *points = m_positions.constData();
     const float *values = m_values.constData();
+    CGLItemArena &arena = GetPickTree()->Arena();
     ForEachRange(segmentCount, kPickItemsPerTask, [&](qint64 begin, qint64 end) {
+        CGLItemArena::CWriter make(arena);
         for (qint64 s = begin; s < end; ++s) {
             const IVector3D tag(levelsOut[s], 0, 0);
             const DVector3D a = Placed(points[2 * s], transform);
             const DVector3D b = Placed(points[2 * s + 1], transform);
-            out[3 * s] = new CGLPoint(owner, false, a, tag, double(values[2 * s]));
-            out[3 * s + 1] = new CGLLine(owner, false, a, b, tag, tag);
-            out[3 * s + 2] = new CGLPoint(owner, false, b, tag, double(values[2 * s + 1]));
+            out[3 * s] = make.New<CGLPoint>(owner, false, a, tag, double(values[2 * s]));
+            out[3 * s + 1] = make.New<CGLLine>(owner, false, a, b, tag, tag);
+            out[3 * s + 2] = make.New<CGLPoint>(owner, false, b, tag, double(values[2 * s + 1]));
         }
     });
     GetPickTree()->InsertInOrder(items);

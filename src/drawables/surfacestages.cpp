@@ -414,23 +414,25 @@ void CSurface::BuildPickTree(const STransform &transform, const QVector<char> &h
     const auto ijk = [&](quint32 k) { return IVector3D::FromDVector3D(coords[k]); };
     QVector<CGLItem *> items(static_cast<int>(count));
     CGLItem **out = items.data();
+    CGLItemArena &arena = GetPickTree()->Arena();
     ForEachRange(count, kPickItemsPerTask, [&](qint64 begin, qint64 end) {
+        CGLItemArena::CWriter make(arena);
         for (qint64 n = begin; n < end; ++n) {
             if (n < pointCount) {
                 const quint32 k = outlines ? m_outlineIndices[int(pointCount - 1 - n)] : quint32(n);
-                out[n] = new CGLPoint(owner, hidden[k] != 0, Placed(positions[k], transform), ijk(k), kNoPickValue);
+                out[n] = make.New<CGLPoint>(owner, hidden[k] != 0, Placed(positions[k], transform), ijk(k), kNoPickValue);
             } else if (n < pointCount + lineCount) {
                 const qint64 t = n - pointCount + 1;
                 const quint32 a = strip[int(t - 1)];
                 const quint32 b = strip[int(t)];
-                out[n] = new CGLLine(owner, hidden[a] != 0 || hidden[b] != 0, Placed(positions[a], transform),
+                out[n] = make.New<CGLLine>(owner, hidden[a] != 0 || hidden[b] != 0, Placed(positions[a], transform),
                                      Placed(positions[b], transform), ijk(a), ijk(b));
             } else {
                 const qint64 t = 3 * (n - pointCount - lineCount);
                 const quint32 a = m_triangleIndices[int(t)];
                 const quint32 b = m_triangleIndices[int(t + 1)];
                 const quint32 c = m_triangleIndices[int(t + 2)];
-                out[n] = new CGLTriangle(owner, hidden[a] != 0 || hidden[b] != 0 || hidden[c] != 0,
+                out[n] = make.New<CGLTriangle>(owner, hidden[a] != 0 || hidden[b] != 0 || hidden[c] != 0,
                                          Placed(positions[a], transform), Placed(positions[b], transform),
                                          Placed(positions[c], transform), ijk(a), ijk(b), ijk(c));
             }

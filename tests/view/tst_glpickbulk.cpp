@@ -1,12 +1,15 @@
 // Filing many picking primitives at once must leave the tree one Insert
 // after another leaves: the same nodes, flags and items in the same order,
-// for any number of threads; clearing on the pool must leave it empty.
+// for any number of threads, with items from the heap or the tree's arena;
+// clearing on the pool must leave it empty.
 #include "picktreecompare.h"
 
 #include <QThreadPool>
 #include <QtTest>
 
+#include <memory>
 #include <random>
+#include <type_traits>
 
 namespace
 {
@@ -15,8 +18,8 @@ const DVector3D kMax(8.0, 4.0, 1.0);
 
 // Points, lines and triangles over the box, some hidden, many exactly on
 // the planes of the first splits (x 4, y 2, z 0, x 2, x 6, ...), a few with
-// a NaN coordinate.
-QVector<CGLItem *> MakeItems(int count, unsigned seed, qint64 owner)
+// a NaN coordinate. Made in arena when one is given.
+QVector<CGLItem *> MakeItems(int count, unsigned seed, qint64 owner, CGLItemArena *arena = nullptr)
 {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -34,6 +37,13 @@ QVector<CGLItem *> MakeItems(int count, unsigned seed, qint64 owner)
     const auto near = [&](const DVector3D &p) {
         return p + DVector3D(0.05 * unit(random), 0.05 * unit(random), 0.05 * unit(random));
     };
+    std::unique_ptr<CGLItemArena::CWriter> writer;
+    if (arena)
+        writer = std::make_unique<CGLItemArena::CWriter>(*arena);
+    const auto make = [&](auto *kind, auto &&...args) -> CGLItem * {
+        using Item = std::remove_pointer_t<decltype(kind)>;
+        return writer ? static_cast<CGLItem *>(writer->New<Item>(args...)) : new Item(args...);
+    };
     QVector<CGLItem *> items;
     items.reserve(count);
     for (int n = 0; n < count; ++n) {
@@ -42,14 +52,19 @@ QVector<CGLItem *> MakeItems(int count, unsigned seed, qint64 owner)
         const DVector3D a = point();
         switch (n % 3) {
         case 0:
-            items.append(new CGLPoint(owner, hidden, a, ijk, double(n)));
+            items.append(make(static_cast<CGLPoint *>(nullptr), owner, hidden, a, ijk, double(n)));
             break;
-        case 1:
-            items.append(new CGLLine(owner, hidden, a, unit(random) < 0.05 ? point() : near(a), ijk, ijk));
+        case 1: {
+            const DVector3D b = unit(random) < 0.05 ? point() : near(a);
+            items.append(make(static_cast<CGLLine *>(nullptr), owner, hidden, a, b, ijk, ijk));
             break;
-        default:
-            items.append(new CGLTriangle(owner, hidden, a, near(a), near(a), ijk, ijk, ijk));
+        }
+        default: {
+            const DVector3D b = near(a);
+            const DVector3D c = near(a);
+            items.append(make(static_cast<CGLTriangle *>(nullptr), owner, hidden, a, b, c, ijk, ijk, ijk));
             break;
+        }
         }
     }
     return items;
@@ -76,11 +91,14 @@ void TestGLPickBulk::sameTreeAsOneInsertAfterAnother_data()
     QTest::addColumn<int>("threads");
     QTest::addColumn<int>("already");
     QTest::addColumn<int>("count");
-    QTest::newRow("few, one by one") << 4 << 0 << 1000;
-    QTest::newRow("many, 1 thread") << 1 << 0 << 90000;
-    QTest::newRow("many, 3 threads") << 3 << 0 << 90000;
-    QTest::newRow("many, 8 threads") << 8 << 0 << 90000;
-    QTest::newRow("many onto a filled tree") << 8 << 5000 << 90000;
+    QTest::addColumn<bool>("fromArena");
+    QTest::newRow("few, one by one") << 4 << 0 << 1000 << false;
+    QTest::newRow("many, 1 thread") << 1 << 0 << 90000 << false;
+    QTest::newRow("many, 3 threads") << 3 << 0 << 90000 << false;
+    QTest::newRow("many, 8 threads") << 8 << 0 << 90000 << false;
+    QTest::newRow("many onto a filled tree") << 8 << 5000 << 90000 << false;
+    QTest::newRow("arena items, 8 threads") << 8 << 0 << 90000 << true;
+    QTest::newRow("arena items onto heap items") << 8 << 5000 << 90000 << true;
 }
 
 void TestGLPickBulk::sameTreeAsOneInsertAfterAnother()
@@ -88,6 +106,7 @@ void TestGLPickBulk::sameTreeAsOneInsertAfterAnother()
     QFETCH(int, threads);
     QFETCH(int, already);
     QFETCH(int, count);
+    QFETCH(bool, fromArena);
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     SGLPickNode serial;
     SGLPickNode bulk;
@@ -99,10 +118,14 @@ void TestGLPickBulk::sameTreeAsOneInsertAfterAnother()
     }
     for (CGLItem *item : MakeItems(count, 11, 5))
         serial.Insert(item);
-    bulk.InsertInOrder(MakeItems(count, 11, 5));
+    bulk.InsertInOrder(MakeItems(count, 11, 5, fromArena ? &bulk.Arena() : nullptr));
     const QString difference = PickTreeCompare::Difference(&serial, &bulk);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(serial.below && serial.on && serial.above);
+    // Clearing a tree that mixes both kinds frees the heap items and leaves
+    // the arena's alone (the sanitizers check both).
+    bulk.ClearInParallel();
+    QVERIFY(bulk.items.isEmpty() && !bulk.below && !bulk.on && !bulk.above);
 }
 
 void TestGLPickBulk::clearInParallelEmptiesTree()
@@ -111,6 +134,11 @@ void TestGLPickBulk::clearInParallelEmptiesTree()
     SGLPickNode tree;
     tree.SetBounds(kMin, kMax);
     tree.InsertInOrder(MakeItems(90000, 13, 1));
+    tree.ClearInParallel();
+    QVERIFY(!tree.below && !tree.on && !tree.above);
+    // An arena fill, cleared, then filled again into the kept blocks.
+    tree.SetBounds(kMin, kMax);
+    tree.InsertInOrder(MakeItems(90000, 19, 1, &tree.Arena()));
     tree.ClearInParallel();
     QVERIFY(!tree.below && !tree.on && !tree.above);
     QVERIFY(tree.items.isEmpty());
@@ -122,7 +150,7 @@ void TestGLPickBulk::clearInParallelEmptiesTree()
     tree.SetBounds(kMin, kMax);
     for (CGLItem *item : MakeItems(3000, 17, 1))
         fresh.Insert(item);
-    tree.InsertInOrder(MakeItems(3000, 17, 1));
+    tree.InsertInOrder(MakeItems(3000, 17, 1, &tree.Arena()));
     const QString difference = PickTreeCompare::Difference(&fresh, &tree);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }

@@ -231,6 +231,8 @@ void SGLPickNode::Insert(CGLItem *item)
     }
     node->items.append(item);
     ++node->itemCount;
+    if (!item->IsPooled())
+        ++node->heapItemCount;
 }
 
 bool SGLPickNode::IsLeaf() const
@@ -268,11 +270,26 @@ void SGLPickNode::Clear()
         delete *child;
         *child = nullptr;
     }
-    qDeleteAll(items);
+    if (heapItemCount > 0) {
+        for (CGLItem *item : qAsConst(items)) {
+            if (!item->IsPooled())
+                delete item;
+        }
+    }
     items.clear();
     itemCount = 0;
+    heapItemCount = 0;
     allHidden = true;
     typeMask = 0;
+    if (arena)
+        arena->Reset();
+}
+
+CGLItemArena &SGLPickNode::Arena()
+{
+    if (!arena)
+        arena = std::make_unique<CGLItemArena>();
+    return *arena;
 }
 
 CGLItem *SGLPickNode::FirstEligible(int mask, bool includeHidden) const

@@ -4,9 +4,12 @@
 // coordinates, queried with a rectangle in eye x, y.
 
 #include "core/geometry.h"
+#include "view/picking/glitemarena.h"
 
 #include <QVector>
 #include <QtGlobal>
+
+#include <memory>
 
 // Kinds of picking primitives; also the bits of a kind mask.
 enum GLItemType_e
@@ -42,11 +45,16 @@ public:
     int GetType() const { return m_type; }
     // The primitive lies in a hole.
     bool IsHidden() const { return m_hidden; }
+    // Made in a tree's arena, which owns it, rather than on the heap.
+    bool IsPooled() const { return m_pooled; }
 
 private:
+    friend class CGLItemArena::CWriter;
+
     qint64 m_ownerKey;
     int m_type;
     bool m_hidden;
+    bool m_pooled = false;
 };
 
 class CGLPoint : public CGLItem
@@ -129,7 +137,9 @@ private:
 };
 
 // One box of the picking tree. Children are made on demand by Insert and
-// owned by their parent; items are owned by the node that stores them.
+// owned by their parent. Items made on the heap are owned by the node that
+// stores them; items made in the root's arena belong to the arena and go
+// with the root's next Clear.
 struct SGLPickNode
 {
     static constexpr qint64 kDepthLimit = 10;
@@ -142,13 +152,17 @@ struct SGLPickNode
     // Stores the box and chooses the split: the longest axis still allowed,
     // ties keeping x before y before z. Returns the axis.
     qint64 SetBounds(const DVector3D &min, const DVector3D &max);
-    // Takes ownership of item and files it below this node.
+    // Takes ownership of item and files it below this node. The item comes
+    // from the heap or from this tree's own arena.
     void Insert(CGLItem *item);
     // Files every item as Insert would, one after another in their order,
     // sharing the work out over the global thread pool; takes ownership.
     void InsertInOrder(const QVector<CGLItem *> &items);
     // Deletes children and items; the box and split stay until SetBounds.
     void Clear();
+    // Where a tree's bulk builders make their items (see CGLItemArena);
+    // call it on the root and file the items into this same tree.
+    CGLItemArena &Arena();
     // Clear, with the subtrees deleted on the global thread pool.
     void ClearInParallel();
     void FreeChildren() { Clear(); }
@@ -176,6 +190,10 @@ struct SGLPickNode
     double splitValue = 0.0;
     QVector<CGLItem *> items;
     qint64 itemCount = 0;
+    // How many of items came from the heap: a node without any is cleared
+    // without touching its items.
+    qint64 heapItemCount = 0;
+    std::unique_ptr<CGLItemArena> arena;
 
 private:
     CGLItem *FirstEligible(int mask, bool includeHidden) const;
