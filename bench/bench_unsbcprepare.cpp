@@ -10,6 +10,7 @@
 // with only the geometry stage due (positions, normals, triangles, edges,
 // outline, pick tree).
 
+#include "benchheap.h"
 #include "surfacesheet.h"
 
 #include "core/services/preferences.h"

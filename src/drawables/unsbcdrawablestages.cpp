@@ -304,6 +304,7 @@ void CUnsBCDrawable::BuildGeometry()
     }
 
     RestartPickTree(transform);
+    CGLItemArena::CWriter make(GetPickTree()->Arena());
     const qint64 owner = GetId();
     const auto placed = [&](quint32 v) {
         const DVector3D &p = positions[v];
@@ -313,11 +314,11 @@ void CUnsBCDrawable::BuildGeometry()
     QVector<CGLItem *> items;
     items.reserve(int(V));
     for (quint32 v = 0; v < quint32(V); ++v)
-        items.append(new CGLPoint(owner, false, placed(v), id(v), kNoPickValue));
+        items.append(make.New<CGLPoint>(owner, false, placed(v), id(v), kNoPickValue));
     const auto fileLines = [&](const QVector<quint32> &indices) {
         for (int e = 0; e + 1 < indices.size(); e += 2) {
             const quint32 a = indices.at(e), b = indices.at(e + 1);
-            items.append(new CGLLine(owner, false, placed(a), placed(b), id(a), id(b)));
+            items.append(make.New<CGLLine>(owner, false, placed(a), placed(b), id(a), id(b)));
         }
     };
     if (IsDrawWireframe())
@@ -328,7 +329,7 @@ void CUnsBCDrawable::BuildGeometry()
         const QVector<quint32> &corners = m_arrays.triangleIndices;
         for (int e = 0; e + 2 < corners.size(); e += 3) {
             const quint32 a = corners.at(e), b = corners.at(e + 1), c = corners.at(e + 2);
-            items.append(new CGLTriangle(owner, false, placed(a), placed(b), placed(c), id(a), id(b), id(c)));
+            items.append(make.New<CGLTriangle>(owner, false, placed(a), placed(b), placed(c), id(a), id(b), id(c)));
         }
     }
     GetPickTree()->InsertInOrder(items);
@@ -404,12 +405,13 @@ void CUnsBCDrawable::BuildVectorGeometry()
     }
 
     RestartPickTree(transform);
+    CGLItemArena::CWriter make(GetPickTree()->Arena());
     QVector<CGLItem *> items;
     items.reserve(int(G));
     const qint64 owner = GetId();
     for (qint64 g = 0; g < G; ++g) {
         const DVector3D &p = m_arrays.positions.at(int(g * k));
-        items.append(new CGLPoint(owner, false, transform.isIdentity ? p : transform.matrix.Map(p),
+        items.append(make.New<CGLPoint>(owner, false, transform.isIdentity ? p : transform.matrix.Map(p),
                                   IVector3D(m_arrowNodeIds.at(int(g)), 0, 0), kNoPickValue));
     }
     GetPickTree()->InsertInOrder(items);
@@ -596,6 +598,7 @@ void CUnsBCDrawable::BuildContours()
     // Per segment, as the vertex stream files it: its start, the line, its
     // end; the points carry the level's value.
     RestartPickTree(transform);
+    CGLItemArena::CWriter make(GetPickTree()->Arena());
     const auto placed = [&](int u) {
         const DVector3D &q = points.at(u);
         return transform.isIdentity ? q : transform.matrix.Map(q);
@@ -606,9 +609,9 @@ void CUnsBCDrawable::BuildContours()
     for (int s = 0; s < count / 2; ++s) {
         const IVector3D id(segmentLevels.at(s), 0, 0);
         const int u = 2 * s;
-        items.append(new CGLPoint(owner, false, placed(u), id, double(values.at(u))));
-        items.append(new CGLLine(owner, false, placed(u), placed(u + 1), id, id));
-        items.append(new CGLPoint(owner, false, placed(u + 1), id, double(values.at(u + 1))));
+        items.append(make.New<CGLPoint>(owner, false, placed(u), id, double(values.at(u))));
+        items.append(make.New<CGLLine>(owner, false, placed(u), placed(u + 1), id, id));
+        items.append(make.New<CGLPoint>(owner, false, placed(u + 1), id, double(values.at(u + 1))));
     }
     GetPickTree()->InsertInOrder(items);
 }
