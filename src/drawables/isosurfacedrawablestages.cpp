@@ -7,6 +7,7 @@
 // partial extremes, merged in chunk order, so every result (order, ties)
 // is that of one pass in order.
 
+#include "drawables/trianglecontours.h"
 #include "drawables/isosurfacedrawable.h"
 
 #include "drawables/drawablesources.h"
@@ -589,12 +590,6 @@ struct SContourChunk
     SBox box;
 };
 
-// The side of level against value: +1 or -1, a difference of +0 counting
-// as +1 and of -0 as -1.
-int Side(double level, double value)
-{
-    return int(std::copysign(1.0, level - value));
-}
 } // namespace
 
 void CISOSurface::BuildContours()
@@ -662,37 +657,16 @@ void CISOSurface::BuildContours()
                 result.extremes.TakeMax(vmax, *p[imax]);
             if (!(first <= vmax && vmin <= last))
                 continue;
-            // Ascending levels start at the first one reaching vmin.
-            const size_t start =
-                ascending ? size_t(std::lower_bound(levels.begin(), levels.end(), vmin) - levels.begin()) : 0;
-            for (size_t i = start; i < levels.size(); ++i) {
-                const double level = levels[i];
-                if (ascending && level > vmax)
-                    break;
-                if (!(vmin <= level && level <= vmax))
-                    continue;
-                const int side[3] = {Side(level, v[0]), Side(level, v[1]), Side(level, v[2])};
-                // A level that only touches a corner leaves every corner on
-                // one side: no segment crosses the triangle.
-                if (side[0] == side[1] && side[1] == side[2])
-                    continue;
-                int a = 0, b = 1, lone = 2;
-                if (side[0] != side[1]) {
-                    if (side[1] == side[2])
-                        a = 1, b = 2, lone = 0;
-                    else
-                        a = 2, b = 0, lone = 1;
-                }
-                const double f1 = (level - v[a]) / (v[lone] - v[a]);
-                const double f2 = (level - v[b]) / (v[lone] - v[b]);
-                const DVector3D p1 = *p[a] * (1.0 - f1) + *p[lone] * f1;
-                const DVector3D p2 = *p[b] * (1.0 - f2) + *p[lone] * f2;
-                result.box.Extend(p1);
-                result.box.Extend(p2);
-                result.points << p1 << p2;
-                result.values << float(level) << float(level);
-                result.pickIds << IVector3D(span.itemId, j, qint64(i));
-            }
+            TriangleContours::ForEachCrossing(
+                v, p, vmin, vmax, levels, ascending, [&](int i, const DVector3D &p1, const DVector3D &p2) {
+                    const double level = levels[size_t(i)];
+                    result.box.Extend(p1);
+                    result.box.Extend(p2);
+                    result.points << p1 << p2;
+                    result.values << float(level) << float(level);
+                    result.pickIds << IVector3D(span.itemId, j, qint64(i));
+                    return true;
+                });
         }
     });
 

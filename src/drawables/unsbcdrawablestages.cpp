@@ -2,6 +2,7 @@
 // stage that runs on the view's pool), arrow geometry, values, threshold
 // triples, vectors and contour lines, all read from the boundary's faces.
 
+#include "drawables/trianglecontours.h"
 #include "drawables/unsbcdrawable.h"
 
 #include "drawables/surfacedrawable.h"
@@ -76,13 +77,6 @@ DVector3D FaceNormal(const DVector3D &p0, const DVector3D &p1, const DVector3D &
     const DVector3D a = p1 - p0;
     const DVector3D b = p2 - p0;
     return DVector3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-// The side of level against value: +1 or -1, a difference of +0 counting
-// as +1 and of -0 as -1.
-int Side(double level, double value)
-{
-    return int(std::copysign(1.0, level - value));
 }
 
 // The strict tests of one pass in order: the first of equal values stays
@@ -551,38 +545,18 @@ void CUnsBCDrawable::BuildContours()
             const double vmax = std::max({v[0], v[1], v[2]});
             if (!(first <= vmax && vmin <= last))
                 continue;
-            const int start =
-                ascending ? int(std::lower_bound(levels.begin(), levels.end(), vmin) - levels.begin()) : 0;
-            for (int i = start; i < levels.size(); ++i) {
-                const double level = levels[i];
-                if (ascending && level > vmax)
-                    break;
-                if (!(vmin <= level && level <= vmax))
-                    continue;
-                const int side[3] = {Side(level, v[0]), Side(level, v[1]), Side(level, v[2])};
-                if (side[0] == side[1] && side[1] == side[2])
-                    continue;
-                // The first pair of corners on one side; the lone corner
-                // is on the other.
-                int a = 0, b = 1, lone = 2;
-                if (side[0] != side[1]) {
-                    if (side[1] == side[2])
-                        a = 1, b = 2, lone = 0;
-                    else
-                        a = 2, b = 0, lone = 1;
-                }
-                const double f1 = (level - v[a]) / (v[lone] - v[a]);
-                const double f2 = (level - v[b]) / (v[lone] - v[b]);
-                const DVector3D p1 = *p[a] * (1.0 - f1) + *p[lone] * f1;
-                const DVector3D p2 = *p[b] * (1.0 - f2) + *p[lone] * f2;
-                if (qint64(points.size()) + 2 > kMaxArrowVertices)
-                    break;
-                points << p1 << p2;
-                values << float(level) << float(level);
-                segmentLevels << qint64(i);
-                ExtendBounds(p1);
-                ExtendBounds(p2);
-            }
+            TriangleContours::ForEachCrossing(
+                v, p, vmin, vmax, levels, ascending, [&](int i, const DVector3D &p1, const DVector3D &p2) {
+                    if (qint64(points.size()) + 2 > kMaxArrowVertices)
+                        return false;
+                    const double level = levels[i];
+                    points << p1 << p2;
+                    values << float(level) << float(level);
+                    segmentLevels << qint64(i);
+                    ExtendBounds(p1);
+                    ExtendBounds(p2);
+                    return true;
+                });
         }
     }
     const int count = points.size();
