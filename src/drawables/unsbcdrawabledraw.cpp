@@ -93,13 +93,7 @@ void CUnsBCDrawable::DrawPreview(CSurfaceShaderProgram &program, const std::func
     STransform placement;
     placement.SetFromQMatrix(m_itemMatrix);
     placement.PreMultiply(GetPreviewTransform());
-    const QMatrix4x4 &model = placement.qMatrix;
-    program.SetModelMatrix(model);
-    program.SetNormalMatrix(
-        model.isIdentity() ? program.GetNormalMatrix() : (program.GetViewMatrix() * model).normalMatrix(), false);
-    program.SetIsPreview(true);
-    drawFaces();
-    program.SetIsPreview(false);
+    DrawableUniforms::DrawAsPreview(program, placement.qMatrix, drawFaces);
 }
 
 void CUnsBCDrawable::DrawBuffers(CSurfaceShaderProgram &program, Group_e group, bool overlay)
