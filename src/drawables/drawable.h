@@ -48,8 +48,8 @@ QColor ColorFromJson(const QJsonArray &array);
 QJsonArray PairToJson(const QPair<double, double> &pair);
 QPair<double, double> PairFromJson(const QJsonArray &array);
 // [x, y, z]; fewer than three elements read back as (0, 0, 0).
-QJsonArray PointToJson(const DVector3D &point);
-DVector3D PointFromJson(const QJsonArray &array);
+QJsonArray VectorToJson(const DVector3D &point);
+DVector3D VectorFromJson(const QJsonArray &array);
 
 
 // Turns the uniform u_thresholdMatrix all zero, which stops threshold

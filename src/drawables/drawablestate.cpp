@@ -1,6 +1,7 @@
 // The drawable's display state as a binary record and as a JSON object.
 
 #include "drawables/drawable.h"
+#include "drawables/statevariables.h"
 
 #include "core/boundedread.h"
 #include "core/colormaps/colormapnames.h"
@@ -9,9 +10,14 @@
 #include <QDataStream>
 #include <QPointF>
 
+#include <algorithm>
+
 namespace
 {
 const QString AnnotationComment = QStringLiteral("binary data - do not edit manually");
+// The colormap dialog's largest count: a count from a file is held to it, so
+// that a damaged or hand-edited one cannot make the contour stages run away.
+constexpr qint64 MaxContourCount = 512;
 
 IVariable *ListedVariable(qint64 variableId)
 {
@@ -21,36 +27,11 @@ IVariable *ListedVariable(qint64 variableId)
     return manager->GetVariableAt(manager->IndexOfVariable(variableId));
 }
 
-QByteArray VariableDescription(qint64 variableId)
+// Only the predefined maps have colour tables; another index from a file is
+// ignored, as an unknown name is.
+bool IsColormapIndex(int index)
 {
-    const IVariable *variable = ListedVariable(variableId);
-    return variable ? variable->Serialize() : QByteArray();
-}
-
-QString VariableName(qint64 variableId)
-{
-    const IVariable *variable = ListedVariable(variableId);
-    return variable ? variable->GetName() : QString();
-}
-
-qint64 VariableIdOfDescription(const QByteArray &description)
-{
-    return CVariableManager::Instance()->FindVariableId(description);
-}
-
-// The first variable of the simulation with the name at a constant, vertex
-// or cell-centre location, in that order; -1 for an empty or unknown name.
-qint64 VariableIdOfName(qint64 simulationId, const QString &name)
-{
-    if (name.isEmpty())
-        return -1;
-    const CVariableManager *manager = CVariableManager::Instance();
-    for (int location : {0, 1, 2}) {
-        const qint64 id = manager->FindVariable(simulationId, name, location);
-        if (id != -1)
-            return id;
-    }
-    return -1;
+    return index >= 0 && index < GetColormapNames().size();
 }
 
 double NumberAt(const QJsonArray &array, int index)
@@ -84,6 +65,36 @@ void ReadPoint(QDataStream &in, DVector3D &point)
 }
 } // namespace
 
+QByteArray VariableDescription(qint64 variableId)
+{
+    const IVariable *variable = ListedVariable(variableId);
+    return variable ? variable->Serialize() : QByteArray();
+}
+
+QString VariableName(qint64 variableId)
+{
+    const IVariable *variable = ListedVariable(variableId);
+    return variable ? variable->GetName() : QString();
+}
+
+qint64 VariableIdOfDescription(const QByteArray &description)
+{
+    return CVariableManager::Instance()->FindVariableId(description);
+}
+
+qint64 VariableIdOfName(qint64 simulationId, const QString &name)
+{
+    if (name.isEmpty())
+        return -1;
+    const CVariableManager *manager = CVariableManager::Instance();
+    for (int location : {0, 1, 2}) {
+        const qint64 id = manager->FindVariable(simulationId, name, location);
+        if (id != -1)
+            return id;
+    }
+    return -1;
+}
+
 QJsonArray ColorToJson(const QColor &color)
 {
     return QJsonArray{color.redF(), color.greenF(), color.blueF(), color.alphaF()};
@@ -108,12 +119,12 @@ QPair<double, double> PairFromJson(const QJsonArray &array)
     return qMakePair(NumberAt(array, 0), NumberAt(array, 1));
 }
 
-QJsonArray PointToJson(const DVector3D &point)
+QJsonArray VectorToJson(const DVector3D &point)
 {
     return QJsonArray{point.x, point.y, point.z};
 }
 
-DVector3D PointFromJson(const QJsonArray &array)
+DVector3D VectorFromJson(const QJsonArray &array)
 {
     if (array.size() < 3)
         return DVector3D();
@@ -181,11 +192,8 @@ bool CDrawable::LoadState(const QByteArray &state, double version)
     ReadPoint(in, minPoint);
     in >> maxValue;
     ReadPoint(in, maxPoint);
+    // A record cut short or corrupt changes nothing.
     if (in.status() != QDataStream::Ok)
-        return false;
-
-    CAnnotationColormap legend(m_annotation);
-    if (!legend.Load(legendState))
         return false;
 
     m_stateVersion = revision;
@@ -200,7 +208,7 @@ bool CDrawable::LoadState(const QByteArray &state, double version)
     m_drawOutlines = drawOutlines;
     m_showHoles = showHoles;
     m_drawContours = drawContours;
-    m_contourCount = contourCount;
+    m_contourCount = std::min(contourCount, MaxContourCount);
     m_geometricColor = geometricColor;
     m_thresholdEnable = thresholdEnable;
     m_thresholdRange = qMakePair(thresholdRange.x(), thresholdRange.y());
@@ -212,10 +220,12 @@ bool CDrawable::LoadState(const QByteArray &state, double version)
     m_vectorSkip = vectorSkip;
     m_vectorHeadScale = vectorHeadScale;
     m_vectorBodyScale = vectorBodyScale;
-    m_colormap.index = int(colormapIndex);
+    if (IsColormapIndex(int(colormapIndex)))
+        m_colormap.index = int(colormapIndex);
     m_colormap.SetRange(qMakePair(colormapRange.x(), colormapRange.y()));
     m_colormap.bindToLocal = bindToLocal;
-    m_annotation = legend;
+    // A legend that refuses its part keeps its state; the rest still applies.
+    const bool legendLoaded = m_annotation.Load(legendState);
     m_annotation.SetDrawableId(m_id);
     m_scalarVariableId = VariableIdOfDescription(scalarDescription);
     m_vectorVariableId = VariableIdOfDescription(vectorDescription);
@@ -226,7 +236,7 @@ bool CDrawable::LoadState(const QByteArray &state, double version)
     m_maxValue = maxValue;
     m_maxPoint = maxPoint;
     InvalidateAll();
-    return true;
+    return legendLoaded;
 }
 
 QJsonObject CDrawable::ToJson(QJsonObject &object) const
@@ -268,9 +278,9 @@ QJsonObject CDrawable::ToJson(QJsonObject &object) const
     object.insert(QStringLiteral("thresholdVariable"), VariableName(m_thresholdVariableId));
     object.insert(QStringLiteral("timeCode"), m_timeCode);
     object.insert(QStringLiteral("minValue"), m_minValue);
-    object.insert(QStringLiteral("minPoint"), PointToJson(m_minPoint));
+    object.insert(QStringLiteral("minPoint"), VectorToJson(m_minPoint));
     object.insert(QStringLiteral("maxValue"), m_maxValue);
-    object.insert(QStringLiteral("maxPoint"), PointToJson(m_maxPoint));
+    object.insert(QStringLiteral("maxPoint"), VectorToJson(m_maxPoint));
     return object;
 }
 
@@ -288,7 +298,10 @@ bool CDrawable::FromJson(const QJsonObject &object, double version)
     ReadBool(object, QStringLiteral("drawOutlines"), m_drawOutlines);
     ReadBool(object, QStringLiteral("showHoles"), m_showHoles);
     ReadBool(object, QStringLiteral("drawContours"), m_drawContours);
-    ReadInteger(object, QStringLiteral("contourCount"), m_contourCount);
+    qint64 contourCount = m_contourCount;
+    ReadInteger(object, QStringLiteral("contourCount"), contourCount);
+    if (contourCount != m_contourCount)
+        m_contourCount = std::min(contourCount, MaxContourCount);
     ReadBool(object, QStringLiteral("geometricColor"), m_geometricColor);
     ReadBool(object, QStringLiteral("thresholdEnable"), m_thresholdEnable);
     if (object.contains(QStringLiteral("thresholdRange")))
@@ -309,16 +322,17 @@ bool CDrawable::FromJson(const QJsonObject &object, double version)
         if (index != -1)
             m_colormap.index = index;
     } else if (!name.isUndefined()) {
-        m_colormap.index = name.toInt(m_colormap.index);
+        const int index = name.toInt(m_colormap.index);
+        if (IsColormapIndex(index))
+            m_colormap.index = index;
     }
     if (object.contains(QStringLiteral("colormapRange")))
         m_colormap.SetRange(PairFromJson(object.value(QStringLiteral("colormapRange")).toArray()));
     ReadBool(object, QStringLiteral("colormapBindToLocal"), m_colormap.bindToLocal);
     if (object.contains(QStringLiteral("annotationColormap"))) {
+        // A legend that refuses the bytes keeps its state; the file is read on.
         const QString text = object.value(QStringLiteral("annotationColormap")).toString();
-        CAnnotationColormap legend(m_annotation);
-        if (legend.Load(QByteArray::fromBase64(text.toLatin1())))
-            m_annotation = legend;
+        m_annotation.Load(QByteArray::fromBase64(text.toLatin1()));
         m_annotation.SetDrawableId(m_id);
     }
     // A missing or empty name clears its variable.
@@ -329,10 +343,10 @@ bool CDrawable::FromJson(const QJsonObject &object, double version)
     ReadDouble(object, QStringLiteral("timeCode"), m_timeCode);
     ReadDouble(object, QStringLiteral("minValue"), m_minValue);
     if (object.contains(QStringLiteral("minPoint")))
-        m_minPoint = PointFromJson(object.value(QStringLiteral("minPoint")).toArray());
+        m_minPoint = VectorFromJson(object.value(QStringLiteral("minPoint")).toArray());
     ReadDouble(object, QStringLiteral("maxValue"), m_maxValue);
     if (object.contains(QStringLiteral("maxPoint")))
-        m_maxPoint = PointFromJson(object.value(QStringLiteral("maxPoint")).toArray());
+        m_maxPoint = VectorFromJson(object.value(QStringLiteral("maxPoint")).toArray());
     InvalidateAll();
     return true;
 }

@@ -43,6 +43,13 @@ public:
     virtual void SetIsoValue(double value);
     virtual double GetIsoValue() const { return m_isoValue; }
 
+    // Display state: the base's, then the ISO variable (by description in
+    // the record, by name in JSON) and value.
+    QByteArray SaveState() const override;
+    bool LoadState(const QByteArray &state, double version) override;
+    QJsonObject ToJson(QJsonObject &object) const override;
+    bool FromJson(const QJsonObject &object, double version) override;
+
     bool IsPrepareForced() const override;
     bool IsDirty() const override;
     void Prepare() override;

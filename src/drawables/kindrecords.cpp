@@ -66,7 +66,7 @@ QJsonArray PointListToJson(const QVector<DVector3D> &points)
 {
     QJsonArray array;
     for (const DVector3D &point : points)
-        array.append(PointToJson(point));
+        array.append(VectorToJson(point));
     return array;
 }
 
@@ -75,6 +75,6 @@ QVector<DVector3D> PointListFromJson(const QJsonArray &array)
     QVector<DVector3D> points;
     points.reserve(array.size());
     for (const QJsonValue &value : array)
-        points.append(PointFromJson(value.toArray()));
+        points.append(VectorFromJson(value.toArray()));
     return points;
 }

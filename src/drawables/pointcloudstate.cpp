@@ -2,6 +2,7 @@
 
 #include "drawables/kindrecords.h"
 #include "drawables/pointdrawable.h"
+#include "frame/selectablemanager.h"
 
 QByteArray CPointCloudDrawable::SaveState() const
 {
@@ -15,6 +16,7 @@ bool CPointCloudDrawable::LoadState(const QByteArray &state, double version)
     if (!ReadPointCloudRecord(state, base, points) || !CDrawable::LoadState(base, version))
         return false;
     SetPoints(points);
+    CSelectableManager::Instance()->UpdateSelectable(GetSelectable());
     return true;
 }
 
@@ -30,5 +32,6 @@ bool CPointCloudDrawable::FromJson(const QJsonObject &object, double version)
     if (!CDrawable::FromJson(object, version))
         return false;
     SetPoints(PointListFromJson(object.value(QStringLiteral("xyzList")).toArray()));
+    CSelectableManager::Instance()->UpdateSelectable(GetSelectable());
     return true;
 }

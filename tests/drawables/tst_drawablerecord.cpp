@@ -122,7 +122,7 @@ private slots:
     void recordFindsVariablesByDescription();
     void boundLocalRangeComesBackAsThePlainRange();
     void cutRecordsApplyNothing();
-    void damagedLegendAppliesNothing();
+    void damagedLegendAppliesTheRest();
     void defaultJson();
     void jsonRoundTrip();
     void jsonFindsVariablesByNameAndLocation();
@@ -219,20 +219,25 @@ void TestDrawableRecord::cutRecordsApplyNothing()
     }
 }
 
-void TestDrawableRecord::damagedLegendAppliesNothing()
+void TestDrawableRecord::damagedLegendAppliesTheRest()
 {
     CTestDrawable drawable;
     QByteArray record = DefaultRecord(drawable);
-    // The legend's length field sits after the first 151 bytes.
+    // The legend's length field is bytes 147 to 150; its own bytes follow.
     const int legendSize = CAnnotationColormap().Save().size();
     QByteArray damaged = record.left(155) + QByteArray(legendSize, '\xff') + record.mid(155 + legendSize);
     drawable.SetContourCount(3);
+    drawable.GetAnnotation()->SetTitleText(QStringLiteral("kept"));
+    // The legend refuses its part and keeps its state; the rest applies.
+    QVERIFY(!drawable.LoadState(damaged, 1.0));
+    QCOMPARE(drawable.GetContourCount(), qint64(16));
+    QCOMPARE(drawable.GetAnnotation()->GetTitleText(), QStringLiteral("kept"));
+    // A length beyond the bytes left is a corrupt record: nothing applies.
+    damaged = record;
+    damaged[147] = '\x7f';
+    drawable.SetContourCount(3);
     QVERIFY(!drawable.LoadState(damaged, 1.0));
     QCOMPARE(drawable.GetContourCount(), qint64(3));
-    // A length beyond the bytes left.
-    damaged = record;
-    damaged[151] = '\x7f';
-    QVERIFY(!drawable.LoadState(damaged, 1.0));
     QVERIFY(drawable.LoadState(record, 1.0));
     QCOMPARE(drawable.GetContourCount(), qint64(16));
 }
@@ -380,17 +385,18 @@ void TestDrawableRecord::colormapIndexOutsideTheNames()
     const QJsonObject object = Json(written);
     QCOMPARE(object.value(QStringLiteral("colormapName")).toInt(), 23);
 
+    // An index without a colour table is not taken from either form.
     CTestDrawable read;
     QVERIFY(read.FromJson(object, 1.0));
-    QCOMPARE(read.GetColormapIndex(), 23);
+    QCOMPARE(read.GetColormapIndex(), 17);
     QVERIFY(read.LoadState(written.SaveState(), 1.0));
-    QCOMPARE(read.GetColormapIndex(), 23);
+    QCOMPARE(read.GetColormapIndex(), 17);
 
     // An unknown name leaves the index alone; a known one sets it.
     QJsonObject named;
     named.insert(QStringLiteral("colormapName"), QStringLiteral("no such map"));
     QVERIFY(read.FromJson(named, 1.0));
-    QCOMPARE(read.GetColormapIndex(), 23);
+    QCOMPARE(read.GetColormapIndex(), 17);
     named.insert(QStringLiteral("colormapName"), GetColormapNames().at(2));
     QVERIFY(read.FromJson(named, 1.0));
     QCOMPARE(read.GetColormapIndex(), 2);
