@@ -696,5 +696,5 @@ private:
     // Undo or redo on the active simulation, when its stack has a step.
     void StepActiveSimulation(bool undo);
     // Delete or duplicate the active selection as one undo step.
-    void ChangeActiveSelection(bool duplicate);
+    void DeleteOrDuplicateSelection(bool duplicate);
 };

@@ -281,7 +281,7 @@ void CMainWindow::SlotRedo()
     StepActiveSimulation(false);
 }
 
-void CMainWindow::ChangeActiveSelection(bool duplicate)
+void CMainWindow::DeleteOrDuplicateSelection(bool duplicate)
 {
     const qint64 viewerId = GetActiveViewerId();
     ISimulation *simulation = CSimulationManager::Instance()->GetActiveSimulation(viewerId);
@@ -298,10 +298,10 @@ void CMainWindow::ChangeActiveSelection(bool duplicate)
 
 void CMainWindow::SlotDelete()
 {
-    ChangeActiveSelection(false);
+    DeleteOrDuplicateSelection(false);
 }
 
 void CMainWindow::SlotDuplicate()
 {
-    ChangeActiveSelection(true);
+    DeleteOrDuplicateSelection(true);
 }

@@ -17,7 +17,7 @@ namespace
 {
 // Runs a bulk selection change on the active view's active simulation, then
 // redraws the view; nothing without an active simulation.
-void ChangeActiveSelection(CMainWindow &window, void (CSelectableManager::*change)(qint64, qint64))
+void SelectInActiveView(CMainWindow &window, void (CSelectableManager::*change)(qint64, qint64))
 {
     const qint64 viewerId = window.GetActiveViewerId();
     const qint64 simulationId = window.GetActiveSimulationId(viewerId);
@@ -30,17 +30,17 @@ void ChangeActiveSelection(CMainWindow &window, void (CSelectableManager::*chang
 
 void CMainWindow::SlotSelectAll()
 {
-    ChangeActiveSelection(*this, &CSelectableManager::SelectAll);
+    SelectInActiveView(*this, &CSelectableManager::SelectAll);
 }
 
 void CMainWindow::SlotDeselectAll()
 {
-    ChangeActiveSelection(*this, &CSelectableManager::ClearSelection);
+    SelectInActiveView(*this, &CSelectableManager::ClearSelection);
 }
 
 void CMainWindow::SlotToggleSelection()
 {
-    ChangeActiveSelection(*this, &CSelectableManager::InvertSelection);
+    SelectInActiveView(*this, &CSelectableManager::InvertSelection);
 }
 
 void CMainWindow::SlotSelectAdjacent()
