@@ -35,13 +35,16 @@ def make_bands(side):
     x = (i / (side - 1.0)).ravel()
     y = (j / (side - 1.0)).ravel()
     z = 0.1 * np.sin(6.0 * x) * np.cos(5.0 * y)
-    points = vtkPoints()
-    points.SetData(numpy_to_vtk(np.ascontiguousarray(np.stack([x, y, z], axis=1)), deep=True))
+    sheet = np.ascontiguousarray(np.stack([x, y, z], axis=1))
     cells = side - 1
     bands = []
     for b in range(BOUNDARIES):
-        rows = np.arange(b * cells // BOUNDARIES, (b + 1) * cells // BOUNDARIES)
-        jj, ii = np.meshgrid(rows, np.arange(cells), indexing="ij")
+        first, last = b * cells // BOUNDARIES, (b + 1) * cells // BOUNDARIES
+        # Each band keeps only its own nodes: VTK's edge filter sizes its
+        # work by every point of the data set, used or not.
+        points = vtkPoints()
+        points.SetData(numpy_to_vtk(np.ascontiguousarray(sheet[first * side:(last + 1) * side]), deep=True))
+        jj, ii = np.meshgrid(np.arange(last - first), np.arange(cells), indexing="ij")
         a = (jj * side + ii).ravel()
         quads = np.stack([a, a + 1, a + 1 + side, a + side], axis=1)
         offsets = np.arange(0, 4 * len(a) + 1, 4)
