@@ -17,13 +17,13 @@ inline int Side(double level, double value)
 }
 
 // For every level within vmin..vmax that leaves corners on both sides,
-// emit(levelIndex, p1, p2) gets the segment from the first pair of corners
-// on one side towards the lone corner on the other; emit answers false to
+// take(levelIndex, p1, p2) gets the segment from the first pair of corners
+// on one side towards the lone corner on the other; take answers false to
 // stop. A level that only touches a corner crosses nothing. Ascending
 // levels start at the first one reaching vmin and stop past vmax.
-template <class Levels, class Emit>
+template <class Levels, class Take>
 void ForEachCrossing(const double (&v)[3], const DVector3D *const (&p)[3], double vmin, double vmax,
-                     const Levels &levels, bool ascending, const Emit &emit)
+                     const Levels &levels, bool ascending, const Take &take)
 {
     const int count = int(levels.size());
     const int start = ascending ? int(std::lower_bound(levels.begin(), levels.end(), vmin) - levels.begin()) : 0;
@@ -47,7 +47,7 @@ void ForEachCrossing(const double (&v)[3], const DVector3D *const (&p)[3], doubl
         const double f2 = (level - v[b]) / (v[lone] - v[b]);
         const DVector3D p1 = *p[a] * (1.0 - f1) + *p[lone] * f1;
         const DVector3D p2 = *p[b] * (1.0 - f2) + *p[lone] * f2;
-        if (!emit(i, p1, p2))
+        if (!take(i, p1, p2))
             return;
     }
 }
