@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QSet>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -106,6 +107,22 @@ struct SHit
 
 #define RECORD(name)                                                                                                   \
     void name() override { Hit(QStringLiteral(#name "()")); }
+
+// The commands the window greys while no simulation is open or nothing is
+// selected.
+bool NeedsASimulation(int field)
+{
+    static const QSet<int> fields{
+        CMainWindow::Action_Save,           CMainWindow::Action_SaveAs,          CMainWindow::Action_ExportSimulationRestart,
+        CMainWindow::Action_Undo,           CMainWindow::Action_Redo,            CMainWindow::Action_Duplicate,
+        CMainWindow::Action_Delete,         CMainWindow::Action_Translate,       CMainWindow::Action_Rotate,
+        CMainWindow::Action_Scale,          CMainWindow::Action_Mirror,          CMainWindow::Action_ResetTransform,
+        CMainWindow::Action_SelectAll,      CMainWindow::Action_DeselectAll,     CMainWindow::Action_ToggleSelection,
+        CMainWindow::Action_SelectAdjacent, CMainWindow::Action_BrowseScalar,    CMainWindow::Action_BrowseVector,
+        CMainWindow::Action_BrowseThreshold, CMainWindow::Action_LocalRange,     CMainWindow::Action_GlobalRange,
+        CMainWindow::Action_ColormapDialog, CMainWindow::Action_VectorDialog};
+    return fields.contains(field);
+}
 
 // A window whose command slots note their name and the sender.
 class CRecordingWindow : public CMainWindow
@@ -405,8 +422,10 @@ void TestMainWindowActions::actions()
     const bool checkedByRefresh = actionRow.field == CMainWindow::Action_ToggleMasks;
     QCOMPARE(action->isChecked(), checkedByRefresh || bool(actionRow.kind & ActionKind_Checked));
     QCOMPARE(action->isVisible(), !(actionRow.kind & ActionKind_Hidden));
-    // Qt reports a hidden action as disabled too.
-    QCOMPARE(action->isEnabled(), !(actionRow.kind & (ActionKind_Disabled | ActionKind_Hidden)));
+    // Qt reports a hidden action as disabled too. The first refresh, with no
+    // simulation and nothing selected, greys the commands that need them.
+    QCOMPARE(action->isEnabled(),
+             !(actionRow.kind & (ActionKind_Disabled | ActionKind_Hidden)) && !NeedsASimulation(actionRow.field));
     QCOMPARE(action->actionGroup() == window->GetDemotionGroup(), bool(actionRow.kind & ActionKind_Demotion));
     // Without a tool tip of its own an action shows its text.
     const QString ownToolTip =
@@ -537,6 +556,12 @@ void TestMainWindowActions::shortcuts()
     // Menus show the first of Redo's keys.
     QCOMPARE(window->GetAction(CMainWindow::Action_Redo)->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_Y));
 
+    // As with a simulation open and something selected.
+    const QVector<SActionRow> &rows = CMainWindow::ActionRows();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (NeedsASimulation(rows.at(row).field) && !(rows.at(row).kind & ActionKind_Disabled))
+            window->GetAllActions().at(row)->setEnabled(true);
+    }
     QTest::keyClick(window.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QStringList reached;
     for (const SHit &hit : qAsConst(window->hits))

@@ -152,6 +152,18 @@ void FlushDeferredDeletes()
 const QString kRotationAxisKey = QStringLiteral("Display.RotationAxisVisibility");
 } // namespace
 
+// A window without a simulation greys its input fields; these tests type
+// into them as with a simulation open and something selected.
+void EnableInputFields(const SToolBarWidgets &widgets)
+{
+    for (QWidget *field : std::initializer_list<QWidget *>{widgets.scalarFunction, widgets.vectorFunction,
+                                                           widgets.minThreshold, widgets.maxThreshold,
+                                                           widgets.thresholdSlider})
+        field->setEnabled(true);
+    for (QSpinBox *spinBox : widgets.sectorCounts)
+        spinBox->setEnabled(true);
+}
+
 class TestMainWindowToolBars : public QObject
 {
     Q_OBJECT
@@ -646,6 +658,7 @@ void TestMainWindowToolBars::sectorSpinBoxes()
     // Making them ran no periodic copy.
     QVERIFY(!window.hits.contains(QStringLiteral("ApplyPeriodicMirror()")));
 
+    EnableInputFields(widgets);
     QSpinBox *spinBox = widgets.sectorCounts[1];
     spinBox->selectAll();
     QTest::keyClicks(spinBox, typed);
@@ -706,6 +719,7 @@ void TestMainWindowToolBars::analyzeFields()
         QCOMPARE(field->maximumWidth(), 100);
     }
 
+    EnableInputFields(widgets);
     window->hits.clear();
     widgets.scalarFunction->setFocus();
     QTest::keyClicks(widgets.scalarFunction, QStringLiteral("p"));
@@ -761,6 +775,7 @@ void TestMainWindowToolBars::thresholdEditsReportOnLeave()
     const SToolBarWidgets &widgets = window->GetToolBarWidgets();
     QLineEdit *minimum = widgets.minThreshold;
     QLineEdit *maximum = widgets.maxThreshold;
+    EnableInputFields(widgets);
 
     maximum->setFocus();
     QTRY_VERIFY(maximum->hasFocus());
@@ -884,6 +899,7 @@ void TestMainWindowToolBars::shutdownWithFocusedEditor()
     // must not reach the half-destroyed window (the sanitizer build catches it).
     Window window = MakeShownWindow();
     QVERIFY(window);
+    EnableInputFields(window->GetToolBarWidgets());
     QLineEdit *maximum = window->GetToolBarWidgets().maxThreshold;
     maximum->setFocus();
     QTRY_VERIFY(maximum->hasFocus());
