@@ -60,9 +60,12 @@ bool CSelectable::ApplyDrawableRecords(const QVector<QByteArray> &records, doubl
     for (int n = 0; n < records.size(); ++n) {
         if (m_drawables.at(n)->LoadState(records.at(n), version))
             continue;
-        // A refused record leaves the selectable as it was, not half loaded.
+        // A refused record leaves the selectable as it was, not half loaded;
+        // a drawable may have applied the rest of the record it refused.
         for (int m = 0; m < n; ++m)
             m_drawables.at(m)->LoadState(previous.at(m), version);
+        if (m_drawables.at(n)->SaveState() != previous.at(n))
+            m_drawables.at(n)->LoadState(previous.at(n), version);
         return false;
     }
     return true;

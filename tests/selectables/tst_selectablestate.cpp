@@ -19,7 +19,9 @@ namespace
 const qint64 kViewer = 71;
 qint64 s_nextDrawableId = 7100;
 
-// Holds its display state as a few bytes; refuses the state "bad".
+// Holds its display state as a few bytes; refuses the state "bad", and
+// refuses "half" after taking it, as a drawable applies the rest of a record
+// whose legend part it refuses.
 class CStateDrawable : public CTrackedDrawable
 {
 public:
@@ -32,7 +34,7 @@ public:
         state = bytes;
         lastVersion = version;
         ++loads;
-        return true;
+        return bytes != "half";
     }
     QJsonObject ToJson(QJsonObject &object) const override
     {
@@ -125,6 +127,9 @@ void TestSelectableState::loadRecord_data()
     // The first drawable takes its old state back.
     QTest::newRow("second drawable refuses") << Record(2, {"x", "bad"}) << false << QByteArray("a")
                                              << QByteArray("b") << 2;
+    // Both take their old states back.
+    QTest::newRow("second drawable refuses what it half took")
+        << Record(2, {"x", "half"}) << false << QByteArray("a") << QByteArray("b") << 4;
     QTest::newRow("empty") << QByteArray() << false << QByteArray("a") << QByteArray("b") << 0;
 }
 
