@@ -280,11 +280,7 @@ void CCoordinateSurfaceDrawable::FilePickPrimitives(const SPickSource &source, c
     };
     const auto hidden = [&](quint32 v) { return source.hidden.at(int(v)) != 0; };
     const auto id = [&](quint32 v) { return source.ids.at(int(v)); };
-    QVector<CGLItem *> items(static_cast<int>(points + pairs + triples));
-    CGLItem **out = items.data();
-    CGLItemArena &arena = GetPickTree()->Arena();
-    ForEachRange(items.size(), kPickItemsPerTask, [&](qint64 begin, qint64 end) {
-        CGLItemArena::CWriter make(arena);
+    GetPickTree()->MakeInOrder(points + pairs + triples, points + pairs + triples, kPickItemsPerTask, [&](qint64 begin, qint64 end, CGLItemArena::CWriter &make, CGLItem **out) {
         for (qint64 n = begin; n < end; ++n) {
             if (n < points) {
                 out[n] = make.New<CGLPoint>(owner, hidden(quint32(n)), placed(n), id(quint32(n)), kNoPickValue);
@@ -300,7 +296,6 @@ void CCoordinateSurfaceDrawable::FilePickPrimitives(const SPickSource &source, c
             }
         }
     });
-    GetPickTree()->InsertInOrder(items);
 }
 
 void CCoordinateSurfaceDrawable::BuildVectorGeometry()

@@ -334,11 +334,7 @@ void CCoordinateSurfaceDrawable::BuildContours()
     const auto placed = [&](int u) {
         return transform.isIdentity ? positions.at(u) : transform.matrix.Map(positions.at(u));
     };
-    QVector<CGLItem *> items(pickIds.size() * 3);
-    CGLItem **out = items.data();
-    CGLItemArena &arena = GetPickTree()->Arena();
-    ForEachRange(pickIds.size(), kSegmentsPerTask, [&](qint64 begin, qint64 end) {
-        CGLItemArena::CWriter make(arena);
+    GetPickTree()->MakeInOrder(pickIds.size() * 3, pickIds.size(), kSegmentsPerTask, [&](qint64 begin, qint64 end, CGLItemArena::CWriter &make, CGLItem **out) {
         for (qint64 segment = begin; segment < end; ++segment) {
             const IVector3D &id = pickIds.at(int(segment));
             const int a = int(2 * segment);
@@ -349,7 +345,6 @@ void CCoordinateSurfaceDrawable::BuildContours()
             out[3 * segment + 2] = make.New<CGLPoint>(owner, false, pb, id, double(values.at(a + 1)));
         }
     });
-    GetPickTree()->InsertInOrder(items);
 }
 
 void CCoordinateSurfaceDrawable::GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &ijk,

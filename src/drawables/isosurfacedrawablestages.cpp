@@ -230,20 +230,15 @@ bool FitsContainer(qint64 points, const char *what)
     return false;
 }
 
-// Files items made by make(n, writer), n = 0 .. count - 1, in that order,
-// the writer placing them in the tree's arena.
+// Files items made by make(n, writer), n = 0 .. count - 1, in that order.
 template <typename Make>
 void FileInOrder(SGLPickNode &tree, qint64 count, const Make &make)
 {
-    QVector<CGLItem *> items(static_cast<int>(count));
-    CGLItem **out = items.data();
-    CGLItemArena &arena = tree.Arena();
-    ForEachRange(count, 65536, [&](qint64 begin, qint64 end) {
-        CGLItemArena::CWriter writer(arena);
-        for (qint64 n = begin; n < end; ++n)
-            out[n] = make(n, writer);
-    });
-    tree.InsertInOrder(items);
+    tree.MakeInOrder(count, count, 65536,
+                     [&](qint64 begin, qint64 end, CGLItemArena::CWriter &writer, CGLItem **out) {
+                         for (qint64 n = begin; n < end; ++n)
+                             out[n] = make(n, writer);
+                     });
 }
 
 void ExtendBy(CDrawable &drawable, const std::vector<SBox> &boxes)

@@ -272,13 +272,9 @@ void CSurface::BuildContours()
     // the line, its second end point; the points carry the level.
     const qint64 owner = GetId();
     const qint64 segmentCount = endPoints / 2;
-    QVector<CGLItem *> items(int(3 * segmentCount));
-    CGLItem **out = items.data();
     const DVector3D *points = m_positions.constData();
     const float *values = m_values.constData();
-    CGLItemArena &arena = GetPickTree()->Arena();
-    ForEachRange(segmentCount, kPickItemsPerTask, [&](qint64 begin, qint64 end) {
-        CGLItemArena::CWriter make(arena);
+    GetPickTree()->MakeInOrder(3 * segmentCount, segmentCount, kPickItemsPerTask, [&](qint64 begin, qint64 end, CGLItemArena::CWriter &make, CGLItem **out) {
         for (qint64 s = begin; s < end; ++s) {
             const IVector3D tag(levelsOut[s], 0, 0);
             const DVector3D a = Placed(points[2 * s], transform);
@@ -288,5 +284,4 @@ void CSurface::BuildContours()
             out[3 * s + 2] = make.New<CGLPoint>(owner, false, b, tag, double(values[2 * s + 1]));
         }
     });
-    GetPickTree()->InsertInOrder(items);
 }

@@ -412,11 +412,7 @@ void CSurface::BuildPickTree(const STransform &transform, const QVector<char> &h
     const DVector3D *coords = m_surfaceCoords.constData();
     const char *hidden = holes.constData();
     const auto ijk = [&](quint32 k) { return IVector3D::FromDVector3D(coords[k]); };
-    QVector<CGLItem *> items(static_cast<int>(count));
-    CGLItem **out = items.data();
-    CGLItemArena &arena = GetPickTree()->Arena();
-    ForEachRange(count, kPickItemsPerTask, [&](qint64 begin, qint64 end) {
-        CGLItemArena::CWriter make(arena);
+    GetPickTree()->MakeInOrder(count, count, kPickItemsPerTask, [&](qint64 begin, qint64 end, CGLItemArena::CWriter &make, CGLItem **out) {
         for (qint64 n = begin; n < end; ++n) {
             if (n < pointCount) {
                 const quint32 k = outlines ? m_outlineIndices[int(pointCount - 1 - n)] : quint32(n);
@@ -438,7 +434,6 @@ void CSurface::BuildPickTree(const STransform &transform, const QVector<char> &h
             }
         }
     });
-    GetPickTree()->InsertInOrder(items);
 }
 
 void CSurface::BuildValues(qint64 verticesPerPoint)

@@ -76,17 +76,12 @@ void CSurface::BuildVectorGeometry()
     // One pick point per anchor, as the vertex stream files GL_POINTS.
     const qint64 owner = GetId();
     const DVector3D *anchors = m_positions.constData();
-    QVector<CGLItem *> items(static_cast<int>(count));
-    CGLItem **out = items.data();
-    CGLItemArena &arena = GetPickTree()->Arena();
-    ForEachRange(count, kPickItemsPerTask, [&](qint64 begin, qint64 end) {
-        CGLItemArena::CWriter make(arena);
+    GetPickTree()->MakeInOrder(count, count, kPickItemsPerTask, [&](qint64 begin, qint64 end, CGLItemArena::CWriter &make, CGLItem **out) {
         for (qint64 g = begin; g < end; ++g) {
             const IVector3D uv(g / V + 1, g % V + 1, 0);
             out[g] = make.New<CGLPoint>(owner, holeFlags[g] != 0, Placed(anchors[n * g], transform), uv, kNoPickValue);
         }
     });
-    GetPickTree()->InsertInOrder(items);
 }
 
 void CSurface::BuildVectors(qint64 verticesPerPoint)

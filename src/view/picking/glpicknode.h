@@ -4,6 +4,7 @@
 // coordinates, queried with a rectangle in eye x, y.
 
 #include "core/geometry.h"
+#include "core/parallelranges.h"
 #include "view/picking/glitemarena.h"
 
 #include <QVector>
@@ -158,6 +159,12 @@ struct SGLPickNode
     // Files every item as Insert would, one after another in their order,
     // sharing the work out over the global thread pool; takes ownership.
     void InsertInOrder(const QVector<CGLItem *> &items);
+    // Makes itemCount items in this tree's arena on the global thread pool,
+    // then files them in order: fill(begin, end, writer, items) places the
+    // items of tasks begin .. end - 1 (of taskCount, tasksPerRange at a
+    // time) at their positions in items. Call it on the root.
+    template <class Fill>
+    void MakeInOrder(qint64 itemCount, qint64 taskCount, qint64 tasksPerRange, const Fill &fill);
     // Deletes children and items; the box and split stay until SetBounds.
     void Clear();
     // Where a tree's bulk builders make their items (see CGLItemArena);
@@ -202,6 +209,19 @@ private:
     // The child an item at that split distance goes to, made when missing.
     SGLPickNode *Child(double splitDistance);
 };
+
+template <class Fill>
+void SGLPickNode::MakeInOrder(qint64 itemCount, qint64 taskCount, qint64 tasksPerRange, const Fill &fill)
+{
+    QVector<CGLItem *> made(static_cast<int>(itemCount));
+    CGLItem **out = made.data();
+    CGLItemArena &itemArena = Arena();
+    ForEachRange(taskCount, tasksPerRange, [&](qint64 begin, qint64 end) {
+        CGLItemArena::CWriter writer(itemArena);
+        fill(begin, end, writer, out);
+    });
+    InsertInOrder(made);
+}
 
 namespace PickGeometry
 {
