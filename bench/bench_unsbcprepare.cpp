@@ -12,10 +12,10 @@
 
 #include "benchheap.h"
 #include "surfacesheet.h"
+#include "../tests/grid/pointonlygrid.h"
 
 #include "core/services/preferences.h"
 #include "drawables/unsbcdrawable.h"
-#include "grid/gridlayer.h"
 #include "view/drawablepreparer.h"
 
 #include <benchmark/benchmark.h>
@@ -29,31 +29,6 @@ namespace
 {
 using namespace SurfaceSheet;
 constexpr int kBoundaries = 8;
-
-// A grid that offers its points only one at a time.
-class CPointOnlyGrid : public CGridLayer
-{
-public:
-    explicit CPointOnlyGrid(IGrid *inner) : CGridLayer(inner) {}
-    double *GetDoubleCoordinates(int) override { return nullptr; }
-    float *GetFloatCoordinates(int) override { return nullptr; }
-    void ReleaseDerivedArrays() override {}
-    DVector3D GetPoint(const qint64 &index) override { return m_inner->GetPoint(index); }
-    DVector3D GetPoint(const IVector3D &ijk) override { return m_inner->GetPoint(ijk); }
-    DVector3D GetPoint(const qint64 &i, const qint64 &j, const qint64 &k) override { return m_inner->GetPoint(i, j, k); }
-    void GetPoint(const qint64 &index, DVector3D &out) override { m_inner->GetPoint(index, out); }
-    void GetPoint(const IVector3D &ijk, DVector3D &out) override { m_inner->GetPoint(ijk, out); }
-    void GetPoint(const qint64 &i, const qint64 &j, const qint64 &k, DVector3D &out) override
-    {
-        m_inner->GetPoint(i, j, k, out);
-    }
-    void GetCoordinates(const qint64 &index, DVector3D &out) override { m_inner->GetCoordinates(index, out); }
-    void GetCoordinates(const IVector3D &ijk, DVector3D &out) override { m_inner->GetCoordinates(ijk, out); }
-    void GetCoordinates(const qint64 &i, const qint64 &j, const qint64 &k, DVector3D &out) override
-    {
-        m_inner->GetCoordinates(i, j, k, out);
-    }
-};
 
 // A boundary whose faces are a band of the sheet's cells.
 class CBenchBoundary : public CUnsBCDrawable
