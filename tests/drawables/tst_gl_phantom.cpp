@@ -2,6 +2,7 @@
 // a real context, through display lists and through buffers: the pixels
 // they cover.
 
+#include "doubles/recordedprogram.h"
 #include "glsurfaceframe.h"
 
 #include "drawables/flatgeometrydrawable.h"
@@ -12,12 +13,6 @@ namespace
 constexpr int kSize = 64;
 const QColor kClear(10, 20, 200);
 const QColor kEdges(250, 0, 0);
-
-void UseDisplayLists(bool on)
-{
-    CPreferences::Instance()->SetBool(QStringLiteral("Basic.UseDisplayLists"), on, true);
-    CPreferences::Instance()->ApplyDisplayPreferences();
-}
 
 // Image column of x, image row of y (the image's top is +y).
 int PixelX(double x)

@@ -3,6 +3,7 @@
 // coloured by value through the GRAY map, a hole, and arrows of a uniform
 // vector field.
 
+#include "doubles/recordedprogram.h"
 #include "glsurfaceframe.h"
 #include "surfaceblockfixture.h"
 
@@ -35,12 +36,6 @@ public:
         return solution ? DVector3D(1.0, 0.0, 0.0) : CSurfaceDrawable::GetVector(u, v, solution);
     }
 };
-
-void UseDisplayLists(bool on)
-{
-    CPreferences::Instance()->SetBool(QStringLiteral("Basic.UseDisplayLists"), on, true);
-    CPreferences::Instance()->ApplyDisplayPreferences();
-}
 
 // Image x of a face x, image y of a face y (the image's top is +y).
 int PixelX(double x)

@@ -3,6 +3,7 @@
 // and passes, the preview, the state version, the switch from display lists
 // to buffers, one family at a time when several are switched on, and the
 // contour list's blocks.
+#include "doubles/recordedprogram.h"
 #include "surfaceblockfixture.h"
 
 #include "core/services/preferences.h"
@@ -27,12 +28,6 @@ constexpr double kPoints = GL_POINTS;
 DVector3D Lattice(qint64 i, qint64 j, qint64)
 {
     return DVector3D(double(i), double(j), 0.0);
-}
-
-void UseDisplayLists(bool on)
-{
-    CPreferences::Instance()->SetBool(QStringLiteral("Basic.UseDisplayLists"), on, true);
-    CPreferences::Instance()->ApplyDisplayPreferences();
 }
 
 // Vectors from the scalar field's solution, so a file variable serves.

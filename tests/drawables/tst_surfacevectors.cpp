@@ -2,6 +2,7 @@
 // five vertices per glyph with their attributes and indices, the normals,
 // holes, outlines drawn with vectors, a missing vector solution and the
 // one lattice shared with the value stage on the cell grid.
+#include "doubles/recordedprogram.h"
 #include "surfaceblockfixture.h"
 
 #include "core/services/preferences.h"
@@ -41,11 +42,6 @@ public:
     void FillVectors(const DVector3D &value) { m_vectors.fill(value); }
 };
 
-void UseDisplayLists(bool on)
-{
-    CPreferences::Instance()->SetBool(QStringLiteral("Basic.UseDisplayLists"), on, true);
-    CPreferences::Instance()->ApplyDisplayPreferences();
-}
 } // namespace
 
 class TestSurfaceVectors : public QObject
