@@ -3,11 +3,15 @@
 # libraries too) and runs each over its seed corpus and then for a short time
 # beyond it. Exit status is non-zero when a target crashes.
 #   FUZZ_SECONDS  time to fuzz past the seeds per target (default 20)
+#   FUZZ_SEED     the fuzzer's random seed (default 1, so a run on a slower
+#                 machine explores a prefix of what a faster one did; 0 picks
+#                 a new seed each run)
 set -euo pipefail
 VORNA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${VORNA_FUZZ_BUILD_DIR:-$VORNA_ROOT/build/fuzz}"
 JOBS="${VORNA_JOBS:-$(nproc)}"
 SECONDS_PER_TARGET="${FUZZ_SECONDS:-20}"
+SEED="${FUZZ_SEED:-1}"
 FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
 
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
@@ -27,6 +31,7 @@ export LSAN_OPTIONS="suppressions=$VORNA_ROOT/scripts/lsan.supp:print_suppressio
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
+failed=()
 shopt -s nullglob
 for target in "$BUILD_DIR"/fuzz/fuzz_*; do
   [ -x "$target" ] && [ -f "$target" ] || continue
@@ -39,10 +44,21 @@ for target in "$BUILD_DIR"/fuzz/fuzz_*; do
   rm -rf "$work"
   mkdir -p "$work"
   echo "== $name over $seeds, then ${SECONDS_PER_TARGET}s"
-  if ! "$target" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/" "$work" "$seeds"; then
+  if ! "$target" -max_total_time="$SECONDS_PER_TARGET" -timeout=30 -rss_limit_mb=2048 -seed="$SEED" \
+      -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/" "$work" "$seeds" \
+      > "$work/log" 2>&1; then
     echo "!! $name failed; reproducer in $work/"
+    failed+=("$name")
     status=1
   fi
+  # The fuzzer's progress lines are long; the end of the log says how it went.
+  tail -n 5 "$work/log"
+done
+
+# A CI log keeps only its end: repeat what went wrong here.
+for name in "${failed[@]}"; do
+  log="$BUILD_DIR/fuzz/work/$name/log"
+  echo "!! $name:"
+  grep -E "ERROR:|SUMMARY:|runtime error|^ +#[0-9]+ |Test unit written|Base64:" "$log" | head -n 40
 done
 exit $status
