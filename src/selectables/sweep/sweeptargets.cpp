@@ -7,40 +7,73 @@
 
 namespace
 {
-template <typename Kind>
-Kind *FindSelectable(qint64 viewerId, qint64 simulationId, qint64 selectableId)
+// A section moves through its intersector; one without cannot be swept.
+bool CanSweep(const CCoordinateSurfaceSelectable &surface)
 {
-    return dynamic_cast<Kind *>(CSelectableManager::Instance()->GetSelectable(viewerId, simulationId, selectableId));
+    return surface.GetIntersector() != nullptr;
+}
+
+bool CanSweep(const CSurfaceSelectable &)
+{
+    return true;
 }
 } // namespace
 
-CCoordinateSurfaceSweepTarget::CCoordinateSurfaceSweepTarget(const CCoordinateSurfaceSelectable &surface)
-    : m_viewerId(surface.GetViewerId()), m_simulationId(surface.GetSimulationId()),
-      m_selectableId(surface.GetSelectableId())
+template <typename Kind>
+CSelectableSweepTarget<Kind>::CSelectableSweepTarget(const Kind &object)
+    : m_viewerId(object.GetViewerId()), m_simulationId(object.GetSimulationId()),
+      m_selectableId(object.GetSelectableId())
 {
 }
 
-CCoordinateSurfaceSelectable *CCoordinateSurfaceSweepTarget::Find() const
+template <typename Kind>
+Kind *CSelectableSweepTarget<Kind>::Find() const
 {
-    auto *surface = FindSelectable<CCoordinateSurfaceSelectable>(m_viewerId, m_simulationId, m_selectableId);
-    return surface && surface->GetIntersector() ? surface : nullptr;
+    auto *object =
+        dynamic_cast<Kind *>(CSelectableManager::Instance()->GetSelectable(m_viewerId, m_simulationId, m_selectableId));
+    return object && CanSweep(*object) ? object : nullptr;
 }
 
-bool CCoordinateSurfaceSweepTarget::IsValid() const
+template <typename Kind>
+bool CSelectableSweepTarget<Kind>::IsValid() const
 {
     return Find() != nullptr;
 }
 
-qint64 CCoordinateSurfaceSweepTarget::GetSpeed() const
+template <typename Kind>
+qint64 CSelectableSweepTarget<Kind>::GetSpeed() const
 {
-    const CCoordinateSurfaceSelectable *surface = Find();
-    return surface ? surface->Sweep().speed : 1;
+    const Kind *object = Find();
+    return object ? object->Sweep().speed : 1;
 }
 
-bool CCoordinateSurfaceSweepTarget::IsPingPong() const
+template <typename Kind>
+bool CSelectableSweepTarget<Kind>::IsPingPong() const
 {
-    const CCoordinateSurfaceSelectable *surface = Find();
-    return surface && surface->Sweep().mode == 1;
+    const Kind *object = Find();
+    return object && object->Sweep().mode == 1;
+}
+
+template <typename Kind>
+void CSelectableSweepTarget<Kind>::SetAnimating(bool on)
+{
+    if (Kind *object = Find())
+        object->SetAnimating(on);
+}
+
+template <typename Kind>
+void CSelectableSweepTarget<Kind>::Advance(qint64 ticks)
+{
+    if (Kind *object = Find())
+        object->AdvanceAnimation(ticks);
+}
+
+template class CSelectableSweepTarget<CCoordinateSurfaceSelectable>;
+template class CSelectableSweepTarget<CSurfaceSelectable>;
+
+CCoordinateSurfaceSweepTarget::CCoordinateSurfaceSweepTarget(const CCoordinateSurfaceSelectable &surface)
+    : CSelectableSweepTarget(surface)
+{
 }
 
 void CCoordinateSurfaceSweepTarget::SaveAnimationState()
@@ -64,12 +97,6 @@ void CCoordinateSurfaceSweepTarget::RestoreAnimationState()
     surface->GetIntersector()->SetOffset(m_savedOffset);
 }
 
-void CCoordinateSurfaceSweepTarget::SetAnimating(bool on)
-{
-    if (CCoordinateSurfaceSelectable *surface = Find())
-        surface->SetAnimating(on);
-}
-
 void CCoordinateSurfaceSweepTarget::Rewind()
 {
     CCoordinateSurfaceSelectable *surface = Find();
@@ -79,39 +106,7 @@ void CCoordinateSurfaceSweepTarget::Rewind()
     surface->GetIntersector()->SetOffset(surface->Sweep().lowerBound);
 }
 
-void CCoordinateSurfaceSweepTarget::Advance(qint64 ticks)
-{
-    if (CCoordinateSurfaceSelectable *surface = Find())
-        surface->AdvanceAnimation(ticks);
-}
-
-CSurfaceSweepTarget::CSurfaceSweepTarget(const CSurfaceSelectable &surface)
-    : m_viewerId(surface.GetViewerId()), m_simulationId(surface.GetSimulationId()),
-      m_selectableId(surface.GetSelectableId())
-{
-}
-
-CSurfaceSelectable *CSurfaceSweepTarget::Find() const
-{
-    return FindSelectable<CSurfaceSelectable>(m_viewerId, m_simulationId, m_selectableId);
-}
-
-bool CSurfaceSweepTarget::IsValid() const
-{
-    return Find() != nullptr;
-}
-
-qint64 CSurfaceSweepTarget::GetSpeed() const
-{
-    const CSurfaceSelectable *surface = Find();
-    return surface ? surface->Sweep().speed : 1;
-}
-
-bool CSurfaceSweepTarget::IsPingPong() const
-{
-    const CSurfaceSelectable *surface = Find();
-    return surface && surface->Sweep().mode == 1;
-}
+CSurfaceSweepTarget::CSurfaceSweepTarget(const CSurfaceSelectable &surface) : CSelectableSweepTarget(surface) {}
 
 void CSurfaceSweepTarget::SaveAnimationState()
 {
@@ -135,12 +130,6 @@ void CSurfaceSweepTarget::RestoreAnimationState()
     surface->SetPosition(m_savedDirection, m_savedPosition);
 }
 
-void CSurfaceSweepTarget::SetAnimating(bool on)
-{
-    if (CSurfaceSelectable *surface = Find())
-        surface->SetAnimating(on);
-}
-
 void CSurfaceSweepTarget::Rewind()
 {
     CSurfaceSelectable *surface = Find();
@@ -148,10 +137,4 @@ void CSurfaceSweepTarget::Rewind()
         return;
     surface->Sweep().forward = true;
     surface->SetPosition(surface->GetDirection(), surface->Sweep().lowerBound);
-}
-
-void CSurfaceSweepTarget::Advance(qint64 ticks)
-{
-    if (CSurfaceSelectable *surface = Find())
-        surface->AdvanceAnimation(ticks);
 }

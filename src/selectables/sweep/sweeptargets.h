@@ -27,57 +27,57 @@ public:
     virtual void Advance(qint64 ticks) = 0;
 };
 
+// What both kinds share: the lookup, the sweep settings and the animation
+// calls. Every operation does nothing when the object is gone.
+template <typename Kind>
+class CSelectableSweepTarget : public ISweepRecordTarget
+{
+public:
+    bool IsValid() const override;
+    qint64 GetSpeed() const override;
+    bool IsPingPong() const override;
+    void SetAnimating(bool on) override;
+    void Advance(qint64 ticks) override;
+
+protected:
+    explicit CSelectableSweepTarget(const Kind &object);
+    Kind *Find() const;
+
+    bool m_saved = false;
+    bool m_wasAnimating = false;
+    bool m_forward = true;
+
+private:
+    qint64 m_viewerId;
+    qint64 m_simulationId;
+    qint64 m_selectableId;
+};
+
 // A plane section; needs the section's plane intersector.
-class CCoordinateSurfaceSweepTarget : public ISweepRecordTarget
+class CCoordinateSurfaceSweepTarget : public CSelectableSweepTarget<CCoordinateSurfaceSelectable>
 {
 public:
     explicit CCoordinateSurfaceSweepTarget(const CCoordinateSurfaceSelectable &surface);
 
-    bool IsValid() const override;
-    qint64 GetSpeed() const override;
-    bool IsPingPong() const override;
     void SaveAnimationState() override;
     void RestoreAnimationState() override;
-    void SetAnimating(bool on) override;
     void Rewind() override;
-    void Advance(qint64 ticks) override;
 
 private:
-    CCoordinateSurfaceSelectable *Find() const;
-
-    qint64 m_viewerId;
-    qint64 m_simulationId;
-    qint64 m_selectableId;
-    bool m_saved = false;
-    bool m_wasAnimating = false;
-    bool m_forward = true;
     double m_savedOffset = 0.0;
 };
 
 // An index surface of a structured block.
-class CSurfaceSweepTarget : public ISweepRecordTarget
+class CSurfaceSweepTarget : public CSelectableSweepTarget<CSurfaceSelectable>
 {
 public:
     explicit CSurfaceSweepTarget(const CSurfaceSelectable &surface);
 
-    bool IsValid() const override;
-    qint64 GetSpeed() const override;
-    bool IsPingPong() const override;
     void SaveAnimationState() override;
     void RestoreAnimationState() override;
-    void SetAnimating(bool on) override;
     void Rewind() override;
-    void Advance(qint64 ticks) override;
 
 private:
-    CSurfaceSelectable *Find() const;
-
-    qint64 m_viewerId;
-    qint64 m_simulationId;
-    qint64 m_selectableId;
-    bool m_saved = false;
-    bool m_wasAnimating = false;
-    bool m_forward = true;
     int m_savedDirection = 0;
     qint64 m_savedPosition = 0;
 };
