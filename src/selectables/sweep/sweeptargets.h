@@ -43,14 +43,16 @@ protected:
     explicit CSelectableSweepTarget(const Kind &object);
     Kind *Find() const;
 
-    bool m_saved = false;
-    bool m_wasAnimating = false;
-    bool m_forward = true;
-
 private:
     qint64 m_viewerId;
     qint64 m_simulationId;
     qint64 m_selectableId;
+
+protected:
+    // What SaveAnimationState stored.
+    bool m_saved = false;
+    bool m_wasAnimating = false;
+    bool m_forward = true;
 };
 
 // A plane section; needs the section's plane intersector.
