@@ -30,6 +30,8 @@ struct SReadBack
     // Each decoded picture as packed RGB rows, where the decoder gives RGB24.
     QVector<QByteArray> rgbFrames;
     int frames = 0;
+    int packets = 0;
+    int keyPackets = 0;
 };
 
 void Collect(AVCodecContext *decoder, AVFrame *frame, SReadBack &result)
@@ -70,6 +72,9 @@ SReadBack ReadBack(const QString &path)
     if (decoder && avcodec_parameters_to_context(decoder, stream->codecpar) >= 0
         && avcodec_open2(decoder, codec, nullptr) >= 0) {
         while (av_read_frame(input, packet) >= 0) {
+            ++result.packets;
+            if (packet->flags & AV_PKT_FLAG_KEY)
+                ++result.keyPackets;
             avcodec_send_packet(decoder, packet);
             av_packet_unref(packet);
             Collect(decoder, frame, result);
@@ -138,12 +143,17 @@ void TestVideoWriter::encodesAndReadsBack_data()
     QTest::addColumn<double>("speed");
     QTest::addColumn<QSize>("movieSize");
     QTest::addColumn<int>("fps");
-    QTest::newRow("h264 mp4") << 0 << QStringLiteral("a.mp4") << QSize(64, 48) << 1.0 << QSize(64, 48) << 24;
-    QTest::newRow("mpeg4 mp4") << 1 << QStringLiteral("b.mp4") << QSize(64, 48) << 0.5 << QSize(64, 48) << 12;
+    QTest::addColumn<bool>("allKey");
+    QTest::newRow("h264 mp4") << 0 << QStringLiteral("a.mp4") << QSize(64, 48) << 1.0 << QSize(64, 48) << 24 << false;
+    QTest::newRow("mpeg4 mp4") << 1 << QStringLiteral("b.mp4") << QSize(64, 48) << 0.5 << QSize(64, 48) << 12
+                               << false;
     QTest::newRow("wmv2 rounds to even") << 2 << QStringLiteral("c.wmv") << QSize(65, 49) << 2.0 << QSize(64, 48)
-                                         << 48;
-    QTest::newRow("msmpeg4 wmv") << 3 << QStringLiteral("d.wmv") << QSize(64, 48) << 1.0 << QSize(64, 48) << 24;
-    QTest::newRow("qtrle mov") << 4 << QStringLiteral("e.mov") << QSize(64, 48) << 0.01 << QSize(64, 48) << 1;
+                                         << 48 << false;
+    QTest::newRow("msmpeg4 wmv") << 3 << QStringLiteral("d.wmv") << QSize(64, 48) << 1.0 << QSize(64, 48) << 24
+                                 << false;
+    // QuickTime RLE: every frame a key frame.
+    QTest::newRow("qtrle mov") << 4 << QStringLiteral("e.mov") << QSize(64, 48) << 0.01 << QSize(64, 48) << 1
+                               << true;
 }
 
 void TestVideoWriter::encodesAndReadsBack()
@@ -175,6 +185,11 @@ void TestVideoWriter::encodesAndReadsBack()
     QCOMPARE(QSize(back.width, back.height), movieSize);
     QCOMPARE(back.frames, frames);
     QCOMPARE(back.frameRate.num * 1.0 / back.frameRate.den, double(fps));
+    QFETCH(bool, allKey);
+    if (allKey)
+        QCOMPARE(back.keyPackets, back.packets);
+    else
+        QVERIFY(back.keyPackets >= 1 && back.keyPackets < back.packets);
 }
 
 void TestVideoWriter::losslessFramesComeBack()
