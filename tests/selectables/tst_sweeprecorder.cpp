@@ -189,6 +189,7 @@ private slots:
     void endings();
     void stoppedTimerStaysStopped();
     void singleFrameShowsNothing();
+    void batchModeAsksNobody();
     void nothingWithoutWindowDialogOrTargets_data();
     void nothingWithoutWindowDialogOrTargets();
     void nonAsciiFileName();
@@ -589,6 +590,22 @@ void TestSweepRecorder::singleFrameShowsNothing()
     QCOMPARE(m_frames.grabs, 1);
     QCOMPARE(m_writer.finishes, 1);
     QVERIFY(m_prompts.Transcript().isEmpty());
+}
+
+void TestSweepRecorder::batchModeAsksNobody()
+{
+    // The view's active simulation decides; the failure is logged, not shown.
+    CSimulationManager::Instance()->SetActiveSimulation(kViewer, Id());
+    m_block->Simulation()->SetBool(QStringLiteral("IsBatchMode"), true, false);
+    m_frames.nullAt = 2;
+    Record();
+    QCOMPARE(m_writer.frames.size(), 1);
+    QVERIFY(m_prompts.Transcript().isEmpty());
+    m_block->Simulation()->SetBool(QStringLiteral("IsBatchMode"), false, false);
+    m_frames = CScriptedFrames();
+    m_frames.nullAt = 2;
+    Record();
+    QCOMPARE(m_prompts.Transcript().size(), 1);
 }
 
 void TestSweepRecorder::nothingWithoutWindowDialogOrTargets_data()

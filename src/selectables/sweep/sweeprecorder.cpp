@@ -62,8 +62,7 @@ class CSweepRecording
 public:
     CSweepRecording(const SSweepRecordContext &context, const SSweepRecordServices &services,
                     const SMovieSettings &settings, SweepTargetList &targets)
-        : m_context(context), m_services(services), m_settings(settings), m_targets(targets),
-          m_record(CSimulationManager::Instance()->GetActiveSimulation(context.viewerId))
+        : m_context(context), m_services(services), m_settings(settings), m_targets(targets)
     {
     }
 
@@ -72,6 +71,9 @@ public:
 private:
     // Redraws the view and grabs it.
     QImage Grab();
+    // The view's simulation, looked up anew: it may close between frames.
+    const CDataPack *Record() const;
+    void Report(int result, qint64 written) const;
     int WriteFrames(IMovieWriter &writer, IProgress &progress, const QImage &first, int width, int height,
                     qint64 &written);
 
@@ -79,9 +81,18 @@ private:
     const SSweepRecordServices &m_services;
     const SMovieSettings m_settings;
     SweepTargetList &m_targets;
-    const CDataPack *m_record;
     qint64 m_frames = 0;
 };
+
+const CDataPack *CSweepRecording::Record() const
+{
+    return CSimulationManager::Instance()->GetActiveSimulation(m_context.viewerId);
+}
+
+void CSweepRecording::Report(int result, qint64 written) const
+{
+    ReportRecordingResult(Record(), result, written, m_frames, m_settings.fileName);
+}
 
 QImage CSweepRecording::Grab()
 {
@@ -97,7 +108,7 @@ void CSweepRecording::Run(qint64 frames)
     m_frames = frames;
     const QImage first = Grab();
     if (first.isNull()) {
-        ReportRecordingResult(m_record, SweepRecord_GrabFailed, 0, m_frames, m_settings.fileName);
+        Report(SweepRecord_GrabFailed, 0);
         return;
     }
     // Encoders want even sizes.
@@ -109,7 +120,7 @@ void CSweepRecording::Run(qint64 frames)
         open(QFile::encodeName(m_settings.fileName), int(m_settings.formatIndex), width, height,
              m_settings.playbackSpeed, int(qBound<qint64>(0, m_settings.bitRate, 2147483647)));
     if (!writer || !writer->IsOpen()) {
-        ReportRecordingResult(m_record, SweepRecord_EncoderFailed, 0, m_frames, m_settings.fileName);
+        Report(SweepRecord_EncoderFailed, 0);
         return;
     }
 
@@ -128,7 +139,7 @@ void CSweepRecording::Run(qint64 frames)
         progress->SetStep(m_frames);
     }
     progress.reset();
-    ReportRecordingResult(m_record, result, written, m_frames, m_settings.fileName);
+    Report(result, written);
 }
 
 int CSweepRecording::WriteFrames(IMovieWriter &writer, IProgress &progress, const QImage &first, int width,
