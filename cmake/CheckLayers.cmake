@@ -10,6 +10,7 @@ endif()
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
 set(rank_core 0)
+set(rank_video 0)
 set(rank_grid 1)
 set(rank_solution 2)
 set(rank_frame 3)

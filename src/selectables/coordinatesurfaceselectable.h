@@ -55,6 +55,12 @@ public:
     const SCoordinateSweep &Sweep() const { return m_sweep; }
     // The process-wide list of animating sections, in the order they started.
     static QList<CCoordinateSurfaceSelectable *> &AnimatingSurfaces();
+    // Starting stores the plane offset and lists the section; stopping
+    // unlists it and moves the plane back (sweep/coordinatesurfacesweep.cpp).
+    void SetAnimating(bool on);
+    // Moves the plane by ticks along the sweep; a negative count moves
+    // against the direction of travel. Needs no running animation.
+    void AdvanceAnimation(qint64 ticks);
 
     // Answered by the intersector.
     SScalarIntegral IntegrateScalar(qint64 scalarId, qint64 uId, qint64 vId, qint64 wId, double time) override;

@@ -46,7 +46,10 @@ CSurfaceSelectable::CSurfaceSelectable(qint64 mask, qint64 simulationId, qint64 
         CSelectableManager::Instance()->AddSelectable(this);
 }
 
-CSurfaceSelectable::~CSurfaceSelectable() = default;
+CSurfaceSelectable::~CSurfaceSelectable()
+{
+    SweepingSurfaces().removeAll(this);
+}
 
 void CSurfaceSelectable::StoreRecordValues()
 {

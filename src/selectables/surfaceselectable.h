@@ -7,7 +7,30 @@
 
 #include "selectables/selectable.h"
 
+#include <QList>
+
 class CSurfaceDrawable;
+
+// Where a sweep of the surface's position in its direction stands.
+struct SSurfaceSweep
+{
+    // Inclusive index positions; no step is taken while upper <= lower.
+    qint64 lowerBound = 1;
+    qint64 upperBound = 1;
+    // The bounds were filled from the block's dimension in the direction.
+    bool boundsSet = false;
+    qint64 speed = 8;
+    bool sweeping = false;
+    bool forward = true;
+    // 1 ping-pong at the bounds, anything else loops.
+    int mode = 0;
+    // The position with its fraction, so that steps below one index add up.
+    double current = 1.0;
+    // The direction and position stored when the sweep started.
+    bool saved = false;
+    int savedDirection = 0;
+    qint64 savedPosition = 0;
+};
 
 class CSurfaceSelectable : public CSelectable
 {
@@ -65,6 +88,17 @@ public:
 
     CSurfaceDrawable *GetSurfaceDrawable() const { return m_drawable; }
 
+    SSurfaceSweep &Sweep() { return m_sweep; }
+    const SSurfaceSweep &Sweep() const { return m_sweep; }
+    // The process-wide list of sweeping surfaces, in the order they started.
+    static QList<CSurfaceSelectable *> &SweepingSurfaces();
+    // Starting stores direction and position and lists the surface; stopping
+    // unlists it and puts the position back (sweep/surfacesweep.cpp).
+    void SetAnimating(bool on);
+    // Moves the position by ticks along the sweep; a negative count moves
+    // against the direction of travel. Needs no running sweep.
+    void AdvanceAnimation(qint64 ticks);
+
     // Texts the creator may give the surface; while the first is not empty
     // they are its item-panel columns.
     void SetLabels(const QString &first, const QString &second);
@@ -92,4 +126,5 @@ private:
     CSurfaceDrawable *m_drawable = nullptr;
     qint64 m_faceNumber = -1;
     QString m_labels[2];
+    SSurfaceSweep m_sweep;
 };
