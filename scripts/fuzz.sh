@@ -26,7 +26,9 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 
 # HDF5 asks for absurd sizes on some damaged headers and copes with a null
 # answer; libFuzzer's malloc limit still reports our own large allocations.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=1}"
+# Full stacks on allocation let leak suppressions see through the system
+# libraries, which have no frame pointers.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:fast_unwind_on_malloc=0}"
 export LSAN_OPTIONS="suppressions=$VORNA_ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
