@@ -2,7 +2,6 @@
 
 #include "core/item.h"
 #include "core/services/preferences.h"
-#include "frame/widgetmanager.h"
 #include "modules/plot3d/block.h"
 
 #include <QIcon>
@@ -51,13 +50,10 @@ QJsonObject CPlot3DSimulation::BuildDisplayJson(qint64 viewerId)
     return QJsonObject();
 }
 
-void CPlot3DSimulation::WriteDisplayFile()
+bool CPlot3DSimulation::WriteDisplayFile(qint64 viewerId)
 {
-}
-
-void CPlot3DSimulation::ChooseDisplayFile()
-{
-    ChooseDisplayFile(CWidgetManager::Instance()->GetActiveViewerId());
+    Q_UNUSED(viewerId)
+    return false;
 }
 
 bool CPlot3DSimulation::ChooseDisplayFile(qint64 viewerId)
@@ -67,9 +63,11 @@ bool CPlot3DSimulation::ChooseDisplayFile(qint64 viewerId)
     return false;
 }
 
-void CPlot3DSimulation::LoadDisplayFile(const QString &path)
+bool CPlot3DSimulation::LoadDisplayFile(const QString &path, qint64 viewerId)
 {
     Q_UNUSED(path)
+    Q_UNUSED(viewerId)
+    return false;
 }
 
 void CPlot3DSimulation::TransformSelection(const QList<ISelectable *> &selectables, const STransform &transform,

@@ -37,10 +37,11 @@ public:
     // simulation writes none.
     QJsonObject BuildDisplayJson(qint64 viewerId) override;
     double GetModuleScale() const override { return 1.0; }
-    void WriteDisplayFile() override;
-    // Offers the display files in the active viewer.
-    void ChooseDisplayFile() override;
-    void LoadDisplayFile(const QString &path) override;
+    bool WriteDisplayFile(qint64 viewerId) override;
+    // True when the file was chosen and applied; clears SkipNextDisplayChoice
+    // and answers false at once while it is set.
+    bool ChooseDisplayFile(qint64 viewerId) override;
+    bool LoadDisplayFile(const QString &path, qint64 viewerId) override;
     bool IsSelectionShown() const override { return ShowsSelectionHighlight(); }
     bool IsHighlightShown() const override { return ShowsSelectionHighlight(); }
     bool IsDataInSnapshot() const override { return false; }
@@ -92,9 +93,6 @@ public:
     bool ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version) override;
 
     // The operations this class adds.
-    // True when the file was chosen and applied; clears SkipNextDisplayChoice
-    // and answers false at once while it is set.
-    virtual bool ChooseDisplayFile(qint64 viewerId);
     // Whether the preferences ask for the selection to be highlighted.
     virtual bool ShowsSelectionHighlight() const;
     // Empties the item list, then deletes the items; no remaining item is
