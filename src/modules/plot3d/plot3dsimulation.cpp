@@ -44,32 +44,6 @@ QIcon CPlot3DSimulation::GetIcon() const
 
 // ------------------------------------------------------------ shown nothing
 
-QJsonObject CPlot3DSimulation::BuildDisplayJson(qint64 viewerId)
-{
-    Q_UNUSED(viewerId)
-    return QJsonObject();
-}
-
-bool CPlot3DSimulation::WriteDisplayFile(qint64 viewerId)
-{
-    Q_UNUSED(viewerId)
-    return false;
-}
-
-bool CPlot3DSimulation::ChooseDisplayFile(qint64 viewerId)
-{
-    Q_UNUSED(viewerId)
-    m_skipNextDisplayChoice = false;
-    return false;
-}
-
-bool CPlot3DSimulation::LoadDisplayFile(const QString &path, qint64 viewerId)
-{
-    Q_UNUSED(path)
-    Q_UNUSED(viewerId)
-    return false;
-}
-
 void CPlot3DSimulation::TransformSelection(const QList<ISelectable *> &selectables, const STransform &transform,
                                            bool compose)
 {
