@@ -228,19 +228,14 @@ bool CPlot3DSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 
     DeleteUnkept<CISOSurfaceSelectable>(viewerId, simulationId, kIsoSurfaceMask, kept);
 
     // Extreme points: one the manager cannot return is skipped.
-    kept.clear();
-    const auto extremes = SelectablesOfKind<CExtremePointSelectable>(viewerId, simulationId, kExtremePointMask);
-    const QJsonArray extremeElements = display.value(QStringLiteral("extremePoints")).toArray();
-    for (int n = 0; n < extremeElements.size(); ++n) {
-        CExtremePointSelectable *s =
-            Reuse(extremes, n, viewerId, [&] { return CreateExtremePoints(viewerId, false); });
-        if (!s)
-            continue;
-        kept.append(s->GetSelectableId());
-        s->FromJson(extremeElements.at(n).toObject(), version);
-        s->ComputePendingExtremes();
-        s->UpdatePointDrawables();
-    }
-    DeleteUnkept<CExtremePointSelectable>(viewerId, simulationId, kExtremePointMask, kept);
+    const QJsonArray extremes = display.value(QStringLiteral("extremePoints")).toArray();
+    ApplyByPosition<CExtremePointSelectable>(
+        extremes.size(), viewerId, simulationId, kExtremePointMask,
+        [&] { return CreateExtremePoints(viewerId, false); },
+        [&](CExtremePointSelectable *points, int n) {
+            points->FromJson(extremes.at(n).toObject(), version);
+            points->ComputePendingExtremes();
+            points->UpdatePointDrawables();
+        });
     return true;
 }

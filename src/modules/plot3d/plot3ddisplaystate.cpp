@@ -128,25 +128,6 @@ void WriteStates(QDataStream &out, const QList<Kind *> &selectables)
         out << s->SaveState();
 }
 
-// Applies each state to the selectable of the kind at its position, made
-// when missing; one the manager cannot return is skipped. The unused ones
-// of the kind are deleted.
-template <typename Kind>
-void ApplyStates(const QList<QByteArray> &states, qint64 viewerId, qint64 simulationId, qint64 kind, double version,
-                 const std::function<qint64()> &make, const std::function<void(Kind *)> &loaded)
-{
-    const QList<Kind *> existing = SelectablesOfKind<Kind>(viewerId, simulationId, kind);
-    QVector<qint64> kept;
-    for (int n = 0; n < states.size(); ++n) {
-        Kind *s = Reuse(existing, n, viewerId, make);
-        if (!s)
-            continue;
-        kept.append(s->GetSelectableId());
-        s->LoadState(states.at(n), version);
-        loaded(s);
-    }
-    DeleteUnkept<Kind>(viewerId, simulationId, kind, kept);
-}
 } // namespace
 
 QByteArray CPlot3DSimulation::WriteDisplayState(qint64 viewerId)
@@ -250,16 +231,19 @@ bool CPlot3DSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerI
     }
     DeleteUnkept<CISOSurfaceSelectable>(viewerId, simulationId, kIsoSurfaceMask, kept);
 
-    ApplyStates<CExtremePointSelectable>(state.extremes, viewerId, simulationId, kExtremePointMask, version,
-                                         [&] { return CreateExtremePoints(viewerId, false); },
-                                         [](CExtremePointSelectable *points) {
-                                             points->ComputePendingExtremes();
-                                             points->UpdatePointDrawables();
-                                         });
+    ApplyByPosition<CExtremePointSelectable>(
+        state.extremes.size(), viewerId, simulationId, kExtremePointMask,
+        [&] { return CreateExtremePoints(viewerId, false); },
+        [&](CExtremePointSelectable *points, int n) {
+            points->LoadState(state.extremes.at(n), version);
+            points->ComputePendingExtremes();
+            points->UpdatePointDrawables();
+        });
     // Older states end after the extreme points: their streamlines stay.
     if (state.hasStreamlines)
-        ApplyStates<CStreamlineSelectable>(state.streamlines, viewerId, simulationId, kStreamlineMask, version,
-                                           [&] { return CreateStreamline(viewerId, false); },
-                                           [](CStreamlineSelectable *) {});
+        ApplyByPosition<CStreamlineSelectable>(
+            state.streamlines.size(), viewerId, simulationId, kStreamlineMask,
+            [&] { return CreateStreamline(viewerId, false); },
+            [&](CStreamlineSelectable *s, int n) { s->LoadState(state.streamlines.at(n), version); });
     return true;
 }

@@ -44,4 +44,22 @@ Kind *Reuse(const QList<Kind *> &existing, int index, qint64 viewerId, const std
     const qint64 id = index < existing.size() ? existing.at(index)->GetSelectableId() : make();
     return dynamic_cast<Kind *>(CSelectableManager::Instance()->GetSelectable(viewerId, -1, id));
 }
+// Applies entry n of count to the selectable of the kind at position n, made
+// when missing; one the manager cannot return is skipped. The unused ones
+// of the kind are deleted.
+template <typename Kind>
+void ApplyByPosition(int count, qint64 viewerId, qint64 simulationId, qint64 kind,
+                     const std::function<qint64()> &make, const std::function<void(Kind *, int)> &apply)
+{
+    const QList<Kind *> existing = SelectablesOfKind<Kind>(viewerId, simulationId, kind);
+    QVector<qint64> kept;
+    for (int n = 0; n < count; ++n) {
+        Kind *s = Reuse(existing, n, viewerId, make);
+        if (!s)
+            continue;
+        kept.append(s->GetSelectableId());
+        apply(s, n);
+    }
+    DeleteUnkept<Kind>(viewerId, simulationId, kind, kept);
+}
 } // namespace Plot3DKinds
