@@ -4,96 +4,28 @@
 // leave the viewer as it was; accepted ones are undone by reading the
 // starting state again.
 
-#include "frame/framedocumenthost.h"
-#include "frame/selectablemanager.h"
-#include "frame/simulationmanager.h"
-#include "frame/widgetmanager.h"
-#include "modules/plot3d/block.h"
-#include "modules/plot3d/plot3dsimulation.h"
-#include "selectables/faceselectable.h"
-#include "selectables/itemselectable.h"
-#include "selectables/simulationselectables.h"
-
-#include <QCoreApplication>
-
-#include <cstdlib>
+#include "plot3ddisplayfuzzworld.h"
 
 namespace
 {
-const qint64 kViewer = 1;
-
-class CFuzzHost : public CFrameDocumentHost, public IBlockSelectableMaker
+SPlot3DFuzzWorld &World()
 {
-public:
-    CFuzzHost() { SetItemSelectableFactory(&CItemSelectable::CreateRegistered); }
-    CSurfaceSelectable *MakeFace(qint64 simulationId, qint64 viewerId, qint64 itemId, int face) override
-    {
-        return new CFaceSelectable(CBlock::kFaceMask, simulationId, viewerId, itemId, face, true);
-    }
-    CSurfaceSelectable *MakeSurface(qint64 simulationId, qint64 viewerId, qint64 itemId, int direction,
-                                    qint64 position, const IVector3D &lowest, const IVector3D &highest) override
-    {
-        return new CSurfaceSelectable(CBlock::kSurfaceMask, simulationId, viewerId, itemId, direction, position,
-                                      lowest, highest, true);
-    }
-};
-
-// Lives as long as the run.
-struct SWorld
-{
-    SWorld()
-    {
-        DocumentHost::Install(&host);
-        CBlock::InstallSelectableMaker(&host);
-        simulation = new CPlot3DSimulation;
-        CSimulationManager::Instance()->AddSimulation(simulation, kViewer);
-        const qint64 first = simulation->AddBlock(0, IVector3D(3, 4, 2));
-        const qint64 second = simulation->AddBlock(1, IVector3D(2, 2, 3));
-        for (qint64 id : {first, second}) {
-            CItem *block = simulation->GetItem(id, -1);
-            block->SetNamePart(QStringLiteral("Block %1").arg(id), 0);
-            block->CreateSelectables(kViewer);
-        }
-        CSelectableManager::Instance()->Select(kViewer, simulation->GetSimulationId(),
-                                               simulation->GetItem(first, -1)->GetSelectable(kViewer));
-        simulation->CreateSurfaces(kViewer);
-        simulation->CreateCoordinateSurface(kViewer, true);
-        CreateISOSurfaceSelectable(simulation, kViewer, true);
-        simulation->CreateExtremePoints(kViewer, true);
-        simulation->CreateStreamline(kViewer, true);
-        start = simulation->WriteDisplayState(kViewer);
-        // The viewer goes before the managers do at exit: its selectables
-        // still reach them while they are deleted.
-        CWidgetManager::Instance();
-        std::atexit([] { CSimulationManager::Instance()->RemoveViewer(kViewer); });
-    }
-
-    int argc = 1;
-    char name[8] = "fuzz";
-    char *argv[2] = {name, nullptr};
-    QCoreApplication application{argc, argv};
-    CFuzzHost host;
-    CPlot3DSimulation *simulation = nullptr;
-    QByteArray start;
-};
-
-SWorld &World()
-{
-    static SWorld *world = new SWorld;
+    static SPlot3DFuzzWorld *world = new SPlot3DFuzzWorld;
     return *world;
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    SWorld &world = World();
+    SPlot3DFuzzWorld &world = World();
+    const qint64 viewer = SPlot3DFuzzWorld::kViewer;
     const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-    const QByteArray before = world.simulation->WriteDisplayState(kViewer);
-    if (!world.simulation->ReadDisplayState(bytes, kViewer, 1.0)) {
-        if (world.simulation->WriteDisplayState(kViewer) != before)
+    const QByteArray before = world.simulation->WriteDisplayState(viewer);
+    if (!world.simulation->ReadDisplayState(bytes, viewer, 1.0)) {
+        if (world.simulation->WriteDisplayState(viewer) != before)
             std::abort();
     } else {
-        world.simulation->ReadDisplayState(world.start, kViewer, 1.0);
+        world.simulation->ReadDisplayState(world.start, viewer, 1.0);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;

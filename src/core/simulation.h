@@ -73,9 +73,11 @@ public:
     // The display-file format version the kind writes.
     virtual double GetDisplayFileVersion() const { return 1.0; }
     virtual double GetModuleScale() const = 0;
-    virtual void WriteDisplayFile() = 0;
-    virtual void ChooseDisplayFile() = 0;
-    virtual void LoadDisplayFile(const QString &path) = 0;
+    // Display files of one viewer: each answers whether it wrote, chose or
+    // applied one.
+    virtual bool WriteDisplayFile(qint64 viewerId) = 0;
+    virtual bool ChooseDisplayFile(qint64 viewerId) = 0;
+    virtual bool LoadDisplayFile(const QString &path, qint64 viewerId) = 0;
     // True when the kind answers the item panel's display-file button itself.
     virtual bool HandleDisplayFilesRequest(qint64 viewerId)
     {

@@ -370,7 +370,7 @@ void CSimulationManager::CloseSimulationInViewer(qint64 simulationId, qint64 vie
     if (s >= 0) {
         final = --m_simulations[s].viewerCount <= 0;
         if (final)
-            WriteDisplayFile(simulationId, m_simulations.at(s).simulation);
+            WriteDisplayFile(simulationId, m_simulations.at(s).simulation, viewerId);
     }
 
     SViewerEntry &viewer = m_viewers[v];
@@ -658,21 +658,21 @@ void CSimulationManager::WriteDisplayFiles()
             if (!simulation || handled.contains(id))
                 continue;
             handled.append(id);
-            WriteDisplayFile(id, simulation);
+            WriteDisplayFile(id, simulation, viewer.viewerId);
         }
     }
 }
 
-void CSimulationManager::WriteDisplayFile(qint64 simulationId, ISimulation *simulation)
+void CSimulationManager::WriteDisplayFile(qint64 simulationId, ISimulation *simulation, qint64 viewerId)
 {
     // Only a simulation given a new name needs to know which file it wrote.
     const auto choice = m_displayFileChoices.constFind(simulationId);
     if (choice == m_displayFileChoices.cend()) {
-        simulation->WriteDisplayFile();
+        simulation->WriteDisplayFile(viewerId);
         return;
     }
     const QHash<QString, SFileStamp> before = DisplayFilesIn(choice->directory);
-    simulation->WriteDisplayFile();
+    simulation->WriteDisplayFile(viewerId);
     const QString written = WrittenFile(before, DisplayFilesIn(choice->directory));
     if (written.isEmpty())
         m_writtenDisplayFiles.remove(simulationId);

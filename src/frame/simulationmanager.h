@@ -149,8 +149,9 @@ private:
     SPairEntry *FindPair(qint64 viewerId, qint64 simulationId);
     const SPairEntry *FindPair(qint64 viewerId, qint64 simulationId) const;
     void RefreshSimulation(qint64 simulationId);
-    // Notes the file written when the user chose a new name for it.
-    void WriteDisplayFile(qint64 simulationId, ISimulation *simulation);
+    // Writes the simulation's display in the viewer; notes the file written
+    // when the user chose a new name for it.
+    void WriteDisplayFile(qint64 simulationId, ISimulation *simulation, qint64 viewerId);
     void DetachPanel(IItemPanel *panel);
     void TakeProcessOutput(bool standardError);
 

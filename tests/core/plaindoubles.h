@@ -19,9 +19,9 @@ public:
     bool ReadDisplayState(const QByteArray &, qint64, double) override { return true; }
     QJsonObject BuildDisplayJson(qint64) override { return QJsonObject(); }
     double GetModuleScale() const override { return 1.0; }
-    void WriteDisplayFile() override {}
-    void ChooseDisplayFile() override {}
-    void LoadDisplayFile(const QString &) override {}
+    bool WriteDisplayFile(qint64) override { return false; }
+    bool ChooseDisplayFile(qint64) override { return false; }
+    bool LoadDisplayFile(const QString &, qint64) override { return false; }
     void SelectAdjacent(qint64) override {}
     void ActivateSelection(qint64) override {}
     void DeleteSelection(qint64) override {}

@@ -57,7 +57,11 @@ public:
 
     qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
     void RefreshItems() override { calls.append(QStringLiteral("refresh")); }
-    void LoadDisplayFile(const QString &path) override { calls.append(QStringLiteral("load ") + path); }
+    bool LoadDisplayFile(const QString &path, qint64 viewerId) override
+    {
+        calls.append(QStringLiteral("load %1 in %2").arg(path).arg(viewerId));
+        return true;
+    }
     bool CanActivateSelection(qint64 viewerId) override
     {
         calls.append(QStringLiteral("can open %1").arg(viewerId));

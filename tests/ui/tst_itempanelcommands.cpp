@@ -596,10 +596,10 @@ void TestItemPanelCommands::offeredDisplayFileAnswers_data()
     QTest::newRow("skip") << int(QDialog::Rejected) << QVector<int>{0} << QString() << QStringList{"refresh"}
                           << QStringList{"changed 5"};
     QTest::newRow("first row") << int(QDialog::Accepted) << QVector<int>{0} << QString()
-                               << QStringList{"load <dir>/b.disp", "refresh"} << QStringList();
+                               << QStringList{"load <dir>/b.disp in 5", "refresh"} << QStringList();
     // Rows index the lists as the dialog left them: the current file on top.
     QTest::newRow("current on top") << int(QDialog::Accepted) << QVector<int>{1} << QStringLiteral("/other/c.disp")
-                                    << QStringList{"load <dir>/b.disp", "refresh"} << QStringList();
+                                    << QStringList{"load <dir>/b.disp in 5", "refresh"} << QStringList();
     QTest::newRow("no row") << int(QDialog::Accepted) << QVector<int>() << QString() << QStringList()
                             << QStringList();
 }
@@ -665,7 +665,7 @@ void TestItemPanelCommands::withoutDisplayFilesTheFileQuestionAsks()
     QCOMPARE(m_prompt.asked.at(0).filter, QStringLiteral("Display Files (*.disp);;All Files (*)"));
     const QString stored = CPreferences::Instance()->GetString(QStringLiteral("IO.RecentDirectory"), QString());
     QCOMPARE(stored, answered ? chosen.path() : recent.path());
-    const QStringList loaded{QStringLiteral("load ") + answer, QStringLiteral("refresh")};
+    const QStringList loaded{QStringLiteral("load %1 in %2").arg(answer).arg(kViewerId), QStringLiteral("refresh")};
     QCOMPARE(f.simulation->calls, answered ? loaded : QStringList());
     if (answered) {
         // Saved, not only set: a fresh record reads it back.

@@ -32,11 +32,12 @@ class CQuestioningSimulation : public CFakeSimulation
 public:
     using CFakeSimulation::CFakeSimulation;
     QString ConfirmClose() const override { return m_question; }
-    void WriteDisplayFile() override
+    bool WriteDisplayFile(qint64) override
     {
         Journal().append(WindowSettings().contains(QStringLiteral("mainwindowgeometry"))
                              ? QStringLiteral("write %1 after keys").arg(m_name)
                              : QStringLiteral("write %1 before keys").arg(m_name));
+        return true;
     }
     QString m_question;
 };

@@ -3,10 +3,10 @@
 // files, so the whole state is read and checked before anything changes.
 
 #include "modules/plot3d/plot3dsimulation.h"
+#include "modules/plot3d/plot3dkindselectables.h"
 
 #include "core/boundedread.h"
 #include "core/item.h"
-#include "frame/selectablemanager.h"
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/extremepointselectable.h"
 #include "selectables/isosurfaceselectable.h"
@@ -19,6 +19,8 @@
 #include <QVector3D>
 
 #include <functional>
+
+using namespace Plot3DKinds;
 
 namespace
 {
@@ -118,19 +120,6 @@ bool ParseDisplayState(const QByteArray &bytes, SDisplayState &state)
     return in.status() == QDataStream::Ok;
 }
 
-// The viewer's selectables of the simulation whose mask passes kind and
-// that are of the class, in the manager's order.
-template <typename Kind>
-QList<Kind *> SelectablesOfKind(qint64 viewerId, qint64 simulationId, qint64 kind)
-{
-    QList<Kind *> found;
-    for (ISelectable *s : CSelectableManager::Instance()->GetSelectables(viewerId, simulationId, kind, false)) {
-        if (auto *typed = dynamic_cast<Kind *>(s))
-            found.append(typed);
-    }
-    return found;
-}
-
 template <typename Kind>
 void WriteStates(QDataStream &out, const QList<Kind *> &selectables)
 {
@@ -139,44 +128,6 @@ void WriteStates(QDataStream &out, const QList<Kind *> &selectables)
         out << s->SaveState();
 }
 
-// Deletes the selectables of the kind whose ids were not kept.
-template <typename Kind>
-void DeleteUnkept(qint64 viewerId, qint64 simulationId, qint64 kind, const QVector<qint64> &kept)
-{
-    CSelectableManager *manager = CSelectableManager::Instance();
-    for (Kind *s : SelectablesOfKind<Kind>(viewerId, simulationId, kind)) {
-        if (!kept.contains(s->GetSelectableId()))
-            manager->DeleteSelectable(s, true);
-    }
-}
-
-// The existing selectable at the index, else a new one; fetched again by
-// id, null when the manager does not know it.
-template <typename Kind>
-Kind *Reuse(const QList<Kind *> &existing, int index, qint64 viewerId, const std::function<qint64()> &make)
-{
-    const qint64 id = index < existing.size() ? existing.at(index)->GetSelectableId() : make();
-    return dynamic_cast<Kind *>(CSelectableManager::Instance()->GetSelectable(viewerId, -1, id));
-}
-// Applies each state to the selectable of the kind at its position, made
-// when missing; one the manager cannot return is skipped. The unused ones
-// of the kind are deleted.
-template <typename Kind>
-void ApplyStates(const QList<QByteArray> &states, qint64 viewerId, qint64 simulationId, qint64 kind, double version,
-                 const std::function<qint64()> &make, const std::function<void(Kind *)> &loaded)
-{
-    const QList<Kind *> existing = SelectablesOfKind<Kind>(viewerId, simulationId, kind);
-    QVector<qint64> kept;
-    for (int n = 0; n < states.size(); ++n) {
-        Kind *s = Reuse(existing, n, viewerId, make);
-        if (!s)
-            continue;
-        kept.append(s->GetSelectableId());
-        s->LoadState(states.at(n), version);
-        loaded(s);
-    }
-    DeleteUnkept<Kind>(viewerId, simulationId, kind, kept);
-}
 } // namespace
 
 QByteArray CPlot3DSimulation::WriteDisplayState(qint64 viewerId)
@@ -280,16 +231,19 @@ bool CPlot3DSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerI
     }
     DeleteUnkept<CISOSurfaceSelectable>(viewerId, simulationId, kIsoSurfaceMask, kept);
 
-    ApplyStates<CExtremePointSelectable>(state.extremes, viewerId, simulationId, kExtremePointMask, version,
-                                         [&] { return CreateExtremePoints(viewerId, false); },
-                                         [](CExtremePointSelectable *points) {
-                                             points->ComputePendingExtremes();
-                                             points->UpdatePointDrawables();
-                                         });
+    ApplyByPosition<CExtremePointSelectable>(
+        state.extremes.size(), viewerId, simulationId, kExtremePointMask,
+        [&] { return CreateExtremePoints(viewerId, false); },
+        [&](CExtremePointSelectable *points, int n) {
+            points->LoadState(state.extremes.at(n), version);
+            points->ComputePendingExtremes();
+            points->UpdatePointDrawables();
+        });
     // Older states end after the extreme points: their streamlines stay.
     if (state.hasStreamlines)
-        ApplyStates<CStreamlineSelectable>(state.streamlines, viewerId, simulationId, kStreamlineMask, version,
-                                           [&] { return CreateStreamline(viewerId, false); },
-                                           [](CStreamlineSelectable *) {});
+        ApplyByPosition<CStreamlineSelectable>(
+            state.streamlines.size(), viewerId, simulationId, kStreamlineMask,
+            [&] { return CreateStreamline(viewerId, false); },
+            [&](CStreamlineSelectable *s, int n) { s->LoadState(state.streamlines.at(n), version); });
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include "core/item.h"
 #include "core/services/preferences.h"
-#include "frame/widgetmanager.h"
 #include "modules/plot3d/block.h"
 
 #include <QIcon>
@@ -44,33 +43,6 @@ QIcon CPlot3DSimulation::GetIcon() const
 }
 
 // ------------------------------------------------------------ shown nothing
-
-QJsonObject CPlot3DSimulation::BuildDisplayJson(qint64 viewerId)
-{
-    Q_UNUSED(viewerId)
-    return QJsonObject();
-}
-
-void CPlot3DSimulation::WriteDisplayFile()
-{
-}
-
-void CPlot3DSimulation::ChooseDisplayFile()
-{
-    ChooseDisplayFile(CWidgetManager::Instance()->GetActiveViewerId());
-}
-
-bool CPlot3DSimulation::ChooseDisplayFile(qint64 viewerId)
-{
-    Q_UNUSED(viewerId)
-    m_skipNextDisplayChoice = false;
-    return false;
-}
-
-void CPlot3DSimulation::LoadDisplayFile(const QString &path)
-{
-    Q_UNUSED(path)
-}
 
 void CPlot3DSimulation::TransformSelection(const QList<ISelectable *> &selectables, const STransform &transform,
                                            bool compose)

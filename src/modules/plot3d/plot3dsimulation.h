@@ -33,14 +33,18 @@ public:
     // False at the first field that differs, and for cut or corrupt bytes.
     bool MatchesDataReference(const QByteArray &bytes) const override;
 
-    // Display files come with the module's display work; until then the
-    // simulation writes none.
     QJsonObject BuildDisplayJson(qint64 viewerId) override;
     double GetModuleScale() const override { return 1.0; }
-    void WriteDisplayFile() override;
-    // Offers the display files in the active viewer.
-    void ChooseDisplayFile() override;
-    void LoadDisplayFile(const QString &path) override;
+    // A time-stamped "~analyze.disp" file in "Directory"; false without a
+    // 3-D pane for the viewer or a directory, or when the write fails.
+    bool WriteDisplayFile(qint64 viewerId) override;
+    // Offers the display files under "Directory", the current one on top;
+    // true when one was chosen and applied. While SkipNextDisplayChoice is
+    // set it is cleared and the answer is false at once.
+    bool ChooseDisplayFile(qint64 viewerId) override;
+    // A JSON or older binary display file; true when applied, a warning
+    // when it cannot be read or applied.
+    bool LoadDisplayFile(const QString &path, qint64 viewerId) override;
     bool IsSelectionShown() const override { return ShowsSelectionHighlight(); }
     bool IsHighlightShown() const override { return ShowsSelectionHighlight(); }
     bool IsDataInSnapshot() const override { return false; }
@@ -92,9 +96,6 @@ public:
     bool ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version) override;
 
     // The operations this class adds.
-    // True when the file was chosen and applied; clears SkipNextDisplayChoice
-    // and answers false at once while it is set.
-    virtual bool ChooseDisplayFile(qint64 viewerId);
     // Whether the preferences ask for the selection to be highlighted.
     virtual bool ShowsSelectionHighlight() const;
     // Empties the item list, then deletes the items; no remaining item is
@@ -146,6 +147,20 @@ public:
     // The restart path last accepted in the PLOT3D dialog.
     void SetLastFieldViewRestartFile(const QString &path) { m_lastFieldViewRestartFile = path; }
     QString GetLastFieldViewRestartFile() const { return m_lastFieldViewRestartFile; }
+
+    // Display documents and ".disp" display files of one viewer
+    // (plot3ddisplayjson.cpp, plot3ddisplayfile.cpp).
+    // Applies a display document: blocks by name (the n-th element of a name
+    // to the n-th block of that name), then by reference; the other kinds by
+    // position, made when missing and deleted when surplus. False when a
+    // coordinate surface, streamline or ISO surface could not be had.
+    virtual bool ApplyViewportDisplay(const QJsonObject &display, qint64 viewerId, double version);
+    // Loads the data files the document names when the simulation has no
+    // grids yet, looking beside the display file and in "Directory" for
+    // files that moved.
+    virtual void ReapplyDataFiles(const QJsonObject &document, const QString &displayFilePath);
+    // Grids are registered for at least one block.
+    bool HasBlockGrids() const;
 
 private:
     // The id of the simulation's vertex file variable of the name, made

@@ -343,7 +343,7 @@ void CItemPanel::on_m_pDispFilesB_clicked()
         return;
     // One undo step for everything the file changes.
     simulation->BeginChange();
-    simulation->LoadDisplayFile(path);
+    simulation->LoadDisplayFile(path, GetViewerId());
     simulation->EndChange(false);
     simulation->RefreshItems();
 }

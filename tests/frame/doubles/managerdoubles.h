@@ -101,18 +101,20 @@ public:
     QByteArray WriteDataReference() const override { return m_name.toUtf8(); }
     bool MatchesDataReference(const QByteArray &bytes) const override { return bytes == m_name.toUtf8(); }
 
-    void WriteDisplayFile() override
+    bool WriteDisplayFile(qint64) override
     {
         Journal().append(QStringLiteral("write %1").arg(m_name));
         const QString directory = GetString(QStringLiteral("Directory"), QString());
         if (directory.isEmpty())
-            return;
+            return false;
         QFile file(QDir(directory).filePath(m_name + QStringLiteral("~analyze.disp")));
         if (file.open(QIODevice::WriteOnly)) {
             file.write(m_name.toUtf8());
             if (m_stamp.isValid())
                 file.setFileTime(m_stamp, QFileDevice::FileModificationTime);
+            return true;
         }
+        return false;
     }
 
     bool ReadDisplayState(const QByteArray &, qint64, double) override { return false; }

@@ -64,13 +64,15 @@ public:
     CScriptedPromptService prompt;
 };
 
-// A PLOT3D simulation shown in the viewers; removing the viewers closes it.
+// A PLOT3D simulation (or the one given, taken over) shown in the viewers;
+// removing the viewers closes it.
 class CCommandsFixture
 {
 public:
-    explicit CCommandsFixture(const QList<qint64> &viewers) : m_viewers(viewers)
+    explicit CCommandsFixture(const QList<qint64> &viewers, CPlot3DSimulation *simulation = nullptr)
+        : m_viewers(viewers)
     {
-        m_simulation = new CPlot3DSimulation;
+        m_simulation = simulation ? simulation : new CPlot3DSimulation;
         CSimulationManager *manager = CSimulationManager::Instance();
         m_simulationId = manager->AddSimulation(m_simulation, viewers.first());
         for (int n = 1; n < viewers.size(); ++n)

@@ -28,7 +28,6 @@ public:
         askedViewers.append(viewerId);
         return acceptingViewers.contains(viewerId);
     }
-    using CPlot3DSimulation::ChooseDisplayFile;
     bool ReloadData() override
     {
         ++reloads;

@@ -1,0 +1,383 @@
+// ".disp" display files of a PLOT3D simulation: writing one per viewer into
+// the simulation's directory, offering and loading them, and bringing back
+// the data files they name. Users edit display files and move them with
+// their data, so everything read from them is checked and bounded.
+
+#include "modules/plot3d/plot3dsimulation.h"
+
+#include "core/boundedread.h"
+#include "core/debuglog.h"
+#include "core/prompt.h"
+#include "frame/simulationmanager.h"
+#include "frame/widgetmanager.h"
+#include "grid/gridfiledescriptor.h"
+#include "grid/gridmanager.h"
+#include "modules/plot3d/displaysettingsseam.h"
+#include "modules/plot3d/plot3drecordsource.h"
+#include "ui/dialogs/listdialoginterface.h"
+#include "ui/runner/dialogfactories.h"
+#include "ui/runner/dialogrunner.h"
+#include "view/oglviewer.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QDialog>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+const QString kDisplayFileTitle = QStringLiteral("Display File");
+// Display files are small; a larger file is not one and is not read whole.
+constexpr qint64 kMaxDisplayFileBytes = 64 * 1024 * 1024;
+
+const QString kGridFileKey = QStringLiteral("dataFiles.gridFile");
+const QString kQFileKey = QStringLiteral("dataFiles.qFile");
+const QString kGridFilesKey = QStringLiteral("dataFiles.gridFiles");
+const QString kQFilesKey = QStringLiteral("dataFiles.qFiles");
+const QString kFunctionFilesKey = QStringLiteral("dataFiles.functionFiles");
+const QString kIndexListKey = QStringLiteral("dataFiles.gridFileIndexList");
+
+// The viewer's 3-D pane inside the main window; null without either.
+COglViewer *FindPane(qint64 viewerId)
+{
+    QWidget *window = CWidgetManager::Instance()->GetWidget(CWidgetManager::Widget_MainWindow);
+    if (!window)
+        return nullptr;
+    for (COglViewer *pane : window->findChildren<COglViewer *>()) {
+        if (pane->GetViewerId() == viewerId)
+            return pane;
+    }
+    return nullptr;
+}
+
+void Warn(const CDataPack *record, const QString &title, const QString &text)
+{
+    SPromptMessage message;
+    message.icon = PromptIcon_Warning;
+    message.title = title;
+    message.text = text;
+    Prompt::Message(record, message);
+}
+
+QJsonArray ToJsonArray(const QStringList &strings)
+{
+    return QJsonArray::fromStringList(strings);
+}
+
+QStringList Strings(const QJsonValue &value)
+{
+    QStringList strings;
+    for (const QJsonValue &element : value.toArray()) {
+        if (element.isString())
+            strings.append(element.toString());
+    }
+    return strings;
+}
+
+// The list under listKey, else the single name under singleKey when it is
+// not empty.
+QStringList FileNames(const QJsonObject &settings, const QString &listKey, const QString &singleKey)
+{
+    QStringList names = Strings(settings.value(listKey));
+    const QString single = settings.value(singleKey).toString();
+    if (names.isEmpty() && !single.isEmpty())
+        names.append(single);
+    return names;
+}
+
+// A number truncated toward zero, kept inside the 64-bit range.
+qint64 ToInt64(double value)
+{
+    constexpr double kLimit = 9.2e18;
+    return qint64(std::max(-kLimit, std::min(value, kLimit)));
+}
+
+bool IsRegularFile(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
+// A data file that is not where it was written is looked for beside the
+// display file, then in the simulation's directory; found nowhere, it stays.
+QString ResolveDataFile(const QString &path, const QString &displayFilePath, const QString &directory)
+{
+    if (path.isEmpty() || IsRegularFile(path))
+        return path;
+    const QString name = QFileInfo(path).fileName();
+    const QString beside = QDir(QFileInfo(displayFilePath).absolutePath()).filePath(name);
+    if (IsRegularFile(beside))
+        return beside;
+    if (!directory.isEmpty()) {
+        const QString inDirectory = QDir(directory).filePath(name);
+        if (IsRegularFile(inDirectory))
+            return inDirectory;
+    }
+    return path;
+}
+
+QStringList ResolveDataFiles(const QStringList &paths, const QString &displayFilePath, const QString &directory)
+{
+    QStringList resolved;
+    for (const QString &path : paths)
+        resolved.append(ResolveDataFile(path, displayFilePath, directory));
+    return resolved;
+}
+
+// Every "*.disp" file under the directory, hidden ones and linked
+// directories left out, in case-sensitive order.
+QStringList FindDisplayFiles(const QString &directory)
+{
+    QStringList paths;
+    QDirIterator files(directory, {QStringLiteral("*.disp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        paths.append(files.next());
+    paths.sort(Qt::CaseSensitive);
+    return paths;
+}
+
+struct SLegacyDisplayFile
+{
+    double version = 0.0;
+    QByteArray display;
+    QByteArray view;
+};
+
+bool ReadLegacyDisplayFile(const QByteArray &content, SLegacyDisplayFile &file)
+{
+    QDataStream in(content);
+    in >> file.version;
+    return in.status() == QDataStream::Ok && BoundedRead::Bytes(in, file.display)
+        && BoundedRead::Bytes(in, file.view);
+}
+} // namespace
+
+bool CPlot3DSimulation::WriteDisplayFile(qint64 viewerId)
+{
+    COglViewer *pane = FindPane(viewerId);
+    if (!pane)
+        return false;
+    // An empty directory would put the file into the file-system root.
+    const QString directory = GetDirectory();
+    if (directory.isEmpty()) {
+        CDebugLog::Instance()->Log(QStringLiteral("PLOT3D: no directory to write the display file into"), 0);
+        return false;
+    }
+    // No ':' in the stamp: some file systems refuse it in names.
+    const QString path =
+        QStringLiteral("%1%2%3~analyze.disp")
+            .arg(directory, QDir::separator(),
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd~hh-mm-ss")));
+
+    const SDisplaySettingsSeam seam = DisplaySettingsSeam::Current();
+    const qint64 simulationId = GetSimulationId();
+    const CSimulationManager *simulations = CSimulationManager::Instance();
+    const QJsonObject display = BuildDisplayJson(viewerId);
+    QJsonObject settings =
+        seam.buildUserCustomSettings(display, seam.mirrorToJson(simulations->GetMirrorSettings(viewerId, simulationId)),
+                                     seam.periodicToJson(simulations->GetPeriodicSettings(viewerId, simulationId)));
+    settings.insert(kGridFileKey, GetGridFile());
+    settings.insert(kQFileKey, GetQFile());
+    if (GetGridFileList().size() >= 2)
+        settings.insert(kGridFilesKey, ToJsonArray(GetGridFileList()));
+    if (GetQFileList().size() >= 2)
+        settings.insert(kQFilesKey, ToJsonArray(GetQFileList()));
+    if (!GetFunctionFileList().isEmpty())
+        settings.insert(kFunctionFilesKey, ToJsonArray(GetFunctionFileList()));
+    const QVector<qint64> indices = GetGridFileIndexList();
+    if (!indices.isEmpty()) {
+        QJsonArray numbers;
+        for (qint64 index : indices)
+            numbers.append(double(index));
+        settings.insert(kIndexListKey, numbers);
+    }
+
+    QJsonObject document;
+    document.insert(QStringLiteral("viewportDisp"), display);
+    document.insert(QStringLiteral("viewer"), pane->SaveViewToJson());
+    document.insert(QStringLiteral("version"), 1.0);
+    document.insert(QStringLiteral("userCustomSettings"), settings);
+    document.insert(QStringLiteral("userCustomSettings_comment"),
+                    QStringLiteral("Edit userCustomSettings above to customize display. Do not modify data below "
+                                   "manually."));
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(document).toJson(QJsonDocument::Indented)) < 0
+        || !file.commit()) {
+        CDebugLog::Instance()->Log(
+            QStringLiteral("PLOT3D: could not write display file %1: %2").arg(path, file.errorString()), 0);
+        return false;
+    }
+    return true;
+}
+
+bool CPlot3DSimulation::LoadDisplayFile(const QString &path, qint64 viewerId)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Warn(this, kDisplayFileTitle, QStringLiteral("Could not open display file:\n%1").arg(path));
+        return false;
+    }
+    if (file.size() > kMaxDisplayFileBytes) {
+        Warn(this, kDisplayFileTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
+        return false;
+    }
+    const QByteArray content = file.read(kMaxDisplayFileBytes + 1);
+    file.close();
+    if (content.size() > kMaxDisplayFileBytes) {
+        Warn(this, kDisplayFileTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
+        return false;
+    }
+    COglViewer *pane = FindPane(viewerId);
+
+    if (!content.trimmed().startsWith('{')) {
+        SLegacyDisplayFile legacy;
+        // Cut bytes are no display at all, not an empty one.
+        if (!ReadLegacyDisplayFile(content, legacy)) {
+            Warn(this, kDisplayFileTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
+            return false;
+        }
+        if (!ReadDisplayState(legacy.display, viewerId, legacy.version)) {
+            Warn(this, kDisplayFileTitle, QStringLiteral("Failed to load display data from:\n%1").arg(path));
+            return false;
+        }
+        if (pane)
+            pane->LoadState(legacy.view);
+        SetDisplayFilePath(path);
+        return true;
+    }
+
+    const QJsonDocument parsed = QJsonDocument::fromJson(content);
+    if (!parsed.isObject()) {
+        Warn(this, kDisplayFileTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
+        return false;
+    }
+    const QJsonObject document = parsed.object();
+    const QJsonValue versionValue = document.value(QStringLiteral("version"));
+    const double version = versionValue.isDouble() ? versionValue.toDouble() : -1.0;
+    QJsonObject display = document.contains(QStringLiteral("viewportDisp"))
+                              ? document.value(QStringLiteral("viewportDisp")).toObject()
+                              : document.value(QStringLiteral("disp")).toObject();
+
+    const SDisplaySettingsSeam seam = DisplaySettingsSeam::Current();
+    QJsonObject mirror;
+    QJsonObject periodic;
+    if (document.contains(QStringLiteral("userCustomSettings"))) {
+        const QStringList errors = seam.applyDisplayOverrides(
+            document.value(QStringLiteral("userCustomSettings")).toObject(), display, mirror, periodic);
+        if (!errors.isEmpty())
+            Warn(this, QStringLiteral("Display Override Errors"), errors.join(QLatin1Char('\n')));
+    }
+
+    ReapplyDataFiles(document, path);
+    if (!ApplyViewportDisplay(display, viewerId, version)) {
+        Warn(this, kDisplayFileTitle, QStringLiteral("Failed to load display data from:\n%1").arg(path));
+        return false;
+    }
+    if (pane)
+        pane->LoadViewFromJson(document.value(QStringLiteral("viewer")).toObject());
+    const qint64 simulationId = GetSimulationId();
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    simulations->SetMirrorSettings(viewerId, simulationId, seam.mirrorFromJson(mirror));
+    simulations->SetPeriodicSettings(viewerId, simulationId, seam.periodicFromJson(periodic));
+    SetDisplayFilePath(path);
+    return true;
+}
+
+bool CPlot3DSimulation::ChooseDisplayFile(qint64 viewerId)
+{
+    if (m_skipNextDisplayChoice) {
+        m_skipNextDisplayChoice = false;
+        return false;
+    }
+    // QDir of an empty path is the working directory, which is not the
+    // simulation's.
+    const QString directory = GetDirectory();
+    if (directory.isEmpty())
+        return false;
+    QStringList paths = FindDisplayFiles(directory);
+    if (paths.isEmpty())
+        return false;
+
+    const std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kListDialogName), nullptr);
+    auto *list = dynamic_cast<IListDialog *>(dialog.get());
+    if (!list)
+        return false;
+    // Time-stamped names: the newest first.
+    std::reverse(paths.begin(), paths.end());
+    QStringList names;
+    for (const QString &path : qAsConst(paths))
+        names.append(QFileInfo(path).fileName());
+    dialog->setWindowTitle(QStringLiteral("Select Display File"));
+    list->SetHeaderLabel(QStringLiteral("Available Display Files"));
+    list->SetSelectionMode(1);
+    list->SetCancelText(QStringLiteral("Skip"));
+    list->SetRowsWithCurrent(paths, names, GetDisplayFilePath());
+    list->SelectRows({0});
+    if (DialogRunner::Run(*dialog) != QDialog::Accepted)
+        return false;
+    const QVector<int> rows = list->GetSelectedRows();
+    if (rows.isEmpty() || rows.first() < 0 || rows.first() >= paths.size())
+        return false;
+    return LoadDisplayFile(paths.at(rows.first()), viewerId);
+}
+
+bool CPlot3DSimulation::HasBlockGrids() const
+{
+    const CSimulationGrid record = CGridManager::Instance()->GetSimulationRecord(GetSimulationId());
+    const QVector<qint64> blocks = GetItemIdsOfKind(0);
+    return std::any_of(blocks.cbegin(), blocks.cend(), [&record](qint64 id) { return record.hasItem(id); });
+}
+
+void CPlot3DSimulation::ReapplyDataFiles(const QJsonObject &document, const QString &displayFilePath)
+{
+    // The record names files as soon as a simulation file is opened; only
+    // registered grids tell that the data are already there.
+    if (HasBlockGrids())
+        return;
+    const QJsonObject settings = document.value(QStringLiteral("userCustomSettings")).toObject();
+    const QString directory = GetDirectory();
+    const QStringList grids =
+        ResolveDataFiles(FileNames(settings, kGridFilesKey, kGridFileKey), displayFilePath, directory);
+    const QStringList qs = ResolveDataFiles(FileNames(settings, kQFilesKey, kQFileKey), displayFilePath, directory);
+    const QStringList functions =
+        ResolveDataFiles(Strings(settings.value(kFunctionFilesKey)), displayFilePath, directory);
+    const QString firstGrid = grids.value(0);
+    if (firstGrid.isEmpty() || !IsRegularFile(firstGrid))
+        return;
+
+    std::unique_ptr<IPlot3DRecordSource> source = CreatePlot3DRecordSource();
+    if (!source) {
+        CDebugLog::Instance()->Log(QStringLiteral("PLOT3D: no file records can be prepared for the display file"), 0);
+        return;
+    }
+    QVector<qint64> indices;
+    for (const QJsonValue &number : settings.value(kIndexListKey).toArray())
+        indices.append(ToInt64(number.toDouble(0.0)));
+    if (indices.isEmpty()) {
+        const qint64 blocks = DescribeDataFile(firstGrid).GetInt64List(QStringLiteral("GridDimList"), {}).size() / 3;
+        for (qint64 n = 0; n < blocks; ++n)
+            indices.append(n);
+    }
+    // The block indices and the function files go with the first grid file.
+    for (int n = 0; n < grids.size(); ++n) {
+        source->SetSingleFiles(grids.at(n), n == 0 ? indices : QVector<qint64>(), qs.value(n),
+                               n == 0 ? functions : QStringList(), {}, false);
+        const CDataPack grid = source->GetGridRecord();
+        if (grid.GetString(QStringLiteral("FileName"), QString()).isEmpty()) {
+            if (n == 0)
+                return;
+            continue;
+        }
+        LoadData(grid, source->GetQRecord(), n == 0 ? source->GetFunctionRecords() : QList<CDataPack>(),
+                 source->IsReadTransient(), n > 0);
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The post-processing selectables of one kind in one viewer, as the display
+// state and the display documents match them: by position, made when
+// missing, deleted when surplus.
+
+#include "frame/selectablemanager.h"
+
+#include <QList>
+#include <QVector>
+
+#include <functional>
+
+namespace Plot3DKinds
+{
+// The viewer's selectables of the simulation whose mask passes kind and that
+// are of the class, in the manager's order.
+template <typename Kind>
+QList<Kind *> SelectablesOfKind(qint64 viewerId, qint64 simulationId, qint64 kind)
+{
+    QList<Kind *> found;
+    for (ISelectable *s : CSelectableManager::Instance()->GetSelectables(viewerId, simulationId, kind, false)) {
+        if (auto *typed = dynamic_cast<Kind *>(s))
+            found.append(typed);
+    }
+    return found;
+}
+
+// Deletes the selectables of the kind whose ids were not kept.
+template <typename Kind>
+void DeleteUnkept(qint64 viewerId, qint64 simulationId, qint64 kind, const QVector<qint64> &kept)
+{
+    CSelectableManager *manager = CSelectableManager::Instance();
+    for (Kind *s : SelectablesOfKind<Kind>(viewerId, simulationId, kind)) {
+        if (!kept.contains(s->GetSelectableId()))
+            manager->DeleteSelectable(s, true);
+    }
+}
+
+// The existing selectable at the index, else a new one; fetched again by
+// id, null when the manager does not know it.
+template <typename Kind>
+Kind *Reuse(const QList<Kind *> &existing, int index, qint64 viewerId, const std::function<qint64()> &make)
+{
+    const qint64 id = index < existing.size() ? existing.at(index)->GetSelectableId() : make();
+    return dynamic_cast<Kind *>(CSelectableManager::Instance()->GetSelectable(viewerId, -1, id));
+}
+// Applies entry n of count to the selectable of the kind at position n, made
+// when missing; one the manager cannot return is skipped. The unused ones
+// of the kind are deleted.
+template <typename Kind>
+void ApplyByPosition(int count, qint64 viewerId, qint64 simulationId, qint64 kind,
+                     const std::function<qint64()> &make, const std::function<void(Kind *, int)> &apply)
+{
+    const QList<Kind *> existing = SelectablesOfKind<Kind>(viewerId, simulationId, kind);
+    QVector<qint64> kept;
+    for (int n = 0; n < count; ++n) {
+        Kind *s = Reuse(existing, n, viewerId, make);
+        if (!s)
+            continue;
+        kept.append(s->GetSelectableId());
+        apply(s, n);
+    }
+    DeleteUnkept<Kind>(viewerId, simulationId, kind, kept);
+}
+} // namespace Plot3DKinds
