@@ -4,6 +4,7 @@
 
 #include "../grid/plot3dtestfile.h"
 
+#include "core/debuglog.h"
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "modules/plot3d/restart/fieldviewdocument.h"
@@ -135,6 +136,7 @@ private slots:
     void unplacedFiles_data();
     void unplacedFiles();
     void nonFiniteIndex();
+    void eachBlockReadOnce();
     void toolOutput_data();
     void toolOutput();
 
@@ -275,6 +277,37 @@ void TestFieldViewSeeds::nonFiniteIndex()
     restart.ResolveSeedCoordinates();
     QVERIFY(!restart.rakes.first().seeds.at(0).isXyz);
     QVERIFY(!restart.rakes.first().seeds.at(3).isXyz);
+}
+
+namespace
+{
+int g_blockReads = 0;
+
+void CountBlockReads(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.contains(QLatin1String("Trying to load grid from")))
+        ++g_blockReads;
+}
+} // namespace
+
+// Five seeds on two blocks: each block is read from the file once.
+void TestFieldViewSeeds::eachBlockReadOnce()
+{
+    SP3dVariant v;
+    const QVector<SP3dBlock> blocks{MakeP3dBlock(3, 4, 5, 61), MakeP3dBlock(4, 3, 2, 62)};
+    const QString path = m_dir.filePath(QStringLiteral("counted.x"));
+    QVERIFY(WriteBytes(path, BuildPlot3D(v, blocks)));
+    SFieldViewRestart restart = RestartWithSeeds(path);
+    restart.rakes.append(restart.rakes.first());
+
+    g_blockReads = 0;
+    CDebugLog::Instance()->SetLevelFunction([]() -> qint64 { return 2; });
+    const QtMessageHandler previous = qInstallMessageHandler(CountBlockReads);
+    restart.ResolveSeedCoordinates();
+    qInstallMessageHandler(previous);
+    CDebugLog::Instance()->SetLevelFunction(nullptr);
+    QCOMPARE(g_blockReads, 2);
+    CheckSeeds(restart, blocks, 1e-9);
 }
 
 void TestFieldViewSeeds::toolOutput_data()
