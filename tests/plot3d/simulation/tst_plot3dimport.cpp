@@ -185,6 +185,7 @@ private slots:
     void noDataReadWithoutData();
     void noDataFieldView_data();
     void noDataFieldView();
+    void noDataFieldViewUnwritable_data();
     void noDataFieldViewUnwritable();
     void noDataDisplayFile();
     void viewerLoopStopsAtFailure();
@@ -466,12 +467,26 @@ void TestPlot3DImport::noDataFieldView()
     QCOMPARE(seeds.first().toArray(), QJsonArray({first.xyz[0][n], first.xyz[1][n], first.xyz[2][n]}));
 }
 
+void TestPlot3DImport::noDataFieldViewUnwritable_data()
+{
+    QTest::addColumn<bool>("withDirectory");
+    QTest::newRow("directory that does not exist") << true;
+    // Without a directory or a grid file the name would point at the
+    // file-system root.
+    QTest::newRow("no directory and no grid file") << false;
+}
+
 void TestPlot3DImport::noDataFieldViewUnwritable()
 {
+    QFETCH(bool, withDirectory);
     Register({14});
-    GiveData();
     const QString missing = m_dir->filePath("no/such/folder");
-    m_simulation->SetString("Directory", missing, QString());
+    if (withDirectory) {
+        GiveData();
+        m_simulation->SetString("Directory", missing, QString());
+    } else {
+        m_simulation->SetGridFileList({"/d/a.x"});
+    }
     m_script->noDataRead = true;
     m_script->fieldView = true;
     Accept();
@@ -479,10 +494,11 @@ void TestPlot3DImport::noDataFieldViewUnwritable()
     QVERIFY(!m_simulation->ImportWithDialog());
     QCOMPARE(m_prompt.Transcript().size(), 1);
     QCOMPARE(m_prompt.Transcript().first().title, QStringLiteral("FieldView Restart"));
-    QCOMPARE(m_prompt.Transcript().first().text,
-             QStringLiteral("Failed to save display file:\n%1").arg(missing + QDir::separator() + kDocumentName));
+    const QString path = withDirectory ? missing + QDir::separator() + kDocumentName : QString();
+    QCOMPARE(m_prompt.Transcript().first().text, QStringLiteral("Failed to save display file:\n%1").arg(path));
     QVERIFY(m_simulation->loads.isEmpty());
     QVERIFY(!m_simulation->GetSkipNextDisplayChoice());
+    QVERIFY(!QFileInfo::exists(QDir::rootPath() + kDocumentName));
 }
 
 void TestPlot3DImport::noDataDisplayFile()
@@ -580,6 +596,7 @@ void TestPlot3DImport::dataRoad()
     QVERIFY(m_simulation->GetSkipNextDisplayChoice());
 
     const QJsonObject settings = Settings(m_simulation->loads.at(0).bytes);
+    QCOMPARE(settings.value("dataFiles.gridFile").toString(), first.GetString("FileName", QString()));
     QCOMPARE(settings.value("dataFiles.functionFiles").toArray(), QJsonArray());
     QCOMPARE(settings.value("dataFiles.gridFiles").toArray().size(), 2);
     QCOMPARE(settings.value("surface.Block 3.0.constantDirection").toInt(), 2);
