@@ -169,4 +169,18 @@ private:
 
     bool m_skipNextDisplayChoice = false;
     QString m_lastFieldViewRestartFile;
+
+    // Import through the PLOT3D file chooser (plot3dfieldviewimport.cpp).
+public:
+    // Runs the chooser, then loads the chosen files and applies the chosen
+    // FieldView restart and display file, or, with "No Data Read", applies
+    // one of them on top of the data loaded. False when cancelled (also
+    // without a dialog runner), when "No Data Read" finds no data, when the
+    // restart's display file cannot be written on that road, or when no grid
+    // file was chosen.
+    bool ImportWithDialog();
+    // Applies boundary files to the blocks of one grid file: a face of grid
+    // number g goes to the listed block whose "Grid.FileIndex" is
+    // fileIndexOffset + g - 1. The number of faces added.
+    qint64 ApplyBoundaryFiles(const QStringList &paths, const QVector<qint64> &blockIds, qint64 fileIndexOffset);
 };

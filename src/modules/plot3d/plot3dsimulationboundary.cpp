@@ -7,14 +7,23 @@
 
 qint64 CPlot3DSimulation::ApplyBoundaryFiles(const QStringList &paths)
 {
+    return ApplyBoundaryFiles(paths, GetItemIdsOfKind(0), 0);
+}
+
+qint64 CPlot3DSimulation::ApplyBoundaryFiles(const QStringList &paths, const QVector<qint64> &blockIds,
+                                             qint64 fileIndexOffset)
+{
     if (paths.isEmpty())
         return 0;
-    // Block file index -> item id and node counts; a later block of the same
-    // index wins.
+    // Block index within its grid file -> item id and node counts; a later
+    // block of the same index wins.
     QMap<qint64, qint64> itemOfIndex;
     QMap<qint64, IVector3D> countsOfIndex;
-    for (const CItem *item : GetItemsOfKind(0)) {
-        const qint64 fileIndex = item->GetInt64(QStringLiteral("Grid.FileIndex"), -1);
+    for (qint64 blockId : blockIds) {
+        const CItem *item = GetItem(blockId, -1);
+        if (!item)
+            continue;
+        const qint64 fileIndex = item->GetInt64(QStringLiteral("Grid.FileIndex"), -1) - fileIndexOffset;
         if (fileIndex < 0)
             continue;
         itemOfIndex.insert(fileIndex, item->GetItemId());

@@ -140,6 +140,13 @@ struct SFieldViewRestart
     // Makes path the first grid file, replacing the one there.
     void SetGridFile(const QString &path);
 
+    // The colour of an index; light grey when the colour file does not
+    // give it (fieldviewdocument.cpp).
+    QColor LookUpColor(int index) const;
+    // Turns every seed given by grid indices into coordinates read from the
+    // first grid file; seeds that cannot be placed keep their indices.
+    void ResolveSeedCoordinates();
+
     // The program's colormap name for a FieldView colour-map code;
     // "RGB LINEAR" for a code it does not know.
     static QString ColormapName(int code);
