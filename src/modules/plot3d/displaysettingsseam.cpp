@@ -1,5 +1,7 @@
 #include "modules/plot3d/displaysettingsseam.h"
 
+#include "core/usercustomsettings.h"
+
 namespace
 {
 SDisplaySettingsSeam &Installed()
@@ -22,9 +24,7 @@ SDisplaySettingsSeam Current()
 {
     SDisplaySettingsSeam seam = Installed();
     if (!seam.buildUserCustomSettings)
-        seam.buildUserCustomSettings = [](const QJsonObject &, const QJsonObject &, const QJsonObject &) {
-            return QJsonObject();
-        };
+        seam.buildUserCustomSettings = BuildUserCustomSettings;
     if (!seam.applyDisplayOverrides)
         seam.applyDisplayOverrides = [](const QJsonObject &, QJsonObject &, QJsonObject &, QJsonObject &) {
             return QStringList();
