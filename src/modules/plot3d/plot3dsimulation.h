@@ -147,6 +147,20 @@ public:
     void SetLastFieldViewRestartFile(const QString &path) { m_lastFieldViewRestartFile = path; }
     QString GetLastFieldViewRestartFile() const { return m_lastFieldViewRestartFile; }
 
+    // What the PLOT3D module asks of its simulations (plot3dmodulesimulation.cpp).
+    // True for a PLOT3D or structured CGNS simulation with a block that lists
+    // boundary faces.
+    static bool HasBoundarySurfaces(const ISimulation *simulation);
+    // Every other block with the item's grid signature whose settings differ
+    // takes over the item's settings and rebuilds its selectables.
+    void UnifyItemData(qint64 itemId);
+    // The PLOT3D dialog, made through the dialog factories under this name;
+    // it describes the chosen files as an IPlot3DRecordSource.
+    static constexpr char kImportDialogName[] = "CPlot3DDialog";
+    // Loads the grid and Q pair the PLOT3D dialog describes into the
+    // simulation; false when the dialog is cancelled or names no grid file.
+    virtual bool ImportWithDialog();
+
 private:
     // The id of the simulation's vertex file variable of the name, made
     // when there is none.
