@@ -104,8 +104,6 @@ private:
     qint64 Register(CPlot3DSimulation *simulation, qint64 viewerId) const;
     // One undo step around the simulation's import dialog.
     static bool ImportInUndoStep(CPlot3DSimulation &simulation);
-    // The main window's active-simulation refresh, when there is a window.
-    static void NotifyActiveSimulationChanged();
     using SelectionCommand = qint64 (*)(CPlot3DSimulation &simulation, qint64 viewerId);
     // Runs a create command on the active simulation inside one undo step.
     void RunCreateCommand(SelectionCommand command);
