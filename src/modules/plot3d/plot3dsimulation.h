@@ -147,6 +147,15 @@ public:
     void SetLastFieldViewRestartFile(const QString &path) { m_lastFieldViewRestartFile = path; }
     QString GetLastFieldViewRestartFile() const { return m_lastFieldViewRestartFile; }
 
+private:
+    // The id of the simulation's vertex file variable of the name, made
+    // when there is none.
+    qint64 FileVariableId(const QString &name) const;
+
+    bool m_skipNextDisplayChoice = false;
+    QString m_lastFieldViewRestartFile;
+
+public:
     // What the PLOT3D module asks of its simulations (plot3dmodulesimulation.cpp).
     // True for a PLOT3D or structured CGNS simulation with a block that lists
     // boundary faces.
@@ -160,12 +169,4 @@ public:
     // Loads the grid and Q pair the PLOT3D dialog describes into the
     // simulation; false when the dialog is cancelled or names no grid file.
     virtual bool ImportWithDialog();
-
-private:
-    // The id of the simulation's vertex file variable of the name, made
-    // when there is none.
-    qint64 FileVariableId(const QString &name) const;
-
-    bool m_skipNextDisplayChoice = false;
-    QString m_lastFieldViewRestartFile;
 };
