@@ -6,6 +6,7 @@
 #include "frame/moduleregistry.h"
 #include "frame/taskbusydialog.h"
 #include "frame/widgetprompt.h"
+#include "modules/plot3d/plot3dmoduleregistration.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/runner/progressdialog.h"
 #include "ui/uiresources.h"
@@ -136,6 +137,7 @@ int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow)
 {
     HeapTuning::KeepLargeArraysInHeap();
     ConstructProcessObjects();
+    InstallModuleMaker(&Plot3DModuleRegistration::MakeModule);
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);

@@ -124,7 +124,7 @@ qint64 CModuleInterface::OpenSolutionDirectory(const QString &, qint64)
     return -1;
 }
 
-qint64 CModuleInterface::OpenSimulationFromBytes(const QByteArray &)
+qint64 CModuleInterface::OpenSimulationFromBytes(const QByteArray &, qint64)
 {
     return -1;
 }
@@ -190,6 +190,18 @@ int CModuleInterface::GetBitIndex(qint64 mask) const
 bool CModuleInterface::IsGroupedCategory(qint64) const
 {
     return false;
+}
+
+qint64 CModuleInterface::GetDefaultMask(qint64 simulationId) const
+{
+    const QList<QAction *> all = GetMaskActions();
+    const QList<QAction *> applying = GetSimulationMaskActions(simulationId);
+    qint64 mask = 0;
+    for (int i = 0; i < all.size() && i < 63; ++i) {
+        if (all.at(i)->isChecked() && applying.contains(all.at(i)))
+            mask |= qint64(1) << i;
+    }
+    return mask;
 }
 
 void CModuleInterface::UpdateViewer(qint64 viewerId)
@@ -305,16 +317,4 @@ QString CPlainModule::GetItemTypeText(int) const
 QIcon CPlainModule::GetCategoryIcon(qint64) const
 {
     return QIcon();
-}
-
-qint64 CPlainModule::GetDefaultMask(qint64 simulationId) const
-{
-    const QList<QAction *> all = GetMaskActions();
-    const QList<QAction *> applying = GetSimulationMaskActions(simulationId);
-    qint64 mask = 0;
-    for (int i = 0; i < all.size() && i < 63; ++i) {
-        if (all.at(i)->isChecked() && applying.contains(all.at(i)))
-            mask |= qint64(1) << i;
-    }
-    return mask;
 }

@@ -54,7 +54,9 @@ public:
     virtual qint64 OpenSimulation(const QString &path, qint64 viewerId) = 0;
     virtual bool CanAnalyze() const = 0;
     virtual qint64 OpenSolutionDirectory(const QString &directory, qint64 viewerId) = 0;
-    virtual qint64 OpenSimulationFromBytes(const QByteArray &bytes) = 0;
+    // Re-opens the simulation a restart file refers to, in the viewer (-1:
+    // the active one); the new simulation id or -1.
+    virtual qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) = 0;
     virtual bool HasSimulationActions(qint64 simulationId) const = 0;
     // Refreshes the simulation's results, offering the transient-data
     // choices first where it has several time steps; false when it has none.
@@ -124,7 +126,7 @@ public:
     qint64 OpenSimulation(const QString &path, qint64 viewerId) override;
     bool CanAnalyze() const override;
     qint64 OpenSolutionDirectory(const QString &directory, qint64 viewerId) override;
-    qint64 OpenSimulationFromBytes(const QByteArray &bytes) override;
+    qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) override;
     bool HasSimulationActions(qint64 simulationId) const override;
     bool CreateTransientDataMenu(qint64 simulationId) override;
 
@@ -139,6 +141,7 @@ public:
     int GetBitIndex(qint64 mask) const override;
 
     bool IsGroupedCategory(qint64 mask) const override;
+    qint64 GetDefaultMask(qint64 simulationId) const override;
 
     // Redraws the viewer and its controls.
     virtual void UpdateViewer(qint64 viewerId);
@@ -194,5 +197,4 @@ public:
     QString GetCategoryName(qint64 mask) const override;
     QString GetItemTypeText(int itemKind) const override;
     QIcon GetCategoryIcon(qint64 mask) const override;
-    qint64 GetDefaultMask(qint64 simulationId) const override;
 };

@@ -26,6 +26,22 @@ ModuleList &GetModuleList()
     return GetModuleRegistry().Modules();
 }
 
+namespace
+{
+ModuleMaker &InstalledMaker()
+{
+    static ModuleMaker maker;
+    return maker;
+}
+} // namespace
+
+ModuleMaker InstallModuleMaker(ModuleMaker maker)
+{
+    ModuleMaker previous = std::move(InstalledMaker());
+    InstalledMaker() = std::move(maker);
+    return previous;
+}
+
 void CreateModules(CModuleRegistry &registry)
 {
     ModuleList &modules = registry.Modules();
@@ -42,8 +58,12 @@ void CreateModules(CModuleRegistry &registry)
         {0, "Kelvo"}, {1, "PLOT3D"}, {2, "Dorva"}, {3, "Fenro"},
         {6, "CGNS"}, {7, "CGNS Structured"}, {8, "CGNS Unstructured"},
     };
-    for (const auto &entry : table)
-        modules.append(new CPlainModule(entry.id, QString::fromLatin1(entry.name)));
+    const ModuleMaker &maker = InstalledMaker();
+    for (const auto &entry : table) {
+        const QString name = QString::fromLatin1(entry.name);
+        IModuleInterface *module = maker ? maker(entry.id, name) : nullptr;
+        modules.append(module ? module : new CPlainModule(entry.id, name));
+    }
 }
 
 void InitializeModules(CModuleRegistry &registry)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class IModuleInterface;
 
 using ModuleList = QVector<IModuleInterface *>;
@@ -36,7 +38,14 @@ private:
 CModuleRegistry &GetModuleRegistry();
 ModuleList &GetModuleList();
 
-// Fills the registry with the seven modules unless it already holds one.
+// Makes the module of an id and name, or null for the plain module. Modules
+// live in layers above the frame, so the application installs their maker.
+using ModuleMaker = std::function<IModuleInterface *(int id, const QString &name)>;
+// Installs the maker (an empty one removes it); returns the previous one.
+ModuleMaker InstallModuleMaker(ModuleMaker maker);
+
+// Fills the registry with the seven modules unless it already holds one:
+// each from the installed maker, else a plain module.
 void CreateModules(CModuleRegistry &registry);
 // Runs every module's initialisation in registry order, once per registry:
 // a second call (a batch entry that builds the main window) does nothing.

@@ -178,9 +178,17 @@ public:
     // without a dialog runner), when "No Data Read" finds no data, when the
     // restart's display file cannot be written on that road, or when no grid
     // file was chosen.
-    bool ImportWithDialog();
+    virtual bool ImportWithDialog();
     // Applies boundary files to the blocks of one grid file: a face of grid
     // number g goes to the listed block whose "Grid.FileIndex" is
     // fileIndexOffset + g - 1. The number of faces added.
     qint64 ApplyBoundaryFiles(const QStringList &paths, const QVector<qint64> &blockIds, qint64 fileIndexOffset);
+
+    // What the PLOT3D module asks of its simulations (plot3dmodulesimulation.cpp).
+    // True for a PLOT3D or structured CGNS simulation with a block that lists
+    // boundary faces.
+    static bool HasBoundarySurfaces(const ISimulation *simulation);
+    // Every other block with the item's grid signature whose settings differ
+    // takes over the item's settings and rebuilds its selectables.
+    void UnifyItemData(qint64 itemId);
 };

@@ -24,4 +24,12 @@ public:
     virtual void SelectRows(const QVector<int> &rows) = 0;
     // The selected rows once the dialog closed.
     virtual QVector<int> GetSelectedRows() const = 0;
+    // A check box under the list, for commands that offer an option with the
+    // choice; a dialog without one reads as unchecked.
+    virtual void SetCheckBox(const QString &text, bool checked)
+    {
+        Q_UNUSED(text)
+        Q_UNUSED(checked)
+    }
+    virtual bool IsCheckBoxChecked() const { return false; }
 };

@@ -1,0 +1,266 @@
+// The PLOT3D module's commands: the create and edit commands on the active
+// simulation, unify, the imports and the analyse and reload roads.
+
+#include "modules/plot3d/plot3dmodule.h"
+
+#include "core/item.h"
+#include "core/prompt.h"
+#include "core/selectableinterface.h"
+#include "frame/selectablemanager.h"
+#include "frame/simulationmanager.h"
+#include "frame/widgetmanager.h"
+#include "modules/plot3d/block.h"
+#include "modules/plot3d/plot3dmodulewindow.h"
+#include "modules/plot3d/plot3dsimulation.h"
+#include "selectables/simulationselectables.h"
+#include "ui/dialogs/listdialoginterface.h"
+#include "ui/mainwindow/waitcursor.h"
+#include "ui/runner/dialogfactories.h"
+#include "ui/runner/dialogrunner.h"
+
+#include <QDialog>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace
+{
+// The display files under the directory and its subdirectories, sorted.
+QStringList FindDisplayFiles(const QString &directory)
+{
+    QStringList paths;
+    // An empty directory would list the working directory.
+    if (directory.isEmpty())
+        return paths;
+    QDirIterator files(directory, {QStringLiteral("*.disp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        paths.append(files.next());
+    paths.sort(Qt::CaseSensitive);
+    return paths;
+}
+
+// The path chosen in the list dialog, newest name first; empty when the
+// dialog was rejected or nothing was selected.
+QString ChooseDisplayFile(QStringList paths, bool &readData)
+{
+    readData = false;
+    std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kListDialogName), nullptr);
+    auto *list = dynamic_cast<IListDialog *>(dialog.get());
+    if (!list)
+        return QString();
+    std::reverse(paths.begin(), paths.end());
+    QStringList names;
+    for (const QString &path : qAsConst(paths))
+        names.append(QFileInfo(path).fileName());
+    dialog->setWindowTitle(CPlot3DModule::tr("Import Analyze Display"));
+    list->SetHeaderLabel(CPlot3DModule::tr("Available Display Files"));
+    list->SetSelectionMode(1);
+    list->SetCheckBox(CPlot3DModule::tr("Read Data (Refresh)"), false);
+    list->SetRowsWithCurrent(paths, names, QString());
+    list->SelectRows({0});
+    if (DialogRunner::Run(*dialog) != QDialog::Accepted)
+        return QString();
+    const QVector<int> rows = list->GetSelectedRows();
+    if (rows.isEmpty() || rows.first() < 0 || rows.first() >= paths.size())
+        return QString();
+    readData = list->IsCheckBoxChecked();
+    return paths.at(rows.first());
+}
+
+CPlot3DSimulation *ActivePlot3DSimulation()
+{
+    const qint64 id = CWidgetManager::Instance()->GetActiveSimulationId();
+    return dynamic_cast<CPlot3DSimulation *>(CSimulationManager::Instance()->GetSimulation(id));
+}
+} // namespace
+
+CPlot3DSimulation *CPlot3DModule::NewPlot3DSimulation() const
+{
+    return new CPlot3DSimulation(GetId());
+}
+
+qint64 CPlot3DModule::Register(CPlot3DSimulation *simulation, qint64 viewerId) const
+{
+    return CSimulationManager::Instance()->AddSimulation(simulation, viewerId == -1 ? GetActiveViewerId() : viewerId);
+}
+
+bool CPlot3DModule::ImportInUndoStep(CPlot3DSimulation &simulation)
+{
+    simulation.BeginChange();
+    const bool imported = simulation.ImportWithDialog();
+    simulation.EndChange(false);
+    return imported;
+}
+
+void CPlot3DModule::RunCreateCommand(SelectionCommand command)
+{
+    CPlot3DSimulation *simulation = ActivePlot3DSimulation();
+    if (!simulation)
+        return;
+    simulation->BeginChange();
+    command(*simulation, GetActiveViewerId());
+    simulation->EndChange(false);
+}
+
+void CPlot3DModule::SlotCreateSurface()
+{
+    RunCreateCommand([](CPlot3DSimulation &simulation, qint64 viewerId) {
+        simulation.CreateSurfaces(viewerId);
+        return qint64(-1);
+    });
+}
+
+void CPlot3DModule::SlotCreateCoordinateSurface()
+{
+    RunCreateCommand([](CPlot3DSimulation &simulation, qint64 viewerId) {
+        return simulation.CreateCoordinateSurface(viewerId, true);
+    });
+}
+
+void CPlot3DModule::SlotCreateISOSurface()
+{
+    RunCreateCommand([](CPlot3DSimulation &simulation, qint64 viewerId) {
+        return CreateISOSurfaceSelectable(&simulation, viewerId, true);
+    });
+}
+
+void CPlot3DModule::SlotCreateExtremePoint()
+{
+    RunCreateCommand([](CPlot3DSimulation &simulation, qint64 viewerId) {
+        return simulation.CreateExtremePoints(viewerId, true);
+    });
+}
+
+void CPlot3DModule::SlotCreateStreamline()
+{
+    RunCreateCommand([](CPlot3DSimulation &simulation, qint64 viewerId) {
+        return simulation.CreateStreamline(viewerId, true);
+    });
+}
+
+void CPlot3DModule::SlotModify()
+{
+    if (CPlot3DSimulation *simulation = ActivePlot3DSimulation())
+        simulation->ActivateSelection(GetActiveViewerId());
+}
+
+void CPlot3DModule::SlotUnifyData()
+{
+    CPlot3DSimulation *simulation = ActivePlot3DSimulation();
+    if (!simulation)
+        return;
+    const SelectableList selected = CSelectableManager::Instance()->GetSelectedSelectables(
+        GetActiveViewerId(), simulation->GetSimulationId(), -1);
+    if (selected.size() != 1)
+        return;
+    const CItem *item = simulation->GetItem(selected.first()->GetItemId(), -1);
+    if (!item)
+        return;
+    const qint64 itemId = item->GetItemId();
+    const int occurrences = simulation->FindItemsWithSameGrid(itemId).size();
+    if (occurrences < 2)
+        return;
+
+    SPromptMessage question;
+    question.icon = PromptIcon_Warning;
+    question.title = tr("Unify Data");
+    question.text = tr("Would you like to unify the data of '%1' with its %2 occurrence(s)?")
+                        .arg(item->GetFullName())
+                        .arg(occurrences - 1);
+    question.buttons = PromptButton_Yes | PromptButton_No;
+    // Nobody to ask: the blocks keep their own settings.
+    question.defaultButton = PromptButton_No;
+    if (Prompt::Message(simulation, question) != PromptButton_Yes)
+        return;
+
+    simulation->BeginChange();
+    simulation->UnifyItemData(itemId);
+    simulation->EndChange(false);
+    simulation->RefreshItems();
+    CWidgetManager::Instance()->RefreshDockWidgets();
+}
+
+void CPlot3DModule::SlotImportPlot3D()
+{
+    if (CPlot3DSimulation *simulation = ActivePlot3DSimulation())
+        ImportInUndoStep(*simulation);
+}
+
+void CPlot3DModule::SlotImportAnalyzeDisp()
+{
+    CPlot3DSimulation *simulation = ActivePlot3DSimulation();
+    if (!simulation)
+        return;
+    const qint64 simulationId = simulation->GetSimulationId();
+    const QStringList paths = FindDisplayFiles(simulation->GetDirectory());
+    if (paths.isEmpty())
+        return;
+    bool readData = false;
+    const QString path = ChooseDisplayFile(paths, readData);
+    if (path.isEmpty())
+        return;
+    simulation->BeginChange();
+    simulation->LoadDisplayFile(path, GetActiveViewerId());
+    simulation->EndChange(false);
+    if (readData)
+        CreateTransientDataMenu(simulationId);
+}
+
+void CPlot3DModule::SlotImportFieldViewRestart()
+{
+    if (CPlot3DSimulation *simulation = ActiveOwnSimulation()) {
+        ImportInUndoStep(*simulation);
+        return;
+    }
+    // No simulation of this module is active: the import starts a new one,
+    // which stays registered when the dialog is cancelled.
+    CPlot3DSimulation *simulation = NewPlot3DSimulation();
+    const qint64 viewerId = GetActiveViewerId();
+    const qint64 id = CSimulationManager::Instance()->AddSimulation(simulation, viewerId);
+    CSimulationManager::Instance()->SetActiveSimulation(viewerId, id);
+    Plot3DModuleWindow::NotifyActiveSimulationChanged();
+    ImportInUndoStep(*simulation);
+}
+
+void CPlot3DModule::SlotExportPlot3D()
+{
+    if (CPlot3DSimulation *simulation = ActivePlot3DSimulation())
+        simulation->ExportPlot3D(GetActiveViewerId(), QString(), true);
+}
+
+qint64 CPlot3DModule::OpenSolutionDirectory(const QString &directory, qint64 viewerId)
+{
+    Q_UNUSED(directory)
+    ClearDataCaches();
+    CPlot3DSimulation *simulation = NewPlot3DSimulation();
+    const qint64 id = Register(simulation, viewerId);
+    {
+        CWaitCursor waitCursor;
+        simulation->RefreshItems();
+    }
+    if (!simulation->ImportWithDialog())
+        return id;
+    simulation->RefreshItems();
+    QList<qint64> viewers = CSimulationManager::Instance()->GetViewersOfSimulation(id);
+    std::sort(viewers.begin(), viewers.end());
+    for (qint64 viewer : qAsConst(viewers))
+        simulation->ChooseDisplayFile(viewer);
+    Plot3DModuleWindow::FitViewersOfSimulation(
+        id, CPlot3DSimulation::HasBoundarySurfaces(simulation) ? CBlock::kBoundaryMask : -1);
+    return id;
+}
+
+bool CPlot3DModule::CreateTransientDataMenu(qint64 simulationId)
+{
+    CPlot3DSimulation *simulation = OwnSimulation(simulationId);
+    if (!simulation)
+        return false;
+    ClearDataCaches();
+    CWaitCursor waitCursor;
+    simulation->ReloadData();
+    if (simulation->GetTimeStepCount() > 1)
+        Plot3DModuleWindow::NotifyActiveSimulationChanged();
+    simulation->RefreshItems();
+    return true;
+}
