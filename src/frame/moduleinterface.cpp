@@ -124,7 +124,7 @@ qint64 CModuleInterface::OpenSolutionDirectory(const QString &, qint64)
     return -1;
 }
 
-qint64 CModuleInterface::OpenSimulationFromBytes(const QByteArray &)
+qint64 CModuleInterface::OpenSimulationFromBytes(const QByteArray &, qint64)
 {
     return -1;
 }

@@ -54,7 +54,9 @@ public:
     virtual qint64 OpenSimulation(const QString &path, qint64 viewerId) = 0;
     virtual bool CanAnalyze() const = 0;
     virtual qint64 OpenSolutionDirectory(const QString &directory, qint64 viewerId) = 0;
-    virtual qint64 OpenSimulationFromBytes(const QByteArray &bytes) = 0;
+    // Reopens a simulation from its data reference into the viewer (-1: the
+    // active one); the new simulation id, -1 when it cannot.
+    virtual qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) = 0;
     virtual bool HasSimulationActions(qint64 simulationId) const = 0;
     // Refreshes the simulation's results, offering the transient-data
     // choices first where it has several time steps; false when it has none.
@@ -124,7 +126,7 @@ public:
     qint64 OpenSimulation(const QString &path, qint64 viewerId) override;
     bool CanAnalyze() const override;
     qint64 OpenSolutionDirectory(const QString &directory, qint64 viewerId) override;
-    qint64 OpenSimulationFromBytes(const QByteArray &bytes) override;
+    qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) override;
     bool HasSimulationActions(qint64 simulationId) const override;
     bool CreateTransientDataMenu(qint64 simulationId) override;
 

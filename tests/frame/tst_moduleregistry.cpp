@@ -299,7 +299,7 @@ void TestModuleRegistry::plainModuleAnswersDefaults()
         QCOMPARE(module->OpenSimulation(QStringLiteral("/tmp/x.vorna"), -1), qint64(-1));
         QVERIFY2(!module->CanAnalyze(), name);
         QCOMPARE(module->OpenSolutionDirectory(QString(), -1), qint64(-1));
-        QCOMPARE(module->OpenSimulationFromBytes(QByteArray("abc")), qint64(-1));
+        QCOMPARE(module->OpenSimulationFromBytes(QByteArray("abc"), 1), qint64(-1));
         QVERIFY2(!module->HasSimulationActions(5), name);
         QVERIFY2(!module->CreateTransientDataMenu(1), name);
         QVERIFY2(module->GetMenus().isEmpty() && module->GetToolBars().isEmpty()
