@@ -107,7 +107,6 @@ public:
     }
     bool LoadState(const QByteArray &bytes) override
     {
-        loadedStates.append(bytes);
         QDataStream in(bytes);
         double x = 0.0;
         double y = 0.0;
@@ -116,7 +115,6 @@ public:
         return true;
     }
     void ToggleExpanded() override { ClickExpand(); }
-    QVector<QByteArray> loadedStates;
     void SetCamera(const SViewState &state) { m_state = state; }
 
     int immediateRedraws = 0;

@@ -723,11 +723,4 @@ private:
     // and the viewers of the 3-D panes.
     void TearDownPanes();
     void ApplyCompleteRestart(const SCompleteRestart &restart);
-    // The chosen restart file name with the kind's extension; empty when none.
-    QString AskRestartPath(bool save, bool complete) const;
-    // Writes through QSaveFile; a failure keeps the old file and says so.
-    void WriteRestartFile(const QString &path, const QByteArray &bytes, bool complete) const;
-    // The whole file, or nothing when it cannot be opened.
-    static bool ReadRestartFile(const QString &path, QByteArray &bytes);
-    static void WarnUnreadable(const QString &path, const QString &reason, bool complete);
 };

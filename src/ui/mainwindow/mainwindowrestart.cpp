@@ -34,6 +34,53 @@ void WarnInvalidSimulation(const QString &text)
     message.text = text;
     Prompt::Message(nullptr, message);
 }
+
+// The chosen restart file name with the kind's extension; empty when none.
+QString AskRestartPath(bool save, bool complete)
+{
+    const QString extension = complete ? QStringLiteral(".crst") : QStringLiteral(".srst");
+    const QString files = complete ? QStringLiteral("Complete Restart Files (*.crst)")
+                                   : QStringLiteral("Simulation Restart Files (*.srst)");
+    SPromptFiles request;
+    request.mode = save ? PromptFile_Save : PromptFile_Open;
+    request.title = RestartTitle(complete);
+    request.filter = save ? files : files + QStringLiteral(";; All Files (*)");
+    QString path = FileQuestion::AskOne(nullptr, request);
+    // Case-sensitive on purpose: "a.CRST" gets its own ".crst".
+    if (save && !path.isEmpty() && !path.endsWith(extension))
+        path += extension;
+    return path;
+}
+
+// Writes through QSaveFile: a failure keeps the old file and says so.
+void WriteRestartFile(const QString &path, const QByteArray &bytes, bool complete)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return;
+    Prompt::Critical(nullptr, RestartTitle(complete),
+                     QStringLiteral("Failed to write %1 restart file %2").arg(RestartKind(complete), path));
+}
+
+// The whole file; false when it cannot be read.
+bool ReadRestartFile(const QString &path, QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+void WarnUnreadable(const QString &path, const QString &reason, bool complete)
+{
+    SPromptMessage message;
+    message.icon = PromptIcon_Warning;
+    message.title = RestartTitle(complete);
+    message.text = QStringLiteral("Failed to read %1 restart file %2").arg(RestartKind(complete), path) +
+                   QLatin1Char('\n') + reason;
+    Prompt::Message(nullptr, message);
+}
 } // namespace
 
 // ---- Pane layout ----
@@ -154,52 +201,6 @@ bool CMainWindow::ImportViewer(qint64 viewerId, const QVector<SRestartSimulation
     const QList<qint64> &shown = simulations->GetSimulationsInViewer(viewerId);
     simulations->SetActiveSimulation(viewerId, shown.isEmpty() ? -1 : shown.first());
     return completed;
-}
-
-// ---- Files ----
-
-QString CMainWindow::AskRestartPath(bool save, bool complete) const
-{
-    const QString extension = complete ? QStringLiteral(".crst") : QStringLiteral(".srst");
-    const QString files = complete ? QStringLiteral("Complete Restart Files (*.crst)")
-                                   : QStringLiteral("Simulation Restart Files (*.srst)");
-    SPromptFiles request;
-    request.mode = save ? PromptFile_Save : PromptFile_Open;
-    request.title = RestartTitle(complete);
-    request.filter = save ? files : files + QStringLiteral(";; All Files (*)");
-    QString path = FileQuestion::AskOne(nullptr, request);
-    // Case-sensitive on purpose: "a.CRST" gets its own ".crst".
-    if (save && !path.isEmpty() && !path.endsWith(extension))
-        path += extension;
-    return path;
-}
-
-void CMainWindow::WriteRestartFile(const QString &path, const QByteArray &bytes, bool complete) const
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return;
-    Prompt::Critical(nullptr, RestartTitle(complete),
-                     QStringLiteral("Failed to write %1 restart file %2").arg(RestartKind(complete), path));
-}
-
-bool CMainWindow::ReadRestartFile(const QString &path, QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
-void CMainWindow::WarnUnreadable(const QString &path, const QString &reason, bool complete)
-{
-    SPromptMessage message;
-    message.icon = PromptIcon_Warning;
-    message.title = RestartTitle(complete);
-    message.text = QStringLiteral("Failed to read %1 restart file %2").arg(RestartKind(complete), path) +
-                   QLatin1Char('\n') + reason;
-    Prompt::Message(nullptr, message);
 }
 
 // ---- Complete restart ----
