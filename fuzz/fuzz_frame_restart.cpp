@@ -9,38 +9,29 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace
+{
+template <typename Value>
+void RoundTrip(const QByteArray &input, RestartRead_e (*read)(const QByteArray &, Value &, QString &),
+               QByteArray (*write)(const Value &))
+{
+    Value value;
+    QString reason;
+    if (read(input, value, reason) != RestartRead_Ok)
+        return;
+    const QByteArray written = write(value);
+    Value again;
+    FuzzCore::Require(read(written, again, reason) == RestartRead_Ok);
+    FuzzCore::Require(write(again) == written);
+}
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray input = FuzzCore::Input(data, size);
-    QString reason;
-
-    SCompleteRestart complete;
-    if (RestartFile::ReadComplete(input, complete, reason) == RestartRead_Ok) {
-        const QByteArray written = RestartFile::WriteComplete(complete);
-        SCompleteRestart again;
-        FuzzCore::Require(RestartFile::ReadComplete(written, again, reason) == RestartRead_Ok);
-        FuzzCore::Require(RestartFile::WriteComplete(again) == written);
-    }
-
-    SSimulationRestart simulation;
-    if (RestartFile::ReadSimulation(input, simulation, reason) == RestartRead_Ok) {
-        const QByteArray written = RestartFile::WriteSimulation(simulation);
-        SSimulationRestart again;
-        FuzzCore::Require(RestartFile::ReadSimulation(written, again, reason) == RestartRead_Ok);
-        FuzzCore::Require(RestartFile::WriteSimulation(again) == written);
-    }
-
-    SPaneLayout layout;
-    if (RestartFile::ReadPaneLayout(input, layout, reason) == RestartRead_Ok) {
-        const QByteArray written = RestartFile::WritePaneLayout(layout);
-        SPaneLayout again;
-        FuzzCore::Require(RestartFile::ReadPaneLayout(written, again, reason) == RestartRead_Ok);
-        FuzzCore::Require(RestartFile::WritePaneLayout(again) == written);
-    }
-
-    QVector<SRestartSimulation> viewer;
-    if (RestartFile::ReadViewerRecord(input, viewer, reason) == RestartRead_Ok)
-        FuzzCore::Require(RestartFile::ReadViewerRecord(RestartFile::WriteViewerRecord(viewer), viewer, reason) ==
-                          RestartRead_Ok);
+    RoundTrip(input, &RestartFile::ReadComplete, &RestartFile::WriteComplete);
+    RoundTrip(input, &RestartFile::ReadSimulation, &RestartFile::WriteSimulation);
+    RoundTrip(input, &RestartFile::ReadPaneLayout, &RestartFile::WritePaneLayout);
+    RoundTrip(input, &RestartFile::ReadViewerRecord, &RestartFile::WriteViewerRecord);
     return 0;
 }

@@ -192,8 +192,10 @@ RestartRead_e CheckConsistency(const SCompleteRestart &restart, QString &reason)
 }
 
 // NaN compares false with everything, so it is caught before the version test.
-RestartRead_e CheckVersion(double version, QString &reason)
+RestartRead_e ReadVersion(CFieldReader &in, double &version, QString &reason)
 {
+    if (!in.Double(version, "the format version"))
+        return Malformed(reason, in.Reason());
     if (!std::isfinite(version))
         return Malformed(reason, QStringLiteral("the format version is not a number"));
     return version > RestartFile::kVersion ? RestartRead_TooNew : RestartRead_Ok;
@@ -294,9 +296,7 @@ RestartRead_e ReadViewerRecord(const QByteArray &record, QVector<SRestartSimulat
 RestartRead_e ReadComplete(const QByteArray &bytes, SCompleteRestart &restart, QString &reason)
 {
     CFieldReader in(bytes);
-    if (!in.Double(restart.version, "the format version"))
-        return Malformed(reason, in.Reason());
-    const RestartRead_e version = CheckVersion(restart.version, reason);
+    const RestartRead_e version = ReadVersion(in, restart.version, reason);
     if (version != RestartRead_Ok)
         return version;
 
@@ -339,9 +339,7 @@ RestartRead_e ReadComplete(const QByteArray &bytes, SCompleteRestart &restart, Q
 RestartRead_e ReadSimulation(const QByteArray &bytes, SSimulationRestart &restart, QString &reason)
 {
     CFieldReader in(bytes);
-    if (!in.Double(restart.version, "the format version"))
-        return Malformed(reason, in.Reason());
-    const RestartRead_e version = CheckVersion(restart.version, reason);
+    const RestartRead_e version = ReadVersion(in, restart.version, reason);
     if (version != RestartRead_Ok)
         return version;
     if (!in.Int64(restart.simulation.moduleId, "the module id") ||

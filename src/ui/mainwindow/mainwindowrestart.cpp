@@ -72,14 +72,27 @@ bool ReadRestartFile(const QString &path, QByteArray &bytes)
     return file.error() == QFileDevice::NoError;
 }
 
-void WarnUnreadable(const QString &path, const QString &reason, bool complete)
+// Asks for a restart file and reads it whole; true only for a sound file of a
+// version this program reads. A malformed one is reported, a newer one not.
+template <typename Restart>
+bool AskAndReadRestart(bool complete, RestartRead_e (*read)(const QByteArray &, Restart &, QString &),
+                       Restart &restart)
 {
-    SPromptMessage message;
-    message.icon = PromptIcon_Warning;
-    message.title = RestartTitle(complete);
-    message.text = QStringLiteral("Failed to read %1 restart file %2").arg(RestartKind(complete), path) +
-                   QLatin1Char('\n') + reason;
-    Prompt::Message(nullptr, message);
+    const QString path = AskRestartPath(false, complete);
+    QByteArray bytes;
+    if (path.isEmpty() || !ReadRestartFile(path, bytes))
+        return false;
+    QString reason;
+    const RestartRead_e result = read(bytes, restart, reason);
+    if (result == RestartRead_Malformed) {
+        SPromptMessage message;
+        message.icon = PromptIcon_Warning;
+        message.title = RestartTitle(complete);
+        message.text = QStringLiteral("Failed to read %1 restart file %2").arg(RestartKind(complete), path) +
+                       QLatin1Char('\n') + reason;
+        Prompt::Message(nullptr, message);
+    }
+    return result == RestartRead_Ok;
 }
 } // namespace
 
@@ -325,18 +338,9 @@ void CMainWindow::ApplyCompleteRestart(const SCompleteRestart &restart)
 
 void CMainWindow::SlotImportCompleteRestart()
 {
-    const QString path = AskRestartPath(false, true);
-    QByteArray bytes;
-    if (path.isEmpty() || !ReadRestartFile(path, bytes))
-        return;
     SCompleteRestart restart;
-    QString reason;
-    const RestartRead_e read = RestartFile::ReadComplete(bytes, restart, reason);
-    if (read == RestartRead_Malformed)
-        WarnUnreadable(path, reason, true);
-    if (read != RestartRead_Ok || !ConfirmRestartTearDown())
-        return;
-    ApplyCompleteRestart(restart);
+    if (AskAndReadRestart(true, &RestartFile::ReadComplete, restart) && ConfirmRestartTearDown())
+        ApplyCompleteRestart(restart);
 }
 
 // ---- Simulation restart ----
@@ -369,16 +373,8 @@ void CMainWindow::SlotImportSimulationRestart()
     CSimulationManager *simulations = CSimulationManager::Instance();
     if (displayOnly && !simulations->GetActiveSimulation(GetActiveViewerId()))
         return;
-    const QString path = AskRestartPath(false, false);
-    QByteArray bytes;
-    if (path.isEmpty() || !ReadRestartFile(path, bytes))
-        return;
     SSimulationRestart restart;
-    QString reason;
-    const RestartRead_e read = RestartFile::ReadSimulation(bytes, restart, reason);
-    if (read == RestartRead_Malformed)
-        WarnUnreadable(path, reason, false);
-    if (read != RestartRead_Ok)
+    if (!AskAndReadRestart(false, &RestartFile::ReadSimulation, restart))
         return;
     IModuleInterface *module = FindModuleById(GetModuleRegistry(), restart.simulation.moduleId);
     if (!module)
