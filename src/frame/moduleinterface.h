@@ -54,8 +54,8 @@ public:
     virtual qint64 OpenSimulation(const QString &path, qint64 viewerId) = 0;
     virtual bool CanAnalyze() const = 0;
     virtual qint64 OpenSolutionDirectory(const QString &directory, qint64 viewerId) = 0;
-    // Re-opens the simulation a restart file refers to, in the viewer (-1:
-    // the active one); the new simulation id or -1.
+    // Reopens a simulation from its data reference into the viewer (-1: the
+    // active one); the new simulation id, -1 when it cannot.
     virtual qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) = 0;
     virtual bool HasSimulationActions(qint64 simulationId) const = 0;
     // Refreshes the simulation's results, offering the transient-data

@@ -11,6 +11,7 @@
 #include "ui/dock/dockwidget.h"
 #include "ui/mainwindow/mainwindow.h"
 
+#include <QDataStream>
 #include <QDockWidget>
 #include <QPointer>
 #include <QSettings>
@@ -96,6 +97,24 @@ public:
         emit SignalExpand(m_paneId, m_expanded);
     }
     void ClickLink() { m_linked = !m_linked; }
+    // The camera bytes are the view state's centre, for restart files.
+    QByteArray SaveState() override
+    {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << m_state.centre.x() << m_state.centre.y();
+        return bytes;
+    }
+    bool LoadState(const QByteArray &bytes) override
+    {
+        QDataStream in(bytes);
+        double x = 0.0;
+        double y = 0.0;
+        in >> x >> y;
+        m_state.centre = QPointF(x, y);
+        return true;
+    }
+    void ToggleExpanded() override { ClickExpand(); }
     void SetCamera(const SViewState &state) { m_state = state; }
 
     int immediateRedraws = 0;

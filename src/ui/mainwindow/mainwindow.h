@@ -7,6 +7,7 @@
 #include "core/services/preferences.h"
 #include "frame/itempanel.h"
 #include "frame/mainwindowinterface.h"
+#include "frame/restartfile.h"
 #include "ui/mainwindow/mainwindowtoolbars.h"
 #include "ui/mainwindow/oglpane.h"
 
@@ -32,6 +33,7 @@ class CDockWidget;
 class CSliderWithValue;
 class ISelectable;
 class IModuleInterface;
+class IProgress;
 class IMouseClickReceiver;
 class QAction;
 class QActionGroup;
@@ -697,4 +699,28 @@ private:
     void StepActiveSimulation(bool undo);
     // Delete or duplicate the active selection as one undo step.
     void DeleteOrDuplicateSelection(bool duplicate);
+    // ---- Complete and simulation restart files ----
+public:
+    // The pane layout blob of the subtree; a maximised pane counts in its
+    // own leaf.
+    QByteArray SavePaneLayout(QSplitter *splitter) const;
+    // Builds a checked layout into splitter. The first 3-D pane record takes
+    // the kept first pane unless firstPlaced; placing it sets the flag.
+    void RestorePaneLayout(const SPaneLayout &layout, QSplitter *splitter, bool &firstPlaced);
+    // The simulations shown in the viewer, as restart entries.
+    QVector<SRestartSimulation> ExportViewer(qint64 viewerId) const;
+    // Reopens (or finds) and redisplays the viewer's simulations, one progress
+    // step each from step on; false when the user cancelled before an entry.
+    bool ImportViewer(qint64 viewerId, const QVector<SRestartSimulation> &simulations, double version,
+                      IProgress &progress, qint64 &step);
+
+private:
+    SPaneLayout DescribePaneLayout(QSplitter *splitter) const;
+    SCompleteRestart CollectCompleteRestart() const;
+    // Asks whether the simulations may close; false leaves everything as it is.
+    bool ConfirmRestartTearDown();
+    // Removes every pane but the first 3-D one, the splitters below the root
+    // and the viewers of the 3-D panes.
+    void TearDownPanes();
+    void ApplyCompleteRestart(const SCompleteRestart &restart);
 };

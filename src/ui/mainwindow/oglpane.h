@@ -57,6 +57,11 @@ public:
     virtual QWidget *ViewWidget() = 0;
     // The view rendered off screen at ratio times its size; null without a view.
     virtual QImage RenderImage(double ratio, int backgroundMode, bool axes, bool annotations, bool scaleBar) = 0;
+    // The camera and rotation point as bytes, and back.
+    virtual QByteArray SaveState() = 0;
+    virtual bool LoadState(const QByteArray &bytes) = 0;
+    // As the headline's expand button: flips the maximised flag and tells the window.
+    virtual void ToggleExpanded() = 0;
 };
 
 // Makes a parentless pane (viewer id, pane id, headline number, active).
@@ -94,6 +99,9 @@ public:
     QJsonObject SaveViewToJson() const override { return COglViewer::SaveViewToJson(); }
     QWidget *ViewWidget() override;
     QImage RenderImage(double ratio, int backgroundMode, bool axes, bool annotations, bool scaleBar) override;
+    QByteArray SaveState() override { return COglViewer::SaveState(); }
+    bool LoadState(const QByteArray &bytes) override { return COglViewer::LoadState(bytes); }
+    void ToggleExpanded() override { on_m_pExpandViewB_clicked(); }
 
     static OglPaneFactory Factory();
 };

@@ -1,0 +1,694 @@
+#include "tst_mainwindowdoubles.h"
+
+#include "restartbytes.h"
+
+#include "core/filequestion.h"
+#include "core/prompt.h"
+#include "core/services/progress.h"
+#include "ui/mainwindow/analyzeitemviewer.h"
+#include "ui/uiresources.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <limits>
+
+namespace
+{
+void Flush()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+SViewState Camera(double centre)
+{
+    SViewState state;
+    state.centre = QPointF(centre, -centre);
+    return state;
+}
+
+// The recording pane's camera bytes: the centre as two doubles.
+QByteArray CameraBytes(double centre)
+{
+    return CBytes().F64(centre).F64(-centre).Bytes();
+}
+
+// A simulation that names itself after its reference and writes and reads
+// its display state per viewer into the journal.
+class CRestartSimulation : public CFakeSimulation
+{
+public:
+    CRestartSimulation(const QString &name, qint64 moduleId) : CFakeSimulation(name, moduleId) {}
+
+    QByteArray WriteDisplayState(qint64 viewerId) override
+    {
+        return QStringLiteral("disp %1 %2").arg(m_name).arg(viewerId).toUtf8();
+    }
+    bool ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version) override
+    {
+        Journal().append(QStringLiteral("read %1 %2 '%3' %4")
+                             .arg(m_name)
+                             .arg(viewerId)
+                             .arg(QString::fromUtf8(bytes))
+                             .arg(version));
+        return true;
+    }
+    QString ConfirmClose() const override { return question; }
+
+    QString question;
+};
+
+// Reopens a simulation from its reference in the viewer asked (viewer 1 for -1).
+class CRestartModule : public CPlainModule
+{
+public:
+    explicit CRestartModule(int id) : CPlainModule(id, QStringLiteral("M%1").arg(id)) {}
+
+    qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) override
+    {
+        Journal().append(QStringLiteral("reopen %1 %2").arg(QString::fromUtf8(bytes)).arg(viewerId));
+        if (refuses)
+            return -1;
+        return CSimulationManager::Instance()->AddSimulation(new CRestartSimulation(QString::fromUtf8(bytes), GetId()),
+                                                             viewerId == -1 ? 1 : viewerId);
+    }
+
+    bool refuses = false;
+};
+
+// Hands every call to a progress the test keeps.
+class CForwardingProgress : public IProgress
+{
+public:
+    explicit CForwardingProgress(IProgress &target) : m_target(target) {}
+    void SetLabelText(const QString &text) override { m_target.SetLabelText(text); }
+    void SetMaximum(qint64 steps) override { m_target.SetMaximum(steps); }
+    bool SetStep(qint64 step) override { return m_target.SetStep(step); }
+    bool IsCanceled() const override { return m_target.IsCanceled(); }
+
+private:
+    IProgress &m_target;
+};
+
+// The tree's shape with every pane as kind:pane:viewer:number.
+QString Shape(QSplitter *splitter)
+{
+    const QString orientation = splitter->orientation() == Qt::Horizontal ? QStringLiteral("H") : QStringLiteral("V");
+    if (splitter->count() == 2)
+        return QStringLiteral("%1(%2,%3)")
+            .arg(orientation, Shape(qobject_cast<QSplitter *>(splitter->widget(0))),
+                 Shape(qobject_cast<QSplitter *>(splitter->widget(1))));
+    QStringList panes;
+    for (int i = 0; i < splitter->count(); ++i) {
+        if (auto *analysis = qobject_cast<CAnalyzeItemViewer *>(splitter->widget(i)))
+            panes << QStringLiteral("2:%1:%2:%3")
+                         .arg(analysis->GetPaneId())
+                         .arg(analysis->GetViewerId())
+                         .arg(analysis->GetAnalyzeItemId());
+        else if (auto *pane = qobject_cast<CRecordingPane *>(splitter->widget(i)))
+            panes << QStringLiteral("0:%1:%2:%3").arg(pane->GetPaneId()).arg(pane->GetViewerId()).arg(pane->GetViewNumber());
+    }
+    return QStringLiteral("%1[%2]").arg(orientation, panes.join(QLatin1Char(' ')));
+}
+
+QVector<qint32> Sizes(QSplitter *splitter)
+{
+    QVector<qint32> sizes;
+    for (const int size : splitter->sizes())
+        sizes << size;
+    return sizes;
+}
+
+QSplitter *Child(QSplitter *splitter, int index)
+{
+    return qobject_cast<QSplitter *>(splitter->widget(index));
+}
+} // namespace
+
+class TestMainWindowRestart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void exportSinglePane();
+    void exportThreePanes();
+    void roundTrip();
+    void names_data();
+    void names();
+    void versions_data();
+    void versions();
+    void badFilesChangeNothing_data();
+    void badFilesChangeNothing();
+    void everyCutPointChangesNothing();
+    void refusedCloseChangesNothing();
+    void maximisedPaneIsRestored();
+    void cancelKeepsWhatWasRestored();
+    void exportFailureKeepsOldFile();
+    void exportSimulation();
+    void importSimulation_data();
+    void importSimulation();
+    void simulationExportWithoutSimulation();
+
+private:
+    CRecordingPane *Pane(qint64 paneId) const { return AsRecording(m_window->GetOglViewer(paneId)); }
+    QString Path(const QString &name) const { return QDir(m_files.path()).filePath(name); }
+    QString WriteFile(const QString &name, const QByteArray &bytes) const;
+    QByteArray ReadFile(const QString &path) const;
+    // One simulation "s1" of module 5 in viewer 1, then an Instance split, a
+    // Copy split of the new pane and an analysis pane beside the third.
+    void BuildThreePanes();
+    void ExportComplete(const QString &name);
+    void ImportComplete(const QString &path);
+    // A simulation of the module shown in viewer 1 and active there.
+    static qint64 OpenActive(const QString &name, qint64 moduleId)
+    {
+        CSimulationManager *simulations = CSimulationManager::Instance();
+        const qint64 id = simulations->AddSimulation(new CRestartSimulation(name, moduleId), 1);
+        simulations->SetActiveSimulation(1, id);
+        return id;
+    }
+    // What a refused import must leave as it was.
+    QString Snapshot() const;
+    QStringList Messages() const;
+
+    QTemporaryDir m_settingsDir;
+    QTemporaryDir m_files;
+    CScriptedPromptService m_prompts;
+    std::unique_ptr<CMainWindow> m_window;
+    ModuleList m_modules;
+};
+
+void TestMainWindowRestart::initTestCase()
+{
+    InitializeUiResources();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+    Prompt::Install(&m_prompts);
+    for (const int id : {5, 6})
+        m_modules.append(new CRestartModule(id));
+    GetModuleRegistry().Modules() = m_modules;
+}
+
+void TestMainWindowRestart::init()
+{
+    Journal().clear();
+    for (IModuleInterface *module : qAsConst(m_modules))
+        static_cast<CRestartModule *>(module)->refuses = false;
+    m_window = std::make_unique<CMainWindow>(nullptr, RecordingServices());
+    m_window->ShowRestored();
+    m_prompts.ClearTranscript();
+}
+
+void TestMainWindowRestart::cleanup()
+{
+    Progress::InstallFactory(ProgressFactory());
+    m_window.reset();
+    Flush();
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    for (const qint64 viewerId : simulations->GetViewerIds())
+        simulations->RemoveViewer(viewerId);
+}
+
+QString TestMainWindowRestart::WriteFile(const QString &name, const QByteArray &bytes) const
+{
+    QFile file(Path(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return file.fileName();
+}
+
+QByteArray TestMainWindowRestart::ReadFile(const QString &path) const
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestMainWindowRestart::BuildThreePanes()
+{
+    OpenActive(QStringLiteral("s1"), 5);
+    m_window->SlotViewerSplit(1, Qt::Horizontal, ViewSplit_Instance, 0);
+    m_window->SlotViewerSplit(2, Qt::Vertical, ViewSplit_Copy, 0);
+    m_window->SlotViewerSplit(3, Qt::Horizontal, ViewSplit_Plotter, 0);
+    Flush();
+    for (const qint64 paneId : {1, 2, 3})
+        Pane(paneId)->SetCamera(Camera(double(paneId)));
+    QCoreApplication::processEvents();
+}
+
+void TestMainWindowRestart::ExportComplete(const QString &name)
+{
+    m_prompts.QueueFiles({Path(name)});
+    m_window->SlotExportCompleteRestart();
+}
+
+void TestMainWindowRestart::ImportComplete(const QString &path)
+{
+    m_prompts.QueueFiles({path});
+    m_window->SlotImportCompleteRestart();
+    Flush();
+}
+
+QString TestMainWindowRestart::Snapshot() const
+{
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    QStringList parts{Shape(m_window->GetRootSplitter()), QString::number(m_window->GetNextPaneId()),
+                      QString::number(m_window->GetActivePaneId())};
+    for (const qint64 viewerId : simulations->GetViewerIds()) {
+        QStringList ids;
+        for (const qint64 id : simulations->GetSimulationsInViewer(viewerId))
+            ids << QString::number(id);
+        parts << QStringLiteral("viewer %1: %2 active %3")
+                     .arg(viewerId)
+                     .arg(ids.join(QLatin1Char(',')))
+                     .arg(simulations->GetActiveSimulationId(viewerId));
+    }
+    for (const IOglPane *pane : m_window->GetOglViewers())
+        parts << QStringLiteral("camera %1").arg(pane->GetViewState().centre.x());
+    return parts.join(QLatin1Char('\n'));
+}
+
+QStringList TestMainWindowRestart::Messages() const
+{
+    QStringList messages;
+    for (const CScriptedPromptService::SAsked &asked : m_prompts.Transcript()) {
+        if (asked.kind == QLatin1String("message"))
+            messages << QStringLiteral("%1|%2|%3").arg(int(asked.icon)).arg(asked.title, asked.text);
+    }
+    return messages;
+}
+
+void TestMainWindowRestart::exportSinglePane()
+{
+    Pane(1)->SetCamera(Camera(7.0));
+    ExportComplete(QStringLiteral("single"));
+    QSplitter *root = m_window->GetRootSplitter();
+    const QByteArray expected = CBytes()
+                                    .F64(1.7)
+                                    .Array("")
+                                    .Array("")
+                                    .I64(2)
+                                    .Array(LeafBlob(1, Sizes(root), 0, 1, 1, 1))
+                                    .Int64s({1})
+                                    .Array(ViewerRecord({}))
+                                    .I64(1)
+                                    .Array(CameraBytes(7.0))
+                                    .I64(0)
+                                    .Bytes();
+    QCOMPARE(root->sizes().size(), 1);
+    QCOMPARE(ReadFile(Path(QStringLiteral("single.crst"))), expected);
+    QCOMPARE(m_window->SavePaneLayout(root), LeafBlob(1, Sizes(root), 0, 1, 1, 1));
+}
+
+void TestMainWindowRestart::exportThreePanes()
+{
+    BuildThreePanes();
+    ExportComplete(QStringLiteral("three"));
+
+    QSplitter *root = m_window->GetRootSplitter();
+    QSplitter *right = Child(root, 1);
+    QSplitter *inner = Child(right, 1);
+    const QByteArray innerBlob = SplitBlob(1, Sizes(inner), LeafBlob(1, Sizes(Child(inner, 0)), 0, 3, 2, 2),
+                                           LeafBlob(1, Sizes(Child(inner, 1)), 2, 4, 3, -1));
+    const QByteArray rightBlob = SplitBlob(2, Sizes(right), LeafBlob(1, Sizes(Child(right, 0)), 0, 2, 1, 1), innerBlob);
+    const QByteArray blob = SplitBlob(1, Sizes(root), LeafBlob(1, Sizes(Child(root, 0)), 0, 1, 1, 1), rightBlob);
+    const QByteArray expected = CBytes()
+                                    .F64(1.7)
+                                    .Array("")
+                                    .Array("")
+                                    .I64(5)
+                                    .Array(blob)
+                                    .Int64s({1, 2})
+                                    .Array(ViewerRecord({{5, "s1", "disp s1 1"}}))
+                                    .Array(ViewerRecord({{5, "s1", "disp s1 2"}}))
+                                    .I64(3)
+                                    .Array(CameraBytes(1.0))
+                                    .Array(CameraBytes(2.0))
+                                    .Array(CameraBytes(3.0))
+                                    .I64(1)
+                                    .Null()
+                                    .Bytes();
+    QCOMPARE(ReadFile(Path(QStringLiteral("three.crst"))), expected);
+}
+
+void TestMainWindowRestart::roundTrip()
+{
+    BuildThreePanes();
+    // An entry of a module nobody registered is skipped.
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    simulations->AddSimulation(new CRestartSimulation(QStringLiteral("x"), 8), 1);
+    const QString shape = Shape(m_window->GetRootSplitter());
+    ExportComplete(QStringLiteral("trip"));
+
+    // Another window state: fewer panes, other cameras, another simulation.
+    m_window->SlotViewerClose(4);
+    m_window->SlotViewerClose(3);
+    Flush();
+    m_window->SlotViewerSplit(1, Qt::Vertical, ViewSplit_Empty, 0);
+    Flush();
+    Pane(1)->SetCamera(Camera(9.0));
+    simulations->AddSimulation(new CRestartSimulation(QStringLiteral("other"), 6), 1);
+    IOglPane *first = m_window->GetOglViewers().first();
+    const QPointer<QWidget> second = Pane(2);
+    Journal().clear();
+
+    ImportComplete(Path(QStringLiteral("trip.crst")));
+
+    QCOMPARE(Shape(m_window->GetRootSplitter()), shape);
+    QCOMPARE(m_window->GetOglViewers().first(), first);
+    QCOMPARE(first->GetPaneId(), qint64(1));
+    QVERIFY(!second);
+    QCOMPARE(m_window->GetNextPaneId(), qint64(5));
+    QCOMPARE(m_window->GetActivePaneId(), qint64(1));
+    QVERIFY(first->IsActive());
+    for (const qint64 paneId : {1, 2, 3})
+        QCOMPARE(Pane(paneId)->GetViewState(), Camera(double(paneId)));
+    QCOMPARE(m_window->GetAnalyzeItemViewer(4)->GetAnalyzeItemId(), qint64(-1));
+
+    // Reopened once, by the first viewer's entry; the second finds it.
+    QCOMPARE(Journal().filter(QStringLiteral("reopen")), QStringList({QStringLiteral("reopen s1 1")}));
+    QCOMPARE(Journal().filter(QStringLiteral("read")),
+             QStringList({QStringLiteral("read s1 1 'disp s1 1' 1.7"), QStringLiteral("read s1 2 'disp s1 2' 1.7")}));
+    QCOMPARE(simulations->GetSimulationIds().size(), 1);
+    const qint64 reopened = simulations->GetSimulationIds().first();
+    QCOMPARE(simulations->GetSimulationsInViewer(1), QList<qint64>({reopened}));
+    QCOMPARE(simulations->GetSimulationsInViewer(2), QList<qint64>({reopened}));
+    QCOMPARE(simulations->GetActiveSimulationId(2), reopened);
+    QVERIFY(Journal().contains(QStringLiteral("destroy other")));
+
+    // The restored tree works as one built by hand.
+    m_window->SlotViewerSplit(4, Qt::Vertical, ViewSplit_Empty, 0);
+    Flush();
+    QVERIFY(Pane(5));
+    QCOMPARE(m_window->GetNextPaneId(), qint64(6));
+}
+
+void TestMainWindowRestart::names_data()
+{
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+
+    QTest::newRow("complete, no extension") << true << "a" << "a.crst";
+    QTest::newRow("complete, capitals") << true << "a.CRST" << "a.CRST.crst";
+    QTest::newRow("complete, extension") << true << "b.crst" << "b.crst";
+    QTest::newRow("simulation, no extension") << false << "a" << "a.srst";
+    QTest::newRow("simulation, capitals") << false << "a.SRST" << "a.SRST.srst";
+    QTest::newRow("simulation, extension") << false << "b.srst" << "b.srst";
+}
+
+void TestMainWindowRestart::names()
+{
+    QFETCH(bool, complete);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    OpenActive(QStringLiteral("s1"), 5);
+    QTemporaryDir directory;
+    m_prompts.QueueFiles({QDir(directory.path()).filePath(typed)});
+    if (complete)
+        m_window->SlotExportCompleteRestart();
+    else
+        m_window->SlotExportSimulationRestart();
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList({written}));
+    QCOMPARE(m_prompts.Transcript().first().title,
+             complete ? QStringLiteral("Complete Restart File") : QStringLiteral("Simulation Restart File"));
+}
+
+void TestMainWindowRestart::versions_data()
+{
+    QTest::addColumn<double>("version");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("1.8 is refused without a word") << 1.8 << false;
+    QTest::newRow("1.0 is read") << 1.0 << true;
+}
+
+void TestMainWindowRestart::versions()
+{
+    QFETCH(double, version);
+    QFETCH(bool, read);
+    m_window->SlotViewerSplit(1, Qt::Horizontal, ViewSplit_Instance, 0);
+    Flush();
+    const QString before = Snapshot();
+    const QString path = WriteFile(QStringLiteral("v.crst"), CBytes()
+                                                                 .F64(version)
+                                                                 .Array("")
+                                                                 .Array("")
+                                                                 .I64(2)
+                                                                 .Array(LeafBlob(2, {40}, 0, 1, 4, 3))
+                                                                 .Int64s({4})
+                                                                 .Array(ViewerRecord({{5, "r", "state"}}))
+                                                                 .I64(1)
+                                                                 .Array(CameraBytes(6.0))
+                                                                 .I64(0)
+                                                                 .Bytes());
+    ImportComplete(path);
+    QVERIFY(Messages().isEmpty());
+    if (!read) {
+        QCOMPARE(Snapshot(), before);
+        return;
+    }
+    QCOMPARE(Shape(m_window->GetRootSplitter()), QStringLiteral("V[0:1:4:3]"));
+    QCOMPARE(Journal().filter(QStringLiteral("read")), QStringList({QStringLiteral("read r 4 'state' 1")}));
+    QCOMPARE(Pane(1)->GetViewState(), Camera(6.0));
+}
+
+void TestMainWindowRestart::badFilesChangeNothing_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const auto file = [](const QByteArray &blob, double version = 1.7) {
+        return CBytes()
+            .F64(version)
+            .Array("")
+            .Array("")
+            .I64(9)
+            .Array(blob)
+            .Int64s({1})
+            .Array(ViewerRecord({{5, "n", "state"}}))
+            .I64(1)
+            .Array("cam")
+            .I64(0)
+            .Bytes();
+    };
+    const QByteArray ogl = LeafBlob(1, {}, 0, 1, 1, 1);
+    QByteArray deep = ogl;
+    for (int level = 0; level < 100; ++level)
+        deep = SplitBlob(2, {}, deep, ogl);
+
+    QTest::newRow("cut in the middle") << file(ogl).left(40);
+    QTest::newRow("child count 0") << file(CBytes().I64(1).Ints({}).I64(0).Bytes());
+    QTest::newRow("child count 3") << file(CBytes().I64(1).Ints({}).I64(3).Bytes());
+    QTest::newRow("child count 2^40") << file(CBytes().I64(1).Ints({}).I64(qint64(1) << 40).Bytes());
+    QTest::newRow("count past the end") << file(CBytes().I64(1).U32(0x40000000).Bytes());
+    QTest::newRow("nested too deep") << file(deep);
+    QTest::newRow("NaN version") << file(ogl, std::numeric_limits<double>::quiet_NaN());
+    QTest::newRow("duplicate pane ids") << file(SplitBlob(1, {}, ogl, LeafBlob(1, {}, 0, 1, 2, 1)));
+}
+
+void TestMainWindowRestart::badFilesChangeNothing()
+{
+    QFETCH(QByteArray, bytes);
+    BuildThreePanes();
+    const QString before = Snapshot();
+    const QString path = WriteFile(QStringLiteral("bad.crst"), bytes);
+    Journal().clear();
+    ImportComplete(path);
+    QCOMPARE(Snapshot(), before);
+    QVERIFY(Journal().filter(QStringLiteral("destroy")).isEmpty());
+    const QStringList messages = Messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QStringLiteral("%1|Complete Restart File|Failed to read complete restart file %2\n")
+                                             .arg(int(PromptIcon_Warning))
+                                             .arg(path)),
+             qPrintable(messages.first()));
+}
+
+void TestMainWindowRestart::everyCutPointChangesNothing()
+{
+    BuildThreePanes();
+    ExportComplete(QStringLiteral("golden"));
+    const QByteArray golden = ReadFile(Path(QStringLiteral("golden.crst")));
+    QVERIFY(!golden.isEmpty());
+    const QString before = Snapshot();
+    for (int length = 0; length < golden.size(); ++length) {
+        m_prompts.ClearTranscript();
+        ImportComplete(WriteFile(QStringLiteral("cut.crst"), golden.left(length)));
+        if (Snapshot() != before || Messages().size() != 1)
+            QFAIL(qPrintable(QStringLiteral("a cut at %1 bytes changed the window").arg(length)));
+    }
+}
+
+void TestMainWindowRestart::refusedCloseChangesNothing()
+{
+    auto *simulation = new CRestartSimulation(QStringLiteral("s1"), 5);
+    simulation->question = QStringLiteral("Unsaved changes. Close?");
+    CSimulationManager::Instance()->AddSimulation(simulation, 1);
+    ExportComplete(QStringLiteral("ask"));
+    const QString before = Snapshot();
+    m_prompts.ClearTranscript();
+    m_prompts.QueueButton(PromptButton_No);
+    ImportComplete(Path(QStringLiteral("ask.crst")));
+    QCOMPARE(Snapshot(), before);
+    QCOMPARE(Messages().size(), 1);
+    QVERIFY(Messages().first().endsWith(QStringLiteral("Unsaved changes. Close?")));
+    QVERIFY(Journal().filter(QStringLiteral("destroy")).isEmpty());
+}
+
+void TestMainWindowRestart::maximisedPaneIsRestored()
+{
+    BuildThreePanes();
+    ExportComplete(QStringLiteral("max"));
+    const QString shape = Shape(m_window->GetRootSplitter());
+    Pane(1)->ClickExpand();
+    QCOMPARE(m_window->GetExpandedViewerKind(), CMainWindow::Expanded_OglViewer);
+    // Written while maximised, the pane still counts in its own leaf.
+    SPaneLayout layout;
+    QString reason;
+    QCOMPARE(RestartFile::ReadPaneLayout(m_window->SavePaneLayout(m_window->GetRootSplitter()), layout, reason),
+             RestartRead_Ok);
+    QCOMPARE(RestartFile::CollectPanes(layout).size(), 4);
+
+    ImportComplete(Path(QStringLiteral("max.crst")));
+    QCOMPARE(m_window->GetExpandedViewerKind(), CMainWindow::Expanded_None);
+    QVERIFY(!Pane(1)->IsExpanded());
+    QCOMPARE(Shape(m_window->GetRootSplitter()), shape);
+    QVERIFY(m_window->GetRootSplitter()->isVisible());
+    QVERIFY(Pane(1)->isVisible());
+}
+
+void TestMainWindowRestart::cancelKeepsWhatWasRestored()
+{
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    simulations->AddSimulation(new CRestartSimulation(QStringLiteral("s1"), 5), 1);
+    simulations->AddSimulation(new CRestartSimulation(QStringLiteral("s2"), 6), 1);
+    simulations->AddSimulation(new CRestartSimulation(QStringLiteral("s3"), 5), 1);
+    Pane(1)->SetCamera(Camera(4.0));
+    ExportComplete(QStringLiteral("many"));
+    Pane(1)->SetCamera(Camera(0.0));
+
+    // The user cancels once the second entry is reached.
+    CScriptedProgress progress(1);
+    Progress::InstallFactory([&progress](const QString &, const QString &, qint64 maximum) {
+        progress.SetMaximum(maximum);
+        return std::unique_ptr<IProgress>(new CForwardingProgress(progress));
+    });
+    Journal().clear();
+    ImportComplete(Path(QStringLiteral("many.crst")));
+    QCOMPARE(progress.Maximum(), qint64(3));
+    QVERIFY(progress.IsCanceled());
+    QCOMPARE(Journal().filter(QStringLiteral("reopen")), QStringList({QStringLiteral("reopen s1 1")}));
+    QCOMPARE(simulations->GetSimulationIds().size(), 1);
+    QCOMPARE(simulations->GetActiveSimulationId(1), simulations->GetSimulationIds().first());
+    // The rest of the file still applies.
+    QCOMPARE(Pane(1)->GetViewState(), Camera(4.0));
+}
+
+void TestMainWindowRestart::exportFailureKeepsOldFile()
+{
+    // A directory where the file should go: it cannot be replaced.
+    QVERIFY(QDir(m_files.path()).mkpath(QStringLiteral("old.crst/inside")));
+    ExportComplete(QStringLiteral("old.crst"));
+    QCOMPARE(Messages(), QStringList({QStringLiteral("%1|Complete Restart File|Failed to write complete restart file %2")
+                                          .arg(int(PromptIcon_Critical))
+                                          .arg(Path(QStringLiteral("old.crst")))}));
+    QVERIFY(QFileInfo(Path(QStringLiteral("old.crst/inside"))).isDir());
+
+    OpenActive(QStringLiteral("s1"), 5);
+    m_prompts.ClearTranscript();
+    QVERIFY(QDir(m_files.path()).mkpath(QStringLiteral("old.srst/inside")));
+    m_prompts.QueueFiles({Path(QStringLiteral("old.srst"))});
+    m_window->SlotExportSimulationRestart();
+    QCOMPARE(Messages(), QStringList({QStringLiteral("%1|Simulation Restart File|Failed to write simulation restart file %2")
+                                          .arg(int(PromptIcon_Critical))
+                                          .arg(Path(QStringLiteral("old.srst")))}));
+}
+
+void TestMainWindowRestart::exportSimulation()
+{
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    simulations->AddSimulation(new CRestartSimulation(QStringLiteral("s1"), 5), 1);
+    OpenActive(QStringLiteral("s2"), 6);
+    Pane(1)->SetCamera(Camera(3.0));
+    m_prompts.QueueFiles({Path(QStringLiteral("one"))});
+    m_window->SlotExportSimulationRestart();
+    QCOMPARE(ReadFile(Path(QStringLiteral("one.srst"))),
+             CBytes().F64(1.7).I64(6).Array("s2").Array("disp s2 1").Array(CameraBytes(3.0)).Bytes());
+}
+
+void TestMainWindowRestart::importSimulation_data()
+{
+    QTest::addColumn<bool>("displayOnly");
+    QTest::addColumn<int>("activeModule"); // -1: no active simulation
+    QTest::addColumn<qint64>("fileModule");
+    QTest::addColumn<bool>("refuses");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("target"); // the simulation that read the file, empty for none
+
+    const QString otherModule =
+        QStringLiteral("The selected file contains a simulation of a different module than the current active simulation");
+    const QString failed = QStringLiteral("Failed to load the data of the selected restart file");
+    QTest::newRow("data and display") << false << 5 << qint64(6) << false << QString() << "f";
+    QTest::newRow("data and display, nothing open") << false << -1 << qint64(6) << false << QString() << "f";
+    QTest::newRow("module cannot reopen") << false << 5 << qint64(6) << true << failed << QString();
+    QTest::newRow("display only") << true << 6 << qint64(6) << false << QString() << "a";
+    QTest::newRow("display only, other module") << true << 5 << qint64(6) << false << otherModule << QString();
+    QTest::newRow("unregistered module") << false << 5 << qint64(8) << false << QString() << QString();
+    QTest::newRow("display only, unregistered module") << true << 5 << qint64(8) << false << QString() << QString();
+}
+
+void TestMainWindowRestart::importSimulation()
+{
+    QFETCH(bool, displayOnly);
+    QFETCH(int, activeModule);
+    QFETCH(qint64, fileModule);
+    QFETCH(bool, refuses);
+    QFETCH(QString, warning);
+    QFETCH(QString, target);
+
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    if (activeModule >= 0)
+        OpenActive(QStringLiteral("a"), activeModule);
+    static_cast<CRestartModule *>(FindModuleById(GetModuleRegistry(), 6))->refuses = refuses;
+    const QString path = WriteFile(
+        QStringLiteral("in.srst"),
+        CBytes().F64(1.5).I64(fileModule).Array("f").Array("shown").Array(CameraBytes(8.0)).Bytes());
+    Pane(1)->SetCamera(Camera(1.0));
+    m_prompts.QueueFiles({path});
+    m_window
+        ->GetAction(displayOnly ? CMainWindow::Action_ImportSimulationDisplayRestart
+                                : CMainWindow::Action_ImportSimulationRestart)
+        ->trigger();
+
+    QCOMPARE(Messages(), warning.isEmpty() ? QStringList()
+                                           : QStringList({QStringLiteral("%1|Invalid Simulation|%2")
+                                                              .arg(int(PromptIcon_Warning))
+                                                              .arg(warning)}));
+    QCOMPARE(Journal().filter(QStringLiteral("reopen")).size(), !displayOnly && fileModule == 6 ? 1 : 0);
+    if (target.isEmpty()) {
+        QVERIFY(Journal().filter(QStringLiteral("read")).isEmpty());
+        QCOMPARE(Pane(1)->GetViewState(), Camera(1.0));
+        return;
+    }
+    QCOMPARE(Journal().filter(QStringLiteral("read")),
+             QStringList({QStringLiteral("read %1 1 'shown' 1.5").arg(target)}));
+    QCOMPARE(Pane(1)->GetViewState(), Camera(8.0));
+    QCOMPARE(simulations->GetActiveSimulation(1)->GetName(), target);
+}
+
+void TestMainWindowRestart::simulationExportWithoutSimulation()
+{
+    m_window->SlotExportSimulationRestart();
+    m_window->GetAction(CMainWindow::Action_ImportSimulationDisplayRestart)->trigger();
+    // Neither asks for a file.
+    QVERIFY(m_prompts.Transcript().isEmpty());
+}
+
+QTEST_MAIN(TestMainWindowRestart)
+#include "tst_mainwindowrestart.moc"
