@@ -4,9 +4,10 @@
 // 4096, 8192 and 16384: the time, and the peak resident memory of the grab
 // next to its goal, the canvas plus the largest pane's picture plus a fifth.
 // Needs an X display: xvfb-run -a -s "-screen 0 1280x1024x24" bench_grab.
-// bench/compare_grab_vtk.py runs VTK's large-image render of the same layout.
+// bench/compare_grab_vtk.py runs VTK's tiled render of the same layout.
 
 #include "../tests/view/squaredrawable.h"
+#include "benchmemory.h"
 
 #include "core/services/preferences.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -47,26 +48,6 @@ bool WaitFor(const std::function<bool()> &done)
         QThread::msleep(5);
     }
     return true;
-}
-
-// One kilobyte field of /proc/self/status.
-qint64 StatusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
-// Starts a new peak resident size at the current one.
-void ResetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
 }
 
 COpenGLDrawer *ViewOf(IOglPane *pane)
