@@ -8,6 +8,7 @@
 // the file size, ms_per_100mb, and peak_ratio, the peak resident memory the
 // read added over the bytes of coordinates and IBLANK values.
 
+#include "benchmemory.h"
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridio/gridio.h"
@@ -77,25 +78,6 @@ QString GridFile(int which)
         put(record);
     }
     return file.flush() ? path : QString();
-}
-
-// Resident and peak resident kilobytes of this process.
-qint64 StatusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
-void ResetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
 }
 
 void BM_OpenPlot3DGrid(benchmark::State &state)

@@ -94,7 +94,15 @@ QImage CMainWindow::GrabImage(qint64 width, qint64 height, qint64 backgroundMode
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.scale(ratio, ratio);
-    render(&painter, QPoint(0, 0), QRegion(), kRenderFlags);
+    // The views' places are filled and drawn over below: leaving them out
+    // here spares reading every view back and scaling it up for nothing.
+    QRegion windowPart(rect());
+    for (IOglPane *pane : qAsConst(m_oglViewers)) {
+        QWidget *view = pane->ViewWidget();
+        if (pane->HasView() && view)
+            windowPart -= QRect(view->mapTo(this, QPoint(0, 0)), view->size());
+    }
+    render(&painter, QPoint(0, 0), windowPart, kRenderFlags);
     painter.resetTransform();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
 
