@@ -9,6 +9,7 @@
 #include "frame/widgetmanager.h"
 #include "modules/plot3d/block.h"
 #include "modules/plot3d/plot3dsimulation.h"
+#include "modules/plot3d/registeredblockmaker.h"
 #include "selectables/faceselectable.h"
 #include "selectables/itemselectable.h"
 #include "selectables/simulationselectables.h"
@@ -17,20 +18,10 @@
 
 #include <cstdlib>
 
-class CPlot3DFuzzHost : public CFrameDocumentHost, public IBlockSelectableMaker
+class CPlot3DFuzzHost : public CFrameDocumentHost, public CRegisteredBlockSelectableMaker
 {
 public:
     CPlot3DFuzzHost() { SetItemSelectableFactory(&CItemSelectable::CreateRegistered); }
-    CSurfaceSelectable *MakeFace(qint64 simulationId, qint64 viewerId, qint64 itemId, int face) override
-    {
-        return new CFaceSelectable(CBlock::kFaceMask, simulationId, viewerId, itemId, face, true);
-    }
-    CSurfaceSelectable *MakeSurface(qint64 simulationId, qint64 viewerId, qint64 itemId, int direction,
-                                    qint64 position, const IVector3D &lowest, const IVector3D &highest) override
-    {
-        return new CSurfaceSelectable(CBlock::kSurfaceMask, simulationId, viewerId, itemId, direction, position,
-                                      lowest, highest, true);
-    }
 };
 
 // Lives as long as the run.

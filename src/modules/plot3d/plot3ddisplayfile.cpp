@@ -14,7 +14,7 @@
 #include "grid/gridmanager.h"
 #include "modules/plot3d/displaysettingsseam.h"
 #include "modules/plot3d/plot3drecordsource.h"
-#include "ui/dialogs/listdialoginterface.h"
+#include "ui/dialogs/displayfileoffer.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 #include "view/oglviewer.h"
@@ -311,23 +311,13 @@ bool CPlot3DSimulation::ChooseDisplayFile(qint64 viewerId)
     auto *list = dynamic_cast<IListDialog *>(dialog.get());
     if (!list)
         return false;
-    // Time-stamped names: the newest first.
-    std::reverse(paths.begin(), paths.end());
-    QStringList names;
-    for (const QString &path : qAsConst(paths))
-        names.append(QFileInfo(path).fileName());
     dialog->setWindowTitle(QStringLiteral("Select Display File"));
-    list->SetHeaderLabel(QStringLiteral("Available Display Files"));
-    list->SetSelectionMode(1);
     list->SetCancelText(QStringLiteral("Skip"));
-    list->SetRowsWithCurrent(paths, names, GetDisplayFilePath());
-    list->SelectRows({0});
+    const QStringList rowPaths = DisplayFileOffer::Fill(*list, paths, GetDisplayFilePath());
     if (DialogRunner::Run(*dialog) != QDialog::Accepted)
         return false;
-    const QVector<int> rows = list->GetSelectedRows();
-    if (rows.isEmpty() || rows.first() < 0 || rows.first() >= paths.size())
-        return false;
-    return LoadDisplayFile(paths.at(rows.first()), viewerId);
+    const QString chosen = DisplayFileOffer::Chosen(*list, rowPaths);
+    return !chosen.isEmpty() && LoadDisplayFile(chosen, viewerId);
 }
 
 bool CPlot3DSimulation::HasBlockGrids() const

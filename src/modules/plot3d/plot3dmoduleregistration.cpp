@@ -3,27 +3,11 @@
 #include "modules/plot3d/block.h"
 #include "modules/plot3d/plot3dmodule.h"
 #include "modules/plot3d/plot3drecordsource.h"
-#include "selectables/faceselectable.h"
+#include "modules/plot3d/registeredblockmaker.h"
 #include "solution/solutionio/solutionfileprobe.h"
 
 namespace
 {
-// The registered face and constant-index surface selectables of blocks.
-class CBlockSelectableMaker : public IBlockSelectableMaker
-{
-public:
-    CSurfaceSelectable *MakeFace(qint64 simulationId, qint64 viewerId, qint64 itemId, int face) override
-    {
-        return new CFaceSelectable(CBlock::kFaceMask, simulationId, viewerId, itemId, face, true);
-    }
-    CSurfaceSelectable *MakeSurface(qint64 simulationId, qint64 viewerId, qint64 itemId, int direction,
-                                    qint64 position, const IVector3D &lowest, const IVector3D &highest) override
-    {
-        return new CSurfaceSelectable(CBlock::kSurfaceMask, simulationId, viewerId, itemId, direction, position,
-                                      lowest, highest, true);
-    }
-};
-
 // The records of a reload, described from the stored file names as the
 // PLOT3D dialog describes chosen files.
 class CDescribedRecordSource : public IPlot3DRecordSource
@@ -66,7 +50,7 @@ IModuleInterface *MakeModule(int id, const QString &name)
 {
     if (id != CPlot3DModule::kModuleId)
         return nullptr;
-    static CBlockSelectableMaker maker;
+    static CRegisteredBlockSelectableMaker maker;
     CBlock::InstallSelectableMaker(&maker);
     CBlock::RegisterZoneSearch();
     InstallPlot3DRecordSourceFactory([] { return std::make_unique<CDescribedRecordSource>(); });

@@ -13,7 +13,7 @@
 #include "modules/plot3d/plot3dmodulewindow.h"
 #include "modules/plot3d/plot3dsimulation.h"
 #include "selectables/simulationselectables.h"
-#include "ui/dialogs/listdialoginterface.h"
+#include "ui/dialogs/displayfileoffer.h"
 #include "ui/mainwindow/waitcursor.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
@@ -42,30 +42,22 @@ QStringList FindDisplayFiles(const QString &directory)
 
 // The path chosen in the list dialog, newest name first; empty when the
 // dialog was rejected or nothing was selected.
-QString ChooseDisplayFile(QStringList paths, bool &readData)
+QString ChooseDisplayFile(const QStringList &paths, bool &readData)
 {
     readData = false;
     std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kListDialogName), nullptr);
     auto *list = dynamic_cast<IListDialog *>(dialog.get());
     if (!list)
         return QString();
-    std::reverse(paths.begin(), paths.end());
-    QStringList names;
-    for (const QString &path : qAsConst(paths))
-        names.append(QFileInfo(path).fileName());
     dialog->setWindowTitle(CPlot3DModule::tr("Import Analyze Display"));
-    list->SetHeaderLabel(CPlot3DModule::tr("Available Display Files"));
-    list->SetSelectionMode(1);
     list->SetCheckBox(CPlot3DModule::tr("Read Data (Refresh)"), false);
-    list->SetRowsWithCurrent(paths, names, QString());
-    list->SelectRows({0});
+    const QStringList rowPaths = DisplayFileOffer::Fill(*list, paths, QString());
     if (DialogRunner::Run(*dialog) != QDialog::Accepted)
         return QString();
-    const QVector<int> rows = list->GetSelectedRows();
-    if (rows.isEmpty() || rows.first() < 0 || rows.first() >= paths.size())
-        return QString();
-    readData = list->IsCheckBoxChecked();
-    return paths.at(rows.first());
+    const QString chosen = DisplayFileOffer::Chosen(*list, rowPaths);
+    if (!chosen.isEmpty())
+        readData = list->IsCheckBoxChecked();
+    return chosen;
 }
 
 CPlot3DSimulation *ActivePlot3DSimulation()

@@ -12,7 +12,7 @@
 #include "frame/moduleinterface.h"
 #include "frame/selectablemanager.h"
 #include "frame/widgetmanager.h"
-#include "ui/dialogs/listdialoginterface.h"
+#include "ui/dialogs/displayfileoffer.h"
 #include "ui/itempanel/treerowselection.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/widgets/treewidget.h"
@@ -266,34 +266,21 @@ QStringList CItemPanel::FindDisplayFiles(const QString &directory, bool &cancell
     return paths;
 }
 
-QString CItemPanel::ChooseOfferedDisplayFile(QStringList paths, const QString &current, bool &skipped) const
+QString CItemPanel::ChooseOfferedDisplayFile(const QStringList &paths, const QString &current, bool &skipped) const
 {
     skipped = false;
     std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kListDialogName), nullptr);
     auto *list = dynamic_cast<IListDialog *>(dialog.get());
     if (!list)
         return QString();
-    // The last name in sorted order comes first.
-    std::reverse(paths.begin(), paths.end());
-    QStringList names;
-    names.reserve(paths.size());
-    for (const QString &path : qAsConst(paths))
-        names.append(QFileInfo(path).fileName());
-
     dialog->setWindowTitle(kDisplayFileTitle);
-    list->SetHeaderLabel(QStringLiteral("Available Display Files"));
-    list->SetSelectionMode(1);
     list->SetCancelText(QStringLiteral("Skip"));
-    list->SetRowsWithCurrent(paths, names, current);
-    list->SelectRows({0});
+    const QStringList rowPaths = DisplayFileOffer::Fill(*list, paths, current);
     if (dialog->exec() != QDialog::Accepted) {
         skipped = true;
         return QString();
     }
-    const QVector<int> rows = list->GetSelectedRows();
-    if (rows.isEmpty() || rows.first() < 0 || rows.first() >= paths.size())
-        return QString();
-    return paths.at(rows.first());
+    return DisplayFileOffer::Chosen(*list, rowPaths);
 }
 
 QString CItemPanel::AskDisplayFile(const QString &directory) const

@@ -15,6 +15,7 @@
 #include "grid/gridmanager.h"
 #include "modules/plot3d/block.h"
 #include "modules/plot3d/plot3dsimulation.h"
+#include "modules/plot3d/registeredblockmaker.h"
 #include "selectables/faceselectable.h"
 #include "selectables/itemselectable.h"
 
@@ -23,20 +24,10 @@
 #include <QMap>
 #include <QTemporaryDir>
 
-class CCommandsHost : public CFrameDocumentHost, public IBlockSelectableMaker
+class CCommandsHost : public CFrameDocumentHost, public CRegisteredBlockSelectableMaker
 {
 public:
     CCommandsHost() { SetItemSelectableFactory(&CItemSelectable::CreateRegistered); }
-    CSurfaceSelectable *MakeFace(qint64 simulationId, qint64 viewerId, qint64 itemId, int face) override
-    {
-        return new CFaceSelectable(CBlock::kFaceMask, simulationId, viewerId, itemId, face, true);
-    }
-    CSurfaceSelectable *MakeSurface(qint64 simulationId, qint64 viewerId, qint64 itemId, int direction,
-                                    qint64 position, const IVector3D &lowest, const IVector3D &highest) override
-    {
-        return new CSurfaceSelectable(CBlock::kSurfaceMask, simulationId, viewerId, itemId, direction, position,
-                                      lowest, highest, true);
-    }
 };
 
 // Installs the host and the block maker, a main window that logs redraws
