@@ -187,13 +187,13 @@ void BM_LocateHintedAlongLine(benchmark::State &state)
 {
     Run(state, true);
 }
-BENCHMARK(BM_LocateHintedAlongLine)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LocateHintedAlongLine)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_LocateScatteredUnhinted(benchmark::State &state)
 {
     Run(state, false);
 }
-BENCHMARK(BM_LocateScatteredUnhinted)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LocateScatteredUnhinted)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_BuildSearchTree(benchmark::State &state)
 {

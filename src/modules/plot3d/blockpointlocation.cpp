@@ -76,34 +76,80 @@ bool LeafHolds(double x, double y, double z, const SBlockRange &r, const SBlockC
     return false;
 }
 
-void Extend(double lo[3], double hi[3], const SBlockCoordinates &c, qint64 at)
+// Calls visit with the flat index of each node on the range's six faces
+// (interior nodes are not read; edge nodes come more than once) until it
+// returns true; returns whether it did.
+template <typename Visit>
+bool VisitFaceNodes(const SBlockRange &r, const SBlockCoordinates &c, Visit visit)
 {
-    const double v[3] = {c.x[at], c.y[at], c.z[at]};
-    for (int a = 0; a < 3; ++a) {
-        lo[a] = std::min(lo[a], v[a]);
-        hi[a] = std::max(hi[a], v[a]);
+    for (qint64 k : {r.k0, r.k1})
+        for (qint64 j = r.j0; j <= r.j1; ++j)
+            for (qint64 i = r.i0; i <= r.i1; ++i)
+                if (visit(Flat(i, j, k, c)))
+                    return true;
+    for (qint64 k = r.k0; k <= r.k1; ++k) {
+        for (qint64 j : {r.j0, r.j1})
+            for (qint64 i = r.i0; i <= r.i1; ++i)
+                if (visit(Flat(i, j, k, c)))
+                    return true;
+        for (qint64 j = r.j0; j <= r.j1; ++j)
+            for (qint64 i : {r.i0, r.i1})
+                if (visit(Flat(i, j, k, c)))
+                    return true;
     }
+    return false;
 }
 
-// The box of the nodes on the range's six faces (interior nodes are not read).
+// The box of the nodes on the range's six faces.
 void FaceBox(const SBlockRange &r, const SBlockCoordinates &c, double lo[3], double hi[3])
 {
     for (int a = 0; a < 3; ++a) {
         lo[a] = HUGE_VAL;
         hi[a] = -HUGE_VAL;
     }
-    for (qint64 k : {r.k0, r.k1})
-        for (qint64 j = r.j0; j <= r.j1; ++j)
-            for (qint64 i = r.i0; i <= r.i1; ++i)
-                Extend(lo, hi, c, Flat(i, j, k, c));
-    for (qint64 k = r.k0; k <= r.k1; ++k) {
-        for (qint64 j : {r.j0, r.j1})
-            for (qint64 i = r.i0; i <= r.i1; ++i)
-                Extend(lo, hi, c, Flat(i, j, k, c));
-        for (qint64 j = r.j0; j <= r.j1; ++j)
-            for (qint64 i : {r.i0, r.i1})
-                Extend(lo, hi, c, Flat(i, j, k, c));
+    VisitFaceNodes(r, c, [&](qint64 at) {
+        const double v[3] = {c.x[at], c.y[at], c.z[at]};
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], v[a]);
+            hi[a] = std::max(hi[a], v[a]);
+        }
+        return false;
+    });
+}
+
+// Whether the face box holds the point, without building it: per axis, some
+// face node at or below and some at or above the point's coordinate. The
+// corners settle most axes; a full scan of one axis proves the point out.
+bool FaceBoxHolds(const SBlockRange &r, const SBlockCoordinates &c, const double p[3])
+{
+    const double *arrays[3] = {c.x, c.y, c.z};
+    const qint64 corners[8] = {Flat(r.i0, r.j0, r.k0, c), Flat(r.i1, r.j0, r.k0, c), Flat(r.i0, r.j1, r.k0, c),
+                               Flat(r.i1, r.j1, r.k0, c), Flat(r.i0, r.j0, r.k1, c), Flat(r.i1, r.j0, r.k1, c),
+                               Flat(r.i0, r.j1, r.k1, c), Flat(r.i1, r.j1, r.k1, c)};
+    bool settled[3];
+    for (int a = 0; a < 3; ++a) {
+        bool below = false, above = false;
+        for (qint64 at : corners) {
+            below |= arrays[a][at] <= p[a];
+            above |= arrays[a][at] >= p[a];
+        }
+        settled[a] = below && above;
     }
+    for (int a = 0; a < 3; ++a) {
+        if (settled[a])
+            continue;
+        const double *v = arrays[a];
+        const double q = p[a];
+        bool below = false, above = false;
+        const bool holds = VisitFaceNodes(r, c, [&](qint64 at) {
+            below |= v[at] <= q;
+            above |= v[at] >= q;
+            return below && above;
+        });
+        if (!holds)
+            return false;
+    }
+    return true;
 }
 
 // The split axis (ties: I, then J, then K) and its extent.
@@ -122,9 +168,17 @@ int SplitAxis(const SBlockRange &r, qint64 &extent)
 qint64 SBlockRange::*const kLows[3] = {&SBlockRange::i0, &SBlockRange::j0, &SBlockRange::k0};
 qint64 SBlockRange::*const kHighs[3] = {&SBlockRange::i1, &SBlockRange::j1, &SBlockRange::k1};
 
+// Whether an uncached range's box is built from every face node first (the
+// reference) or settled from as few nodes as the point allows (same verdict).
+enum BoxTest_e
+{
+    BoxBuilt,
+    BoxSettled,
+};
+
 // The bisection; nodes, when given, hold the boxes of the cached ranges.
 qint64 Search(double x, double y, double z, const SBlockRange &r, const SBlockCoordinates &c,
-              const CBlockSearchTree::SNode *nodes, qint32 node)
+              const CBlockSearchTree::SNode *nodes, qint32 node, BoxTest_e boxTest)
 {
     const LeafShape_e shape = LeafShape(r, c);
     if (shape != LeafNone)
@@ -134,29 +188,35 @@ qint64 Search(double x, double y, double z, const SBlockRange &r, const SBlockCo
     // No split shrinks such a range: the plain rule would search it again forever.
     if (extent < 2)
         return kNotFound;
-    double boxLo[3], boxHi[3];
-    const double *lo = boxLo, *hi = boxHi;
-    if (node >= 0) {
-        lo = nodes[node].lo;
-        hi = nodes[node].hi;
+    if (node >= 0 || boxTest == BoxBuilt) {
+        double boxLo[3], boxHi[3];
+        const double *lo = boxLo, *hi = boxHi;
+        if (node >= 0) {
+            lo = nodes[node].lo;
+            hi = nodes[node].hi;
+        } else {
+            FaceBox(r, c, boxLo, boxHi);
+        }
+        if (x < lo[0] || x > hi[0] || y < lo[1] || y > hi[1] || z < lo[2] || z > hi[2])
+            return kNotFound;
     } else {
-        FaceBox(r, c, boxLo, boxHi);
+        const double p[3] = {x, y, z};
+        if (!FaceBoxHolds(r, c, p))
+            return kNotFound;
     }
-    if (x < lo[0] || x > hi[0] || y < lo[1] || y > hi[1] || z < lo[2] || z > hi[2])
-        return kNotFound;
     const qint64 from = r.*kLows[axis], to = r.*kHighs[axis];
     const qint64 middle = (from + to) / 2;
     if (from < middle) {
         SBlockRange lower = r;
         lower.*kHighs[axis] = middle;
-        const qint64 found = Search(x, y, z, lower, c, nodes, node >= 0 ? nodes[node].lower : -1);
+        const qint64 found = Search(x, y, z, lower, c, nodes, node >= 0 ? nodes[node].lower : -1, boxTest);
         if (found < kNotFound)
             return found;
     }
     if (middle < to) {
         SBlockRange upper = r;
         upper.*kLows[axis] = middle;
-        return Search(x, y, z, upper, c, nodes, node >= 0 ? nodes[node].upper : -1);
+        return Search(x, y, z, upper, c, nodes, node >= 0 ? nodes[node].upper : -1, boxTest);
     }
     return kNotFound;
 }
@@ -327,7 +387,13 @@ bool BlockPointLocation::IsPointInHexahedron(double x, double y, double z, const
 qint64 BlockPointLocation::FindCellPlain(double x, double y, double z, const SBlockRange &range,
                                          const SBlockCoordinates &coordinates)
 {
-    return Search(x, y, z, range, coordinates, nullptr, -1);
+    return Search(x, y, z, range, coordinates, nullptr, -1, BoxBuilt);
+}
+
+qint64 BlockPointLocation::FindCell(double x, double y, double z, const SBlockRange &range,
+                                    const SBlockCoordinates &coordinates)
+{
+    return Search(x, y, z, range, coordinates, nullptr, -1, BoxSettled);
 }
 
 // --------------------------------------------------------------- the tree
@@ -383,7 +449,7 @@ qint64 CBlockSearchTree::FindCell(double x, double y, double z, const SBlockRang
     const bool isWhole = range.i0 == whole.i0 && range.i1 == whole.i1 && range.j0 == whole.j0
                          && range.j1 == whole.j1 && range.k0 == whole.k0 && range.k1 == whole.k1;
     // The root is cached only when the whole range is bounded at all.
-    return Search(x, y, z, range, c, m_nodes.data(), isWhole && !m_nodes.empty() ? 0 : -1);
+    return Search(x, y, z, range, c, m_nodes.data(), isWhole && !m_nodes.empty() ? 0 : -1, BoxSettled);
 }
 
 // ------------------------------------------------------ the block's searches
@@ -413,7 +479,7 @@ qint64 CBlock::FindCellIn(double x, double y, double z, const SBlockRange &range
     const SBlockRange whole = BlockPointLocation::WholeRange(c.ni, c.nj, c.nk);
     if (range.i0 != whole.i0 || range.i1 != whole.i1 || range.j0 != whole.j0 || range.j1 != whole.j1
         || range.k0 != whole.k0 || range.k1 != whole.k1)
-        return BlockPointLocation::FindCellPlain(x, y, z, range, c);
+        return BlockPointLocation::FindCell(x, y, z, range, c);
     return SearchTreeFor(c)->FindCell(x, y, z, range, c);
 }
 

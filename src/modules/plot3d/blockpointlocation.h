@@ -45,6 +45,9 @@ bool IsPointInHexahedron(double x, double y, double z, const qint64 corners[8], 
 // must lie inside the block. A range that no split can shrink and that is
 // no leaf holds no cell.
 qint64 FindCellPlain(double x, double y, double z, const SBlockRange &range, const SBlockCoordinates &coordinates);
+// The same answers, each box settled from as few face nodes as the point
+// allows (the corners first, then one axis at a time).
+qint64 FindCell(double x, double y, double z, const SBlockRange &range, const SBlockCoordinates &coordinates);
 } // namespace BlockPointLocation
 
 // The face-node boxes of the bisection's larger ranges over one whole block,
@@ -57,7 +60,8 @@ public:
     // Whether coordinates are the arrays the tree was built from, with the
     // values it saw at the block's corners.
     bool Matches(const SBlockCoordinates &coordinates) const;
-    // As FindCellPlain; the whole block's range uses the cached boxes.
+    // As FindCellPlain; the whole block's range uses the cached boxes, the
+    // smaller ones are settled as FindCell does.
     qint64 FindCell(double x, double y, double z, const SBlockRange &range,
                     const SBlockCoordinates &coordinates) const;
     size_t GetNodeCount() const { return m_nodes.size(); }

@@ -85,6 +85,8 @@ private slots:
     void blocksNoSplitShrinks();
     void gridAtTheCallersTime();
     void treeMatchesPlainSearch();
+    void settledBoxesMatchBuiltBoxes_data();
+    void settledBoxesMatchBuiltBoxes();
     void treeFollowsNewCoordinates();
     void zoneSearchOfTheModules_data();
     void zoneSearchOfTheModules();
@@ -399,6 +401,65 @@ void TestBlockPointLocation::treeMatchesPlainSearch()
     }
     QVERIFY(found > 500);
     grid->Dispose();
+}
+
+void TestBlockPointLocation::settledBoxesMatchBuiltBoxes_data()
+{
+    QTest::addColumn<IVector3D>("moved"); // a node pulled off the unit lattice of 7 x 7 x 7, or (-1, 0, 0)
+    QTest::addColumn<DVector3D>("offset");
+    QTest::addColumn<DVector3D>("point");
+    QTest::addColumn<bool>("foundWhole"); // whether the whole block's search finds the point
+
+    // Only a face node between the corners reaches the point: the corners
+    // alone would leave it out of the box.
+    QTest::newRow("face node pulled out") << IVector3D(3, 6, 3) << DVector3D(0.0, 4.0, 0.0)
+                                          << DVector3D(2.9, 7.0, 3.1) << true;
+    // An interior node stretches its cells beyond the face box, which prunes them.
+    QTest::newRow("interior node pulled out") << IVector3D(3, 3, 3) << DVector3D(14.0, 0.0, 0.0)
+                                              << DVector3D(12.0, 3.0, 3.0) << false;
+    QTest::newRow("plain lattice, on a node") << IVector3D(-1, 0, 0) << DVector3D() << DVector3D(3.0, 4.0, 5.0)
+                                              << true;
+}
+
+void TestBlockPointLocation::settledBoxesMatchBuiltBoxes()
+{
+    QFETCH(IVector3D, moved);
+    QFETCH(DVector3D, offset);
+    QFETCH(DVector3D, point);
+    QFETCH(bool, foundWhole);
+    const qint64 n = 7;
+    std::vector<double> xyz[3];
+    for (qint64 k = 0; k < n; ++k)
+        for (qint64 j = 0; j < n; ++j)
+            for (qint64 i = 0; i < n; ++i) {
+                const bool pulled = i == moved.x && j == moved.y && k == moved.z;
+                xyz[0].push_back(double(i) + (pulled ? offset.x : 0.0));
+                xyz[1].push_back(double(j) + (pulled ? offset.y : 0.0));
+                xyz[2].push_back(double(k) + (pulled ? offset.z : 0.0));
+            }
+    SBlockCoordinates c;
+    c.x = xyz[0].data(), c.y = xyz[1].data(), c.z = xyz[2].data();
+    c.ni = c.nj = c.nk = n;
+    const SBlockRange whole = BlockPointLocation::WholeRange(n, n, n);
+    const qint64 plain = BlockPointLocation::FindCellPlain(point.x, point.y, point.z, whole, c);
+    QCOMPARE(plain < kNone, foundWhole);
+    QCOMPARE(BlockPointLocation::FindCell(point.x, point.y, point.z, whole, c), plain);
+    // Every kind of sub-range, around the pulled node and away from it.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<qint64> index(0, n - 1);
+    std::uniform_real_distribution<double> u(-1.0, 8.0);
+    for (int r = 0; r < 400; ++r) {
+        qint64 a[6];
+        for (qint64 &v : a)
+            v = index(random);
+        const SBlockRange range{std::min(a[0], a[1]), std::max(a[0], a[1]), std::min(a[2], a[3]),
+                                std::max(a[2], a[3]), std::min(a[4], a[5]), std::max(a[4], a[5])};
+        for (int q = 0; q < 10; ++q) {
+            const DVector3D p = q == 0 ? point : DVector3D(u(random), u(random), u(random));
+            QCOMPARE(BlockPointLocation::FindCell(p.x, p.y, p.z, range, c),
+                     BlockPointLocation::FindCellPlain(p.x, p.y, p.z, range, c));
+        }
+    }
 }
 
 void TestBlockPointLocation::treeFollowsNewCoordinates()
