@@ -1,7 +1,8 @@
 // End to end in the program's window: a two-block CGNS file converted to a
 // PLOT3D grid and Q pair by the CGNS tools, opened through the module's
 // analyse road, a block's K-minimum face shown shaded by density in grey,
-// saved, closed and reopened with the saved camera.
+// saved, closed and reopened through the display file written at close: the
+// same picture.
 
 #include "../view/gltestsupport.h"
 
@@ -23,6 +24,7 @@
 #include "solution/variables/variable.h"
 #include "solution/variables/variablemanager.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/dialogs/listdialoginterface.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
@@ -83,6 +85,22 @@ public:
 private:
     CDataPack m_grid;
     CDataPack m_q;
+};
+
+// The list of display files: the first row (the newest file) chosen.
+class CFirstRowListDialog : public QDialog, public IListDialog
+{
+public:
+    explicit CFirstRowListDialog(QStringList &offered) : m_offered(offered) {}
+    void SetHeaderLabel(const QString &) override {}
+    void SetSelectionMode(int) override {}
+    void SetCancelText(const QString &) override {}
+    void SetRowsWithCurrent(QStringList &paths, QStringList &, const QString &) override { m_offered = paths; }
+    void SelectRows(const QVector<int> &) override {}
+    QVector<int> GetSelectedRows() const override { return {0}; }
+
+private:
+    QStringList &m_offered;
 };
 
 // Block 1 spans the unit cube, block 2 lies beside it; density 1 + x, no
@@ -299,15 +317,30 @@ void TestGlPlot3DOpen::analyseShowSaveAndReopen()
     CSimulationManager::Instance()->CloseSimulationInViewer(id, viewer);
     m_window->SlotActiveSimulationChanged();
     m_window->UpdateViewer(-1, true, true);
+    // The closed simulation's selectables go at the next turn of the event
+    // loop, as they would between a user's close and open.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
     QCOMPARE(Picture(), background);
 
+    // Closing wrote a display file beside the data; reopening offers it
+    // first and applies it.
+    QStringList offered;
+    DialogFactories::Register(QLatin1String(kListDialogName), [&offered](QWidget *) {
+        return std::unique_ptr<QDialog>(new CFirstRowListDialog(offered));
+    });
+    runner.QueueDialog([](QDialog &) { return int(QDialog::Accepted); });
     const qint64 reopened = module->OpenSimulation(path, -1);
+    DialogFactories::Register(QLatin1String(kListDialogName), DialogFactory());
     QVERIFY(reopened > 0);
+    QCOMPARE(offered.size(), 1);
+    QVERIFY(offered.first().endsWith(QLatin1String(".disp")));
     CSimulationManager::Instance()->SetActiveSimulation(viewer, reopened);
     m_window->SlotActiveSimulationChanged();
-    // The file's camera: the square covers the same pixels again.
-    QCOMPARE(Footprint(Picture(), background), Footprint(first, background));
+    // The file's camera and the surface's look: the same pixels again.
+    const QImage reopenedPicture = Picture();
+    QCOMPARE(Footprint(reopenedPicture, background), Footprint(first, background));
+    QCOMPARE(reopenedPicture, first);
     DialogFactories::Register(QLatin1String(kPlot3DDialogName), DialogFactory());
 }
 
