@@ -10,29 +10,6 @@
 #include "core/services/preferences.h"
 #include "view/shaderprogram.h"
 
-namespace
-{
-void UploadPoints(CRawModel &model, int location, const QVector<DVector3D> &points)
-{
-    if (!points.isEmpty())
-        model.UploadAttribute(location, 3, int(sizeof(DVector3D)), points.size(), points.constData(),
-                              ListBuilding::kDoubleType, GL_STATIC_DRAW);
-}
-
-// Positions, normals, outline flags and the given index sets; the set
-// records whether it now holds vertices.
-void UploadShape(CSurfaceRawModel &model, const SSurfaceListArrays &arrays, const QVector<uint> *lines,
-                 const QVector<uint> *triangles)
-{
-    ListBuilding::SSurfaceArrays upload;
-    upload.positions = &arrays.positions;
-    upload.normals = &arrays.normals;
-    upload.outlineFlags = &arrays.outlineFlags;
-    upload.indexSets = {{lines, triangles, nullptr}};
-    ListBuilding::UploadSurfaceArrays(model, upload);
-}
-} // namespace
-
 void CCoordinateSurfaceDrawable::UseModelFunctions(IGLFunctions *functions)
 {
     if (functions == m_modelFunctions)
@@ -99,7 +76,9 @@ void CCoordinateSurfaceDrawable::DrawBuffers(Group_e group, bool overlay)
     if (group == Group_Surface) {
         m_surfaceModel.CreateVertexArray();
         if (!m_geometryUpToDate) {
-            UploadShape(m_surfaceModel, m_arrays, &m_arrays.wireframeIndices, &m_arrays.triangleIndices);
+            static const QVector<uint> none;
+            SurfaceLists::UploadGeometry(m_surfaceModel, SSurfaceArrayRefs::Of(m_arrays), m_arrays.wireframeIndices,
+                                         m_arrays.triangleIndices, none);
             m_geometryUpToDate = true;
         }
         if (!m_valuesUpToDate)
@@ -125,54 +104,11 @@ void CCoordinateSurfaceDrawable::DrawBuffers(Group_e group, bool overlay)
     }
 
     if (group == Group_Vectors) {
-        m_vectorModel.CreateVertexArray();
-        if (!m_geometryUpToDate) {
-            UploadShape(m_vectorModel, m_arrays, &m_arrays.wireframeIndices, nullptr);
-            if (m_vectorModel.HasGeometry())
-                UploadPoints(m_vectorModel, VertexAttribute_IJ, m_arrays.arrowCoords);
-            m_geometryUpToDate = true;
-        }
-        if (!m_valuesUpToDate)
-            UploadValues(m_vectorModel);
-        if (!m_thresholdUpToDate)
-            UploadThresholds(m_vectorModel);
-        if (!m_vectorsUpToDate) {
-            if (m_vectorModel.HasGeometry())
-                UploadPoints(m_vectorModel, VertexAttribute_Vector, m_arrays.vectors);
-            m_vectorsUpToDate = true;
-        }
-        if (!m_vectorModel.HasGeometry())
-            return;
-        m_vectorModel.Bind();
-        program->SetConstColor(GetWireframeColor());
-        program->SetEnableLight(0.0f);
-        if (hasLines)
-            m_vectorModel.DrawElements(GL_LINES);
-        m_vectorModel.Release();
+        DrawArrowBuffers(m_vectorModel, *program, hasLines);
         return;
     }
 
-    m_contourModel.CreateVertexArray();
-    if (!m_colorsUpToDate) {
-        UploadShape(m_contourModel, m_arrays, nullptr, nullptr);
-        if (m_contourModel.HasGeometry()) {
-            const QVector<float> &values = m_arrays.values;
-            if (!values.isEmpty())
-                m_contourModel.UploadAttribute(VertexAttribute_Value, 1, int(sizeof(float)), values.size(),
-                                               values.constData(), GL_FLOAT, GL_STATIC_DRAW);
-            m_contourModel.SetVertexCount(m_arrays.positions.size());
-        }
-        m_colorsUpToDate = true;
-    }
-    if (!m_contourModel.HasGeometry())
-        return;
-    m_contourModel.Bind();
-    program->SetConstColor(GetWireframeColor());
-    // No threshold rejects a contour line.
-    ClearThresholdMatrix(program);
-    program->SetEnableLight(0.0f);
-    m_contourModel.DrawArrays(GL_LINES);
-    m_contourModel.Release();
+    DrawContourBuffers(m_contourModel, *program);
 }
 
 void CCoordinateSurfaceDrawable::DrawLists(Group_e group, bool overlay)

@@ -3,6 +3,7 @@
 #include "drawables/listbuilding.h"
 
 #include "view/rawmodel.h"
+#include "view/shaderprogram.h"
 
 using namespace SurfaceLists;
 
@@ -67,4 +68,55 @@ void CSurfaceLikeDrawable::CompileArrows(const DVector3D *planeNormal)
         ListBuilding::SetOutlineFlag(gl, 0.0f);
         EmitArrows(gl, program, SSurfaceArrayRefs::Of(m_arrays), m_arrays.wireframeIndices, planeNormal);
     });
+}
+
+void CSurfaceLikeDrawable::DrawArrowBuffers(CSurfaceRawModel &model, CSurfaceShaderProgram &program, bool hasLines)
+{
+    model.CreateVertexArray();
+    if (!m_geometryUpToDate) {
+        static const QVector<uint> none;
+        SurfaceLists::UploadGeometry(model, SSurfaceArrayRefs::Of(m_arrays), m_arrays.wireframeIndices, none, none);
+        if (model.HasGeometry())
+            SurfaceLists::UploadPoints(model, VertexAttribute_IJ, m_arrays.arrowCoords);
+        m_geometryUpToDate = true;
+    }
+    if (!m_valuesUpToDate)
+        UploadValues(model);
+    if (!m_thresholdUpToDate)
+        UploadThresholds(model);
+    if (!m_vectorsUpToDate) {
+        if (model.HasGeometry())
+            SurfaceLists::UploadPoints(model, VertexAttribute_Vector, m_arrays.vectors);
+        m_vectorsUpToDate = true;
+    }
+    if (!model.HasGeometry())
+        return;
+    model.Bind();
+    program.SetConstColor(GetWireframeColor());
+    program.SetEnableLight(0.0f);
+    if (hasLines)
+        model.DrawElements(GL_LINES);
+    model.Release();
+}
+
+void CSurfaceLikeDrawable::DrawContourBuffers(CSurfaceRawModel &model, CSurfaceShaderProgram &program)
+{
+    model.CreateVertexArray();
+    if (!m_colorsUpToDate) {
+        static const QVector<uint> none;
+        SurfaceLists::UploadGeometry(model, SSurfaceArrayRefs::Of(m_arrays), none, none, none);
+        if (model.HasGeometry()) {
+            SurfaceLists::UploadValues(model, m_arrays.values);
+            model.SetVertexCount(m_arrays.positions.size());
+        }
+        m_colorsUpToDate = true;
+    }
+    if (!model.HasGeometry())
+        return;
+    model.Bind();
+    program.SetConstColor(GetWireframeColor());
+    ClearThresholdMatrix(&program);
+    program.SetEnableLight(0.0f);
+    model.DrawArrays(GL_LINES);
+    model.Release();
 }

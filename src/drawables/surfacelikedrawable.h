@@ -8,6 +8,8 @@
 #include "drawables/surfacelists.h"
 
 class CRawModel;
+class CSurfaceRawModel;
+class CSurfaceShaderProgram;
 
 class CSurfaceLikeDrawable : public CListDrawable
 {
@@ -50,6 +52,13 @@ protected:
     // Arrows through the wireframe entries, with planeNormal for all or
     // each arrow's own normal.
     void CompileArrows(const DVector3D *planeNormal);
+
+    // The buffer pictures sections and boundaries draw alike, each stage
+    // uploaded when it is stale: arrows through the wireframe entries
+    // (drawn only with hasLines), and the contour segments. Both in the
+    // wireframe colour, unlit; no threshold rejects a contour line.
+    void DrawArrowBuffers(CSurfaceRawModel &model, CSurfaceShaderProgram &program, bool hasLines);
+    void DrawContourBuffers(CSurfaceRawModel &model, CSurfaceShaderProgram &program);
 
     SSurfaceListArrays m_arrays;
 };

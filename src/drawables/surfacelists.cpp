@@ -127,4 +127,11 @@ void UploadThresholds(CRawModel &model, const QVector<DVector3D> &thresholds)
         model.UploadAttribute(VertexAttribute_Threshold, 3, int(sizeof(DVector3D)), thresholds.size(),
                               thresholds.constData(), ListBuilding::kDoubleType, GL_STATIC_DRAW);
 }
+
+void UploadPoints(CRawModel &model, int location, const QVector<DVector3D> &points)
+{
+    if (!points.isEmpty())
+        model.UploadAttribute(location, 3, int(sizeof(DVector3D)), points.size(), points.constData(),
+                              ListBuilding::kDoubleType, GL_STATIC_DRAW);
+}
 } // namespace SurfaceLists

@@ -82,4 +82,6 @@ void UploadGeometry(CSurfaceRawModel &model, const SSurfaceArrayRefs &arrays, co
 // empty.
 void UploadValues(CRawModel &model, const QVector<float> &values);
 void UploadThresholds(CRawModel &model, const QVector<DVector3D> &thresholds);
+// Three doubles a vertex to the attribute at location; nothing when empty.
+void UploadPoints(CRawModel &model, int location, const QVector<DVector3D> &points);
 } // namespace SurfaceLists

@@ -12,13 +12,6 @@
 
 namespace
 {
-void UploadPoints(CRawModel &model, int location, const QVector<DVector3D> &points)
-{
-    if (!points.isEmpty())
-        model.UploadAttribute(location, 3, int(sizeof(DVector3D)), points.size(), points.constData(),
-                              ListBuilding::kDoubleType, GL_STATIC_DRAW);
-}
-
 // Index set 2 as separate segments; the model offers it only as a strip.
 void DrawOutlineSegments(CSurfaceRawModel &model, IGLFunctions &gl)
 {
@@ -155,59 +148,13 @@ void CUnsBCDrawable::DrawBuffers(CSurfaceShaderProgram &program, Group_e group, 
             return;
         if (!IsGroupUpToDate(group))
             ++m_stateVersion;
-        m_vectorModel.CreateVertexArray();
-        if (!m_geometryUpToDate) {
-            static const QVector<uint> none;
-            SurfaceLists::UploadGeometry(m_vectorModel, SSurfaceArrayRefs::Of(m_arrays), m_arrays.wireframeIndices,
-                                         none, none);
-            if (m_vectorModel.HasGeometry())
-                UploadPoints(m_vectorModel, VertexAttribute_IJ, m_arrays.arrowCoords);
-            m_geometryUpToDate = true;
-        }
-        if (!m_valuesUpToDate)
-            UploadValues(m_vectorModel);
-        if (!m_thresholdUpToDate)
-            UploadThresholds(m_vectorModel);
-        if (!m_vectorsUpToDate) {
-            if (m_vectorModel.HasGeometry())
-                UploadPoints(m_vectorModel, VertexAttribute_Vector, m_arrays.vectors);
-            m_vectorsUpToDate = true;
-        }
-        if (!m_vectorModel.HasGeometry())
-            return;
-        m_vectorModel.Bind();
-        program.SetConstColor(GetWireframeColor());
-        program.SetEnableLight(0.0f);
-        if (hasLines)
-            m_vectorModel.DrawElements(GL_LINES);
-        m_vectorModel.Release();
+        DrawArrowBuffers(m_vectorModel, program, hasLines);
         return;
     }
 
     if (!m_colorsUpToDate)
         ++m_stateVersion;
-    m_contourModel.CreateVertexArray();
-    if (!m_colorsUpToDate) {
-        static const QVector<uint> none;
-        SurfaceLists::UploadGeometry(m_contourModel, SSurfaceArrayRefs::Of(m_arrays), none, none, none);
-        if (m_contourModel.HasGeometry()) {
-            const QVector<float> &values = m_arrays.values;
-            if (!values.isEmpty())
-                m_contourModel.UploadAttribute(VertexAttribute_Value, 1, int(sizeof(float)), values.size(),
-                                               values.constData(), GL_FLOAT, GL_STATIC_DRAW);
-            m_contourModel.SetVertexCount(m_arrays.positions.size());
-        }
-        m_colorsUpToDate = true;
-    }
-    if (!m_contourModel.HasGeometry())
-        return;
-    m_contourModel.Bind();
-    program.SetConstColor(GetWireframeColor());
-    // No threshold rejects a contour line.
-    ClearThresholdMatrix(&program);
-    program.SetEnableLight(0.0f);
-    m_contourModel.DrawArrays(GL_LINES);
-    m_contourModel.Release();
+    DrawContourBuffers(m_contourModel, program);
 }
 
 void CUnsBCDrawable::DrawLists(CSurfaceShaderProgram &program, Group_e group, bool overlay)
