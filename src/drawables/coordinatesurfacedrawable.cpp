@@ -59,21 +59,9 @@ CCoordinateSurfaceDrawable::CCoordinateSurfaceDrawable(qint64 simulationId, qint
 
 CCoordinateSurfaceDrawable::~CCoordinateSurfaceDrawable() = default;
 
-CCoordinateSurfaceDrawable::Group_e CCoordinateSurfaceDrawable::ActiveGroup() const
-{
-    if (IsDrawWireframe() || IsDrawShaded() || IsDrawOutlines() || IsDrawNodes())
-        return Group_Surface;
-    if (IsVectorsShown())
-        return Group_Vectors;
-    if (IsContoursShown())
-        return Group_Contours;
-    return Group_None;
-}
-
 int CCoordinateSurfaceDrawable::GetShaderProgramId() const
 {
-    // A surface shown wins over vectors, so it keeps its own program.
-    return ActiveGroup() == Group_Vectors ? ShaderProgram_Vector : ShaderProgram_Surface;
+    return GroupShaderProgramId();
 }
 
 bool CCoordinateSurfaceDrawable::ModelsMissing() const

@@ -14,16 +14,6 @@ class IDrawablePlaneCut;
 class CCoordinateSurfaceDrawable : public CSurfaceLikeDrawable
 {
 public:
-    // The mode whose arrays the drawable prepares and draws: the first of
-    // surface, vectors and contours that is shown.
-    enum Group_e
-    {
-        Group_None,
-        Group_Surface,
-        Group_Vectors,
-        Group_Contours
-    };
-
     CCoordinateSurfaceDrawable(qint64 simulationId, qint64 viewerId, qint64 itemId);
     ~CCoordinateSurfaceDrawable() override;
 
@@ -46,7 +36,6 @@ public:
     // The vector program only while the vector group is the one drawn.
     int GetShaderProgramId() const override;
 
-    Group_e ActiveGroup() const;
     // The group whose builders wrote the arrays last.
     Group_e BuiltGroup() const { return m_builtGroup; }
     const CSurfaceRawModel &SurfaceModel() const { return m_surfaceModel; }

@@ -7,6 +7,22 @@
 
 using namespace SurfaceLists;
 
+CSurfaceLikeDrawable::Group_e CSurfaceLikeDrawable::ActiveGroup() const
+{
+    if (IsDrawOutlines() || IsDrawWireframe() || IsDrawShaded() || IsDrawNodes())
+        return Group_Surface;
+    if (IsVectorsShown())
+        return Group_Vectors;
+    if (IsContoursShown())
+        return Group_Contours;
+    return Group_None;
+}
+
+int CSurfaceLikeDrawable::GroupShaderProgramId() const
+{
+    return ActiveGroup() == Group_Vectors ? ShaderProgram_Vector : ShaderProgram_Surface;
+}
+
 void CSurfaceLikeDrawable::UploadValues(CRawModel &model)
 {
     SurfaceLists::UploadValues(model, m_arrays.values);

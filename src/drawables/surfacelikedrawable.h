@@ -14,6 +14,17 @@ class CSurfaceShaderProgram;
 class CSurfaceLikeDrawable : public CListDrawable
 {
 public:
+    // For sections and boundaries: the display whose arrays are prepared
+    // and drawn, the first of surface, vectors and contours that is shown.
+    enum Group_e
+    {
+        Group_None,
+        Group_Surface,
+        Group_Vectors,
+        Group_Contours
+    };
+    Group_e ActiveGroup() const;
+
     // The arrays the preparation fills and the builders read.
     SSurfaceListArrays &Arrays() { return m_arrays; }
     const SSurfaceListArrays &Arrays() const { return m_arrays; }
@@ -59,6 +70,9 @@ protected:
     // wireframe colour, unlit; no threshold rejects a contour line.
     void DrawArrowBuffers(CSurfaceRawModel &model, CSurfaceShaderProgram &program, bool hasLines);
     void DrawContourBuffers(CSurfaceRawModel &model, CSurfaceShaderProgram &program);
+    // The vector program only while the arrows are the group drawn; a
+    // surface shown wins over them.
+    int GroupShaderProgramId() const;
 
     SSurfaceListArrays m_arrays;
 };

@@ -58,20 +58,9 @@ void CUnsBCDrawable::ReleaseHeldGrids()
     DisposeAll(m_heldGrids);
 }
 
-CUnsBCDrawable::Group_e CUnsBCDrawable::ActiveGroup() const
-{
-    if (IsDrawOutlines() || IsDrawWireframe() || IsDrawShaded() || IsDrawNodes())
-        return Group_Surface;
-    if (IsVectorsShown())
-        return Group_Vectors;
-    if (IsContoursShown())
-        return Group_Contours;
-    return Group_None;
-}
-
 int CUnsBCDrawable::GetShaderProgramId() const
 {
-    return ActiveGroup() == Group_Vectors ? ShaderProgram_Vector : ShaderProgram_Surface;
+    return GroupShaderProgramId();
 }
 
 bool CUnsBCDrawable::IsContextUsable() const

@@ -41,16 +41,6 @@ struct SGridCoordinateAccess
 class CUnsBCDrawable : public CSurfaceLikeDrawable
 {
 public:
-    // The display whose arrays are prepared and drawn: the first of faces,
-    // arrows and contours that is shown.
-    enum Group_e
-    {
-        Group_None,
-        Group_Surface,
-        Group_Vectors,
-        Group_Contours
-    };
-
     // Arrow vertices one container of positions holds.
     static constexpr qint64 kMaxArrowVertices = 89478485;
 
@@ -83,7 +73,6 @@ public:
     // The vector program only while the arrows are the group drawn.
     int GetShaderProgramId() const override;
 
-    Group_e ActiveGroup() const;
     // The group whose stages wrote the arrays last.
     Group_e BuiltGroup() const { return m_builtGroup; }
     bool IsPrepareFailed() const { return m_prepareFailed; }
