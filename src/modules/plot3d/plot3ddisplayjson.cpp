@@ -196,11 +196,9 @@ bool CPlot3DSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 
     DeleteUnkept<CStreamlineSelectable>(viewerId, simulationId, kStreamlineMask, kept);
 
     // ISO surfaces: an element whose subjects are all gone takes none.
-    kept.clear();
-    const auto isos = SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kIsoSurfaceMask);
-    int used = 0;
-    for (const QJsonValue &value : display.value(QStringLiteral("isoSurfaces")).toArray()) {
-        const QJsonObject element = value.toObject();
+    const QJsonArray isoElements = display.value(QStringLiteral("isoSurfaces")).toArray();
+    const auto isoSubjects = [&](int n) {
+        const QJsonObject element = isoElements.at(n).toObject();
         QVector<qint64> itemIds;
         if (element.contains(QStringLiteral("itemNames"))) {
             for (const QJsonValue &name : element.value(QStringLiteral("itemNames")).toArray()) {
@@ -215,17 +213,17 @@ bool CPlot3DSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 
                     itemIds.append(itemId);
             }
         }
-        if (itemIds.isEmpty())
-            continue;
-        CISOSurfaceSelectable *s =
-            Reuse(isos, used++, viewerId, [&] { return CreateISOSurfaceSelectable(this, viewerId, false); });
-        if (!s)
-            return false;
-        kept.append(s->GetSelectableId());
-        s->SetSubjectItems(itemIds);
-        s->DrawablesFromJson(element.value(QStringLiteral("drawables")).toArray(), version);
-    }
-    DeleteUnkept<CISOSurfaceSelectable>(viewerId, simulationId, kIsoSurfaceMask, kept);
+        return itemIds;
+    };
+    const bool isosApplied = ApplyWithSubjects<CISOSurfaceSelectable>(
+        isoElements.size(), viewerId, simulationId, kIsoSurfaceMask,
+        [&] { return CreateISOSurfaceSelectable(this, viewerId, false); }, isoSubjects,
+        [&](CISOSurfaceSelectable *s, const QVector<qint64> &itemIds, int n) {
+            s->SetSubjectItems(itemIds);
+            s->DrawablesFromJson(isoElements.at(n).toObject().value(QStringLiteral("drawables")).toArray(), version);
+        });
+    if (!isosApplied)
+        return false;
 
     // Extreme points: one the manager cannot return is skipped.
     const QJsonArray extremes = display.value(QStringLiteral("extremePoints")).toArray();

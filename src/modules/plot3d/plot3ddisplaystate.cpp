@@ -208,28 +208,25 @@ bool CPlot3DSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerI
     }
     DeleteUnkept<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateSurfaceMask, kept);
 
-    kept.clear();
-    const auto isos = SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kIsoSurfaceMask);
-    int used = 0;
-    for (const SIsoEntry &entry : qAsConst(state.isos)) {
+    // An entry whose subjects are all gone takes no ISO surface.
+    const auto isoSubjects = [&](int n) {
         QVector<qint64> itemIds;
-        for (const QByteArray &reference : entry.references) {
+        for (const QByteArray &reference : state.isos.at(n).references) {
             const qint64 itemId = FindItemByReference(reference);
             if (itemId != -1)
                 itemIds.append(itemId);
         }
-        // An entry whose subjects are all gone takes no ISO surface.
-        if (itemIds.isEmpty())
-            continue;
-        CISOSurfaceSelectable *s =
-            Reuse(isos, used++, viewerId, [&] { return CreateISOSurfaceSelectable(this, viewerId, false); });
-        if (!s)
-            return false;
-        kept.append(s->GetSelectableId());
-        s->SetSubjectItems(itemIds);
-        s->LoadState(entry.state, version);
-    }
-    DeleteUnkept<CISOSurfaceSelectable>(viewerId, simulationId, kIsoSurfaceMask, kept);
+        return itemIds;
+    };
+    const bool isosApplied = ApplyWithSubjects<CISOSurfaceSelectable>(
+        state.isos.size(), viewerId, simulationId, kIsoSurfaceMask,
+        [&] { return CreateISOSurfaceSelectable(this, viewerId, false); }, isoSubjects,
+        [&](CISOSurfaceSelectable *s, const QVector<qint64> &itemIds, int n) {
+            s->SetSubjectItems(itemIds);
+            s->LoadState(state.isos.at(n).state, version);
+        });
+    if (!isosApplied)
+        return false;
 
     ApplyByPosition<CExtremePointSelectable>(
         state.extremes.size(), viewerId, simulationId, kExtremePointMask,

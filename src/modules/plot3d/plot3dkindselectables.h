@@ -62,4 +62,29 @@ void ApplyByPosition(int count, qint64 viewerId, qint64 simulationId, qint64 kin
     }
     DeleteUnkept<Kind>(viewerId, simulationId, kind, kept);
 }
+
+// As ApplyByPosition, for kinds whose entries name their subject items: an
+// entry whose subjects are all gone takes no selectable. False, with
+// nothing deleted, when a selectable cannot be had.
+template <typename Kind>
+bool ApplyWithSubjects(int count, qint64 viewerId, qint64 simulationId, qint64 kind,
+                       const std::function<qint64()> &make, const std::function<QVector<qint64>(int)> &subjectsOf,
+                       const std::function<void(Kind *, const QVector<qint64> &, int)> &apply)
+{
+    const QList<Kind *> existing = SelectablesOfKind<Kind>(viewerId, simulationId, kind);
+    QVector<qint64> kept;
+    int used = 0;
+    for (int n = 0; n < count; ++n) {
+        const QVector<qint64> subjects = subjectsOf(n);
+        if (subjects.isEmpty())
+            continue;
+        Kind *s = Reuse(existing, used++, viewerId, make);
+        if (!s)
+            return false;
+        kept.append(s->GetSelectableId());
+        apply(s, subjects, n);
+    }
+    DeleteUnkept<Kind>(viewerId, simulationId, kind, kept);
+    return true;
+}
 } // namespace Plot3DKinds
