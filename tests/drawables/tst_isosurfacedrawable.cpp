@@ -122,6 +122,8 @@ private slots:
     void oneFamilyAtATime();
     void pendingSubjectsAndTime();
     void emptySubjects();
+    void isoSettersRebuildEvenUnchanged_data();
+    void isoSettersRebuildEvenUnchanged();
     void pickLegend_data();
     void pickLegend();
 
@@ -644,6 +646,38 @@ void TestISOSurfaceDrawable::pendingSubjectsAndTime()
     unseen.Prepare();
     QCOMPARE(none.extractions, 0);
     QVERIFY(unseen.IsGeometryUpToDate());
+}
+
+void TestISOSurfaceDrawable::isoSettersRebuildEvenUnchanged_data()
+{
+    QTest::addColumn<bool>("variable");
+    QTest::newRow("held ISO value") << false;
+    QTest::newRow("held ISO variable") << true;
+}
+
+// The selectables re-send the held value after new subjects; each call must
+// rebuild, so neither setter compares with what it holds.
+void TestISOSurfaceDrawable::isoSettersRebuildEvenUnchanged()
+{
+    QFETCH(bool, variable);
+    const int s = m_subjects.AddSubject(kItem);
+    AddRadialOctahedron(m_subjects, s);
+    auto surface = MakeSurface();
+    surface->SetIsoVariableId(3);
+    surface->SetIsoValue(0.5);
+    surface->Prepare();
+    surface->Draw(false);
+    QVERIFY(!surface->IsDirty());
+    QVERIFY(surface->IsGeometryUpToDate());
+
+    if (variable)
+        surface->SetIsoVariableId(3);
+    else
+        surface->SetIsoValue(0.5);
+    QVERIFY(surface->IsDirty());
+    QVERIFY(!surface->IsGeometryUpToDate());
+    QCOMPARE(surface->GetIsoVariableId(), qint64(3));
+    QCOMPARE(surface->GetIsoValue(), 0.5);
 }
 
 void TestISOSurfaceDrawable::emptySubjects()

@@ -105,6 +105,8 @@ private slots:
     void arrows();
     void arrowLimit();
     void missingBoundary();
+    void boundaryLookup_data();
+    void boundaryLookup();
     void values_data();
     void values();
     void thresholds();
@@ -400,6 +402,52 @@ void TestUnsBCDrawable::missingBoundary()
     QVERIFY(drawable->IsDirty());
     drawable->Draw(false);
     QVERIFY(!drawable->IsDirty());
+}
+
+void TestUnsBCDrawable::boundaryLookup_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("itemId");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<bool>("gridHeld");
+    QTest::addColumn<qint64>("polygons");
+    QTest::addColumn<qint64>("vertices");
+    QTest::addColumn<qint64>("triangles");
+
+    const qint64 item = CUnsZoneFixture::kItem;
+    QTest::newRow("four quadrilaterals") << "wall" << item << true << true << qint64(4) << qint64(16) << qint64(8);
+    QTest::newRow("one triangle") << "inlet" << item << true << true << qint64(1) << qint64(3) << qint64(1);
+    QTest::newRow("last boundary") << "pair" << item << true << true << qint64(2) << qint64(8) << qint64(4);
+    QTest::newRow("unknown name keeps the grid held")
+        << "nowhere" << item << false << true << qint64(0) << qint64(0) << qint64(0);
+    QTest::newRow("no item") << "wall" << qint64(-1) << false << false << qint64(0) << qint64(0) << qint64(0);
+    QTest::newRow("item without a grid") << "wall" << qint64(99) << false << false << qint64(0) << qint64(0)
+                                         << qint64(0);
+}
+
+// The lookup over a grid written by the CGNS library: counts over the
+// boundary's own section, the grid held for the caller even when the name is
+// not among the grid's boundaries.
+void TestUnsBCDrawable::boundaryLookup()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, itemId);
+    QFETCH(bool, found);
+    QFETCH(bool, gridHeld);
+    QFETCH(qint64, polygons);
+    QFETCH(qint64, vertices);
+    QFETCH(qint64, triangles);
+    QVERIFY(MakeZone());
+    CTestBoundary drawable(m_zone->SimulationId(), kViewer, itemId, name);
+    SFaceContext context;
+    QCOMPARE(drawable.LookUpBoundary(0.0, context), found);
+    QCOMPARE(context.grid != nullptr, gridHeld);
+    QCOMPARE(context.polygons != nullptr, found);
+    QCOMPARE(context.polygonCount, polygons);
+    QCOMPARE(context.vertexCount, vertices);
+    QCOMPARE(context.triangleCount, triangles);
+    if (context.grid)
+        context.grid->Dispose();
 }
 
 void TestUnsBCDrawable::values_data()

@@ -164,6 +164,11 @@ public:
     void HideDirectArrays(bool hide) { m_hideArrays = hide; }
     // Throws from the parallel step once.
     void ThrowOnce() { m_throw = true; }
+    // The kind's own boundary lookup, without this class's overrides.
+    bool LookUpBoundary(double time, SFaceContext &context)
+    {
+        return CUnsBCDrawable::BuildFaceContext(time, context);
+    }
 
     void PrepareInParallel() override
     {
