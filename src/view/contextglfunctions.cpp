@@ -167,6 +167,19 @@ void CContextGLFunctions::glBindFramebuffer(GLenum target, GLuint frameBuffer)
         f->glBindFramebuffer(target, frameBuffer);
 }
 
+void CContextGLFunctions::glPixelStorei(GLenum name, GLint value)
+{
+    if (QOpenGLExtraFunctions *f = Functions())
+        f->glPixelStorei(name, value);
+}
+
+void CContextGLFunctions::glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                                       void *pixels)
+{
+    if (QOpenGLExtraFunctions *f = Functions())
+        f->glReadPixels(x, y, width, height, format, type, pixels);
+}
+
 void CContextGLFunctions::glGenBuffers(GLsizei count, GLuint *buffers)
 {
     if (QOpenGLExtraFunctions *f = Functions())

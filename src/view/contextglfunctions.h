@@ -37,6 +37,9 @@ public:
     void glClear(GLbitfield mask) override;
     void glGetIntegerv(GLenum name, GLint *values) override;
     void glBindFramebuffer(GLenum target, GLuint frameBuffer) override;
+    void glPixelStorei(GLenum name, GLint value) override;
+    void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                      void *pixels) override;
 
     void glGenBuffers(GLsizei count, GLuint *buffers) override;
     void glDeleteBuffers(GLsizei count, const GLuint *buffers) override;

@@ -34,6 +34,9 @@ public:
     virtual void glClear(GLbitfield mask) = 0;
     virtual void glGetIntegerv(GLenum name, GLint *values) = 0;
     virtual void glBindFramebuffer(GLenum target, GLuint frameBuffer) = 0;
+    virtual void glPixelStorei(GLenum name, GLint value) = 0;
+    virtual void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                              void *pixels) = 0;
 
     virtual void glGenBuffers(GLsizei count, GLuint *buffers) = 0;
     virtual void glDeleteBuffers(GLsizei count, const GLuint *buffers) = 0;

@@ -237,14 +237,19 @@ void COpenGLDrawer::paintGL()
 {
     const QMutexLocker lock(&m_paintMutex);
     QPainter painter(this);
+    PaintFrame(painter, rect(), m_camera);
+}
+
+void COpenGLDrawer::PaintFrame(QPainter &painter, const QRect &frame, const CViewCamera &camera)
+{
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_offScreen ? m_offScreenBrush : CPreferences::Instance()->GetBackgroundBrush());
-    painter.drawRect(rect());
+    painter.drawRect(frame);
 
     const bool interacting = IsInteracting();
     m_demotion.Update(m_viewerId, interacting);
     painter.beginNativePainting();
-    DrawScene(interacting);
+    DrawScene(interacting, camera);
     painter.endNativePainting();
 
     m_gl.glDisable(GL_DEPTH_TEST);
@@ -254,11 +259,11 @@ void COpenGLDrawer::paintGL()
         m_hasSimulations = std::any_of(simulations.begin(), simulations.end(), [](qint64 id) { return id >= 0; });
         m_hasSimulationsDirty = false;
     }
-    DrawOverlays(painter, interacting);
+    DrawOverlays(painter, interacting, frame.size());
     DrawRubberBand(painter);
 }
 
-void COpenGLDrawer::DrawScene(bool interacting)
+void COpenGLDrawer::DrawScene(bool interacting, const CViewCamera &camera)
 {
     m_gl.glClear(GL_DEPTH_BUFFER_BIT);
     m_gl.glEnable(GL_DEPTH_TEST);
@@ -269,12 +274,12 @@ void COpenGLDrawer::DrawScene(bool interacting)
     if (redrawState != RedrawState_CameraOnly)
         m_preparer.PrepareDrawableArrays(CollectDrawablesToPrepare());
     if (m_demotion.DrawsBoxesOnly(interacting)) {
-        m_scene.DrawBoundingBoxes(m_viewerId, m_camera);
+        m_scene.DrawBoundingBoxes(m_viewerId, camera);
         return;
     }
-    m_scene.DrawProgramPasses(m_viewerId, ShaderProgram_Surface, m_camera, m_measuringLine.get());
-    m_scene.DrawProgramPasses(m_viewerId, ShaderProgram_Vector, m_camera, nullptr);
-    m_outline.Draw(m_viewerId, m_camera, m_colormapTexture);
+    m_scene.DrawProgramPasses(m_viewerId, ShaderProgram_Surface, camera, m_measuringLine.get());
+    m_scene.DrawProgramPasses(m_viewerId, ShaderProgram_Vector, camera, nullptr);
+    m_outline.Draw(m_viewerId, camera, m_colormapTexture);
 }
 
 DrawableList COpenGLDrawer::CollectDrawablesToPrepare() const

@@ -180,6 +180,9 @@ public:
     // The widget, its view and the render scale are as before afterwards.
     void RenderImage(QImage &image, double scale, int backgroundMode, bool axes, bool annotations, bool scaleBar);
     bool IsOffScreen() const { return m_offScreen; }
+    // The most bytes one off-screen tile may take; 0 (the default) takes a
+    // quarter of the picture's size, at least 8 MB.
+    void SetTileBudget(qint64 bytes) { m_tileBudget = bytes; }
 
     // The drawable id of the colour bar under point, which becomes the held
     // annotation; -1 without a hit.
@@ -241,14 +244,22 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    // One frame into painter, whose logical frame is frame: background, the
+    // scene as camera sees it, then the overlays.
+    void PaintFrame(QPainter &painter, const QRect &frame, const CViewCamera &camera);
     // The native part of a frame: prepares what is out of date (unless only
     // the camera moved) and draws the scene.
-    void DrawScene(bool interacting);
+    void DrawScene(bool interacting, const CViewCamera &camera);
+    // Renders the frame of logical size frame at ratio into image (its
+    // pixels), tile by tile through one framebuffer of the view's sample
+    // count, each tile cleared to clear first. False when no framebuffer
+    // could be made.
+    bool RenderTiles(QImage &image, const QSize &frame, double ratio, const QColor &clear);
     DrawableList CollectDrawablesToPrepare() const;
     void DrawRubberBand(QPainter &painter);
     // The overlays after the native drawing: legends, triads, scale bar and
     // extreme-point markers.
-    void DrawOverlays(QPainter &painter, bool interacting);
+    void DrawOverlays(QPainter &painter, bool interacting, const QSize &frame);
     void DrawRotationAxisOverlay(QPainter &painter, bool interacting);
     // The camera changed: the next paint redraws without preparing drawables
     // unless a full redraw is pending.
@@ -328,6 +339,7 @@ private:
     bool m_offScreenAxes = false;
     bool m_offScreenAnnotations = false;
     bool m_offScreenScaleBar = false;
+    qint64 m_tileBudget = 0;
 
     bool m_hasSimulations = false;
     bool m_hasSimulationsDirty = true;

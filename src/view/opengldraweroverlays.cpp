@@ -2,11 +2,17 @@
 #include "view/opengldrawer.h"
 
 #include "core/services/preferences.h"
+#include "view/tiledrender.h"
 
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLPaintDevice>
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -32,22 +38,22 @@ private:
 };
 } // namespace
 
-void COpenGLDrawer::DrawOverlays(QPainter &painter, bool interacting)
+void COpenGLDrawer::DrawOverlays(QPainter &painter, bool interacting, const QSize &frame)
 {
     const CPreferences &preferences = *CPreferences::Instance();
     const double scale = preferences.GetRenderScale();
     const QColor axesColor = preferences.GetAxesColor();
-    const int length = ViewOverlays::OverlayLength(width(), height());
+    const int length = ViewOverlays::OverlayLength(frame.width(), frame.height());
     if (!m_offScreen || m_offScreenAnnotations)
         m_annotations.Paint(painter, m_viewerId);
     if (m_offScreen ? m_offScreenAxes : preferences.GetShowAxes())
-        ViewOverlays::DrawAxesOverlay(painter, m_camera.GetViewMatrix(), height(), length, scale, axesColor);
+        ViewOverlays::DrawAxesOverlay(painter, m_camera.GetViewMatrix(), frame.height(), length, scale, axesColor);
     if (!m_offScreen)
         DrawRotationAxisOverlay(painter, interacting);
     if (interacting)
         return;
     if (m_offScreen ? m_offScreenScaleBar : preferences.GetShowScaling())
-        ViewOverlays::DrawScaleBar(painter, m_camera, width(), height(), scale, axesColor);
+        ViewOverlays::DrawScaleBar(painter, m_camera, frame.width(), frame.height(), scale, axesColor);
     ViewOverlays::DrawExtremeMarkers(painter, ViewOverlays::CollectExtremeMarkers(m_viewerId, m_camera));
 }
 
@@ -80,6 +86,9 @@ void COpenGLDrawer::DrawRotationAxisOverlay(QPainter &painter, bool interacting)
 void COpenGLDrawer::RenderImage(QImage &image, double scale, int backgroundMode, bool axes, bool annotations,
                                 bool scaleBar)
 {
+    // A view never shown has no context yet; a grab makes it.
+    if (!isValid())
+        grabFramebuffer();
     makeCurrent();
     CPreferences &preferences = *CPreferences::Instance();
     m_offScreenBrush = preferences.GetBackgroundBrush();
@@ -97,29 +106,104 @@ void COpenGLDrawer::RenderImage(QImage &image, double scale, int backgroundMode,
     const int targetHeight = int(std::lround(oldSize.height() * scale));
     const QSize pixels(int(std::lround(targetWidth * ratio)), int(std::lround(targetHeight * ratio)));
     const SViewState state = GetViewState();
+    const CViewCamera onScreen = m_camera;
+    const QColor clear = backgroundMode == 1   ? preferences.GetBackgroundColor(3)
+                         : backgroundMode == 2 ? QColor(Qt::transparent)
+                                               : preferences.GetBackgroundColor(0);
 
     {
         const CRenderScaleGuard renderScale(preferences, scale);
         m_gl.glPointSize(float(preferences.GetPointSize() * scale));
         m_offScreen = true;
-        resize(targetWidth, targetHeight);
-        SetViewState(state, -1);
+        // The camera sees the picture as a widget of the target size would;
+        // the widget itself keeps its size and its framebuffer.
+        if (targetWidth > 0 && targetHeight > 0 && m_camera.Resize(targetWidth, targetHeight))
+            m_camera.ApplyViewState(state, -1, targetWidth, targetHeight);
 
+        // Every pixel comes from a tile, so the picture is not filled first.
         image = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        if (backgroundMode == 1)
-            image.fill(preferences.GetBackgroundColor(3));
-        else if (backgroundMode == 2)
-            image.fill(Qt::transparent);
-        else
-            image.fill(preferences.GetBackgroundColor(0));
-        render(&image, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
+        if (!image.isNull() &&
+            !RenderTiles(image, QSize(targetWidth, targetHeight).expandedTo(QSize(1, 1)), ratio, clear))
+            image = QImage();
         m_offScreen = false;
     }
     makeCurrent();
     m_gl.glPointSize(float(preferences.GetPointSize()));
-    resize(oldSize);
-    SetViewState(state, -1);
+    m_camera = onScreen;
     m_gl.glViewport(0, 0, int(std::lround(oldSize.width() * ratio)), int(std::lround(oldSize.height() * ratio)));
     image.setDevicePixelRatio(1.0);
+}
+
+bool COpenGLDrawer::RenderTiles(QImage &image, const QSize &frame, double ratio, const QColor &clear)
+{
+    // Tiles antialias as the view's own framebuffer, bound now, does.
+    GLint samples = 0;
+    m_gl.glGetIntegerv(GL_SAMPLES, &samples);
+    samples = std::max(samples, 0);
+    // What a tile pixel costs, as measured on Mesa: colour and depth-stencil
+    // per sample, and about 24 bytes more for the resolved colour, the
+    // outline's mask, the read-back and the driver's own copies.
+    const qint64 bytesPerPixel = qint64(std::max(samples, 1)) * 8 + 24;
+    // Tiles cost at most a quarter of the picture, so that a large grab
+    // stays near the picture's own size (rendering it whole would cost
+    // several pictures), and at least 8 MB: every tile waits for the
+    // driver's threads, and smaller ones were slower and no leaner.
+    constexpr qint64 kSmallestBudget = qint64(8) << 20;
+    const qint64 pictureBytes = qint64(image.bytesPerLine()) * image.height();
+    // The selection outline looks at most six pixels away.
+    constexpr int margin = 8;
+    const qint64 budget = m_tileBudget > 0 ? m_tileBudget : std::max(pictureBytes / 4, kSmallestBudget);
+    const CTileLayout layout(image.size(), CTileLayout::ChooseCore(image.size(), budget, bytesPerPixel, margin),
+                             margin);
+
+    if (!context() || QOpenGLContext::currentContext() != context())
+        return false;
+    QOpenGLFramebufferObjectFormat drawFormat;
+    drawFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    drawFormat.setSamples(samples);
+    QOpenGLFramebufferObject target(layout.FrameSize(), drawFormat);
+    std::unique_ptr<QOpenGLFramebufferObject> resolved;
+    if (samples > 0)
+        resolved = std::make_unique<QOpenGLFramebufferObject>(layout.FrameSize(),
+                                                              QOpenGLFramebufferObject::NoAttachment);
+    if (!target.isValid() || (resolved && !resolved->isValid()))
+        return false;
+
+    const SOrthoWindow whole = m_camera.GetWindow();
+    const QRect logicalFrame(QPoint(0, 0), frame);
+    const float alpha = float(clear.alphaF());
+    m_gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for (const SRenderTile &tile : layout.Tiles()) {
+        CViewCamera camera = m_camera;
+        const SOrthoWindow window = CTileLayout::FrameWindow(whole, image.size(), tile.frame);
+        camera.SetWindow(window.left, window.right, window.bottom, window.top);
+
+        target.bind();
+        m_gl.glViewport(0, 0, layout.FrameSize().width(), layout.FrameSize().height());
+        m_gl.glClearColor(float(clear.redF()) * alpha, float(clear.greenF()) * alpha, float(clear.blueF()) * alpha,
+                          alpha);
+        m_gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        {
+            const QMutexLocker lock(&m_paintMutex);
+            QOpenGLPaintDevice device(layout.FrameSize());
+            device.setDevicePixelRatio(ratio);
+            QPainter painter(&device);
+            painter.translate(-tile.frame.x() / ratio, -tile.frame.y() / ratio);
+            PaintFrame(painter, logicalFrame, camera);
+        }
+        if (resolved) {
+            QOpenGLFramebufferObject::blitFramebuffer(resolved.get(), &target);
+            resolved->bind();
+        }
+        // GL rows count from the bottom of the framebuffer.
+        const int fromBottom = tile.frame.bottom() - tile.core.bottom();
+        m_gl.glPixelStorei(GL_PACK_ROW_LENGTH, image.bytesPerLine() / 4);
+        m_gl.glReadPixels(tile.core.x() - tile.frame.x(), fromBottom, tile.core.width(), tile.core.height(),
+                          GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                          image.scanLine(tile.core.y()) + qsizetype(tile.core.x()) * 4);
+        FlipRows(image, tile.core);
+    }
+    m_gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    target.release();
+    return true;
 }

@@ -140,6 +140,19 @@ void CRecordingGLFunctions::glBindFramebuffer(GLenum target, GLuint frameBuffer)
     Record("glBindFramebuffer", {double(target), double(frameBuffer)});
 }
 
+void CRecordingGLFunctions::glPixelStorei(GLenum name, GLint value)
+{
+    Record("glPixelStorei", {double(name), double(value)});
+}
+
+void CRecordingGLFunctions::glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                                         void *pixels)
+{
+    Q_UNUSED(pixels)
+    // Nothing was drawn: the pixels are left as the caller had them.
+    Record("glReadPixels", {double(x), double(y), double(width), double(height), double(format), double(type)});
+}
+
 void CRecordingGLFunctions::glGenBuffers(GLsizei count, GLuint *buffers)
 {
     GenerateNames("glGenBuffers", count, buffers);

@@ -13,6 +13,7 @@
 
 #include <QOpenGLFramebufferObject>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -53,6 +54,8 @@ private slots:
     void resizeRemakesMask();
     void renderImageAtTwiceTheSize();
     void renderImageSolidBackground();
+    void renderImageAcrossTiles_data();
+    void renderImageAcrossTiles();
     void failedPassRestoresBinding_data();
     void failedPassRestoresBinding();
 
@@ -188,6 +191,70 @@ void TestGlOutline::renderImageSolidBackground()
              qPrintable(image.pixelColor(2, 2).name(QColor::HexArgb) + " " + background.name(QColor::HexArgb)));
     QVERIFY(PixelIs(image, 100, 100, kFill));
     QCOMPARE(m_drawer->size(), QSize(kSize, kSize));
+}
+
+void TestGlOutline::renderImageAcrossTiles_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<qint64>("tileBudget");
+    // 256 kB tiles have cores of at most 74 pixels a side, so seams cross
+    // both squares and the ring; 0 renders these pictures in a few tiles.
+    QTest::newRow("three times, small tiles") << 3 << qint64(256 * 1024);
+    QTest::newRow("four times, small tiles") << 4 << qint64(256 * 1024);
+    // Single-sample tiles of 1,874,048 bytes have 226-pixel cores: the seam
+    // at 452 runs through the ring right of the square (450 to 455).
+    QTest::newRow("seam through the ring") << 3 << qint64(32 * 242 * 242);
+    QTest::newRow("three times, the view's own tiles") << 3 << qint64(0);
+}
+
+// Tile by tile, each square fills its own place (one of them off centre and
+// near the top, so a flipped or shifted tile shows) and the ring keeps one
+// width on both sides of every seam; elsewhere the picture stays clear.
+void TestGlOutline::renderImageAcrossTiles()
+{
+    QFETCH(int, scale);
+    QFETCH(qint64, tileBudget);
+    SetOutline(true);
+    m_square->m_selected = true;
+    // Eye 0.6..1.4 across, 1.1..1.6 up: pixels 130 to 169 and 20 to 44.
+    const QColor other(0, 200, 0);
+    CSquareDrawable corner("corner", kViewer, m_square->GetSimulationId(), nullptr, QRectF(0.6, 1.1, 0.8, 0.5), 0.0f,
+                           other);
+    m_drawer->SetTileBudget(tileBudget);
+    QImage image;
+    m_drawer->RenderImage(image, double(scale), 2, false, false, false);
+    m_drawer->SetTileBudget(0);
+    QCOMPARE(m_drawer->devicePixelRatioF(), 1.0);
+    QCOMPARE(image.size(), QSize(kSize, kSize) * scale);
+
+    const auto inside = [&](const QRect &square, int x, int y, int grow) {
+        return x >= square.left() * scale - grow && x < (square.right() + 1) * scale + grow &&
+               y >= square.top() * scale - grow && y < (square.bottom() + 1) * scale + grow;
+    };
+    const QRect big(50, 50, 100, 100);
+    const QRect small(130, 20, 40, 25);
+    // Three pixels per scale, at most six.
+    const int ring = std::min(3 * scale, 6);
+    int wrong = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            bool right = true;
+            if (inside(big, x, y, -2))
+                right = PixelIs(image, x, y, kFill);
+            else if (inside(small, x, y, -2))
+                right = PixelIs(image, x, y, other);
+            else if (!inside(big, x, y, ring + 2) && !inside(small, x, y, 2))
+                right = image.pixelColor(x, y).alpha() == 0;
+            wrong += right ? 0 : 1;
+        }
+    }
+    QCOMPARE(wrong, 0);
+    // The ring rounds its corners; along the sides it has one width.
+    const QColor select = CPreferences::Instance()->GetSelectColor();
+    for (int y = 50 * scale + ring + 2; y < 150 * scale - ring - 2; ++y)
+        QVERIFY2(qAbs(RunLength(image, 150 * scale, y, select) - ring) <= 1, qPrintable(QString::number(y)));
+    QCOMPARE(m_drawer->size(), QSize(kSize, kSize));
+    m_drawer->makeCurrent();
 }
 
 void TestGlOutline::failedPassRestoresBinding_data()
