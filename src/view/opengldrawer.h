@@ -179,6 +179,13 @@ public:
     // transparent, else the normal gradient; the flags choose the overlays.
     // The widget, its view and the render scale are as before afterwards.
     void RenderImage(QImage &image, double scale, int backgroundMode, bool axes, bool annotations, bool scaleBar);
+    // The same picture written straight into target (ARGB32 premultiplied)
+    // with its top left at pixel at; what falls outside target is left out.
+    // False, with target untouched, when nothing could be rendered.
+    bool RenderImageInto(QImage &target, const QPoint &at, double scale, int backgroundMode, bool axes,
+                         bool annotations, bool scaleBar);
+    // The pixel size of the picture at scale.
+    QSize OffScreenPixels(double scale) const;
     bool IsOffScreen() const { return m_offScreen; }
     // The most bytes one off-screen tile may take; 0 (the default) takes a
     // quarter of the picture's size, at least 8 MB.
@@ -250,11 +257,11 @@ private:
     // The native part of a frame: prepares what is out of date (unless only
     // the camera moved) and draws the scene.
     void DrawScene(bool interacting, const CViewCamera &camera);
-    // Renders the frame of logical size frame at ratio into image (its
-    // pixels), tile by tile through one framebuffer of the view's sample
-    // count, each tile cleared to clear first. False when no framebuffer
-    // could be made.
-    bool RenderTiles(QImage &image, const QSize &frame, double ratio, const QColor &clear);
+    // Renders the frame of logical size frame at ratio into the picture
+    // rectangle of target (its pixels), tile by tile through one
+    // framebuffer of the view's sample count, each tile cleared to clear
+    // first. False when no framebuffer could be made.
+    bool RenderTiles(QImage &target, const QRect &picture, const QSize &frame, double ratio, const QColor &clear);
     DrawableList CollectDrawablesToPrepare() const;
     void DrawRubberBand(QPainter &painter);
     // The overlays after the native drawing: legends, triads, scale bar and

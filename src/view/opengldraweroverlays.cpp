@@ -86,6 +86,27 @@ void COpenGLDrawer::DrawRotationAxisOverlay(QPainter &painter, bool interacting)
 void COpenGLDrawer::RenderImage(QImage &image, double scale, int backgroundMode, bool axes, bool annotations,
                                 bool scaleBar)
 {
+    const QSize pixels = OffScreenPixels(scale);
+    // Every pixel comes from a tile, so the picture is not filled first.
+    image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (!image.isNull() && !RenderImageInto(image, QPoint(0, 0), scale, backgroundMode, axes, annotations, scaleBar))
+        image = QImage();
+    image.setDevicePixelRatio(1.0);
+}
+
+QSize COpenGLDrawer::OffScreenPixels(double scale) const
+{
+    const double ratio = devicePixelRatioF();
+    const int targetWidth = int(std::lround(width() * scale));
+    const int targetHeight = int(std::lround(height() * scale));
+    return QSize(int(std::lround(targetWidth * ratio)), int(std::lround(targetHeight * ratio))).expandedTo(QSize(1, 1));
+}
+
+bool COpenGLDrawer::RenderImageInto(QImage &target, const QPoint &at, double scale, int backgroundMode, bool axes,
+                                    bool annotations, bool scaleBar)
+{
+    if (target.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
     // A view never shown has no context yet; a grab makes it.
     if (!isValid())
         grabFramebuffer();
@@ -104,13 +125,12 @@ void COpenGLDrawer::RenderImage(QImage &image, double scale, int backgroundMode,
     const QSize oldSize = size();
     const int targetWidth = int(std::lround(oldSize.width() * scale));
     const int targetHeight = int(std::lround(oldSize.height() * scale));
-    const QSize pixels(int(std::lround(targetWidth * ratio)), int(std::lround(targetHeight * ratio)));
     const SViewState state = GetViewState();
     const CViewCamera onScreen = m_camera;
     const QColor clear = backgroundMode == 1   ? preferences.GetBackgroundColor(3)
                          : backgroundMode == 2 ? QColor(Qt::transparent)
                                                : preferences.GetBackgroundColor(0);
-
+    bool rendered = false;
     {
         const CRenderScaleGuard renderScale(preferences, scale);
         m_gl.glPointSize(float(preferences.GetPointSize() * scale));
@@ -119,22 +139,19 @@ void COpenGLDrawer::RenderImage(QImage &image, double scale, int backgroundMode,
         // the widget itself keeps its size and its framebuffer.
         if (targetWidth > 0 && targetHeight > 0 && m_camera.Resize(targetWidth, targetHeight))
             m_camera.ApplyViewState(state, -1, targetWidth, targetHeight);
-
-        // Every pixel comes from a tile, so the picture is not filled first.
-        image = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        if (!image.isNull() &&
-            !RenderTiles(image, QSize(targetWidth, targetHeight).expandedTo(QSize(1, 1)), ratio, clear))
-            image = QImage();
+        rendered = RenderTiles(target, QRect(at, OffScreenPixels(scale)),
+                               QSize(targetWidth, targetHeight).expandedTo(QSize(1, 1)), ratio, clear);
         m_offScreen = false;
     }
     makeCurrent();
     m_gl.glPointSize(float(preferences.GetPointSize()));
     m_camera = onScreen;
     m_gl.glViewport(0, 0, int(std::lround(oldSize.width() * ratio)), int(std::lround(oldSize.height() * ratio)));
-    image.setDevicePixelRatio(1.0);
+    return rendered;
 }
 
-bool COpenGLDrawer::RenderTiles(QImage &image, const QSize &frame, double ratio, const QColor &clear)
+bool COpenGLDrawer::RenderTiles(QImage &target, const QRect &picture, const QSize &frame, double ratio,
+                                const QColor &clear)
 {
     // Tiles antialias as the view's own framebuffer, bound now, does.
     GLint samples = 0;
@@ -149,11 +166,11 @@ bool COpenGLDrawer::RenderTiles(QImage &image, const QSize &frame, double ratio,
     // several pictures), and at least 8 MB: every tile waits for the
     // driver's threads, and smaller ones were slower and no leaner.
     constexpr qint64 kSmallestBudget = qint64(8) << 20;
-    const qint64 pictureBytes = qint64(image.bytesPerLine()) * image.height();
+    const qint64 pictureBytes = qint64(picture.width()) * picture.height() * 4;
     // The selection outline looks at most six pixels away.
     constexpr int margin = 8;
     const qint64 budget = m_tileBudget > 0 ? m_tileBudget : std::max(pictureBytes / 4, kSmallestBudget);
-    const CTileLayout layout(image.size(), CTileLayout::ChooseCore(image.size(), budget, bytesPerPixel, margin),
+    const CTileLayout layout(picture.size(), CTileLayout::ChooseCore(picture.size(), budget, bytesPerPixel, margin),
                              margin);
 
     if (!context() || QOpenGLContext::currentContext() != context())
@@ -161,12 +178,12 @@ bool COpenGLDrawer::RenderTiles(QImage &image, const QSize &frame, double ratio,
     QOpenGLFramebufferObjectFormat drawFormat;
     drawFormat.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
     drawFormat.setSamples(samples);
-    QOpenGLFramebufferObject target(layout.FrameSize(), drawFormat);
+    QOpenGLFramebufferObject framebuffer(layout.FrameSize(), drawFormat);
     std::unique_ptr<QOpenGLFramebufferObject> resolved;
     if (samples > 0)
         resolved = std::make_unique<QOpenGLFramebufferObject>(layout.FrameSize(),
                                                               QOpenGLFramebufferObject::NoAttachment);
-    if (!target.isValid() || (resolved && !resolved->isValid()))
+    if (!framebuffer.isValid() || (resolved && !resolved->isValid()))
         return false;
 
     const SOrthoWindow whole = m_camera.GetWindow();
@@ -174,11 +191,17 @@ bool COpenGLDrawer::RenderTiles(QImage &image, const QSize &frame, double ratio,
     const float alpha = float(clear.alphaF());
     m_gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
     for (const SRenderTile &tile : layout.Tiles()) {
+        // The part of the core that lands inside the target, in target and
+        // in picture pixels.
+        const QRect place = tile.core.translated(picture.topLeft()).intersected(target.rect());
+        if (place.isEmpty())
+            continue;
+        const QRect core = place.translated(-picture.topLeft());
         CViewCamera camera = m_camera;
-        const SOrthoWindow window = CTileLayout::FrameWindow(whole, image.size(), tile.frame);
+        const SOrthoWindow window = CTileLayout::FrameWindow(whole, picture.size(), tile.frame);
         camera.SetWindow(window.left, window.right, window.bottom, window.top);
 
-        target.bind();
+        framebuffer.bind();
         m_gl.glViewport(0, 0, layout.FrameSize().width(), layout.FrameSize().height());
         m_gl.glClearColor(float(clear.redF()) * alpha, float(clear.greenF()) * alpha, float(clear.blueF()) * alpha,
                           alpha);
@@ -192,18 +215,17 @@ bool COpenGLDrawer::RenderTiles(QImage &image, const QSize &frame, double ratio,
             PaintFrame(painter, logicalFrame, camera);
         }
         if (resolved) {
-            QOpenGLFramebufferObject::blitFramebuffer(resolved.get(), &target);
+            QOpenGLFramebufferObject::blitFramebuffer(resolved.get(), &framebuffer);
             resolved->bind();
         }
         // GL rows count from the bottom of the framebuffer.
-        const int fromBottom = tile.frame.bottom() - tile.core.bottom();
-        m_gl.glPixelStorei(GL_PACK_ROW_LENGTH, image.bytesPerLine() / 4);
-        m_gl.glReadPixels(tile.core.x() - tile.frame.x(), fromBottom, tile.core.width(), tile.core.height(),
-                          GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                          image.scanLine(tile.core.y()) + qsizetype(tile.core.x()) * 4);
-        FlipRows(image, tile.core);
+        const int fromBottom = tile.frame.bottom() - core.bottom();
+        m_gl.glPixelStorei(GL_PACK_ROW_LENGTH, target.bytesPerLine() / 4);
+        m_gl.glReadPixels(core.x() - tile.frame.x(), fromBottom, core.width(), core.height(), GL_BGRA,
+                          GL_UNSIGNED_INT_8_8_8_8_REV, target.scanLine(place.y()) + qsizetype(place.x()) * 4);
+        FlipRows(target, place);
     }
     m_gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    target.release();
+    framebuffer.release();
     return true;
 }

@@ -56,6 +56,7 @@ private slots:
     void renderImageSolidBackground();
     void renderImageAcrossTiles_data();
     void renderImageAcrossTiles();
+    void renderIntoPartOfATarget();
     void failedPassRestoresBinding_data();
     void failedPassRestoresBinding();
 
@@ -254,6 +255,41 @@ void TestGlOutline::renderImageAcrossTiles()
     for (int y = 50 * scale + ring + 2; y < 150 * scale - ring - 2; ++y)
         QVERIFY2(qAbs(RunLength(image, 150 * scale, y, select) - ring) <= 1, qPrintable(QString::number(y)));
     QCOMPARE(m_drawer->size(), QSize(kSize, kSize));
+    m_drawer->makeCurrent();
+}
+
+// Written into a larger picture at an offset, partly outside it: the part
+// inside equals the view's own picture shifted, the rest stays untouched.
+void TestGlOutline::renderIntoPartOfATarget()
+{
+    SetOutline(true);
+    m_square->m_selected = true;
+    QImage own;
+    m_drawer->RenderImage(own, 2.0, 2, false, false, false);
+    QCOMPARE(m_drawer->devicePixelRatioF(), 1.0);
+    QCOMPARE(own.size(), QSize(400, 400));
+
+    const QColor marker(10, 20, 30);
+    QImage target(500, 300, QImage::Format_ARGB32_Premultiplied);
+    target.fill(marker);
+    const QPoint at(-100, 50);
+    m_drawer->SetTileBudget(256 * 1024);
+    QVERIFY(m_drawer->RenderImageInto(target, at, 2.0, 2, false, false, false));
+    m_drawer->SetTileBudget(0);
+    int wrong = 0;
+    for (int y = 0; y < target.height(); ++y) {
+        for (int x = 0; x < target.width(); ++x) {
+            const QPoint source = QPoint(x, y) - at;
+            const QRgb expected = own.rect().contains(source) ? own.pixel(source) : marker.rgba();
+            wrong += target.pixel(x, y) == expected ? 0 : 1;
+        }
+    }
+    QCOMPARE(wrong, 0);
+
+    QImage wrongFormat(50, 50, QImage::Format_RGB888);
+    wrongFormat.fill(marker);
+    QVERIFY(!m_drawer->RenderImageInto(wrongFormat, QPoint(0, 0), 1.0, 2, false, false, false));
+    QCOMPARE(wrongFormat.pixelColor(10, 10), marker);
     m_drawer->makeCurrent();
 }
 

@@ -108,20 +108,18 @@ QImage CMainWindow::GrabImage(qint64 width, qint64 height, qint64 backgroundMode
 
     const QBrush background = CPreferences::Instance()->GetBackgroundBrush();
     qint64 step = 0;
-    // One view's picture at a time: drawn, then dropped.
+    // One view at a time, its tiles written into the canvas.
     for (IOglPane *pane : qAsConst(m_oglViewers)) {
         if (!progress->SetStep(step++))
             return QImage();
         QWidget *view = pane->ViewWidget();
         if (!pane->HasView() || !view)
             continue;
-        QImage picture = pane->RenderImage(ratio, int(backgroundMode), drawAxes, drawAnnotations, drawScaling);
         const QPointF corner = QPointF(view->mapTo(this, QPoint(0, 0))) * ratio;
         painter.fillRect(QRectF(corner.x() - 1.0, corner.y() - 1.0, view->width() * ratio + 2.0,
                                 view->height() * ratio + 2.0),
                          background);
-        picture.setDevicePixelRatio(pixelRatio);
-        painter.drawImage(corner, picture);
+        pane->DrawRenderedImage(painter, corner, ratio, int(backgroundMode), drawAxes, drawAnnotations, drawScaling);
     }
     if (!progress->SetStep(step))
         return QImage();

@@ -5,6 +5,8 @@
 #include "frame/simulationmanager.h"
 #include "view/opengldrawer.h"
 
+#include <QPainter>
+
 COglViewerPane::COglViewerPane(qint64 viewerId, qint64 paneId, qint64 number, bool active)
     : COglViewer(viewerId, paneId, number, active, 0)
 {
@@ -61,12 +63,40 @@ QWidget *COglViewerPane::ViewWidget()
     return GetView();
 }
 
+bool IOglPane::DrawRenderedImage(QPainter &painter, const QPointF &corner, double ratio, int backgroundMode,
+                                 bool axes, bool annotations, bool scaleBar)
+{
+    QImage picture = RenderImage(ratio, backgroundMode, axes, annotations, scaleBar);
+    if (picture.isNull())
+        return false;
+    picture.setDevicePixelRatio(painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(corner, picture);
+    painter.setCompositionMode(mode);
+    return true;
+}
+
 QImage COglViewerPane::RenderImage(double ratio, int backgroundMode, bool axes, bool annotations, bool scaleBar)
 {
     QImage image;
     if (COpenGLDrawer *view = GetView())
         view->RenderImage(image, ratio, backgroundMode, axes, annotations, scaleBar);
     return image;
+}
+
+bool COglViewerPane::DrawRenderedImage(QPainter &painter, const QPointF &corner, double ratio, int backgroundMode,
+                                       bool axes, bool annotations, bool scaleBar)
+{
+    COpenGLDrawer *view = GetView();
+    auto *image = dynamic_cast<QImage *>(painter.device());
+    if (!view || !image || image->format() != QImage::Format_ARGB32_Premultiplied ||
+        !painter.transform().isIdentity())
+        return IOglPane::DrawRenderedImage(painter, corner, ratio, backgroundMode, axes, annotations, scaleBar);
+    // The raster engine has nothing pending: it paints into the pixels
+    // as it goes, so the tiles can be written next to it.
+    const QPoint at = (corner * image->devicePixelRatioF()).toPoint();
+    return view->RenderImageInto(*image, at, ratio, backgroundMode, axes, annotations, scaleBar);
 }
 
 OglPaneFactory COglViewerPane::Factory()

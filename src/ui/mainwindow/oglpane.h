@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QPainter;
+class QPointF;
 class QWidget;
 
 // The pane widget itself emits the pane signals (SignalActivated(qint64),
@@ -57,6 +59,12 @@ public:
     virtual QWidget *ViewWidget() = 0;
     // The view rendered off screen at ratio times its size; null without a view.
     virtual QImage RenderImage(double ratio, int backgroundMode, bool axes, bool annotations, bool scaleBar) = 0;
+    // The same picture drawn onto painter's device with its top left at
+    // corner (painter's coordinates, no transform), replacing what was
+    // there. This one draws RenderImage's picture; a pane may write into the
+    // device directly. False when there was no picture.
+    virtual bool DrawRenderedImage(QPainter &painter, const QPointF &corner, double ratio, int backgroundMode,
+                                   bool axes, bool annotations, bool scaleBar);
     // The camera and rotation point as bytes, and back.
     virtual QByteArray SaveState() = 0;
     virtual bool LoadState(const QByteArray &bytes) = 0;
@@ -99,6 +107,10 @@ public:
     QJsonObject SaveViewToJson() const override { return COglViewer::SaveViewToJson(); }
     QWidget *ViewWidget() override;
     QImage RenderImage(double ratio, int backgroundMode, bool axes, bool annotations, bool scaleBar) override;
+    // Into an image device the view's tiles go straight into its pixels,
+    // with no picture of their own.
+    bool DrawRenderedImage(QPainter &painter, const QPointF &corner, double ratio, int backgroundMode, bool axes,
+                           bool annotations, bool scaleBar) override;
     QByteArray SaveState() override { return COglViewer::SaveState(); }
     bool LoadState(const QByteArray &bytes) override { return COglViewer::LoadState(bytes); }
     void ToggleExpanded() override { on_m_pExpandViewB_clicked(); }
