@@ -147,19 +147,9 @@ bool CPlot3DSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 
     }
 
     // Coordinate surfaces.
-    QVector<qint64> kept;
-    const auto coordinates =
-        SelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateSurfaceMask);
     const QJsonArray coordinateElements = display.value(QStringLiteral("coordinateSurfaces")).toArray();
-    for (int n = 0; n < coordinateElements.size(); ++n) {
+    const auto applyCoordinate = [&](CCoordinateSurfaceSelectable *s, int n) {
         const QJsonObject element = coordinateElements.at(n).toObject();
-        CCoordinateSurfaceSelectable *s = Reuse(coordinates, n, viewerId, [&] {
-            return (new CCoordinateSurfaceSelectable(kCoordinateSurfaceMask, simulationId, viewerId, -1, true))
-                ->GetSelectableId();
-        });
-        if (!s)
-            return false;
-        kept.append(s->GetSelectableId());
         CPlaneIntersector *plane = s->GetIntersector();
         ApplyPlaneKeys(element, plane);
         s->FromJson(element.value(QStringLiteral("selectable")).toObject(), version);
@@ -174,26 +164,26 @@ bool CPlot3DSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 
             }
             plane->SetSubjects(subjects);
         }
-    }
-    DeleteUnkept<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateSurfaceMask, kept);
+    };
+    if (!ApplyEveryByPosition<CCoordinateSurfaceSelectable>(
+            coordinateElements.size(), viewerId, simulationId, kCoordinateSurfaceMask,
+            [&] { return CreateCoordinateSurface(viewerId, false); }, applyCoordinate))
+        return false;
 
     // Streamlines: objects, or the state bytes as base64 text.
-    kept.clear();
-    const auto streamlines = SelectablesOfKind<CStreamlineSelectable>(viewerId, simulationId, kStreamlineMask);
     const QJsonArray streamlineElements = display.value(QStringLiteral("streamlines")).toArray();
-    for (int n = 0; n < streamlineElements.size(); ++n) {
-        CStreamlineSelectable *s =
-            Reuse(streamlines, n, viewerId, [&] { return CreateStreamline(viewerId, false); });
-        if (!s)
-            return false;
-        kept.append(s->GetSelectableId());
+    const auto applyStreamline = [&](CStreamlineSelectable *s, int n) {
         const QJsonValue element = streamlineElements.at(n);
         if (element.isObject())
             s->FromJson(element.toObject(), version);
         else
             s->LoadState(FromBase64(element), version);
-    }
-    DeleteUnkept<CStreamlineSelectable>(viewerId, simulationId, kStreamlineMask, kept);
+    };
+    if (!ApplyEveryByPosition<CStreamlineSelectable>(streamlineElements.size(), viewerId, simulationId,
+                                                     kStreamlineMask,
+                                                     [&] { return CreateStreamline(viewerId, false); },
+                                                     applyStreamline))
+        return false;
 
     // ISO surfaces: an element whose subjects are all gone takes none.
     const QJsonArray isoElements = display.value(QStringLiteral("isoSurfaces")).toArray();

@@ -185,18 +185,8 @@ bool CPlot3DSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerI
             block->LoadDisplayState(entry.second, viewerId, version);
     }
 
-    QVector<qint64> kept;
-    const auto coordinates =
-        SelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateSurfaceMask);
-    for (int n = 0; n < state.coordinates.size(); ++n) {
+    const auto applyCoordinate = [&](CCoordinateSurfaceSelectable *s, int n) {
         const SCoordinateEntry &entry = state.coordinates.at(n);
-        CCoordinateSurfaceSelectable *s = Reuse(coordinates, n, viewerId, [&] {
-            return (new CCoordinateSurfaceSelectable(kCoordinateSurfaceMask, simulationId, viewerId, -1, true))
-                ->GetSelectableId();
-        });
-        if (!s)
-            return false;
-        kept.append(s->GetSelectableId());
         CPlaneIntersector *plane = s->GetIntersector();
         plane->SetPlane(DVector3D(entry.normal.x(), entry.normal.y(), entry.normal.z()), plane->GetOffset());
         plane->SetPlane(plane->GetNormal(), entry.value);
@@ -205,8 +195,11 @@ bool CPlot3DSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerI
         const double below = plane->GetOffset() > entry.range.y() ? entry.range.y() : plane->GetOffset();
         plane->SetPlane(plane->GetNormal(), below > entry.range.x() ? below : entry.range.x());
         s->LoadState(entry.state, version);
-    }
-    DeleteUnkept<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateSurfaceMask, kept);
+    };
+    if (!ApplyEveryByPosition<CCoordinateSurfaceSelectable>(
+            state.coordinates.size(), viewerId, simulationId, kCoordinateSurfaceMask,
+            [&] { return CreateCoordinateSurface(viewerId, false); }, applyCoordinate))
+        return false;
 
     // An entry whose subjects are all gone takes no ISO surface.
     const auto isoSubjects = [&](int n) {

@@ -63,6 +63,25 @@ void ApplyByPosition(int count, qint64 viewerId, qint64 simulationId, qint64 kin
     DeleteUnkept<Kind>(viewerId, simulationId, kind, kept);
 }
 
+// As ApplyByPosition, but a selectable that cannot be had stops it: false,
+// with nothing deleted.
+template <typename Kind>
+bool ApplyEveryByPosition(int count, qint64 viewerId, qint64 simulationId, qint64 kind,
+                          const std::function<qint64()> &make, const std::function<void(Kind *, int)> &apply)
+{
+    const QList<Kind *> existing = SelectablesOfKind<Kind>(viewerId, simulationId, kind);
+    QVector<qint64> kept;
+    for (int n = 0; n < count; ++n) {
+        Kind *s = Reuse(existing, n, viewerId, make);
+        if (!s)
+            return false;
+        kept.append(s->GetSelectableId());
+        apply(s, n);
+    }
+    DeleteUnkept<Kind>(viewerId, simulationId, kind, kept);
+    return true;
+}
+
 // As ApplyByPosition, for kinds whose entries name their subject items: an
 // entry whose subjects are all gone takes no selectable. False, with
 // nothing deleted, when a selectable cannot be had.
