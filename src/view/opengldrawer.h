@@ -184,7 +184,8 @@ public:
     // False, with target untouched, when nothing could be rendered.
     bool RenderImageInto(QImage &target, const QPoint &at, double scale, int backgroundMode, bool axes,
                          bool annotations, bool scaleBar);
-    // The pixel size of the picture at scale.
+    // The logical and the pixel size of the picture at scale.
+    QSize OffScreenFrame(double scale) const;
     QSize OffScreenPixels(double scale) const;
     bool IsOffScreen() const { return m_offScreen; }
     // The most bytes one off-screen tile may take; 0 (the default) takes a

@@ -94,12 +94,17 @@ void COpenGLDrawer::RenderImage(QImage &image, double scale, int backgroundMode,
     image.setDevicePixelRatio(1.0);
 }
 
+QSize COpenGLDrawer::OffScreenFrame(double scale) const
+{
+    return QSize(int(std::lround(width() * scale)), int(std::lround(height() * scale)));
+}
+
 QSize COpenGLDrawer::OffScreenPixels(double scale) const
 {
     const double ratio = devicePixelRatioF();
-    const int targetWidth = int(std::lround(width() * scale));
-    const int targetHeight = int(std::lround(height() * scale));
-    return QSize(int(std::lround(targetWidth * ratio)), int(std::lround(targetHeight * ratio))).expandedTo(QSize(1, 1));
+    const QSize frame = OffScreenFrame(scale);
+    return QSize(int(std::lround(frame.width() * ratio)), int(std::lround(frame.height() * ratio)))
+        .expandedTo(QSize(1, 1));
 }
 
 bool COpenGLDrawer::RenderImageInto(QImage &target, const QPoint &at, double scale, int backgroundMode, bool axes,
@@ -112,24 +117,22 @@ bool COpenGLDrawer::RenderImageInto(QImage &target, const QPoint &at, double sca
         grabFramebuffer();
     makeCurrent();
     CPreferences &preferences = *CPreferences::Instance();
-    m_offScreenBrush = preferences.GetBackgroundBrush();
-    if (backgroundMode == 1)
-        m_offScreenBrush = QBrush(preferences.GetBackgroundColor(3));
-    else if (backgroundMode == 2)
-        m_offScreenBrush = QBrush(QColor(0, 0, 0, 0));
+    // Mode 1 the solid background colour 3, 2 transparent, else the gradient
+    // over background colour 0.
+    const bool solid = backgroundMode == 1 || backgroundMode == 2;
+    const QColor clear = backgroundMode == 1   ? preferences.GetBackgroundColor(3)
+                         : backgroundMode == 2 ? QColor(Qt::transparent)
+                                               : preferences.GetBackgroundColor(0);
+    m_offScreenBrush = solid ? QBrush(clear) : preferences.GetBackgroundBrush();
     m_offScreenAxes = axes;
     m_offScreenAnnotations = annotations;
     m_offScreenScaleBar = scaleBar;
 
     const double ratio = devicePixelRatioF();
     const QSize oldSize = size();
-    const int targetWidth = int(std::lround(oldSize.width() * scale));
-    const int targetHeight = int(std::lround(oldSize.height() * scale));
+    const QSize frame = OffScreenFrame(scale);
     const SViewState state = GetViewState();
     const CViewCamera onScreen = m_camera;
-    const QColor clear = backgroundMode == 1   ? preferences.GetBackgroundColor(3)
-                         : backgroundMode == 2 ? QColor(Qt::transparent)
-                                               : preferences.GetBackgroundColor(0);
     bool rendered = false;
     {
         const CRenderScaleGuard renderScale(preferences, scale);
@@ -137,10 +140,10 @@ bool COpenGLDrawer::RenderImageInto(QImage &target, const QPoint &at, double sca
         m_offScreen = true;
         // The camera sees the picture as a widget of the target size would;
         // the widget itself keeps its size and its framebuffer.
-        if (targetWidth > 0 && targetHeight > 0 && m_camera.Resize(targetWidth, targetHeight))
-            m_camera.ApplyViewState(state, -1, targetWidth, targetHeight);
-        rendered = RenderTiles(target, QRect(at, OffScreenPixels(scale)),
-                               QSize(targetWidth, targetHeight).expandedTo(QSize(1, 1)), ratio, clear);
+        if (!frame.isEmpty() && m_camera.Resize(frame.width(), frame.height()))
+            m_camera.ApplyViewState(state, -1, frame.width(), frame.height());
+        rendered = RenderTiles(target, QRect(at, OffScreenPixels(scale)), frame.expandedTo(QSize(1, 1)), ratio,
+                               clear);
         m_offScreen = false;
     }
     makeCurrent();
