@@ -69,6 +69,19 @@ QVector<CGLItem *> MakeItems(int count, unsigned seed, qint64 owner, CGLItemAren
     }
     return items;
 }
+
+// A copy of item made by writer, as a bulk builder makes it.
+CGLItem *CopyInto(CGLItemArena::CWriter &writer, const CGLItem *item)
+{
+    if (const auto *p = dynamic_cast<const CGLPoint *>(item))
+        return writer.New<CGLPoint>(p->GetOwnerKey(), p->IsHidden(), p->GetPosition(), p->GetIJK(), p->GetValue());
+    if (const auto *l = dynamic_cast<const CGLLine *>(item))
+        return writer.New<CGLLine>(l->GetOwnerKey(), l->IsHidden(), l->GetA(), l->GetB(), l->GetAttributeA(),
+                                   l->GetAttributeB());
+    const auto *t = dynamic_cast<const CGLTriangle *>(item);
+    return writer.New<CGLTriangle>(t->GetOwnerKey(), t->IsHidden(), t->GetA(), t->GetB(), t->GetC(),
+                                   t->GetAttributeA(), t->GetAttributeB(), t->GetAttributeC());
+}
 } // namespace
 
 class TestGLPickBulk : public QObject
@@ -81,6 +94,8 @@ private slots:
     void sameTreeAsOneInsertAfterAnother_data();
     void sameTreeAsOneInsertAfterAnother();
     void clearInParallelEmptiesTree();
+    void makeInOrderAcrossRefills_data();
+    void makeInOrderAcrossRefills();
 
 private:
     int m_threads = 1;
@@ -153,6 +168,44 @@ void TestGLPickBulk::clearInParallelEmptiesTree()
     tree.InsertInOrder(MakeItems(3000, 17, 1, &tree.Arena()));
     const QString difference = PickTreeCompare::Difference(&fresh, &tree);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestGLPickBulk::makeInOrderAcrossRefills_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("itemsPerTask");
+    QTest::addColumn<QVector<int>>("counts");
+    // Refills reuse the kept item list with the last fill's entries still in
+    // it, grow it, shrink it below the parallel size and grow it back; the
+    // counts end off the route chunks' boundaries.
+    QTest::newRow("8 threads, an item per task") << 8 << 1 << QVector<int>{90001, 70003, 140002, 20000, 100001};
+    QTest::newRow("3 threads, three items per task") << 3 << 3 << QVector<int>{90000, 66001};
+}
+
+void TestGLPickBulk::makeInOrderAcrossRefills()
+{
+    QFETCH(int, threads);
+    QFETCH(int, itemsPerTask);
+    QFETCH(QVector<int>, counts);
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    SGLPickNode bulk;
+    unsigned seed = 23;
+    for (const int count : counts) {
+        const QVector<CGLItem *> models = MakeItems(count, ++seed, 9);
+        SGLPickNode serial;
+        serial.SetBounds(kMin, kMax);
+        for (CGLItem *item : models)
+            serial.Insert(item);
+        bulk.ClearInParallel();
+        bulk.SetBounds(kMin, kMax);
+        const qint64 tasks = (count + itemsPerTask - 1) / itemsPerTask;
+        bulk.MakeInOrder(count, tasks, 997, [&](qint64 begin, qint64 end, CGLItemArena::CWriter &make, CGLItem **out) {
+            for (qint64 n = begin * itemsPerTask; n < qMin<qint64>(count, end * itemsPerTask); ++n)
+                out[n] = CopyInto(make, models[int(n)]);
+        });
+        const QString difference = PickTreeCompare::Difference(&serial, &bulk);
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("%1 items: %2").arg(count).arg(difference)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestGLPickBulk)

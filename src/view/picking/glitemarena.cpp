@@ -45,3 +45,14 @@ void CGLItemArena::Reset()
         m_blocks.resize(m_used);
     m_used = 0;
 }
+
+CGLItem **CGLItemArena::ItemList(std::size_t count)
+{
+    // Much smaller fills give the memory back, as the blocks do.
+    if (count > m_itemListSize || count < m_itemListSize / 4) {
+        m_itemList.reset();
+        m_itemList.reset(new CGLItem *[count > 0 ? count : 1]);
+        m_itemListSize = count;
+    }
+    return m_itemList.get();
+}

@@ -57,6 +57,11 @@ public:
     // surface gives its memory back.
     void Reset();
 
+    // A list of count item pointers for a bulk fill to write and file, kept
+    // from one fill to the next like the blocks, so a refill neither clears
+    // nor maps it afresh. Its contents are undefined; one fill at a time.
+    CGLItem **ItemList(std::size_t count);
+
 private:
     static constexpr std::size_t kBlockSize = 256 * 1024;
 
@@ -65,4 +70,6 @@ private:
     std::mutex m_mutex;
     std::vector<std::unique_ptr<char[]>> m_blocks;
     std::size_t m_used = 0;
+    std::unique_ptr<CGLItem *[]> m_itemList;
+    std::size_t m_itemListSize = 0;
 };

@@ -13,7 +13,8 @@
 
 namespace
 {
-// Levels shared out as subtrees: up to 3^5 of them, 2^5 of any size.
+// Levels shared out as subtrees: up to 3^5 of them (a byte names one), 2^5
+// of any size.
 constexpr int kSharedLevels = 5;
 constexpr int kPaths = 243;
 // Below this many items one Insert after another is quicker.
@@ -37,6 +38,16 @@ void SGLPickNode::InsertInOrder(const QVector<CGLItem *> &items)
     if (count < kParallelItems || IsLeaf()) {
         for (CGLItem *item : items)
             Insert(item);
+        return;
+    }
+    FileInOrder(items.constData(), Arena().ItemList(size_t(count)), count);
+}
+
+void SGLPickNode::FileInOrder(CGLItem *const *items, CGLItem **grouped, qint64 count)
+{
+    if (count < kParallelItems || IsLeaf()) {
+        for (qint64 n = 0; n < count; ++n)
+            Insert(items[n]);
         return;
     }
 
@@ -82,14 +93,19 @@ void SGLPickNode::InsertInOrder(const QVector<CGLItem *> &items)
     }
     const int subtrees = int(frontier.size());
 
-    // Each item's subtree, with per-chunk counts for a stable sort.
+    // Each chunk groups its items by subtree, keeping their order, in its
+    // own stretch of grouped; starts holds where each group begins in the
+    // chunk (subtrees + 1 entries per chunk). Chunks copy their items first,
+    // so grouped may be items itself.
     const qint64 chunks = (count + kRouteChunk - 1) / kRouteChunk;
-    std::vector<int> subtreeOf(static_cast<size_t>(count));
-    std::vector<qint64> counts(size_t(chunks * subtrees), 0);
+    const size_t stride = size_t(subtrees) + 1;
+    std::vector<qint64> starts(size_t(chunks) * stride, 0);
     ForEachRange(count, kRouteChunk, [&](qint64 begin, qint64 end) {
-        qint64 *chunkCounts = counts.data() + (begin / kRouteChunk) * subtrees;
-        for (qint64 n = begin; n < end; ++n) {
-            const CGLItem *item = items[int(n)];
+        const std::vector<CGLItem *> chunkItems(items + begin, items + end);
+        std::vector<quint8> subtreeOf(chunkItems.size());
+        qint64 *start = starts.data() + size_t(begin / kRouteChunk) * stride;
+        for (size_t k = 0; k < chunkItems.size(); ++k) {
+            const CGLItem *item = chunkItems[k];
             const SGLPickNode *node = this;
             int path = 0;
             int l = 0;
@@ -101,41 +117,36 @@ void SGLPickNode::InsertInOrder(const QVector<CGLItem *> &items)
             for (; l < kSharedLevels; ++l)
                 path *= 3;
             const int subtree = frontierOfPath[size_t(path)];
-            subtreeOf[size_t(n)] = subtree;
-            ++chunkCounts[subtree];
+            subtreeOf[k] = quint8(subtree);
+            ++start[subtree + 1];
         }
-    });
-
-    // Where each chunk's items of each subtree go: subtree by subtree, chunk by chunk.
-    std::vector<qint64> subtreeStart(size_t(subtrees) + 1, 0);
-    std::vector<qint64> at(counts.size());
-    qint64 position = 0;
-    for (int s = 0; s < subtrees; ++s) {
-        subtreeStart[size_t(s)] = position;
-        for (qint64 c = 0; c < chunks; ++c) {
-            at[size_t(c * subtrees + s)] = position;
-            position += counts[size_t(c * subtrees + s)];
-        }
-    }
-    subtreeStart[size_t(subtrees)] = position;
-    std::vector<CGLItem *> sorted(static_cast<size_t>(count));
-    ForEachRange(count, kRouteChunk, [&](qint64 begin, qint64 end) {
-        qint64 *chunkAt = at.data() + (begin / kRouteChunk) * subtrees;
-        for (qint64 n = begin; n < end; ++n)
-            sorted[size_t(chunkAt[subtreeOf[size_t(n)]]++)] = items[int(n)];
+        for (int s = 0; s < subtrees; ++s)
+            start[s + 1] += start[s];
+        std::vector<qint64> at(start, start + subtrees);
+        for (size_t k = 0; k < chunkItems.size(); ++k)
+            grouped[begin + at[subtreeOf[k]]++] = chunkItems[k];
     });
 
     std::vector<int> filled;
     for (int s = 0; s < subtrees; ++s) {
-        if (subtreeStart[size_t(s) + 1] > subtreeStart[size_t(s)])
-            filled.push_back(s);
+        for (qint64 c = 0; c < chunks; ++c) {
+            const qint64 *start = starts.data() + size_t(c) * stride;
+            if (start[s + 1] > start[s]) {
+                filled.push_back(s);
+                break;
+            }
+        }
     }
     ForEachRange(qint64(filled.size()), 1, [&](qint64 begin, qint64 end) {
         for (qint64 f = begin; f < end; ++f) {
             const int s = filled[size_t(f)];
             SGLPickNode *root = frontier[size_t(s)];
-            for (qint64 n = subtreeStart[size_t(s)]; n < subtreeStart[size_t(s) + 1]; ++n)
-                root->Insert(sorted[size_t(n)]);
+            for (qint64 c = 0; c < chunks; ++c) {
+                const qint64 *start = starts.data() + size_t(c) * stride;
+                CGLItem *const *chunkItems = grouped + c * kRouteChunk;
+                for (qint64 n = start[s]; n < start[s + 1]; ++n)
+                    root->Insert(chunkItems[n]);
+            }
         }
     });
 

@@ -203,6 +203,9 @@ struct SGLPickNode
     std::unique_ptr<CGLItemArena> arena;
 
 private:
+    // InsertInOrder over count items, grouping them in grouped (count
+    // entries, which may be items itself) on the way.
+    void FileInOrder(CGLItem *const *items, CGLItem **grouped, qint64 count);
     CGLItem *FirstEligible(int mask, bool includeHidden) const;
     // Items stop here: the depth limit is reached or no axis may split.
     bool IsLeaf() const;
@@ -213,14 +216,13 @@ private:
 template <class Fill>
 void SGLPickNode::MakeInOrder(qint64 itemCount, qint64 taskCount, qint64 tasksPerRange, const Fill &fill)
 {
-    QVector<CGLItem *> made(static_cast<int>(itemCount));
-    CGLItem **out = made.data();
     CGLItemArena &itemArena = Arena();
+    CGLItem **made = itemArena.ItemList(size_t(itemCount));
     ForEachRange(taskCount, tasksPerRange, [&](qint64 begin, qint64 end) {
         CGLItemArena::CWriter writer(itemArena);
-        fill(begin, end, writer, out);
+        fill(begin, end, writer, made);
     });
-    InsertInOrder(made);
+    FileInOrder(made, made, itemCount);
 }
 
 namespace PickGeometry
