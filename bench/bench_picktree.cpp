@@ -2,7 +2,9 @@
 // The picking tree over a wavy triangulated surface of 5 million triangles
 // (a 1581 x 1581 lattice): building it, one cursor pick (nodes only, a
 // 9-pixel square of a 1000-pixel view) and one box query of a quarter of the
-// view, under an oblique view matrix. And the refill a drawable does at each
+// view, under an oblique view matrix. The same build as the drawables do it
+// (items made in the tree's arena on the pool, filed in order), into a new
+// tree and into one refilled. And the refill a drawable does at each
 // preparation (clear, make a million items side by side, file them in
 // order), with the items from the heap or from the tree's arena.
 
@@ -16,6 +18,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -74,6 +77,77 @@ void BM_BuildTree(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * qint64(kSide - 1) * (kSide - 1) * 2);
 }
 BENCHMARK(BM_BuildTree)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The lattice's points, worked out once: the locator it is compared with
+// gets them ready too.
+const std::vector<DVector3D> &LatticePoints()
+{
+    static const std::vector<DVector3D> points = [] {
+        std::vector<DVector3D> all(size_t(kSide) * kSide);
+        for (int j = 0; j < kSide; ++j) {
+            for (int i = 0; i < kSide; ++i)
+                all[size_t(j) * kSide + size_t(i)] = Lattice(i, j);
+        }
+        return all;
+    }();
+    return points;
+}
+
+// The same triangles made in the tree's arena and filed on the pool, as the
+// drawables' bulk builders do.
+void FillInParallel(SGLPickNode &tree)
+{
+    const DVector3D *points = LatticePoints().data();
+    tree.ClearInParallel();
+    tree.SetBounds(DVector3D(0, 0, -0.05), DVector3D(1, 1, 0.05));
+    const qint64 cells = qint64(kSide - 1) * (kSide - 1);
+    tree.MakeInOrder(2 * cells, cells, 16384,
+                     [&](qint64 begin, qint64 end, CGLItemArena::CWriter &make, CGLItem **out) {
+                         for (qint64 cell = begin; cell < end; ++cell) {
+                             const qint64 i = cell % (kSide - 1);
+                             const qint64 j = cell / (kSide - 1);
+                             const DVector3D &a = points[j * kSide + i];
+                             const DVector3D &b = points[j * kSide + i + 1];
+                             const DVector3D &c = points[(j + 1) * kSide + i + 1];
+                             const DVector3D &d = points[(j + 1) * kSide + i];
+                             out[2 * cell] = make.New<CGLTriangle>(j * kSide + i, false, a, b, c);
+                             out[2 * cell + 1] = make.New<CGLTriangle>(j * kSide + i, false, a, c, d);
+                         }
+                     });
+}
+
+// Args: threads, a new tree each time (1) or the drawable's own refilled (0).
+void BM_BuildTreeInParallel(benchmark::State &state)
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
+    const bool fresh = state.range(1) != 0;
+    LatticePoints();
+    auto tree = std::make_unique<SGLPickNode>();
+    if (!fresh)
+        FillInParallel(*tree);
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            tree = std::make_unique<SGLPickNode>();
+            state.ResumeTiming();
+        }
+        FillInParallel(*tree);
+        benchmark::DoNotOptimize(tree->typeMask);
+        if (fresh) {
+            state.PauseTiming();
+            tree.reset();
+            state.ResumeTiming();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(kSide - 1) * (kSide - 1) * 2);
+}
+BENCHMARK(BM_BuildTreeInParallel)
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->Args({8, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // Two triangles and a node per cell of a 600 x 600 lattice.
 constexpr int kRefillSide = 600;

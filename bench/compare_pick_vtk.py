@@ -3,6 +3,9 @@
 vertex stream (bench_pickvertices) with building vtkStaticCellLocator over
 the same triangles (the wavy lattice of that benchmark), in alternating
 rounds: triangles per second, medians and best, with the machine's load.
+Then the tree over bench_picktree's 4,992,800 triangles built as the bulk
+builders do (arena, thread pool; a new tree, and a refilled one) against the
+locator's build over the same triangles: seconds, medians and best.
 Needs python3-vtk9 and numpy (not build dependencies).
 
 usage: compare_pick_vtk.py BUILD_DIR [ROUNDS] [N ...]
@@ -18,7 +21,7 @@ import time
 try:
     import numpy as np
     from vtkmodules.util.numpy_support import numpy_to_vtk, numpy_to_vtkIdTypeArray
-    from vtkmodules.vtkCommonCore import vtkPoints
+    from vtkmodules.vtkCommonCore import vtkPoints, vtkSMPTools
     from vtkmodules.vtkCommonDataModel import vtkCellArray, vtkPolyData, vtkStaticCellLocator
 except ImportError as error:
     print("VTK's or numpy's python module is not importable here (%s): no comparison." % error)
@@ -72,6 +75,41 @@ def our_rates(build_dir, counts):
     return runs
 
 
+# bench_picktree's lattice: 1581 x 1581 points, two triangles per quad.
+TREE_TRIANGLES = 2 * 1580 * 1580
+
+
+def tree_seconds(build_dir, threads):
+    """bench_picktree's bulk build: {"new": s, "refilled": s}."""
+    bench = os.path.join(build_dir, "bench", "bench_picktree")
+    output = subprocess.run([bench, "--benchmark_format=json",
+                             "--benchmark_filter=BM_BuildTreeInParallel/%d/" % threads],
+                            check=True, capture_output=True, text=True).stdout
+    seconds = {}
+    for run in json.loads(output)["benchmarks"]:
+        seconds["new" if run["name"].split("/")[2] == "1" else "refilled"] = run["real_time"] / 1000.0
+    return seconds
+
+
+def compare_tree(build_dir, rounds):
+    polydata = make_polydata(TREE_TRIANGLES)
+    threads = vtkSMPTools.GetEstimatedNumberOfThreads()
+    ours = {"new": [], "refilled": []}
+    theirs, loads = [], []
+    for _ in range(rounds):
+        loads.append(os.getloadavg()[0])
+        for kind, seconds in tree_seconds(build_dir, threads).items():
+            ours[kind].append(seconds)
+        theirs.append(TREE_TRIANGLES / vtk_rate(polydata, TREE_TRIANGLES))
+    print("%d rounds, %d triangles, %d threads on both sides (VTK %s; load %s)"
+          % (rounds, TREE_TRIANGLES, threads, vtkSMPTools.GetBackend(), ", ".join("%.1f" % l for l in loads)))
+    vtk = statistics.median(theirs)
+    print("vtkStaticCellLocator build %.3f s (best %.3f)" % (vtk, min(theirs)))
+    for kind in ("new", "refilled"):
+        print("picking tree build, %-8s tree %.3f s (best %.3f), %.2fx VTK's speed (medians)"
+              % (kind, statistics.median(ours[kind]), min(ours[kind]), vtk / statistics.median(ours[kind])))
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -97,6 +135,7 @@ def main():
               "%10.0f/s (best %10.0f), ratio %.2fx (medians)"
               % (n, statistics.median(ours[n]), max(ours[n]), size[n], statistics.median(theirs[n]),
                  max(theirs[n]), statistics.median(ours[n]) / statistics.median(theirs[n])))
+    compare_tree(build_dir, rounds)
     return 0
 
 
