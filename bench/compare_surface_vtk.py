@@ -5,7 +5,10 @@ index sets, pick tree, values, thresholds) with VTK doing the same work on
 the same sheet: vtkStructuredGridGeometryFilter, vtkPolyDataNormals with the
 scalar attached, and a vtkStaticCellLocator built on the output. Rounds
 alternate between the two; medians and best are printed with the machine's
-load. Needs python3-vtk9 and numpy (not build dependencies).
+load, then our split from one run of BM_SurfaceStages (arrays, pick tree's
+triangles, values, thresholds; the tree's share there includes mapping its
+memory again, since the points-only pass it subtracts shrinks the tree). Needs python3-vtk9 and numpy (not build
+dependencies).
 
 usage: compare_surface_vtk.py BUILD_DIR [ROUNDS] [SIDE]
 """
@@ -73,6 +76,14 @@ def our_seconds(build_dir, side):
     return run["real_time"] / 1000.0
 
 
+def our_split(build_dir, side):
+    bench = os.path.join(build_dir, "bench", "bench_surfaceprepare")
+    env = dict(os.environ, VORNA_SURFACE_BENCH_SIDE=str(side))
+    output = subprocess.run([bench, "--benchmark_format=json", "--benchmark_filter=BM_SurfaceStages"],
+                            check=True, capture_output=True, text=True, env=env).stdout
+    return json.loads(output)["benchmarks"][0]
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -91,6 +102,10 @@ def main():
           "speed-up %.2fx (medians)"
           % (statistics.median(ours), min(ours), statistics.median(theirs), min(theirs),
              statistics.median(theirs) / statistics.median(ours)))
+    split = our_split(build_dir, side)
+    print("Split (load %.1f): arrays %.3f s, pick tree's triangles %.3f s, values %.3f s, thresholds %.3f s"
+          % (os.getloadavg()[0], split["arrays_s"], split["picktree_triangles_s"], split["values_s"],
+             split["thresholds_s"]))
     return 0
 
 
