@@ -101,13 +101,18 @@ void CutEdge(const CGrid &grid, qint64 A, qint64 B, double va, double vb, const 
     grid.AddEdgeCrossing(qMakePair(A, B), crossings, va, vb, pa, pb);
 }
 
-// Large output lists: asked for large pages before their first touch, which
-// on a virtual machine costs far less than a fault per small page.
+// Large output lists are asked for large pages before their first touch,
+// which on a virtual machine costs far less than a fault per small page.
 constexpr size_t LARGE_PAGE = size_t(2) << 20;
 
-void AdviseLargePages(void *data, size_t bytes)
+} // namespace
+
+void AdviseCutScratch(void *data, size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
+    // Small buffers would only cost a system call.
+    if (bytes < 2 * LARGE_PAGE)
+        return;
     const quintptr begin = (quintptr(data) + LARGE_PAGE - 1) & ~quintptr(LARGE_PAGE - 1);
     const quintptr end = (quintptr(data) + bytes) & ~quintptr(LARGE_PAGE - 1);
     if (end > begin)
@@ -118,26 +123,15 @@ void AdviseLargePages(void *data, size_t bytes)
 #endif
 }
 
+namespace {
+
 // Sizes a list; room it has to allocate is advised before the resize touches it.
 template <typename T>
 void SizeList(QVector<T> &list, int size)
 {
     if (list.capacity() < size && size_t(size) * sizeof(T) >= 2 * LARGE_PAGE) {
         list.reserve(size);
-        AdviseLargePages(list.data(), size_t(size) * sizeof(T));
-    }
-    list.resize(size);
-}
-
-template <typename T>
-void SizeScratch(std::vector<T> &list, size_t size)
-{
-    if (list.capacity() < size && size * sizeof(T) >= 2 * LARGE_PAGE) {
-        std::vector<T> fresh;
-        fresh.reserve(size);
-        AdviseLargePages(fresh.data(), size * sizeof(T));
-        fresh.assign(list.begin(), list.end());
-        list.swap(fresh);
+        AdviseCutScratch(list.data(), size_t(size) * sizeof(T));
     }
     list.resize(size);
 }
@@ -210,8 +204,7 @@ void CUnstructuredPlaneCut::ComputeValues(CUnstructuredCutWorkspace &work) const
 {
     const qint64 n = m_source.x ? m_source.count : 0;
     // Growing value-initialises only the new tail; a repeated cut reuses the pages.
-    if (qint64(work.values.size()) < n)
-        SizeScratch(work.values, size_t(n));
+    work.values.Grow(n);
     double *values = work.values.data();
     const double a = m_plane[0], b = m_plane[1], c = m_plane[2], d = m_plane[3];
     const double *x = m_source.x, *y = m_source.y, *z = m_source.z;
@@ -344,6 +337,16 @@ private:
 
 } // namespace
 
+namespace {
+
+CUnstructuredCutWorkspace::SCellBox UnboundedBox()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    return {{-inf, -inf, -inf}, {inf, inf, inf}};
+}
+
+} // namespace
+
 bool CUnstructuredPlaneCut::BoxOnOneSide(const CUnstructuredCutWorkspace::SCellBox &box) const
 {
     // Bounds of the plane value over the box, and the size of the terms that
@@ -421,11 +424,14 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
             const qint64 runBegin = run * runCells;
             const qint64 runEnd = qMin(runBegin + runCells, context.cellCount);
             const qint64 stop = qMin(runEnd, range.end);
-            // A run split between ranges keeps an unbounded box: no range sees all of it.
-            if (runBegin >= range.begin && runEnd <= range.end)
+            // A run split between ranges gets an unbounded box: no range sees all of it.
+            if (runBegin >= range.begin && runEnd <= range.end) {
                 ScanCells<true>(context, cell, stop, range, context.boxes + run, crossings);
-            else
+            } else {
+                if (runBegin >= range.begin)
+                    context.boxes[run] = UnboundedBox();
                 ScanCells<false>(context, cell, stop, range, nullptr, crossings);
+            }
             cell = stop;
         }
         return;
@@ -535,7 +541,7 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     if (cellCount > 0)
         ComputeValues(work);
     context.values = work.values.data();
-    context.valueCount = m_source.x ? qMin<qint64>(m_source.count, qint64(work.values.size())) : 0;
+    context.valueCount = m_source.x && cellCount > 0 ? qMin<qint64>(m_source.count, work.values.size()) : 0;
 
     // Cell boxes: built by the first cut of this geometry, used by later ones.
     CUnstructuredCutWorkspace::SBoxSource boxSource;
@@ -548,10 +554,11 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     boxSource.points = context.valueCount;
     const qint64 boxCount = (cellCount + CUnstructuredCutWorkspace::BoxCells - 1) / CUnstructuredCutWorkspace::BoxCells;
     if (boxSource.stamp != 0 && m_source.x && boxCount > 0) {
-        context.useBoxes = work.boxSource == boxSource && qint64(work.boxes.size()) == boxCount;
+        context.useBoxes = work.boxSource == boxSource && work.boxCount == boxCount;
         if (!context.useBoxes) {
-            const float inf = std::numeric_limits<float>::infinity();
-            work.boxes.assign(size_t(boxCount), {{-inf, -inf, -inf}, {inf, inf, inf}});
+            // Every box is written by the range that holds its run's first cell.
+            work.boxes.Grow(boxCount);
+            work.boxCount = boxCount;
             work.boxSource = CUnstructuredCutWorkspace::SBoxSource();
             context.buildBoxes = true;
         }
@@ -617,7 +624,7 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         case 5: out.polygons->resize(firstPolygon + int(polygonTotal)); break;
         default:
             if (wantOwned)
-                SizeScratch(work.vertexKeys, size_t(vertices));
+                work.vertexKeys.Grow(vertices);
             break;
         }
     });
@@ -684,16 +691,11 @@ void CUnstructuredPlaneCut::CollectOwned(CUnstructuredCutWorkspace &work, qint64
     size_t size = 16;
     while (size < size_t(vertexCount) + size_t(vertexCount) / 4)
         size <<= 1;
-    if (work.keySlotCount < size) {
-        work.keySlots.reset(new std::atomic<qint32>[size]);
-        AdviseLargePages(work.keySlots.get(), size * sizeof(std::atomic<qint32>));
-        work.keySlotCount = size;
-    }
-    if (qint64(work.slotOfVertex.size()) < vertexCount)
-        SizeScratch(work.slotOfVertex, size_t(vertexCount));
+    work.keySlots.Grow(qint64(size));
+    work.slotOfVertex.Grow(vertexCount);
     work.ownedPerBlock.assign(size_t(blocks), 0);
 
-    std::atomic<qint32> *slotTable = work.keySlots.get();
+    std::atomic<qint32> *slotTable = work.keySlots.data();
     ForBlocks(qint64(size), VALUE_RANGE, [slotTable](qint64 begin, qint64 end) {
         for (qint64 i = begin; i < end; ++i)
             slotTable[i].store(-1, std::memory_order_relaxed);

@@ -11,10 +11,14 @@
 
 #include <atomic>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class CGrid;
 class IGrid;
+
+// Asks for large pages for a buffer not yet touched; a hint only.
+void AdviseCutScratch(void *data, size_t bytes);
 
 // Where a cut writes: the caller's lists, as IGrid::IntersectPlane hands them over.
 struct SCutOutput
@@ -43,6 +47,30 @@ struct SCutPointSource
     // The grid's geometry stamp when the arrays are its own and it keeps
     // one; 0 keeps nothing derived from the geometry between cuts.
     quint64 geometryStamp = 0;
+};
+
+// Scratch elements left unset when made, so that the first touch of their
+// pages happens in the threads that fill them; large ones are advised for
+// large pages. Growing does not keep the contents.
+template <typename T>
+class TCutScratch
+{
+public:
+    T *data() const { return m_data.get(); }
+    qint64 size() const { return m_size; }
+    void Grow(qint64 size)
+    {
+        if (size <= m_size)
+            return;
+        m_data.reset(new T[size_t(size)]);
+        m_size = size;
+        AdviseCutScratch(m_data.get(), size_t(size) * sizeof(T));
+    }
+
+private:
+    static_assert(std::is_trivially_default_constructible<T>::value, "elements are left unset");
+    std::unique_ptr<T[]> m_data;
+    qint64 m_size = 0;
 };
 
 // Scratch memory of cell cuts, kept between cuts of one grid so that a
@@ -100,17 +128,17 @@ public:
     };
     static constexpr qint64 BoxCells = 16;
 
-    std::vector<double> values; // plane value of each point of the source arrays
+    TCutScratch<double> values; // plane value of each point of the source arrays
     std::vector<SRange> ranges;
-    std::vector<SKey> vertexKeys; // the distinct-point key of each vertex written
+    TCutScratch<SKey> vertexKeys; // the distinct-point key of each vertex written
     // Open-addressing set of vertex keys, filled by all threads at once: a
     // slot holds the smallest vertex of its key seen so far, -1 when free.
-    std::unique_ptr<std::atomic<qint32>[]> keySlots;
-    size_t keySlotCount = 0;
-    std::vector<qint32> slotOfVertex;
+    TCutScratch<std::atomic<qint32>> keySlots;
+    TCutScratch<qint32> slotOfVertex; // the slot each vertex's key went to
     std::vector<qint64> vertexBlocks;  // first vertex of each range's vertices, then the vertex count
     std::vector<qint64> ownedPerBlock; // owned vertices of each such block, then where they start
-    std::vector<SCellBox> boxes; // built by the first cut of a geometry, used by the next
+    TCutScratch<SCellBox> boxes; // built by the first cut of a geometry, used by the next
+    qint64 boxCount = 0;
     SBoxSource boxSource;        // stamp 0: no boxes
 };
 
