@@ -636,7 +636,12 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     double *weights = out.weights->data();
     QVector<qint64> *polygons = out.polygons->data() + firstPolygon;
     IVector3D *triangles = out.triangles->data() + firstTriangle;
-    CUnstructuredCutWorkspace::SKey *keys = wantOwned ? work.vertexKeys.data() : nullptr;
+    CUnstructuredCutWorkspace::SKey *keys = nullptr;
+    size_t keyMask = 0;
+    if (wantOwned && vertexTotal > 0) {
+        keyMask = PrepareKeySet(work, vertexTotal);
+        keys = work.vertexKeys.data();
+    }
     QtConcurrent::blockingMap(ranges, ranges + rangeCount, [&](const CUnstructuredCutWorkspace::SRange &range) {
         qint64 vertex = range.vertexBase;
         qint64 polygon = range.polygonBase;
@@ -660,6 +665,8 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
                 triangles[triangle++] = IVector3D(loopData[0], loopData[k], loopData[k + 1]);
             polygons[polygon++] = std::move(loop);
         }
+        if (keys)
+            EnterKeys(work, keyMask, range.vertexBase, vertex);
     });
 
     out.count = vertexTotal;
@@ -667,6 +674,59 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     if (wantOwned) {
         CollectOwned(work, rangeCount, vertexTotal, *out.ownedIndices);
         out.ownedCount = out.ownedIndices->size();
+    }
+}
+
+size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount) const
+{
+    // At most one key per vertex, usually far fewer: the set stays under 80 % full.
+    size_t size = 16;
+    while (size < size_t(vertexCount) + size_t(vertexCount) / 4)
+        size <<= 1;
+    if (work.keySlots.size() < qint64(size)) {
+        work.keySlots.Grow(qint64(size));
+        work.keySlotsClear = false;
+    }
+    work.slotOfVertex.Grow(vertexCount);
+    if (!work.keySlotsClear) {
+        std::atomic<qint32> *slotTable = work.keySlots.data();
+        ForBlocks(work.keySlots.size(), VALUE_RANGE, [slotTable](qint64 begin, qint64 end) {
+            for (qint64 i = begin; i < end; ++i)
+                slotTable[i].store(-1, std::memory_order_relaxed);
+        });
+    }
+    // Cleared again slot by slot once the owned vertices are collected.
+    work.keySlotsClear = false;
+    return size - 1;
+}
+
+void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, qint64 begin, qint64 end) const
+{
+    // Threads enter their vertices side by side; a slot ends with the
+    // smallest vertex of its key whatever the order of the entries, so the
+    // answer is that of a single pass in vertex order.
+    const CUnstructuredCutWorkspace::SKey *keys = work.vertexKeys.data();
+    std::atomic<qint32> *slotTable = work.keySlots.data();
+    qint32 *slotOf = work.slotOfVertex.data();
+    for (qint64 v = begin; v < end; ++v) {
+        const CUnstructuredCutWorkspace::SKey key = keys[v];
+        const qint32 vertex = qint32(v);
+        for (size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
+            qint32 held = slotTable[i].load(std::memory_order_acquire);
+            if (held == -1) {
+                if (slotTable[i].compare_exchange_strong(held, vertex, std::memory_order_acq_rel)) {
+                    slotOf[v] = qint32(i);
+                    break;
+                }
+                // Taken meanwhile: held is the vertex that took it.
+            }
+            if (keys[held].a != key.a || keys[held].b != key.b)
+                continue;
+            while (vertex < held && !slotTable[i].compare_exchange_weak(held, vertex, std::memory_order_acq_rel)) {
+            }
+            slotOf[v] = qint32(i);
+            break;
+        }
     }
 }
 
@@ -681,58 +741,17 @@ void CUnstructuredPlaneCut::CollectOwned(CUnstructuredCutWorkspace &work, qint64
             starts.push_back(range->vertexBase);
     const qint64 blocks = qint64(starts.size());
     starts.push_back(vertexCount);
-    auto forBlocks = [&starts, blocks](auto blockWork) {
-        std::vector<qint64> indices(static_cast<size_t>(blocks));
-        std::iota(indices.begin(), indices.end(), qint64(0));
+    std::vector<qint64> indices(static_cast<size_t>(blocks));
+    std::iota(indices.begin(), indices.end(), qint64(0));
+    auto forBlocks = [&](auto blockWork) {
         QtConcurrent::blockingMap(indices, [&](qint64 b) { blockWork(b, starts[size_t(b)], starts[size_t(b) + 1]); });
     };
 
-    // At most one key per vertex, usually far fewer: the set stays under 80 % full.
-    size_t size = 16;
-    while (size < size_t(vertexCount) + size_t(vertexCount) / 4)
-        size <<= 1;
-    work.keySlots.Grow(qint64(size));
-    work.slotOfVertex.Grow(vertexCount);
-    work.ownedPerBlock.assign(size_t(blocks), 0);
-
-    std::atomic<qint32> *slotTable = work.keySlots.data();
-    ForBlocks(qint64(size), VALUE_RANGE, [slotTable](qint64 begin, qint64 end) {
-        for (qint64 i = begin; i < end; ++i)
-            slotTable[i].store(-1, std::memory_order_relaxed);
-    });
-
-    // Every thread enters its vertices; a slot ends with the smallest vertex
-    // of its key whatever the order of the entries, so the answer is that of
-    // a single pass in vertex order.
-    const CUnstructuredCutWorkspace::SKey *keys = work.vertexKeys.data();
-    qint32 *slotOf = work.slotOfVertex.data();
-    const size_t mask = size - 1;
-    forBlocks([=](qint64, qint64 begin, qint64 end) {
-        for (qint64 v = begin; v < end; ++v) {
-            const CUnstructuredCutWorkspace::SKey key = keys[v];
-            const qint32 vertex = qint32(v);
-            for (size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
-                qint32 held = slotTable[i].load(std::memory_order_acquire);
-                if (held == -1) {
-                    if (slotTable[i].compare_exchange_strong(held, vertex, std::memory_order_acq_rel)) {
-                        slotOf[v] = qint32(i);
-                        break;
-                    }
-                    // Taken meanwhile: held is the vertex that took it.
-                }
-                if (keys[held].a != key.a || keys[held].b != key.b)
-                    continue;
-                while (vertex < held
-                       && !slotTable[i].compare_exchange_weak(held, vertex, std::memory_order_acq_rel)) {
-                }
-                slotOf[v] = qint32(i);
-                break;
-            }
-        }
-    });
-
     // The owned vertices are those their slot kept: counted per block, then
-    // written at each block's place.
+    // written at each block's place, their slots cleared for the next cut.
+    std::atomic<qint32> *slotTable = work.keySlots.data();
+    const qint32 *slotOf = work.slotOfVertex.data();
+    work.ownedPerBlock.assign(size_t(blocks), 0);
     qint64 *perBlock = work.ownedPerBlock.data();
     forBlocks([=](qint64 b, qint64 begin, qint64 end) {
         qint64 n = 0;
@@ -748,12 +767,19 @@ void CUnstructuredPlaneCut::CollectOwned(CUnstructuredCutWorkspace &work, qint64
     }
     SizeList(owned, int(total));
     qint64 *ownedData = owned.data();
+    // A slot is cleared only by the block of the vertex it holds; the others
+    // test their vertices against it, and a cleared slot holds none of them.
     forBlocks([=](qint64 b, qint64 begin, qint64 end) {
         qint64 at = perBlock[b];
-        for (qint64 v = begin; v < end; ++v)
-            if (slotTable[slotOf[v]].load(std::memory_order_relaxed) == qint32(v))
-                ownedData[at++] = v;
+        for (qint64 v = begin; v < end; ++v) {
+            std::atomic<qint32> &slot = slotTable[slotOf[v]];
+            if (slot.load(std::memory_order_relaxed) != qint32(v))
+                continue;
+            ownedData[at++] = v;
+            slot.store(-1, std::memory_order_relaxed);
+        }
     });
+    work.keySlotsClear = true;
 }
 
 void CUnstructuredPlaneCut::CutPolygons(const QVector<QVector<qint64>> &polygons, SCutOutput &out) const

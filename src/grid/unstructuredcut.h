@@ -134,6 +134,7 @@ public:
     // Open-addressing set of vertex keys, filled by all threads at once: a
     // slot holds the smallest vertex of its key seen so far, -1 when free.
     TCutScratch<std::atomic<qint32>> keySlots;
+    bool keySlotsClear = false; // every slot free, as the last cut left them
     TCutScratch<qint32> slotOfVertex; // the slot each vertex's key went to
     std::vector<qint64> vertexBlocks;  // first vertex of each range's vertices, then the vertex count
     std::vector<qint64> ownedPerBlock; // owned vertices of each such block, then where they start
@@ -184,6 +185,10 @@ private:
     // The crossing of edge (A, B) as the grid's AddEdgeCrossing makes it.
     SEdgeCrossing EdgeCrossing(qint64 A, qint64 B, double va, double vb, const DVector3D &pa,
                                const DVector3D &pb) const;
+    // The set of distinct-point keys made ready for vertexCount vertices; returns the slot mask.
+    size_t PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount) const;
+    // Enters the keys of vertices [begin, end) into the set.
+    void EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, qint64 begin, qint64 end) const;
     // The first vertex of each distinct point among the vertices written, in vertex order.
     void CollectOwned(CUnstructuredCutWorkspace &work, qint64 rangeCount, qint64 vertexCount,
                       QVector<qint64> &owned) const;
