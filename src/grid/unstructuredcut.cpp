@@ -8,9 +8,12 @@
 #include <QVarLengthArray>
 #include <QtConcurrent>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -66,30 +69,94 @@ void GuardedSort(SEdgeCrossing *begin, SEdgeCrossing *end, Less less)
     }
 }
 
-// Adds the section points of one edge to a cell's crossings, each on-plane
-// node once per cell.
-void CutEdge(const CGrid &grid, qint64 A, qint64 B, double va, double vb, const DVector3D &pa, const DVector3D &pb,
-             COnPlaneNodes &onPlane, QVector<SEdgeCrossing> &crossings)
+// What an edge gives the section: nothing, one of its nodes (on the plane,
+// the other end above it), or the crossing inside it.
+enum EdgeCut_e { NoPoint, PointA, PointB, Crossing };
+
+EdgeCut_e ClassifyEdge(double va, double vb)
 {
     const bool aOn = OnPlane(va);
     const bool bOn = OnPlane(vb);
     if (aOn && bOn)
-        return;
-    enum { None, PointA, PointB, Crossing } what = None;
+        return NoPoint;
     if (va * vb < 0.0)
-        what = aOn ? PointA : bOn ? PointB : Crossing;
-    else if (aOn && vb > ON_PLANE)
-        what = PointA;
-    else if (bOn && va > ON_PLANE)
-        what = PointB;
-    if (what == None)
+        return aOn ? PointA : bOn ? PointB : Crossing;
+    if (aOn && vb > ON_PLANE)
+        return PointA;
+    if (bOn && va > ON_PLANE)
+        return PointB;
+    return NoPoint;
+}
+
+// Adds the section points of one edge to a polygon's crossings, each on-plane
+// node once per polygon.
+void CutEdge(const CGrid &grid, qint64 A, qint64 B, double va, double vb, const DVector3D &pa, const DVector3D &pb,
+             COnPlaneNodes &onPlane, QVector<SEdgeCrossing> &crossings)
+{
+    const EdgeCut_e what = ClassifyEdge(va, vb);
+    if (what == NoPoint)
         return;
-    if (what == PointA || what == PointB) {
-        const qint64 node = what == PointA ? A : B;
-        if (!onPlane.Claim(node))
-            return;
-    }
+    if (what != Crossing && !onPlane.Claim(what == PointA ? A : B))
+        return;
     grid.AddEdgeCrossing(qMakePair(A, B), crossings, va, vb, pa, pb);
+}
+
+// Large output lists are asked for large pages before their first touch,
+// which on a virtual machine costs far less than a fault per small page.
+constexpr size_t LARGE_PAGE = size_t(2) << 20;
+
+} // namespace
+
+void AdviseCutScratch(void *data, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    // Small buffers would only cost a system call.
+    if (bytes < 2 * LARGE_PAGE)
+        return;
+    const quintptr begin = (quintptr(data) + LARGE_PAGE - 1) & ~quintptr(LARGE_PAGE - 1);
+    const quintptr end = (quintptr(data) + bytes) & ~quintptr(LARGE_PAGE - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), size_t(end - begin), MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
+namespace {
+
+// Sizes a list; room it has to allocate is advised before the resize touches it.
+template <typename T>
+void SizeList(QVector<T> &list, int size)
+{
+    if (list.capacity() < size && size_t(size) * sizeof(T) >= 2 * LARGE_PAGE) {
+        list.reserve(size);
+        AdviseCutScratch(list.data(), size_t(size) * sizeof(T));
+    }
+    list.resize(size);
+}
+
+// Runs work(begin, end) over [0, count) in blocks, on the pool.
+template <typename Work>
+void ForBlocks(qint64 count, qint64 blockSize, Work work)
+{
+    if (count <= 0)
+        return;
+    std::vector<qint64> starts;
+    for (qint64 begin = 0; begin < count; begin += blockSize)
+        starts.push_back(begin);
+    if (starts.size() == 1) {
+        work(qint64(0), count);
+        return;
+    }
+    QtConcurrent::blockingMap(starts, [&](qint64 begin) { work(begin, qMin(count, begin + blockSize)); });
+}
+
+size_t KeyHash(const CUnstructuredCutWorkspace::SKey &key)
+{
+    size_t h = size_t(quint64(key.a) * 0x9E3779B97F4A7C15ull
+                      ^ (quint64(key.b) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full);
+    return h ^ (h >> 29);
 }
 
 } // namespace
@@ -137,23 +204,38 @@ void CUnstructuredPlaneCut::ComputeValues(CUnstructuredCutWorkspace &work) const
 {
     const qint64 n = m_source.x ? m_source.count : 0;
     // Growing value-initialises only the new tail; a repeated cut reuses the pages.
-    if (qint64(work.values.size()) < n)
-        work.values.resize(size_t(n));
+    work.values.Grow(n);
     double *values = work.values.data();
-    std::vector<qint64> starts;
-    for (qint64 begin = 0; begin < n; begin += VALUE_RANGE)
-        starts.push_back(begin);
-    QtConcurrent::blockingMap(starts, [&](qint64 begin) {
-        const qint64 end = qMin(n, begin + VALUE_RANGE);
-        const double a = m_plane[0], b = m_plane[1], c = m_plane[2], d = m_plane[3];
-        const double *x = m_source.x, *y = m_source.y, *z = m_source.z;
+    const double a = m_plane[0], b = m_plane[1], c = m_plane[2], d = m_plane[3];
+    const double *x = m_source.x, *y = m_source.y, *z = m_source.z;
+    ForBlocks(n, VALUE_RANGE, [=](qint64 begin, qint64 end) {
         for (qint64 p = begin; p < end; ++p)
             values[p] = a * x[p] + b * y[p] + c * z[p] + d;
     });
 }
 
+SEdgeCrossing CUnstructuredPlaneCut::EdgeCrossing(qint64 A, qint64 B, double va, double vb, const DVector3D &pa,
+                                                  const DVector3D &pb) const
+{
+    SEdgeCrossing crossing;
+    crossing.nodeA = A;
+    crossing.nodeB = B;
+    if (va >= -1e-9 && va <= 1e-9) {
+        crossing.point = pa;
+        crossing.weight = 1.0;
+    } else if (vb >= -1e-9 && vb <= 1e-9) {
+        crossing.point = pb;
+        crossing.weight = 0.0;
+    } else {
+        const double w = m_grid.InterpolationWeight(va, vb);
+        crossing.point = pa * w + pb * (1.0 - w);
+        crossing.weight = w;
+    }
+    return crossing;
+}
+
 bool CUnstructuredPlaneCut::CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type,
-                                        QVector<SEdgeCrossing> &crossings) const
+                                        SCellCrossings &crossings) const
 {
     crossings.resize(0);
     const qint64 edgeCount = context.edgeCounts[type];
@@ -169,12 +251,23 @@ bool CUnstructuredPlaneCut::CellPolygon(const SCellContext &context, const SCell
         point[i] = Point(node[i]);
         value[i] = Value(point[i]);
     }
-    COnPlaneNodes onPlane;
+    qint64 claimed[2 * MAX_CELL_NODES];
+    int claimedCount = 0;
     const QVector<qint64> &edges = (*context.edgeTable)[int(type)];
     for (int e = 0; e + 1 < edges.size(); e += 2) {
         const int a = int(edges[e]);
         const int b = int(edges[e + 1]);
-        CutEdge(m_grid, node[a], node[b], value[a], value[b], point[a], point[b], onPlane, crossings);
+        const EdgeCut_e what = ClassifyEdge(value[a], value[b]);
+        if (what == NoPoint)
+            continue;
+        if (what != Crossing) {
+            // Each on-plane node once per cell.
+            const qint64 on = what == PointA ? node[a] : node[b];
+            if (std::find(claimed, claimed + claimedCount, on) != claimed + claimedCount)
+                continue;
+            claimed[claimedCount++] = on;
+        }
+        crossings.append(EdgeCrossing(node[a], node[b], value[a], value[b], point[a], point[b]));
     }
     if (crossings.size() >= 3) {
         const SEdgeCrossingContext order{crossings[0].point, DVector3D(m_plane[0], m_plane[1], m_plane[2])};
@@ -244,6 +337,16 @@ private:
 
 } // namespace
 
+namespace {
+
+CUnstructuredCutWorkspace::SCellBox UnboundedBox()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    return {{-inf, -inf, -inf}, {inf, inf, inf}};
+}
+
+} // namespace
+
 bool CUnstructuredPlaneCut::BoxOnOneSide(const CUnstructuredCutWorkspace::SCellBox &box) const
 {
     // Bounds of the plane value over the box, and the size of the terms that
@@ -270,7 +373,7 @@ template <bool BuildBox>
 void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin, qint64 end,
                                       CUnstructuredCutWorkspace::SRange &range,
                                       CUnstructuredCutWorkspace::SCellBox *box,
-                                      QVector<SEdgeCrossing> &crossings) const
+                                      SCellCrossings &crossings) const
 {
     const double *values = context.values;
     const qint64 valueCount = context.valueCount;
@@ -313,21 +416,107 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
 
 void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructuredCutWorkspace::SRange &range) const
 {
-    QVector<SEdgeCrossing> crossings;
-    crossings.reserve(16);
+    SCellCrossings crossings;
     constexpr qint64 runCells = CUnstructuredCutWorkspace::BoxCells;
-    for (qint64 cell = range.begin; cell < range.end;) {
-        const qint64 run = cell / runCells;
+    if (context.buildBoxes) {
+        for (qint64 cell = range.begin; cell < range.end;) {
+            const qint64 run = cell / runCells;
+            const qint64 runBegin = run * runCells;
+            const qint64 runEnd = qMin(runBegin + runCells, context.cellCount);
+            const qint64 stop = qMin(runEnd, range.end);
+            // A run split between ranges gets an unbounded box: no range sees all of it.
+            if (runBegin >= range.begin && runEnd <= range.end) {
+                ScanCells<true>(context, cell, stop, range, context.boxes + run, crossings);
+            } else {
+                if (runBegin >= range.begin)
+                    context.boxes[run] = UnboundedBox();
+                ScanCells<false>(context, cell, stop, range, nullptr, crossings);
+            }
+            cell = stop;
+        }
+        return;
+    }
+    // The runs to scan, in cell order: every run without boxes, else the runs
+    // whose box the plane may cross (or that the range shares with another).
+    std::vector<qint64> &runs = range.runs;
+    runs.clear();
+    for (qint64 run = range.begin / runCells; run * runCells < range.end; ++run) {
         const qint64 runBegin = run * runCells;
         const qint64 runEnd = qMin(runBegin + runCells, context.cellCount);
-        const qint64 stop = qMin(runEnd, range.end);
-        // A run split between ranges keeps an unbounded box: no range sees all of it.
         const bool wholeRun = runBegin >= range.begin && runEnd <= range.end;
-        if (wholeRun && context.buildBoxes)
-            ScanCells<true>(context, cell, stop, range, context.boxes + run, crossings);
-        else if (!(wholeRun && context.useBoxes && BoxOnOneSide(context.boxes[run])))
-            ScanCells<false>(context, cell, stop, range, nullptr, crossings);
-        cell = stop;
+        if (!(wholeRun && context.useBoxes && BoxOnOneSide(context.boxes[run])))
+            runs.push_back(run);
+    }
+    // The runs left are scattered through memory: their records, node lists
+    // and plane values are fetched a few runs ahead of the scan.
+    const qint64 count = qint64(runs.size());
+    for (qint64 k = 0; k < count; ++k) {
+        if (k + 4 < count)
+            PrefetchRecords(context, runs[size_t(k + 4)]);
+        if (k + 2 < count)
+            PrefetchNodes(context, runs[size_t(k + 2)]);
+        if (k + 1 < count)
+            PrefetchValues(context, runs[size_t(k + 1)]);
+        const qint64 runBegin = runs[size_t(k)] * runCells;
+        const qint64 begin = qMax(runBegin, range.begin);
+        const qint64 end = qMin(qMin(runBegin + runCells, context.cellCount), range.end);
+        ScanCells<false>(context, begin, end, range, nullptr, crossings);
+    }
+}
+
+void CUnstructuredPlaneCut::PrefetchRecords(const SCellContext &context, qint64 run) const
+{
+    constexpr qint64 runCells = CUnstructuredCutWorkspace::BoxCells;
+    const qint64 begin = run * runCells;
+    const qint64 end = qMin(begin + runCells, context.cellCount);
+    const char *first = reinterpret_cast<const char *>(context.records + begin);
+    const char *last = reinterpret_cast<const char *>(context.records + end);
+    for (const char *p = first; p < last; p += 64)
+        __builtin_prefetch(p);
+}
+
+void CUnstructuredPlaneCut::PrefetchNodes(const SCellContext &context, qint64 run) const
+{
+    constexpr qint64 runCells = CUnstructuredCutWorkspace::BoxCells;
+    const qint64 begin = run * runCells;
+    const qint64 end = qMin(begin + runCells, context.cellCount);
+    const SCellRecord &first = context.records[begin];
+    const SCellRecord &last = context.records[end - 1];
+    const char *from = reinterpret_cast<const char *>(first.nodes);
+    const char *to = reinterpret_cast<const char *>(last.nodes + qMax(last.nodeCount, 0));
+    if (first.nodes && last.nodes && to > from && to - from <= 4096) {
+        for (const char *p = from; p < to; p += 64)
+            __builtin_prefetch(p);
+        return;
+    }
+    for (qint64 cell = begin; cell < end; ++cell)
+        __builtin_prefetch(context.records[cell].nodes);
+}
+
+void CUnstructuredPlaneCut::PrefetchValues(const SCellContext &context, qint64 run) const
+{
+    constexpr qint64 runCells = CUnstructuredCutWorkspace::BoxCells;
+    const qint64 begin = run * runCells;
+    const qint64 end = qMin(begin + runCells, context.cellCount);
+    quint64 lastLine = ~quint64(0);
+    for (qint64 cell = begin; cell < end; ++cell) {
+        const SCellRecord &record = context.records[cell];
+        if (!record.nodes)
+            continue;
+        const qint32 nodes = qMin(record.nodeCount, qint32(MAX_CELL_NODES));
+        for (qint32 i = 0; i < nodes; ++i) {
+            const quint64 n = quint64(record.nodes[i] + record.nodeOffset);
+            if (n >= quint64(context.valueCount))
+                continue;
+            __builtin_prefetch(context.values + n);
+            // Neighbouring cells share most lines of the coordinates; each is asked for once in a row.
+            if (n / 8 != lastLine) {
+                lastLine = n / 8;
+                __builtin_prefetch(m_source.x + n);
+                __builtin_prefetch(m_source.y + n);
+                __builtin_prefetch(m_source.z + n);
+            }
+        }
     }
 }
 
@@ -352,7 +541,7 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     if (cellCount > 0)
         ComputeValues(work);
     context.values = work.values.data();
-    context.valueCount = m_source.x ? qMin<qint64>(m_source.count, qint64(work.values.size())) : 0;
+    context.valueCount = m_source.x && cellCount > 0 ? qMin<qint64>(m_source.count, work.values.size()) : 0;
 
     // Cell boxes: built by the first cut of this geometry, used by later ones.
     CUnstructuredCutWorkspace::SBoxSource boxSource;
@@ -365,10 +554,11 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     boxSource.points = context.valueCount;
     const qint64 boxCount = (cellCount + CUnstructuredCutWorkspace::BoxCells - 1) / CUnstructuredCutWorkspace::BoxCells;
     if (boxSource.stamp != 0 && m_source.x && boxCount > 0) {
-        context.useBoxes = work.boxSource == boxSource && qint64(work.boxes.size()) == boxCount;
+        context.useBoxes = work.boxSource == boxSource && work.boxCount == boxCount;
         if (!context.useBoxes) {
-            const float inf = std::numeric_limits<float>::infinity();
-            work.boxes.assign(size_t(boxCount), {{-inf, -inf, -inf}, {inf, inf, inf}});
+            // Every box is written by the range that holds its run's first cell.
+            work.boxes.Grow(boxCount);
+            work.boxCount = boxCount;
             work.boxSource = CUnstructuredCutWorkspace::SBoxSource();
             context.buildBoxes = true;
         }
@@ -422,15 +612,20 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     // Every list is sized once; the lists are sized side by side so that the
     // first touch of their pages is shared out too.
     const int vertices = int(vertexTotal);
-    std::vector<int> lists = {0, 1, 2, 3, 4, 5};
+    const bool wantOwned = out.ownedIndices != nullptr;
+    std::vector<int> lists = {0, 1, 2, 3, 4, 5, 6};
     QtConcurrent::blockingMap(lists, [&](int list) {
         switch (list) {
-        case 0: out.points->resize(vertices); break;
-        case 1: out.firstEnds->resize(vertices); break;
-        case 2: out.secondEnds->resize(vertices); break;
-        case 3: out.weights->resize(vertices); break;
-        case 4: out.triangles->resize(firstTriangle + int(triangleTotal)); break;
-        default: out.polygons->resize(firstPolygon + int(polygonTotal)); break;
+        case 0: SizeList(*out.points, vertices); break;
+        case 1: SizeList(*out.firstEnds, vertices); break;
+        case 2: SizeList(*out.secondEnds, vertices); break;
+        case 3: SizeList(*out.weights, vertices); break;
+        case 4: SizeList(*out.triangles, firstTriangle + int(triangleTotal)); break;
+        case 5: out.polygons->resize(firstPolygon + int(polygonTotal)); break;
+        default:
+            if (wantOwned)
+                work.vertexKeys.Grow(vertices);
+            break;
         }
     });
 
@@ -441,6 +636,12 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     double *weights = out.weights->data();
     QVector<qint64> *polygons = out.polygons->data() + firstPolygon;
     IVector3D *triangles = out.triangles->data() + firstTriangle;
+    CUnstructuredCutWorkspace::SKey *keys = nullptr;
+    size_t keyMask = 0;
+    if (wantOwned && vertexTotal > 0) {
+        keyMask = PrepareKeySet(work, vertexTotal);
+        keys = work.vertexKeys.data();
+    }
     QtConcurrent::blockingMap(ranges, ranges + rangeCount, [&](const CUnstructuredCutWorkspace::SRange &range) {
         qint64 vertex = range.vertexBase;
         qint64 polygon = range.polygonBase;
@@ -449,50 +650,136 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         for (const CUnstructuredCutWorkspace::SCrossedCell &crossed : range.cells) {
             const int size = int(crossed.vertices);
             QVector<qint64> loop(size);
+            qint64 *loopData = loop.data();
             for (int i = 0; i < size; ++i, ++vertex, ++crossing) {
                 points[vertex] = crossing->point;
                 firstEnds[vertex] = IVector3D(crossing->nodeA, 0, 0);
                 secondEnds[vertex] = IVector3D(crossing->nodeB, 0, 0);
                 weights[vertex] = crossing->weight;
-                loop[i] = vertex;
+                if (keys)
+                    keys[vertex] = KeyOf(crossing->nodeA, crossing->nodeB, crossing->weight);
+                loopData[i] = vertex;
             }
             // The fan of FanTriangulate, written in place.
             for (int k = 1; k + 1 < size; ++k)
-                triangles[triangle++] = IVector3D(loop[0], loop[k], loop[k + 1]);
+                triangles[triangle++] = IVector3D(loopData[0], loopData[k], loopData[k + 1]);
             polygons[polygon++] = std::move(loop);
         }
+        if (keys)
+            EnterKeys(work, keyMask, range.vertexBase, vertex);
     });
 
     out.count = vertexTotal;
     out.ownedCount = 0;
-    if (out.ownedIndices) {
-        // The first vertex of each distinct point, in vertex order.
-        size_t size = 16;
-        while (size < size_t(vertexTotal) * 2)
-            size <<= 1;
-        work.keySlots.assign(size, CUnstructuredCutWorkspace::SKey{-1, -1});
-        work.owned.clear();
-        const size_t mask = size - 1;
-        CUnstructuredCutWorkspace::SKey *table = work.keySlots.data();
-        for (qint64 v = 0; v < vertexTotal; ++v) {
-            const CUnstructuredCutWorkspace::SKey key = KeyOf(firstEnds[v].x, secondEnds[v].x, weights[v]);
-            size_t h = size_t(quint64(key.a) * 0x9E3779B97F4A7C15ull ^ (quint64(key.b) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full);
-            h ^= h >> 29;
-            for (size_t i = h & mask;; i = (i + 1) & mask) {
-                CUnstructuredCutWorkspace::SKey &slot = table[i];
-                if (slot.a == -1 && slot.b == -1) {
-                    slot = key;
-                    work.owned.push_back(v);
+    if (wantOwned) {
+        CollectOwned(work, rangeCount, vertexTotal, *out.ownedIndices);
+        out.ownedCount = out.ownedIndices->size();
+    }
+}
+
+size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount) const
+{
+    // At most one key per vertex, usually far fewer: the set stays under 80 % full.
+    size_t size = 16;
+    while (size < size_t(vertexCount) + size_t(vertexCount) / 4)
+        size <<= 1;
+    if (work.keySlots.size() < qint64(size)) {
+        work.keySlots.Grow(qint64(size));
+        work.keySlotsClear = false;
+    }
+    work.slotOfVertex.Grow(vertexCount);
+    if (!work.keySlotsClear) {
+        std::atomic<qint32> *slotTable = work.keySlots.data();
+        ForBlocks(work.keySlots.size(), VALUE_RANGE, [slotTable](qint64 begin, qint64 end) {
+            for (qint64 i = begin; i < end; ++i)
+                slotTable[i].store(-1, std::memory_order_relaxed);
+        });
+    }
+    // Cleared again slot by slot once the owned vertices are collected.
+    work.keySlotsClear = false;
+    return size - 1;
+}
+
+void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, qint64 begin, qint64 end) const
+{
+    // Threads enter their vertices side by side; a slot ends with the
+    // smallest vertex of its key whatever the order of the entries, so the
+    // answer is that of a single pass in vertex order.
+    const CUnstructuredCutWorkspace::SKey *keys = work.vertexKeys.data();
+    std::atomic<qint32> *slotTable = work.keySlots.data();
+    qint32 *slotOf = work.slotOfVertex.data();
+    for (qint64 v = begin; v < end; ++v) {
+        const CUnstructuredCutWorkspace::SKey key = keys[v];
+        const qint32 vertex = qint32(v);
+        for (size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
+            qint32 held = slotTable[i].load(std::memory_order_acquire);
+            if (held == -1) {
+                if (slotTable[i].compare_exchange_strong(held, vertex, std::memory_order_acq_rel)) {
+                    slotOf[v] = qint32(i);
                     break;
                 }
-                if (slot.a == key.a && slot.b == key.b)
-                    break;
+                // Taken meanwhile: held is the vertex that took it.
             }
+            if (keys[held].a != key.a || keys[held].b != key.b)
+                continue;
+            while (vertex < held && !slotTable[i].compare_exchange_weak(held, vertex, std::memory_order_acq_rel)) {
+            }
+            slotOf[v] = qint32(i);
+            break;
         }
-        out.ownedIndices->resize(int(work.owned.size()));
-        std::copy(work.owned.begin(), work.owned.end(), out.ownedIndices->begin());
-        out.ownedCount = qint64(work.owned.size());
     }
+}
+
+void CUnstructuredPlaneCut::CollectOwned(CUnstructuredCutWorkspace &work, qint64 rangeCount, qint64 vertexCount,
+                                         QVector<qint64> &owned) const
+{
+    // Blocks of vertices: those of each range that wrote any.
+    std::vector<qint64> &starts = work.vertexBlocks;
+    starts.clear();
+    for (auto range = work.ranges.cbegin(); range != work.ranges.cbegin() + rangeCount; ++range)
+        if (range->vertices > 0 && range->vertexBase < vertexCount)
+            starts.push_back(range->vertexBase);
+    const qint64 blocks = qint64(starts.size());
+    starts.push_back(vertexCount);
+    std::vector<qint64> indices(static_cast<size_t>(blocks));
+    std::iota(indices.begin(), indices.end(), qint64(0));
+    auto forBlocks = [&](auto blockWork) {
+        QtConcurrent::blockingMap(indices, [&](qint64 b) { blockWork(b, starts[size_t(b)], starts[size_t(b) + 1]); });
+    };
+
+    // The owned vertices are those their slot kept: counted per block, then
+    // written at each block's place, their slots cleared for the next cut.
+    std::atomic<qint32> *slotTable = work.keySlots.data();
+    const qint32 *slotOf = work.slotOfVertex.data();
+    work.ownedPerBlock.assign(size_t(blocks), 0);
+    qint64 *perBlock = work.ownedPerBlock.data();
+    forBlocks([=](qint64 b, qint64 begin, qint64 end) {
+        qint64 n = 0;
+        for (qint64 v = begin; v < end; ++v)
+            n += slotTable[slotOf[v]].load(std::memory_order_relaxed) == qint32(v);
+        perBlock[b] = n;
+    });
+    qint64 total = 0;
+    for (qint64 b = 0; b < blocks; ++b) {
+        const qint64 n = perBlock[b];
+        perBlock[b] = total;
+        total += n;
+    }
+    SizeList(owned, int(total));
+    qint64 *ownedData = owned.data();
+    // A slot is cleared only by the block of the vertex it holds; the others
+    // test their vertices against it, and a cleared slot holds none of them.
+    forBlocks([=](qint64 b, qint64 begin, qint64 end) {
+        qint64 at = perBlock[b];
+        for (qint64 v = begin; v < end; ++v) {
+            std::atomic<qint32> &slot = slotTable[slotOf[v]];
+            if (slot.load(std::memory_order_relaxed) != qint32(v))
+                continue;
+            ownedData[at++] = v;
+            slot.store(-1, std::memory_order_relaxed);
+        }
+    });
+    work.keySlotsClear = true;
 }
 
 void CUnstructuredPlaneCut::CutPolygons(const QVector<QVector<qint64>> &polygons, SCutOutput &out) const

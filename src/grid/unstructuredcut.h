@@ -6,12 +6,19 @@
 #include "grid/drawvariables.h"
 #include "grid/unstructuredgrid.h"
 
+#include <QVarLengthArray>
 #include <QVector>
 
+#include <atomic>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 class CGrid;
 class IGrid;
+
+// Asks for large pages for a buffer not yet touched; a hint only.
+void AdviseCutScratch(void *data, size_t bytes);
 
 // Where a cut writes: the caller's lists, as IGrid::IntersectPlane hands them over.
 struct SCutOutput
@@ -42,6 +49,30 @@ struct SCutPointSource
     quint64 geometryStamp = 0;
 };
 
+// Scratch elements left unset when made, so that the first touch of their
+// pages happens in the threads that fill them; large ones are advised for
+// large pages. Growing does not keep the contents.
+template <typename T>
+class TCutScratch
+{
+public:
+    T *data() const { return m_data.get(); }
+    qint64 size() const { return m_size; }
+    void Grow(qint64 size)
+    {
+        if (size <= m_size)
+            return;
+        m_data.reset(new T[size_t(size)]);
+        m_size = size;
+        AdviseCutScratch(m_data.get(), size_t(size) * sizeof(T));
+    }
+
+private:
+    static_assert(std::is_trivially_default_constructible<T>::value, "elements are left unset");
+    std::unique_ptr<T[]> m_data;
+    qint64 m_size = 0;
+};
+
 // Scratch memory of cell cuts, kept between cuts of one grid so that a
 // repeated cut touches no fresh pages. One cut uses it at a time.
 class CUnstructuredCutWorkspace
@@ -64,6 +95,7 @@ public:
         qint64 triangleBase = 0;
         std::vector<SCrossedCell> cells; // crossed cells giving a polygon, in cell order
         std::vector<SEdgeCrossing> crossings; // their polygons' vertices, one polygon after another
+        std::vector<qint64> runs;             // runs of BoxCells cells the plane may cross
     };
     struct SKey
     {
@@ -96,16 +128,24 @@ public:
     };
     static constexpr qint64 BoxCells = 16;
 
-    std::vector<double> values; // plane value of each point of the source arrays
+    TCutScratch<double> values; // plane value of each point of the source arrays
     std::vector<SRange> ranges;
-    std::vector<SKey> keySlots; // open-addressing set of vertex keys
-    std::vector<qint64> owned;
-    std::vector<SCellBox> boxes; // built by the first cut of a geometry, used by the next
+    TCutScratch<SKey> vertexKeys; // the distinct-point key of each vertex written
+    // Open-addressing set of vertex keys, filled by all threads at once: a
+    // slot holds the smallest vertex of its key seen so far, -1 when free.
+    TCutScratch<std::atomic<qint32>> keySlots;
+    bool keySlotsClear = false; // every slot free, as the last cut left them
+    TCutScratch<qint32> slotOfVertex; // the slot each vertex's key went to
+    std::vector<qint64> vertexBlocks;  // first vertex of each range's vertices, then the vertex count
+    std::vector<qint64> ownedPerBlock; // owned vertices of each such block, then where they start
+    TCutScratch<SCellBox> boxes; // built by the first cut of a geometry, used by the next
+    qint64 boxCount = 0;
     SBoxSource boxSource;        // stamp 0: no boxes
 };
 
-// The plane cut itself. The crossing points are made by the grid's
-// AddEdgeCrossing so that every grid weighs crossings alike.
+// The plane cut itself. The crossing points are made as the grid's
+// AddEdgeCrossing makes them, weighed by its InterpolationWeight, so that
+// every grid weighs crossings alike.
 class CUnstructuredPlaneCut
 {
 public:
@@ -124,19 +164,34 @@ public:
 
 private:
     struct SCellContext;
+    using SCellCrossings = QVarLengthArray<SEdgeCrossing, 16>;
     void ComputeValues(CUnstructuredCutWorkspace &work) const;
     void ScanRange(const SCellContext &context, CUnstructuredCutWorkspace::SRange &range) const;
     // Classifies cells [begin, end) and collects the polygons of the crossed
     // ones; with a box, also bounds the cells' nodes into it.
     template <bool BuildBox>
     void ScanCells(const SCellContext &context, qint64 begin, qint64 end, CUnstructuredCutWorkspace::SRange &range,
-                   CUnstructuredCutWorkspace::SCellBox *box, QVector<SEdgeCrossing> &crossings) const;
+                   CUnstructuredCutWorkspace::SCellBox *box, SCellCrossings &crossings) const;
+    // Fetches what scanning a run of cells reads ahead of the scan.
+    void PrefetchRecords(const SCellContext &context, qint64 run) const;
+    void PrefetchNodes(const SCellContext &context, qint64 run) const;
+    void PrefetchValues(const SCellContext &context, qint64 run) const;
     // True when every point in the box lies strictly on one side of the plane.
     bool BoxOnOneSide(const CUnstructuredCutWorkspace::SCellBox &box) const;
     // The sorted section points of a crossed cell; false when its record has no usable edges.
     bool CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type,
-                     QVector<SEdgeCrossing> &crossings) const;
+                     SCellCrossings &crossings) const;
     DVector3D Point(qint64 node) const;
+    // The crossing of edge (A, B) as the grid's AddEdgeCrossing makes it.
+    SEdgeCrossing EdgeCrossing(qint64 A, qint64 B, double va, double vb, const DVector3D &pa,
+                               const DVector3D &pb) const;
+    // The set of distinct-point keys made ready for vertexCount vertices; returns the slot mask.
+    size_t PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount) const;
+    // Enters the keys of vertices [begin, end) into the set.
+    void EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, qint64 begin, qint64 end) const;
+    // The first vertex of each distinct point among the vertices written, in vertex order.
+    void CollectOwned(CUnstructuredCutWorkspace &work, qint64 rangeCount, qint64 vertexCount,
+                      QVector<qint64> &owned) const;
     double Value(const DVector3D &p) const { return m_plane[0] * p.x + m_plane[1] * p.y + m_plane[2] * p.z + m_plane[3]; }
 
     const CGrid &m_grid;

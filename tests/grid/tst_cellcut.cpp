@@ -6,6 +6,8 @@
 
 #include "unstructuredreaderdouble.h"
 
+#include <QMap>
+#include <QSet>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -67,6 +69,148 @@ const QVector<DVector3D> kPrism = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {
 const QVector<DVector3D> kHex = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                                  {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
 
+// A lattice of n^3 hexahedra cut up into every kind of cell in turn (whole,
+// two prisms, six tetrahedra, a pyramid), followed by degenerate cells: a
+// tetrahedron with a repeated node, a flat one, a prism record too short for
+// its type, a tetrahedron through a point with a NaN coordinate, and a hexahedron
+// numbered from an offset. Jittered lattices keep x exact on the middle
+// layer, so planes x = 0.5 still pass through nodes.
+STestGridData MixedLattice(int n, bool jitter)
+{
+    STestGridData data;
+    const int m = n + 1;
+    quint32 seed = 12345;
+    auto shake = [&seed, jitter]() {
+        seed = seed * 1664525u + 1013904223u;
+        return jitter ? (double(seed >> 8) / double(1u << 24) - 0.5) * 0.3 : 0.0;
+    };
+    for (int k = 0; k < m; ++k)
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i < m; ++i) {
+                const double x = 2 * i == n ? 0.5 : (i + shake()) / n;
+                data.points.append(DVector3D(x, (j + shake()) / n, (k + shake()) / n));
+            }
+    static const int axes[6][2] = {{0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}};
+    const qint64 step[3] = {1, m, qint64(m) * m};
+    int kind = 0;
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i, ++kind) {
+                const qint64 b = (qint64(k) * m + j) * m + i;
+                const qint64 c[8] = {b, b + 1, b + 1 + m, b + m, b + m * m, b + 1 + m * m, b + 1 + m + m * m,
+                                     b + m + m * m};
+                switch (kind % 4) {
+                case 0: data.cells.append({17, {c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]}, 0}); break;
+                case 1:
+                    data.cells.append({14, {c[0], c[1], c[2], c[4], c[5], c[6]}, 0});
+                    data.cells.append({14, {c[0], c[2], c[3], c[4], c[6], c[7]}, 0});
+                    break;
+                case 2:
+                    for (const auto &a : axes) {
+                        const qint64 p1 = b + step[a[0]];
+                        const qint64 p2 = p1 + step[a[1]];
+                        data.cells.append({10, {b, p1, p2, p2 + step[3 - a[0] - a[1]]}, 0});
+                    }
+                    break;
+                default: data.cells.append({12, {c[0], c[1], c[2], c[3], c[6]}, 0}); break;
+                }
+            }
+    const qint64 nan = data.points.size();
+    data.points.append(DVector3D(std::nan(""), 0.5, 0.5));
+    const qint64 mid = (qint64(n / 2) * m + n / 2) * m + n / 2;
+    data.cells.append({10, {mid, mid + 1, mid + 1, mid + m}, 0});
+    data.cells.append({10, {0, 1, 2, 3}, 0});
+    data.cells.append({14, {mid, mid + 1, mid + m, mid + m * m}, 0});
+    data.cells.append({10, {mid, mid + 1, nan, mid + m * m}, 0});
+    data.cells.append({17, {0, 1, 1 + m, m, m * m, 1 + m * m, 1 + m + m * m, m + m * m}, mid - m});
+    return data;
+}
+
+// The cut taken cell by cell in cell order, straight from the rules: what
+// the parallel cut, with its ranges, kept boxes and shared key set, must give.
+SCut PlainCut(const STestGridData &data, const double plane[4])
+{
+    const QHash<int, qint64> typeOf = GetCgnsCellTypeMap();
+    auto value = [plane](const DVector3D &p) { return plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3]; };
+    auto on = [](double v) { return std::fabs(v) <= 1e-9; };
+    SCut cut;
+    cut.capacity = 0;
+    QMap<QPair<qint64, qint64>, qint64> firstOfKey;
+    for (const STestCell &cell : data.cells) {
+        bool negative = false, positive = false;
+        for (qint64 node : cell.nodes) {
+            const double v = value(data.points[int(node + cell.offset)]);
+            negative |= v <= 0.0;
+            positive |= v >= 0.0;
+        }
+        if (!negative || !positive)
+            continue;
+        const qint64 type = typeOf.value(cell.code, CELL_NODE);
+        cut.capacity += 3 * GetCellEdgeCounts()[int(type)];
+        if (cell.nodes.size() < GetCellNodeCounts()[int(type)])
+            continue;
+        QVector<SEdgeCrossing> crossings;
+        QSet<qint64> claimed;
+        const QVector<qint64> &edges = GetCellEdgeTable()[int(type)];
+        for (int e = 0; e + 1 < edges.size(); e += 2) {
+            const qint64 A = cell.nodes[int(edges[e])] + cell.offset, B = cell.nodes[int(edges[e + 1])] + cell.offset;
+            const DVector3D pa = data.points[int(A)], pb = data.points[int(B)];
+            const double va = value(pa), vb = value(pb);
+            SEdgeCrossing x;
+            x.nodeA = A;
+            x.nodeB = B;
+            if (on(va) && on(vb))
+                continue;
+            if (on(va) && (va * vb < 0.0 || vb > 1e-9)) {
+                if (claimed.contains(A))
+                    continue;
+                claimed.insert(A);
+                x.point = pa;
+                x.weight = 1.0;
+            } else if (on(vb) && (va * vb < 0.0 || va > 1e-9)) {
+                if (claimed.contains(B))
+                    continue;
+                claimed.insert(B);
+                x.point = pb;
+                x.weight = 0.0;
+            } else if (va * vb < 0.0) {
+                x.weight = va / (vb - va) + 1.0;
+                x.point = pa * x.weight + pb * (1.0 - x.weight);
+            } else {
+                continue;
+            }
+            crossings.append(x);
+        }
+        if (crossings.size() < 3)
+            continue;
+        const SEdgeCrossingContext order{crossings[0].point, DVector3D(plane[0], plane[1], plane[2])};
+        for (int i = 2; i < crossings.size(); ++i)
+            for (int j = i; j > 1 && EdgeCrossingAngleLess(order, crossings[j], crossings[j - 1]); --j)
+                std::swap(crossings[j], crossings[j - 1]);
+        QVector<qint64> loop;
+        for (const SEdgeCrossing &x : qAsConst(crossings)) {
+            const qint64 v = cut.points.size();
+            const QPair<qint64, qint64> key = x.weight == 1.0 ? qMakePair(x.nodeA, x.nodeA)
+                : x.weight == 0.0 ? qMakePair(x.nodeB, x.nodeB)
+                                  : qMakePair(qMin(x.nodeA, x.nodeB), qMax(x.nodeA, x.nodeB));
+            if (!firstOfKey.contains(key)) {
+                firstOfKey.insert(key, v);
+                cut.owned.append(v);
+            }
+            cut.points.append(x.point);
+            cut.first.append(IVector3D(x.nodeA, 0, 0));
+            cut.second.append(IVector3D(x.nodeB, 0, 0));
+            cut.weights.append(x.weight);
+            loop.append(v);
+        }
+        FanTriangulate(loop, cut.triangles);
+        cut.polygons.append(loop);
+    }
+    cut.count = cut.points.size();
+    cut.ownedCount = cut.owned.size();
+    return cut;
+}
+
 } // namespace
 
 class TestCellCut : public QObject
@@ -82,6 +226,8 @@ private slots:
     void cubeCutAnyPartition_data();
     void cubeCutAnyPartition();
     void keptCellBoxesGiveTheSameCut();
+    void mixedCellsMatchThePlainCut_data();
+    void mixedCellsMatchThePlainCut();
 };
 
 void TestCellCut::singleCell_data()
@@ -342,6 +488,70 @@ void TestCellCut::keptCellBoxesGiveTheSameCut()
         QVERIFY(fullScan(planes[4]).count > 0);
     }
     pool->setMaxThreadCount(threads);
+}
+
+void TestCellCut::mixedCellsMatchThePlainCut_data()
+{
+    QTest::addColumn<bool>("jitter");
+    QTest::addColumn<QVector<double>>("plane");
+    const double s = std::sqrt(3.0);
+    QTest::newRow("node layer") << false << QVector<double>{1, 0, 0, -0.5};
+    QTest::newRow("node layer, jittered") << true << QVector<double>{1, 0, 0, -0.5};
+    QTest::newRow("diagonal through nodes and edges") << false << QVector<double>{1 / s, 1 / s, 1 / s, -0.75 * s};
+    QTest::newRow("oblique, jittered") << true << QVector<double>{0.6, 0.48, 0.64, -0.83};
+    QTest::newRow("the bottom face") << false << QVector<double>{0, 0, 1, 0};
+    QTest::newRow("beside the grid") << true << QVector<double>{0, 1, 0, 2};
+}
+
+// Every way the fast cut can run, against the plain one: 1 and 8 threads,
+// kept cell boxes on the repeated cut, ranges that split box runs, and a
+// scratch left by a different cut.
+void TestCellCut::mixedCellsMatchThePlainCut()
+{
+    QFETCH(bool, jitter);
+    QFETCH(QVector<double>, plane);
+    const STestGridData data = MixedLattice(8, jitter);
+    const SCut expected = PlainCut(data, plane.constData());
+    CLoadedGrid loaded(data);
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    const double other[4] = {0.3, -0.2, 1.0, -0.45};
+    for (int threadCount : {1, 8}) {
+        pool->setMaxThreadCount(threadCount);
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            QVERIFY2(SameCut(loaded.Cut(plane.constData()), expected),
+                     qPrintable(QStringLiteral("%1 threads, cut %2").arg(threadCount).arg(repeat + 1)));
+            loaded.Cut(other);
+        }
+        SCutPointSource source;
+        source.x = loaded.grid.GetDoubleCoordinates(0);
+        source.y = loaded.grid.GetDoubleCoordinates(1);
+        source.z = loaded.grid.GetDoubleCoordinates(2);
+        source.count = loaded.grid.GetPointCount();
+        source.grid = &loaded.grid;
+        source.geometryStamp = loaded.grid.GetGeometryStamp();
+        for (qint64 rangeCells : {1, 7, 16, 100}) {
+            CUnstructuredCutWorkspace work;
+            for (int repeat = 0; repeat < 2; ++repeat) {
+                SCut ranged;
+                SCutOutput out{&ranged.points, &ranged.first, &ranged.second, &ranged.weights, &ranged.triangles,
+                               &ranged.polygons, &ranged.owned};
+                CUnstructuredPlaneCut(loaded.grid, plane.constData(), source, rangeCells)
+                    .CutCells(loaded.grid.GetCellRecords(), loaded.grid.GetCellCount(), work, out);
+                ranged.capacity = out.capacity;
+                ranged.count = out.count;
+                ranged.ownedCount = out.ownedCount;
+                QVERIFY2(SameCut(ranged, expected), qPrintable(QStringLiteral("%1 threads, %2 cells per range, cut %3")
+                                                                   .arg(threadCount)
+                                                                   .arg(rangeCells)
+                                                                   .arg(repeat + 1)));
+            }
+        }
+    }
+    pool->setMaxThreadCount(threads);
+    if (plane[3] != 2.0)
+        QVERIFY(expected.polygons.size() > 50);
 }
 
 QTEST_GUILESS_MAIN(TestCellCut)
