@@ -147,8 +147,17 @@ QString Number(double v)
     return QString::number(v, 'g', 17);
 }
 
+struct SAxisStatistics
+{
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    double sum = 0.0;
+};
+
+// Kept apart from the formatting so the three running values stay in
+// registers (with the string calls after it, they were kept in memory).
 template<typename T>
-QString AxisLine(const QString &name, const T *values, qint64 n)
+Q_NEVER_INLINE SAxisStatistics AxisStatistics(const T *values, qint64 n)
 {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
@@ -161,7 +170,14 @@ QString AxisLine(const QString &name, const T *values, qint64 n)
             hi = v;
         sum += v;
     }
-    return QStringLiteral("  %1: min %2 max %3 sum %4\n").arg(name, Number(lo), Number(hi), Number(sum));
+    return {lo, hi, sum};
+}
+
+template<typename T>
+QString AxisLine(const QString &name, const T *values, qint64 n)
+{
+    const SAxisStatistics s = AxisStatistics(values, n);
+    return QStringLiteral("  %1: min %2 max %3 sum %4\n").arg(name, Number(s.lo), Number(s.hi), Number(s.sum));
 }
 
 // The values must stay put until the report is flushed.
