@@ -6,11 +6,12 @@ and minima, their ratio and the machine's load.
   tools (see ../shared/bench/README.md), given as STRUCTURED_CGNS; its
   solution, if any, is not read by either side;
 - unstructured: the 5-million-cell grid of bench_unscgns_read (3 million
-  tetrahedra, 2 million prisms), written by that benchmark.
+  tetrahedra, 2 million prisms), written by that benchmark, or the copy of it
+  given as UNSTRUCTURED_CGNS.
 VTK's import time is left out; ours includes process start-up and the
 statistics vorna-gridinfo prints. Needs python3-vtk9 (not a build dependency).
 
-usage: compare_cgns_vtk.py BUILD_DIR STRUCTURED_CGNS [ROUNDS]
+usage: compare_cgns_vtk.py BUILD_DIR STRUCTURED_CGNS [ROUNDS] [UNSTRUCTURED_CGNS]
 """
 import os
 import statistics
@@ -85,6 +86,9 @@ def main():
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
     tool = os.path.join(build, "src", "tools", "gridinfo", "vorna-gridinfo")
     compare("structured", tool, structured, rounds)
+    if len(sys.argv) > 4:
+        compare("unstructured", tool, sys.argv[4], rounds)
+        return 0
     with tempfile.TemporaryDirectory() as tmp:
         path = os.path.join(tmp, "typed.cgns")
         subprocess.run([os.path.join(build, "bench", "bench_unscgns_read"), "--write-grid=" + path], check=True)

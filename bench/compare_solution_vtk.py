@@ -7,8 +7,9 @@ The case is the medium anchor case: 4 curvilinear blocks of 128 x 129 x 121
 points (8 million), double precision, IBLANK, Fortran record markers; grid
 224 MB, Q file 320 MB. Make it with the shared case generator, e.g.
     python3 gen_plot3d.py --preset medium --out CASE_DIR
-A CGNS copy (grid and Q fields) is made beside it with the CGNS tools'
-plot3d_to_cgns when it is missing.
+A CGNS copy (grid and Q fields) is made with the CGNS tools'
+plot3d_to_cgns when it is missing: at CGNS_FILE if given, else beside the
+case.
 
 Each round runs, alternating, every reader once in a fresh process; the
 script reports medians over the rounds of the wall time of the whole process,
@@ -19,7 +20,9 @@ average is printed with the figures, because other work skews them.
 Needs Debian's python3-vtk9 (run with the system Python); VTK is not a
 build dependency.
 
-usage: compare_solution_vtk.py BUILD_DIR CASE_DIR [ROUNDS]
+With ONLY set to plot3d or cgns, only that file kind's readers run.
+
+usage: compare_solution_vtk.py BUILD_DIR CASE_DIR [ROUNDS] [CGNS_FILE] [ONLY]
 """
 import os
 import subprocess
@@ -103,12 +106,13 @@ def main():
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
     xyz = os.path.join(case, "medium.xyz")
     q = os.path.join(case, "medium.q")
-    cgns = os.path.join(case, "medium.cgns")
+    cgns = sys.argv[4] if len(sys.argv) > 4 and sys.argv[4] else os.path.join(case, "medium.cgns")
+    only = sys.argv[5] if len(sys.argv) > 5 else ""
     for path in (xyz, q):
         if not os.path.exists(path):
             print("missing %s: make the case with gen_plot3d.py --preset medium --out %s" % (path, case))
             return 2
-    if not os.path.exists(cgns):
+    if only != "plot3d" and not os.path.exists(cgns):
         subprocess.run(["plot3d_to_cgns", "-d", "-i", "-u", xyz, q, cgns], check=True, capture_output=True)
     data_mb = (os.path.getsize(xyz) + os.path.getsize(q)) / 1e6
     tool = os.path.join(build, "src", "tools", "gridinfo", "vorna-gridinfo")
@@ -120,12 +124,16 @@ def main():
         "vorna-gridinfo CGNS grid + fields": [tool, cgns, "--solution", cgns],
         "vorna-gridinfo CGNS solution mode": [tool, "--solution", cgns],
     }
+    if only:
+        kind = "PLOT3D" if only == "plot3d" else "CGNS"
+        readers = {name: command for name, command in readers.items() if kind in name or
+                   (kind == "PLOT3D" and name == "vorna-gridinfo grid + Q")}
     walls = {name: [] for name in readers}
     inside = {name: [] for name in readers}
     peaks = {name: [] for name in readers}
     loads = []
     # Warm the page cache once so every reader starts from the same state.
-    for path in (xyz, q, cgns):
+    for path in (xyz, q) + ((cgns,) if only != "plot3d" else ()):
         with open(path, "rb") as f:
             while f.read(1 << 24):
                 pass
@@ -144,17 +152,23 @@ def main():
 
     print("medium case: %d nodes, grid + Q %.0f MB; %d rounds, load average %.1f (median of %s)"
           % (NODES, data_mb, rounds, median(loads), ", ".join("%.1f" % l for l in loads)))
-    print("%-36s %10s %12s %12s" % ("reader", "wall s", "reader s", "peak MB"))
+    print("%-36s %10s %10s %12s %12s %10s" % ("reader", "wall s", "min s", "reader s", "reader min", "peak MB"))
     for name in readers:
         reader = "%.3f" % median(inside[name]) if inside[name] else "-"
-        print("%-36s %10.3f %12s %12.0f" % (name, median(walls[name]), reader, median(peaks[name])))
+        lowest = "%.3f" % min(inside[name]) if inside[name] else "-"
+        print("%-36s %10.3f %10.3f %12s %12s %10.0f"
+              % (name, median(walls[name]), min(walls[name]), reader, lowest, median(peaks[name])))
     for ours, theirs in (("vorna-gridinfo grid + Q", "VTK PLOT3D grid + Q"),
                          ("vorna-gridinfo CGNS grid + fields", "VTK CGNS grid + fields"),
                          ("vorna-gridinfo CGNS solution mode", "VTK CGNS grid + fields")):
-        print("%s: %.1fx faster than VTK's reader time, %.1fx its whole process"
-              % (ours, median(inside[theirs]) / median(walls[ours]), median(walls[theirs]) / median(walls[ours])))
-    print("peak of vorna-gridinfo grid + Q: %.2fx the %.0f MB of data"
-          % (median(peaks["vorna-gridinfo grid + Q"]) / data_mb, data_mb))
+        if ours not in readers or theirs not in readers:
+            continue
+        print("%s: %.1fx faster than VTK's reader time, %.1fx its whole process (medians); minima %.1fx, %.1fx"
+              % (ours, median(inside[theirs]) / median(walls[ours]), median(walls[theirs]) / median(walls[ours]),
+                 min(inside[theirs]) / min(walls[ours]), min(walls[theirs]) / min(walls[ours])))
+    if "vorna-gridinfo grid + Q" in readers:
+        print("peak of vorna-gridinfo grid + Q: %.2fx the %.0f MB of data (max %.0f MB)"
+              % (median(peaks["vorna-gridinfo grid + Q"]) / data_mb, data_mb, max(peaks["vorna-gridinfo grid + Q"])))
     return 0
 
 

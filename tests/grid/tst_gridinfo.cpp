@@ -16,6 +16,7 @@ class TestGridInfo : public QObject
 private slots:
     void reportsBlocks();
     void reportsCgnsBlocks();
+    void reportsAllBeforeAFailure();
     void failsClearly_data();
     void failsClearly();
     void craftedFiles_data();
@@ -59,7 +60,10 @@ void TestGridInfo::reportsBlocks()
         const qint64 zeros = std::count(blk.iblank.begin(), blk.iblank.end(), 0);
         const QString iblankLine = QStringLiteral("  iblank zeros: %1\n").arg(zeros);
         const int at = out.indexOf(QStringLiteral("block %1:").arg(b + 1));
-        QCOMPARE(out.indexOf(iblankLine, at) > at, true);
+        // A block's lines come before the next block's.
+        const int next = b + 1 < blocks.size() ? out.indexOf(QStringLiteral("block %1:").arg(b + 2)) : out.size();
+        QVERIFY(at > 0 && next > at);
+        QCOMPARE(out.indexOf(iblankLine, at) > at && out.indexOf(iblankLine, at) < next, true);
         const char *names[3] = {"x", "y", "z"};
         for (int a = 0; a < 3; ++a) {
             const auto &values = blk.xyz[a];
@@ -71,9 +75,54 @@ void TestGridInfo::reportsBlocks()
                                      .arg(QString::number(*std::min_element(values.begin(), values.end()), 'g', 17),
                                           QString::number(*std::max_element(values.begin(), values.end()), 'g', 17),
                                           QString::number(sum, 'g', 17));
-            QVERIFY2(out.indexOf(line, at) > at, qPrintable(line + QStringLiteral(" not in ") + out));
+            QVERIFY2(out.indexOf(line, at) > at && out.indexOf(line, at) < next,
+                     qPrintable(line + QStringLiteral(" not in its block in ") + out));
         }
     }
+}
+
+// A file that fails after a good one: everything reported for the good file
+// is written, in order, before the failure (both streams read as one, as on a
+// terminal).
+void TestGridInfo::reportsAllBeforeAFailure()
+{
+    SP3dVariant v;
+    const QVector<SP3dBlock> blocks{MakeP3dBlock(4, 3, 2, 61), MakeP3dBlock(2, 5, 3, 62)};
+    const QString path = m_dir.filePath(QStringLiteral("before-failure.xyz"));
+    QVERIFY(WriteBytes(path, BuildPlot3D(v, blocks)));
+    const QString bad = m_dir.filePath(QStringLiteral("after-good.q"));
+    QVERIFY(WriteBytes(bad, QByteArray("not a solution")));
+
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(VORNA_BINARY_DIR "/src/tools/gridinfo/vorna-gridinfo"),
+            {path, QStringLiteral("--solution"), bad});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    const QString out = QString::fromUtf8(p.readAll());
+    int at = 0;
+    const char *names[3] = {"x", "y", "z"};
+    for (int b = 0; b < blocks.size(); ++b) {
+        at = out.indexOf(QStringLiteral("block %1: ").arg(b + 1), at);
+        QVERIFY2(at >= 0, qPrintable(out));
+        for (int a = 0; a < 3; ++a) {
+            const auto &values = blocks[b].xyz[a];
+            double sum = 0.0;
+            for (double value : values)
+                sum += value;
+            const QString line = QStringLiteral("  %1: min %2 max %3 sum %4\n")
+                                     .arg(QLatin1String(names[a]))
+                                     .arg(QString::number(*std::min_element(values.begin(), values.end()), 'g', 17),
+                                          QString::number(*std::max_element(values.begin(), values.end()), 'g', 17),
+                                          QString::number(sum, 'g', 17));
+            const int found = out.indexOf(line, at);
+            QVERIFY2(found > at, qPrintable(line + QStringLiteral(" not in order in ") + out));
+            at = found;
+        }
+    }
+    at = out.indexOf(QStringLiteral("file: ") + bad, at);
+    QVERIFY2(at > 0, qPrintable(out));
+    QVERIFY2(out.indexOf(bad + QStringLiteral(": Unrecognised solution file format"), at) > at, qPrintable(out));
 }
 
 void TestGridInfo::reportsCgnsBlocks()

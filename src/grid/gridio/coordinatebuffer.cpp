@@ -1,5 +1,8 @@
 #include "grid/gridio/coordinatebuffer.h"
 
+#include "core/parallelranges.h"
+
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +18,10 @@ constexpr qint64 kHugePageFrom = qint64(1) << 20;
 // A last, partly used huge page is taken whole when the unused part is at
 // most this fraction of the array; otherwise the tail gets small pages.
 constexpr qint64 kPaddingDivisor = 8;
+// Pages are made by several threads in pieces of this size: the time goes
+// into clearing fresh pages (and, on a virtual machine, into the host backing
+// them), which scales with threads where one call would not.
+constexpr qint64 kPopulatePiece = qint64(4) << 20;
 
 qint64 RoundUp(qint64 bytes, qint64 unit)
 {
@@ -85,9 +92,16 @@ bool CCoordinateBuffer::Allocate(qint64 bytes)
 #endif
 #ifdef MADV_POPULATE_WRITE
     // Every byte is written right after (the read), so the pages are made in
-    // one call rather than one fault each, which costs far more on a virtual
-    // machine. Kernels without it answer EINVAL and the pages come by fault.
-    if (madvise(m_data, size_t(length), MADV_POPULATE_WRITE) != 0 && errno == ENOMEM) {
+    // a few calls rather than one fault each, which costs far more on a
+    // virtual machine. Kernels without it answer EINVAL and the pages come by
+    // fault.
+    std::atomic<bool> outOfMemory{false};
+    char *const first = static_cast<char *>(m_data);
+    ForEachRange(length, kPopulatePiece, [&](qint64 begin, qint64 end) {
+        if (madvise(first + begin, size_t(end - begin), MADV_POPULATE_WRITE) != 0 && errno == ENOMEM)
+            outOfMemory = true;
+    });
+    if (outOfMemory) {
         Free();
         return false;
     }

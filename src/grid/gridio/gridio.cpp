@@ -1,6 +1,7 @@
 #include "grid/gridio/gridio.h"
 
 #include "core/debuglog.h"
+#include "core/parallelranges.h"
 #include "core/services/taskmanager.h"
 #include "grid/gridio/gridcgnslink.h"
 #include "grid/gridio/griddetect.h"
@@ -11,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -22,6 +24,8 @@ constexpr qint64 kMaxDimension = 32000;
 // Staging size for byte-swapped reads: small enough to stay in cache, so the
 // destination array is written once.
 constexpr qint64 kStagingBytes = qint64(256) << 10;
+// Arrays over this size are read by several threads, a piece each.
+constexpr qint64 kParallelReadPiece = qint64(8) << 20;
 
 void Log(const QString &text, int level)
 {
@@ -60,18 +64,15 @@ void SwapCopy(const unsigned char *src, Word *dst, qint64 count, Swap swap)
     }
 }
 
-} // namespace
-
 // The reversal is done while copying out of a small staging buffer so the
 // destination is touched once.
-bool ReadWords(int fd, qint64 offset, void *dest, qint64 count, int wordSize, bool swap)
+bool ReadWordsInOrder(int fd, qint64 offset, unsigned char *out, qint64 count, int wordSize, bool swap)
 {
     const qint64 bytes = count * wordSize;
     if (!swap)
-        return ReadAt(fd, offset, dest, bytes);
+        return ReadAt(fd, offset, out, bytes);
     std::unique_ptr<unsigned char[]> staging(new unsigned char[size_t(qMin(bytes, kStagingBytes))]);
     const qint64 wordsPerChunk = kStagingBytes / wordSize;
-    auto *out = static_cast<unsigned char *>(dest);
     for (qint64 done = 0; done < count; done += wordsPerChunk) {
         const qint64 n = qMin(wordsPerChunk, count - done);
         if (!ReadAt(fd, offset + done * wordSize, staging.get(), n * wordSize))
@@ -84,6 +85,26 @@ bool ReadWords(int fd, qint64 offset, void *dest, qint64 count, int wordSize, bo
                      [](quint32 v) { return __builtin_bswap32(v); });
     }
     return true;
+}
+
+} // namespace
+
+// Large arrays are read in pieces by several threads, so copying out of the
+// page cache and reversing bytes run side by side.
+bool ReadWords(int fd, qint64 offset, void *dest, qint64 count, int wordSize, bool swap)
+{
+    auto *out = static_cast<unsigned char *>(dest);
+    const qint64 wordsPerPiece = kParallelReadPiece / wordSize;
+    if (count <= wordsPerPiece)
+        return ReadWordsInOrder(fd, offset, out, count, wordSize, swap);
+    std::atomic<bool> failed{false};
+    ForEachRange(count, wordsPerPiece, [&](qint64 begin, qint64 end) {
+        if (failed.load(std::memory_order_relaxed))
+            return;
+        if (!ReadWordsInOrder(fd, offset + begin * wordSize, out + begin * wordSize, end - begin, wordSize, swap))
+            failed = true;
+    });
+    return !failed;
 }
 
 namespace {

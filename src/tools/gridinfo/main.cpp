@@ -26,11 +26,15 @@
 #include "solution/unstructuredsolution.h"
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QMap>
 #include <QStringList>
 #include <QTextStream>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,6 +46,64 @@ struct SHeld
 {
     std::vector<std::unique_ptr<CStructuredBlock>> blocks;
     std::vector<std::unique_ptr<ISolution>> solutions;
+};
+
+// Standard output in the order it was written, where a piece may be worked
+// out on the thread pool (the statistics of a block run while the next block
+// is read); nothing reaches the stream until Flush.
+class COrderedReport
+{
+public:
+    COrderedReport() : m_stream(&m_text) {}
+
+    template<typename T> COrderedReport &operator<<(const T &value)
+    {
+        m_stream << value;
+        return *this;
+    }
+
+    template<typename Work> void Later(Work work)
+    {
+        CloseText();
+        m_pieces.push_back(QtConcurrent::run(QThreadPool::globalInstance(), std::move(work)));
+    }
+
+    // Writes every piece so far, waiting for those still being worked out.
+    void Flush(QTextStream &out)
+    {
+        CloseText();
+        for (QFuture<QString> &piece : m_pieces)
+            out << piece.result();
+        m_pieces.clear();
+        out.flush();
+    }
+
+private:
+    void CloseText()
+    {
+        m_stream.flush();
+        if (m_text.isEmpty())
+            return;
+        QFutureInterface<QString> ready;
+        ready.reportStarted();
+        ready.reportResult(m_text);
+        ready.reportFinished();
+        m_pieces.push_back(ready.future());
+        m_text.clear();
+    }
+
+    QString m_text;
+    QTextStream m_stream;
+    std::vector<QFuture<QString>> m_pieces;
+};
+
+// The tool's standard output and error; the error is written after all
+// output before it.
+struct SStreams
+{
+    COrderedReport out;
+    QTextStream &stdOut;
+    QTextStream &err;
 };
 
 void CollectMessages(QtMsgType, const QMessageLogContext &, const QString &text)
@@ -85,8 +147,17 @@ QString Number(double v)
     return QString::number(v, 'g', 17);
 }
 
+struct SAxisStatistics
+{
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    double sum = 0.0;
+};
+
+// Kept apart from the formatting so the three running values stay in
+// registers (with the string calls after it, they were kept in memory).
 template<typename T>
-void PrintAxis(QTextStream &out, const QString &name, const T *values, qint64 n)
+Q_NEVER_INLINE SAxisStatistics AxisStatistics(const T *values, qint64 n)
 {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
@@ -99,12 +170,28 @@ void PrintAxis(QTextStream &out, const QString &name, const T *values, qint64 n)
             hi = v;
         sum += v;
     }
-    out << "  " << name << ": min " << Number(lo) << " max " << Number(hi) << " sum " << Number(sum) << '\n';
+    return {lo, hi, sum};
 }
 
-bool Fail(QTextStream &err, const QString &file, const QString &fallback)
+template<typename T>
+QString AxisLine(const QString &name, const T *values, qint64 n)
+{
+    const SAxisStatistics s = AxisStatistics(values, n);
+    return QStringLiteral("  %1: min %2 max %3 sum %4\n").arg(name, Number(s.lo), Number(s.hi), Number(s.sum));
+}
+
+// The values must stay put until the report is flushed.
+template<typename T>
+void PrintAxis(COrderedReport &out, const QString &name, const T *values, qint64 n)
+{
+    out.Later([name, values, n] { return AxisLine(name, values, n); });
+}
+
+bool Fail(SStreams &streams, const QString &file, const QString &fallback)
 {
     const QString reason = g_readerMessages.isEmpty() ? fallback : g_readerMessages.join(QStringLiteral("; "));
+    streams.out.Flush(streams.stdOut);
+    QTextStream &err = streams.err;
     err << file << ": " << reason << '\n';
     err.flush();
     g_readerMessages.clear();
@@ -123,18 +210,19 @@ QString ElementTypeName(int type)
 // is one zone): points, cells by element type, boundaries with their face
 // counts. Unstructured grids are read from base 1, so zones of other bases
 // are listed only.
-bool InspectUnstructured(const QString &file, int code, QTextStream &out, QTextStream &err)
+bool InspectUnstructured(const QString &file, int code, SStreams &streams)
 {
+    COrderedReport &out = streams.out;
     QMap<SCgnsZoneKey, QString> zones{{SCgnsZoneKey(), QString()}};
     if (code == GridFormat_UnstructuredCgns) {
         QStringList partitions;
         QString error;
         if (!BuildCgnsPartitionList(file, &partitions, &error))
-            return Fail(err, file, error);
+            return Fail(streams, file, error);
         CGridIO io;
         zones = io.GetZoneNames(partitions.first());
         if (zones.isEmpty())
-            return Fail(err, file, QStringLiteral("No zones could be read"));
+            return Fail(streams, file, QStringLiteral("No zones could be read"));
     }
     out << "zones: " << zones.size() << '\n';
     CGridIO io;
@@ -153,8 +241,7 @@ bool InspectUnstructured(const QString &file, int code, QTextStream &out, QTextS
         const int status = io.ReadUnstructuredGrid(grid);
         out << ": " << grid.GetPointCount() << " points, " << grid.GetCellCount() << " cells\n";
         if (status != CGridIO::Loaded) {
-            out.flush();
-            return Fail(err, file, QStringLiteral("Zone %1 could not be read (status %2)").arg(key.zone).arg(status));
+            return Fail(streams, file, QStringLiteral("Zone %1 could not be read (status %2)").arg(key.zone).arg(status));
         }
         QMap<int, qint64> byType;
         for (qint64 c = 0; c < grid.GetCellCount(); ++c)
@@ -166,35 +253,33 @@ bool InspectUnstructured(const QString &file, int code, QTextStream &out, QTextS
                 << " faces\n";
         static const char *names[3] = {"x", "y", "z"};
         for (int a = 0; a < 3; ++a)
-            PrintAxis(out, QLatin1String(names[a]), grid.GetDoubleCoordinates(a), grid.GetPointCount());
+            out << AxisLine(QLatin1String(names[a]), grid.GetDoubleCoordinates(a), grid.GetPointCount());
     }
-    out.flush();
     return true;
 }
 
-bool Inspect(const QString &file, QTextStream &out, QTextStream &err, SHeld &held)
+bool Inspect(const QString &file, SStreams &streams, SHeld &held)
 {
+    COrderedReport &out = streams.out;
     g_readerMessages.clear();
     const int code = DetectGridFormat(file, true, true);
     out << "file: " << file << '\n';
     out << "format code: " << code << " (" << Describe(code) << ")\n";
     if (IsBinaryPlot3DFormat(code))
         out << "layout: " << Layout(EffectiveGridFileFormat(file, code)) << '\n';
-    out.flush();
     if (code == 0)
-        return Fail(err, file, QStringLiteral("Unrecognised grid file format"));
+        return Fail(streams, file, QStringLiteral("Unrecognised grid file format"));
     if (code == GridFormat_StarCDText || code == GridFormat_UnstructuredCgns)
-        return InspectUnstructured(file, code, out, err);
+        return InspectUnstructured(file, code, streams);
 
     const QVector<SBlockSize> dims = ReadGridDimensions(file);
     out << "blocks: " << dims.size() << '\n';
     if (dims.isEmpty())
-        return Fail(err, file, QStringLiteral("No block dimensions could be read"));
+        return Fail(streams, file, QStringLiteral("No block dimensions could be read"));
     if (IsTextPlot3DFormat(code)) {
         for (int b = 0; b < dims.size(); ++b)
             out << "block " << b + 1 << ": " << dims[b].i << " x " << dims[b].j << " x " << dims[b].k << '\n';
-        out.flush();
-        return Fail(err, file, QStringLiteral("Text PLOT3D grids are detected but not read"));
+        return Fail(streams, file, QStringLiteral("Text PLOT3D grids are detected but not read"));
     }
 
     const int precision = IsDoublePrecisionFormat(code) ? 1 : 0;
@@ -206,14 +291,12 @@ bool Inspect(const QString &file, QTextStream &out, QTextStream &err, SHeld &hel
         const int status = io.ReadStructuredGrid(grid);
         out << "block " << b + 1 << ": " << dims[b].i << " x " << dims[b].j << " x " << dims[b].k << '\n';
         if (status != CGridIO::Loaded) {
-            out.flush();
-            return Fail(err, file, QStringLiteral("Block %1 could not be read (status %2)").arg(b + 1).arg(status));
+            return Fail(streams, file, QStringLiteral("Block %1 could not be read (status %2)").arg(b + 1).arg(status));
         }
         if (HasIblankFormat(code)) {
             SIblankValues iblank;
             if (io.ReadStructuredIblank(file, b, iblank) != CGridIO::Loaded) {
-                out.flush();
-                return Fail(err, file, QStringLiteral("IBLANK of block %1 could not be read").arg(b + 1));
+                return Fail(streams, file, QStringLiteral("IBLANK of block %1 could not be read").arg(b + 1));
             }
             qint64 zeros = 0;
             for (qint64 n = 0; n < iblank.count; ++n)
@@ -228,7 +311,6 @@ bool Inspect(const QString &file, QTextStream &out, QTextStream &err, SHeld &hel
                 PrintAxis(out, QLatin1String(names[a]), grid.GetFloatCoordinates(a), grid.GetPointCount());
         }
     }
-    out.flush();
     return true;
 }
 
@@ -259,7 +341,7 @@ bool LoadHeld(std::unique_ptr<ISolution> solution, SHeld &held)
     return status == 0;
 }
 
-void PrintValues(QTextStream &out, const QString &name, ISolution &solution, qint64 n)
+void PrintValues(COrderedReport &out, const QString &name, ISolution &solution, qint64 n)
 {
     if (solution.GetPrecision() == 1)
         PrintAxis(out, name, solution.GetDoubleData(), n);
@@ -269,12 +351,13 @@ void PrintValues(QTextStream &out, const QString &name, ISolution &solution, qin
 
 // Every node field of the first zone of an unstructured CGNS file (or of
 // the files its layout lists).
-bool InspectUnstructuredSolution(const QString &file, QTextStream &out, QTextStream &err, SHeld &held)
+bool InspectUnstructuredSolution(const QString &file, SStreams &streams, SHeld &held)
 {
+    COrderedReport &out = streams.out;
     QStringList partitions;
     QString error;
     if (!BuildCgnsPartitionList(file, &partitions, &error))
-        return Fail(err, file, error);
+        return Fail(streams, file, error);
     CGridIO io;
     const QStringList fields = io.ReadNodeScalarNames(partitions.first());
     out << "unstructured fields: " << fields.size() << '\n';
@@ -287,42 +370,40 @@ bool InspectUnstructuredSolution(const QString &file, QTextStream &out, QTextStr
         field.GetValue(0);
         held.solutions.push_back(std::move(solution));
         if (field.GetState() == ItemStateFailed || field.GetMemorySize() != field.GetFullSize()) {
-            out.flush();
-            return Fail(err, file, QStringLiteral("Field %1 could not be read").arg(fields[f]));
+            return Fail(streams, file, QStringLiteral("Field %1 could not be read").arg(fields[f]));
         }
         PrintAxis(out, QStringLiteral("%1 (%2 nodes)").arg(fields[f]).arg(field.GetValueCount()),
                   field.GetDoubleData(), field.GetValueCount());
     }
-    out.flush();
     return true;
 }
 
-bool InspectSolution(const QString &file, QTextStream &out, QTextStream &err, SHeld &held)
+bool InspectSolution(const QString &file, SStreams &streams, SHeld &held)
 {
+    COrderedReport &out = streams.out;
     g_readerMessages.clear();
     const int code = DetectSolutionFormat(file);
     out << "file: " << file << '\n';
     out << "solution format code: " << code << " (" << DescribeSolution(code) << ")\n";
     if (IsPlot3DSolutionFormat(code))
         out << "layout: " << Layout(EffectiveSolutionFileFormat(file, code)) << '\n';
-    out.flush();
     if (code == 0) {
         if (DetectGridFormat(file, false, true) == GridFormat_UnstructuredCgns)
-            return InspectUnstructuredSolution(file, out, err, held);
-        return Fail(err, file, QStringLiteral("Unrecognised solution file format"));
+            return InspectUnstructuredSolution(file, streams, held);
+        return Fail(streams, file, QStringLiteral("Unrecognised solution file format"));
     }
 
     const QVector<IVector3D> dims = ReadSolutionDimensions(file);
     out << "blocks: " << dims.size() << '\n';
     if (dims.isEmpty())
-        return Fail(err, file, QStringLiteral("No block dimensions could be read"));
+        return Fail(streams, file, QStringLiteral("No block dimensions could be read"));
     SSolutionFileLayout layout;
     QStringList names;
     if (code == SolutionFormat_StructuredCgns)
         names << QStringLiteral("CoordinateX") << QStringLiteral("CoordinateY") << QStringLiteral("CoordinateZ")
               << ReadCgnsFileFieldNames(file.trimmed());
     else if (!ReadSolutionFileLayout(file, code, &layout))
-        return Fail(err, file, QStringLiteral("No block dimensions could be read"));
+        return Fail(streams, file, QStringLiteral("No block dimensions could be read"));
 
     const int precision = IsDoublePrecisionSolutionFormat(code) ? 1 : 0;
     for (int b = 0; b < dims.size(); ++b) {
@@ -342,8 +423,7 @@ bool InspectSolution(const QString &file, QTextStream &out, QTextStream &err, SH
             solution->Init(file, b, v, d, IVector3D(1, 1, 1));
             IStructredSolution &values = *solution;
             if (!LoadHeld(std::move(solution), held)) {
-                out.flush();
-                return Fail(err, file,
+                return Fail(streams, file,
                             QStringLiteral("Variable %1 of block %2 could not be read").arg(v + 1).arg(b + 1));
             }
             const QString name = names.isEmpty() ? QStringLiteral("variable %1").arg(v + 1)
@@ -351,7 +431,6 @@ bool InspectSolution(const QString &file, QTextStream &out, QTextStream &err, SH
             PrintValues(out, name, values, d.x * d.y * d.z);
         }
     }
-    out.flush();
     return true;
 }
 
@@ -360,7 +439,7 @@ bool InspectSolution(const QString &file, QTextStream &out, QTextStream &err, SH
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
+    QTextStream stdOut(stdout);
     QTextStream err(stderr);
     QStringList grids;
     QStringList solutions;
@@ -379,11 +458,13 @@ int main(int argc, char *argv[])
     }
     qInstallMessageHandler(CollectMessages);
     SHeld held;
+    SStreams streams{{}, stdOut, err};
     bool ok = true;
     for (const QString &file : grids)
-        ok = Inspect(file, out, err, held) && ok;
+        ok = Inspect(file, streams, held) && ok;
     for (const QString &file : solutions)
-        ok = InspectSolution(file, out, err, held) && ok;
+        ok = InspectSolution(file, streams, held) && ok;
+    streams.out.Flush(stdOut);
     for (const std::unique_ptr<ISolution> &solution : held.solutions)
         CMemoryManager::Instance()->ReleaseItem(solution->GetMemoryItemId());
     return ok ? 0 : 1;
