@@ -331,21 +331,29 @@ bool CGridManager::HaveSameTransform(const GridEntryList &entries) const
     return true;
 }
 
+IGrid *CGridManager::AcquireEntryGrid(const DVector3D &entry, bool transformed)
+{
+    const qint64 a = qint64(entry.x);
+    const qint64 b = qint64(entry.y);
+    IGrid *first = AcquireChainGrid(a, transformed);
+    if (!first)
+        return nullptr;
+    IGrid *second = a == b ? nullptr : AcquireChainGrid(b, transformed);
+    if (!second)
+        return first;
+    return new CInterpGrid(first, second, entry.z);
+}
+
 IGrid *CGridManager::BuildResult(const GridEntryList &entries, bool transformed)
 {
+    // A single block, the common case, needs no list.
+    if (entries.size() == 1)
+        return AcquireEntryGrid(entries.first(), transformed);
     QVector<IGrid *> result;
     result.reserve(entries.size());
     for (const DVector3D &entry : entries) {
-        const qint64 a = qint64(entry.x);
-        const qint64 b = qint64(entry.y);
-        IGrid *first = AcquireChainGrid(a, transformed);
-        if (!first)
-            continue;
-        IGrid *second = a == b ? nullptr : AcquireChainGrid(b, transformed);
-        if (!second)
-            result.append(first);
-        else
-            result.append(new CInterpGrid(first, second, entry.z));
+        if (IGrid *grid = AcquireEntryGrid(entry, transformed))
+            result.append(grid);
     }
     if (result.isEmpty())
         return nullptr;

@@ -129,6 +129,8 @@ private:
     qint64 RegisterGrid(const ChainPtr &chain);
     void ReleaseGrids(const QVector<qint64> &gridIds);
     IGrid *AcquireChainGrid(qint64 gridId, bool transformed);
+    // The entry's grid, or the blend of its two; null when neither is registered.
+    IGrid *AcquireEntryGrid(const DVector3D &entry, bool transformed);
     IGrid *BuildResult(const GridEntryList &entries, bool transformed);
     // Takes a use of the chain while the manager works on it; null when the
     // id is not registered.

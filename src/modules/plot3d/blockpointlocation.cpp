@@ -152,6 +152,42 @@ bool FaceBoxHolds(const SBlockRange &r, const SBlockCoordinates &c, const double
     return true;
 }
 
+// The largest float at or below v, and the smallest at or above it.
+float FloatAtOrBelow(double v)
+{
+    const float f = float(v);
+    return double(f) > v ? std::nextafter(f, -HUGE_VALF) : f;
+}
+
+float FloatAtOrAbove(double v)
+{
+    const float f = float(v);
+    return double(f) < v ? std::nextafter(f, HUGE_VALF) : f;
+}
+
+// The next float up and down; NaN (which no comparison passes) past the infinities.
+float FloatAbove(float f)
+{
+    if (f == 0.0f)
+        return FLT_TRUE_MIN;
+    quint32 bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    bits = f > 0.0f ? bits + 1 : bits - 1;
+    std::memcpy(&f, &bits, sizeof bits);
+    return f;
+}
+
+float FloatBelow(float f)
+{
+    if (f == 0.0f)
+        return -FLT_TRUE_MIN;
+    quint32 bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    bits = f > 0.0f ? bits - 1 : bits + 1;
+    std::memcpy(&f, &bits, sizeof bits);
+    return f;
+}
+
 // The split axis (ties: I, then J, then K) and its extent.
 int SplitAxis(const SBlockRange &r, qint64 &extent)
 {
@@ -188,15 +224,20 @@ qint64 Search(double x, double y, double z, const SBlockRange &r, const SBlockCo
     // No split shrinks such a range: the plain rule would search it again forever.
     if (extent < 2)
         return kNotFound;
-    if (node >= 0 || boxTest == BoxBuilt) {
-        double boxLo[3], boxHi[3];
-        const double *lo = boxLo, *hi = boxHi;
-        if (node >= 0) {
-            lo = nodes[node].lo;
-            hi = nodes[node].hi;
-        } else {
-            FaceBox(r, c, boxLo, boxHi);
-        }
+    if (node >= 0) {
+        const CBlockSearchTree::SNode &n = nodes[node];
+        if (x < n.lo[0] || x > n.hi[0] || y < n.lo[1] || y > n.hi[1] || z < n.lo[2] || z > n.hi[2])
+            return kNotFound;
+        // Past one float step inside every side the exact box holds the point too.
+        const bool surelyInside = x >= FloatAbove(n.lo[0]) && x <= FloatBelow(n.hi[0]) && y >= FloatAbove(n.lo[1])
+                                  && y <= FloatBelow(n.hi[1]) && z >= FloatAbove(n.lo[2])
+                                  && z <= FloatBelow(n.hi[2]);
+        const double p[3] = {x, y, z};
+        if (!surelyInside && !FaceBoxHolds(r, c, p))
+            return kNotFound;
+    } else if (boxTest == BoxBuilt) {
+        double lo[3], hi[3];
+        FaceBox(r, c, lo, hi);
         if (x < lo[0] || x > hi[0] || y < lo[1] || y > hi[1] || z < lo[2] || z > hi[2])
             return kNotFound;
     } else {
@@ -414,7 +455,12 @@ qint32 CBlockSearchTree::Build(const SBlockRange &range, const SBlockCoordinates
         return -1;
     const qint32 at = qint32(m_nodes.size());
     m_nodes.emplace_back();
-    FaceBox(range, c, m_nodes.back().lo, m_nodes.back().hi);
+    double lo[3], hi[3];
+    FaceBox(range, c, lo, hi);
+    for (int a = 0; a < 3; ++a) {
+        m_nodes.back().lo[a] = FloatAtOrBelow(lo[a]);
+        m_nodes.back().hi[a] = FloatAtOrAbove(hi[a]);
+    }
     const qint64 from = range.*kLows[axis], to = range.*kHighs[axis];
     const qint64 middle = (from + to) / 2;
     if (from < middle) {

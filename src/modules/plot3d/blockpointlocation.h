@@ -66,10 +66,13 @@ public:
                     const SBlockCoordinates &coordinates) const;
     size_t GetNodeCount() const { return m_nodes.size(); }
 
-    struct SNode
+    // A range's face box rounded outward to floats, half the memory of the
+    // doubles: a point outside it is outside the exact box, and one within a
+    // float step of a side is settled from the face nodes.
+    struct alignas(32) SNode
     {
-        double lo[3];
-        double hi[3];
+        float lo[3];
+        float hi[3];
         qint32 lower = -1; // the cached children, -1 when not cached
         qint32 upper = -1;
     };

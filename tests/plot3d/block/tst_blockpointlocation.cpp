@@ -2,7 +2,8 @@
 // manager: which cell a point on a shared face or corner gets, points
 // outside, flat blocks, collapsed cells, the inside limit of the cell test,
 // the order of the searches from a hint, blocks no split can shrink, the
-// grid at the caller's time, the cached tree against the plain bisection,
+// grid at the caller's time, the cached tree against the plain bisection
+// (also for points within a float step of its boxes),
 // and the zone search of the PLOT3D simulations.
 #include "blockfixture.h"
 
@@ -85,6 +86,8 @@ private slots:
     void blocksNoSplitShrinks();
     void gridAtTheCallersTime();
     void treeMatchesPlainSearch();
+    void treeBoxesNearTheirSides_data();
+    void treeBoxesNearTheirSides();
     void settledBoxesMatchBuiltBoxes_data();
     void settledBoxesMatchBuiltBoxes();
     void treeFollowsNewCoordinates();
@@ -401,6 +404,55 @@ void TestBlockPointLocation::treeMatchesPlainSearch()
     }
     QVERIFY(found > 500);
     grid->Dispose();
+}
+
+void TestBlockPointLocation::treeBoxesNearTheirSides_data()
+{
+    // A 7 x 7 x 7 lattice of step 0.1 (bounds no float holds exactly), x
+    // shifted by shiftX, with node (3, 3, 3) pulled along x by pullX: the
+    // cells around it fold beyond the whole block's face box.
+    QTest::addColumn<double>("shiftX");
+    QTest::addColumn<double>("pullX");
+    QTest::addColumn<DVector3D>("point");
+    QTest::addColumn<SBlockRange>("reaching"); // a half of the block whose search finds the point
+    QTest::addColumn<bool>("foundWhole");
+
+    const double high = 6 * 0.1;
+    QTest::newRow("a double step beyond the high side")
+        << 0.0 << 1.4 << DVector3D(std::nextafter(high, 1.0), 0.28, 0.28) << SBlockRange{3, 6, 0, 6, 0, 6} << false;
+    QTest::newRow("a double step beyond the low side")
+        << 0.1 << -1.4 << DVector3D(std::nextafter(0.1, 0.0), 0.28, 0.28) << SBlockRange{0, 3, 0, 6, 0, 6} << false;
+    QTest::newRow("on the high side") << 0.0 << 1.4 << DVector3D(high, 0.28, 0.28) << SBlockRange{3, 6, 0, 6, 0, 6}
+                                      << true;
+}
+
+void TestBlockPointLocation::treeBoxesNearTheirSides()
+{
+    QFETCH(double, shiftX);
+    QFETCH(double, pullX);
+    QFETCH(DVector3D, point);
+    QFETCH(SBlockRange, reaching);
+    QFETCH(bool, foundWhole);
+    const qint64 n = 7;
+    std::vector<double> xyz[3];
+    for (qint64 k = 0; k < n; ++k)
+        for (qint64 j = 0; j < n; ++j)
+            for (qint64 i = 0; i < n; ++i) {
+                xyz[0].push_back(i * 0.1 + shiftX + (i == 3 && j == 3 && k == 3 ? pullX : 0.0));
+                xyz[1].push_back(j * 0.1);
+                xyz[2].push_back(k * 0.1);
+            }
+    SBlockCoordinates c;
+    c.x = xyz[0].data(), c.y = xyz[1].data(), c.z = xyz[2].data();
+    c.ni = c.nj = c.nk = n;
+    const SBlockRange whole = BlockPointLocation::WholeRange(n, n, n);
+    // Searched without the whole block's box, the folded cells hold the point.
+    QVERIFY(BlockPointLocation::FindCellPlain(point.x, point.y, point.z, reaching, c) < kNone);
+    const qint64 plain = BlockPointLocation::FindCellPlain(point.x, point.y, point.z, whole, c);
+    QCOMPARE(plain < kNone, foundWhole);
+    const CBlockSearchTree tree(c);
+    QVERIFY(tree.GetNodeCount() > 0);
+    QCOMPARE(tree.FindCell(point.x, point.y, point.z, whole, c), plain);
 }
 
 void TestBlockPointLocation::settledBoxesMatchBuiltBoxes_data()
