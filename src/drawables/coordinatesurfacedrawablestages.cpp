@@ -29,6 +29,8 @@ namespace
 {
 // Contour segments whose picking primitives one task makes.
 constexpr qint64 kSegmentsPerTask = 32768;
+// Samples per run of a parallel stage loop.
+constexpr qint64 kSamplesPerChunk = 4096;
 
 qint64 Copies(qint64 requested)
 {
@@ -111,28 +113,24 @@ void CCoordinateSurfaceDrawable::BuildValues(qint64 copies, bool onSamples)
     const SCutEdges edges(*m_planeCut);
     const auto &points = m_planeCut->GetPoints();
     float *out = m_arrays.values.data();
-    for (int i = 0; i < subjects.Count(); ++i) {
-        if (!subjects.IsUsed(i))
-            continue;
-        const qint64 count = samples.Count(i);
-        for (int k = 0; k < count; ++k) {
-            const int c = samples.CutPoint(i, k);
+    const CSubjectChunks chunks(subjects, [&](int i) { return samples.Count(i); }, kSamplesPerChunk);
+    std::vector<SChunkExtremes> extremes(size_t(chunks.Count()));
+    chunks.Run([&](qint64 n, const CSubjectChunks::SChunk &chunk) {
+        const int i = chunk.subject;
+        SChunkExtremes &found = extremes[size_t(n)];
+        for (qint64 k = chunk.begin; k < chunk.end; ++k) {
+            const int c = samples.CutPoint(i, int(k));
             const double v = values.at(i) ? edges.Read(values.at(i), i, c) : upper;
             float *w = out + copies * (base.at(i) + k);
             std::fill(w, w + copies, float(v));
             if (v == DBL_MAX || edges.IsHidden(holes.at(i), i, c))
                 continue;
-            // Strict: the first sample to reach an extreme keeps it.
-            if (v < m_minValue) {
-                m_minValue = v;
-                m_minPoint = points.at(i).at(c);
-            }
-            if (v > m_maxValue) {
-                m_maxValue = v;
-                m_maxPoint = points.at(i).at(c);
-            }
+            found.TakeMin(v, points.at(i).at(c));
+            found.TakeMax(v, points.at(i).at(c));
         }
-    }
+    });
+    for (const SChunkExtremes &found : extremes)
+        found.MergeInto(m_minValue, m_minPoint, m_maxValue, m_maxPoint);
     SetColormapLocalRange(m_minValue, m_maxValue);
     if (IsColormapBindToLocal() && m_minValue != DBL_MAX)
         SetColormapBounds(m_minValue, m_maxValue);
@@ -162,21 +160,21 @@ void CCoordinateSurfaceDrawable::BuildThresholds(qint64 copies, bool onSamples)
     const double upper = EffectiveUpperBound(*this);
     const SCutEdges edges(*m_planeCut);
     DVector3D *out = m_arrays.thresholds.data();
-    for (int i = 0; i < subjects.Count(); ++i) {
-        if (!subjects.IsUsed(i))
-            continue;
-        const qint64 count = samples.Count(i);
-        for (int k = 0; k < count; ++k) {
-            const int c = samples.CutPoint(i, k);
+    const CSubjectChunks chunks(subjects, [&](int i) { return samples.Count(i); }, kSamplesPerChunk);
+    chunks.Run([&](qint64, const CSubjectChunks::SChunk &chunk) {
+        const int i = chunk.subject;
+        bool has[3];
+        for (int r = 0; r < 3; ++r)
+            has[r] = !rows[r].isEmpty() && rows[r].at(i);
+        for (qint64 k = chunk.begin; k < chunk.end; ++k) {
+            const int c = samples.CutPoint(i, int(k));
             float q[3];
-            for (int r = 0; r < 3; ++r) {
-                const bool has = !rows[r].isEmpty() && rows[r].at(i);
-                q[r] = float(has ? edges.Read(rows[r].at(i), i, c) : upper);
-            }
+            for (int r = 0; r < 3; ++r)
+                q[r] = float(has[r] ? edges.Read(rows[r].at(i), i, c) : upper);
             DVector3D *w = out + copies * (base.at(i) + k);
             std::fill(w, w + copies, DVector3D::FromFloats(q[0], q[1], q[2]));
         }
-    }
+    });
 }
 
 void CCoordinateSurfaceDrawable::BuildVectors(qint64 copies, bool onSamples)
@@ -195,13 +193,12 @@ void CCoordinateSurfaceDrawable::BuildVectors(qint64 copies, bool onSamples)
 
     const SCutEdges edges(*m_planeCut);
     DVector3D *out = m_arrays.vectors.data();
-    for (int i = 0; i < subjects.Count(); ++i) {
-        if (!subjects.IsUsed(i))
-            continue;
+    const CSubjectChunks chunks(subjects, [&](int i) { return samples.Count(i); }, kSamplesPerChunk);
+    chunks.Run([&](qint64, const CSubjectChunks::SChunk &chunk) {
+        const int i = chunk.subject;
         const SNodalReader &reader = vectors.at(i);
-        const qint64 count = samples.Count(i);
-        for (int k = 0; k < count; ++k) {
-            const int c = samples.CutPoint(i, k);
+        for (qint64 k = chunk.begin; k < chunk.end; ++k) {
+            const int c = samples.CutPoint(i, int(k));
             DVector3D vector;
             if (reader) {
                 const double t = edges.weights.at(i).at(c);
@@ -210,7 +207,7 @@ void CCoordinateSurfaceDrawable::BuildVectors(qint64 copies, bool onSamples)
             DVector3D *w = out + copies * (base.at(i) + k);
             std::fill(w, w + copies, vector);
         }
-    }
+    });
 }
 
 void CCoordinateSurfaceDrawable::BuildContours()
