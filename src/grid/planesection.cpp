@@ -1,6 +1,6 @@
 // Plane sections of a structured block: whole index boxes that the plane
 // misses are culled, the rest is split until it is one cell thick and then
-// cut cell by cell. The plane values of the nodes are computed once; the
+// cut cell by cell. The side of the plane of every node is found once; the
 // sub-boxes of the first splits are sectioned in parallel into outputs of
 // their own and joined in the order of one recursive pass, so the result is
 // the same for any number of threads.
@@ -143,6 +143,22 @@ struct SSectionPart
     qint64 ownedCount = 0;
 };
 
+// The plane value of a point; the one formula for the side codes and the
+// weights, so that both see the same doubles.
+inline double PlaneValue(const double *plane, const DVector3D &p)
+{
+    return plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
+}
+
+// A plane value's side code: bit 0 for at most zero, bit 1 for at least
+// zero. Codes combined by OR give both bits exactly when the values hold a
+// zero or both signs; a NaN adds nothing.
+constexpr unsigned char kBothSides = 3;
+inline unsigned char SideOf(double value)
+{
+    return static_cast<unsigned char>((value <= 0.0 ? 1 : 0) | (value >= 0.0 ? 2 : 0));
+}
+
 // A box one cell thick along some axis is sectioned cell by cell.
 bool IsSectionLeaf(const IVector3D &from, const IVector3D &to)
 {
@@ -174,8 +190,8 @@ struct CGrid::SSectionScan
     // Layout of the grid's linear point index.
     IVector3D dims;
     IVector3D minIndex;
-    // The plane values of the box's nodes, i fastest.
-    const double *values = nullptr;
+    // The side codes of the box's nodes' plane values, i fastest.
+    const unsigned char *sides = nullptr;
     IVector3D from;
     qint64 rowLength = 0;
     qint64 layerLength = 0;
@@ -184,15 +200,16 @@ struct CGrid::SSectionScan
     {
         return ((p.z - minIndex.z) * dims.y + (p.y - minIndex.y)) * dims.x + (p.x - minIndex.x);
     }
-    double Value(const IVector3D &p) const
+    // The side codes (see SideOf) of the row of i at (j, k), from i on.
+    const unsigned char *SideRow(qint64 i, qint64 j, qint64 k) const
     {
-        return values[(p.x - from.x) + (p.y - from.y) * rowLength + (p.z - from.z) * layerLength];
+        return sides + (i - from.x) + (j - from.y) * rowLength + (k - from.z) * layerLength;
     }
 };
 
 struct CGrid::SSectionWorkspace
 {
-    std::vector<double> values;
+    std::vector<unsigned char> sides;
     std::vector<SSectionPart> parts;
 };
 
@@ -271,24 +288,35 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
     const bool parallel = nodes >= kParallelNodes;
     scan.coordinates.Attach(out.source, scan.dims, scan.minIndex, scan.Linear(from));
 
-    // Every node's plane value once, by rows of i.
-    if (workspace.values.size() < size_t(nodes))
-        workspace.values.resize(size_t(nodes));
-    double *values = workspace.values.data();
-    scan.values = values;
+    // Every node's side of the plane once, by rows of i; the values
+    // themselves are needed only at the cells the plane cuts.
+    if (workspace.sides.size() < size_t(nodes))
+        workspace.sides.resize(size_t(nodes));
+    unsigned char *sides = workspace.sides.data();
+    scan.sides = sides;
     const qint64 rows = nodes / scan.rowLength;
     const int rowChunks = int(std::min<qint64>(rows, 4 * kSectionTasks));
+    const SCoordinateReader &coordinates = scan.coordinates;
     ForEachIndex(rowChunks, parallel, [&](int chunk) {
         const qint64 first = rows * chunk / rowChunks;
         const qint64 last = rows * (chunk + 1) / rowChunks;
         for (qint64 row = first; row < last; ++row) {
             const IVector3D start(from.x, from.y + row % (to.y - from.y + 1), from.z + row / (to.y - from.y + 1));
             const qint64 linear = scan.Linear(start);
-            double *v = values + row * scan.rowLength;
+            unsigned char *side = sides + row * scan.rowLength;
+            if (coordinates.doubles[0] && linear >= 0 && linear + scan.rowLength <= coordinates.count) {
+                // Straight from the block's arrays, in a loop that vectorises.
+                const double *x = coordinates.doubles[0] + linear;
+                const double *y = coordinates.doubles[1] + linear;
+                const double *z = coordinates.doubles[2] + linear;
+                for (qint64 i = 0; i < scan.rowLength; ++i)
+                    side[i] = SideOf(PlaneValue(plane, DVector3D(x[i], y[i], z[i])));
+                continue;
+            }
             DVector3D p;
             for (qint64 i = 0; i < scan.rowLength; ++i) {
-                scan.coordinates.Get(linear + i, p);
-                v[i] = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
+                coordinates.Get(linear + i, p);
+                side[i] = SideOf(PlaneValue(plane, p));
             }
         }
     });
@@ -296,15 +324,24 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
     // The first splits of the recursion, in its order: boxes the plane
     // misses drop out, boxes it hits give their two halves.
     std::vector<SSectionBox> boxes{{from, to}};
+    std::vector<char> hits;
     while (parallel && boxes.size() < size_t(kSectionTasks)) {
+        // The boxes of one level are tested side by side.
+        hits.assign(boxes.size(), 0);
+        ForEachIndex(int(boxes.size()), boxes.size() > 1, [&](int n) {
+            const SSectionBox &box = boxes[size_t(n)];
+            hits[size_t(n)] = !IsSectionLeaf(box.from, box.to) && SectionBoxHit(scan, box.from, box.to) ? 1 : 0;
+        });
         std::vector<SSectionBox> next;
+        next.reserve(2 * boxes.size());
         bool split = false;
-        for (const SSectionBox &box : boxes) {
+        for (size_t n = 0; n < boxes.size(); ++n) {
+            const SSectionBox &box = boxes[n];
             if (IsSectionLeaf(box.from, box.to)) {
                 next.push_back(box);
                 continue;
             }
-            if (!SectionBoxHit(scan, box.from, box.to))
+            if (!hits[n])
                 continue;
             IVector3D lowerTo, upperFrom;
             SplitSectionBox(box.from, box.to, lowerTo, upperFrom);
@@ -401,26 +438,46 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
 
 bool CGrid::SectionBoxHit(const SSectionScan &scan, const IVector3D &from, const IVector3D &to)
 {
-    // Does the plane touch the points of the box's six faces?
-    bool negative = false;
-    bool positive = false;
-    for (int f = 0; f < 6; ++f) {
-        const int a = f / 2;
-        const int b = (a + 1) % 3;
-        const int c = (a + 2) % 3;
-        IVector3D p;
-        AxisOf(p, a) = f % 2 == 0 ? AxisOf(from, a) : AxisOf(to, a);
-        for (qint64 ib = AxisOf(from, b); ib <= AxisOf(to, b); ++ib) {
-            AxisOf(p, b) = ib;
-            for (qint64 ic = AxisOf(from, c); ic <= AxisOf(to, c); ++ic) {
-                AxisOf(p, c) = ic;
-                const double value = scan.Value(p);
-                negative = negative || value < 0.0;
-                positive = positive || value > 0.0;
-                if (value == 0.0 || (negative && positive))
-                    return true;
-            }
+    // Does the plane touch the points of the box's six faces: a value of
+    // zero, or values of both signs? That is: do their side codes combine
+    // to both bits? The order the points are read in does not matter, so
+    // the corners go first (they decide most boxes the plane crosses) and
+    // the faces are read by rows of i where they have them.
+    unsigned char sides = 0;
+    for (int c = 0; c < 8; ++c)
+        sides |= *scan.SideRow(c & 1 ? to.x : from.x, c & 2 ? to.y : from.y, c & 4 ? to.z : from.z);
+    if (sides == kBothSides)
+        return true;
+    const qint64 length = to.x - from.x + 1;
+    const auto row = [&](qint64 j, qint64 k) {
+        const unsigned char *side = scan.SideRow(from.x, j, k);
+        unsigned char combined = 0;
+        for (qint64 i = 0; i < length; ++i)
+            combined |= side[i];
+        sides |= combined;
+        return sides == kBothSides;
+    };
+    // The faces of constant k and of constant j, row by row.
+    for (const qint64 k : {from.z, to.z}) {
+        for (qint64 j = from.y; j <= to.y; ++j) {
+            if (row(j, k))
+                return true;
         }
+    }
+    for (const qint64 j : {from.y, to.y}) {
+        for (qint64 k = from.z; k <= to.z; ++k) {
+            if (row(j, k))
+                return true;
+        }
+    }
+    // The faces of constant i, point by point along j.
+    for (qint64 k = from.z; k <= to.z; ++k) {
+        for (qint64 j = from.y; j <= to.y; ++j) {
+            const unsigned char *side = scan.SideRow(from.x, j, k);
+            sides |= side[0] | side[length - 1];
+        }
+        if (sides == kBothSides)
+            return true;
     }
     return false;
 }
@@ -454,21 +511,23 @@ void CGrid::SectionCells(const SSectionScan &scan, SSectionOutput &out, const IV
     for (qint64 i = from.x; i <= last.x; ++i) {
         for (qint64 j = from.y; j <= last.y; ++j) {
             for (qint64 k = from.z; k <= last.z; ++k) {
-                bool anyNonPositive = false;
-                bool anyNonNegative = false;
+                // A corner on the plane counts on both sides: a cell with
+                // all values of one strict sign adds nothing.
+                unsigned char sides = 0;
+                for (int q = 0; q < 2; ++q) {
+                    for (int r = 0; r < 2; ++r) {
+                        const unsigned char *side = scan.SideRow(i, j + q * step.y, k + r * step.z);
+                        sides |= side[0] | side[step.x];
+                    }
+                }
+                if (sides != kBothSides)
+                    continue;
                 for (int c = 0; c < 8; ++c) {
                     const int p = c >> 2, q = (c >> 1) & 1, r = c & 1;
                     corner[c] = IVector3D(i + p * step.x, j + q * step.y, k + r * step.z);
-                    value[c] = scan.Value(corner[c]);
-                    anyNonPositive = anyNonPositive || value[c] <= 0.0;
-                    anyNonNegative = anyNonNegative || value[c] >= 0.0;
-                }
-                // A corner on the plane counts on both sides: a cell with
-                // all values of one strict sign adds nothing.
-                if (!anyNonPositive || !anyNonNegative)
-                    continue;
-                for (int c = 0; c < 8; ++c)
                     scan.coordinates.Get(scan.Linear(corner[c]), point[c]);
+                    value[c] = PlaneValue(plane, point[c]);
+                }
 
                 const qint64 first = *out.count;
                 for (int c = 0; c < 8; ++c) {
