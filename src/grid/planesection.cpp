@@ -34,6 +34,9 @@ struct CGrid::SSectionOutput
     qint64 *count = nullptr;
     qint64 *ownedCapacity = nullptr;
     qint64 *ownedCount = nullptr;
+    // Polygons in use when the list holds kept ones beyond them; null when
+    // every polygon is appended.
+    qint64 *polygonCount = nullptr;
     IGrid *source = nullptr;
 
     // Element storage, refreshed whenever the vectors grow.
@@ -78,6 +81,19 @@ struct CGrid::SSectionOutput
         firstData[n] = first;
         secondData[n] = second;
         weightData[n] = w;
+    }
+
+    // The next polygon to fill. Parts count their polygons and keep those
+    // of the last section to refill, sparing an allocation per cell.
+    QVector<qint64> &NextPolygon()
+    {
+        if (!polygonCount || *polygonCount == polygons->size()) {
+            polygons->append(QVector<qint64>());
+            if (polygonCount)
+                ++*polygonCount;
+            return polygons->last();
+        }
+        return (*polygons)[int((*polygonCount)++)];
     }
 
     void AppendOwned(qint64 index)
@@ -141,6 +157,7 @@ struct SSectionPart
     qint64 count = 0;
     qint64 ownedCapacity = 0;
     qint64 ownedCount = 0;
+    qint64 polygonCount = 0;
 };
 
 // The plane value of a point; the one formula for the side codes and the
@@ -180,6 +197,71 @@ void SplitSectionBox(const IVector3D &from, const IVector3D &to, IVector3D &lowe
     AxisOf(lowerTo, axis) = middle;
     upperFrom = from;
     AxisOf(upperFrom, axis) = middle;
+}
+// The n points from first, one cell's section, as one outline around the
+// normal, into polygon (emptied first).
+void OrderSectionPolygon(const DVector3D *points, qint64 first, qint64 n, const DVector3D &normal,
+                         QVector<qint64> &polygon)
+{
+    const DVector3D *v = points + first;
+    DVector3D centre;
+    for (qint64 m = 0; m < n; ++m)
+        centre += v[m];
+    centre = centre / n;
+    const DVector3D u = (v[0] - centre).Normalized();
+    const DVector3D w = CrossProduct(normal, u).Normalized();
+
+    // Sized from the count: a twisted cell can give more points than a
+    // convex one ever does.
+    const int size = int(n);
+    QVarLengthArray<qint64, 16> order(size);
+    QVarLengthArray<double, 16> s(size);
+    QVarLengthArray<double, 16> t(size);
+    for (qint64 m = 0; m < n; ++m) {
+        order[int(m)] = m;
+        s[int(m)] = DotProduct(v[m], u);
+        t[int(m)] = DotProduct(v[m], w);
+    }
+    // Exchange sort: by s, ties by t.
+    for (qint64 pass = 0; pass < n; ++pass) {
+        for (qint64 m = 1; m < n; ++m) {
+            const qint64 a = order[int(m - 1)];
+            const qint64 b = order[int(m)];
+            if (s[int(b)] < s[int(a)] || (s[int(b)] == s[int(a)] && t[int(b)] < t[int(a)]))
+                std::swap(order[int(m - 1)], order[int(m)]);
+        }
+    }
+
+    const qint64 left = order[0];
+    const qint64 right = order[int(n - 1)];
+    const DVector3D toRight = v[right] - v[left];
+    QVarLengthArray<qint64, 16> upper;
+    QVarLengthArray<qint64, 16> lower;
+    for (qint64 m = 1; m < n; ++m) {
+        if (n > 1 && m == n - 1)
+            break;
+        const qint64 x = order[int(m)];
+        if (DotProduct(CrossProduct(v[x] - v[left], toRight), normal) >= 0.0)
+            upper.append(x);
+        else
+            lower.append(x);
+    }
+    if (n > 1)
+        upper.append(right);
+
+    polygon.resize(0);
+    for (int m = upper.size() - 1; m >= 0; --m)
+        polygon.append(first + upper[m]);
+    polygon.append(first + left);
+    for (qint64 x : lower)
+        polygon.append(first + x);
+}
+
+// The polygon's fan from its first point.
+void AppendFan(const QVector<qint64> &polygon, QVector<IVector3D> &triangles)
+{
+    for (int m = 1; m + 1 < polygon.size(); ++m)
+        triangles.append(IVector3D(polygon[0], polygon[m], polygon[m + 1]));
 }
 } // namespace
 
@@ -365,7 +447,7 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
         part.capacity = part.points.size();
         part.ownedCapacity = part.owned.size();
         part.triangles.resize(0);
-        part.polygons.resize(0);
+        part.polygonCount = 0;
         SSectionOutput own;
         own.points = &part.points;
         own.firstEnds = &part.firstEnds;
@@ -379,6 +461,7 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
         own.count = &part.count;
         own.ownedCapacity = &part.ownedCapacity;
         own.ownedCount = &part.ownedCount;
+        own.polygonCount = &part.polygonCount;
         own.source = out.source;
         own.ResizeParallel(part.capacity);
         own.ResizeOwned(part.ownedCapacity);
@@ -396,7 +479,7 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
         const SSectionPart &part = workspace.parts[size_t(n)];
         const SOffsets &at = offsets[size_t(n)];
         offsets[size_t(n) + 1] = {at.points + part.count, at.owned + part.ownedCount,
-                                  at.triangles + part.triangles.size(), at.polygons + part.polygons.size()};
+                                  at.triangles + part.triangles.size(), at.polygons + part.polygonCount};
     }
     const SOffsets &end = offsets.back();
     if (end.points > *out.capacity) {
@@ -425,11 +508,13 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
             const IVector3D &t = part.triangles[m];
             triangleData[at.triangles + m] = IVector3D(t.x + shift, t.y + shift, t.z + shift);
         }
-        for (int m = 0; m < part.polygons.size(); ++m) {
+        // Shared, not moved: the part refills its polygons next time, once
+        // the caller has let go of these.
+        for (int m = 0; m < int(part.polygonCount); ++m) {
             QVector<qint64> &polygon = part.polygons[m];
             for (qint64 &index : polygon)
                 index += shift;
-            polygonData[at.polygons + m] = std::move(polygon);
+            polygonData[at.polygons + m] = polygon;
         }
     });
     *out.count = end.points;
@@ -563,9 +648,13 @@ void CGrid::SectionCells(const SSectionScan &scan, SSectionOutput &out, const IV
                 const qint64 added = *out.count - first;
                 if (added == 3) {
                     out.triangles->append(IVector3D(first, first + 1, first + 2));
-                    out.polygons->append({first, first + 1, first + 2});
+                    QVector<qint64> &polygon = out.NextPolygon();
+                    polygon.resize(3);
+                    polygon[0] = first, polygon[1] = first + 1, polygon[2] = first + 2;
                 } else if (added > 3) {
-                    TriangulateSection(out.pointData, first, added, normal, out.triangles, out.polygons);
+                    QVector<qint64> &polygon = out.NextPolygon();
+                    OrderSectionPolygon(out.pointData, first, added, normal, polygon);
+                    AppendFan(polygon, *out.triangles);
                 }
             }
         }
@@ -577,62 +666,10 @@ void CGrid::TriangulateSection(const DVector3D *points, qint64 first, qint64 n, 
 {
     if (!points || n < 1 || !triangles || !polygons)
         return;
-    const DVector3D *v = points + first;
-    DVector3D centre;
-    for (qint64 m = 0; m < n; ++m)
-        centre += v[m];
-    centre = centre / n;
-    const DVector3D u = (v[0] - centre).Normalized();
-    const DVector3D w = CrossProduct(normal, u).Normalized();
-
-    // Sized from the count: a twisted cell can give more points than a
-    // convex one ever does.
-    const int size = int(n);
-    QVarLengthArray<qint64, 16> order(size);
-    QVarLengthArray<double, 16> s(size);
-    QVarLengthArray<double, 16> t(size);
-    for (qint64 m = 0; m < n; ++m) {
-        order[int(m)] = m;
-        s[int(m)] = DotProduct(v[m], u);
-        t[int(m)] = DotProduct(v[m], w);
-    }
-    // Exchange sort: by s, ties by t.
-    for (qint64 pass = 0; pass < n; ++pass) {
-        for (qint64 m = 1; m < n; ++m) {
-            const qint64 a = order[int(m - 1)];
-            const qint64 b = order[int(m)];
-            if (s[int(b)] < s[int(a)] || (s[int(b)] == s[int(a)] && t[int(b)] < t[int(a)]))
-                std::swap(order[int(m - 1)], order[int(m)]);
-        }
-    }
-
-    const qint64 left = order[0];
-    const qint64 right = order[int(n - 1)];
-    const DVector3D toRight = v[right] - v[left];
-    QVarLengthArray<qint64, 16> upper;
-    QVarLengthArray<qint64, 16> lower;
-    for (qint64 m = 1; m < n; ++m) {
-        if (n > 1 && m == n - 1)
-            break;
-        const qint64 x = order[int(m)];
-        if (DotProduct(CrossProduct(v[x] - v[left], toRight), normal) >= 0.0)
-            upper.append(x);
-        else
-            lower.append(x);
-    }
-    if (n > 1)
-        upper.append(right);
-
     QVector<qint64> polygon;
-    polygon.reserve(int(n));
-    for (int m = upper.size() - 1; m >= 0; --m)
-        polygon.append(first + upper[m]);
-    polygon.append(first + left);
-    for (qint64 x : lower)
-        polygon.append(first + x);
+    OrderSectionPolygon(points, first, n, normal, polygon);
     polygons->append(polygon);
-    for (int m = 1; m + 1 < polygon.size(); ++m)
-        triangles->append(IVector3D(polygon[0], polygon[m], polygon[m + 1]));
+    AppendFan(polygon, *triangles);
 }
 
 void CGrid::AddEdgeCrossing(const QPair<qint64, qint64> &edge, QVector<SEdgeCrossing> &crossings, double valueA,

@@ -239,6 +239,29 @@ private slots:
         QCOMPARE(one.polygons.size(), cells.size());
     }
 
+    void keptMemoryGivesTheSameSections()
+    {
+        // One grid cut by one plane and then by others, its earlier results
+        // kept or let go, against each plane on a grid of its own.
+        auto grid = MakeBlock(kDims, Warped);
+        const DVector3D n = DVector3D(0.3, 0.1, 1.0).Normalized();
+        const QVector<DVector4D> planes{DVector4D(n.x, n.y, n.z, -14.3), DVector4D(0.0, 0.0, 1.0, -3.5),
+                                        DVector4D(n.x, n.y, n.z, -20.1), DVector4D(1.0, 0.0, 0.0, -7.7)};
+        SSection kept = CutWithThreads(grid.get(), planes[0], IVector3D(1, 1, 1), kDims, 8);
+        const SSection first = CutWithThreads(MakeBlock(kDims, Warped).get(), planes[0], IVector3D(1, 1, 1), kDims, 8);
+        for (int p = 1; p < planes.size(); ++p) {
+            auto fresh = MakeBlock(kDims, Warped);
+            const SSection expected = CutWithThreads(fresh.get(), planes[p], IVector3D(1, 1, 1), kDims, 8);
+            if (p == 2) {
+                // What the first cut handed out is untouched by the next.
+                QVERIFY(kept == first);
+                kept = SSection();
+            }
+            const SSection again = CutWithThreads(grid.get(), planes[p], IVector3D(1, 1, 1), kDims, 8);
+            QVERIFY2(again == expected, qPrintable(QString::number(p)));
+        }
+    }
+
     void appendsAfterWhatTheListsHold()
     {
         auto grid = MakeBlock(kDims, Warped);
