@@ -7,7 +7,7 @@
 // the same plane); the cut, the arrays, the values, the thresholds and the
 // picking tree. BM_SectionCut: the cut of every block alone.
 // BM_SectionContours: the contour stage alone on that cut at 16 and 512
-// levels. Threads: Qt's global pool limited to the first argument.
+// levels over the cut's range of the variable. Threads: Qt's global pool limited to the first argument.
 //
 // VORNA_PLANECUT_BENCH_CASE names a folder holding medium.xyz and medium.q
 // as written by gen_plot3d.py --preset medium; without it a curvilinear
@@ -223,6 +223,10 @@ void BM_SectionContours(benchmark::State &state)
         return;
     }
     SSection s(c);
+    // The levels span the cut's own range, as VTK's do in the compare script.
+    s.section.SetColormapBindToLocal(true);
+    s.section.InvalidateAll();
+    s.section.Prepare();
     s.section.SetContourCount(state.range(1));
     s.section.SetDisplayType(DisplayType_Contour);
     s.section.Prepare();
