@@ -248,14 +248,25 @@ void CCoordinateSurfaceDrawable::BuildContours()
     const auto &points = m_planeCut->GetPoints();
     const auto &triangles = m_planeCut->GetTriangles();
     const qint64 limit = MaxEntries(sizeof(DVector3D));
-    QVector<IVector3D> pickIds;
-    bool full = false;
-    for (int i = 0; i < subjects.Count() && !full; ++i) {
-        if (!subjects.IsUsed(i) || points.at(i).isEmpty())
-            continue;
+    // The segments of a run of triangles, with no more than room positions;
+    // full when a segment did not fit.
+    struct SRun
+    {
+        QVector<DVector3D> positions;
+        QVector<float> values;
+        QVector<IVector3D> ids;
+        SChunkExtremes extremes;
+        SChunkBounds bounds;
+        bool full = false;
+    };
+    const auto contour = [&](const CSubjectChunks::SChunk &chunk, qint64 room, SRun &run) {
+        run = SRun();
+        const int i = chunk.subject;
         const SNodalReader &s = solutions.at(i);
         const SNodalReader &h = holes.at(i);
-        for (const IVector3D &triangle : triangles.at(i)) {
+        const qint64 subjectId = subjects.SubjectId(i);
+        for (qint64 t = chunk.begin; t < chunk.end; ++t) {
+            const IVector3D &triangle = triangles.at(i).at(int(t));
             const qint64 corners[3] = {triangle.x, triangle.y, triangle.z};
             double w[3];
             DVector3D P[3];
@@ -276,14 +287,10 @@ void CCoordinateSurfaceDrawable::BuildContours()
                 highest = 2;
             const double wmin = w[lowest];
             const double wmax = w[highest];
-            if (wmin != DBL_MAX && wmin < m_minValue) {
-                m_minValue = wmin;
-                m_minPoint = P[lowest];
-            }
-            if (wmax != DBL_MAX && wmax > m_maxValue) {
-                m_maxValue = wmax;
-                m_maxPoint = P[highest];
-            }
+            if (wmin != DBL_MAX)
+                run.extremes.TakeMin(wmin, P[lowest]);
+            if (wmax != DBL_MAX)
+                run.extremes.TakeMax(wmax, P[highest]);
             // A flat triangle holds an area at its level, not a line.
             if (first > wmax || wmin > last || wmin == wmax)
                 continue;
@@ -292,11 +299,9 @@ void CCoordinateSurfaceDrawable::BuildContours()
                 const double L = levels.at(l);
                 if (L < wmin || L > wmax)
                     continue;
-                if (positions.size() + 2 > limit) {
-                    CDebugLog::Instance()->Log(
-                        QStringLiteral("CCoordinateSurfaceDrawable: contour segments exceed what one array holds"), 0);
-                    full = true;
-                    break;
+                if (run.positions.size() + 2 > room) {
+                    run.full = true;
+                    return;
                 }
                 double sign[3];
                 for (int j = 0; j < 3; ++j)
@@ -311,15 +316,45 @@ void CCoordinateSurfaceDrawable::BuildContours()
                 const double t2 = EdgeFraction(L, w[q], w[o]);
                 const DVector3D e1 = P[p] * (1.0 - t1) + P[o] * t1;
                 const DVector3D e2 = P[q] * (1.0 - t2) + P[o] * t2;
-                ExtendBounds(e1);
-                ExtendBounds(e2);
-                positions << e1 << e2;
-                values << float(L) << float(L);
-                pickIds << IVector3D(subjects.SubjectId(i), corners[0], l);
+                run.bounds.Extend(e1);
+                run.bounds.Extend(e2);
+                run.positions << e1 << e2;
+                run.values << float(L) << float(L);
+                run.ids << IVector3D(subjectId, corners[0], l);
             }
-            if (full)
-                break;
         }
+    };
+    const CSubjectChunks chunks(
+        subjects, [&](int i) { return points.at(i).isEmpty() ? 0 : triangles.at(i).size(); }, kSamplesPerChunk);
+    std::vector<SRun> runs(size_t(chunks.Count()));
+    chunks.Run([&](qint64 c, const CSubjectChunks::SChunk &chunk) { contour(chunk, limit, runs[size_t(c)]); });
+    // Joined in order; the run where the arrays fill up is made again with
+    // the room left, so that it stops where one pass stops.
+    qint64 total = 0;
+    qint64 used = 0;
+    for (qint64 c = 0; c < chunks.Count(); ++c) {
+        SRun &run = runs[size_t(c)];
+        if (run.full || total + run.positions.size() > limit)
+            contour(chunks.At(c), limit - total, run);
+        total += run.positions.size();
+        ++used;
+        if (run.full) {
+            CDebugLog::Instance()->Log(
+                QStringLiteral("CCoordinateSurfaceDrawable: contour segments exceed what one array holds"), 0);
+            break;
+        }
+    }
+    positions.reserve(int(total));
+    values.reserve(int(total));
+    QVector<IVector3D> pickIds;
+    pickIds.reserve(int(total / 2));
+    for (qint64 c = 0; c < used; ++c) {
+        const SRun &run = runs[size_t(c)];
+        run.extremes.MergeInto(m_minValue, m_minPoint, m_maxValue, m_maxPoint);
+        run.bounds.MergeInto(m_boundsMin, m_boundsMax);
+        positions << run.positions;
+        values << run.values;
+        pickIds << run.ids;
     }
 
     m_arrays.outlineFlags.fill(0.0f, positions.size());
