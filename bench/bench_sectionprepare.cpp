@@ -5,9 +5,9 @@
 // BM_SectionPrepare: shaded, coloured by one variable, every stage due and
 // every block pending (the normal's length alternates between iterations:
 // the same plane); the cut, the arrays, the values, the thresholds and the
-// picking tree. BM_SectionContours: the contour stage alone on that cut at
-// 16 and 512 levels. Threads: Qt's global pool limited to the first
-// argument.
+// picking tree. BM_SectionCut: the cut of every block alone.
+// BM_SectionContours: the contour stage alone on that cut at 16 and 512
+// levels over the cut's range of the variable. Threads: Qt's global pool limited to the first argument.
 //
 // VORNA_PLANECUT_BENCH_CASE names a folder holding medium.xyz and medium.q
 // as written by gen_plot3d.py --preset medium; without it a curvilinear
@@ -193,6 +193,27 @@ void BM_SectionPrepare(benchmark::State &state)
 }
 BENCHMARK(BM_SectionPrepare)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The cut alone: every block pending, the intersector only.
+void BM_SectionCut(benchmark::State &state)
+{
+    QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
+    SCase &c = Case();
+    if (!c.valid) {
+        state.SkipWithError("no case");
+        return;
+    }
+    SSection s(c);
+    bool longer = false;
+    for (auto _ : state) {
+        longer = !longer;
+        s.intersector.SetPlane(longer ? kNormal * 2.0 : kNormal, SSection::Offset());
+        s.intersector.IntersectPendingItems();
+        benchmark::DoNotOptimize(s.intersector.GetPoints().constData());
+    }
+    state.counters["triangles"] = double(s.Triangles());
+}
+BENCHMARK(BM_SectionCut)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_SectionContours(benchmark::State &state)
 {
     QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
@@ -202,6 +223,10 @@ void BM_SectionContours(benchmark::State &state)
         return;
     }
     SSection s(c);
+    // The levels span the cut's own range, as VTK's do in the compare script.
+    s.section.SetColormapBindToLocal(true);
+    s.section.InvalidateAll();
+    s.section.Prepare();
     s.section.SetContourCount(state.range(1));
     s.section.SetDisplayType(DisplayType_Contour);
     s.section.Prepare();

@@ -4,9 +4,11 @@ BM_SectionPrepare: the cut through (0, 0, 2) with normal (0, 0.1, 1) over
 the medium PLOT3D case, shaded, coloured by one variable, every stage due,
 the picking tree included) with VTK doing that work on the same blocks:
 vtkCutter on each block (one thread), then a vtkStaticCellLocator built on
-each output. Runs alternate (VTK, ours, VTK, ours, ...); medians are
-reported with the machine's load. Needs Debian's python3-vtk9 and
-python3-numpy.
+each output. The contour lines on that cut (16 and 512 levels,
+BM_SectionContours) go next to vtkContourFilter on VTK's cut coloured by
+the same variable, over its range. Runs alternate (VTK, ours, VTK, ours,
+...); medians are reported with the machine's load. Needs Debian's
+python3-vtk9 and python3-numpy.
 
 usage: compare_sectionprepare_vtk.py BENCH_SECTIONPREPARE CASE_DIR [RUNS [THREADS,...]]
 CASE_DIR holds medium.xyz and medium.q as written by
@@ -29,12 +31,13 @@ NORMAL = (0.0, 0.1, 1.0)
 
 
 def vtk_seconds(grids):
-    """Seconds and triangles of the cut and its locators over all blocks."""
+    """Seconds, triangles and outputs of the cut and its locators over all blocks."""
     plane = vtk.vtkPlane()
     plane.SetOrigin(*ORIGIN)
     plane.SetNormal(*NORMAL)
     start = time.perf_counter()
     triangles = 0
+    outputs = []
     for g in grids:
         cutter = vtk.vtkCutter()
         cutter.SetInputData(g)
@@ -46,15 +49,34 @@ def vtk_seconds(grids):
         locator.SetDataSet(out)
         locator.BuildLocator()
         triangles += out.GetNumberOfCells()
-    return time.perf_counter() - start, triangles
+        outputs.append(out)
+    return time.perf_counter() - start, triangles, outputs
 
 
-def our_seconds(bench, threads, case_dir):
-    out = subprocess.run([bench, "--benchmark_format=json", f"--benchmark_filter=^BM_SectionPrepare/{threads}/",
+def vtk_lines(cuts, levels):
+    """Seconds and segments of levels + 1 contour lines of the density over the cuts."""
+    for o in cuts:
+        o.GetPointData().SetActiveScalars("density")
+    low = min(o.GetPointData().GetScalars().GetRange()[0] for o in cuts)
+    high = max(o.GetPointData().GetScalars().GetRange()[1] for o in cuts)
+    start = time.perf_counter()
+    segments = 0
+    for o in cuts:
+        f = vtk.vtkContourFilter()
+        f.SetInputData(o)
+        f.GenerateValues(levels + 1, low, high)
+        f.Update()
+        segments += f.GetOutput().GetNumberOfLines()
+    return time.perf_counter() - start, segments
+
+
+def our_runs(bench, threads, case_dir):
+    """Seconds of BM_SectionPrepare and of the contours at 16 and 512 levels, and counts."""
+    pattern = f"^BM_Section(Prepare/{threads}/|Contours/{threads}/)"
+    out = subprocess.run([bench, "--benchmark_format=json", f"--benchmark_filter={pattern}",
                           "--benchmark_min_time=0.5"], check=True, capture_output=True, text=True,
                          env=dict(os.environ, VORNA_PLANECUT_BENCH_CASE=case_dir)).stdout
-    run = json.loads(out)["benchmarks"][0]
-    return run["real_time"] / 1e3, int(run["triangles"])
+    return {run["name"]: run for run in json.loads(out)["benchmarks"]}
 
 
 def main():
@@ -69,14 +91,29 @@ def main():
           f"load average {os.getloadavg()[0]:.1f} at start")
     for threads in threads_list:
         theirs, mine = [], []
+        lines = {16: ([], []), 512: ([], [])}
+        segments = {}
         for _ in range(runs):
-            seconds, vtk_triangles = vtk_seconds(grids)
+            seconds, vtk_triangles, cuts = vtk_seconds(grids)
             theirs.append(seconds)
-            seconds, triangles = our_seconds(bench, threads, case_dir)
-            mine.append(seconds)
+            for levels in lines:
+                seconds, segments[("vtk", levels)] = vtk_lines(cuts, levels)
+                lines[levels][0].append(seconds)
+            results = our_runs(bench, threads, case_dir)
+            prepare = results[f"BM_SectionPrepare/{threads}/real_time"]
+            mine.append(prepare["real_time"] / 1e3)
+            triangles = int(prepare["triangles"])
+            for levels in lines:
+                run = results[f"BM_SectionContours/{threads}/{levels}/real_time"]
+                lines[levels][1].append(run["real_time"] / 1e3)
+                segments[("ours", levels)] = int(run["segments"])
         t, o = statistics.median(theirs), statistics.median(mine)
         print(f"{threads} thread(s): VTK cut + locator {t:.4f} s, ours {o:.4f} s, VTK/ours {t / o:.2f} "
               f"(medians of {runs}); triangles VTK {vtk_triangles}, ours {triangles}")
+        for levels, (vtk_times, our_times) in lines.items():
+            t, o = statistics.median(vtk_times), statistics.median(our_times)
+            print(f"  contours, {levels} levels: vtkContourFilter {t:.4f} s ({segments[('vtk', levels)]} segments), "
+                  f"ours {o:.4f} s ({segments[('ours', levels)]} segments), VTK/ours {t / o:.1f}")
     print(f"load average at end {os.getloadavg()[0]:.1f}")
 
 

@@ -27,6 +27,8 @@ namespace
 constexpr qint64 kGlyphVertices = 5;
 // Pick primitives made per task.
 constexpr qint64 kPickItemsPerTask = 65536;
+// Cut points, outlines or triangles per run of a parallel stage loop.
+constexpr qint64 kEntriesPerChunk = 4096;
 // The value a pick primitive of the vertex stream carries.
 constexpr double kNoPickValue = 999999.0;
 
@@ -192,15 +194,27 @@ void CCoordinateSurfaceDrawable::BuildGeometry()
     const auto &triangles = m_planeCut->GetTriangles();
     const auto &polylines = m_planeCut->GetPolylines();
     const QVector<qint64> base = Offsets(subjects, [&](int i) { return points.at(i).size(); });
-    const QVector<qint64> lineBase = Offsets(subjects, [&](int i) {
-        qint64 length = 0;
-        for (const QVector<qint64> &polyline : polylines.at(i))
-            length += 2 * polyline.size();
-        return length;
-    });
     const QVector<qint64> triangleBase = Offsets(subjects, [&](int i) { return 3 * triangles.at(i).size(); });
+    const CSubjectChunks pointChunks(subjects, [&](int i) { return points.at(i).size(); }, kEntriesPerChunk);
+    const CSubjectChunks lineChunks(subjects, [&](int i) { return polylines.at(i).size(); }, kEntriesPerChunk);
+    const CSubjectChunks triangleChunks(subjects, [&](int i) { return triangles.at(i).size(); }, kEntriesPerChunk);
+
+    // Where each run of outlines starts: its line pairs follow those of the
+    // runs before it in the same subject.
+    std::vector<qint64> lineStart(size_t(lineChunks.Count()) + 1, 0);
+    lineChunks.Run([&](qint64 c, const CSubjectChunks::SChunk &chunk) {
+        qint64 length = 0;
+        const QVector<QVector<qint64>> &outlines = polylines.at(chunk.subject);
+        for (qint64 n = chunk.begin; n < chunk.end; ++n)
+            length += 2 * outlines.at(int(n)).size();
+        lineStart[size_t(c) + 1] = length;
+    });
+    for (size_t c = 1; c < lineStart.size(); ++c)
+        lineStart[c] += lineStart[c - 1];
+    const qint64 lineCount = lineStart.back();
+
     const qint64 P = base.last();
-    if (!FitsContainer(P, sizeof(DVector3D), "cut points") || !FitsContainer(lineBase.last(), 4, "line indices")
+    if (!FitsContainer(P, sizeof(DVector3D), "cut points") || !FitsContainer(lineCount, 4, "line indices")
         || !FitsContainer(triangleBase.last(), 4, "triangle indices")) {
         ClearGeometry();
         return;
@@ -208,42 +222,68 @@ void CCoordinateSurfaceDrawable::BuildGeometry()
 
     m_verticesPerNode = 0;
     m_arrays.positions.resize(int(P));
-    m_arrays.normals.fill(UnitNormal(*m_planeCut), int(P));
-    m_arrays.outlineFlags.fill(0.0f, int(P));
-    m_arrays.wireframeIndices.resize(int(lineBase.last()));
+    m_arrays.normals.resize(int(P));
+    m_arrays.outlineFlags.resize(int(P));
+    m_arrays.wireframeIndices.resize(int(lineCount));
     m_arrays.triangleIndices.resize(int(triangleBase.last()));
     QVector<char> hidden(static_cast<int>(P), 0);
     QVector<IVector3D> pickIds(static_cast<int>(P));
 
-    for (int i = 0; i < subjects.Count(); ++i) {
-        if (!subjects.IsUsed(i))
-            continue;
+    const DVector3D normal = UnitNormal(*m_planeCut);
+    DVector3D *positions = m_arrays.positions.data();
+    DVector3D *normals = m_arrays.normals.data();
+    float *flags = m_arrays.outlineFlags.data();
+    char *hiddenData = hidden.data();
+    IVector3D *ids = pickIds.data();
+    std::vector<SChunkBounds> bounds(size_t(pointChunks.Count()));
+    pointChunks.Run([&](qint64 c, const CSubjectChunks::SChunk &chunk) {
+        const int i = chunk.subject;
         const qint64 b = base.at(i);
         const QVector<DVector3D> &cut = points.at(i);
-        for (int k = 0; k < cut.size(); ++k) {
-            m_arrays.positions[int(b + k)] = cut.at(k);
-            const bool hole = edges.IsHidden(holes.at(i), i, k);
-            hidden[int(b + k)] = hole ? 1 : 0;
-            pickIds[int(b + k)] = IVector3D(i, k, subjects.SubjectId(i));
+        const qint64 subjectId = subjects.SubjectId(i);
+        SChunkBounds &box = bounds[size_t(c)];
+        for (qint64 k = chunk.begin; k < chunk.end; ++k) {
+            const DVector3D &p = cut.at(int(k));
+            positions[b + k] = p;
+            normals[b + k] = normal;
+            flags[b + k] = 0.0f;
+            const bool hole = edges.IsHidden(holes.at(i), i, int(k));
+            hiddenData[b + k] = hole ? 1 : 0;
+            ids[b + k] = IVector3D(i, k, subjectId);
             if (!hole)
-                ExtendBounds(cut.at(k));
+                box.Extend(p);
         }
-        quint32 *lines = m_arrays.wireframeIndices.data() + lineBase.at(i);
-        for (const QVector<qint64> &polyline : polylines.at(i)) {
+    });
+    for (const SChunkBounds &box : bounds)
+        box.MergeInto(m_boundsMin, m_boundsMax);
+
+    quint32 *lineData = m_arrays.wireframeIndices.data();
+    lineChunks.Run([&](qint64 c, const CSubjectChunks::SChunk &chunk) {
+        const qint64 b = base.at(chunk.subject);
+        const QVector<QVector<qint64>> &outlines = polylines.at(chunk.subject);
+        quint32 *lines = lineData + lineStart[size_t(c)];
+        for (qint64 n = chunk.begin; n < chunk.end; ++n) {
             // The closed loop as line pairs; one point gives (p0, p0).
+            const QVector<qint64> &polyline = outlines.at(int(n));
             const int m = polyline.size();
             for (int p = 0; p < m; ++p) {
                 *lines++ = quint32(polyline.at(p) + b);
                 *lines++ = quint32(polyline.at((p + 1) % m) + b);
             }
         }
-        quint32 *corners = m_arrays.triangleIndices.data() + triangleBase.at(i);
-        for (const IVector3D &triangle : triangles.at(i)) {
+    });
+    quint32 *cornerData = m_arrays.triangleIndices.data();
+    triangleChunks.Run([&](qint64, const CSubjectChunks::SChunk &chunk) {
+        const qint64 b = base.at(chunk.subject);
+        const QVector<IVector3D> &cut = triangles.at(chunk.subject);
+        quint32 *corners = cornerData + triangleBase.at(chunk.subject) + 3 * chunk.begin;
+        for (qint64 n = chunk.begin; n < chunk.end; ++n) {
+            const IVector3D &triangle = cut.at(int(n));
             *corners++ = quint32(triangle.x + b);
             *corners++ = quint32(triangle.y + b);
             *corners++ = quint32(triangle.z + b);
         }
-    }
+    });
 
     RestartPickTree(transform);
     SPickSource source{transform, pickIds, hidden, 1};
@@ -318,22 +358,29 @@ void CCoordinateSurfaceDrawable::BuildVectorGeometry()
 
     const SVectorGlyphWriter writer =
         MakeVectorGlyphWriter(m_arrays.positions, m_arrays.arrowCoords, m_arrays.wireframeIndices);
-    for (int i = 0; i < subjects.Count(); ++i) {
-        if (!subjects.IsUsed(i))
-            continue;
+    const CSubjectChunks chunks(subjects, [&](int i) { return samples.at(i).size(); }, kEntriesPerChunk);
+    char *hiddenData = hidden.data();
+    IVector3D *ids = pickIds.data();
+    std::vector<SChunkBounds> bounds(size_t(chunks.Count()));
+    chunks.Run([&](qint64 c, const CSubjectChunks::SChunk &chunk) {
+        const int i = chunk.subject;
         const QVector<qint64> &subjectSamples = samples.at(i);
-        for (int k = 0; k < subjectSamples.size(); ++k) {
+        const qint64 subjectId = subjects.SubjectId(i);
+        SChunkBounds &box = bounds[size_t(c)];
+        for (qint64 k = chunk.begin; k < chunk.end; ++k) {
             const qint64 g = glyphBase.at(i) + k;
-            const int c = int(subjectSamples.at(k));
-            const DVector3D &anchor = points.at(i).at(c);
+            const int cutPoint = int(subjectSamples.at(int(k)));
+            const DVector3D &anchor = points.at(i).at(cutPoint);
             WriteVectorGlyph(writer, g, anchor, -1.0, double(k));
-            const bool hole = edges.IsHidden(holes.at(i), i, c);
-            hidden[int(g)] = hole ? 1 : 0;
-            pickIds[int(g)] = IVector3D(i, c, subjects.SubjectId(i));
+            const bool hole = edges.IsHidden(holes.at(i), i, cutPoint);
+            hiddenData[g] = hole ? 1 : 0;
+            ids[g] = IVector3D(i, cutPoint, subjectId);
             if (!hole)
-                ExtendBounds(anchor);
+                box.Extend(anchor);
         }
-    }
+    });
+    for (const SChunkBounds &box : bounds)
+        box.MergeInto(m_boundsMin, m_boundsMax);
 
     RestartPickTree(transform);
     FilePickPrimitives(SPickSource{transform, pickIds, hidden, n}, nullptr, nullptr);

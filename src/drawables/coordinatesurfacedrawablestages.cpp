@@ -29,6 +29,8 @@ namespace
 {
 // Contour segments whose picking primitives one task makes.
 constexpr qint64 kSegmentsPerTask = 32768;
+// Samples per run of a parallel stage loop.
+constexpr qint64 kSamplesPerChunk = 4096;
 
 qint64 Copies(qint64 requested)
 {
@@ -111,28 +113,24 @@ void CCoordinateSurfaceDrawable::BuildValues(qint64 copies, bool onSamples)
     const SCutEdges edges(*m_planeCut);
     const auto &points = m_planeCut->GetPoints();
     float *out = m_arrays.values.data();
-    for (int i = 0; i < subjects.Count(); ++i) {
-        if (!subjects.IsUsed(i))
-            continue;
-        const qint64 count = samples.Count(i);
-        for (int k = 0; k < count; ++k) {
-            const int c = samples.CutPoint(i, k);
+    const CSubjectChunks chunks(subjects, [&](int i) { return samples.Count(i); }, kSamplesPerChunk);
+    std::vector<SChunkExtremes> extremes(size_t(chunks.Count()));
+    chunks.Run([&](qint64 n, const CSubjectChunks::SChunk &chunk) {
+        const int i = chunk.subject;
+        SChunkExtremes &found = extremes[size_t(n)];
+        for (qint64 k = chunk.begin; k < chunk.end; ++k) {
+            const int c = samples.CutPoint(i, int(k));
             const double v = values.at(i) ? edges.Read(values.at(i), i, c) : upper;
             float *w = out + copies * (base.at(i) + k);
             std::fill(w, w + copies, float(v));
             if (v == DBL_MAX || edges.IsHidden(holes.at(i), i, c))
                 continue;
-            // Strict: the first sample to reach an extreme keeps it.
-            if (v < m_minValue) {
-                m_minValue = v;
-                m_minPoint = points.at(i).at(c);
-            }
-            if (v > m_maxValue) {
-                m_maxValue = v;
-                m_maxPoint = points.at(i).at(c);
-            }
+            found.TakeMin(v, points.at(i).at(c));
+            found.TakeMax(v, points.at(i).at(c));
         }
-    }
+    });
+    for (const SChunkExtremes &found : extremes)
+        found.MergeInto(m_minValue, m_minPoint, m_maxValue, m_maxPoint);
     SetColormapLocalRange(m_minValue, m_maxValue);
     if (IsColormapBindToLocal() && m_minValue != DBL_MAX)
         SetColormapBounds(m_minValue, m_maxValue);
@@ -162,21 +160,21 @@ void CCoordinateSurfaceDrawable::BuildThresholds(qint64 copies, bool onSamples)
     const double upper = EffectiveUpperBound(*this);
     const SCutEdges edges(*m_planeCut);
     DVector3D *out = m_arrays.thresholds.data();
-    for (int i = 0; i < subjects.Count(); ++i) {
-        if (!subjects.IsUsed(i))
-            continue;
-        const qint64 count = samples.Count(i);
-        for (int k = 0; k < count; ++k) {
-            const int c = samples.CutPoint(i, k);
+    const CSubjectChunks chunks(subjects, [&](int i) { return samples.Count(i); }, kSamplesPerChunk);
+    chunks.Run([&](qint64, const CSubjectChunks::SChunk &chunk) {
+        const int i = chunk.subject;
+        bool has[3];
+        for (int r = 0; r < 3; ++r)
+            has[r] = !rows[r].isEmpty() && rows[r].at(i);
+        for (qint64 k = chunk.begin; k < chunk.end; ++k) {
+            const int c = samples.CutPoint(i, int(k));
             float q[3];
-            for (int r = 0; r < 3; ++r) {
-                const bool has = !rows[r].isEmpty() && rows[r].at(i);
-                q[r] = float(has ? edges.Read(rows[r].at(i), i, c) : upper);
-            }
+            for (int r = 0; r < 3; ++r)
+                q[r] = float(has[r] ? edges.Read(rows[r].at(i), i, c) : upper);
             DVector3D *w = out + copies * (base.at(i) + k);
             std::fill(w, w + copies, DVector3D::FromFloats(q[0], q[1], q[2]));
         }
-    }
+    });
 }
 
 void CCoordinateSurfaceDrawable::BuildVectors(qint64 copies, bool onSamples)
@@ -195,13 +193,12 @@ void CCoordinateSurfaceDrawable::BuildVectors(qint64 copies, bool onSamples)
 
     const SCutEdges edges(*m_planeCut);
     DVector3D *out = m_arrays.vectors.data();
-    for (int i = 0; i < subjects.Count(); ++i) {
-        if (!subjects.IsUsed(i))
-            continue;
+    const CSubjectChunks chunks(subjects, [&](int i) { return samples.Count(i); }, kSamplesPerChunk);
+    chunks.Run([&](qint64, const CSubjectChunks::SChunk &chunk) {
+        const int i = chunk.subject;
         const SNodalReader &reader = vectors.at(i);
-        const qint64 count = samples.Count(i);
-        for (int k = 0; k < count; ++k) {
-            const int c = samples.CutPoint(i, k);
+        for (qint64 k = chunk.begin; k < chunk.end; ++k) {
+            const int c = samples.CutPoint(i, int(k));
             DVector3D vector;
             if (reader) {
                 const double t = edges.weights.at(i).at(c);
@@ -210,7 +207,7 @@ void CCoordinateSurfaceDrawable::BuildVectors(qint64 copies, bool onSamples)
             DVector3D *w = out + copies * (base.at(i) + k);
             std::fill(w, w + copies, vector);
         }
-    }
+    });
 }
 
 void CCoordinateSurfaceDrawable::BuildContours()
@@ -251,14 +248,25 @@ void CCoordinateSurfaceDrawable::BuildContours()
     const auto &points = m_planeCut->GetPoints();
     const auto &triangles = m_planeCut->GetTriangles();
     const qint64 limit = MaxEntries(sizeof(DVector3D));
-    QVector<IVector3D> pickIds;
-    bool full = false;
-    for (int i = 0; i < subjects.Count() && !full; ++i) {
-        if (!subjects.IsUsed(i) || points.at(i).isEmpty())
-            continue;
+    // The segments of a run of triangles, with no more than room positions;
+    // full when a segment did not fit.
+    struct SRun
+    {
+        QVector<DVector3D> positions;
+        QVector<float> values;
+        QVector<IVector3D> ids;
+        SChunkExtremes extremes;
+        SChunkBounds bounds;
+        bool full = false;
+    };
+    const auto contour = [&](const CSubjectChunks::SChunk &chunk, qint64 room, SRun &run) {
+        run = SRun();
+        const int i = chunk.subject;
         const SNodalReader &s = solutions.at(i);
         const SNodalReader &h = holes.at(i);
-        for (const IVector3D &triangle : triangles.at(i)) {
+        const qint64 subjectId = subjects.SubjectId(i);
+        for (qint64 t = chunk.begin; t < chunk.end; ++t) {
+            const IVector3D &triangle = triangles.at(i).at(int(t));
             const qint64 corners[3] = {triangle.x, triangle.y, triangle.z};
             double w[3];
             DVector3D P[3];
@@ -279,14 +287,10 @@ void CCoordinateSurfaceDrawable::BuildContours()
                 highest = 2;
             const double wmin = w[lowest];
             const double wmax = w[highest];
-            if (wmin != DBL_MAX && wmin < m_minValue) {
-                m_minValue = wmin;
-                m_minPoint = P[lowest];
-            }
-            if (wmax != DBL_MAX && wmax > m_maxValue) {
-                m_maxValue = wmax;
-                m_maxPoint = P[highest];
-            }
+            if (wmin != DBL_MAX)
+                run.extremes.TakeMin(wmin, P[lowest]);
+            if (wmax != DBL_MAX)
+                run.extremes.TakeMax(wmax, P[highest]);
             // A flat triangle holds an area at its level, not a line.
             if (first > wmax || wmin > last || wmin == wmax)
                 continue;
@@ -295,11 +299,9 @@ void CCoordinateSurfaceDrawable::BuildContours()
                 const double L = levels.at(l);
                 if (L < wmin || L > wmax)
                     continue;
-                if (positions.size() + 2 > limit) {
-                    CDebugLog::Instance()->Log(
-                        QStringLiteral("CCoordinateSurfaceDrawable: contour segments exceed what one array holds"), 0);
-                    full = true;
-                    break;
+                if (run.positions.size() + 2 > room) {
+                    run.full = true;
+                    return;
                 }
                 double sign[3];
                 for (int j = 0; j < 3; ++j)
@@ -314,15 +316,45 @@ void CCoordinateSurfaceDrawable::BuildContours()
                 const double t2 = EdgeFraction(L, w[q], w[o]);
                 const DVector3D e1 = P[p] * (1.0 - t1) + P[o] * t1;
                 const DVector3D e2 = P[q] * (1.0 - t2) + P[o] * t2;
-                ExtendBounds(e1);
-                ExtendBounds(e2);
-                positions << e1 << e2;
-                values << float(L) << float(L);
-                pickIds << IVector3D(subjects.SubjectId(i), corners[0], l);
+                run.bounds.Extend(e1);
+                run.bounds.Extend(e2);
+                run.positions << e1 << e2;
+                run.values << float(L) << float(L);
+                run.ids << IVector3D(subjectId, corners[0], l);
             }
-            if (full)
-                break;
         }
+    };
+    const CSubjectChunks chunks(
+        subjects, [&](int i) { return points.at(i).isEmpty() ? 0 : triangles.at(i).size(); }, kSamplesPerChunk);
+    std::vector<SRun> runs(size_t(chunks.Count()));
+    chunks.Run([&](qint64 c, const CSubjectChunks::SChunk &chunk) { contour(chunk, limit, runs[size_t(c)]); });
+    // Joined in order; the run where the arrays fill up is made again with
+    // the room left, so that it stops where one pass stops.
+    qint64 total = 0;
+    qint64 used = 0;
+    for (qint64 c = 0; c < chunks.Count(); ++c) {
+        SRun &run = runs[size_t(c)];
+        if (run.full || total + run.positions.size() > limit)
+            contour(chunks.At(c), limit - total, run);
+        total += run.positions.size();
+        ++used;
+        if (run.full) {
+            CDebugLog::Instance()->Log(
+                QStringLiteral("CCoordinateSurfaceDrawable: contour segments exceed what one array holds"), 0);
+            break;
+        }
+    }
+    positions.reserve(int(total));
+    values.reserve(int(total));
+    QVector<IVector3D> pickIds;
+    pickIds.reserve(int(total / 2));
+    for (qint64 c = 0; c < used; ++c) {
+        const SRun &run = runs[size_t(c)];
+        run.extremes.MergeInto(m_minValue, m_minPoint, m_maxValue, m_maxPoint);
+        run.bounds.MergeInto(m_boundsMin, m_boundsMax);
+        positions << run.positions;
+        values << run.values;
+        pickIds << run.ids;
     }
 
     m_arrays.outlineFlags.fill(0.0f, positions.size());

@@ -5,10 +5,14 @@
 // hole test and the plane's unit normal.
 
 #include "core/geometry.h"
+#include "core/parallelranges.h"
 
 #include <QVector>
 
+#include <algorithm>
+#include <cfloat>
 #include <climits>
+#include <vector>
 
 class CDrawable;
 class IDrawablePlaneCut;
@@ -108,4 +112,102 @@ QVector<qint64> Offsets(const CCutSubjects &subjects, Count count)
         offsets[i + 1] = offsets[i] + (subjects.IsUsed(i) ? qint64(count(i)) : 0);
     return offsets;
 }
+
+// Runs of at most perChunk entries of every used subject, in subject order.
+// The split does not depend on the thread count, so partial results merged
+// in chunk order equal those of one pass in order.
+class CSubjectChunks
+{
+public:
+    struct SChunk
+    {
+        int subject;
+        qint64 begin;
+        qint64 end;
+    };
+
+    template <typename Count>
+    CSubjectChunks(const CCutSubjects &subjects, Count count, qint64 perChunk)
+    {
+        for (int i = 0; i < subjects.Count(); ++i) {
+            if (!subjects.IsUsed(i))
+                continue;
+            const qint64 n = qint64(count(i));
+            for (qint64 begin = 0; begin < n; begin += perChunk)
+                m_chunks.push_back({i, begin, std::min(n, begin + perChunk)});
+        }
+    }
+
+    qint64 Count() const { return qint64(m_chunks.size()); }
+    const SChunk &At(qint64 c) const { return m_chunks[size_t(c)]; }
+    // work(c, chunk) for every chunk, on the calling thread and the pool.
+    template <typename Work>
+    void Run(const Work &work) const
+    {
+        ForEachRange(Count(), 1, [&](qint64 begin, qint64 end) {
+            for (qint64 c = begin; c < end; ++c)
+                work(c, m_chunks[size_t(c)]);
+        });
+    }
+
+private:
+    std::vector<SChunk> m_chunks;
+};
+
+// Bounds of one chunk, folded as CDrawable::ExtendBounds folds them.
+struct SChunkBounds
+{
+    DVector3D min{DBL_MAX, DBL_MAX, DBL_MAX};
+    DVector3D max{-DBL_MAX, -DBL_MAX, -DBL_MAX};
+
+    void Extend(const DVector3D &p)
+    {
+        min = DVector3D(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
+        max = DVector3D(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
+    }
+    // The lower ends with the lower, the upper with the upper: merged in
+    // chunk order, ties go as in one pass.
+    void MergeInto(DVector3D &lower, DVector3D &upper) const
+    {
+        lower = DVector3D(std::min(lower.x, min.x), std::min(lower.y, min.y), std::min(lower.z, min.z));
+        upper = DVector3D(std::max(upper.x, max.x), std::max(upper.y, max.y), std::max(upper.z, max.z));
+    }
+};
+
+// Value extremes of one chunk with strict tests: the first sample to reach
+// an extreme keeps it.
+struct SChunkExtremes
+{
+    double min = DBL_MAX;
+    double max = -DBL_MAX;
+    DVector3D minPoint;
+    DVector3D maxPoint;
+
+    void TakeMin(double v, const DVector3D &p)
+    {
+        if (v < min) {
+            min = v;
+            minPoint = p;
+        }
+    }
+    void TakeMax(double v, const DVector3D &p)
+    {
+        if (v > max) {
+            max = v;
+            maxPoint = p;
+        }
+    }
+    // Merged in chunk order, this gives one pass's extremes and points.
+    void MergeInto(double &lower, DVector3D &lowerPoint, double &upper, DVector3D &upperPoint) const
+    {
+        if (min < lower) {
+            lower = min;
+            lowerPoint = minPoint;
+        }
+        if (max > upper) {
+            upper = max;
+            upperPoint = maxPoint;
+        }
+    }
+};
 } // namespace CutStages

@@ -1,6 +1,6 @@
 // Plane sections of a structured block: whole index boxes that the plane
 // misses are culled, the rest is split until it is one cell thick and then
-// cut cell by cell. The plane values of the nodes are computed once; the
+// cut cell by cell. The side of the plane of every node is found once; the
 // sub-boxes of the first splits are sectioned in parallel into outputs of
 // their own and joined in the order of one recursive pass, so the result is
 // the same for any number of threads.
@@ -34,6 +34,9 @@ struct CGrid::SSectionOutput
     qint64 *count = nullptr;
     qint64 *ownedCapacity = nullptr;
     qint64 *ownedCount = nullptr;
+    // Polygons in use when the list holds kept ones beyond them; null when
+    // every polygon is appended.
+    qint64 *polygonCount = nullptr;
     IGrid *source = nullptr;
 
     // Element storage, refreshed whenever the vectors grow.
@@ -78,6 +81,19 @@ struct CGrid::SSectionOutput
         firstData[n] = first;
         secondData[n] = second;
         weightData[n] = w;
+    }
+
+    // The next polygon to fill. Parts count their polygons and keep those
+    // of the last section to refill, sparing an allocation per cell.
+    QVector<qint64> &NextPolygon()
+    {
+        if (!polygonCount || *polygonCount == polygons->size()) {
+            polygons->append(QVector<qint64>());
+            if (polygonCount)
+                ++*polygonCount;
+            return polygons->last();
+        }
+        return (*polygons)[int((*polygonCount)++)];
     }
 
     void AppendOwned(qint64 index)
@@ -141,7 +157,24 @@ struct SSectionPart
     qint64 count = 0;
     qint64 ownedCapacity = 0;
     qint64 ownedCount = 0;
+    qint64 polygonCount = 0;
 };
+
+// The plane value of a point; the one formula for the side codes and the
+// weights, so that both see the same doubles.
+inline double PlaneValue(const double *plane, const DVector3D &p)
+{
+    return plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
+}
+
+// A plane value's side code: bit 0 for at most zero, bit 1 for at least
+// zero. Codes combined by OR give both bits exactly when the values hold a
+// zero or both signs; a NaN adds nothing.
+constexpr unsigned char kBothSides = 3;
+inline unsigned char SideOf(double value)
+{
+    return static_cast<unsigned char>((value <= 0.0 ? 1 : 0) | (value >= 0.0 ? 2 : 0));
+}
 
 // A box one cell thick along some axis is sectioned cell by cell.
 bool IsSectionLeaf(const IVector3D &from, const IVector3D &to)
@@ -165,6 +198,71 @@ void SplitSectionBox(const IVector3D &from, const IVector3D &to, IVector3D &lowe
     upperFrom = from;
     AxisOf(upperFrom, axis) = middle;
 }
+// The n points from first, one cell's section, as one outline around the
+// normal, into polygon (emptied first).
+void OrderSectionPolygon(const DVector3D *points, qint64 first, qint64 n, const DVector3D &normal,
+                         QVector<qint64> &polygon)
+{
+    const DVector3D *v = points + first;
+    DVector3D centre;
+    for (qint64 m = 0; m < n; ++m)
+        centre += v[m];
+    centre = centre / n;
+    const DVector3D u = (v[0] - centre).Normalized();
+    const DVector3D w = CrossProduct(normal, u).Normalized();
+
+    // Sized from the count: a twisted cell can give more points than a
+    // convex one ever does.
+    const int size = int(n);
+    QVarLengthArray<qint64, 16> order(size);
+    QVarLengthArray<double, 16> s(size);
+    QVarLengthArray<double, 16> t(size);
+    for (qint64 m = 0; m < n; ++m) {
+        order[int(m)] = m;
+        s[int(m)] = DotProduct(v[m], u);
+        t[int(m)] = DotProduct(v[m], w);
+    }
+    // Exchange sort: by s, ties by t.
+    for (qint64 pass = 0; pass < n; ++pass) {
+        for (qint64 m = 1; m < n; ++m) {
+            const qint64 a = order[int(m - 1)];
+            const qint64 b = order[int(m)];
+            if (s[int(b)] < s[int(a)] || (s[int(b)] == s[int(a)] && t[int(b)] < t[int(a)]))
+                std::swap(order[int(m - 1)], order[int(m)]);
+        }
+    }
+
+    const qint64 left = order[0];
+    const qint64 right = order[int(n - 1)];
+    const DVector3D toRight = v[right] - v[left];
+    QVarLengthArray<qint64, 16> upper;
+    QVarLengthArray<qint64, 16> lower;
+    for (qint64 m = 1; m < n; ++m) {
+        if (n > 1 && m == n - 1)
+            break;
+        const qint64 x = order[int(m)];
+        if (DotProduct(CrossProduct(v[x] - v[left], toRight), normal) >= 0.0)
+            upper.append(x);
+        else
+            lower.append(x);
+    }
+    if (n > 1)
+        upper.append(right);
+
+    polygon.resize(0);
+    for (int m = upper.size() - 1; m >= 0; --m)
+        polygon.append(first + upper[m]);
+    polygon.append(first + left);
+    for (qint64 x : lower)
+        polygon.append(first + x);
+}
+
+// The polygon's fan from its first point.
+void AppendFan(const QVector<qint64> &polygon, QVector<IVector3D> &triangles)
+{
+    for (int m = 1; m + 1 < polygon.size(); ++m)
+        triangles.append(IVector3D(polygon[0], polygon[m], polygon[m + 1]));
+}
 } // namespace
 
 struct CGrid::SSectionScan
@@ -174,8 +272,8 @@ struct CGrid::SSectionScan
     // Layout of the grid's linear point index.
     IVector3D dims;
     IVector3D minIndex;
-    // The plane values of the box's nodes, i fastest.
-    const double *values = nullptr;
+    // The side codes of the box's nodes' plane values, i fastest.
+    const unsigned char *sides = nullptr;
     IVector3D from;
     qint64 rowLength = 0;
     qint64 layerLength = 0;
@@ -184,15 +282,16 @@ struct CGrid::SSectionScan
     {
         return ((p.z - minIndex.z) * dims.y + (p.y - minIndex.y)) * dims.x + (p.x - minIndex.x);
     }
-    double Value(const IVector3D &p) const
+    // The side codes (see SideOf) of the row of i at (j, k), from i on.
+    const unsigned char *SideRow(qint64 i, qint64 j, qint64 k) const
     {
-        return values[(p.x - from.x) + (p.y - from.y) * rowLength + (p.z - from.z) * layerLength];
+        return sides + (i - from.x) + (j - from.y) * rowLength + (k - from.z) * layerLength;
     }
 };
 
 struct CGrid::SSectionWorkspace
 {
-    std::vector<double> values;
+    std::vector<unsigned char> sides;
     std::vector<SSectionPart> parts;
 };
 
@@ -271,24 +370,35 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
     const bool parallel = nodes >= kParallelNodes;
     scan.coordinates.Attach(out.source, scan.dims, scan.minIndex, scan.Linear(from));
 
-    // Every node's plane value once, by rows of i.
-    if (workspace.values.size() < size_t(nodes))
-        workspace.values.resize(size_t(nodes));
-    double *values = workspace.values.data();
-    scan.values = values;
+    // Every node's side of the plane once, by rows of i; the values
+    // themselves are needed only at the cells the plane cuts.
+    if (workspace.sides.size() < size_t(nodes))
+        workspace.sides.resize(size_t(nodes));
+    unsigned char *sides = workspace.sides.data();
+    scan.sides = sides;
     const qint64 rows = nodes / scan.rowLength;
     const int rowChunks = int(std::min<qint64>(rows, 4 * kSectionTasks));
+    const SCoordinateReader &coordinates = scan.coordinates;
     ForEachIndex(rowChunks, parallel, [&](int chunk) {
         const qint64 first = rows * chunk / rowChunks;
         const qint64 last = rows * (chunk + 1) / rowChunks;
         for (qint64 row = first; row < last; ++row) {
             const IVector3D start(from.x, from.y + row % (to.y - from.y + 1), from.z + row / (to.y - from.y + 1));
             const qint64 linear = scan.Linear(start);
-            double *v = values + row * scan.rowLength;
+            unsigned char *side = sides + row * scan.rowLength;
+            if (coordinates.doubles[0] && linear >= 0 && linear + scan.rowLength <= coordinates.count) {
+                // Straight from the block's arrays, in a loop that vectorises.
+                const double *x = coordinates.doubles[0] + linear;
+                const double *y = coordinates.doubles[1] + linear;
+                const double *z = coordinates.doubles[2] + linear;
+                for (qint64 i = 0; i < scan.rowLength; ++i)
+                    side[i] = SideOf(PlaneValue(plane, DVector3D(x[i], y[i], z[i])));
+                continue;
+            }
             DVector3D p;
             for (qint64 i = 0; i < scan.rowLength; ++i) {
-                scan.coordinates.Get(linear + i, p);
-                v[i] = plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3];
+                coordinates.Get(linear + i, p);
+                side[i] = SideOf(PlaneValue(plane, p));
             }
         }
     });
@@ -296,15 +406,24 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
     // The first splits of the recursion, in its order: boxes the plane
     // misses drop out, boxes it hits give their two halves.
     std::vector<SSectionBox> boxes{{from, to}};
+    std::vector<char> hits;
     while (parallel && boxes.size() < size_t(kSectionTasks)) {
+        // The boxes of one level are tested side by side.
+        hits.assign(boxes.size(), 0);
+        ForEachIndex(int(boxes.size()), boxes.size() > 1, [&](int n) {
+            const SSectionBox &box = boxes[size_t(n)];
+            hits[size_t(n)] = !IsSectionLeaf(box.from, box.to) && SectionBoxHit(scan, box.from, box.to) ? 1 : 0;
+        });
         std::vector<SSectionBox> next;
+        next.reserve(2 * boxes.size());
         bool split = false;
-        for (const SSectionBox &box : boxes) {
+        for (size_t n = 0; n < boxes.size(); ++n) {
+            const SSectionBox &box = boxes[n];
             if (IsSectionLeaf(box.from, box.to)) {
                 next.push_back(box);
                 continue;
             }
-            if (!SectionBoxHit(scan, box.from, box.to))
+            if (!hits[n])
                 continue;
             IVector3D lowerTo, upperFrom;
             SplitSectionBox(box.from, box.to, lowerTo, upperFrom);
@@ -328,7 +447,7 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
         part.capacity = part.points.size();
         part.ownedCapacity = part.owned.size();
         part.triangles.resize(0);
-        part.polygons.resize(0);
+        part.polygonCount = 0;
         SSectionOutput own;
         own.points = &part.points;
         own.firstEnds = &part.firstEnds;
@@ -342,6 +461,7 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
         own.count = &part.count;
         own.ownedCapacity = &part.ownedCapacity;
         own.ownedCount = &part.ownedCount;
+        own.polygonCount = &part.polygonCount;
         own.source = out.source;
         own.ResizeParallel(part.capacity);
         own.ResizeOwned(part.ownedCapacity);
@@ -359,7 +479,7 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
         const SSectionPart &part = workspace.parts[size_t(n)];
         const SOffsets &at = offsets[size_t(n)];
         offsets[size_t(n) + 1] = {at.points + part.count, at.owned + part.ownedCount,
-                                  at.triangles + part.triangles.size(), at.polygons + part.polygons.size()};
+                                  at.triangles + part.triangles.size(), at.polygons + part.polygonCount};
     }
     const SOffsets &end = offsets.back();
     if (end.points > *out.capacity) {
@@ -388,11 +508,13 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
             const IVector3D &t = part.triangles[m];
             triangleData[at.triangles + m] = IVector3D(t.x + shift, t.y + shift, t.z + shift);
         }
-        for (int m = 0; m < part.polygons.size(); ++m) {
+        // Shared, not moved: the part refills its polygons next time, once
+        // the caller has let go of these.
+        for (int m = 0; m < int(part.polygonCount); ++m) {
             QVector<qint64> &polygon = part.polygons[m];
             for (qint64 &index : polygon)
                 index += shift;
-            polygonData[at.polygons + m] = std::move(polygon);
+            polygonData[at.polygons + m] = polygon;
         }
     });
     *out.count = end.points;
@@ -401,26 +523,46 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
 
 bool CGrid::SectionBoxHit(const SSectionScan &scan, const IVector3D &from, const IVector3D &to)
 {
-    // Does the plane touch the points of the box's six faces?
-    bool negative = false;
-    bool positive = false;
-    for (int f = 0; f < 6; ++f) {
-        const int a = f / 2;
-        const int b = (a + 1) % 3;
-        const int c = (a + 2) % 3;
-        IVector3D p;
-        AxisOf(p, a) = f % 2 == 0 ? AxisOf(from, a) : AxisOf(to, a);
-        for (qint64 ib = AxisOf(from, b); ib <= AxisOf(to, b); ++ib) {
-            AxisOf(p, b) = ib;
-            for (qint64 ic = AxisOf(from, c); ic <= AxisOf(to, c); ++ic) {
-                AxisOf(p, c) = ic;
-                const double value = scan.Value(p);
-                negative = negative || value < 0.0;
-                positive = positive || value > 0.0;
-                if (value == 0.0 || (negative && positive))
-                    return true;
-            }
+    // Does the plane touch the points of the box's six faces: a value of
+    // zero, or values of both signs? That is: do their side codes combine
+    // to both bits? The order the points are read in does not matter, so
+    // the corners go first (they decide most boxes the plane crosses) and
+    // the faces are read by rows of i where they have them.
+    unsigned char sides = 0;
+    for (int c = 0; c < 8; ++c)
+        sides |= *scan.SideRow(c & 1 ? to.x : from.x, c & 2 ? to.y : from.y, c & 4 ? to.z : from.z);
+    if (sides == kBothSides)
+        return true;
+    const qint64 length = to.x - from.x + 1;
+    const auto row = [&](qint64 j, qint64 k) {
+        const unsigned char *side = scan.SideRow(from.x, j, k);
+        unsigned char combined = 0;
+        for (qint64 i = 0; i < length; ++i)
+            combined |= side[i];
+        sides |= combined;
+        return sides == kBothSides;
+    };
+    // The faces of constant k and of constant j, row by row.
+    for (const qint64 k : {from.z, to.z}) {
+        for (qint64 j = from.y; j <= to.y; ++j) {
+            if (row(j, k))
+                return true;
         }
+    }
+    for (const qint64 j : {from.y, to.y}) {
+        for (qint64 k = from.z; k <= to.z; ++k) {
+            if (row(j, k))
+                return true;
+        }
+    }
+    // The faces of constant i, point by point along j.
+    for (qint64 k = from.z; k <= to.z; ++k) {
+        for (qint64 j = from.y; j <= to.y; ++j) {
+            const unsigned char *side = scan.SideRow(from.x, j, k);
+            sides |= side[0] | side[length - 1];
+        }
+        if (sides == kBothSides)
+            return true;
     }
     return false;
 }
@@ -454,21 +596,23 @@ void CGrid::SectionCells(const SSectionScan &scan, SSectionOutput &out, const IV
     for (qint64 i = from.x; i <= last.x; ++i) {
         for (qint64 j = from.y; j <= last.y; ++j) {
             for (qint64 k = from.z; k <= last.z; ++k) {
-                bool anyNonPositive = false;
-                bool anyNonNegative = false;
+                // A corner on the plane counts on both sides: a cell with
+                // all values of one strict sign adds nothing.
+                unsigned char sides = 0;
+                for (int q = 0; q < 2; ++q) {
+                    for (int r = 0; r < 2; ++r) {
+                        const unsigned char *side = scan.SideRow(i, j + q * step.y, k + r * step.z);
+                        sides |= side[0] | side[step.x];
+                    }
+                }
+                if (sides != kBothSides)
+                    continue;
                 for (int c = 0; c < 8; ++c) {
                     const int p = c >> 2, q = (c >> 1) & 1, r = c & 1;
                     corner[c] = IVector3D(i + p * step.x, j + q * step.y, k + r * step.z);
-                    value[c] = scan.Value(corner[c]);
-                    anyNonPositive = anyNonPositive || value[c] <= 0.0;
-                    anyNonNegative = anyNonNegative || value[c] >= 0.0;
-                }
-                // A corner on the plane counts on both sides: a cell with
-                // all values of one strict sign adds nothing.
-                if (!anyNonPositive || !anyNonNegative)
-                    continue;
-                for (int c = 0; c < 8; ++c)
                     scan.coordinates.Get(scan.Linear(corner[c]), point[c]);
+                    value[c] = PlaneValue(plane, point[c]);
+                }
 
                 const qint64 first = *out.count;
                 for (int c = 0; c < 8; ++c) {
@@ -504,9 +648,13 @@ void CGrid::SectionCells(const SSectionScan &scan, SSectionOutput &out, const IV
                 const qint64 added = *out.count - first;
                 if (added == 3) {
                     out.triangles->append(IVector3D(first, first + 1, first + 2));
-                    out.polygons->append({first, first + 1, first + 2});
+                    QVector<qint64> &polygon = out.NextPolygon();
+                    polygon.resize(3);
+                    polygon[0] = first, polygon[1] = first + 1, polygon[2] = first + 2;
                 } else if (added > 3) {
-                    TriangulateSection(out.pointData, first, added, normal, out.triangles, out.polygons);
+                    QVector<qint64> &polygon = out.NextPolygon();
+                    OrderSectionPolygon(out.pointData, first, added, normal, polygon);
+                    AppendFan(polygon, *out.triangles);
                 }
             }
         }
@@ -518,62 +666,10 @@ void CGrid::TriangulateSection(const DVector3D *points, qint64 first, qint64 n, 
 {
     if (!points || n < 1 || !triangles || !polygons)
         return;
-    const DVector3D *v = points + first;
-    DVector3D centre;
-    for (qint64 m = 0; m < n; ++m)
-        centre += v[m];
-    centre = centre / n;
-    const DVector3D u = (v[0] - centre).Normalized();
-    const DVector3D w = CrossProduct(normal, u).Normalized();
-
-    // Sized from the count: a twisted cell can give more points than a
-    // convex one ever does.
-    const int size = int(n);
-    QVarLengthArray<qint64, 16> order(size);
-    QVarLengthArray<double, 16> s(size);
-    QVarLengthArray<double, 16> t(size);
-    for (qint64 m = 0; m < n; ++m) {
-        order[int(m)] = m;
-        s[int(m)] = DotProduct(v[m], u);
-        t[int(m)] = DotProduct(v[m], w);
-    }
-    // Exchange sort: by s, ties by t.
-    for (qint64 pass = 0; pass < n; ++pass) {
-        for (qint64 m = 1; m < n; ++m) {
-            const qint64 a = order[int(m - 1)];
-            const qint64 b = order[int(m)];
-            if (s[int(b)] < s[int(a)] || (s[int(b)] == s[int(a)] && t[int(b)] < t[int(a)]))
-                std::swap(order[int(m - 1)], order[int(m)]);
-        }
-    }
-
-    const qint64 left = order[0];
-    const qint64 right = order[int(n - 1)];
-    const DVector3D toRight = v[right] - v[left];
-    QVarLengthArray<qint64, 16> upper;
-    QVarLengthArray<qint64, 16> lower;
-    for (qint64 m = 1; m < n; ++m) {
-        if (n > 1 && m == n - 1)
-            break;
-        const qint64 x = order[int(m)];
-        if (DotProduct(CrossProduct(v[x] - v[left], toRight), normal) >= 0.0)
-            upper.append(x);
-        else
-            lower.append(x);
-    }
-    if (n > 1)
-        upper.append(right);
-
     QVector<qint64> polygon;
-    polygon.reserve(int(n));
-    for (int m = upper.size() - 1; m >= 0; --m)
-        polygon.append(first + upper[m]);
-    polygon.append(first + left);
-    for (qint64 x : lower)
-        polygon.append(first + x);
+    OrderSectionPolygon(points, first, n, normal, polygon);
     polygons->append(polygon);
-    for (int m = 1; m + 1 < polygon.size(); ++m)
-        triangles->append(IVector3D(polygon[0], polygon[m], polygon[m + 1]));
+    AppendFan(polygon, *triangles);
 }
 
 void CGrid::AddEdgeCrossing(const QPair<qint64, qint64> &edge, QVector<SEdgeCrossing> &crossings, double valueA,

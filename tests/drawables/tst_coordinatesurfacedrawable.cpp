@@ -13,6 +13,7 @@
 #include "view/recordinggl.h"
 #include "view/shaderprogram.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
 #include <algorithm>
@@ -72,6 +73,87 @@ QVector<IVector3D> PointPickIds(SGLPickNode *tree, bool hiddenOnly)
     });
     return ids;
 }
+
+// Subject 0 (item 10) and subject 2 (item 12) with many points around an
+// empty place: edge nodes and weights cycle, so values repeat and the
+// first sample to reach an extreme matters; coordinates repeat too, zeros
+// of both signs among them. Outlines of one to six points, fans of
+// triangles, every third point a vector sample.
+CFakePlaneCut LargeCut(int first, int second)
+{
+    CFakePlaneCut cut;
+    for (const int subject : {0, 1, 2}) {
+        CFakePlaneCut::SSubject s;
+        const int count = subject == 0 ? first : subject == 1 ? 5 : second;
+        s.id = subject == 0 ? 110 : subject == 1 ? -1 : 112;
+        const IVector3D last = subject == 0 ? IVector3D(3, 2, 1) : IVector3D(2, 2, 1);
+        for (int n = 0; n < count; ++n) {
+            const double x = n % 5 == 0 ? -0.0 : double(n % 97) * 0.5;
+            s.points << DVector3D(x, double((7 * n) % 53), -double(n % 13));
+            s.nodesA << IVector3D(1 + n % last.x, 1 + (n / 3) % last.y, 1);
+            s.nodesB << IVector3D(1 + (n / 2) % last.x, 1 + (n / 5) % last.y, 1);
+            s.weights << double(n % 7) / 6.0;
+            if (n % 3 == 0)
+                s.samples << n;
+        }
+        for (int n = 0; n + 2 < count; n += 2)
+            s.triangles << IVector3D(n, n + 1, n + 2);
+        for (int n = 0, size = 1; n < count; n += size, size = size % 6 + 1) {
+            QVector<qint64> outline;
+            for (int m = n; m < std::min(count, n + size); ++m)
+                outline << m;
+            s.polylines << outline;
+        }
+        cut.Add(s);
+    }
+    return cut;
+}
+
+// Everything one preparation leaves behind, for comparison.
+struct SPrepared
+{
+    SSurfaceListArrays arrays;
+    QPair<double, double> range;
+    DVector3D minPoint;
+    DVector3D maxPoint;
+    DVector3D boundsMin;
+    DVector3D boundsMax;
+    // Type, hidden flag, ids, position and value of every picking item in
+    // the tree's order.
+    QVector<QString> picks;
+};
+
+QString Describe(const CGLItem *item)
+{
+    DVector3D p;
+    IVector3D id;
+    double value = 0.0;
+    QString kind = QStringLiteral("?");
+    if (const auto *point = dynamic_cast<const CGLPoint *>(item)) {
+        kind = QStringLiteral("P");
+        p = point->GetPosition();
+        id = point->GetIJK();
+        value = point->GetValue();
+    } else if (const auto *line = dynamic_cast<const CGLLine *>(item)) {
+        kind = QStringLiteral("L");
+        p = line->GetA() + line->GetB() * 3.0;
+        id = line->GetAttributeB();
+    } else if (const auto *triangle = dynamic_cast<const CGLTriangle *>(item)) {
+        kind = QStringLiteral("T");
+        p = triangle->GetA() + triangle->GetB() * 3.0 + triangle->GetC() * 9.0;
+        id = triangle->GetAttributeC();
+    }
+    return QStringLiteral("%1 %2 (%3 %4 %5) (%6 %7 %8) %9")
+        .arg(kind)
+        .arg(item->IsHidden())
+        .arg(id.x)
+        .arg(id.y)
+        .arg(id.z)
+        .arg(p.x)
+        .arg(p.y)
+        .arg(p.z)
+        .arg(value);
+}
 } // namespace
 
 class TestCoordinateSurfaceDrawable : public QObject
@@ -101,6 +183,8 @@ private slots:
     void uploadsOnlyStaleStages();
     void overlayDrawsShadedAsLines();
     void noIntersector();
+    void largeCutSameForAnyThreadCount_data();
+    void largeCutSameForAnyThreadCount();
 
 private:
     std::unique_ptr<CSection> MakeSection(CFakePlaneCut &cut);
@@ -624,5 +708,149 @@ void TestCoordinateSurfaceDrawable::noIntersector()
     QCOMPARE(value, DBL_MAX);
 }
 
+void TestCoordinateSurfaceDrawable::largeCutSameForAnyThreadCount_data()
+{
+    QTest::addColumn<int>("displayType");
+    QTest::addColumn<bool>("vectors");
+    QTest::addColumn<bool>("holes");
+    QTest::addColumn<bool>("threshold");
+    QTest::newRow("shaded with outlines, holes shown") << int(DisplayType_Outline) << false << true << true;
+    QTest::newRow("shaded, holes not shown") << int(DisplayType_Shaded) << false << false << false;
+    QTest::newRow("vectors, holes shown") << int(DisplayType_Shaded) << true << true << true;
+    QTest::newRow("contours") << int(DisplayType_Contour) << false << true << false;
+}
+
+void TestCoordinateSurfaceDrawable::largeCutSameForAnyThreadCount()
+{
+    QFETCH(int, displayType);
+    QFETCH(bool, vectors);
+    QFETCH(bool, holes);
+    QFETCH(bool, threshold);
+    // Several runs of every stage loop in each subject, the last ones short.
+    CFakePlaneCut cut = LargeCut(21011, 9103);
+    const auto prepare = [&](int threads) {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int saved = pool->maxThreadCount();
+        pool->setMaxThreadCount(threads);
+        auto section = MakeSection(cut);
+        section->SetDisplayType(displayType);
+        section->SetDrawShaded(true);
+        section->SetShowHoles(holes);
+        section->SetScalarVariableId(m_blocks->pId);
+        if (vectors)
+            section->SetVectorVariableId(m_blocks->pId);
+        section->SetThresholdVariableId(m_blocks->pId);
+        section->SetThresholdEnable(threshold);
+        SColormap colormap;
+        colormap.SetRange(qMakePair(10.0, 35.0));
+        section->SetColormap(colormap);
+        section->SetColormapRange(qMakePair(10.0, 35.0));
+        section->SetContourCount(40);
+        section->Prepare();
+        pool->setMaxThreadCount(saved);
+        SPrepared result;
+        result.arrays = section->A();
+        result.range = section->GetCachedValueRange();
+        double value = 0.0;
+        result.minPoint = section->GetMinimum(value);
+        result.maxPoint = section->GetMaximum(value);
+        result.boundsMin = section->GetBoundsMin();
+        result.boundsMax = section->GetBoundsMax();
+        for (const CGLItem *item : PickItems(section->GetPickTree()))
+            result.picks << Describe(item);
+        return result;
+    };
+    const SPrepared one = prepare(1);
+    const SPrepared many = prepare(8);
+
+    // The plain reference: one pass over the subjects in order.
+    const bool contours = displayType == DisplayType_Contour;
+    QVector<DVector3D> positions;
+    QVector<float> values;
+    double lowest = DBL_MAX, highest = -DBL_MAX;
+    DVector3D lowestPoint, highestPoint;
+    DVector3D lower(DBL_MAX, DBL_MAX, DBL_MAX), upper(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+    const auto p = [](const IVector3D &n) { return CCutBlocks::P(n.x, n.y); };
+    for (int i = 0; i < cut.ids.size() && !contours; ++i) {
+        if (cut.ids[i] == -1)
+            continue;
+        for (int c = 0; c < cut.points[i].size(); ++c) {
+            // The vector samples are every third point.
+            if (vectors && c % 3 != 0)
+                continue;
+            const IVector3D &a = cut.nodesA[i][c];
+            const IVector3D &b = cut.nodesB[i][c];
+            const double t = cut.weights[i][c];
+            const double v = t * p(a) + (1.0 - t) * p(b);
+            const bool hidden = holes && i == 0 && (a == IVector3D(3, 2, 1) || b == IVector3D(3, 2, 1));
+            positions << cut.points[i][c];
+            values << float(v);
+            if (hidden)
+                continue;
+            if (v < lowest)
+                lowest = v, lowestPoint = cut.points[i][c];
+            if (v > highest)
+                highest = v, highestPoint = cut.points[i][c];
+            const DVector3D &q = cut.points[i][c];
+            lower = DVector3D(std::min(lower.x, q.x), std::min(lower.y, q.y), std::min(lower.z, q.z));
+            upper = DVector3D(std::max(upper.x, q.x), std::max(upper.y, q.y), std::max(upper.z, q.z));
+        }
+    }
+    if (!contours) {
+        const int copies = vectors ? 5 : 1;
+        QCOMPARE(one.arrays.values.size(), copies * values.size());
+        for (int n = 0; n < values.size(); ++n) {
+            QCOMPARE(one.arrays.values[copies * n], values[n]);
+            QCOMPARE(one.arrays.positions[copies * n], positions[n]);
+        }
+        QCOMPARE(one.range, qMakePair(lowest, highest));
+        QCOMPARE(one.minPoint, lowestPoint);
+        QCOMPARE(one.maxPoint, highestPoint);
+        QCOMPARE(one.boundsMin, lower);
+        QCOMPARE(one.boundsMax, upper);
+        // Zeros of both signs compare equal; the first one met stays.
+        QCOMPARE(std::signbit(one.boundsMin.x), std::signbit(lower.x));
+        QCOMPARE(std::signbit(one.boundsMax.x), std::signbit(upper.x));
+    }
+    if (!contours && !vectors) {
+        QVector<quint32> lines, corners;
+        qint64 base = 0;
+        for (int i = 0; i < cut.ids.size(); ++i) {
+            if (cut.ids[i] == -1)
+                continue;
+            for (const QVector<qint64> &outline : cut.polylines[i])
+                for (int m = 0; m < outline.size(); ++m)
+                    lines << quint32(base + outline[m]) << quint32(base + outline[(m + 1) % outline.size()]);
+            for (const IVector3D &t : cut.triangles[i])
+                corners << quint32(base + t.x) << quint32(base + t.y) << quint32(base + t.z);
+            base += cut.points[i].size();
+        }
+        QCOMPARE(one.arrays.wireframeIndices, lines);
+        QCOMPARE(one.arrays.triangleIndices, corners);
+        QCOMPARE(one.arrays.normals, QVector<DVector3D>(int(base), DVector3D(0, 0, 1)));
+    }
+
+    // Any number of threads: the same arrays, extremes, bounds and tree.
+    QVERIFY(!one.picks.isEmpty());
+    QCOMPARE(many.picks, one.picks);
+    QCOMPARE(many.arrays.positions, one.arrays.positions);
+    QCOMPARE(many.arrays.values, one.arrays.values);
+    QCOMPARE(many.arrays.thresholds, one.arrays.thresholds);
+    QCOMPARE(many.arrays.vectors, one.arrays.vectors);
+    QCOMPARE(many.arrays.arrowCoords, one.arrays.arrowCoords);
+    QCOMPARE(many.arrays.normals, one.arrays.normals);
+    QCOMPARE(many.arrays.outlineFlags, one.arrays.outlineFlags);
+    QCOMPARE(many.arrays.wireframeIndices, one.arrays.wireframeIndices);
+    QCOMPARE(many.arrays.triangleIndices, one.arrays.triangleIndices);
+    QCOMPARE(many.range, one.range);
+    QCOMPARE(many.minPoint, one.minPoint);
+    QCOMPARE(many.maxPoint, one.maxPoint);
+    QCOMPARE(many.boundsMin, one.boundsMin);
+    QCOMPARE(many.boundsMax, one.boundsMax);
+    QCOMPARE(std::signbit(many.boundsMin.x), std::signbit(one.boundsMin.x));
+    QCOMPARE(std::signbit(many.boundsMax.x), std::signbit(one.boundsMax.x));
+}
+
 QTEST_MAIN(TestCoordinateSurfaceDrawable)
 #include "tst_coordinatesurfacedrawable.moc"
+

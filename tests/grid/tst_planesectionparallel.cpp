@@ -193,6 +193,75 @@ private slots:
         }
     }
 
+    void facesDecideWhichBoxesAreCut_data()
+    {
+        QTest::addColumn<IVector3D>("dims");
+        QTest::addColumn<IVector3D>("node");
+        QTest::addColumn<double>("z");
+        QTest::addColumn<bool>("cut");
+        // Every node lies above the plane z = 0 but one. A box is cut when
+        // its faces reach the plane; a dip inside it alone is not seen.
+        const IVector3D small(7, 6, 5);
+        QTest::newRow("low i face") << kDims << IVector3D(1, 19, 15) << -1.0 << true;
+        QTest::newRow("high i face") << kDims << IVector3D(41, 19, 15) << -1.0 << true;
+        QTest::newRow("low j face") << kDims << IVector3D(20, 1, 15) << -1.0 << true;
+        QTest::newRow("high k face") << kDims << IVector3D(20, 19, 29) << -1.0 << true;
+        QTest::newRow("inside") << kDims << IVector3D(20, 19, 15) << -1.0 << false;
+        QTest::newRow("on the plane, i face") << kDims << IVector3D(1, 19, 15) << 0.0 << true;
+        QTest::newRow("small, high i face") << small << IVector3D(7, 3, 3) << -1.0 << true;
+        QTest::newRow("small, inside") << small << IVector3D(4, 3, 3) << -1.0 << false;
+    }
+
+    void facesDecideWhichBoxesAreCut()
+    {
+        QFETCH(IVector3D, dims);
+        QFETCH(IVector3D, node);
+        QFETCH(double, z);
+        QFETCH(bool, cut);
+        auto grid = MakeBlock(dims, [&](qint64 i, qint64 j, qint64 k) {
+            return DVector3D(double(i), double(j), IVector3D(i, j, k) == node ? z : 10.0 + double(k));
+        });
+        const DVector4D plane(0.0, 0.0, 1.0, 0.0);
+        const SSection one = CutWithThreads(grid.get(), plane, IVector3D(1, 1, 1), dims, 1);
+        QCOMPARE(CutWithThreads(grid.get(), plane, IVector3D(1, 1, 1), dims, 8), one);
+        QCOMPARE(one.count > 0, cut);
+        if (z == 0.0) {
+            // The node itself, once for each of the four cells around it on
+            // the face, and no area.
+            QCOMPARE(one.count, qint64(4));
+            for (int n = 0; n < 4; ++n)
+                QCOMPARE(one.firstEnds[n], node);
+            QVERIFY(one.triangles.isEmpty());
+            return;
+        }
+        QVector<IVector3D> cells;
+        CellOrder(*grid, plane, IVector3D(1, 1, 1), dims, cells);
+        QCOMPARE(one.polygons.size(), cells.size());
+    }
+
+    void keptMemoryGivesTheSameSections()
+    {
+        // One grid cut by one plane and then by others, its earlier results
+        // kept or let go, against each plane on a grid of its own.
+        auto grid = MakeBlock(kDims, Warped);
+        const DVector3D n = DVector3D(0.3, 0.1, 1.0).Normalized();
+        const QVector<DVector4D> planes{DVector4D(n.x, n.y, n.z, -14.3), DVector4D(0.0, 0.0, 1.0, -3.5),
+                                        DVector4D(n.x, n.y, n.z, -20.1), DVector4D(1.0, 0.0, 0.0, -7.7)};
+        SSection kept = CutWithThreads(grid.get(), planes[0], IVector3D(1, 1, 1), kDims, 8);
+        const SSection first = CutWithThreads(MakeBlock(kDims, Warped).get(), planes[0], IVector3D(1, 1, 1), kDims, 8);
+        for (int p = 1; p < planes.size(); ++p) {
+            auto fresh = MakeBlock(kDims, Warped);
+            const SSection expected = CutWithThreads(fresh.get(), planes[p], IVector3D(1, 1, 1), kDims, 8);
+            if (p == 2) {
+                // What the first cut handed out is untouched by the next.
+                QVERIFY(kept == first);
+                kept = SSection();
+            }
+            const SSection again = CutWithThreads(grid.get(), planes[p], IVector3D(1, 1, 1), kDims, 8);
+            QVERIFY2(again == expected, qPrintable(QString::number(p)));
+        }
+    }
+
     void appendsAfterWhatTheListsHold()
     {
         auto grid = MakeBlock(kDims, Warped);
