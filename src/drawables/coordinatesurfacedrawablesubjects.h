@@ -6,6 +6,7 @@
 
 #include "core/geometry.h"
 #include "core/parallelranges.h"
+#include "drawables/chunkbounds.h"
 
 #include <QVector>
 
@@ -154,60 +155,4 @@ private:
     std::vector<SChunk> m_chunks;
 };
 
-// Bounds of one chunk, folded as CDrawable::ExtendBounds folds them.
-struct SChunkBounds
-{
-    DVector3D min{DBL_MAX, DBL_MAX, DBL_MAX};
-    DVector3D max{-DBL_MAX, -DBL_MAX, -DBL_MAX};
-
-    void Extend(const DVector3D &p)
-    {
-        min = DVector3D(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
-        max = DVector3D(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
-    }
-    // The lower ends with the lower, the upper with the upper: merged in
-    // chunk order, ties go as in one pass.
-    void MergeInto(DVector3D &lower, DVector3D &upper) const
-    {
-        lower = DVector3D(std::min(lower.x, min.x), std::min(lower.y, min.y), std::min(lower.z, min.z));
-        upper = DVector3D(std::max(upper.x, max.x), std::max(upper.y, max.y), std::max(upper.z, max.z));
-    }
-};
-
-// Value extremes of one chunk with strict tests: the first sample to reach
-// an extreme keeps it.
-struct SChunkExtremes
-{
-    double min = DBL_MAX;
-    double max = -DBL_MAX;
-    DVector3D minPoint;
-    DVector3D maxPoint;
-
-    void TakeMin(double v, const DVector3D &p)
-    {
-        if (v < min) {
-            min = v;
-            minPoint = p;
-        }
-    }
-    void TakeMax(double v, const DVector3D &p)
-    {
-        if (v > max) {
-            max = v;
-            maxPoint = p;
-        }
-    }
-    // Merged in chunk order, this gives one pass's extremes and points.
-    void MergeInto(double &lower, DVector3D &lowerPoint, double &upper, DVector3D &upperPoint) const
-    {
-        if (min < lower) {
-            lower = min;
-            lowerPoint = minPoint;
-        }
-        if (max > upper) {
-            upper = max;
-            upperPoint = maxPoint;
-        }
-    }
-};
 } // namespace CutStages

@@ -10,6 +10,7 @@
 #include "drawables/trianglecontours.h"
 #include "drawables/isosurfacedrawable.h"
 
+#include "drawables/chunkbounds.h"
 #include "drawables/drawablesources.h"
 #include "drawables/vectorglyphs.h"
 
@@ -53,42 +54,6 @@ DVector3D Placed(const DVector3D &point, const STransform &transform)
 {
     return transform.isIdentity ? point : transform.matrix.Map(point);
 }
-
-struct SBox
-{
-    DVector3D min{DBL_MAX, DBL_MAX, DBL_MAX};
-    DVector3D max{-DBL_MAX, -DBL_MAX, -DBL_MAX};
-    bool IsEmpty() const { return min.x == DBL_MAX; }
-    void Extend(const DVector3D &p)
-    {
-        min = DVector3D(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
-        max = DVector3D(std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z));
-    }
-};
-
-// The extremes of one chunk with strict tests, so the first of equal values
-// stays; merged in chunk order they are those of one pass.
-struct SExtremes
-{
-    double minValue = DBL_MAX;
-    double maxValue = -DBL_MAX;
-    DVector3D minPoint;
-    DVector3D maxPoint;
-    void TakeMin(double value, const DVector3D &point)
-    {
-        if (value < minValue) {
-            minValue = value;
-            minPoint = point;
-        }
-    }
-    void TakeMax(double value, const DVector3D &point)
-    {
-        if (value > maxValue) {
-            maxValue = value;
-            maxPoint = point;
-        }
-    }
-};
 
 QVector<float> &Emptied(QVector<float> &array)
 {
@@ -241,9 +206,9 @@ void FileInOrder(SGLPickNode &tree, qint64 count, const Make &make)
                      });
 }
 
-void ExtendBy(CDrawable &drawable, const std::vector<SBox> &boxes)
+void ExtendBy(CDrawable &drawable, const std::vector<SChunkBounds> &boxes)
 {
-    for (const SBox &box : boxes) {
+    for (const SChunkBounds &box : boxes) {
         if (!box.IsEmpty()) {
             drawable.ExtendBounds(box.min);
             drawable.ExtendBounds(box.max);
@@ -355,7 +320,7 @@ void CISOSurface::BuildGeometry()
     DVector3D *normals = m_arrays.normals.data();
     quint32 *indices = m_arrays.wireframeIndices.data();
     char *holeFlags = holes.data();
-    std::vector<SBox> boxes(layout.chunks.size());
+    std::vector<SChunkBounds> boxes(layout.chunks.size());
     layout.ForEachChunk([&](qint64 c, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
         const QVector<DVector3D> &source = *span.lists.positions;
         for (qint64 j = chunk.begin; j < chunk.end; j += 3) {
@@ -438,7 +403,7 @@ void CISOSurface::BuildVectorGeometry()
     QVector<char> holes(int(n), 0);
     char *holeFlags = holes.data();
     DVector3D *normals = m_arrays.normals.data();
-    std::vector<SBox> boxes(layout.chunks.size());
+    std::vector<SChunkBounds> boxes(layout.chunks.size());
     layout.ForEachChunk([&](qint64 c, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
         const QVector<DVector3D> &source = *span.lists.positions;
         for (qint64 j = chunk.begin; j < chunk.end; j += 3) {
@@ -485,9 +450,9 @@ void CISOSurface::BuildValues(qint64 copies)
 
     m_arrays.values.resize(int(k * layout.total));
     float *values = m_arrays.values.data();
-    std::vector<SExtremes> extremes(layout.chunks.size());
+    std::vector<SChunkExtremes> extremes(layout.chunks.size());
     layout.ForEachChunk([&](qint64 c, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
-        SExtremes &found = extremes[size_t(c)];
+        SChunkExtremes &found = extremes[size_t(c)];
         for (qint64 j = chunk.begin; j < chunk.end; ++j) {
             const double v = field.Blend(span.subject, span.lists, j, upper);
             std::fill(values + k * (span.offset + j), values + k * (span.offset + j + 1), float(v));
@@ -498,16 +463,8 @@ void CISOSurface::BuildValues(qint64 copies)
             found.TakeMax(v, p);
         }
     });
-    for (const SExtremes &found : extremes) {
-        if (found.minValue < m_minValue) {
-            m_minValue = found.minValue;
-            m_minPoint = found.minPoint;
-        }
-        if (found.maxValue > m_maxValue) {
-            m_maxValue = found.maxValue;
-            m_maxPoint = found.maxPoint;
-        }
-    }
+    for (const SChunkExtremes &found : extremes)
+        found.MergeInto(m_minValue, m_minPoint, m_maxValue, m_maxPoint);
     // Also over a range set by hand and without binding to the local one.
     if (m_minValue < m_maxValue) {
         SetColormapLocalRange(m_minValue, m_maxValue);
@@ -581,8 +538,8 @@ struct SContourChunk
     QVector<DVector3D> points;
     QVector<float> values;
     QVector<IVector3D> pickIds;
-    SExtremes extremes;
-    SBox box;
+    SChunkExtremes extremes;
+    SChunkBounds box;
 };
 
 } // namespace
@@ -684,14 +641,7 @@ void CISOSurface::BuildContours()
             ExtendBounds(chunk.box.min);
             ExtendBounds(chunk.box.max);
         }
-        if (chunk.extremes.minValue < m_minValue) {
-            m_minValue = chunk.extremes.minValue;
-            m_minPoint = chunk.extremes.minPoint;
-        }
-        if (chunk.extremes.maxValue > m_maxValue) {
-            m_maxValue = chunk.extremes.maxValue;
-            m_maxPoint = chunk.extremes.maxPoint;
-        }
+        chunk.extremes.MergeInto(m_minValue, m_minPoint, m_maxValue, m_maxPoint);
     }
     m_arrays.outlineFlags.fill(0.0f, int(points));
     m_arrays.normals.fill(DVector3D(0.0, 0.0, 0.0), int(points));

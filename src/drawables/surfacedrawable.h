@@ -20,10 +20,7 @@ class IGLFunctions;
 class IGrid;
 class ISolution;
 class IStructredSolution;
-namespace SurfaceStages
-{
 struct SChunkBounds;
-}
 
 // The objects a stage fetched from the grid and solution managers; each is
 // handed back at the end of the stage.
@@ -172,7 +169,7 @@ private:
     STransform BeginStage(SurfaceFamily_e family);
     // The bounds found, placed by transform; the pick tree emptied for
     // them and the vertex stream restarted.
-    void SettleBounds(const SurfaceStages::SChunkBounds &bounds, const STransform &transform);
+    void SettleBounds(const SChunkBounds &bounds, const STransform &transform);
     // The contour stage's hole solution: the hole variable at the colouring
     // variable's location, whatever the holes setting; appended to held.
     IStructredSolution *GetContourHoleSolution(const SStageLattice &lattice, HeldList &held);

@@ -39,7 +39,7 @@ using namespace SurfaceStages;
 constexpr int kSurfaceProgram = 2;
 constexpr int kVectorProgram = 1;
 
-struct SChunkExtremes
+struct SLatticeExtremes
 {
     double minValue = DBL_MAX;
     double maxValue = -DBL_MAX;
@@ -114,7 +114,7 @@ STransform CSurface::BeginStage(SurfaceFamily_e family)
     return transform;
 }
 
-void CSurface::SettleBounds(const SurfaceStages::SChunkBounds &bounds, const STransform &transform)
+void CSurface::SettleBounds(const SChunkBounds &bounds, const STransform &transform)
 {
     m_boundsMin = bounds.min;
     m_boundsMax = bounds.max;
@@ -457,9 +457,9 @@ void CSurface::BuildValues(qint64 verticesPerPoint)
     const qint64 U = lattice.u;
     const qint64 V = lattice.v;
     float *values = m_values.data();
-    std::vector<SChunkExtremes> extremes(size_t((U + kRowsPerTask - 1) / kRowsPerTask));
+    std::vector<SLatticeExtremes> extremes(size_t((U + kRowsPerTask - 1) / kRowsPerTask));
     ForEachRange(U, kRowsPerTask, [&](qint64 begin, qint64 end) {
-        SChunkExtremes &found = extremes[size_t(begin / kRowsPerTask)];
+        SLatticeExtremes &found = extremes[size_t(begin / kRowsPerTask)];
         for (qint64 u = begin + 1; u <= end; ++u) {
             float *w = values + n * (u - 1) * V;
             for (qint64 v = 1; v <= V; ++v, w += n) {
@@ -482,9 +482,9 @@ void CSurface::BuildValues(qint64 verticesPerPoint)
             }
         }
     });
-    const SChunkExtremes *minimum = nullptr;
-    const SChunkExtremes *maximum = nullptr;
-    for (const SChunkExtremes &found : extremes) {
+    const SLatticeExtremes *minimum = nullptr;
+    const SLatticeExtremes *maximum = nullptr;
+    for (const SLatticeExtremes &found : extremes) {
         if (found.minValue < m_minValue) {
             m_minValue = found.minValue;
             minimum = &found;

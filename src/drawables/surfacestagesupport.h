@@ -3,6 +3,7 @@
 // stage fetched, the hole test, the chunking of the parallel stage loops and
 // the merging of their partial bounds.
 
+#include "drawables/chunkbounds.h"
 #include "drawables/surfacedrawable.h"
 
 #include "core/geometry.h"
@@ -39,34 +40,6 @@ inline bool IsHole(double value)
 {
     return !(value == 1.0);
 }
-
-// The strict tests of one pass in order: the first of equal extremes stays,
-// so chunks merged in their order give the one pass's answer.
-inline void TakeLower(DVector3D &bound, const DVector3D &p)
-{
-    bound = DVector3D(std::min(bound.x, p.x), std::min(bound.y, p.y), std::min(bound.z, p.z));
-}
-inline void TakeUpper(DVector3D &bound, const DVector3D &p)
-{
-    bound = DVector3D(std::max(bound.x, p.x), std::max(bound.y, p.y), std::max(bound.z, p.z));
-}
-
-struct SChunkBounds
-{
-    DVector3D min{DBL_MAX, DBL_MAX, DBL_MAX};
-    DVector3D max{-DBL_MAX, -DBL_MAX, -DBL_MAX};
-
-    void Extend(const DVector3D &p)
-    {
-        TakeLower(min, p);
-        TakeUpper(max, p);
-    }
-    void Merge(const SChunkBounds &other)
-    {
-        TakeLower(min, other.min);
-        TakeUpper(max, other.max);
-    }
-};
 
 inline DVector3D Placed(const DVector3D &point, const STransform &transform)
 {
