@@ -1,14 +1,13 @@
 #include "grid/unstructuredcut.h"
 
 #include "core/debuglog.h"
+#include "core/largepages.h"
 #include "grid/celltypes.h"
 #include "grid/grid.h"
 #include "grid/drawvariables.h"
 
 #include <QVarLengthArray>
 #include <QtConcurrent>
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -109,18 +108,9 @@ constexpr size_t LARGE_PAGE = size_t(2) << 20;
 
 void AdviseCutScratch(void *data, size_t bytes)
 {
-#ifdef MADV_HUGEPAGE
     // Small buffers would only cost a system call.
-    if (bytes < 2 * LARGE_PAGE)
-        return;
-    const quintptr begin = (quintptr(data) + LARGE_PAGE - 1) & ~quintptr(LARGE_PAGE - 1);
-    const quintptr end = (quintptr(data) + bytes) & ~quintptr(LARGE_PAGE - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), size_t(end - begin), MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
+    if (bytes >= 2 * LARGE_PAGE)
+        AdviseLargePages(data, bytes);
 }
 
 namespace {

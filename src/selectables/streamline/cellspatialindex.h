@@ -4,7 +4,7 @@
 // whose boxes hold a point.
 
 #include "core/geometry.h"
-#include "selectables/streamline/largepages.h"
+#include "core/largepages.h"
 
 #include <QtGlobal>
 #include <QVector>

@@ -1,6 +1,6 @@
 #include "selectables/streamline/zonenodevalues.h"
 
-#include "selectables/streamline/largepages.h"
+#include "core/largepages.h"
 #include "solution/solution.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "selectables/streamline/largepages.h"
+#include "core/largepages.h"
 
 #include <QtGlobal>
 
