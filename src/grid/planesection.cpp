@@ -256,13 +256,6 @@ void OrderSectionPolygon(const DVector3D *points, qint64 first, qint64 n, const 
     for (qint64 x : lower)
         polygon.append(first + x);
 }
-
-// The polygon's fan from its first point.
-void AppendFan(const QVector<qint64> &polygon, QVector<IVector3D> &triangles)
-{
-    for (int m = 1; m + 1 < polygon.size(); ++m)
-        triangles.append(IVector3D(polygon[0], polygon[m], polygon[m + 1]));
-}
 } // namespace
 
 struct CGrid::SSectionScan
@@ -654,7 +647,7 @@ void CGrid::SectionCells(const SSectionScan &scan, SSectionOutput &out, const IV
                 } else if (added > 3) {
                     QVector<qint64> &polygon = out.NextPolygon();
                     OrderSectionPolygon(out.pointData, first, added, normal, polygon);
-                    AppendFan(polygon, *out.triangles);
+                    FanTriangulate(polygon, *out.triangles);
                 }
             }
         }
@@ -669,7 +662,7 @@ void CGrid::TriangulateSection(const DVector3D *points, qint64 first, qint64 n, 
     QVector<qint64> polygon;
     OrderSectionPolygon(points, first, n, normal, polygon);
     polygons->append(polygon);
-    AppendFan(polygon, *triangles);
+    FanTriangulate(polygon, *triangles);
 }
 
 void CGrid::AddEdgeCrossing(const QPair<qint64, qint64> &edge, QVector<SEdgeCrossing> &crossings, double valueA,
