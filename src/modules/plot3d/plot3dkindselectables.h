@@ -44,42 +44,39 @@ Kind *Reuse(const QList<Kind *> &existing, int index, qint64 viewerId, const std
     const qint64 id = index < existing.size() ? existing.at(index)->GetSelectableId() : make();
     return dynamic_cast<Kind *>(CSelectableManager::Instance()->GetSelectable(viewerId, -1, id));
 }
-// Applies entry n of count to the selectable of the kind at position n, made
-// when missing; one the manager cannot return is skipped. The unused ones
-// of the kind are deleted.
-template <typename Kind>
-void ApplyByPosition(int count, qint64 viewerId, qint64 simulationId, qint64 kind,
-                     const std::function<qint64()> &make, const std::function<void(Kind *, int)> &apply)
-{
-    const QList<Kind *> existing = SelectablesOfKind<Kind>(viewerId, simulationId, kind);
-    QVector<qint64> kept;
-    for (int n = 0; n < count; ++n) {
-        Kind *s = Reuse(existing, n, viewerId, make);
-        if (!s)
-            continue;
-        kept.append(s->GetSelectableId());
-        apply(s, n);
-    }
-    DeleteUnkept<Kind>(viewerId, simulationId, kind, kept);
-}
+// What ApplyByPosition does with a selectable the manager cannot return.
+enum class MissingSelectable_e { Skip, Stop };
 
-// As ApplyByPosition, but a selectable that cannot be had stops it: false,
-// with nothing deleted.
+// Applies entry n of count to the selectable of the kind at position n, made
+// when missing. The unused ones of the kind are deleted. A selectable that
+// cannot be had is skipped, or stops it (false, nothing deleted).
 template <typename Kind>
-bool ApplyEveryByPosition(int count, qint64 viewerId, qint64 simulationId, qint64 kind,
-                          const std::function<qint64()> &make, const std::function<void(Kind *, int)> &apply)
+bool ApplyByPosition(int count, qint64 viewerId, qint64 simulationId, qint64 kind,
+                     const std::function<qint64()> &make, const std::function<void(Kind *, int)> &apply,
+                     MissingSelectable_e onMissing = MissingSelectable_e::Skip)
 {
     const QList<Kind *> existing = SelectablesOfKind<Kind>(viewerId, simulationId, kind);
     QVector<qint64> kept;
     for (int n = 0; n < count; ++n) {
         Kind *s = Reuse(existing, n, viewerId, make);
-        if (!s)
-            return false;
+        if (!s) {
+            if (onMissing == MissingSelectable_e::Stop)
+                return false;
+            continue;
+        }
         kept.append(s->GetSelectableId());
         apply(s, n);
     }
     DeleteUnkept<Kind>(viewerId, simulationId, kind, kept);
     return true;
+}
+
+// As ApplyByPosition, but a selectable that cannot be had stops it.
+template <typename Kind>
+bool ApplyEveryByPosition(int count, qint64 viewerId, qint64 simulationId, qint64 kind,
+                          const std::function<qint64()> &make, const std::function<void(Kind *, int)> &apply)
+{
+    return ApplyByPosition<Kind>(count, viewerId, simulationId, kind, make, apply, MissingSelectable_e::Stop);
 }
 
 // As ApplyByPosition, for kinds whose entries name their subject items: an
