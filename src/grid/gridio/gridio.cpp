@@ -286,31 +286,30 @@ bool CStructuredBlock::AllocateCoordinates(qint64 pointCount)
     if (pointCount < 0)
         return false;
     const qint64 word = m_precision == 1 ? 8 : 4;
-    for (CCoordinateBuffer &axis : m_coords) {
-        if (!axis.Allocate(pointCount * word)) {
-            FreeCoordinates();
-            return false;
-        }
-    }
+    if (!m_coords.Allocate(3 * pointCount * word))
+        return false;
     m_pointCount = pointCount;
     return true;
 }
 
 void CStructuredBlock::FreeCoordinates()
 {
-    for (CCoordinateBuffer &axis : m_coords)
-        axis.Free();
+    m_coords.Free();
     m_pointCount = 0;
 }
 
 double *CStructuredBlock::GetDoubleCoordinates(int axis)
 {
-    return m_precision == 1 && axis >= 0 && axis < 3 ? m_coords[size_t(axis)].As<double>() : nullptr;
+    return m_precision == 1 && axis >= 0 && axis < 3 && m_coords.Data()
+        ? m_coords.As<double>() + qint64(axis) * m_pointCount
+        : nullptr;
 }
 
 float *CStructuredBlock::GetFloatCoordinates(int axis)
 {
-    return m_precision == 0 && axis >= 0 && axis < 3 ? m_coords[size_t(axis)].As<float>() : nullptr;
+    return m_precision == 0 && axis >= 0 && axis < 3 && m_coords.Data()
+        ? m_coords.As<float>() + qint64(axis) * m_pointCount
+        : nullptr;
 }
 
 const double *CStructuredBlock::GetDoubleCoordinates(int axis) const

@@ -36,7 +36,9 @@ public:
     qint64 GetPointCount() const { return m_pointCount; }
 
     // Frees the old arrays and allocates three zero-filled arrays of
-    // pointCount values; false when an allocation fails.
+    // pointCount values, one after another in a single buffer so that only
+    // its end can fall short of a whole huge page; false when the allocation
+    // fails.
     bool AllocateCoordinates(qint64 pointCount);
     void FreeCoordinates();
     double *GetDoubleCoordinates(int axis);
@@ -50,7 +52,7 @@ private:
     int m_precision = 1;
     SBlockSize m_dims;
     qint64 m_pointCount = 0;
-    std::array<CCoordinateBuffer, 3> m_coords;
+    CCoordinateBuffer m_coords;
 };
 
 // The IBLANK values of one block, held at the width the file stores them.
