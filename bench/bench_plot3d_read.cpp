@@ -1,17 +1,24 @@
 // LIBS: vorna_grid
 // Opening a PLOT3D grid as a user waits for it: detection, block dimensions,
-// then every block's coordinates and IBLANK values into fresh arrays, all
-// held at the end. Four blocks, double precision, IBLANK, Fortran record
-// markers; the argument is the block size, from a 10 MB to a 1 GB file (the
-// 28 MB and 30 MB cases have arrays just under and just over 2 MiB). The
-// file is in the page cache after writing. Reported: bytes_per_second over
-// the file size, ms_per_100mb, and peak_ratio, the peak resident memory the
-// read added over the bytes of coordinates and IBLANK values.
+// then every block's coordinates and IBLANK values (read together) into fresh
+// arrays, all held at the end. Four blocks, double precision, IBLANK, Fortran
+// record markers; the argument is the block size, from a 10 MB to a 1 GB file
+// (the 28 MB and 30 MB cases have arrays just under and just over 2 MiB). The
+// file is in the page cache after writing. Every repetition gets fresh
+// memory, as the first read in a process does: left to itself, the C
+// library would hand arrays under its adaptive mapping threshold back from
+// the heap it kept from the last repetition, already faulted in, while larger
+// arrays always come fresh, so small files would be timed on recycled memory.
+// Reported: bytes_per_second over the file size, ms_per_100mb, and
+// peak_ratio, the peak resident memory the read added over the bytes of
+// coordinates and IBLANK values.
 
 #include "benchmemory.h"
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridio/gridio.h"
+
+#include <malloc.h>
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +89,8 @@ QString GridFile(int which)
 
 void BM_OpenPlot3DGrid(benchmark::State &state)
 {
+    // A fixed threshold (the library's default) turns its adaptation off.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const int which = int(state.range(0));
     const QString path = GridFile(which);
     const qint64 size = QFile(path).size();
@@ -108,8 +117,7 @@ void BM_OpenPlot3DGrid(benchmark::State &state)
         qint64 held = 0;
         for (int b = 0; b < dims.size(); ++b) {
             blocks.push_back(std::make_unique<CStructuredBlock>(path, b, 1, dims[b]));
-            if (io.ReadStructuredGrid(*blocks.back()) != CGridIO::Loaded
-                || io.ReadStructuredIblank(path, b, iblank[size_t(b)]) != CGridIO::Loaded) {
+            if (io.ReadStructuredGrid(*blocks.back(), iblank[size_t(b)]) != CGridIO::Loaded) {
                 state.SkipWithError("read failed");
                 return;
             }

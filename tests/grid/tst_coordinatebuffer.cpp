@@ -1,12 +1,24 @@
 // Bulk arrays for grids and solutions: every size comes back zero-filled and
 // writable to its last byte, whether it takes small pages, huge pages, a
-// small-page tail or pages made by several threads.
+// small-page tail or pages made by several threads, alone or sharing one
+// allocation with a second array.
 
 #include "grid/gridio/coordinatebuffer.h"
 
 #include <QtTest>
 #include <cstdint>
 #include <cstring>
+
+namespace {
+// The first byte of data that is not value; -1 when all are.
+qint64 FirstOther(const unsigned char *data, qint64 bytes, unsigned char value)
+{
+    for (qint64 n = 0; n < bytes; ++n)
+        if (data[n] != value)
+            return n;
+    return -1;
+}
+} // namespace
 
 class TestCoordinateBuffer : public QObject
 {
@@ -16,6 +28,8 @@ private slots:
     void allocatesZeroFilled_data();
     void allocatesZeroFilled();
     void movesOwnership();
+    void allocatesAlongside_data();
+    void allocatesAlongside();
 };
 
 void TestCoordinateBuffer::allocatesZeroFilled_data()
@@ -71,6 +85,59 @@ void TestCoordinateBuffer::movesOwnership()
     third = std::move(second);
     QCOMPARE(third.As<double>()[7], 2.5);
     QCOMPARE(third.Size(), qint64(3) << 20);
+}
+
+void TestCoordinateBuffer::allocatesAlongside_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<qint64>("alongsideBytes");
+    const qint64 mib = qint64(1) << 20;
+    QTest::newRow("both small") << qint64(24) << qint64(5);
+    QTest::newRow("first not a multiple of 64") << qint64(1000) << qint64(4000);
+    QTest::newRow("together over the huge-page size") << mib - 8 << qint64(4096);
+    QTest::newRow("coordinates and IBLANK, whole huge pages") << qint64(6489600) << qint64(1081600);
+    QTest::newRow("small-page tail") << 4 * mib + 3 << mib + 7;
+    QTest::newRow("nothing first") << qint64(0) << 3 * mib;
+    QTest::newRow("nothing alongside") << 3 * mib << qint64(0);
+    QTest::newRow("nothing at all") << qint64(0) << qint64(0);
+}
+
+void TestCoordinateBuffer::allocatesAlongside()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(qint64, alongsideBytes);
+    CCoordinateBuffer first;
+    CCoordinateBuffer alongside;
+    QVERIFY(alongside.Allocate(64));
+    QVERIFY(first.AllocateWith(bytes, alongside, alongsideBytes));
+    QCOMPARE(first.Size(), bytes);
+    QCOMPARE(alongside.Size(), alongsideBytes);
+    QCOMPARE(first.Data() != nullptr, bytes > 0);
+    QCOMPARE(alongside.Data() != nullptr, alongsideBytes > 0);
+    auto *a = first.As<unsigned char>();
+    auto *b = alongside.As<unsigned char>();
+    if (a && b) {
+        QVERIFY(b >= a + bytes);
+        QCOMPARE((b - a) % 64, std::ptrdiff_t(0));
+    }
+    QCOMPARE(FirstOther(a, bytes, 0), qint64(-1));
+    QCOMPARE(FirstOther(b, alongsideBytes, 0), qint64(-1));
+    // Neither array may write into the other.
+    if (a)
+        std::memset(a, 0x11, size_t(bytes));
+    if (b)
+        std::memset(b, 0x22, size_t(alongsideBytes));
+    QCOMPARE(FirstOther(a, bytes, 0x11), qint64(-1));
+    // Freeing the first array must leave the second one usable to its end.
+    first.Free();
+    QVERIFY(!first.Data());
+    QCOMPARE(FirstOther(b, alongsideBytes, 0x22), qint64(-1));
+    if (b)
+        std::memset(b, 0x33, size_t(alongsideBytes));
+    CCoordinateBuffer moved(std::move(alongside));
+    QCOMPARE(moved.Size(), alongsideBytes);
+    if (b)
+        QCOMPARE(moved.As<unsigned char>()[alongsideBytes - 1], static_cast<unsigned char>(0x33));
 }
 
 QTEST_GUILESS_MAIN(TestCoordinateBuffer)

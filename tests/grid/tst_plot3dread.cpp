@@ -75,6 +75,10 @@ private slots:
     void blockOffsetOfBigEndianRecords();
     void iblankValuesAsWritten_data();
     void iblankValuesAsWritten();
+    void coordinatesWithIblank_data();
+    void coordinatesWithIblank();
+    void coordinatesWithIblankFailures_data();
+    void coordinatesWithIblankFailures();
     void loadFailures_data();
     void loadFailures();
     void filesChangedAfterDetection_data();
@@ -200,6 +204,93 @@ void TestPlot3DRead::iblankValuesAsWritten()
             QCOMPARE(values.At(n), blocks[b].iblank[size_t(n)]);
     }
     QVERIFY(std::find(blocks[0].iblank.begin(), blocks[0].iblank.end(), -1) != blocks[0].iblank.end());
+}
+
+void TestPlot3DRead::coordinatesWithIblank_data()
+{
+    QTest::addColumn<SP3dVariant>("variant");
+    QTest::addColumn<qint64>("bigK");
+    SP3dVariant v;
+    v.iblank = true;
+    v.multi = true;
+    v.bigEndian = true;
+    v.marker = 4;
+    QTest::newRow("double, 4-byte BE") << v << qint64(0);
+    v.isDouble = false;
+    v.intSize = 8;
+    v.marker = 8;
+    QTest::newRow("single, 8-byte BE") << v << qint64(0);
+    v.isDouble = true;
+    v.intSize = 4;
+    v.bigEndian = false;
+    v.marker = 4;
+    // Coordinates and IBLANK of the large block fill whole huge pages together.
+    QTest::newRow("double, 4-byte LE, a 7 MB block") << v << qint64(65);
+}
+
+// The shared allocation must give the same values as reading coordinates and
+// IBLANK apart, with neither array overlapping the other.
+void TestPlot3DRead::coordinatesWithIblank()
+{
+    QFETCH(SP3dVariant, variant);
+    QFETCH(qint64, bigK);
+    QVector<SP3dBlock> blocks = FiveBlocks(!variant.isDouble, variant.intSize == 8);
+    if (bigK > 0)
+        blocks[1] = MakeP3dBlock(64, 65, bigK, 77u, !variant.isDouble, variant.intSize == 8);
+    const QString path = Path(QStringLiteral("together.xyz"));
+    QVERIFY(WriteBytes(path, BuildPlot3D(variant, blocks)));
+    CGridIO io;
+    for (int b : {1, 4, 0, 3, 2}) {
+        const SP3dBlock &want = blocks[b];
+        CStructuredBlock grid(path, b, variant.isDouble ? 1 : 0, {want.i, want.j, want.k});
+        SIblankValues values;
+        QCOMPARE(io.ReadStructuredGrid(grid, values), int(CGridIO::Loaded));
+        QCOMPARE(grid.GetPointCount(), want.Points());
+        QVERIFY(SameCoordinates(grid, want, 3));
+        QCOMPARE(values.count, want.Points());
+        QCOMPARE(values.width, variant.intSize);
+        QCOMPARE(values.buffer.Size(), values.count * variant.intSize);
+        for (qint64 n = 0; n < values.count; ++n)
+            QCOMPARE(values.At(n), want.iblank[size_t(n)]);
+        // The values outlive the coordinates they were allocated with.
+        grid.FreeCoordinates();
+        QCOMPARE(values.At(values.count - 1), want.iblank.back());
+    }
+}
+
+void TestPlot3DRead::coordinatesWithIblankFailures_data()
+{
+    QTest::addColumn<bool>("iblank");
+    QTest::addColumn<qint64>("i");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("file without IBLANK") << false << qint64(7) << "No IBLANK values";
+    QTest::newRow("dimensions differ") << true << qint64(8) << "Grid Dimensions dont match";
+}
+
+// A failed read leaves neither coordinates nor values behind, even when the
+// block held some before.
+void TestPlot3DRead::coordinatesWithIblankFailures()
+{
+    QFETCH(bool, iblank);
+    QFETCH(qint64, i);
+    QFETCH(QString, message);
+    SP3dVariant v;
+    v.iblank = iblank;
+    v.multi = true;
+    const QString path = Path(QStringLiteral("togetherfail.xyz"));
+    QVERIFY(WriteBytes(path, BuildPlot3D(v, FiveBlocks(false, false))));
+    CStructuredBlock grid(path, 2, 1, {i, 1, 3});
+    QVERIFY(grid.AllocateCoordinates(5));
+    SIblankValues values;
+    QVERIFY(values.buffer.Allocate(64));
+    values.count = 16;
+    CGridIO io;
+    QCOMPARE(io.ReadStructuredGrid(grid, values), int(CGridIO::LoadFailed));
+    QVERIFY2(Logged(message), qPrintable(g_messages.join(QLatin1Char('|'))));
+    QCOMPARE(grid.GetPointCount(), qint64(0));
+    QVERIFY(!grid.GetDoubleCoordinates(0));
+    QCOMPARE(values.count, qint64(0));
+    QVERIFY(!values.buffer.Data());
 }
 
 void TestPlot3DRead::loadFailures_data()

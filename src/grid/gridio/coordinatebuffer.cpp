@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <sys/mman.h>
 #include <utility>
 
@@ -27,6 +28,18 @@ qint64 RoundUp(qint64 bytes, qint64 unit)
 {
     return (bytes + unit - 1) / unit * unit;
 }
+
+// Hands a region to a shared owner that frees it; empty (and the region
+// freed) when the owner cannot be made.
+template<typename Release>
+std::shared_ptr<void> Own(void *region, Release release)
+{
+    try {
+        return std::shared_ptr<void>(region, release);
+    } catch (const std::bad_alloc &) {
+        return {};
+    }
+}
 } // namespace
 
 CCoordinateBuffer::~CCoordinateBuffer()
@@ -45,8 +58,7 @@ CCoordinateBuffer &CCoordinateBuffer::operator=(CCoordinateBuffer &&other) noexc
         Free();
         std::swap(m_data, other.m_data);
         std::swap(m_bytes, other.m_bytes);
-        std::swap(m_mapping, other.m_mapping);
-        std::swap(m_mappingBytes, other.m_mappingBytes);
+        std::swap(m_region, other.m_region);
     }
     return *this;
 }
@@ -56,12 +68,45 @@ bool CCoordinateBuffer::Allocate(qint64 bytes)
     Free();
     if (bytes <= 0)
         return bytes == 0;
-    if (bytes < kHugePageFrom) {
-        m_data = std::calloc(size_t(bytes), 1);
-        if (!m_data)
-            return false;
-        m_bytes = bytes;
+    m_region = AllocateRegion(bytes);
+    if (!m_region)
+        return false;
+    m_data = m_region.get();
+    m_bytes = bytes;
+    return true;
+}
+
+bool CCoordinateBuffer::AllocateWith(qint64 bytes, CCoordinateBuffer &alongside, qint64 alongsideBytes)
+{
+    Q_ASSERT(&alongside != this);
+    Free();
+    alongside.Free();
+    if (bytes < 0 || alongsideBytes < 0)
+        return false;
+    const qint64 second = RoundUp(bytes, 64);
+    if (second + alongsideBytes == 0)
         return true;
+    std::shared_ptr<void> region = AllocateRegion(second + alongsideBytes);
+    if (!region)
+        return false;
+    if (bytes > 0) {
+        m_region = region;
+        m_data = region.get();
+        m_bytes = bytes;
+    }
+    if (alongsideBytes > 0) {
+        alongside.m_region = region;
+        alongside.m_data = static_cast<char *>(region.get()) + second;
+        alongside.m_bytes = alongsideBytes;
+    }
+    return true;
+}
+
+std::shared_ptr<void> CCoordinateBuffer::AllocateRegion(qint64 bytes)
+{
+    if (bytes < kHugePageFrom) {
+        void *data = std::calloc(size_t(bytes), 1);
+        return data ? Own(data, [](void *p) { std::free(p); }) : nullptr;
     }
     // The array starts on a huge-page boundary. Its mapping ends where the
     // array does (to a small page), so the kernel backs only whole huge pages
@@ -73,7 +118,7 @@ bool CCoordinateBuffer::Allocate(qint64 bytes)
     const qint64 mapped = length + kHugePage;
     void *mapping = mmap(nullptr, size_t(mapped), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)
-        return false;
+        return nullptr;
     const auto base = reinterpret_cast<std::uintptr_t>(mapping);
     const auto aligned = (base + std::uintptr_t(kHugePage) - 1) & ~(std::uintptr_t(kHugePage) - 1);
     // Give back the slack before and after the array (anonymous mappings are zero-filled).
@@ -83,12 +128,12 @@ bool CCoordinateBuffer::Allocate(qint64 bytes)
     const std::uintptr_t tail = std::uintptr_t(mapped) - head - std::uintptr_t(length);
     if (tail > 0)
         munmap(reinterpret_cast<void *>(aligned + std::uintptr_t(length)), size_t(tail));
-    m_mapping = reinterpret_cast<void *>(aligned);
-    m_mappingBytes = length;
-    m_data = m_mapping;
-    m_bytes = bytes;
+    char *const first = reinterpret_cast<char *>(aligned);
+    std::shared_ptr<void> region = Own(first, [length](void *p) { munmap(p, size_t(length)); });
+    if (!region)
+        return nullptr;
 #ifdef MADV_HUGEPAGE
-    madvise(m_data, size_t(length), MADV_HUGEPAGE);
+    madvise(first, size_t(length), MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
     // Every byte is written right after (the read), so the pages are made in
@@ -96,27 +141,19 @@ bool CCoordinateBuffer::Allocate(qint64 bytes)
     // virtual machine. Kernels without it answer EINVAL and the pages come by
     // fault.
     std::atomic<bool> outOfMemory{false};
-    char *const first = static_cast<char *>(m_data);
     ForEachRange(length, kPopulatePiece, [&](qint64 begin, qint64 end) {
         if (madvise(first + begin, size_t(end - begin), MADV_POPULATE_WRITE) != 0 && errno == ENOMEM)
             outOfMemory = true;
     });
-    if (outOfMemory) {
-        Free();
-        return false;
-    }
+    if (outOfMemory)
+        return nullptr;
 #endif
-    return true;
+    return region;
 }
 
 void CCoordinateBuffer::Free()
 {
-    if (m_mapping)
-        munmap(m_mapping, size_t(m_mappingBytes));
-    else
-        std::free(m_data);
+    m_region.reset();
     m_data = nullptr;
     m_bytes = 0;
-    m_mapping = nullptr;
-    m_mappingBytes = 0;
 }

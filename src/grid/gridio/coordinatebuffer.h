@@ -6,6 +6,8 @@
 
 #include <QtGlobal>
 
+#include <memory>
+
 class CCoordinateBuffer
 {
 public:
@@ -19,6 +21,12 @@ public:
     // Frees the old array and allocates bytes zero-filled; false when the
     // allocation fails (the buffer is then empty).
     bool Allocate(qint64 bytes);
+    // Allocates bytes here and alongsideBytes in alongside, zero-filled, in
+    // one allocation (alongside behind this array, a multiple of 64 bytes
+    // from its start), so the end of one array can share a huge page with
+    // the other instead of taking small pages. The memory goes back once both
+    // are freed. False when the allocation fails (both are then empty).
+    bool AllocateWith(qint64 bytes, CCoordinateBuffer &alongside, qint64 alongsideBytes);
     void Free();
 
     void *Data() { return m_data; }
@@ -29,8 +37,11 @@ public:
     template<typename T> const T *As() const { return static_cast<const T *>(m_data); }
 
 private:
+    // A zero-filled region of bytes (none for zero bytes) that frees itself
+    // with its last owner; empty when the allocation fails.
+    static std::shared_ptr<void> AllocateRegion(qint64 bytes);
+
     void *m_data = nullptr;
     qint64 m_bytes = 0;
-    void *m_mapping = nullptr;
-    qint64 m_mappingBytes = 0;
+    std::shared_ptr<void> m_region;
 };

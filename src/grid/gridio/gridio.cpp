@@ -292,6 +292,19 @@ bool CStructuredBlock::AllocateCoordinates(qint64 pointCount)
     return true;
 }
 
+bool CStructuredBlock::AllocateCoordinates(qint64 pointCount, CCoordinateBuffer &alongside, qint64 alongsideBytes)
+{
+    FreeCoordinates();
+    alongside.Free();
+    if (pointCount < 0)
+        return false;
+    const qint64 word = m_precision == 1 ? 8 : 4;
+    if (!m_coords.AllocateWith(3 * pointCount * word, alongside, alongsideBytes))
+        return false;
+    m_pointCount = pointCount;
+    return true;
+}
+
 void CStructuredBlock::FreeCoordinates()
 {
     m_coords.Free();
@@ -324,7 +337,7 @@ const float *CStructuredBlock::GetFloatCoordinates(int axis) const
 
 int CGridIO::ReadStructuredGrid(CStructuredBlock &grid)
 {
-    return ReadBlock(grid);
+    return ReadBlock(grid, [&grid](qint64 n) { return grid.AllocateCoordinates(n); });
 }
 
 int CGridIO::ReadStructuredBlock(IGrid *grid)
@@ -332,7 +345,7 @@ int CGridIO::ReadStructuredBlock(IGrid *grid)
     if (!grid)
         return LoadFailed;
     CGridBlockAccess access(*grid);
-    return ReadBlock(access);
+    return ReadBlock(access, [&access](qint64 n) { return access.AllocateCoordinates(n); });
 }
 
 bool CGridIO::SaveGrids(const QString &fileName, int formatCode, const QVector<IGrid *> &grids,
@@ -356,8 +369,8 @@ GridReaderFactory MakeGridFileReaderFactory()
     return [] { return std::unique_ptr<IGridReader>(new CGridIO()); };
 }
 
-template<typename Block>
-int CGridIO::ReadBlock(Block &grid)
+template<typename Block, typename Allocate>
+int CGridIO::ReadBlock(Block &grid, const Allocate &allocate)
 {
     const QString name = grid.GetName();
     const int code = DetectGridFormat(name, true, true);
@@ -433,7 +446,7 @@ int CGridIO::ReadBlock(Block &grid)
         return LoadFailed;
     }
 
-    if (!grid.AllocateCoordinates(n)) {
+    if (!allocate(n)) {
         Log(QStringLiteral("failed to assign location of %1").arg(n), 2);
         return NoMemory;
     }
@@ -455,50 +468,109 @@ int CGridIO::ReadBlock(Block &grid)
     return Loaded;
 }
 
-int CGridIO::ReadStructuredIblank(const QString &fileName, qint64 blockIndex, SIblankValues &values)
+namespace {
+
+// Where a block's IBLANK values lie in a binary PLOT3D IBLANK file.
+struct SIblankPlace
 {
-    values.count = 0;
-    values.buffer.Free();
+    qint64 offset = 0;
+    qint64 count = 0;
+    int width = 4;
+    bool swap = false;
+};
+
+// Opens the file and finds the block's IBLANK values in it; Loaded or
+// LoadFailed (logged).
+int LocateIblank(const QString &fileName, qint64 blockIndex, QFile &file, SIblankPlace &place)
+{
     const int code = DetectGridFormat(fileName, true, true);
     if (!IsBinaryPlot3DFormat(code) || !HasIblankFormat(code)) {
         Log(QStringLiteral("No IBLANK values in %1").arg(fileName), 0);
-        return LoadFailed;
+        return CGridIO::LoadFailed;
     }
     const QVector<SBlockSize> dims = ReadGridDimensions(fileName);
     if (blockIndex < 0 || blockIndex >= dims.size()) {
         Log(QStringLiteral("Invalid File Index: %1 of %2)").arg(blockIndex + 1).arg(dims.size()), 0);
-        return LoadFailed;
+        return CGridIO::LoadFailed;
     }
-    QFile file(fileName.trimmed());
+    file.setFileName(fileName.trimmed());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         Log(QStringLiteral("Unable to open file"), 0);
-        return LoadFailed;
+        return CGridIO::LoadFailed;
     }
     const SGridFileFormat format = EffectiveGridFileFormat(fileName, code);
     const SBlockSize block = dims.at(int(blockIndex));
     if (!PlausibleBlock(block) || (format.intSize != 4 && format.intSize != 8)) {
         Log(QStringLiteral("Failed to read from file"), 0);
-        return LoadFailed;
+        return CGridIO::LoadFailed;
     }
     const qint64 n = block.PointCount();
     const qint64 coordOffset = Plot3DBlockOffset(code, format, dims, blockIndex);
     const qint64 offset = coordOffset + n * (IsDoublePrecisionFormat(code) ? 8 : 4) * Plot3DDimensionCount(code);
     if (coordOffset < 0 || offset + n * format.intSize > file.size()) {
         Log(QStringLiteral("Failed to read from file"), 0);
-        return LoadFailed;
+        return CGridIO::LoadFailed;
     }
-    if (!values.buffer.Allocate(n * format.intSize)) {
-        Log(QStringLiteral("failed to assign location of %1").arg(n), 2);
+    place.offset = offset;
+    place.count = n;
+    place.width = format.intSize;
+    place.swap = format.byteSwap != 0;
+    return CGridIO::Loaded;
+}
+
+// Reads the values into their allocated buffer; Loaded or LoadFailed (logged).
+int ReadIblank(QFile &file, const SIblankPlace &place, SIblankValues &values)
+{
+    if (!ReadWords(file.handle(), place.offset, values.buffer.Data(), place.count, place.width, place.swap)) {
+        Log(QStringLiteral("Failed to read from file"), 0);
+        return CGridIO::LoadFailed;
+    }
+    values.width = place.width;
+    values.count = place.count;
+    return CGridIO::Loaded;
+}
+
+} // namespace
+
+int CGridIO::ReadStructuredIblank(const QString &fileName, qint64 blockIndex, SIblankValues &values)
+{
+    values.count = 0;
+    values.buffer.Free();
+    QFile file;
+    SIblankPlace place;
+    const int located = LocateIblank(fileName, blockIndex, file, place);
+    if (located != Loaded)
+        return located;
+    if (!values.buffer.Allocate(place.count * place.width)) {
+        Log(QStringLiteral("failed to assign location of %1").arg(place.count), 2);
         return NoMemory;
     }
-    if (!ReadWords(file.handle(), offset, values.buffer.Data(), n, format.intSize, format.byteSwap != 0)) {
+    const int status = ReadIblank(file, place, values);
+    if (status != Loaded)
         values.buffer.Free();
-        Log(QStringLiteral("Failed to read from file"), 0);
-        return LoadFailed;
+    return status;
+}
+
+int CGridIO::ReadStructuredGrid(CStructuredBlock &grid, SIblankValues &iblank)
+{
+    iblank.count = 0;
+    iblank.buffer.Free();
+    QFile file;
+    SIblankPlace place;
+    int status = LocateIblank(grid.GetName(), grid.GetBlockIndex(), file, place);
+    if (status == Loaded) {
+        status = ReadBlock(grid, [&](qint64 n) {
+            return grid.AllocateCoordinates(n, iblank.buffer, place.count * place.width);
+        });
     }
-    values.width = format.intSize;
-    values.count = n;
-    return Loaded;
+    if (status == Loaded)
+        status = ReadIblank(file, place, iblank);
+    if (status != Loaded) {
+        grid.FreeCoordinates();
+        iblank.buffer.Free();
+        iblank.count = 0;
+    }
+    return status;
 }
 
 const std::array<qint64, 8> &CGridIO::GetCellFaceCountTable()

@@ -40,6 +40,9 @@ public:
     // its end can fall short of a whole huge page; false when the allocation
     // fails.
     bool AllocateCoordinates(qint64 pointCount);
+    // The same, with alongsideBytes more from the same allocation held by
+    // alongside (see CCoordinateBuffer::AllocateWith).
+    bool AllocateCoordinates(qint64 pointCount, CCoordinateBuffer &alongside, qint64 alongsideBytes);
     void FreeCoordinates();
     double *GetDoubleCoordinates(int axis);
     float *GetFloatCoordinates(int axis);
@@ -115,6 +118,11 @@ public:
     // the file's integer width (byte order corrected). Status as
     // ReadStructuredGrid.
     int ReadStructuredIblank(const QString &fileName, qint64 blockIndex, SIblankValues &values);
+    // Reads a block's coordinates and its IBLANK values as the two calls
+    // above would, into one allocation: apart, the end of each array takes
+    // small pages, which cost a fault each on first use. Both are left empty
+    // unless the status is Loaded.
+    int ReadStructuredGrid(CStructuredBlock &grid, SIblankValues &iblank);
 
     // Unstructured grids (unscgnsio.cpp, starcdgridio.cpp): the load by
     // format, one CGNS zone over all partitions, a Star-CD text grid.
@@ -155,8 +163,9 @@ public slots:
     void TaskFinished(qlonglong taskId, TaskStatus_e status) override;
 
 private:
-    template<typename Block>
-    int ReadBlock(Block &grid);
+    // allocate(pointCount) makes the block's coordinate arrays.
+    template<typename Block, typename Allocate>
+    int ReadBlock(Block &grid, const Allocate &allocate);
 
     int m_status = 0;
 };
