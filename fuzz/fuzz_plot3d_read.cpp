@@ -9,11 +9,28 @@
 #include <QFile>
 #include <QtGlobal>
 #include <cstdint>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
 
 void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+bool SameCoordinates(const CStructuredBlock &a, const CStructuredBlock &b)
+{
+    if (a.GetPointCount() != b.GetPointCount())
+        return false;
+    const size_t bytes = size_t(a.GetPointCount()) * (a.GetPrecision() == 1 ? 8 : 4);
+    for (int axis = 0; axis < 3 && bytes > 0; ++axis) {
+        const void *x = a.GetPrecision() == 1 ? static_cast<const void *>(a.GetDoubleCoordinates(axis))
+                                              : static_cast<const void *>(a.GetFloatCoordinates(axis));
+        const void *y = b.GetPrecision() == 1 ? static_cast<const void *>(b.GetDoubleCoordinates(axis))
+                                              : static_cast<const void *>(b.GetFloatCoordinates(axis));
+        if (std::memcmp(x, y, bytes) != 0)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -51,10 +68,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int precision = IsDoublePrecisionFormat(code) ? 1 : 0;
     for (int b = 0; b < dims.size() && b < 8; ++b) {
         CStructuredBlock grid(path, b, precision, dims[b]);
-        io.ReadStructuredGrid(grid);
+        const int gridStatus = io.ReadStructuredGrid(grid);
         if (HasIblankFormat(code)) {
             SIblankValues iblank;
-            io.ReadStructuredIblank(path, b, iblank);
+            const int iblankStatus = io.ReadStructuredIblank(path, b, iblank);
+            // Read together into one allocation, the block must come out as
+            // the two reads apart gave it.
+            CStructuredBlock together(path, b, precision, dims[b]);
+            SIblankValues values;
+            const bool loaded = io.ReadStructuredGrid(together, values) == CGridIO::Loaded;
+            if (loaded != (gridStatus == CGridIO::Loaded && iblankStatus == CGridIO::Loaded))
+                __builtin_trap();
+            if (loaded
+                && (!SameCoordinates(grid, together) || values.count != iblank.count || values.width != iblank.width
+                    || (values.buffer.Size() > 0
+                        && std::memcmp(values.buffer.Data(), iblank.buffer.Data(), size_t(values.buffer.Size())) != 0)))
+                __builtin_trap();
         }
     }
     return 0;
