@@ -9,8 +9,9 @@
 // library would hand arrays under its adaptive mapping threshold back from
 // the heap it kept from the last repetition, already faulted in, while larger
 // arrays always come fresh, so small files would be timed on recycled memory.
-// Reported: bytes_per_second over the file size, ms_per_100mb, and
-// peak_ratio, the peak resident memory the read added over the bytes of
+// The cold variant drops the file (and only it) from the page cache before
+// each read. Reported: bytes_per_second over the file size, ms_per_100mb,
+// and peak_ratio, the peak resident memory the read added over the bytes of
 // coordinates and IBLANK values.
 
 #include "benchmemory.h"
@@ -18,7 +19,9 @@
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridio/gridio.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -87,7 +90,18 @@ QString GridFile(int which)
     return file.flush() ? path : QString();
 }
 
-void BM_OpenPlot3DGrid(benchmark::State &state)
+// Writes the file's dirty pages out and drops its pages from the page cache.
+bool DropFromPageCache(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool dropped = ::fdatasync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return dropped;
+}
+
+void OpenGrid(benchmark::State &state, bool cold)
 {
     // A fixed threshold (the library's default) turns its adaptation off.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
@@ -102,6 +116,10 @@ void BM_OpenPlot3DGrid(benchmark::State &state)
     double peakRatio = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
+        if (cold && !DropFromPageCache(path)) {
+            state.SkipWithError("could not drop the file from the page cache");
+            return;
+        }
         ResetPeak();
         const qint64 before = StatusKb("VmRSS:");
         state.ResumeTiming();
@@ -138,7 +156,18 @@ void BM_OpenPlot3DGrid(benchmark::State &state)
         benchmark::Counter(double(size) / 1e8 * 1e-3, benchmark::Counter::kIsIterationInvariantRate
                                                           | benchmark::Counter::kInvert);
 }
+void BM_OpenPlot3DGrid(benchmark::State &state)
+{
+    OpenGrid(state, false);
+}
 BENCHMARK(BM_OpenPlot3DGrid)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Up to the 224 MB file: the disk is shared.
+void BM_OpenPlot3DGridCold(benchmark::State &state)
+{
+    OpenGrid(state, true);
+}
+BENCHMARK(BM_OpenPlot3DGridCold)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
