@@ -288,16 +288,15 @@ bool Inspect(const QString &file, SStreams &streams, SHeld &held)
     for (int b = 0; b < dims.size(); ++b) {
         held.blocks.push_back(std::make_unique<CStructuredBlock>(file, b, precision, dims[b]));
         CStructuredBlock &grid = *held.blocks.back();
-        const int status = io.ReadStructuredGrid(grid);
+        // With IBLANK, both come into one allocation, which leaves fewer small pages to fault in.
+        SIblankValues iblank;
+        const bool withIblank = HasIblankFormat(code);
+        const int status = withIblank ? io.ReadStructuredGrid(grid, iblank) : io.ReadStructuredGrid(grid);
         out << "block " << b + 1 << ": " << dims[b].i << " x " << dims[b].j << " x " << dims[b].k << '\n';
         if (status != CGridIO::Loaded) {
             return Fail(streams, file, QStringLiteral("Block %1 could not be read (status %2)").arg(b + 1).arg(status));
         }
-        if (HasIblankFormat(code)) {
-            SIblankValues iblank;
-            if (io.ReadStructuredIblank(file, b, iblank) != CGridIO::Loaded) {
-                return Fail(streams, file, QStringLiteral("IBLANK of block %1 could not be read").arg(b + 1));
-            }
+        if (withIblank) {
             qint64 zeros = 0;
             for (qint64 n = 0; n < iblank.count; ++n)
                 zeros += iblank.At(n) == 0 ? 1 : 0;
