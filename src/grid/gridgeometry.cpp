@@ -547,7 +547,7 @@ struct SLeafLayers
     quint8 coordinate[3];
     // False for leaves with a flat side: their extra layer is read through
     // the accessor, as before.
-    bool usable = false;
+    bool usable;
 };
 
 // What FindCell searches with. Layer bounds, like the tree's boxes, are taken
@@ -557,7 +557,8 @@ struct SCellLocator
 {
     const SGridSearchNode *tree = nullptr;      // walked when there are no bins
     std::unique_ptr<const CGridLeafBins> bins; // the tree's leaves
-    std::vector<SLeafLayers> layers;           // by leaf number, or empty
+    // By leaf number, or null; filled by the threads that make them.
+    std::unique_ptr<SLeafLayers[]> layers;
     bool doubleBlock = false;                  // else a float block (when layers exist)
 };
 
@@ -621,39 +622,44 @@ struct SBlockArrays
 template <typename T>
 void MakeLeafLayers(const SBlockArrays<T> &arrays, const CGridLeafBins::SLeaf &leaf, SLeafLayers &layers)
 {
-    constexpr qint64 side = CLeafPoints::MaxSide;
+    layers.usable = false;
     for (int a = 0; a < 3; ++a)
-        if (leaf.extent[a] < 1 || leaf.extent[a] >= side)
+        if (leaf.extent[a] < 1 || leaf.extent[a] >= CLeafPoints::MaxSide)
             return;
-    DVector3D points[side * side * side];
-    auto at = [](qint64 i, qint64 j, qint64 k) { return size_t((k * side + j) * side + i); };
-    for (qint64 k = 0; k <= leaf.extent[2]; ++k)
-        for (qint64 j = 0; j <= leaf.extent[1]; ++j)
-            for (qint64 i = 0; i <= leaf.extent[0]; ++i)
-                points[at(i, j, k)] = arrays.Point(arrays.Index(leaf.lo[0] + i, leaf.lo[1] + j, leaf.lo[2] + k));
+    const qint64 first = arrays.Index(leaf.lo[0], leaf.lo[1], leaf.lo[2]);
+    const qint64 strides[3] = {1, arrays.rowStride, arrays.planeStride};
     for (int a = 0; a < 3; ++a) {
-        IVector3D far(0, 0, 0);
-        AxisOf(far, a) = leaf.extent[a];
-        const DVector3D along = points[at(far.x, far.y, far.z)] - points[0];
+        const qint64 far = first + leaf.extent[a] * strides[a];
         int coordinate = 0;
-        for (int c = 1; c < 3; ++c)
-            if (std::fabs(AxisOf(along, c)) > std::fabs(AxisOf(along, coordinate)))
+        double change = -1.0;
+        for (int c = 0; c < 3; ++c) {
+            const double d = std::fabs(double(arrays.xyz[c][far]) - double(arrays.xyz[c][first]));
+            if (d > change) {
+                change = d;
                 coordinate = c;
+            }
+        }
         layers.coordinate[a] = quint8(coordinate);
-        for (qint64 layer = 0; layer < leaf.extent[a]; ++layer) {
-            // Not-a-number values are skipped: a cell with one is never found.
+        // The extremes of each index plane across axis a; NaN values are
+        // skipped (a cell with one is never found).
+        const T *values = arrays.xyz[coordinate];
+        const int b = (a + 1) % 3, c = (a + 2) % 3;
+        double planeLo[CLeafPoints::MaxSide], planeHi[CLeafPoints::MaxSide];
+        for (qint64 plane = 0; plane <= leaf.extent[a]; ++plane) {
             double lo = std::numeric_limits<double>::infinity();
             double hi = -lo;
-            IVector3D from(0, 0, 0), to(leaf.extent[0], leaf.extent[1], leaf.extent[2]);
-            AxisOf(from, a) = layer;
-            AxisOf(to, a) = layer + 1;
-            for (qint64 k = from.z; k <= to.z; ++k)
-                for (qint64 j = from.y; j <= to.y; ++j)
-                    for (qint64 i = from.x; i <= to.x; ++i) {
-                        const double v = AxisOf(points[at(i, j, k)], coordinate);
-                        lo = v < lo ? v : lo;
-                        hi = v > hi ? v : hi;
-                    }
+            for (qint64 u = 0; u <= leaf.extent[b]; ++u)
+                for (qint64 w = 0; w <= leaf.extent[c]; ++w) {
+                    const double v = double(values[first + plane * strides[a] + u * strides[b] + w * strides[c]]);
+                    lo = v < lo ? v : lo;
+                    hi = v > hi ? v : hi;
+                }
+            planeLo[plane] = lo;
+            planeHi[plane] = hi;
+        }
+        for (qint64 layer = 0; layer < leaf.extent[a]; ++layer) {
+            const double lo = std::min(planeLo[layer], planeLo[layer + 1]);
+            const double hi = std::max(planeHi[layer], planeHi[layer + 1]);
             // Empty, infinite or overflowing bounds come out NaN or infinite
             // and reject nothing.
             const double margin = CornerMargin(lo, hi);
@@ -673,7 +679,7 @@ bool MakeLayers(IGrid *grid, SCellLocator &locator)
     if (!arrays.Attach(*static_cast<Block *>(grid)))
         return false;
     const CGridLeafBins &bins = *locator.bins;
-    locator.layers.resize(size_t(bins.LeafCount()));
+    locator.layers.reset(new SLeafLayers[size_t(bins.LeafCount())]);
     ForEachRange(bins.LeafCount(), 4096, [&](qint64 begin, qint64 end) {
         for (qint64 n = begin; n < end; ++n)
             MakeLeafLayers(arrays, bins.Leaf(qint32(n)), locator.layers[size_t(n)]);
@@ -805,7 +811,7 @@ IVector3D CGrid::FindCell(const DVector3D &point)
                                  : findThroughAccessor(number, leaf);
         });
     };
-    if (!locator->layers.empty()) {
+    if (locator->layers) {
         // The type was checked when the layers were made.
         if (locator->doubleBlock) {
             SBlockArrays<double> arrays;

@@ -7,6 +7,7 @@
 #include "core/parallelranges.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -62,8 +63,21 @@ void BuildThroughGrid(IGrid *grid, SGridSearchNode &node)
             BuildThroughGrid(grid, *child);
 }
 
-// A plain block's arrays, read as CGrid::GetBoundingBox reads them through
-// the accessors: the same points in the same order, the same arithmetic.
+// The boxes of a node's six faces, low and high side per axis, with the
+// accessor path's arithmetic: low sides c - 0, high sides c + 0.
+struct SFaceBoxes
+{
+    double lo[6][3];
+    double hi[6][3];
+};
+
+// Boxes of nodes from a plain block's arrays, equal to the bit to those
+// CGrid::GetBoundingBox makes through the accessors for nodes inside the
+// block. A box is the smallest and largest of its face points, so a parent's
+// faces are its children's faces joined. Only a low side of 0 can depend on
+// the order the points come in (-0 and +0 compare equal and the first one
+// stays); such nodes are boxed again in the accessor's order. A high side is
+// c + 0, never -0.
 template <typename T>
 class CBlockFaceBoxes
 {
@@ -75,16 +89,112 @@ public:
             m_coordinates[a] = coordinates[a];
     }
 
-    void Box(SGridSearchNode &node) const
+    bool Holds(const IVector3D &lo, const IVector3D &hi) const
+    {
+        return lo.x >= m_first.x && lo.y >= m_first.y && lo.z >= m_first.z && lo.x <= hi.x && lo.y <= hi.y
+            && lo.z <= hi.z && hi.x <= m_first.x + m_dims.x - 1 && hi.y <= m_first.y + m_dims.y - 1
+            && hi.z <= m_first.z + m_dims.z - 1;
+    }
+
+    // Boxes node and its subtree, returning node's face boxes; subtrees down
+    // to parallelDepth levels below run on the pool.
+    void BoxSubtree(SGridSearchNode &node, SFaceBoxes &faces, int parallelDepth) const
+    {
+        SplitNode(node);
+        if (!node.children[0]) {
+            LeafFaces(node, faces);
+        } else {
+            SFaceBoxes childFaces[2];
+            if (parallelDepth > 0) {
+                ForEachRange(2, 1, [&](qint64 begin, qint64 end) {
+                    for (qint64 c = begin; c < end; ++c)
+                        BoxSubtree(*node.children[c], childFaces[c], parallelDepth - 1);
+                });
+            } else {
+                BoxSubtree(*node.children[0], childFaces[0], 0);
+                BoxSubtree(*node.children[1], childFaces[1], 0);
+            }
+            JoinFaces(childFaces, node.kind, faces);
+        }
+        double lo[3], hi[3];
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = faces.lo[0][a];
+            hi[a] = faces.hi[0][a];
+            for (int f = 1; f < 6; ++f) {
+                if (faces.lo[f][a] < lo[a])
+                    lo[a] = faces.lo[f][a];
+                if (faces.hi[f][a] > hi[a])
+                    hi[a] = faces.hi[f][a];
+            }
+        }
+        node.boxMin = DVector3D(lo[0], lo[1], lo[2]);
+        node.boxMax = DVector3D(hi[0], hi[1], hi[2]);
+        if (lo[0] == 0.0 || lo[1] == 0.0 || lo[2] == 0.0)
+            BoxInScanOrder(node);
+    }
+
+private:
+    qint64 Index(qint64 i, qint64 j, qint64 k) const
+    {
+        return ((k - m_first.z) * m_dims.y + (j - m_first.y)) * m_dims.x + (i - m_first.x);
+    }
+
+    void LeafFaces(const SGridSearchNode &node, SFaceBoxes &faces) const
+    {
+        const double big = std::numeric_limits<double>::max();
+        const double margin = 0.0;
+        for (int f = 0; f < 6; ++f) {
+            IVector3D lo = node.lo, hi = node.hi;
+            const int axis = f / 2;
+            if (f % 2)
+                AxisOf(lo, axis) = AxisOf(hi, axis);
+            else
+                AxisOf(hi, axis) = AxisOf(lo, axis);
+            double *fl = faces.lo[f], *fh = faces.hi[f];
+            fl[0] = fl[1] = fl[2] = big;
+            fh[0] = fh[1] = fh[2] = -big;
+            for (qint64 k = lo.z; k <= hi.z; ++k)
+                for (qint64 j = lo.y; j <= hi.y; ++j)
+                    for (qint64 i = lo.x, n = Index(lo.x, j, k); i <= hi.x; ++i, ++n)
+                        for (int a = 0; a < 3; ++a) {
+                            const double c = double(m_coordinates[a][n]);
+                            if (c - margin < fl[a])
+                                fl[a] = c - margin;
+                            if (c + margin > fh[a])
+                                fh[a] = c + margin;
+                        }
+        }
+    }
+
+    // A parent's faces from its children's, split along axis.
+    static void JoinFaces(const SFaceBoxes children[2], int axis, SFaceBoxes &faces)
+    {
+        for (int f = 0; f < 6; ++f) {
+            if (f / 2 == axis) {
+                // The low side is the lower child's, the high side the upper's.
+                const SFaceBoxes &side = children[f % 2];
+                std::copy(side.lo[f], side.lo[f] + 3, faces.lo[f]);
+                std::copy(side.hi[f], side.hi[f] + 3, faces.hi[f]);
+                continue;
+            }
+            for (int a = 0; a < 3; ++a) {
+                const double lo0 = children[0].lo[f][a], lo1 = children[1].lo[f][a];
+                const double hi0 = children[0].hi[f][a], hi1 = children[1].hi[f][a];
+                faces.lo[f][a] = lo1 < lo0 ? lo1 : lo0;
+                faces.hi[f][a] = hi1 > hi0 ? hi1 : hi0;
+            }
+        }
+    }
+
+    // As CGrid::GetBoundingBox with margin 0: the same points in the same order.
+    void BoxInScanOrder(SGridSearchNode &node) const
     {
         const double big = std::numeric_limits<double>::max();
         const double margin = 0.0;
         double lo[3] = {big, big, big};
         double hi[3] = {-big, -big, -big};
         ScanBoxFaces(node.lo, node.hi, [&](const IVector3D &p) {
-            if (!Contains(p))
-                return;
-            const qint64 n = ((p.z - m_first.z) * m_dims.y + (p.y - m_first.y)) * m_dims.x + (p.x - m_first.x);
+            const qint64 n = Index(p.x, p.y, p.z);
             for (int a = 0; a < 3; ++a) {
                 const double c = double(m_coordinates[a][n]);
                 if (c - margin < lo[a])
@@ -97,42 +207,14 @@ public:
         node.boxMax = DVector3D(hi[0], hi[1], hi[2]);
     }
 
-private:
-    bool Contains(const IVector3D &p) const
-    {
-        return p.x >= m_first.x && p.x <= m_first.x + m_dims.x - 1 && p.y >= m_first.y
-            && p.y <= m_first.y + m_dims.y - 1 && p.z >= m_first.z && p.z <= m_first.z + m_dims.z - 1;
-    }
-
     IVector3D m_first;
     IVector3D m_dims;
     const T *m_coordinates[3];
 };
 
-// Level by level, the nodes of a level boxed in parallel.
-template <typename T>
-void BuildOnArrays(const CBlockFaceBoxes<T> &boxes, SGridSearchNode &root)
-{
-    std::vector<SGridSearchNode *> level{&root};
-    std::vector<SGridSearchNode *> next;
-    while (!level.empty()) {
-        ForEachRange(qint64(level.size()), 1 + qint64(level.size()) / 256, [&](qint64 begin, qint64 end) {
-            for (qint64 n = begin; n < end; ++n) {
-                boxes.Box(*level[size_t(n)]);
-                SplitNode(*level[size_t(n)]);
-            }
-        });
-        next.clear();
-        for (SGridSearchNode *node : level)
-            for (const auto &child : node->children)
-                if (child)
-                    next.push_back(child.get());
-        level.swap(next);
-    }
-}
-
 // The block's own arrays when grid is exactly a plain block (no view that
-// could change a point, an index or which points are inside), loaded.
+// could change a point, an index or which points are inside), loaded, and
+// the index box lies in the block.
 template <typename T, typename Block>
 bool BuildOnBlock(IGrid *grid, SGridSearchNode &root)
 {
@@ -154,7 +236,12 @@ bool BuildOnBlock(IGrid *grid, SGridSearchNode &root)
         if (!coordinates[a])
             return false;
     }
-    BuildOnArrays(CBlockFaceBoxes<T>(*block, coordinates), root);
+    const CBlockFaceBoxes<T> boxes(*block, coordinates);
+    if (!boxes.Holds(root.lo, root.hi))
+        return false;
+    SFaceBoxes faces;
+    // 64 subtrees on the pool.
+    boxes.BoxSubtree(root, faces, 6);
     return true;
 }
 
@@ -195,6 +282,9 @@ constexpr double kBinsPerLeaf = 1.0;
 // that folded grids with huge leaf boxes stay within a few bytes a cell.
 constexpr qint64 kMaxEntriesPerLeaf = 16;
 constexpr qint32 kMaxBinsPerAxis = 1 << 20;
+// Work sizes for the pool while filing.
+constexpr qint64 kLeavesPerTask = 8192;
+constexpr qint32 kSlabs = 16;
 
 } // namespace
 
@@ -306,19 +396,28 @@ void CGridLeafBins::FileLeaves()
             m_lastBin[a] = double(wanted[a] - 1);
             m_scale[a] = wanted[a] > 1 ? double(wanted[a]) / (hi[a] - lo[a]) : 0.0;
         }
-        qint64 entries = 0;
-        for (size_t n = 0; n < m_leaves.size(); ++n) {
-            const SLeaf &leaf = m_leaves[n];
-            if (IsEmpty(leaf))
-                continue;
-            qint64 count = 1;
-            for (int a = 0; a < 3; ++a) {
-                range[6 * n + 2 * a] = Bin(a, leaf.boxMin[a]);
-                range[6 * n + 2 * a + 1] = Bin(a, leaf.boxMax[a]);
-                count *= range[6 * n + 2 * a + 1] - range[6 * n + 2 * a] + 1;
+        std::atomic<qint64> entries{0};
+        ForEachRange(qint64(m_leaves.size()), kLeavesPerTask, [&](qint64 begin, qint64 end) {
+            qint64 counted = 0;
+            for (qint64 n = begin; n < end; ++n) {
+                const SLeaf &leaf = m_leaves[size_t(n)];
+                qint32 *r = &range[6 * size_t(n)];
+                if (IsEmpty(leaf)) {
+                    // No bins: the last k comes before the first.
+                    std::fill(r, r + 6, 0);
+                    r[5] = -1;
+                    continue;
+                }
+                qint64 count = 1;
+                for (int a = 0; a < 3; ++a) {
+                    r[2 * a] = Bin(a, leaf.boxMin[a]);
+                    r[2 * a + 1] = Bin(a, leaf.boxMax[a]);
+                    count *= r[2 * a + 1] - r[2 * a] + 1;
+                }
+                counted += count;
             }
-            entries += count;
-        }
+            entries += counted;
+        });
         const bool coarsest = wanted[0] == 1 && wanted[1] == 1 && wanted[2] == 1;
         // The coarsest has one entry per filed leaf, fewer than 2^31.
         if (coarsest || (entries <= kMaxEntriesPerLeaf * filed && entries <= std::numeric_limits<quint32>::max()))
@@ -328,22 +427,26 @@ void CGridLeafBins::FileLeaves()
     }
     const size_t binCount = size_t(m_bins[0]) * size_t(m_bins[1]) * size_t(m_bins[2]);
     m_binStart.assign(binCount + 1, 0);
-    auto forEachBin = [&](size_t n, auto &&use) {
-        const qint32 *r = &range[6 * n];
-        for (qint32 k = r[4]; k <= r[5]; ++k)
-            for (qint32 j = r[2]; j <= r[3]; ++j)
-                for (qint32 i = r[0]; i <= r[1]; ++i)
-                    use((size_t(k) * size_t(m_bins[1]) + size_t(j)) * size_t(m_bins[0]) + size_t(i));
+    // Each task owns a slab of bin layers along z and goes through all
+    // leaves in depth-first order, so every bin lists its leaves in that
+    // order, written by one thread.
+    const qint32 slabs = std::min<qint32>(m_bins[2], kSlabs);
+    auto forEachSlab = [&](auto &&use) {
+        ForEachRange(slabs, 1, [&](qint64 slab, qint64) {
+            const qint32 z0 = qint32(slab * m_bins[2] / slabs), z1 = qint32((slab + 1) * m_bins[2] / slabs);
+            for (size_t n = 0; n < m_leaves.size(); ++n) {
+                const qint32 *r = &range[6 * n];
+                for (qint32 k = std::max(r[4], z0); k <= std::min(r[5], z1 - 1); ++k)
+                    for (qint32 j = r[2]; j <= r[3]; ++j)
+                        for (qint32 i = r[0]; i <= r[1]; ++i)
+                            use((size_t(k) * size_t(m_bins[1]) + size_t(j)) * size_t(m_bins[0]) + size_t(i), n);
+            }
+        });
     };
-    for (size_t n = 0; n < m_leaves.size(); ++n)
-        if (!IsEmpty(m_leaves[n]))
-            forEachBin(n, [this](size_t bin) { ++m_binStart[bin + 1]; });
+    forEachSlab([this](size_t bin, size_t) { ++m_binStart[bin + 1]; });
     for (size_t b = 0; b < binCount; ++b)
         m_binStart[b + 1] += m_binStart[b];
     m_binLeaves.resize(m_binStart[binCount]);
     std::vector<quint32> next(m_binStart.begin(), m_binStart.end() - 1);
-    // Leaves in depth-first order, so every bin lists its own in that order.
-    for (size_t n = 0; n < m_leaves.size(); ++n)
-        if (!IsEmpty(m_leaves[n]))
-            forEachBin(n, [&](size_t bin) { m_binLeaves[next[bin]++] = qint32(n); });
+    forEachSlab([&](size_t bin, size_t n) { m_binLeaves[next[bin]++] = qint32(n); });
 }

@@ -63,10 +63,16 @@ inline QVector<SSearchTestGrid> SearchTestGrids()
                           p.y = inf;
                       return p;
                   }});
-    // Zeros of both signs on the low and high sides of many boxes.
-    grids.append({QStringLiteral("signed zeros"), IVector3D(11, 7, 6), [](qint64 i, qint64 j, qint64 k) {
-                      const double zero = (i + j + k) % 2 ? -0.0 : 0.0;
-                      return DVector3D(i == 1 ? zero : 1.0 - i, j == 1 ? zero : j - 1.0, k == 1 ? -zero : k - 1.0);
+    // The two lowest layers of each axis hold zeros of scattered signs and
+    // some halves, so that boxes' low sides (high sides along z) are zeros
+    // found in various orders.
+    grids.append({QStringLiteral("signed zeros"), IVector3D(17, 13, 11), [](qint64 i, qint64 j, qint64 k) {
+                      const quint32 bits = quint32(i * 7 + j * 131 + k * 2029) * 2654435761u >> 8;
+                      auto low = [bits](qint64 n, int shift) {
+                          const quint32 b = bits >> shift;
+                          return n > 2 ? double(n) : (b & 3) == 0 ? 0.5 : (b & 1 ? -0.0 : 0.0);
+                      };
+                      return DVector3D(low(i, 0), low(j, 3), -low(k, 6));
                   }});
     grids.append({QStringLiteral("far from 0"), IVector3D(10, 9, 8), [warped](qint64 i, qint64 j, qint64 k) {
                       return warped(i, j, k) * 0.05 + DVector3D(2e4, -5e3, 300.0);
@@ -79,6 +85,15 @@ inline QVector<SSearchTestGrid> SearchTestGrids()
                       return DVector3D(x, y, z);
                   }});
     return grids;
+}
+
+// The warped block, large enough for parallel building and filing.
+inline SSearchTestGrid LargeSearchTestGrid()
+{
+    SSearchTestGrid g = SearchTestGrids().first();
+    g.name = QStringLiteral("large warped");
+    g.dims = IVector3D(41, 37, 33);
+    return g;
 }
 
 // Query points for a block: every node, the points of each cell at local

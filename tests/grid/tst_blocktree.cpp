@@ -118,9 +118,7 @@ void TestBlockTree::treeOnArraysMatchesAccessors()
 {
     QFETCH(int, grid);
     QFETCH(bool, single);
-    SSearchTestGrid g = grid >= 0 ? SearchTestGrids()[grid] : SearchTestGrids()[0];
-    if (grid < 0)
-        g.dims = IVector3D(61, 47, 39);
+    const SSearchTestGrid g = grid >= 0 ? SearchTestGrids()[grid] : LargeSearchTestGrid();
     std::unique_ptr<IGrid> plain, accessor;
     if (single) {
         plain = MakeBlock<CGridSinglePrecision>(g.dims, g.points);
@@ -144,6 +142,8 @@ void TestBlockTree::leafBinsFollowTheWalk_data()
     const QVector<SSearchTestGrid> grids = SearchTestGrids();
     for (int g = 0; g < grids.size(); ++g)
         QTest::newRow(qPrintable(grids[g].name)) << g;
+    // Enough bins along z to be filed by several tasks.
+    QTest::newRow("large warped") << -1;
 }
 
 // The binned leaves give the walk's leaves in the walk's order: on box
@@ -151,18 +151,20 @@ void TestBlockTree::leafBinsFollowTheWalk_data()
 void TestBlockTree::leafBinsFollowTheWalk()
 {
     QFETCH(int, grid);
-    const SSearchTestGrid g = SearchTestGrids()[grid];
+    const SSearchTestGrid g = grid >= 0 ? SearchTestGrids()[grid] : LargeSearchTestGrid();
     auto block = MakeBlock(g.dims, g.points);
     const auto root = BuildGridSearchTree(block.get(), IVector3D(1, 1, 1), g.dims);
     const std::unique_ptr<const CGridLeafBins> bins = CGridLeafBins::Build(root.get());
     QVERIFY(bins);
+    if (grid < 0)
+        QVERIFY(bins->BinCounts().z > 4);
     QVector<const SGridSearchNode *> nodes, leaves;
     CollectNodes(root.get(), nodes, leaves);
     QCOMPARE(bins->LeafCount(), leaves.size());
     // Memory stays bounded however much the leaf boxes overlap.
     QVERIFY(bins->EntryCount() <= 16 * qint64(leaves.size()));
 
-    QVector<DVector3D> points = SearchTestPoints(block.get(), 1);
+    QVector<DVector3D> points = SearchTestPoints(block.get(), grid >= 0 ? 1 : 7);
     // The corners and side middles of every node's box.
     for (const SGridSearchNode *node : qAsConst(nodes))
         for (int c = 0; c < 27; ++c) {

@@ -353,6 +353,7 @@ private slots:
             QTest::newRow(qPrintable(grids[g].name + " float")) << g << 1;
             QTest::newRow(qPrintable(grids[g].name + " accessor")) << g << 2;
         }
+        QTest::newRow("large warped double") << -1 << 0;
     }
 
     // FindCell's bins and layer bounds give the cell of the plain walk:
@@ -363,7 +364,7 @@ private slots:
     {
         QFETCH(int, grid);
         QFETCH(int, kind);
-        const SSearchTestGrid g = SearchTestGrids()[grid];
+        const SSearchTestGrid g = grid >= 0 ? SearchTestGrids()[grid] : LargeSearchTestGrid();
         std::unique_ptr<IGrid> block;
         if (kind == 0)
             block = MakeBlock<CGridDoublePrecision>(g.dims, g.points);
@@ -373,7 +374,7 @@ private slots:
             block = MakeBlock<CAccessorBlock>(g.dims, g.points);
         block->BuildCellSearchTree();
         int found = 0;
-        const QVector<DVector3D> points = SearchTestPoints(block.get(), 1);
+        const QVector<DVector3D> points = SearchTestPoints(block.get(), grid >= 0 ? 1 : 7);
         for (const DVector3D &p : points) {
             const IVector3D expected = FindCellByWalk(block.get(), p);
             const IVector3D cell = block->FindCell(p);
