@@ -252,7 +252,8 @@ std::unique_ptr<SGridSearchNode> BuildGridSearchTree(IGrid *grid, const IVector3
     auto root = std::make_unique<SGridSearchNode>();
     root->lo = lo;
     root->hi = hi;
-    if (!BuildOnBlock<double, CGridDoublePrecision>(grid, *root) && !BuildOnBlock<float, CGridSinglePrecision>(grid, *root))
+    if (!BuildOnBlock<double, CGridDoublePrecision>(grid, *root)
+        && !BuildOnBlock<float, CGridSinglePrecision>(grid, *root))
         BuildThroughGrid(grid, *root);
     return root;
 }

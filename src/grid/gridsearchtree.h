@@ -1,7 +1,7 @@
 #pragma once
 // A binary tree of index boxes over a structured grid, each node holding the
-// model-space bounding box of its box's points; used to find the cells that
-// may contain a point.
+// model-space bounding box of its box's points, and its leaves filed in bins;
+// used to find the cells that may contain a point.
 
 #include "core/geometry.h"
 
@@ -26,7 +26,9 @@ struct SGridSearchNode
 
 // Builds the tree over [lo, hi]: a node whose largest index extent (ties: i,
 // then j, then k) is below 5 is a leaf; otherwise it splits at the middle of
-// that extent, both halves keeping the middle layer.
+// that extent, both halves keeping the middle layer. Boxes are those
+// grid->GetBoundingBox(lo, hi, min, max, 0) gives; a plain block's are read
+// from its arrays on the pool.
 std::unique_ptr<SGridSearchNode> BuildGridSearchTree(IGrid *grid, const IVector3D &lo, const IVector3D &hi);
 
 // Frees the node's children and their subtrees.
@@ -53,9 +55,9 @@ bool VisitGridSearchLeaves(const SGridSearchNode *node, const DVector3D &point, 
 void QueryGridSearchTree(const SGridSearchNode *node, const DVector3D &point,
                          QVector<const SGridSearchNode *> &leaves);
 
-// The leaves of a tree filed in a uniform grid of bins over the root's box,
-// so that the leaves holding a point come in the walk's order after one
-// bin look-up instead of a walk.
+// The leaves of a tree filed in a uniform grid of bins over the leaves' boxes,
+// so that the leaves holding a point come in the walk's order after one bin
+// look-up instead of a walk.
 class CGridLeafBins
 {
 public:
@@ -92,7 +94,8 @@ public:
                     return true;
             return false;
         }
-        const size_t bin = size_t((qint64(Bin(2, point.z)) * m_bins[1] + Bin(1, point.y)) * m_bins[0] + Bin(0, point.x));
+        const size_t bin =
+            size_t((qint64(Bin(2, point.z)) * m_bins[1] + Bin(1, point.y)) * m_bins[0] + Bin(0, point.x));
         for (quint32 e = m_binStart[bin], end = m_binStart[bin + 1]; e < end; ++e) {
             const qint32 n = m_binLeaves[e];
             const SLeaf &leaf = m_leaves[size_t(n)];

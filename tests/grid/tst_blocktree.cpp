@@ -131,7 +131,8 @@ void TestBlockTree::treeOnArraysMatchesAccessors()
     const auto reference = BuildGridSearchTree(accessor.get(), IVector3D(1, 1, 1), g.dims);
     QVERIFY(SameTree(fast.get(), reference.get()));
     // A part of the block, as callers may ask for.
-    const IVector3D from(1, std::min<qint64>(2, g.dims.y), 1), to(g.dims.x, g.dims.y, std::max<qint64>(1, g.dims.z - 1));
+    const IVector3D from(1, std::min<qint64>(2, g.dims.y), 1);
+    const IVector3D to(g.dims.x, g.dims.y, std::max<qint64>(1, g.dims.z - 1));
     QVERIFY(SameTree(BuildGridSearchTree(plain.get(), from, to).get(),
                      BuildGridSearchTree(accessor.get(), from, to).get()));
 }
