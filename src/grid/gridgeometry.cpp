@@ -557,8 +557,8 @@ struct SCellLocator
 {
     const SGridSearchNode *tree = nullptr;      // walked when there are no bins
     std::unique_ptr<const CGridLeafBins> bins; // the tree's leaves
-    // By leaf number, or null; filled by the threads that make them.
-    std::unique_ptr<SLeafLayers[]> layers;
+    // By leaf number, or empty; first touched by the threads that fill them.
+    TLargeVector<SLeafLayers> layers;
     bool doubleBlock = false;                  // else a float block (when layers exist)
 };
 
@@ -679,7 +679,7 @@ bool MakeLayers(IGrid *grid, SCellLocator &locator)
     if (!arrays.Attach(*static_cast<Block *>(grid)))
         return false;
     const CGridLeafBins &bins = *locator.bins;
-    locator.layers.reset(new SLeafLayers[size_t(bins.LeafCount())]);
+    locator.layers.resize(size_t(bins.LeafCount()));
     ForEachRange(bins.LeafCount(), 4096, [&](qint64 begin, qint64 end) {
         for (qint64 n = begin; n < end; ++n)
             MakeLeafLayers(arrays, bins.Leaf(qint32(n)), locator.layers[size_t(n)]);
@@ -811,7 +811,7 @@ IVector3D CGrid::FindCell(const DVector3D &point)
                                  : findThroughAccessor(number, leaf);
         });
     };
-    if (locator->layers) {
+    if (!locator->layers.empty()) {
         // The type was checked when the layers were made.
         if (locator->doubleBlock) {
             SBlockArrays<double> arrays;

@@ -4,6 +4,7 @@
 // used to find the cells that may contain a point.
 
 #include "core/geometry.h"
+#include "core/largepages.h"
 
 #include <QVector>
 
@@ -129,11 +130,12 @@ private:
     bool CollectLeaves(const SGridSearchNode *node, const double boxMin[3], const double boxMax[3]);
     void FileLeaves();
 
-    std::vector<SLeaf> m_leaves; // depth-first order
+    // Large pages: queries land anywhere in these.
+    TLargeVector<SLeaf> m_leaves; // depth-first order
     double m_origin[3] = {0.0, 0.0, 0.0};
     double m_scale[3] = {0.0, 0.0, 0.0};
     double m_lastBin[3] = {0.0, 0.0, 0.0};
     qint32 m_bins[3] = {1, 1, 1};
-    std::vector<quint32> m_binStart; // the bins' first entries, and the end
-    std::vector<qint32> m_binLeaves; // each bin's leaves in depth-first order
+    TLargeVector<quint32> m_binStart; // the bins' first entries, and the end
+    TLargeVector<qint32> m_binLeaves; // each bin's leaves in depth-first order
 };
