@@ -89,13 +89,6 @@ public:
             m_coordinates[a] = coordinates[a];
     }
 
-    bool Holds(const IVector3D &lo, const IVector3D &hi) const
-    {
-        return lo.x >= m_first.x && lo.y >= m_first.y && lo.z >= m_first.z && lo.x <= hi.x && lo.y <= hi.y
-            && lo.z <= hi.z && hi.x <= m_first.x + m_dims.x - 1 && hi.y <= m_first.y + m_dims.y - 1
-            && hi.z <= m_first.z + m_dims.z - 1;
-    }
-
     // Boxes node and its subtree, returning node's face boxes; subtrees down
     // to parallelDepth levels below run on the pool.
     void BoxSubtree(SGridSearchNode &node, SFaceBoxes &faces, int parallelDepth) const
@@ -212,6 +205,16 @@ private:
     const T *m_coordinates[3];
 };
 
+// Whether [lo, hi] is a box of the block's nodes: then every node of the
+// tree is inside, as the accessor path checks node by node.
+bool InBlock(const CGrid &block, const IVector3D &lo, const IVector3D &hi)
+{
+    const IVector3D first = block.GetMinIndex();
+    const IVector3D last = first + block.GetDimensions() - IVector3D(1, 1, 1);
+    return lo.x >= first.x && lo.y >= first.y && lo.z >= first.z && lo.x <= hi.x && lo.y <= hi.y && lo.z <= hi.z
+        && hi.x <= last.x && hi.y <= last.y && hi.z <= last.z;
+}
+
 // The block's own arrays when grid is exactly a plain block (no view that
 // could change a point, an index or which points are inside), loaded, and
 // the index box lies in the block.
@@ -221,6 +224,8 @@ bool BuildOnBlock(IGrid *grid, SGridSearchNode &root)
     if (typeid(*grid) != typeid(Block))
         return false;
     auto *block = static_cast<CGridBlock<T> *>(static_cast<Block *>(grid));
+    if (!InBlock(*block, root.lo, root.hi))
+        return false;
     if (block->GetLoadedPointCount() == 0) {
         DVector3D loaded;
         block->GetCoordinates(0, loaded);
@@ -237,8 +242,6 @@ bool BuildOnBlock(IGrid *grid, SGridSearchNode &root)
             return false;
     }
     const CBlockFaceBoxes<T> boxes(*block, coordinates);
-    if (!boxes.Holds(root.lo, root.hi))
-        return false;
     SFaceBoxes faces;
     // 64 subtrees on the pool.
     boxes.BoxSubtree(root, faces, 6);
