@@ -1,6 +1,7 @@
 // LIBS: vorna_grid vorna_core
 // Point location through the block tree: one million queries on a warped
-// 200 x 200 x 200 block (8 million points), plus building the tree, and
+// 200 x 200 x 200 block (8 million points), plus building all FindCell
+// searches with, and
 // grid lookups through the grid manager's registry.
 #include "grid/gridmanager.h"
 #include "grid/structuredblock.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -74,13 +76,24 @@ CGridDoublePrecision *Block()
     return block.get();
 }
 
+// Everything FindCell needs, built on a fresh copy of the block each time
+// (the grid keeps what it built).
 void BM_BuildBlockTree(benchmark::State &state)
 {
-    CGridDoublePrecision *grid = Block();
+    CGridDoublePrecision *source = Block();
     for (auto _ : state) {
-        std::unique_ptr<SGridSearchNode> tree =
-            BuildGridSearchTree(grid, grid->GetFirstIndex(), grid->GetLastIndex());
-        benchmark::DoNotOptimize(tree.get());
+        state.PauseTiming();
+        auto grid = std::make_unique<CGridDoublePrecision>();
+        grid->Init(QStringLiteral("memory"), 0, source->GetDimensions(), source->GetMinIndex(), true);
+        grid->AllocateCoordinates(source->GetPointCount());
+        for (int a = 0; a < 3; ++a)
+            std::copy_n(source->GetDoubleCoordinates(a), source->GetPointCount(), grid->GetDoubleCoordinates(a));
+        state.ResumeTiming();
+        grid->BuildCellSearchTree();
+        benchmark::DoNotOptimize(grid->GetCellSearchTree());
+        state.PauseTiming();
+        grid.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kN * kN * kN);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 struct SEdgeCrossing;
+struct SCellLocator;
 
 // Where a disposed grid goes: the grid manager installs itself here.
 class IGridReleaser
@@ -122,6 +123,8 @@ public:
 
     void BuildCellSearchTree() override;
     SGridSearchNode *GetCellSearchTree() override;
+    // The first cell, in the tree's depth-first leaf order and then i, j, k
+    // order within a leaf, that holds point.
     IVector3D FindCell(const DVector3D &point) override;
     bool IsPointInCell(const DVector3D &point, qint64 i, qint64 j, qint64 k) override;
 
@@ -190,7 +193,7 @@ private:
     std::array<std::unique_ptr<double[]>, 3> m_revolvedDouble;
     std::array<SFaceEdge, 24> m_faceEdges;
     std::unique_ptr<SGridSearchNode> m_searchTree;
-    std::unique_ptr<const CFlatGridSearchTree> m_flatSearchTree; // the same tree, for FindCell
+    std::shared_ptr<const SCellLocator> m_cellLocator; // what FindCell searches, over m_searchTree
 
     QStringList m_boundaryNames;
     QVector<QVector<QVector<qint64>>> m_boundaryElements;

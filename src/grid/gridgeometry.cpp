@@ -4,6 +4,9 @@
 #include "grid/grid.h"
 #include "grid/gridaxis.h"
 #include "grid/gridsearchtree.h"
+#include "grid/structuredblock.h"
+
+#include "core/parallelranges.h"
 
 #include "core/transform.h"
 
@@ -13,6 +16,8 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <type_traits>
+#include <typeinfo>
 
 namespace {
 
@@ -394,23 +399,6 @@ QVector<DVector3D> CGrid::GetPointNormals(const IVector3D &point, int axis)
     return normals;
 }
 
-void CGrid::BuildCellSearchTree()
-{
-    {
-        QMutexLocker lock(&m_cacheMutex);
-        if (m_searchTree)
-            return;
-    }
-    // Built without the lock: reading the points may load the block.
-    std::unique_ptr<SGridSearchNode> tree = BuildGridSearchTree(this, GetFirstIndex(), GetLastIndex());
-    auto flat = std::make_unique<const CFlatGridSearchTree>(tree.get());
-    QMutexLocker lock(&m_cacheMutex);
-    if (!m_searchTree) {
-        m_searchTree = std::move(tree);
-        m_flatSearchTree = std::move(flat);
-    }
-}
-
 SGridSearchNode *CGrid::GetCellSearchTree()
 {
     QMutexLocker lock(&m_cacheMutex);
@@ -469,11 +457,19 @@ bool PointInHexahedron(const DVector3D p[kCorners], const DVector3D &point)
     return std::fabs(xi) <= limit && std::fabs(eta) <= limit && std::fabs(zeta) <= limit;
 }
 
+// How far OutsideCorners widens bounds [lo, hi]; it grows as the bounds
+// widen, so bounds holding a cell's widen to hold the cell's widened ones.
+double CornerMargin(double lo, double hi)
+{
+    return 1e-9 * (hi - lo) + 1e-12 * std::max(std::fabs(lo), std::fabs(hi));
+}
+
 // True when point lies clearly outside the bounds of the corners, so that
 // the cell cannot hold it. The trilinear image of the slightly widened local
 // cube that PointInHexahedron accepts leaves the corners' bounds by about
 // 1e-12 of their extent; the margin is far wider, so no cell it rejects
 // would have been found. NaN rejects nothing.
+
 bool OutsideCorners(const DVector3D p[kCorners], const DVector3D &point)
 {
     for (int a = 0; a < 3; ++a) {
@@ -483,7 +479,7 @@ bool OutsideCorners(const DVector3D p[kCorners], const DVector3D &point)
             lo = v < lo ? v : lo;
             hi = v > hi ? v : hi;
         }
-        const double margin = 1e-9 * (hi - lo) + 1e-12 * std::max(std::fabs(lo), std::fabs(hi));
+        const double margin = CornerMargin(lo, hi);
         const double q = AxisOf(point, a);
         if (q < lo - margin || q > hi + margin)
             return true;
@@ -498,11 +494,11 @@ public:
     // Leaves span at most 4 cells a side; a flat side still reads one layer on.
     static constexpr qint64 MaxSide = 5;
 
-    bool Load(IGrid &grid, const SGridSearchNode &leaf)
+    bool Load(IGrid &grid, const IVector3D &lo, const IVector3D &hi)
     {
-        m_lo = leaf.lo;
-        m_cells = IVector3D(std::max<qint64>(leaf.hi.x - leaf.lo.x, 1), std::max<qint64>(leaf.hi.y - leaf.lo.y, 1),
-                            std::max<qint64>(leaf.hi.z - leaf.lo.z, 1));
+        m_lo = lo;
+        m_cells = IVector3D(std::max<qint64>(hi.x - lo.x, 1), std::max<qint64>(hi.y - lo.y, 1),
+                            std::max<qint64>(hi.z - lo.z, 1));
         if (m_cells.x >= MaxSide || m_cells.y >= MaxSide || m_cells.z >= MaxSide)
             return false;
         DVector3D p;
@@ -538,27 +534,255 @@ private:
 
 } // namespace
 
+// Bounds of a leaf's layers of cells, so that a point is tried only in the
+// few cells whose layers along all three index axes may hold it.
+struct SLeafLayers
+{
+    // Per index axis and layer, the bounds on coordinate[axis] of the
+    // layer's points, widened by CornerMargin and rounded outward to float.
+    // A layer's points include each of its cells' corners, so a point outside
+    // them is outside every cell of the layer by OutsideCorners' test.
+    float bounds[3][CLeafPoints::MaxSide - 1][2];
+    // The coordinate that changes most along the index axis in the leaf.
+    quint8 coordinate[3];
+    // False for leaves with a flat side: their extra layer is read through
+    // the accessor, as before.
+    bool usable;
+};
+
+// What FindCell searches with. Layer bounds, like the tree's boxes, are taken
+// once when the tree is built; they exist only for plain blocks, whose
+// arrays FindCell reads directly.
+struct SCellLocator
+{
+    const SGridSearchNode *tree = nullptr;      // walked when there are no bins
+    std::unique_ptr<const CGridLeafBins> bins; // the tree's leaves
+    // By leaf number, or empty; first touched by the threads that fill them.
+    TLargeVector<SLeafLayers> layers;
+    bool doubleBlock = false;                  // else a float block (when layers exist)
+};
+
+namespace {
+
+float FloatBelow(double v)
+{
+    if (std::isnan(v))
+        return -std::numeric_limits<float>::infinity();
+    float f = float(v);
+    if (double(f) > v)
+        f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+
+float FloatAbove(double v)
+{
+    if (std::isnan(v))
+        return std::numeric_limits<float>::infinity();
+    float f = float(v);
+    if (double(f) < v)
+        f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+// A plain block's coordinate arrays by (i, j, k), as its accessor reads them.
+template <typename T>
+struct SBlockArrays
+{
+    const T *xyz[3] = {nullptr, nullptr, nullptr};
+    IVector3D first;
+    qint64 rowStride = 0;
+    qint64 planeStride = 0;
+
+    // Whether the block's arrays are whole; a block not loaded is read
+    // through its accessor, which loads it.
+    bool Attach(CGridBlock<T> &block)
+    {
+        if (block.GetLoadedPointCount() != block.GetPointCount() || block.GetPointCount() == 0)
+            return false;
+        for (int a = 0; a < 3; ++a) {
+            if constexpr (std::is_same<T, double>::value)
+                xyz[a] = block.GetDoubleCoordinates(a);
+            else
+                xyz[a] = block.GetFloatCoordinates(a);
+            if (!xyz[a])
+                return false;
+        }
+        first = block.GetMinIndex();
+        rowStride = block.GetDimensions().x;
+        planeStride = rowStride * block.GetDimensions().y;
+        return true;
+    }
+    qint64 Index(qint64 i, qint64 j, qint64 k) const
+    {
+        return (k - first.z) * planeStride + (j - first.y) * rowStride + (i - first.x);
+    }
+    DVector3D Point(qint64 n) const { return DVector3D(double(xyz[0][n]), double(xyz[1][n]), double(xyz[2][n])); }
+};
+
+template <typename T>
+void MakeLeafLayers(const SBlockArrays<T> &arrays, const CGridLeafBins::SLeaf &leaf, SLeafLayers &layers)
+{
+    layers.usable = false;
+    for (int a = 0; a < 3; ++a)
+        if (leaf.extent[a] < 1 || leaf.extent[a] >= CLeafPoints::MaxSide)
+            return;
+    const qint64 first = arrays.Index(leaf.lo[0], leaf.lo[1], leaf.lo[2]);
+    const qint64 strides[3] = {1, arrays.rowStride, arrays.planeStride};
+    for (int a = 0; a < 3; ++a) {
+        const qint64 far = first + leaf.extent[a] * strides[a];
+        int coordinate = 0;
+        double change = -1.0;
+        for (int c = 0; c < 3; ++c) {
+            const double d = std::fabs(double(arrays.xyz[c][far]) - double(arrays.xyz[c][first]));
+            if (d > change) {
+                change = d;
+                coordinate = c;
+            }
+        }
+        layers.coordinate[a] = quint8(coordinate);
+        // The extremes of each index plane across axis a; NaN values are
+        // skipped (a cell with one is never found).
+        const T *values = arrays.xyz[coordinate];
+        const int b = (a + 1) % 3, c = (a + 2) % 3;
+        double planeLo[CLeafPoints::MaxSide], planeHi[CLeafPoints::MaxSide];
+        for (qint64 plane = 0; plane <= leaf.extent[a]; ++plane) {
+            double lo = std::numeric_limits<double>::infinity();
+            double hi = -lo;
+            for (qint64 u = 0; u <= leaf.extent[b]; ++u)
+                for (qint64 w = 0; w <= leaf.extent[c]; ++w) {
+                    const double v = double(values[first + plane * strides[a] + u * strides[b] + w * strides[c]]);
+                    lo = v < lo ? v : lo;
+                    hi = v > hi ? v : hi;
+                }
+            planeLo[plane] = lo;
+            planeHi[plane] = hi;
+        }
+        for (qint64 layer = 0; layer < leaf.extent[a]; ++layer) {
+            const double lo = std::min(planeLo[layer], planeLo[layer + 1]);
+            const double hi = std::max(planeHi[layer], planeHi[layer + 1]);
+            // Empty, infinite or overflowing bounds come out NaN or infinite
+            // and reject nothing.
+            const double margin = CornerMargin(lo, hi);
+            layers.bounds[a][layer][0] = FloatBelow(lo - margin);
+            layers.bounds[a][layer][1] = FloatAbove(hi + margin);
+        }
+    }
+    layers.usable = true;
+}
+
+template <typename T, typename Block>
+bool MakeLayers(IGrid *grid, SCellLocator &locator)
+{
+    if (typeid(*grid) != typeid(Block))
+        return false;
+    SBlockArrays<T> arrays;
+    if (!arrays.Attach(*static_cast<Block *>(grid)))
+        return false;
+    const CGridLeafBins &bins = *locator.bins;
+    locator.layers.resize(size_t(bins.LeafCount()));
+    ForEachRange(bins.LeafCount(), 4096, [&](qint64 begin, qint64 end) {
+        for (qint64 n = begin; n < end; ++n)
+            MakeLeafLayers(arrays, bins.Leaf(qint32(n)), locator.layers[size_t(n)]);
+    });
+    locator.doubleBlock = std::is_same<T, double>::value;
+    return true;
+}
+
+// The first cell of the leaf, in i, j, k order, that holds point, trying only
+// cells whose three layers may hold it; the same cell as trying them all.
+template <typename T>
+bool FindInLayers(const SBlockArrays<T> &arrays, const CGridLeafBins::SLeaf &leaf, const SLeafLayers &layers,
+                  const DVector3D &point, IVector3D &found)
+{
+    unsigned masks[3];
+    for (int a = 0; a < 3; ++a) {
+        // A NaN point is in no layer; no cell holds it anyway.
+        const double q = AxisOf(point, layers.coordinate[a]);
+        unsigned mask = 0;
+        for (int layer = 0; layer < leaf.extent[a]; ++layer)
+            if (q >= double(layers.bounds[a][layer][0]) && q <= double(layers.bounds[a][layer][1]))
+                mask |= 1u << layer;
+        if (!mask)
+            return false;
+        masks[a] = mask;
+    }
+    const qint64 offsets[kCorners] = {0,
+                                      1,
+                                      arrays.rowStride,
+                                      arrays.rowStride + 1,
+                                      arrays.planeStride,
+                                      arrays.planeStride + 1,
+                                      arrays.planeStride + arrays.rowStride,
+                                      arrays.planeStride + arrays.rowStride + 1};
+    DVector3D corners[kCorners];
+    for (unsigned mi = masks[0]; mi; mi &= mi - 1)
+        for (unsigned mj = masks[1]; mj; mj &= mj - 1)
+            for (unsigned mk = masks[2]; mk; mk &= mk - 1) {
+                const IVector3D cell(leaf.lo[0] + __builtin_ctz(mi), leaf.lo[1] + __builtin_ctz(mj),
+                                     leaf.lo[2] + __builtin_ctz(mk));
+                const qint64 base = arrays.Index(cell.x, cell.y, cell.z);
+                for (int c = 0; c < kCorners; ++c)
+                    corners[c] = arrays.Point(base + offsets[c]);
+                if (OutsideCorners(corners, point) || !PointInHexahedron(corners, point))
+                    continue;
+                found = cell;
+                return true;
+            }
+    return false;
+}
+
+// FindCell's index over tree (which must outlive it), from grid's points.
+std::shared_ptr<const SCellLocator> BuildCellLocator(IGrid *grid, const SGridSearchNode *tree)
+{
+    auto locator = std::make_shared<SCellLocator>();
+    locator->tree = tree;
+    locator->bins = CGridLeafBins::Build(tree);
+    if (locator->bins && !MakeLayers<double, CGridDoublePrecision>(grid, *locator))
+        MakeLayers<float, CGridSinglePrecision>(grid, *locator);
+    return locator;
+}
+
+} // namespace
+
+void CGrid::BuildCellSearchTree()
+{
+    {
+        QMutexLocker lock(&m_cacheMutex);
+        if (m_searchTree)
+            return;
+    }
+    // Built without the lock: reading the points may load the block.
+    std::unique_ptr<SGridSearchNode> tree = BuildGridSearchTree(this, GetFirstIndex(), GetLastIndex());
+    std::shared_ptr<const SCellLocator> locator = BuildCellLocator(this, tree.get());
+    QMutexLocker lock(&m_cacheMutex);
+    if (!m_searchTree) {
+        m_searchTree = std::move(tree);
+        m_cellLocator = std::move(locator);
+    }
+}
+
 IVector3D CGrid::FindCell(const DVector3D &point)
 {
     const IVector3D none(-1, -1, -1);
-    const CFlatGridSearchTree *tree = nullptr;
+    const SCellLocator *locator = nullptr;
     {
         QMutexLocker lock(&m_cacheMutex);
-        tree = m_flatSearchTree.get();
+        locator = m_cellLocator.get();
     }
-    if (!tree)
+    if (!locator)
         return none;
     IVector3D found = none;
     CLeafPoints leafPoints;
     DVector3D corners[kCorners];
-    tree->VisitLeaves(point, [&](const SGridSearchNode &leaf) {
-        const bool cached = leafPoints.Load(*this, leaf);
+    // The cells of the leaf from lo over extent, read through the accessor.
+    auto findInLeaf = [&](const IVector3D &lo, const IVector3D &hi) {
+        const bool cached = leafPoints.Load(*this, lo, hi);
         // Cells in i, then j, then k order; a flat side still holds one layer of cells.
         const IVector3D &cells = leafPoints.Cells();
         for (qint64 i = 0; i < cells.x; ++i)
             for (qint64 j = 0; j < cells.y; ++j)
                 for (qint64 k = 0; k < cells.z; ++k) {
-                    const IVector3D cell(leaf.lo.x + i, leaf.lo.y + j, leaf.lo.z + k);
+                    const IVector3D cell(lo.x + i, lo.y + j, lo.z + k);
                     if (cached) {
                         leafPoints.Corners(i, j, k, corners);
                         if (OutsideCorners(corners, point) || !PointInHexahedron(corners, point))
@@ -570,7 +794,40 @@ IVector3D CGrid::FindCell(const DVector3D &point)
                     return true;
                 }
         return false;
-    });
+    };
+    if (!locator->bins) {
+        VisitGridSearchLeaves(locator->tree, point,
+                              [&](const SGridSearchNode &leaf) { return findInLeaf(leaf.lo, leaf.hi); });
+        return found;
+    }
+    auto findThroughAccessor = [&](qint32, const CGridLeafBins::SLeaf &leaf) {
+        const IVector3D lo(leaf.lo[0], leaf.lo[1], leaf.lo[2]);
+        return findInLeaf(lo, lo + IVector3D(leaf.extent[0], leaf.extent[1], leaf.extent[2]));
+    };
+    auto findWithLayers = [&](auto &arrays) {
+        locator->bins->VisitLeaves(point, [&](qint32 number, const CGridLeafBins::SLeaf &leaf) {
+            const SLeafLayers &layers = locator->layers[size_t(number)];
+            return layers.usable ? FindInLayers(arrays, leaf, layers, point, found)
+                                 : findThroughAccessor(number, leaf);
+        });
+    };
+    if (!locator->layers.empty()) {
+        // The type was checked when the layers were made.
+        if (locator->doubleBlock) {
+            SBlockArrays<double> arrays;
+            if (arrays.Attach(*static_cast<CGridDoublePrecision *>(this))) {
+                findWithLayers(arrays);
+                return found;
+            }
+        } else {
+            SBlockArrays<float> arrays;
+            if (arrays.Attach(*static_cast<CGridSinglePrecision *>(this))) {
+                findWithLayers(arrays);
+                return found;
+            }
+        }
+    }
+    locator->bins->VisitLeaves(point, findThroughAccessor);
     return found;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // A binary tree of index boxes over a structured grid, each node holding the
-// model-space bounding box of its box's points; used to find the cells that
-// may contain a point.
+// model-space bounding box of its box's points, and its leaves filed in bins;
+// used to find the cells that may contain a point.
 
 #include "core/geometry.h"
+#include "core/largepages.h"
 
 #include <QVector>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -25,7 +27,9 @@ struct SGridSearchNode
 
 // Builds the tree over [lo, hi]: a node whose largest index extent (ties: i,
 // then j, then k) is below 5 is a leaf; otherwise it splits at the middle of
-// that extent, both halves keeping the middle layer.
+// that extent, both halves keeping the middle layer. Boxes are those
+// grid->GetBoundingBox(lo, hi, min, max, 0) gives; a plain block's are read
+// from its arrays on the pool.
 std::unique_ptr<SGridSearchNode> BuildGridSearchTree(IGrid *grid, const IVector3D &lo, const IVector3D &hi);
 
 // Frees the node's children and their subtrees.
@@ -52,41 +56,86 @@ bool VisitGridSearchLeaves(const SGridSearchNode *node, const DVector3D &point, 
 void QueryGridSearchTree(const SGridSearchNode *node, const DVector3D &point,
                          QVector<const SGridSearchNode *> &leaves);
 
-// The same tree laid out in one array in depth-first order, each node with
-// the position after its subtree: queries walk it without pointer chasing.
-class CFlatGridSearchTree
+// The leaves of a tree filed in a uniform grid of bins over the leaves' boxes,
+// so that the leaves holding a point come in the walk's order after one bin
+// look-up instead of a walk.
+class CGridLeafBins
 {
 public:
-    explicit CFlatGridSearchTree(const SGridSearchNode *root);
+    struct SLeaf
+    {
+        // The leaf's box cut by every ancestor's box: the walk reaches the
+        // leaf exactly for the points this box holds.
+        double boxMin[3];
+        double boxMax[3];
+        qint32 lo[3];     // the leaf's first index
+        quint8 extent[3]; // hi - lo; leaves are at most 4 cells a side
+    };
 
-    // As VisitGridSearchLeaves on the tree it was made from (which must outlive it).
+    // Null when a leaf's indices do not fit 32 bits; the index keeps no
+    // pointer into the tree.
+    static std::unique_ptr<const CGridLeafBins> Build(const SGridSearchNode *root);
+
+    qint32 LeafCount() const { return qint32(m_leaves.size()); }
+    const SLeaf &Leaf(qint32 number) const { return m_leaves[size_t(number)]; }
+    // Bins along each axis and leaf entries in all bins, for sizing checks.
+    IVector3D BinCounts() const { return IVector3D(m_bins[0], m_bins[1], m_bins[2]); }
+    qint64 EntryCount() const { return qint64(m_binLeaves.size()); }
+
+    // As VisitGridSearchLeaves on the tree it was built from, calling
+    // visit(number, leaf) with the leaf's depth-first position.
     template <typename Visit>
     bool VisitLeaves(const DVector3D &point, Visit &&visit) const
     {
-        const qint32 count = qint32(m_nodes.size());
-        for (qint32 n = 0; n < count;) {
-            const SNode &node = m_nodes[size_t(n)];
-            if (point.x < node.boxMin[0] || point.x > node.boxMax[0] || point.y < node.boxMin[1]
-                || point.y > node.boxMax[1] || point.z < node.boxMin[2] || point.z > node.boxMax[2]) {
-                n = node.next;
-                continue;
-            }
-            if (node.leaf && visit(*node.leaf))
+        if (std::isnan(point.x) || std::isnan(point.y) || std::isnan(point.z)) {
+            // The walk's box tests pass a NaN coordinate everywhere, even in
+            // leaves no other point reaches; bins cannot file that.
+            for (qint32 n = 0; n < LeafCount(); ++n)
+                if (Holds(m_leaves[size_t(n)], point) && visit(n, m_leaves[size_t(n)]))
+                    return true;
+            return false;
+        }
+        const size_t bin =
+            size_t((qint64(Bin(2, point.z)) * m_bins[1] + Bin(1, point.y)) * m_bins[0] + Bin(0, point.x));
+        for (quint32 e = m_binStart[bin], end = m_binStart[bin + 1]; e < end; ++e) {
+            const qint32 n = m_binLeaves[e];
+            const SLeaf &leaf = m_leaves[size_t(n)];
+            if (Holds(leaf, point) && visit(n, leaf))
                 return true;
-            ++n;
         }
         return false;
     }
 
-private:
-    struct SNode
+    // The bin of coordinate value along axis; never decreasing in value, so
+    // a box's bins run from its low side's to its high side's.
+    qint32 Bin(int axis, double value) const
     {
-        double boxMin[3];
-        double boxMax[3];
-        const SGridSearchNode *leaf; // null for an inner node
-        qint32 next;                 // the first position after this node's subtree
-    };
-    void Append(const SGridSearchNode *node);
+        const double t = (value - m_origin[axis]) * m_scale[axis];
+        if (!(t > 0.0))
+            return 0;
+        if (t >= m_lastBin[axis])
+            return m_bins[axis] - 1;
+        return qint32(t);
+    }
 
-    std::vector<SNode> m_nodes;
+private:
+    CGridLeafBins() = default;
+    static bool Holds(const SLeaf &leaf, const DVector3D &point)
+    {
+        return !(point.x < leaf.boxMin[0] || point.x > leaf.boxMax[0] || point.y < leaf.boxMin[1]
+                 || point.y > leaf.boxMax[1] || point.z < leaf.boxMin[2] || point.z > leaf.boxMax[2]);
+    }
+    // Appends the leaves under node with their boxes cut by [boxMin, boxMax];
+    // false when a leaf's indices do not fit the record.
+    bool CollectLeaves(const SGridSearchNode *node, const double boxMin[3], const double boxMax[3]);
+    void FileLeaves();
+
+    // Large pages: queries land anywhere in these.
+    TLargeVector<SLeaf> m_leaves; // depth-first order
+    double m_origin[3] = {0.0, 0.0, 0.0};
+    double m_scale[3] = {0.0, 0.0, 0.0};
+    double m_lastBin[3] = {0.0, 0.0, 0.0};
+    qint32 m_bins[3] = {1, 1, 1};
+    TLargeVector<quint32> m_binStart; // the bins' first entries, and the end
+    TLargeVector<qint32> m_binLeaves; // each bin's leaves in depth-first order
 };

@@ -6,11 +6,13 @@
 #include "grid/gridsearchtree.h"
 #include "gridtestutil.h"
 #include "plot3dtestfile.h"
+#include "searchtestgrids.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -36,6 +38,42 @@ DVector3D InsideCell(int block, const IVector3D &cell, double u, double v, doubl
     return p;
 }
 
+// Blocks of another type than the plain ones: the tree reads them through
+// the accessors.
+class CAccessorDoubleBlock : public CGridDoublePrecision
+{
+};
+class CAccessorFloatBlock : public CGridSinglePrecision
+{
+};
+
+bool SameBits(const DVector3D &a, const DVector3D &b)
+{
+    return std::memcmp(&a.x, &b.x, sizeof(double)) == 0 && std::memcmp(&a.y, &b.y, sizeof(double)) == 0
+        && std::memcmp(&a.z, &b.z, sizeof(double)) == 0;
+}
+
+// Node by node, boxes to the bit (signed zeros included).
+bool SameTree(const SGridSearchNode *a, const SGridSearchNode *b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a->lo == b->lo && a->hi == b->hi && a->kind == b->kind && SameBits(a->boxMin, b->boxMin)
+        && SameBits(a->boxMax, b->boxMax) && SameTree(a->children[0].get(), b->children[0].get())
+        && SameTree(a->children[1].get(), b->children[1].get());
+}
+
+void CollectNodes(const SGridSearchNode *node, QVector<const SGridSearchNode *> &nodes,
+                  QVector<const SGridSearchNode *> &leaves)
+{
+    nodes.append(node);
+    if (!node->children[0] && !node->children[1])
+        leaves.append(node);
+    for (const auto &child : node->children)
+        if (child)
+            CollectNodes(child.get(), nodes, leaves);
+}
+
 int LeafCount(const SGridSearchNode *node)
 {
     if (!node->children[0])
@@ -55,7 +93,118 @@ private slots:
     void leavesCoverEveryCell();
     void pointOnSharedPlane();
     void findCellOnCurvilinearBlocks();
+    void treeOnArraysMatchesAccessors_data();
+    void treeOnArraysMatchesAccessors();
+    void leafBinsFollowTheWalk_data();
+    void leafBinsFollowTheWalk();
 };
+
+void TestBlockTree::treeOnArraysMatchesAccessors_data()
+{
+    QTest::addColumn<int>("grid");
+    QTest::addColumn<bool>("single");
+    const QVector<SSearchTestGrid> grids = SearchTestGrids();
+    for (int g = 0; g < grids.size(); ++g) {
+        QTest::newRow(qPrintable(grids[g].name + " double")) << g << false;
+        QTest::newRow(qPrintable(grids[g].name + " float")) << g << true;
+    }
+    // Large enough for the levels to run on several threads.
+    QTest::newRow("large warped double") << -1 << false;
+}
+
+// Plain blocks are boxed straight from their arrays, level by level in
+// parallel; the tree must be the one the accessors give.
+void TestBlockTree::treeOnArraysMatchesAccessors()
+{
+    QFETCH(int, grid);
+    QFETCH(bool, single);
+    const SSearchTestGrid g = grid >= 0 ? SearchTestGrids()[grid] : LargeSearchTestGrid();
+    std::unique_ptr<IGrid> plain, accessor;
+    if (single) {
+        plain = MakeBlock<CGridSinglePrecision>(g.dims, g.points);
+        accessor = MakeBlock<CAccessorFloatBlock>(g.dims, g.points);
+    } else {
+        plain = MakeBlock<CGridDoublePrecision>(g.dims, g.points);
+        accessor = MakeBlock<CAccessorDoubleBlock>(g.dims, g.points);
+    }
+    const auto fast = BuildGridSearchTree(plain.get(), IVector3D(1, 1, 1), g.dims);
+    const auto reference = BuildGridSearchTree(accessor.get(), IVector3D(1, 1, 1), g.dims);
+    QVERIFY(SameTree(fast.get(), reference.get()));
+    // A part of the block, as callers may ask for.
+    const IVector3D from(1, std::min<qint64>(2, g.dims.y), 1);
+    const IVector3D to(g.dims.x, g.dims.y, std::max<qint64>(1, g.dims.z - 1));
+    QVERIFY(SameTree(BuildGridSearchTree(plain.get(), from, to).get(),
+                     BuildGridSearchTree(accessor.get(), from, to).get()));
+}
+
+void TestBlockTree::leafBinsFollowTheWalk_data()
+{
+    QTest::addColumn<int>("grid");
+    const QVector<SSearchTestGrid> grids = SearchTestGrids();
+    for (int g = 0; g < grids.size(); ++g)
+        QTest::newRow(qPrintable(grids[g].name)) << g;
+    // Enough bins along z to be filed by several tasks.
+    QTest::newRow("large warped") << -1;
+}
+
+// The binned leaves give the walk's leaves in the walk's order: on box
+// sides (the ancestors' included), in overlapping leaves, outside, for NaN.
+void TestBlockTree::leafBinsFollowTheWalk()
+{
+    QFETCH(int, grid);
+    const SSearchTestGrid g = grid >= 0 ? SearchTestGrids()[grid] : LargeSearchTestGrid();
+    auto block = MakeBlock(g.dims, g.points);
+    const auto root = BuildGridSearchTree(block.get(), IVector3D(1, 1, 1), g.dims);
+    const std::unique_ptr<const CGridLeafBins> bins = CGridLeafBins::Build(root.get());
+    QVERIFY(bins);
+    if (grid < 0)
+        QVERIFY(bins->BinCounts().z > 4);
+    QVector<const SGridSearchNode *> nodes, leaves;
+    CollectNodes(root.get(), nodes, leaves);
+    QCOMPARE(bins->LeafCount(), leaves.size());
+    // Memory stays bounded however much the leaf boxes overlap.
+    QVERIFY(bins->EntryCount() <= 16 * qint64(leaves.size()));
+
+    QVector<DVector3D> points = SearchTestPoints(block.get(), grid >= 0 ? 1 : 7);
+    // The corners and side middles of every node's box.
+    for (const SGridSearchNode *node : qAsConst(nodes))
+        for (int c = 0; c < 27; ++c) {
+            const double f[3] = {double(c % 3) / 2.0, double(c / 3 % 3) / 2.0, double(c / 9) / 2.0};
+            DVector3D p;
+            for (int a = 0; a < 3; ++a) {
+                const double lo = AxisOf(node->boxMin, a), hi = AxisOf(node->boxMax, a);
+                AxisOf(p, a) = f[a] == 0.0 ? lo : (f[a] == 1.0 ? hi : lo + (hi - lo) * f[a]);
+            }
+            points.append(p);
+        }
+    int reached = 0;
+    for (const DVector3D &p : qAsConst(points)) {
+        QVector<const SGridSearchNode *> walked;
+        QueryGridSearchTree(root.get(), p, walked);
+        QVector<const SGridSearchNode *> binned;
+        bins->VisitLeaves(p, [&](qint32 number, const CGridLeafBins::SLeaf &leaf) {
+            const SGridSearchNode *node = leaves[number];
+            const IVector3D lo(leaf.lo[0], leaf.lo[1], leaf.lo[2]);
+            const IVector3D hi = lo + IVector3D(leaf.extent[0], leaf.extent[1], leaf.extent[2]);
+            binned.append(node->lo == lo && node->hi == hi ? node : nullptr);
+            return false;
+        });
+        QVERIFY2(walked == binned, qPrintable(QStringLiteral("(%1, %2, %3): %4 leaves walked, %5 binned")
+                                                  .arg(p.x, 0, 'g', 17)
+                                                  .arg(p.y, 0, 'g', 17)
+                                                  .arg(p.z, 0, 'g', 17)
+                                                  .arg(walked.size())
+                                                  .arg(binned.size())));
+        reached += walked.isEmpty() ? 0 : 1;
+        // Stopping at a leaf stops the visit there.
+        if (walked.size() > 1) {
+            int visits = 0;
+            QVERIFY(bins->VisitLeaves(p, [&](qint32, const CGridLeafBins::SLeaf &) { return ++visits == 2; }));
+            QCOMPARE(visits, 2);
+        }
+    }
+    QVERIFY(reached > points.size() / 2);
+}
 
 void TestBlockTree::splitting_data()
 {

@@ -5,6 +5,9 @@
 #include "grid/structuredblock.h"
 
 #include "gridtestutil.h"
+#include "searchtestgrids.h"
+
+#include "grid/gridaxis.h"
 
 #include <QtTest>
 
@@ -35,6 +38,49 @@ DVector3D Trilinear(IGrid *grid, qint64 i, qint64 j, qint64 k, double xi, double
         p += grid->GetPoint(i + (c & 1), j + ((c >> 1) & 1), k + ((c >> 2) & 1)) * (wx * wy * wz / 8.0);
     }
     return p;
+}
+
+// A block FindCell reads through the accessors, as for any view.
+class CAccessorBlock : public CGridDoublePrecision
+{
+};
+
+// Whether p is beyond the cell's corner bounds widened by 1e-9 of their
+// extent plus 1e-12 of their magnitude: FindCell skips such cells, which
+// matters only where the cell test accepts a point without converging.
+bool OutsideCornerBounds(IGrid *grid, const DVector3D &p, qint64 i, qint64 j, qint64 k)
+{
+    for (int a = 0; a < 3; ++a) {
+        double lo = AxisOf(grid->GetPoint(i, j, k), a), hi = lo;
+        for (int c = 1; c < 8; ++c) {
+            const double v = AxisOf(grid->GetPoint(i + (c & 1), j + ((c >> 1) & 1), k + ((c >> 2) & 1)), a);
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+        const double margin = 1e-9 * (hi - lo) + 1e-12 * std::max(std::fabs(lo), std::fabs(hi));
+        if (AxisOf(p, a) < lo - margin || AxisOf(p, a) > hi + margin)
+            return true;
+    }
+    return false;
+}
+
+// The plain search FindCell must agree with: the tree walk, then every cell
+// of each leaf in i, j, k order (a flat side holding one layer) by its
+// corner bounds and the full cell test.
+IVector3D FindCellByWalk(IGrid *grid, const DVector3D &p)
+{
+    IVector3D found(-1, -1, -1);
+    VisitGridSearchLeaves(grid->GetCellSearchTree(), p, [&](const SGridSearchNode &leaf) {
+        for (qint64 i = leaf.lo.x; i < qMax(leaf.hi.x, leaf.lo.x + 1); ++i)
+            for (qint64 j = leaf.lo.y; j < qMax(leaf.hi.y, leaf.lo.y + 1); ++j)
+                for (qint64 k = leaf.lo.z; k < qMax(leaf.hi.z, leaf.lo.z + 1); ++k)
+                    if (!OutsideCornerBounds(grid, p, i, j, k) && grid->IsPointInCell(p, i, j, k)) {
+                        found = IVector3D(i, j, k);
+                        return true;
+                    }
+        return false;
+    });
+    return found;
 }
 
 bool Near(const DVector3D &a, const DVector3D &b, double eps = 1e-12)
@@ -295,6 +341,58 @@ private slots:
                             }
         // Most points lie in some cell; those beyond the block's faces do not.
         QVERIFY(found > checked / 2 && found < checked);
+    }
+
+    void findCellMatchesTheWalk_data()
+    {
+        QTest::addColumn<int>("grid");
+        QTest::addColumn<int>("kind"); // 0 double block, 1 float block, 2 read through the accessors
+        const QVector<SSearchTestGrid> grids = SearchTestGrids();
+        for (int g = 0; g < grids.size(); ++g) {
+            QTest::newRow(qPrintable(grids[g].name + " double")) << g << 0;
+            QTest::newRow(qPrintable(grids[g].name + " float")) << g << 1;
+            QTest::newRow(qPrintable(grids[g].name + " accessor")) << g << 2;
+        }
+        QTest::newRow("large warped double") << -1 << 0;
+    }
+
+    // FindCell's bins and layer bounds give the cell of the plain walk:
+    // where cells overlap (the first in order wins), on shared nodes, faces
+    // and edges, just beyond cells, outside, at NaN and infinite points and
+    // nodes, on flat and tiny blocks.
+    void findCellMatchesTheWalk()
+    {
+        QFETCH(int, grid);
+        QFETCH(int, kind);
+        const SSearchTestGrid g = grid >= 0 ? SearchTestGrids()[grid] : LargeSearchTestGrid();
+        std::unique_ptr<IGrid> block;
+        if (kind == 0)
+            block = MakeBlock<CGridDoublePrecision>(g.dims, g.points);
+        else if (kind == 1)
+            block = MakeBlock<CGridSinglePrecision>(g.dims, g.points);
+        else
+            block = MakeBlock<CAccessorBlock>(g.dims, g.points);
+        block->BuildCellSearchTree();
+        int found = 0;
+        const QVector<DVector3D> points = SearchTestPoints(block.get(), grid >= 0 ? 1 : 7);
+        for (const DVector3D &p : points) {
+            const IVector3D expected = FindCellByWalk(block.get(), p);
+            const IVector3D cell = block->FindCell(p);
+            if (cell != expected)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2, %3): cell (%4, %5, %6), the walk's (%7, %8, %9)")
+                                     .arg(p.x, 0, 'g', 17)
+                                     .arg(p.y, 0, 'g', 17)
+                                     .arg(p.z, 0, 'g', 17)
+                                     .arg(cell.x)
+                                     .arg(cell.y)
+                                     .arg(cell.z)
+                                     .arg(expected.x)
+                                     .arg(expected.y)
+                                     .arg(expected.z)));
+            found += expected.x >= 0 ? 1 : 0;
+        }
+        // Only the flat blocks' cells hold nothing (they have no volume).
+        QVERIFY(g.dims.x == 1 || g.dims.z == 1 || found > points.size() / 4);
     }
 
     void pointInCell()
