@@ -325,6 +325,9 @@ void TestPlot3DRead::wholeFile_data()
     v.marker = 4;
     // Past the huge-page size, a block in the middle of the allocation.
     QTest::newRow("double, IBLANK, a 7 MB block") << v << true << qint64(65);
+    // Arrays read by several threads in pieces, byte-swapped.
+    v.bigEndian = true;
+    QTest::newRow("double, BE IBLANK, arrays over 8 MiB") << v << true << qint64(260);
 }
 
 // All blocks read into one allocation must come out as the reads per block

@@ -3,8 +3,8 @@
 // mapped on huge-page boundaries, advised for transparent huge pages and
 // populated at once, since the first touch of 4 KiB pages costs far more than
 // copying the data in (on a virtual machine, a trap to the host per page,
-// once for the kernel's copy and again for the program's first use). Two
-// arrays may share one allocation, so that neither ends in small pages.
+// once for the kernel's copy and again for the program's first use). Several
+// arrays may share one allocation, so that only the last ends in small pages.
 
 #include <QtGlobal>
 

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -624,6 +625,34 @@ int CGridIO::ReadStructuredGrid(CStructuredBlock &grid, SIblankValues &iblank)
     return status;
 }
 
+namespace {
+
+// Words to read from an open file into memory.
+struct SReadPiece
+{
+    int fd = -1;
+    qint64 offset = 0;
+    void *dest = nullptr;
+    qint64 count = 0;
+    int wordSize = 8;
+    bool swap = false;
+};
+
+// Adds the read in pieces no larger than one thread's share of a large array.
+void AddReadPieces(std::vector<SReadPiece> &pieces, const SReadPiece &whole)
+{
+    const qint64 wordsPerPiece = kParallelReadPiece / whole.wordSize;
+    for (qint64 done = 0; done < whole.count; done += wordsPerPiece) {
+        SReadPiece piece = whole;
+        piece.offset += done * whole.wordSize;
+        piece.dest = static_cast<char *>(whole.dest) + done * whole.wordSize;
+        piece.count = qMin(wordsPerPiece, whole.count - done);
+        pieces.push_back(piece);
+    }
+}
+
+} // namespace
+
 int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, std::vector<SIblankValues> *iblank)
 {
     for (CStructuredBlock *block : blocks)
@@ -672,25 +701,55 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
     }
 
     // The files were closed after the checks (a file per block could run
-    // out of descriptors); one that changed since then reads short.
+    // out of descriptors); one that changed since then reads short. Every
+    // array is read in pieces by several threads at once: the arrays of a
+    // small block are each too small to be split.
+    std::map<QString, std::unique_ptr<QFile>> files;
+    std::vector<SReadPiece> pieces;
     int status = Loaded;
     for (size_t n = 0; n < blocks.size() && status == Loaded; ++n) {
         CStructuredBlock &grid = *blocks[n];
-        QFile file(grid.GetName().trimmed());
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            Log(QStringLiteral("Unable to open file"), 0);
+        std::unique_ptr<QFile> &file = files[grid.GetName().trimmed()];
+        if (!file) {
+            file = std::make_unique<QFile>(grid.GetName().trimmed());
+            if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+                Log(QStringLiteral("Unable to open file"), 0);
+                status = LoadFailed;
+                break;
+            }
+        }
+        const SBlockPlace &place = places[n];
+        if (!grid.TakeCoordinates(place.count, slices[n * arraysPerBlock])) {
             status = LoadFailed;
             break;
         }
-        if (!grid.TakeCoordinates(places[n].count, slices[n * arraysPerBlock])) {
-            status = LoadFailed;
-            break;
+        for (int axis = 0; axis < place.ndim; ++axis) {
+            void *dest = place.realSize == 8 ? static_cast<void *>(grid.GetDoubleCoordinates(axis))
+                                             : static_cast<void *>(grid.GetFloatCoordinates(axis));
+            AddReadPieces(pieces, {file->handle(), place.offset + qint64(axis) * place.count * place.realSize, dest,
+                                   place.count, place.realSize, place.swap});
         }
-        status = ReadCoordinates(file, places[n], grid);
-        if (status == Loaded && iblank) {
+        if (iblank) {
+            const SIblankPlace &at = iblankPlaces[n];
             SIblankValues &values = (*iblank)[n];
             values.buffer = std::move(slices[n * arraysPerBlock + 1]);
-            status = ReadIblank(file, iblankPlaces[n], values);
+            values.width = at.width;
+            values.count = at.count;
+            AddReadPieces(pieces, {file->handle(), at.offset, values.buffer.Data(), at.count, at.width, at.swap});
+        }
+    }
+    if (status == Loaded) {
+        std::atomic<bool> failed{false};
+        ForEachRange(qint64(pieces.size()), 1, [&](qint64 begin, qint64 end) {
+            for (qint64 p = begin; p < end && !failed.load(std::memory_order_relaxed); ++p) {
+                const SReadPiece &piece = pieces[size_t(p)];
+                if (!ReadWords(piece.fd, piece.offset, piece.dest, piece.count, piece.wordSize, piece.swap))
+                    failed = true;
+            }
+        });
+        if (failed) {
+            Log(QStringLiteral("Failed to read from file"), 0);
+            status = LoadFailed;
         }
     }
     if (status != Loaded) {

@@ -1,7 +1,8 @@
 #pragma once
 // The grid reader object: block dimensions of grid files and reading one
-// structured block's coordinates (and, on request, its IBLANK values)
-// straight from the file by direct seek.
+// structured block's coordinates (and, on request, its IBLANK values), or
+// those of many blocks into one allocation, straight from the file by direct
+// seek.
 
 #include "core/geometry.h"
 #include "core/services/task.h"
