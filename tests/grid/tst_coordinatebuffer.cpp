@@ -214,8 +214,9 @@ void TestCoordinateBuffer::refusesNegativeSlice()
     QVERIFY(!CCoordinateBuffer::AllocateSlices({64, -1}, {&first, &second}));
     QVERIFY(!first.Data() && !second.Data());
     QCOMPARE(first.Size() + second.Size(), qint64(0));
-    QVERIFY(!CCoordinateBuffer::AllocateSlices({std::numeric_limits<qint64>::max() / 2, std::numeric_limits<qint64>::max() / 2},
-                                               {&first, &second}));
+    // Sizes whose sum overflows.
+    const qint64 half = std::numeric_limits<qint64>::max() / 2;
+    QVERIFY(!CCoordinateBuffer::AllocateSlices({half, half}, {&first, &second}));
     QVERIFY(!first.Data() && !second.Data());
 }
 

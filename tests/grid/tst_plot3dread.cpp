@@ -376,7 +376,8 @@ void TestPlot3DRead::wholeFile()
                                            : static_cast<const void *>(single.GetFloatCoordinates(0));
         // All three arrays, the unread third one of a 2-D block zero as apart.
         QCOMPARE(std::memcmp(first, apart, size_t(3 * want[b].Points() * word)), 0);
-        ranges.append(qMakePair(static_cast<const char *>(first), static_cast<const char *>(first) + 3 * want[b].Points() * word));
+        const auto *coordinates = static_cast<const char *>(first);
+        ranges.append(qMakePair(coordinates, coordinates + 3 * want[b].Points() * word));
         if (!withIblank)
             continue;
         SIblankValues values;

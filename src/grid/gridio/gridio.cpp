@@ -700,10 +700,10 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
         return NoMemory;
     }
 
-    // The files were closed after the checks (a file per block could run
-    // out of descriptors); one that changed since then reads short. Every
-    // array is read in pieces by several threads at once: the arrays of a
-    // small block are each too small to be split.
+    // Each file is opened once for all its blocks (the checks closed theirs:
+    // a file per block could run out of descriptors); one that changed since
+    // reads short. Every array is read in pieces by several threads at once:
+    // the arrays of a small block are each too small to be split.
     std::map<QString, std::unique_ptr<QFile>> files;
     std::vector<SReadPiece> pieces;
     int status = Loaded;
