@@ -1,10 +1,10 @@
 // LIBS: vorna_grid
 // Opening a PLOT3D grid as a user waits for it: detection, block dimensions,
-// then every block's coordinates and IBLANK values (read together) into fresh
-// arrays, all held at the end. Four blocks, double precision, IBLANK, Fortran
-// record markers; the argument is the block size, from a 10 MB to a 1 GB file
-// (the 28 MB and 30 MB cases have arrays just under and just over 2 MiB). The
-// file is in the page cache after writing. Every repetition gets fresh
+// then every block's coordinates and IBLANK values, read together into one
+// fresh allocation and held at the end. Four blocks, double precision,
+// IBLANK, Fortran record markers; the argument is the block size, from a
+// 10 MB to a 1 GB file (the 28 MB and 30 MB cases have arrays just under and
+// just over 2 MiB). The file is in the page cache after writing. Every repetition gets fresh
 // memory, as the first read in a process does: left to itself, the C
 // library would hand arrays under its adaptive mapping threshold back from
 // the heap it kept from the last repetition, already faulted in, while larger
@@ -130,17 +130,22 @@ void OpenGrid(benchmark::State &state, bool cold)
             state.SkipWithError("grid not detected");
             return;
         }
+        // As vorna-gridinfo reads a file: all blocks and IBLANK values together.
         std::vector<std::unique_ptr<CStructuredBlock>> blocks;
-        std::vector<SIblankValues> iblank(static_cast<size_t>(dims.size()));
-        qint64 held = 0;
+        std::vector<CStructuredBlock *> blockPointers;
         for (int b = 0; b < dims.size(); ++b) {
             blocks.push_back(std::make_unique<CStructuredBlock>(path, b, 1, dims[b]));
-            if (io.ReadStructuredGrid(*blocks.back(), iblank[size_t(b)]) != CGridIO::Loaded) {
-                state.SkipWithError("read failed");
-                return;
-            }
+            blockPointers.push_back(blocks.back().get());
+        }
+        std::vector<SIblankValues> iblank;
+        if (io.ReadStructuredGrids(blockPointers, &iblank) != CGridIO::Loaded) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        qint64 held = 0;
+        for (int b = 0; b < dims.size(); ++b) {
             held += dims[b].PointCount() * 24 + iblank[size_t(b)].buffer.Size();
-            benchmark::DoNotOptimize(blocks.back()->GetDoubleCoordinates(2)[iblank[size_t(b)].count - 1]);
+            benchmark::DoNotOptimize(blocks[size_t(b)]->GetDoubleCoordinates(2)[iblank[size_t(b)].count - 1]);
         }
         state.PauseTiming();
         peakRatio = double(StatusKb("VmHWM:") - before) * 1024.0 / double(held);

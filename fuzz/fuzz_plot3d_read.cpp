@@ -10,6 +10,8 @@
 #include <QtGlobal>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -66,9 +68,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QVector<SBlockSize> dims = ReadGridDimensions(path);
     CGridIO io;
     const int precision = IsDoublePrecisionFormat(code) ? 1 : 0;
+    // Read together into one allocation, the blocks must come out as the
+    // reads per block gave them.
+    const bool withIblank = HasIblankFormat(code);
+    std::vector<std::unique_ptr<CStructuredBlock>> held;
+    std::vector<CStructuredBlock *> blocks;
+    for (int b = 0; b < dims.size() && b < 8; ++b) {
+        held.push_back(std::make_unique<CStructuredBlock>(path, b, precision, dims[b]));
+        blocks.push_back(held.back().get());
+    }
+    std::vector<SIblankValues> wholeIblank;
+    const bool wholeLoaded = io.ReadStructuredGrids(blocks, withIblank ? &wholeIblank : nullptr) == CGridIO::Loaded;
+    bool allLoaded = true;
     for (int b = 0; b < dims.size() && b < 8; ++b) {
         CStructuredBlock grid(path, b, precision, dims[b]);
         const int gridStatus = io.ReadStructuredGrid(grid);
+        allLoaded = allLoaded && gridStatus == CGridIO::Loaded;
+        if (wholeLoaded && gridStatus == CGridIO::Loaded && !SameCoordinates(grid, *blocks[size_t(b)]))
+            __builtin_trap();
         if (HasIblankFormat(code)) {
             SIblankValues iblank;
             const int iblankStatus = io.ReadStructuredIblank(path, b, iblank);
@@ -84,7 +101,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     || (values.buffer.Size() > 0
                         && std::memcmp(values.buffer.Data(), iblank.buffer.Data(), size_t(values.buffer.Size())) != 0)))
                 __builtin_trap();
+            allLoaded = allLoaded && loaded;
+            const SIblankValues *whole = wholeLoaded ? &wholeIblank[size_t(b)] : nullptr;
+            if (whole && loaded
+                && (whole->count != values.count || whole->width != values.width
+                    || whole->buffer.Size() != values.buffer.Size()
+                    || (values.buffer.Size() > 0
+                        && std::memcmp(whole->buffer.Data(), values.buffer.Data(), size_t(values.buffer.Size())) != 0)))
+                __builtin_trap();
         }
     }
+    // Binary files only: other blocks are read one at a time.
+    if (IsBinaryPlot3DFormat(code) && !blocks.empty() && wholeLoaded != allLoaded)
+        __builtin_trap();
+    if (!wholeLoaded)
+        for (const CStructuredBlock *block : blocks)
+            if (block->GetPointCount() != 0)
+                __builtin_trap();
     return 0;
 }

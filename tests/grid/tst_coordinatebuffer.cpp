@@ -1,13 +1,15 @@
 // Bulk arrays for grids and solutions: every size comes back zero-filled and
 // writable to its last byte, whether it takes small pages, huge pages, a
 // small-page tail or pages made by several threads, alone or sharing one
-// allocation with a second array.
+// allocation with other arrays.
 
 #include "grid/gridio/coordinatebuffer.h"
 
 #include <QtTest>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 // The first byte of data that is not value; -1 when all are.
@@ -30,6 +32,9 @@ private slots:
     void movesOwnership();
     void allocatesAlongside_data();
     void allocatesAlongside();
+    void allocatesSlices_data();
+    void allocatesSlices();
+    void refusesNegativeSlice();
 };
 
 void TestCoordinateBuffer::allocatesZeroFilled_data()
@@ -138,6 +143,81 @@ void TestCoordinateBuffer::allocatesAlongside()
     QCOMPARE(moved.Size(), alongsideBytes);
     if (b)
         QCOMPARE(moved.As<unsigned char>()[alongsideBytes - 1], static_cast<unsigned char>(0x33));
+}
+
+void TestCoordinateBuffer::allocatesSlices_data()
+{
+    QTest::addColumn<QVector<qint64>>("sizes");
+    const qint64 mib = qint64(1) << 20;
+    QTest::newRow("two") << QVector<qint64>{123, 64};
+    QTest::newRow("small, none a multiple of 64") << QVector<qint64>{24, 5, 1000, 7};
+    QTest::newRow("empty ones between") << QVector<qint64>{9, 0, 300, 0, 0, 41, 0, 70};
+    // Four blocks of coordinates and IBLANK, as a 10 MB file holds them.
+    QTest::newRow("four blocks, whole huge pages") << QVector<qint64>{2073600, 345600, 2073600, 345600,
+                                                                      2073600, 345600, 2073600, 345600};
+    QTest::newRow("small-page tail") << QVector<qint64>{3 * mib + 3, mib + 7, 4 * mib + 4096 + 1};
+}
+
+// Every slice is zero-filled, writable to its last byte without touching
+// another, and stays usable after all the others are freed.
+void TestCoordinateBuffer::allocatesSlices()
+{
+    QFETCH(QVector<qint64>, sizes);
+    std::vector<CCoordinateBuffer> buffers(size_t(sizes.size()));
+    std::vector<CCoordinateBuffer *> slices;
+    for (CCoordinateBuffer &buffer : buffers) {
+        QVERIFY(buffer.Allocate(32));
+        slices.push_back(&buffer);
+    }
+    QVERIFY(CCoordinateBuffer::AllocateSlices(std::vector<qint64>(sizes.begin(), sizes.end()), slices));
+    const unsigned char *start = nullptr;
+    const unsigned char *end = nullptr;
+    for (int n = 0; n < sizes.size(); ++n) {
+        const auto *data = buffers[size_t(n)].As<unsigned char>();
+        QCOMPARE(buffers[size_t(n)].Size(), sizes[n]);
+        QCOMPARE(data != nullptr, sizes[n] > 0);
+        if (!data)
+            continue;
+        // In order, apart, each a multiple of 64 bytes from the first.
+        if (!start)
+            start = data;
+        QVERIFY(!end || data >= end);
+        QCOMPARE((data - start) % 64, std::ptrdiff_t(0));
+        end = data + sizes[n];
+        QCOMPARE(FirstOther(data, sizes[n], 0), qint64(-1));
+    }
+    for (int n = 0; n < sizes.size(); ++n)
+        if (sizes[n] > 0)
+            std::memset(buffers[size_t(n)].Data(), 0x40 + n, size_t(sizes[n]));
+    for (int n = 0; n < sizes.size(); ++n)
+        QCOMPARE(FirstOther(buffers[size_t(n)].As<unsigned char>(), sizes[n], static_cast<unsigned char>(0x40 + n)),
+                 qint64(-1));
+    // The first slice outlives all the others, and the last all but it.
+    const int last = sizes.size() - 1;
+    for (int n = 1; n < last; ++n)
+        buffers[size_t(n)].Free();
+    CCoordinateBuffer kept(std::move(buffers[size_t(last)]));
+    QCOMPARE(FirstOther(buffers[0].As<unsigned char>(), sizes[0], 0x40), qint64(-1));
+    buffers[0].Free();
+    QCOMPARE(FirstOther(kept.As<unsigned char>(), sizes[last], static_cast<unsigned char>(0x40 + last)), qint64(-1));
+    if (sizes[last] > 0)
+        kept.As<unsigned char>()[sizes[last] - 1] = 1;
+}
+
+// A negative size allocates nothing and leaves every slice empty.
+void TestCoordinateBuffer::refusesNegativeSlice()
+{
+    CCoordinateBuffer first;
+    CCoordinateBuffer second;
+    QVERIFY(first.Allocate(100));
+    QVERIFY(second.Allocate(100));
+    QVERIFY(!CCoordinateBuffer::AllocateSlices({64, -1}, {&first, &second}));
+    QVERIFY(!first.Data() && !second.Data());
+    QCOMPARE(first.Size() + second.Size(), qint64(0));
+    // Sizes whose sum overflows.
+    const qint64 half = std::numeric_limits<qint64>::max() / 2;
+    QVERIFY(!CCoordinateBuffer::AllocateSlices({half, half}, {&first, &second}));
+    QVERIFY(!first.Data() && !second.Data());
 }
 
 QTEST_GUILESS_MAIN(TestCoordinateBuffer)

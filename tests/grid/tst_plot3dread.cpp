@@ -7,6 +7,9 @@
 #include "plot3dtestfile.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+#include <vector>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(SP3dVariant)
@@ -79,6 +82,10 @@ private slots:
     void coordinatesWithIblank();
     void coordinatesWithIblankFailures_data();
     void coordinatesWithIblankFailures();
+    void wholeFile_data();
+    void wholeFile();
+    void wholeFileFailures_data();
+    void wholeFileFailures();
     void loadFailures_data();
     void loadFailures();
     void filesChangedAfterDetection_data();
@@ -291,6 +298,190 @@ void TestPlot3DRead::coordinatesWithIblankFailures()
     QVERIFY(!grid.GetDoubleCoordinates(0));
     QCOMPARE(values.count, qint64(0));
     QVERIFY(!values.buffer.Data());
+}
+
+void TestPlot3DRead::wholeFile_data()
+{
+    QTest::addColumn<SP3dVariant>("variant");
+    QTest::addColumn<bool>("withIblank");
+    QTest::addColumn<qint64>("bigK");
+    SP3dVariant v;
+    v.marker = 4;
+    QTest::newRow("double, no IBLANK") << v << false << qint64(0);
+    v.iblank = true;
+    v.bigEndian = true;
+    QTest::newRow("double, 4-byte BE IBLANK") << v << true << qint64(0);
+    QTest::newRow("double, IBLANK left unread") << v << false << qint64(0);
+    v.isDouble = false;
+    v.intSize = 8;
+    v.marker = 8;
+    QTest::newRow("single, 8-byte BE IBLANK") << v << true << qint64(0);
+    v.is3D = false;
+    v.isDouble = true;
+    v.intSize = 4;
+    v.bigEndian = false;
+    QTest::newRow("2-D double, IBLANK") << v << true << qint64(0);
+    v.is3D = true;
+    v.marker = 4;
+    // Past the huge-page size, a block in the middle of the allocation.
+    QTest::newRow("double, IBLANK, a 7 MB block") << v << true << qint64(65);
+    // Arrays read by several threads in pieces, byte-swapped.
+    v.bigEndian = true;
+    QTest::newRow("double, BE IBLANK, arrays over 8 MiB") << v << true << qint64(260);
+}
+
+// All blocks read into one allocation must come out as the reads per block
+// give them, each array in its own slice, each outliving the others.
+void TestPlot3DRead::wholeFile()
+{
+    QFETCH(SP3dVariant, variant);
+    QFETCH(bool, withIblank);
+    QFETCH(qint64, bigK);
+    QVector<SP3dBlock> want = FiveBlocks(!variant.isDouble, variant.intSize == 8);
+    if (!variant.is3D)
+        for (SP3dBlock &b : want)
+            b = MakeP3dBlock(b.i, b.j * b.k, 1, unsigned(b.i * 31 + b.j), !variant.isDouble, variant.intSize == 8);
+    if (bigK > 0)
+        want[2] = MakeP3dBlock(64, 65, bigK, 77u, !variant.isDouble, variant.intSize == 8);
+    const QString path = Path(QStringLiteral("whole.xyz"));
+    QVERIFY(WriteBytes(path, BuildPlot3D(variant, want)));
+    const int precision = variant.isDouble ? 1 : 0;
+    const int ndim = variant.is3D ? 3 : 2;
+
+    std::vector<std::unique_ptr<CStructuredBlock>> held;
+    std::vector<CStructuredBlock *> blocks;
+    for (int b = 0; b < want.size(); ++b) {
+        held.push_back(std::make_unique<CStructuredBlock>(
+            path, b, precision, SBlockSize{want[b].i, want[b].j, want[b].k}));
+        blocks.push_back(held.back().get());
+    }
+    // Arrays held from before are let go.
+    QVERIFY(blocks[1]->AllocateCoordinates(3));
+    std::vector<SIblankValues> iblank(1);
+    QVERIFY(iblank[0].buffer.Allocate(64));
+    CGridIO io;
+    QCOMPARE(io.ReadStructuredGrids(blocks, withIblank ? &iblank : nullptr), int(CGridIO::Loaded));
+    QCOMPARE(iblank.size(), withIblank ? size_t(want.size()) : size_t(1));
+
+    const qint64 word = variant.isDouble ? 8 : 4;
+    QVector<QPair<const char *, const char *>> ranges;
+    for (int b = 0; b < want.size(); ++b) {
+        CStructuredBlock single(path, b, precision, {want[b].i, want[b].j, want[b].k});
+        QCOMPARE(io.ReadStructuredGrid(single), int(CGridIO::Loaded));
+        QCOMPARE(blocks[size_t(b)]->GetPointCount(), want[b].Points());
+        QVERIFY(SameCoordinates(*blocks[size_t(b)], want[b], ndim));
+        const void *first = precision == 1 ? static_cast<const void *>(blocks[size_t(b)]->GetDoubleCoordinates(0))
+                                           : static_cast<const void *>(blocks[size_t(b)]->GetFloatCoordinates(0));
+        const void *apart = precision == 1 ? static_cast<const void *>(single.GetDoubleCoordinates(0))
+                                           : static_cast<const void *>(single.GetFloatCoordinates(0));
+        // All three arrays, the unread third one of a 2-D block zero as apart.
+        QCOMPARE(std::memcmp(first, apart, size_t(3 * want[b].Points() * word)), 0);
+        const auto *coordinates = static_cast<const char *>(first);
+        ranges.append(qMakePair(coordinates, coordinates + 3 * want[b].Points() * word));
+        if (!withIblank)
+            continue;
+        SIblankValues values;
+        QCOMPARE(io.ReadStructuredIblank(path, b, values), int(CGridIO::Loaded));
+        const SIblankValues &together = iblank[size_t(b)];
+        QCOMPARE(together.count, values.count);
+        QCOMPARE(together.width, values.width);
+        QCOMPARE(together.buffer.Size(), values.buffer.Size());
+        QCOMPARE(std::memcmp(together.buffer.Data(), values.buffer.Data(), size_t(values.buffer.Size())), 0);
+        const auto *data = static_cast<const char *>(together.buffer.Data());
+        ranges.append(qMakePair(data, data + together.buffer.Size()));
+    }
+    std::sort(ranges.begin(), ranges.end());
+    for (int r = 1; r < ranges.size(); ++r)
+        QVERIFY(ranges[r - 1].second <= ranges[r].first);
+
+    // Every array but the last block's IBLANK values is let go; those stay whole.
+    const SP3dBlock &last = want.back();
+    for (CStructuredBlock *block : blocks)
+        block->FreeCoordinates();
+    if (withIblank) {
+        for (size_t b = 0; b + 1 < iblank.size(); ++b)
+            iblank[b].buffer.Free();
+        for (qint64 n = 0; n < last.Points(); ++n)
+            QCOMPARE(iblank.back().At(n), last.iblank[size_t(n)]);
+    }
+}
+
+void TestPlot3DRead::wholeFileFailures_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("withIblank");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("last block's dimensions differ") << 0 << true << 3 << "Grid Dimensions dont match";
+    QTest::newRow("file without IBLANK") << 1 << true << 3 << "No IBLANK values";
+    QTest::newRow("short file") << 2 << false << 3 << "Failed to read from file";
+    QTest::newRow("short file, IBLANK") << 2 << true << 3 << "Failed to read from file";
+    QTest::newRow("single block over a double file") << 3 << false << 3 << "Invalid grid precision";
+    QTest::newRow("block past the end") << 4 << true << 3 << "Invalid File Index: 6 of 5)";
+}
+
+// A block that cannot be read fails the whole read with the status of its
+// own read and leaves no block or IBLANK set holding anything.
+void TestPlot3DRead::wholeFileFailures()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, withIblank);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    SP3dVariant v;
+    v.iblank = fault != 1;
+    v.marker = 4;
+    const QVector<SP3dBlock> want = FiveBlocks(false, false);
+    QByteArray bytes = BuildPlot3D(v, want);
+    const QString path = Path(QStringLiteral("wholefail.xyz"));
+    QVERIFY(WriteBytes(path, bytes));
+    QCOMPARE(DetectGridFormat(path, true, true), v.Code());
+    // Cut into the last block's coordinates after detection.
+    if (fault == 2) {
+        bytes.chop(100);
+        QVERIFY(WriteBytes(path, bytes));
+    }
+    auto makeBlock = [&](int b) {
+        SBlockSize dims{want[b].i, want[b].j, want[b].k};
+        if (fault == 0 && b == want.size() - 1)
+            dims.i += 1;
+        const qint64 index = fault == 4 && b == 2 ? 5 : b;
+        return std::make_unique<CStructuredBlock>(path, index, fault == 3 && b == 1 ? 0 : 1, dims);
+    };
+
+    std::vector<std::unique_ptr<CStructuredBlock>> held;
+    std::vector<CStructuredBlock *> blocks;
+    for (int b = 0; b < want.size(); ++b) {
+        held.push_back(makeBlock(b));
+        blocks.push_back(held.back().get());
+        QVERIFY(blocks.back()->AllocateCoordinates(4));
+    }
+    std::vector<SIblankValues> iblank(2);
+    for (SIblankValues &values : iblank) {
+        QVERIFY(values.buffer.Allocate(64));
+        values.count = 16;
+    }
+    CGridIO io;
+    QCOMPARE(io.ReadStructuredGrids(blocks, withIblank ? &iblank : nullptr), status);
+    QVERIFY2(Logged(message), qPrintable(g_messages.join(QLatin1Char('|'))));
+    for (const CStructuredBlock *block : blocks) {
+        QCOMPARE(block->GetPointCount(), qint64(0));
+        QVERIFY(!block->GetDoubleCoordinates(0) && !block->GetFloatCoordinates(0));
+    }
+    for (const SIblankValues &values : iblank) {
+        QCOMPARE(values.count, withIblank ? qint64(0) : qint64(16));
+        QCOMPARE(!values.buffer.Data(), withIblank);
+    }
+    // Block by block, fresh blocks fail the same way.
+    int apart = CGridIO::Loaded;
+    for (int b = 0; b < want.size(); ++b) {
+        const std::unique_ptr<CStructuredBlock> block = makeBlock(b);
+        SIblankValues values;
+        apart = withIblank ? io.ReadStructuredGrid(*block, values) : io.ReadStructuredGrid(*block);
+        if (apart != CGridIO::Loaded)
+            break;
+    }
+    QCOMPARE(apart, status);
 }
 
 void TestPlot3DRead::loadFailures_data()

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <sys/mman.h>
 #include <utility>
@@ -79,25 +80,34 @@ bool CCoordinateBuffer::Allocate(qint64 bytes)
 bool CCoordinateBuffer::AllocateWith(qint64 bytes, CCoordinateBuffer &alongside, qint64 alongsideBytes)
 {
     Q_ASSERT(&alongside != this);
-    Free();
-    alongside.Free();
-    if (bytes < 0 || alongsideBytes < 0)
-        return false;
-    const qint64 second = RoundUp(bytes, 64);
-    if (second + alongsideBytes == 0)
+    return AllocateSlices({bytes, alongsideBytes}, {this, &alongside});
+}
+
+bool CCoordinateBuffer::AllocateSlices(const std::vector<qint64> &bytes, const std::vector<CCoordinateBuffer *> &slices)
+{
+    Q_ASSERT(bytes.size() == slices.size());
+    for (CCoordinateBuffer *slice : slices)
+        slice->Free();
+    qint64 total = 0;
+    for (const qint64 b : bytes) {
+        if (b < 0 || b > std::numeric_limits<qint64>::max() / 2 - total)
+            return false;
+        total = RoundUp(total, 64) + b;
+    }
+    if (total == 0)
         return true;
-    std::shared_ptr<void> region = AllocateRegion(second + alongsideBytes);
+    std::shared_ptr<void> region = AllocateRegion(total);
     if (!region)
         return false;
-    if (bytes > 0) {
-        m_region = region;
-        m_data = region.get();
-        m_bytes = bytes;
-    }
-    if (alongsideBytes > 0) {
-        alongside.m_region = region;
-        alongside.m_data = static_cast<char *>(region.get()) + second;
-        alongside.m_bytes = alongsideBytes;
+    qint64 offset = 0;
+    for (size_t n = 0; n < slices.size(); ++n) {
+        offset = RoundUp(offset, 64);
+        if (bytes[n] > 0) {
+            slices[n]->m_region = region;
+            slices[n]->m_data = static_cast<char *>(region.get()) + offset;
+            slices[n]->m_bytes = bytes[n];
+        }
+        offset += bytes[n];
     }
     return true;
 }

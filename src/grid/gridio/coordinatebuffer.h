@@ -3,12 +3,13 @@
 // mapped on huge-page boundaries, advised for transparent huge pages and
 // populated at once, since the first touch of 4 KiB pages costs far more than
 // copying the data in (on a virtual machine, a trap to the host per page,
-// once for the kernel's copy and again for the program's first use). Two
-// arrays may share one allocation, so that neither ends in small pages.
+// once for the kernel's copy and again for the program's first use). Several
+// arrays may share one allocation, so that only the last ends in small pages.
 
 #include <QtGlobal>
 
 #include <memory>
+#include <vector>
 
 class CCoordinateBuffer
 {
@@ -29,6 +30,11 @@ public:
     // the other instead of taking small pages. The memory goes back once both
     // are freed. False when the allocation fails (both are then empty).
     bool AllocateWith(qint64 bytes, CCoordinateBuffer &alongside, qint64 alongsideBytes);
+    // The same for any number of arrays: slices[i] gets bytes[i], in order,
+    // each a multiple of 64 bytes from the start, so only the end of the last
+    // one can take small pages. False when the allocation fails or a size is
+    // negative (all are then empty).
+    static bool AllocateSlices(const std::vector<qint64> &bytes, const std::vector<CCoordinateBuffer *> &slices);
     void Free();
 
     void *Data() { return m_data; }

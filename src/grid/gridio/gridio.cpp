@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <unistd.h>
 
@@ -305,6 +306,17 @@ bool CStructuredBlock::AllocateCoordinates(qint64 pointCount, CCoordinateBuffer 
     return true;
 }
 
+bool CStructuredBlock::TakeCoordinates(qint64 pointCount, CCoordinateBuffer &slice)
+{
+    FreeCoordinates();
+    const qint64 word = m_precision == 1 ? 8 : 4;
+    if (pointCount < 0 || slice.Size() != 3 * pointCount * word)
+        return false;
+    m_coords = std::move(slice);
+    m_pointCount = pointCount;
+    return true;
+}
+
 void CStructuredBlock::FreeCoordinates()
 {
     m_coords.Free();
@@ -369,6 +381,111 @@ GridReaderFactory MakeGridFileReaderFactory()
     return [] { return std::unique_ptr<IGridReader>(new CGridIO()); };
 }
 
+namespace {
+
+// Where a block's coordinates lie in a binary PLOT3D file.
+struct SBlockPlace
+{
+    qint64 offset = 0;
+    qint64 count = 0;
+    int realSize = 8;
+    int ndim = 3;
+    bool swap = false;
+};
+
+// Checks a block against its file (of format code) and finds its
+// coordinates in it, the file left open; Loaded or LoadFailed (logged).
+template<typename Block>
+int LocateBlock(Block &grid, int code, QFile &file, SBlockPlace &place)
+{
+    const QString name = grid.GetName();
+    if (IsTextPlot3DFormat(code))
+        return CGridIO::LoadFailed;
+    if (!IsBinaryPlot3DFormat(code)) {
+        // Otherwise an unrecognised file would be reported as a precision
+        // or index problem.
+        Log(QStringLiteral("Unrecognised grid file format: %1").arg(name), 0);
+        return CGridIO::LoadFailed;
+    }
+
+    const bool isDouble = IsDoublePrecisionFormat(code);
+    if (isDouble != (grid.GetPrecision() == 1)) {
+        Log(QStringLiteral("Invalid grid precision"), 0);
+        return CGridIO::LoadFailed;
+    }
+
+    const QVector<SBlockSize> dims = ReadGridDimensions(name);
+    const qint64 b = grid.GetBlockIndex();
+    if (b < 0 || b >= dims.size()) {
+        Log(QStringLiteral("Invalid File Index: %1 of %2)").arg(b + 1).arg(dims.size()), 0);
+        return CGridIO::LoadFailed;
+    }
+    const SBlockSize block = dims.at(int(b));
+    if (block != grid.GetDimensions()) {
+        const SBlockSize own = grid.GetDimensions();
+        Log(QStringLiteral("Grid Dimensions dont match %1 %2")
+                .arg(name, QStringLiteral("%1 %2 %3").arg(own.i).arg(own.j).arg(own.k)),
+            0);
+        grid.SetDimensions(block);
+        return CGridIO::LoadFailed;
+    }
+
+    // Dimensions read after detection may come from a changed file; the
+    // point count must not overflow.
+    if (!PlausibleBlock(block)) {
+        Log(QStringLiteral("Failed to read from file"), 0);
+        return CGridIO::LoadFailed;
+    }
+    const qint64 n = block.PointCount();
+    Log(QStringLiteral("use fopen to open file %1").arg(name), 2);
+    file.setFileName(name.trimmed());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        Log(QStringLiteral("Unable to open file"), 0);
+        return CGridIO::LoadFailed;
+    }
+
+    const SGridFileFormat format = EffectiveGridFileFormat(name, code);
+    const int realSize = isDouble ? 8 : 4;
+    const int ndim = Plot3DDimensionCount(code);
+    const qint64 offset = Plot3DBlockOffset(code, format, dims, b);
+    // The block must lie inside the file before anything is allocated, so a
+    // header that lies about its sizes cannot ask for a huge allocation.
+    if (offset < 0 || offset + n * realSize * ndim > file.size()) {
+        Log(QStringLiteral("Failed to read from file"), 0);
+        return CGridIO::LoadFailed;
+    }
+    place.offset = offset;
+    place.count = n;
+    place.realSize = realSize;
+    place.ndim = ndim;
+    place.swap = format.byteSwap != 0;
+    return CGridIO::Loaded;
+}
+
+// Reads the located coordinates into the block's allocated arrays; Loaded
+// or LoadFailed (logged).
+template<typename Block>
+int ReadCoordinates(QFile &file, const SBlockPlace &place, Block &grid)
+{
+    if (!file.seek(place.offset)) {
+        Log(QStringLiteral("failed to seek file"), 0);
+        return CGridIO::LoadFailed;
+    }
+    const int fd = file.handle();
+    for (int axis = 0; axis < place.ndim; ++axis) {
+        void *dest = place.realSize == 8 ? static_cast<void *>(grid.GetDoubleCoordinates(axis))
+                                         : static_cast<void *>(grid.GetFloatCoordinates(axis));
+        if (!ReadWords(fd, place.offset + qint64(axis) * place.count * place.realSize, dest, place.count,
+                       place.realSize, place.swap)) {
+            Log(QStringLiteral("Failed to read from file"), 0);
+            return CGridIO::LoadFailed;
+        }
+    }
+    return CGridIO::Loaded;
+}
+
+} // namespace
+
 template<typename Block, typename Allocate>
 int CGridIO::ReadBlock(Block &grid, const Allocate &allocate)
 {
@@ -390,82 +507,17 @@ int CGridIO::ReadBlock(Block &grid, const Allocate &allocate)
         }
         return ReadCgnsBlock(grid);
     }
-    if (IsTextPlot3DFormat(code))
-        return LoadFailed;
-    if (!IsBinaryPlot3DFormat(code)) {
-        // Otherwise an unrecognised file would be reported as a precision
-        // or index problem.
-        Log(QStringLiteral("Unrecognised grid file format: %1").arg(name), 0);
-        return LoadFailed;
-    }
 
-    const bool isDouble = IsDoublePrecisionFormat(code);
-    if (isDouble != (grid.GetPrecision() == 1)) {
-        Log(QStringLiteral("Invalid grid precision"), 0);
-        return LoadFailed;
-    }
-
-    const QVector<SBlockSize> dims = ReadGridDimensions(name);
-    const qint64 b = grid.GetBlockIndex();
-    if (b < 0 || b >= dims.size()) {
-        Log(QStringLiteral("Invalid File Index: %1 of %2)").arg(b + 1).arg(dims.size()), 0);
-        return LoadFailed;
-    }
-    const SBlockSize block = dims.at(int(b));
-    if (block != grid.GetDimensions()) {
-        const SBlockSize own = grid.GetDimensions();
-        Log(QStringLiteral("Grid Dimensions dont match %1 %2")
-                .arg(name, QStringLiteral("%1 %2 %3").arg(own.i).arg(own.j).arg(own.k)),
-            0);
-        grid.SetDimensions(block);
-        return LoadFailed;
-    }
-
-    // Dimensions read after detection may come from a changed file; the
-    // point count must not overflow.
-    if (!PlausibleBlock(block)) {
-        Log(QStringLiteral("Failed to read from file"), 0);
-        return LoadFailed;
-    }
-    const qint64 n = block.PointCount();
-    Log(QStringLiteral("use fopen to open file %1").arg(name), 2);
-    QFile file(name.trimmed());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        Log(QStringLiteral("Unable to open file"), 0);
-        return LoadFailed;
-    }
-
-    const SGridFileFormat format = EffectiveGridFileFormat(name, code);
-    const int realSize = isDouble ? 8 : 4;
-    const int ndim = Plot3DDimensionCount(code);
-    const qint64 offset = Plot3DBlockOffset(code, format, dims, b);
-    // The block must lie inside the file before anything is allocated, so a
-    // header that lies about its sizes cannot ask for a huge allocation.
-    if (offset < 0 || offset + n * realSize * ndim > file.size()) {
-        Log(QStringLiteral("Failed to read from file"), 0);
-        return LoadFailed;
-    }
-
-    if (!allocate(n)) {
-        Log(QStringLiteral("failed to assign location of %1").arg(n), 2);
+    QFile file;
+    SBlockPlace place;
+    const int located = LocateBlock(grid, code, file, place);
+    if (located != Loaded)
+        return located;
+    if (!allocate(place.count)) {
+        Log(QStringLiteral("failed to assign location of %1").arg(place.count), 2);
         return NoMemory;
     }
-    if (!file.seek(offset)) {
-        Log(QStringLiteral("failed to seek file"), 0);
-        return LoadFailed;
-    }
-
-    const int fd = file.handle();
-    const bool swap = format.byteSwap != 0;
-    for (int axis = 0; axis < ndim; ++axis) {
-        void *dest = isDouble ? static_cast<void *>(grid.GetDoubleCoordinates(axis))
-                              : static_cast<void *>(grid.GetFloatCoordinates(axis));
-        if (!ReadWords(fd, offset + qint64(axis) * n * realSize, dest, n, realSize, swap)) {
-            Log(QStringLiteral("Failed to read from file"), 0);
-            return LoadFailed;
-        }
-    }
-    return Loaded;
+    return ReadCoordinates(file, place, grid);
 }
 
 namespace {
@@ -569,6 +621,146 @@ int CGridIO::ReadStructuredGrid(CStructuredBlock &grid, SIblankValues &iblank)
         grid.FreeCoordinates();
         iblank.buffer.Free();
         iblank.count = 0;
+    }
+    return status;
+}
+
+namespace {
+
+// Words to read from an open file into memory.
+struct SReadPiece
+{
+    int fd = -1;
+    qint64 offset = 0;
+    void *dest = nullptr;
+    qint64 count = 0;
+    int wordSize = 8;
+    bool swap = false;
+};
+
+// Adds the read in pieces no larger than one thread's share of a large array.
+void AddReadPieces(std::vector<SReadPiece> &pieces, const SReadPiece &whole)
+{
+    const qint64 wordsPerPiece = kParallelReadPiece / whole.wordSize;
+    for (qint64 done = 0; done < whole.count; done += wordsPerPiece) {
+        SReadPiece piece = whole;
+        piece.offset += done * whole.wordSize;
+        piece.dest = static_cast<char *>(whole.dest) + done * whole.wordSize;
+        piece.count = qMin(wordsPerPiece, whole.count - done);
+        pieces.push_back(piece);
+    }
+}
+
+} // namespace
+
+int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, std::vector<SIblankValues> *iblank)
+{
+    for (CStructuredBlock *block : blocks)
+        block->FreeCoordinates();
+    if (iblank) {
+        iblank->clear();
+        iblank->resize(blocks.size());
+    }
+    // Every block is checked, and the bytes it needs known, before the one
+    // allocation is made.
+    const size_t arraysPerBlock = iblank ? 2 : 1;
+    std::vector<SBlockPlace> places(blocks.size());
+    std::vector<SIblankPlace> iblankPlaces(blocks.size());
+    std::vector<qint64> bytes;
+    bytes.reserve(blocks.size() * arraysPerBlock);
+    for (size_t n = 0; n < blocks.size(); ++n) {
+        CStructuredBlock &grid = *blocks[n];
+        const int code = DetectGridFormat(grid.GetName(), true, true);
+        Log(QStringLiteral("Trying to load grid from %1").arg(grid.GetName()), 2);
+        int status = LoadFailed;
+        if (iblank) {
+            QFile file;
+            status = LocateIblank(grid.GetName(), grid.GetBlockIndex(), file, iblankPlaces[n]);
+            if (status != Loaded)
+                return status;
+        }
+        if (code == GridFormat_StructuredCgns) {
+            Log(QStringLiteral("CGNS blocks are read one at a time: %1").arg(grid.GetName()), 0);
+            return LoadFailed;
+        }
+        QFile file;
+        status = LocateBlock(grid, code, file, places[n]);
+        if (status != Loaded)
+            return status;
+        bytes.push_back(3 * places[n].count * places[n].realSize);
+        if (iblank)
+            bytes.push_back(iblankPlaces[n].count * iblankPlaces[n].width);
+    }
+    std::vector<CCoordinateBuffer> slices(bytes.size());
+    std::vector<CCoordinateBuffer *> slicePointers;
+    for (CCoordinateBuffer &slice : slices)
+        slicePointers.push_back(&slice);
+    if (!CCoordinateBuffer::AllocateSlices(bytes, slicePointers)) {
+        Log(QStringLiteral("failed to assign location of %1 blocks").arg(blocks.size()), 2);
+        return NoMemory;
+    }
+
+    // Each file is opened once for all its blocks (the checks closed theirs:
+    // a file per block could run out of descriptors); one that changed since
+    // reads short. Every array is read in pieces by several threads at once:
+    // the arrays of a small block are each too small to be split.
+    std::map<QString, std::unique_ptr<QFile>> files;
+    std::vector<SReadPiece> pieces;
+    int status = Loaded;
+    for (size_t n = 0; n < blocks.size() && status == Loaded; ++n) {
+        CStructuredBlock &grid = *blocks[n];
+        std::unique_ptr<QFile> &file = files[grid.GetName().trimmed()];
+        if (!file) {
+            file = std::make_unique<QFile>(grid.GetName().trimmed());
+            if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+                Log(QStringLiteral("Unable to open file"), 0);
+                status = LoadFailed;
+                break;
+            }
+        }
+        const SBlockPlace &place = places[n];
+        if (!grid.TakeCoordinates(place.count, slices[n * arraysPerBlock])) {
+            status = LoadFailed;
+            break;
+        }
+        for (int axis = 0; axis < place.ndim; ++axis) {
+            void *dest = place.realSize == 8 ? static_cast<void *>(grid.GetDoubleCoordinates(axis))
+                                             : static_cast<void *>(grid.GetFloatCoordinates(axis));
+            AddReadPieces(pieces, {file->handle(), place.offset + qint64(axis) * place.count * place.realSize, dest,
+                                   place.count, place.realSize, place.swap});
+        }
+        if (iblank) {
+            const SIblankPlace &at = iblankPlaces[n];
+            SIblankValues &values = (*iblank)[n];
+            values.buffer = std::move(slices[n * arraysPerBlock + 1]);
+            values.width = at.width;
+            values.count = at.count;
+            AddReadPieces(pieces, {file->handle(), at.offset, values.buffer.Data(), at.count, at.width, at.swap});
+        }
+    }
+    if (status == Loaded) {
+        std::atomic<bool> failed{false};
+        ForEachRange(qint64(pieces.size()), 1, [&](qint64 begin, qint64 end) {
+            for (qint64 p = begin; p < end && !failed.load(std::memory_order_relaxed); ++p) {
+                const SReadPiece &piece = pieces[size_t(p)];
+                if (!ReadWords(piece.fd, piece.offset, piece.dest, piece.count, piece.wordSize, piece.swap))
+                    failed = true;
+            }
+        });
+        if (failed) {
+            Log(QStringLiteral("Failed to read from file"), 0);
+            status = LoadFailed;
+        }
+    }
+    if (status != Loaded) {
+        for (CStructuredBlock *block : blocks)
+            block->FreeCoordinates();
+        if (iblank) {
+            for (SIblankValues &values : *iblank) {
+                values.buffer.Free();
+                values.count = 0;
+            }
+        }
     }
     return status;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The grid reader object: block dimensions of grid files and reading one
-// structured block's coordinates (and, on request, its IBLANK values)
-// straight from the file by direct seek.
+// structured block's coordinates (and, on request, its IBLANK values), or
+// those of many blocks into one allocation, straight from the file by direct
+// seek.
 
 #include "core/geometry.h"
 #include "core/services/task.h"
@@ -43,6 +44,10 @@ public:
     // The same, with alongsideBytes more from the same allocation held by
     // alongside (see CCoordinateBuffer::AllocateWith).
     bool AllocateCoordinates(qint64 pointCount, CCoordinateBuffer &alongside, qint64 alongsideBytes);
+    // Frees the old arrays and takes slice (see CCoordinateBuffer::AllocateSlices)
+    // as the three arrays of pointCount values; false, taking nothing, when
+    // its size is not theirs.
+    bool TakeCoordinates(qint64 pointCount, CCoordinateBuffer &slice);
     void FreeCoordinates();
     double *GetDoubleCoordinates(int axis);
     float *GetFloatCoordinates(int axis);
@@ -123,6 +128,14 @@ public:
     // small pages, which cost a fault each on first use. Both are left empty
     // unless the status is Loaded.
     int ReadStructuredGrid(CStructuredBlock &grid, SIblankValues &iblank);
+    // Reads every given block of binary PLOT3D files (and, when iblank is
+    // given, their IBLANK values into (*iblank)[n], resized to the blocks)
+    // into one allocation, so that only its end can take small pages: apart,
+    // every block's end would. All blocks are checked against their files
+    // before anything is allocated. Status as the calls per block would give
+    // (LoadFailed for other formats); every block and IBLANK set is left
+    // empty unless it is Loaded.
+    int ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, std::vector<SIblankValues> *iblank);
 
     // Unstructured grids (unscgnsio.cpp, starcdgridio.cpp): the load by
     // format, one CGNS zone over all partitions, a Star-CD text grid.

@@ -285,21 +285,39 @@ bool Inspect(const QString &file, SStreams &streams, SHeld &held)
     const int precision = IsDoublePrecisionFormat(code) ? 1 : 0;
     const int ndim = Is3DFormat(code) ? 3 : 2;
     CGridIO io;
+    const bool withIblank = HasIblankFormat(code);
+    std::vector<CStructuredBlock *> blocks;
     for (int b = 0; b < dims.size(); ++b) {
         held.blocks.push_back(std::make_unique<CStructuredBlock>(file, b, precision, dims[b]));
-        CStructuredBlock &grid = *held.blocks.back();
-        // With IBLANK, both come into one allocation, which leaves fewer small pages to fault in.
-        SIblankValues iblank;
-        const bool withIblank = HasIblankFormat(code);
-        const int status = withIblank ? io.ReadStructuredGrid(grid, iblank) : io.ReadStructuredGrid(grid);
+        blocks.push_back(held.blocks.back().get());
+    }
+    // All blocks (and their IBLANK values) come into one allocation, so only
+    // its end takes small pages, each a fault on first use. When that fails,
+    // the blocks are read one by one to report the block that fails, without
+    // the failed attempt's messages.
+    std::vector<SIblankValues> iblank;
+    const int messagesBefore = g_readerMessages.size();
+    const bool readTogether = IsBinaryPlot3DFormat(code)
+        && io.ReadStructuredGrids(blocks, withIblank ? &iblank : nullptr) == CGridIO::Loaded;
+    if (!readTogether) {
+        while (g_readerMessages.size() > messagesBefore)
+            g_readerMessages.removeLast();
+        iblank.clear();
+        iblank.resize(blocks.size());
+    }
+    for (int b = 0; b < dims.size(); ++b) {
+        CStructuredBlock &grid = *blocks[size_t(b)];
+        int status = CGridIO::Loaded;
+        if (!readTogether)
+            status = withIblank ? io.ReadStructuredGrid(grid, iblank[size_t(b)]) : io.ReadStructuredGrid(grid);
         out << "block " << b + 1 << ": " << dims[b].i << " x " << dims[b].j << " x " << dims[b].k << '\n';
         if (status != CGridIO::Loaded) {
             return Fail(streams, file, QStringLiteral("Block %1 could not be read (status %2)").arg(b + 1).arg(status));
         }
         if (withIblank) {
             qint64 zeros = 0;
-            for (qint64 n = 0; n < iblank.count; ++n)
-                zeros += iblank.At(n) == 0 ? 1 : 0;
+            for (qint64 n = 0; n < iblank[size_t(b)].count; ++n)
+                zeros += iblank[size_t(b)].At(n) == 0 ? 1 : 0;
             out << "  iblank zeros: " << zeros << '\n';
         }
         static const char *names[3] = {"x", "y", "z"};
