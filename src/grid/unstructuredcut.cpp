@@ -632,7 +632,7 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         keyMask = PrepareKeySet(work, vertexTotal);
         keys = work.vertexKeys.data();
     }
-    QtConcurrent::blockingMap(ranges, ranges + rangeCount, [&](const CUnstructuredCutWorkspace::SRange &range) {
+    QtConcurrent::blockingMap(ranges, ranges + rangeCount, [&](CUnstructuredCutWorkspace::SRange &range) {
         qint64 vertex = range.vertexBase;
         qint64 polygon = range.polygonBase;
         qint64 triangle = range.triangleBase;
@@ -656,7 +656,7 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
             polygons[polygon++] = std::move(loop);
         }
         if (keys)
-            EnterKeys(work, keyMask, range.vertexBase, vertex);
+            EnterKeys(work, keyMask, range, vertex);
     });
 
     out.count = vertexTotal;
@@ -690,22 +690,59 @@ size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qin
     return size - 1;
 }
 
-void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, qint64 begin, qint64 end) const
+void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t mask,
+                                      CUnstructuredCutWorkspace::SRange &range, qint64 end) const
 {
-    // Threads enter their vertices side by side; a slot ends with the
-    // smallest vertex of its key whatever the order of the entries, so the
-    // answer is that of a single pass in vertex order.
     const CUnstructuredCutWorkspace::SKey *keys = work.vertexKeys.data();
     std::atomic<qint32> *slotTable = work.keySlots.data();
     qint32 *slotOf = work.slotOfVertex.data();
+    const qint64 begin = range.vertexBase;
+
+    // Most keys recur within the range (cells sharing an edge lie close in
+    // cell order): a private set keeps the range's first vertex of each key,
+    // and only those go to the shared set. A later vertex is never the first
+    // of its key overall, so the shared set's answer is unchanged.
+    size_t localSize = 16;
+    while (localSize < 2 * size_t(end - begin))
+        localSize <<= 1;
+    std::vector<qint32> &local = range.firstOfKey;
+    local.assign(localSize, -1);
+    const size_t localMask = localSize - 1;
+
+    std::vector<qint32> &firsts = range.firstVertices;
+    firsts.clear();
     for (qint64 v = begin; v < end; ++v) {
         const CUnstructuredCutWorkspace::SKey key = keys[v];
-        const qint32 vertex = qint32(v);
+        for (size_t i = KeyHash(key) & localMask;; i = (i + 1) & localMask) {
+            const qint32 held = local[i];
+            if (held == -1) {
+                local[i] = qint32(v);
+                firsts.push_back(qint32(v));
+                break;
+            }
+            if (keys[held].a == key.a && keys[held].b == key.b) {
+                slotOf[v] = -1;
+                break;
+            }
+        }
+    }
+
+    // Threads enter their vertices side by side; a slot ends with the
+    // smallest vertex of its key whatever the order of the entries, so the
+    // answer is that of a single pass in vertex order. The shared set is
+    // far larger than a cache: its slots are fetched a few vertices ahead.
+    constexpr size_t ahead = 8;
+    const size_t count = firsts.size();
+    for (size_t f = 0; f < count; ++f) {
+        if (f + ahead < count)
+            __builtin_prefetch(slotTable + (KeyHash(keys[firsts[f + ahead]]) & mask));
+        const qint32 vertex = firsts[f];
+        const CUnstructuredCutWorkspace::SKey key = keys[vertex];
         for (size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
             qint32 held = slotTable[i].load(std::memory_order_acquire);
             if (held == -1) {
                 if (slotTable[i].compare_exchange_strong(held, vertex, std::memory_order_acq_rel)) {
-                    slotOf[v] = qint32(i);
+                    slotOf[vertex] = qint32(i);
                     break;
                 }
                 // Taken meanwhile: held is the vertex that took it.
@@ -714,7 +751,7 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
                 continue;
             while (vertex < held && !slotTable[i].compare_exchange_weak(held, vertex, std::memory_order_acq_rel)) {
             }
-            slotOf[v] = qint32(i);
+            slotOf[vertex] = qint32(i);
             break;
         }
     }
@@ -746,7 +783,7 @@ void CUnstructuredPlaneCut::CollectOwned(CUnstructuredCutWorkspace &work, qint64
     forBlocks([=](qint64 b, qint64 begin, qint64 end) {
         qint64 n = 0;
         for (qint64 v = begin; v < end; ++v)
-            n += slotTable[slotOf[v]].load(std::memory_order_relaxed) == qint32(v);
+            n += slotOf[v] >= 0 && slotTable[slotOf[v]].load(std::memory_order_relaxed) == qint32(v);
         perBlock[b] = n;
     });
     qint64 total = 0;
@@ -762,6 +799,8 @@ void CUnstructuredPlaneCut::CollectOwned(CUnstructuredCutWorkspace &work, qint64
     forBlocks([=](qint64 b, qint64 begin, qint64 end) {
         qint64 at = perBlock[b];
         for (qint64 v = begin; v < end; ++v) {
+            if (slotOf[v] < 0)
+                continue;
             std::atomic<qint32> &slot = slotTable[slotOf[v]];
             if (slot.load(std::memory_order_relaxed) != qint32(v))
                 continue;

@@ -96,6 +96,8 @@ public:
         std::vector<SCrossedCell> cells; // crossed cells giving a polygon, in cell order
         std::vector<SEdgeCrossing> crossings; // their polygons' vertices, one polygon after another
         std::vector<qint64> runs;             // runs of BoxCells cells the plane may cross
+        std::vector<qint32> firstOfKey;       // open-addressing set of the range's first vertex of each key
+        std::vector<qint32> firstVertices;    // those first vertices, in vertex order
     };
     struct SKey
     {
@@ -135,7 +137,7 @@ public:
     // slot holds the smallest vertex of its key seen so far, -1 when free.
     TCutScratch<std::atomic<qint32>> keySlots;
     bool keySlotsClear = false; // every slot free, as the last cut left them
-    TCutScratch<qint32> slotOfVertex; // the slot each vertex's key went to
+    TCutScratch<qint32> slotOfVertex; // the slot each vertex's key went to, -1 when not the first in its range
     std::vector<qint64> vertexBlocks;  // first vertex of each range's vertices, then the vertex count
     std::vector<qint64> ownedPerBlock; // owned vertices of each such block, then where they start
     TCutScratch<SCellBox> boxes; // built by the first cut of a geometry, used by the next
@@ -187,8 +189,10 @@ private:
                                const DVector3D &pb) const;
     // The set of distinct-point keys made ready for vertexCount vertices; returns the slot mask.
     size_t PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount) const;
-    // Enters the keys of vertices [begin, end) into the set.
-    void EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, qint64 begin, qint64 end) const;
+    // Enters the keys of the range's vertices, up to end, into the set; a
+    // vertex whose key the range has already entered gets slot -1.
+    void EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, CUnstructuredCutWorkspace::SRange &range,
+                   qint64 end) const;
     // The first vertex of each distinct point among the vertices written, in vertex order.
     void CollectOwned(CUnstructuredCutWorkspace &work, qint64 rangeCount, qint64 vertexCount,
                       QVector<qint64> &owned) const;
