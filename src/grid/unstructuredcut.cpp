@@ -19,7 +19,7 @@ namespace {
 
 constexpr double ON_PLANE = 1e-9;
 constexpr int MAX_CELL_NODES = 8;
-constexpr qint64 VALUE_RANGE = 1 << 16;
+constexpr qint64 CLEAR_BLOCK = 1 << 16;
 
 bool OnPlane(double v) { return std::fabs(v) <= ON_PLANE; }
 
@@ -155,8 +155,7 @@ struct CUnstructuredPlaneCut::SCellContext
 {
     const SCellRecord *records = nullptr;
     qint64 typeOfCode[CGNS_ELEMENT_CODE_COUNT];
-    const double *values = nullptr; // plane values of points 0 .. valueCount - 1
-    qint64 valueCount = 0;
+    qint64 pointCount = 0; // points 0 .. pointCount - 1 are read straight from the source arrays
     const qint64 *nodeCounts = nullptr;
     const qint64 *edgeCounts = nullptr;
     const QVector<QVector<qint64>> *edgeTable = nullptr;
@@ -188,20 +187,6 @@ DVector3D CUnstructuredPlaneCut::Point(qint64 node) const
     if (m_source.grid)
         m_source.grid->GetCoordinates(node, p);
     return p;
-}
-
-void CUnstructuredPlaneCut::ComputeValues(CUnstructuredCutWorkspace &work) const
-{
-    const qint64 n = m_source.x ? m_source.count : 0;
-    // Growing value-initialises only the new tail; a repeated cut reuses the pages.
-    work.values.Grow(n);
-    double *values = work.values.data();
-    const double a = m_plane[0], b = m_plane[1], c = m_plane[2], d = m_plane[3];
-    const double *x = m_source.x, *y = m_source.y, *z = m_source.z;
-    ForBlocks(n, VALUE_RANGE, [=](qint64 begin, qint64 end) {
-        for (qint64 p = begin; p < end; ++p)
-            values[p] = a * x[p] + b * y[p] + c * z[p] + d;
-    });
 }
 
 SEdgeCrossing CUnstructuredPlaneCut::EdgeCrossing(qint64 A, qint64 B, double va, double vb, const DVector3D &pa,
@@ -365,8 +350,8 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
                                       CUnstructuredCutWorkspace::SCellBox *box,
                                       SCellCrossings &crossings) const
 {
-    const double *values = context.values;
-    const qint64 valueCount = context.valueCount;
+    const double *x = m_source.x, *y = m_source.y, *z = m_source.z;
+    const qint64 pointCount = context.pointCount;
     CBoxBuilder bounds;
     for (qint64 cell = begin; cell < end; ++cell) {
         const SCellRecord &record = context.records[cell];
@@ -377,10 +362,13 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
         for (qint32 i = 0; i < record.nodeCount; ++i) {
             const qint64 n = record.nodes[i] + record.nodeOffset;
             double v;
-            if (n >= 0 && n < valueCount) {
-                v = values[n];
+            if (n >= 0 && n < pointCount) {
+                // Worked out where it is needed: the scan reads only the
+                // nodes of the runs the plane may cross.
+                const double px = x[n], py = y[n], pz = z[n];
+                v = m_plane[0] * px + m_plane[1] * py + m_plane[2] * pz + m_plane[3];
                 if (BuildBox)
-                    bounds.Add(m_source.x[n], m_source.y[n], m_source.z[n]);
+                    bounds.Add(px, py, pz);
             } else {
                 v = Value(Point(n));
                 if (BuildBox)
@@ -438,7 +426,7 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
             runs.push_back(run);
     }
     // The runs left are scattered through memory: their records, node lists
-    // and plane values are fetched a few runs ahead of the scan.
+    // and coordinates are fetched a few runs ahead of the scan.
     const qint64 count = qint64(runs.size());
     for (qint64 k = 0; k < count; ++k) {
         if (k + 4 < count)
@@ -446,7 +434,7 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
         if (k + 2 < count)
             PrefetchNodes(context, runs[size_t(k + 2)]);
         if (k + 1 < count)
-            PrefetchValues(context, runs[size_t(k + 1)]);
+            PrefetchPoints(context, runs[size_t(k + 1)]);
         const qint64 runBegin = runs[size_t(k)] * runCells;
         const qint64 begin = qMax(runBegin, range.begin);
         const qint64 end = qMin(qMin(runBegin + runCells, context.cellCount), range.end);
@@ -483,7 +471,7 @@ void CUnstructuredPlaneCut::PrefetchNodes(const SCellContext &context, qint64 ru
         __builtin_prefetch(context.records[cell].nodes);
 }
 
-void CUnstructuredPlaneCut::PrefetchValues(const SCellContext &context, qint64 run) const
+void CUnstructuredPlaneCut::PrefetchPoints(const SCellContext &context, qint64 run) const
 {
     constexpr qint64 runCells = CUnstructuredCutWorkspace::BoxCells;
     const qint64 begin = run * runCells;
@@ -496,9 +484,8 @@ void CUnstructuredPlaneCut::PrefetchValues(const SCellContext &context, qint64 r
         const qint32 nodes = qMin(record.nodeCount, qint32(MAX_CELL_NODES));
         for (qint32 i = 0; i < nodes; ++i) {
             const quint64 n = quint64(record.nodes[i] + record.nodeOffset);
-            if (n >= quint64(context.valueCount))
+            if (n >= quint64(context.pointCount))
                 continue;
-            __builtin_prefetch(context.values + n);
             // Neighbouring cells share most lines of the coordinates; each is asked for once in a row.
             if (n / 8 != lastLine) {
                 lastLine = n / 8;
@@ -526,12 +513,8 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         cellCount = 0;
     context.cellCount = cellCount;
 
-    // Pass 1: plane values of the points, then the crossed cells of each range
-    // and the room their polygons need.
-    if (cellCount > 0)
-        ComputeValues(work);
-    context.values = work.values.data();
-    context.valueCount = m_source.x && cellCount > 0 ? qMin<qint64>(m_source.count, work.values.size()) : 0;
+    // Pass 1: the crossed cells of each range and the room their polygons need.
+    context.pointCount = m_source.x ? m_source.count : 0;
 
     // Cell boxes: built by the first cut of this geometry, used by later ones.
     CUnstructuredCutWorkspace::SBoxSource boxSource;
@@ -541,7 +524,7 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     boxSource.x = m_source.x;
     boxSource.y = m_source.y;
     boxSource.z = m_source.z;
-    boxSource.points = context.valueCount;
+    boxSource.points = context.pointCount;
     const qint64 boxCount = (cellCount + CUnstructuredCutWorkspace::BoxCells - 1) / CUnstructuredCutWorkspace::BoxCells;
     if (boxSource.stamp != 0 && m_source.x && boxCount > 0) {
         context.useBoxes = work.boxSource == boxSource && work.boxCount == boxCount;
@@ -680,7 +663,7 @@ size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qin
     work.slotOfVertex.Grow(vertexCount);
     if (!work.keySlotsClear) {
         std::atomic<qint32> *slotTable = work.keySlots.data();
-        ForBlocks(work.keySlots.size(), VALUE_RANGE, [slotTable](qint64 begin, qint64 end) {
+        ForBlocks(work.keySlots.size(), CLEAR_BLOCK, [slotTable](qint64 begin, qint64 end) {
             for (qint64 i = begin; i < end; ++i)
                 slotTable[i].store(-1, std::memory_order_relaxed);
         });
@@ -720,10 +703,8 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
                 firsts.push_back(qint32(v));
                 break;
             }
-            if (keys[held].a == key.a && keys[held].b == key.b) {
-                slotOf[v] = -1;
+            if (keys[held].a == key.a && keys[held].b == key.b)
                 break;
-            }
         }
     }
 
@@ -760,18 +741,25 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
 void CUnstructuredPlaneCut::CollectOwned(CUnstructuredCutWorkspace &work, qint64 rangeCount, qint64 vertexCount,
                                          QVector<qint64> &owned) const
 {
-    // Blocks of vertices: those of each range that wrote any.
-    std::vector<qint64> &starts = work.vertexBlocks;
-    starts.clear();
-    for (auto range = work.ranges.cbegin(); range != work.ranges.cbegin() + rangeCount; ++range)
-        if (range->vertices > 0 && range->vertexBase < vertexCount)
-            starts.push_back(range->vertexBase);
-    const qint64 blocks = qint64(starts.size());
-    starts.push_back(vertexCount);
+    // Blocks of vertices: those of each range that wrote any. Only the
+    // first vertex of a key in its range can be owned, and each range has
+    // listed those.
+    std::vector<qint64> &blockRanges = work.vertexBlocks;
+    blockRanges.clear();
+    for (qint64 r = 0; r < rangeCount; ++r) {
+        const CUnstructuredCutWorkspace::SRange &range = work.ranges[size_t(r)];
+        if (range.vertices > 0 && range.vertexBase < vertexCount)
+            blockRanges.push_back(r);
+    }
+    const qint64 blocks = qint64(blockRanges.size());
     std::vector<qint64> indices(static_cast<size_t>(blocks));
     std::iota(indices.begin(), indices.end(), qint64(0));
+    const CUnstructuredCutWorkspace::SRange *ranges = work.ranges.data();
     auto forBlocks = [&](auto blockWork) {
-        QtConcurrent::blockingMap(indices, [&](qint64 b) { blockWork(b, starts[size_t(b)], starts[size_t(b) + 1]); });
+        QtConcurrent::blockingMap(indices, [&](qint64 b) {
+            const std::vector<qint32> &firsts = ranges[blockRanges[size_t(b)]].firstVertices;
+            blockWork(b, firsts.data(), firsts.data() + firsts.size());
+        });
     };
 
     // The owned vertices are those their slot kept: counted per block, then
@@ -780,10 +768,10 @@ void CUnstructuredPlaneCut::CollectOwned(CUnstructuredCutWorkspace &work, qint64
     const qint32 *slotOf = work.slotOfVertex.data();
     work.ownedPerBlock.assign(size_t(blocks), 0);
     qint64 *perBlock = work.ownedPerBlock.data();
-    forBlocks([=](qint64 b, qint64 begin, qint64 end) {
+    forBlocks([=](qint64 b, const qint32 *begin, const qint32 *end) {
         qint64 n = 0;
-        for (qint64 v = begin; v < end; ++v)
-            n += slotOf[v] >= 0 && slotTable[slotOf[v]].load(std::memory_order_relaxed) == qint32(v);
+        for (const qint32 *v = begin; v < end; ++v)
+            n += slotTable[slotOf[*v]].load(std::memory_order_relaxed) == *v;
         perBlock[b] = n;
     });
     qint64 total = 0;
@@ -796,15 +784,13 @@ void CUnstructuredPlaneCut::CollectOwned(CUnstructuredCutWorkspace &work, qint64
     qint64 *ownedData = owned.data();
     // A slot is cleared only by the block of the vertex it holds; the others
     // test their vertices against it, and a cleared slot holds none of them.
-    forBlocks([=](qint64 b, qint64 begin, qint64 end) {
+    forBlocks([=](qint64 b, const qint32 *begin, const qint32 *end) {
         qint64 at = perBlock[b];
-        for (qint64 v = begin; v < end; ++v) {
-            if (slotOf[v] < 0)
+        for (const qint32 *v = begin; v < end; ++v) {
+            std::atomic<qint32> &slot = slotTable[slotOf[*v]];
+            if (slot.load(std::memory_order_relaxed) != *v)
                 continue;
-            std::atomic<qint32> &slot = slotTable[slotOf[v]];
-            if (slot.load(std::memory_order_relaxed) != qint32(v))
-                continue;
-            ownedData[at++] = v;
+            ownedData[at++] = *v;
             slot.store(-1, std::memory_order_relaxed);
         }
     });
