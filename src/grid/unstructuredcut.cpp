@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -741,9 +740,8 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
 void CUnstructuredPlaneCut::CollectOwned(CUnstructuredCutWorkspace &work, qint64 rangeCount, qint64 vertexCount,
                                          QVector<qint64> &owned) const
 {
-    // Blocks of vertices: those of each range that wrote any. Only the
-    // first vertex of a key in its range can be owned, and each range has
-    // listed those.
+    // The ranges that wrote vertices. Only the first vertex of a key in its
+    // range can be owned, and each range has listed those.
     std::vector<qint64> &blockRanges = work.vertexBlocks;
     blockRanges.clear();
     for (qint64 r = 0; r < rangeCount; ++r) {
@@ -751,50 +749,36 @@ void CUnstructuredPlaneCut::CollectOwned(CUnstructuredCutWorkspace &work, qint64
         if (range.vertices > 0 && range.vertexBase < vertexCount)
             blockRanges.push_back(r);
     }
-    const qint64 blocks = qint64(blockRanges.size());
-    std::vector<qint64> indices(static_cast<size_t>(blocks));
-    std::iota(indices.begin(), indices.end(), qint64(0));
-    const CUnstructuredCutWorkspace::SRange *ranges = work.ranges.data();
-    auto forBlocks = [&](auto blockWork) {
-        QtConcurrent::blockingMap(indices, [&](qint64 b) {
-            const std::vector<qint32> &firsts = ranges[blockRanges[size_t(b)]].firstVertices;
-            blockWork(b, firsts.data(), firsts.data() + firsts.size());
-        });
-    };
 
-    // The owned vertices are those their slot kept: counted per block, then
-    // written at each block's place, their slots cleared for the next cut.
+    // Each range keeps, in vertex order, the vertices their slot kept and
+    // clears those slots for the next cut. A slot is cleared only by the
+    // range of the vertex it holds; the others test their vertices against
+    // it, and a cleared slot holds none of them.
     std::atomic<qint32> *slotTable = work.keySlots.data();
     const qint32 *slotOf = work.slotOfVertex.data();
-    work.ownedPerBlock.assign(size_t(blocks), 0);
-    qint64 *perBlock = work.ownedPerBlock.data();
-    forBlocks([=](qint64 b, const qint32 *begin, const qint32 *end) {
-        qint64 n = 0;
-        for (const qint32 *v = begin; v < end; ++v)
-            n += slotTable[slotOf[*v]].load(std::memory_order_relaxed) == *v;
-        perBlock[b] = n;
-    });
-    qint64 total = 0;
-    for (qint64 b = 0; b < blocks; ++b) {
-        const qint64 n = perBlock[b];
-        perBlock[b] = total;
-        total += n;
-    }
-    SizeList(owned, int(total));
-    qint64 *ownedData = owned.data();
-    // A slot is cleared only by the block of the vertex it holds; the others
-    // test their vertices against it, and a cleared slot holds none of them.
-    forBlocks([=](qint64 b, const qint32 *begin, const qint32 *end) {
-        qint64 at = perBlock[b];
-        for (const qint32 *v = begin; v < end; ++v) {
-            std::atomic<qint32> &slot = slotTable[slotOf[*v]];
-            if (slot.load(std::memory_order_relaxed) != *v)
+    CUnstructuredCutWorkspace::SRange *ranges = work.ranges.data();
+    QtConcurrent::blockingMap(blockRanges, [=](qint64 r) {
+        std::vector<qint32> &firsts = ranges[r].firstVertices;
+        size_t kept = 0;
+        for (const qint32 v : firsts) {
+            std::atomic<qint32> &slot = slotTable[slotOf[v]];
+            if (slot.load(std::memory_order_relaxed) != v)
                 continue;
-            ownedData[at++] = *v;
+            firsts[kept++] = v;
             slot.store(-1, std::memory_order_relaxed);
         }
+        firsts.resize(kept);
     });
     work.keySlotsClear = true;
+
+    // Far fewer than the vertices: one thread writes them out.
+    qint64 total = 0;
+    for (const qint64 r : blockRanges)
+        total += qint64(ranges[r].firstVertices.size());
+    SizeList(owned, int(total));
+    qint64 *at = owned.data();
+    for (const qint64 r : blockRanges)
+        at = std::copy(ranges[r].firstVertices.cbegin(), ranges[r].firstVertices.cend(), at);
 }
 
 void CUnstructuredPlaneCut::CutPolygons(const QVector<QVector<qint64>> &polygons, SCutOutput &out) const

@@ -97,7 +97,7 @@ public:
         std::vector<SEdgeCrossing> crossings; // their polygons' vertices, one polygon after another
         std::vector<qint64> runs;             // runs of BoxCells cells the plane may cross
         std::vector<qint32> firstOfKey;       // open-addressing set of the range's first vertex of each key
-        std::vector<qint32> firstVertices;    // those first vertices, in vertex order
+        std::vector<qint32> firstVertices;    // those first vertices in vertex order; then the owned ones among them
     };
     struct SKey
     {
@@ -138,7 +138,6 @@ public:
     bool keySlotsClear = false; // every slot free, as the last cut left them
     TCutScratch<qint32> slotOfVertex; // the slot the key of each range's first vertices went to
     std::vector<qint64> vertexBlocks;  // the ranges that wrote vertices
-    std::vector<qint64> ownedPerBlock; // owned vertices of each such range, then where they start
     TCutScratch<SCellBox> boxes; // built by the first cut of a geometry, used by the next
     qint64 boxCount = 0;
     SBoxSource boxSource;        // stamp 0: no boxes
