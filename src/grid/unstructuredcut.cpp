@@ -260,30 +260,31 @@ namespace {
 class CBoxBuilder
 {
 public:
-    CBoxBuilder()
-    {
-        for (int a = 0; a < 3; ++a) {
-            m_lo[a] = std::numeric_limits<double>::infinity();
-            m_hi[a] = -std::numeric_limits<double>::infinity();
-        }
-    }
     void Add(double x, double y, double z)
     {
-        const double p[3] = {x, y, z};
-        for (int a = 0; a < 3; ++a) {
-            // NaN coordinates are left out: their plane values are NaN,
-            // which classify as neither side, whatever the box says.
-            if (p[a] < m_lo[a])
-                m_lo[a] = p[a];
-            if (p[a] > m_hi[a])
-                m_hi[a] = p[a];
-        }
+        // NaN coordinates are left out: their plane values are NaN, which
+        // classify as neither side, whatever the box says. The bounds are
+        // single variables so that they stay in registers.
+        if (x < m_loX)
+            m_loX = x;
+        if (x > m_hiX)
+            m_hiX = x;
+        if (y < m_loY)
+            m_loY = y;
+        if (y > m_hiY)
+            m_hiY = y;
+        if (z < m_loZ)
+            m_loZ = z;
+        if (z > m_hiZ)
+            m_hiZ = z;
     }
     void MakeUnbounded() { m_unbounded = true; }
     CUnstructuredCutWorkspace::SCellBox Result() const
     {
         CUnstructuredCutWorkspace::SCellBox box;
         const float inf = std::numeric_limits<float>::infinity();
+        const double lows[3] = {m_loX, m_loY, m_loZ};
+        const double highs[3] = {m_hiX, m_hiY, m_hiZ};
         for (int a = 0; a < 3; ++a) {
             if (m_unbounded) {
                 box.lo[a] = -inf;
@@ -291,11 +292,11 @@ public:
                 continue;
             }
             // Rounded outwards: the float box holds the double one.
-            float lo = float(m_lo[a]);
-            if (double(lo) > m_lo[a])
+            float lo = float(lows[a]);
+            if (double(lo) > lows[a])
                 lo = std::nextafter(lo, -inf);
-            float hi = float(m_hi[a]);
-            if (double(hi) < m_hi[a])
+            float hi = float(highs[a]);
+            if (double(hi) < highs[a])
                 hi = std::nextafter(hi, inf);
             box.lo[a] = lo;
             box.hi[a] = hi;
@@ -304,8 +305,9 @@ public:
     }
 
 private:
-    double m_lo[3];
-    double m_hi[3];
+    static constexpr double Inf = std::numeric_limits<double>::infinity();
+    double m_loX = Inf, m_loY = Inf, m_loZ = Inf;
+    double m_hiX = -Inf, m_hiY = -Inf, m_hiZ = -Inf;
     bool m_unbounded = false;
 };
 
@@ -350,6 +352,7 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
                                       SCellCrossings &crossings) const
 {
     const double *x = m_source.x, *y = m_source.y, *z = m_source.z;
+    const double a = m_plane[0], b = m_plane[1], c = m_plane[2], d = m_plane[3];
     const qint64 pointCount = context.pointCount;
     CBoxBuilder bounds;
     for (qint64 cell = begin; cell < end; ++cell) {
@@ -365,7 +368,7 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
                 // Worked out where it is needed: the scan reads only the
                 // nodes of the runs the plane may cross.
                 const double px = x[n], py = y[n], pz = z[n];
-                v = m_plane[0] * px + m_plane[1] * py + m_plane[2] * pz + m_plane[3];
+                v = a * px + b * py + c * pz + d;
                 if (BuildBox)
                     bounds.Add(px, py, pz);
             } else {
@@ -742,7 +745,7 @@ void CUnstructuredPlaneCut::CollectOwned(CUnstructuredCutWorkspace &work, qint64
 {
     // The ranges that wrote vertices. Only the first vertex of a key in its
     // range can be owned, and each range has listed those.
-    std::vector<qint64> &blockRanges = work.vertexBlocks;
+    std::vector<qint64> &blockRanges = work.rangesWithVertices;
     blockRanges.clear();
     for (qint64 r = 0; r < rangeCount; ++r) {
         const CUnstructuredCutWorkspace::SRange &range = work.ranges[size_t(r)];

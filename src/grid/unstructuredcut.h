@@ -137,7 +137,7 @@ public:
     TCutScratch<std::atomic<qint32>> keySlots;
     bool keySlotsClear = false; // every slot free, as the last cut left them
     TCutScratch<qint32> slotOfVertex; // the slot the key of each range's first vertices went to
-    std::vector<qint64> vertexBlocks;  // the ranges that wrote vertices
+    std::vector<qint64> rangesWithVertices; // the ranges that wrote vertices
     TCutScratch<SCellBox> boxes; // built by the first cut of a geometry, used by the next
     qint64 boxCount = 0;
     SBoxSource boxSource;        // stamp 0: no boxes
