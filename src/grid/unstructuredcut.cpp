@@ -12,14 +12,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <vector>
 
 namespace {
 
 constexpr double ON_PLANE = 1e-9;
 constexpr int MAX_CELL_NODES = 8;
-constexpr qint64 VALUE_RANGE = 1 << 16;
+constexpr qint64 CLEAR_BLOCK = 1 << 16;
 
 bool OnPlane(double v) { return std::fabs(v) <= ON_PLANE; }
 
@@ -155,8 +154,7 @@ struct CUnstructuredPlaneCut::SCellContext
 {
     const SCellRecord *records = nullptr;
     qint64 typeOfCode[CGNS_ELEMENT_CODE_COUNT];
-    const double *values = nullptr; // plane values of points 0 .. valueCount - 1
-    qint64 valueCount = 0;
+    qint64 pointCount = 0; // points 0 .. pointCount - 1 are read straight from the source arrays
     const qint64 *nodeCounts = nullptr;
     const qint64 *edgeCounts = nullptr;
     const QVector<QVector<qint64>> *edgeTable = nullptr;
@@ -188,20 +186,6 @@ DVector3D CUnstructuredPlaneCut::Point(qint64 node) const
     if (m_source.grid)
         m_source.grid->GetCoordinates(node, p);
     return p;
-}
-
-void CUnstructuredPlaneCut::ComputeValues(CUnstructuredCutWorkspace &work) const
-{
-    const qint64 n = m_source.x ? m_source.count : 0;
-    // Growing value-initialises only the new tail; a repeated cut reuses the pages.
-    work.values.Grow(n);
-    double *values = work.values.data();
-    const double a = m_plane[0], b = m_plane[1], c = m_plane[2], d = m_plane[3];
-    const double *x = m_source.x, *y = m_source.y, *z = m_source.z;
-    ForBlocks(n, VALUE_RANGE, [=](qint64 begin, qint64 end) {
-        for (qint64 p = begin; p < end; ++p)
-            values[p] = a * x[p] + b * y[p] + c * z[p] + d;
-    });
 }
 
 SEdgeCrossing CUnstructuredPlaneCut::EdgeCrossing(qint64 A, qint64 B, double va, double vb, const DVector3D &pa,
@@ -276,30 +260,31 @@ namespace {
 class CBoxBuilder
 {
 public:
-    CBoxBuilder()
-    {
-        for (int a = 0; a < 3; ++a) {
-            m_lo[a] = std::numeric_limits<double>::infinity();
-            m_hi[a] = -std::numeric_limits<double>::infinity();
-        }
-    }
     void Add(double x, double y, double z)
     {
-        const double p[3] = {x, y, z};
-        for (int a = 0; a < 3; ++a) {
-            // NaN coordinates are left out: their plane values are NaN,
-            // which classify as neither side, whatever the box says.
-            if (p[a] < m_lo[a])
-                m_lo[a] = p[a];
-            if (p[a] > m_hi[a])
-                m_hi[a] = p[a];
-        }
+        // NaN coordinates are left out: their plane values are NaN, which
+        // classify as neither side, whatever the box says. The bounds are
+        // single variables so that they stay in registers.
+        if (x < m_loX)
+            m_loX = x;
+        if (x > m_hiX)
+            m_hiX = x;
+        if (y < m_loY)
+            m_loY = y;
+        if (y > m_hiY)
+            m_hiY = y;
+        if (z < m_loZ)
+            m_loZ = z;
+        if (z > m_hiZ)
+            m_hiZ = z;
     }
     void MakeUnbounded() { m_unbounded = true; }
     CUnstructuredCutWorkspace::SCellBox Result() const
     {
         CUnstructuredCutWorkspace::SCellBox box;
         const float inf = std::numeric_limits<float>::infinity();
+        const double lows[3] = {m_loX, m_loY, m_loZ};
+        const double highs[3] = {m_hiX, m_hiY, m_hiZ};
         for (int a = 0; a < 3; ++a) {
             if (m_unbounded) {
                 box.lo[a] = -inf;
@@ -307,11 +292,11 @@ public:
                 continue;
             }
             // Rounded outwards: the float box holds the double one.
-            float lo = float(m_lo[a]);
-            if (double(lo) > m_lo[a])
+            float lo = float(lows[a]);
+            if (double(lo) > lows[a])
                 lo = std::nextafter(lo, -inf);
-            float hi = float(m_hi[a]);
-            if (double(hi) < m_hi[a])
+            float hi = float(highs[a]);
+            if (double(hi) < highs[a])
                 hi = std::nextafter(hi, inf);
             box.lo[a] = lo;
             box.hi[a] = hi;
@@ -320,8 +305,9 @@ public:
     }
 
 private:
-    double m_lo[3];
-    double m_hi[3];
+    static constexpr double Inf = std::numeric_limits<double>::infinity();
+    double m_loX = Inf, m_loY = Inf, m_loZ = Inf;
+    double m_hiX = -Inf, m_hiY = -Inf, m_hiZ = -Inf;
     bool m_unbounded = false;
 };
 
@@ -365,8 +351,9 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
                                       CUnstructuredCutWorkspace::SCellBox *box,
                                       SCellCrossings &crossings) const
 {
-    const double *values = context.values;
-    const qint64 valueCount = context.valueCount;
+    const double *x = m_source.x, *y = m_source.y, *z = m_source.z;
+    const double a = m_plane[0], b = m_plane[1], c = m_plane[2], d = m_plane[3];
+    const qint64 pointCount = context.pointCount;
     CBoxBuilder bounds;
     for (qint64 cell = begin; cell < end; ++cell) {
         const SCellRecord &record = context.records[cell];
@@ -377,10 +364,13 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
         for (qint32 i = 0; i < record.nodeCount; ++i) {
             const qint64 n = record.nodes[i] + record.nodeOffset;
             double v;
-            if (n >= 0 && n < valueCount) {
-                v = values[n];
+            if (n >= 0 && n < pointCount) {
+                // Worked out where it is needed: the scan reads only the
+                // nodes of the runs the plane may cross.
+                const double px = x[n], py = y[n], pz = z[n];
+                v = a * px + b * py + c * pz + d;
                 if (BuildBox)
-                    bounds.Add(m_source.x[n], m_source.y[n], m_source.z[n]);
+                    bounds.Add(px, py, pz);
             } else {
                 v = Value(Point(n));
                 if (BuildBox)
@@ -438,7 +428,7 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
             runs.push_back(run);
     }
     // The runs left are scattered through memory: their records, node lists
-    // and plane values are fetched a few runs ahead of the scan.
+    // and coordinates are fetched a few runs ahead of the scan.
     const qint64 count = qint64(runs.size());
     for (qint64 k = 0; k < count; ++k) {
         if (k + 4 < count)
@@ -446,7 +436,7 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
         if (k + 2 < count)
             PrefetchNodes(context, runs[size_t(k + 2)]);
         if (k + 1 < count)
-            PrefetchValues(context, runs[size_t(k + 1)]);
+            PrefetchPoints(context, runs[size_t(k + 1)]);
         const qint64 runBegin = runs[size_t(k)] * runCells;
         const qint64 begin = qMax(runBegin, range.begin);
         const qint64 end = qMin(qMin(runBegin + runCells, context.cellCount), range.end);
@@ -483,7 +473,7 @@ void CUnstructuredPlaneCut::PrefetchNodes(const SCellContext &context, qint64 ru
         __builtin_prefetch(context.records[cell].nodes);
 }
 
-void CUnstructuredPlaneCut::PrefetchValues(const SCellContext &context, qint64 run) const
+void CUnstructuredPlaneCut::PrefetchPoints(const SCellContext &context, qint64 run) const
 {
     constexpr qint64 runCells = CUnstructuredCutWorkspace::BoxCells;
     const qint64 begin = run * runCells;
@@ -496,9 +486,8 @@ void CUnstructuredPlaneCut::PrefetchValues(const SCellContext &context, qint64 r
         const qint32 nodes = qMin(record.nodeCount, qint32(MAX_CELL_NODES));
         for (qint32 i = 0; i < nodes; ++i) {
             const quint64 n = quint64(record.nodes[i] + record.nodeOffset);
-            if (n >= quint64(context.valueCount))
+            if (n >= quint64(context.pointCount))
                 continue;
-            __builtin_prefetch(context.values + n);
             // Neighbouring cells share most lines of the coordinates; each is asked for once in a row.
             if (n / 8 != lastLine) {
                 lastLine = n / 8;
@@ -526,12 +515,8 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         cellCount = 0;
     context.cellCount = cellCount;
 
-    // Pass 1: plane values of the points, then the crossed cells of each range
-    // and the room their polygons need.
-    if (cellCount > 0)
-        ComputeValues(work);
-    context.values = work.values.data();
-    context.valueCount = m_source.x && cellCount > 0 ? qMin<qint64>(m_source.count, work.values.size()) : 0;
+    // Pass 1: the crossed cells of each range and the room their polygons need.
+    context.pointCount = m_source.x ? m_source.count : 0;
 
     // Cell boxes: built by the first cut of this geometry, used by later ones.
     CUnstructuredCutWorkspace::SBoxSource boxSource;
@@ -541,7 +526,7 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     boxSource.x = m_source.x;
     boxSource.y = m_source.y;
     boxSource.z = m_source.z;
-    boxSource.points = context.valueCount;
+    boxSource.points = context.pointCount;
     const qint64 boxCount = (cellCount + CUnstructuredCutWorkspace::BoxCells - 1) / CUnstructuredCutWorkspace::BoxCells;
     if (boxSource.stamp != 0 && m_source.x && boxCount > 0) {
         context.useBoxes = work.boxSource == boxSource && work.boxCount == boxCount;
@@ -632,7 +617,7 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         keyMask = PrepareKeySet(work, vertexTotal);
         keys = work.vertexKeys.data();
     }
-    QtConcurrent::blockingMap(ranges, ranges + rangeCount, [&](const CUnstructuredCutWorkspace::SRange &range) {
+    QtConcurrent::blockingMap(ranges, ranges + rangeCount, [&](CUnstructuredCutWorkspace::SRange &range) {
         qint64 vertex = range.vertexBase;
         qint64 polygon = range.polygonBase;
         qint64 triangle = range.triangleBase;
@@ -656,7 +641,7 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
             polygons[polygon++] = std::move(loop);
         }
         if (keys)
-            EnterKeys(work, keyMask, range.vertexBase, vertex);
+            EnterKeys(work, keyMask, range, vertex);
     });
 
     out.count = vertexTotal;
@@ -680,7 +665,7 @@ size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qin
     work.slotOfVertex.Grow(vertexCount);
     if (!work.keySlotsClear) {
         std::atomic<qint32> *slotTable = work.keySlots.data();
-        ForBlocks(work.keySlots.size(), VALUE_RANGE, [slotTable](qint64 begin, qint64 end) {
+        ForBlocks(work.keySlots.size(), CLEAR_BLOCK, [slotTable](qint64 begin, qint64 end) {
             for (qint64 i = begin; i < end; ++i)
                 slotTable[i].store(-1, std::memory_order_relaxed);
         });
@@ -690,22 +675,57 @@ size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qin
     return size - 1;
 }
 
-void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, qint64 begin, qint64 end) const
+void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t mask,
+                                      CUnstructuredCutWorkspace::SRange &range, qint64 end) const
 {
-    // Threads enter their vertices side by side; a slot ends with the
-    // smallest vertex of its key whatever the order of the entries, so the
-    // answer is that of a single pass in vertex order.
     const CUnstructuredCutWorkspace::SKey *keys = work.vertexKeys.data();
     std::atomic<qint32> *slotTable = work.keySlots.data();
     qint32 *slotOf = work.slotOfVertex.data();
+    const qint64 begin = range.vertexBase;
+
+    // Most keys recur within the range (cells sharing an edge lie close in
+    // cell order): a private set keeps the range's first vertex of each key,
+    // and only those go to the shared set. A later vertex is never the first
+    // of its key overall, so the shared set's answer is unchanged.
+    size_t localSize = 16;
+    while (localSize < 2 * size_t(end - begin))
+        localSize <<= 1;
+    std::vector<qint32> &local = range.firstOfKey;
+    local.assign(localSize, -1);
+    const size_t localMask = localSize - 1;
+
+    std::vector<qint32> &firsts = range.firstVertices;
+    firsts.clear();
     for (qint64 v = begin; v < end; ++v) {
         const CUnstructuredCutWorkspace::SKey key = keys[v];
-        const qint32 vertex = qint32(v);
+        for (size_t i = KeyHash(key) & localMask;; i = (i + 1) & localMask) {
+            const qint32 held = local[i];
+            if (held == -1) {
+                local[i] = qint32(v);
+                firsts.push_back(qint32(v));
+                break;
+            }
+            if (keys[held].a == key.a && keys[held].b == key.b)
+                break;
+        }
+    }
+
+    // Threads enter their vertices side by side; a slot ends with the
+    // smallest vertex of its key whatever the order of the entries, so the
+    // answer is that of a single pass in vertex order. The shared set is
+    // far larger than a cache: its slots are fetched a few vertices ahead.
+    constexpr size_t ahead = 8;
+    const size_t count = firsts.size();
+    for (size_t f = 0; f < count; ++f) {
+        if (f + ahead < count)
+            __builtin_prefetch(slotTable + (KeyHash(keys[firsts[f + ahead]]) & mask));
+        const qint32 vertex = firsts[f];
+        const CUnstructuredCutWorkspace::SKey key = keys[vertex];
         for (size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
             qint32 held = slotTable[i].load(std::memory_order_acquire);
             if (held == -1) {
                 if (slotTable[i].compare_exchange_strong(held, vertex, std::memory_order_acq_rel)) {
-                    slotOf[v] = qint32(i);
+                    slotOf[vertex] = qint32(i);
                     break;
                 }
                 // Taken meanwhile: held is the vertex that took it.
@@ -714,7 +734,7 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
                 continue;
             while (vertex < held && !slotTable[i].compare_exchange_weak(held, vertex, std::memory_order_acq_rel)) {
             }
-            slotOf[v] = qint32(i);
+            slotOf[vertex] = qint32(i);
             break;
         }
     }
@@ -723,53 +743,45 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
 void CUnstructuredPlaneCut::CollectOwned(CUnstructuredCutWorkspace &work, qint64 rangeCount, qint64 vertexCount,
                                          QVector<qint64> &owned) const
 {
-    // Blocks of vertices: those of each range that wrote any.
-    std::vector<qint64> &starts = work.vertexBlocks;
-    starts.clear();
-    for (auto range = work.ranges.cbegin(); range != work.ranges.cbegin() + rangeCount; ++range)
-        if (range->vertices > 0 && range->vertexBase < vertexCount)
-            starts.push_back(range->vertexBase);
-    const qint64 blocks = qint64(starts.size());
-    starts.push_back(vertexCount);
-    std::vector<qint64> indices(static_cast<size_t>(blocks));
-    std::iota(indices.begin(), indices.end(), qint64(0));
-    auto forBlocks = [&](auto blockWork) {
-        QtConcurrent::blockingMap(indices, [&](qint64 b) { blockWork(b, starts[size_t(b)], starts[size_t(b) + 1]); });
-    };
+    // The ranges that wrote vertices. Only the first vertex of a key in its
+    // range can be owned, and each range has listed those.
+    std::vector<qint64> &blockRanges = work.rangesWithVertices;
+    blockRanges.clear();
+    for (qint64 r = 0; r < rangeCount; ++r) {
+        const CUnstructuredCutWorkspace::SRange &range = work.ranges[size_t(r)];
+        if (range.vertices > 0 && range.vertexBase < vertexCount)
+            blockRanges.push_back(r);
+    }
 
-    // The owned vertices are those their slot kept: counted per block, then
-    // written at each block's place, their slots cleared for the next cut.
+    // Each range keeps, in vertex order, the vertices their slot kept and
+    // clears those slots for the next cut. A slot is cleared only by the
+    // range of the vertex it holds; the others test their vertices against
+    // it, and a cleared slot holds none of them.
     std::atomic<qint32> *slotTable = work.keySlots.data();
     const qint32 *slotOf = work.slotOfVertex.data();
-    work.ownedPerBlock.assign(size_t(blocks), 0);
-    qint64 *perBlock = work.ownedPerBlock.data();
-    forBlocks([=](qint64 b, qint64 begin, qint64 end) {
-        qint64 n = 0;
-        for (qint64 v = begin; v < end; ++v)
-            n += slotTable[slotOf[v]].load(std::memory_order_relaxed) == qint32(v);
-        perBlock[b] = n;
-    });
-    qint64 total = 0;
-    for (qint64 b = 0; b < blocks; ++b) {
-        const qint64 n = perBlock[b];
-        perBlock[b] = total;
-        total += n;
-    }
-    SizeList(owned, int(total));
-    qint64 *ownedData = owned.data();
-    // A slot is cleared only by the block of the vertex it holds; the others
-    // test their vertices against it, and a cleared slot holds none of them.
-    forBlocks([=](qint64 b, qint64 begin, qint64 end) {
-        qint64 at = perBlock[b];
-        for (qint64 v = begin; v < end; ++v) {
+    CUnstructuredCutWorkspace::SRange *ranges = work.ranges.data();
+    QtConcurrent::blockingMap(blockRanges, [=](qint64 r) {
+        std::vector<qint32> &firsts = ranges[r].firstVertices;
+        size_t kept = 0;
+        for (const qint32 v : firsts) {
             std::atomic<qint32> &slot = slotTable[slotOf[v]];
-            if (slot.load(std::memory_order_relaxed) != qint32(v))
+            if (slot.load(std::memory_order_relaxed) != v)
                 continue;
-            ownedData[at++] = v;
+            firsts[kept++] = v;
             slot.store(-1, std::memory_order_relaxed);
         }
+        firsts.resize(kept);
     });
     work.keySlotsClear = true;
+
+    // Far fewer than the vertices: one thread writes them out.
+    qint64 total = 0;
+    for (const qint64 r : blockRanges)
+        total += qint64(ranges[r].firstVertices.size());
+    SizeList(owned, int(total));
+    qint64 *at = owned.data();
+    for (const qint64 r : blockRanges)
+        at = std::copy(ranges[r].firstVertices.cbegin(), ranges[r].firstVertices.cend(), at);
 }
 
 void CUnstructuredPlaneCut::CutPolygons(const QVector<QVector<qint64>> &polygons, SCutOutput &out) const

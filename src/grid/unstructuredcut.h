@@ -96,6 +96,8 @@ public:
         std::vector<SCrossedCell> cells; // crossed cells giving a polygon, in cell order
         std::vector<SEdgeCrossing> crossings; // their polygons' vertices, one polygon after another
         std::vector<qint64> runs;             // runs of BoxCells cells the plane may cross
+        std::vector<qint32> firstOfKey;       // open-addressing set of the range's first vertex of each key
+        std::vector<qint32> firstVertices;    // those first vertices in vertex order; then the owned ones among them
     };
     struct SKey
     {
@@ -128,16 +130,14 @@ public:
     };
     static constexpr qint64 BoxCells = 16;
 
-    TCutScratch<double> values; // plane value of each point of the source arrays
     std::vector<SRange> ranges;
     TCutScratch<SKey> vertexKeys; // the distinct-point key of each vertex written
     // Open-addressing set of vertex keys, filled by all threads at once: a
     // slot holds the smallest vertex of its key seen so far, -1 when free.
     TCutScratch<std::atomic<qint32>> keySlots;
     bool keySlotsClear = false; // every slot free, as the last cut left them
-    TCutScratch<qint32> slotOfVertex; // the slot each vertex's key went to
-    std::vector<qint64> vertexBlocks;  // first vertex of each range's vertices, then the vertex count
-    std::vector<qint64> ownedPerBlock; // owned vertices of each such block, then where they start
+    TCutScratch<qint32> slotOfVertex; // the slot the key of each range's first vertices went to
+    std::vector<qint64> rangesWithVertices; // the ranges that wrote vertices
     TCutScratch<SCellBox> boxes; // built by the first cut of a geometry, used by the next
     qint64 boxCount = 0;
     SBoxSource boxSource;        // stamp 0: no boxes
@@ -165,7 +165,6 @@ public:
 private:
     struct SCellContext;
     using SCellCrossings = QVarLengthArray<SEdgeCrossing, 16>;
-    void ComputeValues(CUnstructuredCutWorkspace &work) const;
     void ScanRange(const SCellContext &context, CUnstructuredCutWorkspace::SRange &range) const;
     // Classifies cells [begin, end) and collects the polygons of the crossed
     // ones; with a box, also bounds the cells' nodes into it.
@@ -175,7 +174,7 @@ private:
     // Fetches what scanning a run of cells reads ahead of the scan.
     void PrefetchRecords(const SCellContext &context, qint64 run) const;
     void PrefetchNodes(const SCellContext &context, qint64 run) const;
-    void PrefetchValues(const SCellContext &context, qint64 run) const;
+    void PrefetchPoints(const SCellContext &context, qint64 run) const;
     // True when every point in the box lies strictly on one side of the plane.
     bool BoxOnOneSide(const CUnstructuredCutWorkspace::SCellBox &box) const;
     // The sorted section points of a crossed cell; false when its record has no usable edges.
@@ -187,8 +186,10 @@ private:
                                const DVector3D &pb) const;
     // The set of distinct-point keys made ready for vertexCount vertices; returns the slot mask.
     size_t PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount) const;
-    // Enters the keys of vertices [begin, end) into the set.
-    void EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, qint64 begin, qint64 end) const;
+    // Lists the range's first vertex of each key, its vertices ending at
+    // end, and enters those into the set.
+    void EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, CUnstructuredCutWorkspace::SRange &range,
+                   qint64 end) const;
     // The first vertex of each distinct point among the vertices written, in vertex order.
     void CollectOwned(CUnstructuredCutWorkspace &work, qint64 rangeCount, qint64 vertexCount,
                       QVector<qint64> &owned) const;
