@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -20,6 +21,15 @@ constexpr double kInsideLimit = 1.0 + 1000.0 * DBL_EPSILON;
 constexpr int kNewtonSteps = 15;
 // Ranges of at most this many nodes are bounded from their faces on each query.
 constexpr qint64 kCachedNodeMinimum = 16;
+// The bins list subtrees of at most this many nodes, reached from the root.
+constexpr qint64 kPartNodeMaximum = 256;
+// A split leaves at least half the nodes of a range on each side, so every
+// range above the parts has cached halves: the parts cover every cell.
+static_assert(kPartNodeMaximum >= 2 * kCachedNodeMinimum, "parts must be cached ranges");
+// Bounds of the bins' memory; past them the bins grow coarser.
+constexpr size_t kBinEntryBytes = size_t(32) << 20;
+constexpr size_t kBinCountMaximum = size_t(1) << 20;
+constexpr int kBinsPerAxisMaximum = 1024;
 
 qint64 Flat(qint64 i, qint64 j, qint64 k, const SBlockCoordinates &c)
 {
@@ -443,15 +453,35 @@ CBlockSearchTree::CBlockSearchTree(const SBlockCoordinates &coordinates) : m_coo
 {
     CornerValues(coordinates, m_cornerValues);
     const SBlockRange whole = BlockPointLocation::WholeRange(coordinates.ni, coordinates.nj, coordinates.nk);
-    Build(whole, coordinates);
+    SBox everywhere;
+    for (int a = 0; a < 3; ++a) {
+        everywhere.lo[a] = -HUGE_VAL;
+        everywhere.hi[a] = HUGE_VAL;
+    }
+    std::vector<SBox> partBoxes;
+    Build(whole, coordinates, everywhere, true, partBoxes);
+    if (!m_nodes.empty())
+        BuildBins(partBoxes);
 }
 
-qint32 CBlockSearchTree::Build(const SBlockRange &range, const SBlockCoordinates &c)
+qint32 CBlockSearchTree::Build(const SBlockRange &range, const SBlockCoordinates &c, SBox reach, bool collecting,
+                               std::vector<SBox> &partBoxes)
 {
+    const auto narrow = [&reach](const double lo[3], const double hi[3]) {
+        for (int a = 0; a < 3; ++a) {
+            reach.lo[a] = std::max(reach.lo[a], lo[a]);
+            reach.hi[a] = std::min(reach.hi[a], hi[a]);
+        }
+    };
+    const auto reachable = [&reach] {
+        return reach.lo[0] <= reach.hi[0] && reach.lo[1] <= reach.hi[1] && reach.lo[2] <= reach.hi[2];
+    };
     qint64 extent = 0;
     const int axis = SplitAxis(range, extent);
     const qint64 nodes = (range.i1 - range.i0 + 1) * (range.j1 - range.j0 + 1) * (range.k1 - range.k0 + 1);
-    if (LeafShape(range, c) != LeafNone || extent < 2 || nodes <= kCachedNodeMinimum)
+    const LeafShape_e shape = LeafShape(range, c);
+    // Ranges above the parts halve into cached ranges only (see kPartNodeMaximum).
+    if (shape != LeafNone || extent < 2 || nodes <= kCachedNodeMinimum)
         return -1;
     const qint32 at = qint32(m_nodes.size());
     m_nodes.emplace_back();
@@ -461,21 +491,118 @@ qint32 CBlockSearchTree::Build(const SBlockRange &range, const SBlockCoordinates
         m_nodes.back().lo[a] = FloatAtOrBelow(lo[a]);
         m_nodes.back().hi[a] = FloatAtOrAbove(hi[a]);
     }
+    narrow(lo, hi);
+    if (at == 0)
+        m_rootBox = reach;
+    if (collecting && nodes <= kPartNodeMaximum) {
+        if (reachable()) {
+            m_parts.push_back({range, at});
+            partBoxes.push_back(reach);
+        }
+        collecting = false;
+    }
     const qint64 from = range.*kLows[axis], to = range.*kHighs[axis];
     const qint64 middle = (from + to) / 2;
     if (from < middle) {
         SBlockRange lower = range;
         lower.*kHighs[axis] = middle;
-        const qint32 child = Build(lower, c);
+        const qint32 child = Build(lower, c, reach, collecting, partBoxes);
         m_nodes[size_t(at)].lower = child;
     }
     if (middle < to) {
         SBlockRange upper = range;
         upper.*kLows[axis] = middle;
-        const qint32 child = Build(upper, c);
+        const qint32 child = Build(upper, c, reach, collecting, partBoxes);
         m_nodes[size_t(at)].upper = child;
     }
     return at;
+}
+
+int CBlockSearchTree::BinOf(double v, int axis) const
+{
+    // Monotonic in v, so a box's bins span every bin of the points it holds.
+    const double t = (v - m_rootBox.lo[axis]) * m_binScale[axis];
+    if (!(t > 0.0))
+        return 0;
+    return t < double(m_binCounts[axis]) ? int(t) : m_binCounts[axis] - 1;
+}
+
+void CBlockSearchTree::BuildBins(const std::vector<SBox> &partBoxes)
+{
+    double extent[3];
+    for (int a = 0; a < 3; ++a) {
+        extent[a] = m_rootBox.hi[a] - m_rootBox.lo[a];
+        // An empty or unbounded root: the walk from the root stays.
+        if (!(extent[a] >= 0.0) || !std::isfinite(extent[a]))
+            return;
+    }
+    size_t target = std::min(std::max(partBoxes.size(), size_t(1)), kBinCountMaximum);
+    std::vector<qint32> starts;
+    for (;;) {
+        // Bins about as wide as deep and high over the axes the box spans.
+        double volume = 1.0;
+        int spanned = 0;
+        for (double e : extent) {
+            if (e > 0.0) {
+                volume *= e;
+                ++spanned;
+            }
+        }
+        const double side = spanned > 0 ? std::pow(volume / double(target), 1.0 / spanned) : 1.0;
+        size_t bins = 1;
+        for (int a = 0; a < 3; ++a) {
+            const double wanted = extent[a] > 0.0 && side > 0.0 ? std::ceil(extent[a] / side) : 1.0;
+            m_binCounts[a] = int(std::min(std::max(wanted, 1.0), double(kBinsPerAxisMaximum)));
+            m_binScale[a] = extent[a] > 0.0 ? double(m_binCounts[a]) / extent[a] : 0.0;
+            bins *= size_t(m_binCounts[a]);
+        }
+        // Count the entries per bin; too many make the bins coarser.
+        starts.assign(bins + 1, 0);
+        size_t entries = 0;
+        for (const SBox &box : partBoxes) {
+            int from[3], to[3];
+            for (int a = 0; a < 3; ++a) {
+                from[a] = BinOf(box.lo[a], a);
+                to[a] = BinOf(box.hi[a], a);
+            }
+            for (int k = from[2]; k <= to[2]; ++k)
+                for (int j = from[1]; j <= to[1]; ++j)
+                    for (int i = from[0]; i <= to[0]; ++i)
+                        ++starts[(size_t(k) * size_t(m_binCounts[1]) + size_t(j)) * size_t(m_binCounts[0])
+                                 + size_t(i) + 1];
+            entries += size_t(to[0] - from[0] + 1) * size_t(to[1] - from[1] + 1) * size_t(to[2] - from[2] + 1);
+            if (entries * sizeof(SBinEntry) > kBinEntryBytes)
+                break;
+        }
+        if (entries * sizeof(SBinEntry) <= kBinEntryBytes && entries <= size_t(INT32_MAX))
+            break;
+        if (bins == 1)
+            return; // even one bin would not do: the walk from the root stays
+        target = std::max(bins / 2, size_t(1));
+    }
+    for (size_t b = 1; b < starts.size(); ++b)
+        starts[b] += starts[b - 1];
+    m_binEntries.resize(size_t(starts.back()));
+    std::vector<qint32> next(starts.begin(), starts.end() - 1);
+    for (size_t part = 0; part < partBoxes.size(); ++part) {
+        const SBox &box = partBoxes[part];
+        int from[3], to[3];
+        for (int a = 0; a < 3; ++a) {
+            from[a] = BinOf(box.lo[a], a);
+            to[a] = BinOf(box.hi[a], a);
+        }
+        SBinEntry entry;
+        std::copy(box.lo, box.lo + 3, entry.lo);
+        std::copy(box.hi, box.hi + 3, entry.hi);
+        entry.part = qint32(part);
+        for (int k = from[2]; k <= to[2]; ++k)
+            for (int j = from[1]; j <= to[1]; ++j)
+                for (int i = from[0]; i <= to[0]; ++i)
+                    m_binEntries[size_t(next[(size_t(k) * size_t(m_binCounts[1]) + size_t(j))
+                                                 * size_t(m_binCounts[0])
+                                             + size_t(i)]++)] = entry;
+    }
+    m_binStarts = std::move(starts);
 }
 
 bool CBlockSearchTree::Matches(const SBlockCoordinates &c) const
@@ -494,8 +621,29 @@ qint64 CBlockSearchTree::FindCell(double x, double y, double z, const SBlockRang
     const SBlockRange whole = BlockPointLocation::WholeRange(c.ni, c.nj, c.nk);
     const bool isWhole = range.i0 == whole.i0 && range.i1 == whole.i1 && range.j0 == whole.j0
                          && range.j1 == whole.j1 && range.k0 == whole.k0 && range.k1 == whole.k1;
-    // The root is cached only when the whole range is bounded at all.
-    return Search(x, y, z, range, c, m_nodes.data(), isWhole && !m_nodes.empty() ? 0 : -1, BoxSettled);
+    if (!isWhole || !HasBins()) {
+        // The root is cached only when the whole range is bounded at all.
+        return Search(x, y, z, range, c, m_nodes.data(), isWhole && !m_nodes.empty() ? 0 : -1, BoxSettled);
+    }
+    // The walk from the root reaches the parts whose shared box holds the
+    // point, in the order the bin lists them.
+    if (x < m_rootBox.lo[0] || x > m_rootBox.hi[0] || y < m_rootBox.lo[1] || y > m_rootBox.hi[1]
+        || z < m_rootBox.lo[2] || z > m_rootBox.hi[2])
+        return kNotFound;
+    const size_t bin = (size_t(BinOf(z, 2)) * size_t(m_binCounts[1]) + size_t(BinOf(y, 1))) * size_t(m_binCounts[0])
+                       + size_t(BinOf(x, 0));
+    const SBinEntry *entry = m_binEntries.data() + m_binStarts[bin];
+    const SBinEntry *const end = m_binEntries.data() + m_binStarts[bin + 1];
+    for (; entry != end; ++entry) {
+        if (x < entry->lo[0] || x > entry->hi[0] || y < entry->lo[1] || y > entry->hi[1] || z < entry->lo[2]
+            || z > entry->hi[2])
+            continue;
+        const SPart &part = m_parts[size_t(entry->part)];
+        const qint64 found = Search(x, y, z, part.range, c, m_nodes.data(), part.node, BoxSettled);
+        if (found < kNotFound)
+            return found;
+    }
+    return kNotFound;
 }
 
 // ------------------------------------------------------ the block's searches

@@ -52,6 +52,8 @@ qint64 FindCell(double x, double y, double z, const SBlockRange &range, const SB
 
 // The face-node boxes of the bisection's larger ranges over one whole block,
 // in depth-first order; smaller ranges are bounded as the plain search does.
+// Bins over the block's box list the subtrees a point can reach, so a
+// search of the whole block starts near its answer instead of at the root.
 class CBlockSearchTree
 {
 public:
@@ -77,10 +79,47 @@ public:
         qint32 upper = -1;
     };
 
+    // Whether the bins replace the walk down from the root.
+    bool HasBins() const { return !m_binStarts.empty(); }
+
 private:
-    qint32 Build(const SBlockRange &range, const SBlockCoordinates &coordinates);
+    // An exact box; empty when a low side exceeds its high side.
+    struct SBox
+    {
+        double lo[3];
+        double hi[3];
+    };
+    // A subtree the bins hand to the search: the range and its cached node.
+    struct SPart
+    {
+        SBlockRange range;
+        qint32 node = -1;
+    };
+    // A part listed in a bin, with the box that every box on the part's path
+    // from the root, its own included, shares: the search reaches the part
+    // exactly when the point lies in it.
+    struct SBinEntry
+    {
+        double lo[3];
+        double hi[3];
+        qint32 part;
+    };
+
+    qint32 Build(const SBlockRange &range, const SBlockCoordinates &coordinates, SBox reach, bool collecting,
+                 std::vector<SBox> &partBoxes);
+    void BuildBins(const std::vector<SBox> &partBoxes);
+    int BinOf(double v, int axis) const;
 
     SBlockCoordinates m_coordinates;
     double m_cornerValues[24];
     std::vector<SNode> m_nodes;
+    // The parts in depth-first order, and a uniform grid of bins over the
+    // root's box listing, per bin and in that order, the parts whose shared
+    // box meets it.
+    std::vector<SPart> m_parts;
+    SBox m_rootBox{};
+    double m_binScale[3] = {};
+    int m_binCounts[3] = {};
+    std::vector<qint32> m_binStarts;
+    std::vector<SBinEntry> m_binEntries;
 };

@@ -3,7 +3,7 @@
 // outside, flat blocks, collapsed cells, the inside limit of the cell test,
 // the order of the searches from a hint, blocks no split can shrink, the
 // grid at the caller's time, the cached tree against the plain bisection
-// (also for points within a float step of its boxes),
+// (also for points within a float step of its boxes, and through its bins),
 // and the zone search of the PLOT3D simulations.
 #include "blockfixture.h"
 
@@ -13,9 +13,11 @@
 #include <QtTest>
 
 #include <cfloat>
+#include <functional>
 #include <random>
 
 Q_DECLARE_METATYPE(SBlockRange)
+Q_DECLARE_METATYPE(std::function<DVector3D(qint64, qint64, qint64)>)
 
 namespace
 {
@@ -91,6 +93,8 @@ private slots:
     void settledBoxesMatchBuiltBoxes_data();
     void settledBoxesMatchBuiltBoxes();
     void treeFollowsNewCoordinates();
+    void binsMatchPlainSearch_data();
+    void binsMatchPlainSearch();
     void zoneSearchOfTheModules_data();
     void zoneSearchOfTheModules();
 
@@ -535,6 +539,117 @@ void TestBlockPointLocation::treeFollowsNewCoordinates()
     SBlockCoordinates other = c;
     other.y = copy.data();
     QVERIFY(!tree.Matches(other));
+}
+
+namespace
+{
+// A block's nodes as arrays, made from a function of the node indices.
+struct SArrayBlock
+{
+    std::vector<double> xyz[3];
+    SBlockCoordinates coordinates;
+
+    SArrayBlock(const IVector3D &dims, const std::function<DVector3D(qint64, qint64, qint64)> &node)
+    {
+        for (qint64 k = 0; k < dims.z; ++k)
+            for (qint64 j = 0; j < dims.y; ++j)
+                for (qint64 i = 0; i < dims.x; ++i) {
+                    const DVector3D p = node(i, j, k);
+                    xyz[0].push_back(p.x), xyz[1].push_back(p.y), xyz[2].push_back(p.z);
+                }
+        coordinates.x = xyz[0].data(), coordinates.y = xyz[1].data(), coordinates.z = xyz[2].data();
+        coordinates.ni = dims.x, coordinates.nj = dims.y, coordinates.nk = dims.z;
+    }
+    DVector3D Node(qint64 at) const
+    {
+        return DVector3D(xyz[0][size_t(at)], xyz[1][size_t(at)], xyz[2][size_t(at)]);
+    }
+};
+
+using NodeOf = std::function<DVector3D(qint64, qint64, qint64)>;
+} // namespace
+
+void TestBlockPointLocation::binsMatchPlainSearch_data()
+{
+    QTest::addColumn<IVector3D>("dims");
+    QTest::addColumn<NodeOf>("node");
+    QTest::addColumn<int>("minimumFound");
+    QTest::addColumn<IVector3D>("focus"); // a node half the points lie near, or (-1, 0, 0)
+    const IVector3D none(-1, 0, 0);
+
+    QTest::newRow("warped") << IVector3D(23, 17, 19) << NodeOf(Warped) << 300 << none;
+    // Points on nodes and edge midpoints lie on faces shared by several cells.
+    QTest::newRow("sheared") << IVector3D(20, 18, 16) << NodeOf(Sheared) << 300 << none;
+    // A node pulled across its neighbours: its cells overlap others and reach
+    // beyond the boxes of the larger ranges that hold it inside, though not of
+    // the smaller ones that have it on a face.
+    QTest::newRow("folded forward") << IVector3D(24, 24, 24) << NodeOf([](qint64 i, qint64 j, qint64 k) {
+        return DVector3D(double(i) + (i == 5 && j == 5 && k == 5 ? 8.0 : 0.0), double(j), double(k));
+    }) << 300 << IVector3D(5, 5, 5);
+    QTest::newRow("folded backward") << IVector3D(24, 24, 24) << NodeOf([](qint64 i, qint64 j, qint64 k) {
+        return DVector3D(double(i) - (i == 8 && j == 8 && k == 8 ? 7.5 : 0.0), double(j), double(k));
+    }) << 300 << IVector3D(8, 8, 8);
+    QTest::newRow("flat, nk = 1") << IVector3D(40, 30, 1) << NodeOf([](qint64 i, qint64 j, qint64) {
+        return DVector3D(i + 0.3 * j, j + 0.1 * std::sin(0.5 * i), 2.0);
+    }) << 300 << none;
+    QTest::newRow("flat, nj = 1") << IVector3D(40, 1, 30) << NodeOf([](qint64 i, qint64, qint64 k) {
+        return DVector3D(i + 0.2 * k, -1.0, k);
+    }) << 300 << none;
+    // No cell at all: every answer is "not found".
+    QTest::newRow("300 x 1 x 1") << IVector3D(300, 1, 1) << NodeOf([](qint64 i, qint64, qint64) {
+        return DVector3D(0.5 * i, 0.0, 0.0);
+    }) << 0 << none;
+}
+
+void TestBlockPointLocation::binsMatchPlainSearch()
+{
+    QFETCH(IVector3D, dims);
+    QFETCH(NodeOf, node);
+    QFETCH(int, minimumFound);
+    QFETCH(IVector3D, focus);
+    const SArrayBlock block(dims, node);
+    const SBlockCoordinates &c = block.coordinates;
+    const CBlockSearchTree tree(c);
+    QVERIFY(tree.HasBins());
+    const SBlockRange whole = BlockPointLocation::WholeRange(dims.x, dims.y, dims.z);
+    const qint64 count = dims.x * dims.y * dims.z;
+    DVector3D lo = block.Node(0), hi = lo;
+    for (qint64 at = 0; at < count; ++at) {
+        const DVector3D p = block.Node(at);
+        lo = DVector3D(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+        hi = DVector3D(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+    }
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> u(-0.1, 1.1);
+    std::uniform_int_distribution<qint64> anyNode(0, count - 1);
+    std::uniform_int_distribution<int> anyStep(0, 5);
+    std::uniform_real_distribution<double> weight(0.5, 1.0);
+    const qint64 focusNode = focus.x < 0 ? -1 : Flat(focus.x, focus.y, focus.z, dims);
+    int found = 0;
+    for (int n = 0; n < 1500; ++n) {
+        // Scattered over the block's box and beyond it, on nodes, halfway
+        // between a node and its neighbour, and near the focus node.
+        DVector3D p(lo.x + u(random) * (hi.x - lo.x), lo.y + u(random) * (hi.y - lo.y),
+                    lo.z + u(random) * (hi.z - lo.z));
+        const qint64 steps[6] = {1, -1, dims.x, -dims.x, dims.x * dims.y, -dims.x * dims.y};
+        const qint64 step = steps[anyStep(random)];
+        const qint64 at = focusNode >= 0 && n % 2 == 0 ? focusNode : anyNode(random);
+        const bool hasNeighbour = at + step >= 0 && at + step < count;
+        if (focusNode >= 0 && n % 2 == 0 && hasNeighbour) {
+            const double w = weight(random);
+            p = block.Node(at) * w + block.Node(at + step) * (1.0 - w);
+        } else if (n % 3 == 1) {
+            p = block.Node(at);
+        } else if (n % 3 == 2 && hasNeighbour) {
+            p = (block.Node(at) + block.Node(at + step)) * 0.5;
+        }
+        const qint64 plain = BlockPointLocation::FindCellPlain(p.x, p.y, p.z, whole, c);
+        QCOMPARE(tree.FindCell(p.x, p.y, p.z, whole, c), plain);
+        found += plain < kNone ? 1 : 0;
+    }
+    QVERIFY2(found >= minimumFound, qPrintable(QString::number(found)));
+    if (minimumFound == 0)
+        QCOMPARE(found, 0);
 }
 
 void TestBlockPointLocation::zoneSearchOfTheModules_data()
