@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <type_traits>
 #include <typeinfo>
@@ -280,15 +281,9 @@ void QueryGridSearchTree(const SGridSearchNode *node, const DVector3D &point,
 
 namespace {
 
-// Bins per non-empty leaf: about one leaf box a bin.
-constexpr double kBinsPerLeaf = 1.0;
 // Entries allowed per non-empty leaf before the bins are made coarser, so
 // that folded grids with huge leaf boxes stay within a few bytes a cell.
-constexpr qint64 kMaxEntriesPerLeaf = 16;
-constexpr qint32 kMaxBinsPerAxis = 1 << 20;
-// Work sizes for the pool while filing.
-constexpr qint64 kLeavesPerTask = 8192;
-constexpr qint32 kSlabs = 16;
+constexpr double kMaxEntriesPerLeaf = 16.0;
 
 } // namespace
 
@@ -301,7 +296,9 @@ std::unique_ptr<const CGridLeafBins> CGridLeafBins::Build(const SGridSearchNode 
         return nullptr;
     if (bins->m_leaves.size() > size_t(std::numeric_limits<qint32>::max()))
         return nullptr;
-    bins->FileLeaves();
+    static_assert(offsetof(SLeaf, boxMax) == offsetof(SLeaf, boxMin) + 3 * sizeof(double), "sides in a row");
+    bins->m_bins.Build(bins->m_leaves.empty() ? nullptr : bins->m_leaves.front().boxMin, sizeof(SLeaf),
+                       qint64(bins->m_leaves.size()), kMaxEntriesPerLeaf, std::numeric_limits<qint64>::max());
     return std::unique_ptr<const CGridLeafBins>(bins.release());
 }
 
@@ -334,123 +331,4 @@ bool CGridLeafBins::CollectLeaves(const SGridSearchNode *node, const double boxM
     }
     m_leaves.push_back(leaf);
     return true;
-}
-
-namespace {
-
-bool IsEmpty(const CGridLeafBins::SLeaf &leaf)
-{
-    // No point that is not NaN lies in an inverted box.
-    return !(leaf.boxMin[0] <= leaf.boxMax[0] && leaf.boxMin[1] <= leaf.boxMax[1] && leaf.boxMin[2] <= leaf.boxMax[2]);
-}
-
-} // namespace
-
-void CGridLeafBins::FileLeaves()
-{
-    const double inf = std::numeric_limits<double>::infinity();
-    double lo[3] = {inf, inf, inf};
-    double hi[3] = {-inf, -inf, -inf};
-    qint64 filed = 0;
-    for (const SLeaf &leaf : m_leaves) {
-        if (IsEmpty(leaf))
-            continue;
-        ++filed;
-        for (int a = 0; a < 3; ++a) {
-            lo[a] = std::min(lo[a], leaf.boxMin[a]);
-            hi[a] = std::max(hi[a], leaf.boxMax[a]);
-        }
-    }
-    // Bins of about equal sides over the axes the leaves spread along; an
-    // axis thinner than a side (or without a finite positive extent) keeps
-    // one bin, so there are at most about 3.4 bins for each one wanted.
-    bool spreads[3];
-    for (int a = 0; a < 3; ++a) {
-        m_origin[a] = std::isfinite(lo[a]) ? lo[a] : 0.0;
-        const double extent = hi[a] - lo[a];
-        spreads[a] = filed > 0 && std::isfinite(extent) && extent > 0.0;
-    }
-    double side = 0.0;
-    for (bool dropped = true; dropped;) {
-        dropped = false;
-        int spread = 0;
-        double logVolume = 0.0;
-        for (int a = 0; a < 3; ++a)
-            if (spreads[a]) {
-                ++spread;
-                logVolume += std::log(hi[a] - lo[a]);
-            }
-        if (spread == 0)
-            break;
-        side = std::exp((logVolume - std::log(kBinsPerLeaf * double(filed))) / spread);
-        for (int a = 0; a < 3; ++a)
-            if (spreads[a] && !(hi[a] - lo[a] >= side)) {
-                spreads[a] = false;
-                dropped = true;
-            }
-    }
-    qint64 wanted[3] = {1, 1, 1};
-    for (int a = 0; a < 3; ++a)
-        if (spreads[a])
-            wanted[a] = qint64(std::min(double(kMaxBinsPerAxis), std::max(1.0, std::round((hi[a] - lo[a]) / side))));
-    std::vector<qint32> range(m_leaves.size() * 6); // each filed leaf's first and last bin per axis
-    for (;;) {
-        for (int a = 0; a < 3; ++a) {
-            m_bins[a] = qint32(wanted[a]);
-            m_lastBin[a] = double(wanted[a] - 1);
-            m_scale[a] = wanted[a] > 1 ? double(wanted[a]) / (hi[a] - lo[a]) : 0.0;
-        }
-        std::atomic<qint64> entries{0};
-        ForEachRange(qint64(m_leaves.size()), kLeavesPerTask, [&](qint64 begin, qint64 end) {
-            qint64 counted = 0;
-            for (qint64 n = begin; n < end; ++n) {
-                const SLeaf &leaf = m_leaves[size_t(n)];
-                qint32 *r = &range[6 * size_t(n)];
-                if (IsEmpty(leaf)) {
-                    // No bins: the last k comes before the first.
-                    std::fill(r, r + 6, 0);
-                    r[5] = -1;
-                    continue;
-                }
-                qint64 count = 1;
-                for (int a = 0; a < 3; ++a) {
-                    r[2 * a] = Bin(a, leaf.boxMin[a]);
-                    r[2 * a + 1] = Bin(a, leaf.boxMax[a]);
-                    count *= r[2 * a + 1] - r[2 * a] + 1;
-                }
-                counted += count;
-            }
-            entries += counted;
-        });
-        const bool coarsest = wanted[0] == 1 && wanted[1] == 1 && wanted[2] == 1;
-        // The coarsest has one entry per filed leaf, fewer than 2^31.
-        if (coarsest || (entries <= kMaxEntriesPerLeaf * filed && entries <= std::numeric_limits<quint32>::max()))
-            break;
-        for (qint64 &w : wanted)
-            w = (w + 1) / 2;
-    }
-    const size_t binCount = size_t(m_bins[0]) * size_t(m_bins[1]) * size_t(m_bins[2]);
-    m_binStart.assign(binCount + 1, 0);
-    // Each task owns a slab of bin layers along z and goes through all
-    // leaves in depth-first order, so every bin lists its leaves in that
-    // order, written by one thread.
-    const qint32 slabs = std::min<qint32>(m_bins[2], kSlabs);
-    auto forEachSlab = [&](auto &&use) {
-        ForEachRange(slabs, 1, [&](qint64 slab, qint64) {
-            const qint32 z0 = qint32(slab * m_bins[2] / slabs), z1 = qint32((slab + 1) * m_bins[2] / slabs);
-            for (size_t n = 0; n < m_leaves.size(); ++n) {
-                const qint32 *r = &range[6 * n];
-                for (qint32 k = std::max(r[4], z0); k <= std::min(r[5], z1 - 1); ++k)
-                    for (qint32 j = r[2]; j <= r[3]; ++j)
-                        for (qint32 i = r[0]; i <= r[1]; ++i)
-                            use((size_t(k) * size_t(m_bins[1]) + size_t(j)) * size_t(m_bins[0]) + size_t(i), n);
-            }
-        });
-    };
-    forEachSlab([this](size_t bin, size_t) { ++m_binStart[bin + 1]; });
-    for (size_t b = 0; b < binCount; ++b)
-        m_binStart[b + 1] += m_binStart[b];
-    m_binLeaves.resize(m_binStart[binCount]);
-    std::vector<quint32> next(m_binStart.begin(), m_binStart.end() - 1);
-    forEachSlab([&](size_t bin, size_t n) { m_binLeaves[next[bin]++] = qint32(n); });
 }

@@ -5,6 +5,7 @@
 
 #include "core/geometry.h"
 #include "core/largepages.h"
+#include "grid/boxbins.h"
 
 #include <QVector>
 
@@ -79,8 +80,8 @@ public:
     qint32 LeafCount() const { return qint32(m_leaves.size()); }
     const SLeaf &Leaf(qint32 number) const { return m_leaves[size_t(number)]; }
     // Bins along each axis and leaf entries in all bins, for sizing checks.
-    IVector3D BinCounts() const { return IVector3D(m_bins[0], m_bins[1], m_bins[2]); }
-    qint64 EntryCount() const { return qint64(m_binLeaves.size()); }
+    IVector3D BinCounts() const { return IVector3D(m_bins.BinCount(0), m_bins.BinCount(1), m_bins.BinCount(2)); }
+    qint64 EntryCount() const { return m_bins.EntryCount(); }
 
     // As VisitGridSearchLeaves on the tree it was built from, calling
     // visit(number, leaf) with the leaf's depth-first position.
@@ -95,10 +96,10 @@ public:
                     return true;
             return false;
         }
-        const size_t bin =
-            size_t((qint64(Bin(2, point.z)) * m_bins[1] + Bin(1, point.y)) * m_bins[0] + Bin(0, point.x));
-        for (quint32 e = m_binStart[bin], end = m_binStart[bin + 1]; e < end; ++e) {
-            const qint32 n = m_binLeaves[e];
+        quint32 e, end;
+        m_bins.EntriesAt(point.x, point.y, point.z, e, end);
+        for (; e < end; ++e) {
+            const qint32 n = m_bins.Item(e);
             const SLeaf &leaf = m_leaves[size_t(n)];
             if (Holds(leaf, point) && visit(n, leaf))
                 return true;
@@ -108,15 +109,7 @@ public:
 
     // The bin of coordinate value along axis; never decreasing in value, so
     // a box's bins run from its low side's to its high side's.
-    qint32 Bin(int axis, double value) const
-    {
-        const double t = (value - m_origin[axis]) * m_scale[axis];
-        if (!(t > 0.0))
-            return 0;
-        if (t >= m_lastBin[axis])
-            return m_bins[axis] - 1;
-        return qint32(t);
-    }
+    qint32 Bin(int axis, double value) const { return m_bins.Bin(axis, value); }
 
 private:
     CGridLeafBins() = default;
@@ -128,14 +121,8 @@ private:
     // Appends the leaves under node with their boxes cut by [boxMin, boxMax];
     // false when a leaf's indices do not fit the record.
     bool CollectLeaves(const SGridSearchNode *node, const double boxMin[3], const double boxMax[3]);
-    void FileLeaves();
 
     // Large pages: queries land anywhere in these.
     TLargeVector<SLeaf> m_leaves; // depth-first order
-    double m_origin[3] = {0.0, 0.0, 0.0};
-    double m_scale[3] = {0.0, 0.0, 0.0};
-    double m_lastBin[3] = {0.0, 0.0, 0.0};
-    qint32 m_bins[3] = {1, 1, 1};
-    TLargeVector<quint32> m_binStart; // the bins' first entries, and the end
-    TLargeVector<qint32> m_binLeaves; // each bin's leaves in depth-first order
+    CBoxBins m_bins; // over the leaves' boxes
 };

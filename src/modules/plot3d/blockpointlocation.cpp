@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -28,8 +29,6 @@ constexpr qint64 kPartNodeMaximum = 256;
 static_assert(kPartNodeMaximum >= 2 * kCachedNodeMinimum, "parts must be cached ranges");
 // Bounds of the bins' memory; past them the bins grow coarser.
 constexpr size_t kBinEntryBytes = size_t(32) << 20;
-constexpr size_t kBinCountMaximum = size_t(1) << 20;
-constexpr int kBinsPerAxisMaximum = 1024;
 
 qint64 Flat(qint64 i, qint64 j, qint64 k, const SBlockCoordinates &c)
 {
@@ -518,91 +517,32 @@ qint32 CBlockSearchTree::Build(const SBlockRange &range, const SBlockCoordinates
     return at;
 }
 
-int CBlockSearchTree::BinOf(double v, int axis) const
-{
-    // Monotonic in v, so a box's bins span every bin of the points it holds.
-    const double t = (v - m_rootBox.lo[axis]) * m_binScale[axis];
-    if (!(t > 0.0))
-        return 0;
-    return t < double(m_binCounts[axis]) ? int(t) : m_binCounts[axis] - 1;
-}
-
 void CBlockSearchTree::BuildBins(const std::vector<SBox> &partBoxes)
 {
-    double extent[3];
     for (int a = 0; a < 3; ++a) {
-        extent[a] = m_rootBox.hi[a] - m_rootBox.lo[a];
+        const double extent = m_rootBox.hi[a] - m_rootBox.lo[a];
         // An empty or unbounded root: the walk from the root stays.
-        if (!(extent[a] >= 0.0) || !std::isfinite(extent[a]))
+        if (!(extent >= 0.0) || !std::isfinite(extent))
             return;
     }
-    size_t target = std::min(std::max(partBoxes.size(), size_t(1)), kBinCountMaximum);
-    std::vector<qint32> starts;
-    for (;;) {
-        // Bins about as wide as deep and high over the axes the box spans.
-        double volume = 1.0;
-        int spanned = 0;
-        for (double e : extent) {
-            if (e > 0.0) {
-                volume *= e;
-                ++spanned;
-            }
-        }
-        const double side = spanned > 0 ? std::pow(volume / double(target), 1.0 / spanned) : 1.0;
-        size_t bins = 1;
-        for (int a = 0; a < 3; ++a) {
-            const double wanted = extent[a] > 0.0 && side > 0.0 ? std::ceil(extent[a] / side) : 1.0;
-            m_binCounts[a] = int(std::min(std::max(wanted, 1.0), double(kBinsPerAxisMaximum)));
-            m_binScale[a] = extent[a] > 0.0 ? double(m_binCounts[a]) / extent[a] : 0.0;
-            bins *= size_t(m_binCounts[a]);
-        }
-        // Count the entries per bin; too many make the bins coarser.
-        starts.assign(bins + 1, 0);
-        size_t entries = 0;
-        for (const SBox &box : partBoxes) {
-            int from[3], to[3];
-            for (int a = 0; a < 3; ++a) {
-                from[a] = BinOf(box.lo[a], a);
-                to[a] = BinOf(box.hi[a], a);
-            }
-            for (int k = from[2]; k <= to[2]; ++k)
-                for (int j = from[1]; j <= to[1]; ++j)
-                    for (int i = from[0]; i <= to[0]; ++i)
-                        ++starts[(size_t(k) * size_t(m_binCounts[1]) + size_t(j)) * size_t(m_binCounts[0])
-                                 + size_t(i) + 1];
-            entries += size_t(to[0] - from[0] + 1) * size_t(to[1] - from[1] + 1) * size_t(to[2] - from[2] + 1);
-            if (entries * sizeof(SBinEntry) > kBinEntryBytes)
-                break;
-        }
-        if (entries * sizeof(SBinEntry) <= kBinEntryBytes && entries <= size_t(INT32_MAX))
-            break;
-        if (bins == 1)
-            return; // even one bin would not do: the walk from the root stays
-        target = std::max(bins / 2, size_t(1));
+    static_assert(offsetof(SBox, hi) == offsetof(SBox, lo) + 3 * sizeof(double), "sides in a row");
+    const qint64 maxEntries = qint64(kBinEntryBytes / (sizeof(SBinEntry) + sizeof(qint32)));
+    m_bins.Build(partBoxes.empty() ? nullptr : partBoxes.front().lo, sizeof(SBox), qint64(partBoxes.size()),
+                 HUGE_VAL, maxEntries);
+    if (m_bins.EntryCount() > maxEntries) {
+        m_bins = CBoxBins();
+        return; // even one bin would not do: the walk from the root stays
     }
-    for (size_t b = 1; b < starts.size(); ++b)
-        starts[b] += starts[b - 1];
-    m_binEntries.resize(size_t(starts.back()));
-    std::vector<qint32> next(starts.begin(), starts.end() - 1);
-    for (size_t part = 0; part < partBoxes.size(); ++part) {
-        const SBox &box = partBoxes[part];
-        int from[3], to[3];
-        for (int a = 0; a < 3; ++a) {
-            from[a] = BinOf(box.lo[a], a);
-            to[a] = BinOf(box.hi[a], a);
-        }
-        SBinEntry entry;
+    m_binEntries.resize(size_t(m_bins.EntryCount()));
+    for (size_t e = 0; e < m_binEntries.size(); ++e) {
+        const qint32 part = m_bins.Item(quint32(e));
+        const SBox &box = partBoxes[size_t(part)];
+        SBinEntry &entry = m_binEntries[e];
         std::copy(box.lo, box.lo + 3, entry.lo);
         std::copy(box.hi, box.hi + 3, entry.hi);
-        entry.part = qint32(part);
-        for (int k = from[2]; k <= to[2]; ++k)
-            for (int j = from[1]; j <= to[1]; ++j)
-                for (int i = from[0]; i <= to[0]; ++i)
-                    m_binEntries[size_t(next[(size_t(k) * size_t(m_binCounts[1]) + size_t(j))
-                                                 * size_t(m_binCounts[0])
-                                             + size_t(i)]++)] = entry;
+        entry.part = part;
     }
-    m_binStarts = std::move(starts);
+    m_hasBins = true;
 }
 
 bool CBlockSearchTree::Matches(const SBlockCoordinates &c) const
@@ -630,10 +570,10 @@ qint64 CBlockSearchTree::FindCell(double x, double y, double z, const SBlockRang
     if (x < m_rootBox.lo[0] || x > m_rootBox.hi[0] || y < m_rootBox.lo[1] || y > m_rootBox.hi[1]
         || z < m_rootBox.lo[2] || z > m_rootBox.hi[2])
         return kNotFound;
-    const size_t bin = (size_t(BinOf(z, 2)) * size_t(m_binCounts[1]) + size_t(BinOf(y, 1))) * size_t(m_binCounts[0])
-                       + size_t(BinOf(x, 0));
-    const SBinEntry *entry = m_binEntries.data() + m_binStarts[bin];
-    const SBinEntry *const end = m_binEntries.data() + m_binStarts[bin + 1];
+    quint32 first, last;
+    m_bins.EntriesAt(x, y, z, first, last);
+    const SBinEntry *entry = m_binEntries.data() + first;
+    const SBinEntry *const end = m_binEntries.data() + last;
     for (; entry != end; ++entry) {
         if (x < entry->lo[0] || x > entry->hi[0] || y < entry->lo[1] || y > entry->hi[1] || z < entry->lo[2]
             || z > entry->hi[2])

@@ -5,6 +5,8 @@
 // tests at the leaves; and a cached tree of the same ranges' boxes that
 // gives the same answers without rescanning the faces.
 
+#include "grid/boxbins.h"
+
 #include <QtGlobal>
 
 #include <vector>
@@ -80,7 +82,7 @@ public:
     };
 
     // Whether the bins replace the walk down from the root.
-    bool HasBins() const { return !m_binStarts.empty(); }
+    bool HasBins() const { return m_hasBins; }
 
 private:
     // An exact box; empty when a low side exceeds its high side.
@@ -97,7 +99,8 @@ private:
     };
     // A part listed in a bin, with the box that every box on the part's path
     // from the root, its own included, shares: the search reaches the part
-    // exactly when the point lies in it.
+    // exactly when the point lies in it. Kept per bin entry, next to the
+    // part number, so a bin's boxes are read in one run.
     struct SBinEntry
     {
         double lo[3];
@@ -108,7 +111,6 @@ private:
     qint32 Build(const SBlockRange &range, const SBlockCoordinates &coordinates, SBox reach, bool collecting,
                  std::vector<SBox> &partBoxes);
     void BuildBins(const std::vector<SBox> &partBoxes);
-    int BinOf(double v, int axis) const;
 
     SBlockCoordinates m_coordinates;
     double m_cornerValues[24];
@@ -118,8 +120,7 @@ private:
     // box meets it.
     std::vector<SPart> m_parts;
     SBox m_rootBox{};
-    double m_binScale[3] = {};
-    int m_binCounts[3] = {};
-    std::vector<qint32> m_binStarts;
-    std::vector<SBinEntry> m_binEntries;
+    CBoxBins m_bins;
+    std::vector<SBinEntry> m_binEntries; // m_bins' entries in its order
+    bool m_hasBins = false;
 };
