@@ -132,9 +132,12 @@ public:
     // values a and b, at the zero crossing: a / (b - a) + 1.
     virtual double InterpolationWeight(double a, double b) const;
 
-    // Appends the section point of the edge (nodes A, B) whose ends have the
-    // plane values valueA, valueB; an end within 1e-9 of the plane is taken
-    // as it is, A before B.
+    // The section point of the edge (nodes A, B) whose ends have the plane
+    // values valueA, valueB; an end within 1e-9 of the plane is taken as it
+    // is, A before B.
+    SEdgeCrossing EdgeCrossing(qint64 A, qint64 B, double valueA, double valueB, const DVector3D &pointA,
+                               const DVector3D &pointB) const;
+    // Appends EdgeCrossing of the edge.
     void AddEdgeCrossing(const QPair<qint64, qint64> &edge, QVector<SEdgeCrossing> &crossings, double valueA,
                          double valueB, const DVector3D &pointA, const DVector3D &pointB) const;
 

@@ -665,12 +665,12 @@ void CGrid::TriangulateSection(const DVector3D *points, qint64 first, qint64 n, 
     FanTriangulate(polygon, *triangles);
 }
 
-void CGrid::AddEdgeCrossing(const QPair<qint64, qint64> &edge, QVector<SEdgeCrossing> &crossings, double valueA,
-                            double valueB, const DVector3D &pointA, const DVector3D &pointB) const
+SEdgeCrossing CGrid::EdgeCrossing(qint64 A, qint64 B, double valueA, double valueB, const DVector3D &pointA,
+                                  const DVector3D &pointB) const
 {
     SEdgeCrossing crossing;
-    crossing.nodeA = edge.first;
-    crossing.nodeB = edge.second;
+    crossing.nodeA = A;
+    crossing.nodeB = B;
     if (valueA >= -1e-9 && valueA <= 1e-9) {
         crossing.point = pointA;
         crossing.weight = 1.0;
@@ -682,5 +682,11 @@ void CGrid::AddEdgeCrossing(const QPair<qint64, qint64> &edge, QVector<SEdgeCros
         crossing.point = pointA * w + pointB * (1.0 - w);
         crossing.weight = w;
     }
-    crossings.append(crossing);
+    return crossing;
+}
+
+void CGrid::AddEdgeCrossing(const QPair<qint64, qint64> &edge, QVector<SEdgeCrossing> &crossings, double valueA,
+                            double valueB, const DVector3D &pointA, const DVector3D &pointB) const
+{
+    crossings.append(EdgeCrossing(edge.first, edge.second, valueA, valueB, pointA, pointB));
 }

@@ -188,26 +188,6 @@ DVector3D CUnstructuredPlaneCut::Point(qint64 node) const
     return p;
 }
 
-SEdgeCrossing CUnstructuredPlaneCut::EdgeCrossing(qint64 A, qint64 B, double va, double vb, const DVector3D &pa,
-                                                  const DVector3D &pb) const
-{
-    SEdgeCrossing crossing;
-    crossing.nodeA = A;
-    crossing.nodeB = B;
-    if (va >= -1e-9 && va <= 1e-9) {
-        crossing.point = pa;
-        crossing.weight = 1.0;
-    } else if (vb >= -1e-9 && vb <= 1e-9) {
-        crossing.point = pb;
-        crossing.weight = 0.0;
-    } else {
-        const double w = m_grid.InterpolationWeight(va, vb);
-        crossing.point = pa * w + pb * (1.0 - w);
-        crossing.weight = w;
-    }
-    return crossing;
-}
-
 bool CUnstructuredPlaneCut::CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type,
                                         SCellCrossings &crossings) const
 {
@@ -241,7 +221,7 @@ bool CUnstructuredPlaneCut::CellPolygon(const SCellContext &context, const SCell
                 continue;
             claimed[claimedCount++] = on;
         }
-        crossings.append(EdgeCrossing(node[a], node[b], value[a], value[b], point[a], point[b]));
+        crossings.append(m_grid.EdgeCrossing(node[a], node[b], value[a], value[b], point[a], point[b]));
     }
     if (crossings.size() >= 3) {
         const SEdgeCrossingContext order{crossings[0].point, DVector3D(m_plane[0], m_plane[1], m_plane[2])};

@@ -143,9 +143,8 @@ public:
     SBoxSource boxSource;        // stamp 0: no boxes
 };
 
-// The plane cut itself. The crossing points are made as the grid's
-// AddEdgeCrossing makes them, weighed by its InterpolationWeight, so that
-// every grid weighs crossings alike.
+// The plane cut itself. The crossing points are made by the grid's
+// EdgeCrossing, so that every grid weighs crossings alike.
 class CUnstructuredPlaneCut
 {
 public:
@@ -181,9 +180,6 @@ private:
     bool CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type,
                      SCellCrossings &crossings) const;
     DVector3D Point(qint64 node) const;
-    // The crossing of edge (A, B) as the grid's AddEdgeCrossing makes it.
-    SEdgeCrossing EdgeCrossing(qint64 A, qint64 B, double va, double vb, const DVector3D &pa,
-                               const DVector3D &pb) const;
     // The set of distinct-point keys made ready for vertexCount vertices; returns the slot mask.
     size_t PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount) const;
     // Lists the range's first vertex of each key, its vertices ending at
