@@ -172,7 +172,10 @@ struct SSection
     }
 };
 
-void BM_SectionPrepare(benchmark::State &state)
+// Moves the plane (alternating its normal's length, so every step recuts)
+// and runs step on the section each time.
+template <typename Step>
+void RunMovingPlane(benchmark::State &state, Step &&step)
 {
     QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
     SCase &c = Case();
@@ -185,32 +188,28 @@ void BM_SectionPrepare(benchmark::State &state)
     for (auto _ : state) {
         longer = !longer;
         s.intersector.SetPlane(longer ? kNormal * 2.0 : kNormal, SSection::Offset());
-        s.section.Prepare();
-        benchmark::DoNotOptimize(s.section.Arrays().values.constData());
+        step(s);
     }
     state.counters["triangles"] = double(s.Triangles());
     state.counters["points"] = double(s.intersector.GetTotalPointCount());
+}
+
+void BM_SectionPrepare(benchmark::State &state)
+{
+    RunMovingPlane(state, [](SSection &s) {
+        s.section.Prepare();
+        benchmark::DoNotOptimize(s.section.Arrays().values.constData());
+    });
 }
 BENCHMARK(BM_SectionPrepare)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The cut alone: every block pending, the intersector only.
 void BM_SectionCut(benchmark::State &state)
 {
-    QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
-    SCase &c = Case();
-    if (!c.valid) {
-        state.SkipWithError("no case");
-        return;
-    }
-    SSection s(c);
-    bool longer = false;
-    for (auto _ : state) {
-        longer = !longer;
-        s.intersector.SetPlane(longer ? kNormal * 2.0 : kNormal, SSection::Offset());
+    RunMovingPlane(state, [](SSection &s) {
         s.intersector.IntersectPendingItems();
         benchmark::DoNotOptimize(s.intersector.GetPoints().constData());
-    }
-    state.counters["triangles"] = double(s.Triangles());
+    });
 }
 BENCHMARK(BM_SectionCut)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
