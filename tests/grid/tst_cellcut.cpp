@@ -45,6 +45,17 @@ public:
                             &c.ownedCount, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         return c;
     }
+    // The grid's own arrays for a cut made directly, keeping nothing between cuts.
+    SCutPointSource PointSource()
+    {
+        SCutPointSource source;
+        source.x = grid.GetDoubleCoordinates(0);
+        source.y = grid.GetDoubleCoordinates(1);
+        source.z = grid.GetDoubleCoordinates(2);
+        source.count = grid.GetPointCount();
+        source.grid = &grid;
+        return source;
+    }
     CGridCGNS grid;
 };
 
@@ -416,12 +427,7 @@ void TestCellCut::cubeCutAnyPartition()
     QCOMPARE(whole.ownedCount, qint64(expectedOwned.size()));
 
     // Cutting range by range gives the same lists, whatever the ranges.
-    SCutPointSource source;
-    source.x = loaded.grid.GetDoubleCoordinates(0);
-    source.y = loaded.grid.GetDoubleCoordinates(1);
-    source.z = loaded.grid.GetDoubleCoordinates(2);
-    source.count = loaded.grid.GetPointCount();
-    source.grid = &loaded.grid;
+    const SCutPointSource source = loaded.PointSource();
     CUnstructuredCutWorkspace work;
     for (qint64 rangeCells : {1, 7, 64, 100000}) {
         const CUnstructuredPlaneCut cut(loaded.grid, plane.constData(), source, rangeCells);
@@ -454,12 +460,7 @@ void TestCellCut::keptCellBoxesGiveTheSameCut()
 {
     CLoadedGrid loaded(TetrahedralCube(6));
     auto fullScan = [&loaded](const double plane[4]) {
-        SCutPointSource source;
-        source.x = loaded.grid.GetDoubleCoordinates(0);
-        source.y = loaded.grid.GetDoubleCoordinates(1);
-        source.z = loaded.grid.GetDoubleCoordinates(2);
-        source.count = loaded.grid.GetPointCount();
-        source.grid = &loaded.grid; // no geometry stamp: no boxes
+        const SCutPointSource source = loaded.PointSource(); // no geometry stamp: no boxes
         CUnstructuredCutWorkspace work;
         SCut c;
         SCutOutput out{&c.points, &c.first, &c.second, &c.weights, &c.triangles, &c.polygons, &c.owned};
@@ -524,12 +525,7 @@ void TestCellCut::mixedCellsMatchThePlainCut()
                      qPrintable(QStringLiteral("%1 threads, cut %2").arg(threadCount).arg(repeat + 1)));
             loaded.Cut(other);
         }
-        SCutPointSource source;
-        source.x = loaded.grid.GetDoubleCoordinates(0);
-        source.y = loaded.grid.GetDoubleCoordinates(1);
-        source.z = loaded.grid.GetDoubleCoordinates(2);
-        source.count = loaded.grid.GetPointCount();
-        source.grid = &loaded.grid;
+        SCutPointSource source = loaded.PointSource();
         source.geometryStamp = loaded.grid.GetGeometryStamp();
         for (qint64 rangeCells : {1, 7, 16, 100}) {
             CUnstructuredCutWorkspace work;
