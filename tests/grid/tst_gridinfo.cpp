@@ -9,6 +9,24 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+
+// The line the tool prints for one axis of a block.
+template <typename Values>
+QString AxisLine(const char *name, const Values &values)
+{
+    double sum = 0.0;
+    for (double value : values)
+        sum += value;
+    return QStringLiteral("  %1: min %2 max %3 sum %4\n")
+        .arg(QLatin1String(name))
+        .arg(QString::number(*std::min_element(values.begin(), values.end()), 'g', 17),
+             QString::number(*std::max_element(values.begin(), values.end()), 'g', 17),
+             QString::number(sum, 'g', 17));
+}
+
+} // namespace
+
 class TestGridInfo : public QObject
 {
     Q_OBJECT
@@ -66,15 +84,7 @@ void TestGridInfo::reportsBlocks()
         QCOMPARE(out.indexOf(iblankLine, at) > at && out.indexOf(iblankLine, at) < next, true);
         const char *names[3] = {"x", "y", "z"};
         for (int a = 0; a < 3; ++a) {
-            const auto &values = blk.xyz[a];
-            double sum = 0.0;
-            for (double value : values)
-                sum += value;
-            const QString line = QStringLiteral("  %1: min %2 max %3 sum %4\n")
-                                     .arg(QLatin1String(names[a]))
-                                     .arg(QString::number(*std::min_element(values.begin(), values.end()), 'g', 17),
-                                          QString::number(*std::max_element(values.begin(), values.end()), 'g', 17),
-                                          QString::number(sum, 'g', 17));
+            const QString line = AxisLine(names[a], blk.xyz[a]);
             QVERIFY2(out.indexOf(line, at) > at && out.indexOf(line, at) < next,
                      qPrintable(line + QStringLiteral(" not in its block in ") + out));
         }
@@ -106,15 +116,7 @@ void TestGridInfo::reportsAllBeforeAFailure()
         at = out.indexOf(QStringLiteral("block %1: ").arg(b + 1), at);
         QVERIFY2(at >= 0, qPrintable(out));
         for (int a = 0; a < 3; ++a) {
-            const auto &values = blocks[b].xyz[a];
-            double sum = 0.0;
-            for (double value : values)
-                sum += value;
-            const QString line = QStringLiteral("  %1: min %2 max %3 sum %4\n")
-                                     .arg(QLatin1String(names[a]))
-                                     .arg(QString::number(*std::min_element(values.begin(), values.end()), 'g', 17),
-                                          QString::number(*std::max_element(values.begin(), values.end()), 'g', 17),
-                                          QString::number(sum, 'g', 17));
+            const QString line = AxisLine(names[a], blocks[b].xyz[a]);
             const int found = out.indexOf(line, at);
             QVERIFY2(found > at, qPrintable(line + QStringLiteral(" not in order in ") + out));
             at = found;
