@@ -167,6 +167,23 @@ void BM_OpenPlot3DGrid(benchmark::State &state)
 }
 BENCHMARK(BM_OpenPlot3DGrid)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The fixed part of every open: format detection and block dimensions,
+// from empty caches.
+void BM_DetectPlot3DGrid(benchmark::State &state)
+{
+    const QString path = GridFile(0);
+    for (auto _ : state) {
+        CGridFileCaches::Instance()->ClearCaches();
+        const int code = DetectGridFormat(path, true, true);
+        const QVector<SBlockSize> dims = ReadGridDimensions(path);
+        if (code != 26 || dims.size() != kBlocks) {
+            state.SkipWithError("grid not detected");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_DetectPlot3DGrid)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // Up to the 224 MB file: the disk is shared.
 void BM_OpenPlot3DGridCold(benchmark::State &state)
 {

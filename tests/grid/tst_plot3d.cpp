@@ -81,6 +81,8 @@ private slots:
     void probeOrderBreaksTies_data();
     void probeOrderBreaksTies();
     void detectionReadsHeadersOnly();
+    void detectLongHeaders_data();
+    void detectLongHeaders();
     void detectText_data();
     void detectText();
     void rewrittenTextFileDetectedAfresh();
@@ -419,6 +421,63 @@ void TestPlot3D::detectionReadsHeadersOnly()
     // Buffered header reads of every trial, against a file of 56 GB.
     QVERIFY2(read < (qint64(8) << 20), qPrintable(QStringLiteral("%1 bytes read").arg(read)));
     QFile::remove(path);
+}
+
+void TestPlot3D::detectLongHeaders_data()
+{
+    QTest::addColumn<SP3dVariant>("variant");
+    QTest::addColumn<int>("fault");
+    SP3dVariant v;
+    v.marker = 4;
+    QTest::newRow("LE i4 m4") << v << 0;
+    QTest::newRow("LE i4 m4, a zero dimension deep in the header") << v << 1;
+    QTest::newRow("LE i4 m4, cut inside the header") << v << 2;
+    v.marker = 0;
+    v.intSize = 8;
+    v.bigEndian = true;
+    QTest::newRow("BE i8 plain") << v << 0;
+    QTest::newRow("BE i8 plain, a zero dimension deep in the header") << v << 1;
+    v.is3D = false;
+    v.iblank = true;
+    v.marker = 8;
+    QTest::newRow("BE 2-D iblank i8 m8") << v << 0;
+}
+
+// Headers of thousands of blocks, longer than the part of the file the
+// probes share after one read, detected and sized as written.
+void TestPlot3D::detectLongHeaders()
+{
+    QFETCH(SP3dVariant, variant);
+    QFETCH(int, fault);
+    constexpr int kBlocks = 5000;
+    QVector<SP3dBlock> blocks;
+    for (int b = 0; b < kBlocks; ++b)
+        blocks.append(MakeP3dBlock(1 + b % 3, 1 + b % 5, variant.is3D ? 1 + b % 2 : 1, unsigned(b), !variant.isDouble,
+                                   variant.intSize == 8));
+    QByteArray bytes = BuildPlot3D(variant, blocks);
+    const int ndim = variant.is3D ? 3 : 2;
+    const int header = (variant.marker ? 4 * variant.marker + variant.intSize : variant.intSize)
+        + kBlocks * ndim * variant.intSize;
+    QVERIFY(header > 3 * (16 << 10));
+    if (fault == 1) {
+        // The first dimension of block 4000, past the first reads.
+        const int at = header - (variant.marker ? variant.marker : 0) - (kBlocks - 4000) * ndim * variant.intSize;
+        for (int n = 0; n < variant.intSize; ++n)
+            bytes[at + n] = 0;
+    } else if (fault == 2) {
+        bytes.truncate(header - 100);
+    }
+    const QString path = Path(QStringLiteral("long.xyz"));
+    QVERIFY(WriteBytes(path, bytes));
+    if (fault != 0) {
+        QCOMPARE(DetectGridFormat(path, true, true), 0);
+        return;
+    }
+    QCOMPARE(DetectGridFormat(path, true, true), variant.Code());
+    const QVector<SBlockSize> dims = ReadGridDimensions(path);
+    QCOMPARE(dims.size(), kBlocks);
+    for (int b = 0; b < kBlocks; ++b)
+        QCOMPARE(dims[b], (SBlockSize{blocks[b].i, blocks[b].j, blocks[b].k}));
 }
 
 void TestPlot3D::detectText_data()

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+#include <memory>
+
 namespace {
 
 constexpr qint64 kMaxBlocks = 10000;
@@ -20,7 +23,7 @@ bool ValidDimension(qint64 v)
 
 // Reads every block's dimensions and adds the block sizes to expected;
 // false as soon as a dimension is out of range or expected exceeds size.
-bool AddBlockSizes(QFile &file, const SGridFileFormat &format, qint64 nb, int ndim, qint64 size, qint64 &expected)
+bool AddBlockSizes(QIODevice &file, const SGridFileFormat &format, qint64 nb, int ndim, qint64 size, qint64 &expected)
 {
     for (qint64 b = 0; b < nb; ++b) {
         qint64 d[3] = {1, 1, 1};
@@ -38,6 +41,82 @@ bool AddBlockSizes(QFile &file, const SGridFileFormat &format, qint64 nb, int nd
     return true;
 }
 
+// A file opened once for all the probes of one detection: its size, and its
+// first bytes read once and kept, as every binary probe reads the same
+// header again in another layout.
+class CProbedFile
+{
+public:
+    explicit CProbedFile(const QString &fileName) : m_fileName(fileName), m_file(fileName)
+    {
+        if (m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            m_size = m_file.size();
+    }
+
+    bool IsOpen() const { return m_file.isOpen(); }
+    qint64 Size() const { return m_size; }
+
+    // Up to maxSize bytes from offset; fewer only at the end of the file or
+    // on a read error, as a read of the file itself.
+    qint64 Read(qint64 offset, char *data, qint64 maxSize)
+    {
+        const qint64 end = qMin(m_size, offset + maxSize);
+        if (end > m_start.size())
+            ReadStartTo(end);
+        const qint64 got = qMax<qint64>(0, qMin<qint64>(m_start.size(), end) - offset);
+        std::memcpy(data, m_start.constData() + offset, size_t(got));
+        return got;
+    }
+
+    // The text probes share one stream, each from the start.
+    CTextScanner *TextScanner()
+    {
+        if (!m_scanner) {
+            m_scanner = std::make_unique<CTextScanner>();
+            if (!m_scanner->Open(m_fileName))
+                return nullptr;
+        } else if (!m_scanner->Rewind()) {
+            return nullptr;
+        }
+        return m_scanner.get();
+    }
+
+private:
+    // Reads on to end or the end of the file, a few pages at a time, so
+    // that probes reading integer by integer make few reads.
+    void ReadStartTo(qint64 end)
+    {
+        constexpr qint64 kStep = 16 << 10;
+        const qint64 have = m_start.size();
+        const qint64 want = qMin(m_size, qMax(end, have + kStep));
+        m_start.resize(int(want));
+        const qint64 got = m_file.seek(have) ? m_file.read(m_start.data() + have, want - have) : -1;
+        m_start.resize(int(have + qMax<qint64>(0, got)));
+    }
+
+    QString m_fileName;
+    QFile m_file;
+    qint64 m_size = 0;
+    QByteArray m_start;
+    std::unique_ptr<CTextScanner> m_scanner;
+};
+
+// Reads a probed file from its kept first bytes, as a fresh open of the file
+// would, with its own position.
+class CProbeReader : public QIODevice
+{
+public:
+    explicit CProbeReader(CProbedFile &file) : m_file(file) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    qint64 size() const override { return m_file.Size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override { return m_file.Read(pos(), data, maxSize); }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    CProbedFile &m_file;
+};
+
 SGridFileFormat TrialFormat(bool isDouble, bool multiBlock, bool is3D, bool iblank, int byteSwap, int intSize, int markerSize)
 {
     SGridFileFormat f;
@@ -53,7 +132,7 @@ SGridFileFormat TrialFormat(bool isDouble, bool multiBlock, bool is3D, bool ibla
     return f;
 }
 
-bool TryPlain(QFile &file, const SGridFileFormat &f, qint64 size)
+bool TryPlain(QIODevice &file, const SGridFileFormat &f, qint64 size)
 {
     const int ndim = f.is3D ? 3 : 2;
     qint64 nb = 1;
@@ -71,7 +150,7 @@ bool TryPlain(QFile &file, const SGridFileFormat &f, qint64 size)
     return expected == size;
 }
 
-bool TryRecords(QFile &file, const SGridFileFormat &f, qint64 size)
+bool TryRecords(QIODevice &file, const SGridFileFormat &f, qint64 size)
 {
     const int ndim = f.is3D ? 3 : 2;
     const qint64 m = f.recordMarkerSize;
@@ -99,16 +178,17 @@ bool TryRecords(QFile &file, const SGridFileFormat &f, qint64 size)
 
 } // namespace
 
-bool ProbePlot3DBinary(const QString &fileName, bool isDouble, bool multiBlock, bool is3D, bool iblank)
+namespace {
+
+bool ProbeBinary(CProbedFile &probed, const QString &fileName, bool isDouble, bool multiBlock, bool is3D, bool iblank)
 {
-    const qint64 size = QFileInfo(fileName).size();
     static const int trials[4][2] = {{4, 0}, {4, 1}, {8, 0}, {8, 1}};
     for (const auto &trial : trials) {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
+        if (!probed.IsOpen())
             return false;
+        CProbeReader file(probed);
         SGridFileFormat f = TrialFormat(isDouble, multiBlock, is3D, iblank, trial[1], trial[0], 0);
-        if (TryPlain(file, f, size)) {
+        if (TryPlain(file, f, probed.Size())) {
             f.valid = 1;
             CGridFileCaches::Instance()->StoreDescriptor(fileName, f);
             return true;
@@ -117,17 +197,16 @@ bool ProbePlot3DBinary(const QString &fileName, bool isDouble, bool multiBlock, 
     return false;
 }
 
-bool ProbePlot3DRecords(const QString &fileName, bool isDouble, bool multiBlock, bool is3D, bool iblank)
+bool ProbeRecords(CProbedFile &probed, const QString &fileName, bool isDouble, bool multiBlock, bool is3D, bool iblank)
 {
-    const qint64 size = QFileInfo(fileName).size();
     for (int marker : {4, 8}) {
         for (int intSize : {4, 8}) {
             for (int swap : {0, 1}) {
-                QFile file(fileName);
-                if (!file.open(QIODevice::ReadOnly))
+                if (!probed.IsOpen())
                     return false;
+                CProbeReader file(probed);
                 SGridFileFormat f = TrialFormat(isDouble, multiBlock, is3D, iblank, swap, intSize, marker);
-                if (TryRecords(file, f, size)) {
+                if (TryRecords(file, f, probed.Size())) {
                     f.valid = 1;
                     CGridFileCaches::Instance()->StoreDescriptor(fileName, f);
                     return true;
@@ -138,23 +217,18 @@ bool ProbePlot3DRecords(const QString &fileName, bool isDouble, bool multiBlock,
     return false;
 }
 
-bool IsAcceptedTextGridFile(const QString &fileName)
-{
-    return CGridFileCaches::Instance()->IsAcceptedTextFile(fileName);
-}
-
-bool ProbePlot3DText(const QString &fileName, bool multiBlock, bool is3D)
+bool ProbeText(CProbedFile &probed, const QString &fileName, bool multiBlock, bool is3D)
 {
     if (IsAcceptedTextGridFile(fileName))
         return true;
 
-    CTextScanner scanner;
-    if (!scanner.Open(fileName))
+    CTextScanner *scanner = probed.TextScanner();
+    if (!scanner)
         return false;
 
     qint64 nb = 1;
     if (multiBlock) {
-        if (!scanner.ReadInteger(&nb) || nb < 1 || nb > kMaxBlocks)
+        if (!scanner->ReadInteger(&nb) || nb < 1 || nb > kMaxBlocks)
             return false;
     }
     const int ndim = is3D ? 3 : 2;
@@ -163,7 +237,7 @@ bool ProbePlot3DText(const QString &fileName, bool multiBlock, bool is3D)
     for (qint64 b = 0; b < nb; ++b) {
         qint64 d[3] = {1, 1, 1};
         for (int a = 0; a < ndim; ++a) {
-            if (!scanner.ReadInteger(&d[a]) || !ValidDimension(d[a]))
+            if (!scanner->ReadInteger(&d[a]) || !ValidDimension(d[a]))
                 return false;
         }
         points.append(d[0] * d[1] * d[2]);
@@ -171,16 +245,55 @@ bool ProbePlot3DText(const QString &fileName, bool multiBlock, bool is3D)
     for (qint64 n : points) {
         for (qint64 v = 0; v < 3 * n; ++v) {
             double value = 0.0;
-            if (!scanner.ReadDouble(&value))
+            if (!scanner->ReadDouble(&value))
                 return false;
         }
     }
     double extra = 0.0;
-    if (scanner.ReadDouble(&extra))
+    if (scanner->ReadDouble(&extra))
         return false;
 
     CGridFileCaches::Instance()->StoreAcceptedTextFile(fileName);
     return true;
+}
+
+// The structured probes of one code against a file opened once for all.
+bool ProbeStructured(CProbedFile &probed, const QString &fileName, int code)
+{
+    if (IsTextPlot3DFormat(code) || code == GridFormat_StructuredCgns)
+        return ProbeText(probed, fileName, IsMultiBlockFormat(code), Is3DFormat(code));
+    if (!IsBinaryPlot3DFormat(code))
+        return false;
+    if (HasRecordMarkers(code))
+        return ProbeRecords(probed, fileName, IsDoublePrecisionFormat(code), IsMultiBlockFormat(code),
+                            Is3DFormat(code), HasIblankFormat(code));
+    return ProbeBinary(probed, fileName, IsDoublePrecisionFormat(code), IsMultiBlockFormat(code), Is3DFormat(code),
+                       HasIblankFormat(code));
+}
+
+} // namespace
+
+bool ProbePlot3DBinary(const QString &fileName, bool isDouble, bool multiBlock, bool is3D, bool iblank)
+{
+    CProbedFile probed(fileName);
+    return ProbeBinary(probed, fileName, isDouble, multiBlock, is3D, iblank);
+}
+
+bool ProbePlot3DRecords(const QString &fileName, bool isDouble, bool multiBlock, bool is3D, bool iblank)
+{
+    CProbedFile probed(fileName);
+    return ProbeRecords(probed, fileName, isDouble, multiBlock, is3D, iblank);
+}
+
+bool IsAcceptedTextGridFile(const QString &fileName)
+{
+    return CGridFileCaches::Instance()->IsAcceptedTextFile(fileName);
+}
+
+bool ProbePlot3DText(const QString &fileName, bool multiBlock, bool is3D)
+{
+    CProbedFile probed(fileName);
+    return ProbeText(probed, fileName, multiBlock, is3D);
 }
 
 bool ProbeStarCD(const QString &fileName)
@@ -214,15 +327,8 @@ bool ProbeGridFormat(const QString &fileName, int code)
         return ProbeStarCD(fileName);
     if (code == GridFormat_UnstructuredCgns)
         return ProbeUnstructuredCgns(fileName);
-    if (IsTextPlot3DFormat(code) || code == GridFormat_StructuredCgns)
-        return ProbePlot3DText(fileName, IsMultiBlockFormat(code), Is3DFormat(code));
-    if (!IsBinaryPlot3DFormat(code))
-        return false;
-    if (HasRecordMarkers(code))
-        return ProbePlot3DRecords(fileName, IsDoublePrecisionFormat(code), IsMultiBlockFormat(code), Is3DFormat(code),
-                                  HasIblankFormat(code));
-    return ProbePlot3DBinary(fileName, IsDoublePrecisionFormat(code), IsMultiBlockFormat(code), Is3DFormat(code),
-                             HasIblankFormat(code));
+    CProbedFile probed(fileName);
+    return ProbeStructured(probed, fileName, code);
 }
 
 int DetectGridFormat(const QString &fileName, bool allowStructured, bool allowUnstructured)
@@ -249,8 +355,10 @@ int DetectGridFormat(const QString &fileName, bool allowStructured, bool allowUn
     }
 
     if (allowStructured) {
+        // One open and one read of the header serve every probe.
+        CProbedFile probed(trimmed);
         for (int code = GridFormat_Plot3DFirst; code <= GridFormat_Plot3DLast; ++code) {
-            if (ProbeGridFormat(trimmed, code)) {
+            if (ProbeStructured(probed, trimmed, code)) {
                 caches->StoreFormatCode(fileName, code);
                 if (!caches->HasDescriptor(fileName)) {
                     // The probe filed its descriptor under the trimmed name; a

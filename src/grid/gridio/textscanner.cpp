@@ -16,6 +16,14 @@ bool CTextScanner::Open(const QString &fileName)
     return m_file != nullptr;
 }
 
+bool CTextScanner::Rewind()
+{
+    if (!m_file || std::fseek(m_file, 0, SEEK_SET) != 0)
+        return false;
+    std::clearerr(m_file);
+    return true;
+}
+
 bool CTextScanner::ReadInteger(qint64 *value)
 {
     long long v = 0;

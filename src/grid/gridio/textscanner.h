@@ -14,6 +14,8 @@ public:
     CTextScanner &operator=(const CTextScanner &) = delete;
 
     bool Open(const QString &fileName);
+    // Reads again from the start of the open file; false when none is open.
+    bool Rewind();
     bool ReadInteger(qint64 *value);
     bool ReadDouble(double *value);
 
