@@ -23,11 +23,16 @@ namespace CgnsFixture {
 class CHdfCgnsWriter
 {
 public:
-    explicit CHdfCgnsWriter(const QString &fileName, float version = 4.2f, bool withVersion = true)
+    // userBlock bytes (0, or a power of two from 512) come before the HDF5
+    // data, as other programs may leave them.
+    explicit CHdfCgnsWriter(const QString &fileName, float version = 4.2f, bool withVersion = true,
+                            qint64 userBlock = 0)
     {
         H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
         hid_t fcpl = H5Pcreate(H5P_FILE_CREATE);
         H5Pset_link_creation_order(fcpl, H5P_CRT_ORDER_TRACKED | H5P_CRT_ORDER_INDEXED);
+        if (userBlock > 0)
+            H5Pset_userblock(fcpl, hsize_t(userBlock));
         m_file = H5Fcreate(QFile::encodeName(fileName).constData(), H5F_ACC_TRUNC, fcpl, H5P_DEFAULT);
         H5Pclose(fcpl);
         hid_t root = H5Gopen2(m_file, "/", H5P_DEFAULT);

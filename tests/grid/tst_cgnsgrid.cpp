@@ -4,6 +4,9 @@
 #include "cgnsfixtures.h"
 #include "grid/cgns/cgnsmutex.h"
 #include "grid/gridio/cgnsgrid.h"
+#include "grid/gridio/griddetect.h"
+#include "grid/gridio/gridfilecaches.h"
+#include "grid/gridio/gridformat.h"
 
 #include <QMutexLocker>
 #include <QRecursiveMutex>
@@ -268,6 +271,39 @@ private slots:
         const SStructuredCgnsSummary missing = InspectStructuredCgnsFile(m_dir.filePath("none.cgns"));
         QVERIFY(!missing.opened);
         QVERIFY(ReadCgnsGridDimensions(m_dir.filePath("none.cgns")).isEmpty());
+    }
+
+    // Detection looks for the HDF5 signature where the library does: at 0
+    // and at every power of two from 512, behind a user block of that size.
+    void detectedBehindUserBlocks_data()
+    {
+        QTest::addColumn<qint64>("userBlock");
+        QTest::addColumn<bool>("structured");
+        QTest::newRow("none") << qint64(0) << true;
+        QTest::newRow("512 bytes") << qint64(512) << true;
+        QTest::newRow("1 KiB, unstructured") << qint64(1024) << false;
+        QTest::newRow("4 KiB") << qint64(4096) << true;
+        QTest::newRow("64 KiB") << qint64(65536) << true;
+        QTest::newRow("1 MiB") << (qint64(1) << 20) << true;
+    }
+
+    void detectedBehindUserBlocks()
+    {
+        QFETCH(qint64, userBlock);
+        QFETCH(bool, structured);
+        const QString path = m_dir.filePath(QStringLiteral("userblock%1.cgns").arg(userBlock));
+        {
+            CgnsFixture::CHdfCgnsWriter w(path, 4.2f, true, userBlock);
+            const QByteArray base = w.Base("Base", 3, 3);
+            w.Zone(base, "Zone", structured ? "Structured" : "Unstructured", 1, {8, 1, 0});
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.seek(userBlock));
+        QCOMPARE(file.read(4), QByteArray("\x89HDF"));
+        CGridFileCaches::Instance()->ClearCaches();
+        QCOMPARE(DetectGridFormat(path, true, true),
+                 int(structured ? GridFormat_StructuredCgns : GridFormat_UnstructuredCgns));
     }
 
 private:

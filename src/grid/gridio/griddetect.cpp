@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -64,8 +66,18 @@ public:
         if (end > m_start.size())
             ReadStartTo(end);
         const qint64 got = qMax<qint64>(0, qMin<qint64>(m_start.size(), end) - offset);
-        std::memcpy(data, m_start.constData() + offset, size_t(got));
+        if (got > 0)
+            std::memcpy(data, m_start.constData() + offset, size_t(got));
         return got;
+    }
+
+    // bytes at offset, kept only when they lie in the first read; false on a
+    // short read.
+    bool ReadExactly(qint64 offset, char *data, qint64 bytes)
+    {
+        if (offset + bytes <= qMax<qint64>(m_start.size(), kReadStep))
+            return Read(offset, data, bytes) == bytes;
+        return ReadFromFile(offset, data, bytes) == bytes;
     }
 
     // The text probes share one stream, each from the start.
@@ -82,16 +94,31 @@ public:
     }
 
 private:
+    static constexpr qint64 kReadStep = 16 << 10;
+
     // Reads on to end or the end of the file, a few pages at a time, so
     // that probes reading integer by integer make few reads.
     void ReadStartTo(qint64 end)
     {
-        constexpr qint64 kStep = 16 << 10;
         const qint64 have = m_start.size();
-        const qint64 want = qMin(m_size, qMax(end, have + kStep));
+        const qint64 want = qMin(m_size, qMax(end, have + kReadStep));
         m_start.resize(int(want));
-        const qint64 got = m_file.seek(have) ? m_file.read(m_start.data() + have, want - have) : -1;
-        m_start.resize(int(have + qMax<qint64>(0, got)));
+        m_start.resize(int(have + ReadFromFile(have, m_start.data() + have, want - have)));
+    }
+
+    // Up to bytes at offset, fewer at the end of the file or on an error.
+    qint64 ReadFromFile(qint64 offset, char *data, qint64 bytes)
+    {
+        qint64 done = 0;
+        while (done < bytes) {
+            const ssize_t got = ::pread(m_file.handle(), data + done, size_t(bytes - done), off_t(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += got;
+        }
+        return done;
     }
 
     QString m_fileName;
@@ -271,6 +298,22 @@ bool ProbeStructured(CProbedFile &probed, const QString &fileName, int code)
                        HasIblankFormat(code));
 }
 
+// Whether the HDF5 library could find its signature in the file, which it
+// looks for at 0 and at every power of two from 512 up to the file's size.
+// A CGNS file is an HDF5 file, so without one the library need not open it.
+bool MayHoldHdf5(CProbedFile &probed)
+{
+    if (!probed.IsOpen())
+        return true; // the library tells why it cannot be read
+    static const char kSignature[8] = {'\x89', 'H', 'D', 'F', '\r', '\n', '\x1a', '\n'};
+    char bytes[8];
+    for (qint64 at = 0; at <= probed.Size(); at = at == 0 ? 512 : 2 * at) {
+        if (probed.ReadExactly(at, bytes, 8) && std::memcmp(bytes, kSignature, 8) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool ProbePlot3DBinary(const QString &fileName, bool isDouble, bool multiBlock, bool is3D, bool iblank)
@@ -347,7 +390,9 @@ int DetectGridFormat(const QString &fileName, bool allowStructured, bool allowUn
     if (!QFileInfo(trimmed).isFile())
         return 0;
 
-    const int cgnsCode = DetectCgnsGridCode(trimmed);
+    // One open and one read of the header serve every probe.
+    CProbedFile probed(trimmed);
+    const int cgnsCode = MayHoldHdf5(probed) ? DetectCgnsGridCode(trimmed) : 0;
     if (cgnsCode != 0) {
         caches->StoreFormatCode(fileName, cgnsCode);
         const bool allowed = cgnsCode == GridFormat_StructuredCgns ? allowStructured : allowUnstructured;
@@ -355,8 +400,6 @@ int DetectGridFormat(const QString &fileName, bool allowStructured, bool allowUn
     }
 
     if (allowStructured) {
-        // One open and one read of the header serve every probe.
-        CProbedFile probed(trimmed);
         for (int code = GridFormat_Plot3DFirst; code <= GridFormat_Plot3DLast; ++code) {
             if (ProbeStructured(probed, trimmed, code)) {
                 caches->StoreFormatCode(fileName, code);
