@@ -86,6 +86,7 @@ private slots:
     void wholeFile();
     void wholeFileFailures_data();
     void wholeFileFailures();
+    void blocksOfTwoFilesTogether();
     void loadFailures_data();
     void loadFailures();
     void filesChangedAfterDetection_data();
@@ -482,6 +483,60 @@ void TestPlot3DRead::wholeFileFailures()
             break;
     }
     QCOMPARE(apart, status);
+}
+
+// Blocks of two files in turn, one file named with blanks around it once:
+// each file is opened once for all its blocks, and every block must come
+// from its own file and place.
+void TestPlot3DRead::blocksOfTwoFilesTogether()
+{
+    SP3dVariant first;
+    first.iblank = true;
+    first.marker = 4;
+    SP3dVariant second = first;
+    second.isDouble = false;
+    second.bigEndian = true;
+    second.intSize = 8;
+    second.marker = 8;
+    const QVector<SP3dBlock> firstBlocks = FiveBlocks(false, false);
+    QVector<SP3dBlock> secondBlocks = FiveBlocks(true, true);
+    // Past a huge page, so that pieces of both files share the allocation's pages.
+    secondBlocks[1] = MakeP3dBlock(64, 65, 70, 5u, true, true);
+    const QString firstPath = Path(QStringLiteral("first.xyz"));
+    const QString secondPath = Path(QStringLiteral("second.xyz"));
+    QVERIFY(WriteBytes(firstPath, BuildPlot3D(first, firstBlocks)));
+    QVERIFY(WriteBytes(secondPath, BuildPlot3D(second, secondBlocks)));
+
+    struct SWanted
+    {
+        QString name;
+        int precision;
+        const SP3dBlock *block;
+        qint64 index;
+    };
+    const QVector<SWanted> wanted = {{firstPath, 1, &firstBlocks[3], 3},
+                                     {secondPath, 0, &secondBlocks[1], 1},
+                                     {firstPath, 1, &firstBlocks[0], 0},
+                                     {QStringLiteral(" ") + secondPath + QStringLiteral("  "), 0, &secondBlocks[4], 4},
+                                     {secondPath, 0, &secondBlocks[0], 0},
+                                     {firstPath, 1, &firstBlocks[4], 4}};
+    std::vector<std::unique_ptr<CStructuredBlock>> held;
+    std::vector<CStructuredBlock *> blocks;
+    for (const SWanted &w : wanted) {
+        held.push_back(std::make_unique<CStructuredBlock>(w.name, w.index, w.precision,
+                                                          SBlockSize{w.block->i, w.block->j, w.block->k}));
+        blocks.push_back(held.back().get());
+    }
+    std::vector<SIblankValues> iblank;
+    CGridIO io;
+    QCOMPARE(io.ReadStructuredGrids(blocks, &iblank), int(CGridIO::Loaded));
+    for (int b = 0; b < wanted.size(); ++b) {
+        const SP3dBlock &want = *wanted[b].block;
+        QVERIFY2(SameCoordinates(*blocks[size_t(b)], want, 3), qPrintable(QString::number(b)));
+        QCOMPARE(iblank[size_t(b)].count, want.Points());
+        for (qint64 n = 0; n < want.Points(); ++n)
+            QCOMPARE(iblank[size_t(b)].At(n), want.iblank[size_t(n)]);
+    }
 }
 
 void TestPlot3DRead::loadFailures_data()

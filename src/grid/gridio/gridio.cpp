@@ -383,6 +383,26 @@ GridReaderFactory MakeGridFileReaderFactory()
 
 namespace {
 
+// A grid file opened for the reads of its blocks, sized once.
+struct SOpenGridFile
+{
+    QFile file;
+    qint64 size = 0;
+
+    // Opens the file (trimmed name) unless it is open already; false when
+    // it cannot be opened.
+    bool Open(const QString &name)
+    {
+        if (file.isOpen())
+            return true;
+        file.setFileName(name.trimmed());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return false;
+        size = file.size();
+        return true;
+    }
+};
+
 // Where a block's coordinates lie in a binary PLOT3D file.
 struct SBlockPlace
 {
@@ -396,7 +416,7 @@ struct SBlockPlace
 // Checks a block against its file (of format code) and finds its
 // coordinates in it, the file left open; Loaded or LoadFailed (logged).
 template<typename Block>
-int LocateBlock(Block &grid, int code, QFile &file, SBlockPlace &place)
+int LocateBlock(Block &grid, int code, SOpenGridFile &file, SBlockPlace &place)
 {
     const QString name = grid.GetName();
     if (IsTextPlot3DFormat(code))
@@ -438,8 +458,7 @@ int LocateBlock(Block &grid, int code, QFile &file, SBlockPlace &place)
     }
     const qint64 n = block.PointCount();
     Log(QStringLiteral("use fopen to open file %1").arg(name), 2);
-    file.setFileName(name.trimmed());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (!file.Open(name)) {
         Log(QStringLiteral("Unable to open file"), 0);
         return CGridIO::LoadFailed;
     }
@@ -450,7 +469,7 @@ int LocateBlock(Block &grid, int code, QFile &file, SBlockPlace &place)
     const qint64 offset = Plot3DBlockOffset(code, format, dims, b);
     // The block must lie inside the file before anything is allocated, so a
     // header that lies about its sizes cannot ask for a huge allocation.
-    if (offset < 0 || offset + n * realSize * ndim > file.size()) {
+    if (offset < 0 || offset + n * realSize * ndim > file.size) {
         Log(QStringLiteral("Failed to read from file"), 0);
         return CGridIO::LoadFailed;
     }
@@ -465,13 +484,13 @@ int LocateBlock(Block &grid, int code, QFile &file, SBlockPlace &place)
 // Reads the located coordinates into the block's allocated arrays; Loaded
 // or LoadFailed (logged).
 template<typename Block>
-int ReadCoordinates(QFile &file, const SBlockPlace &place, Block &grid)
+int ReadCoordinates(SOpenGridFile &file, const SBlockPlace &place, Block &grid)
 {
-    if (!file.seek(place.offset)) {
+    if (!file.file.seek(place.offset)) {
         Log(QStringLiteral("failed to seek file"), 0);
         return CGridIO::LoadFailed;
     }
-    const int fd = file.handle();
+    const int fd = file.file.handle();
     for (int axis = 0; axis < place.ndim; ++axis) {
         void *dest = place.realSize == 8 ? static_cast<void *>(grid.GetDoubleCoordinates(axis))
                                          : static_cast<void *>(grid.GetFloatCoordinates(axis));
@@ -508,7 +527,7 @@ int CGridIO::ReadBlock(Block &grid, const Allocate &allocate)
         return ReadCgnsBlock(grid);
     }
 
-    QFile file;
+    SOpenGridFile file;
     SBlockPlace place;
     const int located = LocateBlock(grid, code, file, place);
     if (located != Loaded)
@@ -533,7 +552,7 @@ struct SIblankPlace
 
 // Opens the file and finds the block's IBLANK values in it; Loaded or
 // LoadFailed (logged).
-int LocateIblank(const QString &fileName, qint64 blockIndex, QFile &file, SIblankPlace &place)
+int LocateIblank(const QString &fileName, qint64 blockIndex, SOpenGridFile &file, SIblankPlace &place)
 {
     const int code = DetectGridFormat(fileName, true, true);
     if (!IsBinaryPlot3DFormat(code) || !HasIblankFormat(code)) {
@@ -545,8 +564,7 @@ int LocateIblank(const QString &fileName, qint64 blockIndex, QFile &file, SIblan
         Log(QStringLiteral("Invalid File Index: %1 of %2)").arg(blockIndex + 1).arg(dims.size()), 0);
         return CGridIO::LoadFailed;
     }
-    file.setFileName(fileName.trimmed());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (!file.Open(fileName)) {
         Log(QStringLiteral("Unable to open file"), 0);
         return CGridIO::LoadFailed;
     }
@@ -559,7 +577,7 @@ int LocateIblank(const QString &fileName, qint64 blockIndex, QFile &file, SIblan
     const qint64 n = block.PointCount();
     const qint64 coordOffset = Plot3DBlockOffset(code, format, dims, blockIndex);
     const qint64 offset = coordOffset + n * (IsDoublePrecisionFormat(code) ? 8 : 4) * Plot3DDimensionCount(code);
-    if (coordOffset < 0 || offset + n * format.intSize > file.size()) {
+    if (coordOffset < 0 || offset + n * format.intSize > file.size) {
         Log(QStringLiteral("Failed to read from file"), 0);
         return CGridIO::LoadFailed;
     }
@@ -571,9 +589,9 @@ int LocateIblank(const QString &fileName, qint64 blockIndex, QFile &file, SIblan
 }
 
 // Reads the values into their allocated buffer; Loaded or LoadFailed (logged).
-int ReadIblank(QFile &file, const SIblankPlace &place, SIblankValues &values)
+int ReadIblank(SOpenGridFile &file, const SIblankPlace &place, SIblankValues &values)
 {
-    if (!ReadWords(file.handle(), place.offset, values.buffer.Data(), place.count, place.width, place.swap)) {
+    if (!ReadWords(file.file.handle(), place.offset, values.buffer.Data(), place.count, place.width, place.swap)) {
         Log(QStringLiteral("Failed to read from file"), 0);
         return CGridIO::LoadFailed;
     }
@@ -588,7 +606,7 @@ int CGridIO::ReadStructuredIblank(const QString &fileName, qint64 blockIndex, SI
 {
     values.count = 0;
     values.buffer.Free();
-    QFile file;
+    SOpenGridFile file;
     SIblankPlace place;
     const int located = LocateIblank(fileName, blockIndex, file, place);
     if (located != Loaded)
@@ -607,7 +625,7 @@ int CGridIO::ReadStructuredGrid(CStructuredBlock &grid, SIblankValues &iblank)
 {
     iblank.count = 0;
     iblank.buffer.Free();
-    QFile file;
+    SOpenGridFile file;
     SIblankPlace place;
     int status = LocateIblank(grid.GetName(), grid.GetBlockIndex(), file, place);
     if (status == Loaded) {
@@ -668,13 +686,18 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
     std::vector<SIblankPlace> iblankPlaces(blocks.size());
     std::vector<qint64> bytes;
     bytes.reserve(blocks.size() * arraysPerBlock);
+    // Each file is opened and sized once, for the checks of all its blocks
+    // and the reads (a file per block could run out of descriptors).
+    std::map<QString, SOpenGridFile> files;
+    std::vector<SOpenGridFile *> blockFiles(blocks.size());
     for (size_t n = 0; n < blocks.size(); ++n) {
         CStructuredBlock &grid = *blocks[n];
         const int code = DetectGridFormat(grid.GetName(), true, true);
         Log(QStringLiteral("Trying to load grid from %1").arg(grid.GetName()), 2);
+        SOpenGridFile &file = files[grid.GetName().trimmed()];
+        blockFiles[n] = &file;
         int status = LoadFailed;
         if (iblank) {
-            QFile file;
             status = LocateIblank(grid.GetName(), grid.GetBlockIndex(), file, iblankPlaces[n]);
             if (status != Loaded)
                 return status;
@@ -683,7 +706,6 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
             Log(QStringLiteral("CGNS blocks are read one at a time: %1").arg(grid.GetName()), 0);
             return LoadFailed;
         }
-        QFile file;
         status = LocateBlock(grid, code, file, places[n]);
         if (status != Loaded)
             return status;
@@ -700,24 +722,14 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
         return NoMemory;
     }
 
-    // Each file is opened once for all its blocks (the checks closed theirs:
-    // a file per block could run out of descriptors); one that changed since
-    // reads short. Every array is read in pieces by several threads at once:
-    // the arrays of a small block are each too small to be split.
-    std::map<QString, std::unique_ptr<QFile>> files;
+    // A file that changed since its checks reads short. Every array is read
+    // in pieces by several threads at once: the arrays of a small block are
+    // each too small to be split.
     std::vector<SReadPiece> pieces;
     int status = Loaded;
     for (size_t n = 0; n < blocks.size() && status == Loaded; ++n) {
         CStructuredBlock &grid = *blocks[n];
-        std::unique_ptr<QFile> &file = files[grid.GetName().trimmed()];
-        if (!file) {
-            file = std::make_unique<QFile>(grid.GetName().trimmed());
-            if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-                Log(QStringLiteral("Unable to open file"), 0);
-                status = LoadFailed;
-                break;
-            }
-        }
+        const int fd = blockFiles[n]->file.handle();
         const SBlockPlace &place = places[n];
         if (!grid.TakeCoordinates(place.count, slices[n * arraysPerBlock])) {
             status = LoadFailed;
@@ -726,8 +738,8 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
         for (int axis = 0; axis < place.ndim; ++axis) {
             void *dest = place.realSize == 8 ? static_cast<void *>(grid.GetDoubleCoordinates(axis))
                                              : static_cast<void *>(grid.GetFloatCoordinates(axis));
-            AddReadPieces(pieces, {file->handle(), place.offset + qint64(axis) * place.count * place.realSize, dest,
-                                   place.count, place.realSize, place.swap});
+            AddReadPieces(pieces, {fd, place.offset + qint64(axis) * place.count * place.realSize, dest, place.count,
+                                   place.realSize, place.swap});
         }
         if (iblank) {
             const SIblankPlace &at = iblankPlaces[n];
@@ -735,7 +747,7 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
             values.buffer = std::move(slices[n * arraysPerBlock + 1]);
             values.width = at.width;
             values.count = at.count;
-            AddReadPieces(pieces, {file->handle(), at.offset, values.buffer.Data(), at.count, at.width, at.swap});
+            AddReadPieces(pieces, {fd, at.offset, values.buffer.Data(), at.count, at.width, at.swap});
         }
     }
     if (status == Loaded) {
