@@ -1,7 +1,7 @@
 // Bulk arrays for grids and solutions: every size comes back zero-filled and
 // writable to its last byte, whether it takes small pages, huge pages, a
-// small-page tail or pages made by several threads, alone or sharing one
-// allocation with other arrays.
+// small-page tail, pages made by several threads or by the first write, alone
+// or sharing one allocation with other arrays.
 
 #include "grid/gridio/coordinatebuffer.h"
 
@@ -21,6 +21,8 @@ qint64 FirstOther(const unsigned char *data, qint64 bytes, unsigned char value)
     return -1;
 }
 } // namespace
+
+Q_DECLARE_METATYPE(CCoordinateBuffer::Pages)
 
 class TestCoordinateBuffer : public QObject
 {
@@ -148,14 +150,21 @@ void TestCoordinateBuffer::allocatesAlongside()
 void TestCoordinateBuffer::allocatesSlices_data()
 {
     QTest::addColumn<QVector<qint64>>("sizes");
+    QTest::addColumn<CCoordinateBuffer::Pages>("pages");
     const qint64 mib = qint64(1) << 20;
-    QTest::newRow("two") << QVector<qint64>{123, 64};
-    QTest::newRow("small, none a multiple of 64") << QVector<qint64>{24, 5, 1000, 7};
-    QTest::newRow("empty ones between") << QVector<qint64>{9, 0, 300, 0, 0, 41, 0, 70};
+    const auto populated = CCoordinateBuffer::Pages::Populated;
+    const auto onWrite = CCoordinateBuffer::Pages::OnFirstWrite;
+    QTest::newRow("two") << QVector<qint64>{123, 64} << populated;
+    QTest::newRow("small, none a multiple of 64") << QVector<qint64>{24, 5, 1000, 7} << populated;
+    QTest::newRow("empty ones between") << QVector<qint64>{9, 0, 300, 0, 0, 41, 0, 70} << populated;
+    QTest::newRow("small, pages on first write") << QVector<qint64>{24, 5, 1000, 7} << onWrite;
     // Four blocks of coordinates and IBLANK, as a 10 MB file holds them.
-    QTest::newRow("four blocks, whole huge pages") << QVector<qint64>{2073600, 345600, 2073600, 345600,
-                                                                      2073600, 345600, 2073600, 345600};
-    QTest::newRow("small-page tail") << QVector<qint64>{3 * mib + 3, mib + 7, 4 * mib + 4096 + 1};
+    const QVector<qint64> fourBlocks{2073600, 345600, 2073600, 345600, 2073600, 345600, 2073600, 345600};
+    QTest::newRow("four blocks, whole huge pages") << fourBlocks << populated;
+    QTest::newRow("four blocks, pages on first write") << fourBlocks << onWrite;
+    const QVector<qint64> tail{3 * mib + 3, mib + 7, 4 * mib + 4096 + 1};
+    QTest::newRow("small-page tail") << tail << populated;
+    QTest::newRow("small-page tail, huge pages on first write") << tail << onWrite;
 }
 
 // Every slice is zero-filled, writable to its last byte without touching
@@ -163,13 +172,14 @@ void TestCoordinateBuffer::allocatesSlices_data()
 void TestCoordinateBuffer::allocatesSlices()
 {
     QFETCH(QVector<qint64>, sizes);
+    QFETCH(CCoordinateBuffer::Pages, pages);
     std::vector<CCoordinateBuffer> buffers(size_t(sizes.size()));
     std::vector<CCoordinateBuffer *> slices;
     for (CCoordinateBuffer &buffer : buffers) {
         QVERIFY(buffer.Allocate(32));
         slices.push_back(&buffer);
     }
-    QVERIFY(CCoordinateBuffer::AllocateSlices(std::vector<qint64>(sizes.begin(), sizes.end()), slices));
+    QVERIFY(CCoordinateBuffer::AllocateSlices(std::vector<qint64>(sizes.begin(), sizes.end()), slices, pages));
     const unsigned char *start = nullptr;
     const unsigned char *end = nullptr;
     for (int n = 0; n < sizes.size(); ++n) {

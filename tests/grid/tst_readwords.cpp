@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <random>
 #include <unistd.h>
 #include <vector>
@@ -21,6 +23,8 @@ class TestReadWords : public QObject
 private slots:
     void readsEveryWordInPlace_data();
     void readsEveryWordInPlace();
+    void tellsWhyAReadFailed_data();
+    void tellsWhyAReadFailed();
 
 private:
     QTemporaryDir m_dir;
@@ -86,6 +90,47 @@ void TestReadWords::readsEveryWordInPlace()
                 QFAIL(qPrintable(QStringLiteral("word %1 byte %2 differs").arg(w).arg(b)));
         }
     }
+}
+
+void TestReadWords::tellsWhyAReadFailed_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<bool>("swap");
+    QTest::addColumn<bool>("writable");
+    QTest::addColumn<int>("error");
+    const qint64 mi = qint64(1) << 20;
+    QTest::newRow("end of file") << 3 * mi << false << true << 0;
+    QTest::newRow("end of file, swapped") << qint64(1000) << true << true << 0;
+    QTest::newRow("memory that cannot be written") << qint64(1000) << false << false << int(EFAULT);
+    QTest::newRow("memory that cannot be written, in pieces") << 3 * mi << false << false << int(EFAULT);
+}
+
+// A read into memory the kernel cannot write (as when it has no page to
+// back it) fails with EFAULT, a file that ends early with 0.
+void TestReadWords::tellsWhyAReadFailed()
+{
+    QFETCH(qint64, count);
+    QFETCH(bool, swap);
+    QFETCH(bool, writable);
+    QFETCH(int, error);
+    const qint64 bytes = count * 8;
+    const QString path = m_dir.filePath(QStringLiteral("why-%1.bin").arg(QTest::currentDataTag()));
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.resize(writable ? bytes - 8 : bytes));
+    }
+    void *dest = mmap(nullptr, size_t(bytes), writable ? PROT_READ | PROT_WRITE : PROT_READ,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    QVERIFY(dest != MAP_FAILED);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    int got = -1;
+    const bool read = ReadWords(fd, 0, dest, count, 8, swap, &got);
+    ::close(fd);
+    munmap(dest, size_t(bytes));
+    QVERIFY(!read);
+    QCOMPARE(got, error);
 }
 
 QTEST_GUILESS_MAIN(TestReadWords)

@@ -69,7 +69,7 @@ bool CCoordinateBuffer::Allocate(qint64 bytes)
     Free();
     if (bytes <= 0)
         return bytes == 0;
-    m_region = AllocateRegion(bytes);
+    m_region = AllocateRegion(bytes, Pages::Populated);
     if (!m_region)
         return false;
     m_data = m_region.get();
@@ -83,7 +83,8 @@ bool CCoordinateBuffer::AllocateWith(qint64 bytes, CCoordinateBuffer &alongside,
     return AllocateSlices({bytes, alongsideBytes}, {this, &alongside});
 }
 
-bool CCoordinateBuffer::AllocateSlices(const std::vector<qint64> &bytes, const std::vector<CCoordinateBuffer *> &slices)
+bool CCoordinateBuffer::AllocateSlices(const std::vector<qint64> &bytes, const std::vector<CCoordinateBuffer *> &slices,
+                                       Pages pages)
 {
     Q_ASSERT(bytes.size() == slices.size());
     for (CCoordinateBuffer *slice : slices)
@@ -96,7 +97,7 @@ bool CCoordinateBuffer::AllocateSlices(const std::vector<qint64> &bytes, const s
     }
     if (total == 0)
         return true;
-    std::shared_ptr<void> region = AllocateRegion(total);
+    std::shared_ptr<void> region = AllocateRegion(total, pages);
     if (!region)
         return false;
     qint64 offset = 0;
@@ -112,7 +113,7 @@ bool CCoordinateBuffer::AllocateSlices(const std::vector<qint64> &bytes, const s
     return true;
 }
 
-std::shared_ptr<void> CCoordinateBuffer::AllocateRegion(qint64 bytes)
+std::shared_ptr<void> CCoordinateBuffer::AllocateRegion(qint64 bytes, Pages pages)
 {
     if (bytes < kHugePageFrom) {
         void *data = std::calloc(size_t(bytes), 1);
@@ -149,14 +150,18 @@ std::shared_ptr<void> CCoordinateBuffer::AllocateRegion(qint64 bytes)
     // Every byte is written right after (the read), so the pages are made in
     // a few calls rather than one fault each, which costs far more on a
     // virtual machine. Kernels without it answer EINVAL and the pages come by
-    // fault.
+    // fault. Small pages at the end are always made here: a fault each would
+    // cost more than the call.
+    const qint64 from = pages == Pages::OnFirstWrite ? length / kHugePage * kHugePage : 0;
     std::atomic<bool> outOfMemory{false};
-    ForEachRange(length, kPopulatePiece, [&](qint64 begin, qint64 end) {
-        if (madvise(first + begin, size_t(end - begin), MADV_POPULATE_WRITE) != 0 && errno == ENOMEM)
+    ForEachRange(length - from, kPopulatePiece, [&](qint64 begin, qint64 end) {
+        if (madvise(first + from + begin, size_t(end - begin), MADV_POPULATE_WRITE) != 0 && errno == ENOMEM)
             outOfMemory = true;
     });
     if (outOfMemory)
         return nullptr;
+#else
+    Q_UNUSED(pages);
 #endif
     return region;
 }

@@ -30,11 +30,24 @@ public:
     // the other instead of taking small pages. The memory goes back once both
     // are freed. False when the allocation fails (both are then empty).
     bool AllocateWith(qint64 bytes, CCoordinateBuffer &alongside, qint64 alongsideBytes);
+    // How the pages of an allocation from 1 MiB on come to be.
+    enum class Pages
+    {
+        // Made at once, so that a lack of memory fails the allocation.
+        Populated,
+        // Whole huge pages are made by the first write into each, one fault
+        // apiece, for arrays the caller fills at once (a read from a file
+        // then faults in, zeroes and fills a page in one pass). A lack of
+        // memory shows when writing: as EFAULT from a read into it.
+        OnFirstWrite
+    };
+
     // The same for any number of arrays: slices[i] gets bytes[i], in order,
     // each a multiple of 64 bytes from the start, so only the end of the last
     // one can take small pages. False when the allocation fails or a size is
     // negative (all are then empty).
-    static bool AllocateSlices(const std::vector<qint64> &bytes, const std::vector<CCoordinateBuffer *> &slices);
+    static bool AllocateSlices(const std::vector<qint64> &bytes, const std::vector<CCoordinateBuffer *> &slices,
+                               Pages pages = Pages::Populated);
     void Free();
 
     void *Data() { return m_data; }
@@ -47,7 +60,7 @@ public:
 private:
     // A zero-filled region of bytes (none for zero bytes) that frees itself
     // with its last owner; empty when the allocation fails.
-    static std::shared_ptr<void> AllocateRegion(qint64 bytes);
+    static std::shared_ptr<void> AllocateRegion(qint64 bytes, Pages pages);
 
     void *m_data = nullptr;
     qint64 m_bytes = 0;

@@ -12,8 +12,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -38,16 +40,19 @@ int Plot3DDimensionCount(int code)
     return (code >= 2 && code <= 13) || (code >= 26 && code <= 33) ? 3 : 2;
 }
 
-// Reads exactly bytes at offset; false on a short read or an error.
-bool ReadAt(int fd, qint64 offset, void *dest, qint64 bytes)
+// Reads exactly bytes at offset; false on a short read (error 0) or an
+// error (its errno).
+bool ReadAt(int fd, qint64 offset, void *dest, qint64 bytes, int &error)
 {
     auto *out = static_cast<char *>(dest);
     while (bytes > 0) {
         const ssize_t got = ::pread(fd, out, size_t(qMin<qint64>(bytes, qint64(1) << 30)), off_t(offset));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
+        if (got <= 0) {
+            error = got < 0 ? errno : 0;
             return false;
+        }
         out += got;
         offset += got;
         bytes -= got;
@@ -67,16 +72,16 @@ void SwapCopy(const unsigned char *src, Word *dst, qint64 count, Swap swap)
 
 // The reversal is done while copying out of a small staging buffer so the
 // destination is touched once.
-bool ReadWordsInOrder(int fd, qint64 offset, unsigned char *out, qint64 count, int wordSize, bool swap)
+bool ReadWordsInOrder(int fd, qint64 offset, unsigned char *out, qint64 count, int wordSize, bool swap, int &error)
 {
     const qint64 bytes = count * wordSize;
     if (!swap)
-        return ReadAt(fd, offset, out, bytes);
+        return ReadAt(fd, offset, out, bytes, error);
     std::unique_ptr<unsigned char[]> staging(new unsigned char[size_t(qMin(bytes, kStagingBytes))]);
     const qint64 wordsPerChunk = kStagingBytes / wordSize;
     for (qint64 done = 0; done < count; done += wordsPerChunk) {
         const qint64 n = qMin(wordsPerChunk, count - done);
-        if (!ReadAt(fd, offset + done * wordSize, staging.get(), n * wordSize))
+        if (!ReadAt(fd, offset + done * wordSize, staging.get(), n * wordSize, error))
             return false;
         if (wordSize == 8)
             SwapCopy(staging.get(), reinterpret_cast<quint64 *>(out + done * 8), n,
@@ -92,19 +97,32 @@ bool ReadWordsInOrder(int fd, qint64 offset, unsigned char *out, qint64 count, i
 
 // Large arrays are read in pieces by several threads, so copying out of the
 // page cache and reversing bytes run side by side.
-bool ReadWords(int fd, qint64 offset, void *dest, qint64 count, int wordSize, bool swap)
+bool ReadWords(int fd, qint64 offset, void *dest, qint64 count, int wordSize, bool swap, int *error)
 {
     auto *out = static_cast<unsigned char *>(dest);
     const qint64 wordsPerPiece = kParallelReadPiece / wordSize;
-    if (count <= wordsPerPiece)
-        return ReadWordsInOrder(fd, offset, out, count, wordSize, swap);
+    int failure = 0;
+    if (count <= wordsPerPiece) {
+        const bool read = ReadWordsInOrder(fd, offset, out, count, wordSize, swap, failure);
+        if (!read && error)
+            *error = failure;
+        return read;
+    }
     std::atomic<bool> failed{false};
+    std::atomic<int> firstError{0};
     ForEachRange(count, wordsPerPiece, [&](qint64 begin, qint64 end) {
         if (failed.load(std::memory_order_relaxed))
             return;
-        if (!ReadWordsInOrder(fd, offset + begin * wordSize, out + begin * wordSize, end - begin, wordSize, swap))
+        int pieceError = 0;
+        if (!ReadWordsInOrder(fd, offset + begin * wordSize, out + begin * wordSize, end - begin, wordSize, swap,
+                              pieceError)) {
+            int none = 0;
+            firstError.compare_exchange_strong(none, pieceError);
             failed = true;
+        }
     });
+    if (failed && error)
+        *error = firstError;
     return !failed;
 }
 
@@ -656,17 +674,72 @@ struct SReadPiece
     bool swap = false;
 };
 
-// Adds the read in pieces no larger than one thread's share of a large array.
-void AddReadPieces(std::vector<SReadPiece> &pieces, const SReadPiece &whole)
+// Destination memory is faulted in by whole huge pages.
+constexpr qint64 kHugePage = qint64(2) << 20;
+
+// The stretch of destination memory one thread reads at a time: a huge page
+// for small reads, so every thread gets a share; up to kParallelReadPiece for
+// large ones, so they take few calls.
+qint64 StretchBytes(qint64 totalBytes)
 {
-    const qint64 wordsPerPiece = kParallelReadPiece / whole.wordSize;
-    for (qint64 done = 0; done < whole.count; done += wordsPerPiece) {
-        SReadPiece piece = whole;
-        piece.offset += done * whole.wordSize;
-        piece.dest = static_cast<char *>(whole.dest) + done * whole.wordSize;
-        piece.count = qMin(wordsPerPiece, whole.count - done);
-        pieces.push_back(piece);
+    const qint64 threads = qMax(1, QThreadPool::globalInstance()->maxThreadCount());
+    const qint64 share = totalBytes / (4 * threads) / kHugePage * kHugePage;
+    return qBound(kHugePage, share, kParallelReadPiece);
+}
+
+// Cuts the reads where their destination crosses a multiple of stretch
+// bytes and returns where each stretch's reads begin in pieces (and
+// pieces.size() last). A thread reading a stretch then faults in, zeroes
+// and fills its huge pages in one pass, and no two threads fault the same
+// page. pieces must be in the order of their destinations.
+std::vector<size_t> CutIntoStretches(std::vector<SReadPiece> &pieces, qint64 stretch)
+{
+    std::vector<SReadPiece> cut;
+    std::vector<size_t> starts;
+    std::uintptr_t current = 0;
+    for (const SReadPiece &whole : pieces) {
+        SReadPiece rest = whole;
+        while (rest.count > 0) {
+            const auto at = reinterpret_cast<std::uintptr_t>(rest.dest);
+            const std::uintptr_t index = at / std::uintptr_t(stretch);
+            if (starts.empty() || index != current) {
+                starts.push_back(cut.size());
+                current = index;
+            }
+            const qint64 room = qint64((index + 1) * std::uintptr_t(stretch) - at);
+            // Arrays start 64 bytes apart, so a cut falls between words.
+            const qint64 words = qMin(rest.count, qMax<qint64>(1, room / rest.wordSize));
+            SReadPiece piece = rest;
+            piece.count = words;
+            cut.push_back(piece);
+            rest.offset += words * rest.wordSize;
+            rest.dest = static_cast<char *>(rest.dest) + words * rest.wordSize;
+            rest.count -= words;
+        }
     }
+    starts.push_back(cut.size());
+    pieces.swap(cut);
+    return starts;
+}
+
+// Reads the stretches on several threads; 0, or the errno of a failed read
+// (EIO for a short one).
+int ReadStretches(const std::vector<SReadPiece> &pieces, const std::vector<size_t> &starts)
+{
+    std::atomic<int> failure{0};
+    ForEachRange(qint64(starts.size()) - 1, 1, [&](qint64 begin, qint64 end) {
+        for (size_t p = starts[size_t(begin)]; p < starts[size_t(end)]; ++p) {
+            if (failure.load(std::memory_order_relaxed) != 0)
+                return;
+            const SReadPiece &piece = pieces[p];
+            int error = 0;
+            if (!ReadWords(piece.fd, piece.offset, piece.dest, piece.count, piece.wordSize, piece.swap, &error)) {
+                int none = 0;
+                failure.compare_exchange_strong(none, error != 0 ? error : EIO);
+            }
+        }
+    });
+    return failure;
 }
 
 } // namespace
@@ -717,15 +790,15 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
     std::vector<CCoordinateBuffer *> slicePointers;
     for (CCoordinateBuffer &slice : slices)
         slicePointers.push_back(&slice);
-    if (!CCoordinateBuffer::AllocateSlices(bytes, slicePointers)) {
+    // The read makes the huge pages as it fills them.
+    if (!CCoordinateBuffer::AllocateSlices(bytes, slicePointers, CCoordinateBuffer::Pages::OnFirstWrite)) {
         Log(QStringLiteral("failed to assign location of %1 blocks").arg(blocks.size()), 2);
         return NoMemory;
     }
 
-    // A file that changed since its checks reads short. Every array is read
-    // in pieces by several threads at once: the arrays of a small block are
-    // each too small to be split.
+    // A file that changed since its checks reads short.
     std::vector<SReadPiece> pieces;
+    qint64 totalBytes = 0;
     int status = Loaded;
     for (size_t n = 0; n < blocks.size() && status == Loaded; ++n) {
         CStructuredBlock &grid = *blocks[n];
@@ -738,8 +811,9 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
         for (int axis = 0; axis < place.ndim; ++axis) {
             void *dest = place.realSize == 8 ? static_cast<void *>(grid.GetDoubleCoordinates(axis))
                                              : static_cast<void *>(grid.GetFloatCoordinates(axis));
-            AddReadPieces(pieces, {fd, place.offset + qint64(axis) * place.count * place.realSize, dest, place.count,
-                                   place.realSize, place.swap});
+            pieces.push_back({fd, place.offset + qint64(axis) * place.count * place.realSize, dest, place.count,
+                              place.realSize, place.swap});
+            totalBytes += place.count * place.realSize;
         }
         if (iblank) {
             const SIblankPlace &at = iblankPlaces[n];
@@ -747,19 +821,18 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
             values.buffer = std::move(slices[n * arraysPerBlock + 1]);
             values.width = at.width;
             values.count = at.count;
-            AddReadPieces(pieces, {fd, at.offset, values.buffer.Data(), at.count, at.width, at.swap});
+            pieces.push_back({fd, at.offset, values.buffer.Data(), at.count, at.width, at.swap});
+            totalBytes += at.count * at.width;
         }
     }
     if (status == Loaded) {
-        std::atomic<bool> failed{false};
-        ForEachRange(qint64(pieces.size()), 1, [&](qint64 begin, qint64 end) {
-            for (qint64 p = begin; p < end && !failed.load(std::memory_order_relaxed); ++p) {
-                const SReadPiece &piece = pieces[size_t(p)];
-                if (!ReadWords(piece.fd, piece.offset, piece.dest, piece.count, piece.wordSize, piece.swap))
-                    failed = true;
-            }
-        });
-        if (failed) {
+        const std::vector<size_t> stretches = CutIntoStretches(pieces, StretchBytes(totalBytes));
+        const int failure = ReadStretches(pieces, stretches);
+        if (failure == EFAULT) {
+            // The kernel could not back a page of the allocation.
+            Log(QStringLiteral("failed to assign location of %1 blocks").arg(blocks.size()), 2);
+            status = NoMemory;
+        } else if (failure != 0) {
             Log(QStringLiteral("Failed to read from file"), 0);
             status = LoadFailed;
         }

@@ -197,5 +197,7 @@ qint64 Plot3DBlockOffset(int code, const SGridFileFormat &format, const QVector<
 SGridFileFormat EffectiveGridFileFormat(const QString &fileName, int code);
 // Reads count words of wordSize (4 or 8) bytes at offset of an open file
 // descriptor into dest, reversing each word's bytes when swap is set; false
-// on a short read.
-bool ReadWords(int fd, qint64 offset, void *dest, qint64 count, int wordSize, bool swap);
+// on a short read. On failure, error (when given) gets the failing read's
+// errno, 0 for the end of the file: EFAULT means dest could not be written,
+// as when the kernel has no memory to back a page of it.
+bool ReadWords(int fd, qint64 offset, void *dest, qint64 count, int wordSize, bool swap, int *error = nullptr);
