@@ -188,23 +188,18 @@ DVector3D CUnstructuredPlaneCut::Point(qint64 node) const
     return p;
 }
 
-bool CUnstructuredPlaneCut::CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type,
-                                        SCellCrossings &crossings) const
+qint64 CUnstructuredPlaneCut::CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type,
+                                          const SCellNodes &cell, std::vector<SEdgeCrossing> &crossings) const
 {
-    crossings.resize(0);
+    static_assert(sizeof(cell.value) / sizeof(double) == MAX_CELL_NODES, "a cell's nodes are kept up to MAX_CELL_NODES");
     const qint64 edgeCount = context.edgeCounts[type];
     // A record shorter than its type has no usable edges.
     if (edgeCount == 0 || record.nodeCount < context.nodeCounts[type])
-        return false;
-    const int used = int(context.nodeCounts[type]);
-    qint64 node[MAX_CELL_NODES];
-    double value[MAX_CELL_NODES];
-    DVector3D point[MAX_CELL_NODES];
-    for (int i = 0; i < used; ++i) {
-        node[i] = record.nodes[i] + record.nodeOffset;
-        point[i] = Point(node[i]);
-        value[i] = Value(point[i]);
-    }
+        return 0;
+    const qint64 *node = cell.node;
+    const double *value = cell.value;
+    const DVector3D *point = cell.point;
+    const size_t first = crossings.size();
     qint64 claimed[2 * MAX_CELL_NODES];
     int claimedCount = 0;
     const QVector<qint64> &edges = (*context.edgeTable)[int(type)];
@@ -221,16 +216,17 @@ bool CUnstructuredPlaneCut::CellPolygon(const SCellContext &context, const SCell
                 continue;
             claimed[claimedCount++] = on;
         }
-        crossings.append(m_grid.EdgeCrossing(node[a], node[b], value[a], value[b], point[a], point[b]));
+        crossings.push_back(m_grid.EdgeCrossing(node[a], node[b], value[a], value[b], point[a], point[b]));
     }
-    if (crossings.size() >= 3) {
-        const SEdgeCrossingContext order{crossings[0].point, DVector3D(m_plane[0], m_plane[1], m_plane[2])};
-        GuardedSort(crossings.data() + 1, crossings.data() + crossings.size(),
-                    [&order](const SEdgeCrossing &p, const SEdgeCrossing &q) {
-                        return EdgeCrossingAngleLess(order, p, q);
-                    });
+    const qint64 count = qint64(crossings.size() - first);
+    if (count >= 3) {
+        SEdgeCrossing *polygon = crossings.data() + first;
+        const SEdgeCrossingContext order{polygon[0].point, DVector3D(m_plane[0], m_plane[1], m_plane[2])};
+        GuardedSort(polygon + 1, polygon + count, [&order](const SEdgeCrossing &p, const SEdgeCrossing &q) {
+            return EdgeCrossingAngleLess(order, p, q);
+        });
     }
-    return true;
+    return count;
 }
 
 namespace {
@@ -303,7 +299,7 @@ CUnstructuredCutWorkspace::SCellBox UnboundedBox()
 
 } // namespace
 
-bool CUnstructuredPlaneCut::BoxOnOneSide(const CUnstructuredCutWorkspace::SCellBox &box) const
+inline bool CUnstructuredPlaneCut::BoxOnOneSide(const CUnstructuredCutWorkspace::SCellBox &box) const
 {
     // Bounds of the plane value over the box, and the size of the terms that
     // rounding scales with.
@@ -328,8 +324,7 @@ bool CUnstructuredPlaneCut::BoxOnOneSide(const CUnstructuredCutWorkspace::SCellB
 template <bool BuildBox>
 void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin, qint64 end,
                                       CUnstructuredCutWorkspace::SRange &range,
-                                      CUnstructuredCutWorkspace::SCellBox *box,
-                                      SCellCrossings &crossings) const
+                                      CUnstructuredCutWorkspace::SCellBox *box) const
 {
     const double *x = m_source.x, *y = m_source.y, *z = m_source.z;
     const double a = m_plane[0], b = m_plane[1], c = m_plane[2], d = m_plane[3];
@@ -341,20 +336,29 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
             continue;
         bool negative = false;
         bool positive = false;
+        // The nodes a crossed cell's polygon uses, kept as read here.
+        SCellNodes nodes;
         for (qint32 i = 0; i < record.nodeCount; ++i) {
             const qint64 n = record.nodes[i] + record.nodeOffset;
+            DVector3D p;
             double v;
             if (n >= 0 && n < pointCount) {
                 // Worked out where it is needed: the scan reads only the
                 // nodes of the runs the plane may cross.
-                const double px = x[n], py = y[n], pz = z[n];
-                v = a * px + b * py + c * pz + d;
+                p = DVector3D(x[n], y[n], z[n]);
+                v = a * p.x + b * p.y + c * p.z + d;
                 if (BuildBox)
-                    bounds.Add(px, py, pz);
+                    bounds.Add(p.x, p.y, p.z);
             } else {
-                v = Value(Point(n));
+                p = Point(n);
+                v = Value(p);
                 if (BuildBox)
                     bounds.MakeUnbounded();
+            }
+            if (i < MAX_CELL_NODES) {
+                nodes.node[i] = n;
+                nodes.point[i] = p;
+                nodes.value[i] = v;
             }
             negative |= v <= 0.0;
             positive |= v >= 0.0;
@@ -363,12 +367,14 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
             continue;
         const qint64 type = context.TypeOf(record.elementType);
         range.edges += context.edgeCounts[type];
-        if (!CellPolygon(context, record, type, crossings) || crossings.size() < 3)
+        const qint64 count = CellPolygon(context, record, type, nodes, range.crossings);
+        if (count < 3) {
+            range.crossings.resize(range.crossings.size() - size_t(count));
             continue;
-        range.cells.push_back({cell, qint64(crossings.size())});
-        range.crossings.insert(range.crossings.end(), crossings.cbegin(), crossings.cend());
-        range.vertices += crossings.size();
-        range.triangles += crossings.size() - 2;
+        }
+        range.cells.push_back({cell, count});
+        range.vertices += count;
+        range.triangles += count - 2;
     }
     if (BuildBox)
         *box = bounds.Result();
@@ -376,7 +382,6 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
 
 void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructuredCutWorkspace::SRange &range) const
 {
-    SCellCrossings crossings;
     constexpr qint64 runCells = CUnstructuredCutWorkspace::BoxCells;
     if (context.buildBoxes) {
         for (qint64 cell = range.begin; cell < range.end;) {
@@ -386,11 +391,11 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
             const qint64 stop = qMin(runEnd, range.end);
             // A run split between ranges gets an unbounded box: no range sees all of it.
             if (runBegin >= range.begin && runEnd <= range.end) {
-                ScanCells<true>(context, cell, stop, range, context.boxes + run, crossings);
+                ScanCells<true>(context, cell, stop, range, context.boxes + run);
             } else {
                 if (runBegin >= range.begin)
                     context.boxes[run] = UnboundedBox();
-                ScanCells<false>(context, cell, stop, range, nullptr, crossings);
+                ScanCells<false>(context, cell, stop, range, nullptr);
             }
             cell = stop;
         }
@@ -420,7 +425,7 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
         const qint64 runBegin = runs[size_t(k)] * runCells;
         const qint64 begin = qMax(runBegin, range.begin);
         const qint64 end = qMin(qMin(runBegin + runCells, context.cellCount), range.end);
-        ScanCells<false>(context, begin, end, range, nullptr, crossings);
+        ScanCells<false>(context, begin, end, range, nullptr);
     }
 }
 
