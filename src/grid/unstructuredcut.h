@@ -186,15 +186,20 @@ private:
     qint64 CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type, const SCellNodes &cell,
                        std::vector<SEdgeCrossing> &crossings) const;
     DVector3D Point(qint64 node) const;
-    // The set of distinct-point keys made ready for vertexCount vertices; returns the slot mask.
-    size_t PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount) const;
+    // The set of distinct-point keys made ready for vertexCount vertices but
+    // for clearing its slots, which clearSlots says are to be cleared;
+    // returns the slot mask.
+    size_t PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount, bool &clearSlots) const;
     // Lists the range's first vertex of each key, its vertices ending at
     // end, and enters those into the set.
     void EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, CUnstructuredCutWorkspace::SRange &range,
                    qint64 end) const;
-    // The first vertex of each distinct point among the vertices written, in vertex order.
-    void CollectOwned(CUnstructuredCutWorkspace &work, qint64 rangeCount, qint64 vertexCount,
-                      QVector<qint64> &owned) const;
+    // The first vertex of each distinct point among the vertices written, in
+    // vertex order: the ranges that wrote vertices (returns their count), the
+    // owned ones of one of them, then all of them written out.
+    qint64 ListRangesWithVertices(CUnstructuredCutWorkspace &work, qint64 rangeCount, qint64 vertexCount) const;
+    void KeepOwned(CUnstructuredCutWorkspace &work, qint64 rangeIndex) const;
+    void WriteOwned(const CUnstructuredCutWorkspace &work, QVector<qint64> &owned) const;
     double Value(const DVector3D &p) const { return m_plane[0] * p.x + m_plane[1] * p.y + m_plane[2] * p.z + m_plane[3]; }
 
     const CGrid &m_grid;

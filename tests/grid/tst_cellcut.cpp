@@ -534,21 +534,28 @@ void TestCellCut::mixedCellsMatchThePlainCut()
         }
         SCutPointSource source = loaded.PointSource();
         source.geometryStamp = loaded.grid.GetGeometryStamp();
+        // The second of three cuts asks for no owned points, which leaves the
+        // key set alone: the third must find it as the first left it.
+        SCut withoutOwned = expected;
+        withoutOwned.owned.clear();
+        withoutOwned.ownedCount = 0;
         for (qint64 rangeCells : {1, 7, 16, 100}) {
             CUnstructuredCutWorkspace work;
-            for (int repeat = 0; repeat < 2; ++repeat) {
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                const bool wantOwned = repeat != 1;
                 SCut ranged;
                 SCutOutput out{&ranged.points, &ranged.first, &ranged.second, &ranged.weights, &ranged.triangles,
-                               &ranged.polygons, &ranged.owned};
+                               &ranged.polygons, wantOwned ? &ranged.owned : nullptr};
                 CUnstructuredPlaneCut(loaded.grid, plane.constData(), source, rangeCells)
                     .CutCells(loaded.grid.GetCellRecords(), loaded.grid.GetCellCount(), work, out);
                 ranged.capacity = out.capacity;
                 ranged.count = out.count;
                 ranged.ownedCount = out.ownedCount;
-                QVERIFY2(SameCut(ranged, expected), qPrintable(QStringLiteral("%1 threads, %2 cells per range, cut %3")
-                                                                   .arg(threadCount)
-                                                                   .arg(rangeCells)
-                                                                   .arg(repeat + 1)));
+                QVERIFY2(SameCut(ranged, wantOwned ? expected : withoutOwned),
+                         qPrintable(QStringLiteral("%1 threads, %2 cells per range, cut %3")
+                                        .arg(threadCount)
+                                        .arg(rangeCells)
+                                        .arg(repeat + 1)));
             }
         }
     }
