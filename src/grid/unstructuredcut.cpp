@@ -485,7 +485,9 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
             continue;
         bool negative = false;
         bool positive = false;
-        // The nodes a crossed cell's polygon uses, kept as read here.
+        // The nodes a crossed cell's polygon uses, kept as read here; a scan
+        // that builds boxes reads every cell, few of them crossed, and reads
+        // the nodes of those again instead.
         SCellNodes nodes;
         for (qint32 i = 0; i < record.nodeCount; ++i) {
             const qint64 n = record.nodes[i] + record.nodeOffset;
@@ -504,7 +506,7 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
                 if (BuildBox)
                     bounds.MakeUnbounded();
             }
-            if (i < MAX_CELL_NODES) {
+            if (!BuildBox && i < MAX_CELL_NODES) {
                 nodes.node[i] = n;
                 nodes.point[i] = p;
                 nodes.value[i] = v;
@@ -516,6 +518,15 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
             continue;
         const qint64 type = context.TypeOf(record.elementType);
         range.edges += context.edgeCounts[type];
+        if (BuildBox) {
+            for (qint32 i = 0; i < qMin(record.nodeCount, qint32(MAX_CELL_NODES)); ++i) {
+                const qint64 n = record.nodes[i] + record.nodeOffset;
+                const DVector3D p = n >= 0 && n < pointCount ? DVector3D(x[n], y[n], z[n]) : Point(n);
+                nodes.node[i] = n;
+                nodes.point[i] = p;
+                nodes.value[i] = a * p.x + b * p.y + c * p.z + d;
+            }
+        }
         const qint64 count = CellPolygon(context, record, type, nodes, range.crossings);
         if (count < 3) {
             range.crossings.resize(range.crossings.size() - size_t(count));
