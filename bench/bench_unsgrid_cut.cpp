@@ -3,7 +3,10 @@
 // and tetrahedra below prisms. bench/compare_cut_vtk.py cuts the same cells
 // with VTK. Besides the wall time, each run reports the process CPU time per
 // cut (all threads), which other work on the machine disturbs far less.
+// The heap is set up as the application sets it at start, so fresh lists
+// reuse the pages the last cut's lists gave back.
 #include "grid/cgnsunsgrid.h"
+#include "benchheap.h"
 #include "cubetetrahedra.h"
 
 #include <QThreadPool>

@@ -6,12 +6,17 @@
 #include "grid/grid.h"
 #include "grid/drawvariables.h"
 
+#include <QThreadPool>
 #include <QVarLengthArray>
-#include <QtConcurrent>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <functional>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -125,21 +130,165 @@ void SizeList(QVector<T> &list, int size)
     list.resize(size);
 }
 
-// Runs work(begin, end) over [0, count) in blocks, on the pool.
-template <typename Work>
-void ForBlocks(qint64 count, qint64 blockSize, Work work)
+// Runs the phases of one job on the calling thread and the pool's free
+// threads, at most the pool's thread count in all. The helpers stay with the
+// job from phase to phase: handing work to the pool once per phase costs
+// more than a small phase where waking a sleeping thread is slow (virtual
+// machines). Items of a phase go to
+// whichever thread asks next; the thread that finishes a phase's last item
+// runs its serial step, which gives the next phase's item count.
+class CPhaseTeam
 {
-    if (count <= 0)
-        return;
-    std::vector<qint64> starts;
-    for (qint64 begin = 0; begin < count; begin += blockSize)
-        starts.push_back(begin);
-    if (starts.size() == 1) {
-        work(qint64(0), count);
-        return;
+public:
+    struct SPhase
+    {
+        std::function<void(qint64)> item;
+        std::function<qint64()> then; // the next phase's item count
+    };
+
+    // Runs phases in turn, the first with firstCount items.
+    static void Run(const std::vector<SPhase> &phases, qint64 firstCount)
+    {
+        auto state = std::make_shared<SState>(phases, firstCount);
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const qint64 helpers = qMin<qint64>(firstCount - 1, pool->maxThreadCount() - 1);
+        for (qint64 h = 0; h < helpers; ++h) {
+            // The pool owns a helper it takes; one it refuses is ours to delete.
+            std::unique_ptr<CHelper> helper = std::make_unique<CHelper>(state);
+            if (!pool->tryStart(helper.get()))
+                break;
+            helper.release();
+        }
+        state->Work();
+        if (state->error)
+            std::rethrow_exception(state->error);
     }
-    QtConcurrent::blockingMap(starts, [&](qint64 begin) { work(begin, qMin(count, begin + blockSize)); });
-}
+
+private:
+    struct SState
+    {
+        SState(const std::vector<SPhase> &jobPhases, qint64 firstCount)
+            : phases(jobPhases)
+            , phaseCount(int(jobPhases.size()))
+            , next(jobPhases.size())
+            , done(jobPhases.size())
+            , count(jobPhases.size(), 0)
+        {
+            for (int p = 0; p < phaseCount; ++p) {
+                next[size_t(p)].store(0, std::memory_order_relaxed);
+                done[size_t(p)].store(0, std::memory_order_relaxed);
+            }
+            count[0] = firstCount;
+            if (firstCount <= 0)
+                Finish(0);
+        }
+
+        // Takes items until every phase is done.
+        void Work()
+        {
+            for (;;) {
+                // The job's phases may be gone once the last one is done.
+                const int p = phase.load(std::memory_order_acquire);
+                if (p >= phaseCount)
+                    return;
+                const qint64 item = next[size_t(p)].fetch_add(1, std::memory_order_relaxed);
+                if (item >= count[size_t(p)]) {
+                    WaitPast(p);
+                    continue;
+                }
+                // An item not yet done keeps the phase, and so the caller, waiting.
+                Guarded([&] { phases[size_t(p)].item(item); });
+                if (done[size_t(p)].fetch_add(1, std::memory_order_acq_rel) + 1 == count[size_t(p)])
+                    Finish(p);
+            }
+        }
+
+        // Runs the serial steps from phase p on and opens the next phase with items.
+        void Finish(int p)
+        {
+            for (;; ++p) {
+                qint64 nextCount = 0;
+                Guarded([&] { nextCount = phases[size_t(p)].then(); });
+                if (failed.load(std::memory_order_relaxed) || p + 1 >= phaseCount) {
+                    Publish(phaseCount);
+                    return;
+                }
+                if (nextCount > 0) {
+                    count[size_t(p + 1)] = nextCount;
+                    Publish(p + 1);
+                    return;
+                }
+            }
+        }
+
+        void Publish(int p)
+        {
+            phase.store(p, std::memory_order_release);
+            std::unique_lock<std::mutex> lock(mutex);
+            const bool anyAsleep = sleepers > 0;
+            lock.unlock();
+            if (anyAsleep)
+                wake.notify_all();
+        }
+
+        // Spins a little for the phase to move on (most waits are short),
+        // then sleeps.
+        void WaitPast(int p)
+        {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+            for (int spin = 1;; ++spin) {
+                if (phase.load(std::memory_order_acquire) != p)
+                    return;
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+                if (spin % 64 == 0 && std::chrono::steady_clock::now() > until)
+                    break;
+            }
+            std::unique_lock<std::mutex> lock(mutex);
+            ++sleepers;
+            wake.wait(lock, [&] { return phase.load(std::memory_order_acquire) != p; });
+            --sleepers;
+        }
+
+        template <typename Call>
+        void Guarded(Call call)
+        {
+            try {
+                call();
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!error)
+                    error = std::current_exception();
+                failed.store(true, std::memory_order_relaxed);
+            }
+        }
+
+        const std::vector<SPhase> &phases;
+        const int phaseCount;
+        std::atomic<int> phase{0};
+        std::vector<std::atomic<qint64>> next;
+        std::vector<std::atomic<qint64>> done;
+        std::vector<qint64> count; // written before its phase opens
+        std::atomic<bool> failed{false};
+        std::exception_ptr error;
+        std::mutex mutex;
+        std::condition_variable wake;
+        int sleepers = 0;
+    };
+
+    // Joins the job when the pool runs it; one that starts after the job
+    // ended finds nothing to do.
+    class CHelper : public QRunnable
+    {
+    public:
+        explicit CHelper(std::shared_ptr<SState> state) : m_state(std::move(state)) {}
+        void run() override { m_state->Work(); }
+
+    private:
+        std::shared_ptr<SState> m_state;
+    };
+};
 
 size_t KeyHash(const CUnstructuredCutWorkspace::SKey &key)
 {
@@ -188,23 +337,18 @@ DVector3D CUnstructuredPlaneCut::Point(qint64 node) const
     return p;
 }
 
-bool CUnstructuredPlaneCut::CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type,
-                                        SCellCrossings &crossings) const
+qint64 CUnstructuredPlaneCut::CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type,
+                                          const SCellNodes &cell, std::vector<SEdgeCrossing> &crossings) const
 {
-    crossings.resize(0);
+    static_assert(sizeof(cell.value) / sizeof(double) == MAX_CELL_NODES, "a cell's nodes are kept up to MAX_CELL_NODES");
     const qint64 edgeCount = context.edgeCounts[type];
     // A record shorter than its type has no usable edges.
     if (edgeCount == 0 || record.nodeCount < context.nodeCounts[type])
-        return false;
-    const int used = int(context.nodeCounts[type]);
-    qint64 node[MAX_CELL_NODES];
-    double value[MAX_CELL_NODES];
-    DVector3D point[MAX_CELL_NODES];
-    for (int i = 0; i < used; ++i) {
-        node[i] = record.nodes[i] + record.nodeOffset;
-        point[i] = Point(node[i]);
-        value[i] = Value(point[i]);
-    }
+        return 0;
+    const qint64 *node = cell.node;
+    const double *value = cell.value;
+    const DVector3D *point = cell.point;
+    const size_t first = crossings.size();
     qint64 claimed[2 * MAX_CELL_NODES];
     int claimedCount = 0;
     const QVector<qint64> &edges = (*context.edgeTable)[int(type)];
@@ -221,16 +365,17 @@ bool CUnstructuredPlaneCut::CellPolygon(const SCellContext &context, const SCell
                 continue;
             claimed[claimedCount++] = on;
         }
-        crossings.append(m_grid.EdgeCrossing(node[a], node[b], value[a], value[b], point[a], point[b]));
+        crossings.push_back(m_grid.EdgeCrossing(node[a], node[b], value[a], value[b], point[a], point[b]));
     }
-    if (crossings.size() >= 3) {
-        const SEdgeCrossingContext order{crossings[0].point, DVector3D(m_plane[0], m_plane[1], m_plane[2])};
-        GuardedSort(crossings.data() + 1, crossings.data() + crossings.size(),
-                    [&order](const SEdgeCrossing &p, const SEdgeCrossing &q) {
-                        return EdgeCrossingAngleLess(order, p, q);
-                    });
+    const qint64 count = qint64(crossings.size() - first);
+    if (count >= 3) {
+        SEdgeCrossing *polygon = crossings.data() + first;
+        const SEdgeCrossingContext order{polygon[0].point, DVector3D(m_plane[0], m_plane[1], m_plane[2])};
+        GuardedSort(polygon + 1, polygon + count, [&order](const SEdgeCrossing &p, const SEdgeCrossing &q) {
+            return EdgeCrossingAngleLess(order, p, q);
+        });
     }
-    return true;
+    return count;
 }
 
 namespace {
@@ -303,7 +448,7 @@ CUnstructuredCutWorkspace::SCellBox UnboundedBox()
 
 } // namespace
 
-bool CUnstructuredPlaneCut::BoxOnOneSide(const CUnstructuredCutWorkspace::SCellBox &box) const
+inline bool CUnstructuredPlaneCut::BoxOnOneSide(const CUnstructuredCutWorkspace::SCellBox &box) const
 {
     // Bounds of the plane value over the box, and the size of the terms that
     // rounding scales with.
@@ -328,8 +473,7 @@ bool CUnstructuredPlaneCut::BoxOnOneSide(const CUnstructuredCutWorkspace::SCellB
 template <bool BuildBox>
 void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin, qint64 end,
                                       CUnstructuredCutWorkspace::SRange &range,
-                                      CUnstructuredCutWorkspace::SCellBox *box,
-                                      SCellCrossings &crossings) const
+                                      CUnstructuredCutWorkspace::SCellBox *box) const
 {
     const double *x = m_source.x, *y = m_source.y, *z = m_source.z;
     const double a = m_plane[0], b = m_plane[1], c = m_plane[2], d = m_plane[3];
@@ -341,20 +485,31 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
             continue;
         bool negative = false;
         bool positive = false;
+        // The nodes a crossed cell's polygon uses, kept as read here; a scan
+        // that builds boxes reads every cell, few of them crossed, and reads
+        // the nodes of those again instead.
+        SCellNodes nodes;
         for (qint32 i = 0; i < record.nodeCount; ++i) {
             const qint64 n = record.nodes[i] + record.nodeOffset;
+            DVector3D p;
             double v;
             if (n >= 0 && n < pointCount) {
                 // Worked out where it is needed: the scan reads only the
                 // nodes of the runs the plane may cross.
-                const double px = x[n], py = y[n], pz = z[n];
-                v = a * px + b * py + c * pz + d;
+                p = DVector3D(x[n], y[n], z[n]);
+                v = a * p.x + b * p.y + c * p.z + d;
                 if (BuildBox)
-                    bounds.Add(px, py, pz);
+                    bounds.Add(p.x, p.y, p.z);
             } else {
-                v = Value(Point(n));
+                p = Point(n);
+                v = Value(p);
                 if (BuildBox)
                     bounds.MakeUnbounded();
+            }
+            if (!BuildBox && i < MAX_CELL_NODES) {
+                nodes.node[i] = n;
+                nodes.point[i] = p;
+                nodes.value[i] = v;
             }
             negative |= v <= 0.0;
             positive |= v >= 0.0;
@@ -363,12 +518,23 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
             continue;
         const qint64 type = context.TypeOf(record.elementType);
         range.edges += context.edgeCounts[type];
-        if (!CellPolygon(context, record, type, crossings) || crossings.size() < 3)
+        if (BuildBox) {
+            for (qint32 i = 0; i < qMin(record.nodeCount, qint32(MAX_CELL_NODES)); ++i) {
+                const qint64 n = record.nodes[i] + record.nodeOffset;
+                const DVector3D p = n >= 0 && n < pointCount ? DVector3D(x[n], y[n], z[n]) : Point(n);
+                nodes.node[i] = n;
+                nodes.point[i] = p;
+                nodes.value[i] = a * p.x + b * p.y + c * p.z + d;
+            }
+        }
+        const qint64 count = CellPolygon(context, record, type, nodes, range.crossings);
+        if (count < 3) {
+            range.crossings.resize(range.crossings.size() - size_t(count));
             continue;
-        range.cells.push_back({cell, qint64(crossings.size())});
-        range.crossings.insert(range.crossings.end(), crossings.cbegin(), crossings.cend());
-        range.vertices += crossings.size();
-        range.triangles += crossings.size() - 2;
+        }
+        range.cells.push_back({cell, count});
+        range.vertices += count;
+        range.triangles += count - 2;
     }
     if (BuildBox)
         *box = bounds.Result();
@@ -376,7 +542,6 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
 
 void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructuredCutWorkspace::SRange &range) const
 {
-    SCellCrossings crossings;
     constexpr qint64 runCells = CUnstructuredCutWorkspace::BoxCells;
     if (context.buildBoxes) {
         for (qint64 cell = range.begin; cell < range.end;) {
@@ -386,11 +551,11 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
             const qint64 stop = qMin(runEnd, range.end);
             // A run split between ranges gets an unbounded box: no range sees all of it.
             if (runBegin >= range.begin && runEnd <= range.end) {
-                ScanCells<true>(context, cell, stop, range, context.boxes + run, crossings);
+                ScanCells<true>(context, cell, stop, range, context.boxes + run);
             } else {
                 if (runBegin >= range.begin)
                     context.boxes[run] = UnboundedBox();
-                ScanCells<false>(context, cell, stop, range, nullptr, crossings);
+                ScanCells<false>(context, cell, stop, range, nullptr);
             }
             cell = stop;
         }
@@ -420,7 +585,7 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
         const qint64 runBegin = runs[size_t(k)] * runCells;
         const qint64 begin = qMax(runBegin, range.begin);
         const qint64 end = qMin(qMin(runBegin + runCells, context.cellCount), range.end);
-        ScanCells<false>(context, begin, end, range, nullptr, crossings);
+        ScanCells<false>(context, begin, end, range, nullptr);
     }
 }
 
@@ -531,45 +696,66 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         range.crossings.clear();
     }
     const auto ranges = work.ranges.begin();
-    QtConcurrent::blockingMap(ranges, ranges + rangeCount,
-                              [&](CUnstructuredCutWorkspace::SRange &range) { ScanRange(context, range); });
-    if (context.buildBoxes)
-        work.boxSource = boxSource;
 
-    // Where each range writes, as a single pass in cell order would number them.
-    qint64 edges = 0, vertexTotal = 0, polygonTotal = 0, triangleTotal = 0;
-    for (auto range = ranges; range != ranges + rangeCount; ++range) {
-        range->vertexBase = vertexTotal;
-        range->polygonBase = polygonTotal;
-        range->triangleBase = triangleTotal;
-        edges += range->edges;
-        vertexTotal += range->vertices;
-        polygonTotal += qint64(range->cells.size());
-        triangleTotal += range->triangles;
-    }
-
-    // Room is reported for every edge of the crossed cells, but only the
-    // vertices found are allocated: the caller trims to the count anyway, and
-    // lists of 3 x E points can pass what a QVector may hold on large cuts.
-    out.capacity = 3 * edges;
+    // What the serial steps between the phases find out.
     const int firstPolygon = out.polygons->size();
     const int firstTriangle = out.triangles->size();
-    const qint64 limit = std::numeric_limits<int>::max() / qint64(sizeof(DVector3D));
-    if (vertexTotal > limit || firstTriangle + triangleTotal > limit || firstPolygon + polygonTotal > limit) {
-        CDebugLog::Instance()->Log(QStringLiteral("Plane cut of %1 vertices is too large").arg(vertexTotal), 0);
-        vertexTotal = polygonTotal = triangleTotal = 0;
-        for (auto range = ranges; range != ranges + rangeCount; ++range) {
-            range->cells.clear();
-            range->crossings.clear();
-        }
-    }
-
-    // Every list is sized once; the lists are sized side by side so that the
-    // first touch of their pages is shared out too.
-    const int vertices = int(vertexTotal);
     const bool wantOwned = out.ownedIndices != nullptr;
-    std::vector<int> lists = {0, 1, 2, 3, 4, 5, 6};
-    QtConcurrent::blockingMap(lists, [&](int list) {
+    qint64 vertexTotal = 0, polygonTotal = 0, triangleTotal = 0;
+    size_t keyMask = 0;
+    qint64 slotClearBlocks = 0;
+    CUnstructuredCutWorkspace::SKey *keys = nullptr;
+    DVector3D *points = nullptr;
+    IVector3D *firstEnds = nullptr;
+    IVector3D *secondEnds = nullptr;
+    double *weights = nullptr;
+    QVector<qint64> *polygons = nullptr;
+    IVector3D *triangles = nullptr;
+    constexpr qint64 sizedLists = 7;
+
+    std::vector<CPhaseTeam::SPhase> phases(4);
+    // Pass 1: the crossed cells of each range and the room their polygons need.
+    phases[0].item = [&](qint64 r) { ScanRange(context, ranges[r]); };
+    phases[0].then = [&]() -> qint64 {
+        if (context.buildBoxes)
+            work.boxSource = boxSource;
+        // Where each range writes, as a single pass in cell order would number them.
+        qint64 edges = 0;
+        for (auto range = ranges; range != ranges + rangeCount; ++range) {
+            range->vertexBase = vertexTotal;
+            range->polygonBase = polygonTotal;
+            range->triangleBase = triangleTotal;
+            edges += range->edges;
+            vertexTotal += range->vertices;
+            polygonTotal += qint64(range->cells.size());
+            triangleTotal += range->triangles;
+        }
+        // Room is reported for every edge of the crossed cells, but only the
+        // vertices found are allocated: the caller trims to the count anyway, and
+        // lists of 3 x E points can pass what a QVector may hold on large cuts.
+        out.capacity = 3 * edges;
+        const qint64 limit = std::numeric_limits<int>::max() / qint64(sizeof(DVector3D));
+        if (vertexTotal > limit || firstTriangle + triangleTotal > limit || firstPolygon + polygonTotal > limit) {
+            CDebugLog::Instance()->Log(QStringLiteral("Plane cut of %1 vertices is too large").arg(vertexTotal), 0);
+            vertexTotal = polygonTotal = triangleTotal = 0;
+            for (auto range = ranges; range != ranges + rangeCount; ++range) {
+                range->cells.clear();
+                range->crossings.clear();
+            }
+        }
+        if (wantOwned && vertexTotal > 0) {
+            bool clearSlots = false;
+            keyMask = PrepareKeySet(work, vertexTotal, clearSlots);
+            if (clearSlots)
+                slotClearBlocks = (work.keySlots.size() + CLEAR_BLOCK - 1) / CLEAR_BLOCK;
+        }
+        return sizedLists + slotClearBlocks;
+    };
+    // Every list is sized once; the lists are sized side by side so that the
+    // first touch of their pages is shared out too, and the key set is cleared
+    // alongside when the last cut left it dirty.
+    phases[1].item = [&](qint64 list) {
+        const int vertices = int(vertexTotal);
         switch (list) {
         case 0: SizeList(*out.points, vertices); break;
         case 1: SizeList(*out.firstEnds, vertices); break;
@@ -577,27 +763,34 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         case 3: SizeList(*out.weights, vertices); break;
         case 4: SizeList(*out.triangles, firstTriangle + int(triangleTotal)); break;
         case 5: out.polygons->resize(firstPolygon + int(polygonTotal)); break;
-        default:
+        case 6:
             if (wantOwned)
                 work.vertexKeys.Grow(vertices);
             break;
+        default: {
+            std::atomic<qint32> *slotTable = work.keySlots.data();
+            const qint64 begin = (list - sizedLists) * CLEAR_BLOCK;
+            const qint64 end = qMin(begin + CLEAR_BLOCK, work.keySlots.size());
+            for (qint64 i = begin; i < end; ++i)
+                slotTable[i].store(-1, std::memory_order_relaxed);
+            break;
         }
-    });
-
+        }
+    };
+    phases[1].then = [&]() -> qint64 {
+        points = out.points->data();
+        firstEnds = out.firstEnds->data();
+        secondEnds = out.secondEnds->data();
+        weights = out.weights->data();
+        polygons = out.polygons->data() + firstPolygon;
+        triangles = out.triangles->data() + firstTriangle;
+        if (wantOwned && vertexTotal > 0)
+            keys = work.vertexKeys.data();
+        return rangeCount;
+    };
     // Pass 2: each range writes its polygons at its own place.
-    DVector3D *points = out.points->data();
-    IVector3D *firstEnds = out.firstEnds->data();
-    IVector3D *secondEnds = out.secondEnds->data();
-    double *weights = out.weights->data();
-    QVector<qint64> *polygons = out.polygons->data() + firstPolygon;
-    IVector3D *triangles = out.triangles->data() + firstTriangle;
-    CUnstructuredCutWorkspace::SKey *keys = nullptr;
-    size_t keyMask = 0;
-    if (wantOwned && vertexTotal > 0) {
-        keyMask = PrepareKeySet(work, vertexTotal);
-        keys = work.vertexKeys.data();
-    }
-    QtConcurrent::blockingMap(ranges, ranges + rangeCount, [&](CUnstructuredCutWorkspace::SRange &range) {
+    phases[2].item = [&](qint64 r) {
+        CUnstructuredCutWorkspace::SRange &range = ranges[r];
         qint64 vertex = range.vertexBase;
         qint64 polygon = range.polygonBase;
         qint64 triangle = range.triangleBase;
@@ -622,17 +815,27 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         }
         if (keys)
             EnterKeys(work, keyMask, range, vertex);
-    });
-
-    out.count = vertexTotal;
-    out.ownedCount = 0;
-    if (wantOwned) {
-        CollectOwned(work, rangeCount, vertexTotal, *out.ownedIndices);
-        out.ownedCount = out.ownedIndices->size();
-    }
+    };
+    phases[2].then = [&]() -> qint64 {
+        out.count = vertexTotal;
+        out.ownedCount = 0;
+        return wantOwned ? ListRangesWithVertices(work, rangeCount, vertexTotal) : 0;
+    };
+    // The first vertex of each distinct point, range by range.
+    phases[3].item = [&](qint64 k) { KeepOwned(work, work.rangesWithVertices[size_t(k)]); };
+    phases[3].then = [&]() -> qint64 {
+        if (wantOwned) {
+            work.keySlotsClear = true;
+            WriteOwned(work, *out.ownedIndices);
+            out.ownedCount = out.ownedIndices->size();
+        }
+        return 0;
+    };
+    CPhaseTeam::Run(phases, rangeCount);
 }
 
-size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount) const
+size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount,
+                                            bool &clearSlots) const
 {
     // At most one key per vertex, usually far fewer: the set stays under 80 % full.
     size_t size = 16;
@@ -643,13 +846,7 @@ size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qin
         work.keySlotsClear = false;
     }
     work.slotOfVertex.Grow(vertexCount);
-    if (!work.keySlotsClear) {
-        std::atomic<qint32> *slotTable = work.keySlots.data();
-        ForBlocks(work.keySlots.size(), CLEAR_BLOCK, [slotTable](qint64 begin, qint64 end) {
-            for (qint64 i = begin; i < end; ++i)
-                slotTable[i].store(-1, std::memory_order_relaxed);
-        });
-    }
+    clearSlots = !work.keySlotsClear;
     // Cleared again slot by slot once the owned vertices are collected.
     work.keySlotsClear = false;
     return size - 1;
@@ -720,48 +917,51 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
     }
 }
 
-void CUnstructuredPlaneCut::CollectOwned(CUnstructuredCutWorkspace &work, qint64 rangeCount, qint64 vertexCount,
-                                         QVector<qint64> &owned) const
+qint64 CUnstructuredPlaneCut::ListRangesWithVertices(CUnstructuredCutWorkspace &work, qint64 rangeCount,
+                                                     qint64 vertexCount) const
 {
-    // The ranges that wrote vertices. Only the first vertex of a key in its
-    // range can be owned, and each range has listed those.
-    std::vector<qint64> &blockRanges = work.rangesWithVertices;
-    blockRanges.clear();
+    // Only the first vertex of a key in its range can be owned, and each
+    // range has listed those.
+    std::vector<qint64> &withVertices = work.rangesWithVertices;
+    withVertices.clear();
     for (qint64 r = 0; r < rangeCount; ++r) {
         const CUnstructuredCutWorkspace::SRange &range = work.ranges[size_t(r)];
         if (range.vertices > 0 && range.vertexBase < vertexCount)
-            blockRanges.push_back(r);
+            withVertices.push_back(r);
     }
+    return qint64(withVertices.size());
+}
 
-    // Each range keeps, in vertex order, the vertices their slot kept and
-    // clears those slots for the next cut. A slot is cleared only by the
-    // range of the vertex it holds; the others test their vertices against
-    // it, and a cleared slot holds none of them.
+void CUnstructuredPlaneCut::KeepOwned(CUnstructuredCutWorkspace &work, qint64 rangeIndex) const
+{
+    // A range keeps, in vertex order, the vertices their slot kept and clears
+    // those slots for the next cut. A slot is cleared only by the range of
+    // the vertex it holds; the others test their vertices against it, and a
+    // cleared slot holds none of them.
     std::atomic<qint32> *slotTable = work.keySlots.data();
     const qint32 *slotOf = work.slotOfVertex.data();
-    CUnstructuredCutWorkspace::SRange *ranges = work.ranges.data();
-    QtConcurrent::blockingMap(blockRanges, [=](qint64 r) {
-        std::vector<qint32> &firsts = ranges[r].firstVertices;
-        size_t kept = 0;
-        for (const qint32 v : firsts) {
-            std::atomic<qint32> &slot = slotTable[slotOf[v]];
-            if (slot.load(std::memory_order_relaxed) != v)
-                continue;
-            firsts[kept++] = v;
-            slot.store(-1, std::memory_order_relaxed);
-        }
-        firsts.resize(kept);
-    });
-    work.keySlotsClear = true;
+    std::vector<qint32> &firsts = work.ranges[size_t(rangeIndex)].firstVertices;
+    size_t kept = 0;
+    for (const qint32 v : firsts) {
+        std::atomic<qint32> &slot = slotTable[slotOf[v]];
+        if (slot.load(std::memory_order_relaxed) != v)
+            continue;
+        firsts[kept++] = v;
+        slot.store(-1, std::memory_order_relaxed);
+    }
+    firsts.resize(kept);
+}
 
+void CUnstructuredPlaneCut::WriteOwned(const CUnstructuredCutWorkspace &work, QVector<qint64> &owned) const
+{
     // Far fewer than the vertices: one thread writes them out.
     qint64 total = 0;
-    for (const qint64 r : blockRanges)
-        total += qint64(ranges[r].firstVertices.size());
+    for (const qint64 r : work.rangesWithVertices)
+        total += qint64(work.ranges[size_t(r)].firstVertices.size());
     SizeList(owned, int(total));
     qint64 *at = owned.data();
-    for (const qint64 r : blockRanges)
-        at = std::copy(ranges[r].firstVertices.cbegin(), ranges[r].firstVertices.cend(), at);
+    for (const qint64 r : work.rangesWithVertices)
+        at = std::copy(work.ranges[size_t(r)].firstVertices.cbegin(), work.ranges[size_t(r)].firstVertices.cend(), at);
 }
 
 void CUnstructuredPlaneCut::CutPolygons(const QVector<QVector<qint64>> &polygons, SCutOutput &out) const

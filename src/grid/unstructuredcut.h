@@ -6,7 +6,6 @@
 #include "grid/drawvariables.h"
 #include "grid/unstructuredgrid.h"
 
-#include <QVarLengthArray>
 #include <QVector>
 
 #include <atomic>
@@ -163,32 +162,44 @@ public:
 
 private:
     struct SCellContext;
-    using SCellCrossings = QVarLengthArray<SEdgeCrossing, 16>;
+    // The first nodes of a cell record, their points and plane values.
+    struct SCellNodes
+    {
+        qint64 node[8];
+        DVector3D point[8];
+        double value[8];
+    };
     void ScanRange(const SCellContext &context, CUnstructuredCutWorkspace::SRange &range) const;
     // Classifies cells [begin, end) and collects the polygons of the crossed
     // ones; with a box, also bounds the cells' nodes into it.
     template <bool BuildBox>
     void ScanCells(const SCellContext &context, qint64 begin, qint64 end, CUnstructuredCutWorkspace::SRange &range,
-                   CUnstructuredCutWorkspace::SCellBox *box, SCellCrossings &crossings) const;
+                   CUnstructuredCutWorkspace::SCellBox *box) const;
     // Fetches what scanning a run of cells reads ahead of the scan.
     void PrefetchRecords(const SCellContext &context, qint64 run) const;
     void PrefetchNodes(const SCellContext &context, qint64 run) const;
     void PrefetchPoints(const SCellContext &context, qint64 run) const;
     // True when every point in the box lies strictly on one side of the plane.
     bool BoxOnOneSide(const CUnstructuredCutWorkspace::SCellBox &box) const;
-    // The sorted section points of a crossed cell; false when its record has no usable edges.
-    bool CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type,
-                     SCellCrossings &crossings) const;
+    // Appends the sorted section points of a crossed cell and returns their
+    // count; none when its record has no usable edges.
+    qint64 CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type, const SCellNodes &cell,
+                       std::vector<SEdgeCrossing> &crossings) const;
     DVector3D Point(qint64 node) const;
-    // The set of distinct-point keys made ready for vertexCount vertices; returns the slot mask.
-    size_t PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount) const;
+    // The set of distinct-point keys made ready for vertexCount vertices but
+    // for clearing its slots, which clearSlots says are to be cleared;
+    // returns the slot mask.
+    size_t PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount, bool &clearSlots) const;
     // Lists the range's first vertex of each key, its vertices ending at
     // end, and enters those into the set.
     void EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, CUnstructuredCutWorkspace::SRange &range,
                    qint64 end) const;
-    // The first vertex of each distinct point among the vertices written, in vertex order.
-    void CollectOwned(CUnstructuredCutWorkspace &work, qint64 rangeCount, qint64 vertexCount,
-                      QVector<qint64> &owned) const;
+    // The first vertex of each distinct point among the vertices written, in
+    // vertex order: the ranges that wrote vertices (returns their count), the
+    // owned ones of one of them, then all of them written out.
+    qint64 ListRangesWithVertices(CUnstructuredCutWorkspace &work, qint64 rangeCount, qint64 vertexCount) const;
+    void KeepOwned(CUnstructuredCutWorkspace &work, qint64 rangeIndex) const;
+    void WriteOwned(const CUnstructuredCutWorkspace &work, QVector<qint64> &owned) const;
     double Value(const DVector3D &p) const { return m_plane[0] * p.x + m_plane[1] * p.y + m_plane[2] * p.z + m_plane[3]; }
 
     const CGrid &m_grid;

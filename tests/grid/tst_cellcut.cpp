@@ -83,8 +83,9 @@ const QVector<DVector3D> kHex = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
 // A lattice of n^3 hexahedra cut up into every kind of cell in turn (whole,
 // two prisms, six tetrahedra, a pyramid), followed by degenerate cells: a
 // tetrahedron with a repeated node, a flat one, a prism record too short for
-// its type, a tetrahedron through a point with a NaN coordinate, and a hexahedron
-// numbered from an offset. Jittered lattices keep x exact on the middle
+// its type, a tetrahedron through a point with a NaN coordinate, a hexahedron
+// numbered from an offset, and a 27-node hexahedron (a type the cut does not
+// section, whose nodes are still read to classify it). Jittered lattices keep x exact on the middle
 // layer, so planes x = 0.5 still pass through nodes.
 STestGridData MixedLattice(int n, bool jitter)
 {
@@ -134,6 +135,12 @@ STestGridData MixedLattice(int n, bool jitter)
     data.cells.append({14, {mid, mid + 1, mid + m, mid + m * m}, 0});
     data.cells.append({10, {mid, mid + 1, nan, mid + m * m}, 0});
     data.cells.append({17, {0, 1, 1 + m, m, m * m, 1 + m * m, 1 + m + m * m, m + m * m}, mid - m});
+    STestCell quadratic{19, {}, 0};
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                quadratic.nodes.append(mid - 1 + i + (j - 1) * m + (k - 1) * qint64(m) * m);
+    data.cells.append(quadratic);
     return data;
 }
 
@@ -527,21 +534,28 @@ void TestCellCut::mixedCellsMatchThePlainCut()
         }
         SCutPointSource source = loaded.PointSource();
         source.geometryStamp = loaded.grid.GetGeometryStamp();
+        // The second of three cuts asks for no owned points, which leaves the
+        // key set alone: the third must find it as the first left it.
+        SCut withoutOwned = expected;
+        withoutOwned.owned.clear();
+        withoutOwned.ownedCount = 0;
         for (qint64 rangeCells : {1, 7, 16, 100}) {
             CUnstructuredCutWorkspace work;
-            for (int repeat = 0; repeat < 2; ++repeat) {
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                const bool wantOwned = repeat != 1;
                 SCut ranged;
                 SCutOutput out{&ranged.points, &ranged.first, &ranged.second, &ranged.weights, &ranged.triangles,
-                               &ranged.polygons, &ranged.owned};
+                               &ranged.polygons, wantOwned ? &ranged.owned : nullptr};
                 CUnstructuredPlaneCut(loaded.grid, plane.constData(), source, rangeCells)
                     .CutCells(loaded.grid.GetCellRecords(), loaded.grid.GetCellCount(), work, out);
                 ranged.capacity = out.capacity;
                 ranged.count = out.count;
                 ranged.ownedCount = out.ownedCount;
-                QVERIFY2(SameCut(ranged, expected), qPrintable(QStringLiteral("%1 threads, %2 cells per range, cut %3")
-                                                                   .arg(threadCount)
-                                                                   .arg(rangeCells)
-                                                                   .arg(repeat + 1)));
+                QVERIFY2(SameCut(ranged, wantOwned ? expected : withoutOwned),
+                         qPrintable(QStringLiteral("%1 threads, %2 cells per range, cut %3")
+                                        .arg(threadCount)
+                                        .arg(rangeCells)
+                                        .arg(repeat + 1)));
             }
         }
     }
