@@ -13,6 +13,7 @@
 #include <QReadLocker>
 #include <QWriteLocker>
 
+#include <cstring>
 #include <new>
 
 // One registered block: the file-backed grid and its two views. Destroyed
@@ -39,10 +40,48 @@ QString ShortestNumber(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+quint64 NextManagerSerial()
+{
+    static std::atomic<quint64> next{1};
+    return next.fetch_add(1);
+}
+
+// A lookup answered by the records at a generation of one manager.
+struct SLookupMemo
+{
+    quint64 manager = 0; // 0: empty
+    quint64 generation = 0;
+    qint64 simulationId = 0;
+    qint64 itemId = 0;
+    qint64 subId = 0;
+    quint64 timeBits = 0;
+    int simulationCount = 0;
+    GridEntryList entries;
+};
+
+// Per thread, so that repeated lookups (a point search fetches a block's
+// grid per query) take no lock at all; a few slots for searches that go
+// through several blocks.
+struct SThreadLookupMemo
+{
+    static constexpr int kSlots = 4;
+    SLookupMemo memos[kSlots];
+    int next = 0;
+};
+
+thread_local SThreadLookupMemo t_lookupMemo;
+
+quint64 TimeBits(double time)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &time, sizeof bits);
+    return bits;
+}
+
 } // namespace
 
 CGridManager::CGridManager(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_serial(NextManagerSerial())
 {
     CMemoryManager::Instance()->AddCacheOwner(this);
     CGrid::SetGridReleaser(&m_releaser);
@@ -134,6 +173,7 @@ qint64 CGridManager::AddGridChain(qint64 simulationId, qint64 itemId, qint64 sub
             s = m_simulationIds.size() - 1;
         }
         m_simulations[s].addGrid(itemId, subId, dims, minIndex, id, time, &released);
+        BumpGeneration();
     }
     ReleaseGrids(released);
     return id;
@@ -163,6 +203,7 @@ void CGridManager::ReleaseGrid(qint64 gridId)
         ChainPtr chain = m_chains.take(gridId);
         if (!chain)
             return;
+        BumpGeneration();
         const qint64 key = m_registrationKeys.take(gridId);
         const qint64 count = m_registrationCounts.value(key) - 1;
         if (count > 0) {
@@ -248,6 +289,9 @@ void CGridManager::DropUse(qint64 gridId, bool uncounted)
 
 void CGridManager::MakeChainReady(SGridChain &chain)
 {
+    // A concrete grid, once made, stays with the chain to its end.
+    if (chain.mask->GetConcreteGrid())
+        return;
     QMutexLocker lock(&chain.readyMutex);
     if (!chain.transform->IsReady())
         chain.transform->MakeReady();
@@ -284,15 +328,49 @@ IGrid *CGridManager::AcquireChainGrid(qint64 gridId, bool transformed)
 }
 
 GridEntryList CGridManager::EntriesOf(qint64 simulationId, qint64 itemId, qint64 subId, double time, bool exact,
-                                      bool *found, int *simulationCount) const
+                                      bool *found, int *simulationCount, quint64 *generation) const
 {
     QReadLocker lock(&m_recordLock);
+    if (generation)
+        *generation = m_generation.load();
     const int s = m_simulationIds.indexOf(simulationId);
     if (found)
         *found = s >= 0;
     if (simulationCount)
         *simulationCount = m_simulationIds.size();
     return s < 0 ? GridEntryList() : m_simulations[s].getGridEntries(itemId, subId, time, exact);
+}
+
+bool CGridManager::LookUp(qint64 simulationId, qint64 itemId, qint64 subId, double time, GridEntryList *entries,
+                          int *simulationCount)
+{
+    SThreadLookupMemo &memo = t_lookupMemo;
+    const quint64 generation = m_generation.load();
+    const quint64 timeBits = TimeBits(time);
+    for (const SLookupMemo &slot : memo.memos) {
+        if (slot.manager == m_serial && slot.generation == generation && slot.simulationId == simulationId
+            && slot.itemId == itemId && slot.subId == subId && slot.timeBits == timeBits) {
+            *entries = slot.entries;
+            *simulationCount = slot.simulationCount;
+            return true;
+        }
+    }
+    bool found = false;
+    quint64 seen = 0;
+    *entries = EntriesOf(simulationId, itemId, subId, time, false, &found, simulationCount, &seen);
+    if (!found)
+        return false;
+    SLookupMemo &slot = memo.memos[memo.next];
+    memo.next = (memo.next + 1) % SThreadLookupMemo::kSlots;
+    slot.manager = m_serial;
+    slot.generation = seen;
+    slot.simulationId = simulationId;
+    slot.itemId = itemId;
+    slot.subId = subId;
+    slot.timeBits = timeBits;
+    slot.simulationCount = *simulationCount;
+    slot.entries = *entries;
+    return true;
 }
 
 STransform CGridManager::GetGridTransform(qint64 gridId) const
@@ -365,10 +443,9 @@ IGrid *CGridManager::BuildResult(const GridEntryList &entries, bool transformed)
 IGrid *CGridManager::GetGrid(const qint64 &simulationId, const qint64 &itemId, const qint64 &subId,
                              const double &time)
 {
-    bool found = false;
+    GridEntryList entries;
     int simulationCount = 0;
-    const GridEntryList entries = EntriesOf(simulationId, itemId, subId, time, false, &found, &simulationCount);
-    if (!found) {
+    if (!LookUp(simulationId, itemId, subId, time, &entries, &simulationCount)) {
         CDebugLog::Instance()->Log(
             QStringLiteral("getGrid: simulation %1 NOT FOUND in list of %2").arg(simulationId).arg(simulationCount),
             0);
@@ -389,9 +466,9 @@ IGrid *CGridManager::GetGrid(const qint64 &simulationId, const qint64 &itemId, c
 
 IGrid *CGridManager::GetItemGrid(const qint64 &simulationId, const qint64 &itemId, const double &time)
 {
-    bool found = false;
-    const GridEntryList entries = EntriesOf(simulationId, itemId, -1, time, false, &found, nullptr);
-    if (!found)
+    GridEntryList entries;
+    int simulationCount = 0;
+    if (!LookUp(simulationId, itemId, -1, time, &entries, &simulationCount))
         return nullptr;
     return BuildResult(entries, true);
 }
@@ -439,6 +516,7 @@ void CGridManager::RemoveItemGrids(const qint64 &simulationId, const qint64 &ite
         if (s < 0)
             return;
         m_simulations[s].removeItemGrids(itemId, subId, &released);
+        BumpGeneration();
     }
     ReleaseGrids(released);
 }
@@ -512,6 +590,7 @@ void CGridManager::RetimeGrids(const qint64 &simulationId, const QStringList &fi
                                          return true;
                                      },
                                      &released);
+        BumpGeneration();
     }
     ReleaseGrids(released);
 }
