@@ -23,9 +23,14 @@ struct SGridChain
     std::unique_ptr<CGridMask> mask;
     std::unique_ptr<CFlippedGrid> flip;
     std::unique_ptr<CTransformGrid> transform;
-    // Uses handed out by the manager and not yet given back (guarded by the
-    // manager's chain mutex).
-    qint64 uses = 0;
+    // Uses handed out by the manager and not yet given back. Changed under
+    // the manager's chain mutex, or without it by a thread that pins or hands
+    // back a chain it remembers; such a thread reads unregistered after its
+    // change and the release reads the count after setting unregistered, so
+    // a use taken while the chain is still registered is always seen.
+    std::atomic<qint64> uses{0};
+    // Set, under the chain mutex, when the chain leaves the registry.
+    std::atomic<bool> unregistered{false};
     // Handed out while the file gave no concrete grid: such a grid's
     // hand-back never reaches the manager, so the chain must stay to the end.
     bool handedOutUncounted = false;
@@ -71,6 +76,24 @@ struct SThreadLookupMemo
 
 thread_local SThreadLookupMemo t_lookupMemo;
 
+// Chains this thread pinned lately, by manager and grid id: pinning one
+// again and handing it back need not find it in the registry.
+struct SRememberedChain
+{
+    quint64 manager = 0;
+    qint64 gridId = 0;
+    std::weak_ptr<SGridChain> chain;
+};
+
+struct SThreadChainMemo
+{
+    static constexpr int kSize = 8;
+    SRememberedChain chains[kSize];
+    int next = 0;
+};
+
+thread_local SThreadChainMemo t_chainMemo;
+
 quint64 TimeBits(double time)
 {
     quint64 bits = 0;
@@ -102,10 +125,10 @@ CGridManager::~CGridManager()
         retired.swap(m_retired);
     }
     for (auto it = retired.cbegin(); it != retired.cend(); ++it) {
-        if (it.value()->uses > 0)
+        if (it.value()->uses.load() > 0)
             CDebugLog::Instance()->Log(QStringLiteral("CGridManager: grid %1 still held by %2 user(s) at shut-down")
                                            .arg(it.key())
-                                           .arg(it.value()->uses),
+                                           .arg(it.value()->uses.load()),
                                        0);
     }
     remaining.clear();
@@ -204,6 +227,7 @@ void CGridManager::ReleaseGrid(qint64 gridId)
         if (!chain)
             return;
         BumpGeneration();
+        chain->unregistered.store(true);
         const qint64 key = m_registrationKeys.take(gridId);
         const qint64 count = m_registrationCounts.value(key) - 1;
         if (count > 0) {
@@ -211,7 +235,7 @@ void CGridManager::ReleaseGrid(qint64 gridId)
             return;
         }
         m_registrationCounts.remove(key);
-        if (chain->uses > 0 || chain->handedOutUncounted)
+        if (chain->uses.load() > 0 || chain->handedOutUncounted)
             m_retired.insert(gridId, chain); // the last hand-back destroys it
         else
             doomed = chain;
@@ -232,6 +256,16 @@ void CGridManager::DisposeGrid(IGrid *grid)
     if (!grid)
         return;
     const qint64 gridId = grid->GetId();
+    if (const ChainPtr chain = RememberedChain(gridId)) {
+        const qint64 memoryItemId = chain->mask->GetMemoryItemId();
+        if (TakeUseBack(*chain)) {
+            if (chain->unregistered.load())
+                FinishRetired(chain, gridId);
+            CMemoryManager::Instance()->ReleaseItem(memoryItemId);
+            return;
+        }
+        // Given back more often than handed out: logged below.
+    }
     qint64 memoryItemId = -1;
     ChainPtr doomed;
     {
@@ -242,7 +276,7 @@ void CGridManager::DisposeGrid(IGrid *grid)
             chain = m_retired.value(gridId);
         if (!chain)
             return;
-        if (chain->uses <= 0) {
+        if (!TakeUseBack(*chain)) {
             lock.unlock();
             CDebugLog::Instance()->Log(
                 QStringLiteral("CGridManager::DisposeGrid: grid %1 given back more often than handed out").arg(gridId),
@@ -250,20 +284,74 @@ void CGridManager::DisposeGrid(IGrid *grid)
             return;
         }
         memoryItemId = chain->mask->GetMemoryItemId();
-        --chain->uses;
-        if (retired && chain->uses == 0 && !chain->handedOutUncounted)
+        if (retired && chain->uses.load() == 0 && !chain->handedOutUncounted)
             doomed = m_retired.take(gridId);
     }
     CMemoryManager::Instance()->ReleaseItem(memoryItemId);
     doomed.reset();
 }
 
+bool CGridManager::TakeUseBack(SGridChain &chain)
+{
+    qint64 uses = chain.uses.load();
+    while (uses > 0 && !chain.uses.compare_exchange_weak(uses, uses - 1)) {
+    }
+    return uses > 0;
+}
+
+void CGridManager::FinishRetired(const ChainPtr &chain, qint64 gridId)
+{
+    ChainPtr doomed;
+    {
+        QMutexLocker lock(&m_chainMutex);
+        if (chain->uses.load() == 0 && !chain->handedOutUncounted && m_retired.value(gridId) == chain)
+            doomed = m_retired.take(gridId);
+    }
+    doomed.reset();
+}
+
+CGridManager::ChainPtr CGridManager::RememberedChain(qint64 gridId) const
+{
+    for (const SRememberedChain &remembered : t_chainMemo.chains) {
+        if (remembered.gridId == gridId && remembered.manager == m_serial)
+            return remembered.chain.lock();
+    }
+    return nullptr;
+}
+
+void CGridManager::RememberChain(qint64 gridId, const ChainPtr &chain) const
+{
+    SThreadChainMemo &memo = t_chainMemo;
+    for (SRememberedChain &remembered : memo.chains) {
+        if (remembered.gridId == gridId && remembered.manager == m_serial) {
+            remembered.chain = chain;
+            return;
+        }
+    }
+    SRememberedChain &slot = memo.chains[memo.next];
+    memo.next = (memo.next + 1) % SThreadChainMemo::kSize;
+    slot.manager = m_serial;
+    slot.gridId = gridId;
+    slot.chain = chain;
+}
+
 CGridManager::ChainPtr CGridManager::PinChain(qint64 gridId)
 {
+    if (ChainPtr chain = RememberedChain(gridId)) {
+        ++chain->uses;
+        if (!chain->unregistered.load())
+            return chain;
+        // Released meanwhile: as if it had not been found.
+        --chain->uses;
+        FinishRetired(chain, gridId);
+        return nullptr;
+    }
     QMutexLocker lock(&m_chainMutex);
     ChainPtr chain = m_chains.value(gridId);
-    if (chain)
+    if (chain) {
         ++chain->uses;
+        RememberChain(gridId, chain);
+    }
     return chain;
 }
 
@@ -281,7 +369,7 @@ void CGridManager::DropUse(qint64 gridId, bool uncounted)
         --chain->uses;
         if (uncounted)
             chain->handedOutUncounted = true;
-        if (retired && chain->uses == 0 && !chain->handedOutUncounted)
+        if (retired && chain->uses.load() == 0 && !chain->handedOutUncounted)
             doomed = m_retired.take(gridId);
     }
     doomed.reset();
@@ -681,7 +769,7 @@ qint64 CGridManager::GetOutstandingUses(qint64 gridId) const
     ChainPtr chain = m_chains.value(gridId);
     if (!chain)
         chain = m_retired.value(gridId);
-    return chain ? chain->uses : 0;
+    return chain ? chain->uses.load() : 0;
 }
 
 QVector<qint64> CGridManager::GetSimulationIds() const

@@ -138,6 +138,13 @@ private:
     ChainPtr PinChain(qint64 gridId);
     // Gives back a use; destroys a retired chain whose last use this was.
     void DropUse(qint64 gridId, bool uncounted);
+    // One use less unless none is held; false then.
+    static bool TakeUseBack(SGridChain &chain);
+    // Destroys the released chain if its last use is gone.
+    void FinishRetired(const ChainPtr &chain, qint64 gridId);
+    // The chain of the id if this thread pinned it lately and it still lives.
+    ChainPtr RememberedChain(qint64 gridId) const;
+    void RememberChain(qint64 gridId, const ChainPtr &chain) const;
     static void MakeChainReady(SGridChain &chain);
     bool ResolveName(qint64 gridId, QString *name);
     GridEntryList EntriesOf(qint64 simulationId, qint64 itemId, qint64 subId, double time, bool exact,

@@ -11,6 +11,7 @@
 #include "plot3dtestfile.h"
 
 #include <QAtomicInt>
+#include <QMutex>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -130,6 +131,8 @@ private slots:
     void lookupFollowsChanges();
     void lookupPerManager();
     void fetchWhileChanging();
+    void handBackOnOtherThread();
+    void givenBackTwice();
 
 private:
     QTemporaryDir m_dir;
@@ -596,16 +599,20 @@ void TestGridManager::threadedStress()
 void TestGridManager::lookupFollowsChanges_data()
 {
     QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("held"); // a grid fetched before is held across the change
     QTest::addColumn<double>("x"); // NaN: no grid
 
     // Before: a blend halfway between level 0 at 0 and level 1 at 7.
-    QTest::newRow("replaced") << 0 << 150.0;
-    QTest::newRow("removed") << 1 << std::nan("");
-    QTest::newRow("retimed, nothing released") << 2 << 87.5;
-    QTest::newRow("retimed away") << 3 << 100.0;
-    QTest::newRow("released by id") << 4 << std::nan("");
-    QTest::newRow("level added, nothing released") << 5 << 200.0;
-    QTest::newRow("other item added") << 6 << 50.0;
+    QTest::newRow("replaced") << 0 << false << 150.0;
+    QTest::newRow("replaced while held") << 0 << true << 150.0;
+    QTest::newRow("removed") << 1 << false << std::nan("");
+    QTest::newRow("removed while held") << 1 << true << std::nan("");
+    QTest::newRow("retimed, nothing released") << 2 << false << 87.5;
+    QTest::newRow("retimed away") << 3 << false << 100.0;
+    QTest::newRow("released by id") << 4 << false << std::nan("");
+    QTest::newRow("released by id while held") << 4 << true << std::nan("");
+    QTest::newRow("level added, nothing released") << 5 << false << 200.0;
+    QTest::newRow("other item added") << 6 << false << 50.0;
 }
 
 // Repeated lookups are answered from a memo; every change of the records
@@ -613,6 +620,7 @@ void TestGridManager::lookupFollowsChanges_data()
 void TestGridManager::lookupFollowsChanges()
 {
     QFETCH(int, change);
+    QFETCH(bool, held);
     QFETCH(double, x);
 
     CGridManager manager;
@@ -621,6 +629,7 @@ void TestGridManager::lookupFollowsChanges()
     manager.AddStructuredGridFile(1, 1, 0, m_level[1], 0, 7.0, dims, kOne);
     QCOMPARE(FetchedX(manager, 1, 3.5), 50.0);
     QCOMPARE(FetchedX(manager, 1, 3.5), 50.0);
+    IGrid *kept = held ? manager.GetGrid(1, 1, 0, 3.5) : nullptr;
 
     CWarningCatcher catcher; // an emptied item is logged
     switch (change) {
@@ -652,6 +661,11 @@ void TestGridManager::lookupFollowsChanges()
             QVERIFY2(std::isnan(fetched), qPrintable(QString::number(fetched)));
         else
             QCOMPARE(fetched, x);
+    }
+    if (kept) {
+        // Still the grid from before the change.
+        QCOMPARE(kept->GetPoint(IVector3D(1, 1, 1)).x, 50.0);
+        kept->Dispose();
     }
     QCOMPARE(manager.GetRetiredChainCount(), 0);
     for (qint64 gridId = 1; gridId < 12; gridId += 2)
@@ -750,6 +764,102 @@ void TestGridManager::fetchWhileChanging()
             QCOMPARE(manager.GetOutstandingUses(id), qint64(0));
             QCOMPARE(UsesOf(manager, id), qint64(0));
         }
+}
+
+// Grids fetched on two threads are handed back on a third while the GUI
+// thread replaces and removes the item.
+void TestGridManager::handBackOnOtherThread()
+{
+    CGridManager manager;
+    const IVector3D dims(3, 2, 2);
+    manager.AddStructuredGridFile(1, 3, 0, m_level[0], 0, 0.0, dims, kOne);
+
+    QMutex queueMutex;
+    QVector<IGrid *> queue;
+    std::atomic<bool> stopFetching{false};
+    std::atomic<bool> stopHandingBack{false};
+    std::atomic<qint64> handedBack{0};
+    QAtomicInt unreadable;
+    QVector<QThread *> fetchers;
+    for (int t = 0; t < 2; ++t) {
+        fetchers.append(QThread::create([&] {
+            while (!stopFetching.load()) {
+                if (IGrid *grid = manager.GetGrid(1, 3, 0, 0.0)) {
+                    QMutexLocker lock(&queueMutex);
+                    queue.append(grid);
+                }
+            }
+        }));
+        fetchers.last()->start();
+    }
+    QThread *returner = QThread::create([&] {
+        for (;;) {
+            QVector<IGrid *> taken;
+            {
+                QMutexLocker lock(&queueMutex);
+                taken.swap(queue);
+            }
+            if (taken.isEmpty() && stopHandingBack.load())
+                return;
+            for (IGrid *grid : qAsConst(taken)) {
+                const double x = grid->GetPoint(IVector3D(1, 1, 1)).x;
+                if (!(x == 0.0 || x == 100.0 || x == 200.0 || x == 300.0))
+                    unreadable.ref();
+                grid->Dispose();
+                ++handedBack;
+            }
+        }
+    });
+    returner->start();
+
+    for (int round = 1; round < 400 || handedBack.load() < 2000; ++round) {
+        const int level = round % 4;
+        if (round % 2)
+            manager.RemoveItemGrids(1, 3, -1);
+        manager.AddStructuredGridFile(1, 3, 0, m_level[level], 0, 0.0, dims, kOne);
+        QThread::yieldCurrentThread();
+    }
+    stopFetching.store(true);
+    for (QThread *thread : fetchers) {
+        thread->wait();
+        delete thread;
+    }
+    stopHandingBack.store(true);
+    returner->wait();
+    delete returner;
+
+    QCOMPARE(unreadable.loadRelaxed(), 0);
+    QCOMPARE(manager.GetRetiredChainCount(), 0);
+    const qint64 id = manager.GetSimulationRecord(1).itemGrids()[0].innerGrids()[0].gridIds()[0];
+    QCOMPARE(manager.GetOutstandingUses(id), qint64(0));
+    QCOMPARE(UsesOf(manager, id), qint64(0));
+}
+
+// A second hand-back of one fetch is logged and changes no count.
+void TestGridManager::givenBackTwice()
+{
+    CGridManager manager;
+    const qint64 id = manager.AddStructuredGridFile(1, 1, 0, m_level[0], 0, 0.0, IVector3D(3, 2, 2), kOne);
+    IGrid *grid = manager.GetGrid(1, 1, 0, 0.0);
+    QVERIFY(grid);
+    grid->GetPoint(qint64(0));
+    CWarningCatcher catcher;
+    grid->Dispose();
+    QVERIFY(CWarningCatcher::s_messages.isEmpty());
+    grid->Dispose();
+    QCOMPARE(CWarningCatcher::s_messages.size(), 1);
+    QVERIFY(CWarningCatcher::s_messages[0].contains("given back more often than handed out"));
+    QCOMPARE(manager.GetOutstandingUses(id), qint64(0));
+    QCOMPARE(UsesOf(manager, id), qint64(0));
+
+    // Counting goes on as before.
+    IGrid *again = manager.GetGrid(1, 1, 0, 0.0);
+    QCOMPARE(manager.GetOutstandingUses(id), qint64(1));
+    QCOMPARE(UsesOf(manager, id), qint64(1));
+    again->Dispose();
+    QCOMPARE(manager.GetOutstandingUses(id), qint64(0));
+    QCOMPARE(UsesOf(manager, id), qint64(0));
+    QCOMPARE(CWarningCatcher::s_messages.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestGridManager)
