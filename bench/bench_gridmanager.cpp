@@ -2,13 +2,18 @@
 // Point location through the block tree: one million queries on a warped
 // 200 x 200 x 200 block (8 million points), plus building all FindCell
 // searches with, and
-// grid lookups through the grid manager's registry.
+// grid lookups through the grid manager's registry: at random times over
+// unread files, and fetch and hand-back of a grid already loaded, on one
+// thread and on several.
 #include "grid/gridmanager.h"
 #include "grid/structuredblock.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -140,6 +145,62 @@ void BM_GridLookup(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GridLookup);
+
+// A loaded single-block item, as a point search fetches it once per query.
+struct SLoadedItem
+{
+    QTemporaryDir dir;
+    CGridManager manager;
+    bool ok = false;
+
+    SLoadedItem()
+    {
+        constexpr qint32 n = 20;
+        const QString path = dir.filePath(QStringLiteral("block.x"));
+        QFile file(path);
+        if (!dir.isValid() || !file.open(QIODevice::WriteOnly))
+            return;
+        QDataStream out(&file);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out << qint32(4) << qint32(1) << qint32(4) << qint32(12) << n << n << n << qint32(12);
+        const qint32 bytes = 3 * n * n * n * 8;
+        out << bytes;
+        for (int axis = 0; axis < 3; ++axis)
+            for (qint32 k = 0; k < n; ++k)
+                for (qint32 j = 0; j < n; ++j)
+                    for (qint32 i = 0; i < n; ++i)
+                        out << double(axis == 0 ? i : axis == 1 ? j : k);
+        out << bytes;
+        file.close();
+        manager.AddStructuredGridFile(1, 1, 0, path, 0, -1.0, IVector3D(n, n, n), IVector3D(1, 1, 1));
+        IGrid *grid = manager.GetGrid(1, 1, -1, -1.0);
+        ok = grid && grid->GetPoint(qint64(n * n * n - 1)) == DVector3D(n - 1, n - 1, n - 1);
+        if (grid)
+            grid->Dispose();
+    }
+};
+
+SLoadedItem &LoadedItem()
+{
+    static SLoadedItem item;
+    return item;
+}
+
+void BM_LoadedGridFetch(benchmark::State &state)
+{
+    SLoadedItem &item = LoadedItem();
+    if (!item.ok) {
+        state.SkipWithError("could not load the block");
+        return;
+    }
+    for (auto _ : state) {
+        IGrid *grid = item.manager.GetGrid(1, 1, -1, -1.0);
+        benchmark::DoNotOptimize(grid->GetDoubleCoordinates(0));
+        grid->Dispose();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LoadedGridFetch)->Threads(1)->Threads(4)->UseRealTime();
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include <QReadLocker>
 #include <QWriteLocker>
 
+#include <cstring>
 #include <new>
 
 // One registered block: the file-backed grid and its two views. Destroyed
@@ -22,9 +23,14 @@ struct SGridChain
     std::unique_ptr<CGridMask> mask;
     std::unique_ptr<CFlippedGrid> flip;
     std::unique_ptr<CTransformGrid> transform;
-    // Uses handed out by the manager and not yet given back (guarded by the
-    // manager's chain mutex).
-    qint64 uses = 0;
+    // Uses handed out by the manager and not yet given back. Changed under
+    // the manager's chain mutex, or without it by a thread that pins or hands
+    // back a chain it remembers; such a thread reads unregistered after its
+    // change and the release reads the count after setting unregistered, so
+    // a use taken while the chain is still registered is always seen.
+    std::atomic<qint64> uses{0};
+    // Set, under the chain mutex, when the chain leaves the registry.
+    std::atomic<bool> unregistered{false};
     // Handed out while the file gave no concrete grid: such a grid's
     // hand-back never reaches the manager, so the chain must stay to the end.
     bool handedOutUncounted = false;
@@ -39,10 +45,66 @@ QString ShortestNumber(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+quint64 NextManagerSerial()
+{
+    static std::atomic<quint64> next{1};
+    return next.fetch_add(1);
+}
+
+// A lookup answered by the records at a generation of one manager.
+struct SLookupMemo
+{
+    quint64 manager = 0; // 0: empty
+    quint64 generation = 0;
+    qint64 simulationId = 0;
+    qint64 itemId = 0;
+    qint64 subId = 0;
+    quint64 timeBits = 0;
+    int simulationCount = 0;
+    GridEntryList entries;
+};
+
+// Per thread, so that repeated lookups (a point search fetches a block's
+// grid per query) take no lock at all; a few slots for searches that go
+// through several blocks.
+struct SThreadLookupMemo
+{
+    static constexpr int kSlots = 4;
+    SLookupMemo memos[kSlots];
+    int next = 0;
+};
+
+thread_local SThreadLookupMemo t_lookupMemo;
+
+// Chains this thread pinned lately, by manager and grid id: pinning one
+// again and handing it back need not find it in the registry.
+struct SRememberedChain
+{
+    quint64 manager = 0;
+    qint64 gridId = 0;
+    std::weak_ptr<SGridChain> chain;
+};
+
+struct SThreadChainMemo
+{
+    static constexpr int kSize = 8;
+    SRememberedChain chains[kSize];
+    int next = 0;
+};
+
+thread_local SThreadChainMemo t_chainMemo;
+
+quint64 TimeBits(double time)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &time, sizeof bits);
+    return bits;
+}
+
 } // namespace
 
 CGridManager::CGridManager(QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_serial(NextManagerSerial())
 {
     CMemoryManager::Instance()->AddCacheOwner(this);
     CGrid::SetGridReleaser(&m_releaser);
@@ -63,10 +125,10 @@ CGridManager::~CGridManager()
         retired.swap(m_retired);
     }
     for (auto it = retired.cbegin(); it != retired.cend(); ++it) {
-        if (it.value()->uses > 0)
+        if (it.value()->uses.load() > 0)
             CDebugLog::Instance()->Log(QStringLiteral("CGridManager: grid %1 still held by %2 user(s) at shut-down")
                                            .arg(it.key())
-                                           .arg(it.value()->uses),
+                                           .arg(it.value()->uses.load()),
                                        0);
     }
     remaining.clear();
@@ -134,6 +196,7 @@ qint64 CGridManager::AddGridChain(qint64 simulationId, qint64 itemId, qint64 sub
             s = m_simulationIds.size() - 1;
         }
         m_simulations[s].addGrid(itemId, subId, dims, minIndex, id, time, &released);
+        BumpGeneration();
     }
     ReleaseGrids(released);
     return id;
@@ -163,6 +226,8 @@ void CGridManager::ReleaseGrid(qint64 gridId)
         ChainPtr chain = m_chains.take(gridId);
         if (!chain)
             return;
+        BumpGeneration();
+        chain->unregistered.store(true);
         const qint64 key = m_registrationKeys.take(gridId);
         const qint64 count = m_registrationCounts.value(key) - 1;
         if (count > 0) {
@@ -170,7 +235,7 @@ void CGridManager::ReleaseGrid(qint64 gridId)
             return;
         }
         m_registrationCounts.remove(key);
-        if (chain->uses > 0 || chain->handedOutUncounted)
+        if (chain->uses.load() > 0 || chain->handedOutUncounted)
             m_retired.insert(gridId, chain); // the last hand-back destroys it
         else
             doomed = chain;
@@ -191,6 +256,16 @@ void CGridManager::DisposeGrid(IGrid *grid)
     if (!grid)
         return;
     const qint64 gridId = grid->GetId();
+    if (const ChainPtr chain = RememberedChain(gridId)) {
+        const qint64 memoryItemId = chain->mask->GetMemoryItemId();
+        if (TakeUseBack(*chain)) {
+            if (chain->unregistered.load())
+                FinishRetired(chain, gridId);
+            CMemoryManager::Instance()->ReleaseItem(memoryItemId);
+            return;
+        }
+        // Given back more often than handed out: logged below.
+    }
     qint64 memoryItemId = -1;
     ChainPtr doomed;
     {
@@ -201,7 +276,7 @@ void CGridManager::DisposeGrid(IGrid *grid)
             chain = m_retired.value(gridId);
         if (!chain)
             return;
-        if (chain->uses <= 0) {
+        if (!TakeUseBack(*chain)) {
             lock.unlock();
             CDebugLog::Instance()->Log(
                 QStringLiteral("CGridManager::DisposeGrid: grid %1 given back more often than handed out").arg(gridId),
@@ -209,20 +284,74 @@ void CGridManager::DisposeGrid(IGrid *grid)
             return;
         }
         memoryItemId = chain->mask->GetMemoryItemId();
-        --chain->uses;
-        if (retired && chain->uses == 0 && !chain->handedOutUncounted)
+        if (retired && chain->uses.load() == 0 && !chain->handedOutUncounted)
             doomed = m_retired.take(gridId);
     }
     CMemoryManager::Instance()->ReleaseItem(memoryItemId);
     doomed.reset();
 }
 
+bool CGridManager::TakeUseBack(SGridChain &chain)
+{
+    qint64 uses = chain.uses.load();
+    while (uses > 0 && !chain.uses.compare_exchange_weak(uses, uses - 1)) {
+    }
+    return uses > 0;
+}
+
+void CGridManager::FinishRetired(const ChainPtr &chain, qint64 gridId)
+{
+    ChainPtr doomed;
+    {
+        QMutexLocker lock(&m_chainMutex);
+        if (chain->uses.load() == 0 && !chain->handedOutUncounted && m_retired.value(gridId) == chain)
+            doomed = m_retired.take(gridId);
+    }
+    doomed.reset();
+}
+
+CGridManager::ChainPtr CGridManager::RememberedChain(qint64 gridId) const
+{
+    for (const SRememberedChain &remembered : t_chainMemo.chains) {
+        if (remembered.gridId == gridId && remembered.manager == m_serial)
+            return remembered.chain.lock();
+    }
+    return nullptr;
+}
+
+void CGridManager::RememberChain(qint64 gridId, const ChainPtr &chain) const
+{
+    SThreadChainMemo &memo = t_chainMemo;
+    for (SRememberedChain &remembered : memo.chains) {
+        if (remembered.gridId == gridId && remembered.manager == m_serial) {
+            remembered.chain = chain;
+            return;
+        }
+    }
+    SRememberedChain &slot = memo.chains[memo.next];
+    memo.next = (memo.next + 1) % SThreadChainMemo::kSize;
+    slot.manager = m_serial;
+    slot.gridId = gridId;
+    slot.chain = chain;
+}
+
 CGridManager::ChainPtr CGridManager::PinChain(qint64 gridId)
 {
+    if (ChainPtr chain = RememberedChain(gridId)) {
+        ++chain->uses;
+        if (!chain->unregistered.load())
+            return chain;
+        // Released meanwhile: as if it had not been found.
+        --chain->uses;
+        FinishRetired(chain, gridId);
+        return nullptr;
+    }
     QMutexLocker lock(&m_chainMutex);
     ChainPtr chain = m_chains.value(gridId);
-    if (chain)
+    if (chain) {
         ++chain->uses;
+        RememberChain(gridId, chain);
+    }
     return chain;
 }
 
@@ -240,7 +369,7 @@ void CGridManager::DropUse(qint64 gridId, bool uncounted)
         --chain->uses;
         if (uncounted)
             chain->handedOutUncounted = true;
-        if (retired && chain->uses == 0 && !chain->handedOutUncounted)
+        if (retired && chain->uses.load() == 0 && !chain->handedOutUncounted)
             doomed = m_retired.take(gridId);
     }
     doomed.reset();
@@ -248,6 +377,9 @@ void CGridManager::DropUse(qint64 gridId, bool uncounted)
 
 void CGridManager::MakeChainReady(SGridChain &chain)
 {
+    // A concrete grid, once made, stays with the chain to its end.
+    if (chain.mask->GetConcreteGrid())
+        return;
     QMutexLocker lock(&chain.readyMutex);
     if (!chain.transform->IsReady())
         chain.transform->MakeReady();
@@ -284,15 +416,49 @@ IGrid *CGridManager::AcquireChainGrid(qint64 gridId, bool transformed)
 }
 
 GridEntryList CGridManager::EntriesOf(qint64 simulationId, qint64 itemId, qint64 subId, double time, bool exact,
-                                      bool *found, int *simulationCount) const
+                                      bool *found, int *simulationCount, quint64 *generation) const
 {
     QReadLocker lock(&m_recordLock);
+    if (generation)
+        *generation = m_generation.load();
     const int s = m_simulationIds.indexOf(simulationId);
     if (found)
         *found = s >= 0;
     if (simulationCount)
         *simulationCount = m_simulationIds.size();
     return s < 0 ? GridEntryList() : m_simulations[s].getGridEntries(itemId, subId, time, exact);
+}
+
+bool CGridManager::LookUp(qint64 simulationId, qint64 itemId, qint64 subId, double time, GridEntryList *entries,
+                          int *simulationCount)
+{
+    SThreadLookupMemo &memo = t_lookupMemo;
+    const quint64 generation = m_generation.load();
+    const quint64 timeBits = TimeBits(time);
+    for (const SLookupMemo &slot : memo.memos) {
+        if (slot.manager == m_serial && slot.generation == generation && slot.simulationId == simulationId
+            && slot.itemId == itemId && slot.subId == subId && slot.timeBits == timeBits) {
+            *entries = slot.entries;
+            *simulationCount = slot.simulationCount;
+            return true;
+        }
+    }
+    bool found = false;
+    quint64 seen = 0;
+    *entries = EntriesOf(simulationId, itemId, subId, time, false, &found, simulationCount, &seen);
+    if (!found)
+        return false;
+    SLookupMemo &slot = memo.memos[memo.next];
+    memo.next = (memo.next + 1) % SThreadLookupMemo::kSlots;
+    slot.manager = m_serial;
+    slot.generation = seen;
+    slot.simulationId = simulationId;
+    slot.itemId = itemId;
+    slot.subId = subId;
+    slot.timeBits = timeBits;
+    slot.simulationCount = *simulationCount;
+    slot.entries = *entries;
+    return true;
 }
 
 STransform CGridManager::GetGridTransform(qint64 gridId) const
@@ -365,10 +531,9 @@ IGrid *CGridManager::BuildResult(const GridEntryList &entries, bool transformed)
 IGrid *CGridManager::GetGrid(const qint64 &simulationId, const qint64 &itemId, const qint64 &subId,
                              const double &time)
 {
-    bool found = false;
+    GridEntryList entries;
     int simulationCount = 0;
-    const GridEntryList entries = EntriesOf(simulationId, itemId, subId, time, false, &found, &simulationCount);
-    if (!found) {
+    if (!LookUp(simulationId, itemId, subId, time, &entries, &simulationCount)) {
         CDebugLog::Instance()->Log(
             QStringLiteral("getGrid: simulation %1 NOT FOUND in list of %2").arg(simulationId).arg(simulationCount),
             0);
@@ -389,9 +554,9 @@ IGrid *CGridManager::GetGrid(const qint64 &simulationId, const qint64 &itemId, c
 
 IGrid *CGridManager::GetItemGrid(const qint64 &simulationId, const qint64 &itemId, const double &time)
 {
-    bool found = false;
-    const GridEntryList entries = EntriesOf(simulationId, itemId, -1, time, false, &found, nullptr);
-    if (!found)
+    GridEntryList entries;
+    int simulationCount = 0;
+    if (!LookUp(simulationId, itemId, -1, time, &entries, &simulationCount))
         return nullptr;
     return BuildResult(entries, true);
 }
@@ -439,6 +604,7 @@ void CGridManager::RemoveItemGrids(const qint64 &simulationId, const qint64 &ite
         if (s < 0)
             return;
         m_simulations[s].removeItemGrids(itemId, subId, &released);
+        BumpGeneration();
     }
     ReleaseGrids(released);
 }
@@ -512,6 +678,7 @@ void CGridManager::RetimeGrids(const qint64 &simulationId, const QStringList &fi
                                          return true;
                                      },
                                      &released);
+        BumpGeneration();
     }
     ReleaseGrids(released);
 }
@@ -602,7 +769,7 @@ qint64 CGridManager::GetOutstandingUses(qint64 gridId) const
     ChainPtr chain = m_chains.value(gridId);
     if (!chain)
         chain = m_retired.value(gridId);
-    return chain ? chain->uses : 0;
+    return chain ? chain->uses.load() : 0;
 }
 
 QVector<qint64> CGridManager::GetSimulationIds() const

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -137,14 +138,33 @@ private:
     ChainPtr PinChain(qint64 gridId);
     // Gives back a use; destroys a retired chain whose last use this was.
     void DropUse(qint64 gridId, bool uncounted);
+    // One use less unless none is held; false then.
+    static bool TakeUseBack(SGridChain &chain);
+    // Destroys the released chain if its last use is gone.
+    void FinishRetired(const ChainPtr &chain, qint64 gridId);
+    // The chain of the id if this thread pinned it lately and it still lives.
+    ChainPtr RememberedChain(qint64 gridId) const;
+    void RememberChain(qint64 gridId, const ChainPtr &chain) const;
     static void MakeChainReady(SGridChain &chain);
     bool ResolveName(qint64 gridId, QString *name);
     GridEntryList EntriesOf(qint64 simulationId, qint64 itemId, qint64 subId, double time, bool exact,
-                            bool *found, int *simulationCount) const;
+                            bool *found, int *simulationCount, quint64 *generation = nullptr) const;
+    // EntriesOf for a lookup by time, answered from this thread's memo while
+    // nothing was registered, removed or retimed since; false when the
+    // simulation is unknown.
+    bool LookUp(qint64 simulationId, qint64 itemId, qint64 subId, double time, GridEntryList *entries,
+                int *simulationCount);
+    // Called with the record lock or the chain mutex held, on every change
+    // of the records or of the registered chains.
+    void BumpGeneration() { m_generation.fetch_add(1); }
     // Runs act on the chain of each of the item's grids, holding a use meanwhile.
     void ForEachItemChain(qint64 simulationId, qint64 itemId, const std::function<void(SGridChain &)> &act);
 
     CReleaser m_releaser{this};
+    // Tells this manager's entries in a thread's lookup memo from those of
+    // other (earlier) managers.
+    const quint64 m_serial;
+    std::atomic<quint64> m_generation{1};
 
     // Fields 5 and 6: simulation records.
     mutable QReadWriteLock m_recordLock;

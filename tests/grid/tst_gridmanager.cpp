@@ -11,6 +11,7 @@
 #include "plot3dtestfile.h"
 
 #include <QAtomicInt>
+#include <QMutex>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +19,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cmath>
+#include <optional>
 #include <random>
 
 namespace {
@@ -85,6 +88,21 @@ private:
 };
 QStringList CWarningCatcher::s_messages;
 
+// x of point (1, 1, 1) of the item's grid at the time, fetched both ways and
+// handed back; NaN when there is none.
+double FetchedX(CGridManager &manager, qint64 itemId, double time)
+{
+    IGrid *grid = manager.GetGrid(1, itemId, 0, time);
+    IGrid *itemGrid = manager.GetItemGrid(1, itemId, time);
+    const double x = grid ? grid->GetPoint(IVector3D(1, 1, 1)).x : std::nan("");
+    const double itemX = itemGrid ? itemGrid->GetPoint(IVector3D(1, 1, 1)).x : std::nan("");
+    if (grid)
+        grid->Dispose();
+    if (itemGrid)
+        itemGrid->Dispose();
+    return x == itemX || (x != x && itemX != itemX) ? x : -1.0;
+}
+
 } // namespace
 
 class TestGridManager : public QObject
@@ -109,6 +127,12 @@ private slots:
     void cachesClearedByMemoryManager();
     void preMultiplyExample();
     void threadedStress();
+    void lookupFollowsChanges_data();
+    void lookupFollowsChanges();
+    void lookupPerManager();
+    void fetchWhileChanging();
+    void handBackOnOtherThread();
+    void givenBackTwice();
 
 private:
     QTemporaryDir m_dir;
@@ -570,6 +594,272 @@ void TestGridManager::threadedStress()
                 QCOMPARE(manager.GetOutstandingUses(id), qint64(0));
                 QCOMPARE(UsesOf(manager, id), qint64(0));
             }
+}
+
+void TestGridManager::lookupFollowsChanges_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<bool>("held"); // a grid fetched before is held across the change
+    QTest::addColumn<double>("x"); // NaN: no grid
+
+    // Before: a blend halfway between level 0 at 0 and level 1 at 7.
+    QTest::newRow("replaced") << 0 << false << 150.0;
+    QTest::newRow("replaced while held") << 0 << true << 150.0;
+    QTest::newRow("removed") << 1 << false << std::nan("");
+    QTest::newRow("removed while held") << 1 << true << std::nan("");
+    QTest::newRow("retimed, nothing released") << 2 << false << 87.5;
+    QTest::newRow("retimed away") << 3 << false << 100.0;
+    QTest::newRow("released by id") << 4 << false << std::nan("");
+    QTest::newRow("released by id while held") << 4 << true << std::nan("");
+    QTest::newRow("level added, nothing released") << 5 << false << 200.0;
+    QTest::newRow("other item added") << 6 << false << 50.0;
+}
+
+// Repeated lookups are answered from a memo; every change of the records
+// or of the registered chains must be seen by the next lookup.
+void TestGridManager::lookupFollowsChanges()
+{
+    QFETCH(int, change);
+    QFETCH(bool, held);
+    QFETCH(double, x);
+
+    CGridManager manager;
+    const IVector3D dims(3, 2, 2);
+    const qint64 id = manager.AddStructuredGridFile(1, 1, 0, m_level[0], 0, 0.0, dims, kOne);
+    manager.AddStructuredGridFile(1, 1, 0, m_level[1], 0, 7.0, dims, kOne);
+    QCOMPARE(FetchedX(manager, 1, 3.5), 50.0);
+    QCOMPARE(FetchedX(manager, 1, 3.5), 50.0);
+    IGrid *kept = held ? manager.GetGrid(1, 1, 0, 3.5) : nullptr;
+
+    CWarningCatcher catcher; // an emptied item is logged
+    switch (change) {
+    case 0:
+        manager.AddStructuredGridFile(1, 1, 0, m_level[2], 0, 0.0, dims, kOne);
+        break;
+    case 1:
+        manager.RemoveItemGrids(1, 1, -1);
+        break;
+    case 2:
+        manager.RetimeGrids(1, {m_level[0], m_level[1]}, {0, 4});
+        break;
+    case 3:
+        manager.RetimeGrids(1, {m_level[1]}, {0});
+        break;
+    case 4:
+        manager.ReleaseGrid(id);
+        break;
+    case 5:
+        manager.AddStructuredGridFile(1, 1, 0, m_level[2], 0, 3.5, dims, kOne);
+        break;
+    default:
+        manager.AddStructuredGridFile(1, 2, 0, m_level[3], 0, 0.0, dims, kOne);
+        break;
+    }
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        const double fetched = FetchedX(manager, 1, 3.5);
+        if (std::isnan(x))
+            QVERIFY2(std::isnan(fetched), qPrintable(QString::number(fetched)));
+        else
+            QCOMPARE(fetched, x);
+    }
+    if (kept) {
+        // Still the grid from before the change.
+        QCOMPARE(kept->GetPoint(IVector3D(1, 1, 1)).x, 50.0);
+        kept->Dispose();
+    }
+    QCOMPARE(manager.GetRetiredChainCount(), 0);
+    for (qint64 gridId = 1; gridId < 12; gridId += 2)
+        QCOMPARE(manager.GetOutstandingUses(gridId), qint64(0));
+}
+
+// A manager made where an earlier one lived, with the same ids and the same
+// number of changes, must not see the earlier one's lookups.
+void TestGridManager::lookupPerManager()
+{
+    const IVector3D dims(3, 2, 2);
+    std::optional<CGridManager> manager;
+    manager.emplace();
+    manager->AddStructuredGridFile(1, 2, 0, m_level[2], 0, 0.0, dims, kOne);
+    manager->AddStructuredGridFile(1, 1, 0, m_level[0], 0, 0.0, dims, kOne);
+    QCOMPARE(FetchedX(*manager, 1, 0.0), 0.0);
+    manager.reset();
+
+    manager.emplace();
+    manager->AddStructuredGridFile(1, 1, 0, m_level[1], 0, 0.0, dims, kOne);
+    manager->AddStructuredGridFile(1, 2, 0, m_level[3], 0, 0.0, dims, kOne);
+    QCOMPARE(FetchedX(*manager, 1, 0.0), 100.0);
+    QCOMPARE(FetchedX(*manager, 2, 0.0), 300.0);
+}
+
+// Searches on worker threads fetch and hand back one item's grid over and
+// over while the GUI thread replaces, removes and retimes it. A fetch that no
+// change overlapped must see the latest change; nothing may be left held.
+void TestGridManager::fetchWhileChanging()
+{
+    CGridManager manager;
+    const IVector3D dims(3, 2, 2);
+    manager.AddStructuredGridFile(1, 3, 0, m_level[0], 0, 0.0, dims, kOne);
+
+    // Odd while a change is under way; the expected x is valid when even.
+    std::atomic<int> version{0};
+    std::atomic<int> expectedLevel{0};
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> checked{0};
+    QAtomicInt stale;
+    QAtomicInt unreadable;
+    QVector<QThread *> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.append(QThread::create([&, t] {
+            while (!stop.load()) {
+                const int before = version.load();
+                const int level = expectedLevel.load();
+                IGrid *grid = (t % 2) ? manager.GetGrid(1, 3, 0, 0.0) : manager.GetItemGrid(1, 3, 0.0);
+                const double x = grid ? grid->GetPoint(IVector3D(1, 1, 1)).x : -1.0;
+                if (grid && !(x == 0.0 || x == 100.0 || x == 200.0 || x == 300.0))
+                    unreadable.ref();
+                if (grid)
+                    grid->Dispose();
+                if (before % 2 == 0 && version.load() == before) {
+                    if (x != 100.0 * level)
+                        stale.ref();
+                    ++checked;
+                }
+            }
+        }));
+        threads.last()->start();
+    }
+
+    for (int round = 1; round < 600 || checked.load() < 2000; ++round) {
+        const int level = round % 4;
+        version.fetch_add(1);
+        switch (round % 3) {
+        case 0:
+            manager.AddStructuredGridFile(1, 3, 0, m_level[level], 0, 0.0, dims, kOne);
+            break;
+        case 1:
+            manager.RemoveItemGrids(1, 3, -1);
+            manager.AddStructuredGridFile(1, 3, 0, m_level[level], 0, 0.0, dims, kOne);
+            break;
+        default:
+            manager.AddStructuredGridFile(1, 3, 0, m_level[level], 0, 7.0, dims, kOne);
+            manager.RetimeGrids(1, {m_level[level]}, {0});
+            break;
+        }
+        expectedLevel.store(level);
+        version.fetch_add(1);
+        QThread::yieldCurrentThread();
+    }
+    stop.store(true);
+    for (QThread *thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    QCOMPARE(stale.loadRelaxed(), 0);
+    QCOMPARE(unreadable.loadRelaxed(), 0);
+    QCOMPARE(manager.GetRetiredChainCount(), 0);
+    const CSimulationGrid record = manager.GetSimulationRecord(1);
+    QCOMPARE(record.itemGrids().size(), 1);
+    for (const CInnerGrid &inner : record.itemGrids()[0].innerGrids())
+        for (qint64 id : inner.gridIds()) {
+            QCOMPARE(manager.GetOutstandingUses(id), qint64(0));
+            QCOMPARE(UsesOf(manager, id), qint64(0));
+        }
+}
+
+// Grids fetched on two threads are handed back on a third while the GUI
+// thread replaces and removes the item.
+void TestGridManager::handBackOnOtherThread()
+{
+    CGridManager manager;
+    const IVector3D dims(3, 2, 2);
+    manager.AddStructuredGridFile(1, 3, 0, m_level[0], 0, 0.0, dims, kOne);
+
+    QMutex queueMutex;
+    QVector<IGrid *> queue;
+    std::atomic<bool> stopFetching{false};
+    std::atomic<bool> stopHandingBack{false};
+    std::atomic<qint64> handedBack{0};
+    QAtomicInt unreadable;
+    QVector<QThread *> fetchers;
+    for (int t = 0; t < 2; ++t) {
+        fetchers.append(QThread::create([&] {
+            while (!stopFetching.load()) {
+                if (IGrid *grid = manager.GetGrid(1, 3, 0, 0.0)) {
+                    QMutexLocker lock(&queueMutex);
+                    queue.append(grid);
+                }
+            }
+        }));
+        fetchers.last()->start();
+    }
+    QThread *returner = QThread::create([&] {
+        for (;;) {
+            QVector<IGrid *> taken;
+            {
+                QMutexLocker lock(&queueMutex);
+                taken.swap(queue);
+            }
+            if (taken.isEmpty() && stopHandingBack.load())
+                return;
+            for (IGrid *grid : qAsConst(taken)) {
+                const double x = grid->GetPoint(IVector3D(1, 1, 1)).x;
+                if (!(x == 0.0 || x == 100.0 || x == 200.0 || x == 300.0))
+                    unreadable.ref();
+                grid->Dispose();
+                ++handedBack;
+            }
+        }
+    });
+    returner->start();
+
+    for (int round = 1; round < 400 || handedBack.load() < 2000; ++round) {
+        const int level = round % 4;
+        if (round % 2)
+            manager.RemoveItemGrids(1, 3, -1);
+        manager.AddStructuredGridFile(1, 3, 0, m_level[level], 0, 0.0, dims, kOne);
+        QThread::yieldCurrentThread();
+    }
+    stopFetching.store(true);
+    for (QThread *thread : fetchers) {
+        thread->wait();
+        delete thread;
+    }
+    stopHandingBack.store(true);
+    returner->wait();
+    delete returner;
+
+    QCOMPARE(unreadable.loadRelaxed(), 0);
+    QCOMPARE(manager.GetRetiredChainCount(), 0);
+    const qint64 id = manager.GetSimulationRecord(1).itemGrids()[0].innerGrids()[0].gridIds()[0];
+    QCOMPARE(manager.GetOutstandingUses(id), qint64(0));
+    QCOMPARE(UsesOf(manager, id), qint64(0));
+}
+
+// A second hand-back of one fetch is logged and changes no count.
+void TestGridManager::givenBackTwice()
+{
+    CGridManager manager;
+    const qint64 id = manager.AddStructuredGridFile(1, 1, 0, m_level[0], 0, 0.0, IVector3D(3, 2, 2), kOne);
+    IGrid *grid = manager.GetGrid(1, 1, 0, 0.0);
+    QVERIFY(grid);
+    grid->GetPoint(qint64(0));
+    CWarningCatcher catcher;
+    grid->Dispose();
+    QVERIFY(CWarningCatcher::s_messages.isEmpty());
+    grid->Dispose();
+    QCOMPARE(CWarningCatcher::s_messages.size(), 1);
+    QVERIFY(CWarningCatcher::s_messages[0].contains("given back more often than handed out"));
+    QCOMPARE(manager.GetOutstandingUses(id), qint64(0));
+    QCOMPARE(UsesOf(manager, id), qint64(0));
+
+    // Counting goes on as before.
+    IGrid *again = manager.GetGrid(1, 1, 0, 0.0);
+    QCOMPARE(manager.GetOutstandingUses(id), qint64(1));
+    QCOMPARE(UsesOf(manager, id), qint64(1));
+    again->Dispose();
+    QCOMPARE(manager.GetOutstandingUses(id), qint64(0));
+    QCOMPARE(UsesOf(manager, id), qint64(0));
+    QCOMPARE(CWarningCatcher::s_messages.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestGridManager)
