@@ -508,9 +508,11 @@ qint32 CBlockSearchTree::Build(const SBlockRange &range, const SBlockCoordinates
     narrow(lo, hi);
     if (at == 0)
         m_rootBox = reach;
+    qint64 part = -1;
     if (collecting && nodes <= kPartNodeMaximum) {
         if (reachable()) {
-            m_parts.push_back({range, at});
+            part = qint64(m_parts.size());
+            m_parts.push_back({range, at, 0});
             partBoxes.push_back(reach);
         }
         collecting = false;
@@ -529,6 +531,8 @@ qint32 CBlockSearchTree::Build(const SBlockRange &range, const SBlockCoordinates
         const qint32 child = Build(upper, c, reach, collecting, partBoxes);
         m_nodes[size_t(at)].upper = child;
     }
+    if (part >= 0)
+        m_parts[size_t(part)].nodeCount = qint32(m_nodes.size()) - at;
     return at;
 }
 
@@ -553,10 +557,13 @@ void CBlockSearchTree::BuildBins(const std::vector<SBox> &partBoxes)
         const qint32 part = m_bins.Item(quint32(e));
         const SBox &box = partBoxes[size_t(part)];
         SBinEntry &entry = m_binEntries[e];
-        std::copy(box.lo, box.lo + 3, entry.lo);
-        std::copy(box.hi, box.hi + 3, entry.hi);
+        for (int a = 0; a < 3; ++a) {
+            entry.lo[a] = FloatAtOrBelow(box.lo[a]);
+            entry.hi[a] = FloatAtOrAbove(box.hi[a]);
+        }
         entry.part = part;
     }
+    m_partBoxes = partBoxes;
     m_hasBins = true;
 }
 
@@ -594,7 +601,20 @@ qint64 CBlockSearchTree::FindCell(double x, double y, double z, const SBlockRang
         if (x < entry->lo[0] || x > entry->hi[0] || y < entry->lo[1] || y > entry->hi[1] || z < entry->lo[2]
             || z > entry->hi[2])
             continue;
+        const bool surelyInside = x >= FloatAbove(entry->lo[0]) && x <= FloatBelow(entry->hi[0])
+                                  && y >= FloatAbove(entry->lo[1]) && y <= FloatBelow(entry->hi[1])
+                                  && z >= FloatAbove(entry->lo[2]) && z <= FloatBelow(entry->hi[2]);
+        if (!surelyInside) {
+            const SBox &box = m_partBoxes[size_t(entry->part)];
+            if (x < box.lo[0] || x > box.hi[0] || y < box.lo[1] || y > box.hi[1] || z < box.lo[2] || z > box.hi[2])
+                continue;
+        }
         const SPart &part = m_parts[size_t(entry->part)];
+        // The descent reads a few of the part's nodes level by level: fetch them all at once.
+        const char *first = reinterpret_cast<const char *>(m_nodes.data() + part.node);
+        const char *last = reinterpret_cast<const char *>(m_nodes.data() + part.node + part.nodeCount);
+        for (const char *line = first; line < last; line += 64)
+            __builtin_prefetch(line);
         const qint64 found =
             Search(x, y, z, part.range, c, m_nodes.data(), part.node, BoxSettled, HasStrips() ? &m_strips : nullptr);
         if (found < kNotFound)

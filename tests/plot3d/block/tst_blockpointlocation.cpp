@@ -440,9 +440,10 @@ void TestBlockPointLocation::treeMatchesPlainSearch()
 
 void TestBlockPointLocation::treeBoxesNearTheirSides_data()
 {
-    // A 7 x 7 x 7 lattice of step 0.1 (bounds no float holds exactly), x
+    // A ni x 7 x 7 lattice of step 0.1 (bounds no float holds exactly), x
     // shifted by shiftX, with node (3, 3, 3) pulled along x by pullX: the
-    // cells around it fold beyond the whole block's face box.
+    // cells around it fold beyond the face box of the range [0, 6] in i.
+    QTest::addColumn<qint64>("ni");
     QTest::addColumn<double>("shiftX");
     QTest::addColumn<double>("pullX");
     QTest::addColumn<DVector3D>("point");
@@ -451,15 +452,22 @@ void TestBlockPointLocation::treeBoxesNearTheirSides_data()
 
     const double high = 6 * 0.1;
     QTest::newRow("a double step beyond the high side")
-        << 0.0 << 1.4 << DVector3D(std::nextafter(high, 1.0), 0.28, 0.28) << SBlockRange{3, 6, 0, 6, 0, 6} << false;
+        << qint64(7) << 0.0 << 1.4 << DVector3D(std::nextafter(high, 1.0), 0.28, 0.28) << SBlockRange{3, 6, 0, 6, 0, 6} << false;
     QTest::newRow("a double step beyond the low side")
-        << 0.1 << -1.4 << DVector3D(std::nextafter(0.1, 0.0), 0.28, 0.28) << SBlockRange{0, 3, 0, 6, 0, 6} << false;
-    QTest::newRow("on the high side") << 0.0 << 1.4 << DVector3D(high, 0.28, 0.28) << SBlockRange{3, 6, 0, 6, 0, 6}
+        << qint64(7) << 0.1 << -1.4 << DVector3D(std::nextafter(0.1, 0.0), 0.28, 0.28) << SBlockRange{0, 3, 0, 6, 0, 6} << false;
+    QTest::newRow("on the high side") << qint64(7) << 0.0 << 1.4 << DVector3D(high, 0.28, 0.28) << SBlockRange{3, 6, 0, 6, 0, 6}
                                       << true;
+    // [0, 6] is now the lower half of the block, beyond the parts the bins
+    // list: the point lies in the upper half's first cells, and within a
+    // float step of the side of the box shared by the part [3, 6]'s path.
+    QTest::newRow("a double step beyond a larger range's side")
+        << qint64(13) << 0.0 << 1.4 << DVector3D(std::nextafter(high, 1.0), 0.28, 0.28) << SBlockRange{3, 6, 0, 6, 0, 6}
+        << true;
 }
 
 void TestBlockPointLocation::treeBoxesNearTheirSides()
 {
+    QFETCH(qint64, ni);
     QFETCH(double, shiftX);
     QFETCH(double, pullX);
     QFETCH(DVector3D, point);
@@ -469,21 +477,22 @@ void TestBlockPointLocation::treeBoxesNearTheirSides()
     std::vector<double> xyz[3];
     for (qint64 k = 0; k < n; ++k)
         for (qint64 j = 0; j < n; ++j)
-            for (qint64 i = 0; i < n; ++i) {
+            for (qint64 i = 0; i < ni; ++i) {
                 xyz[0].push_back(i * 0.1 + shiftX + (i == 3 && j == 3 && k == 3 ? pullX : 0.0));
                 xyz[1].push_back(j * 0.1);
                 xyz[2].push_back(k * 0.1);
             }
     SBlockCoordinates c;
     c.x = xyz[0].data(), c.y = xyz[1].data(), c.z = xyz[2].data();
-    c.ni = c.nj = c.nk = n;
-    const SBlockRange whole = BlockPointLocation::WholeRange(n, n, n);
+    c.ni = ni, c.nj = c.nk = n;
+    const SBlockRange whole = BlockPointLocation::WholeRange(ni, n, n);
     // Searched without the whole block's box, the folded cells hold the point.
     QVERIFY(BlockPointLocation::FindCellPlain(point.x, point.y, point.z, reaching, c) < kNone);
     const qint64 plain = BlockPointLocation::FindCellPlain(point.x, point.y, point.z, whole, c);
     QCOMPARE(plain < kNone, foundWhole);
     const CBlockSearchTree tree(c);
     QVERIFY(tree.GetNodeCount() > 0);
+    QVERIFY(tree.HasBins());
     QCOMPARE(tree.FindCell(point.x, point.y, point.z, whole, c), plain);
 }
 
