@@ -27,6 +27,9 @@ constexpr qint64 kPartNodeMaximum = 256;
 // A split leaves at least half the nodes of a range on each side, so every
 // range above the parts has cached halves: the parts cover every cell.
 static_assert(kPartNodeMaximum >= 2 * kCachedNodeMinimum, "parts must be cached ranges");
+// Tree nodes of a part fetched before the part says how many it has (two a cache line).
+constexpr size_t kNodesFetchedFirst = 16;
+static_assert(sizeof(CBlockSearchTree::SNode) == 32, "two nodes a cache line");
 // Bounds of the bins' memory; past them the bins grow coarser.
 constexpr size_t kBinEntryBytes = size_t(32) << 20;
 
@@ -562,6 +565,7 @@ void CBlockSearchTree::BuildBins(const std::vector<SBox> &partBoxes)
             entry.hi[a] = FloatAtOrAbove(box.hi[a]);
         }
         entry.part = part;
+        entry.node = m_parts[size_t(part)].node;
     }
     m_partBoxes = partBoxes;
     m_hasBins = true;
@@ -601,6 +605,15 @@ qint64 CBlockSearchTree::FindCell(double x, double y, double z, const SBlockRang
         if (x < entry->lo[0] || x > entry->hi[0] || y < entry->lo[1] || y > entry->hi[1] || z < entry->lo[2]
             || z > entry->hi[2])
             continue;
+        // The descent reads the part's nodes level by level; they lie in a
+        // row from the entry's node: fetch the first ones with the part, the
+        // rest once the part tells how many.
+        const SPart *part = m_parts.data() + entry->part;
+        __builtin_prefetch(part);
+        const SNode *subtree = m_nodes.data() + entry->node;
+        const SNode *const soon = m_nodes.data() + std::min(size_t(entry->node) + kNodesFetchedFirst, m_nodes.size());
+        for (const SNode *line = subtree; line < soon; line += 2)
+            __builtin_prefetch(line);
         const bool surelyInside = x >= FloatAbove(entry->lo[0]) && x <= FloatBelow(entry->hi[0])
                                   && y >= FloatAbove(entry->lo[1]) && y <= FloatBelow(entry->hi[1])
                                   && z >= FloatAbove(entry->lo[2]) && z <= FloatBelow(entry->hi[2]);
@@ -609,14 +622,10 @@ qint64 CBlockSearchTree::FindCell(double x, double y, double z, const SBlockRang
             if (x < box.lo[0] || x > box.hi[0] || y < box.lo[1] || y > box.hi[1] || z < box.lo[2] || z > box.hi[2])
                 continue;
         }
-        const SPart &part = m_parts[size_t(entry->part)];
-        // The descent reads a few of the part's nodes level by level: fetch them all at once.
-        const char *first = reinterpret_cast<const char *>(m_nodes.data() + part.node);
-        const char *last = reinterpret_cast<const char *>(m_nodes.data() + part.node + part.nodeCount);
-        for (const char *line = first; line < last; line += 64)
+        for (const SNode *line = soon; line < subtree + part->nodeCount; line += 2)
             __builtin_prefetch(line);
-        const qint64 found =
-            Search(x, y, z, part.range, c, m_nodes.data(), part.node, BoxSettled, HasStrips() ? &m_strips : nullptr);
+        const qint64 found = Search(x, y, z, part->range, c, m_nodes.data(), part->node, BoxSettled,
+                                    HasStrips() ? &m_strips : nullptr);
         if (found < kNotFound)
             return found;
     }

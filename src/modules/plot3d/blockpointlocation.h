@@ -143,6 +143,7 @@ private:
         float lo[3];
         float hi[3];
         qint32 part;
+        qint32 node; // the part's, to fetch its subtree with the part
     };
 
     qint32 Build(const SBlockRange &range, const SBlockCoordinates &coordinates, SBox reach, bool collecting,
