@@ -132,14 +132,13 @@ void FaceBox(const SBlockRange &r, const SBlockCoordinates &c, double lo[3], dou
 // Whether the face box holds the point, without building it: per axis, some
 // face node at or below and some at or above the point's coordinate. The
 // corners settle most axes; a full scan of one axis proves the point out.
-bool FaceBoxHolds(const SBlockRange &r, const SBlockCoordinates &c, const double p[3],
-                  const CBlockStripBoxes *strips)
+bool FaceBoxHolds(const SBlockRange &r, const SBlockCoordinates &c, const double p[3])
 {
     const double *arrays[3] = {c.x, c.y, c.z};
     const qint64 corners[8] = {Flat(r.i0, r.j0, r.k0, c), Flat(r.i1, r.j0, r.k0, c), Flat(r.i0, r.j1, r.k0, c),
                                Flat(r.i1, r.j1, r.k0, c), Flat(r.i0, r.j0, r.k1, c), Flat(r.i1, r.j0, r.k1, c),
                                Flat(r.i0, r.j1, r.k1, c), Flat(r.i1, r.j1, r.k1, c)};
-    bool settled[3], cornersBelow[3], cornersAbove[3];
+    bool settled[3];
     for (int a = 0; a < 3; ++a) {
         bool below = false, above = false;
         for (qint64 at : corners) {
@@ -147,16 +146,6 @@ bool FaceBoxHolds(const SBlockRange &r, const SBlockCoordinates &c, const double
             above |= arrays[a][at] >= p[a];
         }
         settled[a] = below && above;
-        cornersBelow[a] = below;
-        cornersAbove[a] = above;
-    }
-    // All corners on one side: the run boxes may prove every face node there
-    // too, which is the scan's verdict without the scan.
-    if (strips && !(settled[0] && settled[1] && settled[2]) && strips->IsWorthUsing(r)) {
-        for (int a = 0; a < 3; ++a) {
-            if (cornersBelow[a] != cornersAbove[a] && strips->FacesBeyond(r, a, p[a], cornersBelow[a]))
-                return false;
-        }
     }
     for (int a = 0; a < 3; ++a) {
         if (settled[a])
@@ -237,8 +226,7 @@ enum BoxTest_e
 
 // The bisection; nodes, when given, hold the boxes of the cached ranges.
 qint64 Search(double x, double y, double z, const SBlockRange &r, const SBlockCoordinates &c,
-              const CBlockSearchTree::SNode *nodes, qint32 node, BoxTest_e boxTest,
-              const CBlockStripBoxes *strips = nullptr)
+              const CBlockSearchTree::SNode *nodes, qint32 node, BoxTest_e boxTest)
 {
     const LeafShape_e shape = LeafShape(r, c);
     if (shape != LeafNone)
@@ -257,7 +245,7 @@ qint64 Search(double x, double y, double z, const SBlockRange &r, const SBlockCo
                                   && y <= FloatBelow(n.hi[1]) && z >= FloatAbove(n.lo[2])
                                   && z <= FloatBelow(n.hi[2]);
         const double p[3] = {x, y, z};
-        if (!surelyInside && !FaceBoxHolds(r, c, p, strips))
+        if (!surelyInside && !FaceBoxHolds(r, c, p))
             return kNotFound;
     } else if (boxTest == BoxBuilt) {
         double lo[3], hi[3];
@@ -266,7 +254,7 @@ qint64 Search(double x, double y, double z, const SBlockRange &r, const SBlockCo
             return kNotFound;
     } else {
         const double p[3] = {x, y, z};
-        if (!FaceBoxHolds(r, c, p, strips))
+        if (!FaceBoxHolds(r, c, p))
             return kNotFound;
     }
     const qint64 from = r.*kLows[axis], to = r.*kHighs[axis];
@@ -274,15 +262,14 @@ qint64 Search(double x, double y, double z, const SBlockRange &r, const SBlockCo
     if (from < middle) {
         SBlockRange lower = r;
         lower.*kHighs[axis] = middle;
-        const qint64 found =
-            Search(x, y, z, lower, c, nodes, node >= 0 ? nodes[node].lower : -1, boxTest, strips);
+        const qint64 found = Search(x, y, z, lower, c, nodes, node >= 0 ? nodes[node].lower : -1, boxTest);
         if (found < kNotFound)
             return found;
     }
     if (middle < to) {
         SBlockRange upper = r;
         upper.*kLows[axis] = middle;
-        return Search(x, y, z, upper, c, nodes, node >= 0 ? nodes[node].upper : -1, boxTest, strips);
+        return Search(x, y, z, upper, c, nodes, node >= 0 ? nodes[node].upper : -1, boxTest);
     }
     return kNotFound;
 }
@@ -475,10 +462,8 @@ CBlockSearchTree::CBlockSearchTree(const SBlockCoordinates &coordinates) : m_coo
     }
     std::vector<SBox> partBoxes;
     Build(whole, coordinates, everywhere, true, partBoxes);
-    if (!m_nodes.empty()) {
+    if (!m_nodes.empty())
         BuildBins(partBoxes);
-        m_strips = CBlockStripBoxes(coordinates);
-    }
 }
 
 qint32 CBlockSearchTree::Build(const SBlockRange &range, const SBlockCoordinates &c, SBox reach, bool collecting,
@@ -589,8 +574,7 @@ qint64 CBlockSearchTree::FindCell(double x, double y, double z, const SBlockRang
                          && range.j1 == whole.j1 && range.k0 == whole.k0 && range.k1 == whole.k1;
     if (!isWhole || !HasBins()) {
         // The root is cached only when the whole range is bounded at all.
-        return Search(x, y, z, range, c, m_nodes.data(), isWhole && !m_nodes.empty() ? 0 : -1, BoxSettled,
-                      HasStrips() ? &m_strips : nullptr);
+        return Search(x, y, z, range, c, m_nodes.data(), isWhole && !m_nodes.empty() ? 0 : -1, BoxSettled);
     }
     // The walk from the root reaches the parts whose shared box holds the
     // point, in the order the bin lists them.
@@ -624,102 +608,11 @@ qint64 CBlockSearchTree::FindCell(double x, double y, double z, const SBlockRang
         }
         for (const SNode *line = soon; line < subtree + part->nodeCount; line += 2)
             __builtin_prefetch(line);
-        const qint64 found = Search(x, y, z, part->range, c, m_nodes.data(), part->node, BoxSettled,
-                                    HasStrips() ? &m_strips : nullptr);
+        const qint64 found = Search(x, y, z, part->range, c, m_nodes.data(), part->node, BoxSettled);
         if (found < kNotFound)
             return found;
     }
     return kNotFound;
-}
-
-// ----------------------------------------------------------- the run boxes
-
-CBlockStripBoxes::CBlockStripBoxes(const SBlockCoordinates &c) : m_n{c.ni, c.nj, c.nk}
-{
-    if (m_n[0] <= 0 || m_n[1] <= 0 || m_n[2] <= 0 || !c.x || !c.y || !c.z)
-        return;
-    const double *arrays[3] = {c.x, c.y, c.z};
-    const qint64 strides[3] = {1, m_n[0], m_n[0] * m_n[1]};
-    for (int d = 0; d < 3; ++d) {
-        const int first = d == 0 ? 1 : 0, second = d == 2 ? 1 : 2;
-        m_runs[d] = (m_n[d] + kRunLength - 1) / kRunLength;
-        std::vector<float> &boxes = m_boxes[d];
-        boxes.resize(size_t(m_n[first] * m_n[second] * m_runs[d] * 4));
-        float *box = boxes.data();
-        for (qint64 b = 0; b < m_n[second]; ++b) {
-            for (qint64 a = 0; a < m_n[first]; ++a) {
-                const qint64 line = a * strides[first] + b * strides[second];
-                for (qint64 run = 0; run < m_runs[d]; ++run, box += 4) {
-                    const qint64 from = run * kRunLength, to = std::min(from + kRunLength, m_n[d]);
-                    for (int slot = 0; slot < 2; ++slot) {
-                        const double *v = arrays[slot == 0 ? first : second];
-                        double lo = HUGE_VAL, hi = -HUGE_VAL;
-                        bool hasNaN = false;
-                        for (qint64 t = from; t < to; ++t) {
-                            const double value = v[line + t * strides[d]];
-                            hasNaN |= std::isnan(value);
-                            lo = std::min(lo, value);
-                            hi = std::max(hi, value);
-                        }
-                        // A NaN node passes no comparison of the scan: such a run proves nothing.
-                        box[slot] = hasNaN ? -HUGE_VALF : FloatAtOrBelow(lo);
-                        box[2 + slot] = hasNaN ? HUGE_VALF : FloatAtOrAbove(hi);
-                    }
-                }
-            }
-        }
-    }
-}
-
-bool CBlockStripBoxes::IsWorthUsing(const SBlockRange &r) const
-{
-    // About four run reads per face line against the face nodes themselves.
-    const qint64 a = r.i1 - r.i0 + 1, b = r.j1 - r.j0 + 1, c = r.k1 - r.k0 + 1;
-    return 4 * (a + b + c) < a * b + b * c + a * c;
-}
-
-bool CBlockStripBoxes::FacesBeyond(const SBlockRange &r, int axis, double value, bool below) const
-{
-    if (IsEmpty())
-        return false;
-    const qint64 lo[3] = {r.i0, r.j0, r.k0}, hi[3] = {r.i1, r.j1, r.k1};
-    for (int normal = 0; normal < 3; ++normal) {
-        // Runs across the axis (in a block aligned with its coordinates,
-        // where the axis' coordinate hardly changes), the longer way on the
-        // face normal to the axis.
-        int direction = 3 - axis - normal;
-        if (normal == axis) {
-            const int p = (axis + 1) % 3, q = (axis + 2) % 3;
-            direction = hi[p] - lo[p] >= hi[q] - lo[q] ? p : q;
-        }
-        if (!FaceBeyond(normal, lo[normal], direction, r, axis, value, below))
-            return false;
-        if (hi[normal] != lo[normal] && !FaceBeyond(normal, hi[normal], direction, r, axis, value, below))
-            return false;
-    }
-    return true;
-}
-
-bool CBlockStripBoxes::FaceBeyond(int normal, qint64 at, int direction, const SBlockRange &r, int axis,
-                                  double value, bool below) const
-{
-    const qint64 lo[3] = {r.i0, r.j0, r.k0}, hi[3] = {r.i1, r.j1, r.k1};
-    const int across = 3 - normal - direction;
-    const int first = direction == 0 ? 1 : 0, second = direction == 2 ? 1 : 2;
-    const int side = (axis == first ? 0 : 1) + (below ? 2 : 0);
-    const qint64 firstRun = lo[direction] / kRunLength, lastRun = hi[direction] / kRunLength;
-    qint64 index[3];
-    index[normal] = at;
-    for (qint64 o = lo[across]; o <= hi[across]; ++o) {
-        index[across] = o;
-        const qint64 line = index[second] * m_n[first] + index[first];
-        const float *box = m_boxes[direction].data() + size_t((line * m_runs[direction] + firstRun) * 4) + side;
-        for (qint64 run = firstRun; run <= lastRun; ++run, box += 4) {
-            if (below ? !(double(*box) < value) : !(double(*box) > value))
-                return false;
-        }
-    }
-    return true;
 }
 
 // ------------------------------------------------------ the block's searches
@@ -745,20 +638,11 @@ qint64 CBlock::FindCellIn(double x, double y, double z, const SBlockRange &range
         return kNotFound;
     if (!BlockPointLocation::IsRangeInside(range, c.ni, c.nj, c.nk))
         return kNotFound;
-    // Smaller ranges (a hinted cell and its neighbourhood) are bounded
-    // directly; the neighbourhood takes the run boxes of a tree already built
-    // for this grid (a search of the whole block builds one), the cell needs none.
+    // Smaller ranges (a hinted cell and its neighbourhood) are cheaper to bound directly.
     const SBlockRange whole = BlockPointLocation::WholeRange(c.ni, c.nj, c.nk);
     if (range.i0 != whole.i0 || range.i1 != whole.i1 || range.j0 != whole.j0 || range.j1 != whole.j1
-        || range.k0 != whole.k0 || range.k1 != whole.k1) {
-        std::shared_ptr<const CBlockSearchTree> tree;
-        if (LeafShape(range, c) == LeafNone) {
-            QMutexLocker lock(&m_searchTreeMutex);
-            if (m_searchTree && m_searchTree->Matches(c))
-                tree = m_searchTree;
-        }
-        return tree ? tree->FindCell(x, y, z, range, c) : BlockPointLocation::FindCell(x, y, z, range, c);
-    }
+        || range.k0 != whole.k0 || range.k1 != whole.k1)
+        return BlockPointLocation::FindCell(x, y, z, range, c);
     return SearchTreeFor(c)->FindCell(x, y, z, range, c);
 }
 

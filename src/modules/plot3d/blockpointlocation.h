@@ -52,38 +52,6 @@ qint64 FindCellPlain(double x, double y, double z, const SBlockRange &range, con
 qint64 FindCell(double x, double y, double z, const SBlockRange &range, const SBlockCoordinates &coordinates);
 } // namespace BlockPointLocation
 
-// The boxes of short runs of nodes along each index direction, rounded
-// outward to floats: a few reads bound the nodes of a whole range face, so a
-// range the point lies beyond is proved out without scanning its faces.
-class CBlockStripBoxes
-{
-public:
-    CBlockStripBoxes() = default;
-    explicit CBlockStripBoxes(const SBlockCoordinates &coordinates);
-
-    bool IsEmpty() const { return m_boxes[0].empty(); }
-    // Whether every node on the faces of r is proved to lie below value along
-    // axis (or above it, when below is false); false when the runs cannot tell.
-    bool FacesBeyond(const SBlockRange &r, int axis, double value, bool below) const;
-    // Whether proving r out this way reads much fewer values than its face scan.
-    bool IsWorthUsing(const SBlockRange &r) const;
-
-    // Nodes per run.
-    static constexpr qint64 kRunLength = 16;
-
-private:
-    // Whether the runs along direction over one face, from its first index
-    // to its last, all lie below (or above) value along axis.
-    bool FaceBeyond(int normal, qint64 at, int direction, const SBlockRange &r, int axis, double value,
-                    bool below) const;
-
-    qint64 m_n[3] = {0, 0, 0};
-    qint64 m_runs[3] = {0, 0, 0}; // runs per line along each direction
-    // Per direction, the runs line by line (the other two indices, lower one
-    // fastest), each as low and high sides of the two other coordinates.
-    std::vector<float> m_boxes[3];
-};
-
 // The face-node boxes of the bisection's larger ranges over one whole block,
 // in depth-first order; smaller ranges are bounded as the plain search does.
 // Bins over the block's box list the subtrees a point can reach, so a
@@ -115,8 +83,6 @@ public:
 
     // Whether the bins replace the walk down from the root.
     bool HasBins() const { return m_hasBins; }
-    // Whether smaller ranges are proved out from run boxes before their faces are scanned.
-    bool HasStrips() const { return !m_strips.IsEmpty(); }
 
 private:
     // An exact box; empty when a low side exceeds its high side.
@@ -162,5 +128,4 @@ private:
     std::vector<SBinEntry> m_binEntries; // m_bins' entries in its order
     std::vector<SBox> m_partBoxes;       // the exact shared box of each part
     bool m_hasBins = false;
-    CBlockStripBoxes m_strips;
 };

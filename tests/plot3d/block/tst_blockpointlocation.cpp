@@ -4,7 +4,7 @@
 // the order of the searches from a hint, blocks no split can shrink, the
 // grid at the caller's time, the cached tree against the plain bisection
 // (also for points within a float step of its boxes, through its bins, and
-// in the hint's neighbourhood with the run boxes),
+// for points walking from hint to hint),
 // and the zone search of the PLOT3D simulations.
 #include "blockfixture.h"
 
@@ -97,10 +97,6 @@ private slots:
     void treeFollowsNewCoordinates();
     void binsMatchPlainSearch_data();
     void binsMatchPlainSearch();
-    void runBoxesBoundTheFaces_data();
-    void runBoxesBoundTheFaces();
-    void neighbourhoodsMatchPlainSearch_data();
-    void neighbourhoodsMatchPlainSearch();
     void hintedWalkMatchesPlainSearch_data();
     void hintedWalkMatchesPlainSearch();
     void zoneSearchOfTheModules_data();
@@ -388,26 +384,6 @@ void TestBlockPointLocation::gridAtTheCallersTime()
     // The single-cell test reads the same grid as the boxes.
     QCOMPARE(block->FindCellInRange(11.5, 1.5, 1.5, 1, 2, 1, 2, 1, 2, 2.0), Flat(1, 1, 1, dims));
     QCOMPARE(block->FindCellInRange(11.5, 1.5, 1.5, 1, 2, 1, 2, 1, 2, 1.0), kNone);
-    // A neighbourhood searched at time 2 after a whole search at time 1:
-    // nothing kept from the grid at time 1 bounds it. At time 2 a face node
-    // pulled off the lattice reaches the point; no corner does.
-    const IVector3D large(7, 7, 7);
-    CBlock *other = fixture.AddBlock(2, large);
-    QVERIFY(fixture.AddGrid(2, large, Lattice(1.0), 1.0) > 0);
-    QVERIFY(fixture.AddGrid(2, large,
-                            [](qint64 i, qint64 j, qint64 k) {
-                                return DVector3D(i, j + (i == 3 && j == 6 && k == 3 ? 4.0 : 0.0), k);
-                            },
-                            2.0)
-            > 0);
-    QCOMPARE(other->FindCellInRange(2.9, 4.5, 3.1, 0, 6, 0, 6, 0, 6, 1.0), Flat(2, 4, 3, large));
-    IGrid *later = CGridManager::Instance()->GetGrid(fixture.SimulationId(), 2, -1, 2.0);
-    QVERIFY(later);
-    const qint64 expected =
-        BlockPointLocation::FindCellPlain(2.9, 7.0, 3.1, SBlockRange{0, 6, 0, 6, 1, 6}, CoordinatesOf(later));
-    later->Dispose();
-    QVERIFY(expected < kNone);
-    QCOMPARE(other->FindCellInRange(2.9, 7.0, 3.1, 0, 6, 0, 6, 1, 6, 2.0), expected);
 }
 
 void TestBlockPointLocation::treeMatchesPlainSearch()
@@ -717,18 +693,6 @@ SBlockRange AroundRange(const IVector3D &dims, qint64 i, qint64 j, qint64 k, qin
     return r;
 }
 
-// The nodes on the six faces of r, by brute force.
-std::vector<qint64> FaceNodes(const SBlockRange &r, const IVector3D &dims)
-{
-    std::vector<qint64> nodes;
-    for (qint64 k = r.k0; k <= r.k1; ++k)
-        for (qint64 j = r.j0; j <= r.j1; ++j)
-            for (qint64 i = r.i0; i <= r.i1; ++i)
-                if (i == r.i0 || i == r.i1 || j == r.j0 || j == r.j1 || k == r.k0 || k == r.k1)
-                    nodes.push_back(Flat(i, j, k, dims));
-    return nodes;
-}
-
 // The plain search from a hint as LocatePoint orders it: the cell, the
 // neighbourhood of the given radius, the whole block.
 qint64 PlainFromHint(const DVector3D &p, qint64 hint, qint64 radius, const IVector3D &dims,
@@ -748,124 +712,6 @@ qint64 PlainFromHint(const DVector3D &p, qint64 hint, qint64 radius, const IVect
                                              c);
 }
 } // namespace
-
-void TestBlockPointLocation::runBoxesBoundTheFaces_data()
-{
-    binsMatchPlainSearch_data();
-    // Every node off the lattice by its own amount: a face's extreme may be any of its nodes.
-    QTest::newRow("noisy") << IVector3D(37, 33, 35) << NodeOf([](qint64 i, qint64 j, qint64 k) {
-        const auto noise = [i, j, k](double a, double b, double c) {
-            return 0.45 * std::sin(a * double(i) + b * double(j) + c * double(k));
-        };
-        return DVector3D(i + noise(12.9898, 78.233, 37.719), j + noise(39.346, 11.135, 83.155),
-                         k + noise(73.156, 52.235, 9.151));
-    }) << 0 << IVector3D(-1, 0, 0);
-}
-
-void TestBlockPointLocation::runBoxesBoundTheFaces()
-{
-    // Whenever the runs prove the faces of a range beyond a value, every face
-    // node is; and they do prove it for ranges clearly beyond.
-    QFETCH(IVector3D, dims);
-    QFETCH(NodeOf, node);
-    const SArrayBlock block(dims, node);
-    const CBlockStripBoxes strips(block.coordinates);
-    QVERIFY(!strips.IsEmpty());
-    std::mt19937 random(3);
-    std::uniform_int_distribution<qint64> index[3] = {std::uniform_int_distribution<qint64>(0, dims.x - 1),
-                                                      std::uniform_int_distribution<qint64>(0, dims.y - 1),
-                                                      std::uniform_int_distribution<qint64>(0, dims.z - 1)};
-    std::uniform_int_distribution<int> anyAxis(0, 2);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
-    int proved = 0;
-    for (int n = 0; n < 600; ++n) {
-        qint64 a[6];
-        for (int d = 0; d < 6; ++d)
-            a[d] = index[d / 2](random);
-        // Ranges that end on the first node of a run, now and then.
-        const int d = anyAxis(random);
-        const qint64 runEnd = CBlockStripBoxes::kRunLength * (1 + n % 2);
-        if (n % 3 == 0 && runEnd < (d == 0 ? dims.x : (d == 1 ? dims.y : dims.z)))
-            a[2 * d + 1] = runEnd;
-        const SBlockRange r{std::min(a[0], a[1]), std::max(a[0], a[1]), std::min(a[2], a[3]),
-                            std::max(a[2], a[3]), std::min(a[4], a[5]), std::max(a[4], a[5])};
-        const std::vector<qint64> faces = FaceNodes(r, dims);
-        const int axis = anyAxis(random);
-        const std::vector<double> &values = block.xyz[axis];
-        double lo = HUGE_VAL, hi = -HUGE_VAL;
-        for (qint64 at : faces) {
-            lo = std::min(lo, values[size_t(at)]);
-            hi = std::max(hi, values[size_t(at)]);
-        }
-        // Just beyond the faces' extremes, on them, and on nodes inside the range.
-        const qint64 inside = Flat((r.i0 + r.i1) / 2, (r.j0 + r.j1) / 2, (r.k0 + r.k1) / 2, dims);
-        const double candidates[] = {std::nextafter(hi, HUGE_VAL), hi, std::nextafter(lo, -HUGE_VAL), lo,
-                                     hi + 1.0 + u(random), lo - 1.0 - u(random), values[size_t(inside)]};
-        for (double value : candidates) {
-            for (bool below : {true, false}) {
-                if (!strips.FacesBeyond(r, axis, value, below))
-                    continue;
-                ++proved;
-                for (qint64 at : faces)
-                    QVERIFY(below ? values[size_t(at)] < value : values[size_t(at)] > value);
-            }
-        }
-    }
-    QVERIFY2(proved > 600, qPrintable(QString::number(proved)));
-}
-
-void TestBlockPointLocation::neighbourhoodsMatchPlainSearch_data()
-{
-    binsMatchPlainSearch_data();
-}
-
-void TestBlockPointLocation::neighbourhoodsMatchPlainSearch()
-{
-    // Ranges around a cell, as the hinted search takes them, with points in
-    // and near them: the tree (with its run boxes) against the plain search.
-    QFETCH(IVector3D, dims);
-    QFETCH(NodeOf, node);
-    QFETCH(int, minimumFound);
-    QFETCH(IVector3D, focus);
-    const SArrayBlock block(dims, node);
-    const SBlockCoordinates &c = block.coordinates;
-    const CBlockSearchTree tree(c);
-    QVERIFY(tree.HasStrips());
-    const qint64 count = dims.x * dims.y * dims.z;
-    std::mt19937 random(9);
-    std::uniform_int_distribution<qint64> anyNode(0, count - 1);
-    std::uniform_int_distribution<qint64> anyRadius(1, 7);
-    std::uniform_int_distribution<int> anyStep(0, 5);
-    std::uniform_real_distribution<double> weight(0.0, 1.0);
-    std::uniform_real_distribution<double> jitter(-1.5, 1.5);
-    const qint64 focusNode = focus.x < 0 ? -1 : Flat(focus.x, focus.y, focus.z, dims);
-    const DVector3D spread = SpreadAxes(block);
-    int found = 0;
-    for (int n = 0; n < 1500; ++n) {
-        const qint64 centre = focusNode >= 0 && n % 2 == 0 ? focusNode : anyNode(random);
-        const qint64 i = centre % dims.x, j = (centre / dims.x) % dims.y, k = centre / (dims.x * dims.y);
-        const SBlockRange range = AroundRange(dims, std::min(i, std::max<qint64>(dims.x - 2, 0)),
-                                              std::min(j, std::max<qint64>(dims.y - 2, 0)),
-                                              std::min(k, std::max<qint64>(dims.z - 2, 0)), anyRadius(random));
-        // A node near the centre, moved along a cell edge or off it, or on it.
-        const qint64 steps[6] = {1, -1, dims.x, -dims.x, dims.x * dims.y, -dims.x * dims.y};
-        const qint64 at = std::min(std::max<qint64>(centre + steps[anyStep(random)], 0), count - 1);
-        const qint64 next = std::min(std::max<qint64>(at + steps[anyStep(random)], 0), count - 1);
-        DVector3D p = block.Node(at);
-        if (n % 3 == 1) {
-            const double w = weight(random);
-            p = block.Node(at) * w + block.Node(next) * (1.0 - w);
-        } else if (n % 3 == 2) {
-            p = p + DVector3D(jitter(random) * spread.x, jitter(random) * spread.y, jitter(random) * spread.z);
-        }
-        const qint64 plain = BlockPointLocation::FindCellPlain(p.x, p.y, p.z, range, c);
-        QCOMPARE(tree.FindCell(p.x, p.y, p.z, range, c), plain);
-        found += plain < kNone ? 1 : 0;
-    }
-    QVERIFY2(found >= minimumFound, qPrintable(QString::number(found)));
-    if (minimumFound == 0)
-        QCOMPARE(found, 0);
-}
 
 void TestBlockPointLocation::hintedWalkMatchesPlainSearch_data()
 {
