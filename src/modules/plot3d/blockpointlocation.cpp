@@ -27,6 +27,9 @@ constexpr qint64 kPartNodeMaximum = 256;
 // A split leaves at least half the nodes of a range on each side, so every
 // range above the parts has cached halves: the parts cover every cell.
 static_assert(kPartNodeMaximum >= 2 * kCachedNodeMinimum, "parts must be cached ranges");
+// Tree nodes of a part fetched before the part says how many it has (two a cache line).
+constexpr size_t kNodesFetchedFirst = 16;
+static_assert(sizeof(CBlockSearchTree::SNode) == 32, "two nodes a cache line");
 // Bounds of the bins' memory; past them the bins grow coarser.
 constexpr size_t kBinEntryBytes = size_t(32) << 20;
 
@@ -493,9 +496,11 @@ qint32 CBlockSearchTree::Build(const SBlockRange &range, const SBlockCoordinates
     narrow(lo, hi);
     if (at == 0)
         m_rootBox = reach;
+    qint64 part = -1;
     if (collecting && nodes <= kPartNodeMaximum) {
         if (reachable()) {
-            m_parts.push_back({range, at});
+            part = qint64(m_parts.size());
+            m_parts.push_back({range, at, 0});
             partBoxes.push_back(reach);
         }
         collecting = false;
@@ -514,6 +519,8 @@ qint32 CBlockSearchTree::Build(const SBlockRange &range, const SBlockCoordinates
         const qint32 child = Build(upper, c, reach, collecting, partBoxes);
         m_nodes[size_t(at)].upper = child;
     }
+    if (part >= 0)
+        m_parts[size_t(part)].nodeCount = qint32(m_nodes.size()) - at;
     return at;
 }
 
@@ -538,10 +545,14 @@ void CBlockSearchTree::BuildBins(const std::vector<SBox> &partBoxes)
         const qint32 part = m_bins.Item(quint32(e));
         const SBox &box = partBoxes[size_t(part)];
         SBinEntry &entry = m_binEntries[e];
-        std::copy(box.lo, box.lo + 3, entry.lo);
-        std::copy(box.hi, box.hi + 3, entry.hi);
+        for (int a = 0; a < 3; ++a) {
+            entry.lo[a] = FloatAtOrBelow(box.lo[a]);
+            entry.hi[a] = FloatAtOrAbove(box.hi[a]);
+        }
         entry.part = part;
+        entry.node = m_parts[size_t(part)].node;
     }
+    m_partBoxes = partBoxes;
     m_hasBins = true;
 }
 
@@ -578,8 +589,26 @@ qint64 CBlockSearchTree::FindCell(double x, double y, double z, const SBlockRang
         if (x < entry->lo[0] || x > entry->hi[0] || y < entry->lo[1] || y > entry->hi[1] || z < entry->lo[2]
             || z > entry->hi[2])
             continue;
-        const SPart &part = m_parts[size_t(entry->part)];
-        const qint64 found = Search(x, y, z, part.range, c, m_nodes.data(), part.node, BoxSettled);
+        // The descent reads the part's nodes level by level; they lie in a
+        // row from the entry's node: fetch the first ones with the part, the
+        // rest once the part tells how many.
+        const SPart *part = m_parts.data() + entry->part;
+        __builtin_prefetch(part);
+        const SNode *subtree = m_nodes.data() + entry->node;
+        const SNode *const soon = m_nodes.data() + std::min(size_t(entry->node) + kNodesFetchedFirst, m_nodes.size());
+        for (const SNode *line = subtree; line < soon; line += 2)
+            __builtin_prefetch(line);
+        const bool surelyInside = x >= FloatAbove(entry->lo[0]) && x <= FloatBelow(entry->hi[0])
+                                  && y >= FloatAbove(entry->lo[1]) && y <= FloatBelow(entry->hi[1])
+                                  && z >= FloatAbove(entry->lo[2]) && z <= FloatBelow(entry->hi[2]);
+        if (!surelyInside) {
+            const SBox &box = m_partBoxes[size_t(entry->part)];
+            if (x < box.lo[0] || x > box.hi[0] || y < box.lo[1] || y > box.hi[1] || z < box.lo[2] || z > box.hi[2])
+                continue;
+        }
+        for (const SNode *line = soon; line < subtree + part->nodeCount; line += 2)
+            __builtin_prefetch(line);
+        const qint64 found = Search(x, y, z, part->range, c, m_nodes.data(), part->node, BoxSettled);
         if (found < kNotFound)
             return found;
     }

@@ -96,16 +96,20 @@ private:
     {
         SBlockRange range;
         qint32 node = -1;
+        qint32 nodeCount = 0; // the part's subtree, in a row from node
     };
     // A part listed in a bin, with the box that every box on the part's path
     // from the root, its own included, shares: the search reaches the part
     // exactly when the point lies in it. Kept per bin entry, next to the
-    // part number, so a bin's boxes are read in one run.
-    struct SBinEntry
+    // part number, so a bin's boxes are read in one run; rounded outward to
+    // floats (two entries a cache line), the exact box settles points within
+    // a float step of a side.
+    struct alignas(32) SBinEntry
     {
-        double lo[3];
-        double hi[3];
+        float lo[3];
+        float hi[3];
         qint32 part;
+        qint32 node; // the part's, to fetch its subtree with the part
     };
 
     qint32 Build(const SBlockRange &range, const SBlockCoordinates &coordinates, SBox reach, bool collecting,
@@ -122,5 +126,6 @@ private:
     SBox m_rootBox{};
     CBoxBins m_bins;
     std::vector<SBinEntry> m_binEntries; // m_bins' entries in its order
+    std::vector<SBox> m_partBoxes;       // the exact shared box of each part
     bool m_hasBins = false;
 };

@@ -3,7 +3,8 @@
 // outside, flat blocks, collapsed cells, the inside limit of the cell test,
 // the order of the searches from a hint, blocks no split can shrink, the
 // grid at the caller's time, the cached tree against the plain bisection
-// (also for points within a float step of its boxes, and through its bins),
+// (also for points within a float step of its boxes, through its bins, and
+// for points walking from hint to hint),
 // and the zone search of the PLOT3D simulations.
 #include "blockfixture.h"
 
@@ -12,6 +13,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cfloat>
 #include <functional>
 #include <random>
@@ -95,6 +97,8 @@ private slots:
     void treeFollowsNewCoordinates();
     void binsMatchPlainSearch_data();
     void binsMatchPlainSearch();
+    void hintedWalkMatchesPlainSearch_data();
+    void hintedWalkMatchesPlainSearch();
     void zoneSearchOfTheModules_data();
     void zoneSearchOfTheModules();
 
@@ -412,9 +416,10 @@ void TestBlockPointLocation::treeMatchesPlainSearch()
 
 void TestBlockPointLocation::treeBoxesNearTheirSides_data()
 {
-    // A 7 x 7 x 7 lattice of step 0.1 (bounds no float holds exactly), x
+    // A ni x 7 x 7 lattice of step 0.1 (bounds no float holds exactly), x
     // shifted by shiftX, with node (3, 3, 3) pulled along x by pullX: the
-    // cells around it fold beyond the whole block's face box.
+    // cells around it fold beyond the face box of the range [0, 6] in i.
+    QTest::addColumn<qint64>("ni");
     QTest::addColumn<double>("shiftX");
     QTest::addColumn<double>("pullX");
     QTest::addColumn<DVector3D>("point");
@@ -423,15 +428,22 @@ void TestBlockPointLocation::treeBoxesNearTheirSides_data()
 
     const double high = 6 * 0.1;
     QTest::newRow("a double step beyond the high side")
-        << 0.0 << 1.4 << DVector3D(std::nextafter(high, 1.0), 0.28, 0.28) << SBlockRange{3, 6, 0, 6, 0, 6} << false;
+        << qint64(7) << 0.0 << 1.4 << DVector3D(std::nextafter(high, 1.0), 0.28, 0.28) << SBlockRange{3, 6, 0, 6, 0, 6} << false;
     QTest::newRow("a double step beyond the low side")
-        << 0.1 << -1.4 << DVector3D(std::nextafter(0.1, 0.0), 0.28, 0.28) << SBlockRange{0, 3, 0, 6, 0, 6} << false;
-    QTest::newRow("on the high side") << 0.0 << 1.4 << DVector3D(high, 0.28, 0.28) << SBlockRange{3, 6, 0, 6, 0, 6}
+        << qint64(7) << 0.1 << -1.4 << DVector3D(std::nextafter(0.1, 0.0), 0.28, 0.28) << SBlockRange{0, 3, 0, 6, 0, 6} << false;
+    QTest::newRow("on the high side") << qint64(7) << 0.0 << 1.4 << DVector3D(high, 0.28, 0.28) << SBlockRange{3, 6, 0, 6, 0, 6}
                                       << true;
+    // [0, 6] is now the lower half of the block, beyond the parts the bins
+    // list: the point lies in the upper half's first cells, and within a
+    // float step of the side of the box shared by the part [3, 6]'s path.
+    QTest::newRow("a double step beyond a larger range's side")
+        << qint64(13) << 0.0 << 1.4 << DVector3D(std::nextafter(high, 1.0), 0.28, 0.28) << SBlockRange{3, 6, 0, 6, 0, 6}
+        << true;
 }
 
 void TestBlockPointLocation::treeBoxesNearTheirSides()
 {
+    QFETCH(qint64, ni);
     QFETCH(double, shiftX);
     QFETCH(double, pullX);
     QFETCH(DVector3D, point);
@@ -441,21 +453,22 @@ void TestBlockPointLocation::treeBoxesNearTheirSides()
     std::vector<double> xyz[3];
     for (qint64 k = 0; k < n; ++k)
         for (qint64 j = 0; j < n; ++j)
-            for (qint64 i = 0; i < n; ++i) {
+            for (qint64 i = 0; i < ni; ++i) {
                 xyz[0].push_back(i * 0.1 + shiftX + (i == 3 && j == 3 && k == 3 ? pullX : 0.0));
                 xyz[1].push_back(j * 0.1);
                 xyz[2].push_back(k * 0.1);
             }
     SBlockCoordinates c;
     c.x = xyz[0].data(), c.y = xyz[1].data(), c.z = xyz[2].data();
-    c.ni = c.nj = c.nk = n;
-    const SBlockRange whole = BlockPointLocation::WholeRange(n, n, n);
+    c.ni = ni, c.nj = c.nk = n;
+    const SBlockRange whole = BlockPointLocation::WholeRange(ni, n, n);
     // Searched without the whole block's box, the folded cells hold the point.
     QVERIFY(BlockPointLocation::FindCellPlain(point.x, point.y, point.z, reaching, c) < kNone);
     const qint64 plain = BlockPointLocation::FindCellPlain(point.x, point.y, point.z, whole, c);
     QCOMPARE(plain < kNone, foundWhole);
     const CBlockSearchTree tree(c);
     QVERIFY(tree.GetNodeCount() > 0);
+    QVERIFY(tree.HasBins());
     QCOMPARE(tree.FindCell(point.x, point.y, point.z, whole, c), plain);
 }
 
@@ -650,6 +663,102 @@ void TestBlockPointLocation::binsMatchPlainSearch()
     QVERIFY2(found >= minimumFound, qPrintable(QString::number(found)));
     if (minimumFound == 0)
         QCOMPARE(found, 0);
+}
+
+namespace
+{
+// 1 along the axes the block's nodes spread over, 0 along those where a flat
+// block's box is one value (a point off it lies outside every box).
+DVector3D SpreadAxes(const SArrayBlock &block)
+{
+    double spread[3];
+    for (int a = 0; a < 3; ++a) {
+        const auto range = std::minmax_element(block.xyz[a].begin(), block.xyz[a].end());
+        spread[a] = *range.first < *range.second ? 1.0 : 0.0;
+    }
+    return DVector3D(spread[0], spread[1], spread[2]);
+}
+
+// A range around the cell (i, j, k) as LocatePoint takes it, radius cells each way.
+SBlockRange AroundRange(const IVector3D &dims, qint64 i, qint64 j, qint64 k, qint64 radius)
+{
+    const auto side = [radius](qint64 count, qint64 at, qint64 &lo, qint64 &hi) {
+        lo = count == 1 ? 0 : std::max<qint64>(at - radius, 0);
+        hi = count == 1 ? 0 : std::min(at + radius + 1, count - 1);
+    };
+    SBlockRange r;
+    side(dims.x, i, r.i0, r.i1);
+    side(dims.y, j, r.j0, r.j1);
+    side(dims.z, k, r.k0, r.k1);
+    return r;
+}
+
+// The plain search from a hint as LocatePoint orders it: the cell, the
+// neighbourhood of the given radius, the whole block.
+qint64 PlainFromHint(const DVector3D &p, qint64 hint, qint64 radius, const IVector3D &dims,
+                     const SBlockCoordinates &c)
+{
+    if (hint < kNone) {
+        const qint64 i = hint % dims.x, j = (hint / dims.x) % dims.y, k = hint / (dims.x * dims.y);
+        const SBlockRange own = AroundRange(dims, i, j, k, 0);
+        qint64 cell = BlockPointLocation::FindCellPlain(p.x, p.y, p.z, own, c);
+        if (cell < kNone)
+            return cell;
+        cell = BlockPointLocation::FindCellPlain(p.x, p.y, p.z, AroundRange(dims, i, j, k, radius), c);
+        if (cell < kNone)
+            return cell;
+    }
+    return BlockPointLocation::FindCellPlain(p.x, p.y, p.z, BlockPointLocation::WholeRange(dims.x, dims.y, dims.z),
+                                             c);
+}
+} // namespace
+
+void TestBlockPointLocation::hintedWalkMatchesPlainSearch_data()
+{
+    binsMatchPlainSearch_data();
+}
+
+void TestBlockPointLocation::hintedWalkMatchesPlainSearch()
+{
+    // Points walking through the block in short steps, each hinted by the
+    // previous answer, through LocatePoint once a whole search built the tree.
+    QFETCH(IVector3D, dims);
+    QFETCH(NodeOf, node);
+    QFETCH(int, minimumFound);
+    QFETCH(IVector3D, focus);
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    CBlock *block = fixture.AddBlock(1, dims, node);
+    IGrid *grid = CGridManager::Instance()->GetGrid(fixture.SimulationId(), 1, -1, -1.0);
+    QVERIFY(grid);
+    const SBlockCoordinates c = CoordinatesOf(grid);
+    const SArrayBlock nodes(dims, node);
+    const qint64 count = dims.x * dims.y * dims.z;
+    const qint64 radius = 3;
+    std::mt19937 random(13);
+    std::uniform_real_distribution<double> step(-0.45, 0.45);
+    std::uniform_int_distribution<qint64> anyNode(0, count - 1);
+    const qint64 focusNode = focus.x < 0 ? -1 : Flat(focus.x, focus.y, focus.z, dims);
+    const DVector3D spread = SpreadAxes(nodes);
+    DVector3D p = nodes.Node(focusNode >= 0 ? focusNode : count / 2);
+    qint64 cell = kNone, plainCell = kNone;
+    int found = 0;
+    for (int n = 0; n < 1500; ++n) {
+        // Now and then a jump to a node (near the focus every other time).
+        if (n % 150 == 0)
+            p = nodes.Node(focusNode >= 0 && n % 300 == 0 ? focusNode : anyNode(random));
+        p = p + DVector3D(step(random) * spread.x, step(random) * spread.y, step(random) * spread.z);
+        const qint64 plain = PlainFromHint(p, plainCell, radius, dims, c);
+        CBlock *result = CBlock::LocatePoint(*fixture.Simulation(), radius, p.x, p.y, p.z,
+                                             n == 0 ? nullptr : block, cell, -1.0);
+        QCOMPARE(result ? cell : kNone, plain);
+        plainCell = plain;
+        if (!result)
+            cell = kNone;
+        found += plain < kNone ? 1 : 0;
+    }
+    QVERIFY2(found >= minimumFound, qPrintable(QString::number(found)));
+    grid->Dispose();
 }
 
 void TestBlockPointLocation::zoneSearchOfTheModules_data()
