@@ -101,6 +101,16 @@ bool DropFromPageCache(const QString &path)
     return dropped;
 }
 
+// What every open does first: format detection and block dimensions, from
+// empty caches. False unless the file is the benchmark's grid.
+bool DetectFromEmptyCaches(const QString &path, QVector<SBlockSize> *dims)
+{
+    CGridFileCaches::Instance()->ClearCaches();
+    const int code = DetectGridFormat(path, true, true);
+    *dims = ReadGridDimensions(path);
+    return code == 26 && dims->size() == kBlocks;
+}
+
 void OpenGrid(benchmark::State &state, bool cold)
 {
     // A fixed threshold (the library's default) turns its adaptation off.
@@ -123,10 +133,8 @@ void OpenGrid(benchmark::State &state, bool cold)
         ResetPeak();
         const qint64 before = StatusKb("VmRSS:");
         state.ResumeTiming();
-        CGridFileCaches::Instance()->ClearCaches();
-        const int code = DetectGridFormat(path, true, true);
-        const QVector<SBlockSize> dims = ReadGridDimensions(path);
-        if (code != 26 || dims.size() != kBlocks) {
+        QVector<SBlockSize> dims;
+        if (!DetectFromEmptyCaches(path, &dims)) {
             state.SkipWithError("grid not detected");
             return;
         }
@@ -173,10 +181,8 @@ void BM_DetectPlot3DGrid(benchmark::State &state)
 {
     const QString path = GridFile(0);
     for (auto _ : state) {
-        CGridFileCaches::Instance()->ClearCaches();
-        const int code = DetectGridFormat(path, true, true);
-        const QVector<SBlockSize> dims = ReadGridDimensions(path);
-        if (code != 26 || dims.size() != kBlocks) {
+        QVector<SBlockSize> dims;
+        if (!DetectFromEmptyCaches(path, &dims)) {
             state.SkipWithError("grid not detected");
             return;
         }

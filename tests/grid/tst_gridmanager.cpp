@@ -70,6 +70,29 @@ qint64 UsesOf(CGridManager &manager, qint64 gridId)
     return CMemoryManager::Instance()->GetUseCount(MemoryIdOf(manager, gridId));
 }
 
+// The first registered grid of the simulation that the manager or the memory
+// manager still counts as in use, or -1.
+qint64 GridWithUsesLeft(CGridManager &manager, qint64 simulationId)
+{
+    const CSimulationGrid record = manager.GetSimulationRecord(simulationId);
+    for (const CItemGrid &item : record.itemGrids())
+        for (const CInnerGrid &inner : item.innerGrids())
+            for (qint64 id : inner.gridIds())
+                if (manager.GetOutstandingUses(id) != 0 || UsesOf(manager, id) != 0)
+                    return id;
+    return -1;
+}
+
+// Waits for each thread to end and deletes it.
+void JoinAll(QVector<QThread *> &threads)
+{
+    for (QThread *thread : qAsConst(threads)) {
+        thread->wait();
+        delete thread;
+    }
+    threads.clear();
+}
+
 // Collects the debug log's warnings while alive.
 class CWarningCatcher
 {
@@ -581,19 +604,10 @@ void TestGridManager::threadedStress()
         }
     }
     stop.store(true);
-    for (QThread *thread : threads) {
-        thread->wait();
-        delete thread;
-    }
+    JoinAll(threads);
     QCOMPARE(failures.loadRelaxed(), 0);
     QCOMPARE(manager.GetRetiredChainCount(), 0);
-    const CSimulationGrid record = manager.GetSimulationRecord(1);
-    for (const CItemGrid &item : record.itemGrids())
-        for (const CInnerGrid &inner : item.innerGrids())
-            for (qint64 id : inner.gridIds()) {
-                QCOMPARE(manager.GetOutstandingUses(id), qint64(0));
-                QCOMPARE(UsesOf(manager, id), qint64(0));
-            }
+    QCOMPARE(GridWithUsesLeft(manager, 1), qint64(-1));
 }
 
 void TestGridManager::lookupFollowsChanges_data()
@@ -750,20 +764,12 @@ void TestGridManager::fetchWhileChanging()
         QThread::yieldCurrentThread();
     }
     stop.store(true);
-    for (QThread *thread : threads) {
-        thread->wait();
-        delete thread;
-    }
+    JoinAll(threads);
     QCOMPARE(stale.loadRelaxed(), 0);
     QCOMPARE(unreadable.loadRelaxed(), 0);
     QCOMPARE(manager.GetRetiredChainCount(), 0);
-    const CSimulationGrid record = manager.GetSimulationRecord(1);
-    QCOMPARE(record.itemGrids().size(), 1);
-    for (const CInnerGrid &inner : record.itemGrids()[0].innerGrids())
-        for (qint64 id : inner.gridIds()) {
-            QCOMPARE(manager.GetOutstandingUses(id), qint64(0));
-            QCOMPARE(UsesOf(manager, id), qint64(0));
-        }
+    QCOMPARE(manager.GetSimulationRecord(1).itemGrids().size(), 1);
+    QCOMPARE(GridWithUsesLeft(manager, 1), qint64(-1));
 }
 
 // Grids fetched on two threads are handed back on a third while the GUI
@@ -820,10 +826,7 @@ void TestGridManager::handBackOnOtherThread()
         QThread::yieldCurrentThread();
     }
     stopFetching.store(true);
-    for (QThread *thread : fetchers) {
-        thread->wait();
-        delete thread;
-    }
+    JoinAll(fetchers);
     stopHandingBack.store(true);
     returner->wait();
     delete returner;
