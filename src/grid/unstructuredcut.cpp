@@ -134,9 +134,9 @@ void SizeList(QVector<T> &list, int size)
 // threads, at most the pool's thread count in all. The helpers stay with the
 // job from phase to phase: handing work to the pool once per phase costs
 // more than a small phase where waking a sleeping thread is slow (virtual
-// machines). Items of a phase go to
-// whichever thread asks next; the thread that finishes a phase's last item
-// runs its serial step, which gives the next phase's item count.
+// machines). Items of a phase go to whichever thread asks next; the thread
+// that finishes a phase's last item runs its serial step, which gives the
+// next phase's item count.
 class CPhaseTeam
 {
 public:

@@ -93,6 +93,13 @@ bool ReadWordsInOrder(int fd, qint64 offset, unsigned char *out, qint64 count, i
     return true;
 }
 
+// Keeps the first error one of several threads reports.
+void KeepFirstError(std::atomic<int> &first, int error)
+{
+    int none = 0;
+    first.compare_exchange_strong(none, error);
+}
+
 } // namespace
 
 // Large arrays are read in pieces by several threads, so copying out of the
@@ -116,8 +123,7 @@ bool ReadWords(int fd, qint64 offset, void *dest, qint64 count, int wordSize, bo
         int pieceError = 0;
         if (!ReadWordsInOrder(fd, offset + begin * wordSize, out + begin * wordSize, end - begin, wordSize, swap,
                               pieceError)) {
-            int none = 0;
-            firstError.compare_exchange_strong(none, pieceError);
+            KeepFirstError(firstError, pieceError);
             failed = true;
         }
     });
@@ -680,8 +686,11 @@ constexpr qint64 kHugePage = qint64(2) << 20;
 // The stretch of destination memory one thread reads at a time: a huge page
 // for small reads, so every thread gets a share; up to kParallelReadPiece for
 // large ones, so they take few calls.
-qint64 StretchBytes(qint64 totalBytes)
+qint64 StretchBytes(const std::vector<SReadPiece> &pieces)
 {
+    qint64 totalBytes = 0;
+    for (const SReadPiece &piece : pieces)
+        totalBytes += piece.count * piece.wordSize;
     const qint64 threads = qMax(1, QThreadPool::globalInstance()->maxThreadCount());
     const qint64 share = totalBytes / (4 * threads) / kHugePage * kHugePage;
     return qBound(kHugePage, share, kParallelReadPiece);
@@ -734,8 +743,7 @@ int ReadStretches(const std::vector<SReadPiece> &pieces, const std::vector<size_
             const SReadPiece &piece = pieces[p];
             int error = 0;
             if (!ReadWords(piece.fd, piece.offset, piece.dest, piece.count, piece.wordSize, piece.swap, &error)) {
-                int none = 0;
-                failure.compare_exchange_strong(none, error != 0 ? error : EIO);
+                KeepFirstError(failure, error != 0 ? error : EIO);
             }
         }
     });
@@ -798,7 +806,6 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
 
     // A file that changed since its checks reads short.
     std::vector<SReadPiece> pieces;
-    qint64 totalBytes = 0;
     int status = Loaded;
     for (size_t n = 0; n < blocks.size() && status == Loaded; ++n) {
         CStructuredBlock &grid = *blocks[n];
@@ -813,7 +820,6 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
                                              : static_cast<void *>(grid.GetFloatCoordinates(axis));
             pieces.push_back({fd, place.offset + qint64(axis) * place.count * place.realSize, dest, place.count,
                               place.realSize, place.swap});
-            totalBytes += place.count * place.realSize;
         }
         if (iblank) {
             const SIblankPlace &at = iblankPlaces[n];
@@ -822,11 +828,10 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
             values.width = at.width;
             values.count = at.count;
             pieces.push_back({fd, at.offset, values.buffer.Data(), at.count, at.width, at.swap});
-            totalBytes += at.count * at.width;
         }
     }
     if (status == Loaded) {
-        const std::vector<size_t> stretches = CutIntoStretches(pieces, StretchBytes(totalBytes));
+        const std::vector<size_t> stretches = CutIntoStretches(pieces, StretchBytes(pieces));
         const int failure = ReadStretches(pieces, stretches);
         if (failure == EFAULT) {
             // The kernel could not back a page of the allocation.

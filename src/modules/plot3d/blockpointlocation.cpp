@@ -200,6 +200,21 @@ float FloatBelow(float f)
     return f;
 }
 
+// Whether a box holds the point (a float box: one rounded outward).
+template <typename Real>
+bool BoxHolds(const Real lo[3], const Real hi[3], double x, double y, double z)
+{
+    return !(x < lo[0] || x > hi[0] || y < lo[1] || y > hi[1] || z < lo[2] || z > hi[2]);
+}
+
+// Past one float step inside every side of a box rounded outward, the exact
+// box holds the point too.
+bool SurelyInsideFloatBox(const float lo[3], const float hi[3], double x, double y, double z)
+{
+    return x >= FloatAbove(lo[0]) && x <= FloatBelow(hi[0]) && y >= FloatAbove(lo[1]) && y <= FloatBelow(hi[1])
+           && z >= FloatAbove(lo[2]) && z <= FloatBelow(hi[2]);
+}
+
 // The split axis (ties: I, then J, then K) and its extent.
 int SplitAxis(const SBlockRange &r, qint64 &extent)
 {
@@ -238,19 +253,15 @@ qint64 Search(double x, double y, double z, const SBlockRange &r, const SBlockCo
         return kNotFound;
     if (node >= 0) {
         const CBlockSearchTree::SNode &n = nodes[node];
-        if (x < n.lo[0] || x > n.hi[0] || y < n.lo[1] || y > n.hi[1] || z < n.lo[2] || z > n.hi[2])
+        if (!BoxHolds(n.lo, n.hi, x, y, z))
             return kNotFound;
-        // Past one float step inside every side the exact box holds the point too.
-        const bool surelyInside = x >= FloatAbove(n.lo[0]) && x <= FloatBelow(n.hi[0]) && y >= FloatAbove(n.lo[1])
-                                  && y <= FloatBelow(n.hi[1]) && z >= FloatAbove(n.lo[2])
-                                  && z <= FloatBelow(n.hi[2]);
         const double p[3] = {x, y, z};
-        if (!surelyInside && !FaceBoxHolds(r, c, p))
+        if (!SurelyInsideFloatBox(n.lo, n.hi, x, y, z) && !FaceBoxHolds(r, c, p))
             return kNotFound;
     } else if (boxTest == BoxBuilt) {
         double lo[3], hi[3];
         FaceBox(r, c, lo, hi);
-        if (x < lo[0] || x > hi[0] || y < lo[1] || y > hi[1] || z < lo[2] || z > hi[2])
+        if (!BoxHolds(lo, hi, x, y, z))
             return kNotFound;
     } else {
         const double p[3] = {x, y, z};
@@ -578,16 +589,14 @@ qint64 CBlockSearchTree::FindCell(double x, double y, double z, const SBlockRang
     }
     // The walk from the root reaches the parts whose shared box holds the
     // point, in the order the bin lists them.
-    if (x < m_rootBox.lo[0] || x > m_rootBox.hi[0] || y < m_rootBox.lo[1] || y > m_rootBox.hi[1]
-        || z < m_rootBox.lo[2] || z > m_rootBox.hi[2])
+    if (!BoxHolds(m_rootBox.lo, m_rootBox.hi, x, y, z))
         return kNotFound;
     quint32 first, last;
     m_bins.EntriesAt(x, y, z, first, last);
     const SBinEntry *entry = m_binEntries.data() + first;
     const SBinEntry *const end = m_binEntries.data() + last;
     for (; entry != end; ++entry) {
-        if (x < entry->lo[0] || x > entry->hi[0] || y < entry->lo[1] || y > entry->hi[1] || z < entry->lo[2]
-            || z > entry->hi[2])
+        if (!BoxHolds(entry->lo, entry->hi, x, y, z))
             continue;
         // The descent reads the part's nodes level by level; they lie in a
         // row from the entry's node: fetch the first ones with the part, the
@@ -598,12 +607,9 @@ qint64 CBlockSearchTree::FindCell(double x, double y, double z, const SBlockRang
         const SNode *const soon = m_nodes.data() + std::min(size_t(entry->node) + kNodesFetchedFirst, m_nodes.size());
         for (const SNode *line = subtree; line < soon; line += 2)
             __builtin_prefetch(line);
-        const bool surelyInside = x >= FloatAbove(entry->lo[0]) && x <= FloatBelow(entry->hi[0])
-                                  && y >= FloatAbove(entry->lo[1]) && y <= FloatBelow(entry->hi[1])
-                                  && z >= FloatAbove(entry->lo[2]) && z <= FloatBelow(entry->hi[2]);
-        if (!surelyInside) {
+        if (!SurelyInsideFloatBox(entry->lo, entry->hi, x, y, z)) {
             const SBox &box = m_partBoxes[size_t(entry->part)];
-            if (x < box.lo[0] || x > box.hi[0] || y < box.lo[1] || y > box.hi[1] || z < box.lo[2] || z > box.hi[2])
+            if (!BoxHolds(box.lo, box.hi, x, y, z))
                 continue;
         }
         for (const SNode *line = soon; line < subtree + part->nodeCount; line += 2)
