@@ -6,6 +6,7 @@
 // holds a point.
 
 #include "core/item.h"
+#include "modules/plot3d/blockpointlocation.h"
 #include "modules/plot3d/boundary/boundaryface.h"
 
 #include <QList>
@@ -14,10 +15,7 @@
 
 #include <memory>
 
-class CBlockSearchTree;
 class CSurfaceSelectable;
-struct SBlockCoordinates;
-struct SBlockRange;
 class ISimulation;
 
 // Makes the face and constant-index surface selectables of blocks, registered
@@ -114,6 +112,10 @@ public:
 private:
     // The search on the arrays of the block's grid, already held.
     qint64 FindCellIn(double x, double y, double z, const SBlockRange &range, const SBlockCoordinates &coordinates) const;
+    // The same for the one-cell range of a hint, the coefficients of a
+    // hexahedron kept for the next point in it.
+    qint64 FindCellInHintCell(double x, double y, double z, const SBlockRange &range,
+                              const SBlockCoordinates &coordinates) const;
     // The search tree of the grid whose arrays these are, built on first use.
     std::shared_ptr<const CBlockSearchTree> SearchTreeFor(const SBlockCoordinates &coordinates) const;
     void DropSearchTree();
@@ -124,4 +126,5 @@ private:
     QSet<qint64> m_boundaryBuiltViewers;
     mutable QMutex m_searchTreeMutex;
     mutable std::shared_ptr<const CBlockSearchTree> m_searchTree;
+    mutable CHexahedronMemo m_hexahedronMemo;
 };

@@ -129,6 +129,55 @@ void FaceBox(const SBlockRange &r, const SBlockCoordinates &c, double lo[3], dou
     });
 }
 
+// Whether some of the n values lies at or below q and some at or above it
+// (NaN counts for neither), two values a step.
+void SegmentStraddles(const double *v, qint64 n, double q, bool &below, bool &above)
+{
+    typedef double Pair __attribute__((vector_size(16)));
+    typedef qint64 PairMask __attribute__((vector_size(16)));
+    const Pair limit = {q, q};
+    PairMask anyBelow = {0, 0}, anyAbove = {0, 0};
+    qint64 i = 0;
+    for (; i + 2 <= n; i += 2) {
+        Pair values;
+        std::memcpy(&values, v + i, sizeof values);
+        anyBelow |= values <= limit;
+        anyAbove |= values >= limit;
+    }
+    bool tailBelow = false, tailAbove = false;
+    if (i < n) {
+        tailBelow = v[i] <= q;
+        tailAbove = v[i] >= q;
+    }
+    below |= tailBelow || (anyBelow[0] | anyBelow[1]) != 0;
+    above |= tailAbove || (anyAbove[0] | anyAbove[1]) != 0;
+}
+
+// Whether the range's face nodes hold values of one coordinate on both sides
+// of q. The nodes are read row by row in memory order, each once: a whole
+// row on the j and k faces, its two ends elsewhere.
+bool FaceNodesStraddle(const SBlockRange &r, const SBlockCoordinates &c, const double *v, double q)
+{
+    bool below = false, above = false;
+    const qint64 length = r.i1 - r.i0 + 1;
+    for (qint64 k = r.k0; k <= r.k1; ++k) {
+        const bool onKFace = k == r.k0 || k == r.k1;
+        for (qint64 j = r.j0; j <= r.j1; ++j) {
+            const double *row = v + Flat(r.i0, j, k, c);
+            if (onKFace || j == r.j0 || j == r.j1) {
+                SegmentStraddles(row, length, q, below, above);
+            } else {
+                const double first = row[0], last = row[length - 1];
+                below |= (first <= q) | (last <= q);
+                above |= (first >= q) | (last >= q);
+            }
+            if (below && above)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Whether the face box holds the point, without building it: per axis, some
 // face node at or below and some at or above the point's coordinate. The
 // corners settle most axes; a full scan of one axis proves the point out.
@@ -148,17 +197,7 @@ bool FaceBoxHolds(const SBlockRange &r, const SBlockCoordinates &c, const double
         settled[a] = below && above;
     }
     for (int a = 0; a < 3; ++a) {
-        if (settled[a])
-            continue;
-        const double *v = arrays[a];
-        const double q = p[a];
-        bool below = false, above = false;
-        const bool holds = VisitFaceNodes(r, c, [&](qint64 at) {
-            below |= v[at] <= q;
-            above |= v[at] >= q;
-            return below && above;
-        });
-        if (!holds)
+        if (!settled[a] && !FaceNodesStraddle(r, c, arrays[a], p[a]))
             return false;
     }
     return true;
@@ -388,35 +427,47 @@ bool BlockPointLocation::IsPointInQuad2D(double x, double y, const qint64 corner
            || IsPointInTriangle2D(x, y, ax, ay, xs[corners[2]], ys[corners[2]], xs[corners[3]], ys[corners[3]]);
 }
 
-bool BlockPointLocation::IsPointInHexahedron(double x, double y, double z, const qint64 corners[8], const double *xs,
-                                             const double *ys, const double *zs)
+void BlockPointLocation::GatherCorners(const qint64 corners[8], const double *xs, const double *ys, const double *zs,
+                                       double values[24])
+{
+    const double *arrays[3] = {xs, ys, zs};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int c = 0; c < 8; ++c)
+            values[axis * 8 + c] = arrays[axis][corners[c]];
+}
+
+void BlockPointLocation::TrilinearCoefficients(const double values[24], double coefficients[24])
 {
     // x(u, v, w) = a0 + a1 u + a2 v + a3 w + a4 uv + a5 uw + a6 vw + a7 uvw per
     // coordinate; corner c sits at (c & 1, c >> 1 & 1, c >> 2 & 1) as -1 or 1.
-    const double *arrays[3] = {xs, ys, zs};
-    double a[3][8] = {};
     for (int axis = 0; axis < 3; ++axis) {
+        double *a = coefficients + axis * 8;
+        std::fill(a, a + 8, 0.0);
         for (int c = 0; c < 8; ++c) {
-            const double v = arrays[axis][corners[c]];
+            const double v = values[axis * 8 + c];
             const double su = (c & 1) ? 1.0 : -1.0, sv = (c & 2) ? 1.0 : -1.0, sw = (c & 4) ? 1.0 : -1.0;
-            a[axis][0] += v;
-            a[axis][1] += su * v;
-            a[axis][2] += sv * v;
-            a[axis][3] += sw * v;
-            a[axis][4] += su * sv * v;
-            a[axis][5] += su * sw * v;
-            a[axis][6] += sv * sw * v;
-            a[axis][7] += su * sv * sw * v;
+            a[0] += v;
+            a[1] += su * v;
+            a[2] += sv * v;
+            a[3] += sw * v;
+            a[4] += su * sv * v;
+            a[5] += su * sw * v;
+            a[6] += sv * sw * v;
+            a[7] += su * sv * sw * v;
         }
-        for (double &coefficient : a[axis])
-            coefficient *= 0.125;
+        for (int m = 0; m < 8; ++m)
+            a[m] *= 0.125;
     }
+}
+
+bool BlockPointLocation::IsPointInTrilinearCell(double x, double y, double z, const double coefficients[24])
+{
     const double p[3] = {x, y, z};
     double u = 0.0, v = 0.0, w = 0.0;
     for (int step = 0; step < kNewtonSteps; ++step) {
         double f[3], m[3][3];
         for (int axis = 0; axis < 3; ++axis) {
-            const double *c = a[axis];
+            const double *c = coefficients + axis * 8;
             f[axis] = c[0] + c[1] * u + c[2] * v + c[3] * w + c[4] * u * v + c[5] * u * w + c[6] * v * w
                       + c[7] * u * v * w - p[axis];
             m[axis][0] = c[1] + c[4] * v + c[5] * w + c[7] * v * w;
@@ -446,6 +497,15 @@ bool BlockPointLocation::IsPointInHexahedron(double x, double y, double z, const
             break;
     }
     return std::fabs(u) <= kInsideLimit && std::fabs(v) <= kInsideLimit && std::fabs(w) <= kInsideLimit;
+}
+
+bool BlockPointLocation::IsPointInHexahedron(double x, double y, double z, const qint64 corners[8], const double *xs,
+                                             const double *ys, const double *zs)
+{
+    double values[24], coefficients[24];
+    GatherCorners(corners, xs, ys, zs, values);
+    TrilinearCoefficients(values, coefficients);
+    return IsPointInTrilinearCell(x, y, z, coefficients);
 }
 
 qint64 BlockPointLocation::FindCellPlain(double x, double y, double z, const SBlockRange &range,
@@ -621,6 +681,55 @@ qint64 CBlockSearchTree::FindCell(double x, double y, double z, const SBlockRang
     return kNotFound;
 }
 
+// ------------------------------------------------------ the coefficient memo
+
+namespace
+{
+quint64 BitsOf(double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+double FromBits(quint64 bits)
+{
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+} // namespace
+
+bool CHexahedronMemo::Find(const double values[24], double coefficients[24]) const
+{
+    const quint64 before = m_sequence.load(std::memory_order_acquire);
+    if (before == 0 || (before & 1) != 0)
+        return false;
+    for (int n = 0; n < 24; ++n) {
+        if (m_values[n].load(std::memory_order_relaxed) != BitsOf(values[n]))
+            return false;
+    }
+    for (int n = 0; n < 24; ++n)
+        coefficients[n] = FromBits(m_coefficients[n].load(std::memory_order_relaxed));
+    // The reads above come before the second look at the sequence.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return m_sequence.load(std::memory_order_relaxed) == before;
+}
+
+void CHexahedronMemo::Remember(const double values[24], const double coefficients[24])
+{
+    quint64 sequence = m_sequence.load(std::memory_order_relaxed);
+    if ((sequence & 1) != 0 || !m_sequence.compare_exchange_strong(sequence, sequence + 1, std::memory_order_relaxed))
+        return;
+    // A reader that sees any of the stores below sees the odd sequence after them.
+    std::atomic_thread_fence(std::memory_order_release);
+    for (int n = 0; n < 24; ++n) {
+        m_values[n].store(BitsOf(values[n]), std::memory_order_relaxed);
+        m_coefficients[n].store(BitsOf(coefficients[n]), std::memory_order_relaxed);
+    }
+    m_sequence.store(sequence + 2, std::memory_order_release);
+}
+
 // ------------------------------------------------------ the block's searches
 
 std::shared_ptr<const CBlockSearchTree> CBlock::SearchTreeFor(const SBlockCoordinates &coordinates) const
@@ -650,6 +759,27 @@ qint64 CBlock::FindCellIn(double x, double y, double z, const SBlockRange &range
         || range.k0 != whole.k0 || range.k1 != whole.k1)
         return BlockPointLocation::FindCell(x, y, z, range, c);
     return SearchTreeFor(c)->FindCell(x, y, z, range, c);
+}
+
+qint64 CBlock::FindCellInHintCell(double x, double y, double z, const SBlockRange &range,
+                                  const SBlockCoordinates &c) const
+{
+    if (std::isnan(x) || std::isnan(y) || std::isnan(z))
+        return kNotFound;
+    if (!BlockPointLocation::IsRangeInside(range, c.ni, c.nj, c.nk) || LeafShape(range, c) != LeafHexahedron)
+        return FindCellIn(x, y, z, range, c);
+    // Points along a path fall in one cell many times in a row: its
+    // coefficients are worked out once.
+    const qint64 p = Flat(range.i0, range.j0, range.k0, c), ni = c.ni, plane = c.ni * c.nj;
+    const qint64 corners[8] = {p,         p + 1,         p + ni,         p + ni + 1,
+                               p + plane, p + plane + 1, p + plane + ni, p + plane + ni + 1};
+    double values[24], coefficients[24];
+    BlockPointLocation::GatherCorners(corners, c.x, c.y, c.z, values);
+    if (!m_hexahedronMemo.Find(values, coefficients)) {
+        BlockPointLocation::TrilinearCoefficients(values, coefficients);
+        m_hexahedronMemo.Remember(values, coefficients);
+    }
+    return BlockPointLocation::IsPointInTrilinearCell(x, y, z, coefficients) ? p : kNotFound;
 }
 
 qint64 CBlock::FindCellInRange(double x, double y, double z, qint64 i0, qint64 i1, qint64 j0, qint64 j1, qint64 k0,
@@ -688,6 +818,10 @@ CBlock *CBlock::LocatePoint(ISimulation &simulation, qint64 radius, double x, do
             cell = held.IsUsable() ? hint->FindCellIn(x, y, z, r, held.Coordinates()) : kNotFound;
             return cell < kNotFound;
         };
+        const auto searchCell = [&](const SBlockRange &r) {
+            cell = held.IsUsable() ? hint->FindCellInHintCell(x, y, z, r, held.Coordinates()) : kNotFound;
+            return cell < kNotFound;
+        };
         const IVector3D n = hint->GetDimensions();
         qint64 plane = 0;
         if (cell < kNotFound && n.x > 0 && n.y > 0 && n.z > 0 && !__builtin_mul_overflow(n.x, n.y, &plane)) {
@@ -706,7 +840,7 @@ CBlock *CBlock::LocatePoint(ISimulation &simulation, qint64 radius, double x, do
             cellRange(n.x, i, own.i0, own.i1);
             cellRange(n.y, j, own.j0, own.j1);
             cellRange(n.z, k, own.k0, own.k1);
-            if (search(own))
+            if (searchCell(own))
                 return hint;
             aroundRange(n.x, i, around.i0, around.i1);
             aroundRange(n.y, j, around.j0, around.j1);

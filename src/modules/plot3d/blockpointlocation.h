@@ -9,6 +9,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <vector>
 
 // The node arrays of one block, flat index (k * nj + j) * ni + i.
@@ -42,6 +43,12 @@ bool IsPointInQuad2D(double x, double y, const qint64 corners[4], const double *
 // direction. A singular cell holds nothing.
 bool IsPointInHexahedron(double x, double y, double z, const qint64 corners[8], const double *xs, const double *ys,
                          const double *zs);
+// The same test in three steps, so that a caller can keep the coefficients
+// of a cell it tests again: the corner values (the eight x, then y, then z),
+// the trilinear map's coefficients (eight per coordinate), the Newton steps.
+void GatherCorners(const qint64 corners[8], const double *xs, const double *ys, const double *zs, double values[24]);
+void TrilinearCoefficients(const double values[24], double coefficients[24]);
+bool IsPointInTrilinearCell(double x, double y, double z, const double coefficients[24]);
 
 // The bisection itself, every box computed from the face nodes; the range
 // must lie inside the block. A range that no split can shrink and that is
@@ -51,6 +58,23 @@ qint64 FindCellPlain(double x, double y, double z, const SBlockRange &range, con
 // allows (the corners first, then one axis at a time).
 qint64 FindCell(double x, double y, double z, const SBlockRange &range, const SBlockCoordinates &coordinates);
 } // namespace BlockPointLocation
+
+// The trilinear coefficients of the last hexahedron remembered, keyed by the
+// bits of its corner values, for points that stay in one cell. Readers take
+// no lock: an odd or changed sequence number tells them the slot was being
+// written; a writer that finds another one writing leaves the slot to it.
+class CHexahedronMemo
+{
+public:
+    // The coefficients remembered for exactly these corner values, if any.
+    bool Find(const double values[24], double coefficients[24]) const;
+    void Remember(const double values[24], const double coefficients[24]);
+
+private:
+    std::atomic<quint64> m_sequence{0}; // 0: empty; odd: being written
+    std::atomic<quint64> m_values[24] = {};
+    std::atomic<quint64> m_coefficients[24] = {};
+};
 
 // The face-node boxes of the bisection's larger ranges over one whole block,
 // in depth-first order; smaller ranges are bounded as the plain search does.

@@ -4,7 +4,8 @@
 // the order of the searches from a hint, blocks no split can shrink, the
 // grid at the caller's time, the cached tree against the plain bisection
 // (also for points within a float step of its boxes, through its bins, and
-// for points walking from hint to hint),
+// for points walking from hint to hint), the hinted cell's kept
+// coefficients (keyed by exact corner values, across grid times and threads),
 // and the zone search of the PLOT3D simulations.
 #include "blockfixture.h"
 
@@ -15,8 +16,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <atomic>
 #include <functional>
 #include <random>
+#include <thread>
 
 Q_DECLARE_METATYPE(SBlockRange)
 Q_DECLARE_METATYPE(std::function<DVector3D(qint64, qint64, qint64)>)
@@ -99,6 +102,11 @@ private slots:
     void binsMatchPlainSearch();
     void hintedWalkMatchesPlainSearch_data();
     void hintedWalkMatchesPlainSearch();
+    void hexahedronMemoKeys();
+    void hexahedronMemoInThreads();
+    void hintCellFollowsTheGrid_data();
+    void hintCellFollowsTheGrid();
+    void hintedWalksInThreads();
     void zoneSearchOfTheModules_data();
     void zoneSearchOfTheModules();
 
@@ -483,6 +491,10 @@ void TestBlockPointLocation::settledBoxesMatchBuiltBoxes_data()
     // alone would leave it out of the box.
     QTest::newRow("face node pulled out") << IVector3D(3, 6, 3) << DVector3D(0.0, 4.0, 0.0)
                                           << DVector3D(2.9, 7.0, 3.1) << true;
+    // The same for the far end of a row inside the j and k faces, below the
+    // lowest other node: a scan that looked at rows' first ends only would miss it.
+    QTest::newRow("row's far end pulled out") << IVector3D(6, 3, 3) << DVector3D(0.0, -3.2, 0.0)
+                                              << DVector3D(5.99, -0.1, 2.99) << true;
     // An interior node stretches its cells beyond the face box, which prunes them.
     QTest::newRow("interior node pulled out") << IVector3D(3, 3, 3) << DVector3D(14.0, 0.0, 0.0)
                                               << DVector3D(12.0, 3.0, 3.0) << false;
@@ -758,6 +770,183 @@ void TestBlockPointLocation::hintedWalkMatchesPlainSearch()
         found += plain < kNone ? 1 : 0;
     }
     QVERIFY2(found >= minimumFound, qPrintable(QString::number(found)));
+    grid->Dispose();
+}
+
+void TestBlockPointLocation::hexahedronMemoKeys()
+{
+    // A warped cell's corner values (x, then y, then z, i fastest).
+    double values[24];
+    for (int c = 0; c < 8; ++c) {
+        const DVector3D p = Warped(3 + (c & 1), 5 + (c >> 1 & 1), 7 + (c >> 2 & 1));
+        values[c] = p.x, values[8 + c] = p.y, values[16 + c] = p.z;
+    }
+    double expected[24], found[24];
+    BlockPointLocation::TrilinearCoefficients(values, expected);
+    CHexahedronMemo memo;
+    QVERIFY(!memo.Find(values, found));
+    memo.Remember(values, expected);
+    QVERIFY(memo.Find(values, found));
+    QCOMPARE(std::memcmp(found, expected, sizeof found), 0);
+    // One value one step off, in any place, is another cell.
+    for (int n = 0; n < 24; ++n) {
+        double other[24];
+        std::copy(values, values + 24, other);
+        other[n] = std::nextafter(other[n], HUGE_VAL);
+        QVERIFY2(!memo.Find(other, found), qPrintable(QString::number(n)));
+        double otherCoefficients[24];
+        BlockPointLocation::TrilinearCoefficients(other, otherCoefficients);
+        memo.Remember(other, otherCoefficients);
+        QVERIFY(!memo.Find(values, found));
+        QVERIFY(memo.Find(other, found));
+        QCOMPARE(std::memcmp(found, otherCoefficients, sizeof found), 0);
+        memo.Remember(values, expected);
+    }
+}
+
+void TestBlockPointLocation::hexahedronMemoInThreads()
+{
+    // Threads remember their own cells in one memo and look them up at
+    // once: a lookup that answers must answer with the caller's own
+    // coefficients, never a mix with another thread's.
+    const int threadCount = 4;
+    double values[threadCount][24], coefficients[threadCount][24];
+    for (int t = 0; t < threadCount; ++t) {
+        for (int c = 0; c < 8; ++c) {
+            const DVector3D p = Warped(3 * t + (c & 1), 5 + (c >> 1 & 1), 7 + (c >> 2 & 1));
+            values[t][c] = p.x, values[t][8 + c] = p.y, values[t][16 + c] = p.z;
+        }
+        BlockPointLocation::TrilinearCoefficients(values[t], coefficients[t]);
+    }
+    CHexahedronMemo memo;
+    std::atomic<int> found{0}, mixed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < 100000; ++n) {
+                memo.Remember(values[t], coefficients[t]);
+                double answer[24];
+                if (memo.Find(values[t], answer)) {
+                    found.fetch_add(1, std::memory_order_relaxed);
+                    if (std::memcmp(answer, coefficients[t], sizeof answer) != 0)
+                        mixed.fetch_add(1, std::memory_order_relaxed);
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(mixed.load(), 0);
+    QVERIFY(found.load() > 0);
+}
+
+void TestBlockPointLocation::hintCellFollowsTheGrid_data()
+{
+    QTest::addColumn<int>("axis");
+    QTest::newRow("x") << 0;
+    QTest::newRow("y") << 1;
+    QTest::newRow("z") << 2;
+}
+
+void TestBlockPointLocation::hintCellFollowsTheGrid()
+{
+    // At time 2 the nodes at index 2 along one axis move to 1.6, so the
+    // point 1.8 leaves the hinted cell (1, 1, 1) for its upper neighbour;
+    // only that axis' corner values of the cell differ from time 1.
+    QFETCH(int, axis);
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    const IVector3D dims(4, 4, 4);
+    CBlock *block = fixture.AddBlock(1, dims);
+    QVERIFY(fixture.AddGrid(1, dims, Lattice(1.0), 1.0) > 0);
+    QVERIFY(fixture.AddGrid(1, dims,
+                            [axis](qint64 i, qint64 j, qint64 k) {
+                                double p[3] = {double(i), double(j), double(k)};
+                                if (p[axis] == 2.0)
+                                    p[axis] = 1.6;
+                                return DVector3D(p[0], p[1], p[2]);
+                            },
+                            2.0)
+            > 0);
+    double at[3] = {1.5, 1.5, 1.5};
+    at[axis] = 1.8;
+    qint64 upper[3] = {1, 1, 1};
+    upper[axis] = 2;
+    qint64 cell = Flat(1, 1, 1, dims);
+    QCOMPARE(CBlock::LocatePoint(*fixture.Simulation(), 5, at[0], at[1], at[2], block, cell, 1.0), block);
+    QCOMPARE(cell, Flat(1, 1, 1, dims));
+    // The same hint, the same point, the later grid.
+    QCOMPARE(CBlock::LocatePoint(*fixture.Simulation(), 5, at[0], at[1], at[2], block, cell, 2.0), block);
+    QCOMPARE(cell, Flat(upper[0], upper[1], upper[2], dims));
+    // And back.
+    cell = Flat(1, 1, 1, dims);
+    QCOMPARE(CBlock::LocatePoint(*fixture.Simulation(), 5, at[0], at[1], at[2], block, cell, 1.0), block);
+    QCOMPARE(cell, Flat(1, 1, 1, dims));
+}
+
+void TestBlockPointLocation::hintedWalksInThreads()
+{
+    // Threads take turns in one block's kept coefficients: each hints a
+    // cell with a point on its lower face, which the cell holds within the
+    // inside limit; a wrong "outside" would hand the point to the lower
+    // neighbour, a wrong "inside" keeps a cell that does not hold it.
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    const IVector3D dims(12, 12, 12);
+    CBlock *block = fixture.AddBlock(1, dims, NodeOf(Warped));
+    IGrid *grid = CGridManager::Instance()->GetGrid(fixture.SimulationId(), 1, -1, -1.0);
+    QVERIFY(grid);
+    const SBlockCoordinates c = CoordinatesOf(grid);
+    const SArrayBlock nodes(dims, NodeOf(Warped));
+    struct SQuery
+    {
+        DVector3D point;
+        qint64 hint;
+        qint64 plain;
+    };
+    const int threadCount = 4;
+    std::vector<std::vector<SQuery>> queries(threadCount);
+    std::mt19937 random(17);
+    std::uniform_int_distribution<qint64> index(1, 9);
+    std::uniform_real_distribution<double> weight(0.2, 0.8);
+    for (auto &list : queries) {
+        for (int n = 0; n < 400; ++n) {
+            const qint64 i = index(random), j = index(random), k = index(random);
+            const qint64 hint = Flat(i, j, k, dims);
+            // On the face i = i of the cell, between four of its nodes, or inside it.
+            const double a = weight(random), b = weight(random), d = weight(random);
+            const DVector3D onFace = (nodes.Node(Flat(i, j, k, dims)) * (1 - a) + nodes.Node(Flat(i, j + 1, k, dims)) * a)
+                                         * (1 - b)
+                                     + (nodes.Node(Flat(i, j, k + 1, dims)) * (1 - a)
+                                        + nodes.Node(Flat(i, j + 1, k + 1, dims)) * a)
+                                           * b;
+            const DVector3D inside = onFace * (1 - d) + nodes.Node(Flat(i + 1, j + 1, k + 1, dims)) * d;
+            for (const DVector3D &p : {onFace, inside})
+                list.push_back({p, hint, PlainFromHint(p, hint, 5, dims, c)});
+        }
+    }
+    int onOwnCell = 0;
+    for (const SQuery &q : queries[0])
+        onOwnCell += q.plain == q.hint ? 1 : 0;
+    QVERIFY2(onOwnCell > 700, qPrintable(QString::number(onOwnCell)));
+    std::atomic<int> differ{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 10; ++round) {
+                for (const SQuery &q : queries[size_t(t)]) {
+                    qint64 cell = q.hint;
+                    CBlock *found = CBlock::LocatePoint(*fixture.Simulation(), 5, q.point.x, q.point.y, q.point.z,
+                                                        block, cell, -1.0);
+                    if ((found ? cell : kNone) != q.plain)
+                        differ.fetch_add(1);
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(differ.load(), 0);
     grid->Dispose();
 }
 
