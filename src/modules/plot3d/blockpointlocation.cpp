@@ -160,6 +160,14 @@ bool FaceNodesStraddle(const SBlockRange &r, const SBlockCoordinates &c, const d
 {
     bool below = false, above = false;
     const qint64 length = r.i1 - r.i0 + 1;
+    // Rows lie a row or a plane apart, too far for the hardware to fetch
+    // ahead: ask for the lines of all of them before the scan waits on any.
+    for (qint64 k = r.k0; k <= r.k1; ++k)
+        for (qint64 j = r.j0; j <= r.j1; ++j) {
+            const double *row = v + Flat(r.i0, j, k, c);
+            __builtin_prefetch(row);
+            __builtin_prefetch(row + length - 1);
+        }
     for (qint64 k = r.k0; k <= r.k1; ++k) {
         const bool onKFace = k == r.k0 || k == r.k1;
         for (qint64 j = r.j0; j <= r.j1; ++j) {
