@@ -257,11 +257,11 @@ void CGridManager::DisposeGrid(IGrid *grid)
         return;
     const qint64 gridId = grid->GetId();
     if (const ChainPtr chain = RememberedChain(gridId)) {
-        const qint64 memoryItemId = chain->mask->GetMemoryItemId();
         if (TakeUseBack(*chain)) {
             if (chain->unregistered.load())
                 FinishRetired(chain, gridId);
-            CMemoryManager::Instance()->ReleaseItem(memoryItemId);
+            // The chain, and with it the concrete grid, lives while held here.
+            CMemoryManager::Instance()->ReleaseHeldItem(MemoryItemOf(*chain));
             return;
         }
         // Given back more often than handed out: logged below.
@@ -405,14 +405,22 @@ IGrid *CGridManager::AcquireChainGrid(qint64 gridId, bool transformed)
     MakeChainReady(*chain);
     IGrid *view = transformed ? static_cast<IGrid *>(chain->transform.get()) : chain->flip.get();
     IGrid *grid = view->GetBaseGrid();
-    const qint64 memoryItemId = chain->mask->GetMemoryItemId();
-    if (memoryItemId < 0) {
+    IMemoryItem *memoryItem = MemoryItemOf(*chain);
+    if (!memoryItem) {
         // No concrete grid: the hand-back ends in the file-backed grid.
         DropUse(gridId, true);
         return grid;
     }
-    CMemoryManager::Instance()->AcquireItem(memoryItemId);
+    // Pinned, the chain keeps its concrete grid alive.
+    CMemoryManager::Instance()->AcquireHeldItem(memoryItem);
     return grid;
+}
+
+IMemoryItem *CGridManager::MemoryItemOf(const SGridChain &chain)
+{
+    // Registered with the memory manager before it is published.
+    IGrid *concrete = chain.mask->GetConcreteGrid();
+    return concrete && concrete->GetMemoryItemId() >= 0 ? concrete : nullptr;
 }
 
 GridEntryList CGridManager::EntriesOf(qint64 simulationId, qint64 itemId, qint64 subId, double time, bool exact,

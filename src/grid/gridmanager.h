@@ -146,6 +146,8 @@ private:
     ChainPtr RememberedChain(qint64 gridId) const;
     void RememberChain(qint64 gridId, const ChainPtr &chain) const;
     static void MakeChainReady(SGridChain &chain);
+    // The chain's concrete grid as a memory item; null before there is one.
+    static IMemoryItem *MemoryItemOf(const SGridChain &chain);
     bool ResolveName(qint64 gridId, QString *name);
     GridEntryList EntriesOf(qint64 simulationId, qint64 itemId, qint64 subId, double time, bool exact,
                             bool *found, int *simulationCount, quint64 *generation = nullptr) const;
