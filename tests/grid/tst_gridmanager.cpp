@@ -158,6 +158,7 @@ private slots:
     void handBackOnOtherThread();
     void givenBackTwice();
     void fetchWhileUnloading();
+    void givenBackTwiceAtOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -917,6 +918,62 @@ void TestGridManager::fetchWhileUnloading()
     QCOMPARE(wrong.loadRelaxed(), 0);
     QCOMPARE(GridWithUsesLeft(manager, 1), qint64(-1));
     QCOMPARE(manager.GetRetiredChainCount(), 0);
+}
+
+namespace {
+std::atomic<int> s_handBackWarnings{0};
+void CountHandBackWarnings(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (text.contains(QLatin1String("given back more often than handed out")))
+        ++s_handBackWarnings;
+}
+} // namespace
+
+// One fetched grid given back on two threads at once, each of which handed
+// back that block before: one hand-back counts, the other is logged, and the
+// manager's and the memory manager's counts both end at 0 every time.
+void TestGridManager::givenBackTwiceAtOnce()
+{
+    CGridManager manager;
+    const qint64 id = manager.AddStructuredGridFile(1, 1, 0, m_level[0], 0, 0.0, IVector3D(3, 2, 2), kOne);
+    constexpr int kRounds = 2000;
+    std::atomic<IGrid *> shared{nullptr};
+    std::atomic<int> round{0};
+    std::atomic<int> done{0};
+    s_handBackWarnings = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(&CountHandBackWarnings);
+    QVector<QThread *> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.append(QThread::create([&] {
+            if (IGrid *grid = manager.GetGrid(1, 1, 0, 0.0))
+                grid->Dispose();
+            ++done;
+            for (int seen = 1; seen <= kRounds; ++seen) {
+                while (round.load() < seen)
+                    ;
+                shared.load()->Dispose();
+                ++done;
+            }
+        }));
+        threads.last()->start();
+    }
+    int unbalanced = 0;
+    for (int r = 1; r <= kRounds; ++r) {
+        while (done.load() < 2 * r)
+            QThread::yieldCurrentThread();
+        if (manager.GetOutstandingUses(id) != 0 || UsesOf(manager, id) != 0)
+            ++unbalanced;
+        shared.store(manager.GetGrid(1, 1, 0, 0.0));
+        round.store(r);
+    }
+    while (done.load() < 2 * (kRounds + 1))
+        QThread::yieldCurrentThread();
+    JoinAll(threads);
+    qInstallMessageHandler(previous);
+    if (manager.GetOutstandingUses(id) != 0 || UsesOf(manager, id) != 0)
+        ++unbalanced;
+    QCOMPARE(unbalanced, 0);
+    QCOMPARE(s_handBackWarnings.load(), kRounds);
 }
 
 QTEST_GUILESS_MAIN(TestGridManager)

@@ -125,7 +125,8 @@ void CMemoryManager::StampUse(IMemoryItem *item)
 {
     const quint64 before = m_renumbering.load();
     if (before % 2 == 0) {
-        item->SetUseStamp(m_stampCounter++);
+        // Stamps are only compared under the mutex: no ordering needed.
+        item->UseState().stamp.store(m_stampCounter++, std::memory_order_relaxed);
         if (m_renumbering.load() == before)
             return;
     }
