@@ -47,8 +47,10 @@ enum ItemState_e : int
 
 // An item's use count and use stamp, and the mark the memory manager sets
 // while it decides whether to unload the item. Atomic, so that a holder of a
-// registered item can take and give back uses without the manager's lock.
-struct SMemoryItemUse
+// registered item can take and give back uses without the manager's lock. A
+// cache line of its own: threads that count uses there would otherwise slow
+// down every call on the item (its virtual table pointers share the line).
+struct alignas(64) SMemoryItemUse
 {
     std::atomic<qint64> count{0};
     std::atomic<qint64> stamp{0};
