@@ -1,6 +1,7 @@
 // LIBS: vorna_core
 // Freeing memory among many idle items: ordering the candidates and
-// unloading them, and how long other threads wait for the manager meanwhile.
+// unloading them, how long other threads wait for the manager meanwhile, and
+// what taking and giving back a use costs.
 #include "core/services/memorymanager.h"
 
 #include <benchmark/benchmark.h>
@@ -107,6 +108,33 @@ void BM_AcquireWhileFreeing(benchmark::State &state)
     }
 }
 BENCHMARK(BM_AcquireWhileFreeing)->Threads(2)->Unit(benchmark::kMicrosecond);
+// Taking and giving back a use of one item, as every grid fetch does: by id
+// (range 0), or by a holder of the item (range 1). With several threads the
+// time is wall time per use, all threads together.
+void BM_TakeAndGiveBackUse(benchmark::State &state)
+{
+    struct SShared
+    {
+        CMemoryManager manager;
+        CBenchItem item;
+        SShared() { manager.RegisterItem(&item); }
+        ~SShared() { manager.UnregisterItem(&item); }
+    };
+    static SShared shared;
+    const qint64 id = shared.item.GetId();
+    const bool held = state.range(0) == 1;
+    for (auto _ : state) {
+        if (held) {
+            shared.manager.AcquireHeldItem(&shared.item);
+            shared.manager.ReleaseHeldItem(&shared.item);
+        } else {
+            shared.manager.AcquireItem(id);
+            shared.manager.ReleaseItem(id);
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TakeAndGiveBackUse)->Arg(0)->Arg(1)->Threads(1)->Threads(4)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();

@@ -83,6 +83,8 @@ struct SRememberedChain
     quint64 manager = 0;
     qint64 gridId = 0;
     std::weak_ptr<SGridChain> chain;
+    // The same chain, for a hand-back: a use held keeps it alive.
+    SGridChain *held = nullptr;
 };
 
 struct SThreadChainMemo
@@ -256,13 +258,24 @@ void CGridManager::DisposeGrid(IGrid *grid)
     if (!grid)
         return;
     const qint64 gridId = grid->GetId();
-    if (const ChainPtr chain = RememberedChain(gridId)) {
-        const qint64 memoryItemId = chain->mask->GetMemoryItemId();
-        if (TakeUseBack(*chain)) {
-            if (chain->unregistered.load())
-                FinishRetired(chain, gridId);
-            CMemoryManager::Instance()->ReleaseItem(memoryItemId);
-            return;
+    // The caller's use keeps the chain registered or retired, and so alive,
+    // until it is given back here; the memory use goes back first because
+    // the chain and its concrete grid may go with the chain use.
+    if (SGridChain *chain = HeldChain(gridId)) {
+        qint64 uses = chain->uses.load();
+        if (uses > 0) {
+            IMemoryItem *memoryItem = MemoryItemOf(*chain);
+            CMemoryManager::Instance()->ReleaseHeldItem(memoryItem);
+            while (uses > 0 && !chain->uses.compare_exchange_weak(uses, uses - 1)) {
+            }
+            if (uses > 0) {
+                if (chain->unregistered.load())
+                    FinishRetired(chain, gridId);
+                return;
+            }
+            // Another hand-back took the last use meanwhile: this one was one
+            // too many, so its memory use is put back before it is logged.
+            CMemoryManager::Instance()->AcquireHeldItem(memoryItem);
         }
         // Given back more often than handed out: logged below.
     }
@@ -299,12 +312,12 @@ bool CGridManager::TakeUseBack(SGridChain &chain)
     return uses > 0;
 }
 
-void CGridManager::FinishRetired(const ChainPtr &chain, qint64 gridId)
+void CGridManager::FinishRetired(const SGridChain *chain, qint64 gridId)
 {
     ChainPtr doomed;
     {
         QMutexLocker lock(&m_chainMutex);
-        if (chain->uses.load() == 0 && !chain->handedOutUncounted && m_retired.value(gridId) == chain)
+        if (chain->uses.load() == 0 && !chain->handedOutUncounted && m_retired.value(gridId).get() == chain)
             doomed = m_retired.take(gridId);
     }
     doomed.reset();
@@ -319,12 +332,22 @@ CGridManager::ChainPtr CGridManager::RememberedChain(qint64 gridId) const
     return nullptr;
 }
 
+SGridChain *CGridManager::HeldChain(qint64 gridId) const
+{
+    for (const SRememberedChain &remembered : t_chainMemo.chains) {
+        if (remembered.gridId == gridId && remembered.manager == m_serial)
+            return remembered.held;
+    }
+    return nullptr;
+}
+
 void CGridManager::RememberChain(qint64 gridId, const ChainPtr &chain) const
 {
     SThreadChainMemo &memo = t_chainMemo;
     for (SRememberedChain &remembered : memo.chains) {
         if (remembered.gridId == gridId && remembered.manager == m_serial) {
             remembered.chain = chain;
+            remembered.held = chain.get();
             return;
         }
     }
@@ -333,6 +356,7 @@ void CGridManager::RememberChain(qint64 gridId, const ChainPtr &chain) const
     slot.manager = m_serial;
     slot.gridId = gridId;
     slot.chain = chain;
+    slot.held = chain.get();
 }
 
 CGridManager::ChainPtr CGridManager::PinChain(qint64 gridId)
@@ -343,7 +367,7 @@ CGridManager::ChainPtr CGridManager::PinChain(qint64 gridId)
             return chain;
         // Released meanwhile: as if it had not been found.
         --chain->uses;
-        FinishRetired(chain, gridId);
+        FinishRetired(chain.get(), gridId);
         return nullptr;
     }
     QMutexLocker lock(&m_chainMutex);
@@ -405,14 +429,22 @@ IGrid *CGridManager::AcquireChainGrid(qint64 gridId, bool transformed)
     MakeChainReady(*chain);
     IGrid *view = transformed ? static_cast<IGrid *>(chain->transform.get()) : chain->flip.get();
     IGrid *grid = view->GetBaseGrid();
-    const qint64 memoryItemId = chain->mask->GetMemoryItemId();
-    if (memoryItemId < 0) {
+    IMemoryItem *memoryItem = MemoryItemOf(*chain);
+    if (!memoryItem) {
         // No concrete grid: the hand-back ends in the file-backed grid.
         DropUse(gridId, true);
         return grid;
     }
-    CMemoryManager::Instance()->AcquireItem(memoryItemId);
+    // Pinned, the chain keeps its concrete grid alive.
+    CMemoryManager::Instance()->AcquireHeldItem(memoryItem);
     return grid;
+}
+
+IMemoryItem *CGridManager::MemoryItemOf(const SGridChain &chain)
+{
+    // Registered with the memory manager before it is published.
+    IGrid *concrete = chain.mask->GetConcreteGrid();
+    return concrete && concrete->GetMemoryItemId() >= 0 ? concrete : nullptr;
 }
 
 GridEntryList CGridManager::EntriesOf(qint64 simulationId, qint64 itemId, qint64 subId, double time, bool exact,
@@ -429,8 +461,8 @@ GridEntryList CGridManager::EntriesOf(qint64 simulationId, qint64 itemId, qint64
     return s < 0 ? GridEntryList() : m_simulations[s].getGridEntries(itemId, subId, time, exact);
 }
 
-bool CGridManager::LookUp(qint64 simulationId, qint64 itemId, qint64 subId, double time, GridEntryList *entries,
-                          int *simulationCount)
+const GridEntryList *CGridManager::LookUp(qint64 simulationId, qint64 itemId, qint64 subId, double time,
+                                          GridEntryList *storage, int *simulationCount)
 {
     SThreadLookupMemo &memo = t_lookupMemo;
     const quint64 generation = m_generation.load();
@@ -438,16 +470,15 @@ bool CGridManager::LookUp(qint64 simulationId, qint64 itemId, qint64 subId, doub
     for (const SLookupMemo &slot : memo.memos) {
         if (slot.manager == m_serial && slot.generation == generation && slot.simulationId == simulationId
             && slot.itemId == itemId && slot.subId == subId && slot.timeBits == timeBits) {
-            *entries = slot.entries;
             *simulationCount = slot.simulationCount;
-            return true;
+            return &slot.entries;
         }
     }
     bool found = false;
     quint64 seen = 0;
-    *entries = EntriesOf(simulationId, itemId, subId, time, false, &found, simulationCount, &seen);
+    *storage = EntriesOf(simulationId, itemId, subId, time, false, &found, simulationCount, &seen);
     if (!found)
-        return false;
+        return nullptr;
     SLookupMemo &slot = memo.memos[memo.next];
     memo.next = (memo.next + 1) % SThreadLookupMemo::kSlots;
     slot.manager = m_serial;
@@ -457,8 +488,8 @@ bool CGridManager::LookUp(qint64 simulationId, qint64 itemId, qint64 subId, doub
     slot.subId = subId;
     slot.timeBits = timeBits;
     slot.simulationCount = *simulationCount;
-    slot.entries = *entries;
-    return true;
+    slot.entries = *storage;
+    return storage;
 }
 
 STransform CGridManager::GetGridTransform(qint64 gridId) const
@@ -531,15 +562,16 @@ IGrid *CGridManager::BuildResult(const GridEntryList &entries, bool transformed)
 IGrid *CGridManager::GetGrid(const qint64 &simulationId, const qint64 &itemId, const qint64 &subId,
                              const double &time)
 {
-    GridEntryList entries;
+    GridEntryList storage;
     int simulationCount = 0;
-    if (!LookUp(simulationId, itemId, subId, time, &entries, &simulationCount)) {
+    const GridEntryList *found = LookUp(simulationId, itemId, subId, time, &storage, &simulationCount);
+    if (!found) {
         CDebugLog::Instance()->Log(
             QStringLiteral("getGrid: simulation %1 NOT FOUND in list of %2").arg(simulationId).arg(simulationCount),
             0);
         return nullptr;
     }
-    if (entries.isEmpty() && itemId == 1) {
+    if (found->isEmpty() && itemId == 1) {
         CDebugLog::Instance()->Log(QStringLiteral("getGrid: gridIdList EMPTY for simId=%1 itemId=%2 subId=%3 "
                                                   "time=%4, simListSize=%5")
                                        .arg(simulationId)
@@ -549,15 +581,27 @@ IGrid *CGridManager::GetGrid(const qint64 &simulationId, const qint64 &itemId, c
                                        .arg(simulationCount),
                                    0);
     }
+    // A single block needs no copy of the list (nor a transform check).
+    if (found->size() == 1) {
+        const DVector3D entry = found->first();
+        return AcquireEntryGrid(entry, false);
+    }
+    const GridEntryList entries = *found;
     return BuildResult(entries, !HaveSameTransform(entries));
 }
 
 IGrid *CGridManager::GetItemGrid(const qint64 &simulationId, const qint64 &itemId, const double &time)
 {
-    GridEntryList entries;
+    GridEntryList storage;
     int simulationCount = 0;
-    if (!LookUp(simulationId, itemId, -1, time, &entries, &simulationCount))
+    const GridEntryList *found = LookUp(simulationId, itemId, -1, time, &storage, &simulationCount);
+    if (!found)
         return nullptr;
+    if (found->size() == 1) {
+        const DVector3D entry = found->first();
+        return AcquireEntryGrid(entry, true);
+    }
+    const GridEntryList entries = *found;
     return BuildResult(entries, true);
 }
 

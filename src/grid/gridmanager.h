@@ -141,19 +141,25 @@ private:
     // One use less unless none is held; false then.
     static bool TakeUseBack(SGridChain &chain);
     // Destroys the released chain if its last use is gone.
-    void FinishRetired(const ChainPtr &chain, qint64 gridId);
+    void FinishRetired(const SGridChain *chain, qint64 gridId);
     // The chain of the id if this thread pinned it lately and it still lives.
     ChainPtr RememberedChain(qint64 gridId) const;
+    // The same without taking a reference: only for a caller that holds a
+    // use of the grid, which keeps the chain alive. Null when not remembered.
+    SGridChain *HeldChain(qint64 gridId) const;
     void RememberChain(qint64 gridId, const ChainPtr &chain) const;
     static void MakeChainReady(SGridChain &chain);
+    // The chain's concrete grid as a memory item; null before there is one.
+    static IMemoryItem *MemoryItemOf(const SGridChain &chain);
     bool ResolveName(qint64 gridId, QString *name);
     GridEntryList EntriesOf(qint64 simulationId, qint64 itemId, qint64 subId, double time, bool exact,
                             bool *found, int *simulationCount, quint64 *generation = nullptr) const;
     // EntriesOf for a lookup by time, answered from this thread's memo while
-    // nothing was registered, removed or retimed since; false when the
-    // simulation is unknown.
-    bool LookUp(qint64 simulationId, qint64 itemId, qint64 subId, double time, GridEntryList *entries,
-                int *simulationCount);
+    // nothing was registered, removed or retimed since; null when the
+    // simulation is unknown. The list is the memo's or storage: read it (or
+    // copy it) before the next lookup on this thread.
+    const GridEntryList *LookUp(qint64 simulationId, qint64 itemId, qint64 subId, double time,
+                                GridEntryList *storage, int *simulationCount);
     // Called with the record lock or the chain mutex held, on every change
     // of the records or of the registered chains.
     void BumpGeneration() { m_generation.fetch_add(1); }

@@ -2,6 +2,7 @@
 #include "core/services/preferences.h"
 #include "core/services/systemmemory.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -92,6 +93,46 @@ struct SLimitGuard
     ~SLimitGuard() { CPreferences::Instance()->SetInt64(QStringLiteral("Data.MemoryLimitByte"), 0, 0); }
 };
 
+// An item that counts its holders (threads between taking a use and giving
+// it back) and notes every unload that finds one. Unloading takes a moment,
+// as freeing large arrays does, so that a holder that slips in is seen.
+class CGuardedItem : public CMemoryItem
+{
+public:
+    explicit CGuardedItem(CMemoryManager &manager) : m_manager(manager)
+    {
+        m_manager.RegisterItem(this);
+        m_size = kFull;
+    }
+    ~CGuardedItem() { m_manager.UnregisterItem(this); }
+
+    static constexpr qint64 kFull = 100;
+    qint64 GetMemorySize() const override { return m_size.load(); }
+    qint64 GetFullSize() const override { return kFull; }
+    int Load() override
+    {
+        m_size = kFull;
+        return 0;
+    }
+    void Unload() override
+    {
+        if (holders.load() != 0)
+            ++unloadsWhileHeld;
+        for (int spin = 0; spin < 200; ++spin)
+            std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (holders.load() != 0)
+            ++unloadsWhileHeld;
+        m_size = 0;
+    }
+
+    std::atomic<int> holders{0};
+    std::atomic<int> unloadsWhileHeld{0};
+
+private:
+    CMemoryManager &m_manager;
+    std::atomic<qint64> m_size{0};
+};
+
 class CCacheOwner : public IDataCacheOwner
 {
 public:
@@ -124,33 +165,152 @@ private slots:
         manager.ReleaseItem(99);
     }
 
+    // AcquireItem by id, or AcquireHeldItem by a holder of the item: the
+    // same counts and stamps.
+    void stampsAndRenumbering_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("by id") << false;
+        QTest::newRow("held") << true;
+    }
+
     void stampsAndRenumbering()
     {
+        QFETCH(bool, held);
         CMemoryManager manager(6);
         CTestItem a(manager, 1), b(manager, 1), c(manager, 1);
-        manager.AcquireItem(a.GetId());
+        const auto acquire = [&](CTestItem &item) {
+            if (held)
+                manager.AcquireHeldItem(&item);
+            else
+                manager.AcquireItem(item.GetId());
+        };
+        acquire(a);
         QCOMPARE(a.GetUseStamp(), 1);
         QCOMPARE(manager.GetUseCount(a.GetId()), 1);
-        manager.AcquireItem(b.GetId());
+        acquire(b);
         QCOMPARE(b.GetUseStamp(), 2);
         manager.GetItem(c.GetId(), true);
         QCOMPARE(c.GetUseStamp(), 3);
-        manager.AcquireItem(a.GetId());
+        acquire(a);
         QCOMPARE(a.GetUseStamp(), 4);
         // This take leaves the counter at 6 but GetItem never renumbers.
         manager.GetItem(b.GetId(), true);
         QCOMPARE(b.GetUseStamp(), 5);
         QCOMPARE(a.GetUseStamp(), 4);
-        // The counter is at the limit; the next AcquireItem takes stamp 6 and renumbers.
-        manager.AcquireItem(c.GetId());
+        // The counter is at the limit; the next acquire takes stamp 6 and renumbers.
+        acquire(c);
         QCOMPARE(a.GetUseStamp(), 1);
         QCOMPARE(b.GetUseStamp(), 1);
         QCOMPARE(c.GetUseStamp(), 1);
-        manager.AcquireItem(b.GetId());
+        acquire(b);
         QCOMPARE(b.GetUseStamp(), 2);
         QCOMPARE(manager.GetUseCount(b.GetId()), 3);
-        manager.ReleaseItem(b.GetId());
+        if (held)
+            manager.ReleaseHeldItem(&b);
+        else
+            manager.ReleaseItem(b.GetId());
         QCOMPARE(manager.GetUseCount(b.GetId()), 2);
+        QCOMPARE(manager.GetUseCount(a.GetId()), 2);
+    }
+
+    // A held use, like one by id, keeps the item from being unloaded, and
+    // the unloading passes leave the counts alone.
+    void heldUseBlocksUnloading()
+    {
+        CMemoryManager manager;
+        QVector<qint64> unloaded;
+        CTestItem a(manager, 10, &unloaded), b(manager, 20, &unloaded);
+        for (CTestItem *item : {&a, &b})
+            QCOMPARE(manager.LoadItem(item), 0);
+        manager.AcquireHeldItem(&a);
+        QVERIFY(manager.FreeMemory(1000, true));
+        QCOMPARE(unloaded, QVector<qint64>{b.GetId()});
+        // Unloading everything idle also unloads an empty item again.
+        manager.UnloadUnused();
+        QCOMPARE(unloaded, (QVector<qint64>{b.GetId(), b.GetId()}));
+        QCOMPARE(a.GetMemorySize(), 10);
+        QCOMPARE(manager.GetUseCount(a.GetId()), 1);
+        manager.ReleaseHeldItem(&a);
+        QCOMPARE(manager.GetUseCount(a.GetId()), 0);
+        manager.UnloadUnused();
+        QCOMPARE(unloaded, (QVector<qint64>{b.GetId(), b.GetId(), a.GetId(), b.GetId()}));
+        QCOMPARE(Total(manager), 0);
+    }
+
+    // Threads take and give back held uses while another loads and unloads
+    // under a tight limit: no unload may find a holder, every use is given
+    // back, the total stays exact, and no stamp from before a renumbering
+    // outlives it.
+    void heldUsesWhileUnloading()
+    {
+        CMemoryManager manager(64);
+        SLimitGuard guard(3 * CGuardedItem::kFull);
+        std::vector<std::unique_ptr<CGuardedItem>> items;
+        for (int i = 0; i < 6; ++i)
+            items.push_back(std::make_unique<CGuardedItem>(manager));
+        manager.AddToTotal(qint64(items.size()) * CGuardedItem::kFull);
+
+        std::atomic<bool> stop{false};
+        std::atomic<qint64> uses{0};
+        std::atomic<int> lostWhileHeld{0};
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int t = 0; t < 3; ++t) {
+            threads.emplace_back(QThread::create([&, t] {
+                std::mt19937 random(unsigned(t + 1));
+                while (!stop.load()) {
+                    CGuardedItem &item = *items[random() % items.size()];
+                    manager.AcquireHeldItem(&item);
+                    ++item.holders;
+                    if (item.GetMemorySize() == 0)
+                        manager.LoadItem(&item);
+                    for (int look = 0; look < 20; ++look)
+                        if (item.GetMemorySize() != CGuardedItem::kFull)
+                            ++lostWhileHeld;
+                    --item.holders;
+                    manager.ReleaseHeldItem(&item);
+                    ++uses;
+                }
+            }));
+            threads.back()->start();
+        }
+        threads.emplace_back(QThread::create([&] {
+            for (int round = 0; !stop.load(); ++round) {
+                if (round % 16 == 0)
+                    manager.UnloadUnused();
+                else
+                    manager.FreeMemory(1000, true);
+                for (auto &item : items)
+                    manager.LoadItem(item.get());
+            }
+        }));
+        threads.back()->start();
+
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1500 || uses.load() < 20000)
+            QThread::msleep(20);
+        stop.store(true);
+        for (auto &thread : threads)
+            QVERIFY(thread->wait(60000));
+
+        int unloadsWhileHeld = 0;
+        qint64 held = 0;
+        qint64 newest = 0;
+        for (const auto &item : items) {
+            unloadsWhileHeld += item->unloadsWhileHeld.load();
+            held += item->GetMemorySize();
+            QCOMPARE(manager.GetUseCount(item->GetId()), 0);
+            newest = std::max(newest, item->GetUseStamp());
+        }
+        QCOMPARE(unloadsWhileHeld, 0);
+        QCOMPARE(lostWhileHeld.load(), 0);
+        QCOMPARE(Total(manager), held);
+        CTestItem probe(manager, 1);
+        manager.AcquireItem(probe.GetId());
+        QVERIFY2(newest < probe.GetUseStamp() || probe.GetUseStamp() == 1,
+                 qPrintable(QStringLiteral("stamp %1 after %2").arg(probe.GetUseStamp()).arg(newest)));
+        manager.ReleaseItem(probe.GetId());
     }
 
     void unloadOrder_data()

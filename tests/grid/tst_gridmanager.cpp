@@ -13,6 +13,7 @@
 #include <QAtomicInt>
 #include <QMutex>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -156,6 +157,8 @@ private slots:
     void fetchWhileChanging();
     void handBackOnOtherThread();
     void givenBackTwice();
+    void fetchWhileUnloading();
+    void givenBackTwiceAtOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -863,6 +866,114 @@ void TestGridManager::givenBackTwice()
     QCOMPARE(manager.GetOutstandingUses(id), qint64(0));
     QCOMPARE(UsesOf(manager, id), qint64(0));
     QCOMPARE(CWarningCatcher::s_messages.size(), 1);
+}
+
+// Threads fetch two blocks and read every point while the GUI thread unloads
+// whatever is idle: a fetched block is never unloaded under its reader, and
+// every use is given back.
+void TestGridManager::fetchWhileUnloading()
+{
+    CGridManager manager;
+    const IVector3D dims(3, 2, 2);
+    manager.AddStructuredGridFile(1, 1, 0, m_level[1], 0, 0.0, dims, kOne);
+    manager.AddStructuredGridFile(1, 2, 0, m_level[2], 0, 0.0, dims, kOne);
+
+    std::atomic<bool> stop{false};
+    std::atomic<qint64> reads{0};
+    QAtomicInt wrong;
+    QVector<QThread *> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.append(QThread::create([&, t] {
+            for (int n = 0; !stop.load(); ++n) {
+                const qint64 itemId = 1 + (n + t) % 2;
+                IGrid *grid = manager.GetGrid(1, itemId, 0, 0.0);
+                if (!grid) {
+                    wrong.ref();
+                    continue;
+                }
+                for (int round = 0; round < 4; ++round)
+                    for (qint64 k = 1; k <= 2; ++k)
+                        for (qint64 j = 1; j <= 2; ++j)
+                            for (qint64 i = 1; i <= 3; ++i) {
+                                const DVector3D p = grid->GetPoint(IVector3D(i, j, k));
+                                if (p != DVector3D(double(i - 1) + 100.0 * itemId, double(j - 1), double(k - 1)))
+                                    wrong.ref();
+                            }
+                grid->Dispose();
+                ++reads;
+            }
+        }));
+        threads.last()->start();
+    }
+
+    int freeing = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1000 || reads.load() < 2000 || freeing < 100) {
+        if (CMemoryManager::Instance()->FreeMemory(qint64(1) << 40, true))
+            ++freeing;
+    }
+    stop.store(true);
+    JoinAll(threads);
+    QCOMPARE(wrong.loadRelaxed(), 0);
+    QCOMPARE(GridWithUsesLeft(manager, 1), qint64(-1));
+    QCOMPARE(manager.GetRetiredChainCount(), 0);
+}
+
+namespace {
+std::atomic<int> s_handBackWarnings{0};
+void CountHandBackWarnings(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (text.contains(QLatin1String("given back more often than handed out")))
+        ++s_handBackWarnings;
+}
+} // namespace
+
+// One fetched grid given back on two threads at once, each of which handed
+// back that block before: one hand-back counts, the other is logged, and the
+// manager's and the memory manager's counts both end at 0 every time.
+void TestGridManager::givenBackTwiceAtOnce()
+{
+    CGridManager manager;
+    const qint64 id = manager.AddStructuredGridFile(1, 1, 0, m_level[0], 0, 0.0, IVector3D(3, 2, 2), kOne);
+    constexpr int kRounds = 2000;
+    std::atomic<IGrid *> shared{nullptr};
+    std::atomic<int> round{0};
+    std::atomic<int> done{0};
+    s_handBackWarnings = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(&CountHandBackWarnings);
+    QVector<QThread *> threads;
+    for (int t = 0; t < 2; ++t) {
+        threads.append(QThread::create([&] {
+            if (IGrid *grid = manager.GetGrid(1, 1, 0, 0.0))
+                grid->Dispose();
+            ++done;
+            for (int seen = 1; seen <= kRounds; ++seen) {
+                while (round.load() < seen)
+                    ;
+                shared.load()->Dispose();
+                ++done;
+            }
+        }));
+        threads.last()->start();
+    }
+    int unbalanced = 0;
+    for (int r = 1; r <= kRounds; ++r) {
+        while (done.load() < 2 * r)
+            QThread::yieldCurrentThread();
+        if (manager.GetOutstandingUses(id) != 0 || UsesOf(manager, id) != 0)
+            ++unbalanced;
+        shared.store(manager.GetGrid(1, 1, 0, 0.0));
+        round.store(r);
+    }
+    while (done.load() < 2 * (kRounds + 1))
+        QThread::yieldCurrentThread();
+    JoinAll(threads);
+    qInstallMessageHandler(previous);
+    if (manager.GetOutstandingUses(id) != 0 || UsesOf(manager, id) != 0)
+        ++unbalanced;
+    QCOMPARE(unbalanced, 0);
+    QCOMPARE(s_handBackWarnings.load(), kRounds);
 }
 
 QTEST_GUILESS_MAIN(TestGridManager)

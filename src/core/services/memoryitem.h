@@ -5,6 +5,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <atomic>
+
 // Hands an object back to the manager that handed it out.
 class IDisposable
 {
@@ -43,6 +45,28 @@ enum ItemState_e : int
     ItemStateUsable = 6,   // no load has failed
 };
 
+// An item's use count and use stamp, and the mark the memory manager sets
+// while it decides whether to unload the item. Atomic, so that a holder of a
+// registered item can take and give back uses without the manager's lock. A
+// cache line of its own: threads that count uses there would otherwise slow
+// down every call on the item (its virtual table pointers share the line).
+struct alignas(64) SMemoryItemUse
+{
+    std::atomic<qint64> count{0};
+    std::atomic<qint64> stamp{0};
+    std::atomic<bool> unloadMark{false};
+
+    SMemoryItemUse() = default;
+    // Copies the values; a copied item is not being unloaded.
+    SMemoryItemUse(const SMemoryItemUse &other) : count(other.count.load()), stamp(other.stamp.load()) {}
+    SMemoryItemUse &operator=(const SMemoryItemUse &other)
+    {
+        count.store(other.count.load());
+        stamp.store(other.stamp.load());
+        return *this;
+    }
+};
+
 // What the memory manager needs of an item. Items are never deleted through
 // this interface; their owners delete them through their own class.
 class IMemoryItem
@@ -61,10 +85,12 @@ public:
     // Loads the data; returns a LoadStatus_e.
     virtual int Load() = 0;
     virtual void Unload() = 0;
-    virtual void SetUseCount(qint64 count) = 0;
-    virtual qint64 GetUseCount() const = 0;
-    virtual void SetUseStamp(qint64 stamp) = 0;
-    virtual qint64 GetUseStamp() const = 0;
+    // Taking a use changes the bookkeeping, not the item: const items too.
+    virtual SMemoryItemUse &UseState() const = 0;
+    void SetUseCount(qint64 count) { UseState().count.store(count); }
+    qint64 GetUseCount() const { return UseState().count.load(); }
+    void SetUseStamp(qint64 stamp) { UseState().stamp.store(stamp); }
+    qint64 GetUseStamp() const { return UseState().stamp.load(); }
 
 protected:
     ~IMemoryItem() = default;
@@ -85,10 +111,7 @@ public:
     qint64 GetFullSize() const override { return m_fullSize; }
     int Load() override { return LoadStatusFailed; }
     void Unload() override {}
-    void SetUseCount(qint64 count) override { m_useCount = count; }
-    qint64 GetUseCount() const override { return m_useCount; }
-    void SetUseStamp(qint64 stamp) override { m_useStamp = stamp; }
-    qint64 GetUseStamp() const override { return m_useStamp; }
+    SMemoryItemUse &UseState() const override { return m_use; }
 
 protected:
     CMemoryItem() = default;
@@ -102,6 +125,5 @@ private:
     int m_state = ItemStateUsable;
     qint64 m_memorySize = 0;
     qint64 m_fullSize = 0;
-    qint64 m_useCount = 0;
-    qint64 m_useStamp = 0;
+    mutable SMemoryItemUse m_use;
 };

@@ -85,7 +85,7 @@ IMemoryItem *CMemoryManager::GetItem(qint64 id, bool acquire)
     QMutexLocker locker(&m_mutex);
     IMemoryItem *item = m_items.value(id, nullptr);
     if (item && acquire) {
-        item->SetUseCount(item->GetUseCount() + 1);
+        item->UseState().count.fetch_add(1);
         item->SetUseStamp(m_stampCounter++);
     }
     return item;
@@ -98,26 +98,71 @@ void CMemoryManager::AcquireItem(qint64 id)
         IMemoryItem *item = m_items.value(id, nullptr);
         if (!item)
             return;
-        item->SetUseCount(item->GetUseCount() + 1);
+        item->UseState().count.fetch_add(1);
         item->SetUseStamp(m_stampCounter++);
     }
+    RenumberIfDue();
+}
+
+void CMemoryManager::AcquireHeldItem(IMemoryItem *item)
+{
+    if (!item)
+        return;
+    SMemoryItemUse &use = item->UseState();
+    // Count first, then look at the mark; an unloading pass marks first, then
+    // reads the count. So either the pass sees this use, or this sees the mark.
+    use.count.fetch_add(1);
+    if (use.unloadMark.load()) {
+        // The pass may have read the count before this use: it holds the
+        // mutex until it is done with the item.
+        QMutexLocker locker(&m_mutex);
+    }
+    StampUse(item);
+    RenumberIfDue();
+}
+
+void CMemoryManager::StampUse(IMemoryItem *item)
+{
+    const quint64 before = m_renumbering.load();
+    if (before % 2 == 0) {
+        // Stamps are only compared under the mutex: no ordering needed.
+        item->UseState().stamp.store(m_stampCounter++, std::memory_order_relaxed);
+        if (m_renumbering.load() == before)
+            return;
+    }
+    // A renumbering overlapped: a stamp from before it would make the item
+    // look newer than every other. Take one after it.
+    QMutexLocker locker(&m_mutex);
+    item->SetUseStamp(m_stampCounter++);
+}
+
+void CMemoryManager::RenumberIfDue()
+{
     if (m_stampCounter.load() < m_renumberLimit)
         return;
     QMutexLocker locker(&m_mutex);
     // Another thread may have renumbered while this one waited.
     if (m_stampCounter.load() < m_renumberLimit)
         return;
+    ++m_renumbering;
     for (IMemoryItem *item : qAsConst(m_items))
         if (item)
             item->SetUseStamp(1);
     m_stampCounter = 2;
+    ++m_renumbering;
 }
 
 void CMemoryManager::ReleaseItem(qint64 id)
 {
     QMutexLocker locker(&m_mutex);
     if (IMemoryItem *item = m_items.value(id, nullptr))
-        item->SetUseCount(item->GetUseCount() - 1);
+        item->UseState().count.fetch_sub(1);
+}
+
+void CMemoryManager::ReleaseHeldItem(IMemoryItem *item)
+{
+    if (item)
+        item->UseState().count.fetch_sub(1);
 }
 
 qint64 CMemoryManager::GetUseCount(qint64 id)
@@ -257,17 +302,29 @@ qint64 CMemoryManager::FreeMemoryLocked(qint64 bytes)
         IMemoryItem *item = candidate.item;
         // Ids are never reused, so an id still mapped to the same pointer is
         // the same live item.
-        if (m_items.value(candidate.id, nullptr) != item || item->GetUseCount() != 0
-            || m_loading.contains(item))
+        if (m_items.value(candidate.id, nullptr) != item || m_loading.contains(item))
             continue;
-        const qint64 size = item->GetMemorySize();
-        if (size == 0)
-            continue;
+        qint64 size = 0;
+        UnloadIfIdle(item, false, &size);
         freed += size;
-        item->Unload();
     }
     m_total -= freed;
     return freed;
+}
+
+bool CMemoryManager::UnloadIfIdle(IMemoryItem *item, bool evenIfEmpty, qint64 *freed)
+{
+    SMemoryItemUse &use = item->UseState();
+    // Mark first, then read the count (see AcquireHeldItem).
+    use.unloadMark.store(true);
+    const bool idle = use.count.load() == 0;
+    if (idle) {
+        *freed = item->GetMemorySize();
+        if (*freed != 0 || evenIfEmpty)
+            item->Unload();
+    }
+    use.unloadMark.store(false);
+    return idle;
 }
 
 void CMemoryManager::UnloadUnused()
@@ -276,12 +333,11 @@ void CMemoryManager::UnloadUnused()
     for (IMemoryItem *item : qAsConst(m_items)) {
         if (!item || m_loading.contains(item))
             continue;
-        if (item->GetUseCount() == 0) {
-            m_total -= item->GetMemorySize();
-            item->Unload();
-        } else {
+        qint64 freed = 0;
+        if (UnloadIfIdle(item, true, &freed))
+            m_total -= freed;
+        else
             qDebug() << static_cast<const void *>(item) << item->GetUseCount();
-        }
     }
     for (IDataCacheOwner *owner : qAsConst(m_cacheOwners))
         owner->ClearDataCaches();

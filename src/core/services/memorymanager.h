@@ -48,6 +48,11 @@ public:
     // Takes a use of the item: use count + 1 and a new use stamp.
     void AcquireItem(qint64 id);
     void ReleaseItem(qint64 id);
+    // The same for a caller that keeps the registered item alive across the
+    // call: no lookup and, unless an unloading pass is deciding about this
+    // item at that moment, no lock.
+    void AcquireHeldItem(IMemoryItem *item);
+    void ReleaseHeldItem(IMemoryItem *item);
     // 0 for an unknown id.
     qint64 GetUseCount(qint64 id);
     // For items whose size changes outside LoadItem; the total never drops below 0.
@@ -80,11 +85,22 @@ private:
     // Unloads idle items until bytes are freed; the mutex is held on entry
     // and exit and released only while the candidates are ordered.
     qint64 FreeMemoryLocked(qint64 bytes);
+    // With the mutex held: unloads the item unless it is in use (and, unless
+    // evenIfEmpty, unless it holds nothing); false when in use. Uses taken
+    // without the lock are either seen here or wait for the mutex.
+    bool UnloadIfIdle(IMemoryItem *item, bool evenIfEmpty, qint64 *freed);
+    // Gives the item the next use stamp.
+    void StampUse(IMemoryItem *item);
+    // Renumbers the stamps once the counter reached the limit.
+    void RenumberIfDue();
     static qint64 MemoryLimit();
 
     const qint64 m_renumberLimit;
     qint64 m_nextId = 1;
     std::atomic<qint64> m_stampCounter{1};
+    // Odd while the stamps are being renumbered; a stamp taken without the
+    // lock across a renumbering is taken again.
+    std::atomic<quint64> m_renumbering{0};
     QMap<qint64, IMemoryItem *> m_items;
     std::atomic<qint64> m_total{0};
     QMutex m_mutex;
