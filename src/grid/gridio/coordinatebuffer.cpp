@@ -81,27 +81,27 @@ public:
     }
 
     // Keeps a freed region in place of the oldest ones; unmaps it when it
-    // alone is over the limit.
+    // alone is over the limit. Called from an owner's release, so it does
+    // not throw.
     void Keep(char *first, qint64 length)
     {
         if (length > kKeepAtMost) {
             munmap(first, size_t(length));
             return;
         }
-        std::vector<SRegion> dropped;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            size_t oldest = 0;
-            while (m_bytes + length > kKeepAtMost) {
-                dropped.push_back(m_regions[oldest]);
-                m_bytes -= m_regions[oldest++].length;
-            }
-            m_regions.erase(m_regions.begin(), m_regions.begin() + std::ptrdiff_t(oldest));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        size_t oldest = 0;
+        while (m_bytes + length > kKeepAtMost) {
+            munmap(m_regions[oldest].first, size_t(m_regions[oldest].length));
+            m_bytes -= m_regions[oldest++].length;
+        }
+        m_regions.erase(m_regions.begin(), m_regions.begin() + std::ptrdiff_t(oldest));
+        try {
             m_regions.push_back({first, length});
             m_bytes += length;
+        } catch (const std::bad_alloc &) {
+            munmap(first, size_t(length));
         }
-        for (const SRegion &region : dropped)
-            munmap(region.first, size_t(region.length));
     }
 
     void ReleaseAll()
