@@ -71,9 +71,10 @@ public:
     template<typename T> const T *As() const { return static_cast<const T *>(m_data); }
 
 private:
-    // A zero-filled region of bytes (none for zero bytes) that frees itself
-    // with its last owner (into the kept memory, from 1 MiB on); empty when
-    // the allocation fails.
+    // A region of bytes (none for zero bytes), zero-filled unless it is
+    // reused memory for WrittenByCaller, that frees itself with its last
+    // owner (into the kept memory, from 1 MiB on); empty when the
+    // allocation fails.
     static std::shared_ptr<void> AllocateRegion(qint64 bytes, Pages pages);
 
     void *m_data = nullptr;
