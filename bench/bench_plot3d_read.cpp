@@ -4,17 +4,22 @@
 // fresh allocation and held at the end. Four blocks, double precision,
 // IBLANK, Fortran record markers; the argument is the block size, from a
 // 10 MB to a 1 GB file (the 28 MB and 30 MB cases have arrays just under and
-// just over 2 MiB). The file is in the page cache after writing. Every repetition gets fresh
-// memory, as the first read in a process does: left to itself, the C
-// library would hand arrays under its adaptive mapping threshold back from
-// the heap it kept from the last repetition, already faulted in, while larger
-// arrays always come fresh, so small files would be timed on recycled memory.
-// The cold variant drops the file (and only it) from the page cache before
-// each read. Reported: bytes_per_second over the file size, ms_per_100mb,
-// and peak_ratio, the peak resident memory the read added over the bytes of
-// coordinates and IBLANK values.
+// just over 2 MiB). The file is in the page cache after writing.
+// BM_OpenPlot3DGrid gives every repetition fresh memory, as the first read
+// in a process has: the memory kept from the last repetition's freed arrays
+// is handed back first, and left to itself the C library would hand arrays
+// under its adaptive mapping threshold back from the heap it kept, already
+// faulted in. BM_ReopenPlot3DGrid reads the grid again after the last read
+// was freed, as a time step or a reopened file does: into the kept memory,
+// up to its limit (the 1 GB grid is over it and comes fresh). The cold
+// variant drops the file (and only it) from the page cache before each
+// read. Reported: bytes_per_second over the file size, ms_per_100mb;
+// peak_ratio, the peak resident memory the read added over the bytes of
+// coordinates and IBLANK values, the kept memory resident before the read
+// counted as added; kept_mb, the freed memory kept after a repetition.
 
 #include "benchmemory.h"
+#include "grid/gridio/coordinatebuffer.h"
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridio/gridio.h"
@@ -111,7 +116,37 @@ bool DetectFromEmptyCaches(const QString &path, QVector<SBlockSize> *dims)
     return code == 26 && dims->size() == kBlocks;
 }
 
-void OpenGrid(benchmark::State &state, bool cold)
+// The memory a repetition starts from.
+enum class EMemory
+{
+    Fresh,
+    KeptFromLastRead
+};
+
+// Detects and reads the grid as vorna-gridinfo does: all blocks and IBLANK
+// values together. Returns the bytes held, 0 when it fails.
+qint64 ReadGrid(const QString &path, CGridIO &io, std::vector<std::unique_ptr<CStructuredBlock>> &blocks,
+                std::vector<SIblankValues> &iblank)
+{
+    QVector<SBlockSize> dims;
+    if (!DetectFromEmptyCaches(path, &dims))
+        return 0;
+    std::vector<CStructuredBlock *> blockPointers;
+    for (int b = 0; b < dims.size(); ++b) {
+        blocks.push_back(std::make_unique<CStructuredBlock>(path, b, 1, dims[b]));
+        blockPointers.push_back(blocks.back().get());
+    }
+    if (io.ReadStructuredGrids(blockPointers, &iblank) != CGridIO::Loaded)
+        return 0;
+    qint64 held = 0;
+    for (int b = 0; b < dims.size(); ++b) {
+        held += dims[b].PointCount() * 24 + iblank[size_t(b)].buffer.Size();
+        benchmark::DoNotOptimize(blocks[size_t(b)]->GetDoubleCoordinates(2)[iblank[size_t(b)].count - 1]);
+    }
+    return held;
+}
+
+void OpenGrid(benchmark::State &state, bool cold, EMemory memory)
 {
     // A fixed threshold (the library's default) turns its adaptation off.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
@@ -123,6 +158,16 @@ void OpenGrid(benchmark::State &state, bool cold)
         return;
     }
     CGridIO io;
+    // Nothing kept from another case.
+    CCoordinateBuffer::ReleaseFreedMemory();
+    if (memory == EMemory::KeptFromLastRead) {
+        std::vector<std::unique_ptr<CStructuredBlock>> blocks;
+        std::vector<SIblankValues> iblank;
+        if (ReadGrid(path, io, blocks, iblank) == 0) {
+            state.SkipWithError("read failed");
+            return;
+        }
+    }
     double peakRatio = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -130,33 +175,20 @@ void OpenGrid(benchmark::State &state, bool cold)
             state.SkipWithError("could not drop the file from the page cache");
             return;
         }
+        if (memory == EMemory::Fresh)
+            CCoordinateBuffer::ReleaseFreedMemory();
         ResetPeak();
-        const qint64 before = StatusKb("VmRSS:");
+        const qint64 before = StatusKb("VmRSS:") * 1024 - CCoordinateBuffer::FreedBytesKept();
         state.ResumeTiming();
-        QVector<SBlockSize> dims;
-        if (!DetectFromEmptyCaches(path, &dims)) {
-            state.SkipWithError("grid not detected");
-            return;
-        }
-        // As vorna-gridinfo reads a file: all blocks and IBLANK values together.
         std::vector<std::unique_ptr<CStructuredBlock>> blocks;
-        std::vector<CStructuredBlock *> blockPointers;
-        for (int b = 0; b < dims.size(); ++b) {
-            blocks.push_back(std::make_unique<CStructuredBlock>(path, b, 1, dims[b]));
-            blockPointers.push_back(blocks.back().get());
-        }
         std::vector<SIblankValues> iblank;
-        if (io.ReadStructuredGrids(blockPointers, &iblank) != CGridIO::Loaded) {
+        const qint64 held = ReadGrid(path, io, blocks, iblank);
+        if (held == 0) {
             state.SkipWithError("read failed");
             return;
         }
-        qint64 held = 0;
-        for (int b = 0; b < dims.size(); ++b) {
-            held += dims[b].PointCount() * 24 + iblank[size_t(b)].buffer.Size();
-            benchmark::DoNotOptimize(blocks[size_t(b)]->GetDoubleCoordinates(2)[iblank[size_t(b)].count - 1]);
-        }
         state.PauseTiming();
-        peakRatio = double(StatusKb("VmHWM:") - before) * 1024.0 / double(held);
+        peakRatio = double(StatusKb("VmHWM:") * 1024 - before) / double(held);
         blocks.clear();
         iblank.clear();
         state.ResumeTiming();
@@ -165,15 +197,22 @@ void OpenGrid(benchmark::State &state, bool cold)
     state.counters["file_mb"] = double(size) / 1e6;
     state.counters["array_bytes"] = double(kShapes[which].Points() * 8);
     state.counters["peak_ratio"] = peakRatio;
+    state.counters["kept_mb"] = double(CCoordinateBuffer::FreedBytesKept()) / 1e6;
     state.counters["ms_per_100mb"] =
         benchmark::Counter(double(size) / 1e8 * 1e-3, benchmark::Counter::kIsIterationInvariantRate
                                                           | benchmark::Counter::kInvert);
 }
 void BM_OpenPlot3DGrid(benchmark::State &state)
 {
-    OpenGrid(state, false);
+    OpenGrid(state, false, EMemory::Fresh);
 }
 BENCHMARK(BM_OpenPlot3DGrid)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReopenPlot3DGrid(benchmark::State &state)
+{
+    OpenGrid(state, false, EMemory::KeptFromLastRead);
+}
+BENCHMARK(BM_ReopenPlot3DGrid)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The fixed part of every open: format detection and block dimensions,
 // from empty caches.
@@ -193,7 +232,7 @@ BENCHMARK(BM_DetectPlot3DGrid)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // Up to the 224 MB file: the disk is shared.
 void BM_OpenPlot3DGridCold(benchmark::State &state)
 {
-    OpenGrid(state, true);
+    OpenGrid(state, true, EMemory::Fresh);
 }
 BENCHMARK(BM_OpenPlot3DGridCold)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

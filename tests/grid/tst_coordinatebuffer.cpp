@@ -1,14 +1,19 @@
 // Bulk arrays for grids and solutions: every size comes back zero-filled and
 // writable to its last byte, whether it takes small pages, huge pages, a
 // small-page tail, pages made by several threads or by the first write, alone
-// or sharing one allocation with other arrays.
+// or sharing one allocation with other arrays; memory of freed arrays is
+// kept for the next allocation that fits, cleared again, with one owner at a
+// time and no more than the limit kept.
 
 #include "grid/gridio/coordinatebuffer.h"
 
 #include <QtTest>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <sys/mman.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -20,6 +25,25 @@ qint64 FirstOther(const unsigned char *data, qint64 bytes, unsigned char value)
             return n;
     return -1;
 }
+
+constexpr qint64 kMiB = qint64(1) << 20;
+
+// Whether any page of [data, data + bytes) is still mapped.
+bool AnyPageMapped(const void *data, qint64 bytes)
+{
+    for (qint64 at = 0; at < bytes; at += 4096) {
+        unsigned char resident = 0;
+        if (mincore(const_cast<char *>(static_cast<const char *>(data)) + at, 4096, &resident) == 0)
+            return true;
+    }
+    return false;
+}
+
+// One slice of bytes with the given pages.
+bool AllocateOne(CCoordinateBuffer &buffer, qint64 bytes, CCoordinateBuffer::Pages pages)
+{
+    return CCoordinateBuffer::AllocateSlices({bytes}, {&buffer}, pages);
+}
 } // namespace
 
 Q_DECLARE_METATYPE(CCoordinateBuffer::Pages)
@@ -29,6 +53,10 @@ class TestCoordinateBuffer : public QObject
     Q_OBJECT
 
 private slots:
+    // Every test starts without kept memory.
+    void init() { CCoordinateBuffer::ReleaseFreedMemory(); }
+    void cleanupTestCase() { CCoordinateBuffer::ReleaseFreedMemory(); }
+
     void allocatesZeroFilled_data();
     void allocatesZeroFilled();
     void movesOwnership();
@@ -37,6 +65,11 @@ private slots:
     void allocatesSlices_data();
     void allocatesSlices();
     void refusesNegativeSlice();
+    void reusesFreedMemory_data();
+    void reusesFreedMemory();
+    void cutsTheSmallestThatFits();
+    void oneOwnerAtATime();
+    void keepsAtMostTheLimit();
 };
 
 void TestCoordinateBuffer::allocatesZeroFilled_data()
@@ -228,6 +261,178 @@ void TestCoordinateBuffer::refusesNegativeSlice()
     const qint64 half = std::numeric_limits<qint64>::max() / 2;
     QVERIFY(!CCoordinateBuffer::AllocateSlices({half, half}, {&first, &second}));
     QVERIFY(!first.Data() && !second.Data());
+}
+
+void TestCoordinateBuffer::reusesFreedMemory_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<CCoordinateBuffer::Pages>("pages");
+    const auto populated = CCoordinateBuffer::Pages::Populated;
+    const auto onWrite = CCoordinateBuffer::Pages::OnFirstWrite;
+    const auto written = CCoordinateBuffer::Pages::WrittenByCaller;
+    QTest::newRow("whole huge pages, populated") << 6 * kMiB << populated;
+    QTest::newRow("whole huge pages, on first write") << 6 * kMiB << onWrite;
+    QTest::newRow("whole huge pages, written by the caller") << 6 * kMiB << written;
+    QTest::newRow("small-page tail, populated") << 4 * kMiB + 4096 + 3 << populated;
+    QTest::newRow("small-page tail, on first write") << 4 * kMiB + 4096 + 3 << onWrite;
+    QTest::newRow("from the huge-page size on") << kMiB << populated;
+}
+
+// The memory of a freed array goes to the next one of its size, cleared
+// unless its caller writes it all; small arrays are not kept.
+void TestCoordinateBuffer::reusesFreedMemory()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(CCoordinateBuffer::Pages, pages);
+    CCoordinateBuffer first;
+    QVERIFY(AllocateOne(first, bytes, pages));
+    void *const data = first.Data();
+    std::memset(data, 0xA5, size_t(bytes));
+    first.Free();
+    QVERIFY(CCoordinateBuffer::FreedBytesKept() >= bytes);
+    QVERIFY(CCoordinateBuffer::FreedBytesKept() < bytes + (qint64(2) << 20));
+
+    CCoordinateBuffer second;
+    QVERIFY(AllocateOne(second, bytes, pages));
+    QCOMPARE(second.Data(), data);
+    QCOMPARE(CCoordinateBuffer::FreedBytesKept(), qint64(0));
+    if (pages != CCoordinateBuffer::Pages::WrittenByCaller)
+        QCOMPARE(FirstOther(second.As<unsigned char>(), bytes, 0), qint64(-1));
+    std::memset(second.Data(), 0x5A, size_t(bytes));
+    second.Free();
+
+    CCoordinateBuffer small;
+    QVERIFY(small.Allocate(kMiB - 1));
+    CCoordinateBuffer::ReleaseFreedMemory();
+    small.Free();
+    QCOMPARE(CCoordinateBuffer::FreedBytesKept(), qint64(0));
+}
+
+// A request takes the smallest kept region that holds it; the rest of a
+// larger one stays kept from the next huge page on, for the next request.
+void TestCoordinateBuffer::cutsTheSmallestThatFits()
+{
+    CCoordinateBuffer large;
+    CCoordinateBuffer middle;
+    CCoordinateBuffer small;
+    QVERIFY(large.Allocate(20 * kMiB));
+    QVERIFY(middle.Allocate(8 * kMiB));
+    QVERIFY(small.Allocate(4 * kMiB));
+    void *const largeData = large.Data();
+    void *const middleData = middle.Data();
+    void *const smallData = small.Data();
+    // Freed so that the smallest that fits is neither the oldest nor the newest.
+    for (CCoordinateBuffer *buffer : {&large, &small, &middle}) {
+        std::memset(buffer->Data(), 0xA5, size_t(buffer->Size()));
+        buffer->Free();
+    }
+    QCOMPARE(CCoordinateBuffer::FreedBytesKept(), 32 * kMiB);
+
+    std::vector<CCoordinateBuffer> taken(4);
+    // All of the 4 MiB region: the part past the array is given back.
+    QVERIFY(taken[0].Allocate(3 * kMiB + 1));
+    QCOMPARE(taken[0].Data(), smallData);
+    QCOMPARE(CCoordinateBuffer::FreedBytesKept(), 28 * kMiB);
+    // The 8 MiB region; its last huge page stays kept.
+    QVERIFY(taken[1].Allocate(5 * kMiB + 3));
+    QCOMPARE(taken[1].Data(), middleData);
+    QCOMPARE(CCoordinateBuffer::FreedBytesKept(), 22 * kMiB);
+    // The front of the 20 MiB region, then its rest, not the 2 MiB left.
+    QVERIFY(taken[2].Allocate(16 * kMiB));
+    QCOMPARE(taken[2].Data(), largeData);
+    QCOMPARE(CCoordinateBuffer::FreedBytesKept(), 6 * kMiB);
+    QVERIFY(taken[3].Allocate(4 * kMiB));
+    QCOMPARE(taken[3].Data(), static_cast<void *>(static_cast<char *>(largeData) + 16 * kMiB));
+    QCOMPARE(CCoordinateBuffer::FreedBytesKept(), 2 * kMiB);
+    // Each cleared, each its own.
+    for (size_t n = 0; n < taken.size(); ++n)
+        QCOMPARE(FirstOther(taken[n].As<unsigned char>(), taken[n].Size(), 0), qint64(-1));
+    for (size_t n = 0; n < taken.size(); ++n)
+        std::memset(taken[n].Data(), int(0x10 + n), size_t(taken[n].Size()));
+    for (size_t n = 0; n < taken.size(); ++n)
+        QCOMPARE(FirstOther(taken[n].As<unsigned char>(), taken[n].Size(), static_cast<unsigned char>(0x10 + n)),
+                 qint64(-1));
+}
+
+// Threads allocating and freeing at once never share memory: each finds its
+// array cleared and keeps what it wrote until it frees it.
+void TestCoordinateBuffer::oneOwnerAtATime()
+{
+    CCoordinateBuffer one;
+    QVERIFY(one.Allocate(4 * kMiB));
+    void *const data = one.Data();
+    one.Free();
+    CCoordinateBuffer first;
+    CCoordinateBuffer second;
+    QVERIFY(first.Allocate(4 * kMiB));
+    QVERIFY(second.Allocate(4 * kMiB));
+    QCOMPARE(first.Data(), data);
+    QVERIFY(second.Data() != data);
+
+    constexpr int kThreads = 6;
+    std::atomic<int> faults{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &faults]() {
+            const auto mark = static_cast<unsigned char>(0x20 + t);
+            for (int round = 0; round < 40; ++round) {
+                CCoordinateBuffer buffer;
+                const qint64 bytes = (1 + (round + t) % 3) * kMiB + 4096 * t;
+                if (!buffer.Allocate(bytes) || FirstOther(buffer.As<unsigned char>(), bytes, 0) != -1) {
+                    ++faults;
+                    return;
+                }
+                std::memset(buffer.Data(), mark, size_t(bytes));
+                std::this_thread::yield();
+                if (FirstOther(buffer.As<unsigned char>(), bytes, mark) != -1)
+                    ++faults;
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(faults.load(), 0);
+}
+
+// No more than 256 MiB is kept: the oldest regions are unmapped to make
+// room, a region over the limit on its own is unmapped at once, and
+// releasing unmaps the rest.
+void TestCoordinateBuffer::keepsAtMostTheLimit()
+{
+    const auto pages = CCoordinateBuffer::Pages::WrittenByCaller;
+    std::vector<CCoordinateBuffer> buffers(5);
+    std::vector<void *> data;
+    for (CCoordinateBuffer &buffer : buffers) {
+        QVERIFY(AllocateOne(buffer, 64 * kMiB, pages));
+        data.push_back(buffer.Data());
+    }
+    for (CCoordinateBuffer &buffer : buffers)
+        buffer.Free();
+    QCOMPARE(CCoordinateBuffer::FreedBytesKept(), 256 * kMiB);
+    QVERIFY(!AnyPageMapped(data[0], 64 * kMiB));
+    for (size_t n = 1; n < data.size(); ++n)
+        QVERIFY(AnyPageMapped(data[n], 64 * kMiB));
+
+    CCoordinateBuffer over;
+    QVERIFY(AllocateOne(over, 257 * kMiB, pages));
+    void *const overData = over.Data();
+    over.Free();
+    QCOMPARE(CCoordinateBuffer::FreedBytesKept(), 256 * kMiB);
+    QVERIFY(!AnyPageMapped(overData, 257 * kMiB));
+
+    // A newer region pushes out the oldest kept.
+    CCoordinateBuffer newer;
+    QVERIFY(AllocateOne(newer, 100 * kMiB, pages));
+    newer.Free();
+    QCOMPARE(CCoordinateBuffer::FreedBytesKept(), 228 * kMiB);
+    QVERIFY(!AnyPageMapped(data[1], 64 * kMiB));
+    QVERIFY(!AnyPageMapped(data[2], 64 * kMiB));
+    QVERIFY(AnyPageMapped(data[3], 64 * kMiB));
+
+    CCoordinateBuffer::ReleaseFreedMemory();
+    QCOMPARE(CCoordinateBuffer::FreedBytesKept(), qint64(0));
+    QVERIFY(!AnyPageMapped(data[3], 64 * kMiB));
+    QVERIFY(!AnyPageMapped(data[4], 64 * kMiB));
 }
 
 QTEST_GUILESS_MAIN(TestCoordinateBuffer)

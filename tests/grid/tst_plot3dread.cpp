@@ -322,6 +322,8 @@ void TestPlot3DRead::wholeFile_data()
     v.intSize = 4;
     v.bigEndian = false;
     QTest::newRow("2-D double, IBLANK") << v << true << qint64(0);
+    // Into memory a freed array left dirty, the unread third axis too.
+    QTest::newRow("2-D double, IBLANK, a 7 MB block") << v << true << qint64(65);
     v.is3D = true;
     v.marker = 4;
     // Past the huge-page size, a block in the middle of the allocation.
@@ -339,11 +341,11 @@ void TestPlot3DRead::wholeFile()
     QFETCH(bool, withIblank);
     QFETCH(qint64, bigK);
     QVector<SP3dBlock> want = FiveBlocks(!variant.isDouble, variant.intSize == 8);
+    if (bigK > 0)
+        want[2] = MakeP3dBlock(64, 65, bigK, 77u, !variant.isDouble, variant.intSize == 8);
     if (!variant.is3D)
         for (SP3dBlock &b : want)
             b = MakeP3dBlock(b.i, b.j * b.k, 1, unsigned(b.i * 31 + b.j), !variant.isDouble, variant.intSize == 8);
-    if (bigK > 0)
-        want[2] = MakeP3dBlock(64, 65, bigK, 77u, !variant.isDouble, variant.intSize == 8);
     const QString path = Path(QStringLiteral("whole.xyz"));
     QVERIFY(WriteBytes(path, BuildPlot3D(variant, want)));
     const int precision = variant.isDouble ? 1 : 0;
@@ -355,6 +357,13 @@ void TestPlot3DRead::wholeFile()
         held.push_back(std::make_unique<CStructuredBlock>(
             path, b, precision, SBlockSize{want[b].i, want[b].j, want[b].k}));
         blocks.push_back(held.back().get());
+    }
+    // The read may take memory a freed array left dirty.
+    CCoordinateBuffer::ReleaseFreedMemory();
+    {
+        CCoordinateBuffer dirty;
+        QVERIFY(dirty.Allocate(qint64(48) << 20));
+        std::memset(dirty.Data(), 0xA5, size_t(dirty.Size()));
     }
     // Arrays held from before are let go.
     QVERIFY(blocks[1]->AllocateCoordinates(3));

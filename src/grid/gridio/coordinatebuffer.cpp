@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <sys/mman.h>
 #include <utility>
+#include <vector>
 
 namespace {
 constexpr qint64 kHugePage = qint64(2) << 20;
@@ -25,9 +28,131 @@ constexpr qint64 kPaddingDivisor = 8;
 // them), which scales with threads where one call would not.
 constexpr qint64 kPopulatePiece = qint64(4) << 20;
 
+// Freed huge-page memory kept for reuse at most, as the heap keeps up to
+// this much free memory at its top.
+constexpr qint64 kKeepAtMost = qint64(256) << 20;
+
 qint64 RoundUp(qint64 bytes, qint64 unit)
 {
     return (bytes + unit - 1) / unit * unit;
+}
+
+// Freed huge-page regions kept for the next allocation that fits, so that a
+// grid read after another was freed (time steps, reopening a file) fills
+// pages that are already made instead of the kernel faulting in and
+// clearing fresh ones. Holds at most kKeepAtMost bytes; the oldest go first.
+class CFreedRegions
+{
+public:
+    // Never destroyed: arrays may still be freed while the program exits.
+    static CFreedRegions &Instance()
+    {
+        static CFreedRegions *const regions = new CFreedRegions;
+        return *regions;
+    }
+
+    // A region of length bytes, on a huge-page boundary, cut from the
+    // smallest kept one that holds it (the rest stays kept from the next
+    // huge page on); null when none does. Its contents are whatever its last
+    // owner left.
+    char *Take(qint64 length)
+    {
+        SRegion taken{nullptr, 0};
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            size_t best = m_regions.size();
+            for (size_t n = 0; n < m_regions.size(); ++n) {
+                const bool fits = m_regions[n].length >= length;
+                if (fits && (best == m_regions.size() || m_regions[n].length < m_regions[best].length))
+                    best = n;
+            }
+            if (best == m_regions.size())
+                return nullptr;
+            taken = m_regions[best];
+            m_regions.erase(m_regions.begin() + std::ptrdiff_t(best));
+            m_bytes -= taken.length;
+        }
+        const qint64 rest = qMin(RoundUp(length, kHugePage), taken.length);
+        if (rest > length)
+            munmap(taken.first + length, size_t(rest - length));
+        if (rest < taken.length)
+            Keep(taken.first + rest, taken.length - rest);
+        return taken.first;
+    }
+
+    // Keeps a freed region in place of the oldest ones; unmaps it when it
+    // alone is over the limit. Called from an owner's release, so it does
+    // not throw.
+    void Keep(char *first, qint64 length)
+    {
+        if (length > kKeepAtMost) {
+            munmap(first, size_t(length));
+            return;
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        size_t oldest = 0;
+        while (m_bytes + length > kKeepAtMost) {
+            munmap(m_regions[oldest].first, size_t(m_regions[oldest].length));
+            m_bytes -= m_regions[oldest++].length;
+        }
+        m_regions.erase(m_regions.begin(), m_regions.begin() + std::ptrdiff_t(oldest));
+        try {
+            m_regions.push_back({first, length});
+            m_bytes += length;
+        } catch (const std::bad_alloc &) {
+            munmap(first, size_t(length));
+        }
+    }
+
+    void ReleaseAll()
+    {
+        std::vector<SRegion> dropped;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            dropped.swap(m_regions);
+            m_bytes = 0;
+        }
+        for (const SRegion &region : dropped)
+            munmap(region.first, size_t(region.length));
+    }
+
+    qint64 Bytes() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bytes;
+    }
+
+private:
+    struct SRegion
+    {
+        char *first;
+        qint64 length;
+    };
+
+    CFreedRegions() = default;
+
+    mutable std::mutex m_mutex;
+    std::vector<SRegion> m_regions; // oldest first
+    qint64 m_bytes = 0;
+};
+
+// Makes every page of [first, first + length) and fills it with zeros in
+// pieces on several threads; false when the memory runs out.
+bool PopulateZeroed(char *first, qint64 length)
+{
+    std::atomic<bool> outOfMemory{false};
+    ForEachRange(length, kPopulatePiece, [&](qint64 begin, qint64 end) {
+#ifdef MADV_POPULATE_WRITE
+        // Pages the last owner never touched are made here, so that a lack
+        // of memory fails the allocation rather than a later write.
+        if (madvise(first + begin, size_t(end - begin), MADV_POPULATE_WRITE) != 0 && errno == ENOMEM) {
+            outOfMemory = true;
+            return;
+        }
+#endif
+        std::memset(first + begin, 0, size_t(end - begin));
+    });
+    return !outOfMemory;
 }
 
 // Hands a region to a shared owner that frees it; empty (and the region
@@ -126,6 +251,19 @@ std::shared_ptr<void> CCoordinateBuffer::AllocateRegion(qint64 bytes, Pages page
     // most of a huge page is given the whole page instead.
     const qint64 hugeRounded = RoundUp(bytes, kHugePage);
     const qint64 length = hugeRounded - bytes <= bytes / kPaddingDivisor ? hugeRounded : RoundUp(bytes, kPage);
+    const auto keep = [length](void *p) { CFreedRegions::Instance().Keep(static_cast<char *>(p), length); };
+    if (char *const reused = CFreedRegions::Instance().Take(length)) {
+        if (pages == Pages::WrittenByCaller)
+            return Own(reused, keep);
+        // Cleared here for the other callers: the zeros are written into
+        // pages already made, which costs less than the kernel making fresh
+        // ones.
+        if (!PopulateZeroed(reused, length)) {
+            munmap(reused, size_t(length));
+            return nullptr;
+        }
+        return Own(reused, keep);
+    }
     const qint64 mapped = length + kHugePage;
     void *mapping = mmap(nullptr, size_t(mapped), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)
@@ -140,9 +278,6 @@ std::shared_ptr<void> CCoordinateBuffer::AllocateRegion(qint64 bytes, Pages page
     if (tail > 0)
         munmap(reinterpret_cast<void *>(aligned + std::uintptr_t(length)), size_t(tail));
     char *const first = reinterpret_cast<char *>(aligned);
-    std::shared_ptr<void> region = Own(first, [length](void *p) { munmap(p, size_t(length)); });
-    if (!region)
-        return nullptr;
 #ifdef MADV_HUGEPAGE
     madvise(first, size_t(length), MADV_HUGEPAGE);
 #endif
@@ -152,18 +287,30 @@ std::shared_ptr<void> CCoordinateBuffer::AllocateRegion(qint64 bytes, Pages page
     // virtual machine. Kernels without it answer EINVAL and the pages come by
     // fault. Small pages at the end are always made here: a fault each would
     // cost more than the call.
-    const qint64 from = pages == Pages::OnFirstWrite ? length / kHugePage * kHugePage : 0;
+    const qint64 from = pages == Pages::Populated ? 0 : length / kHugePage * kHugePage;
     std::atomic<bool> outOfMemory{false};
     ForEachRange(length - from, kPopulatePiece, [&](qint64 begin, qint64 end) {
         if (madvise(first + from + begin, size_t(end - begin), MADV_POPULATE_WRITE) != 0 && errno == ENOMEM)
             outOfMemory = true;
     });
-    if (outOfMemory)
+    if (outOfMemory) {
+        munmap(first, size_t(length));
         return nullptr;
+    }
 #else
     Q_UNUSED(pages);
 #endif
-    return region;
+    return Own(first, keep);
+}
+
+void CCoordinateBuffer::ReleaseFreedMemory()
+{
+    CFreedRegions::Instance().ReleaseAll();
+}
+
+qint64 CCoordinateBuffer::FreedBytesKept()
+{
+    return CFreedRegions::Instance().Bytes();
 }
 
 void CCoordinateBuffer::Free()

@@ -5,6 +5,9 @@
 // copying the data in (on a virtual machine, a trap to the host per page,
 // once for the kernel's copy and again for the program's first use). Several
 // arrays may share one allocation, so that only the last ends in small pages.
+// Freed huge-page memory, up to 256 MiB, is kept for the next allocation
+// that fits (zero-filled again), so that reading a grid after another was
+// freed does not wait for the kernel to make and clear fresh pages.
 
 #include <QtGlobal>
 
@@ -38,8 +41,13 @@ public:
         // Whole huge pages are made by the first write into each, one fault
         // apiece, for arrays the caller fills at once (a read from a file
         // then faults in, zeroes and fills a page in one pass). A lack of
-        // memory shows when writing: as EFAULT from a read into it.
-        OnFirstWrite
+        // memory shows when writing: as EFAULT from a read into it. Reused
+        // memory is made and cleared at once either way.
+        OnFirstWrite,
+        // As OnFirstWrite, for a caller that writes every byte of every
+        // slice before any is read (a failed read frees them all): reused
+        // memory is handed over as its last owner left it, not cleared.
+        WrittenByCaller
     };
 
     // The same for any number of arrays: slices[i] gets bytes[i], in order,
@@ -50,6 +58,11 @@ public:
                                Pages pages = Pages::Populated);
     void Free();
 
+    // Hands the freed memory kept for reuse back to the system.
+    static void ReleaseFreedMemory();
+    // The freed memory kept for reuse, in bytes.
+    static qint64 FreedBytesKept();
+
     void *Data() { return m_data; }
     const void *Data() const { return m_data; }
     qint64 Size() const { return m_bytes; }
@@ -58,8 +71,10 @@ public:
     template<typename T> const T *As() const { return static_cast<const T *>(m_data); }
 
 private:
-    // A zero-filled region of bytes (none for zero bytes) that frees itself
-    // with its last owner; empty when the allocation fails.
+    // A region of bytes (none for zero bytes), zero-filled unless it is
+    // reused memory for WrittenByCaller, that frees itself with its last
+    // owner (into the kept memory, from 1 MiB on); empty when the
+    // allocation fails.
     static std::shared_ptr<void> AllocateRegion(qint64 bytes, Pages pages);
 
     void *m_data = nullptr;

@@ -798,8 +798,9 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
     std::vector<CCoordinateBuffer *> slicePointers;
     for (CCoordinateBuffer &slice : slices)
         slicePointers.push_back(&slice);
-    // The read makes the huge pages as it fills them.
-    if (!CCoordinateBuffer::AllocateSlices(bytes, slicePointers, CCoordinateBuffer::Pages::OnFirstWrite)) {
+    // The read makes the huge pages as it fills them, and writes every byte
+    // but a 2-D block's third axis, cleared below.
+    if (!CCoordinateBuffer::AllocateSlices(bytes, slicePointers, CCoordinateBuffer::Pages::WrittenByCaller)) {
         Log(QStringLiteral("failed to assign location of %1 blocks").arg(blocks.size()), 2);
         return NoMemory;
     }
@@ -814,6 +815,11 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
         if (!grid.TakeCoordinates(place.count, slices[n * arraysPerBlock])) {
             status = LoadFailed;
             break;
+        }
+        for (int axis = place.ndim; axis < 3; ++axis) {
+            void *unread = place.realSize == 8 ? static_cast<void *>(grid.GetDoubleCoordinates(axis))
+                                               : static_cast<void *>(grid.GetFloatCoordinates(axis));
+            std::memset(unread, 0, size_t(place.count * place.realSize));
         }
         for (int axis = 0; axis < place.ndim; ++axis) {
             void *dest = place.realSize == 8 ? static_cast<void *>(grid.GetDoubleCoordinates(axis))
