@@ -704,14 +704,14 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     qint64 vertexTotal = 0, polygonTotal = 0, triangleTotal = 0;
     size_t keyMask = 0;
     qint64 slotClearBlocks = 0;
-    CUnstructuredCutWorkspace::SKey *keys = nullptr;
+    qint64 keyRanges = 0; // ranges whose keys go into the set alongside the sizing
     DVector3D *points = nullptr;
     IVector3D *firstEnds = nullptr;
     IVector3D *secondEnds = nullptr;
     double *weights = nullptr;
     QVector<qint64> *polygons = nullptr;
     IVector3D *triangles = nullptr;
-    constexpr qint64 sizedLists = 7;
+    constexpr qint64 sizedLists = 6;
 
     std::vector<CPhaseTeam::SPhase> phases(4);
     // Pass 1: the crossed cells of each range and the room their polygons need.
@@ -746,85 +746,86 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         if (wantOwned && vertexTotal > 0) {
             bool clearSlots = false;
             keyMask = PrepareKeySet(work, vertexTotal, clearSlots);
+            work.vertexKeys.Grow(vertexTotal);
+            keyRanges = rangeCount;
             if (clearSlots)
                 slotClearBlocks = (work.keySlots.size() + CLEAR_BLOCK - 1) / CLEAR_BLOCK;
         }
-        return sizedLists + slotClearBlocks;
+        return slotClearBlocks;
     };
+    // The key set, when the last cut left it dirty (it grew, or that cut failed).
+    phases[1].item = [&](qint64 block) {
+        std::atomic<qint32> *slotTable = work.keySlots.data();
+        const qint64 begin = block * CLEAR_BLOCK;
+        const qint64 end = qMin(begin + CLEAR_BLOCK, work.keySlots.size());
+        for (qint64 i = begin; i < end; ++i)
+            slotTable[i].store(-1, std::memory_order_relaxed);
+    };
+    phases[1].then = [&]() -> qint64 { return sizedLists + keyRanges; };
     // Every list is sized once; the lists are sized side by side so that the
-    // first touch of their pages is shared out too, and the key set is cleared
-    // alongside when the last cut left it dirty.
-    phases[1].item = [&](qint64 list) {
+    // first touch of their pages is shared out too. The keys of the vertices
+    // need only the staged crossings: the ranges enter theirs meanwhile.
+    phases[2].item = [&](qint64 item) {
         const int vertices = int(vertexTotal);
-        switch (list) {
+        switch (item) {
         case 0: SizeList(*out.points, vertices); break;
         case 1: SizeList(*out.firstEnds, vertices); break;
         case 2: SizeList(*out.secondEnds, vertices); break;
         case 3: SizeList(*out.weights, vertices); break;
         case 4: SizeList(*out.triangles, firstTriangle + int(triangleTotal)); break;
         case 5: out.polygons->resize(firstPolygon + int(polygonTotal)); break;
-        case 6:
-            if (wantOwned)
-                work.vertexKeys.Grow(vertices);
-            break;
-        default: {
-            std::atomic<qint32> *slotTable = work.keySlots.data();
-            const qint64 begin = (list - sizedLists) * CLEAR_BLOCK;
-            const qint64 end = qMin(begin + CLEAR_BLOCK, work.keySlots.size());
-            for (qint64 i = begin; i < end; ++i)
-                slotTable[i].store(-1, std::memory_order_relaxed);
-            break;
-        }
+        default: EnterKeys(work, keyMask, ranges[item - sizedLists]); break;
         }
     };
-    phases[1].then = [&]() -> qint64 {
+    phases[2].then = [&]() -> qint64 {
         points = out.points->data();
         firstEnds = out.firstEnds->data();
         secondEnds = out.secondEnds->data();
         weights = out.weights->data();
         polygons = out.polygons->data() + firstPolygon;
         triangles = out.triangles->data() + firstTriangle;
-        if (wantOwned && vertexTotal > 0)
-            keys = work.vertexKeys.data();
         return rangeCount;
     };
     // Pass 2: each range writes its polygons at its own place.
-    phases[2].item = [&](qint64 r) {
+    phases[3].item = [&](qint64 r) {
         CUnstructuredCutWorkspace::SRange &range = ranges[r];
         qint64 vertex = range.vertexBase;
         qint64 polygon = range.polygonBase;
         qint64 triangle = range.triangleBase;
         const SEdgeCrossing *crossing = range.crossings.data();
+        // The polygons' own lists are made before the writes: making one
+        // takes the heap's lock, and a lock waits for the stores before it.
+        std::vector<QVector<qint64>> &loops = range.loops;
+        loops.clear();
+        loops.reserve(range.cells.size());
+        for (const CUnstructuredCutWorkspace::SCrossedCell &crossed : range.cells)
+            loops.emplace_back(int(crossed.vertices));
+        auto loop = loops.begin();
         for (const CUnstructuredCutWorkspace::SCrossedCell &crossed : range.cells) {
             const int size = int(crossed.vertices);
-            QVector<qint64> loop(size);
-            qint64 *loopData = loop.data();
+            qint64 *loopData = loop->data();
             for (int i = 0; i < size; ++i, ++vertex, ++crossing) {
                 points[vertex] = crossing->point;
                 firstEnds[vertex] = IVector3D(crossing->nodeA, 0, 0);
                 secondEnds[vertex] = IVector3D(crossing->nodeB, 0, 0);
                 weights[vertex] = crossing->weight;
-                if (keys)
-                    keys[vertex] = KeyOf(crossing->nodeA, crossing->nodeB, crossing->weight);
                 loopData[i] = vertex;
             }
             // The fan of FanTriangulate, written in place.
             for (int k = 1; k + 1 < size; ++k)
                 triangles[triangle++] = IVector3D(loopData[0], loopData[k], loopData[k + 1]);
-            polygons[polygon++] = std::move(loop);
+            polygons[polygon++] = std::move(*loop++);
         }
-        if (keys)
-            EnterKeys(work, keyMask, range, vertex);
+        // The set is complete since the sizing: the range keeps the first
+        // vertex of each distinct point among its own.
+        if (keyRanges > 0 && !range.crossings.empty())
+            KeepOwned(work, r);
     };
-    phases[2].then = [&]() -> qint64 {
+    phases[3].then = [&]() -> qint64 {
         out.count = vertexTotal;
         out.ownedCount = 0;
-        return wantOwned ? ListRangesWithVertices(work, rangeCount, vertexTotal) : 0;
-    };
-    // The first vertex of each distinct point, range by range.
-    phases[3].item = [&](qint64 k) { KeepOwned(work, work.rangesWithVertices[size_t(k)]); };
-    phases[3].then = [&]() -> qint64 {
         if (wantOwned) {
+            ListRangesWithVertices(work, rangeCount, vertexTotal);
             work.keySlotsClear = true;
             WriteOwned(work, *out.ownedIndices);
             out.ownedCount = out.ownedIndices->size();
@@ -845,7 +846,6 @@ size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qin
         work.keySlots.Grow(qint64(size));
         work.keySlotsClear = false;
     }
-    work.slotOfVertex.Grow(vertexCount);
     clearSlots = !work.keySlotsClear;
     // Cleared again slot by slot once the owned vertices are collected.
     work.keySlotsClear = false;
@@ -853,12 +853,12 @@ size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qin
 }
 
 void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t mask,
-                                      CUnstructuredCutWorkspace::SRange &range, qint64 end) const
+                                      CUnstructuredCutWorkspace::SRange &range) const
 {
-    const CUnstructuredCutWorkspace::SKey *keys = work.vertexKeys.data();
+    CUnstructuredCutWorkspace::SKey *keys = work.vertexKeys.data();
     std::atomic<qint32> *slotTable = work.keySlots.data();
-    qint32 *slotOf = work.slotOfVertex.data();
     const qint64 begin = range.vertexBase;
+    const qint64 end = begin + qint64(range.crossings.size());
 
     // Most keys recur within the range (cells sharing an edge lie close in
     // cell order): a private set keeps the range's first vertex of each key,
@@ -873,8 +873,10 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
 
     std::vector<qint32> &firsts = range.firstVertices;
     firsts.clear();
-    for (qint64 v = begin; v < end; ++v) {
-        const CUnstructuredCutWorkspace::SKey key = keys[v];
+    const SEdgeCrossing *crossing = range.crossings.data();
+    for (qint64 v = begin; v < end; ++v, ++crossing) {
+        const CUnstructuredCutWorkspace::SKey key = KeyOf(crossing->nodeA, crossing->nodeB, crossing->weight);
+        keys[v] = key;
         for (size_t i = KeyHash(key) & localMask;; i = (i + 1) & localMask) {
             const qint32 held = local[i];
             if (held == -1) {
@@ -893,6 +895,10 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
     // far larger than a cache: its slots are fetched a few vertices ahead.
     constexpr size_t ahead = 8;
     const size_t count = firsts.size();
+    // Slots are noted beside the vertices, not by vertex number: a locked
+    // entry waits for the stores before it, which should hit the cache.
+    std::vector<qint32> &slotOfFirst = range.firstSlots;
+    slotOfFirst.resize(count);
     for (size_t f = 0; f < count; ++f) {
         if (f + ahead < count)
             __builtin_prefetch(slotTable + (KeyHash(keys[firsts[f + ahead]]) & mask));
@@ -902,7 +908,7 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
             qint32 held = slotTable[i].load(std::memory_order_acquire);
             if (held == -1) {
                 if (slotTable[i].compare_exchange_strong(held, vertex, std::memory_order_acq_rel)) {
-                    slotOf[vertex] = qint32(i);
+                    slotOfFirst[f] = qint32(i);
                     break;
                 }
                 // Taken meanwhile: held is the vertex that took it.
@@ -911,7 +917,7 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
                 continue;
             while (vertex < held && !slotTable[i].compare_exchange_weak(held, vertex, std::memory_order_acq_rel)) {
             }
-            slotOf[vertex] = qint32(i);
+            slotOfFirst[f] = qint32(i);
             break;
         }
     }
@@ -939,11 +945,13 @@ void CUnstructuredPlaneCut::KeepOwned(CUnstructuredCutWorkspace &work, qint64 ra
     // the vertex it holds; the others test their vertices against it, and a
     // cleared slot holds none of them.
     std::atomic<qint32> *slotTable = work.keySlots.data();
-    const qint32 *slotOf = work.slotOfVertex.data();
-    std::vector<qint32> &firsts = work.ranges[size_t(rangeIndex)].firstVertices;
+    CUnstructuredCutWorkspace::SRange &range = work.ranges[size_t(rangeIndex)];
+    std::vector<qint32> &firsts = range.firstVertices;
+    const qint32 *slotOfFirst = range.firstSlots.data();
     size_t kept = 0;
-    for (const qint32 v : firsts) {
-        std::atomic<qint32> &slot = slotTable[slotOf[v]];
+    for (size_t f = 0; f < firsts.size(); ++f) {
+        const qint32 v = firsts[f];
+        std::atomic<qint32> &slot = slotTable[slotOfFirst[f]];
         if (slot.load(std::memory_order_relaxed) != v)
             continue;
         firsts[kept++] = v;
