@@ -290,6 +290,18 @@ private:
     };
 };
 
+// Fetches a line that is about to be written, taken from other cores at
+// once instead of shared first and claimed later. x86-64 processors without
+// the hint run it as a no-op.
+inline void PrefetchForWrite(const void *p)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char *>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
 size_t KeyHash(const CUnstructuredCutWorkspace::SKey &key)
 {
     size_t h = size_t(quint64(key.a) * 0x9E3779B97F4A7C15ull
@@ -755,11 +767,11 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     };
     // The key set, when the last cut left it dirty (it grew, or that cut failed).
     phases[1].item = [&](qint64 block) {
-        std::atomic<qint32> *slotTable = work.keySlots.data();
+        std::atomic<quint64> *slotTable = work.keySlots.data();
         const qint64 begin = block * CLEAR_BLOCK;
         const qint64 end = qMin(begin + CLEAR_BLOCK, work.keySlots.size());
         for (qint64 i = begin; i < end; ++i)
-            slotTable[i].store(-1, std::memory_order_relaxed);
+            slotTable[i].store(CUnstructuredCutWorkspace::FreeSlot, std::memory_order_relaxed);
     };
     phases[1].then = [&]() -> qint64 { return sizedLists + keyRanges; };
     // Every list is sized once; the lists are sized side by side so that the
@@ -856,7 +868,7 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
                                       CUnstructuredCutWorkspace::SRange &range) const
 {
     CUnstructuredCutWorkspace::SKey *keys = work.vertexKeys.data();
-    std::atomic<qint32> *slotTable = work.keySlots.data();
+    std::atomic<quint64> *slotTable = work.keySlots.data();
     const qint64 begin = range.vertexBase;
     const qint64 end = begin + qint64(range.crossings.size());
 
@@ -892,7 +904,9 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
     // Threads enter their vertices side by side; a slot ends with the
     // smallest vertex of its key whatever the order of the entries, so the
     // answer is that of a single pass in vertex order. The shared set is
-    // far larger than a cache: its slots are fetched a few vertices ahead.
+    // far larger than a cache: its slots are fetched a few vertices ahead,
+    // to be written. A slot's tag tells most other keys apart without
+    // reading the key of the vertex it holds.
     constexpr size_t ahead = 8;
     const size_t count = firsts.size();
     // Slots are noted beside the vertices, not by vertex number: a locked
@@ -901,21 +915,29 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
     slotOfFirst.resize(count);
     for (size_t f = 0; f < count; ++f) {
         if (f + ahead < count)
-            __builtin_prefetch(slotTable + (KeyHash(keys[firsts[f + ahead]]) & mask));
+            PrefetchForWrite(slotTable + (KeyHash(keys[firsts[f + ahead]]) & mask));
         const qint32 vertex = firsts[f];
         const CUnstructuredCutWorkspace::SKey key = keys[vertex];
-        for (size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
-            qint32 held = slotTable[i].load(std::memory_order_acquire);
-            if (held == -1) {
-                if (slotTable[i].compare_exchange_strong(held, vertex, std::memory_order_acq_rel)) {
+        const size_t hash = KeyHash(key);
+        // One key, one tag: among entries of a key, the smaller entry is the smaller vertex.
+        const quint64 tag = quint64(hash >> 32) << 32;
+        const quint64 entry = tag | quint32(vertex);
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            quint64 held = slotTable[i].load(std::memory_order_acquire);
+            if (held == CUnstructuredCutWorkspace::FreeSlot) {
+                if (slotTable[i].compare_exchange_strong(held, entry, std::memory_order_acq_rel)) {
                     slotOfFirst[f] = qint32(i);
                     break;
                 }
-                // Taken meanwhile: held is the vertex that took it.
+                // Taken meanwhile: held is the entry that took it.
             }
-            if (keys[held].a != key.a || keys[held].b != key.b)
+            if ((held & ~quint64(0xffffffffu)) != tag)
                 continue;
-            while (vertex < held && !slotTable[i].compare_exchange_weak(held, vertex, std::memory_order_acq_rel)) {
+            const qint32 heldVertex = qint32(quint32(held));
+            if (keys[heldVertex].a != key.a || keys[heldVertex].b != key.b)
+                continue;
+            // A slot keeps its key until it is cleared, after the entries.
+            while (entry < held && !slotTable[i].compare_exchange_weak(held, entry, std::memory_order_acq_rel)) {
             }
             slotOfFirst[f] = qint32(i);
             break;
@@ -944,18 +966,22 @@ void CUnstructuredPlaneCut::KeepOwned(CUnstructuredCutWorkspace &work, qint64 ra
     // those slots for the next cut. A slot is cleared only by the range of
     // the vertex it holds; the others test their vertices against it, and a
     // cleared slot holds none of them.
-    std::atomic<qint32> *slotTable = work.keySlots.data();
+    std::atomic<quint64> *slotTable = work.keySlots.data();
     CUnstructuredCutWorkspace::SRange &range = work.ranges[size_t(rangeIndex)];
     std::vector<qint32> &firsts = range.firstVertices;
     const qint32 *slotOfFirst = range.firstSlots.data();
+    const size_t count = firsts.size();
+    constexpr size_t ahead = 8;
     size_t kept = 0;
-    for (size_t f = 0; f < firsts.size(); ++f) {
+    for (size_t f = 0; f < count; ++f) {
+        if (f + ahead < count)
+            PrefetchForWrite(slotTable + slotOfFirst[f + ahead]);
         const qint32 v = firsts[f];
-        std::atomic<qint32> &slot = slotTable[slotOfFirst[f]];
-        if (slot.load(std::memory_order_relaxed) != v)
+        std::atomic<quint64> &slot = slotTable[slotOfFirst[f]];
+        if (quint32(slot.load(std::memory_order_relaxed)) != quint32(v))
             continue;
         firsts[kept++] = v;
-        slot.store(-1, std::memory_order_relaxed);
+        slot.store(CUnstructuredCutWorkspace::FreeSlot, std::memory_order_relaxed);
     }
     firsts.resize(kept);
 }

@@ -134,8 +134,10 @@ public:
     std::vector<SRange> ranges;
     TCutScratch<SKey> vertexKeys; // the distinct-point key of each vertex written
     // Open-addressing set of vertex keys, filled by all threads at once: a
-    // slot holds the smallest vertex of its key seen so far, -1 when free.
-    TCutScratch<std::atomic<qint32>> keySlots;
+    // slot holds the smallest vertex of its key seen so far (low half) under
+    // a tag from the key's hash (high half), FreeSlot when free.
+    static constexpr quint64 FreeSlot = ~quint64(0);
+    TCutScratch<std::atomic<quint64>> keySlots;
     bool keySlotsClear = false; // every slot free, as the last cut left them
     std::vector<qint64> rangesWithVertices; // the ranges that wrote vertices
     TCutScratch<SCellBox> boxes; // built by the first cut of a geometry, used by the next
