@@ -13,11 +13,16 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <mutex>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -299,6 +304,35 @@ inline void PrefetchForWrite(const void *p)
     asm volatile("prefetchw %0" : : "m"(*static_cast<const char *>(p)));
 #else
     __builtin_prefetch(p, 1);
+#endif
+}
+
+// Writes an element of an output list, with Stream past the caches: when
+// another thread zeroed the lists, a plain store first fetches each line
+// from that core, a streaming one only invalidates it. EndStreamWrites
+// makes the writes visible before the thread reports its item done.
+template <bool Stream, typename T>
+inline void WriteElement(T *to, const T &value)
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    if (!Stream) {
+        *to = value;
+        return;
+    }
+    static_assert(sizeof(T) % sizeof(long long) == 0 && alignof(T) >= alignof(long long), "written in 8-byte words");
+    long long words[sizeof(T) / sizeof(long long)];
+    std::memcpy(words, &value, sizeof(T));
+    for (size_t w = 0; w < sizeof(T) / sizeof(long long); ++w)
+        _mm_stream_si64(reinterpret_cast<long long *>(to) + w, words[w]);
+#else
+    *to = value;
+#endif
+}
+
+inline void EndStreamWrites()
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    _mm_sfence();
 #endif
 }
 
@@ -713,6 +747,8 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     const int firstPolygon = out.polygons->size();
     const int firstTriangle = out.triangles->size();
     const bool wantOwned = out.ownedIndices != nullptr;
+    // One thread writes lists it zeroed itself, still in its caches.
+    const bool streamWrites = rangeCount > 1 && QThreadPool::globalInstance()->maxThreadCount() > 1;
     qint64 vertexTotal = 0, polygonTotal = 0, triangleTotal = 0;
     size_t keyMask = 0;
     qint64 slotClearBlocks = 0;
@@ -799,8 +835,8 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         return rangeCount;
     };
     // Pass 2: each range writes its polygons at its own place.
-    phases[3].item = [&](qint64 r) {
-        CUnstructuredCutWorkspace::SRange &range = ranges[r];
+    auto writeRange = [&](CUnstructuredCutWorkspace::SRange &range, auto stream) {
+        constexpr bool Stream = decltype(stream)::value;
         qint64 vertex = range.vertexBase;
         qint64 polygon = range.polygonBase;
         qint64 triangle = range.triangleBase;
@@ -817,17 +853,26 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
             const int size = int(crossed.vertices);
             qint64 *loopData = loop->data();
             for (int i = 0; i < size; ++i, ++vertex, ++crossing) {
-                points[vertex] = crossing->point;
-                firstEnds[vertex] = IVector3D(crossing->nodeA, 0, 0);
-                secondEnds[vertex] = IVector3D(crossing->nodeB, 0, 0);
-                weights[vertex] = crossing->weight;
+                WriteElement<Stream>(points + vertex, crossing->point);
+                WriteElement<Stream>(firstEnds + vertex, IVector3D(crossing->nodeA, 0, 0));
+                WriteElement<Stream>(secondEnds + vertex, IVector3D(crossing->nodeB, 0, 0));
+                WriteElement<Stream>(weights + vertex, crossing->weight);
                 loopData[i] = vertex;
             }
             // The fan of FanTriangulate, written in place.
             for (int k = 1; k + 1 < size; ++k)
-                triangles[triangle++] = IVector3D(loopData[0], loopData[k], loopData[k + 1]);
+                WriteElement<Stream>(triangles + triangle++, IVector3D(loopData[0], loopData[k], loopData[k + 1]));
             polygons[polygon++] = std::move(*loop++);
         }
+        if (Stream)
+            EndStreamWrites();
+    };
+    phases[3].item = [&](qint64 r) {
+        CUnstructuredCutWorkspace::SRange &range = ranges[r];
+        if (streamWrites)
+            writeRange(range, std::true_type());
+        else
+            writeRange(range, std::false_type());
         // The set is complete since the sizing: the range keeps the first
         // vertex of each distinct point among its own.
         if (keyRanges > 0 && !range.crossings.empty())
