@@ -747,12 +747,18 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     const int firstPolygon = out.polygons->size();
     const int firstTriangle = out.triangles->size();
     const bool wantOwned = out.ownedIndices != nullptr;
-    // One thread writes lists it zeroed itself, still in its caches.
-    const bool streamWrites = rangeCount > 1 && QThreadPool::globalInstance()->maxThreadCount() > 1;
+    // One thread runs every item in turn: it writes lists it zeroed itself,
+    // still in its caches, and keys its vertices as it writes them rather
+    // than reading the staged crossings twice; with more, the keys are
+    // entered beside the sizing.
+    const bool oneThread = rangeCount <= 1 || QThreadPool::globalInstance()->maxThreadCount() <= 1;
+    const bool streamWrites = !oneThread;
+    bool keysInWrite = false;
     qint64 vertexTotal = 0, polygonTotal = 0, triangleTotal = 0;
     size_t keyMask = 0;
     qint64 slotClearBlocks = 0;
     qint64 keyRanges = 0; // ranges whose keys go into the set alongside the sizing
+    CUnstructuredCutWorkspace::SKey *writtenKeys = nullptr;
     DVector3D *points = nullptr;
     IVector3D *firstEnds = nullptr;
     IVector3D *secondEnds = nullptr;
@@ -795,7 +801,8 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
             bool clearSlots = false;
             keyMask = PrepareKeySet(work, vertexTotal, clearSlots);
             work.vertexKeys.Grow(vertexTotal);
-            keyRanges = rangeCount;
+            keysInWrite = oneThread;
+            keyRanges = oneThread ? 0 : rangeCount;
             if (clearSlots)
                 slotClearBlocks = (work.keySlots.size() + CLEAR_BLOCK - 1) / CLEAR_BLOCK;
         }
@@ -822,7 +829,7 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         case 3: SizeList(*out.weights, vertices); break;
         case 4: SizeList(*out.triangles, firstTriangle + int(triangleTotal)); break;
         case 5: out.polygons->resize(firstPolygon + int(polygonTotal)); break;
-        default: EnterKeys(work, keyMask, ranges[item - sizedLists]); break;
+        default: EnterKeys(work, keyMask, ranges[item - sizedLists], false); break;
         }
     };
     phases[2].then = [&]() -> qint64 {
@@ -832,6 +839,8 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         weights = out.weights->data();
         polygons = out.polygons->data() + firstPolygon;
         triangles = out.triangles->data() + firstTriangle;
+        if (keysInWrite)
+            writtenKeys = work.vertexKeys.data();
         return rangeCount;
     };
     // Pass 2: each range writes its polygons at its own place.
@@ -857,6 +866,8 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
                 WriteElement<Stream>(firstEnds + vertex, IVector3D(crossing->nodeA, 0, 0));
                 WriteElement<Stream>(secondEnds + vertex, IVector3D(crossing->nodeB, 0, 0));
                 WriteElement<Stream>(weights + vertex, crossing->weight);
+                if (writtenKeys)
+                    writtenKeys[vertex] = KeyOf(crossing->nodeA, crossing->nodeB, crossing->weight);
                 loopData[i] = vertex;
             }
             // The fan of FanTriangulate, written in place.
@@ -877,10 +888,17 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         // vertex of each distinct point among its own.
         if (keyRanges > 0 && !range.crossings.empty())
             KeepOwned(work, r);
+        if (writtenKeys)
+            EnterKeys(work, keyMask, range, true);
     };
     phases[3].then = [&]() -> qint64 {
         out.count = vertexTotal;
         out.ownedCount = 0;
+        if (keysInWrite) {
+            for (auto range = ranges; range != ranges + rangeCount; ++range)
+                if (!range->crossings.empty())
+                    KeepOwned(work, range - ranges);
+        }
         if (wantOwned) {
             ListRangesWithVertices(work, rangeCount, vertexTotal);
             work.keySlotsClear = true;
@@ -910,7 +928,7 @@ size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qin
 }
 
 void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t mask,
-                                      CUnstructuredCutWorkspace::SRange &range) const
+                                      CUnstructuredCutWorkspace::SRange &range, bool keysWritten) const
 {
     CUnstructuredCutWorkspace::SKey *keys = work.vertexKeys.data();
     std::atomic<quint64> *slotTable = work.keySlots.data();
@@ -932,8 +950,10 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
     firsts.clear();
     const SEdgeCrossing *crossing = range.crossings.data();
     for (qint64 v = begin; v < end; ++v, ++crossing) {
-        const CUnstructuredCutWorkspace::SKey key = KeyOf(crossing->nodeA, crossing->nodeB, crossing->weight);
-        keys[v] = key;
+        const CUnstructuredCutWorkspace::SKey key =
+            keysWritten ? keys[v] : KeyOf(crossing->nodeA, crossing->nodeB, crossing->weight);
+        if (!keysWritten)
+            keys[v] = key;
         for (size_t i = KeyHash(key) & localMask;; i = (i + 1) & localMask) {
             const qint32 held = local[i];
             if (held == -1) {

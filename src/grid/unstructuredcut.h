@@ -193,9 +193,11 @@ private:
     // for clearing its slots, which clearSlots says are to be cleared;
     // returns the slot mask.
     size_t PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount, bool &clearSlots) const;
-    // Keys the range's vertices from its staged crossings, lists its first
-    // vertex of each key and enters those into the set.
-    void EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, CUnstructuredCutWorkspace::SRange &range) const;
+    // Keys the range's vertices from its staged crossings, unless their keys
+    // are written already, lists its first vertex of each key and enters
+    // those into the set.
+    void EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, CUnstructuredCutWorkspace::SRange &range,
+                   bool keysWritten) const;
     // The first vertex of each distinct point among the vertices written, in
     // vertex order: the ranges that wrote vertices (returns their count), the
     // owned ones of one of them, then all of them written out.
