@@ -13,11 +13,16 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <mutex>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -289,6 +294,47 @@ private:
         std::shared_ptr<SState> m_state;
     };
 };
+
+// Fetches a line that is about to be written, taken from other cores at
+// once instead of shared first and claimed later. x86-64 processors without
+// the hint run it as a no-op.
+inline void PrefetchForWrite(const void *p)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char *>(p)));
+#else
+    __builtin_prefetch(p, 1);
+#endif
+}
+
+// Writes an element of an output list, with Stream past the caches: when
+// another thread zeroed the lists, a plain store first fetches each line
+// from that core, a streaming one only invalidates it. EndStreamWrites
+// makes the writes visible before the thread reports its item done.
+template <bool Stream, typename T>
+inline void WriteElement(T *to, const T &value)
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    if (!Stream) {
+        *to = value;
+        return;
+    }
+    static_assert(sizeof(T) % sizeof(long long) == 0 && alignof(T) >= alignof(long long), "written in 8-byte words");
+    long long words[sizeof(T) / sizeof(long long)];
+    std::memcpy(words, &value, sizeof(T));
+    for (size_t w = 0; w < sizeof(T) / sizeof(long long); ++w)
+        _mm_stream_si64(reinterpret_cast<long long *>(to) + w, words[w]);
+#else
+    *to = value;
+#endif
+}
+
+inline void EndStreamWrites()
+{
+#if defined(__x86_64__) && defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
 
 size_t KeyHash(const CUnstructuredCutWorkspace::SKey &key)
 {
@@ -701,17 +747,25 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     const int firstPolygon = out.polygons->size();
     const int firstTriangle = out.triangles->size();
     const bool wantOwned = out.ownedIndices != nullptr;
+    // One thread runs every item in turn: it writes lists it zeroed itself,
+    // still in its caches, and keys its vertices as it writes them rather
+    // than reading the staged crossings twice; with more, the keys are
+    // entered beside the sizing.
+    const bool oneThread = rangeCount <= 1 || QThreadPool::globalInstance()->maxThreadCount() <= 1;
+    const bool streamWrites = !oneThread;
+    bool keysInWrite = false;
     qint64 vertexTotal = 0, polygonTotal = 0, triangleTotal = 0;
     size_t keyMask = 0;
     qint64 slotClearBlocks = 0;
-    CUnstructuredCutWorkspace::SKey *keys = nullptr;
+    qint64 keyRanges = 0; // ranges whose keys go into the set alongside the sizing
+    CUnstructuredCutWorkspace::SKey *writtenKeys = nullptr;
     DVector3D *points = nullptr;
     IVector3D *firstEnds = nullptr;
     IVector3D *secondEnds = nullptr;
     double *weights = nullptr;
     QVector<qint64> *polygons = nullptr;
     IVector3D *triangles = nullptr;
-    constexpr qint64 sizedLists = 7;
+    constexpr qint64 sizedLists = 6;
 
     std::vector<CPhaseTeam::SPhase> phases(4);
     // Pass 1: the crossed cells of each range and the room their polygons need.
@@ -746,85 +800,107 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         if (wantOwned && vertexTotal > 0) {
             bool clearSlots = false;
             keyMask = PrepareKeySet(work, vertexTotal, clearSlots);
+            work.vertexKeys.Grow(vertexTotal);
+            keysInWrite = oneThread;
+            keyRanges = oneThread ? 0 : rangeCount;
             if (clearSlots)
                 slotClearBlocks = (work.keySlots.size() + CLEAR_BLOCK - 1) / CLEAR_BLOCK;
         }
-        return sizedLists + slotClearBlocks;
+        return slotClearBlocks;
     };
+    // The key set, when the last cut left it dirty (it grew, or that cut failed).
+    phases[1].item = [&](qint64 block) {
+        std::atomic<quint64> *slotTable = work.keySlots.data();
+        const qint64 begin = block * CLEAR_BLOCK;
+        const qint64 end = qMin(begin + CLEAR_BLOCK, work.keySlots.size());
+        for (qint64 i = begin; i < end; ++i)
+            slotTable[i].store(CUnstructuredCutWorkspace::FreeSlot, std::memory_order_relaxed);
+    };
+    phases[1].then = [&]() -> qint64 { return sizedLists + keyRanges; };
     // Every list is sized once; the lists are sized side by side so that the
-    // first touch of their pages is shared out too, and the key set is cleared
-    // alongside when the last cut left it dirty.
-    phases[1].item = [&](qint64 list) {
+    // first touch of their pages is shared out too. The keys of the vertices
+    // need only the staged crossings: the ranges enter theirs meanwhile.
+    phases[2].item = [&](qint64 item) {
         const int vertices = int(vertexTotal);
-        switch (list) {
+        switch (item) {
         case 0: SizeList(*out.points, vertices); break;
         case 1: SizeList(*out.firstEnds, vertices); break;
         case 2: SizeList(*out.secondEnds, vertices); break;
         case 3: SizeList(*out.weights, vertices); break;
         case 4: SizeList(*out.triangles, firstTriangle + int(triangleTotal)); break;
         case 5: out.polygons->resize(firstPolygon + int(polygonTotal)); break;
-        case 6:
-            if (wantOwned)
-                work.vertexKeys.Grow(vertices);
-            break;
-        default: {
-            std::atomic<qint32> *slotTable = work.keySlots.data();
-            const qint64 begin = (list - sizedLists) * CLEAR_BLOCK;
-            const qint64 end = qMin(begin + CLEAR_BLOCK, work.keySlots.size());
-            for (qint64 i = begin; i < end; ++i)
-                slotTable[i].store(-1, std::memory_order_relaxed);
-            break;
-        }
+        default: EnterKeys(work, keyMask, ranges[item - sizedLists], false); break;
         }
     };
-    phases[1].then = [&]() -> qint64 {
+    phases[2].then = [&]() -> qint64 {
         points = out.points->data();
         firstEnds = out.firstEnds->data();
         secondEnds = out.secondEnds->data();
         weights = out.weights->data();
         polygons = out.polygons->data() + firstPolygon;
         triangles = out.triangles->data() + firstTriangle;
-        if (wantOwned && vertexTotal > 0)
-            keys = work.vertexKeys.data();
+        if (keysInWrite)
+            writtenKeys = work.vertexKeys.data();
         return rangeCount;
     };
     // Pass 2: each range writes its polygons at its own place.
-    phases[2].item = [&](qint64 r) {
-        CUnstructuredCutWorkspace::SRange &range = ranges[r];
+    auto writeRange = [&](CUnstructuredCutWorkspace::SRange &range, auto stream) {
+        constexpr bool Stream = decltype(stream)::value;
         qint64 vertex = range.vertexBase;
         qint64 polygon = range.polygonBase;
         qint64 triangle = range.triangleBase;
         const SEdgeCrossing *crossing = range.crossings.data();
+        // The polygons' own lists are made before the writes: making one
+        // takes the heap's lock, and a lock waits for the stores before it.
+        std::vector<QVector<qint64>> &loops = range.loops;
+        loops.clear();
+        loops.reserve(range.cells.size());
+        for (const CUnstructuredCutWorkspace::SCrossedCell &crossed : range.cells)
+            loops.emplace_back(int(crossed.vertices));
+        auto loop = loops.begin();
         for (const CUnstructuredCutWorkspace::SCrossedCell &crossed : range.cells) {
             const int size = int(crossed.vertices);
-            QVector<qint64> loop(size);
-            qint64 *loopData = loop.data();
+            qint64 *loopData = loop->data();
             for (int i = 0; i < size; ++i, ++vertex, ++crossing) {
-                points[vertex] = crossing->point;
-                firstEnds[vertex] = IVector3D(crossing->nodeA, 0, 0);
-                secondEnds[vertex] = IVector3D(crossing->nodeB, 0, 0);
-                weights[vertex] = crossing->weight;
-                if (keys)
-                    keys[vertex] = KeyOf(crossing->nodeA, crossing->nodeB, crossing->weight);
+                WriteElement<Stream>(points + vertex, crossing->point);
+                WriteElement<Stream>(firstEnds + vertex, IVector3D(crossing->nodeA, 0, 0));
+                WriteElement<Stream>(secondEnds + vertex, IVector3D(crossing->nodeB, 0, 0));
+                WriteElement<Stream>(weights + vertex, crossing->weight);
+                if (writtenKeys)
+                    writtenKeys[vertex] = KeyOf(crossing->nodeA, crossing->nodeB, crossing->weight);
                 loopData[i] = vertex;
             }
             // The fan of FanTriangulate, written in place.
             for (int k = 1; k + 1 < size; ++k)
-                triangles[triangle++] = IVector3D(loopData[0], loopData[k], loopData[k + 1]);
-            polygons[polygon++] = std::move(loop);
+                WriteElement<Stream>(triangles + triangle++, IVector3D(loopData[0], loopData[k], loopData[k + 1]));
+            polygons[polygon++] = std::move(*loop++);
         }
-        if (keys)
-            EnterKeys(work, keyMask, range, vertex);
+        if (Stream)
+            EndStreamWrites();
     };
-    phases[2].then = [&]() -> qint64 {
+    phases[3].item = [&](qint64 r) {
+        CUnstructuredCutWorkspace::SRange &range = ranges[r];
+        if (streamWrites)
+            writeRange(range, std::true_type());
+        else
+            writeRange(range, std::false_type());
+        // The set is complete since the sizing: the range keeps the first
+        // vertex of each distinct point among its own.
+        if (keyRanges > 0 && !range.crossings.empty())
+            KeepOwned(work, r);
+        if (writtenKeys)
+            EnterKeys(work, keyMask, range, true);
+    };
+    phases[3].then = [&]() -> qint64 {
         out.count = vertexTotal;
         out.ownedCount = 0;
-        return wantOwned ? ListRangesWithVertices(work, rangeCount, vertexTotal) : 0;
-    };
-    // The first vertex of each distinct point, range by range.
-    phases[3].item = [&](qint64 k) { KeepOwned(work, work.rangesWithVertices[size_t(k)]); };
-    phases[3].then = [&]() -> qint64 {
+        if (keysInWrite) {
+            for (auto range = ranges; range != ranges + rangeCount; ++range)
+                if (!range->crossings.empty())
+                    KeepOwned(work, range - ranges);
+        }
         if (wantOwned) {
+            ListRangesWithVertices(work, rangeCount, vertexTotal);
             work.keySlotsClear = true;
             WriteOwned(work, *out.ownedIndices);
             out.ownedCount = out.ownedIndices->size();
@@ -845,7 +921,6 @@ size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qin
         work.keySlots.Grow(qint64(size));
         work.keySlotsClear = false;
     }
-    work.slotOfVertex.Grow(vertexCount);
     clearSlots = !work.keySlotsClear;
     // Cleared again slot by slot once the owned vertices are collected.
     work.keySlotsClear = false;
@@ -853,12 +928,12 @@ size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qin
 }
 
 void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t mask,
-                                      CUnstructuredCutWorkspace::SRange &range, qint64 end) const
+                                      CUnstructuredCutWorkspace::SRange &range, bool keysWritten) const
 {
-    const CUnstructuredCutWorkspace::SKey *keys = work.vertexKeys.data();
-    std::atomic<qint32> *slotTable = work.keySlots.data();
-    qint32 *slotOf = work.slotOfVertex.data();
+    CUnstructuredCutWorkspace::SKey *keys = work.vertexKeys.data();
+    std::atomic<quint64> *slotTable = work.keySlots.data();
     const qint64 begin = range.vertexBase;
+    const qint64 end = begin + qint64(range.crossings.size());
 
     // Most keys recur within the range (cells sharing an edge lie close in
     // cell order): a private set keeps the range's first vertex of each key,
@@ -873,8 +948,12 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
 
     std::vector<qint32> &firsts = range.firstVertices;
     firsts.clear();
-    for (qint64 v = begin; v < end; ++v) {
-        const CUnstructuredCutWorkspace::SKey key = keys[v];
+    const SEdgeCrossing *crossing = range.crossings.data();
+    for (qint64 v = begin; v < end; ++v, ++crossing) {
+        const CUnstructuredCutWorkspace::SKey key =
+            keysWritten ? keys[v] : KeyOf(crossing->nodeA, crossing->nodeB, crossing->weight);
+        if (!keysWritten)
+            keys[v] = key;
         for (size_t i = KeyHash(key) & localMask;; i = (i + 1) & localMask) {
             const qint32 held = local[i];
             if (held == -1) {
@@ -890,28 +969,42 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
     // Threads enter their vertices side by side; a slot ends with the
     // smallest vertex of its key whatever the order of the entries, so the
     // answer is that of a single pass in vertex order. The shared set is
-    // far larger than a cache: its slots are fetched a few vertices ahead.
+    // far larger than a cache: its slots are fetched a few vertices ahead,
+    // to be written. A slot's tag tells most other keys apart without
+    // reading the key of the vertex it holds.
     constexpr size_t ahead = 8;
     const size_t count = firsts.size();
+    // Slots are noted beside the vertices, not by vertex number: a locked
+    // entry waits for the stores before it, which should hit the cache.
+    std::vector<qint32> &slotOfFirst = range.firstSlots;
+    slotOfFirst.resize(count);
     for (size_t f = 0; f < count; ++f) {
         if (f + ahead < count)
-            __builtin_prefetch(slotTable + (KeyHash(keys[firsts[f + ahead]]) & mask));
+            PrefetchForWrite(slotTable + (KeyHash(keys[firsts[f + ahead]]) & mask));
         const qint32 vertex = firsts[f];
         const CUnstructuredCutWorkspace::SKey key = keys[vertex];
-        for (size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
-            qint32 held = slotTable[i].load(std::memory_order_acquire);
-            if (held == -1) {
-                if (slotTable[i].compare_exchange_strong(held, vertex, std::memory_order_acq_rel)) {
-                    slotOf[vertex] = qint32(i);
+        const size_t hash = KeyHash(key);
+        // One key, one tag: among entries of a key, the smaller entry is the smaller vertex.
+        const quint64 tag = quint64(hash >> 32) << 32;
+        const quint64 entry = tag | quint32(vertex);
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            quint64 held = slotTable[i].load(std::memory_order_acquire);
+            if (held == CUnstructuredCutWorkspace::FreeSlot) {
+                if (slotTable[i].compare_exchange_strong(held, entry, std::memory_order_acq_rel)) {
+                    slotOfFirst[f] = qint32(i);
                     break;
                 }
-                // Taken meanwhile: held is the vertex that took it.
+                // Taken meanwhile: held is the entry that took it.
             }
-            if (keys[held].a != key.a || keys[held].b != key.b)
+            if ((held & ~quint64(0xffffffffu)) != tag)
                 continue;
-            while (vertex < held && !slotTable[i].compare_exchange_weak(held, vertex, std::memory_order_acq_rel)) {
+            const qint32 heldVertex = qint32(quint32(held));
+            if (keys[heldVertex].a != key.a || keys[heldVertex].b != key.b)
+                continue;
+            // A slot keeps its key until it is cleared, after the entries.
+            while (entry < held && !slotTable[i].compare_exchange_weak(held, entry, std::memory_order_acq_rel)) {
             }
-            slotOf[vertex] = qint32(i);
+            slotOfFirst[f] = qint32(i);
             break;
         }
     }
@@ -938,16 +1031,22 @@ void CUnstructuredPlaneCut::KeepOwned(CUnstructuredCutWorkspace &work, qint64 ra
     // those slots for the next cut. A slot is cleared only by the range of
     // the vertex it holds; the others test their vertices against it, and a
     // cleared slot holds none of them.
-    std::atomic<qint32> *slotTable = work.keySlots.data();
-    const qint32 *slotOf = work.slotOfVertex.data();
-    std::vector<qint32> &firsts = work.ranges[size_t(rangeIndex)].firstVertices;
+    std::atomic<quint64> *slotTable = work.keySlots.data();
+    CUnstructuredCutWorkspace::SRange &range = work.ranges[size_t(rangeIndex)];
+    std::vector<qint32> &firsts = range.firstVertices;
+    const qint32 *slotOfFirst = range.firstSlots.data();
+    const size_t count = firsts.size();
+    constexpr size_t ahead = 8;
     size_t kept = 0;
-    for (const qint32 v : firsts) {
-        std::atomic<qint32> &slot = slotTable[slotOf[v]];
-        if (slot.load(std::memory_order_relaxed) != v)
+    for (size_t f = 0; f < count; ++f) {
+        if (f + ahead < count)
+            PrefetchForWrite(slotTable + slotOfFirst[f + ahead]);
+        const qint32 v = firsts[f];
+        std::atomic<quint64> &slot = slotTable[slotOfFirst[f]];
+        if (quint32(slot.load(std::memory_order_relaxed)) != quint32(v))
             continue;
         firsts[kept++] = v;
-        slot.store(-1, std::memory_order_relaxed);
+        slot.store(CUnstructuredCutWorkspace::FreeSlot, std::memory_order_relaxed);
     }
     firsts.resize(kept);
 }

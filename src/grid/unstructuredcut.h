@@ -94,9 +94,11 @@ public:
         qint64 triangleBase = 0;
         std::vector<SCrossedCell> cells; // crossed cells giving a polygon, in cell order
         std::vector<SEdgeCrossing> crossings; // their polygons' vertices, one polygon after another
+        std::vector<QVector<qint64>> loops;   // their polygons, made before they are written
         std::vector<qint64> runs;             // runs of BoxCells cells the plane may cross
         std::vector<qint32> firstOfKey;       // open-addressing set of the range's first vertex of each key
         std::vector<qint32> firstVertices;    // those first vertices in vertex order; then the owned ones among them
+        std::vector<qint32> firstSlots;       // the slot of the shared set each of those first vertices went to
     };
     struct SKey
     {
@@ -132,10 +134,11 @@ public:
     std::vector<SRange> ranges;
     TCutScratch<SKey> vertexKeys; // the distinct-point key of each vertex written
     // Open-addressing set of vertex keys, filled by all threads at once: a
-    // slot holds the smallest vertex of its key seen so far, -1 when free.
-    TCutScratch<std::atomic<qint32>> keySlots;
+    // slot holds the smallest vertex of its key seen so far (low half) under
+    // a tag from the key's hash (high half), FreeSlot when free.
+    static constexpr quint64 FreeSlot = ~quint64(0);
+    TCutScratch<std::atomic<quint64>> keySlots;
     bool keySlotsClear = false; // every slot free, as the last cut left them
-    TCutScratch<qint32> slotOfVertex; // the slot the key of each range's first vertices went to
     std::vector<qint64> rangesWithVertices; // the ranges that wrote vertices
     TCutScratch<SCellBox> boxes; // built by the first cut of a geometry, used by the next
     qint64 boxCount = 0;
@@ -190,10 +193,11 @@ private:
     // for clearing its slots, which clearSlots says are to be cleared;
     // returns the slot mask.
     size_t PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount, bool &clearSlots) const;
-    // Lists the range's first vertex of each key, its vertices ending at
-    // end, and enters those into the set.
+    // Keys the range's vertices from its staged crossings, unless their keys
+    // are written already, lists its first vertex of each key and enters
+    // those into the set.
     void EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, CUnstructuredCutWorkspace::SRange &range,
-                   qint64 end) const;
+                   bool keysWritten) const;
     // The first vertex of each distinct point among the vertices written, in
     // vertex order: the ranges that wrote vertices (returns their count), the
     // owned ones of one of them, then all of them written out.
