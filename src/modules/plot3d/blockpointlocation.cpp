@@ -833,7 +833,9 @@ CBlock *CBlock::LocatePoint(ISimulation &simulation, qint64 radius, double x, do
         const IVector3D n = hint->GetDimensions();
         qint64 plane = 0;
         if (cell < kNotFound && n.x > 0 && n.y > 0 && n.z > 0 && !__builtin_mul_overflow(n.x, n.y, &plane)) {
-            const qint64 i = cell % n.x, j = (cell % plane) / n.x, k = cell / plane;
+            // The flat index splits with two divisions: row (j, k), then k.
+            const qint64 row = cell / n.x, k = row / n.y;
+            const qint64 i = cell - row * n.x, j = row - k * n.y;
             // A radius beyond any block's size reaches the same nodes.
             const qint64 r = qBound(-(qint64(1) << 40), radius, qint64(1) << 40);
             const auto cellRange = [](qint64 count, qint64 at, qint64 &lo, qint64 &hi) {

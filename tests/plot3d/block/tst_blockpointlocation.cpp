@@ -107,6 +107,8 @@ private slots:
     void hintCellFollowsTheGrid_data();
     void hintCellFollowsTheGrid();
     void hintedWalksInThreads();
+    void hintSplitsIntoItsCell_data();
+    void hintSplitsIntoItsCell();
     void zoneSearchOfTheModules_data();
     void zoneSearchOfTheModules();
 
@@ -947,6 +949,54 @@ void TestBlockPointLocation::hintedWalksInThreads()
     for (std::thread &thread : threads)
         thread.join();
     QCOMPARE(differ.load(), 0);
+    grid->Dispose();
+}
+
+void TestBlockPointLocation::hintSplitsIntoItsCell_data()
+{
+    QTest::addColumn<IVector3D>("dims");
+    // Three different sizes, in each order: a split that mixes up two of
+    // them hints another cell.
+    QTest::newRow("7 x 5 x 4") << IVector3D(7, 5, 4);
+    QTest::newRow("4 x 7 x 5") << IVector3D(4, 7, 5);
+    QTest::newRow("5 x 4 x 7") << IVector3D(5, 4, 7);
+}
+
+void TestBlockPointLocation::hintSplitsIntoItsCell()
+{
+    // Every cell with a lower neighbour along an axis hints a point on the
+    // face they share: the hinted cell holds it, while a search away from
+    // the hint answers the lower neighbour first.
+    QFETCH(IVector3D, dims);
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    CBlock *block = fixture.AddBlock(1, dims, Sheared);
+    IGrid *grid = CGridManager::Instance()->GetGrid(fixture.SimulationId(), 1, -1, -1.0);
+    QVERIFY(grid);
+    const SBlockCoordinates c = CoordinatesOf(grid);
+    const qint64 radius = 1;
+    int checked = 0;
+    for (qint64 k = 0; k + 1 < dims.z; ++k)
+        for (qint64 j = 0; j + 1 < dims.y; ++j)
+            for (qint64 i = 0; i + 1 < dims.x; ++i) {
+                const qint64 hint = Flat(i, j, k, dims);
+                const double at[3] = {double(i), double(j), double(k)};
+                for (int axis = 0; axis < 3; ++axis) {
+                    if (at[axis] == 0.0)
+                        continue;
+                    double p[3] = {at[0] + 0.4, at[1] + 0.6, at[2] + 0.3};
+                    p[axis] = at[axis];
+                    const DVector3D point = ShearedAt(p[0], p[1], p[2]);
+                    qint64 cell = hint;
+                    CBlock *found = CBlock::LocatePoint(*fixture.Simulation(), radius, point.x, point.y, point.z,
+                                                        block, cell, -1.0);
+                    QCOMPARE(found, block);
+                    QCOMPARE(cell, PlainFromHint(point, hint, radius, dims, c));
+                    QCOMPARE(cell, hint);
+                    ++checked;
+                }
+            }
+    QVERIFY(checked > 100);
     grid->Dispose();
 }
 
