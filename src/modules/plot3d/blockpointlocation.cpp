@@ -822,14 +822,14 @@ CBlock *CBlock::LocatePoint(ISimulation &simulation, qint64 radius, double x, do
     // Each block's grid is held once for all the searches in it.
     if (hint) {
         const CHeldGrid held(*hint, time);
-        const auto search = [&](const SBlockRange &r) {
-            cell = held.IsUsable() ? hint->FindCellIn(x, y, z, r, held.Coordinates()) : kNotFound;
+        using Finder = qint64 (CBlock::*)(double, double, double, const SBlockRange &,
+                                          const SBlockCoordinates &) const;
+        const auto searchWith = [&](Finder find, const SBlockRange &r) {
+            cell = held.IsUsable() ? (hint->*find)(x, y, z, r, held.Coordinates()) : kNotFound;
             return cell < kNotFound;
         };
-        const auto searchCell = [&](const SBlockRange &r) {
-            cell = held.IsUsable() ? hint->FindCellInHintCell(x, y, z, r, held.Coordinates()) : kNotFound;
-            return cell < kNotFound;
-        };
+        const auto search = [&](const SBlockRange &r) { return searchWith(&CBlock::FindCellIn, r); };
+        const auto searchCell = [&](const SBlockRange &r) { return searchWith(&CBlock::FindCellInHintCell, r); };
         const IVector3D n = hint->GetDimensions();
         qint64 plane = 0;
         if (cell < kNotFound && n.x > 0 && n.y > 0 && n.z > 0 && !__builtin_mul_overflow(n.x, n.y, &plane)) {
