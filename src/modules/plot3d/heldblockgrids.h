@@ -24,7 +24,6 @@ public:
     CHeldBlockGrids(const CHeldBlockGrids &) = delete;
     CHeldBlockGrids &operator=(const CHeldBlockGrids &) = delete;
 
-    double Time() const { return m_time; }
     // The arrays of the block's grid at the holder's time; false when the
     // block has no grid then or its grid has no usable arrays.
     bool CoordinatesOf(const CBlock &block, SBlockCoordinates &coordinates);
