@@ -356,8 +356,9 @@ CItem *LocateInBlocks(ISimulation *simulation, qint64 radius, double x, double y
 {
     if (!simulation)
         return nullptr;
-    // The caller's grids are borrowed; any other block's grid is held for this search only.
-    CHeldBlockGrids grids(time, lender);
+    // The caller's grids are borrowed; any other block's grid is held for
+    // its own part of this search only.
+    CHeldBlockGrids grids(time, lender, 1);
     return CBlock::LocatePoint(grids, *simulation, radius, x, y, z, dynamic_cast<CBlock *>(hint), cell);
 }
 } // namespace
@@ -783,7 +784,8 @@ bool CBlock::IsPointInCell(double x, double y, double z, const qint64 corners[8]
 CBlock *CBlock::LocatePoint(ISimulation &simulation, qint64 radius, double x, double y, double z, CBlock *hint,
                             qint64 &cell, double time)
 {
-    CHeldBlockGrids grids(time);
+    // Each block's grid goes back before the next block's is fetched.
+    CHeldBlockGrids grids(time, nullptr, 1);
     return LocatePoint(grids, simulation, radius, x, y, z, hint, cell);
 }
 

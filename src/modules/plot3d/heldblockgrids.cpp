@@ -4,7 +4,10 @@
 #include "modules/plot3d/block.h"
 #include "selectables/streamline/zonepointlocation.h"
 
-CHeldBlockGrids::CHeldBlockGrids(double time, const IZoneGridSource *lender) : m_time(time), m_lender(lender) {}
+CHeldBlockGrids::CHeldBlockGrids(double time, const IZoneGridSource *lender, int keep)
+    : m_time(time), m_lender(lender), m_keep(keep)
+{
+}
 
 CHeldBlockGrids::~CHeldBlockGrids()
 {
@@ -26,6 +29,7 @@ bool CHeldBlockGrids::CoordinatesOf(const CBlock &block, SBlockCoordinates &coor
     held.block = &block;
     held.grid = m_lender ? m_lender->HeldGrid(&block, m_time) : nullptr;
     if (!held.grid) {
+        MakeRoomForFetch();
         held.grid = CGridManager::Instance()->GetGrid(block.GetSimulationId(), block.GetItemId(), -1, m_time);
         held.fetched = held.grid != nullptr;
     }
@@ -46,4 +50,22 @@ bool CHeldBlockGrids::CoordinatesOf(const CBlock &block, SBlockCoordinates &coor
     m_held.append(held);
     coordinates = held.coordinates;
     return held.usable;
+}
+
+void CHeldBlockGrids::MakeRoomForFetch()
+{
+    if (m_keep <= 0)
+        return;
+    int fetched = 0;
+    for (const SHeld &held : m_held)
+        fetched += held.fetched ? 1 : 0;
+    for (int n = 0; n < m_held.size() && fetched >= m_keep;) {
+        if (!m_held[n].fetched) {
+            ++n;
+            continue;
+        }
+        m_held[n].grid->Dispose();
+        m_held.remove(n);
+        --fetched;
+    }
 }

@@ -118,6 +118,8 @@ private slots:
     void heldWalkAcrossBlocks();
     void heldGridsKeepTheirTime();
     void heldGridStaysLoaded();
+    void heldGridsWithinTheirKeep_data();
+    void heldGridsWithinTheirKeep();
     void zoneSearchOfTheModules_data();
     void zoneSearchOfTheModules();
     void zoneSearchReadsLentGrids();
@@ -1193,6 +1195,43 @@ void TestBlockPointLocation::heldGridStaysLoaded()
     QCOMPARE(CGridManager::Instance()->GetOutstandingUses(fixture.GridIds().first()), qint64(0));
     memory->UnloadUnused();
     QCOMPARE(item->GetMemorySize(), qint64(0));
+}
+
+void TestBlockPointLocation::heldGridsWithinTheirKeep_data()
+{
+    // Blocks 3, 5, 3 asked for in turn; the uses of their grids after each.
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QVector<qint64>>("uses");
+    QTest::newRow("all") << int(CHeldBlockGrids::kKeepAll) << QVector<qint64>{1, 0, 1, 1, 1, 1};
+    QTest::newRow("one") << 1 << QVector<qint64>{1, 0, 0, 1, 1, 0};
+    QTest::newRow("two") << 2 << QVector<qint64>{1, 0, 1, 1, 1, 1};
+}
+
+void TestBlockPointLocation::heldGridsWithinTheirKeep()
+{
+    // Past its keep a holder hands back its oldest grid before it fetches
+    // another, and fetches a handed-back block again when asked.
+    QFETCH(int, keep);
+    QFETCH(QVector<qint64>, uses);
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    const QVector<CBlock *> blocks = AddLocateBlocks(fixture);
+    const QVector<qint64> gridIds = fixture.GridIds();
+    QCOMPARE(gridIds.size(), 2);
+    {
+        CHeldBlockGrids grids(-1.0, nullptr, keep);
+        const CBlock *asked[] = {blocks[0], blocks[1], blocks[0]};
+        for (int step = 0; step < 3; ++step) {
+            SBlockCoordinates c;
+            QVERIFY(grids.CoordinatesOf(*asked[step], c));
+            QCOMPARE(c.ni, qint64(11));
+            // The arrays just handed out are the block's own.
+            QCOMPARE(c.x[0], asked[step] == blocks[0] ? 0.0 : 0.8);
+            for (int g = 0; g < 2; ++g)
+                QCOMPARE(CGridManager::Instance()->GetOutstandingUses(gridIds[g]), uses[2 * step + g]);
+        }
+    }
+    QVERIFY(EveryGridUsedTimes(fixture, 0));
 }
 
 void TestBlockPointLocation::zoneSearchOfTheModules_data()
