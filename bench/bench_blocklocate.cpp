@@ -2,15 +2,20 @@
 // Structured point location through CBlock::LocatePoint on the warped
 // 200 x 200 x 200 block of compare_locator_vtk.py (8 million nodes, read
 // from a PLOT3D file through the grid manager): 10,000 points along a line
-// through the block, each hinted by the previous answer, and 10,000
-// scattered points without a hint (compare_blocklocate_vtk.py runs VTK on
-// the same points). Each run also counts the answers that differ from
-// the plain bisection (every box from the face nodes, no cached tree).
+// through the block, each hinted by the previous answer, with the block's
+// grid held across the line (as a trace holds its zones) and fetched per
+// point; and 10,000 scattered points without a hint
+// (compare_blocklocate_vtk.py runs VTK on the same points). Each run also
+// counts the answers that differ from the plain bisection (every box from
+// the face nodes, no cached tree). Both hinted forms in one process, in
+// turns: --benchmark_filter=Hinted --benchmark_repetitions=9
+// --benchmark_enable_random_interleaving=true.
 #include "../tests/core/plaindoubles.h"
 #include "core/simulation.h"
 #include "grid/gridmanager.h"
 #include "modules/plot3d/block.h"
 #include "modules/plot3d/blockpointlocation.h"
+#include "modules/plot3d/heldblockgrids.h"
 
 #include <benchmark/benchmark.h>
 
@@ -149,8 +154,16 @@ qint64 PlainLocate(const SScene &scene, const DVector3D &p, qint64 hint)
     return BlockPointLocation::FindCellPlain(p.x, p.y, p.z, BlockPointLocation::WholeRange(kN, kN, kN), c);
 }
 
-void Run(benchmark::State &state, bool hinted)
+enum class Queries
 {
+    HintedHeld,    // along the line, the grid held for the whole line
+    HintedPerCall, // along the line, the grid fetched for each point
+    Scattered,     // scattered, no hint, fetched for each point
+};
+
+void Run(benchmark::State &state, Queries queries)
+{
+    const bool hinted = queries != Queries::Scattered;
     SScene &scene = Scene();
     if (!scene.ok) {
         state.SkipWithError("could not write the grid");
@@ -163,6 +176,15 @@ void Run(benchmark::State &state, bool hinted)
     std::vector<qint64> answers(points.size());
     for (auto _ : state) {
         qint64 cell = CBlock::kNotFound;
+        if (queries == Queries::HintedHeld) {
+            CHeldBlockGrids grids(-1.0);
+            for (size_t q = 0; q < points.size(); ++q) {
+                CBlock *found = CBlock::LocatePoint(grids, *scene.simulation, 5, points[q].x, points[q].y,
+                                                    points[q].z, scene.block, cell);
+                answers[q] = found ? cell : CBlock::kNotFound;
+            }
+            continue;
+        }
         for (size_t q = 0; q < points.size(); ++q) {
             if (!hinted)
                 cell = CBlock::kNotFound;
@@ -185,13 +207,19 @@ void Run(benchmark::State &state, bool hinted)
 
 void BM_LocateHintedAlongLine(benchmark::State &state)
 {
-    Run(state, true);
+    Run(state, Queries::HintedHeld);
 }
 BENCHMARK(BM_LocateHintedAlongLine)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+void BM_LocateHintedAlongLinePerCall(benchmark::State &state)
+{
+    Run(state, Queries::HintedPerCall);
+}
+BENCHMARK(BM_LocateHintedAlongLinePerCall)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void BM_LocateScatteredUnhinted(benchmark::State &state)
 {
-    Run(state, false);
+    Run(state, Queries::Scattered);
 }
 BENCHMARK(BM_LocateScatteredUnhinted)->Unit(benchmark::kMillisecond)->Iterations(20);
 

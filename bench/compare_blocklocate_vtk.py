@@ -2,7 +2,8 @@
 """Compares the structured point location of bench_blocklocate (CBlock::LocatePoint
 on the warped 200 x 200 x 200 block, 8 million nodes) with VTK's
 vtkStaticCellLocator on the same grid and the same points, in alternating
-rounds: 10,000 points along a line (ours hinted by the previous answer) and
+rounds: 10,000 points along a line (ours hinted by the previous answer, the
+grid held across the line; also per point when the binary has that form) and
 10,000 scattered points (ours without a hint). Reports the query rates'
 medians, the misses of both sides and the machine's load. VTK's locator is
 built once per round, outside the timed queries. Needs python3-vtk9 and numpy.
@@ -69,8 +70,10 @@ def run_ours(build_dir):
     out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_filter=Locate"], check=True,
                          capture_output=True, text=True).stdout
     runs = {b["name"].split("/")[0]: b for b in json.loads(out)["benchmarks"]}
+    # Older binaries have no per-call form (their hinted line fetches the grid per point).
     return {name: (runs[name]["items_per_second"], int(runs[name]["misses"]), int(runs[name]["differ_from_plain"]))
-            for name in ("BM_LocateHintedAlongLine", "BM_LocateScatteredUnhinted")}
+            for name in ("BM_LocateHintedAlongLine", "BM_LocateHintedAlongLinePerCall", "BM_LocateScatteredUnhinted")
+            if name in runs}
 
 
 def main():
@@ -84,6 +87,7 @@ def main():
     ours_names = {"line": "BM_LocateHintedAlongLine", "scattered": "BM_LocateScatteredUnhinted"}
     vtk, ours, loads = {k: [] for k in sets}, {k: [] for k in sets}, []
     vtk_misses, ours_misses, differ = {}, {}, {}
+    per_call = []
     for _ in range(rounds):
         loads.append(os.getloadavg()[0])
         locator = vtkStaticCellLocator()
@@ -99,11 +103,21 @@ def main():
             rate, misses, other = result[ours_names[name]]
             ours[name].append(rate)
             ours_misses[name], differ[name] = misses, other
+        if "BM_LocateHintedAlongLinePerCall" in result:
+            rate, misses, other = result["BM_LocateHintedAlongLinePerCall"]
+            per_call.append(rate)
+            ours_misses["line per call"], differ["line per call"] = misses, other
     print("%d queries per set, %d rounds (load %s)" % (QUERIES, rounds, ", ".join("%.1f" % l for l in loads)))
     for name in sets:
         v, o = statistics.median(vtk[name]), statistics.median(ours[name])
         print("%-9s vtkStaticCellLocator %9.0f q/s (%d misses)  ours %9.0f q/s (%d misses, %d differ from plain)"
               "  ratio %.2fx" % (name, v, vtk_misses[name], o, ours_misses[name], differ[name], o / v))
+    if per_call:
+        # The same line with the grid fetched for each point instead of held across the line.
+        v, o = statistics.median(vtk["line"]), statistics.median(per_call)
+        print("%-9s vtkStaticCellLocator %9.0f q/s (%d misses)  ours %9.0f q/s (%d misses, %d differ from plain)"
+              "  ratio %.2fx  (line, grid fetched per point)"
+              % ("line", v, vtk_misses["line"], o, ours_misses["line per call"], differ["line per call"], o / v))
     return 0 if all(d == 0 for d in differ.values()) else 1
 
 

@@ -1,8 +1,8 @@
 // The zone search of structured simulations on real zones from the managers:
 // where the hinted cell, its window and the zones are searched, which cell a
 // point on a shared face or just outside a cell gets, thin and planar zones,
-// holes, zones without grids, and the grid's search tree against a plain
-// bisection.
+// holes, zones without grids, the grid's search tree against a plain
+// bisection, and the zones' grids a trace lends to a module's own search.
 #include "tst_streamlinefixture.h"
 
 #include "selectables/streamline/zonepointlocation.h"
@@ -29,6 +29,41 @@ qint64 Flat(qint64 i, qint64 j, qint64 k, qint64 n)
 {
     return i + n * (j + n * k);
 }
+
+// What the module search below saw of the grids lent to it.
+struct SLendingRecord
+{
+    const SStructuredTraceContext *context = nullptr;
+    int searches = 0;
+    int lentTheContextsGrids = 0;
+};
+SLendingRecord g_lending;
+
+// A module's own search (a whole-zone search per zone, in item order) that
+// checks, for every zone, that what is lent at the search's time is the
+// context's grid, and nothing at another time.
+CItem *SearchCheckingLentGrids(ISimulation *simulation, qint64, double x, double y, double z, CItem *, qint64 &cell,
+                               double time, const IZoneGridSource *held)
+{
+    ++g_lending.searches;
+    bool lent = held != nullptr && g_lending.context != nullptr;
+    for (CItem *zone : simulation->GetItemsOfKind(0)) {
+        if (!lent)
+            break;
+        const auto found = g_lending.context->zones.find(zone->GetItemId());
+        IGrid *expected = found != g_lending.context->zones.end() ? found->second->grid : nullptr;
+        lent = held->HeldGrid(zone, time) == expected && !held->HeldGrid(zone, time + 1.0);
+    }
+    g_lending.lentTheContextsGrids += lent ? 1 : 0;
+    for (CItem *zone : simulation->GetItemsOfKind(0)) {
+        const IVector3D n = zone->GetDimensions();
+        cell = CZoneCellSearch::FindCell(zone, x, y, z, SZoneIndexBox{0, n.x - 1, 0, n.y - 1, 0, n.z - 1}, time);
+        if (cell < kNoCell)
+            return zone;
+    }
+    cell = kNoCell;
+    return nullptr;
+}
 } // namespace
 
 class TestStreamlineZoneSearch : public QObject
@@ -37,6 +72,7 @@ class TestStreamlineZoneSearch : public QObject
 
 private slots:
     void initTestCase() { InstallDocumentHost(); }
+    void cleanup() { RegisterModuleZoneSearch(0, nullptr); }
     void locate_data();
     void locate();
     void hintedCellTolerance();
@@ -45,6 +81,7 @@ private slots:
     void holeCells();
     void treeMatchesBisection();
     void boxesOutsideTheGrid();
+    void traceLendsItsZoneGrids();
 };
 
 void TestStreamlineZoneSearch::locate_data()
@@ -237,6 +274,29 @@ void TestStreamlineZoneSearch::boxesOutsideTheGrid()
     QCOMPARE(CZoneCellSearch::FindCell(nullptr, 0.9, 0.1, 0.1, boxes[0], 0.0), kNoCell);
     QCOMPARE(CZoneCellSearch::FindCell(fixture.Zone(0), 0.9, 0.1, 0.1, SZoneIndexBox{3, 4, 0, 1, 0, 1}, 0.0),
              qint64(3));
+}
+
+void TestStreamlineZoneSearch::traceLendsItsZoneGrids()
+{
+    // A trace from zone 3 into zone 5 searches at its start and where it
+    // leaves zone 3; each search is lent the grids the trace's context holds
+    // (none for the gridless zone 9) and nothing at another time.
+    SZoneSetup gridless = Cube(9, 10, DVector3D(), 1.0);
+    gridless.withGrid = false;
+    CStreamlineFixture fixture({Cube(3, 10, DVector3D(), 1.0), Cube(5, 10, DVector3D(0.8, 0, 0), 1.0), gridless},
+                               kStill, HoleField());
+    QVERIFY(fixture.IsValid());
+    SStructuredTraceContext &context = fixture.Context();
+    QCOMPARE(int(context.zones.size()), 2);
+    g_lending = SLendingRecord();
+    g_lending.context = &context;
+    RegisterModuleZoneSearch(fixture.Simulation()->GetModuleId(), &SearchCheckingLentGrids);
+    const StreamlineTrace line =
+        CStreamlineTracer(fixture.record).TraceSeed(0, DVector3D(0.45, 0.55, 0.5), 1, fixture.Contexts());
+    QVERIFY(!line.isEmpty());
+    QCOMPARE(line.last().second.first, qint64(5));
+    QVERIFY2(g_lending.searches >= 2, qPrintable(QString::number(g_lending.searches)));
+    QCOMPARE(g_lending.lentTheContextsGrids, g_lending.searches);
 }
 
 QTEST_MAIN(TestStreamlineZoneSearch)

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class CHeldBlockGrids;
 class CSurfaceSelectable;
 class ISimulation;
 
@@ -105,6 +106,10 @@ public:
     // search's answer. The block found, or null.
     static CBlock *LocatePoint(ISimulation &simulation, qint64 radius, double x, double y, double z, CBlock *hint,
                                qint64 &cell, double time);
+    // The same answers, in the grids' time, for a caller that walks many
+    // points: every block's grid is fetched once for the whole run.
+    static CBlock *LocatePoint(CHeldBlockGrids &grids, ISimulation &simulation, qint64 radius, double x, double y,
+                               double z, CBlock *hint, qint64 &cell);
     // Makes LocatePoint the zone search of the PLOT3D and structured CGNS
     // simulations (modules 1 and 7).
     static void RegisterZoneSearch();

@@ -1,8 +1,8 @@
 #include "modules/plot3d/blockpointlocation.h"
 
 #include "core/simulation.h"
-#include "grid/gridmanager.h"
 #include "modules/plot3d/block.h"
+#include "modules/plot3d/heldblockgrids.h"
 #include "selectables/streamline/zonepointlocation.h"
 
 #include <QMutexLocker>
@@ -351,51 +351,15 @@ bool SameBits(const double *a, const double *b, int count)
     return std::equal(a, a + count, b, [](double u, double v) { return std::memcmp(&u, &v, sizeof u) == 0; });
 }
 
-// The grid of a block at a time with its arrays, handed back on every path.
-class CHeldGrid
-{
-public:
-    CHeldGrid(const CBlock &block, double time)
-        : m_grid(CGridManager::Instance()->GetGrid(block.GetSimulationId(), block.GetItemId(), -1, time))
-    {
-        if (!m_grid)
-            return;
-        // Reading a point makes the grid's arrays current.
-        m_grid->GetPoint(qint64(0));
-        const IVector3D dims = m_grid->GetDimensions();
-        m_coordinates.x = m_grid->GetDoubleCoordinates(0);
-        m_coordinates.y = m_grid->GetDoubleCoordinates(1);
-        m_coordinates.z = m_grid->GetDoubleCoordinates(2);
-        m_coordinates.ni = dims.x;
-        m_coordinates.nj = dims.y;
-        m_coordinates.nk = dims.z;
-    }
-    ~CHeldGrid()
-    {
-        if (m_grid)
-            m_grid->Dispose();
-    }
-    CHeldGrid(const CHeldGrid &) = delete;
-    CHeldGrid &operator=(const CHeldGrid &) = delete;
-
-    bool IsUsable() const
-    {
-        return m_grid && m_coordinates.x && m_coordinates.y && m_coordinates.z && m_coordinates.ni > 0
-               && m_coordinates.nj > 0 && m_coordinates.nk > 0;
-    }
-    const SBlockCoordinates &Coordinates() const { return m_coordinates; }
-
-private:
-    IGrid *m_grid;
-    SBlockCoordinates m_coordinates;
-};
-
 CItem *LocateInBlocks(ISimulation *simulation, qint64 radius, double x, double y, double z, CItem *hint,
-                      qint64 &cell, double time)
+                      qint64 &cell, double time, const IZoneGridSource *lender)
 {
     if (!simulation)
         return nullptr;
-    return CBlock::LocatePoint(*simulation, radius, x, y, z, dynamic_cast<CBlock *>(hint), cell, time);
+    // The caller's grids are borrowed; any other block's grid is held for
+    // its own part of this search only.
+    CHeldBlockGrids grids(time, lender, 1);
+    return CBlock::LocatePoint(grids, *simulation, radius, x, y, z, dynamic_cast<CBlock *>(hint), cell);
 }
 } // namespace
 
@@ -794,20 +758,21 @@ qint64 CBlock::FindCellInRange(double x, double y, double z, qint64 i0, qint64 i
                                qint64 k1, double time) const
 {
     // One grid, at the caller's time, for the whole search.
-    const CHeldGrid held(*this, time);
-    if (!held.IsUsable())
+    CHeldBlockGrids grids(time);
+    SBlockCoordinates c;
+    if (!grids.CoordinatesOf(*this, c))
         return kNotFound;
     SBlockRange range;
     range.i0 = i0, range.i1 = i1, range.j0 = j0, range.j1 = j1, range.k0 = k0, range.k1 = k1;
-    return FindCellIn(x, y, z, range, held.Coordinates());
+    return FindCellIn(x, y, z, range, c);
 }
 
 bool CBlock::IsPointInCell(double x, double y, double z, const qint64 corners[8], double time) const
 {
-    const CHeldGrid held(*this, time);
-    if (!held.IsUsable())
+    CHeldBlockGrids grids(time);
+    SBlockCoordinates c;
+    if (!grids.CoordinatesOf(*this, c))
         return false;
-    const SBlockCoordinates &c = held.Coordinates();
     const qint64 count = c.ni * c.nj * c.nk;
     for (int n = 0; n < 8; ++n) {
         if (corners[n] < 0 || corners[n] >= count)
@@ -819,13 +784,22 @@ bool CBlock::IsPointInCell(double x, double y, double z, const qint64 corners[8]
 CBlock *CBlock::LocatePoint(ISimulation &simulation, qint64 radius, double x, double y, double z, CBlock *hint,
                             qint64 &cell, double time)
 {
+    // Each block's grid goes back before the next block's is fetched.
+    CHeldBlockGrids grids(time, nullptr, 1);
+    return LocatePoint(grids, simulation, radius, x, y, z, hint, cell);
+}
+
+CBlock *CBlock::LocatePoint(CHeldBlockGrids &grids, ISimulation &simulation, qint64 radius, double x, double y,
+                            double z, CBlock *hint, qint64 &cell)
+{
     // Each block's grid is held once for all the searches in it.
     if (hint) {
-        const CHeldGrid held(*hint, time);
+        SBlockCoordinates held;
+        const bool usable = grids.CoordinatesOf(*hint, held);
         using Finder = qint64 (CBlock::*)(double, double, double, const SBlockRange &,
                                           const SBlockCoordinates &) const;
         const auto searchWith = [&](Finder find, const SBlockRange &r) {
-            cell = held.IsUsable() ? (hint->*find)(x, y, z, r, held.Coordinates()) : kNotFound;
+            cell = usable ? (hint->*find)(x, y, z, r, held) : kNotFound;
             return cell < kNotFound;
         };
         const auto search = [&](const SBlockRange &r) { return searchWith(&CBlock::FindCellIn, r); };
@@ -866,8 +840,12 @@ CBlock *CBlock::LocatePoint(ISimulation &simulation, qint64 radius, double x, do
         if (!block || block == hint)
             continue;
         const IVector3D n = block->GetDimensions();
-        cell = block->FindCellInRange(x, y, z, 0, n.x > 1 ? n.x - 1 : 0, 0, n.y > 1 ? n.y - 1 : 0, 0,
-                                      n.z > 1 ? n.z - 1 : 0, time);
+        SBlockRange whole;
+        whole.i1 = n.x > 1 ? n.x - 1 : 0;
+        whole.j1 = n.y > 1 ? n.y - 1 : 0;
+        whole.k1 = n.z > 1 ? n.z - 1 : 0;
+        SBlockCoordinates c;
+        cell = grids.CoordinatesOf(*block, c) ? block->FindCellIn(x, y, z, whole, c) : kNotFound;
         if (cell < kNotFound)
             return block;
     }

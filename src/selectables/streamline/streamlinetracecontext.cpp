@@ -28,6 +28,14 @@ SStreamlineZone::~SStreamlineZone()
         grid->Dispose();
 }
 
+IGrid *CTraceZoneGrids::HeldGrid(const CItem *zone, double time) const
+{
+    if (!zone || zone->GetSimulationId() != m_context.simulationId || time != m_context.time)
+        return nullptr;
+    const auto found = m_context.zones.find(zone->GetItemId());
+    return found != m_context.zones.end() ? found->second->grid : nullptr;
+}
+
 SUnstructuredTraceContext::~SUnstructuredTraceContext()
 {
     for (ISolution *solution : {u, v, w})

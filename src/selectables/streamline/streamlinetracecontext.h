@@ -4,6 +4,7 @@
 // velocity fields, the process-wide zone-search lock and the diagnostic trace.
 
 #include "core/geometry.h"
+#include "selectables/streamline/zonepointlocation.h"
 
 #include <QMutex>
 #include <QPair>
@@ -62,6 +63,19 @@ struct SStructuredTraceContext
     std::unordered_map<qint64, std::unique_ptr<SStreamlineZone>> zones;
     // Once set, a lookup that misses the table adds nothing.
     bool frozen = false;
+};
+
+// Lends a trace's zone searches the grids its context holds, so that a
+// search reads them instead of fetching them from the grid manager.
+class CTraceZoneGrids final : public IZoneGridSource
+{
+public:
+    explicit CTraceZoneGrids(const SStructuredTraceContext &context) : m_context(context) {}
+    // The entry's grid for a zone of the context's simulation at its time.
+    IGrid *HeldGrid(const CItem *zone, double time) const override;
+
+private:
+    const SStructuredTraceContext &m_context;
 };
 
 // The first unstructured zone of a computation: the selectable's cell index

@@ -255,8 +255,10 @@ StreamlineTrace CStreamlineTracer::TraceStructured(qint64 seedId, const DVector3
     {
         QMutexLocker lock(&StreamlineLocateMutex());
         place.cell = kNoCell;
+        // The searches read the zones' grids the context holds.
+        const CTraceZoneGrids grids(context);
         place.zone = LocatePointNearHint(context.simulation, kSearchHalfWidth, start.x, start.y, start.z, nullptr,
-                                         place.cell, context.time);
+                                         place.cell, context.time, &grids);
     }
     state.SetEntry(place.zone ? GetZoneEntry(context, place.zone) : nullptr);
     place.zoneId = place.zone ? place.zone->GetItemId() : -1;
@@ -482,8 +484,9 @@ void CStreamlineTracer::RelocatePoint(SStructuredState &state, const DVector3D &
     const qint64 cellBefore = place.cell;
     {
         QMutexLocker lock(&StreamlineLocateMutex());
+        const CTraceZoneGrids grids(*state.context);
         place.zone = LocatePointNearHint(state.context->simulation, kSearchHalfWidth, point.x, point.y, point.z,
-                                         place.zone, place.cell, state.context->time);
+                                         place.zone, place.cell, state.context->time, &grids);
     }
     if (place.zone && (place.zone->GetItemId() != place.zoneId || !place.entry)) {
         state.SetEntry(GetZoneEntry(*state.context, place.zone));

@@ -320,14 +320,14 @@ void RegisterModuleZoneSearch(qint64 moduleId, ZoneSearchFunction search)
 }
 
 CItem *LocatePointNearHint(ISimulation *simulation, qint64 halfWidth, double x, double y, double z, CItem *hintZone,
-                           qint64 &hintCell, double time)
+                           qint64 &hintCell, double time, const IZoneGridSource *held)
 {
     if (!simulation)
         return nullptr;
     const qint64 moduleId = simulation->GetModuleId();
     if (moduleId >= 0 && moduleId < 16) {
         if (ZoneSearchFunction search = g_moduleZoneSearches[moduleId].load())
-            return search(simulation, halfWidth, x, y, z, hintZone, hintCell, time);
+            return search(simulation, halfWidth, x, y, z, hintZone, hintCell, time, held);
     }
     if (hintZone) {
         const IVector3D dims = hintZone->GetDimensions();

@@ -6,25 +6,39 @@
 #include <QtGlobal>
 
 class CItem;
+class IGrid;
 class ISimulation;
 class IStructredSolution;
 
 // A cell value names a cell only below this; searches that find nothing give it.
 constexpr qint64 kNoCell = 4294967295LL;
 
+// Grids a caller of the zone search already holds for its whole run of
+// searches (a trace's zones), lent so that a search need not fetch them.
+class IZoneGridSource
+{
+public:
+    // The zone's grid at time, or null when the caller holds none for it.
+    virtual IGrid *HeldGrid(const CItem *zone, double time) const = 0;
+
+protected:
+    ~IZoneGridSource() = default;
+};
+
 // Searches the zones (items of kind 0) of simulation for (x, y, z): with a
 // hint zone, the hinted cell, the window of halfWidth cells around it (both
 // only while hintCell names a cell) and the whole hint zone; then every other
 // zone in item order. Writes each search's cell into hintCell and returns the
-// zone whose search succeeded, or null.
+// zone whose search succeeded, or null. A module's own search may read the
+// grids lent by held (may be null) instead of fetching them.
 CItem *LocatePointNearHint(ISimulation *simulation, qint64 halfWidth, double x, double y, double z, CItem *hintZone,
-                           qint64 &hintCell, double time);
+                           qint64 &hintCell, double time, const IZoneGridSource *held = nullptr);
 
 // Module zone searches: a module whose simulations search their zones in
 // their own way registers that search once, before any trace starts;
-// LocatePointNearHint hands its simulations to it.
+// LocatePointNearHint hands its simulations (and the caller's grids) to it.
 using ZoneSearchFunction = CItem *(*)(ISimulation *simulation, qint64 halfWidth, double x, double y, double z,
-                                      CItem *hintZone, qint64 &hintCell, double time);
+                                      CItem *hintZone, qint64 &hintCell, double time, const IZoneGridSource *held);
 // Module ids 0..15; null removes the module's search.
 void RegisterModuleZoneSearch(qint64 moduleId, ZoneSearchFunction search);
 

@@ -6,10 +6,13 @@
 // (also for points within a float step of its boxes, through its bins, and
 // for points walking from hint to hint), the hinted cell's kept
 // coefficients (keyed by exact corner values, across grid times and threads),
-// and the zone search of the PLOT3D simulations.
+// grids held across a caller's searches (same answers, handed back once,
+// kept loaded meanwhile), and the zone search of the PLOT3D simulations.
 #include "blockfixture.h"
 
+#include "core/services/memorymanager.h"
 #include "modules/plot3d/blockpointlocation.h"
+#include "modules/plot3d/heldblockgrids.h"
 #include "selectables/streamline/zonepointlocation.h"
 
 #include <QtTest>
@@ -109,8 +112,17 @@ private slots:
     void hintedWalksInThreads();
     void hintSplitsIntoItsCell_data();
     void hintSplitsIntoItsCell();
+    void heldGridsMatchPerCall_data();
+    void heldGridsMatchPerCall();
+    void heldWalkAcrossBlocks_data();
+    void heldWalkAcrossBlocks();
+    void heldGridsKeepTheirTime();
+    void heldGridStaysLoaded();
+    void heldGridsWithinTheirKeep_data();
+    void heldGridsWithinTheirKeep();
     void zoneSearchOfTheModules_data();
     void zoneSearchOfTheModules();
+    void zoneSearchReadsLentGrids();
 
 private:
     CBlockTestHost m_host;
@@ -1000,6 +1012,228 @@ void TestBlockPointLocation::hintSplitsIntoItsCell()
     grid->Dispose();
 }
 
+namespace
+{
+// Blocks 3 ([0, 1]^3), 5 ([0.8, 1.8] x [0, 1]^2), both in cells of 0.1, and 9 without grid.
+QVector<CBlock *> AddLocateBlocks(CBlockFixture &fixture)
+{
+    const IVector3D dims(11, 11, 11);
+    return {fixture.AddBlock(3, dims, Lattice(0.1)),
+            fixture.AddBlock(5, dims,
+                             [](qint64 i, qint64 j, qint64 k) { return DVector3D(0.8 + i * 0.1, j * 0.1, k * 0.1); }),
+            fixture.AddBlock(9, dims)};
+}
+
+bool EveryGridUsedTimes(const CBlockFixture &fixture, qint64 uses)
+{
+    for (qint64 gridId : fixture.GridIds()) {
+        if (CGridManager::Instance()->GetOutstandingUses(gridId) != uses)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void TestBlockPointLocation::heldGridsMatchPerCall_data()
+{
+    locate_data();
+}
+
+void TestBlockPointLocation::heldGridsMatchPerCall()
+{
+    // locate's cases through a holder whose earlier searches went through
+    // every block: the answers of the per-call form, every grid held once.
+    QFETCH(DVector3D, point);
+    QFETCH(int, hint);
+    QFETCH(qint64, hintCell);
+    QFETCH(qint64, block);
+    QFETCH(qint64, cell);
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    const QVector<CBlock *> blocks = AddLocateBlocks(fixture);
+    CBlock *hintBlock = hint >= 0 ? blocks[hint] : nullptr;
+    {
+        CHeldBlockGrids grids(-1.0);
+        // Inside block 3, inside block 5 only, outside every block.
+        for (const DVector3D &p : {DVector3D(0.5, 0.5, 0.5), DVector3D(1.5, 0.5, 0.5), DVector3D(5.0, 5.0, 5.0)}) {
+            qint64 ignored = kNone;
+            CBlock::LocatePoint(grids, *fixture.Simulation(), 5, p.x, p.y, p.z, nullptr, ignored);
+        }
+        QVERIFY(EveryGridUsedTimes(fixture, 1));
+        qint64 held = hintCell, perCall = hintCell;
+        CBlock *heldResult = CBlock::LocatePoint(grids, *fixture.Simulation(), 5, point.x, point.y, point.z,
+                                                 hintBlock, held);
+        CBlock *perCallResult = CBlock::LocatePoint(*fixture.Simulation(), 5, point.x, point.y, point.z, hintBlock,
+                                                    perCall, -1.0);
+        QCOMPARE(heldResult, perCallResult);
+        QCOMPARE(held, perCall);
+        QCOMPARE(heldResult ? heldResult->GetItemId() : qint64(-1), block);
+        QCOMPARE(held, cell);
+        QVERIFY(EveryGridUsedTimes(fixture, 1));
+    }
+    QVERIFY(EveryGridUsedTimes(fixture, 0));
+}
+
+void TestBlockPointLocation::heldWalkAcrossBlocks_data()
+{
+    QTest::addColumn<qint64>("radius");
+    QTest::addColumn<DVector3D>("from");
+    QTest::addColumn<DVector3D>("to");
+    // Steps of about 1/3 of a cell, so the hinted cell, its neighbourhood,
+    // the whole hint block and the other blocks each answer some points.
+    QTest::newRow("through both blocks and out") << qint64(5) << DVector3D(0.02, 0.47, 0.51)
+                                                 << DVector3D(2.1, 0.53, 0.46);
+    QTest::newRow("radius 0: the whole block after the cell") << qint64(0) << DVector3D(1.75, 0.95, 0.03)
+                                                              << DVector3D(0.03, 0.04, 0.97);
+    QTest::newRow("from outside in") << qint64(1) << DVector3D(-0.5, -0.3, 0.5) << DVector3D(1.7, 1.2, 0.45);
+}
+
+void TestBlockPointLocation::heldWalkAcrossBlocks()
+{
+    // Points along a line there and back, each hinted by the previous answer
+    // (block and cell); held and per call side by side.
+    QFETCH(qint64, radius);
+    QFETCH(DVector3D, from);
+    QFETCH(DVector3D, to);
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    AddLocateBlocks(fixture);
+    QSet<qint64> foundIn;
+    {
+        CHeldBlockGrids grids(-1.0);
+        CBlock *heldBlock = nullptr, *perCallBlock = nullptr;
+        qint64 held = kNone, perCall = kNone;
+        const int steps = 300;
+        for (int n = 0; n <= 2 * steps; ++n) {
+            const double t = double(n <= steps ? n : 2 * steps - n) / steps;
+            const DVector3D p = from * (1.0 - t) + to * t;
+            heldBlock = CBlock::LocatePoint(grids, *fixture.Simulation(), radius, p.x, p.y, p.z, heldBlock, held);
+            perCallBlock = CBlock::LocatePoint(*fixture.Simulation(), radius, p.x, p.y, p.z, perCallBlock, perCall,
+                                               -1.0);
+            QCOMPARE(heldBlock, perCallBlock);
+            QCOMPARE(held, perCall);
+            foundIn.insert(heldBlock ? heldBlock->GetItemId() : -1);
+        }
+        QVERIFY(CGridManager::Instance()->GetOutstandingUses(fixture.GridIds().first()) == 1);
+    }
+    QVERIFY(foundIn.contains(3) && foundIn.contains(5));
+    QVERIFY(EveryGridUsedTimes(fixture, 0));
+}
+
+void TestBlockPointLocation::heldGridsKeepTheirTime()
+{
+    // Two holders at two times, used in turns on one block: each reads its
+    // own time's grid, whatever the other holds.
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    const IVector3D dims(4, 4, 4);
+    CBlock *block = fixture.AddBlock(1, dims);
+    const qint64 first = fixture.AddGrid(1, dims, Lattice(1.0), 1.0);
+    const qint64 second =
+        fixture.AddGrid(1, dims, [](qint64 i, qint64 j, qint64 k) { return DVector3D(10.0 + i, j, k); }, 2.0);
+    QVERIFY(first > 0 && second > 0);
+    {
+        CHeldBlockGrids atOne(1.0), atTwo(2.0);
+        for (int round = 0; round < 2; ++round) {
+            qint64 cell = kNone;
+            QCOMPARE(CBlock::LocatePoint(atOne, *fixture.Simulation(), 5, 1.5, 1.5, 1.5, block, cell), block);
+            QCOMPARE(cell, Flat(1, 1, 1, dims));
+            QCOMPARE(CBlock::LocatePoint(atTwo, *fixture.Simulation(), 5, 1.5, 1.5, 1.5, block, cell),
+                     static_cast<CBlock *>(nullptr));
+            cell = Flat(1, 1, 1, dims);
+            QCOMPARE(CBlock::LocatePoint(atTwo, *fixture.Simulation(), 5, 11.5, 1.5, 1.5, block, cell), block);
+            QCOMPARE(cell, Flat(1, 1, 1, dims));
+        }
+        QCOMPARE(CGridManager::Instance()->GetOutstandingUses(first), qint64(1));
+        QCOMPARE(CGridManager::Instance()->GetOutstandingUses(second), qint64(1));
+    }
+    QCOMPARE(CGridManager::Instance()->GetOutstandingUses(first), qint64(0));
+    QCOMPARE(CGridManager::Instance()->GetOutstandingUses(second), qint64(0));
+}
+
+void TestBlockPointLocation::heldGridStaysLoaded()
+{
+    // Unloading everything idle while a holder holds the grid leaves its
+    // arrays in place (ASan would see a search read freed ones); once the
+    // holder is gone the memory manager counts no use and may unload it.
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    const IVector3D dims(6, 5, 4);
+    CBlock *block = fixture.AddBlock(1, dims, Sheared);
+    IGrid *probe = CGridManager::Instance()->GetGrid(fixture.SimulationId(), 1, -1, -1.0);
+    QVERIFY(probe);
+    const IMemoryItem *item = dynamic_cast<IMemoryItem *>(probe);
+    QVERIFY(item);
+    const qint64 itemId = item->GetId();
+    probe->Dispose();
+    CMemoryManager *memory = CMemoryManager::Instance();
+    QCOMPARE(memory->GetUseCount(itemId), qint64(0));
+    {
+        CHeldBlockGrids grids(-1.0);
+        qint64 cell = kNone;
+        const DVector3D start = ShearedAt(2.5, 1.5, 1.5);
+        QCOMPARE(CBlock::LocatePoint(grids, *fixture.Simulation(), 5, start.x, start.y, start.z, nullptr, cell), block);
+        QCOMPARE(cell, Flat(2, 1, 1, dims));
+        QCOMPARE(memory->GetUseCount(itemId), qint64(1));
+        QVERIFY(item->GetFullSize() > 0);
+        memory->UnloadUnused();
+        memory->FreeMemory(qint64(1) << 40, true);
+        QCOMPARE(item->GetMemorySize(), item->GetFullSize());
+        // The hinted cell, its neighbourhood and the whole block, on the held arrays.
+        const DVector3D points[] = {ShearedAt(2.7, 1.2, 1.9), ShearedAt(3.5, 2.5, 1.5), ShearedAt(0.5, 0.5, 2.5)};
+        const qint64 cells[] = {Flat(2, 1, 1, dims), Flat(3, 2, 1, dims), Flat(0, 0, 2, dims)};
+        for (int n = 0; n < 3; ++n) {
+            QCOMPARE(CBlock::LocatePoint(grids, *fixture.Simulation(), 1, points[n].x, points[n].y, points[n].z, block,
+                                         cell),
+                     block);
+            QCOMPARE(cell, cells[n]);
+        }
+        QCOMPARE(memory->GetUseCount(itemId), qint64(1));
+        QCOMPARE(CGridManager::Instance()->GetOutstandingUses(fixture.GridIds().first()), qint64(1));
+    }
+    QCOMPARE(memory->GetUseCount(itemId), qint64(0));
+    QCOMPARE(CGridManager::Instance()->GetOutstandingUses(fixture.GridIds().first()), qint64(0));
+    memory->UnloadUnused();
+    QCOMPARE(item->GetMemorySize(), qint64(0));
+}
+
+void TestBlockPointLocation::heldGridsWithinTheirKeep_data()
+{
+    // Blocks 3, 5, 3 asked for in turn; the uses of their grids after each.
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QVector<qint64>>("uses");
+    QTest::newRow("all") << int(CHeldBlockGrids::kKeepAll) << QVector<qint64>{1, 0, 1, 1, 1, 1};
+    QTest::newRow("one") << 1 << QVector<qint64>{1, 0, 0, 1, 1, 0};
+    QTest::newRow("two") << 2 << QVector<qint64>{1, 0, 1, 1, 1, 1};
+}
+
+void TestBlockPointLocation::heldGridsWithinTheirKeep()
+{
+    // Past its keep a holder hands back its oldest grid before it fetches
+    // another, and fetches a handed-back block again when asked.
+    QFETCH(int, keep);
+    QFETCH(QVector<qint64>, uses);
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    const QVector<CBlock *> blocks = AddLocateBlocks(fixture);
+    const QVector<qint64> gridIds = fixture.GridIds();
+    QCOMPARE(gridIds.size(), 2);
+    {
+        CHeldBlockGrids grids(-1.0, nullptr, keep);
+        const CBlock *asked[] = {blocks[0], blocks[1], blocks[0]};
+        for (int step = 0; step < 3; ++step) {
+            SBlockCoordinates c;
+            QVERIFY(grids.CoordinatesOf(*asked[step], c));
+            QCOMPARE(c.ni, qint64(11));
+            // The arrays just handed out are the block's own.
+            QCOMPARE(c.x[0], asked[step] == blocks[0] ? 0.0 : 0.8);
+            for (int g = 0; g < 2; ++g)
+                QCOMPARE(CGridManager::Instance()->GetOutstandingUses(gridIds[g]), uses[2 * step + g]);
+        }
+    }
+    QVERIFY(EveryGridUsedTimes(fixture, 0));
+}
+
 void TestBlockPointLocation::zoneSearchOfTheModules_data()
 {
     QTest::addColumn<qint64>("moduleId");
@@ -1023,6 +1257,52 @@ void TestBlockPointLocation::zoneSearchOfTheModules()
     CItem *zone = LocatePointNearHint(fixture.Simulation(), 5, 0.3 + 4e-6, 0.35, 0.45, block, found, -1.0);
     QCOMPARE(zone, static_cast<CItem *>(block));
     QCOMPARE(found, cell);
+}
+
+namespace
+{
+// Lends one grid for one zone, whatever the time.
+class CLentGrid final : public IZoneGridSource
+{
+public:
+    CLentGrid(const CItem *zone, IGrid *grid) : m_zone(zone), m_grid(grid) {}
+    IGrid *HeldGrid(const CItem *zone, double) const override { return zone == m_zone ? m_grid : nullptr; }
+
+private:
+    const CItem *m_zone;
+    IGrid *m_grid;
+};
+} // namespace
+
+void TestBlockPointLocation::zoneSearchReadsLentGrids()
+{
+    // The caller lends the block's grid of time 2 for a search at time 1:
+    // the search reads the lent grid and fetches none of the block's.
+    CBlock::RegisterZoneSearch();
+    CBlockFixture fixture(kViewer);
+    QVERIFY(fixture.IsValid());
+    const IVector3D dims(4, 4, 4);
+    CBlock *block = fixture.AddBlock(1, dims);
+    const qint64 first = fixture.AddGrid(1, dims, Lattice(1.0), 1.0);
+    const qint64 second =
+        fixture.AddGrid(1, dims, [](qint64 i, qint64 j, qint64 k) { return DVector3D(10.0 + i, j, k); }, 2.0);
+    QVERIFY(first > 0 && second > 0);
+    IGrid *lentGrid = CGridManager::Instance()->GetGrid(fixture.SimulationId(), 1, -1, 2.0);
+    QVERIFY(lentGrid);
+    lentGrid->GetPoint(qint64(0));
+    const CLentGrid lent(block, lentGrid);
+    qint64 cell = Flat(1, 1, 1, dims);
+    QCOMPARE(LocatePointNearHint(fixture.Simulation(), 5, 11.5, 1.5, 1.5, block, cell, 1.0, &lent),
+             static_cast<CItem *>(block));
+    QCOMPARE(cell, Flat(1, 1, 1, dims));
+    QCOMPARE(CGridManager::Instance()->GetOutstandingUses(first), qint64(0));
+    QCOMPARE(CGridManager::Instance()->GetOutstandingUses(second), qint64(1));
+    // Not lent: the grid of the search's time.
+    cell = Flat(1, 1, 1, dims);
+    QCOMPARE(LocatePointNearHint(fixture.Simulation(), 5, 11.5, 1.5, 1.5, block, cell, 1.0),
+             static_cast<CItem *>(nullptr));
+    QCOMPARE(cell, kNone);
+    lentGrid->Dispose();
 }
 
 QTEST_GUILESS_MAIN(TestBlockPointLocation)
