@@ -9,8 +9,11 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -43,19 +46,34 @@ bool AddBlockSizes(QIODevice &file, const SGridFileFormat &format, qint64 nb, in
     return true;
 }
 
+class CProbeReader;
+
 // A file opened once for all the probes of one detection: its size, and its
 // first bytes read once and kept, as every binary probe reads the same
-// header again in another layout.
+// header again in another layout and every text probe the same first lines.
 class CProbedFile
 {
 public:
-    explicit CProbedFile(const QString &fileName) : m_fileName(fileName), m_file(fileName)
+    explicit CProbedFile(const QString &fileName)
     {
-        if (m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            m_size = m_file.size();
+        const QByteArray name = QFile::encodeName(fileName);
+        do {
+            m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        } while (m_fd < 0 && errno == EINTR);
+        struct stat status;
+        // A directory opens for reading but is no file to probe.
+        if (m_fd >= 0 && (::fstat(m_fd, &status) != 0 || S_ISDIR(status.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (m_fd >= 0)
+            m_size = status.st_size;
     }
+    ~CProbedFile();
+    CProbedFile(const CProbedFile &) = delete;
+    CProbedFile &operator=(const CProbedFile &) = delete;
 
-    bool IsOpen() const { return m_file.isOpen(); }
+    bool IsOpen() const { return m_fd >= 0; }
     qint64 Size() const { return m_size; }
 
     // Up to maxSize bytes from offset; fewer only at the end of the file or
@@ -80,12 +98,17 @@ public:
         return ReadFromFile(offset, data, bytes) == bytes;
     }
 
-    // The text probes share one stream, each from the start.
+    // The binary probes' view of the file, from its start.
+    QIODevice &Reader();
+
+    // The text probes share one stream, each from the start. It reads the
+    // kept bytes first and the rest from the file, unkept, so a text file
+    // scanned whole is not held in memory.
     CTextScanner *TextScanner()
     {
         if (!m_scanner) {
             m_scanner = std::make_unique<CTextScanner>();
-            if (!m_scanner->Open(m_fileName))
+            if (!IsOpen() || !m_scanner->Adopt(::fopencookie(this, "r", kStreamFunctions)))
                 return nullptr;
         } else if (!m_scanner->Rewind()) {
             return nullptr;
@@ -95,6 +118,7 @@ public:
 
 private:
     static constexpr qint64 kReadStep = 16 << 10;
+    static const cookie_io_functions_t kStreamFunctions;
 
     // Reads on to end or the end of the file, a few pages at a time, so
     // that probes reading integer by integer make few reads.
@@ -111,7 +135,7 @@ private:
     {
         qint64 done = 0;
         while (done < bytes) {
-            const ssize_t got = ::pread(m_file.handle(), data + done, size_t(bytes - done), off_t(offset + done));
+            const ssize_t got = ::pread(m_fd, data + done, size_t(bytes - done), off_t(offset + done));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
@@ -121,12 +145,49 @@ private:
         return done;
     }
 
-    QString m_fileName;
-    QFile m_file;
+    static ssize_t StreamRead(void *cookie, char *data, size_t bytes)
+    {
+        auto *self = static_cast<CProbedFile *>(cookie);
+        const qint64 at = self->m_streamPos;
+        qint64 got = 0;
+        if (at < self->m_start.size()) {
+            got = qMin<qint64>(qint64(bytes), self->m_start.size() - at);
+            std::memcpy(data, self->m_start.constData() + at, size_t(got));
+        } else {
+            do {
+                got = ::pread(self->m_fd, data, bytes, off_t(at));
+            } while (got < 0 && errno == EINTR);
+            if (got < 0)
+                return -1;
+        }
+        self->m_streamPos += got;
+        return ssize_t(got);
+    }
+
+    static int StreamSeek(void *cookie, off64_t *offset, int whence)
+    {
+        auto *self = static_cast<CProbedFile *>(cookie);
+        const qint64 base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? self->m_streamPos : self->m_size);
+        if (base + *offset < 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        self->m_streamPos = base + *offset;
+        *offset = self->m_streamPos;
+        return 0;
+    }
+
+    int m_fd = -1;
     qint64 m_size = 0;
     QByteArray m_start;
+    qint64 m_streamPos = 0;
+    std::unique_ptr<CProbeReader> m_reader;
+    // Declared last: its stream reads this file's members until it closes.
     std::unique_ptr<CTextScanner> m_scanner;
 };
+
+const cookie_io_functions_t CProbedFile::kStreamFunctions = {&CProbedFile::StreamRead, nullptr,
+                                                             &CProbedFile::StreamSeek, nullptr};
 
 // Reads a probed file from its kept first bytes, as a fresh open of the file
 // would, with its own position.
@@ -143,6 +204,24 @@ protected:
 private:
     CProbedFile &m_file;
 };
+
+CProbedFile::~CProbedFile()
+{
+    m_scanner.reset();
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+// One reader serves every trial; a seek back to the start is all a fresh
+// one would add.
+QIODevice &CProbedFile::Reader()
+{
+    if (!m_reader)
+        m_reader = std::make_unique<CProbeReader>(*this);
+    else
+        m_reader->seek(0);
+    return *m_reader;
+}
 
 SGridFileFormat TrialFormat(bool isDouble, bool multiBlock, bool is3D, bool iblank, int byteSwap, int intSize, int markerSize)
 {
@@ -213,7 +292,7 @@ bool ProbeBinary(CProbedFile &probed, const QString &fileName, bool isDouble, bo
     for (const auto &trial : trials) {
         if (!probed.IsOpen())
             return false;
-        CProbeReader file(probed);
+        QIODevice &file = probed.Reader();
         SGridFileFormat f = TrialFormat(isDouble, multiBlock, is3D, iblank, trial[1], trial[0], 0);
         if (TryPlain(file, f, probed.Size())) {
             f.valid = 1;
@@ -231,7 +310,7 @@ bool ProbeRecords(CProbedFile &probed, const QString &fileName, bool isDouble, b
             for (int swap : {0, 1}) {
                 if (!probed.IsOpen())
                     return false;
-                CProbeReader file(probed);
+                QIODevice &file = probed.Reader();
                 SGridFileFormat f = TrialFormat(isDouble, multiBlock, is3D, iblank, swap, intSize, marker);
                 if (TryRecords(file, f, probed.Size())) {
                     f.valid = 1;
