@@ -3,18 +3,13 @@
 #include "grid/gridio/gridcgnslink.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridio/gridformat.h"
+#include "grid/gridio/probedfile.h"
 #include "grid/gridio/textscanner.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -44,183 +39,6 @@ bool AddBlockSizes(QIODevice &file, const SGridFileFormat &format, qint64 nb, in
             return false;
     }
     return true;
-}
-
-class CProbeReader;
-
-// A file opened once for all the probes of one detection: its size, and its
-// first bytes read once and kept, as every binary probe reads the same
-// header again in another layout and every text probe the same first lines.
-class CProbedFile
-{
-public:
-    explicit CProbedFile(const QString &fileName)
-    {
-        const QByteArray name = QFile::encodeName(fileName);
-        do {
-            m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        } while (m_fd < 0 && errno == EINTR);
-        struct stat status;
-        // A directory opens for reading but is no file to probe.
-        if (m_fd >= 0 && (::fstat(m_fd, &status) != 0 || S_ISDIR(status.st_mode))) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-        if (m_fd >= 0)
-            m_size = status.st_size;
-    }
-    ~CProbedFile();
-    CProbedFile(const CProbedFile &) = delete;
-    CProbedFile &operator=(const CProbedFile &) = delete;
-
-    bool IsOpen() const { return m_fd >= 0; }
-    qint64 Size() const { return m_size; }
-
-    // Up to maxSize bytes from offset; fewer only at the end of the file or
-    // on a read error, as a read of the file itself.
-    qint64 Read(qint64 offset, char *data, qint64 maxSize)
-    {
-        const qint64 end = qMin(m_size, offset + maxSize);
-        if (end > m_start.size())
-            ReadStartTo(end);
-        const qint64 got = qMax<qint64>(0, qMin<qint64>(m_start.size(), end) - offset);
-        if (got > 0)
-            std::memcpy(data, m_start.constData() + offset, size_t(got));
-        return got;
-    }
-
-    // bytes at offset, kept only when they lie in the first read; false on a
-    // short read.
-    bool ReadExactly(qint64 offset, char *data, qint64 bytes)
-    {
-        if (offset + bytes <= qMax<qint64>(m_start.size(), kReadStep))
-            return Read(offset, data, bytes) == bytes;
-        return ReadFromFile(offset, data, bytes) == bytes;
-    }
-
-    // The binary probes' view of the file, from its start.
-    QIODevice &Reader();
-
-    // The text probes share one stream, each from the start. It reads the
-    // kept bytes first and the rest from the file, unkept, so a text file
-    // scanned whole is not held in memory.
-    CTextScanner *TextScanner()
-    {
-        if (!m_scanner) {
-            m_scanner = std::make_unique<CTextScanner>();
-            if (!IsOpen() || !m_scanner->Adopt(::fopencookie(this, "r", kStreamFunctions)))
-                return nullptr;
-        } else if (!m_scanner->Rewind()) {
-            return nullptr;
-        }
-        return m_scanner.get();
-    }
-
-private:
-    static constexpr qint64 kReadStep = 16 << 10;
-    static const cookie_io_functions_t kStreamFunctions;
-
-    // Reads on to end or the end of the file, a few pages at a time, so
-    // that probes reading integer by integer make few reads.
-    void ReadStartTo(qint64 end)
-    {
-        const qint64 have = m_start.size();
-        const qint64 want = qMin(m_size, qMax(end, have + kReadStep));
-        m_start.resize(int(want));
-        m_start.resize(int(have + ReadFromFile(have, m_start.data() + have, want - have)));
-    }
-
-    // Up to bytes at offset, fewer at the end of the file or on an error.
-    qint64 ReadFromFile(qint64 offset, char *data, qint64 bytes)
-    {
-        qint64 done = 0;
-        while (done < bytes) {
-            const ssize_t got = ::pread(m_fd, data + done, size_t(bytes - done), off_t(offset + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += got;
-        }
-        return done;
-    }
-
-    static ssize_t StreamRead(void *cookie, char *data, size_t bytes)
-    {
-        auto *self = static_cast<CProbedFile *>(cookie);
-        const qint64 at = self->m_streamPos;
-        qint64 got = 0;
-        if (at < self->m_start.size()) {
-            got = qMin<qint64>(qint64(bytes), self->m_start.size() - at);
-            std::memcpy(data, self->m_start.constData() + at, size_t(got));
-        } else {
-            do {
-                got = ::pread(self->m_fd, data, bytes, off_t(at));
-            } while (got < 0 && errno == EINTR);
-            if (got < 0)
-                return -1;
-        }
-        self->m_streamPos += got;
-        return ssize_t(got);
-    }
-
-    static int StreamSeek(void *cookie, off64_t *offset, int whence)
-    {
-        auto *self = static_cast<CProbedFile *>(cookie);
-        const qint64 base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? self->m_streamPos : self->m_size);
-        if (base + *offset < 0) {
-            errno = EINVAL;
-            return -1;
-        }
-        self->m_streamPos = base + *offset;
-        *offset = self->m_streamPos;
-        return 0;
-    }
-
-    int m_fd = -1;
-    qint64 m_size = 0;
-    QByteArray m_start;
-    qint64 m_streamPos = 0;
-    std::unique_ptr<CProbeReader> m_reader;
-    // Declared last: its stream reads this file's members until it closes.
-    std::unique_ptr<CTextScanner> m_scanner;
-};
-
-const cookie_io_functions_t CProbedFile::kStreamFunctions = {&CProbedFile::StreamRead, nullptr,
-                                                             &CProbedFile::StreamSeek, nullptr};
-
-// Reads a probed file from its kept first bytes, as a fresh open of the file
-// would, with its own position.
-class CProbeReader : public QIODevice
-{
-public:
-    explicit CProbeReader(CProbedFile &file) : m_file(file) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
-    qint64 size() const override { return m_file.Size(); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override { return m_file.Read(pos(), data, maxSize); }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    CProbedFile &m_file;
-};
-
-CProbedFile::~CProbedFile()
-{
-    m_scanner.reset();
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-// One reader serves every trial; a seek back to the start is all a fresh
-// one would add.
-QIODevice &CProbedFile::Reader()
-{
-    if (!m_reader)
-        m_reader = std::make_unique<CProbeReader>(*this);
-    else
-        m_reader->seek(0);
-    return *m_reader;
 }
 
 SGridFileFormat TrialFormat(bool isDouble, bool multiBlock, bool is3D, bool iblank, int byteSwap, int intSize, int markerSize)
