@@ -495,6 +495,9 @@ void TestPlot3D::detectText_data()
     QTest::newRow("too few numbers") << (QByteArray(" 2 1 5\n") + QByteArray("0.5 ").repeated(29)) << 0;
     QTest::newRow("dimension too large") << QByteArray("32001 1 1\n") << 0;
     QTest::newRow("block count zero") << QByteArray("0\n") << 0;
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("ends in its last digit") << QByteArray("1 1\n0 0 7") << 23;
+    QTest::newRow("ends inside a number") << QByteArray("1 1\n0 0 7.") << 23;
 }
 
 void TestPlot3D::detectText()

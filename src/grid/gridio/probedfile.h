@@ -7,7 +7,6 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <cstdio>
 #include <memory>
 #include <sys/types.h>
 
