@@ -85,6 +85,8 @@ private slots:
     void detectLongHeaders();
     void detectText_data();
     void detectText();
+    void detectLongText_data();
+    void detectLongText();
     void rewrittenTextFileDetectedAfresh();
     void detectUnstructuredKinds_data();
     void detectUnstructuredKinds();
@@ -493,6 +495,9 @@ void TestPlot3D::detectText_data()
     QTest::newRow("too few numbers") << (QByteArray(" 2 1 5\n") + QByteArray("0.5 ").repeated(29)) << 0;
     QTest::newRow("dimension too large") << QByteArray("32001 1 1\n") << 0;
     QTest::newRow("block count zero") << QByteArray("0\n") << 0;
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("ends in its last digit") << QByteArray("1 1\n0 0 7") << 23;
+    QTest::newRow("ends inside a number") << QByteArray("1 1\n0 0 7.") << 23;
 }
 
 void TestPlot3D::detectText()
@@ -504,6 +509,39 @@ void TestPlot3D::detectText()
     const QString path = Path(QStringLiteral("text%1.xyz").arg(++serial));
     QVERIFY(WriteBytes(path, text));
     QCOMPARE(DetectGridFormat(path, true, true), expected);
+}
+
+void TestPlot3D::detectLongText_data()
+{
+    QTest::addColumn<int>("extraNumbers");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("whole") << 0 << 11;
+    QTest::newRow("a trailing number") << 1 << 0;
+    QTest::newRow("one number short") << -1 << 0;
+}
+
+// Text grids longer than the first bytes detection reads and keeps: the
+// text probes read those, then the rest of the file. The first read ends
+// inside a number, so one split between the two shows as a wrong count.
+void TestPlot3D::detectLongText()
+{
+    QFETCH(int, extraNumbers);
+    QFETCH(int, expected);
+    constexpr int kPoints = 3000;
+    const int numbers = 3 * kPoints + extraNumbers;
+    // k of 2, so no count of numbers also reads as a 2-D grid.
+    QByteArray text = QByteArray::number(kPoints / 2) + " 1 2\n";
+    for (int n = 0; n < numbers; ++n)
+        text += QByteArray::number(1.0 + n * 0.001, 'f', 6) + (n % 6 == 5 ? "\n" : " ");
+    constexpr int kFirstRead = 16 << 10;
+    QVERIFY(text.size() > 3 * kFirstRead);
+    QVERIFY(QChar(text[kFirstRead - 1]).isDigit() && QChar(text[kFirstRead]).isDigit());
+    static int serial = 0;
+    const QString path = Path(QStringLiteral("long-text%1.xyz").arg(++serial));
+    QVERIFY(WriteBytes(path, text));
+    QCOMPARE(DetectGridFormat(path, true, true), expected);
+    CGridFileCaches::Instance()->ClearCaches();
+    QCOMPARE(ProbePlot3DText(path, false, true), expected != 0);
 }
 
 // A text grid rewritten in place is detected afresh once the caches are

@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 #include <QtTest>
@@ -92,6 +93,8 @@ private slots:
     void filesChangedAfterDetection_data();
     void filesChangedAfterDetection();
     void dimensionCache();
+    void declaredBlocksBeyondTheFile_data();
+    void declaredBlocksBeyondTheFile();
     void blockDimensionsOutOfRange();
 
 private:
@@ -660,6 +663,33 @@ void TestPlot3DRead::dimensionCache()
     QCOMPARE(caches->FindFormatCode(path), 4);
     QCOMPARE(ReadGridDimensions(path).size(), 2);
     QCOMPARE(GetBlockDimensions(path, 1), (SBlockSize{2, 2, 2}));
+}
+
+void TestPlot3DRead::declaredBlocksBeyondTheFile_data()
+{
+    QTest::addColumn<int>("beyond");
+    QTest::newRow("as many as fit") << 0;
+    QTest::newRow("one more") << 1;
+}
+
+// A file rewritten after detection to declare more blocks than its first
+// block's bytes: the dimension read takes as many as fit in what is left
+// after the block count, and refuses one more.
+void TestPlot3DRead::declaredBlocksBeyondTheFile()
+{
+    QFETCH(int, beyond);
+    SP3dVariant v;
+    const QString path = Path(QStringLiteral("declares.xyz"));
+    QVERIFY(WriteBytes(path, BuildPlot3D(v, FiveBlocks(false, false))));
+    QCOMPARE(ReadGridDimensions(path).size(), 5);
+    QByteArray bytes = BuildPlot3D(v, FiveBlocks(false, false).mid(0, 1));
+    const qint32 fit = qint32((bytes.size() - 4) / 12);
+    QVERIFY(fit > 5);
+    const qint32 declared = fit + beyond;
+    std::memcpy(bytes.data(), &declared, 4);
+    QVERIFY(WriteBytes(path, bytes));
+    CGridFileCaches::Instance()->ClearBlockDimensions();
+    QCOMPARE(ReadGridDimensions(path).size(), beyond == 0 ? fit : 0);
 }
 
 void TestPlot3DRead::blockDimensionsOutOfRange()

@@ -3,15 +3,13 @@
 #include "grid/gridio/gridcgnslink.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridio/gridformat.h"
+#include "grid/gridio/probedfile.h"
 #include "grid/gridio/textscanner.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <cstring>
-#include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -42,107 +40,6 @@ bool AddBlockSizes(QIODevice &file, const SGridFileFormat &format, qint64 nb, in
     }
     return true;
 }
-
-// A file opened once for all the probes of one detection: its size, and its
-// first bytes read once and kept, as every binary probe reads the same
-// header again in another layout.
-class CProbedFile
-{
-public:
-    explicit CProbedFile(const QString &fileName) : m_fileName(fileName), m_file(fileName)
-    {
-        if (m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            m_size = m_file.size();
-    }
-
-    bool IsOpen() const { return m_file.isOpen(); }
-    qint64 Size() const { return m_size; }
-
-    // Up to maxSize bytes from offset; fewer only at the end of the file or
-    // on a read error, as a read of the file itself.
-    qint64 Read(qint64 offset, char *data, qint64 maxSize)
-    {
-        const qint64 end = qMin(m_size, offset + maxSize);
-        if (end > m_start.size())
-            ReadStartTo(end);
-        const qint64 got = qMax<qint64>(0, qMin<qint64>(m_start.size(), end) - offset);
-        if (got > 0)
-            std::memcpy(data, m_start.constData() + offset, size_t(got));
-        return got;
-    }
-
-    // bytes at offset, kept only when they lie in the first read; false on a
-    // short read.
-    bool ReadExactly(qint64 offset, char *data, qint64 bytes)
-    {
-        if (offset + bytes <= qMax<qint64>(m_start.size(), kReadStep))
-            return Read(offset, data, bytes) == bytes;
-        return ReadFromFile(offset, data, bytes) == bytes;
-    }
-
-    // The text probes share one stream, each from the start.
-    CTextScanner *TextScanner()
-    {
-        if (!m_scanner) {
-            m_scanner = std::make_unique<CTextScanner>();
-            if (!m_scanner->Open(m_fileName))
-                return nullptr;
-        } else if (!m_scanner->Rewind()) {
-            return nullptr;
-        }
-        return m_scanner.get();
-    }
-
-private:
-    static constexpr qint64 kReadStep = 16 << 10;
-
-    // Reads on to end or the end of the file, a few pages at a time, so
-    // that probes reading integer by integer make few reads.
-    void ReadStartTo(qint64 end)
-    {
-        const qint64 have = m_start.size();
-        const qint64 want = qMin(m_size, qMax(end, have + kReadStep));
-        m_start.resize(int(want));
-        m_start.resize(int(have + ReadFromFile(have, m_start.data() + have, want - have)));
-    }
-
-    // Up to bytes at offset, fewer at the end of the file or on an error.
-    qint64 ReadFromFile(qint64 offset, char *data, qint64 bytes)
-    {
-        qint64 done = 0;
-        while (done < bytes) {
-            const ssize_t got = ::pread(m_file.handle(), data + done, size_t(bytes - done), off_t(offset + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += got;
-        }
-        return done;
-    }
-
-    QString m_fileName;
-    QFile m_file;
-    qint64 m_size = 0;
-    QByteArray m_start;
-    std::unique_ptr<CTextScanner> m_scanner;
-};
-
-// Reads a probed file from its kept first bytes, as a fresh open of the file
-// would, with its own position.
-class CProbeReader : public QIODevice
-{
-public:
-    explicit CProbeReader(CProbedFile &file) : m_file(file) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
-    qint64 size() const override { return m_file.Size(); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override { return m_file.Read(pos(), data, maxSize); }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    CProbedFile &m_file;
-};
 
 SGridFileFormat TrialFormat(bool isDouble, bool multiBlock, bool is3D, bool iblank, int byteSwap, int intSize, int markerSize)
 {
@@ -213,7 +110,7 @@ bool ProbeBinary(CProbedFile &probed, const QString &fileName, bool isDouble, bo
     for (const auto &trial : trials) {
         if (!probed.IsOpen())
             return false;
-        CProbeReader file(probed);
+        QIODevice &file = probed.Reader();
         SGridFileFormat f = TrialFormat(isDouble, multiBlock, is3D, iblank, trial[1], trial[0], 0);
         if (TryPlain(file, f, probed.Size())) {
             f.valid = 1;
@@ -231,7 +128,7 @@ bool ProbeRecords(CProbedFile &probed, const QString &fileName, bool isDouble, b
             for (int swap : {0, 1}) {
                 if (!probed.IsOpen())
                     return false;
-                CProbeReader file(probed);
+                QIODevice &file = probed.Reader();
                 SGridFileFormat f = TrialFormat(isDouble, multiBlock, is3D, iblank, swap, intSize, marker);
                 if (TryRecords(file, f, probed.Size())) {
                     f.valid = 1;

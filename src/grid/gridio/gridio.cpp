@@ -6,6 +6,7 @@
 #include "grid/gridio/gridcgnslink.h"
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridfilecaches.h"
+#include "grid/gridio/probedfile.h"
 #include "grid/gridio/textscanner.h"
 #include "grid/igrid.h"
 #include "grid/savegridtask.h"
@@ -163,9 +164,11 @@ QVector<SBlockSize> ReadTextDimensions(const QString &fileName, int code)
 QVector<SBlockSize> ReadBinaryDimensions(const QString &fileName, int code)
 {
     const SGridFileFormat format = EffectiveGridFileFormat(fileName, code);
-    QFile file(fileName.trimmed());
-    if (!file.open(QIODevice::ReadOnly))
+    // Reads the header in one go, as a buffered file would, with fewer calls.
+    CProbedFile header(fileName.trimmed());
+    if (!header.IsOpen())
         return {};
+    QIODevice &file = header.Reader();
     const bool markers = !format.ascii && format.recordMarkerSize != 0;
     const int ndim = Plot3DDimensionCount(code);
 

@@ -16,6 +16,14 @@ bool CTextScanner::Open(const QString &fileName)
     return m_file != nullptr;
 }
 
+bool CTextScanner::Adopt(FILE *file)
+{
+    if (m_file)
+        std::fclose(m_file);
+    m_file = file;
+    return m_file != nullptr;
+}
+
 bool CTextScanner::Rewind()
 {
     if (!m_file || std::fseek(m_file, 0, SEEK_SET) != 0)

@@ -14,6 +14,9 @@ public:
     CTextScanner &operator=(const CTextScanner &) = delete;
 
     bool Open(const QString &fileName);
+    // Reads from a stream opened elsewhere and closes it with the scanner;
+    // false when it is null.
+    bool Adopt(FILE *file);
     // Reads again from the start of the open file; false when none is open.
     bool Rewind();
     bool ReadInteger(qint64 *value);
