@@ -30,6 +30,7 @@ static_assert(kPartNodeMaximum >= 2 * kCachedNodeMinimum, "parts must be cached 
 // Tree nodes of a part fetched before the part says how many it has (two a cache line).
 constexpr size_t kNodesFetchedFirst = 16;
 static_assert(sizeof(CBlockSearchTree::SNode) == 32, "two nodes a cache line");
+static_assert(sizeof(STrilinearCell) == 40 * sizeof(double), "the memo keeps a cell as 40 doubles");
 // Bounds of the bins' memory; past them the bins grow coarser.
 constexpr size_t kBinEntryBytes = size_t(32) << 20;
 
@@ -88,6 +89,84 @@ bool LeafHolds(double x, double y, double z, const SBlockRange &r, const SBlockC
     return false;
 }
 
+// The trilinear map at local (u, v, w), per coordinate before the point is
+// subtracted, and its Jacobian (row per coordinate).
+inline void EvaluateTrilinear(const double coefficients[24], double u, double v, double w, double map[3],
+                              double m[3][3])
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        const double *c = coefficients + axis * 8;
+        map[axis] = c[0] + c[1] * u + c[2] * v + c[3] * w + c[4] * u * v + c[5] * u * w + c[6] * v * w
+                    + c[7] * u * v * w;
+        m[axis][0] = c[1] + c[4] * v + c[5] * w + c[7] * v * w;
+        m[axis][1] = c[2] + c[4] * u + c[6] * w + c[7] * u * w;
+        m[axis][2] = c[3] + c[5] * u + c[6] * v + c[7] * u * v;
+    }
+}
+
+// The determinant expanded along the first row, with the minors of that row's entries.
+inline double JacobianDeterminant(const double m[3][3], double minors[3])
+{
+    minors[0] = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+    minors[1] = m[1][0] * m[2][2] - m[1][2] * m[2][0];
+    minors[2] = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+    return m[0][0] * minors[0] - m[0][1] * minors[1] + m[0][2] * minors[2];
+}
+
+enum NewtonStep_e
+{
+    StepSingular,
+    StepConverged,
+    StepTaken,
+};
+
+// One Newton step from (u, v, w), given the map and Jacobian there.
+inline NewtonStep_e NewtonStep(const double map[3], const double m[3][3], const double minors[3], double det,
+                               const double p[3], double &u, double &v, double &w)
+{
+    // A singular map has no inverse: such a cell holds nothing.
+    if (det == 0.0 || !std::isfinite(det))
+        return StepSingular;
+    const double f[3] = {map[0] - p[0], map[1] - p[1], map[2] - p[2]};
+    // Cramer's rule for J d = -f.
+    const double du = -(f[0] * minors[0] - m[0][1] * (f[1] * m[2][2] - m[1][2] * f[2])
+                        + m[0][2] * (f[1] * m[2][1] - m[1][1] * f[2]))
+                      / det;
+    const double dv = -(m[0][0] * (f[1] * m[2][2] - m[1][2] * f[2]) - f[0] * minors[1]
+                        + m[0][2] * (m[1][0] * f[2] - f[1] * m[2][0]))
+                      / det;
+    const double dw = -(m[0][0] * (m[1][1] * f[2] - f[1] * m[2][1]) - m[0][1] * (m[1][0] * f[2] - f[1] * m[2][0])
+                        + f[0] * minors[2])
+                      / det;
+    u += du;
+    v += dv;
+    w += dw;
+    return std::fabs(du) <= DBL_EPSILON && std::fabs(dv) <= DBL_EPSILON && std::fabs(dw) <= DBL_EPSILON
+               ? StepConverged
+               : StepTaken;
+}
+
+inline bool IsInsideLocally(double u, double v, double w)
+{
+    return std::fabs(u) <= kInsideLimit && std::fabs(v) <= kInsideLimit && std::fabs(w) <= kInsideLimit;
+}
+
+// The verdict after the Newton steps from the taken-th on, starting at (u, v, w).
+inline bool NewtonVerdict(const double coefficients[24], const double p[3], double u, double v, double w, int taken)
+{
+    for (int step = taken; step < kNewtonSteps; ++step) {
+        double map[3], m[3][3], minors[3];
+        EvaluateTrilinear(coefficients, u, v, w, map, m);
+        const double det = JacobianDeterminant(m, minors);
+        const NewtonStep_e result = NewtonStep(map, m, minors, det, p, u, v, w);
+        if (result == StepSingular)
+            return false;
+        if (result == StepConverged)
+            break;
+    }
+    return IsInsideLocally(u, v, w);
+}
+
 // Calls visit with the flat index of each node on the range's six faces
 // (interior nodes are not read; edge nodes come more than once) until it
 // returns true; returns whether it did.
@@ -129,61 +208,85 @@ void FaceBox(const SBlockRange &r, const SBlockCoordinates &c, double lo[3], dou
     });
 }
 
-// Whether some of the n values lies at or below q and some at or above it
-// (NaN counts for neither), two values a step.
-void SegmentStraddles(const double *v, qint64 n, double q, bool &below, bool &above)
+// Two doubles a step (the SSE2 baseline).
+typedef double Pair __attribute__((vector_size(16)));
+typedef qint64 PairMask __attribute__((vector_size(16)));
+
+Pair LoadPair(const double *v)
 {
-    typedef double Pair __attribute__((vector_size(16)));
-    typedef qint64 PairMask __attribute__((vector_size(16)));
-    const Pair limit = {q, q};
-    PairMask anyBelow = {0, 0}, anyAbove = {0, 0};
-    qint64 i = 0;
-    for (; i + 2 <= n; i += 2) {
-        Pair values;
-        std::memcpy(&values, v + i, sizeof values);
-        anyBelow |= values <= limit;
-        anyAbove |= values >= limit;
-    }
-    bool tailBelow = false, tailAbove = false;
-    if (i < n) {
-        tailBelow = v[i] <= q;
-        tailAbove = v[i] >= q;
-    }
-    below |= tailBelow || (anyBelow[0] | anyBelow[1]) != 0;
-    above |= tailAbove || (anyAbove[0] | anyAbove[1]) != 0;
+    Pair values;
+    std::memcpy(&values, v, sizeof values);
+    return values;
 }
 
+// Lanes that remember whether some value was at or below q and some at or
+// above it (NaN counts for neither).
+struct SStraddleLanes
+{
+    explicit SStraddleLanes(double q) : limit{q, q} {}
+    void Add(Pair values)
+    {
+        below |= values <= limit;
+        above |= values >= limit;
+    }
+    // A row a pair a step; an odd row's last pair overlaps the one before
+    // (a row of one value is a pair of it), which leaves the verdict as it is.
+    void AddRow(const double *row, qint64 length)
+    {
+        if (length < 2) {
+            Add(Pair{row[0], row[0]});
+            return;
+        }
+        qint64 i = 0;
+        for (; i + 2 < length; i += 2)
+            Add(LoadPair(row + i));
+        Add(LoadPair(row + length - 2));
+    }
+    bool Straddle() const { return (below[0] | below[1]) != 0 && (above[0] | above[1]) != 0; }
+
+    Pair limit;
+    PairMask below = {0, 0}, above = {0, 0};
+};
+
 // Whether the range's face nodes hold values of one coordinate on both sides
-// of q. The nodes are read row by row in memory order, each once: a whole
-// row on the j and k faces, its two ends elsewhere.
+// of q. The nodes are read row by row in memory order: a whole row on the j
+// and k faces, its two ends elsewhere; the lanes are looked at once a plane.
 bool FaceNodesStraddle(const SBlockRange &r, const SBlockCoordinates &c, const double *v, double q)
 {
-    bool below = false, above = false;
     const qint64 length = r.i1 - r.i0 + 1;
+    const qint64 rows = r.j1 - r.j0 + 1, planes = r.k1 - r.k0 + 1, rowStep = c.ni, planeStep = c.ni * c.nj;
+    const double *const first = v + Flat(r.i0, r.j0, r.k0, c);
     // Rows lie a row or a plane apart, too far for the hardware to fetch
     // ahead: ask for the lines of all of them before the scan waits on any.
-    for (qint64 k = r.k0; k <= r.k1; ++k)
-        for (qint64 j = r.j0; j <= r.j1; ++j) {
-            const double *row = v + Flat(r.i0, j, k, c);
+    for (qint64 k = 0; k < planes; ++k)
+        for (qint64 j = 0; j < rows; ++j) {
+            const double *row = first + k * planeStep + j * rowStep;
             __builtin_prefetch(row);
             __builtin_prefetch(row + length - 1);
         }
-    for (qint64 k = r.k0; k <= r.k1; ++k) {
-        const bool onKFace = k == r.k0 || k == r.k1;
-        for (qint64 j = r.j0; j <= r.j1; ++j) {
-            const double *row = v + Flat(r.i0, j, k, c);
-            if (onKFace || j == r.j0 || j == r.j1) {
-                SegmentStraddles(row, length, q, below, above);
-            } else {
-                const double first = row[0], last = row[length - 1];
-                below |= (first <= q) | (last <= q);
-                above |= (first >= q) | (last >= q);
-            }
-            if (below && above)
-                return true;
+    SStraddleLanes lanes(q);
+    const auto addKFace = [&](const double *plane) {
+        for (qint64 j = 0; j < rows; ++j)
+            lanes.AddRow(plane + j * rowStep, length);
+    };
+    addKFace(first);
+    if (lanes.Straddle())
+        return true;
+    for (qint64 k = 1; k < planes - 1; ++k) {
+        const double *const plane = first + k * planeStep;
+        lanes.AddRow(plane, length);
+        for (qint64 j = 1; j < rows - 1; ++j) {
+            const double *const row = plane + j * rowStep;
+            lanes.Add(Pair{row[0], row[length - 1]});
         }
+        if (rows > 1)
+            lanes.AddRow(plane + (rows - 1) * rowStep, length);
+        if (lanes.Straddle())
+            return true;
     }
-    return false;
+    if (planes > 1)
+        addKFace(first + (planes - 1) * planeStep);
+    return lanes.Straddle();
 }
 
 // Whether the face box holds the point, without building it: per axis, some
@@ -197,12 +300,11 @@ bool FaceBoxHolds(const SBlockRange &r, const SBlockCoordinates &c, const double
                                Flat(r.i0, r.j1, r.k1, c), Flat(r.i1, r.j1, r.k1, c)};
     bool settled[3];
     for (int a = 0; a < 3; ++a) {
-        bool below = false, above = false;
-        for (qint64 at : corners) {
-            below |= arrays[a][at] <= p[a];
-            above |= arrays[a][at] >= p[a];
-        }
-        settled[a] = below && above;
+        const double *v = arrays[a];
+        SStraddleLanes lanes(p[a]);
+        for (int n = 0; n < 8; n += 2)
+            lanes.Add(Pair{v[corners[n]], v[corners[n + 1]]});
+        settled[a] = lanes.Straddle();
     }
     for (int a = 0; a < 3; ++a) {
         if (!settled[a] && !FaceNodesStraddle(r, c, arrays[a], p[a]))
@@ -435,40 +537,29 @@ void BlockPointLocation::TrilinearCoefficients(const double values[24], double c
 bool BlockPointLocation::IsPointInTrilinearCell(double x, double y, double z, const double coefficients[24])
 {
     const double p[3] = {x, y, z};
+    return NewtonVerdict(coefficients, p, 0.0, 0.0, 0.0, 0);
+}
+
+void BlockPointLocation::PrepareTrilinearCell(const double values[24], STrilinearCell &cell)
+{
+    TrilinearCoefficients(values, cell.coefficients);
+    EvaluateTrilinear(cell.coefficients, 0.0, 0.0, 0.0, cell.centreMap, cell.centreJacobian);
+    cell.centreDeterminant = JacobianDeterminant(cell.centreJacobian, cell.centreMinors);
+}
+
+bool BlockPointLocation::IsPointInTrilinearCell(double x, double y, double z, const STrilinearCell &cell)
+{
+    const double p[3] = {x, y, z};
     double u = 0.0, v = 0.0, w = 0.0;
-    for (int step = 0; step < kNewtonSteps; ++step) {
-        double f[3], m[3][3];
-        for (int axis = 0; axis < 3; ++axis) {
-            const double *c = coefficients + axis * 8;
-            f[axis] = c[0] + c[1] * u + c[2] * v + c[3] * w + c[4] * u * v + c[5] * u * w + c[6] * v * w
-                      + c[7] * u * v * w - p[axis];
-            m[axis][0] = c[1] + c[4] * v + c[5] * w + c[7] * v * w;
-            m[axis][1] = c[2] + c[4] * u + c[6] * w + c[7] * u * w;
-            m[axis][2] = c[3] + c[5] * u + c[6] * v + c[7] * u * v;
-        }
-        const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
-                           - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
-                           + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-        // A singular map has no inverse: such a cell holds nothing.
-        if (det == 0.0 || !std::isfinite(det))
-            return false;
-        // Cramer's rule for J d = -f.
-        const double du = -(f[0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
-                            - m[0][1] * (f[1] * m[2][2] - m[1][2] * f[2]) + m[0][2] * (f[1] * m[2][1] - m[1][1] * f[2]))
-                          / det;
-        const double dv = -(m[0][0] * (f[1] * m[2][2] - m[1][2] * f[2]) - f[0] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
-                            + m[0][2] * (m[1][0] * f[2] - f[1] * m[2][0]))
-                          / det;
-        const double dw = -(m[0][0] * (m[1][1] * f[2] - f[1] * m[2][1]) - m[0][1] * (m[1][0] * f[2] - f[1] * m[2][0])
-                            + f[0] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]))
-                          / det;
-        u += du;
-        v += dv;
-        w += dw;
-        if (std::fabs(du) <= DBL_EPSILON && std::fabs(dv) <= DBL_EPSILON && std::fabs(dw) <= DBL_EPSILON)
-            break;
+    switch (NewtonStep(cell.centreMap, cell.centreJacobian, cell.centreMinors, cell.centreDeterminant, p, u, v, w)) {
+    case StepSingular:
+        return false;
+    case StepConverged:
+        return IsInsideLocally(u, v, w);
+    case StepTaken:
+        break;
     }
-    return std::fabs(u) <= kInsideLimit && std::fabs(v) <= kInsideLimit && std::fabs(w) <= kInsideLimit;
+    return NewtonVerdict(cell.coefficients, p, u, v, w, 1);
 }
 
 bool BlockPointLocation::IsPointInHexahedron(double x, double y, double z, const qint64 corners[8], const double *xs,
@@ -672,7 +763,7 @@ double FromBits(quint64 bits)
 }
 } // namespace
 
-bool CHexahedronMemo::Find(const double values[24], double coefficients[24]) const
+bool CHexahedronMemo::Find(const double values[24], STrilinearCell &cell) const
 {
     const quint64 before = m_sequence.load(std::memory_order_acquire);
     if (before == 0 || (before & 1) != 0)
@@ -681,24 +772,45 @@ bool CHexahedronMemo::Find(const double values[24], double coefficients[24]) con
         if (m_values[n].load(std::memory_order_relaxed) != BitsOf(values[n]))
             return false;
     }
-    for (int n = 0; n < 24; ++n)
-        coefficients[n] = FromBits(m_coefficients[n].load(std::memory_order_relaxed));
+    // Member by member: a copy through a buffer costs more than the lookup.
+    const std::atomic<quint64> *from = m_cell;
+    const auto load = [&from](double *to, int count) {
+        for (int n = 0; n < count; ++n)
+            to[n] = FromBits((from++)->load(std::memory_order_relaxed));
+    };
+    load(cell.coefficients, 24);
+    load(cell.centreMap, 3);
+    load(&cell.centreJacobian[0][0], 3);
+    load(&cell.centreJacobian[1][0], 3);
+    load(&cell.centreJacobian[2][0], 3);
+    load(cell.centreMinors, 3);
+    load(&cell.centreDeterminant, 1);
     // The reads above come before the second look at the sequence.
     std::atomic_thread_fence(std::memory_order_acquire);
     return m_sequence.load(std::memory_order_relaxed) == before;
 }
 
-void CHexahedronMemo::Remember(const double values[24], const double coefficients[24])
+void CHexahedronMemo::Remember(const double values[24], const STrilinearCell &cell)
 {
     quint64 sequence = m_sequence.load(std::memory_order_relaxed);
     if ((sequence & 1) != 0 || !m_sequence.compare_exchange_strong(sequence, sequence + 1, std::memory_order_relaxed))
         return;
     // A reader that sees any of the stores below sees the odd sequence after them.
     std::atomic_thread_fence(std::memory_order_release);
-    for (int n = 0; n < 24; ++n) {
+    for (int n = 0; n < 24; ++n)
         m_values[n].store(BitsOf(values[n]), std::memory_order_relaxed);
-        m_coefficients[n].store(BitsOf(coefficients[n]), std::memory_order_relaxed);
-    }
+    std::atomic<quint64> *to = m_cell;
+    const auto store = [&to](const double *from, int count) {
+        for (int n = 0; n < count; ++n)
+            (to++)->store(BitsOf(from[n]), std::memory_order_relaxed);
+    };
+    store(cell.coefficients, 24);
+    store(cell.centreMap, 3);
+    store(&cell.centreJacobian[0][0], 3);
+    store(&cell.centreJacobian[1][0], 3);
+    store(&cell.centreJacobian[2][0], 3);
+    store(cell.centreMinors, 3);
+    store(&cell.centreDeterminant, 1);
     m_sequence.store(sequence + 2, std::memory_order_release);
 }
 
@@ -745,13 +857,14 @@ qint64 CBlock::FindCellInHintCell(double x, double y, double z, const SBlockRang
     const qint64 p = Flat(range.i0, range.j0, range.k0, c), ni = c.ni, plane = c.ni * c.nj;
     const qint64 corners[8] = {p,         p + 1,         p + ni,         p + ni + 1,
                                p + plane, p + plane + 1, p + plane + ni, p + plane + ni + 1};
-    double values[24], coefficients[24];
+    double values[24];
+    STrilinearCell cell;
     BlockPointLocation::GatherCorners(corners, c.x, c.y, c.z, values);
-    if (!m_hexahedronMemo.Find(values, coefficients)) {
-        BlockPointLocation::TrilinearCoefficients(values, coefficients);
-        m_hexahedronMemo.Remember(values, coefficients);
+    if (!m_hexahedronMemo.Find(values, cell)) {
+        BlockPointLocation::PrepareTrilinearCell(values, cell);
+        m_hexahedronMemo.Remember(values, cell);
     }
-    return BlockPointLocation::IsPointInTrilinearCell(x, y, z, coefficients) ? p : kNotFound;
+    return BlockPointLocation::IsPointInTrilinearCell(x, y, z, cell) ? p : kNotFound;
 }
 
 qint64 CBlock::FindCellInRange(double x, double y, double z, qint64 i0, qint64 i1, qint64 j0, qint64 j1, qint64 k0,

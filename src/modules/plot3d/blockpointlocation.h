@@ -49,6 +49,25 @@ bool IsPointInHexahedron(double x, double y, double z, const qint64 corners[8], 
 void GatherCorners(const qint64 corners[8], const double *xs, const double *ys, const double *zs, double values[24]);
 void TrilinearCoefficients(const double values[24], double coefficients[24]);
 bool IsPointInTrilinearCell(double x, double y, double z, const double coefficients[24]);
+} // namespace BlockPointLocation
+
+// A hexahedron's trilinear map with the parts of the first Newton step (at
+// the centre) that depend on the coefficients alone, so that a cell tested
+// again starts one step in. The same arithmetic as the plain steps: the
+// verdict is bit for bit the same.
+struct STrilinearCell
+{
+    double coefficients[24];
+    double centreMap[3];       // the map at the centre, before the point is subtracted
+    double centreJacobian[3][3]; // row per coordinate
+    double centreMinors[3];    // the minors of the Jacobian's first-row entries
+    double centreDeterminant;
+};
+
+namespace BlockPointLocation
+{
+void PrepareTrilinearCell(const double values[24], STrilinearCell &cell);
+bool IsPointInTrilinearCell(double x, double y, double z, const STrilinearCell &cell);
 
 // The bisection itself, every box computed from the face nodes; the range
 // must lie inside the block. A range that no split can shrink and that is
@@ -59,21 +78,22 @@ qint64 FindCellPlain(double x, double y, double z, const SBlockRange &range, con
 qint64 FindCell(double x, double y, double z, const SBlockRange &range, const SBlockCoordinates &coordinates);
 } // namespace BlockPointLocation
 
-// The trilinear coefficients of the last hexahedron remembered, keyed by the
+// The trilinear map of the last hexahedron remembered, keyed by the
 // bits of its corner values, for points that stay in one cell. Readers take
 // no lock: an odd or changed sequence number tells them the slot was being
 // written; a writer that finds another one writing leaves the slot to it.
 class CHexahedronMemo
 {
 public:
-    // The coefficients remembered for exactly these corner values, if any.
-    bool Find(const double values[24], double coefficients[24]) const;
-    void Remember(const double values[24], const double coefficients[24]);
+    // The cell remembered for exactly these corner values, if any.
+    bool Find(const double values[24], STrilinearCell &cell) const;
+    void Remember(const double values[24], const STrilinearCell &cell);
 
 private:
+    static constexpr int kCellValues = int(sizeof(STrilinearCell) / sizeof(double));
     std::atomic<quint64> m_sequence{0}; // 0: empty; odd: being written
     std::atomic<quint64> m_values[24] = {};
-    std::atomic<quint64> m_coefficients[24] = {};
+    std::atomic<quint64> m_cell[kCellValues] = {};
 };
 
 // The face-node boxes of the bisection's larger ranges over one whole block,

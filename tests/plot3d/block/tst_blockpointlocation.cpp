@@ -5,9 +5,11 @@
 // grid at the caller's time, the cached tree against the plain bisection
 // (also for points within a float step of its boxes, through its bins, and
 // for points walking from hint to hint), the hinted cell's kept
-// coefficients (keyed by exact corner values, across grid times and threads),
-// grids held across a caller's searches (same answers, handed back once,
-// kept loaded meanwhile), and the zone search of the PLOT3D simulations.
+// coefficients (keyed by exact corner values, across grid times and threads;
+// the kept first Newton step against the plain steps), every face node seen
+// by the face scans, grids held across a caller's searches (same answers,
+// handed back once, kept loaded meanwhile), and the zone search of the
+// PLOT3D simulations.
 #include "blockfixture.h"
 
 #include "core/services/memorymanager.h"
@@ -26,6 +28,7 @@
 
 Q_DECLARE_METATYPE(SBlockRange)
 Q_DECLARE_METATYPE(std::function<DVector3D(qint64, qint64, qint64)>)
+Q_DECLARE_METATYPE(std::function<DVector3D(int)>)
 
 namespace
 {
@@ -100,6 +103,8 @@ private slots:
     void treeBoxesNearTheirSides();
     void settledBoxesMatchBuiltBoxes_data();
     void settledBoxesMatchBuiltBoxes();
+    void faceScanSeesEveryFaceNode_data();
+    void faceScanSeesEveryFaceNode();
     void treeFollowsNewCoordinates();
     void binsMatchPlainSearch_data();
     void binsMatchPlainSearch();
@@ -107,6 +112,8 @@ private slots:
     void hintedWalkMatchesPlainSearch();
     void hexahedronMemoKeys();
     void hexahedronMemoInThreads();
+    void preparedCellMatchesPlainNewton_data();
+    void preparedCellMatchesPlainNewton();
     void hintCellFollowsTheGrid_data();
     void hintCellFollowsTheGrid();
     void hintedWalksInThreads();
@@ -557,6 +564,91 @@ void TestBlockPointLocation::settledBoxesMatchBuiltBoxes()
     }
 }
 
+void TestBlockPointLocation::faceScanSeesEveryFaceNode_data()
+{
+    QTest::addColumn<IVector3D>("dims");
+    QTest::addColumn<SBlockRange>("range");
+    // Rows of odd and even length, the shortest ones, and the flat block's
+    // rows of one node; ranges inside the block and reaching its sides.
+    QTest::newRow("rows of 7") << IVector3D(9, 8, 9) << SBlockRange{1, 7, 1, 6, 2, 8};
+    QTest::newRow("rows of 6") << IVector3D(9, 8, 9) << SBlockRange{0, 5, 0, 7, 1, 5};
+    QTest::newRow("rows of 3") << IVector3D(9, 8, 9) << SBlockRange{2, 4, 1, 6, 0, 6};
+    QTest::newRow("rows of 2") << IVector3D(9, 8, 9) << SBlockRange{3, 4, 2, 7, 1, 7};
+    QTest::newRow("two planes") << IVector3D(9, 8, 9) << SBlockRange{1, 7, 0, 5, 4, 5};
+    QTest::newRow("flat block, rows of 1") << IVector3D(1, 7, 6) << SBlockRange{0, 0, 0, 6, 0, 5};
+}
+
+void TestBlockPointLocation::faceScanSeesEveryFaceNode()
+{
+    // Each face node of the range in turn is pulled out along a side it lies
+    // on, and a point is put in a cell next to it, beyond every other face
+    // node along that axis: only that node lets the range's box hold the
+    // point, so a scan that skips it (a row's last value, an inner row's far
+    // end, a plane's last row...) loses a point the plain search finds.
+    QFETCH(IVector3D, dims);
+    QFETCH(SBlockRange, range);
+    const qint64 lo[3] = {range.i0, range.j0, range.k0}, hi[3] = {range.i1, range.j1, range.k1};
+    const qint64 count[3] = {dims.x, dims.y, dims.z};
+    int tested = 0;
+    for (qint64 k = range.k0; k <= range.k1; ++k)
+        for (qint64 j = range.j0; j <= range.j1; ++j)
+            for (qint64 i = range.i0; i <= range.i1; ++i) {
+                const qint64 at[3] = {i, j, k};
+                int axis = -1;
+                for (int a = 0; a < 3 && axis < 0; ++a)
+                    if (hi[a] > lo[a] && (at[a] == lo[a] || at[a] == hi[a]))
+                        axis = a;
+                if (axis < 0)
+                    continue; // an inner node
+                const double outward = at[axis] == lo[axis] ? -3.0 : 3.0;
+                std::vector<double> xyz[3];
+                for (qint64 kk = 0; kk < dims.z; ++kk)
+                    for (qint64 jj = 0; jj < dims.y; ++jj)
+                        for (qint64 ii = 0; ii < dims.x; ++ii) {
+                            double p[3] = {double(ii), double(jj), double(kk)};
+                            if (ii == i && jj == j && kk == k)
+                                p[axis] += outward;
+                            for (int a = 0; a < 3; ++a)
+                                xyz[a].push_back(p[a]);
+                        }
+                SBlockCoordinates c;
+                c.x = xyz[0].data(), c.y = xyz[1].data(), c.z = xyz[2].data();
+                c.ni = dims.x, c.nj = dims.y, c.nk = dims.z;
+                // The cell inside the range with the node as a corner, and a
+                // point near that corner (weights 0.9 and 0.1 per direction).
+                qint64 cellLow[3];
+                double towards[3];
+                for (int a = 0; a < 3; ++a) {
+                    cellLow[a] = count[a] == 1 ? 0 : (at[a] < hi[a] ? at[a] : at[a] - 1);
+                    towards[a] = count[a] == 1 ? 1.0 : (at[a] == cellLow[a] ? 0.1 : 0.9);
+                }
+                DVector3D point;
+                for (int corner = 0; corner < 8; ++corner) {
+                    qint64 node[3];
+                    double weight = 1.0;
+                    for (int a = 0; a < 3; ++a) {
+                        const bool up = (corner >> a & 1) != 0;
+                        if (count[a] == 1 && up) {
+                            weight = 0.0;
+                            break;
+                        }
+                        node[a] = cellLow[a] + (up ? 1 : 0);
+                        weight *= count[a] == 1 ? 1.0 : (up ? towards[a] : 1.0 - towards[a]);
+                    }
+                    if (weight == 0.0)
+                        continue;
+                    const qint64 n = Flat(node[0], node[1], node[2], dims);
+                    point = point + DVector3D(c.x[n], c.y[n], c.z[n]) * weight;
+                }
+                const qint64 plain = BlockPointLocation::FindCellPlain(point.x, point.y, point.z, range, c);
+                const QString where = QStringLiteral("node (%1, %2, %3)").arg(i).arg(j).arg(k);
+                QVERIFY2(plain < kNone, qPrintable(where));
+                QCOMPARE(BlockPointLocation::FindCell(point.x, point.y, point.z, range, c), plain);
+                ++tested;
+            }
+    QVERIFY(tested > 0);
+}
+
 void TestBlockPointLocation::treeFollowsNewCoordinates()
 {
     // A tree built on one set of arrays is not used for others.
@@ -795,25 +887,25 @@ void TestBlockPointLocation::hexahedronMemoKeys()
         const DVector3D p = Warped(3 + (c & 1), 5 + (c >> 1 & 1), 7 + (c >> 2 & 1));
         values[c] = p.x, values[8 + c] = p.y, values[16 + c] = p.z;
     }
-    double expected[24], found[24];
-    BlockPointLocation::TrilinearCoefficients(values, expected);
+    STrilinearCell expected, found;
+    BlockPointLocation::PrepareTrilinearCell(values, expected);
     CHexahedronMemo memo;
     QVERIFY(!memo.Find(values, found));
     memo.Remember(values, expected);
     QVERIFY(memo.Find(values, found));
-    QCOMPARE(std::memcmp(found, expected, sizeof found), 0);
+    QCOMPARE(std::memcmp(&found, &expected, sizeof found), 0);
     // One value one step off, in any place, is another cell.
     for (int n = 0; n < 24; ++n) {
         double other[24];
         std::copy(values, values + 24, other);
         other[n] = std::nextafter(other[n], HUGE_VAL);
         QVERIFY2(!memo.Find(other, found), qPrintable(QString::number(n)));
-        double otherCoefficients[24];
-        BlockPointLocation::TrilinearCoefficients(other, otherCoefficients);
-        memo.Remember(other, otherCoefficients);
+        STrilinearCell otherCell;
+        BlockPointLocation::PrepareTrilinearCell(other, otherCell);
+        memo.Remember(other, otherCell);
         QVERIFY(!memo.Find(values, found));
         QVERIFY(memo.Find(other, found));
-        QCOMPARE(std::memcmp(found, otherCoefficients, sizeof found), 0);
+        QCOMPARE(std::memcmp(&found, &otherCell, sizeof found), 0);
         memo.Remember(values, expected);
     }
 }
@@ -822,15 +914,16 @@ void TestBlockPointLocation::hexahedronMemoInThreads()
 {
     // Threads remember their own cells in one memo and look them up at
     // once: a lookup that answers must answer with the caller's own
-    // coefficients, never a mix with another thread's.
+    // cell, never a mix with another thread's.
     const int threadCount = 4;
-    double values[threadCount][24], coefficients[threadCount][24];
+    double values[threadCount][24];
+    STrilinearCell cells[threadCount];
     for (int t = 0; t < threadCount; ++t) {
         for (int c = 0; c < 8; ++c) {
             const DVector3D p = Warped(3 * t + (c & 1), 5 + (c >> 1 & 1), 7 + (c >> 2 & 1));
             values[t][c] = p.x, values[t][8 + c] = p.y, values[t][16 + c] = p.z;
         }
-        BlockPointLocation::TrilinearCoefficients(values[t], coefficients[t]);
+        BlockPointLocation::PrepareTrilinearCell(values[t], cells[t]);
     }
     CHexahedronMemo memo;
     std::atomic<int> found{0}, mixed{0};
@@ -838,11 +931,11 @@ void TestBlockPointLocation::hexahedronMemoInThreads()
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([&, t] {
             for (int n = 0; n < 100000; ++n) {
-                memo.Remember(values[t], coefficients[t]);
-                double answer[24];
+                memo.Remember(values[t], cells[t]);
+                STrilinearCell answer;
                 if (memo.Find(values[t], answer)) {
                     found.fetch_add(1, std::memory_order_relaxed);
-                    if (std::memcmp(answer, coefficients[t], sizeof answer) != 0)
+                    if (std::memcmp(&answer, &cells[t], sizeof answer) != 0)
                         mixed.fetch_add(1, std::memory_order_relaxed);
                 }
             }
@@ -852,6 +945,99 @@ void TestBlockPointLocation::hexahedronMemoInThreads()
         thread.join();
     QCOMPARE(mixed.load(), 0);
     QVERIFY(found.load() > 0);
+}
+
+namespace
+{
+using CornerOf = std::function<DVector3D(int)>; // corner c at (c & 1, c >> 1 & 1, c >> 2 & 1)
+
+// The trilinear map of the corners at local coordinates in [-1, 1].
+DVector3D TrilinearAt(const CornerOf &corner, double u, double v, double w)
+{
+    DVector3D p;
+    for (int c = 0; c < 8; ++c) {
+        const double weight = 0.125 * ((c & 1) ? 1.0 + u : 1.0 - u) * ((c & 2) ? 1.0 + v : 1.0 - v)
+                              * ((c & 4) ? 1.0 + w : 1.0 - w);
+        p = p + corner(c) * weight;
+    }
+    return p;
+}
+} // namespace
+
+void TestBlockPointLocation::preparedCellMatchesPlainNewton_data()
+{
+    QTest::addColumn<CornerOf>("corner");
+    QTest::addColumn<bool>("holdsSome"); // whether some test point is inside
+    QTest::newRow("warped") << CornerOf([](int c) { return Warped(3 + (c & 1), 5 + (c >> 1 & 1), 7 + (c >> 2 & 1)); })
+                            << true;
+    QTest::newRow("sheared") << CornerOf([](int c) { return Sheared(c & 1, c >> 1 & 1, c >> 2 & 1); }) << true;
+    // A twisted top face: the map is far from affine, Newton takes many steps.
+    QTest::newRow("twisted") << CornerOf([](int c) {
+        const double i = c & 1, j = c >> 1 & 1, k = c >> 2 & 1;
+        const double turn = k * 1.2;
+        const double x = i - 0.5, y = j - 0.5;
+        return DVector3D(x * std::cos(turn) - y * std::sin(turn), x * std::sin(turn) + y * std::cos(turn), k * 0.7);
+    }) << true;
+    // Tiny and far from the origin: the map's terms differ by many orders.
+    QTest::newRow("small and far") << CornerOf([](int c) {
+        return DVector3D(1e6 + 1e-3 * (c & 1), -3e5 + 1e-3 * (c >> 1 & 1) + 2e-4 * (c & 1), 7e4 + 1e-3 * (c >> 2 & 1));
+    }) << true;
+    QTest::newRow("collapsed") << CornerOf([](int c) { return DVector3D(c & 1, c >> 1 & 1, 0.0); }) << false;
+    QTest::newRow("a corner not a number") << CornerOf([](int c) {
+        return c == 5 ? DVector3D(std::nan(""), 0.0, 1.0) : DVector3D(c & 1, c >> 1 & 1, c >> 2 & 1);
+    }) << false;
+}
+
+void TestBlockPointLocation::preparedCellMatchesPlainNewton()
+{
+    // The kept first step must leave every verdict as the plain steps give
+    // it: points whose last iterate lands within a few ulps of the inside
+    // limit tell any change in the rounding, others far away run all steps.
+    QFETCH(CornerOf, corner);
+    QFETCH(bool, holdsSome);
+    double values[24];
+    for (int c = 0; c < 8; ++c) {
+        const DVector3D p = corner(c);
+        values[c] = p.x, values[8 + c] = p.y, values[16 + c] = p.z;
+    }
+    double coefficients[24];
+    BlockPointLocation::TrilinearCoefficients(values, coefficients);
+    STrilinearCell cell;
+    BlockPointLocation::PrepareTrilinearCell(values, cell);
+    QCOMPARE(std::memcmp(cell.coefficients, coefficients, sizeof coefficients), 0);
+    const double limit = 1.0 + 1000.0 * DBL_EPSILON;
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> inside(-1.0, 1.0), anywhere(-40.0, 40.0);
+    int checked = 0, held = 0;
+    const auto check = [&](const DVector3D &p) {
+        const bool plain = BlockPointLocation::IsPointInTrilinearCell(p.x, p.y, p.z, coefficients);
+        const bool prepared = BlockPointLocation::IsPointInTrilinearCell(p.x, p.y, p.z, cell);
+        if (plain != prepared)
+            QFAIL(qPrintable(QStringLiteral("(%1, %2, %3): plain %4")
+                                 .arg(p.x, 0, 'g', 17)
+                                 .arg(p.y, 0, 'g', 17)
+                                 .arg(p.z, 0, 'g', 17)
+                                 .arg(plain)));
+        ++checked;
+        held += plain ? 1 : 0;
+    };
+    for (int n = 0; n < 3000; ++n) {
+        // One local coordinate at the limit, a few ulps either way.
+        double local[3] = {inside(random), inside(random), inside(random)};
+        const int axis = n % 3;
+        local[axis] = (n % 2 ? limit : -limit) + double(n % 13 - 6) * DBL_EPSILON;
+        check(TrilinearAt(corner, local[0], local[1], local[2]));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (int n = 0; n < 500; ++n) {
+        check(TrilinearAt(corner, inside(random), inside(random), inside(random)));
+        check(TrilinearAt(corner, anywhere(random), anywhere(random), anywhere(random)));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QCOMPARE(held > 0, holdsSome);
+    QVERIFY(held < checked);
 }
 
 void TestBlockPointLocation::hintCellFollowsTheGrid_data()
