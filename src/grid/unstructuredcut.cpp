@@ -154,9 +154,13 @@ void SizeListForWrites(QVector<T> &list, int size)
         return;
     }
     const int capacity = qMax(list.capacity(), size);
+    const bool grows = capacity > list.capacity();
+    // An empty list's block goes first, so that the new one can take its place.
+    if (list.isEmpty())
+        list = QVector<T>();
     QTypedArrayData<T> *block = QTypedArrayData<T>::allocate(size_t(capacity), QArrayData::CapacityReserved);
     Q_CHECK_PTR(block);
-    if (capacity > list.capacity())
+    if (grows)
         AdviseCutScratch(block->data(), size_t(capacity) * sizeof(T));
     if (!list.isEmpty())
         std::memcpy(static_cast<void *>(block->data()), list.constData(), size_t(list.size()) * sizeof(T));
