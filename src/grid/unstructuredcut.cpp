@@ -137,28 +137,36 @@ void SizeList(QVector<T> &list, int size)
 }
 
 // Sizes a list whose new elements are all written before anything reads
-// them: a large one, or one with room for them, gets the capacity SizeList
-// gives it, in a new block whose new elements are not zero-filled. That fill
-// is a pass over every new page, on one thread, before the writers go over
-// them again. Elements it had are kept.
+// them: a large or a new one, or one with room for them, gets the capacity
+// SizeList gives it, in a new block whose new elements are not zero-filled.
+// That fill is a pass over every new page, on one thread, before the writers
+// go over them again. Elements it had are kept.
 template <typename T>
 void SizeListForWrites(QVector<T> &list, int size)
 {
     static_assert(!QTypeInfo<T>::isComplex && std::is_trivially_copyable<T>::value
                       && std::is_trivially_destructible<T>::value,
                   "elements are left unset");
-    const bool large = size_t(size) * sizeof(T) >= 2 * LARGE_PAGE;
-    if (size <= list.size() || (list.capacity() < size && !large)) {
-        // Shrinking, or a small list growing as resize grows it.
+    if (size <= list.size()) {
         SizeList(list, size);
         return;
+    }
+    QArrayData::AllocationOptions options = QArrayData::CapacityReserved;
+    if (list.capacity() < size && size_t(size) * sizeof(T) < 2 * LARGE_PAGE) {
+        // A small list grows as resize grows it, and keeps whether its
+        // capacity was reserved; a list without a block has none reserved.
+        if (list.capacity() != 0) {
+            SizeList(list, size);
+            return;
+        }
+        options = QArrayData::Grow;
     }
     const int capacity = qMax(list.capacity(), size);
     const bool grows = capacity > list.capacity();
     // An empty list's block goes first, so that the new one can take its place.
     if (list.isEmpty())
         list = QVector<T>();
-    QTypedArrayData<T> *block = QTypedArrayData<T>::allocate(size_t(capacity), QArrayData::CapacityReserved);
+    QTypedArrayData<T> *block = QTypedArrayData<T>::allocate(size_t(capacity), options);
     Q_CHECK_PTR(block);
     if (grows)
         AdviseCutScratch(block->data(), size_t(capacity) * sizeof(T));

@@ -631,6 +631,22 @@ void TestCellCut::listsWithRoomKeepNoStaleElements()
     QCOMPARE(cut.weights, expected.weights);
     QCOMPARE(cut.owned, expected.owned);
     QVERIFY(SameCut(cut, expected));
+
+    // New lists get the capacity resize gives them.
+    SCut fresh;
+    SCutOutput freshOut{&fresh.points, &fresh.first, &fresh.second, &fresh.weights, &fresh.triangles,
+                        &fresh.polygons, &fresh.owned};
+    CUnstructuredPlaneCut(loaded.grid, plane, loaded.PointSource(), rangeCells)
+        .CutCells(loaded.grid.GetCellRecords(), loaded.grid.GetCellCount(), work, freshOut);
+    auto resizedCapacity = [](int size) {
+        QVector<double> list;
+        list.resize(size);
+        return list.capacity();
+    };
+    QCOMPARE(fresh.weights.size(), int(expected.count));
+    QCOMPARE(fresh.weights.capacity(), resizedCapacity(fresh.weights.size()));
+    QCOMPARE(fresh.owned.capacity(), resizedCapacity(fresh.owned.size()));
+    QCOMPARE(fresh.weights, expected.weights);
 }
 
 QTEST_GUILESS_MAIN(TestCellCut)
