@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__SSE2__)
@@ -133,6 +134,46 @@ void SizeList(QVector<T> &list, int size)
         AdviseCutScratch(list.data(), size_t(size) * sizeof(T));
     }
     list.resize(size);
+}
+
+// Sizes a list whose new elements are all written before anything reads
+// them: a large or a new one, or one with room for them, gets the capacity
+// SizeList gives it, in a new block whose new elements are not zero-filled.
+// That fill is a pass over every new page, on one thread, before the writers
+// go over them again. Elements it had are kept.
+template <typename T>
+void SizeListForWrites(QVector<T> &list, int size)
+{
+    static_assert(!QTypeInfo<T>::isComplex && std::is_trivially_copyable<T>::value
+                      && std::is_trivially_destructible<T>::value,
+                  "elements are left unset");
+    if (size <= list.size()) {
+        SizeList(list, size);
+        return;
+    }
+    QArrayData::AllocationOptions options = QArrayData::CapacityReserved;
+    if (list.capacity() < size && size_t(size) * sizeof(T) < 2 * LARGE_PAGE) {
+        // A small list grows as resize grows it, and keeps whether its
+        // capacity was reserved; a list without a block has none reserved.
+        if (list.capacity() != 0) {
+            SizeList(list, size);
+            return;
+        }
+        options = QArrayData::Grow;
+    }
+    const int capacity = qMax(list.capacity(), size);
+    const bool grows = capacity > list.capacity();
+    // An empty list's block goes first, so that the new one can take its place.
+    if (list.isEmpty())
+        list = QVector<T>();
+    QTypedArrayData<T> *block = QTypedArrayData<T>::allocate(size_t(capacity), options);
+    Q_CHECK_PTR(block);
+    if (grows)
+        AdviseCutScratch(block->data(), size_t(capacity) * sizeof(T));
+    if (!list.isEmpty())
+        std::memcpy(static_cast<void *>(block->data()), list.constData(), size_t(list.size()) * sizeof(T));
+    block->size = size;
+    list = QVector<T>(QArrayDataPointerRef<T>{block});
 }
 
 // Runs the phases of one job on the calling thread and the pool's free
@@ -823,11 +864,11 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     phases[2].item = [&](qint64 item) {
         const int vertices = int(vertexTotal);
         switch (item) {
-        case 0: SizeList(*out.points, vertices); break;
-        case 1: SizeList(*out.firstEnds, vertices); break;
-        case 2: SizeList(*out.secondEnds, vertices); break;
-        case 3: SizeList(*out.weights, vertices); break;
-        case 4: SizeList(*out.triangles, firstTriangle + int(triangleTotal)); break;
+        case 0: SizeListForWrites(*out.points, vertices); break;
+        case 1: SizeListForWrites(*out.firstEnds, vertices); break;
+        case 2: SizeListForWrites(*out.secondEnds, vertices); break;
+        case 3: SizeListForWrites(*out.weights, vertices); break;
+        case 4: SizeListForWrites(*out.triangles, firstTriangle + int(triangleTotal)); break;
         case 5: out.polygons->resize(firstPolygon + int(polygonTotal)); break;
         default: EnterKeys(work, keyMask, ranges[item - sizedLists], false); break;
         }
@@ -907,7 +948,26 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         }
         return 0;
     };
-    CPhaseTeam::Run(phases, rangeCount);
+    // A failed cut leaves none of the elements it left unset behind.
+    const int sizesBefore[] = {out.points->size(), out.firstEnds->size(), out.secondEnds->size(),
+                               out.weights->size(), out.triangles->size(),
+                               wantOwned ? out.ownedIndices->size() : 0};
+    try {
+        CPhaseTeam::Run(phases, rangeCount);
+    } catch (...) {
+        auto trim = [](auto &list, int size) {
+            if (list.size() > size)
+                list.resize(size);
+        };
+        trim(*out.points, sizesBefore[0]);
+        trim(*out.firstEnds, sizesBefore[1]);
+        trim(*out.secondEnds, sizesBefore[2]);
+        trim(*out.weights, sizesBefore[3]);
+        trim(*out.triangles, sizesBefore[4]);
+        if (wantOwned)
+            trim(*out.ownedIndices, sizesBefore[5]);
+        throw;
+    }
 }
 
 size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount,
@@ -1057,7 +1117,7 @@ void CUnstructuredPlaneCut::WriteOwned(const CUnstructuredCutWorkspace &work, QV
     qint64 total = 0;
     for (const qint64 r : work.rangesWithVertices)
         total += qint64(work.ranges[size_t(r)].firstVertices.size());
-    SizeList(owned, int(total));
+    SizeListForWrites(owned, int(total));
     qint64 *at = owned.data();
     for (const qint64 r : work.rangesWithVertices)
         at = std::copy(work.ranges[size_t(r)].firstVertices.cbegin(), work.ranges[size_t(r)].firstVertices.cend(), at);

@@ -246,6 +246,8 @@ private slots:
     void keptCellBoxesGiveTheSameCut();
     void mixedCellsMatchThePlainCut_data();
     void mixedCellsMatchThePlainCut();
+    void listsWithRoomKeepNoStaleElements_data();
+    void listsWithRoomKeepNoStaleElements();
 };
 
 void TestCellCut::singleCell_data()
@@ -562,6 +564,89 @@ void TestCellCut::mixedCellsMatchThePlainCut()
     pool->setMaxThreadCount(threads);
     if (plane[3] != 2.0)
         QVERIFY(expected.polygons.size() > 50);
+}
+
+void TestCellCut::listsWithRoomKeepNoStaleElements_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<qint64>("rangeCells");
+    QTest::newRow("1 thread") << 1 << qint64(7);
+    QTest::newRow("8 threads, 7 cells per range") << 8 << qint64(7);
+    QTest::newRow("8 threads, one range") << 8 << qint64(100000);
+}
+
+// Lists a caller cuts into again have room left from the last cut and stale
+// values in it; the cut fills its part without zeroing it first, so every
+// element must be written. Triangles and polygons are appended to what the
+// lists hold; a copy sharing the lists keeps what it had.
+void TestCellCut::listsWithRoomKeepNoStaleElements()
+{
+    QFETCH(int, threads);
+    QFETCH(qint64, rangeCells);
+    const double plane[4] = {0.6, 0.48, 0.64, -0.83};
+    const STestGridData data = MixedLattice(8, true);
+    const SCut expected = PlainCut(data, plane);
+    CLoadedGrid loaded(data);
+
+    auto stale = [](auto &list, int room, int kept, auto value) {
+        list.reserve(room);
+        while (list.size() < room)
+            list.append(value);
+        list.resize(kept); // keeps the room and the stale values past the end
+    };
+    const int room = int(expected.count) + 50;
+    const IVector3D staleTriangle(-7, -7, -7);
+    SCut cut;
+    stale(cut.points, room, 3, DVector3D(123.0, 456.0, 789.0));
+    stale(cut.first, room, 0, staleTriangle);
+    stale(cut.second, room, 0, staleTriangle);
+    stale(cut.weights, room, 2, 0.375);
+    stale(cut.triangles, room + 2, 2, staleTriangle);
+    stale(cut.owned, room, 0, qint64(-3));
+    cut.polygons.append(QVector<qint64>{5, 6, 7});
+    const QVector<IVector3D> trianglesBefore = cut.triangles;
+    const QVector<double> weightsBefore = cut.weights;
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int poolThreads = pool->maxThreadCount();
+    pool->setMaxThreadCount(threads);
+    CUnstructuredCutWorkspace work;
+    SCutOutput out{&cut.points, &cut.first, &cut.second, &cut.weights, &cut.triangles, &cut.polygons, &cut.owned};
+    CUnstructuredPlaneCut(loaded.grid, plane, loaded.PointSource(), rangeCells)
+        .CutCells(loaded.grid.GetCellRecords(), loaded.grid.GetCellCount(), work, out);
+    pool->setMaxThreadCount(poolThreads);
+
+    QCOMPARE(trianglesBefore.size(), 2);
+    QCOMPARE(trianglesBefore[1], staleTriangle);
+    QCOMPARE(weightsBefore, QVector<double>(2, 0.375));
+    QCOMPARE(cut.triangles.mid(0, 2), trianglesBefore);
+    cut.triangles.remove(0, 2);
+    QCOMPARE(cut.polygons.first(), (QVector<qint64>{5, 6, 7}));
+    cut.polygons.removeFirst();
+    cut.capacity = out.capacity;
+    cut.count = out.count;
+    cut.ownedCount = out.ownedCount;
+    QVERIFY(expected.count > 100);
+    QCOMPARE(cut.points, expected.points);
+    QCOMPARE(cut.weights, expected.weights);
+    QCOMPARE(cut.owned, expected.owned);
+    QVERIFY(SameCut(cut, expected));
+
+    // New lists get the capacity resize gives them.
+    SCut fresh;
+    SCutOutput freshOut{&fresh.points, &fresh.first, &fresh.second, &fresh.weights, &fresh.triangles,
+                        &fresh.polygons, &fresh.owned};
+    CUnstructuredPlaneCut(loaded.grid, plane, loaded.PointSource(), rangeCells)
+        .CutCells(loaded.grid.GetCellRecords(), loaded.grid.GetCellCount(), work, freshOut);
+    auto resizedCapacity = [](int size) {
+        QVector<double> list;
+        list.resize(size);
+        return list.capacity();
+    };
+    QCOMPARE(fresh.weights.size(), int(expected.count));
+    QCOMPARE(fresh.weights.capacity(), resizedCapacity(fresh.weights.size()));
+    QCOMPARE(fresh.owned.capacity(), resizedCapacity(fresh.owned.size()));
+    QCOMPARE(fresh.weights, expected.weights);
 }
 
 QTEST_GUILESS_MAIN(TestCellCut)
