@@ -803,12 +803,15 @@ void TestGridManager::handBackOnOtherThread()
     }
     QThread *returner = QThread::create([&] {
         for (;;) {
+            // Read before the swap: once it is set the fetchers are done, so
+            // an empty queue then stays empty.
+            const bool lastRound = stopHandingBack.load();
             QVector<IGrid *> taken;
             {
                 QMutexLocker lock(&queueMutex);
                 taken.swap(queue);
             }
-            if (taken.isEmpty() && stopHandingBack.load())
+            if (taken.isEmpty() && lastRound)
                 return;
             for (IGrid *grid : qAsConst(taken)) {
                 const double x = grid->GetPoint(IVector3D(1, 1, 1)).x;
