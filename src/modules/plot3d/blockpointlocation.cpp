@@ -761,6 +761,19 @@ double FromBits(quint64 bits)
     std::memcpy(&v, &bits, sizeof v);
     return v;
 }
+
+// The members of a cell (const or not) in the order the memo keeps them.
+template <typename Cell, typename Visit>
+void ForEachCellMember(Cell &cell, Visit visit)
+{
+    visit(cell.coefficients, 24);
+    visit(cell.centreMap, 3);
+    visit(&cell.centreJacobian[0][0], 3);
+    visit(&cell.centreJacobian[1][0], 3);
+    visit(&cell.centreJacobian[2][0], 3);
+    visit(cell.centreMinors, 3);
+    visit(&cell.centreDeterminant, 1);
+}
 } // namespace
 
 bool CHexahedronMemo::Find(const double values[24], STrilinearCell &cell) const
@@ -778,13 +791,7 @@ bool CHexahedronMemo::Find(const double values[24], STrilinearCell &cell) const
         for (int n = 0; n < count; ++n)
             to[n] = FromBits((from++)->load(std::memory_order_relaxed));
     };
-    load(cell.coefficients, 24);
-    load(cell.centreMap, 3);
-    load(&cell.centreJacobian[0][0], 3);
-    load(&cell.centreJacobian[1][0], 3);
-    load(&cell.centreJacobian[2][0], 3);
-    load(cell.centreMinors, 3);
-    load(&cell.centreDeterminant, 1);
+    ForEachCellMember(cell, load);
     // The reads above come before the second look at the sequence.
     std::atomic_thread_fence(std::memory_order_acquire);
     return m_sequence.load(std::memory_order_relaxed) == before;
@@ -804,13 +811,7 @@ void CHexahedronMemo::Remember(const double values[24], const STrilinearCell &ce
         for (int n = 0; n < count; ++n)
             (to++)->store(BitsOf(from[n]), std::memory_order_relaxed);
     };
-    store(cell.coefficients, 24);
-    store(cell.centreMap, 3);
-    store(&cell.centreJacobian[0][0], 3);
-    store(&cell.centreJacobian[1][0], 3);
-    store(&cell.centreJacobian[2][0], 3);
-    store(cell.centreMinors, 3);
-    store(&cell.centreDeterminant, 1);
+    ForEachCellMember(cell, store);
     m_sequence.store(sequence + 2, std::memory_order_release);
 }
 
