@@ -10,10 +10,7 @@ CTextScanner::~CTextScanner()
 
 bool CTextScanner::Open(const QString &fileName)
 {
-    if (m_file)
-        std::fclose(m_file);
-    m_file = std::fopen(QFile::encodeName(fileName).constData(), "r");
-    return m_file != nullptr;
+    return Adopt(std::fopen(QFile::encodeName(fileName).constData(), "r"));
 }
 
 bool CTextScanner::Adopt(FILE *file)
