@@ -624,6 +624,14 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
                 nodes.value[i] = a * p.x + b * p.y + c * p.z + d;
             }
         }
+        {
+            // The staged crossings' next lines, last written by another core
+            // in the last cut, are claimed before the polygon's stores need them.
+            const quintptr end = quintptr(range.crossings.data() + range.crossings.size());
+            PrefetchForWrite(reinterpret_cast<const void *>(end + 384));
+            PrefetchForWrite(reinterpret_cast<const void *>(end + 448));
+            PrefetchForWrite(reinterpret_cast<const void *>(end + 512));
+        }
         const qint64 count = CellPolygon(context, record, type, nodes, range.crossings);
         if (count < 3) {
             range.crossings.resize(range.crossings.size() - size_t(count));
