@@ -628,9 +628,9 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
             // The staged crossings' next lines, last written by another core
             // in the last cut, are claimed before the polygon's stores need them.
             const quintptr end = quintptr(range.crossings.data() + range.crossings.size());
-            PrefetchForWrite(reinterpret_cast<const void *>(end + 384));
-            PrefetchForWrite(reinterpret_cast<const void *>(end + 448));
-            PrefetchForWrite(reinterpret_cast<const void *>(end + 512));
+            const quintptr room = quintptr(range.crossings.data() + range.crossings.capacity());
+            for (quintptr ahead = 384; ahead <= 512 && end + ahead < room; ahead += 64)
+                PrefetchForWrite(reinterpret_cast<const void *>(end + ahead));
         }
         const qint64 count = CellPolygon(context, record, type, nodes, range.crossings);
         if (count < 3) {
