@@ -18,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -278,18 +279,27 @@ private:
         }
 
         // Spins a little for the phase to move on (most waits are short),
-        // then sleeps.
+        // then yields to other work on its core for a while, and only then
+        // sleeps: waking a sleeping thread costs a virtual machine about a
+        // tenth of a millisecond, a large part of a cut.
         void WaitPast(int p)
         {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+            const auto start = std::chrono::steady_clock::now();
+            const auto spinUntil = start + std::chrono::microseconds(50);
+            const auto yieldUntil = start + std::chrono::microseconds(1000);
             for (int spin = 1;; ++spin) {
                 if (phase.load(std::memory_order_acquire) != p)
                     return;
 #if defined(__x86_64__) || defined(__i386__)
                 __builtin_ia32_pause();
 #endif
-                if (spin % 64 == 0 && std::chrono::steady_clock::now() > until)
-                    break;
+                if (spin % 64 == 0) {
+                    const auto now = std::chrono::steady_clock::now();
+                    if (now > yieldUntil)
+                        break;
+                    if (now > spinUntil)
+                        std::this_thread::yield();
+                }
             }
             std::unique_lock<std::mutex> lock(mutex);
             ++sleepers;
@@ -613,6 +623,14 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
                 nodes.point[i] = p;
                 nodes.value[i] = a * p.x + b * p.y + c * p.z + d;
             }
+        }
+        {
+            // The staged crossings' next lines, last written by another core
+            // in the last cut, are claimed before the polygon's stores need them.
+            const quintptr end = quintptr(range.crossings.data() + range.crossings.size());
+            const quintptr room = quintptr(range.crossings.data() + range.crossings.capacity());
+            for (quintptr ahead = 384; ahead <= 512 && end + ahead < room; ahead += 64)
+                PrefetchForWrite(reinterpret_cast<const void *>(end + ahead));
         }
         const qint64 count = CellPolygon(context, record, type, nodes, range.crossings);
         if (count < 3) {
