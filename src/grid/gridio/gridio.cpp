@@ -1,6 +1,7 @@
 #include "grid/gridio/gridio.h"
 
 #include "core/debuglog.h"
+#include "core/fanout.h"
 #include "core/parallelranges.h"
 #include "core/services/taskmanager.h"
 #include "grid/gridio/gridcgnslink.h"
@@ -734,13 +735,14 @@ std::vector<size_t> CutIntoStretches(std::vector<SReadPiece> &pieces, qint64 str
     return starts;
 }
 
-// Reads the stretches on several threads; 0, or the errno of a failed read
-// (EIO for a short one).
+// Reads the stretches on several threads, woken as a fan so that the
+// calling thread does not wait for every wake before it reads; 0, or the
+// errno of a failed read (EIO for a short one).
 int ReadStretches(const std::vector<SReadPiece> &pieces, const std::vector<size_t> &starts)
 {
     std::atomic<int> failure{0};
-    ForEachRange(qint64(starts.size()) - 1, 1, [&](qint64 begin, qint64 end) {
-        for (size_t p = starts[size_t(begin)]; p < starts[size_t(end)]; ++p) {
+    ForEachItemFanOut(qint64(starts.size()) - 1, [&](qint64 stretch) {
+        for (size_t p = starts[size_t(stretch)]; p < starts[size_t(stretch) + 1]; ++p) {
             if (failure.load(std::memory_order_relaxed) != 0)
                 return;
             const SReadPiece &piece = pieces[p];
