@@ -35,12 +35,12 @@ public:
     {
     }
 
-    // Wakes more helpers, then takes items while there are any.
-    void Join()
+    // Wakes up to wakes more helpers, then takes items while there are any.
+    void Join(qint64 wakes = kWakesPerThread)
     {
         if (m_next.load(std::memory_order_relaxed) >= m_count)
             return;
-        WakeHelpers();
+        WakeHelpers(wakes);
         TakeItems();
     }
 
@@ -73,10 +73,10 @@ private:
 
     bool AllDone() const { return m_done.load(std::memory_order_acquire) == m_count; }
 
-    void WakeHelpers()
+    void WakeHelpers(qint64 wakes)
     {
         QThreadPool *pool = QThreadPool::globalInstance();
-        for (int w = 0; w < kWakesPerThread; ++w) {
+        for (qint64 w = 0; w < wakes; ++w) {
             qint64 left = m_unstarted.load(std::memory_order_relaxed);
             do {
                 if (left <= 0)
@@ -135,6 +135,8 @@ void ForEachItemFanOut(qint64 count, const std::function<void(qint64)> &work)
         return;
     const qint64 threads = qMin<qint64>(count, qMax(1, QThreadPool::globalInstance()->maxThreadCount()));
     const auto job = std::make_shared<CFanOutJob>(count, threads - 1, work);
-    job->Join();
+    // With no more items than threads, each helper's one item would wait
+    // for the wakes it makes first; the caller makes them all instead.
+    job->Join(count <= threads ? threads - 1 : kWakesPerThread);
     job->WaitForAll();
 }
