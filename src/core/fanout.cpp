@@ -15,8 +15,9 @@ namespace {
 // Wakes each thread makes once it has joined.
 constexpr int kWakesPerThread = 2;
 // How long the caller spins for the last items before it sleeps: about the
-// time a woken thread takes to run again.
-constexpr std::chrono::microseconds kSpinBeforeSleep(200);
+// longest an item of a short job takes (a read into fresh huge pages), since
+// a sleeping caller wakes tens of microseconds after the last item ends.
+constexpr std::chrono::microseconds kSpinBeforeSleep(1000);
 
 inline void Pause()
 {
