@@ -28,6 +28,20 @@ qint64 FirstOther(const unsigned char *data, qint64 bytes, unsigned char value)
 
 constexpr qint64 kMiB = qint64(1) << 20;
 
+// Whether every page of [data, data + bytes) is backed.
+bool EveryPageResident(const void *data, qint64 bytes)
+{
+    const auto first = reinterpret_cast<std::uintptr_t>(data) / 4096 * 4096;
+    const auto end = reinterpret_cast<std::uintptr_t>(data) + std::uintptr_t(bytes);
+    std::vector<unsigned char> resident((end - first + 4095) / 4096);
+    if (mincore(reinterpret_cast<void *>(first), end - first, resident.data()) != 0)
+        return false;
+    for (const unsigned char page : resident)
+        if ((page & 1) == 0)
+            return false;
+    return true;
+}
+
 // Whether any page of [data, data + bytes) is still mapped.
 bool AnyPageMapped(const void *data, qint64 bytes)
 {
@@ -70,6 +84,8 @@ private slots:
     void cutsTheSmallestThatFits();
     void oneOwnerAtATime();
     void keepsAtMostTheLimit();
+    void tellsWhetherPagesAreMade_data();
+    void tellsWhetherPagesAreMade();
 };
 
 void TestCoordinateBuffer::allocatesZeroFilled_data()
@@ -433,6 +449,57 @@ void TestCoordinateBuffer::keepsAtMostTheLimit()
     QCOMPARE(CCoordinateBuffer::FreedBytesKept(), qint64(0));
     QVERIFY(!AnyPageMapped(data[3], 64 * kMiB));
     QVERIFY(!AnyPageMapped(data[4], 64 * kMiB));
+}
+
+
+void TestCoordinateBuffer::tellsWhetherPagesAreMade_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<CCoordinateBuffer::Pages>("pages");
+    QTest::addColumn<bool>("reused");
+    QTest::addColumn<bool>("made");
+    const auto populated = CCoordinateBuffer::Pages::Populated;
+    const auto onWrite = CCoordinateBuffer::Pages::OnFirstWrite;
+    const auto written = CCoordinateBuffer::Pages::WrittenByCaller;
+    QTest::newRow("small, from the heap") << kMiB / 2 << populated << false << false;
+    QTest::newRow("fresh, populated") << 6 * kMiB << populated << false << true;
+    QTest::newRow("fresh, small-page tail populated") << 4 * kMiB + 4096 + 3 << populated << false << true;
+    QTest::newRow("fresh, on first write") << 6 * kMiB << onWrite << false << false;
+    QTest::newRow("fresh, written by the caller") << 6 * kMiB << written << false << false;
+    QTest::newRow("kept, written by the caller") << 6 * kMiB << written << true << true;
+    QTest::newRow("kept, on first write") << 4 * kMiB + 4096 + 3 << onWrite << true << true;
+    QTest::newRow("kept, populated") << 6 * kMiB << populated << true << true;
+}
+
+// Arrays said to have their pages made have every page backed, in every
+// slice, and keep saying so when moved; fresh ones left to the first write
+// have none of their huge pages yet.
+void TestCoordinateBuffer::tellsWhetherPagesAreMade()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(CCoordinateBuffer::Pages, pages);
+    QFETCH(bool, reused);
+    QFETCH(bool, made);
+    if (reused) {
+        CCoordinateBuffer earlier;
+        QVERIFY(AllocateOne(earlier, 2 * bytes, CCoordinateBuffer::Pages::Populated));
+    }
+    CCoordinateBuffer first;
+    CCoordinateBuffer second;
+    QVERIFY(CCoordinateBuffer::AllocateSlices({bytes / 2, bytes - bytes / 2}, {&first, &second}, pages));
+    QCOMPARE(first.PagesMade(), made);
+    QCOMPARE(second.PagesMade(), made);
+    if (made) {
+        QVERIFY(EveryPageResident(first.Data(), first.Size()));
+        QVERIFY(EveryPageResident(second.Data(), second.Size()));
+    } else if (bytes >= kMiB) {
+        QVERIFY(!EveryPageResident(first.Data(), 2 * kMiB));
+    }
+    CCoordinateBuffer moved(std::move(second));
+    QCOMPARE(moved.PagesMade(), made);
+    QVERIFY(!second.PagesMade());
+    first.Free();
+    QVERIFY(!first.PagesMade());
 }
 
 QTEST_GUILESS_MAIN(TestCoordinateBuffer)

@@ -184,6 +184,7 @@ CCoordinateBuffer &CCoordinateBuffer::operator=(CCoordinateBuffer &&other) noexc
         Free();
         std::swap(m_data, other.m_data);
         std::swap(m_bytes, other.m_bytes);
+        std::swap(m_pagesMade, other.m_pagesMade);
         std::swap(m_region, other.m_region);
     }
     return *this;
@@ -194,7 +195,7 @@ bool CCoordinateBuffer::Allocate(qint64 bytes)
     Free();
     if (bytes <= 0)
         return bytes == 0;
-    m_region = AllocateRegion(bytes, Pages::Populated);
+    m_region = AllocateRegion(bytes, Pages::Populated, m_pagesMade);
     if (!m_region)
         return false;
     m_data = m_region.get();
@@ -222,7 +223,8 @@ bool CCoordinateBuffer::AllocateSlices(const std::vector<qint64> &bytes, const s
     }
     if (total == 0)
         return true;
-    std::shared_ptr<void> region = AllocateRegion(total, pages);
+    bool pagesMade = false;
+    std::shared_ptr<void> region = AllocateRegion(total, pages, pagesMade);
     if (!region)
         return false;
     qint64 offset = 0;
@@ -232,14 +234,16 @@ bool CCoordinateBuffer::AllocateSlices(const std::vector<qint64> &bytes, const s
             slices[n]->m_region = region;
             slices[n]->m_data = static_cast<char *>(region.get()) + offset;
             slices[n]->m_bytes = bytes[n];
+            slices[n]->m_pagesMade = pagesMade;
         }
         offset += bytes[n];
     }
     return true;
 }
 
-std::shared_ptr<void> CCoordinateBuffer::AllocateRegion(qint64 bytes, Pages pages)
+std::shared_ptr<void> CCoordinateBuffer::AllocateRegion(qint64 bytes, Pages pages, bool &pagesMade)
 {
+    pagesMade = false;
     if (bytes < kHugePageFrom) {
         void *data = std::calloc(size_t(bytes), 1);
         return data ? Own(data, [](void *p) { std::free(p); }) : nullptr;
@@ -253,6 +257,7 @@ std::shared_ptr<void> CCoordinateBuffer::AllocateRegion(qint64 bytes, Pages page
     const qint64 length = hugeRounded - bytes <= bytes / kPaddingDivisor ? hugeRounded : RoundUp(bytes, kPage);
     const auto keep = [length](void *p) { CFreedRegions::Instance().Keep(static_cast<char *>(p), length); };
     if (char *const reused = CFreedRegions::Instance().Take(length)) {
+        pagesMade = true;
         if (pages == Pages::WrittenByCaller)
             return Own(reused, keep);
         // Cleared here for the other callers: the zeros are written into
@@ -289,14 +294,19 @@ std::shared_ptr<void> CCoordinateBuffer::AllocateRegion(qint64 bytes, Pages page
     // cost more than the call.
     const qint64 from = pages == Pages::Populated ? 0 : length / kHugePage * kHugePage;
     std::atomic<bool> outOfMemory{false};
+    std::atomic<bool> unmade{false};
     ForEachRange(length - from, kPopulatePiece, [&](qint64 begin, qint64 end) {
-        if (madvise(first + from + begin, size_t(end - begin), MADV_POPULATE_WRITE) != 0 && errno == ENOMEM)
-            outOfMemory = true;
+        if (madvise(first + from + begin, size_t(end - begin), MADV_POPULATE_WRITE) != 0) {
+            unmade = true;
+            if (errno == ENOMEM)
+                outOfMemory = true;
+        }
     });
     if (outOfMemory) {
         munmap(first, size_t(length));
         return nullptr;
     }
+    pagesMade = from == 0 && !unmade;
 #else
     Q_UNUSED(pages);
 #endif
@@ -318,4 +328,5 @@ void CCoordinateBuffer::Free()
     m_region.reset();
     m_data = nullptr;
     m_bytes = 0;
+    m_pagesMade = false;
 }

@@ -63,6 +63,11 @@ public:
     // The freed memory kept for reuse, in bytes.
     static qint64 FreedBytesKept();
 
+    // Whether the array's pages were backed when it was allocated: populated,
+    // or kept memory (which its last owner filled). Threads writing such an
+    // array need not keep to whole huge pages so as not to fault one twice.
+    bool PagesMade() const { return m_pagesMade; }
+
     void *Data() { return m_data; }
     const void *Data() const { return m_data; }
     qint64 Size() const { return m_bytes; }
@@ -74,10 +79,11 @@ private:
     // A region of bytes (none for zero bytes), zero-filled unless it is
     // reused memory for WrittenByCaller, that frees itself with its last
     // owner (into the kept memory, from 1 MiB on); empty when the
-    // allocation fails.
-    static std::shared_ptr<void> AllocateRegion(qint64 bytes, Pages pages);
+    // allocation fails. pagesMade tells whether every page is backed.
+    static std::shared_ptr<void> AllocateRegion(qint64 bytes, Pages pages, bool &pagesMade);
 
     void *m_data = nullptr;
     qint64 m_bytes = 0;
+    bool m_pagesMade = false;
     std::shared_ptr<void> m_region;
 };

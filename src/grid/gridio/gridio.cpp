@@ -1,6 +1,7 @@
 #include "grid/gridio/gridio.h"
 
 #include "core/debuglog.h"
+#include "core/fanout.h"
 #include "core/parallelranges.h"
 #include "core/services/taskmanager.h"
 #include "grid/gridio/gridcgnslink.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -686,24 +688,31 @@ struct SReadPiece
 // Destination memory is faulted in by whole huge pages.
 constexpr qint64 kHugePage = qint64(2) << 20;
 
-// The stretch of destination memory one thread reads at a time: a huge page
-// for small reads, so every thread gets a share; up to kParallelReadPiece for
-// large ones, so they take few calls.
-qint64 StretchBytes(const std::vector<SReadPiece> &pieces)
+// Stretches into memory already backed, at least this long: shorter ones
+// would cost more calls than they save in waiting for the slowest thread.
+constexpr qint64 kLeastMadeStretch = qint64(256) << 10;
+
+// The stretch of destination memory one thread reads at a time: about a
+// quarter of a thread's share, so that threads that start late still get
+// some; whole huge pages while the memory is fresh, so that one thread
+// faults in each; up to kParallelReadPiece, so that large reads take few
+// calls.
+qint64 StretchBytes(const std::vector<SReadPiece> &pieces, bool pagesMade)
 {
     qint64 totalBytes = 0;
     for (const SReadPiece &piece : pieces)
         totalBytes += piece.count * piece.wordSize;
     const qint64 threads = qMax(1, QThreadPool::globalInstance()->maxThreadCount());
-    const qint64 share = totalBytes / (4 * threads) / kHugePage * kHugePage;
-    return qBound(kHugePage, share, kParallelReadPiece);
+    const qint64 unit = pagesMade ? kLeastMadeStretch : kHugePage;
+    const qint64 share = totalBytes / (4 * threads) / unit * unit;
+    return qBound(unit, share, kParallelReadPiece);
 }
 
 // Cuts the reads where their destination crosses a multiple of stretch
 // bytes and returns where each stretch's reads begin in pieces (and
-// pieces.size() last). A thread reading a stretch then faults in, zeroes
-// and fills its huge pages in one pass, and no two threads fault the same
-// page. pieces must be in the order of their destinations.
+// pieces.size() last). With stretches of whole huge pages, a thread reading
+// one faults in, zeroes and fills its pages in one pass, and no two threads
+// fault the same page. pieces must be in the order of their destinations.
 std::vector<size_t> CutIntoStretches(std::vector<SReadPiece> &pieces, qint64 stretch)
 {
     std::vector<SReadPiece> cut;
@@ -734,13 +743,14 @@ std::vector<size_t> CutIntoStretches(std::vector<SReadPiece> &pieces, qint64 str
     return starts;
 }
 
-// Reads the stretches on several threads; 0, or the errno of a failed read
-// (EIO for a short one).
+// Reads the stretches on several threads, woken as a fan so that the
+// calling thread does not wait for every wake before it reads; 0, or the
+// errno of a failed read (EIO for a short one).
 int ReadStretches(const std::vector<SReadPiece> &pieces, const std::vector<size_t> &starts)
 {
     std::atomic<int> failure{0};
-    ForEachRange(qint64(starts.size()) - 1, 1, [&](qint64 begin, qint64 end) {
-        for (size_t p = starts[size_t(begin)]; p < starts[size_t(end)]; ++p) {
+    ForEachItemFanOut(qint64(starts.size()) - 1, [&](qint64 stretch) {
+        for (size_t p = starts[size_t(stretch)]; p < starts[size_t(stretch) + 1]; ++p) {
             if (failure.load(std::memory_order_relaxed) != 0)
                 return;
             const SReadPiece &piece = pieces[p];
@@ -810,6 +820,9 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
 
     // A file that changed since its checks reads short.
     std::vector<SReadPiece> pieces;
+    // The slices share one allocation.
+    const bool pagesMade = std::any_of(slices.begin(), slices.end(),
+                                       [](const CCoordinateBuffer &slice) { return slice.PagesMade(); });
     int status = Loaded;
     for (size_t n = 0; n < blocks.size() && status == Loaded; ++n) {
         CStructuredBlock &grid = *blocks[n];
@@ -840,7 +853,7 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
         }
     }
     if (status == Loaded) {
-        const std::vector<size_t> stretches = CutIntoStretches(pieces, StretchBytes(pieces));
+        const std::vector<size_t> stretches = CutIntoStretches(pieces, StretchBytes(pieces, pagesMade));
         const int failure = ReadStretches(pieces, stretches);
         if (failure == EFAULT) {
             // The kernel could not back a page of the allocation.
