@@ -1,5 +1,7 @@
 #include "core/fanout.h"
 
+#include "core/parallelranges.h"
+
 #include <QRunnable>
 #include <QThreadPool>
 
@@ -18,13 +20,6 @@ constexpr int kWakesPerThread = 2;
 // longest an item of a short job takes (a read into fresh huge pages), since
 // a sleeping caller wakes tens of microseconds after the last item ends.
 constexpr std::chrono::microseconds kSpinBeforeSleep(1000);
-
-inline void Pause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
 
 // One job's items, shared by the threads that take part; helpers the pool
 // starts late keep it alive and find nothing left.
@@ -50,7 +45,7 @@ public:
     {
         const auto until = std::chrono::steady_clock::now() + kSpinBeforeSleep;
         for (int spin = 1; !AllDone(); ++spin) {
-            Pause();
+            SpinPause();
             if (spin % 64 == 0 && std::chrono::steady_clock::now() > until) {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_ended.wait(lock, [this] { return AllDone(); });

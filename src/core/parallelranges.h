@@ -35,3 +35,11 @@ void ForEachRange(qint64 count, qint64 chunk, const Work &work)
     for (QFuture<void> &future : futures)
         future.waitForFinished();
 }
+
+// One step of a short spin-wait: lets the core know the loop only waits.
+inline void SpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}

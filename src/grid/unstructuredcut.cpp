@@ -2,6 +2,7 @@
 
 #include "core/debuglog.h"
 #include "core/largepages.h"
+#include "core/parallelranges.h"
 #include "grid/celltypes.h"
 #include "grid/grid.h"
 #include "grid/drawvariables.h"
@@ -290,9 +291,7 @@ private:
             for (int spin = 1;; ++spin) {
                 if (phase.load(std::memory_order_acquire) != p)
                     return;
-#if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
-#endif
+                SpinPause();
                 if (spin % 64 == 0) {
                     const auto now = std::chrono::steady_clock::now();
                     if (now > yieldUntil)
