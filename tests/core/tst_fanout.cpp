@@ -64,8 +64,10 @@ private slots:
     void everyItemOnce_data();
     void everyItemOnce();
     void itemsRunSideBySide();
-    void aFullPoolLeavesTheCaller();
+    void aBusyPoolHoldsNothingBack();
+    void oneThreadLeavesTheCaller();
     void nestedInPoolThreads();
+    void nestedInItems();
     void exceptionAfterEveryItemEnded();
     void lateHelpersFindNothing();
 };
@@ -114,18 +116,36 @@ void TestFanOut::itemsRunSideBySide()
     QCOMPARE(together.load(), threads);
 }
 
-// No free pool thread: the caller runs every item, without waiting for
-// helpers that cannot start.
-void TestFanOut::aFullPoolLeavesTheCaller()
+// The parked threads are apart from the pool: with every pool thread busy,
+// the items still run side by side.
+void TestFanOut::aBusyPoolHoldsNothingBack()
 {
     CPoolHolder holder(0);
     QVERIFY(holder.Holding());
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    std::atomic<int> started{0};
+    std::atomic<int> together{0};
+    ForEachItemFanOut(threads, [&](qint64) {
+        ++started;
+        if (WaitUntil([&] { return started.load() == threads; }))
+            ++together;
+    });
+    QCOMPARE(together.load(), threads);
+}
+
+// A pool allowed one thread: the caller runs every item.
+void TestFanOut::oneThreadLeavesTheCaller()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
     std::atomic<int> elsewhere{0};
     QThread *const caller = QThread::currentThread();
     ForEachItemFanOut(50, [&](qint64) {
         if (QThread::currentThread() != caller)
             ++elsewhere;
     });
+    pool->setMaxThreadCount(threads);
     QCOMPARE(elsewhere.load(), 0);
 }
 
@@ -145,6 +165,19 @@ void TestFanOut::nestedInPoolThreads()
     }
     pool->waitForDone();
     QCOMPARE(sum.load(), qint64(threads) * 4950);
+}
+
+// Items that start jobs of their own, on the parked threads too, end and
+// run every inner item once.
+void TestFanOut::nestedInItems()
+{
+    std::atomic<qint64> sum{0};
+    for (int round = 0; round < 20; ++round) {
+        ForEachItemFanOut(16, [&](qint64) {
+            ForEachItemFanOut(100, [&](qint64 item) { sum += item; });
+        });
+    }
+    QCOMPARE(sum.load(), qint64(20) * 16 * 4950);
 }
 
 // An item's exception reaches the caller once no item runs any more; items
@@ -174,7 +207,7 @@ void TestFanOut::exceptionAfterEveryItemEnded()
     }
 }
 
-// Helpers the pool starts after a job ended must not touch it: what the
+// Threads that wake after a job ended must not touch it: what the
 // items use is gone by then (address sanitizer builds report a use).
 void TestFanOut::lateHelpersFindNothing()
 {
