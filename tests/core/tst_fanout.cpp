@@ -1,12 +1,14 @@
 #include "core/fanout.h"
 
+#include "waituntil.h"
+
 #include <QThread>
 #include <QThreadPool>
 #include <QtTest>
 
 #include <atomic>
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -14,18 +16,6 @@
 
 namespace
 {
-// Waits until done says so, up to a few seconds; false when it never did.
-template <typename Done>
-bool WaitUntil(Done done)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // Runs the items through the pool's fan or on the parked threads.
 void RunItems(bool parked, qint64 count, const std::function<void(qint64)> &work)

@@ -1,28 +1,15 @@
 #include "core/parkedthreads.h"
 
+#include "waituntil.h"
+
 #include <QtTest>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
-
-namespace
-{
-// Waits until done says so, up to a few seconds; false when it never did.
-template <typename Done>
-bool WaitUntil(Done done)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-} // namespace
 
 class TestParkedThreads : public QObject
 {
