@@ -1,13 +1,12 @@
 #pragma once
 // CParkedThreads: a fixed set of threads that sleep on one futex word
-// between short jobs, so that a job wakes them all with one system call
-// instead of one pool wake apiece. Each thread a start wakes runs the newest
-// task once; a thread still busy runs it when it is done, one that slept
-// through several starts runs only the last, and none runs a start's task
-// twice. A task is held by shared
-// ownership and must cope with running after its starter has moved on (a
-// fan-out job then finds nothing left). The destructor wakes every thread
-// and joins it.
+// between short jobs, so that a job wakes them with one system call instead
+// of one pool wake apiece, and they start about together. Each thread a
+// start wakes runs the newest task once; a thread still busy runs it when it
+// is done, one that slept through several starts runs only the last, and
+// none runs a start's task twice. A task is held by shared ownership and
+// must cope with running after its starter has moved on (a fan-out job then
+// finds nothing left). The destructor wakes every thread and joins it.
 
 #include <QtGlobal>
 
