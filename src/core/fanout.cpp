@@ -1,6 +1,8 @@
 #include "core/fanout.h"
 
 #include "core/parallelranges.h"
+#include "core/parkedthreads.h"
+#include "core/services/taskmanager.h"
 
 #include <QRunnable>
 #include <QThreadPool>
@@ -38,6 +40,30 @@ public:
             return;
         WakeHelpers(wakes);
         TakeItems();
+    }
+
+    // Takes items while there are any, making no wakes.
+    void TakeItems()
+    {
+        for (qint64 item = m_next.fetch_add(1, std::memory_order_relaxed); item < m_count;
+             item = m_next.fetch_add(1, std::memory_order_relaxed)) {
+            if (!m_failed.load(std::memory_order_relaxed)) {
+                try {
+                    m_work(item);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    if (!m_error)
+                        m_error = std::current_exception();
+                    m_failed.store(true, std::memory_order_relaxed);
+                }
+            }
+            if (m_done.fetch_add(1, std::memory_order_acq_rel) + 1 == m_count) {
+                // Taken so that the caller cannot miss the wake between its
+                // last look and its sleep.
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_ended.notify_one();
+            }
+        }
     }
 
     // Returns once every item has ended; rethrows the first exception.
@@ -88,29 +114,6 @@ private:
         }
     }
 
-    void TakeItems()
-    {
-        for (qint64 item = m_next.fetch_add(1, std::memory_order_relaxed); item < m_count;
-             item = m_next.fetch_add(1, std::memory_order_relaxed)) {
-            if (!m_failed.load(std::memory_order_relaxed)) {
-                try {
-                    m_work(item);
-                } catch (...) {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    if (!m_error)
-                        m_error = std::current_exception();
-                    m_failed.store(true, std::memory_order_relaxed);
-                }
-            }
-            if (m_done.fetch_add(1, std::memory_order_acq_rel) + 1 == m_count) {
-                // Taken so that the caller cannot miss the wake between its
-                // last look and its sleep.
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_ended.notify_one();
-            }
-        }
-    }
-
     const qint64 m_count;
     std::atomic<qint64> m_unstarted;
     // The caller's; used only for items taken before the last one ends.
@@ -134,5 +137,19 @@ void ForEachItemFanOut(qint64 count, const std::function<void(qint64)> &work)
     // With no more items than threads, each helper's one item would wait
     // for the wakes it makes first; the caller makes them all instead.
     job->Join(count <= threads ? threads - 1 : kWakesPerThread);
+    job->WaitForAll();
+}
+
+void ForEachItemOnParkedThreads(qint64 count, const std::function<void(qint64)> &work)
+{
+    if (count <= 0)
+        return;
+    const qint64 allowed = qMin<qint64>(count, qMax(1, QThreadPool::globalInstance()->maxThreadCount()));
+    const auto job = std::make_shared<CFanOutJob>(count, 0, work);
+    if (allowed > 1) {
+        CParkedThreads &parked = CTaskManager::Instance()->ParkedThreads();
+        parked.Start([job] { job->TakeItems(); }, int(allowed - 1));
+    }
+    job->TakeItems();
     job->WaitForAll();
 }

@@ -1,11 +1,14 @@
 #include "core/fanout.h"
 
+#include "waituntil.h"
+
 #include <QThread>
 #include <QThreadPool>
 #include <QtTest>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -13,17 +16,14 @@
 
 namespace
 {
-// Waits until done says so, up to a few seconds; false when it never did.
-template <typename Done>
-bool WaitUntil(Done done)
+
+// Runs the items through the pool's fan or on the parked threads.
+void RunItems(bool parked, qint64 count, const std::function<void(qint64)> &work)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
+    if (parked)
+        ForEachItemOnParkedThreads(count, work);
+    else
+        ForEachItemFanOut(count, work);
 }
 
 // Holds every pool thread but the ones to leave free until released.
@@ -63,31 +63,54 @@ class TestFanOut : public QObject
 private slots:
     void everyItemOnce_data();
     void everyItemOnce();
+    void itemsRunSideBySide_data() { bothPaths(); }
     void itemsRunSideBySide();
     void aFullPoolLeavesTheCaller();
+    void aBusyPoolHoldsParkedThreadsNotBack();
+    void oneThreadLeavesTheCaller_data() { bothPaths(); }
+    void oneThreadLeavesTheCaller();
+    void nestedInPoolThreads_data() { bothPaths(); }
     void nestedInPoolThreads();
+    void nestedInItems_data() { bothPaths(); }
+    void nestedInItems();
+    void exceptionAfterEveryItemEnded_data() { bothPaths(); }
     void exceptionAfterEveryItemEnded();
+    void lateHelpersFindNothing_data() { bothPaths(); }
     void lateHelpersFindNothing();
+
+private:
+    static void bothPaths()
+    {
+        QTest::addColumn<bool>("parked");
+        QTest::newRow("pool fan") << false;
+        QTest::newRow("parked threads") << true;
+    }
 };
 
 void TestFanOut::everyItemOnce_data()
 {
+    QTest::addColumn<bool>("parked");
     QTest::addColumn<qint64>("count");
-    QTest::newRow("none") << qint64(0);
-    QTest::newRow("one") << qint64(1);
-    QTest::newRow("fewer than threads") << qint64(3);
-    QTest::newRow("as many as threads") << qint64(QThreadPool::globalInstance()->maxThreadCount());
-    QTest::newRow("one more than threads") << qint64(QThreadPool::globalInstance()->maxThreadCount() + 1);
-    QTest::newRow("many") << qint64(5000);
+    const qint64 threads = QThreadPool::globalInstance()->maxThreadCount();
+    for (const bool parked : {false, true}) {
+        const char *path = parked ? "parked" : "pool";
+        QTest::addRow("%s: none", path) << parked << qint64(0);
+        QTest::addRow("%s: one", path) << parked << qint64(1);
+        QTest::addRow("%s: fewer than threads", path) << parked << qint64(3);
+        QTest::addRow("%s: as many as threads", path) << parked << threads;
+        QTest::addRow("%s: one more than threads", path) << parked << threads + 1;
+        QTest::addRow("%s: many", path) << parked << qint64(5000);
+    }
 }
 
 void TestFanOut::everyItemOnce()
 {
+    QFETCH(bool, parked);
     QFETCH(qint64, count);
     for (int round = 0; round < 20; ++round) {
         std::vector<std::atomic<int>> runs(static_cast<size_t>(count));
         std::atomic<int> outside{0};
-        ForEachItemFanOut(count, [&](qint64 item) {
+        RunItems(parked, count, [&](qint64 item) {
             if (item >= 0 && item < count)
                 ++runs[size_t(item)];
             else
@@ -103,10 +126,11 @@ void TestFanOut::everyItemOnce()
 // every item waits for all the others to have started.
 void TestFanOut::itemsRunSideBySide()
 {
+    QFETCH(bool, parked);
     const int threads = QThreadPool::globalInstance()->maxThreadCount();
     std::atomic<int> started{0};
     std::atomic<int> together{0};
-    ForEachItemFanOut(threads, [&](qint64) {
+    RunItems(parked, threads, [&](qint64) {
         ++started;
         if (WaitUntil([&] { return started.load() == threads; }))
             ++together;
@@ -129,9 +153,44 @@ void TestFanOut::aFullPoolLeavesTheCaller()
     QCOMPARE(elsewhere.load(), 0);
 }
 
+// The parked threads are apart from the pool: with every pool thread busy,
+// the items still run side by side.
+void TestFanOut::aBusyPoolHoldsParkedThreadsNotBack()
+{
+    CPoolHolder holder(0);
+    QVERIFY(holder.Holding());
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    std::atomic<int> started{0};
+    std::atomic<int> together{0};
+    ForEachItemOnParkedThreads(threads, [&](qint64) {
+        ++started;
+        if (WaitUntil([&] { return started.load() == threads; }))
+            ++together;
+    });
+    QCOMPARE(together.load(), threads);
+}
+
+// A pool allowed one thread: the caller runs every item.
+void TestFanOut::oneThreadLeavesTheCaller()
+{
+    QFETCH(bool, parked);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    std::atomic<int> elsewhere{0};
+    QThread *const caller = QThread::currentThread();
+    RunItems(parked, 50, [&](qint64) {
+        if (QThread::currentThread() != caller)
+            ++elsewhere;
+    });
+    pool->setMaxThreadCount(threads);
+    QCOMPARE(elsewhere.load(), 0);
+}
+
 // Jobs started from pool threads that hold the whole pool end.
 void TestFanOut::nestedInPoolThreads()
 {
+    QFETCH(bool, parked);
     QThreadPool *pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
     std::atomic<qint64> sum{0};
@@ -140,24 +199,37 @@ void TestFanOut::nestedInPoolThreads()
         pool->start([&] {
             ++inside;
             WaitUntil([&] { return inside.load() == threads; });
-            ForEachItemFanOut(100, [&](qint64 item) { sum += item; });
+            RunItems(parked, 100, [&](qint64 item) { sum += item; });
         });
     }
     pool->waitForDone();
     QCOMPARE(sum.load(), qint64(threads) * 4950);
 }
 
+// Items that start jobs of their own, on helper threads too, end and run
+// every inner item once.
+void TestFanOut::nestedInItems()
+{
+    QFETCH(bool, parked);
+    std::atomic<qint64> sum{0};
+    for (int round = 0; round < 20; ++round) {
+        RunItems(parked, 16, [&](qint64) { RunItems(parked, 100, [&](qint64 item) { sum += item; }); });
+    }
+    QCOMPARE(sum.load(), qint64(20) * 16 * 4950);
+}
+
 // An item's exception reaches the caller once no item runs any more; items
 // not begun by then are skipped.
 void TestFanOut::exceptionAfterEveryItemEnded()
 {
+    QFETCH(bool, parked);
     const qint64 count = 4000;
     for (int round = 0; round < 10; ++round) {
         std::atomic<int> running{0};
         std::atomic<int> ran{0};
         bool caught = false;
         try {
-            ForEachItemFanOut(count, [&](qint64 item) {
+            RunItems(parked, count, [&](qint64 item) {
                 ++ran;
                 if (item == 5)
                     throw std::runtime_error("item 5");
@@ -174,14 +246,15 @@ void TestFanOut::exceptionAfterEveryItemEnded()
     }
 }
 
-// Helpers the pool starts after a job ended must not touch it: what the
-// items use is gone by then (address sanitizer builds report a use).
+// Helpers that start after a job ended must not touch it: what the items
+// use is gone by then (address sanitizer builds report a use).
 void TestFanOut::lateHelpersFindNothing()
 {
+    QFETCH(bool, parked);
     std::atomic<qint64> total{0};
     for (int round = 0; round < 2000; ++round) {
         auto counter = std::make_unique<std::atomic<qint64>>(0);
-        ForEachItemFanOut(8, [&counter](qint64 item) { *counter += item; });
+        RunItems(parked, 8, [&counter](qint64 item) { *counter += item; });
         total += counter->load();
     }
     QCOMPARE(total.load(), qint64(2000) * 28);

@@ -1,8 +1,10 @@
 #include "core/services/taskmanager.h"
 
+#include "core/parkedthreads.h"
 #include "core/services/task.h"
 
 #include <QMutexLocker>
+#include <QThread>
 
 CTaskManager *CTaskManager::Instance()
 {
@@ -40,4 +42,11 @@ QVector<CTask *> CTaskManager::GetTasks() const
 {
     QMutexLocker lock(&m_mutex);
     return m_tasks;
+}
+
+CParkedThreads &CTaskManager::ParkedThreads()
+{
+    std::call_once(m_parkedStarted,
+                   [this] { m_parked = std::make_unique<CParkedThreads>(qMax(1, QThread::idealThreadCount()) - 1); });
+    return *m_parked;
 }

@@ -1,9 +1,14 @@
 #pragma once
-// The process-wide list of live tasks; it owns the tasks in the list.
+// The process-wide list of live tasks; it owns the tasks in the list, and
+// the threads parked for short fan-out jobs.
 
 #include <QMutex>
 #include <QVector>
 
+#include <memory>
+#include <mutex>
+
+class CParkedThreads;
 class CTask;
 
 class CTaskManager
@@ -18,6 +23,9 @@ public:
     void RemoveTask(CTask *task);
     // The live tasks in order of construction.
     QVector<CTask *> GetTasks() const;
+    // One thread less than the machine's cores, started on first use and
+    // joined when the manager goes.
+    CParkedThreads &ParkedThreads();
 
     CTaskManager(const CTaskManager &) = delete;
     CTaskManager &operator=(const CTaskManager &) = delete;
@@ -26,6 +34,9 @@ private:
     CTaskManager() = default;
     ~CTaskManager();
 
+    // Declared first, so joined after the tasks are gone.
+    std::once_flag m_parkedStarted;
+    std::unique_ptr<CParkedThreads> m_parked;
     mutable QMutex m_mutex;
     QVector<CTask *> m_tasks;
 };

@@ -743,13 +743,14 @@ std::vector<size_t> CutIntoStretches(std::vector<SReadPiece> &pieces, qint64 str
     return starts;
 }
 
-// Reads the stretches on several threads, woken as a fan so that the
-// calling thread does not wait for every wake before it reads; 0, or the
-// errno of a failed read (EIO for a short one).
-int ReadStretches(const std::vector<SReadPiece> &pieces, const std::vector<size_t> &starts)
+// Reads the stretches on several threads; 0, or the errno of a failed read
+// (EIO for a short one). Into made pages the parked threads, woken with one
+// call, start sooner; into fresh huge pages threads started one after
+// another by the pool's fan measured faster.
+int ReadStretches(const std::vector<SReadPiece> &pieces, const std::vector<size_t> &starts, bool pagesMade)
 {
     std::atomic<int> failure{0};
-    ForEachItemFanOut(qint64(starts.size()) - 1, [&](qint64 stretch) {
+    const auto readStretch = [&](qint64 stretch) {
         for (size_t p = starts[size_t(stretch)]; p < starts[size_t(stretch) + 1]; ++p) {
             if (failure.load(std::memory_order_relaxed) != 0)
                 return;
@@ -759,7 +760,11 @@ int ReadStretches(const std::vector<SReadPiece> &pieces, const std::vector<size_
                 KeepFirstError(failure, error != 0 ? error : EIO);
             }
         }
-    });
+    };
+    if (pagesMade)
+        ForEachItemOnParkedThreads(qint64(starts.size()) - 1, readStretch);
+    else
+        ForEachItemFanOut(qint64(starts.size()) - 1, readStretch);
     return failure;
 }
 
@@ -854,7 +859,7 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
     }
     if (status == Loaded) {
         const std::vector<size_t> stretches = CutIntoStretches(pieces, StretchBytes(pieces, pagesMade));
-        const int failure = ReadStretches(pieces, stretches);
+        const int failure = ReadStretches(pieces, stretches, pagesMade);
         if (failure == EFAULT) {
             // The kernel could not back a page of the allocation.
             Log(QStringLiteral("failed to assign location of %1 blocks").arg(blocks.size()), 2);
