@@ -50,8 +50,9 @@ void TestParkedThreads::startWakesAsMany()
     {
         CParkedThreads parked(threads);
         QCOMPARE(parked.Count(), threads);
-        // Let every thread reach its sleep first.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Let every thread reach its sleep first: a thread not yet asleep
+        // takes the start as its own. Generous, for loaded test machines.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
         parked.Start(
             [&] {
                 std::lock_guard<std::mutex> lock(mutex);
