@@ -126,13 +126,19 @@ private:
     std::condition_variable m_ended;
 };
 
+// Threads a job of count items may use in all, the caller included.
+qint64 ThreadsFor(qint64 count)
+{
+    return qMin<qint64>(count, qMax(1, QThreadPool::globalInstance()->maxThreadCount()));
+}
+
 } // namespace
 
 void ForEachItemFanOut(qint64 count, const std::function<void(qint64)> &work)
 {
     if (count <= 0)
         return;
-    const qint64 threads = qMin<qint64>(count, qMax(1, QThreadPool::globalInstance()->maxThreadCount()));
+    const qint64 threads = ThreadsFor(count);
     const auto job = std::make_shared<CFanOutJob>(count, threads - 1, work);
     // With no more items than threads, each helper's one item would wait
     // for the wakes it makes first; the caller makes them all instead.
@@ -144,7 +150,7 @@ void ForEachItemOnParkedThreads(qint64 count, const std::function<void(qint64)> 
 {
     if (count <= 0)
         return;
-    const qint64 allowed = qMin<qint64>(count, qMax(1, QThreadPool::globalInstance()->maxThreadCount()));
+    const qint64 allowed = ThreadsFor(count);
     const auto job = std::make_shared<CFanOutJob>(count, 0, work);
     if (allowed > 1) {
         CParkedThreads &parked = CTaskManager::Instance()->ParkedThreads();
