@@ -1,6 +1,6 @@
 # Helpers that keep the per-area CMakeLists short: a library per area whose
 # sources are every .cpp below its folders, and one Qt Test executable per
-# tests/<area>/tst_*.cpp file.
+# tests/<area> folder with a CTest test per tst_*.cpp file.
 
 # vorna_add_library(<target> DIRS <dir>... [LIBS <lib>...] [PRIVATE_LIBS <lib>...])
 function(vorna_add_library target)
@@ -25,42 +25,68 @@ function(vorna_add_library target)
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   target_precompile_headers(${target} PRIVATE <QtCore/QtCore>)
+  # Several sources per compiler run: the headers they share are read once.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VORNA_UNITY_BATCH_SIZE})
+  vorna_enable_qt_generators(${target} ${sources})
 endfunction()
 
-# vorna_add_tests(<area> [MODEL] [LIBS <lib>...] [LABELS <label>...])
-# Every tests/<area>/tst_<name>.cpp becomes the executable and CTest test
-# tst_<area>_<name>, run with the offscreen platform unless it is a GL test
-# (tst_gl_*.cpp), which runs on the X display that scripts/test.sh provides.
-# MODEL tests (core, grid, solution) share a precompiled header without
-# Widgets, so they link no Widgets either.
+# Runs moc and uic only for a target whose sources need them: each run is a
+# step of its own and an extra compiled file.
+function(vorna_enable_qt_generators target)
+  foreach(source IN LISTS ARGN)
+    if(source MATCHES "\\.ui$")
+      set_property(TARGET ${target} PROPERTY AUTOUIC ON)
+    elseif(source MATCHES "\\.(h|cpp)$")
+      file(STRINGS "${source}" meta_object REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+      if(meta_object)
+        set_property(TARGET ${target} PROPERTY AUTOMOC ON)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# vorna_add_tests(<area> [MODEL] [LIBS <lib>...] [SOURCES <file>...] [LABELS <label>...])
+# Every tests/<area>/tst_<name>.cpp holds one test class. They build into one
+# executable, tst_<area>, and each class is its own CTest test tst_<area>_<name>,
+# run as `tst_<area> <name>` (tests/testmain). Classes run with the offscreen
+# platform unless they are GL tests (tst_gl_*.cpp), which run on the X display
+# that scripts/test.sh provides. MODEL tests (core, grid, solution) share a
+# precompiled header without Widgets, so they link no Widgets either. SOURCES
+# adds files the classes share (headers with Q_OBJECT, for moc).
 function(vorna_add_tests area)
-  cmake_parse_arguments(ARG "MODEL" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "MODEL" "" "LIBS;LABELS;SOURCES" ${ARGN})
   if(ARG_MODEL)
     set(pch vorna_test_pch_model)
   else()
     set(pch vorna_test_pch)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+  if(NOT tests)
+    return()
+  endif()
+  set(target "tst_${area}")
+  add_executable(${target} ${tests} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} vorna_test_main Qt5::Test)
+  target_compile_definitions(${target} PRIVATE
+    VORNA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    VORNA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_compile_options(${target} PRIVATE ${VORNA_TEST_COMPILE_OPTIONS})
+  target_precompile_headers(${target} REUSE_FROM ${pch})
+  set_property(TARGET ${target} PROPERTY AUTOMOC ON)
   foreach(file IN LISTS tests)
     get_filename_component(stem "${file}" NAME_WE)
     string(REGEX REPLACE "^tst_" "" name "${stem}")
-    set(target "tst_${area}_${name}")
-    add_executable(${target} "${file}")
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} Qt5::Test)
-    target_compile_definitions(${target} PRIVATE
-      VORNA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-      VORNA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    target_precompile_headers(${target} REUSE_FROM ${pch})
-    add_test(NAME ${target} COMMAND ${target})
+    set(test "tst_${area}_${name}")
+    add_test(NAME ${test} COMMAND ${target} ${name})
     set(labels ${area} ${ARG_LABELS})
     if(name MATCHES "^gl_")
       list(APPEND labels gl)
     else()
-      set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT QT_QPA_PLATFORM=offscreen)
     endif()
-    set_property(TEST ${target} PROPERTY LABELS ${labels})
+    set_property(TEST ${test} PROPERTY LABELS ${labels})
     # CTest's own timeout bounds a test; Qt's five-minute watchdog would cut
     # slow GL tests short on a busy machine.
-    set_property(TEST ${target} APPEND PROPERTY ENVIRONMENT QTEST_FUNCTION_TIMEOUT=1200000)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT QTEST_FUNCTION_TIMEOUT=1200000)
   endforeach()
 endfunction()

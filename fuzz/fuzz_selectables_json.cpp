@@ -20,6 +20,8 @@
 
 #include <sanitizer/lsan_interface.h>
 
+#include <cstdlib>
+
 namespace
 {
 const qint64 kMask = 1;
@@ -42,15 +44,21 @@ public:
     qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
 };
 
-// The selectables live as long as the run; the application gives the
-// streamline's deferred computation an event dispatcher.
+// Gives the streamline's deferred computation an event dispatcher; it lives
+// as long as the process.
+void MakeApplication()
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication *application = new QCoreApplication(argc, argv);
+    Q_UNUSED(application);
+}
+
+// The selectables live as long as the run.
 struct SWorld
 {
-    int argc = 1;
-    char name[8] = "fuzz";
-    char *argv[2] = {name, nullptr};
-    QCoreApplication application{argc, argv};
-    qint64 simulation = CSimulationManager::Instance()->AddSimulation(new CFuzzSimulation, kViewer);
+    qint64 simulation = (MakeApplication(), CSimulationManager::Instance()->AddSimulation(new CFuzzSimulation, kViewer));
     CItemSelectable first{kMask, simulation, kViewer, 1, true};
     CItemSelectable second{kMask, simulation, kViewer, 2, true};
     CItemSelectable itemless{kMask, simulation, kViewer, 9, true};
@@ -65,10 +73,26 @@ struct SWorld
                                      new TOwnableDrawable<CPointCloudDrawable>(simulation, kViewer, -1)};
 };
 
+SWorld *s_world = nullptr;
+
+// Goes at exit before the process-wide managers do, as the program closes its
+// simulations before it ends: the selectables leave their manager while the
+// managers their slots call still exist.
+void DestroyWorld()
+{
+    delete s_world;
+    s_world = nullptr;
+    // The drawables the selectables disposed of.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 SWorld &World()
 {
-    static SWorld *world = new SWorld;
-    return *world;
+    if (!s_world) {
+        s_world = new SWorld;
+        std::atexit(DestroyWorld);
+    }
+    return *s_world;
 }
 } // namespace
 

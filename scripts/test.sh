@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UBSan, runs every
-# test through CTest (under Xvfb, so the GL tests have a display). Exit status
-# is CTest's (or non-zero when a fuzz target fails). Safe to run again: only what changed is rebuilt.
+# test through CTest (under Xvfb, so the GL tests have a display), the fuzz
+# targets over their seeds among them (scripts/fuzz.sh fuzzes beyond them).
+# Exit status is CTest's. Safe to run again: only what changed is rebuilt.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing_packages
@@ -25,12 +26,4 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 status=$?
 set -e
 
-# The file readers' fuzz targets: a clang build of their own, run over the
-# seed corpus and briefly beyond it.
-if [ -x "$VORNA_ROOT/scripts/fuzz.sh" ] && [ -z "${VORNA_SKIP_FUZZ:-}" ] && [ $# -eq 0 ]; then
-  if ! "$VORNA_ROOT/scripts/fuzz.sh"; then
-    echo "Fuzzing found a failure."
-    [ $status -ne 0 ] || status=1
-  fi
-fi
 exit $status

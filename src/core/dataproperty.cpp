@@ -10,9 +10,9 @@
 
 namespace {
 
-const qint64 kNotSet = 999999;
-const QPoint kUnsetPoint{int(kNotSet), int(kNotSet)};
-const QPointF kUnsetPointF{double(kNotSet), double(kNotSet)};
+const qint64 kPropertyNotSet = 999999;
+const QPoint kUnsetPoint{int(kPropertyNotSet), int(kPropertyNotSet)};
+const QPointF kUnsetPointF{double(kPropertyNotSet), double(kPropertyNotSet)};
 
 IDataFilterLookup *g_dataFilterLookup = nullptr;
 IAnalyzeItemLookup *g_analyzeItemLookup = nullptr;
@@ -108,7 +108,7 @@ CDataProperty CDataProperty::CreateText(const QString &category, const QString &
     CDataProperty p(category, name, text, DataPropertyLineEdit, value);
     p.SetBool(QStringLiteral("IsReadOnly"), isReadOnly, true);
     p.SetString(QStringLiteral("PlaceHolder"), placeHolder, QString());
-    p.SetInt64(QStringLiteral("Validator"), validator, kNotSet);
+    p.SetInt64(QStringLiteral("Validator"), validator, kPropertyNotSet);
     return p;
 }
 
@@ -128,7 +128,7 @@ CDataProperty CDataProperty::CreateTextWithButton(const QString &category, const
     p.SetString(QStringLiteral("Icon"), icon, QString());
     p.SetString(QStringLiteral("PlaceHolder"), placeHolder, QString());
     p.SetBool(QStringLiteral("IsReadOnly"), isReadOnly, true);
-    p.SetInt64(QStringLiteral("Validator"), validator, kNotSet);
+    p.SetInt64(QStringLiteral("Validator"), validator, kPropertyNotSet);
     return p;
 }
 
@@ -155,7 +155,7 @@ CDataProperty CDataProperty::CreateSlider(const QString &category, const QString
                                           const QPointF &range, double value, bool isInt)
 {
     CDataProperty p(category, name, text, DataPropertySlider, QString());
-    p.SetDouble(QStringLiteral("Value"), value, double(kNotSet));
+    p.SetDouble(QStringLiteral("Value"), value, double(kPropertyNotSet));
     p.SetPointF(QStringLiteral("Range"), range, kUnsetPointF);
     p.SetBool(QStringLiteral("IsInt"), isInt, true);
     return p;

@@ -23,8 +23,8 @@
 
 namespace
 {
-const IVector3D kWholeBlockFirst(1, 1, 1);
-const IVector3D kWholeBlockLast(32000, 32000, 32000);
+const IVector3D kCellWholeBlockFirst(1, 1, 1);
+const IVector3D kCellWholeBlockLast(32000, 32000, 32000);
 
 void UploadPoints(CRawModel &model, int location, const QVector<DVector3D> &points)
 {
@@ -63,7 +63,7 @@ struct CCellPackDrawable::SItemContext
     {
         return Held(CSolutionManager::Instance()->GetSolution(variableId, m_pack.GetSimulationId(),
                                                               m_pack.GetItemId(), m_pack.GetTimeCode(),
-                                                              kWholeBlockFirst, kWholeBlockLast));
+                                                              kCellWholeBlockFirst, kCellWholeBlockLast));
     }
 
     template <typename T>

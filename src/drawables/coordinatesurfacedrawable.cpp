@@ -24,13 +24,13 @@ using namespace CutStages;
 
 namespace
 {
-constexpr qint64 kGlyphVertices = 5;
+constexpr qint64 kCutGlyphVertices = 5;
 // Pick primitives made per task.
-constexpr qint64 kPickItemsPerTask = 65536;
+constexpr qint64 kCutPickItemsPerTask = 65536;
 // Cut points, outlines or triangles per run of a parallel stage loop.
 constexpr qint64 kEntriesPerChunk = 4096;
 // The value a pick primitive of the vertex stream carries.
-constexpr double kNoPickValue = 999999.0;
+constexpr double kCutNoPickValue = 999999.0;
 
 bool UsesDisplayLists()
 {
@@ -135,7 +135,7 @@ void CCoordinateSurfaceDrawable::Prepare()
         InvalidateAll();
         m_builtGroup = group;
     }
-    const qint64 copies = group == Group_Vectors ? kGlyphVertices : 1;
+    const qint64 copies = group == Group_Vectors ? kCutGlyphVertices : 1;
     const bool onSamples = group == Group_Vectors;
     if (group == Group_Contours) {
         if (!m_colorsUpToDate)
@@ -308,10 +308,10 @@ void CCoordinateSurfaceDrawable::FilePickPrimitives(const SPickSource &source, c
     };
     const auto hidden = [&](quint32 v) { return source.hidden.at(int(v)) != 0; };
     const auto id = [&](quint32 v) { return source.ids.at(int(v)); };
-    GetPickTree()->MakeInOrder(points + pairs + triples, points + pairs + triples, kPickItemsPerTask, [&](qint64 begin, qint64 end, CGLItemArena::CWriter &make, CGLItem **out) {
+    GetPickTree()->MakeInOrder(points + pairs + triples, points + pairs + triples, kCutPickItemsPerTask, [&](qint64 begin, qint64 end, CGLItemArena::CWriter &make, CGLItem **out) {
         for (qint64 n = begin; n < end; ++n) {
             if (n < points) {
-                out[n] = make.New<CGLPoint>(owner, hidden(quint32(n)), placed(n), id(quint32(n)), kNoPickValue);
+                out[n] = make.New<CGLPoint>(owner, hidden(quint32(n)), placed(n), id(quint32(n)), kCutNoPickValue);
             } else if (n < points + pairs) {
                 const int e = int(2 * (n - points));
                 const quint32 a = lines->at(e), b = lines->at(e + 1);
@@ -340,7 +340,7 @@ void CCoordinateSurfaceDrawable::BuildVectorGeometry()
     const auto &samples = m_planeCut->GetNodePoints();
     const QVector<qint64> glyphBase = Offsets(subjects, [&](int i) { return samples.at(i).size(); });
     const qint64 G = glyphBase.last();
-    const qint64 n = UsesDisplayLists() ? 1 : kGlyphVertices;
+    const qint64 n = UsesDisplayLists() ? 1 : kCutGlyphVertices;
     const qint64 patternLength = GetArrowLinePattern().size();
     if (G == 0 || !FitsContainer(n * G, sizeof(DVector3D), "arrow vertices")
         || !FitsContainer(patternLength * G, 4, "arrow line indices")) {
@@ -408,7 +408,7 @@ void CCoordinateSurfaceDrawable::ExtendProjectedBounds(DVector3D &min, DVector3D
     for (quint32 entry : m_arrays.wireframeIndices) {
         qint64 u = entry;
         if (m_verticesPerNode > 0)
-            u = (u / kGlyphVertices) * m_verticesPerNode;
+            u = (u / kCutGlyphVertices) * m_verticesPerNode;
         if (u >= positions.size())
             continue;
         if (holes && m_arrays.thresholds.at(int(u)).z == 0.0)

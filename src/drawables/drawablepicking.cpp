@@ -12,7 +12,7 @@ constexpr qint64 kTriangles = 4;
 constexpr qint64 kTriangleStrip = 5;
 constexpr double kNoValue = 999999.0;
 
-DVector3D Placed(const DVector3D &point, const STransform &transform)
+DVector3D PickPlaced(const DVector3D &point, const STransform &transform)
 {
     return transform.isIdentity ? point : transform.matrix.Map(point);
 }
@@ -28,7 +28,7 @@ void CDrawable::ResetPickVertices()
 void CDrawable::AddPickPoint(const DVector3D &point, const IVector3D &ijk, const STransform &transform, double value,
                              bool hidden)
 {
-    m_pickTree.Insert(new CGLPoint(m_id, hidden, Placed(point, transform), ijk, value));
+    m_pickTree.Insert(new CGLPoint(m_id, hidden, PickPlaced(point, transform), ijk, value));
 }
 
 void CDrawable::AddPickVertex(const DVector3D &point, const IVector3D &ijk, qint64 mode, const STransform &transform,
@@ -40,7 +40,7 @@ void CDrawable::AddPickVertex(const DVector3D &point, const IVector3D &ijk, qint
         m_pickSlot = 0;
     }
     m_pickMode = mode;
-    const DVector3D placed = Placed(point, transform);
+    const DVector3D placed = PickPlaced(point, transform);
     if (mode == kPoints) {
         m_pickTree.Insert(new CGLPoint(m_id, hidden, placed, ijk, kNoValue));
         return;

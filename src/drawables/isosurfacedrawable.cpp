@@ -28,10 +28,10 @@
 
 namespace
 {
-constexpr qint64 kUnstructuredGridType = 2;
-constexpr int kPointStride = int(sizeof(DVector3D));
+constexpr qint64 kIsoUnstructuredGridType = 2;
+constexpr int kIsoPointStride = int(sizeof(DVector3D));
 
-bool UsesDisplayLists()
+bool IsoUsesDisplayLists()
 {
     return CPreferences::Instance()->GetUseDisplayLists();
 }
@@ -83,7 +83,7 @@ CISOSurface::Family_e CISOSurface::GetActiveFamily() const
 
 bool CISOSurface::IsModelMissing(Family_e family) const
 {
-    if (UsesDisplayLists())
+    if (IsoUsesDisplayLists())
         return false;
     const std::unique_ptr<CSurfaceRawModel> *model = family == Family_Surface  ? &m_surfaceModel
                                                      : family == Family_Vector ? &m_vectorModel
@@ -190,7 +190,7 @@ void CISOSurface::Draw(bool laterPass)
     // Arrays built for another family are not drawn before Prepare rebuilds them.
     if (family == Family_None || family != m_arraysFamily)
         return;
-    if (UsesDisplayLists())
+    if (IsoUsesDisplayLists())
         DrawLists(*program, family);
     else
         DrawBuffers(*program, family);
@@ -216,7 +216,7 @@ void CISOSurface::DrawBuffers(CSurfaceShaderProgram &program, Family_e family)
         ListBuilding::UploadSurfaceArrays(*model, upload);
         model->SetVertexCount(m_arrays.positions.size());
         if (model->HasGeometry() && family == Family_Vector && !m_arrays.arrowCoords.isEmpty())
-            model->UploadAttribute(VertexAttribute_IJ, 3, kPointStride, m_arrays.arrowCoords.size(),
+            model->UploadAttribute(VertexAttribute_IJ, 3, kIsoPointStride, m_arrays.arrowCoords.size(),
                                    m_arrays.arrowCoords.constData(), ListBuilding::kDoubleType, GL_STATIC_DRAW);
         if (family == Family_Contour) {
             SurfaceLists::UploadValues(*model, m_arrays.values);
@@ -235,7 +235,7 @@ void CISOSurface::DrawBuffers(CSurfaceShaderProgram &program, Family_e family)
     }
     if (family == Family_Vector && !m_vectorsUpToDate) {
         if (model->HasGeometry() && !m_arrays.vectors.isEmpty())
-            model->UploadAttribute(VertexAttribute_Vector, 3, kPointStride, m_arrays.vectors.size(),
+            model->UploadAttribute(VertexAttribute_Vector, 3, kIsoPointStride, m_arrays.vectors.size(),
                                    m_arrays.vectors.constData(), ListBuilding::kDoubleType, GL_STATIC_DRAW);
         m_vectorsUpToDate = true;
     }
@@ -393,7 +393,7 @@ void CISOSurface::GetLegendText(const CGLItem *item, DVector3D &point, IVector3D
     const IVector3D &second = (*lists.secondNodes)[int(j)];
     if (!solution) {
         value = DBL_MAX;
-    } else if (subjectItem && subjectItem->GetGridType() == kUnstructuredGridType) {
+    } else if (subjectItem && subjectItem->GetGridType() == kIsoUnstructuredGridType) {
         value = t * solution->GetValue(first.x) + (1.0 - t) * solution->GetValue(second.x);
     } else if (auto *structured = dynamic_cast<IStructredSolution *>(solution)) {
         value = t * structured->GetValueAt(first) + (1.0 - t) * structured->GetValueAt(second);

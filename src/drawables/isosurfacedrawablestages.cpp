@@ -34,13 +34,13 @@
 
 namespace
 {
-const IVector3D kWholeBlockFirst(1, 1, 1);
-const IVector3D kWholeBlockLast(32000, 32000, 32000);
+const IVector3D kIsoWholeBlockFirst(1, 1, 1);
+const IVector3D kIsoWholeBlockLast(32000, 32000, 32000);
 // The value a pick point of the vertex stream carries.
-constexpr double kNoPickValue = 999999.0;
+constexpr double kIsoNoPickValue = 999999.0;
 // The most DVector3D a Qt 5 container holds.
 constexpr qint64 kMaxContainerPoints = 89478485;
-constexpr qint64 kUnstructuredGridType = 2;
+constexpr qint64 kIsoStageUnstructuredGridType = 2;
 constexpr qint64 kTrianglesPerChunk = 4096;
 
 // Every stage hands its solutions back when it ends, whatever the path out.
@@ -50,7 +50,7 @@ struct SHeldSolutions
     ~SHeldSolutions() { DisposeAll(list); }
 };
 
-DVector3D Placed(const DVector3D &point, const STransform &transform)
+DVector3D IsoPlaced(const DVector3D &point, const STransform &transform)
 {
     return transform.isIdentity ? point : transform.matrix.Map(point);
 }
@@ -124,7 +124,7 @@ public:
             if (layout.spans[s].itemId == -1)
                 continue;
             ISolution *solution = solutions->GetSolution(variableId, drawable.GetSimulationId(), layout.spans[s].itemId,
-                                                         drawable.GetTimeCode(), kWholeBlockFirst, kWholeBlockLast);
+                                                         drawable.GetTimeCode(), kIsoWholeBlockFirst, kIsoWholeBlockLast);
             held.list.append(solution);
             m_solutions[s] = solution;
             m_structured[s] = dynamic_cast<IStructredSolution *>(solution);
@@ -286,7 +286,7 @@ CISOSurface::SStageLayout CISOSurface::ReadLayout() const
     if (!ids.isEmpty()) {
         const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(GetSimulationId());
         const CItem *item = simulation ? simulation->GetItem(ids.first(), -1) : nullptr;
-        layout.unstructured = item && item->GetGridType() == kUnstructuredGridType;
+        layout.unstructured = item && item->GetGridType() == kIsoStageUnstructuredGridType;
     }
     return layout;
 }
@@ -361,18 +361,18 @@ void CISOSurface::FileGeometryPicks(const SStageLayout &layout, const QVector<ch
     const char *hidden = holes.constData();
     FileInOrder(tree, n + lines + triangles, [&](qint64 item, CGLItemArena::CWriter &make) -> CGLItem * {
         if (item < n)
-            return make.New<CGLPoint>(owner, hidden[item] != 0, Placed(positions[item], transform), pickIds[size_t(item)],
-                                kNoPickValue);
+            return make.New<CGLPoint>(owner, hidden[item] != 0, IsoPlaced(positions[item], transform), pickIds[size_t(item)],
+                                kIsoNoPickValue);
         if (item < n + lines) {
             const quint32 a = indices[2 * (item - n)];
             const quint32 b = indices[2 * (item - n) + 1];
-            return make.New<CGLLine>(owner, hidden[a] != 0 || hidden[b] != 0, Placed(positions[a], transform),
-                               Placed(positions[b], transform), pickIds[a], pickIds[b]);
+            return make.New<CGLLine>(owner, hidden[a] != 0 || hidden[b] != 0, IsoPlaced(positions[a], transform),
+                               IsoPlaced(positions[b], transform), pickIds[a], pickIds[b]);
         }
         const qint64 a = 3 * (item - n - lines);
         return make.New<CGLTriangle>(owner, hidden[a] != 0 || hidden[a + 1] != 0 || hidden[a + 2] != 0,
-                               Placed(positions[a], transform), Placed(positions[a + 1], transform),
-                               Placed(positions[a + 2], transform), pickIds[size_t(a)], pickIds[size_t(a + 1)],
+                               IsoPlaced(positions[a], transform), IsoPlaced(positions[a + 1], transform),
+                               IsoPlaced(positions[a + 2], transform), pickIds[size_t(a)], pickIds[size_t(a + 1)],
                                pickIds[size_t(a + 2)]);
     });
 }
@@ -430,8 +430,8 @@ void CISOSurface::BuildVectorGeometry()
     const qint64 owner = GetId();
     const DVector3D *positions = m_arrays.positions.constData();
     FileInOrder(tree, n, [&](qint64 g, CGLItemArena::CWriter &make) -> CGLItem * {
-        return make.New<CGLPoint>(owner, holeFlags[g] != 0, Placed(positions[k * g], transform), pickIds[size_t(g)],
-                            kNoPickValue);
+        return make.New<CGLPoint>(owner, holeFlags[g] != 0, IsoPlaced(positions[k * g], transform), pickIds[size_t(g)],
+                            kIsoNoPickValue);
     });
 }
 
@@ -533,7 +533,7 @@ void CISOSurface::BuildVectors(qint64 copies)
 namespace
 {
 // One chunk's contour segments, appended in triangle order.
-struct SContourChunk
+struct SIsoContourChunk
 {
     QVector<DVector3D> points;
     QVector<float> values;
@@ -575,9 +575,9 @@ void CISOSurface::BuildContours()
     const double last = levels.empty() ? DBL_MAX : levels.back();
     const bool ascending = count > 0 && range.first <= range.second;
 
-    std::vector<SContourChunk> out(layout.chunks.size());
+    std::vector<SIsoContourChunk> out(layout.chunks.size());
     layout.ForEachChunk([&](qint64 c, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
-        SContourChunk &result = out[size_t(c)];
+        SIsoContourChunk &result = out[size_t(c)];
         const QVector<DVector3D> &source = *span.lists.positions;
         for (qint64 j = chunk.begin; j < chunk.end; j += 3) {
             double v[3];
@@ -623,7 +623,7 @@ void CISOSurface::BuildContours()
     });
 
     qint64 points = 0;
-    for (const SContourChunk &chunk : out)
+    for (const SIsoContourChunk &chunk : out)
         points += chunk.points.size();
     if (!FitsContainer(points, "contour vertices")) {
         GetPickTree()->ClearInParallel();
@@ -633,7 +633,7 @@ void CISOSurface::BuildContours()
     m_arrays.values.reserve(int(points));
     QVector<IVector3D> pickIds;
     pickIds.reserve(int(points / 2));
-    for (const SContourChunk &chunk : out) {
+    for (const SIsoContourChunk &chunk : out) {
         m_arrays.positions << chunk.points;
         m_arrays.values << chunk.values;
         pickIds << chunk.pickIds;
@@ -658,12 +658,12 @@ void CISOSurface::BuildContours()
         const qint64 u = 2 * segment;
         switch (item % 3) {
         case 0:
-            return make.New<CGLPoint>(owner, false, Placed(positions[u], transform), id, double(values[u]));
+            return make.New<CGLPoint>(owner, false, IsoPlaced(positions[u], transform), id, double(values[u]));
         case 1:
-            return make.New<CGLLine>(owner, false, Placed(positions[u], transform), Placed(positions[u + 1], transform), id,
+            return make.New<CGLLine>(owner, false, IsoPlaced(positions[u], transform), IsoPlaced(positions[u + 1], transform), id,
                                id);
         default:
-            return make.New<CGLPoint>(owner, false, Placed(positions[u + 1], transform), id, double(values[u + 1]));
+            return make.New<CGLPoint>(owner, false, IsoPlaced(positions[u + 1], transform), id, double(values[u + 1]));
         }
     });
 }

@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr int kPointStride = int(sizeof(DVector3D));
+constexpr int kListPointStride = int(sizeof(DVector3D));
 
 static_assert(sizeof(DVector3D) == 3 * sizeof(double), "points are uploaded as three packed doubles");
 } // namespace
@@ -55,7 +55,7 @@ void UploadSurfaceArrays(CSurfaceRawModel &model, const SSurfaceArrays &arrays)
         return;
     const auto uploadPoints = [&model](int location, const QVector<DVector3D> *points) {
         if (points && !points->isEmpty())
-            model.UploadAttribute(location, 3, kPointStride, points->size(), points->constData(), kDoubleType,
+            model.UploadAttribute(location, 3, kListPointStride, points->size(), points->constData(), kDoubleType,
                                   GL_STATIC_DRAW);
     };
     uploadPoints(VertexAttribute_Position, arrays.positions);

@@ -24,14 +24,14 @@
 
 namespace
 {
-const IVector3D kWholeBlockFirst(1, 1, 1);
-const IVector3D kWholeBlockLast(32000, 32000, 32000);
-constexpr int kUnstructuredGridType = 2;
-constexpr GLenum kLineSmooth = 0x0B20;
-constexpr GLenum kLineSmoothHint = 0x0C52;
-constexpr GLenum kNicest = 0x1102;
-constexpr float kLit = 2.0f;
-constexpr float kUnlit = 0.0f;
+const IVector3D kLineWholeBlockFirst(1, 1, 1);
+const IVector3D kLineWholeBlockLast(32000, 32000, 32000);
+constexpr int kLineUnstructuredGridType = 2;
+constexpr GLenum kDrawableLineSmooth = 0x0B20;
+constexpr GLenum kDrawableLineSmoothHint = 0x0C52;
+constexpr GLenum kDrawableNicest = 0x1102;
+constexpr float kDrawableLit = 2.0f;
+constexpr float kDrawableUnlit = 0.0f;
 constexpr double kHighlightMinimumWidth = 5.0;
 
 // The mean of the solution at the nodes of an unstructured cell; 0.0 for a
@@ -78,13 +78,13 @@ public:
         m_itemId = itemId;
         ReleaseGrid();
         m_solution = CSolutionManager::Instance()->GetSolution(m_variableId, m_simulationId, itemId, m_timeCode,
-                                                               kWholeBlockFirst, kWholeBlockLast);
+                                                               kLineWholeBlockFirst, kLineWholeBlockLast);
         if (m_solution)
             m_solutions.append(m_solution);
         m_grid = CGridManager::Instance()->GetGrid(m_simulationId, itemId, -1, -1.0);
         // A zone reads its points and cells when first asked for a count;
         // the cell node lists need them loaded.
-        if (m_grid && m_grid->GetGridType() == kUnstructuredGridType)
+        if (m_grid && m_grid->GetGridType() == kLineUnstructuredGridType)
             m_grid->GetPointCount();
     }
 
@@ -95,7 +95,7 @@ public:
         if (!m_solution || !m_grid)
             return false;
         const qint64 cell = point.second.second;
-        if (m_grid->GetGridType() == kUnstructuredGridType) {
+        if (m_grid->GetGridType() == kLineUnstructuredGridType) {
             value = UnstructuredCellValue(*m_grid, *m_solution, cell);
             return true;
         }
@@ -244,7 +244,7 @@ void CMultiLineDrawable::Draw(bool lineOnly)
     };
     if (IsDrawNodes() || IsNodeVisible()) {
         program->SetConstColor(GetWireframeColor());
-        program->SetEnableLight(kUnlit);
+        program->SetEnableLight(kDrawableUnlit);
         callList(DisplayList_Nodes);
     }
     const int style = m_animationStyle;
@@ -256,15 +256,15 @@ void CMultiLineDrawable::Draw(bool lineOnly)
         if (!IsScalarColored())
             program->SetConstColor(GetWireframeColor());
         if (m_drawTubes) {
-            program->SetEnableLight(kLit);
+            program->SetEnableLight(kDrawableLit);
             callList(DisplayList_Wireframe);
-            program->SetEnableLight(kUnlit);
+            program->SetEnableLight(kDrawableUnlit);
         } else {
-            program->SetEnableLight(kUnlit);
-            gl->glEnable(kLineSmooth);
-            gl->glHint(kLineSmoothHint, kNicest);
+            program->SetEnableLight(kDrawableUnlit);
+            gl->glEnable(kDrawableLineSmooth);
+            gl->glHint(kDrawableLineSmoothHint, kDrawableNicest);
             callList(DisplayList_Wireframe);
-            gl->glDisable(kLineSmooth);
+            gl->glDisable(kDrawableLineSmooth);
         }
     }
     if (style == AnimationStyle_Spheres)
@@ -276,11 +276,11 @@ void CMultiLineDrawable::Draw(bool lineOnly)
 void CMultiLineDrawable::DrawHighlightedLines(CSurfaceShaderProgram &program)
 {
     IGLFunctions *gl = GLFunctions();
-    program.SetEnableLight(kUnlit);
+    program.SetEnableLight(kDrawableUnlit);
     program.SetSelected(true);
     program.SetHighlightOutlineOnly(false);
-    gl->glEnable(kLineSmooth);
-    gl->glHint(kLineSmoothHint, kNicest);
+    gl->glEnable(kDrawableLineSmooth);
+    gl->glHint(kDrawableLineSmoothHint, kDrawableNicest);
     gl->glLineWidth(float(std::max(kHighlightMinimumWidth, 3.0 * GetLineThickness())));
     for (qint64 index : m_highlightedLines) {
         if (index < 0 || index >= m_lines.size())
@@ -293,7 +293,7 @@ void CMultiLineDrawable::DrawHighlightedLines(CSurfaceShaderProgram &program)
             EmitVertex(point.first);
         gl->glEnd();
     }
-    gl->glDisable(kLineSmooth);
+    gl->glDisable(kDrawableLineSmooth);
     gl->glLineWidth(float(GetLineThickness()));
     program.SetSelected(false);
 }

@@ -16,10 +16,10 @@
 namespace
 {
 // The pick value of a point without one.
-constexpr double kNoPickValue = 999999.0;
+constexpr double kPointNoPickValue = 999999.0;
 // The sphere radius on screen, as a fraction of half the view's width.
-constexpr double kSphereRadius = 0.015;
-constexpr int kPointStride = int(sizeof(DVector3D));
+constexpr double kPointSphereRadius = 0.015;
+constexpr int kPointDrawableStride = int(sizeof(DVector3D));
 
 void BuildSphere(SUnitSphereMesh &mesh, int latitudes, int longitudes)
 {
@@ -79,7 +79,7 @@ void CPointDrawable::SetPoint(const DVector3D &point)
     SGLPickNode *tree = GetPickTree();
     tree->Clear();
     tree->SetBounds(m_boundsMin, m_boundsMax);
-    AddPickPoint(point, IVector3D(1, 1, 1), STransform(), kNoPickValue, false);
+    AddPickPoint(point, IVector3D(1, 1, 1), STransform(), kPointNoPickValue, false);
 }
 
 void CPointDrawable::UploadPoint()
@@ -87,9 +87,9 @@ void CPointDrawable::UploadPoint()
     if (!m_model)
         m_model = std::make_unique<CRawModel>(GLFunctions());
     const DVector3D normal(0.0, 0.0, 1.0);
-    m_model->UploadAttribute(VertexAttribute_Position, 3, kPointStride, 1, &m_point, ListBuilding::kDoubleType,
+    m_model->UploadAttribute(VertexAttribute_Position, 3, kPointDrawableStride, 1, &m_point, ListBuilding::kDoubleType,
                              GL_STATIC_DRAW);
-    m_model->UploadAttribute(VertexAttribute_Normal, 3, kPointStride, 1, &normal, ListBuilding::kDoubleType,
+    m_model->UploadAttribute(VertexAttribute_Normal, 3, kPointDrawableStride, 1, &normal, ListBuilding::kDoubleType,
                              GL_STATIC_DRAW);
     m_model->SetVertexCount(1);
     m_model->SetHasGeometry(true);
@@ -262,7 +262,7 @@ void CPointCloudDrawable::DrawPoints()
         const bool hasPoints = !m_points.isEmpty();
         m_model->SetHasGeometry(hasPoints);
         if (hasPoints) {
-            m_model->UploadAttribute(VertexAttribute_Position, 3, kPointStride, m_points.size(),
+            m_model->UploadAttribute(VertexAttribute_Position, 3, kPointDrawableStride, m_points.size(),
                                      m_points.constData(), ListBuilding::kDoubleType, GL_STATIC_DRAW);
             if (!m_values.isEmpty())
                 m_model->UploadAttribute(VertexAttribute_IsOutline, 1, int(sizeof(float)), m_values.size(),
@@ -285,7 +285,7 @@ void CPointCloudDrawable::DrawSpheres(CSurfaceShaderProgram &program)
     // Sized against the projection so the spheres keep their size on the
     // screen while zooming.
     const double p00 = std::abs(double(program.GetProjectionMatrix()(0, 0)));
-    const double radius = p00 <= 1e-12 ? kSphereRadius * m_sphereScale : kSphereRadius * m_sphereScale / p00;
+    const double radius = p00 <= 1e-12 ? kPointSphereRadius * m_sphereScale : kPointSphereRadius * m_sphereScale / p00;
     DrawSphereGlyphs(m_points, nullptr, radius, true);
     // Nothing stays on the GPU: the geometry is as drawn.
     m_geometryUpToDate = true;

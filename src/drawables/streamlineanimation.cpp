@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr double kTiny = 1e-30;
+constexpr double kStreamTiny = 1e-30;
 constexpr qint64 kLongestPeriod = 27;
 
 // step mod period, in 0 .. period - 1 for a negative step too.
@@ -42,7 +42,7 @@ SLocation OnSegment(const double *arc, int a, int b, double s)
     where.lo = a;
     where.hi = b;
     const double span = arc[b] - arc[a];
-    where.t = span > kTiny ? (s - arc[a]) / span : 0.0;
+    where.t = span > kStreamTiny ? (s - arc[a]) / span : 0.0;
     return where;
 }
 

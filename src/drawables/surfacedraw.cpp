@@ -15,7 +15,7 @@
 namespace
 {
 // Lines, points and outlines: the wireframe colour, unlit.
-void UseLineColour(CSurfaceShaderProgram &program, const CDrawable &drawable)
+void UseSurfaceLineColour(CSurfaceShaderProgram &program, const CDrawable &drawable)
 {
     program.SetConstColor(drawable.GetWireframeColor());
     program.SetEnableLight(0.0f);
@@ -149,7 +149,7 @@ void CSurface::DrawWithBuffers(CSurfaceShaderProgram &program, SurfaceFamily_e f
         if (!SendVectorBuffers())
             return;
         m_vectorModel.Bind();
-        UseLineColour(program, *this);
+        UseSurfaceLineColour(program, *this);
         if (m_vectorModel.GetIndexCount(0) > 0)
             m_vectorModel.DrawElements(GL_LINES);
         m_vectorModel.Release();
@@ -173,18 +173,18 @@ void CSurface::DrawPolygonBuffers(CSurfaceShaderProgram &program, bool overlay)
 {
     const bool outlines = IsDrawOutlines();
     if (IsDrawNodes() || IsNodeVisible()) {
-        UseLineColour(program, *this);
+        UseSurfaceLineColour(program, *this);
         const int set = outlines ? 2 : 0;
         if (m_shadedModel.GetIndexCount(set) > 0)
             m_shadedModel.DrawPoints(set);
     }
     if (outlines) {
-        UseLineColour(program, *this);
+        UseSurfaceLineColour(program, *this);
         if (m_shadedModel.GetIndexCount(2) > 0)
             m_shadedModel.DrawLineStrips();
     }
     if (IsDrawWireframe() || (IsDrawShaded() && overlay)) {
-        UseLineColour(program, *this);
+        UseSurfaceLineColour(program, *this);
         if (m_shadedModel.GetIndexCount(0) > 0)
             m_shadedModel.DrawElements(GL_LINE_STRIP);
     }
@@ -219,7 +219,7 @@ void CSurface::DrawWithLists(CSurfaceShaderProgram &program, SurfaceFamily_e fam
             BuildVectorList();
             m_geometryUpToDate = m_valuesUpToDate = m_thresholdUpToDate = m_vectorsUpToDate = true;
         }
-        UseLineColour(program, *this);
+        UseSurfaceLineColour(program, *this);
         CallList(DisplayList_Vectors);
         return;
     case SurfaceFamily_Contours:
@@ -242,11 +242,11 @@ void CSurface::DrawWithLists(CSurfaceShaderProgram &program, SurfaceFamily_e fam
 void CSurface::CallPolygonLists(CSurfaceShaderProgram &program, bool overlay)
 {
     if (IsDrawNodes() || IsNodeVisible()) {
-        UseLineColour(program, *this);
+        UseSurfaceLineColour(program, *this);
         CallList(DisplayList_Nodes);
     }
     if (IsDrawWireframe() || IsDrawOutlines() || (IsDrawShaded() && overlay)) {
-        UseLineColour(program, *this);
+        UseSurfaceLineColour(program, *this);
         CallList(IsDrawOutlines() ? DisplayList_Outline : DisplayList_Wireframe);
     }
     if (IsDrawShaded() && !overlay) {

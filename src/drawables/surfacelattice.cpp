@@ -8,7 +8,7 @@
 namespace
 {
 // Rows per task: each row writes its own slice of the sized index array.
-constexpr qint64 kRowsPerTask = 32;
+constexpr qint64 kLatticeRowsPerTask = 32;
 } // namespace
 
 void BuildSurfaceTriangles(qint64 rows, qint64 columns, QVector<quint32> &out)
@@ -18,7 +18,7 @@ void BuildSurfaceTriangles(qint64 rows, qint64 columns, QVector<quint32> &out)
     if (cells == 0)
         return;
     quint32 *data = out.data();
-    ForEachRange(rows - 1, kRowsPerTask, [&](qint64 begin, qint64 end) {
+    ForEachRange(rows - 1, kLatticeRowsPerTask, [&](qint64 begin, qint64 end) {
         quint32 *w = data + 6 * begin * (columns - 1);
         for (qint64 r = begin; r < end; ++r) {
             for (qint64 c = 0; c + 1 < columns; ++c) {
@@ -44,7 +44,7 @@ void BuildSurfaceWireframe(qint64 rows, qint64 columns, QVector<quint32> &out)
     out.resize(int(2 * rows * columns - 1));
     quint32 *data = out.data();
     // Rows in a serpentine, each walked away from where the last one ended.
-    ForEachRange(rows, kRowsPerTask, [&](qint64 begin, qint64 end) {
+    ForEachRange(rows, kLatticeRowsPerTask, [&](qint64 begin, qint64 end) {
         quint32 *w = data + begin * columns;
         for (qint64 r = begin; r < end; ++r) {
             for (qint64 k = 0; k < columns; ++k) {
@@ -59,7 +59,7 @@ void BuildSurfaceWireframe(qint64 rows, qint64 columns, QVector<quint32> &out)
     // there), the next ones alternately up and down.
     const bool fromFirst = rows % 2 == 0;
     quint32 *columnData = data + rows * columns;
-    ForEachRange(columns, kRowsPerTask, [&](qint64 begin, qint64 end) {
+    ForEachRange(columns, kLatticeRowsPerTask, [&](qint64 begin, qint64 end) {
         quint32 *w = columnData + (begin == 0 ? 0 : rows - 1 + (begin - 1) * rows);
         for (qint64 k = begin; k < end; ++k) {
             const qint64 c = fromFirst ? k : columns - 1 - k;

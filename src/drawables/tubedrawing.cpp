@@ -7,13 +7,13 @@
 
 namespace
 {
-constexpr double kTiny = 1e-30;
+constexpr double kTubeTiny = 1e-30;
 
 // v made unit length, or fallback when it is too short to point anywhere.
 DVector3D UnitOr(const DVector3D &v, const DVector3D &fallback)
 {
     const double length = v.Length();
-    return length > kTiny ? v * (1.0 / length) : fallback;
+    return length > kTubeTiny ? v * (1.0 / length) : fallback;
 }
 
 // Reused by every tube: only the angle tables carry over between calls.
@@ -30,7 +30,7 @@ struct STubeScratch
     QVector<float> ringNormals;
 };
 
-STubeScratch &Scratch()
+STubeScratch &TubeScratch()
 {
     static STubeScratch scratch;
     return scratch;
@@ -84,7 +84,7 @@ void DrawTube(IGLFunctions &gl, CShaderProgram *program, const DVector3D *positi
 {
     if (count < 2 || !(radius > 0.0) || sides < 1 || !program)
         return;
-    STubeScratch &scratch = Scratch();
+    STubeScratch &scratch = TubeScratch();
     PrepareAngles(scratch, sides);
     ComputeTubeFrames(positions, count, scratch.tangents, scratch.normals, scratch.binormals);
 

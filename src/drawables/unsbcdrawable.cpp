@@ -31,11 +31,11 @@ using namespace SurfaceLists;
 
 namespace
 {
-constexpr qint64 kGlyphVertices = 5;
+constexpr qint64 kBCGlyphVertices = 5;
 // Where a simulation's record keeps the variable it shows in a viewer.
 const QString kViewerVariableKey = QStringLiteral("viewerVariable.%1");
 
-bool UsesDisplayLists()
+bool BCUsesDisplayLists()
 {
     return CPreferences::Instance()->GetUseDisplayLists();
 }
@@ -85,7 +85,7 @@ bool CUnsBCDrawable::IsGroupUpToDate(Group_e group) const
 
 bool CUnsBCDrawable::ModelsMissing() const
 {
-    if (UsesDisplayLists())
+    if (BCUsesDisplayLists())
         return false;
     switch (ActiveGroup()) {
     case Group_Surface:
@@ -103,7 +103,7 @@ bool CUnsBCDrawable::ModelsMissing() const
 bool CUnsBCDrawable::IsDirty() const
 {
     const double now = CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false);
-    if (now != m_timeCode || ModelsMissing() || UsesDisplayLists() != m_preparedForLists)
+    if (now != m_timeCode || ModelsMissing() || BCUsesDisplayLists() != m_preparedForLists)
         return true;
     const Group_e group = ActiveGroup();
     return group != Group_None && (group != m_builtGroup || !IsGroupUpToDate(group));
@@ -121,10 +121,10 @@ void CUnsBCDrawable::BeginParallelPrepare()
     m_prepareFailed = false;
     const double now = CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false);
     // Stages sent on the other path (lists or buffers) are sent again.
-    if (now != m_timeCode || ModelsMissing() || UsesDisplayLists() != m_preparedForLists) {
+    if (now != m_timeCode || ModelsMissing() || BCUsesDisplayLists() != m_preparedForLists) {
         InvalidateAll();
         m_timeCode = now;
-        m_preparedForLists = UsesDisplayLists();
+        m_preparedForLists = BCUsesDisplayLists();
     }
     // The groups share the arrays: one is built and drawn at a time, and a
     // change of group rebuilds it whole.
@@ -168,11 +168,11 @@ void CUnsBCDrawable::EndParallelPrepare()
         if (!m_geometryUpToDate)
             BuildVectorGeometry();
         if (!m_valuesUpToDate)
-            BuildValues(kGlyphVertices, true);
+            BuildValues(kBCGlyphVertices, true);
         if (!m_thresholdUpToDate)
-            BuildThresholds(kGlyphVertices, true);
+            BuildThresholds(kBCGlyphVertices, true);
         if (!m_vectorsUpToDate)
-            BuildVectors(kGlyphVertices, true);
+            BuildVectors(kBCGlyphVertices, true);
         break;
     case Group_Contours:
         if (!m_colorsUpToDate)
@@ -273,7 +273,7 @@ void CUnsBCDrawable::ExtendProjectedBounds(DVector3D &min, DVector3D &max, const
     for (const quint32 entry : m_arrays.wireframeIndices) {
         qint64 vertex = entry;
         if (m_verticesPerNode > 0)
-            vertex = (vertex / kGlyphVertices) * m_verticesPerNode;
+            vertex = (vertex / kBCGlyphVertices) * m_verticesPerNode;
         if (vertex < positions.size())
             extend(positions.at(int(vertex)));
     }

@@ -31,10 +31,10 @@ QMutex g_boundaryGeometryMutex;
 
 namespace
 {
-const IVector3D kWholeBlockFirst(1, 1, 1);
-const IVector3D kWholeBlockLast(32000, 32000, 32000);
+const IVector3D kBCWholeBlockFirst(1, 1, 1);
+const IVector3D kBCWholeBlockLast(32000, 32000, 32000);
 // The value a pick point of the vertex stream carries.
-constexpr double kNoPickValue = 999999.0;
+constexpr double kBCNoPickValue = 999999.0;
 constexpr qint64 kGlyphVerticesPerArrow = 5;
 // Index entries one container of 32-bit indices holds.
 constexpr qint64 kMaxIndices = qint64(INT_MAX) / qint64(sizeof(quint32));
@@ -49,7 +49,7 @@ ISolution *FetchSolution(const CDrawable &drawable, qint64 variableId, double ti
     if (variableId == -1)
         return nullptr;
     return CSolutionManager::Instance()->GetSolution(variableId, drawable.GetSimulationId(), drawable.GetItemId(),
-                                                     time, kWholeBlockFirst, kWholeBlockLast);
+                                                     time, kBCWholeBlockFirst, kBCWholeBlockLast);
 }
 
 struct SSolutionGuard
@@ -308,7 +308,7 @@ void CUnsBCDrawable::BuildGeometry()
     QVector<CGLItem *> items;
     items.reserve(int(V));
     for (quint32 v = 0; v < quint32(V); ++v)
-        items.append(make.New<CGLPoint>(owner, false, placed(v), id(v), kNoPickValue));
+        items.append(make.New<CGLPoint>(owner, false, placed(v), id(v), kBCNoPickValue));
     const auto fileLines = [&](const QVector<quint32> &indices) {
         for (int e = 0; e + 1 < indices.size(); e += 2) {
             const quint32 a = indices.at(e), b = indices.at(e + 1);
@@ -406,7 +406,7 @@ void CUnsBCDrawable::BuildVectorGeometry()
     for (qint64 g = 0; g < G; ++g) {
         const DVector3D &p = m_arrays.positions.at(int(g * k));
         items.append(make.New<CGLPoint>(owner, false, transform.isIdentity ? p : transform.matrix.Map(p),
-                                  IVector3D(m_arrowNodeIds.at(int(g)), 0, 0), kNoPickValue));
+                                  IVector3D(m_arrowNodeIds.at(int(g)), 0, 0), kBCNoPickValue));
     }
     GetPickTree()->InsertInOrder(items);
 }

@@ -21,7 +21,7 @@
 
 namespace {
 
-const double kBig = std::numeric_limits<double>::max();
+const double kGeometryBig = std::numeric_limits<double>::max();
 
 qint64 SampleIndex(qint64 d, qint64 quarters)
 {
@@ -213,8 +213,8 @@ void CGrid::StoreCoordinateRanges(const std::array<QPointF, 3> &ranges, const st
 void CGrid::ComputeCoordinateRanges()
 {
     const IVector3D first = GetMinIndex();
-    std::array<double, 3> lo{kBig, kBig, kBig};
-    std::array<double, 3> hi{-kBig, -kBig, -kBig};
+    std::array<double, 3> lo{kGeometryBig, kGeometryBig, kGeometryBig};
+    std::array<double, 3> hi{-kGeometryBig, -kGeometryBig, -kGeometryBig};
     std::array<IVector3D, 3> minIJK{first, first, first};
     std::array<IVector3D, 3> maxIJK{first, first, first};
     ScanBoxFaces(GetFirstIndex(), GetLastIndex(), [&](const IVector3D &p) {
@@ -240,8 +240,8 @@ void CGrid::ComputeCoordinateRanges()
 void CGrid::GetBoundingBox(const IVector3D &from, const IVector3D &to, DVector3D &min, DVector3D &max,
                            double margin)
 {
-    min = DVector3D(kBig, kBig, kBig);
-    max = DVector3D(-kBig, -kBig, -kBig);
+    min = DVector3D(kGeometryBig, kGeometryBig, kGeometryBig);
+    max = DVector3D(-kGeometryBig, -kGeometryBig, -kGeometryBig);
     ScanBoxFaces(from, to, [&](const IVector3D &p) {
         if (!IsInside(p.x, p.y, p.z))
             return;
@@ -259,8 +259,8 @@ void CGrid::GetBoundingBox(const IVector3D &from, const IVector3D &to, DVector3D
 
 QPointF CGrid::GetProjectedRange(const DVector3D &direction, const IVector3D &from, const IVector3D &to)
 {
-    double lo = kBig;
-    double hi = -kBig;
+    double lo = kGeometryBig;
+    double hi = -kGeometryBig;
     ScanBoxFaces(from, to, [&](const IVector3D &p) {
         const double s = DotProduct(GetPoint(p.x, p.y, p.z), direction);
         if (s < lo)

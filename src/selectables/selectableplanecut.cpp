@@ -13,7 +13,7 @@
 
 namespace
 {
-const QPair<double, double> kEmptyRange(1.0, 0.0);
+const QPair<double, double> kPlaneCutEmptyRange(1.0, 0.0);
 
 // The grid kind of the selectable's item (0 when there is none) and, for
 // kinds 1 and 2, the item's grid at time.
@@ -57,9 +57,9 @@ QPair<double, double> CSelectable::GetRangeAlongNormal(const DVector3D &normal, 
         if (IMemoryItem *stored = memory->GetItem(grid->GetMemoryItemId(), false))
             memory->LoadItem(stored);
         if (grid->GetDimensions() == IVector3D(1, 1, 1))
-            return kEmptyRange;
+            return kPlaneCutEmptyRange;
     } else if (gridType != 1 && gridType != 2) {
-        return kEmptyRange;
+        return kPlaneCutEmptyRange;
     }
     const QPointF range = grid->GetProjectedRange(normal, grid->GetFirstIndex(), grid->GetLastIndex());
     return {range.x(), range.y()};

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr char kStructuredName[] = "CGradientScalarSolution";
-constexpr char kUnstructuredName[] = "CUnstructredGradientScalarSolution";
+constexpr char kGradientStructuredName[] = "CGradientScalarSolution";
+constexpr char kGradientUnstructuredName[] = "CUnstructredGradientScalarSolution";
 // Nodes per chunk below which a range computation does not split further.
 constexpr qint64 kNodesPerChunk = 200000;
 
@@ -265,10 +265,10 @@ CGradientScalarSolution::CGradientScalarSolution(const QVector<IStructredSolutio
     QVector<ISolution *> velocities;
     for (IStructredSolution *input : qAsConst(m_inputs))
         velocities.append(input);
-    m_evaluator.Init(QString::fromLatin1(kStructuredName), velocities, kind, simulationId, itemId, time, a, b, c);
+    m_evaluator.Init(QString::fromLatin1(kGradientStructuredName), velocities, kind, simulationId, itemId, time, a, b, c);
     const qint64 span = dimensions.x * dimensions.y * dimensions.z;
     if (m_evaluator.HasField() && m_evaluator.access.nodeCount != span)
-        m_evaluator.DisableForNodeMismatch(QString::fromLatin1(kStructuredName), itemId, span);
+        m_evaluator.DisableForNodeMismatch(QString::fromLatin1(kGradientStructuredName), itemId, span);
 }
 
 CGradientScalarSolution::~CGradientScalarSolution()
@@ -379,14 +379,14 @@ CUnstructredGradientScalarSolution::CUnstructredGradientScalarSolution(const QVe
                                                                        int kind)
     : m_inputs(inputs)
 {
-    m_evaluator.Init(QString::fromLatin1(kUnstructuredName), m_inputs, kind, simulationId, itemId, time, a, b, c);
+    m_evaluator.Init(QString::fromLatin1(kGradientUnstructuredName), m_inputs, kind, simulationId, itemId, time, a, b, c);
     m_precision = std::any_of(m_inputs.begin(), m_inputs.end(), [](ISolution *s) { return s->GetPrecision() == 1; });
     qint64 count = SmallestUnstructuredValueCount(m_inputs);
     if (count == 0 && m_evaluator.HasField())
         count = m_evaluator.access.nodeCount;
     SetValueCount(count);
     if (m_evaluator.HasField() && m_evaluator.access.nodeCount < count)
-        m_evaluator.DisableForNodeMismatch(QString::fromLatin1(kUnstructuredName), itemId, count);
+        m_evaluator.DisableForNodeMismatch(QString::fromLatin1(kGradientUnstructuredName), itemId, count);
 }
 
 CUnstructredGradientScalarSolution::~CUnstructredGradientScalarSolution()

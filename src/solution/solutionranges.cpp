@@ -17,9 +17,9 @@
 namespace
 {
 constexpr double kBig = std::numeric_limits<double>::max();
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kFloatInfinity = std::numeric_limits<float>::infinity();
 // The value that marks a derived value as unset; sub-block intervals leave it out.
-constexpr double kUnsetValue = 999999.0;
+constexpr double kRangeUnsetValue = 999999.0;
 
 // Values per block of the fast scans: small enough that finding the first
 // index of an extreme again inside its block costs next to nothing.
@@ -35,8 +35,8 @@ void BlockExtremes(const Loader &load, qint64 first, qint64 end, float &lo, floa
     qint64 m = first;
 #ifdef __SSE2__
     // _mm_min_ps (v, lo) is v < lo ? v : lo lane by lane, NaN included.
-    __m128 lo0 = _mm_set1_ps(kInfinity), lo1 = lo0;
-    __m128 hi0 = _mm_set1_ps(-kInfinity), hi1 = hi0;
+    __m128 lo0 = _mm_set1_ps(kFloatInfinity), lo1 = lo0;
+    __m128 hi0 = _mm_set1_ps(-kFloatInfinity), hi1 = hi0;
     for (; m + 8 <= end; m += 8) {
         const __m128 v0 = load.Four(m);
         const __m128 v1 = load.Four(m + 4);
@@ -68,13 +68,13 @@ void BlockExtremes(const Loader &load, qint64 first, qint64 end, float &lo, floa
 template <typename Loader>
 SValueExtremes FloatDomainExtremes(const Loader &load, qint64 count)
 {
-    float lo = kInfinity;
-    float hi = -kInfinity;
+    float lo = kFloatInfinity;
+    float hi = -kFloatInfinity;
     qint64 loBlock = -1;
     qint64 hiBlock = -1;
     for (qint64 first = 0; first < count; first += kScanBlock) {
-        float blockLo = kInfinity;
-        float blockHi = -kInfinity;
+        float blockLo = kFloatInfinity;
+        float blockHi = -kFloatInfinity;
         BlockExtremes(load, first, std::min(count, first + kScanBlock), blockLo, blockHi);
         if (blockLo < lo) {
             lo = blockLo;
@@ -339,7 +339,7 @@ void CSolution::BuildSubBlocks(const IVector3D &size)
                         double hi = -kBig;
                         for (qint64 i = fx; i <= lx; ++i) {
                             const double v = GetValueAt(i, j, k);
-                            if (v != kUnsetValue)
+                            if (v != kRangeUnsetValue)
                                 fold(v, v, lo, hi);
                         }
                         rowLow[size_t((j - s.y) * cx + x)] = lo;

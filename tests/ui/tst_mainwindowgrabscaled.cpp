@@ -52,7 +52,7 @@ void TestMainWindowGrabScaled::windowWidthGivesTwiceThePixels()
     QCOMPARE(image.pixelColor(view.bottomRight()), QColor(Qt::red));
 }
 
-int main(int argc, char **argv)
+static int runGrabScaledTest(int argc, char **argv)
 {
     // Set before the application reads it.
     qputenv("QT_SCALE_FACTOR", "2");
@@ -60,5 +60,6 @@ int main(int argc, char **argv)
     TestMainWindowGrabScaled test;
     return QTest::qExec(&test, argc, argv);
 }
+VORNA_TEST_ENTRY(runGrabScaledTest);
 
 #include "tst_mainwindowgrabscaled.moc"

@@ -32,7 +32,7 @@ std::shared_ptr<ISecretStore> PlatformSecretStore()
 }
 
 // Constructed before main like the other process-wide objects.
-CPreferences *const s_instance = CPreferences::Instance();
+CPreferences *const s_preferencesInstance = CPreferences::Instance();
 } // namespace
 
 CPreferences::CPreferences()

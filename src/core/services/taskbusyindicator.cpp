@@ -2,7 +2,7 @@
 
 namespace
 {
-TaskBusyIndicatorFactory &InstalledFactory()
+TaskBusyIndicatorFactory &InstalledBusyIndicatorFactory()
 {
     static TaskBusyIndicatorFactory factory;
     return factory;
@@ -13,13 +13,13 @@ namespace TaskBusyIndicator
 {
 TaskBusyIndicatorFactory InstallFactory(TaskBusyIndicatorFactory factory)
 {
-    std::swap(InstalledFactory(), factory);
+    std::swap(InstalledBusyIndicatorFactory(), factory);
     return factory;
 }
 
 std::unique_ptr<ITaskBusyIndicator> Create(std::function<void()> onCancel)
 {
-    const TaskBusyIndicatorFactory &factory = InstalledFactory();
+    const TaskBusyIndicatorFactory &factory = InstalledBusyIndicatorFactory();
     return factory ? factory(std::move(onCancel)) : nullptr;
 }
 } // namespace TaskBusyIndicator

@@ -15,7 +15,6 @@
 #include <vector>
 
 namespace {
-constexpr qint64 kHugePage = qint64(2) << 20;
 constexpr qint64 kPage = 4096;
 // Arrays from this size on get huge pages; below it the first touch of small
 // pages costs little in all.
@@ -72,7 +71,7 @@ public:
             m_regions.erase(m_regions.begin() + std::ptrdiff_t(best));
             m_bytes -= taken.length;
         }
-        const qint64 rest = qMin(RoundUp(length, kHugePage), taken.length);
+        const qint64 rest = qMin(RoundUp(length, kHugePageBytes), taken.length);
         if (rest > length)
             munmap(taken.first + length, size_t(rest - length));
         if (rest < taken.length)
@@ -253,7 +252,7 @@ std::shared_ptr<void> CCoordinateBuffer::AllocateRegion(qint64 bytes, Pages page
     // with huge pages and the tail with small ones: an array just over a
     // huge-page multiple is not rounded up to the next one. A tail that fills
     // most of a huge page is given the whole page instead.
-    const qint64 hugeRounded = RoundUp(bytes, kHugePage);
+    const qint64 hugeRounded = RoundUp(bytes, kHugePageBytes);
     const qint64 length = hugeRounded - bytes <= bytes / kPaddingDivisor ? hugeRounded : RoundUp(bytes, kPage);
     const auto keep = [length](void *p) { CFreedRegions::Instance().Keep(static_cast<char *>(p), length); };
     if (char *const reused = CFreedRegions::Instance().Take(length)) {
@@ -269,12 +268,12 @@ std::shared_ptr<void> CCoordinateBuffer::AllocateRegion(qint64 bytes, Pages page
         }
         return Own(reused, keep);
     }
-    const qint64 mapped = length + kHugePage;
+    const qint64 mapped = length + kHugePageBytes;
     void *mapping = mmap(nullptr, size_t(mapped), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)
         return nullptr;
     const auto base = reinterpret_cast<std::uintptr_t>(mapping);
-    const auto aligned = (base + std::uintptr_t(kHugePage) - 1) & ~(std::uintptr_t(kHugePage) - 1);
+    const auto aligned = (base + std::uintptr_t(kHugePageBytes) - 1) & ~(std::uintptr_t(kHugePageBytes) - 1);
     // Give back the slack before and after the array (anonymous mappings are zero-filled).
     const std::uintptr_t head = aligned - base;
     if (head > 0)
@@ -292,7 +291,7 @@ std::shared_ptr<void> CCoordinateBuffer::AllocateRegion(qint64 bytes, Pages page
     // virtual machine. Kernels without it answer EINVAL and the pages come by
     // fault. Small pages at the end are always made here: a fault each would
     // cost more than the call.
-    const qint64 from = pages == Pages::Populated ? 0 : length / kHugePage * kHugePage;
+    const qint64 from = pages == Pages::Populated ? 0 : length / kHugePageBytes * kHugePageBytes;
     std::atomic<bool> outOfMemory{false};
     std::atomic<bool> unmade{false};
     ForEachRange(length - from, kPopulatePiece, [&](qint64 begin, qint64 end) {

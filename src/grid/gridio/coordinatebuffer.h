@@ -14,6 +14,9 @@
 #include <memory>
 #include <vector>
 
+// The size of the huge pages that large arrays are mapped and faulted in by.
+constexpr qint64 kHugePageBytes = qint64(2) << 20;
+
 class CCoordinateBuffer
 {
 public:

@@ -14,11 +14,10 @@
 namespace {
 
 constexpr qint64 kMaxBlocks = 10000;
-constexpr qint64 kMaxDimension = 32000;
 
 bool ValidDimension(qint64 v)
 {
-    return v >= 1 && v <= kMaxDimension;
+    return v >= 1 && v <= kMaxPlot3DDimension;
 }
 
 // Reads every block's dimensions and adds the block sizes to expected;

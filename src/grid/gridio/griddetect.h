@@ -4,6 +4,11 @@
 // read headers only and compare the file size the header implies.
 
 #include <QString>
+#include <QtGlobal>
+
+// The largest block dimension a PLOT3D file may declare: a larger one is
+// damage, not a grid.
+constexpr qint64 kMaxPlot3DDimension = 32000;
 
 // The format code of a file (0 when not recognised or not allowed).
 int DetectGridFormat(const QString &fileName, bool allowStructured, bool allowUnstructured);

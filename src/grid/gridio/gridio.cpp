@@ -26,14 +26,13 @@
 
 namespace {
 
-constexpr qint64 kMaxDimension = 32000;
 // Staging size for byte-swapped reads: small enough to stay in cache, so the
 // destination array is written once.
 constexpr qint64 kStagingBytes = qint64(256) << 10;
 // Arrays over this size are read by several threads, a piece each.
 constexpr qint64 kParallelReadPiece = qint64(8) << 20;
 
-void Log(const QString &text, int level)
+void LogGridIO(const QString &text, int level)
 {
     CDebugLog::Instance()->Log(text, level);
 }
@@ -139,7 +138,7 @@ namespace {
 
 bool PlausibleBlock(const SBlockSize &d)
 {
-    return d.i >= 1 && d.i <= kMaxDimension && d.j >= 1 && d.j <= kMaxDimension && d.k >= 1 && d.k <= kMaxDimension;
+    return d.i >= 1 && d.i <= kMaxPlot3DDimension && d.j >= 1 && d.j <= kMaxPlot3DDimension && d.k >= 1 && d.k <= kMaxPlot3DDimension;
 }
 
 QVector<SBlockSize> ReadTextDimensions(const QString &fileName, int code)
@@ -155,7 +154,7 @@ QVector<SBlockSize> ReadTextDimensions(const QString &fileName, int code)
     for (qint64 b = 0; b < nb; ++b) {
         qint64 d[3] = {1, 1, 1};
         for (int a = 0; a < ndim; ++a) {
-            if (!scanner.ReadInteger(&d[a]) || d[a] < 1 || d[a] > kMaxDimension)
+            if (!scanner.ReadInteger(&d[a]) || d[a] < 1 || d[a] > kMaxPlot3DDimension)
                 return {};
         }
         dims.append({d[0], d[1], d[2]});
@@ -182,7 +181,7 @@ QVector<SBlockSize> ReadBinaryDimensions(const QString &fileName, int code)
         const qint64 remaining = qMax<qint64>(0, file.size() - file.pos());
         const qint64 fit = remaining / qMax<qint64>(1, qint64(format.intSize) * ndim);
         if (count < 1 || count > fit) {
-            Log(QStringLiteral("PLOT3D: %1 declares %2 grids, but only %3 fit in the remaining %4 bytes. "
+            LogGridIO(QStringLiteral("PLOT3D: %1 declares %2 grids, but only %3 fit in the remaining %4 bytes. "
                                "The format descriptor does not match this file.")
                     .arg(fileName)
                     .arg(count)
@@ -453,26 +452,26 @@ int LocateBlock(Block &grid, int code, SOpenGridFile &file, SBlockPlace &place)
     if (!IsBinaryPlot3DFormat(code)) {
         // Otherwise an unrecognised file would be reported as a precision
         // or index problem.
-        Log(QStringLiteral("Unrecognised grid file format: %1").arg(name), 0);
+        LogGridIO(QStringLiteral("Unrecognised grid file format: %1").arg(name), 0);
         return CGridIO::LoadFailed;
     }
 
     const bool isDouble = IsDoublePrecisionFormat(code);
     if (isDouble != (grid.GetPrecision() == 1)) {
-        Log(QStringLiteral("Invalid grid precision"), 0);
+        LogGridIO(QStringLiteral("Invalid grid precision"), 0);
         return CGridIO::LoadFailed;
     }
 
     const QVector<SBlockSize> dims = ReadGridDimensions(name);
     const qint64 b = grid.GetBlockIndex();
     if (b < 0 || b >= dims.size()) {
-        Log(QStringLiteral("Invalid File Index: %1 of %2)").arg(b + 1).arg(dims.size()), 0);
+        LogGridIO(QStringLiteral("Invalid File Index: %1 of %2)").arg(b + 1).arg(dims.size()), 0);
         return CGridIO::LoadFailed;
     }
     const SBlockSize block = dims.at(int(b));
     if (block != grid.GetDimensions()) {
         const SBlockSize own = grid.GetDimensions();
-        Log(QStringLiteral("Grid Dimensions dont match %1 %2")
+        LogGridIO(QStringLiteral("Grid Dimensions dont match %1 %2")
                 .arg(name, QStringLiteral("%1 %2 %3").arg(own.i).arg(own.j).arg(own.k)),
             0);
         grid.SetDimensions(block);
@@ -482,13 +481,13 @@ int LocateBlock(Block &grid, int code, SOpenGridFile &file, SBlockPlace &place)
     // Dimensions read after detection may come from a changed file; the
     // point count must not overflow.
     if (!PlausibleBlock(block)) {
-        Log(QStringLiteral("Failed to read from file"), 0);
+        LogGridIO(QStringLiteral("Failed to read from file"), 0);
         return CGridIO::LoadFailed;
     }
     const qint64 n = block.PointCount();
-    Log(QStringLiteral("use fopen to open file %1").arg(name), 2);
+    LogGridIO(QStringLiteral("use fopen to open file %1").arg(name), 2);
     if (!file.Open(name)) {
-        Log(QStringLiteral("Unable to open file"), 0);
+        LogGridIO(QStringLiteral("Unable to open file"), 0);
         return CGridIO::LoadFailed;
     }
 
@@ -499,7 +498,7 @@ int LocateBlock(Block &grid, int code, SOpenGridFile &file, SBlockPlace &place)
     // The block must lie inside the file before anything is allocated, so a
     // header that lies about its sizes cannot ask for a huge allocation.
     if (offset < 0 || offset + n * realSize * ndim > file.size) {
-        Log(QStringLiteral("Failed to read from file"), 0);
+        LogGridIO(QStringLiteral("Failed to read from file"), 0);
         return CGridIO::LoadFailed;
     }
     place.offset = offset;
@@ -516,7 +515,7 @@ template<typename Block>
 int ReadCoordinates(SOpenGridFile &file, const SBlockPlace &place, Block &grid)
 {
     if (!file.file.seek(place.offset)) {
-        Log(QStringLiteral("failed to seek file"), 0);
+        LogGridIO(QStringLiteral("failed to seek file"), 0);
         return CGridIO::LoadFailed;
     }
     const int fd = file.file.handle();
@@ -525,7 +524,7 @@ int ReadCoordinates(SOpenGridFile &file, const SBlockPlace &place, Block &grid)
                                          : static_cast<void *>(grid.GetFloatCoordinates(axis));
         if (!ReadWords(fd, place.offset + qint64(axis) * place.count * place.realSize, dest, place.count,
                        place.realSize, place.swap)) {
-            Log(QStringLiteral("Failed to read from file"), 0);
+            LogGridIO(QStringLiteral("Failed to read from file"), 0);
             return CGridIO::LoadFailed;
         }
     }
@@ -539,7 +538,7 @@ int CGridIO::ReadBlock(Block &grid, const Allocate &allocate)
 {
     const QString name = grid.GetName();
     const int code = DetectGridFormat(name, true, true);
-    Log(QStringLiteral("Trying to load grid from %1").arg(name), 2);
+    LogGridIO(QStringLiteral("Trying to load grid from %1").arg(name), 2);
 
     if (code == GridFormat_StructuredCgns) {
         // The arrays are sized from the file; a block whose own dimensions
@@ -548,7 +547,7 @@ int CGridIO::ReadBlock(Block &grid, const Allocate &allocate)
         const qint64 b = grid.GetBlockIndex();
         if (b >= 0 && b < dims.size() && dims.at(int(b)) != grid.GetDimensions()) {
             const SBlockSize own = grid.GetDimensions();
-            Log(QStringLiteral("Grid Dimensions dont match %1 %2")
+            LogGridIO(QStringLiteral("Grid Dimensions dont match %1 %2")
                     .arg(name, QStringLiteral("%1 %2 %3").arg(own.i).arg(own.j).arg(own.k)),
                 0);
             return LoadFailed;
@@ -562,7 +561,7 @@ int CGridIO::ReadBlock(Block &grid, const Allocate &allocate)
     if (located != Loaded)
         return located;
     if (!allocate(place.count)) {
-        Log(QStringLiteral("failed to assign location of %1").arg(place.count), 2);
+        LogGridIO(QStringLiteral("failed to assign location of %1").arg(place.count), 2);
         return NoMemory;
     }
     return ReadCoordinates(file, place, grid);
@@ -585,29 +584,29 @@ int LocateIblank(const QString &fileName, qint64 blockIndex, SOpenGridFile &file
 {
     const int code = DetectGridFormat(fileName, true, true);
     if (!IsBinaryPlot3DFormat(code) || !HasIblankFormat(code)) {
-        Log(QStringLiteral("No IBLANK values in %1").arg(fileName), 0);
+        LogGridIO(QStringLiteral("No IBLANK values in %1").arg(fileName), 0);
         return CGridIO::LoadFailed;
     }
     const QVector<SBlockSize> dims = ReadGridDimensions(fileName);
     if (blockIndex < 0 || blockIndex >= dims.size()) {
-        Log(QStringLiteral("Invalid File Index: %1 of %2)").arg(blockIndex + 1).arg(dims.size()), 0);
+        LogGridIO(QStringLiteral("Invalid File Index: %1 of %2)").arg(blockIndex + 1).arg(dims.size()), 0);
         return CGridIO::LoadFailed;
     }
     if (!file.Open(fileName)) {
-        Log(QStringLiteral("Unable to open file"), 0);
+        LogGridIO(QStringLiteral("Unable to open file"), 0);
         return CGridIO::LoadFailed;
     }
     const SGridFileFormat format = EffectiveGridFileFormat(fileName, code);
     const SBlockSize block = dims.at(int(blockIndex));
     if (!PlausibleBlock(block) || (format.intSize != 4 && format.intSize != 8)) {
-        Log(QStringLiteral("Failed to read from file"), 0);
+        LogGridIO(QStringLiteral("Failed to read from file"), 0);
         return CGridIO::LoadFailed;
     }
     const qint64 n = block.PointCount();
     const qint64 coordOffset = Plot3DBlockOffset(code, format, dims, blockIndex);
     const qint64 offset = coordOffset + n * (IsDoublePrecisionFormat(code) ? 8 : 4) * Plot3DDimensionCount(code);
     if (coordOffset < 0 || offset + n * format.intSize > file.size) {
-        Log(QStringLiteral("Failed to read from file"), 0);
+        LogGridIO(QStringLiteral("Failed to read from file"), 0);
         return CGridIO::LoadFailed;
     }
     place.offset = offset;
@@ -621,7 +620,7 @@ int LocateIblank(const QString &fileName, qint64 blockIndex, SOpenGridFile &file
 int ReadIblank(SOpenGridFile &file, const SIblankPlace &place, SIblankValues &values)
 {
     if (!ReadWords(file.file.handle(), place.offset, values.buffer.Data(), place.count, place.width, place.swap)) {
-        Log(QStringLiteral("Failed to read from file"), 0);
+        LogGridIO(QStringLiteral("Failed to read from file"), 0);
         return CGridIO::LoadFailed;
     }
     values.width = place.width;
@@ -641,7 +640,7 @@ int CGridIO::ReadStructuredIblank(const QString &fileName, qint64 blockIndex, SI
     if (located != Loaded)
         return located;
     if (!values.buffer.Allocate(place.count * place.width)) {
-        Log(QStringLiteral("failed to assign location of %1").arg(place.count), 2);
+        LogGridIO(QStringLiteral("failed to assign location of %1").arg(place.count), 2);
         return NoMemory;
     }
     const int status = ReadIblank(file, place, values);
@@ -685,9 +684,6 @@ struct SReadPiece
     bool swap = false;
 };
 
-// Destination memory is faulted in by whole huge pages.
-constexpr qint64 kHugePage = qint64(2) << 20;
-
 // Stretches into memory already backed, at least this long: shorter ones
 // would cost more calls than they save in waiting for the slowest thread.
 constexpr qint64 kLeastMadeStretch = qint64(256) << 10;
@@ -703,7 +699,7 @@ qint64 StretchBytes(const std::vector<SReadPiece> &pieces, bool pagesMade)
     for (const SReadPiece &piece : pieces)
         totalBytes += piece.count * piece.wordSize;
     const qint64 threads = qMax(1, QThreadPool::globalInstance()->maxThreadCount());
-    const qint64 unit = pagesMade ? kLeastMadeStretch : kHugePage;
+    const qint64 unit = pagesMade ? kLeastMadeStretch : kHugePageBytes;
     const qint64 share = totalBytes / (4 * threads) / unit * unit;
     return qBound(unit, share, kParallelReadPiece);
 }
@@ -792,7 +788,7 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
     for (size_t n = 0; n < blocks.size(); ++n) {
         CStructuredBlock &grid = *blocks[n];
         const int code = DetectGridFormat(grid.GetName(), true, true);
-        Log(QStringLiteral("Trying to load grid from %1").arg(grid.GetName()), 2);
+        LogGridIO(QStringLiteral("Trying to load grid from %1").arg(grid.GetName()), 2);
         SOpenGridFile &file = files[grid.GetName().trimmed()];
         blockFiles[n] = &file;
         int status = LoadFailed;
@@ -802,7 +798,7 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
                 return status;
         }
         if (code == GridFormat_StructuredCgns) {
-            Log(QStringLiteral("CGNS blocks are read one at a time: %1").arg(grid.GetName()), 0);
+            LogGridIO(QStringLiteral("CGNS blocks are read one at a time: %1").arg(grid.GetName()), 0);
             return LoadFailed;
         }
         status = LocateBlock(grid, code, file, places[n]);
@@ -819,7 +815,7 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
     // The read makes the huge pages as it fills them, and writes every byte
     // but a 2-D block's third axis, cleared below.
     if (!CCoordinateBuffer::AllocateSlices(bytes, slicePointers, CCoordinateBuffer::Pages::WrittenByCaller)) {
-        Log(QStringLiteral("failed to assign location of %1 blocks").arg(blocks.size()), 2);
+        LogGridIO(QStringLiteral("failed to assign location of %1 blocks").arg(blocks.size()), 2);
         return NoMemory;
     }
 
@@ -862,10 +858,10 @@ int CGridIO::ReadStructuredGrids(const std::vector<CStructuredBlock *> &blocks, 
         const int failure = ReadStretches(pieces, stretches, pagesMade);
         if (failure == EFAULT) {
             // The kernel could not back a page of the allocation.
-            Log(QStringLiteral("failed to assign location of %1 blocks").arg(blocks.size()), 2);
+            LogGridIO(QStringLiteral("failed to assign location of %1 blocks").arg(blocks.size()), 2);
             status = NoMemory;
         } else if (failure != 0) {
-            Log(QStringLiteral("Failed to read from file"), 0);
+            LogGridIO(QStringLiteral("Failed to read from file"), 0);
             status = LoadFailed;
         }
     }

@@ -431,7 +431,7 @@ namespace
 {
 // A count read from the stream, bounded by the bytes left for entries of at
 // least minBytes each.
-bool ReadCount(QDataStream &in, qint64 minBytes, qint64 &count)
+bool ReadBlockCount(QDataStream &in, qint64 minBytes, qint64 &count)
 {
     in >> count;
     if (in.status() != QDataStream::Ok)
@@ -496,7 +496,7 @@ bool CBlock::LoadDisplayState(const QByteArray &bytes, qint64 viewerId, double v
     IVector3D saved;
     ReadIVector3D(in, saved);
     qint64 faceCount = 0;
-    if (!ReadCount(in, 8 + 4, faceCount))
+    if (!ReadBlockCount(in, 8 + 4, faceCount))
         return false;
     QVector<SFaceEntry> faceEntries(static_cast<int>(faceCount));
     for (SFaceEntry &entry : faceEntries) {
@@ -505,7 +505,7 @@ bool CBlock::LoadDisplayState(const QByteArray &bytes, qint64 viewerId, double v
             return false;
     }
     qint64 surfaceCount = 0;
-    if (!ReadCount(in, 8 + 3 * 24 + 4, surfaceCount))
+    if (!ReadBlockCount(in, 8 + 3 * 24 + 4, surfaceCount))
         return false;
     QVector<SSurfaceEntry> surfaceEntries(static_cast<int>(surfaceCount));
     for (SSurfaceEntry &entry : surfaceEntries) {

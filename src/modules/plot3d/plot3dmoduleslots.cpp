@@ -27,7 +27,7 @@
 namespace
 {
 // The display files under the directory and its subdirectories, sorted.
-QStringList FindDisplayFiles(const QString &directory)
+QStringList FindDisplayFilesBelow(const QString &directory)
 {
     QStringList paths;
     // An empty directory would list the working directory.
@@ -185,7 +185,7 @@ void CPlot3DModule::SlotImportAnalyzeDisp()
     if (!simulation)
         return;
     const qint64 simulationId = simulation->GetSimulationId();
-    const QStringList paths = FindDisplayFiles(simulation->GetDirectory());
+    const QStringList paths = FindDisplayFilesBelow(simulation->GetDirectory());
     if (paths.isEmpty())
         return;
     bool readData = false;

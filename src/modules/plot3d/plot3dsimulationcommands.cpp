@@ -39,22 +39,22 @@ CSelectableManager *Registry()
 
 // The wait cursor for the length of a scope (none without a GUI), with the
 // pending events handled first.
-class CWaitCursor
+class CCommandWaitCursor
 {
 public:
-    CWaitCursor() : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
+    CCommandWaitCursor() : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
     {
         if (m_shown)
             QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         QCoreApplication::processEvents();
     }
-    ~CWaitCursor()
+    ~CCommandWaitCursor()
     {
         if (m_shown)
             QGuiApplication::restoreOverrideCursor();
     }
-    CWaitCursor(const CWaitCursor &) = delete;
-    CWaitCursor &operator=(const CWaitCursor &) = delete;
+    CCommandWaitCursor(const CCommandWaitCursor &) = delete;
+    CCommandWaitCursor &operator=(const CCommandWaitCursor &) = delete;
 
 private:
     bool m_shown;
@@ -234,7 +234,7 @@ void CPlot3DSimulation::DeleteSelection(qint64 viewerId)
         QVector<qint64> itemIds;
         for (const ISelectable *s : blocks)
             itemIds.append(s->GetItemId());
-        CWaitCursor wait;
+        CCommandWaitCursor wait;
         for (qint64 itemId : qAsConst(itemIds))
             RemoveItem(itemId, -1);
         RefreshItems();
@@ -251,7 +251,7 @@ void CPlot3DSimulation::DeleteSelection(qint64 viewerId)
             return;
     }
 
-    CWaitCursor wait;
+    CCommandWaitCursor wait;
     CWidgetManager *widgets = CWidgetManager::Instance();
     widgets->SuspendViewerUpdates(viewerId, true);
     const QVector<qint64> ids =

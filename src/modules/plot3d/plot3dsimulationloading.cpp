@@ -31,7 +31,7 @@
 
 namespace
 {
-const QString kFileIndex = QStringLiteral("Grid.FileIndex");
+const QString kLoadingFileIndex = QStringLiteral("Grid.FileIndex");
 const IVector3D kLowestIndex(1, 1, 1);
 // The version the filters and analysis items are restored with.
 constexpr double kRestoreVersion = 1.7;
@@ -112,7 +112,7 @@ qint64 CPlot3DSimulation::AddBlock(qint64 blockNumber, const IVector3D &nodeCoun
     CItem *block = GetItem(id, -1);
     if (!block)
         return -1;
-    block->SetInt64(kFileIndex, blockNumber, -1);
+    block->SetInt64(kLoadingFileIndex, blockNumber, -1);
     block->SetDimensions(nodeCounts);
     block->SetDescription(
         QStringLiteral("(%1 x %2 x %3)").arg(nodeCounts.x).arg(nodeCounts.y).arg(nodeCounts.z));
@@ -195,7 +195,7 @@ bool CPlot3DSimulation::LoadData(CDataPack gridRecord, CDataPack qRecord, QList<
             DeleteAllItems();
         const QList<CItem *> blocks = GetItemsOfKind(0);
         for (const CItem *block : blocks) {
-            if (!listedIndices.contains(block->GetInt64(kFileIndex, -1)))
+            if (!listedIndices.contains(block->GetInt64(kLoadingFileIndex, -1)))
                 RemoveItem(block->GetItemId(), block->GetSecondaryKey());
         }
         grids->RetimeGrids(simulationId, grid.files, grid.timeCodes);

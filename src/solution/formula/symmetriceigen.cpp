@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kEigenNaN = std::numeric_limits<double>::quiet_NaN();
 
 void Cross(const double *a, const double *b, double *out)
 {
@@ -47,7 +47,7 @@ bool SymmetricEigenvalues3x3(const double *matrix, double *values)
     for (int k = 0; k < 9; ++k) {
         const double m = std::fabs(matrix[k]);
         if (!(m <= DBL_MAX)) {
-            values[0] = values[1] = values[2] = kNaN;
+            values[0] = values[1] = values[2] = kEigenNaN;
             return false;
         }
         if (m > largest)

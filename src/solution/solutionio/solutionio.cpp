@@ -14,7 +14,7 @@
 
 namespace {
 
-void Log(const QString &text)
+void LogSolutionIO(const QString &text)
 {
     CDebugLog::Instance()->Log(text, 0);
 }
@@ -93,7 +93,7 @@ int CSolutionIO::ReadStructuredSolution(IStructredSolution *solution)
     const qint64 v = solution->GetFieldIndex();
     const bool isDouble = solution->GetPrecision() == 1;
     if (IsDoublePrecisionSolutionFormat(code) != isDouble) {
-        Log(QStringLiteral("Invalid solution precision"));
+        LogSolutionIO(QStringLiteral("Invalid solution precision"));
         return LoadFailed;
     }
 
@@ -102,12 +102,12 @@ int CSolutionIO::ReadStructuredSolution(IStructredSolution *solution)
     const QVector<IVector3D> dims =
         cgns ? ReadSolutionDimensions(name) : (ReadSolutionFileLayout(name, code, &layout) ? layout.dims : QVector<IVector3D>());
     if (b < 0 || b >= dims.size()) {
-        Log(QStringLiteral("Invalid File Index: %1 of %2").arg(b + 1).arg(dims.size()));
+        LogSolutionIO(QStringLiteral("Invalid File Index: %1 of %2").arg(b + 1).arg(dims.size()));
         return LoadFailed;
     }
     const IVector3D block = dims.at(int(b));
     if (block != solution->GetDimensions()) {
-        Log(QStringLiteral("Warning: Solution Dimensions dont match"));
+        LogSolutionIO(QStringLiteral("Warning: Solution Dimensions dont match"));
         return LoadFailed;
     }
     if (cgns)
@@ -117,14 +117,14 @@ int CSolutionIO::ReadStructuredSolution(IStructredSolution *solution)
     // point count must not overflow.
     if (block.x < 1 || block.x > kMaxSolutionDimension || block.y < 1 || block.y > kMaxSolutionDimension
         || block.z < 1 || block.z > kMaxSolutionDimension) {
-        Log(QStringLiteral("Failed to read from file"));
+        LogSolutionIO(QStringLiteral("Failed to read from file"));
         return LoadFailed;
     }
     const qint64 n = block.x * block.y * block.z;
 
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        Log(QStringLiteral("Unable to open file"));
+        LogSolutionIO(QStringLiteral("Unable to open file"));
         return LoadFailed;
     }
     // The whole block must lie inside the file before anything is
@@ -132,12 +132,12 @@ int CSolutionIO::ReadStructuredSolution(IStructredSolution *solution)
     // allocation.
     const qint64 end = layout.BlockDataEnd(b);
     if (end < 0 || end > file.size()) {
-        Log(QStringLiteral("Failed to read from file"));
+        LogSolutionIO(QStringLiteral("Failed to read from file"));
         return LoadFailed;
     }
     const Source_e source = SourceOf(layout, b, v);
     if (source == SourceNone) {
-        Log(QStringLiteral("Invalid Solution Index: %1 of %2").arg(v + 1).arg(layout.VariableCount(b)));
+        LogSolutionIO(QStringLiteral("Invalid Solution Index: %1 of %2").arg(v + 1).arg(layout.VariableCount(b)));
         return LoadFailed;
     }
 
@@ -157,7 +157,7 @@ int CSolutionIO::ReadStructuredSolution(IStructredSolution *solution)
 
     const qint64 offset = layout.VariableOffset(b, source == SourceIblank ? layout.StoredReals(b) : v);
     if (offset < 0) {
-        Log(QStringLiteral("failed to seek file"));
+        LogSolutionIO(QStringLiteral("failed to seek file"));
         return LoadFailed;
     }
     const int fd = file.handle();
@@ -170,7 +170,7 @@ int CSolutionIO::ReadStructuredSolution(IStructredSolution *solution)
         read = ReadWords(fd, offset, dest, n, layout.format.realSize, layout.format.byteSwap != 0);
     }
     if (!read) {
-        Log(QStringLiteral("Failed to read from file"));
+        LogSolutionIO(QStringLiteral("Failed to read from file"));
         return LoadFailed;
     }
     return Loaded;

@@ -15,7 +15,7 @@
 
 namespace
 {
-const QString kGeometryKey = QStringLiteral("checklistwindowgeometry");
+const QString kCheckListGeometryKey = QStringLiteral("checklistwindowgeometry");
 const int kDefaultColumnWidth = 150;
 
 QString ColumnKey(int column)
@@ -23,8 +23,8 @@ QString ColumnKey(int column)
     return QStringLiteral("checklistcolumn%1").arg(column);
 }
 
-const QString kOrganisation = QStringLiteral("QUELTA");
-const QString kApplication = QStringLiteral("VORNA");
+const QString kCheckListOrganisation = QStringLiteral("QUELTA");
+const QString kCheckListApplication = QStringLiteral("VORNA");
 
 // Disabled rows keep the state they were given: neither their kind row nor
 // Check and Uncheck toggle them.
@@ -44,8 +44,8 @@ CCheckList::CCheckList(QWidget *parent) : QDialog(parent), m_ui(std::make_unique
 {
     m_ui->setupUi(this);
 
-    QSettings settings(QSettings::UserScope, kOrganisation, kApplication);
-    restoreGeometry(settings.value(kGeometryKey, saveGeometry()).toByteArray());
+    QSettings settings(QSettings::UserScope, kCheckListOrganisation, kCheckListApplication);
+    restoreGeometry(settings.value(kCheckListGeometryKey, saveGeometry()).toByteArray());
     QTreeWidget *tree = m_ui->m_pTreeWidget;
     for (int column = 0; column < tree->columnCount(); ++column)
         tree->setColumnWidth(column, settings.value(ColumnKey(column), kDefaultColumnWidth).toInt());
@@ -53,8 +53,8 @@ CCheckList::CCheckList(QWidget *parent) : QDialog(parent), m_ui(std::make_unique
 
 CCheckList::~CCheckList()
 {
-    QSettings settings(QSettings::UserScope, kOrganisation, kApplication);
-    settings.setValue(kGeometryKey, saveGeometry());
+    QSettings settings(QSettings::UserScope, kCheckListOrganisation, kCheckListApplication);
+    settings.setValue(kCheckListGeometryKey, saveGeometry());
     const QTreeWidget *tree = m_ui->m_pTreeWidget;
     for (int column = 0; column < tree->columnCount(); ++column)
         settings.setValue(ColumnKey(column), tree->columnWidth(column));

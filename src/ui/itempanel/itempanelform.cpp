@@ -29,7 +29,7 @@ QFont BoldFont()
     return font;
 }
 
-QPushButton *MakeIconButton(QWidget *parent, const char *name, const QString &icon, const QString &toolTip)
+QPushButton *MakePanelIconButton(QWidget *parent, const char *name, const QString &icon, const QString &toolTip)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(QLatin1String(name));
@@ -103,12 +103,12 @@ void CItemPanelForm::SetupUi(QWidget *panel)
     m_pRefreshSimulationT = MakeBoldLabel(m_pSimulationActionsRow, "m_pRefreshSimulationT",
                                           QStringLiteral("Refresh Simulation"));
     m_pRefreshSimulationT->hide();
-    m_pRefreshSimulationB = MakeIconButton(m_pSimulationActionsRow, "m_pRefreshSimulationB",
+    m_pRefreshSimulationB = MakePanelIconButton(m_pSimulationActionsRow, "m_pRefreshSimulationB",
                                            QStringLiteral(":/Icons/refresh.png"),
                                            QStringLiteral("Refresh the simulations' results"));
     m_pDispFilesT = MakeBoldLabel(m_pSimulationActionsRow, "m_pDispFilesT", QStringLiteral("Display Files"));
     m_pDispFilesT->hide();
-    m_pDispFilesB = MakeIconButton(m_pSimulationActionsRow, "m_pDispFilesB", QStringLiteral(":/Icons/display.png"),
+    m_pDispFilesB = MakePanelIconButton(m_pSimulationActionsRow, "m_pDispFilesB", QStringLiteral(":/Icons/display.png"),
                                    QStringLiteral("Load display file"));
     row->addWidget(m_pRefreshSimulationT);
     row->addWidget(m_pRefreshSimulationB);

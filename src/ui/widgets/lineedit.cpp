@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr double kNotSet = 999999.0;
+constexpr double kLineEditNotSet = 999999.0;
 }
 
 CLineEdit::CLineEdit(QWidget *parent, int valueType)
@@ -20,7 +20,7 @@ CLineEdit::CLineEdit(QWidget *parent, int valueType)
 double CLineEdit::GetValue() const
 {
     if (text().isEmpty() || !IsValid())
-        return kNotSet;
+        return kLineEditNotSet;
     return text().toDouble();
 }
 
