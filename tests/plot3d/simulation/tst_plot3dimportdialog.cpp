@@ -46,9 +46,10 @@ public:
     bool LoadDisplayFile(const QString &path, qint64 viewerId) override
     {
         loads.append(QStringLiteral("%1 %2").arg(QFileInfo(path).fileName()).arg(viewerId));
-        return true;
+        return !failingViewers.contains(viewerId);
     }
     QStringList loads;
+    QSet<qint64> failingViewers;
 };
 
 QByteArray Restart(const QStringList &grids)
@@ -77,10 +78,14 @@ private slots:
     void noDataReadWithoutData_data();
     void noDataReadWithoutData();
     void noDataFieldView();
+    void noDataFieldViewUnwritable();
     void noDataDisplayFile();
+    void viewerLoopStopsAtFailure();
     void dataRoad();
+    void dataRoadUnwritableDocument();
     void dataRoadWithoutGrid();
     void boundaryFilesOfAppendedGrids();
+    void boundaryFileBesideTwoGrids();
 
 private:
     CDialogImportSimulation *Register(const QList<qint64> &viewers);
@@ -304,6 +309,25 @@ void TestPlot3DImportDialog::noDataFieldView()
     QCOMPARE(m_simulation->GetLastFieldViewRestartFile(), restart);
 }
 
+void TestPlot3DImportDialog::noDataFieldViewUnwritable()
+{
+    Register({14});
+    GiveData();
+    const QString missing = Path("no/such/folder");
+    m_simulation->SetString("Directory", missing, QString());
+    m_prompt.QueueFiles({Write("case.dat", Restart({m_simulation->GetGridFile()}))});
+    Drive([](QDialog &shown) {
+        NoDataRead(shown)->setChecked(true);
+        Click(shown, 3, -1, 0);
+        PressOK(shown);
+    });
+    QVERIFY(!m_simulation->ImportWithDialog());
+    QCOMPARE(m_prompt.Messages(), QStringList{QStringLiteral("FieldView Restart: Failed to save display file:\n%1")
+                                                  .arg(missing + QDir::separator() + kImportDocument)});
+    QVERIFY(m_simulation->loads.isEmpty());
+    QVERIFY(!m_simulation->GetSkipNextDisplayChoice());
+}
+
 void TestPlot3DImportDialog::noDataDisplayFile()
 {
     Register({31, 32, 33});
@@ -324,6 +348,26 @@ void TestPlot3DImportDialog::noDataDisplayFile()
     QCOMPARE(m_simulation->loads, (QStringList{"view.disp 31", "view.disp 32", "view.disp 33"}));
     QCOMPARE(m_simulation->GetGridFile(), gridBefore);
     QCOMPARE(m_simulation->GetItemsOfKind(0).size(), 2);
+    QVERIFY(m_simulation->GetSkipNextDisplayChoice());
+}
+
+void TestPlot3DImportDialog::viewerLoopStopsAtFailure()
+{
+    Register({41, 42, 43});
+    GiveData();
+    m_simulation->failingViewers = {42};
+    const QString display = Write("view.disp", QJsonDocument(QJsonObject{{"userCustomSettings",
+                                                                          QJsonObject{{"dataFiles.gridFile",
+                                                                                       m_simulation->GetGridFile()}}}})
+                                                   .toJson());
+    m_prompt.QueueFiles({display});
+    Drive([](QDialog &shown) {
+        NoDataRead(shown)->setChecked(true);
+        Click(shown, 4, -1, 0);
+        PressOK(shown);
+    });
+    QVERIFY(m_simulation->ImportWithDialog());
+    QCOMPARE(m_simulation->loads, (QStringList{"view.disp 41", "view.disp 42"}));
     QVERIFY(m_simulation->GetSkipNextDisplayChoice());
 }
 
@@ -363,6 +407,29 @@ void TestPlot3DImportDialog::dataRoad()
     QCOMPARE(m_simulation->loads, (QStringList{kImportDocument + " 61", kImportDocument + " 62", "view.disp 61",
                                                "view.disp 62"}));
     QVERIFY(m_simulation->GetSkipNextDisplayChoice());
+}
+
+// The restart's document cannot be written: the data and the display file
+// load all the same, quietly.
+void TestPlot3DImportDialog::dataRoadUnwritableDocument()
+{
+    Register({63});
+    m_simulation->SetString("Directory", Path("gone"), QString());
+    const QString grid = Grid("g.x", {IVector3D(2, 2, 2)}, 5);
+    const QString display =
+        Write("view.disp", QJsonDocument(QJsonObject{{"userCustomSettings", QJsonObject{{"dataFiles.gridFile", grid}}}})
+                               .toJson());
+    m_prompt.QueueFiles({display});
+    m_prompt.QueueFiles({Write("restart/case.dat", Restart({grid}))});
+    Drive([](QDialog &shown) {
+        Click(shown, 4, -1, 0);
+        Click(shown, 3, -1, 0);
+        PressOK(shown);
+    });
+    QVERIFY(m_simulation->ImportWithDialog());
+    QCOMPARE(m_simulation->GetItemsOfKind(0).size(), 1);
+    QVERIFY(m_prompt.Messages().isEmpty());
+    QCOMPARE(m_simulation->loads, QStringList{"view.disp 63"});
 }
 
 void TestPlot3DImportDialog::dataRoadWithoutGrid()
@@ -405,6 +472,30 @@ void TestPlot3DImportDialog::boundaryFilesOfAppendedGrids()
         faces.append(QStringLiteral("|"));
     }
     QCOMPARE(faces, (QStringList{"inlet", "|", "wall", "|", "outer", "|"}));
+}
+
+// One boundary file beside both grid files is applied once, to the first
+// file's blocks.
+void TestPlot3DImportDialog::boundaryFileBesideTwoGrids()
+{
+    Register({72});
+    const QString first = Grid("case/grid1.x", {IVector3D(3, 4, 5)}, 41);
+    const QString second = Grid("case/grid2.x", {IVector3D(3, 3, 3)}, 42);
+    Write("case/all.fvbnd", "FVBND 1 4\ninlet\nBOUNDARIES\n1 1 1 1 1 $ 1 $\n");
+    m_prompt.QueueFiles({first});
+    m_prompt.QueueFiles({second});
+    Drive([this](QDialog &shown) {
+        m_runner.QueueDialog(PickBlocks());
+        Click(shown, 0, -1, 0);
+        m_runner.QueueDialog(PickBlocks());
+        Click(shown, 0, -1, 0);
+        PressOK(shown);
+    });
+    QVERIFY(m_simulation->ImportWithDialog());
+    const QVector<qint64> ids = m_simulation->GetItemIdsOfKind(0);
+    QCOMPARE(ids.size(), 2);
+    QCOMPARE(dynamic_cast<CBlock *>(m_simulation->GetItem(ids[0], -1))->GetBoundaryFaces().size(), 1);
+    QVERIFY(dynamic_cast<CBlock *>(m_simulation->GetItem(ids[1], -1))->GetBoundaryFaces().isEmpty());
 }
 
 QTEST_MAIN(TestPlot3DImportDialog)
