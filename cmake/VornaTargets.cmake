@@ -22,6 +22,20 @@ function(vorna_add_library target)
   else()
     add_library(${target} STATIC ${sources})
   endif()
+  # The build-time glob finds a source added later, but the moc and uic step
+  # only looks again at the files of its last run, so a form included by a
+  # new source would never be generated: a changed source list (or none
+  # known yet) makes that step run again.
+  set(source_list "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+  string(REPLACE ";" "\n" listed "${sources}")
+  set(previous "")
+  if(EXISTS "${source_list}")
+    file(READ "${source_list}" previous)
+  endif()
+  if(NOT previous STREQUAL listed)
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    file(WRITE "${source_list}" "${listed}")
+  endif()
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   target_precompile_headers(${target} PRIVATE <QtCore/QtCore>)

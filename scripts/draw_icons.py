@@ -216,7 +216,7 @@ LIGHT = (200, 215, 235, 255)
 FILE_NAMES = {"plus_x": "x+", "minus_x": "x-", "plus_y": "y+", "minus_y": "y-", "plus_z": "z+",
               "minus_z": "z-", "select_all": "select-all", "display_outline": "display-outline",
               "display_wire": "display-wire", "display_shade": "display-shade",
-              "display_shadewire": "display-shadewire"}
+              "display_shadewire": "display-shadewire", "add": "200-add"}
 
 
 def arrow(c, x0, y0, x1, y1, col, width=2, head=5):
@@ -550,6 +550,22 @@ def draw_analyze(c):
     c.disc(22, 11, 5, LIGHT)
     c.ring(22, 11, 5, INK, 2)
     c.line(26, 15, 30, 19, INK, 2)
+
+
+def draw_add(c):
+    c.disc(15.5, 15.5, 13, GREEN)
+    c.line(9, 16, 22, 16, PAPER, 4)
+    c.line(16, 9, 16, 22, PAPER, 4)
+
+
+def draw_multiblock(c):
+    # Three blocks of a grid side by side, each with its mesh lines.
+    for x0, y0, x1, y1, fill in ((3, 12, 14, 28, LIGHT), (14, 6, 28, 20, HEADER), (14, 20, 28, 28, LIGHT)):
+        c.box(x0, y0, x1, y1, fill)
+        c.frame(x0, y0, x1, y1, INK)
+        mx, my = (x0 + x1) // 2, (y0 + y1) // 2
+        c.line(mx, y0, mx, y1, ACCENT)
+        c.line(x0, my, x1, my, ACCENT)
 
 
 def ico_plus_x(c):

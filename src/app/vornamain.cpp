@@ -83,6 +83,7 @@ int RunInteractive(int argc, char **argv, const EntryWindowFactory &makeWindow)
     // Made before the window, which may ask something while it is built, and
     // removed after it.
     const CInstalledWidgetPrompts prompts;
+    Plot3DModuleRegistration::RegisterDialogs();
     std::unique_ptr<IEntryWindow> window = makeWindow();
     window->ShowRestored();
     if (argc == 2)

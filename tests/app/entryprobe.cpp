@@ -11,6 +11,8 @@
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
 #include "frame/widgetprompt.h"
+#include "modules/plot3d/plot3ddialoginterface.h"
+#include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/runner/progressdialog.h"
 #include "ui/runner/standarddialogs.h"
@@ -33,7 +35,8 @@ void PrintLine(const QString &text)
     std::fflush(stdout);
 }
 
-// Which prompt service and document host are installed.
+// Which prompt service, document host, dialog runner and progress are
+// installed, and whether the PLOT3D file dialog is registered.
 void PrintServices()
 {
     PrintLine(dynamic_cast<CWidgetPromptService *>(Prompt::Service()) ? QStringLiteral("prompts: dialogs")
@@ -47,6 +50,9 @@ void PrintServices()
     const std::unique_ptr<IProgress> progress = Progress::Create(QString(), QString(), 1);
     PrintLine(dynamic_cast<CProgressDialog *>(progress.get()) ? QStringLiteral("progress: dialog")
                                                               : QStringLiteral("progress: silent"));
+    PrintLine(DialogFactories::IsRegistered(QLatin1String(kPlot3DDialogName))
+                  ? QStringLiteral("PLOT3D files: dialog")
+                  : QStringLiteral("PLOT3D files: none"));
 }
 
 // Batch commands (argv[2]): "exit N" returns N, "throw" and "throw-other"

@@ -94,6 +94,7 @@ public:
     explicit CFirstRowListDialog(QStringList &offered) : m_offered(offered) {}
     void SetHeaderLabel(const QString &) override {}
     void SetSelectionMode(int) override {}
+    void SetRows(const QStringList &, int, bool) override {}
     void SetCancelText(const QString &) override {}
     void SetRowsWithCurrent(QStringList &paths, QStringList &, const QString &) override { m_offered = paths; }
     void SelectRows(const QVector<int> &) override {}

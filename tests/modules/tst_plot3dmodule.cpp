@@ -5,6 +5,7 @@
 
 #include "frame/moduleregistry.h"
 #include "modules/plot3d/boundary/boundaryface.h"
+#include "modules/plot3d/plot3ddialog.h"
 #include "modules/plot3d/plot3dmoduleregistration.h"
 #include "modules/plot3d/plot3drecordsource.h"
 #include "ui/uiresources.h"
@@ -148,8 +149,10 @@ void TestPlot3DModule::registryHoldsModuleAtOne()
         IBlockSelectableMaker *installed = CBlock::InstallSelectableMaker(testMaker);
         QVERIFY(installed);
         QVERIFY(installed != testMaker);
-        // A reload describes the stored files without a dialog.
-        QVERIFY(CreatePlot3DRecordSource());
+        // A reload checks the stored files through the file dialog, unshown.
+        const std::unique_ptr<IPlot3DRecordSource> source = CreatePlot3DRecordSource();
+        QVERIFY(dynamic_cast<CPlot3DDialog *>(source.get()));
+        QVERIFY(!dynamic_cast<CPlot3DDialog *>(source.get())->isVisible());
         InstallPlot3DRecordSourceFactory(Plot3DRecordSourceFactory());
     }
     InstallModuleMaker(previous);

@@ -45,6 +45,7 @@ public:
 
     void SetHeaderLabel(const QString &label) override { m_record.header = label; }
     void SetSelectionMode(int mode) override { m_record.selectionMode = mode; }
+    void SetRows(const QStringList &, int, bool) override {}
     void SetCancelText(const QString &) override {}
     void SetRowsWithCurrent(QStringList &paths, QStringList &names, const QString &) override
     {

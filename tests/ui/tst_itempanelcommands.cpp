@@ -90,6 +90,7 @@ public:
 
     void SetHeaderLabel(const QString &label) override { m_script.header = label; }
     void SetSelectionMode(int mode) override { m_script.mode = mode; }
+    void SetRows(const QStringList &, int, bool) override {}
     void SetCancelText(const QString &text) override { m_script.cancelText = text; }
     void SetRowsWithCurrent(QStringList &paths, QStringList &names, const QString &currentPath) override
     {

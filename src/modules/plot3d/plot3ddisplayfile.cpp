@@ -13,6 +13,7 @@
 #include "grid/gridfiledescriptor.h"
 #include "grid/gridmanager.h"
 #include "modules/plot3d/displaysettingsseam.h"
+#include "modules/plot3d/plot3ddisplayfilekeys.h"
 #include "modules/plot3d/plot3drecordsource.h"
 #include "ui/dialogs/displayfileoffer.h"
 #include "ui/runner/dialogfactories.h"
@@ -36,15 +37,13 @@
 namespace
 {
 const QString kDisplayFileTitle = QStringLiteral("Display File");
-// Display files are small; a larger file is not one and is not read whole.
-constexpr qint64 kMaxDisplayFileBytes = 64 * 1024 * 1024;
 
-const QString kGridFileKey = QStringLiteral("dataFiles.gridFile");
-const QString kQFileKey = QStringLiteral("dataFiles.qFile");
-const QString kGridFilesKey = QStringLiteral("dataFiles.gridFiles");
-const QString kQFilesKey = QStringLiteral("dataFiles.qFiles");
-const QString kFunctionFilesKey = QStringLiteral("dataFiles.functionFiles");
-const QString kIndexListKey = QStringLiteral("dataFiles.gridFileIndexList");
+const QString kGridFileKey = QLatin1String(kDisplayGridFileKey);
+const QString kQFileKey = QLatin1String(kDisplayQFileKey);
+const QString kGridFilesKey = QLatin1String(kDisplayGridFilesKey);
+const QString kQFilesKey = QLatin1String(kDisplayQFilesKey);
+const QString kFunctionFilesKey = QLatin1String(kDisplayFunctionFilesKey);
+const QString kIndexListKey = QLatin1String(kDisplayGridIndexListKey);
 
 // The viewer's 3-D pane inside the main window; null without either.
 COglViewer *FindPane(qint64 viewerId)
@@ -92,13 +91,6 @@ QStringList FileNames(const QJsonObject &settings, const QString &listKey, const
     if (names.isEmpty() && !single.isEmpty())
         names.append(single);
     return names;
-}
-
-// A number truncated toward zero, kept inside the 64-bit range.
-qint64 ToInt64(double value)
-{
-    constexpr double kLimit = 9.2e18;
-    return qint64(std::max(-kLimit, std::min(value, kLimit)));
 }
 
 bool IsRegularFile(const QString &path)
@@ -351,7 +343,7 @@ void CPlot3DSimulation::ReapplyDataFiles(const QJsonObject &document, const QStr
     }
     QVector<qint64> indices;
     for (const QJsonValue &number : settings.value(kIndexListKey).toArray())
-        indices.append(ToInt64(number.toDouble(0.0)));
+        indices.append(DisplayFileBlockIndex(number.toDouble(0.0)));
     if (indices.isEmpty()) {
         const qint64 blocks = DescribeDataFile(firstGrid).GetInt64List(QStringLiteral("GridDimList"), {}).size() / 3;
         for (qint64 n = 0; n < blocks; ++n)

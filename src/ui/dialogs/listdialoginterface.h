@@ -14,8 +14,11 @@ public:
     virtual ~IListDialog() = default;
 
     virtual void SetHeaderLabel(const QString &label) = 0;
-    // 1: single selection.
+    // 1: single selection, 3: extended selection.
     virtual void SetSelectionMode(int mode) = 0;
+    // One row per text in the column; with the no-display row, row 0 reads
+    // "No Display" and text i lies in row i + 1.
+    virtual void SetRows(const QStringList &texts, int column, bool noDisplayRow) = 0;
     virtual void SetCancelText(const QString &text) = 0;
     // One row per name with its path as tool tip. The current path goes to
     // the top (added when missing) and shows bold; the lists are changed in

@@ -115,6 +115,7 @@ public:
     explicit CScriptedListDialog(SScript &script) : m_script(script) { ++script.made; }
     void SetHeaderLabel(const QString &label) override { m_script.header = label; }
     void SetSelectionMode(int mode) override { m_script.mode = mode; }
+    void SetRows(const QStringList &, int, bool) override {}
     void SetCancelText(const QString &text) override { m_script.cancelText = text; }
     void SetRowsWithCurrent(QStringList &paths, QStringList &names, const QString &currentPath) override
     {
