@@ -70,7 +70,8 @@ void TestOptionTables::textTable_data()
         << Texts({"auto.suitability.distance", "auto.suitability.volume", "auto.suitability.max.diag",
                   "auto.suitability.min.diag", "auto.suitability.live", "auto.suitability.constant"});
     QTest::newRow("GetBCDetectNames") << GetBCDetectNames() << Texts({"Default", "No Slip", "Impermeable", "Disable"});
-    QTest::newRow("GetWallFunctionNames") << GetWallFunctionNames() << Texts({"None", "Automatic", "Default", "Nichols"});
+    QTest::newRow("GetWallFunctionNames")
+        << GetWallFunctionNames() << Texts({"None", "Automatic", "Default", "Nichols"});
     QTest::newRow("GetWallFunctionKeywords")
         << GetWallFunctionKeywords() << Texts({"", " automatic.wall.func.incompressible", "", " nichols.wall.func"});
     QTest::newRow("GetChimeraModeNames") << GetChimeraModeNames() << Texts({"Automatic", "Manual", "Default"});
