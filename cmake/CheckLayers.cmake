@@ -1,5 +1,7 @@
 # Fails when a source file under ROOT includes a header of a higher layer, or
-# when model code (core, grid, solution) includes a widget or OpenGL header.
+# when model code includes a widget or OpenGL header. Model code is core, grid
+# and solution, and every module's model folder (modules/<name>/model/), which
+# may besides include only those layers and other modules' model folders.
 #   cmake -DROOT=<src folder> -P CheckLayers.cmake
 # A folder's rank is its place in the layer order; a file may include its own
 # folder and folders of a lower rank only. A new top-level folder under src/
@@ -41,6 +43,10 @@ foreach(source IN LISTS sources)
     continue()
   endif()
   set(own ${rank_${area}})
+  set(module_model FALSE)
+  if(source MATCHES "^modules/[^/]+/model/")
+    set(module_model TRUE)
+  endif()
   file(STRINGS "${ROOT}/${source}" lines)
   set(number 0)
   foreach(line IN LISTS lines)
@@ -51,8 +57,13 @@ foreach(source IN LISTS sources)
       if(DEFINED rank_${target} AND NOT target STREQUAL area AND NOT rank_${target} LESS own)
         message("${source}:${number}: includes ${header}, a higher layer than ${area}")
         math(EXPR failures "${failures} + 1")
+      elseif(module_model AND DEFINED rank_${target} AND NOT header MATCHES "^\"modules/[^/]+/model/"
+             AND rank_${target} GREATER model_rank_limit)
+        message("${source}:${number}: includes ${header}, a layer above model code")
+        math(EXPR failures "${failures} + 1")
       endif()
-    elseif(own LESS_EQUAL model_rank_limit AND line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+    elseif((own LESS_EQUAL model_rank_limit OR module_model)
+           AND line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
       set(header "${CMAKE_MATCH_1}")
       if(header MATCHES "${widget_or_gl_header}")
         message("${source}:${number}: includes <${header}>, a widget or OpenGL header in model code")

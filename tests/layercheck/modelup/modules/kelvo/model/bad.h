@@ -1,0 +1,4 @@
+#pragma once
+// A module's model header that reaches up into the user interface: the layer check must refuse it.
+
+#include "ui/dockwidget.h"

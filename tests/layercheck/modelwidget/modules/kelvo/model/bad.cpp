@@ -1,0 +1,3 @@
+// A module's model code that includes a widget header: the layer check must refuse it.
+
+#include <QComboBox>
