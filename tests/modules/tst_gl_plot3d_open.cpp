@@ -25,6 +25,7 @@
 #include "solution/variables/variablemanager.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/dialogs/listdialoginterface.h"
+#include "ui/docks/surfacedatadock.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
@@ -279,6 +280,12 @@ void TestGlPlot3DOpen::analyseShowSaveAndReopen()
     const SelectableList created = selectables->GetSelectedSelectables(viewer, id, -1);
     QCOMPARE(created.size(), 1);
     QCOMPARE(created.first()->GetMask(), qint64(1));
+    // The new surface opens in its dock; closed again, the view has its width back.
+    auto *surfaceDock = static_cast<CSurfaceDataDock *>(m_window->GetMainDock(CMainWindow::Dock_Surface));
+    QVERIFY(surfaceDock->isVisible());
+    QCOMPARE(surfaceDock->GetCurrent().object, created.first());
+    surfaceDock->CloseDock();
+    QCoreApplication::processEvents();
     // Nothing else is drawn: the blocks' own outlines would cover the square.
     for (ISelectable *s : selectables->GetSelectables(viewer, id, 16 | 8, false))
         s->SetVisible(false, false);

@@ -1098,13 +1098,16 @@ void TestMainWindowControls::masks()
     QList<QAction *> &masks = m_module->masks;
     QAction *toggle = m_window->GetAction(CMainWindow::Action_ToggleMasks);
     QCOMPARE(m_window->GetModuleMaskActions(), QVector<QAction *>(masks.begin(), masks.end()));
+    // Activating the pane shows the module's widgets, which applies the
+    // masks once already: count from there.
+    const int before = applied(secondViewer, same);
 
     // Toggle Masks sets every visible mask action; the hidden one stays.
     toggle->trigger();
     QVERIFY(toggle->isChecked());
     QVERIFY(masks[0]->isChecked() && masks[1]->isChecked());
     QVERIFY(!masks[2]->isChecked());
-    QCOMPARE(applied(secondViewer, same), 1);
+    QCOMPARE(applied(secondViewer, same), before + 1);
     QCOMPARE(applied(kViewer, other), 0);
 
     // Unchecking one visible mask unchecks Toggle Masks.
@@ -1114,11 +1117,11 @@ void TestMainWindowControls::masks()
     // Checked again: every visible one is checked; the hidden one does not count.
     masks[1]->trigger();
     QVERIFY(toggle->isChecked());
-    QCOMPARE(applied(secondViewer, same), 3);
+    QCOMPARE(applied(secondViewer, same), before + 3);
 
     toggle->trigger();
     QVERIFY(!masks[0]->isChecked() && !masks[1]->isChecked());
-    QCOMPARE(applied(secondViewer, same), 4);
+    QCOMPARE(applied(secondViewer, same), before + 4);
     QCOMPARE(applied(kViewer, other), 0);
 }
 

@@ -483,6 +483,8 @@ void TestPaneTree::updateViewer()
     CRecordingPane *one = Pane(1);
     CRecordingPane *two = Pane(2);
     CRecordingPane *three = Pane(3);
+    // Each activation refreshed the controls: count from here.
+    m_window->controlRefreshes = 0;
 
     m_window->UpdateViewer(1, false, true);
     QCOMPARE(one->scheduledRedraws, 1);
@@ -516,6 +518,7 @@ void TestPaneTree::suspendedUpdates()
     Split(1, ViewSplit_Empty);
     CRecordingPane *one = Pane(1);
     CRecordingPane *two = Pane(2);
+    m_window->controlRefreshes = 0;
     m_window->Shutdown();
     m_window->UpdateViewer(-1, true, true);
     m_window->NotifyViewerChanged(-1);
@@ -534,7 +537,11 @@ void TestPaneTree::activation()
     Split(1, ViewSplit_Empty);
     QAction *zoomBox = m_window->GetZoomBoxAction();
     emit Pane(2)->SignalModeIn(OglMouseMode_ZoomBox);
+    // Another pane may show another simulation: its activation runs the
+    // refresh of a changed active simulation.
+    const int refreshes = m_window->controlRefreshes;
     m_window->SlotViewerActivated(1);
+    QCOMPARE(m_window->controlRefreshes, refreshes + 1);
     QVERIFY(Pane(1)->IsActive());
     QVERIFY(!Pane(2)->IsActive());
     QVERIFY(!Pane(1)->activeFrameOnly);
@@ -546,8 +553,10 @@ void TestPaneTree::activation()
 
     // The same pane again does nothing unless forced.
     emit Pane(2)->SignalModeIn(OglMouseMode_Normal);
+    const int sameRefreshes = m_window->controlRefreshes;
     m_window->SlotViewerActivated(2);
     QVERIFY(zoomBox->isChecked());
+    QCOMPARE(m_window->controlRefreshes, sameRefreshes);
     m_window->SlotViewerActivated(2, true);
     QVERIFY(!zoomBox->isChecked());
 

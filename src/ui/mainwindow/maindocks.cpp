@@ -129,11 +129,6 @@ double CLineItemDataDock::GetShownLineThickness() const
     return m_thickness->value();
 }
 
-CSurfaceDataDock::CSurfaceDataDock(QWidget *parent)
-    : CLineItemDataDock(QStringLiteral("SurfaceDataDock"), tr("Surface: [Zone NONAME]"), parent)
-{
-}
-
 CCoordinateSurfaceDataDock::CCoordinateSurfaceDataDock(QWidget *parent)
     : CLineItemDataDock(QStringLiteral("CoordinateSurfaceDataDock"), tr("Coordinate Surface: None"), parent)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's own docks: the transform editors, the time dock, the
-// analysis-item properties, the item editors and the terminal. Each is the
+// analysis-item properties, the item editors and the terminal (the surface
+// editor lives in ui/docks). Each is the
 // least the window needs of it: its title, area, whether it follows the
 // selectables, how it closes and what it edits.
 
@@ -124,13 +125,6 @@ public:
 
 private:
     QDoubleSpinBox *m_thickness = nullptr;
-};
-
-class CSurfaceDataDock : public CLineItemDataDock
-{
-    Q_OBJECT
-public:
-    explicit CSurfaceDataDock(QWidget *parent);
 };
 
 class CCoordinateSurfaceDataDock : public CLineItemDataDock

@@ -546,6 +546,9 @@ public:
     // 0 hide, 1 always, 2 while rotating; kept in the preferences record
     // only (the settings store gets it with the next save).
     void SetRotationAxisVisibility(int value);
+    // The one receiver of 3-D picks; null when none, or when it was
+    // destroyed without giving them back.
+    IMouseClickReceiver *GetMouseClickReceiver() const;
 
 private:
     // Each slot has a "Save" and a "Load" action.

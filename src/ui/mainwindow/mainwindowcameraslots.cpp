@@ -225,6 +225,13 @@ void CMainWindow::SlotMouseClickReceiver(IMouseClickReceiver *receiver)
     SetActivePaneMouseMode(receiver ? OglMouseMode_PointPick : OglMouseMode_Normal);
 }
 
+IMouseClickReceiver *CMainWindow::GetMouseClickReceiver() const
+{
+    if (m_mouseClickReceiverGuarded && !m_mouseClickReceiverGuard)
+        return nullptr;
+    return m_mouseClickReceiver;
+}
+
 void CMainWindow::SlotPointSelected(DVector3D point, IVector3D ijk)
 {
     if (!m_mouseClickReceiver)

@@ -6,6 +6,7 @@
 #include "core/simulation.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
+#include "ui/docks/surfacedatadock.h"
 #include "ui/mainwindow/analysiswindow.h"
 #include "ui/mainwindow/maindocks.h"
 #include "ui/runner/dialogfactories.h"
@@ -86,7 +87,8 @@ void CMainWindow::SlotUpdatePreferences()
     const double thickness = current.GetDouble(kLineThicknessKey, 2.0);
     if (float(m_preferencesSnapshot.GetDouble(kLineThicknessKey, 2.0)) != float(thickness)) {
         ApplyLineThickness(thickness);
-        for (const MainDock_e which : {Dock_Surface, Dock_CoordinateSurface, Dock_Streamline})
+        static_cast<CSurfaceDataDock *>(m_mainDocks.at(Dock_Surface))->RefreshLineThickness();
+        for (const MainDock_e which : {Dock_CoordinateSurface, Dock_Streamline})
             static_cast<CLineItemDataDock *>(m_mainDocks.at(which))->RefreshLineThickness();
     }
     m_preferencesSnapshot.CopyFrom(current);

@@ -326,6 +326,8 @@ void CMainWindow::SlotViewerActivated(qint64 paneId, bool force)
     m_activePaneId = paneId;
     for (IOglPane *pane : qAsConst(m_oglViewers))
         pane->SetActive(pane == activated, false);
+    // Another pane may show another simulation: the docks follow it.
+    SlotActiveSimulationChanged();
     UpdateZoomBoxCheck();
 }
 

@@ -1,0 +1,439 @@
+#include "ui/docks/surfacedatadock.h"
+#include "ui_surfacedatadock.h"
+
+#include "core/item.h"
+#include "core/services/preferences.h"
+#include "core/simulation.h"
+#include "drawables/surfacedrawable.h"
+#include "frame/drawable.h"
+#include "frame/fontincrease.h"
+#include "frame/selectablemanager.h"
+#include "frame/simulationmanager.h"
+#include "frame/widgetmanager.h"
+#include "selectables/surfaceselectable.h"
+#include "ui/dialogs/colormapdialog.h"
+#include "ui/runner/dialogrunner.h"
+#include "ui/widgets/rangesliders.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+constexpr qint64 kSurfaceDataDockMask = 1;
+constexpr qint64 kSurfaceDefaultContours = 16;
+constexpr int kSurfaceColormapIconSize = 18;
+
+// Spin boxes hold ints; indices beyond them are shown at the limit.
+int SurfaceSpinValue(qint64 value)
+{
+    return int(qBound<qint64>(std::numeric_limits<int>::min(), value, std::numeric_limits<int>::max()));
+}
+
+QString SurfaceDirectionLetter(int direction)
+{
+    static const char *const letters[] = {"I", "J", "K"};
+    return QString::fromLatin1(letters[qBound(0, direction, 2)]);
+}
+
+// The constant direction as the form's three-entry lists take it.
+int SurfaceDirection(int direction)
+{
+    return qBound(0, direction, 2);
+}
+} // namespace
+
+CSurfaceDataDock::CSurfaceDataDock(QWidget *parent)
+    : CSelectableDataDock(kSurfaceDataDockMask, Binding_ByObject, parent),
+      m_form(std::make_unique<Ui::CSurfaceDataDock>())
+{
+    m_form->setupUi(this);
+    ApplyFontIncrease(*CPreferences::Instance(), this, false);
+
+    // Whole indices, the first index at the left, and a range that placing a
+    // handle never widens.
+    for (CMultipleHandleSlider *slider :
+         {static_cast<CMultipleHandleSlider *>(m_form->m_pMDirectionSlider),
+          static_cast<CMultipleHandleSlider *>(m_form->m_pNDirectionSlider),
+          static_cast<CMultipleHandleSlider *>(m_form->m_pConstValueSlider)}) {
+        slider->SetIntegerValues(true);
+        slider->SetInverted(false);
+        slider->SetFixedRange(true);
+    }
+
+    ConnectTransparency(m_form->m_pTransparencySlider, m_form->m_pTransparencySpinBox);
+    connect(m_form->m_pMDirectionSlider, &CRangeSlider::MinValueChanged, this, &CSurfaceDataDock::SlotMMinChanged);
+    connect(m_form->m_pMDirectionSlider, &CRangeSlider::MaxValueChanged, this, &CSurfaceDataDock::SlotMMaxChanged);
+    connect(m_form->m_pNDirectionSlider, &CRangeSlider::MinValueChanged, this, &CSurfaceDataDock::SlotNMinChanged);
+    connect(m_form->m_pNDirectionSlider, &CRangeSlider::MaxValueChanged, this, &CSurfaceDataDock::SlotNMaxChanged);
+    connect(m_form->m_pConstValueSlider, &CSingleSlider::Changed, this, &CSurfaceDataDock::SlotConstValueChanged);
+    // A switch between nodes and cell centres changes every extent shown.
+    connect(CSelectableManager::Instance(), &CSelectableManager::SignalSelectableDisplayOnNodes, this,
+            &CSurfaceDataDock::SlotSelectableDisplayOnNodes);
+
+    ShowNotSelected();
+}
+
+CSurfaceDataDock::~CSurfaceDataDock() = default;
+
+CSurfaceSelectable *CSurfaceDataDock::GetCurrentSurface() const
+{
+    return dynamic_cast<CSurfaceSelectable *>(ResolveCurrent());
+}
+
+IVector3D CSurfaceDataDock::ShownDimensions(const IVector3D &nodeCounts, bool onNodes)
+{
+    IVector3D shown;
+    for (int d = 0; d < 3; ++d) {
+        const qint64 nodes = std::max<qint64>(IndexComponent(nodeCounts, d), 1);
+        IndexComponent(shown, d) = onNodes ? nodes : std::max<qint64>(nodes - 1, 1);
+    }
+    return shown;
+}
+
+bool CSurfaceDataDock::FindSurface(CSurfaceSelectable *&surface, ISimulation *&simulation, CItem *&zone) const
+{
+    surface = GetCurrentSurface();
+    simulation = surface ? CSimulationManager::Instance()->GetSimulation(surface->GetSimulationId()) : nullptr;
+    zone = simulation ? simulation->GetItem(surface->GetItemId(), -1) : nullptr;
+    if (zone)
+        return true;
+    surface = nullptr;
+    simulation = nullptr;
+    return false;
+}
+
+void CSurfaceDataDock::Refresh()
+{
+    SlotRefreshAll();
+}
+
+void CSurfaceDataDock::ShowNotSelected()
+{
+    m_form->m_pDimensionE->clear();
+    setWindowTitle(tr("Surface: Not Selected"));
+    update();
+}
+
+void CSurfaceDataDock::SlotRefreshAll()
+{
+    if (GetCurrent().IsSet() && !ResolveCurrent()) {
+        // The manager let the surface go: forget it before anything asks it.
+        UnbindSelectable(GetCurrent().object);
+        ClearCurrent();
+    }
+    CSurfaceSelectable *surface = nullptr;
+    ISimulation *simulation = nullptr;
+    CItem *zone = nullptr;
+    if (!FindSurface(surface, simulation, zone)) {
+        // A missing simulation or zone keeps the surface bound: a later
+        // refresh may find them again.
+        ShowNotSelected();
+        widget()->setEnabled(false);
+        return;
+    }
+
+    widget()->setEnabled(true);
+    const CRefreshScope refreshing(*this);
+    const bool onNodes = surface->IsDisplayOnNodes();
+    m_form->m_pDisplayOnCB->setCurrentIndex(onNodes ? 0 : 1);
+    const IVector3D shown = ShownDimensions(zone->GetDimensions(), onNodes);
+    m_form->m_pDimensionE->setText(QStringLiteral("%1 x %2 x %3 %4")
+                                       .arg(shown.x)
+                                       .arg(shown.y)
+                                       .arg(shown.z)
+                                       .arg(onNodes ? tr("[nodes]") : tr("[cells]")));
+    const int direction = SurfaceDirection(surface->GetDirection());
+    m_form->m_pConstDirectionCB->setCurrentIndex(direction);
+    ShowConstantValue(*surface, direction, shown);
+    RefreshRanges(nullptr);
+    setWindowTitle(tr("Surface: [Zone %1]").arg(zone->GetFullName()));
+    const qint64 contours = surface->GetContourCount();
+    m_form->m_pContoursE->setValue(contours < 1 ? int(kSurfaceDefaultContours) : SurfaceSpinValue(contours));
+    ShowTransparency(surface);
+    ShowColormapButton(*surface);
+    update();
+}
+
+void CSurfaceDataDock::ShowConstantValue(const CSurfaceSelectable &surface, int direction, const IVector3D &shown)
+{
+    const CRefreshScope refreshing(*this);
+    const qint64 extent = IndexComponent(shown, direction);
+    m_form->m_pConstValueE->setRange(1, SurfaceSpinValue(extent));
+    m_form->m_pConstValueSlider->SetRange(qMakePair(1.0, double(extent)));
+    m_form->m_pConstValueE->setValue(SurfaceSpinValue(std::min(surface.GetPosition(direction), extent)));
+    m_form->m_pConstValueSlider->SetHandleValue(0, m_form->m_pConstValueE->value());
+}
+
+void CSurfaceDataDock::ShowColormapButton(const CSurfaceSelectable &surface)
+{
+    const QList<IDrawable *> drawables = surface.GetDrawables(false);
+    if (drawables.isEmpty())
+        return;
+    const int size = kSurfaceColormapIconSize;
+    const QPixmap bar = drawables.first()->GetColormap().CreateBarPixmap(size);
+    m_form->m_pColormapB->setIcon(QIcon(bar.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    m_form->m_pColormapB->setIconSize(QSize(size, size));
+}
+
+void CSurfaceDataDock::RefreshRanges(QWidget *leaveAlone)
+{
+    CSurfaceSelectable *surface = nullptr;
+    ISimulation *simulation = nullptr;
+    CItem *zone = nullptr;
+    if (!FindSurface(surface, simulation, zone))
+        return;
+    const CRefreshScope refreshing(*this);
+    const IVector3D shown = ShownDimensions(zone->GetDimensions(), surface->IsDisplayOnNodes());
+    const int direction = SurfaceDirection(surface->GetDirection());
+    const IVector3D starts = surface->GetRangeStart();
+    const IVector3D ends = surface->GetRangeEnd();
+
+    struct SRow
+    {
+        int axis;
+        QLabel *label;
+        QSpinBox *start;
+        QSpinBox *end;
+        CRangeSlider *slider;
+    };
+    const SRow rows[] = {
+        {(direction + 1) % 3, m_form->m_pMDirectionT, m_form->m_pMDirectionStartE, m_form->m_pMDirectionEndE,
+         m_form->m_pMDirectionSlider},
+        {(direction + 2) % 3, m_form->m_pNDirectionT, m_form->m_pNDirectionStartE, m_form->m_pNDirectionEndE,
+         m_form->m_pNDirectionSlider},
+    };
+    for (const SRow &row : rows) {
+        const qint64 extent = IndexComponent(shown, row.axis);
+        const qint64 start = IndexComponent(starts, row.axis);
+        const qint64 end = IndexComponent(ends, row.axis);
+        row.label->setText(QStringLiteral("%1 [%2]").arg(SurfaceDirectionLetter(row.axis)).arg(extent));
+        if (row.start != leaveAlone) {
+            row.start->setRange(1, SurfaceSpinValue(end));
+            row.start->setValue(SurfaceSpinValue(start));
+        }
+        if (row.end != leaveAlone) {
+            row.end->setRange(SurfaceSpinValue(start), SurfaceSpinValue(extent));
+            row.end->setValue(SurfaceSpinValue(end));
+        }
+        row.slider->SetRange(qMakePair(1.0, double(extent)));
+        row.slider->SetHandleValue(0, row.start->value());
+        row.slider->SetHandleValue(1, row.end->value());
+    }
+}
+
+void CSurfaceDataDock::SetIndexRange(ClipRow_e row, bool end, qint64 value)
+{
+    CSurfaceSelectable *surface = nullptr;
+    ISimulation *simulation = nullptr;
+    CItem *zone = nullptr;
+    if (IsRefreshing() || !FindSurface(surface, simulation, zone))
+        return;
+    const int direction = SurfaceDirection(surface->GetDirection());
+    const int axis = (direction + (row == Row_M ? 1 : 2)) % 3;
+    IVector3D starts = surface->GetRangeStart();
+    IVector3D ends = surface->GetRangeEnd();
+    qint64 &entry = IndexComponent(end ? ends : starts, axis);
+    if (entry == value)
+        return;
+    entry = value;
+    {
+        const CSimulationChange change(simulation);
+        surface->SetRangeStarts(starts);
+        surface->SetRangeEnds(ends);
+    }
+    QSpinBox *edited = row == Row_M ? (end ? m_form->m_pMDirectionEndE : m_form->m_pMDirectionStartE)
+                                    : (end ? m_form->m_pNDirectionEndE : m_form->m_pNDirectionStartE);
+    RefreshRanges(edited);
+    simulation->RefreshItems();
+}
+
+void CSurfaceDataDock::RefreshLineThickness()
+{
+    const CSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    const CRefreshScope refreshing(*this);
+    m_form->m_pLineThicknessSurfaceE->setValue(surface->GetLineThickness());
+}
+
+void CSurfaceDataDock::SlotSelectableDoubleClicked(ISelectable *selectable)
+{
+    if (!IsSimulationAvailable() || !HasDataDockMask(selectable))
+        return;
+    // A mask-1 selectable of another kind has nothing this form edits.
+    auto *surface = dynamic_cast<CSurfaceSelectable *>(selectable);
+    if (!surface)
+        return;
+    SetCurrent(Bind(surface));
+    SlotRefreshAll();
+    show();
+    RefreshLineThickness();
+    emit SignalCloseExcept(this);
+}
+
+void CSurfaceDataDock::SlotSelectableDeleted(ISelectable *selectable)
+{
+    const bool current = IsCurrent(selectable);
+    if (!UnbindSelectable(selectable))
+        return;
+    if (!current)
+        return;
+    ClearCurrent();
+    SlotRefreshAll();
+    CloseDock();
+}
+
+void CSurfaceDataDock::SlotSelectableDisplayOnNodes(ISelectable *selectable)
+{
+    if (selectable && IsCurrent(selectable))
+        SlotRefreshAll();
+}
+
+void CSurfaceDataDock::SlotMMinChanged(double value)
+{
+    m_form->m_pMDirectionStartE->setValue(int(value));
+}
+
+void CSurfaceDataDock::SlotMMaxChanged(double value)
+{
+    m_form->m_pMDirectionEndE->setValue(int(value));
+}
+
+void CSurfaceDataDock::SlotNMinChanged(double value)
+{
+    m_form->m_pNDirectionStartE->setValue(int(value));
+}
+
+void CSurfaceDataDock::SlotNMaxChanged(double value)
+{
+    m_form->m_pNDirectionEndE->setValue(int(value));
+}
+
+void CSurfaceDataDock::SlotConstValueChanged(double value)
+{
+    m_form->m_pConstValueE->setValue(int(value));
+}
+
+void CSurfaceDataDock::on_m_pConstDirectionCB_currentIndexChanged(int direction)
+{
+    CSurfaceSelectable *surface = nullptr;
+    ISimulation *simulation = nullptr;
+    CItem *zone = nullptr;
+    if (IsRefreshing() || direction < 0 || direction > 2 || !FindSurface(surface, simulation, zone) ||
+        direction == surface->GetDirection())
+        return;
+    {
+        const CSimulationChange change(simulation);
+        surface->SetDirection(direction);
+    }
+    // The next refresh fits the sweep bounds to the new direction.
+    surface->Sweep().boundsSet = false;
+    RefreshRanges(nullptr);
+    ShowConstantValue(*surface, direction, ShownDimensions(zone->GetDimensions(), surface->IsDisplayOnNodes()));
+    simulation->RefreshItems();
+}
+
+void CSurfaceDataDock::on_m_pConstValueE_valueChanged(int value)
+{
+    if (IsRefreshing())
+        return;
+    CSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    const int direction = SurfaceDirection(surface->GetDirection());
+    if (surface->GetPosition(direction) == value)
+        return;
+    ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(surface->GetSimulationId());
+    {
+        const CSimulationChange change(simulation);
+        surface->SetPosition(direction, value);
+    }
+    {
+        const CRefreshScope refreshing(*this);
+        m_form->m_pConstValueSlider->SetHandleValue(0, value);
+    }
+    if (simulation)
+        simulation->RefreshItems();
+}
+
+void CSurfaceDataDock::on_m_pMDirectionStartE_valueChanged(int value)
+{
+    SetIndexRange(Row_M, false, value);
+}
+
+void CSurfaceDataDock::on_m_pMDirectionEndE_valueChanged(int value)
+{
+    SetIndexRange(Row_M, true, value);
+}
+
+void CSurfaceDataDock::on_m_pNDirectionStartE_valueChanged(int value)
+{
+    SetIndexRange(Row_N, false, value);
+}
+
+void CSurfaceDataDock::on_m_pNDirectionEndE_valueChanged(int value)
+{
+    SetIndexRange(Row_N, true, value);
+}
+
+void CSurfaceDataDock::on_m_pCloseB_clicked()
+{
+    CloseDock();
+}
+
+void CSurfaceDataDock::on_m_pDisplayOnCB_currentIndexChanged(int index)
+{
+    CSurfaceSelectable *surface = nullptr;
+    ISimulation *simulation = nullptr;
+    CItem *zone = nullptr;
+    if (IsRefreshing() || index < 0 || !FindSurface(surface, simulation, zone))
+        return;
+    {
+        const CSimulationChange change(simulation);
+        surface->SetDisplayOnNodes(index == 0, false);
+    }
+    simulation->RefreshItems();
+}
+
+void CSurfaceDataDock::on_m_pLineThicknessSurfaceE_valueChanged(double thickness)
+{
+    CSurfaceSelectable *surface = IsRefreshing() ? nullptr : GetCurrentSurface();
+    if (!surface)
+        return;
+    surface->SetLineThickness(thickness, false);
+    UpdateViewerOf(surface);
+}
+
+void CSurfaceDataDock::on_m_pContoursE_valueChanged(int count)
+{
+    CSurfaceSelectable *surface = IsRefreshing() ? nullptr : GetCurrentSurface();
+    if (!surface)
+        return;
+    surface->SetContourCount(count, false);
+    UpdateViewerOf(surface);
+}
+
+void CSurfaceDataDock::on_m_pColormapB_clicked()
+{
+    CSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    // The dialog edits the selection of the viewer: the surface alone.
+    const qint64 viewerId = surface->GetViewerId();
+    const qint64 simulationId = surface->GetSimulationId();
+    CSelectableManager::Instance()->Select(viewerId, simulationId, surface);
+    {
+        CColormapDialog dialog(nullptr);
+        dialog.InitFromSelection(viewerId, simulationId, true);
+        DialogRunner::Run(dialog);
+    }
+    // The surface may be gone once the dialog is over: resolved again.
+    SlotRefreshAll();
+    CWidgetManager::Instance()->UpdateViewer(viewerId, false, true);
+}
