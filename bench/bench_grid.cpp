@@ -1,7 +1,9 @@
 // LIBS: vorna_grid
 // Coordinate access through IGrid next to a plain loop over the raw arrays,
-// cell centres and plane sections of a block of about 10 million points.
+// cell centres, plane sections and the handedness of a block of about 10
+// million points.
 
+#include "grid/gridhandedness.h"
 #include "grid/structuredblock.h"
 
 #include <benchmark/benchmark.h>
@@ -141,6 +143,17 @@ void IntersectPlane(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * grid->GetCellCount());
 }
 BENCHMARK(IntersectPlane)->Unit(benchmark::kMillisecond);
+
+// Items are the block's cells: what a block face's integration adds to
+// learn which way the block turns.
+void Handedness(benchmark::State &state)
+{
+    IGrid *grid = Block();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FindGridHandedness(*grid));
+    state.SetItemsProcessed(state.iterations() * grid->GetCellCount());
+}
+BENCHMARK(Handedness)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

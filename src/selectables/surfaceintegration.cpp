@@ -1,12 +1,20 @@
 // Integration over the cell faces of a surface selectable: a scalar and
 // the flux it weights, and pressure and viscous forces with their moments,
 // split into slabs along a direction.
+//
+// On a block face the normal is turned by the block's handedness, so that a
+// left-handed block gives what the same block written right-handed gives:
+// the flux counts toward increasing index and the force's normal points
+// into the block. An interior surface has no outside and keeps the normal
+// of its corners as it is.
 
 #include "selectables/surfaceselectable.h"
 
 #include "core/services/memoryitem.h"
 #include "core/triangulation.h"
 #include "drawables/surfacedrawable.h"
+#include "grid/gridaxis.h"
+#include "grid/gridhandedness.h"
 #include "grid/gridmanager.h"
 #include "grid/igrid.h"
 #include "solution/solution.h"
@@ -115,6 +123,11 @@ struct SFaceWalk
         corners[2] = Node(layer, i1 + 1, i2);
         corners[3] = Node(layer, i1, i2);
     }
+    bool HasFaces() const
+    {
+        return IndexComponent(start, d1) < IndexComponent(end, d1)
+               && IndexComponent(start, d2) < IndexComponent(end, d2);
+    }
     template <typename Visit>
     void ForEachFace(Visit visit) const
     {
@@ -156,6 +169,18 @@ SFaceGeometry FaceGeometry(IGrid *grid, const IVector3D (&corners)[4])
     return face;
 }
 
+// -1 for a surface on a block face of a left-handed block, else 1: the
+// factor that makes the corners' normal of such a face point the way it
+// does on a right-handed block.
+double BlockFaceTurn(IGrid &grid, const SFaceWalk &walk)
+{
+    const bool blockFace =
+        walk.p == AxisOf(grid.GetFirstIndex(), walk.d) || walk.p == AxisOf(grid.GetLastIndex(), walk.d);
+    if (!blockFace || !walk.HasFaces())
+        return 1.0;
+    return FindGridHandedness(grid) == GridHandedness_Left ? -1.0 : 1.0;
+}
+
 bool AnyCornerBlanked(const SFaceField &blanking, const IVector3D (&corners)[4])
 {
     if (!blanking.solution)
@@ -190,6 +215,7 @@ SScalarIntegral CSurfaceSelectable::IntegrateScalar(qint64 scalarId, qint64 uId,
     IVector3D upper;
     IndexComponent(lower, walk.d) = std::max<qint64>(walk.p - 1, 1);
     IndexComponent(upper, walk.d) = std::min(walk.p, IndexComponent(scalar.solution->GetIndexMax(), walk.d));
+    const double turn = BlockFaceTurn(*grid, walk);
 
     walk.ForEachFace([&](qint64 i1, qint64 i2) {
         IVector3D corners[4];
@@ -210,12 +236,13 @@ SScalarIntegral CSurfaceSelectable::IntegrateScalar(qint64 scalarId, qint64 uId,
         };
 
         const SFaceGeometry face = FaceGeometry(grid, corners);
+        const DVector3D N = face.normal * turn;
         const double s = faceValue(scalar);
         const DVector3D v(faceValue(velocity[0]), faceValue(velocity[1]), faceValue(velocity[2]));
         const double weight = face.area * s;
         result.area += face.area;
-        result.integral += face.normal * weight;
-        result.flux += DotProduct(v, face.normal) * weight;
+        result.integral += N * weight;
+        result.flux += DotProduct(v, N) * weight;
     });
     return result;
 }
@@ -242,7 +269,6 @@ QVector<SForceRecord> CSurfaceSelectable::IntegrateForce(const DVector3D &direct
     const bool firstLayer = walk.p == 1;
     const qint64 offWall = firstLayer ? 2 : walk.p - 1;
     const qint64 adjacentCell = firstLayer ? 1 : walk.p - 1;
-    const double sign = firstLayer ? 1.0 : -1.0;
 
     CFetched fetched(GetSimulationId(), GetItemId(), time);
     IGrid *grid = fetched.Grid();
@@ -256,6 +282,7 @@ QVector<SForceRecord> CSurfaceSelectable::IntegrateForce(const DVector3D &direct
     const SFaceField temperature = fetched.Field(temperatureId);
     const bool viscous = temperature.solution && IndexComponent(grid->GetFirstIndex(), walk.d) <= offWall
                          && offWall <= IndexComponent(grid->GetLastIndex(), walk.d);
+    const double sign = (firstLayer ? 1.0 : -1.0) * BlockFaceTurn(*grid, walk);
 
     walk.ForEachFace([&](qint64 i1, qint64 i2) {
         IVector3D corners[4];

@@ -1,7 +1,7 @@
 // Integrals and extremes over a plane cut through small real blocks: the
-// analytic section of a curvilinear block (area, flux, force, moment,
-// centroid, slabs), the factor, blanking, unusable ids, a deleted subject
-// among three, and every grid and solution handed back.
+// analytic section of a curvilinear block, right- or left-handed (area,
+// flux, force, moment, centroid, slabs), the factor, blanking, unusable ids,
+// a deleted subject among three, and every grid and solution handed back.
 #include "../drawables/surfaceblockfixture.h"
 #include "selectabledoubles.h"
 
@@ -87,6 +87,7 @@ private slots:
 
     void analyticScalar_data();
     void analyticScalar();
+    void analyticForce_data();
     void analyticForce();
     void slabsSplitTheSection();
     void zeroDirectionAndEmptySlab();
@@ -102,8 +103,9 @@ private:
     qint64 Id() const { return m_block->SimulationId(); }
     qint64 OutstandingUses() const;
     // Block item with the curvilinear grid and all fields; one subject
-    // selectable for it.
-    void AddBlock(qint64 itemId);
+    // selectable for it. A left-handed block lays the same points out with
+    // j counted from the far end.
+    void AddBlock(qint64 itemId, bool leftHanded = false);
     // The intersector over the subjects with the plane x = 0.5.
     std::unique_ptr<CPlaneIntersector> MakeIntersector();
 
@@ -141,10 +143,12 @@ qint64 TestPlaneCutIntegral::OutstandingUses() const
     return uses;
 }
 
-void TestPlaneCutIntegral::AddBlock(qint64 itemId)
+void TestPlaneCutIntegral::AddBlock(qint64 itemId, bool leftHanded)
 {
     m_block->Simulation()->AddBlockItem(itemId, kDims, QStringLiteral("block"))->SetGridType(1);
-    m_gridIds << m_block->AddGrid(itemId, kDims, Curvilinear);
+    m_gridIds << m_block->AddGrid(itemId, kDims, [leftHanded](qint64 i, qint64 j, qint64 k) {
+        return Curvilinear(i, leftHanded ? kDims.y + 1 - j : j, k);
+    });
     const QVector<SBlockField> fields{{QStringLiteral("s"), VariableLocation_Vertex, false, Constant(2.0)},
                                 {QStringLiteral("U"), VariableLocation_Vertex, false, Constant(3.0)},
                                 {QStringLiteral("V"), VariableLocation_Vertex, false, Constant(1.0)},
@@ -173,19 +177,23 @@ std::unique_ptr<CPlaneIntersector> TestPlaneCutIntegral::MakeIntersector()
 void TestPlaneCutIntegral::analyticScalar_data()
 {
     QTest::addColumn<QVector<int>>("components");
+    QTest::addColumn<bool>("leftHanded");
     QTest::addColumn<double>("flux");
-    QTest::newRow("U, V, W") << QVector<int>{F_U, F_V, F_W} << 2.0 * kSectionArea * 3.0;
+    QTest::newRow("U, V, W") << QVector<int>{F_U, F_V, F_W} << false << 2.0 * kSectionArea * 3.0;
     // Only the normal component reaches the flux.
-    QTest::newRow("no V") << QVector<int>{F_U, -1, F_W} << 2.0 * kSectionArea * 3.0;
-    QTest::newRow("no U") << QVector<int>{-1, F_V, F_W} << 0.0;
-    QTest::newRow("none") << QVector<int>{-1, -1, -1} << 0.0;
+    QTest::newRow("no V") << QVector<int>{F_U, -1, F_W} << false << 2.0 * kSectionArea * 3.0;
+    QTest::newRow("no U") << QVector<int>{-1, F_V, F_W} << false << 0.0;
+    QTest::newRow("none") << QVector<int>{-1, -1, -1} << false << 0.0;
+    // A plane has no outside: its own normal orients it on any block.
+    QTest::newRow("U, V, W, left-handed block") << QVector<int>{F_U, F_V, F_W} << true << 2.0 * kSectionArea * 3.0;
 }
 
 // s = 2, U = (3, 1, -1) over the section of normal (1, 0, 0).
 void TestPlaneCutIntegral::analyticScalar()
 {
     QFETCH(QVector<int>, components);
-    AddBlock(1);
+    QFETCH(bool, leftHanded);
+    AddBlock(1, leftHanded);
     const auto intersector = MakeIntersector();
     qint64 c[3];
     for (int n = 0; n < 3; ++n)
@@ -198,10 +206,18 @@ void TestPlaneCutIntegral::analyticScalar()
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 
+void TestPlaneCutIntegral::analyticForce_data()
+{
+    QTest::addColumn<bool>("leftHanded");
+    QTest::newRow("right-handed block") << false;
+    QTest::newRow("left-handed block") << true;
+}
+
 // p = 4, factor 2; the moment about the origin is the centroid times F.
 void TestPlaneCutIntegral::analyticForce()
 {
-    AddBlock(1);
+    QFETCH(bool, leftHanded);
+    AddBlock(1, leftHanded);
     const auto intersector = MakeIntersector();
     const QVector<SForceRecord> records = intersector->IntegrateForce(
         DVector3D(), qMakePair(0.0, 1.0), 2, DVector3D(), m_ids[F_P], -1, -1, -1, -1, m_ids[F_FACTOR], 0.0);

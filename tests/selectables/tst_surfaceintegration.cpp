@@ -2,7 +2,9 @@
 // blocks with analytic fields: the unit cube's faces, slabs, the face walk,
 // blanking, cell values at a surface, the pressure force on a cylinder
 // under refinement, fluxes through a closed block, the viscous force on a
-// flat wall, and the zero answers of the base.
+// flat wall, block faces of left-handed blocks (a box, a sphere shell under
+// refinement), interior surfaces that keep their normal, and the zero
+// answers of the base.
 #include "../drawables/surfaceblockfixture.h"
 #include "selectabledoubles.h"
 #include "surfaceselectabledoubles.h"
@@ -44,6 +46,34 @@ bool Near(const DVector3D &a, const DVector3D &b, double tolerance)
     return (a - b).Length() <= tolerance;
 }
 
+// Within a relative 1e-12 of the larger length.
+bool Same(const DVector3D &a, const DVector3D &b)
+{
+    return Near(a, b, 1e-12 * std::max(1.0, std::max(a.Length(), b.Length())));
+}
+
+// (i, j, k) of a dims block counted from the far end in direction reversed
+// (0, 1 or 2; -1 none): one reversed direction makes a right-handed block
+// left-handed.
+IVector3D Reversed(qint64 i, qint64 j, qint64 k, const IVector3D &dims, int reversed)
+{
+    return IVector3D(reversed == 0 ? dims.x + 1 - i : i, reversed == 1 ? dims.y + 1 - j : j,
+                     reversed == 2 ? dims.z + 1 - k : k);
+}
+
+// The face of the reversed block that lies where face lies on the original.
+int FaceOfReversed(int face, int reversed)
+{
+    return face / 2 == reversed ? face ^ 1 : face;
+}
+
+// A field given at the points of a block, sampled at its nodes.
+using SpaceFunction = std::function<double(const DVector3D &)>;
+FieldFunction AtNodes(const PointFunction &point, const SpaceFunction &value)
+{
+    return [point, value](qint64 i, qint64 j, qint64 k) { return value(point(i, j, k)); };
+}
+
 QByteArray Text(const DVector3D &v)
 {
     return FormatDVector3D(v, QStringLiteral(", ")).toLatin1();
@@ -72,10 +102,18 @@ private slots:
     void cellValuesAtAnInteriorSurface_data();
     void cellValuesAtAnInteriorSurface();
     void cylinderPressureConvergesAtSecondOrder();
+    void uniformFlowThroughClosedBlock_data();
     void uniformFlowThroughClosedBlock();
+    void constantPressureOnClosedBlock_data();
     void constantPressureOnClosedBlock();
     void viscousForceOnFlatWall_data();
     void viscousForceOnFlatWall();
+    void leftHandedBlockFaces_data();
+    void leftHandedBlockFaces();
+    void sphereShellUnderLinearPressure_data();
+    void sphereShellUnderLinearPressure();
+    void interiorSurfaceKeepsItsNormal_data();
+    void interiorSurfaceKeepsItsNormal();
     void baseAnswersZero();
 
 private:
@@ -86,6 +124,9 @@ private:
     void MakeUnitCube();
     // The pressure force on the wall of a ring of n cells around the z axis.
     double CylinderForce(qint64 n);
+    // The pressure forces on the inner and the outer wall of a sphere shell
+    // of n cells from pole to pole under p = 2 + G . x.
+    QPair<DVector3D, DVector3D> SphereShellForces(qint64 n, bool leftHanded, const DVector3D &G);
 
     CFrameDocumentHost m_host;
     std::unique_ptr<CSurfaceBlockFixture> m_block;
@@ -140,7 +181,7 @@ void TestSurfaceIntegration::unitCubeScalar_data()
     QTest::newRow("I-max") << 1;
 }
 
-// The normal is never flipped: both faces count along +x.
+// On a right-handed block both faces count along +x.
 void TestSurfaceIntegration::unitCubeScalar()
 {
     QFETCH(int, face);
@@ -380,12 +421,26 @@ void TestSurfaceIntegration::cylinderPressureConvergesAtSecondOrder()
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 
-// What enters through the min faces leaves through the max faces.
+void TestSurfaceIntegration::uniformFlowThroughClosedBlock_data()
+{
+    QTest::addColumn<int>("reversed");
+    QTest::newRow("right-handed") << -1;
+    QTest::newRow("I reversed") << 0;
+    QTest::newRow("J reversed") << 1;
+    QTest::newRow("K reversed") << 2;
+}
+
+// What enters through the min faces leaves through the max faces: each face
+// counts toward increasing index on either kind of block.
 void TestSurfaceIntegration::uniformFlowThroughClosedBlock()
 {
+    QFETCH(int, reversed);
     const IVector3D dims(3, 4, 5);
     m_block->Simulation()->AddBlockItem(kBlock, dims, QStringLiteral("block"));
-    m_gridIds << m_block->AddGrid(kBlock, dims, Skewed);
+    m_gridIds << m_block->AddGrid(kBlock, dims, [dims, reversed](qint64 i, qint64 j, qint64 k) {
+        const IVector3D n = Reversed(i, j, k, dims, reversed);
+        return Skewed(n.x, n.y, n.z);
+    });
     m_ids = m_block->AddFields(kBlock, dims,
                                {{QStringLiteral("one"), VariableLocation_Vertex, false, Constant(1.0)},
                                 {QStringLiteral("U"), VariableLocation_Vertex, false, Constant(1.3)},
@@ -404,14 +459,24 @@ void TestSurfaceIntegration::uniformFlowThroughClosedBlock()
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 
+void TestSurfaceIntegration::constantPressureOnClosedBlock_data()
+{
+    uniformFlowThroughClosedBlock_data();
+}
+
 void TestSurfaceIntegration::constantPressureOnClosedBlock()
 {
+    QFETCH(int, reversed);
     const IVector3D dims(3, 4, 5);
     m_block->Simulation()->AddBlockItem(kBlock, dims, QStringLiteral("block"));
-    m_gridIds << m_block->AddGrid(kBlock, dims, Skewed);
+    m_gridIds << m_block->AddGrid(kBlock, dims, [dims, reversed](qint64 i, qint64 j, qint64 k) {
+        const IVector3D n = Reversed(i, j, k, dims, reversed);
+        return Skewed(n.x, n.y, n.z);
+    });
     m_ids = m_block->AddFields(kBlock, dims, {{QStringLiteral("p"), VariableLocation_Vertex, false, Constant(2.5)}});
     DVector3D force;
     DVector3D moment;
+    DVector3D areaVector;
     double largest = 0.0;
     for (int face = 0; face < 6; ++face) {
         CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, face, false);
@@ -421,11 +486,13 @@ void TestSurfaceIntegration::constantPressureOnClosedBlock()
                                         .value(0);
         force += record.pressureForce;
         moment += record.pressureMoment;
+        areaVector += record.areaVector;
         largest = std::max(largest, record.pressureForce.Length());
     }
     QVERIFY2(largest > 0.1, QByteArray::number(largest).constData());
     QVERIFY2(force.Length() < 1e-12, Text(force).constData());
     QVERIFY2(moment.Length() < 1e-12, Text(moment).constData());
+    QVERIFY2(areaVector.Length() < 1e-12, Text(areaVector).constData());
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 
@@ -473,6 +540,202 @@ void TestSurfaceIntegration::viscousForceOnFlatWall()
     QCOMPARE(record.area, 1.0);
     if (temperature > 0.0 && height > 0.0)
         QVERIFY(std::fabs(record.viscousForce.x - 7.386e-5) < 1e-8);
+    QCOMPARE(OutstandingUses(), qint64(0));
+}
+
+void TestSurfaceIntegration::leftHandedBlockFaces_data()
+{
+    QTest::addColumn<bool>("linearPressure");
+    QTest::addColumn<int>("reversed");
+    for (const bool linear : {false, true}) {
+        const char *pressure = linear ? "linear pressure" : "uniform pressure";
+        QTest::addRow("%s, I reversed", pressure) << linear << 0;
+        QTest::addRow("%s, J reversed", pressure) << linear << 1;
+        QTest::addRow("%s, K reversed", pressure) << linear << 2;
+    }
+}
+
+// The same skewed box, fields and wall temperature written as a
+// right-handed block and, with one direction reversed, as a left-handed
+// one: every face carries the same area vector, force and moment, pressure
+// and viscous, on both. The flux counts toward increasing index in the
+// face's direction on either block, so it is the same where that direction
+// was kept and opposite on the two faces of the reversed direction.
+void TestSurfaceIntegration::leftHandedBlockFaces()
+{
+    QFETCH(bool, linearPressure);
+    QFETCH(int, reversed);
+    const IVector3D dims(3, 4, 5);
+    const qint64 right = kBlock;
+    const qint64 left = kBlock + 1;
+    const DVector3D G(0.4, -1.1, 0.7);
+    const SpaceFunction pressure = [linearPressure, G](const DVector3D &x) {
+        return 2.5 + (linearPressure ? DotProduct(G, x) : 0.0);
+    };
+    QVector<qint64> ids;
+    for (const qint64 item : {right, left}) {
+        const int mirror = item == right ? -1 : reversed;
+        const PointFunction point = [dims, mirror](qint64 i, qint64 j, qint64 k) {
+            const IVector3D n = Reversed(i, j, k, dims, mirror);
+            return Skewed(n.x, n.y, n.z);
+        };
+        m_block->Simulation()->AddBlockItem(item, dims, QStringLiteral("box"));
+        m_gridIds << m_block->AddGrid(item, dims, point);
+        // Both blocks' fields are the same variables, as in one simulation.
+        ids = m_block->AddFields(
+            item, dims,
+            {{QStringLiteral("rho"), VariableLocation_Vertex, false,
+              AtNodes(point, [](const DVector3D &x) { return 1.2 + 0.1 * x.z; })},
+             {QStringLiteral("U"), VariableLocation_Vertex, false,
+              AtNodes(point, [](const DVector3D &x) { return 1.3 + 0.2 * x.y; })},
+             {QStringLiteral("V"), VariableLocation_Vertex, false,
+              AtNodes(point, [](const DVector3D &x) { return -0.7 + 0.5 * x.z; })},
+             {QStringLiteral("W"), VariableLocation_Vertex, false,
+              AtNodes(point, [](const DVector3D &x) { return 2.1 - 0.3 * x.x; })},
+             {QStringLiteral("p"), VariableLocation_Vertex, false, AtNodes(point, pressure)},
+             {QStringLiteral("T"), VariableLocation_Vertex, false, Constant(300.0)}});
+        QCOMPARE(ids.size(), 6);
+    }
+    // Inside the box, for the direction the right-handed block gives.
+    const DVector3D inside = Skewed(2, 2, 3);
+
+    const DVector3D pivot(0.3, -1.0, 2.0);
+    for (int face = 0; face < 6; ++face) {
+        const QByteArray where = QByteArrayLiteral("face ") + QByteArray::number(face);
+        const auto say = [&where](const QByteArray &what) { return QByteArray(where + ": " + what); };
+        CTestSurfaceSelectable a(kMask, Id(), kViewer, right, face, false);
+        CTestSurfaceSelectable b(kMask, Id(), kViewer, left, FaceOfReversed(face, reversed), false);
+        const auto integrate = [&](CTestSurfaceSelectable &surface) {
+            return surface
+                .IntegrateForce(DVector3D(), qMakePair(0.0, 0.0), 2, pivot, ids[4], ids[1], ids[2], ids[3], ids[5],
+                                -1, 0.0)
+                .value(0);
+        };
+        const SForceRecord ra = integrate(a);
+        const SForceRecord rb = integrate(b);
+        // The right-handed block's area vector points into the box.
+        QVERIFY2(DotProduct(ra.areaVector, inside - ra.centroid) > 0.0, where.constData());
+        QVERIFY2(ra.pressureForce.Length() > 0.1 && ra.viscousForce.Length() > 1e-6, where.constData());
+        QVERIFY2(std::fabs(ra.area - rb.area) < 1e-12, where.constData());
+        QVERIFY2(Same(ra.areaVector, rb.areaVector), say(Text(rb.areaVector)).constData());
+        QVERIFY2(Same(ra.pressureForce, rb.pressureForce), say(Text(rb.pressureForce)).constData());
+        QVERIFY2(Same(ra.pressureMoment, rb.pressureMoment), say(Text(rb.pressureMoment)).constData());
+        QVERIFY2(Same(ra.viscousForce, rb.viscousForce), say(Text(rb.viscousForce)).constData());
+        QVERIFY2(Same(ra.viscousMoment, rb.viscousMoment), say(Text(rb.viscousMoment)).constData());
+        QVERIFY2(Same(ra.centroid, rb.centroid), say(Text(rb.centroid)).constData());
+
+        const SScalarIntegral sa = a.IntegrateScalar(ids[0], ids[1], ids[2], ids[3], 0.0);
+        const SScalarIntegral sb = b.IntegrateScalar(ids[0], ids[1], ids[2], ids[3], 0.0);
+        const double sign = face / 2 == reversed ? -1.0 : 1.0;
+        QVERIFY2(std::fabs(sa.flux) > 0.1, where.constData());
+        QVERIFY2(std::fabs(sa.flux - sign * sb.flux) < 1e-12 * std::fabs(sa.flux),
+                 say(QByteArray::number(sa.flux) + " " + QByteArray::number(sb.flux)).constData());
+        QVERIFY2(Same(sa.integral, sb.integral * sign), say(Text(sb.integral)).constData());
+        QVERIFY2(std::fabs(sa.area - sb.area) < 1e-12, where.constData());
+    }
+    QCOMPARE(OutstandingUses(), qint64(0));
+}
+
+QPair<DVector3D, DVector3D> TestSurfaceIntegration::SphereShellForces(qint64 n, bool leftHanded, const DVector3D &G)
+{
+    // Radii 1 and 2 along i, the polar angle along j (reversed on the
+    // left-handed block), the azimuth along k, closed at phi = 2 pi. Every
+    // cell at a pole is a wedge.
+    const IVector3D dims(2, n + 1, 2 * n + 1);
+    const qint64 itemId = 100 + 2 * n + (leftHanded ? 1 : 0);
+    const PointFunction point = [n, leftHanded](qint64 i, qint64 j, qint64 k) {
+        const double r = double(i);
+        const double theta = M_PI * double(leftHanded ? n + 1 - j : j - 1) / double(n);
+        const double phi = 2.0 * M_PI * double(k == 2 * n + 1 ? 0 : k - 1) / double(2 * n);
+        return DVector3D(r * std::sin(theta) * std::cos(phi), r * std::sin(theta) * std::sin(phi),
+                         r * std::cos(theta));
+    };
+    m_block->Simulation()->AddBlockItem(itemId, dims, QStringLiteral("shell"));
+    m_gridIds << m_block->AddGrid(itemId, dims, point);
+    const QVector<qint64> ids = m_block->AddFields(
+        itemId, dims,
+        {{QStringLiteral("p"), VariableLocation_Vertex, false,
+          AtNodes(point, [G](const DVector3D &x) { return 2.0 + DotProduct(G, x); })}});
+    DVector3D forces[2];
+    for (int face = 0; face < 2; ++face) {
+        CTestSurfaceSelectable wall(kMask, Id(), kViewer, itemId, face, false);
+        forces[face] = wall.IntegrateForce(DVector3D(), qMakePair(0.0, 0.0), 2, DVector3D(), ids.value(0), -1, -1,
+                                           -1, -1, -1, 0.0)
+                           .value(0)
+                           .pressureForce;
+    }
+    return qMakePair(forces[0], forces[1]);
+}
+
+void TestSurfaceIntegration::sphereShellUnderLinearPressure_data()
+{
+    QTest::addColumn<bool>("leftHanded");
+    QTest::newRow("right-handed") << false;
+    QTest::newRow("left-handed") << true;
+}
+
+// By the gradient theorem the fluid pushes the inner wall with -G V1 and the
+// outer wall with +G V2, V the volume each encloses; the error of the faceted
+// sphere falls as h^2.
+void TestSurfaceIntegration::sphereShellUnderLinearPressure()
+{
+    QFETCH(bool, leftHanded);
+    const DVector3D G(0.3, -0.2, 0.5);
+    const DVector3D inner = G * (-4.0 / 3.0 * M_PI);
+    const DVector3D outer = G * (4.0 / 3.0 * M_PI * 8.0);
+    double errors[2][2];
+    const qint64 steps[2] = {8, 16};
+    for (int s = 0; s < 2; ++s) {
+        const QPair<DVector3D, DVector3D> forces = SphereShellForces(steps[s], leftHanded, G);
+        errors[s][0] = (forces.first - inner).Length() / inner.Length();
+        errors[s][1] = (forces.second - outer).Length() / outer.Length();
+    }
+    for (int wall = 0; wall < 2; ++wall) {
+        const QByteArray text = QByteArray::number(errors[0][wall]) + " " + QByteArray::number(errors[1][wall]);
+        QVERIFY2(errors[0][wall] < 0.1, text.constData());
+        const double ratio = errors[0][wall] / errors[1][wall];
+        QVERIFY2(ratio > 3.6 && ratio < 4.4, text.constData());
+    }
+    QCOMPARE(OutstandingUses(), qint64(0));
+}
+
+void TestSurfaceIntegration::interiorSurfaceKeepsItsNormal_data()
+{
+    QTest::addColumn<int>("reversed");
+    QTest::addColumn<double>("normal");
+    // The surface i = 2 of a 3 x 3 x 3 unit lattice, x = 1 on each: there
+    // is no outside, so n stays (P1 - P3) x (P2 - P0), whichever way it
+    // turns, and the force takes -n as before.
+    QTest::newRow("right-handed") << -1 << 1.0;
+    QTest::newRow("I reversed") << 0 << 1.0;
+    QTest::newRow("J reversed") << 1 << -1.0;
+    QTest::newRow("K reversed") << 2 << -1.0;
+}
+
+void TestSurfaceIntegration::interiorSurfaceKeepsItsNormal()
+{
+    QFETCH(int, reversed);
+    QFETCH(double, normal);
+    const IVector3D dims(3, 3, 3);
+    m_block->Simulation()->AddBlockItem(kBlock, dims, QStringLiteral("block"));
+    m_gridIds << m_block->AddGrid(kBlock, dims, [dims, reversed](qint64 i, qint64 j, qint64 k) {
+        const IVector3D n = Reversed(i, j, k, dims, reversed);
+        return Unit(n.x, n.y, n.z);
+    });
+    m_ids = m_block->AddFields(kBlock, dims,
+                               {{QStringLiteral("s"), VariableLocation_Vertex, false, Constant(2.0)},
+                                {QStringLiteral("U"), VariableLocation_Vertex, false, Constant(3.0)},
+                                {QStringLiteral("p"), VariableLocation_Vertex, false, Constant(1.5)}});
+    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, 0, qint64(2), IVector3D(1, 1, 1), dims, false);
+    const SScalarIntegral scalar = surface.IntegrateScalar(m_ids[0], m_ids[1], -1, -1, 0.0);
+    QCOMPARE(scalar.area, 4.0);
+    QCOMPARE(scalar.integral, DVector3D(8.0 * normal, 0.0, 0.0));
+    QCOMPARE(scalar.flux, 24.0 * normal);
+    const SForceRecord record =
+        surface.IntegrateForce(DVector3D(), qMakePair(0.0, 0.0), 2, DVector3D(), m_ids[2], -1, -1, -1, -1, -1, 0.0)
+            .value(0);
+    QCOMPARE(record.areaVector, DVector3D(-4.0 * normal, 0.0, 0.0));
+    QCOMPARE(record.pressureForce, DVector3D(6.0 * normal, 0.0, 0.0));
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 

@@ -22,9 +22,11 @@ void CPlot3DSimulation::SetUpForceDataFilter(IForceDataFilter *filter)
     if (type != IForceDataFilter::ForceFilter_Distribution && type != IForceDataFilter::ForceFilter_Integration)
         return;
 
-    // Pressure, u, v, w, temperature and factor; the first candidate found wins.
-    static const QStringList candidateLists{QStringLiteral("P,P[Q]"), QStringLiteral("U"), QStringLiteral("V"),
-                                   QStringLiteral("W"), QStringLiteral("T,T[Q]"), QStringLiteral("nf")};
+    // Pressure, u, v, w, temperature and factor; the first candidate found
+    // wins. A Q file's own variables carry the suffix "[Q]".
+    static const QStringList candidateLists{QStringLiteral("P,P[Q]"), QStringLiteral("U,U[Q]"),
+                                            QStringLiteral("V,V[Q]"), QStringLiteral("W,W[Q]"),
+                                            QStringLiteral("T,T[Q]"), QStringLiteral("nf")};
     const CVariableManager *variables = CVariableManager::Instance();
     const qint64 simulationId = GetSimulationId();
     QVector<qint64> ids;

@@ -337,6 +337,13 @@ void TestPlot3DSimulationLoading::forceFilter_data()
     QTest::newRow("first candidate at the vertices") << QStringList{"T"} << QStringList{"T[Q]"} << 4 << "T" << 1;
     QTest::newRow("second candidate") << QStringList{"P[Q]"} << QStringList{} << 0 << "P[Q]" << 1;
     QTest::newRow("both locations give the cell") << QStringList{"U"} << QStringList{"U"} << 1 << "U" << 2;
+    // The velocity of a Q file is named U[Q], V[Q], W[Q].
+    QTest::newRow("Q velocity at the vertices") << QStringList{"U[Q]"} << QStringList{} << 1 << "U[Q]" << 1;
+    QTest::newRow("Q velocity at the cells") << QStringList{} << QStringList{"V[Q]"} << 2 << "V[Q]" << 2;
+    QTest::newRow("Q velocity at both locations gives the cell")
+        << QStringList{"W[Q]"} << QStringList{"W[Q]"} << 3 << "W[Q]" << 2;
+    QTest::newRow("vertex V before cell V[Q]") << QStringList{"V"} << QStringList{"V[Q]"} << 2 << "V" << 1;
+    QTest::newRow("cell W before vertex W[Q]") << QStringList{"W[Q]"} << QStringList{"W"} << 3 << "W" << 2;
     QTest::newRow("vertex-only nf") << QStringList{"nf"} << QStringList{} << 5 << "" << 0;
     QTest::newRow("cell nf") << QStringList{} << QStringList{"nf"} << 5 << "nf" << 2;
     QTest::newRow("missing") << QStringList{} << QStringList{} << 3 << "" << 0;
