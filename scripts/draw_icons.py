@@ -336,6 +336,12 @@ def draw_copy(c):
     sheet(c, 12, 10, 27, 28)
 
 
+def draw_linked_item(c):
+    # Two links of a chain.
+    c.ring(12, 19, 7, INK, 3)
+    c.ring(20, 13, 7, ACCENT, 3)
+
+
 def draw_Delete(c):
     c.line(7, 7, 25, 25, RED, 4)
     c.line(25, 7, 7, 25, RED, 4)

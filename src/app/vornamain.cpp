@@ -5,8 +5,9 @@
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
 #include "frame/taskbusydialog.h"
-#include "frame/widgetprompt.h"
 #include "modules/plot3d/plot3dmoduleregistration.h"
+#include "ui/dialogs/dialogregistration.h"
+#include "ui/runner/dialogprompt.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/runner/progressdialog.h"
 #include "ui/uiresources.h"
@@ -70,7 +71,7 @@ public:
     CInstalledWidgetPrompts &operator=(const CInstalledWidgetPrompts &) = delete;
 
 private:
-    CWidgetPromptService m_service;
+    CDialogPromptService m_service;
     CWidgetDialogRunner m_runner;
     IPromptService *m_previous;
     TaskBusyIndicatorFactory m_previousBusy;
@@ -83,7 +84,7 @@ int RunInteractive(int argc, char **argv, const EntryWindowFactory &makeWindow)
     // Made before the window, which may ask something while it is built, and
     // removed after it.
     const CInstalledWidgetPrompts prompts;
-    Plot3DModuleRegistration::RegisterDialogs();
+    RegisterInteractiveDialogs();
     std::unique_ptr<IEntryWindow> window = makeWindow();
     window->ShowRestored();
     if (argc == 2)
@@ -133,6 +134,12 @@ int RunBatch(QApplication &application, int argc, char **argv)
 }
 
 } // namespace
+
+void RegisterInteractiveDialogs()
+{
+    UiDialogRegistration::RegisterDialogs();
+    Plot3DModuleRegistration::RegisterDialogs();
+}
 
 int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow)
 {

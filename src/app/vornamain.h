@@ -17,6 +17,10 @@ public:
 
 using EntryWindowFactory = std::function<std::unique_ptr<IEntryWindow>()>;
 
+// Registers every dialog that commands ask for by name: what the interactive
+// road does before it builds the window. The batch road registers none.
+void RegisterInteractiveDialogs();
+
 // With fewer than three arguments (program included) builds the window from
 // makeWindow, opens the one argument as a simulation file and runs the event
 // loop; with three or more runs the batch entry of the module named by the

@@ -118,6 +118,7 @@ bool ISimulation::LinkItems(const QVector<qint64> &itemIds, bool link)
                                    QCoreApplication::translate("ISimulation", "Unify items to group"),
                                    QCoreApplication::translate("ISimulation", "Unify group to items")};
         choice.current = 0;
+        choice.icon = QStringLiteral(":/Icons/linked_item.png");
         const SPromptChoiceAnswer answer = Prompt::Choice(this, choice);
         if (!answer.accepted || (answer.index != 1 && answer.index != 2))
             return false;

@@ -78,6 +78,7 @@ struct SPromptChoice
     QStringList items;
     int current = 0;
     bool editable = false;
+    QString icon; // the window icon's resource path; empty for none
 };
 
 struct SPromptChoiceAnswer

@@ -12,7 +12,9 @@
 #include "frame/moduleregistry.h"
 #include "frame/widgetprompt.h"
 #include "modules/plot3d/plot3ddialoginterface.h"
+#include "ui/dialogs/listdialoginterface.h"
 #include "ui/runner/dialogfactories.h"
+#include "ui/runner/dialogprompt.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/runner/progressdialog.h"
 #include "ui/runner/standarddialogs.h"
@@ -36,7 +38,8 @@ void PrintLine(const QString &text)
 }
 
 // Which prompt service, document host, dialog runner and progress are
-// installed, and whether the PLOT3D file dialog is registered.
+// installed, whether choices are asked in the choice dialog, and whether the
+// PLOT3D file dialog and the list dialog are registered.
 void PrintServices()
 {
     PrintLine(dynamic_cast<CWidgetPromptService *>(Prompt::Service()) ? QStringLiteral("prompts: dialogs")
@@ -53,6 +56,10 @@ void PrintServices()
     PrintLine(DialogFactories::IsRegistered(QLatin1String(kPlot3DDialogName))
                   ? QStringLiteral("PLOT3D files: dialog")
                   : QStringLiteral("PLOT3D files: none"));
+    PrintLine(DialogFactories::IsRegistered(QLatin1String(kListDialogName)) ? QStringLiteral("lists: dialog")
+                                                                            : QStringLiteral("lists: none"));
+    PrintLine(dynamic_cast<CDialogPromptService *>(Prompt::Service()) ? QStringLiteral("choices: dialog")
+                                                                      : QStringLiteral("choices: other"));
 }
 
 // Batch commands (argv[2]): "exit N" returns N, "throw" and "throw-other"

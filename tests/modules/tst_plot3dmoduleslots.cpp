@@ -1,9 +1,12 @@
 // The PLOT3D module's commands: unify, the display-file and FieldView
 // imports, the analyse and reload roads, and all of them in batch runs.
 
+#include "../ui/listdialogdriver.h"
 #include "plot3dmodulefixture.h"
 
 #include "modules/plot3d/plot3drecordsource.h"
+#include "ui/dialogs/dialogregistration.h"
+#include "ui/dialogs/listdialog.h"
 #include "ui/dialogs/listdialoginterface.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
@@ -120,6 +123,7 @@ private slots:
     void displayImport_data();
     void displayImport();
     void displayImportWithoutFiles();
+    void displayImportInTheProgramsList();
     void fieldViewImport_data();
     void fieldViewImport();
     void analyse_data();
@@ -306,6 +310,43 @@ void TestPlot3DModuleSlots::displayImportWithoutFiles()
     QVERIFY(!made);
     QVERIFY(m_runner->Transcript().isEmpty());
     QVERIFY(simulation->calls.isEmpty());
+}
+
+// The list the program registers: the older file picked, its data read.
+void TestPlot3DModuleSlots::displayImportInTheProgramsList()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"2026-01-01~analyze.disp", "2026-02-01~analyze.disp"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    CModuleTestSimulation *simulation = AddActive();
+    simulation->SetString(QStringLiteral("Directory"), dir.path(), QString());
+    UiDialogRegistration::RegisterDialogs();
+    bool real = false;
+    QStringList rows;
+    QString box;
+    m_runner->QueueDialog([&](QDialog &dialog) {
+        using namespace ListDialogDriver;
+        real = dynamic_cast<CListDialog *>(&dialog) != nullptr;
+        rows = Column(dialog);
+        QCheckBox *check = CheckBox(dialog);
+        if (!check)
+            return int(QDialog::Rejected);
+        box = check->text();
+        check->click();
+        Pick(dialog, {1});
+        PressOK(dialog);
+        return int(QDialog::Rejected);
+    });
+
+    m_module->ImportDisplayAction()->trigger();
+
+    QVERIFY(real);
+    QCOMPARE(rows, (QStringList{"2026-02-01~analyze.disp", "2026-01-01~analyze.disp"}));
+    QCOMPARE(box, QStringLiteral("Read Data (Refresh)"));
+    QCOMPARE(simulation->calls,
+             (QStringList{QStringLiteral("load %1/2026-01-01~analyze.disp 1").arg(dir.path()), "reload"}));
 }
 
 void TestPlot3DModuleSlots::fieldViewImport_data()

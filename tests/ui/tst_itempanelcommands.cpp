@@ -3,6 +3,7 @@
 // switch, the refresh and display-file buttons and the drag payload.
 
 #include "itempaneldoubles.h"
+#include "listdialogdriver.h"
 
 #include "core/filequestion.h"
 #include "core/prompt.h"
@@ -11,8 +12,10 @@
 #include "frame/itempanelpayload.h"
 #include "frame/mainwindowinterface.h"
 #include "frame/widgetmanager.h"
-#include "ui/dialogs/listdialoginterface.h"
+#include "ui/dialogs/dialogregistration.h"
+#include "ui/dialogs/listdialog.h"
 #include "ui/runner/dialogfactories.h"
+#include "ui/runner/dialogrunner.h"
 
 #include <QAction>
 #include <QDataStream>
@@ -66,57 +69,6 @@ public:
         return true;
     }
     QVector<qint64> refreshed;
-};
-
-// The list dialog as a script: it keeps what it was given and answers as told.
-class CScriptedListDialog : public QDialog, public IListDialog
-{
-public:
-    struct SScript
-    {
-        int result = QDialog::Accepted;
-        QVector<int> selected{0};
-        QString title;
-        QString header;
-        QString cancelText;
-        int mode = -1;
-        QStringList paths;
-        QStringList names;
-        QString current;
-        int made = 0;
-    };
-
-    explicit CScriptedListDialog(SScript &script) : m_script(script) { ++script.made; }
-
-    void SetHeaderLabel(const QString &label) override { m_script.header = label; }
-    void SetSelectionMode(int mode) override { m_script.mode = mode; }
-    void SetRows(const QStringList &, int, bool) override {}
-    void SetCancelText(const QString &text) override { m_script.cancelText = text; }
-    void SetRowsWithCurrent(QStringList &paths, QStringList &names, const QString &currentPath) override
-    {
-        m_script.paths = paths;
-        m_script.names = names;
-        m_script.current = currentPath;
-        // As the real dialog does: the current file moves to the top.
-        const int at = paths.indexOf(currentPath);
-        if (at > 0) {
-            paths.move(at, 0);
-            names.move(at, 0);
-        } else if (at < 0 && !currentPath.isEmpty()) {
-            paths.prepend(currentPath);
-            names.prepend(QFileInfo(currentPath).fileName());
-        }
-    }
-    void SelectRows(const QVector<int> &) override {}
-    QVector<int> GetSelectedRows() const override { return m_script.selected; }
-    int exec() override
-    {
-        m_script.title = windowTitle();
-        return m_script.result;
-    }
-
-private:
-    SScript &m_script;
 };
 
 // Keeps the file questions it is asked.
@@ -221,6 +173,7 @@ private slots:
     void displayFilesAreOfferedLastNameFirst();
     void offeredDisplayFileAnswers_data();
     void offeredDisplayFileAnswers();
+    void offeredDisplayFilesSkippedWithoutRunner();
     void withoutDisplayFilesTheFileQuestionAsks_data();
     void withoutDisplayFilesTheFileQuestionAsks();
     void cancelledSearchLoadsNothing();
@@ -231,6 +184,8 @@ private slots:
 
 private:
     CRecordingPrompt m_prompt;
+    CScriptedDialogRunner m_runner;
+    std::unique_ptr<CDialogRunnerScope> m_runnerScope;
     QTemporaryDir m_config;
     // The widget manager keeps the first main window it is given.
     std::unique_ptr<CRecordingMainWindow> m_window;
@@ -254,12 +209,17 @@ void TestItemPanelCommands::init()
 {
     m_prompt = CRecordingPrompt();
     Prompt::Install(&m_prompt);
+    m_runner = CScriptedDialogRunner();
+    m_runnerScope.reset(new CDialogRunnerScope(&m_runner));
+    // The program's own list dialog offers the display files.
+    UiDialogRegistration::RegisterDialogs();
     m_window->calls.clear();
     CPreferences::Instance()->SetString(QStringLiteral("IO.RecentDirectory"), QString(), QString());
 }
 
 void TestItemPanelCommands::cleanup()
 {
+    m_runnerScope.reset();
     Prompt::Install(nullptr);
     DialogFactories::Register(QLatin1String(kListDialogName), DialogFactory());
     Progress::InstallFactory(ProgressFactory());
@@ -566,25 +526,46 @@ void TestItemPanelCommands::displayFilesAreOfferedLastNameFirst()
     QTemporaryDir directory;
     for (const char *name : {"b.disp", "a.disp", "a_sub/a.disp", "notes.txt"})
         Touch(directory.filePath(QLatin1String(name)));
-    CScriptedListDialog::SScript script;
-    script.result = QDialog::Rejected;
-    DialogFactories::Register(QLatin1String(kListDialogName), [&script](QWidget *) {
-        return std::unique_ptr<QDialog>(new CScriptedListDialog(script));
+    struct SShown
+    {
+        bool real = false;
+        QString header;
+        QString cancelText;
+        int mode = -1;
+        QStringList names;
+        QStringList paths;
+        QVector<int> bold;
+        QVector<int> selected;
+    } shown;
+    m_runner.QueueDialog([&shown](QDialog &dialog) {
+        using namespace ListDialogDriver;
+        shown = {dynamic_cast<CListDialog *>(&dialog) != nullptr,
+                 Header(dialog),
+                 dialog.findChild<QPushButton *>(QStringLiteral("m_pCancelB"))->text(),
+                 int(Table(dialog)->selectionMode()),
+                 Column(dialog),
+                 ToolTips(dialog),
+                 BoldRows(dialog),
+                 SelectedRows(dialog)};
+        PressCancel(dialog);
+        return int(QDialog::Rejected);
     });
     CPanelFixture f;
     f.simulation->SetString(QStringLiteral("Directory"), directory.path(), QString());
     f.simulation->SetDisplayFilePath(QStringLiteral("/elsewhere/current.disp"));
     f.panel->findChild<QPushButton *>(QStringLiteral("m_pDispFilesB"))->click();
 
-    QCOMPARE(script.made, 1);
-    QCOMPARE(script.names, (QStringList{"b.disp", "a.disp", "a.disp"}));
-    QCOMPARE(script.paths, (QStringList{directory.filePath("b.disp"), directory.filePath("a_sub/a.disp"),
-                                        directory.filePath("a.disp")}));
-    QCOMPARE(script.current, QStringLiteral("/elsewhere/current.disp"));
-    QCOMPARE(script.title, QStringLiteral("Select Display File"));
-    QCOMPARE(script.header, QStringLiteral("Available Display Files"));
-    QCOMPARE(script.cancelText, QStringLiteral("Skip"));
-    QCOMPARE(script.mode, 1);
+    QCOMPARE(m_runner.Transcript(), QStringList{"dialog: Select Display File"});
+    QVERIFY(shown.real);
+    // The current file first and bold, then the newest name first.
+    QCOMPARE(shown.names, (QStringList{"current.disp", "b.disp", "a.disp", "a.disp"}));
+    QCOMPARE(shown.paths, (QStringList{"/elsewhere/current.disp", directory.filePath("b.disp"),
+                                       directory.filePath("a_sub/a.disp"), directory.filePath("a.disp")}));
+    QCOMPARE(shown.bold, QVector<int>{0});
+    QCOMPARE(shown.selected, QVector<int>{0});
+    QCOMPARE(shown.header, QStringLiteral("Available Display Files"));
+    QCOMPARE(shown.cancelText, QStringLiteral("Skip"));
+    QCOMPARE(shown.mode, 1);
 }
 
 void TestItemPanelCommands::offeredDisplayFileAnswers_data()
@@ -615,11 +596,13 @@ void TestItemPanelCommands::offeredDisplayFileAnswers()
     QTemporaryDir directory;
     Touch(directory.filePath("a.disp"));
     Touch(directory.filePath("b.disp"));
-    CScriptedListDialog::SScript script;
-    script.result = result;
-    script.selected = rows;
-    DialogFactories::Register(QLatin1String(kListDialogName), [&script](QWidget *) {
-        return std::unique_ptr<QDialog>(new CScriptedListDialog(script));
+    m_runner.QueueDialog([result, rows](QDialog &dialog) {
+        ListDialogDriver::Pick(dialog, rows);
+        if (result == QDialog::Accepted)
+            ListDialogDriver::PressOK(dialog);
+        else
+            ListDialogDriver::PressCancel(dialog);
+        return int(QDialog::Rejected);
     });
     CRecordingMainWindow &window = *m_window;
     CPanelFixture f;
@@ -632,6 +615,24 @@ void TestItemPanelCommands::offeredDisplayFileAnswers()
     QCOMPARE(f.simulation->calls, calls);
     QCOMPARE(window.calls, windowCalls);
     QVERIFY(m_prompt.asked.isEmpty());
+}
+
+// No runner, as in a batch run: the offer is skipped at once.
+void TestItemPanelCommands::offeredDisplayFilesSkippedWithoutRunner()
+{
+    QTemporaryDir directory;
+    Touch(directory.filePath("a.disp"));
+    // The old scope gives its runner back first; the new one then installs none.
+    m_runnerScope.reset();
+    m_runnerScope.reset(new CDialogRunnerScope(nullptr));
+    CPanelFixture f;
+    f.simulation->SetString(QStringLiteral("Directory"), directory.path(), QString());
+    m_window->calls.clear();
+    f.panel->findChild<QPushButton *>(QStringLiteral("m_pDispFilesB"))->click();
+    QCOMPARE(f.simulation->calls, QStringList{"refresh"});
+    QCOMPARE(m_window->calls, QStringList{"changed 5"});
+    QVERIFY(m_prompt.asked.isEmpty());
+    QVERIFY(m_runner.Transcript().isEmpty());
 }
 
 void TestItemPanelCommands::withoutDisplayFilesTheFileQuestionAsks_data()
@@ -684,14 +685,10 @@ void TestItemPanelCommands::cancelledSearchLoadsNothing()
     Progress::InstallFactory([](const QString &, const QString &, qint64) {
         return std::unique_ptr<IProgress>(new CScriptedProgress(1));
     });
-    CScriptedListDialog::SScript script;
-    DialogFactories::Register(QLatin1String(kListDialogName), [&script](QWidget *) {
-        return std::unique_ptr<QDialog>(new CScriptedListDialog(script));
-    });
     CPanelFixture f;
     f.simulation->SetString(QStringLiteral("Directory"), directory.path(), QString());
     f.panel->findChild<QPushButton *>(QStringLiteral("m_pDispFilesB"))->click();
-    QCOMPARE(script.made, 0);
+    QVERIFY(m_runner.Transcript().isEmpty());
     QVERIFY(m_prompt.asked.isEmpty());
     QCOMPARE(f.simulation->calls, QStringList());
 }

@@ -1,19 +1,35 @@
 // The renaming dialog run offscreen through the scripted dialog runner: names
 // edited in the table, an emptied cell getting its name back, duplicates
 // refused (exactly, case counts), and the editor of variable names built on
-// it, which keeps the names when no runner can ask.
+// it, which keeps the names when no runner can ask, asked for the names of a
+// function file's variables.
 
 #include "core/prompt.h"
+#include "core/services/preferences.h"
+#include "grid/gridfiledescriptor.h"
+#include "grid/plot3dnames.h"
 #include "ui/dialogs/multiplerenamingdialog.h"
 #include "ui/runner/dialogrunner.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace
 {
+// A function file of three variables, whatever its bytes.
+class CThreeVariableProbe : public ISolutionFileProbe
+{
+public:
+    int DetectSolutionFormat(const QString &) const override { return 1; }
+    QVector<IVector3D> ReadSolutionDimensions(const QString &) const override { return {IVector3D(2, 2, 2)}; }
+    qint64 GetSolutionVariableCount(const QString &) const override { return 3; }
+};
+
 QTableWidget *RenamingTable(QDialog &dialog)
 {
     return dialog.findChild<QTableWidget *>(QStringLiteral("m_pTable"));
@@ -49,6 +65,9 @@ private slots:
     void editor_data();
     void editor();
     void editorWithoutRunner();
+    void functionVariableNames_data();
+    void functionVariableNames();
+    void fontIncreaseLeavesTheDialog();
 
 private:
     CScriptedPromptService m_prompt;
@@ -68,6 +87,7 @@ void TestMultipleRenamingDialog::cleanup()
 {
     m_runnerScope.reset();
     Prompt::Install(nullptr);
+    CPreferences::Instance()->SetInt64(QStringLiteral("Data.FontInc"), 0, 0);
 }
 
 void TestMultipleRenamingDialog::form()
@@ -172,11 +192,83 @@ void TestMultipleRenamingDialog::editor()
 // The batch road has no runner: nobody is asked and the names stand.
 void TestMultipleRenamingDialog::editorWithoutRunner()
 {
+    // The old scope gives its runner back first; the new one then installs none.
+    m_runnerScope.reset();
     m_runnerScope.reset(new CDialogRunnerScope(nullptr));
     QStringList names{"a", "b"};
     QVERIFY(EditNamesInRenamingDialog(QStringLiteral("t"), QStringLiteral("h"), names));
     QCOMPARE(names, (QStringList{"a", "b"}));
     QVERIFY(m_runner.Transcript().isEmpty());
+}
+
+void TestMultipleRenamingDialog::functionVariableNames_data()
+{
+    QTest::addColumn<QString>("answer"); // "ok", "escape", "close" or "none" (no runner)
+    QTest::addColumn<QStringList>("given");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("renamed") << "ok" << QStringList() << QStringList{"p", "rho", "T"} << true;
+    QTest::newRow("escape") << "escape" << QStringList() << QStringList() << true;
+    QTest::newRow("closed") << "close" << QStringList() << QStringList() << true;
+    QTest::newRow("every name given") << "ok" << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"} << false;
+    QTest::newRow("no runner") << "none" << QStringList() << QStringList{"p", "rho", "flow-F3"} << false;
+}
+
+// The grid layer asks for the names with the editor the dialog supplies:
+// the names of "flow.nam", numbered names where it has none.
+void TestMultipleRenamingDialog::functionVariableNames()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, asked);
+    QTemporaryDir dir;
+    QFile names(dir.filePath(QStringLiteral("flow.nam")));
+    QVERIFY(names.open(QIODevice::WriteOnly));
+    names.write("p\nrho\n");
+    names.close();
+    if (answer == QLatin1String("none")) {
+        // The old scope gives its runner back first; the new one then installs none.
+        m_runnerScope.reset();
+        m_runnerScope.reset(new CDialogRunnerScope(nullptr));
+    }
+    QString title, headline;
+    QStringList shown;
+    m_runner.QueueDialog([&](QDialog &dialog) {
+        title = dialog.windowTitle();
+        headline = dialog.findChild<QLabel *>(QStringLiteral("m_pHeadlineT"))->text();
+        shown = TableNames(dialog);
+        if (answer == QLatin1String("ok")) {
+            RenamingTable(dialog)->item(2, 0)->setText(QStringLiteral("T"));
+            PressRenamingOK(dialog);
+        } else if (answer == QLatin1String("escape")) {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        } else {
+            dialog.close();
+        }
+        return int(QDialog::Accepted);
+    });
+    const CThreeVariableProbe probe;
+    const QStringList result =
+        GetFunctionVariableNames(dir.filePath(QStringLiteral("flow.f")), given, &probe, &EditNamesInRenamingDialog);
+    QCOMPARE(result, expected);
+    QCOMPARE(m_runner.Transcript().size(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(title, QStringLiteral("Function flow Variables"));
+        QCOMPARE(headline, QStringLiteral("Set variable names"));
+        QCOMPARE(shown, (QStringList{"p", "rho", "flow-F3"}));
+    }
+}
+
+void TestMultipleRenamingDialog::fontIncreaseLeavesTheDialog()
+{
+    CPreferences::Instance()->SetInt64(QStringLiteral("Data.FontInc"), 5, 0);
+    CMultipleRenamingDialog dialog;
+    dialog.SetNames({"a"});
+    const int size = QApplication::font().pointSize();
+    QCOMPARE(RenamingTable(dialog)->font().pointSize(), size);
+    QCOMPARE(RenamingTable(dialog)->item(0, 0)->font().pointSize(), size);
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("m_pHeadlineT"))->font().pointSize(), size);
 }
 
 QTEST_MAIN(TestMultipleRenamingDialog)

@@ -18,6 +18,12 @@ int BlockDimensionality(const SBlockSize &size)
 {
     return int(size.i != 1) + int(size.j != 1) + int(size.k != 1);
 }
+
+bool HasWantedSize(const SBlockSize &size, const IVector3D &wanted)
+{
+    const bool any = wanted.x == 0 && wanted.y == 0 && wanted.z == 0;
+    return any || (size.i == wanted.x && size.j == wanted.y && size.k == wanted.z);
+}
 } // namespace
 
 QVector<qint64> SelectGridsToImport(const QString &gridFileName)
@@ -68,4 +74,35 @@ QVector<qint64> SelectGridsToImport(const QString &gridFileName)
         }
     }
     return picked;
+}
+
+qint64 SelectGridFromFile(const QString &gridFileName, const IVector3D &wantedSize)
+{
+    const QVector<SBlockSize> blocks = ReadGridDimensions(gridFileName);
+    QVector<qint64> candidates;
+    QStringList rows;
+    for (int b = 0; b < blocks.size(); ++b) {
+        const SBlockSize &size = blocks.at(b);
+        if (!HasWantedSize(size, wantedSize))
+            continue;
+        candidates.append(b);
+        rows.append(QStringLiteral("%1 . %2 x %3 x %4").arg(b + 1).arg(size.i).arg(size.j).arg(size.k));
+    }
+    if (candidates.size() < 2)
+        return candidates.isEmpty() ? -1 : candidates.first();
+
+    const std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kListDialogName), nullptr);
+    auto *list = dynamic_cast<IListDialog *>(dialog.get());
+    if (!list)
+        return -1;
+    dialog->setWindowTitle(QStringLiteral("Select Zone Grid"));
+    list->SetHeaderLabel(QStringLiteral("Select Grid From File"));
+    list->SetRows(rows, 0, false);
+    list->SetSelectionMode(1);
+    if (DialogRunner::Run(*dialog) != QDialog::Accepted)
+        return -1;
+    const QVector<int> picked = list->GetSelectedRows();
+    if (picked.size() != 1 || picked.first() < 0 || picked.first() >= candidates.size())
+        return -1;
+    return candidates.at(picked.first());
 }

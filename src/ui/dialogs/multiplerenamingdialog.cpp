@@ -3,6 +3,8 @@
 #include "ui_multiplerenamingdialog.h"
 
 #include "core/prompt.h"
+#include "core/services/preferences.h"
+#include "frame/fontincrease.h"
 #include "ui/runner/dialogrunner.h"
 
 #include <QScopedValueRollback>
@@ -12,6 +14,8 @@ CMultipleRenamingDialog::CMultipleRenamingDialog(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::CMultipleRenamingDialog>())
 {
     m_ui->setupUi(this);
+    // Dialogs keep their own point sizes whatever the font increase.
+    ApplyFontIncrease(*CPreferences::Instance(), this, false);
 }
 
 CMultipleRenamingDialog::~CMultipleRenamingDialog() = default;
@@ -30,6 +34,7 @@ void CMultipleRenamingDialog::SetNames(const QStringList &names)
     for (int row = 0; row < names.size(); ++row) {
         auto *item = new QTableWidgetItem(names.at(row));
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
+        ApplyFontIncreaseToTableItem(*CPreferences::Instance(), item, false);
         table->setItem(row, 0, item);
     }
 }

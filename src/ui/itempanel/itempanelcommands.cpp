@@ -15,6 +15,7 @@
 #include "ui/dialogs/displayfileoffer.h"
 #include "ui/itempanel/treerowselection.h"
 #include "ui/runner/dialogfactories.h"
+#include "ui/runner/dialogrunner.h"
 #include "ui/widgets/treewidget.h"
 
 #include <QDialog>
@@ -276,7 +277,7 @@ QString CItemPanel::ChooseOfferedDisplayFile(const QStringList &paths, const QSt
     dialog->setWindowTitle(kDisplayFileTitle);
     list->SetCancelText(QStringLiteral("Skip"));
     const QStringList rowPaths = DisplayFileOffer::Fill(*list, paths, current);
-    if (dialog->exec() != QDialog::Accepted) {
+    if (DialogRunner::Run(*dialog) != QDialog::Accepted) {
         skipped = true;
         return QString();
     }

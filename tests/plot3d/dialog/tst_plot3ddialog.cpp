@@ -383,8 +383,11 @@ void TestPlot3DDialog::functionFilesOnSet()
     QFETCH(bool, withRunner);
     QFETCH(bool, acceptNames);
     QFETCH(QStringList, expected);
-    if (!withRunner)
+    if (!withRunner) {
+        // The old scope gives its runner back first; the new one then installs none.
+        m_runnerScope.reset();
         m_runnerScope.reset(new CDialogRunnerScope(nullptr));
+    }
     QString title;
     m_runner.QueueDialog([&](QDialog &shown) {
         title = shown.windowTitle();

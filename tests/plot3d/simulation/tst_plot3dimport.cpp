@@ -299,10 +299,13 @@ void TestPlot3DImport::cancelled()
 {
     QFETCH(bool, withRunner);
     Register({11});
-    if (withRunner)
+    if (withRunner) {
         m_runner.QueueDialog([](QDialog &) { return int(QDialog::Rejected); });
-    else
+    } else {
+        // The old scope gives its runner back first; the new one then installs none.
+        m_runnerScope.reset();
         m_runnerScope.reset(new CDialogRunnerScope(nullptr));
+    }
     m_script->grids = {Grid(QStringLiteral("g.x"), {IVector3D(2, 2, 2)}, 1)};
     m_script->fieldView = true;
     m_script->restartPath = QStringLiteral("/somewhere/case.dat");

@@ -1,0 +1,13 @@
+#include "ui/dialogs/dialogregistration.h"
+
+#include "ui/dialogs/listdialog.h"
+#include "ui/runner/dialogfactories.h"
+
+namespace UiDialogRegistration
+{
+void RegisterDialogs()
+{
+    DialogFactories::Register(QLatin1String(kListDialogName),
+                              [](QWidget *parent) { return std::make_unique<CListDialog>(parent); });
+}
+} // namespace UiDialogRegistration

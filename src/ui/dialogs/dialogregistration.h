@@ -1,0 +1,10 @@
+#pragma once
+// How commands of other areas reach the shared dialogs by name.
+
+namespace UiDialogRegistration
+{
+// Registers the shared dialogs that commands ask for by name (the list
+// dialog under kListDialogName) with the dialog factories. The interactive
+// road only: a batch run is never handed a dialog.
+void RegisterDialogs();
+} // namespace UiDialogRegistration

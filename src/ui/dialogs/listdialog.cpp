@@ -1,0 +1,176 @@
+#include "ui/dialogs/listdialog.h"
+
+#include "ui_listdialog.h"
+
+#include "core/services/preferences.h"
+#include "frame/fontincrease.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QTableWidgetItem>
+
+CListDialog::CListDialog(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::CListDialog>())
+{
+    m_ui->setupUi(this);
+    m_ui->m_pFilterE->hide();
+    QTableWidget *table = m_ui->m_pTable;
+    table->setColumnCount(1);
+    table->verticalHeader()->hide();
+    table->horizontalHeader()->show();
+    // Dialogs keep their own point sizes whatever the font increase.
+    ApplyFontIncrease(*CPreferences::Instance(), this, false);
+}
+
+CListDialog::~CListDialog() = default;
+
+QTableWidgetItem *CListDialog::NewItem(const QString &text) const
+{
+    auto *item = new QTableWidgetItem(text);
+    ApplyFontIncreaseToTableItem(*CPreferences::Instance(), item, false);
+    return item;
+}
+
+void CListDialog::SetColumnCount(int count)
+{
+    m_ui->m_pTable->setColumnCount(qMax(0, count));
+}
+
+void CListDialog::SetHeaderLabel(const QString &label)
+{
+    m_ui->m_pTable->setHorizontalHeaderLabels({label});
+}
+
+void CListDialog::SetHeaderLabels(const QStringList &labels)
+{
+    m_ui->m_pTable->setHorizontalHeaderLabels(labels);
+}
+
+void CListDialog::SetRows(const QStringList &texts, int column, bool noDisplayRow)
+{
+    if (column < 0)
+        return;
+    QTableWidget *table = m_ui->m_pTable;
+    // The table drops (and leaks) items set beyond its columns.
+    if (column >= table->columnCount())
+        table->setColumnCount(column + 1);
+    const int first = noDisplayRow ? 1 : 0;
+    table->setRowCount(texts.size() + first);
+    if (noDisplayRow)
+        table->setItem(0, column, NewItem(QStringLiteral("No Display")));
+    for (int i = 0; i < texts.size(); ++i)
+        table->setItem(i + first, column, NewItem(texts.at(i)));
+}
+
+void CListDialog::SetRowsWithCurrent(QStringList &paths, QStringList &names, const QString &currentPath)
+{
+    if (!currentPath.isEmpty()) {
+        const int at = paths.indexOf(currentPath);
+        if (at > 0) {
+            paths.move(at, 0);
+            if (at < names.size())
+                names.move(at, 0);
+        } else if (at < 0) {
+            paths.prepend(currentPath);
+            names.prepend(QFileInfo(currentPath).fileName());
+        }
+    }
+    QTableWidget *table = m_ui->m_pTable;
+    table->setRowCount(names.size());
+    for (int row = 0; row < names.size(); ++row) {
+        QTableWidgetItem *item = NewItem(names.at(row));
+        item->setToolTip(paths.value(row));
+        if (row == 0 && !currentPath.isEmpty()) {
+            QFont font = item->font();
+            font.setWeight(QFont::Bold);
+            item->setFont(font);
+        }
+        table->setItem(row, 0, item);
+    }
+}
+
+void CListDialog::SelectRows(const QVector<int> &rows)
+{
+    QTableWidget *table = m_ui->m_pTable;
+    QItemSelectionModel *selection = table->selectionModel();
+    selection->clearSelection();
+    const QAbstractItemModel *model = table->model();
+    for (int row : rows) {
+        if (row < 0 || row >= table->rowCount() || table->columnCount() < 1)
+            continue;
+        selection->select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+void CListDialog::SetSelectionMode(int mode)
+{
+    if (mode < QAbstractItemView::NoSelection || mode > QAbstractItemView::ContiguousSelection)
+        return;
+    m_ui->m_pTable->setSelectionMode(QAbstractItemView::SelectionMode(mode));
+}
+
+void CListDialog::SetFilterEnabled(bool visible, bool caseSensitive)
+{
+    m_ui->m_pFilterE->setVisible(visible);
+    m_filterCaseSensitive = caseSensitive;
+}
+
+void CListDialog::SetCancelText(const QString &text)
+{
+    m_ui->m_pCancelB->setText(text);
+}
+
+void CListDialog::SetCheckBox(const QString &text, bool checked)
+{
+    auto *checkBox = new QCheckBox(text, this);
+    checkBox->setChecked(checked);
+    ApplyFontIncrease(*CPreferences::Instance(), checkBox, false);
+    QGridLayout *layout = m_ui->gridLayout;
+    if (QLayoutItem *item = layout->itemAtPosition(2, 0)) {
+        layout->removeItem(item);
+        // An earlier check box goes with its place.
+        delete item->widget();
+        delete item;
+    }
+    layout->addWidget(checkBox, 2, 0);
+    m_checkBox = checkBox;
+}
+
+bool CListDialog::IsCheckBoxChecked() const
+{
+    return m_checkBox && m_checkBox->isChecked();
+}
+
+void CListDialog::on_m_pOKB_clicked()
+{
+    m_selectedRows.clear();
+    const QList<QTableWidgetItem *> items = m_ui->m_pTable->selectedItems();
+    for (const QTableWidgetItem *item : items) {
+        if (!m_selectedRows.contains(item->row()))
+            m_selectedRows.append(item->row());
+    }
+    accept();
+}
+
+void CListDialog::on_m_pCancelB_clicked()
+{
+    reject();
+}
+
+void CListDialog::on_m_pFilterE_textChanged(const QString &text)
+{
+    QTableWidget *table = m_ui->m_pTable;
+    if (table->columnCount() < 1 || table->rowCount() < 1)
+        return;
+    const Qt::CaseSensitivity sensitivity = m_filterCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        bool shown = text.isEmpty();
+        for (int column = 0; !shown && column < table->columnCount(); ++column) {
+            const QTableWidgetItem *item = table->item(row, column);
+            shown = item && item->text().contains(text, sensitivity);
+        }
+        // Hiding leaves the row's selection as it was.
+        table->setRowHidden(row, !shown);
+    }
+}
