@@ -300,8 +300,12 @@ void TestDataFilterBytes::forgedBytesFail_data()
         << head(0).U32(0).U32(0).U32(0).U32(0).U32(0).U32(1).F64(1.0).F64(2.0).Bytes();
     QTest::newRow("a column without its range")
         << head(0).U32(0).U32(0).U32(0).U32(0).U32(1).I64(4).U32(0).Bytes();
-    QTest::newRow("total beyond the flags")
-        << head(3).U32(2).Flag(false).Flag(false).U32(2).Flag(true).Flag(true).U32(0).U32(0).U32(0).U32(0).Bytes();
+    QTest::newRow("total beyond the selected flags")
+        << head(3).U32(2).Flag(false).Flag(false).U32(3).Flag(true).Flag(true).Flag(true).U32(0).U32(0).U32(0).U32(0)
+               .Bytes();
+    QTest::newRow("total beyond the remaining flags")
+        << head(3).U32(3).Flag(false).Flag(false).Flag(false).U32(2).Flag(true).Flag(true).U32(0).U32(0).U32(0).U32(0)
+               .Bytes();
     QTest::newRow("huge total") << head(qint64(1) << 40).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).Bytes();
     QTest::newRow("negative total") << head(-2).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0).Bytes();
 }
