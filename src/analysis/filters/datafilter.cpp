@@ -16,6 +16,8 @@
 #include <QIODevice>
 #include <QMetaType>
 
+#include <algorithm>
+
 namespace
 {
 const QString kGeneralCategory = QStringLiteral("General Information");
@@ -511,6 +513,8 @@ void CDataFilter::FilterSamples(qint64 limit, bool notify, const SFilterSteps &s
     qint64 kept = remains.count(true);
     SetPropertyInt(kExcludedSamples, total - kept);
 
+    // The loops below run without branches on the sample data: a million
+    // samples would otherwise pay a misprediction on every other one.
     bool *mark = remains.data();
     if (steps.keeps) {
         for (int s = 0; s < n; ++s) {
@@ -525,19 +529,17 @@ void CDataFilter::FilterSamples(qint64 limit, bool notify, const SFilterSteps &s
             const QVector<double> values = GetColumnValues(m_rangeColumnIds.at(j), false);
             const double minimum = m_ranges.at(j).x();
             const double maximum = m_ranges.at(j).y();
-            const int valueCount = values.size();
+            const int covered = qMin(n, values.size());
             const double *value = values.constData();
-            for (int s = 0; s < n; ++s) {
-                if (!mark[s])
-                    continue;
-                // NaN passes: it is neither below nor above the range.
-                const bool inside = s < valueCount && value[s] != kDataFilterNoValue && !(value[s] < minimum)
-                                    && !(value[s] > maximum);
-                if (!inside) {
-                    mark[s] = false;
-                    --kept;
-                }
+            // NaN passes: it is neither below nor above the range.
+            for (int s = 0; s < covered; ++s) {
+                const double v = value[s];
+                const bool out = (v < minimum) | (v > maximum) | (v == kDataFilterNoValue);
+                mark[s] = out ? false : mark[s];
             }
+            // A sample without a value in the column does not remain.
+            std::fill(mark + covered, mark + n, false);
+            kept = std::count(mark, mark + n, true);
         }
     }
     SetPropertyInt(kRemainingSamples, kept);
@@ -545,16 +547,25 @@ void CDataFilter::FilterSamples(qint64 limit, bool notify, const SFilterSteps &s
 
     bool *selected = m_selectedFlags.data();
     bool *remaining = m_remainingFlags.data();
+    const int signalled = int(qBound<qint64>(0, changeLimit, total));
+    int changeCount = 0;
+    for (int s = 0; s < signalled; ++s)
+        changeCount += mark[s] != remaining[s];
+    // One slot more: the compaction writes before it knows whether to keep.
+    QVector<qint64> changed(changeCount + 1);
+    qint64 *change = changed.data();
+    int k = 0;
+    for (int s = 0; s < signalled; ++s) {
+        change[k] = s;
+        k += mark[s] != remaining[s];
+    }
+    changed.resize(k);
     qint64 selectedCount = 0;
-    QVector<qint64> changed;
     for (int s = 0; s < n; ++s) {
         const bool now = mark[s];
-        if (now && selected[s])
-            ++selectedCount;
-        if (now != remaining[s] && s < changeLimit)
-            changed.append(s);
+        selectedCount += now & selected[s];
         remaining[s] = now;
-        selected[s] = selected[s] && now;
+        selected[s] = now ? selected[s] : false;
     }
     SetPropertyInt(kSelectedSamples, selectedCount);
     if (notify && !changed.isEmpty())
