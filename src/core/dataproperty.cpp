@@ -13,6 +13,8 @@ namespace {
 const qint64 kPropertyNotSet = 999999;
 const QPoint kUnsetPoint{int(kPropertyNotSet), int(kPropertyNotSet)};
 const QPointF kUnsetPointF{double(kPropertyNotSet), double(kPropertyNotSet)};
+const DVector3D kUnsetDVector3D{double(kPropertyNotSet), double(kPropertyNotSet), double(kPropertyNotSet)};
+const QString kValueKey = QStringLiteral("Value");
 
 IDataFilterLookup *g_dataFilterLookup = nullptr;
 IAnalyzeItemLookup *g_analyzeItemLookup = nullptr;
@@ -267,6 +269,103 @@ CDataProperty &CDataPropertyPack::GetProperty(const QString &name)
 {
     const int index = IndexOfProperty(name);
     return index < 0 ? m_spare : m_properties[index];
+}
+
+const CDataProperty &CDataPropertyPack::GetPropertyConst(const QString &name) const
+{
+    const int index = IndexOfProperty(name);
+    return index < 0 ? m_spare : m_properties.at(index);
+}
+
+QString CDataPropertyPack::GetPropertyString(const QString &name, const QString &defaultValue) const
+{
+    return GetPropertyConst(name).GetString(kValueKey, defaultValue);
+}
+
+qint64 CDataPropertyPack::GetPropertyInt(const QString &name, qint64 defaultValue) const
+{
+    return GetPropertyConst(name).GetInt64(kValueKey, defaultValue);
+}
+
+bool CDataPropertyPack::GetPropertyBool(const QString &name, bool defaultValue) const
+{
+    return GetPropertyConst(name).GetBool(kValueKey, defaultValue);
+}
+
+double CDataPropertyPack::GetPropertyDouble(const QString &name, double defaultValue) const
+{
+    return GetPropertyConst(name).GetDouble(kValueKey, defaultValue);
+}
+
+QColor CDataPropertyPack::GetPropertyColor(const QString &name, const QColor &defaultValue) const
+{
+    return GetPropertyConst(name).GetColor(kValueKey, defaultValue);
+}
+
+DVector3D CDataPropertyPack::GetPropertyDVector3D(const QString &name, const DVector3D &defaultValue) const
+{
+    return GetPropertyConst(name).GetDVector3D(kValueKey, defaultValue);
+}
+
+QPointF CDataPropertyPack::GetPropertyPointF(const QString &name, const QPointF &defaultValue) const
+{
+    return GetPropertyConst(name).GetPointF(kValueKey, defaultValue);
+}
+
+template <typename Write>
+void CDataPropertyPack::WriteProperty(const QString &name, const QString &parameter, Write write)
+{
+    const int index = IndexOfProperty(name);
+    if (index < 0) {
+        write(m_spare);
+        return;
+    }
+    write(m_properties[index]);
+    // The notified owner may rebuild the sheet: nothing of it is read after.
+    if (m_properties.at(index).IsChanged())
+        OnPropertyParameterChanged(name, parameter);
+}
+
+void CDataPropertyPack::SetPropertyValue(const QString &name, const QString &value)
+{
+    WriteProperty(name, kValueKey, [&value](CDataProperty &p) { p.SetString(kValueKey, value, QString()); });
+}
+
+void CDataPropertyPack::SetPropertyInt(const QString &name, qint64 value)
+{
+    WriteProperty(name, kValueKey, [value](CDataProperty &p) { p.SetInt64(kValueKey, value, kPropertyNotSet); });
+}
+
+void CDataPropertyPack::SetPropertyDouble(const QString &name, double value)
+{
+    WriteProperty(name, kValueKey,
+                  [value](CDataProperty &p) { p.SetDouble(kValueKey, value, double(kPropertyNotSet)); });
+}
+
+void CDataPropertyPack::SetPropertyColor(const QString &name, const QColor &value)
+{
+    WriteProperty(name, kValueKey, [&value](CDataProperty &p) { p.SetColor(kValueKey, value, QColor(Qt::black)); });
+}
+
+void CDataPropertyPack::SetPropertyDVector3D(const QString &name, const DVector3D &value)
+{
+    WriteProperty(name, kValueKey, [&value](CDataProperty &p) { p.SetDVector3D(kValueKey, value, kUnsetDVector3D); });
+}
+
+void CDataPropertyPack::SetPropertyPointF(const QString &name, const QPointF &value)
+{
+    WriteProperty(name, kValueKey, [&value](CDataProperty &p) { p.SetPointF(kValueKey, value, kUnsetPointF); });
+}
+
+void CDataPropertyPack::SetPropertyVisible(const QString &name, bool visible)
+{
+    const QString key = QStringLiteral("IsVisible");
+    WriteProperty(name, key, [&key, visible](CDataProperty &p) { p.SetBool(key, visible, true); });
+}
+
+void CDataPropertyPack::SetChoiceValues(const QString &name, const QStringList &choices)
+{
+    GetProperty(name).SetStringList(QStringLiteral("PossibleValues"), choices, QStringList());
 }
 
 void CDataPropertyPack::AddCategory(const QString &name, const QString &icon)

@@ -81,13 +81,45 @@ public:
     int IndexOfProperty(const QString &name) const;
     // The named property, or a spare one (not saved) when none has the name.
     CDataProperty &GetProperty(const QString &name);
+    const CDataProperty &GetPropertyConst(const QString &name) const;
     const QVector<CDataProperty> &GetProperties() const { return m_properties; }
+
+    // The named property's "Value" read as a type; the default when the
+    // property or its value is missing or does not read as that type.
+    QString GetPropertyString(const QString &name, const QString &defaultValue) const;
+    qint64 GetPropertyInt(const QString &name, qint64 defaultValue) const;
+    bool GetPropertyBool(const QString &name, bool defaultValue) const;
+    double GetPropertyDouble(const QString &name, double defaultValue) const;
+    QColor GetPropertyColor(const QString &name, const QColor &defaultValue) const;
+    DVector3D GetPropertyDVector3D(const QString &name, const DVector3D &defaultValue) const;
+    QPointF GetPropertyPointF(const QString &name, const QPointF &defaultValue) const;
+
+    // Store the named property's "Value"; a value equal to the setter's own
+    // default (empty text, 999999, 999999.0 or (999999.0, ...), opaque
+    // black) removes the key. When the write changed the property,
+    // OnPropertyParameterChanged(name, "Value") follows. A name no property
+    // has writes to the spare property and notifies nothing.
+    void SetPropertyValue(const QString &name, const QString &value);
+    void SetPropertyInt(const QString &name, qint64 value);
+    void SetPropertyDouble(const QString &name, double value);
+    void SetPropertyColor(const QString &name, const QColor &value);
+    void SetPropertyDVector3D(const QString &name, const DVector3D &value);
+    void SetPropertyPointF(const QString &name, const QPointF &value);
+    // Stores "IsVisible" (default true); a change notifies (name, "IsVisible").
+    void SetPropertyVisible(const QString &name, bool visible);
+    // The choices of a combo-box property ("PossibleValues"); notifies nothing.
+    void SetChoiceValues(const QString &name, const QStringList &choices);
 
     void AddCategory(const QString &name, const QString &icon);
     const QStringList &GetCategoryNames() const { return m_categoryNames; }
     const QStringList &GetCategoryIcons() const { return m_categoryIcons; }
 
 private:
+    // Runs write on the named property (or the spare one) and notifies a
+    // change of a listed property as (name, parameter).
+    template <typename Write>
+    void WriteProperty(const QString &name, const QString &parameter, Write write);
+
     CDataProperty m_spare;
     QVector<CDataProperty> m_properties;
     QStringList m_categoryNames;

@@ -5,6 +5,8 @@
 
 #include "core/geometry.h"
 
+#include <QMetaType>
+
 class IMouseClickReceiver
 {
 public:
@@ -13,3 +15,5 @@ public:
     // The picked world point and the grid indices (I, J, K) of the picked node.
     virtual void PointPicked(DVector3D point, IVector3D indices) = 0;
 };
+
+Q_DECLARE_METATYPE(IMouseClickReceiver *)
