@@ -1,5 +1,6 @@
 # Fails when a source file under ROOT includes a header of a higher layer, or
-# when model code (core, grid, solution) includes a widget or OpenGL header.
+# when model code (core, grid, solution) or another widget-free folder
+# (remote) includes a widget or OpenGL header.
 #   cmake -DROOT=<src folder> -P CheckLayers.cmake
 # A folder's rank is its place in the layer order; a file may include its own
 # folder and folders of a lower rank only. A new top-level folder under src/
@@ -25,6 +26,8 @@ set(rank_modules 10)
 set(rank_app 11)
 set(rank_tools 11)
 set(model_rank_limit 2)
+# Folders above the model that link no Widgets either.
+set(widget_free_areas remote)
 
 set(widget_or_gl_header "^(QtWidgets/|QtOpenGL/|QtCharts/|QOpenGL|QGL|QWidget|QDialog|QMainWindow|QMessageBox|QApplication|QDockWidget|QMenu|QAction|QToolBar|QProgressDialog|QFileDialog|QInputDialog|QLabel|QPushButton|QComboBox|QLineEdit|QTreeWidget|QTableWidget|QListWidget|QSpinBox|QCheckBox|QLayout|QVBoxLayout|QHBoxLayout|QGridLayout|QAbstractButton|QScrollArea|QSplitter|QTabWidget|QToolButton|QStyle|QChart)")
 
@@ -41,6 +44,11 @@ foreach(source IN LISTS sources)
     continue()
   endif()
   set(own ${rank_${area}})
+  list(FIND widget_free_areas "${area}" widget_free_index)
+  set(widget_free FALSE)
+  if(own LESS_EQUAL model_rank_limit OR widget_free_index GREATER -1)
+    set(widget_free TRUE)
+  endif()
   file(STRINGS "${ROOT}/${source}" lines)
   set(number 0)
   foreach(line IN LISTS lines)
@@ -52,10 +60,10 @@ foreach(source IN LISTS sources)
         message("${source}:${number}: includes ${header}, a higher layer than ${area}")
         math(EXPR failures "${failures} + 1")
       endif()
-    elseif(own LESS_EQUAL model_rank_limit AND line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+    elseif(widget_free AND line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
       set(header "${CMAKE_MATCH_1}")
       if(header MATCHES "${widget_or_gl_header}")
-        message("${source}:${number}: includes <${header}>, a widget or OpenGL header in model code")
+        message("${source}:${number}: includes <${header}>, a widget or OpenGL header in widget-free code")
         math(EXPR failures "${failures} + 1")
       endif()
     endif()
