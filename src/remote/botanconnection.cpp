@@ -58,6 +58,8 @@ void CBotanConnection::EnsureWorker()
     connect(m_worker, &CSshSessionWorker::SignalRunnerStandardError, this,
             &CBotanConnection::SlotRunnerReadyReadStandardError);
     connect(m_worker, &CSshSessionWorker::SignalRunnerClosed, this, &CBotanConnection::SlotRunnerProcessClosed);
+    connect(m_worker, &CSshSessionWorker::SignalLogMessage, this,
+            [](const QString &text, int level) { CDebugLog::Instance()->Log(text, level); });
     m_thread->start();
 }
 

@@ -161,9 +161,12 @@ bool DownloadInto(sftp_session sftp, const QByteArray &remotePath, QIODevice &si
     std::deque<SPendingRead> pending;
     std::vector<char> buffer(SftpJobs::kDownloadChunk);
     quint64 nextOffset = 0;
-    // Replies nobody collects would stay queued in the session.
+    // Replies nobody collects would stay queued in the session. Past the end
+    // of the file libssh answers from its end flag without reading the reply:
+    // the seek clears that flag.
     const auto dropPending = [&]() {
         while (!pending.empty()) {
+            sftp_seek64(file.Get(), 0);
             sftp_async_read(file.Get(), buffer.data(), SftpJobs::kDownloadChunk, uint32_t(pending.front().id));
             pending.pop_front();
         }
@@ -192,8 +195,10 @@ bool DownloadInto(sftp_session sftp, const QByteArray &remotePath, QIODevice &si
             dropPending();
             return false;
         }
-        if (count == 0)
-            break; // end of file; the reads behind it are answered the same way
+        if (count == 0) {
+            dropPending(); // the reads behind it are past the end too
+            break;
+        }
         if (sink.write(buffer.data(), count) != count) {
             *failure = CJobFailure::Local(QStringLiteral("Cannot write the local copy of %1: %2")
                                               .arg(Shown(remotePath), sink.errorString()));

@@ -1,7 +1,5 @@
 #include "remote/sshsessionworker.h"
 
-#include "core/debuglog.h"
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -266,8 +264,8 @@ bool CSshSessionWorker::CheckHostKey(const SSshConnectRequest &request, QString 
     }
     QString recordError;
     if (!RecordHostKey(request.options.knownHostsFile, &recordError))
-        CDebugLog::Instance()->Log(
-            QStringLiteral("The trusted host key of %1 is not remembered: %2").arg(host, recordError), 0);
+        emit SignalLogMessage(QStringLiteral("The trusted host key of %1 is not remembered: %2").arg(host, recordError),
+                              0);
     return true;
 }
 
@@ -455,21 +453,24 @@ void CSshSessionWorker::RunJob(qint64 jobId, const SSftpJob &job)
         return;
     }
     const SSftpJobOutcome outcome = SftpJobs::Run(m_sftp, job);
-    if (!outcome.directories.isEmpty() || !outcome.others.isEmpty())
-        emit SignalFileInfoAvailable(jobId, outcome.directories, outcome.others);
-    emit SignalJobFinished(jobId, outcome.error, outcome.text);
+    // A job that failed because the connection or the channel went away is
+    // answered by that failure (the connection fails the job it waits on),
+    // so that the failure is known by the time the job returns.
     if (outcome.error != 0) {
         if (!IsAlive()) {
-            LoseConnection(SessionError(QStringLiteral("The connection to the server was lost")));
+            LoseConnection(outcome.text);
             return;
         }
         if (ssh_channel_is_closed(m_sftp->channel) || ssh_channel_is_eof(m_sftp->channel)) {
             const qint64 generation = m_generation;
             Release();
-            emit SignalChannelError(generation, QStringLiteral("The server closed the SFTP channel"));
+            emit SignalChannelError(generation, outcome.text);
             return;
         }
     }
+    if (!outcome.directories.isEmpty() || !outcome.others.isEmpty())
+        emit SignalFileInfoAvailable(jobId, outcome.directories, outcome.others);
+    emit SignalJobFinished(jobId, outcome.error, outcome.text);
     PumpRunners();
 }
 
@@ -533,8 +534,10 @@ void CSshSessionWorker::PumpRunners()
             emit SignalRunnerStandardOutput(runner.id, output);
         if (!errors.isEmpty())
             emit SignalRunnerStandardError(runner.id, errors);
-        if (outputDrained && errorsDrained && ssh_channel_is_eof(runner.channel) && ssh_channel_is_closed(runner.channel)
-            && IsAlive()) {
+        const bool ended = ssh_channel_is_eof(runner.channel) || ssh_channel_is_closed(runner.channel);
+        if (outputDrained && errorsDrained && ended && IsAlive()) {
+            // The exit status follows the end of the output; waiting for it
+            // also takes in the packets a read at the end no longer looks at.
             const int exitStatus = ssh_channel_get_exit_status(runner.channel);
             ssh_channel_free(runner.channel);
             m_runners.erase(m_runners.begin() + qint64(i));
@@ -551,9 +554,9 @@ void CSshSessionWorker::PumpRunners()
         return;
     }
     if (failed)
-        CDebugLog::Instance()->Log(QStringLiteral("Reading a command's output failed: %1")
-                                       .arg(SessionError(QStringLiteral("no reason given"))),
-                                   1);
+        emit SignalLogMessage(QStringLiteral("Reading a command's output failed: %1")
+                                  .arg(SessionError(QStringLiteral("no reason given"))),
+                              1);
     UpdatePumpTimer();
 }
 

@@ -68,6 +68,8 @@ signals:
     void SignalRunnerStandardOutput(qint64 runnerId, QByteArray bytes);
     void SignalRunnerStandardError(qint64 runnerId, QByteArray bytes);
     void SignalRunnerClosed(qint64 runnerId, int status);
+    // For the debug log, which is read on the GUI thread.
+    void SignalLogMessage(QString text, int level);
 
 private:
     struct SRunnerChannel

@@ -55,6 +55,8 @@ public:
             held += pair->held.size();
         return held;
     }
+    // Bytes passed from the server to the client so far.
+    qint64 BytesToClient() const { return m_toClient; }
     // Ends every connection at once and takes no new ones.
     void Cut()
     {
@@ -91,8 +93,11 @@ private:
                 raw->upstreamReady = true;
                 Forward(*raw);
             });
-            QObject::connect(raw->upstream, &QTcpSocket::readyRead, client,
-                             [raw]() { raw->client->write(raw->upstream->readAll()); });
+            QObject::connect(raw->upstream, &QTcpSocket::readyRead, client, [this, raw]() {
+                const QByteArray bytes = raw->upstream->readAll();
+                m_toClient += bytes.size();
+                raw->client->write(bytes);
+            });
             QObject::connect(client, &QTcpSocket::disconnected, client, [raw]() {
                 if (raw->upstream)
                     raw->upstream->disconnectFromHost();
@@ -115,5 +120,6 @@ private:
     QTcpServer m_server;
     quint16 m_targetPort = 0;
     bool m_paused = false;
+    qint64 m_toClient = 0;
     QList<std::shared_ptr<SPair>> m_pairs;
 };

@@ -13,9 +13,9 @@
 namespace
 {
 // Calls action once, from the running event loop, as soon as ready() holds.
-void WhenReady(std::function<bool()> ready, std::function<void()> action)
+void WhenReady(QObject *owner, std::function<bool()> ready, std::function<void()> action)
 {
-    auto *timer = new QTimer;
+    auto *timer = new QTimer(owner);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, action]() {
         if (!ready())
@@ -38,6 +38,7 @@ private slots:
     void lostConnectionFailsWaitedJob();
     void busyConnectionRefusesSecondWait();
     void disconnectEndsWaitedJob();
+    void downloadAppearsOnlyWhenComplete();
 
 private:
     QString Remote(const QString &relative) const { return m_sshd.Home() + '/' + relative; }
@@ -75,7 +76,7 @@ void TestFaults::lostConnectionFailsWaitedJob()
 
     // The request is held at the relay, and the relay cut while the job waits.
     relay.Pause();
-    WhenReady([&]() { return relay.HeldBytes() > 0; }, [&]() { relay.Cut(); });
+    WhenReady(this, [&]() { return relay.HeldBytes() > 0; }, [&]() { relay.Cut(); });
     const CDataPack info = connection->GetPathInfo(Remote("data/present"));
     QCOMPARE(info.GetString("JobInfo", QString()), QString("pathInfo"));
     QVERIFY(!info.GetBool("Success", true));
@@ -112,7 +113,7 @@ void TestFaults::busyConnectionRefusesSecondWait()
     bool madeDirectory = true;
     bool connectedMeanwhile = true;
     relay.Pause();
-    WhenReady([&]() { return relay.HeldBytes() > 0; },
+    WhenReady(this, [&]() { return relay.HeldBytes() > 0; },
               [&]() {
                   // Inside the first job's wait: these arrive as other GUI events would.
                   waitedTransfer = connection->UploadFile(local, Remote("data/refused"), true);
@@ -148,13 +149,54 @@ void TestFaults::disconnectEndsWaitedJob()
     const auto connection = RemoteTest::MakeConnection(m_folder.filePath("known_hosts"));
     QVERIFY(connection->ConnectWithPassword("127.0.0.1", relay.Port(), m_sshd.User(), m_sshd.Password()));
     relay.Pause();
-    WhenReady([&]() { return relay.HeldBytes() > 0; }, [&]() { connection->Disconnect(); });
+    WhenReady(this, [&]() { return relay.HeldBytes() > 0; }, [&]() { connection->Disconnect(); });
     RemoteTest::CPromptScope prompts;
     QVERIFY(!connection->IsDirectory(Remote("data")));
     QVERIFY(!connection->IsConnected());
     QVERIFY(prompts.Service().Transcript().isEmpty());
     QVERIFY(connection->ConnectWithPassword("127.0.0.1", m_sshd.Port(), m_sshd.User(), m_sshd.Password()));
     QVERIFY(connection->IsDirectory(Remote("data")));
+}
+
+void TestFaults::downloadAppearsOnlyWhenComplete()
+{
+    QByteArray content(16 << 20, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char((qint64(i) * 7919) >> 5);
+    QVERIFY(m_sshd.PutFile("data/large", content));
+    CTcpRelay relay;
+    QVERIFY(relay.Listen(m_sshd.Port()));
+    QVERIFY(RemoteTest::Trust(m_sshd, m_folder.filePath("known_hosts"), relay.Port()));
+    const auto connection = RemoteTest::MakeConnection(m_folder.filePath("known_hosts"));
+    QVERIFY(connection->ConnectWithPassword("127.0.0.1", relay.Port(), m_sshd.User(), m_sshd.Password()));
+    const QString folder = m_folder.filePath("landing");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + "/large";
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    // Halfway (a few MB in, the rest of the requests held at the relay) the
+    // old file is untouched, and nothing else has a name in the folder.
+    bool checked = false;
+    QStringList duringEntries;
+    QByteArray duringContent;
+    const qint64 start = relay.BytesToClient();
+    WhenReady(this, [&]() { return relay.BytesToClient() - start > (1 << 20); },
+              [&]() {
+                  relay.Pause();
+                  checked = true;
+                  duringEntries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+                  duringContent = RemoteTest::ReadAll(target);
+                  relay.Resume();
+              });
+    QCOMPARE(connection->DownloadFile(m_sshd.Home() + "/data/large", target, true), qint64(1));
+    QVERIFY(checked);
+    QCOMPARE(duringEntries, QStringList{"large"});
+    QCOMPARE(duringContent, QByteArray("old"));
+    QCOMPARE(RemoteTest::ReadAll(target), content);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"large"});
 }
 
 QTEST_GUILESS_MAIN(TestFaults)

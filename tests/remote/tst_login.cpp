@@ -29,6 +29,7 @@ private slots:
     void badKeyFileReported();
     void passwordNeverShown();
     void longPortNeverCut();
+    void serverWithoutSftpIsChannelError();
 
 private:
     qint64 AddServer(qint64 type, const QString &password, const QString &keyFile);
@@ -207,6 +208,22 @@ void TestLogin::longPortNeverCut()
     QCOMPARE(prompts.Count("Connection Failed"), 1);
     QTest::qWait(200);
     QVERIFY(!m_sshd.Log().mid(int(logOffset)).contains("Connection from"));
+}
+
+void TestLogin::serverWithoutSftpIsChannelError()
+{
+    CLoopbackSshd plain;
+    SLoopbackSshdOptions options;
+    options.sftp = false;
+    QVERIFY2(plain.Start(options), qPrintable(plain.ErrorText()));
+    QVERIFY(RemoteTest::Trust(plain, m_knownHosts));
+    RemoteTest::CPromptScope prompts;
+    const auto connection = RemoteTest::MakeConnection(m_knownHosts);
+    QVERIFY(!connection->ConnectWithPassword("127.0.0.1", plain.Port(), plain.User(), plain.Password()));
+    QVERIFY(!connection->IsConnected());
+    QCOMPARE(prompts.Count("Channel Error"), 1);
+    QCOMPARE(prompts.TextOf("Channel Error"), QString("Got Channel Error"));
+    QCOMPARE(connection->RunCommand("true", false), qint64(-1));
 }
 
 QTEST_GUILESS_MAIN(TestLogin)

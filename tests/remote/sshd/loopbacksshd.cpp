@@ -205,8 +205,27 @@ QString CLoopbackSshd::LocalScratch() const
     return m_base ? m_base->filePath(QStringLiteral("local")) : QString();
 }
 
+// Throwaway users of runs that died before they could remove them: their
+// temporary home is gone (a live run makes its home before its user).
+static void ReapStaleUsers()
+{
+    QStringList stale;
+    ::setpwent();
+    while (const passwd *entry = ::getpwent()) {
+        const QString name = QString::fromLatin1(entry->pw_name);
+        const QString home = QString::fromLocal8Bit(entry->pw_dir);
+        if (name.startsWith(QLatin1String("vornat")) && QString::fromLocal8Bit(entry->pw_gecos) == QLatin1String("VORNA loopback test")
+            && home.startsWith(QDir::tempPath() + QStringLiteral("/vorna-sshd-")) && !QFileInfo::exists(home))
+            stale.append(name);
+    }
+    ::endpwent();
+    for (const QString &name : stale)
+        RunAccountTool(QStringLiteral("userdel"), {name});
+}
+
 bool CLoopbackSshd::Prepare()
 {
+    ReapStaleUsers();
     m_base = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vorna-sshd-XXXXXX"));
     if (!m_base->isValid()) {
         m_error = QStringLiteral("cannot make a temporary folder: ") + m_base->errorString();
@@ -343,7 +362,14 @@ bool CLoopbackSshd::StartOnce(const SLoopbackSshdOptions &options, bool *portTak
     m_server = std::make_unique<QProcess>();
     m_server->setProcessChannelMode(QProcess::MergedChannels);
     m_server->setStandardOutputFile(m_base->filePath(QStringLiteral("sshd.log")));
-    m_server->start(QString::fromLatin1(kSshd), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config});
+    const QStringList arguments{QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), config};
+    // A test that dies takes its server along (setpriv execs sshd in place).
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        m_server->start(QString::fromLatin1(kSshd), arguments);
+    else
+        m_server->start(setpriv, QStringList{QStringLiteral("--pdeathsig"), QStringLiteral("TERM"),
+                                             QString::fromLatin1(kSshd)} + arguments);
     if (!m_server->waitForStarted(30000)) {
         m_error = QStringLiteral("sshd did not start: ") + m_server->errorString();
         m_server.reset();
