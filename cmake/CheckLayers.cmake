@@ -1,29 +1,14 @@
 # Fails when a source file under ROOT includes a header of a higher layer, or
 # when model code (core, grid, solution) includes a widget or OpenGL header.
 #   cmake -DROOT=<src folder> -P CheckLayers.cmake
-# A folder's rank is its place in the layer order; a file may include its own
-# folder and folders of a lower rank only. A new top-level folder under src/
-# gets its rank here.
+# A folder's rank is its place in the layer order (cmake/LayerRanks.cmake); a
+# file may include its own folder and folders of a lower rank only.
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers.cmake needs -DROOT=<src folder>")
 endif()
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
-set(rank_core 0)
-set(rank_video 0)
-set(rank_grid 1)
-set(rank_solution 2)
-set(rank_frame 3)
-set(rank_view 4)
-set(rank_remote 4)
-set(rank_colormaps 5)
-set(rank_drawables 6)
-set(rank_selectables 7)
-set(rank_analysis 8)
-set(rank_ui 9)
-set(rank_modules 10)
-set(rank_app 11)
-set(rank_tools 11)
+include("${CMAKE_CURRENT_LIST_DIR}/LayerRanks.cmake")
 set(model_rank_limit 2)
 
 set(widget_or_gl_header "^(QtWidgets/|QtOpenGL/|QtCharts/|QOpenGL|QGL|QWidget|QDialog|QMainWindow|QMessageBox|QApplication|QDockWidget|QMenu|QAction|QToolBar|QProgressDialog|QFileDialog|QInputDialog|QLabel|QPushButton|QComboBox|QLineEdit|QTreeWidget|QTableWidget|QListWidget|QSpinBox|QCheckBox|QLayout|QVBoxLayout|QHBoxLayout|QGridLayout|QAbstractButton|QScrollArea|QSplitter|QTabWidget|QToolButton|QStyle|QChart)")
