@@ -27,8 +27,8 @@ bool CSelectableAnnotationContext::FindDrawable(qint64 drawableId, SAnnotationDr
     if (!found)
         return false;
     drawable.scalarVariableId = found->GetScalarVariable();
-    const IVariable *variable =
-        drawable.scalarVariableId == -1 ? nullptr : CVariableManager::Instance()->GetVariable(drawable.scalarVariableId);
+    const qint64 variableId = drawable.scalarVariableId;
+    const IVariable *variable = variableId == -1 ? nullptr : CVariableManager::Instance()->GetVariable(variableId);
     drawable.scalarVariableKnown = variable != nullptr;
     drawable.scalarVariableName = variable ? variable->GetName() : QString();
     drawable.geometricColor = found->IsGeometricColor();

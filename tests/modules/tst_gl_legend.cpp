@@ -279,7 +279,8 @@ void TestGlLegend::shownLegendIsDrawn()
     const QString shots = qEnvironmentVariable("VORNA_TEST_SCREENSHOTS");
     if (!shots.isEmpty()) {
         QTest::qWait(500);
-        ScreenPicture(*m_window).save(QDir(shots).filePath(QStringLiteral("legend-%1.png").arg(whole ? "view" : "surface")));
+        const QString name = QStringLiteral("legend-%1.png").arg(whole ? "view" : "surface");
+        ScreenPicture(*m_window).save(QDir(shots).filePath(name));
     }
 
     // Hidden again, the legend leaves the picture as it was.

@@ -35,7 +35,8 @@ const qint64 kDrawableId = 7001;
 class CColouredDrawable : public CPlainDrawable
 {
 public:
-    CColouredDrawable(qint64 simulationId, qint64 scalarId) : CPlainDrawable(kDrawableId, kViewer, simulationId, scalarId)
+    CColouredDrawable(qint64 simulationId, qint64 scalarId)
+        : CPlainDrawable(kDrawableId, kViewer, simulationId, scalarId)
     {
     }
     bool IsGeometricColor() const override { return geometric; }

@@ -118,7 +118,9 @@ QStringList FindCloseChooserVariableNames(qint64 simulationId, int shape, const 
         }
     }
     std::stable_sort(close.begin(), close.end(), [](const SCandidate &a, const SCandidate &b) {
-        return a.rank != b.rank ? a.rank < b.rank : a.distance != b.distance ? a.distance < b.distance : a.order < b.order;
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return a.distance != b.distance ? a.distance < b.distance : a.order < b.order;
     });
     QStringList names;
     for (const SCandidate &candidate : close) {
