@@ -4,29 +4,14 @@
 # which may besides include only those layers and other modules' model
 # folders; remote is widget-free too.
 #   cmake -DROOT=<src folder> -P CheckLayers.cmake
-# A folder's rank is its place in the layer order; a file may include its own
-# folder and folders of a lower rank only. A new top-level folder under src/
-# gets its rank here.
+# A folder's rank is its place in the layer order (cmake/LayerRanks.cmake); a
+# file may include its own folder and folders of a lower rank only.
 if(NOT ROOT)
   message(FATAL_ERROR "CheckLayers.cmake needs -DROOT=<src folder>")
 endif()
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
-set(rank_core 0)
-set(rank_video 0)
-set(rank_grid 1)
-set(rank_solution 2)
-set(rank_frame 3)
-set(rank_view 4)
-set(rank_remote 4)
-set(rank_colormaps 5)
-set(rank_drawables 6)
-set(rank_selectables 7)
-set(rank_analysis 8)
-set(rank_ui 9)
-set(rank_modules 10)
-set(rank_app 11)
-set(rank_tools 11)
+include("${CMAKE_CURRENT_LIST_DIR}/LayerRanks.cmake")
 set(model_rank_limit 2)
 # Folders above the model that link no Widgets either.
 set(widget_free_areas remote)

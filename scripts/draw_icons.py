@@ -678,6 +678,242 @@ def draw_pin(c):
     c.line(16, 17, 16, 29, INK, 2)
 
 
+# The item categories of the PLOT3D module, the Create menu, the Modify
+# command, the busy indicator and the view's cursors.
+BLACK = (0, 0, 0, 255)
+WHITE = (255, 255, 255, 255)
+CLEAR = (0, 0, 0, 0)
+
+
+def badge_new(c):
+    # The small plus in the corner that marks a "create" command.
+    c.disc(24.5, 24.5, 7, PAPER)
+    c.disc(24.5, 24.5, 6, GREEN)
+    c.line(21, 24.5, 28, 24.5, PAPER, 2)
+    c.line(24.5, 21, 24.5, 28, PAPER, 2)
+
+
+def scalar_patch(c):
+    # A skewed patch coloured in bands, as a surface shaded by a variable.
+    bands = (ACCENT, (40, 170, 170, 255), GREEN, (220, 200, 40, 255), WARM)
+    quad = [(3, 11), (19, 4), (29, 19), (12, 28)]
+    mask = Canvas()
+    mask.poly(quad, INK)
+    for y in range(SIZE):
+        for x in range(SIZE):
+            if mask.px[y][x][3]:
+                c.dot(x, y, bands[min(4, max(0, int((x - 3) / 27 * 5)))])
+    for i in range(4):
+        (x0, y0), (x1, y1) = quad[i], quad[(i + 1) % 4]
+        c.line(x0, y0, x1, y1, INK)
+
+
+def ico_surface(c):
+    scalar_patch(c)
+
+
+def draw_surface_new(c):
+    scalar_patch(c)
+    badge_new(c)
+
+
+def box_outline(c, col=INK):
+    # An oblique view of a box: front square, back square, joining edges.
+    c.frame(4, 11, 20, 27, col)
+    c.frame(11, 4, 27, 20, col)
+    for (x0, y0), (x1, y1) in (((4, 11), (11, 4)), ((20, 11), (27, 4)), ((20, 27), (27, 20)), ((4, 27), (11, 20))):
+        c.line(x0, y0, x1, y1, col)
+
+
+def cutting_plane(c):
+    box_outline(c, GREY)
+    c.poly([(12, 4), (20, 4), (13, 27), (5, 27)], (30, 120, 200, 190))
+    c.line(12, 4, 5, 27, INK)
+    c.line(20, 4, 13, 27, INK)
+
+
+def draw_coordinatesurface(c):
+    cutting_plane(c)
+
+
+def draw_coordinatesurface_new(c):
+    cutting_plane(c)
+    badge_new(c)
+
+
+def iso_shells(c):
+    # Nested closed shells, as the surfaces of equal value of a field.
+    c.disc(15, 16, 12, (120, 180, 230, 255))
+    c.disc(13, 15, 8, (240, 180, 80, 255))
+    c.disc(12, 14, 4, WARM)
+    c.ring(15, 16, 12, INK, 1)
+    c.ring(13, 15, 8, INK, 1)
+
+
+def draw_multiphase(c):
+    iso_shells(c)
+
+
+def draw_multiphase_new(c):
+    iso_shells(c)
+    badge_new(c)
+
+
+def peak(c):
+    # A profile with its maximum and minimum marked.
+    points = [(3, 22), (8, 17), (12, 6), (16, 16), (20, 25), (24, 19), (29, 14)]
+    for a, b in zip(points, points[1:]):
+        c.line(a[0], a[1], b[0], b[1], INK, 2)
+    c.disc(12, 6, 3, RED)
+    c.disc(20, 25, 3, ACCENT)
+
+
+def draw_extreme(c):
+    peak(c)
+
+
+def draw_extreme_new(c):
+    peak(c)
+    badge_new(c)
+
+
+def stream_lines(c):
+    for y0, col in ((8, ACCENT), (16, (40, 170, 170, 255)), (24, GREEN)):
+        prev = None
+        for x in range(3, 25):
+            y = y0 + 3 * math.sin((x - 3) / 22 * 2 * math.pi)
+            if prev:
+                c.line(prev[0], prev[1], x, y, col, 2)
+            prev = (x, y)
+        arrow(c, 23, y0 - 1, 29, y0, col, 2, 5)
+
+
+def draw_Streamlines(c):
+    stream_lines(c)
+
+
+def draw_Streamlines_new(c):
+    stream_lines(c)
+    badge_new(c)
+
+
+def ico_Face(c):
+    box_outline(c, INK)
+    c.box(5, 12, 19, 26, WARM)
+    c.frame(4, 11, 20, 27, INK)
+
+
+def ico_zone(c):
+    # One block of a structured grid: a box with its mesh lines.
+    c.poly([(4, 11), (11, 4), (27, 4), (20, 11)], LIGHT)
+    c.poly([(20, 11), (27, 4), (27, 20), (20, 27)], HEADER)
+    c.box(4, 11, 20, 27, PAPER)
+    for t in (1 / 3, 2 / 3):
+        x = 4 + 16 * t
+        y = 11 + 16 * t
+        c.line(x, 11, x, 27, ACCENT)
+        c.line(4, y, 20, y, ACCENT)
+        c.line(x, 11, x + 7, 4, ACCENT)
+        c.line(20, y, 27, y - 7, ACCENT)
+    box_outline(c, INK)
+
+
+def ico_boundary(c):
+    # A block whose outer faces carry the boundary colour.
+    c.poly([(4, 11), (11, 4), (27, 4), (20, 11)], (240, 180, 80, 255))
+    c.poly([(20, 11), (27, 4), (27, 20), (20, 27)], WARM)
+    c.box(4, 11, 20, 27, (240, 200, 120, 255))
+    box_outline(c, INK)
+    c.frame(5, 12, 19, 26, WARM)
+
+
+def draw_edit(c):
+    # A pencil over a line of writing.
+    c.line(4, 28, 20, 28, GREY, 2)
+    c.poly([(8, 20), (22, 6), (27, 11), (13, 25)], (240, 190, 30, 255))
+    c.poly([(22, 6), (25, 3), (30, 8), (27, 11)], RED)
+    c.poly([(8, 20), (13, 25), (5, 28)], (235, 205, 160, 255))
+    c.line(8, 20, 22, 6, INK)
+    c.line(13, 25, 27, 11, INK)
+    c.dot(5, 27, INK)
+    c.dot(6, 27, INK)
+
+
+def ico_sandglass(c):
+    c.box(7, 3, 24, 5, INK)
+    c.box(7, 26, 24, 28, INK)
+    c.poly([(9, 6), (22, 6), (17, 16), (22, 25), (9, 25), (14, 16)], PAPER)
+    c.poly([(11, 8), (20, 8), (16, 14)], (240, 190, 30, 255))
+    c.poly([(15.5, 18), (21, 25), (10, 25)], (240, 190, 30, 255))
+    for (x0, y0), (x1, y1) in (((9, 6), (14, 16)), ((14, 16), (9, 25)), ((22, 6), (17, 16)), ((17, 16), (22, 25))):
+        c.line(x0, y0, x1, y1, INK)
+
+
+def pointer(c):
+    # The arrow pointer with its tip on pixel (0, 0), white-edged for dark
+    # backgrounds.
+    shape = [(0, 0), (0, 17), (4, 13), (7, 20), (10, 19), (7, 12), (12, 12)]
+    c.poly([(x + 0.5, y + 0.5) for x, y in shape], BLACK)
+    for a, b in zip(shape, shape[1:] + shape[:1]):
+        c.line(a[0], a[1], b[0], b[1], WHITE)
+    c.dot(0, 0, BLACK)
+
+
+def draw_arrow(c):
+    pointer(c)
+
+
+def draw_inbox(c):
+    pointer(c)
+    dashed_frame(c, 14, 14, 30, 30, INK)
+    c.disc(22, 22, 2.5, WARM)
+
+
+def draw_onbox(c):
+    pointer(c)
+    dashed_frame(c, 14, 14, 30, 30, INK)
+    c.disc(14, 22, 2.5, WARM)
+
+
+def draw_rotatecursor(c):
+    pointer(c)
+    c.ring(22, 22, 7, ACCENT, 2, 100, 380)
+    arrow(c, 20, 15, 16, 16, ACCENT, 2, 4)
+
+
+def draw_rotatescreencursor(c):
+    pointer(c)
+    c.ring(22, 22, 7, WARM, 2, 100, 380)
+    arrow(c, 20, 15, 16, 16, WARM, 2, 4)
+    c.disc(22, 22, 2, INK)
+
+
+def draw_pointsearch(c):
+    # The hot spot is the lens' centre (8, 7).
+    c.disc(8, 7, 6, (200, 215, 235, 160))
+    c.ring(8, 7, 6, INK, 2)
+    c.line(12, 12, 20, 20, INK, 3)
+    c.line(6, 7, 10, 7, WARM)
+    c.line(8, 5, 8, 9, WARM)
+
+
+def draw_pointhover(c):
+    # The hot spot is the target's centre (9, 9).
+    c.ring(9, 9, 8, INK, 2)
+    c.line(9, 0, 9, 4, INK)
+    c.line(9, 14, 9, 18, INK)
+    c.line(0, 9, 4, 9, INK)
+    c.line(14, 9, 18, 9, INK)
+    c.disc(9, 9, 2, RED)
+
+
+def draw_multiple(c):
+    pointer(c)
+    for x, y, col in ((16, 14, LIGHT), (19, 18, HEADER), (22, 22, ACCENT)):
+        c.box(x, y, x + 8, y + 7, col)
+        c.frame(x, y, x + 8, y + 7, INK)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "src", "ui", "resources", "Icons")

@@ -10,11 +10,13 @@
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
 #include "selectables/itemselectable.h"
+#include "selectables/selectableannotationcontext.h"
 #include "solution/derivedsolutions.h"
 #include "solution/gradient/gradientfieldcache.h"
 #include "solution/solutionmanager.h"
 #include "solution/variables/derivedflowvariables.h"
 #include "solution/variables/variablemanager.h"
+#include "ui/dialogs/colormapdialoghook.h"
 #include "view/shadermanager.h"
 
 void ConstructProcessObjects()
@@ -55,4 +57,9 @@ void ConstructProcessObjects()
     CDebugLog::Instance();
     CShaderManager::Instance();
     CModuleRegistry::Instance();
+    // The colour-bar legends find the drawable they describe through these;
+    // the hook wraps them so that a legend opens the colormap dialog. Made
+    // after the managers they ask, so destroyed before them.
+    static CSelectableAnnotationContext legends;
+    static CColormapDialogHook legendEditor;
 }

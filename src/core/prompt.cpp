@@ -3,6 +3,8 @@
 #include "core/datapack.h"
 #include "core/debuglog.h"
 
+#include <QDir>
+
 namespace
 {
 IPromptService *g_installed = nullptr;
@@ -162,5 +164,13 @@ void Critical(const CDataPack *record, const QString &title, const QString &text
     message.title = title;
     message.text = text;
     Message(record, message);
+}
+
+QString AboutFile(const QString &text, const QString &path, const QString &reason)
+{
+    QString about = QStringLiteral("%1 \"%2\"").arg(text, QDir::toNativeSeparators(path));
+    if (!reason.isEmpty())
+        about += QStringLiteral(": ") + reason;
+    return about;
 }
 } // namespace Prompt

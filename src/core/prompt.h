@@ -202,4 +202,8 @@ SPromptNumberAnswer Number(const CDataPack *record, const SPromptNumber &request
 
 // A critical box with an OK button.
 void Critical(const CDataPack *record, const QString &title, const QString &text);
+
+// A message's text followed by the file it is about and, when given, why:
+// text "path": reason. The path is shown with the platform's separators.
+QString AboutFile(const QString &text, const QString &path, const QString &reason = QString());
 } // namespace Prompt

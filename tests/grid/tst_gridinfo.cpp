@@ -182,17 +182,21 @@ void TestGridInfo::failsClearly()
 }
 
 // Hand-laid and crafted files: the report names each zone by its own name,
-// a structured zone and counts the file does not back are refused clearly.
+// lists a structured zone beside unstructured ones as not read, and refuses
+// counts the file does not back clearly.
 void TestGridInfo::craftedFiles_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("outParts");
     QTest::addColumn<QString>("errPart");
+    // The program reads the first zone; the structured one is listed, as
+    // zones of other bases are, and is no failure.
     QTest::newRow("unstructured then structured zone")
-        << QStringLiteral("crafted/uns-then-structured.cgns") << 1
-        << QStringList{"zones: 2\n", "zone 1 (A_tet): 4 points, 1 cells\n  TETRA_4: 1\n", "zone 2 (B_block): "}
-        << QStringLiteral("Zone 2 of base 1 (B_block) is a structured zone");
+        << QStringLiteral("crafted/uns-then-structured.cgns") << 0
+        << QStringList{"zones: 2\n", "zone 1 (A_tet): 4 points, 1 cells\n  TETRA_4: 1\n",
+                       "zone 2 (B_block): not read (a structured zone in an unstructured grid file)\n"}
+        << QString();
     QTest::newRow("CR LF Star-CD lines in a multiple of 64 bytes")
         << QStringLiteral("starcd/crlf64.vrt") << 0
         << QStringList{"zone 1: 64 points, 0 cells\n", "  x: min 1 max 64 sum 2080\n"} << QString();
@@ -214,6 +218,8 @@ void TestGridInfo::craftedFiles()
         QVERIFY2(out.contains(part), qPrintable(part + QStringLiteral(" not in ") + out));
     if (!errPart.isEmpty())
         QVERIFY2(err.contains(errPart), qPrintable(err));
+    else
+        QVERIFY2(err.isEmpty(), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestGridInfo)

@@ -259,13 +259,29 @@ QAction *ActionOf(const CMainWindow &window, int row)
     return (window.*actionRow.list).value(index);
 }
 
+// The label a menu entry or button shows for an action's text: "&&" is one
+// "&", a single "&" only marks the mnemonic and is not shown.
+QString ShownLabel(const QString &text)
+{
+    QString shown;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&'))
+                shown += text.at(++i);
+            continue;
+        }
+        shown += text.at(i);
+    }
+    return shown;
+}
+
 // The menu's entries as indented lines: two blanks per level, "---" for a
-// separator, a submenu's title followed by its entries.
+// separator, a submenu's title followed by its entries as they are shown.
 void Dump(const QList<QAction *> &actions, int depth, QStringList &lines)
 {
     for (QAction *action : actions) {
         const QString indent(2 * depth, QLatin1Char(' '));
-        lines << indent + (action->isSeparator() ? QStringLiteral("---") : action->text());
+        lines << indent + (action->isSeparator() ? QStringLiteral("---") : ShownLabel(action->text()));
         if (action->menu())
             Dump(action->menu()->actions(), depth + 1, lines);
     }
@@ -410,7 +426,9 @@ void TestMainWindowActions::actions()
     QVERIFY(!action->parent());
     QCOMPARE(window->GetAllActions().indexOf(action), row);
 
-    QCOMPARE(action->text(), QString::fromUtf8(actionRow.text));
+    // The row's text is shown as it is, with no mnemonic ("Shaded & Wireframe").
+    QCOMPARE(ShownLabel(action->text()), QString::fromUtf8(actionRow.text));
+    QVERIFY2(QKeySequence::mnemonic(action->text()).isEmpty(), qPrintable(action->text()));
     if (actionRow.iconPath) {
         QVERIFY2(!action->icon().pixmap(16, 16).isNull(), actionRow.iconPath);
     } else {
@@ -777,6 +795,11 @@ void TestMainWindowActions::moduleButtons()
     QCOMPARE(fileEntries.first()->menu()->actions(), create->actions());
     QCOMPARE(fileEntries.at(5)->text(), QStringLiteral("Analyze..."));
     QCOMPARE(fileEntries.at(5)->menu()->actions(), analyze->actions());
+    // A button or submenu without entries cannot be opened.
+    QCOMPARE(create->isEnabled(), !creators.isEmpty());
+    QCOMPARE(fileEntries.first()->isEnabled(), !creators.isEmpty());
+    QCOMPARE(analyze->isEnabled(), !analyzers.isEmpty());
+    QCOMPARE(fileEntries.at(5)->isEnabled(), !analyzers.isEmpty());
 
     for (QToolButton *button : {create, analyze}) {
         const QString slot = button == create ? QStringLiteral("SlotNewSimulation()")

@@ -749,6 +749,18 @@ void TestMainWindowControls::typedName_data()
         << true << "Mach" << QString() << "This is not a valid value for the vector.";
     QTest::newRow("unknown") << false << "Swirl" << QString() << "This is not a valid value for the scalar.";
     QTest::newRow("empty") << true << "" << QString() << QString();
+    // Near misses are offered in the same message, closest first.
+    QTest::newRow("name without its source")
+        << false << "Rho" << QString()
+        << "This is not a valid value for the scalar. Did you mean \"Rho[Q]\" or \"RhoU[Q]\"?";
+    QTest::newRow("two letters swapped") << false << "Mahc" << QString()
+                                         << "This is not a valid value for the scalar. Did you mean \"Mach\"?";
+    QTest::newRow("start of a name") << false << "pres" << QString()
+                                     << "This is not a valid value for the scalar. Did you mean \"Pressure\"?";
+    QTest::newRow("start of a vector") << true << "Velo" << QString()
+                                       << "This is not a valid value for the vector. Did you mean \"Velocity\"?";
+    QTest::newRow("a scalar's start in the vector field")
+        << true << "Rho" << QString() << "This is not a valid value for the vector.";
 }
 
 void TestMainWindowControls::typedName()
@@ -759,9 +771,15 @@ void TestMainWindowControls::typedName()
     QFETCH(QString, message);
 
     Select({0});
+    // Names with their source, as the solution files give them.
+    const qint64 simulationId = m_simulation->GetSimulationId();
+    const qint64 rho = (new CRangedVariable(simulationId, QStringLiteral("Rho[Q]"), 0, {1.0, 2.0}))->GetId();
+    const qint64 rhoU = (new CRangedVariable(simulationId, QStringLiteral("RhoU[Q]"), 0, {1.0, 2.0}))->GetId();
     QLineEdit *edit = vectorField ? Widgets().vectorFunction : Widgets().scalarFunction;
     edit->setText(text);
     emit edit->editingFinished();
+    CVariableManager::Instance()->RemoveVariable(rho);
+    CVariableManager::Instance()->RemoveVariable(rhoU);
 
     if (message.isEmpty()) {
         QVERIFY(m_prompts.Transcript().isEmpty());

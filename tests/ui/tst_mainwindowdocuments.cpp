@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QDataStream>
+#include <QFileInfo>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +19,8 @@
 #include <QtTest>
 
 #include <map>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -189,7 +192,9 @@ private slots:
 
     void openByHeadName_data();
     void openByHeadName();
+    void openUnreadableFile_data();
     void openUnreadableFile();
+    void openThroughFileMenuNamesTheFile();
     void openRefusedByModule();
     void openAsksForAFile();
     void recentFiles_data();
@@ -312,6 +317,8 @@ void TestMainWindowDocuments::openByHeadName_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("moduleId");
+    // Why the file is refused, after the file's name; empty when it opens.
+    QTest::addColumn<QString>("reason");
 
     QByteArray truncated = HeadBytes(QStringLiteral("Dorva"));
     truncated.chop(4 + 2);
@@ -319,23 +326,40 @@ void TestMainWindowDocuments::openByHeadName_data()
     QDataStream(&huge, QIODevice::WriteOnly) << quint32(0x7FFFFFF0u) << quint32(0);
     QByteArray odd;
     QDataStream(&odd, QIODevice::WriteOnly) << quint32(3) << quint32(0);
+    // The head of a single-block PLOT3D grid with record markers: the first
+    // count read as a name's length runs past the file.
+    QByteArray grid;
+    {
+        QDataStream out(&grid, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out << qint32(12) << qint32(2) << qint32(2) << qint32(2) << qint32(12);
+    }
+    // A text whose first bytes make a length that fits: not a name.
+    const QByteArray text("\0\0\0\x08\x12\x34\x00\x01\xff\xfe\x00\x07 more text", 22);
+    const QString notSimulation = QStringLiteral("it is not a simulation file");
 
-    QTest::newRow("name") << HeadBytes(QStringLiteral("Dorva")) << 2;
-    QTest::newRow("other module") << HeadBytes(QStringLiteral("Kelvo")) << 0;
-    QTest::newRow("case differs") << HeadBytes(QStringLiteral("dorva")) << -1;
-    QTest::newRow("unknown name") << HeadBytes(QStringLiteral("Nobody")) << -1;
-    QTest::newRow("module without files") << HeadBytes(QStringLiteral("Fenro")) << -1;
-    QTest::newRow("garbage") << QByteArray("\x13\x37garbage bytes\xff", 16) << -1;
-    QTest::newRow("truncated name") << truncated << -1;
-    QTest::newRow("count past the end") << huge << -1;
-    QTest::newRow("odd count") << odd << -1;
-    QTest::newRow("empty file") << QByteArray() << -1;
+    QTest::newRow("name") << HeadBytes(QStringLiteral("Dorva")) << 2 << QString();
+    QTest::newRow("other module") << HeadBytes(QStringLiteral("Kelvo")) << 0 << QString();
+    QTest::newRow("case differs") << HeadBytes(QStringLiteral("dorva")) << -1
+                                  << QStringLiteral("no module that opens dorva simulations is available");
+    QTest::newRow("unknown name") << HeadBytes(QStringLiteral("Nobody")) << -1
+                                  << QStringLiteral("no module that opens Nobody simulations is available");
+    QTest::newRow("module without files") << HeadBytes(QStringLiteral("Fenro")) << -1
+                                          << QStringLiteral("no module that opens Fenro simulations is available");
+    QTest::newRow("garbage") << QByteArray("\x13\x37garbage bytes\xff", 16) << -1 << notSimulation;
+    QTest::newRow("truncated name") << truncated << -1 << notSimulation;
+    QTest::newRow("count past the end") << huge << -1 << notSimulation;
+    QTest::newRow("odd count") << odd << -1 << notSimulation;
+    QTest::newRow("empty file") << QByteArray() << -1 << notSimulation;
+    QTest::newRow("grid file") << grid << -1 << notSimulation;
+    QTest::newRow("binary name") << text << -1 << notSimulation;
 }
 
 void TestMainWindowDocuments::openByHeadName()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, moduleId);
+    QFETCH(QString, reason);
     const std::unique_ptr<CDocumentWindow> window = MakeWindow();
     const QString path = WriteFile(QStringLiteral("head.vorna"), bytes);
     QVERIFY(!path.isEmpty());
@@ -343,13 +367,20 @@ void TestMainWindowDocuments::openByHeadName()
 
     window->SlotOpenSimulation(path);
 
-    QVERIFY(m_prompts.Transcript().isEmpty());
     if (moduleId < 0) {
+        // One message says which file and why; nothing else changes.
+        QCOMPARE(m_prompts.Transcript().size(), 1);
+        const CScriptedPromptService::SAsked &asked = m_prompts.Transcript().first();
+        QCOMPARE(asked.icon, PromptIcon_Critical);
+        QCOMPARE(asked.title, QStringLiteral("Open Simulation"));
+        QCOMPARE(asked.text, QStringLiteral("Failed to open the selected file \"%1\": %2")
+                                 .arg(QDir::toNativeSeparators(path), reason));
         QVERIFY(JournalWith(QStringLiteral("open")).isEmpty());
         QVERIFY(Recent().isEmpty());
         QCOMPARE(window->GetActiveSimulationId(1), qint64(-1));
         return;
     }
+    QVERIFY(m_prompts.Transcript().isEmpty());
     QCOMPARE(JournalWith(QStringLiteral("open")), QStringList{QStringLiteral("open %1 %2 -1").arg(moduleId).arg(path)});
     const qint64 opened = window->GetActiveSimulationId(1);
     QVERIFY(opened > 0);
@@ -360,20 +391,75 @@ void TestMainWindowDocuments::openByHeadName()
     QVERIFY(Journal().contains(QStringLiteral("show %1 %2").arg(moduleId).arg(opened)));
 }
 
+void TestMainWindowDocuments::openUnreadableFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing.vorna" << "there is no such file";
+    // What a mistyped option on the command line is taken for.
+    QTest::newRow("option") << "--help" << "there is no such file";
+    QTest::newRow("folder") << "folder" << "it is a folder";
+    QTest::newRow("pipe") << "pipe" << "it is not a regular file";
+}
+
 void TestMainWindowDocuments::openUnreadableFile()
 {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    const QDir files(m_files.path());
+    if (!files.exists(QStringLiteral("folder")))
+        QVERIFY(files.mkdir(QStringLiteral("folder")));
+    const QString pipe = files.filePath(QStringLiteral("pipe"));
+    if (!QFileInfo::exists(pipe))
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const std::unique_ptr<CDocumentWindow> window = MakeWindow();
     Journal().clear();
-    window->SlotOpenSimulation(QDir(m_files.path()).filePath(QStringLiteral("missing.vorna")));
+    const QString path = files.filePath(name);
+
+    // A pipe with no writer would block a reader that opened it.
+    window->SlotOpenSimulation(path);
 
     QCOMPARE(m_prompts.Transcript().size(), 1);
     const CScriptedPromptService::SAsked &asked = m_prompts.Transcript().first();
     QCOMPARE(asked.kind, QStringLiteral("message"));
     QCOMPARE(asked.icon, PromptIcon_Critical);
     QCOMPARE(asked.title, QStringLiteral("Open Simulation"));
-    QCOMPARE(asked.text, QStringLiteral("Failed to open the selected file"));
+    QCOMPARE(asked.text,
+             QStringLiteral("Failed to open the selected file \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
     QVERIFY(Journal().isEmpty());
     QVERIFY(Recent().isEmpty());
+}
+
+// File > Open on a grid file: the chosen file is named in the one message,
+// and nothing opens.
+void TestMainWindowDocuments::openThroughFileMenuNamesTheFile()
+{
+    QByteArray grid;
+    {
+        QDataStream out(&grid, QIODevice::WriteOnly);
+        out.setByteOrder(QDataStream::LittleEndian);
+        out << qint32(12) << qint32(3) << qint32(3) << qint32(3) << qint32(12);
+        for (int i = 0; i < 3 * 27; ++i)
+            out << float(i);
+    }
+    const QString path = WriteFile(QStringLiteral("case.xyz"), grid);
+    QVERIFY(!path.isEmpty());
+    const std::unique_ptr<CDocumentWindow> window = MakeWindow();
+    m_prompts.QueueFiles({path});
+    Journal().clear();
+
+    window->GetAction(CMainWindow::Action_Open)->trigger();
+
+    QCOMPARE(m_prompts.Transcript().size(), 2);
+    QCOMPARE(m_prompts.Transcript().at(0).kind, QStringLiteral("files"));
+    const CScriptedPromptService::SAsked &asked = m_prompts.Transcript().at(1);
+    QCOMPARE(asked.kind, QStringLiteral("message"));
+    QCOMPARE(asked.title, QStringLiteral("Open Simulation"));
+    QCOMPARE(asked.text, QStringLiteral("Failed to open the selected file \"%1\": it is not a simulation file")
+                             .arg(QDir::toNativeSeparators(path)));
+    QVERIFY(JournalWith(QStringLiteral("open")).isEmpty());
+    QVERIFY(Recent().isEmpty());
+    QCOMPARE(window->GetActiveSimulationId(1), qint64(-1));
 }
 
 void TestMainWindowDocuments::openRefusedByModule()

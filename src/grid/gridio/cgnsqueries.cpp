@@ -184,6 +184,27 @@ QMap<SCgnsZoneKey, QString> CGridIO::GetZoneNames(const QString &fileName)
     return names;
 }
 
+QMap<SCgnsZoneKey, bool> CGridIO::GetStructuredZoneFlags(const QString &fileName)
+{
+    QMap<SCgnsZoneKey, bool> flags;
+    QMutexLocker lock(&GetCgnsMutex());
+    CPartitionFile cgns(fileName);
+    if (!cgns.IsOpen())
+        return flags;
+    const int nbases = BaseCount(cgns.Index());
+    for (int b = 1; b <= nbases; ++b) {
+        const int nzones = ZoneCount(cgns.Index(), b);
+        for (int z = 1; z <= nzones; ++z) {
+            Cgns::ZoneType_e type = Cgns::ZoneTypeNull;
+            if (Cgns::ZoneType(cgns.Index(), b, z, &type) != Cgns::CG_OK)
+                continue;
+            if (type == Cgns::Structured || type == Cgns::Unstructured)
+                flags.insert({b, z}, type == Cgns::Structured);
+        }
+    }
+    return flags;
+}
+
 bool CGridIO::HasFlowSolution(const QString &fileName)
 {
     QMutexLocker lock(&GetCgnsMutex());

@@ -153,6 +153,10 @@ public:
     void FillZoneCountCache(int fileIndex, const QString &fileName);
     // The name of every zone whose size can be read, by base and zone.
     QMap<SCgnsZoneKey, QString> GetZoneNames(const QString &fileName);
+    // Whether each zone is structured (true) or unstructured (false), by
+    // base and zone; a zone of another type or whose type cannot be read is
+    // left out.
+    QMap<SCgnsZoneKey, bool> GetStructuredZoneFlags(const QString &fileName);
     bool HasFlowSolution(const QString &fileName);
     QStringList GetScalarNames(const QString &fileName);
     QStringList ReadNodeScalarNames(const QString &fileName);

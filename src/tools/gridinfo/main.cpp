@@ -208,12 +208,13 @@ QString ElementTypeName(int type)
 
 // Every zone of an unstructured grid file, by base and zone (a Star-CD grid
 // is one zone): points, cells by element type, boundaries with their face
-// counts. Unstructured grids are read from base 1, so zones of other bases
-// are listed only.
+// counts. Unstructured grids are read from the unstructured zones of base 1,
+// so structured zones and zones of other bases are listed only.
 bool InspectUnstructured(const QString &file, int code, SStreams &streams)
 {
     COrderedReport &out = streams.out;
     QMap<SCgnsZoneKey, QString> zones{{SCgnsZoneKey(), QString()}};
+    QMap<SCgnsZoneKey, bool> structured;
     if (code == GridFormat_UnstructuredCgns) {
         QStringList partitions;
         QString error;
@@ -223,6 +224,7 @@ bool InspectUnstructured(const QString &file, int code, SStreams &streams)
         zones = io.GetZoneNames(partitions.first());
         if (zones.isEmpty())
             return Fail(streams, file, QStringLiteral("No zones could be read"));
+        structured = io.GetStructuredZoneFlags(partitions.first());
     }
     out << "zones: " << zones.size() << '\n';
     CGridIO io;
@@ -235,6 +237,10 @@ bool InspectUnstructured(const QString &file, int code, SStreams &streams)
             out << " (" << it.value() << ")";
         if (key.base != 1) {
             out << ": not read (unstructured grids are read from base 1)\n";
+            continue;
+        }
+        if (structured.value(key, false)) {
+            out << ": not read (a structured zone in an unstructured grid file)\n";
             continue;
         }
         CUnstructuredGridArrays grid(file, key.zone);

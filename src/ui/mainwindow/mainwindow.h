@@ -677,6 +677,8 @@ public:
     static void StoreRecentFiles(CPreferences &preferences, const QStringList &files);
     void UpdateRecentFilesMenu();
     void RebuildSimulationTabs();
+    // Widens the "Simulations' Items" dock to what its tab pages need.
+    void WidenItemDockToPages();
     QMenu *GetRecentFilesMenu() const { return m_menuRecentFiles; }
 
 public slots:

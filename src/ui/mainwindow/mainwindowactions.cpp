@@ -201,6 +201,12 @@ const QVector<SActionRow> &CMainWindow::ActionRows()
     return actionRows;
 }
 
+QString PlainActionText(const QString &label)
+{
+    QString text = label;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QAction *CMainWindow::CreateAction(const QString &iconPath, const QString &text, const QList<QKeySequence> &shortcuts)
 {
     auto *action = new QAction(text, nullptr);
@@ -238,7 +244,8 @@ void CMainWindow::CreateActions()
 
     for (const SActionRow &actionRow : ActionRows()) {
         QAction *action =
-            CreateAction(QString::fromLatin1(actionRow.iconPath), tr(actionRow.text), actionRow.shortcuts);
+            CreateAction(QString::fromLatin1(actionRow.iconPath), PlainActionText(tr(actionRow.text)),
+                         actionRow.shortcuts);
         action->setCheckable(actionRow.kind & ActionKind_Checkable);
         action->setChecked(actionRow.kind & ActionKind_Checked);
         if (actionRow.kind & ActionKind_Hidden)
@@ -287,7 +294,7 @@ QToolButton *CMainWindow::CreateModuleButton(const QString &text, const QString 
         const IModuleInterface *module = FindModuleById(registry, id);
         if (!module || !(module->*qualifies)())
             continue;
-        QAction *action = CreateTextAction(module->GetName());
+        QAction *action = CreateTextAction(PlainActionText(module->GetName()));
         button->addAction(action);
         ConnectTrigger(action, slot);
     }
@@ -295,6 +302,8 @@ QToolButton *CMainWindow::CreateModuleButton(const QString &text, const QString 
     button->setToolTip(text);
     button->setIcon(QIcon(iconPath));
     button->setPopupMode(QToolButton::InstantPopup);
+    // Without a module that qualifies, the button would open an empty menu.
+    button->setEnabled(!button->actions().isEmpty());
     return button;
 }
 

@@ -39,3 +39,8 @@ struct SActionRow
     // When set, the trigger runs this directly instead of the slot by name.
     void (CMainWindow::*direct)() = nullptr;
 };
+
+// A label that is data (a command's name, a module's name, a file path)
+// made fit for a menu entry or button: each "&" stays a character instead of
+// marking the next one as the entry's mnemonic.
+QString PlainActionText(const QString &label);

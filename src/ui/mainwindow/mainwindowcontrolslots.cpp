@@ -150,9 +150,20 @@ void CMainWindow::ApplyTypedFunction(QLineEdit *edit, int kind)
         return;
     const qint64 variableId = FindChooserVariableByName(simulationId, ShapeOfFunction(kind), text);
     if (variableId == -1) {
-        Prompt::Critical(nullptr, tr("Invalid Value"),
-                         kind == Function_Vector ? tr("This is not a valid value for the vector.")
-                                                 : tr("This is not a valid value for the scalar."));
+        QString message = kind == Function_Vector ? tr("This is not a valid value for the vector.")
+                                                  : tr("This is not a valid value for the scalar.");
+        // A near miss is most often a slip or a name typed without its
+        // source: offer what the user probably meant.
+        QStringList close = FindCloseChooserVariableNames(simulationId, ShapeOfFunction(kind), text);
+        if (!close.isEmpty()) {
+            for (QString &name : close)
+                name = QStringLiteral("\"%1\"").arg(name);
+            const QString last = close.takeLast();
+            message += QLatin1Char(' ') + (close.isEmpty() ? tr("Did you mean %1?").arg(last)
+                                                            : tr("Did you mean %1 or %2?")
+                                                                  .arg(close.join(QStringLiteral(", ")), last));
+        }
+        Prompt::Critical(nullptr, tr("Invalid Value"), message);
         return;
     }
     ApplyFunctionToSelection(kind, variableId);

@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QDataStream>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtEndian>
@@ -27,27 +28,73 @@ constexpr qint64 kNoModuleId = 9;
 const QString kSimulationFilter = QStringLiteral("Simulation File (*.vorna)");
 const QString kSimulationExtension = QStringLiteral(".vorna");
 
-// The module name at the head of a simulation file; empty when the head is
-// not one whole string. False when the file cannot be opened.
-bool ReadModuleName(const QString &path, QString &name)
+// What the head of a file tells: whether it could be read, and the module
+// name it starts with (empty when the head is not one whole string).
+struct SSimulationHead
 {
+    bool opened = false;
+    // Why the file could not be read.
+    QString error;
+    QString moduleName;
+};
+
+SSimulationHead ReadSimulationHead(const QString &path)
+{
+    SSimulationHead head;
+    const QFileInfo info(path);
+    // Only a regular file is read: a pipe or device could block the window.
+    if (!info.exists()) {
+        head.error = CMainWindow::tr("there is no such file");
+        return head;
+    }
+    if (info.isDir()) {
+        head.error = CMainWindow::tr("it is a folder");
+        return head;
+    }
+    if (!info.isFile()) {
+        head.error = CMainWindow::tr("it is not a regular file");
+        return head;
+    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    uchar head[sizeof(quint32)];
-    if (file.peek(reinterpret_cast<char *>(head), sizeof head) != qint64(sizeof head))
-        return true;
-    const quint32 byteCount = qFromBigEndian<quint32>(head);
+    if (!file.open(QIODevice::ReadOnly)) {
+        head.error = file.errorString();
+        return head;
+    }
+    head.opened = true;
+    uchar bytes[sizeof(quint32)];
+    if (file.peek(reinterpret_cast<char *>(bytes), sizeof bytes) != qint64(sizeof bytes))
+        return head;
+    const quint32 byteCount = qFromBigEndian<quint32>(bytes);
     // A null string has the count 0xFFFFFFFF; any other count beyond the file
     // is a damaged head and must not size an allocation.
-    if (byteCount != 0xFFFFFFFFu && qint64(byteCount) > file.size() - qint64(sizeof head))
-        return true;
+    if (byteCount != 0xFFFFFFFFu && qint64(byteCount) > file.size() - qint64(sizeof bytes))
+        return head;
     QDataStream stream(&file);
     QString read;
     stream >> read;
     if (stream.status() == QDataStream::Ok)
-        name = read;
+        head.moduleName = read;
+    return head;
+}
+
+// A head that reads as a module's name rather than as the bytes of some
+// other kind of file: short, and letters, digits and a few joiners only.
+bool LooksLikeModuleName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 40)
+        return false;
+    for (const QChar c : name) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char(' ') && c != QLatin1Char('_') && c != QLatin1Char('-') &&
+            c != QLatin1Char('.'))
+            return false;
+    }
     return true;
+}
+
+void RefuseToOpen(const QString &path, const QString &reason)
+{
+    Prompt::Critical(nullptr, CMainWindow::tr("Open Simulation"),
+                     Prompt::AboutFile(CMainWindow::tr("Failed to open the selected file"), path, reason));
 }
 } // namespace
 
@@ -127,23 +174,31 @@ void CMainWindow::SlotOpenSimulation(const QString &path)
             return;
     }
 
-    QString moduleName;
-    if (!ReadModuleName(chosen, moduleName)) {
-        Prompt::Critical(nullptr, tr("Open Simulation"), tr("Failed to open the selected file"));
+    // Every refusal names the file and why, so that a path given on the
+    // command line or chosen by mistake is not passed over in silence.
+    const SSimulationHead head = ReadSimulationHead(chosen);
+    if (!head.opened) {
+        RefuseToOpen(chosen, head.error);
         return;
     }
-    if (moduleName.isEmpty())
+    if (head.moduleName.isEmpty()) {
+        RefuseToOpen(chosen, tr("it is not a simulation file"));
         return;
+    }
 
     const CModuleRegistry &registry = GetModuleRegistry();
     IModuleInterface *module = nullptr;
     for (int id = 0; id <= kLastModuleId && !module; ++id) {
         IModuleInterface *candidate = FindModuleById(registry, id);
-        if (candidate && candidate->HandlesSimulationFiles() && candidate->GetName() == moduleName)
+        if (candidate && candidate->HandlesSimulationFiles() && candidate->GetName() == head.moduleName)
             module = candidate;
     }
-    if (!module)
+    if (!module) {
+        RefuseToOpen(chosen, LooksLikeModuleName(head.moduleName)
+                                 ? tr("no module that opens %1 simulations is available").arg(head.moduleName)
+                                 : tr("it is not a simulation file"));
         return;
+    }
 
     // The module reads the rest of the file and reports its own errors.
     const qint64 simulationId = module->OpenSimulation(chosen, -1);

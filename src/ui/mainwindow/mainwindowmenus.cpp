@@ -17,10 +17,15 @@ namespace
 // Stands for a separator in a list of menu entries.
 constexpr int kSeparator = -1;
 
+// A submenu with a module tool button's entries; disabled, as the button is,
+// while no module offers one, so that it never opens empty.
 QMenu *AddButtonMenu(QMenu *parent, const QToolButton *button)
 {
     QMenu *menu = parent->addMenu(button->icon(), button->text());
     menu->addActions(button->actions());
+    const bool offered = !button->actions().isEmpty();
+    menu->setEnabled(offered);
+    menu->menuAction()->setEnabled(offered);
     return menu;
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
+#include "ui/mainwindow/mainwindowactions.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -46,7 +48,7 @@ void CMainWindow::UpdateRecentFilesMenu()
     const QStringList files = RecentFiles();
     for (int i = 0; i < m_recentFileActions.size(); ++i) {
         QAction *action = m_recentFileActions.at(i);
-        action->setText(i < files.size() ? files.at(i) : tr("None"));
+        action->setText(i < files.size() ? PlainActionText(files.at(i)) : tr("None"));
         action->setVisible(i < files.size());
     }
     if (m_menuRecentFiles) {

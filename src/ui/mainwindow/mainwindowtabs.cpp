@@ -5,6 +5,8 @@
 #include "ui/mainwindow/mainwindowform.h"
 #include "ui/widgets/tabwidget.h"
 
+#include <QDockWidget>
+#include <QGridLayout>
 #include <QScopedValueRollback>
 
 namespace
@@ -54,6 +56,24 @@ void CMainWindow::RebuildSimulationTabs()
             tabs->setCurrentIndex(index);
     }
     tabs->SetTabIds(ids);
+    WidenItemDockToPages();
+}
+
+void CMainWindow::WidenItemDockToPages()
+{
+    // The tab list's and the dock's own minimum widths let them be narrower
+    // than a simulation's panel needs; its row of labels and buttons would be
+    // cut off. A dock narrower than its pages is widened when they change;
+    // the user may narrow it again.
+    QDockWidget *dock = m_form->m_pSimulationItemPanel;
+    const QWidget *contents = m_form->dockWidgetContents;
+    if (!dock || !contents || dock->isFloating())
+        return;
+    const QMargins margins = m_form->gridLayout_5->contentsMargins();
+    const int needed = m_form->m_pSimulationTabList->QTabWidget::minimumSizeHint().width() + margins.left() +
+                       margins.right() + (dock->width() - contents->width());
+    if (dock->width() < needed)
+        resizeDocks({dock}, {needed}, Qt::Horizontal);
 }
 
 void CMainWindow::on_m_pSimulationTabList_currentChanged(int index)
