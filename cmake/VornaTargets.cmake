@@ -22,12 +22,22 @@ function(vorna_add_library target)
   else()
     add_library(${target} STATIC ${sources})
   endif()
-  # The build-time glob finds a source added later, but the moc and uic step
-  # only looks again at the files of its last run, so a form included by a
-  # new source would never be generated: a changed source list (or none
-  # known yet) makes that step run again.
+  vorna_rerun_autogen_on_new_sources(${target} ${sources})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  target_precompile_headers(${target} PRIVATE <QtCore/QtCore>)
+  # Several sources per compiler run: the headers they share are read once.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VORNA_UNITY_BATCH_SIZE})
+  vorna_enable_qt_generators(${target} ${sources})
+endfunction()
+
+# The build-time glob finds a source added later, but the moc and uic step
+# only looks again at the files of its last run, so a form or moc file
+# included by a new source would never be generated: a changed source list
+# (or none known yet) makes that step run again.
+function(vorna_rerun_autogen_on_new_sources target)
   set(source_list "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
-  string(REPLACE ";" "\n" listed "${sources}")
+  string(REPLACE ";" "\n" listed "${ARGN}")
   set(previous "")
   if(EXISTS "${source_list}")
     file(READ "${source_list}" previous)
@@ -36,12 +46,6 @@ function(vorna_add_library target)
     file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
     file(WRITE "${source_list}" "${listed}")
   endif()
-  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
-  target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
-  target_precompile_headers(${target} PRIVATE <QtCore/QtCore>)
-  # Several sources per compiler run: the headers they share are read once.
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VORNA_UNITY_BATCH_SIZE})
-  vorna_enable_qt_generators(${target} ${sources})
 endfunction()
 
 # Runs moc and uic only for a target whose sources need them: each run is a
@@ -80,6 +84,9 @@ function(vorna_add_tests area)
   endif()
   set(target "tst_${area}")
   add_executable(${target} ${tests} ${ARG_SOURCES})
+  # As for the libraries: a test file added after the first build has its
+  # moc output generated only when the moc step runs again.
+  vorna_rerun_autogen_on_new_sources(${target} ${tests} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} vorna_test_main Qt5::Test)
   target_compile_definitions(${target} PRIVATE
     VORNA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
