@@ -1,7 +1,8 @@
 # Fails when a source file under ROOT includes a header of a higher layer, or
-# when model code includes a widget or OpenGL header. Model code is core, grid
-# and solution, and every module's model folder (modules/<name>/model/), which
-# may besides include only those layers and other modules' model folders.
+# when widget-free code includes a widget or OpenGL header. Model code is core,
+# grid and solution, and every module's model folder (modules/<name>/model/),
+# which may besides include only those layers and other modules' model
+# folders; remote is widget-free too.
 #   cmake -DROOT=<src folder> -P CheckLayers.cmake
 # A folder's rank is its place in the layer order; a file may include its own
 # folder and folders of a lower rank only. A new top-level folder under src/
@@ -27,6 +28,8 @@ set(rank_modules 10)
 set(rank_app 11)
 set(rank_tools 11)
 set(model_rank_limit 2)
+# Folders above the model that link no Widgets either.
+set(widget_free_areas remote)
 
 set(widget_or_gl_header "^(QtWidgets/|QtOpenGL/|QtCharts/|QOpenGL|QGL|QWidget|QDialog|QMainWindow|QMessageBox|QApplication|QDockWidget|QMenu|QAction|QToolBar|QProgressDialog|QFileDialog|QInputDialog|QLabel|QPushButton|QComboBox|QLineEdit|QTreeWidget|QTableWidget|QListWidget|QSpinBox|QCheckBox|QLayout|QVBoxLayout|QHBoxLayout|QGridLayout|QAbstractButton|QScrollArea|QSplitter|QTabWidget|QToolButton|QStyle|QChart)")
 
@@ -47,6 +50,11 @@ foreach(source IN LISTS sources)
   if(source MATCHES "^modules/[^/]+/model/")
     set(module_model TRUE)
   endif()
+  list(FIND widget_free_areas "${area}" widget_free_index)
+  set(widget_free FALSE)
+  if(own LESS_EQUAL model_rank_limit OR module_model OR widget_free_index GREATER -1)
+    set(widget_free TRUE)
+  endif()
   file(STRINGS "${ROOT}/${source}" lines)
   set(number 0)
   foreach(line IN LISTS lines)
@@ -62,11 +70,10 @@ foreach(source IN LISTS sources)
         message("${source}:${number}: includes ${header}, a layer above model code")
         math(EXPR failures "${failures} + 1")
       endif()
-    elseif((own LESS_EQUAL model_rank_limit OR module_model)
-           AND line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+    elseif(widget_free AND line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
       set(header "${CMAKE_MATCH_1}")
       if(header MATCHES "${widget_or_gl_header}")
-        message("${source}:${number}: includes <${header}>, a widget or OpenGL header in model code")
+        message("${source}:${number}: includes <${header}>, a widget or OpenGL header in widget-free code")
         math(EXPR failures "${failures} + 1")
       endif()
     endif()

@@ -1,0 +1,667 @@
+#include "remote/botanconnection.h"
+
+#include "core/debuglog.h"
+#include "core/prompt.h"
+#include "core/services/preferences.h"
+#include "remote/sftpjobs.h"
+#include "remote/sshsessionworker.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <limits>
+
+namespace
+{
+QString ConnectionFailedTitle()
+{
+    return QStringLiteral("Connection Failed");
+}
+} // namespace
+
+CBotanConnection::CBotanConnection(const SRemoteConnectionOptions &options, QObject *parent)
+    : IRemoteConnection(parent), m_options(options)
+{
+}
+
+CBotanConnection::~CBotanConnection()
+{
+    Disconnect();
+    if (m_worker) {
+        m_worker->RequestAbort(std::numeric_limits<qint64>::max());
+        CSshSessionWorker *worker = m_worker;
+        QMetaObject::invokeMethod(worker, [worker]() { worker->Teardown(); }, Qt::QueuedConnection);
+        m_thread->wait();
+        m_worker = nullptr;
+    }
+}
+
+void CBotanConnection::EnsureWorker()
+{
+    if (m_worker)
+        return;
+    m_thread = std::make_unique<QThread>();
+    m_thread->setObjectName(QStringLiteral("ssh session"));
+    m_worker = new CSshSessionWorker;
+    m_worker->moveToThread(m_thread.get());
+    connect(m_worker, &CSshSessionWorker::SignalHostKeyQuestion, this, &CBotanConnection::SlotHostKeyQuestion);
+    connect(m_worker, &CSshSessionWorker::SignalConnectionFailed, this, &CBotanConnection::SlotConnectionFailed);
+    connect(m_worker, &CSshSessionWorker::SignalChannelInitialized, this, &CBotanConnection::SlotChannelInitialized);
+    connect(m_worker, &CSshSessionWorker::SignalChannelError, this, &CBotanConnection::SlotChannelError);
+    connect(m_worker, &CSshSessionWorker::SignalFileInfoAvailable, this,
+            &CBotanConnection::SlotChannelFileInfoAvailable);
+    connect(m_worker, &CSshSessionWorker::SignalJobFinished, this, &CBotanConnection::SlotChannelFinished);
+    connect(m_worker, &CSshSessionWorker::SignalRunnerStarted, this, &CBotanConnection::SlotRunnerProcessStarted);
+    connect(m_worker, &CSshSessionWorker::SignalRunnerStandardOutput, this,
+            &CBotanConnection::SlotRunnerReadyReadStandardOutput);
+    connect(m_worker, &CSshSessionWorker::SignalRunnerStandardError, this,
+            &CBotanConnection::SlotRunnerReadyReadStandardError);
+    connect(m_worker, &CSshSessionWorker::SignalRunnerClosed, this, &CBotanConnection::SlotRunnerProcessClosed);
+    connect(m_worker, &CSshSessionWorker::SignalLogMessage, this,
+            [](const QString &text, int level) { CDebugLog::Instance()->Log(text, level); });
+    m_thread->start();
+}
+
+template <typename Function>
+void CBotanConnection::Post(Function function)
+{
+    QMetaObject::invokeMethod(m_worker, std::move(function), Qt::QueuedConnection);
+}
+
+void CBotanConnection::Wait()
+{
+    if (m_finished)
+        return;
+    m_waiting = true;
+    m_waitLoop.exec();
+    m_waiting = false;
+}
+
+void CBotanConnection::Finish()
+{
+    m_finished = true;
+    if (m_waiting)
+        m_waitLoop.quit();
+}
+
+bool CBotanConnection::Connect(qint64 serverId)
+{
+    CPreferences *preferences = CPreferences::Instance();
+    if (!preferences->GetSubPackIds(QStringLiteral("Remote")).contains(serverId)) {
+        CDebugLog::Instance()->Log(QStringLiteral("No remote server has the id %1").arg(serverId), 1);
+        return false;
+    }
+    const QString group = QStringLiteral("Remote.%1.").arg(serverId);
+    const QString name = preferences->GetString(group + QStringLiteral("Name"), QString());
+    const QString host = preferences->GetString(group + QStringLiteral("Host"), QString());
+    const qint64 port = preferences->GetInt64(group + QStringLiteral("Port"), 0);
+    const QString user = preferences->GetString(group + QStringLiteral("User"), QString());
+    const qint64 type = preferences->GetInt64(group + QStringLiteral("AuthenticationType"), 0);
+    if (type == 0) {
+        const QString password = preferences->GetRemotePassword(serverId);
+        if (password.isEmpty()) {
+            Prompt::Critical(nullptr, ConnectionFailedTitle(),
+                             QStringLiteral("No password is stored for the server \"%1\" (%2). "
+                                            "Enter it in the server's settings and connect again.")
+                                 .arg(name, host));
+            return false;
+        }
+        return ConnectWithPassword(host, port, user, password);
+    }
+    if (type == 1)
+        return ConnectWithKeyFile(host, port, user,
+                                  preferences->GetString(group + QStringLiteral("KeyFile"), QString()));
+    CDebugLog::Instance()->Log(
+        QStringLiteral("Remote server %1 has the unknown authentication type %2").arg(serverId).arg(type), 1);
+    return false;
+}
+
+bool CBotanConnection::ConnectWithPassword(const QString &host, qint64 port, const QString &user,
+                                           const QString &password)
+{
+    SSshConnectRequest request;
+    request.host = host;
+    request.user = user;
+    request.password = password;
+    return StartConnect(request, port);
+}
+
+bool CBotanConnection::ConnectWithKeyFile(const QString &host, qint64 port, const QString &user,
+                                          const QString &keyFile)
+{
+    SSshConnectRequest request;
+    request.host = host;
+    request.user = user;
+    request.useKeyFile = true;
+    request.keyFile = keyFile;
+    return StartConnect(request, port);
+}
+
+bool CBotanConnection::StartConnect(const SSshConnectRequest &given, qint64 port)
+{
+    // The wait loop is shared: a connect cannot start inside another wait.
+    if (m_waiting) {
+        CDebugLog::Instance()->Log(QStringLiteral("Connecting to %1 refused: this connection is waiting for "
+                                                  "the server")
+                                       .arg(given.host),
+                                   0);
+        return false;
+    }
+    if (given.host.trimmed().isEmpty()) {
+        Prompt::Critical(nullptr, ConnectionFailedTitle(), QStringLiteral("No host name is given"));
+        return false;
+    }
+    // Taken whole or refused: a port cut to 16 bits would reach another service.
+    if (port < 1 || port > 65535) {
+        Prompt::Critical(nullptr, ConnectionFailedTitle(),
+                         QStringLiteral("The port %1 of %2 is not a TCP port (1 to 65535)").arg(port).arg(given.host));
+        return false;
+    }
+    SSshConnectRequest request = given;
+    request.host = given.host.trimmed();
+    request.port = int(port);
+    request.options = m_options;
+
+    EnsureWorker();
+    m_connected = false;
+    m_hasSession = true;
+    m_finished = false;
+    const qint64 generation = ++m_generation;
+    CDebugLog::Instance()->Log(QStringLiteral("Connecting to %1 port %2 as %3 (%4)")
+                                   .arg(request.host)
+                                   .arg(port)
+                                   .arg(request.user,
+                                        request.useKeyFile ? QStringLiteral("key file ") + request.keyFile
+                                                           : QStringLiteral("password")),
+                               1);
+    CSshSessionWorker *worker = m_worker;
+    Post([worker, generation, request]() { worker->Connect(generation, request); });
+    Wait();
+    return IsConnected();
+}
+
+void CBotanConnection::Disconnect()
+{
+    if (m_worker && m_hasSession) {
+        const qint64 generation = m_generation;
+        // A job or connect still waiting on the server ends now, not at a time-out.
+        m_worker->RequestAbort(generation);
+        CSshSessionWorker *worker = m_worker;
+        Post([worker, generation]() { worker->Drop(generation); });
+        ++m_generation; // whatever the old session still reports is stale
+    }
+    m_hasSession = false;
+    m_connected = false;
+    {
+        QMutexLocker locker(&m_outputMutex);
+        for (SRunner &runner : m_runners)
+            runner.live = false;
+    }
+    if (m_currentJobId != -1)
+        FailCurrentJob(QStringLiteral("The connection was closed while the job ran"));
+    if (m_waiting)
+        Finish();
+}
+
+bool CBotanConnection::IsConnected() const
+{
+    return m_connected;
+}
+
+// --- connection notifications ------------------------------------------------
+
+void CBotanConnection::SlotHostKeyQuestion(qint64 generation, const QString &host, const QString &keyType,
+                                           const QString &fingerprint)
+{
+    bool trust = false;
+    if (generation == m_generation && m_hasSession) {
+        SPromptMessage question;
+        question.icon = PromptIcon_Warning;
+        question.title = QStringLiteral("Unknown Host Key");
+        question.text = QStringLiteral("The server %1 is not known yet. Its %2 key has the fingerprint\n%3\n"
+                                       "Connect and remember this key? Answer Yes only if this is the key "
+                                       "of your server.")
+                            .arg(host, keyType, fingerprint);
+        question.buttons = PromptButton_Yes | PromptButton_No;
+        question.defaultButton = PromptButton_No;
+        trust = Prompt::Message(nullptr, question) == PromptButton_Yes;
+    }
+    if (m_worker)
+        m_worker->AnswerHostKey(generation, trust);
+}
+
+void CBotanConnection::SlotConnectionFailed(qint64 generation, const QString &text)
+{
+    if (generation != m_generation)
+        return;
+    CDebugLog::Instance()->Log(QStringLiteral("Connection failed: %1").arg(text), 1);
+    m_hasSession = false;
+    m_connected = false;
+    // The job waited on gets no other answer: it fails, and the next may start.
+    if (m_currentJobId != -1)
+        FailCurrentJob(text);
+    Prompt::Critical(nullptr, ConnectionFailedTitle(), text);
+    Finish();
+}
+
+void CBotanConnection::SlotChannelInitialized(qint64 generation)
+{
+    if (generation != m_generation)
+        return;
+    m_connected = true;
+    Finish();
+}
+
+void CBotanConnection::SlotChannelError(qint64 generation, const QString &text)
+{
+    if (generation != m_generation)
+        return;
+    CDebugLog::Instance()->Log(QStringLiteral("SFTP channel error: %1").arg(text), 1);
+    m_hasSession = false;
+    m_connected = false;
+    if (m_currentJobId != -1)
+        FailCurrentJob(text);
+    Prompt::Critical(nullptr, QStringLiteral("Channel Error"), QStringLiteral("Got Channel Error"));
+    Finish();
+}
+
+// --- file jobs ---------------------------------------------------------------
+
+bool CBotanConnection::BeginJob(const QString &jobInfo)
+{
+    if (!IsConnected() || m_currentJobId != -1)
+        return false;
+    m_finished = false;
+    m_directoryNames.clear();
+    m_otherNames.clear();
+    m_result.SetString(RemoteResult::JobInfo(), jobInfo, QString());
+    return true;
+}
+
+void CBotanConnection::StartJob(const SSftpJob &job)
+{
+    const qint64 jobId = ++m_lastJobId;
+    // Stored before the worker can answer for it.
+    m_currentJobId = jobId;
+    CDebugLog::Instance()->Log(QStringLiteral("Remote job %1 %2: %3")
+                                   .arg(jobId)
+                                   .arg(m_result.GetString(RemoteResult::JobInfo(), QString()), job.remotePath),
+                               2);
+    CSshSessionWorker *worker = m_worker;
+    Post([worker, jobId, job]() { worker->RunJob(jobId, job); });
+    Wait();
+}
+
+void CBotanConnection::SetOutcome(bool success, const QString &error)
+{
+    const QStringList directories = success ? m_directoryNames : QStringList();
+    const QStringList others = success ? m_otherNames : QStringList();
+    m_result.SetBool(RemoteResult::Success(), success, true);
+    m_result.SetString(RemoteResult::Error(), error, QString());
+    m_result.SetStringList(RemoteResult::DirectoryList(), directories, QStringList());
+    m_result.SetStringList(RemoteResult::FileList(), others, QStringList());
+    m_result.SetBool(RemoteResult::IsDirectory(), directories.size() == 1 && others.isEmpty(), false);
+    m_result.SetBool(RemoteResult::IsFile(), directories.isEmpty() && others.size() == 1, false);
+    m_result.SetBool(RemoteResult::IsExist(), directories.size() + others.size() == 1, false);
+}
+
+void CBotanConnection::FailCurrentJob(const QString &text)
+{
+    SetOutcome(false, text);
+    m_currentJobId = -1;
+    Finish();
+}
+
+void CBotanConnection::SlotChannelFileInfoAvailable(qint64 jobId, const QStringList &directories,
+                                                    const QStringList &others)
+{
+    if (jobId != m_currentJobId)
+        return;
+    m_directoryNames += directories;
+    m_otherNames += others;
+}
+
+void CBotanConnection::SlotChannelFinished(qint64 jobId, int error, const QString &text)
+{
+    if (jobId != m_currentJobId) {
+        if (error != 0)
+            CDebugLog::Instance()->Log(QStringLiteral("Transfer %1 failed: %2").arg(jobId).arg(text), 0);
+        return;
+    }
+    SetOutcome(error == 0, text);
+    m_currentJobId = -1;
+    Finish();
+}
+
+CDataPack CBotanConnection::RunRecordJob(const QString &jobInfo, const SSftpJob &job)
+{
+    if (!BeginJob(jobInfo))
+        return CDataPack();
+    StartJob(job);
+    return m_result;
+}
+
+bool CBotanConnection::RunBoolJob(const QString &jobInfo, const SSftpJob &job)
+{
+    if (!BeginJob(jobInfo))
+        return false;
+    StartJob(job);
+    return m_result.GetBool(RemoteResult::Success(), true);
+}
+
+CDataPack CBotanConnection::GetPathInfo(const QString &path)
+{
+    if (path.isEmpty())
+        return CDataPack();
+    SSftpJob job;
+    job.kind = SftpJob_PathInfo;
+    job.remotePath = path;
+    return RunRecordJob(QStringLiteral("pathInfo"), job);
+}
+
+bool CBotanConnection::IsDirectory(const QString &path)
+{
+    return GetPathInfo(path).GetBool(RemoteResult::IsDirectory(), false);
+}
+
+bool CBotanConnection::IsFile(const QString &path)
+{
+    return GetPathInfo(path).GetBool(RemoteResult::IsFile(), false);
+}
+
+bool CBotanConnection::IsExist(const QString &path)
+{
+    return GetPathInfo(path).GetBool(RemoteResult::IsExist(), false);
+}
+
+CDataPack CBotanConnection::ListDirectory(const QString &path)
+{
+    SSftpJob job;
+    job.kind = SftpJob_ListDirectory;
+    job.remotePath = path;
+    return RunRecordJob(QStringLiteral("listDirectory"), job);
+}
+
+bool CBotanConnection::CreateDirectory(const QString &path, bool recursive)
+{
+    if (!IsConnected() || m_currentJobId != -1)
+        return false;
+    if (!recursive) {
+        // "x/" names x: a file x is found as such, not as a missing folder.
+        QString lookup = path;
+        while (lookup.size() > 1 && lookup.endsWith(QLatin1Char('/')))
+            lookup.chop(1);
+        const CDataPack info = GetPathInfo(lookup);
+        if (info.GetBool(RemoteResult::IsExist(), false))
+            return info.GetBool(RemoteResult::IsDirectory(), false);
+        SSftpJob job;
+        job.kind = SftpJob_CreateDirectory;
+        job.remotePath = path;
+        return RunBoolJob(QStringLiteral("createDirectory"), job);
+    }
+    const QString trimmed = path.trimmed();
+    // A relative path stays relative (to the login directory).
+    QString prefix = trimmed.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    const QStringList parts = trimmed.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        prefix += part + QLatin1Char('/');
+        if (!CreateDirectory(prefix, false))
+            return false;
+    }
+    return true;
+}
+
+bool CBotanConnection::RemoveDirectory(const QString &path)
+{
+    SSftpJob job;
+    job.kind = SftpJob_RemoveDirectory;
+    job.remotePath = path;
+    return RunBoolJob(QStringLiteral("removeDirectory"), job);
+}
+
+bool CBotanConnection::CreateFile(const QString &path)
+{
+    SSftpJob job;
+    job.kind = SftpJob_CreateFile;
+    job.remotePath = path;
+    return RunBoolJob(QStringLiteral("createFile"), job);
+}
+
+bool CBotanConnection::RemoveFile(const QString &path)
+{
+    SSftpJob job;
+    job.kind = SftpJob_RemoveFile;
+    job.remotePath = path;
+    return RunBoolJob(QStringLiteral("removeFile"), job);
+}
+
+bool CBotanConnection::Rename(const QString &oldPath, const QString &newPath)
+{
+    SSftpJob job;
+    job.kind = SftpJob_Rename;
+    job.remotePath = oldPath;
+    job.secondPath = newPath;
+    return RunBoolJob(QStringLiteral("rename"), job);
+}
+
+qint64 CBotanConnection::Transfer(const QString &jobInfo, const SSftpJob &job, bool wait, const QString &refusal)
+{
+    if (!IsConnected())
+        return -1;
+    if (!wait) {
+        if (!refusal.isEmpty()) {
+            CDebugLog::Instance()->Log(QStringLiteral("Transfer not started: %1").arg(refusal), 0);
+            return 0;
+        }
+        const qint64 jobId = ++m_lastJobId;
+        CSshSessionWorker *worker = m_worker;
+        Post([worker, jobId, job]() { worker->RunJob(jobId, job); });
+        return jobId;
+    }
+    if (!BeginJob(jobInfo))
+        return 0;
+    // A job that cannot start fails now instead of being waited on for ever.
+    if (!refusal.isEmpty()) {
+        FailCurrentJob(refusal);
+        return 0;
+    }
+    StartJob(job);
+    return m_result.GetBool(RemoteResult::Success(), true) ? 1 : 0;
+}
+
+qint64 CBotanConnection::UploadFile(const QString &localFile, const QString &remoteFile, bool wait)
+{
+    SSftpJob job;
+    job.kind = SftpJob_UploadFile;
+    job.localPath = localFile;
+    job.remotePath = remoteFile;
+    const QFileInfo local(localFile);
+    const QString refusal = local.isFile() && local.isReadable()
+                                ? QString()
+                                : QStringLiteral("Cannot read the local file %1").arg(localFile);
+    return Transfer(QStringLiteral("uploadFile"), job, wait, refusal);
+}
+
+qint64 CBotanConnection::DownloadFile(const QString &remoteFile, const QString &localFile, bool wait)
+{
+    SSftpJob job;
+    job.kind = SftpJob_DownloadFile;
+    job.remotePath = remoteFile;
+    job.localPath = localFile;
+    const QFileInfo local(localFile);
+    QString refusal;
+    if (localFile.isEmpty() || local.isDir())
+        refusal = QStringLiteral("%1 is not a local file name").arg(localFile);
+    else if (!local.absoluteDir().exists())
+        refusal = QStringLiteral("The local folder %1 does not exist").arg(local.absolutePath());
+    return Transfer(QStringLiteral("downloadFile"), job, wait, refusal);
+}
+
+qint64 CBotanConnection::UploadDirectory(const QString &localDirectory, const QString &remoteParentDirectory,
+                                         bool wait)
+{
+    SSftpJob job;
+    job.kind = SftpJob_UploadDirectory;
+    job.localPath = localDirectory;
+    job.remotePath = remoteParentDirectory;
+    const QString refusal = QFileInfo(localDirectory).isDir()
+                                ? QString()
+                                : QStringLiteral("The local folder %1 does not exist").arg(localDirectory);
+    return Transfer(QStringLiteral("uploadDirectory"), job, wait, refusal);
+}
+
+qint64 CBotanConnection::DownloadDirectory(const QString &remoteDirectory, const QString &localDirectory, bool wait)
+{
+    SSftpJob job;
+    job.kind = SftpJob_DownloadDirectory;
+    job.remotePath = remoteDirectory;
+    job.localPath = localDirectory;
+    const QString refusal = QFileInfo(localDirectory).isDir()
+                                ? QString()
+                                : QStringLiteral("The local folder %1 does not exist").arg(localDirectory);
+    return Transfer(QStringLiteral("downloadDirectory"), job, wait, refusal);
+}
+
+qint64 CBotanConnection::WriteRemoteFile(const QByteArray &content, const QString &remotePath)
+{
+    if (!IsConnected() || m_currentJobId != -1)
+        return -1;
+    // The bytes go as they are: no text conversion can alter them on the way.
+    SSftpJob job;
+    job.kind = SftpJob_UploadBytes;
+    job.remotePath = remotePath;
+    job.content = content;
+    return Transfer(QStringLiteral("uploadFile"), job, true, QString());
+}
+
+// --- runners -----------------------------------------------------------------
+
+CBotanConnection::SRunner *CBotanConnection::FindRunner(qint64 runnerId)
+{
+    // Ids are 1, 2, 3... in the order of the entries.
+    if (runnerId < 1 || runnerId > m_runners.size())
+        return nullptr;
+    return &m_runners[int(runnerId - 1)];
+}
+
+qint64 CBotanConnection::RunCommand(const QByteArray &command, bool terminal)
+{
+    if (!IsConnected())
+        return -1;
+    SRunner runner;
+    {
+        QMutexLocker locker(&m_outputMutex);
+        runner.id = m_runners.isEmpty() ? 1 : m_runners.last().id + 1;
+        m_runners.append(runner);
+    }
+    const qint64 runnerId = runner.id;
+    CSshSessionWorker *worker = m_worker;
+    Post([worker, runnerId, command, terminal]() { worker->StartRunner(runnerId, command, terminal); });
+    return runnerId;
+}
+
+QByteArray CBotanConnection::ReadStandardOutput(qint64 runnerId)
+{
+    QMutexLocker locker(&m_outputMutex);
+    SRunner *runner = FindRunner(runnerId);
+    if (!runner)
+        return QByteArray();
+    if (runner->closed) {
+        // Nothing more comes: a last line without its line break is whole.
+        QByteArray rest;
+        rest.swap(runner->output);
+        if (rest.endsWith('\n'))
+            rest.chop(1);
+        return rest;
+    }
+    const int lastBreak = runner->output.lastIndexOf('\n');
+    if (lastBreak < 0)
+        return QByteArray();
+    const QByteArray lines = runner->output.left(lastBreak);
+    runner->output.remove(0, lastBreak + 1);
+    return lines;
+}
+
+QByteArray CBotanConnection::ReadStandardError(qint64 runnerId)
+{
+    QMutexLocker locker(&m_outputMutex);
+    SRunner *runner = FindRunner(runnerId);
+    if (!runner)
+        return QByteArray();
+    QByteArray errors;
+    errors.swap(runner->errors);
+    return errors;
+}
+
+void CBotanConnection::StopRunner(qint64 runnerId)
+{
+    {
+        QMutexLocker locker(&m_outputMutex);
+        const SRunner *runner = FindRunner(runnerId);
+        if (!runner || !runner->live)
+            return;
+    }
+    if (m_worker) {
+        CSshSessionWorker *worker = m_worker;
+        Post([worker, runnerId]() { worker->StopRunner(runnerId); });
+    }
+    CloseRunner(runnerId, RunnerClose_Stopped);
+}
+
+void CBotanConnection::CloseRunner(qint64 runnerId, int status)
+{
+    bool rest = false;
+    {
+        QMutexLocker locker(&m_outputMutex);
+        SRunner *runner = FindRunner(runnerId);
+        if (!runner || !runner->live)
+            return;
+        runner->live = false;
+        runner->closed = true;
+        rest = !runner->output.isEmpty();
+    }
+    if (rest)
+        emit SignalRunnerReadyReadStandardOutput(runnerId);
+    emit SignalRunnerProcessClosed(runnerId, status);
+}
+
+void CBotanConnection::SlotRunnerProcessStarted(qint64 runnerId)
+{
+    {
+        QMutexLocker locker(&m_outputMutex);
+        const SRunner *runner = FindRunner(runnerId);
+        if (!runner || !runner->live)
+            return;
+    }
+    emit SignalRunnerProcessStarted(runnerId);
+}
+
+void CBotanConnection::SlotRunnerReadyReadStandardOutput(qint64 runnerId, const QByteArray &bytes)
+{
+    {
+        QMutexLocker locker(&m_outputMutex);
+        SRunner *runner = FindRunner(runnerId);
+        if (!runner || !runner->live)
+            return;
+        runner->output.append(bytes);
+    }
+    emit SignalRunnerReadyReadStandardOutput(runnerId);
+}
+
+void CBotanConnection::SlotRunnerReadyReadStandardError(qint64 runnerId, const QByteArray &bytes)
+{
+    {
+        QMutexLocker locker(&m_outputMutex);
+        SRunner *runner = FindRunner(runnerId);
+        if (!runner || !runner->live)
+            return;
+        runner->errors.append(bytes);
+    }
+    emit SignalRunnerReadyReadStandardError(runnerId);
+}
+
+void CBotanConnection::SlotRunnerProcessClosed(qint64 runnerId, int status)
+{
+    CloseRunner(runnerId, status);
+}

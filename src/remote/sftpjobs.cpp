@@ -1,0 +1,489 @@
+#include "remote/sftpjobs.h"
+
+#include "remote/remotepaths.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <deque>
+#include <fcntl.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using SftpAttributes = std::unique_ptr<sftp_attributes_struct, decltype(&sftp_attributes_free)>;
+
+SftpAttributes Attributes(sftp_attributes attributes)
+{
+    return SftpAttributes(attributes, &sftp_attributes_free);
+}
+
+// Closes the remote file unless Close() already did.
+class CSftpFileHandle
+{
+public:
+    explicit CSftpFileHandle(sftp_file file) : m_file(file) {}
+    ~CSftpFileHandle()
+    {
+        if (m_file)
+            sftp_close(m_file);
+    }
+    CSftpFileHandle(const CSftpFileHandle &) = delete;
+    CSftpFileHandle &operator=(const CSftpFileHandle &) = delete;
+
+    sftp_file Get() const { return m_file; }
+    bool Close()
+    {
+        const int rc = sftp_close(m_file);
+        m_file = nullptr;
+        return rc == SSH_NO_ERROR;
+    }
+
+private:
+    sftp_file m_file;
+};
+
+QString SftpReason(sftp_session sftp)
+{
+    switch (sftp_get_error(sftp)) {
+    case SSH_FX_EOF:
+        return QStringLiteral("end of file");
+    case SSH_FX_NO_SUCH_FILE:
+        return QStringLiteral("no such file or directory");
+    case SSH_FX_PERMISSION_DENIED:
+        return QStringLiteral("permission denied");
+    case SSH_FX_FAILURE:
+        return QStringLiteral("the server reported a failure");
+    case SSH_FX_BAD_MESSAGE:
+        return QStringLiteral("the server did not understand the request");
+    case SSH_FX_NO_CONNECTION:
+    case SSH_FX_CONNECTION_LOST:
+        return QStringLiteral("the connection was lost");
+    case SSH_FX_OP_UNSUPPORTED:
+        return QStringLiteral("the server does not support this");
+    case SSH_FX_INVALID_HANDLE:
+        return QStringLiteral("invalid handle");
+    case SSH_FX_NO_SUCH_PATH:
+        return QStringLiteral("no such path");
+    case SSH_FX_FILE_ALREADY_EXISTS:
+        return QStringLiteral("it already exists");
+    case SSH_FX_WRITE_PROTECT:
+        return QStringLiteral("the file system is write-protected");
+    case SSH_FX_NO_MEDIA:
+        return QStringLiteral("no medium");
+    default:
+        break;
+    }
+    const char *sessionError = ssh_get_error(sftp->session);
+    if (sessionError && *sessionError)
+        return QString::fromUtf8(sessionError);
+    return QStringLiteral("the server gave no reason");
+}
+
+// A job that failed on the server's side: the SFTP status (SSH_FX_FAILURE
+// when there is none, as for a lost connection) and the reason.
+class CJobFailure
+{
+public:
+    static SSftpJobOutcome Remote(sftp_session sftp, const QString &what)
+    {
+        SSftpJobOutcome outcome;
+        const int code = sftp_get_error(sftp);
+        outcome.error = code != SSH_FX_OK ? code : SSH_FX_FAILURE;
+        outcome.text = what + QStringLiteral(": ") + SftpReason(sftp);
+        return outcome;
+    }
+    static SSftpJobOutcome Local(const QString &text)
+    {
+        SSftpJobOutcome outcome;
+        outcome.error = SSH_FX_FAILURE;
+        outcome.text = text;
+        return outcome;
+    }
+};
+
+QString Shown(const QByteArray &remotePath)
+{
+    return QString::fromUtf8(remotePath);
+}
+
+bool UploadFrom(sftp_session sftp, QIODevice &source, const QByteArray &remotePath, SSftpJobOutcome *failure)
+{
+    CSftpFileHandle file(sftp_open(sftp, remotePath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+    if (!file.Get()) {
+        *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot open %1 for writing").arg(Shown(remotePath)));
+        return false;
+    }
+    std::vector<char> buffer(SftpJobs::kUploadChunk);
+    for (;;) {
+        const qint64 count = source.read(buffer.data(), qint64(buffer.size()));
+        if (count < 0) {
+            *failure = CJobFailure::Local(QStringLiteral("Cannot read the local data for %1: %2")
+                                              .arg(Shown(remotePath), source.errorString()));
+            return false;
+        }
+        if (count == 0)
+            break;
+        qint64 written = 0;
+        while (written < count) {
+            const ssize_t step = sftp_write(file.Get(), buffer.data() + written, size_t(count - written));
+            if (step <= 0) {
+                *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot write %1").arg(Shown(remotePath)));
+                return false;
+            }
+            written += step;
+        }
+    }
+    if (!file.Close()) {
+        *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot finish writing %1").arg(Shown(remotePath)));
+        return false;
+    }
+    return true;
+}
+
+// Reads the remote file into sink with several read requests in flight.
+bool DownloadInto(sftp_session sftp, const QByteArray &remotePath, QIODevice &sink, SSftpJobOutcome *failure)
+{
+    CSftpFileHandle file(sftp_open(sftp, remotePath.constData(), O_RDONLY, 0));
+    if (!file.Get()) {
+        *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot open %1 for reading").arg(Shown(remotePath)));
+        return false;
+    }
+    struct SPendingRead
+    {
+        int id;
+        quint64 offset;
+    };
+    std::deque<SPendingRead> pending;
+    std::vector<char> buffer(SftpJobs::kDownloadChunk);
+    quint64 nextOffset = 0;
+    // Replies nobody collects would stay queued in the session. Past the end
+    // of the file libssh answers from its end flag without reading the reply:
+    // the seek clears that flag.
+    const auto dropPending = [&]() {
+        while (!pending.empty()) {
+            sftp_seek64(file.Get(), 0);
+            sftp_async_read(file.Get(), buffer.data(), SftpJobs::kDownloadChunk, uint32_t(pending.front().id));
+            pending.pop_front();
+        }
+    };
+    const auto request = [&]() {
+        while (pending.size() < size_t(SftpJobs::kDownloadDepth)) {
+            const int id = sftp_async_read_begin(file.Get(), SftpJobs::kDownloadChunk);
+            if (id < 0)
+                return false;
+            pending.push_back({id, nextOffset});
+            nextOffset += SftpJobs::kDownloadChunk;
+        }
+        return true;
+    };
+    if (!request()) {
+        *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot read %1").arg(Shown(remotePath)));
+        dropPending();
+        return false;
+    }
+    while (!pending.empty()) {
+        const SPendingRead head = pending.front();
+        pending.pop_front();
+        const int count = sftp_async_read(file.Get(), buffer.data(), SftpJobs::kDownloadChunk, uint32_t(head.id));
+        if (count < 0) {
+            *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot read %1").arg(Shown(remotePath)));
+            dropPending();
+            return false;
+        }
+        if (count == 0) {
+            dropPending(); // the reads behind it are past the end too
+            break;
+        }
+        if (sink.write(buffer.data(), count) != count) {
+            *failure = CJobFailure::Local(QStringLiteral("Cannot write the local copy of %1: %2")
+                                              .arg(Shown(remotePath), sink.errorString()));
+            dropPending();
+            return false;
+        }
+        if (count < SftpJobs::kDownloadChunk) {
+            // A short answer: the reads behind it asked for the wrong offsets.
+            dropPending();
+            nextOffset = head.offset + quint64(count);
+            sftp_seek64(file.Get(), nextOffset);
+        }
+        if (!request()) {
+            *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot read %1").arg(Shown(remotePath)));
+            dropPending();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The remote file into localPath through a temporary file that replaces it
+// only when complete: a failed download leaves the old file as it was.
+bool DownloadToFile(sftp_session sftp, const QByteArray &remotePath, const QString &localPath,
+                    SSftpJobOutcome *failure)
+{
+    QSaveFile local(localPath);
+    if (!local.open(QIODevice::WriteOnly)) {
+        *failure = CJobFailure::Local(QStringLiteral("Cannot write %1: %2").arg(localPath, local.errorString()));
+        return false;
+    }
+    if (!DownloadInto(sftp, remotePath, local, failure)) {
+        local.cancelWriting();
+        return false;
+    }
+    if (!local.commit()) {
+        *failure = CJobFailure::Local(QStringLiteral("Cannot write %1: %2").arg(localPath, local.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool EnsureRemoteDirectory(sftp_session sftp, const QByteArray &remotePath, SSftpJobOutcome *failure)
+{
+    const SftpAttributes existing = Attributes(sftp_stat(sftp, remotePath.constData()));
+    if (existing) {
+        if (existing->type == SSH_FILEXFER_TYPE_DIRECTORY)
+            return true;
+        *failure = CJobFailure::Local(QStringLiteral("%1 exists and is not a directory").arg(Shown(remotePath)));
+        return false;
+    }
+    if (sftp_mkdir(sftp, remotePath.constData(), 0755) != 0) {
+        *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot make directory %1").arg(Shown(remotePath)));
+        return false;
+    }
+    return true;
+}
+
+QByteArray RemoteChild(const QByteArray &parent, const QByteArray &name)
+{
+    if (parent.isEmpty() || parent.endsWith('/'))
+        return parent + name;
+    return parent + '/' + name;
+}
+
+bool UploadTree(sftp_session sftp, const QString &localDirectory, const QByteArray &remoteDirectory, int depth,
+                SSftpJobOutcome *failure)
+{
+    if (depth > SftpJobs::kMaxDirectoryDepth) {
+        *failure = CJobFailure::Local(QStringLiteral("%1 is nested too deeply").arg(localDirectory));
+        return false;
+    }
+    if (!EnsureRemoteDirectory(sftp, remoteDirectory, failure))
+        return false;
+    const QFileInfoList entries = QDir(localDirectory).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const QByteArray remoteChild = RemoteChild(remoteDirectory, entry.fileName().toUtf8());
+        if (entry.isDir()) {
+            // A linked folder could lead back up the tree.
+            if (entry.isSymLink())
+                continue;
+            if (!UploadTree(sftp, entry.filePath(), remoteChild, depth + 1, failure))
+                return false;
+        } else if (entry.isFile()) {
+            QFile source(entry.filePath());
+            if (!source.open(QIODevice::ReadOnly)) {
+                *failure = CJobFailure::Local(
+                    QStringLiteral("Cannot read %1: %2").arg(entry.filePath(), source.errorString()));
+                return false;
+            }
+            if (!UploadFrom(sftp, source, remoteChild, failure))
+                return false;
+        }
+    }
+    return true;
+}
+
+struct SRemoteEntry
+{
+    QByteArray name;
+    uint8_t type;
+};
+
+bool DownloadTree(sftp_session sftp, const QByteArray &remoteDirectory, const QString &localDirectory, int depth,
+                  SSftpJobOutcome *failure)
+{
+    if (depth > SftpJobs::kMaxDirectoryDepth) {
+        *failure = CJobFailure::Local(QStringLiteral("%1 is nested too deeply").arg(Shown(remoteDirectory)));
+        return false;
+    }
+    const QFileInfo local(localDirectory);
+    if (local.exists() && !local.isDir()) {
+        *failure = CJobFailure::Local(QStringLiteral("%1 exists and is not a folder").arg(localDirectory));
+        return false;
+    }
+    if (!QDir().mkpath(localDirectory)) {
+        *failure = CJobFailure::Local(QStringLiteral("Cannot make folder %1").arg(localDirectory));
+        return false;
+    }
+    std::vector<SRemoteEntry> entries;
+    {
+        sftp_dir directory = sftp_opendir(sftp, remoteDirectory.constData());
+        if (!directory) {
+            *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot list %1").arg(Shown(remoteDirectory)));
+            return false;
+        }
+        while (const SftpAttributes entry = Attributes(sftp_readdir(sftp, directory))) {
+            const QByteArray name(entry->name ? entry->name : "");
+            if (name == "." || name == "..")
+                continue;
+            entries.push_back({name, entry->type});
+        }
+        const bool complete = sftp_dir_eof(directory);
+        if (!complete)
+            *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot list %1").arg(Shown(remoteDirectory)));
+        sftp_closedir(directory);
+        if (!complete)
+            return false;
+    }
+    for (const SRemoteEntry &entry : entries) {
+        const QString localName = QString::fromUtf8(entry.name);
+        if (!RemotePaths::IsSafeEntryName(localName)) {
+            *failure = CJobFailure::Local(
+                QStringLiteral("The server listed an entry \"%1\" in %2 that cannot be a file name here")
+                    .arg(localName, Shown(remoteDirectory)));
+            return false;
+        }
+        const QByteArray remoteChild = RemoteChild(remoteDirectory, entry.name);
+        const QString localChild = QDir(localDirectory).filePath(localName);
+        uint8_t type = entry.type;
+        if (type == SSH_FILEXFER_TYPE_SYMLINK) {
+            // Linked files are copied; linked folders could lead back up the tree.
+            const SftpAttributes target = Attributes(sftp_stat(sftp, remoteChild.constData()));
+            type = target && target->type == SSH_FILEXFER_TYPE_REGULAR ? SSH_FILEXFER_TYPE_REGULAR
+                                                                        : SSH_FILEXFER_TYPE_SPECIAL;
+        }
+        if (type == SSH_FILEXFER_TYPE_DIRECTORY) {
+            if (!DownloadTree(sftp, remoteChild, localChild, depth + 1, failure))
+                return false;
+        } else if (type == SSH_FILEXFER_TYPE_REGULAR) {
+            if (!DownloadToFile(sftp, remoteChild, localChild, failure))
+                return false;
+        }
+    }
+    return true;
+}
+
+SSftpJobOutcome RunPathInfo(sftp_session sftp, const QString &path)
+{
+    const SftpAttributes attributes = Attributes(sftp_stat(sftp, path.toUtf8().constData()));
+    if (!attributes)
+        return CJobFailure::Remote(sftp, QStringLiteral("Cannot look up %1").arg(path));
+    SSftpJobOutcome outcome;
+    const QString name = RemotePaths::FileName(path);
+    if (name == QLatin1String(".."))
+        return outcome;
+    if (attributes->type == SSH_FILEXFER_TYPE_DIRECTORY)
+        outcome.directories.append(name);
+    else
+        outcome.others.append(name);
+    return outcome;
+}
+
+SSftpJobOutcome RunListDirectory(sftp_session sftp, const QString &path)
+{
+    sftp_dir directory = sftp_opendir(sftp, path.toUtf8().constData());
+    if (!directory)
+        return CJobFailure::Remote(sftp, QStringLiteral("Cannot list %1").arg(path));
+    SSftpJobOutcome outcome;
+    while (const SftpAttributes entry = Attributes(sftp_readdir(sftp, directory))) {
+        const QString name = QString::fromUtf8(entry->name ? entry->name : "");
+        if (name == QLatin1String(".."))
+            continue;
+        if (entry->type == SSH_FILEXFER_TYPE_DIRECTORY)
+            outcome.directories.append(name);
+        else
+            outcome.others.append(name);
+    }
+    if (!sftp_dir_eof(directory)) {
+        const SSftpJobOutcome failed = CJobFailure::Remote(sftp, QStringLiteral("Cannot list %1").arg(path));
+        sftp_closedir(directory);
+        return failed;
+    }
+    sftp_closedir(directory);
+    return outcome;
+}
+
+SSftpJobOutcome RunDownloadDirectory(sftp_session sftp, const QString &remotePath, const QString &localPath)
+{
+    char *canonical = sftp_canonicalize_path(sftp, remotePath.toUtf8().constData());
+    if (!canonical)
+        return CJobFailure::Remote(sftp, QStringLiteral("Cannot look up %1").arg(remotePath));
+    const QByteArray remoteDirectory(canonical);
+    ssh_string_free_char(canonical);
+    const QString name = RemotePaths::FileName(QString::fromUtf8(remoteDirectory));
+    if (!RemotePaths::IsSafeEntryName(name))
+        return CJobFailure::Local(QStringLiteral("%1 has no name a local folder can take").arg(remotePath));
+    SSftpJobOutcome outcome;
+    DownloadTree(sftp, remoteDirectory, QDir(localPath).filePath(name), 0, &outcome);
+    return outcome;
+}
+} // namespace
+
+namespace SftpJobs
+{
+SSftpJobOutcome Run(sftp_session sftp, const SSftpJob &job)
+{
+    const QByteArray remote = job.remotePath.toUtf8();
+    SSftpJobOutcome outcome;
+    switch (job.kind) {
+    case SftpJob_PathInfo:
+        return RunPathInfo(sftp, job.remotePath);
+    case SftpJob_ListDirectory:
+        return RunListDirectory(sftp, job.remotePath);
+    case SftpJob_CreateDirectory:
+        if (sftp_mkdir(sftp, remote.constData(), 0755) != 0)
+            return CJobFailure::Remote(sftp, QStringLiteral("Cannot make directory %1").arg(job.remotePath));
+        return outcome;
+    case SftpJob_RemoveDirectory:
+        if (sftp_rmdir(sftp, remote.constData()) != 0)
+            return CJobFailure::Remote(sftp, QStringLiteral("Cannot remove directory %1").arg(job.remotePath));
+        return outcome;
+    case SftpJob_CreateFile: {
+        CSftpFileHandle file(sftp_open(sftp, remote.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        if (!file.Get() || !file.Close())
+            return CJobFailure::Remote(sftp, QStringLiteral("Cannot create %1").arg(job.remotePath));
+        return outcome;
+    }
+    case SftpJob_RemoveFile:
+        if (sftp_unlink(sftp, remote.constData()) != 0)
+            return CJobFailure::Remote(sftp, QStringLiteral("Cannot remove %1").arg(job.remotePath));
+        return outcome;
+    case SftpJob_Rename:
+        if (sftp_rename(sftp, remote.constData(), job.secondPath.toUtf8().constData()) != 0)
+            return CJobFailure::Remote(
+                sftp, QStringLiteral("Cannot rename %1 to %2").arg(job.remotePath, job.secondPath));
+        return outcome;
+    case SftpJob_UploadFile: {
+        QFile source(job.localPath);
+        if (!source.open(QIODevice::ReadOnly))
+            return CJobFailure::Local(QStringLiteral("Cannot read %1: %2").arg(job.localPath, source.errorString()));
+        UploadFrom(sftp, source, remote, &outcome);
+        return outcome;
+    }
+    case SftpJob_UploadBytes: {
+        QByteArray content = job.content;
+        QBuffer source(&content);
+        source.open(QIODevice::ReadOnly);
+        UploadFrom(sftp, source, remote, &outcome);
+        return outcome;
+    }
+    case SftpJob_DownloadFile:
+        DownloadToFile(sftp, remote, job.localPath, &outcome);
+        return outcome;
+    case SftpJob_UploadDirectory: {
+        const QString name = QFileInfo(QDir(job.localPath).absolutePath()).fileName();
+        if (name.isEmpty())
+            return CJobFailure::Local(QStringLiteral("%1 has no name a remote folder can take").arg(job.localPath));
+        UploadTree(sftp, job.localPath, RemoteChild(remote, name.toUtf8()), 0, &outcome);
+        return outcome;
+    }
+    case SftpJob_DownloadDirectory:
+        return RunDownloadDirectory(sftp, job.remotePath, job.localPath);
+    }
+    return CJobFailure::Local(QStringLiteral("Unknown file job"));
+}
+} // namespace SftpJobs

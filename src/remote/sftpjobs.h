@@ -1,0 +1,60 @@
+#pragma once
+// The file jobs of a remote connection, run on its worker thread over one
+// SFTP session. Names the server reports are outside input: they never name
+// anything outside the folder a download writes into, and every downloaded
+// file lands under a temporary name that replaces the old file only once it
+// is complete.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <libssh/sftp.h>
+
+enum SftpJobKind_e
+{
+    SftpJob_PathInfo = 0,
+    SftpJob_ListDirectory,
+    SftpJob_CreateDirectory,
+    SftpJob_RemoveDirectory,
+    SftpJob_CreateFile,
+    SftpJob_RemoveFile,
+    SftpJob_Rename,
+    SftpJob_UploadFile,
+    SftpJob_UploadBytes,
+    SftpJob_DownloadFile,
+    SftpJob_UploadDirectory,
+    SftpJob_DownloadDirectory
+};
+
+struct SSftpJob
+{
+    SftpJobKind_e kind = SftpJob_PathInfo;
+    QString remotePath;  // the path the job is about (old path of a rename, remote parent of a directory upload)
+    QString secondPath;  // new path of a rename
+    QString localPath;   // local file or directory of a transfer
+    QByteArray content;  // bytes of SftpJob_UploadBytes
+};
+
+struct SSftpJobOutcome
+{
+    int error = 0; // 0 done; else the SFTP status code, or SSH_FX_FAILURE for a local failure
+    QString text;  // why it failed
+    QStringList directories;
+    QStringList others;
+};
+
+namespace SftpJobs
+{
+// Runs the job to its end. Reported entries go into the outcome's lists
+// (".." left out); a failed job may leave entries there, the caller drops them.
+SSftpJobOutcome Run(sftp_session sftp, const SSftpJob &job);
+
+// Bytes per write request of an upload and per read request of a download,
+// and how many reads a download keeps in flight.
+constexpr int kUploadChunk = 65536;
+constexpr int kDownloadChunk = 32768;
+constexpr int kDownloadDepth = 64;
+// Deeper trees than this are refused rather than followed.
+constexpr int kMaxDirectoryDepth = 128;
+} // namespace SftpJobs

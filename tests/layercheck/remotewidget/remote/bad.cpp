@@ -1,0 +1,3 @@
+// Remote code that includes a widget header: the layer check must refuse it.
+
+#include <QMessageBox>
