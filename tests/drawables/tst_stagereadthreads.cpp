@@ -40,6 +40,16 @@ constexpr int kRepeats = 1;
 constexpr int kRepeats = 4;
 #endif
 constexpr int kManyThreads = 8;
+// Subjects of the section and the ISO surface, and the cut points of each:
+// whole triangles, enough for several chunks of every stage loop (a stage
+// fetches one solution per subject, its chunks share it). Two chunks on two
+// threads are enough for the race detector, which needs no overlap in time.
+constexpr int kSubjects = 2;
+#if defined(__SANITIZE_THREAD__)
+constexpr qint64 kSubjectPoints = 3 * 4401;
+#else
+constexpr qint64 kSubjectPoints = 3 * 9001;
+#endif
 constexpr double kGamma = 1.4;
 
 DVector3D Point(qint64 i, qint64 j, qint64 k)
@@ -245,31 +255,35 @@ void TestStageReadThreads::initTestCase()
     for (const char *name : {"P[Q]", "M[Q]", "Helicity[Q]", "Vorticity", "Momentum", "Velocity"})
         QVERIFY2(Named(QString::fromLatin1(name)) != -1, name);
 
-    // Every subject of the section and the ISO surface reads the one block:
-    // cut points on edges spread over it, in runs of whole triangles.
+    // The section and the ISO surface: small triangles on edges spread over
+    // the block, each subject several chunks of the stage loops long, so
+    // that the workers share its solution.
     m_subject = std::make_unique<CSubjectSelectable>(201, m_block->SimulationId(), kViewer, kItem);
-    CFakePlaneCut::SSubject cut;
-    cut.id = 201;
-    const qint64 cutPoints = 3 * 7001;
-    for (qint64 n = 0; n < cutPoints; ++n) {
-        const IVector3D a = NodeOf(n);
-        cut.points << Point(a.x, a.y, a.z);
-        cut.nodesA << a;
-        cut.nodesB << NeighbourOf(a, n);
-        cut.weights << WeightOf(n);
-        if (n % 2 == 0)
-            cut.samples << n;
-    }
-    for (qint64 t = 0; t + 2 < cutPoints; t += 3)
-        cut.triangles << IVector3D(t, t + 1, t + 2);
-    cut.polylines = {{0, 1, 2}};
-    m_cut.Add(cut);
-    for (int s = 0; s < 2; ++s) {
+    for (int s = 0; s < kSubjects; ++s) {
+        CFakePlaneCut::SSubject cut;
+        cut.id = 201;
         const int subject = m_isoSubjects.AddSubject(kItem);
-        for (qint64 n = s; n < 3 * 9001; ++n) {
-            const IVector3D a = NodeOf(3 * n + s);
-            m_isoSubjects.AddVertex(subject, Point(a.x, a.y, a.z), a, NeighbourOf(a, n), WeightOf(n));
+        for (qint64 n = 0; n < kSubjectPoints; ++n) {
+            const qint64 triangle = s * kSubjectPoints / 3 + n / 3;
+            // The corners sit on three edges from neighbouring nodes.
+            IVector3D a = NodeOf(triangle);
+            for (qint64 corner = 0; corner < n % 3; ++corner)
+                a = NeighbourOf(a, corner);
+            const IVector3D b = NeighbourOf(a, triangle + n);
+            const double t = WeightOf(triangle + n);
+            const DVector3D point = Point(a.x, a.y, a.z) * t + Point(b.x, b.y, b.z) * (1.0 - t);
+            cut.points << point;
+            cut.nodesA << a;
+            cut.nodesB << b;
+            cut.weights << t;
+            if (n % 2 == 0)
+                cut.samples << n;
+            m_isoSubjects.AddVertex(subject, point, a, b, t);
         }
+        for (qint64 t = 0; t + 2 < kSubjectPoints; t += 3)
+            cut.triangles << IVector3D(t, t + 1, t + 2);
+        cut.polylines = {{0, 1, 2}};
+        m_cut.Add(cut);
     }
 }
 
@@ -295,7 +309,7 @@ void TestStageReadThreads::Configure(CDrawable &drawable, Stage_e stage, qint64 
     const int kind = (int(stage) - first);
     drawable.SetShowHoles(true);
     drawable.SetColormapBindToLocal(true);
-    drawable.SetContourCount(7);
+    drawable.SetContourCount(5);
     switch (kind) {
     case 0: // values
         drawable.SetDisplayType(DisplayType_Shaded);
