@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UBSan, runs every
-# test through CTest (under Xvfb, so the GL tests have a display). Exit status
-# is CTest's (or non-zero when a fuzz target fails). Safe to run again: only what changed is rebuilt.
+# test through CTest (under Xvfb, so the GL tests have a display), then the
+# ThreadSanitizer tests (scripts/tsan.sh; VORNA_SKIP_TSAN=1 leaves them out)
+# and the fuzz targets. Exit status is CTest's (or non-zero when the
+# ThreadSanitizer tests or a fuzz target fail). Safe to run again: only what
+# changed is rebuilt.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing_packages
@@ -24,6 +27,15 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure -j "$JOBS" --timeout 1200 "$@"
 status=$?
 set -e
+
+# The loops that read solutions on the thread pool under ThreadSanitizer: a
+# build of their own of just those tests and the libraries they link.
+if [ -z "${VORNA_SKIP_TSAN:-}" ] && [ $# -eq 0 ]; then
+  if ! "$VORNA_ROOT/scripts/tsan.sh"; then
+    echo "The ThreadSanitizer tests failed."
+    [ $status -ne 0 ] || status=1
+  fi
+fi
 
 # The file readers' fuzz targets: a clang build of their own, run over the
 # seed corpus and briefly beyond it.

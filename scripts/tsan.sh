@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the tests of the loops that read solutions on the thread pool with
+# ThreadSanitizer, in a build folder of their own (it cannot share one with
+# AddressSanitizer), and runs them. Only those test executables and the
+# libraries they link are built. Exit status is non-zero when a test fails
+# or the sanitizer reports a race.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+# The executables to build (ninja targets) and the CTest tests to run.
+TSAN_TARGETS=(tst_solution_workersolutions tst_drawables_stagereadthreads tst_selectables_streamlinereadthreads)
+TSAN_TESTS=(tst_solution_workersolutions tst_drawables_stagereadthreads tst_selectables_streamlinereadthreads)
+
+BUILD_DIR="${VORNA_TSAN_BUILD_DIR:-$VORNA_ROOT/build/tsan}"
+
+cmake -S "$VORNA_ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNA_TSAN=ON -DVORNA_SHARED_LIBS=ON \
+  -DVORNA_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS" --target "${TSAN_TARGETS[@]}"
+
+# halt_on_error: a race fails the test that shows it. The helpers of a range
+# loop are plain threads in this build and our calls of Qt's locks are made
+# visible (src/core/racedetectorlocks.cpp); tsan.supp holds only races inside
+# Qt that its own locks order.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$VORNA_ROOT/scripts/tsan.supp${VORNA_TSAN_OPTIONS:+:$VORNA_TSAN_OPTIONS}"
+regex="^($(IFS='|'; echo "${TSAN_TESTS[*]}"))\$"
+cd "$BUILD_DIR"
+ctest --output-on-failure -j "$JOBS" --timeout 1200 -R "$regex"
