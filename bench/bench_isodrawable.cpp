@@ -7,13 +7,19 @@
 //
 // BM_ISOPrepare times Prepare with every subject pending and every stage
 // due (extraction, geometry with the pick tree, values coloured by density,
-// thresholds), drawn shaded. BM_ISOContours times the contour stage alone
-// over the same surface, with 16 and 512 levels. Threads: Qt's global pool
-// limited to 1 and 8. Counters: triangles, segments.
+// thresholds), drawn shaded. BM_ISOPrepareFormula: the same coloured by a
+// formula, the Mach number M[Q] derived from a Q file's conservative
+// quantities (through the chain of formulas the application makes), or a
+// formula over the density of the written case. BM_ISOContours times the
+// contour stage alone over the same surface, with 16 and 512 levels.
+// Threads: Qt's global pool limited to 1 and 8. Counters: triangles,
+// segments.
 //
 // VORNA_ISODRAW_CASE_DIR names a folder to write the case into and keep
 // (blockN.x, blockN.f for N = 0..3), so that compare_isodrawable_vtk.py can
-// hand VTK the same data.
+// hand VTK the same data. VORNA_ISODRAW_BENCH_CASE names a folder holding
+// medium.xyz and medium.q as gen_plot3d.py --preset medium writes them,
+// read in place of the written case (the ISO surface of its density).
 
 #include "benchheap.h"
 #include "core/item.h"
@@ -24,9 +30,13 @@
 #include "grid/gridmanager.h"
 #include "grid/igrid.h"
 #include "selectables/isosurfaceselectable.h"
+#include "solution/derivedsolutions.h"
 #include "solution/solution.h"
 #include "solution/solutionmanager.h"
+#include "solution/variables/derivedflowvariables.h"
+#include "solution/variables/expressionvariable.h"
 #include "solution/variables/variable.h"
+#include "solution/variables/variablemanager.h"
 
 #include "benchsimulation.h"
 
@@ -103,8 +113,10 @@ struct SBenchCase
     CFrameDocumentHost host;
     QTemporaryDir temporary;
     QDir dir;
+    CDerivedFlowVariables flowVariables;
     qint64 simulationId = -1;
     qint64 densityId = -1;
+    qint64 formulaId = -1;
     std::unique_ptr<CISOSurfaceSelectable> selectable;
     // Held for the whole run, so that the managers keep them in memory as a
     // session that shows them does: the timings leave file reading out.
@@ -116,29 +128,59 @@ struct SBenchCase
     SBenchCase()
     {
         DocumentHost::Install(&host);
+        const QString medium = qEnvironmentVariable("VORNA_ISODRAW_BENCH_CASE");
         const QString kept = qEnvironmentVariable("VORNA_ISODRAW_CASE_DIR");
-        dir = QDir(kept.isEmpty() ? temporary.path() : kept);
-        if (!dir.exists() || (kept.isEmpty() && !temporary.isValid()))
+        dir = QDir(!medium.isEmpty() ? medium : kept.isEmpty() ? temporary.path() : kept);
+        if (!dir.exists() || (medium.isEmpty() && kept.isEmpty() && !temporary.isValid()))
             return;
         auto *simulation = new CBenchSimulation;
         simulationId = CSimulationManager::Instance()->AddSimulation(simulation, kViewer);
-        auto *density = new IVariable(simulationId, true);
-        density->SetName(QStringLiteral("Density"));
-        densityId = density->GetId();
+        // The Q file's conservative quantities, or the written density.
+        const QStringList names = !medium.isEmpty() ? QStringList{"R", "RU", "RV", "RW", "RE"}
+                                                    : QStringList{"Density"};
+        QVector<qint64> ids;
+        for (const QString &name : names) {
+            auto *variable = new IVariable(simulationId, true);
+            variable->SetName(name);
+            ids.append(variable->GetId());
+        }
+        densityId = ids.first();
         for (int b = 0; b < kBlocks; ++b) {
             const qint64 itemId = b + 1;
-            const QString grid = dir.filePath(QStringLiteral("block%1.x").arg(b));
-            const QString field = dir.filePath(QStringLiteral("block%1.f").arg(b));
-            if (!WriteBlockFile(grid, b, false) || !WriteBlockFile(field, b, true))
-                return;
+            QString grid = dir.filePath(QStringLiteral("medium.xyz"));
+            QString field = dir.filePath(QStringLiteral("medium.q"));
+            qint64 block = b;
+            if (medium.isEmpty()) {
+                grid = dir.filePath(QStringLiteral("block%1.x").arg(b));
+                field = dir.filePath(QStringLiteral("block%1.f").arg(b));
+                block = 0;
+                if (!WriteBlockFile(grid, b, false) || !WriteBlockFile(field, b, true))
+                    return;
+            }
             simulation->AddItem(itemId, kDims);
-            CGridManager::Instance()->AddStructuredGridFile(simulationId, itemId, 0, grid, 0, 0.0, kDims,
+            CGridManager::Instance()->AddStructuredGridFile(simulationId, itemId, 0, grid, block, 0.0, kDims,
                                                             IVector3D(1, 1, 1));
-            CSolutionManager::Instance()->AddSolutionFile(simulationId, itemId, densityId, field, 0, 0, 0.0, kDims,
-                                                          IVector3D(1, 1, 1), false);
+            for (int f = 0; f < ids.size(); ++f)
+                CSolutionManager::Instance()->AddSolutionFile(simulationId, itemId, ids[f], field, block, f, 0.0,
+                                                              kDims, IVector3D(1, 1, 1), false);
             held << CGridManager::Instance()->GetGrid(simulationId, itemId, -1, 0.0);
-            held << CSolutionManager::Instance()->GetSolution(densityId, simulationId, itemId, 0.0,
-                                                              IVector3D(1, 1, 1), IVector3D(32000, 32000, 32000));
+            for (const qint64 id : ids)
+                held << CSolutionManager::Instance()->GetSolution(id, simulationId, itemId, 0.0, IVector3D(1, 1, 1),
+                                                                  IVector3D(32000, 32000, 32000));
+        }
+        CSolutionManager::Instance()->SetDerivedSolutionFactory(MakeDerivedSolution);
+        if (!medium.isEmpty()) {
+            DerivedVariableBuilder::Install(&flowVariables);
+            simulation->CreateConservativeDerivedVariables(QString());
+            formulaId = CVariableManager::Instance()->FindVariable(simulationId, QStringLiteral("M[Q]"),
+                                                                   VariableLocation_Vertex);
+        } else {
+            auto *formula = new CExpressionVariable(simulationId, true);
+            formula->SetName(QStringLiteral("g"));
+            formula->SetLocation(VariableLocation_Vertex);
+            formula->SetOfferedVariableIds(VariableIdList{densityId});
+            formula->Compile(QStringLiteral("sqrt(<Density> * <Density> + 1) / (1 + abs(<Density>))"), false, false);
+            formulaId = formula->IsValid() ? formula->GetId() : -1;
         }
         selectable = std::make_unique<CISOSurfaceSelectable>(CISOSurfaceSelectable::KIND_MASK, simulationId,
                                                              kViewer, 1, false);
@@ -193,6 +235,25 @@ void BM_ISOPrepare(benchmark::State &state)
     state.counters["triangles"] = double(surface->Arrays().positions.size() / 3);
 }
 
+void BM_ISOPrepareFormula(benchmark::State &state)
+{
+    CISOSurface *surface = Surface(state);
+    if (!surface)
+        return;
+    if (Case().formulaId == -1) {
+        state.SkipWithError("no formula");
+        return;
+    }
+    surface->SetScalarVariableId(Case().formulaId);
+    for (auto _ : state) {
+        Case().MakePending();
+        surface->Prepare();
+        benchmark::DoNotOptimize(surface->Arrays().values.constData());
+    }
+    state.counters["triangles"] = double(surface->Arrays().positions.size() / 3);
+    surface->SetScalarVariableId(Case().densityId);
+}
+
 void BM_ISOContours(benchmark::State &state)
 {
     CISOSurface *surface = Surface(state);
@@ -213,6 +274,7 @@ void BM_ISOContours(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ISOPrepare)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ISOPrepareFormula)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ISOContours)->Args({1, 16})->Args({8, 16})->Args({8, 512})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)

@@ -5,7 +5,12 @@
 // BM_SectionPrepare: shaded, coloured by one variable, every stage due and
 // every block pending (the normal's length alternates between iterations:
 // the same plane); the cut, the arrays, the values, the thresholds and the
-// picking tree. BM_SectionCut: the cut of every block alone.
+// picking tree. BM_SectionPrepareFormula: the same coloured by a formula,
+// the Mach number M[Q] derived from the Q file's conservative quantities
+// (through the chain of formulas the application makes), or a formula over
+// the field of the written case. BM_SectionCut: the cut of every block alone.
+// BM_FetchFormula: one fetch of the formula's solution of a block and its
+// hand-back, what a worker of a stage loop pays for a copy of its own.
 // BM_SectionContours: the contour stage alone on that cut at 16 and 512
 // levels over the cut's range of the variable. Threads: Qt's global pool limited to the first argument.
 //
@@ -24,8 +29,12 @@
 #include "frame/simulationmanager.h"
 #include "grid/gridmanager.h"
 #include "selectables/planeintersector.h"
+#include "solution/derivedsolutions.h"
 #include "solution/solutionmanager.h"
+#include "solution/variables/derivedflowvariables.h"
+#include "solution/variables/expressionvariable.h"
 #include "solution/variables/variable.h"
+#include "solution/variables/variablemanager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,9 +99,11 @@ struct SCase
     static constexpr qint64 kViewer = 1;
     CFrameDocumentHost host;
     QTemporaryDir dir;
+    CDerivedFlowVariables flowVariables;
     CTreeSimulation *simulation = nullptr;
     qint64 simulationId = -1;
     qint64 variableId = -1;
+    qint64 formulaId = -1;
     std::vector<std::unique_ptr<CTestSelectable>> selectables;
     QVector<qint64> selectableIds;
     bool valid = false;
@@ -117,21 +128,42 @@ struct SCase
         simulationId = CSimulationManager::Instance()->AddSimulation(simulation, kViewer);
         CSimulationManager::Instance()->SetTimeFollowed(kViewer, simulationId, true);
         CSimulationManager::Instance()->SetSimulationTime(kViewer, simulationId, 0.0);
-        auto *variable = new IVariable(simulationId, true);
-        variable->SetName(QStringLiteral("f"));
-        variable->SetLocation(VariableLocation_Vertex);
-        variableId = variable->GetId();
+        // The Q file's quantities, or the written case's one field.
+        const QStringList names = folder ? QStringList{"R", "RU", "RV", "RW", "RE"} : QStringList{"f"};
+        QVector<qint64> ids;
+        for (const QString &name : names) {
+            auto *variable = new IVariable(simulationId, true);
+            variable->SetName(name);
+            variable->SetLocation(VariableLocation_Vertex);
+            ids.append(variable->GetId());
+        }
+        variableId = ids[int(field)];
         for (qint64 b = 0; b < kBlocks; ++b) {
             simulation->Add(b + 1, -1)->SetGridType(1);
             CGridManager::Instance()->AddStructuredGridFile(simulationId, b + 1, 0, grid, b, 0.0, kDims,
                                                             IVector3D(1, 1, 1));
-            CSolutionManager::Instance()->AddSolutionFile(simulationId, b + 1, variableId, values, b, field, 0.0,
-                                                          kDims, IVector3D(1, 1, 1), false);
+            for (int f = 0; f < ids.size(); ++f)
+                CSolutionManager::Instance()->AddSolutionFile(simulationId, b + 1, ids[f], values, b, f, 0.0, kDims,
+                                                              IVector3D(1, 1, 1), false);
             auto selectable = std::make_unique<CTestSelectable>(1, simulationId, kViewer, b + 1, true);
             selectable->SetMainSelectable(true);
             selectable->SetCanCalculatePlaneIntersection(true);
             selectableIds.append(selectable->GetSelectableId());
             selectables.push_back(std::move(selectable));
+        }
+        CSolutionManager::Instance()->SetDerivedSolutionFactory(MakeDerivedSolution);
+        if (folder) {
+            DerivedVariableBuilder::Install(&flowVariables);
+            simulation->CreateConservativeDerivedVariables(QString());
+            formulaId = CVariableManager::Instance()->FindVariable(simulationId, QStringLiteral("M[Q]"),
+                                                                   VariableLocation_Vertex);
+        } else {
+            auto *formula = new CExpressionVariable(simulationId, true);
+            formula->SetName(QStringLiteral("g"));
+            formula->SetLocation(VariableLocation_Vertex);
+            formula->SetOfferedVariableIds(VariableIdList{variableId});
+            formula->Compile(QStringLiteral("sqrt(<f> * <f> + 1) / (1 + abs(<f>))"), false, false);
+            formulaId = formula->IsValid() ? formula->GetId() : -1;
         }
         valid = true;
     }
@@ -150,7 +182,7 @@ struct SSection
     CPlaneIntersector intersector;
     CCoordinateSurfaceDrawable section;
 
-    explicit SSection(const SCase &c)
+    SSection(const SCase &c, qint64 colouredBy)
         : intersector(c.simulationId, SCase::kViewer, -1), section(c.simulationId, SCase::kViewer, -1)
     {
         CPreferences::Instance()->SetBool(QStringLiteral("Basic.UseDisplayLists"), true, true);
@@ -159,7 +191,7 @@ struct SSection
         intersector.SetPlane(kNormal, Offset());
         section.SetPlaneCut(&intersector);
         section.SetDisplayType(DisplayType_Shaded);
-        section.SetScalarVariableId(c.variableId);
+        section.SetScalarVariableId(colouredBy);
         section.Prepare();
     }
     static double Offset() { return DotProduct(kThrough, kNormal.Normalized()); }
@@ -173,17 +205,18 @@ struct SSection
 };
 
 // Moves the plane (alternating its normal's length, so every step recuts)
-// and runs step on the section each time.
+// and runs step on the section, coloured by the file variable or the
+// formula, each time.
 template <typename Step>
-void RunMovingPlane(benchmark::State &state, Step &&step)
+void RunMovingPlane(benchmark::State &state, Step &&step, bool formula = false)
 {
     QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
     SCase &c = Case();
-    if (!c.valid) {
+    if (!c.valid || (formula && c.formulaId == -1)) {
         state.SkipWithError("no case");
         return;
     }
-    SSection s(c);
+    SSection s(c, formula ? c.formulaId : c.variableId);
     bool longer = false;
     for (auto _ : state) {
         longer = !longer;
@@ -203,6 +236,38 @@ void BM_SectionPrepare(benchmark::State &state)
 }
 BENCHMARK(BM_SectionPrepare)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_SectionPrepareFormula(benchmark::State &state)
+{
+    RunMovingPlane(
+        state,
+        [](SSection &s) {
+            s.section.Prepare();
+            benchmark::DoNotOptimize(s.section.Arrays().values.constData());
+        },
+        true);
+}
+BENCHMARK(BM_SectionPrepareFormula)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a worker of a stage loop pays for a formula solution of its own: the
+// formula's solution of one block fetched from the solution manager and
+// handed back.
+void BM_FetchFormula(benchmark::State &state)
+{
+    SCase &c = Case();
+    if (!c.valid || c.formulaId == -1) {
+        state.SkipWithError("no case");
+        return;
+    }
+    for (auto _ : state) {
+        ISolution *solution = CSolutionManager::Instance()->GetSolution(
+            c.formulaId, c.simulationId, 1, 0.0, IVector3D(1, 1, 1), IVector3D(32000, 32000, 32000));
+        benchmark::DoNotOptimize(solution);
+        if (solution)
+            solution->Dispose();
+    }
+}
+BENCHMARK(BM_FetchFormula)->Unit(benchmark::kMicrosecond);
+
 // The cut alone: every block pending, the intersector only.
 void BM_SectionCut(benchmark::State &state)
 {
@@ -221,7 +286,7 @@ void BM_SectionContours(benchmark::State &state)
         state.SkipWithError("no case");
         return;
     }
-    SSection s(c);
+    SSection s(c, c.variableId);
     // The levels span the cut's own range, as VTK's do in the compare script.
     s.section.SetColormapBindToLocal(true);
     s.section.InvalidateAll();

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with AddressSanitizer and UBSan, runs every
 # test through CTest (under Xvfb, so the GL tests have a display), the fuzz
-# targets over their seeds among them (scripts/fuzz.sh fuzzes beyond them).
-# Exit status is CTest's. Safe to run again: only what changed is rebuilt.
+# targets over their seeds among them (scripts/fuzz.sh fuzzes beyond them),
+# then the ThreadSanitizer tests (scripts/tsan.sh; VORNA_SKIP_TSAN=1 leaves
+# them out). Exit status is CTest's (or non-zero when the ThreadSanitizer
+# tests fail). Safe to run again: only what changed is rebuilt.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 install_missing_packages
@@ -25,5 +27,14 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure -j "$JOBS" --timeout 1200 "$@"
 status=$?
 set -e
+
+# The loops that read solutions on the thread pool under ThreadSanitizer: a
+# build of their own of just those tests and the libraries they link.
+if [ -z "${VORNA_SKIP_TSAN:-}" ] && [ $# -eq 0 ]; then
+  if ! "$VORNA_ROOT/scripts/tsan.sh"; then
+    echo "The ThreadSanitizer tests failed."
+    [ $status -ne 0 ] || status=1
+  fi
+fi
 
 exit $status

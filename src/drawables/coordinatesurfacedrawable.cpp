@@ -236,18 +236,20 @@ void CCoordinateSurfaceDrawable::BuildGeometry()
     char *hiddenData = hidden.data();
     IVector3D *ids = pickIds.data();
     std::vector<SChunkBounds> bounds(size_t(pointChunks.Count()));
-    pointChunks.Run([&](qint64 c, const CSubjectChunks::SChunk &chunk) {
+    pointChunks.RunReading(subjects, [&](qint64 c, const CSubjectChunks::SChunk &chunk,
+                                         CWorkerSolutions::CReader &reader) {
         const int i = chunk.subject;
         const qint64 b = base.at(i);
         const QVector<DVector3D> &cut = points.at(i);
         const qint64 subjectId = subjects.SubjectId(i);
+        const SNodalReader subjectHoles = holes.at(i).For(reader);
         SChunkBounds &box = bounds[size_t(c)];
         for (qint64 k = chunk.begin; k < chunk.end; ++k) {
             const DVector3D &p = cut.at(int(k));
             positions[b + k] = p;
             normals[b + k] = normal;
             flags[b + k] = 0.0f;
-            const bool hole = edges.IsHidden(holes.at(i), i, int(k));
+            const bool hole = edges.IsHidden(subjectHoles, i, int(k));
             hiddenData[b + k] = hole ? 1 : 0;
             ids[b + k] = IVector3D(i, k, subjectId);
             if (!hole)
@@ -362,17 +364,18 @@ void CCoordinateSurfaceDrawable::BuildVectorGeometry()
     char *hiddenData = hidden.data();
     IVector3D *ids = pickIds.data();
     std::vector<SChunkBounds> bounds(size_t(chunks.Count()));
-    chunks.Run([&](qint64 c, const CSubjectChunks::SChunk &chunk) {
+    chunks.RunReading(subjects, [&](qint64 c, const CSubjectChunks::SChunk &chunk, CWorkerSolutions::CReader &reader) {
         const int i = chunk.subject;
         const QVector<qint64> &subjectSamples = samples.at(i);
         const qint64 subjectId = subjects.SubjectId(i);
+        const SNodalReader subjectHoles = holes.at(i).For(reader);
         SChunkBounds &box = bounds[size_t(c)];
         for (qint64 k = chunk.begin; k < chunk.end; ++k) {
             const qint64 g = glyphBase.at(i) + k;
             const int cutPoint = int(subjectSamples.at(int(k)));
             const DVector3D &anchor = points.at(i).at(cutPoint);
             WriteVectorGlyph(writer, g, anchor, -1.0, double(k));
-            const bool hole = edges.IsHidden(holes.at(i), i, cutPoint);
+            const bool hole = edges.IsHidden(subjectHoles, i, cutPoint);
             hiddenData[g] = hole ? 1 : 0;
             ids[g] = IVector3D(i, cutPoint, subjectId);
             if (!hole)

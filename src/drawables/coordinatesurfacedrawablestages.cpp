@@ -115,15 +115,17 @@ void CCoordinateSurfaceDrawable::BuildValues(qint64 copies, bool onSamples)
     float *out = m_arrays.values.data();
     const CSubjectChunks chunks(subjects, [&](int i) { return samples.Count(i); }, kSamplesPerChunk);
     std::vector<SChunkExtremes> extremes(size_t(chunks.Count()));
-    chunks.Run([&](qint64 n, const CSubjectChunks::SChunk &chunk) {
+    chunks.RunReading(subjects, [&](qint64 n, const CSubjectChunks::SChunk &chunk, CWorkerSolutions::CReader &reader) {
         const int i = chunk.subject;
+        const SNodalReader value = values.at(i).For(reader);
+        const SNodalReader hole = holes.at(i).For(reader);
         SChunkExtremes &found = extremes[size_t(n)];
         for (qint64 k = chunk.begin; k < chunk.end; ++k) {
             const int c = samples.CutPoint(i, int(k));
-            const double v = values.at(i) ? edges.Read(values.at(i), i, c) : upper;
+            const double v = value ? edges.Read(value, i, c) : upper;
             float *w = out + copies * (base.at(i) + k);
             std::fill(w, w + copies, float(v));
-            if (v == DBL_MAX || edges.IsHidden(holes.at(i), i, c))
+            if (v == DBL_MAX || edges.IsHidden(hole, i, c))
                 continue;
             found.TakeMin(v, points.at(i).at(c));
             found.TakeMax(v, points.at(i).at(c));
@@ -161,16 +163,16 @@ void CCoordinateSurfaceDrawable::BuildThresholds(qint64 copies, bool onSamples)
     const SCutEdges edges(*m_planeCut);
     DVector3D *out = m_arrays.thresholds.data();
     const CSubjectChunks chunks(subjects, [&](int i) { return samples.Count(i); }, kSamplesPerChunk);
-    chunks.Run([&](qint64, const CSubjectChunks::SChunk &chunk) {
+    chunks.RunReading(subjects, [&](qint64, const CSubjectChunks::SChunk &chunk, CWorkerSolutions::CReader &reader) {
         const int i = chunk.subject;
-        bool has[3];
+        SNodalReader row[3];
         for (int r = 0; r < 3; ++r)
-            has[r] = !rows[r].isEmpty() && rows[r].at(i);
+            row[r] = rows[r].isEmpty() ? SNodalReader() : rows[r].at(i).For(reader);
         for (qint64 k = chunk.begin; k < chunk.end; ++k) {
             const int c = samples.CutPoint(i, int(k));
             float q[3];
             for (int r = 0; r < 3; ++r)
-                q[r] = float(has[r] ? edges.Read(rows[r].at(i), i, c) : upper);
+                q[r] = float(row[r] ? edges.Read(row[r], i, c) : upper);
             DVector3D *w = out + copies * (base.at(i) + k);
             std::fill(w, w + copies, DVector3D::FromFloats(q[0], q[1], q[2]));
         }
@@ -194,15 +196,15 @@ void CCoordinateSurfaceDrawable::BuildVectors(qint64 copies, bool onSamples)
     const SCutEdges edges(*m_planeCut);
     DVector3D *out = m_arrays.vectors.data();
     const CSubjectChunks chunks(subjects, [&](int i) { return samples.Count(i); }, kSamplesPerChunk);
-    chunks.Run([&](qint64, const CSubjectChunks::SChunk &chunk) {
+    chunks.RunReading(subjects, [&](qint64, const CSubjectChunks::SChunk &chunk, CWorkerSolutions::CReader &reader) {
         const int i = chunk.subject;
-        const SNodalReader &reader = vectors.at(i);
+        const SNodalReader field = vectors.at(i).For(reader);
         for (qint64 k = chunk.begin; k < chunk.end; ++k) {
             const int c = samples.CutPoint(i, int(k));
             DVector3D vector;
-            if (reader) {
+            if (field) {
                 const double t = edges.weights.at(i).at(c);
-                vector = reader.Vector(edges.nodesB.at(i).at(c)) * (1.0 - t) + reader.Vector(edges.nodesA.at(i).at(c)) * t;
+                vector = field.Vector(edges.nodesB.at(i).at(c)) * (1.0 - t) + field.Vector(edges.nodesA.at(i).at(c)) * t;
             }
             DVector3D *w = out + copies * (base.at(i) + k);
             std::fill(w, w + copies, vector);
@@ -259,11 +261,12 @@ void CCoordinateSurfaceDrawable::BuildContours()
         SChunkBounds bounds;
         bool full = false;
     };
-    const auto contour = [&](const CSubjectChunks::SChunk &chunk, qint64 room, SRun &run) {
+    const auto contour = [&](const CSubjectChunks::SChunk &chunk, qint64 room, SRun &run,
+                             CWorkerSolutions::CReader &reader) {
         run = SRun();
         const int i = chunk.subject;
-        const SNodalReader &s = solutions.at(i);
-        const SNodalReader &h = holes.at(i);
+        const SNodalReader s = solutions.at(i).For(reader);
+        const SNodalReader h = holes.at(i).For(reader);
         const qint64 subjectId = subjects.SubjectId(i);
         for (qint64 t = chunk.begin; t < chunk.end; ++t) {
             const IVector3D &triangle = triangles.at(i).at(int(t));
@@ -327,15 +330,18 @@ void CCoordinateSurfaceDrawable::BuildContours()
     const CSubjectChunks chunks(
         subjects, [&](int i) { return points.at(i).isEmpty() ? 0 : triangles.at(i).size(); }, kSamplesPerChunk);
     std::vector<SRun> runs(size_t(chunks.Count()));
-    chunks.Run([&](qint64 c, const CSubjectChunks::SChunk &chunk) { contour(chunk, limit, runs[size_t(c)]); });
+    chunks.RunReading(subjects, [&](qint64 c, const CSubjectChunks::SChunk &chunk, CWorkerSolutions::CReader &reader) {
+        contour(chunk, limit, runs[size_t(c)], reader);
+    });
     // Joined in order; the run where the arrays fill up is made again with
     // the room left, so that it stops where one pass stops.
     qint64 total = 0;
     qint64 used = 0;
+    CWorkerSolutions::CReader alone(subjects.Solutions(), 1);
     for (qint64 c = 0; c < chunks.Count(); ++c) {
         SRun &run = runs[size_t(c)];
         if (run.full || total + run.positions.size() > limit)
-            contour(chunks.At(c), limit - total, run);
+            contour(chunks.At(c), limit - total, run, alone);
         total += run.positions.size();
         ++used;
         if (run.full) {

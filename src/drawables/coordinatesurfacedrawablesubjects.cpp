@@ -4,10 +4,8 @@
 #include "drawables/drawablesources.h"
 
 #include "core/selectableinterface.h"
-#include "core/services/memoryitem.h"
 #include "frame/selectablemanager.h"
 #include "solution/solution.h"
-#include "solution/solutionmanager.h"
 #include "solution/variables/variable.h"
 #include "solution/variables/variablemanager.h"
 
@@ -16,6 +14,14 @@ namespace CutStages
 double SNodalReader::Value(const IVector3D &node) const
 {
     return structured ? structured->GetValueAt(node) : solution->GetValue(node.x);
+}
+
+SNodalReader SNodalReader::For(CWorkerSolutions::CReader &reader) const
+{
+    SNodalReader own;
+    own.solution = reader.Own(solution);
+    own.structured = dynamic_cast<IStructredSolution *>(own.solution);
+    return own;
 }
 
 DVector3D SNodalReader::Vector(const IVector3D &node) const
@@ -35,10 +41,7 @@ CCutSubjects::CCutSubjects(const CDrawable &drawable, const IDrawablePlaneCut &c
     }
 }
 
-CCutSubjects::~CCutSubjects()
-{
-    DisposeAll(m_held);
-}
+CCutSubjects::~CCutSubjects() = default;
 
 QVector<SNodalReader> CCutSubjects::Fetch(qint64 variableId)
 {
@@ -54,12 +57,11 @@ SNodalReader CCutSubjects::FetchOne(qint64 variableId, int subject)
     // A subject gone from the manager has no item to read.
     if (variableId == -1 || m_subjectIds.at(subject) == -1 || m_itemIds.at(subject) == -1)
         return reader;
-    ISolution *solution = CSolutionManager::Instance()->GetSolution(
-        variableId, m_drawable.GetSimulationId(), m_itemIds.at(subject), m_drawable.GetTimeCode(),
-        IVector3D(1, 1, 1), IVector3D(32000, 32000, 32000));
+    ISolution *solution =
+        m_solutions.Fetch(SSolutionRequest{variableId, m_drawable.GetSimulationId(), m_itemIds.at(subject),
+                                           m_drawable.GetTimeCode(), IVector3D(1, 1, 1), IVector3D(32000, 32000, 32000)});
     if (!solution)
         return reader;
-    m_held.append(solution);
     reader.solution = solution;
     reader.structured = dynamic_cast<IStructredSolution *>(solution);
     return reader;

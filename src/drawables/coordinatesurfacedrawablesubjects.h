@@ -7,6 +7,7 @@
 #include "core/geometry.h"
 #include "core/parallelranges.h"
 #include "drawables/chunkbounds.h"
+#include "solution/workersolutions.h"
 
 #include <QVector>
 
@@ -36,6 +37,8 @@ struct SNodalReader
     IStructredSolution *structured = nullptr;
 
     explicit operator bool() const { return solution != nullptr; }
+    // The same quantity read through the worker's own solution.
+    SNodalReader For(CWorkerSolutions::CReader &reader) const;
     double Value(const IVector3D &node) const;
     DVector3D Vector(const IVector3D &node) const;
     // t q(a) + (1 - t) q(b).
@@ -65,7 +68,8 @@ struct SCutEdges
     const QVector<QVector<double>> &weights;
 };
 
-// The subjects of one cut for the length of one stage.
+// The subjects of one cut for the length of one stage, and the solutions
+// the stage reads of them.
 class CCutSubjects
 {
 public:
@@ -90,12 +94,14 @@ public:
     // The hole solutions at the drawable's location while it shows holes,
     // else none.
     QVector<SNodalReader> FetchShownHoles();
+    // Every solution fetched, for the stage loops' workers to read.
+    CWorkerSolutions &Solutions() { return m_solutions; }
 
 private:
     const CDrawable &m_drawable;
     QVector<qint64> m_subjectIds;
     QVector<qint64> m_itemIds;
-    QVector<ISolution *> m_held;
+    CWorkerSolutions m_solutions;
 };
 
 // The value standing in for a missing solution: the colormap's local top
@@ -149,6 +155,17 @@ public:
             for (qint64 c = begin; c < end; ++c)
                 work(c, m_chunks[size_t(c)]);
         });
+    }
+    // work(c, chunk, reader) for every chunk, each worker reading the
+    // subjects' solutions through its own reader.
+    template <typename Work>
+    void RunReading(CCutSubjects &subjects, const Work &work) const
+    {
+        ForEachRangeReading(subjects.Solutions(), Count(), 1,
+                            [&](qint64 begin, qint64 end, CWorkerSolutions::CReader &reader) {
+                                for (qint64 c = begin; c < end; ++c)
+                                    work(c, m_chunks[size_t(c)], reader);
+                            });
     }
 
 private:

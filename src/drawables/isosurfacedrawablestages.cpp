@@ -17,15 +17,14 @@
 #include "core/debuglog.h"
 #include "core/item.h"
 #include "core/parallelranges.h"
-#include "core/services/memoryitem.h"
 #include "core/services/preferences.h"
 #include "core/simulation.h"
 #include "frame/simulationmanager.h"
 #include "grid/drawvariables.h"
 #include "solution/solution.h"
-#include "solution/solutionmanager.h"
 #include "solution/variables/variable.h"
 #include "solution/variables/variablemanager.h"
+#include "solution/workersolutions.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -42,13 +41,6 @@ constexpr double kIsoNoPickValue = 999999.0;
 constexpr qint64 kMaxContainerPoints = 89478485;
 constexpr qint64 kIsoStageUnstructuredGridType = 2;
 constexpr qint64 kTrianglesPerChunk = 4096;
-
-// Every stage hands its solutions back when it ends, whatever the path out.
-struct SHeldSolutions
-{
-    QVector<ISolution *> list;
-    ~SHeldSolutions() { DisposeAll(list); }
-};
 
 DVector3D IsoPlaced(const DVector3D &point, const STransform &transform)
 {
@@ -92,7 +84,7 @@ struct CISOSurface::SStageLayout
 
     IVector3D PickId(const SSpan &span, qint64 j) const { return IVector3D(span.subject, j, span.itemId); }
 
-    // work(chunk, span) for every chunk, on the pool.
+    // work(c, chunk, span) for every chunk, on the pool.
     template <typename Work>
     void ForEachChunk(const Work &work) const
     {
@@ -100,6 +92,17 @@ struct CISOSurface::SStageLayout
             for (qint64 c = begin; c < end; ++c)
                 work(c, chunks[size_t(c)], spans[chunks[size_t(c)].span]);
         });
+    }
+    // work(c, chunk, span, reader) for every chunk, on the pool, each worker
+    // reading solutions through its own reader.
+    template <typename Work>
+    void ForEachChunkReading(CWorkerSolutions &solutions, const Work &work) const
+    {
+        ForEachRangeReading(solutions, qint64(chunks.size()), 1,
+                            [&](qint64 begin, qint64 end, CWorkerSolutions::CReader &reader) {
+                                for (qint64 c = begin; c < end; ++c)
+                                    work(c, chunks[size_t(c)], spans[chunks[size_t(c)].span], reader);
+                            });
     }
 };
 
@@ -110,60 +113,77 @@ namespace
 class CNodeField
 {
 public:
+    // One span's solution as one worker reads it.
+    class CSpan
+    {
+    public:
+        CSpan() = default;
+        CSpan(bool unstructured, ISolution *solution)
+            : m_unstructured(unstructured), m_solution(solution),
+              m_structured(dynamic_cast<IStructredSolution *>(solution))
+        {
+        }
+
+        bool Has() const { return (m_unstructured ? m_solution : m_structured) != nullptr; }
+        // Only for a span that Has a solution.
+        double Value(const IVector3D &node) const
+        {
+            return m_unstructured ? m_solution->GetValue(node.x) : m_structured->GetValueAt(node);
+        }
+        DVector3D Vector(const IVector3D &node) const
+        {
+            return m_unstructured ? m_solution->GetVector(node.x) : m_structured->GetVectorAt(node);
+        }
+        // t q(first) + (1 - t) q(second); fallback without a solution.
+        double Blend(const SDrawableSubjectLists &lists, qint64 j, double fallback) const
+        {
+            if (!Has())
+                return fallback;
+            const double t = (*lists.weights)[int(j)];
+            return t * Value((*lists.firstNodes)[int(j)]) + (1.0 - t) * Value((*lists.secondNodes)[int(j)]);
+        }
+        // A hole: either node's value is not exactly 1 (NaN included).
+        bool IsHole(const SDrawableSubjectLists &lists, qint64 j) const
+        {
+            if (!Has())
+                return false;
+            return !(Value((*lists.firstNodes)[int(j)]) == 1.0) || !(Value((*lists.secondNodes)[int(j)]) == 1.0);
+        }
+
+    private:
+        bool m_unstructured = false;
+        ISolution *m_solution = nullptr;
+        IStructredSolution *m_structured = nullptr;
+    };
+
     CNodeField() = default;
     CNodeField(const CDrawable &drawable, qint64 variableId, const CISOSurface::SStageLayout &layout,
-               SHeldSolutions &held)
+               CWorkerSolutions &solutions)
         : m_unstructured(layout.unstructured)
     {
         m_solutions.fill(nullptr, layout.spans.size());
-        m_structured.fill(nullptr, layout.spans.size());
         if (variableId == -1)
             return;
-        CSolutionManager *solutions = CSolutionManager::Instance();
         for (int s = 0; s < layout.spans.size(); ++s) {
             if (layout.spans[s].itemId == -1)
                 continue;
-            ISolution *solution = solutions->GetSolution(variableId, drawable.GetSimulationId(), layout.spans[s].itemId,
-                                                         drawable.GetTimeCode(), kIsoWholeBlockFirst, kIsoWholeBlockLast);
-            held.list.append(solution);
-            m_solutions[s] = solution;
-            m_structured[s] = dynamic_cast<IStructredSolution *>(solution);
+            m_solutions[s] = solutions.Fetch(SSolutionRequest{variableId, drawable.GetSimulationId(),
+                                                              layout.spans[s].itemId, drawable.GetTimeCode(),
+                                                              kIsoWholeBlockFirst, kIsoWholeBlockLast});
         }
     }
 
-    bool Has(int span) const
+    // The span's solution as the reader's worker reads it.
+    CSpan At(int span, CWorkerSolutions::CReader &reader) const
     {
-        return span < m_solutions.size() && (m_unstructured ? m_solutions[span] : m_structured[span]) != nullptr;
-    }
-    // Only for a span that Has a solution.
-    double Value(int span, const IVector3D &node) const
-    {
-        return m_unstructured ? m_solutions[span]->GetValue(node.x) : m_structured[span]->GetValueAt(node);
-    }
-    DVector3D Vector(int span, const IVector3D &node) const
-    {
-        return m_unstructured ? m_solutions[span]->GetVector(node.x) : m_structured[span]->GetVectorAt(node);
-    }
-    // t q(first) + (1 - t) q(second); fallback when the span has no solution.
-    double Blend(int span, const SDrawableSubjectLists &lists, qint64 j, double fallback) const
-    {
-        if (!Has(span))
-            return fallback;
-        const double t = (*lists.weights)[int(j)];
-        return t * Value(span, (*lists.firstNodes)[int(j)]) + (1.0 - t) * Value(span, (*lists.secondNodes)[int(j)]);
-    }
-    // A hole: either node's value is not exactly 1 (NaN included).
-    bool IsHole(int span, const SDrawableSubjectLists &lists, qint64 j) const
-    {
-        if (!Has(span))
-            return false;
-        return !(Value(span, (*lists.firstNodes)[int(j)]) == 1.0) || !(Value(span, (*lists.secondNodes)[int(j)]) == 1.0);
+        if (span >= m_solutions.size())
+            return CSpan();
+        return CSpan(m_unstructured, reader.Own(m_solutions[span]));
     }
 
 private:
     bool m_unstructured = false;
     QVector<ISolution *> m_solutions;
-    QVector<IStructredSolution *> m_structured;
 };
 
 // The simulation's blanking variable at the location of variableId (1 when
@@ -229,11 +249,13 @@ std::vector<IVector3D> PickIds(const CISOSurface::SStageLayout &layout)
 }
 
 // The blanking values at the ISO variable's location while holes are shown.
-CNodeField HoleField(const CISOSurface &surface, const CISOSurface::SStageLayout &layout, SHeldSolutions &held)
+CNodeField HoleField(const CISOSurface &surface, const CISOSurface::SStageLayout &layout,
+                     CWorkerSolutions &solutions)
 {
     if (!surface.IsShowHoles())
         return CNodeField();
-    return CNodeField(surface, BlankingVariable(surface.GetSimulationId(), surface.GetIsoVariableId()), layout, held);
+    return CNodeField(surface, BlankingVariable(surface.GetSimulationId(), surface.GetIsoVariableId()), layout,
+                      solutions);
 }
 } // namespace
 
@@ -307,8 +329,8 @@ void CISOSurface::BuildGeometry()
         return;
     }
     m_verticesPerNode = 0;
-    SHeldSolutions held;
-    const CNodeField blanking = HoleField(*this, layout, held);
+    CWorkerSolutions solutions;
+    const CNodeField blanking = HoleField(*this, layout, solutions);
 
     const qint64 n = layout.total;
     m_arrays.positions.resize(int(n));
@@ -321,13 +343,15 @@ void CISOSurface::BuildGeometry()
     quint32 *indices = m_arrays.wireframeIndices.data();
     char *holeFlags = holes.data();
     std::vector<SChunkBounds> boxes(layout.chunks.size());
-    layout.ForEachChunk([&](qint64 c, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
+    layout.ForEachChunkReading(solutions, [&](qint64 c, const SStageLayout::SChunk &chunk,
+                                              const SStageLayout::SSpan &span, CWorkerSolutions::CReader &reader) {
+        const CNodeField::CSpan holes = blanking.At(span.subject, reader);
         const QVector<DVector3D> &source = *span.lists.positions;
         for (qint64 j = chunk.begin; j < chunk.end; j += 3) {
             const qint64 v = span.offset + j;
             for (qint64 corner = 0; corner < 3; ++corner) {
                 positions[v + corner] = source[int(j + corner)];
-                const bool hole = blanking.IsHole(span.subject, span.lists, j + corner);
+                const bool hole = holes.IsHole(span.lists, j + corner);
                 holeFlags[v + corner] = hole ? 1 : 0;
                 if (!hole)
                     boxes[size_t(c)].Extend(positions[v + corner]);
@@ -387,8 +411,8 @@ void CISOSurface::BuildVectorGeometry()
         GetPickTree()->ClearInParallel();
         return;
     }
-    SHeldSolutions held;
-    const CNodeField blanking = HoleField(*this, layout, held);
+    CWorkerSolutions solutions;
+    const CNodeField blanking = HoleField(*this, layout, solutions);
 
     const qint64 n = layout.total;
     m_verticesPerNode = k;
@@ -404,14 +428,16 @@ void CISOSurface::BuildVectorGeometry()
     char *holeFlags = holes.data();
     DVector3D *normals = m_arrays.normals.data();
     std::vector<SChunkBounds> boxes(layout.chunks.size());
-    layout.ForEachChunk([&](qint64 c, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
+    layout.ForEachChunkReading(solutions, [&](qint64 c, const SStageLayout::SChunk &chunk,
+                                              const SStageLayout::SSpan &span, CWorkerSolutions::CReader &reader) {
+        const CNodeField::CSpan holes = blanking.At(span.subject, reader);
         const QVector<DVector3D> &source = *span.lists.positions;
         for (qint64 j = chunk.begin; j < chunk.end; j += 3) {
             const qint64 g = span.offset + j;
             for (qint64 corner = 0; corner < 3; ++corner) {
                 const DVector3D &p = source[int(j + corner)];
                 WriteVectorGlyph(writer, g + corner, p, double(span.subject), double(j + corner));
-                const bool hole = blanking.IsHole(span.subject, span.lists, j + corner);
+                const bool hole = holes.IsHole(span.lists, j + corner);
                 holeFlags[g + corner] = hole ? 1 : 0;
                 if (!hole)
                     boxes[size_t(c)].Extend(p);
@@ -443,20 +469,23 @@ void CISOSurface::BuildValues(qint64 copies)
         return;
     const qint64 k = CopiesPerVertex(copies);
     const SStageLayout layout = ReadLayout();
-    SHeldSolutions held;
-    const CNodeField field(*this, GetColoringVariable(), layout, held);
-    const CNodeField blanking = HoleField(*this, layout, held);
+    CWorkerSolutions solutions;
+    const CNodeField field(*this, GetColoringVariable(), layout, solutions);
+    const CNodeField blanking = HoleField(*this, layout, solutions);
     const double upper = GetEffectiveColormapRange().second;
 
     m_arrays.values.resize(int(k * layout.total));
     float *values = m_arrays.values.data();
     std::vector<SChunkExtremes> extremes(layout.chunks.size());
-    layout.ForEachChunk([&](qint64 c, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
+    layout.ForEachChunkReading(solutions, [&](qint64 c, const SStageLayout::SChunk &chunk,
+                                              const SStageLayout::SSpan &span, CWorkerSolutions::CReader &reader) {
+        const CNodeField::CSpan spanValues = field.At(span.subject, reader);
+        const CNodeField::CSpan holes = blanking.At(span.subject, reader);
         SChunkExtremes &found = extremes[size_t(c)];
         for (qint64 j = chunk.begin; j < chunk.end; ++j) {
-            const double v = field.Blend(span.subject, span.lists, j, upper);
+            const double v = spanValues.Blend(span.lists, j, upper);
             std::fill(values + k * (span.offset + j), values + k * (span.offset + j + 1), float(v));
-            if (v == DBL_MAX || blanking.IsHole(span.subject, span.lists, j))
+            if (v == DBL_MAX || holes.IsHole(span.lists, j))
                 continue;
             const DVector3D &p = (*span.lists.positions)[int(j)];
             found.TakeMin(v, p);
@@ -478,25 +507,27 @@ void CISOSurface::BuildThresholds(qint64 copies)
         return;
     const qint64 k = CopiesPerVertex(copies);
     const SStageLayout layout = ReadLayout();
-    SHeldSolutions held;
+    CWorkerSolutions solutions;
     CNodeField rows[3];
     if (IsThresholdEnable()) {
         const QPair<double, double> range = GetThresholdRange();
         const SDrawVariableList list =
             CreateDrawVariableList(true, GetThresholdVariable(), QPointF(range.first, range.second));
         for (int r = 0; r < 2 && r < list.entries.size(); ++r)
-            rows[r] = CNodeField(*this, list.entries[r].variableId, layout, held);
+            rows[r] = CNodeField(*this, list.entries[r].variableId, layout, solutions);
     }
-    rows[2] = HoleField(*this, layout, held);
+    rows[2] = HoleField(*this, layout, solutions);
     const double upper = GetEffectiveColormapRange().second;
 
     m_arrays.thresholds.resize(int(k * layout.total));
     DVector3D *thresholds = m_arrays.thresholds.data();
-    layout.ForEachChunk([&](qint64, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
+    layout.ForEachChunkReading(solutions, [&](qint64, const SStageLayout::SChunk &chunk,
+                                              const SStageLayout::SSpan &span, CWorkerSolutions::CReader &reader) {
+        const CNodeField::CSpan spanRows[3] = {rows[0].At(span.subject, reader), rows[1].At(span.subject, reader),
+                                               rows[2].At(span.subject, reader)};
         for (qint64 j = chunk.begin; j < chunk.end; ++j) {
-            const DVector3D triple(rows[0].Blend(span.subject, span.lists, j, upper),
-                                   rows[1].Blend(span.subject, span.lists, j, upper),
-                                   rows[2].Blend(span.subject, span.lists, j, upper));
+            const DVector3D triple(spanRows[0].Blend(span.lists, j, upper), spanRows[1].Blend(span.lists, j, upper),
+                                   spanRows[2].Blend(span.lists, j, upper));
             std::fill(thresholds + k * (span.offset + j), thresholds + k * (span.offset + j + 1), triple);
         }
     });
@@ -510,19 +541,21 @@ void CISOSurface::BuildVectors(qint64 copies)
         return;
     const qint64 k = CopiesPerVertex(copies);
     const SStageLayout layout = ReadLayout();
-    SHeldSolutions held;
-    const CNodeField field(*this, GetVectorVariable(), layout, held);
+    CWorkerSolutions solutions;
+    const CNodeField field(*this, GetVectorVariable(), layout, solutions);
 
     m_arrays.vectors.resize(int(k * layout.total));
     DVector3D *vectors = m_arrays.vectors.data();
-    layout.ForEachChunk([&](qint64, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
-        const bool has = field.Has(span.subject);
+    layout.ForEachChunkReading(solutions, [&](qint64, const SStageLayout::SChunk &chunk,
+                                              const SStageLayout::SSpan &span, CWorkerSolutions::CReader &reader) {
+        const CNodeField::CSpan spanVectors = field.At(span.subject, reader);
+        const bool has = spanVectors.Has();
         for (qint64 j = chunk.begin; j < chunk.end; ++j) {
             DVector3D vector;
             if (has) {
                 const double t = (*span.lists.weights)[int(j)];
-                const DVector3D a = field.Vector(span.subject, (*span.lists.firstNodes)[int(j)]);
-                const DVector3D b = field.Vector(span.subject, (*span.lists.secondNodes)[int(j)]);
+                const DVector3D a = spanVectors.Vector((*span.lists.firstNodes)[int(j)]);
+                const DVector3D b = spanVectors.Vector((*span.lists.secondNodes)[int(j)]);
                 vector = b * (1.0 - t) + a * t;
             }
             std::fill(vectors + k * (span.offset + j), vectors + k * (span.offset + j + 1), vector);
@@ -559,11 +592,11 @@ void CISOSurface::BuildContours()
     }
 
     const SStageLayout layout = ReadLayout();
-    SHeldSolutions held;
+    CWorkerSolutions solutions;
     const qint64 variableId = GetColoringVariable();
-    const CNodeField field(*this, variableId, layout, held);
+    const CNodeField field(*this, variableId, layout, solutions);
     // Contours leave holes out whatever the hole display says.
-    const CNodeField blanking(*this, BlankingVariable(GetSimulationId(), variableId), layout, held);
+    const CNodeField blanking(*this, BlankingVariable(GetSimulationId(), variableId), layout, solutions);
     const double upper = GetEffectiveColormapRange().second;
 
     const qint64 count = GetContourCount();
@@ -576,7 +609,10 @@ void CISOSurface::BuildContours()
     const bool ascending = count > 0 && range.first <= range.second;
 
     std::vector<SIsoContourChunk> out(layout.chunks.size());
-    layout.ForEachChunk([&](qint64 c, const SStageLayout::SChunk &chunk, const SStageLayout::SSpan &span) {
+    layout.ForEachChunkReading(solutions, [&](qint64 c, const SStageLayout::SChunk &chunk,
+                                              const SStageLayout::SSpan &span, CWorkerSolutions::CReader &reader) {
+        const CNodeField::CSpan spanValues = field.At(span.subject, reader);
+        const CNodeField::CSpan holes = blanking.At(span.subject, reader);
         SIsoContourChunk &result = out[size_t(c)];
         const QVector<DVector3D> &source = *span.lists.positions;
         for (qint64 j = chunk.begin; j < chunk.end; j += 3) {
@@ -584,9 +620,9 @@ void CISOSurface::BuildContours()
             const DVector3D *p[3];
             bool hole = false;
             for (int corner = 0; corner < 3; ++corner) {
-                v[corner] = field.Blend(span.subject, span.lists, j + corner, upper);
+                v[corner] = spanValues.Blend(span.lists, j + corner, upper);
                 p[corner] = &source[int(j + corner)];
-                hole = hole || blanking.IsHole(span.subject, span.lists, j + corner);
+                hole = hole || holes.IsHole(span.lists, j + corner);
             }
             if (hole)
                 continue;

@@ -10,6 +10,7 @@
 #include "solution/solution.h"
 #include "solution/variables/variable.h"
 #include "solution/variables/variablemanager.h"
+#include "solution/workersolutions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,7 +149,7 @@ int MarchContourQuad(const DVector3D corners[4], const double values[4], double 
     return 0;
 }
 
-IStructredSolution *CSurface::GetContourHoleSolution(const SStageLattice &lattice, HeldList &held)
+IStructredSolution *CSurface::GetContourHoleSolution(const SStageLattice &lattice, CWorkerSolutions &solutions)
 {
     CVariableManager *variables = CVariableManager::Instance();
     const qint64 coloring = GetColoringVariable();
@@ -157,7 +158,7 @@ IStructredSolution *CSurface::GetContourHoleSolution(const SStageLattice &lattic
     const IVariable *hole = variables->FindVariableByLocation(GetSimulationId(), location);
     if (!hole || hole->GetId() == -1)
         return nullptr;
-    return FetchSolution(hole->GetId(), GetIJK(1, 1), GetIJK(lattice.u, lattice.v), held);
+    return FetchSolution(hole->GetId(), GetIJK(1, 1), GetIJK(lattice.u, lattice.v), solutions);
 }
 
 void CSurface::BuildContours()
@@ -173,34 +174,38 @@ void CSurface::BuildContours()
     const qint64 V = lattice.v;
     std::vector<SContourChunk> chunks;
     if (U >= 2 && V >= 2) {
-        IStructredSolution *valueSolution =
-            FetchSolution(GetColoringVariable(), GetIJK(1, 1), GetIJK(U, V), held);
-        IStructredSolution *holeSolution = GetContourHoleSolution(lattice, held);
+        CWorkerSolutions solutions;
+        IStructredSolution *valueSolution = FetchSolution(GetColoringVariable(), GetIJK(1, 1), GetIJK(U, V), solutions);
+        IStructredSolution *holeSolution = GetContourHoleSolution(lattice, solutions);
         // The range the colours are drawn over; a range bound to the local
         // values is the user's choice and stays.
         const QPair<double, double> range = GetEffectiveColormapRange();
         const CContourLevels levels(GetContourCount(), range.first, range.second);
 
-        const auto fetchRow = [&](qint64 u, SLatticeRow &row) {
+        const auto fetchRow = [&](qint64 u, SLatticeRow &row, CWorkerSolutions::CReader &reader) {
+            IStructredSolution *workerValues = reader.Own(valueSolution);
+            IStructredSolution *workerHoles = reader.Own(holeSolution);
             bool ok = false;
             for (qint64 v = 1; v <= V; ++v) {
                 const size_t i = size_t(v - 1);
                 GetPointInto(row.points[i], u, v, ok, grid, 0.0);
-                row.values[i] = GetValue(u, v, valueSolution);
-                const bool hole = holeSolution && IsHole(GetValue(u, v, holeSolution));
+                row.values[i] = GetValue(u, v, workerValues);
+                const bool hole = workerHoles && IsHole(GetValue(u, v, workerHoles));
                 row.usable[i] = ok && !hole ? 1 : 0;
             }
         };
         if (!levels.Levels().isEmpty())
             chunks.resize(size_t((U - 1 + kRowPairsPerTask - 1) / kRowPairsPerTask));
-        ForEachRange(levels.Levels().isEmpty() ? 0 : U - 1, kRowPairsPerTask, [&](qint64 begin, qint64 end) {
+        const qint64 rowPairs = levels.Levels().isEmpty() ? 0 : U - 1;
+        ForEachRangeReading(solutions, rowPairs, kRowPairsPerTask, [&](qint64 begin, qint64 end,
+                                                                        CWorkerSolutions::CReader &reader) {
             SContourChunk &chunk = chunks[size_t(begin / kRowPairsPerTask)];
             SLatticeRow lower(V);
             SLatticeRow upper(V);
-            fetchRow(begin + 1, lower);
+            fetchRow(begin + 1, lower, reader);
             DVector3D segments[8];
             for (qint64 r = begin + 1; r <= end; ++r) {
-                fetchRow(r + 1, upper);
+                fetchRow(r + 1, upper, reader);
                 for (qint64 c = 2; c <= V; ++c) {
                     const size_t before = size_t(c - 2);
                     const size_t at = size_t(c - 1);

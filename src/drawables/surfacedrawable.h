@@ -20,6 +20,7 @@ class IGLFunctions;
 class IGrid;
 class ISolution;
 class IStructredSolution;
+class CWorkerSolutions;
 struct SChunkBounds;
 
 // The objects a stage fetched from the grid and solution managers; each is
@@ -156,12 +157,12 @@ private:
     bool ModelMissing(SurfaceFamily_e family) const;
     double ItemTolerance() const;
     // The hole solution of the lattice's box while holes are shown, else
-    // null; appended to held.
-    IStructredSolution *GetHoleSolution(const SStageLattice &lattice, HeldList &held);
-    // A solution over first..last, appended to held; null when the manager
-    // has none or it is not structured.
+    // null; kept by solutions.
+    IStructredSolution *GetHoleSolution(const SStageLattice &lattice, CWorkerSolutions &solutions);
+    // A solution over first..last, kept by solutions for the stage's loops;
+    // null when the manager has none or it is not structured.
     IStructredSolution *FetchSolution(qint64 variableId, const IVector3D &first, const IVector3D &last,
-                                      HeldList &held);
+                                      CWorkerSolutions &solutions);
     // Files the drawn primitives, each vertex marked hidden when a hole.
     void BuildPickTree(const STransform &transform, const QVector<char> &holes);
     // The start of every geometry stage: the item matrix, the bounds reset,
@@ -171,8 +172,8 @@ private:
     // them and the vertex stream restarted.
     void SettleBounds(const SChunkBounds &bounds, const STransform &transform);
     // The contour stage's hole solution: the hole variable at the colouring
-    // variable's location, whatever the holes setting; appended to held.
-    IStructredSolution *GetContourHoleSolution(const SStageLattice &lattice, HeldList &held);
+    // variable's location, whatever the holes setting; kept by solutions.
+    IStructredSolution *GetContourHoleSolution(const SStageLattice &lattice, CWorkerSolutions &solutions);
 
     // Drawing. Each Send answers whether the family's model holds vertices
     // once its stale stages are uploaded.

@@ -20,9 +20,9 @@
 #include "grid/igrid.h"
 #include "core/parallelranges.h"
 #include "solution/solution.h"
-#include "solution/solutionmanager.h"
 #include "solution/variables/variable.h"
 #include "solution/variables/variablemanager.h"
+#include "solution/workersolutions.h"
 
 #include <QVector3D>
 
@@ -312,15 +312,15 @@ double CSurface::ItemTolerance() const
 }
 
 IStructredSolution *CSurface::FetchSolution(qint64 variableId, const IVector3D &first, const IVector3D &last,
-                                            HeldList &held)
+                                            CWorkerSolutions &solutions)
 {
-    ISolution *solution =
-        CSolutionManager::Instance()->GetSolution(variableId, GetSimulationId(), GetItemId(), m_timeCode, first, last);
-    held.append(solution);
-    return dynamic_cast<IStructredSolution *>(solution);
+    if (variableId == -1)
+        return nullptr;
+    return dynamic_cast<IStructredSolution *>(
+        solutions.Fetch(SSolutionRequest{variableId, GetSimulationId(), GetItemId(), m_timeCode, first, last}));
 }
 
-IStructredSolution *CSurface::GetHoleSolution(const SStageLattice &lattice, HeldList &held)
+IStructredSolution *CSurface::GetHoleSolution(const SStageLattice &lattice, CWorkerSolutions &solutions)
 {
     if (!IsShowHoles())
         return nullptr;
@@ -328,7 +328,7 @@ IStructredSolution *CSurface::GetHoleSolution(const SStageLattice &lattice, Held
         GetSimulationId(), IsDisplayOnNodes() ? VariableLocation_Vertex : VariableLocation_CellCentre);
     if (!variable || variable->GetId() == -1)
         return nullptr;
-    return FetchSolution(variable->GetId(), GetIJK(1, 1), GetIJK(lattice.u, lattice.v), held);
+    return FetchSolution(variable->GetId(), GetIJK(1, 1), GetIJK(lattice.u, lattice.v), solutions);
 }
 
 void CSurface::BuildGeometry()
@@ -350,7 +350,8 @@ void CSurface::BuildGeometry()
     m_surfaceCoords.resize(int(count));
     m_borderFlags.resize(int(count));
     QVector<char> holes(int(count), 0);
-    IStructredSolution *holeSolution = GetHoleSolution(lattice, held);
+    CWorkerSolutions solutions;
+    IStructredSolution *holeSolution = GetHoleSolution(lattice, solutions);
 
     const bool outlines = IsDrawOutlines();
     const qint64 U = lattice.u;
@@ -361,7 +362,8 @@ void CSurface::BuildGeometry()
     DVector3D *surfaceCoords = m_surfaceCoords.data();
     char *holeFlags = holes.data();
     std::vector<SChunkBounds> bounds(size_t((U + kRowsPerTask - 1) / kRowsPerTask));
-    ForEachRange(U, kRowsPerTask, [&](qint64 begin, qint64 end) {
+    ForEachRangeReading(solutions, U, kRowsPerTask, [&](qint64 begin, qint64 end, CWorkerSolutions::CReader &reader) {
+        IStructredSolution *workerHoles = reader.Own(holeSolution);
         SChunkBounds &box = bounds[size_t(begin / kRowsPerTask)];
         for (qint64 u = begin + 1; u <= end; ++u) {
             for (qint64 v = 1; v <= V; ++v) {
@@ -371,7 +373,7 @@ void CSurface::BuildGeometry()
                     continue;
                 points.Get(u, v, positions[i]);
                 borderFlags[i] = border ? 1.0f : 0.0f;
-                const bool hole = holeSolution && IsHole(GetValue(u, v, holeSolution));
+                const bool hole = workerHoles && IsHole(GetValue(u, v, workerHoles));
                 holeFlags[i] = hole ? 1 : 0;
                 if (!hole)
                     box.Extend(positions[i]);
@@ -450,25 +452,29 @@ void CSurface::BuildValues(qint64 verticesPerPoint)
     if (!grid || lattice.Count() == 0)
         return;
     m_values.resize(int(n * lattice.Count()));
-    IStructredSolution *valueSolution = FetchSolution(GetScalarVariable(), kWholeBlockFirst, kWholeBlockLast, held);
-    IStructredSolution *holeSolution = GetHoleSolution(lattice, held);
+    CWorkerSolutions solutions;
+    IStructredSolution *valueSolution =
+        FetchSolution(GetScalarVariable(), kWholeBlockFirst, kWholeBlockLast, solutions);
+    IStructredSolution *holeSolution = GetHoleSolution(lattice, solutions);
 
     const bool outlines = IsDrawOutlines();
     const qint64 U = lattice.u;
     const qint64 V = lattice.v;
     float *values = m_values.data();
     std::vector<SLatticeExtremes> extremes(size_t((U + kRowsPerTask - 1) / kRowsPerTask));
-    ForEachRange(U, kRowsPerTask, [&](qint64 begin, qint64 end) {
+    ForEachRangeReading(solutions, U, kRowsPerTask, [&](qint64 begin, qint64 end, CWorkerSolutions::CReader &reader) {
+        IStructredSolution *workerValues = reader.Own(valueSolution);
+        IStructredSolution *workerHoles = reader.Own(holeSolution);
         SLatticeExtremes &found = extremes[size_t(begin / kRowsPerTask)];
         for (qint64 u = begin + 1; u <= end; ++u) {
             float *w = values + n * (u - 1) * V;
             for (qint64 v = 1; v <= V; ++v, w += n) {
                 if (outlines && !(u == 1 || u == U || v == 1 || v == V))
                     continue;
-                const double value = GetValue(u, v, valueSolution);
+                const double value = GetValue(u, v, workerValues);
                 for (qint64 k = 0; k < n; ++k)
                     w[k] = float(value);
-                if (holeSolution && IsHole(GetValue(u, v, holeSolution)))
+                if (workerHoles && IsHole(GetValue(u, v, workerHoles)))
                     continue;
                 // Strict tests: ties keep the earlier point.
                 if (value < found.minValue) {
@@ -514,32 +520,33 @@ void CSurface::BuildThresholds(qint64 verticesPerPoint)
         return;
     m_thresholds.resize(int(n * lattice.Count()));
 
-    HeldList held;
-    SHeldGuard guard{held};
+    CWorkerSolutions solutions;
     const IVector3D first = GetIJK(1, 1);
     const IVector3D last = GetIJK(lattice.u, lattice.v);
-    IStructredSolution *solutions[2] = {nullptr, nullptr};
+    IStructredSolution *rows[2] = {nullptr, nullptr};
     if (IsThresholdEnable()) {
         const QPair<double, double> range = GetThresholdRange();
         const SDrawVariableList list =
             CreateDrawVariableList(true, GetThresholdVariable(), QPointF(range.first, range.second));
         for (int k = 0; k < 2 && k < list.entries.size(); ++k)
-            solutions[k] = FetchSolution(list.entries[k].variableId, first, last, held);
+            rows[k] = FetchSolution(list.entries[k].variableId, first, last, solutions);
     }
-    IStructredSolution *holeSolution = GetHoleSolution(lattice, held);
+    IStructredSolution *holeSolution = GetHoleSolution(lattice, solutions);
 
     const bool outlines = IsDrawOutlines();
     const qint64 U = lattice.u;
     const qint64 V = lattice.v;
     DVector3D *thresholds = m_thresholds.data();
-    ForEachRange(U, kRowsPerTask, [&](qint64 begin, qint64 end) {
+    ForEachRangeReading(solutions, U, kRowsPerTask, [&](qint64 begin, qint64 end, CWorkerSolutions::CReader &reader) {
+        IStructredSolution *workerRows[2] = {reader.Own(rows[0]), reader.Own(rows[1])};
+        IStructredSolution *workerHoles = reader.Own(holeSolution);
         for (qint64 u = begin + 1; u <= end; ++u) {
             DVector3D *w = thresholds + n * (u - 1) * V;
             for (qint64 v = 1; v <= V; ++v, w += n) {
                 if (outlines && !(u == 1 || u == U || v == 1 || v == V))
                     continue;
-                const DVector3D triple(GetValue(u, v, solutions[0]), GetValue(u, v, solutions[1]),
-                                       holeSolution ? GetValue(u, v, holeSolution) : 1.0);
+                const DVector3D triple(GetValue(u, v, workerRows[0]), GetValue(u, v, workerRows[1]),
+                                       workerHoles ? GetValue(u, v, workerHoles) : 1.0);
                 for (qint64 k = 0; k < n; ++k)
                     w[k] = triple;
             }
@@ -579,9 +586,8 @@ void CSurface::GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &i
                 value = double(float(levels[int(uv.x)]));
         }
     } else {
-        HeldList held;
-        SHeldGuard guard{held};
-        value = GetValue(uv.x, uv.y, FetchSolution(variableId, ijk, ijk, held));
+        CWorkerSolutions solutions;
+        value = GetValue(uv.x, uv.y, FetchSolution(variableId, ijk, ijk, solutions));
     }
     if (!variable || !variable->IsItemReference())
         return;

@@ -9,6 +9,7 @@
 #include "core/parallelranges.h"
 #include "grid/igrid.h"
 #include "solution/solution.h"
+#include "solution/workersolutions.h"
 
 #include <vector>
 
@@ -30,7 +31,8 @@ void CSurface::BuildVectorGeometry()
         ClearDrawArrays(m_positions, m_wireIndices, m_triangleIndices, &m_outlineIndices);
         return;
     }
-    IStructredSolution *holeSolution = GetHoleSolution(lattice, held);
+    CWorkerSolutions solutions;
+    IStructredSolution *holeSolution = GetHoleSolution(lattice, solutions);
 
     const qint64 n = VerticesPerPoint(5);
     const int patternLength = GetArrowLinePattern().size();
@@ -48,14 +50,15 @@ void CSurface::BuildVectorGeometry()
     const CLatticePointReader points(*this, grid, tolerance);
     char *holeFlags = holes.data();
     std::vector<SChunkBounds> bounds(size_t((U + kRowsPerTask - 1) / kRowsPerTask));
-    ForEachRange(U, kRowsPerTask, [&](qint64 begin, qint64 end) {
+    ForEachRangeReading(solutions, U, kRowsPerTask, [&](qint64 begin, qint64 end, CWorkerSolutions::CReader &reader) {
+        IStructredSolution *workerHoles = reader.Own(holeSolution);
         SChunkBounds &box = bounds[size_t(begin / kRowsPerTask)];
         DVector3D anchor;
         for (qint64 u = begin + 1; u <= end; ++u) {
             for (qint64 v = 1; v <= V; ++v) {
                 const qint64 g = (u - 1) * V + (v - 1);
                 points.Get(u, v, anchor);
-                const bool hole = holeSolution && IsHole(GetValue(u, v, holeSolution));
+                const bool hole = workerHoles && IsHole(GetValue(u, v, workerHoles));
                 holeFlags[g] = hole ? 1 : 0;
                 if (!hole)
                     box.Extend(anchor);
@@ -92,9 +95,8 @@ void CSurface::BuildVectors(qint64 verticesPerPoint)
         return;
     m_vectors.resize(int(n * lattice.Count()));
 
-    HeldList held;
-    SHeldGuard guard{held};
-    IStructredSolution *solution = FetchSolution(GetVectorVariable(), kWholeBlockFirst, kWholeBlockLast, held);
+    CWorkerSolutions solutions;
+    IStructredSolution *solution = FetchSolution(GetVectorVariable(), kWholeBlockFirst, kWholeBlockLast, solutions);
     // Without a solution the vectors keep what they held.
     if (!solution)
         return;
@@ -102,13 +104,14 @@ void CSurface::BuildVectors(qint64 verticesPerPoint)
     const qint64 U = lattice.u;
     const qint64 V = lattice.v;
     DVector3D *vectors = m_vectors.data();
-    ForEachRange(U, kRowsPerTask, [&](qint64 begin, qint64 end) {
+    ForEachRangeReading(solutions, U, kRowsPerTask, [&](qint64 begin, qint64 end, CWorkerSolutions::CReader &reader) {
+        IStructredSolution *workerVectors = reader.Own(solution);
         for (qint64 u = begin + 1; u <= end; ++u) {
             DVector3D *w = vectors + n * (u - 1) * V;
             for (qint64 v = 1; v <= V; ++v, w += n) {
                 if (outlines && !(u == 1 || u == U || v == 1 || v == V))
                     continue;
-                const DVector3D vector = GetVector(u, v, solution);
+                const DVector3D vector = GetVector(u, v, workerVectors);
                 for (qint64 k = 0; k < n; ++k)
                     w[k] = vector;
             }

@@ -16,11 +16,9 @@
 #include "solution/solutionmanager.h"
 #include "solution/variables/variable.h"
 #include "solution/variables/variablemanager.h"
+#include "solution/workersolutions.h"
 
-#include <QFuture>
-#include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent>
 
 #include <functional>
 #include <memory>
@@ -99,42 +97,49 @@ bool IsUnstructured(const ISimulation &simulation, qint64 simulationId)
     return AnyItemGrid(simulation, simulationId, [](IGrid &grid) { return grid.GetGridType() == 2; });
 }
 
-// Loads a solution's values here, so that no trace job asks the memory manager.
-ISolution *BorrowLoadedSolution(qint64 variableId, qint64 simulationId, qint64 itemId, double time)
+// Loads a solution's values here, so that no trace job asks the memory
+// manager; solutions keeps it for the jobs.
+ISolution *BorrowLoadedSolution(CWorkerSolutions &solutions, qint64 variableId, qint64 simulationId, qint64 itemId,
+                                double time)
 {
     if (variableId == -1)
         return nullptr;
-    ISolution *solution = CSolutionManager::Instance()->GetSolution(variableId, simulationId, itemId, time,
-                                                                    IVector3D(1, 1, 1), IVector3D(32000, 32000, 32000));
+    ISolution *solution = solutions.Fetch(SSolutionRequest{variableId, simulationId, itemId, time, IVector3D(1, 1, 1),
+                                                           IVector3D(32000, 32000, 32000)});
     if (solution)
         solution->GetValue(0);
     return solution;
 }
-
-// Waits for every job before the contexts they read go, however the caller leaves.
-struct SJobs
-{
-    QVector<QFuture<StreamlineTrace>> futures;
-    ~SJobs()
-    {
-        for (QFuture<StreamlineTrace> &future : futures)
-            future.waitForFinished();
-    }
-};
 } // namespace
 
 // The contexts of one computation; they hand their grids and solutions back
-// when they go. The spatial index is only lent to the unstructured one.
+// when they go. The spatial index is only lent to the unstructured one, and
+// the velocities it reads are kept by solutions. The structured zones read
+// theirs through their node values, filled under a lock of their own.
 struct CStreamlineSelectable::SContexts
 {
+    CWorkerSolutions solutions;
     std::unique_ptr<SStructuredTraceContext> structured;
     std::unique_ptr<SUnstructuredTraceContext> unstructured;
 
-    SStreamlineTraceContexts Pointers() const
+    // The contexts as one worker reads them: the unstructured velocities its
+    // own where they may not be shared, own standing for the unstructured
+    // context.
+    SStreamlineTraceContexts Pointers(CWorkerSolutions::CReader &reader, SUnstructuredTraceContext &own)
     {
         SStreamlineTraceContexts pointers;
         pointers.structured = structured.get();
-        pointers.unstructured = unstructured.get();
+        if (unstructured) {
+            own.simulation = unstructured->simulation;
+            own.variableIds = unstructured->variableIds;
+            own.ready = unstructured->ready;
+            own.index = unstructured->index;
+            own.time = unstructured->time;
+            own.u = reader.Own(unstructured->u);
+            own.v = reader.Own(unstructured->v);
+            own.w = reader.Own(unstructured->w);
+            pointers.unstructured = &own;
+        }
         return pointers;
     }
 };
@@ -392,9 +397,9 @@ bool CStreamlineSelectable::BuildContexts(ISimulation *simulation, const IVector
         context.time = time;
         const qint64 itemId = context.index->itemId;
         if (itemId != -1) {
-            context.u = BorrowLoadedSolution(variableIds.a, simulationId, itemId, time);
-            context.v = BorrowLoadedSolution(variableIds.b, simulationId, itemId, time);
-            context.w = BorrowLoadedSolution(variableIds.c, simulationId, itemId, time);
+            context.u = BorrowLoadedSolution(contexts.solutions, variableIds.a, simulationId, itemId, time);
+            context.v = BorrowLoadedSolution(contexts.solutions, variableIds.b, simulationId, itemId, time);
+            context.w = BorrowLoadedSolution(contexts.solutions, variableIds.c, simulationId, itemId, time);
         }
         return true;
     }
@@ -437,24 +442,18 @@ QVector<StreamlineTrace> CStreamlineSelectable::ComputeStreamlines(int direction
 
     const QVector<qint64> ids = Record().GetSubPackIds(kSeedGroup);
     const CStreamlineTracer tracer(Record());
-    const SStreamlineTraceContexts pointers = contexts.Pointers();
-    QVector<StreamlineTrace> traces;
-    {
-        SJobs jobs;
-        jobs.futures.reserve(seeds.size());
-        for (int i = 0; i < seeds.size(); ++i) {
-            const qint64 seedId = i < ids.size() ? ids.at(i) : -1;
-            const DVector3D seed = seeds.at(i);
-            jobs.futures.append(QtConcurrent::run(QThreadPool::globalInstance(), [&tracer, &pointers, seedId, seed,
-                                                                                  direction] {
-                return tracer.TraceSeed(seedId, seed, direction, pointers);
-            }));
-        }
-        // In seed order, whatever order the jobs end in.
-        traces.reserve(seeds.size());
-        for (QFuture<StreamlineTrace> &future : jobs.futures)
-            traces.append(future.result());
-    }
+    // One seed per job, each line in its seed's place whatever order the
+    // jobs end in.
+    QVector<StreamlineTrace> traces(seeds.size());
+    ForEachRangeReading(contexts.solutions, seeds.size(), 1,
+                        [&](qint64 begin, qint64 end, CWorkerSolutions::CReader &reader) {
+                            SUnstructuredTraceContext own;
+                            const SStreamlineTraceContexts pointers = contexts.Pointers(reader, own);
+                            for (qint64 i = begin; i < end; ++i) {
+                                const qint64 seedId = i < ids.size() ? ids.at(int(i)) : -1;
+                                traces[int(i)] = tracer.TraceSeed(seedId, seeds.at(int(i)), direction, pointers);
+                            }
+                        });
     return traces;
 }
 
@@ -483,8 +482,10 @@ bool CStreamlineSelectable::RecomputeSeed(qint64 seedId)
     SContexts contexts;
     if (!BuildContexts(simulation, variableIds, contexts))
         return false;
-    const StreamlineTrace trace = CStreamlineTracer(Record()).TraceSeed(seedId, GetSeedPoint(seedId),
-                                                                        GetIntegratorDirection(), contexts.Pointers());
+    CWorkerSolutions::CReader reader(contexts.solutions, 1);
+    SUnstructuredTraceContext own;
+    const StreamlineTrace trace = CStreamlineTracer(Record()).TraceSeed(
+        seedId, GetSeedPoint(seedId), GetIntegratorDirection(), contexts.Pointers(reader, own));
     LineList lines = m_streamlineDrawable->GetLines();
     lines[index] = trace;
     m_streamlineDrawable->SetLines(lines);

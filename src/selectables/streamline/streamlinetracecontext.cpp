@@ -36,13 +36,6 @@ IGrid *CTraceZoneGrids::HeldGrid(const CItem *zone, double time) const
     return found != m_context.zones.end() ? found->second->grid : nullptr;
 }
 
-SUnstructuredTraceContext::~SUnstructuredTraceContext()
-{
-    for (ISolution *solution : {u, v, w})
-        if (solution)
-            solution->Dispose();
-}
-
 QMutex &StreamlineLocateMutex()
 {
     static QMutex mutex;

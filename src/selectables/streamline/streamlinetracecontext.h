@@ -87,7 +87,9 @@ struct SUnstructuredTraceContext
     bool ready = false;
     const SCellSpatialIndex *index = nullptr;
     double time = 0.0;
-    // Read by the grid's node numbers; handed back with the context.
+    // Read by the grid's node numbers; lent by whoever made the context,
+    // and read by one trace at a time unless ReadsFromSeveralThreads allows
+    // more.
     ISolution *u = nullptr;
     ISolution *v = nullptr;
     ISolution *w = nullptr;
@@ -95,7 +97,6 @@ struct SUnstructuredTraceContext
     SUnstructuredTraceContext() = default;
     SUnstructuredTraceContext(const SUnstructuredTraceContext &) = delete;
     SUnstructuredTraceContext &operator=(const SUnstructuredTraceContext &) = delete;
-    ~SUnstructuredTraceContext();
 };
 
 // Held by every zone search a trace job makes.
