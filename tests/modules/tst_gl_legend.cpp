@@ -122,7 +122,9 @@ void TestGlLegend::initTestCase()
     SMainWindowServices services;
     services.makeItemPanel = CreateItemPanelFactory();
     m_window = std::make_unique<CMainWindow>(nullptr, std::move(services));
-    m_window->resize(900, 700);
+    // Wide enough that the view beside the docks holds the legend at its
+    // default place.
+    m_window->resize(1240, 900);
     m_window->ShowRestored();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     COglViewerPane *pane = Plot3DCase::RealPane(m_window->GetOglViewer(m_window->GetActivePaneId()));
@@ -243,7 +245,10 @@ void TestGlLegend::shownLegendIsDrawn()
     // The picture lays the legend out.
     QVERIFY(!legend->IsLayoutDirty());
     const QRect bar = legend->GetBarRect();
-    QVERIFY2(picture.rect().contains(bar), "the legend's bar lies inside the view");
+    QVERIFY2(picture.rect().contains(bar),
+             qPrintable(QStringLiteral("the legend's bar %1,%2 %3x%4 lies outside the %5x%6 view")
+                            .arg(bar.x()).arg(bar.y()).arg(bar.width()).arg(bar.height())
+                            .arg(picture.width()).arg(picture.height())));
 
     // The bar: the colormap's last entry at its top, its first at its
     // bottom, and the colours between in order.
