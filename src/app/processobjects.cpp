@@ -1,5 +1,6 @@
 #include "app/processobjects.h"
 
+#include "analysis/filters/datafiltermanager.h"
 #include "core/debuglog.h"
 #include "core/documenthost.h"
 #include "core/services/taskmanager.h"
@@ -54,5 +55,8 @@ void ConstructProcessObjects()
     DocumentHost::Install(&host);
     CDebugLog::Instance();
     CShaderManager::Instance();
+    // Installs itself as the filters' registry, the data sources' lookup and
+    // the store that keeps the filters across a reload.
+    CDataFilterManager::Instance();
     CModuleRegistry::Instance();
 }
