@@ -712,6 +712,24 @@ def ico_surface(c):
     scalar_patch(c)
 
 
+def draw_surface(c):
+    scalar_patch(c)
+
+
+def draw_log(c):
+    # A solver's log: a sheet of text lines.
+    c.box(6, 3, 25, 28, PAPER)
+    c.frame(6, 3, 25, 28, INK)
+    for y, end in ((8, 21), (12, 19), (16, 22), (20, 17), (24, 20)):
+        c.line(9, y, end, y, ACCENT)
+
+
+def draw_Filter(c):
+    # A funnel.
+    c.poly([(4, 5), (27, 5), (18, 16), (18, 27), (13, 24), (13, 16)], ACCENT)
+    c.line(4, 5, 27, 5, INK, 2)
+
+
 def draw_surface_new(c):
     scalar_patch(c)
     badge_new(c)
