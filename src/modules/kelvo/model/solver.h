@@ -49,7 +49,7 @@ public:
     // dimensions of their scope items: -1 treats every entry, another id
     // only the entries of that scope. Unset components become 1, and a
     // range that ends up (1, 1, 1) is removed. Scopes that name no item of
-    // the simulation are skipped.
+    // the simulation, or an item without points yet, are skipped.
     virtual void ClampOutputRanges(qint64 scopeId);
 
     // Drops every output data entry and every log column whose scope is the

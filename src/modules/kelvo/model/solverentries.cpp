@@ -150,6 +150,10 @@ void CSolver::ClampOutputRanges(qint64 scopeId)
             if (!item)
                 continue;
             const IVector3D upper = item->GetDimensions();
+            // An item whose grid is not known yet has no points: clamping
+            // into it would overwrite the user's range with zeros.
+            if (upper.x < 1 || upper.y < 1 || upper.z < 1)
+                continue;
             ClampIVector3D(EntryKey(group, dataId, QStringLiteral("IJKMin")), lower, upper, lower);
             ClampIVector3D(EntryKey(group, dataId, QStringLiteral("IJKMax")), lower, upper, lower);
         }

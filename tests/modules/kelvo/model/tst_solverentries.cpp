@@ -70,6 +70,11 @@ CSolver SolverWithRanges(qint64 simulationId)
     solver.SetInt64("Output.1.Data.0.ScopeId", 7, -1);
     solver.SetIVector3D("Output.1.Data.0.IJKMin", IVector3D(2, 3, 4), IVector3D(1, 1, 1));
     solver.SetIVector3D("Output.1.Data.0.IJKMax", IVector3D(20, 10, 300), IVector3D(1, 1, 1));
+    // A third whose entry's scope 9 has no points yet.
+    solver.AddOutput(true);
+    solver.SetInt64("Output.2.Data.0.ScopeId", 9, -1);
+    solver.SetIVector3D("Output.2.Data.0.IJKMax", IVector3D(999999, 5, 400), IVector3D(1, 1, 1));
+    solver.SetIVector3D("Output.2.Data.0.IJKMin", IVector3D(0, -3, 1), IVector3D(1, 1, 1));
     return solver;
 }
 
@@ -201,9 +206,11 @@ void TestSolverEntries::clampOutputRanges_data()
     QTest::addColumn<qint64>("recordSimulationId");
     QTest::addColumn<QStringList>("expected");
 
-    // Scope 7 is a zone of (20, 10, 300), scope 8 one of (3, 4, 5); no item
-    // has the id 99. Entry 0 of output 0 has scope 7, 1 scope 8, 2 scope -1,
-    // 3 scope 99; entry 0 of output 1 scope 7, already inside its zone.
+    // Scope 7 is a zone of (20, 10, 300), scope 8 one of (3, 4, 5), scope 9
+    // one whose grid is not known (no points); no item has the id 99. Entry
+    // 0 of output 0 has scope 7, 1 scope 8, 2 scope -1, 3 scope 99; entry 0
+    // of output 1 scope 7, already inside its zone; entry 0 of output 2,
+    // left as it is in every row, scope 9.
     const QStringList inside = {"Output.1.Data.0.IJKMax=iv:20,10,300", "Output.1.Data.0.IJKMin=iv:2,3,4"};
     const QStringList untouched = QStringList() << Unclamped("Output.0.Data.0") << Unclamped("Output.0.Data.1")
                                                 << Unclamped("Output.0.Data.2") << Unclamped("Output.0.Data.3")
@@ -222,6 +229,7 @@ void TestSolverEntries::clampOutputRanges_data()
                                                << Unclamped("Output.0.Data.2") << Unclamped("Output.0.Data.3")
                                                << inside);
     QTest::newRow("scope naming no item") << Q_INT64_C(99) << kEntriesSimulationId << untouched;
+    QTest::newRow("scope naming an item without points") << Q_INT64_C(9) << kEntriesSimulationId << untouched;
     QTest::newRow("scope no entry has") << Q_INT64_C(12) << kEntriesSimulationId << untouched;
     QTest::newRow("no simulation for the record's id") << Q_INT64_C(-1) << Q_INT64_C(6) << untouched;
     QTest::newRow("record without simulation id") << Q_INT64_C(-1) << Q_INT64_C(-1) << untouched;
@@ -241,10 +249,13 @@ void TestSolverEntries::clampOutputRanges()
     QCOMPARE(simulation.CreateItem(0, 0, false, -1, 8, -1), Q_INT64_C(8));
     simulation.Probe(7)->SetDimensions(IVector3D(20, 10, 300));
     simulation.Probe(8)->SetDimensions(IVector3D(3, 4, 5));
+    QCOMPARE(simulation.CreateItem(0, 0, false, -1, 9, -1), Q_INT64_C(9));
+    simulation.Probe(9)->SetDimensions(IVector3D(0, 0, 0));
 
     CSolver solver = SolverWithRanges(recordSimulationId);
     const QStringList otherKeys = KeyDumpLines(solver, "Type") + KeyDumpLines(solver, "ScopeId");
     solver.ClampOutputRanges(scopeId);
+    expected << Unclamped("Output.2.Data.0");
     expected.sort();
     QCOMPARE(KeyDumpLines(solver, "IJK"), expected);
     QCOMPARE(KeyDumpLines(solver, "Type") + KeyDumpLines(solver, "ScopeId"), otherKeys);
