@@ -1,0 +1,95 @@
+// The list-valued settings of the solver record: the CFL schedules and the
+// active chemistry components with their dominant one and preset.
+
+#include "modules/kelvo/model/solver.h"
+
+#include "modules/kelvo/model/componentlists.h"
+
+namespace
+{
+
+constexpr qint64 kScheduleNotSet = 999999;
+constexpr double kScheduleNotSetCFL = 999999.0;
+
+QString CFLScheduleGroup(qint64 schedule)
+{
+    return QStringLiteral("CFL.List%1").arg(schedule);
+}
+
+QString ComponentActiveKey(qint64 index)
+{
+    return QStringLiteral("Zult.Active.%1.data").arg(index);
+}
+
+const QString &DominantComponentKey()
+{
+    static const QString key = QStringLiteral("Zult.DominantComponent");
+    return key;
+}
+
+} // namespace
+
+QList<SCFLSegment> CSolver::GetCFLSegments(qint64 schedule) const
+{
+    const QString group = CFLScheduleGroup(schedule);
+    QList<SCFLSegment> segments;
+    // Sub-record order is list order; the names sort differently ("10" < "2").
+    for (const QString &name : GetSubPackNames(group)) {
+        const QString path = QStringLiteral("%1.%2").arg(group, name);
+        SCFLSegment segment;
+        segment.growth = static_cast<qint32>(GetInt64(path + QStringLiteral(".Growth"), 0));
+        segment.iterations = GetInt64(path + QStringLiteral(".Iteration"), 100);
+        segment.cfl = GetDouble(path + QStringLiteral(".CFL"), 1.0);
+        segments.append(segment);
+    }
+    return segments;
+}
+
+void CSolver::SetCFLSegments(qint64 schedule, const QList<SCFLSegment> &segments)
+{
+    const QString group = CFLScheduleGroup(schedule);
+    RemoveSubPack(group);
+    for (int n = 0; n < segments.size(); ++n) {
+        const QString path = QStringLiteral("%1.%2").arg(group).arg(n);
+        const SCFLSegment &segment = segments.at(n);
+        SetInt64(path + QStringLiteral(".Growth"), segment.growth, kScheduleNotSet);
+        SetInt64(path + QStringLiteral(".Iteration"), segment.iterations, kScheduleNotSet);
+        SetDouble(path + QStringLiteral(".CFL"), segment.cfl, kScheduleNotSetCFL);
+    }
+}
+
+void CSolver::SetComponentActive(qint64 index, bool active)
+{
+    SetBool(ComponentActiveKey(index), active, false);
+    const qint64 dominant = GetInt64(DominantComponentKey(), 0);
+    if (active && dominant == -1) {
+        SetInt64(DominantComponentKey(), index, 0);
+    } else if (!active && dominant == index) {
+        const QVector<qint64> remaining = GetSubPackIds(QStringLiteral("Zult.Active"));
+        SetInt64(DominantComponentKey(), remaining.isEmpty() ? -1 : remaining.first(), 0);
+    }
+}
+
+void CSolver::SetMCGPreset(qint64 preset)
+{
+    SetInt64(QStringLiteral("Zult.MCGPreset"), preset, 3);
+    // Custom and the reaction-mechanism presets keep the user's components.
+    if (preset == 0 || preset == 6 || preset == 7)
+        return;
+
+    RemoveSubPack(QStringLiteral("Zult.Active"));
+    SetInt64(DominantComponentKey(), -1, 0);
+
+    const QVector<qint64> &species =
+        (preset == 4 || preset == 5) ? GetMCG11SpeciesComponents() : GetMCG5SpeciesComponents();
+    for (const qint64 component : species) {
+        SetBool(ComponentActiveKey(component), true, false);
+        if (GetInt64(DominantComponentKey(), 0) == -1)
+            SetInt64(DominantComponentKey(), component, 0);
+    }
+    // Without preset species (no database) there is nothing to make
+    // dominant: -1 stays.
+    const qint64 dominant = GetInt64(DominantComponentKey(), 0);
+    if (!species.isEmpty() && !species.contains(dominant))
+        SetInt64(DominantComponentKey(), species.first(), 0);
+}
