@@ -57,13 +57,16 @@ def ours(binary, index, folder, frames):
     report = os.path.join(folder, "ours.json")
     env = dict(os.environ, VORNA_BENCH_VIDEO_FRAMES=str(frames), VORNA_BENCH_VIDEO_OUT=folder)
     run = subprocess.run(
-        [binary, f"--benchmark_filter=^BM_EncodeClip/{index}$", f"--benchmark_out={report}",
+        [binary, f"--benchmark_filter=^BM_EncodeClip/{index}/", f"--benchmark_out={report}",
          "--benchmark_out_format=json"],
         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     if run.returncode != 0:
         sys.exit(f"bench_videowriter failed: {run.stderr[-2000:]}")
     with open(report) as f:
-        result = json.load(f)["benchmarks"][0]
+        results = json.load(f)["benchmarks"] if os.path.getsize(report) else []
+    if len(results) != 1:
+        sys.exit(f"bench_videowriter ran {len(results)} clips of format {index}: {run.stderr[-2000:]}")
+    result = results[0]
     if result.get("error_occurred"):
         sys.exit("bench_videowriter: " + result.get("error_message", ""))
     # Unit: seconds.

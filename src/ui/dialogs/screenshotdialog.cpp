@@ -13,6 +13,8 @@
 #include "ui/runner/dialogrunner.h"
 #include "ui/runner/standarddialogs.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -282,6 +284,8 @@ void CScreenshotDialog::SaveScreenshot()
     QImage image;
     {
         const CWaitCursor wait;
+        // Lets the cursor show before the render; a second click waits.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (CMainWindow *window = ScreenshotMainWindow())
             image = window->GrabImage(m_settings.imageSize.width(), m_settings.imageSize.height(),
                                       m_settings.backgroundMode, m_settings.drawAxes, m_settings.drawAnnotations,
