@@ -321,6 +321,17 @@ def draw_camera(c):
     c.disc(15.5, 18, 3, ACCENT)
 
 
+def draw_video(c):
+    # A film camera: body, two reels and the lens cone.
+    c.box(3, 14, 21, 27, INK)
+    c.disc(7.5, 9, 4.5, INK)
+    c.disc(16.5, 9, 4.5, INK)
+    c.disc(7.5, 9, 2, LIGHT)
+    c.disc(16.5, 9, 2, LIGHT)
+    c.poly([(21, 18), (29, 14), (29, 27), (21, 23)], INK)
+    c.box(6, 17, 12, 20, ACCENT)
+
+
 def draw_undo(c):
     c.ring(17, 18, 9, ACCENT, 3, 90, -90)
     arrow(c, 17, 9, 7, 9, ACCENT, 3, 6)

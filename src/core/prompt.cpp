@@ -87,7 +87,17 @@ PromptButton_e CScriptedPromptService::AskMessage(const SPromptMessage &message)
 QStringList CScriptedPromptService::AskFiles(const SPromptFiles &request)
 {
     m_transcript.append({QStringLiteral("files"), PromptIcon_None, request.title, request.filter});
-    return m_files.isEmpty() ? QStringList() : m_files.takeFirst();
+    if (m_files.isEmpty())
+        return QStringList();
+    const QString filter = m_filters.takeFirst();
+    const QStringList paths = m_files.takeFirst();
+    if (request.selectedFilter && !paths.isEmpty()) {
+        if (!filter.isEmpty())
+            *request.selectedFilter = filter;
+        else if (request.selectedFilter->isEmpty())
+            *request.selectedFilter = request.filter.section(QStringLiteral(";;"), 0, 0).trimmed();
+    }
+    return paths;
 }
 
 SPromptChoiceAnswer CScriptedPromptService::AskChoice(const SPromptChoice &request)

@@ -68,6 +68,9 @@ struct SPromptFiles
     QString title;
     QString directory; // start directory or proposed path
     QString filter;    // "Name (*.ext);; All Files (*)"
+    // Optional, for open and save: in, the filter to start on (empty: the
+    // first); out, the filter the user chose, one of those in filter.
+    QString *selectedFilter = nullptr;
 };
 
 // A list of texts to pick one from. Its default answer is the current entry.
@@ -157,7 +160,13 @@ public:
     };
 
     void QueueButton(PromptButton_e button) { m_buttons.append(button); }
-    void QueueFiles(const QStringList &paths) { m_files.append(paths); }
+    // The chosen filter answers a question that asks for it; empty: the one
+    // the question starts on.
+    void QueueFiles(const QStringList &paths, const QString &selectedFilter = QString())
+    {
+        m_files.append(paths);
+        m_filters.append(selectedFilter);
+    }
     void QueueChoice(const SPromptChoiceAnswer &answer) { m_choices.append(answer); }
     void QueueMenu(int index) { m_menus.append(index); }
     void QueueNumber(const SPromptNumberAnswer &answer) { m_numbers.append(answer); }
@@ -174,6 +183,7 @@ public:
 private:
     QList<PromptButton_e> m_buttons;
     QList<QStringList> m_files;
+    QStringList m_filters;
     QList<SPromptChoiceAnswer> m_choices;
     QList<int> m_menus;
     QList<SPromptNumberAnswer> m_numbers;

@@ -80,15 +80,18 @@ QStringList CWidgetPromptService::AskFiles(const SPromptFiles &request)
     QString path;
     switch (request.mode) {
     case PromptFile_OpenMany:
-        return QFileDialog::getOpenFileNames(nullptr, request.title, request.directory, request.filter);
+        return QFileDialog::getOpenFileNames(nullptr, request.title, request.directory, request.filter,
+                                             request.selectedFilter);
     case PromptFile_Save:
-        path = QFileDialog::getSaveFileName(nullptr, request.title, request.directory, request.filter);
+        path = QFileDialog::getSaveFileName(nullptr, request.title, request.directory, request.filter,
+                                            request.selectedFilter);
         break;
     case PromptFile_Directory:
         path = QFileDialog::getExistingDirectory(nullptr, request.title, request.directory);
         break;
     case PromptFile_Open:
-        path = QFileDialog::getOpenFileName(nullptr, request.title, request.directory, request.filter);
+        path = QFileDialog::getOpenFileName(nullptr, request.title, request.directory, request.filter,
+                                            request.selectedFilter);
         break;
     }
     return path.isEmpty() ? QStringList() : QStringList{path};

@@ -11,6 +11,7 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -42,7 +43,25 @@ int FramesPerSecond(double playbackSpeed)
         return 1;
     return fps > 1000000.0 ? 1000000 : int(fps);
 }
+SVideoEncoderCalls FfmpegEncoderCalls()
+{
+    SVideoEncoderCalls calls;
+    calls.sendFrame = &avcodec_send_frame;
+    calls.receivePacket = &avcodec_receive_packet;
+    return calls;
+}
+
+SVideoEncoderCalls g_encoderCalls = FfmpegEncoderCalls();
 } // namespace
+
+SVideoEncoderCalls VideoEncoderCalls::Install(const SVideoEncoderCalls &calls)
+{
+    const SVideoEncoderCalls previous = g_encoderCalls;
+    const SVideoEncoderCalls ffmpeg = FfmpegEncoderCalls();
+    g_encoderCalls.sendFrame = calls.sendFrame ? calls.sendFrame : ffmpeg.sendFrame;
+    g_encoderCalls.receivePacket = calls.receivePacket ? calls.receivePacket : ffmpeg.receivePacket;
+    return previous;
+}
 
 CVideoWriter::CVideoWriter()
 {
@@ -62,9 +81,11 @@ CVideoWriter::CVideoWriter(const char *fileName, int format, int width, int heig
         return;
     if (!OpenEncoder())
         return;
-    m_failed = 0;
+    // A writer without its file records nothing: the callers learn it here,
+    // not from a file that never fills.
     if (!OpenOutput(fileName))
         return;
+    m_failed = 0;
     if (!AllocateFrames()) {
         // A writer whose frames could not be made takes none.
         m_failed = 1;
@@ -151,9 +172,13 @@ bool CVideoWriter::OpenOutput(const char *fileName)
     const AVOutputFormat *output = av_guess_format(nullptr, fileName, nullptr);
     if (!output)
         output = av_guess_format(m_containerNames[m_format], nullptr, nullptr);
+    // "wmv" names no muxer; as an extension it finds the one that writes it.
+    if (!output) {
+        const std::string byExtension = std::string("movie.") + m_containerNames[m_format];
+        output = av_guess_format(nullptr, byExtension.c_str(), nullptr);
+    }
     if (!output) {
         std::fprintf(stderr, "Could not find an output format for '%s'\n", fileName);
-        m_failed = 1;
         return false;
     }
     m_formatContext = avformat_alloc_context();
@@ -175,7 +200,10 @@ bool CVideoWriter::OpenOutput(const char *fileName)
     m_stream->avg_frame_rate = m_codecContext->framerate;
     m_stream->r_frame_rate = m_codecContext->framerate;
     av_dump_format(m_formatContext, 0, fileName, 1);
-    if (!(output->flags & AVFMT_NOFILE) && avio_open(&m_formatContext->pb, fileName, AVIO_FLAG_WRITE) < 0) {
+    // Through the file protocol only: a name such as "pipe:1" or "tcp:..." is
+    // a file of that name, never another protocol.
+    const std::string url = std::string("file:") + fileName;
+    if (!(output->flags & AVFMT_NOFILE) && avio_open(&m_formatContext->pb, url.c_str(), AVIO_FLAG_WRITE) < 0) {
         std::fprintf(stderr, "Could not open '%s'\n", fileName);
         return false;
     }
@@ -264,14 +292,29 @@ bool CVideoWriter::WriteFrame(const uint8_t *rgb)
     frame->pts = m_frameCounter++;
     std::printf("frame->pts %lld (frame->pict_type %d) stream index\n", static_cast<long long>(frame->pts),
                 int(frame->pict_type));
-    avcodec_send_frame(m_codecContext, frame);
-    const int code = avcodec_receive_packet(m_codecContext, m_packet);
-    if (code == 0) {
-        std::printf("Write frame %3d (size=%5d)\n", m_frameCounter, m_packet->size);
-        if (!WritePacket())
+    if (g_encoderCalls.sendFrame(m_codecContext, frame) < 0) {
+        std::fprintf(stderr, "Error sending a frame for encoding\n");
+        return false;
+    }
+    // A frame may release several packets an encoder held back; each is
+    // written now, so none waits for the end or is lost.
+    int packets = 0;
+    for (;;) {
+        const int code = g_encoderCalls.receivePacket(m_codecContext, m_packet);
+        if (code == 0) {
+            ++packets;
+            std::printf("Write frame %3d (size=%5d)\n", m_frameCounter, m_packet->size);
+            if (!WritePacket())
+                return false;
+            continue;
+        }
+        if (code != AVERROR(EAGAIN)) {
+            std::printf("Error encoding frame\n");
             return false;
-    } else {
-        std::printf("Write frame %3d (size=%5d) failed, code: %d\n", m_frameCounter, m_packet->size, code);
+        }
+        if (packets == 0)
+            std::printf("Write frame %3d (size=%5d) failed, code: %d\n", m_frameCounter, m_packet->size, code);
+        break;
     }
     std::printf("------------------------------------\n");
     return true;
@@ -299,28 +342,32 @@ bool CVideoWriter::Finish()
     }
     if (!m_codecContext || !m_packet)
         return false;
-    for (;;) {
-        avcodec_send_frame(m_codecContext, nullptr);
-        const int code = avcodec_receive_packet(m_codecContext, m_packet);
-        if (code == 0) {
-            std::printf("Final write frame %3d (size=%5d)\n", m_frameCounter, m_packet->size);
-            if (!WritePacket())
-                return false;
-            ++m_frameCounter;
-            continue;
-        }
-        if (code == AVERROR_EOF) {
-            ++m_frameCounter;
-            std::printf("Write frame complete\n");
-            std::printf("Writing trailer\n");
-            av_write_trailer(m_formatContext);
-        } else {
-            std::printf("Error encoding frame\n");
-        }
-        FreeResources();
-        CloseOutput();
-        return true;
+    // The end of input is sent once; a second one would only be refused.
+    int code = g_encoderCalls.sendFrame(m_codecContext, nullptr);
+    while (code >= 0) {
+        code = g_encoderCalls.receivePacket(m_codecContext, m_packet);
+        if (code != 0)
+            break;
+        std::printf("Final write frame %3d (size=%5d)\n", m_frameCounter, m_packet->size);
+        if (!WritePacket())
+            return false;
+        ++m_frameCounter;
     }
+    bool written = false;
+    if (code == AVERROR_EOF) {
+        ++m_frameCounter;
+        std::printf("Write frame complete\n");
+        std::printf("Writing trailer\n");
+        written = av_write_trailer(m_formatContext) == 0;
+        if (!written)
+            std::fprintf(stderr, "Error while writing the trailer\n");
+    } else {
+        // The movie lacks frames the encoder held: not a finished file.
+        std::printf("Error encoding frame\n");
+    }
+    FreeResources();
+    written = CloseOutput() && written;
+    return written;
 }
 
 void CVideoWriter::FreeResources()
@@ -333,14 +380,16 @@ void CVideoWriter::FreeResources()
     m_scaler = nullptr;
 }
 
-void CVideoWriter::CloseOutput()
+bool CVideoWriter::CloseOutput()
 {
     if (!m_formatContext)
-        return;
+        return true;
+    bool closed = true;
     if (m_outputOpen && !(m_formatContext->oformat->flags & AVFMT_NOFILE))
-        avio_closep(&m_formatContext->pb);
+        closed = avio_closep(&m_formatContext->pb) == 0;
     m_outputOpen = false;
     avformat_free_context(m_formatContext);
     m_formatContext = nullptr;
     m_stream = nullptr;
+    return closed;
 }

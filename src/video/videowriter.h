@@ -23,6 +23,22 @@ enum VideoFormat_e
     VideoFormat_QtRle = 4
 };
 
+// The encoder's two calls of the send-frame/receive-packet interface. They
+// can be replaced, so that a test can meet the writer with an encoder that
+// fails or hands out several packets for one frame, as the interface allows.
+struct SVideoEncoderCalls
+{
+    int (*sendFrame)(AVCodecContext *context, const AVFrame *frame) = nullptr;
+    int (*receivePacket)(AVCodecContext *context, AVPacket *packet) = nullptr;
+};
+
+namespace VideoEncoderCalls
+{
+// The calls every writer makes from now on (a null member: FFmpeg's own);
+// returns the ones it replaces. Not while a writer is encoding.
+SVideoEncoderCalls Install(const SVideoEncoderCalls &calls);
+} // namespace VideoEncoderCalls
+
 class CVideoWriter
 {
 public:
@@ -63,7 +79,8 @@ private:
     bool WritePacket();
     // The encoder, both frames and the scaler.
     void FreeResources();
-    void CloseOutput();
+    // False when the file's last bytes could not be written.
+    bool CloseOutput();
 
     int32_t m_width = 0;
     int32_t m_height = 0;

@@ -29,6 +29,8 @@ class TestPrompt : public QObject
 private slots:
     void defaultsWithoutService();
     void scriptedAnswersAndTranscript();
+    void scriptedFileFilter_data();
+    void scriptedFileFilter();
     void batchModeOnlyLogs_data();
     void batchModeOnlyLogs();
 };
@@ -81,6 +83,41 @@ void TestPrompt::scriptedAnswersAndTranscript()
 
     QCOMPARE(Prompt::Install(nullptr), &second);
     QVERIFY(Prompt::Service() != &second);
+}
+
+void TestPrompt::scriptedFileFilter_data()
+{
+    QTest::addColumn<QString>("queued");    // the filter the script chooses
+    QTest::addColumn<QString>("startOn");   // the filter the question starts on
+    QTest::addColumn<bool>("answered");     // a path is queued
+    QTest::addColumn<QString>("chosen");
+    const QString first = QStringLiteral("H264 movie (*.mp4)");
+    const QString third = QStringLiteral("WMV2 movie (*.wmv)");
+    QTest::newRow("chosen by the script") << third << QString() << true << third;
+    QTest::newRow("unchanged: the first") << QString() << QString() << true << first;
+    QTest::newRow("unchanged: where it started") << QString() << third << true << third;
+    QTest::newRow("cancelled leaves it") << third << QString() << false << QString();
+}
+
+void TestPrompt::scriptedFileFilter()
+{
+    QFETCH(QString, queued);
+    QFETCH(QString, startOn);
+    QFETCH(bool, answered);
+    QFETCH(QString, chosen);
+    CScriptedPromptService script;
+    if (answered)
+        script.QueueFiles(QStringList{"/m/a.wmv"}, queued);
+    IPromptService *previous = Prompt::Install(&script);
+    SPromptFiles request;
+    request.mode = PromptFile_Save;
+    request.filter = QStringLiteral("H264 movie (*.mp4);;MPEG4 movie (*.mp4);;WMV2 movie (*.wmv)");
+    QString selected = startOn;
+    request.selectedFilter = &selected;
+    const QStringList files = Prompt::Files(nullptr, request);
+    Prompt::Install(previous);
+    QCOMPARE(files.isEmpty(), !answered);
+    QCOMPARE(selected, chosen);
 }
 
 void TestPrompt::batchModeOnlyLogs_data()

@@ -1,17 +1,27 @@
 // The sweep recorder as the docks start it, on a real main window: the
-// movie dialog registered under the screenshot dialog's name, the window's
-// grab, the window-modal progress dialog and the video file.
+// movie dialog registered under the screenshot dialog's name (a double, and
+// the program's own dialog driven as a user does), the window's grab, the
+// window-modal progress dialog and the video file.
+#include "screenshotdialogdriver.h"
 #include "tst_mainwindowdoubles.h"
 
 #include "core/prompt.h"
 #include "frame/framedocumenthost.h"
+#include "ui/dialogs/dialogregistration.h"
+#include "ui/mainwindow/screenshotdialoginterface.h"
 #include "ui/movie/sweepmovierecording.h"
 #include "ui/runner/dialogfactories.h"
+#include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QProgressDialog>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -66,6 +76,33 @@ private:
 int CWatchingTarget::advances = 0;
 int CWatchingTarget::restores = 0;
 int CWatchingTarget::progressSeen = 0;
+
+// The video stream as ffprobe reads it: codec, size, frames and rate joined
+// by spaces, or what went wrong.
+QString ProbeMovie(const QString &path)
+{
+    const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    if (ffprobe.isEmpty())
+        return QStringLiteral("ffprobe (Debian package ffmpeg) is not installed");
+    QProcess process;
+    process.start(ffprobe, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                            QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                            QStringLiteral("stream=codec_name,width,height,nb_read_frames,avg_frame_rate"),
+                            QStringLiteral("-of"), QStringLiteral("json"), path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("ffprobe failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
+    const QJsonArray streams =
+        QJsonDocument::fromJson(process.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
+    if (streams.size() != 1)
+        return QStringLiteral("%1 video streams").arg(streams.size());
+    const QJsonObject stream = streams.first().toObject();
+    return QStringLiteral("%1 %2x%3 %4 frames at %5")
+        .arg(stream.value(QStringLiteral("codec_name")).toString())
+        .arg(stream.value(QStringLiteral("width")).toInt())
+        .arg(stream.value(QStringLiteral("height")).toInt())
+        .arg(stream.value(QStringLiteral("nb_read_frames")).toString(),
+             stream.value(QStringLiteral("avg_frame_rate")).toString());
+}
 } // namespace
 
 class TestSweepMovieRecording : public QObject
@@ -79,6 +116,7 @@ private slots:
     void nothingWithoutMainWindow();
     void nothingWithoutMovieDialog();
     void recordsTheWindow();
+    void recordsWhatTheScreenshotDialogSets();
 
 private:
     SweepTargetCollector Collector();
@@ -125,7 +163,7 @@ void TestSweepMovieRecording::init()
 
 void TestSweepMovieRecording::cleanup()
 {
-    DialogFactories::Register(QStringLiteral("CScreenshotDialog"), DialogFactory());
+    DialogFactories::Register(QLatin1String(kScreenshotDialogName), DialogFactory());
     m_timer.stop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -180,6 +218,43 @@ void TestSweepMovieRecording::recordsTheWindow()
     QVERIFY(m_prompts.Transcript().isEmpty());
     QVERIFY(QFileInfo(CMovieDialog::settings.fileName).size() > 0);
     QVERIFY(!m_dock.findChild<QProgressDialog *>());
+}
+
+void TestSweepMovieRecording::recordsWhatTheScreenshotDialogSets()
+{
+    CMainWindow window(nullptr, RecordingServices());
+    window.resize(640, 480);
+    window.show();
+    UiDialogRegistration::RegisterDialogs();
+    CScriptedDialogRunner runner;
+    const CDialogRunnerScope runnerScope(&runner);
+    const QString typed = m_movies.filePath(QStringLiteral("from dialog"));
+    QString saveText;
+    m_prompts.QueueFiles({typed}, MovieNameFilters().at(1));
+    runner.QueueDialog([&](QDialog &shown) {
+        using namespace ScreenshotDialogDriver;
+        Combo(shown, "m_pScreenshotTargetCB")->setCurrentIndex(0);
+        TypeWidth(shown, 320);
+        Type(DoubleSpin(shown, "m_pPlaybackSpeedE"), QStringLiteral("0.5"));
+        saveText = Button(shown, "m_pSaveImageB")->text();
+        Button(shown, "m_pSaveImageB")->click();
+        return int(QDialog::Rejected);
+    });
+    RecordSweepMovie(m_context, Collector());
+    QCOMPARE(runner.Transcript(), QStringList{QStringLiteral("dialog: Screenshot")});
+    QCOMPARE(saveText, QStringLiteral("Save Movie"));
+    QCOMPARE(m_collected, 1);
+    QCOMPARE(CWatchingTarget::advances, 3);
+    // The question and no message: the recording completed.
+    QCOMPARE(m_prompts.Transcript().size(), 1);
+    QCOMPARE(m_prompts.Transcript().first().text, MovieNameFilters().join(QStringLiteral(";;")));
+    // The second format (not the first, so the choice is seen to arrive),
+    // its container added to the name; the size, the speed and the frames
+    // the dialog and the sweep asked for. MP4 keeps the exact rate, where
+    // ASF's millisecond stamps leave a reader to estimate it.
+    const QString movie = typed + QStringLiteral(".mp4");
+    QVERIFY(QFileInfo::exists(movie));
+    QCOMPARE(ProbeMovie(movie), QStringLiteral("mpeg4 320x240 4 frames at 12/1"));
 }
 
 QTEST_MAIN(TestSweepMovieRecording)

@@ -4,7 +4,8 @@
 namespace UiDialogRegistration
 {
 // Registers the shared dialogs that commands ask for by name (the list
-// dialog under kListDialogName) with the dialog factories. The interactive
+// dialog under kListDialogName, the screenshot and movie dialog under
+// kScreenshotDialogName) with the dialog factories. The interactive
 // road only: a batch run is never handed a dialog.
 void RegisterDialogs();
 } // namespace UiDialogRegistration

@@ -141,7 +141,7 @@ QImage CMainWindow::GrabImage(qint64 width, qint64 height, qint64 backgroundMode
 
 void CMainWindow::SlotExportScreenshot()
 {
-    const std::unique_ptr<QDialog> dialog = DialogFactories::Create(QStringLiteral("CScreenshotDialog"), nullptr);
+    const std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kScreenshotDialogName), nullptr);
     if (!dialog)
         return;
     if (auto *screenshot = dynamic_cast<IScreenshotDialog *>(dialog.get())) {

@@ -4,6 +4,9 @@
 
 #include <QSize>
 
+// The name the screenshot dialog's factory is registered under.
+inline constexpr char kScreenshotDialogName[] = "CScreenshotDialog";
+
 class IScreenshotDialog
 {
 public:

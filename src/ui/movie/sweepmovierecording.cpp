@@ -3,6 +3,7 @@
 #include "core/debuglog.h"
 #include "frame/widgetmanager.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/screenshotdialoginterface.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/progressdialog.h"
 
@@ -34,7 +35,7 @@ private:
 
 std::unique_ptr<IMovieDialog> MakeMovieDialog()
 {
-    std::unique_ptr<QDialog> dialog = DialogFactories::Create(QStringLiteral("CScreenshotDialog"), nullptr);
+    std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kScreenshotDialogName), nullptr);
     auto *movie = dynamic_cast<IMovieDialog *>(dialog.get());
     if (!movie) {
         if (dialog)
