@@ -134,11 +134,6 @@ CCoordinateSurfaceDataDock::CCoordinateSurfaceDataDock(QWidget *parent)
 {
 }
 
-CStreamlineDataDock::CStreamlineDataDock(QWidget *parent)
-    : CLineItemDataDock(QStringLiteral("StreamlineDataDock"), tr("Modify Streamline"), parent)
-{
-}
-
 CExtremeDataDock::CExtremeDataDock(QWidget *parent)
     : CItemDataDock(QStringLiteral("ExtremeDataDock"), tr("Extreme Point: Not Selected"), parent)
 {

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "frame/selectablemanager.h"
+#include "ui/docks/streamlinedatadock.h"
 #include "ui/docks/surfacedatadock.h"
 #include "ui/mainwindow/maindocks.h"
 
