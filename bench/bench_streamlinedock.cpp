@@ -10,11 +10,13 @@
 //   stored (rows per second should not fall with the count);
 // - Pick: the line nearest a click among 20 million vertices, beside one
 //   plain pass over the same vertices (the memory bandwidth it may use).
-// The dock runs off screen, without a main window.
+// The dock runs off screen, without a main window, connected to the
+// selectable manager as the window connects it.
 #include "../tests/core/plaindoubles.h"
 #include "../tests/selectables/tst_streamlineselectabledoubles.h"
 #include "core/simulation.h"
 #include "frame/framedocumenthost.h"
+#include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "grid/gridmanager.h"
 #include "modules/plot3d/block.h"
@@ -128,6 +130,8 @@ SScene &Scene()
     CGridManager::Instance()->AddStructuredGridFile(scene.simulationId, kBlockId, 0, path, 0, -1.0,
                                                     IVector3D(kN, kN, kN), IVector3D(1, 1, 1));
     scene.dock = std::make_unique<CStreamlineDataDock>(nullptr);
+    // As the main window connects it: a seed change refreshes the dock.
+    ConnectDock(scene.dock.get(), nullptr, CSelectableManager::Instance());
 
     // The line of bench_blocklocate through the block, in index space mapped through the warp.
     QStringList lines;
