@@ -891,6 +891,9 @@ void TestStreamlineDataDock::pickStreamlineAt_data()
     QTest::newRow("w zero, 21 px from (-1, -1)") << flat << unit << square << QPointF(20.0, -1.0) << 2 << -1;
     QMatrix4x4 tiny(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                     1e-5f);
+    QMatrix4x4 halved(1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 2.0f);
+    // w = 2 halves every eye point: (50, 60) of the second line is pixel (25, 70).
+    QTest::newRow("w of 2 divides the eye point") << halved << unit << square << QPointF(25.0, 60.0) << 2 << 1;
     QTest::newRow("w at 1e-5 counts as zero") << tiny << unit << square << QPointF(-1.0, -1.0) << 2 << 0;
     // (40, 90) of the first line and (50, 60) of the second lie equally far from (45, 75): the first wins.
     QTest::newRow("equal distances: the first line") << identity << unit << square << QPointF(45.0, 75.0) << 2 << 0;
