@@ -216,7 +216,7 @@ LIGHT = (200, 215, 235, 255)
 FILE_NAMES = {"plus_x": "x+", "minus_x": "x-", "plus_y": "y+", "minus_y": "y-", "plus_z": "z+",
               "minus_z": "z-", "select_all": "select-all", "display_outline": "display-outline",
               "display_wire": "display-wire", "display_shade": "display-shade",
-              "display_shadewire": "display-shadewire", "add": "200-add"}
+              "display_shadewire": "display-shadewire", "add": "200-add", "remove": "201-minus"}
 
 
 def arrow(c, x0, y0, x1, y1, col, width=2, head=5):
@@ -573,6 +573,39 @@ def draw_add(c):
     c.disc(15.5, 15.5, 13, GREEN)
     c.line(9, 16, 22, 16, PAPER, 4)
     c.line(16, 9, 16, 22, PAPER, 4)
+
+
+def draw_remove(c):
+    c.disc(15.5, 15.5, 13, RED)
+    c.line(9, 16, 22, 16, PAPER, 4)
+
+
+# The transport buttons of an animation.
+def play_triangle(c, x0, col):
+    c.poly([(x0, 7), (x0 + 13, 16), (x0, 25)], col)
+
+
+def draw_media_play(c):
+    play_triangle(c, 10, GREEN)
+
+
+def draw_media_pause(c):
+    c.box(9, 7, 13, 24, INK)
+    c.box(18, 7, 22, 24, INK)
+
+
+def draw_media_forward(c):
+    play_triangle(c, 6, INK)
+    play_triangle(c, 16, INK)
+
+
+def draw_media_previous(c):
+    c.poly([(25, 7), (12, 16), (25, 25)], INK)
+    c.box(7, 7, 10, 24, INK)
+
+
+def draw_record(c):
+    c.disc(15.5, 15.5, 10, RED)
 
 
 def draw_multiblock(c):

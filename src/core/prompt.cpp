@@ -35,8 +35,10 @@ QString IconName(PromptIcon_e icon)
 
 PromptButton_e CLoggingPromptService::AskMessage(const SPromptMessage &message)
 {
-    CDebugLog::Instance()->Log(
-        QStringLiteral("%1 \"%2\": %3").arg(IconName(message.icon), message.title, message.text), 0);
+    QString line = QStringLiteral("%1 \"%2\": %3").arg(IconName(message.icon), message.title, message.text);
+    if (!message.informativeText.isEmpty())
+        line += QLatin1Char(' ') + message.informativeText;
+    CDebugLog::Instance()->Log(line, 0);
     return message.defaultButton;
 }
 
@@ -80,13 +82,14 @@ SPromptNumberAnswer CLoggingPromptService::AskNumber(const SPromptNumber &reques
 
 PromptButton_e CScriptedPromptService::AskMessage(const SPromptMessage &message)
 {
-    m_transcript.append({QStringLiteral("message"), message.icon, message.title, message.text});
+    m_transcript.append(
+        {QStringLiteral("message"), message.icon, message.title, message.text, message.informativeText});
     return m_buttons.isEmpty() ? message.defaultButton : m_buttons.takeFirst();
 }
 
 QStringList CScriptedPromptService::AskFiles(const SPromptFiles &request)
 {
-    m_transcript.append({QStringLiteral("files"), PromptIcon_None, request.title, request.filter});
+    m_transcript.append({QStringLiteral("files"), PromptIcon_None, request.title, request.filter, QString()});
     if (m_files.isEmpty())
         return QStringList();
     const QString filter = m_filters.takeFirst();
@@ -102,19 +105,20 @@ QStringList CScriptedPromptService::AskFiles(const SPromptFiles &request)
 
 SPromptChoiceAnswer CScriptedPromptService::AskChoice(const SPromptChoice &request)
 {
-    m_transcript.append({QStringLiteral("choice"), PromptIcon_None, request.title, request.label});
+    m_transcript.append({QStringLiteral("choice"), PromptIcon_None, request.title, request.label, QString()});
     return m_choices.isEmpty() ? CLoggingPromptService::DefaultChoice(request) : m_choices.takeFirst();
 }
 
 int CScriptedPromptService::AskMenu(const SPromptMenu &request)
 {
-    m_transcript.append({QStringLiteral("menu"), PromptIcon_None, QString(), request.entries.join(QLatin1Char('|'))});
+    m_transcript.append(
+        {QStringLiteral("menu"), PromptIcon_None, QString(), request.entries.join(QLatin1Char('|')), QString()});
     return m_menus.isEmpty() ? -1 : m_menus.takeFirst();
 }
 
 SPromptNumberAnswer CScriptedPromptService::AskNumber(const SPromptNumber &request)
 {
-    m_transcript.append({QStringLiteral("number"), PromptIcon_None, request.title, request.label});
+    m_transcript.append({QStringLiteral("number"), PromptIcon_None, request.title, request.label, QString()});
     return m_numbers.isEmpty() ? SPromptNumberAnswer() : m_numbers.takeFirst();
 }
 

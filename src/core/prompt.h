@@ -50,6 +50,8 @@ struct SPromptMessage
     QString text;
     PromptButtons buttons = PromptButton_Ok;
     PromptButton_e defaultButton = PromptButton_Ok;
+    // Shown under the text, smaller; empty for none.
+    QString informativeText;
 };
 
 enum PromptFileMode_e
@@ -157,6 +159,7 @@ public:
         PromptIcon_e icon = PromptIcon_None;
         QString title;
         QString text;
+        QString informativeText;
     };
 
     void QueueButton(PromptButton_e button) { m_buttons.append(button); }

@@ -68,6 +68,7 @@ PromptButton_e CWidgetPromptService::AskMessage(const SPromptMessage &message)
     if (buttons == QMessageBox::NoButton)
         buttons = QMessageBox::Ok;
     QMessageBox box(ToQt(message.icon), message.title, message.text, buttons);
+    box.setInformativeText(message.informativeText);
     box.setDefaultButton(ToQt(message.defaultButton));
     const PromptButton_e answer = FromQt(box.exec());
     // Closing the box with Escape or the title bar on a box without a

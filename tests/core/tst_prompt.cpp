@@ -67,7 +67,9 @@ void TestPrompt::scriptedAnswersAndTranscript()
     second.QueueFiles(QStringList{"/data/a.vorna"});
     second.QueueMenu(1);
     CDataPack record;
-    QCOMPARE(Prompt::Message(&record, Question()), PromptButton_No);
+    SPromptMessage detailed = Question();
+    detailed.informativeText = "Unsaved edits are lost.";
+    QCOMPARE(Prompt::Message(&record, detailed), PromptButton_No);
     QCOMPARE(Prompt::Message(&record, Question()), PromptButton_Cancel); // queue empty: default
     QCOMPARE(Prompt::Files(&record, SPromptFiles()), QStringList{"/data/a.vorna"});
     QCOMPARE(Prompt::Menu(&record, SPromptMenu{QStringList{"Copy", "", "Paste"}, QPoint()}), 1);
@@ -76,6 +78,8 @@ void TestPrompt::scriptedAnswersAndTranscript()
     QCOMPARE(second.Transcript().size(), 5);
     QCOMPARE(second.Transcript().at(0).title, QString("Save Simulation"));
     QCOMPARE(second.Transcript().at(0).icon, PromptIcon_Question);
+    QCOMPARE(second.Transcript().at(0).informativeText, QString("Unsaved edits are lost."));
+    QCOMPARE(second.Transcript().at(1).informativeText, QString());
     QCOMPARE(second.Transcript().at(2).kind, QString("files"));
     QCOMPARE(second.Transcript().at(3).text, QString("Copy||Paste"));
     QCOMPARE(second.Transcript().at(4).icon, PromptIcon_Critical);

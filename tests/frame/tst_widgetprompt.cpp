@@ -80,22 +80,26 @@ void TestWidgetPrompt::widgetMessageBox()
     QFETCH(int, expected);
 
     QString title;
-    WhenShown([press, &title](QWidget *widget) {
+    QString informative;
+    WhenShown([press, &title, &informative](QWidget *widget) {
         auto *box = qobject_cast<QMessageBox *>(widget);
         if (!box)
             return;
         title = box->windowTitle();
+        informative = box->informativeText();
         if (press == 0)
             QTest::keyClick(box, Qt::Key_Escape);
         else
             box->button(static_cast<QMessageBox::StandardButton>(press))->click();
     });
     SPromptMessage message = Question();
+    message.informativeText = "Unsaved edits are lost.";
     message.buttons = PromptButtons(buttons);
     message.defaultButton = (buttons & PromptButton_Cancel) ? PromptButton_Cancel : PromptButton_Ok;
     CWidgetPromptService service;
     QCOMPARE(int(service.AskMessage(message)), expected);
     QCOMPARE(title, QString("Save Simulation"));
+    QCOMPARE(informative, QString("Unsaved edits are lost."));
 }
 
 void TestWidgetPrompt::widgetChoice()

@@ -66,6 +66,18 @@ public:
     // The view is a child filling the pane below a 10-pixel headline; its
     // picture is the view's size times the ratio, in one colour.
     QWidget *ViewWidget() override { return m_view; }
+    // The projection the test sets; the view's size unless it sets one.
+    bool GetViewProjection(SPaneProjection &out) const override
+    {
+        if (!m_view)
+            return false;
+        out = projection;
+        if (out.width <= 0 || out.height <= 0) {
+            out.width = m_view->width();
+            out.height = m_view->height();
+        }
+        return true;
+    }
     QImage RenderImage(double ratio, int backgroundMode, bool, bool, bool) override
     {
         renders.append(QStringLiteral("%1 %2").arg(ratio).arg(backgroundMode));
@@ -128,6 +140,7 @@ public:
     QColor pictureColour = Qt::red;
     int demotionMode = -1;
     bool activeFrameOnly = false;
+    SPaneProjection projection;
 
 signals:
     void SignalActivated(qint64 paneId);

@@ -214,6 +214,11 @@ qint64 CStreamlineSelectable::GetSeedId(int index) const
     return index >= 0 && index < ids.size() ? ids.at(index) : -1;
 }
 
+QVector<qint64> CStreamlineSelectable::GetSeedIds() const
+{
+    return Record().GetSubPackIds(kSeedGroup);
+}
+
 DVector3D CStreamlineSelectable::GetSeedPoint(qint64 seedId) const
 {
     return Record().GetDVector3D(SeedKey(seedId), kNoSeedPoint);

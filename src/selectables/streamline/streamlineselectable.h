@@ -39,6 +39,8 @@ public:
     int GetSeedCount() const;
     // -1 outside the list.
     qint64 GetSeedId(int index) const;
+    // Every seed id in stored order: one read for callers that walk them all.
+    QVector<qint64> GetSeedIds() const;
     DVector3D GetSeedPoint(qint64 seedId) const;
     qint64 GetSeedZoneId(qint64 seedId) const;
     IVector3D GetSeedIJK(qint64 seedId) const;

@@ -134,11 +134,6 @@ CCoordinateSurfaceDataDock::CCoordinateSurfaceDataDock(QWidget *parent)
 {
 }
 
-CStreamlineDataDock::CStreamlineDataDock(QWidget *parent)
-    : CLineItemDataDock(QStringLiteral("StreamlineDataDock"), tr("Modify Streamline"), parent)
-{
-}
-
 CTerminalDockWidget::CTerminalDockWidget(QWidget *parent)
     : CDockWidget(parent)
 {

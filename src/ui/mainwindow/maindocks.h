@@ -1,7 +1,7 @@
 #pragma once
 // The main window's own docks: the transform editors, the time dock, the
 // analysis-item properties, the item editors and the terminal (the surface,
-// ISO-surface and extreme-point editors live in ui/docks). Each is the
+// ISO-surface, extreme-point and streamline editors live in ui/docks). Each is the
 // least the window needs of it: its title, area, whether it follows the
 // selectables, how it closes and what it edits.
 
@@ -132,13 +132,6 @@ class CCoordinateSurfaceDataDock : public CLineItemDataDock
     Q_OBJECT
 public:
     explicit CCoordinateSurfaceDataDock(QWidget *parent);
-};
-
-class CStreamlineDataDock : public CLineItemDataDock
-{
-    Q_OBJECT
-public:
-    explicit CStreamlineDataDock(QWidget *parent);
 };
 
 // The output of a simulation's solver process; stays open when the other

@@ -3,6 +3,7 @@
 #include "frame/selectablemanager.h"
 #include "ui/docks/extremedatadock.h"
 #include "ui/docks/isosurfacedatadock.h"
+#include "ui/docks/streamlinedatadock.h"
 #include "ui/docks/surfacedatadock.h"
 #include "ui/mainwindow/maindocks.h"
 

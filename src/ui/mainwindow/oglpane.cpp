@@ -63,6 +63,23 @@ QWidget *COglViewerPane::ViewWidget()
     return GetView();
 }
 
+bool COglViewerPane::GetViewProjection(SPaneProjection &projection) const
+{
+    const COpenGLDrawer *view = GetView();
+    if (!view)
+        return false;
+    const CViewCamera &camera = view->GetCamera();
+    const SOrthoWindow &window = camera.GetWindow();
+    projection.view = camera.GetViewMatrix();
+    projection.left = window.left;
+    projection.right = window.right;
+    projection.top = window.top;
+    projection.bottom = window.bottom;
+    projection.width = view->width();
+    projection.height = view->height();
+    return true;
+}
+
 bool IOglPane::DrawRenderedImage(QPainter &painter, const QPointF &corner, double ratio, int backgroundMode,
                                  bool axes, bool annotations, bool scaleBar)
 {

@@ -10,12 +10,27 @@
 
 #include <QImage>
 #include <QJsonObject>
+#include <QMatrix4x4>
 
 #include <functional>
 
 class QPainter;
 class QPointF;
 class QWidget;
+
+// What maps a model point to a pixel of the view widget: the camera's view
+// matrix, its orthographic window in eye units and the widget's size in
+// pixels.
+struct SPaneProjection
+{
+    QMatrix4x4 view;
+    double left = -2.0;
+    double right = 2.0;
+    double top = 2.0;
+    double bottom = -2.0;
+    int width = 0;
+    int height = 0;
+};
 
 // The pane widget itself emits the pane signals (SignalActivated(qint64),
 // SignalSplit(qint64,Qt::Orientation,ViewSplit_e,qlonglong), SignalClose(qint64),
@@ -57,6 +72,8 @@ public:
     virtual QJsonObject SaveViewToJson() const = 0;
     // The view widget inside the pane, null without a view.
     virtual QWidget *ViewWidget() = 0;
+    // The view's projection; false without a view.
+    virtual bool GetViewProjection(SPaneProjection &projection) const = 0;
     // The view rendered off screen at ratio times its size; null without a view.
     virtual QImage RenderImage(double ratio, int backgroundMode, bool axes, bool annotations, bool scaleBar) = 0;
     // The same picture drawn onto painter's device with its top left at
@@ -106,6 +123,7 @@ public:
     void SetDemotionMode(int mode) override;
     QJsonObject SaveViewToJson() const override { return COglViewer::SaveViewToJson(); }
     QWidget *ViewWidget() override;
+    bool GetViewProjection(SPaneProjection &projection) const override;
     QImage RenderImage(double ratio, int backgroundMode, bool axes, bool annotations, bool scaleBar) override;
     // Into an image device the view's tiles go straight into its pixels,
     // with no picture of their own.

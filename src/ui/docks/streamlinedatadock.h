@@ -1,0 +1,200 @@
+#pragma once
+// CStreamlineDataDock: edits one streamline selectable at a time. The user
+// places its seeds (typed in the seed table, pasted, or made by a seeding
+// method), sets how it is integrated, drawn and animated, and picks a line
+// in the view to find its seed's row.
+//
+// Unlike the other editors the dock does not follow the active pane: only a
+// double-click binds it, and a pane or simulation change to none closes it.
+// Its refresh does not raise the refreshing flag: the widgets it fills write
+// their values back through their own slots, on purpose; the colour list and
+// the integration direction are the edits that guard against it.
+
+#include "core/geometry.h"
+#include "core/prompt.h"
+#include "ui/dock/mimedatainterfaces.h"
+#include "ui/docks/selectabledatadock.h"
+
+#include <QPointF>
+#include <QVector>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class CCurveDrawable;
+class CItem;
+class CStreamlineSelectable;
+class IOglPane;
+class ISimulation;
+class QTimer;
+struct SPaneProjection;
+namespace Ui
+{
+class CStreamlineDataDock;
+}
+
+class CStreamlineDataDock : public CSelectableDataDock, public IMimeDataHandler
+{
+    Q_OBJECT
+
+public:
+    // The entries of m_pSeedMethodCB, each the index of its page.
+    enum SeedingMethod_e
+    {
+        Seeding_Table = 0,
+        Seeding_Segment = 1,
+        Seeding_Tube = 2,
+        Seeding_Rectangle = 3,
+        Seeding_ComputationalPlane = 4,
+        Seeding_CoordinateSurface = 5,
+        Seeding_MethodCount = 6
+    };
+
+    // What the seeding methods other than the table add to the dock's refresh
+    // and keys; each method's own code installs its share.
+    struct SSeedingHooks
+    {
+        // While the method is chosen, the refresh brings its page and
+        // preview up to date with this.
+        std::array<std::function<void()>, Seeding_MethodCount> refreshMethod;
+        // Return in the method's count field adds its seeds with this.
+        std::array<std::function<void()>, Seeding_MethodCount> addSeeds;
+        // Run by every refresh, whatever the method: the rectangle's axes
+        // and ranges, then whether the seeding surface shows.
+        std::function<void()> setUpRectangle;
+        std::function<void()> updateSeedingSurfaceVisibility;
+    };
+
+    // Pick state: the dock has asked for the view's picks, or not.
+    static constexpr qint64 kPicking = 0;
+    static constexpr qint64 kNotPicking = -1;
+    static constexpr qint64 kDataDockMask = 5;
+
+    explicit CStreamlineDataDock(QWidget *parent);
+    ~CStreamlineDataDock() override;
+
+    // The current streamline while the selectable manager still holds it.
+    CStreamlineSelectable *GetCurrentStreamline() const;
+    // The streamline last bound by a double-click, compared by address only.
+    const ISelectable *GetBoundStreamline() const { return m_boundStreamline; }
+    qint64 GetPickState() const { return m_pickState; }
+    // The curve that previews a segment, tube or rectangle; the dock owns it.
+    CCurveDrawable *GetSeedingPreviewCurve() const { return m_previewCurve.get(); }
+    QTimer *GetAnimationTimer() const { return m_animationTimer; }
+    SSeedingHooks &SeedingHooks() { return m_seedingHooks; }
+
+    // Stops the current streamline's animation unless it is kept, gives the
+    // picks back, forgets the binding of the current pair and hides; the
+    // current viewer stays.
+    void CloseDock() override;
+    // The base behaviour: an id of -1 closes the dock; the dock does not
+    // follow the active pane.
+    void SetActiveSimulation(qint64 viewerId, qint64 simulationId) override;
+    // The dock takes no drops.
+    void DropMimeData(qint64 treeId, const QMimeData *data) override;
+    // Sees the whole application's events: modified clicks in the view pick
+    // a streamline, a plain click deselects a selected seed row, Select All
+    // goes to the seed table, Delete removes the selected seeds.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Shows the current streamline's line thickness.
+    void RefreshLineThickness();
+    // Fills the dock from the current streamline, or shows the not-selected
+    // state with the controls disabled.
+    void Refresh() override;
+    void ShowNotSelected();
+    void EnableControls(bool on);
+    // Deletes the seeding surface and the computational-plane preview.
+    void DeletePreviews();
+    // "None", the listed scalars, a separator and the derived scalars of the
+    // current simulation, the streamline's colour variable chosen.
+    void FillColorVariables();
+    // Selects the seed row of the line drawn nearest to point (view widget
+    // pixels) when it lies within tolerance pixels; whether a row was chosen.
+    bool PickStreamlineAt(const QPointF &point, double tolerance, bool additive);
+    // Toggles a selected row off; otherwise selects it, alone or added.
+    void SelectSeedRow(int row, bool additive);
+
+    // The seed table.
+    void RefreshSeedTable();
+    bool IsPointInsideAnyZone(const DVector3D &point);
+    // Checks a cell of the zone for a seed: offers the nearest valid cell for
+    // one outside the zone and asks whether a cell centre outside every flow
+    // cell is wanted. On true point is the cell's centre.
+    bool ValidateSeedIJK(qint64 zoneId, qint64 &i, qint64 &j, qint64 &k, DVector3D &point);
+    // Warns once about the seeds of the current streamline outside every zone.
+    void WarnInvalidSeeds();
+    // The selectables listed as zones for a module: 128 for Kelvo, 16 for the
+    // structured files, 1 for the unstructured solvers, -1 (all) otherwise.
+    static qint64 GetZoneSelectableMask(qint64 moduleId);
+    // The item id of the zone-list entry at position (below 0: the first);
+    // -1 when there is none.
+    qint64 GetZoneIdAt(int position) const;
+    // Up to three numbers separated by separator (missing ones 0); ok false
+    // for no number, more than three parts, or a part that is no number.
+    static DVector3D ParseVector(const QString &text, const QString &separator, bool &ok);
+
+public slots:
+    void SlotSelectableDoubleClicked(ISelectable *selectable);
+    void SlotSelectableDeleted(ISelectable *selectable);
+    void SlotSelectableChanged(ISelectable *selectable);
+    void SlotSelectionChanged(qlonglong viewerId, qlonglong simulationId);
+    void copySelectedSeeds();
+    void pasteSeedsFromClipboard();
+    void cutSelectedSeeds();
+    void onSeedTableCellChanged(int row, int column);
+    void onSeedTableSelectionChanged();
+    void on_m_pAddSeedB_clicked();
+    void on_m_pCloseB_clicked();
+    void on_m_pRemoveSeedB_clicked();
+    // Back to the seed table after a seeding method added its seeds.
+    void switchWidget();
+    void on_m_pShowSeedsCB_toggled(bool on);
+    void on_m_pSeedSizeSB_valueChanged(double value);
+
+private:
+    class CSeedLocator;
+
+    void ResetState();
+    // CloseDock; stopAnimation false leaves the current streamline unasked.
+    void Close(bool stopAnimation);
+    void SetUpShortcuts();
+    void BuildSeedPanel();
+    // The pane of the current viewer and its projection; null when missing.
+    IOglPane *FindCurrentPane() const;
+    // The simulation of the current pair, or null.
+    ISimulation *CurrentSimulation() const;
+    // Whether the simulation's seeds are located in cells (Kelvo and the
+    // structured files).
+    static bool IsStructured(const ISimulation *simulation);
+    void EndPicking();
+    void AskForPicks();
+    void ShowColormapButton(const CStreamlineSelectable &streamline);
+    // Key and mouse steps of the event filter; true when they took the event.
+    bool FilterPickClick(QObject *watched, QEvent *event);
+    bool FilterSeedRowPress(QObject *watched, QEvent *event);
+    bool FilterSelectAll(QEvent *event);
+    bool FilterDelete(QEvent *event);
+    // Whether the focus widget is the widget or lies inside it.
+    static bool HasFocusWithin(const QWidget *widget);
+    QList<int> SelectedSeedRows() const;
+    // A warning or information box through the prompt service, asked in the
+    // name of the simulation (which answers by default in batch mode).
+    static void Tell(const ISimulation *simulation, PromptIcon_e icon, const QString &title, const QString &text);
+
+    std::unique_ptr<Ui::CStreamlineDataDock> m_form;
+    // Kept by address to be recognised in its deletion; never dereferenced.
+    const ISelectable *m_boundStreamline = nullptr;
+    qint64 m_checkedStreamlineId = -1;
+    qint64 m_pickState = kNotPicking;
+    std::unique_ptr<CCurveDrawable> m_previewCurve;
+    std::unique_ptr<ISelectable> m_seedingSurface;
+    std::unique_ptr<ISelectable> m_planePreview;
+    qint64 m_planePreviewZoneId = -1;
+    // While the seeds of a removal go one by one, their changes wait for one refresh.
+    bool m_removingSeeds = false;
+    bool m_changedWhileRemoving = false;
+    QTimer *m_animationTimer = nullptr;
+    SSeedingHooks m_seedingHooks;
+};
