@@ -2,6 +2,7 @@
 
 #include "frame/selectablemanager.h"
 #include "ui/docks/surfacedatadock.h"
+#include "ui/docks/terminaldockwidget.h"
 #include "ui/mainwindow/maindocks.h"
 
 
