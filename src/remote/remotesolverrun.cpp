@@ -119,6 +119,7 @@ bool CRemoteSolverRun::Run(qint64 serverId, const QByteArray &command)
     m_pid = -1;
     m_linesLookedAt = 0;
     m_killAsked = false;
+    m_killPending = false;
 
     m_connecting = true;
     const bool connected = m_connection->Connect(serverId);
@@ -147,19 +148,38 @@ void CRemoteSolverRun::Kill()
         m_killAsked = true;
         return;
     }
-    if (m_runnerId < 0 || !m_connection || m_killRunnerId >= 0)
+    if (m_runnerId < 0 || !m_connection || m_killRunnerId >= 0 || m_killPending)
         return;
-    if (m_pid > 1 && m_connection->IsConnected()) {
-        const qint64 killRunnerId = m_connection->RunCommand(KillCommand(m_pid, kKillGraceSeconds), false);
-        if (killRunnerId >= 0) {
-            // The run's runner closes when its program is gone.
-            m_killRunnerId = killRunnerId;
-            return;
-        }
+    if (m_pid < 0 && m_linesLookedAt < kPidLineSearch && m_connection->IsConnected()) {
+        // The shell prints its pid first thing; closing the channel now would
+        // leave the program running. Wait a little for the line.
+        m_killPending = true;
+        const qint64 running = m_runnerId;
+        QTimer::singleShot(kStopAfterKillMs, this, [this, running]() {
+            if (m_killPending && m_runnerId == running && m_connection) {
+                m_killPending = false;
+                m_connection->StopRunner(running);
+            }
+        });
+        return;
     }
-    // No pid yet, or no way to send a command: closing the channel is all
-    // that is left.
+    if (SendKill())
+        return;
+    // No pid, or no way to send a command: closing the channel is all that
+    // is left.
     m_connection->StopRunner(m_runnerId);
+}
+
+bool CRemoteSolverRun::SendKill()
+{
+    if (m_pid <= 1 || !m_connection->IsConnected())
+        return false;
+    const qint64 killRunnerId = m_connection->RunCommand(KillCommand(m_pid, kKillGraceSeconds), false);
+    if (killRunnerId < 0)
+        return false;
+    // The run's runner closes when its program is gone.
+    m_killRunnerId = killRunnerId;
+    return true;
 }
 
 void CRemoteSolverRun::FindPid(const QByteArray &lines)
@@ -216,6 +236,7 @@ void CRemoteSolverRun::SlotRunnerProcessClosed(qint64 runnerId, int)
         return;
     m_runnerId = -1;
     m_pid = -1;
+    m_killPending = false;
     m_process->SetState(QProcess::NotRunning);
 }
 
@@ -240,4 +261,9 @@ void CRemoteSolverRun::SlotRunnerReadyReadStandardOutput(qint64 runnerId)
     if (m_pid < 0 && m_linesLookedAt < kPidLineSearch)
         FindPid(lines);
     m_process->ReceiveStandardOutput(lines + '\n');
+    if (m_killPending && m_runnerId == runnerId && (m_pid > 1 || m_linesLookedAt >= kPidLineSearch)) {
+        m_killPending = false;
+        if (!SendKill())
+            m_connection->StopRunner(runnerId);
+    }
 }

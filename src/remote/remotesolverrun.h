@@ -50,6 +50,7 @@ private slots:
 
 private:
     void FindPid(const QByteArray &lines);
+    bool SendKill();
 
     CProcess *m_process;
     std::unique_ptr<IRemoteConnection> m_connection;
@@ -59,4 +60,6 @@ private:
     int m_linesLookedAt = 0; // of this run's output, for the pid line
     bool m_connecting = false;
     bool m_killAsked = false;
+    // Kill asked before the pid line came: sent once it does.
+    bool m_killPending = false;
 };

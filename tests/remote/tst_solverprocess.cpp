@@ -3,7 +3,8 @@
 // road into the real simulation manager. States 1, 2, 0; lines in the
 // manager while it runs; stopped by its instruction file; words that reach
 // the program unchanged; a kill that ends the program (also one that ignores
-// TERM, also one that is no child of exec); a failed connection reported.
+// TERM, also one that is no child of exec, also one asked before the pid
+// line came); a failed connection reported.
 
 #include "../core/plaindoubles.h"
 #include "core/services/process.h"
@@ -299,16 +300,19 @@ void TestSolverProcess::killEndsTheProgram_data()
 {
     QTest::addColumn<bool>("ignoresTerm");
     QTest::addColumn<bool>("commandLine");
+    QTest::addColumn<bool>("beforeItsPid");
 
-    QTest::newRow("program that ends on TERM") << false << false;
-    QTest::newRow("program that ignores TERM") << true << false;
-    QTest::newRow("program a child of the shell") << false << true;
+    QTest::newRow("program that ends on TERM") << false << false << false;
+    QTest::newRow("program that ignores TERM") << true << false << false;
+    QTest::newRow("program a child of the shell") << false << true << false;
+    QTest::newRow("killed before its pid came") << false << false << true;
 }
 
 void TestSolverProcess::killEndsTheProgram()
 {
     QFETCH(bool, ignoresTerm);
     QFETCH(bool, commandLine);
+    QFETCH(bool, beforeItsPid);
 
     const qint64 id = AddRun();
     CProcess *process = Runs()->GetProcess(id);
@@ -327,21 +331,34 @@ void TestSolverProcess::killEndsTheProgram()
     } else {
         QVERIFY(process->Start(Solver(), arguments));
     }
-    QVERIFY(RemoteTest::WaitFor([&]() { return HasLine(id, QStringLiteral("line 2")); }));
-    const pid_t solverPid = pid_t(NumberAfter(Runs()->GetProcessOutput(id), QStringLiteral("solver pid ")));
-    QVERIFY(solverPid > 1);
-    QVERIFY(m_sshd.UserProcesses().contains(solverPid));
-
-    process->Kill();
+    pid_t solverPid = -1;
+    if (beforeItsPid) {
+        // Nothing has come back yet: the kill waits for the shell's pid line.
+        QVERIFY(Runs()->GetProcessOutput(id).isEmpty());
+        process->Kill();
+    } else {
+        QVERIFY(RemoteTest::WaitFor([&]() { return HasLine(id, QStringLiteral("line 2")); }));
+        solverPid = pid_t(NumberAfter(Runs()->GetProcessOutput(id), QStringLiteral("solver pid ")));
+        QVERIFY(solverPid > 1);
+        QVERIFY(m_sshd.UserProcesses().contains(solverPid));
+        process->Kill();
+    }
     QVERIFY(RemoteTest::WaitFor([&]() { return process->GetState() == QProcess::NotRunning; }));
-    QCOMPARE(StatesOf(state, id), (QList<int>{QProcess::Starting, QProcess::Running, QProcess::NotRunning}));
+    if (beforeItsPid) {
+        // exec hands the shell's pid to the program, if it got that far.
+        solverPid = pid_t(NumberAfter(Runs()->GetProcessOutput(id), QStringLiteral("pid ")));
+        QVERIFY2(solverPid > 1, qPrintable(Runs()->GetProcessOutput(id).join('\n')));
+    } else {
+        QCOMPARE(StatesOf(state, id), (QList<int>{QProcess::Starting, QProcess::Running, QProcess::NotRunning}));
+    }
     QVERIFY2(RemoteTest::WaitFor([&]() { return !m_sshd.UserProcesses().contains(solverPid); }),
              qPrintable(QStringLiteral("pid %1 still runs").arg(solverPid)));
     QCOMPARE(process->GetRunnerId(), qint64(-1));
     QVERIFY(!Runs()->GetProcessOutput(id).contains(QStringLiteral("after")));
+    const int ended = StatesOf(state, id).size();
     process->Kill();
     QTest::qWait(200);
-    QCOMPARE(StatesOf(state, id).size(), 3);
+    QCOMPARE(StatesOf(state, id).size(), ended);
 }
 
 // The stand-in's last words have no line end: they are a line of their own
