@@ -254,7 +254,8 @@ void CRemoteSolverRun::SlotRunnerReadyReadStandardOutput(qint64 runnerId)
     if (runnerId != m_runnerId || runnerId < 0)
         return;
     // Whole lines without the last line break, which is given back so the
-    // owner's lines stay whole.
+    // owner's lines stay whole. Read before the process's lock is taken:
+    // the two locks are never held together here.
     const QByteArray lines = m_connection->ReadStandardOutput(runnerId);
     if (lines.isEmpty())
         return;

@@ -119,6 +119,9 @@ private:
     void Refuse(const QString &reason);
     void ReportLocalError(QProcess::ProcessError error);
 
+    // Guards the buffers and the error text. Lock order: the simulation
+    // manager's output lock, then this one, then a connection's; nothing here
+    // waits on the manager while holding it.
     mutable QMutex m_mutex;
     QString m_errorString;
     QByteArray m_standardError;
