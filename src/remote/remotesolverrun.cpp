@@ -16,6 +16,9 @@ const QByteArray kPidEcho = QByteArrayLiteral("echo pid $$; ");
 // print a few lines ahead of it.
 constexpr int kPidLineSearch = 20;
 constexpr int kStopAfterKillMs = 2000;
+// How long a kill waits for the pid line on a slow server before it can only
+// close the channel.
+constexpr int kPidWaitMs = 15000;
 } // namespace
 
 CRemoteSolverRun::CRemoteSolverRun(CProcess *process) : m_process(process)
@@ -152,10 +155,10 @@ void CRemoteSolverRun::Kill()
         return;
     if (m_pid < 0 && m_linesLookedAt < kPidLineSearch && m_connection->IsConnected()) {
         // The shell prints its pid first thing; closing the channel now would
-        // leave the program running. Wait a little for the line.
+        // leave the program running. Wait for the line.
         m_killPending = true;
         const qint64 running = m_runnerId;
-        QTimer::singleShot(kStopAfterKillMs, this, [this, running]() {
+        QTimer::singleShot(kPidWaitMs, this, [this, running]() {
             if (m_killPending && m_runnerId == running && m_connection) {
                 m_killPending = false;
                 m_connection->StopRunner(running);
