@@ -10,6 +10,7 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "remote/remotesolverrun.h"
 #include "selectables/itemselectable.h"
 #include "selectables/selectableannotationcontext.h"
 #include "solution/derivedsolutions.h"
@@ -43,6 +44,8 @@ void ConstructProcessObjects()
     CSolutionManager::Instance()->SetDerivedSolutionFactory(MakeDerivedSolution);
     CDrawableManager::Instance();
     CTaskManager::Instance();
+    // Solver processes run on servers through the remote connection.
+    CRemoteSolverRun::Install();
     CSimulationManager::Instance();
     // Value ranges are taken at the time each viewer shows.
     CVariableManager::Instance()->SetShownTimeQuery([](qint64 viewerId, qint64 simulationId) {

@@ -230,6 +230,19 @@ QStringList CSimulationManager::GetProcessOutput(qint64 simulationId) const
     return at < 0 ? QStringList() : m_simulations.at(at).lines.Lines();
 }
 
+SProcessOutputPart CSimulationManager::GetProcessOutputPart(qint64 simulationId, qint64 clearCount,
+                                                         qint64 number) const
+{
+    QMutexLocker lock(&m_outputMutex);
+    const int at = IndexOfSimulation(simulationId);
+    if (at < 0) {
+        SProcessOutputPart none;
+        none.whole = true;
+        return none;
+    }
+    return m_simulations.at(at).lines.GetPart(clearCount, number);
+}
+
 void CSimulationManager::AppendProcessOutput(qint64 simulationId, const QString &line)
 {
     {
@@ -246,8 +259,12 @@ void CSimulationManager::ClearProcessOutput(qint64 simulationId)
     {
         QMutexLocker lock(&m_outputMutex);
         const int at = IndexOfSimulation(simulationId);
-        if (at >= 0)
+        if (at >= 0) {
+            // With the output the process holds and nobody took yet.
             m_simulations[at].lines.Clear();
+            m_simulations[at].process->TakeStandardOutput();
+            m_simulations[at].process->TakeStandardError();
+        }
     }
     emit SignalSimulationProcessDataChanged(simulationId);
 }
@@ -262,7 +279,7 @@ void CSimulationManager::TakeProcessOutput(bool standardError)
         QMutexLocker lock(&m_outputMutex);
         CProcess *process = m_simulations.at(at).process;
         const QByteArray chunk = standardError ? process->TakeStandardError() : process->TakeStandardOutput();
-        m_simulations[at].lines.AppendChunk(chunk);
+        m_simulations[at].lines.AppendChunk(chunk, standardError ? ProcessChannel_Error : ProcessChannel_Output);
     }
     if (standardError)
         emit SignalSimulationProcessReadyReadStandardError(id);
@@ -286,7 +303,19 @@ void CSimulationManager::SlotProcessStateChanged(qint64, QProcess::ProcessState 
     const int at = IndexOfProcess(sender());
     if (at < 0 || m_simulations.at(at).id == -1)
         return;
-    emit SignalSimulationProcessStateChanged(m_simulations.at(at).id, state);
+    const qint64 id = m_simulations.at(at).id;
+    if (state == QProcess::NotRunning) {
+        // Nothing more comes: a last line without its line end is whole, and
+        // is there before anyone hears that the run ended.
+        bool finished = false;
+        {
+            QMutexLocker lock(&m_outputMutex);
+            finished = m_simulations[at].lines.FinishLines();
+        }
+        if (finished)
+            emit SignalSimulationProcessDataChanged(id);
+    }
+    emit SignalSimulationProcessStateChanged(id, state);
 }
 
 void CSimulationManager::SlotSimulationNameChanged(qlonglong simulationId)

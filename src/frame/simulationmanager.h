@@ -43,6 +43,10 @@ public:
     // Output lines of the solver process, bounded: past the limit the oldest
     // go and the first line says how many (CProcessOutputLines).
     QStringList GetProcessOutput(qint64 simulationId) const;
+    // For a reader that keeps up: the lines numbered from number on while
+    // clearCount is the list's, else the whole list
+    // (CProcessOutputLines::GetPart); an unknown id gives a whole empty list.
+    SProcessOutputPart GetProcessOutputPart(qint64 simulationId, qint64 clearCount, qint64 number) const;
     void AppendProcessOutput(qint64 simulationId, const QString &line);
     void ClearProcessOutput(qint64 simulationId);
 

@@ -36,6 +36,10 @@ private slots:
     void linesAreBounded();
     void everyTrimShortensTheList();
     void clearStartsAfresh();
+    void restWaitsForItsLineEnd_data();
+    void restWaitsForItsLineEnd();
+    void endlessLineKeepsItsEnd();
+    void runningNumbersSurviveTrims();
     void bufferIsBounded_data();
     void bufferIsBounded();
     void untakenOutputIsBounded();
@@ -112,7 +116,120 @@ void TestProcessOutput::clearStartsAfresh()
     QVERIFY(lines.Lines().isEmpty());
     QCOMPARE(lines.GetDroppedCount(), qint64(0));
     lines.AppendChunk("x\r\ny");
-    QCOMPARE(lines.Lines(), (QStringList{"x", "y"}));
+    QCOMPARE(lines.Lines(), QStringList{"x"});
+    lines.Clear();
+    // The waiting rest went with the lines.
+    QVERIFY(!lines.FinishLines());
+    QVERIFY(lines.Lines().isEmpty());
+}
+
+using ChannelChunk = QPair<int, QByteArray>;
+using ChannelChunks = QList<ChannelChunk>;
+
+void TestProcessOutput::restWaitsForItsLineEnd_data()
+{
+    QTest::addColumn<ChannelChunks>("chunks");
+    QTest::addColumn<QStringList>("whileRunning");
+    QTest::addColumn<QStringList>("atTheEnd");
+
+    const int out = ProcessChannel_Output;
+    const int err = ProcessChannel_Error;
+    QTest::newRow("line cut in two") << ChannelChunks{{out, "ab"}, {out, "c\n"}} << QStringList{"abc"}
+                                     << QStringList{"abc"};
+    QTest::newRow("line cut in three") << ChannelChunks{{out, "a"}, {out, "b"}, {out, "c\nd\n"}}
+                                       << QStringList{"abc", "d"} << QStringList{"abc", "d"};
+    QTest::newRow("split crlf") << ChannelChunks{{out, "x\r"}, {out, "\ny"}} << QStringList{"x"}
+                                << QStringList{"x", "y"};
+    QTest::newRow("lone cr across chunks") << ChannelChunks{{out, "x\r"}, {out, "y"}} << QStringList{}
+                                           << QStringList{"x\ry"};
+    QTest::newRow("last line without its end") << ChannelChunks{{out, "a\nb"}} << QStringList{"a"}
+                                               << QStringList{"a", "b"};
+    QTest::newRow("cr ending the run dropped") << ChannelChunks{{out, "a\r"}} << QStringList{} << QStringList{"a"};
+    QTest::newRow("each channel its own rest")
+        << ChannelChunks{{out, "o"}, {err, "e1\ne"}, {out, "k\n"}, {err, "2"}} << QStringList{"e1", "ok"}
+        << QStringList{"e1", "ok", "e2"};
+    QTest::newRow("empty line after a cut") << ChannelChunks{{out, "a"}, {out, "\n\n"}} << QStringList{"a", ""}
+                                            << QStringList{"a", ""};
+    // A character whose bytes came apart is decoded whole.
+    const QByteArray eAcute = QString(QChar(0xe9)).toLocal8Bit();
+    QTest::newRow("character cut in two") << ChannelChunks{{out, "x" + eAcute.left(1)}, {out, eAcute.mid(1) + "\n"}}
+                                          << QStringList{QStringLiteral("x") + QString(QChar(0xe9))}
+                                          << QStringList{QStringLiteral("x") + QString(QChar(0xe9))};
+}
+
+void TestProcessOutput::restWaitsForItsLineEnd()
+{
+    QFETCH(ChannelChunks, chunks);
+
+    CProcessOutputLines lines;
+    for (const ChannelChunk &chunk : chunks)
+        lines.AppendChunk(chunk.second, ProcessChannel_e(chunk.first));
+    QTEST(lines.Lines(), "whileRunning");
+    QFETCH(QStringList, whileRunning);
+    QFETCH(QStringList, atTheEnd);
+    QCOMPARE(lines.FinishLines(), atTheEnd.size() > whileRunning.size());
+    QCOMPARE(lines.Lines(), atTheEnd);
+    QVERIFY(!lines.FinishLines());
+}
+
+void TestProcessOutput::endlessLineKeepsItsEnd()
+{
+    CProcessOutputLines lines(100, 256);
+    for (int i = 0; i < 50; ++i)
+        lines.AppendChunk(QByteArray(100, char('a' + i % 26)));
+    lines.AppendChunk("END\nnext\n");
+    QCOMPARE(lines.Lines().size(), 2);
+    const QString cut = lines.Lines().first();
+    QVERIFY2(cut.startsWith(QStringLiteral("[...]")) && cut.endsWith(QStringLiteral("END")), qPrintable(cut));
+    QVERIFY(cut.size() <= 128);
+    QCOMPARE(cut.count(QStringLiteral("[...]")), 1);
+    QCOMPARE(lines.Lines().last(), QStringLiteral("next"));
+}
+
+// A reader asks from the number after the last line it has; trims change no
+// number, and what went before it asked is counted.
+void TestProcessOutput::runningNumbersSurviveTrims()
+{
+    CProcessOutputLines lines(10, 100000);
+    lines.AppendChunk(Chunk(Numbered("l", 1, 5)));
+    SProcessOutputPart part = lines.GetPart(lines.GetClearCount(), 0);
+    QVERIFY(!part.whole);
+    QCOMPARE(part.lines, Numbered("l", 1, 5));
+    QCOMPARE(part.endNumber, qint64(5));
+    QCOMPARE(lines.GetPart(part.clearCount, 3).lines, Numbered("l", 4, 5));
+
+    // Past the limit: l1 to l9 go behind the marker.
+    lines.AppendChunk(Chunk(Numbered("l", 6, 12)));
+    QCOMPARE(lines.Lines(), QStringList{CProcessOutputLines::DroppedMarker(9)} + Numbered("l", 10, 12));
+    part = lines.GetPart(part.clearCount, 10);
+    QCOMPARE(part.lines, Numbered("l", 11, 12));
+    QCOMPARE(part.skipped, qint64(0));
+    QCOMPARE(part.endNumber, qint64(12));
+    part = lines.GetPart(part.clearCount, 5);
+    QCOMPARE(part.skipped, qint64(4));
+    QCOMPARE(part.lines, Numbered("l", 10, 12));
+    part = lines.GetPart(part.clearCount, 12);
+    QVERIFY(part.lines.isEmpty());
+    QVERIFY(!part.whole);
+
+    // An unfinished line has no number yet.
+    lines.AppendChunk("l1");
+    QCOMPARE(lines.GetEndNumber(), qint64(12));
+    lines.AppendChunk("3\n");
+    QCOMPARE(lines.GetPart(part.clearCount, 12).lines, QStringList{"l13"});
+
+    // Another clear count, or none, gives the whole list.
+    part = lines.GetPart(-1, 0);
+    QVERIFY(part.whole);
+    QCOMPARE(part.lines, lines.Lines());
+    const qint64 before = part.clearCount;
+    lines.Clear();
+    lines.AppendChunk("fresh\n");
+    part = lines.GetPart(before, 13);
+    QVERIFY(part.whole);
+    QCOMPARE(part.clearCount, before + 1);
+    QCOMPARE(part.lines, QStringList{"fresh"});
+    QCOMPARE(part.endNumber, qint64(1));
 }
 
 void TestProcessOutput::bufferIsBounded_data()

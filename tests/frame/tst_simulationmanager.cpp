@@ -40,6 +40,7 @@ private slots:
     void idsFollowTheLastOpen();
     void outputChunksBecomeLines_data();
     void outputChunksBecomeLines();
+    void localRunThroughTheManager();
     void outputFromLocalProgram();
     void appendAndClearOutput();
     void outputIsBounded();
@@ -101,34 +102,49 @@ void TestSimulationManager::idsFollowTheLastOpen()
 void TestSimulationManager::outputChunksBecomeLines_data()
 {
     QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QStringList>("whileRunning");
     QTest::addColumn<QStringList>("lines");
 
-    QTest::newRow("tail is its own line") << QList<QByteArray>{"ab", "c\n"} << QStringList{"ab", "c"};
-    QTest::newRow("crlf") << QList<QByteArray>{"x\r\ny\n"} << QStringList{"x", "y"};
-    QTest::newRow("lone cr stays") << QList<QByteArray>{"x\ry\n"} << QStringList{"x\ry"};
-    QTest::newRow("empty line") << QList<QByteArray>{"x\n\ny"} << QStringList{"x", "", "y"};
-    QTest::newRow("cr ending chunk dropped") << QList<QByteArray>{"x\r", "y"} << QStringList{"x", "y"};
-    QTest::newRow("empty chunk") << QList<QByteArray>{"", "z\n", ""} << QStringList{"z"};
-    QTest::newRow("line ends only") << QList<QByteArray>{"\n\r\n"} << QStringList{"", ""};
-    QTest::newRow("split crlf") << QList<QByteArray>{"x\r", "\ny"} << QStringList{"x", "", "y"};
+    QTest::newRow("line cut across chunks") << QList<QByteArray>{"ab", "c\n"} << QStringList{"abc"}
+                                            << QStringList{"abc"};
+    QTest::newRow("crlf") << QList<QByteArray>{"x\r\ny\n"} << QStringList{"x", "y"} << QStringList{"x", "y"};
+    QTest::newRow("lone cr stays") << QList<QByteArray>{"x\ry\n"} << QStringList{"x\ry"} << QStringList{"x\ry"};
+    QTest::newRow("empty line") << QList<QByteArray>{"x\n\ny"} << QStringList{"x", ""} << QStringList{"x", "", "y"};
+    QTest::newRow("lone cr across chunks") << QList<QByteArray>{"x\r", "y"} << QStringList{} << QStringList{"x\ry"};
+    QTest::newRow("empty chunk") << QList<QByteArray>{"", "z\n", ""} << QStringList{"z"} << QStringList{"z"};
+    QTest::newRow("line ends only") << QList<QByteArray>{"\n\r\n"} << QStringList{"", ""} << QStringList{"", ""};
+    QTest::newRow("split crlf") << QList<QByteArray>{"x\r", "\ny"} << QStringList{"x"} << QStringList{"x", "y"};
 }
 
 void TestSimulationManager::outputChunksBecomeLines()
 {
     QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QStringList, whileRunning);
     QFETCH(QStringList, lines);
 
     const qint64 id = Manager()->AddSimulation(new CFakeSimulation("run"), 1);
     CProcess *process = Manager()->GetProcess(id);
     QVERIFY(process);
+    process->SetState(QProcess::Running);
     QSignalSpy output(Manager(), &CSimulationManager::SignalSimulationProcessReadyReadStandardOutput);
     QSignalSpy data(Manager(), &CSimulationManager::SignalSimulationProcessDataChanged);
     for (const QByteArray &chunk : chunks)
         process->ReceiveStandardOutput(chunk);
-    QCOMPARE(Manager()->GetProcessOutput(id), lines);
+    QCOMPARE(Manager()->GetProcessOutput(id), whileRunning);
     QCOMPARE(output.size(), chunks.size());
     QCOMPARE(data.size(), chunks.size());
     QCOMPARE(data.first().first().toLongLong(), id);
+
+    // The end of the run makes the unfinished line whole, before the end is
+    // announced.
+    QStringList atTheEnd;
+    QObject context;
+    connect(Manager(), &CSimulationManager::SignalSimulationProcessStateChanged, &context,
+            [&]() { atTheEnd = Manager()->GetProcessOutput(id); });
+    process->SetState(QProcess::NotRunning);
+    QCOMPARE(atTheEnd, lines);
+    QCOMPARE(Manager()->GetProcessOutput(id), lines);
+    QCOMPARE(data.size(), chunks.size() + (lines == whileRunning ? 0 : 1));
 
     // Error output goes to the same lines through its own signal.
     QSignalSpy error(Manager(), &CSimulationManager::SignalSimulationProcessReadyReadStandardError);
@@ -136,6 +152,40 @@ void TestSimulationManager::outputChunksBecomeLines()
     QCOMPARE(error.size(), 1);
     QCOMPARE(error.first().first().toLongLong(), id);
     QCOMPARE(Manager()->GetProcessOutput(id), lines + QStringList{"err"});
+}
+
+// The solver stand-in in a folder of its own, stopped by its instruction
+// file; every state reaches the manager's listeners with the simulation's id.
+void TestSimulationManager::localRunThroughTheManager()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const qint64 id = Manager()->AddSimulation(new CFakeSimulation("solver"), 1);
+    CProcess *process = Manager()->GetProcess(id);
+    process->SetWorkingDirectory(folder.path());
+    QSignalSpy state(Manager(), &CSimulationManager::SignalSimulationProcessStateChanged);
+    QVERIFY(process->Start(QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_plain"),
+                           {QStringLiteral("--interval-ms"), QStringLiteral("20"), QStringLiteral("--tail"),
+                            QStringLiteral("last words")}));
+    QTRY_VERIFY_WITH_TIMEOUT(Manager()->GetProcessOutput(id).contains(QStringLiteral("line 2")), 60000);
+    const QStringList early = Manager()->GetProcessOutput(id);
+    QVERIFY(early.first().startsWith(QStringLiteral("solver pid ")));
+    QCOMPARE(early.at(1), QStringLiteral("solver cwd ") + QDir(folder.path()).canonicalPath());
+    QCOMPARE(early.at(2), QStringLiteral("line 1"));
+
+    QFile instructions(folder.filePath(QStringLiteral("solver.ins")));
+    QVERIFY(instructions.open(QIODevice::WriteOnly));
+    instructions.write("stop\n");
+    instructions.close();
+    QTRY_COMPARE_WITH_TIMEOUT(process->GetState(), QProcess::NotRunning, 60000);
+    QList<int> states;
+    for (const QList<QVariant> &signal : state) {
+        QCOMPARE(signal.first().toLongLong(), id);
+        states.append(signal.at(1).value<QProcess::ProcessState>());
+    }
+    QCOMPARE(states, (QList<int>{QProcess::Starting, QProcess::Running, QProcess::NotRunning}));
+    const QStringList lines = Manager()->GetProcessOutput(id);
+    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"stopping", "last words"}));
 }
 
 void TestSimulationManager::outputFromLocalProgram()
@@ -168,6 +218,32 @@ void TestSimulationManager::appendAndClearOutput()
     Manager()->ClearProcessOutput(77);
     QVERIFY(Manager()->GetProcessOutput(id).isEmpty());
     QCOMPARE(data.size(), 4);
+
+    // Clearing also drops what waits for its line end.
+    CProcess *process = Manager()->GetProcess(id);
+    process->SetState(QProcess::Running);
+    process->ReceiveStandardOutput("half");
+    Manager()->ClearProcessOutput(id);
+    process->SetState(QProcess::NotRunning);
+    QVERIFY(Manager()->GetProcessOutput(id).isEmpty());
+
+    // A reader that keeps up asks by running number and clear count.
+    Manager()->AppendProcessOutput(id, QStringLiteral("one"));
+    SProcessOutputPart part = Manager()->GetProcessOutputPart(id, -1, 0);
+    QVERIFY(part.whole);
+    QCOMPARE(part.lines, QStringList{"one"});
+    Manager()->AppendProcessOutput(id, QStringLiteral("two"));
+    part = Manager()->GetProcessOutputPart(id, part.clearCount, part.endNumber);
+    QVERIFY(!part.whole);
+    QCOMPARE(part.lines, QStringList{"two"});
+    const qint64 cleared = part.clearCount;
+    Manager()->ClearProcessOutput(id);
+    part = Manager()->GetProcessOutputPart(id, cleared, part.endNumber);
+    QVERIFY(part.whole);
+    QVERIFY(part.lines.isEmpty());
+    part = Manager()->GetProcessOutputPart(77, 0, 0);
+    QVERIFY(part.whole);
+    QVERIFY(part.lines.isEmpty());
 }
 
 // A chatty solver: the newest lines stay, the first line says how many went.

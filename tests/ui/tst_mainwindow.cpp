@@ -2,6 +2,7 @@
 
 #include "core/prompt.h"
 #include "frame/widgetmanager.h"
+#include "ui/docks/terminaldockwidget.h"
 #include "ui/mainwindow/analysiswindow.h"
 #include "ui/mainwindow/maindocks.h"
 #include "ui/mainwindow/mainwindowform.h"
@@ -538,7 +539,7 @@ void TestMainWindow::terminalRun()
     auto *terminal = static_cast<CTerminalDockWidget *>(window->GetMainDock(CMainWindow::Dock_Terminal));
     window->SlotTerminalRun();
     QVERIFY(!terminal->isVisible());
-    QCOMPARE(terminal->GetShownSimulationId(), qint64(-1));
+    QCOMPARE(terminal->GetSimulationId(), qint64(-1));
 
     CSimulationManager *simulations = CSimulationManager::Instance();
     const qint64 id = simulations->AddSimulation(new CFakeSimulation(QStringLiteral("wing")), 1);
@@ -546,7 +547,7 @@ void TestMainWindow::terminalRun()
     simulations->AppendProcessOutput(id, QStringLiteral("step 1"));
     window->SlotTerminalRun();
     QVERIFY(terminal->isVisible());
-    QCOMPARE(terminal->GetShownSimulationId(), id);
+    QCOMPARE(terminal->GetSimulationId(), id);
     QVERIFY(terminal->GetText().contains(QStringLiteral("step 1")));
 }
 

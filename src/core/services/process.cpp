@@ -1,9 +1,19 @@
 #include "core/services/process.h"
 
 #include "core/debuglog.h"
+#include "core/prompt.h"
 #include "core/services/processoutput.h"
 
 #include <QMutexLocker>
+
+namespace
+{
+CProcess::RemoteRunFactory &InstalledRemoteRunFactory()
+{
+    static CProcess::RemoteRunFactory factory;
+    return factory;
+}
+} // namespace
 
 CProcess::CProcess()
 {
@@ -12,6 +22,8 @@ CProcess::CProcess()
 
 CProcess::~CProcess()
 {
+    // The remote side goes first: it reports into this object.
+    m_remote.reset();
     if (m_local) {
         m_local->disconnect(this);
         if (m_local->state() != QProcess::NotRunning) {
@@ -26,20 +38,128 @@ int CProcess::GetProcessState() const
     return static_cast<int>(m_state);
 }
 
+CProcess::RemoteRunFactory CProcess::InstallRemoteRunFactory(RemoteRunFactory factory)
+{
+    RemoteRunFactory previous = std::move(InstalledRemoteRunFactory());
+    InstalledRemoteRunFactory() = std::move(factory);
+    return previous;
+}
+
+qint64 CProcess::GetRunnerId() const
+{
+    return m_remote ? m_remote->GetRunnerId() : -1;
+}
+
 void CProcess::Kill()
 {
     if (m_state == QProcess::NotRunning)
         return;
-    if (m_local)
+    if (m_remoteRun) {
+        if (m_remote)
+            m_remote->Kill();
+    } else if (m_local && m_local->state() != QProcess::NotRunning) {
         m_local->kill();
-    else if (m_killHandler)
+    } else if (m_killHandler) {
         m_killHandler();
+    }
+}
+
+bool CProcess::Start(const QString &program, const QStringList &arguments)
+{
+    if (m_state != QProcess::NotRunning)
+        return false;
+    if (m_serverId == -1)
+        return StartHere(program, arguments);
+    QString refusal;
+    QByteArray command;
+    if (IRemoteSolverRun *remote = RemoteRun())
+        command = remote->CommandForProgram(m_workingDirectory, program, arguments, &refusal);
+    return StartRemote(command, refusal);
+}
+
+bool CProcess::StartCommandLine(const QString &commandLine)
+{
+    if (m_state != QProcess::NotRunning)
+        return false;
+    if (m_serverId == -1) {
+        const QStringList words = QProcess::splitCommand(commandLine);
+        if (words.isEmpty()) {
+            Refuse(QStringLiteral("The command line is empty"));
+            return false;
+        }
+        return StartHere(words.first(), words.mid(1));
+    }
+    QString refusal;
+    QByteArray command;
+    if (IRemoteSolverRun *remote = RemoteRun())
+        command = remote->CommandForLine(commandLine, &refusal);
+    return StartRemote(command, refusal);
+}
+
+IRemoteSolverRun *CProcess::RemoteRun()
+{
+    if (!m_remote && InstalledRemoteRunFactory())
+        m_remote = InstalledRemoteRunFactory()(this);
+    return m_remote.get();
+}
+
+bool CProcess::StartHere(const QString &program, const QStringList &arguments)
+{
+    ClearBuffers();
+    return StartLocal(program, arguments, m_workingDirectory);
+}
+
+bool CProcess::StartRemote(const QByteArray &command, const QString &refusal)
+{
+    if (!refusal.isEmpty()) {
+        Refuse(refusal);
+        return false;
+    }
+    ClearBuffers();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_errorString.clear();
+    }
+    m_remoteRun = true;
+    SetState(QProcess::Starting);
+    // Connecting waits with the event loop running; a kill asked meanwhile is
+    // the remote side's to honour.
+    if (m_remote && !command.isEmpty() && m_remote->Run(m_serverId, command))
+        return true;
+    const QString text = QStringLiteral("Failed to connect to remote server");
+    {
+        QMutexLocker lock(&m_mutex);
+        m_errorString = text;
+    }
+    CDebugLog::Instance()->Log(QStringLiteral("Failed to connect to remote server %1").arg(m_serverId), 0);
+    // Nothing runs: owners must not go on treating the run as started.
+    SetState(QProcess::NotRunning);
+    Prompt::Critical(nullptr, QStringLiteral("Connection"), text);
+    return false;
+}
+
+void CProcess::ClearBuffers()
+{
+    QMutexLocker lock(&m_mutex);
+    m_standardError.clear();
+    m_standardOutput.clear();
+}
+
+void CProcess::Refuse(const QString &reason)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_errorString = reason;
+    }
+    CDebugLog::Instance()->Log(reason, 0);
+    ReceiveStandardError(reason.toLocal8Bit() + '\n');
 }
 
 bool CProcess::StartLocal(const QString &program, const QStringList &arguments, const QString &workingDirectory)
 {
     if (m_state != QProcess::NotRunning)
         return false;
+    m_remoteRun = false;
     if (!m_local) {
         m_local = new QProcess(this);
         connect(m_local, &QProcess::stateChanged, this, &CProcess::SetState);

@@ -1,7 +1,9 @@
 #pragma once
 // One simulation's solver process: a local program started with an argument
-// list (never through a shell), or a runner elsewhere that hands its output
-// and state in. Output is buffered, within a bound, until the owner takes it.
+// list (never through a shell), or a run on a configured server through the
+// remote road the program installs. Output is buffered, within a bound,
+// until the owner takes it; the state follows QProcess's three states for
+// both kinds, so owners never need to know where the solver runs.
 
 #include "core/documenthost.h"
 
@@ -12,19 +14,73 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+class CProcess;
+
+// A run on a server as the process needs it: the remote library makes these
+// (it owns the connection, the quoting of command lines and the runner's
+// notifications, which it hands to the process through the seam below).
+class IRemoteSolverRun
+{
+public:
+    virtual ~IRemoteSolverRun() = default;
+    // The command line that runs program with arguments in workingDirectory
+    // (none: the account's home); empty with a reason in error when a word
+    // cannot be passed to the server's shell.
+    virtual QByteArray CommandForProgram(const QString &workingDirectory, const QString &program,
+                                         const QStringList &arguments, QString *error) const = 0;
+    // The command line for a line the caller built (its words quoted); empty
+    // with a reason in error when it is no single line.
+    virtual QByteArray CommandForLine(const QString &commandLine, QString *error) const = 0;
+    // Connects afresh to the server and runs the command; false when the
+    // connection failed and nothing runs.
+    virtual bool Run(qint64 serverId, const QByteArray &command) = 0;
+    // Ends the run's program on the server; its end then arrives as usual.
+    virtual void Kill() = 0;
+    // The connection's id of the current run's runner, -1 when none.
+    virtual qint64 GetRunnerId() const = 0;
+};
 
 class CProcess : public QObject, public ISolverProcess
 {
     Q_OBJECT
 
 public:
+    using RemoteRunFactory = std::function<std::unique_ptr<IRemoteSolverRun>(CProcess *process)>;
+
     CProcess();
     ~CProcess() override;
+
+    // Installs how remote runs are made from now on and returns the factory it
+    // replaces. Without one a remote start fails as a failed connection does.
+    // GUI thread only.
+    static RemoteRunFactory InstallRemoteRunFactory(RemoteRunFactory factory);
 
     // 0 not running, 1 starting, 2 running.
     int GetProcessState() const override;
     QProcess::ProcessState GetState() const { return m_state; }
-    // Kills the local program or stops the runner; nothing when not running.
+
+    // -1 runs on this machine; otherwise the id of a server under "Remote".
+    void SetServerId(qint64 serverId) { m_serverId = serverId; }
+    qint64 GetServerId() const { return m_serverId; }
+    // Where the program runs (here, or on the server); empty: the current
+    // directory here, the account's home there.
+    void SetWorkingDirectory(const QString &directory) { m_workingDirectory = directory; }
+    QString GetWorkingDirectory() const { return m_workingDirectory; }
+    // The remote runner of the current run, -1 when there is none.
+    qint64 GetRunnerId() const;
+
+    // Starts program with arguments where the server id says, in the working
+    // directory; each word reaches the program unchanged. Refused (false,
+    // nothing changed) while a run is going; false also when the start failed
+    // at once (the reason in the error output, a failed connection told to
+    // the user), and then the state is 0 again. Both empty the buffers.
+    virtual bool Start(const QString &program, const QStringList &arguments);
+    // Starts a command line the caller built: here split into program and
+    // arguments without a shell, there given to the account's shell as it is.
+    virtual bool StartCommandLine(const QString &commandLine);
+    // Kills the local program or ends the remote one; nothing when not running.
     void Kill() override;
 
     // Starts program with arguments in workingDirectory (empty: the current
@@ -37,9 +93,10 @@ public:
     QByteArray TakeStandardOutput();
     static constexpr int kMaxBufferedBytes = 8 * 1024 * 1024;
 
-    // Why the local program failed (it did not start, or its output could
-    // not be read); empty while nothing failed. The reason also goes to the
-    // error output and the debug log.
+    // Why the last start failed (the local program did not start or its
+    // output could not be read, the remote command was refused or could not
+    // be run); empty while nothing failed. The reason also goes to the error
+    // output (a failed connection only to the user) and the debug log.
     QString GetErrorString() const;
 
     // The side of a runner that is not a local program.
@@ -55,13 +112,25 @@ signals:
     void SignalReadyReadStandardOutput(qint64 id);
 
 private:
+    IRemoteSolverRun *RemoteRun();
+    bool StartHere(const QString &program, const QStringList &arguments);
+    bool StartRemote(const QByteArray &command, const QString &refusal);
+    void ClearBuffers();
+    void Refuse(const QString &reason);
     void ReportLocalError(QProcess::ProcessError error);
 
+    // Guards the buffers and the error text. Lock order: the simulation
+    // manager's output lock, then this one, then a connection's; nothing here
+    // waits on the manager while holding it.
     mutable QMutex m_mutex;
     QString m_errorString;
     QByteArray m_standardError;
     QByteArray m_standardOutput;
     QProcess::ProcessState m_state = QProcess::NotRunning;
+    qint64 m_serverId = -1;
+    QString m_workingDirectory;
     QProcess *m_local = nullptr;
+    std::unique_ptr<IRemoteSolverRun> m_remote;
+    bool m_remoteRun = false; // the current or last run is the remote one
     std::function<void()> m_killHandler;
 };

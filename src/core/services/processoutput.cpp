@@ -12,21 +12,49 @@ CProcessOutputLines::CProcessOutputLines(int maxLines, qint64 maxCharacters)
 {
 }
 
-void CProcessOutputLines::AppendChunk(const QByteArray &chunk)
+void CProcessOutputLines::AppendChunk(const QByteArray &chunk, ProcessChannel_e channel)
 {
+    const int index = channel == ProcessChannel_Error ? 1 : 0;
+    QByteArray &rest = m_rest[index];
     const int sizeBefore = m_lines.size();
-    int pos = 0;
     const int size = chunk.size();
-    while (pos < size) {
-        const int newline = chunk.indexOf('\n', pos);
-        const int end = newline < 0 ? size : newline;
-        int length = end - pos;
-        if (length > 0 && chunk.at(end - 1) == '\r')
-            --length;
-        Add(QString::fromLocal8Bit(chunk.constData() + pos, length));
-        pos = newline < 0 ? size : newline + 1;
+    int pos = 0;
+    int newline = chunk.indexOf('\n');
+    if (newline >= 0 && (!rest.isEmpty() || m_restCut[index])) {
+        rest.append(chunk.constData(), newline);
+        AddRest(index);
+        pos = newline + 1;
+        newline = chunk.indexOf('\n', pos);
+    }
+    while (newline >= 0) {
+        AddBytes(chunk.constData() + pos, newline - pos);
+        pos = newline + 1;
+        newline = chunk.indexOf('\n', pos);
+    }
+    if (pos < size) {
+        rest.append(chunk.constData() + pos, size - pos);
+        // A line that never ends keeps its end only, as Add would.
+        const int longest = int(m_maxCharacters / 2);
+        if (rest.size() > longest) {
+            rest.remove(0, rest.size() - longest);
+            m_restCut[index] = true;
+        }
     }
     Trim(sizeBefore);
+}
+
+bool CProcessOutputLines::FinishLines()
+{
+    const int sizeBefore = m_lines.size();
+    bool added = false;
+    for (int index = 0; index < 2; ++index) {
+        if (m_rest[index].isEmpty() && !m_restCut[index])
+            continue;
+        AddRest(index);
+        added = true;
+    }
+    Trim(sizeBefore);
+    return added;
 }
 
 void CProcessOutputLines::Append(const QString &line)
@@ -41,11 +69,61 @@ void CProcessOutputLines::Clear()
     m_lines.clear();
     m_characters = 0;
     m_dropped = 0;
+    ++m_clearCount;
+    for (int index = 0; index < 2; ++index) {
+        m_rest[index].clear();
+        m_restCut[index] = false;
+    }
+}
+
+qint64 CProcessOutputLines::GetEndNumber() const
+{
+    return m_dropped + m_lines.size() - (m_dropped > 0 ? 1 : 0);
+}
+
+SProcessOutputPart CProcessOutputLines::GetPart(qint64 clearCount, qint64 number) const
+{
+    SProcessOutputPart part;
+    part.clearCount = m_clearCount;
+    part.endNumber = GetEndNumber();
+    if (clearCount != m_clearCount || number < 0) {
+        part.whole = true;
+        part.lines = m_lines;
+        return part;
+    }
+    // The oldest line kept has the number of lines dropped before it.
+    qint64 from = number;
+    if (from < m_dropped) {
+        part.skipped = m_dropped - from;
+        from = m_dropped;
+    }
+    if (from < part.endNumber)
+        part.lines = m_lines.mid(int(from - m_dropped) + (m_dropped > 0 ? 1 : 0));
+    return part;
 }
 
 QString CProcessOutputLines::DroppedMarker(qint64 count)
 {
     return QStringLiteral("[%1 earlier lines dropped]").arg(count);
+}
+
+void CProcessOutputLines::AddBytes(const char *bytes, int length)
+{
+    if (length > 0 && bytes[length - 1] == '\r')
+        --length;
+    Add(QString::fromLocal8Bit(bytes, length));
+}
+
+void CProcessOutputLines::AddRest(int index)
+{
+    QByteArray &rest = m_rest[index];
+    int length = rest.size();
+    if (length > 0 && rest.at(length - 1) == '\r')
+        --length;
+    const QString line = QString::fromLocal8Bit(rest.constData(), length);
+    Add(m_restCut[index] ? kCutMark + line : line);
+    rest.clear();
+    m_restCut[index] = false;
 }
 
 void CProcessOutputLines::Add(const QString &line)

@@ -2,11 +2,9 @@
 
 #include "core/selectableinterface.h"
 #include "core/services/preferences.h"
-#include "frame/simulationmanager.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
-#include <QPlainTextEdit>
 
 namespace
 {
@@ -132,30 +130,4 @@ double CLineItemDataDock::GetShownLineThickness() const
 CCoordinateSurfaceDataDock::CCoordinateSurfaceDataDock(QWidget *parent)
     : CLineItemDataDock(QStringLiteral("CoordinateSurfaceDataDock"), tr("Coordinate Surface: None"), parent)
 {
-}
-
-CTerminalDockWidget::CTerminalDockWidget(QWidget *parent)
-    : CDockWidget(parent)
-{
-    SetUpDock(this, QStringLiteral("TerminalDockWidget"), tr("Terminal Output"));
-    SetDockArea(Qt::BottomDockWidgetArea);
-    m_view = new QPlainTextEdit(widget());
-    m_view->setReadOnly(true);
-    auto *layout = new QFormLayout(widget());
-    layout->addRow(m_view);
-}
-
-void CTerminalDockWidget::ShowSimulationOutput(qint64 simulationId)
-{
-    if (simulationId == m_simulationId)
-        return;
-    m_simulationId = simulationId;
-    m_view->clear();
-    for (const QString &line : CSimulationManager::Instance()->GetProcessOutput(simulationId))
-        m_view->appendPlainText(line);
-}
-
-QString CTerminalDockWidget::GetText() const
-{
-    return m_view->toPlainText();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's own docks: the transform editors, the time dock, the
-// analysis-item properties, the item editors and the terminal (the surface,
-// ISO-surface, extreme-point and streamline editors live in ui/docks). Each is the
+// analysis-item properties and the item editors (the surface, ISO-surface,
+// extreme-point and streamline editors and the terminal live in ui/docks). Each is the
 // least the window needs of it: its title, area, whether it follows the
 // selectables, how it closes and what it edits.
 
@@ -10,7 +10,6 @@
 #include <QVector>
 
 class QDoubleSpinBox;
-class QPlainTextEdit;
 
 // Translate, rotate, scale and mirror: edit the selectables handed to them.
 class CTransformDataDock : public CDockWidget
@@ -132,24 +131,4 @@ class CCoordinateSurfaceDataDock : public CLineItemDataDock
     Q_OBJECT
 public:
     explicit CCoordinateSurfaceDataDock(QWidget *parent);
-};
-
-// The output of a simulation's solver process; stays open when the other
-// docks close.
-class CTerminalDockWidget : public CDockWidget
-{
-    Q_OBJECT
-
-public:
-    explicit CTerminalDockWidget(QWidget *parent);
-
-    void CloseDock() override {}
-    // Shows the buffered output of another simulation; the same id does nothing.
-    void ShowSimulationOutput(qint64 simulationId);
-    qint64 GetShownSimulationId() const { return m_simulationId; }
-    QString GetText() const;
-
-private:
-    qint64 m_simulationId = -1;
-    QPlainTextEdit *m_view = nullptr;
 };

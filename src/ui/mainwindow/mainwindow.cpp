@@ -8,6 +8,7 @@
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
 #include "ui/dock/dockwidget.h"
+#include "ui/docks/terminaldockwidget.h"
 #include "ui/mainwindow/analysiswindow.h"
 #include "ui/mainwindow/maindocks.h"
 #include "ui/mainwindow/mainwindowform.h"
@@ -293,7 +294,7 @@ void CMainWindow::SlotTerminalRun()
     auto *terminal = static_cast<CTerminalDockWidget *>(m_mainDocks.at(Dock_Terminal));
     if (!simulation || !terminal)
         return;
-    terminal->ShowSimulationOutput(simulation->GetSimulationId());
+    terminal->SetSimulation(simulation->GetSimulationId());
     terminal->show();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/docks/isosurfacedatadock.h"
 #include "ui/docks/streamlinedatadock.h"
 #include "ui/docks/surfacedatadock.h"
+#include "ui/docks/terminaldockwidget.h"
 #include "ui/mainwindow/maindocks.h"
 
 
