@@ -94,6 +94,11 @@ qint64 FirstListed(const QVector<int> &order)
     return order.isEmpty() ? -1 : order.first();
 }
 
+QVector<int> OrderWithoutLastEntry(const QVector<int> &order)
+{
+    return order.mid(0, qMax(order.size() - 1, 0));
+}
+
 qint64 OptionValueOfKeyword(const QVector<int> &order, const QStringList &keywords, const QString &word, bool *found)
 {
     return FirstValueWithWord(order, keywords, word, found, [](const QString &keyword) { return keyword; });

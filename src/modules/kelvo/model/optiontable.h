@@ -46,6 +46,11 @@ qint64 ListedOrFirst(const QVector<int> &order, qint64 value);
 // empty list.
 qint64 FirstListed(const QVector<int> &order);
 
+// The order list without its last entry: what the solver level offers of a
+// setting whose last entry is the "Default" a zone uses to follow the
+// solver. At solver level that entry has nothing to follow.
+QVector<int> OrderWithoutLastEntry(const QVector<int> &order);
+
 // Reading a word of the solver's echo back into a value: the values of the
 // order list are tried in its order, and the first whose word equals the
 // echoed one (exactly, case included) wins. Empty words never match: an

@@ -4,6 +4,7 @@
 
 #include "modules/kelvo/model/chimeratables.h"
 #include "modules/kelvo/model/optiontable.h"
+#include "modules/kelvo/model/schemetables.h"
 
 #include <QtTest>
 
@@ -31,6 +32,7 @@ private slots:
     void readBackLowerCasedText_data();
     void readBackLowerCasedText();
     void offeredTextsKeepPositions();
+    void solverLevelOfferDropsTheDefaultEntry();
 };
 
 namespace
@@ -278,6 +280,17 @@ void TestOptionTableModel::offeredTextsKeepPositions()
     // that position i keeps storing order[i].
     const QStringList offered = OfferedTexts(GetChimeraModeNames(), QVector<int>{1, 9, 0});
     QCOMPARE(offered, (QStringList{QStringLiteral("Manual"), QString(), QStringLiteral("Automatic")}));
+}
+
+void TestOptionTableModel::solverLevelOfferDropsTheDefaultEntry()
+{
+    // The spatial order's "Default" (3) sits last in its order list.
+    const QVector<int> solverLevel = OrderWithoutLastEntry(GetSpatialOrderOrder());
+    QCOMPARE(solverLevel, (QVector<int>{0, 1, 2, 4, 5, 6}));
+    QCOMPARE(ListedOrFirst(solverLevel, 3), qint64(0));
+    QCOMPARE(ListedOrFirst(solverLevel, 6), qint64(6));
+    QCOMPARE(OrderWithoutLastEntry(QVector<int>{7}), QVector<int>());
+    QCOMPARE(OrderWithoutLastEntry(QVector<int>()), QVector<int>());
 }
 
 QTEST_GUILESS_MAIN(TestOptionTableModel)
