@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <vector>
 
@@ -19,6 +20,8 @@ namespace
 const QPair<double, double> kNoBCRange(1.0, 0.0);
 // Nodes one range task takes: below two of them the calling thread does it all.
 constexpr qint64 kRangeChunk = 1 << 18;
+// Faces one marking task takes.
+constexpr qint64 kFaceChunk = 1 << 16;
 
 // The block's grid at time and, in it, the faces of the boundary named name.
 struct SBoundaryFaces
@@ -169,21 +172,38 @@ CUnstructuredBCSelectable::NodesOf(const QVector<QVector<qint64>> &faces, const 
     list->faceCount = faces.size();
     list->pointCount = pointCount;
     // A node outside the grid's points has no position: it is left out.
-    std::vector<unsigned char> used(size_t(std::max<qint64>(pointCount, 0)), 0);
-    qint64 distinct = 0;
-    for (const QVector<qint64> &face : faces) {
-        for (const qint64 node : face) {
-            if (node >= 0 && node < pointCount && !used[size_t(node)]) {
-                used[size_t(node)] = 1;
-                ++distinct;
+    // Faces are marked and the marks gathered in chunks on the pool; the
+    // list comes out ascending whatever the number of threads.
+    const qint64 points = std::max<qint64>(pointCount, 0);
+    const auto used = std::make_unique<std::atomic<unsigned char>[]>(size_t(points));
+    ForEachRange(faces.size(), kFaceChunk, [&](qint64 first, qint64 last) {
+        for (qint64 f = first; f < last; ++f) {
+            for (const qint64 node : faces.at(int(f))) {
+                if (node >= 0 && node < points)
+                    used[size_t(node)].store(1, std::memory_order_relaxed);
             }
         }
-    }
-    list->nodes.reserve(int(std::min<qint64>(distinct, std::numeric_limits<int>::max())));
-    for (qint64 node = 0; node < pointCount && list->nodes.size() < distinct; ++node) {
-        if (used[size_t(node)])
-            list->nodes.append(node);
-    }
+    });
+    const qint64 chunks = (points + kRangeChunk - 1) / kRangeChunk;
+    std::vector<qint64> offsets(size_t(chunks) + 1, 0);
+    ForEachRange(points, kRangeChunk, [&](qint64 first, qint64 last) {
+        qint64 marked = 0;
+        for (qint64 node = first; node < last; ++node)
+            marked += used[size_t(node)].load(std::memory_order_relaxed);
+        offsets[size_t(first / kRangeChunk) + 1] = marked;
+    });
+    for (size_t c = 1; c < offsets.size(); ++c)
+        offsets[c] += offsets[c - 1];
+    list->nodes.resize(int(std::min<qint64>(offsets.back(), std::numeric_limits<int>::max())));
+    const qint64 total = list->nodes.size();
+    qint64 *out = list->nodes.data();
+    ForEachRange(points, kRangeChunk, [&](qint64 first, qint64 last) {
+        qint64 at = offsets[size_t(first / kRangeChunk)];
+        for (qint64 node = first; node < last && at < total; ++node) {
+            if (used[size_t(node)].load(std::memory_order_relaxed))
+                out[at++] = node;
+        }
+    });
     m_nodes = list;
     return m_nodes;
 }

@@ -12,9 +12,12 @@
 #include "modules/unstructured/dorvabcselectable.h"
 
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <tuple>
 
 namespace
@@ -24,6 +27,31 @@ using namespace UnsFixture;
 const qint64 kBCViewer = 71;
 const qint64 kOtherBCViewer = 72;
 const QPair<double, double> kNoRange(1.0, 0.0);
+
+// A wavy sheet of side x side nodes whose boundary "half" covers the rows
+// below the middle only: enough nodes and faces for several chunks on the
+// pool, and nodes the boundary does not use.
+SZone HalfSheetZone(int side)
+{
+    SZone zone;
+    zone.name = "Sheet";
+    for (int j = 0; j < side; ++j) {
+        for (int i = 0; i < side; ++i) {
+            const double x = i / (side - 1.0);
+            const double y = j / (side - 1.0);
+            zone.points.append(DVector3D(x, y, 0.1 * std::sin(7.0 * x) * std::cos(5.0 * y) + 0.3 * y));
+        }
+    }
+    SBoundary half{"half", {}};
+    for (int j = 0; j + 1 < side / 2; ++j) {
+        for (int i = 0; i + 1 < side; ++i) {
+            const qint64 n = qint64(j) * side + i;
+            half.faces.append({n, n + 1, n + side + 1, n + side});
+        }
+    }
+    zone.boundaries = {half};
+    return zone;
+}
 
 bool ByCoordinates(const DVector3D &a, const DVector3D &b)
 {
@@ -48,6 +76,7 @@ private slots:
     void range_data();
     void range();
     void rangeAfterPlaneChange();
+    void rangeSameOnOneThreadAndMany();
     void cut_data();
     void cut();
     void cutLeavesListsWithoutFaces_data();
@@ -241,6 +270,48 @@ void TestBCSelectable::rangeAfterPlaneChange()
         QCOMPARE(side->GetRangeAlongNormal(normals[n], -1.0), expected[n]);
     CDorvaBCSelectable fresh(2, m_simulation->GetSimulationId(), kBCViewer, block->GetItemId(), 2, false);
     QCOMPARE(fresh.GetRangeAlongNormal(normals[2], -1.0), expected[2]);
+}
+
+void TestBCSelectable::rangeSameOnOneThreadAndMany()
+{
+    const int side = 1100;
+    const SZone zone = HalfSheetZone(side);
+    const QString path = m_dir->filePath(QStringLiteral("sheet.cgns"));
+    QVERIFY(WriteCgns(path, {zone}));
+    CUnsBlock *block = m_simulation->Block(m_simulation->CreateItem(0, -1, false, -1, -1, 0));
+    block->SetGridAbsoluteFileName(path);
+    block->RegisterGrid();
+    const qint64 bcId = block->AddBC(QStringLiteral("half"), 0, false);
+    const DVector3D normals[] = {{0.6, 0.0, 0.8}, {0.0, -1.0, 2.0}};
+
+    // Only the nodes of the boundary's faces count.
+    QVector<QPair<double, double>> expected;
+    for (const DVector3D &normal : normals) {
+        QPair<double, double> range(1e300, -1e300);
+        for (int n = 0; n < side * (side / 2); ++n) {
+            const DVector3D &p = zone.points.at(n);
+            const double value = normal.x * p.x + normal.y * p.y + normal.z * p.z;
+            range = {std::min(range.first, value), std::max(range.second, value)};
+        }
+        expected.append(range);
+    }
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QVector<QPair<double, double>> ranges[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        pool->setMaxThreadCount(pass == 0 ? 1 : std::max(4, threads));
+        // A new selectable gathers its nodes again.
+        CDorvaBCSelectable s(2, m_simulation->GetSimulationId(), kBCViewer, block->GetItemId(), bcId, false);
+        for (const DVector3D &normal : normals)
+            ranges[pass].append(s.GetRangeAlongNormal(normal, -1.0));
+    }
+    pool->setMaxThreadCount(threads);
+    QCOMPARE(ranges[0], expected);
+    for (int n = 0; n < expected.size(); ++n) {
+        QCOMPARE(std::memcmp(&ranges[1][n].first, &ranges[0][n].first, sizeof(double)), 0);
+        QCOMPARE(std::memcmp(&ranges[1][n].second, &ranges[0][n].second, sizeof(double)), 0);
+    }
 }
 
 void TestBCSelectable::cut_data()
