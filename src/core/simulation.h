@@ -181,6 +181,8 @@ public:
     virtual double GetStepAtTimeCode(double code) const;
     virtual double GetSolutionTime(double code) const;
     virtual bool GetModuleFlag() const;
+    // Whether a result series is loaded; kinds without results answer false.
+    virtual bool HasLoadedResults() const { return false; }
     virtual QPair<double, double> GetTimeRange() const;
     virtual qint64 CreateExtremePoints();
     virtual void FillForceReferenceValues(CDataPack *target);

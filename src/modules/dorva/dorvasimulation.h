@@ -55,7 +55,7 @@ public:
     qint64 GetSimulationOrigin() const { return m_origin; }
     // Set once a result series is loaded into the simulation; not saved.
     void SetResultsLoaded(bool loaded) { m_resultsLoaded = loaded; }
-    bool HasLoadedResults() const { return m_resultsLoaded; }
+    bool HasLoadedResults() const override { return m_resultsLoaded; }
 
     // The selection questions (UnstructuredSelection) and the main window's
     // enabling queries built on them: delete with something selected,

@@ -105,7 +105,11 @@ void TestDorvaSimulation::construction()
     QCOMPARE(made->GetModuleId(), moduleId == -1 ? qint64(2) : moduleId);
     QCOMPARE(made->GetName(), QStringLiteral("Dorva"));
     QCOMPARE(made->GetSimulationOrigin(), qint64(0));
-    QVERIFY(!made->HasLoadedResults());
+    // Asked through the simulation interface, as the data filters do.
+    const ISimulation *asked = made.get();
+    QVERIFY(!asked->HasLoadedResults());
+    made->SetResultsLoaded(true);
+    QVERIFY(asked->HasLoadedResults());
     QVERIFY(made->HasGradientVariables());
     QCOMPARE(made->GetModuleScale(), 1.0);
     QCOMPARE(made->GetItemCount(), 0);
