@@ -27,6 +27,8 @@ const QString kGridType = QStringLiteral("#GridType");
 const QString kGridTransform = QStringLiteral("Grid.Transform");
 const QString kGridConvert = QStringLiteral("Grid.Convert");
 const QString kCellPointTolerance = QStringLiteral("#CellPointTolerance");
+const QString kGridAbsoluteFileName = QStringLiteral("Grid.AbsoluteFileName");
+const QString kGridRelativeFileName = QStringLiteral("Grid.RelativeFileName");
 
 // A string list whose count is checked against the bytes left: every
 // string takes at least its four length bytes.
@@ -375,6 +377,33 @@ DMatrix4x4 CItem::GetGridTransform() const
 void CItem::SetGridTransform(const DMatrix4x4 &transform)
 {
     SetMatrix(kGridTransform, transform, DMatrix4x4());
+}
+
+void CItem::RegisterGrid() {}
+
+void CItem::SetGridAbsoluteFileName(const QString &path)
+{
+    SetString(kGridAbsoluteFileName, path, QString());
+}
+
+void CItem::SetGridRelativeFileName(const QString &path)
+{
+    SetString(kGridRelativeFileName, path, QString());
+}
+
+QString CItem::GetBCName(qint64 bcId) const
+{
+    return GetString(QStringLiteral("BC.%1.Name").arg(bcId), QString());
+}
+
+qint64 CItem::GetBCType(qint64 bcId) const
+{
+    return GetInt64(QStringLiteral("BC.%1.BCType").arg(bcId), 0);
+}
+
+double CItem::GetBCParameter(qint64 bcId, const QString &name) const
+{
+    return GetDouble(QStringLiteral("BC.%1.Parameter.%2").arg(bcId).arg(name), 999999.0);
 }
 
 void CItem::SetGridConvert(const IVector3D &flags, bool apply)

@@ -107,6 +107,9 @@ public:
     virtual qint64 GetGridState() const { return m_gridState; }
     virtual void SetGridState(qint64 state) { m_gridState = state; }
     virtual void CheckGrid();
+    // Finds the item's grid file and registers its grid with the grid
+    // manager; kinds without a grid file do nothing.
+    virtual void RegisterGrid();
     virtual qint64 GetGridType() const;
     virtual void SetGridType(qint64 type);
     virtual DMatrix4x4 GetGridTransform() const;
@@ -116,6 +119,16 @@ public:
     virtual IVector3D GetGridConvert() const;
     virtual void SetCellPointTolerance(double tolerance);
     virtual double GetCellPointTolerance() const;
+    // The grid file's paths: "Grid.AbsoluteFileName" and, relative to the
+    // simulation file's directory, "Grid.RelativeFileName" (empty removes).
+    void SetGridAbsoluteFileName(const QString &path);
+    void SetGridRelativeFileName(const QString &path);
+    // The keys of boundary condition bcId of the "BC" group: its name
+    // ("BC.%1.Name", default empty), its type ("BC.%1.BCType", default 0)
+    // and a numeric parameter ("BC.%1.Parameter.%2", 999999.0 when not set).
+    QString GetBCName(qint64 bcId) const;
+    qint64 GetBCType(qint64 bcId) const;
+    double GetBCParameter(qint64 bcId, const QString &name) const;
     virtual void ApplyToTree(const STransform &transform, bool compose);
     virtual void FlipGridAxis(int axis);
 

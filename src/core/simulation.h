@@ -181,6 +181,8 @@ public:
     virtual double GetStepAtTimeCode(double code) const;
     virtual double GetSolutionTime(double code) const;
     virtual bool GetModuleFlag() const;
+    // Whether a result series is loaded; kinds without results answer false.
+    virtual bool HasLoadedResults() const { return false; }
     virtual QPair<double, double> GetTimeRange() const;
     // A new extreme point of the simulation in the viewer, made the selection
     // with select; its selectable id. Kinds without extreme points make none: -1.

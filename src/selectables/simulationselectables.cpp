@@ -5,13 +5,13 @@
 #include "frame/widgetmanager.h"
 #include "selectables/isosurfaceselectable.h"
 
-qint64 CreateISOSurfaceSelectable(ISimulation *simulation, qint64 viewerId, bool select)
+qint64 CreateISOSurfaceSelectable(ISimulation *simulation, qint64 viewerId, bool select, qint64 mask)
 {
     if (!simulation)
         return -1;
     const qint64 simulationId = simulation->GetSimulationId();
     // Registered at construction: the selectable manager holds it from here.
-    auto *surface = new CISOSurfaceSelectable(CISOSurfaceSelectable::KIND_MASK, simulationId, viewerId, -1, true);
+    auto *surface = new CISOSurfaceSelectable(mask, simulationId, viewerId, -1, true);
     const qint64 selectableId = surface->GetSelectableId();
     if (select) {
         surface->SetSubjectItems(simulation->GetItemIdsOfKind(0));

@@ -7,11 +7,12 @@
 
 class ISimulation;
 
-// A registered ISO surface (mask 4) of the simulation in the viewer, with no
-// item; its selectable id. With select, every item of kind 0 becomes its
-// subject, the docks are told as for a double click on it, it becomes the
-// viewer's selection and the simulation redraws its items.
-qint64 CreateISOSurfaceSelectable(ISimulation *simulation, qint64 viewerId, bool select);
+// A registered ISO surface of the simulation in the viewer, with no item, of
+// the simulation kind's ISO surface mask (4 unless given); its selectable
+// id. With select, every item of kind 0 becomes its subject, the docks are
+// told as for a double click on it, it becomes the viewer's selection and
+// the simulation redraws its items.
+qint64 CreateISOSurfaceSelectable(ISimulation *simulation, qint64 viewerId, bool select, qint64 mask = 4);
 
 // Each selected selectable of the simulation in the viewer that passes mask
 // 1 gets a copy on its own item in the same viewer. A single copy is

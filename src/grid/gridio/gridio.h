@@ -151,6 +151,11 @@ public:
     int ReadBoundaryNames(const QString &fileName, QSet<QString> &names);
     int CollectBoundaryNames(int fileIndex, QSet<QString> &names);
     void FillZoneCountCache(int fileIndex, const QString &fileName);
+    // The vertex and cell counts of one zone (block index 0 is zone 1) of an
+    // unstructured CGNS file or layout, summed over its partitions, without
+    // reading coordinates: from the zone-count cache while it is valid, else
+    // counted from the files and cached. False when they cannot be counted.
+    bool CountUnstructuredCgnsZone(const QString &fileName, qint64 blockIndex, qint64 *vertices, qint64 *cells);
     // The name of every zone whose size can be read, by base and zone.
     QMap<SCgnsZoneKey, QString> GetZoneNames(const QString &fileName);
     // Whether each zone is structured (true) or unstructured (false), by

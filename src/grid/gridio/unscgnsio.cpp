@@ -17,6 +17,7 @@
 #include <QRecursiveMutex>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -154,6 +155,22 @@ int CGridIO::ReadUnstructuredGrid(IUnstructuredGridSink &grid)
         return ReadCgnsGrid(grid);
     CDebugLog::Instance()->Log(QStringLiteral("Not a supported unstructured grid: %1").arg(name), 0);
     return Unsupported;
+}
+
+bool CGridIO::CountUnstructuredCgnsZone(const QString &fileName, qint64 blockIndex, qint64 *vertices,
+                                        qint64 *cells)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    QStringList partitions;
+    if (!BuildCgnsPartitionList(fileName, &partitions))
+        return false;
+    SPartitionTotals totals;
+    const int zone = int(std::max<qint64>(std::min<qint64>(blockIndex, std::numeric_limits<int>::max()), 1));
+    if (CountCgnsPartitions(partitions, 1, zone, true, &totals) != 0)
+        return false;
+    *vertices = totals.vertices;
+    *cells = totals.cells;
+    return true;
 }
 
 int CGridIO::ReadCgnsGrid(IUnstructuredGridSink &grid)

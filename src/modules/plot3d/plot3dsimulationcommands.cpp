@@ -10,6 +10,7 @@
 #include "core/services/preferences.h"
 #include "drawables/linedrawables.h"
 #include "drawables/pointdrawable.h"
+#include "frame/commandwaitcursor.h"
 #include "frame/selectablemanager.h"
 #include "frame/widgetmanager.h"
 #include "modules/plot3d/block.h"
@@ -22,7 +23,6 @@
 #include "selectables/surfaceselectable.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPair>
 
 namespace
@@ -36,29 +36,6 @@ CSelectableManager *Registry()
 {
     return CSelectableManager::Instance();
 }
-
-// The wait cursor for the length of a scope (none without a GUI), with the
-// pending events handled first.
-class CCommandWaitCursor
-{
-public:
-    CCommandWaitCursor() : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_shown)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        QCoreApplication::processEvents();
-    }
-    ~CCommandWaitCursor()
-    {
-        if (m_shown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    CCommandWaitCursor(const CCommandWaitCursor &) = delete;
-    CCommandWaitCursor &operator=(const CCommandWaitCursor &) = delete;
-
-private:
-    bool m_shown;
-};
 
 // Asks a Yes/No warning; No is also the answer when nobody can be asked.
 bool Confirm(const CDataPack *record, const QString &title, const QString &text)

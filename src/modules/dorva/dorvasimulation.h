@@ -1,0 +1,112 @@
+#pragma once
+// CDorvaSimulation: the document of one Dorva simulation. Its items are the
+// unstructured blocks of its grids with their boundary conditions (kind 0)
+// and the solver's log files (kind 1); it owns the solver record, makes the
+// post-processing objects its module's commands ask for, deletes what a
+// viewer has selected and answers the main window's selection questions and
+// the free-stream values its derived variables are seeded with. The
+// unstructured CGNS simulation derives from it.
+//
+// The display files, the run and the simulation-file bytes are separate
+// concerns of the kind; the operations they add (the display state and
+// files, activating, duplicating and transforming the selection) are left
+// to the classes that build them.
+
+#include "core/simulation.h"
+#include "modules/dorva/model/dorvasolver.h"
+
+#include <QString>
+#include <QVector>
+
+class CDorvaSimulation : public ISimulation
+{
+public:
+    // Item kinds.
+    static constexpr qint64 kBlockKind = 0;
+    static constexpr qint64 kLogKind = 1;
+    static constexpr qint64 kDorvaModuleId = 2;
+
+    // Named "Dorva"; the solver record starts from its defaults.
+    explicit CDorvaSimulation(qint64 moduleId = kDorvaModuleId);
+    // The items first, then the solver record.
+    ~CDorvaSimulation() override;
+
+    CDorvaSolver &GetSolver() { return m_solver; }
+    const CDorvaSolver &GetSolver() const { return m_solver; }
+
+    // Also stored as the solver record's "#SimulationId" (-1 removes it).
+    void SetSimulationId(qint64 id) override;
+
+    // Kind 0 a block, kind 1 a log item; any other kind -1 and nothing made.
+    // Index -1 appends, id -1 takes the next free id.
+    qint64 CreateItem(qint64 kind, qint64 subKind, bool createSelectables, int listIndex, qint64 itemId,
+                      qint64 secondaryKey) override;
+    // kind -1: every item. Each item's scopes leave the solver record first.
+    void RemoveItemsOfKind(qint64 kind) override;
+    // A log item named logName reading logFile, shown in every viewer; its
+    // id, or -1 when it could not be made.
+    qint64 AddLogItem(const QString &logName, const QString &logFile);
+    // The union of distinct single-bit masks.
+    static qint64 SumFlags(const QVector<qint64> &flags);
+
+    // Who made the simulation (UnstructuredSelection::kOriginNew or
+    // kOriginResults); not saved.
+    void SetSimulationOrigin(qint64 origin) { m_origin = origin; }
+    qint64 GetSimulationOrigin() const { return m_origin; }
+    // Set once a result series is loaded into the simulation; not saved.
+    void SetResultsLoaded(bool loaded) { m_resultsLoaded = loaded; }
+    bool HasLoadedResults() const override { return m_resultsLoaded; }
+
+    // The selection questions (UnstructuredSelection) and the main window's
+    // enabling queries built on them: delete with something selected,
+    // duplicate and transform with a block selected, activate with exactly
+    // one selected.
+    bool IsSingleSelection(qint64 viewerId) const;
+    bool IsUniformSelection(qint64 viewerId) const;
+    bool HasSelectedDerivedObjects(qint64 viewerId) const;
+    bool HasSelectedBlocks(qint64 viewerId) const;
+    bool CanActivateSelection(qint64 viewerId) override;
+    bool CanDeleteSelection(qint64 viewerId) override;
+    bool CanDuplicateSelection(qint64 viewerId) override;
+    bool CanTransformSelection(qint64 viewerId) override;
+    bool IsSelectionShown() const override;
+    bool IsHighlightShown() const override;
+    // viewerId -1 or -2: every viewer. Selected blocks go after a Yes to
+    // "Delete Items"; other selectables go without a question.
+    void DeleteSelection(qint64 viewerId) override;
+    // Unstructured blocks have no faces to chain: nothing happens.
+    void SelectAdjacent(qint64 viewerId) override;
+    double GetModuleScale() const override { return 1.0; }
+
+    // Post-processing objects of the viewer (masks 4, 8, 16, 64); each
+    // returns the new selectable's id. With select, the object is announced,
+    // selected and the items redrawn.
+    // Cuts the selected selectables that can be cut by a plane, else every
+    // block; the plane is reset to the subjects. Without select it is only
+    // made.
+    qint64 CreateCoordinateSurfaceSelectable(qint64 viewerId, bool select);
+    // Over every block when select is set.
+    qint64 CreateISOSurfaceSelectable(qint64 viewerId, bool select);
+    using ISimulation::CreateExtremePoints;
+    qint64 CreateExtremePoints(qint64 viewerId, bool select);
+    // Its search index starts building at once.
+    qint64 CreateStreamlineSelectable(qint64 viewerId, bool select);
+
+    // Free-stream answers from the solver record's "Flow" keys; unset or
+    // implausible values fall back to dry air at 288 K, 101325 Pa, Mach 0.4.
+    bool HasGradientVariables() const override { return true; }
+    double GetGamma() const override;
+    double GetGasConstant() const override;
+    double GetFreeStreamPressure() const override;
+    double GetFreeStreamDensity() const override;
+    double GetFreeStreamVelocity() const override;
+
+private:
+    // The free-stream temperature and Mach number with their fall-backs.
+    double FreeStreamTemperature() const;
+    double FreeStreamMach() const;
+
+    CDorvaSolver m_solver;
+    bool m_resultsLoaded = false;
+    qint64 m_origin = 0;
+};

@@ -1,0 +1,191 @@
+#pragma once
+// What the tests of unstructured blocks and simulations share: unstructured
+// CGNS files written with the CGNS library (one tetrahedron per zone, so the
+// zone has a cell, and a face section and boundary condition per boundary,
+// in the order given), Star-CD text grids laid out by hand, and an
+// environment with the frame's document host, a main window that logs
+// redraws and a scripted prompt service.
+
+#include "../../frame/doubles/mainwindowdoubles.h"
+
+#include "core/prompt.h"
+#include "frame/framedocumenthost.h"
+#include "frame/selectablemanager.h"
+#include "frame/simulationmanager.h"
+#include "frame/widgetmanager.h"
+#include "selectables/itemselectable.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QVector>
+
+#include <cgnslib.h>
+
+#include <vector>
+
+namespace UnsFixture
+{
+struct SBoundary
+{
+    QByteArray name;
+    // Faces of three or four nodes (0-based ids); all of one size.
+    QVector<QVector<qint64>> faces;
+};
+
+struct SZone
+{
+    QByteArray name;
+    QVector<DVector3D> points;
+    QVector<SBoundary> boundaries;
+};
+
+// The corners of the box [0, 2] x [0, 3] x [0, 1], bottom first.
+inline QVector<DVector3D> BoxPoints()
+{
+    return {{0, 0, 0}, {2, 0, 0}, {2, 3, 0}, {0, 3, 0}, {0, 0, 1}, {2, 0, 1}, {2, 3, 1}, {0, 3, 1}};
+}
+
+// The box with three boundaries stored "wall" (bottom), "inlet" (top),
+// "side" (x = 0): not in name order.
+inline SZone BoxZone(const QByteArray &name = QByteArrayLiteral("Box"))
+{
+    SZone zone;
+    zone.name = name;
+    zone.points = BoxPoints();
+    zone.boundaries = {{"wall", {{0, 1, 2, 3}}}, {"inlet", {{4, 5, 6, 7}}}, {"side", {{0, 3, 7, 4}}}};
+    return zone;
+}
+
+inline bool WriteCgns(const QString &path, const QVector<SZone> &zones)
+{
+    int fn = 0;
+    int base = 0;
+    if (cg_open(QFile::encodeName(path).constData(), CG_MODE_WRITE, &fn) != 0)
+        return false;
+    bool ok = cg_base_write(fn, "Base", 3, 3, &base) == 0;
+    for (const SZone &zone : zones) {
+        int z = 0;
+        int c = 0;
+        int s = 0;
+        cgsize_t size[3] = {cgsize_t(zone.points.size()), 1, 0};
+        ok = ok && cg_zone_write(fn, base, zone.name.constData(), size, CGNS_ENUMV(Unstructured), &z) == 0;
+        std::vector<double> xyz[3];
+        for (const DVector3D &p : zone.points) {
+            xyz[0].push_back(p.x);
+            xyz[1].push_back(p.y);
+            xyz[2].push_back(p.z);
+        }
+        const char *names[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
+        for (int a = 0; a < 3; ++a)
+            ok = ok && cg_coord_write(fn, base, z, CGNS_ENUMV(RealDouble), names[a], xyz[a].data(), &c) == 0;
+        const cgsize_t tetra[4] = {1, 2, 4, 5};
+        ok = ok && cg_section_write(fn, base, z, "Cells", CGNS_ENUMV(TETRA_4), 1, 1, 0, tetra, &s) == 0;
+        cgsize_t next = 2;
+        for (const SBoundary &boundary : zone.boundaries) {
+            std::vector<cgsize_t> connectivity;
+            for (const QVector<qint64> &face : boundary.faces)
+                for (const qint64 node : face)
+                    connectivity.push_back(cgsize_t(node + 1));
+            const cgsize_t first = next;
+            const cgsize_t last = next + boundary.faces.size() - 1;
+            const bool triangles = boundary.faces.first().size() == 3;
+            ok = ok && cg_section_write(fn, base, z, boundary.name.constData(),
+                                        triangles ? CGNS_ENUMV(TRI_3) : CGNS_ENUMV(QUAD_4), first, last, 0,
+                                        connectivity.data(), &s) == 0;
+            int bc = 0;
+            const cgsize_t range[2] = {first, last};
+            ok = ok && cg_boco_write(fn, base, z, boundary.name.constData(), CGNS_ENUMV(BCWall),
+                                     CGNS_ENUMV(PointRange), 2, range, &bc) == 0;
+            ok = ok && cg_boco_gridlocation_write(fn, base, z, bc, CGNS_ENUMV(FaceCenter)) == 0;
+            next = last + 1;
+        }
+    }
+    return cg_close(fn) == 0 && ok;
+}
+
+inline bool WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A Star-CD grid of the box: its vertex file at vrtPath and the boundary
+// file beside it, boundaries "bottom", "top", four "sides" faces, and
+// "empty", whose one face names vertices the file does not have.
+inline bool WriteStarCD(const QString &vrtPath)
+{
+    QByteArray vertices;
+    const QVector<DVector3D> points = BoxPoints();
+    for (int v = 0; v < points.size(); ++v) {
+        QByteArray line = QByteArray::number(v + 1).rightJustified(15, ' ');
+        for (double value : {points[v].x, points[v].y, points[v].z})
+            line += QByteArray::number(value, 'f', 6).rightJustified(16, ' ');
+        vertices += line + '\n';
+    }
+    const QByteArray boundaries = "       1        1        4        3        2    1    0 bottom\n"
+                                  "       2        5        6        7        8    1    0 top\n"
+                                  "       3        1        2        6        5    1    0 sides\n"
+                                  "       4        2        3        7        6    1    0 sides\n"
+                                  "       5        3        4        8        7    1    0 sides\n"
+                                  "       6        4        1        5        8    1    0 sides\n"
+                                  "       7       90       91       92       93    1    0 empty\n";
+    QString bndPath = vrtPath;
+    bndPath.replace(QStringLiteral(".vrt"), QStringLiteral(".bnd"));
+    return WriteBytes(vrtPath, vertices) && WriteBytes(bndPath, boundaries);
+}
+
+// The frame's document host with real item selectables, a main window that
+// logs redraws and a scripted prompt service, for the life of a test case.
+class CEnvironment
+{
+public:
+    CEnvironment()
+    {
+        host.SetItemSelectableFactory(&CItemSelectable::CreateRegistered);
+        DocumentHost::Install(&host);
+        CWidgetManager::Instance()->RegisterWidget(&window, CWidgetManager::Widget_MainWindow);
+        Prompt::Install(&prompt);
+    }
+    ~CEnvironment() { Prompt::Install(nullptr); }
+    CEnvironment(const CEnvironment &) = delete;
+    CEnvironment &operator=(const CEnvironment &) = delete;
+
+    CFrameDocumentHost host;
+    CUpdateLogWindow window;
+    CScriptedPromptService prompt;
+};
+
+// Shows the simulation (taken over) in the viewers; removing the viewers
+// closes it.
+class CShown
+{
+public:
+    CShown(ISimulation *simulation, const QList<qint64> &viewers) : m_viewers(viewers)
+    {
+        CSimulationManager *manager = CSimulationManager::Instance();
+        m_simulationId = manager->AddSimulation(simulation, viewers.first());
+        for (int n = 1; n < viewers.size(); ++n)
+            manager->AddSimulationToViewer(m_simulationId, viewers.at(n), -1);
+    }
+    ~CShown()
+    {
+        for (qint64 viewer : qAsConst(m_viewers))
+            CSimulationManager::Instance()->RemoveViewer(viewer);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    CShown(const CShown &) = delete;
+    CShown &operator=(const CShown &) = delete;
+
+    qint64 SimulationId() const { return m_simulationId; }
+
+private:
+    QList<qint64> m_viewers;
+    qint64 m_simulationId = -1;
+};
+
+inline CSelectableManager *Registry()
+{
+    return CSelectableManager::Instance();
+}
+} // namespace UnsFixture
