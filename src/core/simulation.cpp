@@ -605,8 +605,10 @@ QPair<double, double> ISimulation::GetTimeRange() const
     return qMakePair(GetTimeAtStep(1.0), GetTimeAtStep(static_cast<double>(GetTimeStepCount())));
 }
 
-qint64 ISimulation::CreateExtremePoints()
+qint64 ISimulation::CreateExtremePoints(qint64 viewerId, bool select)
 {
+    Q_UNUSED(viewerId)
+    Q_UNUSED(select)
     return -1;
 }
 

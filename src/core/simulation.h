@@ -182,7 +182,9 @@ public:
     virtual double GetSolutionTime(double code) const;
     virtual bool GetModuleFlag() const;
     virtual QPair<double, double> GetTimeRange() const;
-    virtual qint64 CreateExtremePoints();
+    // A new extreme point of the simulation in the viewer, made the selection
+    // with select; its selectable id. Kinds without extreme points make none: -1.
+    virtual qint64 CreateExtremePoints(qint64 viewerId, bool select);
     virtual void FillForceReferenceValues(CDataPack *target);
     virtual bool HasGradientVariables() const;
     virtual double GetGamma() const;

@@ -66,4 +66,11 @@ public:
     // Subjects whose extraction is out of date, and their extraction.
     virtual qint64 CountPendingSubjects() const = 0;
     virtual void ComputePendingSubjects() = 0;
+    // The drawable's display state was read back with this ISO variable and
+    // value; the owner cuts on what it was read with from then on.
+    virtual void IsoStateRestored(qint64 variableId, double value)
+    {
+        Q_UNUSED(variableId)
+        Q_UNUSED(value)
+    }
 };

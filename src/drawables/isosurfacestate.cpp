@@ -1,6 +1,7 @@
 // The ISO surface's state record and display-state JSON: the base, then the
 // ISO variable and value.
 
+#include "drawables/drawablesources.h"
 #include "drawables/isosurfacedrawable.h"
 #include "drawables/kindrecords.h"
 #include "drawables/statevariables.h"
@@ -19,6 +20,8 @@ bool CISOSurface::LoadState(const QByteArray &state, double version)
         return false;
     m_isoVariableId = VariableIdOfDescription(isoVariable);
     m_isoValue = isoValue;
+    if (m_subjects)
+        m_subjects->IsoStateRestored(m_isoVariableId, m_isoValue);
     CSelectableManager::Instance()->UpdateSelectable(GetSelectable());
     InvalidateAll();
     return true;
@@ -38,6 +41,8 @@ bool CISOSurface::FromJson(const QJsonObject &object, double version)
         return false;
     m_isoVariableId = VariableIdOfName(GetSimulationId(), object.value(QStringLiteral("isoVariable")).toString());
     m_isoValue = object.value(QStringLiteral("isoValue")).toDouble(m_isoValue);
+    if (m_subjects)
+        m_subjects->IsoStateRestored(m_isoVariableId, m_isoValue);
     CSelectableManager::Instance()->UpdateSelectable(GetSelectable());
     InvalidateAll();
     return true;

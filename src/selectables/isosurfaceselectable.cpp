@@ -78,8 +78,21 @@ void CISOSurfaceSelectable::SetIsoValue(double value)
         return;
     MarkAllPending();
     m_isoValue = value;
+    m_isoValueSet = true;
     m_drawable->SetIsoValue(value);
     NotifyIsoChanged();
+}
+
+void CISOSurfaceSelectable::IsoStateRestored(qint64 variableId, double value)
+{
+    // The drawable has these already; it invalidates itself and announces
+    // the change.
+    m_isoValueSet = true;
+    if (variableId == m_isoVariableId && value == m_isoValue)
+        return;
+    m_isoVariableId = variableId;
+    m_isoValue = value;
+    MarkAllPending();
 }
 
 SDrawableSubjectLists CISOSurfaceSelectable::GetSubjectLists(int s) const

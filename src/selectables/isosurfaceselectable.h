@@ -28,6 +28,9 @@ public:
     virtual qint64 GetIsoVariable() const { return m_isoVariableId; }
     virtual void SetIsoValue(double value);
     virtual double GetIsoValue() const { return m_isoValue; }
+    // Whether the value was ever given: by SetIsoValue changing it, or by a
+    // display state read back. A new surface's 0.0 is no one's choice yet.
+    bool IsIsoValueSet() const { return m_isoValueSet; }
 
     // The subjects: the input items and the grid items derived from them.
     void AddSubject(qint64 itemId) { m_subjects.AddSubject(itemId); }
@@ -46,6 +49,8 @@ public:
     // Computes every pending subject, in order. Runs in the drawable's
     // preparation on a view worker while the GUI thread waits.
     void ComputePendingSubjects() override;
+    // Takes the variable and value the drawable's state was read back with.
+    void IsoStateRestored(qint64 variableId, double value) override;
     // What the drawable reads of the subjects.
     QVector<qint64> GetSubjectItemIds() const override { return GetSubjectIds(); }
     SDrawableSubjectLists GetSubjectLists(int s) const override;
@@ -86,6 +91,7 @@ private:
     // display state.
     qint64 m_isoVariableId = -1;
     double m_isoValue = 0.0;
+    bool m_isoValueSet = false;
     // Keeps its scratch memory between the extractions of all subjects.
     CIsoSurfaceExtractor m_extractor;
 };

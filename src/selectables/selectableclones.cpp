@@ -107,7 +107,11 @@ ISelectable *CISOSurfaceSelectable::CloneForViewer(qint64 viewerId, qint64 itemI
     copy->SetIsoVariable(GetIsoVariable());
     copy->SetIsoValue(GetIsoValue());
     copy->m_subjects.CopyListsFrom(m_subjects);
-    return FinishCopy(copy, *this);
+    FinishCopy(copy, *this);
+    // Reading the drawable's state back counts as a value given; the copy
+    // has been given one only if the source has.
+    copy->m_isoValueSet = m_isoValueSet;
+    return copy;
 }
 
 ISelectable *CStreamlineSelectable::CloneForViewer(qint64 viewerId, qint64 itemId)

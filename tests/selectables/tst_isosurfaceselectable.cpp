@@ -49,6 +49,19 @@ double ValueAt(qint64 n)
     return 0.5 * p.x + 0.3 * p.y * p.y + 0.2 * p.z;
 }
 
+// How a surface comes by its ISO value in valueSetFlag.
+enum ValueRoad_e
+{
+    Road_New,
+    Road_ZeroOnNew,
+    Road_Value,
+    Road_ZeroAfterValue,
+    Road_StateRecord,
+    Road_Json,
+    Road_CopyOfSet,
+    Road_CopyOfNew
+};
+
 enum Change_e
 {
     CHANGE_VARIABLE,
@@ -56,6 +69,7 @@ enum Change_e
 };
 } // namespace
 Q_DECLARE_METATYPE(Change_e)
+Q_DECLARE_METATYPE(ValueRoad_e)
 
 class CDrawnISOSurface : public CISOSurfaceSelectable
 {
@@ -88,6 +102,8 @@ private slots:
     void subjectCutEndToEnd_data();
     void subjectCutEndToEnd();
     void ownDrawableShowsTheCut();
+    void valueSetFlag_data();
+    void valueSetFlag();
 
 private:
     // A selectable over items 1 and 2 whose drawable counts invalidations.
@@ -424,6 +440,80 @@ void TestISOSurfaceSelectable::ownDrawableShowsTheCut()
         extracted << subject.positions;
     QVERIFY(!extracted.isEmpty());
     QCOMPARE(drawable->Arrays().positions, extracted);
+}
+
+void TestISOSurfaceSelectable::valueSetFlag_data()
+{
+    QTest::addColumn<ValueRoad_e>("road");
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("readBack");
+
+    QTest::newRow("new") << Road_New << false << 0.0 << false;
+    QTest::newRow("its own 0 written again") << Road_ZeroOnNew << false << 0.0 << false;
+    QTest::newRow("a value written") << Road_Value << true << 2.5 << false;
+    QTest::newRow("0 written after a value") << Road_ZeroAfterValue << true << 0.0 << false;
+    QTest::newRow("state record read back") << Road_StateRecord << true << 2.5 << true;
+    QTest::newRow("display-file JSON read back") << Road_Json << true << 2.5 << true;
+    QTest::newRow("copy of a set one") << Road_CopyOfSet << true << 2.5 << false;
+    QTest::newRow("copy of a new one") << Road_CopyOfNew << false << 0.0 << false;
+}
+
+void TestISOSurfaceSelectable::valueSetFlag()
+{
+    QFETCH(ValueRoad_e, road);
+    QFETCH(bool, set);
+    QFETCH(double, value);
+    QFETCH(bool, readBack);
+
+    CISOSurfaceSelectable source(CISOSurfaceSelectable::KIND_MASK, m_simulationId, kViewer, 3, true);
+    source.SetSubjectItems({3});
+    source.SetIsoVariable(m_variableId);
+    source.SetIsoValue(2.5);
+    source.ComputePendingSubjects();
+    CISOSurfaceSelectable surface(CISOSurfaceSelectable::KIND_MASK, m_simulationId, kViewer, 3, true);
+    surface.SetSubjectItems({3});
+    surface.ComputePendingSubjects();
+    ISelectable *copy = nullptr;
+    switch (road) {
+    case Road_New:
+        break;
+    case Road_ZeroOnNew:
+        surface.SetIsoValue(0.0);
+        break;
+    case Road_Value:
+        surface.SetIsoValue(2.5);
+        break;
+    case Road_ZeroAfterValue:
+        surface.SetIsoValue(2.5);
+        surface.SetIsoValue(0.0);
+        break;
+    case Road_StateRecord:
+        QVERIFY(surface.LoadState(source.SaveState(), 1.7));
+        break;
+    case Road_Json:
+        QVERIFY(surface.DrawablesFromJson(source.DrawablesToJson(), 1.7));
+        break;
+    case Road_CopyOfSet:
+        copy = source.CloneForViewer(kViewer, 3);
+        break;
+    case Road_CopyOfNew:
+        copy = surface.CloneForViewer(kViewer, 3);
+        break;
+    }
+    const auto *checked = copy ? dynamic_cast<const CISOSurfaceSelectable *>(copy) : &surface;
+    QVERIFY(checked);
+    QCOMPARE(checked->IsIsoValueSet(), set);
+    QCOMPARE(checked->GetIsoValue(), value);
+    // The surface is cut on what its drawable shows, also after a read-back.
+    QCOMPARE(checked->GetIsoVariable(), checked->GetSurfaceDrawable()->GetIsoVariableId());
+    QCOMPARE(checked->GetSurfaceDrawable()->GetIsoValue(), value);
+    if (road == Road_Json)
+        QCOMPARE(checked->GetIsoVariable(), m_variableId);
+    // A read-back value differs from the new surface's: every subject is due.
+    if (readBack)
+        QCOMPARE(checked->CountPendingSubjects(), qint64(2));
+    delete copy;
 }
 
 QTEST_MAIN(TestISOSurfaceSelectable)

@@ -44,6 +44,7 @@ private slots:
     void clearedTextIsValidAndNotSet();
     void validTextRestoresThePalette();
     void vectorEdit();
+    void realEdit();
 };
 
 void TestLineEdit::initTestCase()
@@ -151,6 +152,18 @@ void TestLineEdit::vectorEdit()
     QVERIFY(ShowsRed(edit));
     QCOMPARE(edit.GetValue(), kNotSet);
     QCOMPARE(reported, QStringList({QStringLiteral("0.5 1 2")}));
+}
+
+void TestLineEdit::realEdit()
+{
+    CRealLineEdit edit;
+    edit.setText(QStringLiteral("-2.5e3"));
+    QVERIFY(edit.IsValid());
+    QCOMPARE(edit.GetValue(), -2500.0);
+    edit.setText(QStringLiteral("1 2 3"));
+    QVERIFY(!edit.IsValid());
+    QVERIFY(ShowsRed(edit));
+    QCOMPARE(edit.GetValue(), kNotSet);
 }
 
 QTEST_MAIN(TestLineEdit)

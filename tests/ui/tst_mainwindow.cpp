@@ -460,7 +460,7 @@ void TestMainWindow::docks_data()
     QTest::newRow("coordinate surface") << 7 << "Coordinate Surface: None" << right << true << true;
     QTest::newRow("streamline") << 8 << "Modify Streamline" << right << true << true;
     QTest::newRow("extreme point") << 9 << "Extreme Point: Not Selected" << right << true << true;
-    QTest::newRow("ISO surface") << 10 << "DockWidget" << right << true << true;
+    QTest::newRow("ISO surface") << 10 << "ISO Surface: Not Selected" << right << true << true;
     QTest::newRow("terminal") << 11 << "Terminal Output" << int(Qt::BottomDockWidgetArea) << true << false;
 }
 

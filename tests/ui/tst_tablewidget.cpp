@@ -106,6 +106,8 @@ private slots:
     void dragDataFromSupplier();
     void drop_data();
     void drop();
+    void dragOfOtherData_data();
+    void dragOfOtherData();
 };
 
 void TestTableWidget::defaults()
@@ -391,6 +393,49 @@ void TestTableWidget::drop()
         QCOMPARE(table.item(2, 1)->text(), QStringLiteral("r0c0"));
     }
     QVERIFY(table.IsIdle());
+}
+
+void TestTableWidget::dragOfOtherData_data()
+{
+    QTest::addColumn<bool>("withHandler");
+    QTest::addColumn<int>("actions");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("handler, copy offered") << true << int(Qt::CopyAction | Qt::MoveAction) << true;
+    QTest::newRow("handler, move only") << true << int(Qt::MoveAction) << false;
+    QTest::newRow("no handler") << false << int(Qt::CopyAction | Qt::MoveAction) << false;
+}
+
+void TestTableWidget::dragOfOtherData()
+{
+    QFETCH(bool, withHandler);
+    QFETCH(int, actions);
+    QFETCH(bool, accepted);
+
+    CInspectableTable table;
+    table.setDragDropMode(QAbstractItemView::DropOnly);
+    QVERIFY(ShowFilled(table, 3, 2));
+    CRecordingHandler handler;
+    if (withHandler)
+        table.SetMimeDataHandler(&handler);
+    // Data of a type Qt's item model does not know, as the program's own
+    // drag sources write.
+    QMimeData data;
+    data.setData(QStringLiteral("application/x-test-rows"), QByteArray("rows"));
+
+    const QPoint at = table.visualRect(table.model()->index(1, 1)).center();
+    QDragEnterEvent enter(at, Qt::DropActions(actions), &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(table.viewport(), &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (accepted) {
+        QCOMPARE(enter.dropAction(), Qt::CopyAction);
+        // Moves follow only an accepted enter, as in a real drag.
+        QDragMoveEvent move(at, Qt::DropActions(actions), &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(table.viewport(), &move);
+        QVERIFY(move.isAccepted());
+        QCOMPARE(move.dropAction(), Qt::CopyAction);
+    }
+    QCOMPARE(handler.calls, 0);
 }
 
 QTEST_MAIN(TestTableWidget)

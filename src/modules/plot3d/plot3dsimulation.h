@@ -78,8 +78,7 @@ public:
     virtual void CreateSurfaces(qint64 viewerId);
     // With select, cuts the selected plane subjects, else every block.
     virtual qint64 CreateCoordinateSurface(qint64 viewerId, bool select);
-    using ISimulation::CreateExtremePoints;
-    virtual qint64 CreateExtremePoints(qint64 viewerId, bool select);
+    qint64 CreateExtremePoints(qint64 viewerId, bool select) override;
     virtual qint64 CreateStreamline(qint64 viewerId, bool select);
     // The selected blocks (or every block) as a PLOT3D grid file; asks for
     // the path when it is empty. False without blocks, when the question is

@@ -6,8 +6,14 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "solution/variables/variable.h"
+#include "solution/variables/variablemanager.h"
+#include "ui/dialogs/variabledialoginterface.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/runner/dialogfactories.h"
+#include "ui/runner/dialogrunner.h"
 
+#include <QDialog>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -257,4 +263,29 @@ void CSelectableDataDock::UpdateViewerOf(const ISelectable *selectable)
 {
     if (selectable)
         CWidgetManager::Instance()->UpdateViewer(selectable->GetViewerId(), false, true);
+}
+
+QString CSelectableDataDock::ShownVariableName(qint64 variableId)
+{
+    const CVariableManager *variables = CVariableManager::Instance();
+    if (variableId == -1 || variables->IndexOfVariable(variableId) < 0)
+        return QString();
+    const IVariable *variable = variables->GetVariable(variableId);
+    return variable ? variable->GetName() : QString();
+}
+
+bool CSelectableDataDock::AskScalarVariable(qint64 simulationId, qint64 &variableId)
+{
+    const std::unique_ptr<QDialog> dialog = DialogFactories::Create(QString::fromLatin1(kVariableDialogName), nullptr);
+    auto *chooser = dynamic_cast<IVariableDialog *>(dialog.get());
+    if (!chooser)
+        return false;
+    // The shape before the simulation, which fills the list.
+    chooser->SetShapeFilter(0);
+    chooser->SetSimulationId(simulationId);
+    chooser->SetManageMode(false);
+    if (DialogRunner::Run(*dialog) != QDialog::Accepted)
+        return false;
+    variableId = chooser->GetSelectedVariableId();
+    return true;
 }

@@ -14,6 +14,7 @@
 #include "ui/dock/dockwidget.h"
 
 #include <QScopedValueRollback>
+#include <QString>
 #include <QVector>
 
 class ISelectable;
@@ -156,6 +157,14 @@ protected:
 
     // The redraw that ends every edit.
     static void UpdateViewerOf(const ISelectable *selectable);
+
+    // A variable as the docks show it: its name, empty for -1 or an id the
+    // variable manager does not know.
+    static QString ShownVariableName(qint64 variableId);
+    // Asks the variable chooser for a scalar variable of the simulation; false
+    // when no chooser is registered or it was not accepted (batch runs
+    // reject every dialog).
+    static bool AskScalarVariable(qint64 simulationId, qint64 &variableId);
 
 private:
     const qint64 m_dataDockMask;

@@ -139,16 +139,6 @@ CStreamlineDataDock::CStreamlineDataDock(QWidget *parent)
 {
 }
 
-CExtremeDataDock::CExtremeDataDock(QWidget *parent)
-    : CItemDataDock(QStringLiteral("ExtremeDataDock"), tr("Extreme Point: Not Selected"), parent)
-{
-}
-
-CISOSurfaceDataDock::CISOSurfaceDataDock(QWidget *parent)
-    : CItemDataDock(QStringLiteral("ISOSurfaceDataDock"), tr("DockWidget"), parent)
-{
-}
-
 CTerminalDockWidget::CTerminalDockWidget(QWidget *parent)
     : CDockWidget(parent)
 {

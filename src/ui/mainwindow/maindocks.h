@@ -1,7 +1,7 @@
 #pragma once
 // The main window's own docks: the transform editors, the time dock, the
-// analysis-item properties, the item editors and the terminal (the surface
-// editor lives in ui/docks). Each is the
+// analysis-item properties, the item editors and the terminal (the surface,
+// ISO-surface and extreme-point editors live in ui/docks). Each is the
 // least the window needs of it: its title, area, whether it follows the
 // selectables, how it closes and what it edits.
 
@@ -139,20 +139,6 @@ class CStreamlineDataDock : public CLineItemDataDock
     Q_OBJECT
 public:
     explicit CStreamlineDataDock(QWidget *parent);
-};
-
-class CExtremeDataDock : public CItemDataDock
-{
-    Q_OBJECT
-public:
-    explicit CExtremeDataDock(QWidget *parent);
-};
-
-class CISOSurfaceDataDock : public CItemDataDock
-{
-    Q_OBJECT
-public:
-    explicit CISOSurfaceDataDock(QWidget *parent);
 };
 
 // The output of a simulation's solver process; stays open when the other

@@ -43,3 +43,5 @@ void CLineEdit::SlotTextChanged(const QString &text)
 }
 
 CDVectorLineEdit::CDVectorLineEdit(QWidget *parent) : CLineEdit(parent, NumberText_RealTriple) {}
+
+CRealLineEdit::CRealLineEdit(QWidget *parent) : CLineEdit(parent, NumberText_Real) {}

@@ -40,3 +40,12 @@ class CDVectorLineEdit : public CLineEdit
 public:
     explicit CDVectorLineEdit(QWidget *parent = nullptr);
 };
+
+// A line edit for one real number, as forms declare it.
+class CRealLineEdit : public CLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit CRealLineEdit(QWidget *parent = nullptr);
+};

@@ -102,6 +102,29 @@ QMimeData *CTableWidget::mimeData(const QList<QTableWidgetItem *> items) const
     return QTableWidget::mimeData(items);
 }
 
+void CTableWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!m_handler) {
+        QTableWidget::dragEnterEvent(event);
+        return;
+    }
+    dragMoveEvent(event);
+}
+
+void CTableWidget::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!m_handler) {
+        QTableWidget::dragMoveEvent(event);
+        return;
+    }
+    if (!(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
 void CTableWidget::dropEvent(QDropEvent *event)
 {
     if (!m_handler) {

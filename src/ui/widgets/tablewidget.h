@@ -48,6 +48,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     QMimeData *mimeData(const QList<QTableWidgetItem *> items) const override;
+    // With a drop handler the table takes any drag that offers a copy: the
+    // handler judges the data when it is dropped.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:

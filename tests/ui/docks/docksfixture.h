@@ -6,9 +6,15 @@
 // command makes them.
 
 #include "../../plot3d/simulation/plot3dcommandsfixture.h"
+#include "../../solution/solutionfiletestutil.h"
 #include "../tst_mainwindowdoubles.h"
 
 #include "selectables/surfaceselectable.h"
+#include "solution/solutionmanager.h"
+#include "solution/variables/variable.h"
+#include "solution/variables/variablemanager.h"
+#include "ui/docks/extremedatadock.h"
+#include "ui/docks/isosurfacedatadock.h"
 #include "ui/docks/surfacedatadock.h"
 #include "ui/uiresources.h"
 
@@ -17,6 +23,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 class CDocksBench
@@ -52,6 +60,9 @@ public:
     }
     ~CDocksBench()
     {
+        CSolutionManager::Instance()->RemoveItemSolutions(SimulationId(), -1, -1);
+        for (const qint64 variableId : qAsConst(m_variables))
+            CVariableManager::Instance()->RemoveVariable(variableId);
         // The window's shut-down removes its viewers and with them the
         // simulation and its selectables.
         m_window.reset();
@@ -75,6 +86,14 @@ public:
         return *static_cast<CSurfaceDataDock *>(m_window->GetMainDock(CMainWindow::Dock_Surface));
     }
     CDockWidget &MainDock(CMainWindow::MainDock_e which) const { return *m_window->GetMainDock(which); }
+    CISOSurfaceDataDock &IsoDock() const
+    {
+        return *static_cast<CISOSurfaceDataDock *>(m_window->GetMainDock(CMainWindow::Dock_ISOSurface));
+    }
+    CExtremeDataDock &ExtremeDock() const
+    {
+        return *static_cast<CExtremeDataDock *>(m_window->GetMainDock(CMainWindow::Dock_Extreme));
+    }
     CRecordingPane &Pane(int index) const { return *AsRecording(m_window->GetOglViewers().at(index)); }
     int Redraws(int paneIndex) const
     {
@@ -99,8 +118,47 @@ public:
     }
     int UndoCount() const { return Simulation().GetUndoCount(); }
 
+    // A scalar node variable of the simulation, read from a function file
+    // written for the given blocks (the bench's block when none is named):
+    // value(i, j, k) at the 1-based node (i, j, k). Its id.
+    using NodeValue = std::function<double(qint64 i, qint64 j, qint64 k)>;
+    qint64 AddVariable(const QString &name, const NodeValue &value, QVector<qint64> blockIds = {})
+    {
+        if (blockIds.isEmpty())
+            blockIds.append(m_blockId);
+        auto *variable = new IVariable(SimulationId(), true);
+        variable->SetName(name);
+        variable->SetLocation(VariableLocation_Vertex);
+        const qint64 variableId = variable->GetId();
+        m_variables.append(variableId);
+        for (const qint64 blockId : qAsConst(blockIds)) {
+            const IVector3D nodes = m_simulation->Block(blockId)->GetDimensions();
+            SSolBlock values;
+            values.i = nodes.x, values.j = nodes.y, values.k = nodes.z;
+            values.arrays.assign(1, std::vector<double>());
+            for (qint64 k = 1; k <= nodes.z; ++k)
+                for (qint64 j = 1; j <= nodes.y; ++j)
+                    for (qint64 i = 1; i <= nodes.x; ++i)
+                        values.arrays[0].push_back(value(i, j, k));
+            const QString file = m_simulation->FilePath(QStringLiteral("%1-%2.f").arg(variableId).arg(blockId));
+            // 53: a double-precision multi-block function file with markers.
+            if (!WriteBytes(file, BuildSolutionFile(SSolFileVariant{53}, {values})))
+                return -1;
+            CSolutionManager::Instance()->AddSolutionFile(SimulationId(), blockId, variableId, file, 0, 0, 0.0, nodes,
+                                                          IVector3D(1, 1, 1), false);
+        }
+        return variableId;
+    }
+    // A variable that runs linearly from low at i = 1 to high at the last i.
+    qint64 AddRangeVariable(const QString &name, double low, double high)
+    {
+        const double last = double(std::max<qint64>(Block().GetDimensions().x - 1, 1));
+        return AddVariable(name, [=](qint64 i, qint64, qint64) { return low + (high - low) * double(i - 1) / last; });
+    }
+
 private:
     CCommandsHost m_host;
+    QVector<qint64> m_variables;
     IDocumentHost *m_previousHost = nullptr;
     CScriptedPromptService m_prompts;
     std::unique_ptr<CMainWindow> m_window;

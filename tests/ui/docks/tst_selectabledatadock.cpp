@@ -5,8 +5,8 @@
 
 namespace
 {
-// The extreme-point kind: no landed dock of the window takes it.
-constexpr qint64 kProbeMask = 4;
+// A kind no dock of the window takes.
+constexpr qint64 kProbeMask = 99;
 
 // An editor that binds by id and takes the common double-click and
 // deletion; it notes its refreshes and the picks it is handed.
