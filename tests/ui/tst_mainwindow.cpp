@@ -406,11 +406,10 @@ void TestMainWindow::lineThickness()
     const bool applied = expectedParent != 2.0;
     // The preference redraw, then the viewer's own redraw of the change.
     QCOMPARE(pane->immediateRedraws + pane->scheduledRedraws - redrawsBefore, applied ? 2 : 1);
-    // The surface dock shows its own surface's thickness (tests/ui/docks).
-    for (const CMainWindow::MainDock_e which : {CMainWindow::Dock_CoordinateSurface, CMainWindow::Dock_Streamline}) {
-        auto *dock = static_cast<CLineItemDataDock *>(window->GetMainDock(which));
-        QCOMPARE(dock->GetShownLineThickness(), applied ? 3.0 : 2.0);
-    }
+    // The surface and coordinate-surface docks show their own surface's
+    // thickness (tests/ui/docks).
+    auto *streamlines = static_cast<CLineItemDataDock *>(window->GetMainDock(CMainWindow::Dock_Streamline));
+    QCOMPARE(streamlines->GetShownLineThickness(), applied ? 3.0 : 2.0);
     delete child;
     delete parent;
 }
@@ -457,7 +456,7 @@ void TestMainWindow::docks_data()
     QTest::newRow("time") << 4 << "Time" << right << false << false;
     QTest::newRow("properties") << 5 << "Properties" << right << false << true;
     QTest::newRow("surface") << 6 << "Surface: Not Selected" << right << true << true;
-    QTest::newRow("coordinate surface") << 7 << "Coordinate Surface: None" << right << true << true;
+    QTest::newRow("coordinate surface") << 7 << "Coordinate Surface: Not Selected" << right << true << true;
     QTest::newRow("streamline") << 8 << "Modify Streamline" << right << true << true;
     QTest::newRow("extreme point") << 9 << "Extreme Point: Not Selected" << right << true << true;
     QTest::newRow("ISO surface") << 10 << "ISO Surface: Not Selected" << right << true << true;
@@ -523,7 +522,7 @@ void TestMainWindow::deletedSelectableReachesListeningDocks()
 {
     const std::unique_ptr<CMainWindow> window = MakeWindow();
     CFakeSelectable selectable(1, 1, 5);
-    auto *editor = static_cast<CItemDataDock *>(window->GetMainDock(CMainWindow::Dock_CoordinateSurface));
+    auto *editor = static_cast<CItemDataDock *>(window->GetMainDock(CMainWindow::Dock_Streamline));
     auto *translate = static_cast<CTransformDataDock *>(window->GetMainDock(CMainWindow::Dock_Translate));
     editor->SetSelectable(&selectable);
     translate->SetSelectables({&selectable});

@@ -129,11 +129,6 @@ double CLineItemDataDock::GetShownLineThickness() const
     return m_thickness->value();
 }
 
-CCoordinateSurfaceDataDock::CCoordinateSurfaceDataDock(QWidget *parent)
-    : CLineItemDataDock(QStringLiteral("CoordinateSurfaceDataDock"), tr("Coordinate Surface: None"), parent)
-{
-}
-
 CStreamlineDataDock::CStreamlineDataDock(QWidget *parent)
     : CLineItemDataDock(QStringLiteral("StreamlineDataDock"), tr("Modify Streamline"), parent)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's own docks: the transform editors, the time dock, the
 // analysis-item properties, the item editors and the terminal (the surface,
-// ISO-surface and extreme-point editors live in ui/docks). Each is the
+// coordinate-surface, ISO-surface and extreme-point editors live in
+// ui/docks). Each is the
 // least the window needs of it: its title, area, whether it follows the
 // selectables, how it closes and what it edits.
 
@@ -125,13 +126,6 @@ public:
 
 private:
     QDoubleSpinBox *m_thickness = nullptr;
-};
-
-class CCoordinateSurfaceDataDock : public CLineItemDataDock
-{
-    Q_OBJECT
-public:
-    explicit CCoordinateSurfaceDataDock(QWidget *parent);
 };
 
 class CStreamlineDataDock : public CLineItemDataDock
