@@ -19,6 +19,9 @@
 
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDoubleSpinBox>
+#include <QSlider>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -140,6 +143,8 @@ class TestCoordinateSurfaceDataDock : public QObject
 private slots:
     void initTestCase();
 
+    void form_data();
+    void form();
     void bound();
     void planes_data();
     void planes();
@@ -157,6 +162,8 @@ private slots:
     void closeButtonRefreshesMarkers();
     void modifyItems_data();
     void modifyItems();
+    void displaySettings();
+    void deletedSurfaceClosesDock();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -165,6 +172,56 @@ private:
 void TestCoordinateSurfaceDataDock::initTestCase()
 {
     QVERIFY(CDocksBench::PrepareProcess(m_settingsDir));
+}
+
+void TestCoordinateSurfaceDataDock::form_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("value");
+
+    QTest::newRow("minimum for display") << "m_pPlaneMinE" << QByteArray("enabled") << QVariant(false);
+    QTest::newRow("maximum for display") << "m_pPlaneMaxE" << QByteArray("enabled") << QVariant(false);
+    QTest::newRow("distance typed") << "m_pPlaneCurE" << QByteArray("enabled") << QVariant(true);
+    QTest::newRow("computed value") << "m_pComputedValueE" << QByteArray("enabled") << QVariant(false);
+    QTest::newRow("computed normal") << "m_pComputedNormalYE" << QByteArray("enabled") << QVariant(false);
+    QTest::newRow("distance label") << "m_pPlaneCurT" << QByteArray("text") << QVariant("Distance");
+    QTest::newRow("point label") << "m_pPlanePointT" << QByteArray("text") << QVariant("Point\nIn Plane");
+    QTest::newRow("pick point") << "m_pPickPointB" << QByteArray("toolTip") << QVariant("Pick Point in 3D View");
+    QTest::newRow("pick point 3") << "m_pPoint3PickB" << QByteArray("toolTip") << QVariant("Pick Point 3 in 3D View");
+    QTest::newRow("show point") << "m_pTab2ShowPointsB" << QByteArray("toolTip")
+                                << QVariant("Show/Hide Point In 3D View");
+    QTest::newRow("show points") << "m_pTab3ShowPointsB" << QByteArray("toolTip")
+                                 << QVariant("Show/Hide Points In 3D View");
+    QTest::newRow("show points toggles") << "m_pTab3ShowPointsB" << QByteArray("checkable") << QVariant(true);
+    QTest::newRow("warning") << "m_pNoIntersectionWarningLabel" << QByteArray("text")
+                             << QVariant("The coordinate surface does not intersect any selected item.");
+    QTest::newRow("fewest contours") << "m_pContoursE" << QByteArray("minimum") << QVariant(2);
+    QTest::newRow("most contours") << "m_pContoursE" << QByteArray("maximum") << QVariant(512);
+    QTest::newRow("thinnest line") << "m_pLineThicknessCoordinateSurfaceE" << QByteArray("minimum")
+                                   << QVariant(0.1);
+    QTest::newRow("transparency in percent") << "m_pTransparencySpinBox" << QByteArray("suffix") << QVariant("%");
+    QTest::newRow("close") << "m_pCloseB" << QByteArray("text") << QVariant("Close");
+}
+
+void TestCoordinateSurfaceDataDock::form()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, value);
+
+    SCoordinateBench b;
+    QVERIFY(b.bench.IsValid() && b.surface);
+    const QWidget *widget = b.Get(name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(widget->property(property.constData()), value);
+    const QTabWidget *tabs = b.Tabs();
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Normal + Distance"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Normal + Point"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("3 Points"));
+    QVERIFY(b.Get<QPushButton>(QStringLiteral("m_pPickPointB"))->icon().pixmap(20, 20).toImage() ==
+            QIcon(QStringLiteral(":/Icons/pick.png")).pixmap(20, 20).toImage());
 }
 
 void TestCoordinateSurfaceDataDock::bound()
@@ -190,6 +247,9 @@ void TestCoordinateSurfaceDataDock::bound()
                              CCoordinateSurfaceDataDock::Marker_ThreePoints}) {
         QVERIFY(RegisteredUnder(b.Marker(which), CDocksBench::kFirstViewer, b.bench.SimulationId()));
         QVERIFY(!b.Marker(which).IsVisible());
+        QVERIFY(b.Marker(which).IsDrawSpheres());
+        QCOMPARE(b.Marker(which).GetSphereScale(), 1.0);
+        QCOMPARE(b.Marker(which).GetShadeColor(), QColor(255, 165, 0, 255));
     }
 }
 
@@ -609,6 +669,47 @@ void TestCoordinateSurfaceDataDock::modifyItems()
     QCOMPARE(b.Plane().GetOffset(), onlySecond ? 20.0 : 5.0);
     QCOMPARE(b.Warned(), onlySecond);
     QCOMPARE(b.bench.UndoCount(), undo);
+}
+
+void TestCoordinateSurfaceDataDock::displaySettings()
+{
+    SCoordinateBench b;
+    QVERIFY(b.bench.IsValid() && b.surface);
+    const int undo = b.bench.UndoCount();
+    b.Get<QSpinBox>(QStringLiteral("m_pContoursE"))->setValue(40);
+    QCOMPARE(b.surface->GetContourCount(), qint64(40));
+    b.Get<QSpinBox>(QStringLiteral("m_pTransparencySpinBox"))->setValue(25);
+    QCOMPARE(b.Get<QSlider>(QStringLiteral("m_pTransparencySlider"))->value(), 25);
+    const QList<IDrawable *> drawables = b.surface->GetDrawables(false);
+    QVERIFY(!drawables.isEmpty());
+    QCOMPARE(drawables.first()->GetAlphaValue(), 0.75);
+    b.Get<QDoubleSpinBox>(QStringLiteral("m_pLineThicknessCoordinateSurfaceE"))->setValue(4.5);
+    QCOMPARE(b.surface->GetLineThickness(), 4.5);
+    QCOMPARE(b.bench.UndoCount(), undo);
+
+    // A change from elsewhere shows the stored settings.
+    b.surface->SetContourCount(7, false);
+    b.Plane().SetPlane(b.Plane().GetNormal(), 6.0);
+    QCOMPARE(b.Get<QSpinBox>(QStringLiteral("m_pContoursE"))->value(), 7);
+    QCOMPARE(b.Get<QSpinBox>(QStringLiteral("m_pTransparencySpinBox"))->value(), 25);
+}
+
+void TestCoordinateSurfaceDataDock::deletedSurfaceClosesDock()
+{
+    SCoordinateBench b;
+    QVERIFY(b.bench.IsValid() && b.surface);
+    CCoordinateSurfaceDataDock &dock = b.Dock();
+    b.Tabs()->setCurrentWidget(b.Get(QStringLiteral("tabNormalPoint")));
+    b.Get<QPushButton>(QStringLiteral("m_pTab2ShowPointsB"))->click();
+    QVERIFY(b.Marker(CCoordinateSurfaceDataDock::Marker_PointInPlane).IsVisible());
+
+    CSelectableManager::Instance()->DeleteSelectable(b.surface, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dock.isVisible());
+    QVERIFY(dock.GetBindings().isEmpty());
+    QCOMPARE(dock.windowTitle(), QStringLiteral("Coordinate Surface: Not Selected"));
+    QCOMPARE(b.Text(QStringLiteral("m_pPlaneCurE")), QString());
+    QVERIFY(!b.Marker(CCoordinateSurfaceDataDock::Marker_PointInPlane).IsVisible());
 }
 
 QTEST_MAIN(TestCoordinateSurfaceDataDock)
