@@ -153,6 +153,7 @@ private slots:
     void warning_data();
     void warning();
     void changeFromElsewhereRefreshes();
+    void withoutSubjectsDistanceStays();
     void notSelected();
     void secondDoubleClickShowsUnrefreshed();
     void pickPointInPlane();
@@ -438,6 +439,25 @@ void TestCoordinateSurfaceDataDock::changeFromElsewhereRefreshes()
     QCOMPARE(b.Text(QStringLiteral("m_pPlaneMaxE")), QStringLiteral("4"));
     QCOMPARE(b.Text(QStringLiteral("m_pPointYE")), QStringLiteral("2"));
     QVERIFY(!b.Warned());
+}
+
+void TestCoordinateSurfaceDataDock::withoutSubjectsDistanceStays()
+{
+    SCoordinateBench b;
+    QVERIFY(b.bench.IsValid() && b.surface);
+    b.Type(QStringLiteral("m_pPlaneCurE"), QStringLiteral("3"));
+    // Removed elsewhere: no item spans a range any more.
+    b.Plane().RemoveSubject(b.Plane().GetSubjects().constFirst());
+    QCOMPARE(b.Plane().GetOffset(), 3.0);
+    QCOMPARE(b.Text(QStringLiteral("m_pPlaneMinE")), QString());
+    QCOMPARE(b.Text(QStringLiteral("m_pPlaneMaxE")), QString());
+    QCOMPARE(b.Text(QStringLiteral("m_pPlaneCurE")), QStringLiteral("3"));
+    QVERIFY(!b.Warned());
+    b.Click(QStringLiteral("b_pCoordinateYButton"));
+    QCOMPARE(Components(b.Plane().GetNormal()), Components(DVector3D(0.0, 1.0, 0.0)));
+    QCOMPARE(b.Plane().GetOffset(), 3.0);
+    QCOMPARE(b.Text(QStringLiteral("m_pPlaneMinE")), QString());
+    QCOMPARE(b.Text(QStringLiteral("m_pPointYE")), QStringLiteral("3"));
 }
 
 void TestCoordinateSurfaceDataDock::notSelected()
