@@ -240,6 +240,8 @@ void TestCoordinateSurfaceDataDock::bound()
     QCOMPARE(b.Text(QStringLiteral("m_pPlaneCurE")), QStringLiteral("5"));
     QCOMPARE(b.Text(QStringLiteral("m_pPointXE")), QStringLiteral("5"));
     QCOMPARE(b.Plane().GetRange(), QPointF(0.0, 10.0));
+    QCOMPARE(b.Get<QDoubleSpinBox>(QStringLiteral("m_pLineThicknessCoordinateSurfaceE"))->value(),
+             b.surface->GetLineThickness());
     auto *table = b.Get<CTableWidget>(QStringLiteral("m_pItemList"));
     QCOMPARE(table->rowCount(), 1);
     QVERIFY(!b.Warned());
