@@ -161,6 +161,7 @@ private slots:
     void markersFollowTabs();
     void titleBarCloseKeepsPoints();
     void closeButtonRefreshesMarkers();
+    void markersFollowPane();
     void modifyItems_data();
     void modifyItems();
     void displaySettings();
@@ -604,6 +605,24 @@ void TestCoordinateSurfaceDataDock::closeButtonRefreshesMarkers()
     QCOMPARE(marker.GetPoints(), QVector<DVector3D>{DVector3D(3.0, 0.0, 0.0)});
     QCOMPARE(b.ThreePointTexts(), NineEmpty());
     QVERIFY(b.Marker(CCoordinateSurfaceDataDock::Marker_ThreePoints).GetPoints().isEmpty());
+}
+
+void TestCoordinateSurfaceDataDock::markersFollowPane()
+{
+    SCoordinateBench b;
+    QVERIFY(b.bench.IsValid() && b.surface);
+    const qint64 simulationId = b.bench.SimulationId();
+    const CPointCloudDrawable &marker = b.Marker(CCoordinateSurfaceDataDock::Marker_ThreePoints);
+    b.bench.ActivatePane(1);
+    b.bench.Simulation().CreateCoordinateSurface(CDocksBench::kSecondViewer, true);
+    QVERIFY(RegisteredUnder(marker, CDocksBench::kSecondViewer, simulationId));
+    QVERIFY(!RegisteredUnder(marker, CDocksBench::kFirstViewer, simulationId));
+    QCOMPARE(marker.GetViewerId(), CDocksBench::kSecondViewer);
+
+    b.bench.ActivatePane(0);
+    QVERIFY(RegisteredUnder(marker, CDocksBench::kFirstViewer, simulationId));
+    QVERIFY(!RegisteredUnder(marker, CDocksBench::kSecondViewer, simulationId));
+    QCOMPARE(b.Dock().windowTitle(), QStringLiteral("Modify Coordinate Surface"));
 }
 
 void TestCoordinateSurfaceDataDock::modifyItems_data()
