@@ -266,8 +266,9 @@ void TestCoordinateSurfaceDataDock::planes_data()
     QTest::addColumn<QStringList>("shown");
 
     const QVector<double> x{1.0, 0.0, 0.0};
-    QTest::newRow("X on X rewrites the edits") << QStringList{"set:m_pXE=7", "set:m_pYE=3", "click:b_pCoordinateXButton"}
-                                               << x << 5.0 << QStringList{"m_pXE=1", "m_pYE=0", "m_pPlaneCurE=5"};
+    QTest::newRow("X on X rewrites the edits")
+        << QStringList{"set:m_pXE=7", "set:m_pYE=3", "click:b_pCoordinateXButton"} << x << 5.0
+        << QStringList{"m_pXE=1", "m_pYE=0", "m_pPlaneCurE=5"};
     QTest::newRow("typed normal keeps its length")
         << QStringList{"type:m_pPlaneCurE=3", "type:m_pXE=2"} << QVector<double>{2.0, 0.0, 0.0} << 3.0
         << QStringList{"m_pXE=2", "m_pNormal2XE=2", "m_pPointXE=3", "m_pPointYE=0", "m_pPointZE=0"};
