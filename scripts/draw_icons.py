@@ -969,6 +969,16 @@ def draw_pointhover(c):
     c.disc(9, 9, 2, RED)
 
 
+def draw_pick(c):
+    # The pointer aimed at a point on a surface: what a pick in the view takes.
+    c.poly([(10, 26), (20, 18), (31, 22), (21, 30)], LIGHT)
+    for (x0, y0), (x1, y1) in (((10, 26), (20, 18)), ((20, 18), (31, 22)), ((31, 22), (21, 30)),
+                               ((21, 30), (10, 26))):
+        c.line(x0, y0, x1, y1, INK)
+    c.disc(20, 24, 2.5, WARM)
+    pointer(c)
+
+
 def draw_multiple(c):
     pointer(c)
     for x, y, col in ((16, 14, LIGHT), (19, 18, HEADER), (22, 22, ACCENT)):

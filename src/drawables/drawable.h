@@ -109,6 +109,9 @@ public:
     void SetViewerId(qint64 viewerId) override { m_viewerId = viewerId; }
     qint64 GetViewerId() const override { return m_viewerId; }
     qint64 GetSimulationId() const override { return m_simulationId; }
+    // For a drawable without a selectable that moves between panes (the
+    // section editor's point markers); re-register it under the new pair.
+    void SetSimulationId(qint64 simulationId) { m_simulationId = simulationId; }
     qint64 GetItemId() const { return m_itemId; }
     void SetItemId(qint64 itemId) { m_itemId = itemId; }
     void SetSelectable(ISelectable *owner) override { m_selectable = owner; }

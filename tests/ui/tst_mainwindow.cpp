@@ -407,10 +407,6 @@ void TestMainWindow::lineThickness()
     const bool applied = expectedParent != 2.0;
     // The preference redraw, then the viewer's own redraw of the change.
     QCOMPARE(pane->immediateRedraws + pane->scheduledRedraws - redrawsBefore, applied ? 2 : 1);
-    // The surface and streamline docks show their own selectable's
-    // thickness (tests/ui/docks).
-    auto *dock = static_cast<CLineItemDataDock *>(window->GetMainDock(CMainWindow::Dock_CoordinateSurface));
-    QCOMPARE(dock->GetShownLineThickness(), applied ? 3.0 : 2.0);
     delete child;
     delete parent;
 }
@@ -457,7 +453,7 @@ void TestMainWindow::docks_data()
     QTest::newRow("time") << 4 << "Time" << right << false << false;
     QTest::newRow("properties") << 5 << "Properties" << right << false << true;
     QTest::newRow("surface") << 6 << "Surface: Not Selected" << right << true << true;
-    QTest::newRow("coordinate surface") << 7 << "Coordinate Surface: None" << right << true << true;
+    QTest::newRow("coordinate surface") << 7 << "Coordinate Surface: Not Selected" << right << true << true;
     QTest::newRow("streamline") << 8 << "Streamlines: Not Selected" << right << true << true;
     QTest::newRow("extreme point") << 9 << "Extreme Point: Not Selected" << right << true << true;
     QTest::newRow("ISO surface") << 10 << "ISO Surface: Not Selected" << right << true << true;
@@ -523,12 +519,9 @@ void TestMainWindow::deletedSelectableReachesListeningDocks()
 {
     const std::unique_ptr<CMainWindow> window = MakeWindow();
     CFakeSelectable selectable(1, 1, 5);
-    auto *editor = static_cast<CItemDataDock *>(window->GetMainDock(CMainWindow::Dock_CoordinateSurface));
     auto *translate = static_cast<CTransformDataDock *>(window->GetMainDock(CMainWindow::Dock_Translate));
-    editor->SetSelectable(&selectable);
     translate->SetSelectables({&selectable});
     emit CSelectableManager::Instance()->SignalSelectableDeleted(&selectable);
-    QCOMPARE(editor->GetSelectableId(), qint64(-1));
     QCOMPARE(translate->GetSelectableIds(), QVector<qint64>{selectable.GetSelectableId()});
 }
 

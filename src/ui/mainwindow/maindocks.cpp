@@ -1,10 +1,7 @@
 #include "ui/mainwindow/maindocks.h"
 
 #include "core/selectableinterface.h"
-#include "core/services/preferences.h"
 
-#include <QDoubleSpinBox>
-#include <QFormLayout>
 
 namespace
 {
@@ -80,54 +77,4 @@ void CAnalyzeItemPropertyDock::SlotAnalyzeItemActivated(qint64 itemId)
         return;
     m_itemId = itemId;
     show();
-}
-
-CItemDataDock::CItemDataDock(const QString &objectName, const QString &title, QWidget *parent)
-    : CDockWidget(parent)
-{
-    SetUpDock(this, objectName, title);
-}
-
-void CItemDataDock::CloseDock()
-{
-    m_selectableId = -1;
-    hide();
-}
-
-void CItemDataDock::SetSelectable(ISelectable *selectable)
-{
-    m_selectableId = selectable ? selectable->GetSelectableId() : -1;
-}
-
-void CItemDataDock::SlotSelectableDeleted(ISelectable *selectable)
-{
-    if (selectable && selectable->GetSelectableId() == m_selectableId)
-        CloseDock();
-}
-
-CLineItemDataDock::CLineItemDataDock(const QString &objectName, const QString &title, QWidget *parent)
-    : CItemDataDock(objectName, title, parent)
-{
-    auto *layout = new QFormLayout(widget());
-    m_thickness = new QDoubleSpinBox(widget());
-    m_thickness->setObjectName(QStringLiteral("m_pLineThickness"));
-    m_thickness->setRange(0.0, 100.0);
-    m_thickness->setDecimals(2);
-    layout->addRow(tr("Line thickness"), m_thickness);
-    RefreshLineThickness();
-}
-
-void CLineItemDataDock::RefreshLineThickness()
-{
-    m_thickness->setValue(CPreferences::Instance()->GetDouble(QStringLiteral("Display.LineThickness"), 2.0));
-}
-
-double CLineItemDataDock::GetShownLineThickness() const
-{
-    return m_thickness->value();
-}
-
-CCoordinateSurfaceDataDock::CCoordinateSurfaceDataDock(QWidget *parent)
-    : CLineItemDataDock(QStringLiteral("CoordinateSurfaceDataDock"), tr("Coordinate Surface: None"), parent)
-{
 }

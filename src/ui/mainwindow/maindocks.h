@@ -1,7 +1,8 @@
 #pragma once
 // The main window's own docks: the transform editors, the time dock, the
-// analysis-item properties and the item editors (the surface, ISO-surface,
-// extreme-point and streamline editors and the terminal live in ui/docks). Each is the
+// analysis-item properties and the item editors (the surface,
+// coordinate-surface, ISO-surface, extreme-point and streamline editors and
+// the terminal live in ui/docks). Each is the
 // least the window needs of it: its title, area, whether it follows the
 // selectables, how it closes and what it edits.
 
@@ -9,7 +10,6 @@
 
 #include <QVector>
 
-class QDoubleSpinBox;
 
 // Translate, rotate, scale and mirror: edit the selectables handed to them.
 class CTransformDataDock : public CDockWidget
@@ -87,48 +87,4 @@ public slots:
 
 private:
     qint64 m_itemId = -1;
-};
-
-// Edits one selectable; lets it go when the dock closes or the selectable is
-// deleted.
-class CItemDataDock : public CDockWidget
-{
-    Q_OBJECT
-
-public:
-    CItemDataDock(const QString &objectName, const QString &title, QWidget *parent);
-
-    void CloseDock() override;
-    void SetSelectable(ISelectable *selectable);
-    // -1 when it edits nothing.
-    qint64 GetSelectableId() const { return m_selectableId; }
-
-public slots:
-    void SlotSelectableDeleted(ISelectable *selectable);
-
-private:
-    qint64 m_selectableId = -1;
-};
-
-// An item dock with a line-thickness field.
-class CLineItemDataDock : public CItemDataDock
-{
-    Q_OBJECT
-
-public:
-    CLineItemDataDock(const QString &objectName, const QString &title, QWidget *parent);
-
-    // Shows the line thickness of the preferences again.
-    void RefreshLineThickness();
-    double GetShownLineThickness() const;
-
-private:
-    QDoubleSpinBox *m_thickness = nullptr;
-};
-
-class CCoordinateSurfaceDataDock : public CLineItemDataDock
-{
-    Q_OBJECT
-public:
-    explicit CCoordinateSurfaceDataDock(QWidget *parent);
 };

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
 #include "frame/selectablemanager.h"
+#include "ui/docks/coordinatesurfacedatadock.h"
 #include "ui/docks/extremedatadock.h"
 #include "ui/docks/isosurfacedatadock.h"
 #include "ui/docks/streamlinedatadock.h"

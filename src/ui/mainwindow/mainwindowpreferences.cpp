@@ -6,6 +6,7 @@
 #include "core/simulation.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
+#include "ui/docks/coordinatesurfacedatadock.h"
 #include "ui/docks/streamlinedatadock.h"
 #include "ui/docks/surfacedatadock.h"
 #include "ui/mainwindow/analysiswindow.h"
@@ -89,7 +90,7 @@ void CMainWindow::SlotUpdatePreferences()
     if (float(m_preferencesSnapshot.GetDouble(kLineThicknessKey, 2.0)) != float(thickness)) {
         ApplyLineThickness(thickness);
         static_cast<CSurfaceDataDock *>(m_mainDocks.at(Dock_Surface))->RefreshLineThickness();
-        static_cast<CLineItemDataDock *>(m_mainDocks.at(Dock_CoordinateSurface))->RefreshLineThickness();
+        static_cast<CCoordinateSurfaceDataDock *>(m_mainDocks.at(Dock_CoordinateSurface))->RefreshLineThickness();
         static_cast<CStreamlineDataDock *>(m_mainDocks.at(Dock_Streamline))->RefreshLineThickness();
     }
     m_preferencesSnapshot.CopyFrom(current);

@@ -1,0 +1,757 @@
+#include "ui/docks/coordinatesurfacedatadock.h"
+#include "ui_coordinatesurfacedatadock.h"
+
+#include "core/services/preferences.h"
+#include "drawables/pointdrawable.h"
+#include "frame/drawable.h"
+#include "frame/drawablemanager.h"
+#include "frame/fontincrease.h"
+#include "frame/selectablemanager.h"
+#include "frame/simulationmanager.h"
+#include "frame/widgetmanager.h"
+#include "selectables/coordinatesurfaceselectable.h"
+#include "selectables/planeintersector.h"
+#include "ui/dialogs/checklist.h"
+#include "ui/dialogs/colormapdialog.h"
+#include "ui/runner/dialogrunner.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMenu>
+#include <QPixmap>
+#include <QScopedValueRollback>
+
+namespace
+{
+constexpr qint64 kCoordinateSurfaceDataDockMask = 2;
+constexpr int kCoordinateSurfaceDefaultContours = 16;
+constexpr int kCoordinateSurfaceColormapIconSize = 18;
+const DVector3D kAxisX(1.0, 0.0, 0.0);
+const DVector3D kAxisY(0.0, 1.0, 0.0);
+const DVector3D kAxisZ(0.0, 0.0, 1.0);
+
+// Whether the range holds any distance: a surface without items has none.
+bool IsPlaneRangeEmpty(const QPair<double, double> &range)
+{
+    return range.first > range.second;
+}
+
+// The distance moved into the range: first down to the maximum, then up to
+// the minimum unless above it. Without a range the distance stays, rather
+// than jumping to a meaningless bound.
+double FitPlaneDistance(double distance, const QPair<double, double> &range)
+{
+    if (IsPlaneRangeEmpty(range))
+        return distance;
+    double fitted = distance > range.second ? range.second : distance;
+    if (!(fitted > range.first))
+        fitted = range.first;
+    return fitted;
+}
+
+// The plane's point nearest the origin.
+DVector3D PlaneFootPoint(const DVector3D &normal, double distance)
+{
+    return normal.Normalized() * distance;
+}
+} // namespace
+
+void CCoordinateSurfaceDataDock::SMarkerDeleter::operator()(CPointCloudDrawable *marker) const
+{
+    // No view may find the marker once it is gone.
+    CDrawableManager::Instance()->RemoveDrawable(marker);
+    delete marker;
+}
+
+CCoordinateSurfaceDataDock::CCoordinateSurfaceDataDock(QWidget *parent)
+    : CSectionDataDock(kCoordinateSurfaceDataDockMask, CSubjectItemList::Variant_CoordinateSurface, parent),
+      m_form(std::make_unique<Ui::CCoordinateSurfaceDataDock>())
+{
+    m_form->setupUi(this);
+    ApplyFontIncrease(*CPreferences::Instance(), this, false);
+
+    // Hidden and drawn in no view until the dock shows a surface.
+    for (MarkerPointer &marker : m_markers) {
+        marker.reset(new CPointCloudDrawable(-1, -1, -1));
+        const QColor orange(255, 165, 0, 255);
+        marker->SetWireframeColor(orange);
+        marker->SetShadeColor(orange);
+        marker->SetDrawSpheres(true);
+        marker->SetSphereScale(1.0);
+        marker->SetVisible(false);
+    }
+
+    // A typed distance outside the range widens it; the minimum sits at the left.
+    CSingleSlider *slider = m_form->m_pPlaneSlider;
+    slider->SetFixedRange(false);
+    slider->SetInverted(false);
+    connect(slider, &CSingleSlider::Changed, this, &CCoordinateSurfaceDataDock::SlotValueChanged);
+    connect(slider, &CMultipleHandleSlider::HandleReleased, this,
+            &CCoordinateSurfaceDataDock::SlotPlaneSliderReleased);
+    ConnectTransparency(m_form->m_pTransparencySlider, m_form->m_pTransparencySpinBox);
+    connect(m_form->m_pDefinitionTabs, &QTabWidget::currentChanged, this,
+            &CCoordinateSurfaceDataDock::SlotDefinitionTabChanged);
+    connect(this, &QDockWidget::visibilityChanged, this, &CCoordinateSurfaceDataDock::refreshPointMarkers);
+    ConnectSubjectTable(m_form->m_pItemList);
+    // The form places Modify Items nowhere: the list it changes offers it.
+    m_form->m_pItemList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_form->m_pItemList, &QWidget::customContextMenuRequested, this,
+            &CCoordinateSurfaceDataDock::SlotItemListContextMenu);
+
+    m_form->m_pNoIntersectionWarningLabel->hide();
+    ShowNotSelected();
+}
+
+CCoordinateSurfaceDataDock::~CCoordinateSurfaceDataDock() = default;
+
+CCoordinateSurfaceSelectable *CCoordinateSurfaceDataDock::GetCurrentSurface() const
+{
+    return dynamic_cast<CCoordinateSurfaceSelectable *>(ResolveCurrent());
+}
+
+CPlaneIntersector *CCoordinateSurfaceDataDock::CurrentIntersector() const
+{
+    const CCoordinateSurfaceSelectable *surface = GetCurrentSurface();
+    return surface ? surface->GetIntersector() : nullptr;
+}
+
+const CPointCloudDrawable &CCoordinateSurfaceDataDock::GetPointMarker(PointMarker_e which) const
+{
+    return *m_markers.at(std::size_t(which));
+}
+
+void CCoordinateSurfaceDataDock::SetNumberText(QLineEdit *edit, double value)
+{
+    edit->setText(QString::number(value, 'g', 20));
+    edit->setCursorPosition(0);
+}
+
+bool CCoordinateSurfaceDataDock::ReadVectorEdits(const QLineEdit *x, const QLineEdit *y, const QLineEdit *z,
+                                                 DVector3D &out, bool requireNonZero)
+{
+    double values[3] = {0.0, 0.0, 0.0};
+    const QLineEdit *edits[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        values[i] = edits[i]->text().toDouble(&ok);
+        if (!ok)
+            return false;
+    }
+    if (requireNonZero && values[0] == 0.0 && values[1] == 0.0 && values[2] == 0.0)
+        return false;
+    out = DVector3D(values[0], values[1], values[2]);
+    return true;
+}
+
+void CCoordinateSurfaceDataDock::RedrawViewer() const
+{
+    CWidgetManager::Instance()->UpdateViewer(GetCurrent().viewerId, false, true);
+}
+
+// ---- Binding ----
+
+void CCoordinateSurfaceDataDock::SlotSelectableDoubleClicked(ISelectable *selectable)
+{
+    // A selectable of another kind carrying the mask has no plane to edit.
+    if (!HasDataDockMask(selectable) || !dynamic_cast<CCoordinateSurfaceSelectable *>(selectable))
+        return;
+    emit SignalCloseExcept(this);
+    const SDockBinding binding = Bind(selectable);
+    if (binding != GetCurrent()) {
+        EndPickMode();
+        MovePointMarkers(binding.viewerId, binding.simulationId);
+        SetCurrent(binding);
+        Refresh();
+        RefreshLineThickness();
+    }
+    show();
+}
+
+void CCoordinateSurfaceDataDock::SlotSelectableDeleted(ISelectable *selectable)
+{
+    if (!selectable)
+        return;
+    if (GetSubjectList().GetRowSubjectIds().contains(selectable->GetSelectableId()))
+        SlotRefreshRelativeLists();
+    if (!HasDataDockMask(selectable))
+        return;
+    const bool currentPair = GetCurrent().IsPair(selectable->GetViewerId(), selectable->GetSimulationId());
+    if (!UnbindSelectable(selectable) || !currentPair)
+        return;
+    ClearCurrent();
+    Refresh();
+    CloseDock();
+}
+
+void CCoordinateSurfaceDataDock::SlotSelectableChanged(ISelectable *selectable)
+{
+    if (!IsCurrent(selectable))
+        return;
+    RefreshIntersectionWarning();
+    // The dock's own plane writes announce themselves too; what they changed
+    // it has shown already.
+    if (!m_applying)
+        Refresh();
+}
+
+void CCoordinateSurfaceDataDock::SetActiveSimulation(qint64 viewerId, qint64 simulationId)
+{
+    const int index = IndexOfBinding(viewerId, simulationId);
+    EndPickMode();
+    if (index >= 0)
+        SetCurrent(GetBindings().at(index));
+    else
+        ClearCurrent();
+    MovePointMarkers(GetCurrent().viewerId, GetCurrent().simulationId);
+    Refresh();
+    SetSimulationAvailable(CSimulationManager::Instance()->GetSimulation(simulationId) != nullptr);
+    if (!IsSimulationAvailable())
+        CloseDock();
+}
+
+void CCoordinateSurfaceDataDock::CloseDock()
+{
+    Unbind(GetCurrent().viewerId, GetCurrent().simulationId);
+    // The viewer stays, so that the view the markers leave is redrawn.
+    SDockBinding closed;
+    closed.viewerId = GetCurrent().viewerId;
+    SetCurrent(closed);
+    EndPickMode();
+    for (MarkerPointer &marker : m_markers)
+        marker->SetVisible(false);
+    hide();
+}
+
+void CCoordinateSurfaceDataDock::closeEvent(QCloseEvent *event)
+{
+    EndPickMode();
+    for (MarkerPointer &marker : m_markers)
+        marker->SetVisible(false);
+    CSectionDataDock::closeEvent(event);
+}
+
+void CCoordinateSurfaceDataDock::on_m_pCloseB_clicked()
+{
+    CloseDock();
+}
+
+// ---- Refresh ----
+
+void CCoordinateSurfaceDataDock::Refresh()
+{
+    CCoordinateSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface) {
+        ShowNotSelected();
+        widget()->setEnabled(false);
+        return;
+    }
+    setWindowTitle(tr("Modify Coordinate Surface"));
+    widget()->setEnabled(true);
+    const CRefreshScope refreshing(*this);
+    const qint64 contours = surface->GetContourCount();
+    m_form->m_pContoursE->setValue(contours < 1 ? kCoordinateSurfaceDefaultContours : int(contours));
+    ShowTransparency(surface);
+    ShowColormapButton(*surface);
+    m_pointGiven = false;
+    ClearThreePoints();
+    RefreshPlaneRange();
+    SlotRefreshRelativeLists();
+    refreshPointMarkers();
+    update();
+}
+
+void CCoordinateSurfaceDataDock::ShowNotSelected()
+{
+    {
+        const CRefreshScope refreshing(*this);
+        m_form->m_pPlaneMinE->setText(QStringLiteral("0"));
+        m_form->m_pPlaneMaxE->setText(QStringLiteral("0"));
+        m_form->m_pPlaneCurE->clear();
+        for (QLineEdit *edit : {m_form->m_pPointXE, m_form->m_pPointYE, m_form->m_pPointZE})
+            edit->clear();
+        m_pointGiven = false;
+        ClearThreePoints();
+        for (QLineEdit *edit : {m_form->m_pComputedNormalXE, m_form->m_pComputedNormalYE,
+                                m_form->m_pComputedNormalZE, m_form->m_pComputedValueE})
+            edit->clear();
+        ClearSubjectList();
+        m_form->m_pNoIntersectionWarningLabel->hide();
+        setWindowTitle(tr("Coordinate Surface: Not Selected"));
+        refreshPointMarkers();
+    }
+    update();
+}
+
+void CCoordinateSurfaceDataDock::RefreshResults()
+{
+    RefreshPlaneRange();
+}
+
+void CCoordinateSurfaceDataDock::SubjectListRefreshed()
+{
+    RefreshIntersectionWarning();
+}
+
+void CCoordinateSurfaceDataDock::ClearThreePoints()
+{
+    for (QLineEdit *edit :
+         {m_form->m_pPoint1XE, m_form->m_pPoint1YE, m_form->m_pPoint1ZE, m_form->m_pPoint2XE, m_form->m_pPoint2YE,
+          m_form->m_pPoint2ZE, m_form->m_pPoint3XE, m_form->m_pPoint3YE, m_form->m_pPoint3ZE})
+        edit->clear();
+}
+
+void CCoordinateSurfaceDataDock::ShowColormapButton(const CCoordinateSurfaceSelectable &surface)
+{
+    const QList<IDrawable *> drawables = surface.GetDrawables(false);
+    if (drawables.isEmpty())
+        return;
+    const int size = kCoordinateSurfaceColormapIconSize;
+    const QPixmap bar = drawables.first()->GetColormap().CreateBarPixmap(size);
+    m_form->m_pColormapB->setIcon(QIcon(bar.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    m_form->m_pColormapB->setIconSize(QSize(size, size));
+}
+
+void CCoordinateSurfaceDataDock::RefreshLineThickness()
+{
+    const CCoordinateSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    // A section without drawables has no thickness to show.
+    const double thickness = surface->GetLineThickness();
+    if (thickness > 0.0)
+        m_form->m_pLineThicknessCoordinateSurfaceE->setValue(thickness);
+}
+
+// ---- The plane ----
+
+void CCoordinateSurfaceDataDock::ShowRange(const QPair<double, double> &range, double distance)
+{
+    CSingleSlider *slider = m_form->m_pPlaneSlider;
+    slider->SetRange(range);
+    slider->SetHandleValue(0, distance);
+    if (IsPlaneRangeEmpty(range)) {
+        m_form->m_pPlaneMinE->clear();
+        m_form->m_pPlaneMaxE->clear();
+    } else {
+        SetNumberText(m_form->m_pPlaneMinE, range.first);
+        SetNumberText(m_form->m_pPlaneMaxE, range.second);
+    }
+    SetNumberText(m_form->m_pPlaneCurE, distance);
+}
+
+bool CCoordinateSurfaceDataDock::ApplyPlane(CPlaneIntersector &intersector, const DVector3D &normal, double distance,
+                                            bool keepPoint)
+{
+    if (normal == intersector.GetNormal() && distance == intersector.GetOffset())
+        return false;
+    if (!keepPoint)
+        m_pointGiven = false;
+    const QPair<double, double> range = intersector.GetPlaneRange(normal);
+    const double fitted = FitPlaneDistance(distance, range);
+    {
+        const QScopedValueRollback<bool> applying(m_applying, true);
+        intersector.SetPlane(normal, fitted);
+        intersector.SetRange(QPointF(range.first, range.second));
+    }
+    {
+        const CRefreshScope refreshing(*this);
+        ShowRange(range, fitted);
+    }
+    ShowPlane(normal, fitted);
+    RefreshIntersectionWarning();
+    RedrawViewer();
+    return true;
+}
+
+void CCoordinateSurfaceDataDock::ShowPlane(const DVector3D &normal, double distance)
+{
+    {
+        const CRefreshScope refreshing(*this);
+        const double components[3] = {normal.x, normal.y, normal.z};
+        const std::array<QLineEdit *, 3> first{m_form->m_pXE, m_form->m_pYE, m_form->m_pZE};
+        const std::array<QLineEdit *, 3> second{m_form->m_pNormal2XE, m_form->m_pNormal2YE, m_form->m_pNormal2ZE};
+        const std::array<QLineEdit *, 3> computed{m_form->m_pComputedNormalXE, m_form->m_pComputedNormalYE,
+                                                  m_form->m_pComputedNormalZE};
+        for (int i = 0; i < 3; ++i) {
+            SetNumberText(first.at(std::size_t(i)), components[i]);
+            SetNumberText(second.at(std::size_t(i)), components[i]);
+            SetNumberText(computed.at(std::size_t(i)), components[i]);
+        }
+        if (!m_pointGiven) {
+            const DVector3D foot = PlaneFootPoint(normal, distance);
+            SetNumberText(m_form->m_pPointXE, foot.x);
+            SetNumberText(m_form->m_pPointYE, foot.y);
+            SetNumberText(m_form->m_pPointZE, foot.z);
+        }
+        SetNumberText(m_form->m_pComputedValueE, distance);
+    }
+    refreshPointMarkers();
+}
+
+void CCoordinateSurfaceDataDock::RefreshPlaneRange()
+{
+    CPlaneIntersector *intersector = CurrentIntersector();
+    if (!intersector)
+        return;
+    const CRefreshScope refreshing(*this);
+    const DVector3D normal = intersector->GetNormal();
+    const QPair<double, double> range = intersector->GetPlaneRange(normal);
+    const double fitted = FitPlaneDistance(intersector->GetOffset(), range);
+    {
+        const QScopedValueRollback<bool> applying(m_applying, true);
+        intersector->SetPlane(normal, fitted);
+        intersector->SetRange(QPointF(range.first, range.second));
+    }
+    ShowRange(range, fitted);
+    ShowPlane(normal, fitted);
+    RefreshIntersectionWarning();
+}
+
+void CCoordinateSurfaceDataDock::RefreshIntersectionWarning()
+{
+    const CPlaneIntersector *intersector = CurrentIntersector();
+    const bool missed = intersector && !intersector->GetItems().isEmpty() && !intersector->IsPlaneInsideItems();
+    m_form->m_pNoIntersectionWarningLabel->setVisible(missed);
+}
+
+void CCoordinateSurfaceDataDock::ApplyAxisNormal(const DVector3D &axis)
+{
+    CPlaneIntersector *intersector = CurrentIntersector();
+    if (!intersector)
+        return;
+    if (ApplyPlane(*intersector, axis, intersector->GetOffset(), false))
+        ClearThreePoints();
+    ShowPlane(intersector->GetNormal(), intersector->GetOffset());
+}
+
+void CCoordinateSurfaceDataDock::ApplyNormalEdits()
+{
+    if (IsRefreshing())
+        return;
+    CPlaneIntersector *intersector = CurrentIntersector();
+    DVector3D normal;
+    if (!intersector || !ReadVectorEdits(m_form->m_pXE, m_form->m_pYE, m_form->m_pZE, normal, true))
+        return;
+    if (ApplyPlane(*intersector, normal, intersector->GetOffset(), false))
+        ClearThreePoints();
+}
+
+void CCoordinateSurfaceDataDock::ApplyAxisThroughPoint(const DVector3D &axis)
+{
+    CPlaneIntersector *intersector = CurrentIntersector();
+    if (!intersector)
+        return;
+    DVector3D point;
+    const double distance = ReadVectorEdits(m_form->m_pPointXE, m_form->m_pPointYE, m_form->m_pPointZE, point, false)
+                                ? DotProduct(axis, point)
+                                : intersector->GetOffset();
+    if (ApplyPlane(*intersector, axis, distance, true))
+        ClearThreePoints();
+    ShowPlane(intersector->GetNormal(), intersector->GetOffset());
+}
+
+void CCoordinateSurfaceDataDock::ApplyNormalAndPoint()
+{
+    refreshPointMarkers();
+    CPlaneIntersector *intersector = CurrentIntersector();
+    DVector3D normal;
+    DVector3D point;
+    if (!intersector ||
+        !ReadVectorEdits(m_form->m_pNormal2XE, m_form->m_pNormal2YE, m_form->m_pNormal2ZE, normal, true) ||
+        !ReadVectorEdits(m_form->m_pPointXE, m_form->m_pPointYE, m_form->m_pPointZE, point, false))
+        return;
+    if (ApplyPlane(*intersector, normal, DotProduct(normal.Normalized(), point), true))
+        ClearThreePoints();
+}
+
+void CCoordinateSurfaceDataDock::ApplyThreePoints()
+{
+    refreshPointMarkers();
+    CPlaneIntersector *intersector = CurrentIntersector();
+    DVector3D p1;
+    DVector3D p2;
+    DVector3D p3;
+    if (!intersector || !ReadVectorEdits(m_form->m_pPoint1XE, m_form->m_pPoint1YE, m_form->m_pPoint1ZE, p1, false) ||
+        !ReadVectorEdits(m_form->m_pPoint2XE, m_form->m_pPoint2YE, m_form->m_pPoint2ZE, p2, false) ||
+        !ReadVectorEdits(m_form->m_pPoint3XE, m_form->m_pPoint3YE, m_form->m_pPoint3ZE, p3, false))
+        return;
+    // Coincident or collinear points span no plane.
+    const DVector3D cross = CrossProduct(p2 - p1, p3 - p1);
+    if (!(cross.Length() > 0.0))
+        return;
+    const DVector3D normal = cross.Normalized();
+    ApplyPlane(*intersector, normal, DotProduct(normal, p1), false);
+}
+
+void CCoordinateSurfaceDataDock::ApplyTypedPoint()
+{
+    if (IsRefreshing())
+        return;
+    m_pointGiven = true;
+    ApplyNormalAndPoint();
+}
+
+void CCoordinateSurfaceDataDock::SlotValueChanged(double value)
+{
+    if (IsRefreshing())
+        return;
+    m_form->m_pPlaneCurE->setText(QString::number(value, 'g', 6));
+    m_pendingSliderDistance = value;
+    m_sliderPending = true;
+}
+
+void CCoordinateSurfaceDataDock::SlotPlaneSliderReleased(qlonglong index)
+{
+    Q_UNUSED(index)
+    if (IsRefreshing() || !m_sliderPending)
+        return;
+    m_sliderPending = false;
+    if (CPlaneIntersector *intersector = CurrentIntersector()) {
+        const double before = intersector->GetOffset();
+        const double distance = m_pendingSliderDistance;
+        {
+            const QScopedValueRollback<bool> applying(m_applying, true);
+            intersector->SetPlane(intersector->GetNormal(), distance);
+        }
+        if (distance != before) {
+            ClearThreePoints();
+            m_pointGiven = false;
+        }
+        ShowPlane(intersector->GetNormal(), distance);
+        RefreshIntersectionWarning();
+    }
+    RedrawViewer();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pPlaneCurE_editingFinished()
+{
+    if (IsRefreshing())
+        return;
+    bool ok = false;
+    const double distance = m_form->m_pPlaneCurE->text().toDouble(&ok);
+    CPlaneIntersector *intersector = ok ? CurrentIntersector() : nullptr;
+    if (!intersector)
+        return;
+    const double before = intersector->GetOffset();
+    {
+        // Unfitted: the next range refresh brings it back into the range.
+        const QScopedValueRollback<bool> applying(m_applying, true);
+        intersector->SetPlane(intersector->GetNormal(), distance);
+    }
+    if (distance != before) {
+        ClearThreePoints();
+        m_pointGiven = false;
+    }
+    {
+        const CRefreshScope refreshing(*this);
+        CSingleSlider *slider = m_form->m_pPlaneSlider;
+        slider->SetHandleValue(0, distance);
+        SetNumberText(m_form->m_pPlaneMinE, slider->GetHandleValue(-1));
+        SetNumberText(m_form->m_pPlaneMaxE, slider->GetHandleValue(1));
+        ShowPlane(intersector->GetNormal(), distance);
+    }
+    RedrawViewer();
+}
+
+void CCoordinateSurfaceDataDock::on_b_pCoordinateXButton_clicked()
+{
+    ApplyAxisNormal(kAxisX);
+}
+
+void CCoordinateSurfaceDataDock::on_b_pCoordinateYButton_clicked()
+{
+    ApplyAxisNormal(kAxisY);
+}
+
+void CCoordinateSurfaceDataDock::on_b_pCoordinateZButton_clicked()
+{
+    ApplyAxisNormal(kAxisZ);
+}
+
+void CCoordinateSurfaceDataDock::on_m_pXE_editingFinished()
+{
+    ApplyNormalEdits();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pYE_editingFinished()
+{
+    ApplyNormalEdits();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pZE_editingFinished()
+{
+    ApplyNormalEdits();
+}
+
+void CCoordinateSurfaceDataDock::on_b_pTab2XButton_clicked()
+{
+    ApplyAxisThroughPoint(kAxisX);
+}
+
+void CCoordinateSurfaceDataDock::on_b_pTab2YButton_clicked()
+{
+    ApplyAxisThroughPoint(kAxisY);
+}
+
+void CCoordinateSurfaceDataDock::on_b_pTab2ZButton_clicked()
+{
+    ApplyAxisThroughPoint(kAxisZ);
+}
+
+void CCoordinateSurfaceDataDock::on_m_pNormal2XE_editingFinished()
+{
+    if (!IsRefreshing())
+        ApplyNormalAndPoint();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pNormal2YE_editingFinished()
+{
+    if (!IsRefreshing())
+        ApplyNormalAndPoint();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pNormal2ZE_editingFinished()
+{
+    if (!IsRefreshing())
+        ApplyNormalAndPoint();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pPointXE_editingFinished()
+{
+    ApplyTypedPoint();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pPointYE_editingFinished()
+{
+    ApplyTypedPoint();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pPointZE_editingFinished()
+{
+    ApplyTypedPoint();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pPoint1XE_editingFinished()
+{
+    if (!IsRefreshing())
+        ApplyThreePoints();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pPoint1YE_editingFinished()
+{
+    if (!IsRefreshing())
+        ApplyThreePoints();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pPoint1ZE_editingFinished()
+{
+    if (!IsRefreshing())
+        ApplyThreePoints();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pPoint2XE_editingFinished()
+{
+    if (!IsRefreshing())
+        ApplyThreePoints();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pPoint2YE_editingFinished()
+{
+    if (!IsRefreshing())
+        ApplyThreePoints();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pPoint2ZE_editingFinished()
+{
+    if (!IsRefreshing())
+        ApplyThreePoints();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pPoint3XE_editingFinished()
+{
+    if (!IsRefreshing())
+        ApplyThreePoints();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pPoint3YE_editingFinished()
+{
+    if (!IsRefreshing())
+        ApplyThreePoints();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pPoint3ZE_editingFinished()
+{
+    if (!IsRefreshing())
+        ApplyThreePoints();
+}
+
+// ---- Display settings ----
+
+void CCoordinateSurfaceDataDock::on_m_pLineThicknessCoordinateSurfaceE_valueChanged(double thickness)
+{
+    CCoordinateSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    surface->SetLineThickness(thickness, false);
+    RedrawViewer();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pContoursE_valueChanged(int count)
+{
+    CCoordinateSurfaceSelectable *surface = IsRefreshing() ? nullptr : GetCurrentSurface();
+    if (!surface)
+        return;
+    surface->SetContourCount(count, false);
+    RedrawViewer();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pColormapB_clicked()
+{
+    CCoordinateSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    // The dialog edits the selection of the viewer: this surface alone.
+    const qint64 viewerId = GetCurrent().viewerId;
+    const qint64 simulationId = GetCurrent().simulationId;
+    CSelectableManager::Instance()->Select(viewerId, simulationId, surface);
+    {
+        CColormapDialog dialog(nullptr);
+        dialog.InitFromSelection(viewerId, simulationId, true);
+        DialogRunner::Run(dialog);
+    }
+    Refresh();
+    CWidgetManager::Instance()->UpdateViewer(viewerId, false, true);
+}
+
+// ---- The subjects ----
+
+void CCoordinateSurfaceDataDock::on_actionModify_Items_triggered()
+{
+    const CCoordinateSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    QVector<qint64> ticked;
+    {
+        CCheckList dialog(nullptr);
+        dialog.SetCoordinateSurfaceItems(*surface);
+        if (DialogRunner::Run(dialog) != QDialog::Accepted)
+            return;
+        ticked = dialog.GetTickedIds();
+    }
+    // The dialog ran the event loop: the surface is looked up again.
+    CPlaneIntersector *intersector = CurrentIntersector();
+    if (!intersector)
+        return;
+    m_form->m_pItemList->clearSelection();
+    intersector->SetSubjects(ticked);
+    RefreshPlaneRange();
+    SlotRefreshRelativeLists();
+    RedrawViewer();
+}
+
+void CCoordinateSurfaceDataDock::SlotItemListContextMenu(const QPoint &position)
+{
+    QMenu menu(this);
+    menu.addAction(m_form->actionModify_Items);
+    DialogRunner::Popup(menu, m_form->m_pItemList->viewport()->mapToGlobal(position));
+}
