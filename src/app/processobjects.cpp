@@ -1,5 +1,6 @@
 #include "app/processobjects.h"
 
+#include "analysis/filters/datafiltermanager.h"
 #include "core/debuglog.h"
 #include "core/documenthost.h"
 #include "core/services/taskmanager.h"
@@ -56,6 +57,9 @@ void ConstructProcessObjects()
     DocumentHost::Install(&host);
     CDebugLog::Instance();
     CShaderManager::Instance();
+    // Installs itself as the filters' registry, the data sources' lookup and
+    // the store that keeps the filters across a reload.
+    CDataFilterManager::Instance();
     CModuleRegistry::Instance();
     // The colour-bar legends find the drawable they describe through these;
     // the hook wraps them so that a legend opens the colormap dialog. Made

@@ -249,9 +249,9 @@ QList<QStringList> CItem::GetLogRows() const
     return QList<QStringList>();
 }
 
-QList<QVector<double>> CItem::GetLogColumnValues() const
+QVector<QVector<double>> CItem::GetLogColumnValues() const
 {
-    return QList<QVector<double>>();
+    return QVector<QVector<double>>();
 }
 
 bool CItem::IsLogColumnNumeric(int) const

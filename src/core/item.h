@@ -75,12 +75,15 @@ public:
     // empty one.
     virtual QString GetFullName() const;
 
+    // The table a log item reads from its file; the base has none.
     virtual bool IsLogItem() const;
     virtual QString GetLogFileName() const;
     virtual QStringList GetLogColumnNames() const;
     virtual int GetLogRowCount() const;
+    // One list of cell texts per row.
     virtual QList<QStringList> GetLogRows() const;
-    virtual QList<QVector<double>> GetLogColumnValues() const;
+    // One vector of cell values per row, as GetLogRows has them as texts.
+    virtual QVector<QVector<double>> GetLogColumnValues() const;
     virtual bool IsLogColumnNumeric(int column) const;
 
     virtual qint64 GetPointCount() const;

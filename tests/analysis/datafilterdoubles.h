@@ -6,6 +6,7 @@
 #include "analysis/filters/datafilter.h"
 #include "analysis/filters/datafilterdialogs.h"
 #include "analysis/filters/datafilterlinks.h"
+#include "analysis/randomkey.h"
 #include "core/dataproperty.h"
 
 #include <QDataStream>
@@ -16,6 +17,44 @@
 
 #include <memory>
 #include <vector>
+
+// Installs a fixed source of random values for as long as it lives.
+class CFixedKeySource
+{
+public:
+    explicit CFixedKeySource(quint32 value) { SetRandomKeySource([value] { return value; }); }
+    ~CFixedKeySource() { SetRandomKeySource(RandomKeySource()); }
+    CFixedKeySource(const CFixedKeySource &) = delete;
+    CFixedKeySource &operator=(const CFixedKeySource &) = delete;
+};
+
+// What a load may change of any filter, as text: quicker to compare, cut
+// after cut, than the whole saved bytes.
+inline QString FilterState(const CDataFilter &filter)
+{
+    QStringList parts;
+    parts << QString::number(filter.GetSaveIndex()) << QString::number(filter.GetRandomKey())
+          << QString::number(filter.GetTotalSamples()) << QString::number(filter.GetUseCount());
+    for (qint64 s = 0; s < filter.GetTotalSamples(); ++s)
+        parts << QStringLiteral("%1%2").arg(filter.IsSampleSelected(int(s))).arg(filter.IsSampleVisible(int(s)));
+    for (qint64 v : filter.GetKeptSamples() + filter.GetRangeFilterColumnIds())
+        parts << QString::number(v);
+    for (const QPointF &range : filter.GetRangeFilterRanges())
+        parts << QString::number(range.x()) << QString::number(range.y());
+    parts << filter.GetPropertyString(QStringLiteral("Name"), QString());
+    return parts.join(QLatin1Char(' '));
+}
+
+// Where to cut saved bytes: every point of the first and the last bytes
+// given, and every stride-th point between, where a long property sheet
+// lies whose own cuts its tests cover.
+inline QVector<int> CutPoints(int size, int head, int tail, int stride)
+{
+    QVector<int> points;
+    for (int cut = 0; cut < size; cut += (cut < head || cut >= size - tail) ? 1 : stride)
+        points.append(cut);
+    return points;
+}
 
 // Columns by id, each with a name and a value per sample (999999.0 past the
 // end); the recount is the plain filtering step unless a test sets steps.

@@ -3,68 +3,13 @@
 // loads of cut-off or forged bytes, which must fail and change nothing.
 
 #include "analysis/randomkey.h"
+#include "bytelayout.h"
 #include "datafilterdoubles.h"
 
-#include <QtEndian>
 #include <QtTest>
-
-#include <cstring>
 
 namespace
 {
-// Big-endian bytes laid by hand, the way a QDataStream at Qt's defaults
-// stores them.
-class CByteLayout
-{
-public:
-    CByteLayout &U32(quint32 v)
-    {
-        char b[4];
-        qToBigEndian(v, b);
-        m_bytes.append(b, 4);
-        return *this;
-    }
-    CByteLayout &I64(qint64 v)
-    {
-        char b[8];
-        qToBigEndian(v, b);
-        m_bytes.append(b, 8);
-        return *this;
-    }
-    CByteLayout &F64(double v)
-    {
-        quint64 bits = 0;
-        std::memcpy(&bits, &v, 8);
-        char b[8];
-        qToBigEndian(bits, b);
-        m_bytes.append(b, 8);
-        return *this;
-    }
-    CByteLayout &Flag(bool v)
-    {
-        m_bytes.append(v ? '\1' : '\0');
-        return *this;
-    }
-    CByteLayout &Block(const QByteArray &bytes)
-    {
-        U32(quint32(bytes.size()));
-        m_bytes.append(bytes);
-        return *this;
-    }
-    const QByteArray &Bytes() const { return m_bytes; }
-
-private:
-    QByteArray m_bytes;
-};
-
-// Installs a fixed source of random values for as long as it lives.
-class CFixedKeySource
-{
-public:
-    explicit CFixedKeySource(quint32 value) { SetRandomKeySource([value] { return value; }); }
-    ~CFixedKeySource() { SetRandomKeySource(RandomKeySource()); }
-};
-
 // The property record of a freshly built filter of the test kind.
 QByteArray FreshSheetBytes()
 {

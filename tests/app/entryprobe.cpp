@@ -1,8 +1,11 @@
 // A stand-in for vorna that registers one extra module, "Probe", and a window
 // that prints what the entry hands it, so tests can see both roads.
 
+#include "analysis/filters/datafiltermanager.h"
 #include "app/processobjects.h"
 #include "app/vornamain.h"
+#include "core/analysisstate.h"
+#include "core/datasourcelinks.h"
 #include "core/documenthost.h"
 #include "core/prompt.h"
 #include "core/services/progress.h"
@@ -38,8 +41,9 @@ void PrintLine(const QString &text)
 }
 
 // Which prompt service, document host, dialog runner and progress are
-// installed, whether choices are asked in the choice dialog, and whether the
-// PLOT3D file dialog and the list dialog are registered.
+// installed, whether choices are asked in the choice dialog, whether the
+// PLOT3D file dialog and the list dialog are registered, and whether the
+// filter manager answers the filters' seams.
 void PrintServices()
 {
     PrintLine(dynamic_cast<CWidgetPromptService *>(Prompt::Service()) ? QStringLiteral("prompts: dialogs")
@@ -60,6 +64,10 @@ void PrintServices()
                                                                             : QStringLiteral("lists: none"));
     PrintLine(dynamic_cast<CDialogPromptService *>(Prompt::Service()) ? QStringLiteral("choices: dialog")
                                                                       : QStringLiteral("choices: other"));
+    CDataFilterManager *filters = CDataFilterManager::Instance();
+    const bool filtersInstalled = GetDataFilterRegistry() == filters && GetDataFilterLookup() == filters &&
+                                  GetDataFilterStore() && SaveDataFilterBytes() == filters->SaveDataFilters();
+    PrintLine(filtersInstalled ? QStringLiteral("filters: manager") : QStringLiteral("filters: none"));
 }
 
 // Batch commands (argv[2]): "exit N" returns N, "throw" and "throw-other"

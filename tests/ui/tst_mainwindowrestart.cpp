@@ -2,6 +2,7 @@
 
 #include "restartbytes.h"
 
+#include "core/analysisstate.h"
 #include "core/filequestion.h"
 #include "core/prompt.h"
 #include "core/services/progress.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -95,6 +97,35 @@ private:
     IProgress &m_target;
 };
 
+// Saves fixed bytes for the data filters and writes each restore into the
+// journal, installed for as long as it lives.
+class CJournalFilterStore : public IDataFilterStore
+{
+public:
+    explicit CJournalFilterStore(const QByteArray &bytes) : m_bytes(bytes) { SetDataFilterStore(this); }
+    ~CJournalFilterStore() override { SetDataFilterStore(nullptr); }
+    CJournalFilterStore(const CJournalFilterStore &) = delete;
+    CJournalFilterStore &operator=(const CJournalFilterStore &) = delete;
+
+    QByteArray SaveDataFilters() override { return m_bytes; }
+    void LoadDataFilters(const QByteArray &bytes, const QList<qint64> &oldViewerIds,
+                         const QList<qint64> &newViewerIds, double version) override
+    {
+        const auto text = [](const QList<qint64> &ids) {
+            QStringList parts;
+            for (const qint64 id : ids)
+                parts << QString::number(id);
+            return parts.join(QLatin1Char(','));
+        };
+        Journal().append(QStringLiteral("filters '%1' %2 %3 %4")
+                             .arg(QString::fromUtf8(bytes), text(oldViewerIds), text(newViewerIds))
+                             .arg(version));
+    }
+
+private:
+    QByteArray m_bytes;
+};
+
 // The tree's shape with every pane as kind:pane:viewer:number.
 QString Shape(QSplitter *splitter)
 {
@@ -142,6 +173,7 @@ private slots:
     void exportSinglePane();
     void exportThreePanes();
     void roundTrip();
+    void dataFiltersTravelWithTheFile();
     void names_data();
     void names();
     void versions_data();
@@ -388,6 +420,37 @@ void TestMainWindowRestart::roundTrip()
     Flush();
     QVERIFY(Pane(5));
     QCOMPARE(m_window->GetNextPaneId(), qint64(6));
+}
+
+void TestMainWindowRestart::dataFiltersTravelWithTheFile()
+{
+    BuildThreePanes();
+    {
+        CJournalFilterStore store("filter bytes");
+        ExportComplete(QStringLiteral("filters"));
+    }
+    const QByteArray file = ReadFile(Path(QStringLiteral("filters.crst")));
+    QVERIFY(file.startsWith(CBytes().F64(1.7).Array("filter bytes").Array("").Bytes()));
+
+    CJournalFilterStore store("");
+    Journal().clear();
+    ImportComplete(Path(QStringLiteral("filters.crst")));
+    // Once, with the file's viewers as old and new ids, after the
+    // simulations were reopened and the cameras set.
+    const QStringList journal = Journal();
+    QCOMPARE(journal.filter(QStringLiteral("filters")),
+             QStringList({QStringLiteral("filters 'filter bytes' 1,2 1,2 1.7")}));
+    // Whole-line patterns: the list matches them exactly.
+    QVERIFY(journal.indexOf(QRegularExpression(QStringLiteral("filters .*"))) >
+            journal.lastIndexOf(QRegularExpression(QStringLiteral("read .*"))));
+    QVERIFY(journal.lastIndexOf(QRegularExpression(QStringLiteral("read .*"))) > 0);
+    QCOMPARE(Pane(3)->GetViewState(), Camera(3.0));
+
+    // A file written with nothing to say about filters restores none.
+    Journal().clear();
+    ExportComplete(QStringLiteral("empty"));
+    ImportComplete(Path(QStringLiteral("empty.crst")));
+    QVERIFY(Journal().filter(QStringLiteral("filters")).isEmpty());
 }
 
 void TestMainWindowRestart::names_data()

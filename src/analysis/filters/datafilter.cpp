@@ -220,43 +220,80 @@ QByteArray CDataFilter::Save() const
 bool CDataFilter::Load(const QByteArray &bytes, double version)
 {
     // Everything is read and checked before anything changes.
+    SBaseBytes base;
+    return ReadBaseBytes(bytes, base) && ApplyBaseBytes(base, version);
+}
+
+bool CDataFilter::ReadBaseBytes(const QByteArray &bytes, SBaseBytes &base)
+{
     QDataStream in(bytes);
-    QByteArray record;
-    if (!BoundedRead::Bytes(in, record))
+    if (!BoundedRead::Bytes(in, base.record))
         return false;
-    qint64 saveIndex = -1;
-    qint64 randomKey = 0;
-    qint64 total = 0;
-    in >> saveIndex >> randomKey >> total;
-    QVector<bool> selected;
-    QVector<bool> remaining;
-    QVector<qint64> tags;
-    QVector<qint64> kept;
-    QVector<qint64> rangeColumnIds;
-    QVector<QPointF> ranges;
-    if (in.status() != QDataStream::Ok || !ReadCountedList(in, 1, selected) || !ReadCountedList(in, 1, remaining)
-        || !ReadCountedList(in, 8, tags) || !ReadCountedList(in, 8, kept) || !ReadCountedList(in, 8, rangeColumnIds)
-        || !ReadCountedList(in, 16, ranges))
+    in >> base.saveIndex >> base.randomKey >> base.total;
+    if (in.status() != QDataStream::Ok || !ReadCountedList(in, 1, base.selected)
+        || !ReadCountedList(in, 1, base.remaining) || !ReadCountedList(in, 8, base.tags)
+        || !ReadCountedList(in, 8, base.kept) || !ReadCountedList(in, 8, base.rangeColumnIds)
+        || !ReadCountedList(in, 16, base.ranges))
         return false;
     // Every kind sizes both flag vectors whenever it sets the total, so a
     // total beyond them is corrupt; a range without its column (or the other
     // way round) would break every recount.
-    if (total < 0 || total > selected.size() || total > remaining.size() || ranges.size() != rangeColumnIds.size())
-        return false;
-    if (!CDataPropertyPack::Load(record, version))
-        return false;
+    return base.total >= 0 && base.total <= base.selected.size() && base.total <= base.remaining.size()
+           && base.ranges.size() == base.rangeColumnIds.size();
+}
 
+bool CDataFilter::ApplyBaseBytes(SBaseBytes &base, double version)
+{
+    if (!CDataPropertyPack::Load(base.record, version))
+        return false;
     m_useCount = 0;
-    m_saveIndex = saveIndex;
-    m_randomKey = randomKey;
-    m_totalSamples = total;
-    m_selectedFlags.swap(selected);
-    m_remainingFlags.swap(remaining);
-    m_sampleTags.swap(tags);
-    m_keptSamples.swap(kept);
-    m_rangeColumnIds.swap(rangeColumnIds);
-    m_ranges.swap(ranges);
+    m_saveIndex = base.saveIndex;
+    m_randomKey = base.randomKey;
+    m_totalSamples = base.total;
+    m_selectedFlags.swap(base.selected);
+    m_remainingFlags.swap(base.remaining);
+    m_sampleTags.swap(base.tags);
+    m_keptSamples.swap(base.kept);
+    m_rangeColumnIds.swap(base.rangeColumnIds);
+    m_ranges.swap(base.ranges);
     return true;
+}
+
+QByteArray CDataFilter::SaveWithRangeColumns() const
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << CDataFilter::Save();
+    for (qint64 column : m_rangeColumnIds)
+        out << EncodeColumnId(column);
+    return bytes;
+}
+
+bool CDataFilter::LoadWithRangeColumns(const QByteArray &bytes, double version)
+{
+    QDataStream in(bytes);
+    QByteArray baseBytes;
+    SBaseBytes base;
+    if (!BoundedRead::Bytes(in, baseBytes) || !ReadBaseBytes(baseBytes, base))
+        return false;
+    // The columns are found again before anything changes: a cut-off tail
+    // refuses the whole load.
+    QVector<qint64> decoded(base.rangeColumnIds.size());
+    for (qint64 &column : decoded) {
+        QByteArray encoded;
+        if (!BoundedRead::Bytes(in, encoded))
+            return false;
+        column = DecodeColumnId(encoded);
+    }
+    for (int i = decoded.size() - 1; i >= 0; --i) {
+        if (decoded.at(i) == -1) {
+            base.rangeColumnIds.removeAt(i);
+            base.ranges.removeAt(i);
+        } else {
+            base.rangeColumnIds[i] = decoded.at(i);
+        }
+    }
+    return ApplyBaseBytes(base, version);
 }
 
 // ---- Property reactions -------------------------------------------------------

@@ -218,6 +218,7 @@ public slots:
 
 protected:
     void SetViewerId(qint64 viewerId) { m_viewerId = viewerId; }
+    void SetSimulationId(qint64 simulationId) { m_simulationId = simulationId; }
     void SetItemId(qint64 itemId) { m_itemId = itemId; }
     void SetSelectableId(qint64 selectableId) { m_selectableId = selectableId; }
     // A kind sets the total and sizes both flag vectors to it, then recounts.
@@ -249,7 +250,37 @@ protected:
     void FilterSamples(qint64 limit, bool notify);
     void FilterSamples(qint64 limit, bool notify, const SFilterSteps &steps);
 
+    // The bytes of kinds whose range filters name columns that may move: the
+    // common part as one array, then each range-filter column in the kind's
+    // portable form (EncodeColumnId). No count is written; the reader takes
+    // it from the common part.
+    QByteArray SaveWithRangeColumns() const;
+    // Reads what SaveWithRangeColumns wrote and finds each range-filter
+    // column again (DecodeColumnId); a column that no longer exists loses its
+    // range filter. False, with nothing changed, when the bytes are cut off
+    // or corrupted.
+    bool LoadWithRangeColumns(const QByteArray &bytes, double version);
+
 private:
+    // The common part of the saved bytes, read and checked before any of it
+    // replaces the filter's state.
+    struct SBaseBytes
+    {
+        QByteArray record;
+        qint64 saveIndex = -1;
+        qint64 randomKey = 0;
+        qint64 total = 0;
+        QVector<bool> selected;
+        QVector<bool> remaining;
+        QVector<qint64> tags;
+        QVector<qint64> kept;
+        QVector<qint64> rangeColumnIds;
+        QVector<QPointF> ranges;
+    };
+    static bool ReadBaseBytes(const QByteArray &bytes, SBaseBytes &base);
+    // False, with nothing changed, when the property record does not load.
+    bool ApplyBaseBytes(SBaseBytes &base, double version);
+
     // Marks the samples in [0, total) that the kept-sample list keeps.
     QVector<bool> MarkKeptSamples(qint64 total) const;
     QString ValueText(qint64 column, double value) const;

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/mainwindow.h"
 
+#include "core/analysisstate.h"
 #include "core/filequestion.h"
 #include "core/prompt.h"
 #include "core/services/progress.h"
@@ -221,8 +222,11 @@ bool CMainWindow::ImportViewer(qint64 viewerId, const QVector<SRestartSimulation
 SCompleteRestart CMainWindow::CollectCompleteRestart() const
 {
     SCompleteRestart restart;
-    // Data filters and analysis items have nothing to save until they exist.
-    restart.dataFilters = QByteArray("");
+    // Without a filter store the field is written empty, as a store with
+    // nothing to say would.
+    const QByteArray filters = SaveDataFilterBytes();
+    restart.dataFilters = filters.isNull() ? QByteArray("") : filters;
+    // Analysis items have nothing to save until they exist.
     restart.analyzeItems = QByteArray("");
     restart.nextPaneId = m_nextPaneId;
     restart.layout = DescribePaneLayout(m_rootSplitter);
@@ -327,6 +331,9 @@ void CMainWindow::ApplyCompleteRestart(const SCompleteRestart &restart)
 
     for (int i = 0; i < restart.oglStates.size() && i < m_oglViewers.size(); ++i)
         m_oglViewers.at(i)->LoadState(restart.oglStates.at(i));
+    // The viewers kept their ids. The filters come back before the analysis
+    // items, whose data sources find their filters by reference.
+    RestoreDataFilterBytes(restart.dataFilters, restart.viewerIds, restart.version);
     // Until analysis items exist no reference finds one: the panes stay empty.
     for (int i = 0; i < restart.analysisReferences.size() && i < m_analyzeViewers.size(); ++i)
         m_analyzeViewers.at(i)->SetAnalyzeItem(-1, true, true);
