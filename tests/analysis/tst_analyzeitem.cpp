@@ -8,6 +8,7 @@
 #include "analysis/filters/datafiltermanager.h"
 #include "analyzeitemdoubles.h"
 #include "core/colormaps/colormap.h"
+#include "core/prompt.h"
 #include "core/services/preferences.h"
 #include "datafilterdoubles.h"
 
@@ -91,6 +92,8 @@ private slots:
     void copyColumnSelectionFrom_data();
     void copyColumnSelectionFrom();
     void referenceIsTypeAndKey();
+    void contextMenuDeletes_data();
+    void contextMenuDeletes();
 
 private:
     CTableDataFilter *AddFilter(const QStringList &columns);
@@ -551,6 +554,31 @@ void TestAnalyzeItem::referenceIsTypeAndKey()
     auto *next = new CTestAnalyzeItem(AnalyzeItem_Custom2D, {0});
     QCOMPARE(next->GetRandomKey(), item->GetRandomKey() + 1);
     QVERIFY(!next->IsReference(expected));
+}
+
+void TestAnalyzeItem::contextMenuDeletes_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("Delete chosen") << 0 << true;
+    QTest::newRow("menu dismissed") << -1 << false;
+}
+
+void TestAnalyzeItem::contextMenuDeletes()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    CScriptedPromptService prompts;
+    IPromptService *previous = Prompt::Install(&prompts);
+    prompts.QueueMenu(answer);
+    auto *item = new CTestAnalyzeItem(AnalyzeItem_CustomTable);
+    QSignalSpy deletions(m_items.get(), &CAnalyzeItemManager::SignalAnalyzeItemDeleted);
+    item->FillContextMenu();
+    Prompt::Install(previous);
+    QCOMPARE(prompts.Transcript().size(), 1);
+    QCOMPARE(prompts.Transcript().first().text, QStringLiteral("Delete"));
+    QCOMPARE(deletions.count(), deleted ? 1 : 0);
+    QCOMPARE(m_items->GetAnalyzeItems().isEmpty(), deleted);
 }
 
 QTEST_MAIN(TestAnalyzeItem)
