@@ -218,9 +218,10 @@ void TestAnalyzeItem::colourAndVisibilityReachFiltersThatShowThemselves()
     QSignalSpy filterChanges(filter, &CDataFilter::SignalPropertyParameterChanged);
     CDataSource &source = item->GetDataSourceRef(0);
     source.SetProperty(CDataProperty(QStringLiteral("Data"), QStringLiteral("IsVisible"), QStringLiteral("Visible"),
-                                     DataPropertyCheckBox, QStringLiteral("false")));
+                                     DataPropertyCheckBox, QStringLiteral("0")));
     source.SetPropertyColor(QStringLiteral("Color"), QColor(10, 20, 30));
-    source.SetPropertyValue(QStringLiteral("IsVisible"), QStringLiteral("true"));
+    QVERIFY(!source.GetPropertyBool(QStringLiteral("IsVisible"), true));
+    source.SetPropertyValue(QStringLiteral("IsVisible"), QStringLiteral("1"));
 
     QCOMPARE(filter->GetPropertyString(QStringLiteral("Color"), QString()),
              shown ? QColor(10, 20, 30).name() : colorBefore);
@@ -233,6 +234,10 @@ void TestAnalyzeItem::colourAndVisibilityReachFiltersThatShowThemselves()
     // The item announces both edits of its stored source either way.
     QCOMPARE(sourceChanges.count(), 2);
     QCOMPARE(sourceChanges.at(1).at(2).toString(), QStringLiteral("IsVisible"));
+
+    // And back: the source's value itself is what the filter takes.
+    source.SetPropertyValue(QStringLiteral("IsVisible"), QStringLiteral("0"));
+    QCOMPARE(filter->GetPropertyBool(QStringLiteral("IsVisible"), true), false);
 }
 
 void TestAnalyzeItem::widgetsHearInOrderWhileTheSourceExists()
