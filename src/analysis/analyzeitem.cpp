@@ -146,6 +146,17 @@ void CAnalyzeItem::SetWidget(int index, CAnalyzeItemWidget *widget)
     m_initialized[size_t(index)] = false;
 }
 
+CAnalyzeItemWidget *CAnalyzeItem::MakeWidget(int index)
+{
+    if (index < 0 || index >= int(m_widgets.size()))
+        return nullptr;
+    if (!m_widgets[size_t(index)]) {
+        if (const AnalyzeItemWidgetMaker maker = GetAnalyzeItemWidgetMaker(m_type))
+            SetWidget(index, maker(this, index));
+    }
+    return m_widgets[size_t(index)];
+}
+
 CAnalyzeItemWidget *CAnalyzeItem::ExistingWidget(int index) const
 {
     if (index < 0 || index >= int(m_widgets.size()))

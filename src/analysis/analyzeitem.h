@@ -147,6 +147,9 @@ protected:
     void Register();
     // A kind's GetWidget stores what it made; the item owns it from then on.
     void SetWidget(int index, CAnalyzeItemWidget *widget);
+    // The widget of that index (0 or 1), made on the first call by the maker
+    // registered for the item's type; null without one.
+    CAnalyzeItemWidget *MakeWidget(int index);
     CAnalyzeItemWidget *ExistingWidget(int index) const;
 
 private:

@@ -1,5 +1,29 @@
 #include "analysis/analyzeitemwidget.h"
 
+#include <QMap>
+
+namespace
+{
+QMap<int, AnalyzeItemWidgetMaker> &WidgetMakers()
+{
+    static QMap<int, AnalyzeItemWidgetMaker> makers;
+    return makers;
+}
+} // namespace
+
+void SetAnalyzeItemWidgetMaker(int type, const AnalyzeItemWidgetMaker &maker)
+{
+    if (maker)
+        WidgetMakers().insert(type, maker);
+    else
+        WidgetMakers().remove(type);
+}
+
+AnalyzeItemWidgetMaker GetAnalyzeItemWidgetMaker(int type)
+{
+    return WidgetMakers().value(type);
+}
+
 CAnalyzeItemWidget::CAnalyzeItemWidget(qint64 itemId, QWidget *parent)
     : QWidget(parent)
     , m_itemId(itemId)

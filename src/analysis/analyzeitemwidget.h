@@ -7,6 +7,10 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+
+class CAnalyzeItem;
+
 class CAnalyzeItemWidget : public QWidget
 {
     Q_OBJECT
@@ -34,3 +38,12 @@ public:
 private:
     qint64 m_itemId;
 };
+
+// Makes the widget of an item of one type for a view (0 the analysis pane,
+// 1 the analysis window); the widgets live above this layer, so the UI
+// registers a maker per type at start-up.
+using AnalyzeItemWidgetMaker = std::function<CAnalyzeItemWidget *(CAnalyzeItem *item, int index)>;
+// An empty maker removes the type's.
+void SetAnalyzeItemWidgetMaker(int type, const AnalyzeItemWidgetMaker &maker);
+// Null when no maker is registered for the type.
+AnalyzeItemWidgetMaker GetAnalyzeItemWidgetMaker(int type);

@@ -47,6 +47,17 @@ private:
     std::function<void(qint64)> m_onRemoved;
 };
 
+// An item whose widgets come from the maker registered for its type.
+class CMadeWidgetItem : public CTestAnalyzeItem
+{
+public:
+    explicit CMadeWidgetItem(int type)
+        : CTestAnalyzeItem(type)
+    {
+    }
+    CAnalyzeItemWidget *GetWidget(int index) override { return MakeWidget(index); }
+};
+
 CDataSource SourceOf(const CAnalyzeItem &item, qint64 filterId, const QVector<qint64> &columns)
 {
     CDataSource source(item.GetId(), filterId);
@@ -92,6 +103,7 @@ private slots:
     void copyColumnSelectionFrom_data();
     void copyColumnSelectionFrom();
     void referenceIsTypeAndKey();
+    void widgetsComeFromTheMakerOfTheType();
     void contextMenuDeletes_data();
     void contextMenuDeletes();
 
@@ -559,6 +571,32 @@ void TestAnalyzeItem::referenceIsTypeAndKey()
     auto *next = new CTestAnalyzeItem(AnalyzeItem_Custom2D, {0});
     QCOMPARE(next->GetRandomKey(), item->GetRandomKey() + 1);
     QVERIFY(!next->IsReference(expected));
+}
+
+void TestAnalyzeItem::widgetsComeFromTheMakerOfTheType()
+{
+    QStringList made;
+    SetAnalyzeItemWidgetMaker(AnalyzeItem_Custom2D, [&made](CAnalyzeItem *item, int index) -> CAnalyzeItemWidget * {
+        made << QStringLiteral("%1 %2").arg(item->GetId()).arg(index);
+        return new CAnalyzeItemWidget(item->GetId());
+    });
+    auto *chart = new CMadeWidgetItem(AnalyzeItem_Custom2D);
+    auto *table = new CMadeWidgetItem(AnalyzeItem_CustomTable);
+    QPointer<CAnalyzeItemWidget> first = chart->GetWidget(1);
+    QVERIFY(first);
+    QCOMPARE(chart->GetWidget(1), first.data());
+    QCOMPARE(first->GetItemId(), chart->GetId());
+    QVERIFY(!chart->GetWidget(2));
+    QVERIFY(!table->GetWidget(0));
+    QCOMPARE(made, QStringList{QStringLiteral("1 1")});
+    SetAnalyzeItemWidgetMaker(AnalyzeItem_Custom2D, AnalyzeItemWidgetMaker());
+    QVERIFY(!chart->GetWidget(0));
+
+    // The item owns what was made for it.
+    m_items->DeleteAnalyzeItem(chart->GetId());
+    FlushDeferredDeletes();
+    FlushDeferredDeletes();
+    QVERIFY(!first);
 }
 
 void TestAnalyzeItem::contextMenuDeletes_data()
