@@ -1,5 +1,6 @@
 #include "app/processobjects.h"
 
+#include "analysis/analyzeitemmanager.h"
 #include "analysis/filters/datafiltermanager.h"
 #include "core/debuglog.h"
 #include "core/documenthost.h"
@@ -63,6 +64,9 @@ void ConstructProcessObjects()
     // Installs itself as the filters' registry, the data sources' lookup and
     // the store that keeps the filters across a reload.
     CDataFilterManager::Instance();
+    // Its items hold uses of the filters: made after the filter manager, so
+    // destroyed, releasing them, before it.
+    CAnalyzeItemManager::Instance();
     CModuleRegistry::Instance();
     // The colour-bar legends find the drawable they describe through these;
     // the hook wraps them so that a legend opens the colormap dialog. Made

@@ -150,6 +150,9 @@ public:
 
     qint64 GetOwnerId() const { return m_ownerId; }
     qint64 GetDataFilterId() const { return m_dataFilterId; }
+    // The owning item sets these; use counts are the item's business.
+    void SetOwnerId(qint64 ownerId) { m_ownerId = ownerId; }
+    void SetDataFilterId(qint64 dataFilterId) { m_dataFilterId = dataFilterId; }
 
 private:
     qint64 m_ownerId;

@@ -53,6 +53,7 @@ public:
 
     // The analysis-item manager, installed by the analysis layer (not owned).
     void SetAnalyzeItemStore(IAnalyzeItemStore *store) { m_analyzeItems = store; }
+    IAnalyzeItemStore *GetAnalyzeItemStore() const { return m_analyzeItems; }
 
 private:
     CWidgetManager() = default;

@@ -1,6 +1,7 @@
 // A stand-in for vorna that registers one extra module, "Probe", and a window
 // that prints what the entry hands it, so tests can see both roads.
 
+#include "analysis/analyzeitemmanager.h"
 #include "analysis/filters/datafiltermanager.h"
 #include "app/processobjects.h"
 #include "app/vornamain.h"
@@ -68,6 +69,11 @@ void PrintServices()
     const bool filtersInstalled = GetDataFilterRegistry() == filters && GetDataFilterLookup() == filters &&
                                   GetDataFilterStore() && SaveDataFilterBytes() == filters->SaveDataFilters();
     PrintLine(filtersInstalled ? QStringLiteral("filters: manager") : QStringLiteral("filters: none"));
+    CAnalyzeItemManager *items = CAnalyzeItemManager::Instance();
+    const bool itemsInstalled = CAnalyzeItemManager::Installed() == items && GetAnalyzeItemLookup() == items &&
+                                GetDataSourceDirectory() == items && GetAnalyzeItemBytesStore() &&
+                                SaveAnalyzeItemBytes() == items->SaveAnalyzeItems();
+    PrintLine(itemsInstalled ? QStringLiteral("items: manager") : QStringLiteral("items: none"));
 }
 
 // Batch commands (argv[2]): "exit N" returns N, "throw" and "throw-other"

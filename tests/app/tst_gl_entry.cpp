@@ -236,10 +236,10 @@ void TestGlEntry::servicesOfEachRoad_data()
     QTest::newRow("interactive") << QStringList{"?services"}
                                  << "shown\nopen:?services\nprompts: dialogs\nbusy: dialog\nhost: frame\n"
                                     "dialogs: widgets\nprogress: dialog\nPLOT3D files: dialog\nlists: dialog\n"
-                                    "choices: dialog\nfilters: manager\n";
+                                    "choices: dialog\nfilters: manager\nitems: manager\n";
     QTest::newRow("batch") << QStringList{"Probe", "services"}
                            << "prompts: other\nbusy: none\nhost: frame\ndialogs: none\nprogress: silent\n"
-                              "PLOT3D files: none\nlists: none\nchoices: other\nfilters: manager\n";
+                              "PLOT3D files: none\nlists: none\nchoices: other\nfilters: manager\nitems: manager\n";
     // A dialog opened on the batch road is answered at once.
     QTest::newRow("batch dialog") << QStringList{"Probe", "colour"} << "no colour\n";
 }

@@ -2,6 +2,10 @@
 
 #include "restartbytes.h"
 
+#include "../analysis/analyzeitemdoubles.h"
+#include "../analysis/datafilterdoubles.h"
+#include "analysis/filters/datafiltermanager.h"
+
 #include "core/analysisstate.h"
 #include "core/filequestion.h"
 #include "core/prompt.h"
@@ -126,6 +130,26 @@ private:
     QByteArray m_bytes;
 };
 
+// Saves fixed bytes for the analysis items and writes each restore into the
+// journal, installed for as long as it lives.
+class CJournalItemStore : public IAnalyzeItemBytesStore
+{
+public:
+    explicit CJournalItemStore(const QByteArray &bytes) : m_bytes(bytes) { SetAnalyzeItemBytesStore(this); }
+    ~CJournalItemStore() override { SetAnalyzeItemBytesStore(nullptr); }
+    CJournalItemStore(const CJournalItemStore &) = delete;
+    CJournalItemStore &operator=(const CJournalItemStore &) = delete;
+
+    QByteArray SaveAnalyzeItems() override { return m_bytes; }
+    void LoadAnalyzeItems(const QByteArray &bytes, double version) override
+    {
+        Journal().append(QStringLiteral("items '%1' %2").arg(QString::fromUtf8(bytes)).arg(version));
+    }
+
+private:
+    QByteArray m_bytes;
+};
+
 // The tree's shape with every pane as kind:pane:viewer:number.
 QString Shape(QSplitter *splitter)
 {
@@ -174,6 +198,8 @@ private slots:
     void exportThreePanes();
     void roundTrip();
     void dataFiltersTravelWithTheFile();
+    void analysisItemsFollowTheFilters();
+    void analysisItemKeepsItsSources();
     void names_data();
     void names();
     void versions_data();
@@ -451,6 +477,71 @@ void TestMainWindowRestart::dataFiltersTravelWithTheFile()
     ExportComplete(QStringLiteral("empty"));
     ImportComplete(Path(QStringLiteral("empty.crst")));
     QVERIFY(Journal().filter(QStringLiteral("filters")).isEmpty());
+}
+
+void TestMainWindowRestart::analysisItemsFollowTheFilters()
+{
+    BuildThreePanes();
+    {
+        CJournalFilterStore filters("filter bytes");
+        CJournalItemStore items("item bytes");
+        ExportComplete(QStringLiteral("items"));
+    }
+    const QByteArray file = ReadFile(Path(QStringLiteral("items.crst")));
+    QVERIFY(file.startsWith(CBytes().F64(1.7).Array("filter bytes").Array("item bytes").Bytes()));
+
+    CJournalFilterStore filters("");
+    CJournalItemStore items("");
+    Journal().clear();
+    ImportComplete(Path(QStringLiteral("items.crst")));
+    const QStringList journal = Journal();
+    QCOMPARE(journal.filter(QStringLiteral("items")), QStringList({QStringLiteral("items 'item bytes' 1.7")}));
+    // The items find their filters by reference: the filters come first.
+    QVERIFY(journal.indexOf(QRegularExpression(QStringLiteral("items .*"))) >
+            journal.indexOf(QRegularExpression(QStringLiteral("filters .*"))));
+    QVERIFY(journal.indexOf(QRegularExpression(QStringLiteral("filters .*"))) >= 0);
+}
+
+void TestMainWindowRestart::analysisItemKeepsItsSources()
+{
+    CCountingKeySource keys;
+    CDataFilterManager filterManager;
+    CAnalyzeItemManager itemManager(&filterManager);
+    RegisterTestKinds(itemManager);
+    QPointer<CTableDataFilter> filter = new CTableDataFilter(1, DataFilter_Flux, true);
+    filter->AddColumn(0, QStringLiteral("x"), {1.0, 2.0});
+    filter->AddColumn(1, QStringLiteral("p"), {3.0, 4.0});
+    filter->SetTable(2);
+    CAnalyzeItem *chart = itemManager.CreateAnalyzeItem(AnalyzeItem_Custom2D);
+    CDataSource source(chart->GetId(), filter->GetId());
+    source.SetIdList({0, 1}, 0);
+    chart->AddDataSource(source);
+    const qint64 key = chart->GetRandomKey();
+
+    BuildThreePanes();
+    ExportComplete(QStringLiteral("analysis"));
+    // Gone before the import; the filter is held elsewhere.
+    filter->IncrementUseCount();
+    itemManager.DeleteAllAnalyzeItems();
+    Flush();
+    QVERIFY(itemManager.GetAnalyzeItems().isEmpty());
+
+    ImportComplete(Path(QStringLiteral("analysis.crst")));
+    QVERIFY(filter);
+    // The chart and the work table that accompanies it.
+    QCOMPARE(itemManager.GetAnalyzeItems().size(), 2);
+    CAnalyzeItem *restored = itemManager.GetAnalyzeItems().first();
+    QCOMPARE(itemManager.GetAnalyzeItems().last()->GetLinkedItemId(), restored->GetId());
+    QCOMPARE(restored->GetType(), int(AnalyzeItem_Custom2D));
+    QCOMPARE(restored->GetRandomKey(), key);
+    QCOMPARE(restored->GetDataSourceCount(), qint64(1));
+    QCOMPARE(restored->GetDataSource(0).GetDataFilterId(), filter->GetId());
+    QCOMPARE(restored->GetDataSource(0).GetIdLists().value(0), QVector<qint64>({0, 1}));
+    QCOMPARE(restored->GetDisplayName(), QStringLiteral("Plot: p vs x [1 Items]"));
+    // The filters' restore started the uses afresh: one, the restored source.
+    QCOMPARE(filter->GetUseCount(), qint64(1));
+    itemManager.DeleteAllAnalyzeItems();
+    Flush();
 }
 
 void TestMainWindowRestart::names_data()

@@ -226,8 +226,8 @@ SCompleteRestart CMainWindow::CollectCompleteRestart() const
     // nothing to say would.
     const QByteArray filters = SaveDataFilterBytes();
     restart.dataFilters = filters.isNull() ? QByteArray("") : filters;
-    // Analysis items have nothing to save until they exist.
-    restart.analyzeItems = QByteArray("");
+    const QByteArray items = SaveAnalyzeItemBytes();
+    restart.analyzeItems = items.isNull() ? QByteArray("") : items;
     restart.nextPaneId = m_nextPaneId;
     restart.layout = DescribePaneLayout(m_rootSplitter);
     for (const SRestartPane &record : RestartFile::CollectPanes(restart.layout)) {
@@ -334,6 +334,7 @@ void CMainWindow::ApplyCompleteRestart(const SCompleteRestart &restart)
     // The viewers kept their ids. The filters come back before the analysis
     // items, whose data sources find their filters by reference.
     RestoreDataFilterBytes(restart.dataFilters, restart.viewerIds, restart.version);
+    RestoreAnalyzeItemBytes(restart.analyzeItems, restart.version);
     // Until analysis items exist no reference finds one: the panes stay empty.
     for (int i = 0; i < restart.analysisReferences.size() && i < m_analyzeViewers.size(); ++i)
         m_analyzeViewers.at(i)->SetAnalyzeItem(-1, true, true);

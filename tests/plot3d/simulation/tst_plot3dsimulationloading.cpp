@@ -4,6 +4,10 @@
 
 #include "plot3dsimulationfixture.h"
 
+#include "../../analysis/analyzeitemdoubles.h"
+#include "../../analysis/datafilterdoubles.h"
+#include "analysis/filters/datafiltermanager.h"
+
 #include "grid/gridio/gridfilecaches.h"
 #include "solution/solutionmanager.h"
 
@@ -38,6 +42,7 @@ private slots:
     void headerValues();
     void outsideBlockIndexMakesNoBlock();
     void reloadUsesRecordSource();
+    void reloadKeepsAnalysisItems();
     void forceFilter_data();
     void forceFilter();
     void forceDirection();
@@ -325,6 +330,39 @@ void TestPlot3DSimulationLoading::reloadUsesRecordSource()
     QCOMPARE(m_simulation->GetItemCount(), 1);
     QCOMPARE(BlockName(2), QStringLiteral("Block 3"));
     QCOMPARE(SolutionCount(), 4 + 5);
+}
+
+void TestPlot3DSimulationLoading::reloadKeepsAnalysisItems()
+{
+    CCountingKeySource keys;
+    CDataFilterManager filterManager;
+    CAnalyzeItemManager itemManager(&filterManager);
+    RegisterTestKinds(itemManager);
+    auto *filter = new CTableDataFilter(m_simulation->GetSimulationId(), DataFilter_Flux, true);
+    filter->AddColumn(0, QStringLiteral("x"), {1.0, 2.0});
+    filter->AddColumn(1, QStringLiteral("p"), {3.0, 4.0});
+    filter->SetTable(2);
+    CAnalyzeItem *table = itemManager.CreateAnalyzeItem(AnalyzeItem_CustomTable);
+    CDataSource source(table->GetId(), filter->GetId());
+    source.SetIdList({1, 0}, 0);
+    table->AddDataSource(source);
+    const QByteArray before = itemManager.SaveAnalyzeItems();
+
+    InstallRecordSourceDouble(GridRecord(Path("grid.x"), {2}, m_dims), SolutionRecord({Path("flow.q")}));
+    m_simulation->SetString(QStringLiteral("GridFile"), Path("grid.x"), QString());
+    m_simulation->SetInt64List(QStringLiteral("GridFileIndexList"), {2}, {});
+    m_simulation->SetString(QStringLiteral("QFile"), Path("flow.q"), QString());
+    QVERIFY(m_simulation->ReloadData());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The same item, restored in place with its source; the filters' restore
+    // started the uses afresh and the item's restore took its one again.
+    QCOMPARE(itemManager.GetAnalyzeItems(), QVector<CAnalyzeItem *>{table});
+    QCOMPARE(filterManager.GetDataFilters(), QVector<CDataFilter *>{filter});
+    QCOMPARE(table->GetDataSourceCount(), qint64(1));
+    QCOMPARE(table->GetDataSource(0).GetIdLists().value(0), QVector<qint64>({1, 0}));
+    QCOMPARE(filter->GetUseCount(), qint64(1));
+    QCOMPARE(itemManager.SaveAnalyzeItems(), before);
 }
 
 void TestPlot3DSimulationLoading::forceFilter_data()
