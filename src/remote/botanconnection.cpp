@@ -637,28 +637,26 @@ void CBotanConnection::SlotRunnerProcessStarted(qint64 runnerId)
     emit SignalRunnerProcessStarted(runnerId);
 }
 
+bool CBotanConnection::AppendRunnerBytes(qint64 runnerId, QByteArray SRunner::*channel, const QByteArray &bytes)
+{
+    QMutexLocker locker(&m_outputMutex);
+    SRunner *runner = FindRunner(runnerId);
+    if (!runner || !runner->live)
+        return false;
+    (runner->*channel).append(bytes);
+    return true;
+}
+
 void CBotanConnection::SlotRunnerReadyReadStandardOutput(qint64 runnerId, const QByteArray &bytes)
 {
-    {
-        QMutexLocker locker(&m_outputMutex);
-        SRunner *runner = FindRunner(runnerId);
-        if (!runner || !runner->live)
-            return;
-        runner->output.append(bytes);
-    }
-    emit SignalRunnerReadyReadStandardOutput(runnerId);
+    if (AppendRunnerBytes(runnerId, &SRunner::output, bytes))
+        emit SignalRunnerReadyReadStandardOutput(runnerId);
 }
 
 void CBotanConnection::SlotRunnerReadyReadStandardError(qint64 runnerId, const QByteArray &bytes)
 {
-    {
-        QMutexLocker locker(&m_outputMutex);
-        SRunner *runner = FindRunner(runnerId);
-        if (!runner || !runner->live)
-            return;
-        runner->errors.append(bytes);
-    }
-    emit SignalRunnerReadyReadStandardError(runnerId);
+    if (AppendRunnerBytes(runnerId, &SRunner::errors, bytes))
+        emit SignalRunnerReadyReadStandardError(runnerId);
 }
 
 void CBotanConnection::SlotRunnerProcessClosed(qint64 runnerId, int status)

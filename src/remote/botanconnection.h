@@ -100,6 +100,8 @@ private:
     bool RunBoolJob(const QString &jobInfo, const SSftpJob &job);
     qint64 Transfer(const QString &jobInfo, const SSftpJob &job, bool wait, const QString &refusal);
     SRunner *FindRunner(qint64 runnerId);
+    // Appends to the live runner's channel buffer; false when the runner is gone.
+    bool AppendRunnerBytes(qint64 runnerId, QByteArray SRunner::*channel, const QByteArray &bytes);
     void CloseRunner(qint64 runnerId, int status);
 
     SRemoteConnectionOptions m_options;
