@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QPair>
 #include <QSet>
@@ -389,6 +391,34 @@ void CItem::SetGridAbsoluteFileName(const QString &path)
 void CItem::SetGridRelativeFileName(const QString &path)
 {
     SetString(kGridRelativeFileName, path, QString());
+}
+
+QByteArray CItem::SaveWithGridFileName() const
+{
+    QString fileName = GetString(kGridAbsoluteFileName, QString());
+    const ISimulation *simulation = FindSimulation();
+    const QString simulationFile = simulation ? simulation->GetFilePath() : QString();
+    if (!simulationFile.isEmpty()) {
+        fileName = fileName.isEmpty() ? GetString(kGridRelativeFileName, QString())
+                                      : QFileInfo(simulationFile).dir().relativeFilePath(fileName);
+    }
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << CItem::Save() << fileName;
+    return bytes;
+}
+
+bool CItem::LoadWithGridFileName(const QByteArray &bytes, double version)
+{
+    QDataStream in(bytes);
+    QByteArray itemBytes;
+    QString fileName;
+    if (!BoundedRead::Bytes(in, itemBytes) || !BoundedRead::String(in, fileName))
+        return false;
+    if (!CItem::Load(itemBytes, version))
+        return false;
+    SetGridRelativeFileName(fileName);
+    return true;
 }
 
 QString CItem::GetBCName(qint64 bcId) const

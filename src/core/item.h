@@ -173,6 +173,12 @@ protected:
     // the bytes continue the same stream.
     void SaveBase(QDataStream &out) const;
     bool LoadBase(QDataStream &in, double version);
+    // The bytes of kinds with a grid file: the item's bytes, then the grid
+    // file's name, relative to the simulation file's directory when the
+    // simulation has a file. The load applies nothing unless both parts read,
+    // and stores the name as the relative one.
+    QByteArray SaveWithGridFileName() const;
+    bool LoadWithGridFileName(const QByteArray &bytes, double version);
 
     QByteArray m_shapeSignature;
     QByteArray m_gridSignature;

@@ -13,8 +13,6 @@
 #include "solution/solutionmanager.h"
 
 #include <QDataStream>
-#include <QDir>
-#include <QFileInfo>
 #include <QIODevice>
 #include <QJsonArray>
 
@@ -24,8 +22,6 @@
 namespace
 {
 const QString kGridType = QStringLiteral("#GridType");
-const QString kRelativeFileName = QStringLiteral("Grid.RelativeFileName");
-const QString kAbsoluteFileName = QStringLiteral("Grid.AbsoluteFileName");
 const QString kSettingsGroup = QStringLiteral("1D");
 
 IBlockSelectableMaker *g_selectableMaker = nullptr;
@@ -158,31 +154,12 @@ IBlockSelectableMaker *CBlock::InstallSelectableMaker(IBlockSelectableMaker *mak
 
 QByteArray CBlock::Save() const
 {
-    QString fileName = GetString(kAbsoluteFileName, QString());
-    const ISimulation *simulation = FindSimulation();
-    const QString simulationFile = simulation ? simulation->GetFilePath() : QString();
-    if (!simulationFile.isEmpty()) {
-        fileName = fileName.isEmpty() ? GetString(kRelativeFileName, QString())
-                                      : QFileInfo(simulationFile).dir().relativeFilePath(fileName);
-    }
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << CItem::Save() << fileName;
-    return bytes;
+    return SaveWithGridFileName();
 }
 
 bool CBlock::Load(const QByteArray &bytes, double version)
 {
-    // Both parts are read before anything is applied.
-    QDataStream in(bytes);
-    QByteArray itemBytes;
-    QString fileName;
-    if (!BoundedRead::Bytes(in, itemBytes) || !BoundedRead::String(in, fileName))
-        return false;
-    if (!CItem::Load(itemBytes, version))
-        return false;
-    SetString(kRelativeFileName, fileName, QString());
-    return true;
+    return LoadWithGridFileName(bytes, version);
 }
 
 bool CBlock::LoadExtraData(const CItem *source)

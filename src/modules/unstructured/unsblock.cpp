@@ -12,15 +12,11 @@
 #include "solution/solutionmanager.h"
 
 #include <QDataStream>
-#include <QDir>
-#include <QFileInfo>
 #include <QIODevice>
 
 namespace
 {
 const QString kUnsGridType = QStringLiteral("#GridType");
-const QString kUnsAbsoluteFileName = QStringLiteral("Grid.AbsoluteFileName");
-const QString kUnsRelativeFileName = QStringLiteral("Grid.RelativeFileName");
 const QString kUnsScale = QStringLiteral("Grid.Scale");
 const QString kUnsSettingsGroup = QStringLiteral("1D");
 const QString kBCGroup = QStringLiteral("BC");
@@ -61,31 +57,12 @@ CUnsBlock::~CUnsBlock()
 
 QByteArray CUnsBlock::Save() const
 {
-    QString fileName = GetString(kUnsAbsoluteFileName, QString());
-    const ISimulation *simulation = FindSimulation();
-    const QString simulationFile = simulation ? simulation->GetFilePath() : QString();
-    if (!simulationFile.isEmpty()) {
-        fileName = fileName.isEmpty() ? GetString(kUnsRelativeFileName, QString())
-                                      : QFileInfo(simulationFile).dir().relativeFilePath(fileName);
-    }
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << CItem::Save() << fileName;
-    return bytes;
+    return SaveWithGridFileName();
 }
 
 bool CUnsBlock::Load(const QByteArray &bytes, double version)
 {
-    // Both parts are read before anything is applied.
-    QDataStream in(bytes);
-    QByteArray itemBytes;
-    QString fileName;
-    if (!BoundedRead::Bytes(in, itemBytes) || !BoundedRead::String(in, fileName))
-        return false;
-    if (!CItem::Load(itemBytes, version))
-        return false;
-    SetGridRelativeFileName(fileName);
-    return true;
+    return LoadWithGridFileName(bytes, version);
 }
 
 bool CUnsBlock::LoadExtraData(const CItem *source)
