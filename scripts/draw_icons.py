@@ -986,6 +986,59 @@ def draw_multiple(c):
         c.frame(x, y, x + 8, y + 7, INK)
 
 
+# The preferences dialog's pages.
+def draw_preferences(c):
+    # A gear: a toothed disc with a hole.
+    for k in range(8):
+        a = k * math.pi / 4
+        c.line(16 + 9 * math.cos(a), 16 + 9 * math.sin(a), 16 + 13 * math.cos(a), 16 + 13 * math.sin(a), INK, 4)
+    c.disc(16, 16, 10, INK)
+    c.disc(16, 16, 4, CLEAR)
+
+
+def draw_display(c):
+    # A monitor on its stand.
+    c.box(3, 5, 28, 21, INK)
+    c.box(5, 7, 26, 19, HEADER)
+    c.line(6, 17, 25, 9, ACCENT, 2)
+    c.box(14, 22, 17, 25, INK)
+    c.box(9, 26, 22, 27, INK)
+
+
+def draw_shortcut(c):
+    # Two keys of a keyboard.
+    for x0 in (3, 17):
+        c.box(x0, 9, x0 + 11, 22, PAPER)
+        c.frame(x0, 9, x0 + 11, 22, INK)
+        c.box(x0 + 2, 11, x0 + 9, 17, LIGHT)
+    c.line(7, 13, 10, 13, INK, 2)
+    c.line(21, 12, 21, 16, INK, 2)
+    c.line(21, 16, 25, 16, INK, 2)
+
+
+def draw_memory(c):
+    # A memory module with its chips and contacts.
+    c.box(2, 9, 29, 22, GREEN)
+    c.frame(2, 9, 29, 22, INK)
+    for x in (5, 12, 19):
+        c.box(x, 11, x + 5, 17, INK)
+    for x in range(4, 29, 3):
+        c.box(x, 20, x + 1, 22, WARM)
+
+
+def draw_computer(c):
+    # A server tower beside a screen.
+    c.box(2, 6, 19, 19, INK)
+    c.box(4, 8, 17, 17, LIGHT)
+    c.box(8, 20, 13, 23, INK)
+    c.box(5, 24, 16, 25, INK)
+    c.box(21, 4, 29, 27, GREY)
+    c.frame(21, 4, 29, 27, INK)
+    for y in (8, 12, 16):
+        c.line(23, y, 27, y, INK)
+    c.disc(25, 23, 1.5, GREEN)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "src", "ui", "resources", "Icons")

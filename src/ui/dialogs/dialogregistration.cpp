@@ -1,6 +1,8 @@
 #include "ui/dialogs/dialogregistration.h"
 
+#include "ui/dialogs/anglelimitdialog.h"
 #include "ui/dialogs/listdialog.h"
+#include "ui/dialogs/preferencesdialog.h"
 #include "ui/dialogs/screenshotdialog.h"
 #include "ui/runner/dialogfactories.h"
 
@@ -12,5 +14,9 @@ void RegisterDialogs()
                               [](QWidget *parent) { return std::make_unique<CListDialog>(parent); });
     DialogFactories::Register(QLatin1String(kScreenshotDialogName),
                               [](QWidget *parent) { return std::make_unique<CScreenshotDialog>(parent); });
+    DialogFactories::Register(QStringLiteral("CPreferencesDialog"),
+                              [](QWidget *parent) { return std::make_unique<CPreferencesDialog>(parent); });
+    DialogFactories::Register(QStringLiteral("CAngleLimitDialog"),
+                              [](QWidget *parent) { return std::make_unique<CAngleLimitDialog>(parent); });
 }
 } // namespace UiDialogRegistration
