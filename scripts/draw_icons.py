@@ -741,6 +741,25 @@ def draw_Filter(c):
     c.line(4, 5, 27, 5, INK, 2)
 
 
+def draw_pick(c):
+    # A cross-hair over a picked point: the pivot taken from the view.
+    c.ring(16, 16, 10, INK, 2)
+    c.line(16, 2, 16, 10, INK, 2)
+    c.line(16, 22, 16, 30, INK, 2)
+    c.line(2, 16, 10, 16, INK, 2)
+    c.line(22, 16, 30, 16, INK, 2)
+    c.disc(16, 16, 3, WARM)
+
+
+def draw_time(c):
+    # A clock face.
+    c.disc(16, 16, 12, PAPER)
+    c.ring(16, 16, 12, INK, 2)
+    c.line(16, 16, 16, 8, INK, 2)
+    c.line(16, 16, 22, 19, ACCENT, 2)
+    c.disc(16, 16, 1.5, INK)
+
+
 def draw_surface_new(c):
     scalar_patch(c)
     badge_new(c)
