@@ -680,7 +680,8 @@ void TestForceIntegrationDataFilter::sheet()
     QCOMPARE(property.GetString(QStringLiteral("Value"), QString()), value);
     if (name == QLatin1String("TimeIndexMin") || name == QLatin1String("TimeIndexMax")) {
         QCOMPARE(property.GetPoint(QStringLiteral("Range"), QPoint()), QPoint(1, 4));
-        QCOMPARE(property.GetString(QStringLiteral("SpecialValueText"), QStringLiteral("none")), QStringLiteral("none"));
+        QCOMPARE(property.GetString(QStringLiteral("SpecialValueText"), QStringLiteral("none")),
+                 QStringLiteral("none"));
         QCOMPARE(property.GetBool(QStringLiteral("IncludeSlider"), true), false);
     }
 }
