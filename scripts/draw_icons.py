@@ -774,6 +774,15 @@ def draw_Filter(c):
     c.line(4, 5, 27, 5, INK, 2)
 
 
+def draw_time(c):
+    # A clock face.
+    c.disc(16, 16, 12, PAPER)
+    c.ring(16, 16, 12, INK, 2)
+    c.line(16, 16, 16, 8, INK, 2)
+    c.line(16, 16, 22, 19, ACCENT, 2)
+    c.disc(16, 16, 1.5, INK)
+
+
 def draw_surface_new(c):
     scalar_patch(c)
     badge_new(c)

@@ -18,10 +18,17 @@ struct SScalarIntegral
     double time = 0.0;
 };
 
+// Sums, not coefficients: the filters apply the static pressure, the
+// projection and the normalisation when a value is read. f is the factor
+// variable's value (1 without one), n the face normal, r the face centre
+// minus the pivot.
 struct SForceRecord
 {
+    // Sum of f n dA.
     DVector3D areaVector;
-    DVector3D spareVector;
+    // Sum of r x (f n dA): what a static pressure adds to the moments.
+    DVector3D areaMoment;
+    // Sum of -f p n dA, and its moment.
     DVector3D pressureForce;
     DVector3D pressureMoment;
     DVector3D viscousForce;
@@ -29,7 +36,8 @@ struct SForceRecord
     // A sum of centre x weighted area while integrating, the centroid after.
     DVector3D centroid;
     double area = 0.0;
-    qint64 spare = 0;
+    // The physical time the record belongs to.
+    double time = 0.0;
     qint64 selectableId = -1;
 };
 

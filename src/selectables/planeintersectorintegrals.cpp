@@ -149,8 +149,10 @@ QVector<SForceRecord> CPlaneIntersector::IntegrateForce(const DVector3D &directi
     if (count < 2)
         return QVector<SForceRecord>();
     QVector<SForceRecord> records = ConstructForceRecords(count - 1);
-    for (SForceRecord &record : records)
+    for (SForceRecord &record : records) {
         record.selectableId = m_ownerId;
+        record.time = time;
+    }
     if (!CSimulationManager::Instance()->GetSimulation(m_simulationId))
         return records;
 
@@ -186,6 +188,7 @@ QVector<SForceRecord> CPlaneIntersector::IntegrateForce(const DVector3D &directi
             const DVector3D areaVector = normal * (a * f);
             const DVector3D force = normal * (-p * a * f);
             const DVector3D moment = CrossProduct(centre - referencePoint, force);
+            const DVector3D areaMoment = CrossProduct(centre - referencePoint, areaVector);
 
             std::fill(slabAreas.begin(), slabAreas.end(), 0.0);
             if (zeroDirection)
@@ -199,6 +202,7 @@ QVector<SForceRecord> CPlaneIntersector::IntegrateForce(const DVector3D &directi
                 const double fraction = share / a;
                 SForceRecord &record = records[k];
                 record.areaVector += areaVector * fraction;
+                record.areaMoment += areaMoment * fraction;
                 record.pressureForce += force * fraction;
                 record.pressureMoment += moment * fraction;
                 record.centroid += centre * share;

@@ -256,8 +256,10 @@ QVector<SForceRecord> CSurfaceSelectable::IntegrateForce(const DVector3D &direct
     if (count < 2)
         return QVector<SForceRecord>();
     QVector<SForceRecord> records = ConstructForceRecords(count - 1);
-    for (SForceRecord &record : records)
+    for (SForceRecord &record : records) {
         record.selectableId = GetSelectableId();
+        record.time = time;
+    }
     QVector<double> offsets(count);
     for (int k = 0; k < count; ++k)
         offsets[k] = double(k) / double(count - 1) * (range.second - range.first) + range.first;
@@ -299,6 +301,8 @@ QVector<SForceRecord> CSurfaceSelectable::IntegrateForce(const DVector3D &direct
         if (factor.solution)
             f = factor.vertex ? factor.CornerMean(corners) : factor.At(cell);
         const DVector3D r = face.centre - referencePoint;
+        const DVector3D A = N * (face.area * f);
+        const DVector3D Ma = CrossProduct(r, A);
         const DVector3D Fp = N * (-p * face.area * f);
         const DVector3D Mp = CrossProduct(r, Fp);
 
@@ -341,7 +345,8 @@ QVector<SForceRecord> CSurfaceSelectable::IntegrateForce(const DVector3D &direct
             const double share = a / face.area;
             SForceRecord &record = records[k];
             record.area += a * f;
-            record.areaVector += N * (share * face.area * f);
+            record.areaVector += A * share;
+            record.areaMoment += Ma * share;
             record.pressureForce += Fp * share;
             record.pressureMoment += Mp * share;
             record.viscousForce += Fv * share;

@@ -232,8 +232,8 @@ void TestPlaneCutIntegral::analyticForce()
     QCOMPARE(r.selectableId, kOwner);
     QCOMPARE(r.viscousForce, DVector3D());
     QCOMPARE(r.viscousMoment, DVector3D());
-    QCOMPARE(r.spareVector, DVector3D());
-    QCOMPARE(r.spare, qint64(0));
+    QVERIFY2(Near(r.areaMoment, CrossProduct(kSectionCentroid, r.areaVector)), Text(r.areaMoment).constData());
+    QCOMPARE(r.time, 0.0);
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 
@@ -339,6 +339,10 @@ void TestPlaneCutIntegral::timeSetsTheCut()
     QCOMPARE(later.time, 5.0);
     QCOMPARE(intersector->CountPendingItems(), qint64(0));
     QCOMPARE(later.area, now.area);
+    const QVector<SForceRecord> forces = intersector->IntegrateForce(DVector3D(), qMakePair(0.0, 0.0), 2, DVector3D(),
+                                                                     m_ids[F_P], -1, -1, -1, -1, -1, 7.5);
+    QCOMPARE(forces.size(), 1);
+    QCOMPARE(forces[0].time, 7.5);
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 

@@ -201,12 +201,14 @@ void TestSurfaceIntegration::unitCubeForce_data()
     QTest::addColumn<DVector3D>("areaVector");
     QTest::addColumn<DVector3D>("force");
     QTest::addColumn<DVector3D>("moment");
+    QTest::addColumn<DVector3D>("areaMoment");
     QTest::addColumn<DVector3D>("centroid");
+    // r = (0, 0.5, 0.5), N dA = (1, 0, 0).
     QTest::newRow("I-min") << 0 << DVector3D(1, 0, 0) << DVector3D(-3, 0, 0) << DVector3D(0, -1.5, 1.5)
-                           << DVector3D(0, 0.5, 0.5);
-    // r = (1, 0.5, 0.5), F = (3, 0, 0).
+                           << DVector3D(0, 0.5, -0.5) << DVector3D(0, 0.5, 0.5);
+    // r = (1, 0.5, 0.5), F = (3, 0, 0), N dA = (-1, 0, 0).
     QTest::newRow("I-max") << 1 << DVector3D(-1, 0, 0) << DVector3D(3, 0, 0) << DVector3D(0, 1.5, -1.5)
-                           << DVector3D(1, 0.5, 0.5);
+                           << DVector3D(0, -0.5, 0.5) << DVector3D(1, 0.5, 0.5);
 }
 
 // N points into the block at both faces.
@@ -224,11 +226,11 @@ void TestSurfaceIntegration::unitCubeForce()
     QTEST(record.areaVector, "areaVector");
     QTEST(record.pressureForce, "force");
     QTEST(record.pressureMoment, "moment");
+    QTEST(record.areaMoment, "areaMoment");
     QTEST(record.centroid, "centroid");
     QCOMPARE(record.viscousForce, DVector3D());
     QCOMPARE(record.viscousMoment, DVector3D());
-    QCOMPARE(record.spareVector, DVector3D());
-    QCOMPARE(record.spare, qint64(0));
+    QCOMPARE(record.time, 0.0);
     QCOMPARE(record.selectableId, qint64(77));
     QCOMPARE(OutstandingUses(), qint64(0));
 }
@@ -312,11 +314,13 @@ void TestSurfaceIntegration::nothingToIntegrate()
                                     false);
     gridless.SetSelectableId(13);
     const QVector<SForceRecord> records =
-        gridless.IntegrateForce(DVector3D(), qMakePair(0.0, 0.0), 4, DVector3D(), m_ids[4], -1, -1, -1, -1, -1, 0.0);
+        gridless.IntegrateForce(DVector3D(), qMakePair(0.0, 0.0), 4, DVector3D(), m_ids[4], -1, -1, -1, -1, -1, 2.5);
     QCOMPARE(records.size(), 3);
     for (const SForceRecord &record : records) {
         QCOMPARE(record.selectableId, qint64(13));
+        QCOMPARE(record.time, 2.5);
         QCOMPARE(record.area, 0.0);
+        QCOMPARE(record.areaMoment, DVector3D());
     }
     QCOMPARE(gridless.IntegrateScalar(m_ids[0], -1, -1, -1, 0.0).area, 0.0);
     QCOMPARE(OutstandingUses(), qint64(0));

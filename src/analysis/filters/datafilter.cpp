@@ -11,6 +11,8 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "solution/variables/variable.h"
+#include "solution/variables/variablemanager.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -296,6 +298,14 @@ bool CDataFilter::LoadWithRangeColumns(const QByteArray &bytes, double version)
     return ApplyBaseBytes(base, version);
 }
 
+bool CDataFilter::ReplaceRangeColumnIds(const QVector<qint64> &ids)
+{
+    if (ids.size() != m_ranges.size())
+        return false;
+    m_rangeColumnIds = ids;
+    return true;
+}
+
 // ---- Property reactions -------------------------------------------------------
 
 void CDataFilter::OnPropertyButtonClicked(const QString &name)
@@ -359,6 +369,37 @@ void CDataFilter::RefreshDataSources(const QString &name)
 
 void CDataFilter::SetInputVariables(const QVector<qint64> &)
 {
+}
+
+// ---- Variables of the simulation ------------------------------------------------
+
+QVector<qint64> CDataFilter::GetVariableIds() const
+{
+    return CVariableManager::Instance()->GetVariables(m_simulationId, false);
+}
+
+QStringList CDataFilter::GetVariableNames() const
+{
+    QStringList names;
+    for (qint64 id : GetVariableIds())
+        names.append(GetVariableName(id));
+    return names;
+}
+
+QVector<QIcon> CDataFilter::GetVariableIcons() const
+{
+    QVector<QIcon> icons;
+    for (qint64 id : GetVariableIds()) {
+        const IVariable *variable = id == -1 ? nullptr : CVariableManager::Instance()->GetVariable(id);
+        icons.append(GetDataLocationIcon(variable ? variable->GetLocation() : VariableLocation_Vertex));
+    }
+    return icons;
+}
+
+QString CDataFilter::GetVariableName(qint64 variableId)
+{
+    const IVariable *variable = variableId == -1 ? nullptr : CVariableManager::Instance()->GetVariable(variableId);
+    return variable ? variable->GetName() : QString();
 }
 
 // ---- Picks ------------------------------------------------------------------

@@ -168,6 +168,14 @@ public:
     // Only the force kinds take input variables; nothing here.
     void SetInputVariables(const QVector<qint64> &variableIds) override;
 
+    // The variables of the filter's simulation (not the shared ones), in
+    // the variable manager's order, with their names and location icons.
+    QVector<qint64> GetVariableIds() const;
+    QStringList GetVariableNames() const;
+    QVector<QIcon> GetVariableIcons() const;
+    // Empty for -1 or an id that names no variable.
+    static QString GetVariableName(qint64 variableId);
+
     // Fills the pending pick target, if any, and releases the pick.
     void PointPicked(DVector3D point, IVector3D indices) override;
 
@@ -255,6 +263,9 @@ protected:
     // portable form (EncodeColumnId). No count is written; the reader takes
     // it from the common part.
     QByteArray SaveWithRangeColumns() const;
+    // Puts ids in place of the range-filter columns, pair by pair with the
+    // ranges; false, with nothing changed, when the counts differ.
+    bool ReplaceRangeColumnIds(const QVector<qint64> &ids);
     // Reads what SaveWithRangeColumns wrote and finds each range-filter
     // column again (DecodeColumnId); a column that no longer exists loses its
     // range filter. False, with nothing changed, when the bytes are cut off

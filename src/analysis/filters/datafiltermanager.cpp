@@ -1,5 +1,6 @@
 #include "analysis/filters/datafiltermanager.h"
 
+#include "analysis/filters/forceintegrationdatafilter.h"
 #include "analysis/filters/tabulardatafilter.h"
 #include "core/boundedread.h"
 #include "core/item.h"
@@ -43,6 +44,11 @@ CDataFilterManager::CDataFilterManager()
                                          return new CTabularDataFilter(source.viewerId, source.simulationId,
                                                                        source.itemId);
                                      }});
+    // The load that follows restores the surfaces and evaluates.
+    SetRestorer(DataFilter_ForceIntegration, {false, [](const SDataFilterSource &source) -> CDataFilter * {
+                                                  return new CForceIntegrationDataFilter(source.simulationId,
+                                                                                         source.viewerId, true);
+                                              }});
 }
 
 CDataFilterManager::~CDataFilterManager()

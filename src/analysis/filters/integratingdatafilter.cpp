@@ -1,0 +1,175 @@
+#include "analysis/filters/integratingdatafilter.h"
+
+#include "analysis/filters/variablecolumn.h"
+#include "core/boundedread.h"
+#include "core/dataproperty.h"
+#include "core/simulation.h"
+#include "frame/selectablemanager.h"
+#include "frame/simulationmanager.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+namespace
+{
+const QString kIntegratingTimeCategory = QStringLiteral("Sample Time");
+const QString kBindToCurrentTime = QStringLiteral("BindToCurrentTime");
+const QString kTimeIndexMin = QStringLiteral("TimeIndexMin");
+const QString kTimeIndexMax = QStringLiteral("TimeIndexMax");
+const QPoint kUnsetStepRange(999999, 999999);
+} // namespace
+
+CIntegratingDataFilter::CIntegratingDataFilter(DataFilterType_e type, qint64 simulationId, qint64 viewerId)
+    : CDataFilter(type, simulationId, true)
+{
+    SetViewerId(viewerId);
+}
+
+void CIntegratingDataFilter::RecountSamples(qint64 limit, bool notify)
+{
+    FilterSamples(limit, notify);
+}
+
+QByteArray CIntegratingDataFilter::EncodeColumnId(qint64 column) const
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << column;
+    return bytes;
+}
+
+qint64 CIntegratingDataFilter::DecodeColumnId(const QByteArray &encoded) const
+{
+    QDataStream in(encoded);
+    qint64 column = -1;
+    in >> column;
+    return in.status() == QDataStream::Ok ? column : -1;
+}
+
+QByteArray CIntegratingDataFilter::EncodeVariableId(qint64 variableId) const
+{
+    return EncodeVariableColumnId(variableId);
+}
+
+qint64 CIntegratingDataFilter::DecodeVariableId(const QByteArray &encoded) const
+{
+    return DecodeVariableColumnId(encoded);
+}
+
+// ---- Sample times -------------------------------------------------------------
+
+qint64 CIntegratingDataFilter::TimeStepCountOrOne() const
+{
+    const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(GetSimulationId());
+    return simulation ? simulation->GetTimeStepCount() : 1;
+}
+
+void CIntegratingDataFilter::BuildSampleTimeProperties(qint64 stepCount)
+{
+    const QPoint steps(1, int(stepCount));
+    AddCategory(kIntegratingTimeCategory, QStringLiteral(":/Icons/time.png"));
+    SetProperty(CDataProperty(kIntegratingTimeCategory, kBindToCurrentTime, QStringLiteral("Current Time Step"),
+                              DataPropertyCheckBox, QStringLiteral("1")));
+    SetProperty(CDataProperty::CreateSpinBox(kIntegratingTimeCategory, kTimeIndexMin, QStringLiteral("Start Index"),
+                                             steps, QString(), QStringLiteral("1"), false));
+    SetProperty(CDataProperty::CreateSpinBox(kIntegratingTimeCategory, kTimeIndexMax, QStringLiteral("End Index"),
+                                             steps, QString(), QString::number(stepCount), false));
+    const bool steady = stepCount < 2;
+    for (const QString &name : {kBindToCurrentTime, kTimeIndexMin, kTimeIndexMax})
+        GetProperty(name).SetBool(QStringLiteral("IsHiddenData"), steady, false);
+    SetPropertyVisible(kTimeIndexMin, false);
+    SetPropertyVisible(kTimeIndexMax, false);
+}
+
+QVector<double> CIntegratingDataFilter::ComputeSampleTimes(const ISimulation &simulation) const
+{
+    QVector<double> times;
+    if (GetPropertyBool(kBindToCurrentTime, true)) {
+        times.append(CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false));
+        return times;
+    }
+    const qint64 first = GetPropertyInt(kTimeIndexMin, 999999);
+    const qint64 last = GetPropertyInt(kTimeIndexMax, 999999);
+    for (qint64 step = first; step <= last; ++step)
+        times.append(simulation.GetTimeAtStep(double(step)));
+    return times;
+}
+
+bool CIntegratingDataFilter::ApplySampleTimeChange(const QString &name)
+{
+    if (name == kBindToCurrentTime) {
+        const bool bound = GetPropertyBool(kBindToCurrentTime, true);
+        SetPropertyVisible(kTimeIndexMin, !bound);
+        SetPropertyVisible(kTimeIndexMax, !bound);
+        return true;
+    }
+    const bool minChanged = name == kTimeIndexMin;
+    if (!minChanged && name != kTimeIndexMax)
+        return false;
+    const qint64 value = GetPropertyInt(name, 999999);
+    const QString partnerName = minChanged ? kTimeIndexMax : kTimeIndexMin;
+    CDataProperty &partner = GetProperty(partnerName);
+    const QPoint range = partner.GetPoint(QStringLiteral("Range"), kUnsetStepRange);
+    const QPoint narrowed = minChanged ? QPoint(int(value), range.y()) : QPoint(range.x(), int(value));
+    partner.SetPoint(QStringLiteral("Range"), narrowed, kUnsetStepRange);
+    if (partner.IsChanged())
+        OnPropertyParameterChanged(partnerName, QStringLiteral("Range"));
+    return true;
+}
+
+// ---- Saved tail -----------------------------------------------------------------
+
+QByteArray CIntegratingDataFilter::SaveIntegrationTail(const QVector<qint64> &variableIds,
+                                                       const QVector<qint64> &selectableIds) const
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << CDataFilter::Save();
+    out << qint64(variableIds.size());
+    for (qint64 id : variableIds)
+        out << EncodeVariableId(id);
+    out << GetRangeFilterColumnIds();
+    out << CSelectableManager::Instance()->WriteSelectableList(selectableIds);
+    return bytes;
+}
+
+bool CIntegratingDataFilter::LoadIntegrationTail(const QByteArray &bytes, double version,
+                                                 QVector<qint64> &variableIds, QVector<qint64> &selectableIds)
+{
+    // The whole tail is read before the base changes anything.
+    QDataStream in(bytes);
+    QByteArray baseBytes;
+    if (!BoundedRead::Bytes(in, baseBytes))
+        return false;
+    qint64 variableCount = 0;
+    in >> variableCount;
+    // Each encoded variable takes at least its four-byte length.
+    if (in.status() != QDataStream::Ok || variableCount < 0 || variableCount > in.device()->bytesAvailable() / 4)
+        return false;
+    QVector<QByteArray> encodedVariables(static_cast<int>(variableCount));
+    for (QByteArray &encoded : encodedVariables) {
+        if (!BoundedRead::Bytes(in, encoded))
+            return false;
+    }
+    int columnCount = 0;
+    if (!BoundedRead::Count(in, 8, columnCount))
+        return false;
+    QVector<qint64> columns(columnCount);
+    for (qint64 &column : columns)
+        in >> column;
+    QByteArray selectableBytes;
+    if (in.status() != QDataStream::Ok || !BoundedRead::Bytes(in, selectableBytes))
+        return false;
+
+    if (!CDataFilter::Load(baseBytes, version))
+        return false;
+    // The tail repeats the base's list; a list that does not pair with the
+    // base's ranges would break every recount, so the base's stays.
+    ReplaceRangeColumnIds(columns);
+    variableIds.clear();
+    for (const QByteArray &encoded : encodedVariables)
+        variableIds.append(DecodeVariableId(encoded));
+    selectableIds = CSelectableManager::Instance()->ReadSelectableList(selectableBytes, GetViewerId(),
+                                                                       GetSimulationId());
+    return true;
+}
