@@ -131,7 +131,7 @@ void IntersectPlane(benchmark::State &state)
         QVector<DVector3D> points;
         QVector<IVector3D> first, second, triangles;
         QVector<double> weights;
-        QVector<QVector<qint64>> polygons;
+        CPolygonList polygons;
         QVector<qint64> owned;
         qint64 capacity = 0, count = 0, ownedCapacity = 0, ownedCount = 0;
         grid->IntersectPlane(plane, &points, &first, &second, &weights, &triangles, &polygons, &owned,

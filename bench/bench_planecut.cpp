@@ -166,12 +166,12 @@ void BM_PlaneCutBlock(benchmark::State &state)
     QVector<DVector3D> points;
     QVector<IVector3D> first, second, triangles;
     QVector<double> weights;
-    QVector<QVector<qint64>> polygons;
+    CPolygonList polygons;
     QVector<qint64> owned;
     for (auto _ : state) {
         qint64 capacity = points.size(), count = 0, ownedCapacity = owned.size(), ownedCount = 0;
         triangles.resize(0);
-        polygons.resize(0);
+        polygons.Clear();
         grid->IntersectPlane(plane, &points, &first, &second, &weights, &triangles, &polygons, &owned,
                              grid->GetFirstIndex(), grid->GetFirstIndex(), grid->GetLastIndex(), &capacity, &count,
                              &ownedCapacity, &ownedCount, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);

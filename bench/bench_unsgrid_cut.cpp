@@ -105,7 +105,7 @@ struct SCutLists
     QVector<DVector3D> points;
     QVector<IVector3D> first, second, triangles;
     QVector<double> weights;
-    QVector<QVector<qint64>> polygons;
+    CPolygonList polygons;
     QVector<qint64> owned;
 
     void Cut(CGridCGNS &grid, const double plane[4])
@@ -123,7 +123,7 @@ struct SCutLists
         second.clear();
         triangles.clear();
         weights.clear();
-        polygons.clear();
+        polygons.Clear();
         owned.clear();
     }
     double Area() const
@@ -146,7 +146,8 @@ double ProcessCpuSeconds()
 }
 
 // The grid of a case, built once, and the wall time of its very first cut in
-// this process (fresh scratch, fresh lists, cell boxes built), on all threads.
+// this process (fresh scratch, fresh lists, cell boxes built), on the
+// threads of the benchmark that asked first.
 struct SCase
 {
     std::unique_ptr<CGridCGNS> grid;
@@ -173,7 +174,7 @@ void Report(benchmark::State &state, const SCase &c, const SCutLists &lists, dou
 {
     state.SetItemsProcessed(state.iterations() * c.grid->GetCellCount());
     state.counters["cells"] = double(c.grid->GetCellCount());
-    state.counters["polygons"] = double(lists.polygons.size());
+    state.counters["polygons"] = double(lists.polygons.Count());
     state.counters["triangles"] = double(lists.triangles.size());
     state.counters["area"] = lists.Area();
     state.counters["cpu_ms"] = 1e3 * cpuSeconds / double(state.iterations());
@@ -187,9 +188,10 @@ enum Kind_e { FreshLists, ReusedLists, ChangedGeometry };
 
 void RunCuts(benchmark::State &state, Kind_e kind)
 {
+    // Set first: the first cut of the process runs on these threads too.
+    QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
     SCase &c = Case(Case_e(state.range(1)));
     CGridCGNS &grid = *c.grid;
-    QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(0)));
     double plane[4];
     BenchPlane(plane);
     SCutLists kept;

@@ -1,12 +1,18 @@
 #!/usr/bin/python3
 """Cuts the two 5-million-cell grids of bench_unsgrid_cut (all tetrahedra;
-tetrahedra below prisms) with VTK's vtkCutter and with the benchmark, in
-alternating rounds, and prints medians and minima of both, wall time and
-process CPU time per cut, with the machine's load. It checks that both give
-the same triangle count and section area.
+tetrahedra below prisms) with VTK's vtkCutter and vtkPlaneCutter and with the
+benchmark, in interleaved rounds, on 1 and 8 threads, and prints medians and
+minima of wall time and process CPU time per cut, with the machine's load:
 
-Needs Debian's python3-vtk9 and python3-numpy (run with the system Python);
-neither is a build dependency.
+  fresh   a new output every cut (a new VTK filter every cut)
+  reused  the same output cut into again (the same VTK filter, plane moved)
+  moved   a cut after the points moved (the same VTK filter, points modified)
+  first   the first cut of a process, the grid already in memory
+
+It checks that all give the same triangle count and section area.
+
+Needs Debian's python3-vtk9 and python3-numpy (run with the system Python,
+/usr/bin/python3); neither is a build dependency.
 
     bench/compare_cut_vtk.py build/release/bench/bench_unsgrid_cut [ROUNDS]
 """
@@ -84,35 +90,111 @@ def cpu_seconds():
     return usage.ru_utime + usage.ru_stime
 
 
-def vtk_cuts(grid, threads, repeats):
-    """Wall and CPU seconds of repeats cuts, each by a new vtkCutter, and the last output."""
+def pieces(output):
+    """The polydata of an output, one or a composite of several."""
+    if output.IsA("vtkPolyData"):
+        return [output]
+    found = []
+    it = output.NewIterator()
+    it.InitTraversal()
+    while not it.IsDoneWithTraversal():
+        found.append(it.GetCurrentDataObject())
+        it.GoToNextItem()
+    return found
+
+
+def output_triangles_and_area(output):
+    """Triangles, area and the relative tolerance the output's point precision allows."""
+    triangles, area, tolerance = 0, 0.0, 1e-9
+    for piece in pieces(output):
+        if piece.GetNumberOfCells() == 0:
+            continue
+        t, a = triangles_and_area(piece)
+        triangles += t
+        area += a
+        if piece.GetPoints().GetDataType() == vtk.VTK_FLOAT:
+            tolerance = 1e-6
+    return triangles, area, tolerance
+
+
+FILTERS = ("vtkCutter", "vtkPlaneCutter")
+
+
+def make_filter(name, grid, cut_plane):
+    if name == "vtkCutter":
+        f = vtk.vtkCutter()
+        f.SetCutFunction(cut_plane)
+    else:
+        f = vtk.vtkPlaneCutter()
+        f.SetPlane(cut_plane)
+    f.SetInputData(grid)
+    return f
+
+
+def timed_update(f):
+    c0, w0 = cpu_seconds(), time.perf_counter()
+    f.Update()
+    return time.perf_counter() - w0, cpu_seconds() - c0
+
+
+def vtk_cuts(name, grid, threads, repeats):
+    """Wall and CPU seconds per kind of cut over repeats cuts, and the last output."""
     vtk.vtkSMPTools.Initialize(threads)
-    walls, cpus, output = [], [], None
+    times = {"fresh": [], "reused": [], "moved": []}
+    output = None
     for _ in range(repeats):
-        cutter = vtk.vtkCutter()
-        cutter.SetInputData(grid)
-        cutter.SetCutFunction(plane())
-        c0, w0 = cpu_seconds(), time.perf_counter()
-        cutter.Update()
-        walls.append(time.perf_counter() - w0)
-        cpus.append(cpu_seconds() - c0)
-        output = cutter.GetOutput()
-    return walls, cpus, output
+        f = make_filter(name, grid, plane())
+        times["fresh"].append(timed_update(f))
+        output = f.GetOutput()
+    kept_plane = plane()
+    f = make_filter(name, grid, kept_plane)
+    f.Update()
+    origin = list(kept_plane.GetOrigin())
+    for r in range(repeats):
+        # Dragged to and fro: the same plane every other cut.
+        kept_plane.SetOrigin(origin[0] + (1e-4 if r % 2 == 0 else 0.0), origin[1], origin[2])
+        times["reused"].append(timed_update(f))
+    kept_plane.SetOrigin(origin)
+    for _ in range(repeats):
+        grid.GetPoints().Modified()
+        times["moved"].append(timed_update(f))
+    return times, output
+
+
+def first_cut_child(which, threads, name):
+    """In a process of its own: the wall seconds of its first cut."""
+    _, n, tet_layers = CASES[which]
+    grid = build_grid(n, tet_layers)
+    vtk.vtkSMPTools.Initialize(threads)
+    f = make_filter(name, grid, plane())
+    wall, _ = timed_update(f)
+    print(json.dumps({"wall": wall}))
+
+
+def vtk_first_cut(which, threads, name):
+    out = subprocess.run([sys.executable, __file__, "--first-cut", str(which), str(threads), name],
+                         check=True, capture_output=True, text=True).stdout
+    return json.loads(out.strip().splitlines()[-1])["wall"]
+
+
+OUR_KINDS = {"FreshLists": "fresh", "ReusedLists": "reused", "ChangedGeometry": "moved"}
 
 
 def our_cuts(bench, which, threads, repeats):
-    """Per-repetition wall and CPU ms of each of our kinds of cut, and the counters."""
+    """Per-repetition runs of each of our kinds of cut, and the first cut of the process."""
     pattern = "threads:%d/mix:%d/" % (threads, which)
     out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_filter=" + pattern,
-                          "--benchmark_repetitions=%d" % repeats, "--benchmark_min_time=1"], check=True, capture_output=True,
-                         text=True).stdout
+                          "--benchmark_repetitions=%d" % repeats, "--benchmark_min_time=1"], check=True,
+                         capture_output=True, text=True).stdout
     runs = {}
+    first = None
     for run in json.loads(out)["benchmarks"]:
         if run.get("run_type") != "iteration":
             continue
         kind = run["name"].split("/")[0].replace("BM_UnstructuredPlaneCut", "") or "FreshLists"
-        runs.setdefault(kind, []).append(run)
-    return runs
+        runs.setdefault(OUR_KINDS[kind], []).append(run)
+        first = run["first_cut_ms"]
+    return runs, first
 
 
 def summary(values):
@@ -120,50 +202,82 @@ def summary(values):
 
 
 def main():
+    if len(sys.argv) >= 2 and sys.argv[1] == "--first-cut":
+        first_cut_child(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4])
+        return 0
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     bench = sys.argv[1]
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     default_threads = vtk.vtkSMPTools.GetEstimatedNumberOfThreads()
-    print("VTK %s, %s backend, %d threads by default" % (vtk.vtkVersion.GetVTKVersion(),
-                                                         vtk.vtkSMPTools.GetBackend(), default_threads))
+    cpus = len(os.sched_getaffinity(0))
+    print("VTK %s, SMP back end %s, %d threads by default; %d CPUs in this process's affinity mask"
+          % (vtk.vtkVersion.GetVTKVersion(), vtk.vtkSMPTools.GetBackend(), default_threads, cpus))
     failed = False
+    goals = []
     for which, (name, n, tet_layers) in CASES.items():
         grid = build_grid(n, tet_layers)
         print("\n== %s: %d cells" % (name, grid.GetNumberOfCells()))
         for threads in (8, 1):
-            vtk_wall, vtk_cpu, ours, first = [], [], {}, []
+            theirs = {f: {} for f in FILTERS}
+            theirs_first = {f: [] for f in FILTERS}
+            ours, ours_first = {}, []
+            outputs = {}
             loads = []
+            # Interleaved: each round cuts once with every contender.
             for _ in range(rounds):
                 loads.append(os.getloadavg()[0])
-                for kind, runs in our_cuts(bench, which, threads, 3).items():
-                    ours.setdefault(kind, []).extend(runs)
-                walls, cpus, output = vtk_cuts(grid, threads, 3)
-                vtk_wall += walls
-                vtk_cpu += cpus
-            vtk_triangles, vtk_area = triangles_and_area(output)
-            counters = ours["FreshLists"][-1]
-            print("-- %d thread%s (load %s)" % (threads, "s" if threads > 1 else "",
-                                                ", ".join("%.1f" % l for l in loads)))
-            print("  %-34s wall ms %s   cpu ms %s" % ("vtkCutter", summary([w * 1e3 for w in vtk_wall]),
-                                                      summary([c * 1e3 for c in vtk_cpu])))
-            vtk_median = statistics.median(vtk_wall) * 1e3
-            vtk_cpu_median = statistics.median(vtk_cpu) * 1e3
-            for kind, runs in ours.items():
-                walls = [r["real_time"] for r in runs]
-                cpus = [r["cpu_ms"] for r in runs]
-                print("  %-34s wall ms %s   cpu ms %s   VTK/ours: wall %.2f, cpu %.2f"
-                      % ("ours, " + kind, summary(walls), summary(cpus), vtk_median / statistics.median(walls),
-                         vtk_cpu_median / statistics.median(cpus)))
-            firsts = [r["first_cut_ms"] for r in ours["FreshLists"]]
-            print("  %-34s wall ms %s" % ("ours, first cut of the process", summary(firsts)))
-            same = (int(counters["triangles"]) == vtk_triangles
-                    and abs(counters["area"] - vtk_area) <= 1e-9 * vtk_area)
-            failed |= not same
-            print("  triangles: ours %d, VTK %d; area: ours %.12f, VTK %.12f%s"
-                  % (counters["triangles"], vtk_triangles, counters["area"], vtk_area,
-                     "" if same else "  MISMATCH"))
+                runs, first = our_cuts(bench, which, threads, 3)
+                for kind, kind_runs in runs.items():
+                    ours.setdefault(kind, []).extend(kind_runs)
+                ours_first.append(first)
+                for f in FILTERS:
+                    times, outputs[f] = vtk_cuts(f, grid, threads, 3)
+                    for kind, values in times.items():
+                        theirs[f].setdefault(kind, []).extend(values)
+                    theirs_first[f].append(vtk_first_cut(which, threads, f) * 1e3)
+            print("-- %d thread%s (VTK: %s back end, %d threads; load %s)"
+                  % (threads, "s" if threads > 1 else "", vtk.vtkSMPTools.GetBackend(),
+                     vtk.vtkSMPTools.GetEstimatedNumberOfThreads(), ", ".join("%.1f" % l for l in loads)))
+            for kind in ("fresh", "reused", "moved"):
+                best = None
+                for f in FILTERS:
+                    walls = [w * 1e3 for w, _ in theirs[f][kind]]
+                    cpus_ms = [c * 1e3 for _, c in theirs[f][kind]]
+                    print("  %-7s %-24s wall ms %s   cpu ms %s" % (kind, f, summary(walls), summary(cpus_ms)))
+                    best = min(best, statistics.median(walls)) if best is not None else statistics.median(walls)
+                walls = [r["real_time"] for r in ours[kind]]
+                cpus_ms = [r["cpu_ms"] for r in ours[kind]]
+                ratio = best / statistics.median(walls)
+                print("  %-7s %-24s wall ms %s   cpu ms %s   faster VTK / ours: %.2f"
+                      % (kind, "ours", summary(walls), summary(cpus_ms), ratio))
+                goals.append((name, threads, kind, ratio))
+            best = min(statistics.median(v) for v in theirs_first.values())
+            for f in FILTERS:
+                print("  %-7s %-24s wall ms %s" % ("first", f, summary(theirs_first[f])))
+            ratio = best / statistics.median(ours_first)
+            print("  %-7s %-24s wall ms %s                                  faster VTK / ours: %.2f"
+                  % ("first", "ours", summary(ours_first), ratio))
+            goals.append((name, threads, "first", ratio))
+            counters = ours["fresh"][-1]
+            for f in FILTERS:
+                vtk_triangles, vtk_area, tolerance = output_triangles_and_area(outputs[f])
+                same = (int(counters["triangles"]) == vtk_triangles
+                        and abs(counters["area"] - vtk_area) <= tolerance * vtk_area)
+                failed |= not same
+                print("  triangles: ours %d, %s %d; area: ours %.12f, %s %.12f (relative tolerance %g)%s"
+                      % (counters["triangles"], f, vtk_triangles, counters["area"], f, vtk_area, tolerance,
+                         "" if same else "  MISMATCH"))
         vtk.vtkSMPTools.Initialize(default_threads)
+    # Goals: the reused output 4x the faster VTK filter on 8 threads and 1.5x
+    # on one; the first cut and the cut after moved points at least as fast.
+    print("\n== goals (faster VTK filter / ours)")
+    for name, threads, kind, ratio in goals:
+        goal = {"reused": 4.0 if threads > 1 else 1.5, "first": 1.0, "moved": 1.0}.get(kind)
+        if goal is None:
+            continue
+        print("  %-24s %d thread%s %-7s %.2f (goal %.1f)%s"
+              % (name, threads, "s" if threads > 1 else " ", kind, ratio, goal, "" if ratio >= goal else "  short"))
     return 1 if failed else 0
 
 

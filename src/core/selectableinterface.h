@@ -7,6 +7,7 @@
 #include "core/colormaps/colormap.h"
 #include "core/extremeinfo.h"
 #include "core/geometry.h"
+#include "core/polygonlist.h"
 #include "core/integrationrecords.h"
 #include "core/transform.h"
 
@@ -231,7 +232,7 @@ public:
     // Plane cuts of the selectable's part of its item's grid; the range (1.0, 0.0) meets nothing.
     virtual void CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points,
                               QVector<IVector3D> &nodesA, QVector<IVector3D> &nodesB, QVector<double> &weights,
-                              QVector<IVector3D> &triangles, QVector<QVector<qint64>> &polylines,
+                              QVector<IVector3D> &triangles, CPolygonList &polylines,
                               QVector<qint64> &nodePoints) const = 0;
     virtual QPair<double, double> GetRangeAlongNormal(const DVector3D &normal, double time) const = 0;
 

@@ -196,18 +196,16 @@ void CCoordinateSurfaceDrawable::BuildGeometry()
     const QVector<qint64> base = Offsets(subjects, [&](int i) { return points.at(i).size(); });
     const QVector<qint64> triangleBase = Offsets(subjects, [&](int i) { return 3 * triangles.at(i).size(); });
     const CSubjectChunks pointChunks(subjects, [&](int i) { return points.at(i).size(); }, kEntriesPerChunk);
-    const CSubjectChunks lineChunks(subjects, [&](int i) { return polylines.at(i).size(); }, kEntriesPerChunk);
+    const CSubjectChunks lineChunks(subjects, [&](int i) { return polylines.at(i).Count(); }, kEntriesPerChunk);
     const CSubjectChunks triangleChunks(subjects, [&](int i) { return triangles.at(i).size(); }, kEntriesPerChunk);
 
     // Where each run of outlines starts: its line pairs follow those of the
     // runs before it in the same subject.
     std::vector<qint64> lineStart(size_t(lineChunks.Count()) + 1, 0);
     lineChunks.Run([&](qint64 c, const CSubjectChunks::SChunk &chunk) {
-        qint64 length = 0;
-        const QVector<QVector<qint64>> &outlines = polylines.at(chunk.subject);
-        for (qint64 n = chunk.begin; n < chunk.end; ++n)
-            length += 2 * outlines.at(int(n)).size();
-        lineStart[size_t(c) + 1] = length;
+        const CPolygonList &outlines = polylines.at(chunk.subject);
+        const qint64 *offsets = outlines.Offsets();
+        lineStart[size_t(c) + 1] = 2 * (offsets[chunk.end] - offsets[chunk.begin]);
     });
     for (size_t c = 1; c < lineStart.size(); ++c)
         lineStart[c] += lineStart[c - 1];
@@ -262,15 +260,15 @@ void CCoordinateSurfaceDrawable::BuildGeometry()
     quint32 *lineData = m_arrays.wireframeIndices.data();
     lineChunks.Run([&](qint64 c, const CSubjectChunks::SChunk &chunk) {
         const qint64 b = base.at(chunk.subject);
-        const QVector<QVector<qint64>> &outlines = polylines.at(chunk.subject);
+        const CPolygonList &outlines = polylines.at(chunk.subject);
         quint32 *lines = lineData + lineStart[size_t(c)];
         for (qint64 n = chunk.begin; n < chunk.end; ++n) {
             // The closed loop as line pairs; one point gives (p0, p0).
-            const QVector<qint64> &polyline = outlines.at(int(n));
-            const int m = polyline.size();
-            for (int p = 0; p < m; ++p) {
-                *lines++ = quint32(polyline.at(p) + b);
-                *lines++ = quint32(polyline.at((p + 1) % m) + b);
+            const qint64 *polyline = outlines.Begin(n);
+            const qint64 m = outlines.Size(n);
+            for (qint64 p = 0; p < m; ++p) {
+                *lines++ = quint32(polyline[p] + b);
+                *lines++ = quint32(polyline[(p + 1) % m] + b);
             }
         }
     });

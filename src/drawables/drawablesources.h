@@ -4,6 +4,7 @@
 // of an ISO surface.
 
 #include "core/geometry.h"
+#include "core/polygonlist.h"
 
 #include <QVector>
 
@@ -28,7 +29,11 @@ public:
     virtual const QVector<QVector<IVector3D>> &GetNodesB() const { return NoLists<IVector3D>(); }
     virtual const QVector<QVector<double>> &GetWeights() const { return NoLists<double>(); }
     virtual const QVector<QVector<IVector3D>> &GetTriangles() const { return NoLists<IVector3D>(); }
-    virtual const QVector<QVector<QVector<qint64>>> &GetPolylines() const { return NoLists<QVector<qint64>>(); }
+    virtual const QVector<CPolygonList> &GetPolylines() const
+    {
+        static const QVector<CPolygonList> none;
+        return none;
+    }
     virtual const QVector<QVector<qint64>> &GetNodePoints() const { return NoLists<qint64>(); }
     // Subjects not cut yet, and cutting them.
     virtual qint64 CountPendingItems() const { return 0; }

@@ -64,7 +64,7 @@ SCutPointSource CGridCGNS::PointSource(IGrid *source)
 
 int CGridCGNS::IntersectPlane(const double plane[4], QVector<DVector3D> *points, QVector<IVector3D> *firstEnds,
                               QVector<IVector3D> *secondEnds, QVector<double> *weights,
-                              QVector<IVector3D> *triangles, QVector<QVector<qint64>> *polygons,
+                              QVector<IVector3D> *triangles, CPolygonList *polygons,
                               QVector<qint64> *ownedIndices, const IVector3D &, const IVector3D &, const IVector3D &,
                               qint64 *capacity, qint64 *count, qint64 *, qint64 *ownedCount, DVector3D **,
                               IVector3D **, IVector3D **, double **, qint64 **, IGrid *source)
@@ -100,7 +100,7 @@ int CGridCGNS::IntersectPlane(const double plane[4], QVector<DVector3D> *points,
 
 int CGridCGNS::IntersectPolygons(const double plane[4], QVector<DVector3D> *points, QVector<IVector3D> *firstEnds,
                                  QVector<IVector3D> *secondEnds, QVector<double> *weights,
-                                 QVector<IVector3D> *triangles, QVector<QVector<qint64>> *polygonsOut,
+                                 QVector<IVector3D> *triangles, CPolygonList *polygonsOut,
                                  QVector<qint64> *, QVector<QVector<qint64>> *polygons, qint64 *capacity,
                                  qint64 *count, qint64 *, qint64 *, DVector3D **, IVector3D **, IVector3D **,
                                  double **, qint64 **, IGrid *source)

@@ -28,7 +28,7 @@ public:
     // owned indices name the first vertex of each distinct point.
     int IntersectPlane(const double plane[4], QVector<DVector3D> *points, QVector<IVector3D> *firstEnds,
                        QVector<IVector3D> *secondEnds, QVector<double> *weights, QVector<IVector3D> *triangles,
-                       QVector<QVector<qint64>> *polygons, QVector<qint64> *ownedIndices, const IVector3D &origin,
+                       CPolygonList *polygons, QVector<qint64> *ownedIndices, const IVector3D &origin,
                        const IVector3D &from, const IVector3D &to, qint64 *capacity, qint64 *count,
                        qint64 *ownedCapacity, qint64 *ownedCount, DVector3D **pointStorage,
                        IVector3D **firstStorage, IVector3D **secondStorage, double **weightStorage,
@@ -36,7 +36,7 @@ public:
     // Cuts boundary polygons (node numbers) with the plane; crossings in side order.
     int IntersectPolygons(const double plane[4], QVector<DVector3D> *points, QVector<IVector3D> *firstEnds,
                           QVector<IVector3D> *secondEnds, QVector<double> *weights, QVector<IVector3D> *triangles,
-                          QVector<QVector<qint64>> *polygonsOut, QVector<qint64> *ownedIndices,
+                          CPolygonList *polygonsOut, QVector<qint64> *ownedIndices,
                           QVector<QVector<qint64>> *polygons, qint64 *capacity, qint64 *count,
                           qint64 *ownedCapacity, qint64 *ownedCount, DVector3D **pointStorage,
                           IVector3D **firstStorage, IVector3D **secondStorage, double **weightStorage,

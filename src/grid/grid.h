@@ -113,13 +113,13 @@ public:
 
     int IntersectPlane(const double plane[4], QVector<DVector3D> *points, QVector<IVector3D> *firstEnds,
                        QVector<IVector3D> *secondEnds, QVector<double> *weights, QVector<IVector3D> *triangles,
-                       QVector<QVector<qint64>> *polygons, QVector<qint64> *ownedIndices, const IVector3D &origin,
+                       CPolygonList *polygons, QVector<qint64> *ownedIndices, const IVector3D &origin,
                        const IVector3D &from, const IVector3D &to, qint64 *capacity, qint64 *count,
                        qint64 *ownedCapacity, qint64 *ownedCount, DVector3D **pointStorage,
                        IVector3D **firstStorage, IVector3D **secondStorage, double **weightStorage,
                        qint64 **ownedStorage, IGrid *source) override;
     void TriangulateSection(const DVector3D *points, qint64 first, qint64 n, const DVector3D &normal,
-                            QVector<IVector3D> *triangles, QVector<QVector<qint64>> *polygons) override;
+                            QVector<IVector3D> *triangles, CPolygonList *polygons) override;
 
     void BuildCellSearchTree() override;
     SGridSearchNode *GetCellSearchTree() override;

@@ -3,6 +3,7 @@
 // unstructured zone and the views built over them) is used.
 
 #include "core/geometry.h"
+#include "core/polygonlist.h"
 #include "core/services/memoryitem.h"
 
 #include <QPointF>
@@ -161,10 +162,12 @@ public:
     // *ownedCount; the vectors are grown to the capacity (10, then doubling)
     // and the caller trims them to the counts. The storage pointers, when
     // given, are kept pointing at the vectors' data across growth. Points
-    // are read from source (null: this grid). Returns 0.
+    // are read from source (null: this grid). The section polygons are
+    // appended to *polygons, one flat list whose memory a repeated cut
+    // reuses. Returns 0.
     virtual int IntersectPlane(const double plane[4], QVector<DVector3D> *points, QVector<IVector3D> *firstEnds,
                                QVector<IVector3D> *secondEnds, QVector<double> *weights,
-                               QVector<IVector3D> *triangles, QVector<QVector<qint64>> *polygons,
+                               QVector<IVector3D> *triangles, CPolygonList *polygons,
                                QVector<qint64> *ownedIndices, const IVector3D &origin, const IVector3D &from,
                                const IVector3D &to, qint64 *capacity, qint64 *count, qint64 *ownedCapacity,
                                qint64 *ownedCount, DVector3D **pointStorage, IVector3D **firstStorage,
@@ -173,7 +176,7 @@ public:
     // Orders the n convex-polygon points points[first .. first + n - 1] about
     // normal, appends that order as one polygon and its fan triangles.
     virtual void TriangulateSection(const DVector3D *points, qint64 first, qint64 n, const DVector3D &normal,
-                                    QVector<IVector3D> *triangles, QVector<QVector<qint64>> *polygons) = 0;
+                                    QVector<IVector3D> *triangles, CPolygonList *polygons) = 0;
 
     // Point location.
     virtual void BuildCellSearchTree() = 0;

@@ -27,16 +27,13 @@ struct CGrid::SSectionOutput
     QVector<IVector3D> *secondEnds = nullptr;
     QVector<double> *weights = nullptr;
     QVector<IVector3D> *triangles = nullptr;
-    QVector<QVector<qint64>> *polygons = nullptr;
+    CPolygonList *polygons = nullptr;
     QVector<qint64> *owned = nullptr;
     IVector3D origin;
     qint64 *capacity = nullptr;
     qint64 *count = nullptr;
     qint64 *ownedCapacity = nullptr;
     qint64 *ownedCount = nullptr;
-    // Polygons in use when the list holds kept ones beyond them; null when
-    // every polygon is appended.
-    qint64 *polygonCount = nullptr;
     IGrid *source = nullptr;
 
     // Element storage, refreshed whenever the vectors grow.
@@ -81,19 +78,6 @@ struct CGrid::SSectionOutput
         firstData[n] = first;
         secondData[n] = second;
         weightData[n] = w;
-    }
-
-    // The next polygon to fill. Parts count their polygons and keep those
-    // of the last section to refill, sparing an allocation per cell.
-    QVector<qint64> &NextPolygon()
-    {
-        if (!polygonCount || *polygonCount == polygons->size()) {
-            polygons->append(QVector<qint64>());
-            if (polygonCount)
-                ++*polygonCount;
-            return polygons->last();
-        }
-        return (*polygons)[int((*polygonCount)++)];
     }
 
     void AppendOwned(qint64 index)
@@ -151,14 +135,23 @@ struct SSectionPart
     QVector<IVector3D> secondEnds;
     QVector<double> weights;
     QVector<IVector3D> triangles;
-    QVector<QVector<qint64>> polygons;
+    CPolygonList polygons;
     QVector<qint64> owned;
     qint64 capacity = 0;
     qint64 count = 0;
     qint64 ownedCapacity = 0;
     qint64 ownedCount = 0;
-    qint64 polygonCount = 0;
 };
+
+using SPolygonIndices = QVarLengthArray<qint64, 16>;
+
+// Appends polygon and its fan triangles.
+void AppendSectionPolygon(const SPolygonIndices &polygon, CPolygonList &polygons, QVector<IVector3D> &triangles)
+{
+    polygons.Append(polygon.constData(), polygon.size());
+    for (int k = 1; k + 1 < polygon.size(); ++k)
+        triangles.append(IVector3D(polygon[0], polygon[k], polygon[k + 1]));
+}
 
 // The plane value of a point; the one formula for the side codes and the
 // weights, so that both see the same doubles.
@@ -201,7 +194,7 @@ void SplitSectionBox(const IVector3D &from, const IVector3D &to, IVector3D &lowe
 // The n points from first, one cell's section, as one outline around the
 // normal, into polygon (emptied first).
 void OrderSectionPolygon(const DVector3D *points, qint64 first, qint64 n, const DVector3D &normal,
-                         QVector<qint64> &polygon)
+                         SPolygonIndices &polygon)
 {
     const DVector3D *v = points + first;
     DVector3D centre;
@@ -290,7 +283,7 @@ struct CGrid::SSectionWorkspace
 
 int CGrid::IntersectPlane(const double plane[4], QVector<DVector3D> *points, QVector<IVector3D> *firstEnds,
                           QVector<IVector3D> *secondEnds, QVector<double> *weights, QVector<IVector3D> *triangles,
-                          QVector<QVector<qint64>> *polygons, QVector<qint64> *ownedIndices,
+                          CPolygonList *polygons, QVector<qint64> *ownedIndices,
                           const IVector3D &origin, const IVector3D &from, const IVector3D &to, qint64 *capacity,
                           qint64 *count, qint64 *ownedCapacity, qint64 *ownedCount, DVector3D **pointStorage,
                           IVector3D **firstStorage, IVector3D **secondStorage, double **weightStorage,
@@ -440,7 +433,7 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
         part.capacity = part.points.size();
         part.ownedCapacity = part.owned.size();
         part.triangles.resize(0);
-        part.polygonCount = 0;
+        part.polygons.Clear();
         SSectionOutput own;
         own.points = &part.points;
         own.firstEnds = &part.firstEnds;
@@ -454,7 +447,6 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
         own.count = &part.count;
         own.ownedCapacity = &part.ownedCapacity;
         own.ownedCount = &part.ownedCount;
-        own.polygonCount = &part.polygonCount;
         own.source = out.source;
         own.ResizeParallel(part.capacity);
         own.ResizeOwned(part.ownedCapacity);
@@ -464,15 +456,17 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
     // Joined where prefix sums put them.
     struct SOffsets
     {
-        qint64 points, owned, triangles, polygons;
+        qint64 points, owned, triangles, polygons, indices;
     };
     std::vector<SOffsets> offsets(boxes.size() + 1);
-    offsets[0] = {*out.count, *out.ownedCount, qint64(out.triangles->size()), qint64(out.polygons->size())};
+    offsets[0] = {*out.count, *out.ownedCount, qint64(out.triangles->size()), out.polygons->Count(),
+                  out.polygons->IndexCount()};
     for (int n = 0; n < partCount; ++n) {
         const SSectionPart &part = workspace.parts[size_t(n)];
         const SOffsets &at = offsets[size_t(n)];
         offsets[size_t(n) + 1] = {at.points + part.count, at.owned + part.ownedCount,
-                                  at.triangles + part.triangles.size(), at.polygons + part.polygonCount};
+                                  at.triangles + part.triangles.size(), at.polygons + part.polygons.Count(),
+                                  at.indices + part.polygons.IndexCount()};
     }
     const SOffsets &end = offsets.back();
     if (end.points > *out.capacity) {
@@ -484,9 +478,11 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
         out.ResizeOwned(*out.ownedCapacity);
     }
     out.triangles->resize(int(end.triangles));
-    out.polygons->resize(int(end.polygons));
+    const qint64 firstPolygon = out.polygons->Count();
+    out.polygons->Reserve(end.polygons - firstPolygon, end.indices - out.polygons->IndexCount());
     IVector3D *triangleData = out.triangles->data();
-    QVector<qint64> *polygonData = out.polygons->data();
+    qint64 *indexData = out.polygons->IndexData();
+    qint64 *offsetData = out.polygons->OffsetData();
     ForEachIndex(partCount, parallel, [&](int n) {
         SSectionPart &part = workspace.parts[size_t(n)];
         const SOffsets &at = offsets[size_t(n)];
@@ -501,15 +497,14 @@ void CGrid::Section(const double plane[4], SSectionOutput &out, const IVector3D 
             const IVector3D &t = part.triangles[m];
             triangleData[at.triangles + m] = IVector3D(t.x + shift, t.y + shift, t.z + shift);
         }
-        // Shared, not moved: the part refills its polygons next time, once
-        // the caller has let go of these.
-        for (int m = 0; m < int(part.polygonCount); ++m) {
-            QVector<qint64> &polygon = part.polygons[m];
-            for (qint64 &index : polygon)
-                index += shift;
-            polygonData[at.polygons + m] = polygon;
-        }
+        const qint64 *indices = part.polygons.Indices();
+        for (qint64 m = 0; m < part.polygons.IndexCount(); ++m)
+            indexData[at.indices + m] = indices[m] + shift;
+        const qint64 *ends = part.polygons.Offsets() + 1;
+        for (qint64 m = 0; m < part.polygons.Count(); ++m)
+            offsetData[at.polygons + m + 1] = ends[m] + at.indices;
     });
+    out.polygons->Commit(end.polygons - firstPolygon);
     *out.count = end.points;
     *out.ownedCount = end.owned;
 }
@@ -641,13 +636,12 @@ void CGrid::SectionCells(const SSectionScan &scan, SSectionOutput &out, const IV
                 const qint64 added = *out.count - first;
                 if (added == 3) {
                     out.triangles->append(IVector3D(first, first + 1, first + 2));
-                    QVector<qint64> &polygon = out.NextPolygon();
-                    polygon.resize(3);
-                    polygon[0] = first, polygon[1] = first + 1, polygon[2] = first + 2;
+                    const qint64 polygon[3] = {first, first + 1, first + 2};
+                    out.polygons->Append(polygon, 3);
                 } else if (added > 3) {
-                    QVector<qint64> &polygon = out.NextPolygon();
+                    SPolygonIndices polygon;
                     OrderSectionPolygon(out.pointData, first, added, normal, polygon);
-                    FanTriangulate(polygon, *out.triangles);
+                    AppendSectionPolygon(polygon, *out.polygons, *out.triangles);
                 }
             }
         }
@@ -655,14 +649,13 @@ void CGrid::SectionCells(const SSectionScan &scan, SSectionOutput &out, const IV
 }
 
 void CGrid::TriangulateSection(const DVector3D *points, qint64 first, qint64 n, const DVector3D &normal,
-                               QVector<IVector3D> *triangles, QVector<QVector<qint64>> *polygons)
+                               QVector<IVector3D> *triangles, CPolygonList *polygons)
 {
     if (!points || n < 1 || !triangles || !polygons)
         return;
-    QVector<qint64> polygon;
+    SPolygonIndices polygon;
     OrderSectionPolygon(points, first, n, normal, polygon);
-    polygons->append(polygon);
-    FanTriangulate(polygon, *triangles);
+    AppendSectionPolygon(polygon, *polygons, *triangles);
 }
 
 SEdgeCrossing CGrid::EdgeCrossing(qint64 A, qint64 B, double valueA, double valueB, const DVector3D &pointA,

@@ -407,6 +407,7 @@ struct CUnstructuredPlaneCut::SCellContext
     CUnstructuredCutWorkspace::SCellBox *boxes = nullptr; // one per run of BoxCells cells
     bool useBoxes = false;   // the boxes are those of this geometry
     bool buildBoxes = false; // the boxes are filled by this cut
+    const quint8 *sides = nullptr; // the plane sides of points 0 .. pointCount - 1, when cells are classified by them
 
     qint64 TypeOf(int code) const
     {
@@ -566,14 +567,27 @@ inline bool CUnstructuredPlaneCut::BoxOnOneSide(const CUnstructuredCutWorkspace:
     return lo - margin > 0.0 || hi + margin < 0.0;
 }
 
-template <bool BuildBox>
+void CUnstructuredPlaneCut::ClassifyPoints(qint64 begin, qint64 end, quint8 *sides) const
+{
+    const double *x = m_source.x, *y = m_source.y, *z = m_source.z;
+    const double a = m_plane[0], b = m_plane[1], c = m_plane[2], d = m_plane[3];
+    for (qint64 n = begin; n < end; ++n) {
+        // The formula of the cell scan, so that both see the same doubles.
+        const double v = a * x[n] + b * y[n] + c * z[n] + d;
+        sides[n] = quint8((v <= 0.0 ? 1 : 0) | (v >= 0.0 ? 2 : 0));
+    }
+}
+
+template <bool BuildBox, bool UseSides>
 void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin, qint64 end,
                                       CUnstructuredCutWorkspace::SRange &range,
                                       CUnstructuredCutWorkspace::SCellBox *box) const
 {
+    static_assert(!(BuildBox && UseSides), "a box needs every node's point");
     const double *x = m_source.x, *y = m_source.y, *z = m_source.z;
     const double a = m_plane[0], b = m_plane[1], c = m_plane[2], d = m_plane[3];
     const qint64 pointCount = context.pointCount;
+    const quint8 *sides = context.sides;
     CBoxBuilder bounds;
     for (qint64 cell = begin; cell < end; ++cell) {
         const SCellRecord &record = context.records[cell];
@@ -581,11 +595,26 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
             continue;
         bool negative = false;
         bool positive = false;
+        SCellNodes nodes;
+        if (UseSides) {
+            // Most cells are not crossed: one byte per node tells.
+            unsigned side = 0;
+            for (qint32 i = 0; i < record.nodeCount; ++i) {
+                const qint64 n = record.nodes[i] + record.nodeOffset;
+                if (n >= 0 && n < pointCount) {
+                    side |= sides[n];
+                } else {
+                    const double v = Value(Point(n));
+                    side |= (v <= 0.0 ? 1u : 0u) | (v >= 0.0 ? 2u : 0u);
+                }
+            }
+            negative = (side & 1u) != 0;
+            positive = (side & 2u) != 0;
+        }
         // The nodes a crossed cell's polygon uses, kept as read here; a scan
         // that builds boxes reads every cell, few of them crossed, and reads
         // the nodes of those again instead.
-        SCellNodes nodes;
-        for (qint32 i = 0; i < record.nodeCount; ++i) {
+        for (qint32 i = 0; !UseSides && i < record.nodeCount; ++i) {
             const qint64 n = record.nodes[i] + record.nodeOffset;
             DVector3D p;
             double v;
@@ -614,7 +643,7 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
             continue;
         const qint64 type = context.TypeOf(record.elementType);
         range.edges += context.edgeCounts[type];
-        if (BuildBox) {
+        if (BuildBox || UseSides) {
             for (qint32 i = 0; i < qMin(record.nodeCount, qint32(MAX_CELL_NODES)); ++i) {
                 const qint64 n = record.nodes[i] + record.nodeOffset;
                 const DVector3D p = n >= 0 && n < pointCount ? DVector3D(x[n], y[n], z[n]) : Point(n);
@@ -655,14 +684,19 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
             const qint64 stop = qMin(runEnd, range.end);
             // A run split between ranges gets an unbounded box: no range sees all of it.
             if (runBegin >= range.begin && runEnd <= range.end) {
-                ScanCells<true>(context, cell, stop, range, context.boxes + run);
+                ScanCells<true, false>(context, cell, stop, range, context.boxes + run);
             } else {
                 if (runBegin >= range.begin)
                     context.boxes[run] = UnboundedBox();
-                ScanCells<false>(context, cell, stop, range, nullptr);
+                ScanCells<false, false>(context, cell, stop, range, nullptr);
             }
             cell = stop;
         }
+        return;
+    }
+    if (context.sides) {
+        // Records and node lists are read in order; the sides stay in cache.
+        ScanCells<false, true>(context, range.begin, range.end, range, nullptr);
         return;
     }
     // The runs to scan, in cell order: every run without boxes, else the runs
@@ -689,7 +723,7 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
         const qint64 runBegin = runs[size_t(k)] * runCells;
         const qint64 begin = qMax(runBegin, range.begin);
         const qint64 end = qMin(qMin(runBegin + runCells, context.cellCount), range.end);
-        ScanCells<false>(context, begin, end, range, nullptr);
+        ScanCells<false, false>(context, begin, end, range, nullptr);
     }
 }
 
@@ -767,7 +801,7 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     // Pass 1: the crossed cells of each range and the room their polygons need.
     context.pointCount = m_source.x ? m_source.count : 0;
 
-    // Cell boxes: built by the first cut of this geometry, used by later ones.
+    // Cell boxes: built by the second cut of this geometry, used by later ones.
     CUnstructuredCutWorkspace::SBoxSource boxSource;
     boxSource.stamp = m_source.geometryStamp;
     boxSource.records = records;
@@ -779,14 +813,24 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     const qint64 boxCount = (cellCount + CUnstructuredCutWorkspace::BoxCells - 1) / CUnstructuredCutWorkspace::BoxCells;
     if (boxSource.stamp != 0 && m_source.x && boxCount > 0) {
         context.useBoxes = work.boxSource == boxSource && work.boxCount == boxCount;
-        if (!context.useBoxes) {
+        if (!context.useBoxes && work.seenSource == boxSource) {
             // Every box is written by the range that holds its run's first cell.
             work.boxes.Grow(boxCount);
             work.boxCount = boxCount;
             work.boxSource = CUnstructuredCutWorkspace::SBoxSource();
             context.buildBoxes = true;
+        } else if (!context.useBoxes) {
+            work.seenSource = boxSource;
         }
         context.boxes = work.boxes.data();
+    }
+    // Without boxes to use or to build, cells are classified by the plane
+    // sides of their points, found first.
+    qint64 sideBlocks = 0;
+    if (!context.useBoxes && !context.buildBoxes && context.pointCount > 0 && cellCount > 0) {
+        work.sides.Grow(context.pointCount);
+        context.sides = work.sides.data();
+        sideBlocks = (context.pointCount + CLEAR_BLOCK - 1) / CLEAR_BLOCK;
     }
     const qint64 rangeCount = (cellCount + m_rangeCells - 1) / m_rangeCells;
     if (qint64(work.ranges.size()) < rangeCount)
@@ -802,7 +846,8 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     const auto ranges = work.ranges.begin();
 
     // What the serial steps between the phases find out.
-    const int firstPolygon = out.polygons->size();
+    const qint64 firstPolygon = out.polygons->Count();
+    const qint64 firstIndex = out.polygons->IndexCount();
     const int firstTriangle = out.triangles->size();
     const bool wantOwned = out.ownedIndices != nullptr;
     // One thread runs every item in turn: it writes lists it zeroed itself,
@@ -821,14 +866,21 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     IVector3D *firstEnds = nullptr;
     IVector3D *secondEnds = nullptr;
     double *weights = nullptr;
-    QVector<qint64> *polygons = nullptr;
+    qint64 *polygonIndices = nullptr; // the polygons' vertices, from the cut's first
+    qint64 *polygonEnds = nullptr;    // the end offset of each polygon of the cut
     IVector3D *triangles = nullptr;
     constexpr qint64 sizedLists = 6;
 
-    std::vector<CPhaseTeam::SPhase> phases(4);
+    std::vector<CPhaseTeam::SPhase> phases(5);
+    // The plane sides of the points, when the cells are classified by them.
+    phases[0].item = [&](qint64 block) {
+        if (block < sideBlocks)
+            ClassifyPoints(block * CLEAR_BLOCK, qMin((block + 1) * CLEAR_BLOCK, context.pointCount), work.sides.data());
+    };
+    phases[0].then = [&]() -> qint64 { return rangeCount; };
     // Pass 1: the crossed cells of each range and the room their polygons need.
-    phases[0].item = [&](qint64 r) { ScanRange(context, ranges[r]); };
-    phases[0].then = [&]() -> qint64 {
+    phases[1].item = [&](qint64 r) { ScanRange(context, ranges[r]); };
+    phases[1].then = [&]() -> qint64 {
         if (context.buildBoxes)
             work.boxSource = boxSource;
         // Where each range writes, as a single pass in cell order would number them.
@@ -867,18 +919,18 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         return slotClearBlocks;
     };
     // The key set, when the last cut left it dirty (it grew, or that cut failed).
-    phases[1].item = [&](qint64 block) {
+    phases[2].item = [&](qint64 block) {
         std::atomic<quint64> *slotTable = work.keySlots.data();
         const qint64 begin = block * CLEAR_BLOCK;
         const qint64 end = qMin(begin + CLEAR_BLOCK, work.keySlots.size());
         for (qint64 i = begin; i < end; ++i)
             slotTable[i].store(CUnstructuredCutWorkspace::FreeSlot, std::memory_order_relaxed);
     };
-    phases[1].then = [&]() -> qint64 { return sizedLists + keyRanges; };
+    phases[2].then = [&]() -> qint64 { return sizedLists + keyRanges; };
     // Every list is sized once; the lists are sized side by side so that the
     // first touch of their pages is shared out too. The keys of the vertices
     // need only the staged crossings: the ranges enter theirs meanwhile.
-    phases[2].item = [&](qint64 item) {
+    phases[3].item = [&](qint64 item) {
         const int vertices = int(vertexTotal);
         switch (item) {
         case 0: SizeListForWrites(*out.points, vertices); break;
@@ -886,16 +938,17 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         case 2: SizeListForWrites(*out.secondEnds, vertices); break;
         case 3: SizeListForWrites(*out.weights, vertices); break;
         case 4: SizeListForWrites(*out.triangles, firstTriangle + int(triangleTotal)); break;
-        case 5: out.polygons->resize(firstPolygon + int(polygonTotal)); break;
+        case 5: out.polygons->Reserve(polygonTotal, vertexTotal); break;
         default: EnterKeys(work, keyMask, ranges[item - sizedLists], false); break;
         }
     };
-    phases[2].then = [&]() -> qint64 {
+    phases[3].then = [&]() -> qint64 {
         points = out.points->data();
         firstEnds = out.firstEnds->data();
         secondEnds = out.secondEnds->data();
         weights = out.weights->data();
-        polygons = out.polygons->data() + firstPolygon;
+        polygonIndices = out.polygons->IndexData() + firstIndex;
+        polygonEnds = out.polygons->OffsetData() + firstPolygon + 1;
         triangles = out.triangles->data() + firstTriangle;
         if (keysInWrite)
             writtenKeys = work.vertexKeys.data();
@@ -908,35 +961,28 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         qint64 polygon = range.polygonBase;
         qint64 triangle = range.triangleBase;
         const SEdgeCrossing *crossing = range.crossings.data();
-        // The polygons' own lists are made before the writes: making one
-        // takes the heap's lock, and a lock waits for the stores before it.
-        std::vector<QVector<qint64>> &loops = range.loops;
-        loops.clear();
-        loops.reserve(range.cells.size());
-        for (const CUnstructuredCutWorkspace::SCrossedCell &crossed : range.cells)
-            loops.emplace_back(int(crossed.vertices));
-        auto loop = loops.begin();
         for (const CUnstructuredCutWorkspace::SCrossedCell &crossed : range.cells) {
-            const int size = int(crossed.vertices);
-            qint64 *loopData = loop->data();
-            for (int i = 0; i < size; ++i, ++vertex, ++crossing) {
+            const qint64 size = crossed.vertices;
+            const qint64 start = vertex;
+            for (qint64 i = 0; i < size; ++i, ++vertex, ++crossing) {
                 WriteElement<Stream>(points + vertex, crossing->point);
                 WriteElement<Stream>(firstEnds + vertex, IVector3D(crossing->nodeA, 0, 0));
                 WriteElement<Stream>(secondEnds + vertex, IVector3D(crossing->nodeB, 0, 0));
                 WriteElement<Stream>(weights + vertex, crossing->weight);
                 if (writtenKeys)
                     writtenKeys[vertex] = KeyOf(crossing->nodeA, crossing->nodeB, crossing->weight);
-                loopData[i] = vertex;
+                // Each polygon's vertices are its own and follow one another.
+                WriteElement<Stream>(polygonIndices + vertex, vertex);
             }
             // The fan of FanTriangulate, written in place.
-            for (int k = 1; k + 1 < size; ++k)
-                WriteElement<Stream>(triangles + triangle++, IVector3D(loopData[0], loopData[k], loopData[k + 1]));
-            polygons[polygon++] = std::move(*loop++);
+            for (qint64 k = 1; k + 1 < size; ++k)
+                WriteElement<Stream>(triangles + triangle++, IVector3D(start, start + k, start + k + 1));
+            WriteElement<Stream>(polygonEnds + polygon++, firstIndex + vertex);
         }
         if (Stream)
             EndStreamWrites();
     };
-    phases[3].item = [&](qint64 r) {
+    phases[4].item = [&](qint64 r) {
         CUnstructuredCutWorkspace::SRange &range = ranges[r];
         if (streamWrites)
             writeRange(range, std::true_type());
@@ -949,7 +995,8 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         if (writtenKeys)
             EnterKeys(work, keyMask, range, true);
     };
-    phases[3].then = [&]() -> qint64 {
+    phases[4].then = [&]() -> qint64 {
+        out.polygons->Commit(polygonTotal);
         out.count = vertexTotal;
         out.ownedCount = 0;
         if (keysInWrite) {
@@ -970,7 +1017,7 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
                                out.weights->size(), out.triangles->size(),
                                wantOwned ? out.ownedIndices->size() : 0};
     try {
-        CPhaseTeam::Run(phases, rangeCount);
+        CPhaseTeam::Run(phases, qMax(sideBlocks, rangeCount));
     } catch (...) {
         auto trim = [](auto &list, int size) {
             if (list.size() > size)
@@ -1171,6 +1218,7 @@ void CUnstructuredPlaneCut::CutPolygons(const QVector<QVector<qint64>> &polygons
     qint64 vertex = 0;
     QVector<SEdgeCrossing> crossings;
     COnPlaneNodes onPlane;
+    QVector<qint64> loop;
     for (int p = 0; p < polygons.size(); ++p) {
         if (!crossed[p])
             continue;
@@ -1186,7 +1234,7 @@ void CUnstructuredPlaneCut::CutPolygons(const QVector<QVector<qint64>> &polygons
         }
         if (crossings.isEmpty())
             continue;
-        QVector<qint64> loop;
+        loop.resize(0);
         for (const SEdgeCrossing &crossing : qAsConst(crossings)) {
             (*out.points)[int(vertex)] = crossing.point;
             (*out.firstEnds)[int(vertex)] = IVector3D(crossing.nodeA, 0, 0);
@@ -1195,7 +1243,7 @@ void CUnstructuredPlaneCut::CutPolygons(const QVector<QVector<qint64>> &polygons
             loop.append(vertex++);
         }
         FanTriangulate(loop, *out.triangles);
-        out.polygons->append(loop);
+        out.polygons->Append(loop);
     }
     out.count = vertex;
     out.points->resize(int(vertex));

@@ -27,7 +27,7 @@ struct SCutOutput
     QVector<IVector3D> *secondEnds = nullptr;
     QVector<double> *weights = nullptr;
     QVector<IVector3D> *triangles = nullptr;
-    QVector<QVector<qint64>> *polygons = nullptr;
+    CPolygonList *polygons = nullptr;
     QVector<qint64> *ownedIndices = nullptr; // null: owned indices are not collected
     qint64 capacity = 0;   // 3 x the edges of the crossed cells (or sides of the crossed polygons)
     qint64 count = 0;      // vertices written
@@ -94,7 +94,6 @@ public:
         qint64 triangleBase = 0;
         std::vector<SCrossedCell> cells; // crossed cells giving a polygon, in cell order
         std::vector<SEdgeCrossing> crossings; // their polygons' vertices, one polygon after another
-        std::vector<QVector<qint64>> loops;   // their polygons, made before they are written
         std::vector<qint64> runs;             // runs of BoxCells cells the plane may cross
         std::vector<qint32> firstOfKey;       // open-addressing set of the range's first vertex of each key
         std::vector<qint32> firstVertices;    // those first vertices in vertex order; then the owned ones among them
@@ -140,9 +139,15 @@ public:
     TCutScratch<std::atomic<quint64>> keySlots;
     bool keySlotsClear = false; // every slot free, as the last cut left them
     std::vector<qint64> rangesWithVertices; // the ranges that wrote vertices
-    TCutScratch<SCellBox> boxes; // built by the first cut of a geometry, used by the next
+    // Boxes are built by the second cut of a geometry and used from then on:
+    // the first cut of a geometry (the first of a process, or one after the
+    // points moved) classifies cells by the plane sides of the points, which
+    // reads far less than bounding every cell.
+    TCutScratch<SCellBox> boxes;
     qint64 boxCount = 0;
-    SBoxSource boxSource;        // stamp 0: no boxes
+    SBoxSource boxSource;  // stamp 0: no boxes
+    SBoxSource seenSource; // the geometry the last cut without boxes saw
+    TCutScratch<quint8> sides; // per point: bit 0 on or below the plane, bit 1 on or above
 };
 
 // The plane cut itself. The crossing points are made by the grid's
@@ -173,9 +178,12 @@ private:
         double value[8];
     };
     void ScanRange(const SCellContext &context, CUnstructuredCutWorkspace::SRange &range) const;
+    // The plane sides of points [begin, end) of the source arrays.
+    void ClassifyPoints(qint64 begin, qint64 end, quint8 *sides) const;
     // Classifies cells [begin, end) and collects the polygons of the crossed
-    // ones; with a box, also bounds the cells' nodes into it.
-    template <bool BuildBox>
+    // ones; with a box, also bounds the cells' nodes into it; with sides,
+    // classifies by the points' plane sides.
+    template <bool BuildBox, bool UseSides>
     void ScanCells(const SCellContext &context, qint64 begin, qint64 end, CUnstructuredCutWorkspace::SRange &range,
                    CUnstructuredCutWorkspace::SCellBox *box) const;
     // Fetches what scanning a run of cells reads ahead of the scan.

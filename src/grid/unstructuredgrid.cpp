@@ -286,7 +286,7 @@ qint64 CUnstructuredGrid::GetEdgeNodes(qint64 edge, qint64 **buffer, qint64 *cap
 
 int CUnstructuredGrid::IntersectPolygons(const double *, QVector<DVector3D> *, QVector<IVector3D> *,
                                          QVector<IVector3D> *, QVector<double> *, QVector<IVector3D> *,
-                                         QVector<QVector<qint64>> *, QVector<qint64> *, QVector<QVector<qint64>> *,
+                                         CPolygonList *, QVector<qint64> *, QVector<QVector<qint64>> *,
                                          qint64 *, qint64 *, qint64 *, qint64 *, DVector3D **, IVector3D **,
                                          IVector3D **, double **, qint64 **, IGrid *)
 {

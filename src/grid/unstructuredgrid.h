@@ -87,7 +87,7 @@ public:
     // Cuts boundary polygons with a plane; the base cuts nothing and returns 0.
     virtual int IntersectPolygons(const double plane[4], QVector<DVector3D> *points, QVector<IVector3D> *firstEnds,
                                   QVector<IVector3D> *secondEnds, QVector<double> *weights,
-                                  QVector<IVector3D> *triangles, QVector<QVector<qint64>> *polygonsOut,
+                                  QVector<IVector3D> *triangles, CPolygonList *polygonsOut,
                                   QVector<qint64> *ownedIndices, QVector<QVector<qint64>> *polygons,
                                   qint64 *capacity, qint64 *count, qint64 *ownedCapacity, qint64 *ownedCount,
                                   DVector3D **pointStorage, IVector3D **firstStorage, IVector3D **secondStorage,

@@ -138,7 +138,7 @@ QVector<qint64> CCoordinateSurfaceSelectable::GetIntersectedItems() const
 void CCoordinateSurfaceSelectable::CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points,
                                                 QVector<IVector3D> &nodesA, QVector<IVector3D> &nodesB,
                                                 QVector<double> &weights, QVector<IVector3D> &triangles,
-                                                QVector<QVector<qint64>> &polylines,
+                                                CPolygonList &polylines,
                                                 QVector<qint64> &nodePoints) const
 {
     Q_UNUSED(time)

@@ -73,7 +73,7 @@ public:
     // A section is never cut itself and spans no range along any normal.
     void CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points, QVector<IVector3D> &nodesA,
                       QVector<IVector3D> &nodesB, QVector<double> &weights, QVector<IVector3D> &triangles,
-                      QVector<QVector<qint64>> &polylines, QVector<qint64> &nodePoints) const override;
+                      CPolygonList &polylines, QVector<qint64> &nodePoints) const override;
     QPair<double, double> GetRangeAlongNormal(const DVector3D &normal, double time) const override;
 
     // Hover and item-panel texts (selectabletexts.cpp) and the copy for

@@ -110,7 +110,7 @@ void CPlaneIntersector::AddItem(qint64 selectableId)
     m_nodesB.append(QVector<IVector3D>());
     m_weights.append(QVector<double>());
     m_triangles.append(QVector<IVector3D>());
-    m_polylines.append(QVector<QVector<qint64>>());
+    m_polylines.append(CPolygonList());
 }
 
 void CPlaneIntersector::RemoveItem(qint64 selectableId)
@@ -290,7 +290,7 @@ void CPlaneIntersector::IntersectItem(int itemIndex)
     m_nodesB[itemIndex].resize(0);
     m_weights[itemIndex].resize(0);
     m_triangles[itemIndex].resize(0);
-    m_polylines[itemIndex].resize(0);
+    m_polylines[itemIndex].Clear();
     m_nodePoints[itemIndex].resize(0);
     const DVector3D unit = m_normal.Normalized();
     const DVector4D plane(unit.x, unit.y, unit.z, -m_offset);

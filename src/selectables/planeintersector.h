@@ -71,7 +71,7 @@ public:
     const QVector<QVector<IVector3D>> &GetNodesB() const override { return m_nodesB; }
     const QVector<QVector<double>> &GetWeights() const override { return m_weights; }
     const QVector<QVector<IVector3D>> &GetTriangles() const override { return m_triangles; }
-    const QVector<QVector<QVector<qint64>>> &GetPolylines() const override { return m_polylines; }
+    const QVector<CPolygonList> &GetPolylines() const override { return m_polylines; }
 
     void IntersectItem(int itemIndex);
     void IntersectPendingItems() override;
@@ -129,5 +129,5 @@ private:
     QVector<QVector<IVector3D>> m_nodesB;
     QVector<QVector<double>> m_weights;
     QVector<QVector<IVector3D>> m_triangles;
-    QVector<QVector<QVector<qint64>>> m_polylines;
+    QVector<CPolygonList> m_polylines;
 };

@@ -4,6 +4,7 @@
 // caller's lists afterwards, and the range of plane values over a box.
 
 #include "core/geometry.h"
+#include "core/polygonlist.h"
 
 #include <QPair>
 #include <QVector>
@@ -27,7 +28,7 @@ struct SPlaneCutLists
     QVector<IVector3D> &nodesB;
     QVector<double> &weights;
     QVector<IVector3D> &triangles;
-    QVector<QVector<qint64>> &polylines;
+    CPolygonList &polylines;
     QVector<qint64> &nodePoints;
 };
 

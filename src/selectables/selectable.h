@@ -174,7 +174,7 @@ public:
     // Plane cuts of the whole grid of the item (main selectables only).
     void CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points, QVector<IVector3D> &nodesA,
                       QVector<IVector3D> &nodesB, QVector<double> &weights, QVector<IVector3D> &triangles,
-                      QVector<QVector<qint64>> &polylines, QVector<qint64> &nodePoints) const override;
+                      CPolygonList &polylines, QVector<qint64> &nodePoints) const override;
     QPair<double, double> GetRangeAlongNormal(const DVector3D &normal, double time) const override;
 
     // State records of the own drawables (selectablestate.cpp): the count,

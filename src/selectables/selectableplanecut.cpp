@@ -33,7 +33,7 @@ qint64 ItemGrid(const CSelectable &selectable, double time, HeldGrid &grid)
 
 void CSelectable::CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points,
                                QVector<IVector3D> &nodesA, QVector<IVector3D> &nodesB, QVector<double> &weights,
-                               QVector<IVector3D> &triangles, QVector<QVector<qint64>> &polylines,
+                               QVector<IVector3D> &triangles, CPolygonList &polylines,
                                QVector<qint64> &nodePoints) const
 {
     HeldGrid grid;

@@ -16,7 +16,7 @@ SIndexBox BoxOf(const CSurfaceSelectable &surface)
 void CSurfaceSelectable::CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points,
                                       QVector<IVector3D> &nodesA, QVector<IVector3D> &nodesB,
                                       QVector<double> &weights, QVector<IVector3D> &triangles,
-                                      QVector<QVector<qint64>> &polylines, QVector<qint64> &nodePoints) const
+                                      CPolygonList &polylines, QVector<qint64> &nodePoints) const
 {
     CutSurfaceWithPlane(GetSimulationId(), GetItemId(), time, BoxOf(*this), plane,
                         {points, nodesA, nodesB, weights, triangles, polylines, nodePoints});

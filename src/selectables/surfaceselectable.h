@@ -83,7 +83,7 @@ public:
     // index range, not the whole block.
     void CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points, QVector<IVector3D> &nodesA,
                       QVector<IVector3D> &nodesB, QVector<double> &weights, QVector<IVector3D> &triangles,
-                      QVector<QVector<qint64>> &polylines, QVector<qint64> &nodePoints) const override;
+                      CPolygonList &polylines, QVector<qint64> &nodePoints) const override;
     QPair<double, double> GetRangeAlongNormal(const DVector3D &normal, double time) const override;
 
     CSurfaceDrawable *GetSurfaceDrawable() const { return m_drawable; }

@@ -187,8 +187,7 @@ public:
     void SetCanIntegrateForce(bool) override {}
     SExtremeInfo FindExtremes(qint64) const override { return SExtremeInfo(GetSelectableId()); }
     void CutWithPlane(double, const DVector4D &, QVector<DVector3D> &, QVector<IVector3D> &, QVector<IVector3D> &,
-                      QVector<double> &, QVector<IVector3D> &, QVector<QVector<qint64>> &,
-                      QVector<qint64> &) const override
+                      QVector<double> &, QVector<IVector3D> &, CPolygonList &, QVector<qint64> &) const override
     {
     }
     QPair<double, double> GetRangeAlongNormal(const DVector3D &, double) const override { return {1.0, 0.0}; }

@@ -36,7 +36,7 @@ public:
         nodesB << subject.nodesB;
         weights << subject.weights;
         triangles << subject.triangles;
-        polylines << subject.polylines;
+        polylines << CPolygonList::FromLists(subject.polylines);
         samples << subject.samples;
     }
 
@@ -47,7 +47,7 @@ public:
     const QVector<QVector<IVector3D>> &GetNodesB() const override { return nodesB; }
     const QVector<QVector<double>> &GetWeights() const override { return weights; }
     const QVector<QVector<IVector3D>> &GetTriangles() const override { return triangles; }
-    const QVector<QVector<QVector<qint64>>> &GetPolylines() const override { return polylines; }
+    const QVector<CPolygonList> &GetPolylines() const override { return polylines; }
     const QVector<QVector<qint64>> &GetNodePoints() const override { return samples; }
     qint64 CountPendingItems() const override { return pending; }
     void IntersectPendingItems() override
@@ -63,7 +63,7 @@ public:
     QVector<QVector<IVector3D>> nodesB;
     QVector<QVector<double>> weights;
     QVector<QVector<IVector3D>> triangles;
-    QVector<QVector<QVector<qint64>>> polylines;
+    QVector<CPolygonList> polylines;
     QVector<QVector<qint64>> samples;
     qint64 pending = 0;
     qint64 subjectsCut = 0;

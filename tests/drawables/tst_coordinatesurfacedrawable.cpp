@@ -818,7 +818,7 @@ void TestCoordinateSurfaceDrawable::largeCutSameForAnyThreadCount()
         for (int i = 0; i < cut.ids.size(); ++i) {
             if (cut.ids[i] == -1)
                 continue;
-            for (const QVector<qint64> &outline : cut.polylines[i])
+            for (const QVector<qint64> &outline : cut.polylines[i].ToLists())
                 for (int m = 0; m < outline.size(); ++m)
                     lines << quint32(base + outline[m]) << quint32(base + outline[(m + 1) % outline.size()]);
             for (const IVector3D &t : cut.triangles[i])

@@ -12,9 +12,11 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 
 Q_DECLARE_METATYPE(QVector<DVector3D>)
 Q_DECLARE_METATYPE(QVector<qint64>)
+Q_DECLARE_METATYPE(STestGridData)
 
 namespace {
 
@@ -23,7 +25,7 @@ struct SCut
     QVector<DVector3D> points;
     QVector<IVector3D> first, second, triangles;
     QVector<double> weights;
-    QVector<QVector<qint64>> polygons;
+    CPolygonList polygons;
     QVector<qint64> owned;
     qint64 capacity = -1, count = -1, ownedCapacity = 0, ownedCount = -1;
 };
@@ -65,6 +67,21 @@ double FanArea(const SCut &cut)
     for (const IVector3D &t : cut.triangles)
         area += TriangleArea(cut.points[int(t.x)], cut.points[int(t.y)], cut.points[int(t.z)]);
     return area;
+}
+
+// Equal to the last bit, -0.0 and NaN payloads included.
+template <typename T>
+bool SameBits(const QVector<T> &a, const QVector<T> &b)
+{
+    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(T)) == 0;
+}
+
+bool SameBits(const SCut &a, const SCut &b)
+{
+    return SameBits(a.points, b.points) && SameBits(a.first, b.first) && SameBits(a.second, b.second)
+        && SameBits(a.weights, b.weights) && SameBits(a.triangles, b.triangles) && a.polygons == b.polygons
+        && SameBits(a.owned, b.owned) && a.capacity == b.capacity && a.count == b.count
+        && a.ownedCount == b.ownedCount;
 }
 
 bool SameCut(const SCut &a, const SCut &b)
@@ -146,7 +163,9 @@ STestGridData MixedLattice(int n, bool jitter)
 
 // The cut taken cell by cell in cell order, straight from the rules: what
 // the parallel cut, with its ranges, kept boxes and shared key set, must give.
-SCut PlainCut(const STestGridData &data, const double plane[4])
+// With lists, also each polygon as a list of its own, as cuts gave them
+// before polygons were kept end to end.
+SCut PlainCut(const STestGridData &data, const double plane[4], QVector<QVector<qint64>> *lists = nullptr)
 {
     const QHash<int, qint64> typeOf = GetCgnsCellTypeMap();
     auto value = [plane](const DVector3D &p) { return plane[0] * p.x + plane[1] * p.y + plane[2] * p.z + plane[3]; };
@@ -222,7 +241,9 @@ SCut PlainCut(const STestGridData &data, const double plane[4])
             loop.append(v);
         }
         FanTriangulate(loop, cut.triangles);
-        cut.polygons.append(loop);
+        cut.polygons.Append(loop);
+        if (lists)
+            lists->append(loop);
     }
     cut.count = cut.points.size();
     cut.ownedCount = cut.owned.size();
@@ -248,6 +269,9 @@ private slots:
     void mixedCellsMatchThePlainCut();
     void listsWithRoomKeepNoStaleElements_data();
     void listsWithRoomKeepNoStaleElements();
+    void flatPolygonsEqualTheLists_data();
+    void flatPolygonsEqualTheLists();
+    void repeatedCutReusesTheFlatList();
 };
 
 void TestCellCut::singleCell_data()
@@ -298,7 +322,7 @@ void TestCellCut::singleCell()
     QCOMPARE(cut.points.size(), vertices);
     QCOMPARE(cut.weights.size(), vertices);
     QCOMPARE(cut.count, qint64(vertices));
-    QCOMPARE(cut.polygons.size(), vertices ? 1 : 0);
+    QCOMPARE(cut.polygons.Count(), qint64(vertices ? 1 : 0));
     QCOMPARE(cut.triangles.size(), qMax(0, vertices - 2));
     QCOMPARE(cut.ownedCount, qint64(vertices));
     QCOMPARE(cut.owned.size(), vertices);
@@ -306,7 +330,7 @@ void TestCellCut::singleCell()
 
     const DVector3D normal(plane[0], plane[1], plane[2]);
     for (int v = 0; v < vertices; ++v) {
-        QCOMPARE(cut.polygons[0][v], qint64(v));
+        QCOMPARE(cut.polygons.At(0, v), qint64(v));
         const DVector3D &p = cut.points[v];
         QVERIFY(std::fabs(DotProduct(p, normal) + plane[3]) < 1e-12);
         const double w = cut.weights[v];
@@ -334,8 +358,8 @@ void TestCellCut::sharedFaceKeepsSeparateVertices()
     const double plane[4] = {1, 0, 0, -0.25};
     const SCut cut = loaded.Cut(plane);
 
-    QCOMPARE(cut.polygons.size(), 2);
-    QCOMPARE(cut.count, qint64(cut.polygons[0].size() + cut.polygons[1].size()));
+    QCOMPARE(cut.polygons.Count(), qint64(2));
+    QCOMPARE(cut.count, cut.polygons.Size(0) + cut.polygons.Size(1));
     // The shared face (1, 2, 3) is crossed on edges 1-2 and 1-3: two points common to both cells.
     QSet<QPair<qint64, qint64>> keys;
     for (int v = 0; v < cut.count; ++v)
@@ -359,9 +383,7 @@ void TestCellCut::boundaryQuadGivesSegment()
     // Two crossed quadrilaterals, two section points each; the face at x = 0 is not crossed.
     QCOMPARE(c.capacity, qint64(3 * 8));
     QCOMPARE(c.count, qint64(4));
-    QCOMPARE(c.polygons.size(), 2);
-    QCOMPARE(c.polygons[0], (QVector<qint64>{0, 1}));
-    QCOMPARE(c.polygons[1], (QVector<qint64>{2, 3}));
+    QCOMPARE(c.polygons.ToLists(), (QVector<QVector<qint64>>{{0, 1}, {2, 3}}));
     QVERIFY(c.triangles.isEmpty());
     QVERIFY(c.owned.isEmpty());
     for (int v = 0; v < 4; ++v)
@@ -412,7 +434,7 @@ void TestCellCut::cubeCutAnyPartition()
     // owned indices name the first vertex of every distinct point.
     const DVector3D normal(plane[0], plane[1], plane[2]);
     qint64 next = 0;
-    for (const QVector<qint64> &polygon : whole.polygons)
+    for (const QVector<qint64> &polygon : whole.polygons.ToLists())
         for (qint64 v : polygon)
             QCOMPARE(v, next++);
     QCOMPARE(next, whole.count);
@@ -462,9 +484,10 @@ void TestCellCut::cubeCutAnyPartition()
     QVERIFY(SameCut(loaded.Cut(plane.constData()), whole));
 }
 
-// Later cuts pass over runs of cells by bounds kept from the first cut; they
-// must give exactly what a full scan gives, on any thread count, also after
-// a point moved across the plane (stale bounds would skip its cells).
+// The first cut of a geometry classifies cells by their points' sides, the
+// second bounds runs of cells and later ones pass over runs by those bounds;
+// each must give exactly what a full scan gives, on any thread count, also
+// after a point moved across the plane (stale bounds would skip its cells).
 void TestCellCut::keptCellBoxesGiveTheSameCut()
 {
     CLoadedGrid loaded(TetrahedralCube(6));
@@ -563,7 +586,7 @@ void TestCellCut::mixedCellsMatchThePlainCut()
     }
     pool->setMaxThreadCount(threads);
     if (plane[3] != 2.0)
-        QVERIFY(expected.polygons.size() > 50);
+        QVERIFY(expected.polygons.Count() > 50);
 }
 
 void TestCellCut::listsWithRoomKeepNoStaleElements_data()
@@ -603,7 +626,7 @@ void TestCellCut::listsWithRoomKeepNoStaleElements()
     stale(cut.weights, room, 2, 0.375);
     stale(cut.triangles, room + 2, 2, staleTriangle);
     stale(cut.owned, room, 0, qint64(-3));
-    cut.polygons.append(QVector<qint64>{5, 6, 7});
+    cut.polygons.Append({5, 6, 7});
     const QVector<IVector3D> trianglesBefore = cut.triangles;
     const QVector<double> weightsBefore = cut.weights;
 
@@ -621,8 +644,11 @@ void TestCellCut::listsWithRoomKeepNoStaleElements()
     QCOMPARE(weightsBefore, QVector<double>(2, 0.375));
     QCOMPARE(cut.triangles.mid(0, 2), trianglesBefore);
     cut.triangles.remove(0, 2);
-    QCOMPARE(cut.polygons.first(), (QVector<qint64>{5, 6, 7}));
-    cut.polygons.removeFirst();
+    QVector<QVector<qint64>> polygons = cut.polygons.ToLists();
+    QCOMPARE(polygons.first(), (QVector<qint64>{5, 6, 7}));
+    polygons.removeFirst();
+    QCOMPARE(polygons, expected.polygons.ToLists());
+    cut.polygons = CPolygonList::FromLists(polygons);
     cut.capacity = out.capacity;
     cut.count = out.count;
     cut.ownedCount = out.ownedCount;
@@ -647,6 +673,102 @@ void TestCellCut::listsWithRoomKeepNoStaleElements()
     QCOMPARE(fresh.weights.capacity(), resizedCapacity(fresh.weights.size()));
     QCOMPARE(fresh.owned.capacity(), resizedCapacity(fresh.owned.size()));
     QCOMPARE(fresh.weights, expected.weights);
+}
+
+void TestCellCut::flatPolygonsEqualTheLists_data()
+{
+    QTest::addColumn<STestGridData>("data");
+    QTest::addColumn<QVector<double>>("plane");
+    QTest::addColumn<bool>("crossed");
+    const double s = std::sqrt(3.0);
+    QTest::newRow("tetrahedron, through a node") << OneCell(10, kTet) << QVector<double>{1, 1, -1, 0} << true;
+    QTest::newRow("tetrahedron, along a face") << OneCell(10, kTet) << QVector<double>{0, 0, 1, 0} << true;
+    QTest::newRow("prism, through a node") << OneCell(14, kPrism) << QVector<double>{1, 1, 1, -1} << true;
+    QTest::newRow("prism, along a face") << OneCell(14, kPrism) << QVector<double>{0, 0, 1, 0} << true;
+    QTest::newRow("pyramid, through the apex") << OneCell(12, kPyramid) << QVector<double>{0, 1, 0, -0.5} << true;
+    QTest::newRow("pyramid, along the base") << OneCell(12, kPyramid) << QVector<double>{0, 0, 1, 0} << true;
+    QTest::newRow("hexahedron, through a node") << OneCell(17, kHex) << QVector<double>{1 / s, 1 / s, 1 / s, -1 / s} << true;
+    QTest::newRow("hexahedron, along a face") << OneCell(17, kHex) << QVector<double>{1, 0, 0, 0} << true;
+    QTest::newRow("hexahedron, missed") << OneCell(17, kHex) << QVector<double>{1, 0, 0, 3} << false;
+    QTest::newRow("mixed grid, through nodes") << MixedLattice(6, false) << QVector<double>{1 / s, 1 / s, 1 / s, -0.75 * s} << true;
+    QTest::newRow("mixed grid, along faces") << MixedLattice(6, false) << QVector<double>{0, 1, 0, -0.5} << true;
+    QTest::newRow("mixed grid, oblique") << MixedLattice(6, true) << QVector<double>{0.6, 0.48, 0.64, -0.83} << true;
+    QTest::newRow("mixed grid, missed") << MixedLattice(6, true) << QVector<double>{0, 0, 1, -4} << false;
+}
+
+// The grid's cut hands polygons back end to end: each equals, list by list,
+// the polygon a cell-by-cell cut makes, on one thread and on eight, and the
+// two thread counts agree to the bit.
+void TestCellCut::flatPolygonsEqualTheLists()
+{
+    QFETCH(STestGridData, data);
+    QFETCH(QVector<double>, plane);
+    QFETCH(bool, crossed);
+    QVector<QVector<qint64>> lists;
+    const SCut expected = PlainCut(data, plane.constData(), &lists);
+    QCOMPARE(!lists.isEmpty(), crossed);
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    QVector<SCut> cuts;
+    for (int threadCount : {1, 8}) {
+        pool->setMaxThreadCount(threadCount);
+        CLoadedGrid loaded(data);
+        cuts.append(loaded.Cut(plane.constData()));
+    }
+    pool->setMaxThreadCount(threads);
+
+    for (const SCut &cut : qAsConst(cuts)) {
+        QCOMPARE(cut.polygons.ToLists(), lists);
+        QCOMPARE(cut.polygons.Count(), qint64(lists.size()));
+        QCOMPARE(cut.polygons.Offsets()[0], qint64(0));
+        QCOMPARE(cut.polygons.Offsets()[cut.polygons.Count()], cut.polygons.IndexCount());
+        QCOMPARE(cut.polygons.IndexCount(), cut.count);
+        QVERIFY(SameCut(cut, expected));
+    }
+    QVERIFY(SameBits(cuts[0], cuts[1]));
+}
+
+// A caller cutting again and again into the same lists: once they have held
+// the largest cut, nothing grows or moves, and every cut reads as a fresh one.
+void TestCellCut::repeatedCutReusesTheFlatList()
+{
+    const STestGridData data = MixedLattice(8, true);
+    const double wide[4] = {0.6, 0.48, 0.64, -0.83};
+    const double narrow[4] = {1, 0, 0, -0.93};
+    QVector<QVector<qint64>> wideLists, narrowLists;
+    PlainCut(data, wide, &wideLists);
+    PlainCut(data, narrow, &narrowLists);
+    QVERIFY(narrowLists.size() < wideLists.size());
+    CLoadedGrid loaded(data);
+
+    SCut kept;
+    auto cutAgain = [&](const double plane[4]) {
+        kept.polygons.Clear();
+        kept.triangles.resize(0);
+        kept.capacity = kept.points.size();
+        kept.ownedCapacity = kept.owned.size();
+        kept.count = kept.ownedCount = 0;
+        loaded.grid.IntersectPlane(plane, &kept.points, &kept.first, &kept.second, &kept.weights, &kept.triangles,
+                                   &kept.polygons, &kept.owned, IVector3D(), IVector3D(), IVector3D(), &kept.capacity,
+                                   &kept.count, &kept.ownedCapacity, &kept.ownedCount, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr);
+    };
+    cutAgain(wide);
+    QCOMPARE(kept.polygons.ToLists(), wideLists);
+    const qint64 indexCapacity = kept.polygons.IndexCapacity();
+    const qint64 polygonCapacity = kept.polygons.PolygonCapacity();
+    const qint64 *indices = kept.polygons.Indices();
+    const qint64 *offsets = kept.polygons.Offsets();
+    for (int round = 0; round < 3; ++round) {
+        for (const double *plane : {narrow, wide}) {
+            cutAgain(plane);
+            QCOMPARE(kept.polygons.ToLists(), plane == wide ? wideLists : narrowLists);
+            QCOMPARE(kept.polygons.IndexCapacity(), indexCapacity);
+            QCOMPARE(kept.polygons.PolygonCapacity(), polygonCapacity);
+            QVERIFY(kept.polygons.Indices() == indices && kept.polygons.Offsets() == offsets);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCellCut)

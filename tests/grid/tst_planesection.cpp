@@ -19,7 +19,7 @@ struct SSection
     QVector<IVector3D> secondEnds;
     QVector<double> weights;
     QVector<IVector3D> triangles;
-    QVector<QVector<qint64>> polygons;
+    CPolygonList polygons;
     QVector<qint64> owned;
     qint64 capacity = 0;
     qint64 count = 0;
@@ -169,14 +169,14 @@ private slots:
         const QVector<DVector3D> v = {DVector3D(0, 0, 0), DVector3D(1, 1, 0), DVector3D(1, 0, 0), DVector3D(0, 1, 0)};
         CGridDoublePrecision grid;
         QVector<IVector3D> triangles;
-        QVector<QVector<qint64>> polygons;
+        CPolygonList polygons;
         grid.TriangulateSection(v.data(), 0, 4, DVector3D(0, 0, 1), &triangles, &polygons);
-        QCOMPARE(polygons.size(), 1);
+        QCOMPARE(polygons.Count(), qint64(1));
         QCOMPARE(triangles.size(), 2);
         // u points from the centre to point 0, so point 0 has the largest s
         // and point 1, opposite, the smallest: the fan (0, a, 1), (0, 1, b).
-        QCOMPARE(polygons[0].first(), qint64(0));
-        QCOMPARE(polygons[0].at(2), qint64(1));
+        QCOMPARE(polygons.At(0, 0), qint64(0));
+        QCOMPARE(polygons.At(0, 2), qint64(1));
         double area = 0;
         for (const IVector3D &t : triangles)
             area += TriangleArea(v[int(t.x)], v[int(t.y)], v[int(t.z)]);
@@ -204,7 +204,7 @@ private slots:
         const double expected = double(dims.y - 1) * 0.5 * std::sin(dt) * (4.0 - 1.0);
         QVERIFY2(qAbs(s.Area() - expected) < 1e-12, qPrintable(QString::number(s.Area() - expected)));
         const qint64 cells = (dims.x - 1) * (dims.y - 1);
-        QCOMPARE(s.polygons.size(), int(cells));
+        QCOMPARE(s.polygons.Count(), cells);
         QCOMPARE(s.triangles.size(), int(2 * cells));
         // Every crossing of the block is owned exactly once.
         QCOMPARE(s.owned.size(), int(dims.x * dims.y));
@@ -255,8 +255,8 @@ private slots:
         SSection s;
         s.Cut(grid.get(), DVector4D(0, 0, 1, 0));
         QCOMPARE(s.count, qint64(12));
-        QCOMPARE(s.polygons.size(), 1);
-        QCOMPARE(s.polygons[0].size(), 12);
+        QCOMPARE(s.polygons.Count(), qint64(1));
+        QCOMPARE(s.polygons.Size(0), qint64(12));
         QCOMPARE(s.triangles.size(), 10);
         for (const IVector3D &t : s.triangles)
             QVERIFY(t.x >= 0 && t.x < 12 && t.y >= 0 && t.y < 12 && t.z >= 0 && t.z < 12);
@@ -272,7 +272,7 @@ private slots:
         s.Cut(grid.get(), DVector4D(0, 0, 1, -10));
         QCOMPARE(s.count, qint64(1));
         QCOMPARE(s.points, QVector<DVector3D>{DVector3D(1, 2, 3)});
-        QVERIFY(s.triangles.isEmpty() && s.polygons.isEmpty() && s.owned.isEmpty());
+        QVERIFY(s.triangles.isEmpty() && s.polygons.IsEmpty() && s.owned.isEmpty());
     }
 };
 

@@ -34,7 +34,7 @@ struct SSection
     QVector<IVector3D> secondEnds;
     QVector<double> weights;
     QVector<IVector3D> triangles;
-    QVector<QVector<qint64>> polygons;
+    CPolygonList polygons;
     QVector<qint64> owned;
     qint64 capacity = 0;
     qint64 count = 0;
@@ -181,11 +181,11 @@ private slots:
         CellOrder(*grid, plane, IVector3D(1, 1, 1), kDims, cells);
         const SSection s = CutWithThreads(grid.get(), plane, IVector3D(1, 1, 1), kDims, 8);
         QVERIFY(cells.size() > 1000);
-        QCOMPARE(s.polygons.size(), cells.size());
+        QCOMPARE(s.polygons.Count(), qint64(cells.size()));
         for (int c = 0; c < cells.size(); ++c) {
             // The cell of a polygon: the lowest edge end of its points.
             IVector3D lowest(kDims.x, kDims.y, kDims.z);
-            for (qint64 p : s.polygons[c]) {
+            for (qint64 p : s.polygons.Polygon(c)) {
                 const IVector3D &a = s.firstEnds[int(p)];
                 lowest = IVector3D(qMin(lowest.x, a.x), qMin(lowest.y, a.y), qMin(lowest.z, a.z));
             }
@@ -236,7 +236,7 @@ private slots:
         }
         QVector<IVector3D> cells;
         CellOrder(*grid, plane, IVector3D(1, 1, 1), dims, cells);
-        QCOMPARE(one.polygons.size(), cells.size());
+        QCOMPARE(one.polygons.Count(), qint64(cells.size()));
     }
 
     void keptMemoryGivesTheSameSections()
@@ -275,7 +275,7 @@ private slots:
         start.firstEnds = start.secondEnds = QVector<IVector3D>(3);
         start.weights = QVector<double>(3, 1.0);
         start.triangles = {IVector3D(0, 1, 2)};
-        start.polygons = {{0, 1, 2}};
+        start.polygons.Append({0, 1, 2});
         start.owned = {1};
         start.capacity = start.count = 3;
         start.ownedCapacity = start.ownedCount = 1;
@@ -287,10 +287,12 @@ private slots:
         QCOMPARE(after.points.mid(3, int(alone.count)), alone.points.mid(0, int(alone.count)));
         QCOMPARE(after.triangles.size(), alone.triangles.size() + 1);
         QCOMPARE(after.triangles[1], alone.triangles[0] + IVector3D(3, 3, 3));
-        QCOMPARE(after.polygons.size(), alone.polygons.size() + 1);
-        const QVector<qint64> &last = after.polygons.last();
+        QCOMPARE(after.polygons.Count(), alone.polygons.Count() + 1);
+        const QVector<qint64> last = after.polygons.Polygon(after.polygons.Count() - 1);
+        const QVector<qint64> aloneLast = alone.polygons.Polygon(alone.polygons.Count() - 1);
+        QCOMPARE(last.size(), aloneLast.size());
         for (int m = 0; m < last.size(); ++m)
-            QCOMPARE(last[m], alone.polygons.last()[m] + 3);
+            QCOMPARE(last[m], aloneLast[m] + 3);
         QCOMPARE(after.owned[0], qint64(1));
         QCOMPARE(after.owned[1], alone.owned[0] + 3);
         // 3 grows to 6, 12, ... until the points fit.

@@ -221,7 +221,7 @@ void TestUnstructuredGrid::failedLoadLeavesNothing()
     QVector<DVector3D> points;
     QVector<IVector3D> first, second, triangles;
     QVector<double> weights;
-    QVector<QVector<qint64>> polygons;
+    CPolygonList polygons;
     QVector<qint64> owned;
     qint64 capacity = -1, written = -1, ownedCapacity = 0, ownedCount = -1;
     if (status == 3)
@@ -230,7 +230,7 @@ void TestUnstructuredGrid::failedLoadLeavesNothing()
                         IVector3D(), IVector3D(), &capacity, &written, &ownedCapacity, &ownedCount, nullptr, nullptr,
                         nullptr, nullptr, nullptr, nullptr);
     QCOMPARE(written, qint64(0));
-    QVERIFY(polygons.isEmpty());
+    QVERIFY(polygons.IsEmpty());
 }
 
 void TestUnstructuredGrid::loadsOnceOnFirstAccess()

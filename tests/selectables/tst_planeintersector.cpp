@@ -95,7 +95,7 @@ struct SCut
     QVector<IVector3D> nodesB;
     QVector<double> weights;
     QVector<IVector3D> triangles;
-    QVector<QVector<qint64>> polylines;
+    CPolygonList polylines;
     QVector<qint64> nodePoints;
 
     SPlaneCutLists Lists() { return {points, nodesA, nodesB, weights, triangles, polylines, nodePoints}; }
@@ -106,7 +106,8 @@ struct SCut
         nodesA = nodesB = {IVector3D(9, 9, 9)};
         weights = {0.5};
         triangles = {IVector3D(0, 0, 0)};
-        polylines = {{0}};
+        polylines.Clear();
+        polylines.Append({0});
         nodePoints = {0};
     }
 };
