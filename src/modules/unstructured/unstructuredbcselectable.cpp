@@ -78,8 +78,7 @@ CUnstructuredBCSelectable::~CUnstructuredBCSelectable() = default;
 void CUnstructuredBCSelectable::CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points,
                                              QVector<IVector3D> &nodesA, QVector<IVector3D> &nodesB,
                                              QVector<double> &weights, QVector<IVector3D> &triangles,
-                                             QVector<QVector<qint64>> &polylines,
-                                             QVector<qint64> &nodePoints) const
+                                             CPolygonList &polylines, QVector<qint64> &nodePoints) const
 {
     SBoundaryFaces found;
     if (!FindBoundaryFaces(GetSimulationId(), GetItemId(), time, m_displayName, found))
@@ -90,7 +89,7 @@ void CUnstructuredBCSelectable::CutWithPlane(double time, const DVector4D &plane
     qint64 nodeCount = 0;
     // The cut appends its polygons: these lists hold this cut only.
     triangles.resize(0);
-    polylines.resize(0);
+    polylines.Clear();
     if (CUnstructuredGrid *grid = UnstructuredGridUnder(found.grid.get())) {
         const double coefficients[4] = {plane.a, plane.b, plane.c, plane.d};
         // The cut only reads the faces; the grid keeps them.
@@ -106,7 +105,7 @@ void CUnstructuredBCSelectable::CutWithPlane(double time, const DVector4D &plane
     TrimToCount(nodePoints, nodeCount);
     if (count <= 0) {
         triangles.resize(0);
-        polylines.resize(0);
+        polylines.Clear();
     }
 }
 

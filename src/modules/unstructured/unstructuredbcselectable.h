@@ -35,7 +35,7 @@ public:
     // block has no grid or its grid no such boundary.
     void CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points, QVector<IVector3D> &nodesA,
                       QVector<IVector3D> &nodesB, QVector<double> &weights, QVector<IVector3D> &triangles,
-                      QVector<QVector<qint64>> &polylines, QVector<qint64> &nodePoints) const override;
+                      CPolygonList &polylines, QVector<qint64> &nodePoints) const override;
     // The smallest and largest normal . x over the boundary's nodes at time;
     // (1.0, 0.0) without faces. The distinct nodes of the faces are kept
     // until the grid's geometry changes, so that a new plane costs one pass

@@ -334,7 +334,8 @@ void TestBCSelectable::cut()
     QVector<IVector3D> nodesA(5), nodesB(5);
     QVector<double> weights(5, -1.0);
     QVector<IVector3D> triangles(3);
-    QVector<QVector<qint64>> polylines(2);
+    // A list holding an earlier cut's polygons.
+    CPolygonList polylines = CPolygonList::FromLists({{5, 6}, {7, 8, 9}});
     QVector<qint64> nodePoints(4, 7);
     BC(block, bc)->CutWithPlane(-1.0, DVector4D(0, 1, 0, -1.5), cut, nodesA, nodesB, weights, triangles, polylines,
                                 nodePoints);
@@ -343,7 +344,7 @@ void TestBCSelectable::cut()
     QCOMPARE(nodesA.size(), 2);
     QCOMPARE(nodesB.size(), 2);
     QCOMPARE(weights, (QVector<double>{0.5, 0.5}));
-    QCOMPARE(polylines, (QVector<QVector<qint64>>{{0, 1}}));
+    QCOMPARE(polylines.ToLists(), (QVector<QVector<qint64>>{{0, 1}}));
     QVERIFY(triangles.isEmpty());
     QVERIFY(nodePoints.isEmpty());
 }
@@ -371,13 +372,13 @@ void TestBCSelectable::cutLeavesListsWithoutFaces()
     QVector<IVector3D> nodesA(3), nodesB(3);
     QVector<double> weights(3, -1.0);
     QVector<IVector3D> triangles(1);
-    QVector<QVector<qint64>> polylines(1);
+    CPolygonList polylines = CPolygonList::FromLists({{4, 5}});
     QVector<qint64> nodePoints(1, 7);
     BC(block, bc)->CutWithPlane(-1.0, DVector4D(0, 1, 0, -1.5), cut, nodesA, nodesB, weights, triangles, polylines,
                                 nodePoints);
     QCOMPARE(cut, untouched ? before : QVector<DVector3D>());
     QCOMPARE(weights.size(), untouched ? 3 : 0);
-    QCOMPARE(polylines.size(), untouched ? 1 : 0);
+    QCOMPARE(polylines.Count(), qint64(untouched ? 1 : 0));
     QCOMPARE(nodePoints.size(), untouched ? 1 : 0);
 }
 
@@ -422,7 +423,7 @@ void TestBCSelectable::gridsHandedBack()
         QVector<DVector3D> points;
         QVector<IVector3D> nodesA, nodesB, triangles;
         QVector<double> weights;
-        QVector<QVector<qint64>> polylines;
+        CPolygonList polylines;
         QVector<qint64> nodePoints;
         s->CutWithPlane(-1.0, DVector4D(0, 1, 0, -1.5), points, nodesA, nodesB, weights, triangles, polylines,
                         nodePoints);
