@@ -35,7 +35,10 @@ QString ChemistryDatabaseText(const CSolver &solver, qint64 preset)
         return solver.GetString(QStringLiteral("Zult.ReactionFile"), QString());
     if (preset == kCanteraReactionPreset || preset == kCanteraSplitPreset)
         return solver.GetCanteraDBFile();
-    return OptionAt(fixedFiles, preset - 1);
+    // Compared before subtracting: a stored value may be as low as qint64 goes.
+    if (preset < 1 || preset > fixedFiles.size())
+        return QString();
+    return fixedFiles.at(static_cast<int>(preset - 1));
 }
 
 QString ChemistryComponentName(qint64 index, bool *found)

@@ -13,6 +13,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 class TestChemistryLines : public QObject
 {
     Q_OBJECT
@@ -250,6 +252,9 @@ void TestChemistryLines::refusedSettings_data()
         << Neq({{"Zult.MCGPreset", LineInt(8)}}) << QStringList() << qint64(0) << "Zult.MCGPreset";
     QTest::newRow("negative preset with kinetics 1")
         << Neq({{"Zult.MCGPreset", LineInt(-1)}}) << QStringList() << qint64(0) << "Zult.MCGPreset";
+    QTest::newRow("lowest preset with kinetics 1")
+        << Neq({{"Zult.MCGPreset", LineInt(std::numeric_limits<qint64>::min())}}) << QStringList() << qint64(0)
+        << "Zult.MCGPreset";
     QTest::newRow("line feed in the reactions file")
         << Neq({{"Zult.MCGPreset", LineInt(0)}, {"Zult.ReactionFile", "r.dat\n-sim unsteady 1 1"}})
         << QStringList() << qint64(0) << "Zult.ReactionFile";
