@@ -2,6 +2,7 @@
 
 #include "core/datapack.h"
 #include "core/debuglog.h"
+#include "core/inputfiletext.h"
 #include "modules/kelvo/model/optiontable.h"
 
 bool IsInputValueSet(double value)
@@ -54,4 +55,20 @@ QString StoredOptionText(const QStringList &table, qint64 value, const QString &
                 .arg(key, QString::number(value)),
             1);
     return text;
+}
+
+bool AcceptInputLineText(const QString &text, const QString &key, QString *error)
+{
+    if (IsInputFileLineText(text))
+        return true;
+    return RefuseInputSetting(key, QStringLiteral("holds a line break or another control character"), error);
+}
+
+bool RefuseInputSetting(const QString &key, const QString &why, QString *error)
+{
+    const QString message = QStringLiteral("Kelvo input file: %1 %2; the file is not written").arg(key, why);
+    CDebugLog::Instance()->Log(message, 1);
+    if (error)
+        *error = message;
+    return false;
 }

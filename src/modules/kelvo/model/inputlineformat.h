@@ -39,3 +39,13 @@ qint64 ReadListedOption(const CDataPack &record, const QString &key, qint64 def,
 // from an edited or newer file may lie outside the table. There the text is
 // empty and one debug-log line names the key and the value.
 QString StoredOptionText(const QStringList &table, qint64 value, const QString &key);
+
+// A user text about to be placed in an option line: true when it can stand
+// there. A refused text sets *error (when given) to a message naming key and
+// logs it, and the writer then stops.
+bool AcceptInputLineText(const QString &text, const QString &key, QString *error);
+
+// The refusal of a stored setting the writer cannot turn into a sound line:
+// *error (when given) names key and why, and the debug log gets the same.
+// Always false, for "return RefuseInputSetting(...)".
+bool RefuseInputSetting(const QString &key, const QString &why, QString *error);

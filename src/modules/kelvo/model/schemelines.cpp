@@ -270,6 +270,9 @@ SSolverSectionChoices ReadSolverSectionChoices(const CSolver &solver)
     // back like any value the solver level does not offer.
     const QVector<int> orders = OrderWithoutLastEntry(GetSpatialOrderOrder());
     choices.spatialOrder = ListedOrFirst(orders, solver.GetInt64(QStringLiteral("Numerical.SpatialOrder"), 2));
+    const QVector<int> &marchings = GetTimeMarchingOrder();
+    choices.timeMarching = ReadListedOption(solver, QStringLiteral("Numerical.TimeMarching"),
+                                            FirstListed(marchings), marchings);
     return choices;
 }
 

@@ -35,6 +35,9 @@ inline bool StoreLineSettings(CSolver &solver, const QVariantMap &settings)
         case QMetaType::Bool:
             solver.SetBool(it.key(), value.toBool(), !value.toBool());
             break;
+        case QMetaType::QString:
+            solver.SetString(it.key(), value.toString(), value.toString() + QLatin1Char('x'));
+            break;
         default:
             return false;
         }

@@ -4,8 +4,10 @@
 #include "modules/kelvo/model/solver.h"
 
 #include "modules/kelvo/model/componentlists.h"
+#include "modules/kelvo/model/solversectionlines.h"
 #include "solverfixture.h"
 
+#include <QTextStream>
 #include <QtTest>
 
 class TestSolverWithoutSpecies : public QObject
@@ -17,6 +19,8 @@ private slots:
     void speciesPresetsLeaveNoComponentActive_data();
     void speciesPresetsLeaveNoComponentActive();
     void newRecordWithoutSpecies();
+    void chemistryLinesNameNoSpecies_data();
+    void chemistryLinesNameNoSpecies();
 };
 
 void TestSolverWithoutSpecies::initTestCase()
@@ -63,6 +67,34 @@ void TestSolverWithoutSpecies::newRecordWithoutSpecies()
     QCOMPARE(solver.GetLogCount(), Q_INT64_C(1));
     // No species has a name, so none is "O2".
     QCOMPARE(solver.GetComponentFraction(1), 1e-05);
+}
+
+void TestSolverWithoutSpecies::chemistryLinesNameNoSpecies_data()
+{
+    QTest::addColumn<bool>("afterPreset");
+    QTest::newRow("dominant left at 0") << false;
+    QTest::newRow("dominant -1 after a preset") << true;
+}
+
+// Every species index is out of range here: the writer refuses instead of
+// reading past the list, and writes nothing.
+void TestSolverWithoutSpecies::chemistryLinesNameNoSpecies()
+{
+    QFETCH(bool, afterPreset);
+    CSolver solver;
+    solver.SetInt64(QStringLiteral("Numerical.PhysicalModel"), 4, 0);
+    if (afterPreset)
+        solver.SetMCGPreset(1);
+    QString text;
+    QString error;
+    bool written = true;
+    {
+        QTextStream out(&text);
+        written = WriteChemistryLines(solver, ReadSolverSectionChoices(solver), nullptr, out, &error);
+    }
+    QVERIFY(!written);
+    QCOMPARE(text, QString());
+    QVERIFY2(error.contains(QLatin1String("Zult.DominantComponent")), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestSolverWithoutSpecies)
