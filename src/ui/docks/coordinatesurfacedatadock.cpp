@@ -109,7 +109,7 @@ CCoordinateSurfaceDataDock::CCoordinateSurfaceDataDock(QWidget *parent)
             &CCoordinateSurfaceDataDock::SlotItemListContextMenu);
 
     auto *grid = static_cast<QGridLayout *>(m_form->m_pScrollContents->layout());
-    m_sweep = new CSweepDockControls(*this, this, m_form->m_pScrollContents);
+    m_sweep = new CSweepDockControls(*this, CSweepDockControls::Kind_Section, this, m_form->m_pScrollContents);
     grid->addWidget(m_sweep->Panel(), grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
     QWidget *section = m_sweep->SectionGrid()->parentWidget();
     auto *minLabel = new QLabel(tr("Anim Min"), section);

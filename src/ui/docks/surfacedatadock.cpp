@@ -82,7 +82,7 @@ CSurfaceDataDock::CSurfaceDataDock(QWidget *parent)
             &CSurfaceDataDock::SlotSelectableDisplayOnNodes);
 
     auto *grid = static_cast<QGridLayout *>(m_form->m_pScrollContents->layout());
-    m_sweep = new CSweepDockControls(*this, this, m_form->m_pScrollContents);
+    m_sweep = new CSweepDockControls(*this, CSweepDockControls::Kind_IndexSurface, this, m_form->m_pScrollContents);
     grid->addWidget(m_sweep->Panel(), grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
     QWidget *section = m_sweep->SectionGrid()->parentWidget();
     auto *directionLabel = new QLabel(tr("Direction"), section);

@@ -51,7 +51,7 @@ QPushButton *SweepTransportButton(const QString &objectName, const char *icon, c
 }
 } // namespace
 
-CSweepDockControls::CSweepDockControls(IHost &host, QWidget *dock, QWidget *panelParent)
+CSweepDockControls::CSweepDockControls(IHost &host, Kind_e kind, QWidget *dock, QWidget *panelParent)
     : QObject(dock), m_host(host), m_dock(dock)
 {
     m_panel = new QWidget(panelParent);
@@ -77,9 +77,13 @@ CSweepDockControls::CSweepDockControls(IHost &host, QWidget *dock, QWidget *pane
     m_pAnimSweepModeCB = new QComboBox(sectionBox);
     m_pAnimSweepModeCB->setObjectName(QStringLiteral("m_pAnimSweepModeCB"));
     m_pAnimSweepModeCB->addItems({tr("Loop"), tr("Ping-Pong")});
+    const bool section = kind == Kind_Section;
     m_pAnimSweepModeCB->setToolTip(
-        tr("Loop: when the surface hits Anim Max it jumps back to Anim Min and keeps sweeping the same "
-           "direction.\nPing-Pong: the surface reverses direction at the boundary."));
+        section ? tr("Loop: when the surface hits Anim Max it jumps back to Anim Min and keeps sweeping the same "
+                     "direction.\nPing-Pong: the surface reverses direction at the boundary (sweeps back and "
+                     "forth).")
+                : tr("Loop: when the surface hits Anim Max it jumps back to Anim Min and keeps sweeping the same "
+                     "direction.\nPing-Pong: the surface reverses direction at the boundary."));
     m_sectionGrid->addWidget(SweepLabel(QStringLiteral("m_pAnimSweepModeT"), tr("Sweep"), sectionBox), 4, 0);
     m_sectionGrid->addWidget(m_pAnimSweepModeCB, 4, 1, 1, 3);
     m_pKeepAnimOnCloseCB = new QCheckBox(tr("Keep animation when closing dock"), sectionBox);
@@ -132,16 +136,24 @@ CSweepDockControls::CSweepDockControls(IHost &host, QWidget *dock, QWidget *pane
     m_pAnimRecScopeCB = new QComboBox(movieBox);
     m_pAnimRecScopeCB->setObjectName(QStringLiteral("m_pAnimRecScopeCB"));
     m_pAnimRecScopeCB->addItems({tr("This surface only"), tr("All animating surfaces")});
-    m_pAnimRecScopeCB->setToolTip(tr("This surface only: Play / Pause / Back / Forward / Record act on just the "
-                                     "dock's bound surface.\nAll animating: same controls act on every "
-                                     "currently-animating surface together."));
+    m_pAnimRecScopeCB->setToolTip(
+        section ? tr("This surface only: Play / Pause / Back / Forward / Record act on just the dock's bound "
+                     "surface.\nAll animating: same controls act on every currently-animating coordinate surface "
+                     "together.")
+                : tr("This surface only: Play / Pause / Back / Forward / Record act on just the dock's bound "
+                     "surface.\nAll animating: same controls act on every currently-animating computational "
+                     "surface together."));
     movieGrid->addWidget(scopeLabel, 2, 0);
     movieGrid->addWidget(m_pAnimRecScopeCB, 2, 1, 1, 3);
     m_pAnimRecLoopCB = new QCheckBox(tr("Seamless Loop (one full sweep)"), movieBox);
     m_pAnimRecLoopCB->setObjectName(QStringLiteral("m_pAnimRecLoopCB"));
     m_pAnimRecLoopCB->setToolTip(
-        tr("When checked, the recording length is set to exactly one full sweep so the resulting movie loops "
-           "seamlessly. Number of Frames is computed from Speed and Frame Skip and overrides the value above."));
+        section ? tr("When checked, the recording length is set to exactly one full ping-pong sweep so the "
+                     "resulting movie loops seamlessly. Number of Frames is computed from Speed and Frame Skip "
+                     "and overrides the value above.")
+                : tr("When checked, the recording length is set to exactly one full sweep so the resulting movie "
+                     "loops seamlessly. Number of Frames is computed from Speed and Frame Skip and overrides the "
+                     "value above."));
     movieGrid->addWidget(m_pAnimRecLoopCB, 3, 0, 1, 4);
     outer->addWidget(movieBox);
 

@@ -62,9 +62,16 @@ public:
 
     static constexpr int kTimerInterval = 33;
 
+    // Which objects the panels sweep; some texts name them.
+    enum Kind_e
+    {
+        Kind_IndexSurface = 0,
+        Kind_Section = 1
+    };
+
     // Builds both panels as children of panelParent; the direction and bound
-    // widgets of the kind go into SectionGrid() row 1.
-    CSweepDockControls(IHost &host, QWidget *dock, QWidget *panelParent);
+    // widgets of the kind go into SectionGrid() rows 1 and 2.
+    CSweepDockControls(IHost &host, Kind_e kind, QWidget *dock, QWidget *panelParent);
 
     QWidget *Panel() const { return m_panel; }
     QGridLayout *SectionGrid() const { return m_sectionGrid; }

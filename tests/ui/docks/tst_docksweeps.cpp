@@ -9,9 +9,13 @@
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/planeintersector.h"
 #include "ui/docks/coordinatesurfacedatadock.h"
+#include "ui/mainwindow/screenshotdialoginterface.h"
+#include "ui/movie/sweepmovierecording.h"
+#include "ui/runner/dialogfactories.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +30,41 @@ void ClearSweepLists()
     CSurfaceSelectable::SweepingSurfaces().clear();
     CCoordinateSurfaceSelectable::AnimatingSurfaces().clear();
 }
+
+// The screenshot dialog in movie mode, accepted with fixed settings.
+class CSweepMovieDialog : public QDialog, public IMovieDialog
+{
+public:
+    void SetFormats(const QStringList &, const QStringList &) override {}
+    void SetDisplayedSizes(const QSize &, const QSize &) override {}
+    void SetMovieMode(bool) override {}
+    bool Run() override { return true; }
+    SMovieSettings Settings() const override
+    {
+        SMovieSettings settings;
+        settings.fileName = QStringLiteral("sweep.mp4");
+        settings.imageSize = QSize(64, 48);
+        settings.activeViewOnly = false;
+        return settings;
+    }
+};
+
+// Keeps no bytes; at each frame looks at the dock as the user would.
+class CDockWatchingWriter : public IMovieWriter
+{
+public:
+    explicit CDockWatchingWriter(const std::function<void()> &atFrame) : m_atFrame(atFrame) {}
+    bool IsOpen() const override { return true; }
+    bool WriteFrame(const uchar *) override
+    {
+        m_atFrame();
+        return true;
+    }
+    bool Finish() override { return true; }
+
+private:
+    std::function<void()> m_atFrame;
+};
 
 // A block 101 nodes long in I, so that an I sweep spans 1..101.
 struct SSurfaceSweepBench
@@ -94,6 +133,7 @@ private slots:
     void seamlessLoopDisablesFrames();
     void recordTargets_data();
     void recordTargets();
+    void recordingHoldsTheTimer();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -454,6 +494,46 @@ void TestDockSweeps::recordTargets()
     for (const CScriptedPromptService::SAsked &question : prompts.Transcript())
         asked.append(question.title);
     QCOMPARE(asked, titles);
+}
+
+void TestDockSweeps::recordingHoldsTheTimer()
+{
+    SSurfaceSweepBench sweep;
+    CSurfaceDataDock &dock = sweep.bench.Dock();
+    sweep.surface->SetPosition(0, 21);
+    sweep.Sweep().m_pAnimateCB->setCurrentIndex(1);
+    sweep.Sweep().m_pAnimRecLoopCB->setChecked(true);
+    const DialogFactory previous = DialogFactories::Register(
+        QLatin1String(kScreenshotDialogName), [](QWidget *) { return std::make_unique<CSweepMovieDialog>(); });
+    int frames = 0;
+    int timerRestarted = 0;
+    int recordEnabled = 0;
+    QList<qint64> indices;
+    SetSweepMovieWriterFactory([&](const QByteArray &, int, int, int, double, int) {
+        return std::make_unique<CDockWatchingWriter>([&] {
+            ++frames;
+            indices.append(sweep.Index());
+            dock.SlotRefreshAll();
+            timerRestarted += sweep.Sweep().Timer().isActive() ? 1 : 0;
+            recordEnabled += sweep.Sweep().m_pAnimRecordB->isEnabled() ? 1 : 0;
+        });
+    });
+    QTest::mouseClick(sweep.Sweep().m_pAnimRecordB, Qt::LeftButton);
+    SetSweepMovieWriterFactory(MovieWriterFactory());
+    DialogFactories::Register(QLatin1String(kScreenshotDialogName), previous);
+
+    // One Loop pass at speed 8 with frame skip 1, from the lower bound.
+    QCOMPARE(frames, 25);
+    QCOMPARE(indices.first(), qint64(1));
+    QCOMPARE(indices.at(1), qint64(5));
+    QCOMPARE(timerRestarted, 0);
+    QCOMPARE(recordEnabled, 0);
+    // Afterwards the timer runs again, as it ran, and the surface is back.
+    QVERIFY(sweep.Sweep().Timer().isActive());
+    QVERIFY(sweep.Sweep().m_pAnimRecordB->isEnabled());
+    QVERIFY(!sweep.Sweep().IsRecording());
+    QCOMPARE(sweep.Index(), qint64(21));
+    QVERIFY(sweep.surface->Sweep().sweeping);
 }
 
 QTEST_MAIN(TestDockSweeps)
