@@ -127,6 +127,8 @@ private slots:
     void sectionBounds_data();
     void sectionBounds();
     void directionResetsBoundsAtOnce();
+    void sectionBoundsFollowPlaneRange_data();
+    void sectionBoundsFollowPlaneRange();
     void closing_data();
     void closing();
     void deletedSurfaceStopsTimer();
@@ -368,6 +370,40 @@ void TestDockSweeps::sectionBounds()
     QCOMPARE(sweep.surface->Sweep().upperBound, upperBound);
     QCOMPARE(sweep.Dock().AnimMinEdit()->text(), QString::number(lower, 'g', 6));
     QCOMPARE(sweep.Dock().AnimMaxEdit()->text(), QString::number(upperBound, 'g', 6));
+}
+
+void TestDockSweeps::sectionBoundsFollowPlaneRange_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<double>("shownLower");
+    QTest::addColumn<double>("shownUpper");
+
+    QTest::newRow("inside kept") << true << 2.0 << 7.0 << 2.0 << 7.0;
+    QTest::newRow("narrowed into the range") << true << -4.0 << 25.0 << 0.0 << 10.0;
+    QTest::newRow("clamped then ordered") << true << 12.0 << -3.0 << 0.0 << 10.0;
+    QTest::newRow("first time the whole range") << false << 3.0 << 4.0 << 0.0 << 10.0;
+}
+
+void TestDockSweeps::sectionBoundsFollowPlaneRange()
+{
+    QFETCH(bool, set);
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    QFETCH(double, shownLower);
+    QFETCH(double, shownUpper);
+
+    SSectionSweepBench sweep;
+    QVERIFY(sweep.surface);
+    sweep.surface->Sweep().boundsSet = set;
+    sweep.surface->Sweep().lowerBound = lower;
+    sweep.surface->Sweep().upperBound = upper;
+    sweep.Dock().RefreshPlaneRange();
+    QVERIFY(sweep.surface->Sweep().boundsSet);
+    QCOMPARE(sweep.surface->Sweep().lowerBound, shownLower);
+    QCOMPARE(sweep.surface->Sweep().upperBound, shownUpper);
+    QCOMPARE(sweep.Dock().AnimMaxEdit()->text(), QString::number(shownUpper, 'g', 6));
 }
 
 void TestDockSweeps::directionResetsBoundsAtOnce()
