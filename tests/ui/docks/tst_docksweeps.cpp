@@ -136,6 +136,8 @@ private slots:
     void recordTargets_data();
     void recordTargets();
     void recordingHoldsTheTimer();
+    void sectionRecordScope_data();
+    void sectionRecordScope();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -570,6 +572,58 @@ void TestDockSweeps::recordingHoldsTheTimer()
     QVERIFY(!sweep.Sweep().IsRecording());
     QCOMPARE(sweep.Index(), qint64(21));
     QVERIFY(sweep.surface->Sweep().sweeping);
+}
+
+void TestDockSweeps::sectionRecordScope_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("frames");
+
+    QTest::newRow("yes records the dock's section") << int(PromptButton_Yes) << 3;
+    QTest::newRow("no ends without a message") << int(PromptButton_No) << 0;
+}
+
+void TestDockSweeps::sectionRecordScope()
+{
+    QFETCH(int, answer);
+    QFETCH(int, frames);
+
+    SSectionSweepBench sweep;
+    QVERIFY(sweep.surface);
+    sweep.Sweep().m_pAnimRecScopeCB->setCurrentIndex(1);
+    sweep.Sweep().m_pAnimRecFramesSB->setValue(3);
+    CScriptedPromptService prompts;
+    IPromptService *previousPrompts = Prompt::Install(&prompts);
+    prompts.QueueButton(PromptButton_e(answer));
+    const DialogFactory previous = DialogFactories::Register(
+        QLatin1String(kScreenshotDialogName), [](QWidget *) { return std::make_unique<CSweepMovieDialog>(); });
+    int written = 0;
+    QList<double> distances;
+    SetSweepMovieWriterFactory([&](const QByteArray &, int, int, int, double, int) {
+        return std::make_unique<CDockWatchingWriter>([&] {
+            ++written;
+            distances.append(sweep.Distance());
+        });
+    });
+    QTest::mouseClick(sweep.Sweep().m_pAnimRecordB, Qt::LeftButton);
+    SetSweepMovieWriterFactory(MovieWriterFactory());
+    DialogFactories::Register(QLatin1String(kScreenshotDialogName), previous);
+    Prompt::Install(previousPrompts);
+
+    QCOMPARE(written, frames);
+    QStringList asked;
+    for (const CScriptedPromptService::SAsked &question : prompts.Transcript())
+        asked.append(question.title);
+    QCOMPARE(asked, QStringList{QStringLiteral("Record Scope")});
+    if (frames > 0) {
+        // From the lower bound, 0.4 a frame.
+        QVERIFY(qAbs(distances.at(0) - 0.0) < 1e-9);
+        QVERIFY(qAbs(distances.at(2) - 0.8) < 1e-9);
+    }
+    // Put back where it stood, not animating, the timer still.
+    QVERIFY(qAbs(sweep.Distance() - 5.0) < 1e-9);
+    QVERIFY(!sweep.surface->Sweep().animating);
+    QVERIFY(!sweep.Sweep().Timer().isActive());
 }
 
 QTEST_MAIN(TestDockSweeps)
