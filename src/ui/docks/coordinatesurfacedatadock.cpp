@@ -2,6 +2,7 @@
 #include "ui_coordinatesurfacedatadock.h"
 
 #include "core/services/preferences.h"
+#include "core/simulation.h"
 #include "drawables/pointdrawable.h"
 #include "frame/drawable.h"
 #include "frame/drawablemanager.h"
@@ -13,13 +14,22 @@
 #include "selectables/planeintersector.h"
 #include "ui/dialogs/checklist.h"
 #include "ui/dialogs/colormapdialog.h"
+#include "ui/movie/sweepmovierecording.h"
 #include "ui/runner/dialogrunner.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
 #include <QScopedValueRollback>
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -97,6 +107,25 @@ CCoordinateSurfaceDataDock::CCoordinateSurfaceDataDock(QWidget *parent)
     m_form->m_pItemList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_form->m_pItemList, &QWidget::customContextMenuRequested, this,
             &CCoordinateSurfaceDataDock::SlotItemListContextMenu);
+
+    auto *grid = static_cast<QGridLayout *>(m_form->m_pScrollContents->layout());
+    m_sweep = new CSweepDockControls(*this, CSweepDockControls::Kind_Section, this, m_form->m_pScrollContents);
+    grid->addWidget(m_sweep->Panel(), grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    QWidget *section = m_sweep->SectionGrid()->parentWidget();
+    auto *minLabel = new QLabel(tr("Anim Min"), section);
+    minLabel->setObjectName(QStringLiteral("m_pAnimMinT"));
+    m_pAnimMinE = new QLineEdit(section);
+    m_pAnimMinE->setObjectName(QStringLiteral("m_pAnimMinE"));
+    auto *maxLabel = new QLabel(tr("Anim Max"), section);
+    maxLabel->setObjectName(QStringLiteral("m_pAnimMaxT"));
+    m_pAnimMaxE = new QLineEdit(section);
+    m_pAnimMaxE->setObjectName(QStringLiteral("m_pAnimMaxE"));
+    m_sweep->SectionGrid()->addWidget(minLabel, 1, 0);
+    m_sweep->SectionGrid()->addWidget(m_pAnimMinE, 1, 1);
+    m_sweep->SectionGrid()->addWidget(maxLabel, 1, 2);
+    m_sweep->SectionGrid()->addWidget(m_pAnimMaxE, 1, 3);
+    connect(m_pAnimMinE, &QLineEdit::editingFinished, this, &CCoordinateSurfaceDataDock::on_m_pAnimMinE_editingFinished);
+    connect(m_pAnimMaxE, &QLineEdit::editingFinished, this, &CCoordinateSurfaceDataDock::on_m_pAnimMaxE_editingFinished);
 
     m_form->m_pNoIntersectionWarningLabel->hide();
     ShowNotSelected();
@@ -211,6 +240,10 @@ void CCoordinateSurfaceDataDock::SetActiveSimulation(qint64 viewerId, qint64 sim
 
 void CCoordinateSurfaceDataDock::CloseDock()
 {
+    if (!m_sweep->KeepOnClose()) {
+        StopCurrentAnimation();
+        m_sweep->StopTimerWhenIdle();
+    }
     Unbind(GetCurrent().viewerId, GetCurrent().simulationId);
     // The viewer stays, so that the view the markers leave is redrawn.
     SDockBinding closed;
@@ -255,6 +288,9 @@ void CCoordinateSurfaceDataDock::Refresh()
     m_pointGiven = false;
     ClearThreePoints();
     RefreshPlaneRange();
+    ShowAnimationRange();
+    const SCoordinateSweep &sweep = surface->Sweep();
+    m_sweep->ShowSweepState(sweep.animating, sweep.forward, sweep.speed, sweep.mode);
     SlotRefreshRelativeLists();
     refreshPointMarkers();
     update();
@@ -405,6 +441,21 @@ void CCoordinateSurfaceDataDock::RefreshPlaneRange()
     ShowRange(range, fitted);
     ShowPlane(normal, fitted);
     RefreshIntersectionWarning();
+
+    SCoordinateSweep &sweep = GetCurrentSurface()->Sweep();
+    if (!IsPlaneRangeEmpty(range)) {
+        if (!sweep.boundsSet) {
+            sweep.lowerBound = range.first;
+            sweep.upperBound = range.second;
+            sweep.boundsSet = true;
+        } else {
+            sweep.lowerBound = qBound(range.first, sweep.lowerBound, range.second);
+            sweep.upperBound = qBound(range.first, sweep.upperBound, range.second);
+            if (sweep.lowerBound > sweep.upperBound)
+                std::swap(sweep.lowerBound, sweep.upperBound);
+        }
+    }
+    ShowAnimationRange();
 }
 
 void CCoordinateSurfaceDataDock::RefreshIntersectionWarning()
@@ -754,4 +805,165 @@ void CCoordinateSurfaceDataDock::SlotItemListContextMenu(const QPoint &position)
     QMenu menu(this);
     menu.addAction(m_form->actionModify_Items);
     DialogRunner::Popup(menu, m_form->m_pItemList->viewport()->mapToGlobal(position));
+}
+
+// ---- Sweep ----
+
+void CCoordinateSurfaceDataDock::ShowAnimationRange()
+{
+    const CCoordinateSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    const QSignalBlocker minBlocker(m_pAnimMinE);
+    const QSignalBlocker maxBlocker(m_pAnimMaxE);
+    m_pAnimMinE->setText(QString::number(surface->Sweep().lowerBound, 'g', 6));
+    m_pAnimMaxE->setText(QString::number(surface->Sweep().upperBound, 'g', 6));
+}
+
+void CCoordinateSurfaceDataDock::ShowPlanePosition()
+{
+    const CPlaneIntersector *intersector = CurrentIntersector();
+    if (!intersector)
+        return;
+    const CRefreshScope refreshing(*this);
+    const double distance = intersector->GetOffset();
+    m_form->m_pPlaneCurE->setText(QString::number(distance, 'g', 6));
+    m_form->m_pPlaneSlider->SetHandleValue(0, distance);
+}
+
+void CCoordinateSurfaceDataDock::ApplyAnimationBound(bool upper)
+{
+    CCoordinateSurfaceSelectable *surface = IsRefreshing() ? nullptr : GetCurrentSurface();
+    if (!surface)
+        return;
+    bool ok = false;
+    double value = (upper ? m_pAnimMaxE : m_pAnimMinE)->text().trimmed().toDouble(&ok);
+    if (ok && std::isfinite(value)) {
+        const CSingleSlider *slider = m_form->m_pPlaneSlider;
+        value = qBound(slider->GetHandleValue(-1), value, slider->GetHandleValue(1));
+        SCoordinateSweep &sweep = surface->Sweep();
+        if (upper && value >= sweep.lowerBound)
+            sweep.upperBound = value;
+        else if (!upper && value <= sweep.upperBound)
+            sweep.lowerBound = value;
+    }
+    ShowAnimationRange();
+}
+
+void CCoordinateSurfaceDataDock::on_m_pAnimMinE_editingFinished()
+{
+    ApplyAnimationBound(false);
+}
+
+void CCoordinateSurfaceDataDock::on_m_pAnimMaxE_editingFinished()
+{
+    ApplyAnimationBound(true);
+}
+
+void CCoordinateSurfaceDataDock::SlotAnimTimerUpdate()
+{
+    m_sweep->SlotAnimTimerUpdate();
+}
+
+bool CCoordinateSurfaceDataDock::IsSweepListEmpty() const
+{
+    return CCoordinateSurfaceSelectable::AnimatingSurfaces().isEmpty();
+}
+
+void CCoordinateSurfaceDataDock::AdvanceSweepList(qint64 ticks)
+{
+    AdvanceSweepObjects(CCoordinateSurfaceSelectable::AnimatingSurfaces(), ticks);
+}
+
+void CCoordinateSurfaceDataDock::RedrawAnimatingViewers()
+{
+    RedrawSweepViewers(CCoordinateSurfaceSelectable::AnimatingSurfaces());
+}
+
+bool CCoordinateSurfaceDataDock::HasCurrentSweep() const
+{
+    return GetCurrentSurface() != nullptr;
+}
+
+bool CCoordinateSurfaceDataDock::IsCurrentAnimating() const
+{
+    const CCoordinateSurfaceSelectable *surface = GetCurrentSurface();
+    return surface && surface->Sweep().animating;
+}
+
+void CCoordinateSurfaceDataDock::SetCurrentForward(bool forward)
+{
+    if (CCoordinateSurfaceSelectable *surface = GetCurrentSurface())
+        surface->Sweep().forward = forward;
+}
+
+void CCoordinateSurfaceDataDock::StartCurrentAnimation()
+{
+    if (CCoordinateSurfaceSelectable *surface = GetCurrentSurface())
+        surface->SetAnimating(true);
+}
+
+void CCoordinateSurfaceDataDock::StopCurrentAnimation()
+{
+    CCoordinateSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    surface->SetAnimating(false);
+    ShowPlanePosition();
+    UpdateViewerOf(surface);
+}
+
+void CCoordinateSurfaceDataDock::StepCurrent(qint64 ticks)
+{
+    CCoordinateSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    surface->AdvanceAnimation(ticks);
+    UpdateViewerOf(surface);
+}
+
+void CCoordinateSurfaceDataDock::ShowAnimatingPosition()
+{
+    if (IsCurrentAnimating())
+        ShowPlanePosition();
+}
+
+void CCoordinateSurfaceDataDock::SetCurrentSpeed(qint64 speed)
+{
+    if (CCoordinateSurfaceSelectable *surface = GetCurrentSurface())
+        surface->Sweep().speed = qBound<qint64>(1, speed, 25);
+}
+
+void CCoordinateSurfaceDataDock::SetCurrentSweepMode(int mode)
+{
+    if (CCoordinateSurfaceSelectable *surface = GetCurrentSurface())
+        surface->Sweep().mode = mode;
+}
+
+void CCoordinateSurfaceDataDock::RecordCurrent(SSweepRecordContext &context)
+{
+    const CCoordinateSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    context.viewerId = GetCurrent().viewerId;
+    const qint64 viewerId = surface->GetViewerId();
+    const qint64 simulationId = surface->GetSimulationId();
+    const qint64 selectableId = surface->GetSelectableId();
+    const SSweepRecordContext request = context;
+    RecordSweepMovie(context, [request, viewerId, simulationId, selectableId]() {
+        return BuildCoordinateSurfaceSweepTargets(request, viewerId, simulationId, selectableId);
+    });
+}
+
+SweepTargetList BuildCoordinateSurfaceSweepTargets(const SSweepRecordContext &context, qint64 viewerId,
+                                                   qint64 simulationId, qint64 selectableId)
+{
+    auto *own = dynamic_cast<CCoordinateSurfaceSelectable *>(
+        CSelectableManager::Instance()->GetSelectable(viewerId, simulationId, selectableId));
+    const CDataPack *record = CSimulationManager::Instance()->GetSimulation(simulationId);
+    return CollectDockSweepTargets<CCoordinateSurfaceSweepTarget>(
+        context, CCoordinateSurfaceSelectable::AnimatingSurfaces(), own, record,
+        QCoreApplication::translate("CCoordinateSurfaceDataDock",
+                                    "None of the selected surfaces have a plane to animate."),
+        [](const CCoordinateSurfaceSelectable &surface) { return surface.GetIntersector() != nullptr; });
 }

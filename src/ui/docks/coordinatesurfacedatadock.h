@@ -14,11 +14,16 @@
 // announcement only updates the warning; a change from elsewhere (undo,
 // another editor) refreshes the whole dock.
 //
+// The lower panels sweep the plane along its normal between two distances
+// (CSweepDockControls); a move of the dock's own surface by the sweep is a
+// change from elsewhere and refreshes the dock.
+//
 // Two orange point markers show the typed or picked points of the second
 // and third tabs in the views of the current pane; the dock owns them.
 
 #include "core/geometry.h"
 #include "ui/docks/sectiondatadock.h"
+#include "ui/docks/sweepdockcontrols.h"
 
 #include <array>
 #include <memory>
@@ -34,7 +39,12 @@ namespace Ui
 class CCoordinateSurfaceDataDock;
 }
 
-class CCoordinateSurfaceDataDock : public CSectionDataDock
+// The targets of a recording started from the dock whose surface has the
+// three ids: see CollectDockSweepTargets; sections without a plane are left out.
+SweepTargetList BuildCoordinateSurfaceSweepTargets(const SSweepRecordContext &context, qint64 viewerId,
+                                                   qint64 simulationId, qint64 selectableId);
+
+class CCoordinateSurfaceDataDock : public CSectionDataDock, public CSweepDockControls::IHost
 {
     Q_OBJECT
 
@@ -86,6 +96,31 @@ public:
     // 0, 1 or 2 while a pick is to become that point; -1 for none.
     int GetThreePointPickRequest() const { return m_threePointPick; }
 
+    CSweepDockControls &GetSweepControls() const { return *m_sweep; }
+    QLineEdit *AnimMinEdit() const { return m_pAnimMinE; }
+    QLineEdit *AnimMaxEdit() const { return m_pAnimMaxE; }
+    // Both bound edits show the surface's bounds, their signals blocked.
+    void ShowAnimationRange();
+    // The plane's distance in the Distance edit and on the slider.
+    void ShowPlanePosition();
+
+    // CSweepDockControls::IHost
+    bool IsSweepListEmpty() const override;
+    void AdvanceSweepList(qint64 ticks) override;
+    void RedrawAnimatingViewers() override;
+    bool HasCurrentSweep() const override;
+    bool IsCurrentAnimating() const override;
+    void SetCurrentForward(bool forward) override;
+    void StartCurrentAnimation() override;
+    void StopCurrentAnimation() override;
+    void StepCurrent(qint64 ticks) override;
+    void ShowAnimatingPosition() override;
+    void SetCurrentSpeed(qint64 speed) override;
+    void SetCurrentSweepMode(int mode) override;
+    bool IsSweepRefreshing() const override { return IsRefreshing(); }
+    void RecordCurrent(SSweepRecordContext &context) override;
+
+    // Stops the sweep unless "Keep animation when closing dock" is checked.
     void CloseDock() override;
     void SetActiveSimulation(qint64 viewerId, qint64 simulationId) override;
     void PointPicked(DVector3D point, IVector3D indices) override;
@@ -102,6 +137,15 @@ public slots:
     void SlotDefinitionTabChanged(int index);
     // Which points the markers hold and whether they are seen.
     void refreshPointMarkers();
+    void SlotAnimTimerUpdate();
+
+public:
+    // Connected when the sweep panel is built, after the form's own
+    // connections by name, so plain functions rather than slots.
+    void on_m_pAnimMinE_editingFinished();
+    void on_m_pAnimMaxE_editingFinished();
+
+public slots:
 
 private slots:
     void on_b_pCoordinateXButton_clicked();
@@ -183,7 +227,14 @@ private:
     void ShowColormapButton(const CCoordinateSurfaceSelectable &surface);
     void RedrawViewer() const;
 
+    // A typed sweep bound: fitted into the slider's range and stored unless
+    // it would pass the other bound; the stored bounds show again after.
+    void ApplyAnimationBound(bool upper);
+
     std::unique_ptr<Ui::CCoordinateSurfaceDataDock> m_form;
+    CSweepDockControls *m_sweep = nullptr;
+    QLineEdit *m_pAnimMinE = nullptr;
+    QLineEdit *m_pAnimMaxE = nullptr;
     std::array<MarkerPointer, 2> m_markers;
     bool m_applying = false;
     bool m_pointGiven = false;

@@ -12,12 +12,17 @@
 #include "frame/widgetmanager.h"
 #include "selectables/surfaceselectable.h"
 #include "ui/dialogs/colormapdialog.h"
+#include "ui/movie/sweepmovierecording.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/widgets/rangesliders.h"
 
+#include <QComboBox>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QCoreApplication>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -75,6 +80,43 @@ CSurfaceDataDock::CSurfaceDataDock(QWidget *parent)
     // A switch between nodes and cell centres changes every extent shown.
     connect(CSelectableManager::Instance(), &CSelectableManager::SignalSelectableDisplayOnNodes, this,
             &CSurfaceDataDock::SlotSelectableDisplayOnNodes);
+
+    auto *grid = static_cast<QGridLayout *>(m_form->m_pScrollContents->layout());
+    m_sweep = new CSweepDockControls(*this, CSweepDockControls::Kind_IndexSurface, this, m_form->m_pScrollContents);
+    grid->addWidget(m_sweep->Panel(), grid->rowCount(), 0, 1, std::max(1, grid->columnCount()));
+    QWidget *section = m_sweep->SectionGrid()->parentWidget();
+    auto *directionLabel = new QLabel(tr("Direction"), section);
+    directionLabel->setObjectName(QStringLiteral("m_pAnimDirectionT"));
+    m_pAnimDirectionCB = new QComboBox(section);
+    m_pAnimDirectionCB->setObjectName(QStringLiteral("m_pAnimDirectionCB"));
+    m_pAnimDirectionCB->addItems({tr("I Direction"), tr("J Direction"), tr("K Direction")});
+    m_pAnimDirectionCB->setToolTip(tr("Which IJK axis the animation sweeps. Picking a direction sets the "
+                                      "surface's Constant Direction to match and resets Anim Min/Max to that "
+                                      "axis's full range."));
+    m_sweep->SectionGrid()->addWidget(directionLabel, 1, 0);
+    m_sweep->SectionGrid()->addWidget(m_pAnimDirectionCB, 1, 1, 1, 3);
+    auto *minLabel = new QLabel(tr("Anim Min"), section);
+    minLabel->setObjectName(QStringLiteral("m_pAnimMinT"));
+    m_pAnimMinE = new QSpinBox(section);
+    m_pAnimMinE->setObjectName(QStringLiteral("m_pAnimMinE"));
+    auto *maxLabel = new QLabel(tr("Anim Max"), section);
+    maxLabel->setObjectName(QStringLiteral("m_pAnimMaxT"));
+    m_pAnimMaxE = new QSpinBox(section);
+    m_pAnimMaxE->setObjectName(QStringLiteral("m_pAnimMaxE"));
+    for (QSpinBox *box : {m_pAnimMinE, m_pAnimMaxE}) {
+        box->setRange(1, 1000000);
+        box->setValue(1);
+    }
+    m_sweep->SectionGrid()->addWidget(minLabel, 2, 0);
+    m_sweep->SectionGrid()->addWidget(m_pAnimMinE, 2, 1);
+    m_sweep->SectionGrid()->addWidget(maxLabel, 2, 2);
+    m_sweep->SectionGrid()->addWidget(m_pAnimMaxE, 2, 3);
+    connect(m_pAnimDirectionCB, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CSurfaceDataDock::on_m_pAnimDirectionCB_currentIndexChanged);
+    connect(m_pAnimMinE, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &CSurfaceDataDock::on_m_pAnimMinE_valueChanged);
+    connect(m_pAnimMaxE, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &CSurfaceDataDock::on_m_pAnimMaxE_valueChanged);
 
     ShowNotSelected();
 }
@@ -152,6 +194,7 @@ void CSurfaceDataDock::SlotRefreshAll()
     m_form->m_pConstDirectionCB->setCurrentIndex(direction);
     ShowConstantValue(*surface, direction, shown);
     RefreshRanges(nullptr);
+    RefreshAnimation(*surface, IndexComponent(shown, direction));
     setWindowTitle(tr("Surface: [Zone %1]").arg(zone->GetFullName()));
     const qint64 contours = surface->GetContourCount();
     m_form->m_pContoursE->setValue(contours < 1 ? int(kSurfaceDefaultContours) : SurfaceSpinValue(contours));
@@ -332,10 +375,15 @@ void CSurfaceDataDock::on_m_pConstDirectionCB_currentIndexChanged(int direction)
         const CSimulationChange change(simulation);
         surface->SetDirection(direction);
     }
-    // The next refresh fits the sweep bounds to the new direction.
+    // The sweep bounds take the new direction's whole extent at once.
     surface->Sweep().boundsSet = false;
     RefreshRanges(nullptr);
-    ShowConstantValue(*surface, direction, ShownDimensions(zone->GetDimensions(), surface->IsDisplayOnNodes()));
+    const IVector3D shown = ShownDimensions(zone->GetDimensions(), surface->IsDisplayOnNodes());
+    ShowConstantValue(*surface, direction, shown);
+    {
+        const CRefreshScope refreshing(*this);
+        RefreshAnimation(*surface, IndexComponent(shown, direction));
+    }
     simulation->RefreshItems();
 }
 
@@ -436,4 +484,198 @@ void CSurfaceDataDock::on_m_pColormapB_clicked()
     // The surface may be gone once the dialog is over: resolved again.
     SlotRefreshAll();
     CWidgetManager::Instance()->UpdateViewer(viewerId, false, true);
+}
+
+// ---- Sweep ----
+
+void CSurfaceDataDock::RefreshAnimation(CSurfaceSelectable &surface, qint64 extent)
+{
+    SSurfaceSweep &sweep = surface.Sweep();
+    extent = std::max<qint64>(extent, 1);
+    if (!sweep.boundsSet) {
+        sweep.lowerBound = 1;
+        sweep.upperBound = extent;
+        sweep.boundsSet = true;
+    } else {
+        sweep.lowerBound = qBound<qint64>(1, sweep.lowerBound, extent);
+        sweep.upperBound = qBound<qint64>(1, sweep.upperBound, extent);
+        if (sweep.lowerBound > sweep.upperBound)
+            std::swap(sweep.lowerBound, sweep.upperBound);
+    }
+    {
+        const QSignalBlocker minBlocker(m_pAnimMinE);
+        const QSignalBlocker maxBlocker(m_pAnimMaxE);
+        const QSignalBlocker directionBlocker(m_pAnimDirectionCB);
+        m_pAnimMinE->setRange(1, SurfaceSpinValue(extent));
+        m_pAnimMaxE->setRange(1, SurfaceSpinValue(extent));
+        m_pAnimDirectionCB->setCurrentIndex(SurfaceDirection(surface.GetDirection()));
+    }
+    ShowAnimationRange();
+    m_sweep->ShowSweepState(sweep.sweeping, sweep.forward, sweep.speed, sweep.mode);
+}
+
+void CSurfaceDataDock::ShowAnimationRange()
+{
+    const CSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    const QSignalBlocker minBlocker(m_pAnimMinE);
+    const QSignalBlocker maxBlocker(m_pAnimMaxE);
+    m_pAnimMinE->setValue(SurfaceSpinValue(surface->Sweep().lowerBound));
+    m_pAnimMaxE->setValue(SurfaceSpinValue(surface->Sweep().upperBound));
+}
+
+void CSurfaceDataDock::ShowCurrentIndex(const CSurfaceSelectable &surface)
+{
+    const CRefreshScope refreshing(*this);
+    m_form->m_pConstValueE->setValue(SurfaceSpinValue(surface.GetPosition(SurfaceDirection(surface.GetDirection()))));
+    m_form->m_pConstValueSlider->SetHandleValue(0, m_form->m_pConstValueE->value());
+}
+
+void CSurfaceDataDock::CloseDock()
+{
+    if (!m_sweep->KeepOnClose()) {
+        StopCurrentAnimation();
+        m_sweep->StopTimerWhenIdle();
+    }
+    CSelectableDataDock::CloseDock();
+}
+
+void CSurfaceDataDock::SlotAnimTimerUpdate()
+{
+    m_sweep->SlotAnimTimerUpdate();
+}
+
+void CSurfaceDataDock::on_m_pAnimMinE_valueChanged(int value)
+{
+    CSurfaceSelectable *surface = IsRefreshing() ? nullptr : GetCurrentSurface();
+    if (!surface)
+        return;
+    if (value > surface->Sweep().upperBound)
+        ShowAnimationRange();
+    else
+        surface->Sweep().lowerBound = value;
+}
+
+void CSurfaceDataDock::on_m_pAnimMaxE_valueChanged(int value)
+{
+    CSurfaceSelectable *surface = IsRefreshing() ? nullptr : GetCurrentSurface();
+    if (!surface)
+        return;
+    if (value < surface->Sweep().lowerBound)
+        ShowAnimationRange();
+    else
+        surface->Sweep().upperBound = value;
+}
+
+void CSurfaceDataDock::on_m_pAnimDirectionCB_currentIndexChanged(int direction)
+{
+    if (IsRefreshing() || !GetCurrentSurface() || direction < 0 || direction > 2)
+        return;
+    // The constant-direction edit follows through the combo box's signal.
+    if (m_form->m_pConstDirectionCB->currentIndex() != direction)
+        m_form->m_pConstDirectionCB->setCurrentIndex(direction);
+}
+
+bool CSurfaceDataDock::IsSweepListEmpty() const
+{
+    return CSurfaceSelectable::SweepingSurfaces().isEmpty();
+}
+
+void CSurfaceDataDock::AdvanceSweepList(qint64 ticks)
+{
+    AdvanceSweepObjects(CSurfaceSelectable::SweepingSurfaces(), ticks);
+}
+
+void CSurfaceDataDock::RedrawAnimatingViewers()
+{
+    RedrawSweepViewers(CSurfaceSelectable::SweepingSurfaces());
+}
+
+bool CSurfaceDataDock::HasCurrentSweep() const
+{
+    return GetCurrentSurface() != nullptr;
+}
+
+bool CSurfaceDataDock::IsCurrentAnimating() const
+{
+    const CSurfaceSelectable *surface = GetCurrentSurface();
+    return surface && surface->Sweep().sweeping;
+}
+
+void CSurfaceDataDock::SetCurrentForward(bool forward)
+{
+    if (CSurfaceSelectable *surface = GetCurrentSurface())
+        surface->Sweep().forward = forward;
+}
+
+void CSurfaceDataDock::StartCurrentAnimation()
+{
+    if (CSurfaceSelectable *surface = GetCurrentSurface())
+        surface->SetAnimating(true);
+}
+
+void CSurfaceDataDock::StopCurrentAnimation()
+{
+    CSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    surface->SetAnimating(false);
+    ShowCurrentIndex(*surface);
+    UpdateViewerOf(surface);
+}
+
+void CSurfaceDataDock::StepCurrent(qint64 ticks)
+{
+    CSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    surface->AdvanceAnimation(ticks);
+    ShowCurrentIndex(*surface);
+    UpdateViewerOf(surface);
+}
+
+void CSurfaceDataDock::ShowAnimatingPosition()
+{
+    const CSurfaceSelectable *surface = GetCurrentSurface();
+    if (surface && surface->Sweep().sweeping)
+        ShowCurrentIndex(*surface);
+}
+
+void CSurfaceDataDock::SetCurrentSpeed(qint64 speed)
+{
+    if (CSurfaceSelectable *surface = GetCurrentSurface())
+        surface->Sweep().speed = qBound<qint64>(1, speed, 25);
+}
+
+void CSurfaceDataDock::SetCurrentSweepMode(int mode)
+{
+    if (CSurfaceSelectable *surface = GetCurrentSurface())
+        surface->Sweep().mode = mode;
+}
+
+void CSurfaceDataDock::RecordCurrent(SSweepRecordContext &context)
+{
+    const CSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    context.viewerId = surface->GetViewerId();
+    const qint64 simulationId = surface->GetSimulationId();
+    const qint64 selectableId = surface->GetSelectableId();
+    const SSweepRecordContext request = context;
+    RecordSweepMovie(context, [request, simulationId, selectableId]() {
+        return BuildSurfaceSweepTargets(request, request.viewerId, simulationId, selectableId);
+    });
+}
+
+SweepTargetList BuildSurfaceSweepTargets(const SSweepRecordContext &context, qint64 viewerId, qint64 simulationId,
+                                         qint64 selectableId)
+{
+    auto *own = dynamic_cast<CSurfaceSelectable *>(
+        CSelectableManager::Instance()->GetSelectable(viewerId, simulationId, selectableId));
+    const CDataPack *record = CSimulationManager::Instance()->GetSimulation(simulationId);
+    return CollectDockSweepTargets<CSurfaceSweepTarget>(
+        context, CSurfaceSelectable::SweepingSurfaces(), own, record,
+        QCoreApplication::translate("CSurfaceDataDock", "None of the selected surfaces can be animated."),
+        [](const CSurfaceSelectable &) { return true; });
 }

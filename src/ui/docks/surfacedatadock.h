@@ -7,15 +7,20 @@
 //
 // The dock binds the surface object itself under its (viewer, simulation)
 // pair and checks it against the selectable manager at every refresh.
+//
+// The lower panels sweep the surface's index between two bounds
+// (CSweepDockControls); the sweep settings are no undo steps.
 
 #include "core/geometry.h"
 #include "ui/docks/selectabledatadock.h"
+#include "ui/docks/sweepdockcontrols.h"
 
 #include <memory>
 
 class CItem;
 class CSurfaceSelectable;
 class ISimulation;
+class QComboBox;
 class QSpinBox;
 class QWidget;
 namespace Ui
@@ -23,7 +28,12 @@ namespace Ui
 class CSurfaceDataDock;
 }
 
-class CSurfaceDataDock : public CSelectableDataDock
+// The targets of a recording started from the dock whose surface has the
+// three ids: see CollectDockSweepTargets.
+SweepTargetList BuildSurfaceSweepTargets(const SSweepRecordContext &context, qint64 viewerId, qint64 simulationId,
+                                         qint64 selectableId);
+
+class CSurfaceDataDock : public CSelectableDataDock, public CSweepDockControls::IHost
 {
     Q_OBJECT
 
@@ -58,6 +68,31 @@ public:
     // on cell centres the cell counts (at least 1 each).
     static IVector3D ShownDimensions(const IVector3D &nodeCounts, bool onNodes);
 
+    CSweepDockControls &GetSweepControls() const { return *m_sweep; }
+    QSpinBox *AnimMinEdit() const { return m_pAnimMinE; }
+    QSpinBox *AnimMaxEdit() const { return m_pAnimMaxE; }
+    QComboBox *AnimDirectionBox() const { return m_pAnimDirectionCB; }
+    // Both bound boxes show the surface's bounds, their signals blocked.
+    void ShowAnimationRange();
+    // Stops the sweep unless "Keep animation when closing dock" is checked.
+    void CloseDock() override;
+
+    // CSweepDockControls::IHost
+    bool IsSweepListEmpty() const override;
+    void AdvanceSweepList(qint64 ticks) override;
+    void RedrawAnimatingViewers() override;
+    bool HasCurrentSweep() const override;
+    bool IsCurrentAnimating() const override;
+    void SetCurrentForward(bool forward) override;
+    void StartCurrentAnimation() override;
+    void StopCurrentAnimation() override;
+    void StepCurrent(qint64 ticks) override;
+    void ShowAnimatingPosition() override;
+    void SetCurrentSpeed(qint64 speed) override;
+    void SetCurrentSweepMode(int mode) override;
+    bool IsSweepRefreshing() const override { return IsRefreshing(); }
+    void RecordCurrent(SSweepRecordContext &context) override;
+
 public slots:
     void SlotSelectableDoubleClicked(ISelectable *selectable);
     void SlotSelectableDeleted(ISelectable *selectable);
@@ -70,6 +105,16 @@ public slots:
     void SlotNMinChanged(double value);
     void SlotNMaxChanged(double value);
     void SlotConstValueChanged(double value);
+    void SlotAnimTimerUpdate();
+
+public:
+    // Connected when the sweep panel is built, after the form's own
+    // connections by name, so plain functions rather than slots.
+    void on_m_pAnimMinE_valueChanged(int value);
+    void on_m_pAnimMaxE_valueChanged(int value);
+    void on_m_pAnimDirectionCB_currentIndexChanged(int direction);
+
+public slots:
 
 private slots:
     void on_m_pConstDirectionCB_currentIndexChanged(int direction);
@@ -94,6 +139,15 @@ private:
     // Shows the constant index range and value of direction for the extent.
     void ShowConstantValue(const CSurfaceSelectable &surface, int direction, const IVector3D &shown);
     void ShowColormapButton(const CSurfaceSelectable &surface);
+    // Fits the sweep bounds into 1..extent (the whole extent the first
+    // time) and shows the sweep settings.
+    void RefreshAnimation(CSurfaceSelectable &surface, qint64 extent);
+    // The constant index in the box and on the slider, under refreshing.
+    void ShowCurrentIndex(const CSurfaceSelectable &surface);
 
     std::unique_ptr<Ui::CSurfaceDataDock> m_form;
+    CSweepDockControls *m_sweep = nullptr;
+    QComboBox *m_pAnimDirectionCB = nullptr;
+    QSpinBox *m_pAnimMinE = nullptr;
+    QSpinBox *m_pAnimMaxE = nullptr;
 };

@@ -45,7 +45,18 @@ std::unique_ptr<IMovieDialog> MakeMovieDialog()
     dialog.release();
     return std::unique_ptr<IMovieDialog>(movie);
 }
+
+MovieWriterFactory &SweepMovieWriterFactory()
+{
+    static MovieWriterFactory factory;
+    return factory;
+}
 } // namespace
+
+void SetSweepMovieWriterFactory(const MovieWriterFactory &factory)
+{
+    SweepMovieWriterFactory() = factory;
+}
 
 void RecordSweepMovie(const SSweepRecordContext &context, const SweepTargetCollector &collector)
 {
@@ -56,6 +67,7 @@ void RecordSweepMovie(const SSweepRecordContext &context, const SweepTargetColle
     SSweepRecordServices services;
     services.frames = &frames;
     services.makeDialog = MakeMovieDialog;
+    services.openWriter = SweepMovieWriterFactory();
     QWidget *parent = context.parent;
     services.makeProgress = [parent](const QString &title, const QString &label, qint64 maximum) {
         auto progress = std::make_unique<CProgressDialog>(title, label, maximum, parent);

@@ -7,3 +7,7 @@
 
 // Nothing happens without the main window.
 void RecordSweepMovie(const SSweepRecordContext &context, const SweepTargetCollector &collector);
+
+// Replaces the video writer of the recordings that follow (a test's own
+// encoder); an empty factory brings the video writer back.
+void SetSweepMovieWriterFactory(const MovieWriterFactory &factory);

@@ -543,6 +543,7 @@ void TestSurfaceDataDock::directionChange()
     surface->NotifyDoubleClicked();
     const SSurfaceForm form = FormOf(bench);
     surface->Sweep().boundsSet = true;
+    surface->Sweep().upperBound = 12;
     const int redraws = bench.Redraws(0);
 
     emit form.m_pConstDirectionCB->currentIndexChanged(1);
@@ -550,7 +551,10 @@ void TestSurfaceDataDock::directionChange()
 
     form.m_pConstDirectionCB->setCurrentIndex(2);
     QCOMPARE(surface->GetDirection(), 2);
-    QVERIFY(!surface->Sweep().boundsSet);
+    // The sweep bounds take K's whole extent at once.
+    QVERIFY(surface->Sweep().boundsSet);
+    QCOMPARE(surface->Sweep().lowerBound, qint64(1));
+    QCOMPARE(surface->Sweep().upperBound, qint64(30));
     // K constant: row M clips I, row N clips J; the constant box shows K's index.
     QCOMPARE(form.m_pMDirectionT->text(), QStringLiteral("I [10]"));
     QCOMPARE(form.m_pNDirectionT->text(), QStringLiteral("J [20]"));
