@@ -138,6 +138,7 @@ private slots:
     void functionPanel();
     void offeredVariables_data();
     void offeredVariables();
+    void rowsGroupedByCategory();
     void comparisonNamesAndActivation();
     void setUpReadsTheVariable();
     void checking_data();
@@ -413,6 +414,31 @@ void TestExpressionDialog::offeredVariables()
             QVERIFY((*it)->statusTip(0).isEmpty());
         QVERIFY(!((*it)->flags() & Qt::ItemIsSelectable));
     }
+}
+
+void TestExpressionDialog::rowsGroupedByCategory()
+{
+    CVariableManager *manager = CVariableManager::Instance();
+    manager->GetVariable(Id("P"))->SetWarning(QStringLiteral("stale"));
+    manager->GetVariable(Id("U"))->SetWarning(QStringLiteral("partial"));
+
+    CExpressionDialog dialog;
+    dialog.SetUp(1, VariableLocation_Vertex, -1, false);
+    QTreeWidget *tree = Tree(dialog);
+    QStringList texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts << tree->topLevelItem(i)->text(0);
+    // File variables, then the other variables, then the user's formulas,
+    // each group after its separator.
+    QCOMPARE(texts, (QStringList{"P", "P@2", "Q", "Ux", "Uy", "Uz", "Vinf", "------", "U", "------", "E", "F", "W"}));
+
+    QTreeWidgetItem *p = FindRow(tree, QStringLiteral("<P>"));
+    QCOMPARE(p->toolTip(0), QStringLiteral("stale"));
+    QVERIFY(!p->icon(0).isNull());
+    QCOMPARE(FindRow(tree, QStringLiteral("<U>"))->toolTip(0),
+             QStringLiteral("Vector - use mag(), dot(), x()/y()/z() to get a scalar\npartial"));
+    QVERIFY(FindRow(tree, QStringLiteral("<Q>"))->icon(0).isNull());
+    QVERIFY(FindRow(tree, QStringLiteral("<Q>"))->toolTip(0).isEmpty());
 }
 
 void TestExpressionDialog::comparisonNamesAndActivation()
