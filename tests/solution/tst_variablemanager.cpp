@@ -100,6 +100,7 @@ void TestVariableManager::getVariablesListsFileVariablesFirst_data()
     QTest::newRow("2 alone") << qint64(2) << false << QStringList{"G"};
     QTest::newRow("2 shared") << qint64(2) << true << QStringList{"G", "X"};
     QTest::newRow("unknown") << qint64(5) << true << QStringList{};
+    QTest::newRow("comparing ones under -1") << qint64(-1) << false << QStringList{"N", "X"};
 }
 
 void TestVariableManager::getVariablesListsFileVariablesFirst()
@@ -114,6 +115,8 @@ void TestVariableManager::getVariablesListsFileVariablesFirst()
     IVariable *g = AddFileVariable(2, QStringLiteral("G"));
     // Compares simulations 1 and 2.
     AddDerived(1, QStringLiteral("X"), {f1, g});
+    // Belongs to no open simulation.
+    AddFileVariable(7, QStringLiteral("N"));
 
     QStringList names;
     for (const qint64 id : Variables()->GetVariables(simulation, shared))

@@ -75,6 +75,10 @@ public:
     // Whether the variable lists of the dialogs show it.
     bool IsListed() const { return m_listed; }
     void SetListed(bool listed) { m_listed = listed; }
+    // Whether storing a change of the variable saves the preferences, which
+    // keep the user's variables across runs.
+    bool IsPersistent() const { return m_persistent; }
+    void SetPersistent(bool persistent) { m_persistent = persistent; }
     // Stored and given back only: cleared for the variables of solution files
     // and for the derived variables a simulation builds from its formulas.
     bool IsFlagA() const { return m_flagA; }
@@ -216,6 +220,7 @@ private:
     qint64 m_simulationId = -1;
     QString m_name = QStringLiteral("NONAME");
     bool m_listed = true;
+    bool m_persistent = true;
     bool m_flagA = true;
     bool m_gridCoordinate = false;
     int m_gradientShape = FIELD_EXPR_SCALAR;

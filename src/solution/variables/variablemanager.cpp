@@ -88,8 +88,9 @@ VariableIdList CVariableManager::GetVariables(qint64 simulationId, bool shared) 
     VariableIdList others;
     for (const std::unique_ptr<IVariable> &variable : m_variables) {
         const VariableIdList simulations = variable->GetSimulationIds();
-        const bool exact = simulations.size() == 1 && simulations.first() == simulationId;
-        if (!exact && !(shared && simulations.contains(simulationId)))
+        // A variable that compares simulations, or uses none, is listed under -1.
+        const qint64 key = simulations.size() == 1 ? simulations.first() : qint64(-1);
+        if (key != simulationId && !(shared && simulations.contains(simulationId)))
             continue;
         (variable->IsFileVariable() ? fileVariables : others).append(variable->GetId());
     }
