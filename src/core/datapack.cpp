@@ -784,6 +784,17 @@ QVector<qint64> CDataPack::FlattenIVector3DList(const QVector<IVector3D> &list) 
     return flat;
 }
 
+QVector<IVector3D> CDataPack::GetIVector3DList(const QString &key, const QVector<IVector3D> &defaultValue) const
+{
+    return ToIVector3DList(GetInt64List(key, FlattenIVector3DList(defaultValue)));
+}
+
+void CDataPack::SetIVector3DList(const QString &key, const QVector<IVector3D> &value,
+                                 const QVector<IVector3D> &defaultValue)
+{
+    SetInt64List(key, FlattenIVector3DList(value), FlattenIVector3DList(defaultValue));
+}
+
 QVector<IVector3D> CDataPack::ToIVector3DList(const QVector<qint64> &flat) const
 {
     QVector<IVector3D> list;

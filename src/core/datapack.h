@@ -94,6 +94,11 @@ public:
     void SetFont(const QString &key, const QFont &value, const QFont &defaultValue);
     QVector<qint64> GetInt64List(const QString &key, const QVector<qint64> &defaultValue) const;
     void SetInt64List(const QString &key, const QVector<qint64> &value, const QVector<qint64> &defaultValue);
+    // Index-triple lists, stored flat as one 64-bit list (x, y, z per
+    // element); a stored tail that is no whole triple is dropped on reading.
+    QVector<IVector3D> GetIVector3DList(const QString &key, const QVector<IVector3D> &defaultValue) const;
+    void SetIVector3DList(const QString &key, const QVector<IVector3D> &value,
+                          const QVector<IVector3D> &defaultValue);
     IVector3D GetIVector3D(const QString &key, const IVector3D &defaultValue) const;
     void SetIVector3D(const QString &key, const IVector3D &value, const IVector3D &defaultValue);
     DVector3D GetDVector3D(const QString &key, const DVector3D &defaultValue) const;

@@ -68,6 +68,9 @@ private slots:
     void subPackOperations();
     void copyKeepsParentAndReparentsSubPacks();
     void groupMaintenanceThroughWildcards();
+    void indexTripleLists_data();
+    void indexTripleLists();
+    void indexTripleListRoundTrip();
     void flatListConversions();
     void longListsMatchLinearSearch();
     void repeatedKeysGiveTheFirstMatch();
@@ -483,6 +486,55 @@ void TestDataPack::flatListConversions()
     QCOMPARE(r.ToIVector3DList(r.FlattenIVector3DList(iv)), iv);
     QCOMPARE(r.ToDVector3DList({1.0, 2.0, 3.0, 4.0}), QVector<DVector3D>({DVector3D(1, 2, 3)}));
     QCOMPARE(r.FlattenDVector3DList({DVector3D(0.5, 1, 2)}), QVector<double>({0.5, 1, 2}));
+}
+
+void TestDataPack::indexTripleLists_data()
+{
+    QTest::addColumn<QVector<qint64>>("stored");
+    QTest::addColumn<QVector<IVector3D>>("defaultValue");
+    QTest::addColumn<QVector<IVector3D>>("expected");
+
+    const QVector<IVector3D> none;
+    const QVector<IVector3D> fallback{IVector3D(9, 8, 7)};
+    QTest::newRow("whole triples") << QVector<qint64>{1, 2, 3, -4, 5, 999999} << none
+                                   << QVector<IVector3D>{IVector3D(1, 2, 3), IVector3D(-4, 5, 999999)};
+    QTest::newRow("one stray value dropped") << QVector<qint64>{1, 2, 3, 4} << none
+                                             << QVector<IVector3D>{IVector3D(1, 2, 3)};
+    QTest::newRow("two stray values dropped") << QVector<qint64>{1, 2, 3, 4, 5} << none
+                                              << QVector<IVector3D>{IVector3D(1, 2, 3)};
+    QTest::newRow("shorter than a triple") << QVector<qint64>{1, 2} << fallback << none;
+    QTest::newRow("absent reads the default") << QVector<qint64>() << fallback << fallback;
+}
+
+// Stored flat lists come from simulation files; a tail that is no whole
+// triple must not be read past or turned into a vector.
+void TestDataPack::indexTripleLists()
+{
+    QFETCH(QVector<qint64>, stored);
+    QFETCH(QVector<IVector3D>, defaultValue);
+    QFETCH(QVector<IVector3D>, expected);
+
+    CDataPack r;
+    r.SetInt64List("Scopes", stored, QVector<qint64>());
+    QCOMPARE(r.GetIVector3DList("Scopes", defaultValue), expected);
+}
+
+void TestDataPack::indexTripleListRoundTrip()
+{
+    CDataPack r;
+    const QVector<IVector3D> list{IVector3D(3, 999999, 999999), IVector3D(1, 7, -2)};
+    const QVector<IVector3D> defaultValue{IVector3D(0, 0, 0)};
+    r.SetIVector3DList("A.List", list, defaultValue);
+    QCOMPARE(r.GetInt64List("A.List", QVector<qint64>()), QVector<qint64>({3, 999999, 999999, 1, 7, -2}));
+
+    CDataPack loaded;
+    QVERIFY(loaded.Load(r.Save(), 1.0));
+    QCOMPARE(loaded.GetIVector3DList("A.List", defaultValue), list);
+
+    loaded.SetIVector3DList("A.List", defaultValue, defaultValue);
+    QVERIFY(loaded.GetInt64List("A.List", QVector<qint64>({-1})) == QVector<qint64>({-1}));
+    QVERIFY(loaded.GetSubPackNames("").isEmpty());
+    QCOMPARE(loaded.GetIVector3DList("A.List", defaultValue), defaultValue);
 }
 
 // Every getter answer equals the first match of a plain walk over the lists,

@@ -48,6 +48,7 @@ void SelectNew(ISimulation &simulation, qint64 viewerId, ISelectable *made)
 CDorvaSimulation::CDorvaSimulation(qint64 moduleId) : ISimulation(moduleId)
 {
     SetName(QStringLiteral("Dorva"));
+    m_solver.InitDefaults();
 }
 
 CDorvaSimulation::~CDorvaSimulation()

@@ -113,6 +113,11 @@ void TestDorvaSimulation::construction()
     QVERIFY(made->HasGradientVariables());
     QCOMPARE(made->GetModuleScale(), 1.0);
     QCOMPARE(made->GetItemCount(), 0);
+    // Every kind starts its record with the default requests.
+    const CDorvaSolver &solver = made->GetSolver();
+    QCOMPARE(solver.GetString(QStringLiteral("Output.0.Name"), QString()), QStringLiteral("plot"));
+    QCOMPARE(solver.GetString(QStringLiteral("Log.0.Name"), QString()), QStringLiteral("convergence"));
+    QCOMPARE(solver.GetString(QStringLiteral("Table.0.Name"), QString()), QStringLiteral("table"));
 }
 
 // Items present before (ids, all blocks), what is asked, and the answer.

@@ -1,13 +1,52 @@
 #include "modules/dorva/model/dorvasolver.h"
 
+#include "modules/dorva/model/dorvahelplists.h"
+#include "modules/dorva/model/dorvasolverkeys.h"
+#include "modules/solverfiles/model/recordentries.h"
+
+#include <QTextStream>
+
+#include <functional>
+
 namespace
 {
-const QString kLogGroup = QStringLiteral("Log");
-const QString kOutputGroup = QStringLiteral("Output");
+const QString kSolverLogGroup = QStringLiteral("Log");
+const QString kSolverOutputGroup = QStringLiteral("Output");
+const QString kSolverTableGroup = QStringLiteral("Table");
 
-QString EntryKey(const QString &group, qint64 id, const char *key)
+// A parameter a default entry asks for, in the section that lists it.
+struct SDefaultRequest
 {
-    return QStringLiteral("%1.%2.%3").arg(group).arg(id).arg(QLatin1String(key));
+    const char *name;
+    int section;
+};
+
+// The requests whose section's list (of the help text) holds them, as two
+// parallel lists.
+void KeepListedRequests(const QVector<SDefaultRequest> &candidates,
+                        const std::function<const QStringList &(int)> &listOfSection, QStringList &names,
+                        QVector<IVector3D> &scopes)
+{
+    for (const SDefaultRequest &candidate : candidates) {
+        const QString name = QLatin1String(candidate.name);
+        if (!listOfSection(candidate.section).contains(name))
+            continue;
+        names.append(name);
+        scopes.append(IVector3D(candidate.section, CDorvaSolver::kAnyScope, CDorvaSolver::kAnyScope));
+    }
+}
+
+QString TablePointText(const CDorvaSolver &solver, qint64 id, const char *point, const char *flag)
+{
+    QStringList coordinates;
+    for (const char *axis : {"X", "Y", "Z"}) {
+        if (!solver.GetBool(EntryKey(kSolverTableGroup, id, QLatin1String(flag) + QLatin1String(axis)), false))
+            return QString();
+        const double value =
+            solver.GetDouble(EntryKey(kSolverTableGroup, id, QLatin1String(point) + QLatin1String(axis)), 0.0);
+        coordinates.append(QString::number(value, 'g', 6));
+    }
+    return QStringLiteral("%1 %2 %3 ").arg(coordinates.at(0), coordinates.at(1), coordinates.at(2));
 }
 } // namespace
 
@@ -21,81 +60,183 @@ bool CDorvaSolver::ScopeMatches(const IVector3D &scope, const IVector3D &pattern
     return matches(scope.x, pattern.x) && matches(scope.y, pattern.y) && matches(scope.z, pattern.z);
 }
 
-double CDorvaSolver::GetMach() const
+void CDorvaSolver::InitDefaults()
 {
-    return GetDouble(QStringLiteral("Flow.Mach"), 0.4);
+    const int output = AddOutput();
+    SetString(EntryKey(kSolverOutputGroup, GetOutputId(output), QStringLiteral("Name")), QStringLiteral("plot"),
+              QString());
+    QStringList names;
+    QVector<IVector3D> scopes;
+    KeepListedRequests({{"velocity", Section_MeanFlow},
+                        {"p", Section_MeanFlow},
+                        {"mach", Section_MeanFlow},
+                        {"mt", Section_Turbulence}},
+                       GetDorvaPlotParameterNames, names, scopes);
+    SetOutputParameterList(output, names);
+    SetOutputScopeInfoList(output, scopes);
+
+    const int log = AddLog();
+    const qint64 logId = GetLogId(log);
+    SetString(EntryKey(kSolverLogGroup, logId, QStringLiteral("Name")), QStringLiteral("convergence"), QString());
+    SetBool(EntryKey(kSolverLogGroup, logId, QStringLiteral("WriteToScreen")), true, false);
+    names.clear();
+    scopes.clear();
+    KeepListedRequests({{"cfl", Section_MeanFlow},
+                        {"residual", Section_MeanFlow},
+                        {"log.residual", Section_MeanFlow},
+                        {"iter", Section_Solve},
+                        {"exec.time", Section_Solve},
+                        {"cfl", Section_Turbulence},
+                        {"residual", Section_Turbulence},
+                        {"log.residual", Section_Turbulence},
+                        {"max(mt)", Section_Turbulence}},
+                       GetDorvaLogParameterNames, names, scopes);
+    SetLogParameterList(log, names);
+    SetLogScopeInfoList(log, scopes);
+
+    const int table = AddTable();
+    SetString(EntryKey(kSolverTableGroup, GetTableId(table), QStringLiteral("Name")), QStringLiteral("table"),
+              QString());
+
+    SetString(QStringLiteral("Equillibrium.ReactionDatabase"), QString(), QString());
+    SetBool(QStringLiteral("Kinetics.TimeSplit"), false, false);
+}
+
+// ------------------------------------------------------------ named keys
+
+double CDorvaSolver::GetAlpha() const { return ReadDouble("Flow.Alpha"); }
+double CDorvaSolver::GetBeta() const { return ReadDouble("Flow.Beta"); }
+double CDorvaSolver::GetMach() const { return ReadDouble("Flow.Mach"); }
+qint64 CDorvaSolver::GetCFLPreset() const { return ReadInt("CFL.Preset"); }
+qint64 CDorvaSolver::GetEOS() const { return ReadInt("Physical.EOS"); }
+qint64 CDorvaSolver::GetExplicitMultiStage() const { return ReadInt("Numerical.ExplicitMultiStage"); }
+qint64 CDorvaSolver::GetLimiter() const { return ReadInt("Numerical.Limiter"); }
+qint64 CDorvaSolver::GetLimiterParameter() const { return ReadInt("Numerical.LimiterParameter"); }
+qint64 CDorvaSolver::GetTimeMarching() const { return ReadInt("Numerical.TimeMarching"); }
+double CDorvaSolver::GetRefArea() const { return ReadDouble("Ref.Area"); }
+double CDorvaSolver::GetRefLength() const { return ReadDouble("Ref.Length"); }
+double CDorvaSolver::GetRefVelocity() const { return ReadDouble("Ref.Velocity"); }
+DVector3D CDorvaSolver::GetRefMomentLength() const { return ReadVector("Ref.MomentLength"); }
+DVector3D CDorvaSolver::GetRefMomentPoint() const { return ReadVector("Ref.MomentPoint"); }
+double CDorvaSolver::GetResConverge() const { return ReadDouble("Steps.ResConverge"); }
+qint64 CDorvaSolver::GetStepCount() const { return ReadInt("Steps.StepCount"); }
+double CDorvaSolver::GetTimeStep() const { return ReadDouble("Steps.TimeStep"); }
+double CDorvaSolver::GetSchmidtValue() const { return ReadDouble("Equillibrium.SchmidtValue"); }
+double CDorvaSolver::GetTurbSchmidtValue() const { return ReadDouble("Equillibrium.TurbSchmidtValue"); }
+qint64 CDorvaSolver::GetThermodynamicsModel() const { return ReadInt("Equillibrium.ThermodynamicsModel"); }
+qint64 CDorvaSolver::GetTransportModel() const { return ReadInt("Equillibrium.TransportModel"); }
+QString CDorvaSolver::GetThermoDatabase() const { return ReadString("Equillibrium.ThermoDatabase"); }
+QString CDorvaSolver::GetTransportDatabase() const { return ReadString("Equillibrium.TransportDatabase"); }
+QString CDorvaSolver::GetReactionDatabase() const { return ReadString("Equillibrium.ReactionDatabase"); }
+QString CDorvaSolver::GetCanteraDatabase() const { return ReadString("Equillibrium.CanteraDatabase"); }
+QString CDorvaSolver::GetTablePath() const { return ReadString("Equillibrium.TablePath"); }
+
+double CDorvaSolver::ReadDouble(const char *key) const
+{
+    const QString name = QLatin1String(key);
+    return GetDouble(name, GetDorvaSolverDefault(name).toDouble());
+}
+
+qint64 CDorvaSolver::ReadInt(const char *key) const
+{
+    const QString name = QLatin1String(key);
+    return GetInt64(name, GetDorvaSolverDefault(name).toLongLong());
+}
+
+QString CDorvaSolver::ReadString(const char *key) const
+{
+    const QString name = QLatin1String(key);
+    return GetString(name, GetDorvaSolverDefault(name).toString());
+}
+
+DVector3D CDorvaSolver::ReadVector(const char *key) const
+{
+    const QString name = QLatin1String(key);
+    return GetDVector3D(name, GetDorvaSolverDefault(name).value<DVector3D>());
 }
 
 // ------------------------------------------------------------ entries
 
-int CDorvaSolver::GetLogCount() const
-{
-    return GetSubPackIds(kLogGroup).size();
-}
+int CDorvaSolver::GetLogCount() const { return Count(kSolverLogGroup); }
+int CDorvaSolver::GetOutputCount() const { return Count(kSolverOutputGroup); }
+int CDorvaSolver::GetTableCount() const { return Count(kSolverTableGroup); }
+qint64 CDorvaSolver::GetLogId(int index) const { return EntryId(kSolverLogGroup, index); }
+qint64 CDorvaSolver::GetOutputId(int index) const { return EntryId(kSolverOutputGroup, index); }
+qint64 CDorvaSolver::GetTableId(int index) const { return EntryId(kSolverTableGroup, index); }
+int CDorvaSolver::AddLog() { return static_cast<int>(AddEntry(*this, kSolverLogGroup)); }
+int CDorvaSolver::AddOutput() { return static_cast<int>(AddEntry(*this, kSolverOutputGroup)); }
+int CDorvaSolver::AddTable() { return static_cast<int>(AddEntry(*this, kSolverTableGroup)); }
 
-int CDorvaSolver::GetOutputCount() const
-{
-    return GetSubPackIds(kOutputGroup).size();
-}
-
-qint64 CDorvaSolver::GetLogId(int index) const
-{
-    return EntryId(kLogGroup, index);
-}
-
-qint64 CDorvaSolver::GetOutputId(int index) const
-{
-    return EntryId(kOutputGroup, index);
-}
-
-QStringList CDorvaSolver::GetLogParameterList(int index) const
-{
-    return ParameterList(kLogGroup, index);
-}
+QStringList CDorvaSolver::GetLogParameterList(int index) const { return ParameterList(kSolverLogGroup, index); }
 
 QStringList CDorvaSolver::GetOutputParameterList(int index) const
 {
-    return ParameterList(kOutputGroup, index);
+    return ParameterList(kSolverOutputGroup, index);
+}
+
+QStringList CDorvaSolver::GetTableParameterList(int index) const
+{
+    return ParameterList(kSolverTableGroup, index);
 }
 
 QVector<IVector3D> CDorvaSolver::GetLogScopeInfoList(int index) const
 {
-    return ScopeInfoList(kLogGroup, index);
+    return ScopeInfoList(kSolverLogGroup, index);
 }
 
 QVector<IVector3D> CDorvaSolver::GetOutputScopeInfoList(int index) const
 {
-    return ScopeInfoList(kOutputGroup, index);
+    return ScopeInfoList(kSolverOutputGroup, index);
+}
+
+QVector<IVector3D> CDorvaSolver::GetTableScopeInfoList(int index) const
+{
+    return ScopeInfoList(kSolverTableGroup, index);
 }
 
 void CDorvaSolver::SetLogParameterList(int index, const QStringList &parameters)
 {
-    SetParameterList(kLogGroup, index, parameters);
+    SetParameterList(kSolverLogGroup, index, parameters);
 }
 
 void CDorvaSolver::SetOutputParameterList(int index, const QStringList &parameters)
 {
-    SetParameterList(kOutputGroup, index, parameters);
+    SetParameterList(kSolverOutputGroup, index, parameters);
 }
 
 void CDorvaSolver::SetLogScopeInfoList(int index, const QVector<IVector3D> &scopes)
 {
-    SetScopeInfoList(kLogGroup, index, scopes);
+    SetScopeInfoList(kSolverLogGroup, index, scopes);
 }
 
 void CDorvaSolver::SetOutputScopeInfoList(int index, const QVector<IVector3D> &scopes)
 {
-    SetScopeInfoList(kOutputGroup, index, scopes);
+    SetScopeInfoList(kSolverOutputGroup, index, scopes);
+}
+
+QStringList CDorvaSolver::GetLogParametersInScope(int index, const IVector3D &scope) const
+{
+    return ParametersInScope(kSolverLogGroup, index, scope);
+}
+
+QStringList CDorvaSolver::GetOutputParametersInScope(int index, const IVector3D &scope) const
+{
+    return ParametersInScope(kSolverOutputGroup, index, scope);
+}
+
+QStringList CDorvaSolver::GetTableParametersInScope(int index, const IVector3D &scope) const
+{
+    return ParametersInScope(kSolverTableGroup, index, scope);
 }
 
 void CDorvaSolver::RemoveLogScopeEntries(int index, const IVector3D &pattern)
 {
-    RemoveScopeEntries(kLogGroup, index, pattern);
+    RemoveScopeEntries(kSolverLogGroup, index, pattern);
 }
 
 void CDorvaSolver::RemoveOutputScopeEntries(int index, const IVector3D &pattern)
 {
-    RemoveScopeEntries(kOutputGroup, index, pattern);
+    RemoveScopeEntries(kSolverOutputGroup, index, pattern);
 }
 
 void CDorvaSolver::RemoveItemFromScopes(qint64 itemId)
@@ -112,16 +253,29 @@ void CDorvaSolver::RemoveItemFromScopes(qint64 itemId)
     }
 }
 
+void CDorvaSolver::WriteTablePoints(int index, QTextStream &stream) const
+{
+    const qint64 id = GetTableId(index);
+    if (id < 0)
+        return;
+    stream << TablePointText(*this, id, "StartingPoint", "ExistStartingPoint")
+           << TablePointText(*this, id, "EndPoint", "ExistEndPoint");
+}
+
+int CDorvaSolver::Count(const QString &group) const
+{
+    return static_cast<int>(GetEntryCount(*this, group));
+}
+
 qint64 CDorvaSolver::EntryId(const QString &group, int index) const
 {
-    const QVector<qint64> ids = GetSubPackIds(group);
-    return index >= 0 && index < ids.size() ? ids.at(index) : -1;
+    return GetEntryId(*this, group, index);
 }
 
 QStringList CDorvaSolver::ParameterList(const QString &group, int index) const
 {
     const qint64 id = EntryId(group, index);
-    return id < 0 ? QStringList() : GetStringList(EntryKey(group, id, "ParameterList"), QStringList());
+    return id < 0 ? QStringList() : GetStringList(EntryKey(group, id, QStringLiteral("ParameterList")), QStringList());
 }
 
 QVector<IVector3D> CDorvaSolver::ScopeInfoList(const QString &group, int index) const
@@ -129,21 +283,33 @@ QVector<IVector3D> CDorvaSolver::ScopeInfoList(const QString &group, int index) 
     const qint64 id = EntryId(group, index);
     if (id < 0)
         return {};
-    return ToIVector3DList(GetInt64List(EntryKey(group, id, "ScopeInfoList"), QVector<qint64>()));
+    return GetIVector3DList(EntryKey(group, id, QStringLiteral("ScopeInfoList")), QVector<IVector3D>());
+}
+
+QStringList CDorvaSolver::ParametersInScope(const QString &group, int index, const IVector3D &scope) const
+{
+    const QStringList parameters = ParameterList(group, index);
+    const QVector<IVector3D> scopes = ScopeInfoList(group, index);
+    QStringList inScope;
+    for (int i = 0, n = qMin(parameters.size(), scopes.size()); i < n; ++i) {
+        if (ScopeMatches(scopes.at(i), scope))
+            inScope.append(parameters.at(i));
+    }
+    return inScope;
 }
 
 void CDorvaSolver::SetParameterList(const QString &group, int index, const QStringList &parameters)
 {
     const qint64 id = EntryId(group, index);
     if (id >= 0)
-        SetStringList(EntryKey(group, id, "ParameterList"), parameters, QStringList());
+        SetStringList(EntryKey(group, id, QStringLiteral("ParameterList")), parameters, QStringList());
 }
 
 void CDorvaSolver::SetScopeInfoList(const QString &group, int index, const QVector<IVector3D> &scopes)
 {
     const qint64 id = EntryId(group, index);
     if (id >= 0)
-        SetInt64List(EntryKey(group, id, "ScopeInfoList"), FlattenIVector3DList(scopes), QVector<qint64>());
+        SetIVector3DList(EntryKey(group, id, QStringLiteral("ScopeInfoList")), scopes, QVector<IVector3D>());
 }
 
 void CDorvaSolver::RemoveScopeEntries(const QString &group, int index, const IVector3D &pattern)

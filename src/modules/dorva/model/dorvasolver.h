@@ -1,12 +1,12 @@
 #pragma once
 // CDorvaSolver: the record of every solver setting of a Dorva simulation,
-// owned by the simulation. Besides its scalar keys it holds the solver output
-// the user requested as groups of entries ("Log", "Output", "Table"): each
-// entry is a sub-record named by a decimal id, in creation order, with a
-// parameter list and one scope per parameter. A scope (section, block item
-// id, boundary id) says where a parameter applies; kAnyScope in a component
-// means that it does not apply, and it matches anything when scopes are
-// compared.
+// owned by the simulation. Its scalar keys and their defaults are listed in
+// dorvasolverkeys.h. Besides them it holds the solver output the user
+// requested as groups of entries ("Log", "Output", "Table"): each entry is a
+// sub-record named by a decimal id, in creation order, with a parameter list
+// and one scope per parameter. A scope (section, block item id, boundary id)
+// says where a parameter applies; kAnyScope in a component means that it
+// does not apply, and it matches anything when scopes are compared.
 
 #include "core/datapack.h"
 #include "core/geometry.h"
@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QStringList>
 #include <QVector>
+
+class QTextStream;
 
 class CDorvaSolver : public QObject, public CDataPack
 {
@@ -41,24 +43,67 @@ public:
     // both are equal.
     static bool ScopeMatches(const IVector3D &scope, const IVector3D &pattern);
 
-    // "Flow.Mach", 0.4 when not stored.
-    double GetMach() const;
+    // Adds the default plot output, convergence log and table; their
+    // parameters are those of the help lists' sections that list them.
+    void InitDefaults();
 
-    // Log and output entries by index (0 <= index < count, in creation
-    // order). An index outside the group has the id -1 and empty lists.
+    // Named readers of scalar keys, each with the key's listed default.
+    double GetAlpha() const;
+    double GetBeta() const;
+    double GetMach() const;
+    qint64 GetCFLPreset() const;
+    qint64 GetEOS() const;
+    qint64 GetExplicitMultiStage() const;
+    qint64 GetLimiter() const;
+    qint64 GetLimiterParameter() const;
+    qint64 GetTimeMarching() const;
+    double GetRefArea() const;
+    double GetRefLength() const;
+    double GetRefVelocity() const;
+    DVector3D GetRefMomentLength() const;
+    DVector3D GetRefMomentPoint() const;
+    double GetResConverge() const;
+    qint64 GetStepCount() const;
+    double GetTimeStep() const;
+    double GetSchmidtValue() const;
+    double GetTurbSchmidtValue() const;
+    qint64 GetThermodynamicsModel() const;
+    qint64 GetTransportModel() const;
+    QString GetThermoDatabase() const;
+    QString GetTransportDatabase() const;
+    QString GetReactionDatabase() const;
+    QString GetCanteraDatabase() const;
+    QString GetTablePath() const;
+
+    // Entries by index (0 <= index < count, in creation order). An index
+    // outside the group has the id -1 and empty lists.
     int GetLogCount() const;
     int GetOutputCount() const;
+    int GetTableCount() const;
     qint64 GetLogId(int index) const;
     qint64 GetOutputId(int index) const;
+    qint64 GetTableId(int index) const;
+    // A new entry holding only its placeholder, with the id after the last
+    // one (0 in an empty group); returns its index.
+    int AddLog();
+    int AddOutput();
+    int AddTable();
     QStringList GetLogParameterList(int index) const;
     QStringList GetOutputParameterList(int index) const;
+    QStringList GetTableParameterList(int index) const;
     QVector<IVector3D> GetLogScopeInfoList(int index) const;
     QVector<IVector3D> GetOutputScopeInfoList(int index) const;
+    QVector<IVector3D> GetTableScopeInfoList(int index) const;
     // An empty list removes the key.
     void SetLogParameterList(int index, const QStringList &parameters);
     void SetOutputParameterList(int index, const QStringList &parameters);
     void SetLogScopeInfoList(int index, const QVector<IVector3D> &scopes);
     void SetOutputScopeInfoList(int index, const QVector<IVector3D> &scopes);
+    // The entry's parameters whose scope matches scope, in list order;
+    // parameters beyond the shorter of the two lists are never in scope.
+    QStringList GetLogParametersInScope(int index, const IVector3D &scope) const;
+    QStringList GetOutputParametersInScope(int index, const IVector3D &scope) const;
+    QStringList GetTableParametersInScope(int index, const IVector3D &scope) const;
     // Removes the (parameter, scope) pairs whose scope matches pattern. The
     // longer of the two lists is first cut to the shorter's length; both are
     // stored back when anything changed.
@@ -68,10 +113,22 @@ public:
     // output entries; table entries keep theirs.
     void RemoveItemFromScopes(qint64 itemId);
 
+    // Appends the table's start point and then its end point, each only when
+    // all three of its flags are set, as "x y z " with six significant
+    // digits. No line break: the input-file writer frames the line.
+    void WriteTablePoints(int index, QTextStream &stream) const;
+
 private:
+    double ReadDouble(const char *key) const;
+    qint64 ReadInt(const char *key) const;
+    QString ReadString(const char *key) const;
+    DVector3D ReadVector(const char *key) const;
+
+    int Count(const QString &group) const;
     qint64 EntryId(const QString &group, int index) const;
     QStringList ParameterList(const QString &group, int index) const;
     QVector<IVector3D> ScopeInfoList(const QString &group, int index) const;
+    QStringList ParametersInScope(const QString &group, int index, const IVector3D &scope) const;
     void SetParameterList(const QString &group, int index, const QStringList &parameters);
     void SetScopeInfoList(const QString &group, int index, const QVector<IVector3D> &scopes);
     void RemoveScopeEntries(const QString &group, int index, const IVector3D &pattern);

@@ -32,6 +32,8 @@ private slots:
     void removeScopeEntries_data();
     void removeScopeEntries();
     void removeItemFromScopes();
+    void parametersInScope_data();
+    void parametersInScope();
     void bcTypeTexts_data();
     void bcTypeTexts();
 };
@@ -146,6 +148,47 @@ void TestDorvaSolverScopes::removeItemFromScopes()
     QCOMPARE(solver.GetOutputScopeInfoList(1), left);
     QVERIFY(solver.GetOutputParameterList(0).isEmpty());
     QCOMPARE(solver.GetSubPack(QStringLiteral("Table")).Save(), tableBefore);
+}
+
+void TestDorvaSolverScopes::parametersInScope_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<IVector3D>("scope");
+    QTest::addColumn<QStringList>("inScope");
+    // Parameters: p (3, any, any), mt (4, any, any), force (0, 7, any),
+    // wall (1, 7, 3), and "extra" without a scope.
+    QTest::newRow("log, mean flow") << "Log" << IVector3D(3, kAny, kAny) << QStringList{"p"};
+    QTest::newRow("output, block 7 takes its boundaries too")
+        << "Output" << IVector3D(0, 7, kAny) << QStringList{"force"};
+    QTest::newRow("output, boundary 3 of block 7") << "Output" << IVector3D(1, 7, 3) << QStringList{"wall"};
+    QTest::newRow("table, any section") << "Table" << IVector3D(kAny, kAny, kAny)
+                                        << QStringList{"p", "mt", "force", "wall"};
+    QTest::newRow("table, another block") << "Table" << IVector3D(0, 8, kAny) << QStringList();
+}
+
+// A parameter beyond the scope list is never in scope, whatever the scope.
+void TestDorvaSolverScopes::parametersInScope()
+{
+    QFETCH(QString, group);
+    QFETCH(IVector3D, scope);
+    QFETCH(QStringList, inScope);
+    CDorvaSolver solver;
+    const QStringList parameters = {"p", "mt", "force", "wall", "extra"};
+    const QVector<IVector3D> scopes = {{3, kAny, kAny}, {4, kAny, kAny}, {0, 7, kAny}, {1, 7, 3}};
+    for (const QString &name : {QStringLiteral("Log"), QStringLiteral("Output"), QStringLiteral("Table")}) {
+        solver.SetString(name + QStringLiteral(".0.Junk"), QStringLiteral("Junk"), QString());
+        solver.SetStringList(name + QStringLiteral(".0.ParameterList"), parameters, QStringList());
+        solver.SetIVector3DList(name + QStringLiteral(".0.ScopeInfoList"), scopes, QVector<IVector3D>());
+    }
+    QStringList got;
+    if (group == QLatin1String("Log"))
+        got = solver.GetLogParametersInScope(0, scope);
+    else if (group == QLatin1String("Output"))
+        got = solver.GetOutputParametersInScope(0, scope);
+    else
+        got = solver.GetTableParametersInScope(0, scope);
+    QCOMPARE(got, inScope);
+    QVERIFY(solver.GetTableParametersInScope(1, scope).isEmpty());
 }
 
 void TestDorvaSolverScopes::bcTypeTexts_data()
