@@ -93,6 +93,7 @@ private slots:
     void integrationShowsProgressAndCancels();
     void directionIsOneUndoStep_data();
     void directionIsOneUndoStep();
+    void integrationSettingsInTheState();
     void maxStepsDefaultRemovesTheKey();
     void lineStyleSwitchesTubes();
     void chooseStreamlineUnchecksChoosePoints();
@@ -232,6 +233,38 @@ void TestStreamlineIntegration::directionIsOneUndoStep()
 
     QCOMPARE(bench.UndoCount() - before, undoSteps);
     QCOMPARE(streamline->GetIntegratorDirection(), chosen);
+    if (undoSteps == 0)
+        return;
+    // The step brings the held direction back.
+    bench.Simulation().Undo();
+    auto *restored = dynamic_cast<CStreamlineSelectable *>(CSelectableManager::Instance()->GetSelectable(
+        CDocksBench::kFirstViewer, bench.SimulationId(), streamline->GetSelectableId()));
+    QVERIFY(restored);
+    QCOMPARE(restored->GetIntegratorDirection(), 0);
+}
+
+void TestStreamlineIntegration::integrationSettingsInTheState()
+{
+    CStreamlineBench bench;
+    QVERIFY(bench.IsValid());
+    CStreamlineSelectable *saved = bench.MakeStreamline(CDocksBench::kFirstViewer, {InsideSeed(0)});
+    saved->SetIntegratorDirection(2);
+    saved->SetMaxSteps(300);
+    saved->SetStepsPerCell(9);
+    const QByteArray state = saved->SaveState();
+
+    CStreamlineSelectable *loaded = bench.MakeStreamline(CDocksBench::kFirstViewer, {InsideSeed(1)});
+    QVERIFY(loaded->LoadState(state, 1.0));
+    QCOMPARE(loaded->GetIntegratorDirection(), 2);
+    QCOMPARE(loaded->GetMaxSteps(), qint64(300));
+    QCOMPARE(loaded->GetStepsPerCell(), qint64(9));
+
+    // A state written before the settings were kept leaves them as they are.
+    CStreamlineSelectable *older = bench.MakeStreamline(CDocksBench::kFirstViewer, {InsideSeed(2)});
+    older->SetMaxSteps(77);
+    QVERIFY(older->LoadState(state.left(state.size() - 3 * int(sizeof(qint64))), 1.0));
+    QCOMPARE(older->GetIntegratorDirection(), 0);
+    QCOMPARE(older->GetMaxSteps(), qint64(77));
 }
 
 void TestStreamlineIntegration::maxStepsDefaultRemovesTheKey()
