@@ -15,8 +15,6 @@ QByteArray CStreamlineSelectable::SaveState() const
     QByteArray bytes = CSelectable::SaveState();
     QDataStream out(&bytes, QIODevice::Append);
     out << m_showSeeds << m_seedSphereScale << m_animSphereScale;
-    // The integration settings last: older states end before them.
-    out << qint64(GetIntegratorDirection()) << GetMaxSteps() << GetStepsPerCell();
     return bytes;
 }
 
@@ -36,20 +34,12 @@ bool CStreamlineSelectable::LoadState(const QByteArray &bytes, double version)
         in >> seedScale;
     if (!in.atEnd())
         in >> animScale;
-    qint64 direction = GetIntegratorDirection();
-    qint64 maxSteps = GetMaxSteps();
-    qint64 stepsPerCell = GetStepsPerCell();
-    if (!in.atEnd())
-        in >> direction >> maxSteps >> stepsPerCell;
     if (in.status() != QDataStream::Ok || !ApplyDrawableRecords(records, version))
         return false;
 
     m_showSeeds = showSeeds;
     m_seedSphereScale = seedScale;
     m_animSphereScale = animScale;
-    SetIntegratorDirection(int(qBound<qint64>(0, direction, 2)));
-    SetMaxSteps(maxSteps);
-    SetStepsPerCell(stepsPerCell);
     ReplaceSeedsWithDrawablePoints();
     ApplyDrawableSettings();
     ScheduleCompute();

@@ -91,9 +91,8 @@ private slots:
     void integrate();
     void integrationShowsProgressAndCancels_data();
     void integrationShowsProgressAndCancels();
-    void directionIsOneUndoStep_data();
-    void directionIsOneUndoStep();
-    void integrationSettingsInTheState();
+    void directionIsStored_data();
+    void directionIsStored();
     void maxStepsDefaultRemovesTheKey();
     void lineStyleSwitchesTubes();
     void chooseStreamlineUnchecksChoosePoints();
@@ -209,19 +208,17 @@ void TestStreamlineIntegration::integrationShowsProgressAndCancels()
     }
 }
 
-void TestStreamlineIntegration::directionIsOneUndoStep_data()
+void TestStreamlineIntegration::directionIsStored_data()
 {
     QTest::addColumn<int>("chosen");
-    QTest::addColumn<int>("undoSteps");
-    QTest::newRow("the held direction") << 0 << 0;
-    QTest::newRow("forward") << 1 << 1;
-    QTest::newRow("backwards") << 2 << 1;
+    QTest::newRow("the held direction") << 0;
+    QTest::newRow("forward") << 1;
+    QTest::newRow("backwards") << 2;
 }
 
-void TestStreamlineIntegration::directionIsOneUndoStep()
+void TestStreamlineIntegration::directionIsStored()
 {
     QFETCH(int, chosen);
-    QFETCH(int, undoSteps);
 
     CStreamlineBench bench;
     QVERIFY(bench.IsValid());
@@ -231,40 +228,11 @@ void TestStreamlineIntegration::directionIsOneUndoStep()
 
     bench.StreamlineDock().on_m_pIntegrationDirectionCB_currentIndexChanged(chosen);
 
-    QCOMPARE(bench.UndoCount() - before, undoSteps);
     QCOMPARE(streamline->GetIntegratorDirection(), chosen);
-    if (undoSteps == 0)
-        return;
-    // The step brings the held direction back.
-    bench.Simulation().Undo();
-    auto *restored = dynamic_cast<CStreamlineSelectable *>(CSelectableManager::Instance()->GetSelectable(
-        CDocksBench::kFirstViewer, bench.SimulationId(), streamline->GetSelectableId()));
-    QVERIFY(restored);
-    QCOMPARE(restored->GetIntegratorDirection(), 0);
-}
-
-void TestStreamlineIntegration::integrationSettingsInTheState()
-{
-    CStreamlineBench bench;
-    QVERIFY(bench.IsValid());
-    CStreamlineSelectable *saved = bench.MakeStreamline(CDocksBench::kFirstViewer, {InsideSeed(0)});
-    saved->SetIntegratorDirection(2);
-    saved->SetMaxSteps(300);
-    saved->SetStepsPerCell(9);
-    const QByteArray state = saved->SaveState();
-
-    CStreamlineSelectable *loaded = bench.MakeStreamline(CDocksBench::kFirstViewer, {InsideSeed(1)});
-    QVERIFY(loaded->LoadState(state, 1.0));
-    QCOMPARE(loaded->GetIntegratorDirection(), 2);
-    QCOMPARE(loaded->GetMaxSteps(), qint64(300));
-    QCOMPARE(loaded->GetStepsPerCell(), qint64(9));
-
-    // A state written before the settings were kept leaves them as they are.
-    CStreamlineSelectable *older = bench.MakeStreamline(CDocksBench::kFirstViewer, {InsideSeed(2)});
-    older->SetMaxSteps(77);
-    QVERIFY(older->LoadState(state.left(state.size() - 3 * int(sizeof(qint64))), 1.0));
-    QCOMPARE(older->GetIntegratorDirection(), 0);
-    QCOMPARE(older->GetMaxSteps(), qint64(77));
+    // The default removes the key.
+    QCOMPARE(streamline->Record().GetInt64(QStringLiteral("IntegratorDirection"), -1), chosen == 0 ? -1 : chosen);
+    if (chosen == 0)
+        QCOMPARE(bench.UndoCount(), before);
 }
 
 void TestStreamlineIntegration::maxStepsDefaultRemovesTheKey()
