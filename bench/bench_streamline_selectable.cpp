@@ -12,6 +12,7 @@
 // (gen_plot3d.py --preset medium).
 
 #include "../tests/selectables/tst_streamlineselectabledoubles.h"
+#include "core/services/progress.h"
 #include "frame/framedocumenthost.h"
 #include "frame/simulationmanager.h"
 #include "solution/derivedsolutions.h"
@@ -84,8 +85,40 @@ void BM_StreamlineSelectable(benchmark::State &state)
     state.counters["points_per_run"] = double(points) / double(state.iterations());
 }
 
+// The dock's Integrate: the same work in slices with a progress display
+// between them, which must cost next to nothing.
+void BM_StreamlineSelectableWithProgress(benchmark::State &state)
+{
+    SCase &data = Case();
+    if (!data.error.isEmpty()) {
+        state.SkipWithError(data.error.toLocal8Bit().constData());
+        return;
+    }
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(int(state.range(0)));
+    qint64 points = 0;
+    CScriptedProgress progress;
+    for (auto _ : state) {
+        bool cancelled = false;
+        const auto report = [&progress](qint64 done, qint64) { return progress.SetStep(done); };
+        for (const StreamlineTrace &line : data.selectable->ComputeStreamlines(1, report, cancelled))
+            points += line.size();
+    }
+    pool->setMaxThreadCount(threads);
+    state.counters["points_per_s"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
+    state.counters["points_per_run"] = double(points) / double(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(BM_StreamlineSelectableWithProgress)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_StreamlineSelectable)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)

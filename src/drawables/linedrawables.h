@@ -160,6 +160,13 @@ public:
 
     // The drawables animated now, each once. GUI thread only.
     static const QList<CMultiLineDrawable *> &AnimatedDrawables();
+    // Drops the display lists and the prepared geometry: the next paint
+    // builds the lines and their marks again.
+    void RebuildDrawing()
+    {
+        ReleaseLists();
+        InvalidateGeometry();
+    }
 
     bool IsDirty() const override;
     // Builds geometry and values while their stages are stale; the draw

@@ -20,11 +20,16 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
 namespace
 {
+// Slices of an integration with progress: enough seeds that every worker
+// stays busy to the slice's end, and few enough that the display moves.
+constexpr qint64 kSeedsPerProgressSlice = 64;
+constexpr qint64 kProgressSlices = 20;
 const QString kIntegratorDirection = QStringLiteral("IntegratorDirection");
 const QString kMaxSteps = QStringLiteral("MaxSteps");
 const QString kStepsPerCell = QStringLiteral("StepsPerCell");
@@ -199,6 +204,21 @@ qint64 CStreamlineSelectable::GetMaxSteps() const
 qint64 CStreamlineSelectable::GetStepsPerCell() const
 {
     return Record().GetInt64(kStepsPerCell, 5);
+}
+
+void CStreamlineSelectable::SetIntegratorDirection(int direction)
+{
+    Record().SetInt64(kIntegratorDirection, direction, 0);
+}
+
+void CStreamlineSelectable::SetMaxSteps(qint64 steps)
+{
+    Record().SetInt64(kMaxSteps, steps, 20000);
+}
+
+void CStreamlineSelectable::SetStepsPerCell(qint64 steps)
+{
+    Record().SetInt64(kStepsPerCell, steps, 5);
 }
 
 // ---------------------------------------------------------------- seeds
@@ -429,6 +449,14 @@ void CStreamlineSelectable::ShowError(const ISimulation *simulation, const QStri
 
 QVector<StreamlineTrace> CStreamlineSelectable::ComputeStreamlines(int direction)
 {
+    bool cancelled = false;
+    return ComputeStreamlines(direction, SeedProgress(), cancelled);
+}
+
+QVector<StreamlineTrace> CStreamlineSelectable::ComputeStreamlines(int direction, const SeedProgress &progress,
+                                                                    bool &cancelled)
+{
+    cancelled = false;
     const QVector<DVector3D> seeds = GetSeeds();
     ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(GetSimulationId());
     if (!simulation)
@@ -447,18 +475,32 @@ QVector<StreamlineTrace> CStreamlineSelectable::ComputeStreamlines(int direction
 
     const QVector<qint64> ids = Record().GetSubPackIds(kSeedGroup);
     const CStreamlineTracer tracer(Record());
+    const qint64 total = seeds.size();
+    // Without a listener one slice.
+    const qint64 slice = progress ? std::max<qint64>(kSeedsPerProgressSlice, total / kProgressSlices) : total;
     // One seed per job, each line in its seed's place whatever order the
     // jobs end in.
     QVector<StreamlineTrace> traces(seeds.size());
-    ForEachRangeReading(contexts.solutions, seeds.size(), 1,
-                        [&](qint64 begin, qint64 end, CWorkerSolutions::CReader &reader) {
-                            SUnstructuredTraceContext own;
-                            const SStreamlineTraceContexts pointers = contexts.Pointers(reader, own);
-                            for (qint64 i = begin; i < end; ++i) {
-                                const qint64 seedId = i < ids.size() ? ids.at(int(i)) : -1;
-                                traces[int(i)] = tracer.TraceSeed(seedId, seeds.at(int(i)), direction, pointers);
-                            }
-                        });
+    for (qint64 first = 0; first < total; first += slice) {
+        if (progress && !progress(first, total)) {
+            cancelled = true;
+            return {};
+        }
+        const qint64 count = std::min(slice, total - first);
+        ForEachRangeReading(contexts.solutions, count, 1,
+                            [&](qint64 begin, qint64 end, CWorkerSolutions::CReader &reader) {
+                                SUnstructuredTraceContext own;
+                                const SStreamlineTraceContexts pointers = contexts.Pointers(reader, own);
+                                for (qint64 i = first + begin; i < first + end; ++i) {
+                                    const qint64 seedId = i < ids.size() ? ids.at(int(i)) : -1;
+                                    traces[int(i)] = tracer.TraceSeed(seedId, seeds.at(int(i)), direction, pointers);
+                                }
+                            });
+    }
+    if (progress && !progress(total, total)) {
+        cancelled = true;
+        return {};
+    }
     return traces;
 }
 

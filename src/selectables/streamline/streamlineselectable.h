@@ -7,6 +7,9 @@
 #include "selectables/selectable.h"
 
 #include <QJsonObject>
+
+#include <functional>
+
 #include "selectables/streamline/streamlinespatialindex.h"
 #include "selectables/streamline/streamlinetracecontext.h"
 
@@ -34,6 +37,10 @@ public:
     int GetIntegratorDirection() const;
     qint64 GetMaxSteps() const;
     qint64 GetStepsPerCell() const;
+    // Each stored without an undo step; the default removes the key.
+    void SetIntegratorDirection(int direction);
+    void SetMaxSteps(qint64 steps);
+    void SetStepsPerCell(qint64 steps);
 
     // Seeds: the sub-packs under "Seed", in stored order.
     int GetSeedCount() const;
@@ -76,6 +83,11 @@ public:
     // the simulation is gone or its velocity or index is missing, with a
     // message for the last two).
     QVector<StreamlineTrace> ComputeStreamlines(int direction);
+    // As above, the seeds traced in slices; between slices progress hears
+    // the seeds done of all, on the calling thread, and returning false
+    // stops: cancelled is then set and the result is empty.
+    using SeedProgress = std::function<bool(qint64 done, qint64 total)>;
+    QVector<StreamlineTrace> ComputeStreamlines(int direction, const SeedProgress &progress, bool &cancelled);
     void ApplyStreamlines(const QVector<StreamlineTrace> &traces);
     // Traces one seed's line again on this thread; false when it has no line
     // yet or cannot be traced.

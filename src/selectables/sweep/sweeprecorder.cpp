@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr int kAnimationInterval = 33;
 
 QString Tr(const char *text)
 {
@@ -125,7 +124,8 @@ void CSweepRecording::Run(qint64 frames)
     }
 
     const QString title = Tr("Recording");
-    const QString label = Tr("Recording section animation frames");
+    const QString label =
+        m_context.progressLabel.isEmpty() ? Tr("Recording section animation frames") : m_context.progressLabel;
     std::unique_ptr<IProgress> progress = m_services.makeProgress ? m_services.makeProgress(title, label, m_frames)
                                                                    : Progress::Create(title, label, m_frames);
     qint64 written = 0;
@@ -188,8 +188,8 @@ void RecordTargets(const SSweepRecordContext &context, const SSweepRecordService
     if (context.wholeCycle) {
         QVector<qint64> periods;
         for (const std::unique_ptr<ISweepRecordTarget> &target : targets)
-            periods.append(SweepCyclePeriod(target->GetSpeed(), target->IsPingPong()));
-        frames = WholeCycleFrameCount(periods, context.stepCount);
+            periods.append(target->GetCyclePeriod());
+        frames = std::min(WholeCycleFrameCount(periods, context.stepCount), std::max<qint64>(context.maxFrames, 2));
     }
     for (const std::unique_ptr<ISweepRecordTarget> &target : targets) {
         target->SaveAnimationState();
@@ -239,9 +239,14 @@ void RecordSweepMovie(const SSweepRecordContext &context, const SweepTargetColle
     if (context.recordingFlag)
         *context.recordingFlag = false;
     if (timerWasRunning)
-        timer->start(kAnimationInterval);
+        timer->start(context.timerInterval);
     if (context.recordControl)
         context.recordControl->setEnabled(true);
+}
+
+qint64 ISweepRecordTarget::GetCyclePeriod() const
+{
+    return SweepCyclePeriod(GetSpeed(), IsPingPong());
 }
 
 qint64 SweepCyclePeriod(qint64 speed, bool pingPong)

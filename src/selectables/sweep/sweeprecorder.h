@@ -42,6 +42,12 @@ struct SSweepRecordContext
     bool wholeCycle = false;
     // Read by the dock's collector only.
     bool allInView = false;
+    // The timer's interval when it is restarted afterwards.
+    int timerInterval = 33;
+    // The progress display's text; empty: the sections'.
+    QString progressLabel;
+    // The most frames a whole-cycle recording takes.
+    qint64 maxFrames = 2147483647;
 };
 
 using SweepTargetList = std::vector<std::unique_ptr<ISweepRecordTarget>>;

@@ -17,6 +17,8 @@ public:
     // 1 without the object.
     virtual qint64 GetSpeed() const = 0;
     virtual bool IsPingPong() const = 0;
+    // Ticks until the object looks as it started.
+    virtual qint64 GetCyclePeriod() const;
     // Remembers position, direction of travel and animating flag, and puts
     // them back; the second does nothing unless the first ran.
     virtual void SaveAnimationState() = 0;

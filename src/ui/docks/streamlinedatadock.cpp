@@ -89,6 +89,7 @@ CStreamlineDataDock::CStreamlineDataDock(QWidget *parent)
 
     m_animationTimer = new QTimer(this);
     m_animationTimer->setInterval(kStreamlineAnimationTickMs);
+    connect(m_animationTimer, &QTimer::timeout, this, &CStreamlineDataDock::SlotAnimTimerUpdate);
 
     connect(CSelectableManager::Instance(), &CSelectableManager::SignalSelectionChanged, this,
             &CStreamlineDataDock::SlotSelectionChanged);
@@ -470,12 +471,6 @@ void CStreamlineDataDock::ShowColormapButton(const CStreamlineSelectable &stream
     const QPixmap bar = drawables.first()->GetColormap().CreateBarPixmap(size);
     m_form->m_pColormapB->setIcon(QIcon(bar.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     m_form->m_pColormapB->setIconSize(QSize(size, size));
-}
-
-void CStreamlineDataDock::RefreshLineThickness()
-{
-    if (const CStreamlineSelectable *streamline = GetCurrentStreamline())
-        m_form->m_pLineThicknessStreamLinesE->setValue(streamline->GetLineThickness());
 }
 
 void CStreamlineDataDock::FillColorVariables()

@@ -12,6 +12,7 @@
 
 #include "core/geometry.h"
 #include "core/prompt.h"
+#include "selectables/sweep/sweeprecorder.h"
 #include "ui/dock/mimedatainterfaces.h"
 #include "ui/docks/selectabledatadock.h"
 
@@ -23,6 +24,7 @@
 #include <memory>
 
 class CCurveDrawable;
+class CMultiLineDrawable;
 class CItem;
 class CStreamlineSelectable;
 class IOglPane;
@@ -82,6 +84,22 @@ public:
     // The curve that previews a segment, tube or rectangle; the dock owns it.
     CCurveDrawable *GetSeedingPreviewCurve() const { return m_previewCurve.get(); }
     QTimer *GetAnimationTimer() const { return m_animationTimer; }
+    // Replaces the main window's dialog, grab, writer and progress display
+    // of a recording; an empty frames member: the main window's again.
+    void SetRecordServices(const SSweepRecordServices &services) { m_recordServices = services; }
+
+    // Animation: the stored Animate choice takes the shown one when it is not
+    // "Off", and "Off" shows without a signal.
+    void StashAnimateChoice();
+    // Puts the current streamline's drawable into the animation, with
+    // streaklines when it had no type; null without one.
+    CMultiLineDrawable *EnsureAnimated();
+    // Redraws each view holding an animated streamline once.
+    void UpdateAnimatedViewers();
+    qint64 GetStoredAnimateChoice() const { return m_storedAnimateChoice; }
+    // Frames of a seamless recording: the least common multiple of the
+    // streamlines' cycles at these speeds, over the frame skip.
+    static qint64 SeamlessFrameCount(const QVector<qint64> &speeds, qint64 frameSkip);
     SSeedingHooks &SeedingHooks() { return m_seedingHooks; }
 
     // Stops the current streamline's animation unless it is kept, gives the
@@ -153,6 +171,32 @@ public slots:
     void on_m_pShowSeedsCB_toggled(bool on);
     void on_m_pSeedSizeSB_valueChanged(double value);
 
+    // Integration and display.
+    void on_m_pIntegrateB_clicked();
+    void on_m_pIntegrationDirectionCB_currentIndexChanged(int index);
+    void on_m_pMaxStepsSB_valueChanged(int value);
+    void on_m_pStepsPerCellSB_valueChanged(int value);
+    void on_m_pColorVariableCB_currentIndexChanged(int index);
+    void on_m_pColormapB_clicked();
+    void on_m_pLineStyleStreamLinesCB_currentIndexChanged(int index);
+    void on_m_pLineThicknessStreamLinesE_valueChanged(double width);
+    void on_m_pPickStreamlineB_stateChanged(int state);
+
+    // Animation and recording.
+    void SlotAnimTimerUpdate();
+    void on_m_pAnimDisplayTypeCB_currentIndexChanged(int type);
+    void on_m_pAnimDivSB_valueChanged(int value);
+    void on_m_pAnimGapSB_valueChanged(int value);
+    void on_m_pAnimateCB_currentIndexChanged(int index);
+    void on_m_pAnimSpeedSB_valueChanged(int value);
+    void on_m_pAnimSphereSizeSB_valueChanged(double value);
+    void on_m_pAnimBackB_clicked();
+    void on_m_pAnimPauseB_clicked();
+    void on_m_pAnimPlayB_clicked();
+    void on_m_pAnimForwardB_clicked();
+    void on_m_pAnimRecordB_clicked();
+    void on_m_pAnimRecLoopCB_toggled(bool on);
+
 private:
     class CSeedLocator;
 
@@ -179,6 +223,16 @@ private:
     // Whether the focus widget is the widget or lies inside it.
     static bool HasFocusWithin(const QWidget *widget);
     QList<int> SelectedSeedRows() const;
+    // Redraws the current viewer.
+    void UpdateCurrentViewer() const;
+    // Starts the timer unless it runs; stops it when nothing animates.
+    void StartAnimationTimer();
+    void StopTimerWhenIdle();
+    // Moves the frame counters by steps: every animated one or the current's.
+    void StepAnimation(qint64 steps);
+    // The recording's targets once the user chose the file; asks when the
+    // scope is every animating streamline and none animates in the view.
+    SweepTargetList CollectRecordTargets(qint64 viewerId, bool allInView);
     // A warning or information box through the prompt service, asked in the
     // name of the simulation (which answers by default in batch mode).
     static void Tell(const ISimulation *simulation, PromptIcon_e icon, const QString &title, const QString &text);
@@ -197,4 +251,9 @@ private:
     bool m_changedWhileRemoving = false;
     QTimer *m_animationTimer = nullptr;
     SSeedingHooks m_seedingHooks;
+    SSweepRecordServices m_recordServices;
+    // The last Animate choice other than "Off" a pause or step put aside.
+    qint64 m_storedAnimateChoice = 1;
+    // Starting the animation chose streaklines, so stopping it unchooses them.
+    bool m_displayTypeSetByAnimate = false;
 };
