@@ -31,14 +31,22 @@ void ClearSweepLists()
     CCoordinateSurfaceSelectable::AnimatingSurfaces().clear();
 }
 
-// The screenshot dialog in movie mode, accepted with fixed settings.
+// The screenshot dialog in movie mode, accepted with fixed settings; what
+// happens while it is open is the caller's.
 class CSweepMovieDialog : public QDialog, public IMovieDialog
 {
 public:
+    CSweepMovieDialog() = default;
+    explicit CSweepMovieDialog(const std::function<void()> &whileOpen) : m_whileOpen(whileOpen) {}
     void SetFormats(const QStringList &, const QStringList &) override {}
     void SetDisplayedSizes(const QSize &, const QSize &) override {}
     void SetMovieMode(bool) override {}
-    bool Run() override { return true; }
+    bool Run() override
+    {
+        if (m_whileOpen)
+            m_whileOpen();
+        return true;
+    }
     SMovieSettings Settings() const override
     {
         SMovieSettings settings;
@@ -47,6 +55,9 @@ public:
         settings.activeViewOnly = false;
         return settings;
     }
+
+private:
+    std::function<void()> m_whileOpen;
 };
 
 // Keeps no bytes; at each frame looks at the dock as the user would.
@@ -138,6 +149,8 @@ private slots:
     void recordingHoldsTheTimer();
     void sectionRecordScope_data();
     void sectionRecordScope();
+    void recordWarnsWhenNothingCanSweep_data();
+    void recordWarnsWhenNothingCanSweep();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -624,6 +637,89 @@ void TestDockSweeps::sectionRecordScope()
     QVERIFY(qAbs(sweep.Distance() - 5.0) < 1e-9);
     QVERIFY(!sweep.surface->Sweep().animating);
     QVERIFY(!sweep.Sweep().Timer().isActive());
+}
+
+void TestDockSweeps::recordWarnsWhenNothingCanSweep_data()
+{
+    QTest::addColumn<bool>("section");
+    QTest::addColumn<bool>("scopeAll");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("warning");
+
+    const QString surfaces = QStringLiteral("None of the selected surfaces can be animated.");
+    const QString sections = QStringLiteral("None of the selected surfaces have a plane to animate.");
+    const QStringList warned{QStringLiteral("Record")};
+    const QStringList askedThenWarned{QStringLiteral("Record Scope"), QStringLiteral("Record")};
+    QTest::newRow("surface, this surface only") << false << false << warned << surfaces;
+    QTest::newRow("surface, all animating, yes") << false << true << askedThenWarned << surfaces;
+    QTest::newRow("section, this surface only") << true << false << warned << sections;
+    QTest::newRow("section, all animating, yes") << true << true << askedThenWarned << sections;
+}
+
+// The dock's own object goes while the movie dialog is open: the targets
+// are collected after it closes and find nothing to move.
+void TestDockSweeps::recordWarnsWhenNothingCanSweep()
+{
+    QFETCH(bool, section);
+    QFETCH(bool, scopeAll);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, warning);
+
+    std::unique_ptr<SSurfaceSweepBench> surfaceBench;
+    std::unique_ptr<SSectionSweepBench> sectionBench;
+    CSweepDockControls *sweep = nullptr;
+    ISelectable *own = nullptr;
+    if (section) {
+        sectionBench = std::make_unique<SSectionSweepBench>();
+        QVERIFY(sectionBench->surface);
+        sweep = &sectionBench->Sweep();
+        own = sectionBench->surface;
+    } else {
+        surfaceBench = std::make_unique<SSurfaceSweepBench>();
+        QVERIFY(surfaceBench->bench.IsValid());
+        sweep = &surfaceBench->Sweep();
+        own = surfaceBench->surface;
+    }
+    sweep->m_pAnimRecScopeCB->setCurrentIndex(scopeAll ? 1 : 0);
+    sweep->m_pAnimRecFramesSB->setValue(3);
+    CScriptedPromptService prompts;
+    IPromptService *previousPrompts = Prompt::Install(&prompts);
+    prompts.QueueButton(PromptButton_Yes);
+    const DialogFactory previous =
+        DialogFactories::Register(QLatin1String(kScreenshotDialogName), [&own](QWidget *) {
+            return std::make_unique<CSweepMovieDialog>([&own] {
+                CSelectableManager::Instance()->DeleteSelectable(own, true);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                own = nullptr;
+            });
+        });
+    int opened = 0;
+    SetSweepMovieWriterFactory([&](const QByteArray &, int, int, int, double, int) {
+        ++opened;
+        return std::make_unique<CDockWatchingWriter>([] {});
+    });
+    QTest::mouseClick(sweep->m_pAnimRecordB, Qt::LeftButton);
+    SetSweepMovieWriterFactory(MovieWriterFactory());
+    DialogFactories::Register(QLatin1String(kScreenshotDialogName), previous);
+    Prompt::Install(previousPrompts);
+    if (sectionBench)
+        sectionBench->surface = nullptr;
+    if (surfaceBench)
+        surfaceBench->surface = nullptr;
+
+    QVERIFY(!own);
+    QCOMPARE(opened, 0);
+    QStringList asked;
+    for (const CScriptedPromptService::SAsked &question : prompts.Transcript())
+        asked.append(question.title);
+    QCOMPARE(asked, titles);
+    QCOMPARE(prompts.Transcript().last().text, warning);
+    QCOMPARE(int(prompts.Transcript().last().icon), int(PromptIcon_Warning));
+    // Nothing recorded; Record is given back (the panel itself is disabled
+    // now that the dock shows nothing).
+    QVERIFY(!sweep->IsRecording());
+    QVERIFY(!sweep->m_pAnimRecordB->testAttribute(Qt::WA_ForceDisabled));
+    QVERIFY(!sweep->Timer().isActive());
 }
 
 QTEST_MAIN(TestDockSweeps)
