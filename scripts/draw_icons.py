@@ -1048,6 +1048,22 @@ def draw_computer(c):
     c.disc(25, 23, 1.5, GREEN)
 
 
+def draw_warning(c):
+    # A warning sign: a filled triangle with an exclamation mark.
+    c.poly([(16, 2), (30, 29), (2, 29)], WARM)
+    c.box(15, 10, 17, 21, WHITE)
+    c.box(15, 24, 17, 26, WHITE)
+
+
+def draw_fx(c):
+    # A formula: an italic f beside a small x.
+    c.line(14, 6, 10, 27, INK, 3)
+    c.line(14, 6, 19, 5, INK, 2)
+    c.line(7, 14, 16, 14, INK, 2)
+    c.line(19, 17, 27, 27, ACCENT, 2)
+    c.line(27, 17, 19, 27, ACCENT, 2)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "src", "ui", "resources", "Icons")

@@ -9,6 +9,7 @@
 #include "frame/simulationmanager.h"
 #include "solution/variables/variablemanager.h"
 #include "ui/dialogs/colormapdialog.h"
+#include "ui/dialogs/variabledialog.h"
 #include "ui/dialogs/variabledialoginterface.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
@@ -19,6 +20,8 @@
 #include <QCheckBox>
 #include <QDataStream>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -323,6 +326,9 @@ private slots:
     void applyFunctionUnknownVariable();
     void browse_data();
     void browse();
+    void browseWithTheChooser_data();
+    void browseWithTheChooser();
+    void typedComparisonName();
     void typedName_data();
     void typedName();
     void sliderDrag_data();
@@ -728,6 +734,87 @@ void TestMainWindowControls::browse()
     // "None" still resets the colour range of the selection.
     if (kind == 0)
         QVERIFY(m_log.contains(QStringLiteral("11 bind 0 0")));
+}
+
+void TestMainWindowControls::browseWithTheChooser_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("firstCall");
+
+    QTest::newRow("scalar") << 0 << "Mach"
+                            << "scalar M";
+    QTest::newRow("scalar None") << 0 << "None"
+                                 << "scalar -1";
+    QTest::newRow("vector") << 1 << "Velocity"
+                            << "vector V";
+    QTest::newRow("threshold") << 2 << "Pressure"
+                               << "thresholdVariable P";
+    // A variable of no simulation of its own, listed under "Compare".
+    QTest::newRow("comparison") << 0 << "Delta"
+                                << "scalar D";
+}
+
+void TestMainWindowControls::browseWithTheChooser()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, row);
+    QFETCH(QString, firstCall);
+
+    const qint64 delta = (new CRangedVariable(-1, QStringLiteral("Delta"), 0, {0.0, 1.0}))->GetId();
+    const DialogFactory previous =
+        DialogFactories::Register(QString::fromLatin1(kVariableDialogName),
+                                  [](QWidget *parent) { return std::make_unique<CVariableDialog>(parent); });
+    QStringList listed;
+    m_runner.QueueDialog([row, &listed](QDialog &dialog) {
+        auto *chooser = qobject_cast<CVariableDialog *>(&dialog);
+        if (!chooser)
+            return int(QDialog::Rejected);
+        for (QTreeWidgetItem *item : chooser->GetRowItems())
+            listed << item->text(0);
+        if (auto *none = dialog.findChild<QPushButton *>(QStringLiteral("m_pNoneB")); none && row == "None") {
+            QTest::mouseClick(none, Qt::LeftButton);
+            return dialog.result();
+        }
+        for (QTreeWidgetItem *item : chooser->GetRowItems())
+            item->setSelected(item->text(0) == row);
+        QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("m_pOKB")), Qt::LeftButton);
+        return dialog.result();
+    });
+    Select({1});
+    Item(1)->scalar = m_pressure;
+    const CMainWindow::Action_e browsers[] = {CMainWindow::Action_BrowseScalar, CMainWindow::Action_BrowseVector,
+                                              CMainWindow::Action_BrowseThreshold};
+    m_window->GetAction(browsers[kind])->trigger();
+    DialogFactories::Register(QString::fromLatin1(kVariableDialogName), previous);
+    CVariableManager::Instance()->RemoveVariable(delta);
+
+    QCOMPARE(m_runner.PendingSteps(), 0);
+    // Only the shape the command takes is offered.
+    listed.sort();
+    const QStringList expected = kind == 1 ? QStringList{"Velocity"} : QStringList{"Delta", "Mach", "Pressure"};
+    QCOMPARE(listed, expected);
+    QString call = firstCall;
+    call.replace(QStringLiteral(" M"), QStringLiteral(" %1").arg(m_mach))
+        .replace(QStringLiteral(" V"), QStringLiteral(" %1").arg(m_velocity))
+        .replace(QStringLiteral(" P"), QStringLiteral(" %1").arg(m_pressure))
+        .replace(QStringLiteral(" D"), QStringLiteral(" %1").arg(delta));
+    QVERIFY(!m_log.isEmpty());
+    QCOMPARE(m_log.first(), QStringLiteral("11 %1 0").arg(call));
+}
+
+void TestMainWindowControls::typedComparisonName()
+{
+    // The typed field finds a comparison variable as the chooser lists it.
+    Select({0});
+    const qint64 delta = (new CRangedVariable(-1, QStringLiteral("Delta"), 0, {0.0, 1.0}))->GetId();
+    QLineEdit *edit = Widgets().scalarFunction;
+    edit->setText(QStringLiteral("delta"));
+    emit edit->editingFinished();
+    CVariableManager::Instance()->RemoveVariable(delta);
+    QVERIFY(m_prompts.Transcript().isEmpty());
+    QVERIFY(!m_log.isEmpty());
+    QCOMPARE(m_log.first(), QStringLiteral("10 scalar %1 0").arg(delta));
 }
 
 void TestMainWindowControls::typedName_data()

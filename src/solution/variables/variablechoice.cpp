@@ -48,25 +48,44 @@ QString BaseName(const QString &name)
 
 } // namespace
 
-VariableIdList GetChooserVariableIds(qint64 simulationId, int shape)
+VariableIdList GetChooserOwnVariableIds(qint64 simulationId, int shape)
 {
     const CVariableManager *manager = CVariableManager::Instance();
     VariableIdList ids;
     for (const qint64 id : manager->GetVariables(simulationId, false)) {
-        if (Offered(manager->GetVariable(id), shape))
-            ids.append(id);
-    }
-    if (simulationId == -1)
-        return ids;
-    for (const qint64 id : manager->GetVariables(-1, false)) {
         const IVariable *variable = manager->GetVariable(id);
-        if (!Offered(variable, shape))
-            continue;
-        const VariableIdList users = variable->GetSimulationIds();
-        if (users.isEmpty() || users.contains(simulationId))
+        // A comparison variable that happens to read one simulation only is
+        // still listed with the comparisons.
+        if (Offered(variable, shape) && (simulationId == -1 || variable->GetSimulationId() != -1))
             ids.append(id);
     }
     return ids;
+}
+
+VariableIdList GetChooserComparisonVariableIds(qint64 simulationId, int shape)
+{
+    VariableIdList ids;
+    if (simulationId == -1)
+        return ids;
+    const CVariableManager *manager = CVariableManager::Instance();
+    // The manager files a variable under -1 only when it reads several
+    // simulations or none; the comparisons are those that belong to no
+    // simulation of their own, whatever they read.
+    for (int i = 0; i < manager->GetVariableCount(); ++i) {
+        const IVariable *variable = manager->GetVariableAt(i);
+        if (!Offered(variable, shape))
+            continue;
+        const VariableIdList users = variable->GetSimulationIds();
+        const bool comparison = variable->GetSimulationId() == -1 || (users.size() > 1 && users.contains(simulationId));
+        if (comparison && (users.isEmpty() || users.contains(simulationId)))
+            ids.append(variable->GetId());
+    }
+    return ids;
+}
+
+VariableIdList GetChooserVariableIds(qint64 simulationId, int shape)
+{
+    return GetChooserOwnVariableIds(simulationId, shape) + GetChooserComparisonVariableIds(simulationId, shape);
 }
 
 qint64 FindChooserVariableByName(qint64 simulationId, int shape, const QString &name)

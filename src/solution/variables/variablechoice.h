@@ -12,6 +12,11 @@
 // variables that use the simulation or none; shape -1 takes every shape,
 // otherwise only variables of that shape.
 VariableIdList GetChooserVariableIds(qint64 simulationId, int shape);
+// The two parts of that list. Comparison variables are those of no
+// simulation of their own (simulation -1) and those that read several
+// simulations; none for simulation -1.
+VariableIdList GetChooserOwnVariableIds(qint64 simulationId, int shape);
+VariableIdList GetChooserComparisonVariableIds(qint64 simulationId, int shape);
 
 // The first of those whose name equals name ignoring case; -1 when none
 // does or name is empty.

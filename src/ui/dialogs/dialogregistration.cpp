@@ -4,6 +4,7 @@
 #include "ui/dialogs/listdialog.h"
 #include "ui/dialogs/preferencesdialog.h"
 #include "ui/dialogs/screenshotdialog.h"
+#include "ui/dialogs/variabledialog.h"
 #include "ui/runner/dialogfactories.h"
 
 namespace UiDialogRegistration
@@ -16,6 +17,8 @@ void RegisterDialogs()
                               [](QWidget *parent) { return std::make_unique<CScreenshotDialog>(parent); });
     DialogFactories::Register(QStringLiteral("CPreferencesDialog"),
                               [](QWidget *parent) { return std::make_unique<CPreferencesDialog>(parent); });
+    DialogFactories::Register(QLatin1String(kVariableDialogName),
+                              [](QWidget *parent) { return std::make_unique<CVariableDialog>(parent); });
     DialogFactories::Register(QStringLiteral("CAngleLimitDialog"),
                               [](QWidget *parent) { return std::make_unique<CAngleLimitDialog>(parent); });
 }
