@@ -230,6 +230,32 @@ void TestStreamlineReadThreads::manyThreadsTraceTheOneThreadLines()
                                                 .arg(differing)
                                                 .arg(one.size())));
     }
+
+    // Integrating behind a progress dialog traces the seeds slice by slice:
+    // with enough seeds for several slices, many threads still trace the
+    // one-thread lines.
+    QVector<DVector3D> more;
+    for (int n = 0; n < 110; ++n)
+        more.append(DVector3D(0.25 + 0.004 * n, 0.4 + 0.002 * n, 0.05 + 0.007 * n));
+    selectable->AddSeeds(more);
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    const QVector<StreamlineTrace> whole = selectable->ComputeStreamlines(0);
+    QThreadPool::globalInstance()->setMaxThreadCount(8);
+    QVector<qint64> reported;
+    bool cancelled = true;
+    const QVector<StreamlineTrace> sliced = selectable->ComputeStreamlines(
+        0,
+        [&reported](qint64 done, qint64) {
+            reported.append(done);
+            return true;
+        },
+        cancelled);
+    QVERIFY(!cancelled);
+    QVERIFY2(reported.size() > 2, "the seeds were traced in several slices");
+    QCOMPARE(reported.last(), qint64(whole.size()));
+    QCOMPARE(sliced.size(), whole.size());
+    for (int n = 0; n < whole.size(); ++n)
+        QVERIFY2(sliced[n] == whole[n], qPrintable(QStringLiteral("line %1 differs on 8 threads").arg(n)));
 }
 
 QTEST_MAIN(TestStreamlineReadThreads)
