@@ -13,7 +13,6 @@
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/planeintersector.h"
 #include "ui/dialogs/checklist.h"
-#include "ui/dialogs/colormapdialog.h"
 #include "ui/movie/sweepmovierecording.h"
 #include "ui/runner/dialogrunner.h"
 
@@ -764,12 +763,7 @@ void CCoordinateSurfaceDataDock::on_m_pColormapB_clicked()
     // The dialog edits the selection of the viewer: this surface alone.
     const qint64 viewerId = GetCurrent().viewerId;
     const qint64 simulationId = GetCurrent().simulationId;
-    CSelectableManager::Instance()->Select(viewerId, simulationId, surface);
-    {
-        CColormapDialog dialog(nullptr);
-        dialog.InitFromSelection(viewerId, simulationId, true);
-        DialogRunner::Run(dialog);
-    }
+    EditColormapOf(surface, viewerId, simulationId);
     Refresh();
     CWidgetManager::Instance()->UpdateViewer(viewerId, false, true);
 }

@@ -9,7 +9,6 @@
 #include "selectables/isosurfaceselectable.h"
 #include "solution/variables/variable.h"
 #include "solution/variables/variablemanager.h"
-#include "ui/dialogs/colormapdialog.h"
 #include "ui/runner/dialogrunner.h"
 
 #include <QIcon>
@@ -290,12 +289,7 @@ void CISOSurfaceDataDock::on_m_pColormapB_clicked()
     // The dialog edits the selection of the viewer: this surface alone.
     const qint64 viewerId = GetCurrent().viewerId;
     const qint64 simulationId = GetCurrent().simulationId;
-    CSelectableManager::Instance()->Select(viewerId, simulationId, surface);
-    {
-        CColormapDialog dialog(nullptr);
-        dialog.InitFromSelection(viewerId, simulationId, true);
-        DialogRunner::Run(dialog);
-    }
+    EditColormapOf(surface, viewerId, simulationId);
     Refresh();
     CWidgetManager::Instance()->UpdateViewer(viewerId, false, true);
 }

@@ -8,6 +8,7 @@
 #include "frame/widgetmanager.h"
 #include "solution/variables/variable.h"
 #include "solution/variables/variablemanager.h"
+#include "ui/dialogs/colormapdialog.h"
 #include "ui/dialogs/variabledialoginterface.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/runner/dialogfactories.h"
@@ -288,4 +289,12 @@ bool CSelectableDataDock::AskScalarVariable(qint64 simulationId, qint64 &variabl
         return false;
     variableId = chooser->GetSelectedVariableId();
     return true;
+}
+
+void CSelectableDataDock::EditColormapOf(ISelectable *selectable, qint64 viewerId, qint64 simulationId)
+{
+    CSelectableManager::Instance()->Select(viewerId, simulationId, selectable);
+    CColormapDialog dialog(nullptr);
+    dialog.InitFromSelection(viewerId, simulationId, true);
+    DialogRunner::Run(dialog);
 }

@@ -115,6 +115,11 @@ protected:
     // not-selected state with the widgets disabled.
     virtual void Refresh() = 0;
 
+    // Runs the colormap dialog on selectable alone: it becomes the whole
+    // selection of its pair, which the dialog edits. The selectable may be
+    // gone when this returns.
+    static void EditColormapOf(ISelectable *selectable, qint64 viewerId, qint64 simulationId);
+
     bool HasDataDockMask(const ISelectable *selectable) const;
     // The binding that s makes: its own pair, its id and, for object docks,
     // the object.

@@ -9,7 +9,6 @@
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
 #include "selectables/streamline/streamlineselectable.h"
-#include "ui/dialogs/colormapdialog.h"
 #include "ui/runner/dialogrunner.h"
 
 #include <QSignalBlocker>
@@ -135,12 +134,7 @@ void CStreamlineDataDock::on_m_pColormapB_clicked()
     if (!streamline)
         return;
     const SDockBinding current = GetCurrent();
-    CSelectableManager::Instance()->Select(current.viewerId, current.simulationId, streamline);
-    {
-        CColormapDialog dialog(nullptr);
-        dialog.InitFromSelection(current.viewerId, current.simulationId, true);
-        DialogRunner::Run(dialog);
-    }
+    EditColormapOf(streamline, current.viewerId, current.simulationId);
     // The dialog applied its own changes; the streamline may be gone since.
     Refresh();
     UpdateCurrentViewer();

@@ -11,7 +11,6 @@
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
 #include "selectables/surfaceselectable.h"
-#include "ui/dialogs/colormapdialog.h"
 #include "ui/movie/sweepmovierecording.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/widgets/rangesliders.h"
@@ -475,12 +474,7 @@ void CSurfaceDataDock::on_m_pColormapB_clicked()
     // The dialog edits the selection of the viewer: the surface alone.
     const qint64 viewerId = surface->GetViewerId();
     const qint64 simulationId = surface->GetSimulationId();
-    CSelectableManager::Instance()->Select(viewerId, simulationId, surface);
-    {
-        CColormapDialog dialog(nullptr);
-        dialog.InitFromSelection(viewerId, simulationId, true);
-        DialogRunner::Run(dialog);
-    }
+    EditColormapOf(surface, viewerId, simulationId);
     // The surface may be gone once the dialog is over: resolved again.
     SlotRefreshAll();
     CWidgetManager::Instance()->UpdateViewer(viewerId, false, true);
