@@ -295,6 +295,7 @@ private slots:
     void sections();
     void bannerOrder_data();
     void bannerOrder();
+    void calibratedAirspeed_data();
     void calibratedAirspeed();
     void krylovSizes_data();
     void krylovSizes();
@@ -307,6 +308,7 @@ private slots:
     void valueNamingNoOption();
     void textBreakingALine_data();
     void textBreakingALine();
+    void speciesNameBreakingALine();
 
 private:
     // The solver sections of the record with settings stored over its
@@ -517,6 +519,12 @@ void TestDorvaInputSections::sections_data()
            "\t-spatial.order 2\n\t-iterations 5000\n\t-save 200\n\t-time.step 4\n\t-wall.distance exact\n"
            "\t-save.path $PATHSAVE/\n\t-log convergence iter exec.time\n\n";
 
+    QTest::newRow("unknown entry: no speed, no angles")
+        << QVariantMap{{"Flow.Entry", 4}, {"Physical.FlowRegime", 0}} << "Solve"
+        << "--solve\n\t-eos IdealAir\n\t-line.search iters 1\n\t-T 288\n\t-p 101325\n"
+           "\t-time.march implicit.petsc\n\t-convection.flux hllc.roe\n\t-convection.jacobian hllc.roe\n"
+           "\t-spatial.order 2\n\t-iterations 5000\n\t-save 200\n\t-time.step 4\n\t-wall.distance exact\n"
+           "\t-save.path $PATHSAVE/\n\t-log convergence iter exec.time\n\n";
     QTest::newRow("method 1: sweeps, no krylov")
         << QVariantMap{{"Numerical.Method", 1}, {"Numerical.Sweeps", 12}, {"Steps.SaveDirectory", "/runs/save/"}}
         << "Solve"
@@ -742,25 +750,56 @@ void TestDorvaInputSections::bannerOrder()
     QCOMPARE(text.count(QStringLiteral("\n\n!%")), titles.size());
 }
 
+void TestDorvaInputSections::calibratedAirspeed_data()
+{
+    QTest::addColumn<QVariantMap>("settings");
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("R");
+
+    // Away from sea level, where calibrated and true airspeed differ.
+    QTest::newRow("given state") << QVariantMap{{"Flow.Temperature", 250.0}, {"Flow.Pressure", 50000.0}}
+                                 << qint64(0) << 0.0 << 287.04;
+    // The offset moves the sea-level temperature only with the standard
+    // atmosphere in use.
+    QTest::newRow("given state, offset ignored")
+        << QVariantMap{{"Flow.Temperature", 250.0}, {"Flow.Pressure", 50000.0}, {"Flow.ISA", 15}} << qint64(0)
+        << 0.0 << 287.04;
+    QTest::newRow("standard atmosphere, offset, R set")
+        << QVariantMap{{"Flow.UseISA", true}, {"Flow.ISA", 15}, {"Flow.Height", 6000.0}, {"Flow.R", 287.05}}
+        << qint64(15) << 6000.0 << 287.05;
+    QTest::newRow("standard atmosphere at 11000 m, R set")
+        << QVariantMap{{"Flow.UseISA", true}, {"Flow.Height", 11000.0}, {"Flow.R", 287.05},
+                       {"Flow.Temperature", 300.0}, {"Flow.Pressure", 5.0}}
+        << qint64(0) << 11000.0 << 287.05;
+}
+
 void TestDorvaInputSections::calibratedAirspeed()
 {
-    // Away from sea level, where calibrated and true airspeed differ.
-    const double T = 250.0;
-    const double p = 50000.0;
+    QFETCH(QVariantMap, settings);
+    QFETCH(qint64, offset);
+    QFETCH(double, height);
+    QFETCH(double, R);
     const double V = 120.0;
+    settings.insert(QStringLiteral("Flow.Entry"), 2);
+    settings.insert(QStringLiteral("Flow.Velocity"), V);
     bool ok = false;
-    const QString text = Write({{"Flow.Entry", 2}, {"Flow.Velocity", V}, {"Flow.Temperature", T},
-                                {"Flow.Pressure", p}},
-                               &ok);
+    const QString text = Write(settings, &ok);
     QVERIFY(ok);
-    const double R = 287.04;
-    const double T0 = StandardAtmosphereTemperature(0, 0.0);
+
+    const bool isa = settings.value(QStringLiteral("Flow.UseISA")).toBool();
+    const double T = isa ? StandardAtmosphereTemperature(offset, height)
+                         : settings.value(QStringLiteral("Flow.Temperature")).toDouble();
+    const double p = isa ? StandardAtmospherePressure(offset, height)
+                         : settings.value(QStringLiteral("Flow.Pressure")).toDouble();
+    const double T0 = StandardAtmosphereTemperature(offset, 0.0);
     const double p0 = 101325.0;
     const double trueAirspeed =
         SolveSpeedCubic(V, 1.4, R, p, p0, T, T0, IdealGasDensity(p, T, R), IdealGasDensity(p0, T0, R));
     QVERIFY(trueAirspeed > V * 1.2);
-    const QString expected = QStringLiteral("\t-T 250\n\t-p 50000\n\t-velocity.magnitude %1\n\t-alpha 0\n")
-                                 .arg(QString::number(trueAirspeed, 'g', 6));
+    const QString expected = QStringLiteral("\t-T %1\n\t-p %2\n\t-velocity.magnitude %3\n\t-alpha 0\n")
+                                 .arg(QString::number(T, 'g', 6), QString::number(p, 'g', 6),
+                                      QString::number(trueAirspeed, 'g', 6));
     QVERIFY2(SectionAfterBanner(text, QStringLiteral("Solve")).contains(expected), qPrintable(text));
 }
 
@@ -1046,6 +1085,20 @@ void TestDorvaInputSections::textBreakingALine()
         QVERIFY(!scopeWritten);
         QVERIFY(scopeText.isEmpty());
     }
+}
+
+void TestDorvaInputSections::speciesNameBreakingALine()
+{
+    // The species list comes from a database file, not from the record.
+    SetZultComponents({QStringLiteral("N2\n--solve")});
+    StoreSettings(*m_solver, {{"Physical.EOS", 1}, {"Equillibrium.Active.0.data", true}});
+    QString text;
+    QTextStream stream(&text);
+    QString error;
+    QVERIFY(!m_solver->WriteInputSections(stream, &error));
+    stream.flush();
+    QVERIFY(text.isEmpty());
+    QVERIFY2(error.contains(QLatin1String("Equillibrium.Active")), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestDorvaInputSections)
