@@ -113,6 +113,20 @@ public:
     // output entries; table entries keep theirs.
     void RemoveItemFromScopes(qint64 itemId);
 
+    // Writes the solver sections of the input file: the equation of state,
+    // the gas model, the plot, log and table outputs, the mean-flow and
+    // turbulence systems, the solve section and the Krylov options. Writes
+    // nothing and returns false when the simulation of "#SimulationId" is
+    // not open, when a stored value names no option, or when a text the
+    // user gave cannot stand inside one line; *error (when given) then
+    // names the setting.
+    bool WriteInputSections(QTextStream &stream, QString *error = nullptr) const;
+    // The request lines of the entries that have parameters in scope: the
+    // plot lines, then the table lines and an empty line, then the log lines
+    // and an empty line; nothing when nothing is requested there. Refuses
+    // as WriteInputSections does, writing nothing.
+    bool WriteScopeOutputs(const IVector3D &scope, QTextStream &stream, QString *error = nullptr) const;
+
     // Appends the table's start point and then its end point, each only when
     // all three of its flags are set, as "x y z " with six significant
     // digits. No line break: the input-file writer frames the line.
