@@ -3,7 +3,9 @@
 #include "ui/dialogs/anglelimitdialog.h"
 #include "ui/dialogs/listdialog.h"
 #include "ui/dialogs/preferencesdialog.h"
+#include "ui/dialogs/remotecomputerdialog.h"
 #include "ui/dialogs/screenshotdialog.h"
+#include "ui/dialogs/serverprocessdialog.h"
 #include "ui/dialogs/variabledialog.h"
 #include "ui/runner/dialogfactories.h"
 
@@ -17,6 +19,10 @@ void RegisterDialogs()
                               [](QWidget *parent) { return std::make_unique<CScreenshotDialog>(parent); });
     DialogFactories::Register(QStringLiteral("CPreferencesDialog"),
                               [](QWidget *parent) { return std::make_unique<CPreferencesDialog>(parent); });
+    DialogFactories::Register(QLatin1String(kRemoteComputerDialogName),
+                              [](QWidget *parent) { return std::make_unique<CRemoteComputerDialog>(parent); });
+    DialogFactories::Register(QLatin1String(kServerProcessDialogName),
+                              [](QWidget *parent) { return std::make_unique<CServerProcessDialog>(parent); });
     DialogFactories::Register(QLatin1String(kVariableDialogName),
                               [](QWidget *parent) { return std::make_unique<CVariableDialog>(parent); });
     DialogFactories::Register(QStringLiteral("CAngleLimitDialog"),
