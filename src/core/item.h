@@ -107,6 +107,14 @@ public:
     virtual qint64 GetGridState() const { return m_gridState; }
     virtual void SetGridState(qint64 state) { m_gridState = state; }
     virtual void CheckGrid();
+    // What loading found wrong with the item's grid: -1 nothing, 0 the grid
+    // file or its block is missing, 1 the block's dimensions differ. Not
+    // saved: every load finds it afresh.
+    virtual qint64 GetGridIssue() const { return m_gridIssue; }
+    virtual void SetGridIssue(qint64 issue) { m_gridIssue = issue; }
+    // Registers the grid anew after its file or block changed; kinds without
+    // a grid file do nothing.
+    virtual void ReloadGrid() {}
     // Finds the item's grid file and registers its grid with the grid
     // manager; kinds without a grid file do nothing.
     virtual void RegisterGrid();
@@ -197,4 +205,5 @@ private:
     qint64 m_namePartCount = 1;
     IVector3D m_dimensions;
     qint64 m_gridState = -1;
+    qint64 m_gridIssue = -1;
 };

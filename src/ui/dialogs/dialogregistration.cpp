@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialogregistration.h"
 
 #include "ui/dialogs/anglelimitdialog.h"
+#include "ui/dialogs/issuesdialog.h"
 #include "ui/dialogs/listdialog.h"
 #include "ui/dialogs/preferencesdialog.h"
 #include "ui/dialogs/remotecomputerdialog.h"
@@ -27,5 +28,7 @@ void RegisterDialogs()
                               [](QWidget *parent) { return std::make_unique<CVariableDialog>(parent); });
     DialogFactories::Register(QStringLiteral("CAngleLimitDialog"),
                               [](QWidget *parent) { return std::make_unique<CAngleLimitDialog>(parent); });
+    DialogFactories::Register(QLatin1String(kIssuesDialogName),
+                              [](QWidget *parent) { return std::make_unique<CIssuesDialog>(parent); });
 }
 } // namespace UiDialogRegistration

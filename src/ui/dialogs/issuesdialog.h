@@ -1,0 +1,81 @@
+#pragma once
+// The dialog that walks the user through the grid issues loading found on a
+// simulation's items: grid files that are gone and blocks whose dimensions
+// changed, one file at a time.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+class CItem;
+class ISimulation;
+struct SBlockSize;
+
+namespace Ui
+{
+class CIssuesDialog;
+}
+
+// The name the dialog is registered under with the dialog factories.
+inline constexpr char kIssuesDialogName[] = "CIssuesDialog";
+
+// Each group of items that share an issue and a grid file is shown in turn,
+// not-found issues first, then mismatches, files in the simulation's item
+// order. The user takes over the file's dimensions, points the items at
+// another file, discards them, goes on without their grids (when the caller
+// offers it) or switches to deciding item by item. The dialog accepts and
+// closes itself once no issue is left or the simulation is gone; rejecting
+// it (Escape, the window's close button) leaves the issues on the items.
+class CIssuesDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CIssuesDialog(QWidget *parent = nullptr);
+    ~CIssuesDialog() override;
+
+    // Stores the simulation and shows its first group; grid files are read
+    // afresh, since they may have been regenerated under the same names.
+    void SetSimulationId(qint64 simulationId);
+    void ShowDiscardDisplayButton();
+
+    // The grid files of the items with an issue of the kind (-1: any), in
+    // item order, each once; empty when the simulation is not open.
+    QStringList GetGridFileNames(qint64 issueKind) const;
+    // The items with the issue whose grid file is the file, in item order.
+    QVector<qint64> GetItemIdsOfGridFile(const QString &gridFile, qint64 issueKind) const;
+
+private slots:
+    void on_m_pDetailsCB_clicked(bool checked);
+    void on_m_pUpdateDimensionsB_clicked();
+    void on_m_pBrowseB_clicked();
+    void on_m_pDiscardB_clicked();
+    void on_m_pDecideB_clicked();
+    void on_m_pDiscardDisplayB_clicked();
+
+private:
+    ISimulation *Simulation() const;
+    // Picks the group to show and fills the form; accepts when none is left.
+    void Rebuild();
+    void FillDetails(ISimulation &simulation, qint64 issueKind);
+    // Points the item at a block of a grid file whose block list is known:
+    // its dimensions and description become the block's, the issue goes and
+    // the grid is read again. An index outside the blocks makes it not found.
+    static void TakeBlock(CItem &item, const QVector<SBlockSize> &blocks, qint64 blockIndex);
+
+    std::unique_ptr<Ui::CIssuesDialog> m_ui;
+    qint64 m_simulationId = -1;
+    QString m_gridFile;
+    QVector<qint64> m_itemIds;
+    bool m_itemByItem = false;
+};
+
+// How a loading simulation lets the user resolve its items' grid issues: the
+// dialog registered under kIssuesDialogName runs while an issue is left and
+// the user goes on, with the wait cursor lifted meanwhile. Rejecting it, a
+// run that cannot ask (the batch road) or no registered dialog ends at once
+// and leaves the issues recorded on the items. True when no issue is left.
+bool ResolveGridIssues(qint64 simulationId, bool offerDiscardDisplay);
