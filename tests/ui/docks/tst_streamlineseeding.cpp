@@ -161,6 +161,7 @@ private slots:
     void returnSeedsTheTypedRectangle();
     void flatZones();
     void refreshPutsTheRectangleBack();
+    void rectangleWithoutZones();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -1010,6 +1011,29 @@ void TestStreamlineSeeding::refreshPutsTheRectangleBack()
     QCOMPARE(bench.Text("m_pMDirectionStartE_2"), QStringLiteral("0"));
     QCOMPARE(bench.Text("m_pConstantDirE"), QStringLiteral("2"));
     QCOMPARE(bench.Find<CRangeSlider>("m_pMDirectionRSlider")->GetHandleValue(0), 0.0);
+}
+
+void TestStreamlineSeeding::rectangleWithoutZones()
+{
+    CSeedingBench bench(IVector3D(2, 2, 2));
+    QVERIFY(bench.IsValid());
+    QVERIFY(bench.Bind());
+    // The block's selectables leave the view: no zone gives a range.
+    bench.Block().DeleteSelectables(CDocksBench::kFirstViewer);
+    QCOMPARE(bench.StreamlineDock().GetCurrentStreamline(), &bench.Streamline());
+    bench.ChooseMethod(CStreamlineDataDock::Seeding_Rectangle);
+
+    QStringList shown;
+    for (const char *edit :
+         {"m_pMDirectionStartE_2", "m_pMDirectionEndE_2", "m_pNDirectionStartE_2", "m_pNDirectionEndE_2",
+          "m_pConstDirectionStartE", "m_pConstDirectionEndE", "m_pConstantDirE"})
+        shown << bench.Text(edit);
+    QCOMPARE(shown, QStringList({"1.25", "-0.25", "1.25", "-0.25", "1", "0", "1.5"}));
+    // Seeding uses whatever the edits hold.
+    bench.SetText("m_pRectangleNRowsE", QStringLiteral("1"));
+    bench.SetText("m_pRectangleNColsE", QStringLiteral("1"));
+    bench.Click("m_pRectangeAddSeedsB");
+    SEEDING_COMPARE(SeedsAfter(bench.Streamline(), 1), SeedingPoints({DVector3D(1.25, 1.25, 1.5)}));
 }
 
 #undef SEEDING_COMPARE
