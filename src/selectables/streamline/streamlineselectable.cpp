@@ -10,6 +10,7 @@
 #include "frame/widgetmanager.h"
 #include "grid/gridmanager.h"
 #include "grid/igrid.h"
+#include "selectables/planeintersector.h"
 #include "selectables/streamline/cellspatialindex.h"
 #include "selectables/streamline/streamlinetracer.h"
 #include "solution/solution.h"
@@ -153,7 +154,8 @@ CStreamlineSelectable::CStreamlineSelectable(qint64 mask, qint64 simulationId, q
                                              bool registerNow, CMultiLineDrawable *streamlineDrawable,
                                              CPointCloudDrawable *seedDrawable)
     : CSelectable(mask, simulationId, viewerId, itemId, false), m_seedDrawable(seedDrawable),
-      m_streamlineDrawable(streamlineDrawable), m_spatialIndex(simulationId)
+      m_streamlineDrawable(streamlineDrawable), m_spatialIndex(simulationId),
+      m_planeIntersector(std::make_unique<CPlaneIntersector>(simulationId, viewerId, -1))
 {
     SetColumnCount(2);
     SetBaseMask(BASE_MASK);

@@ -9,11 +9,13 @@
 #include <QJsonObject>
 
 #include <functional>
+#include <memory>
 
 #include "selectables/streamline/streamlinespatialindex.h"
 #include "selectables/streamline/streamlinetracecontext.h"
 
 class CMultiLineDrawable;
+class CPlaneIntersector;
 class CPointCloudDrawable;
 class ISimulation;
 
@@ -78,6 +80,9 @@ public:
     void SetVisible(bool visible, bool includeSubItems) override;
     CMultiLineDrawable *GetStreamlineDrawable() const { return m_streamlineDrawable; }
     CPointCloudDrawable *GetSeedDrawable() const { return m_seedDrawable; }
+    // Measures the extent of the simulation's zones for seeding figures; it
+    // cuts nothing and tells no owner of its changes.
+    CPlaneIntersector &GetPlaneIntersector() const { return *m_planeIntersector; }
 
     // Computation. The traces of every seed in seed order (an empty list when
     // the simulation is gone or its velocity or index is missing, with a
@@ -154,4 +159,5 @@ private:
     double m_seedSphereScale = 1.0;
     double m_animSphereScale = 1.0;
     CStreamlineSpatialIndex m_spatialIndex;
+    std::unique_ptr<CPlaneIntersector> m_planeIntersector;
 };

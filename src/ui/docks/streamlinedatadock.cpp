@@ -67,7 +67,14 @@ CStreamlineDataDock::CStreamlineDataDock(QWidget *parent)
     // The form's second tab has no use in this dock.
     m_form->tabWidget->removeTab(1);
     ResetState();
+    InstallFigureHooks();
     SetUpShortcuts();
+    QComboBox *planes = m_form->m_pChoosePlaneCB;
+    connect(planes, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CStreamlineDataDock::SetRectangleAxisLabels);
+    connect(planes, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CStreamlineDataDock::SetUpRectangle);
+    connect(planes, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &CStreamlineDataDock::UpdateRectanglePreview);
 
     QTableWidget *table = m_form->m_pSeedTable;
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -130,6 +137,11 @@ void CStreamlineDataDock::SetUpShortcuts()
     // The buttons' own connections come first: a click adds, then switches.
     for (QPushButton *add : {m_form->m_pSegmentAddSeeds, m_form->m_pTubeAddSeedsB, m_form->m_pRectangeAddSeedsB})
         connect(add, &QPushButton::clicked, this, &CStreamlineDataDock::switchWidget);
+    for (QLineEdit *point : {m_form->m_pAddPointE, m_form->m_pAddPointIJK_E})
+        connect(point, &QLineEdit::returnPressed, this, &CStreamlineDataDock::on_m_pAddSeedB_clicked);
+    // Return in a count field adds before it switches, as the buttons do:
+    // the switch refreshes the dock, which puts the rectangle back to its
+    // defaults, so the seeds must be made from the typed figure first.
     const struct
     {
         QLineEdit *count;
@@ -137,16 +149,13 @@ void CStreamlineDataDock::SetUpShortcuts()
     } countFields[] = {{m_form->m_pRectangleNColsE, Seeding_Rectangle},
                        {m_form->m_pSegment_SeedingCountE, Seeding_Segment},
                        {m_form->m_pSeedsPerTubeE, Seeding_Tube}};
-    for (const auto &field : countFields)
-        connect(field.count, &QLineEdit::returnPressed, this, &CStreamlineDataDock::switchWidget);
-    for (QLineEdit *point : {m_form->m_pAddPointE, m_form->m_pAddPointIJK_E})
-        connect(point, &QLineEdit::returnPressed, this, &CStreamlineDataDock::on_m_pAddSeedB_clicked);
     for (const auto &field : countFields) {
         const SeedingMethod_e method = field.method;
         connect(field.count, &QLineEdit::returnPressed, this, [this, method] {
             if (const std::function<void()> &add = m_seedingHooks.addSeeds[method])
                 add();
         });
+        connect(field.count, &QLineEdit::returnPressed, this, &CStreamlineDataDock::switchWidget);
     }
 
     QTableWidget *table = m_form->m_pSeedTable;

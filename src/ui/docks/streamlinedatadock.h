@@ -16,6 +16,7 @@
 #include "ui/dock/mimedatainterfaces.h"
 #include "ui/docks/selectabledatadock.h"
 
+#include <QPair>
 #include <QPointF>
 #include <QVector>
 
@@ -26,6 +27,8 @@
 class CCurveDrawable;
 class CMultiLineDrawable;
 class CItem;
+class CMultipleHandleSlider;
+class QLineEdit;
 class CStreamlineSelectable;
 class IOglPane;
 class ISimulation;
@@ -72,6 +75,9 @@ public:
     static constexpr qint64 kPicking = 0;
     static constexpr qint64 kNotPicking = -1;
     static constexpr qint64 kDataDockMask = 5;
+    // Seeds one operation makes without asking, and at most after a Yes.
+    static constexpr qint64 kSilentSeedCount = 62500;
+    static constexpr qint64 kSeedCountLimit = 250000;
 
     explicit CStreamlineDataDock(QWidget *parent);
     ~CStreamlineDataDock() override;
@@ -153,6 +159,27 @@ public:
     // for no number, more than three parts, or a part that is no number.
     static DVector3D ParseVector(const QString &text, const QString &separator, bool &ok);
 
+    // Seeding on figures. The guard every generator passes its count
+    // through: silent up to kSilentSeedCount, a question up to
+    // kSeedCountLimit, refused beyond; true when the seeds may be made.
+    bool ConfirmSeedCount(qint64 count) const;
+    // The common way of a generator: the guard with count, then the points
+    // makePoints builds appended to the current streamline without an undo
+    // step. False when nothing was asked for or the guard refused.
+    bool AddGeneratedSeeds(qint64 count, const std::function<QVector<DVector3D>()> &makePoints);
+    void UpdateSeedingSurfaceVisibility();
+    // The rectangle in a coordinate plane: its axes, slider set-up, the
+    // extent of the zones along its axes (M, N, constant), the default
+    // spans inside them, the page filled from both and its outline.
+    void SetRectangleAxisLabels(int planeIndex);
+    void ConnectRectangleSliders();
+    QVector<QPair<double, double>> GetRectanglePlaneRanges();
+    QVector<QPair<double, double>> GetDefaultRectangle();
+    void SetUpRectangle();
+    void DisableDegenerateDirections(const QPair<double, double> &mRange, const QPair<double, double> &nRange,
+                                     const QPair<double, double> &constantRange);
+    void UpdateRectanglePreview();
+
 public slots:
     void SlotSelectableDoubleClicked(ISelectable *selectable);
     void SlotSelectableDeleted(ISelectable *selectable);
@@ -170,6 +197,34 @@ public slots:
     void switchWidget();
     void on_m_pShowSeedsCB_toggled(bool on);
     void on_m_pSeedSizeSB_valueChanged(double value);
+
+    // The seeding method and the figures.
+    void on_m_pSeedMethodCB_currentIndexChanged(int index);
+    void on_m_pShowSeedingSurfaceCB_toggled(bool on);
+    void on_m_pXStartE_editingFinished();
+    void on_m_pYStartE_editingFinished();
+    void on_m_pZStartE_editingFinished();
+    void on_m_pXEndE_editingFinished();
+    void on_m_pYEndE_editingFinished();
+    void on_m_pZEndE_editingFinished();
+    void on_m_pSegmentAddSeeds_clicked();
+    void on_m_pTubePlaneNormalE_editingFinished();
+    void on_m_pTubeCenterPointE_editingFinished();
+    void on_m_pTubeRadiusE_editingFinished();
+    void on_m_pTubeSubTubesE_editingFinished();
+    void on_m_pSeedsPerTubeE_editingFinished();
+    void on_m_pTubeAddSeedsB_clicked();
+    void on_m_pMDirectionStartE_2_editingFinished();
+    void on_m_pMDirectionEndE_2_editingFinished();
+    void on_m_pNDirectionStartE_2_editingFinished();
+    void on_m_pNDirectionEndE_2_editingFinished();
+    void on_m_pConstantDirE_editingFinished();
+    void on_m_pRectangeAddSeedsB_clicked();
+    void SlotMMinChanged(double value);
+    void SlotMMaxChanged(double value);
+    void SlotNMinChanged(double value);
+    void SlotNMaxChanged(double value);
+    void SlotValueChanged(double value);
 
     // Integration and display.
     void on_m_pIntegrateB_clicked();
@@ -201,6 +256,17 @@ private:
     class CSeedLocator;
 
     void ResetState();
+    // Installs the segment, tube and rectangle into the seeding hooks.
+    void InstallFigureHooks();
+    // The segment's and the tube's ends and frame read from the form; false
+    // when a tube vector does not read.
+    void ReadSegment(DVector3D &start, DVector3D &end) const;
+    bool ReadTubeAxisAndCentre(DVector3D &axis, DVector3D &centre) const;
+    // A typed span end clamped as the range and the other handle allow.
+    void ApplyTypedSpanStart(QLineEdit *edit, CMultipleHandleSlider *slider, const QPair<double, double> &range);
+    void ApplyTypedSpanEnd(QLineEdit *edit, CMultipleHandleSlider *slider, const QPair<double, double> &range);
+    // A slid value shown in its edit.
+    void ShowSlidValue(QLineEdit *edit, double value);
     // CloseDock; stopAnimation false leaves the current streamline unasked.
     void Close(bool stopAnimation);
     void SetUpShortcuts();
@@ -251,6 +317,8 @@ private:
     bool m_changedWhileRemoving = false;
     QTimer *m_animationTimer = nullptr;
     SSeedingHooks m_seedingHooks;
+    // The extent of the zones along the rectangle's M, N and constant axes.
+    QVector<QPair<double, double>> m_rectangleRanges{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
     SSweepRecordServices m_recordServices;
     // The last Animate choice other than "Off" a pause or step put aside.
     qint64 m_storedAnimateChoice = 1;

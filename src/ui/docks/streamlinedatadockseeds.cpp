@@ -552,6 +552,10 @@ void CStreamlineDataDock::pasteSeedsFromClipboard()
     if (!streamline || text.isEmpty())
         return;
     const QVector<DVector3D> points = StreamlineSeedText::ParseSeedLines(text);
+    // A paste is a generator like any other: the guard sees what was
+    // pasted before any of it is located.
+    if (!ConfirmSeedCount(points.size()))
+        return;
     ISimulation *simulation = CurrentSimulation();
     const CSeedLocator locator(simulation, GetCurrent().viewerId);
     QVector<DVector3D> accepted;

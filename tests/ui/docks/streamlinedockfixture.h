@@ -17,7 +17,10 @@
 class CStreamlineBench : public CDocksBench
 {
 public:
-    CStreamlineBench() { Prompt::Install(&m_prompts); }
+    explicit CStreamlineBench(const IVector3D &blockNodes = IVector3D(10, 20, 30)) : CDocksBench(blockNodes)
+    {
+        Prompt::Install(&m_prompts);
+    }
     ~CStreamlineBench()
     {
         // The window goes in the base's destructor, after this transcript.

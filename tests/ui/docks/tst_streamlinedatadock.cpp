@@ -838,7 +838,8 @@ void TestStreamlineDataDock::seedingHooks()
         QCOMPARE(bench.Find<QCheckBox>("m_pShowSeedingSurfaceCB")->isEnabled(), method == 4);
     }
 
-    // Return in a count field adds the method's seeds and goes back to the table.
+    // Return in a count field adds the method's seeds, then goes back to the
+    // table: the refresh of the switch comes after the seeds.
     auto *pages = bench.Find<QStackedWidget>("stackedWidget");
     const QVector<QPair<const char *, int>> fields = {
         {"m_pSegment_SeedingCountE", 1}, {"m_pSeedsPerTubeE", 2}, {"m_pRectangleNColsE", 3}};
@@ -850,7 +851,7 @@ void TestStreamlineDataDock::seedingHooks()
         }
         calls.clear();
         emit bench.Find<QLineEdit>(field.first)->returnPressed();
-        QCOMPARE(calls, QStringList(QStringLiteral("add %1").arg(field.second)));
+        QCOMPARE(calls, QStringList({QStringLiteral("add %1").arg(field.second), "rectangle", "surface"}));
         QCOMPARE(pages->currentIndex(), 0);
         QCOMPARE(methods->currentIndex(), 0);
     }
