@@ -111,7 +111,8 @@ void TestDisplayFile::everyCounterTaken()
     QVERIFY(dir.isValid());
     QVERIFY(Touch(dir.filePath(QStringLiteral("2026-12-15~09-08-07~analyze.disp"))));
     for (int n = 2; n <= 999; ++n)
-        QVERIFY(Touch(dir.filePath(QStringLiteral("2026-12-15~09-08-07~analyze_%1.disp").arg(n, 3, 10, QLatin1Char('0')))));
+        QVERIFY(Touch(dir.filePath(
+            QStringLiteral("2026-12-15~09-08-07~analyze_%1.disp").arg(n, 3, 10, QLatin1Char('0')))));
     QCOMPARE(DisplayFile::FreeAnalyzePath(dir.path(), kDisplayFileTime), QString());
 
     CWarningScope warnings;
@@ -180,7 +181,8 @@ void TestDisplayFile::writeRefused_data()
 {
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("no directory: not into the root") << QString() << "Wing: no directory to write the display file into";
+    QTest::newRow("no directory: not into the root")
+        << QString() << "Wing: no directory to write the display file into";
     QTest::newRow("missing directory") << "no such directory" << "Wing: could not write display file";
 }
 

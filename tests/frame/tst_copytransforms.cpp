@@ -314,7 +314,8 @@ void TestCopyTransforms::periodicFromJson_data()
     QTest::newRow("empty: defaults") << QJsonObject() << SPeriodicSettings();
     QTest::newRow("flags only") << JsonText(R"({"periodicZ": true})") << PeriodicOf(false, 4, false, 4, true, 4);
     QTest::newRow("fractions truncated toward zero")
-        << JsonText(R"({"sectorX": 4.9, "sectorY": -2.7, "sectorZ": 0.5})") << PeriodicOf(false, 4, false, -2, false, 0);
+        << JsonText(R"({"sectorX": 4.9, "sectorY": -2.7, "sectorZ": 0.5})")
+        << PeriodicOf(false, 4, false, -2, false, 0);
     QTest::newRow("wrong types read as missing")
         << JsonText(R"({"periodicX": "yes", "sectorY": "8", "sectorZ": null})") << SPeriodicSettings();
     // Far outside the 64-bit range, still a count and no undefined cast.

@@ -213,7 +213,8 @@ void TestMainWindowExport::defaultSettingsAreTheCopies()
 
     QFile file(answer);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object().value("userCustomSettings").toObject();
+    const QJsonObject settings =
+        QJsonDocument::fromJson(file.readAll()).object().value("userCustomSettings").toObject();
     const QJsonObject expected = QJsonDocument::fromJson(R"({
         "mirror.X": false, "mirror.Y": false, "mirror.Z": true,
         "mirror.offsetX": 0, "mirror.offsetY": 0, "mirror.offsetZ": 2.5,

@@ -48,7 +48,8 @@ QList<const CItem *> HeldSubjects(const ISimulation &simulation, const CISOSurfa
 bool CDorvaSimulation::WriteDisplayFile(qint64 viewerId)
 {
     // A batch run has no window, and a closed pane no camera: nothing to write.
-    auto *window = qobject_cast<CMainWindow *>(CWidgetManager::Instance()->GetWidget(CWidgetManager::Widget_MainWindow));
+    auto *window =
+        qobject_cast<CMainWindow *>(CWidgetManager::Instance()->GetWidget(CWidgetManager::Widget_MainWindow));
     IOglPane *pane = window ? window->GetOglViewerByViewerId(viewerId) : nullptr;
     if (!pane)
         return false;

@@ -185,7 +185,8 @@ private:
     template <typename Kind>
     Kind *Resolve(qint64 selectableId) const
     {
-        return dynamic_cast<Kind *>(CSelectableManager::Instance()->GetSelectable(Viewer(), SimulationId(), selectableId));
+        return dynamic_cast<Kind *>(
+            CSelectableManager::Instance()->GetSelectable(Viewer(), SimulationId(), selectableId));
     }
     // A coordinate surface normal to z at 0.25 in [-1, 2], ISO surfaces at
     // 2.5 (the first over "wing" and an item the simulation does not hold,
@@ -355,7 +356,8 @@ void TestDorvaDisplayFile::document()
     // An item the simulation does not hold is left out.
     QCOMPARE(isos.at(0).toObject().value("itemNames").toArray(), QJsonArray({"wing"}));
     QCOMPARE(isos.at(1).toObject().value("itemNames").toArray(), QJsonArray({"wing", "flap"}));
-    QCOMPARE(isos.at(1).toObject().value("drawables").toArray(), Resolve<CISOSurfaceSelectable>(m_isos[1])->DrawablesToJson());
+    QCOMPARE(isos.at(1).toObject().value("drawables").toArray(),
+             Resolve<CISOSurfaceSelectable>(m_isos[1])->DrawablesToJson());
     QCOMPARE(display.value("extremePoints").toArray(),
              QJsonArray({Resolve<CExtremePointSelectable>(m_extremes)->ToJson()}));
     QCOMPARE(display.value("streamlines").toArray(),
