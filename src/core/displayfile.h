@@ -9,9 +9,6 @@
 
 namespace DisplayFile
 {
-// The extension every display file carries.
-inline constexpr char kSuffix[] = "disp";
-
 // "yyyy-MM-dd~hh-mm-ss": no ':', which some file systems refuse in names, and
 // sorting as text sorts by time.
 QString Stamp(const QDateTime &when);

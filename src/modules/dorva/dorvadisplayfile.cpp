@@ -27,12 +27,6 @@
 
 namespace
 {
-template <typename Kind>
-QList<Kind *> UnsSelectablesOfKind(qint64 viewerId, qint64 simulationId, qint64 mask)
-{
-    return KindSelectables::SelectablesOfKind<Kind>(viewerId, simulationId, mask);
-}
-
 // The items an ISO surface cuts that the simulation still holds.
 QList<const CItem *> HeldSubjects(const ISimulation &simulation, const CISOSurfaceSelectable &iso)
 {
@@ -68,6 +62,7 @@ bool CDorvaSimulation::WriteDisplayFile(qint64 viewerId)
 QJsonObject CDorvaSimulation::BuildDisplayJson(qint64 viewerId)
 {
     using namespace UnstructuredSelection;
+    using KindSelectables::SelectablesOfKind;
     const qint64 simulationId = GetSimulationId();
 
     QJsonArray blocks;
@@ -77,17 +72,17 @@ QJsonObject CDorvaSimulation::BuildDisplayJson(qint64 viewerId)
 
     QJsonArray coordinates;
     for (const CCoordinateSurfaceSelectable *s :
-         UnsSelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateSurfaceMask))
+         SelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateSurfaceMask))
         coordinates.append(QJsonObject{{QStringLiteral("selectable"), s->ToJson()}});
 
     QJsonArray streamlines;
     for (const CStreamlineSelectable *s :
-         UnsSelectablesOfKind<CStreamlineSelectable>(viewerId, simulationId, kStreamlineMask))
+         SelectablesOfKind<CStreamlineSelectable>(viewerId, simulationId, kStreamlineMask))
         streamlines.append(s->ToJson());
 
     QJsonArray isos;
     for (const CISOSurfaceSelectable *s :
-         UnsSelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kIsoSurfaceMask)) {
+         SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kIsoSurfaceMask)) {
         QJsonArray names;
         for (const CItem *item : HeldSubjects(*this, *s))
             names.append(item->GetNamePart(0));
@@ -97,7 +92,7 @@ QJsonObject CDorvaSimulation::BuildDisplayJson(qint64 viewerId)
 
     QJsonArray extremes;
     for (const CExtremePointSelectable *s :
-         UnsSelectablesOfKind<CExtremePointSelectable>(viewerId, simulationId, kExtremePointMask))
+         SelectablesOfKind<CExtremePointSelectable>(viewerId, simulationId, kExtremePointMask))
         extremes.append(s->ToJson());
 
     return QJsonObject{{QStringLiteral("meshBlocks"), blocks},
@@ -110,6 +105,7 @@ QJsonObject CDorvaSimulation::BuildDisplayJson(qint64 viewerId)
 QByteArray CDorvaSimulation::WriteDisplayState(qint64 viewerId)
 {
     using namespace UnstructuredSelection;
+    using KindSelectables::SelectablesOfKind;
     if (viewerId == -1)
         return GetSavedDisplayBytes();
     const qint64 simulationId = GetSimulationId();
@@ -122,7 +118,7 @@ QByteArray CDorvaSimulation::WriteDisplayState(qint64 viewerId)
         out << block->GetReference() << block->SaveDisplayState(viewerId);
 
     const auto coordinates =
-        UnsSelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateSurfaceMask);
+        SelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kCoordinateSurfaceMask);
     out << qint64(coordinates.size());
     for (const CCoordinateSurfaceSelectable *s : coordinates) {
         const CPlaneIntersector *plane = s->GetIntersector();
@@ -131,7 +127,7 @@ QByteArray CDorvaSimulation::WriteDisplayState(qint64 viewerId)
             << plane->GetRange() << s->SaveState();
     }
 
-    const auto isos = UnsSelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kIsoSurfaceMask);
+    const auto isos = SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kIsoSurfaceMask);
     out << qint64(isos.size());
     for (const CISOSurfaceSelectable *s : isos) {
         const QList<const CItem *> subjects = HeldSubjects(*this, *s);
@@ -142,7 +138,7 @@ QByteArray CDorvaSimulation::WriteDisplayState(qint64 viewerId)
     }
 
     // Streamlines are not part of the state.
-    const auto extremes = UnsSelectablesOfKind<CExtremePointSelectable>(viewerId, simulationId, kExtremePointMask);
+    const auto extremes = SelectablesOfKind<CExtremePointSelectable>(viewerId, simulationId, kExtremePointMask);
     out << qint64(extremes.size());
     for (const CExtremePointSelectable *s : extremes)
         out << s->SaveState();
