@@ -3,6 +3,7 @@
 #include "core/debuglog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -11,6 +12,8 @@ namespace
 {
 // Files named within one second in one directory: one per open simulation.
 constexpr int kLastDisplayFileCounter = 999;
+// Names another writer took between finding and claiming them.
+constexpr int kDisplayFileClaimAttempts = 8;
 
 void LogDisplayFileFailure(const QString &logPrefix, const QString &text)
 {
@@ -60,7 +63,22 @@ QString WriteAnalyze(const QString &directory, const QDateTime &when, const QJso
         LogDisplayFileFailure(logPrefix, QStringLiteral("no directory to write the display file into"));
         return QString();
     }
-    const QString path = FreeAnalyzePath(directory, when);
+    // The name is claimed by creating the file, so that another writer that
+    // found the same name free in the meantime moves on to the next one.
+    QString path;
+    for (int attempt = 0; attempt < kDisplayFileClaimAttempts && path.isEmpty(); ++attempt) {
+        const QString candidate = FreeAnalyzePath(directory, when);
+        if (candidate.isEmpty())
+            break;
+        QFile claim(candidate);
+        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            path = candidate;
+        } else if (!QFileInfo::exists(candidate)) {
+            LogDisplayFileFailure(logPrefix, QStringLiteral("could not write display file %1: %2")
+                                                 .arg(candidate, claim.errorString()));
+            return QString();
+        }
+    }
     if (path.isEmpty()) {
         LogDisplayFileFailure(logPrefix,
                               QStringLiteral("no free display file name in %1 at %2").arg(directory, Stamp(when)));
@@ -71,6 +89,8 @@ QString WriteAnalyze(const QString &directory, const QDateTime &when, const QJso
         || !file.commit()) {
         LogDisplayFileFailure(logPrefix,
                               QStringLiteral("could not write display file %1: %2").arg(path, file.errorString()));
+        // Only the empty claim is there to remove.
+        QFile::remove(path);
         return QString();
     }
     return path;

@@ -26,8 +26,10 @@ QJsonObject Document(const QJsonObject &userCustomSettings, const QJsonObject &v
                      const QJsonObject &viewportDisp);
 
 // Writes document as indented JSON to FreeAnalyzePath (directory, when),
-// whole or not at all; never replaces another file. The written path, or
-// empty with the reason logged under logPrefix.
+// whole or not at all. The name is claimed by creating the file before it is
+// written, so that no other file is replaced, even one another writer made
+// meanwhile. The written path, or empty with the reason logged under
+// logPrefix.
 QString WriteAnalyze(const QString &directory, const QDateTime &when, const QJsonObject &document,
                      const QString &logPrefix);
 } // namespace DisplayFile
