@@ -7,6 +7,19 @@
 namespace
 {
 
+const char *const kCopyAxisNames[] = {"X", "Y", "Z"};
+
+// A sector count from a number a user may have edited: truncated toward
+// zero, and kept inside the 64-bit range, where a plain cast would not be
+// defined.
+qint64 SectorCountOf(double value)
+{
+    constexpr double kLimit = 9.2e18;
+    if (std::isnan(value))
+        return 4;
+    return qint64(std::trunc(qBound(-kLimit, value, kLimit)));
+}
+
 constexpr double kPi = 3.141592653589793;
 
 DVector3D AxisVector(int axis)
@@ -132,4 +145,53 @@ TransformList BuildDisplayExtensionTransformList(const DVector3D &extension)
         }
     }
     return list;
+}
+
+QJsonObject SMirrorSettings::ToJson() const
+{
+    const bool flags[] = {mirrorX, mirrorY, mirrorZ};
+    const double offsets[] = {offsetX, offsetY, offsetZ};
+    QJsonObject json;
+    for (int axis = 0; axis < 3; ++axis) {
+        json.insert(QStringLiteral("mirror") + QLatin1String(kCopyAxisNames[axis]), flags[axis]);
+        json.insert(QStringLiteral("offset") + QLatin1String(kCopyAxisNames[axis]), offsets[axis]);
+    }
+    return json;
+}
+
+SMirrorSettings SMirrorSettings::FromJson(const QJsonObject &json)
+{
+    SMirrorSettings settings;
+    bool *flags[] = {&settings.mirrorX, &settings.mirrorY, &settings.mirrorZ};
+    double *offsets[] = {&settings.offsetX, &settings.offsetY, &settings.offsetZ};
+    for (int axis = 0; axis < 3; ++axis) {
+        *flags[axis] = json.value(QStringLiteral("mirror") + QLatin1String(kCopyAxisNames[axis])).toBool(false);
+        *offsets[axis] = json.value(QStringLiteral("offset") + QLatin1String(kCopyAxisNames[axis])).toDouble(0.0);
+    }
+    return settings;
+}
+
+QJsonObject SPeriodicSettings::ToJson() const
+{
+    const bool flags[] = {periodicX, periodicY, periodicZ};
+    const qint64 sectors[] = {sectorX, sectorY, sectorZ};
+    QJsonObject json;
+    for (int axis = 0; axis < 3; ++axis) {
+        json.insert(QStringLiteral("periodic") + QLatin1String(kCopyAxisNames[axis]), flags[axis]);
+        json.insert(QStringLiteral("sector") + QLatin1String(kCopyAxisNames[axis]), double(sectors[axis]));
+    }
+    return json;
+}
+
+SPeriodicSettings SPeriodicSettings::FromJson(const QJsonObject &json)
+{
+    SPeriodicSettings settings;
+    bool *flags[] = {&settings.periodicX, &settings.periodicY, &settings.periodicZ};
+    qint64 *sectors[] = {&settings.sectorX, &settings.sectorY, &settings.sectorZ};
+    for (int axis = 0; axis < 3; ++axis) {
+        *flags[axis] = json.value(QStringLiteral("periodic") + QLatin1String(kCopyAxisNames[axis])).toBool(false);
+        *sectors[axis] =
+            SectorCountOf(json.value(QStringLiteral("sector") + QLatin1String(kCopyAxisNames[axis])).toDouble(4.0));
+    }
+    return settings;
 }

@@ -4,6 +4,7 @@
 
 #include "core/geometry.h"
 
+#include <QJsonObject>
 #include <QMatrix4x4>
 #include <QVector>
 
@@ -19,6 +20,10 @@ struct SMirrorSettings
     double offsetX = 0.0;
     double offsetY = 0.0;
     double offsetZ = 0.0;
+
+    // All six keys; reading, a missing flag is false and a missing offset 0.0.
+    QJsonObject ToJson() const;
+    static SMirrorSettings FromJson(const QJsonObject &json);
 
     bool operator==(const SMirrorSettings &o) const
     {
@@ -38,6 +43,11 @@ struct SPeriodicSettings
     qint64 sectorX = 4;
     qint64 sectorY = 4;
     qint64 sectorZ = 4;
+
+    // All six keys; reading, a missing flag is false and a missing sector
+    // count 4, a fraction truncated toward zero.
+    QJsonObject ToJson() const;
+    static SPeriodicSettings FromJson(const QJsonObject &json);
 
     bool operator==(const SPeriodicSettings &o) const
     {

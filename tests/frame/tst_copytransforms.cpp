@@ -1,5 +1,6 @@
 #include "frame/copytransforms.h"
 
+#include <QJsonDocument>
 #include <QtTest>
 
 #include <limits>
@@ -91,6 +92,14 @@ private slots:
     void displayExtension_data();
     void displayExtension();
     void defaultsAreOffAndFour();
+    void mirrorToJson_data();
+    void mirrorToJson();
+    void mirrorFromJson_data();
+    void mirrorFromJson();
+    void periodicToJson_data();
+    void periodicToJson();
+    void periodicFromJson_data();
+    void periodicFromJson();
 };
 
 void TestCopyTransforms::mirrorMapsPoints()
@@ -223,6 +232,105 @@ void TestCopyTransforms::defaultsAreOffAndFour()
     const SMirrorSettings m;
     QVERIFY(!m.mirrorX && !m.mirrorY && !m.mirrorZ);
     QCOMPARE(m.offsetX + m.offsetY + m.offsetZ, 0.0);
+}
+
+namespace
+{
+QJsonObject JsonText(const char *text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+} // namespace
+
+void TestCopyTransforms::mirrorToJson_data()
+{
+    QTest::addColumn<SMirrorSettings>("mirror");
+    QTest::addColumn<QJsonObject>("expected");
+    QTest::newRow("defaults: every key, false and 0")
+        << SMirrorSettings()
+        << JsonText(R"({"mirrorX": false, "mirrorY": false, "mirrorZ": false,
+                        "offsetX": 0, "offsetY": 0, "offsetZ": 0})");
+    QTest::newRow("each axis its own")
+        << MirrorOf(true, false, true, 1.5, -2.25, 1e-300)
+        << JsonText(R"({"mirrorX": true, "mirrorY": false, "mirrorZ": true,
+                        "offsetX": 1.5, "offsetY": -2.25, "offsetZ": 1e-300})");
+}
+
+void TestCopyTransforms::mirrorToJson()
+{
+    QFETCH(SMirrorSettings, mirror);
+    QFETCH(QJsonObject, expected);
+    QCOMPARE(mirror.ToJson(), expected);
+    QCOMPARE(SMirrorSettings::FromJson(mirror.ToJson()), mirror);
+}
+
+void TestCopyTransforms::mirrorFromJson_data()
+{
+    QTest::addColumn<QJsonObject>("json");
+    QTest::addColumn<SMirrorSettings>("expected");
+    QTest::newRow("empty: defaults") << QJsonObject() << SMirrorSettings();
+    QTest::newRow("flags only") << JsonText(R"({"mirrorY": true})") << MirrorOf(false, true, false);
+    QTest::newRow("offsets only") << JsonText(R"({"offsetZ": -3.5, "offsetX": 2})")
+                                  << MirrorOf(false, false, false, 2.0, 0.0, -3.5);
+    QTest::newRow("wrong types read as missing")
+        << JsonText(R"({"mirrorX": 1, "mirrorZ": "true", "offsetY": "4"})") << SMirrorSettings();
+    QTest::newRow("other keys ignored") << JsonText(R"({"X": true, "mirror.X": true, "offset": 2})")
+                                        << SMirrorSettings();
+}
+
+void TestCopyTransforms::mirrorFromJson()
+{
+    QFETCH(QJsonObject, json);
+    QFETCH(SMirrorSettings, expected);
+    QCOMPARE(SMirrorSettings::FromJson(json), expected);
+}
+
+void TestCopyTransforms::periodicToJson_data()
+{
+    QTest::addColumn<SPeriodicSettings>("periodic");
+    QTest::addColumn<QJsonObject>("expected");
+    QTest::newRow("defaults: every key, false and 4")
+        << SPeriodicSettings()
+        << JsonText(R"({"periodicX": false, "periodicY": false, "periodicZ": false,
+                        "sectorX": 4, "sectorY": 4, "sectorZ": 4})");
+    QTest::newRow("each axis its own")
+        << PeriodicOf(false, 6, true, 12, true, 1)
+        << JsonText(R"({"periodicX": false, "periodicY": true, "periodicZ": true,
+                        "sectorX": 6, "sectorY": 12, "sectorZ": 1})");
+}
+
+void TestCopyTransforms::periodicToJson()
+{
+    QFETCH(SPeriodicSettings, periodic);
+    QFETCH(QJsonObject, expected);
+    QCOMPARE(periodic.ToJson(), expected);
+    QCOMPARE(SPeriodicSettings::FromJson(periodic.ToJson()), periodic);
+}
+
+void TestCopyTransforms::periodicFromJson_data()
+{
+    QTest::addColumn<QJsonObject>("json");
+    QTest::addColumn<SPeriodicSettings>("expected");
+    QTest::newRow("empty: defaults") << QJsonObject() << SPeriodicSettings();
+    QTest::newRow("flags only") << JsonText(R"({"periodicZ": true})") << PeriodicOf(false, 4, false, 4, true, 4);
+    QTest::newRow("fractions truncated toward zero")
+        << JsonText(R"({"sectorX": 4.9, "sectorY": -2.7, "sectorZ": 0.5})")
+        << PeriodicOf(false, 4, false, -2, false, 0);
+    QTest::newRow("wrong types read as missing")
+        << JsonText(R"({"periodicX": "yes", "sectorY": "8", "sectorZ": null})") << SPeriodicSettings();
+    // Far outside the 64-bit range, still a count and no undefined cast.
+    QTest::newRow("huge counts kept in range")
+        << JsonText(R"({"sectorX": 1e300, "sectorY": -1e300})")
+        << PeriodicOf(false, qint64(9.2e18), false, -qint64(9.2e18), false, 4);
+    QTest::newRow("largest exact count") << JsonText(R"({"sectorX": 9007199254740992})")
+                                         << PeriodicOf(false, 9007199254740992LL, false, 4, false, 4);
+}
+
+void TestCopyTransforms::periodicFromJson()
+{
+    QFETCH(QJsonObject, json);
+    QFETCH(SPeriodicSettings, expected);
+    QCOMPARE(SPeriodicSettings::FromJson(json), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCopyTransforms)

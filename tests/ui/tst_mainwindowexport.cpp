@@ -50,6 +50,7 @@ private slots:
     void suffix_data();
     void suffix();
     void exportWritesFourKeys();
+    void defaultSettingsAreTheCopies();
     void firstInstancePaneGivesTheCamera();
     void nothingWithoutActiveSimulation();
     void cancelledQuestionWritesNothing();
@@ -190,6 +191,37 @@ void TestMainWindowExport::exportWritesFourKeys()
     QCOMPARE(asked[1].text, QStringLiteral("Display state exported successfully to %1").arg(file.fileName()));
     // The question counts as the first file question of the process.
     QVERIFY(!FileQuestion::IsFirstQuestionPending());
+}
+
+void TestMainWindowExport::defaultSettingsAreTheCopies()
+{
+    SMainWindowServices services = RecordingServices();
+    services.now = [] { return kFixedTime; };
+    const auto window = std::make_unique<CMainWindow>(nullptr, services);
+    CDisplayJsonSimulation *simulation = AddSimulation(1, m_files.path());
+    SMirrorSettings mirror;
+    mirror.mirrorZ = true;
+    mirror.offsetZ = 2.5;
+    SPeriodicSettings periodic;
+    periodic.periodicY = true;
+    periodic.sectorY = 8;
+    CSimulationManager::Instance()->SetMirrorSettings(1, simulation->GetSimulationId(), mirror);
+    CSimulationManager::Instance()->SetPeriodicSettings(1, simulation->GetSimulationId(), periodic);
+    const QString answer = m_files.filePath(QStringLiteral("copies.disp"));
+    m_prompts.QueueFiles({answer});
+    window->SlotExportDisplayState();
+
+    QFile file(answer);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject settings =
+        QJsonDocument::fromJson(file.readAll()).object().value("userCustomSettings").toObject();
+    const QJsonObject expected = QJsonDocument::fromJson(R"({
+        "mirror.X": false, "mirror.Y": false, "mirror.Z": true,
+        "mirror.offsetX": 0, "mirror.offsetY": 0, "mirror.offsetZ": 2.5,
+        "periodicMirror.X": false, "periodicMirror.Y": true, "periodicMirror.Z": false,
+        "periodicMirror.sectorX": 4, "periodicMirror.sectorY": 8, "periodicMirror.sectorZ": 4
+    })").object();
+    QCOMPARE(settings, expected);
 }
 
 void TestMainWindowExport::firstInstancePaneGivesTheCamera()

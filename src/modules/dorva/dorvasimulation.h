@@ -8,9 +8,9 @@
 // unstructured CGNS simulation derives from it.
 //
 // The display files, the run and the simulation-file bytes are separate
-// concerns of the kind; the operations they add (the display state and
-// files, activating, duplicating and transforming the selection) are left
-// to the classes that build them.
+// concerns of the kind. It writes its display (dorvadisplayfile.cpp); the
+// operations still left to the classes that build them are reading the
+// display back, activating, duplicating and transforming the selection.
 
 #include "core/simulation.h"
 #include "modules/dorva/model/dorvasolver.h"
@@ -91,6 +91,19 @@ public:
     qint64 CreateExtremePoints(qint64 viewerId, bool select);
     // Its search index starts building at once.
     qint64 CreateStreamlineSelectable(qint64 viewerId, bool select);
+
+    // The display in one viewer. The file goes into the record's "Directory"
+    // under a name no other display file has; nothing is written without a
+    // main window, a pane for the viewer or a directory (false).
+    bool WriteDisplayFile(qint64 viewerId) override;
+    // "meshBlocks", "coordinateSurfaces", "streamlines", "isoSurfaces" and
+    // "extremePoints", each in item or creation order; an ISO surface names
+    // only the subject items the simulation still holds.
+    QJsonObject BuildDisplayJson(qint64 viewerId) override;
+    // The blocks' references and display states, the coordinate surfaces'
+    // planes and states, the ISO surfaces' held subjects and states and the
+    // extreme points' states; viewer -1: the saved display bytes unchanged.
+    QByteArray WriteDisplayState(qint64 viewerId) override;
 
     // Free-stream answers from the solver record's "Flow" keys; unset or
     // implausible values fall back to dry air at 288 K, 101325 Pa, Mach 0.4.

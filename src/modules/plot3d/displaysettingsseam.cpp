@@ -30,13 +30,13 @@ SDisplaySettingsSeam Current()
             return QStringList();
         };
     if (!seam.mirrorToJson)
-        seam.mirrorToJson = [](const SMirrorSettings &) { return QJsonObject(); };
+        seam.mirrorToJson = [](const SMirrorSettings &mirror) { return mirror.ToJson(); };
     if (!seam.mirrorFromJson)
-        seam.mirrorFromJson = [](const QJsonObject &) { return SMirrorSettings(); };
+        seam.mirrorFromJson = SMirrorSettings::FromJson;
     if (!seam.periodicToJson)
-        seam.periodicToJson = [](const SPeriodicSettings &) { return QJsonObject(); };
+        seam.periodicToJson = [](const SPeriodicSettings &periodic) { return periodic.ToJson(); };
     if (!seam.periodicFromJson)
-        seam.periodicFromJson = [](const QJsonObject &) { return SPeriodicSettings(); };
+        seam.periodicFromJson = SPeriodicSettings::FromJson;
     return seam;
 }
 } // namespace DisplaySettingsSeam

@@ -7,6 +7,7 @@
 
 #include "core/boundedread.h"
 #include "core/debuglog.h"
+#include "core/displayfile.h"
 #include "core/prompt.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
@@ -157,18 +158,6 @@ bool CPlot3DSimulation::WriteDisplayFile(qint64 viewerId)
     COglViewer *pane = FindPane(viewerId);
     if (!pane)
         return false;
-    // An empty directory would put the file into the file-system root.
-    const QString directory = GetDirectory();
-    if (directory.isEmpty()) {
-        CDebugLog::Instance()->Log(QStringLiteral("PLOT3D: no directory to write the display file into"), 0);
-        return false;
-    }
-    // No ':' in the stamp: some file systems refuse it in names.
-    const QString path =
-        QStringLiteral("%1%2%3~analyze.disp")
-            .arg(directory, QDir::separator(),
-                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd~hh-mm-ss")));
-
     const SDisplaySettingsSeam seam = DisplaySettingsSeam::Current();
     const qint64 simulationId = GetSimulationId();
     const CSimulationManager *simulations = CSimulationManager::Instance();
@@ -192,23 +181,11 @@ bool CPlot3DSimulation::WriteDisplayFile(qint64 viewerId)
         settings.insert(kIndexListKey, numbers);
     }
 
-    QJsonObject document;
-    document.insert(QStringLiteral("viewportDisp"), display);
-    document.insert(QStringLiteral("viewer"), pane->SaveViewToJson());
-    document.insert(QStringLiteral("version"), 1.0);
-    document.insert(QStringLiteral("userCustomSettings"), settings);
-    document.insert(QStringLiteral("userCustomSettings_comment"),
-                    QStringLiteral("Edit userCustomSettings above to customize display. Do not modify data below "
-                                   "manually."));
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(document).toJson(QJsonDocument::Indented)) < 0
-        || !file.commit()) {
-        CDebugLog::Instance()->Log(
-            QStringLiteral("PLOT3D: could not write display file %1: %2").arg(path, file.errorString()), 0);
-        return false;
-    }
-    return true;
+    // Never into the file-system root, never over another display file.
+    return !DisplayFile::WriteAnalyze(GetDirectory(), QDateTime::currentDateTime(),
+                                      DisplayFile::Document(settings, pane->SaveViewToJson(), display),
+                                      QStringLiteral("PLOT3D"))
+                .isEmpty();
 }
 
 bool CPlot3DSimulation::LoadDisplayFile(const QString &path, qint64 viewerId)

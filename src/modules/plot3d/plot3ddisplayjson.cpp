@@ -2,7 +2,7 @@
 // "viewportDisp" of display files. Documents come from users' files and from
 // other writers, so every key is optional and older key names are read.
 
-#include "modules/plot3d/plot3dkindselectables.h"
+#include "frame/kindselectables.h"
 #include "modules/plot3d/plot3dsimulation.h"
 
 #include "core/item.h"
@@ -18,7 +18,7 @@
 #include <QJsonArray>
 #include <QPointF>
 
-using namespace Plot3DKinds;
+using namespace KindSelectables;
 
 namespace
 {

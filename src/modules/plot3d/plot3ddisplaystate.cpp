@@ -3,7 +3,7 @@
 // files, so the whole state is read and checked before anything changes.
 
 #include "modules/plot3d/plot3dsimulation.h"
-#include "modules/plot3d/plot3dkindselectables.h"
+#include "frame/kindselectables.h"
 
 #include "core/boundedread.h"
 #include "core/item.h"
@@ -20,7 +20,7 @@
 
 #include <functional>
 
-using namespace Plot3DKinds;
+using namespace KindSelectables;
 
 namespace
 {

@@ -2,6 +2,7 @@
 
 #include "core/prompt.h"
 #include "core/simulation.h"
+#include "core/usercustomsettings.h"
 #include "frame/fontincrease.h"
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
@@ -68,7 +69,13 @@ SMainWindowServices CompleteServices(SMainWindowServices services)
     if (!services.applyShaderPreferences)
         services.applyShaderPreferences = ApplyShaderPreferencesInSharedContext;
     if (!services.buildUserCustomSettings)
-        services.buildUserCustomSettings = [](const QJsonObject &, qint64, qint64) { return QJsonObject(); };
+        services.buildUserCustomSettings = [](const QJsonObject &viewportDisplay, qint64 viewerId,
+                                              qint64 simulationId) {
+            const CSimulationManager *simulations = CSimulationManager::Instance();
+            return BuildUserCustomSettings(viewportDisplay,
+                                           simulations->GetMirrorSettings(viewerId, simulationId).ToJson(),
+                                           simulations->GetPeriodicSettings(viewerId, simulationId).ToJson());
+        };
     if (!services.now)
         services.now = [] { return QDateTime::currentDateTime(); };
     if (!services.analyzeItemWidget)

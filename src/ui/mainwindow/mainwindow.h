@@ -60,8 +60,8 @@ struct SMainWindowServices
     std::function<void()> createShaderPrograms;
     std::function<void()> applyShaderPreferences;
     // A display file's "userCustomSettings" from the viewport display and
-    // the pair's mirror and periodic settings (default: an empty object
-    // until the settings can write themselves).
+    // the pair's mirror and periodic settings (default: built from the
+    // simulation manager's settings of the pair).
     std::function<QJsonObject(const QJsonObject &viewportDisplay, qint64 viewerId, qint64 simulationId)>
         buildUserCustomSettings;
     // The local time that names exported files (default: the clock).
@@ -140,6 +140,9 @@ public:
     IOglPane *GetOglViewer(qint64 paneId) const;
     CAnalyzeItemViewer *GetAnalyzeItemViewer(qint64 paneId) const;
     IOglPane *GetOglViewerByViewerId(qint64 viewerId) const;
+    // The local time as the window's clock tells it; it names the files
+    // written for the window's views.
+    QDateTime GetCurrentTime() const { return m_services.now(); }
     ExpandedKind_e GetExpandedViewerKind() const;
     // Empty for null; every linked pane when pane is linked; else pane alone.
     QVector<IOglPane *> GetLinkedOglViewers(IOglPane *pane) const;

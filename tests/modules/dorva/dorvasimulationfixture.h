@@ -1,6 +1,6 @@
 #pragma once
-// A Dorva simulation for the tests: the operations the display files and
-// the run add to it do nothing here.
+// A Dorva simulation for the tests: the operations that read display data
+// back and the run add to it do nothing here.
 
 #include "modules/dorva/dorvasimulation.h"
 
@@ -9,10 +9,7 @@ class CTestDorvaSimulation : public CDorvaSimulation
 public:
     using CDorvaSimulation::CDorvaSimulation;
 
-    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
     bool ReadDisplayState(const QByteArray &, qint64, double) override { return false; }
-    QJsonObject BuildDisplayJson(qint64) override { return QJsonObject(); }
-    bool WriteDisplayFile(qint64) override { return false; }
     bool ChooseDisplayFile(qint64) override { return false; }
     bool LoadDisplayFile(const QString &, qint64) override { return false; }
     void ActivateSelection(qint64) override {}

@@ -151,6 +151,8 @@ private slots:
     void writtenDataFiles_data();
     void writtenDataFiles();
     void nothingWrittenWithoutPaneOrDirectory();
+    void writtenCopySettings();
+    void secondFileKeepsTheFirst();
     void jsonFile_data();
     void jsonFile();
     void mirrorAndPeriodicSettings();
@@ -284,7 +286,11 @@ void TestPlot3DDisplayFile::writtenDataFiles_data()
     QTest::addColumn<QVector<qint64>>("indices");
     QTest::addColumn<QStringList>("keys");
 
-    const QStringList always{"dataFiles.gridFile", "dataFiles.qFile"};
+    // The view's copies are always written, whatever data the simulation has.
+    const QStringList always{"dataFiles.gridFile", "dataFiles.qFile", "mirror.X", "mirror.Y", "mirror.Z",
+                             "mirror.offsetX", "mirror.offsetY", "mirror.offsetZ", "periodicMirror.X",
+                             "periodicMirror.Y", "periodicMirror.Z", "periodicMirror.sectorX",
+                             "periodicMirror.sectorY", "periodicMirror.sectorZ"};
     QTest::newRow("nothing loaded") << QString() << QStringList() << QStringList() << QStringList()
                                     << QVector<qint64>() << always;
     QTest::newRow("one grid file") << "/d/g.x" << QStringList{"/d/g.x"} << QStringList{"/d/q.q"} << QStringList()
@@ -345,6 +351,46 @@ void TestPlot3DDisplayFile::nothingWrittenWithoutPaneOrDirectory()
     QVERIFY(!Simulation()->WriteDisplayFile(kViewer));
     QVERIFY(Written().isEmpty());
     QVERIFY(!QFileInfo::exists(m_case->filePath("missing")));
+}
+
+void TestPlot3DDisplayFile::writtenCopySettings()
+{
+    SMirrorSettings mirror;
+    mirror.mirrorX = true;
+    mirror.offsetX = -0.5;
+    SPeriodicSettings periodic;
+    periodic.periodicY = true;
+    periodic.sectorY = 5;
+    CSimulationManager::Instance()->SetMirrorSettings(kViewer, SimulationId(), mirror);
+    CSimulationManager::Instance()->SetPeriodicSettings(kViewer, SimulationId(), periodic);
+    QVERIFY(Simulation()->WriteDisplayFile(kViewer));
+    QJsonObject settings =
+        ReadJson(QDir(m_case->path()).filePath(Written().value(0))).value("userCustomSettings").toObject();
+    settings.remove("dataFiles.gridFile");
+    settings.remove("dataFiles.qFile");
+    const QJsonObject expected = QJsonDocument::fromJson(R"({
+        "mirror.X": true, "mirror.Y": false, "mirror.Z": false,
+        "mirror.offsetX": -0.5, "mirror.offsetY": 0, "mirror.offsetZ": 0,
+        "periodicMirror.X": false, "periodicMirror.Y": true, "periodicMirror.Z": false,
+        "periodicMirror.sectorX": 4, "periodicMirror.sectorY": 5, "periodicMirror.sectorZ": 4
+    })").object();
+    QCOMPARE(settings, expected);
+}
+
+void TestPlot3DDisplayFile::secondFileKeepsTheFirst()
+{
+    QVERIFY(Simulation()->WriteDisplayFile(kViewer));
+    const QString first = QDir(m_case->path()).filePath(Written().value(0));
+    QFile file(first);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    file.close();
+    // Within the same second or not, the second file is one of its own.
+    QVERIFY(Simulation()->WriteDisplayFile(kViewer));
+    QCOMPARE(Written().size(), 2);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), content);
+    QCOMPARE(Written().first(), QFileInfo(first).fileName());
 }
 
 void TestPlot3DDisplayFile::jsonFile_data()

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace Plot3DKinds
+namespace KindSelectables
 {
 // The viewer's selectables of the simulation whose mask passes kind and that
 // are of the class, in the manager's order.
@@ -103,4 +103,4 @@ bool ApplyWithSubjects(int count, qint64 viewerId, qint64 simulationId, qint64 k
     DeleteUnkept<Kind>(viewerId, simulationId, kind, kept);
     return true;
 }
-} // namespace Plot3DKinds
+} // namespace KindSelectables

@@ -1,0 +1,98 @@
+#include "core/displayfile.h"
+
+#include "core/debuglog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace
+{
+// Files named within one second in one directory: one per open simulation.
+constexpr int kLastDisplayFileCounter = 999;
+// Names another writer took between finding and claiming them.
+constexpr int kDisplayFileClaimAttempts = 8;
+
+void LogDisplayFileFailure(const QString &logPrefix, const QString &text)
+{
+    CDebugLog::Instance()->Log(QStringLiteral("%1: %2").arg(logPrefix, text), 0);
+}
+} // namespace
+
+namespace DisplayFile
+{
+QString Stamp(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("yyyy-MM-dd~hh-mm-ss"));
+}
+
+QString FreeAnalyzePath(const QString &directory, const QDateTime &when)
+{
+    if (directory.isEmpty())
+        return QString();
+    const QString base = QStringLiteral("%1%2%3~analyze").arg(directory, QDir::separator(), Stamp(when));
+    const QString first = base + QStringLiteral(".disp");
+    if (!QFileInfo::exists(first))
+        return first;
+    for (int counter = 2; counter <= kLastDisplayFileCounter; ++counter) {
+        const QString path = QStringLiteral("%1_%2.disp").arg(base).arg(counter, 3, 10, QLatin1Char('0'));
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+    return QString();
+}
+
+QJsonObject Document(const QJsonObject &userCustomSettings, const QJsonObject &viewer,
+                     const QJsonObject &viewportDisp)
+{
+    return QJsonObject{
+        {QStringLiteral("userCustomSettings"), userCustomSettings},
+        {QStringLiteral("userCustomSettings_comment"),
+         QStringLiteral("Edit userCustomSettings above to customize display. Do not modify data below manually.")},
+        {QStringLiteral("version"), 1.0},
+        {QStringLiteral("viewer"), viewer},
+        {QStringLiteral("viewportDisp"), viewportDisp}};
+}
+
+QString WriteAnalyze(const QString &directory, const QDateTime &when, const QJsonObject &document,
+                     const QString &logPrefix)
+{
+    if (directory.isEmpty()) {
+        LogDisplayFileFailure(logPrefix, QStringLiteral("no directory to write the display file into"));
+        return QString();
+    }
+    // The name is claimed by creating the file, so that another writer that
+    // found the same name free in the meantime moves on to the next one.
+    QString path;
+    for (int attempt = 0; attempt < kDisplayFileClaimAttempts && path.isEmpty(); ++attempt) {
+        const QString candidate = FreeAnalyzePath(directory, when);
+        if (candidate.isEmpty())
+            break;
+        QFile claim(candidate);
+        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            path = candidate;
+        } else if (!QFileInfo::exists(candidate)) {
+            LogDisplayFileFailure(logPrefix, QStringLiteral("could not write display file %1: %2")
+                                                 .arg(candidate, claim.errorString()));
+            return QString();
+        }
+    }
+    if (path.isEmpty()) {
+        LogDisplayFileFailure(logPrefix,
+                              QStringLiteral("no free display file name in %1 at %2").arg(directory, Stamp(when)));
+        return QString();
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(document).toJson(QJsonDocument::Indented)) < 0
+        || !file.commit()) {
+        LogDisplayFileFailure(logPrefix,
+                              QStringLiteral("could not write display file %1: %2").arg(path, file.errorString()));
+        // Only the empty claim is there to remove.
+        QFile::remove(path);
+        return QString();
+    }
+    return path;
+}
+} // namespace DisplayFile
