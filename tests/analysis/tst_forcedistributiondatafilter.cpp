@@ -109,6 +109,7 @@ private slots:
     void deletedSurfaceLeaves();
     void boundaryDisplay();
     void saveThenLoad();
+    void managerRestoresTheFilter();
     void loadRefusesImpossibleSheet_data();
     void loadRefusesImpossibleSheet();
     void cutBytesChangeNothing();
@@ -843,6 +844,31 @@ void TestForceDistributionDataFilter::saveThenLoad()
     // Switched visible in the saved sheet: the cloud is shown again.
     QVERIFY(restored->GetBoundaryPointCloudId() != -1);
     QVERIFY(restored->GetBoundaryPointCloudId() != filter->GetBoundaryPointCloudId());
+}
+
+// Saved with every filter and opened again: the manager makes the filter
+// anew for its simulation and viewer, which finds its surfaces and line.
+void TestForceDistributionDataFilter::managerRestoresTheFilter()
+{
+    CSegmentedForceSurface *a = AddSurface();
+    a->segments = {SegmentRecord(2.0, DVector3D(), 3.0)};
+    CForceDistributionDataFilter *filter = MakeFilter();
+    ApplyEdits(filter, {QStringLiteral("SegmentCount=3"), QStringLiteral("SegmentYEnd=2")});
+    filter->SetEvaluatedItems({a->GetSelectableId()});
+    const QByteArray saved = m_manager->SaveDataFilters();
+    m_manager.reset();
+    m_manager = std::make_unique<CDataFilterManager>();
+
+    QVERIFY(m_manager->LoadDataFilters(saved, {kDistributionViewer}, {kDistributionViewer}, 1.7));
+    QCOMPARE(m_manager->GetDataFilters().size(), 1);
+    auto *restored = qobject_cast<CForceDistributionDataFilter *>(m_manager->GetDataFilters().first());
+    QVERIFY(restored);
+    QCOMPARE(restored->GetViewerId(), kDistributionViewer);
+    QCOMPARE(restored->GetSimulationId(), Simulation());
+    QCOMPARE(restored->GetEvaluatedItems(), (QVector<qint64>{a->GetSelectableId()}));
+    QCOMPARE(restored->GetStoredEnd(), DVector3D(0.0, 2.0, 0.0));
+    QCOMPARE(restored->GetTotalSamples(), qint64(3));
+    QCOMPARE(restored->GetColumnValues(7, false), (QVector<double>{3.0, 0.0, 0.0}));
 }
 
 void TestForceDistributionDataFilter::loadRefusesImpossibleSheet_data()
