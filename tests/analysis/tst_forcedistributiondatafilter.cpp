@@ -107,6 +107,8 @@ private slots:
     void missingSurfaceAddsNothing();
     void updatedSurfaceIntegratesAgain();
     void deletedSurfaceLeaves();
+    void boundToTheViewersTime();
+    void closedSimulation();
     void boundaryDisplay();
     void saveThenLoad();
     void managerRestoresTheFilter();
@@ -753,6 +755,56 @@ void TestForceDistributionDataFilter::deletedSurfaceLeaves()
     QCOMPARE(filter->GetEvaluatedItems(), (QVector<qint64>{ida}));
     QCOMPARE(filter->GetTotalSamples(), qint64(2));
     QCOMPARE(filter->GetPropertyString(QStringLiteral("EvaluatedItems"), QString()), QStringLiteral("1"));
+}
+
+void TestForceDistributionDataFilter::boundToTheViewersTime()
+{
+    AddSteps(3);
+    CSimulationManager::Instance()->SetSimulationTime(kDistributionViewer, Simulation(), 0.5);
+    CSegmentedForceSurface *a = AddSurface();
+    CForceDistributionDataFilter *filter = MakeFilter();
+    filter->AddEvaluatedItem(a->GetSelectableId());
+    filter->Evaluate();
+    QCOMPARE(filter->GetSampleTimes(), (QVector<double>{0.5}));
+
+    CSimulationManager::Instance()->SetSimulationTime(kDistributionViewer, Simulation(), 1.5);
+    QCOMPARE(filter->GetSampleTimes(), (QVector<double>{1.5}));
+    QCOMPARE(m_log.last(), QStringLiteral("%1@1.5").arg(a->GetSelectableId()));
+    QCOMPARE(filter->GetColumnValues(-10, false), (QVector<double>(5, 1.5)));
+
+    // Another viewer's time, or the steps while not bound, leave it alone.
+    const int before = m_log.size();
+    CSimulationManager::Instance()->SetSimulationTime(kDistributionViewer + 1, Simulation(), 2.5);
+    filter->SetPropertyValue(QStringLiteral("BindToCurrentTime"), QStringLiteral("0"));
+    QCOMPARE(filter->GetSampleTimes(), (QVector<double>{0.5, 1.5, 2.5}));
+    const int stepped = m_log.size();
+    QCOMPARE(stepped - before, 2);
+    CSimulationManager::Instance()->SetSimulationTime(kDistributionViewer, Simulation(), 2.5);
+    QCOMPARE(m_log.size(), stepped);
+    QCOMPARE(filter->GetTotalSamples(), qint64(15));
+}
+
+// With the simulation closed nothing is evaluated or read.
+void TestForceDistributionDataFilter::closedSimulation()
+{
+    CSegmentedForceSurface *a = AddSurface();
+    CForceDistributionDataFilter *filter = MakeFilter();
+    ApplyEdits(filter, {QStringLiteral("SegmentYStart=-1"), QStringLiteral("SegmentYEnd=3")});
+    const qint64 id = a->GetSelectableId();
+    m_surfaces.clear();
+    // Listed though gone: its segments are there, empty.
+    filter->AddEvaluatedItem(id);
+    filter->Evaluate();
+    QCOMPARE(filter->GetTotalSamples(), qint64(5));
+    QCOMPARE(filter->GetValue(0, 7), 0.0);
+    m_wing->Close();
+
+    filter->Evaluate();
+    QCOMPARE(filter->GetTotalSamples(), qint64(5));
+    QCOMPARE(filter->GetValue(0, 7), kDataFilterNoValue);
+    QCOMPARE(filter->GetValue(0, 1), kDataFilterNoValue);
+    QVERIFY(filter->GetColumnValues(7, false).isEmpty());
+    QVERIFY(filter->GetColumnValues(1, false).isEmpty());
 }
 
 // ---- Boundary display -----------------------------------------------------------------
