@@ -65,7 +65,7 @@ double &DistributionComponent(DVector3D &v, int axis)
     return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
 }
 
-void AddForceRecord(SForceRecord &sum, const SForceRecord &part)
+void AddDistributionRecord(SForceRecord &sum, const SForceRecord &part)
 {
     sum.area += part.area;
     sum.areaVector += part.areaVector;
@@ -269,7 +269,7 @@ void CForceDistributionDataFilter::Evaluate()
                 const SForceRecord source =
                     records && r < records->size() ? records->at(int(r)) : SForceRecord();
                 SForceRecord &target = out[int(individually ? qint64(k) * c + r : r)];
-                AddForceRecord(target, source);
+                AddDistributionRecord(target, source);
             }
         }
         for (SForceRecord &record : out) {

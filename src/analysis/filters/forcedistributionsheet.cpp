@@ -37,17 +37,17 @@ const int kSheetInputCount = 6;
 // The axis letters of the per-axis segment properties, by direction.
 const char *const kSheetAxisLetters[] = {"X", "Y", "Z"};
 
-QString AxisPropertyName(int axis, bool start)
+QString SegmentAxisProperty(int axis, bool start)
 {
     return QStringLiteral("Segment%1%2").arg(QLatin1String(kSheetAxisLetters[axis]),
                                              start ? QStringLiteral("Start") : QStringLiteral("End"));
 }
 
 // The axis (0, 1, 2) of a per-axis segment property; -1 for other names.
-int AxisOfProperty(const QString &name)
+int SegmentAxisOf(const QString &name)
 {
     for (int axis = 0; axis < 3; ++axis) {
-        if (name == AxisPropertyName(axis, true) || name == AxisPropertyName(axis, false))
+        if (name == SegmentAxisProperty(axis, true) || name == SegmentAxisProperty(axis, false))
             return axis;
     }
     return -1;
@@ -58,7 +58,7 @@ double &SheetComponent(DVector3D &v, int axis)
     return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
 }
 
-bool SamePoint(const DVector3D &a, const DVector3D &b)
+bool SameSegmentPoint(const DVector3D &a, const DVector3D &b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
@@ -87,10 +87,10 @@ void CForceDistributionDataFilter::BuildInfoProperties()
                                             QStringLiteral("1")));
     for (int axis = 0; axis < 3; ++axis) {
         const QString letter = QLatin1String(kSheetAxisLetters[axis]);
-        SetProperty(CDataProperty::CreateTextWithButton(kSheetSourceCategory, AxisPropertyName(axis, true),
+        SetProperty(CDataProperty::CreateTextWithButton(kSheetSourceCategory, SegmentAxisProperty(axis, true),
                                                         letter + QStringLiteral(" Start"), QStringLiteral("Minimum"),
                                                         kSheetPickIcon, QString(), false, 2));
-        SetProperty(CDataProperty::CreateTextWithButton(kSheetSourceCategory, AxisPropertyName(axis, false),
+        SetProperty(CDataProperty::CreateTextWithButton(kSheetSourceCategory, SegmentAxisProperty(axis, false),
                                                         letter + QStringLiteral(" End"), QStringLiteral("Maximum"),
                                                         kSheetPickIcon, QString(), false, 2));
     }
@@ -126,8 +126,8 @@ void CForceDistributionDataFilter::BuildInfoProperties()
     // Hides the step range, and the whole group for a steady simulation.
     BuildSampleTimeProperties(steps);
     for (int axis : {0, 2}) {
-        SetPropertyVisible(AxisPropertyName(axis, true), false);
-        SetPropertyVisible(AxisPropertyName(axis, false), false);
+        SetPropertyVisible(SegmentAxisProperty(axis, true), false);
+        SetPropertyVisible(SegmentAxisProperty(axis, false), false);
     }
     SetPropertyVisible(kSheetSegmentStart, false);
     SetPropertyVisible(kSheetSegmentEnd, false);
@@ -165,7 +165,7 @@ void CForceDistributionDataFilter::OnPropertyButtonClicked(const QString &name)
         RequestPick(name, -1);
         return;
     }
-    const int axis = AxisOfProperty(name);
+    const int axis = SegmentAxisOf(name);
     if (axis >= 0) {
         RequestPick(name, axis);
         return;
@@ -205,7 +205,7 @@ void CForceDistributionDataFilter::OnPropertyParameterChanged(const QString &nam
         } else if (name == kSheetSegmentStart || name == kSheetSegmentEnd) {
             if (!ApplySegmentPointChange(name))
                 return;
-        } else if (AxisOfProperty(name) >= 0) {
+        } else if (SegmentAxisOf(name) >= 0) {
             if (!ApplyAxisChange(name))
                 return;
         } else if (name == kSheetDirection) {
@@ -233,7 +233,7 @@ bool CForceDistributionDataFilter::ApplySegmentPointChange(const QString &name)
     DVector3D point = start ? DVector3D(0.0, 0.0, 0.0) : DVector3D(1.0, 0.0, 0.0);
     if (!GetPropertyString(name, QString()).isEmpty())
         point = GetPropertyDVector3D(name, stored);
-    if (SamePoint(point, stored))
+    if (SameSegmentPoint(point, stored))
         return false;
     EmptyCaches();
     stored = point;
@@ -269,8 +269,8 @@ bool CForceDistributionDataFilter::ApplyDirectionChange()
     if (axis < 0 || axis > 3)
         return false;
     for (int a = 0; a < 3; ++a) {
-        SetPropertyVisible(AxisPropertyName(a, true), a == axis);
-        SetPropertyVisible(AxisPropertyName(a, false), a == axis);
+        SetPropertyVisible(SegmentAxisProperty(a, true), a == axis);
+        SetPropertyVisible(SegmentAxisProperty(a, false), a == axis);
     }
     SetPropertyVisible(kSheetSegmentStart, axis == 3);
     SetPropertyVisible(kSheetSegmentEnd, axis == 3);
@@ -279,8 +279,8 @@ bool CForceDistributionDataFilter::ApplyDirectionChange()
     DVector3D end(1.0, 0.0, 0.0);
     if (axis < 3) {
         const int a = int(axis);
-        const QString startName = AxisPropertyName(a, true);
-        const QString endName = AxisPropertyName(a, false);
+        const QString startName = SegmentAxisProperty(a, true);
+        const QString endName = SegmentAxisProperty(a, false);
         end = DVector3D(0.0, 0.0, 0.0);
         SheetComponent(start, a) =
             GetPropertyString(startName, QString()).isEmpty() ? kSheetAutomatic : GetPropertyDouble(startName, 0.0);
@@ -292,7 +292,7 @@ bool CForceDistributionDataFilter::ApplyDirectionChange()
         if (!GetPropertyString(kSheetSegmentEnd, QString()).isEmpty())
             end = GetPropertyDVector3D(kSheetSegmentEnd, DVector3D(1.0, 0.0, 0.0));
     }
-    if (SamePoint(start, m_storedStart) && SamePoint(end, m_storedEnd))
+    if (SameSegmentPoint(start, m_storedStart) && SameSegmentPoint(end, m_storedEnd))
         return false;
     m_storedStart = start;
     m_storedEnd = end;
