@@ -25,3 +25,8 @@ CPointCloudSelectable::CPointCloudSelectable(qint64 mask, qint64 simulationId, q
     if (registerNow)
         CSelectableManager::Instance()->AddSelectable(this);
 }
+
+void CPointCloudSelectable::SetPoints(const QVector<DVector3D> &points)
+{
+    GetPointCloudDrawable()->SetPoints(points);
+}

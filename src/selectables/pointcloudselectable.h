@@ -19,6 +19,8 @@ public:
                           const QVector<DVector3D> &points, bool registerNow);
 
     CPointCloudDrawable *GetPointCloudDrawable() const { return m_drawable; }
+    // Replaces the cloud's points; the drawable prepares them again.
+    void SetPoints(const QVector<DVector3D> &points);
 
     // Hover and item-panel texts (selectabletexts.cpp) and the copy for
     // another view (selectableclones.cpp).

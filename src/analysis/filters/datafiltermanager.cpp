@@ -1,5 +1,6 @@
 #include "analysis/filters/datafiltermanager.h"
 
+#include "analysis/filters/forcedistributiondatafilter.h"
 #include "analysis/filters/forceintegrationdatafilter.h"
 #include "analysis/filters/tabulardatafilter.h"
 #include "core/boundedread.h"
@@ -49,6 +50,10 @@ CDataFilterManager::CDataFilterManager()
                                                   return new CForceIntegrationDataFilter(source.simulationId,
                                                                                          source.viewerId, true);
                                               }});
+    SetRestorer(DataFilter_ForceDistribution, {false, [](const SDataFilterSource &source) -> CDataFilter * {
+                                                   return new CForceDistributionDataFilter(source.simulationId,
+                                                                                           source.viewerId, true);
+                                               }});
 }
 
 CDataFilterManager::~CDataFilterManager()
