@@ -212,8 +212,9 @@ void TestFluxDataFilter::columnNamesAndIcons_data()
     QTest::newRow("none") << qint64(-1) << QString() << flux;
 }
 
-// An icon is compared by what it draws: the icons are drawn from files
-// that exist here, as the resource paths name them.
+// An icon is compared by what it draws, which tells the icons apart only
+// where the icon resources are linked in; without them the subject column
+// is still the one without an icon.
 void TestFluxDataFilter::columnNamesAndIcons()
 {
     QFETCH(qint64, column);
@@ -227,7 +228,7 @@ void TestFluxDataFilter::columnNamesAndIcons()
         return;
     const QIcon expected(icon);
     QCOMPARE(got.pixmap(16).toImage(), expected.pixmap(16).toImage());
-    // Any other of the icons draws differently where the resources exist.
+    // Another icon draws differently where the resources exist.
     const QIcon other(icon == QLatin1String(":/Icons/time.png") ? QStringLiteral(":/Icons/flux.png")
                                                                  : QStringLiteral(":/Icons/time.png"));
     if (!other.pixmap(16).isNull())
@@ -752,6 +753,8 @@ void TestFluxDataFilter::selectDataDialog()
     QCOMPARE(question.ids, (QVector<qint64>{rho, u, k}));
     QCOMPARE(question.names, (QStringList{QStringLiteral("rho"), QStringLiteral("u"), QStringLiteral("k")}));
     QCOMPARE(question.icons.size(), 3);
+    // Each the icon of its variable's location (told apart where the icon
+    // resources are linked in).
     QCOMPARE(question.icons.at(0).pixmap(16).toImage(), GetDataLocationIcon(2).pixmap(16).toImage());
     QCOMPARE(question.icons.at(1).pixmap(16).toImage(), GetDataLocationIcon(1).pixmap(16).toImage());
     QCOMPARE(question.icons.at(2).pixmap(16).toImage(), GetDataLocationIcon(0).pixmap(16).toImage());

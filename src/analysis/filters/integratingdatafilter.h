@@ -38,8 +38,9 @@ protected:
     void BuildSampleSourceProperties(int itemCount);
     // Whether the selectable belongs to the filter's simulation and viewer.
     bool IsOfSampleSource(const ISelectable *selectable) const;
-    // Asks which of the viewer's and simulation's selectables that offers
-    // accepts to evaluate, the current ones ticked; false when cancelled.
+    // Asks which surfaces to evaluate: the rows are the selectables of the
+    // filter's viewer and simulation that offers accepts, the current ones
+    // ticked. False when the user cancels.
     bool AskEvaluatedItems(const QVector<qint64> &currentIds, const std::function<bool(const ISelectable &)> &offers,
                            QVector<qint64> &tickedIds);
     // Whether a change of the viewer's time concerns the filter: its own
