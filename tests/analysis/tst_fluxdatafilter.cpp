@@ -69,6 +69,7 @@ private slots:
     void closedSimulation();
     void sheet_data();
     void sheet();
+    void followsTheSimulationsName();
     void timePropertiesOfSteadyAndTransient_data();
     void timePropertiesOfSteadyAndTransient();
     void evaluatedItemsDialog();
@@ -658,6 +659,14 @@ void TestFluxDataFilter::sheet()
                  QStringLiteral("none"));
         QCOMPARE(property.GetBool(QStringLiteral("IncludeSlider"), true), false);
     }
+}
+
+void TestFluxDataFilter::followsTheSimulationsName()
+{
+    CFluxDataFilter *filter = MakeFilter();
+    QCOMPARE(filter->GetPropertyString(QStringLiteral("SimulationName"), QString()), QStringLiteral("duct"));
+    m_run->simulation->SetName(QStringLiteral("nozzle"));
+    QCOMPARE(filter->GetPropertyString(QStringLiteral("SimulationName"), QString()), QStringLiteral("nozzle"));
 }
 
 void TestFluxDataFilter::timePropertiesOfSteadyAndTransient_data()
