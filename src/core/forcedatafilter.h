@@ -1,8 +1,8 @@
 #pragma once
-// IForceDataFilter: what a simulation presets on a new force data filter,
-// its type, its six input variables and the property sheet that holds
-// "ProjectDirection". The force distribution and integration filters
-// implement it.
+// IForceDataFilter: what a simulation presets on a new flux or force data
+// filter: its type, the flux filter's scalar and velocity variables, a force
+// filter's six input variables and the property sheet that holds
+// "ProjectDirection". The data filters implement it.
 
 #include "core/dataproperty.h"
 
@@ -21,4 +21,7 @@ public:
     virtual int GetDataFilterType() const = 0;
     // Pressure, u, v, w, temperature and factor, -1 for a missing one.
     virtual void SetInputVariables(const QVector<qint64> &variableIds) = 0;
+    // Scalar, U, V and W, -1 for a missing one; only the flux filter takes
+    // them.
+    virtual void SetFluxVariables(const QVector<qint64> &variableIds) { Q_UNUSED(variableIds) }
 };

@@ -614,6 +614,8 @@ qint64 ISimulation::CreateExtremePoints(qint64 viewerId, bool select)
 
 void ISimulation::FillForceReferenceValues(CDataPack *) {}
 
+void ISimulation::PrepareDataFilter(IForceDataFilter *) {}
+
 bool ISimulation::HasGradientVariables() const
 {
     return false;

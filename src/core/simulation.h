@@ -21,6 +21,7 @@
 
 class CAnnotationColormap;
 class CItem;
+class IForceDataFilter;
 class ISelectable;
 class ISolverProcess;
 
@@ -188,6 +189,9 @@ public:
     // with select; its selectable id. Kinds without extreme points make none: -1.
     virtual qint64 CreateExtremePoints(qint64 viewerId, bool select);
     virtual void FillForceReferenceValues(CDataPack *target);
+    // A new flux or force data filter of this simulation: a kind presets
+    // its input variables and reference values. Nothing here.
+    virtual void PrepareDataFilter(IForceDataFilter *filter);
     virtual bool HasGradientVariables() const;
     virtual double GetGamma() const;
     virtual double GetGasConstant() const;

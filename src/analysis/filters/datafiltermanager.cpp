@@ -1,5 +1,6 @@
 #include "analysis/filters/datafiltermanager.h"
 
+#include "analysis/filters/fluxdatafilter.h"
 #include "analysis/filters/forcedistributiondatafilter.h"
 #include "analysis/filters/forceintegrationdatafilter.h"
 #include "analysis/filters/tabulardatafilter.h"
@@ -46,6 +47,9 @@ CDataFilterManager::CDataFilterManager()
                                                                        source.itemId);
                                      }});
     // The load that follows restores the surfaces and evaluates.
+    SetRestorer(DataFilter_Flux, {false, [](const SDataFilterSource &source) -> CDataFilter * {
+                                      return new CFluxDataFilter(source.simulationId, source.viewerId, true);
+                                  }});
     SetRestorer(DataFilter_ForceIntegration, {false, [](const SDataFilterSource &source) -> CDataFilter * {
                                                   return new CForceIntegrationDataFilter(source.simulationId,
                                                                                          source.viewerId, true);

@@ -11,7 +11,6 @@
 
 namespace
 {
-const QString kForceSourceCategory = QStringLiteral("Sample Source");
 const QString kForceOptionsCategory = QStringLiteral("Sample Options");
 const QString kForceReferenceCategory = QStringLiteral("Reference Values");
 const QString kForceDataCategory = QStringLiteral("Sample Data");
@@ -98,16 +97,8 @@ CForceIntegrationDataFilter::~CForceIntegrationDataFilter() = default;
 
 void CForceIntegrationDataFilter::BuildInfoProperties()
 {
-    const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(GetSimulationId());
     const qint64 steps = TimeStepCountOrOne();
-
-    AddCategory(kForceSourceCategory, QString());
-    SetProperty(CDataProperty::CreateText(kForceSourceCategory, QStringLiteral("SimulationName"),
-                                          QStringLiteral("Simulation"), true, QStringLiteral("Not Set"),
-                                          simulation ? simulation->GetName() : QString(), 0));
-    SetProperty(CDataProperty::CreateTextWithButton(kForceSourceCategory, kEvaluatedItems,
-                                                    QStringLiteral("Evaluated Items"), QStringLiteral("Not Set"),
-                                                    QString(), QString::number(m_items.Count()), true, 0));
+    BuildSampleSourceProperties(m_items.Count());
 
     SetProperty(CDataProperty::CreateTextWithButton(kForceOptionsCategory, kPivotPoint, QStringLiteral("Pivot Point"),
                                                     QStringLiteral("0, 0, 0"), QStringLiteral(":/Icons/pick.png"),
@@ -149,21 +140,11 @@ void CForceIntegrationDataFilter::ShowInputVariableNames()
 void CForceIntegrationDataFilter::OnPropertyButtonClicked(const QString &name)
 {
     if (name == kEvaluatedItems) {
-        SSelectableQuestion question;
-        question.title = QStringLiteral("Evaluated Items");
-        question.headline = QStringLiteral("Selected examined items");
-        question.simulationId = GetSimulationId();
-        question.viewerId = GetViewerId();
-        for (const ISelectable *selectable :
-             CSelectableManager::Instance()->GetSelectableList(GetViewerId(), GetSimulationId())) {
-            if (selectable && selectable->CanIntegrateForce())
-                question.selectableIds.append(selectable->GetSelectableId());
-        }
-        question.checkedIds = m_items.GetIds();
         QVector<qint64> ticked;
-        if (!AskSelectables(question, ticked))
-            return;
-        SetEvaluatedItems(ticked);
+        if (AskEvaluatedItems(m_items.GetIds(),
+                              [](const ISelectable &selectable) { return selectable.CanIntegrateForce(); }, ticked))
+            SetEvaluatedItems(ticked);
+        return;
     } else if (name == kPivotPoint) {
         RequestPick(kPivotPoint, -1);
     } else if (name == kSelectData) {
@@ -276,15 +257,7 @@ void CForceIntegrationDataFilter::Evaluate()
                         [this, selectable, &pivot](double time) { return IntegrateItem(selectable, pivot, time); });
     }
 
-    RemainingFlags().resize(int(total));
-    SelectedFlags() = QVector<bool>(int(total), false);
-    SetTotalSamples(total);
-    if (!KeptSamples().isEmpty())
-        KeptSamples().clear();
-    SetPropertyInt(QStringLiteral("TotalSamples"), total);
-    SetPropertyValue(kEvaluatedItems, QString::number(n));
-    RecountSamples(0, true);
-    emit SignalSampleDataChanged(GetId());
+    PublishSamples(total, n);
 }
 
 // ---- Columns and values -------------------------------------------------------------
@@ -434,10 +407,7 @@ bool CForceIntegrationDataFilter::Load(const QByteArray &bytes, double version)
 
 int CForceIntegrationDataFilter::EvaluatedIndexOf(const ISelectable *selectable) const
 {
-    if (!selectable || selectable->GetSimulationId() != GetSimulationId()
-        || selectable->GetViewerId() != GetViewerId())
-        return -1;
-    return m_items.IndexOf(selectable->GetSelectableId());
+    return IsOfSampleSource(selectable) ? m_items.IndexOf(selectable->GetSelectableId()) : -1;
 }
 
 void CForceIntegrationDataFilter::SlotSelectableDeleted(ISelectable *selectable)
@@ -460,7 +430,6 @@ void CForceIntegrationDataFilter::SlotSelectableUpdated(ISelectable *selectable)
 
 void CForceIntegrationDataFilter::SlotSimulationTimeChanged(qlonglong viewerId, qlonglong simulationId)
 {
-    if (viewerId == GetViewerId() && simulationId == GetSimulationId()
-        && GetPropertyBool(QStringLiteral("BindToCurrentTime"), true))
+    if (FollowsTimeOf(viewerId, simulationId))
         Evaluate();
 }

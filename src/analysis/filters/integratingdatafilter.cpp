@@ -1,8 +1,10 @@
 #include "analysis/filters/integratingdatafilter.h"
 
+#include "analysis/filters/datafilterdialogs.h"
 #include "analysis/filters/variablecolumn.h"
 #include "core/boundedread.h"
 #include "core/dataproperty.h"
+#include "core/selectableinterface.h"
 #include "core/simulation.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
@@ -12,6 +14,8 @@
 
 namespace
 {
+const QString kIntegratingSourceCategory = QStringLiteral("Sample Source");
+const QString kIntegratingEvaluatedItems = QStringLiteral("EvaluatedItems");
 const QString kIntegratingTimeCategory = QStringLiteral("Sample Time");
 const QString kBindToCurrentTime = QStringLiteral("BindToCurrentTime");
 const QString kTimeIndexMin = QStringLiteral("TimeIndexMin");
@@ -54,6 +58,63 @@ QByteArray CIntegratingDataFilter::EncodeVariableId(qint64 variableId) const
 qint64 CIntegratingDataFilter::DecodeVariableId(const QByteArray &encoded) const
 {
     return DecodeVariableColumnId(encoded);
+}
+
+// ---- Sample source ---------------------------------------------------------------
+
+void CIntegratingDataFilter::BuildSampleSourceProperties(int itemCount)
+{
+    const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(GetSimulationId());
+    AddCategory(kIntegratingSourceCategory, QString());
+    SetProperty(CDataProperty::CreateText(kIntegratingSourceCategory, QStringLiteral("SimulationName"),
+                                          QStringLiteral("Simulation"), true, QStringLiteral("Not Set"),
+                                          simulation ? simulation->GetName() : QString(), 0));
+    SetProperty(CDataProperty::CreateTextWithButton(kIntegratingSourceCategory, kIntegratingEvaluatedItems,
+                                                    QStringLiteral("Evaluated Items"), QStringLiteral("Not Set"),
+                                                    QString(), QString::number(itemCount), true, 0));
+}
+
+bool CIntegratingDataFilter::IsOfSampleSource(const ISelectable *selectable) const
+{
+    return selectable && selectable->GetSimulationId() == GetSimulationId()
+           && selectable->GetViewerId() == GetViewerId();
+}
+
+bool CIntegratingDataFilter::AskEvaluatedItems(const QVector<qint64> &currentIds,
+                                               const std::function<bool(const ISelectable &)> &offers,
+                                               QVector<qint64> &tickedIds)
+{
+    SSelectableQuestion question;
+    question.title = QStringLiteral("Evaluated Items");
+    question.headline = QStringLiteral("Selected examined items");
+    question.simulationId = GetSimulationId();
+    question.viewerId = GetViewerId();
+    for (const ISelectable *selectable :
+         CSelectableManager::Instance()->GetSelectableList(GetViewerId(), GetSimulationId())) {
+        if (selectable && offers(*selectable))
+            question.selectableIds.append(selectable->GetSelectableId());
+    }
+    question.checkedIds = currentIds;
+    return AskSelectables(question, tickedIds);
+}
+
+bool CIntegratingDataFilter::FollowsTimeOf(qint64 viewerId, qint64 simulationId) const
+{
+    return viewerId == GetViewerId() && simulationId == GetSimulationId()
+           && GetPropertyBool(kBindToCurrentTime, true);
+}
+
+void CIntegratingDataFilter::PublishSamples(qint64 total, int itemCount)
+{
+    RemainingFlags().resize(int(total));
+    SelectedFlags() = QVector<bool>(int(total), false);
+    SetTotalSamples(total);
+    if (!KeptSamples().isEmpty())
+        KeptSamples().clear();
+    SetPropertyInt(QStringLiteral("TotalSamples"), total);
+    SetPropertyValue(kIntegratingEvaluatedItems, QString::number(itemCount));
+    RecountSamples(0, true);
+    emit SignalSampleDataChanged(GetId());
 }
 
 // ---- Sample times -------------------------------------------------------------

@@ -9,6 +9,9 @@
 
 #include "analysis/filters/datafilter.h"
 
+#include <functional>
+
+class ISelectable;
 class ISimulation;
 
 class CIntegratingDataFilter : public CDataFilter
@@ -29,6 +32,24 @@ public:
 
 protected:
     CIntegratingDataFilter(DataFilterType_e type, qint64 simulationId, qint64 viewerId);
+
+    // "SimulationName" and "EvaluatedItems" (the number of surfaces) under
+    // "Sample Source".
+    void BuildSampleSourceProperties(int itemCount);
+    // Whether the selectable belongs to the filter's simulation and viewer.
+    bool IsOfSampleSource(const ISelectable *selectable) const;
+    // Asks which surfaces to evaluate: the rows are the selectables of the
+    // filter's viewer and simulation that offers accepts, the current ones
+    // ticked. False when the user cancels.
+    bool AskEvaluatedItems(const QVector<qint64> &currentIds, const std::function<bool(const ISelectable &)> &offers,
+                           QVector<qint64> &tickedIds);
+    // Whether a change of the viewer's time concerns the filter: its own
+    // viewer and simulation while bound to the current time.
+    bool FollowsTimeOf(qint64 viewerId, qint64 simulationId) const;
+    // Makes the table hold total samples of itemCount surfaces: the flags
+    // sized (the selection cleared), every sample kept, the counts shown,
+    // then the recount and the announcement of new data.
+    void PublishSamples(qint64 total, int itemCount);
 
     // The time steps of the filter's simulation; 1 when it is not open.
     qint64 TimeStepCountOrOne() const;

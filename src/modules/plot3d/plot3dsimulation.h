@@ -106,6 +106,9 @@ public:
     // Sets the input variables of a force distribution (4) or integration
     // (5) filter and a distribution's projection from the angle of attack.
     virtual void SetUpForceDataFilter(IForceDataFilter *filter);
+    // The force filters' inputs (SetUpForceDataFilter); a flux filter keeps
+    // its own.
+    void PrepareDataFilter(IForceDataFilter *filter) override;
     // Loads one grid record with one Q record and the function records;
     // always true. Without append the simulation is made to match them.
     virtual bool LoadData(CDataPack gridRecord, CDataPack qRecord, QList<CDataPack> functionRecords,

@@ -14,6 +14,11 @@ const QString kProjectDirection = QStringLiteral("ProjectDirection");
 const QString kValue = QStringLiteral("Value");
 } // namespace
 
+void CPlot3DSimulation::PrepareDataFilter(IForceDataFilter *filter)
+{
+    SetUpForceDataFilter(filter);
+}
+
 void CPlot3DSimulation::SetUpForceDataFilter(IForceDataFilter *filter)
 {
     if (!filter)

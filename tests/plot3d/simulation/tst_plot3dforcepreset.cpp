@@ -150,8 +150,9 @@ void TestPlot3DForcePreset::LoadChannel()
 
 QVector<qint64> TestPlot3DForcePreset::PresetIds(int type)
 {
+    // Through the hook the analysis items call on any kind of simulation.
     CForceFilterDouble filter(type);
-    m_simulation->SetUpForceDataFilter(&filter);
+    static_cast<ISimulation *>(m_simulation)->PrepareDataFilter(&filter);
     return filter.inputs;
 }
 
