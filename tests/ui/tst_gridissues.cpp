@@ -135,7 +135,7 @@ void TestGridIssues::resolve()
 
 void TestGridIssues::waitCursorLiftedWhileShown()
 {
-    m_record.files = {QStringLiteral("/grids/wing.xyz")};
+    m_record.files = QStringList{QStringLiteral("/grids/wing.xyz")};
     DialogFactories::Register(QString::fromLatin1(kIssuesDialogName), [this](QWidget *) {
         return std::unique_ptr<QDialog>(new CRecordingIssuesDialog(&m_record));
     });

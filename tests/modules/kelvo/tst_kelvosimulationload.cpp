@@ -45,6 +45,17 @@ private:
     SIssuesScript *m_script;
 };
 
+// A zone-kind item that counts the calls to clamp its ranges.
+class CClampCountingItem : public CKelvoItem
+{
+public:
+    explicit CClampCountingItem(int *clamps) : m_clamps(clamps) { SetKind(kZoneKind); }
+    void ClampIndexRanges() override { ++*m_clamps; }
+
+private:
+    int *m_clamps;
+};
+
 // A simulation file laid by hand: the simulation block (a record holding
 // the name, one zone "Hull" with 4 x 5 x 6 points, id 3, key 0) and a
 // solver record holding only a Mach number.
@@ -108,6 +119,7 @@ private slots:
     void roundTrip();
     void loadIntoAnotherSimulation();
     void handLaidFile();
+    void itemsClamped();
     void cutFile();
     void corruptFile_data();
     void corruptFile();
@@ -225,6 +237,20 @@ void TestKelvoSimulationLoad::handLaidFile()
     QVERIFY(zone->GetSelectable(kLoadViewer));
     QCOMPARE(m_simulation->GetFreeStreamVelocity(), 0.7);
     QCOMPARE(m_simulation->GetSolver().GetInt64(kSimulationIdKey, -1), m_shown->SimulationId());
+}
+
+void TestKelvoSimulationLoad::itemsClamped()
+{
+    // Loaded in place (same id, kind and sub-kind), so the item that
+    // counts stays the one the load asks.
+    int clamps = 0;
+    m_simulation->AddTestItem(std::make_unique<CClampCountingItem>(&clamps), 1);
+    m_simulation->CreateItem(CKelvoItem::kBodyKind, -1, false, -1, -1, 0);
+    const QByteArray saved = m_simulation->Save();
+    QVERIFY(m_simulation->Load(saved, 1.0));
+    QCOMPARE(clamps, 1);
+    QVERIFY(!m_simulation->Load(saved.left(saved.size() - 1), 1.0));
+    QCOMPARE(clamps, 1);
 }
 
 void TestKelvoSimulationLoad::cutFile()
