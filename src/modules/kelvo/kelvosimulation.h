@@ -150,6 +150,7 @@ private:
     QVector<double> m_legendValues;
     qint64 m_mode = kSetUpMode;
     qint64 m_batchFlag = 0;
+    // One running number per item kind 0 to 8.
     std::array<qint64, 9> m_itemNumbers{};
     std::vector<std::unique_ptr<CForcing>> m_suggestedForcings;
     CSolver m_solver;
