@@ -1,0 +1,7 @@
+#include "modules/kelvo/forcing.h"
+
+CForcing::CForcing()
+{
+    SetKind(kForcingKind);
+    SetSelectableType(kForcingType);
+}

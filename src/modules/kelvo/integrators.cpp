@@ -1,0 +1,13 @@
+#include "modules/kelvo/integrators.h"
+
+CIntegrator::CIntegrator()
+{
+    SetKind(kIntegratorKind);
+    SetSelectableType(kIntegratorType);
+}
+
+CVertex::CVertex()
+{
+    SetKind(kVertexKind);
+    SetSelectableType(kVertexType);
+}

@@ -1,0 +1,7 @@
+#include "modules/kelvo/kelvologitem.h"
+
+CLogItem::CLogItem()
+{
+    SetKind(kLogKind);
+    SetSelectableType(kLogType);
+}

@@ -1,0 +1,162 @@
+#pragma once
+// CKelvoSimulation: the document of one Kelvo simulation. It owns the Kelvo
+// items in ascending id, the solver record, the run settings kept as keys of
+// its own record ("Run.*") and what the import of a run directory and the
+// input-file export fill or read: legends, the mode, the batch flag, the
+// export's running numbers per item kind, the forcings the overlap search
+// suggests, the echo lines and the force directions.
+//
+// The display state and files, the selection commands and the run are
+// concerns of their own; the operations they add are left to the classes
+// that build them.
+
+#include "core/geometry.h"
+#include "core/simulation.h"
+#include "modules/kelvo/model/solver.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVector>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CForcing;
+
+class CKelvoSimulation : public ISimulation
+{
+public:
+    static constexpr qint64 kKelvoModuleId = 0;
+    // A new simulation or one opened from a simulation file; any other
+    // mode is an analysis simulation built from a run directory.
+    static constexpr qint64 kSetUpMode = 0;
+    static constexpr qint64 kAnalysisMode = 2;
+
+    // Named "KELVO", the solver record at its defaults, the solver path
+    // taken from the preference "Kelvo.DefaultKelvoExec".
+    CKelvoSimulation();
+    // The items first, then the solver record and the suggested forcings.
+    ~CKelvoSimulation() override;
+
+    CSolver &GetSolver() { return m_solver; }
+    const CSolver &GetSolver() const { return m_solver; }
+
+    // The simulation's bytes, then the solver record's.
+    QByteArray Save() const override;
+    // Reads both parts before it changes anything: false, with the
+    // simulation as it was, for bytes that do not hold a whole simulation
+    // and solver record. Then offers the grid issues dialog, clamps the
+    // items' and the solver's index ranges to their grids and makes the
+    // items' selectables in every viewer.
+    bool Load(const QByteArray &bytes, double version) override;
+    // Also stored as the solver record's "#SimulationId" (-1 removes it).
+    void SetSimulationId(qint64 id) override;
+    QIcon GetIcon() const override;
+    // Module id, file path, "Directory" and mode.
+    QByteArray WriteDataReference() const override;
+    // False at the first field that differs, and for cut or corrupt bytes.
+    bool MatchesDataReference(const QByteArray &bytes) const override;
+    // "OSGroup" of the record.
+    void SetOSGroup(const QString &group) override;
+    QString GetOSGroup() const override;
+    // Always in set-up mode; in analysis mode when the display preferences
+    // ask for the selection to be highlighted.
+    bool IsSelectionShown() const override;
+    bool IsHighlightShown() const override;
+
+    // Kind 0 a zone, 1 a body, 3 a phantom of the sub-kind's shape (0 to 4),
+    // 4 a formation, 5 a forcing, 6 a log, 7 an integrator, 8 a vertex; any
+    // other kind or shape -1 and nothing made. Index -1 appends, id -1 takes
+    // the next free id; the list stays in ascending id.
+    qint64 CreateItem(qint64 kind, qint64 subKind, bool createSelectables, int listIndex, qint64 itemId,
+                      qint64 secondaryKey) override;
+    // kind -1: every item. The solver record forgets each removed item's id
+    // first.
+    void RemoveItemsOfKind(qint64 kind) override;
+    // The solver record forgets the id once no item has it.
+    void RemoveItem(qint64 itemId, qint64 secondaryKey) override;
+    // Empties the crop boxes of every zone.
+    void ClearZoneCrops();
+
+    // The export's running number of the kind (0 to 8), which then moves
+    // on by one; -1 for any other kind.
+    qint64 TakeItemNumber(qint64 kind);
+    // The number TakeItemNumber hands out next; false for a kind outside 0
+    // to 8.
+    bool SetItemNumber(qint64 kind, qint64 number);
+
+    // Gas properties and the free-stream Mach number from the solver record;
+    // a value outside its range is replaced and reported as assumed.
+    bool HasGradientVariables() const override { return true; }
+    double GetGamma() const override;
+    double GetGasConstant() const override;
+    bool IsGasPropertySeeded() const override;
+    // The Mach number ("Flow.Mach"), 1.0 when outside (0, 100).
+    double GetFreeStreamVelocity() const override;
+    bool IsFreeStreamSeeded() const override;
+
+    // Run settings.
+    void SetCorePerBoardCount(qint64 count);
+    qint64 GetCorePerBoardCount() const;
+    void SetBoardCount(qint64 count);
+    qint64 GetBoardCount() const;
+    void SetCropMethod(qint64 method);
+    qint64 GetCropMethod() const;
+    void SetCropMaximumPoints(qint64 points);
+    qint64 GetCropMaximumPoints() const;
+    // Whether the next run continues from its restart files; not saved.
+    void SetContinueRun(bool continueRun) { m_continueRun = continueRun; }
+    bool IsContinueRun() const { return m_continueRun; }
+
+    // Set by the module right after construction (not saved).
+    void SetMode(qint64 mode) { m_mode = mode; }
+    qint64 GetMode() const { return m_mode; }
+    bool IsAnalysisMode() const { return m_mode != kSetUpMode; }
+    // 1 on the simulations of the batch road: no display file is written
+    // and the zones keep their handedness while it is set.
+    void SetBatchFlag(qint64 flag) { m_batchFlag = flag; }
+    qint64 GetBatchFlag() const { return m_batchFlag; }
+
+    // The solver's legends, texts and values, as the import read them.
+    void SetLegends(const QStringList &texts, const QVector<double> &values);
+    QStringList GetLegendTexts() const { return m_legendTexts; }
+    QVector<double> GetLegendValues() const { return m_legendValues; }
+    // The lines of the run's echo file kept by the import.
+    void SetEchoLines(const QStringList &lines) { m_echoLines = lines; }
+    const QStringList &GetEchoLines() const { return m_echoLines; }
+    // Drag (1, 0, 0), side (0, 1, 0) and lift (0, 0, 1) until the import
+    // reads the run's.
+    void SetForceDirections(const DVector3D &drag, const DVector3D &side, const DVector3D &lift);
+    DVector3D GetDragDirection() const { return m_dragDirection; }
+    DVector3D GetSideDirection() const { return m_sideDirection; }
+    DVector3D GetLiftDirection() const { return m_liftDirection; }
+
+    // Forcings the overlap search proposes, owned here until taken into
+    // the item list.
+    void AddSuggestedForcing(std::unique_ptr<CForcing> forcing);
+    int GetSuggestedForcingCount() const { return static_cast<int>(m_suggestedForcings.size()); }
+    CForcing *GetSuggestedForcing(int index) const;
+    // Null for an index outside the list.
+    std::unique_ptr<CForcing> TakeSuggestedForcing(int index);
+
+private:
+    // The item made for kind and sub-kind, null when the factory has none.
+    static std::unique_ptr<CItem> MakeItem(qint64 kind, qint64 subKind);
+    bool ShowsSelection() const;
+    bool IsMachAssumed() const;
+
+    QStringList m_legendTexts;
+    QVector<double> m_legendValues;
+    qint64 m_mode = kSetUpMode;
+    qint64 m_batchFlag = 0;
+    // One running number per item kind 0 to 8.
+    std::array<qint64, 9> m_itemNumbers{};
+    std::vector<std::unique_ptr<CForcing>> m_suggestedForcings;
+    CSolver m_solver;
+    QStringList m_echoLines;
+    DVector3D m_dragDirection{1.0, 0.0, 0.0};
+    DVector3D m_sideDirection{0.0, 1.0, 0.0};
+    DVector3D m_liftDirection{0.0, 0.0, 1.0};
+    bool m_continueRun = false;
+};
