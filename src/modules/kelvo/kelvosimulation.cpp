@@ -9,7 +9,7 @@
 #include "modules/kelvo/kelvologitem.h"
 #include "modules/kelvo/phantoms.h"
 #include "modules/kelvo/zone.h"
-#include "ui/dialogs/issuesdialoginterface.h"
+#include "ui/dialogs/issuesdialog.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -96,7 +96,7 @@ bool CKelvoSimulation::Load(const QByteArray &bytes, double version)
     m_solver.Load(solverBytes, version);
     m_solver.SetInt64(kSolverSimulationId, GetSimulationId(), -1);
 
-    GridIssues::Resolve(GetSimulationId(), false);
+    ResolveGridIssues(GetSimulationId(), false);
 
     for (CItem *item : GetItemsOfKind(-1))
         item->ClampIndexRanges();

@@ -9,7 +9,8 @@
 #include "modules/kelvo/bodies.h"
 #include "modules/kelvo/phantoms.h"
 #include "modules/kelvo/zone.h"
-#include "ui/dialogs/issuesdialoginterface.h"
+#include "ui/dialogs/dialogregistration.h"
+#include "ui/dialogs/issuesdialog.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 
@@ -25,24 +26,26 @@ const qint64 kLoadViewer = 81;
 const qint64 kOtherLoadViewer = 82;
 const QString kSimulationIdKey = QStringLiteral("#SimulationId");
 
-// The issues dialog as the loaders see it: the files with issues it was
-// told to report and the simulation id it was given.
-struct SIssuesScript
-{
-    QStringList files;
-    QVector<qint64> simulationIds;
-};
-
-class CFakeIssuesDialog : public QDialog, public IIssuesDialog
+// A simulation whose zones come out of the factory with a missing grid
+// file, as a loader reports it, while marking is on.
+class CIssueMarkingSimulation : public CTestKelvoSimulation
 {
 public:
-    explicit CFakeIssuesDialog(SIssuesScript *script) : m_script(script) {}
-    void SetSimulationId(qint64 simulationId) override { m_script->simulationIds.append(simulationId); }
-    void ShowDiscardDisplayButton() override {}
-    QStringList GetGridFileNames(qint64) const override { return m_script->files; }
+    qint64 CreateItem(qint64 kind, qint64 subKind, bool createSelectables, int listIndex, qint64 itemId,
+                      qint64 secondaryKey) override
+    {
+        const qint64 id =
+            CTestKelvoSimulation::CreateItem(kind, subKind, createSelectables, listIndex, itemId, secondaryKey);
+        if (markIssues && kind == CKelvoItem::kZoneKind && id >= 0) {
+            CItem *item = GetItem(id, secondaryKey);
+            item->SetString(QStringLiteral("Grid.AbsoluteFileName"), QStringLiteral("/no/such/dir/wing.xyz"),
+                            QString());
+            item->SetGridIssue(0);
+        }
+        return id;
+    }
 
-private:
-    SIssuesScript *m_script;
+    bool markIssues = false;
 };
 
 // A zone-kind item that counts the calls to clamp its ranges.
@@ -132,26 +135,21 @@ private:
     void FillSimulation(CKelvoSimulation &simulation);
 
     std::unique_ptr<CEnvironment> m_environment;
-    CTestKelvoSimulation *m_simulation = nullptr;
+    CIssueMarkingSimulation *m_simulation = nullptr;
     std::unique_ptr<CShown> m_shown;
-    SIssuesScript m_issues;
-    DialogFactory m_previousFactory;
 };
 
 void TestKelvoSimulationLoad::init()
 {
     m_environment = std::make_unique<CEnvironment>();
-    m_simulation = new CTestKelvoSimulation;
+    UiDialogRegistration::RegisterDialogs();
+    m_simulation = new CIssueMarkingSimulation;
     m_shown = std::make_unique<CShown>(m_simulation, QList<qint64>{kLoadViewer});
-    m_issues = SIssuesScript();
-    m_previousFactory = DialogFactories::Register(QString::fromLatin1(kIssuesDialogName), [this](QWidget *) {
-        return std::unique_ptr<QDialog>(new CFakeIssuesDialog(&m_issues));
-    });
 }
 
 void TestKelvoSimulationLoad::cleanup()
 {
-    DialogFactories::Register(QString::fromLatin1(kIssuesDialogName), m_previousFactory);
+    DialogFactories::Register(QLatin1String(kIssuesDialogName), DialogFactory());
     m_shown.reset();
     m_simulation = nullptr;
     m_environment.reset();
@@ -258,11 +256,15 @@ void TestKelvoSimulationLoad::cutFile()
     FillSimulation(*m_simulation);
     const QByteArray before = m_simulation->Save();
     const QByteArray file = HandLaidFile();
+    // A refused load must not get as far as asking about grids.
+    m_simulation->markIssues = true;
+    CScriptedDialogRunner runner;
+    CDialogRunnerScope scope(&runner);
     for (int length = 0; length < file.size(); ++length) {
         QVERIFY2(!m_simulation->Load(file.left(length), 1.0), qPrintable(QString::number(length)));
         QVERIFY2(m_simulation->Save() == before, qPrintable(QString::number(length)));
     }
-    QVERIFY(m_issues.simulationIds.isEmpty());
+    QVERIFY(runner.Transcript().isEmpty());
 }
 
 void TestKelvoSimulationLoad::corruptFile_data()
@@ -301,31 +303,39 @@ void TestKelvoSimulationLoad::corruptFile()
 
 void TestKelvoSimulationLoad::gridIssues_data()
 {
-    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("markIssues");
     QTest::addColumn<bool>("withRunner");
-    QTest::addColumn<QStringList>("transcript");
+    QTest::addColumn<int>("runs");
 
-    const QStringList missing = {QStringLiteral("/grids/wing.xyz")};
-    QTest::newRow("no issues") << QStringList() << true << QStringList();
-    QTest::newRow("issues, the user closes the dialog") << missing << true << QStringList{"dialog: "};
-    QTest::newRow("issues in batch") << missing << false << QStringList();
+    QTest::newRow("no issues") << false << true << 0;
+    QTest::newRow("issues, the user closes the dialog") << true << true << 1;
+    QTest::newRow("issues in batch") << true << false << 0;
 }
 
 void TestKelvoSimulationLoad::gridIssues()
 {
-    QFETCH(QStringList, files);
+    QFETCH(bool, markIssues);
     QFETCH(bool, withRunner);
-    QFETCH(QStringList, transcript);
+    QFETCH(int, runs);
 
-    m_issues.files = files;
+    m_simulation->markIssues = markIssues;
     CScriptedDialogRunner runner;
+    int shown = 0;
+    for (int i = 0; i < 2; ++i)
+        runner.QueueDialog([&shown](QDialog &dialog) {
+            ++shown;
+            dialog.close();
+            return int(QDialog::Rejected);
+        });
     CDialogRunnerScope scope(withRunner ? &runner : nullptr);
-    // A closed dialog leaves the issues where they are; the load goes on
-    // and ends.
+    // A closed dialog leaves the issue where it is; the load goes on and
+    // ends instead of asking again.
     QVERIFY(m_simulation->Load(HandLaidFile(), 1.0));
-    QCOMPARE(m_issues.simulationIds, QVector<qint64>{m_shown->SimulationId()});
-    QCOMPARE(runner.Transcript(), transcript);
-    QVERIFY(m_simulation->GetItem(3, 0)->GetSelectable(kLoadViewer));
+    QCOMPARE(shown, runs);
+    CItem *zone = m_simulation->GetItem(3, 0);
+    QVERIFY(zone);
+    QCOMPARE(zone->GetGridIssue(), markIssues ? qint64(0) : qint64(-1));
+    QVERIFY(zone->GetSelectable(kLoadViewer));
 }
 
 QTEST_MAIN(TestKelvoSimulationLoad)
