@@ -15,8 +15,13 @@
 #include "core/simulation.h"
 #include "modules/dorva/model/dorvasolver.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QVector>
+
+#include <functional>
+
+class QTextStream;
 
 class CDorvaSimulation : public ISimulation
 {
@@ -114,6 +119,19 @@ public:
     double GetFreeStreamDensity() const override;
     double GetFreeStreamVelocity() const override;
 
+    // The whole input file: header, path macros, parallel section, the
+    // solver sections, then each block with its boundary conditions. Nothing
+    // is written and false returned when the solver sections fail or a name
+    // or path cannot stand inside one line; *error (when given) says why.
+    bool WriteInputFile(QTextStream &stream, QString *error = nullptr) const;
+    // Writes the input file to path (empty: "dorva_input" in "Directory", or
+    // asked for when there is none) through a save file, so a failed write
+    // keeps the old file. True once the file is written; showMessage adds
+    // the success box.
+    bool ExportInputFile(const QString &path, bool showMessage);
+    // The clock of the header's creation line; local time when null.
+    void SetInputFileClock(std::function<QDateTime()> clock) { m_inputFileClock = std::move(clock); }
+
 private:
     // The free-stream temperature and Mach number with their fall-backs.
     double FreeStreamTemperature() const;
@@ -122,4 +140,5 @@ private:
     CDorvaSolver m_solver;
     bool m_resultsLoaded = false;
     qint64 m_origin = 0;
+    std::function<QDateTime()> m_inputFileClock;
 };
