@@ -299,6 +299,13 @@ void TestZoneConditions::gridConvert()
     solver.SetInt64(data + QStringLiteral(".ScopeId"), zone->GetItemId(), -1);
     solver.SetIVector3D(data + QStringLiteral(".IJKMin"), IVector3D(2, 1, 1), IVector3D(1, 1, 1));
     solver.SetIVector3D(data + QStringLiteral(".IJKMax"), IVector3D(5, 20, 10), IVector3D(1, 1, 1));
+    // An entry on another zone stays as it is.
+    CZone *other = NewZone({41, 20, 10});
+    const QString otherData = QStringLiteral("Output.%1.Data.%2")
+                                  .arg(solver.GetOutputId(output))
+                                  .arg(solver.GetOutputDataId(output, solver.AddOutputData(output)));
+    solver.SetInt64(otherData + QStringLiteral(".ScopeId"), other->GetItemId(), -1);
+    solver.SetIVector3D(otherData + QStringLiteral(".IJKMin"), IVector3D(2, 1, 1), IVector3D(1, 1, 1));
 
     zone->SetGridConvert(IVector3D(1, 0, 0), false);
     zone->ApplyGridConvert();
@@ -314,6 +321,7 @@ void TestZoneConditions::gridConvert()
     QCOMPARE(zone->GetEnvelopeEnd(envelope), IVector3D(40, 5, 5));
     QCOMPARE(solver.GetIVector3D(data + QStringLiteral(".IJKMin"), IVector3D()), IVector3D(37, 1, 1));
     QCOMPARE(solver.GetIVector3D(data + QStringLiteral(".IJKMax"), IVector3D()), IVector3D(40, 20, 10));
+    QCOMPARE(solver.GetIVector3D(otherData + QStringLiteral(".IJKMin"), IVector3D()), IVector3D(2, 1, 1));
 }
 
 QTEST_MAIN(TestZoneConditions)
