@@ -96,6 +96,10 @@ bool CKelvoSimulation::Load(const QByteArray &bytes, double version)
     m_solver.Load(solverBytes, version);
     m_solver.SetInt64(kSolverSimulationId, GetSimulationId(), -1);
 
+    // Each item finds its grid file; what it cannot find is an issue for
+    // the dialog below.
+    for (CItem *item : GetItemsOfKind(-1))
+        item->RegisterGrid();
     ResolveGridIssues(GetSimulationId(), false);
 
     for (CItem *item : GetItemsOfKind(-1))

@@ -46,9 +46,10 @@ public:
     QByteArray Save() const override;
     // Reads both parts before it changes anything: false, with the
     // simulation as it was, for bytes that do not hold a whole simulation
-    // and solver record. Then offers the grid issues dialog, clamps the
-    // items' and the solver's index ranges to their grids and makes the
-    // items' selectables in every viewer.
+    // and solver record. Then lets every item find its grid file, offers
+    // the grid issues dialog, clamps the items' and the solver's index
+    // ranges to their grids and makes the items' selectables in every
+    // viewer.
     bool Load(const QByteArray &bytes, double version) override;
     // Also stored as the solver record's "#SimulationId" (-1 removes it).
     void SetSimulationId(qint64 id) override;

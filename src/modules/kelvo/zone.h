@@ -1,19 +1,79 @@
 #pragma once
-// CZone: one structured grid block of a Kelvo simulation (kind 0). Here its
-// identity and the crop boxes the export cuts it into; the crops are not
-// part of the record, the saved bytes or undo.
+// CZone: one structured grid block of a Kelvo simulation (kind 0). It names
+// a block of a grid file, keeps the block's transform and handedness, its
+// boundary conditions ("BC.<id>") and envelopes ("Envelope.<id>"), the
+// per-zone options of the "1D" group and the links to other items under
+// "2D", and the crop boxes the export cuts it into. The crops are not part
+// of the record, the saved bytes or undo.
 
 #include "core/geometry.h"
 #include "modules/kelvo/kelvoitem.h"
 
+#include <QPair>
 #include <QVector>
 
 class CZone : public CKelvoItem
 {
 public:
-    CZone();
+    static constexpr qint64 kFaceType = 64;
+    // The stored default of keys that must stay present once set.
+    static constexpr qint64 kAlwaysStored = 999999;
 
-    // Inclusive index boxes in the zone's own indices, with one board
+    CZone();
+    // Takes the zone's grids and solutions out of their managers.
+    ~CZone() override;
+
+    // The item bytes, then the grid file name relative to the simulation
+    // file; the load stores that name as "Grid.RelativeFileName" and changes
+    // nothing when the bytes are cut short.
+    QByteArray Save() const override;
+    bool Load(const QByteArray &bytes, double version) override;
+
+    // Settings copy between zones: the "1D" and "BC" groups and name part 0.
+    bool LoadExtraData(const CItem *source) override;
+    QByteArray SaveExtraData() const override;
+
+    qint64 GetPointCount() const override;
+    qint64 GetCellCount() const override;
+    // The key: the signature followed by the grid's reference points, each
+    // coordinate floored to 1e-9. Empty without a grid; cached.
+    QByteArray GetGridSignature() override;
+    // The dimensions and the floored squared distances of the grid's sample
+    // points from the first: equal for grids that differ by a rigid motion.
+    // Empty without a grid; cached until ClearCachedBytes.
+    QByteArray GetShapeSignature() override;
+
+    // Grid file and block.
+    QString GetGridAbsoluteFileName() const;
+    qint64 GetGridFileIndex() const;
+    void SetGridFileIndex(qint64 index);
+    bool IsGridRightHanded() const;
+    // Registers the block with the grid manager when its file and
+    // dimensions match; records grid issue 0 (file or block missing) or 1
+    // (dimensions differ) otherwise. Only in a set-up simulation.
+    void ResolveGrid();
+    void RegisterGrid() override;
+    // After the grid issues dialog changed the block: registers it afresh.
+    void ReloadGrid() override;
+    // "Grid.IsRHS" from the zone's grid; kept while the batch flag is 1.
+    void UpdateRightHandedness();
+    void SetGridTransform(const DMatrix4x4 &transform) override;
+    // compose: transform acts after the zone's own.
+    void ApplyToTree(const STransform &transform, bool compose) override;
+    void FlipGridAxis(int axis) override;
+    // Reverses the index directions flagged in "Grid.Convert": faces, BC
+    // and envelope ranges and the solver's output ranges on this zone.
+    void ApplyGridConvert();
+
+    // Options of a group, under "<group>.<name>".
+    bool GetBoolOption(const QString &group, const QString &name, bool defaultValue) const;
+    qint64 GetIntOption(const QString &group, const QString &name, qint64 defaultValue) const;
+    double GetDoubleOption(const QString &group, const QString &name, double defaultValue) const;
+    void SetBoolOption(const QString &group, const QString &name, bool value, bool defaultValue);
+    void SetIntOption(const QString &group, const QString &name, qint64 value, qint64 defaultValue);
+    void SetDoubleOption(const QString &group, const QString &name, double value, double defaultValue);
+
+    // Crops: inclusive index boxes in the zone's own indices, with one board
     // number per box (-1: no board). Lists of different lengths are refused.
     bool SetCrops(const QVector<IVector3D> &minima, const QVector<IVector3D> &maxima, const QVector<qint64> &boards);
     void ClearCrops();
@@ -23,8 +83,74 @@ public:
     virtual qint64 GetCropCount() const;
     // More than one crop box: the zone is written as one block per crop.
     virtual bool HasCrops() const;
+    // Cuts the zone into boxes of fewer than maxPoints points where the
+    // "1D" crop options let it; a zone that needs no cut keeps no crops.
+    void ComputeCrops(qint64 maxPoints);
+    // Halves the box recursively across the largest direction that may be
+    // cut, the halves sharing the cut plane; appends the pieces.
+    static void SplitBox(const IVector3D &minimum, const IVector3D &maximum, qint64 maxPoints,
+                         const bool enabled[3], const qint64 limit[3], QVector<QPair<IVector3D, IVector3D>> &pieces);
+
+    // Id upkeep.
+    void RemoveReferencesTo(qint64 itemId) override;
+    bool OffsetItemIds(qint64 delta) override;
+
+    // The zone's selectable and its six faces (refreshed to the current
+    // dimensions when they exist); viewerId -1: every viewer showing the
+    // simulation.
+    void CreateSelectables(qint64 viewerId) override;
+
+    // Boundary conditions.
+    QVector<qint64> GetBCIds() const;
+    int GetBCCount() const;
+    // The position of the id among the BC ids, -1 when absent.
+    qint64 FindBCIndex(qint64 id) const;
+    qint64 AddBC(int face, int type, bool select);
+    void RemoveBC(qint64 id);
+    qint64 DuplicateBC(qint64 id);
+    qint64 GetBCFaceIndex(qint64 id) const;
+    void SetBCFaceIndex(qint64 id, int face);
+    IVector3D GetBCStart(qint64 id) const;
+    IVector3D GetBCEnd(qint64 id) const;
+    void SetBCStart(qint64 id, const IVector3D &start);
+    void SetBCEnd(qint64 id, const IVector3D &end);
+    void SetBCRange(qint64 id, const IVector3D &start, const IVector3D &end);
+    void SetBCType(qint64 id, int type);
+    qint64 GetBCSubType(qint64 id) const;
+    int GetBCWallFunction(qint64 id) const;
+    // The solver's free-stream fractions of the active components become
+    // the BC's composition.
+    void ResetBCComposition(qint64 id);
+
+    // Envelopes.
+    QVector<qint64> GetEnvelopeIds() const;
+    int GetEnvelopeCount() const;
+    int IndexOfEnvelope(qint64 id) const;
+    qint64 AddEnvelope(const IVector3D &start, const IVector3D &end, bool select);
+    void RemoveEnvelope(qint64 id);
+    qint64 DuplicateEnvelope(qint64 id);
+    IVector3D GetEnvelopeStart(qint64 id) const;
+    IVector3D GetEnvelopeEnd(qint64 id) const;
+    void SetEnvelopeRange(qint64 id, const IVector3D &start, const IVector3D &end);
+    qint64 GetEnvelopeUsage(qint64 id) const;
+    void SetEnvelopeUsage(qint64 id, qint64 usage);
+    // The first envelope whose box is the given one; -1 when none.
+    qint64 FindEnvelopeByRange(const IVector3D &start, const IVector3D &end) const;
+
+    // Stored BC and envelope ranges clamped into the zone's dimensions.
+    void ClampIndexRanges() override;
 
 private:
+    // The box of a group entry: starts default to 1, ends to the dimensions.
+    IVector3D GetRangeStart(const QString &group, qint64 id) const;
+    IVector3D GetRangeEnd(const QString &group, qint64 id) const;
+    void StoreRangeStart(const QString &group, qint64 id, const IVector3D &start);
+    void StoreRangeEnd(const QString &group, qint64 id, const IVector3D &end);
+    // The next id of a group: the last plus one, 1 for an empty group.
+    qint64 NextId(const QString &group) const;
+    // Hands the zone's transform to its grids and refreshes the handedness.
+    void PlaceGrid();
+
     QVector<IVector3D> m_cropMinima;
     QVector<IVector3D> m_cropMaxima;
     QVector<qint64> m_cropBoards;

@@ -6,6 +6,8 @@
 
 #include "kelvofixture.h"
 
+#include "../../grid/plot3dtestfile.h"
+
 #include "modules/kelvo/bodies.h"
 #include "modules/kelvo/phantoms.h"
 #include "modules/kelvo/zone.h"
@@ -16,6 +18,7 @@
 
 #include <QDataStream>
 #include <QDialog>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace
@@ -62,7 +65,8 @@ private:
 // A simulation file laid by hand: the simulation block (a record holding
 // the name, one zone "Hull" with 4 x 5 x 6 points, id 3, key 0) and a
 // solver record holding only a Mach number.
-QByteArray HandLaidFile()
+// The zone's grid is the first block of gridFile; none when empty.
+QByteArray HandLaidFile(const QString &gridFile = QString())
 {
     CDataPack record;
     record.SetString(QStringLiteral("Name"), QStringLiteral("Hand laid"), QString());
@@ -70,6 +74,10 @@ QByteArray HandLaidFile()
     zone.SetItemId(3);
     zone.SetNamePart(QStringLiteral("Hull"), 0);
     zone.SetDimensions(IVector3D(4, 5, 6));
+    if (!gridFile.isEmpty()) {
+        zone.SetGridAbsoluteFileName(gridFile);
+        zone.SetGridFileIndex(0);
+    }
     QByteArray simulationBlock;
     {
         QDataStream out(&simulationBlock, QIODevice::WriteOnly);
@@ -328,9 +336,19 @@ void TestKelvoSimulationLoad::gridIssues()
             return int(QDialog::Rejected);
         });
     CDialogRunnerScope scope(withRunner ? &runner : nullptr);
+    // Without issues the zone's grid file is there and matches.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString gridFile;
+    if (!markIssues) {
+        gridFile = dir.filePath(QStringLiteral("hull.xyz"));
+        SP3dVariant variant;
+        variant.marker = 4;
+        QVERIFY(WriteBytes(gridFile, BuildPlot3D(variant, {MakeP3dBlock(4, 5, 6, 7)})));
+    }
     // A closed dialog leaves the issue where it is; the load goes on and
     // ends instead of asking again.
-    QVERIFY(m_simulation->Load(HandLaidFile(), 1.0));
+    QVERIFY(m_simulation->Load(HandLaidFile(gridFile), 1.0));
     QCOMPARE(shown, runs);
     CItem *zone = m_simulation->GetItem(3, 0);
     QVERIFY(zone);

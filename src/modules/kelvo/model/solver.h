@@ -52,6 +52,11 @@ public:
     // the simulation, or an item without points yet, are skipped.
     virtual void ClampOutputRanges(qint64 scopeId);
 
+    // Mirrors along the axis (0, 1, 2 for I, J, K) the index ranges of the
+    // output data entries scoped to the zone, whose index direction was
+    // reversed. Nothing for a zone that is not an item of the simulation.
+    void MirrorOutputRanges(qint64 zoneId, qint64 axis);
+
     // Drops every output data entry and every log column whose scope is the
     // id of a removed item. Outputs and logs themselves stay.
     void RemoveScopeReferences(qint64 scopeId);

@@ -160,6 +160,41 @@ void CSolver::ClampOutputRanges(qint64 scopeId)
     }
 }
 
+void CSolver::MirrorOutputRanges(qint64 zoneId, qint64 axis)
+{
+    IDocumentHost *host = DocumentHost::Get();
+    const ISimulation *simulation =
+        host ? host->GetSimulation(GetInt64(QStringLiteral("#SimulationId"), -1)) : nullptr;
+    if (!simulation || zoneId < 0 || axis < 0 || axis > 2)
+        return;
+    const CItem *zone = simulation->GetItem(zoneId, -1);
+    if (!zone)
+        return;
+    const IVector3D dims = zone->GetDimensions();
+    const qint64 n = axis == 0 ? dims.x : (axis == 1 ? dims.y : dims.z);
+    const IVector3D unit(1, 1, 1);
+    const qint64 outputs = GetOutputCount();
+    for (qint64 i = 0; i < outputs; ++i) {
+        const QString group = OutputDataGroup(i);
+        for (qint64 j = GetEntryCount(*this, group) - 1; j >= 0; --j) {
+            const qint64 dataId = GetEntryId(*this, group, j);
+            if (GetInt64(EntryKey(group, dataId, QStringLiteral("ScopeId")), -1) != zoneId)
+                continue;
+            const QString minKey = EntryKey(group, dataId, QStringLiteral("IJKMin"));
+            const QString maxKey = EntryKey(group, dataId, QStringLiteral("IJKMax"));
+            IVector3D low = GetIVector3D(minKey, unit);
+            IVector3D high = GetIVector3D(maxKey, unit);
+            qint64 &lowAt = axis == 0 ? low.x : (axis == 1 ? low.y : low.z);
+            qint64 &highAt = axis == 0 ? high.x : (axis == 1 ? high.y : high.z);
+            const qint64 oldLow = lowAt;
+            lowAt = n - highAt + 1;
+            highAt = n - oldLow + 1;
+            SetIVector3D(minKey, low, unit);
+            SetIVector3D(maxKey, high, unit);
+        }
+    }
+}
+
 void CSolver::RemoveScopeReferences(qint64 scopeId)
 {
     const qint64 outputs = GetOutputCount();
