@@ -80,6 +80,8 @@ private slots:
     void timesRunSlowest();
     void startAboveEndSamplesNothing();
     void selectionSurvivesSameSamples();
+    void firstOfEqualSamplesAnswers();
+    void scatteredSelectionSurvives();
     void visibility_data();
     void visibility();
     void rangePairsMirrorOnce_data();
@@ -333,6 +335,41 @@ void TestCoordinateLineDataFilter::selectionSurvivesSameSamples()
     QVERIFY(filter->GetSelectedSamples().isEmpty());
     filter->SetPropertyInt(QStringLiteral("JValue"), 1);
     QVERIFY(filter->GetSelectedSamples().isEmpty());
+}
+
+void TestCoordinateLineDataFilter::firstOfEqualSamplesAnswers()
+{
+    // Steps past the last one (a file may ask for them) share one time, so
+    // every triple is sampled twice at that time.
+    AddSteps(2);
+    CCoordinateLineDataFilter *filter = MakeFilter();
+    filter->SetPropertyInt(QStringLiteral("BindToCurrentTime"), 0);
+    filter->SetPropertyInt(QStringLiteral("TimeIndexMax"), 4);
+    filter->SetPropertyInt(QStringLiteral("TimeIndexMin"), 3);
+    filter->SetPropertyPointF(QStringLiteral("IRangeSlider"), QPointF(1, 3));
+    QCOMPARE(filter->GetSampleTimes().size(), 2);
+    QCOMPARE(filter->GetSampleTimes().first(), filter->GetSampleTimes().last());
+    // (2, 1, 1) selected in its first copy, (3, 1, 1) in its second only.
+    filter->SelectSamples({1, 5}, -1);
+    filter->UpdateSamples();
+    QCOMPARE(filter->GetSelectedSamples(), (QVector<qint64>{1, 4}));
+}
+
+void TestCoordinateLineDataFilter::scatteredSelectionSurvives()
+{
+    // Far corners of a coarse patch: few samples over a large box.
+    CCoordinateLineDataFilter *filter = MakeFilter();
+    ApplyLineSettings(*filter, {{QStringLiteral("RangeDirection"), 2},
+                                {QStringLiteral("IRangeSlider"), QPointF(1, 33)},
+                                {QStringLiteral("JRangeSlider"), QPointF(1, 17)},
+                                {QStringLiteral("ISkipValue"), 8},
+                                {QStringLiteral("JSkipValue"), 8},
+                                {QStringLiteral("SampleOn"), 2}});
+    QCOMPARE(filter->GetTotalSamples(), qint64(15));
+    filter->SelectSamples({0, 14}, -1);
+    filter->SetPropertyInt(QStringLiteral("JSkipValue"), 16);
+    QCOMPARE(LineIndexText(*filter).section(QLatin1Char(' '), 8, 9), QStringLiteral("33,1,1 33,17,1"));
+    QCOMPARE(filter->GetSelectedSamples(), (QVector<qint64>{0, 9}));
 }
 
 // ---- Sheet ---------------------------------------------------------------------------

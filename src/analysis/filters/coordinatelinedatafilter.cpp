@@ -14,8 +14,11 @@
 #include <QDebug>
 #include <QHash>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -90,6 +93,102 @@ uint qHash(const SLineSampleKey &key, uint seed)
     seed = ::qHash(key.index.z, seed * 31u);
     return ::qHash(bits, seed * 31u);
 }
+
+// The selected flags of the previous samples by index triple and time; the
+// first of equal samples answers. Samples are mostly one box of triples at
+// a few distinct times, looked up in a bit per box cell; other layouts go
+// through a hash.
+class CLineSelectionLookup
+{
+public:
+    CLineSelectionLookup(const QVector<IVector3D> &indices, const QVector<double> &times,
+                         const QVector<bool> &selected, const QVector<double> &sampledTimes)
+    {
+        const int count = qMin(qMin(indices.size(), times.size()), selected.size());
+        if (!selected.mid(0, count).contains(true))
+            return;
+        m_empty = false;
+        QVector<double> sorted = sampledTimes;
+        // A NaN time equals no time, so its samples never carry a selection;
+        // it would only upset the sorting.
+        const bool anyNaN = std::any_of(sorted.cbegin(), sorted.cend(), [](double t) { return std::isnan(t); });
+        std::sort(sorted.begin(), sorted.end());
+        const bool distinctTimes = !anyNaN && std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end();
+        if (!distinctTimes) {
+            // Equal samples can repeat: walked backwards, the first wins.
+            m_hash.reserve(count);
+            for (int s = count - 1; s >= 0; --s)
+                m_hash.insert(SLineSampleKey{indices.at(s), times.at(s)}, selected.at(s));
+            return;
+        }
+        IVector3D lo(std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max(),
+                     std::numeric_limits<qint64>::max());
+        IVector3D hi(std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min(),
+                     std::numeric_limits<qint64>::min());
+        int selectedCount = 0;
+        for (int s = 0; s < count; ++s) {
+            if (!selected.at(s))
+                continue;
+            ++selectedCount;
+            const IVector3D &index = indices.at(s);
+            lo = IVector3D(qMin(lo.x, index.x), qMin(lo.y, index.y), qMin(lo.z, index.z));
+            hi = IVector3D(qMax(hi.x, index.x), qMax(hi.y, index.y), qMax(hi.z, index.z));
+        }
+        for (int t = 0; t < sampledTimes.size(); ++t)
+            m_timeSlots.insert(sampledTimes.at(t) == 0.0 ? 0.0 : sampledTimes.at(t), t);
+        const double cells = (double(hi.x - lo.x) + 1.0) * (double(hi.y - lo.y) + 1.0) * (double(hi.z - lo.z) + 1.0)
+                             * double(sampledTimes.size());
+        if (cells > 4.0 * double(count) + 64.0) {
+            m_hash.reserve(selectedCount);
+            for (int s = 0; s < count; ++s) {
+                if (selected.at(s))
+                    m_hash.insert(SLineSampleKey{indices.at(s), times.at(s)}, true);
+            }
+            return;
+        }
+        m_dense = true;
+        m_lo = lo;
+        m_hi = hi;
+        m_extent = IVector3D(hi.x - lo.x + 1, hi.y - lo.y + 1, hi.z - lo.z + 1);
+        m_bits.assign(size_t(cells), false);
+        for (int s = 0; s < count; ++s) {
+            const int slot = TimeSlot(times.at(s));
+            if (selected.at(s) && slot >= 0)
+                m_bits[size_t(Cell(indices.at(s), slot))] = true;
+        }
+    }
+
+    bool IsEmpty() const { return m_empty; }
+    // -1 for a time that was not sampled.
+    int TimeSlot(double time) const { return m_timeSlots.value(time == 0.0 ? 0.0 : time, -1); }
+    bool IsSelected(const IVector3D &index, double time, int slot) const
+    {
+        if (m_empty)
+            return false;
+        if (!m_dense)
+            return m_hash.value(SLineSampleKey{index, time}, false);
+        if (slot < 0 || index.x < m_lo.x || index.x > m_hi.x || index.y < m_lo.y || index.y > m_hi.y
+            || index.z < m_lo.z || index.z > m_hi.z)
+            return false;
+        return m_bits[size_t(Cell(index, slot))];
+    }
+
+private:
+    qint64 Cell(const IVector3D &index, int slot) const
+    {
+        return ((qint64(slot) * m_extent.x + (index.x - m_lo.x)) * m_extent.y + (index.y - m_lo.y)) * m_extent.z
+               + (index.z - m_lo.z);
+    }
+
+    bool m_empty = true;
+    bool m_dense = false;
+    QHash<SLineSampleKey, bool> m_hash;
+    QHash<double, int> m_timeSlots;
+    IVector3D m_lo;
+    IVector3D m_hi;
+    IVector3D m_extent;
+    std::vector<bool> m_bits;
+};
 } // namespace
 
 // ---- Construction ---------------------------------------------------------------
@@ -248,6 +347,9 @@ void CCoordinateLineDataFilter::UpdateSamples()
         count[c] = low >= 1 && high >= low ? (high - low) / skip[c] + 1 : 0;
     }
 
+    // The previous selection, so that a sample taken again keeps it.
+    const CLineSelectionLookup previous(m_sampleIndices, m_sampleTimeOfEach, SelectedFlags(), m_sampleTimes);
+
     m_sampleTimes = ComputeSampleTimes(*simulation);
     const qint64 perTime = count[0] * count[1] * count[2];
     if (perTime > 0 && qint64(m_sampleTimes.size()) > kMaxLineSamples / perTime) {
@@ -257,40 +359,31 @@ void CCoordinateLineDataFilter::UpdateSamples()
     }
     const int n = int(perTime * m_sampleTimes.size());
 
-    // The previous selection by sample, so that a sample taken again keeps
-    // it. Equal samples can repeat (two steps at one time): the first
-    // answers, so the list is walked backwards.
-    QHash<SLineSampleKey, bool> previous;
-    const QVector<bool> &oldSelected = SelectedFlags();
-    if (oldSelected.contains(true)) {
-        const int oldCount = qMin(qMin(m_sampleIndices.size(), m_sampleTimeOfEach.size()), oldSelected.size());
-        previous.reserve(oldCount);
-        for (int s = oldCount - 1; s >= 0; --s)
-            previous.insert(SLineSampleKey{m_sampleIndices.at(s), m_sampleTimeOfEach.at(s)}, oldSelected.at(s));
-    }
-
-    QVector<IVector3D> indices(n);
-    QVector<double> times(n);
-    QVector<bool> selected(n, false);
+    // The lists are rewritten in place: the previous samples are no longer
+    // needed, and a large patch is not allocated anew on every change.
+    m_sampleIndices.resize(n);
+    m_sampleTimeOfEach.resize(n);
+    QVector<bool> &selected = SelectedFlags();
+    selected.fill(false, n);
+    IVector3D *indices = m_sampleIndices.data();
+    double *times = m_sampleTimeOfEach.data();
     int s = 0;
     for (double t : qAsConst(m_sampleTimes)) {
+        const int slot = previous.TimeSlot(t);
         for (qint64 i = 0; i < count[0]; ++i) {
             for (qint64 j = 0; j < count[1]; ++j) {
                 for (qint64 k = 0; k < count[2]; ++k, ++s) {
                     const IVector3D index(lo.x + i * skip[0], lo.y + j * skip[1], lo.z + k * skip[2]);
-                    if (!previous.isEmpty())
-                        selected[s] = previous.value(SLineSampleKey{index, t}, false);
+                    if (!previous.IsEmpty() && previous.IsSelected(index, t, slot))
+                        selected[s] = true;
                     indices[s] = index;
                     times[s] = t;
                 }
             }
         }
     }
-    m_sampleIndices = std::move(indices);
-    m_sampleTimeOfEach = std::move(times);
 
     RemainingFlags().resize(n);
-    SelectedFlags() = std::move(selected);
     SetTotalSamples(n);
     KeptSamples().clear();
     SetPropertyInt(QStringLiteral("TotalSamples"), n);
