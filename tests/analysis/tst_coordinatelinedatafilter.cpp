@@ -93,6 +93,7 @@ private slots:
     void followsTheViewersTimeWhileBound();
     void saveThenLoad();
     void corruptedBytesChangeNothing();
+    void restoredThroughTheManager();
 
 private:
     // n steps at times 0.5, 1.5, ... with codes 10, 20, ...
@@ -588,6 +589,25 @@ void TestCoordinateLineDataFilter::corruptedBytesChangeNothing()
         QVERIFY(!filter->Load(bytes.left(cut), 1.0));
         QCOMPARE(LineIndexText(*filter), before);
     }
+}
+
+void TestCoordinateLineDataFilter::restoredThroughTheManager()
+{
+    CCoordinateLineDataFilter *filter = MakeFilter();
+    filter->SetPropertyInt(QStringLiteral("LineDirection"), 2);
+    filter->SetPropertyInt(QStringLiteral("IValue"), 5);
+    const QString samples = LineIndexText(*filter);
+    const QByteArray saved = m_manager->SaveDataFilters();
+
+    m_manager.reset();
+    m_manager = std::make_unique<CDataFilterManager>();
+    QVERIFY(m_manager->LoadDataFilters(saved, {kLineViewer}, {kLineViewer}, 1.0));
+    const QVector<CDataFilter *> filters = m_manager->GetDataFilters();
+    QCOMPARE(filters.size(), 1);
+    auto *restored = qobject_cast<CCoordinateLineDataFilter *>(filters.first());
+    QVERIFY(restored);
+    QCOMPARE(restored->GetItemId(), kLineZone);
+    QCOMPARE(LineIndexText(*restored), samples);
 }
 
 QTEST_MAIN(TestCoordinateLineDataFilter)
