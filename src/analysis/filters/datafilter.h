@@ -35,6 +35,7 @@
 
 class CDataSource;
 class ISelectable;
+class ISimulation;
 
 // The kinds of data filter; the index into GetDataFilterTypeNames().
 enum DataFilterType_e : int
@@ -240,6 +241,26 @@ protected:
     // (component -1) or one coordinate (0, 1, 2).
     void RequestPick(const QString &target, qint64 component);
     const QString &GetPickTarget() const { return m_pickTarget; }
+
+    // Sample times, shared by the kinds that sample one or several steps
+    // (datafiltertimes.cpp).
+    // Whether a change of the viewer's time concerns the filter: its own
+    // viewer and simulation while bound to the current time.
+    bool FollowsTimeOf(qint64 viewerId, qint64 simulationId) const;
+    // The time steps of the filter's simulation; 1 when it is not open.
+    qint64 TimeStepCountOrOne() const;
+    // "BindToCurrentTime" and the step range, hidden for a steady
+    // simulation (fewer than two steps); the range shows once the binding
+    // is cleared.
+    void BuildSampleTimeProperties(qint64 stepCount);
+    // The viewer's current time of the simulation while bound to it, else
+    // the time of every step from "TimeIndexMin" to "TimeIndexMax".
+    QVector<double> ComputeSampleTimes(const ISimulation &simulation) const;
+    // The reactions to a changed "Value" of the sample-time properties: the
+    // range shows or hides with the binding, and a changed step bound
+    // narrows its partner's "Range". True for those three names; the caller
+    // evaluates.
+    bool ApplySampleTimeChange(const QString &name);
 
     // What a kind changes in the filtering step.
     struct SFilterSteps

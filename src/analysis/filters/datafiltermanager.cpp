@@ -1,5 +1,6 @@
 #include "analysis/filters/datafiltermanager.h"
 
+#include "analysis/filters/coordinatelinedatafilter.h"
 #include "analysis/filters/fluxdatafilter.h"
 #include "analysis/filters/forcedistributiondatafilter.h"
 #include "analysis/filters/forceintegrationdatafilter.h"
@@ -46,6 +47,11 @@ CDataFilterManager::CDataFilterManager()
                                          return new CTabularDataFilter(source.viewerId, source.simulationId,
                                                                        source.itemId);
                                      }});
+    // The block it samples must be open; the load that follows samples.
+    SetRestorer(DataFilter_CoordinateLine, {true, [](const SDataFilterSource &source) -> CDataFilter * {
+                                                return new CCoordinateLineDataFilter(
+                                                    source.viewerId, source.simulationId, source.itemId, true);
+                                            }});
     // The load that follows restores the surfaces and evaluates.
     SetRestorer(DataFilter_Flux, {false, [](const SDataFilterSource &source) -> CDataFilter * {
                                       return new CFluxDataFilter(source.simulationId, source.viewerId, true);

@@ -16,11 +16,6 @@ namespace
 {
 const QString kIntegratingSourceCategory = QStringLiteral("Sample Source");
 const QString kIntegratingEvaluatedItems = QStringLiteral("EvaluatedItems");
-const QString kIntegratingTimeCategory = QStringLiteral("Sample Time");
-const QString kBindToCurrentTime = QStringLiteral("BindToCurrentTime");
-const QString kTimeIndexMin = QStringLiteral("TimeIndexMin");
-const QString kTimeIndexMax = QStringLiteral("TimeIndexMax");
-const QPoint kUnsetStepRange(999999, 999999);
 } // namespace
 
 CIntegratingDataFilter::CIntegratingDataFilter(DataFilterType_e type, qint64 simulationId, qint64 viewerId)
@@ -98,12 +93,6 @@ bool CIntegratingDataFilter::AskEvaluatedItems(const QVector<qint64> &currentIds
     return AskSelectables(question, tickedIds);
 }
 
-bool CIntegratingDataFilter::FollowsTimeOf(qint64 viewerId, qint64 simulationId) const
-{
-    return viewerId == GetViewerId() && simulationId == GetSimulationId()
-           && GetPropertyBool(kBindToCurrentTime, true);
-}
-
 void CIntegratingDataFilter::PublishSamples(qint64 total, int itemCount)
 {
     RemainingFlags().resize(int(total));
@@ -115,67 +104,6 @@ void CIntegratingDataFilter::PublishSamples(qint64 total, int itemCount)
     SetPropertyValue(kIntegratingEvaluatedItems, QString::number(itemCount));
     RecountSamples(0, true);
     emit SignalSampleDataChanged(GetId());
-}
-
-// ---- Sample times -------------------------------------------------------------
-
-qint64 CIntegratingDataFilter::TimeStepCountOrOne() const
-{
-    const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(GetSimulationId());
-    return simulation ? simulation->GetTimeStepCount() : 1;
-}
-
-void CIntegratingDataFilter::BuildSampleTimeProperties(qint64 stepCount)
-{
-    const QPoint steps(1, int(stepCount));
-    AddCategory(kIntegratingTimeCategory, QStringLiteral(":/Icons/time.png"));
-    SetProperty(CDataProperty(kIntegratingTimeCategory, kBindToCurrentTime, QStringLiteral("Current Time Step"),
-                              DataPropertyCheckBox, QStringLiteral("1")));
-    SetProperty(CDataProperty::CreateSpinBox(kIntegratingTimeCategory, kTimeIndexMin, QStringLiteral("Start Index"),
-                                             steps, QString(), QStringLiteral("1"), false));
-    SetProperty(CDataProperty::CreateSpinBox(kIntegratingTimeCategory, kTimeIndexMax, QStringLiteral("End Index"),
-                                             steps, QString(), QString::number(stepCount), false));
-    const bool steady = stepCount < 2;
-    for (const QString &name : {kBindToCurrentTime, kTimeIndexMin, kTimeIndexMax})
-        GetProperty(name).SetBool(QStringLiteral("IsHiddenData"), steady, false);
-    SetPropertyVisible(kTimeIndexMin, false);
-    SetPropertyVisible(kTimeIndexMax, false);
-}
-
-QVector<double> CIntegratingDataFilter::ComputeSampleTimes(const ISimulation &simulation) const
-{
-    QVector<double> times;
-    if (GetPropertyBool(kBindToCurrentTime, true)) {
-        times.append(CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false));
-        return times;
-    }
-    const qint64 first = GetPropertyInt(kTimeIndexMin, 999999);
-    const qint64 last = GetPropertyInt(kTimeIndexMax, 999999);
-    for (qint64 step = first; step <= last; ++step)
-        times.append(simulation.GetTimeAtStep(double(step)));
-    return times;
-}
-
-bool CIntegratingDataFilter::ApplySampleTimeChange(const QString &name)
-{
-    if (name == kBindToCurrentTime) {
-        const bool bound = GetPropertyBool(kBindToCurrentTime, true);
-        SetPropertyVisible(kTimeIndexMin, !bound);
-        SetPropertyVisible(kTimeIndexMax, !bound);
-        return true;
-    }
-    const bool minChanged = name == kTimeIndexMin;
-    if (!minChanged && name != kTimeIndexMax)
-        return false;
-    const qint64 value = GetPropertyInt(name, 999999);
-    const QString partnerName = minChanged ? kTimeIndexMax : kTimeIndexMin;
-    CDataProperty &partner = GetProperty(partnerName);
-    const QPoint range = partner.GetPoint(QStringLiteral("Range"), kUnsetStepRange);
-    const QPoint narrowed = minChanged ? QPoint(int(value), range.y()) : QPoint(range.x(), int(value));
-    partner.SetPoint(QStringLiteral("Range"), narrowed, kUnsetStepRange);
-    if (partner.IsChanged())
-        OnPropertyParameterChanged(partnerName, QStringLiteral("Range"));
-    return true;
 }
 
 // ---- Saved tail -----------------------------------------------------------------

@@ -2,10 +2,9 @@
 // CIntegratingDataFilter: what the filters that integrate over surfaces
 // share (flux, force integration, force distribution): the plain recount,
 // column ids stored as they are, input variables stored by description so
-// that they survive a renumbering of the variables, the choice of sample
-// times ("BindToCurrentTime" or the step range "TimeIndexMin" to
-// "TimeIndexMax"), and the saved tail of variables, range columns and
-// evaluated surfaces.
+// that they survive a renumbering of the variables, and the saved tail of
+// variables, range columns and evaluated surfaces. The choice of sample
+// times is the base's.
 
 #include "analysis/filters/datafilter.h"
 
@@ -43,28 +42,10 @@ protected:
     // ticked. False when the user cancels.
     bool AskEvaluatedItems(const QVector<qint64> &currentIds, const std::function<bool(const ISelectable &)> &offers,
                            QVector<qint64> &tickedIds);
-    // Whether a change of the viewer's time concerns the filter: its own
-    // viewer and simulation while bound to the current time.
-    bool FollowsTimeOf(qint64 viewerId, qint64 simulationId) const;
     // Makes the table hold total samples of itemCount surfaces: the flags
     // sized (the selection cleared), every sample kept, the counts shown,
     // then the recount and the announcement of new data.
     void PublishSamples(qint64 total, int itemCount);
-
-    // The time steps of the filter's simulation; 1 when it is not open.
-    qint64 TimeStepCountOrOne() const;
-    // "BindToCurrentTime" and the step range, hidden for a steady
-    // simulation (fewer than two steps); the range shows once the binding
-    // is cleared.
-    void BuildSampleTimeProperties(qint64 stepCount);
-    // The viewer's current time of the simulation while bound to it, else
-    // the time of every step from "TimeIndexMin" to "TimeIndexMax".
-    QVector<double> ComputeSampleTimes(const ISimulation &simulation) const;
-    // The reactions to a changed "Value" of the sample-time properties: the
-    // range shows or hides with the binding, and a changed step bound
-    // narrows its partner's "Range". True for those three names; the caller
-    // evaluates.
-    bool ApplySampleTimeChange(const QString &name);
 
     // Base bytes, the input variables by description, the range columns and
     // the evaluated surfaces as the selectable manager refers to them.
