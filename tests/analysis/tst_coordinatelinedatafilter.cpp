@@ -80,7 +80,7 @@ private slots:
     void timesRunSlowest();
     void startAboveEndSamplesNothing();
     void selectionSurvivesSameSamples();
-    void firstOfEqualSamplesAnswers();
+    void stepsPastTheLastAreNotSampled();
     void scatteredSelectionSurvives();
     void visibility_data();
     void visibility();
@@ -338,22 +338,21 @@ void TestCoordinateLineDataFilter::selectionSurvivesSameSamples()
     QVERIFY(filter->GetSelectedSamples().isEmpty());
 }
 
-void TestCoordinateLineDataFilter::firstOfEqualSamplesAnswers()
+void TestCoordinateLineDataFilter::stepsPastTheLastAreNotSampled()
 {
-    // Steps past the last one (a file may ask for them) share one time, so
-    // every triple is sampled twice at that time.
+    // A file may ask for steps the simulation does not have; they would all
+    // repeat the last time, and a huge end would stall sampling them.
     AddSteps(2);
     CCoordinateLineDataFilter *filter = MakeFilter();
     filter->SetPropertyInt(QStringLiteral("BindToCurrentTime"), 0);
-    filter->SetPropertyInt(QStringLiteral("TimeIndexMax"), 4);
-    filter->SetPropertyInt(QStringLiteral("TimeIndexMin"), 3);
+    filter->SetPropertyValue(QStringLiteral("TimeIndexMax"), QStringLiteral("4000000000000000000"));
+    filter->SetPropertyInt(QStringLiteral("TimeIndexMin"), 2);
     filter->SetPropertyPointF(QStringLiteral("IRangeSlider"), QPointF(1, 3));
-    QCOMPARE(filter->GetSampleTimes().size(), 2);
-    QCOMPARE(filter->GetSampleTimes().first(), filter->GetSampleTimes().last());
-    // (2, 1, 1) selected in its first copy, (3, 1, 1) in its second only.
-    filter->SelectSamples({1, 5}, -1);
-    filter->UpdateSamples();
-    QCOMPARE(filter->GetSelectedSamples(), (QVector<qint64>{1, 4}));
+    QCOMPARE(filter->GetSampleTimes(), (QVector<double>{1.5}));
+    QCOMPARE(filter->GetTotalSamples(), qint64(3));
+    filter->SetPropertyInt(QStringLiteral("TimeIndexMin"), 3);
+    QVERIFY(filter->GetSampleTimes().isEmpty());
+    QCOMPARE(filter->GetTotalSamples(), qint64(0));
 }
 
 void TestCoordinateLineDataFilter::scatteredSelectionSurvives()

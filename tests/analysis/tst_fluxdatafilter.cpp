@@ -62,6 +62,7 @@ private slots:
     void surfaceChanges();
     void fluxVariables();
     void stepBoundsNarrowEachOther();
+    void storedStepBoundsBeyondTheSteps();
     void boundToTheViewersTime();
     void missingSurfaceKeepsItsZeroRecords_data();
     void missingSurfaceKeepsItsZeroRecords();
@@ -456,6 +457,22 @@ void TestFluxDataFilter::stepBoundsNarrowEachOther()
     QVERIFY(filter->GetSampleTimes().isEmpty());
     QCOMPARE(filter->GetColumnValues(-11, false), QVector<double>());
     QCOMPARE(filter->GetValue(0, -11), kDataFilterNoValue);
+}
+
+void TestFluxDataFilter::storedStepBoundsBeyondTheSteps()
+{
+    // Bounds read from a file may name steps that do not exist; sampling
+    // keeps to the simulation's steps instead of looping to the stored end.
+    AddSteps(3);
+    CCannedFluxSurface *a = AddSurface();
+    CFluxDataFilter *filter = MakeFilter();
+    filter->AddEvaluatedItem(a->GetSelectableId());
+    filter->SetPropertyValue(QStringLiteral("BindToCurrentTime"), QStringLiteral("0"));
+    filter->SetPropertyValue(QStringLiteral("TimeIndexMin"), QStringLiteral("-5"));
+    filter->SetPropertyValue(QStringLiteral("TimeIndexMax"), QStringLiteral("4000000000000000000"));
+    filter->Evaluate();
+    QCOMPARE(filter->GetTotalSamples(), qint64(3));
+    QCOMPARE(filter->GetSampleTimes(), (QVector<double>{0.5, 1.5, 2.5}));
 }
 
 void TestFluxDataFilter::boundToTheViewersTime()

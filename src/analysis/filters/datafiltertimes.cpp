@@ -4,6 +4,8 @@
 #include "core/simulation.h"
 #include "frame/simulationmanager.h"
 
+#include <algorithm>
+
 namespace
 {
 const QString kSampleTimeCategory = QStringLiteral("Sample Time");
@@ -49,8 +51,11 @@ QVector<double> CDataFilter::ComputeSampleTimes(const ISimulation &simulation) c
         times.append(CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false));
         return times;
     }
-    const qint64 first = GetPropertyInt(kSampleTimeFirst, 999999);
-    const qint64 last = GetPropertyInt(kSampleTimeLast, 999999);
+    // Stored bounds come from files: keep them to the steps that exist, so
+    // a huge end cannot stall the program sampling the same last time.
+    const qint64 first = std::max<qint64>(GetPropertyInt(kSampleTimeFirst, 999999), 1);
+    const qint64 last = std::min<qint64>(GetPropertyInt(kSampleTimeLast, 999999),
+                                         std::max<qint64>(simulation.GetTimeStepCount(), 1));
     for (qint64 step = first; step <= last; ++step)
         times.append(simulation.GetTimeAtStep(double(step)));
     return times;
