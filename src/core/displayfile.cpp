@@ -1,6 +1,10 @@
 #include "core/displayfile.h"
 
+#include "core/boundedread.h"
 #include "core/debuglog.h"
+
+#include <QDataStream>
+#include <QDirIterator>
 
 #include <QDir>
 #include <QFile>
@@ -94,5 +98,59 @@ QString WriteAnalyze(const QString &directory, const QDateTime &when, const QJso
         return QString();
     }
     return path;
+}
+
+ReadResult_e ReadContent(const QString &path, QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadResult_e::CannotOpen;
+    if (file.size() > kMaxBytes)
+        return ReadResult_e::TooLarge;
+    // A device whose size is not known is read no further than the limit.
+    content = file.read(kMaxBytes + 1);
+    return content.size() > kMaxBytes ? ReadResult_e::TooLarge : ReadResult_e::Read;
+}
+
+bool IsBinary(const QByteArray &content)
+{
+    return !content.trimmed().startsWith('{');
+}
+
+bool ReadBinary(const QByteArray &content, SBinaryDisplayFile &file)
+{
+    QDataStream in(content);
+    in >> file.version;
+    return in.status() == QDataStream::Ok && BoundedRead::Bytes(in, file.displayState)
+           && BoundedRead::Bytes(in, file.viewState);
+}
+
+bool ReadJson(const QByteArray &content, SJsonDisplayFile &file)
+{
+    const QJsonDocument parsed = QJsonDocument::fromJson(content);
+    if (!parsed.isObject())
+        return false;
+    file.document = parsed.object();
+    const QJsonValue version = file.document.value(QStringLiteral("version"));
+    file.version = version.isDouble() ? version.toDouble() : -1.0;
+    file.viewportDisp = file.document.contains(QStringLiteral("viewportDisp"))
+                            ? file.document.value(QStringLiteral("viewportDisp")).toObject()
+                            : file.document.value(QStringLiteral("disp")).toObject();
+    file.viewer = file.document.value(QStringLiteral("viewer")).toObject();
+    file.hasUserCustomSettings = file.document.contains(QStringLiteral("userCustomSettings"));
+    file.userCustomSettings = file.document.value(QStringLiteral("userCustomSettings")).toObject();
+    return true;
+}
+
+QStringList FindAll(const QString &directory)
+{
+    QStringList paths;
+    if (directory.isEmpty())
+        return paths;
+    QDirIterator files(directory, {QStringLiteral("*.disp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        paths.append(files.next());
+    paths.sort(Qt::CaseSensitive);
+    return paths;
 }
 } // namespace DisplayFile

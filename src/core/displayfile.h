@@ -1,11 +1,14 @@
 #pragma once
-// Display files as every simulation kind writes them: the name a new one
-// gets in the simulation's directory, the document's top level and the
-// write itself.
+// Display files as every simulation kind writes and reads them: the name a
+// new one gets in the simulation's directory, the document's top level, the
+// write itself, and the pieces every kind's loader shares. Display files are
+// hand-edited and moved between machines, so everything read is checked.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace DisplayFile
 {
@@ -32,4 +35,45 @@ QJsonObject Document(const QJsonObject &userCustomSettings, const QJsonObject &v
 // logPrefix.
 QString WriteAnalyze(const QString &directory, const QDateTime &when, const QJsonObject &document,
                      const QString &logPrefix);
+
+// Display files are small; a larger file is not one and is not read whole.
+inline constexpr qint64 kMaxBytes = 64 * 1024 * 1024;
+
+enum class ReadResult_e { Read, CannotOpen, TooLarge };
+// The whole file, at most kMaxBytes.
+ReadResult_e ReadContent(const QString &path, QByteArray &content);
+
+// The older binary form: anything that does not begin with "{" after
+// blanks.
+bool IsBinary(const QByteArray &content);
+struct SBinaryDisplayFile
+{
+    double version = 0.0;
+    QByteArray displayState;
+    QByteArray viewState;
+};
+// False for cut or corrupt bytes: those are no display at all, not an empty
+// one.
+bool ReadBinary(const QByteArray &content, SBinaryDisplayFile &file);
+
+// The JSON form's parts, with the fall-backs older and hand-edited files
+// need.
+struct SJsonDisplayFile
+{
+    QJsonObject document;
+    // "version" when it is a number, else -1.0.
+    double version = -1.0;
+    // "viewportDisp", else "disp"; empty when not an object.
+    QJsonObject viewportDisp;
+    QJsonObject viewer;
+    bool hasUserCustomSettings = false;
+    QJsonObject userCustomSettings;
+};
+// False when the content is not a JSON object.
+bool ReadJson(const QByteArray &content, SJsonDisplayFile &file);
+
+// Every "*.disp" file below the directory, sub-directories included but
+// not through links, sorted as case-sensitive text. None for an empty
+// directory, which would otherwise mean the working directory.
+QStringList FindAll(const QString &directory);
 } // namespace DisplayFile

@@ -8,9 +8,10 @@
 // unstructured CGNS simulation derives from it.
 //
 // The display files, the run and the simulation-file bytes are separate
-// concerns of the kind. It writes its display (dorvadisplayfile.cpp); the
-// operations still left to the classes that build them are reading the
-// display back, activating, duplicating and transforming the selection.
+// concerns of the kind. It writes its display (dorvadisplayfile.cpp) and
+// reads it back (dorvadisplayload.cpp); the operations still left to the
+// classes that build them are activating, duplicating and transforming the
+// selection.
 
 #include "core/simulation.h"
 #include "modules/dorva/model/dorvasolver.h"
@@ -109,6 +110,23 @@ public:
     // planes and states, the ISO surfaces' held subjects and states and the
     // extreme points' states; viewer -1: the saved display bytes unchanged.
     QByteArray WriteDisplayState(qint64 viewerId) override;
+
+    // Reading the display back (dorvadisplayload.cpp). A display file into
+    // the viewer: the data with the user's overrides, the camera and the
+    // copies; every failure shown in a "Display File" box.
+    bool LoadDisplayFile(const QString &path, qint64 viewerId) override;
+    // Offers the display files below the record's "Directory", the current
+    // one on top; false when there is none, in batch mode, on "Skip" or when
+    // loading fails.
+    bool ChooseDisplayFile(qint64 viewerId) override;
+    // A display file's "viewportDisp": blocks by name or reference, the
+    // post-processing objects by position, made or deleted to match. False
+    // when a coordinate surface, streamline or ISO surface cannot be had.
+    virtual bool ApplyViewportDisplay(const QJsonObject &display, qint64 viewerId, double version);
+    // The bytes WriteDisplayState made; streamlines stay as they are. False,
+    // with nothing changed, for cut or corrupt bytes; empty bytes change
+    // nothing.
+    bool ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version) override;
 
     // Free-stream answers from the solver record's "Flow" keys; unset or
     // implausible values fall back to dry air at 288 K, 101325 Pa, Mach 0.4.

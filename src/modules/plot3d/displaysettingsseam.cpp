@@ -26,8 +26,9 @@ SDisplaySettingsSeam Current()
     if (!seam.buildUserCustomSettings)
         seam.buildUserCustomSettings = BuildUserCustomSettings;
     if (!seam.applyDisplayOverrides)
-        seam.applyDisplayOverrides = [](const QJsonObject &, QJsonObject &, QJsonObject &, QJsonObject &) {
-            return QStringList();
+        seam.applyDisplayOverrides = [](const QJsonObject &overrides, QJsonObject &display, QJsonObject &mirror,
+                                        QJsonObject &periodic) {
+            return ApplyDisplayOverrides(overrides, display, &mirror, &periodic);
         };
     if (!seam.mirrorToJson)
         seam.mirrorToJson = [](const SMirrorSettings &mirror) { return mirror.ToJson(); };

@@ -1,9 +1,7 @@
 #pragma once
 // The flat "userCustomSettings" of a display file and the mirror and periodic
 // copies as JSON belong to the display-settings area. The display files use
-// them through these installed functions, which tests may replace; until
-// that area installs the overrides, a file's flat settings are built but not
-// applied back.
+// them through these installed functions, which tests may replace.
 
 #include "frame/copytransforms.h"
 

@@ -5,7 +5,6 @@
 
 #include "modules/plot3d/plot3dsimulation.h"
 
-#include "core/boundedread.h"
 #include "core/debuglog.h"
 #include "core/displayfile.h"
 #include "core/prompt.h"
@@ -21,11 +20,9 @@
 #include "ui/runner/dialogrunner.h"
 #include "view/oglviewer.h"
 
-#include <QDataStream>
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -125,32 +122,6 @@ QStringList ResolveDataFiles(const QStringList &paths, const QString &displayFil
     return resolved;
 }
 
-// Every "*.disp" file under the directory, hidden ones and linked
-// directories left out, in case-sensitive order.
-QStringList FindDisplayFiles(const QString &directory)
-{
-    QStringList paths;
-    QDirIterator files(directory, {QStringLiteral("*.disp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        paths.append(files.next());
-    paths.sort(Qt::CaseSensitive);
-    return paths;
-}
-
-struct SLegacyDisplayFile
-{
-    double version = 0.0;
-    QByteArray display;
-    QByteArray view;
-};
-
-bool ReadLegacyDisplayFile(const QByteArray &content, SLegacyDisplayFile &file)
-{
-    QDataStream in(content);
-    in >> file.version;
-    return in.status() == QDataStream::Ok && BoundedRead::Bytes(in, file.display)
-        && BoundedRead::Bytes(in, file.view);
-}
 } // namespace
 
 bool CPlot3DSimulation::WriteDisplayFile(qint64 viewerId)
@@ -190,69 +161,56 @@ bool CPlot3DSimulation::WriteDisplayFile(qint64 viewerId)
 
 bool CPlot3DSimulation::LoadDisplayFile(const QString &path, qint64 viewerId)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray content;
+    const DisplayFile::ReadResult_e read = DisplayFile::ReadContent(path, content);
+    if (read == DisplayFile::ReadResult_e::CannotOpen) {
         Warn(this, kDisplayFileTitle, QStringLiteral("Could not open display file:\n%1").arg(path));
         return false;
     }
-    if (file.size() > kMaxDisplayFileBytes) {
-        Warn(this, kDisplayFileTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
-        return false;
-    }
-    const QByteArray content = file.read(kMaxDisplayFileBytes + 1);
-    file.close();
-    if (content.size() > kMaxDisplayFileBytes) {
+    if (read == DisplayFile::ReadResult_e::TooLarge) {
         Warn(this, kDisplayFileTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
         return false;
     }
     COglViewer *pane = FindPane(viewerId);
 
-    if (!content.trimmed().startsWith('{')) {
-        SLegacyDisplayFile legacy;
-        // Cut bytes are no display at all, not an empty one.
-        if (!ReadLegacyDisplayFile(content, legacy)) {
+    if (DisplayFile::IsBinary(content)) {
+        DisplayFile::SBinaryDisplayFile legacy;
+        if (!DisplayFile::ReadBinary(content, legacy)) {
             Warn(this, kDisplayFileTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
             return false;
         }
-        if (!ReadDisplayState(legacy.display, viewerId, legacy.version)) {
+        if (!ReadDisplayState(legacy.displayState, viewerId, legacy.version)) {
             Warn(this, kDisplayFileTitle, QStringLiteral("Failed to load display data from:\n%1").arg(path));
             return false;
         }
         if (pane)
-            pane->LoadState(legacy.view);
+            pane->LoadState(legacy.viewState);
         SetDisplayFilePath(path);
         return true;
     }
 
-    const QJsonDocument parsed = QJsonDocument::fromJson(content);
-    if (!parsed.isObject()) {
+    DisplayFile::SJsonDisplayFile file;
+    if (!DisplayFile::ReadJson(content, file)) {
         Warn(this, kDisplayFileTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
         return false;
     }
-    const QJsonObject document = parsed.object();
-    const QJsonValue versionValue = document.value(QStringLiteral("version"));
-    const double version = versionValue.isDouble() ? versionValue.toDouble() : -1.0;
-    QJsonObject display = document.contains(QStringLiteral("viewportDisp"))
-                              ? document.value(QStringLiteral("viewportDisp")).toObject()
-                              : document.value(QStringLiteral("disp")).toObject();
-
+    QJsonObject display = file.viewportDisp;
     const SDisplaySettingsSeam seam = DisplaySettingsSeam::Current();
     QJsonObject mirror;
     QJsonObject periodic;
-    if (document.contains(QStringLiteral("userCustomSettings"))) {
-        const QStringList errors = seam.applyDisplayOverrides(
-            document.value(QStringLiteral("userCustomSettings")).toObject(), display, mirror, periodic);
+    if (file.hasUserCustomSettings) {
+        const QStringList errors = seam.applyDisplayOverrides(file.userCustomSettings, display, mirror, periodic);
         if (!errors.isEmpty())
             Warn(this, QStringLiteral("Display Override Errors"), errors.join(QLatin1Char('\n')));
     }
 
-    ReapplyDataFiles(document, path);
-    if (!ApplyViewportDisplay(display, viewerId, version)) {
+    ReapplyDataFiles(file.document, path);
+    if (!ApplyViewportDisplay(display, viewerId, file.version)) {
         Warn(this, kDisplayFileTitle, QStringLiteral("Failed to load display data from:\n%1").arg(path));
         return false;
     }
     if (pane)
-        pane->LoadViewFromJson(document.value(QStringLiteral("viewer")).toObject());
+        pane->LoadViewFromJson(file.viewer);
     const qint64 simulationId = GetSimulationId();
     CSimulationManager *simulations = CSimulationManager::Instance();
     simulations->SetMirrorSettings(viewerId, simulationId, seam.mirrorFromJson(mirror));
@@ -267,12 +225,7 @@ bool CPlot3DSimulation::ChooseDisplayFile(qint64 viewerId)
         m_skipNextDisplayChoice = false;
         return false;
     }
-    // QDir of an empty path is the working directory, which is not the
-    // simulation's.
-    const QString directory = GetDirectory();
-    if (directory.isEmpty())
-        return false;
-    QStringList paths = FindDisplayFiles(directory);
+    const QStringList paths = DisplayFile::FindAll(GetDirectory());
     if (paths.isEmpty())
         return false;
 

@@ -3,10 +3,11 @@
 // keys under "userCustomSettings" that name them, and the size above which a
 // file is no display file and is not read.
 
+#include "core/displayfile.h"
+
 #include <QtGlobal>
 
-// Display files are small; a larger file is not one and is not read whole.
-inline constexpr qint64 kMaxDisplayFileBytes = 64 * 1024 * 1024;
+inline constexpr qint64 kMaxDisplayFileBytes = DisplayFile::kMaxBytes;
 
 inline constexpr char kDisplayGridFileKey[] = "dataFiles.gridFile";
 inline constexpr char kDisplayQFileKey[] = "dataFiles.qFile";

@@ -12,6 +12,7 @@
 #include "selectables/isosurfaceselectable.h"
 #include "selectables/planeintersector.h"
 #include "selectables/simulationselectables.h"
+#include "selectables/storedplane.h"
 #include "selectables/streamline/streamlineselectable.h"
 
 #include <QHash>
@@ -27,19 +28,6 @@ QByteArray FromBase64(const QJsonValue &value)
     return QByteArray::fromBase64(value.toString().toLatin1());
 }
 
-// The first numbers of an array, 0.0 for what is missing or not a number;
-// all zero when the array is shorter than count.
-QVector<double> Numbers(const QJsonValue &value, int count)
-{
-    const QJsonArray array = value.toArray();
-    QVector<double> numbers(count, 0.0);
-    if (array.size() < count)
-        return numbers;
-    for (int n = 0; n < count; ++n)
-        numbers[n] = array.at(n).toDouble(0.0);
-    return numbers;
-}
-
 // The items of every kind, in item order, whose first name part is name.
 QList<CItem *> ItemsNamed(const QList<CItem *> &items, const QString &name)
 {
@@ -51,24 +39,6 @@ QList<CItem *> ItemsNamed(const QList<CItem *> &items, const QString &name)
     return named;
 }
 
-// The plane keys written beside a coordinate surface's "selectable" object;
-// read only with a normal. The value is kept inside the range unless given.
-void ApplyPlaneKeys(const QJsonObject &element, CPlaneIntersector *plane)
-{
-    if (!element.contains(QStringLiteral("planeNormal")))
-        return;
-    const QVector<double> n = Numbers(element.value(QStringLiteral("planeNormal")), 3);
-    plane->SetPlane(DVector3D(double(float(n[0])), double(float(n[1])), double(float(n[2]))), plane->GetOffset());
-    if (element.contains(QStringLiteral("planeRange"))) {
-        const QVector<double> r = Numbers(element.value(QStringLiteral("planeRange")), 2);
-        plane->SetRange(QPointF(r[0], r[1]));
-        // Clamped to the maximum first: a reversed range gives its minimum.
-        const double below = qMin(plane->GetOffset(), r[1]);
-        plane->SetPlane(plane->GetNormal(), qMax(below, r[0]));
-    }
-    if (element.contains(QStringLiteral("planeValue")))
-        plane->SetPlane(plane->GetNormal(), element.value(QStringLiteral("planeValue")).toDouble(0.0));
-}
 } // namespace
 
 QJsonObject CPlot3DSimulation::BuildDisplayJson(qint64 viewerId)
@@ -151,7 +121,7 @@ bool CPlot3DSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 
     const auto applyCoordinate = [&](CCoordinateSurfaceSelectable *s, int n) {
         const QJsonObject element = coordinateElements.at(n).toObject();
         CPlaneIntersector *plane = s->GetIntersector();
-        ApplyPlaneKeys(element, plane);
+        StoredPlane::ApplyOlderKeys(element, *plane);
         s->FromJson(element.value(QStringLiteral("selectable")).toObject(), version);
         // A surface that names nothing to cut cuts every block.
         if (plane->GetSubjects().isEmpty()) {

@@ -5,13 +5,14 @@
 #include "modules/plot3d/plot3dsimulation.h"
 #include "frame/kindselectables.h"
 
-#include "core/boundedread.h"
+#include "core/displaystatebytes.h"
 #include "core/item.h"
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/extremepointselectable.h"
 #include "selectables/isosurfaceselectable.h"
 #include "selectables/planeintersector.h"
 #include "selectables/simulationselectables.h"
+#include "selectables/storedplane.h"
 #include "selectables/streamline/streamlineselectable.h"
 
 #include <QDataStream>
@@ -24,102 +25,6 @@ using namespace KindSelectables;
 
 namespace
 {
-// Smallest stored sizes: a byte array is at least its 4-byte length.
-constexpr qint64 kBytesSize = 4;
-constexpr qint64 kCoordinateEntrySize = 3 * 8 + 8 + 2 * 8 + kBytesSize;
-
-struct SCoordinateEntry
-{
-    QVector3D normal;
-    double value = 0.0;
-    QPointF range;
-    QByteArray state;
-};
-
-struct SIsoEntry
-{
-    QList<QByteArray> references;
-    QByteArray state;
-};
-
-struct SDisplayState
-{
-    QList<QPair<QByteArray, QByteArray>> blocks;
-    QList<SCoordinateEntry> coordinates;
-    QList<SIsoEntry> isos;
-    QList<QByteArray> extremes;
-    // Older states end after the extreme points.
-    bool hasStreamlines = false;
-    QList<QByteArray> streamlines;
-};
-
-// A stored count of entries of at least minBytes each, bounded by the bytes
-// left.
-bool ReadCount(QDataStream &in, qint64 minBytes, qint64 &count)
-{
-    in >> count;
-    if (in.status() != QDataStream::Ok || count < 0)
-        return false;
-    const qint64 left = in.device()->bytesAvailable();
-    return count <= left / minBytes;
-}
-
-bool ReadByteArrays(QDataStream &in, qint64 count, QList<QByteArray> &list)
-{
-    for (qint64 n = 0; n < count; ++n) {
-        QByteArray bytes;
-        if (!BoundedRead::Bytes(in, bytes))
-            return false;
-        list.append(bytes);
-    }
-    return true;
-}
-
-bool ParseDisplayState(const QByteArray &bytes, SDisplayState &state)
-{
-    QDataStream in(bytes);
-    qint64 count = 0;
-    if (!ReadCount(in, 2 * kBytesSize, count))
-        return false;
-    for (qint64 n = 0; n < count; ++n) {
-        QByteArray reference;
-        QByteArray display;
-        if (!BoundedRead::Bytes(in, reference) || !BoundedRead::Bytes(in, display))
-            return false;
-        state.blocks.append(qMakePair(reference, display));
-    }
-
-    if (!ReadCount(in, kCoordinateEntrySize, count))
-        return false;
-    for (qint64 n = 0; n < count; ++n) {
-        SCoordinateEntry entry;
-        in >> entry.normal >> entry.value >> entry.range;
-        if (!BoundedRead::Bytes(in, entry.state))
-            return false;
-        state.coordinates.append(entry);
-    }
-
-    if (!ReadCount(in, 2 * kBytesSize, count))
-        return false;
-    for (qint64 n = 0; n < count; ++n) {
-        SIsoEntry entry;
-        int references = 0;
-        if (!BoundedRead::Count(in, kBytesSize, references) || !ReadByteArrays(in, references, entry.references)
-            || !BoundedRead::Bytes(in, entry.state))
-            return false;
-        state.isos.append(entry);
-    }
-
-    if (!ReadCount(in, kBytesSize, count) || !ReadByteArrays(in, count, state.extremes))
-        return false;
-
-    state.hasStreamlines = !in.atEnd();
-    if (state.hasStreamlines
-        && (!ReadCount(in, kBytesSize, count) || !ReadByteArrays(in, count, state.streamlines)))
-        return false;
-    return in.status() == QDataStream::Ok;
-}
-
 template <typename Kind>
 void WriteStates(QDataStream &out, const QList<Kind *> &selectables)
 {
@@ -173,8 +78,8 @@ bool CPlot3DSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerI
 {
     if (bytes.isEmpty())
         return true;
-    SDisplayState state;
-    if (viewerId == -1 || !ParseDisplayState(bytes, state))
+    DisplayStateBytes::SDisplayState state;
+    if (viewerId == -1 || !DisplayStateBytes::Parse(bytes, state))
         return false;
     const qint64 simulationId = GetSimulationId();
 
@@ -186,14 +91,10 @@ bool CPlot3DSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerI
     }
 
     const auto applyCoordinate = [&](CCoordinateSurfaceSelectable *s, int n) {
-        const SCoordinateEntry &entry = state.coordinates.at(n);
+        const DisplayStateBytes::SCoordinateEntry &entry = state.coordinates.at(n);
         CPlaneIntersector *plane = s->GetIntersector();
-        plane->SetPlane(DVector3D(entry.normal.x(), entry.normal.y(), entry.normal.z()), plane->GetOffset());
-        plane->SetPlane(plane->GetNormal(), entry.value);
-        plane->SetRange(entry.range);
-        // A reversed range gives its minimum.
-        const double below = plane->GetOffset() > entry.range.y() ? entry.range.y() : plane->GetOffset();
-        plane->SetPlane(plane->GetNormal(), below > entry.range.x() ? below : entry.range.x());
+        StoredPlane::ApplyEntry(*plane, DVector3D(entry.normal.x(), entry.normal.y(), entry.normal.z()), entry.value,
+                                entry.range);
         s->LoadState(entry.state, version);
     };
     if (!ApplyEveryByPosition<CCoordinateSurfaceSelectable>(

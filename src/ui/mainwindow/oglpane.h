@@ -70,6 +70,12 @@ public:
     virtual void SetDemotionMode(int mode) = 0;
     // The camera as a display file's "viewer" object.
     virtual QJsonObject SaveViewToJson() const = 0;
+    // The camera from such an object; false when nothing was applied.
+    virtual bool LoadViewFromJson(const QJsonObject &object)
+    {
+        Q_UNUSED(object)
+        return false;
+    }
     // The view widget inside the pane, null without a view.
     virtual QWidget *ViewWidget() = 0;
     // The view's projection; false without a view.
@@ -122,6 +128,7 @@ public:
     void SetViewUpdatesEnabled(bool enabled) override;
     void SetDemotionMode(int mode) override;
     QJsonObject SaveViewToJson() const override { return COglViewer::SaveViewToJson(); }
+    bool LoadViewFromJson(const QJsonObject &object) override { return COglViewer::LoadViewFromJson(object); }
     QWidget *ViewWidget() override;
     bool GetViewProjection(SPaneProjection &projection) const override;
     QImage RenderImage(double ratio, int backgroundMode, bool axes, bool annotations, bool scaleBar) override;

@@ -1,6 +1,6 @@
 #pragma once
-// A Dorva simulation for the tests: the operations that read display data
-// back and the run add to it do nothing here.
+// A Dorva simulation for the tests: the operations the run adds to it do
+// nothing here.
 
 #include "modules/dorva/dorvasimulation.h"
 
@@ -9,9 +9,6 @@ class CTestDorvaSimulation : public CDorvaSimulation
 public:
     using CDorvaSimulation::CDorvaSimulation;
 
-    bool ReadDisplayState(const QByteArray &, qint64, double) override { return false; }
-    bool ChooseDisplayFile(qint64) override { return false; }
-    bool LoadDisplayFile(const QString &, qint64) override { return false; }
     void ActivateSelection(qint64) override {}
     void DuplicateSelection(qint64) override {}
     void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
