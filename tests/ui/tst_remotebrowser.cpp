@@ -39,6 +39,8 @@ struct SFakeServers
     QMap<QString, int> calls;
     QVector<qint64> connects;
     int live = 0;
+    // Raised to cut every open connection, as a dropped network would.
+    int generation = 0;
 };
 
 class CFakeConnection : public IRemoteConnection
@@ -60,12 +62,13 @@ public:
             return false;
         }
         m_server = serverId;
+        m_generation = m_servers->generation;
         return true;
     }
     bool ConnectWithPassword(const QString &, qint64, const QString &, const QString &) override { return false; }
     bool ConnectWithKeyFile(const QString &, qint64, const QString &, const QString &) override { return false; }
     void Disconnect() override { m_server = -1; }
-    bool IsConnected() const override { return m_server != -1; }
+    bool IsConnected() const override { return m_server != -1 && m_generation == m_servers->generation; }
 
     CDataPack GetPathInfo(const QString &path) override
     {
@@ -135,13 +138,16 @@ private:
         ++m_servers->calls[call];
         return !m_servers->failing.contains(call);
     }
+    // A relative path starts in the account's home, as on a server.
     QString Local(const QString &path) const
     {
-        return QDir::cleanPath(m_servers->roots.value(m_server) + QLatin1Char('/') + path);
+        const QString absolute = path.startsWith(QLatin1Char('/')) ? path : QStringLiteral("/home/u/") + path;
+        return QDir::cleanPath(m_servers->roots.value(m_server) + absolute);
     }
 
     SFakeServers *m_servers;
     qint64 m_server = -1;
+    int m_generation = 0;
 };
 
 template<typename T>
@@ -243,6 +249,8 @@ private slots:
     void initialisation();
     void listing();
     void typedPaths();
+    void typedRelativePath();
+    void refreshReconnects();
     void select_data();
     void select();
     void activation();
@@ -431,6 +439,52 @@ void TestRemoteBrowser::typedPaths()
     QCOMPARE(pathAfterMissing, QStringLiteral("/home/u/"));
     QCOMPARE(prompts.Asked(), QStringList{"Invalid Path / The entered path is not valid"});
     QCOMPARE(chosen, QStringLiteral("/home/u/alpha.txt"));
+}
+
+void TestRemoteBrowser::typedRelativePath()
+{
+    CBrowserPromptScope prompts;
+    QStringList listed;
+    m_runner.QueueDialog([&](QDialog &dialog) {
+        // "run" lies in the home folder, not under the root the browser shows.
+        TypePath(dialog, "run");
+        listed = ListedNames(dialog);
+        return int(QDialog::Rejected);
+    });
+    CRemoteBrowser::GetExistingDirectory(1, nullptr, "Folder", QString());
+    QCOMPARE(listed, QStringList{"home"});
+    QCOMPARE(prompts.Asked(), QStringList{"Invalid Path / The entered path is not valid"});
+}
+
+void TestRemoteBrowser::refreshReconnects()
+{
+    QStringList whileLost, afterRefresh;
+    QString pathAfterActivation;
+    bool refreshWhileLost = false;
+    bool newWhileLost = true;
+    int connectsBefore = 0, connectsAfter = 0;
+    m_runner.QueueDialog([&](QDialog &dialog) {
+        ++m_servers.generation;
+        connectsBefore = m_servers.connects.size();
+        Activate(dialog, "run");
+        pathAfterActivation = PathField(dialog);
+        Click(dialog, "m_pUpB");
+        whileLost = ListedNames(dialog);
+        refreshWhileLost = BrowserChild<QPushButton>(dialog, "m_pRefreshB")->isEnabled();
+        newWhileLost = BrowserChild<QPushButton>(dialog, "m_pNewB")->isEnabled();
+        Click(dialog, "m_pRefreshB");
+        connectsAfter = m_servers.connects.size();
+        afterRefresh = ListedNames(dialog);
+        return int(QDialog::Rejected);
+    });
+    CRemoteBrowser::GetExistingDirectory(1, nullptr, "Folder", "/home/u");
+    QCOMPARE(pathAfterActivation, QStringLiteral("/home/u/"));
+    QCOMPARE(whileLost, QStringList());
+    QVERIFY(refreshWhileLost);
+    QVERIFY(!newWhileLost);
+    QCOMPARE(connectsAfter, connectsBefore + 1);
+    QCOMPARE(m_servers.connects.constLast(), qint64(1));
+    QCOMPARE(afterRefresh, QStringList{"u"});
 }
 
 void TestRemoteBrowser::select_data()

@@ -186,7 +186,8 @@ void CRemoteBrowser::RefreshListing()
     m_ui->m_pBackB->setEnabled(m_historyPaths.size() > 1);
     m_ui->m_pForwardB->setEnabled(!m_forwardPaths.isEmpty());
     m_ui->m_pUpB->setEnabled(HasLocation() && !m_historyPaths.constLast().isEmpty());
-    m_ui->m_pRefreshB->setEnabled(connected);
+    // Refresh is also the way back after a lost connection.
+    m_ui->m_pRefreshB->setEnabled(connected || HasLocation());
     m_ui->m_pNewB->setEnabled(connected);
     if (!connected || !HasLocation())
         return;
