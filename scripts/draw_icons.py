@@ -1064,6 +1064,33 @@ def draw_fx(c):
     c.line(27, 17, 19, 27, ACCENT, 2)
 
 
+# The remote browser's navigation buttons: a folder with a sign on it.
+def small_folder(c):
+    c.poly([(2, 9), (10, 9), (12, 12), (27, 12), (27, 28), (2, 28)], WARM)
+    c.poly([(2, 28), (5, 16), (30, 16), (27, 28)], (240, 180, 80, 255))
+
+
+def draw_folder_back(c):
+    small_folder(c)
+    arrow(c, 25, 21, 8, 21, INK, 3, 6)
+
+
+def draw_folder_forward(c):
+    small_folder(c)
+    arrow(c, 7, 21, 24, 21, INK, 3, 6)
+
+
+def draw_folder_up(c):
+    small_folder(c)
+    arrow(c, 16, 27, 16, 13, INK, 3, 6)
+
+
+def draw_folder_new(c):
+    small_folder(c)
+    c.box(22, 2, 24, 12, GREEN)
+    c.box(18, 6, 28, 8, GREEN)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "src", "ui", "resources", "Icons")
