@@ -202,8 +202,8 @@ bool CStreamlineDataDock::ResolvePickedSeed(const DVector3D &pick, DVector3D &po
     if (picked && simulation) {
         const qint64 mask = BoundaryConditionMask(simulation->GetModuleId());
         if (mask != 0 && (mask & picked->GetMask()) != 0) {
-            const bool surface = dynamic_cast<const CSurfaceSelectable *>(picked) != nullptr;
-            const QString name = surface ? picked->GetColumnText(0).trimmed() : QString();
+            const auto *surface = dynamic_cast<const CSurfaceSelectable *>(picked);
+            const QString name = surface ? surface->GetLabel() : QString();
             message = name.isEmpty()
                           ? tr("That click landed on a boundary condition, which cannot hold a seed. Make the "
                                "blocks or faces visible and click inside the flow field, or use one of the other "
