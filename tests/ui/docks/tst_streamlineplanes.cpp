@@ -93,6 +93,8 @@ private slots:
     void newBindingStartsOnXAtZero();
     void axisChangeKeepsAFittingPosition();
     void seedingSurfaceFollowsTheMethod();
+    void seedingSurfaceKindByModule_data();
+    void seedingSurfaceKindByModule();
 
     void planeNodeIndices_data();
     void planeNodeIndices();
@@ -237,6 +239,38 @@ void TestStreamlinePlanes::seedingSurfaceFollowsTheMethod()
     QCOMPARE(dock.GetSeedingSurface(), surface);
     show->setChecked(false);
     QVERIFY(!surface->IsVisible(false));
+}
+
+void TestStreamlinePlanes::seedingSurfaceKindByModule_data()
+{
+    QTest::addColumn<qint64>("module");
+    QTest::addColumn<qint64>("kind"); // 0: none
+
+    for (qint64 module : {0, 1, 7})
+        QTest::addRow("module %lld", module) << module << qint64(2);
+    for (qint64 module : {2, 3, 8})
+        QTest::addRow("module %lld", module) << module << qint64(4);
+    QTest::newRow("other module") << qint64(5) << qint64(0);
+}
+
+void TestStreamlinePlanes::seedingSurfaceKindByModule()
+{
+    QFETCH(qint64, module);
+    QFETCH(qint64, kind);
+
+    CPlanesBench bench(IVector3D(2, 2, 2));
+    QVERIFY(bench.Bind());
+    bench.Simulation().SetModuleId(module);
+    CStreamlineDataDock &dock = bench.StreamlineDock();
+    QCOMPARE(dock.EnsureSeedingSurface(), kind != 0);
+    if (kind != 0) {
+        QCOMPARE(dock.GetSeedingSurface()->GetMask(), kind);
+        // Made hidden: only the method shows it.
+        QVERIFY(!dock.GetSeedingSurface()->IsVisible(false));
+    } else {
+        QVERIFY(!dock.GetSeedingSurface());
+    }
+    bench.Simulation().SetModuleId(1);
 }
 
 // ---------------------------------------------------------------- computational plane
