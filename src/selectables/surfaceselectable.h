@@ -102,6 +102,8 @@ public:
     // Texts the creator may give the surface; while the first is not empty
     // they are its item-panel columns.
     void SetLabels(const QString &first, const QString &second);
+    // The surface's name: a boundary condition's surface carries the condition's.
+    QString GetLabel() const { return m_labels[0]; }
 
     // Hover and item-panel texts (selectabletexts.cpp) and the copy for
     // another view (selectableclones.cpp).

@@ -75,6 +75,8 @@ public:
     QPoint ProjectToScreen(const DVector3D &point) const { return m_camera.ProjectToScreen(point); }
 
     const CViewCamera &GetCamera() const { return m_camera; }
+    // Where the mouse was last pressed, in widget pixels.
+    QPoint GetLastMousePosition() const { return m_cursor; }
     int GetRedrawState() const { return m_redrawState; }
     // The functions of this view's context, ready from its first show.
     IGLFunctions &GLFunctions() { return m_gl; }

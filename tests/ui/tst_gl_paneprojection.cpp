@@ -24,6 +24,7 @@ class TestGlPaneProjection : public QObject
 private slots:
     void initTestCase();
     void pickPixelsAreTheCamerasPixels();
+    void viewDirectionAndLastPress();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -75,6 +76,43 @@ void TestGlPaneProjection::pickPixelsAreTheCamerasPixels()
                                 .arg(cameras.x())
                                 .arg(cameras.y())));
     }
+
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestGlPaneProjection::viewDirectionAndLastPress()
+{
+    auto window = std::make_unique<CMainWindow>();
+    window->ShowRestored();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto *pane = dynamic_cast<COglViewerPane *>(window->GetOglViewers().first());
+    QVERIFY(pane);
+    QVERIFY(QTest::qWaitFor([pane] { return pane->GetView()->isValid(); }, kProjectionTimeoutMs));
+
+    SViewState state = pane->GetViewState();
+    state.view.setToIdentity();
+    state.view.rotate(35.0f, 1.0f, 2.0f, 0.5f);
+    state.size = QSizeF(6.0, 4.0);
+    pane->SetViewState(state, 0);
+    SPaneProjection projection;
+    QVERIFY(pane->GetViewProjection(projection));
+    DVector3D direction;
+    QVERIFY(StreamlinePick::ViewDirection(projection, direction));
+    // Points along the view direction share one pixel.
+    const CViewCamera &camera = pane->GetView()->GetCamera();
+    const DVector3D near(0.5, -0.25, 0.1);
+    const DVector3D far(near.x + 3.0 * direction.x, near.y + 3.0 * direction.y, near.z + 3.0 * direction.z);
+    QVERIFY((camera.ProjectToScreen(near) - camera.ProjectToScreen(far)).manhattanLength() <= 1);
+    // And the eye looks into the scene along it: the eye's z falls.
+    const QVector3D eyeNear = camera.GetViewMatrix().map(QVector3D(float(near.x), float(near.y), float(near.z)));
+    const QVector3D eyeFar = camera.GetViewMatrix().map(QVector3D(float(far.x), float(far.y), float(far.z)));
+    QVERIFY(eyeFar.z() < eyeNear.z());
+
+    QTest::mousePress(pane->GetView(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+    QTest::mouseRelease(pane->GetView(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+    QVERIFY(pane->GetViewProjection(projection));
+    QCOMPARE(projection.mouse, QPointF(40, 30));
 
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -10,7 +10,9 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/drawableshell.h"
+#include "selectables/surfaceselectable.h"
 #include "selectables/streamline/streamlineselectable.h"
 #include "solution/variables/variablemanager.h"
 #include "ui/docks/streamlinepick.h"
@@ -68,6 +70,7 @@ CStreamlineDataDock::CStreamlineDataDock(QWidget *parent)
     m_form->tabWidget->removeTab(1);
     ResetState();
     InstallFigureHooks();
+    InstallPlaneHooks();
     SetUpShortcuts();
     QComboBox *planes = m_form->m_pChoosePlaneCB;
     connect(planes, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

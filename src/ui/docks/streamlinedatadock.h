@@ -24,8 +24,11 @@
 #include <functional>
 #include <memory>
 
+class CCoordinateSurfaceSelectable;
 class CCurveDrawable;
 class CMultiLineDrawable;
+class CPlaneIntersector;
+class CSurfaceSelectable;
 class CItem;
 class CMultipleHandleSlider;
 class QLineEdit;
@@ -180,6 +183,36 @@ public:
                                      const QPair<double, double> &constantRange);
     void UpdateRectanglePreview();
 
+    // The coordinate seeding plane. The seeding surface is the dock's own
+    // section, hidden until the method shows it; the seeding box is the
+    // zones' extent measured at the last set-up.
+    bool EnsureSeedingSurface();
+    void IntersectZoneSurfaces(CPlaneIntersector *intersector);
+    void SetUpSeedingPlane();
+    void UpdateSeedingSurface();
+    CCoordinateSurfaceSelectable *GetSeedingSurface() const { return m_seedingSurface.get(); }
+    const DVector3D &GetSeedingBoxMin() const { return m_seedingBoxMin; }
+    const DVector3D &GetSeedingBoxMax() const { return m_seedingBoxMax; }
+
+    // The computational plane of one zone and its wireframe preview.
+    void FillPlaneZoneList();
+    void SetUpPlaneControls();
+    void SetPlaneRanges(const QString &direction, const IVector3D &maximum, const IVector3D &minimum);
+    void UpdatePlaneIndexBox();
+    void UpdatePlanePreview();
+    CSurfaceSelectable *GetPlanePreview() const { return m_planePreview.get(); }
+    qint64 GetPlanePreviewZoneId() const { return m_planePreviewZoneId; }
+    const IVector3D &GetPlaneLower() const { return m_planeLower; }
+    const IVector3D &GetPlaneUpper() const { return m_planeUpper; }
+
+    // Picks in the view: a seed, or the row of the nearest streamline.
+    void PointPicked(DVector3D point, IVector3D indices) override;
+    // Where a picked seed lands by the seeding method; false with message
+    // empty when the pick gives nothing, non-empty when it is refused.
+    bool ResolvePickedSeed(const DVector3D &pick, DVector3D &point, qint64 &zoneId, QString &message);
+    // The unit direction the view looks along; false without a view.
+    bool GetViewDirection(DVector3D &direction) const;
+
 public slots:
     void SlotSelectableDoubleClicked(ISelectable *selectable);
     void SlotSelectableDeleted(ISelectable *selectable);
@@ -226,6 +259,25 @@ public slots:
     void SlotNMaxChanged(double value);
     void SlotValueChanged(double value);
 
+    void on_m_pSSPlaneCB_currentIndexChanged(int index);
+    void on_m_pSSPlaneCurE_editingFinished();
+    void on_m_pSSAddSeedsB_clicked();
+    void SlotSSPlaneSliderChanged(double value);
+    void on_m_pCPZoneCB_currentIndexChanged(int index);
+    void on_m_pCPConstantDirectionCB_currentIndexChanged(int index);
+    void on_m_pCPConstantValueSB_valueChanged(int value);
+    void on_m_pCPConstantValueS_valueChanged(int value);
+    void on_m_pCPLimitOneLowerSB_valueChanged(int value);
+    void on_m_pCPLimitOneUpperSB_valueChanged(int value);
+    void on_m_pCPLimitTwoLowerSB_valueChanged(int value);
+    void on_m_pCPLimitTwoUpperSB_valueChanged(int value);
+    void on_m_pCPAddSeedB_clicked();
+    void SlotOneMinLimitChanged(double value);
+    void SlotOneMaxLimitChanged(double value);
+    void SlotTwoMinLimitChanged(double value);
+    void SlotTwoMaxLimitChanged(double value);
+    void on_m_pChoosePointsB_stateChanged(int state);
+
     // Integration and display.
     void on_m_pIntegrateB_clicked();
     void on_m_pIntegrationDirectionCB_currentIndexChanged(int index);
@@ -258,6 +310,12 @@ private:
     void ResetState();
     // Installs the segment, tube and rectangle into the seeding hooks.
     void InstallFigureHooks();
+    void InstallPlaneHooks();
+    // The streamline pick of a click at the view's last mouse position.
+    void PickStreamlineAtMouse();
+    // The two picked-seed landings of the plane methods.
+    bool ResolveOnComputationalPlane(const DVector3D &pick, DVector3D &point, qint64 &zoneId);
+    bool ResolveOnSeedingSurface(const DVector3D &pick, DVector3D &point, qint64 &zoneId);
     // The segment's and the tube's ends and frame read from the form; false
     // when a tube vector does not read.
     void ReadSegment(DVector3D &start, DVector3D &end) const;
@@ -309,9 +367,17 @@ private:
     qint64 m_checkedStreamlineId = -1;
     qint64 m_pickState = kNotPicking;
     std::unique_ptr<CCurveDrawable> m_previewCurve;
-    std::unique_ptr<ISelectable> m_seedingSurface;
-    std::unique_ptr<ISelectable> m_planePreview;
+    std::unique_ptr<CCoordinateSurfaceSelectable> m_seedingSurface;
+    std::unique_ptr<CSurfaceSelectable> m_planePreview;
     qint64 m_planePreviewZoneId = -1;
+    DVector3D m_seedingBoxMin;
+    DVector3D m_seedingBoxMax;
+    // The streamline the seeding plane was last set up for.
+    qint64 m_seedingPlaneStreamlineId = -1;
+    // The computational plane's index box (1-based) and increments.
+    IVector3D m_planeLower;
+    IVector3D m_planeUpper;
+    IVector3D m_planeIncrements;
     // While the seeds of a removal go one by one, their changes wait for one refresh.
     bool m_removingSeeds = false;
     bool m_changedWhileRemoving = false;

@@ -5,6 +5,8 @@
 #include "ui_streamlinedatadock.h"
 
 #include "core/simulation.h"
+#include "selectables/coordinatesurfaceselectable.h"
+#include "selectables/surfaceselectable.h"
 #include "drawables/linedrawables.h"
 #include "selectables/streamline/streamlineselectable.h"
 #include "ui/docks/streamlineseedfigures.h"
@@ -79,8 +81,20 @@ void CStreamlineDataDock::on_m_pSeedMethodCB_currentIndexChanged(int index)
         SetUpRectangle();
         UpdateRectanglePreview();
         break;
+    case Seeding_ComputationalPlane:
+        FillPlaneZoneList();
+        if (m_form->m_pCPZoneCB->count() > 0 && m_form->m_pCPZoneCB->currentIndex() != 0) {
+            const QSignalBlocker blocker(m_form->m_pCPZoneCB);
+            m_form->m_pCPZoneCB->setCurrentIndex(0);
+        }
+        on_m_pCPZoneCB_currentIndexChanged(0);
+        UpdatePlanePreview();
+        break;
+    case Seeding_CoordinateSurface:
+        SetUpSeedingPlane();
+        UpdateSeedingSurface();
+        break;
     default:
-        // The planes set themselves up through their refresh hooks.
         break;
     }
     UpdateSeedingSurfaceVisibility();

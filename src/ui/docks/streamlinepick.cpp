@@ -99,3 +99,40 @@ SNearestLine FindNearestLine(const LineList &lines, const SPaneProjection &proje
     return best;
 }
 } // namespace StreamlinePick
+
+bool StreamlinePick::ViewDirection(const SPaneProjection &projection, DVector3D &direction)
+{
+    // The depth row of the column-major matrix; the eye looks along its minus.
+    const float *m = projection.view.constData();
+    const DVector3D row(-double(m[2]), -double(m[6]), -double(m[10]));
+    const double length = std::sqrt(row.x * row.x + row.y * row.y + row.z * row.z);
+    if (length < 1e-12)
+        return false;
+    direction = DVector3D(row.x / length, row.y / length, row.z / length);
+    return true;
+}
+
+bool IntersectRayTriangle(const DVector3D &direction, const DVector3D &origin, const DVector3D &p0,
+                          const DVector3D &p1, const DVector3D &p2, double &t)
+{
+    const auto dot = [](const DVector3D &a, const DVector3D &b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    const auto cross = [](const DVector3D &a, const DVector3D &b) {
+        return DVector3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    };
+    const DVector3D e1(p1.x - p0.x, p1.y - p0.y, p1.z - p0.z);
+    const DVector3D e2(p2.x - p0.x, p2.y - p0.y, p2.z - p0.z);
+    const DVector3D q = cross(direction, e2);
+    const double det = dot(e1, q);
+    if (std::fabs(det) < 1e-20)
+        return false;
+    const DVector3D s(origin.x - p0.x, origin.y - p0.y, origin.z - p0.z);
+    const double u = dot(s, q) / det;
+    if (u < -1e-10 || u > 1.0000000001)
+        return false;
+    const DVector3D r = cross(s, e1);
+    const double v = dot(direction, r) / det;
+    if (v < -1e-10 || u + v > 1.0000000001)
+        return false;
+    t = dot(e2, r) / det;
+    return true;
+}

@@ -27,4 +27,13 @@ QPointF ProjectToPixel(const DVector3D &point, const SPaneProjection &projection
 // The line whose vertex lies nearest to pixel; a later vertex replaces the
 // best only when strictly nearer.
 SNearestLine FindNearestLine(const LineList &lines, const SPaneProjection &projection, const QPointF &pixel);
+// The unit direction the view looks into the scene along; false when the
+// matrix has no depth row.
+bool ViewDirection(const SPaneProjection &projection, DVector3D &direction);
 } // namespace StreamlinePick
+
+// Where the ray origin + t direction meets the triangle (p0, p1, p2); edges
+// count as inside within a small tolerance, a ray in the triangle's plane
+// never hits.
+bool IntersectRayTriangle(const DVector3D &direction, const DVector3D &origin, const DVector3D &p0,
+                          const DVector3D &p1, const DVector3D &p2, double &t);

@@ -1,5 +1,6 @@
 #include "ui/docks/streamlineseedfigures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -167,5 +168,50 @@ QVector<DVector3D> RectanglePoints(int plane, qint64 rows, qint64 cols, double m
         }
     }
     return points;
+}
+
+QVector<DVector3D> SeedingPlanePoints(int axis, qint64 rows, qint64 cols, const DVector3D &boxMin,
+                                      const DVector3D &boxMax, double position)
+{
+    rows = std::max<qint64>(rows, 1);
+    cols = std::max<qint64>(cols, 1);
+    // Column axis u and row axis v of each plane.
+    const double minimum[3] = {boxMin.x, boxMin.y, boxMin.z};
+    const double maximum[3] = {boxMax.x, boxMax.y, boxMax.z};
+    const int plane = (axis == 0 || axis == 1) ? axis : 2;
+    const int uAxis = plane == 0 ? 1 : 0;
+    const int vAxis = plane == 2 ? 1 : 2;
+    const double du = cols > 1 ? (maximum[uAxis] - minimum[uAxis]) / double(cols - 1) : 0.0;
+    const double dv = rows > 1 ? (maximum[vAxis] - minimum[vAxis]) / double(rows - 1) : 0.0;
+    QVector<DVector3D> points;
+    points.reserve(int(std::min<qint64>(rows * cols, std::numeric_limits<int>::max())));
+    for (qint64 r = 0; r < rows; ++r) {
+        const double v = double(r) * dv + minimum[vAxis];
+        for (qint64 k = 0; k < cols; ++k) {
+            const double u = double(k) * du + minimum[uAxis];
+            double c[3] = {0.0, 0.0, 0.0};
+            c[plane] = position;
+            c[uAxis] = u;
+            c[vAxis] = v;
+            points.append(DVector3D(c[0], c[1], c[2]));
+        }
+    }
+    return points;
+}
+
+QVector<qint64> PlaneNodeIndices(qint64 dimension, qint64 increment)
+{
+    QVector<qint64> indices;
+    if (increment < 1 || dimension < 1)
+        return indices;
+    const qint64 end = dimension / increment;
+    for (qint64 m = 0; m <= end; ++m) {
+        const qint64 index = std::min(1 + m * increment, dimension);
+        // With the last step clamped to the dimension an index may repeat:
+        // a repeated node would give a repeated seed and line.
+        if (indices.isEmpty() || indices.last() != index)
+            indices.append(index);
+    }
+    return indices;
 }
 } // namespace StreamlineSeedFigures

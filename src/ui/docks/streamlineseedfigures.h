@@ -48,4 +48,14 @@ QVector<DVector3D> RectangleCorners(int plane, double mMin, double mMax, double 
 // is below 1.
 QVector<DVector3D> RectanglePoints(int plane, qint64 rows, qint64 cols, double mStart, double mEnd, double nStart,
                                    double nEnd, double c);
+
+// rows x cols points spread over the box's extent on the axis plane (0 X, 1
+// Y, 2 Z; any other counts as Z) at position, both edges included, row by
+// row; one row or column lies on the minimum. Counts below 1 count as 1.
+QVector<DVector3D> SeedingPlanePoints(int axis, qint64 rows, qint64 cols, const DVector3D &boxMin,
+                                      const DVector3D &boxMax, double position);
+// The node indices 1, 1 + increment, ... up to dimension, ending on
+// dimension when it is a multiple of increment; each index once. None for
+// an increment below 1.
+QVector<qint64> PlaneNodeIndices(qint64 dimension, qint64 increment);
 } // namespace StreamlineSeedFigures

@@ -77,6 +77,7 @@ bool COglViewerPane::GetViewProjection(SPaneProjection &projection) const
     projection.bottom = window.bottom;
     projection.width = view->width();
     projection.height = view->height();
+    projection.mouse = view->GetLastMousePosition();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QMatrix4x4>
+#include <QPointF>
 
 #include <functional>
 
@@ -30,6 +31,8 @@ struct SPaneProjection
     double bottom = -2.0;
     int width = 0;
     int height = 0;
+    // Where the mouse was last pressed in the view widget, in pixels.
+    QPointF mouse;
 };
 
 // The pane widget itself emits the pane signals (SignalActivated(qint64),
