@@ -265,9 +265,10 @@ bool ReadCgnsHistoryArrays(SCgnsConvergenceHistory *history)
     int narrays = 0;
     if (Cgns::NArrays(&narrays) != Cgns::CG_OK || narrays < 1)
         return false;
-    QStringList names;
-    std::vector<std::vector<double>> columns;
-    qint64 longest = 0;
+    // The 1-D arrays and the longest of them, so that the table is laid out
+    // once and each array passes through one buffer of its own length.
+    QVector<int> candidates;
+    qint64 planned = 0;
     for (int a = 1; a <= narrays; ++a) {
         QString name;
         Cgns::DataType_e type = Cgns::DataTypeNull;
@@ -275,35 +276,53 @@ bool ReadCgnsHistoryArrays(SCgnsConvergenceHistory *history)
         qint64 dims[12] = {};
         if (Cgns::ArrayInfo(a, &name, &type, &ndims, dims) != Cgns::CG_OK || ndims != 1 || dims[0] < 1)
             continue;
-        std::vector<double> values;
-        try {
-            values.resize(size_t(dims[0]));
-        } catch (const std::bad_alloc &) {
-            continue;
-        } catch (const std::length_error &) {
-            continue;
-        }
-        if (Cgns::ArrayReadAsDouble(a, values.data()) != Cgns::CG_OK)
-            continue;
-        names.append(name.trimmed());
-        columns.push_back(std::move(values));
-        longest = qMax(longest, dims[0]);
+        candidates.append(a);
+        planned = qMax(planned, dims[0]);
     }
-    if (columns.empty() || longest < 1 || longest > std::numeric_limits<int>::max())
+    if (candidates.isEmpty() || planned > std::numeric_limits<int>::max())
         return false;
-    history->columnNames = QStringList(QStringLiteral("Iteration")) + names;
-    history->columnShown = QVector<bool>(history->columnNames.size(), true);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     QVector<QVector<double>> rows;
-    rows.reserve(int(longest));
-    for (qint64 i = 0; i < longest; ++i) {
-        QVector<double> row;
-        row.reserve(int(columns.size()) + 1);
-        row.append(double(i + 1));
-        for (const std::vector<double> &column : columns)
-            row.append(size_t(i) < column.size() ? column[size_t(i)] : nan);
-        rows.append(row);
+    QStringList names;
+    std::vector<double> values;
+    qint64 longest = 0;
+    try {
+        rows.reserve(int(planned));
+        for (qint64 i = 0; i < planned; ++i) {
+            QVector<double> row(candidates.size() + 1, nan);
+            row[0] = double(i + 1);
+            rows.append(row);
+        }
+        for (int a : qAsConst(candidates)) {
+            QString name;
+            Cgns::DataType_e type = Cgns::DataTypeNull;
+            int ndims = 0;
+            qint64 dims[12] = {};
+            if (Cgns::ArrayInfo(a, &name, &type, &ndims, dims) != Cgns::CG_OK)
+                continue;
+            values.resize(size_t(dims[0]));
+            if (Cgns::ArrayReadAsDouble(a, values.data()) != Cgns::CG_OK)
+                continue;
+            const int column = names.size() + 1;
+            names.append(name.trimmed());
+            for (qint64 i = 0; i < dims[0]; ++i)
+                rows[int(i)][column] = values[size_t(i)];
+            longest = qMax(longest, dims[0]);
+        }
+    } catch (const std::bad_alloc &) {
+        return false;
     }
+    if (names.isEmpty() || longest < 1)
+        return false;
+    // Arrays that could not be read leave no column; shrinking keeps storage.
+    rows.resize(int(longest));
+    const int columns = names.size() + 1;
+    if (columns < candidates.size() + 1) {
+        for (QVector<double> &row : rows)
+            row.resize(columns);
+    }
+    history->columnNames = QStringList(QStringLiteral("Iteration")) + names;
+    history->columnShown = QVector<bool>(columns, true);
     history->rows = rows;
     return true;
 }
