@@ -75,22 +75,22 @@ void WriteState(int fn, int B, int Z, const QVector<SScalar> &scalars)
     else
         QCOMPARE(cg_goto(fn, B, "end"), kLibOk);
     QCOMPARE(cg_state_write(""), kLibOk);
+    // The reference state itself (array 0) or its array number a.
+    const auto toState = [&](int a) {
+        if (a == 0)
+            return Z > 0 ? cg_goto(fn, B, "Zone_t", Z, "ReferenceState_t", 1, "end")
+                         : cg_goto(fn, B, "ReferenceState_t", 1, "end");
+        return Z > 0 ? cg_goto(fn, B, "Zone_t", Z, "ReferenceState_t", 1, "DataArray_t", a, "end")
+                     : cg_goto(fn, B, "ReferenceState_t", 1, "DataArray_t", a, "end");
+    };
     int a = 0;
     for (const SScalar &scalar : scalars) {
         ++a;
-        const auto to = [&](const char *label, int index) {
-            if (Z > 0)
-                return cg_goto(fn, B, "Zone_t", Z, "ReferenceState_t", 1, label, index, "end");
-            return cg_goto(fn, B, "ReferenceState_t", 1, label, index, "end");
-        };
-        if (Z > 0)
-            QCOMPARE(cg_goto(fn, B, "Zone_t", Z, "ReferenceState_t", 1, "end"), kLibOk);
-        else
-            QCOMPARE(cg_goto(fn, B, "ReferenceState_t", 1, "end"), kLibOk);
+        QCOMPARE(toState(0), kLibOk);
         const cgsize_t one = 1;
         QCOMPARE(cg_array_write(scalar.name, CGNS_ENUMV(RealDouble), 1, &one, &scalar.value), kLibOk);
         if (scalar.withUnits) {
-            QCOMPARE(to("DataArray_t", a), kLibOk);
+            QCOMPARE(toState(a), kLibOk);
             QCOMPARE(cg_units_write(CGNS_ENUMV(Kilogram), CGNS_ENUMV(Meter), CGNS_ENUMV(Second),
                                     scalar.temperature, scalar.angle), kLibOk);
         }
