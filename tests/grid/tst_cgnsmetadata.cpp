@@ -400,14 +400,23 @@ private slots:
         QCOMPARE(OpensDuring([&] { QCOMPARE(GetCgnsMetadata(path, false).referenceState.mach.value, 0.3); }), 1);
     }
 
+    // Once the file is known to hold no history, asking for histories reads
+    // nothing more, whichever request came first.
+    void fileWithoutHistoriesReadOnce_data()
+    {
+        QTest::addColumn<bool>("firstWithHistories");
+        QTest::newRow("first without histories") << false;
+        QTest::newRow("first with histories") << true;
+    }
     void fileWithoutHistoriesReadOnce()
     {
+        QFETCH(bool, firstWithHistories);
         const QString path = m_dir.filePath(QStringLiteral("nohistory.cgns"));
         WriteLibraryFile(path, 1, [&](int fn, int B) { WriteState(fn, B, 0, {Plain("Mach", 0.3)}); });
-        QCOMPARE(OpensDuring([&] { QVERIFY(GetCgnsConvergenceHistories(path).isEmpty()); }), 1);
+        QCOMPARE(OpensDuring([&] { QVERIFY(!GetCgnsMetadata(path, firstWithHistories).hasHistory); }), 1);
         QCOMPARE(OpensDuring([&] {
                      QVERIFY(GetCgnsConvergenceHistories(path).isEmpty());
-                     QVERIFY(!GetCgnsMetadata(path, true).hasHistory);
+                     QCOMPARE(GetCgnsMetadata(path, false).referenceState.mach.value, 0.3);
                  }), 0);
     }
 
