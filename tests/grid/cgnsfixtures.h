@@ -89,6 +89,12 @@ public:
         const qint64 n = qint64(std::strlen(text));
         return Node(parent, name, label, "C1", H5T_STD_I8LE, H5T_NATIVE_SCHAR, {n}, text);
     }
+    // Character data of any shape (bytes in CGNS order).
+    QByteArray Characters(const QByteArray &parent, const char *name, const char *label,
+                          std::vector<qint64> dims, const QByteArray &bytes)
+    {
+        return Node(parent, name, label, "C1", H5T_STD_I8LE, H5T_NATIVE_SCHAR, dims, bytes.constData());
+    }
     // A link node pointing at path in file (empty: this file).
     QByteArray Link(const QByteArray &parent, const char *name, const char *file, const char *path)
     {

@@ -294,6 +294,41 @@ void WriteFormattedPlot3d(const QString &path)
                 out << (block + 1) * 0.5 + axis * 10.0 + p * 0.125 << "\n";
 }
 
+
+// A reference state of scalars, two of them with units, and a convergence
+// history of arrays of several types and lengths, written by the library.
+void WriteLibraryArrays(const QString &path)
+{
+    int fn = 0, B = 0;
+    QCOMPARE(cg_open(QFile::encodeName(path).constData(), CG_MODE_WRITE, &fn), kLibOk);
+    cg_base_write(fn, "Base", 3, 3, &B);
+    QCOMPARE(cg_goto(fn, B, "end"), kLibOk);
+    QCOMPARE(cg_state_write(""), kLibOk);
+    QCOMPARE(cg_convergence_write(5, ""), kLibOk);
+    QCOMPARE(cg_goto(fn, B, "ReferenceState_t", 1, "end"), kLibOk);
+    const cgsize_t one = 1, three = 3, four = 4, five = 5;
+    const double mach = 0.75;
+    const int count = -5;
+    const double temperature = 20.0;
+    QCOMPARE(cg_array_write("Mach", CGNS_ENUMV(RealDouble), 1, &one, &mach), kLibOk);
+    QCOMPARE(cg_array_write("Count", CGNS_ENUMV(Integer), 1, &one, &count), kLibOk);
+    QCOMPARE(cg_array_write("Temperature", CGNS_ENUMV(RealDouble), 1, &one, &temperature), kLibOk);
+    QCOMPARE(cg_goto(fn, B, "ReferenceState_t", 1, "DataArray_t", 3, "end"), kLibOk);
+    QCOMPARE(cg_units_write(CGNS_ENUMV(Gram), CGNS_ENUMV(Foot), CGNS_ENUMV(Second), CGNS_ENUMV(Rankine),
+                            CGNS_ENUMV(Radian)), kLibOk);
+    QCOMPARE(cg_goto(fn, B, "ReferenceState_t", 1, "DataArray_t", 2, "end"), kLibOk);
+    QCOMPARE(cg_units_write(CGNS_ENUMV(Slug), CGNS_ENUMV(Inch), CGNS_ENUMV(Second), CGNS_ENUMV(Celsius),
+                            CGNS_ENUMV(Degree)), kLibOk);
+    QCOMPARE(cg_goto(fn, B, "ConvergenceHistory_t", 1, "end"), kLibOk);
+    const double rsd[5] = {1, 0.5, 0.25, 0.125, 1e-300};
+    const int counts[3] = {4, -5, 6};
+    const float lift[4] = {1.5f, 2.5f, 3.5f, 4.5f};
+    QCOMPARE(cg_array_write("RSD", CGNS_ENUMV(RealDouble), 1, &five, rsd), kLibOk);
+    QCOMPARE(cg_array_write("Counts", CGNS_ENUMV(Integer), 1, &three, counts), kLibOk);
+    QCOMPARE(cg_array_write("Lift", CGNS_ENUMV(RealSingle), 1, &four, lift), kLibOk);
+    QCOMPARE(cg_close(fn), kLibOk);
+}
+
 } // namespace
 
 class TestCgnsLib : public QObject
@@ -646,6 +681,134 @@ private slots:
         QCOMPARE(y[1], -0.5);
         QCOMPARE(p[0], 101325.0);
         QCOMPARE(p[1], 99000.5);
+        Cgns::Close(fn);
+    }
+
+    // Array counts, shapes, values as doubles and units at a position, as
+    // the library answers them on the same file.
+    void arraysAndUnitsAsTheLibrary()
+    {
+        const QString path = m_dir.filePath("arrays.cgns");
+        WriteLibraryArrays(path);
+        int lib = 0;
+        const int opened = cg_open(QFile::encodeName(path).constData(), CG_MODE_READ, &lib);
+        QVERIFY2(opened == kLibOk, cg_get_error());
+        int ours = 0;
+        QCOMPARE(Cgns::Open(path, &ours), int(Cgns::CG_OK));
+        for (const char *label : {"ReferenceState_t", "ConvergenceHistory_t"}) {
+            const Cgns::SPathStep state{QLatin1String(label), 1};
+            QCOMPARE(cg_goto(lib, 1, label, 1, "end"), kLibOk);
+            QCOMPARE(Cgns::Goto(ours, 1, &state, 1), int(Cgns::CG_OK));
+            int libCount = 0, ourCount = 0;
+            QCOMPARE(cg_narrays(&libCount), kLibOk);
+            QCOMPARE(Cgns::NArrays(&ourCount), int(Cgns::CG_OK));
+            QCOMPARE(ourCount, libCount);
+            for (int a = 1; a <= libCount; ++a) {
+                char libName[33] = {};
+                DataType_t libType;
+                int libDims = 0;
+                cgsize_t libSize[12] = {};
+                QCOMPARE(cg_array_info(a, libName, &libType, &libDims, libSize), kLibOk);
+                QString name;
+                Cgns::DataType_e type;
+                int dims = 0;
+                qint64 size[12] = {};
+                QCOMPARE(Cgns::ArrayInfo(a, &name, &type, &dims, size), int(Cgns::CG_OK));
+                QCOMPARE(name, QString::fromLatin1(libName));
+                QCOMPARE(int(type), int(libType));
+                QCOMPARE(dims, libDims);
+                qint64 count = 1;
+                for (int d = 0; d < dims; ++d) {
+                    QCOMPARE(size[d], qint64(libSize[d]));
+                    count *= size[d];
+                }
+                std::vector<double> expected(static_cast<size_t>(count));
+                std::vector<double> values(expected.size());
+                QCOMPARE(cg_array_read_as(a, CGNS_ENUMV(RealDouble), expected.data()), kLibOk);
+                QCOMPARE(Cgns::ArrayReadAsDouble(a, values.data()), int(Cgns::CG_OK));
+                QCOMPARE(values, expected);
+
+                QCOMPARE(cg_goto(lib, 1, label, 1, "DataArray_t", a, "end"), kLibOk);
+                const Cgns::SPathStep toArray[2] = {state, {QStringLiteral("DataArray_t"), a}};
+                QCOMPARE(Cgns::Goto(ours, 1, toArray, 2), int(Cgns::CG_OK));
+                MassUnits_t libMass;
+                LengthUnits_t libLength;
+                TimeUnits_t libTime;
+                TemperatureUnits_t libTemperature;
+                AngleUnits_t libAngle;
+                const int libUnits = cg_units_read(&libMass, &libLength, &libTime, &libTemperature, &libAngle);
+                Cgns::MassUnits_e mass;
+                Cgns::LengthUnits_e length;
+                Cgns::TimeUnits_e time;
+                Cgns::TemperatureUnits_e temperature;
+                Cgns::AngleUnits_e angle;
+                const int ourUnits = Cgns::UnitsRead(&mass, &length, &time, &temperature, &angle);
+                QCOMPARE(ourUnits == int(Cgns::CG_OK), libUnits == kLibOk);
+                if (libUnits == kLibOk) {
+                    QCOMPARE(int(mass), int(libMass));
+                    QCOMPARE(int(length), int(libLength));
+                    QCOMPARE(int(time), int(libTime));
+                    QCOMPARE(int(temperature), int(libTemperature));
+                    QCOMPARE(int(angle), int(libAngle));
+                }
+                QCOMPARE(cg_goto(lib, 1, label, 1, "end"), kLibOk);
+                QCOMPARE(Cgns::Goto(ours, 1, &state, 1), int(Cgns::CG_OK));
+            }
+            QVERIFY(Cgns::ArrayInfo(libCount + 1, nullptr, nullptr, nullptr, nullptr) != int(Cgns::CG_OK));
+        }
+        cg_close(lib);
+        Cgns::Close(ours);
+        // Closing the file forgets the position.
+        int n = 0;
+        QVERIFY(Cgns::NArrays(&n) != int(Cgns::CG_OK));
+        double value = 0;
+        QVERIFY(Cgns::ArrayReadAsDouble(1, &value) != int(Cgns::CG_OK));
+    }
+
+    // Units that are not five names of 32 characters are refused, not read
+    // past; an unknown name counts as user defined.
+    void malformedUnits_data()
+    {
+        QTest::addColumn<std::vector<qint64>>("dims");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("temperature");
+        QByteArray names;
+        for (const char *name : {"Kilogram", "Meter", "Second", "Kelvinish", "Radian"})
+            names += QByteArray(name).leftJustified(32, '\0');
+        QTest::newRow("NUL padded, unknown temperature") << std::vector<qint64>{32, 5} << names << true << 1;
+        QTest::newRow("four names") << std::vector<qint64>{32, 4} << names.left(128) << false << 0;
+        QTest::newRow("one line") << std::vector<qint64>{160} << names << false << 0;
+    }
+    void malformedUnits()
+    {
+        QFETCH(std::vector<qint64>, dims);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, ok);
+        QFETCH(int, temperature);
+        const QString path = m_dir.filePath("units.cgns");
+        {
+            CHdfCgnsWriter writer(path, 4.3f);
+            const QByteArray base = writer.Base("Base", 3, 3);
+            const QByteArray state = writer.Empty(base, "ReferenceState", "ReferenceState_t");
+            const QByteArray mach = writer.Real8(state, "Mach", "DataArray_t", {1}, {0.5});
+            writer.Characters(mach, "DimensionalUnits", "DimensionalUnits_t", dims, bytes);
+        }
+        int fn = 0;
+        QCOMPARE(Cgns::Open(path, &fn), int(Cgns::CG_OK));
+        const Cgns::SPathStep steps[2] = {{QStringLiteral("ReferenceState_t"), 1}, {QStringLiteral("DataArray_t"), 1}};
+        QCOMPARE(Cgns::Goto(fn, 1, steps, 2), int(Cgns::CG_OK));
+        Cgns::MassUnits_e mass;
+        Cgns::LengthUnits_e length;
+        Cgns::TimeUnits_e time;
+        Cgns::TemperatureUnits_e units;
+        Cgns::AngleUnits_e angle;
+        QCOMPARE(Cgns::UnitsRead(&mass, &length, &time, &units, &angle) == int(Cgns::CG_OK), ok);
+        if (ok) {
+            QCOMPARE(int(units), temperature);
+            QCOMPARE(angle, Cgns::Radian);
+            QCOMPARE(mass, Cgns::Kilogram);
+        }
         Cgns::Close(fn);
     }
 

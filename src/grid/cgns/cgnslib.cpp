@@ -9,7 +9,9 @@
 #include <hdf5.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -67,6 +69,12 @@ struct SState
     const SCgnsNode *position = nullptr;
     int positionIndexDim = 0;
 };
+
+std::atomic<qint64> &OpenCounter()
+{
+    static std::atomic<qint64> counter{0};
+    return counter;
+}
 
 SState &State()
 {
@@ -387,9 +395,15 @@ const SCgnsNode *PointSet(const SCgnsNode &boco, PointSetType_e *stored)
 
 } // namespace
 
+qint64 OpenCount()
+{
+    return OpenCounter().load();
+}
+
 int Open(const QString &fileName, int *fileIndex)
 {
     CCallGuard guard;
+    ++OpenCounter();
     auto file = std::make_unique<SOpenFile>();
     file->fileName = fileName;
     QString error;
@@ -970,6 +984,118 @@ int RindRead(int rind[6])
         return CG_ERROR;
     for (int i = 0; i < 6; ++i)
         rind[i] = int(values[i]);
+    return CG_OK;
+}
+
+namespace {
+
+// The data arrays at the current position; null with the error set when no
+// position is set.
+const SCgnsNode *PositionNode(SOpenFile **file)
+{
+    SState &state = State();
+    if (!state.position)
+        return Fail(QStringLiteral("No current position set by Goto")), nullptr;
+    *file = FindFile(state.positionFile);
+    return *file ? state.position : nullptr;
+}
+
+const SCgnsNode *PositionArray(int A, SOpenFile **file)
+{
+    const SCgnsNode *node = PositionNode(file);
+    return node ? NthNode(node->ChildrenWithLabel(QStringLiteral("DataArray_t")), A, "Array number") : nullptr;
+}
+
+// A unit name of a DimensionalUnits_t field (blank or NUL padded) by its
+// standard number; 1 (user defined) for a name not in the list.
+int UnitNumber(const QByteArray &field, const std::initializer_list<const char *> &names)
+{
+    QByteArray name = field;
+    name.truncate(int(qstrnlen(name.constData(), uint(name.size()))));
+    name = name.trimmed();
+    int number = 0;
+    for (const char *candidate : names) {
+        if (name == candidate)
+            return number;
+        ++number;
+    }
+    return 1;
+}
+
+} // namespace
+
+int NArrays(int *narrays)
+{
+    CCallGuard guard;
+    SOpenFile *file = nullptr;
+    const SCgnsNode *node = PositionNode(&file);
+    if (!node)
+        return CG_ERROR;
+    *narrays = int(node->ChildrenWithLabel(QStringLiteral("DataArray_t")).size());
+    return CG_OK;
+}
+
+int ArrayInfo(int A, QString *name, DataType_e *type, int *ndims, qint64 dims[12])
+{
+    CCallGuard guard;
+    SOpenFile *file = nullptr;
+    const SCgnsNode *array = PositionArray(A, &file);
+    if (!array)
+        return CG_ERROR;
+    if (array->dims.size() > 12)
+        return Fail(QStringLiteral("Array '%1' has %2 dimensions").arg(array->name).arg(array->dims.size()));
+    // Callers allocate from these sizes: refuse sizes the file does not store.
+    QString error;
+    if (array->hasData && !file->tree.CheckStored(*array, &error))
+        return Fail(error);
+    *name = array->name;
+    *type = DataTypeOf(*array);
+    *ndims = int(array->dims.size());
+    std::copy(array->dims.begin(), array->dims.end(), dims);
+    return CG_OK;
+}
+
+int ArrayReadAsDouble(int A, double *data)
+{
+    CCallGuard guard;
+    SOpenFile *file = nullptr;
+    const SCgnsNode *array = PositionArray(A, &file);
+    if (!array)
+        return CG_ERROR;
+    if (array->dims.empty() || array->ValueCount() < 1)
+        return Fail(QStringLiteral("Array '%1' holds no values").arg(array->name));
+    const std::vector<qint64> rmin(array->dims.size(), 1);
+    QString error;
+    if (!file->tree.ReadRange(*array, H5T_NATIVE_DOUBLE, rmin.data(), array->dims.data(), data, &error))
+        return Fail(error);
+    return CG_OK;
+}
+
+int UnitsRead(MassUnits_e *mass, LengthUnits_e *length, TimeUnits_e *time,
+              TemperatureUnits_e *temperature, AngleUnits_e *angle)
+{
+    CCallGuard guard;
+    SOpenFile *file = nullptr;
+    const SCgnsNode *node = PositionNode(&file);
+    if (!node)
+        return CG_ERROR;
+    const SCgnsNode *units = node->ChildWithLabel(QStringLiteral("DimensionalUnits_t"));
+    if (!units)
+        return Fail(QStringLiteral("No units under '%1'").arg(node->name), CG_NODE_NOT_FOUND);
+    QByteArray bytes;
+    QString error;
+    if (!file->tree.ReadCharacters(*units, &bytes, &error))
+        return Fail(error);
+    if (units->dims.size() != 2 || units->dims[0] != 32 || units->dims[1] != 5 || bytes.size() != 160)
+        return Fail(QStringLiteral("Units of '%1' are not five names of 32 characters").arg(node->name));
+    const auto field = [&bytes](int i) { return bytes.mid(i * 32, 32); };
+    *mass = MassUnits_e(UnitNumber(field(0), {"Null", "UserDefined", "Kilogram", "Gram", "Slug", "PoundMass"}));
+    *length = LengthUnits_e(UnitNumber(field(1), {"Null", "UserDefined", "Meter", "Centimeter", "Millimeter",
+                                                  "Foot", "Inch"}));
+    *time = TimeUnits_e(UnitNumber(field(2), {"Null", "UserDefined", "Second"}));
+    *temperature = TemperatureUnits_e(UnitNumber(field(3), {"Null", "UserDefined", "Kelvin", "Celsius",
+                                                            "Rankine", "Fahrenheit"}));
+    *angle = AngleUnits_e(UnitNumber(field(4), {"Null", "UserDefined", "Degree", "Radian"}));
     return CG_OK;
 }
 

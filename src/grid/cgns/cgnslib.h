@@ -24,6 +24,8 @@ namespace Cgns {
 // Opens an HDF5-stored CGNS file for reading. Files of the ADF back end,
 // non-HDF5 files and HDF5 files without CGNS structure are refused.
 int Open(const QString &fileName, int *fileIndex);
+// How many times Open was called in this process (successful or not).
+qint64 OpenCount();
 int Close(int fileIndex);
 // The library version the file was written with (its CGNSLibraryVersion).
 int Version(int fileIndex, float *version);
@@ -90,5 +92,18 @@ int Goto(int fileIndex, int B, const SPathStep *steps, int nsteps);
 // Rind planes at the current position: 2 x index dimension values, the rest
 // of the six set to 0; all 0 where no Rind node is stored.
 int RindRead(int rind[6]);
+
+// Data arrays (DataArray_t children) at the current position, numbered in
+// stored order.
+int NArrays(int *narrays);
+// dims receives ndims values; arrays of more than 12 dimensions, and
+// arrays whose stored bytes cannot hold their declared size, are refused.
+int ArrayInfo(int A, QString *name, DataType_e *type, int *ndims, qint64 dims[12]);
+// The whole array converted to doubles (numeric types only).
+int ArrayReadAsDouble(int A, double *data);
+// The units stored at the current position (its DimensionalUnits_t);
+// CG_NODE_NOT_FOUND when it holds none.
+int UnitsRead(MassUnits_e *mass, LengthUnits_e *length, TimeUnits_e *time,
+              TemperatureUnits_e *temperature, AngleUnits_e *angle);
 
 } // namespace Cgns

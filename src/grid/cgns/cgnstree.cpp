@@ -404,7 +404,7 @@ bool CCgnsTree::ReadReal(const SCgnsNode &node, double *value, QString *error) c
     return ReadNumeric(node, H5T_NATIVE_DOUBLE, value, error);
 }
 
-bool CCgnsTree::ReadText(const SCgnsNode &node, QString *text, QString *error) const
+bool CCgnsTree::ReadCharacters(const SCgnsNode &node, QByteArray *bytes, QString *error) const
 {
     const qint64 count = node.ValueCount();
     if (count < 0 || count > kMaxTextBytes) {
@@ -420,12 +420,21 @@ bool CCgnsTree::ReadText(const SCgnsNode &node, QString *text, QString *error) c
         *error = QStringLiteral("CGNS node '%1' does not hold characters").arg(node.name);
         return false;
     }
-    QByteArray bytes(int(count), '\0');
+    QByteArray read(int(count), '\0');
     if (count > 0 && H5Dread(ds.get(), cls == H5T_STRING ? fileType.get() : H5T_NATIVE_CHAR,
-                             H5S_ALL, H5S_ALL, H5P_DEFAULT, bytes.data()) < 0) {
+                             H5S_ALL, H5S_ALL, H5P_DEFAULT, read.data()) < 0) {
         *error = QStringLiteral("CGNS node '%1': reading its text failed").arg(node.name);
         return false;
     }
+    *bytes = read;
+    return true;
+}
+
+bool CCgnsTree::ReadText(const SCgnsNode &node, QString *text, QString *error) const
+{
+    QByteArray bytes;
+    if (!ReadCharacters(node, &bytes, error))
+        return false;
     bytes.truncate(int(qstrnlen(bytes.constData(), uint(bytes.size()))));
     *text = QString::fromUtf8(Trimmed(bytes));
     return true;

@@ -52,6 +52,8 @@ public:
     bool ReadIntegersInto(const SCgnsNode &node, qint64 *values, QString *error) const;
     // Character data of a node, trailing NULs and blanks removed.
     bool ReadText(const SCgnsNode &node, QString *text, QString *error) const;
+    // Character data of a node as stored, NULs and blanks kept.
+    bool ReadCharacters(const SCgnsNode &node, QByteArray *bytes, QString *error) const;
     bool ReadReal(const SCgnsNode &node, double *value, QString *error) const;
     // Reads the 1-based range rmin..rmax (CGNS order, one value per stored
     // dimension) converted to memType (an HDF5 native type id).

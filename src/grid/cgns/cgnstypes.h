@@ -72,6 +72,17 @@ enum ElementType_e {
     HEXA_125 = 56
 };
 
+// Units, by their standard number.
+enum MassUnits_e { MassUnitsNull = 0, MassUnitsUserDefined = 1, Kilogram = 2, Gram = 3, Slug = 4, PoundMass = 5 };
+enum LengthUnits_e {
+    LengthUnitsNull = 0, LengthUnitsUserDefined = 1, Meter = 2, Centimeter = 3, Millimeter = 4, Foot = 5, Inch = 6
+};
+enum TimeUnits_e { TimeUnitsNull = 0, TimeUnitsUserDefined = 1, Second = 2 };
+enum TemperatureUnits_e {
+    TemperatureUnitsNull = 0, TemperatureUnitsUserDefined = 1, Kelvin = 2, Celsius = 3, Rankine = 4, Fahrenheit = 5
+};
+enum AngleUnits_e { AngleUnitsNull = 0, AngleUnitsUserDefined = 1, Degree = 2, Radian = 3 };
+
 // Boundary condition types by their standard number; the name table in
 // cgnslib.cpp maps the stored text to these.
 enum BCType_e {

@@ -7,6 +7,7 @@
 #include "core/debuglog.h"
 #include "grid/cgns/cgnslib.h"
 #include "grid/cgns/cgnsmutex.h"
+#include "grid/gridio/cgnsmetadata.h"
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridio/unscgnscountcache.h"
@@ -68,6 +69,8 @@ void CGridIO::ScanUnstructuredGridFile(const QString &fileName, QSet<QString> &n
         QMutexLocker lock(&GetCgnsMutex());
         int fileIndex = -1;
         if (Cgns::Open(fileName, &fileIndex) == Cgns::CG_OK) {
+            // The file is open anyway: keep its reference state for later.
+            PrimeCgnsMetadata(fileIndex, fileName);
             bool unstructured = cached == GridFormat_UnstructuredCgns;
             decided = unstructured;
             if (!decided) {

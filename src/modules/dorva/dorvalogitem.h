@@ -3,18 +3,16 @@
 // its table (column names, which columns are numeric, the cell texts and
 // values per row), read when asked and kept in memory only.
 
-#include "core/item.h"
+#include "core/logtableitem.h"
 
 #include <QList>
 #include <QStringList>
-#include <QVector>
 
-class CDorvaLogItem : public CItem
+class CDorvaLogItem : public CLogTableItem
 {
 public:
-    // The log items' selectable mask and the data filter that may analyse them.
+    // The log items' selectable mask.
     static constexpr qint64 kLogMask = 32;
-    static constexpr qint64 kTabularDataFilter = 6;
 
     CDorvaLogItem();
 
@@ -22,21 +20,10 @@ public:
     // when the file is missing or holds no table.
     bool ReadLogFile();
 
-    bool IsLogItem() const override { return true; }
-    // "FileName".
-    QString GetLogFileName() const override;
-    QStringList GetLogColumnNames() const override { return m_columnNames; }
     int GetLogRowCount() const override { return m_rowTexts.size(); }
+    // The cells as the file spells them.
     QList<QStringList> GetLogRows() const override { return m_rowTexts; }
-    QVector<QVector<double>> GetLogColumnValues() const override { return m_rows; }
-    // False outside the columns.
-    bool IsLogColumnNumeric(int column) const override;
-    // The item's selectable, main, analysable by the tabular data filter.
-    void CreateSelectables(qint64 viewerId) override;
 
 private:
-    QStringList m_columnNames;
-    QList<bool> m_columnShown;
     QList<QStringList> m_rowTexts;
-    QVector<QVector<double>> m_rows;
 };
