@@ -1,6 +1,6 @@
 #pragma once
 // A Dorva simulation for the tests: the operations that read display data
-// back and the run add to it do nothing here.
+// back do nothing here.
 
 #include "modules/dorva/dorvasimulation.h"
 
@@ -12,7 +12,4 @@ public:
     bool ReadDisplayState(const QByteArray &, qint64, double) override { return false; }
     bool ChooseDisplayFile(qint64) override { return false; }
     bool LoadDisplayFile(const QString &, qint64) override { return false; }
-    void ActivateSelection(qint64) override {}
-    void DuplicateSelection(qint64) override {}
-    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
 };
