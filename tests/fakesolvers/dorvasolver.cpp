@@ -10,7 +10,9 @@
 // section with a "-name". As the launcher it also refuses (exit 3) a machine
 // file that is missing, holds a line not of the form "NAME slots=N" or whose
 // slots do not add up to the count. A continued run needs the "save" entry of
-// the first block (exit 4). It prints what it read ("sections" with the
+// the first block (exit 4). It echoes its "--plot", "--log", "--uns" and
+// "--bc" sections to "log/run.echo", each block with the "-prefix.cgns" of
+// its results under "./plot/". It prints what it read ("sections" with the
 // counts of "--uns", "--bc", "--plot" and "--log"), then one line per
 // iteration; when "dorva.ins" holds the line "stop" it writes
 // save/<first block>.sav and ends with exit code 0. The pause between
@@ -40,6 +42,8 @@ struct SInput
     int plot = 0;
     int log = 0;
     bool parallel = false;
+    // The lines of the sections an echo file repeats.
+    std::vector<std::string> echo;
 };
 
 int Refuse(int code, const std::string &why)
@@ -72,9 +76,12 @@ bool ReadInput(const char *path, SInput *input)
         return false;
     std::string line;
     std::string section;
+    bool echoed = false;
     while (std::getline(file, line)) {
         const std::string word = Trimmed(line);
         if (word.rfind("--", 0) == 0) {
+            const std::string name = word.substr(0, word.find_first_of(" \t"));
+            echoed = name == "--plot" || name == "--log" || name == "--uns" || name == "--bc";
             section = word.substr(0, word.find_first_of(" \t"));
             if (section == "--uns")
                 ++input->uns;
@@ -89,6 +96,11 @@ bool ReadInput(const char *path, SInput *input)
         } else if (section == "--uns" && input->uns == 1 && word.rfind("-name ", 0) == 0 &&
                    input->firstBlock.empty()) {
             input->firstBlock = Trimmed(word.substr(6));
+        }
+        if (echoed && !word.empty() && word[0] != '!') {
+            input->echo.push_back(word.rfind("--", 0) == 0 ? word : "\t" + word);
+            if (section == "--uns" && word.rfind("-name ", 0) == 0)
+                input->echo.push_back("\t-prefix.cgns ./plot/" + Trimmed(word.substr(6)));
         }
     }
     return input->parallel && input->uns > 0 && !input->firstBlock.empty() &&
@@ -164,6 +176,13 @@ int main(int argc, char **argv)
     if (continued && access(savePath.c_str(), R_OK) != 0)
         return Refuse(4, "nothing to continue from: " + savePath);
 
+    {
+        std::ofstream echo("log/run.echo", std::ios::trunc);
+        for (const std::string &line : input.echo)
+            echo << line << '\n';
+        if (!echo)
+            return Refuse(5, "cannot write log/run.echo");
+    }
     std::printf("sections uns=%d bc=%d plot=%d log=%d\n", input.uns, input.bc, input.plot, input.log);
     std::printf("%s %ld processes, block %s\n", continued ? "continuing" : "starting", count,
                 input.firstBlock.c_str());

@@ -10,6 +10,7 @@
 
 #include "core/services/preferences.h"
 #include "core/services/process.h"
+#include "modules/unstructured/results/echofile.h"
 #include "modules/unstructured/unsblock.h"
 #include "remote/remoteconnection.h"
 #include "remote/remoteconnectionfactory.h"
@@ -308,6 +309,15 @@ void TestDorvaRun::localRunStartsAndStops()
              QByteArray("3\n--f inputfile\ncwd ") + QFile::encodeName(QDir(m_runDirectory).canonicalPath()) + '\n');
     QVERIFY(QFileInfo(RunPath(QStringLiteral("save/Wing.sav"))).isFile());
     QVERIFY(m_environment.prompt.Transcript().isEmpty());
+
+    // The run's echo reads back with the block and boundary condition written.
+    SEchoFile echo;
+    QVERIFY(echo.Read(FindNewestEchoFile(m_runDirectory)));
+    QCOMPARE(echo.blocks.size(), 1);
+    QCOMPARE(echo.blocks.first().name, QStringLiteral("Wing"));
+    QCOMPARE(echo.blocks.first().cgnsPrefix, QStringLiteral("./plot/Wing"));
+    QCOMPARE(echo.boundaryConditions.size(), 1);
+    QCOMPARE(echo.boundaryConditions.first().name, QStringLiteral("wall"));
 }
 
 void TestDorvaRun::continuedRunKeepsOutput()
@@ -584,6 +594,7 @@ void TestDorvaRun::remoteCommandLineInShell()
     if (exists) {
         QVERIFY(QDir().mkdir(directory));
         QVERIFY(QDir().mkdir(directory + QStringLiteral("/save")));
+        QVERIFY(QDir().mkdir(directory + QStringLiteral("/log")));
         QVERIFY(WriteFileBytes(directory + QStringLiteral("/inputfile"), "--parallel\n--uns\n\t-name Wing\n"));
         QVERIFY(WriteFileBytes(directory + QStringLiteral("/machinefile"), "alpha slots=2\n"));
     }
