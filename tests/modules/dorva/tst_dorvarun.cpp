@@ -136,6 +136,18 @@ private:
     CRemoteSolverRun m_real{nullptr};
 };
 
+// A kind with a preparation of its own, which refuses.
+class CRefusingPreparation : public CTestDorvaSimulation
+{
+public:
+    bool PrepareRunDirectory() override
+    {
+        ++preparations;
+        return false;
+    }
+    int preparations = 0;
+};
+
 // Every box asked, as "title: text".
 QStringList Boxes(const CScriptedPromptService &prompt)
 {
@@ -158,6 +170,7 @@ private slots:
     void continuedRunKeepsOutput();
     void startWhileRunningDoesNothing();
     void missingProgram();
+    void startUsesTheKindsPreparation();
     void solverRefusesMalformedInput();
     void localFailures_data();
     void localFailures();
@@ -377,6 +390,18 @@ void TestDorvaRun::missingProgram()
     QCOMPARE(Process()->GetState(), QProcess::NotRunning);
     QVERIFY(!Process()->GetErrorString().isEmpty());
     QVERIFY(WaitForOutput(QStringLiteral("no-such-solver")));
+}
+
+void TestDorvaRun::startUsesTheKindsPreparation()
+{
+    auto *other = new CRefusingPreparation;
+    CShown shown(other, {kRunViewer + 1});
+    other->SetString(QStringLiteral("Run.WorkingDirectory"), m_runDirectory, QString());
+    other->SetString(QStringLiteral("Run.SolverPath"), kFakeSolver, QString());
+    QVERIFY(!other->StartRun());
+    QCOMPARE(other->preparations, 1);
+    QCOMPARE(CSimulationManager::Instance()->GetProcess(shown.SimulationId())->GetState(), QProcess::NotRunning);
+    QVERIFY(QDir(m_runDirectory).isEmpty());
 }
 
 void TestDorvaRun::solverRefusesMalformedInput()
