@@ -266,6 +266,23 @@ double CDorvaSimulation::GetFreeStreamVelocity() const
     return std::sqrt(GetGasConstant() * GetGamma() * FreeStreamTemperature()) * FreeStreamMach();
 }
 
+bool CDorvaSimulation::IsGasPropertySeeded() const
+{
+    const double gamma = m_solver.GetDouble(kFlowGamma, kNotSet);
+    const double r = m_solver.GetDouble(kFlowR, kNotSet);
+    return !(gamma > 1.0 && gamma < 100.0 && r > 0.0 && r < 100000.0);
+}
+
+bool CDorvaSimulation::IsFreeStreamSeeded() const
+{
+    if (!(m_solver.GetDouble(kFlowPressure, kDefaultPressure) > 0.0))
+        return true;
+    if (!(m_solver.GetDouble(kFlowTemperature, kDefaultTemperature) > 0.0))
+        return true;
+    const double mach = m_solver.GetDouble(QStringLiteral("Flow.Mach"), kAssumedMach);
+    return !(m_solver.GetDouble(kFlowVelocity, 0.0) > 0.0 || mach > 0.0);
+}
+
 double CDorvaSimulation::FreeStreamTemperature() const
 {
     const double temperature = m_solver.GetDouble(kFlowTemperature, kDefaultTemperature);

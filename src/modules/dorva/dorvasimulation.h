@@ -9,9 +9,8 @@
 //
 // The display files, the run and the simulation-file bytes are separate
 // concerns of the kind. It writes its display (dorvadisplayfile.cpp) and
-// reads it back (dorvadisplayload.cpp); the operations still left to the
-// classes that build them are activating, duplicating and transforming the
-// selection.
+// reads it back (dorvadisplayload.cpp), and prepares and starts its runs
+// (dorvarun.cpp).
 
 #include "core/simulation.h"
 #include "modules/dorva/model/dorvasolver.h"
@@ -43,12 +42,31 @@ public:
     // Also stored as the solver record's "#SimulationId" (-1 removes it).
     void SetSimulationId(qint64 id) override;
 
+    // The record first, then the solver record: two byte arrays.
+    QByteArray Save() const override;
+    // Nothing changes when either part is cut off or corrupt.
+    bool Load(const QByteArray &bytes, double version) override;
+    // A question when the data are not saved or a run would end; empty when
+    // neither.
+    QString ConfirmClose() const override;
+    QIcon GetIcon() const override;
+    // The module id, the simulation file and the "Directory".
+    QByteArray WriteDataReference() const override;
+    bool MatchesDataReference(const QByteArray &bytes) const override;
+    // Stores "Directory"; empty removes it.
+    void SetDirectory(const QString &directory);
+    // The time code times the solver's time step, or the table's time when
+    // the step is not positive.
+    double GetSolutionTime(double code) const override;
+
     // Kind 0 a block, kind 1 a log item; any other kind -1 and nothing made.
     // Index -1 appends, id -1 takes the next free id.
     qint64 CreateItem(qint64 kind, qint64 subKind, bool createSelectables, int listIndex, qint64 itemId,
                       qint64 secondaryKey) override;
     // kind -1: every item. Each item's scopes leave the solver record first.
     void RemoveItemsOfKind(qint64 kind) override;
+    // The item's scopes leave the solver record once no item holds its id.
+    void RemoveItem(qint64 itemId, qint64 secondaryKey) override;
     // A log item named logName reading logFile, shown in every viewer; its
     // id, or -1 when it could not be made.
     qint64 AddLogItem(const QString &logName, const QString &logFile);
@@ -80,6 +98,15 @@ public:
     // viewerId -1 or -2: every viewer. Selected blocks go after a Yes to
     // "Delete Items"; other selectables go without a question.
     void DeleteSelection(qint64 viewerId) override;
+    // Exactly one selectable selected (any kind): reported as double-clicked,
+    // which opens its editor; otherwise nothing.
+    void ActivateSelection(qint64 viewerId) override;
+    // The selected blocks without a selected ancestor, each copied as a
+    // top-level item with its display state.
+    void DuplicateSelection(qint64 viewerId) override;
+    // The items of the selectables without an ancestor among them.
+    void TransformSelection(const QList<ISelectable *> &selectables, const STransform &transform,
+                            bool compose) override;
     // Unstructured blocks have no faces to chain: nothing happens.
     void SelectAdjacent(qint64 viewerId) override;
     double GetModuleScale() const override { return 1.0; }
@@ -136,6 +163,29 @@ public:
     double GetFreeStreamPressure() const override;
     double GetFreeStreamDensity() const override;
     double GetFreeStreamVelocity() const override;
+    // True when the record gives no usable gas properties or free stream,
+    // so that the derived constants say they were assumed.
+    bool IsGasPropertySeeded() const override;
+    bool IsFreeStreamSeeded() const override;
+
+    // The run. A continued run starts from the run directory's "save"; the
+    // flag is not saved.
+    virtual void SetContinueRun(bool continueRun) { m_continueRun = continueRun; }
+    virtual bool IsContinueRun() const { return m_continueRun; }
+    // Prepares the run directory (through the kind's own preparation) and
+    // starts the solver here or on the run's first server. True also when a
+    // run is already going (nothing is done then); false when nothing was
+    // started.
+    virtual bool StartRun();
+    // Makes "save", "plot" and "log" in "Run.WorkingDirectory", writes
+    // "inputfile" and, for a remote run not of parallel method 1, the
+    // "machinefile". Each failure is told to the user; false then.
+    virtual bool PrepareRunDirectory();
+    // The line the remote account's shell runs: into the directory, and only
+    // there, the launcher with the count, "machinefile" and the solver's
+    // arguments, every word quoted. Empty when a word cannot stand in one line.
+    static QString RemoteRunCommandLine(const QString &directory, const QString &launcher, qint64 count,
+                                        const QString &solverArguments);
 
     // The whole input file: header, path macros, parallel section, the
     // solver sections, then each block with its boundary conditions. Nothing
@@ -159,4 +209,5 @@ private:
     bool m_resultsLoaded = false;
     qint64 m_origin = 0;
     std::function<QDateTime()> m_inputFileClock;
+    bool m_continueRun = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// A Dorva simulation for the tests: the operations the run adds to it do
-// nothing here.
+// A Dorva simulation for the tests: the kind's own operations, with nothing
+// stubbed.
 
 #include "modules/dorva/dorvasimulation.h"
 
@@ -8,8 +8,4 @@ class CTestDorvaSimulation : public CDorvaSimulation
 {
 public:
     using CDorvaSimulation::CDorvaSimulation;
-
-    void ActivateSelection(qint64) override {}
-    void DuplicateSelection(qint64) override {}
-    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
 };
