@@ -4,8 +4,8 @@
 #include "grid/cgns/cgnslib.h"
 #include "grid/cgns/cgnsmutex.h"
 
-#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -16,6 +16,8 @@
 #include <limits>
 #include <new>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -39,10 +41,15 @@ struct SFileStamp
     qint64 modifiedMs = 0;
 };
 
+// Read straight from stat: QFileInfo::lastModified goes through local time,
+// and glibc's time-zone set-up is not safe to race on from pool threads.
 SFileStamp StampOf(const QString &path)
 {
-    const QFileInfo info(path);
-    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {0, 0};
+    const qint64 modifiedMs = qint64(status.st_mtim.tv_sec) * 1000 + qint64(status.st_mtim.tv_nsec) / 1000000;
+    return {qint64(status.st_size), modifiedMs};
 }
 
 void StoreMetadata(const QString &path, const SCgnsMetadata &metadata)
