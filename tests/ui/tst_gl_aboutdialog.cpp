@@ -1,6 +1,7 @@
 // The about dialog over a real 3-D pane: the information label carries the
 // OpenGL strings of the active view's context, which it makes current.
 
+#include "../view/gltestsupport.h"
 #include "core/services/preferences.h"
 #include "ui/dialogs/aboutdialog.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -9,7 +10,6 @@
 
 #include <QLabel>
 #include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,23 +52,26 @@ void TestGlAboutDialog::activeViewInformation()
     view->doneCurrent();
     QVERIFY(QOpenGLContext::currentContext() != view->context());
 
-    CAboutDialog dialog(window.get());
-    QCOMPARE(QOpenGLContext::currentContext(), view->context());
-    QOpenGLFunctions *gl = view->context()->functions();
-    const auto glText = [gl](GLenum name) {
-        return QString::fromLatin1(reinterpret_cast<const char *>(gl->glGetString(name)));
-    };
-    const QStringList lines = dialog.SystemInfoLabel()->text().split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 6);
-    QCOMPARE(lines.at(0), QStringLiteral("System Info:"));
-    QCOMPARE(lines.at(1), QStringLiteral("OpenGL Vendor: ") + glText(GL_VENDOR));
-    QCOMPARE(lines.at(2), QStringLiteral("OpenGL Renderer: ") + glText(GL_RENDERER));
-    QCOMPARE(lines.at(3), QStringLiteral("OpenGL Version: ") + glText(GL_VERSION));
-    QCOMPARE(lines.at(4), QStringLiteral("OpenGL Shader Version: ") + glText(GL_SHADING_LANGUAGE_VERSION));
-    QVERIFY(lines.at(1).size() > QStringLiteral("OpenGL Vendor: ").size());
-    QVERIFY(lines.at(5).startsWith(QStringLiteral("Extensions: GL_")));
-    QCOMPARE(dialog.VersionLabel()->text(), QStringLiteral("VORNA version 2026.2.0-0-dired163 (IO 2.9)"));
+    {
+        CAboutDialog dialog(window.get());
+        QCOMPARE(QOpenGLContext::currentContext(), view->context());
+        const QStringList lines = dialog.SystemInfoLabel()->text().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(lines.at(0), QStringLiteral("System Info:"));
+        const QStringList heads{QStringLiteral("OpenGL Vendor: "), QStringLiteral("OpenGL Renderer: "),
+                                QStringLiteral("OpenGL Version: "), QStringLiteral("OpenGL Shader Version: ")};
+        for (int k = 0; k < heads.size(); ++k) {
+            QVERIFY2(lines.at(k + 1).startsWith(heads.at(k)), qPrintable(lines.at(k + 1)));
+            QVERIFY2(lines.at(k + 1).size() > heads.at(k).size(), qPrintable(lines.at(k + 1)));
+        }
+        // The strings of that very view's context.
+        QCOMPARE(dialog.SystemInfoLabel()->text(), view->GetSystemInfo());
+        QVERIFY(lines.at(5).startsWith(QStringLiteral("Extensions: GL_")));
+        QCOMPARE(dialog.VersionLabel()->text(), QStringLiteral("VORNA version 2026.2.0-0-dired163 (IO 2.9)"));
+    }
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QTEST_MAIN(TestGlAboutDialog)
+VORNA_GL_TEST_MAIN(TestGlAboutDialog)
 #include "tst_gl_aboutdialog.moc"
