@@ -1091,6 +1091,28 @@ def draw_folder_new(c):
     c.box(18, 6, 28, 8, GREEN)
 
 
+def ico_logo(c):
+    # The program's mark: a V of two swept blades over a blue disc.
+    c.disc(16, 16, 15, ACCENT)
+    c.poly([(6, 7), (11, 7), (16, 21), (21, 7), (26, 7), (18, 27), (14, 27)], PAPER)
+    c.ring(16, 16, 15, INK, 1)
+
+
+def draw_quelta(c):
+    # The maker's mark: a Q of a ring and a tail, with a warm stroke below.
+    c.ring(16, 13, 10, INK, 3)
+    c.line(18, 17, 26, 25, INK, 3)
+    c.box(4, 28, 27, 29, WARM)
+
+
+def draw_whatsnew(c):
+    # A note sheet with a star in its corner.
+    sheet(c, 5, 5, 22, 28)
+    for y in (11, 15, 19, 23):
+        c.line(8, y, 19, y, INK)
+    c.poly([(25, 2), (27, 7), (31, 8), (28, 11), (29, 15), (25, 13), (21, 15), (22, 11), (19, 8), (23, 7)], WARM)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "src", "ui", "resources", "Icons")

@@ -5,9 +5,9 @@ namespace UiDialogRegistration
 {
 // Registers the shared dialogs that commands ask for by name (the list
 // dialog under kListDialogName, the screenshot and movie dialog under
-// kScreenshotDialogName, the preferences and the angle-limit dialogs under
-// their class names, the grid issues dialog under kIssuesDialogName) with
-// the dialog factories. The interactive road only: a batch run is never
-// handed a dialog.
+// kScreenshotDialogName, the grid issues dialog under kIssuesDialogName;
+// the preferences, angle-limit, about, display extension, vector and
+// release-notes dialogs under their class names) with the dialog factories.
+// The interactive road only: a batch run is never handed a dialog.
 void RegisterDialogs();
 } // namespace UiDialogRegistration

@@ -95,6 +95,12 @@ bool IOglPane::DrawRenderedImage(QPainter &painter, const QPointF &corner, doubl
     return true;
 }
 
+QString COglViewerPane::GetSystemInfo()
+{
+    COpenGLDrawer *view = GetView();
+    return view ? view->GetSystemInfo() : QString();
+}
+
 QImage COglViewerPane::RenderImage(double ratio, int backgroundMode, bool axes, bool annotations, bool scaleBar)
 {
     QImage image;

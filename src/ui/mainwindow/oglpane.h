@@ -91,6 +91,9 @@ public:
     // device directly. False when there was no picture.
     virtual bool DrawRenderedImage(QPainter &painter, const QPointF &corner, double ratio, int backgroundMode,
                                    bool axes, bool annotations, bool scaleBar);
+    // The OpenGL vendor, renderer, versions and extensions of the view's
+    // context, which it makes current; empty without a view.
+    virtual QString GetSystemInfo() { return QString(); }
     // The camera and rotation point as bytes, and back.
     virtual QByteArray SaveState() = 0;
     virtual bool LoadState(const QByteArray &bytes) = 0;
@@ -139,6 +142,7 @@ public:
     // with no picture of their own.
     bool DrawRenderedImage(QPainter &painter, const QPointF &corner, double ratio, int backgroundMode, bool axes,
                            bool annotations, bool scaleBar) override;
+    QString GetSystemInfo() override;
     QByteArray SaveState() override { return COglViewer::SaveState(); }
     bool LoadState(const QByteArray &bytes) override { return COglViewer::LoadState(bytes); }
     void ToggleExpanded() override { on_m_pExpandViewB_clicked(); }
