@@ -74,6 +74,7 @@ private slots:
     void holeFilter_data();
     void holeFilter();
     void rangeFilterDropsNoValue();
+    void recountWithoutSamples();
     void recountSignals_data();
     void recountSignals();
     void pointCloudFollowsSamples();
@@ -317,19 +318,24 @@ void TestCoordinateLineValues::holeFilter_data()
 {
     QTest::addColumn<bool>("withHoles");
     QTest::addColumn<bool>("ignoreHoles");
+    QTest::addColumn<int>("dataPosition");
     QTest::addColumn<bool>("removed");
-    QTest::newRow("hole ignored") << true << true << true;
-    QTest::newRow("holes shown") << true << false << false;
-    QTest::newRow("no hole variable") << false << true << false;
+    QTest::newRow("hole ignored") << true << true << 0 << true;
+    QTest::newRow("holes shown") << true << false << 0 << false;
+    QTest::newRow("no hole variable") << false << true << 0 << false;
+    // The marker is at the nodes; cell centres look for one at the cells.
+    QTest::newRow("no hole variable at the cells") << true << true << 1 << false;
 }
 
 void TestCoordinateLineValues::holeFilter()
 {
     QFETCH(bool, withHoles);
     QFETCH(bool, ignoreHoles);
+    QFETCH(int, dataPosition);
     QFETCH(bool, removed);
     AddBlock(CurvedBlockPoint, withHoles, {0.0});
     CCoordinateLineDataFilter *filter = MakeLineAlongI();
+    filter->SetPropertyInt(QStringLiteral("DataPosition"), dataPosition);
     SetSwitch(*filter, QStringLiteral("IgnoreHoles"), false);
     filter->SetSampleSelected(-1, true, -1);
     SetSwitch(*filter, QStringLiteral("IgnoreHoles"), ignoreHoles);
@@ -359,6 +365,21 @@ void TestCoordinateLineValues::rangeFilterDropsNoValue()
     QCOMPARE(filter->GetPropertyInt(QStringLiteral("RemainingSamples"), -1), 0);
     QCOMPARE(filter->GetPropertyInt(QStringLiteral("FilteredSamples"), -1), 4);
     QCOMPARE(filter->GetPropertyInt(QStringLiteral("RangeFiltering"), -1), 2);
+}
+
+void TestCoordinateLineValues::recountWithoutSamples()
+{
+    AddBlock(CurvedBlockPoint, true, {0.0});
+    // An item the simulation does not have: nothing is sampled.
+    auto *filter = new CCoordinateLineDataFilter(kValuesViewer, Simulation(), kValuesBlock + 7, true);
+    QCOMPARE(filter->GetTotalSamples(), qint64(0));
+    filter->GetProperty(QStringLiteral("IsVisible")).SetBool(QStringLiteral("Value"), true, false);
+    filter->SetPropertyInt(QStringLiteral("RemainingSamples"), 42);
+    filter->SetColumnRange(-2, QPointF(0.0, 5.0));
+    QCOMPARE(filter->GetPropertyInt(QStringLiteral("RangeFiltering"), -1), 1);
+    QCOMPARE(filter->GetPropertyInt(QStringLiteral("RemainingSamples"), -1), 42);
+    QCOMPARE(filter->GetPointCloudId(), qint64(-1));
+    QCOMPARE(filter->GetArcLengths(), QVector<double>());
 }
 
 void TestCoordinateLineValues::recountSignals_data()
