@@ -29,12 +29,6 @@ DVector3D CurvedBlockPoint(qint64 i, qint64 j, qint64 k)
     return DVector3D(a * (1.0 + 0.1 * b) + 0.05 * c * c, b * (1.0 + 0.2 * c) + 0.1 * a * a, c + 0.3 * a);
 }
 
-double LinearField(qint64 i, qint64 j, qint64 k)
-{
-    const DVector3D p = CurvedBlockPoint(i, j, k);
-    return 2.0 * p.x + 3.0 * p.y - p.z;
-}
-
 // Points along I at 0, 1, 3, 5 (steps 1, 2, 2), whatever J and K.
 DVector3D SpacedAlongI(qint64 i, qint64 j, qint64 k)
 {
@@ -120,8 +114,16 @@ QVector<qint64> TestCoordinateLineValues::AddBlock(const PointFunction &points, 
     for (int t = 0; t < times.size(); ++t) {
         if (times.size() > 1)
             m_block->Simulation()->AddTimeStep(times.at(t), 100 * (t + 1));
-        m_block->AddGrid(itemId, kValuesDims, points, 0, times.at(t));
-        QVector<SBlockField> fields{{QStringLiteral("f"), VariableLocation_Vertex, false, LinearField}};
+        // Each time moves the block along x, so that a value read at the
+        // wrong time shows.
+        const DVector3D shift(double(t), 0.0, 0.0);
+        const PointFunction moved = [points, shift](qint64 i, qint64 j, qint64 k) { return points(i, j, k) + shift; };
+        m_block->AddGrid(itemId, kValuesDims, moved, 0, times.at(t));
+        const FieldFunction linear = [moved](qint64 i, qint64 j, qint64 k) {
+            const DVector3D p = moved(i, j, k);
+            return 2.0 * p.x + 3.0 * p.y - p.z;
+        };
+        QVector<SBlockField> fields{{QStringLiteral("f"), VariableLocation_Vertex, false, linear}};
         if (withHoles)
             fields.append({QStringLiteral("Hole"), VariableLocation_Vertex, true,
                            [](qint64 i, qint64 j, qint64 k) { return i == 2 && j == 1 && k == 1 ? 0.0 : 1.0; }});
@@ -233,7 +235,9 @@ void TestCoordinateLineValues::valuesFollowTheField()
     QCOMPARE(values.size(), int(n));
     for (int s = 0; s < n; ++s) {
         const IVector3D index = filter->GetSampleIndices().at(s);
-        const DVector3D p = CurvedBlockPoint(index.x, index.y, index.z);
+        // Times 0, 0.5, 1 moved the block by 0, 1, 2 along x.
+        const double shift = 2.0 * filter->GetSampleTimeOfEach().at(s);
+        const DVector3D p = CurvedBlockPoint(index.x, index.y, index.z) + DVector3D(shift, 0.0, 0.0);
         QVERIFY(NearlyEqual(x.at(s), p.x) && NearlyEqual(y.at(s), p.y) && NearlyEqual(z.at(s), p.z));
         QVERIFY2(NearlyEqual(values.at(s), 2.0 * x.at(s) + 3.0 * y.at(s) - z.at(s)), qPrintable(QString::number(s)));
         QCOMPARE(filter->GetValue(s, f), values.at(s));
