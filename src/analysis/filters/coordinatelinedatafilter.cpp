@@ -27,9 +27,6 @@ const QString kLineSampleOn = QStringLiteral("SampleOn");
 const QString kLineDirection = QStringLiteral("LineDirection");
 const QString kLineRangeDirection = QStringLiteral("RangeDirection");
 const QString kLineDataPosition = QStringLiteral("DataPosition");
-const QString kLineIgnoreHoles = QStringLiteral("IgnoreHoles");
-const QString kLineIsVisible = QStringLiteral("IsVisible");
-const QString kLineColor = QStringLiteral("Color");
 const QString kLineBindToCurrentTime = QStringLiteral("BindToCurrentTime");
 const QPointF kLineUnsetPair(999999.0, 999999.0);
 const qint64 kLineUnset = 999999;
@@ -37,13 +34,6 @@ const char *const kLineLetters[] = {"I", "J", "K"};
 
 // Far below what a QVector of index triples can hold.
 const qint64 kMaxLineSamples = std::numeric_limits<int>::max() / qint64(sizeof(IVector3D));
-
-namespace LineColumn
-{
-constexpr qint64 I = -2;
-constexpr qint64 J = -3;
-constexpr qint64 K = -4;
-} // namespace LineColumn
 
 enum LineSampleOn : qint64
 {
@@ -391,102 +381,7 @@ void CCoordinateLineDataFilter::UpdateSamples()
     emit SignalSampleDataChanged(GetId());
 }
 
-void CCoordinateLineDataFilter::RecountSamples(qint64 limit, bool notify)
-{
-    if (m_busy)
-        return;
-    FilterSamples(limit, notify);
-}
-
-// ---- Columns and values -------------------------------------------------------------
-
-QVector<qint64> CCoordinateLineDataFilter::GetColumnIds() const
-{
-    QVector<qint64> ids;
-    if (TimeStepCountOrOne() > 1)
-        ids << DataFilterColumn::TimeIndex << DataFilterColumn::TimeStep << DataFilterColumn::PhysicalTime;
-    ids << LineColumn::I << LineColumn::J << LineColumn::K << DataFilterColumn::FilterType;
-    return ids;
-}
-
-QString CCoordinateLineDataFilter::GetColumnName(qint64 column) const
-{
-    switch (column) {
-    case DataFilterColumn::FilterType:
-        return QStringLiteral("Filter Type");
-    case DataFilterColumn::TimeIndex:
-        return QStringLiteral("Time Index");
-    case DataFilterColumn::TimeStep:
-        return QStringLiteral("Time Step");
-    case DataFilterColumn::PhysicalTime:
-        return QStringLiteral("Physical Time");
-    case LineColumn::I:
-        return QStringLiteral("I");
-    case LineColumn::J:
-        return QStringLiteral("J");
-    case LineColumn::K:
-        return QStringLiteral("K");
-    default:
-        return QString();
-    }
-}
-
-QIcon CCoordinateLineDataFilter::GetColumnIcon(qint64 column) const
-{
-    switch (column) {
-    case DataFilterColumn::FilterType:
-        return QIcon(QStringLiteral(":/Icons/Filter.png"));
-    case DataFilterColumn::TimeIndex:
-    case DataFilterColumn::TimeStep:
-    case DataFilterColumn::PhysicalTime:
-        return QIcon(QStringLiteral(":/Icons/time.png"));
-    default:
-        return GetDataLocationIcon(GetPropertyInt(kLineDataPosition, kLineUnset) != 0 ? 2 : 1);
-    }
-}
-
-double CCoordinateLineDataFilter::GetValue(qint64 sample, qint64 column) const
-{
-    if (sample < 0 || sample >= qint64(m_sampleIndices.size()) || sample >= qint64(m_sampleTimeOfEach.size()))
-        return kDataFilterNoValue;
-    const IVector3D &index = m_sampleIndices.at(int(sample));
-    const double time = m_sampleTimeOfEach.at(int(sample));
-    switch (column) {
-    case DataFilterColumn::FilterType:
-        return double(GetType());
-    case LineColumn::I:
-        return double(index.x);
-    case LineColumn::J:
-        return double(index.y);
-    case LineColumn::K:
-        return double(index.z);
-    case DataFilterColumn::PhysicalTime:
-        return time;
-    case DataFilterColumn::TimeIndex:
-    case DataFilterColumn::TimeStep: {
-        const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(GetSimulationId());
-        if (!simulation)
-            return kDataFilterNoValue;
-        return column == DataFilterColumn::TimeIndex ? simulation->GetStepAtTime(time)
-                                                     : simulation->GetTimeCodeAtTime(time);
-    }
-    default:
-        return kDataFilterNoValue;
-    }
-}
-
-QVector<double> CCoordinateLineDataFilter::GetColumnValuesInRange(qint64 column, const QPoint &range,
-                                                                 bool onlyRemaining) const
-{
-    QVector<double> values;
-    const qint64 total = GetTotalSamples();
-    for (qint64 s = qMax<qint64>(range.x(), 0); s <= range.y() && s < total; ++s) {
-        if (onlyRemaining && !IsSampleVisible(int(s)))
-            continue;
-        values.append(GetValue(s, column));
-    }
-    return values;
-}
+// ---- Column ids ---------------------------------------------------------------------
 
 QByteArray CCoordinateLineDataFilter::EncodeColumnId(qint64 column) const
 {

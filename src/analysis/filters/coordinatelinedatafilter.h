@@ -15,6 +15,10 @@
 
 #include <QVector>
 
+class IGrid;
+class IStructredSolution;
+class ReleaseDisposables;
+
 class CCoordinateLineDataFilter : public CDataFilter
 {
     Q_OBJECT
@@ -32,11 +36,16 @@ public:
     bool SupportsVisibility() const override;
     void RecountSamples(qint64 limit, bool notify) override;
 
-    // The index and time columns of the samples.
+    // Time (transient runs only), position, index, arc length, every
+    // variable of the simulation, then the header column.
     QVector<qint64> GetColumnIds() const override;
+    // Only the header column is text.
+    bool IsNumericColumn(qint64 column) const override;
     QString GetColumnName(qint64 column) const override;
     QIcon GetColumnIcon(qint64 column) const override;
     QVector<double> GetColumnValuesInRange(qint64 column, const QPoint &range, bool onlyRemaining) const override;
+    // The grid or solution of the sample's own time is fetched for the one
+    // value; a whole column fetches each sampled time once.
     double GetValue(qint64 sample, qint64 column) const override;
     // Variable columns by description, so that they survive a renumbering.
     QByteArray EncodeColumnId(qint64 column) const override;
@@ -57,6 +66,15 @@ public:
     const QVector<double> &GetSampleTimeOfEach() const { return m_sampleTimeOfEach; }
     qint64 GetPointCloudId() const { return m_pointCloudId; }
 
+    // The distance along the samples, restarting at 0 at the first sample of
+    // every time; over all samples, remaining or not. Cached until the
+    // samples change.
+    const QVector<double> &GetArcLengths() const;
+    // The positions of the remaining samples, in sample order.
+    QVector<DVector3D> GetSamplePoints() const;
+    // Makes the point cloud of the remaining samples when there is none.
+    void CreatePointCloud();
+
 public slots:
     void SlotSimulationTimeChanged(qlonglong viewerId, qlonglong simulationId);
 
@@ -64,8 +82,6 @@ protected:
     // The point cloud that shows the samples in the 3-D view; the filter
     // deletes it when it goes.
     void SetPointCloudId(qint64 id) { m_pointCloudId = id; }
-    // Emptied whenever the samples change.
-    QVector<double> &ArcLengths() { return m_arcLengths; }
 
 private:
     void ConnectSimulationSignals();
@@ -80,11 +96,23 @@ private:
     bool MirrorRangePair(const QString &name);
     void ShowPointCloud();
     void ColorPointCloud();
+    // Moves the cloud's points to the remaining samples.
+    void FollowSamplesWithPointCloud();
+    // One item grid, or one structured solution of the variable, per
+    // sampled time (null where there is none), held by held.
+    QVector<IGrid *> FetchGrids(ReleaseDisposables &held) const;
+    QVector<IStructredSolution *> FetchSolutions(qint64 variableId, ReleaseDisposables &held) const;
+    // The node or cell centre of index by "DataPosition"; 999999.0 each
+    // without a grid.
+    DVector3D SamplePosition(IGrid *grid, const IVector3D &index) const;
+    // Whether a sample stays under the hole filter; null solutions keep all.
+    static bool IsNotHole(IStructredSolution *holes, const IVector3D &index);
 
     bool m_busy = false;
     qint64 m_pointCloudId = -1;
     QVector<double> m_sampleTimes;
     QVector<IVector3D> m_sampleIndices;
     QVector<double> m_sampleTimeOfEach;
-    QVector<double> m_arcLengths;
+    // Emptied whenever the samples change; filled by the first request.
+    mutable QVector<double> m_arcLengths;
 };

@@ -130,6 +130,10 @@ bool CCoordinateLineDataFilter::MirrorRangePair(const QString &name)
 void CCoordinateLineDataFilter::ShowPointCloud()
 {
     const bool visible = GetPropertyBool(QStringLiteral("IsVisible"), true);
+    if (visible && m_pointCloudId == -1) {
+        CreatePointCloud();
+        return;
+    }
     if (m_pointCloudId == -1)
         return;
     ISelectable *cloud = CSelectableManager::Instance()->GetSelectable(-1, -1, m_pointCloudId);
