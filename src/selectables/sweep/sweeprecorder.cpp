@@ -40,11 +40,6 @@ private:
     CVideoWriter m_writer;
 };
 
-std::unique_ptr<IMovieWriter> OpenVideoFile(const QByteArray &fileName, int format, int width, int height,
-                                            double playbackSpeed, int bitRate)
-{
-    return std::make_unique<CVideoFileWriter>(fileName, format, width, height, playbackSpeed, bitRate);
-}
 
 // The wait cursor for as long as it lives.
 class CWaitCursor
@@ -209,6 +204,12 @@ void RecordTargets(const SSweepRecordContext &context, const SSweepRecordService
     targets.clear();
 }
 } // namespace
+
+std::unique_ptr<IMovieWriter> OpenVideoFile(const QByteArray &fileName, int format, int width, int height,
+                                            double playbackSpeed, int bitRate)
+{
+    return std::make_unique<CVideoFileWriter>(fileName, format, width, height, playbackSpeed, bitRate);
+}
 
 void RecordSweepMovie(const SSweepRecordContext &context, const SweepTargetCollector &collector,
                       const SSweepRecordServices &services)

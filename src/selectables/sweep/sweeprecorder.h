@@ -58,6 +58,10 @@ using MovieDialogFactory = std::function<std::unique_ptr<IMovieDialog>()>;
 using MovieWriterFactory = std::function<std::unique_ptr<IMovieWriter>(
     const QByteArray &fileName, int format, int width, int height, double playbackSpeed, int bitRate)>;
 
+// The video writer behind the writer seam.
+std::unique_ptr<IMovieWriter> OpenVideoFile(const QByteArray &fileName, int format, int width, int height,
+                                            double playbackSpeed, int bitRate);
+
 struct SSweepRecordServices
 {
     // The main window; without one nothing is recorded.

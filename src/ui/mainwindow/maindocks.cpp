@@ -52,12 +52,6 @@ CMirrorDataDock::CMirrorDataDock(QWidget *parent)
 {
 }
 
-CTimeDock::CTimeDock(QWidget *parent)
-    : CDockWidget(parent)
-{
-    SetUpDock(this, QStringLiteral("TimeDock"), tr("Time"));
-}
-
 CAnalyzeItemPropertyDock::CAnalyzeItemPropertyDock(QWidget *parent)
     : CDockWidget(parent)
 {

@@ -1,8 +1,8 @@
 #pragma once
-// The main window's own docks: the transform editors, the time dock, the
+// The main window's own docks: the transform editors, the
 // analysis-item properties and the item editors (the surface,
-// coordinate-surface, ISO-surface, extreme-point and streamline editors and
-// the terminal live in ui/docks). Each is the
+// coordinate-surface, ISO-surface, extreme-point and streamline editors, the
+// time dock and the terminal live in ui/docks). Each is the
 // least the window needs of it: its title, area, whether it follows the
 // selectables, how it closes and what it edits.
 
@@ -57,17 +57,6 @@ public:
     explicit CMirrorDataDock(QWidget *parent);
 };
 
-// Stays open when the other docks close.
-class CTimeDock : public CDockWidget
-{
-    Q_OBJECT
-
-public:
-    explicit CTimeDock(QWidget *parent);
-
-    void CloseDock() override {}
-    bool HandlesSelectables() override { return false; }
-};
 
 class CAnalyzeItemPropertyDock : public CDockWidget
 {

@@ -7,6 +7,7 @@
 #include "ui/docks/streamlinedatadock.h"
 #include "ui/docks/surfacedatadock.h"
 #include "ui/docks/terminaldockwidget.h"
+#include "ui/docks/timedock.h"
 #include "ui/mainwindow/maindocks.h"
 
 

@@ -33,7 +33,7 @@ private:
     CMainWindow &m_window;
 };
 
-std::unique_ptr<IMovieDialog> MakeMovieDialog()
+std::unique_ptr<IMovieDialog> MakeScreenshotMovieDialog()
 {
     std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kScreenshotDialogName), nullptr);
     auto *movie = dynamic_cast<IMovieDialog *>(dialog.get());
@@ -44,6 +44,12 @@ std::unique_ptr<IMovieDialog> MakeMovieDialog()
     }
     dialog.release();
     return std::unique_ptr<IMovieDialog>(movie);
+}
+
+MovieFrameSourceFactory &InstalledFrameSourceFactory()
+{
+    static MovieFrameSourceFactory factory;
+    return factory;
 }
 
 MovieWriterFactory &SweepMovieWriterFactory()
@@ -66,7 +72,7 @@ void RecordSweepMovie(const SSweepRecordContext &context, const SweepTargetColle
     CMainWindowFrames frames(*window);
     SSweepRecordServices services;
     services.frames = &frames;
-    services.makeDialog = MakeMovieDialog;
+    services.makeDialog = MakeScreenshotMovieDialog;
     services.openWriter = SweepMovieWriterFactory();
     QWidget *parent = context.parent;
     services.makeProgress = [parent](const QString &title, const QString &label, qint64 maximum) {
@@ -77,4 +83,29 @@ void RecordSweepMovie(const SSweepRecordContext &context, const SweepTargetColle
         return std::unique_ptr<IProgress>(std::move(progress));
     };
     RecordSweepMovie(context, collector, services);
+}
+
+std::unique_ptr<IMovieDialog> CreateMovieDialog()
+{
+    return MakeScreenshotMovieDialog();
+}
+
+std::unique_ptr<IMovieFrameSource> CreateMovieFrameSource()
+{
+    if (InstalledFrameSourceFactory())
+        return InstalledFrameSourceFactory()();
+    auto *window = dynamic_cast<CMainWindow *>(CWidgetManager::Instance()->GetWidget(CWidgetManager::Widget_MainWindow));
+    if (!window)
+        return nullptr;
+    return std::make_unique<CMainWindowFrames>(*window);
+}
+
+MovieWriterFactory CurrentMovieWriterFactory()
+{
+    return SweepMovieWriterFactory() ? SweepMovieWriterFactory() : MovieWriterFactory(OpenVideoFile);
+}
+
+void SetMovieFrameSourceFactory(const MovieFrameSourceFactory &factory)
+{
+    InstalledFrameSourceFactory() = factory;
 }
