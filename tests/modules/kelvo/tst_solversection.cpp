@@ -4,6 +4,7 @@
 
 #include "kelvofixture.h"
 
+#include "model/solverfixture.h"
 #include "model/solverlinesfixture.h"
 
 #include "modules/kelvo/model/helplists.h"
@@ -47,9 +48,13 @@ QStringList ProgressMessages(const QStringList &lines)
 {
     QStringList messages;
     for (const QString &line : lines) {
-        if (!line.contains(QLatin1String(" T: ")) || !line.contains(QLatin1String(" DT: ")))
+        // The first stamped message has no earlier one to measure from.
+        if (!line.contains(QLatin1String(" T: ")) || (!messages.isEmpty() && !line.contains(QLatin1String(" DT: "))))
             continue;
-        messages.append(line.left(line.indexOf(QLatin1String(" T: "))));
+        QString message = line.left(line.indexOf(QLatin1String(" T: ")));
+        if (message.startsWith(QLatin1Char('"')))
+            message.remove(0, 1);
+        messages.append(message);
     }
     return messages;
 }
@@ -182,8 +187,28 @@ void TestSolverSection::modes_data()
         "-p3d global_n node  xyzb combined.fn\n\tglobal\ndo end\n"
         "\n#----------------------#\n#      Log Files       #\n#----------------------#\n\n"
         "-log global per.iter\n\tdefault\n\tITIME@global\n\tSTIME@global\n");
-    const QString head = QStringLiteral("GOLDEN_HEAD");
-    const QString tail = QStringLiteral("GOLDEN_TAIL");
+    const QString head = QStringLiteral(
+        "\n\n############################################\n"
+        "#            Solver Section                #\n"
+        "############################################\n\n"
+        "\n#---------------#\n#   Execution   #\n#---------------#\n\n"
+        "-sim detect.tolerance 1.0000000000000000209e-08\n-sim detect yes\n-sim bc noslip\n"
+        "\n#--------------------#\n#   Flow Condition   #\n#--------------------#\n\n"
+        "-solve mach 0.4\n-solve alpha 0\n-solve beta 0\n-solve p 101325\n-solve T 288\n"
+        "\n#----------------------#\n#   Numerical Scheme   #\n#----------------------#\n\n"
+        "-solve equationset turbulent\n-solve scheme lgs\n-solve order uw3\n-solve limiter vanalbada\n"
+        "-solve convrhs hllc.davis\n-solve convjacs hllc\n"
+        "\n#----------------------#\n#      Turbulence      #\n#----------------------#\n\n"
+        "-solve model.tu tnt\n-solve visgrad thin.metrics\n"
+        "\n#----------------------#\n#  Steps & Iterations  #\n#----------------------#\n\n"
+        "-solve iters 500\n-sim backup 1 ./backup/\n-sim save.overwrite 100 ./restart/\n"
+        "\n#----------------------#\n#         CFL          #\n#----------------------#\n\n"
+        "-solve cfl 1\n-solve cfl.tu finite\n"
+        "\n#----------------------#\n#       Cutoff         #\n#----------------------#\n\n");
+    const QString tail = QStringLiteral(
+        "\n#----------------------#\n#   Reference Values   #\n#----------------------#\n\n"
+        "\n#----------------------#\n#        Chimera       #\n#----------------------#\n\n"
+        "-sim chimera surface.cut far\n");
     QTest::newRow("combined") << qint64(InputSectionMode_Combined) << QString(head + outputAndLog + tail);
     QTest::newRow("geometry") << qint64(InputSectionMode_Geometry) << outputAndLog;
     QTest::newRow("solver") << qint64(InputSectionMode_Solver) << QString(head + tail);
@@ -199,8 +224,6 @@ void TestSolverSection::modes()
         [&](QTextStream &out) { return WriteInputSection(solver, out, {}, mode, QStringLiteral("/unused")); },
         &written);
     QVERIFY(written);
-    if (text != expected)
-        qWarning().noquote() << "WRITTEN<<" << text << ">>";
     QCOMPARE(text, expected);
 }
 
@@ -221,15 +244,18 @@ void TestSolverSection::noSimulation()
 
 void TestSolverSection::chemistryRefusal()
 {
+    QVERIFY(LoadSolverTestSpecies());
     CSolver &solver = m_simulation->GetSolver();
     solver.SetInt64(QStringLiteral("Numerical.PhysicalModel"), 4, 0);
+    // A sound species set first, then the Custom preset without its file.
+    solver.SetMCGPreset(3);
     solver.SetInt64(QStringLiteral("Zult.MCGPreset"), 0, 3);
     bool written = true;
     QString error;
     const QString text = SolverSectionText(
         [&](QTextStream &out) { return WriteInputSection(solver, out, {}, 0, QString(), &error); }, &written);
     QVERIFY(!written);
-    QVERIFY(error.contains(QLatin1String("Zult.ReactionFile")));
+    QVERIFY2(error.contains(QLatin1String("Zult.ReactionFile")), qPrintable(error));
     QVERIFY(text.contains(QLatin1String("#         MCG          #")));
     // Nothing after the refusal reaches the stream.
     QVERIFY(!text.contains(QLatin1String("Steps & Iterations")));
