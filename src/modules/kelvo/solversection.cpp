@@ -26,14 +26,19 @@ void WriteSubSectionBanner(QTextStream &out, const char *title)
         << QLatin1Char('\n') << QStringLiteral("\n");
 }
 
+// logSteps: the geometry file reports the two blocks as steps of their own.
 bool WriteOutputAndLogBlocks(const CSolver &solver, QTextStream &out, const QVector<qint64> &partialItems,
-                             QString *error)
+                             bool logSteps, QString *error)
 {
+    if (logSteps)
+        LogSolverSectionProgress("OUTPUT FILES");
     WriteSubSectionBanner(out, "#     Output Files     #");
     for (qint64 i = 0; i < solver.GetOutputCount(); ++i) {
         if (!WriteOutputSection(solver, i, out, partialItems, error))
             return false;
     }
+    if (logSteps)
+        LogSolverSectionProgress("LOG FILES");
     WriteSubSectionBanner(out, "#      Log Files       #");
     for (qint64 i = 0; i < solver.GetLogCount(); ++i) {
         if (!WriteLogSection(solver, i, out, partialItems, error))
@@ -56,21 +61,8 @@ bool WriteInputSection(const CSolver &solver, QTextStream &out, QVector<qint64> 
         return false;
     }
 
-    if (mode == InputSectionMode_Geometry) {
-        LogSolverSectionProgress("OUTPUT FILES");
-        WriteSubSectionBanner(out, "#     Output Files     #");
-        for (qint64 i = 0; i < solver.GetOutputCount(); ++i) {
-            if (!WriteOutputSection(solver, i, out, partialItems, error))
-                return false;
-        }
-        LogSolverSectionProgress("LOG FILES");
-        WriteSubSectionBanner(out, "#      Log Files       #");
-        for (qint64 i = 0; i < solver.GetLogCount(); ++i) {
-            if (!WriteLogSection(solver, i, out, partialItems, error))
-                return false;
-        }
-        return true;
-    }
+    if (mode == InputSectionMode_Geometry)
+        return WriteOutputAndLogBlocks(solver, out, partialItems, true, error);
 
     const QString boxRule = QString(44, QLatin1Char('#'));
     out << QStringLiteral("\n\n") << boxRule << QLatin1Char('\n')
@@ -121,7 +113,7 @@ bool WriteInputSection(const CSolver &solver, QTextStream &out, QVector<qint64> 
     WriteCutoffLines(solver, choices, out);
 
     LogSolverSectionProgress("Output Files");
-    if (mode == InputSectionMode_Combined && !WriteOutputAndLogBlocks(solver, out, partialItems, error))
+    if (mode == InputSectionMode_Combined && !WriteOutputAndLogBlocks(solver, out, partialItems, false, error))
         return false;
 
     LogSolverSectionProgress("Reference Values");

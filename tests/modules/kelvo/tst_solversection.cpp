@@ -293,6 +293,11 @@ void TestSolverSection::progressMessages()
     for (const QString &step : qAsConst(steps))
         expected.append(QStringLiteral("Start Exporting Solver Data - ") + step);
     QCOMPARE(ProgressMessages(CDebugLogCapture::Lines()), expected);
+    // They are level-2 messages: a log at level 1 does not get them.
+    CDebugLogCapture::Lines().clear();
+    CDebugLog::Instance()->SetLevelFunction([]() -> qint64 { return 1; });
+    QVERIFY(WriteInputSection(solver, out, {}, mode, QString()));
+    QVERIFY(!CDebugLogCapture::Lines().join(QLatin1Char('\n')).contains(QLatin1String("Start Exporting")));
     out.flush();
     if (mode != 1) {
         QVERIFY(!text.contains(QLatin1String("Turbulence      #")));
