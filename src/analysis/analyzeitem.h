@@ -28,6 +28,7 @@
 
 class CAnalyzeItemWidget;
 class CDataFilter;
+class QMimeData;
 
 class CAnalyzeItem : public QObject, public CDataPropertyPack, public IDataSourceOwner
 {
@@ -117,6 +118,21 @@ public:
     // whose filter is gone is dropped.
     bool Load(const QByteArray &bytes, double version) override;
     void OnPropertyParameterChanged(const QString &name, const QString &parameter) override;
+
+    // Data in and out (analyzeitemdata.cpp) ---------------------------------
+    // One source per usable selectable, or one plane-intersection source for
+    // a group of plane-cuttable ones; filter type 9 means any, another value
+    // only switches the plane group off.
+    virtual void AddData(const QVector<qint64> &selectableIds, int filterType);
+    // The ids of a dropped selectables payload that a supported filter type
+    // can take, each once.
+    virtual QVector<qint64> DecodeDropData(const QMimeData *mimeData) const;
+    virtual bool CanAcceptDrop(const QMimeData *mimeData) const;
+    virtual void DropMimeData(const QMimeData *mimeData);
+    // Tab-separated text of the chosen sources, each after a "# " header; a
+    // cell holding a tab, a line break or a leading quote is quoted so that
+    // it reads back whole. Empty when nothing was chosen.
+    virtual QString ExportData() const;
 
     // Every stored source, in index order; valid until the list changes.
     QVector<CDataSource *> GetDataSourcePointers();

@@ -1,6 +1,12 @@
 #include "analysis/analyzeitemwidget.h"
 
+#include "analysis/analyzeitem.h"
+#include "analysis/analyzeitemmanager.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMap>
+#include <QMouseEvent>
 
 namespace
 {
@@ -28,6 +34,47 @@ CAnalyzeItemWidget::CAnalyzeItemWidget(qint64 itemId, QWidget *parent)
     : QWidget(parent)
     , m_itemId(itemId)
 {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    setAcceptDrops(true);
+    setMouseTracking(true);
+}
+
+CAnalyzeItem *CAnalyzeItemWidget::GetItem() const
+{
+    const CAnalyzeItemManager *manager = CAnalyzeItemManager::Installed();
+    return manager ? manager->GetAnalyzeItem(m_itemId) : nullptr;
+}
+
+CDataFilter *CAnalyzeItemWidget::GetDataFilterOfSource(qint64 index) const
+{
+    const CAnalyzeItem *item = GetItem();
+    if (!item || index < 0 || index >= item->GetDataSourceCount())
+        return nullptr;
+    return AnalysisFilterById(item->GetDataSourceFilterId(index));
+}
+
+void CAnalyzeItemWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    const CAnalyzeItem *item = GetItem();
+    if (item && item->CanAcceptDrop(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void CAnalyzeItemWidget::dropEvent(QDropEvent *event)
+{
+    CAnalyzeItem *item = GetItem();
+    if (!item) {
+        event->ignore();
+        return;
+    }
+    item->DropMimeData(event->mimeData());
+}
+
+void CAnalyzeItemWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    if (CAnalyzeItem *item = GetItem())
+        emit item->SignalItemActivated(item->GetId());
 }
 
 CAnalyzeItemWidget::~CAnalyzeItemWidget() = default;

@@ -10,6 +10,7 @@
 #include <functional>
 
 class CAnalyzeItem;
+class CDataFilter;
 
 class CAnalyzeItemWidget : public QWidget
 {
@@ -20,6 +21,11 @@ public:
     ~CAnalyzeItemWidget() override;
 
     qint64 GetItemId() const { return m_itemId; }
+    void SetItemId(qint64 itemId) { m_itemId = itemId; }
+
+    // The filter of the item's source at that index; null when the item, the
+    // source or the filter is gone.
+    CDataFilter *GetDataFilterOfSource(qint64 index) const;
 
     // Rebuilds the whole view from the item.
     virtual void Refresh();
@@ -34,6 +40,15 @@ public:
     virtual void OnSampleSelectionChanged(qint64 index, qint64 sample, qint64 sender);
     virtual void OnSampleVisibleChanged(qint64 index, qint64 sample);
     virtual void OnSampleVisibleChanged(qint64 index, const QVector<qint64> &samples);
+
+protected:
+    // Drops go to the item; a widget whose item is gone takes none.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // Activates the item.
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Null once the item is deleted.
+    CAnalyzeItem *GetItem() const;
 
 private:
     qint64 m_itemId;

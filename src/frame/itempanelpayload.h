@@ -26,3 +26,13 @@ QByteArray WriteItemPanelPayload(const SItemPanelPayload &payload);
 // False for bytes that are not such a payload: a wrong marker, a count
 // beyond the bytes left, lists of unequal length or a short stream.
 bool ReadItemPanelPayload(const QByteArray &bytes, SItemPanelPayload &payload);
+// The same layout whatever the marker (0 from the zone dock, a table id from
+// the phantom docks); the marker is handed back, not compared.
+bool ReadSelectablesPayload(const QByteArray &bytes, SItemPanelPayload &payload, qint64 &marker);
+
+// Dragged analysis items: -2, then one list of item ids (-1 for a row that
+// maps to no item), under the same MIME type.
+QByteArray WriteAnalysisItemsPayload(const QVector<qint64> &itemIds);
+// False for bytes that are not such a payload: another marker, a count
+// beyond the bytes left or a short stream.
+bool ReadAnalysisItemsPayload(const QByteArray &bytes, QVector<qint64> &itemIds);

@@ -252,6 +252,30 @@ public:
         return true;
     }
 
+    bool AskDataSourceColumns(const SDataSourceQuestion &question, QVector<qint64> &columns) override
+    {
+        asked.append(QStringLiteral("data source ") + question.title);
+        dataSourceQuestions.append(question);
+        if (columnAnswers.isEmpty())
+            return false;
+        columns = columnAnswers.dequeue();
+        return true;
+    }
+    bool AskCheckList(const SCheckListQuestion &question, QVector<bool> &checked) override
+    {
+        asked.append(QStringLiteral("check list ") + question.title);
+        checkListQuestions.append(question);
+        if (checkAnswers.isEmpty())
+            return false;
+        checked = checkAnswers.dequeue();
+        return true;
+    }
+
     QQueue<SRangeAnswer> rangeAnswers;
+    // Accepted answers in turn; an empty queue cancels.
+    QQueue<QVector<qint64>> columnAnswers;
+    QQueue<QVector<bool>> checkAnswers;
+    QVector<SDataSourceQuestion> dataSourceQuestions;
+    QVector<SCheckListQuestion> checkListQuestions;
     QStringList asked;
 };

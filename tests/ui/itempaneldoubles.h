@@ -94,6 +94,7 @@ public:
     QString GetColumnText(qint64 column) const override { return m_texts.value(int(column)); }
     void SetColumnText(qint64 column, const QString &text) override { m_texts[int(column)] = text; }
     qint64 GetItemOrder() const override { return m_order; }
+    QVector<qint64> GetAnalyzeDataFilterList() const override { return analyzeFilterTypes; }
     void SetMask(qint64 mask) override { m_mask = mask; }
     ISelectable *GetParent() const override { return m_parent; }
     QList<ISelectable *> GetChildren() const override { return m_children; }
@@ -102,6 +103,8 @@ public:
     {
         emit CSelectableManager::Instance()->SignalSelectableDoubleClicked(static_cast<ISelectable *>(this));
     }
+
+    QVector<qint64> analyzeFilterTypes;
 
     void SetParentSelectable(CPanelSelectable *parent)
     {

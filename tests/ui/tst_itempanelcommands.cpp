@@ -9,6 +9,7 @@
 #include "core/prompt.h"
 #include "core/services/preferences.h"
 #include "core/services/progress.h"
+#include "../analysis/analyzeitemdoubles.h"
 #include "frame/itempanelpayload.h"
 #include "frame/mainwindowinterface.h"
 #include "frame/widgetmanager.h"
@@ -179,6 +180,7 @@ private slots:
     void cancelledSearchLoadsNothing();
     void simulationThatHandlesTheRequestOnlyRefreshes();
     void payloadHoldsTheSelectableRowsOnly();
+    void draggedSurfacesDecodeOnAnAnalysisItem();
     void payloadReaderRefusesBadBytes_data();
     void payloadReaderRefusesBadBytes();
 
@@ -752,6 +754,27 @@ void TestItemPanelCommands::payloadHoldsTheSelectableRowsOnly()
     QCOMPARE(payload.masks, QVector<qint64>{kMaskA});
     std::unique_ptr<QMimeData> tableData(f.panel->CreateMimeData(qint64(0), QList<QTableWidgetItem *>()));
     QVERIFY(tableData->formats().isEmpty());
+}
+
+void TestItemPanelCommands::draggedSurfacesDecodeOnAnAnalysisItem()
+{
+    CPanelFixture f;
+    CPanelSelectable *wall = f.Add(kMaskA, QStringLiteral("wall"), 11);
+    CPanelSelectable *wake = f.Add(kMaskA, QStringLiteral("wake"), 12);
+    CPanelSelectable *inlet = f.Add(kMaskA, QStringLiteral("inlet"), 13);
+    wall->analyzeFilterTypes = {6};
+    wake->analyzeFilterTypes = {3, 0};
+    inlet->analyzeFilterTypes = {3};
+    std::unique_ptr<QMimeData> data(f.panel->CreateMimeData(
+        qint64(1), QList<QTreeWidgetItem *>{FindRow(f.CategoryTree(), "wake"), FindRow(f.CategoryTree(), "inlet"),
+                                            FindRow(f.CategoryTree(), "wall")}));
+
+    // A chart that takes coordinate lines and tables; the inlet offers neither.
+    CTestAnalyzeItem chart(AnalyzeItem_Custom2D, {0, 6}, false, false);
+    QCOMPARE(chart.DecodeDropData(data.get()), (QVector<qint64>{wake->GetSelectableId(), wall->GetSelectableId()}));
+    QVERIFY(chart.CanAcceptDrop(data.get()));
+    CTestAnalyzeItem history(AnalyzeItem_TimeHistory, {0, 6}, true, false);
+    QVERIFY(!history.CanAcceptDrop(data.get()));
 }
 
 void TestItemPanelCommands::payloadReaderRefusesBadBytes_data()

@@ -29,3 +29,13 @@ bool AskRangeFilters(qint64 dataFilterId, QVector<qint64> &columnIds, QVector<QP
 {
     return g_dataFilterDialogs && g_dataFilterDialogs->AskRangeFilters(dataFilterId, columnIds, ranges);
 }
+
+bool AskDataSourceColumns(const SDataSourceQuestion &question, QVector<qint64> &columns)
+{
+    return g_dataFilterDialogs && g_dataFilterDialogs->AskDataSourceColumns(question, columns);
+}
+
+bool AskCheckList(const SCheckListQuestion &question, QVector<bool> &checked)
+{
+    return g_dataFilterDialogs && g_dataFilterDialogs->AskCheckList(question, checked);
+}

@@ -42,6 +42,28 @@ struct SColumnQuestion
     QVector<qint64> preselection;
 };
 
+// Which columns of a filter feed a new data source of an analysis item
+// ("Select data coordinates").
+struct SDataSourceQuestion
+{
+    QString title;
+    qint64 dataFilterId = -1;
+    bool numericOnly = false;
+    qint64 itemId = -1;
+    QVector<qint64> preselection;
+};
+
+// Which rows of a list to keep ("Export Data"): every row starts as checked
+// says.
+struct SCheckListQuestion
+{
+    QString title;
+    QString iconPath;
+    QString headline;
+    QStringList rows;
+    QVector<bool> checked; // parallel to rows
+};
+
 class IDataFilterDialogs
 {
 public:
@@ -54,6 +76,10 @@ public:
     // The range filters the user set for the filter with that id: column ids
     // and the parallel {minimum, maximum} ranges.
     virtual bool AskRangeFilters(qint64 dataFilterId, QVector<qint64> &columnIds, QVector<QPointF> &ranges) = 0;
+    // The chosen columns, in order. Cancelled unless the dialogs answer it.
+    virtual bool AskDataSourceColumns(const SDataSourceQuestion &, QVector<qint64> &) { return false; }
+    // The check state of every row, parallel to the question's rows.
+    virtual bool AskCheckList(const SCheckListQuestion &, QVector<bool> &) { return false; }
 };
 
 // Not owned; null removes the installed one.
@@ -64,3 +90,5 @@ IDataFilterDialogs *GetDataFilterDialogs();
 bool AskSelectables(const SSelectableQuestion &question, QVector<qint64> &tickedIds);
 bool AskColumns(const SColumnQuestion &question, QVector<qint64> &pickedIds);
 bool AskRangeFilters(qint64 dataFilterId, QVector<qint64> &columnIds, QVector<QPointF> &ranges);
+bool AskDataSourceColumns(const SDataSourceQuestion &question, QVector<qint64> &columns);
+bool AskCheckList(const SCheckListQuestion &question, QVector<bool> &checked);
