@@ -1105,6 +1105,15 @@ def draw_quelta(c):
     c.box(4, 28, 27, 29, WARM)
 
 
+def draw_interpolation(c):
+    # Two saved moments with the blended ones between them.
+    c.line(5, 26, 27, 6, INK, 2)
+    c.disc(5, 26, 4, ACCENT)
+    c.disc(27, 6, 4, ACCENT)
+    for x, y in ((12, 20), (16, 16), (20, 12)):
+        c.disc(x, y, 2, WARM)
+
+
 def draw_whatsnew(c):
     # A note sheet with a star in its corner.
     sheet(c, 5, 5, 22, 28)
