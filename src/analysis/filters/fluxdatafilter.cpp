@@ -310,34 +310,3 @@ bool CFluxDataFilter::Load(const QByteArray &bytes, double version)
     Evaluate();
     return true;
 }
-
-// ---- Slots ---------------------------------------------------------------------------
-
-int CFluxDataFilter::EvaluatedIndexOf(const ISelectable *selectable) const
-{
-    return IsOfSampleSource(selectable) ? m_items.IndexOf(selectable->GetSelectableId()) : -1;
-}
-
-void CFluxDataFilter::SlotSelectableDeleted(ISelectable *selectable)
-{
-    const int k = EvaluatedIndexOf(selectable);
-    if (k < 0)
-        return;
-    RemoveEvaluatedItem(m_items.GetIds().at(k));
-    Evaluate();
-}
-
-void CFluxDataFilter::SlotSelectableUpdated(ISelectable *selectable)
-{
-    const int k = EvaluatedIndexOf(selectable);
-    if (k < 0)
-        return;
-    m_items.Invalidate(k);
-    Evaluate();
-}
-
-void CFluxDataFilter::SlotSimulationTimeChanged(qlonglong viewerId, qlonglong simulationId)
-{
-    if (FollowsTimeOf(viewerId, simulationId))
-        Evaluate();
-}

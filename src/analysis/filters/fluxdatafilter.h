@@ -56,17 +56,12 @@ public:
 
     // Recomputes the table from the properties, integrating only what the
     // caches lack. Nothing when the simulation is not open.
-    void Evaluate();
-
-public slots:
-    void SlotSelectableDeleted(ISelectable *selectable);
-    void SlotSelectableUpdated(ISelectable *selectable);
-    void SlotSimulationTimeChanged(qlonglong viewerId, qlonglong simulationId);
+    void Evaluate() override;
 
 private:
-    // The index of the selectable among the evaluated surfaces; -1 when it
-    // is not one of them.
-    int EvaluatedIndexOf(const ISelectable *selectable) const;
+    int IndexOfEvaluatedItem(qint64 selectableId) const override { return m_items.IndexOf(selectableId); }
+    void RemoveEvaluatedItemAt(int index) override { m_items.Remove(m_items.GetIds().at(index)); }
+    void InvalidateEvaluatedItem(int index) override { m_items.Invalidate(index); }
     SScalarIntegral IntegrateItem(ISelectable *selectable, double time) const;
     // The value of sample s (within the table) in a listed column; the
     // simulation is open.

@@ -503,39 +503,3 @@ bool CForceDistributionDataFilter::Load(const QByteArray &bytes, double version)
     UpdateBoundaryDisplay();
     return true;
 }
-
-// ---- Slots ---------------------------------------------------------------------------
-
-int CForceDistributionDataFilter::EvaluatedIndexOf(const ISelectable *selectable) const
-{
-    if (!selectable || selectable->GetSimulationId() != GetSimulationId()
-        || selectable->GetViewerId() != GetViewerId())
-        return -1;
-    return m_items.IndexOf(selectable->GetSelectableId());
-}
-
-void CForceDistributionDataFilter::SlotSelectableDeleted(ISelectable *selectable)
-{
-    const int k = EvaluatedIndexOf(selectable);
-    if (k < 0)
-        return;
-    m_items.Remove(m_items.GetIds().at(k));
-    Evaluate();
-}
-
-void CForceDistributionDataFilter::SlotSelectableUpdated(ISelectable *selectable)
-{
-    const int k = EvaluatedIndexOf(selectable);
-    if (k < 0)
-        return;
-    // The surface changed: its cached records no longer hold.
-    m_items.Invalidate(k);
-    Evaluate();
-}
-
-void CForceDistributionDataFilter::SlotSimulationTimeChanged(qlonglong viewerId, qlonglong simulationId)
-{
-    if (viewerId == GetViewerId() && simulationId == GetSimulationId()
-        && GetPropertyBool(QStringLiteral("BindToCurrentTime"), true))
-        Evaluate();
-}

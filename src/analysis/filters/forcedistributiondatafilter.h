@@ -93,7 +93,7 @@ public:
 
     // Recomputes the table, integrating only what the caches lack. Nothing
     // when the simulation is not open.
-    void Evaluate();
+    void Evaluate() override;
 
     // The boundary display: a point cloud of the surfaces' cuts with every
     // boundary plane. Create makes it when there is none; Update refreshes
@@ -104,12 +104,10 @@ public:
     qint64 GetBoundaryPointCloudId() const { return m_pointCloudId; }
     int GetBoundaryIntersectorCount() const { return int(m_intersectors.size()); }
 
-public slots:
-    void SlotSelectableDeleted(ISelectable *selectable);
-    void SlotSelectableUpdated(ISelectable *selectable);
-    void SlotSimulationTimeChanged(qlonglong viewerId, qlonglong simulationId);
-
 private:
+    int IndexOfEvaluatedItem(qint64 selectableId) const override { return m_items.IndexOf(selectableId); }
+    void RemoveEvaluatedItemAt(int index) override { m_items.Remove(m_items.GetIds().at(index)); }
+    void InvalidateEvaluatedItem(int index) override { m_items.Invalidate(index); }
     // "SegmentCount" as stored (it may be below 1 only when set by code).
     qint64 SegmentCount() const;
     // Samples per time: the segments, times the surfaces when they are
@@ -124,7 +122,6 @@ private:
     // only by a positive area (a range read), else by any non-zero one.
     double SampleValue(qint64 sample, qint64 column, qint64 perTime, double staticPressure,
                        const DVector3D &direction, bool normalize, bool divideWhenPositive) const;
-    int EvaluatedIndexOf(const ISelectable *selectable) const;
     void ShowInputVariableNames();
     // The edits that move the boundaries or change what is integrated.
     void EmptyCaches() { m_items.InvalidateAll(); }

@@ -402,34 +402,3 @@ bool CForceIntegrationDataFilter::Load(const QByteArray &bytes, double version)
     Evaluate();
     return true;
 }
-
-// ---- Slots ---------------------------------------------------------------------------
-
-int CForceIntegrationDataFilter::EvaluatedIndexOf(const ISelectable *selectable) const
-{
-    return IsOfSampleSource(selectable) ? m_items.IndexOf(selectable->GetSelectableId()) : -1;
-}
-
-void CForceIntegrationDataFilter::SlotSelectableDeleted(ISelectable *selectable)
-{
-    const int k = EvaluatedIndexOf(selectable);
-    if (k < 0)
-        return;
-    m_items.Remove(m_items.GetIds().at(k));
-    Evaluate();
-}
-
-void CForceIntegrationDataFilter::SlotSelectableUpdated(ISelectable *selectable)
-{
-    const int k = EvaluatedIndexOf(selectable);
-    if (k < 0)
-        return;
-    m_items.Invalidate(k);
-    Evaluate();
-}
-
-void CForceIntegrationDataFilter::SlotSimulationTimeChanged(qlonglong viewerId, qlonglong simulationId)
-{
-    if (FollowsTimeOf(viewerId, simulationId))
-        Evaluate();
-}

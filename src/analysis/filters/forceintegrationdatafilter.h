@@ -60,14 +60,12 @@ public:
 
     // Recomputes the table from the properties, integrating only what the
     // caches lack. Nothing when the simulation is not open.
-    void Evaluate();
-
-public slots:
-    void SlotSelectableDeleted(ISelectable *selectable);
-    void SlotSelectableUpdated(ISelectable *selectable);
-    void SlotSimulationTimeChanged(qlonglong viewerId, qlonglong simulationId);
+    void Evaluate() override;
 
 private:
+    int IndexOfEvaluatedItem(qint64 selectableId) const override { return m_items.IndexOf(selectableId); }
+    void RemoveEvaluatedItemAt(int index) override { m_items.Remove(m_items.GetIds().at(index)); }
+    void InvalidateEvaluatedItem(int index) override { m_items.Invalidate(index); }
     // The static pressure and the divisor read once per value request.
     struct SReference
     {
@@ -75,9 +73,6 @@ private:
         double divisor = 1.0;
     };
     SReference ReadReference() const;
-    // Whether the selectable is one of this filter's evaluated surfaces:
-    // its index, else -1.
-    int EvaluatedIndexOf(const ISelectable *selectable) const;
     SForceRecord IntegrateItem(ISelectable *selectable, const DVector3D &pivot, double time) const;
     // The value of a sample in a listed column; direction: the projection
     // of a force or moment column.

@@ -75,6 +75,31 @@ bool CIntegratingDataFilter::IsOfSampleSource(const ISelectable *selectable) con
            && selectable->GetViewerId() == GetViewerId();
 }
 
+void CIntegratingDataFilter::SlotSelectableDeleted(ISelectable *selectable)
+{
+    const int k = IsOfSampleSource(selectable) ? IndexOfEvaluatedItem(selectable->GetSelectableId()) : -1;
+    if (k < 0)
+        return;
+    RemoveEvaluatedItemAt(k);
+    Evaluate();
+}
+
+void CIntegratingDataFilter::SlotSelectableUpdated(ISelectable *selectable)
+{
+    const int k = IsOfSampleSource(selectable) ? IndexOfEvaluatedItem(selectable->GetSelectableId()) : -1;
+    if (k < 0)
+        return;
+    // The surface changed: its cached records no longer hold.
+    InvalidateEvaluatedItem(k);
+    Evaluate();
+}
+
+void CIntegratingDataFilter::SlotSimulationTimeChanged(qlonglong viewerId, qlonglong simulationId)
+{
+    if (FollowsTimeOf(viewerId, simulationId))
+        Evaluate();
+}
+
 bool CIntegratingDataFilter::AskEvaluatedItems(const QVector<qint64> &currentIds,
                                                const std::function<bool(const ISelectable &)> &offers,
                                                QVector<qint64> &tickedIds)

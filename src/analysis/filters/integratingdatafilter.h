@@ -29,6 +29,17 @@ public:
     virtual QByteArray EncodeVariableId(qint64 variableId) const;
     virtual qint64 DecodeVariableId(const QByteArray &encoded) const;
 
+    // Recomputes the table, integrating only what the caches lack.
+    virtual void Evaluate() = 0;
+
+public slots:
+    // The upkeep of the evaluated surfaces every integrating filter shares:
+    // a deleted one leaves the list, an updated one is integrated again, and
+    // a filter bound to the viewer's time follows it.
+    void SlotSelectableDeleted(ISelectable *selectable);
+    void SlotSelectableUpdated(ISelectable *selectable);
+    void SlotSimulationTimeChanged(qlonglong viewerId, qlonglong simulationId);
+
 protected:
     CIntegratingDataFilter(DataFilterType_e type, qint64 simulationId, qint64 viewerId);
 
@@ -37,6 +48,12 @@ protected:
     void BuildSampleSourceProperties(int itemCount);
     // Whether the selectable belongs to the filter's simulation and viewer.
     bool IsOfSampleSource(const ISelectable *selectable) const;
+    // The concrete filter's evaluated surfaces, seen without their record
+    // type: the index of an id (-1 when not listed), and removing or
+    // invalidating the cache at an index.
+    virtual int IndexOfEvaluatedItem(qint64 selectableId) const = 0;
+    virtual void RemoveEvaluatedItemAt(int index) = 0;
+    virtual void InvalidateEvaluatedItem(int index) = 0;
     // Asks which surfaces to evaluate: the rows are the selectables of the
     // filter's viewer and simulation that offers accepts, the current ones
     // ticked. False when the user cancels.
