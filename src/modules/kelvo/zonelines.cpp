@@ -78,6 +78,15 @@ qint64 SpatialOrderRank(qint64 order, bool *found)
     return *found ? ranks.at(int(order)) : -1;
 }
 
+// A parameter that holds an id or a table value, truncated; -1 for a value
+// no integer can hold.
+qint64 TruncatedParameter(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 9.0e18)
+        return -1;
+    return qint64(value);
+}
+
 // Clips [start, end] to the box in one direction; false when the range
 // misses a box that is not flat there.
 bool ClipToBox(qint64 &start, qint64 &end, qint64 boxMin, qint64 boxMax)
@@ -181,7 +190,7 @@ bool CZone::WriteInputSection(QTextStream &stream, const QVector<qint64> &exclud
 
 bool CZone::CheckGridPathText() const
 {
-    if (IsInputFileLineText(GetGridAbsoluteFileName()))
+    if (IsInputFileLineText(TranslateLocalToRemote(GetGridAbsoluteFileName())))
         return true;
     return RefuseZoneSetting(QStringLiteral("Grid.AbsoluteFileName"),
                              QStringLiteral("holds a line break or another control character"));
@@ -446,8 +455,10 @@ bool CZone::WriteBCBlock(qint64 id, QTextStream &stream, qint64 cropIndex)
         break;
     }
     case kLineFarfieldType: {
-        QString word;
-        if (!LineTableText(GetFarfieldSubTypeKeywords(), sub, LineBCKey(id, QStringLiteral("BCSubType")), &word))
+        // A far field of no known sub-type is left out silently.
+        bool found = false;
+        const QString word = OptionAt(GetFarfieldSubTypeKeywords(), sub, &found);
+        if (!found)
             return true;
         bcLine = FillInputLine(QStringLiteral("-bc %1 %2%3\n"), {faceWord, word, rangeText});
         break;
@@ -502,7 +513,7 @@ void CZone::WriteBCParameterLines(qint64 id, QTextStream &stream, const CSolver 
         if (name == QLatin1String("LogiInterpZone")) {
             if (!wall || !simulation)
                 continue;
-            const auto *item = dynamic_cast<const CKelvoItem *>(simulation->GetItem(qint64(value), -1));
+            const auto *item = dynamic_cast<const CKelvoItem *>(simulation->GetItem(TruncatedParameter(value), -1));
             if (!item)
                 continue;
             const auto *zone = item->GetKind() == kZoneKind ? dynamic_cast<const CZone *>(item) : nullptr;
@@ -515,9 +526,10 @@ void CZone::WriteBCParameterLines(qint64 id, QTextStream &stream, const CSolver 
             stream << FillInputLine(QStringLiteral("\tauto.angle.tolerance.deg %1\n"), {FormatInputDouble(value)});
         else if (name == QLatin1String("SurfaceDistanceTolerance") && wall && autoForce)
             stream << FillInputLine(QStringLiteral("\tauto.length.tolerance %1\n"), {FormatInputDouble(value)});
-        else if (name == QLatin1String("SurfacePriority") && wall && qint64(value) != 4 && (autoLogi || autoForce)) {
+        else if (name == QLatin1String("SurfacePriority") && wall && TruncatedParameter(value) != 4
+                 && (autoLogi || autoForce)) {
             QString word;
-            if (LineTableText(GetSurfacePriorityNames(), qint64(value),
+            if (LineTableText(GetSurfacePriorityNames(), TruncatedParameter(value),
                               QStringLiteral("BC.%1.Parameter.SurfacePriority").arg(id), &word))
                 stream << FillInputLine(QStringLiteral("\tauto.force.%1\n"), {word.toLower()});
         }

@@ -14,6 +14,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace
 {
 using namespace KelvoFixture;
@@ -93,6 +95,8 @@ private slots:
 
     void options_data();
     void options();
+    void optionOutsideTableIsLogged_data();
+    void optionOutsideTableIsLogged();
     void bcPriorityOrder();
     void interpolationOrder();
     void restrictionsSkipExcluded();
@@ -364,6 +368,8 @@ void TestZoneLines::bcOutsideTablesAreLogged_data()
     QTest::newRow("surface priority 5") << qint64(2) << qint64(0) << qint64(1)
                                         << QVariantMap{{"Parameter.SurfacePriority", 5.0}} << "-bc jmin noslip\n"
                                         << "SurfacePriority";
+    // A far field of no known sub-type is left out without a word.
+    QTest::newRow("far field sub-type 11") << qint64(2) << qint64(1) << qint64(11) << QVariantMap() << "" << "";
 }
 
 void TestZoneLines::bcOutsideTablesAreLogged()
@@ -392,8 +398,11 @@ void TestZoneLines::bcOutsideTablesAreLogged()
     const QString text = Block([&](QTextStream &out) { return zone->WriteBCBlock(id, out, -1); }, &written);
     QVERIFY(written);
     QCOMPARE(text, expected);
-    QVERIFY2(CDebugLogCapture::Lines().join(QLatin1Char('\n')).contains(loggedKey),
-             qPrintable(CDebugLogCapture::Lines().join(QLatin1Char('\n'))));
+    const QString logged = CDebugLogCapture::Lines().join(QLatin1Char('\n'));
+    if (loggedKey.isEmpty())
+        QVERIFY2(!logged.contains(QLatin1String("Kelvo input file")), qPrintable(logged));
+    else
+        QVERIFY2(logged.contains(loggedKey), qPrintable(logged));
 }
 
 void TestZoneLines::logicalInterpolationPerCrop()
@@ -412,12 +421,18 @@ void TestZoneLines::logicalInterpolationPerCrop()
                     999999.0);
     const qint64 toNothing = wall->AddBC(4, 0, false);
     wall->SetDouble(QStringLiteral("BC.%1.Parameter.LogiInterpZone").arg(toNothing), 4242.0, 999999.0);
+    // Values no id can be: no line, and no undefined conversion.
+    const qint64 huge = wall->AddBC(0, 0, false);
+    wall->SetDouble(QStringLiteral("BC.%1.Parameter.LogiInterpZone").arg(huge), 1e300, 999999.0);
+    const qint64 notANumber = wall->AddBC(1, 0, false);
+    wall->SetDouble(QStringLiteral("BC.%1.Parameter.LogiInterpZone").arg(notANumber),
+                    std::numeric_limits<double>::quiet_NaN(), 999999.0);
     const qint64 farfield = wall->AddBC(5, 1, false);
     wall->SetDouble(QStringLiteral("BC.%1.Parameter.LogiInterpZone").arg(farfield), double(whole->GetItemId()),
                     999999.0);
 
     const QString text = Block([&](QTextStream &out) {
-        for (qint64 id : {toCropped, toWhole, toNothing, farfield})
+        for (qint64 id : {toCropped, toWhole, toNothing, huge, notANumber, farfield})
             wall->WriteBCBlock(id, out, -1);
         return true;
     });
@@ -427,6 +442,8 @@ void TestZoneLines::logicalInterpolationPerCrop()
                                   "-bc jmax noslip\n"
                                   "\tauto.logical.interpolation.from.zone Slat\n"
                                   "-bc kmin noslip\n"
+                                  "-bc imin noslip\n"
+                                  "-bc imax noslip\n"
                                   "-bc kmax riemann\n"));
 }
 
@@ -657,6 +674,39 @@ void TestZoneLines::options()
     const QString text = Block([&](QTextStream &out) { return item->WriteZoneOptions(out, {}, -1); }, &written);
     QVERIFY(written);
     QCOMPARE(text, expected);
+}
+
+void TestZoneLines::optionOutsideTableIsLogged_data()
+{
+    QTest::addColumn<QVariantMap>("zone");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("spatial order 9") << QVariantMap{{"1D.SpatialOrder", ZoneInt(9)}} << "1D.SpatialOrder";
+    QTest::newRow("sub-type 7") << QVariantMap{{"1D.SpatialOrder", ZoneInt(4)}, {"1D.SpatialOrderSubType", ZoneInt(7)}}
+                                << "1D.SpatialOrderSubType";
+    QTest::newRow("surface cut 8") << QVariantMap{{"1D.SurfaceCut", ZoneInt(8)}} << "1D.SurfaceCut";
+    QTest::newRow("minimization priority 9") << QVariantMap{{"1D.MinimizationPriority", ZoneInt(9)}}
+                                             << "1D.MinimizationPriority";
+}
+
+void TestZoneLines::optionOutsideTableIsLogged()
+{
+    QFETCH(QVariantMap, zone);
+    QFETCH(QString, key);
+    CZone *item = MakeZone(QStringLiteral("Wing"), IVector3D(41, 21, 11));
+    QVERIFY(item);
+    QVERIFY(StoreLineSettings(m_simulation->GetSolver(), {{"Chimera.Layers", ZoneInt(2)},
+                                                          {"Numerical.MultigridLevel", ZoneInt(1)},
+                                                          {"Numerical.SpatialOrder", ZoneInt(5)},
+                                                          {"Chimera.AutoOverlap", true}}));
+    StoreZoneLineSettings(*item, zone);
+    CDebugLogCapture log;
+    bool written = false;
+    const QString text = Block([&](QTextStream &out) { return item->WriteZoneOptions(out, {}, -1); }, &written);
+    QVERIFY(written);
+    QCOMPARE(text, QString());
+    QVERIFY2(LoggedTogether(key, QStringLiteral("names no option")),
+             qPrintable(CDebugLogCapture::Lines().join(QLatin1Char('\n'))));
 }
 
 void TestZoneLines::bcPriorityOrder()
@@ -942,6 +992,14 @@ void TestZoneLines::pathPrefix()
                                             {QStringLiteral("/scratch/"), QStringLiteral("/home/me/")}, QStringList());
     const QString text = Block([&](QTextStream &out) { return zone->WriteZoneCommands(out, -1); });
     QVERIFY2(text.contains(QLatin1String("-zone newp3d /scratch/grids/a?b.x 0 Wing\n")), qPrintable(text));
+
+    // A prefix that would break the line stops the zone.
+    CPreferences::Instance()->SetStringList(QStringLiteral("KELVO.PrefixTranslationList"),
+                                            {QStringLiteral("/x\n-sim run/"), QStringLiteral("/home/me/")},
+                                            QStringList());
+    bool written = true;
+    QVERIFY(Block([&](QTextStream &out) { return zone->WriteZoneCommands(out, -1); }, &written).isEmpty());
+    QVERIFY(!written);
 }
 
 void TestZoneLines::refusedTexts_data()
