@@ -12,6 +12,9 @@
 #include <QPair>
 #include <QVector>
 
+class CSolver;
+class QTextStream;
+
 class CZone : public CKelvoItem
 {
 public:
@@ -140,7 +143,44 @@ public:
     // Stored BC and envelope ranges clamped into the zone's dimensions.
     void ClampIndexRanges() override;
 
+    // Input file. The zone's blocks: one for the whole zone, or its
+    // automatic body once and then one block per crop. False, with a debug
+    // log line naming zone and setting, where a setting cannot be written
+    // soundly; what was written before stays in the stream.
+    bool WriteInputSection(QTextStream &stream, const QVector<qint64> &excludedIds) override;
+    // The load lines of one block (cropIndex -1: the whole zone).
+    virtual bool WriteZoneCommands(QTextStream &stream, qint64 cropIndex);
+    // The option lines of one block, then its boundary conditions,
+    // restrictions towards other items, envelopes and child items.
+    virtual bool WriteZoneOptions(QTextStream &stream, const QVector<qint64> &excludedIds, qint64 cropIndex);
+    // The lines of one boundary condition for one block; nothing for a
+    // condition off the block. False when its composition names no species.
+    bool WriteBCBlock(qint64 id, QTextStream &stream, qint64 cropIndex);
+    // The lines of one envelope for one block.
+    void WriteEnvelopeBlock(qint64 id, QTextStream &stream, const QVector<qint64> &excludedIds, qint64 cropIndex);
+    // "-zone matrix" and, when the grid moves, "-zone offset" of a transform;
+    // values within 1e-20 of 0, 1 or -1 are written as those.
+    static QString GetTransformCommands(const DMatrix4x4 &matrix);
+
 private:
+    // The block's inclusive index box; false for a crop index the zone lacks.
+    bool GetBlockBox(qint64 cropIndex, IVector3D &minimum, IVector3D &maximum) const;
+    // The full name fit for a comment line.
+    QString GetCommentName() const;
+    // Logs the refusal of a setting of this zone; always false.
+    bool RefuseZoneSetting(const QString &key, const QString &why) const;
+    // User texts written as stored must stand in one line.
+    bool CheckGridPathText() const;
+    bool CheckOptionTexts() const;
+    void WriteBCParameterLines(qint64 id, QTextStream &stream, const CSolver &solver, qint64 type, qint64 sub,
+                               qint64 detect, qint64 equationSet, qint64 physicalModel) const;
+    bool MakeCompositionLine(qint64 id, const CSolver &solver, QString *line) const;
+    void WriteSpatialOrderLine(QTextStream &stream, const CSolver &solver) const;
+    void WriteHybridLines(QTextStream &stream, const CSolver &solver) const;
+    void WriteMultigridLine(QTextStream &stream, const CSolver &solver) const;
+    void WriteChimeraRestrictions(QTextStream &stream, const CSolver &solver,
+                                  const QVector<qint64> &excludedIds) const;
+
     // The box of a group entry: starts default to 1, ends to the dimensions.
     IVector3D GetRangeStart(const QString &group, qint64 id) const;
     IVector3D GetRangeEnd(const QString &group, qint64 id) const;

@@ -56,6 +56,16 @@ bool IsErrorFlagField(qint64 field)
 
 } // namespace
 
+const QStringList &GetFarfieldSubTypeKeywords()
+{
+    static const QStringList keywords = {
+        QStringLiteral("riemann"),       QStringLiteral("turkel"),        QStringLiteral("fixed"),
+        QStringLiteral("extrap"),        QStringLiteral("riemann.inlet"), QStringLiteral("riemann.outlet"),
+        QStringLiteral("turkel.inlet"),  QStringLiteral("turkel.outlet"), QStringLiteral("inout"),
+        QStringLiteral("inlet"),         QStringLiteral("outlet")};
+    return keywords;
+}
+
 const QStringList &GetBCTypeNames()
 {
     static const QStringList names = {

@@ -19,6 +19,9 @@ const QStringList &GetBCTypeKeywords();
 // outside 0 to 5, has none: the list is empty.
 QStringList GetBCSubTypeNames(qint64 bcType, qint64 face);
 
+// The input keywords of the far-field sub-types, indexed like their texts.
+const QStringList &GetFarfieldSubTypeKeywords();
+
 // Parameters of boundary conditions and phantoms, stored under their display
 // text and written as their keyword (case matters: "T" and "Tv").
 const QStringList &GetBCParameterNames();

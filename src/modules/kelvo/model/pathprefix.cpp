@@ -1,0 +1,20 @@
+#include "modules/kelvo/model/pathprefix.h"
+
+#include "core/services/preferences.h"
+
+QString TranslateLocalToRemote(const QString &path, const QStringList &pairs)
+{
+    for (int n = 0; n + 1 < pairs.size(); n += 2) {
+        const QString &remote = pairs.at(n);
+        const QString &local = pairs.at(n + 1);
+        if (path.startsWith(local, Qt::CaseSensitive))
+            return remote + path.mid(local.size());
+    }
+    return path;
+}
+
+QString TranslateLocalToRemote(const QString &path)
+{
+    return TranslateLocalToRemote(path, CPreferences::Instance()->GetStringList(
+                                            QStringLiteral("KELVO.PrefixTranslationList"), QStringList()));
+}

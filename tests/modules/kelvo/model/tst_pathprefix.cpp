@@ -1,0 +1,45 @@
+// Local paths turned into the paths the solver's machine sees, over the
+// flattened list of remote and local prefixes.
+
+#include "modules/kelvo/model/pathprefix.h"
+
+#include <QtTest>
+
+class TestPathPrefix : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void localToRemote_data();
+    void localToRemote();
+};
+
+void TestPathPrefix::localToRemote_data()
+{
+    QTest::addColumn<QStringList>("pairs");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+
+    const QStringList two = {"/scratch/", "/home/me/", "/big/", "/data/"};
+    QTest::newRow("no pairs") << QStringList() << "/home/me/a.x" << "/home/me/a.x";
+    QTest::newRow("first pair") << two << "/home/me/grids/a.x" << "/scratch/grids/a.x";
+    QTest::newRow("second pair") << two << "/data/a b.x" << "/big/a b.x";
+    QTest::newRow("no match") << two << "/opt/a.x" << "/opt/a.x";
+    QTest::newRow("only at the start") << two << "/x/home/me/a.x" << "/x/home/me/a.x";
+    QTest::newRow("case counts") << two << "/HOME/me/a.x" << "/HOME/me/a.x";
+    QTest::newRow("remote prefix is not read as local") << two << "/scratch/a.x" << "/scratch/a.x";
+    QTest::newRow("earlier shorter prefix wins")
+        << QStringList{"/r1/", "/home/", "/r2/", "/home/me/"} << "/home/me/a.x" << "/r1/me/a.x";
+    QTest::newRow("odd last entry takes no part") << QStringList{"/r/", "/a/", "/b/"} << "/b/x" << "/b/x";
+}
+
+void TestPathPrefix::localToRemote()
+{
+    QFETCH(QStringList, pairs);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(TranslateLocalToRemote(path, pairs), expected);
+}
+
+QTEST_GUILESS_MAIN(TestPathPrefix)
+#include "tst_pathprefix.moc"
