@@ -5,6 +5,7 @@
 // the events run.
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 
 class CCommandWaitCursor

@@ -16,6 +16,8 @@
 #include "modules/dorva/model/dorvasolver.h"
 
 #include <QDateTime>
+#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVector>
 
@@ -70,6 +72,27 @@ public:
     // A log item named logName reading logFile, shown in every viewer; its
     // id, or -1 when it could not be made.
     qint64 AddLogItem(const QString &logName, const QString &logFile);
+    // Blocks from grid files (the shared unstructured import): each the new
+    // block's id, or -1 when it could not be made.
+    qint64 AddBlockForGridFile(const QString &fileName);
+    qint64 AddBlockForGridZone(const QString &fileName, qint64 zone, const QString &zoneName);
+    qint64 AddStarCDBlock(const QString &fileName);
+    // One block per zone of scanFile with its boundaries as typed boundary
+    // conditions, only the walls shown; each new block id with its zone.
+    QMap<qint64, qint64> ImportGridBoundaries(const QString &scanFile, const QString &gridFile,
+                                              const QSet<QString> &names, const QMap<QString, bool> &wallFlags);
+
+    // The import commands (dorvaimport.cpp). Each false when the user
+    // cancels (always so in batch mode) or the import fails.
+    // Asks for a CGNS file, starting in the recent directory.
+    bool ImportCgnsFileDialog();
+    // Names the simulation after the file, checks every boundary name, then
+    // makes one block per zone with its boundary conditions.
+    bool ImportCgnsFile(const QString &path);
+    // Asks for a Star-CD region file and makes one block of the grid beside
+    // it with one untyped boundary condition per region.
+    bool ImportStarCDBoundaries();
+
     // The union of distinct single-bit masks.
     static qint64 SumFlags(const QVector<qint64> &flags);
 
@@ -201,6 +224,8 @@ public:
     void SetInputFileClock(std::function<QDateTime()> clock) { m_inputFileClock = std::move(clock); }
 
 private:
+    // The Star-CD import of a chosen region file.
+    bool ImportStarCDFile(const QString &path);
     // The free-stream temperature and Mach number with their fall-backs.
     double FreeStreamTemperature() const;
     double FreeStreamMach() const;

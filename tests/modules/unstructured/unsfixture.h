@@ -13,6 +13,10 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "grid/gridmanager.h"
+#include "grid/igrid.h"
+#include "modules/unstructured/unsblock.h"
+#include "selectables/planeintersectorgrid.h"
 #include "selectables/itemselectable.h"
 
 #include <QCoreApplication>
@@ -183,6 +187,14 @@ private:
     QList<qint64> m_viewers;
     qint64 m_simulationId = -1;
 };
+
+// "file#block" of the grid registered for the block, empty without one.
+inline QString RegisteredGrid(const CUnsBlock *block)
+{
+    HeldGrid grid(CGridManager::Instance()->GetGrid(block->GetSimulationId(), block->GetItemId(),
+                                                    block->GetSecondaryKey(), -1.0));
+    return grid ? QStringLiteral("%1#%2").arg(grid->GetName()).arg(grid->GetBlockIndex()) : QString();
+}
 
 inline CSelectableManager *Registry()
 {

@@ -1,0 +1,134 @@
+// The Dorva simulation's grid imports: blocks from grid files through the
+// shared unstructured import, and the CGNS and Star-CD import commands.
+
+#include "modules/dorva/dorvasimulation.h"
+
+#include "core/debuglog.h"
+#include "core/filequestion.h"
+#include "core/prompt.h"
+#include "core/services/preferences.h"
+#include "grid/gridio/gridio.h"
+#include "modules/unstructured/bcnamecheck.h"
+#include "modules/unstructured/unsblock.h"
+#include "modules/unstructured/unstructuredgridimport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace
+{
+const QString kImportRecentDirectory = QStringLiteral("IO.RecentDirectory");
+} // namespace
+
+qint64 CDorvaSimulation::AddBlockForGridFile(const QString &fileName)
+{
+    return UnstructuredGridImport::AddBlockForGridFile(*this, fileName);
+}
+
+qint64 CDorvaSimulation::AddBlockForGridZone(const QString &fileName, qint64 zone, const QString &zoneName)
+{
+    return UnstructuredGridImport::AddBlockForGridZone(*this, fileName, zone, zoneName);
+}
+
+qint64 CDorvaSimulation::AddStarCDBlock(const QString &fileName)
+{
+    return UnstructuredGridImport::AddStarCDBlock(*this, fileName);
+}
+
+QMap<qint64, qint64> CDorvaSimulation::ImportGridBoundaries(const QString &scanFile, const QString &gridFile,
+                                                            const QSet<QString> &names,
+                                                            const QMap<QString, bool> &wallFlags)
+{
+    return UnstructuredGridImport::ImportGridBoundaries(*this, scanFile, gridFile, names, wallFlags);
+}
+
+bool CDorvaSimulation::ImportCgnsFileDialog()
+{
+    const QString recent = CPreferences::Instance()->GetString(kImportRecentDirectory, QString());
+    SPromptFiles request;
+    request.mode = PromptFile_Open;
+    request.title = QStringLiteral("Select CGNS File");
+    // A folder that is gone leaves the start to the first-question rule.
+    request.directory = !recent.isEmpty() && QFileInfo(recent).isDir() ? recent : QString();
+    request.filter = QStringLiteral("CGNS Files (*.cgns);;All Files (*)");
+    const QString path = FileQuestion::AskOne(this, request);
+    if (path.isEmpty())
+        return false;
+    return ImportCgnsFile(path);
+}
+
+bool CDorvaSimulation::ImportCgnsFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile()) {
+        Prompt::Critical(this, QStringLiteral("Import CGNS Files Error"),
+                         QStringLiteral("The selected file does not exist or is invalid."));
+        return false;
+    }
+    CPreferences *preferences = CPreferences::Instance();
+    preferences->SetString(kImportRecentDirectory, info.absolutePath(), QString());
+    preferences->Save(QStringLiteral("QUELTA"), QStringLiteral("VORNA"));
+
+    SetName(info.completeBaseName() + QStringLiteral("-Dorva"));
+    SetToolTip(info.absoluteFilePath());
+    SetDirectory(info.absoluteFilePath());
+
+    // Every name is checked before a block is made, so a refused file adds
+    // nothing.
+    const QMap<qint64, QString> zones = UnstructuredGridImport::BlockZones(path);
+    CGridIO reader;
+    if (zones.isEmpty()) {
+        QSet<QString> names;
+        reader.ScanUnstructuredGridFile(path, names);
+        if (!CheckBCNameLengths(names, this))
+            return false;
+    } else {
+        for (auto zone = zones.cbegin(); zone != zones.cend(); ++zone) {
+            QSet<QString> names;
+            reader.GetBoundaryNames(path, int(zone.key()), names);
+            if (!CheckBCNameLengths(names, this))
+                return false;
+        }
+    }
+
+    ImportGridBoundaries(path, path, QSet<QString>(), QMap<QString, bool>());
+    RefreshItems();
+    return true;
+}
+
+bool CDorvaSimulation::ImportStarCDBoundaries()
+{
+    SPromptFiles request;
+    request.mode = PromptFile_Open;
+    request.title = QStringLiteral("Select Star CD file");
+    request.filter = QStringLiteral("Star CD File (*.inp);; All Files (*)");
+    const QString path = FileQuestion::AskOne(this, request);
+    if (path.isEmpty())
+        return false;
+    return ImportStarCDFile(path);
+}
+
+bool CDorvaSimulation::ImportStarCDFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        Prompt::Critical(this, QStringLiteral("Import TARQ"), QStringLiteral("Failed to open the selected file"));
+        return false;
+    }
+    const QStringList regions = UnstructuredGridImport::ReadStarCDRegionNames(file);
+    file.close();
+
+    const qint64 blockId = AddStarCDBlock(path);
+    auto *block = dynamic_cast<CUnsBlock *>(GetItem(blockId, -1));
+    if (blockId == -1 || !block) {
+        CDebugLog::Instance()->Log(QStringLiteral("Star-CD import: no block could be made for %1").arg(path), 0);
+        return false;
+    }
+    for (const QString &region : regions) {
+        const qint64 bcId = block->AddBC(region, UnstructuredGridImport::kUntypedType, false);
+        // Sub-type 0 differs from the record's default (1), so it is stored.
+        block->SetInt64(QStringLiteral("BC.%1.BCSubType").arg(bcId), 0, 1);
+    }
+    block->CreateSelectables(-1);
+    return true;
+}

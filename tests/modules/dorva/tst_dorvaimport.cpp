@@ -1,0 +1,453 @@
+// The Dorva simulation's import commands: a CGNS file names the simulation
+// and gives one block per zone after every boundary name has passed its
+// check; a Star-CD region file gives one block of the grid beside it with
+// one untyped boundary condition per region. Questions, refusals and the
+// batch run.
+
+#include "dorvasimulationfixture.h"
+#include "../../grid/cgnsfixtures.h"
+#include "../unstructured/unsfixture.h"
+
+#include "core/filequestion.h"
+#include "core/services/preferences.h"
+#include "modules/unstructured/unsblock.h"
+#include "modules/unstructured/unstructuredbcselectable.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+using namespace UnsFixture;
+
+const qint64 kImportCommandViewer = 111;
+const qint64 kOtherImportCommandViewer = 112;
+const QString kRecentKey = QStringLiteral("IO.RecentDirectory");
+
+// The file questions asked, with their start directories.
+class CFileQuestionLog : public CScriptedPromptService
+{
+public:
+    QStringList AskFiles(const SPromptFiles &request) override
+    {
+        directories.append(request.directory);
+        return CScriptedPromptService::AskFiles(request);
+    }
+    QStringList directories;
+};
+
+// A simulation that cannot make blocks.
+class CNoBlockSimulation : public CTestDorvaSimulation
+{
+public:
+    qint64 CreateItem(qint64 kind, qint64 subKind, bool createSelectables, int listIndex, qint64 itemId,
+                      qint64 secondaryKey) override
+    {
+        if (kind == kBlockKind)
+            return -1;
+        return CTestDorvaSimulation::CreateItem(kind, subKind, createSelectables, listIndex, itemId, secondaryKey);
+    }
+};
+
+// An unstructured zone laid out node by node, with one boundary section of
+// that name and a cell section; the boundary section's path.
+QByteArray WriteZoneWithBoundary(CgnsFixture::CHdfCgnsWriter &w, const QByteArray &base, const char *zoneName,
+                                 const char *boundary)
+{
+    const QByteArray zone = w.Zone(base, zoneName, "Unstructured", 1, {4, 1, 0});
+    const QByteArray gc = w.Empty(zone, "GridCoordinates", "GridCoordinates_t");
+    w.Real8(gc, "CoordinateX", "DataArray_t", {4}, {0, 1, 0, 0});
+    w.Real8(gc, "CoordinateY", "DataArray_t", {4}, {0, 0, 1, 0});
+    w.Real8(gc, "CoordinateZ", "DataArray_t", {4}, {0, 0, 0, 1});
+    const QByteArray section = w.Section(zone, boundary, 20, 1, 1, {5, 1, 2, 3}, {0, 4});
+    w.Section(zone, "cells", 20, 2, 2, {10, 1, 2, 3, 4}, {0, 5});
+    return section;
+}
+
+// Gives a node a stored name longer than the 32 characters a CGNS writer
+// keeps, as a file from elsewhere may hold.
+bool SetStoredNodeName(const QString &fileName, const QByteArray &path, const QByteArray &name)
+{
+    const hid_t file = H5Fopen(QFile::encodeName(fileName).constData(), H5F_ACC_RDWR, H5P_DEFAULT);
+    if (file < 0)
+        return false;
+    const hid_t group = H5Gopen2(file, path.constData(), H5P_DEFAULT);
+    bool ok = group >= 0 && H5Adelete(group, "name") >= 0;
+    if (ok) {
+        const hid_t type = H5Tcopy(H5T_C_S1);
+        H5Tset_size(type, size_t(name.size()) + 1);
+        const hid_t space = H5Screate(H5S_SCALAR);
+        const hid_t attribute = H5Acreate2(group, "name", type, space, H5P_DEFAULT, H5P_DEFAULT);
+        ok = attribute >= 0 && H5Awrite(attribute, type, name.constData()) >= 0;
+        if (attribute >= 0)
+            H5Aclose(attribute);
+        H5Sclose(space);
+        H5Tclose(type);
+    }
+    if (group >= 0)
+        H5Gclose(group);
+    return H5Fclose(file) >= 0 && ok;
+}
+
+QStringList BCNames(const CUnsBlock *block)
+{
+    QStringList names;
+    for (qint64 id : block->GetBCIds())
+        names << block->GetBCName(id);
+    return names;
+}
+} // namespace
+
+class TestDorvaImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void cgnsNamesTheSimulation();
+    void cgnsMissingOrFolder_data();
+    void cgnsMissingOrFolder();
+    void cgnsLongNameMakesNothing_data();
+    void cgnsLongNameMakesNothing();
+    void cgnsThreeZones();
+    void cgnsDialog_data();
+    void cgnsDialog();
+    void cgnsDialogInBatchMode();
+    void starCDRegions();
+    void starCDWithoutRegionsOrGrid_data();
+    void starCDWithoutRegionsOrGrid();
+    void starCDUnreadable();
+    void starCDCancelled_data();
+    void starCDCancelled();
+    void starCDWithoutBlock();
+
+private:
+    const QList<CScriptedPromptService::SAsked> &Asked() const { return m_environment.prompt.Transcript(); }
+    // The blocks in item order.
+    CUnsBlock *Block(int index) const
+    {
+        return dynamic_cast<CUnsBlock *>(m_simulation->GetItemsOfKind(CDorvaSimulation::kBlockKind).value(index));
+    }
+
+    QTemporaryDir m_config;
+    CEnvironment m_environment;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    CTestDorvaSimulation *m_simulation = nullptr;
+    std::unique_ptr<CShown> m_shown;
+};
+
+void TestDorvaImport::initTestCase()
+{
+    // Saved preferences go to a throwaway store.
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestDorvaImport::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_simulation = new CTestDorvaSimulation;
+    m_shown = std::make_unique<CShown>(m_simulation, QList<qint64>{kImportCommandViewer, kOtherImportCommandViewer});
+    m_environment.prompt.ClearTranscript();
+    CPreferences::Instance()->SetString(kRecentKey, QString(), QString());
+}
+
+void TestDorvaImport::cleanup()
+{
+    m_shown.reset();
+    m_simulation = nullptr;
+    m_dir.reset();
+    CPreferences::Instance()->SetString(kRecentKey, QString(), QString());
+}
+
+void TestDorvaImport::cgnsNamesTheSimulation()
+{
+    const QString path = m_dir->filePath(QStringLiteral("wing.cgns"));
+    QVERIFY(WriteCgns(path, {BoxZone()}));
+    QVERIFY(m_simulation->ImportCgnsFile(path));
+
+    QCOMPARE(m_simulation->GetName(), QStringLiteral("wing-Dorva"));
+    QCOMPARE(m_simulation->GetToolTip(), path);
+    QCOMPARE(m_simulation->GetString(QStringLiteral("Directory"), QString()), path);
+    QCOMPARE(CPreferences::Instance()->GetString(kRecentKey, QString()), m_dir->path());
+    CPreferences saved;
+    saved.Load(QStringLiteral("QUELTA"), QStringLiteral("VORNA"));
+    QCOMPARE(saved.GetString(kRecentKey, QString()), m_dir->path());
+
+    QCOMPARE(m_simulation->GetItemCount(), 1);
+    const CUnsBlock *block = Block(0);
+    QCOMPARE(block->GetNamePart(0), QStringLiteral("wing"));
+    QCOMPARE(BCNames(block), (QStringList{"inlet", "side", "wall"}));
+    QVERIFY(block->GetBCSelectables(kOtherImportCommandViewer, 3).first()->IsVisible(false));
+    QVERIFY(!block->GetBCSelectables(kOtherImportCommandViewer, 1).first()->IsVisible(false));
+    QVERIFY(Asked().isEmpty());
+}
+
+void TestDorvaImport::cgnsMissingOrFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << "none.cgns";
+    QTest::newRow("folder") << "folder.cgns";
+    QTest::newRow("empty path") << "";
+}
+
+void TestDorvaImport::cgnsMissingOrFolder()
+{
+    QFETCH(QString, name);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.cgns")));
+    const QString path = name.isEmpty() ? QString() : m_dir->filePath(name);
+    QVERIFY(!m_simulation->ImportCgnsFile(path));
+
+    QCOMPARE(Asked().size(), 1);
+    QCOMPARE(Asked().first().icon, PromptIcon_Critical);
+    QCOMPARE(Asked().first().title, QStringLiteral("Import CGNS Files Error"));
+    QCOMPARE(Asked().first().text, QStringLiteral("The selected file does not exist or is invalid."));
+    QCOMPARE(m_simulation->GetItemCount(), 0);
+    QCOMPARE(m_simulation->GetName(), QStringLiteral("Dorva"));
+    QVERIFY(CPreferences::Instance()->GetString(kRecentKey, QString()).isEmpty());
+}
+
+void TestDorvaImport::cgnsLongNameMakesNothing_data()
+{
+    QTest::addColumn<int>("longZone");
+    QTest::addColumn<int>("zoneCount");
+    QTest::newRow("single zone") << 1 << 1;
+    QTest::newRow("last of three zones") << 3 << 3;
+    QTest::newRow("first of two zones") << 1 << 2;
+}
+
+void TestDorvaImport::cgnsLongNameMakesNothing()
+{
+    QFETCH(int, longZone);
+    QFETCH(int, zoneCount);
+    const QByteArray longName(33, 'w');
+    const QString path = m_dir->filePath(QStringLiteral("long.cgns"));
+    QByteArray longSection;
+    {
+        CgnsFixture::CHdfCgnsWriter w(path, 4.2f);
+        const QByteArray base = w.Base("Base", 3, 3);
+        for (int z = 1; z <= zoneCount; ++z) {
+            const QByteArray zoneName = "Zone" + QByteArray::number(z);
+            const QByteArray section = WriteZoneWithBoundary(w, base, zoneName.constData(), "wall");
+            if (z == longZone)
+                longSection = section;
+        }
+    }
+    QVERIFY(SetStoredNodeName(path, longSection, longName));
+    QVERIFY(!m_simulation->ImportCgnsFile(path));
+
+    QCOMPARE(Asked().size(), 1);
+    QCOMPARE(Asked().first().title, QStringLiteral("Invalid BC Names"));
+    QVERIFY(Asked().first().text.contains(QString::fromLatin1(longName)));
+    QCOMPARE(m_simulation->GetItemCount(), 0);
+    // Named before the check.
+    QCOMPARE(m_simulation->GetName(), QStringLiteral("long-Dorva"));
+    QCOMPARE(CPreferences::Instance()->GetString(kRecentKey, QString()), m_dir->path());
+}
+
+void TestDorvaImport::cgnsThreeZones()
+{
+    const QString path = m_dir->filePath(QStringLiteral("three.cgns"));
+    QVector<SZone> zones;
+    for (const char *name : {"Alpha", "Beta", "Gamma"}) {
+        SZone zone = BoxZone(name);
+        zone.boundaries = {{QByteArray(name) + "_wall", {{0, 1, 2, 3}}}, {QByteArray(name) + "_out", {{4, 5, 6, 7}}}};
+        zones.append(zone);
+    }
+    QVERIFY(WriteCgns(path, zones));
+    QVERIFY(m_simulation->ImportCgnsFile(path));
+
+    QCOMPARE(m_simulation->GetItemCount(), 3);
+    QSet<QString> seen;
+    for (int n = 0; n < 3; ++n) {
+        const CUnsBlock *block = Block(n);
+        const QString name = block->GetNamePart(0);
+        seen.insert(name);
+        QCOMPARE(block->GetSecondaryKey(), qint64(n + 1));
+        QCOMPARE(BCNames(block), (QStringList{name + "_out", name + "_wall"}));
+        QCOMPARE(block->GetInt64(QStringLiteral("BC.2.BCType"), 0), qint64(0));
+        QCOMPARE(block->GetInt64(QStringLiteral("BC.1.BCType"), 0), qint64(4));
+    }
+    QCOMPARE(seen, (QSet<QString>{"Alpha", "Beta", "Gamma"}));
+}
+
+void TestDorvaImport::cgnsDialog_data()
+{
+    QTest::addColumn<bool>("recentExists");
+    QTest::addColumn<bool>("firstQuestion");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("recent directory, answered") << true << true << true;
+    QTest::newRow("recent directory, cancelled") << true << false << false;
+    QTest::newRow("recent directory gone, first question") << false << true << true;
+    QTest::newRow("recent directory gone, later question") << false << false << true;
+}
+
+void TestDorvaImport::cgnsDialog()
+{
+    QFETCH(bool, recentExists);
+    QFETCH(bool, firstQuestion);
+    QFETCH(bool, answered);
+    const QString recent = m_dir->filePath(QStringLiteral("recent"));
+    if (recentExists)
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("recent")));
+    CPreferences::Instance()->SetString(kRecentKey, recent, QString());
+    if (firstQuestion)
+        FileQuestion::ResetFirstQuestion();
+    else
+        FileQuestion::ClearFirstQuestion();
+    const QString path = m_dir->filePath(QStringLiteral("wing.cgns"));
+    QVERIFY(WriteCgns(path, {BoxZone()}));
+
+    CFileQuestionLog questions;
+    IPromptService *previous = Prompt::Install(&questions);
+    questions.QueueFiles(answered ? QStringList{path} : QStringList());
+    const bool imported = m_simulation->ImportCgnsFileDialog();
+    Prompt::Install(previous);
+
+    QCOMPARE(imported, answered);
+    QCOMPARE(questions.Transcript().size(), 1);
+    QCOMPARE(questions.Transcript().first().title, QStringLiteral("Select CGNS File"));
+    QCOMPARE(questions.Transcript().first().text, QStringLiteral("CGNS Files (*.cgns);;All Files (*)"));
+    const QString start = recentExists ? recent : (firstQuestion ? QDir::currentPath() : QString());
+    QCOMPARE(questions.directories, QStringList{start});
+    QCOMPARE(m_simulation->GetItemCount(), answered ? 1 : 0);
+    QCOMPARE(m_simulation->GetName(), answered ? QStringLiteral("wing-Dorva") : QStringLiteral("Dorva"));
+}
+
+void TestDorvaImport::cgnsDialogInBatchMode()
+{
+    // No one answers in a batch run: the question is cancelled.
+    const QString path = m_dir->filePath(QStringLiteral("wing.cgns"));
+    QVERIFY(WriteCgns(path, {BoxZone()}));
+    CFileQuestionLog questions;
+    IPromptService *previous = Prompt::Install(&questions);
+    questions.QueueFiles({path});
+    questions.QueueFiles({path});
+    m_simulation->SetBool(QStringLiteral("IsBatchMode"), true, false);
+    const bool cgns = m_simulation->ImportCgnsFileDialog();
+    const bool starCD = m_simulation->ImportStarCDBoundaries();
+    Prompt::Install(previous);
+    QVERIFY(!cgns);
+    QVERIFY(!starCD);
+    QVERIFY(questions.Transcript().isEmpty());
+    QCOMPARE(m_simulation->GetItemCount(), 0);
+}
+
+void TestDorvaImport::starCDRegions()
+{
+    QVERIFY(WriteStarCD(m_dir->filePath(QStringLiteral("cube.vrt"))));
+    const QString input = m_dir->filePath(QStringLiteral("cube.inp"));
+    QVERIFY(WriteBytes(input, "VRTX,1,2\r\nRDEF,1,outlet\r\nRDEF,2,WALL_main\r\nrdef,3,skipped\r\n"
+                              "RDEF,4,outlet\r\n RDEF,5,skipped\r\nRDEF,6,\r\n"));
+    m_environment.prompt.QueueFiles({input});
+    QVERIFY(m_simulation->ImportStarCDBoundaries());
+
+    QCOMPARE(Asked().size(), 1);
+    QCOMPARE(Asked().first().title, QStringLiteral("Select Star CD file"));
+    QCOMPARE(Asked().first().text, QStringLiteral("Star CD File (*.inp);; All Files (*)"));
+    QCOMPARE(m_simulation->GetItemCount(), 1);
+    const CUnsBlock *block = Block(0);
+    QCOMPARE(block->GetNamePart(0), QStringLiteral("cube"));
+    QCOMPARE(block->GetString(QStringLiteral("Grid.AbsoluteFileName"), QString()),
+             m_dir->filePath(QStringLiteral("cube.vrt")));
+    QCOMPARE(RegisteredGrid(block), m_dir->filePath(QStringLiteral("cube.vrt")) + QStringLiteral("#0"));
+    QCOMPARE(BCNames(block), (QStringList{"outlet", "WALL_main", ""}));
+    for (qint64 id : block->GetBCIds()) {
+        // Untyped, whatever the name says, until the user chooses.
+        QCOMPARE(block->GetInt64(QStringLiteral("BC.%1.BCType").arg(id), 0), qint64(4));
+        QCOMPARE(block->GetInt64(QStringLiteral("BC.%1.BCSubType").arg(id), 1), qint64(0));
+        for (qint64 viewer : {kImportCommandViewer, kOtherImportCommandViewer})
+            QCOMPARE(block->GetBCSelectables(viewer, id).size(), 1);
+    }
+    QVERIFY(block->GetSelectable(kImportCommandViewer));
+}
+
+void TestDorvaImport::starCDWithoutRegionsOrGrid_data()
+{
+    QTest::addColumn<bool>("withGrid");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("regions");
+    QTest::newRow("no region lines") << true << QByteArray("VRTX,1\n") << QStringList();
+    QTest::newRow("no vertex file") << false << QByteArray("RDEF,1,inlet\nRDEF,2,wall\n")
+                                    << QStringList{"inlet", "wall"};
+}
+
+void TestDorvaImport::starCDWithoutRegionsOrGrid()
+{
+    QFETCH(bool, withGrid);
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, regions);
+    if (withGrid)
+        QVERIFY(WriteStarCD(m_dir->filePath(QStringLiteral("duct.vrt"))));
+    const QString input = m_dir->filePath(QStringLiteral("duct.inp"));
+    QVERIFY(WriteBytes(input, text));
+    m_environment.prompt.QueueFiles({input});
+    QVERIFY(m_simulation->ImportStarCDBoundaries());
+
+    QCOMPARE(m_simulation->GetItemCount(), 1);
+    const CUnsBlock *block = Block(0);
+    QCOMPARE(BCNames(block), regions);
+    QCOMPARE(RegisteredGrid(block).isEmpty(), !withGrid);
+    QVERIFY(block->GetSelectable(kOtherImportCommandViewer));
+}
+
+void TestDorvaImport::starCDUnreadable()
+{
+    const QString input = m_dir->filePath(QStringLiteral("absent.inp"));
+    m_environment.prompt.QueueFiles({input});
+    QVERIFY(!m_simulation->ImportStarCDBoundaries());
+    QCOMPARE(Asked().size(), 2);
+    QCOMPARE(Asked().at(1).icon, PromptIcon_Critical);
+    QCOMPARE(Asked().at(1).title, QStringLiteral("Import TARQ"));
+    QCOMPARE(Asked().at(1).text, QStringLiteral("Failed to open the selected file"));
+    QCOMPARE(m_simulation->GetItemCount(), 0);
+}
+
+void TestDorvaImport::starCDCancelled_data()
+{
+    QTest::addColumn<bool>("firstQuestion");
+    QTest::newRow("first question of the process") << true;
+    QTest::newRow("later question") << false;
+}
+
+void TestDorvaImport::starCDCancelled()
+{
+    QFETCH(bool, firstQuestion);
+    // The recent directory does not apply to this question.
+    CPreferences::Instance()->SetString(kRecentKey, m_dir->path(), QString());
+    if (firstQuestion)
+        FileQuestion::ResetFirstQuestion();
+    else
+        FileQuestion::ClearFirstQuestion();
+    CFileQuestionLog questions;
+    IPromptService *previous = Prompt::Install(&questions);
+    const bool imported = m_simulation->ImportStarCDBoundaries();
+    Prompt::Install(previous);
+    QVERIFY(!imported);
+    QCOMPARE(questions.directories, QStringList{firstQuestion ? QDir::currentPath() : QString()});
+    QCOMPARE(m_simulation->GetItemCount(), 0);
+}
+
+void TestDorvaImport::starCDWithoutBlock()
+{
+    // No block can be made: nothing is added and the command fails.
+    m_shown.reset();
+    auto *simulation = new CNoBlockSimulation;
+    m_simulation = simulation;
+    m_shown = std::make_unique<CShown>(simulation, QList<qint64>{kImportCommandViewer});
+    QVERIFY(WriteStarCD(m_dir->filePath(QStringLiteral("cube.vrt"))));
+    const QString input = m_dir->filePath(QStringLiteral("cube.inp"));
+    QVERIFY(WriteBytes(input, "RDEF,1,inlet\n"));
+    m_environment.prompt.QueueFiles({input});
+    QVERIFY(!simulation->ImportStarCDBoundaries());
+    QCOMPARE(simulation->GetItemCount(), 0);
+    QCOMPARE(Asked().size(), 1);
+}
+
+QTEST_MAIN(TestDorvaImport)
+#include "tst_dorvaimport.moc"
