@@ -63,6 +63,10 @@ public:
         return true;
     }
     void OnDataSourcesChanged() override {}
+    void DropMimeData(const QMimeData *mimeData) override { dropped.append(DecodeDropData(mimeData)); }
+
+    // What each drop decoded to, in order.
+    QVector<QVector<qint64>> dropped;
 };
 
 // Managers, one item and a 640 x 480 view showing its chart.

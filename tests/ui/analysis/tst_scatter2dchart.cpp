@@ -3,8 +3,14 @@
 // steps, titles, label formats, themes, click selection and what reaches
 // the screen.
 
+#include "../../analysis/dropdoubles.h"
 #include "core/namelists.h"
+#include "frame/itempanelpayload.h"
 #include "scatterchartrig.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsSceneDragDropEvent>
+#include <QMimeData>
 
 #include <QImage>
 #include <QScreen>
@@ -51,6 +57,34 @@ int RingPixels(const QImage &image, const QPointF &centre, int from, int to)
     return found;
 }
 
+// A drag of the item panel's rows of those selectables.
+std::unique_ptr<QMimeData> SelectablesDrag(const QVector<qint64> &selectableIds)
+{
+    SItemPanelPayload payload;
+    payload.viewerId = 3;
+    payload.simulationId = 4;
+    for (const qint64 id : selectableIds) {
+        payload.itemIds.append(id);
+        payload.masks.append(8);
+        payload.selectableIds.append(id);
+    }
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(QString::fromLatin1(kItemPanelMimeType), WriteItemPanelPayload(payload));
+    return mime;
+}
+
+// Whether the chart took the drag event.
+bool SendDrag(CScatter2DChart &chart, QEvent::Type type, const QMimeData &mime)
+{
+    QGraphicsSceneDragDropEvent event(type);
+    event.setMimeData(&mime);
+    event.setPossibleActions(Qt::CopyAction);
+    event.setProposedAction(Qt::CopyAction);
+    event.setDropAction(Qt::IgnoreAction);
+    chart.scene()->sendEvent(&chart, &event);
+    return event.isAccepted() && (type != QEvent::GraphicsSceneDragEnter || event.dropAction() == Qt::CopyAction);
+}
+
 int DistinctColours(const QImage &image)
 {
     QSet<QRgb> colours;
@@ -92,6 +126,7 @@ private slots:
     void pixelsShowPointsAndRings();
     void suspendedPaintingDrawsNothing();
     void writesBackAfterTheItemIsGone();
+    void dropsGoToTheItem();
 };
 
 void TestScatter2DChart::niceStep_data()
@@ -575,6 +610,29 @@ void TestScatter2DChart::writesBackAfterTheItemIsGone()
     rig.chart->RebuildSourceSeries(0, true);
     emit rig.chart->GetDataSeries(0)->clicked(QPointF(1, 1));
     QCOMPARE(rig.XRange(), QPointF(3, 4));
+}
+
+void TestScatter2DChart::dropsGoToTheItem()
+{
+    CScatterChartRig rig;
+    QVERIFY(rig.chart->acceptDrops());
+    CDropSurface line(121, 4, 3, {0});
+    CDropSurface volume(122, 4, 3, {3});
+    const std::unique_ptr<QMimeData> usable = SelectablesDrag({121});
+    const std::unique_ptr<QMimeData> unusable = SelectablesDrag({122});
+    QMimeData text;
+    text.setText(QStringLiteral("121"));
+    QVERIFY(SendDrag(*rig.chart, QEvent::GraphicsSceneDragEnter, *usable));
+    QVERIFY(!SendDrag(*rig.chart, QEvent::GraphicsSceneDragEnter, *unusable));
+    QVERIFY(!SendDrag(*rig.chart, QEvent::GraphicsSceneDragEnter, text));
+
+    SendDrag(*rig.chart, QEvent::GraphicsSceneDrop, *usable);
+    QCOMPARE(rig.item->dropped, (QVector<QVector<qint64>>{{121}}));
+
+    rig.items->DeleteAnalyzeItem(rig.item->GetId());
+    QVERIFY(!SendDrag(*rig.chart, QEvent::GraphicsSceneDragEnter, *usable));
+    QVERIFY(!SendDrag(*rig.chart, QEvent::GraphicsSceneDrop, *usable));
+    QCOMPARE(rig.item->dropped.size(), 1);
 }
 
 QTEST_MAIN(TestScatter2DChart)
