@@ -7,6 +7,8 @@
 #include "analysis/filters/datafilter.h"
 #include "core/dataproperty.h"
 #include "core/prompt.h"
+#include "core/services/preferences.h"
+#include "frame/fontincrease.h"
 
 #include <QScopedValueRollback>
 
@@ -16,6 +18,7 @@ CDataSourceDialog::CDataSourceDialog(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::CDataSourceDialog>())
 {
     m_ui->setupUi(this);
+    ApplyFontIncrease(*CPreferences::Instance(), this, false);
     SetStepCount(1);
     RebuildTree();
 }
@@ -185,6 +188,7 @@ void CDataSourceDialog::RebuildTree()
         // The plain name, from which the labels are rebuilt.
         row->setData(0, Qt::StatusTipRole, m_columnNames.value(i));
         row->setCheckState(0, Qt::Unchecked);
+        ApplyFontIncreaseToTreeItem(*CPreferences::Instance(), row, false);
         m_ui->m_pDataTree->addTopLevelItem(row);
         m_rows.append(row);
         m_rowIds.append(m_columnIds.at(i));

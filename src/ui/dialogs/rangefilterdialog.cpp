@@ -5,6 +5,8 @@
 #include "analysis/analyzeitem.h"
 #include "analysis/filters/datafilter.h"
 #include "core/prompt.h"
+#include "core/services/preferences.h"
+#include "frame/fontincrease.h"
 #include "ui/dialogs/datasourcedialog.h"
 #include "ui/runner/dialogrunner.h"
 
@@ -42,6 +44,7 @@ CRangeFilterDialog::CRangeFilterDialog(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::CRangeFilterDialog>())
 {
     m_ui->setupUi(this);
+    ApplyFontIncrease(*CPreferences::Instance(), this, false);
 }
 
 CRangeFilterDialog::~CRangeFilterDialog() = default;
@@ -74,10 +77,12 @@ void CRangeFilterDialog::RefreshTable()
             name->setText(filter->GetColumnName(column));
         }
         name->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        table->setItem(i, 0, name);
         const QPointF range = m_ranges.value(i, kMissingColumnRange);
-        table->setItem(i, 1, RangeBoundItem(range.x()));
-        table->setItem(i, 2, RangeBoundItem(range.y()));
+        QTableWidgetItem *const cells[] = {name, RangeBoundItem(range.x()), RangeBoundItem(range.y())};
+        for (int c = 0; c < 3; ++c) {
+            ApplyFontIncreaseToTableItem(*CPreferences::Instance(), cells[c], false);
+            table->setItem(i, c, cells[c]);
+        }
     }
 }
 
