@@ -87,6 +87,7 @@ private slots:
     void okTakesOrRefusesBounds();
     void addOffersTheNumericColumns();
     void addAfterTheFilterWentDoesNothing();
+    void filterGoneWhileAdding();
     void removeSelectedRows_data();
     void removeSelectedRows();
 
@@ -278,6 +279,25 @@ void TestRangeFilterDialog::addAfterTheFilterWentDoesNothing()
     });
     QCOMPARE(m_runner->Transcript(), QStringList{QStringLiteral("dialog: Set Range Filter")});
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
+}
+
+// The filter goes while the user picks columns: nothing is added.
+void TestRangeFilterDialog::filterGoneWhileAdding()
+{
+    CRangeFilterDialog *dialog = MakeDialog();
+    m_runner->QueueDialog(Driving([](QDialog &shown) {
+        ClickButton(shown, "m_pAddB");
+        QCOMPARE(TableRows(shown).size(), 2);
+        ClickButton(shown, "m_pOKB");
+    }));
+    m_runner->QueueDialog(Driving([this](QDialog &shown) {
+        ClickRow(shown, QStringLiteral("Velocity"));
+        m_filters->DeleteDataFilter(m_filter->GetId());
+        m_filter = nullptr;
+        ClickButton(shown, "m_pOKB");
+    }));
+    QCOMPARE(DialogRunner::Run(*dialog), int(QDialog::Accepted));
+    QCOMPARE(dialog->GetColumnIds(), (QVector<qint64>{kPressure, kDensity}));
 }
 
 void TestRangeFilterDialog::removeSelectedRows_data()
