@@ -7,6 +7,7 @@
 #include "frame/taskbusydialog.h"
 #include "modules/plot3d/plot3dmoduleregistration.h"
 #include "ui/dialogs/dialogregistration.h"
+#include "ui/dialogs/widgetdatafilterdialogs.h"
 #include "ui/runner/dialogprompt.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/runner/progressdialog.h"
@@ -44,11 +45,11 @@ void ReportEscapedException(const char *what)
     std::fflush(stderr);
 }
 
-// Puts the dialogs in front of the model's questions, tasks' busy indicators,
-// long work's progress and the program's own dialogs and menus for as long as
-// it lives. Only the interactive road has one: the batch road keeps the
-// logging service and no dialog runner, so that no batch run waits for an
-// answer.
+// Puts the dialogs in front of the model's questions, the data filters'
+// questions, tasks' busy indicators, long work's progress and the program's
+// own dialogs and menus for as long as it lives. Only the interactive road
+// has one: the batch road keeps the logging service, no dialog runner and no
+// filter dialogs, so that no batch run waits for an answer.
 class CInstalledWidgetPrompts
 {
 public:
@@ -56,7 +57,8 @@ public:
         : m_previous(Prompt::Install(&m_service)),
           m_previousBusy(TaskBusyIndicator::InstallFactory(CTaskBusyDialog::Factory())),
           m_previousProgress(Progress::InstallFactory(CProgressDialog::Factory())),
-          m_previousRunner(DialogRunner::Install(&m_runner))
+          m_previousRunner(DialogRunner::Install(&m_runner)),
+          m_filterDialogsScope(&m_filterDialogs)
     {
     }
     ~CInstalledWidgetPrompts()
@@ -77,6 +79,8 @@ private:
     TaskBusyIndicatorFactory m_previousBusy;
     ProgressFactory m_previousProgress;
     IDialogRunner *m_previousRunner;
+    CWidgetDataFilterDialogs m_filterDialogs;
+    CDataFilterDialogsScope m_filterDialogsScope;
 };
 
 int RunInteractive(int argc, char **argv, const EntryWindowFactory &makeWindow)

@@ -17,6 +17,7 @@
 #include "frame/widgetprompt.h"
 #include "modules/plot3d/plot3ddialoginterface.h"
 #include "ui/dialogs/listdialoginterface.h"
+#include "ui/dialogs/widgetdatafilterdialogs.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogprompt.h"
 #include "ui/runner/dialogrunner.h"
@@ -43,8 +44,8 @@ void PrintLine(const QString &text)
 
 // Which prompt service, document host, dialog runner and progress are
 // installed, whether choices are asked in the choice dialog, whether the
-// PLOT3D file dialog and the list dialog are registered, and whether the
-// filter manager answers the filters' seams.
+// PLOT3D file dialog and the list dialog are registered, whether the
+// filter manager answers the filters' seams and who answers their questions.
 void PrintServices()
 {
     PrintLine(dynamic_cast<CWidgetPromptService *>(Prompt::Service()) ? QStringLiteral("prompts: dialogs")
@@ -74,6 +75,9 @@ void PrintServices()
                                 GetDataSourceDirectory() == items && GetAnalyzeItemBytesStore() &&
                                 SaveAnalyzeItemBytes() == items->SaveAnalyzeItems();
     PrintLine(itemsInstalled ? QStringLiteral("items: manager") : QStringLiteral("items: none"));
+    PrintLine(dynamic_cast<CWidgetDataFilterDialogs *>(GetDataFilterDialogs())
+                  ? QStringLiteral("filter dialogs: widgets")
+                  : QStringLiteral("filter dialogs: none"));
 }
 
 // Batch commands (argv[2]): "exit N" returns N, "throw" and "throw-other"

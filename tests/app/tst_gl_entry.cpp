@@ -236,10 +236,11 @@ void TestGlEntry::servicesOfEachRoad_data()
     QTest::newRow("interactive") << QStringList{"?services"}
                                  << "shown\nopen:?services\nprompts: dialogs\nbusy: dialog\nhost: frame\n"
                                     "dialogs: widgets\nprogress: dialog\nPLOT3D files: dialog\nlists: dialog\n"
-                                    "choices: dialog\nfilters: manager\nitems: manager\n";
+                                    "choices: dialog\nfilters: manager\nitems: manager\nfilter dialogs: widgets\n";
     QTest::newRow("batch") << QStringList{"Probe", "services"}
                            << "prompts: other\nbusy: none\nhost: frame\ndialogs: none\nprogress: silent\n"
-                              "PLOT3D files: none\nlists: none\nchoices: other\nfilters: manager\nitems: manager\n";
+                              "PLOT3D files: none\nlists: none\nchoices: other\nfilters: manager\nitems: manager\n"
+                              "filter dialogs: none\n";
     // A dialog opened on the batch road is answered at once.
     QTest::newRow("batch dialog") << QStringList{"Probe", "colour"} << "no colour\n";
 }
