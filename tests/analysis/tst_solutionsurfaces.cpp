@@ -45,6 +45,7 @@ private slots:
     void sampleBesideThePatchReadsItsNearestTriangle();
     void coordinateSurfaceReadsTheCut();
     void pointCloudComesFirstWhenListedFirst();
+    void markerDrawsYellowAndLarger();
 
 private:
     // The square [0, 2] x [0, 2] at z = 0 as two triangles of a boundary
@@ -221,6 +222,37 @@ void TestSolutionSurfaces::pointCloudComesFirstWhenListedFirst()
     // Cloud point k reads node k of the zone.
     QVERIFY(SurfacesNear(filter->GetValue(0, field), LinearField(DVector3D(0, 0, 0))));
     QVERIFY(SurfacesNear(filter->GetValue(4, field), LinearField(DVector3D(2, 0, 0))));
+}
+
+// The marker of the first selected sample as the view draws it.
+void TestSolutionSurfaces::markerDrawsYellowAndLarger()
+{
+    QVERIFY(AddPatch() != -1);
+    auto *filter = new CSolutionDataFilter(m_selectables.back()->GetSelectableId(), true);
+    filter->SetPropertyValue(QStringLiteral("Point1"), QStringLiteral("0, 0, 0"));
+    filter->SetPropertyValue(QStringLiteral("Point2"), QStringLiteral("2, 2, 0"));
+    filter->SelectSamples({2, 3}, -1);
+    CPointDrawable *marker = filter->GetSelectedMarker();
+    QVERIFY(marker);
+
+    UseDisplayLists(false);
+    CPreferences::Instance()->SetRenderScale(1.0);
+    SRecordedProgram recorded;
+    marker->SetGLFunctions(&recorded.gl);
+    marker->Draw(false);
+    const double size = double(CPreferences::Instance()->GetInt64(QStringLiteral("Display.PointSize"), 8) + 5);
+    QVector<QVector<double>> sizes;
+    for (const SGLCall &call : recorded.gl.CallsNamed("glPointSize"))
+        sizes << call.numbers;
+    QCOMPARE(sizes, QVector<QVector<double>>({{size}}));
+    const QVector<double> yellow{double(recorded.program.GetLocation(SurfaceUniform_ConstColor)), 1, 1, 0, 1};
+    bool drawnYellow = false;
+    for (const SGLCall &call : recorded.gl.CallsNamed("glUniform4f"))
+        drawnYellow = drawnYellow || call.numbers == yellow;
+    QVERIFY(drawnYellow);
+    QCOMPARE(marker->GetPoint(), DVector3D(1, 1, 0));
+    // The marker's buffers go back through the recorder while it lives.
+    m_manager->DeleteDataFilter(filter->GetId());
 }
 
 QTEST_MAIN(TestSolutionSurfaces)
