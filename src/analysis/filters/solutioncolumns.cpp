@@ -3,15 +3,12 @@
 #include "analysis/filters/solutiondatafilter.h"
 
 #include "analysis/filters/arclengths.h"
-#include "analysis/filters/releasedisposables.h"
+#include "analysis/filters/solutionreadcache.h"
 #include "core/namelists.h"
 #include "core/simulation.h"
 #include "frame/simulationmanager.h"
-#include "solution/solution.h"
-#include "solution/solutionmanager.h"
 
 #include <QDataStream>
-#include <QHash>
 #include <QIODevice>
 
 namespace
@@ -147,12 +144,8 @@ double CSolutionDataFilter::GetValue(qint64 sample, qint64 column) const
     }
     if (column < 1)
         return kDataFilterNoValue;
-    const double t = GetSampleTime(sample);
-    ReleaseDisposables held;
-    ISolution *solution = CSolutionManager::Instance()->GetSolution(column, GetSimulationId(), GetItemId(), t, IVector3D(1, 1, 1),
-                                                         IVector3D(32000, 32000, 32000));
-    held.Add(solution);
-    return LineValue(sample, column, t, solution);
+    CSolutionReadCache cache(GetSimulationId());
+    return LineValue(sample, column, GetSampleTime(sample), cache);
 }
 
 QVector<double> CSolutionDataFilter::GetColumnValuesInRange(qint64 column, const QPoint &range,
@@ -168,9 +161,8 @@ QVector<double> CSolutionDataFilter::GetColumnValuesInRange(qint64 column, const
         }
         return values;
     }
-    // One solution per sampled time for the whole read.
-    ReleaseDisposables held;
-    QHash<qint64, ISolution *> solutions;
+    // One solution per item and sampled time for the whole read.
+    CSolutionReadCache cache(GetSimulationId());
     for (qint64 s = range.x(); s <= range.y(); ++s) {
         if (skipped(s))
             continue;
@@ -178,16 +170,7 @@ QVector<double> CSolutionDataFilter::GetColumnValuesInRange(qint64 column, const
             values.append(kDataFilterNoValue);
             continue;
         }
-        const qint64 timeIndex = m_samplesPerTime < 1 ? -1 : s / m_samplesPerTime;
-        const double t = GetSampleTime(s);
-        auto found = solutions.find(timeIndex);
-        if (found == solutions.end()) {
-            ISolution *solution = CSolutionManager::Instance()->GetSolution(
-                column, GetSimulationId(), GetItemId(), t, IVector3D(1, 1, 1), IVector3D(32000, 32000, 32000));
-            held.Add(solution);
-            found = solutions.insert(timeIndex, solution);
-        }
-        values.append(LineValue(s, column, t, found.value()));
+        values.append(LineValue(s, column, GetSampleTime(s), cache));
     }
     return values;
 }

@@ -19,6 +19,7 @@ class CLineDrawable;
 class CPlaneIntersector;
 class CPointCloudDrawable;
 class CPointDrawable;
+class CSolutionReadCache;
 class ISolution;
 
 class CSolutionDataFilter : public CDataFilter
@@ -101,6 +102,10 @@ public:
     static double GetCoordinateSurfaceValue(const CPlaneIntersector &cut, qint64 k, qint64 variableId,
                                             qint64 simulationId, qint64 viewerId, qint64 fallbackItemId,
                                             double time);
+    // As above, fetching solutions through cache (one per item and time).
+    static double GetCoordinateSurfaceValue(const CPlaneIntersector &cut, qint64 k, qint64 variableId,
+                                            qint64 simulationId, qint64 viewerId, qint64 fallbackItemId,
+                                            double time, CSolutionReadCache &cache);
 
 public slots:
     void SlotSimulationTimeChanged(qint64 viewerId, qint64 simulationId);
@@ -124,9 +129,9 @@ private:
     void CollectSourceGeometry(QVector<qint64> &extractedNodeIds);
     // The section whose cut the line reads, or null.
     const CPlaneIntersector *SourceCut() const;
-    // A variable's value at a line sample; solution: the variable's at the
-    // sample's time (null: none), fetched by the caller.
-    double LineValue(qint64 sample, qint64 variableId, double time, ISolution *solution) const;
+    // A variable's value at a line sample at time, its solutions fetched
+    // through cache.
+    double LineValue(qint64 sample, qint64 variableId, double time, CSolutionReadCache &cache) const;
 
     bool m_busy = false;
     bool m_computingIntersection = false;

@@ -6,6 +6,7 @@
 
 #include "analysis/filters/arclengths.h"
 #include "analysis/filters/releasedisposables.h"
+#include "analysis/filters/solutionreadcache.h"
 #include "core/dataproperty.h"
 #include "core/item.h"
 #include "core/selectableinterface.h"
@@ -32,16 +33,6 @@ const IVector3D kSamplingCornerB(32000, 32000, 32000);
 // The top of the "NumSamples" spin box.
 constexpr qint64 kMaxLineSamples = 10000;
 
-ISolution *FetchSamplingSolution(qint64 variableId, qint64 simulationId, qint64 itemId, double time,
-                                 ReleaseDisposables &held)
-{
-    ISolution *solution =
-        CSolutionManager::Instance()->GetSolution(variableId, simulationId, itemId, time, kSamplingCornerA,
-                                                  kSamplingCornerB);
-    held.Add(solution);
-    return solution;
-}
-
 // The value at a cut edge end: (i, j, k) of a structured solution, the node
 // number in the first component otherwise.
 double SamplingNodeValue(ISolution &solution, const IVector3D &node)
@@ -51,6 +42,22 @@ double SamplingNodeValue(ISolution &solution, const IVector3D &node)
     return solution.GetValue(node.x);
 }
 } // namespace
+
+ISolution *CSolutionReadCache::Get(qint64 variableId, qint64 itemId, double time)
+{
+    // 0.0 and -0.0 are one time.
+    const double t = time == 0.0 ? 0.0 : time;
+    SKey key{variableId, itemId, 0};
+    std::memcpy(&key.timeBits, &t, sizeof key.timeBits);
+    const auto found = m_solutions.constFind(key);
+    if (found != m_solutions.constEnd())
+        return found.value();
+    ISolution *solution = CSolutionManager::Instance()->GetSolution(variableId, m_simulationId, itemId, time,
+                                                                    kSamplingCornerA, kSamplingCornerB);
+    m_held.Add(solution);
+    m_solutions.insert(key, solution);
+    return solution;
+}
 
 // ---- The line ------------------------------------------------------------------
 
@@ -223,6 +230,14 @@ double CSolutionDataFilter::GetCoordinateSurfaceValue(const CPlaneIntersector &c
                                                       qint64 simulationId, qint64 viewerId, qint64 fallbackItemId,
                                                       double time)
 {
+    CSolutionReadCache cache(simulationId);
+    return GetCoordinateSurfaceValue(cut, k, variableId, simulationId, viewerId, fallbackItemId, time, cache);
+}
+
+double CSolutionDataFilter::GetCoordinateSurfaceValue(const CPlaneIntersector &cut, qint64 k, qint64 variableId,
+                                                      qint64 simulationId, qint64 viewerId, qint64 fallbackItemId,
+                                                      double time, CSolutionReadCache &cache)
+{
     const QVector<QVector<DVector3D>> &points = cut.GetPoints();
     const QVector<qint64> &subjects = cut.GetItems();
     int j = 0;
@@ -239,8 +254,7 @@ double CSolutionDataFilter::GetCoordinateSurfaceValue(const CPlaneIntersector &c
     const qint64 subjectId = j >= 0 && j < subjects.size() ? subjects.at(j) : -1;
     const ISelectable *subject = CSelectableManager::Instance()->GetSelectable(viewerId, simulationId, subjectId);
     const qint64 itemId = subject ? subject->GetItemId() : fallbackItemId;
-    ReleaseDisposables held;
-    ISolution *solution = FetchSamplingSolution(variableId, simulationId, itemId, time, held);
+    ISolution *solution = cache.Get(variableId, itemId, time);
     if (!solution || j >= points.size() || local < 0 || local >= points.at(j).size())
         return kDataFilterNoValue;
     const QVector<IVector3D> &first = cut.GetNodesA().value(j);
@@ -253,13 +267,16 @@ double CSolutionDataFilter::GetCoordinateSurfaceValue(const CPlaneIntersector &c
            + f * SamplingNodeValue(*solution, first.at(int(local)));
 }
 
-double CSolutionDataFilter::LineValue(qint64 sample, qint64 variableId, double time, ISolution *solution) const
+double CSolutionDataFilter::LineValue(qint64 sample, qint64 variableId, double time,
+                                      CSolutionReadCache &cache) const
 {
     const int s = int(sample);
     const CPlaneIntersector *cut = m_coordinateSurfaceSource ? SourceCut() : nullptr;
     const auto g = [&](qint64 k) {
-        return GetCoordinateSurfaceValue(*cut, k, variableId, GetSimulationId(), GetViewerId(), GetItemId(), time);
+        return GetCoordinateSurfaceValue(*cut, k, variableId, GetSimulationId(), GetViewerId(), GetItemId(), time,
+                                         cache);
     };
+    ISolution *solution = cut ? nullptr : cache.Get(variableId, GetItemId(), time);
     const auto nodeOf = [this](qint64 k) { return k >= 0 && k < m_sourceNodeIds.size() ? m_sourceNodeIds.at(int(k)) : -1; };
     if (s < m_stencils.triangles.size() && m_stencils.triangles.at(s).found) {
         const TriangleStencil &stencil = m_stencils.triangles.at(s);
