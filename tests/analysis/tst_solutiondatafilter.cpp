@@ -47,6 +47,7 @@ private slots:
     void twoSamplesAreTheEndPoints();
     void samplesOnNodesReadTheField();
     void unboundStepsCopyTheSamples();
+    void storedSampleCountIsBounded();
     void filterTypeColumnReadsSeven();
     void columns();
     void timeColumnsOnlyWithSeveralSteps();
@@ -228,6 +229,18 @@ void TestSolutionDataFilter::unboundStepsCopyTheSamples()
     // The view's time no longer moves the samples.
     CSimulationManager::Instance()->SetSimulationTime(kSolutionViewer, Simulation(), 1.0);
     QCOMPARE(filter->GetTotalSamples(), qint64(9));
+}
+
+// A count from a damaged file is held to the sheet's largest.
+void TestSolutionDataFilter::storedSampleCountIsBounded()
+{
+    CSolutionDataFilter *filter = MakeFilter();
+    SetLine(*filter, DVector3D(0, 0, 0), DVector3D(4, 0, 0));
+    filter->SetPropertyInt(QStringLiteral("NumSamples"), 4000000000LL);
+    QCOMPARE(filter->GetTotalSamples(), qint64(10000));
+    QCOMPARE(filter->GetSamplePoints().last(), DVector3D(4, 0, 0));
+    filter->SetPropertyInt(QStringLiteral("NumSamples"), -7);
+    QCOMPARE(filter->GetTotalSamples(), qint64(0));
 }
 
 void TestSolutionDataFilter::filterTypeColumnReadsSeven()
