@@ -480,6 +480,11 @@ void TestSolutionDataFilter::loadShowsTheItemGrid()
     QVERIFY(std::isnan(restored->GetPoint1().x));
     QCOMPARE(restored->GetPropertyString(QStringLiteral("Point1"), QString()), QStringLiteral("0.5, 0, 0"));
     QCOMPARE(restored->GetRangeFilterColumnIds(), QVector<qint64>({m_field}));
+    // Until both points are picked or typed again, a change leaves no sample.
+    restored->SetPropertyInt(QStringLiteral("NumSamples"), 3);
+    QCOMPARE(restored->GetTotalSamples(), qint64(0));
+    QCOMPARE(restored->GetValue(0, -5), 999999.0);
+    QVERIFY(restored->GetSelectedSamples().isEmpty());
     // A restored filter takes any picked point.
     restored->OnPropertyButtonClicked(QStringLiteral("Point1"));
     restored->PointPicked(DVector3D(100, 0, 0), IVector3D());
