@@ -55,7 +55,7 @@ public:
     // the source's box is ignored and the pick goes on.
     void PointPicked(DVector3D point, IVector3D indices) override;
 
-    // 0 idle, 0 or 1 while a pick waits for Point1 or Point2.
+    // -1 idle, 0 or 1 while a pick waits for Point1 or Point2.
     qint64 GetPickMode() const { return m_pickMode; }
     const DVector3D &GetPoint1() const { return m_point1; }
     const DVector3D &GetPoint2() const { return m_point2; }
@@ -114,7 +114,6 @@ public slots:
 protected:
     void UpdateDrawables();
     bool IsBusy() const { return m_busy; }
-    const QVector<qint64> &GetSampleIdsRef() const { return m_sampleIds; }
 
 private:
     void Construct(bool registerFilter);
