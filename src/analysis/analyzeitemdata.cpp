@@ -5,6 +5,7 @@
 #include "analysis/filters/datafilter.h"
 #include "analysis/filters/datafilterdialogs.h"
 #include "analysis/filters/datafilterlinks.h"
+#include "analysis/filters/solutiondatafilter.h"
 #include "analysis/filters/tabulardatafilter.h"
 #include "core/selectableinterface.h"
 #include "frame/itempanelpayload.h"
@@ -29,6 +30,8 @@ QMap<int, AddDataFilterMaker> &AddDataMakers()
          [](qint64 selectableId) -> CDataFilter * { return new CCoordinateLineDataFilter(selectableId, true); }},
         {DataFilter_Tabular,
          [](qint64 selectableId) -> CDataFilter * { return new CTabularDataFilter(selectableId, true); }},
+        {DataFilter_Solution,
+         [](qint64 selectableId) -> CDataFilter * { return new CSolutionDataFilter(selectableId, true); }},
     };
     return makers;
 }

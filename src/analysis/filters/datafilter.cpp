@@ -411,6 +411,13 @@ void CDataFilter::RequestPick(const QString &target, qint64 component)
     emit SignalMouseClickReceiver(this);
 }
 
+void CDataFilter::CancelPick()
+{
+    m_pickTarget.clear();
+    m_pickComponent = -1;
+    emit SignalMouseClickReceiver(nullptr);
+}
+
 void CDataFilter::PointPicked(DVector3D point, IVector3D)
 {
     const QString target = m_pickTarget;

@@ -240,6 +240,9 @@ protected:
     // Asks for the next picked point: it fills the property target, whole
     // (component -1) or one coordinate (0, 1, 2).
     void RequestPick(const QString &target, qint64 component);
+    // Ends a pending pick unfilled: no target, and the view learns that no
+    // one waits for a point.
+    void CancelPick();
     const QString &GetPickTarget() const { return m_pickTarget; }
 
     // Sample times, shared by the kinds that sample one or several steps

@@ -1,0 +1,120 @@
+// LIBS: vorna_analysis
+// The solution filter's stencils on the surfaces of compare_solutionline_vtk.py:
+// 10,000 samples along a line over a wavy sheet of 2 million triangles
+// (1000 x 1000 quads, each split in two), each tied to the triangle that
+// holds its projection; and 10,000 samples taking their 4 nearest among
+// 10^6 scattered points, without triangles. Both sides lay out the same
+// points from the same formulas.
+#include "analysis/filters/surfacestencils.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr int kSheetCells = 1000;
+constexpr int kSamples = 10000;
+constexpr int kCloudPoints = 1000000;
+
+double SheetHeight(double x, double y)
+{
+    return 0.05 * std::sin(6.0 * x) * std::cos(6.0 * y);
+}
+
+struct SSheet
+{
+    QVector<DVector3D> points;
+    QVector<SSourceTriangle> triangles;
+};
+
+const SSheet &Sheet()
+{
+    static const SSheet sheet = [] {
+        SSheet s;
+        const int n = kSheetCells + 1;
+        s.points.reserve(n * n);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const double x = double(i) / kSheetCells, y = double(j) / kSheetCells;
+                s.points.append(DVector3D(x, y, SheetHeight(x, y)));
+            }
+        s.triangles.reserve(2 * kSheetCells * kSheetCells);
+        for (int j = 0; j < kSheetCells; ++j)
+            for (int i = 0; i < kSheetCells; ++i) {
+                const qint64 v00 = qint64(j) * n + i, v10 = v00 + 1, v01 = v00 + n, v11 = v01 + 1;
+                s.triangles.append(SSourceTriangle{v00, v10, v11, -1});
+                s.triangles.append(SSourceTriangle{v00, v11, v01, -1});
+            }
+        return s;
+    }();
+    return sheet;
+}
+
+QVector<DVector3D> LineSamples()
+{
+    QVector<DVector3D> samples;
+    for (int i = 0; i < kSamples; ++i) {
+        const double s = double(i) / (kSamples - 1);
+        const double x = 0.013 + 0.974 * s, y = 0.021 + 0.958 * s;
+        samples.append(DVector3D(x, y, SheetHeight(x, y)));
+    }
+    return samples;
+}
+
+// The additive recurrence of compare_solutionline_vtk.py.
+double Fraction(double v)
+{
+    return v - std::floor(v);
+}
+
+QVector<DVector3D> CloudPoints(int count, double offset)
+{
+    QVector<DVector3D> points;
+    points.reserve(count);
+    for (int k = 0; k < count; ++k) {
+        const double t = double(k) + offset;
+        points.append(DVector3D(Fraction(t * 0.6180339887498949), Fraction(t * 0.7548776662466927),
+                                Fraction(t * 0.5698402909980532)));
+    }
+    return points;
+}
+
+void BM_TriangleStencils(benchmark::State &state)
+{
+    const SSheet &sheet = Sheet();
+    const QVector<DVector3D> samples = LineSamples();
+    qint64 found = 0;
+    for (auto _ : state) {
+        const SSampleStencils stencils = CSurfaceStencilBuilder(sheet.points, sheet.triangles).Build(samples);
+        found = 0;
+        for (const TriangleStencil &t : stencils.triangles)
+            found += t.found ? 1 : 0;
+        benchmark::DoNotOptimize(stencils);
+    }
+    state.counters["found"] = double(found);
+    state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_TriangleStencils)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_NearestPointStencils(benchmark::State &state)
+{
+    const QVector<DVector3D> cloud = CloudPoints(kCloudPoints, 0.5);
+    const QVector<DVector3D> samples = CloudPoints(kSamples, 0.25 + kCloudPoints);
+    const QVector<SSourceTriangle> none;
+    double checksum = 0.0;
+    for (auto _ : state) {
+        const SSampleStencils stencils = CSurfaceStencilBuilder(cloud, none).Build(samples);
+        checksum = 0.0;
+        for (const QVector<SPointWeight> &stencil : stencils.points)
+            for (const SPointWeight &entry : stencil)
+                checksum += double(entry.point);
+        benchmark::DoNotOptimize(stencils);
+    }
+    state.counters["index_sum"] = checksum;
+    state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_NearestPointStencils)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();

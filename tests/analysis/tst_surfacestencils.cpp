@@ -1,0 +1,404 @@
+// The stencils a sample takes from a source surface: barycentric weights and
+// their clamping, the triangle search and the nearest-point fallback.
+
+#include "analysis/filters/surfacestencils.h"
+
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// The right triangle a (0, 0, 0), b (2, 0, 0), c (0, 2, 0).
+const DVector3D kStencilA(0, 0, 0);
+const DVector3D kStencilB(2, 0, 0);
+const DVector3D kStencilC(0, 2, 0);
+
+bool StencilNear(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-12;
+}
+
+// Two triangles over the unit square, split along its diagonal, at z = 0.
+QVector<DVector3D> SquarePoints()
+{
+    return {DVector3D(0, 0, 0), DVector3D(1, 0, 0), DVector3D(1, 1, 0), DVector3D(0, 1, 0)};
+}
+
+QVector<SSourceTriangle> SquareTriangles()
+{
+    return {SSourceTriangle{0, 1, 2, -1}, SSourceTriangle{0, 2, 3, -1}};
+}
+
+// The stencils by the plain rules, one triangle and one point at a time,
+// with the free functions: what the builder must give to the last bit.
+SSampleStencils PlainStencils(const QVector<DVector3D> &points, const QVector<SSourceTriangle> &triangles,
+                              const QVector<DVector3D> &samples)
+{
+    SSampleStencils out;
+    const qint64 n = points.size();
+    const auto usable = [&](qint64 j) {
+        const SSourceTriangle &t = triangles.at(int(j));
+        return t.a >= 0 && t.b >= 0 && t.c >= 0 && t.a < n && t.b < n && t.c < n;
+    };
+    qint64 previous = -1;
+    for (int i = 0; i < samples.size(); ++i) {
+        const DVector3D &p = samples.at(i);
+        TriangleStencil stencil;
+        double wb = 0, wc = 0, wa = 0;
+        const auto corner = [&](qint64 k) { return points.at(int(k)); };
+        if (i >= 1 && previous >= 0 && usable(previous)) {
+            const SSourceTriangle &t = triangles.at(int(previous));
+            if (ComputeBarycentric(p, corner(t.a), corner(t.b), corner(t.c), wb, wc, wa))
+                stencil = TriangleStencil{previous, wb, wc, wa, true};
+        }
+        double best = std::numeric_limits<double>::max();
+        for (qint64 j = 0; !stencil.found && j < triangles.size(); ++j) {
+            if (!usable(j))
+                continue;
+            const SSourceTriangle &t = triangles.at(int(j));
+            if (ComputeBarycentric(p, corner(t.a), corner(t.b), corner(t.c), wb, wc, wa)) {
+                stencil = TriangleStencil{j, wb, wc, wa, true};
+                break;
+            }
+        }
+        if (!stencil.found) {
+            TriangleStencil nearest;
+            for (qint64 j = 0; j < triangles.size(); ++j) {
+                if (!usable(j))
+                    continue;
+                const SSourceTriangle &t = triangles.at(int(j));
+                ComputeBarycentric(p, corner(t.a), corner(t.b), corner(t.c), wb, wc, wa);
+                if (wa == 0.0 && wb == 0.0 && wc == 0.0)
+                    continue;
+                const double d2 = ClosestPointOnTriangle(p, corner(t.a), corner(t.b), corner(t.c), wb, wc, wa);
+                if (d2 < best) {
+                    best = d2;
+                    nearest = TriangleStencil{j, wb, wc, wa, true};
+                }
+            }
+            stencil = nearest;
+        }
+        if (stencil.found)
+            previous = stencil.triangle;
+        out.triangles.append(stencil);
+        QVector<SPointWeight> weights;
+        bool exact = false;
+        if (!stencil.found && n > 0) {
+            std::vector<std::pair<double, qint64>> order;
+            for (qint64 k = 0; k < n; ++k) {
+                const DVector3D d = points.at(int(k)) - p;
+                order.push_back({d.x * d.x + d.y * d.y + d.z * d.z, k});
+            }
+            std::sort(order.begin(), order.end());
+            double sum = 0.0;
+            for (qint64 k = 0; k < std::min<qint64>(n, 4); ++k) {
+                if (order[size_t(k)].first < 1e-12) {
+                    exact = true;
+                    weights = {SPointWeight{order[size_t(k)].second, 1.0}};
+                    break;
+                }
+                weights.append(SPointWeight{order[size_t(k)].second, 1.0 / std::sqrt(order[size_t(k)].first)});
+                sum += weights.last().weight;
+            }
+            if (!exact && sum > 0.0) {
+                for (SPointWeight &w : weights)
+                    w.weight /= sum;
+            }
+        }
+        out.points.append(weights);
+        out.exact.append(exact);
+    }
+    return out;
+}
+} // namespace
+
+class TestSurfaceStencils : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void barycentric_data();
+    void barycentric();
+    void clamped_data();
+    void clamped();
+    void degenerateTriangleGivesZeroWeights();
+    void nearestPoints_data();
+    void nearestPoints();
+    void samplesOnAPatchFindTheirTriangle();
+    void sampleBesideThePatchTakesTheNearestTriangle();
+    void degenerateTriangleNeverWinsTheNearestSearch();
+    void lowestIndexWinsATie();
+    void trianglesWithIndicesOutsideAreSkipped();
+    void sameAsAPlainScan_data();
+    void sameAsAPlainScan();
+};
+
+void TestSurfaceStencils::barycentric_data()
+{
+    QTest::addColumn<DVector3D>("p");
+    QTest::addColumn<bool>("inside");
+    QTest::addColumn<double>("wa");
+    QTest::addColumn<double>("wb");
+    QTest::addColumn<double>("wc");
+    QTest::newRow("centroid") << DVector3D(2.0 / 3, 2.0 / 3, 0) << true << 1.0 / 3 << 1.0 / 3 << 1.0 / 3;
+    QTest::newRow("inside") << DVector3D(0.5, 0.25, 0) << true << 0.625 << 0.25 << 0.125;
+    QTest::newRow("above the plane projects") << DVector3D(0.5, 0.25, 7) << true << 0.625 << 0.25 << 0.125;
+    QTest::newRow("vertex b") << DVector3D(2, 0, 0) << true << 0.0 << 1.0 << 0.0;
+    QTest::newRow("just outside tolerance") << DVector3D(1, -1e-5, 0) << false << 0.5 + 5e-6 << 0.5 << -5e-6;
+    QTest::newRow("within tolerance") << DVector3D(1, -1e-7, 0) << true << 0.5 + 5e-8 << 0.5 << -5e-8;
+    QTest::newRow("beyond edge bc") << DVector3D(2, 2, 0) << false << -1.0 << 1.0 << 1.0;
+}
+
+void TestSurfaceStencils::barycentric()
+{
+    QFETCH(DVector3D, p);
+    QFETCH(bool, inside);
+    QFETCH(double, wa);
+    QFETCH(double, wb);
+    QFETCH(double, wc);
+    double b = -9, c = -9, a = -9;
+    QCOMPARE(ComputeBarycentric(p, kStencilA, kStencilB, kStencilC, b, c, a), inside);
+    QVERIFY2(StencilNear(a, wa) && StencilNear(b, wb) && StencilNear(c, wc),
+             qPrintable(QStringLiteral("%1 %2 %3").arg(a).arg(b).arg(c)));
+    // The weights rebuild the projection of P.
+    const DVector3D q = kStencilA * a + kStencilB * b + kStencilC * c;
+    QVERIFY(StencilNear(q.x, p.x) && StencilNear(q.y, p.y));
+}
+
+void TestSurfaceStencils::clamped_data()
+{
+    QTest::addColumn<DVector3D>("p");
+    QTest::addColumn<double>("wa");
+    QTest::addColumn<double>("wb");
+    QTest::addColumn<double>("wc");
+    QTest::addColumn<double>("distance");
+    // Beside the middle of edge b-c.
+    QTest::newRow("beside bc") << DVector3D(1.5, 1.5, 0) << 0.0 << 0.5 << 0.5 << 0.5;
+    QTest::newRow("inside, off the plane") << DVector3D(0.5, 0.5, 2) << 0.5 << 0.25 << 0.25 << 4.0;
+    // wb < 0: onto edge a-c by wa / (wa + wc), which is not the foot of the
+    // perpendicular (0, 1, 0).
+    QTest::newRow("beside ac") << DVector3D(-1, 1, 0) << 2.0 / 3 << 0.0 << 1.0 / 3 << 10.0 / 9;
+    // wc < 0: onto edge a-b by wa / (wa + wb).
+    QTest::newRow("beside ab") << DVector3D(1, -1, 0) << 2.0 / 3 << 1.0 / 3 << 0.0 << 10.0 / 9;
+    // Past vertex b: wa < 0 and wc < 0; wa decides, and t = wb / (wb + wc)
+    // is limited to 1, giving the vertex b.
+    QTest::newRow("past b, wa first") << DVector3D(4, -1, 0) << 0.0 << 1.0 << 0.0 << 5.0;
+    // Past a: wb and wc both negative, wa > 1; wb decides (wa / (wa + wc)
+    // above 1 is limited to 1).
+    QTest::newRow("past a, wb first") << DVector3D(-1, -1, 0) << 1.0 << 0.0 << 0.0 << 2.0;
+}
+
+void TestSurfaceStencils::clamped()
+{
+    QFETCH(DVector3D, p);
+    QFETCH(double, wa);
+    QFETCH(double, wb);
+    QFETCH(double, wc);
+    QFETCH(double, distance);
+    double b = 0, c = 0, a = 0;
+    const double d2 = ClosestPointOnTriangle(p, kStencilA, kStencilB, kStencilC, b, c, a);
+    QVERIFY2(StencilNear(a, wa) && StencilNear(b, wb) && StencilNear(c, wc),
+             qPrintable(QStringLiteral("%1 %2 %3").arg(a).arg(b).arg(c)));
+    QVERIFY2(StencilNear(d2, distance), qPrintable(QString::number(d2)));
+}
+
+void TestSurfaceStencils::degenerateTriangleGivesZeroWeights()
+{
+    // Three points on one line: no area, so |D| is zero.
+    double b = 5, c = 5, a = 5;
+    QVERIFY(!ComputeBarycentric(DVector3D(1, 0, 0), DVector3D(0, 0, 0), DVector3D(1, 0, 0), DVector3D(2, 0, 0), b,
+                                c, a));
+    QCOMPARE(a, 0.0);
+    QCOMPARE(b, 0.0);
+    QCOMPARE(c, 0.0);
+    // A tiny but true triangle (|D| about 1e-16) is degenerate as well.
+    QVERIFY(!ComputeBarycentric(DVector3D(0, 0, 0), DVector3D(0, 0, 0), DVector3D(1e-4, 0, 0),
+                                DVector3D(0, 1e-4, 0), b, c, a));
+}
+
+void TestSurfaceStencils::nearestPoints_data()
+{
+    QTest::addColumn<QVector<DVector3D>>("points");
+    QTest::addColumn<DVector3D>("sample");
+    QTest::addColumn<bool>("exact");
+    QTest::addColumn<QVector<qint64>>("indices");
+    QTest::addColumn<QVector<double>>("weights");
+    QTest::newRow("distances 1 and 3")
+        << QVector<DVector3D>{DVector3D(3, 0, 0), DVector3D(0, 1, 0)} << DVector3D(0, 0, 0) << false
+        << QVector<qint64>{1, 0} << QVector<double>{0.75, 0.25};
+    QTest::newRow("within 1e-6 of a node")
+        << QVector<DVector3D>{DVector3D(0, 0, 0), DVector3D(1, 0, 0), DVector3D(2, 0, 0)}
+        << DVector3D(1 + 5e-7, 0, 0) << true << QVector<qint64>{1} << QVector<double>{1.0};
+    QTest::newRow("just beyond 1e-6")
+        << QVector<DVector3D>{DVector3D(0, 0, 0), DVector3D(1, 0, 0)} << DVector3D(1, 2e-6, 0) << false
+        << QVector<qint64>{1, 0} << QVector<double>{1.0 / 2e-6 / (1.0 / 2e-6 + 1.0), 1.0 / (1.0 / 2e-6 + 1.0)};
+    // Only the four nearest of six count.
+    QTest::newRow("four of six")
+        << QVector<DVector3D>{DVector3D(10, 0, 0), DVector3D(1, 0, 0), DVector3D(0, 2, 0), DVector3D(0, 0, 4),
+                              DVector3D(9, 9, 9), DVector3D(-8, 0, 0)}
+        << DVector3D(0, 0, 0) << false << QVector<qint64>{1, 2, 3, 5}
+        << QVector<double>{8.0 / 15, 4.0 / 15, 2.0 / 15, 1.0 / 15};
+}
+
+void TestSurfaceStencils::nearestPoints()
+{
+    QFETCH(QVector<DVector3D>, points);
+    QFETCH(DVector3D, sample);
+    QFETCH(bool, exact);
+    QFETCH(QVector<qint64>, indices);
+    QFETCH(QVector<double>, weights);
+    const QVector<SSourceTriangle> none;
+    const SSampleStencils stencils = CSurfaceStencilBuilder(points, none).Build({sample});
+    QCOMPARE(stencils.triangles.size(), 1);
+    QVERIFY(!stencils.triangles[0].found);
+    QCOMPARE(stencils.exact[0], exact);
+    const QVector<SPointWeight> &stencil = stencils.points[0];
+    QCOMPARE(stencil.size(), indices.size());
+    for (int i = 0; i < stencil.size(); ++i) {
+        QCOMPARE(stencil[i].point, indices[i]);
+        QVERIFY2(std::fabs(stencil[i].weight - weights[i]) <= 1e-12, qPrintable(QString::number(stencil[i].weight)));
+    }
+}
+
+void TestSurfaceStencils::samplesOnAPatchFindTheirTriangle()
+{
+    const QVector<DVector3D> points = SquarePoints();
+    const QVector<SSourceTriangle> triangles = SquareTriangles();
+    const SSampleStencils stencils = CSurfaceStencilBuilder(points, triangles)
+                                         .Build({DVector3D(0.75, 0.25, 0), DVector3D(0.25, 0.75, 0),
+                                                 DVector3D(0.8, 0.1, 0)});
+    QCOMPARE(stencils.triangles[0].triangle, qint64(0));
+    QCOMPARE(stencils.triangles[1].triangle, qint64(1));
+    QCOMPARE(stencils.triangles[2].triangle, qint64(0));
+    for (const TriangleStencil &stencil : stencils.triangles) {
+        QVERIFY(stencil.found);
+        QVERIFY(StencilNear(stencil.wa + stencil.wb + stencil.wc, 1.0));
+    }
+    // (0.25, 0.75) in a (0,0), c (1,1), d (0,1): wb for c is 0.25, wc for d 0.5.
+    QVERIFY(StencilNear(stencils.triangles[1].wb, 0.25));
+    QVERIFY(StencilNear(stencils.triangles[1].wc, 0.5));
+    QVERIFY(stencils.points[0].isEmpty());
+}
+
+// The sample after one inside triangle 0 steps past its edge: the nearest
+// triangle is still triangle 0, not the far one.
+void TestSurfaceStencils::sampleBesideThePatchTakesTheNearestTriangle()
+{
+    const QVector<DVector3D> points{DVector3D(0, 0, 0), DVector3D(1, 0, 0), DVector3D(0, 1, 0),
+                                    DVector3D(10, 0, 0), DVector3D(11, 0, 0), DVector3D(10, 1, 0)};
+    const QVector<SSourceTriangle> triangles{SSourceTriangle{0, 1, 2, -1}, SSourceTriangle{3, 4, 5, -1}};
+    const SSampleStencils stencils =
+        CSurfaceStencilBuilder(points, triangles).Build({DVector3D(0.2, 0.2, 0), DVector3D(-0.5, 0.2, 0)});
+    QCOMPARE(stencils.triangles[1].triangle, qint64(0));
+    QVERIFY(stencils.triangles[1].found);
+    QVERIFY(StencilNear(stencils.triangles[1].wb, 0.0));
+    QVERIFY(StencilNear(stencils.triangles[1].wc, 0.2 / 1.5));
+    QVERIFY(StencilNear(stencils.triangles[1].wa, 1.3 / 1.5));
+}
+
+void TestSurfaceStencils::degenerateTriangleNeverWinsTheNearestSearch()
+{
+    // Triangle 0 has no area and lies far away; its zero weights would put
+    // it at the origin, right beside the sample.
+    const QVector<DVector3D> points{DVector3D(5, 5, 5), DVector3D(6, 6, 6), DVector3D(7, 7, 7),
+                                    DVector3D(10, 0, 0), DVector3D(11, 0, 0), DVector3D(10, 1, 0)};
+    const QVector<SSourceTriangle> triangles{SSourceTriangle{0, 1, 2, -1}, SSourceTriangle{3, 4, 5, -1}};
+    const SSampleStencils stencils = CSurfaceStencilBuilder(points, triangles).Build({DVector3D(0.1, 0, 0)});
+    QCOMPARE(stencils.triangles[0].triangle, qint64(1));
+    QVERIFY(StencilNear(stencils.triangles[0].wa, 1.0));
+
+    // Only degenerate triangles: no triangle, the nearest points instead.
+    const QVector<SSourceTriangle> flat{SSourceTriangle{0, 1, 2, -1}};
+    const SSampleStencils fallback = CSurfaceStencilBuilder(points, flat).Build({DVector3D(0.1, 0, 0)});
+    QVERIFY(!fallback.triangles[0].found);
+    QCOMPARE(fallback.points[0].size(), 4);
+}
+
+void TestSurfaceStencils::lowestIndexWinsATie()
+{
+    // Below the square all three clamp to a squared distance of 1.0625.
+    const QVector<DVector3D> points = SquarePoints();
+    const QVector<SSourceTriangle> triangles{SSourceTriangle{0, 1, 2, -1}, SSourceTriangle{0, 1, 2, -1},
+                                             SSourceTriangle{0, 1, 3, -1}};
+    const SSampleStencils stencils = CSurfaceStencilBuilder(points, triangles).Build({DVector3D(0.5, -1, 0)});
+    QCOMPARE(stencils.triangles[0].triangle, qint64(0));
+    QVERIFY(StencilNear(stencils.triangles[0].wa, 0.25));
+
+    // Inside triangles 1 and 2: the first in index order holds it.
+    const QVector<SSourceTriangle> overlapping{SSourceTriangle{1, 2, 3, -1}, SSourceTriangle{0, 1, 3, -1},
+                                               SSourceTriangle{0, 1, 2, -1}};
+    const SSampleStencils inside = CSurfaceStencilBuilder(points, overlapping).Build({DVector3D(0.6, 0.05, 0)});
+    QCOMPARE(inside.triangles[0].triangle, qint64(1));
+}
+
+void TestSurfaceStencils::trianglesWithIndicesOutsideAreSkipped()
+{
+    const QVector<DVector3D> points = SquarePoints();
+    const QVector<SSourceTriangle> triangles{SSourceTriangle{0, 1, 9, -1}, SSourceTriangle{-1, 1, 2, -1},
+                                             SSourceTriangle{0, 2, 3, -1}};
+    const SSampleStencils stencils = CSurfaceStencilBuilder(points, triangles).Build({DVector3D(0.9, 0.1, 0)});
+    QCOMPARE(stencils.triangles[0].triangle, qint64(2));
+}
+
+void TestSurfaceStencils::sameAsAPlainScan_data()
+{
+    QTest::addColumn<int>("pointCount");
+    QTest::addColumn<int>("triangleCount");
+    QTest::addColumn<unsigned>("seed");
+    QTest::newRow("points only") << 500 << 0 << 3u;
+    QTest::newRow("fewer points than four") << 3 << 0 << 4u;
+    QTest::newRow("a wavy sheet") << 400 << 700 << 5u;
+    QTest::newRow("scattered triangles") << 300 << 90 << 6u;
+}
+
+// Random surfaces and samples, some on nodes, some off the surface: the
+// builder's prepared triangles and its point tree change nothing.
+void TestSurfaceStencils::sameAsAPlainScan()
+{
+    QFETCH(int, pointCount);
+    QFETCH(int, triangleCount);
+    QFETCH(unsigned, seed);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    QVector<DVector3D> points;
+    for (int k = 0; k < pointCount; ++k) {
+        const double x = unit(random) * 4.0, y = unit(random) * 4.0;
+        points << DVector3D(x, y, 0.3 * std::sin(x) * std::cos(y) + 0.05 * unit(random));
+    }
+    QVector<SSourceTriangle> triangles;
+    std::uniform_int_distribution<qint64> pick(0, pointCount - 1);
+    for (int j = 0; j < triangleCount; ++j)
+        triangles << SSourceTriangle{pick(random), pick(random), pick(random), -1};
+    if (triangleCount > 0)
+        triangles << SSourceTriangle{0, 0, 1, -1} << SSourceTriangle{0, 1, pointCount, -1};
+    QVector<DVector3D> samples;
+    for (int i = 0; i < 60; ++i) {
+        const double s = double(i) / 59.0;
+        samples << DVector3D(-0.5 + 5.0 * s, 0.2 + 3.0 * s, (i % 3 - 1) * 0.4);
+    }
+    samples << points.first() << points.last();
+
+    const SSampleStencils built = CSurfaceStencilBuilder(points, triangles).Build(samples);
+    const SSampleStencils plain = PlainStencils(points, triangles, samples);
+    for (int i = 0; i < samples.size(); ++i) {
+        const TriangleStencil &a = built.triangles.at(i);
+        const TriangleStencil &b = plain.triangles.at(i);
+        QVERIFY2(a.found == b.found && a.triangle == b.triangle && a.wa == b.wa && a.wb == b.wb && a.wc == b.wc,
+                 qPrintable(QStringLiteral("sample %1: %2 vs %3").arg(i).arg(a.triangle).arg(b.triangle)));
+        QCOMPARE(built.exact.at(i), plain.exact.at(i));
+        QCOMPARE(built.points.at(i).size(), plain.points.at(i).size());
+        for (int e = 0; e < built.points.at(i).size(); ++e) {
+            QCOMPARE(built.points.at(i).at(e).point, plain.points.at(i).at(e).point);
+            QVERIFY(built.points.at(i).at(e).weight == plain.points.at(i).at(e).weight);
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSurfaceStencils)
+#include "tst_surfacestencils.moc"
