@@ -1,6 +1,6 @@
 // The plane-intersect filter over real curvilinear blocks: the sample layout
 // per time slot and cut item, the arc length, the values at the cut points,
-// the hole filter, the reuse of cuts, the slots, and the saved bytes.
+// the hole filter, the reuse of cuts, the sampleSlots, and the saved bytes.
 
 #include "analysis/filters/datafiltermanager.h"
 #include "frame/framedocumenthost.h"
@@ -129,7 +129,7 @@ void TestPlaneIntersectDataFilter::unboundStepsMakeSlots()
 {
     m_blocks->AddBlocks(1, {0.0, 0.5, 1.0, 1.5}, false);
     CPlaneIntersectDataFilter *filter = MakeFilter({m_blocks->SelectableId(1)});
-    CutAtX(*filter, 2.5);
+    CutAtX(*filter, 3.5);
     EditPlaneProperty(*filter, QStringLiteral("BindToCurrentTime"), QStringLiteral("0"));
     EditPlaneProperty(*filter, QStringLiteral("TimeIndexMin"), QStringLiteral("2"));
     EditPlaneProperty(*filter, QStringLiteral("TimeIndexMax"), QStringLiteral("4"));
@@ -142,16 +142,16 @@ void TestPlaneIntersectDataFilter::unboundStepsMakeSlots()
     }
     QCOMPARE(filter->GetTotalSamples(), total);
 
-    const QVector<qint64> &slots = filter->GetSampleTimeSlots();
+    const QVector<qint64> &sampleSlots = filter->GetSampleTimeSlots();
     const QVector<double> arcs = filter->GetArcLengths();
     const QVector<double> steps = filter->GetColumnValues(-8, false);
     const QVector<double> codes = filter->GetColumnValues(-9, false);
     const QVector<double> times = filter->GetColumnValues(-10, false);
-    QCOMPARE(slots.first(), qint64(0));
-    for (int s = 0; s < slots.size(); ++s) {
-        const int slot = int(slots.at(s));
-        QVERIFY(s == 0 || slots.at(s - 1) <= slot);
-        if (s == 0 || slots.at(s - 1) != slot)
+    QCOMPARE(sampleSlots.first(), qint64(0));
+    for (int s = 0; s < sampleSlots.size(); ++s) {
+        const int slot = int(sampleSlots.at(s));
+        QVERIFY(s == 0 || sampleSlots.at(s - 1) <= slot);
+        if (s == 0 || sampleSlots.at(s - 1) != slot)
             QCOMPARE(arcs.at(s), 0.0);
         else
             QVERIFY(arcs.at(s) >= arcs.at(s - 1));
@@ -161,7 +161,7 @@ void TestPlaneIntersectDataFilter::unboundStepsMakeSlots()
         QCOMPARE(filter->GetValue(s, -8), steps.at(s));
     }
     // Every time slot is there.
-    QCOMPARE(slots.last(), qint64(2));
+    QCOMPARE(sampleSlots.last(), qint64(2));
 }
 
 void TestPlaneIntersectDataFilter::arcLengthAcrossCutItems()
@@ -333,7 +333,7 @@ void TestPlaneIntersectDataFilter::cutsAreReused()
 {
     m_blocks->AddBlocks(1, {0.0, 1.0, 2.0, 3.0}, false);
     CPlaneIntersectDataFilter *filter = MakeFilter({m_blocks->SelectableId(1)});
-    CutAtX(*filter, 2.5);
+    CutAtX(*filter, 3.5);
     EditPlaneProperty(*filter, QStringLiteral("BindToCurrentTime"), QStringLiteral("0"));
     EditPlaneProperty(*filter, QStringLiteral("TimeIndexMax"), QStringLiteral("3"));
     QCOMPARE(filter->GetIntersectorCount(), 3);
@@ -387,13 +387,16 @@ void TestPlaneIntersectDataFilter::updatedItemIsCutAgain()
 {
     m_blocks->AddBlocks(2, {0.0}, false);
     CPlaneIntersectDataFilter *filter = MakeFilter({m_blocks->SelectableId(1), m_blocks->SelectableId(2)});
-    CutAtX(*filter, 2.5);
-    const int cuts = m_blocks->Cuts();
+    // Already in the middle: the recentring that follows an update moves
+    // nothing, so only the update itself can ask for a cut.
+    EditPlaneProperty(*filter, QStringLiteral("PlaneNormalCB"), QStringLiteral("0"));
+    const int firstCuts = m_blocks->selectables.at(0)->cuts;
+    const int secondCuts = m_blocks->selectables.at(1)->cuts;
     QSignalSpy data(filter, &CDataFilter::SignalSampleDataChanged);
     CSelectableManager::Instance()->UpdateSelectable(m_blocks->selectables.at(1).get());
-    QVERIFY(data.count() >= 1);
-    QVERIFY(m_blocks->selectables.at(1)->cuts > 0);
-    QVERIFY(m_blocks->Cuts() > cuts);
+    QCOMPARE(data.count(), 1);
+    QCOMPARE(m_blocks->selectables.at(1)->cuts, secondCuts + 1);
+    QCOMPARE(m_blocks->selectables.at(0)->cuts, firstCuts);
     const QPair<double, double> range = filter->GetIntersector(0)->GetPlaneRange(DVector3D(1, 0, 0));
     QVERIFY(PlaneNear(filter->GetPropertyDouble(QStringLiteral("PlaneValue"), -1.0),
                       0.5 * (range.first + range.second)));
@@ -452,7 +455,7 @@ void TestPlaneIntersectDataFilter::saveAndLoad()
                                    }}});
     CPlaneIntersectDataFilter *filter = MakeFilter({m_blocks->SelectableId(2), m_blocks->SelectableId(1)});
     CutAtX(*filter, 2.5);
-    filter->SetColumnRange(m_blocks->fieldId, QPointF(-100.0, 100.0));
+    filter->SetColumnRange(-18, QPointF(0.0, 100.0));
     filter->SetColumnRange(extra.first(), QPointF(0.0, 2.0));
     filter->SetColumnRange(-6, QPointF(-5.0, 50.0));
     filter->SetPropertyValue(QStringLiteral("Name"), QStringLiteral("section"));
@@ -463,7 +466,8 @@ void TestPlaneIntersectDataFilter::saveAndLoad()
     QVERIFY(loaded->Load(bytes, 1.0));
     QCOMPARE(loaded->GetIntersectedItems(), (QVector<qint64>{m_blocks->SelectableId(2), m_blocks->SelectableId(1)}));
     QCOMPARE(loaded->GetPropertyInt(QStringLiteral("IntersectedItems"), -1), qint64(2));
-    QCOMPARE(loaded->GetRangeFilterColumnIds(), (QVector<qint64>{m_blocks->fieldId, -6}));
+    QCOMPARE(loaded->GetRangeFilterColumnIds(), (QVector<qint64>{-18, -6}));
+    QCOMPARE(loaded->GetRangeFilterRanges(), (QVector<QPointF>{QPointF(0.0, 100.0), QPointF(-5.0, 50.0)}));
     QCOMPARE(loaded->GetPropertyString(QStringLiteral("Name"), QString()), QStringLiteral("section"));
     QCOMPARE(loaded->GetRandomKey(), filter->GetRandomKey());
     QCOMPARE(loaded->GetPropertyInt(QStringLiteral("PlaneNormalCB"), -1), qint64(0));

@@ -116,7 +116,7 @@ void TestPlaneIntersectSheet::sheetOfNewFilter()
         QVERIFY(!IsShown(*filter, QLatin1String(name)));
     for (const char *name : {"BindToCurrentTime", "TimeIndexMin", "TimeIndexMax"})
         QCOMPARE(filter->GetProperty(QLatin1String(name)).GetBool(QStringLiteral("IsHiddenData"), false), steps < 2);
-    QCOMPARE(filter->GetPropertyInt(QStringLiteral("TimeIndexMax"), -1), qint64(steps));
+    QCOMPARE(filter->GetPropertyInt(QStringLiteral("TimeIndexMax"), -1), m_blocks->Simulation()->GetTimeStepCount());
     QVERIFY(filter->GetPropertyBool(QStringLiteral("IgnoreHoles"), false));
     QCOMPARE(filter->GetProperty(QStringLiteral("PlaneNormalCB")).GetString(QStringLiteral("Category"), QString()),
              QStringLiteral("Sample Source"));
