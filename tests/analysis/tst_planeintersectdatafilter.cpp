@@ -2,6 +2,7 @@
 // per time slot and cut item, the arc length, the values at the cut points,
 // the hole filter, the reuse of cuts, the sampleSlots, and the saved bytes.
 
+#include "analysis/analyzeitemdata.h"
 #include "analysis/filters/datafiltermanager.h"
 #include "frame/framedocumenthost.h"
 #include "planeintersectfixture.h"
@@ -55,6 +56,7 @@ private slots:
     void cutBytesRefused();
     void defaultItemsOfSimulation();
     void registersWhenWhole();
+    void madeForDroppedSelectables();
 
 private:
     CPlaneIntersectDataFilter *MakeFilter(const QVector<qint64> &items);
@@ -522,6 +524,29 @@ void TestPlaneIntersectDataFilter::registersWhenWhole()
     QVERIFY(ids.isEmpty());
     QVERIFY(filter->GetId() > 0);
     QCOMPARE(m_manager->GetDataFilter(filter->GetId()), filter);
+}
+
+void TestPlaneIntersectDataFilter::madeForDroppedSelectables()
+{
+    m_blocks->AddBlocks(2, {0.0}, false);
+    const AddDataFilterMaker makeOne = GetAddDataFilterMaker(DataFilter_PlaneIntersect);
+    QVERIFY(makeOne);
+    auto *one = qobject_cast<CPlaneIntersectDataFilter *>(makeOne(m_blocks->SelectableId(2)));
+    QVERIFY(one);
+    QCOMPARE(one->GetSimulationId(), m_blocks->SimulationId());
+    QCOMPARE(one->GetViewerId(), kPlaneFilterViewer);
+    QCOMPARE(one->GetIntersectedItems(), QVector<qint64>{m_blocks->SelectableId(2)});
+    QCOMPARE(m_manager->GetDataFilter(one->GetId()), one);
+    QVERIFY(!makeOne(-5));
+
+    const PlaneIntersectionFilterMaker makeGroup = GetPlaneIntersectionFilterMaker();
+    QVERIFY(makeGroup);
+    const QVector<qint64> both{m_blocks->SelectableId(1), m_blocks->SelectableId(2)};
+    auto *group =
+        qobject_cast<CPlaneIntersectDataFilter *>(makeGroup(m_blocks->SimulationId(), kPlaneFilterViewer, both));
+    QVERIFY(group);
+    QCOMPARE(group->GetIntersectedItems(), both);
+    QCOMPARE(m_manager->GetDataFilter(group->GetId()), group);
 }
 
 QTEST_MAIN(TestPlaneIntersectDataFilter)
