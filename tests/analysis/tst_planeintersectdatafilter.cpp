@@ -57,6 +57,7 @@ private slots:
     void defaultItemsOfSimulation();
     void registersWhenWhole();
     void madeForDroppedSelectables();
+    void simulationGone();
 
 private:
     CPlaneIntersectDataFilter *MakeFilter(const QVector<qint64> &items);
@@ -547,6 +548,30 @@ void TestPlaneIntersectDataFilter::madeForDroppedSelectables()
     QVERIFY(group);
     QCOMPARE(group->GetIntersectedItems(), both);
     QCOMPARE(m_manager->GetDataFilter(group->GetId()), group);
+}
+
+void TestPlaneIntersectDataFilter::simulationGone()
+{
+    m_blocks->AddBlocks(1, {0.0, 1.0}, false);
+    CPlaneIntersectDataFilter *filter = MakeFilter({m_blocks->SelectableId(1)});
+    CutAtX(*filter, 2.5);
+    const qint64 total = filter->GetTotalSamples();
+    QVERIFY(total > 0);
+    const double x = filter->GetValue(0, -5);
+    {
+        // The simulation goes without a word to the filter.
+        const QSignalBlocker quietSimulations(CSimulationManager::Instance());
+        const QSignalBlocker quietSelectables(CSelectableManager::Instance());
+        CSimulationManager::Instance()->RemoveViewer(kPlaneFilterViewer);
+    }
+    QVERIFY(!CSimulationManager::Instance()->GetSimulation(m_blocks->SimulationId()));
+    filter->UpdateSamples();
+    QCOMPARE(filter->GetTotalSamples(), total);
+    QVERIFY(filter->GetColumnValues(-5, false).isEmpty());
+    QCOMPARE(filter->GetValue(0, -8), 999999.0);
+    QCOMPARE(filter->GetValue(0, -9), 999999.0);
+    QCOMPARE(filter->GetValue(0, -10), 0.0);
+    QCOMPARE(filter->GetValue(0, -5), x);
 }
 
 QTEST_MAIN(TestPlaneIntersectDataFilter)
