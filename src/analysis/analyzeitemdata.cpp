@@ -5,6 +5,7 @@
 #include "analysis/filters/datafilter.h"
 #include "analysis/filters/datafilterdialogs.h"
 #include "analysis/filters/datafilterlinks.h"
+#include "analysis/filters/planeintersectdatafilter.h"
 #include "analysis/filters/solutiondatafilter.h"
 #include "analysis/filters/tabulardatafilter.h"
 #include "core/selectableinterface.h"
@@ -32,13 +33,23 @@ QMap<int, AddDataFilterMaker> &AddDataMakers()
          [](qint64 selectableId) -> CDataFilter * { return new CTabularDataFilter(selectableId, true); }},
         {DataFilter_Solution,
          [](qint64 selectableId) -> CDataFilter * { return new CSolutionDataFilter(selectableId, true); }},
+        {DataFilter_PlaneIntersect, [](qint64 selectableId) -> CDataFilter * {
+             const ISelectable *selectable = CSelectableManager::Instance()->GetSelectable(-1, -1, selectableId);
+             if (!selectable)
+                 return nullptr;
+             return new CPlaneIntersectDataFilter(selectable->GetSimulationId(), selectable->GetViewerId(),
+                                                  {selectableId}, true);
+         }},
     };
     return makers;
 }
 
 PlaneIntersectionFilterMaker &PlaneMaker()
 {
-    static PlaneIntersectionFilterMaker maker;
+    static PlaneIntersectionFilterMaker maker = [](qint64 simulationId, qint64 viewerId,
+                                                   const QVector<qint64> &selectableIds) -> CDataFilter * {
+        return new CPlaneIntersectDataFilter(simulationId, viewerId, selectableIds, true);
+    };
     return maker;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The makers with which an analysis item's AddData creates data filters for
-// selectables. The coordinate-line and tabular kinds are built in; the kinds
-// made above this layer (plane intersections, solutions) register theirs.
+// selectables. The coordinate-line, tabular and plane-intersection kinds are
+// built in; the kinds made above this layer register theirs.
 
 #include <QString>
 #include <QVector>

@@ -616,6 +616,11 @@ void ISimulation::FillForceReferenceValues(CDataPack *) {}
 
 void ISimulation::PrepareDataFilter(IForceDataFilter *) {}
 
+QVector<qint64> ISimulation::GetDefaultIntersectedItems(qint64) const
+{
+    return {};
+}
+
 bool ISimulation::HasGradientVariables() const
 {
     return false;

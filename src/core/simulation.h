@@ -192,6 +192,9 @@ public:
     // A new flux or force data filter of this simulation: a kind presets
     // its input variables and reference values. Nothing here.
     virtual void PrepareDataFilter(IForceDataFilter *filter);
+    // The selectables a new plane intersection cuts when it is given none.
+    // None here.
+    virtual QVector<qint64> GetDefaultIntersectedItems(qint64 viewerId) const;
     virtual bool HasGradientVariables() const;
     virtual double GetGamma() const;
     virtual double GetGasConstant() const;

@@ -274,6 +274,11 @@ QByteArray CDataFilter::SaveWithRangeColumns() const
 bool CDataFilter::LoadWithRangeColumns(const QByteArray &bytes, double version)
 {
     QDataStream in(bytes);
+    return LoadWithRangeColumns(in, version);
+}
+
+bool CDataFilter::LoadWithRangeColumns(QDataStream &in, double version)
+{
     QByteArray baseBytes;
     SBaseBytes base;
     if (!BoundedRead::Bytes(in, baseBytes) || !ReadBaseBytes(baseBytes, base))

@@ -34,6 +34,7 @@
 #include <functional>
 
 class CDataSource;
+class QDataStream;
 class ISelectable;
 class ISimulation;
 
@@ -295,6 +296,9 @@ protected:
     // range filter. False, with nothing changed, when the bytes are cut off
     // or corrupted.
     bool LoadWithRangeColumns(const QByteArray &bytes, double version);
+    // The same from a stream, which is left after the last column, where a
+    // kind's own tail follows.
+    bool LoadWithRangeColumns(QDataStream &in, double version);
 
 private:
     // The common part of the saved bytes, read and checked before any of it

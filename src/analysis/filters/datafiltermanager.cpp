@@ -4,6 +4,7 @@
 #include "analysis/filters/fluxdatafilter.h"
 #include "analysis/filters/forcedistributiondatafilter.h"
 #include "analysis/filters/forceintegrationdatafilter.h"
+#include "analysis/filters/planeintersectdatafilter.h"
 #include "analysis/filters/solutiondatafilter.h"
 #include "analysis/filters/tabulardatafilter.h"
 #include "core/boundedread.h"
@@ -66,6 +67,11 @@ CDataFilterManager::CDataFilterManager()
                                           return new CSolutionDataFilter(source.simulationId, source.viewerId,
                                                                          source.itemId, true);
                                       }});
+    // The load that follows restores the items and samples.
+    SetRestorer(DataFilter_PlaneIntersect, {false, [](const SDataFilterSource &source) -> CDataFilter * {
+                                                return new CPlaneIntersectDataFilter(
+                                                    source.simulationId, source.viewerId, {}, true);
+                                            }});
     SetRestorer(DataFilter_ForceDistribution, {false, [](const SDataFilterSource &source) -> CDataFilter * {
                                                    return new CForceDistributionDataFilter(source.simulationId,
                                                                                            source.viewerId, true);
