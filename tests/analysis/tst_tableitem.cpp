@@ -112,6 +112,10 @@ void TestTableItem::setUpAndProperties()
     QCOMPARE(item->GetPropertyInt(QStringLiteral("Format"), -1), qint64(0));
     QCOMPARE(item->GetPropertyInt(QStringLiteral("Digits"), -1), qint64(5));
     QVERIFY(item->GetPropertyBool(QStringLiteral("AutoScrollToSelection"), false));
+    QSignalSpy changed(m_items.get(), &CAnalyzeItemManager::SignalAnalyzeItemPropertyParameterChanged);
+    item->SetPropertyInt(QStringLiteral("Format"), 2);
+    QCOMPARE(item->GetPropertyInt(QStringLiteral("Format"), -1), qint64(2));
+    QCOMPARE(changed.count(), 1);
 }
 
 void TestTableItem::noSourcesHidesEveryColumn()
