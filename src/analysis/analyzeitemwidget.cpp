@@ -95,6 +95,10 @@ void CAnalyzeItemWidget::OnDataSourceChanged(qint64)
 {
 }
 
+void CAnalyzeItemWidget::RefreshHeaders()
+{
+}
+
 void CAnalyzeItemWidget::OnSampleCountChanged(qint64, qint64)
 {
 }

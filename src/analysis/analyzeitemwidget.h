@@ -33,6 +33,8 @@ public:
     // Sent while the source still exists.
     virtual void OnDataSourceRemoved(qint64 index);
     virtual void OnDataSourceChanged(qint64 index);
+    // The item's columns or their headers changed.
+    virtual void RefreshHeaders();
     virtual void OnSampleCountChanged(qint64 index, qint64 count);
     virtual void OnSampleDataChanged(qint64 index);
     // sender: the analysis item whose view made the change, or -1.

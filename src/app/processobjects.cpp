@@ -2,6 +2,7 @@
 
 #include "analysis/analyzeitemmanager.h"
 #include "analysis/filters/datafiltermanager.h"
+#include "analysis/tableitem.h"
 #include "core/debuglog.h"
 #include "core/documenthost.h"
 #include "core/services/taskmanager.h"
@@ -19,6 +20,7 @@
 #include "solution/solutionmanager.h"
 #include "solution/variables/derivedflowvariables.h"
 #include "solution/variables/variablemanager.h"
+#include "ui/analysis/tableitemwidget.h"
 #include "ui/dialogs/colormapdialoghook.h"
 #include "view/shadermanager.h"
 
@@ -67,6 +69,8 @@ void ConstructProcessObjects()
     // Its items hold uses of the filters: made after the filter manager, so
     // destroyed, releasing them, before it.
     CAnalyzeItemManager::Instance();
+    CAnalyzeItemManager::Instance()->SetItemMaker(AnalyzeItem_CustomTable, [] { return new CTableItem(true); });
+    RegisterTableItemWidgetMakers();
     CModuleRegistry::Instance();
     // The colour-bar legends find the drawable they describe through these;
     // the hook wraps them so that a legend opens the colormap dialog. Made
