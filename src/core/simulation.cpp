@@ -735,6 +735,16 @@ QVector<qint64> ISimulation::GetTopItemIdsOfSelectables(const QList<ISelectable 
     return RemoveDescendantItemIds(ids);
 }
 
+void ISimulation::TransformSelection(const QList<ISelectable *> &selectables, const STransform &transform,
+                                     bool compose)
+{
+    for (qint64 id : GetTopItemIdsOfSelectables(selectables)) {
+        if (CItem *item = GetItem(id, -1))
+            item->ApplyToTree(transform, compose);
+    }
+    RefreshItems();
+}
+
 bool ISimulation::HasAncestorIn(const CItem *item, const QVector<qint64> &ids) const
 {
     // Parent chains from loaded bytes may loop: stop at the first repeat.

@@ -154,8 +154,12 @@ public:
     virtual void ActivateSelection(qint64 viewerId) = 0;
     virtual void DeleteSelection(qint64 viewerId) = 0;
     virtual void DuplicateSelection(qint64 viewerId) = 0;
+    // Passes transform to the distinct items behind the selectables that
+    // have no ancestor among them (each hands it on to its children);
+    // compose puts it after each item's own placement instead of in its
+    // place. Then redraws the simulation's viewers.
     virtual void TransformSelection(const QList<ISelectable *> &selectables, const STransform &transform,
-                                    bool compose) = 0;
+                                    bool compose);
     virtual bool CanActivateSelection(qint64 viewerId) = 0;
     virtual bool CanDeleteSelection(qint64 viewerId) = 0;
     virtual bool CanDuplicateSelection(qint64 viewerId) = 0;

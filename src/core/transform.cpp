@@ -69,6 +69,22 @@ void STransform::PreTranslate(const DVector3D &v)
     Refresh();
 }
 
+void STransform::PreRotate(double angle, const DVector3D &axis)
+{
+    DMatrix4x4 r;
+    r.Rotate(angle, axis);
+    PreMultiplyMatrix(r);
+}
+
+void STransform::PreMirror(int axis)
+{
+    if (axis < 0 || axis > 2)
+        return;
+    DMatrix4x4 d;
+    d.m[5 * axis] = -1.0;
+    PreMultiplyMatrix(d);
+}
+
 void STransform::ScaleAbout(double factor, const DVector3D &centre)
 {
     if (factor == 1.0 || !(factor > 0.0))
@@ -106,27 +122,27 @@ QString STransform::ToHashString() const
     return s;
 }
 
+DMatrix4x4 AxisRotationMatrix(int axis, double angle)
+{
+    DMatrix4x4 m;
+    if (axis < 0 || axis > 2)
+        return m;
+    DVector3D unit;
+    if (axis == 0)
+        unit.x = 1.0;
+    else if (axis == 1)
+        unit.y = 1.0;
+    else
+        unit.z = 1.0;
+    m.Rotate(angle, unit);
+    return m;
+}
+
 DVector3D RotatePointAboutAxis(double angle, int axis, const DVector3D &p)
 {
-    DVector3D unit;
-    switch (axis) {
-    case 0:
-        unit = DVector3D(1.0, 0.0, 0.0);
-        break;
-    case 1:
-        unit = DVector3D(0.0, 1.0, 0.0);
-        break;
-    case 2:
-        unit = DVector3D(0.0, 0.0, 1.0);
-        break;
-    default:
+    if (axis < 0 || axis > 2)
         return p;
-    }
-    DMatrix4x4 m;
-    m.Rotate(angle, unit);
-    STransform t;
-    t.SetFromMatrix(m);
-    return t.matrix.Map(p);
+    return AxisRotationMatrix(axis, angle).Map(p);
 }
 
 DVector3D RotateQuarterTurn(int axis, const DVector3D &v)

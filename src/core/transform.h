@@ -38,6 +38,12 @@ struct STransform
     bool PreMultiplyMatrix(const DMatrix4x4 &m);
     // matrix := T(v) x matrix.
     void PreTranslate(const DVector3D &v);
+    // matrix := R x matrix, R the right-handed rotation by angle (radians)
+    // about axis (normalised first).
+    void PreRotate(double angle, const DVector3D &axis);
+    // matrix := D x matrix, D the reflection that negates coordinate axis
+    // (0 x, 1 y, 2 z); any other axis changes nothing.
+    void PreMirror(int axis);
 
     // Uniform scaling about centre, after the current transform. A factor of
     // 1 or one not greater than 0 changes nothing.
@@ -59,6 +65,10 @@ struct STransform
 private:
     void Refresh();
 };
+
+// The right-handed rotation by angle (radians) about coordinate axis 0 (x),
+// 1 (y) or 2 (z) through the origin; the identity for any other axis.
+DMatrix4x4 AxisRotationMatrix(int axis, double angle);
 
 // p rotated by angle (radians) about coordinate axis 0 (x), 1 (y) or 2 (z)
 // through the origin; any other axis returns p unchanged.

@@ -22,25 +22,6 @@ qint64 SectorCountOf(double value)
 
 constexpr double kPi = 3.141592653589793;
 
-DVector3D AxisVector(int axis)
-{
-    DVector3D v;
-    if (axis == 0)
-        v.x = 1.0;
-    else if (axis == 1)
-        v.y = 1.0;
-    else if (axis == 2)
-        v.z = 1.0;
-    return v;
-}
-
-DMatrix4x4 RotationDouble(int axis, double angle)
-{
-    DMatrix4x4 m;
-    m.Rotate(angle, AxisVector(axis));
-    return m;
-}
-
 void AppendProducts(TransformList &list, int count, const QMatrix4x4 &factor)
 {
     for (int i = 0; i < count; ++i)
@@ -85,7 +66,7 @@ QMatrix4x4 CopyRotationMatrix(int axis, double angle)
     if (axis < 0 || axis > 2)
         return QMatrix4x4();
     STransform t;
-    t.PreMultiplyMatrix(RotationDouble(axis, angle));
+    t.PreMultiplyMatrix(AxisRotationMatrix(axis, angle));
     return t.qMatrix;
 }
 
@@ -137,7 +118,7 @@ TransformList BuildDisplayExtensionTransformList(const DVector3D &extension)
         if (!(extension.z >= 2.0 && extension.z < kMaxCopyTransforms + 1.0))
             return list;
         const qint64 n = static_cast<qint64>(extension.z);
-        const DMatrix4x4 step = RotationDouble(axis, 2.0 * kPi / static_cast<double>(n));
+        const DMatrix4x4 step = AxisRotationMatrix(axis, 2.0 * kPi / static_cast<double>(n));
         STransform t;
         for (qint64 k = 1; k < n; ++k) {
             t.PreMultiplyMatrix(step);

@@ -60,6 +60,12 @@ private slots:
     void quarterTurns();
     void rotatePointAboutAxis_data();
     void rotatePointAboutAxis();
+    void preRotate_data();
+    void preRotate();
+    void preRotateIdentityFlag();
+    void preMirror_data();
+    void preMirror();
+    void axisRotationMatrix();
     void hashString();
     void streaming();
 };
@@ -338,6 +344,106 @@ void TestTransform::rotatePointAboutAxis()
     QFETCH(DVector3D, p);
     QFETCH(DVector3D, expected);
     QVERIFY(Near(RotatePointAboutAxis(angle, axis, p), expected, 1e-12));
+}
+
+void TestTransform::preRotate_data()
+{
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<DVector3D>("axis");
+    QTest::addColumn<DVector3D>("p");
+    QTest::addColumn<DVector3D>("expected");
+    QTest::newRow("z by 90 degrees, right-handed") << kPi / 2 << DVector3D(0, 0, 1) << DVector3D(1, 0, 5)
+                                                   << DVector3D(0, 1, 5);
+    // The axis is normalised: its length does not change the turn.
+    QTest::newRow("long x axis") << kPi / 2 << DVector3D(7, 0, 0) << DVector3D(0, 1, 0) << DVector3D(0, 0, 1);
+    QTest::newRow("reversed y axis") << kPi / 2 << DVector3D(0, -2, 0) << DVector3D(1, 0, 0)
+                                     << DVector3D(0, 0, 1);
+    // A third of a turn about the diagonal cycles the coordinates.
+    QTest::newRow("diagonal by 120 degrees") << 2 * kPi / 3 << DVector3D(1, 1, 1) << DVector3D(1, 2, 3)
+                                             << DVector3D(3, 1, 2);
+}
+
+void TestTransform::preRotate()
+{
+    QFETCH(double, angle);
+    QFETCH(DVector3D, axis);
+    QFETCH(DVector3D, p);
+    QFETCH(DVector3D, expected);
+
+    STransform t;
+    t.PreRotate(angle, axis);
+    QVERIFY(Near(t.matrix.Map(p), expected, 1e-12));
+    QVERIFY(!t.isIdentity);
+    CheckDerived(t);
+
+    // Pre-multiplied: the turn acts after a placement already there.
+    STransform moved;
+    moved.PreTranslate(DVector3D(1, 0, 0));
+    moved.PreRotate(angle, axis);
+    QVERIFY(Near(moved.matrix.Map(p - DVector3D(1, 0, 0)), expected, 1e-12));
+}
+
+void TestTransform::preRotateIdentityFlag()
+{
+    STransform none;
+    none.PreRotate(0.0, DVector3D(0, 0, 1));
+    QVERIFY(none.isIdentity);
+    CheckDerived(none);
+
+    // A full turn is not exactly the identity in doubles, and the flag says so.
+    STransform full;
+    full.PreRotate(2 * kPi, DVector3D(1, 2, 3));
+    QVERIFY(!full.matrix.IsIdentity());
+    QVERIFY(!full.isIdentity);
+}
+
+void TestTransform::preMirror_data()
+{
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<DVector3D>("expected");
+    QTest::newRow("x") << 0 << DVector3D(-1, 2, 3);
+    QTest::newRow("y") << 1 << DVector3D(1, -2, 3);
+    QTest::newRow("z") << 2 << DVector3D(1, 2, -3);
+    QTest::newRow("below the axes") << -1 << DVector3D(1, 2, 3);
+    QTest::newRow("above the axes") << 3 << DVector3D(1, 2, 3);
+}
+
+void TestTransform::preMirror()
+{
+    QFETCH(int, axis);
+    QFETCH(DVector3D, expected);
+    const bool reflects = axis >= 0 && axis <= 2;
+
+    STransform t;
+    t.PreMirror(axis);
+    QCOMPARE(t.matrix.Map(DVector3D(1, 2, 3)), expected);
+    QCOMPARE(t.isIdentity, !reflects);
+    CheckDerived(t);
+
+    // The reflection acts after a move already in the matrix.
+    STransform moved;
+    moved.PreTranslate(DVector3D(10, 20, 30));
+    moved.PreMirror(axis);
+    const DVector3D shifted = moved.matrix.Map(DVector3D(0, 0, 0));
+    QCOMPARE(shifted, reflects ? DVector3D(axis == 0 ? -10 : 10, axis == 1 ? -20 : 20, axis == 2 ? -30 : 30)
+                               : DVector3D(10, 20, 30));
+
+    // A second reflection in the same plane gives the identity back exactly.
+    t.PreMirror(axis);
+    QVERIFY(t.isIdentity);
+    CheckDerived(t);
+}
+
+void TestTransform::axisRotationMatrix()
+{
+    const DVector3D axes[] = {DVector3D(1, 0, 0), DVector3D(0, 1, 0), DVector3D(0, 0, 1)};
+    for (int axis = 0; axis < 3; ++axis) {
+        STransform t;
+        t.PreRotate(0.3, axes[axis]);
+        QCOMPARE(AxisRotationMatrix(axis, 0.3), t.matrix);
+    }
+    QVERIFY(AxisRotationMatrix(3, 0.3).IsIdentity());
+    QVERIFY(AxisRotationMatrix(-1, 0.3).IsIdentity());
 }
 
 void TestTransform::hashString()

@@ -521,8 +521,11 @@ void TestMainWindow::deletedSelectableReachesListeningDocks()
     CFakeSelectable selectable(1, 1, 5);
     auto *translate = static_cast<CTransformDataDock *>(window->GetMainDock(CMainWindow::Dock_Translate));
     translate->SetSelectables({&selectable});
-    emit CSelectableManager::Instance()->SignalSelectableDeleted(&selectable);
     QCOMPARE(translate->GetSelectableIds(), QVector<qint64>{selectable.GetSelectableId()});
+    // The window does not connect the transform docks, but they listen on
+    // their own: a held selectable that goes away is dropped.
+    emit CSelectableManager::Instance()->SignalSelectableDeleted(&selectable);
+    QVERIFY(translate->GetSelectableIds().isEmpty());
 }
 
 void TestMainWindow::terminalRun()

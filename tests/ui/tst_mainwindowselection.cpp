@@ -5,12 +5,14 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "ui/mainwindow/maindocks.h"
+#include "ui/widgets/lineedit.h"
 #include "ui/uiresources.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDataStream>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -158,6 +160,8 @@ private slots:
     void unifyAfterSourceIsGone();
     void transformDocks_data();
     void transformDocks();
+    void transformDockApplyIsOneStep_data();
+    void transformDockApplyIsOneStep();
     void resetTransform();
 
 private:
@@ -455,6 +459,40 @@ void TestMainWindowSelection::transformDocks()
     m_window->GetAction(CMainWindow::Action_e(action))->trigger();
     QVERIFY(!target->isHidden());
     QVERIFY(target->GetSelectableIds().isEmpty());
+}
+
+void TestMainWindowSelection::transformDockApplyIsOneStep_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<int>("dock");
+    QTest::newRow("Translate") << int(CMainWindow::Action_Translate) << int(CMainWindow::Dock_Translate);
+    QTest::newRow("Mirror") << int(CMainWindow::Action_Mirror) << int(CMainWindow::Dock_Mirror);
+}
+
+void TestMainWindowSelection::transformDockApplyIsOneStep()
+{
+    QFETCH(int, action);
+    QFETCH(int, dock);
+    auto *target = qobject_cast<CTransformDataDock *>(m_window->GetMainDock(CMainWindow::MainDock_e(dock)));
+    QVERIFY(target);
+    m_selectables[0]->m_selected = true;
+    m_selectables[2]->m_selected = true;
+    m_window->GetAction(CMainWindow::Action_e(action))->trigger();
+    if (auto *offset = target->findChild<CDVectorLineEdit *>(QStringLiteral("m_pOffsetE"))) {
+        offset->setText(QStringLiteral("1 2"));
+        QTest::keyClick(offset, Qt::Key_Return);
+    }
+    Log().clear();
+    QTest::mouseClick(target->findChild<QPushButton *>(QStringLiteral("m_pApplyB")), Qt::LeftButton);
+
+    // Both items in one call inside one change, the preview's redraw outside it.
+    QCOMPARE(Log().filter(QStringLiteral("transform")),
+             QStringList({"transform 10,12 identity 0 compose 1 depth 1"}));
+    QCOMPARE(m_simulation->GetUndoCount(), 1);
+    QVERIFY(target->isHidden());
+    QVERIFY(!QApplication::overrideCursor());
+    m_simulation->Undo();
+    QVERIFY(m_simulation->resetItems.isEmpty());
 }
 
 void TestMainWindowSelection::resetTransform()

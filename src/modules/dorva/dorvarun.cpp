@@ -263,12 +263,3 @@ void CDorvaSimulation::DuplicateSelection(qint64 viewerId)
     RefreshItems();
 }
 
-void CDorvaSimulation::TransformSelection(const QList<ISelectable *> &selectables, const STransform &transform,
-                                          bool compose)
-{
-    for (qint64 id : GetTopItemIdsOfSelectables(selectables)) {
-        if (CItem *item = GetItem(id, -1))
-            item->ApplyToTree(transform, compose);
-    }
-    RefreshItems();
-}

@@ -127,9 +127,6 @@ public:
     // The selected blocks without a selected ancestor, each copied as a
     // top-level item with its display state.
     void DuplicateSelection(qint64 viewerId) override;
-    // The items of the selectables without an ancestor among them.
-    void TransformSelection(const QList<ISelectable *> &selectables, const STransform &transform,
-                            bool compose) override;
     // Unstructured blocks have no faces to chain: nothing happens.
     void SelectAdjacent(qint64 viewerId) override;
     double GetModuleScale() const override { return 1.0; }

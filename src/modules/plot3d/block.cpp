@@ -260,8 +260,13 @@ void CBlock::ClearCachedBytes()
 
 void CBlock::ApplyToTree(const STransform &transform, bool compose)
 {
-    CGridManager::Instance()->SetItemTransform(GetSimulationId(), GetItemId(), transform);
-    SetGridTransform(transform.matrix);
+    STransform placed(transform.matrix);
+    if (compose) {
+        placed = STransform(GetGridTransform());
+        placed.PreMultiply(transform);
+    }
+    CGridManager::Instance()->SetItemTransform(GetSimulationId(), GetItemId(), placed);
+    SetGridTransform(placed.matrix);
     DropSearchTree();
     CItem::ApplyToTree(transform, compose);
 }

@@ -42,16 +42,6 @@ QIcon CPlot3DSimulation::GetIcon() const
     return QIcon(QStringLiteral(":/Icons/analyze.png"));
 }
 
-// ------------------------------------------------------------ shown nothing
-
-void CPlot3DSimulation::TransformSelection(const QList<ISelectable *> &selectables, const STransform &transform,
-                                           bool compose)
-{
-    Q_UNUSED(selectables)
-    Q_UNUSED(transform)
-    Q_UNUSED(compose)
-}
-
 // ------------------------------------------------------------ items
 
 bool CPlot3DSimulation::ShowsSelectionHighlight() const

@@ -54,8 +54,6 @@ public:
     void ActivateSelection(qint64 viewerId) override;
     void DeleteSelection(qint64 viewerId) override;
     void DuplicateSelection(qint64 viewerId) override;
-    void TransformSelection(const QList<ISelectable *> &selectables, const STransform &transform,
-                            bool compose) override;
     bool CanActivateSelection(qint64 viewerId) override;
     bool CanDeleteSelection(qint64 viewerId) override;
     bool CanDuplicateSelection(qint64 viewerId) override;

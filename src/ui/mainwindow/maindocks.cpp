@@ -1,8 +1,5 @@
 #include "ui/mainwindow/maindocks.h"
 
-#include "core/selectableinterface.h"
-
-
 namespace
 {
 void SetUpDock(CDockWidget *dock, const QString &objectName, const QString &title)
@@ -13,43 +10,16 @@ void SetUpDock(CDockWidget *dock, const QString &objectName, const QString &titl
 }
 } // namespace
 
-CTransformDataDock::CTransformDataDock(const QString &objectName, const QString &title, QWidget *parent)
-    : CDockWidget(parent)
-{
-    SetUpDock(this, objectName, title);
-}
-
-void CTransformDataDock::CloseDock()
-{
-    m_selectableIds.clear();
-    hide();
-}
-
-void CTransformDataDock::SetSelectables(const QVector<ISelectable *> &selectables)
-{
-    m_selectableIds.clear();
-    for (const ISelectable *selectable : selectables)
-        m_selectableIds.append(selectable->GetSelectableId());
-}
-
-CTranslateDataDock::CTranslateDataDock(QWidget *parent)
-    : CTransformDataDock(QStringLiteral("TranslateDataDock"), tr("Translate Items"), parent)
-{
-}
-
 CRotateDataDock::CRotateDataDock(QWidget *parent)
-    : CTransformDataDock(QStringLiteral("RotateDataDock"), tr("Rotate Items"), parent)
+    : CTransformDataDock(FormKey_Rotate, parent)
 {
+    SetUpDock(this, QStringLiteral("RotateDataDock"), tr("Rotate Items"));
 }
 
 CScaleDataDock::CScaleDataDock(QWidget *parent)
-    : CTransformDataDock(QStringLiteral("ScaleDataDock"), tr("Scale Items"), parent)
+    : CTransformDataDock(FormKey_Scale, parent)
 {
-}
-
-CMirrorDataDock::CMirrorDataDock(QWidget *parent)
-    : CTransformDataDock(QStringLiteral("MirrorDataDock"), tr("Mirror Items"), parent)
-{
+    SetUpDock(this, QStringLiteral("ScaleDataDock"), tr("Scale Items"));
 }
 
 CAnalyzeItemPropertyDock::CAnalyzeItemPropertyDock(QWidget *parent)

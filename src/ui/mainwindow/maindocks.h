@@ -1,5 +1,5 @@
 #pragma once
-// The main window's own docks: the transform editors, the
+// The main window's own docks: the rotate and scale editors, the
 // analysis-item properties and the item editors (the surface,
 // coordinate-surface, ISO-surface, extreme-point and streamline editors, the
 // time dock and the terminal live in ui/docks). Each is the
@@ -7,40 +7,24 @@
 // selectables, how it closes and what it edits.
 
 #include "ui/dock/dockwidget.h"
+#include "ui/docks/transformdatadock.h"
 
 #include <QVector>
 
 
-// Translate, rotate, scale and mirror: edit the selectables handed to them.
-class CTransformDataDock : public CDockWidget
-{
-    Q_OBJECT
-
-public:
-    CTransformDataDock(const QString &objectName, const QString &title, QWidget *parent);
-
-    void CloseDock() override;
-    bool HandlesSelectables() override { return false; }
-    // The selectables the dock transforms, by selectable id.
-    void SetSelectables(const QVector<ISelectable *> &selectables);
-    const QVector<qint64> &GetSelectableIds() const { return m_selectableIds; }
-
-private:
-    QVector<qint64> m_selectableIds;
-};
-
-class CTranslateDataDock : public CTransformDataDock
-{
-    Q_OBJECT
-public:
-    explicit CTranslateDataDock(QWidget *parent);
-};
-
+// The rotate and scale docks until their forms exist: they hold the
+// selection they are opened with and move nothing.
 class CRotateDataDock : public CTransformDataDock
 {
     Q_OBJECT
 public:
     explicit CRotateDataDock(QWidget *parent);
+
+protected:
+    STransform BuildTransform() const override { return STransform(); }
+    bool ChangesPlacement() const override { return false; }
+    void ResetForm() override {}
+    QByteArray WriteForm() const override { return QByteArray(); }
 };
 
 class CScaleDataDock : public CTransformDataDock
@@ -48,13 +32,12 @@ class CScaleDataDock : public CTransformDataDock
     Q_OBJECT
 public:
     explicit CScaleDataDock(QWidget *parent);
-};
 
-class CMirrorDataDock : public CTransformDataDock
-{
-    Q_OBJECT
-public:
-    explicit CMirrorDataDock(QWidget *parent);
+protected:
+    STransform BuildTransform() const override { return STransform(); }
+    bool ChangesPlacement() const override { return false; }
+    void ResetForm() override {}
+    QByteArray WriteForm() const override { return QByteArray(); }
 };
 
 

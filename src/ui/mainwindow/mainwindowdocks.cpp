@@ -4,10 +4,12 @@
 #include "ui/docks/coordinatesurfacedatadock.h"
 #include "ui/docks/extremedatadock.h"
 #include "ui/docks/isosurfacedatadock.h"
+#include "ui/docks/mirrordatadock.h"
 #include "ui/docks/streamlinedatadock.h"
 #include "ui/docks/surfacedatadock.h"
 #include "ui/docks/terminaldockwidget.h"
 #include "ui/docks/timedock.h"
+#include "ui/docks/translatedatadock.h"
 #include "ui/mainwindow/maindocks.h"
 
 
