@@ -59,6 +59,8 @@ private slots:
     void withoutSimulation();
     void subjectWithoutZone();
     void unknownQuantityIsLeftOut();
+    void subjectLeftOut_data();
+    void subjectLeftOut();
     void croppedZone_data();
     void croppedZone();
 
@@ -249,6 +251,47 @@ void TestIntegrators::unknownQuantityIsLeftOut()
     QCOMPARE(Write(integrator, &result), QString());
     QVERIFY(result);
     QVERIFY(CDebugLogCapture::Lines().join(QLatin1Char('\n')).contains(QLatin1String("IntegratorType")));
+}
+
+void TestIntegrators::subjectLeftOut_data()
+{
+    QTest::addColumn<bool>("cropped");
+    QTest::addColumn<qint64>("face");
+    QTest::addColumn<QVector<qint64>>("range");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("face outside the table") << false << qint64(9) << QVector<qint64>{1, 1, 1, 41, 21, 11}
+                                            << "names face 9";
+    QTest::newRow("negative face") << false << qint64(-1) << QVector<qint64>{1, 1, 1, 41, 21, 11} << "names face -1";
+    QTest::newRow("range off every crop") << true << qint64(4) << QVector<qint64>{50, 1, 1, 60, 21, 11}
+                                          << "meets none of its zone's crops";
+}
+
+void TestIntegrators::subjectLeftOut()
+{
+    QFETCH(bool, cropped);
+    QFETCH(qint64, face);
+    QFETCH(QVector<qint64>, range);
+    QFETCH(QString, why);
+
+    CZone *zone = MakeZone(QStringLiteral("Wing1"), IVector3D(41, 21, 11));
+    CZone *other = MakeZone(QStringLiteral("Tail"), IVector3D(3, 3, 3));
+    CIntegrator *integrator = MakeIntegrator(QStringLiteral("Drag"));
+    QVERIFY(zone && other && integrator);
+    if (cropped)
+        QVERIFY(zone->SetCrops({IVector3D(1, 1, 1), IVector3D(21, 1, 1)},
+                               {IVector3D(21, 21, 11), IVector3D(41, 21, 11)}, {-1, -1}));
+    const qint64 subject = integrator->AddSubject();
+    integrator->SetSubject(subject, zone->GetItemId(), face, SumTriple(range, 0), SumTriple(range, 3));
+    integrator->SetSubjectZone(integrator->AddSubject(), other->GetItemId());
+
+    CDebugLogCapture log;
+    bool result = false;
+    QCOMPARE(Write(integrator, &result), QStringLiteral("-force Drag noslip \n\tTail kmin \n"));
+    QVERIFY(result);
+    const QString logged = CDebugLogCapture::Lines().join(QLatin1Char('\n'));
+    QVERIFY2(logged.contains(QStringLiteral("subject %1 of integrator").arg(subject)) && logged.contains(why),
+             qPrintable(logged));
 }
 
 void TestIntegrators::croppedZone_data()
