@@ -277,8 +277,9 @@ void CIntegrator::WriteSubjectLines(QTextStream &stream, qint64 subjectId) const
         IVector3D localMax = maximum;
         if (!SubjectRangeInCrop(face, dims, cropMinima.at(c), cropMaxima.at(c), localMin, localMax))
             continue;
-        const IVector3D cropSize(cropMaxima.at(c).x - cropMinima.at(c).x + 1, cropMaxima.at(c).y - cropMinima.at(c).y + 1,
-                                 cropMaxima.at(c).z - cropMinima.at(c).z + 1);
+        const IVector3D &low = cropMinima.at(c);
+        const IVector3D &high = cropMaxima.at(c);
+        const IVector3D cropSize(high.x - low.x + 1, high.y - low.y + 1, high.z - low.z + 1);
         stream << "\t" << zone->GetSolverName(c) << " " << faceWord << " "
                << SubjectRangeText(face, localMin, localMax, cropSize) << "\n";
         written = true;

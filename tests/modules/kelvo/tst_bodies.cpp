@@ -142,7 +142,8 @@ void TestBodies::bodyBlock_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("defaults") << false << true << true << "# Body: B (1001)\n-body new B external \n";
-    QTest::newRow("internal multiblock") << true << false << true << "# Body: B (1001)\n-body new B internal multiblock\n";
+    QTest::newRow("internal multiblock") << true << false << true
+                                         << "# Body: B (1001)\n-body new B internal multiblock\n";
     QTest::newRow("holes not cut") << false << true << false
                                    << "# Body: B (1001)\n-body new B external \n-chimera do.not.cut.holes.in all\n";
 }

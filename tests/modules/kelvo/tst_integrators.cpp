@@ -151,7 +151,8 @@ void TestIntegrators::integratorLines_data()
     QTest::newRow("force, whole kmin") << qint64(0) << qint64(1) << qint64(-1) << qint64(4) << whole
                                        << "-force Drag noslip \n\tWing1 kmin \n";
     QTest::newRow("kmin, j 3-7") << qint64(0) << qint64(1) << qint64(-1) << qint64(4)
-                                 << QVector<qint64>{1, 3, 1, 9, 7, 13} << "-force Drag noslip \n\tWing1 kmin j = 3, 7 \n";
+                                 << QVector<qint64>{1, 3, 1, 9, 7, 13}
+                                 << "-force Drag noslip \n\tWing1 kmin j = 3, 7 \n";
     QTest::newRow("imin, i range ignored") << qint64(0) << qint64(1) << qint64(-1) << qint64(0)
                                            << QVector<qint64>{2, 1, 1, 5, 11, 13}
                                            << "-force Drag noslip \n\tWing1 imin \n";
