@@ -49,17 +49,6 @@ QString LineBCKey(qint64 id, const QString &name)
     return QStringLiteral("BC.%1.%2").arg(id).arg(name);
 }
 
-// A name placed in a "#" line: control characters would break the comment
-// into lines the solver reads as commands.
-QString CommentText(QString text)
-{
-    for (QChar &c : text) {
-        if (!IsInputFileLineText(QString(c)))
-            c = QLatin1Char('?');
-    }
-    return text;
-}
-
 // A value of a stored setting read from a table; a value outside it is
 // logged, and the caller leaves its line out.
 bool LineTableText(const QStringList &table, qint64 value, const QString &key, QString *text)
@@ -151,7 +140,7 @@ bool CZone::GetBlockBox(qint64 cropIndex, IVector3D &minimum, IVector3D &maximum
 
 QString CZone::GetCommentName() const
 {
-    return CommentText(GetFullName());
+    return InputCommentText(GetFullName());
 }
 
 bool CZone::RefuseZoneSetting(const QString &key, const QString &why) const

@@ -184,7 +184,8 @@ void TestKelvoItem::childrenWriter()
     QFETCH(bool, result);
     QFETCH(QString, text);
 
-    const qint64 parentId = m_simulation->CreateItem(CKelvoItem::kFormationKind, -1, false, -1, -1, 0);
+    // A plain Kelvo item: bodies and formations write lines of their own.
+    const qint64 parentId = m_simulation->AddTestItem(std::make_unique<CKelvoItem>(), 1);
     for (qint64 id : {2, 3, 4, 11}) {
         auto child = std::make_unique<CNamedBlockItem>();
         child->SetNamePart(QStringLiteral("B%1").arg(id), 0);

@@ -57,6 +57,15 @@ QString StoredOptionText(const QStringList &table, qint64 value, const QString &
     return text;
 }
 
+QString InputCommentText(QString text)
+{
+    for (QChar &c : text) {
+        if (!IsInputFileLineText(QString(c)))
+            c = QLatin1Char('?');
+    }
+    return text;
+}
+
 bool AcceptInputLineText(const QString &text, const QString &key, QString *error)
 {
     if (IsInputFileLineText(text))

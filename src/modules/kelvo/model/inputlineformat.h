@@ -40,6 +40,10 @@ qint64 ReadListedOption(const CDataPack &record, const QString &key, qint64 def,
 // empty and one debug-log line names the key and the value.
 QString StoredOptionText(const QStringList &table, qint64 value, const QString &key);
 
+// A name placed in a "#" line with each control character as "?": a line
+// break would end the comment and start a line the solver reads as a command.
+QString InputCommentText(QString text);
+
 // A user text about to be placed in an option line: true when it can stand
 // there. A refused text sets *error (when given) to a message naming key and
 // logs it, and the writer then stops.
