@@ -8,6 +8,7 @@
 #include "../../grid/cgnsfixtures.h"
 #include "../unstructured/unsfixture.h"
 
+#include "core/analysisstate.h"
 #include "modules/dorva/dorvaresultseries.h"
 #include "modules/unstructured/unsblock.h"
 #include "modules/unstructured/unstructuredbcselectable.h"
@@ -23,6 +24,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace
 {
@@ -175,6 +178,47 @@ public:
     QList<qint64> chosen;
     QList<qint64> read;
     QList<qint64> failing;
+};
+// Data filters and analysis items as the reload keeps them: fixed bytes out,
+// what comes back recorded.
+class CRecordingAnalysisStores : public IDataFilterStore, public IAnalyzeItemBytesStore
+{
+public:
+    CRecordingAnalysisStores()
+    {
+        SetDataFilterStore(this);
+        SetAnalyzeItemBytesStore(this);
+    }
+    ~CRecordingAnalysisStores() override
+    {
+        SetDataFilterStore(nullptr);
+        SetAnalyzeItemBytesStore(nullptr);
+    }
+    CRecordingAnalysisStores(const CRecordingAnalysisStores &) = delete;
+    CRecordingAnalysisStores &operator=(const CRecordingAnalysisStores &) = delete;
+
+    QByteArray SaveDataFilters() override { return QByteArrayLiteral("filters"); }
+    void LoadDataFilters(const QByteArray &bytes, const QList<qint64> &oldViewerIds,
+                         const QList<qint64> &newViewerIds, double version) override
+    {
+        filters = bytes;
+        oldViewers = oldViewerIds;
+        newViewers = newViewerIds;
+        filterVersion = version;
+    }
+    QByteArray SaveAnalyzeItems() override { return QByteArrayLiteral("items"); }
+    void LoadAnalyzeItems(const QByteArray &bytes, double version) override
+    {
+        items = bytes;
+        itemVersion = version;
+    }
+
+    QByteArray filters;
+    QByteArray items;
+    QList<qint64> oldViewers;
+    QList<qint64> newViewers;
+    double filterVersion = 0.0;
+    double itemVersion = 0.0;
 };
 } // namespace
 
@@ -597,8 +641,18 @@ void TestDorvaResults::fullReloadRestoresViews()
     }
     // The run wrote another step meanwhile.
     WriteSeries({3});
+    CRecordingAnalysisStores stores;
 
     QVERIFY(m_simulation->ReloadResultsKeepingDisplay());
+
+    QCOMPARE(stores.filters, QByteArrayLiteral("filters"));
+    QCOMPARE(stores.items, QByteArrayLiteral("items"));
+    QCOMPARE(stores.filterVersion, 1.7);
+    QCOMPARE(stores.itemVersion, 1.7);
+    QList<qint64> viewers = stores.newViewers;
+    std::sort(viewers.begin(), viewers.end());
+    QCOMPARE(viewers, (QList<qint64>{kResultViewer, kOtherResultViewer}));
+    QCOMPARE(stores.oldViewers, stores.newViewers);
 
     QCOMPARE(Times(), (QList<qint64>{1, 2, 3}));
     QCOMPARE(m_simulation->GetItemCount(), 1);
