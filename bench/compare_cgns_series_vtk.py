@@ -5,8 +5,8 @@ its first step and with bench_cgns_series_load (LoadCgnsResultSeries:
 blocks, a time per file and the file-backed solutions of every step), in
 alternating rounds; prints medians and minima and their ratio. The files are
 written by the benchmark into a temporary folder kept for the rounds.
-VTK's import time is left out; ours includes process start-up and writing
-nothing (the files exist). Needs python3-vtk9 (not a build dependency).
+VTK's import time is left out; ours includes process start-up; its first
+round also writes the files and is left out of the ratio. Needs python3-vtk9 (not a build dependency).
 
 usage: compare_cgns_series_vtk.py BUILD_DIR [ROUNDS]
 """
@@ -25,6 +25,7 @@ VTK_PYTHON = os.environ.get("VTK_PYTHON", "/usr/bin/python3")
 # and the number of time steps VTK found.
 VTK_READ = r"""
 import sys, time
+from vtkmodules.vtkCommonExecutionModel import vtkStreamingDemandDrivenPipeline
 from vtkmodules.vtkIOCGNSReader import vtkCGNSFileSeriesReader, vtkCGNSReader
 start = time.perf_counter()
 r = vtkCGNSFileSeriesReader()
@@ -34,8 +35,7 @@ for name in sys.argv[1:]:
 r.UpdateInformation()
 r.Update()
 seconds = time.perf_counter() - start
-steps = r.GetOutputInformation(0).Length(
-    __import__("vtkmodules.vtkCommonExecutionModel", fromlist=["x"]).vtkStreamingDemandDrivenPipeline.TIME_STEPS())
+steps = r.GetOutputInformation(0).Length(vtkStreamingDemandDrivenPipeline.TIME_STEPS())
 print(seconds, steps)
 """
 
