@@ -7,7 +7,8 @@
 // 4.x layout. bench/compare_cgns_series_vtk.py times VTK's file-series
 // reader reaching its first step on the same files.
 //
-// Set VORNA_SERIES_DIR to keep the files in that folder (for the script).
+// Set VORNA_SERIES_DIR to keep the files in that folder (for the script);
+// files already there are taken as they are.
 
 #include "modules/dorva/dorvaresultseries.h"
 #include "modules/dorva/dorvasimulation.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "../tests/grid/cgnsfixtures.h"
@@ -85,7 +87,9 @@ SSeriesFiles &SeriesFiles()
     QDir().mkpath(folder);
     for (int step = 1; step <= kSteps; ++step) {
         const QString path = QDir(folder).filePath(QStringLiteral("flow-t%1.cgns").arg(step * 10));
-        WriteStep(path, step);
+        // A kept folder is written once for all rounds.
+        if (!QFileInfo::exists(path))
+            WriteStep(path, step);
         series.files.insert(step * 10, path);
     }
     return series;
