@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -103,6 +104,19 @@ public:
     // Set once a result series is loaded into the simulation; not saved.
     void SetResultsLoaded(bool loaded) { m_resultsLoaded = loaded; }
     bool HasLoadedResults() const override { return m_resultsLoaded; }
+
+    // Result steps (dorvaresults.cpp): the shared unstructured result
+    // operations on this simulation.
+    bool LoadResultSeries(const QStringList &files, const QString &stepName, qint64 timeCode);
+    bool LoadNewTimeSteps();
+    bool RescanResults();
+    bool ReloadData(bool recreateDerived, bool full);
+    // Reads "Directory" again with the items removed and puts back what each
+    // view showed, the data filters and the analysis items. False when the
+    // results could not be read again (the items are gone then) or a view's
+    // display does not come back; the first view that fails ends the
+    // restore.
+    bool ReloadResultsKeepingDisplay();
 
     // The selection questions (UnstructuredSelection) and the main window's
     // enabling queries built on them: delete with something selected,

@@ -1,0 +1,132 @@
+// The Dorva simulation's result steps: the shared unstructured result
+// operations, the full reload that keeps what the views show, and the
+// loading of a numbered CGNS series.
+
+#include "modules/dorva/dorvaresultseries.h"
+#include "modules/dorva/dorvasimulation.h"
+
+#include "core/analysisstate.h"
+#include "core/selectableinterface.h"
+#include "frame/restartfile.h"
+#include "frame/selectablemanager.h"
+#include "frame/simulationmanager.h"
+#include "frame/widgetmanager.h"
+#include "grid/gridmanager.h"
+#include "modules/unstructured/unstructuredgridimport.h"
+#include "modules/unstructured/unstructuredresults.h"
+#include "solution/variables/variablemanager.h"
+
+namespace
+{
+const IVector3D kSeriesGridPlaceholder(1, 1, 1);
+// Coordinate surfaces, ISO surfaces and extreme points are made again from
+// the kept display states.
+const qint64 kRebuiltDerivedMasks[] = {4, 8, 16};
+} // namespace
+
+bool CDorvaSimulation::LoadResultSeries(const QStringList &files, const QString &stepName, qint64 timeCode)
+{
+    return UnstructuredResults::LoadResultSeries(*this, files, stepName, timeCode);
+}
+
+bool CDorvaSimulation::LoadNewTimeSteps()
+{
+    return UnstructuredResults::LoadNewTimeSteps(*this);
+}
+
+bool CDorvaSimulation::RescanResults()
+{
+    return UnstructuredResults::RescanResults(*this);
+}
+
+bool CDorvaSimulation::ReloadData(bool recreateDerived, bool full)
+{
+    return UnstructuredResults::ReloadData(*this, recreateDerived, full);
+}
+
+bool CDorvaSimulation::ReloadResultsKeepingDisplay()
+{
+    const qint64 simulationId = GetSimulationId();
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    CSelectableManager *selectables = CSelectableManager::Instance();
+    const QList<qint64> viewers = simulations->GetViewersOfSimulation(simulationId);
+    QList<QByteArray> states;
+    for (qint64 viewerId : viewers)
+        states.append(WriteDisplayState(viewerId));
+    const QByteArray filterBytes = SaveDataFilterBytes();
+    const QByteArray analyzeBytes = SaveAnalyzeItemBytes();
+
+    for (qint64 viewerId : viewers) {
+        for (qint64 mask : kRebuiltDerivedMasks) {
+            const SelectableList derived = selectables->GetSelectables(viewerId, simulationId, mask, false);
+            for (ISelectable *selectable : derived)
+                selectables->DeleteSelectable(selectable, true);
+        }
+    }
+    RemoveItemsOfKind(-1);
+    ClearTimeSteps();
+
+    CWidgetManager::Instance()->SuspendSimulationViewerUpdates(simulationId, true);
+    const bool rescanned = RescanResults();
+    bool ok = ReloadData(true, false);
+    CWidgetManager::Instance()->SuspendSimulationViewerUpdates(simulationId, false);
+
+    CVariableManager::Instance()->RemoveStaleFileVariables(simulationId);
+    RestoreDataFilterBytes(filterBytes, simulations->GetViewerIds(), RestartFile::kVersion);
+    RestoreAnalyzeItemBytes(analyzeBytes, RestartFile::kVersion);
+    if (ok) {
+        for (int n = 0; n < viewers.size(); ++n) {
+            if (!ReadDisplayState(states.at(n), viewers.at(n), RestartFile::kVersion)) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    // Results that could not be read again leave the simulation without
+    // items: the caller has to tell the user.
+    return ok && rescanned;
+}
+
+bool LoadCgnsResultSeries(CDorvaSimulation &simulation, const QMap<qint64, QString> &timeToFile, bool movingGrid,
+                          const QMap<QString, bool> &wallFlags)
+{
+    if (timeToFile.isEmpty())
+        return false;
+    simulation.SetResultsLoaded(true);
+    const qint64 firstCode = timeToFile.firstKey();
+    const QString firstFile = timeToFile.first();
+
+    if (!UnstructuredResults::CheckGridFileBCNames(firstFile, &simulation))
+        return false;
+    const QMap<qint64, qint64> blocks =
+        simulation.ImportGridBoundaries(firstFile, firstFile, QSet<QString>(), wallFlags);
+    if (blocks.isEmpty())
+        return false;
+    // A file of one zone or none gives one block for the whole file.
+    const bool wholeFileBlocks = UnstructuredGridImport::BlockZones(firstFile).size() <= 1;
+
+    const qint64 simulationId = simulation.GetSimulationId();
+    CGridManager *grids = CGridManager::Instance();
+    simulation.AddTimeStep(double(firstCode), firstCode);
+    for (auto step = timeToFile.cbegin(); step != timeToFile.cend(); ++step) {
+        const qint64 code = step.key();
+        const QString &file = step.value();
+        if (code != firstCode) {
+            simulation.AddTimeStep(double(code), code);
+            if (movingGrid) {
+                for (auto block = blocks.cbegin(); block != blocks.cend(); ++block) {
+                    const qint64 zone = block.value();
+                    if (wholeFileBlocks)
+                        grids->AddUnstructuredGridFile(simulationId, block.key(), zone, file,
+                                                       kSeriesGridPlaceholder, kSeriesGridPlaceholder, double(code));
+                    else
+                        grids->AddGridFileBlock(simulationId, block.key(), zone, file, zone, kSeriesGridPlaceholder,
+                                                kSeriesGridPlaceholder, double(code));
+                }
+            }
+        }
+        UnstructuredResults::LoadResultSeries(simulation, QStringList{file}, file, code);
+    }
+    UnstructuredResults::ShowFirstTime(simulation);
+    return true;
+}

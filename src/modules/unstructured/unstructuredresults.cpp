@@ -1,0 +1,316 @@
+#include "modules/unstructured/unstructuredresults.h"
+
+#include "core/item.h"
+#include "core/selectableinterface.h"
+#include "core/simulation.h"
+#include "frame/selectablemanager.h"
+#include "frame/simulationmanager.h"
+#include "grid/gridio/gridio.h"
+#include "grid/gridio/layoutfile.h"
+#include "modules/unstructured/bcnamecheck.h"
+#include "modules/unstructured/unstructuredbcselectable.h"
+#include "modules/unstructured/unstructuredgridimport.h"
+#include "solution/solutionmanager.h"
+#include "solution/variables/variable.h"
+#include "solution/variables/variablemanager.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace
+{
+const QString kResultDirectoryKey = QStringLiteral("Directory");
+// Every result solution is registered under item key 1 and zone key 0.
+constexpr qint64 kResultItemKey = 1;
+constexpr qint64 kResultZoneKey = 0;
+constexpr int kVertexLocation = 1;
+const IVector3D kResultPlaceholderIndex(1, 1, 1);
+
+// Selectable kinds the data reload treats apart.
+constexpr qint64 kBCMask = 2;
+constexpr qint64 kCoordinateSurfaceMask = 4;
+constexpr qint64 kISOSurfaceMask = 8;
+constexpr qint64 kExtremePointMask = 16;
+constexpr qint64 kLogMask = 32;
+constexpr qint64 kStreamlineMask = 64;
+constexpr int kResetDisplayType = 2;
+
+// A whole-name match of pattern; false without one or when the number does
+// not fit 64 bits.
+bool MatchTimeCode(const QRegularExpression &pattern, const QString &fileName, qint64 *code)
+{
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    if (!match.hasMatch())
+        return false;
+    bool ok = false;
+    const qint64 value = match.captured(1).toLongLong(&ok, 10);
+    if (!ok)
+        return false;
+    *code = value;
+    return true;
+}
+
+QFileInfoList FilesOfFolder(const QString &directory, const QString &filter)
+{
+    return QDir(directory).entryInfoList(QStringList{filter}, QDir::Files, QDir::Unsorted);
+}
+
+QStringList ResultVariableNames(const QString &firstFile)
+{
+    QStringList names{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+    names += CGridIO().GetScalarNames(firstFile);
+    return names;
+}
+
+qint64 ResultVariableId(qint64 simulationId, const QString &name)
+{
+    const qint64 existing = CVariableManager::Instance()->FindVariable(simulationId, name, kVertexLocation);
+    if (existing != -1)
+        return existing;
+    // The manager owns the variable once registered.
+    auto *variable = new IVariable(simulationId, true);
+    variable->SetName(name);
+    variable->SetLocation(kVertexLocation);
+    variable->SetFileVariable(true);
+    variable->SetBlanking(false);
+    variable->SetFlagA(false);
+    return variable->GetId();
+}
+
+// A boundary condition stays shown when it is a wall of a block the
+// simulation still holds.
+void ResetBCSelectable(ISimulation &simulation, ISelectable *selectable)
+{
+    const auto *bc = dynamic_cast<CUnstructuredBCSelectable *>(selectable);
+    const CItem *block = simulation.GetItem(selectable->GetItemId(), -1);
+    if (!bc || !block) {
+        selectable->SetVisible(false, false);
+        return;
+    }
+    const qint64 type = block->GetInt64(QStringLiteral("BC.%1.BCType").arg(bc->GetBCIndex()),
+                                        UnstructuredGridImport::kWallType);
+    const bool wall = type == UnstructuredGridImport::kWallType;
+    selectable->SetVisible(wall, false);
+    if (wall)
+        simulation.SetDefaultDisplayType(selectable);
+}
+} // namespace
+
+namespace UnstructuredResults
+{
+bool CgnsSeriesTimeCode(const QString &fileName, qint64 *code)
+{
+    static const QRegularExpression pattern(QStringLiteral("^.*[-.]t(\\d+)\\.cgns$"));
+    return MatchTimeCode(pattern, fileName, code);
+}
+
+qint64 LayoutTimeCode(const QString &fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^.*[-.]t(\\d+)\\.fvlayout$"));
+    qint64 code = 0;
+    return MatchTimeCode(pattern, fileName, &code) ? code : 0;
+}
+
+QMap<qint64, QString> FindCgnsTimeSeriesFiles(const QString &directory)
+{
+    QMap<qint64, QString> series;
+    if (directory.isEmpty() || !QFileInfo(directory).isDir())
+        return series;
+    for (const QFileInfo &file : FilesOfFolder(directory, QStringLiteral("*.cgns"))) {
+        qint64 code = 0;
+        if (CgnsSeriesTimeCode(file.fileName(), &code))
+            series.insert(code, file.absoluteFilePath());
+    }
+    return series;
+}
+
+QString ResultDirectory(const ISimulation &simulation)
+{
+    const QString directory = simulation.GetString(kResultDirectoryKey, QString());
+    if (directory.isEmpty())
+        return QString();
+    const QFileInfo info(directory);
+    if (info.isFile())
+        return info.absolutePath();
+    return info.isDir() ? info.absoluteFilePath() : QString();
+}
+
+bool LoadResultSeries(ISimulation &simulation, const QStringList &files, const QString &stepName, qint64 timeCode)
+{
+    if (files.isEmpty())
+        return false;
+    const qint64 simulationId = simulation.GetSimulationId();
+    const QStringList names = ResultVariableNames(files.first());
+    CSolutionManager *solutions = CSolutionManager::Instance();
+    for (int i = 0; i < names.size(); ++i) {
+        const qint64 variableId = ResultVariableId(simulationId, names.at(i));
+        solutions->AddUnstructuredSolutionFile(simulationId, kResultItemKey, variableId, files, stepName,
+                                               kResultZoneKey, i, double(timeCode), kResultPlaceholderIndex,
+                                               kResultPlaceholderIndex);
+    }
+    return true;
+}
+
+void ShowFirstTime(ISimulation &simulation)
+{
+    if (simulation.GetTimeStepCount() == 0)
+        return;
+    const double first = simulation.GetTimeAtStep(0.0);
+    const qint64 simulationId = simulation.GetSimulationId();
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    for (qint64 viewerId : simulations->GetViewersOfSimulation(simulationId)) {
+        if (simulations->GetSimulationTime(viewerId, simulationId, true) == -1.0)
+            simulations->SetSimulationTime(viewerId, simulationId, first);
+    }
+}
+
+bool LoadNewTimeSteps(ISimulation &simulation)
+{
+    const QString directory = simulation.GetString(kResultDirectoryKey, QString());
+    if (directory.isEmpty() || !QFileInfo(directory).isDir())
+        return false;
+    const qint64 last = simulation.GetTimeStepCount() > 0 ? qint64(simulation.GetTimeRange().second) : -1;
+
+    bool loaded = false;
+    const QFileInfoList layouts = FilesOfFolder(directory, QStringLiteral("*.fvlayout"));
+    if (!layouts.isEmpty()) {
+        for (const QFileInfo &layout : layouts) {
+            const qint64 code = LayoutTimeCode(layout.fileName());
+            if (code <= last)
+                continue;
+            const QStringList files = ReadFvlayoutFile(layout.absoluteFilePath());
+            if (files.isEmpty())
+                continue;
+            simulation.AddTimeStep(double(code), code);
+            loaded = LoadResultSeries(simulation, files, layout.absoluteFilePath(), code) || loaded;
+        }
+        return loaded;
+    }
+    const QMap<qint64, QString> series = FindCgnsTimeSeriesFiles(directory);
+    for (auto step = series.upperBound(last); step != series.cend(); ++step) {
+        simulation.AddTimeStep(double(step.key()), step.key());
+        loaded = LoadResultSeries(simulation, QStringList{step.value()}, step.value(), step.key()) || loaded;
+    }
+    return loaded;
+}
+
+bool RescanResults(ISimulation &simulation)
+{
+    const QString directory = ResultDirectory(simulation);
+    if (directory.isEmpty())
+        return false;
+
+    const QFileInfoList layouts = FilesOfFolder(directory, QStringLiteral("*.fvlayout"));
+    if (!layouts.isEmpty()) {
+        CGridIO reader;
+        QSet<QString> names;
+        bool blocksMade = false;
+        for (const QFileInfo &layout : layouts) {
+            const qint64 code = LayoutTimeCode(layout.fileName());
+            const QString layoutPath = layout.absoluteFilePath();
+            const QStringList files = ReadFvlayoutFile(layoutPath);
+            simulation.AddTimeStep(double(code), code);
+            if (files.isEmpty())
+                continue;
+            for (const QString &file : files)
+                reader.ScanUnstructuredGridFile(file, names);
+            if (!blocksMade) {
+                UnstructuredGridImport::ImportGridBoundaries(simulation, files.first(), layoutPath, names,
+                                                             QMap<QString, bool>());
+                blocksMade = true;
+            }
+            LoadResultSeries(simulation, files, layoutPath, code);
+        }
+        ShowFirstTime(simulation);
+        return true;
+    }
+
+    const QMap<qint64, QString> series = FindCgnsTimeSeriesFiles(directory);
+    if (!series.isEmpty()) {
+        const QString first = series.first();
+        UnstructuredGridImport::ImportGridBoundaries(simulation, first, first, QSet<QString>(),
+                                                     QMap<QString, bool>());
+        for (auto step = series.cbegin(); step != series.cend(); ++step) {
+            simulation.AddTimeStep(double(step.key()), step.key());
+            LoadResultSeries(simulation, QStringList{step.value()}, step.value(), step.key());
+        }
+        ShowFirstTime(simulation);
+        return true;
+    }
+
+    // A single unnumbered result: the newest file holding a flow solution.
+    CGridIO reader;
+    QString newest;
+    QDateTime newestTime;
+    for (const QFileInfo &file : FilesOfFolder(directory, QStringLiteral("*.cgns"))) {
+        if (!reader.HasFlowSolution(file.absoluteFilePath()))
+            continue;
+        const QDateTime modified = file.lastModified();
+        if (newest.isEmpty() || modified > newestTime) {
+            newest = file.absoluteFilePath();
+            newestTime = modified;
+        }
+    }
+    if (newest.isEmpty())
+        return false;
+    UnstructuredGridImport::ImportGridBoundaries(simulation, newest, newest, QSet<QString>(), QMap<QString, bool>());
+    LoadResultSeries(simulation, QStringList{newest}, newest, 0);
+    ShowFirstTime(simulation);
+    return true;
+}
+
+bool ReloadData(ISimulation &simulation, bool recreateDerived, bool full)
+{
+    if (recreateDerived) {
+        simulation.CreateConservativeDerivedVariables(QString());
+        simulation.CreatePrimitiveDerivedVariables();
+    }
+    simulation.BuildSelectables(-1, -1);
+
+    const qint64 simulationId = simulation.GetSimulationId();
+    CSelectableManager *selectables = CSelectableManager::Instance();
+    for (qint64 viewerId : CSimulationManager::Instance()->GetViewersOfSimulation(simulationId)) {
+        // A copy: the list is the registry's own.
+        const SelectableList shown = selectables->GetSelectableList(viewerId, simulationId);
+        for (ISelectable *selectable : shown) {
+            const qint64 mask = selectable->GetMask();
+            if (mask == kLogMask || (mask == kStreamlineMask && !full))
+                continue;
+            selectable->SetDisplayType(kResetDisplayType, false);
+            selectable->SetDrawContours(false, false);
+            if (mask == kBCMask) {
+                ResetBCSelectable(simulation, selectable);
+                continue;
+            }
+            const bool keepsVisibility =
+                mask == kCoordinateSurfaceMask || mask == kISOSurfaceMask || mask == kExtremePointMask;
+            if (full || !keepsVisibility)
+                selectable->SetVisible(false, false);
+        }
+        if (full)
+            simulation.ChooseDisplayFile(viewerId);
+    }
+    return true;
+}
+
+bool CheckGridFileBCNames(const QString &fileName, const CDataPack *record)
+{
+    CGridIO reader;
+    const QMap<qint64, QString> zones = UnstructuredGridImport::BlockZones(fileName);
+    if (zones.isEmpty()) {
+        QSet<QString> names;
+        reader.ScanUnstructuredGridFile(fileName, names);
+        return CheckBCNameLengths(names, record);
+    }
+    for (auto zone = zones.cbegin(); zone != zones.cend(); ++zone) {
+        QSet<QString> names;
+        reader.GetBoundaryNames(fileName, int(zone.key()), names);
+        if (!CheckBCNameLengths(names, record))
+            return false;
+    }
+    return true;
+}
+} // namespace UnstructuredResults
