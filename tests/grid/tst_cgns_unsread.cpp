@@ -7,6 +7,7 @@
 #include "logcollector.h"
 
 #include "core/debuglog.h"
+#include "grid/cgns/cgnslib.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridio/gridio.h"
 #include "grid/gridio/unscgnscountcache.h"
@@ -576,6 +577,18 @@ void TestCgnsUnsRead::zoneAndBoundaryQueries()
     // Once cached as structured the scan stops at once.
     io.ScanUnstructuredGridFile(structured, names);
     QVERIFY(names.isEmpty());
+    // A structured file has no node scalars, whether its kind is known or not.
+    QVERIFY(io.GetScalarNames(structured).isEmpty());
+    CGridFileCaches::Instance()->ClearCaches();
+    QVERIFY(io.GetScalarNames(structured).isEmpty());
+    QCOMPARE(CGridFileCaches::Instance()->FindFormatCode(structured), int(GridFormat_StructuredCgns));
+    // Neither is anything that is not CGNS.
+    const QString text = m_dir.filePath(QStringLiteral("notes.cgns"));
+    QFile notes(text);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write("not a grid\n");
+    notes.close();
+    QVERIFY(io.GetScalarNames(text).isEmpty());
 }
 
 // Nodal values over three partitions (sizes 5, 7, 4); "bad" makes the
@@ -633,7 +646,14 @@ void TestCgnsUnsRead::nodeScalars()
     }
     if (!bad) {
         QCOMPARE(io.ReadNodeScalarNames(parts[0]), (QStringList{"Pressure", "Density"}));
+        // A file not seen before is opened once for its kind and names.
+        CGridFileCaches::Instance()->ClearCaches();
+        const qint64 opens = Cgns::OpenCount();
         QCOMPARE(io.GetScalarNames(parts[0]), (QStringList{"Pressure", "Density"}));
+        QCOMPARE(Cgns::OpenCount() - opens, qint64(1));
+        QCOMPARE(CGridFileCaches::Instance()->FindFormatCode(parts[0]), int(GridFormat_UnstructuredCgns));
+        QCOMPARE(io.GetScalarNames(parts[0]), (QStringList{"Pressure", "Density"}));
+        QCOMPARE(Cgns::OpenCount() - opens, qint64(2));
         CUnstructuredGridArrays grid(parts[0]);
         QVERIFY(io.ReadNodeScalarWithGrid(parts, QStringLiteral("Pressure"), values, &count, grid));
         QCOMPARE(grid.GetPointCount(), qint64(16));

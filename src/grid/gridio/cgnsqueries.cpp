@@ -9,6 +9,7 @@
 #include "grid/cgns/cgnsmutex.h"
 #include "grid/gridio/cgnsmetadata.h"
 #include "grid/gridio/griddetect.h"
+#include "grid/gridio/gridcgnslink.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridio/unscgnscountcache.h"
 #include "grid/gridio/unscgnsgridsink.h"
@@ -52,6 +53,22 @@ bool AllocateValues(std::vector<double> &values, qint64 count)
         return false;
     }
     return true;
+}
+
+// The fields of the first solution of base 1, zone 1.
+QStringList NodeScalarNamesOfOpenFile(int fileIndex)
+{
+    QStringList names;
+    int nfields = 0;
+    if (Cgns::NFields(fileIndex, 1, 1, 1, &nfields) == Cgns::CG_OK) {
+        for (int f = 1; f <= nfields; ++f) {
+            Cgns::DataType_e type = Cgns::DataTypeNull;
+            QString name;
+            if (Cgns::FieldInfo(fileIndex, 1, 1, 1, f, &type, &name) == Cgns::CG_OK)
+                names.append(name);
+        }
+    }
+    return names;
 }
 
 } // namespace
@@ -231,9 +248,25 @@ bool CGridIO::HasFlowSolution(const QString &fileName)
 
 QStringList CGridIO::GetScalarNames(const QString &fileName)
 {
-    const int code = DetectGridFormat(fileName, false, true);
     Log(QStringLiteral("Trying to load scalar names from %1").arg(fileName), 2);
-    if (code == GridFormat_UnstructuredCgns)
+    CGridFileCaches *caches = CGridFileCaches::Instance();
+    if (caches->FindFormatCode(fileName) == 0) {
+        // A file seen for the first time: one open decides its kind and
+        // reads the names, so a series of results costs one open per step.
+        QMutexLocker lock(&GetCgnsMutex());
+        int fileIndex = -1;
+        if (Cgns::Open(fileName, &fileIndex) == Cgns::CG_OK) {
+            const int code = CgnsGridCodeOfOpenFile(fileIndex);
+            const QStringList names =
+                code == GridFormat_UnstructuredCgns ? NodeScalarNamesOfOpenFile(fileIndex) : QStringList();
+            Cgns::Close(fileIndex);
+            if (code != 0) {
+                caches->StoreFormatCode(fileName, code);
+                return names;
+            }
+        }
+    }
+    if (DetectGridFormat(fileName, false, true) == GridFormat_UnstructuredCgns)
         return ReadNodeScalarNames(fileName);
     return {};
 }
@@ -241,21 +274,12 @@ QStringList CGridIO::GetScalarNames(const QString &fileName)
 QStringList CGridIO::ReadNodeScalarNames(const QString &fileName)
 {
     QMutexLocker lock(&GetCgnsMutex());
-    QStringList names;
     int fileIndex = -1;
     if (Cgns::Open(fileName, &fileIndex) != Cgns::CG_OK) {
-        Log(QStringLiteral("failed to close CGNS file: %1").arg(Cgns::GetError()), 2);
+        Log(QStringLiteral("failed to open CGNS file: %1").arg(Cgns::GetError()), 2);
         return {};
     }
-    int nfields = 0;
-    if (Cgns::NFields(fileIndex, 1, 1, 1, &nfields) == Cgns::CG_OK) {
-        for (int f = 1; f <= nfields; ++f) {
-            Cgns::DataType_e type = Cgns::DataTypeNull;
-            QString name;
-            if (Cgns::FieldInfo(fileIndex, 1, 1, 1, f, &type, &name) == Cgns::CG_OK)
-                names.append(name);
-        }
-    }
+    const QStringList names = NodeScalarNamesOfOpenFile(fileIndex);
     if (Cgns::Close(fileIndex) != Cgns::CG_OK) {
         Log(QStringLiteral("failed to close CGNS file: %1").arg(Cgns::GetError()), 2);
         return {};

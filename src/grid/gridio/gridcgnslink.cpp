@@ -51,6 +51,14 @@ int DetectCgnsGridCode(const QString &fileName)
     int fileIndex = 0;
     if (Cgns::Open(fileName, &fileIndex) != Cgns::CG_OK)
         return 0;
+    const int code = CgnsGridCodeOfOpenFile(fileIndex);
+    Cgns::Close(fileIndex);
+    return code;
+}
+
+int CgnsGridCodeOfOpenFile(int fileIndex)
+{
+    QMutexLocker lock(&GetCgnsMutex());
     int code = 0;
     int nbases = 0;
     if (Cgns::NBases(fileIndex, &nbases) == Cgns::CG_OK) {
@@ -69,7 +77,6 @@ int DetectCgnsGridCode(const QString &fileName)
             }
         }
     }
-    Cgns::Close(fileIndex);
     return code;
 }
 

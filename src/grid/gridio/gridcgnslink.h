@@ -14,6 +14,8 @@ class IGrid;
 // unstructured, 0 when the file is not a readable CGNS file or has no
 // decisive zone.
 int DetectCgnsGridCode(const QString &fileName);
+// The same for a file the caller holds open.
+int CgnsGridCodeOfOpenFile(int fileIndex);
 // Whether the file is a CGNS file at all.
 bool IsCgnsFile(const QString &fileName);
 // The sizes of the structured zones in block order.
