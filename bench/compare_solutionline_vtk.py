@@ -22,7 +22,7 @@ import sys
 import time
 
 import numpy as np
-from vtkmodules.util.numpy_support import numpy_to_vtk, numpy_to_vtkIdTypeArray
+from vtkmodules.util.numpy_support import numpy_to_vtk, numpy_to_vtkIdTypeArray, vtk_to_numpy
 from vtkmodules.vtkCommonCore import vtkIdList, vtkPoints
 from vtkmodules.vtkCommonDataModel import vtkCellArray, vtkPolyData, vtkStaticCellLocator, vtkStaticPointLocator
 from vtkmodules.vtkFiltersCore import vtkProbeFilter
@@ -87,8 +87,8 @@ def vtk_probe(sheet, samples):
     probe.SetCellLocatorPrototype(vtkStaticCellLocator())
     probe.Update()
     seconds = time.perf_counter() - start
-    found = int(sum(probe.GetOutput().GetPointData().GetArray("vtkValidPointMask").GetValue(k)
-                    for k in range(SAMPLES)))
+    mask = vtk_to_numpy(probe.GetOutput().GetPointData().GetArray("vtkValidPointMask"))
+    found = int(np.count_nonzero(mask))
     return seconds, found
 
 
