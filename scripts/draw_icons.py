@@ -1114,6 +1114,27 @@ def draw_interpolation(c):
         c.disc(x, y, 2, WARM)
 
 
+def draw_swapwindow(c):
+    # A small chart and a small table with arrows turning between them.
+    c.line(3, 4, 3, 13, INK, 2)
+    c.line(3, 13, 13, 13, INK, 2)
+    c.line(5, 11, 12, 5, ACCENT, 2)
+    sheet(c, 18, 18, 28, 28)
+    c.line(18, 23, 28, 23, INK)
+    c.line(23, 18, 23, 28, INK)
+    arrow(c, 17, 6, 26, 14, WARM, 2, 4)
+    arrow(c, 14, 26, 5, 18, WARM, 2, 4)
+
+
+def draw_exportanalyze(c):
+    # A table sheet with an arrow leaving it to the right.
+    sheet(c, 3, 4, 19, 28)
+    for y in (10, 16, 22):
+        c.line(3, y, 19, y, INK)
+    c.line(11, 4, 11, 28, INK)
+    arrow(c, 14, 16, 29, 16, GREEN, 3, 6)
+
+
 def draw_whatsnew(c):
     # A note sheet with a star in its corner.
     sheet(c, 5, 5, 22, 28)

@@ -528,10 +528,14 @@ void TestMainWindowRestart::analysisItemKeepsItsSources()
 
     ImportComplete(Path(QStringLiteral("analysis.crst")));
     QVERIFY(filter);
-    // The chart and the work table that accompanies it.
-    QCOMPARE(itemManager.GetAnalyzeItems().size(), 2);
+    // The chart, the work table that accompanies it and the table the
+    // analysis pane made, which the restored pane shows again.
+    QCOMPARE(itemManager.GetAnalyzeItems().size(), 3);
     CAnalyzeItem *restored = itemManager.GetAnalyzeItems().first();
-    QCOMPARE(itemManager.GetAnalyzeItems().last()->GetLinkedItemId(), restored->GetId());
+    QCOMPARE(itemManager.GetAnalyzeItems().at(1)->GetLinkedItemId(), restored->GetId());
+    const CAnalyzeItem *table = itemManager.GetAnalyzeItems().last();
+    QCOMPARE(table->GetType(), int(AnalyzeItem_CustomTable));
+    QCOMPARE(m_window->GetAnalyzeItemViewer(4)->GetAnalyzeItemId(), table->GetId());
     QCOMPARE(restored->GetType(), int(AnalyzeItem_Custom2D));
     QCOMPARE(restored->GetRandomKey(), key);
     QCOMPARE(restored->GetDataSourceCount(), qint64(1));

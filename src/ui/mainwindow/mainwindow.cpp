@@ -1,5 +1,8 @@
 #include "ui/mainwindow/mainwindow.h"
 
+#include "analysis/analyzeitem.h"
+#include "analysis/analyzeitemmanager.h"
+#include "analysis/analyzeitemwidget.h"
 #include "core/prompt.h"
 #include "core/simulation.h"
 #include "core/usercustomsettings.h"
@@ -79,7 +82,11 @@ SMainWindowServices CompleteServices(SMainWindowServices services)
     if (!services.now)
         services.now = [] { return QDateTime::currentDateTime(); };
     if (!services.analyzeItemWidget)
-        services.analyzeItemWidget = [](qint64) -> QWidget * { return nullptr; };
+        services.analyzeItemWidget = [](qint64 itemId) -> QWidget * {
+            CAnalyzeItemManager *items = CAnalyzeItemManager::Installed();
+            CAnalyzeItem *item = items ? items->GetAnalyzeItem(itemId) : nullptr;
+            return item ? item->GetWidget(0) : nullptr;
+        };
     return services;
 }
 

@@ -67,7 +67,7 @@ struct SMainWindowServices
     // The local time that names exported files (default: the clock).
     std::function<QDateTime()> now;
     // The widget of an analysis item, null when the item is gone (default:
-    // none until analysis items exist).
+    // the item's widget of the analysis pane, from the installed manager).
     std::function<QWidget *(qint64 itemId)> analyzeItemWidget;
 };
 

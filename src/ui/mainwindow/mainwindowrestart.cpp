@@ -1,5 +1,7 @@
 #include "ui/mainwindow/mainwindow.h"
 
+#include "analysis/analyzeitem.h"
+#include "analysis/analyzeitemmanager.h"
 #include "core/analysisstate.h"
 #include "core/filequestion.h"
 #include "core/prompt.h"
@@ -237,8 +239,11 @@ SCompleteRestart CMainWindow::CollectCompleteRestart() const
                 restart.viewerIds.append(record.viewerId);
             restart.oglStates.append(pane->SaveState());
         } else {
-            // No item has a reference yet, so every analysis pane writes none.
-            restart.analysisReferences.append(QByteArray());
+            // An empty pane, or one whose item is gone, writes a null reference.
+            const CAnalyzeItemViewer *pane = GetAnalyzeItemViewer(record.paneId);
+            const CAnalyzeItemManager *items = CAnalyzeItemManager::Installed();
+            const CAnalyzeItem *item = pane && items ? items->GetAnalyzeItem(pane->GetAnalyzeItemId()) : nullptr;
+            restart.analysisReferences.append(item ? item->GetReference() : QByteArray());
         }
     }
     for (const qint64 viewerId : qAsConst(restart.viewerIds))
@@ -335,9 +340,19 @@ void CMainWindow::ApplyCompleteRestart(const SCompleteRestart &restart)
     // items, whose data sources find their filters by reference.
     RestoreDataFilterBytes(restart.dataFilters, restart.viewerIds, restart.version);
     RestoreAnalyzeItemBytes(restart.analyzeItems, restart.version);
-    // Until analysis items exist no reference finds one: the panes stay empty.
-    for (int i = 0; i < restart.analysisReferences.size() && i < m_analyzeViewers.size(); ++i)
-        m_analyzeViewers.at(i)->SetAnalyzeItem(-1, true, true);
+    // The references follow the analysis panes in layout order; one that
+    // finds no item leaves its pane empty.
+    const CAnalyzeItemManager *items = CAnalyzeItemManager::Installed();
+    int referenceIndex = 0;
+    for (const SRestartPane &record : RestartFile::CollectPanes(restart.layout)) {
+        if (record.kind == RestartPane_Ogl)
+            continue;
+        const QByteArray reference = restart.analysisReferences.value(referenceIndex++);
+        const CAnalyzeItem *item =
+            items && !reference.isEmpty() ? items->FindAnalyzeItemByReference(reference) : nullptr;
+        if (CAnalyzeItemViewer *pane = GetAnalyzeItemViewer(record.paneId))
+            pane->SetAnalyzeItem(item ? item->GetId() : -1, true, true);
+    }
 
     SlotViewerActivated(m_oglViewers.first()->GetPaneId(), true);
     SlotActiveSimulationChanged();
