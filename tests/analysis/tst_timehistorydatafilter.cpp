@@ -120,6 +120,7 @@ private slots:
     void everyTimeHandsItsSolutionBack();
     void coordinateSurfaceCutPoint();
     void movingGridMovesPoints();
+    void pointsKeepTheirNodesWhenTheFaceMoves();
     void seriesIdsAndNames();
     void seriesColors();
     void scalarEditing();
@@ -372,6 +373,22 @@ void TestTimeHistoryDataFilter::movingGridMovesPoints()
     QCOMPARE(filter.GetCandidatePositions().first().x, 5.0);
     QCOMPARE(filter.GetLocations().first().candidates, location.candidates);
     QCOMPARE(filter.GetTotalSamples(), qint64(2));
+}
+
+void TestTimeHistoryDataFilter::pointsKeepTheirNodesWhenTheFaceMoves()
+{
+    CHistoryBlock block;
+    auto face = MakeFace(block.Id(), 2, IVector3D(1, 1, 1), IVector3D(3, 3, 1));
+    CTimeHistoryDataFilter filter(face->GetSelectableId(), false);
+    filter.SetSelectedScalar(block.pressure);
+    filter.AddPoint(DVector3D(1, 1, 0));
+    // The user moves the face to K = 2 after picking.
+    auto *surface = dynamic_cast<CSurfaceDrawable *>(face->GetDrawables(false).value(0));
+    QVERIFY(surface);
+    surface->SetIndexSpace(kHistoryItem, IVector3D(1, 1, 2), IVector3D(1, 1, 2), IVector3D(3, 3, 2));
+    filter.SlotSimulationTimeChanged(kHistoryViewer, block.Id());
+    QCOMPARE(filter.GetPoints().first(), DVector3D(1, 1, 0));
+    QCOMPARE(filter.GetValue(1, -10000), CHistoryBlock::P(2, 2, 2, 1));
 }
 
 void TestTimeHistoryDataFilter::seriesIdsAndNames()

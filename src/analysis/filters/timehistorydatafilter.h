@@ -131,7 +131,6 @@ private:
     STimeHistoryPointLocation LocateAny(const DVector3D &point) const;
     STimeHistoryPointLocation LocateOnCut(const DVector3D &point) const;
     const CPlaneIntersector *SourceIntersector() const;
-    CSurfaceDrawable *SourceSurface() const;
     void SetUpSource();
     void EnumerateFace(CSurfaceDrawable &surface, IGrid *grid);
 

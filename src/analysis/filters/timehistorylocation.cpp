@@ -40,15 +40,12 @@ double HistoryDistance2(const DVector3D &a, const DVector3D &b)
 }
 
 // The value at a cut edge end: (i, j, k) of a structured solution, the node
-// number in the first component otherwise; 999999.0 for another kind.
-bool HistoryNodeValue(ISolution &solution, const IVector3D &node, double &value)
+// number in the first component otherwise.
+double HistoryNodeValue(ISolution &solution, const IVector3D &node)
 {
-    if (auto *structured = dynamic_cast<IStructredSolution *>(&solution)) {
-        value = structured->GetValueAt(node);
-        return true;
-    }
-    value = solution.GetValue(node.x);
-    return true;
+    if (auto *structured = dynamic_cast<IStructredSolution *>(&solution))
+        return structured->GetValueAt(node);
+    return solution.GetValue(node.x);
 }
 } // namespace
 
@@ -59,20 +56,6 @@ const CPlaneIntersector *CTimeHistoryDataFilter::SourceIntersector() const
     const auto *section = dynamic_cast<const CCoordinateSurfaceSelectable *>(
         CSelectableManager::Instance()->GetSelectable(-1, -1, m_sourceSelectableId));
     return section ? section->GetIntersector() : nullptr;
-}
-
-CSurfaceDrawable *CTimeHistoryDataFilter::SourceSurface() const
-{
-    const ISelectable *source =
-        m_sourceSelectableId == -1 ? nullptr
-                                   : CSelectableManager::Instance()->GetSelectable(-1, -1, m_sourceSelectableId);
-    if (!source)
-        return nullptr;
-    for (IDrawable *drawable : source->GetDrawables(false)) {
-        if (auto *surface = dynamic_cast<CSurfaceDrawable *>(drawable))
-            return surface;
-    }
-    return nullptr;
 }
 
 // ---- Source set-up ----------------------------------------------------------------
@@ -248,13 +231,11 @@ double CTimeHistoryDataFilter::GetPointValue(qint64 point, qint64 variableId, do
         ISolution *solution = solutions->GetSolution(variableId, GetSimulationId(), subject->GetItemId(), time,
                                                      kHistoryCornerA, kHistoryCornerB);
         held.Add(solution);
-        double a = 0.0;
-        double b = 0.0;
-        if (!solution || !HistoryNodeValue(*solution, location.firstNode, a)
-            || !HistoryNodeValue(*solution, location.secondNode, b))
+        if (!solution)
             return kDataFilterNoValue;
         const double w = location.firstNodeWeight;
-        return w * a + (1.0 - w) * b;
+        return w * HistoryNodeValue(*solution, location.firstNode)
+               + (1.0 - w) * HistoryNodeValue(*solution, location.secondNode);
     }
 
     if (location.candidates.isEmpty())
@@ -321,8 +302,10 @@ void CTimeHistoryDataFilter::UpdateCandidates()
     if (!grid)
         return;
     if (m_structuredFace) {
-        if (CSurfaceDrawable *surface = SourceSurface())
-            EnumerateFace(*surface, grid);
+        // Each candidate keeps its node, so the locations stay valid even
+        // when the face itself has been moved since.
+        for (int c = 0; c < m_candidateIJK.size() && c < m_candidatePositions.size(); ++c)
+            m_candidatePositions[c] = grid->GetPoint(m_candidateIJK.at(c));
         return;
     }
     for (int c = 0; c < m_candidateNodes.size() && c < m_candidatePositions.size(); ++c) {
