@@ -8,6 +8,7 @@
 #include "analysis/filters/planeintersectdatafilter.h"
 #include "analysis/filters/solutiondatafilter.h"
 #include "analysis/filters/tabulardatafilter.h"
+#include "analysis/filters/timehistorydatafilter.h"
 #include "core/selectableinterface.h"
 #include "frame/itempanelpayload.h"
 #include "frame/selectablemanager.h"
@@ -33,6 +34,8 @@ QMap<int, AddDataFilterMaker> &AddDataMakers()
          [](qint64 selectableId) -> CDataFilter * { return new CTabularDataFilter(selectableId, true); }},
         {DataFilter_Solution,
          [](qint64 selectableId) -> CDataFilter * { return new CSolutionDataFilter(selectableId, true); }},
+        {DataFilter_TimeHistory,
+         [](qint64 selectableId) -> CDataFilter * { return new CTimeHistoryDataFilter(selectableId, true); }},
         {DataFilter_PlaneIntersect, [](qint64 selectableId) -> CDataFilter * {
              const ISelectable *selectable = CSelectableManager::Instance()->GetSelectable(-1, -1, selectableId);
              if (!selectable)

@@ -7,6 +7,7 @@
 #include "analysis/filters/planeintersectdatafilter.h"
 #include "analysis/filters/solutiondatafilter.h"
 #include "analysis/filters/tabulardatafilter.h"
+#include "analysis/filters/timehistorydatafilter.h"
 #include "core/boundedread.h"
 #include "core/item.h"
 #include "core/simulation.h"
@@ -76,6 +77,10 @@ CDataFilterManager::CDataFilterManager()
                                                    return new CForceDistributionDataFilter(source.simulationId,
                                                                                            source.viewerId, true);
                                                }});
+    // The load that follows finds the surface again and locates the points.
+    SetRestorer(DataFilter_TimeHistory, {false, [](const SDataFilterSource &source) -> CDataFilter * {
+                                             return new CTimeHistoryDataFilter(source.simulationId, source.viewerId);
+                                         }});
 }
 
 CDataFilterManager::~CDataFilterManager()
