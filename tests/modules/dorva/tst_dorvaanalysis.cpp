@@ -95,6 +95,19 @@ public:
     QList<int> modes;
 };
 
+// A simulation that cannot make blocks.
+class CNoBlockAnalysisSimulation : public CTestDorvaSimulation
+{
+public:
+    qint64 CreateItem(qint64 kind, qint64 subKind, bool createSelectables, int listIndex, qint64 itemId,
+                      qint64 secondaryKey) override
+    {
+        if (kind == kBlockKind)
+            return -1;
+        return CTestDorvaSimulation::CreateItem(kind, subKind, createSelectables, listIndex, itemId, secondaryKey);
+    }
+};
+
 QStringList AnalysisBCNames(const CUnsBlock *block)
 {
     QStringList names;
@@ -124,6 +137,9 @@ private slots:
     void layoutRoads();
     void layoutFailures_data();
     void layoutFailures();
+    void layoutScansEveryFile();
+    void layoutWithoutBlocks_data();
+    void layoutWithoutBlocks();
     void cgnsRoads_data();
     void cgnsRoads();
     void withoutEchoStep();
@@ -451,6 +467,61 @@ void TestDorvaAnalysis::layoutFailures()
     }
     // The layout's time was added before it failed, and stays.
     QCOMPARE(Times(), QList<qint64>{4});
+}
+
+void TestDorvaAnalysis::layoutScansEveryFile()
+{
+    // The second partition of each step has a boundary the first lacks.
+    SZone outlet = BoxZone();
+    outlet.boundaries = {{"outlet", {{1, 2, 6, 5}}}};
+    for (const char *step : {"1", "2"}) {
+        const QString first = QStringLiteral("p1-%1.cgns").arg(QLatin1String(step));
+        const QString second = QStringLiteral("p2-%1.cgns").arg(QLatin1String(step));
+        QVERIFY(WriteAnalysisResult(Path(first), 1));
+        QVERIFY(WriteAnalysisResult(Path(second), 1, {outlet}));
+        QVERIFY(WriteBytes(Path(QStringLiteral("flow-t%1.fvlayout").arg(QLatin1String(step))),
+                           "FIELDVIEW LAYOUT 1\n" + first.toUtf8() + '\n' + second.toUtf8() + '\n'));
+    }
+    m_environment.prompt.QueueButton(PromptButton_No);
+
+    QVERIFY(m_simulation->AnalyzeResultFolder(m_dir->path(), true));
+
+    QCOMPARE(m_simulation->GetItemCount(), 1);
+    QCOMPARE(AnalysisBCNames(Block(0)), (QStringList{"inlet", "outlet", "side", "wall"}));
+    QCOMPARE(Times(), (QList<qint64>{1, 2}));
+}
+
+void TestDorvaAnalysis::layoutWithoutBlocks_data()
+{
+    QTest::addColumn<bool>("echoRoad");
+    QTest::newRow("echo road stops") << true;
+    QTest::newRow("folder road goes on") << false;
+}
+
+void TestDorvaAnalysis::layoutWithoutBlocks()
+{
+    QFETCH(bool, echoRoad);
+    const QString plot = echoRoad ? QStringLiteral("plot/") : QString();
+    if (echoRoad)
+        QVERIFY(WriteEcho(QByteArray()));
+    for (qint64 code : {1, 2}) {
+        const QString result = QStringLiteral("r%1.cgns").arg(code);
+        QVERIFY(WriteAnalysisResult(Path(plot + result), code));
+        QVERIFY(WriteBytes(Path(plot + QStringLiteral("flow-t%1.fvlayout").arg(code)),
+                           "FIELDVIEW LAYOUT 1\n" + result.toUtf8() + '\n'));
+    }
+    auto *simulation = new CNoBlockAnalysisSimulation;
+    CShown shown(simulation, {kAnalysisViewer + 3});
+    m_environment.prompt.QueueButton(PromptButton_No);
+
+    QCOMPARE(simulation->AnalyzeResultFolder(m_dir->path(), true), !echoRoad);
+
+    QCOMPARE(Asked().size(), 1);
+    QCOMPARE(Asked().first().title, QStringLiteral("Transient Simulation"));
+    QCOMPARE(simulation->GetItemCount(), 0);
+    QCOMPARE(simulation->GetTimeStepCount(), echoRoad ? qint64(1) : qint64(2));
+    CSolutionManager::Instance()->RemoveItemSolutions(simulation->GetSimulationId(), -1, -1);
+    CVariableManager::Instance()->RemoveSimulationVariables(simulation->GetSimulationId());
 }
 
 void TestDorvaAnalysis::cgnsRoads_data()
