@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QStandardPaths>
+
+#include <hdf5.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -95,6 +97,30 @@ public:
     QList<int> modes;
 };
 
+// Gives the group at path a stored name longer than the CGNS library writes.
+bool RenameAnalysisNode(const QString &fileName, const QByteArray &path, const QByteArray &name)
+{
+    const hid_t file = H5Fopen(QFile::encodeName(fileName).constData(), H5F_ACC_RDWR, H5P_DEFAULT);
+    if (file < 0)
+        return false;
+    const hid_t group = H5Gopen2(file, path.constData(), H5P_DEFAULT);
+    bool ok = group >= 0 && H5Adelete(group, "name") >= 0;
+    if (ok) {
+        const hid_t type = H5Tcopy(H5T_C_S1);
+        H5Tset_size(type, size_t(name.size()) + 1);
+        const hid_t space = H5Screate(H5S_SCALAR);
+        const hid_t attribute = H5Acreate2(group, "name", type, space, H5P_DEFAULT, H5P_DEFAULT);
+        ok = attribute >= 0 && H5Awrite(attribute, type, name.constData()) >= 0;
+        if (attribute >= 0)
+            H5Aclose(attribute);
+        H5Sclose(space);
+        H5Tclose(type);
+    }
+    if (group >= 0)
+        H5Gclose(group);
+    return H5Fclose(file) >= 0 && ok;
+}
+
 // A simulation that cannot make blocks.
 class CNoBlockAnalysisSimulation : public CTestDorvaSimulation
 {
@@ -138,6 +164,7 @@ private slots:
     void layoutFailures_data();
     void layoutFailures();
     void layoutScansEveryFile();
+    void layoutLongBCName();
     void layoutWithoutBlocks_data();
     void layoutWithoutBlocks();
     void cgnsRoads_data();
@@ -489,6 +516,29 @@ void TestDorvaAnalysis::layoutScansEveryFile()
     QCOMPARE(m_simulation->GetItemCount(), 1);
     QCOMPARE(AnalysisBCNames(Block(0)), (QStringList{"inlet", "outlet", "side", "wall"}));
     QCOMPARE(Times(), (QList<qint64>{1, 2}));
+}
+
+void TestDorvaAnalysis::layoutLongBCName()
+{
+    // The long name is in the second partition of the second step only.
+    QVERIFY(WriteAnalysisResult(Path(QStringLiteral("a.cgns")), 1));
+    QVERIFY(WriteAnalysisResult(Path(QStringLiteral("b.cgns")), 2));
+    QVERIFY(WriteAnalysisResult(Path(QStringLiteral("c.cgns")), 2));
+    const QByteArray longName(33, 'b');
+    QVERIFY(RenameAnalysisNode(Path(QStringLiteral("c.cgns")), "/Base/Box/inlet", longName));
+    QVERIFY(RenameAnalysisNode(Path(QStringLiteral("c.cgns")), "/Base/Box/ZoneBC/inlet", longName));
+    QVERIFY(WriteBytes(Path(QStringLiteral("flow-t1.fvlayout")), "FIELDVIEW LAYOUT 1\na.cgns\n"));
+    QVERIFY(WriteBytes(Path(QStringLiteral("flow-t2.fvlayout")), "FIELDVIEW LAYOUT 1\nb.cgns\nc.cgns\n"));
+    m_environment.prompt.QueueButton(PromptButton_No);
+
+    QVERIFY(!m_simulation->AnalyzeResultFolder(m_dir->path(), true));
+
+    QCOMPARE(Asked().size(), 2);
+    QCOMPARE(Asked().last().title, QStringLiteral("Invalid BC Names"));
+    QVERIFY(Asked().last().text.contains(QString::fromLatin1(longName)));
+    // The first step, when listed first, was made before the refusal.
+    QVERIFY(m_simulation->GetItemCount() <= 1);
+    QCOMPARE(m_simulation->GetItemCount(), m_simulation->GetTimeStepCount() == 2 ? 1 : 0);
 }
 
 void TestDorvaAnalysis::layoutWithoutBlocks_data()
