@@ -11,17 +11,24 @@
 // file that is missing, holds a line not of the form "NAME slots=N" or whose
 // slots do not add up to the count. A continued run needs the "save" entry of
 // the first block (exit 4). It echoes its "--plot", "--log", "--uns" and
-// "--bc" sections to "log/run.echo", each block with the "-prefix.cgns" of
-// its results under "./plot/". It prints what it read ("sections" with the
-// counts of "--uns", "--bc", "--plot" and "--log"), then one line per
-// iteration; when "dorva.ins" holds the line "stop" it writes
-// save/<first block>.sav and ends with exit code 0. The pause between
-// iterations is FAKESOLVER_INTERVAL_MS milliseconds (100 by default).
+// "--bc" sections to "log/run.echo", the "$NAME" path macros of its "--def"
+// lines expanded, each block with the "-prefix.cgns" of its results under
+// "./plot/". It prints what it read ("sections" with the counts of "--uns",
+// "--bc", "--plot" and "--log"), then one line per iteration, and keeps the
+// table "log/convergence.log" with one row per iteration so far. With
+// FAKESOLVER_RESULT_CGNS naming a CGNS file, every iteration also leaves a
+// copy of it as "plot/<first block>-t<iteration>.cgns" with the layout file
+// of the same name listing it. When "dorva.ins"
+// holds the line "stop" it writes save/<first block>.sav and ends with exit
+// code 0. The pause between iterations is FAKESOLVER_INTERVAL_MS
+// milliseconds (100 by default).
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -44,6 +51,8 @@ struct SInput
     bool parallel = false;
     // The lines of the sections an echo file repeats.
     std::vector<std::string> echo;
+    // "--def NAME VALUE", each value already expanded.
+    std::map<std::string, std::string> macros;
 };
 
 int Refuse(int code, const std::string &why)
@@ -67,6 +76,37 @@ std::string Trimmed(const std::string &line)
         return std::string();
     const auto last = line.find_last_not_of(" \t\r");
     return line.substr(first, last - first + 1);
+}
+
+// "$NAME" replaced by the macro's value, the longest name that is defined;
+// a doubled slash the joining leaves ("./" + "/plot") becomes one.
+std::string Expanded(const std::string &text, const std::map<std::string, std::string> &macros)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '$') {
+            std::size_t end = i + 1;
+            while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+                ++end;
+            bool replaced = false;
+            for (std::size_t length = end - i - 1; length > 0 && !replaced; --length) {
+                const auto macro = macros.find(text.substr(i + 1, length));
+                if (macro != macros.end()) {
+                    out += macro->second;
+                    i += 1 + length;
+                    replaced = true;
+                }
+            }
+            if (replaced)
+                continue;
+        }
+        if (text[i] == '/' && !out.empty() && out.back() == '/') {
+            ++i;
+            continue;
+        }
+        out += text[i++];
+    }
+    return out;
 }
 
 bool ReadInput(const char *path, SInput *input)
@@ -93,12 +133,19 @@ bool ReadInput(const char *path, SInput *input)
                 ++input->log;
             else if (section == "--parallel")
                 input->parallel = true;
+            if (section == "--def") {
+                std::istringstream words(word.substr(5));
+                std::string name;
+                std::string value;
+                if (words >> name >> value)
+                    input->macros[name] = Expanded(value, input->macros);
+            }
         } else if (section == "--uns" && input->uns == 1 && word.rfind("-name ", 0) == 0 &&
                    input->firstBlock.empty()) {
             input->firstBlock = Trimmed(word.substr(6));
         }
         if (echoed && !word.empty() && word[0] != '!') {
-            input->echo.push_back(word.rfind("--", 0) == 0 ? word : "\t" + word);
+            input->echo.push_back(word.rfind("--", 0) == 0 ? word : "\t" + Trimmed(Expanded(word, input->macros)));
             if (section == "--uns" && word.rfind("-name ", 0) == 0)
                 input->echo.push_back("\t-prefix.cgns ./plot/" + Trimmed(word.substr(6)));
         }
@@ -134,6 +181,27 @@ bool SaysStop()
     std::ifstream file("dorva.ins");
     std::string line;
     return file && std::getline(file, line) && line == "stop";
+}
+
+bool CopyFile(const std::string &from, const std::string &to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    return in && out;
+}
+
+// One row per iteration: the iteration and a residual that falls.
+bool WriteConvergenceLog(long iterations)
+{
+    std::ofstream log("log/convergence.log", std::ios::trunc);
+    log << "# -----  ------------\n# iter   Residual\n# -----  ------------\n";
+    for (long n = 1; n <= iterations; ++n) {
+        char row[64];
+        std::snprintf(row, sizeof row, "%7ld  %12.5e\n", n, 1.0 / double(n));
+        log << row;
+    }
+    return static_cast<bool>(log);
 }
 
 int IntervalMs()
@@ -191,6 +259,17 @@ int main(int argc, char **argv)
     for (long iteration = 1;; ++iteration) {
         std::printf("iteration %ld\n", iteration);
         std::fflush(stdout);
+        if (!WriteConvergenceLog(iteration))
+            return Refuse(5, "cannot write log/convergence.log");
+        if (const char *result = std::getenv("FAKESOLVER_RESULT_CGNS")) {
+            const std::string step = input.firstBlock + "-t" + std::to_string(iteration);
+            std::ofstream layout;
+            if (CopyFile(result, "plot/" + step + ".cgns"))
+                layout.open("plot/" + step + ".fvlayout", std::ios::trunc);
+            layout << "FIELDVIEW LAYOUT 1\n" << step << ".cgns\n";
+            if (!layout)
+                return Refuse(5, "cannot write the results of " + step);
+        }
         if (SaysStop()) {
             std::ofstream save(savePath, std::ios::trunc);
             save << "iterations " << iteration << '\n';

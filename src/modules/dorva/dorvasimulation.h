@@ -118,6 +118,26 @@ public:
     // restore.
     bool ReloadResultsKeepingDisplay();
 
+    // A run's result folder as blocks, time steps and logs
+    // (dorvaanalysis.cpp). Every path is resolved against the folder or the
+    // plot directory; the working directory never changes. What was made
+    // before a failure stays in the simulation.
+    // Asks for the folder, starting in the recent directory; false when the
+    // user cancels (always so in batch mode) or the analysis fails.
+    bool AnalyzeResultFolderDialog(bool useEchoFile);
+    // Names the simulation after the folder, then reads it through the run's
+    // echo file (with useEchoFile, when there is one), its layout files or
+    // its CGNS files holding a flow solution.
+    bool AnalyzeResultFolder(const QString &folder, bool useEchoFile);
+    // The plot directory the echo file names: walls typed from its boundary
+    // records, its log files as log items.
+    bool AnalyzeFromEchoFile(const QString &echoFile, const QString &folder);
+    // The layout files of the folder, without wall flags or logs.
+    bool AnalyzeFvlayoutFolder(const QString &folder);
+    // The CGNS files of the folder holding a flow solution: one, or a
+    // numbered series.
+    bool AnalyzeCgnsFolder(const QString &folder);
+
     // The selection questions (UnstructuredSelection) and the main window's
     // enabling queries built on them: delete with something selected,
     // duplicate and transform with a block selected, activate with exactly

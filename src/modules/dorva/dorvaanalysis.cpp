@@ -1,0 +1,297 @@
+// The Dorva simulation made from a run's result folder: through the run's
+// echo file (plot directory, wall types, log files), the folder's layout
+// files or its CGNS files holding a flow solution. Everything the run wrote
+// is outside input and only read; paths are joined to the folder or the
+// plot directory, so the working directory never changes.
+
+#include "modules/dorva/dorvaresultseries.h"
+#include "modules/dorva/dorvasimulation.h"
+
+#include "core/debuglog.h"
+#include "core/filequestion.h"
+#include "core/prompt.h"
+#include "core/services/preferences.h"
+#include "grid/gridio/gridio.h"
+#include "grid/gridio/layoutfile.h"
+#include "grid/gridmanager.h"
+#include "modules/unstructured/bcnamecheck.h"
+#include "modules/unstructured/results/echofile.h"
+#include "modules/unstructured/unstructuredresults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace
+{
+const QString kAnalysisRecentDirectory = QStringLiteral("IO.RecentDirectory");
+const IVector3D kAnalysisGridPlaceholder(1, 1, 1);
+
+const QString kEchoTransientQuestion = QStringLiteral(
+    "This simulation contains multiple time steps.\n\nDoes this simulation use a moving grid?\n\n"
+    "Select 'Yes' if the mesh changes at each time step.\n"
+    "Select 'No' if only the solution evolves (static grid) - this will be faster.");
+const QString kFolderTransientQuestion = QStringLiteral(
+    "This folder contains a transient simulation with multiple time steps.\n\n"
+    "Does this simulation use a moving grid?\n\n"
+    "Select 'Yes' if the mesh changes at each time step.\n"
+    "Select 'No' if only the solution evolves (static grid) - this will be faster.");
+
+void ShowAnalyzeError(const CDataPack *record, const QString &text)
+{
+    Prompt::Critical(record, QCoreApplication::translate("CDorvaSimulation", "Analyze Error"), text);
+}
+
+// Yes means every later step has its own grid; No (the default, and the
+// answer of a batch run) keeps the first step's grids.
+bool AskMovingGrid(const CDataPack *record, const QString &text)
+{
+    SPromptMessage message;
+    message.icon = PromptIcon_Question;
+    message.title = QStringLiteral("Transient Simulation");
+    message.text = text;
+    message.buttons = PromptButton_Yes | PromptButton_No;
+    message.defaultButton = PromptButton_No;
+    return Prompt::Message(record, message) == PromptButton_Yes;
+}
+
+// Files only, in the file system's listing order.
+QFileInfoList AnalysisFilesOf(const QString &directory, const QString &pattern)
+{
+    return QDir(directory).entryInfoList(QStringList{pattern}, QDir::Files, QDir::Unsorted);
+}
+
+QStringList FlowSolutionFilesOf(const QString &directory)
+{
+    CGridIO reader;
+    QStringList found;
+    for (const QFileInfo &file : AnalysisFilesOf(directory, QStringLiteral("*.cgns"))) {
+        if (reader.HasFlowSolution(file.absoluteFilePath()))
+            found.append(file.absoluteFilePath());
+    }
+    return found;
+}
+
+// A later record of a name wins.
+QMap<QString, bool> WallFlagsOf(const SEchoFile &echo)
+{
+    QMap<QString, bool> flags;
+    for (const SEchoBoundaryCondition &condition : echo.boundaryConditions)
+        flags.insert(condition.name, condition.isWall);
+    return flags;
+}
+
+struct SLayoutRoad
+{
+    QString question;
+    QMap<QString, bool> wallFlags;
+    // The echo road stops when the first layout gives no block.
+    bool needsBlocks = false;
+};
+
+// A time step per layout with the solutions of its files; the blocks come
+// from the first layout. Every file of every layout is scanned for its
+// boundary names and the names checked before anything of the layout is
+// imported.
+bool LoadLayoutSteps(CDorvaSimulation &simulation, const QFileInfoList &layouts, const SLayoutRoad &road)
+{
+    const bool moving = layouts.size() < 2 || AskMovingGrid(&simulation, road.question);
+    const qint64 simulationId = simulation.GetSimulationId();
+    CGridManager *grids = CGridManager::Instance();
+    CGridIO reader;
+    QSet<QString> names;
+    QMap<qint64, qint64> blocks;
+    bool first = true;
+    for (const QFileInfo &layout : layouts) {
+        const QString layoutPath = layout.absoluteFilePath();
+        QStringList files;
+        QString error;
+        if (!ReadFvlayoutFile(layoutPath, &files, &error))
+            Prompt::Critical(&simulation, QStringLiteral("Read File"), error);
+        const qint64 code = UnstructuredResults::LayoutTimeCode(layout.fileName());
+        simulation.AddTimeStep(double(code), code);
+        if (files.isEmpty()) {
+            if (error.isEmpty())
+                CDebugLog::Instance()->Log(QStringLiteral("Result analysis: %1 lists no CGNS file").arg(layoutPath), 0);
+            return false;
+        }
+        for (const QString &file : qAsConst(files))
+            reader.ScanUnstructuredGridFile(file, names);
+        if (!CheckBCNameLengths(names, &simulation))
+            return false;
+        if (first) {
+            blocks = simulation.ImportGridBoundaries(files.first(), layoutPath, names, road.wallFlags);
+            if (blocks.isEmpty() && road.needsBlocks)
+                return false;
+            first = false;
+        } else if (moving) {
+            // The step's layout, as the first step's blocks read theirs:
+            // every partition it lists, not only its first file.
+            for (auto block = blocks.cbegin(); block != blocks.cend(); ++block) {
+                const qint64 zone = block.value();
+                if (zone > 0)
+                    grids->AddGridFileBlock(simulationId, block.key(), zone, layoutPath, zone,
+                                            kAnalysisGridPlaceholder, kAnalysisGridPlaceholder, double(code));
+                else
+                    grids->AddUnstructuredGridFile(simulationId, block.key(), zone, layoutPath,
+                                                   kAnalysisGridPlaceholder, kAnalysisGridPlaceholder,
+                                                   double(code));
+            }
+        }
+        simulation.LoadResultSeries(files, layoutPath, code);
+    }
+    return true;
+}
+
+// One unnumbered result at time code 0.
+void LoadSingleResult(CDorvaSimulation &simulation, const QString &file, const QMap<QString, bool> &wallFlags)
+{
+    simulation.ImportGridBoundaries(file, file, QSet<QString>(), wallFlags);
+    simulation.LoadResultSeries(QStringList{file}, file, 0);
+}
+
+// Each log record names a file, or a prefix whose files in its folder are
+// all logs of the run (a log rolled over into numbered files).
+void AddEchoLogItems(CDorvaSimulation &simulation, const SEchoFile &echo)
+{
+    for (const SEchoLog &log : echo.logs) {
+        const QString &resolved = log.path;
+        if (resolved.isEmpty())
+            continue;
+        const QFileInfo info(resolved);
+        if (info.isFile()) {
+            simulation.AddLogItem(log.name.isEmpty() ? info.baseName() : log.name, info.absoluteFilePath());
+            continue;
+        }
+        const QDir folder = info.absoluteDir();
+        if (!folder.exists())
+            continue;
+        const QString prefix = info.fileName();
+        for (const QFileInfo &file : folder.entryInfoList(QDir::Files, QDir::Unsorted)) {
+            if (file.fileName().startsWith(prefix, Qt::CaseSensitive))
+                simulation.AddLogItem(log.name.isEmpty() ? file.completeBaseName() : log.name,
+                                      file.absoluteFilePath());
+        }
+    }
+}
+} // namespace
+
+bool CDorvaSimulation::AnalyzeResultFolderDialog(bool useEchoFile)
+{
+    const QString recent = CPreferences::Instance()->GetString(kAnalysisRecentDirectory, QString());
+    SPromptFiles request;
+    request.mode = PromptFile_Directory;
+    request.title = QStringLiteral("Select Fvlayout root files folder");
+    // A folder that is gone leaves the start to the first-question rule.
+    request.directory = !recent.isEmpty() && QFileInfo(recent).isDir() ? recent : QString();
+    const QString folder = FileQuestion::AskOne(this, request);
+    if (folder.isEmpty())
+        return false;
+    return AnalyzeResultFolder(folder, useEchoFile);
+}
+
+bool CDorvaSimulation::AnalyzeResultFolder(const QString &folder, bool useEchoFile)
+{
+    CPreferences *preferences = CPreferences::Instance();
+    preferences->SetString(kAnalysisRecentDirectory, folder, QString());
+    preferences->Save(QStringLiteral("QUELTA"), QStringLiteral("VORNA"));
+
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        ShowAnalyzeError(this, QStringLiteral("Failed to open folder"));
+        return false;
+    }
+    const QDir directory(folder);
+    const QString path = directory.absolutePath();
+    SetName(directory.dirName() + QStringLiteral("-Dorva"));
+    SetToolTip(path);
+    SetDirectory(path);
+
+    if (useEchoFile) {
+        const QString echo = FindNewestEchoFile(path);
+        if (!echo.isEmpty())
+            return AnalyzeFromEchoFile(echo, path);
+    }
+    if (!AnalysisFilesOf(path, QStringLiteral("*.fvlayout")).isEmpty())
+        return AnalyzeFvlayoutFolder(path);
+    return AnalyzeCgnsFolder(path);
+}
+
+bool CDorvaSimulation::AnalyzeFromEchoFile(const QString &echoFile, const QString &folder)
+{
+    Q_UNUSED(folder)
+    SEchoFile echo;
+    if (!echo.Read(echoFile)) {
+        ShowAnalyzeError(this, QStringLiteral("Failed to parse echo file: %1").arg(echoFile));
+        return false;
+    }
+    const QString plotDirectory = echo.GetPlotDirectory();
+    if (plotDirectory.isEmpty() || !QFileInfo(plotDirectory).isDir()) {
+        ShowAnalyzeError(this, QStringLiteral("Plot directory not found. Echo plot prefix: '%1', resolved to: '%2'")
+                                   .arg(echo.plotPrefix, plotDirectory));
+        return false;
+    }
+    const QMap<QString, bool> wallFlags = WallFlagsOf(echo);
+
+    const QFileInfoList layouts = AnalysisFilesOf(plotDirectory, QStringLiteral("*.fvlayout"));
+    if (!layouts.isEmpty()) {
+        if (!LoadLayoutSteps(*this, layouts, SLayoutRoad{kEchoTransientQuestion, wallFlags, true}))
+            return false;
+    } else {
+        const QStringList candidates = FlowSolutionFilesOf(plotDirectory);
+        if (candidates.isEmpty()) {
+            ShowAnalyzeError(this, QStringLiteral("Failed to analyze simulation. No CGNS files with Flow Solution "
+                                                  "found in plot directory '%1'")
+                                       .arg(plotDirectory));
+            return false;
+        }
+        if (candidates.size() > 1) {
+            const QMap<qint64, QString> series = UnstructuredResults::FindCgnsTimeSeriesFiles(plotDirectory);
+            if (series.isEmpty()) {
+                ShowAnalyzeError(this, QStringLiteral("Failed to analyze simulation. Multiple CGNS files (%1) with "
+                                                      "Flow Solution exist in '%2'. Cannot determine which to use.")
+                                           .arg(QString::number(candidates.size()), plotDirectory));
+                return false;
+            }
+            // A series comes without the run's log items.
+            return LoadCgnsResultSeries(*this, series, AskMovingGrid(this, kEchoTransientQuestion), wallFlags);
+        }
+        LoadSingleResult(*this, candidates.first(), wallFlags);
+    }
+    UnstructuredResults::ShowFirstTime(*this);
+    AddEchoLogItems(*this, echo);
+    return true;
+}
+
+bool CDorvaSimulation::AnalyzeFvlayoutFolder(const QString &folder)
+{
+    const QFileInfoList layouts = AnalysisFilesOf(folder, QStringLiteral("*.fvlayout"));
+    if (!LoadLayoutSteps(*this, layouts, SLayoutRoad{kFolderTransientQuestion, QMap<QString, bool>(), false}))
+        return false;
+    UnstructuredResults::ShowFirstTime(*this);
+    return true;
+}
+
+bool CDorvaSimulation::AnalyzeCgnsFolder(const QString &folder)
+{
+    const QStringList candidates = FlowSolutionFilesOf(folder);
+    if (candidates.isEmpty()) {
+        ShowAnalyzeError(this, QStringLiteral("Failed to analyze simulation. No fvlayout files found and no CGNS "
+                                              "files with non-empty Flow Solution in '%1'")
+                                   .arg(folder));
+        return false;
+    }
+    if (candidates.size() == 1) {
+        LoadSingleResult(*this, candidates.first(), QMap<QString, bool>());
+        UnstructuredResults::ShowFirstTime(*this);
+        return true;
+    }
+    const QMap<qint64, QString> series = UnstructuredResults::FindCgnsTimeSeriesFiles(folder);
+    if (series.isEmpty()) {
+        ShowAnalyzeError(this, QStringLiteral("Failed to analyze simulation. No fvlayout files found and multiple "
+                                              "CGNS files (%1) with Flow Solution exist in '%2'. Cannot determine "
+                                              "which to use.")
+                                   .arg(QString::number(candidates.size()), folder));
+        return false;
+    }
+    return LoadCgnsResultSeries(*this, series, AskMovingGrid(this, kFolderTransientQuestion), QMap<QString, bool>());
+}
