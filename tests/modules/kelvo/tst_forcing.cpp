@@ -78,6 +78,7 @@ private slots:
     void nothingWritten_data();
     void nothingWritten();
     void withoutSimulation();
+    void faceOutsideTable();
     void croppedZones_data();
     void croppedZones();
 
@@ -297,6 +298,19 @@ void TestForcing::withoutSimulation()
     forcing.SetOverlapMethod(1);
     bool result = true;
     QCOMPARE(Write(&forcing, &result), QString());
+    QVERIFY(!result);
+}
+
+void TestForcing::faceOutsideTable()
+{
+    CZone *a = MakeZone(QStringLiteral("A"), IVector3D(5, 5, 5));
+    CZone *b = MakeZone(QStringLiteral("B"), IVector3D(5, 5, 5));
+    CForcing *forcing = MakeForcingBetween(a, 4, b, 5);
+    QVERIFY(a && b && forcing);
+    // A face from an edited file names no face word: nothing is written.
+    forcing->SetInt64(QStringLiteral("Zone.1.Face"), 6, 4);
+    bool result = true;
+    QCOMPARE(Write(forcing, &result), QString());
     QVERIFY(!result);
 }
 
