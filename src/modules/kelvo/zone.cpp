@@ -5,6 +5,7 @@
 #include "core/simulation.h"
 #include "grid/gridio/gridio.h"
 #include "grid/gridmanager.h"
+#include "modules/kelvo/forcing.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "selectables/faceselectable.h"
 #include "solution/solutionmanager.h"
@@ -327,8 +328,14 @@ void CZone::ApplyGridConvert()
             ZoneAxisOf(end, d) = n - oldStart + 1;
             SetEnvelopeRange(id, start, end);
         }
-        if (auto *simulation = dynamic_cast<CKelvoSimulation *>(FindSimulation()))
+        if (auto *simulation = dynamic_cast<CKelvoSimulation *>(FindSimulation())) {
             simulation->GetSolver().MirrorOutputRanges(GetItemId(), d);
+            // The forcings on this zone hold ranges and faces in its indices.
+            for (qint64 id : GetDependedItemIds()) {
+                if (auto *forcing = dynamic_cast<CForcing *>(simulation->GetItem(id, -1)))
+                    forcing->MirrorZoneAxis(GetItemId(), d);
+            }
+        }
     }
 }
 
