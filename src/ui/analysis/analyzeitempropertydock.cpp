@@ -41,16 +41,16 @@
 namespace
 {
 // The data role that tells property cells (1) from group rows (0).
-constexpr int kFramedCellRole = 14;
-constexpr int kPropertyRowHeight = 26;
-const QPointF kUnsetMinMax(999999.0, 999999.0);
+constexpr int kDockFramedCellRole = 14;
+constexpr int kDockPropertyRowHeight = 26;
+const QPointF kDockUnsetMinMax(999999.0, 999999.0);
 
-QString PropertyName(const CDataProperty &property)
+QString DockPropertyName(const CDataProperty &property)
 {
     return property.GetString(QStringLiteral("Name"), QString());
 }
 
-bool IsShownProperty(const CDataProperty &property)
+bool IsShownDockProperty(const CDataProperty &property)
 {
     return !property.GetBool(QStringLiteral("IsHiddenData"), false);
 }
@@ -74,7 +74,7 @@ void SetDockPropertyBool(CDataPropertyPack &pack, const QString &key, bool value
                            [value](CDataProperty &p) { p.SetBool(QStringLiteral("Value"), value, true); });
 }
 
-QTreeWidget *MakePropertyTree(QWidget *parent, const QString &name)
+QTreeWidget *MakeDockPropertyTree(QWidget *parent, const QString &name)
 {
     auto *tree = new QTreeWidget(parent);
     tree->setObjectName(name);
@@ -87,7 +87,7 @@ QTreeWidget *MakePropertyTree(QWidget *parent, const QString &name)
     return tree;
 }
 
-QPushButton *MakeFlatButton(QWidget *parent, const QString &name, const QString &icon, const QString &toolTip)
+QPushButton *MakeDockFlatButton(QWidget *parent, const QString &name, const QString &icon, const QString &toolTip)
 {
     auto *button = new QPushButton(parent);
     button->setObjectName(name);
@@ -111,7 +111,7 @@ void CDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, con
 {
     painter->save();
     const QAbstractItemModel *model = m_view ? m_view->model() : index.model();
-    if (model && model->data(index, kFramedCellRole) == QVariant(1)) {
+    if (model && model->data(index, kDockFramedCellRole) == QVariant(1)) {
         painter->setPen(QPen(QBrush(Qt::lightGray), 0.5));
         painter->drawRect(option.rect);
     }
@@ -133,8 +133,8 @@ CAnalyzeItemPropertyDock::CAnalyzeItemPropertyDock(QWidget *parent)
     : CDockWidget(parent)
 {
     BuildForm();
-    m_pDataTree->setItemDelegate(new CDelegate(m_pDataTree, kPropertyRowHeight, m_pDataTree));
-    m_pItemTree->setItemDelegate(new CDelegate(m_pItemTree, kPropertyRowHeight, m_pItemTree));
+    m_pDataTree->setItemDelegate(new CDelegate(m_pDataTree, kDockPropertyRowHeight, m_pDataTree));
+    m_pItemTree->setItemDelegate(new CDelegate(m_pItemTree, kDockPropertyRowHeight, m_pItemTree));
 
     if (CAnalyzeItemManager *items = CAnalyzeItemManager::Installed()) {
         connect(items, &CAnalyzeItemManager::SignalAnalyzeItemDeleted, this,
@@ -198,15 +198,15 @@ void CAnalyzeItemPropertyDock::BuildForm()
     m_pDataSourceTable->horizontalHeader()->setStretchLastSection(true);
     m_pDataSourceTable->verticalHeader()->setDefaultSectionSize(24);
     gridLayout_3->addWidget(m_pDataSourceTable, 0, 0, 4, 1);
-    m_pAddDataB = MakeFlatButton(m_pDataPage, QStringLiteral("m_pAddDataB"), QStringLiteral(":/Icons/200-add.png"),
-                                 tr("Add Data"));
+    m_pAddDataB = MakeDockFlatButton(m_pDataPage, QStringLiteral("m_pAddDataB"),
+                                     QStringLiteral(":/Icons/200-add.png"), tr("Add Data"));
     gridLayout_3->addWidget(m_pAddDataB, 1, 1);
-    m_pRemoveDataB = MakeFlatButton(m_pDataPage, QStringLiteral("m_pRemoveDataB"),
-                                    QStringLiteral(":/Icons/201-minus.png"), tr("Remove Data"));
+    m_pRemoveDataB = MakeDockFlatButton(m_pDataPage, QStringLiteral("m_pRemoveDataB"),
+                                        QStringLiteral(":/Icons/201-minus.png"), tr("Remove Data"));
     gridLayout_3->addWidget(m_pRemoveDataB, 2, 1);
     gridLayout_2->addLayout(gridLayout_3, 0, 0);
 
-    m_pDataTree = MakePropertyTree(m_pDataPage, QStringLiteral("m_pDataTree"));
+    m_pDataTree = MakeDockPropertyTree(m_pDataPage, QStringLiteral("m_pDataTree"));
     m_pDataTree->setRootIsDecorated(true);
     gridLayout_2->addWidget(m_pDataTree, 1, 0);
     gridLayout_2->setRowStretch(1, 1);
@@ -216,7 +216,7 @@ void CAnalyzeItemPropertyDock::BuildForm()
     m_pAnalyzeItemTab->setObjectName(QStringLiteral("m_pAnalyzeItemTab"));
     auto *gridLayout_4 = new QGridLayout(m_pAnalyzeItemTab);
     gridLayout_4->setObjectName(QStringLiteral("gridLayout_4"));
-    m_pItemTree = MakePropertyTree(m_pAnalyzeItemTab, QStringLiteral("m_pItemTree"));
+    m_pItemTree = MakeDockPropertyTree(m_pAnalyzeItemTab, QStringLiteral("m_pItemTree"));
     gridLayout_4->addWidget(m_pItemTree, 0, 0);
     m_pTabWidget->addTab(m_pAnalyzeItemTab, tr("Graphics"));
     m_pTabWidget->setCurrentIndex(1);
@@ -499,7 +499,7 @@ void CAnalyzeItemPropertyDock::AddPackRows(QTreeWidget *tree, int kind, const CD
     QStringList categories;
     for (const CDataProperty &property : pack.GetProperties()) {
         const QString category = property.GetString(QStringLiteral("Category"), QString());
-        if (IsShownProperty(property) && !categories.contains(category))
+        if (IsShownDockProperty(property) && !categories.contains(category))
             categories.append(category);
     }
     for (const QString &category : qAsConst(categories)) {
@@ -510,14 +510,14 @@ void CAnalyzeItemPropertyDock::AddPackRows(QTreeWidget *tree, int kind, const CD
             font.setWeight(QFont::Bold);
             group->setFont(0, font);
             group->setFlags(Qt::ItemIsEnabled);
-            group->setData(0, kFramedCellRole, 0);
+            group->setData(0, kDockFramedCellRole, 0);
         }
         for (const CDataProperty &property : pack.GetProperties()) {
-            if (!IsShownProperty(property)
+            if (!IsShownDockProperty(property)
                 || property.GetString(QStringLiteral("Category"), QString()) != category)
                 continue;
             QTreeWidgetItem *row = group ? new QTreeWidgetItem(group) : new QTreeWidgetItem(tree);
-            row->setData(0, kFramedCellRole, 1);
+            row->setData(0, kDockFramedCellRole, 1);
             row->setFlags(Qt::ItemIsEnabled);
 
             auto *editor = new CCustomDataWidget();
@@ -541,7 +541,7 @@ void CAnalyzeItemPropertyDock::AddPackRows(QTreeWidget *tree, int kind, const CD
             tree->setItemWidget(row, 0, editor);
 
             rows.append(row);
-            keys.append(PropertyName(property));
+            keys.append(DockPropertyName(property));
             row->setHidden(!property.GetBool(QStringLiteral("IsVisible"), true));
         }
     }
@@ -756,10 +756,10 @@ void CAnalyzeItemPropertyDock::SlotQPointFChanged(QPoint cell, QPointF value)
     if (m_refreshing || !ResolveCell(cell, key, pack))
         return;
     // 999999 stands for the side the editor did not change.
-    const QPointF stored = pack->GetPropertyPointF(key, kUnsetMinMax);
-    if (value.x() == kUnsetMinMax.x())
+    const QPointF stored = pack->GetPropertyPointF(key, kDockUnsetMinMax);
+    if (value.x() == kDockUnsetMinMax.x())
         value.setX(stored.x());
-    if (value.y() == kUnsetMinMax.y())
+    if (value.y() == kDockUnsetMinMax.y())
         value.setY(stored.y());
     pack->SetPropertyPointF(key, value);
 }

@@ -143,6 +143,9 @@ private slots:
     void hiddenAndInvisibleRows();
     void collapsedGroupsSurviveRebuilds();
     void choicesRefreshBeforeRows();
+    void settingShownAgain_data();
+    void settingShownAgain();
+    void filterValueReachesEditor();
     void textWrites_data();
     void textWrites();
     void textWriteComesBackOnce();
@@ -475,6 +478,53 @@ void TestAnalyzeItemPropertyDock::choicesRefreshBeforeRows()
     const QComboBox *choices = editor->findChild<QComboBox *>();
     QVERIFY(choices);
     QCOMPARE(choices->count(), 3);
+}
+
+void TestAnalyzeItemPropertyDock::settingShownAgain_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("filter") << int(CAnalyzeItemPropertyDock::Kind_Filter) << "Mode";
+    QTest::newRow("source") << int(CAnalyzeItemPropertyDock::Kind_Source) << "Legend";
+}
+
+void TestAnalyzeItemPropertyDock::settingShownAgain()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, key);
+    CAnalyzeItem *item = MakeItem();
+    CPropertyDockFilter *filter = MakeFilter(true);
+    AddSource(item, filter);
+    m_dock->SlotAnalyzeItemActivated(item->GetId());
+    CDataPropertyPack &pack = kind == CAnalyzeItemPropertyDock::Kind_Filter
+                                  ? static_cast<CDataPropertyPack &>(*filter)
+                                  : static_cast<CDataPropertyPack &>(item->GetDataSourceRef(0));
+    QTreeWidgetItem *row = m_dock->FindPropertyRow(kind, key);
+    QVERIFY(row);
+    QVERIFY(!row->isHidden());
+
+    pack.SetPropertyVisible(key, false);
+    QVERIFY(row->isHidden());
+    pack.SetPropertyVisible(key, true);
+    QVERIFY(!row->isHidden());
+}
+
+void TestAnalyzeItemPropertyDock::filterValueReachesEditor()
+{
+    CAnalyzeItem *item = MakeItem();
+    CPropertyDockFilter *filter = MakeFilter(true);
+    AddSource(item, filter);
+    m_dock->SlotAnalyzeItemActivated(item->GetId());
+    const QComboBox *choices =
+        m_dock->FindPropertyEditor(CAnalyzeItemPropertyDock::Kind_Filter, QStringLiteral("Mode"))
+            ->findChild<QComboBox *>();
+    QVERIFY(choices);
+
+    filter->SetPropertyInt(QStringLiteral("Mode"), 2);
+
+    QCOMPARE(choices->currentIndex(), 2);
+    QCOMPARE(filter->GetPropertyInt(QStringLiteral("Mode"), -1), qint64(2));
 }
 
 void TestAnalyzeItemPropertyDock::textWrites_data()
