@@ -1,8 +1,12 @@
 #include "tst_mainwindowdoubles.h"
 
+#include "../analysis/analyzeitemdoubles.h"
+#include "analysis/filters/datafiltermanager.h"
+
 #include "core/prompt.h"
 #include "frame/mouseclickreceiver.h"
 #include "ui/mainwindow/analyzeitemviewer.h"
+#include "ui/analysis/analyzeitempropertydock.h"
 #include "ui/mainwindow/maindocks.h"
 #include "ui/mainwindow/mainwindowform.h"
 #include "ui/uiresources.h"
@@ -566,16 +570,21 @@ void TestPaneTree::activation()
 
 void TestPaneTree::analysisPaneActivation()
 {
+    // The dock shows only items the manager knows.
+    CDataFilterManager filters;
+    CAnalyzeItemManager items(&filters);
+    const qint64 itemId = (new CTestAnalyzeItem(AnalyzeItem_CustomTable))->GetId();
     Split(1, ViewSplit_Plotter);
     CAnalyzeItemViewer *analysis = m_window->GetAnalyzeItemViewer(2);
-    analysis->SetAnalyzeItem(7, false, false);
+    analysis->SetAnalyzeItem(itemId, false, false);
     auto *dock = static_cast<CAnalyzeItemPropertyDock *>(
         m_window->GetMainDock(CMainWindow::Dock_AnalyzeItemProperty));
     emit analysis->SignalActivated(2);
     QCOMPARE(m_window->GetActivePaneId(), qint64(1));
     QVERIFY(Pane(1)->IsActive());
-    QCOMPARE(dock->GetAnalyzeItemId(), qint64(7));
+    QCOMPARE(dock->GetAnalyzeItemId(), itemId);
     QVERIFY(dock->isVisible());
+    dock->CloseDock();
 }
 
 void TestPaneTree::analyzeItemLoaded()

@@ -21,24 +21,3 @@ CScaleDataDock::CScaleDataDock(QWidget *parent)
 {
     SetUpDock(this, QStringLiteral("ScaleDataDock"), tr("Scale Items"));
 }
-
-CAnalyzeItemPropertyDock::CAnalyzeItemPropertyDock(QWidget *parent)
-    : CDockWidget(parent)
-{
-    SetUpDock(this, QStringLiteral("AnalyzeItemPropertyDock"), tr("Properties"));
-}
-
-void CAnalyzeItemPropertyDock::CloseDock()
-{
-    m_itemId = -1;
-    hide();
-}
-
-void CAnalyzeItemPropertyDock::SlotAnalyzeItemActivated(qint64 itemId)
-{
-    // Item ids are never negative; -1 stands for none.
-    if (itemId == m_itemId || itemId < 0)
-        return;
-    m_itemId = itemId;
-    show();
-}

@@ -10,6 +10,7 @@
 #include "ui/docks/terminaldockwidget.h"
 #include "ui/docks/timedock.h"
 #include "ui/docks/translatedatadock.h"
+#include "ui/analysis/analyzeitempropertydock.h"
 #include "ui/mainwindow/maindocks.h"
 
 

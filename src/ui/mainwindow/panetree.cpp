@@ -3,6 +3,7 @@
 #include "core/simulation.h"
 #include "frame/simulationmanager.h"
 #include "ui/mainwindow/analyzeitemviewer.h"
+#include "ui/analysis/analyzeitempropertydock.h"
 #include "ui/mainwindow/maindocks.h"
 #include "ui/mainwindow/mainwindowform.h"
 
