@@ -2,7 +2,9 @@
 
 #include "analysis/analyzeitemmanager.h"
 #include "analysis/filters/datafiltermanager.h"
+#include "analysis/scatter2ditem.h"
 #include "analysis/tableitem.h"
+#include "analysis/worktableitem.h"
 #include "core/debuglog.h"
 #include "core/documenthost.h"
 #include "core/services/taskmanager.h"
@@ -20,6 +22,7 @@
 #include "solution/solutionmanager.h"
 #include "solution/variables/derivedflowvariables.h"
 #include "solution/variables/variablemanager.h"
+#include "ui/analysis/scatter2dwidget.h"
 #include "ui/analysis/tableitemwidget.h"
 #include "ui/dialogs/colormapdialoghook.h"
 #include "view/shadermanager.h"
@@ -71,6 +74,9 @@ void ConstructProcessObjects()
     CAnalyzeItemManager::Instance();
     CAnalyzeItemManager::Instance()->SetItemMaker(AnalyzeItem_CustomTable, [] { return new CTableItem(true); });
     RegisterTableItemWidgetMakers();
+    CAnalyzeItemManager::Instance()->SetItemMaker(AnalyzeItem_Custom2D, [] { return new CScatter2DItem(true); });
+    CAnalyzeItemManager::Instance()->SetWorkTableMaker([](qint64 chartId) { return new CWorkTableItem(chartId); });
+    RegisterChartItemWidgetMakers();
     CModuleRegistry::Instance();
     // The colour-bar legends find the drawable they describe through these;
     // the hook wraps them so that a legend opens the colormap dialog. Made
