@@ -3,6 +3,7 @@
 #include "core/prompt.h"
 #include "frame/widgetmanager.h"
 #include "ui/docks/terminaldockwidget.h"
+#include "ui/docks/transformdatadock.h"
 #include "ui/mainwindow/analysiswindow.h"
 #include "ui/mainwindow/maindocks.h"
 #include "ui/mainwindow/mainwindowform.h"

@@ -10,18 +10,6 @@ void SetUpDock(CDockWidget *dock, const QString &objectName, const QString &titl
 }
 } // namespace
 
-CRotateDataDock::CRotateDataDock(QWidget *parent)
-    : CTransformDataDock(FormKey_Rotate, parent)
-{
-    SetUpDock(this, QStringLiteral("RotateDataDock"), tr("Rotate Items"));
-}
-
-CScaleDataDock::CScaleDataDock(QWidget *parent)
-    : CTransformDataDock(FormKey_Scale, parent)
-{
-    SetUpDock(this, QStringLiteral("ScaleDataDock"), tr("Scale Items"));
-}
-
 CAnalyzeItemPropertyDock::CAnalyzeItemPropertyDock(QWidget *parent)
     : CDockWidget(parent)
 {

@@ -5,6 +5,8 @@
 #include "ui/docks/extremedatadock.h"
 #include "ui/docks/isosurfacedatadock.h"
 #include "ui/docks/mirrordatadock.h"
+#include "ui/docks/rotatedatadock.h"
+#include "ui/docks/scaledatadock.h"
 #include "ui/docks/streamlinedatadock.h"
 #include "ui/docks/surfacedatadock.h"
 #include "ui/docks/terminaldockwidget.h"
