@@ -25,7 +25,7 @@ bool ReadRotateNumber(const QString &text, double &value)
     return true;
 }
 
-double &Component(DVector3D &v, int axis)
+double &RotateComponent(DVector3D &v, int axis)
 {
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
 }
@@ -153,7 +153,7 @@ void CRotateDataDock::SetEndFromDirection()
     m_end = m_start;
     const int axis = m_form->m_pRotationAxisE->currentIndex();
     if (axis >= 0 && axis < 3)
-        Component(m_end, axis) += 1.0;
+        RotateComponent(m_end, axis) += 1.0;
     ShowPoint(m_end, false);
     SetFilling(wasFilling);
 }
@@ -234,7 +234,7 @@ void CRotateDataDock::CoordinateEdited(const QString &text, bool start, int axis
 {
     if (IsFilling())
         return;
-    if (!ReadRotateNumber(text, Component(start ? m_start : m_end, axis)))
+    if (!ReadRotateNumber(text, RotateComponent(start ? m_start : m_end, axis)))
         return;
     // In axis mode the axis keeps its direction and moves with the start.
     if (start && m_form->m_pRotationAxisCB->isChecked())
