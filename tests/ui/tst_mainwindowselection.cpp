@@ -4,7 +4,7 @@
 #include "frame/framedocumenthost.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
-#include "ui/mainwindow/maindocks.h"
+#include "ui/docks/transformdatadock.h"
 #include "ui/widgets/lineedit.h"
 #include "ui/uiresources.h"
 
@@ -466,6 +466,8 @@ void TestMainWindowSelection::transformDockApplyIsOneStep_data()
     QTest::addColumn<int>("action");
     QTest::addColumn<int>("dock");
     QTest::newRow("Translate") << int(CMainWindow::Action_Translate) << int(CMainWindow::Dock_Translate);
+    QTest::newRow("Rotate") << int(CMainWindow::Action_Rotate) << int(CMainWindow::Dock_Rotate);
+    QTest::newRow("Scale") << int(CMainWindow::Action_Scale) << int(CMainWindow::Dock_Scale);
     QTest::newRow("Mirror") << int(CMainWindow::Action_Mirror) << int(CMainWindow::Dock_Mirror);
 }
 
@@ -481,6 +483,16 @@ void TestMainWindowSelection::transformDockApplyIsOneStep()
     if (auto *offset = target->findChild<CDVectorLineEdit *>(QStringLiteral("m_pOffsetE"))) {
         offset->setText(QStringLiteral("1 2"));
         QTest::keyClick(offset, Qt::Key_Return);
+    }
+    // The rotate dock's angle follows each keystroke; the scale factor
+    // applies when its edit is left.
+    if (auto *angle = target->findChild<QLineEdit *>(QStringLiteral("m_pRotateAngleE"))) {
+        angle->selectAll();
+        QTest::keyClicks(angle, QStringLiteral("90"));
+    }
+    if (auto *factor = target->findChild<QLineEdit *>(QStringLiteral("m_pScaleFactorE"))) {
+        QTest::keyClicks(factor, QStringLiteral("2"));
+        QTest::keyClick(factor, Qt::Key_Return);
     }
     Log().clear();
     QTest::mouseClick(target->findChild<QPushButton *>(QStringLiteral("m_pApplyB")), Qt::LeftButton);

@@ -7,7 +7,6 @@
 #include "frame/mouseclickreceiver.h"
 #include "ui/mainwindow/analyzeitemviewer.h"
 #include "ui/analysis/analyzeitempropertydock.h"
-#include "ui/mainwindow/maindocks.h"
 #include "ui/mainwindow/mainwindowform.h"
 #include "ui/uiresources.h"
 

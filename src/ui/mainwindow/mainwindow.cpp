@@ -14,7 +14,6 @@
 #include "ui/dock/dockwidget.h"
 #include "ui/docks/terminaldockwidget.h"
 #include "ui/mainwindow/analysiswindow.h"
-#include "ui/mainwindow/maindocks.h"
 #include "ui/mainwindow/mainwindowform.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"

@@ -5,13 +5,14 @@
 #include "ui/docks/extremedatadock.h"
 #include "ui/docks/isosurfacedatadock.h"
 #include "ui/docks/mirrordatadock.h"
+#include "ui/docks/rotatedatadock.h"
+#include "ui/docks/scaledatadock.h"
 #include "ui/docks/streamlinedatadock.h"
 #include "ui/docks/surfacedatadock.h"
 #include "ui/docks/terminaldockwidget.h"
 #include "ui/docks/timedock.h"
 #include "ui/docks/translatedatadock.h"
 #include "ui/analysis/analyzeitempropertydock.h"
-#include "ui/mainwindow/maindocks.h"
 
 
 void CMainWindow::CreateDockWidgets()

@@ -10,7 +10,6 @@
 #include "ui/docks/streamlinedatadock.h"
 #include "ui/docks/surfacedatadock.h"
 #include "ui/mainwindow/analysiswindow.h"
-#include "ui/mainwindow/maindocks.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 

@@ -6,7 +6,7 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
-#include "ui/mainwindow/maindocks.h"
+#include "ui/docks/transformdatadock.h"
 #include "ui/mainwindow/waitcursor.h"
 
 #include <QAction>

@@ -4,7 +4,6 @@
 #include "frame/simulationmanager.h"
 #include "ui/mainwindow/analyzeitemviewer.h"
 #include "ui/analysis/analyzeitempropertydock.h"
-#include "ui/mainwindow/maindocks.h"
 #include "ui/mainwindow/mainwindowform.h"
 
 #include <QAction>
