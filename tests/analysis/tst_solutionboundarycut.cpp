@@ -11,6 +11,7 @@
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/planeintersector.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -319,6 +320,11 @@ void TestSolutionBoundaryCut::noIntersectionAsksOrLogs()
     QFETCH(bool, batch);
     QVERIFY(MakeZone(StripPoints(5), {SUnsBoundary{"strip", StripFaces(5)}}, 4.0) != -1);
     m_zone->block.Simulation()->SetBool(QStringLiteral("IsBatchMode"), batch, false);
+    // A batch run logs the message instead of asking.
+    if (batch)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("No Intersection.*No intersection found between the "
+                                                               "selected BC surface and coordinate surface")));
     auto *filter = new CSolutionDataFilter(m_boundaries.front()->GetSelectableId(), true);
     QSignalSpy changed(filter, &CDataFilter::SignalSampleDataChanged);
     filter->SetPropertyInt(QStringLiteral("Type"), 1);
