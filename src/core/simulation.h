@@ -188,6 +188,9 @@ public:
     virtual bool GetModuleFlag() const;
     // Whether a result series is loaded; kinds without results answer false.
     virtual bool HasLoadedResults() const { return false; }
+    // Whether results have been analysed for this simulation, so that a time
+    // change can recompute what depends on them; false here.
+    virtual bool HasAnalyzedResults() const { return false; }
     virtual QPair<double, double> GetTimeRange() const;
     // A new extreme point of the simulation in the viewer, made the selection
     // with select; its selectable id. Kinds without extreme points make none: -1.

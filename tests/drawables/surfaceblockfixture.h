@@ -27,6 +27,9 @@ class CBlockSimulation : public CPlainSimulation
 public:
     ~CBlockSimulation() override { DeleteAllItems(); }
     qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
+    bool HasAnalyzedResults() const override { return analyzedResults; }
+
+    bool analyzedResults = false;
 
     CItem *AddBlockItem(qint64 itemId, const IVector3D &dims, const QString &name)
     {

@@ -145,7 +145,7 @@ double CSolutionDataFilter::GetValue(qint64 sample, qint64 column) const
     if (column < 1)
         return kDataFilterNoValue;
     CSolutionReadCache cache(GetSimulationId());
-    return LineValue(sample, column, GetSampleTime(sample), cache);
+    return SampleValue(sample, column, cache);
 }
 
 QVector<double> CSolutionDataFilter::GetColumnValuesInRange(qint64 column, const QPoint &range,
@@ -170,7 +170,7 @@ QVector<double> CSolutionDataFilter::GetColumnValuesInRange(qint64 column, const
             values.append(kDataFilterNoValue);
             continue;
         }
-        values.append(LineValue(s, column, GetSampleTime(s), cache));
+        values.append(SampleValue(s, column, cache));
     }
     return values;
 }

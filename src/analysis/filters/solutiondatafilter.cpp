@@ -390,15 +390,12 @@ void CSolutionDataFilter::Resample()
         SampleIntersection(false);
 }
 
-void CSolutionDataFilter::SampleIntersection(bool)
-{
-}
-
 void CSolutionDataFilter::SlotSimulationTimeChanged(qint64 viewerId, qint64 simulationId)
 {
     if (!FollowsTimeOf(viewerId, simulationId))
         return;
-    if (m_sampleType == 1 && !CSimulationManager::Instance()->GetSimulation(GetSimulationId())) {
+    const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(GetSimulationId());
+    if (m_sampleType == 1 && (!simulation || !simulation->HasAnalyzedResults())) {
         emit SignalSampleDataChanged(GetId());
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // CSolutionDataFilter: the solution of one simulation item sampled along a
 // straight line between two points that the user types or picks in the 3-D
-// view. Each sample is tied once to the surface the filter was made from
+// view, or along the curve where a boundary surface meets a coordinate
+// surface. Each sample is tied once to the surface the filter was made from
 // (a triangle's barycentric weights, or inverse-distance weights of its
 // nearest points); its values are read from that stencil at the sample's
 // time whenever a table or chart asks. The filter draws the samples, the
@@ -9,6 +10,7 @@
 // source view while "IsVisible" is on.
 
 #include "analysis/filters/datafilter.h"
+#include "analysis/filters/solutionintersection.h"
 #include "analysis/filters/surfacestencils.h"
 
 #include <QVector>
@@ -75,6 +77,7 @@ public:
     const QVector<qint64> &GetCoordinateSurfaceChoices() const { return m_coordSurfChoices; }
     qint64 GetBCSelectableId() const { return m_bcSelectableId; }
     qint64 GetCoordinateSurfaceSelectableId() const { return m_coordSurfSelectableId; }
+    const QVector<CurvePoint> &GetIntersectionCurve() const { return m_intersectionCurve; }
 
     // View aids; null until made.
     CPointCloudDrawable *GetSampleCloud() const { return m_sampleCloud.get(); }
@@ -87,8 +90,10 @@ public:
     void Resample();
     // The line's samples and stencils from Point1, Point2 and the source.
     void SampleLine();
-    // The curve where a BC surface meets a coordinate surface; built by the
-    // intersection sampling, nothing yet.
+    // The curve where the chosen BC surface meets the chosen coordinate
+    // surface, sampled at its points. fromSampleCount: the user changed
+    // "NumSamples" and the curve is resampled to it; otherwise the count is
+    // reset to the curve's own point count.
     virtual void SampleIntersection(bool fromSampleCount);
     // The item's grid nodes (or cells) as samples: what a restored filter
     // shows until its line is set again.
@@ -131,6 +136,16 @@ private:
     // A variable's value at a line sample at time, its solutions fetched
     // through cache.
     double LineValue(qint64 sample, qint64 variableId, double time, CSolutionReadCache &cache) const;
+    // A variable's value at an intersection sample, or the line's when the
+    // sample is not on the intersection curve.
+    double SampleValue(qint64 sample, qint64 variableId, CSolutionReadCache &cache) const;
+    // The sampled times: the bound current time or the chosen steps.
+    void CollectSampleTimes();
+    // The curve of the chosen surfaces; false when a choice, selectable, cut
+    // or boundary is missing or the boundary has no triangles.
+    bool CutChosenSurfaces(QVector<CurveSegment> &segments) const;
+    // Tells the user that the surfaces do not meet.
+    void ReportNoIntersection() const;
 
     bool m_busy = false;
     bool m_computingIntersection = false;
@@ -157,6 +172,7 @@ private:
     qint64 m_coordSurfSelectableId = -1;
     QVector<qint64> m_bcChoices;
     QVector<qint64> m_coordSurfChoices;
+    QVector<CurvePoint> m_intersectionCurve;
     // Owned here; the drawable manager only lists them.
     std::unique_ptr<CPointCloudDrawable> m_sampleCloud;
     std::unique_ptr<CLineDrawable> m_line;

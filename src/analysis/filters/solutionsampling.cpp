@@ -118,6 +118,7 @@ void CSolutionDataFilter::CollectSourceGeometry(QVector<qint64> &extractedNodeId
 void CSolutionDataFilter::SampleLine()
 {
     m_arcLengths.clear();
+    m_intersectionCurve.clear();
     if (!m_point1Set || !m_point2Set) {
         m_samplePoints.clear();
         m_sampleIds.clear();
@@ -129,13 +130,7 @@ void CSolutionDataFilter::SampleLine()
     // A count from a file beyond what the sheet offers would only exhaust
     // memory.
     const qint64 count = std::min<qint64>(GetPropertyInt(QStringLiteral("NumSamples"), 100), kMaxLineSamples);
-    const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(GetSimulationId());
-    m_sampleTimes.clear();
-    if (simulation)
-        m_sampleTimes = ComputeSampleTimes(*simulation);
-    else
-        m_sampleTimes.append(
-            CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false));
+    CollectSampleTimes();
 
     m_samplePoints.clear();
     m_sampleIds.clear();
