@@ -3,6 +3,7 @@
 #include "analysis/analyzeitemmanager.h"
 #include "analysis/analyzeitemwidget.h"
 #include "analysis/filters/datafilter.h"
+#include "analysis/filters/datafilterdialogs.h"
 #include "analysis/randomkey.h"
 #include "core/boundedread.h"
 #include "core/colormaps/colormap.h"
@@ -162,6 +163,45 @@ CAnalyzeItemWidget *CAnalyzeItem::ExistingWidget(int index) const
     if (index < 0 || index >= int(m_widgets.size()))
         return nullptr;
     return m_widgets[size_t(index)];
+}
+
+void CAnalyzeItem::RebuildSourceInWidgets(qint64 index)
+{
+    for (int view = 0; view < 2; ++view) {
+        if (CAnalyzeItemWidget *widget = ExistingWidget(view))
+            widget->OnDataSourceChanged(index);
+    }
+}
+
+bool CAnalyzeItem::AskSourceColumns(qint64 index, QVector<qint64> &columns)
+{
+    const CDataSource source = GetDataSource(int(index));
+    SDataSourceQuestion question;
+    question.title = QStringLiteral("Select data coordinates");
+    question.dataFilterId = source.GetDataFilterId();
+    question.numericOnly = IsNumericDataOnly();
+    question.itemId = GetId();
+    question.preselection = source.GetIdLists().value(0);
+    if (!AskDataSourceColumns(question, columns))
+        return false;
+    // The question may have let anything run: the source is looked up again.
+    return index < GetDataSourceCount();
+}
+
+QVector<qint64> CAnalyzeItem::SourcesLikeSource(qint64 index) const
+{
+    QVector<qint64> alike;
+    const CDataFilter *filter = AnalysisFilterById(GetDataSourceFilterId(index));
+    if (!filter)
+        return alike;
+    for (qint64 other = 0; other < GetDataSourceCount(); ++other) {
+        if (other == index)
+            continue;
+        const CDataFilter *theirs = AnalysisFilterById(GetDataSourceFilterId(other));
+        if (theirs && theirs->GetType() == filter->GetType() && theirs->GetSimulationId() == filter->GetSimulationId())
+            alike.append(other);
+    }
+    return alike;
 }
 
 template <typename Notify>

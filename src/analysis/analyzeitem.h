@@ -167,6 +167,14 @@ protected:
     // registered for the item's type; null without one.
     CAnalyzeItemWidget *MakeWidget(int index);
     CAnalyzeItemWidget *ExistingWidget(int index) const;
+    // Tells the widgets made so far that source index changed.
+    void RebuildSourceInWidgets(qint64 index);
+    // Asks for the columns of source index ("Select data coordinates");
+    // false when cancelled or when the source went while the question ran.
+    bool AskSourceColumns(qint64 index, QVector<qint64> &columns);
+    // The other sources fed by a filter of the same type and simulation as
+    // source index's; none when its filter is gone.
+    QVector<qint64> SourcesLikeSource(qint64 index) const;
 
 private:
     // Widget 0 first; missing widgets are skipped.

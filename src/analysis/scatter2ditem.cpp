@@ -167,35 +167,17 @@ void CScatter2DItem::OnDataSourceButtonClicked(qint64 index, const QString &key)
         UnifyData(index);
 }
 
-void CScatter2DItem::RebuildInWidgets(qint64 index)
-{
-    for (int view = 0; view < 2; ++view) {
-        if (CAnalyzeItemWidget *widget = ExistingWidget(view))
-            widget->OnDataSourceChanged(index);
-    }
-}
-
 void CScatter2DItem::SelectData(qint64 index)
 {
-    const CDataSource source = GetDataSource(int(index));
-    SDataSourceQuestion question;
-    question.title = QStringLiteral("Select data coordinates");
-    question.dataFilterId = source.GetDataFilterId();
-    question.numericOnly = IsNumericDataOnly();
-    question.itemId = GetId();
-    question.preselection = source.GetIdLists().value(0);
     QVector<qint64> columns;
-    if (!AskDataSourceColumns(question, columns))
-        return;
-    // The dialog may have let anything run: the source is looked up again.
-    if (index >= GetDataSourceCount())
+    if (!AskSourceColumns(index, columns))
         return;
     const QString before = GetDisplayName();
     CDataSource &stored = GetDataSourceRef(int(index));
     stored.SetIdList(columns, 0);
     stored.SetPropertyValue(kScatterItemX, CoordinateName(stored, 0));
     stored.SetPropertyValue(kScatterItemY, CoordinateName(stored, 1));
-    RebuildInWidgets(index);
+    RebuildSourceInWidgets(index);
     AnnounceScatterNameChange(GetId(), before, GetDisplayName());
     EmitDataSourceDataIdChanged(index);
 }
@@ -203,27 +185,17 @@ void CScatter2DItem::SelectData(qint64 index)
 void CScatter2DItem::UnifyData(qint64 index)
 {
     const CDataSource model = GetDataSource(int(index));
-    const CDataFilter *filter = AnalysisFilterById(model.GetDataFilterId());
-    if (!filter)
-        return;
     const QString before = GetDisplayName();
     const QVector<qint64> columns = model.GetIdLists().value(0);
     const QString x = model.GetPropertyString(kScatterItemX, QString());
     const QString y = model.GetPropertyString(kScatterItemY, QString());
-    QVector<qint64> changed;
-    for (qint64 other = 0; other < GetDataSourceCount(); ++other) {
-        if (other == index)
-            continue;
-        const CDataFilter *theirs = AnalysisFilterById(GetDataSourceFilterId(other));
-        if (!theirs || theirs->GetType() != filter->GetType()
-            || theirs->GetSimulationId() != filter->GetSimulationId())
-            continue;
+    const QVector<qint64> changed = SourcesLikeSource(index);
+    for (qint64 other : changed) {
         CDataSource &target = GetDataSourceRef(int(other));
         target.SetIdList(columns, 0);
         target.SetPropertyValue(kScatterItemX, x);
         target.SetPropertyValue(kScatterItemY, y);
-        RebuildInWidgets(other);
-        changed.append(other);
+        RebuildSourceInWidgets(other);
     }
     AnnounceScatterNameChange(GetId(), before, GetDisplayName());
     // The companion table follows each changed source's columns.

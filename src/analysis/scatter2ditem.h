@@ -43,7 +43,6 @@ public:
 private:
     void SelectData(qint64 index);
     void UnifyData(qint64 index);
-    void RebuildInWidgets(qint64 index);
     // The name of entry position of the source's column list 0; empty when
     // the entry or the filter is missing.
     static QString CoordinateName(const CDataSource &source, int position);

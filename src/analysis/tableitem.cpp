@@ -171,54 +171,26 @@ void CTableItem::OnDataSourceButtonClicked(qint64 index, const QString &key)
         UnifyData(index);
 }
 
-void CTableItem::RebuildWidgetRows(qint64 index)
-{
-    for (int view = 0; view < 2; ++view) {
-        if (CAnalyzeItemWidget *widget = ExistingWidget(view))
-            widget->OnDataSourceChanged(index);
-    }
-}
-
 void CTableItem::SelectData(qint64 index)
 {
-    const CDataSource source = GetDataSource(int(index));
-    SDataSourceQuestion question;
-    question.title = QStringLiteral("Select data coordinates");
-    question.dataFilterId = source.GetDataFilterId();
-    question.numericOnly = IsNumericDataOnly();
-    question.itemId = GetId();
-    question.preselection = source.GetIdLists().value(0);
     QVector<qint64> columns;
-    if (!AskDataSourceColumns(question, columns))
-        return;
-    // The question may have let anything run: the source is looked up again.
-    if (index >= GetDataSourceCount())
+    if (!AskSourceColumns(index, columns))
         return;
     const QString before = GetDisplayName();
     GetDataSourceRef(int(index)).SetIdList(columns, 0);
     OnDataSourcesChanged();
-    RebuildWidgetRows(index);
+    RebuildSourceInWidgets(index);
     AnnounceTableNameChange(GetId(), before, GetDisplayName());
 }
 
 void CTableItem::UnifyData(qint64 index)
 {
     const QString before = GetDisplayName();
-    const CDataSource model = GetDataSource(int(index));
-    const QVector<qint64> columns = model.GetIdLists().value(0);
-    if (const CDataFilter *filter = AnalysisFilterById(model.GetDataFilterId())) {
-        const int type = filter->GetType();
-        const qint64 simulationId = filter->GetSimulationId();
-        for (qint64 other = 0; other < GetDataSourceCount(); ++other) {
-            if (other == index)
-                continue;
-            const CDataFilter *theirs = AnalysisFilterById(GetDataSourceFilterId(other));
-            if (!theirs || theirs->GetType() != type || theirs->GetSimulationId() != simulationId)
-                continue;
-            GetDataSourceRef(int(other)).SetIdList(columns, 0);
-            RebuildWidgetRows(other);
-            AnnounceTableNameChange(GetId(), before, GetDisplayName());
-        }
+    const QVector<qint64> columns = GetDataSource(int(index)).GetIdLists().value(0);
+    for (qint64 other : SourcesLikeSource(index)) {
+        GetDataSourceRef(int(other)).SetIdList(columns, 0);
+        RebuildSourceInWidgets(other);
+        AnnounceTableNameChange(GetId(), before, GetDisplayName());
     }
     OnDataSourcesChanged();
     AnnounceTableNameChange(GetId(), before, GetDisplayName());

@@ -55,5 +55,4 @@ private:
     // The name of the filter column the source shows in item column c; empty
     // when it shows none or its filter is gone.
     static QString SourceColumnName(const CDataSource &source, qint64 column);
-    void RebuildWidgetRows(qint64 index);
 };

@@ -128,14 +128,6 @@ void CWorkTableItem::OnPropertyParameterChanged(const QString &name, const QStri
     CTableItem::OnPropertyParameterChanged(name, parameter);
 }
 
-void CWorkTableItem::RebuildInWidgets(qint64 index)
-{
-    for (int view = 0; view < 2; ++view) {
-        if (CAnalyzeItemWidget *widget = ExistingWidget(view))
-            widget->OnDataSourceChanged(index);
-    }
-}
-
 void CWorkTableItem::SlotAnalyzeItemDeleted(qint64 id)
 {
     if (id != m_chartId)
@@ -179,7 +171,7 @@ void CWorkTableItem::SlotAnalyzeItemPropertyParameterChanged(qint64 id, const QS
                        ChartSetting(*chart, kWorkTableDigits, value) ? value : kWorkTableUnsetDigits);
     } else if (chart->IndexOfProperty(name) >= 0) {
         for (qint64 i = 0; i < GetDataSourceCount(); ++i)
-            RebuildInWidgets(i);
+            RebuildSourceInWidgets(i);
     }
 }
 
@@ -194,5 +186,5 @@ void CWorkTableItem::SlotDataSourcePropertyParameterChanged(qint64 id, qint64 in
     const QVector<qint64> ours = GetDataSourceIndexesOfFilter(chart->GetDataSourceFilterId(index));
     // Listed from the last source down: the first one fed is at the end.
     if (!ours.isEmpty())
-        RebuildInWidgets(ours.last());
+        RebuildSourceInWidgets(ours.last());
 }

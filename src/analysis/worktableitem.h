@@ -54,7 +54,6 @@ private:
     static bool ChartSetting(const CAnalyzeItem &chart, const QString &setting, qint64 &value);
     // Format and digits from the chart, where it sets them.
     void TakeChartFormat();
-    void RebuildInWidgets(qint64 index);
 
     qint64 m_chartId;
 };

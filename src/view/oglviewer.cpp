@@ -24,12 +24,9 @@ namespace
 // The analysis type whose action needs more than one time step.
 constexpr int kTimeHistoryType = 6;
 
-const char *const kIconProperty = "iconName";
-
 void SetIcon(QAbstractButton *button, const QString &name)
 {
-    button->setIcon(ViewerIcon(name));
-    button->setProperty(kIconProperty, name);
+    SetHeadlineIcon(button, ViewerIcon(name), name);
 }
 
 template <typename Button>
@@ -37,12 +34,7 @@ Button *MakeButton(QWidget *parent, const char *objectName, const QString &icon,
                    const QString &statusTip)
 {
     auto *button = new Button(parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setFixedSize(24, 24);
-    button->setIconSize(QSize(20, 20));
-    SetIcon(button, icon);
-    button->setToolTip(toolTip);
-    button->setStatusTip(statusTip);
+    SetUpHeadlineButton(button, objectName, ViewerIcon(icon), icon, toolTip, statusTip);
     return button;
 }
 

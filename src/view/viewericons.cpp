@@ -1,5 +1,6 @@
 #include "view/viewericons.h"
 
+#include <QAbstractButton>
 #include <QHash>
 #include <QPainter>
 #include <QPen>
@@ -52,4 +53,21 @@ QPixmap ViewerIconPixmap(const QString &name, int size)
 QIcon ViewerIcon(const QString &name)
 {
     return QIcon(ViewerIconPixmap(name));
+}
+
+void SetHeadlineIcon(QAbstractButton *button, const QIcon &icon, const QString &name)
+{
+    button->setIcon(icon);
+    button->setProperty("iconName", name);
+}
+
+void SetUpHeadlineButton(QAbstractButton *button, const char *objectName, const QIcon &icon, const QString &iconName,
+                         const QString &toolTip, const QString &statusTip)
+{
+    button->setObjectName(QLatin1String(objectName));
+    button->setFixedSize(24, 24);
+    button->setIconSize(QSize(20, 20));
+    SetHeadlineIcon(button, icon, iconName);
+    button->setToolTip(toolTip);
+    button->setStatusTip(statusTip);
 }

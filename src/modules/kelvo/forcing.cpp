@@ -389,16 +389,8 @@ void CForcing::ClampIndexRanges()
 
 void CForcing::CreateSelectables(qint64 viewerId)
 {
-    IDocumentHost *host = DocumentHost::Get();
-    if (!host)
+    if (CreateSelectablesInEveryViewer(viewerId))
         return;
-    if (viewerId == -1) {
-        for (qint64 viewer : host->GetViewersOfSimulation(GetSimulationId())) {
-            if (viewer != -1)
-                CreateSelectables(viewer);
-        }
-        return;
-    }
     if (ISelectable *existing = GetSelectable(viewerId)) {
         if (auto *forcing = dynamic_cast<CKelvoForcingSelectable *>(existing))
             PushToSelectable(forcing);

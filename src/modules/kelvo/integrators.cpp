@@ -308,16 +308,8 @@ void CVertex::SetXYZ(const DVector3D &xyz)
 
 void CVertex::CreateSelectables(qint64 viewerId)
 {
-    IDocumentHost *host = DocumentHost::Get();
-    if (!host)
+    if (CreateSelectablesInEveryViewer(viewerId))
         return;
-    if (viewerId == -1) {
-        for (qint64 viewer : host->GetViewersOfSimulation(GetSimulationId())) {
-            if (viewer != -1)
-                CreateSelectables(viewer);
-        }
-        return;
-    }
     if (ISelectable *existing = GetSelectable(viewerId)) {
         if (auto *vertex = dynamic_cast<CVertexSelectable *>(existing))
             vertex->SetPosition(GetXYZ());

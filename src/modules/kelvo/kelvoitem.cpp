@@ -1,5 +1,6 @@
 #include "modules/kelvo/kelvoitem.h"
 
+#include "core/documenthost.h"
 #include "core/simulation.h"
 #include "modules/kelvo/zone.h"
 
@@ -98,4 +99,18 @@ QString CKelvoItem::GetPosition() const
 void CKelvoItem::SetPosition(const QString &position)
 {
     SetNamePart(position, 1);
+}
+
+bool CKelvoItem::CreateSelectablesInEveryViewer(qint64 viewerId)
+{
+    IDocumentHost *host = DocumentHost::Get();
+    if (!host)
+        return true;
+    if (viewerId != -1)
+        return false;
+    for (qint64 viewer : host->GetViewersOfSimulation(GetSimulationId())) {
+        if (viewer != -1)
+            CreateSelectables(viewer);
+    }
+    return true;
 }

@@ -59,4 +59,10 @@ public:
     // Name part 1.
     virtual QString GetPosition() const;
     virtual void SetPosition(const QString &position);
+
+protected:
+    // True when CreateSelectables(viewerId) has nothing left to do: without
+    // a document host nothing is made, and viewer -1 stands for every view
+    // of the simulation, each of which is served here.
+    bool CreateSelectablesInEveryViewer(qint64 viewerId);
 };

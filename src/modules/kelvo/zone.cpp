@@ -474,16 +474,9 @@ bool CZone::OffsetItemIds(qint64 delta)
 
 void CZone::CreateSelectables(qint64 viewerId)
 {
+    if (CreateSelectablesInEveryViewer(viewerId))
+        return;
     IDocumentHost *host = DocumentHost::Get();
-    if (!host)
-        return;
-    if (viewerId == -1) {
-        for (qint64 viewer : host->GetViewersOfSimulation(GetSimulationId())) {
-            if (viewer != -1)
-                CreateSelectables(viewer);
-        }
-        return;
-    }
     CKelvoItem::CreateSelectables(viewerId);
     ISelectable *main = GetSelectable(viewerId);
     if (main) {

@@ -38,8 +38,6 @@ constexpr int kTimeHistoryItemType = 6;
 // The first value of a dragged analysis items payload.
 constexpr qint64 kAnalysisItemsMarker = -2;
 
-const char *const kPaneIconProperty = "iconName";
-
 QString HeadlineStyleSheet()
 {
     return QStringLiteral("background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #dddddd, stop: 1 "
@@ -64,8 +62,7 @@ QIcon PaneIcon(const QString &name)
 
 void SetPaneIcon(QAbstractButton *button, const QString &name)
 {
-    button->setIcon(PaneIcon(name));
-    button->setProperty(kPaneIconProperty, name);
+    SetHeadlineIcon(button, PaneIcon(name), name);
 }
 
 template <typename Button>
@@ -73,12 +70,7 @@ Button *MakePaneButton(QWidget *parent, const char *objectName, const QString &i
                        const QString &statusTip)
 {
     auto *button = new Button(parent);
-    button->setObjectName(QLatin1String(objectName));
-    button->setFixedSize(24, 24);
-    button->setIconSize(QSize(20, 20));
-    SetPaneIcon(button, icon);
-    button->setToolTip(toolTip);
-    button->setStatusTip(statusTip);
+    SetUpHeadlineButton(button, objectName, PaneIcon(icon), icon, toolTip, statusTip);
     return button;
 }
 
