@@ -2,6 +2,8 @@
 
 #include "analysis/analyzeitemmanager.h"
 #include "analysis/filters/datafiltermanager.h"
+#include "analysis/forcedistributionchartitem.h"
+#include "analysis/integrationtableitems.h"
 #include "analysis/scatter2ditem.h"
 #include "analysis/tableitem.h"
 #include "analysis/worktableitem.h"
@@ -73,6 +75,13 @@ void ConstructProcessObjects()
     // destroyed, releasing them, before it.
     CAnalyzeItemManager::Instance();
     CAnalyzeItemManager::Instance()->SetItemMaker(AnalyzeItem_CustomTable, [] { return new CTableItem(true); });
+    CAnalyzeItemManager::Instance()->SetItemMaker(AnalyzeItem_FluxIntegration, [] { return new CFluxItem; });
+    CAnalyzeItemManager::Instance()->SetItemMaker(AnalyzeItem_ForceIntegration,
+                                                  [] { return new CForceIntegrationItem; });
+    CAnalyzeItemManager::Instance()->SetItemMaker(AnalyzeItem_ForceDistributionTable,
+                                                  [] { return new CForceDistributionTableItem; });
+    CAnalyzeItemManager::Instance()->SetItemMaker(AnalyzeItem_ForceDistributionChart,
+                                                  [] { return new CForceDistributionChartItem; });
     RegisterTableItemWidgetMakers();
     CAnalyzeItemManager::Instance()->SetItemMaker(AnalyzeItem_Custom2D, [] { return new CScatter2DItem(true); });
     CAnalyzeItemManager::Instance()->SetWorkTableMaker([](qint64 chartId) { return new CWorkTableItem(chartId); });

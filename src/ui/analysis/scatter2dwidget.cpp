@@ -151,6 +151,9 @@ void RegisterChartItemWidgetMakers()
     SetAnalyzeItemWidgetMaker(AnalyzeItem_Custom2D, [](CAnalyzeItem *item, int) -> CAnalyzeItemWidget * {
         return item ? new CScatter2DWidget(item->GetId()) : nullptr;
     });
+    SetAnalyzeItemWidgetMaker(AnalyzeItem_ForceDistributionChart, [](CAnalyzeItem *item, int) -> CAnalyzeItemWidget * {
+        return item ? new CScatter2DWidget(item->GetId()) : nullptr;
+    });
     // The work table is a table like any other.
     SetAnalyzeItemWidgetMaker(AnalyzeItem_WorkTable, [](CAnalyzeItem *item, int) -> CAnalyzeItemWidget * {
         return item ? new CTableItemWidget(item->GetId()) : nullptr;

@@ -805,4 +805,11 @@ void RegisterTableItemWidgetMakers()
     SetAnalyzeItemWidgetMaker(AnalyzeItem_CustomTable, [](CAnalyzeItem *item, int) -> CAnalyzeItemWidget * {
         return item ? new CTableItemWidget(item->GetId()) : nullptr;
     });
+    // The integration and distribution tables are tables like any other.
+    for (const int type : {AnalyzeItem_FluxIntegration, AnalyzeItem_ForceIntegration,
+                           AnalyzeItem_ForceDistributionTable}) {
+        SetAnalyzeItemWidgetMaker(type, [](CAnalyzeItem *item, int) -> CAnalyzeItemWidget * {
+            return item ? new CTableItemWidget(item->GetId()) : nullptr;
+        });
+    }
 }
