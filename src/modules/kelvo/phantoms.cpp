@@ -585,7 +585,8 @@ bool CCylinderPhantom::SetR1(const QPointF &radii, bool showMessage)
 bool CCylinderPhantom::SetRadii(const QString &key, const QPointF &radii, bool showMessage)
 {
     const QPointF current = GetPointF(key, kPhantomDefaultRadii);
-    if (qFuzzyCompare(radii.x(), current.x()) && qFuzzyCompare(radii.y(), current.y()))
+    // Qt's fuzzy point comparison, which also holds near zero.
+    if (radii == current)
         return true;
     if (!(radii.x() >= 0.0) || !(radii.y() >= 0.0)) {
         if (showMessage)

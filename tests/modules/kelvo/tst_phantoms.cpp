@@ -105,6 +105,7 @@ private slots:
     void selectablesPerViewer();
     void drawablesFollowEdits();
     void mirroredEllipseOnRefresh();
+    void fanSkipsForeignSelectable();
     void shapeSelectables_data();
     void shapeSelectables();
     void displayStateRoundTrip();
@@ -695,6 +696,21 @@ void TestPhantoms::mirroredEllipseOnRefresh()
     ellipse->CreateSelectables(kPhantomViewer);
     QCOMPARE(PhantomSelectablesOf<CEllipseSelectable>(*ellipse).size(), 1);
     QCOMPARE(drawable->GetEllipseSpan(), -1.0);
+}
+
+void TestPhantoms::fanSkipsForeignSelectable()
+{
+    auto *fan = Make<CFanPhantom>(CPhantom::kFanShape);
+    QVERIFY(fan);
+    fan->CreateSelectables(kPhantomViewer);
+    // A plain item selectable of the fan in the other view (the manager owns it).
+    new CItemSelectable(CKelvoItem::kPhantomType, fan->GetSimulationId(), kSecondPhantomViewer, fan->GetItemId(),
+                        true);
+    QTest::ignoreMessage(QtDebugMsg, "The selectable is not CFanSelectable");
+    fan->SetSpan(0.5);
+    const QList<CFanSelectable *> fans = PhantomSelectablesOf<CFanSelectable>(*fan);
+    QCOMPARE(fans.size(), 1);
+    QCOMPARE(fans.first()->GetFanDrawable()->GetB(), 0.5);
 }
 
 void TestPhantoms::shapeSelectables_data()
