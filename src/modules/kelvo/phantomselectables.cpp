@@ -1,0 +1,95 @@
+#include "modules/kelvo/phantomselectables.h"
+
+#include "drawables/flatgeometrydrawable.h"
+#include "drawables/phantomdrawable.h"
+#include "frame/selectablemanager.h"
+
+namespace
+{
+QPair<double, double> PhantomRadiiPair(const QPointF &radii)
+{
+    return qMakePair(radii.x(), radii.y());
+}
+} // namespace
+
+CCylinderSelectable::CCylinderSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId,
+                                         const QPointF &r0, const QPointF &r1, double span, bool registerNow)
+    : CItemSelectable(mask, simulationId, viewerId, itemId, false)
+{
+    m_drawable = new CCylinderDrawable(simulationId, viewerId, itemId, PhantomRadiiPair(r0), PhantomRadiiPair(r1),
+                                       span);
+    AddOwnDrawable(m_drawable);
+    if (registerNow)
+        CSelectableManager::Instance()->AddSelectable(this);
+}
+
+void CCylinderSelectable::SetValues(const QPointF &r0, const QPointF &r1, double span)
+{
+    m_drawable->SetValuePair(PhantomRadiiPair(r0));
+    m_drawable->SetSecondValuePair(PhantomRadiiPair(r1));
+    m_drawable->SetSpan(span);
+}
+
+CEllipseSelectable::CEllipseSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId, double a,
+                                       double b, double span, bool registerNow)
+    : CItemSelectable(mask, simulationId, viewerId, itemId, false)
+{
+    m_drawable = new CEllipseDrawable(simulationId, viewerId, itemId, a, b, span);
+    AddOwnDrawable(m_drawable);
+    if (registerNow)
+        CSelectableManager::Instance()->AddSelectable(this);
+}
+
+void CEllipseSelectable::SetValues(double a, double b, double span)
+{
+    m_drawable->SetA(a);
+    m_drawable->SetB(b);
+    m_drawable->SetEllipseSpan(span);
+}
+
+CEllipsoidSelectable::CEllipsoidSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId,
+                                           double a, double b, bool registerNow)
+    : CItemSelectable(mask, simulationId, viewerId, itemId, false)
+{
+    m_drawable = new CEllipsoidDrawable(simulationId, viewerId, itemId, a, b);
+    AddOwnDrawable(m_drawable);
+    if (registerNow)
+        CSelectableManager::Instance()->AddSelectable(this);
+}
+
+void CEllipsoidSelectable::SetValues(double a, double b)
+{
+    m_drawable->SetA(a);
+    m_drawable->SetB(b);
+}
+
+CFanSelectable::CFanSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId,
+                               const QVector<DVector3D> &points, double span, bool registerNow)
+    : CItemSelectable(mask, simulationId, viewerId, itemId, false)
+{
+    m_drawable = new CFanDrawable(simulationId, viewerId, itemId, points, span);
+    AddOwnDrawable(m_drawable);
+    if (registerNow)
+        CSelectableManager::Instance()->AddSelectable(this);
+}
+
+void CFanSelectable::SetValues(const QVector<DVector3D> &points, double span)
+{
+    m_drawable->SetPoints(points);
+    m_drawable->SetB(span);
+}
+
+CRegionSelectable::CRegionSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId,
+                                     const DVector3D &start, const DVector3D &end, bool registerNow)
+    : CItemSelectable(mask, simulationId, viewerId, itemId, false)
+{
+    m_drawable = new CRegionDrawable(simulationId, viewerId, itemId, start, end);
+    AddOwnDrawable(m_drawable);
+    if (registerNow)
+        CSelectableManager::Instance()->AddSelectable(this);
+}
+
+void CRegionSelectable::SetValues(const DVector3D &start, const DVector3D &end)
+{
+    m_drawable->SetCorners(start, end);
+}
