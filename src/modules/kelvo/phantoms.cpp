@@ -224,16 +224,8 @@ void CPhantom::UpdateShape()
 
 void CPhantom::CreateSelectables(qint64 viewerId)
 {
-    IDocumentHost *host = DocumentHost::Get();
-    if (!host)
+    if (CreateSelectablesInEveryViewer(viewerId))
         return;
-    if (viewerId == -1) {
-        for (qint64 viewer : host->GetViewersOfSimulation(GetSimulationId())) {
-            if (viewer != -1)
-                CreateSelectables(viewer);
-        }
-        return;
-    }
     if (ISelectable *existing = GetSelectable(viewerId)) {
         PushShapeValues(existing);
         UpdateSelectables(-1);
