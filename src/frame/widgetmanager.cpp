@@ -30,8 +30,13 @@ void CWidgetManager::RegisterWidget(QWidget *widget, int kind)
 
 QWidget *CWidgetManager::GetWidget(int kind) const
 {
-    const int at = m_kinds.indexOf(kind);
-    return at < 0 ? nullptr : m_widgets.at(at).data();
+    // A widget that has gone no longer answers for its kind, so a later one
+    // registered under it does.
+    for (int at = 0; at < m_kinds.size(); ++at) {
+        if (m_kinds.at(at) == kind && m_widgets.at(at))
+            return m_widgets.at(at).data();
+    }
+    return nullptr;
 }
 
 IMainWindow *CWidgetManager::MainWindow() const

@@ -70,6 +70,7 @@ private slots:
     void registeringTwiceKeepsFirstKind();
     void forwardsToMainWindow();
     void destroyedWindowReadsAsNull();
+    void laterWindowAnswersOnceFirstHasGone();
     void overlaysSkipSimulationsWithDisplayFile();
     void quitWithoutMainWindowClosesEveryViewer();
     void quitShutsDownInOrder();
@@ -157,6 +158,18 @@ void TestWidgetManager::destroyedWindowReadsAsNull()
     QCOMPARE(Widgets()->GetActiveViewerId(), qint64(-1));
     Widgets()->ShowStatusMessage("gone");
     QVERIFY(Journal().isEmpty());
+}
+
+void TestWidgetManager::laterWindowAnswersOnceFirstHasGone()
+{
+    auto *first = new CFakeMainWindow;
+    Widgets()->RegisterWidget(first, CWidgetManager::Widget_MainWindow);
+    delete first;
+    CFakeMainWindow second;
+    Widgets()->RegisterWidget(&second, CWidgetManager::Widget_MainWindow);
+    second.activeViewer = 6;
+    QCOMPARE(Widgets()->GetWidget(CWidgetManager::Widget_MainWindow), &second);
+    QCOMPARE(Widgets()->GetActiveViewerId(), qint64(6));
 }
 
 void TestWidgetManager::overlaysSkipSimulationsWithDisplayFile()

@@ -1,6 +1,7 @@
 // The time dock's playback: stepping through the range, the playback timer
 // and the recording of the range as a movie.
 #include "ui/docks/timedock.h"
+#include "ui/docks/timedockform.h"
 
 #include "core/prompt.h"
 #include "core/simulation.h"
