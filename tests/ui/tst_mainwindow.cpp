@@ -92,6 +92,7 @@ private slots:
     void serviceDialogs();
     void shutdownOrder();
     void secondWindowLetsGoOfItsParts();
+    void shutdownThenDestroy();
 
 private:
     std::unique_ptr<CMainWindow> MakeWindow() { return std::make_unique<CMainWindow>(nullptr, RecordingServices()); }
@@ -645,6 +646,20 @@ void TestMainWindow::secondWindowLetsGoOfItsParts()
     const QPointer<CAnalysisWindow> analysis = second->GetAnalysisWindow();
     second.reset();
     QVERIFY(!analysis);
+}
+
+// The application shuts the window down and destroys it later, once the
+// parts handed to the event loop are gone: they must not be let go twice.
+void TestMainWindow::shutdownThenDestroy()
+{
+    auto window = MakeWindow();
+    const QPointer<QAction> action = window->GetZoomBoxAction();
+    window->Shutdown();
+    FlushDeferredDeletes();
+    QVERIFY(!action);
+    window.reset();
+    FlushDeferredDeletes();
+    QVERIFY(!CWidgetManager::Instance()->GetWidget(CWidgetManager::Widget_MainWindow));
 }
 
 QTEST_MAIN(TestMainWindow)

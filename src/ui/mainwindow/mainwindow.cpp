@@ -280,6 +280,11 @@ void CMainWindow::Shutdown()
         widget->deleteLater();
     for (QWidgetAction *action : qAsConst(m_widgetActions))
         action->deleteLater();
+    // A second shutdown (the destructor's, after the event loop has deleted
+    // these) must not reach them again.
+    m_allActions.clear();
+    m_ownedWidgets.clear();
+    m_widgetActions.clear();
     m_form.reset();
 }
 
