@@ -1,5 +1,7 @@
 #include "ui/docks/timedock.h"
 
+#include "ui/docks/timedockform.h"
+
 #include "core/simulation.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
@@ -51,23 +53,6 @@ qint32 Low32(qint64 id)
     return qint32(quint32(quint64(id) & 0xFFFFFFFFu));
 }
 } // namespace
-
-struct CTimeDock::SForm
-{
-    // Rows by unit, columns start, current, end.
-    CLineEdit *edits[3][3] = {};
-    CRangeCurrentSlider *slider = nullptr;
-    QPushButton *back = nullptr;
-    QPushButton *pause = nullptr;
-    QPushButton *play = nullptr;
-    QPushButton *forward = nullptr;
-    QPushButton *record = nullptr;
-    QGroupBox *options = nullptr;
-    CLineEdit *skip = nullptr;
-    QComboBox *unit = nullptr;
-    QCheckBox *interpolate = nullptr;
-    QCheckBox *transient = nullptr;
-};
 
 CTimeDock::CTimeDock(QWidget *parent) : CDockWidget(parent), m_form(std::make_unique<SForm>())
 {

@@ -2,6 +2,8 @@
 // and the recording of the range as a movie.
 #include "ui/docks/timedock.h"
 
+#include "ui/docks/timedockform.h"
+
 #include "core/prompt.h"
 #include "core/simulation.h"
 #include "frame/simulationmanager.h"
@@ -12,6 +14,7 @@
 #include "ui/runner/progressdialog.h"
 #include "ui/widgets/rangesliders.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
