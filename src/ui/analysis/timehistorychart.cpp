@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -65,6 +66,8 @@ CTimeHistoryChart::CTimeHistoryChart(QWidget *parent) : QtCharts::QChartView(par
 {
     m_chart = new QtCharts::QChart;
     m_chart->setAnimationOptions(QtCharts::QChart::NoAnimation);
+    // The view lets go of the chart it made for itself.
+    std::unique_ptr<QtCharts::QChart> made(chart());
     setChart(m_chart);
     m_xAxis = new QtCharts::QValueAxis;
     m_xAxis->setTitleText(QStringLiteral("Time"));
