@@ -58,6 +58,9 @@ public:
     CAnalyzeItemManager(const CAnalyzeItemManager &) = delete;
     CAnalyzeItemManager &operator=(const CAnalyzeItemManager &) = delete;
 
+    // The filter manager whose signals reach the items; may be null.
+    CDataFilterManager *GetDataFilterManager() const { return m_filters; }
+
     // The makers of the kinds; an empty maker removes one.
     void SetItemMaker(int type, const ItemMaker &maker);
     void SetWorkTableMaker(const WorkTableMaker &maker);

@@ -6,6 +6,7 @@
 #include "analysis/integrationtableitems.h"
 #include "analysis/scatter2ditem.h"
 #include "analysis/tableitem.h"
+#include "analysis/timehistoryitem.h"
 #include "analysis/worktableitem.h"
 #include "core/debuglog.h"
 #include "core/documenthost.h"
@@ -25,6 +26,7 @@
 #include "solution/variables/derivedflowvariables.h"
 #include "solution/variables/variablemanager.h"
 #include "ui/analysis/scatter2dwidget.h"
+#include "ui/analysis/timehistorywidget.h"
 #include "ui/analysis/tableitemwidget.h"
 #include "ui/dialogs/colormapdialoghook.h"
 #include "view/shadermanager.h"
@@ -84,8 +86,10 @@ void ConstructProcessObjects()
                                                   [] { return new CForceDistributionChartItem; });
     RegisterTableItemWidgetMakers();
     CAnalyzeItemManager::Instance()->SetItemMaker(AnalyzeItem_Custom2D, [] { return new CScatter2DItem(true); });
+    CAnalyzeItemManager::Instance()->SetItemMaker(AnalyzeItem_TimeHistory, [] { return new CTimeHistoryItem(true); });
     CAnalyzeItemManager::Instance()->SetWorkTableMaker([](qint64 chartId) { return new CWorkTableItem(chartId); });
     RegisterChartItemWidgetMakers();
+    RegisterTimeHistoryWidgetMaker();
     CModuleRegistry::Instance();
     // The colour-bar legends find the drawable they describe through these;
     // the hook wraps them so that a legend opens the colormap dialog. Made

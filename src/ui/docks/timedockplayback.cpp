@@ -13,6 +13,7 @@
 #include "ui/runner/progressdialog.h"
 #include "ui/widgets/rangesliders.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
