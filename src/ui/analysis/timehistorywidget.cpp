@@ -136,7 +136,7 @@ void CTimeHistoryWidget::BuildLayout()
     auto *buttons = new QHBoxLayout;
     m_addButton = new QPushButton(QIcon(QStringLiteral(":/Icons/pick.png")), QStringLiteral("Add Point"), pointsGroup);
     m_removeButton =
-        new QPushButton(QIcon(QStringLiteral(":/Icons/delete.png")), QStringLiteral("Remove"), pointsGroup);
+        new QPushButton(QIcon(QStringLiteral(":/Icons/Delete.png")), QStringLiteral("Remove"), pointsGroup);
     m_clearButton = new QPushButton(QStringLiteral("Clear All"), pointsGroup);
     buttons->addWidget(m_addButton);
     buttons->addWidget(m_removeButton);
