@@ -13,14 +13,14 @@
 namespace
 {
 // "n:<number>" or "t:<text>".
-std::unique_ptr<CNumberTableWidgetItem> Cell(const QString &spec)
+std::unique_ptr<CNumberTableWidgetItem> Cell(const QString &described)
 {
     auto cell = std::make_unique<CNumberTableWidgetItem>();
-    if (spec.startsWith(QLatin1String("t:"))) {
-        cell->SetTextCell(spec.mid(2));
+    if (described.startsWith(QLatin1String("t:"))) {
+        cell->SetTextCell(described.mid(2));
     } else {
-        const double value = spec == QLatin1String("n:nan") ? std::numeric_limits<double>::quiet_NaN()
-                                                             : spec.mid(2).toDouble();
+        const double value = described == QLatin1String("n:nan") ? std::numeric_limits<double>::quiet_NaN()
+                                                                  : described.mid(2).toDouble();
         cell->SetNumber(value);
         cell->setText(QString::number(value));
     }
@@ -85,9 +85,9 @@ void TestNumberTableWidgetItem::roles()
 void TestNumberTableWidgetItem::sortsAColumn()
 {
     QTableWidget table(5, 1);
-    const QStringList specs{"n:10", "n:nan", "n:9", "n:-1", "n:100"};
-    for (int row = 0; row < specs.size(); ++row)
-        table.setItem(row, 0, Cell(specs.at(row)).release());
+    const QStringList cells{"n:10", "n:nan", "n:9", "n:-1", "n:100"};
+    for (int row = 0; row < cells.size(); ++row)
+        table.setItem(row, 0, Cell(cells.at(row)).release());
     table.sortItems(0, Qt::AscendingOrder);
     QStringList texts;
     for (int row = 0; row < table.rowCount(); ++row)
