@@ -30,6 +30,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -195,9 +196,11 @@ private:
 
 void TestItemPanelCommands::initTestCase()
 {
-    // Saved preferences go to a throwaway store.
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    // Saved preferences go to a throwaway store of this test's own: tests
+    // running side by side must not read each other's.
     QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_config.path());
     m_window = std::make_unique<CRecordingMainWindow>();
     CWidgetManager::Instance()->RegisterWidget(m_window.get(), CWidgetManager::Widget_MainWindow);
 }

@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 
 #include <hdf5.h>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -202,9 +203,12 @@ private:
 
 void TestDorvaAnalysis::initTestCase()
 {
-    // Saved preferences go to a throwaway store.
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    // Saved preferences go to a throwaway store of this test's own: tests
+    // running side by side must not read each other's.
+    QVERIFY(m_config.isValid());
     QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_config.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_config.path());
 }
 
 void TestDorvaAnalysis::init()
