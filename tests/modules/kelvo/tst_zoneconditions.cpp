@@ -1,5 +1,6 @@
 // The zone's boundary conditions and envelopes: ids, stored keys, ranges,
-// copies, compositions and the reversal of index directions.
+// copies, compositions, the reversal of index directions and the
+// selectables that show them in the views.
 
 #include "kelvofixture.h"
 #include "model/solverfixture.h"
