@@ -504,4 +504,9 @@ void CZone::CreateSelectables(qint64 viewerId)
         for (CFaceSelectable *face : qAsConst(faces))
             main->AddChild(face, false);
     }
+    for (qint64 id : GetBCIds())
+        CreateBCSelectables(viewerId, id);
+    for (qint64 id : GetEnvelopeIds())
+        CreateEnvelopeSelectables(viewerId, id);
+    DeleteStaleSelectables(viewerId);
 }

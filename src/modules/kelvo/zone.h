@@ -9,9 +9,12 @@
 #include "core/geometry.h"
 #include "modules/kelvo/kelvoitem.h"
 
+#include <QList>
 #include <QPair>
 #include <QVector>
 
+class CKelvoBCSelectable;
+class CKelvoEnvelopeSelectable;
 class CSolver;
 class QTextStream;
 
@@ -19,6 +22,9 @@ class CZone : public CKelvoItem
 {
 public:
     static constexpr qint64 kFaceType = 64;
+    // Selectable types of a boundary condition and of an envelope.
+    static constexpr qint64 kBCType = 16;
+    static constexpr qint64 kEnvelopeType = 8;
     // The stored default of keys that must stay present once set.
     static constexpr qint64 kAlwaysStored = 999999;
 
@@ -98,8 +104,10 @@ public:
     void RemoveReferencesTo(qint64 itemId) override;
     bool OffsetItemIds(qint64 delta) override;
 
-    // The zone's selectable and its six faces (refreshed to the current
-    // dimensions when they exist); viewerId -1: every viewer showing the
+    // The zone's selectable, its six faces (refreshed to the current
+    // dimensions when they exist) and one selectable per boundary condition
+    // and envelope, under the zone's; those of removed conditions and
+    // envelopes are deleted. viewerId -1: every viewer showing the
     // simulation.
     void CreateSelectables(qint64 viewerId) override;
 
@@ -108,6 +116,7 @@ public:
     int GetBCCount() const;
     // The position of the id among the BC ids, -1 when absent.
     qint64 FindBCIndex(qint64 id) const;
+    // select: the new condition gets its selectables in every viewer.
     qint64 AddBC(int face, int type, bool select);
     void RemoveBC(qint64 id);
     qint64 DuplicateBC(qint64 id);
@@ -124,11 +133,18 @@ public:
     // The solver's free-stream fractions of the active components become
     // the BC's composition.
     void ResetBCComposition(qint64 id);
+    // The condition's selectables in a viewer (-1: every viewer).
+    QList<CKelvoBCSelectable *> GetBCSelectables(qint64 viewerId, qint64 id) const;
+    // Creates the condition's selectable in a viewer (-1: every viewer
+    // showing the simulation), or brings the first existing one up to the
+    // stored face, type and range, and hangs it under the zone's.
+    void CreateBCSelectables(qint64 viewerId, qint64 id);
 
     // Envelopes.
     QVector<qint64> GetEnvelopeIds() const;
     int GetEnvelopeCount() const;
     int IndexOfEnvelope(qint64 id) const;
+    // select: the new envelope gets its selectables in every viewer.
     qint64 AddEnvelope(const IVector3D &start, const IVector3D &end, bool select);
     void RemoveEnvelope(qint64 id);
     qint64 DuplicateEnvelope(qint64 id);
@@ -139,6 +155,9 @@ public:
     void SetEnvelopeUsage(qint64 id, qint64 usage);
     // The first envelope whose box is the given one; -1 when none.
     qint64 FindEnvelopeByRange(const IVector3D &start, const IVector3D &end) const;
+    // As for boundary conditions.
+    QList<CKelvoEnvelopeSelectable *> GetEnvelopeSelectables(qint64 viewerId, qint64 id) const;
+    void CreateEnvelopeSelectables(qint64 viewerId, qint64 id);
 
     // Stored BC and envelope ranges clamped into the zone's dimensions.
     void ClampIndexRanges() override;
@@ -190,6 +209,15 @@ private:
     qint64 NextId(const QString &group) const;
     // Hands the zone's transform to its grids and refreshes the handedness.
     void PlaceGrid();
+    // Every condition or envelope selectable of the zone in a viewer.
+    QList<CKelvoBCSelectable *> AllBCSelectables(qint64 viewerId) const;
+    QList<CKelvoEnvelopeSelectable *> AllEnvelopeSelectables(qint64 viewerId) const;
+    // Deletes, in a viewer, the selectables of conditions and envelopes the
+    // zone no longer has.
+    void DeleteStaleSelectables(qint64 viewerId);
+    // The stored range to every selectable of the condition or envelope.
+    void RangeToBCSelectables(qint64 id);
+    void RangeToEnvelopeSelectables(qint64 id);
 
     QVector<IVector3D> m_cropMinima;
     QVector<IVector3D> m_cropMaxima;

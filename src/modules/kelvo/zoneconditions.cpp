@@ -3,7 +3,10 @@
 
 #include "modules/kelvo/zone.h"
 
+#include "core/documenthost.h"
 #include "core/simulation.h"
+#include "modules/kelvo/kelvobcselectable.h"
+#include "modules/kelvo/kelvoenvelopeselectable.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/componentlists.h"
 #include "modules/kelvo/model/itemtables.h"
@@ -21,6 +24,16 @@ QString ConditionKey(const QString &group, qint64 id, const QString &name)
 qint64 DimensionOfAxis(const IVector3D &dims, int axis)
 {
     return axis == 0 ? dims.x : (axis == 1 ? dims.y : dims.z);
+}
+
+template <typename Selectable>
+void DeleteConditionSelectables(const QList<Selectable *> &selectables)
+{
+    IDocumentHost *host = DocumentHost::Get();
+    if (!host)
+        return;
+    for (Selectable *s : selectables)
+        host->DeleteSelectable(s, true);
 }
 } // namespace
 
@@ -79,14 +92,16 @@ void CZone::StoreRangeEnd(const QString &group, qint64 id, const IVector3D &end)
 
 qint64 CZone::AddBC(int face, int type, bool select)
 {
-    // Selectables of a condition are made by the views that show them.
-    Q_UNUSED(select)
     const qint64 id = NextId(kConditionGroup);
     const QStringList subTypes = GetBCSubTypeNames(type, face);
     const qint64 subType = subTypes.isEmpty() ? -1 : (type == 0 ? 2 : 0);
     SetBCFaceIndex(id, face);
     SetInt64(ConditionKey(kConditionGroup, id, QStringLiteral("BCType")), type, kAlwaysStored);
+    for (CKelvoBCSelectable *s : GetBCSelectables(-1, id))
+        s->SetBCType(type);
     SetInt64(ConditionKey(kConditionGroup, id, QStringLiteral("BCSubType")), subType, -1);
+    if (select)
+        CreateBCSelectables(-1, id);
     return id;
 }
 
@@ -95,6 +110,7 @@ void CZone::RemoveBC(qint64 id)
     if (FindBCIndex(id) < 0)
         return;
     RemoveSubPack(QStringLiteral("%1.%2").arg(kConditionGroup).arg(id));
+    DeleteConditionSelectables(GetBCSelectables(-1, id));
 }
 
 qint64 CZone::DuplicateBC(qint64 id)
@@ -104,6 +120,7 @@ qint64 CZone::DuplicateBC(qint64 id)
     const qint64 copy = NextId(kConditionGroup);
     SetSubPack(QStringLiteral("%1.%2").arg(kConditionGroup).arg(copy),
                GetSubPack(QStringLiteral("%1.%2").arg(kConditionGroup).arg(id)));
+    CreateBCSelectables(-1, copy);
     return copy;
 }
 
@@ -115,6 +132,8 @@ qint64 CZone::GetBCFaceIndex(qint64 id) const
 void CZone::SetBCFaceIndex(qint64 id, int face)
 {
     SetInt64(ConditionKey(kConditionGroup, id, QStringLiteral("FaceIndex")), face, kAlwaysStored);
+    for (CKelvoBCSelectable *s : GetBCSelectables(-1, id))
+        s->SetFaceNumber(face);
 }
 
 IVector3D CZone::GetBCStart(qint64 id) const
@@ -132,6 +151,7 @@ void CZone::SetBCStart(qint64 id, const IVector3D &start)
     if (FindBCIndex(id) < 0 || GetBCStart(id) == start)
         return;
     StoreRangeStart(kConditionGroup, id, start);
+    RangeToBCSelectables(id);
 }
 
 void CZone::SetBCEnd(qint64 id, const IVector3D &end)
@@ -139,6 +159,7 @@ void CZone::SetBCEnd(qint64 id, const IVector3D &end)
     if (FindBCIndex(id) < 0 || GetBCEnd(id) == end)
         return;
     StoreRangeEnd(kConditionGroup, id, end);
+    RangeToBCSelectables(id);
 }
 
 void CZone::SetBCRange(qint64 id, const IVector3D &start, const IVector3D &end)
@@ -147,6 +168,7 @@ void CZone::SetBCRange(qint64 id, const IVector3D &start, const IVector3D &end)
         return;
     StoreRangeStart(kConditionGroup, id, start);
     StoreRangeEnd(kConditionGroup, id, end);
+    RangeToBCSelectables(id);
 }
 
 void CZone::SetBCType(qint64 id, int type)
@@ -154,6 +176,8 @@ void CZone::SetBCType(qint64 id, int type)
     if (FindBCIndex(id) < 0)
         return;
     SetInt64(ConditionKey(kConditionGroup, id, QStringLiteral("BCType")), type, kAlwaysStored);
+    for (CKelvoBCSelectable *s : GetBCSelectables(-1, id))
+        s->SetBCType(type);
 }
 
 qint64 CZone::GetBCSubType(qint64 id) const
@@ -197,11 +221,11 @@ int CZone::IndexOfEnvelope(qint64 id) const
 
 qint64 CZone::AddEnvelope(const IVector3D &start, const IVector3D &end, bool select)
 {
-    // Selectables of an envelope are made by the views that show them.
-    Q_UNUSED(select)
     const qint64 id = NextId(kEnvelopeGroup);
     SetInt64(ConditionKey(kEnvelopeGroup, id, QStringLiteral("Usage")), 0, kAlwaysStored);
     SetEnvelopeRange(id, start, end);
+    if (select)
+        CreateEnvelopeSelectables(-1, id);
     return id;
 }
 
@@ -210,6 +234,7 @@ void CZone::RemoveEnvelope(qint64 id)
     if (IndexOfEnvelope(id) < 0)
         return;
     RemoveSubPack(QStringLiteral("%1.%2").arg(kEnvelopeGroup).arg(id));
+    DeleteConditionSelectables(GetEnvelopeSelectables(-1, id));
 }
 
 qint64 CZone::DuplicateEnvelope(qint64 id)
@@ -219,6 +244,7 @@ qint64 CZone::DuplicateEnvelope(qint64 id)
     const qint64 copy = NextId(kEnvelopeGroup);
     SetSubPack(QStringLiteral("%1.%2").arg(kEnvelopeGroup).arg(copy),
                GetSubPack(QStringLiteral("%1.%2").arg(kEnvelopeGroup).arg(id)));
+    CreateEnvelopeSelectables(-1, copy);
     return copy;
 }
 
@@ -238,6 +264,7 @@ void CZone::SetEnvelopeRange(qint64 id, const IVector3D &start, const IVector3D 
         return;
     StoreRangeStart(kEnvelopeGroup, id, start);
     StoreRangeEnd(kEnvelopeGroup, id, end);
+    RangeToEnvelopeSelectables(id);
 }
 
 qint64 CZone::GetEnvelopeUsage(qint64 id) const

@@ -1,19 +1,26 @@
 // The zone's boundary conditions and envelopes: ids, stored keys, ranges,
-// copies, compositions and the reversal of index directions.
+// copies, compositions, the reversal of index directions and the
+// selectables that show them in the views.
 
 #include "kelvofixture.h"
 #include "model/solverfixture.h"
 
+#include "drawables/surfacedrawable.h"
+#include "modules/kelvo/kelvobcselectable.h"
+#include "modules/kelvo/kelvoenvelopeselectable.h"
 #include "modules/kelvo/model/componentlists.h"
 #include "modules/kelvo/zone.h"
 
 #include <QtTest>
+
+#include <algorithm>
 
 namespace
 {
 using namespace KelvoFixture;
 
 const qint64 kConditionsViewer = 81;
+const qint64 kSecondConditionsViewer = 82;
 
 QString BCKey(qint64 id, const char *name)
 {
@@ -48,6 +55,10 @@ private slots:
     void findEnvelopeByRange();
     void resetComposition();
     void gridConvert();
+    void selectablesPerViewer();
+    void selectablesFollowTheSetters();
+    void rangeMovedPastTheOldEnd();
+    void staleSelectablesAreDeleted();
 
 private:
     CZone *NewZone(const IVector3D &dims);
@@ -56,6 +67,40 @@ private:
     CTestKelvoSimulation *m_simulation = nullptr;
     std::unique_ptr<CShown> m_shown;
 };
+
+namespace
+{
+// Every condition or envelope selectable of the zone in a viewer, as
+// (id, parent is the zone's selectable).
+template <typename Selectable>
+QList<QPair<qint64, bool>> ConditionSelectablesIn(const CZone &zone, qint64 viewer, qint64 type)
+{
+    QList<QPair<qint64, bool>> found;
+    for (ISelectable *s :
+         DocumentHost::Get()->GetSelectablesOfSubItem(viewer, zone.GetSimulationId(), zone.GetItemId(), type)) {
+        const auto *own = dynamic_cast<Selectable *>(s);
+        if (!own)
+            continue;
+        const qint64 id = type == CZone::kBCType ? dynamic_cast<const CKelvoBCSelectable *>(s)->GetBCId()
+                                                 : dynamic_cast<const CKelvoEnvelopeSelectable *>(s)->GetEnvelopeId();
+        found.append({id, s->GetParent() == zone.GetSelectable(viewer)});
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+QList<QPair<qint64, bool>> BCSelectablesIn(const CZone &zone, qint64 viewer)
+{
+    return ConditionSelectablesIn<CKelvoBCSelectable>(zone, viewer, CZone::kBCType);
+}
+
+QList<QPair<qint64, bool>> EnvelopeSelectablesIn(const CZone &zone, qint64 viewer)
+{
+    return ConditionSelectablesIn<CKelvoEnvelopeSelectable>(zone, viewer, CZone::kEnvelopeType);
+}
+
+using ConditionList = QList<QPair<qint64, bool>>;
+} // namespace
 
 void TestZoneConditions::initTestCase()
 {
@@ -322,6 +367,134 @@ void TestZoneConditions::gridConvert()
     QCOMPARE(solver.GetIVector3D(data + QStringLiteral(".IJKMin"), IVector3D()), IVector3D(37, 1, 1));
     QCOMPARE(solver.GetIVector3D(data + QStringLiteral(".IJKMax"), IVector3D()), IVector3D(40, 20, 10));
     QCOMPARE(solver.GetIVector3D(otherData + QStringLiteral(".IJKMin"), IVector3D()), IVector3D(2, 1, 1));
+}
+
+void TestZoneConditions::selectablesPerViewer()
+{
+    CSimulationManager::Instance()->AddSimulationToViewer(m_shown->SimulationId(), kSecondConditionsViewer, -1);
+    CZone *zone = NewZone({10, 8, 6});
+    zone->CreateSelectables(-1);
+    const qint64 chosen = zone->AddBC(4, 0, true);
+    const qint64 quiet = zone->AddBC(1, 4, false);
+    const qint64 box = zone->AddEnvelope({1, 1, 1}, {5, 5, 5}, true);
+    const qint64 quietBox = zone->AddEnvelope({2, 2, 2}, {4, 4, 4}, false);
+    for (qint64 viewer : {kConditionsViewer, kSecondConditionsViewer}) {
+        QCOMPARE(BCSelectablesIn(*zone, viewer), (ConditionList{{chosen, true}}));
+        QCOMPARE(EnvelopeSelectablesIn(*zone, viewer), (ConditionList{{box, true}}));
+    }
+
+    zone->CreateSelectables(-1);
+    zone->CreateSelectables(-1);
+    for (qint64 viewer : {kConditionsViewer, kSecondConditionsViewer}) {
+        QCOMPARE(BCSelectablesIn(*zone, viewer), (ConditionList{{chosen, true}, {quiet, true}}));
+        QCOMPARE(EnvelopeSelectablesIn(*zone, viewer), (ConditionList{{box, true}, {quietBox, true}}));
+        CKelvoBCSelectable *periodic = zone->GetBCSelectables(viewer, quiet).value(0);
+        QVERIFY(periodic);
+        QCOMPARE(periodic->GetFaceNumber(), qint64(1));
+        QCOMPARE(periodic->GetBCType(), 4);
+        QCOMPARE(periodic->GetPartnerDrawable()->GetPlaneIndex().x, qint64(1));
+        CKelvoEnvelopeSelectable *envelope = zone->GetEnvelopeSelectables(viewer, quietBox).value(0);
+        QVERIFY(envelope);
+        QCOMPARE(envelope->GetIJKMin(), IVector3D(2, 2, 2));
+        QCOMPARE(envelope->GetIJKMax(), IVector3D(4, 4, 4));
+    }
+    QCOMPARE(zone->GetBCSelectables(-1, chosen).size(), 2);
+    CSimulationManager::Instance()->RemoveViewer(kSecondConditionsViewer);
+}
+
+void TestZoneConditions::selectablesFollowTheSetters()
+{
+    CZone *zone = NewZone({10, 8, 6});
+    zone->CreateSelectables(-1);
+    const qint64 id = zone->AddBC(0, 0, true);
+    CKelvoBCSelectable *bc = zone->GetBCSelectables(kConditionsViewer, id).value(0);
+    QVERIFY(bc);
+
+    zone->SetBCType(id, 5);
+    QCOMPARE(bc->GetBCType(), 5);
+    QCOMPARE(bc->GetPartnerDrawable()->GetPlaneIndex().x, qint64(10));
+    zone->SetBCFaceIndex(id, 3);
+    QCOMPARE(bc->GetFaceNumber(), qint64(3));
+    QCOMPARE(bc->GetDirection(), 1);
+    QCOMPARE(bc->GetPosition(1), qint64(8));
+    QCOMPARE(bc->GetPartnerDrawable()->GetPlaneIndex().y, qint64(1));
+    zone->SetBCRange(id, {2, 8, 3}, {9, 8, 5});
+    QCOMPARE(bc->GetRangeStart(), IVector3D(2, 8, 3));
+    QCOMPARE(bc->GetRangeEnd(), IVector3D(9, 8, 5));
+    zone->SetBCStart(id, {4, 8, 3});
+    zone->SetBCEnd(id, {6, 8, 5});
+    QCOMPARE(bc->GetRangeStart(), IVector3D(4, 8, 3));
+    QCOMPARE(bc->GetPartnerDrawable()->GetEnd(), IVector3D(6, 8, 5));
+
+    const qint64 copy = zone->DuplicateBC(id);
+    CKelvoBCSelectable *copied = zone->GetBCSelectables(kConditionsViewer, copy).value(0);
+    QVERIFY(copied);
+    QCOMPARE(copied->GetFaceNumber(), qint64(3));
+    QCOMPARE(copied->GetBCType(), 5);
+    QCOMPARE(copied->GetRangeStart(), IVector3D(4, 8, 3));
+    QCOMPARE(copied->GetRangeEnd(), IVector3D(6, 8, 5));
+
+    zone->RemoveBC(id);
+    QVERIFY(zone->GetBCSelectables(-1, id).isEmpty());
+    QCOMPARE(zone->GetBCSelectables(-1, copy).size(), 1);
+
+    const qint64 box = zone->AddEnvelope({1, 1, 1}, {4, 4, 4}, true);
+    const qint64 boxCopy = zone->DuplicateEnvelope(box);
+    zone->SetEnvelopeRange(box, {2, 1, 1}, {4, 6, 4});
+    CKelvoEnvelopeSelectable *envelope = zone->GetEnvelopeSelectables(kConditionsViewer, box).value(0);
+    QVERIFY(envelope);
+    QCOMPARE(envelope->GetIJKMin(), IVector3D(2, 1, 1));
+    QCOMPARE(envelope->GetSurface(4)->GetEnd(), IVector3D(4, 6, 4));
+    QCOMPARE(zone->GetEnvelopeSelectables(kConditionsViewer, boxCopy).value(0)->GetIJKMax(), IVector3D(4, 4, 4));
+    zone->RemoveEnvelope(box);
+    QVERIFY(zone->GetEnvelopeSelectables(-1, box).isEmpty());
+    QCOMPARE(zone->GetEnvelopeSelectables(-1, boxCopy).size(), 1);
+}
+
+void TestZoneConditions::rangeMovedPastTheOldEnd()
+{
+    // The surfaces refuse a start beyond their end: the new range must
+    // still reach them whole.
+    CZone *zone = NewZone({20, 20, 20});
+    zone->CreateSelectables(-1);
+    const qint64 box = zone->AddEnvelope({1, 1, 1}, {3, 3, 3}, true);
+    const qint64 bc = zone->AddBC(4, 1, true);
+    zone->SetBCRange(bc, {1, 1, 1}, {3, 3, 1});
+
+    zone->SetEnvelopeRange(box, {5, 2, 6}, {8, 3, 9});
+    CKelvoEnvelopeSelectable *envelope = zone->GetEnvelopeSelectables(kConditionsViewer, box).value(0);
+    QVERIFY(envelope);
+    for (int n = 0; n < 6; ++n) {
+        QCOMPARE(envelope->GetSurface(n)->GetStart(), IVector3D(5, 2, 6));
+        QCOMPARE(envelope->GetSurface(n)->GetEnd(), IVector3D(8, 3, 9));
+    }
+    QCOMPARE(envelope->GetSurface(0)->GetPlaneIndex().x, qint64(5));
+    QCOMPARE(envelope->GetSurface(5)->GetPlaneIndex().z, qint64(9));
+
+    zone->SetBCRange(bc, {10, 12, 1}, {15, 20, 1});
+    CKelvoBCSelectable *condition = zone->GetBCSelectables(kConditionsViewer, bc).value(0);
+    QVERIFY(condition);
+    QCOMPARE(condition->GetRangeStart(), IVector3D(10, 12, 1));
+    QCOMPARE(condition->GetRangeEnd(), IVector3D(15, 20, 1));
+    QCOMPARE(condition->GetPartnerDrawable()->GetStart(), IVector3D(10, 12, 1));
+}
+
+void TestZoneConditions::staleSelectablesAreDeleted()
+{
+    CZone *zone = NewZone({10, 8, 6});
+    zone->CreateSelectables(-1);
+    const qint64 kept = zone->AddBC(0, 0, true);
+    const qint64 dropped = zone->AddBC(1, 0, true);
+    const qint64 keptBox = zone->AddEnvelope({1, 1, 1}, {2, 2, 2}, true);
+    const qint64 droppedBox = zone->AddEnvelope({1, 1, 1}, {3, 3, 3}, true);
+    // As when an undo step puts back the record without them.
+    zone->RemoveSubPack(QStringLiteral("BC.%1").arg(dropped));
+    zone->RemoveSubPack(QStringLiteral("Envelope.%1").arg(droppedBox));
+    QCOMPARE(zone->GetBCSelectables(kConditionsViewer, dropped).size(), 1);
+
+    zone->CreateSelectables(kConditionsViewer);
+    QCOMPARE(BCSelectablesIn(*zone, kConditionsViewer), (ConditionList{{kept, true}}));
+    QCOMPARE(EnvelopeSelectablesIn(*zone, kConditionsViewer), (ConditionList{{keptBox, true}}));
 }
 
 QTEST_MAIN(TestZoneConditions)
