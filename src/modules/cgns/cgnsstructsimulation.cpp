@@ -66,6 +66,12 @@ SStructuredCgnsData ReadStructuredCgnsFile(const QString &path)
     }
 
     const SStructuredCgnsSummary summary = InspectStructuredCgnsFile(path);
+    // A file no CGNS reader opens must not be stamped as CGNS in the
+    // process-wide format caches.
+    if (!summary.opened) {
+        data.error = TranslatedCgnsText("Failed to read the structured CGNS grid.");
+        return data;
+    }
     if (summary.cellDim >= 1 && (summary.cellDim < 3 || summary.physDim < 3)) {
         data.error = TranslatedCgnsText("This CGNS file is %1-D (CellDimension %1, PhysicalDimension %2). "
                                         "The structured CGNS reader supports 3-D grids only.")

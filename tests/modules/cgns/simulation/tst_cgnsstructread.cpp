@@ -5,6 +5,7 @@
 #include "cgnsstructfixture.h"
 
 #include "core/debuglog.h"
+#include "grid/gridio/gridfilecaches.h"
 #include "modules/cgns/cgnsstructsimulation.h"
 
 #include <QFileInfo>
@@ -91,6 +92,7 @@ private slots:
                              << "This CGNS file is 2-D (CellDimension 2, PhysicalDimension 3). "
                                 "The structured CGNS reader supports 3-D grids only.";
         QTest::newRow("no zones") << "empty.cgns" << 3 << 0 << "The structured CGNS file has no zones.";
+        QTest::newRow("not a CGNS file") << "junk.cgns" << 3 << -1 << "Failed to read the structured CGNS grid.";
     }
     void refusals()
     {
@@ -99,7 +101,12 @@ private slots:
         QFETCH(int, zones);
         QFETCH(QString, error);
         QString path = m_dir.filePath(QStringLiteral("absent.cgns"));
-        if (!name.isEmpty()) {
+        if (zones < 0) {
+            path = m_dir.filePath(name);
+            QFile junk(path);
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            QVERIFY(junk.write(QByteArray(4096, '\x89')) == 4096);
+        } else if (!name.isEmpty()) {
             path = m_dir.filePath(name);
             SFileSpec spec;
             SBaseSpec base;
@@ -118,6 +125,9 @@ private slots:
         QVERIFY(!simulation.LoadCgnsData(data, false));
         QCOMPARE(simulation.GetItemCount(), 0);
         QVERIFY(simulation.GetString(QStringLiteral("GridFile"), QString()).isEmpty());
+        // A refused file is not taken for a CGNS file by later readers.
+        if (QFileInfo::exists(path))
+            QCOMPARE(CGridFileCaches::Instance()->FindFormatCode(path) == 42, zones >= 0 && cellDim == 3);
     }
 
     void singleFile()
