@@ -51,7 +51,16 @@ void WriteLibraryMixedFile(const QString &path)
         cg_field_write(fn, B, Z, S, CGNS_ENUMV(RealSingle), " Density", y, &F);
         cg_sol_write(fn, B, Z, "Cells", CGNS_ENUMV(CellCenter), &S);
         double cells[2] = {7.5, -2.25};
-        cg_field_write(fn, B, Z, S, CGNS_ENUMV(RealDouble), "Mach", cells, &F);
+        cg_field_write(fn, B, Z, S, CGNS_ENUMV(RealDouble), "Mach", cells, &F);        cgsize_t face[6] = {1, 1, 1, 1, 2, 2};
+        cg_boco_write(fn, B, Z, "body", CGNS_ENUMV(FamilySpecified), CGNS_ENUMV(PointRange), 2, face, &BC);
+        cg_goto(fn, B, "Zone_t", Z, "ZoneBC_t", 1, "BC_t", BC, "end");
+        cg_famname_write("Body");
+    }
+    {
+        int family = 0, fambc = 0;
+        cg_family_write(fn, B, "Body", &family);
+        cg_fambc_write(fn, B, family, "FamBC", CGNS_ENUMV(BCWallInviscid), &fambc);
+        cg_family_write(fn, B, "Plain", &family);
     }
     {
         cgsize_t size[3] = {8, 1, 0};
@@ -125,6 +134,26 @@ void CompareWithLibrary(const QString &path)
         QCOMPARE(ownName, Text(name));
         QCOMPARE(ownCd, cd);
         QCOMPARE(ownPd, pd);
+        int nf = 0, ownNf = 0;
+        cg_nfamilies(lib, b, &nf);
+        QCOMPARE(Cgns::NFamilies(own, b, &ownNf), int(Cgns::CG_OK));
+        QCOMPARE(ownNf, nf);
+        for (int f = 1; f <= nf; ++f) {
+            int nboco = 0, ngeos = 0, ownNboco = 0, ownNgeos = 0;
+            cg_family_read(lib, b, f, name, &nboco, &ngeos);
+            QCOMPARE(Cgns::FamilyRead(own, b, f, &ownName, &ownNboco, &ownNgeos), int(Cgns::CG_OK));
+            QCOMPARE(ownName, Text(name));
+            QCOMPARE(ownNboco, nboco);
+            QCOMPARE(ownNgeos, ngeos);
+            for (int fbc = 1; fbc <= nboco; ++fbc) {
+                CGNS_ENUMT(BCType_t) bt;
+                int ownBt = 0;
+                cg_fambc_read(lib, b, f, fbc, name, &bt);
+                QCOMPARE(Cgns::FamBCRead(own, b, f, fbc, &ownName, &ownBt), int(Cgns::CG_OK));
+                QCOMPARE(ownName, Text(name));
+                QCOMPARE(ownBt, int(bt));
+            }
+        }
         int nz = 0, ownNz = 0;
         cg_nzones(lib, b, &nz);
         Cgns::NZones(own, b, &ownNz);
@@ -273,6 +302,16 @@ void CompareWithLibrary(const QString &path)
                 cg_boco_read(lib, b, z, bc, pts.data(), nullptr);
                 QCOMPARE(Cgns::BocoRead(own, b, z, bc, ownPts.data()), int(Cgns::CG_OK));
                 QCOMPARE(ownPts, std::vector<qint64>(pts.begin(), pts.end()));
+                char family[64] = "";
+                QString ownFamily;
+                const Cgns::SPathStep path[3] = {{QStringLiteral("Zone_t"), z}, {QStringLiteral("ZoneBC_t"), 1}, {QStringLiteral("BC_t"), bc}};
+                QCOMPARE(Cgns::Goto(own, b, path, 3), int(Cgns::CG_OK));
+                cg_goto(lib, b, "Zone_t", z, "ZoneBC_t", 1, "BC_t", bc, "end");
+                const int libFamily = cg_famname_read(family);
+                const int ownFamilyCode = Cgns::FamNameRead(&ownFamily);
+                QCOMPARE(ownFamilyCode == Cgns::CG_OK, libFamily == kLibOk);
+                if (libFamily == kLibOk)
+                    QCOMPARE(ownFamily, Text(family));
             }
         }
     }
@@ -363,6 +402,17 @@ private slots:
             QCOMPARE(QProcess::execute(tool, {"-f", "-d", xyz, path}), 0);
         }
         CompareWithLibrary(path);
+    }
+
+    void enumerationNames()
+    {
+        for (int type = 0; type <= int(CGNS_ENUMV(FamilySpecified)); ++type)
+            QCOMPARE(Cgns::BCTypeName(type), Text(cg_BCTypeName(CGNS_ENUMT(BCType_t)(type))));
+        for (int type = 0; type <= int(CGNS_ENUMV(CellListDonor)); ++type)
+            QCOMPARE(Cgns::PointSetTypeName(type), Text(cg_PointSetTypeName(CGNS_ENUMT(PointSetType_t)(type))));
+        QCOMPARE(Cgns::BCTypeName(-1), QStringLiteral("<invalid>"));
+        QCOMPARE(Cgns::BCTypeName(26), QStringLiteral("<invalid>"));
+        QCOMPARE(Cgns::PointSetTypeName(9), QStringLiteral("<invalid>"));
     }
 
     // The same elements in every layout the standard has had: the layer

@@ -40,6 +40,10 @@ const char *const kBCTypeNames[] = {
     "BCWallInviscid", "BCWallViscous", "BCWallViscousHeatFlux", "BCWallViscousIsothermal",
     "FamilySpecified"};
 
+const char *const kPointSetTypeNames[] = {
+    "Null", "UserDefined", "PointList", "PointListDonor", "PointRange", "PointRangeDonor",
+    "ElementRange", "ElementList", "CellListDonor"};
+
 const char *const kGridLocationNames[] = {
     "Null", "UserDefined", "Vertex", "CellCenter", "FaceCenter", "IFaceCenter",
     "JFaceCenter", "KFaceCenter", "EdgeCenter"};
@@ -391,6 +395,15 @@ const SCgnsNode *PointSet(const SCgnsNode &boco, PointSetType_e *stored)
     }
     *stored = PointSetTypeNull;
     return nullptr;
+}
+
+// A BC type's number from its stored name; user defined for a name not in the list.
+int BCTypeNumber(const QString &typeName)
+{
+    for (int i = 0; i < int(sizeof(kBCTypeNames) / sizeof(kBCTypeNames[0])); ++i)
+        if (typeName == QLatin1String(kBCTypeNames[i]))
+            return i;
+    return BCTypeUserDefined;
 }
 
 } // namespace
@@ -862,10 +875,7 @@ int BocoInfo(int fileIndex, int B, int Z, int BC, QString *name, int *bocoType,
     QString error;
     if (!file->tree.ReadText(*boco, &typeName, &error))
         return Fail(error);
-    *bocoType = BCTypeUserDefined;
-    for (int i = 0; i < int(sizeof(kBCTypeNames) / sizeof(kBCTypeNames[0])); ++i)
-        if (typeName == QLatin1String(kBCTypeNames[i]))
-            *bocoType = i;
+    *bocoType = BCTypeNumber(typeName);
     PointSetType_e stored;
     const SCgnsNode *set = PointSet(*boco, &stored);
     if (!set)
@@ -919,6 +929,77 @@ int BocoRead(int fileIndex, int B, int Z, int BC, qint64 *points)
     if (set->ValueCount() > 0 && !file->tree.ReadIntegersInto(*set, points, &error))
         return Fail(error);
     return CG_OK;
+}
+
+namespace {
+
+const SCgnsNode *FindFamily(int fileIndex, int B, int F, SOpenFile **fileOut)
+{
+    SOpenFile *file = FindFile(fileIndex);
+    const SCgnsNode *base = FindBase(file, B);
+    if (!base)
+        return nullptr;
+    *fileOut = file;
+    return NthNode(base->ChildrenWithLabel(QStringLiteral("Family_t")), F, "Family number");
+}
+
+} // namespace
+
+int NFamilies(int fileIndex, int B, int *nfamilies)
+{
+    CCallGuard guard;
+    SOpenFile *file = FindFile(fileIndex);
+    const SCgnsNode *base = FindBase(file, B);
+    if (!base)
+        return CG_ERROR;
+    *nfamilies = int(base->ChildrenWithLabel(QStringLiteral("Family_t")).size());
+    return CG_OK;
+}
+
+int FamilyRead(int fileIndex, int B, int F, QString *name, int *nboco, int *ngeos)
+{
+    CCallGuard guard;
+    SOpenFile *file = nullptr;
+    const SCgnsNode *family = FindFamily(fileIndex, B, F, &file);
+    if (!family)
+        return CG_ERROR;
+    if (name)
+        *name = family->name;
+    *nboco = int(family->ChildrenWithLabel(QStringLiteral("FamilyBC_t")).size());
+    *ngeos = int(family->ChildrenWithLabel(QStringLiteral("GeometryReference_t")).size());
+    return CG_OK;
+}
+
+int FamBCRead(int fileIndex, int B, int F, int BC, QString *name, int *bocoType)
+{
+    CCallGuard guard;
+    SOpenFile *file = nullptr;
+    const SCgnsNode *family = FindFamily(fileIndex, B, F, &file);
+    if (!family)
+        return CG_ERROR;
+    const SCgnsNode *familyBC = NthNode(family->ChildrenWithLabel(QStringLiteral("FamilyBC_t")), BC, "FamilyBC number");
+    if (!familyBC)
+        return CG_ERROR;
+    QString typeName;
+    QString error;
+    if (!file->tree.ReadText(*familyBC, &typeName, &error))
+        return Fail(error);
+    if (name)
+        *name = familyBC->name;
+    *bocoType = BCTypeNumber(typeName);
+    return CG_OK;
+}
+
+QString BCTypeName(int type)
+{
+    const int count = int(sizeof(kBCTypeNames) / sizeof(kBCTypeNames[0]));
+    return type >= 0 && type < count ? QString::fromLatin1(kBCTypeNames[type]) : QStringLiteral("<invalid>");
+}
+
+QString PointSetTypeName(int type)
+{
+    const int count = int(sizeof(kPointSetTypeNames) / sizeof(kPointSetTypeNames[0]));
+    return type >= 0 && type < count ? QString::fromLatin1(kPointSetTypeNames[type]) : QStringLiteral("<invalid>");
 }
 
 int Goto(int fileIndex, int B, const SPathStep *steps, int nsteps)
@@ -1096,6 +1177,22 @@ int UnitsRead(MassUnits_e *mass, LengthUnits_e *length, TimeUnits_e *time,
     *temperature = TemperatureUnits_e(UnitNumber(field(3), {"Null", "UserDefined", "Kelvin", "Celsius",
                                                             "Rankine", "Fahrenheit"}));
     *angle = AngleUnits_e(UnitNumber(field(4), {"Null", "UserDefined", "Degree", "Radian"}));
+    return CG_OK;
+}
+
+int FamNameRead(QString *name)
+{
+    CCallGuard guard;
+    SOpenFile *file = nullptr;
+    const SCgnsNode *node = PositionNode(&file);
+    if (!node)
+        return CG_ERROR;
+    const SCgnsNode *familyName = node->ChildWithLabel(QStringLiteral("FamilyName_t"));
+    if (!familyName)
+        return Fail(QStringLiteral("No family name under '%1'").arg(node->name), CG_NODE_NOT_FOUND);
+    QString error;
+    if (!file->tree.ReadText(*familyName, name, &error))
+        return Fail(error);
     return CG_OK;
 }
 

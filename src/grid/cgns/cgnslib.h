@@ -80,6 +80,17 @@ int BocoGridLocationRead(int fileIndex, int B, int Z, int BC, GridLocation_e *lo
 // npnts x index dimension values.
 int BocoRead(int fileIndex, int B, int Z, int BC, qint64 *points);
 
+// Families (Family_t children of a base, in stored order) and their family
+// boundary conditions (FamilyBC_t children; the type is the stored name).
+int NFamilies(int fileIndex, int B, int *nfamilies);
+int FamilyRead(int fileIndex, int B, int F, QString *name, int *nboco, int *ngeos);
+int FamBCRead(int fileIndex, int B, int F, int BC, QString *name, int *bocoType);
+
+// The standard names of a BC type and of a point-set type; "<invalid>" for
+// a number outside the list.
+QString BCTypeName(int type);
+QString PointSetTypeName(int type);
+
 // Navigation: from base B down a path of (label, index) steps; index > 0
 // picks the index-th child with that label, index 0 the child of that name.
 // Sets the current position that RindRead reads at.
@@ -92,6 +103,9 @@ int Goto(int fileIndex, int B, const SPathStep *steps, int nsteps);
 // Rind planes at the current position: 2 x index dimension values, the rest
 // of the six set to 0; all 0 where no Rind node is stored.
 int RindRead(int rind[6]);
+// The family name (FamilyName_t) at the current position; CG_NODE_NOT_FOUND
+// when it holds none.
+int FamNameRead(QString *name);
 
 // Data arrays (DataArray_t children) at the current position, numbered in
 // stored order.

@@ -88,7 +88,11 @@ enum AngleUnits_e { AngleUnitsNull = 0, AngleUnitsUserDefined = 1, Degree = 2, R
 enum BCType_e {
     BCTypeNull = 0,
     BCTypeUserDefined = 1,
+    BCFarfield = 7,
+    BCSymmetryPlane = 16,
     BCWall = 20,
+    BCWallInviscid = 21,
+    BCWallViscous = 22,
     FamilySpecified = 25
 };
 

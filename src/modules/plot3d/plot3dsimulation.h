@@ -162,11 +162,12 @@ public:
     // Grids are registered for at least one block.
     bool HasBlockGrids() const;
 
-private:
+protected:
     // The id of the simulation's vertex file variable of the name, made
     // when there is none.
     qint64 FileVariableId(const QString &name) const;
 
+private:
     bool m_skipNextDisplayChoice = false;
     QString m_lastFieldViewRestartFile;
 
