@@ -64,9 +64,9 @@ private:
     CDataPack m_q;
 };
 
-// Block 1 spans the unit cube, block 2 lies beside it; density 1 + x, no
-// momentum, constant energy.
-inline bool WriteCgns(const QString &path)
+// Block 1 spans the unit cube, block 2 lies beside it; density base + x
+// (1 + x unless told), no momentum, constant energy.
+inline bool WriteCgns(const QString &path, double densityBase = 1.0)
 {
     int fn = 0, base = 0;
     if (cg_open(QFile::encodeName(path).constData(), CG_MODE_WRITE, &fn) != 0 ||
@@ -100,7 +100,7 @@ inline bool WriteCgns(const QString &path)
             std::vector<double> values(size_t(n), field == 4 ? 2.5 : 0.0);
             if (field == 0) {
                 for (qint64 p = 0; p < n; ++p)
-                    values[size_t(p)] = 1.0 + xyz[0][size_t(p)];
+                    values[size_t(p)] = densityBase + xyz[0][size_t(p)];
             }
             if (cg_field_write(fn, base, z, s, CGNS_ENUMV(RealDouble), fields[field], values.data(), &f) != 0)
                 return false;
@@ -114,16 +114,16 @@ inline COglViewerPane *RealPane(IOglPane *pane)
     return dynamic_cast<COglViewerPane *>(pane);
 }
 
-// Writes flow.cgns into the directory and converts it into flow.xyz and
-// flow.q there; an empty text, or what went wrong. Empty paths without the
-// CGNS tools: the caller skips.
-inline QString WriteCase(const QString &directory, QString &grid, QString &q)
+// Writes flow.cgns (density densityBase + x) into the directory and converts
+// it into flow.xyz and flow.q there; an empty text, or what went wrong. Empty
+// paths without the CGNS tools: the caller skips.
+inline QString WriteCase(const QString &directory, QString &grid, QString &q, double densityBase = 1.0)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("cgns_to_plot3d"));
     if (tool.isEmpty())
         return QString();
     const QString cgns = directory + QStringLiteral("/flow.cgns");
-    if (!WriteCgns(cgns))
+    if (!WriteCgns(cgns, densityBase))
         return QStringLiteral("the CGNS file could not be written");
     grid = directory + QStringLiteral("/flow.xyz");
     q = directory + QStringLiteral("/flow.q");

@@ -146,6 +146,8 @@ private slots:
     void extremeTails();
     void extremeCutRecords();
     void streamlineRecord();
+    void streamlineIntegrationTail_data();
+    void streamlineIntegrationTail();
     void streamlineCutRecords();
     void streamlineSeedsReplaced();
     void surfaceIdentity_data();
@@ -380,8 +382,11 @@ void TestSelectableStateKinds::streamlineRecord()
     streamline->SetShowSeeds(false);
     const QList<IDrawable *> drawables = streamline->GetDrawables(false);
     QCOMPARE(drawables.size(), 2);
+    streamline->SetIntegratorDirection(2);
+    streamline->SetMaxSteps(300);
     QCOMPARE(streamline->SaveState(), QByteArray(GenericState(drawables) + Bytes::Bool(false) + Bytes::F64(2.5)
-                                          + Bytes::F64(1.0)));
+                                          + Bytes::F64(1.0) + Bytes::U32(1) + Bytes::I64(2) + Bytes::I64(300)
+                                          + Bytes::I64(5)));
     // The seed drawable's record carries the seeds.
     auto copy = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
     QVERIFY(copy->LoadState(streamline->SaveState(), 1.7));
@@ -389,6 +394,57 @@ void TestSelectableStateKinds::streamlineRecord()
     QCOMPARE(copy->IsShowSeeds(), false);
     QCOMPARE(copy->GetSeedSphereScale(), 2.5);
     QCOMPARE(copy->GetSeedDrawable()->GetSphereScale(), 2.5);
+    QCOMPARE(copy->GetIntegratorDirection(), 2);
+    QCOMPARE(copy->GetMaxSteps(), qint64(300));
+    QCOMPARE(copy->GetStepsPerCell(), qint64(5));
+}
+
+void TestSelectableStateKinds::streamlineIntegrationTail_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<qint64>("maxSteps");
+    QTest::addColumn<qint64>("stepsPerCell");
+    // Written before the settings were kept: today's defaults, whatever the
+    // streamline held.
+    QTest::newRow("none") << QByteArray() << true << 0 << qint64(20000) << qint64(5);
+    QTest::newRow("backwards") << QByteArray(Bytes::U32(1) + Bytes::I64(2) + Bytes::I64(40) + Bytes::I64(9)) << true
+                               << 2 << qint64(40) << qint64(9);
+    QTest::newRow("unknown layout") << QByteArray(Bytes::U32(2) + Bytes::I64(2) + Bytes::I64(40) + Bytes::I64(9))
+                                    << false << 1 << qint64(77) << qint64(3);
+    QTest::newRow("direction 3") << QByteArray(Bytes::U32(1) + Bytes::I64(3) + Bytes::I64(40) + Bytes::I64(9)) << false
+                                 << 1 << qint64(77) << qint64(3);
+    QTest::newRow("no steps") << QByteArray(Bytes::U32(1) + Bytes::I64(2) + Bytes::I64(0) + Bytes::I64(9)) << false
+                              << 1 << qint64(77) << qint64(3);
+    QTest::newRow("cut") << QByteArray(Bytes::U32(1) + Bytes::I64(2) + Bytes::I64(40)) << false << 1 << qint64(77)
+                         << qint64(3);
+}
+
+void TestSelectableStateKinds::streamlineIntegrationTail()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, loads);
+    QFETCH(int, direction);
+    QFETCH(qint64, maxSteps);
+    QFETCH(qint64, stepsPerCell);
+
+    SScene scene;
+    auto source = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    source->AddSeeds({DVector3D(1, 2, 3)});
+    // The record as laid out before the integration settings, by hand.
+    const QByteArray record = GenericState(source->GetDrawables(false)) + Bytes::Bool(true) + Bytes::F64(1.0)
+                              + Bytes::F64(1.0) + tail;
+
+    auto target = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    target->SetIntegratorDirection(1);
+    target->SetMaxSteps(77);
+    target->SetStepsPerCell(3);
+    QCOMPARE(target->LoadState(record, 1.7), loads);
+    QCOMPARE(target->GetIntegratorDirection(), direction);
+    QCOMPARE(target->GetMaxSteps(), maxSteps);
+    QCOMPARE(target->GetStepsPerCell(), stepsPerCell);
+    QCOMPARE(target->GetSeedCount(), loads ? 1 : 0);
 }
 
 void TestSelectableStateKinds::streamlineCutRecords()
@@ -398,9 +454,12 @@ void TestSelectableStateKinds::streamlineCutRecords()
     source->AddSeeds({DVector3D(1, 2, 3)});
     source->SetSeedSphereScale(2.5);
     source->SetAnimSphereScale(3.5);
+    source->SetIntegratorDirection(1);
     const QByteArray record = source->SaveState();
-    const int afterShowSeeds = record.size() - 16;
-    const int afterSeedScale = record.size() - 8;
+    // The integration tail: a layout number and three 64-bit values.
+    const int afterAnimScale = record.size() - 28;
+    const int afterShowSeeds = afterAnimScale - 16;
+    const int afterSeedScale = afterAnimScale - 8;
 
     auto target = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
     target->AddSeeds({DVector3D(7, 7, 7), DVector3D(8, 8, 8)});
@@ -408,7 +467,7 @@ void TestSelectableStateKinds::streamlineCutRecords()
     target->SetAnimSphereScale(0.25);
     const QByteArray before = target->SaveState();
     for (int length = 0; length < record.size(); ++length) {
-        if (length == afterShowSeeds || length == afterSeedScale)
+        if (length == afterShowSeeds || length == afterSeedScale || length == afterAnimScale)
             continue;
         QVERIFY2(!target->LoadState(record.left(length), 1.0), qPrintable(QString::number(length)));
         QCOMPARE(target->SaveState(), before);

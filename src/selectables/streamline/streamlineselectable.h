@@ -114,8 +114,8 @@ public:
     QString GetStatusbarString() const override;
     QString GetColumnText(qint64 column) const override;
     ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
-    // State: the drawable records in line, then the seed display
-    // (streamlinestate.cpp). Loading replaces the seeds by those the seed
+    // State: the drawable records in line, then the seed display and the
+    // integration settings (streamlinestate.cpp). Loading replaces the seeds by those the seed
     // drawable's record carries and recomputes the lines later.
     QByteArray SaveState() const override;
     bool LoadState(const QByteArray &bytes, double version) override;

@@ -1,5 +1,7 @@
 // State and identity records of streamlines. The seeds travel in the seed
-// drawable's record; loading one replaces the streamline's seeds.
+// drawable's record; loading one replaces the streamline's seeds. The
+// integration settings follow the sphere scales behind a layout number;
+// records written before them end at the scales and load today's defaults.
 
 #include "core/boundedread.h"
 #include "drawables/linedrawables.h"
@@ -9,12 +11,41 @@
 #include <QDataStream>
 #include <QIODevice>
 
+namespace
+{
+// The layout number of the tail after the sphere scales.
+constexpr qint32 kIntegrationTailLayout = 1;
+
+struct SIntegrationSettings
+{
+    qint64 direction = 0;
+    qint64 maxSteps = 20000;
+    qint64 stepsPerCell = 5;
+};
+
+// A missing tail gives the defaults; a tail of an unknown layout or with
+// values no dock could have set is refused.
+bool ReadIntegrationTail(QDataStream &in, SIntegrationSettings &settings)
+{
+    if (in.atEnd())
+        return true;
+    qint32 layout = 0;
+    in >> layout;
+    if (in.status() != QDataStream::Ok || layout != kIntegrationTailLayout)
+        return false;
+    in >> settings.direction >> settings.maxSteps >> settings.stepsPerCell;
+    return in.status() == QDataStream::Ok && settings.direction >= 0 && settings.direction <= 2
+           && settings.maxSteps >= 1 && settings.stepsPerCell >= 1;
+}
+} // namespace
+
 QByteArray CStreamlineSelectable::SaveState() const
 {
     // The base part is written in line, not nested.
     QByteArray bytes = CSelectable::SaveState();
     QDataStream out(&bytes, QIODevice::Append);
     out << m_showSeeds << m_seedSphereScale << m_animSphereScale;
+    out << kIntegrationTailLayout << qint64(GetIntegratorDirection()) << GetMaxSteps() << GetStepsPerCell();
     return bytes;
 }
 
@@ -34,12 +65,17 @@ bool CStreamlineSelectable::LoadState(const QByteArray &bytes, double version)
         in >> seedScale;
     if (!in.atEnd())
         in >> animScale;
-    if (in.status() != QDataStream::Ok || !ApplyDrawableRecords(records, version))
+    SIntegrationSettings integration;
+    if (in.status() != QDataStream::Ok || !ReadIntegrationTail(in, integration)
+        || !ApplyDrawableRecords(records, version))
         return false;
 
     m_showSeeds = showSeeds;
     m_seedSphereScale = seedScale;
     m_animSphereScale = animScale;
+    SetIntegratorDirection(int(integration.direction));
+    SetMaxSteps(integration.maxSteps);
+    SetStepsPerCell(integration.stepsPerCell);
     ReplaceSeedsWithDrawablePoints();
     ApplyDrawableSettings();
     ScheduleCompute();

@@ -211,14 +211,16 @@ void TestStreamlineIntegration::integrationShowsProgressAndCancels()
 void TestStreamlineIntegration::directionIsStored_data()
 {
     QTest::addColumn<int>("chosen");
-    QTest::newRow("the held direction") << 0;
-    QTest::newRow("forward") << 1;
-    QTest::newRow("backwards") << 2;
+    QTest::addColumn<int>("undoSteps");
+    QTest::newRow("the held direction") << 0 << 0;
+    QTest::newRow("forward") << 1 << 1;
+    QTest::newRow("backwards") << 2 << 1;
 }
 
 void TestStreamlineIntegration::directionIsStored()
 {
     QFETCH(int, chosen);
+    QFETCH(int, undoSteps);
 
     CStreamlineBench bench;
     QVERIFY(bench.IsValid());
@@ -231,8 +233,19 @@ void TestStreamlineIntegration::directionIsStored()
     QCOMPARE(streamline->GetIntegratorDirection(), chosen);
     // The default removes the key.
     QCOMPARE(streamline->Record().GetInt64(QStringLiteral("IntegratorDirection"), -1), chosen == 0 ? -1 : chosen);
-    if (chosen == 0)
-        QCOMPARE(bench.UndoCount(), before);
+    QCOMPARE(bench.UndoCount() - before, undoSteps);
+    if (undoSteps == 0)
+        return;
+    // The step brings the held direction back.
+    const qint64 id = streamline->GetSelectableId();
+    bench.Simulation().Undo();
+    auto *restored = dynamic_cast<CStreamlineSelectable *>(
+        CSelectableManager::Instance()->GetSelectable(CDocksBench::kFirstViewer, bench.SimulationId(), id));
+    QVERIFY(restored);
+    QCOMPARE(restored->GetIntegratorDirection(), 0);
+    QCOMPARE(restored->Record().GetInt64(QStringLiteral("IntegratorDirection"), -1), qint64(-1));
+    bench.StreamlineDock().Refresh();
+    QCOMPARE(bench.Find<QComboBox>("m_pIntegrationDirectionCB")->currentIndex(), 0);
 }
 
 void TestStreamlineIntegration::maxStepsDefaultRemovesTheKey()

@@ -1,0 +1,400 @@
+// The streamline dock of the program's window with a real view, on a block
+// spanning x 0..10, y 0..4, z 0..2 in a uniform flow along x: a click on the
+// shaded block with "Choose Points" on seeds there (in its cell, or on a
+// node of the computational plane), and a recording of the streamline's
+// streaklines hands the encoder three different frames grabbed from the view.
+
+#include "../../plot3d/simulation/plot3dcommandsfixture.h"
+#include "../../solution/solutionfiletestutil.h"
+#include "../../view/gltestsupport.h"
+
+#include "core/services/preferences.h"
+#include "drawables/linedrawables.h"
+#include "selectables/streamline/streamlineselectable.h"
+#include "solution/solutionmanager.h"
+#include "solution/variables/variable.h"
+#include "solution/variables/variablemanager.h"
+#include "ui/docks/streamlinedatadock.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/oglpane.h"
+#include "ui/mainwindow/screenshotdialoginterface.h"
+#include "ui/movie/sweepmovierecording.h"
+#include "ui/runner/dialogfactories.h"
+#include "ui/uiresources.h"
+#include "view/opengldrawer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+constexpr int kStreamlineViewWaitMs = 30000;
+const IVector3D kStreamlineBlockNodes(11, 5, 3);
+
+// The screenshot dialog in movie mode: the active view alone, odd sizes.
+class CStreamlineViewMovieDialog : public QDialog, public IMovieDialog
+{
+public:
+    void SetFormats(const QStringList &, const QStringList &) override {}
+    void SetDisplayedSizes(const QSize &, const QSize &) override {}
+    void SetMovieMode(bool) override {}
+    bool Run() override { return true; }
+    SMovieSettings Settings() const override
+    {
+        SMovieSettings settings;
+        settings.fileName = QStringLiteral("streaks.mp4");
+        settings.imageSize = QSize(401, 301);
+        settings.drawAxes = false;
+        settings.drawAnnotations = false;
+        settings.drawScaling = false;
+        settings.activeViewOnly = true;
+        return settings;
+    }
+};
+
+struct SStreakMovie
+{
+    int width = 0;
+    int height = 0;
+    QList<QImage> frames;
+    QList<qint64> steps;
+    bool finished = false;
+};
+
+// Keeps the frames and the animation counter at each.
+class CStreakKeepingWriter : public IMovieWriter
+{
+public:
+    CStreakKeepingWriter(SStreakMovie &movie, const CMultiLineDrawable *lines) : m_movie(movie), m_lines(lines) {}
+    bool IsOpen() const override { return true; }
+    bool WriteFrame(const uchar *rgb) override
+    {
+        const QImage frame(rgb, m_movie.width, m_movie.height, m_movie.width * 3, QImage::Format_RGB888);
+        m_movie.frames.append(frame.copy());
+        m_movie.steps.append(m_lines->GetAnimationStep());
+        return true;
+    }
+    bool Finish() override
+    {
+        m_movie.finished = true;
+        return true;
+    }
+
+private:
+    SStreakMovie &m_movie;
+    const CMultiLineDrawable *m_lines;
+};
+
+int DifferingPixels(const QImage &a, const QImage &b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+class TestGlStreamlineDock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void clickOnTheBlockSeeds_data();
+    void clickOnTheBlockSeeds();
+    void recordsThreeStreaklineFrames();
+
+private:
+    // A node variable of the block, the same value everywhere.
+    bool AddConstantVariable(const QString &name, double value);
+    CStreamlineSelectable *MakeStreamline(const QVector<DVector3D> &seeds);
+    CStreamlineDataDock &Dock() const
+    {
+        return *static_cast<CStreamlineDataDock *>(m_window->GetMainDock(CMainWindow::Dock_Streamline));
+    }
+    template <typename Widget>
+    Widget *Find(const char *name) const
+    {
+        return Dock().findChild<Widget *>(QLatin1String(name));
+    }
+    void ShowFaces(bool shaded);
+
+    QTemporaryDir m_settingsDir;
+    CCommandsHost m_host;
+    IDocumentHost *m_previousHost = nullptr;
+    CScriptedPromptService m_prompts;
+    std::unique_ptr<CMainWindow> m_window;
+    std::unique_ptr<CCommandsFixture> m_simulation;
+    COglViewerPane *m_pane = nullptr;
+    qint64 m_blockId = -1;
+    QVector<qint64> m_variables;
+    QList<qint64> m_streamlines;
+};
+
+void TestGlStreamlineDock::initTestCase()
+{
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the GL tests need an X display");
+    InitializeUiResources();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
+    CPreferences::Instance()->ApplyDisplayPreferences();
+    m_previousHost = DocumentHost::Install(&m_host);
+    CBlock::InstallSelectableMaker(&m_host);
+    CBlock::RegisterZoneSearch();
+    Prompt::Install(&m_prompts);
+
+    m_window = std::make_unique<CMainWindow>();
+    m_window->resize(1270, 1000);
+    m_window->ShowRestored();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_pane = dynamic_cast<COglViewerPane *>(m_window->GetOglViewer(m_window->GetActivePaneId()));
+    QVERIFY(m_pane);
+    COglViewerPane *pane = m_pane;
+    QVERIFY(QTest::qWaitFor([pane] { return pane->GetView()->isValid(); }, kStreamlineViewWaitMs));
+
+    const qint64 viewer = m_window->GetActiveViewerId();
+    m_simulation = std::make_unique<CCommandsFixture>(QList<qint64>{viewer});
+    QVERIFY(m_simulation->IsValid());
+    m_blockId = m_simulation->AddBlock(kStreamlineBlockNodes);
+    QVERIFY(m_blockId >= 0);
+    QVERIFY(AddConstantVariable(QStringLiteral("U"), 1.0));
+    QVERIFY(AddConstantVariable(QStringLiteral("V"), 0.0));
+    QVERIFY(AddConstantVariable(QStringLiteral("W"), 0.0));
+    CSimulationManager::Instance()->SetActiveSimulation(viewer, m_simulation->SimulationId());
+    m_window->SlotActiveSimulationChanged();
+}
+
+void TestGlStreamlineDock::cleanupTestCase()
+{
+    const QList<CMultiLineDrawable *> animated = CMultiLineDrawable::AnimatedDrawables();
+    for (CMultiLineDrawable *lines : animated)
+        lines->SetAnimated(false);
+    if (m_simulation)
+        CSolutionManager::Instance()->RemoveItemSolutions(m_simulation->SimulationId(), -1, -1);
+    for (const qint64 variableId : qAsConst(m_variables))
+        CVariableManager::Instance()->RemoveVariable(variableId);
+    m_window.reset();
+    m_simulation.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Prompt::Install(nullptr);
+    CBlock::InstallSelectableMaker(nullptr);
+    DocumentHost::Install(m_previousHost);
+}
+
+void TestGlStreamlineDock::cleanup()
+{
+    // Each test's streamlines go, so that the next one's view shows none.
+    Find<QCheckBox>("m_pChoosePointsB")->setChecked(false);
+    const qint64 viewer = m_window->GetActiveViewerId();
+    for (const qint64 id : qAsConst(m_streamlines)) {
+        if (ISelectable *s = CSelectableManager::Instance()->GetSelectable(viewer, m_simulation->SimulationId(), id))
+            s->SetVisible(false, false);
+    }
+    m_streamlines.clear();
+    m_prompts.ClearTranscript();
+}
+
+bool TestGlStreamlineDock::AddConstantVariable(const QString &name, double value)
+{
+    const qint64 simulationId = m_simulation->SimulationId();
+    auto *variable = new IVariable(simulationId, true);
+    variable->SetName(name);
+    variable->SetLocation(VariableLocation_Vertex);
+    m_variables.append(variable->GetId());
+    SSolBlock values;
+    values.i = kStreamlineBlockNodes.x, values.j = kStreamlineBlockNodes.y, values.k = kStreamlineBlockNodes.z;
+    values.arrays.assign(1, std::vector<double>(size_t(values.i * values.j * values.k), value));
+    const QString file = m_simulation->FilePath(name + QStringLiteral(".f"));
+    // 53: a double-precision multi-block function file with markers.
+    if (!WriteBytes(file, BuildSolutionFile(SSolFileVariant{53}, {values})))
+        return false;
+    CSolutionManager::Instance()->AddSolutionFile(simulationId, m_blockId, variable->GetId(), file, 0, 0, 0.0,
+                                                  kStreamlineBlockNodes, IVector3D(1, 1, 1), false);
+    return true;
+}
+
+CStreamlineSelectable *TestGlStreamlineDock::MakeStreamline(const QVector<DVector3D> &seeds)
+{
+    const qint64 viewer = m_window->GetActiveViewerId();
+    const qint64 id = m_simulation->Simulation()->CreateStreamline(viewer, false);
+    auto *streamline = dynamic_cast<CStreamlineSelectable *>(
+        CSelectableManager::Instance()->GetSelectable(viewer, m_simulation->SimulationId(), id));
+    if (!streamline)
+        return nullptr;
+    m_streamlines.append(id);
+    if (!seeds.isEmpty())
+        streamline->AddSeeds(seeds);
+    streamline->NotifyDoubleClicked();
+    QCoreApplication::processEvents();
+    return streamline;
+}
+
+void TestGlStreamlineDock::ShowFaces(bool shaded)
+{
+    const qint64 viewer = m_window->GetActiveViewerId();
+    const SelectableList faces = m_simulation->OfBlock(viewer, m_blockId, CBlock::kFaceMask);
+    if (shaded) {
+        m_simulation->Select(viewer, faces);
+        m_window->ApplyDisplayTypeToSelection(2);
+    }
+    for (ISelectable *face : faces)
+        face->SetVisible(shaded, false);
+    m_simulation->Select(viewer, {});
+    m_pane->GetView()->FitAll();
+    m_window->UpdateViewer(viewer, true, true);
+    QCoreApplication::processEvents();
+}
+
+void TestGlStreamlineDock::clickOnTheBlockSeeds_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::newRow("in its cell") << int(CStreamlineDataDock::Seeding_Table);
+    QTest::newRow("on a node of plane K = 1") << int(CStreamlineDataDock::Seeding_ComputationalPlane);
+}
+
+void TestGlStreamlineDock::clickOnTheBlockSeeds()
+{
+    QFETCH(int, method);
+
+    ShowFaces(true);
+    CStreamlineSelectable *streamline = MakeStreamline({});
+    QVERIFY(streamline);
+    QCOMPARE(Dock().GetCurrentStreamline(), streamline);
+    Find<QComboBox>("m_pSeedMethodCB")->setCurrentIndex(method);
+    if (method == CStreamlineDataDock::Seeding_ComputationalPlane) {
+        Find<QComboBox>("m_pCPConstantDirectionCB")->setCurrentIndex(2);
+        QVERIFY(Dock().GetPlanePreview());
+    }
+    Find<QCheckBox>("m_pChoosePointsB")->setChecked(true);
+    QCOMPARE(m_pane->GetMouseMode(), OglMouseMode_PointPick);
+    // The view looks down the Z axis: the click's ray runs along it.
+    SPaneProjection projection;
+    QVERIFY(m_pane->GetViewProjection(projection));
+    QVERIFY(qFuzzyCompare(projection.view(2, 2), 1.0f));
+
+    COpenGLDrawer *view = m_pane->GetView();
+    QList<DVector3D> picks;
+    const QMetaObject::Connection watch = QObject::connect(
+        view, &COpenGLDrawer::SignalPointSelected, [&picks](DVector3D point, IVector3D) { picks.append(point); });
+    // The view picks nodes: the click goes onto the node of the block's
+    // near face (z = 2) drawn nearest the middle of the view.
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    QPoint at;
+    DVector3D node;
+    for (qint64 j = 0; j < kStreamlineBlockNodes.y; ++j) {
+        for (qint64 i = 0; i < kStreamlineBlockNodes.x; ++i) {
+            const DVector3D candidate(double(i), double(j), 2.0);
+            const QPoint pixel = view->GetCamera().ProjectToScreen(candidate);
+            if (at.isNull() || (pixel - middle).manhattanLength() < (at - middle).manhattanLength()) {
+                at = pixel;
+                node = candidate;
+            }
+        }
+    }
+    QVERIFY(view->rect().contains(at));
+    QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    QObject::disconnect(watch);
+
+    QCOMPARE(picks.size(), 1);
+    const DVector3D pick = picks.first();
+    // The node under the click (on the near face or straight behind it).
+    QCOMPARE(pick.x, node.x);
+    QCOMPARE(pick.y, node.y);
+    QVERIFY(m_prompts.Transcript().isEmpty());
+    QCOMPARE(streamline->GetSeedCount(), 1);
+    const qint64 seedId = streamline->GetSeedId(0);
+    const DVector3D seed = streamline->GetSeedPoint(seedId);
+    QCOMPARE(streamline->GetSeedZoneId(seedId), m_blockId);
+    if (method == CStreamlineDataDock::Seeding_Table) {
+        QCOMPARE(seed, pick);
+        // Cell (I, J, K) spans [I - 1, I] x [J - 1, J] x [K - 1, K].
+        const IVector3D cell = streamline->GetSeedIJK(seedId);
+        QVERIFY(cell.x >= 1 && cell.x < kStreamlineBlockNodes.x);
+        QVERIFY(cell.y >= 1 && cell.y < kStreamlineBlockNodes.y);
+        QVERIFY(cell.z >= 1 && cell.z < kStreamlineBlockNodes.z);
+        QVERIFY(seed.x >= cell.x - 1 && seed.x <= cell.x);
+        QVERIFY(seed.y >= cell.y - 1 && seed.y <= cell.y);
+        QVERIFY(seed.z >= cell.z - 1 && seed.z <= cell.z);
+    } else {
+        // Straight behind the click on the plane z = 0, at its node.
+        QCOMPARE(seed, DVector3D(node.x, node.y, 0.0));
+    }
+}
+
+void TestGlStreamlineDock::recordsThreeStreaklineFrames()
+{
+    ShowFaces(false);
+    const qint64 viewer = m_window->GetActiveViewerId();
+    CStreamlineSelectable *streamline = MakeStreamline({DVector3D(0.5, 1.5, 1.0), DVector3D(0.5, 2.5, 1.0)});
+    QVERIFY(streamline);
+    streamline->ApplyStreamlines(streamline->ComputeStreamlines(streamline->GetIntegratorDirection()));
+    CMultiLineDrawable *lines = streamline->GetStreamlineDrawable();
+    QCOMPARE(lines->GetLines().size(), 2);
+    // Down the flow to the block's far side.
+    for (const auto &line : lines->GetLines()) {
+        QVERIFY(line.size() > 2);
+        QVERIFY2(line.last().first.x > 9.0, qPrintable(QString::number(line.last().first.x)));
+    }
+    QCOMPARE(Dock().GetCurrentStreamline(), streamline);
+    m_pane->GetView()->FitAll();
+    m_window->UpdateViewer(viewer, true, true);
+    QVERIFY(!lines->IsAnimated());
+    const int styleBefore = lines->GetAnimationStyle();
+
+    lines->SetAnimationSpeed(8);
+    Find<QComboBox>("m_pAnimRecScopeCB")->setCurrentIndex(0);
+    Find<QCheckBox>("m_pAnimRecLoopCB")->setChecked(false);
+    Find<QSpinBox>("m_pAnimRecSkipSB")->setValue(4);
+    Find<QSpinBox>("m_pAnimRecFramesSB")->setValue(3);
+    const DialogFactory previousDialog = DialogFactories::Register(
+        QLatin1String(kScreenshotDialogName), [](QWidget *) { return std::make_unique<CStreamlineViewMovieDialog>(); });
+    SStreakMovie movie;
+    SetSweepMovieWriterFactory([&movie, lines](const QByteArray &, int, int width, int height, double, int) {
+        movie.width = width;
+        movie.height = height;
+        return std::make_unique<CStreakKeepingWriter>(movie, lines);
+    });
+    QPushButton *record = Find<QPushButton>("m_pAnimRecordB");
+    QTest::mouseClick(record, Qt::LeftButton);
+    SetSweepMovieWriterFactory(MovieWriterFactory());
+    DialogFactories::Register(QLatin1String(kScreenshotDialogName), previousDialog);
+
+    QVERIFY(m_prompts.Transcript().isEmpty());
+    QVERIFY(movie.finished);
+    QCOMPARE(movie.frames.size(), 3);
+    // The grab (the view's shape at the width asked) cut down to even sizes.
+    QCOMPARE(movie.width, 400);
+    QVERIFY(movie.height > 0);
+    QCOMPARE(movie.height % 2, 0);
+    // Streaklines from their start, four ticks a frame.
+    QCOMPARE(movie.steps, (QList<qint64>{0, 4, 8}));
+    for (int a = 0; a < movie.frames.size(); ++a) {
+        QCOMPARE(movie.frames.at(a).size(), QSize(movie.width, movie.height));
+        for (int b = a + 1; b < movie.frames.size(); ++b)
+            QVERIFY2(DifferingPixels(movie.frames.at(a), movie.frames.at(b)) > 0,
+                     qPrintable(QStringLiteral("frames %1 and %2 are alike").arg(a).arg(b)));
+    }
+    // What the recording set up is undone.
+    QVERIFY(!lines->IsAnimated());
+    QCOMPARE(lines->GetAnimationStyle(), styleBefore);
+    QVERIFY(!Dock().GetAnimationTimer()->isActive());
+    QVERIFY(record->isEnabled());
+}
+
+VORNA_GL_TEST_MAIN(TestGlStreamlineDock)
+#include "tst_gl_streamlinedock.moc"
