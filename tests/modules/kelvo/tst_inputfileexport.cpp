@@ -5,6 +5,7 @@
 
 #include "kelvofixture.h"
 
+#include "model/solverfixture.h"
 #include "model/solverlinesfixture.h"
 
 #include "core/services/preferences.h"
@@ -17,6 +18,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -85,6 +87,8 @@ private slots:
     void messages_data();
     void messages();
     void refusingWriterKeepsOldFile();
+    void refusingSolverKeepsOldFile();
+    void headerNameIsOneLine();
     void unwritablePath();
     void emptyPath();
 
@@ -561,6 +565,39 @@ void TestInputFileExport::refusingWriterKeepsOldFile()
     QVERIFY2(messages.first().startsWith(QLatin1String("Write File: ")) && messages.first().contains(QLatin1String("Wing")),
              qPrintable(messages.first()));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("input")});
+}
+
+void TestInputFileExport::refusingSolverKeepsOldFile()
+{
+    QVERIFY(LoadSolverTestSpecies());
+    CSolver &solver = m_simulation->GetSolver();
+    // A chemistry set-up whose reaction file is missing.
+    solver.SetInt64(QStringLiteral("Numerical.PhysicalModel"), 4, 0);
+    solver.SetMCGPreset(3);
+    solver.SetInt64(QStringLiteral("Zult.MCGPreset"), 0, 3);
+    const QString path = m_dir->filePath(QStringLiteral("input"));
+    {
+        QFile old(path + QStringLiteral("_solver"));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("a good file\n");
+    }
+    QVERIFY(!m_simulation->ExportInputFile(path, 0, {}, false, true));
+    QCOMPARE(ExportFileBytes(path + QStringLiteral("_solver")), QByteArray("a good file\n"));
+    // The solver's own check may ask first; the export names the cause once.
+    const QStringList messages = Messages().filter(QRegularExpression(QStringLiteral("^Write File: ")));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QLatin1String("Zult.ReactionFile")), qPrintable(messages.first()));
+    // The geometry file is not tried after the solver file failed.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("input_solver")});
+}
+
+void TestInputFileExport::headerNameIsOneLine()
+{
+    m_simulation->SetName(QStringLiteral("a\n-zone newp3d x-y"));
+    const QString path = m_dir->filePath(QStringLiteral("input"));
+    QVERIFY(m_simulation->ExportInputFile(path, 2, {}, false, false));
+    const QByteArray text = ExportFileBytes(path + QStringLiteral("_solver"));
+    QVERIFY2(text.contains("\n#\t Simulation Name: a?zone newp3d xy\n#\t -vorna 1.30\n"), text.constData());
 }
 
 void TestInputFileExport::unwritablePath()
