@@ -23,6 +23,12 @@
 #include <vector>
 
 class CForcing;
+class CKelvoItem;
+class QDateTime;
+
+// "KELVO.IsSplitInputFile": whether "Save Input File" writes a solver file
+// and a geometry file instead of one combined file.
+bool IsSplitInputFile();
 
 class CKelvoSimulation : public ISimulation
 {
@@ -79,6 +85,26 @@ public:
     void RemoveItem(qint64 itemId, qint64 secondaryKey) override;
     // Empties the crop boxes of every zone.
     void ClearZoneCrops();
+    // Crops every zone anew by "Run.CropMethod": 0 none, 1 each zone by
+    // "Run.CropMaximumPoints", 2 pieces balanced over "Run.BoardCount".
+    void UpdateZoneCrops();
+    void BalanceCropsOverBoards();
+
+    // Writes the input file: mode 0 combined (the path itself, or PATH_solver
+    // and PATH_geometry when split), 1 geometry (PATH_geometry), 2 solver
+    // (PATH_solver); another mode gets PATH_geometry with combined content.
+    // A file is replaced only when written whole; false, with the "Write
+    // File" box naming the cause, otherwise.
+    bool ExportInputFile(const QString &path, int mode, const QVector<qint64> &excludedIds, bool noSplit,
+                         bool showMessage);
+    // Zones, phantoms, bodies, formations, forcings, integrators, vertices,
+    // each kind in item order.
+    QList<CKelvoItem *> GetInputFileItems() const;
+    // Gives each item of the export a solver name no earlier one has.
+    void MakeUniqueSolverNames(const QVector<qint64> &excludedIds);
+    // The clock of the file header; null restores the system clock.
+    using ExportClock = QDateTime (*)();
+    void SetExportClock(ExportClock clock) { m_exportClock = clock; }
 
     // The export's running number of the kind (0 to 8), which then moves
     // on by one; -1 for any other kind.
@@ -160,4 +186,5 @@ private:
     DVector3D m_sideDirection{0.0, 1.0, 0.0};
     DVector3D m_liftDirection{0.0, 0.0, 1.0};
     bool m_continueRun = false;
+    ExportClock m_exportClock = nullptr;
 };

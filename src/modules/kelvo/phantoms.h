@@ -12,6 +12,7 @@
 #include <QPointF>
 #include <QVector>
 
+class CKelvoSimulation;
 class CSelectable;
 
 class CPhantom : public CKelvoItem
@@ -60,6 +61,27 @@ public:
     void RemoveReferencesTo(qint64 itemId) override;
     bool OffsetItemIds(qint64 delta) override;
 
+    // Shape-line modes: the kill, revive and initial-value roles.
+    static constexpr qint64 kKillMode = 0;
+    static constexpr qint64 kReviveMode = 1;
+    static constexpr qint64 kInitMode = 2;
+
+    // The phantom's block of the input file: header, vertex lines once, then
+    // a kill row, a revive row and an initial-value row as they apply (a
+    // lone kill row naming no zone when none does). False without a
+    // simulation (nothing written) or when a step failed.
+    bool WriteInputSection(QTextStream &stream, const QVector<qint64> &excludedIds) override;
+    // One shape line in a mode; a revive line is followed by "-revive".
+    virtual bool WriteShapeCommand(QTextStream &stream, qint64 mode) const = 0;
+    // The "-vertex" lines the shape line names, in world coordinates.
+    virtual bool WriteShapeVertices(QTextStream &stream) const = 0;
+    // "-chimera do.not.cut.holes.in all", then one cut-holes line per
+    // subject of a list (per crop of a cropped zone). False without a
+    // simulation.
+    bool WriteCutHolesLines(QTextStream &stream, qint64 list, const QVector<qint64> &excludedIds) const;
+    // "-init" with the set initial values, "" when none is set.
+    QString InitLine() const;
+
     virtual qint64 GetShapeType() const;
     virtual STransform GetLocalTransform() const;
     virtual void SetTransform(const STransform &transform);
@@ -86,6 +108,19 @@ public:
     void RemoveSubject(qint64 list, qint64 itemId);
 
 protected:
+    // "-phantom" or "-shape", the shape's identifier in a mode and the side
+    // the role applies to.
+    static QString GroupKeyword(qint64 mode);
+    QString ShapeIdentifier(qint64 mode) const;
+    QString SideWord() const;
+    // "# Phantom: <full name> (<running number>)".
+    void WriteBlockHeader(QTextStream &stream, CKelvoSimulation &simulation) const;
+    // A subject list without the excluded ids.
+    QVector<qint64> WrittenSubjectIds(qint64 list, const QVector<qint64> &excludedIds) const;
+    // "-vertex <name> x y z" at 15 significant digits.
+    static void WriteVertexLine(QTextStream &stream, const QString &name, const DVector3D &point,
+                                const QString &indent = QString());
+
     // A stored point in world coordinates.
     DVector3D ToWorld(const DVector3D &stored) const;
     // A world point in the stored frame. False, after the "Input Error" box,
@@ -120,6 +155,10 @@ public:
     void SetStart(const DVector3D &start);
     void SetEnd(const DVector3D &end);
 
+    bool WriteShapeCommand(QTextStream &stream, qint64 mode) const override;
+    // A region has no vertex.
+    bool WriteShapeVertices(QTextStream &stream) const override;
+
 protected:
     ISelectable *MakeShapeSelectable(qint64 viewerId) const override;
     void PushShapeValues(ISelectable *selectable) const override;
@@ -140,6 +179,9 @@ public:
     void SetB(double b);
     void UpdateLocalTransform() override;
 
+    bool WriteShapeCommand(QTextStream &stream, qint64 mode) const override;
+    bool WriteShapeVertices(QTextStream &stream) const override;
+
 protected:
     ISelectable *MakeShapeSelectable(qint64 viewerId) const override;
     void PushShapeValues(ISelectable *selectable) const override;
@@ -156,6 +198,9 @@ public:
     // Not negative.
     void SetB(double b);
     void UpdateLocalTransform() override;
+
+    bool WriteShapeCommand(QTextStream &stream, qint64 mode) const override;
+    bool WriteShapeVertices(QTextStream &stream) const override;
 
 protected:
     ISelectable *MakeShapeSelectable(qint64 viewerId) const override;
@@ -181,6 +226,9 @@ public:
     bool SetR1(const QPointF &radii, bool showMessage);
     // Also stores "Span" as the length of the axis.
     void UpdateLocalTransform() override;
+
+    bool WriteShapeCommand(QTextStream &stream, qint64 mode) const override;
+    bool WriteShapeVertices(QTextStream &stream) const override;
 
 protected:
     ISelectable *MakeShapeSelectable(qint64 viewerId) const override;
@@ -214,6 +262,17 @@ public:
     // Every point from the fourth on projected onto the plane of the first
     // three; fewer than four points come back unchanged.
     static QVector<DVector3D> FlattenPoints(const QVector<DVector3D> &points);
+
+    // A concave outline is written triangle by triangle, a convex one (or
+    // one of fewer than four points) as the common block.
+    bool WriteInputSection(QTextStream &stream, const QVector<qint64> &excludedIds) override;
+    // The whole fan's shape line.
+    bool WriteShapeCommand(QTextStream &stream, qint64 mode) const override;
+    // A "fan.cylinder" line over the whole fan (triangle -1) or over the
+    // three point indices of a triangle; a triangle that faces away from
+    // the fan gets the negated span.
+    bool WriteFanShape(QTextStream &stream, qint64 mode, qint64 triangle, const IVector3D &corners) const;
+    bool WriteShapeVertices(QTextStream &stream) const override;
 
 protected:
     ISelectable *MakeShapeSelectable(qint64 viewerId) const override;
