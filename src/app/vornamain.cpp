@@ -1,5 +1,6 @@
 #include "app/vornamain.h"
 
+#include "app/applicationmodules.h"
 #include "app/processobjects.h"
 #include "core/services/heaptuning.h"
 #include "frame/moduleinterface.h"
@@ -149,7 +150,7 @@ int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow)
 {
     HeapTuning::KeepLargeArraysInHeap();
     ConstructProcessObjects();
-    InstallModuleMaker(&Plot3DModuleRegistration::MakeModule);
+    InstallModuleMaker(&ApplicationModules::MakeModule);
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);

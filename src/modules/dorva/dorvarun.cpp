@@ -11,6 +11,7 @@
 #include "remote/remotecommandline.h"
 #include "remote/remoteconnection.h"
 #include "remote/remoteconnectionfactory.h"
+#include "ui/dialogs/issuesdialog.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -176,6 +177,21 @@ bool CDorvaSimulation::Load(const QByteArray &bytes, double version)
         return false;
     m_solver.Load(solverBytes, version);
     m_solver.SetInt64(QStringLiteral("#SimulationId"), GetSimulationId(), -1);
+
+    // Each block finds its grid file; what it cannot find is an issue the
+    // user resolves or accepts. A run that cannot ask leaves the issues on
+    // the blocks and says which files they are.
+    for (CItem *item : GetItemsOfKind(-1))
+        item->RegisterGrid();
+    if (!ResolveGridIssuesUntilAccepted(GetSimulationId(), true)) {
+        for (CItem *item : GetItemsOfKind(-1)) {
+            if (item->GetGridIssue() == 0 || item->GetGridIssue() == 1)
+                qWarning("Simulation '%s': grid of '%s' unresolved (%s)", qPrintable(GetName()),
+                         qPrintable(item->GetFullName()),
+                         qPrintable(item->GetString(QStringLiteral("Grid.AbsoluteFileName"), QString())));
+        }
+    }
+    BuildSelectables(-1, -1);
     return true;
 }
 

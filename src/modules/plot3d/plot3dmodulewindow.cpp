@@ -4,6 +4,7 @@
 #include "frame/widgetmanager.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/oglpane.h"
+#include "ui/mainwindow/simulationfile.h"
 #include "view/opengldrawer.h"
 
 namespace
@@ -25,20 +26,17 @@ namespace Plot3DModuleWindow
 {
 IOglPane *ActivePane()
 {
-    const CMainWindow *window = MainWindow();
-    return window ? window->GetOglViewer(window->GetActivePaneId()) : nullptr;
+    return SimulationFile::ActivePane();
 }
 
 DVector3D RotationPoint(IOglPane *pane)
 {
-    const COpenGLDrawer *view = ViewOf(pane);
-    return view ? view->GetRotationPoint() : DVector3D();
+    return SimulationFile::RotationPoint(pane);
 }
 
 void SetRotationPoint(IOglPane *pane, const DVector3D &point)
 {
-    if (COpenGLDrawer *view = ViewOf(pane))
-        view->RestoreRotationPoint(point);
+    SimulationFile::SetRotationPoint(pane, point);
 }
 
 void FitViewersOfSimulation(qint64 simulationId, qint64 mask)

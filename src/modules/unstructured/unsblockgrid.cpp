@@ -62,6 +62,10 @@ void CUnsBlock::RegisterGrid()
                         && DetectGridFormat(absolute, false, true) != 0;
     if (!usable) {
         SetGridState(0);
+        // A grid that is gone is for the user to resolve when the
+        // simulation loads.
+        if (absolute.isEmpty() || !QFileInfo(absolute).isFile())
+            SetGridIssue(0);
         return;
     }
     SetGridAbsoluteFileName(absolute);

@@ -357,7 +357,9 @@ void CIssuesDialog::on_m_pDiscardDisplayB_clicked()
     Rebuild();
 }
 
-bool ResolveGridIssues(qint64 simulationId, bool offerDiscardDisplay)
+namespace
+{
+bool RunIssuesDialog(qint64 simulationId, bool offerDiscardDisplay, bool askAgainOnRejection)
 {
     const auto issuesLeft = [simulationId] {
         return !GridFilesWithIssue(CSimulationManager::Instance()->GetSimulation(simulationId), -1).isEmpty();
@@ -373,11 +375,29 @@ bool ResolveGridIssues(qint64 simulationId, bool offerDiscardDisplay)
         issues->ShowDiscardDisplayButton();
     const CLiftedOverrideCursors lifted;
     while (issuesLeft()) {
-        // A rejected run (closed, escaped, or nobody to ask) must end the
-        // loop: asking again would trap a batch run for ever.
-        if (DialogRunner::Run(*issues) != QDialog::Accepted)
-            return false;
+        // A rejected run (closed, escaped, or nobody to ask) ends the loop
+        // unless the caller asks again; a batch run never gets here then.
+        if (DialogRunner::Run(*issues) != QDialog::Accepted) {
+            if (!askAgainOnRejection)
+                return false;
+        } else if (askAgainOnRejection) {
+            return !issuesLeft();
+        }
         issues->SetSimulationId(simulationId);
     }
     return true;
+}
+} // namespace
+
+bool ResolveGridIssues(qint64 simulationId, bool offerDiscardDisplay)
+{
+    return RunIssuesDialog(simulationId, offerDiscardDisplay, false);
+}
+
+bool ResolveGridIssuesUntilAccepted(qint64 simulationId, bool offerDiscardDisplay)
+{
+    // Nobody to ask: asking again would never end.
+    if (!DialogRunner::Installed())
+        return GridFilesWithIssue(CSimulationManager::Instance()->GetSimulation(simulationId), -1).isEmpty();
+    return RunIssuesDialog(simulationId, offerDiscardDisplay, true);
 }

@@ -79,3 +79,7 @@ private:
 // run that cannot ask (the batch road) or no registered dialog ends at once
 // and leaves the issues recorded on the items. True when no issue is left.
 bool ResolveGridIssues(qint64 simulationId, bool offerDiscardDisplay);
+// The same, except that a rejected dialog comes back while an issue is left,
+// until the user accepts it. A run without a runner (the batch road) cannot
+// ask at all: the dialog is skipped and false returned at once.
+bool ResolveGridIssuesUntilAccepted(qint64 simulationId, bool offerDiscardDisplay);

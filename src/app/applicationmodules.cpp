@@ -1,0 +1,18 @@
+#include "app/applicationmodules.h"
+
+#include "modules/dorva/dorvamoduleregistration.h"
+#include "modules/plot3d/plot3dmoduleregistration.h"
+
+namespace ApplicationModules
+{
+IModuleInterface *MakeModule(int id, const QString &name)
+{
+    using Maker = IModuleInterface *(*)(int, const QString &);
+    static const Maker makers[] = {&Plot3DModuleRegistration::MakeModule, &DorvaModuleRegistration::MakeModule};
+    for (const Maker maker : makers) {
+        if (IModuleInterface *module = maker(id, name))
+            return module;
+    }
+    return nullptr;
+}
+} // namespace ApplicationModules

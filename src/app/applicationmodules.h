@@ -1,0 +1,13 @@
+#pragma once
+// The module maker the application installs: each module area's maker is
+// asked in turn for an id, the first that makes one wins.
+
+#include <QString>
+
+class IModuleInterface;
+
+namespace ApplicationModules
+{
+// The module of the id, or null for the plain module.
+IModuleInterface *MakeModule(int id, const QString &name);
+} // namespace ApplicationModules

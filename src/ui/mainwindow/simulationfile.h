@@ -1,0 +1,48 @@
+#pragma once
+// The simulation file of the modules that store one simulation with the
+// display state and camera of the view it was saved from: the module name,
+// two format numbers, the simulation bytes, the display bytes, the view
+// bytes and the rotation point. Every module that writes this layout shares
+// this code; the active 3-D pane helpers are here for the same reason.
+
+#include "core/geometry.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+class IOglPane;
+class ISimulation;
+
+namespace SimulationFile
+{
+// What a module puts at the head of its files.
+struct SFormat
+{
+    QString moduleName;
+    double dataVersion = 1.0;
+    double displayVersion = 1.0;
+};
+
+// Writes the simulation through a save file with the display state of the
+// viewer and the active pane's camera (else the kept one, else the
+// default). A failed write shows "Save Simulation", returns false and keeps
+// the old file and the simulation's old file path.
+bool Save(ISimulation &simulation, const QString &path, const SFormat &format, qint64 displayViewerId);
+
+// Reads the file into a simulation from make (registered in the viewer, -1:
+// activeViewerId) and returns its id. A file that cannot be read, is cut,
+// corrupt, names another module or fails to load is refused in an "Open
+// Simulation" box with nothing left registered. With an explicit viewer the
+// file's display and camera are not applied; the camera is kept for a later
+// save.
+qint64 Open(const QString &path, qint64 viewerId, qint64 activeViewerId, const SFormat &format,
+            const std::function<ISimulation *()> &make);
+
+// The main window's active pane when it is a 3-D pane; null without one.
+IOglPane *ActivePane();
+// Zero for a pane without a view.
+DVector3D RotationPoint(IOglPane *pane);
+void SetRotationPoint(IOglPane *pane, const DVector3D &point);
+} // namespace SimulationFile
