@@ -76,10 +76,10 @@ struct SZoneSearchData
 class CZoneCellSearch
 {
 public:
-    // Searches the box of zone's grid at time (the grid and hole field held
-    // lends, or else fetched); a zone without grid or
-    // coordinates, or a box outside the grid, finds nothing. Cells whose
-    // corners are all holes ("Hole" other than 1.0) do not count.
+    // Searches the box of zone's grid at time, reading the grid and hole
+    // field held lends (may be null) or else fetching them; a zone without
+    // grid or coordinates, or a box outside the grid, finds nothing. Cells
+    // whose corners are all holes ("Hole" other than 1.0) do not count.
     static qint64 FindCell(CItem *zone, double x, double y, double z, const SZoneIndexBox &box, double time,
                            const IZoneGridSource *held = nullptr);
     // Bisects the box, discarding halves whose nodes' bounds miss the point,
