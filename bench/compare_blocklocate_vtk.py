@@ -8,7 +8,10 @@ grid held across the line; also per point when the binary has that form) and
 medians, the misses of both sides and the machine's load. VTK's locator is
 built once per round, outside the timed queries. Needs python3-vtk9 and numpy.
 
-usage: compare_blocklocate_vtk.py BUILD_DIR [ROUNDS]
+The zone search of bench_zonelocate answers the same points on the same grid:
+name it as BENCH to compare that one instead.
+
+usage: compare_blocklocate_vtk.py BUILD_DIR [ROUNDS] [BENCH]
 """
 import json
 import os
@@ -65,8 +68,8 @@ def vtk_rate(locator, points):
     return len(queries) / (time.perf_counter() - start), sum(1 for f in found if f < 0)
 
 
-def run_ours(build_dir):
-    bench = os.path.join(build_dir, "bench", "bench_blocklocate")
+def run_ours(build_dir, name):
+    bench = os.path.join(build_dir, "bench", name)
     out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_filter=Locate"], check=True,
                          capture_output=True, text=True).stdout
     runs = {b["name"].split("/")[0]: b for b in json.loads(out)["benchmarks"]}
@@ -82,6 +85,7 @@ def main():
         return 2
     build_dir = sys.argv[1]
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    bench = sys.argv[3] if len(sys.argv) > 3 else "bench_blocklocate"
     grid = make_grid()
     sets = {"line": line_points(), "scattered": scattered_points()}
     ours_names = {"line": "BM_LocateHintedAlongLine", "scattered": "BM_LocateScatteredUnhinted"}
@@ -98,7 +102,7 @@ def main():
             vtk[name].append(rate)
             vtk_misses[name] = misses
         del locator
-        result = run_ours(build_dir)
+        result = run_ours(build_dir, bench)
         for name in sets:
             rate, misses, other = result[ours_names[name]]
             ours[name].append(rate)

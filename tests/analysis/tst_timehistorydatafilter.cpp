@@ -3,6 +3,7 @@
 // following a moving grid, its series, editing, markers and saved bytes.
 
 #include "../drawables/surfaceblockfixture.h"
+#include "../drawables/unsbcfixture.h"
 #include "../selectables/selectabledoubles.h"
 #include "datafilterdoubles.h"
 #include "planeintersectfixture.h"
@@ -101,6 +102,77 @@ std::unique_ptr<CHistorySurface> MakeCloud(qint64 simulationId, const QVector<DV
     surface->AddOwnDrawable(new CPointCloudDrawable(points, simulationId, kHistoryViewer, kHistoryItem));
     return surface;
 }
+
+// A cut item laid by hand: its points, and for point j the edge from
+// (1 + j, 1 + row, 1) to (1 + j, 1 + row, 2) of the history block with the
+// first node's weight firstWeight.
+class CHandCutSelectable : public CTestSelectable
+{
+public:
+    CHandCutSelectable(qint64 simulationId, const QVector<DVector3D> &points, qint64 row, double firstWeight)
+        : CTestSelectable(1, simulationId, kHistoryViewer, kHistoryItem, true), m_points(points), m_row(row),
+          m_firstWeight(firstWeight)
+    {
+        SetCanCalculatePlaneIntersection(true);
+    }
+    void GetBoundingBoxMin(DVector3D &lower) const override { lower = DVector3D(-10, -10, -10); }
+    void GetBoundingBoxMax(DVector3D &upper) const override { upper = DVector3D(10, 10, 10); }
+    void CutWithPlane(double, const DVector4D &, QVector<DVector3D> &points, QVector<IVector3D> &nodesA,
+                      QVector<IVector3D> &nodesB, QVector<double> &weights, QVector<IVector3D> &,
+                      CPolygonList &, QVector<qint64> &) const override
+    {
+        points = m_points;
+        for (int j = 0; j < m_points.size(); ++j) {
+            nodesA.append(FirstNode(j));
+            nodesB.append(SecondNode(j));
+            weights.append(m_firstWeight);
+        }
+    }
+    IVector3D FirstNode(int j) const { return IVector3D(1 + j, 1 + m_row, 1); }
+    IVector3D SecondNode(int j) const { return IVector3D(1 + j, 1 + m_row, 2); }
+    double FirstWeight() const { return m_firstWeight; }
+
+private:
+    QVector<DVector3D> m_points;
+    qint64 m_row = 0;
+    double m_firstWeight = 0.0;
+};
+
+// An unstructured zone whose boundary "wall" is four quads on z = 0 around
+// node 5 at (1, 1, 0); node 3 is the apex of the zone's one cell. The field
+// "Q" stores 100 + n * n at node n, so no mean of neighbours gives node 5's
+// value.
+class CHistoryBoundary
+{
+public:
+    static constexpr qint64 kSharedNode = 5;
+
+    CHistoryBoundary() : zone(kHistoryViewer)
+    {
+        const QVector<DVector3D> points{DVector3D(0, 0, 0), DVector3D(1, 0, 0),   DVector3D(0, 1, 0),
+                                        DVector3D(0.5, 0.5, 1), DVector3D(2, 0, 0), DVector3D(1, 1, 0),
+                                        DVector3D(2, 1, 0), DVector3D(0, 2, 0),   DVector3D(1, 2, 0),
+                                        DVector3D(2, 2, 0)};
+        QVector<double> values;
+        for (int n = 0; n < points.size(); ++n)
+            values << Q(n);
+        const QVector<QVector<qint64>> faces{{0, 1, 5, 2}, {1, 4, 6, 5}, {2, 5, 8, 7}, {5, 6, 9, 8}};
+        created = zone.Create(points, {SUnsBoundary{"wall", faces}}, {SUnsField{QStringLiteral("Q"), values}});
+        surface = std::make_unique<CHistorySurface>(zone.SimulationId(), CUnsZoneFixture::kItem, DVector3D(0, 0, 0),
+                                                    DVector3D(2, 2, 1));
+        boundary = new CTestBoundary(zone.SimulationId(), kHistoryViewer, CUnsZoneFixture::kItem,
+                                     QStringLiteral("wall"));
+        surface->AddOwnDrawable(boundary);
+    }
+    static double Q(qint64 n) { return 100.0 + double(n * n); }
+    qint64 Variable() const { return zone.variableIds.value(0, -1); }
+
+    CUnsZoneFixture zone;
+    bool created = false;
+    std::unique_ptr<CHistorySurface> surface;
+    // Owned by the surface.
+    CTestBoundary *boundary = nullptr;
+};
 } // namespace
 
 class TestTimeHistoryDataFilter : public QObject
@@ -119,6 +191,12 @@ private slots:
     void valuesBetweenNodes();
     void everyTimeHandsItsSolutionBack();
     void coordinateSurfaceCutPoint();
+    void cutTieGoesToTheEarlier_data();
+    void cutTieGoesToTheEarlier();
+    void boundaryNodeOfFourFaces_data();
+    void boundaryNodeOfFourFaces();
+    void noUsableCandidateHasNoValue_data();
+    void noUsableCandidateHasNoValue();
     void movingGridMovesPoints();
     void pointsKeepTheirNodesWhenTheFaceMoves();
     void seriesIdsAndNames();
@@ -336,6 +414,123 @@ void TestTimeHistoryDataFilter::coordinateSurfaceCutPoint()
     filter.AddPoint(target + DVector3D(0, 0, 1e-4));
     filter.SlotSimulationTimeChanged(kHistoryViewer, blocks.SimulationId());
     QCOMPARE(filter.GetPoints().first(), cut->GetPoints().at(0).at(int(location.cutPoint)));
+}
+
+void TestTimeHistoryDataFilter::cutTieGoesToTheEarlier_data()
+{
+    QTest::addColumn<QVector<DVector3D>>("firstItem");
+    QTest::addColumn<QVector<DVector3D>>("secondItem");
+    QTest::addColumn<DVector3D>("pick");
+    QTest::addColumn<qint64>("item");
+    QTest::addColumn<qint64>("point");
+
+    QTest::newRow("two points of one item")
+        << QVector<DVector3D>{DVector3D(0, 0, 0), DVector3D(2, 0, 0)} << QVector<DVector3D>{DVector3D(9, 9, 9)}
+        << DVector3D(1, 0, 0.5) << qint64(0) << qint64(0);
+    QTest::newRow("a point of each item")
+        << QVector<DVector3D>{DVector3D(5, 5, 5), DVector3D(0, 0, 0)} << QVector<DVector3D>{DVector3D(2, 0, 0)}
+        << DVector3D(1, 0, 0) << qint64(0) << qint64(1);
+    QTest::newRow("later point nearer")
+        << QVector<DVector3D>{DVector3D(0, 0, 0), DVector3D(2, 0, 0), DVector3D(3, 0, 0)}
+        << QVector<DVector3D>{DVector3D(9, 9, 9)} << DVector3D(2.6, 0, 0) << qint64(0) << qint64(2);
+    QTest::newRow("later item nearer")
+        << QVector<DVector3D>{DVector3D(0, 0, 0)} << QVector<DVector3D>{DVector3D(2, 0, 0), DVector3D(1.1, 0, 0)}
+        << DVector3D(1, 0, 0) << qint64(1) << qint64(1);
+}
+
+void TestTimeHistoryDataFilter::cutTieGoesToTheEarlier()
+{
+    QFETCH(QVector<DVector3D>, firstItem);
+    QFETCH(QVector<DVector3D>, secondItem);
+    QFETCH(DVector3D, pick);
+    QFETCH(qint64, item);
+    QFETCH(qint64, point);
+
+    CHistoryBlock block;
+    CHandCutSelectable first(block.Id(), firstItem, 0, 0.25);
+    CHandCutSelectable second(block.Id(), secondItem, 1, 0.75);
+    CCoordinateSurfaceSelectable section(CCoordinateSurfaceSelectable::KIND_MASK, block.Id(), kHistoryViewer, -1,
+                                         true);
+    CPlaneIntersector *cut = section.GetIntersector();
+    cut->AddSubject(first.GetSelectableId());
+    cut->AddSubject(second.GetSelectableId());
+    cut->SetPlane(DVector3D(1, 0, 0), 1.0);
+    cut->IntersectPendingItems();
+    QCOMPARE(cut->GetPoints().value(1), secondItem);
+
+    CTimeHistoryDataFilter filter(section.GetSelectableId(), false);
+    QVERIFY(filter.IsCoordinateSurfaceSource());
+    filter.AddPoint(pick);
+    const STimeHistoryPointLocation location = filter.GetLocations().first();
+    QCOMPARE(location.cutItem, item);
+    QCOMPARE(location.cutPoint, point);
+
+    // The value comes from the winner's own edge: w f(first) + (1 - w) f(second).
+    const CHandCutSelectable &winner = item == 0 ? first : second;
+    const IVector3D a = winner.FirstNode(int(point));
+    const IVector3D b = winner.SecondNode(int(point));
+    const double w = winner.FirstWeight();
+    for (int s = 0; s < 3; ++s) {
+        const double expected = w * CHistoryBlock::P(s + 1, a.x, a.y, a.z)
+                                + (1.0 - w) * CHistoryBlock::P(s + 1, b.x, b.y, b.z);
+        QVERIFY2(qAbs(filter.GetPointValue(0, block.pressure, double(s)) - expected) < 1e-9,
+                 qPrintable(QString::number(s)));
+    }
+}
+
+void TestTimeHistoryDataFilter::boundaryNodeOfFourFaces_data()
+{
+    QTest::addColumn<DVector3D>("pick");
+    QTest::addColumn<bool>("exact");
+
+    QTest::newRow("on the node") << DVector3D(1, 1, 0) << true;
+    QTest::newRow("beside the node") << DVector3D(1.001, 0.9995, 0) << false;
+    QTest::newRow("above the node") << DVector3D(1, 1, 0.01) << false;
+}
+
+void TestTimeHistoryDataFilter::boundaryNodeOfFourFaces()
+{
+    QFETCH(DVector3D, pick);
+    QFETCH(bool, exact);
+
+    CHistoryBoundary boundary;
+    QVERIFY(boundary.created);
+    CTimeHistoryDataFilter filter(boundary.surface->GetSelectableId(), false);
+    // Each face lists its nodes: the shared one comes once per face.
+    QCOMPARE(filter.GetCandidateNodes().size(), 16);
+    QCOMPARE(filter.GetCandidateNodes().count(CHistoryBoundary::kSharedNode), 4);
+
+    filter.AddPoint(pick);
+    const STimeHistoryPointLocation location = filter.GetLocations().first();
+    QCOMPARE(location.exact, exact);
+    for (qint64 c : location.candidates)
+        QCOMPARE(filter.GetCandidateNodes().at(int(c)), CHistoryBoundary::kSharedNode);
+    const double value = filter.GetPointValue(0, boundary.Variable(), 0.0);
+    QVERIFY2(qAbs(value - CHistoryBoundary::Q(CHistoryBoundary::kSharedNode)) < 1e-9,
+             qPrintable(QString::number(value)));
+}
+
+void TestTimeHistoryDataFilter::noUsableCandidateHasNoValue_data()
+{
+    QTest::addColumn<DVector3D>("pick");
+
+    // Faces whose nodes are all unknown sit at the origin.
+    QTest::newRow("on a candidate") << DVector3D(0, 0, 0);
+    QTest::newRow("between candidates") << DVector3D(0.5, 0.5, 0);
+}
+
+void TestTimeHistoryDataFilter::noUsableCandidateHasNoValue()
+{
+    QFETCH(DVector3D, pick);
+
+    CHistoryBoundary boundary;
+    QVERIFY(boundary.created);
+    boundary.boundary->OverrideFaces({{-1, -1, -1}, {-3, -1, -2}});
+    CTimeHistoryDataFilter filter(boundary.surface->GetSelectableId(), false);
+    QCOMPARE(filter.GetCandidateNodes().size(), 6);
+    filter.AddPoint(pick);
+    QVERIFY(!filter.GetLocations().first().candidates.isEmpty());
+    QCOMPARE(filter.GetPointValue(0, boundary.Variable(), 0.0), kDataFilterNoValue);
 }
 
 void TestTimeHistoryDataFilter::movingGridMovesPoints()

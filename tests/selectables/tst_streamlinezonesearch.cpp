@@ -4,13 +4,18 @@
 // holes, zones without grids, the grid's search tree against a plain
 // bisection, and the zones' grids a trace lends to a module's own search.
 #include "tst_streamlinefixture.h"
+#include "zonecellbruteforce.h"
 
 #include "selectables/streamline/zonepointlocation.h"
 
+#include <QtConcurrent>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -53,6 +58,10 @@ CItem *SearchCheckingLentGrids(ISimulation *simulation, qint64, double x, double
         const auto found = g_lending.context->zones.find(zone->GetItemId());
         IGrid *expected = found != g_lending.context->zones.end() ? found->second->grid : nullptr;
         lent = held->HeldGrid(zone, time) == expected && !held->HeldGrid(zone, time + 1.0);
+        IStructredSolution *hole = nullptr;
+        const bool holesLent = held->HeldHoles(zone, time, hole);
+        lent = lent && holesLent == (expected != nullptr)
+               && hole == (holesLent ? found->second->hole : nullptr);
     }
     g_lending.lentTheContextsGrids += lent ? 1 : 0;
     for (CItem *zone : simulation->GetItemsOfKind(0)) {
@@ -64,6 +73,92 @@ CItem *SearchCheckingLentGrids(ISimulation *simulation, qint64, double x, double
     cell = kNoCell;
     return nullptr;
 }
+
+// Zones generated for the comparison with a plain search over every cell.
+enum EGeneratedShape
+{
+    Curvilinear,
+    Sheared,
+    TwoNodesInK,
+    OneNodeInK,
+    OneNodeInJ,
+    OneNodeInI,
+    CollapsedFirstLayer
+};
+
+SZoneSetup GeneratedZone(int shape)
+{
+    SZoneSetup setup;
+    setup.itemId = 1;
+    switch (shape) {
+    case Curvilinear:
+        setup.dims = IVector3D(9, 8, 7);
+        setup.point = [](qint64 i, qint64 j, qint64 k) {
+            return DVector3D(i + 0.25 * std::sin(0.7 * j), j + 0.25 * std::sin(0.6 * k), k + 0.25 * std::sin(0.8 * i))
+                   * 0.1;
+        };
+        break;
+    case Sheared:
+        setup.dims = IVector3D(8, 7, 6);
+        setup.point = [](qint64 i, qint64 j, qint64 k) {
+            return DVector3D(i + 0.6 * j + 0.3 * k, j + 0.4 * k, k) * 0.1;
+        };
+        break;
+    case TwoNodesInK:
+        setup.dims = IVector3D(9, 8, 2);
+        setup.point = [](qint64 i, qint64 j, qint64 k) { return DVector3D(0.1 * i + 0.01 * j, 0.1 * j, 0.05 * k); };
+        break;
+    case OneNodeInK:
+        setup.dims = IVector3D(9, 8, 1);
+        setup.point = [](qint64 i, qint64 j, qint64) {
+            return DVector3D(0.1 * i + 0.02 * std::sin(double(j)), 0.1 * j + 0.01 * i, 0.5);
+        };
+        break;
+    case OneNodeInJ:
+        setup.dims = IVector3D(9, 1, 7);
+        setup.point = [](qint64 i, qint64, qint64 k) {
+            return DVector3D(0.1 * i + 0.01 * k, 0.5, 0.1 * k + 0.015 * i);
+        };
+        break;
+    case OneNodeInI:
+        setup.dims = IVector3D(1, 8, 7);
+        setup.point = [](qint64, qint64 j, qint64 k) { return DVector3D(0.5, 0.1 * j + 0.01 * k, 0.1 * k + 0.02 * j); };
+        break;
+    default:
+        // Layers k = 0 and k = 1 coincide: the cells between have no volume.
+        setup.dims = IVector3D(7, 6, 5);
+        setup.point = [](qint64 i, qint64 j, qint64 k) {
+            return DVector3D(0.1 * i, 0.1 * j, 0.1 * double(std::max<qint64>(k - 1, 0)));
+        };
+        break;
+    }
+    return setup;
+}
+
+// 0: no "Hole" variable; 1: scattered holes; 2: a block of holes.
+HoleField GeneratedHoles(int pattern)
+{
+    if (pattern == 1)
+        return [](int, qint64 i, qint64 j, qint64 k) { return (i + 2 * j + 3 * k) % 5 == 0 ? 0.0 : 1.0; };
+    if (pattern == 2)
+        return [](int, qint64 i, qint64 j, qint64) { return i < 4 && j < 3 ? 0.0 : 1.0; };
+    return nullptr;
+}
+
+// Lends chosen grids and hole fields for every zone, whatever the time.
+class CLendingEverything final : public IZoneGridSource
+{
+public:
+    IGrid *HeldGrid(const CItem *, double) const override { return grid; }
+    bool HeldHoles(const CItem *, double, IStructredSolution *&lent) const override
+    {
+        lent = hole;
+        return lendHoles;
+    }
+    IGrid *grid = nullptr;
+    IStructredSolution *hole = nullptr;
+    bool lendHoles = false;
+};
 } // namespace
 
 class TestStreamlineZoneSearch : public QObject
@@ -82,6 +177,12 @@ private slots:
     void treeMatchesBisection();
     void boxesOutsideTheGrid();
     void traceLendsItsZoneGrids();
+    void matchesEveryCellTried_data();
+    void matchesEveryCellTried();
+    void movingGridCellAtEitherTime_data();
+    void movingGridCellAtEitherTime();
+    void searchReadsWhatIsLent();
+    void tracesOnThePoolMatchOneThread();
 };
 
 void TestStreamlineZoneSearch::locate_data()
@@ -243,9 +344,9 @@ void TestStreamlineZoneSearch::treeMatchesBisection()
     const SStreamlineZone *entry = CStreamlineTracer::GetZoneEntry(fixture.Context(), fixture.Zone(0));
     QVERIFY(entry && entry->hole);
     SZoneSearchData data;
-    data.x = data.cellX = grid->GetDoubleCoordinates(0);
-    data.y = data.cellY = grid->GetDoubleCoordinates(1);
-    data.z = data.cellZ = grid->GetDoubleCoordinates(2);
+    data.x = grid->GetDoubleCoordinates(0);
+    data.y = grid->GetDoubleCoordinates(1);
+    data.z = grid->GetDoubleCoordinates(2);
     data.hole = entry->hole;
     data.ni = 23, data.nj = 17, data.nk = 19;
     const SZoneIndexBox whole{0, 22, 0, 16, 0, 18};
@@ -297,6 +398,199 @@ void TestStreamlineZoneSearch::traceLendsItsZoneGrids()
     QCOMPARE(line.last().second.first, qint64(5));
     QVERIFY2(g_lending.searches >= 2, qPrintable(QString::number(g_lending.searches)));
     QCOMPARE(g_lending.lentTheContextsGrids, g_lending.searches);
+}
+
+void TestStreamlineZoneSearch::matchesEveryCellTried_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("holes");
+
+    QTest::newRow("curvilinear") << int(Curvilinear) << 0;
+    QTest::newRow("curvilinear, scattered holes") << int(Curvilinear) << 1;
+    QTest::newRow("sheared, a block of holes") << int(Sheared) << 2;
+    QTest::newRow("two nodes in k, scattered holes") << int(TwoNodesInK) << 1;
+    QTest::newRow("one node in k, a block of holes") << int(OneNodeInK) << 2;
+    QTest::newRow("one node in j, scattered holes") << int(OneNodeInJ) << 1;
+    QTest::newRow("one node in i") << int(OneNodeInI) << 0;
+    QTest::newRow("collapsed first layer") << int(CollapsedFirstLayer) << 0;
+}
+
+void TestStreamlineZoneSearch::matchesEveryCellTried()
+{
+    QFETCH(int, shape);
+    QFETCH(int, holes);
+    const SZoneSetup setup = GeneratedZone(shape);
+    CStreamlineFixture fixture({setup}, kStill, GeneratedHoles(holes));
+    QVERIFY(fixture.IsValid());
+    SStructuredTraceContext &context = fixture.Context();
+    const SStreamlineZone *entry = CStreamlineTracer::GetZoneEntry(context, fixture.Zone(0));
+    QVERIFY(entry && entry->x);
+    QCOMPARE(entry->hole != nullptr, holes != 0);
+    SZoneSearchData data;
+    data.x = entry->x, data.y = entry->y, data.z = entry->z;
+    data.hole = entry->hole;
+    data.ni = setup.dims.x, data.nj = setup.dims.y, data.nk = setup.dims.z;
+
+    DVector3D lo(HUGE_VAL, HUGE_VAL, HUGE_VAL), hi(-HUGE_VAL, -HUGE_VAL, -HUGE_VAL);
+    for (qint64 n = 0; n < data.ni * data.nj * data.nk; ++n) {
+        lo = DVector3D(std::min(lo.x, data.x[n]), std::min(lo.y, data.y[n]), std::min(lo.z, data.z[n]));
+        hi = DVector3D(std::max(hi.x, data.x[n]), std::max(hi.y, data.y[n]), std::max(hi.z, data.z[n]));
+    }
+    std::mt19937 random(11 + shape * 3 + holes);
+    std::uniform_real_distribution<double> unit(-0.05, 1.05);
+    const CTraceZoneGrids lent(context);
+    qint64 previous = kNoCell;
+    int found = 0;
+    for (int n = 0; n < 600; ++n) {
+        // Planar zones are sampled on their plane, thin ones far off it too.
+        DVector3D p(lo.x + unit(random) * (hi.x - lo.x), lo.y + unit(random) * (hi.y - lo.y),
+                    lo.z + unit(random) * (hi.z - lo.z));
+        if (shape == TwoNodesInK)
+            p.z = -0.5 + unit(random);
+        const QVector<qint64> holding = CellsHolding(p, data);
+        const QString where =
+            QStringLiteral("(%1, %2, %3)").arg(p.x, 0, 'g', 17).arg(p.y, 0, 'g', 17).arg(p.z, 0, 'g', 17);
+
+        qint64 cell = kNoCell;
+        CItem *zone = LocatePointNearHint(fixture.Simulation(), 5, p.x, p.y, p.z, nullptr, cell, 0.0);
+        QVERIFY2(holding.isEmpty() ? cell == kNoCell : holding.contains(cell), qPrintable(where));
+        QCOMPARE(zone != nullptr, cell < kNoCell);
+        if (shape == CollapsedFirstLayer)
+            QVERIFY2(cell == kNoCell || cell >= data.ni * data.nj, qPrintable(where));
+
+        // With the trace's grids lent: the same cell.
+        qint64 lentCell = kNoCell;
+        LocatePointNearHint(fixture.Simulation(), 5, p.x, p.y, p.z, nullptr, lentCell, 0.0, &lent);
+        QCOMPARE(lentCell, cell);
+
+        // Hinted by the previous answer: a cell that holds it too.
+        qint64 hinted = previous;
+        LocatePointNearHint(fixture.Simulation(), 5, p.x, p.y, p.z, fixture.Zone(0), hinted, 0.0, &lent);
+        QVERIFY2(holding.isEmpty() ? hinted == kNoCell : holding.contains(hinted), qPrintable(where));
+        if (cell < kNoCell)
+            previous = cell;
+        found += cell < kNoCell;
+    }
+    // The sampling reaches the zone's cells, not only the space around it.
+    QVERIFY2(found > 100, qPrintable(QString::number(found)));
+}
+
+void TestStreamlineZoneSearch::movingGridCellAtEitherTime_data()
+{
+    QTest::addColumn<double>("time");
+    QTest::addColumn<qint64>("cell");
+    // The second level is the first moved 0.35 along x.
+    QTest::newRow("first level") << 0.0 << Flat(5, 5, 5, 11);
+    QTest::newRow("moved level") << 1.0 << Flat(2, 5, 5, 11);
+}
+
+void TestStreamlineZoneSearch::movingGridCellAtEitherTime()
+{
+    QFETCH(double, time);
+    QFETCH(qint64, cell);
+    CStreamlineFixture fixture({Cube(1, 10, DVector3D(), 1.0)}, kStill, HoleField());
+    QVERIFY(fixture.IsValid());
+    QTemporaryDir dir;
+    SP3dBlock moved;
+    moved.i = moved.j = moved.k = 11;
+    for (qint64 k = 0; k < 11; ++k)
+        for (qint64 j = 0; j < 11; ++j)
+            for (qint64 i = 0; i < 11; ++i) {
+                moved.xyz[0].push_back(0.35 + 0.1 * i);
+                moved.xyz[1].push_back(0.1 * j);
+                moved.xyz[2].push_back(0.1 * k);
+            }
+    SP3dVariant variant;
+    variant.marker = 4;
+    const QString file = dir.filePath(QStringLiteral("moved.x"));
+    QVERIFY(WriteBytes(file, BuildPlot3D(variant, {moved})));
+    QVERIFY(CGridManager::Instance()->AddStructuredGridFile(fixture.SimulationId(), 1, 0, file, 0, 1.0,
+                                                            IVector3D(11, 11, 11), IVector3D(1, 1, 1))
+            > 0);
+
+    const DVector3D p(0.57, 0.55, 0.55);
+    const SZoneIndexBox whole{0, 10, 0, 10, 0, 10};
+    QCOMPARE(CZoneCellSearch::FindCell(fixture.Zone(0), p.x, p.y, p.z, whole, time), cell);
+    qint64 found = kNoCell;
+    QCOMPARE(LocatePointNearHint(fixture.Simulation(), 5, p.x, p.y, p.z, nullptr, found, time), fixture.Zone(0));
+    QCOMPARE(found, cell);
+    // The hinted cell alone is tested at the search's time as well.
+    found = cell;
+    QCOMPARE(LocatePointNearHint(fixture.Simulation(), 0, p.x, p.y, p.z, fixture.Zone(0), found, time),
+             fixture.Zone(0));
+    QCOMPARE(found, cell);
+}
+
+void TestStreamlineZoneSearch::searchReadsWhatIsLent()
+{
+    // The managers hold a zone whose every node is a hole; the lender holds
+    // the grid of another place and says the zone has no holes.
+    CStreamlineFixture fixture({Cube(1, 4, DVector3D(), 1.0)}, kStill, [](int, qint64, qint64, qint64) { return 0.0; });
+    CStreamlineFixture elsewhere({Cube(1, 4, DVector3D(10, 0, 0), 1.0)}, kStill, HoleField(), 42);
+    QVERIFY(fixture.IsValid() && elsewhere.IsValid());
+    const SStreamlineZone *other = CStreamlineTracer::GetZoneEntry(elsewhere.Context(), elsewhere.Zone(0));
+    QVERIFY(other && other->grid);
+    CLendingEverything lender;
+    lender.grid = other->grid;
+    lender.lendHoles = true;
+
+    const SZoneIndexBox whole{0, 4, 0, 4, 0, 4};
+    QCOMPARE(CZoneCellSearch::FindCell(fixture.Zone(0), 0.3, 0.3, 0.3, whole, 0.0), kNoCell);
+    QCOMPARE(CZoneCellSearch::FindCell(fixture.Zone(0), 10.3, 0.3, 0.3, whole, 0.0, &lender), Flat(1, 1, 1, 5));
+    qint64 cell = Flat(1, 1, 1, 5);
+    QCOMPARE(LocatePointNearHint(fixture.Simulation(), 5, 10.3, 0.3, 0.3, fixture.Zone(0), cell, 0.0, &lender),
+             fixture.Zone(0));
+    QCOMPARE(cell, Flat(1, 1, 1, 5));
+    // Lent holes count as well: the lent zone's every node is a hole here.
+    const SStreamlineZone *own = CStreamlineTracer::GetZoneEntry(fixture.Context(), fixture.Zone(0));
+    QVERIFY(own && own->hole);
+    lender.hole = own->hole;
+    cell = kNoCell;
+    QVERIFY(!LocatePointNearHint(fixture.Simulation(), 5, 10.3, 0.3, 0.3, nullptr, cell, 0.0, &lender));
+    QCOMPARE(cell, kNoCell);
+    // Grids lent but holes not: the zone's own hole field is fetched.
+    lender.lendHoles = false;
+    QCOMPARE(CZoneCellSearch::FindCell(fixture.Zone(0), 10.3, 0.3, 0.3, whole, 0.0, &lender), kNoCell);
+}
+
+void TestStreamlineZoneSearch::tracesOnThePoolMatchOneThread()
+{
+    // Two overlapping zones, the first with a hole band where they overlap:
+    // lines start in the first and cross into the second.
+    CStreamlineFixture fixture({Cube(3, 10, DVector3D(), 1.0), Cube(5, 10, DVector3D(0.8, 0, 0), 1.0)}, kStill,
+                               [](int zone, qint64 i, qint64, qint64) { return zone == 0 && i >= 9 ? 0.0 : 1.0; });
+    QVERIFY(fixture.IsValid());
+    const SStreamlineTraceContexts contexts = fixture.Contexts();
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> unit(0.05, 0.95);
+    QVector<DVector3D> seeds;
+    for (int n = 0; n < 100; ++n)
+        seeds.append(DVector3D(unit(random) * 0.8, unit(random), unit(random)));
+    const auto trace = [&fixture, &contexts, &seeds](int n) {
+        return CStreamlineTracer(fixture.record).TraceSeed(n, seeds.at(n), 1, contexts);
+    };
+    QVector<int> order(seeds.size());
+    std::iota(order.begin(), order.end(), 0);
+    QVector<StreamlineTrace> alone;
+    for (int n : order)
+        alone.append(trace(n));
+    // Each job writes its own slot.
+    std::vector<StreamlineTrace> pooled(size_t(order.size()));
+    QtConcurrent::blockingMap(order, [&pooled, &trace](int n) { pooled[size_t(n)] = trace(n); });
+    QCOMPARE(int(pooled.size()), alone.size());
+    int crossed = 0;
+    for (int n = 0; n < alone.size(); ++n) {
+        const StreamlineTrace &line = pooled.at(size_t(n));
+        QCOMPARE(line.size(), alone.at(n).size());
+        for (int p = 0; p < alone.at(n).size(); ++p) {
+            const auto &a = alone.at(n).at(p);
+            const auto &b = line.at(p);
+            QVERIFY(a.first.x == b.first.x && a.first.y == b.first.y && a.first.z == b.first.z);
+            QCOMPARE(b.second, a.second);
+        }
+        crossed += !alone.at(n).isEmpty() && alone.at(n).last().second.first == 5;
+    }
+    QVERIFY2(crossed > 50, qPrintable(QString::number(crossed)));
 }
 
 QTEST_MAIN(TestStreamlineZoneSearch)

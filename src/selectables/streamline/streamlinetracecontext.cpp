@@ -36,6 +36,18 @@ IGrid *CTraceZoneGrids::HeldGrid(const CItem *zone, double time) const
     return found != m_context.zones.end() ? found->second->grid : nullptr;
 }
 
+bool CTraceZoneGrids::HeldHoles(const CItem *zone, double time, IStructredSolution *&hole) const
+{
+    hole = nullptr;
+    if (!zone || zone->GetSimulationId() != m_context.simulationId || time != m_context.time)
+        return false;
+    const auto found = m_context.zones.find(zone->GetItemId());
+    if (found == m_context.zones.end())
+        return false;
+    hole = found->second->hole;
+    return true;
+}
+
 QMutex &StreamlineLocateMutex()
 {
     static QMutex mutex;

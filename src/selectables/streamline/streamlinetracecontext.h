@@ -73,6 +73,8 @@ public:
     explicit CTraceZoneGrids(const SStructuredTraceContext &context) : m_context(context) {}
     // The entry's grid for a zone of the context's simulation at its time.
     IGrid *HeldGrid(const CItem *zone, double time) const override;
+    // The entry's hole field (null: the zone has none) for such a zone.
+    bool HeldHoles(const CItem *zone, double time, IStructredSolution *&hole) const override;
 
 private:
     const SStructuredTraceContext &m_context;

@@ -62,85 +62,109 @@ SZoneIndexBox WholeBox(const IVector3D &dims)
     return box;
 }
 
-// Everything one FindCell holds from the managers, handed back on every path.
-struct SBorrowed
+// One zone as a search reads it: the grid and the hole field at the search's
+// time, each lent by the caller or fetched once (and handed back) for every
+// box the search looks at in the zone.
+class CZoneSearchView
 {
-    IGrid *grid = nullptr;
-    IGrid *cellGrid = nullptr;
-    ISolution *hole = nullptr;
-    ~SBorrowed()
+public:
+    CZoneSearchView(CItem *zone, double time, const IZoneGridSource *held)
     {
-        if (grid)
-            grid->Dispose();
-        if (cellGrid)
-            cellGrid->Dispose();
-        if (hole)
-            hole->Dispose();
+        if (!zone)
+            return;
+        const qint64 simulationId = zone->GetSimulationId();
+        const qint64 zoneId = zone->GetItemId();
+        m_grid = held ? held->HeldGrid(zone, time) : nullptr;
+        if (!m_grid) {
+            m_ownedGrid = CGridManager::Instance()->GetGrid(simulationId, zoneId, -1, time);
+            m_grid = m_ownedGrid;
+            // Reading a point loads the grid.
+            if (m_grid)
+                m_grid->GetPoint(qint64(0));
+        }
+        if (!m_grid)
+            return;
+        IStructredSolution *lentHole = nullptr;
+        if (held && held->HeldHoles(zone, time, lentHole)) {
+            m_data.hole = lentHole;
+        } else {
+            const qint64 holeVariable =
+                CVariableManager::Instance()->FindVariable(simulationId, QStringLiteral("Hole"), 1);
+            const IVector3D dims = m_grid->GetDimensions();
+            const IVector3D first = m_grid->GetFirstIndex();
+            // The grid's own node box: a zone may be larger than any fixed one.
+            if (holeVariable >= 0 && dims.x > 0 && dims.y > 0 && dims.z > 0)
+                m_ownedHole = CSolutionManager::Instance()->GetSolution(
+                    holeVariable, simulationId, zoneId, time, first,
+                    IVector3D(first.x + dims.x - 1, first.y + dims.y - 1, first.z + dims.z - 1));
+            m_data.hole = dynamic_cast<IStructredSolution *>(m_ownedHole);
+        }
+        m_data.x = m_grid->GetDoubleCoordinates(0);
+        m_data.y = m_grid->GetDoubleCoordinates(1);
+        m_data.z = m_grid->GetDoubleCoordinates(2);
+        const IVector3D dims = m_grid->GetDimensions();
+        m_data.ni = dims.x, m_data.nj = dims.y, m_data.nk = dims.z;
     }
+    ~CZoneSearchView()
+    {
+        if (m_ownedGrid)
+            m_ownedGrid->Dispose();
+        if (m_ownedHole)
+            m_ownedHole->Dispose();
+    }
+    CZoneSearchView(const CZoneSearchView &) = delete;
+    CZoneSearchView &operator=(const CZoneSearchView &) = delete;
+
+    // The cell of the box holding the point, or kNoCell.
+    qint64 Find(double x, double y, double z, const SZoneIndexBox &box) const;
+
+private:
+    IGrid *m_grid = nullptr;
+    IGrid *m_ownedGrid = nullptr;
+    ISolution *m_ownedHole = nullptr;
+    SZoneSearchData m_data;
 };
 
-} // namespace
-
-qint64 CZoneCellSearch::FindCell(CItem *zone, double x, double y, double z, const SZoneIndexBox &box, double time)
+qint64 CZoneSearchView::Find(double x, double y, double z, const SZoneIndexBox &box) const
 {
-    if (!zone)
+    const SZoneSearchData &data = m_data;
+    if (!m_grid || !data.x || !data.y || !data.z)
         return kNoCell;
-    const qint64 simulationId = zone->GetSimulationId();
-    const qint64 zoneId = zone->GetItemId();
-    SBorrowed held;
-    held.grid = CGridManager::Instance()->GetGrid(simulationId, zoneId, -1, time);
-    if (!held.grid)
-        return kNoCell;
-    const qint64 holeVariable =
-        CVariableManager::Instance()->FindVariable(simulationId, QStringLiteral("Hole"), 1);
-    if (holeVariable >= 0)
-        held.hole = CSolutionManager::Instance()->GetSolution(holeVariable, simulationId, zoneId, time,
-                                                              IVector3D(1, 1, 1), IVector3D(32000, 32000, 32000));
-    SZoneSearchData data;
-    // Reading a point loads the grid (already loaded for a trace's zones).
-    held.grid->GetPoint(qint64(0));
-    data.x = held.grid->GetDoubleCoordinates(0);
-    data.y = held.grid->GetDoubleCoordinates(1);
-    data.z = held.grid->GetDoubleCoordinates(2);
-    if (!data.x || !data.y || !data.z)
-        return kNoCell;
-    const IVector3D dims = held.grid->GetDimensions();
-    data.ni = dims.x, data.nj = dims.y, data.nk = dims.z;
     if (data.ni < 1 || data.nj < 1 || data.nk < 1 || !BoxInside(box, data.ni, data.nj, data.nk))
         return kNoCell;
-    data.hole = dynamic_cast<IStructredSolution *>(held.hole);
-    // The cell test reads the zone's grid at time -1; one of other dimensions holds no cell of this one.
-    held.cellGrid = CGridManager::Instance()->GetGrid(simulationId, zoneId, -1, -1.0);
-    if (held.cellGrid && held.cellGrid->GetDimensions() == dims) {
-        held.cellGrid->GetPoint(qint64(0));
-        data.cellX = held.cellGrid->GetDoubleCoordinates(0);
-        data.cellY = held.cellGrid->GetDoubleCoordinates(1);
-        data.cellZ = held.cellGrid->GetDoubleCoordinates(2);
-    }
 
     // The grid's search tree splits as the bisection does and bounds its
     // boxes the same way, so its leaves that hold the point, lower half
     // first, are where the bisection would go. A direction of exactly two
     // nodes bounds the point differently: that zone is bisected from the top.
-    const SZoneIndexBox whole = WholeBox(dims);
+    const SZoneIndexBox whole = WholeBox(IVector3D(data.ni, data.nj, data.nk));
     const bool wholeZone = box.i0 == whole.i0 && box.i1 == whole.i1 && box.j0 == whole.j0 && box.j1 == whole.j1
                            && box.k0 == whole.k0 && box.k1 == whole.k1;
     if (wholeZone && data.ni != 2 && data.nj != 2 && data.nk != 2) {
-        held.grid->BuildCellSearchTree();
-        if (const SGridSearchNode *root = held.grid->GetCellSearchTree()) {
-            const IVector3D first = held.grid->GetFirstIndex();
+        m_grid->BuildCellSearchTree();
+        if (const SGridSearchNode *root = m_grid->GetCellSearchTree()) {
+            const IVector3D first = m_grid->GetFirstIndex();
             qint64 found = kNoCell;
             VisitGridSearchLeaves(root, DVector3D(x, y, z), [&](const SGridSearchNode &leaf) {
                 const SZoneIndexBox leafBox{leaf.lo.x - first.x, leaf.hi.x - first.x, leaf.lo.y - first.y,
                                             leaf.hi.y - first.y, leaf.lo.z - first.z, leaf.hi.z - first.z};
                 if (BoxInside(leafBox, data.ni, data.nj, data.nk))
-                    found = FindCellInBox(x, y, z, leafBox, data);
+                    found = CZoneCellSearch::FindCellInBox(x, y, z, leafBox, data);
                 return found < kNoCell;
             });
             return found;
         }
     }
-    return FindCellInBox(x, y, z, box, data);
+    return CZoneCellSearch::FindCellInBox(x, y, z, box, data);
+}
+
+} // namespace
+
+qint64 CZoneCellSearch::FindCell(CItem *zone, double x, double y, double z, const SZoneIndexBox &box, double time,
+                                 const IZoneGridSource *held)
+{
+    const CZoneSearchView view(zone, time, held);
+    return view.Find(x, y, z, box);
 }
 
 qint64 CZoneCellSearch::FindCellInBox(double x, double y, double z, const SZoneIndexBox &box,
@@ -230,9 +254,9 @@ qint64 CZoneCellSearch::FindCellInBox(double x, double y, double z, const SZoneI
 bool CZoneCellSearch::IsPointInCell(double x, double y, double z, const qint64 corners[8], const SZoneSearchData &data,
                                     double ti, double tj, double tk)
 {
-    if (!data.cellX || !data.cellY || !data.cellZ)
+    if (!data.x || !data.y || !data.z)
         return false;
-    const double *coordinates[3] = {data.cellX, data.cellY, data.cellZ};
+    const double *coordinates[3] = {data.x, data.y, data.z};
     // Corner c sits at (i, j, k) offsets (c & 1, c >> 1 & 1, c >> 2 & 1).
     double a[3][8] = {};
     for (int axis = 0; axis < 3; ++axis) {
@@ -330,6 +354,7 @@ CItem *LocatePointNearHint(ISimulation *simulation, qint64 halfWidth, double x, 
             return search(simulation, halfWidth, x, y, z, hintZone, hintCell, time, held);
     }
     if (hintZone) {
+        const CZoneSearchView view(hintZone, time, held);
         const IVector3D dims = hintZone->GetDimensions();
         // A hint outside the zone's cells names no cell of it.
         if (hintCell >= 0 && hintCell < kNoCell && dims.x > 0 && dims.y > 0 && dims.z > 0
@@ -345,7 +370,7 @@ CItem *LocatePointNearHint(ISimulation *simulation, qint64 halfWidth, double x, 
             cellRange(dims.x, i, cell.i0, cell.i1);
             cellRange(dims.y, j, cell.j0, cell.j1);
             cellRange(dims.z, k, cell.k0, cell.k1);
-            hintCell = CZoneCellSearch::FindCell(hintZone, x, y, z, cell, time);
+            hintCell = view.Find(x, y, z, cell);
             if (hintCell < kNoCell)
                 return hintZone;
             const auto windowRange = [halfWidth](qint64 n, qint64 at, qint64 &lo, qint64 &hi) {
@@ -356,18 +381,19 @@ CItem *LocatePointNearHint(ISimulation *simulation, qint64 halfWidth, double x, 
             windowRange(dims.x, i, window.i0, window.i1);
             windowRange(dims.y, j, window.j0, window.j1);
             windowRange(dims.z, k, window.k0, window.k1);
-            hintCell = CZoneCellSearch::FindCell(hintZone, x, y, z, window, time);
+            hintCell = view.Find(x, y, z, window);
             if (hintCell < kNoCell)
                 return hintZone;
         }
-        hintCell = CZoneCellSearch::FindCell(hintZone, x, y, z, WholeBox(hintZone->GetDimensions()), time);
+        hintCell = view.Find(x, y, z, WholeBox(dims));
         if (hintCell < kNoCell)
             return hintZone;
     }
     for (CItem *zone : simulation->GetItemsOfKind(0)) {
         if (zone == hintZone)
             continue;
-        hintCell = CZoneCellSearch::FindCell(zone, x, y, z, WholeBox(zone->GetDimensions()), time);
+        const CZoneSearchView view(zone, time, held);
+        hintCell = view.Find(x, y, z, WholeBox(zone->GetDimensions()));
         if (hintCell < kNoCell)
             return zone;
     }

@@ -20,6 +20,16 @@ class IZoneGridSource
 public:
     // The zone's grid at time, or null when the caller holds none for it.
     virtual IGrid *HeldGrid(const CItem *zone, double time) const = 0;
+    // Whether the caller holds the zone's hole field at time; hole is then
+    // that field, or null when the zone has none. A search that is lent one
+    // fetches none.
+    virtual bool HeldHoles(const CItem *zone, double time, IStructredSolution *&hole) const
+    {
+        Q_UNUSED(zone)
+        Q_UNUSED(time)
+        hole = nullptr;
+        return false;
+    }
 
 protected:
     ~IZoneGridSource() = default;
@@ -48,17 +58,15 @@ struct SZoneIndexBox
     qint64 i0, i1, j0, j1, k0, k1;
 };
 
-// What the recursive search reads of one zone: the coordinates the boxes are
-// bounded with, those of the cell test, the hole field (or none) and the
-// node counts. Flat node index: i + ni * (j + nj * k).
+// What the recursive search reads of one zone: the coordinates of the
+// search's time (the boxes are bounded and the cells tested with them), the
+// hole field (or none) and the node counts. Flat node index:
+// i + ni * (j + nj * k).
 struct SZoneSearchData
 {
     const double *x = nullptr;
     const double *y = nullptr;
     const double *z = nullptr;
-    const double *cellX = nullptr;
-    const double *cellY = nullptr;
-    const double *cellZ = nullptr;
     IStructredSolution *hole = nullptr;
     qint64 ni = 0, nj = 0, nk = 0;
 };
@@ -68,10 +76,12 @@ struct SZoneSearchData
 class CZoneCellSearch
 {
 public:
-    // Searches the box of zone's grid at time; a zone without grid or
-    // coordinates, or a box outside the grid, finds nothing. Cells whose
-    // corners are all holes ("Hole" other than 1.0) do not count.
-    static qint64 FindCell(CItem *zone, double x, double y, double z, const SZoneIndexBox &box, double time);
+    // Searches the box of zone's grid at time, reading the grid and hole
+    // field held lends (may be null) or else fetching them; a zone without
+    // grid or coordinates, or a box outside the grid, finds nothing. Cells
+    // whose corners are all holes ("Hole" other than 1.0) do not count.
+    static qint64 FindCell(CItem *zone, double x, double y, double z, const SZoneIndexBox &box, double time,
+                           const IZoneGridSource *held = nullptr);
     // Bisects the box, discarding halves whose nodes' bounds miss the point,
     // lower half first; the first active cell holding the point wins.
     static qint64 FindCellInBox(double x, double y, double z, const SZoneIndexBox &box, const SZoneSearchData &data);

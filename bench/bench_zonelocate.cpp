@@ -1,0 +1,264 @@
+// LIBS: vorna_kelvo
+// The zone search of structured simulations (LocatePointNearHint) on a Kelvo
+// zone holding the warped 200 x 200 x 200 grid of compare_locator_vtk.py
+// (8 million nodes, read from a PLOT3D file through the grid manager):
+// 10,000 points along a line through the zone, each hinted by the previous
+// answer, with the zone's grid lent for the whole line (as a trace lends its
+// zones) and fetched per point; and 10,000 scattered points without a hint
+// ("compare_blocklocate_vtk.py BUILD_DIR ROUNDS bench_zonelocate" runs VTK
+// on the same points, in turns with this). The first query of each run builds nothing: the grid's search
+// tree is built by a query before the timed runs, and that query's time is
+// reported apart (first_query_ms). Each run also counts the answers that
+// differ from the plain bisection on the arrays (no tree). Both hinted forms
+// in one process, in turns: --benchmark_filter=Hinted
+// --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true.
+#include "../tests/core/plaindoubles.h"
+#include "grid/gridmanager.h"
+#include "grid/igrid.h"
+#include "modules/kelvo/kelvosimulation.h"
+#include "modules/kelvo/zone.h"
+#include "selectables/streamline/zonepointlocation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr qint64 kN = 200;
+constexpr int kQueries = 10000;
+constexpr qint64 kSimulationId = 1;
+constexpr qint64 kItemId = 1;
+constexpr qint64 kHalfWidth = 5;
+constexpr double kTime = -1.0;
+
+DVector3D Warped(double i, double j, double k)
+{
+    return DVector3D(i + 0.2 * std::sin(0.3 * j), j + 0.2 * std::sin(0.3 * k), k + 0.2 * std::sin(0.3 * i));
+}
+
+// A simulation of the Kelvo module with one zone, nothing else.
+class CZoneBenchSimulation : public CPlainSimulation
+{
+public:
+    CZoneBenchSimulation() : CPlainSimulation(CKelvoSimulation::kKelvoModuleId) {}
+    ~CZoneBenchSimulation() override { DeleteAllItems(); }
+    qint64 CreateItem(qint64, qint64, bool, int, qint64, qint64) override { return -1; }
+
+    CZone *AddZone()
+    {
+        auto *zone = new CZone;
+        zone->SetItemId(kItemId);
+        zone->SetSimulationId(kSimulationId);
+        zone->SetDimensions(IVector3D(kN, kN, kN));
+        InsertItem(zone, -1);
+        return zone;
+    }
+};
+
+// Lends the zone's grid, and says it has no holes.
+class CLentZoneGrid final : public IZoneGridSource
+{
+public:
+    explicit CLentZoneGrid(IGrid *grid) : m_grid(grid) {}
+    IGrid *HeldGrid(const CItem *, double) const override { return m_grid; }
+    bool HeldHoles(const CItem *, double, IStructredSolution *&hole) const override
+    {
+        hole = nullptr;
+        return true;
+    }
+
+private:
+    IGrid *m_grid;
+};
+
+// A single-block, double-precision PLOT3D file with 4-byte record markers.
+bool WriteZoneGrid(const QString &path, std::vector<double> xyz[3])
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << qint32(4) << qint32(1) << qint32(4);
+    out << qint32(12) << qint32(kN) << qint32(kN) << qint32(kN) << qint32(12);
+    const qint32 bytes = qint32(3 * kN * kN * kN * 8);
+    out << bytes;
+    for (int a = 0; a < 3; ++a)
+        out.writeRawData(reinterpret_cast<const char *>(xyz[a].data()), int(xyz[a].size() * sizeof(double)));
+    out << bytes;
+    return out.status() == QDataStream::Ok;
+}
+
+struct SZoneScene
+{
+    QTemporaryDir dir;
+    std::vector<double> xyz[3];
+    SZoneSearchData data;
+    std::unique_ptr<CZoneBenchSimulation> simulation;
+    CZone *zone = nullptr;
+    std::vector<DVector3D> line;
+    std::vector<DVector3D> scattered;
+    bool ok = false;
+};
+
+// Made on first use; released in main while the grid manager still lives.
+std::unique_ptr<SZoneScene> g_zoneScene;
+
+SZoneScene &ZoneScene()
+{
+    if (g_zoneScene)
+        return *g_zoneScene;
+    g_zoneScene = std::make_unique<SZoneScene>();
+    SZoneScene &scene = *g_zoneScene;
+    for (auto &a : scene.xyz)
+        a.reserve(size_t(kN * kN * kN));
+    for (qint64 k = 0; k < kN; ++k)
+        for (qint64 j = 0; j < kN; ++j)
+            for (qint64 i = 0; i < kN; ++i) {
+                const DVector3D p = Warped(double(i), double(j), double(k));
+                scene.xyz[0].push_back(p.x), scene.xyz[1].push_back(p.y), scene.xyz[2].push_back(p.z);
+            }
+    scene.data.x = scene.xyz[0].data();
+    scene.data.y = scene.xyz[1].data();
+    scene.data.z = scene.xyz[2].data();
+    scene.data.ni = scene.data.nj = scene.data.nk = kN;
+    const QString path = scene.dir.filePath(QStringLiteral("warped.x"));
+    if (!scene.dir.isValid() || !WriteZoneGrid(path, scene.xyz))
+        return scene;
+    scene.simulation = std::make_unique<CZoneBenchSimulation>();
+    scene.zone = scene.simulation->AddZone();
+    CGridManager::Instance()->AddStructuredGridFile(kSimulationId, kItemId, scene.zone->GetSecondaryKey(), path, 0,
+                                                    kTime, IVector3D(kN, kN, kN), IVector3D(1, 1, 1));
+    // The same line and scattered points as bench_blocklocate.cpp.
+    for (int q = 0; q < kQueries; ++q) {
+        const double t = (q + 0.5) / kQueries;
+        scene.line.push_back(Warped(2.3 + 190.0 * t, 7.7 + 180.0 * t, 191.1 - 185.0 * t));
+    }
+    const double steps[3] = {0.8191725133961645, 0.6710436067037893, 0.5497004779019703};
+    for (int q = 0; q < kQueries; ++q) {
+        double index[3];
+        for (int a = 0; a < 3; ++a)
+            index[a] = 0.5 + (double(kN) - 2.0) * std::fmod(0.5 + steps[a] * double(q + 1), 1.0);
+        scene.scattered.push_back(Warped(index[0], index[1], index[2]));
+    }
+    scene.ok = true;
+    return scene;
+}
+
+// The plain hinted search on the arrays: the hinted cell, its window, then
+// the bisection of the whole zone.
+qint64 PlainZoneLocate(const SZoneScene &scene, const DVector3D &p, qint64 hint)
+{
+    if (hint < kNoCell) {
+        const qint64 i = hint % kN, j = (hint / kN) % kN, k = hint / (kN * kN);
+        qint64 cell = CZoneCellSearch::FindCellInBox(p.x, p.y, p.z, SZoneIndexBox{i, i + 1, j, j + 1, k, k + 1},
+                                                     scene.data);
+        if (cell < kNoCell)
+            return cell;
+        const auto lo = [](qint64 v) { return std::max<qint64>(v - kHalfWidth, 0); };
+        const auto hi = [](qint64 v) { return std::min<qint64>(v + kHalfWidth + 1, kN - 1); };
+        cell = CZoneCellSearch::FindCellInBox(p.x, p.y, p.z, SZoneIndexBox{lo(i), hi(i), lo(j), hi(j), lo(k), hi(k)},
+                                              scene.data);
+        if (cell < kNoCell)
+            return cell;
+    }
+    return CZoneCellSearch::FindCellInBox(p.x, p.y, p.z, SZoneIndexBox{0, kN - 1, 0, kN - 1, 0, kN - 1}, scene.data);
+}
+
+enum class ZoneQueries
+{
+    HintedHeld,    // along the line, the grid lent for the whole line
+    HintedPerCall, // along the line, the grid fetched for each point
+    Scattered,     // scattered, no hint, fetched for each point
+};
+
+void RunZoneQueries(benchmark::State &state, ZoneQueries queries)
+{
+    const bool hinted = queries != ZoneQueries::Scattered;
+    SZoneScene &scene = ZoneScene();
+    if (!scene.ok) {
+        state.SkipWithError("could not write the grid");
+        return;
+    }
+    const std::vector<DVector3D> &points = hinted ? scene.line : scene.scattered;
+    // The first search of the zone builds the grid's search tree.
+    QElapsedTimer first;
+    first.start();
+    qint64 warm = kNoCell;
+    LocatePointNearHint(scene.simulation.get(), kHalfWidth, points[0].x, points[0].y, points[0].z, nullptr, warm,
+                        kTime);
+    const double firstMs = double(first.nsecsElapsed()) * 1e-6;
+    std::vector<qint64> answers(points.size());
+    for (auto _ : state) {
+        qint64 cell = kNoCell;
+        IGrid *grid = nullptr;
+        if (queries == ZoneQueries::HintedHeld) {
+            grid = CGridManager::Instance()->GetGrid(kSimulationId, kItemId, -1, kTime);
+            if (grid)
+                grid->GetPoint(qint64(0));
+        }
+        const CLentZoneGrid lent(grid);
+        for (size_t q = 0; q < points.size(); ++q) {
+            if (!hinted)
+                cell = kNoCell;
+            CItem *found = LocatePointNearHint(scene.simulation.get(), kHalfWidth, points[q].x, points[q].y,
+                                               points[q].z, hinted ? scene.zone : nullptr, cell, kTime,
+                                               grid ? &lent : nullptr);
+            answers[q] = found ? cell : kNoCell;
+        }
+        if (grid)
+            grid->Dispose();
+    }
+    state.SetItemsProcessed(state.iterations() * qint64(points.size()));
+    qint64 misses = 0, differ = 0, previous = kNoCell;
+    for (size_t q = 0; q < points.size(); ++q) {
+        const qint64 plain = PlainZoneLocate(scene, points[q], hinted ? previous : kNoCell);
+        previous = plain;
+        misses += answers[q] < kNoCell ? 0 : 1;
+        differ += answers[q] == plain ? 0 : 1;
+    }
+    state.counters["misses"] = double(misses);
+    state.counters["differ_from_plain"] = double(differ);
+    state.counters["first_query_ms"] = firstMs;
+}
+
+void BM_LocateHintedAlongLine(benchmark::State &state)
+{
+    RunZoneQueries(state, ZoneQueries::HintedHeld);
+}
+BENCHMARK(BM_LocateHintedAlongLine)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_LocateHintedAlongLinePerCall(benchmark::State &state)
+{
+    RunZoneQueries(state, ZoneQueries::HintedPerCall);
+}
+BENCHMARK(BM_LocateHintedAlongLinePerCall)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_LocateScatteredUnhinted(benchmark::State &state)
+{
+    RunZoneQueries(state, ZoneQueries::Scattered);
+}
+BENCHMARK(BM_LocateScatteredUnhinted)->Unit(benchmark::kMillisecond)->Iterations(20);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_zoneScene.reset();
+    return 0;
+}
