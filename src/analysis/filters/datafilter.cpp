@@ -499,11 +499,13 @@ void CDataFilter::SelectSamples(const QVector<qint64> &samples, qint64 sender)
         return;
 
     qint64 shown = 0;
-    for (int s = 0; s < total; ++s) {
-        m_selectedFlags[s] = listed.at(s);
-        if (listed.at(s) && IsSampleVisible(s))
-            ++shown;
-    }
+    const int visibleEnd = qMin(total, m_remainingFlags.size());
+    for (int s = 0; s < visibleEnd; ++s)
+        shown += listed.at(s) && m_remainingFlags.at(s);
+    if (total == m_selectedFlags.size())
+        m_selectedFlags.swap(listed);
+    else
+        std::copy(listed.cbegin(), listed.cend(), m_selectedFlags.begin());
     SetPropertyInt(kSelectedSamples, shown);
     emit SignalSampleSelected(m_id, samples, sender);
 }

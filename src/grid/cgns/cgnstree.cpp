@@ -490,7 +490,20 @@ bool CCgnsTree::ReadRange(const SCgnsNode &node, qint64 memType, const qint64 *r
     }
     const hid_t fileSpace = selectAll ? H5S_ALL : space.get();
     const hid_t memSpace = selectAll ? H5S_ALL : memSpaceHolder.get();
-    if (H5Dread(ds.get(), hid_t(memType), memSpace, fileSpace, H5P_DEFAULT, buffer) < 0) {
+    // A read that converts types zeroes a conversion buffer of 1 MiB by
+    // default, whatever its size; small reads (zone sizes, ranges, one
+    // zone's fields) would spend most of their time clearing it.
+    hsize_t values = 1;
+    for (hsize_t c : count)
+        values *= c;
+    const size_t valueBytes = qMax(H5Tget_size(fileType.get()), H5Tget_size(hid_t(memType)));
+    constexpr hsize_t kDefaultConversionBytes = 1024 * 1024;
+    const bool smallRead = valueBytes > 0 && values * valueBytes < kDefaultConversionBytes;
+    const CHid transfer(smallRead ? H5Pcreate(H5P_DATASET_XFER) : -1, H5Pclose);
+    const bool sized = transfer.valid()
+                       && H5Pset_buffer(transfer.get(), size_t(values * valueBytes), nullptr, nullptr) >= 0;
+    if (H5Dread(ds.get(), hid_t(memType), memSpace, fileSpace, sized ? transfer.get() : H5P_DEFAULT,
+                buffer) < 0) {
         *error = QStringLiteral("Reading the data of CGNS node '%1' failed").arg(node.name);
         return false;
     }

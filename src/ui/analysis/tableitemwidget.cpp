@@ -639,17 +639,24 @@ void CTableItemWidget::on_m_pTable_itemSelectionChanged()
         return;
     // Rows with a selected cell in table column 1.
     QVector<bool> selectedRows(table->rowCount(), false);
+    int selectedCount = 0;
     for (const QItemSelectionRange &range : table->selectionModel()->selection()) {
         if (range.left() > 1 || range.right() < 1)
             continue;
-        for (int row = qMax(0, range.top()); row <= range.bottom() && row < selectedRows.size(); ++row)
-            selectedRows[row] = true;
+        const int top = qMax(0, range.top());
+        const int end = qMin(range.bottom() + 1, selectedRows.size());
+        if (top < end) {
+            std::fill(selectedRows.begin() + top, selectedRows.begin() + end, true);
+            selectedCount += end - top;
+        }
     }
     EnsureRowMap();
     for (int b = 0; b < m_blocks.size(); ++b) {
         const SBlock &block = m_blocks.at(b);
         QVector<qint64> samples;
-        if (block.width > 1) {
+        if (block.width > 1 && selectedCount > 0) {
+            // Ranges may overlap, so the count bounds the samples from above.
+            samples.reserve(int(qMin(qint64(selectedCount), block.RowCount())));
             for (qint64 s = block.RowCount() - 1; s >= 0; --s) {
                 const int row = block.rows.value(int(s), -1);
                 if (row >= 0 && selectedRows.at(row))
