@@ -8,6 +8,7 @@
 #include "../../ui/listdialogdriver.h"
 
 #include "modules/kelvo/kelvoimport.h"
+#include "selectables/itemselectable.h"
 #include "modules/kelvo/zone.h"
 #include "ui/dialogs/dialogregistration.h"
 #include "ui/dialogs/issuesdialog.h"
@@ -77,6 +78,31 @@ public:
     QList<qint64> chosenDisplays;
 };
 
+// A selectable that keeps what it is told about its look instead of handing
+// it to drawables; registered in its viewer. bcId >= 0 makes it one of a
+// zone's boundary conditions.
+class CRecordingSelectable : public CItemSelectable, public IKelvoBCSelectable
+{
+public:
+    CRecordingSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId, qint64 bcId = -1)
+        : CItemSelectable(mask, simulationId, viewerId, itemId, true), m_bcId(bcId)
+    {
+    }
+    qint64 GetBCId() const override { return m_bcId; }
+    bool IsVisible(bool) const override { return visible; }
+    void SetVisible(bool value, bool) override { visible = value; }
+    int GetDisplayType() const override { return displayType; }
+    void SetDisplayType(int value, bool) override { displayType = value; }
+    void SetShowHoles(bool value, bool) override { showHoles = value; }
+
+    bool visible = true;
+    int displayType = 0;
+    bool showHoles = true;
+
+private:
+    qint64 m_bcId;
+};
+
 const QByteArray kEcho("# Execution H-hour: 1\n# set-up\n");
 
 bool WriteFile(const QString &path, const QByteArray &bytes)
@@ -120,10 +146,13 @@ private slots:
     void runDirectoryOrder();
     void runDirectoryWithoutEcho();
     void runDirectoryWithEmptyEcho();
-    void runDirectoryPresentsSelectables();
+    void runDirectoryShowsWalls_data();
+    void runDirectoryShowsWalls();
     void chosenEchoOrder_data();
     void chosenEchoOrder();
     void chosenEchoMissing();
+    void chosenEchoGridIssues_data();
+    void chosenEchoGridIssues();
 
     void gridFilesOneFile();
     void gridFilesNoBlockPicked();
@@ -250,30 +279,64 @@ void TestKelvoImport::runDirectoryWithEmptyEcho()
     QVERIFY(m_environment->prompt.Transcript().isEmpty());
 }
 
-void TestKelvoImport::runDirectoryPresentsSelectables()
+void TestKelvoImport::runDirectoryShowsWalls_data()
 {
+    QTest::addColumn<bool>("is2D");
+    QTest::newRow("shaded") << false;
+    QTest::newRow("flat zone in wireframe") << true;
+}
+
+void TestKelvoImport::runDirectoryShowsWalls()
+{
+    QFETCH(bool, is2D);
     QVERIFY(WriteFile(m_dir->filePath(QStringLiteral("global.log")), kEcho));
     CRecordingReaders readers;
-    // The zone reader's stand-in makes one zone; the import then makes its
-    // selectables and shows none of them but walls.
     KelvoImportReaders::Install(EKelvoImportStep::ZonesAndBoundaryConditions,
-                                [](CKelvoSimulation &simulation, const SKelvoImportContext &) {
+                                [is2D](CKelvoSimulation &simulation, const SKelvoImportContext &) {
                                     const qint64 id =
                                         simulation.CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
-                                    simulation.GetItem(id, -1)->SetDimensions(IVector3D(3, 3, 3));
+                                    auto *zone = dynamic_cast<CZone *>(simulation.GetItem(id, -1));
+                                    zone->SetDimensions(IVector3D(3, 3, 3));
+                                    zone->SetBool(QStringLiteral("Is2D"), is2D, false);
+                                    zone->AddBC(2, 0, false);
+                                    zone->AddBC(3, 1, false);
                                     return true;
                                 });
+    // Selectables of every sort, made where the run's error cells come:
+    // after the items' own selectables.
+    QList<CRecordingSelectable *> zones, walls, farFields, errorCells;
+    KelvoImportReaders::Install(
+        EKelvoImportStep::ErrorFile,
+        [&](CKelvoSimulation &simulation, const SKelvoImportContext &) {
+            const qint64 simulationId = simulation.GetSimulationId();
+            const qint64 zoneId = simulation.GetItemIdsOfKind(CKelvoItem::kZoneKind).value(0);
+            const QVector<qint64> bcIds = dynamic_cast<CZone *>(simulation.GetItem(zoneId, -1))->GetBCIds();
+            for (qint64 viewer : {kImportViewer, kOtherImportViewer}) {
+                zones.append(new CRecordingSelectable(CKelvoItem::kZoneType, simulationId, viewer, zoneId));
+                walls.append(new CRecordingSelectable(16, simulationId, viewer, zoneId, bcIds.at(0)));
+                farFields.append(new CRecordingSelectable(16, simulationId, viewer, zoneId, bcIds.at(1)));
+                errorCells.append(new CRecordingSelectable(16384, simulationId, viewer, zoneId));
+            }
+            return true;
+        });
     QVERIFY(m_simulation->ImportRunDirectory(true));
-    CItem *zone = m_simulation->GetItemsOfKind(CKelvoItem::kZoneKind).value(0);
-    QVERIFY(zone);
-    for (qint64 viewer : {kImportViewer, kOtherImportViewer}) {
-        const QList<ISelectable *> selectables =
-            m_environment->host.GetSelectables(viewer, m_simulation->GetSimulationId(), -1, true);
-        QVERIFY(!selectables.isEmpty());
-        for (ISelectable *selectable : selectables) {
-            QVERIFY(!selectable->IsVisible(false));
-            QCOMPARE(selectable->GetDisplayType(), 2);
+    QCOMPARE(walls.size(), 2);
+    for (CRecordingSelectable *wall : qAsConst(walls)) {
+        QVERIFY(wall->visible);
+        QCOMPARE(wall->displayType, is2D ? 1 : 2);
+        QVERIFY(!wall->showHoles);
+    }
+    for (const QList<CRecordingSelectable *> &hidden : {zones, farFields}) {
+        for (CRecordingSelectable *selectable : hidden) {
+            QVERIFY(!selectable->visible);
+            QCOMPARE(selectable->displayType, 2);
+            QVERIFY(!selectable->showHoles);
         }
+    }
+    for (CRecordingSelectable *cells : qAsConst(errorCells)) {
+        QVERIFY(cells->visible);
+        QCOMPARE(cells->displayType, 0);
+        QVERIFY(cells->showHoles);
     }
 }
 
@@ -321,6 +384,43 @@ void TestKelvoImport::chosenEchoMissing()
     QVERIFY(!m_simulation->LoadDataFiles(m_dir->filePath(QStringLiteral("none.log"))));
     QVERIFY(readers.calls.isEmpty());
     QVERIFY(m_environment->prompt.Transcript().isEmpty());
+}
+
+void TestKelvoImport::chosenEchoGridIssues_data()
+{
+    QTest::addColumn<bool>("withRunner");
+    QTest::newRow("dialog rejected") << true;
+    QTest::newRow("nobody to ask") << false;
+}
+
+void TestKelvoImport::chosenEchoGridIssues()
+{
+    QFETCH(bool, withRunner);
+    const QString echo = m_dir->filePath(QStringLiteral("global.log"));
+    QVERIFY(WriteFile(echo, kEcho));
+    CRecordingReaders readers;
+    KelvoImportReaders::Install(EKelvoImportStep::ZonesAndBoundaryConditions,
+                                [](CKelvoSimulation &simulation, const SKelvoImportContext &) {
+                                    const qint64 id =
+                                        simulation.CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
+                                    CItem *zone = simulation.GetItem(id, -1);
+                                    zone->SetDimensions(IVector3D(3, 3, 3));
+                                    zone->SetGridAbsoluteFileName(QStringLiteral("/no/such/grid.x"));
+                                    zone->SetGridIssue(0);
+                                    return true;
+                                });
+    CScriptedDialogRunner runner;
+    for (int n = 0; n < 3; ++n)
+        runner.QueueDialog([](QDialog &dialog) {
+            dialog.close();
+            return int(QDialog::Rejected);
+        });
+    CDialogRunnerScope scope(withRunner ? &runner : nullptr);
+    // A rejected dialog, or none that can be shown, ends the asking: the
+    // import goes on with the issue left on the zone.
+    QVERIFY(m_simulation->LoadDataFiles(echo));
+    QCOMPARE(runner.Transcript().size(), withRunner ? 1 : 0);
+    QCOMPARE(m_simulation->GetItemsOfKind(CKelvoItem::kZoneKind).value(0)->GetGridIssue(), qint64(0));
 }
 
 void TestKelvoImport::gridFilesOneFile()
