@@ -4,7 +4,6 @@
 #include "modules/kelvo/globallog.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 
 namespace
@@ -84,7 +83,7 @@ bool CKelvoSimulation::ReadGlobalLog(const QString &path)
     SetEchoLines(QStringList());
     QString filePath = path;
     if (filePath.isEmpty())
-        filePath = QDir(GetString(QStringLiteral("Directory"), QString())).filePath(QStringLiteral("global.log"));
+        filePath = QStringLiteral("%1/global.log").arg(GetString(QStringLiteral("Directory"), QString()));
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         Prompt::Critical(this, QCoreApplication::translate("CKelvoSimulation", "Read File"),

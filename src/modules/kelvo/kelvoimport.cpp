@@ -12,7 +12,6 @@
 #include "ui/dialogs/issuesdialog.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
 #include <array>
@@ -119,7 +118,7 @@ bool CKelvoSimulation::ImportRunDirectory(bool withDumpVariables)
 {
     SKelvoImportContext context;
     context.directory = GetString(QStringLiteral("Directory"), QString());
-    context.echoPath = QDir(context.directory).filePath(QStringLiteral("global.log"));
+    context.echoPath = QStringLiteral("%1/global.log").arg(context.directory);
     if (!QFileInfo(context.echoPath).isFile()) {
         Prompt::Critical(this, QCoreApplication::translate("CKelvoSimulation", "Analyze Error"),
                          QStringLiteral("Failed to analyze simulation. File %1 not found").arg(context.echoPath));
