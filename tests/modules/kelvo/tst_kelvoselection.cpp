@@ -9,6 +9,7 @@
 #include "modules/kelvo/kelvoenvelopeselectable.h"
 #include "modules/kelvo/kelvoitem.h"
 #include "modules/kelvo/zone.h"
+#include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/extremepointselectable.h"
 #include "selectables/surfaceselectable.h"
 
@@ -84,6 +85,7 @@ private slots:
     void deleteEveryViewer();
     void duplicateBodyWithItsZonesOnce();
     void duplicateConditionsWithinTheirZone();
+    void duplicateOneSurfaceSelectsTheCopy_data();
     void duplicateOneSurfaceSelectsTheCopy();
 
 private:
@@ -444,12 +446,24 @@ void TestKelvoSelection::duplicateConditionsWithinTheirZone()
     QCOMPARE(other->GetEnvelopeCount(), 0);
 }
 
+void TestKelvoSelection::duplicateOneSurfaceSelectsTheCopy_data()
+{
+    QTest::addColumn<qint64>("type");
+    QTest::newRow("surface") << qint64(1);
+    QTest::newRow("coordinate surface") << qint64(2);
+}
+
 void TestKelvoSelection::duplicateOneSurfaceSelectsTheCopy()
 {
+    QFETCH(qint64, type);
     CZone *zone = NewZone();
     const qint64 simulationId = m_simulation->GetSimulationId();
-    auto *surface = new CSurfaceSelectable(1, simulationId, kPickViewer, zone->GetItemId(), 1, true);
-    Select({surface});
+    ISelectable *original = nullptr;
+    if (type == 1)
+        original = new CSurfaceSelectable(1, simulationId, kPickViewer, zone->GetItemId(), 1, true);
+    else
+        original = new CCoordinateSurfaceSelectable(2, simulationId, kPickViewer, -1, true);
+    Select({original});
     QList<ISelectable *> announced;
     const QMetaObject::Connection connection =
         QObject::connect(Picks(), QOverload<ISelectable *>::of(&CSelectableManager::SignalSelectableDoubleClicked),
@@ -458,13 +472,14 @@ void TestKelvoSelection::duplicateOneSurfaceSelectsTheCopy()
     m_simulation->DuplicateSelection(kPickViewer);
     QObject::disconnect(connection);
 
-    const SelectableList surfaces = Picks()->GetSelectables(kPickViewer, simulationId, 1, false);
-    QCOMPARE(surfaces.size(), 2);
+    QCOMPARE(Picks()->GetSelectables(kPickViewer, simulationId, type, false).size(), 2);
     const SelectableList selected = Picks()->GetSelectedSelectables(kPickViewer, simulationId, -1);
     QCOMPARE(selected.size(), 1);
-    QVERIFY(selected.first() != surface);
-    QCOMPARE(selected.first()->GetItemId(), zone->GetItemId());
-    QCOMPARE(dynamic_cast<CSurfaceSelectable *>(selected.first())->GetFaceNumber(), qint64(1));
+    QVERIFY(selected.first() != original);
+    QCOMPARE(selected.first()->GetMask(), type);
+    QCOMPARE(selected.first()->GetItemId(), original->GetItemId());
+    if (type == 1)
+        QCOMPARE(dynamic_cast<CSurfaceSelectable *>(selected.first())->GetFaceNumber(), qint64(1));
     QCOMPARE(announced, QList<ISelectable *>{selected.first()});
     QCOMPARE(CountOfKind(CKelvoItem::kZoneKind), 1);
 }
