@@ -22,10 +22,10 @@ qint64 CreateISOSurfaceSelectable(ISimulation *simulation, qint64 viewerId, bool
     return selectableId;
 }
 
-void DuplicateSelectedSurfaces(qint64 simulationId, qint64 viewerId)
+void DuplicateSelectedSurfaces(qint64 simulationId, qint64 viewerId, qint64 mask)
 {
     CSelectableManager *manager = CSelectableManager::Instance();
-    const SelectableList selected = manager->GetSelectedSelectables(viewerId, simulationId, 1);
+    const SelectableList selected = manager->GetSelectedSelectables(viewerId, simulationId, mask);
     if (selected.isEmpty())
         return;
     ISelectable *last = nullptr;

@@ -15,6 +15,7 @@ class ISimulation;
 qint64 CreateISOSurfaceSelectable(ISimulation *simulation, qint64 viewerId, bool select, qint64 mask = 4);
 
 // Each selected selectable of the simulation in the viewer that passes mask
-// 1 gets a copy on its own item in the same viewer. A single copy is
-// announced as double-clicked and selected. The viewer is redrawn.
-void DuplicateSelectedSurfaces(qint64 simulationId, qint64 viewerId);
+// (surfaces, 1, unless given) gets a copy on its own item in the same
+// viewer. A single copy is announced as double-clicked and selected. The
+// viewer is redrawn.
+void DuplicateSelectedSurfaces(qint64 simulationId, qint64 viewerId, qint64 mask = 1);

@@ -128,7 +128,7 @@ bool CKelvoSimulation::ExportInputFile(const QString &path, int mode, const QVec
     const QString directory = QFileInfo(fileName).path();
     // A mode the export does not know writes what a combined file holds.
     const qint64 solverMode =
-        mode == InputSectionMode_Geometry || mode == InputSectionMode_Solver ? mode : InputSectionMode_Combined;
+        mode == InputSectionMode_Geometry || mode == InputSectionMode_Solver ? mode : qint64(InputSectionMode_Combined);
     if (!WriteInputSection(GetSolver(), out, excludedIds, solverMode, directory, &solverError)) {
         // An unregistered simulation has no cause to name; the file stays.
         if (solverError.isEmpty())

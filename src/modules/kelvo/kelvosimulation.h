@@ -31,6 +31,7 @@ class QDateTime;
 // and a geometry file instead of one combined file.
 bool IsSplitInputFile();
 class CZone;
+class ISelectable;
 
 class CKelvoSimulation : public ISimulation
 {
@@ -114,6 +115,58 @@ public:
     // The number TakeItemNumber hands out next; false for a kind outside 0
     // to 8.
     bool SetItemNumber(qint64 kind, qint64 number);
+
+    // Commands on a viewer's selection (kelvoselection.cpp): the checks
+    // that enable the main window's actions, Enter, Delete and Duplicate.
+    // They open no undo step; their callers bracket them.
+    bool CanActivateSelection(qint64 viewerId) override;
+    void ActivateSelection(qint64 viewerId) override;
+    bool CanDeleteSelection(qint64 viewerId) override;
+    // viewerId -1: every viewer showing the simulation, in ascending id.
+    // Selected items go after a Yes to "Delete Items" (a batch run answers
+    // No); selected sub-items and post-processing selectables go unasked.
+    void DeleteSelection(qint64 viewerId) override;
+    bool CanDuplicateSelection(qint64 viewerId) override;
+    void DuplicateSelection(qint64 viewerId) override;
+    bool CanTransformSelection(qint64 viewerId) override;
+    // The selected zones, bodies, formations, phantoms, forcings,
+    // integrators and vertices.
+    QList<ISelectable *> GetSelectedItemSelectables(qint64 viewerId) const;
+    // Selected boundary conditions go from their zone and every zone
+    // linked to it; selected envelopes from their zone only.
+    void DeleteSelectedBoundaryConditions(qint64 viewerId);
+    void DeleteSelectedEnvelopes(qint64 viewerId);
+    // Copies within the same zone (linked zones are not visited).
+    void DuplicateSelectedBoundaryConditions(qint64 viewerId);
+    void DuplicateSelectedEnvelopes(qint64 viewerId);
+    void DuplicateSelectedSurfaces(qint64 viewerId);
+    void DuplicateSelectedCoordinateSurfaces(qint64 viewerId);
+
+    // Things made from a viewer's selection (kelvoselectioncreate.cpp).
+    // A boundary condition of bcType on each selected face, and on the
+    // default face ("Data.DefaultFace", k-min) of each selected zone, in
+    // every zone linked to it; each (zone, face) once.
+    void AddBoundaryConditions(qint64 viewerId, int bcType);
+    // A whole-zone envelope, drawn as wireframe, in each selected zone.
+    void AddEnvelopes(qint64 viewerId);
+    // A wireframe surface per selected zone (default face), face and
+    // boundary condition (over its range), hung under the zone's selectable.
+    void AddSurfaces(qint64 viewerId);
+    // A coordinate surface through what a plane can cut of the selection,
+    // or through every body; made the selection with select. Its id.
+    qint64 AddCoordinateSurface(qint64 viewerId, bool select);
+    // Extreme points over the selected formations, bodies, zones, boundary
+    // conditions, surfaces and coordinate surfaces; with none of those and
+    // select, over every body in the viewer. Its selectable id.
+    qint64 CreateExtremePoints(qint64 viewerId, bool select) override;
+    // A forcing between the two selected zones, boundary conditions, faces
+    // or boundary surfaces; anything else does nothing.
+    void AddForcing(qint64 viewerId);
+    // Takes the suggested forcings at the positions (positions in the list
+    // as it is now, taken in the given order) into the item list under new
+    // ids, up to the first position outside the list. orderFlag 0 puts the
+    // side with more points first, 1 the side with fewer.
+    void AcceptSuggestedForcings(const QVector<qint64> &positions, int orderFlag, qint64 overlapMethod);
 
     // Gas properties and the free-stream Mach number from the solver record;
     // a value outside its range is replaced and reported as assumed.

@@ -577,7 +577,7 @@ void TestPhantomLines::headerNameAndNumbers()
     QVERIFY(result);
     text += Write(second, &result);
     QVERIFY(result);
-    QVERIFY2(text.startsWith(QLatin1String("# Phantom: A??-phantom kill_X (2001)\n-phantom kill_")), qPrintable(text));
+    QVERIFY2(text.startsWith(QLatin1String("# Phantom: A?" "?-phantom kill_X (2001)\n-phantom kill_")), qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("\n# Phantom: B (2002)\n-phantom kill_B region inside\n")), qPrintable(text));
     QCOMPARE(text.count(QLatin1Char('\n')), 6);
 }
