@@ -8,6 +8,7 @@
 #include "dorvasimulationfixture.h"
 #include "../unstructured/unsfixture.h"
 #include "recordingconnection.h"
+#include "runcontrolfixture.h"
 
 #include "core/item.h"
 #include "core/services/preferences.h"
@@ -56,20 +57,6 @@ bool ShowsIcon(const QAction *action, const QString &resource)
     return !shown.isNull() && shown == IconImage(QIcon(resource));
 }
 
-// A main window whose active viewer and simulation the test sets; it counts
-// the terminal dock's updates.
-class CRunWindow : public CUpdateLogWindow
-{
-public:
-    qint64 GetActiveViewerId() const override { return activeViewer; }
-    qint64 GetActiveSimulationId(qint64) const override { return activeSimulation; }
-    void SlotTerminalRun() override { ++terminalUpdates; }
-
-    qint64 activeViewer = -1;
-    qint64 activeSimulation = -1;
-    int terminalUpdates = 0;
-};
-
 // The Dorva module with its Star-CD import noted, not run.
 class CRunControlModule : public CDorvaModule
 {
@@ -82,18 +69,6 @@ public:
     QList<qint64> importDepths;
 };
 
-// Deletes the module, then the menus and toolbars the main window would own.
-void DeleteModuleOf(std::unique_ptr<CRunControlModule> &module)
-{
-    if (!module)
-        return;
-    const QVector<QMenu *> menus = module->GetMenus();
-    const QVector<QToolBar *> toolBars = module->GetToolBars();
-    module.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qDeleteAll(menus);
-    qDeleteAll(toolBars);
-}
 } // namespace
 
 class TestDorvaRunControl : public QObject
@@ -102,7 +77,6 @@ class TestDorvaRunControl : public QObject
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -132,9 +106,9 @@ private:
     void PretendRemoteRun(qint64 serverId);
     QStringList Boxes() const;
 
-    CFrameDocumentHost m_host;
-    CRunWindow m_window;
-    CScriptedPromptService m_prompt;
+    CRunEnvironment m_environment;
+    CRunWindow &m_window = m_environment.window;
+    CScriptedPromptService &m_prompt = m_environment.prompt;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_runDirectory;
     CTestDorvaSimulation *m_simulation = nullptr;
@@ -150,16 +124,6 @@ void TestDorvaRunControl::initTestCase()
 {
     InitializeUiResources();
     qRegisterMetaType<QProcess::ProcessState>();
-    m_host.SetItemSelectableFactory(&CItemSelectable::CreateRegistered);
-    DocumentHost::Install(&m_host);
-    CWidgetManager::Instance()->RegisterWidget(&m_window, CWidgetManager::Widget_MainWindow);
-    Prompt::Install(&m_prompt);
-}
-
-void TestDorvaRunControl::cleanupTestCase()
-{
-    Prompt::Install(nullptr);
-    DocumentHost::Install(nullptr);
 }
 
 void TestDorvaRunControl::init()
@@ -214,7 +178,7 @@ void TestDorvaRunControl::cleanup()
     m_runner.reset();
     m_shown.reset();
     m_simulation = nullptr;
-    DeleteModuleOf(m_module);
+    DeleteRunModule(m_module);
     m_dir.reset();
     qunsetenv("FAKESOLVER_RESULT_CGNS");
 }
