@@ -589,6 +589,33 @@ def draw_media_play(c):
     play_triangle(c, 10, GREEN)
 
 
+def ico_start(c):
+    # The run toolbar's start: a play triangle on a light disc.
+    c.disc(15.5, 15.5, 14, PAPER)
+    play_triangle(c, 10, GREEN)
+
+
+def ico_stop(c):
+    # The run toolbar's stop: a red square on a light disc.
+    c.disc(15.5, 15.5, 14, PAPER)
+    c.box(9, 9, 22, 22, RED)
+
+
+def draw_upload(c):
+    # A sheet with an arrow going up out of it.
+    sheet(c, 6, 14, 25, 29)
+    arrow(c, 15.5, 26, 15.5, 3, ACCENT, 3, 7)
+
+
+def draw_running(c):
+    # A run in progress: a warm disc with two turning arrows.
+    c.disc(15.5, 15.5, 14, WARM)
+    c.line(9, 12, 22, 12, PAPER, 2)
+    c.poly([(20, 8), (25, 12), (20, 16)], PAPER)
+    c.line(9, 20, 22, 20, PAPER, 2)
+    c.poly([(11, 16), (6, 20), (11, 24)], PAPER)
+
+
 def draw_media_pause(c):
     c.box(9, 7, 13, 24, INK)
     c.box(18, 7, 22, 24, INK)

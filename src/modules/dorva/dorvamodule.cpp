@@ -1,9 +1,11 @@
 #include "modules/dorva/dorvamodule.h"
 
+#include "modules/dorva/dorvarundialog.h"
 #include "modules/dorva/dorvasimulation.h"
 #include "modules/dorva/model/dorvahelplists.h"
 #include "modules/dorva/model/dorvaspecies.h"
 #include "modules/unstructured/unstructuredselection.h"
+#include "ui/runner/dialogrunner.h"
 
 CDorvaModule::CDorvaModule() : CUnstructuredSolverModule(kModuleId, QStringLiteral("Dorva"))
 {
@@ -114,8 +116,11 @@ QString CDorvaModule::GetInstructionFileName() const
 
 bool CDorvaModule::ShowRunDialog(qint64 simulationId)
 {
-    Q_UNUSED(simulationId)
-    return false;
+    CDorvaRunDialog dialog;
+    dialog.SetSimulation(simulationId);
+    if (dialog.GetSimulationId() == -1)
+        return false;
+    return DialogRunner::Run(dialog) == QDialog::Accepted;
 }
 
 void CDorvaModule::ShowSolverDock(qint64 simulationId)

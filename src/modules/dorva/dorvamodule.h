@@ -48,7 +48,7 @@ protected:
     int GetBlockItemKind() const override { return 0; }
 
     QString GetInstructionFileName() const override;
-    // No run dialog exists yet: nothing is accepted.
+    // The "Start Run" dialog for the simulation; true when it was accepted.
     bool ShowRunDialog(qint64 simulationId) override;
     // No solver dock exists yet: nothing to show.
     void ShowSolverDock(qint64 simulationId) override;

@@ -1,10 +1,35 @@
 #include "modules/unstructured/unstructuredsolvermodule.h"
 
+#include "core/filequestion.h"
+#include "core/prompt.h"
+#include "core/services/process.h"
 #include "core/simulation.h"
+#include "frame/simulationmanager.h"
+#include "frame/widgetmanager.h"
+#include "remote/remoteconnection.h"
+#include "remote/remoteconnectionfactory.h"
+#include "ui/runner/dialogrunner.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
+#include <QSaveFile>
+#include <QTextStream>
 #include <QToolBar>
+
+namespace
+{
+const QString kRunningIcon = QStringLiteral(":/Icons/running.png");
+const QString kStartIcon = QStringLiteral(":/Icons/start.ico");
+
+// The instructions as the solver reads them: each on a line of its own.
+void WriteInstructions(QTextStream &stream, const QStringList &instructions)
+{
+    for (const QString &instruction : instructions)
+        stream << instruction << '\n';
+    stream.flush();
+}
+} // namespace
 
 CUnstructuredSolverModule::CUnstructuredSolverModule(int id, const QString &name) : CUnstructuredModule(id, name)
 {
@@ -14,9 +39,10 @@ void CUnstructuredSolverModule::CreateSolverActions()
 {
     m_solver = CreateAction(QStringLiteral(":/Icons/solver.png"), tr("Solver..."), QString());
     connect(m_solver, &QAction::triggered, this, &CUnstructuredSolverModule::SlotSolver);
-    // The run commands are connected by the run control.
-    m_startRun = CreateAction(QStringLiteral(":/Icons/start.ico"), tr("Start Run..."), QString());
+    m_startRun = CreateAction(kStartIcon, tr("Start Run..."), QString());
+    connect(m_startRun, &QAction::triggered, this, &CUnstructuredSolverModule::SlotStartRun);
     m_stopRun = CreateAction(QStringLiteral(":/Icons/stop.ico"), tr("Stop Run"), QString());
+    connect(m_stopRun, &QAction::triggered, this, &CUnstructuredSolverModule::SlotStopRun);
     m_logToggle = CreateAction(QStringLiteral(":/Icons/log.png"), tr("Log Files"), QString());
     m_logToggle->setCheckable(true);
     m_logToggle->setChecked(true);
@@ -26,6 +52,13 @@ void CUnstructuredSolverModule::CreateSolverActions()
     m_importActions.prepend(m_importStarCD);
     m_exportInputFile = new QAction(tr("Input File..."), this);
     m_exportActions.append(m_exportInputFile);
+    connect(m_exportInputFile, &QAction::triggered, this, &CUnstructuredSolverModule::SlotExportInputFile);
+}
+
+void CUnstructuredSolverModule::SetUpLogToggleAction()
+{
+    connect(CSimulationManager::Instance(), &CSimulationManager::SignalSimulationProcessStateChanged, this,
+            &CUnstructuredSolverModule::SlotSimulationProcessStateChanged);
 }
 
 void CUnstructuredSolverModule::CreateSolverMenus()
@@ -76,4 +109,127 @@ void CUnstructuredSolverModule::SlotImportStarCD()
     simulation->BeginChange();
     ImportStarCD(simulation);
     simulation->EndChange(false);
+}
+
+QString CUnstructuredSolverModule::KillRunText()
+{
+    return tr("Kill Run (without saving data)");
+}
+
+QString CUnstructuredSolverModule::StopRunText()
+{
+    return tr("Stop Run (save data)");
+}
+
+void CUnstructuredSolverModule::UpdateActions(qint64 viewerId, qint64 simulationId)
+{
+    CUnstructuredModule::UpdateActions(viewerId, simulationId);
+    ISimulation *simulation = OwnSimulation(simulationId);
+    if (!simulation || !m_startRun)
+        return;
+    ShowRunState(simulation->IsRunning());
+}
+
+void CUnstructuredSolverModule::ShowRunState(bool running)
+{
+    m_startRun->setIcon(QIcon(running ? kRunningIcon : kStartIcon));
+    m_stopRun->setEnabled(running);
+}
+
+void CUnstructuredSolverModule::SlotStartRun()
+{
+    ISimulation *simulation = ActiveSimulation();
+    if (!simulation || simulation->IsRunning())
+        return;
+    const qint64 simulationId = simulation->GetSimulationId();
+    if (!ShowRunDialog(simulationId))
+        return;
+    // The dialog waited: the simulation may have been closed meanwhile.
+    simulation = CSimulationManager::Instance()->GetSimulation(simulationId);
+    if (!simulation || !StartRun(simulation))
+        return;
+    CWidgetManager::Instance()->UpdateTerminalDock();
+}
+
+void CUnstructuredSolverModule::SlotStopRun()
+{
+    ISimulation *simulation = ActiveSimulation();
+    if (!simulation || !simulation->IsRunning())
+        return;
+    const qint64 simulationId = simulation->GetSimulationId();
+    QMenu menu;
+    QAction *kill = menu.addAction(KillRunText());
+    QAction *stop = menu.addAction(StopRunText());
+    QAction *chosen = DialogRunner::Popup(menu, QCursor::pos());
+    // Events ran while the menu was open: the run may have ended, the
+    // simulation may be gone.
+    simulation = CSimulationManager::Instance()->GetSimulation(simulationId);
+    if (!chosen || !simulation || !simulation->IsRunning())
+        return;
+    if (chosen == kill)
+        simulation->KillRun();
+    else if (chosen == stop)
+        SlotInstructRun({QStringLiteral("stop")});
+}
+
+void CUnstructuredSolverModule::SlotInstructRun(QStringList instructions)
+{
+    ISimulation *simulation = ActiveSimulation();
+    if (!simulation || !simulation->IsRunning() || instructions.isEmpty())
+        return;
+    auto *process = dynamic_cast<CProcess *>(simulation->GetProcess());
+    if (!process)
+        return;
+    const QString path = QStringLiteral("%1/%2").arg(process->GetWorkingDirectory(), GetInstructionFileName());
+
+    if (process->GetServerId() != -1) {
+        std::unique_ptr<IRemoteConnection> connection = RemoteConnections::Create();
+        if (!connection || !connection->Connect(process->GetServerId())) {
+            Prompt::Critical(nullptr, tr("Connection"), tr("Failed to connect to remote server"));
+            return;
+        }
+        QByteArray bytes;
+        QTextStream stream(&bytes, QIODevice::WriteOnly);
+        WriteInstructions(stream, instructions);
+        if (connection->WriteRemoteFile(bytes, path) != 1)
+            Prompt::Critical(nullptr, tr("Connection"), tr("Failed to create remote file %1").arg(path));
+        return;
+    }
+
+    // Written beside and renamed over the old file, so that a solver reading
+    // it at that moment never sees it half written.
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
+    if (written) {
+        QTextStream stream(&file);
+        WriteInstructions(stream, instructions);
+        written = stream.status() == QTextStream::Ok && file.commit();
+    }
+    if (!written)
+        Prompt::Critical(nullptr, tr("Error"), tr("Failed to open instruction file for writing (%1)").arg(path));
+}
+
+void CUnstructuredSolverModule::SlotExportInputFile()
+{
+    ISimulation *simulation = ActiveSimulation();
+    if (!simulation)
+        return;
+    SPromptFiles request;
+    request.mode = PromptFile_Save;
+    request.title = tr("Save Input File");
+    request.filter = tr("All Files (*)");
+    const QString path = FileQuestion::AskOne(simulation, request);
+    if (path.isEmpty())
+        return;
+    ExportInputFile(simulation, path);
+}
+
+void CUnstructuredSolverModule::SlotSimulationProcessStateChanged(qlonglong simulationId,
+                                                                  QProcess::ProcessState state)
+{
+    const ISimulation *simulation = GetActiveSimulation();
+    if (!simulation || simulation->GetSimulationId() != simulationId || simulation->GetModuleId() != GetId() ||
+        !m_startRun)
+        return;
+    ShowRunState(state != QProcess::NotRunning);
 }

@@ -1,10 +1,14 @@
 #pragma once
 // CUnstructuredSolverModule: the unstructured module of a solver: the
 // "Simulation" menu and "Run Toolbar", the "Log Files" kind, the "STAR
-// CD..." import and the "Input File..." export. The Dorva and Fenro modules
-// build on it.
+// CD..." import and the "Input File..." export, and the run control: start,
+// stop or kill the solver of the active simulation, and an icon that follows
+// its process. The Dorva and Fenro modules build on it.
 
 #include "modules/unstructured/unstructuredmodule.h"
+
+#include <QProcess>
+#include <QStringList>
 
 class CUnstructuredSolverModule : public CUnstructuredModule
 {
@@ -24,9 +28,23 @@ public:
     QAction *ImportStarCDAction() const { return m_importStarCD; }
     QAction *ExportInputFileAction() const { return m_exportInputFile; }
 
+    // The framework's states, then the run actions of an own simulation.
+    void UpdateActions(qint64 viewerId, qint64 simulationId) override;
+
+    // The entries of the stop menu, in their order.
+    static QString KillRunText();
+    static QString StopRunText();
+
 public slots:
     void SlotSolver();
+    void SlotStartRun();
+    void SlotStopRun();
+    // Writes the instructions, one a line, into the running solver's
+    // instruction file (on its server for a remote run).
+    void SlotInstructRun(QStringList instructions);
     void SlotImportStarCD();
+    void SlotExportInputFile();
+    void SlotSimulationProcessStateChanged(qlonglong simulationId, QProcess::ProcessState state);
 
 protected:
     virtual QString GetInstructionFileName() const = 0;
@@ -44,8 +62,12 @@ protected:
     void CreateSolverToolBars() override;
     QAction *GetLogToggleAction() const override { return m_logToggle; }
     QList<QAction *> GetCommandActions() const override;
+    void SetUpLogToggleAction() override;
 
 private:
+    // The start icon and the stop action for a process that runs or not.
+    void ShowRunState(bool running);
+
     QAction *m_solver = nullptr;
     QAction *m_startRun = nullptr;
     QAction *m_stopRun = nullptr;

@@ -1,23 +1,33 @@
 // A remote Dorva run end to end on the tests' own loopback server: the run
 // directory, whose name holds a blank and a single quote, is prepared over
 // SFTP and the stand-in launcher runs there with the machine file, until its
-// instruction file says stop.
+// instruction file says stop; and the same from the main window's actions:
+// the Start Run dialog uploads the grid and checks the server, and the stop
+// menu writes the instruction file over SFTP.
 
 #include "dorvasimulationfixture.h"
 #include "../unstructured/unsfixture.h"
+#include "runcontrolfixture.h"
 
 #include "core/services/preferences.h"
 #include "core/services/process.h"
 #include "core/services/secretstore.h"
 #include "loopbacksshd.h"
+#include "modules/dorva/dorvamodule.h"
 #include "modules/unstructured/unsblock.h"
 #include "remote/botanconnection.h"
 #include "remote/remoteconnectionfactory.h"
 #include "remote/remotesolverrun.h"
+#include "ui/runner/dialogrunner.h"
+#include "ui/uiresources.h"
 
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -56,9 +66,10 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void launcherRunsInTheRunDirectory();
+    void runFromTheWindowUploadsAndStops();
 
 private:
-    CEnvironment m_environment;
+    CRunEnvironment m_environment;
     CLoopbackSshd m_sshd;
     QTemporaryDir m_folder;
     qint64 m_serverId = -1;
@@ -71,6 +82,7 @@ void TestDorvaRemoteRun::initTestCase()
     const QString unavailable = CLoopbackSshd::Unavailable();
     if (!unavailable.isEmpty())
         QSKIP(qPrintable(unavailable));
+    InitializeUiResources();
     QVERIFY(m_folder.isValid());
     QVERIFY2(m_sshd.Start(), qPrintable(m_sshd.ErrorText()));
     const QString knownHosts = m_folder.filePath(QStringLiteral("known_hosts"));
@@ -148,6 +160,63 @@ void TestDorvaRemoteRun::launcherRunsInTheRunDirectory()
     QVERIFY(QFileInfo(directory + QStringLiteral("/save/Wing.sav")).isFile());
     QVERIFY(m_environment.prompt.Transcript().isEmpty());
     QVERIFY(!states.isEmpty());
+}
+
+void TestDorvaRemoteRun::runFromTheWindowUploadsAndStops()
+{
+    const QString folder = QStringLiteral("window run");
+    QVERIFY(m_sshd.MakeDirectory(folder));
+    const QString directory = m_sshd.Home() + QLatin1Char('/') + folder;
+    const QString localGrid = m_folder.filePath(QStringLiteral("wing.grd"));
+    QVERIFY(WriteBytes(localGrid, "the grid's bytes"));
+
+    auto *simulation = new CTestDorvaSimulation;
+    CShown shown(simulation, {kRemoteRunViewer + 1});
+    const qint64 id = simulation->CreateItem(CDorvaSimulation::kBlockKind, -1, false, -1, -1, 0);
+    auto *block = dynamic_cast<CUnsBlock *>(simulation->GetItem(id, -1));
+    QVERIFY(block);
+    block->SetNamePart(QStringLiteral("Wing"), 0);
+    block->SetGridAbsoluteFileName(localGrid);
+    simulation->SetBool(QStringLiteral("Run.IsRemoteServer"), true, false);
+    simulation->SetString(QStringLiteral("Run.WorkingDirectory"), directory, QString());
+    simulation->SetString(QStringLiteral("Run.SolverPath"), m_sshd.Home() + QStringLiteral("/fakesolver_dorva"),
+                          QString());
+    simulation->SetInt64List(QStringLiteral("Run.RemoteServerIdList"), {m_serverId}, {});
+    simulation->SetInt64List(QStringLiteral("Run.RemoteServerProcessCountList"), {2}, {});
+    m_environment.window.activeViewer = kRemoteRunViewer + 1;
+    m_environment.window.activeSimulation = shown.SimulationId();
+    auto module = std::make_unique<CDorvaModule>();
+    module->Initialize();
+    CScriptedDialogRunner runner;
+    CDialogRunnerScope scope(&runner);
+    CProcess *process = CSimulationManager::Instance()->GetProcess(shown.SimulationId());
+
+    QString shownGrid;
+    runner.QueueDialog([&shownGrid](QDialog &dialog) {
+        auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("m_pLocalRemoteGridTable"));
+        table->cellWidget(0, 0)->findChild<QPushButton *>()->click();
+        shownGrid = table->cellWidget(0, 1)->findChild<QLineEdit *>()->text();
+        dialog.findChild<QPushButton *>(QStringLiteral("m_pStartB"))->click();
+        return dialog.result();
+    });
+    module->SlotStartRun();
+    const QString remoteGrid = directory + QStringLiteral("/grids/wing.grd");
+    QCOMPARE(shownGrid, remoteGrid);
+    QCOMPARE(block->GetString(QStringLiteral("Grid.RemoteFileName"), QString()), remoteGrid);
+    QCOMPARE(ReadRunFile(remoteGrid), QByteArray("the grid's bytes"));
+    QVERIFY(WaitUntil([&] {
+        return CSimulationManager::Instance()->GetProcessOutput(shown.SimulationId()).contains(
+            QStringLiteral("iteration 2"));
+    }));
+    QCOMPARE(m_environment.window.terminalUpdates, 1);
+
+    runner.QueueMenuEntry(CUnstructuredSolverModule::StopRunText());
+    module->SlotStopRun();
+    QCOMPARE(ReadRunFile(directory + QStringLiteral("/dorva.ins")), QByteArray("stop\n"));
+    QVERIFY(WaitUntil([&] { return process->GetState() == QProcess::NotRunning; }));
+    QVERIFY(QFileInfo(directory + QStringLiteral("/save/Wing.sav")).isFile());
+    QVERIFY(m_environment.prompt.Transcript().isEmpty());
+    DeleteRunModule(module);
 }
 
 QTEST_MAIN(TestDorvaRemoteRun)

@@ -7,6 +7,7 @@
 
 #include "dorvasimulationfixture.h"
 #include "../unstructured/unsfixture.h"
+#include "recordingconnection.h"
 
 #include "core/services/preferences.h"
 #include "core/services/process.h"
@@ -26,6 +27,9 @@
 namespace
 {
 using namespace UnsFixture;
+using RecordingRemote::CRecordingConnection;
+using RecordingRemote::SConnectionScript;
+using RecordingRemote::WriteFileBytes;
 
 const qint64 kRunViewer = 91;
 const QString kFakeSolver = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_dorva");
@@ -36,77 +40,6 @@ QByteArray ReadFileBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-bool WriteFileBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// What the recording connection did and how it is to answer.
-struct SConnectionScript
-{
-    QStringList calls;
-    bool connects = true;
-    QString refusedDirectory;
-    QString refusedUpload;
-};
-
-// A remote connection whose "server" is this machine's file tree: it records
-// every call and makes directories and files as asked.
-class CRecordingConnection : public IRemoteConnection
-{
-public:
-    explicit CRecordingConnection(SConnectionScript *script) : m_script(script) {}
-
-    bool Connect(qint64 serverId) override
-    {
-        m_script->calls << QStringLiteral("connect %1").arg(serverId);
-        m_connected = m_script->connects;
-        return m_connected;
-    }
-    bool ConnectWithPassword(const QString &, qint64, const QString &, const QString &) override { return false; }
-    bool ConnectWithKeyFile(const QString &, qint64, const QString &, const QString &) override { return false; }
-    void Disconnect() override { m_connected = false; }
-    bool IsConnected() const override { return m_connected; }
-    CDataPack GetPathInfo(const QString &) override { return CDataPack(); }
-    bool IsDirectory(const QString &path) override { return QFileInfo(path).isDir(); }
-    bool IsFile(const QString &path) override { return QFileInfo(path).isFile(); }
-    bool IsExist(const QString &path) override { return QFileInfo::exists(path); }
-    CDataPack ListDirectory(const QString &) override { return CDataPack(); }
-    bool CreateDirectory(const QString &path, bool recursive) override
-    {
-        m_script->calls << QStringLiteral("mkdir%1 %2").arg(recursive ? QStringLiteral(" -p") : QString(), path);
-        if (!m_connected || path == m_script->refusedDirectory)
-            return false;
-        return QFileInfo(path).isDir() || (recursive ? QDir().mkpath(path) : QDir().mkdir(path));
-    }
-    bool RemoveDirectory(const QString &) override { return false; }
-    qint64 UploadDirectory(const QString &, const QString &, bool) override { return 0; }
-    qint64 DownloadDirectory(const QString &, const QString &, bool) override { return 0; }
-    bool CreateFile(const QString &) override { return false; }
-    bool RemoveFile(const QString &) override { return false; }
-    qint64 UploadFile(const QString &, const QString &, bool) override { return 0; }
-    qint64 WriteRemoteFile(const QByteArray &content, const QString &remotePath) override
-    {
-        m_script->calls << QStringLiteral("write %1").arg(remotePath);
-        if (!m_connected)
-            return -1;
-        if (remotePath == m_script->refusedUpload)
-            return 0;
-        return WriteFileBytes(remotePath, content) ? 1 : 0;
-    }
-    qint64 DownloadFile(const QString &, const QString &, bool) override { return 0; }
-    bool Rename(const QString &, const QString &) override { return false; }
-    qint64 RunCommand(const QByteArray &, bool) override { return -1; }
-    QByteArray ReadStandardOutput(qint64) override { return QByteArray(); }
-    QByteArray ReadStandardError(qint64) override { return QByteArray(); }
-    void StopRunner(qint64) override {}
-
-private:
-    SConnectionScript *m_script;
-    bool m_connected = false;
-};
 
 // The remote run as the process sees it: the command the real runner would
 // build is kept, and the run "starts" without a server.
