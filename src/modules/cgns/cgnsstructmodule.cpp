@@ -9,7 +9,7 @@
 
 namespace
 {
-const char *const kConvergenceIcon = ":/Icons/plotter.png";
+const char *const kStructuredConvergenceIcon = ":/Icons/plotter.png";
 } // namespace
 
 CCgnsStructModule::CCgnsStructModule() : CPlot3DModule(kModuleId, QStringLiteral("CGNS Structured"))
@@ -26,7 +26,7 @@ void CCgnsStructModule::Initialize()
     CPlot3DModule::Initialize();
     if (m_convergenceToggle)
         return;
-    m_convergenceToggle = CreateAction(QLatin1String(kConvergenceIcon), tr("Convergence History"), QString());
+    m_convergenceToggle = CreateAction(QLatin1String(kStructuredConvergenceIcon), tr("Convergence History"), QString());
     m_convergenceToggle->setToolTip(QString());
     m_convergenceToggle->setCheckable(true);
     m_convergenceToggle->setChecked(true);

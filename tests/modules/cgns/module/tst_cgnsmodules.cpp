@@ -291,6 +291,9 @@ void TestCgnsModules::analysis_data()
         << QStringList{"a.cgns:struct", "flow.cgns:uns", "flow-t2.fvlayout:layout:flow.cgns"} << 8 << QStringList()
         << 1 << true;
     QTest::newRow("unstructured file") << QStringList{"flow.cgns:uns"} << 8 << QStringList() << 0 << true;
+    QTest::newRow("unstructured series asks")
+        << QStringList{"flow-t10.cgns:uns", "flow-t20.cgns:uns"} << 8 << QStringList{"Transient Simulation"} << 2
+        << true;
     QTest::newRow("no CGNS and no layout files")
         << QStringList() << -1 << QStringList{"Analyze Error"} << 0 << true;
     QTest::newRow("zones of no known type") << QStringList{"a.cgns:zoneless", "b.cgns:struct"} << -1
@@ -348,9 +351,14 @@ void TestCgnsModules::analysis()
         QVERIFY(structured->HasConvergenceHistory());
         QVERIFY(m_struct->GetCategoryMasks(id).contains(CCgnsStructModule::kConvergenceKind));
         QCOMPARE(structured->GetItemsOfKind(1000).size(), 1);
+        // The conservative fields under the names the derived variables use.
+        for (const char *name : {"R", "RU"})
+            QVERIFY2(CVariableManager::Instance()->FindVariable(id, QLatin1String(name), 1) != -1, name);
     } else {
         QVERIFY(dynamic_cast<CCgnsUnstructSimulation *>(simulation));
-        QCOMPARE(simulation->GetItemsOfKind(CDorvaSimulation::kBlockKind).size(), 1);
+        const QList<CItem *> blocks = simulation->GetItemsOfKind(CDorvaSimulation::kBlockKind);
+        QCOMPARE(blocks.size(), 1);
+        QCOMPARE(dynamic_cast<CUnsBlock *>(blocks.first())->GetBCIds().size(), 3);
     }
 }
 
@@ -391,6 +399,7 @@ void TestCgnsModules::unstructuredReload()
              QStringLiteral("flow.cgns"));
     QCOMPARE(items.first()->GetInt64(QStringLiteral("HistoryIndex"), -1), qint64(0));
     QCOMPARE(items.first()->GetLogRowCount(), 3);
+    QCOMPARE(UnsFixture::Registry()->GetSelectables(kCgnsViewer, id, 32, false).size(), 1);
 
     // A grown history: the same item, the longer data; the reference state
     // read at analysis stays.
@@ -401,6 +410,7 @@ void TestCgnsModules::unstructuredReload()
     QCOMPARE(items.first(), first);
     QCOMPARE(items.first()->GetItemId(), itemId);
     QCOMPARE(items.first()->GetLogRowCount(), 5);
+    QCOMPARE(UnsFixture::Registry()->GetSelectables(kCgnsViewer, id, 32, false).size(), 1);
     QCOMPARE(simulation->GetFreeStreamVelocity(), 600.0);
 
     // The history gone: the item keeps its data, the kind is no longer
