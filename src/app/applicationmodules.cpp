@@ -1,5 +1,6 @@
 #include "app/applicationmodules.h"
 
+#include "modules/cgns/cgnsmoduleregistration.h"
 #include "modules/dorva/dorvamoduleregistration.h"
 #include "modules/plot3d/plot3dmoduleregistration.h"
 
@@ -8,7 +9,8 @@ namespace ApplicationModules
 IModuleInterface *MakeModule(int id, const QString &name)
 {
     using Maker = IModuleInterface *(*)(int, const QString &);
-    static const Maker makers[] = {&Plot3DModuleRegistration::MakeModule, &DorvaModuleRegistration::MakeModule};
+    static const Maker makers[] = {&Plot3DModuleRegistration::MakeModule, &DorvaModuleRegistration::MakeModule,
+                                    &CgnsModuleRegistration::MakeModule};
     for (const Maker maker : makers) {
         if (IModuleInterface *module = maker(id, name))
             return module;

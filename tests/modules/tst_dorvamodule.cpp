@@ -252,7 +252,7 @@ void TestDorvaModule::registryHoldsDorvaAtTwo()
         QCOMPARE(dorva->GetName(), QStringLiteral("Dorva"));
         QCOMPARE(FindModuleByName(registry, QStringLiteral("Dorva")), dorva);
         QVERIFY(dynamic_cast<CPlot3DModule *>(FindModuleById(registry, 1)));
-        for (int id : {0, 3, 6, 7, 8})
+        for (int id : {0, 3})
             QVERIFY(dynamic_cast<CPlainModule *>(FindModuleById(registry, id)));
     }
     CBlock::InstallSelectableMaker(testMaker);

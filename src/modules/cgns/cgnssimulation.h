@@ -4,8 +4,11 @@
 // free-stream and gas answers taken from the reference state first, the base
 // class answering where the file gives no usable value.
 
+#include "core/item.h"
 #include "grid/gridio/cgnsmetadata.h"
 #include "modules/cgns/cgnsconvergenceitem.h"
+
+#include <QList>
 
 #include <QString>
 #include <QVector>
@@ -82,6 +85,39 @@ public:
     bool HasConvergenceHistory() const { return m_hasHistory; }
     qint64 GetConvergenceItemKind() const { return m_convergenceItemKind; }
     qint64 GetConvergenceSelectableType() const { return m_convergenceSelectableType; }
+
+    // Makes one item per history on the first load; later loads only give
+    // the existing items the history at their index again, and an item
+    // whose index is now out of range keeps its data.
+    void UpdateConvergenceItems()
+    {
+        const QList<CItem *> items = this->GetItemsOfKind(m_convergenceItemKind);
+        if (items.isEmpty()) {
+            for (int i = 0; i < m_histories.size(); ++i) {
+                const qint64 id = this->CreateItem(m_convergenceItemKind, -1, false, -1, -1, -1);
+                auto *item = dynamic_cast<CCgnsConvergenceItem *>(this->GetItem(id, -1));
+                if (!item)
+                    continue;
+                const QString name = GetConvergenceHistoryName(m_histories[i]);
+                item->SetNamePart(name, 0);
+                item->SetString(QStringLiteral("LogName"), name, QString());
+                item->SetString(QStringLiteral("FileName"), m_histories[i].filePath, QString());
+                item->SetInt64(QStringLiteral("HistoryIndex"), i, CCgnsConvergenceItem::kNoHistoryIndex);
+                item->SetHistory(m_histories[i]);
+                item->CreateSelectables(-1);
+            }
+            return;
+        }
+        for (CItem *candidate : items) {
+            auto *item = dynamic_cast<CCgnsConvergenceItem *>(candidate);
+            if (!item)
+                continue;
+            const qint64 index =
+                item->GetInt64(QStringLiteral("HistoryIndex"), CCgnsConvergenceItem::kNoHistoryIndex);
+            if (index >= 0 && index < m_histories.size())
+                item->SetHistory(m_histories[int(index)]);
+        }
+    }
 
 protected:
     // Keeps the histories that have rows and column names.

@@ -211,37 +211,6 @@ void CCgnsStructSimulation::LoadConvergenceHistories(const SStructuredCgnsData &
     SetConvergenceHistories(GetCgnsConvergenceHistories(data.path));
 }
 
-void CCgnsStructSimulation::UpdateConvergenceItems()
-{
-    const QVector<SCgnsConvergenceHistory> &histories = GetConvergenceHistories();
-    const QList<CItem *> items = GetItemsOfKind(GetConvergenceItemKind());
-    if (items.isEmpty()) {
-        for (int i = 0; i < histories.size(); ++i) {
-            const qint64 id = CreateItem(GetConvergenceItemKind(), -1, false, -1, -1, -1);
-            auto *item = dynamic_cast<CCgnsConvergenceItem *>(GetItem(id, -1));
-            if (!item)
-                continue;
-            const QString name = GetConvergenceHistoryName(histories[i]);
-            item->SetNamePart(name, 0);
-            item->SetString(QStringLiteral("LogName"), name, QString());
-            item->SetString(QStringLiteral("FileName"), histories[i].filePath, QString());
-            item->SetInt64(QStringLiteral("HistoryIndex"), i, CCgnsConvergenceItem::kNoHistoryIndex);
-            item->SetHistory(histories[i]);
-            item->CreateSelectables(-1);
-        }
-        return;
-    }
-    for (CItem *candidate : items) {
-        auto *item = dynamic_cast<CCgnsConvergenceItem *>(candidate);
-        if (!item)
-            continue;
-        const qint64 index =
-            item->GetInt64(QStringLiteral("HistoryIndex"), CCgnsConvergenceItem::kNoHistoryIndex);
-        if (index >= 0 && index < histories.size())
-            item->SetHistory(histories[int(index)]);
-    }
-}
-
 void CCgnsStructSimulation::RefreshNewSelectables(const QSet<qint64> &oldSelectableIds)
 {
     const qint64 simulationId = GetSimulationId();

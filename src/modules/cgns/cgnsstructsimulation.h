@@ -50,9 +50,6 @@ public:
     // conditions, convergence items. False for data with an error.
     bool LoadCgnsData(const SStructuredCgnsData &data, bool movingGrid);
     void LoadConvergenceHistories(const SStructuredCgnsData &data);
-    // Makes one item per history on the first load; later loads only give
-    // the existing items their history again.
-    void UpdateConvergenceItems();
     // Hides the face and block selectables this load made.
     void RefreshNewSelectables(const QSet<qint64> &oldSelectableIds);
     // Loads "GridFile" again, asking for the file when it is gone; errors
