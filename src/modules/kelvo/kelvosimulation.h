@@ -214,6 +214,19 @@ public:
     DVector3D GetSideDirection() const { return m_sideDirection; }
     DVector3D GetLiftDirection() const { return m_liftDirection; }
 
+    // The look of one viewer as bytes: the zones', phantoms', forcings' and
+    // vertices' states, then the coordinate surfaces, streamlines, ISO
+    // surfaces and extreme points. Viewer -1 gives the bytes kept from the
+    // last open or save.
+    QByteArray WriteDisplayState(qint64 viewerId) override;
+    // Reads and checks the whole state before anything changes: false, with
+    // the view as it was, for cut or corrupt bytes; empty bytes change
+    // nothing. Records of items that are gone, and extreme points that
+    // cannot be had, are skipped.
+    bool ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version) override;
+    // The same look as the display file's record of the simulation.
+    QJsonObject BuildDisplayJson(qint64 viewerId) override;
+
     // Forcings the overlap search proposes, owned here until taken into
     // the item list.
     void AddSuggestedForcing(std::unique_ptr<CForcing> forcing);

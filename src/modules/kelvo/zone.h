@@ -162,6 +162,16 @@ public:
     // Stored BC and envelope ranges clamped into the zone's dimensions.
     void ClampIndexRanges() override;
 
+    // The look of the zone's faces, conditions, envelopes and index surfaces
+    // in one viewer, as bytes and as JSON; nothing for viewer -1. The loaders
+    // read and check the whole state before any selectable changes; saved
+    // indices follow the block when its size changed.
+    static constexpr qint64 kSurfaceType = 1;
+    QByteArray SaveDisplayState(qint64 viewerId) const override;
+    bool LoadDisplayState(const QByteArray &bytes, qint64 viewerId, double version) override;
+    QJsonObject ToJson(qint64 viewerId) const override;
+    bool FromJson(const QJsonObject &json, qint64 viewerId, double version) override;
+
     // Input file. The zone's blocks: one for the whole zone, or its
     // automatic body once and then one block per crop. False, with a debug
     // log line naming zone and setting, where a setting cannot be written

@@ -1,0 +1,307 @@
+// The look of a Kelvo simulation in one viewer as bytes (undo snapshots, the
+// simulation file, older display files) and as the display file's JSON
+// record. The bytes come from files: the reader takes the whole state apart,
+// every count bounded by the bytes left, before anything changes, since
+// nothing can be rolled back once selectables are reused or deleted.
+
+#include "modules/kelvo/kelvosimulation.h"
+
+#include "core/boundedread.h"
+#include "core/displaystatebytes.h"
+#include "core/item.h"
+#include "drawables/linedrawables.h"
+#include "drawables/pointdrawable.h"
+#include "frame/kindselectables.h"
+#include "selectables/coordinatesurfaceselectable.h"
+#include "selectables/drawableshell.h"
+#include "selectables/extremepointselectable.h"
+#include "selectables/isosurfaceselectable.h"
+#include "selectables/planeintersector.h"
+#include "selectables/simulationselectables.h"
+#include "selectables/storedplane.h"
+#include "selectables/streamline/streamlineselectable.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointF>
+#include <QVector3D>
+
+namespace
+{
+// The item kinds whose looks the state holds, in the order written: zones,
+// phantoms, forcings, vertices.
+constexpr qint64 kKelvoShownKinds[] = {0, 3, 5, 8};
+constexpr qint64 kKelvoCoordinateMask = 2;
+constexpr qint64 kKelvoStreamlineMask = 524288;
+constexpr qint64 kKelvoIsoMask = 4;
+constexpr qint64 kKelvoExtremeMask = 8192;
+
+// Smallest stored entries: a byte array is at least its 4-byte length; a
+// coordinate surface three doubles, a double, two doubles and a byte array.
+constexpr qint64 kKelvoBytesSize = 4;
+constexpr qint64 kKelvoCoordinateSize = 3 * 8 + 8 + 2 * 8 + kKelvoBytesSize;
+constexpr qint64 kKelvoIsoSize = 4 + kKelvoBytesSize;
+
+struct SKelvoDisplayState
+{
+    QList<QPair<QByteArray, QByteArray>> items;
+    QList<DisplayStateBytes::SCoordinateEntry> coordinates;
+    QList<QByteArray> streamlines;
+    QList<DisplayStateBytes::SIsoEntry> isos;
+    QList<QByteArray> extremes;
+};
+
+bool ReadKelvoCount(QDataStream &in, qint64 minBytes, qint64 &count)
+{
+    in >> count;
+    if (in.status() != QDataStream::Ok || count < 0)
+        return false;
+    return count <= in.device()->bytesAvailable() / minBytes;
+}
+
+bool ReadKelvoStates(QDataStream &in, QList<QByteArray> &states)
+{
+    qint64 count = 0;
+    if (!ReadKelvoCount(in, kKelvoBytesSize, count))
+        return false;
+    for (qint64 n = 0; n < count; ++n) {
+        QByteArray state;
+        if (!BoundedRead::Bytes(in, state))
+            return false;
+        states.append(state);
+    }
+    return true;
+}
+
+bool ParseKelvoDisplayState(const QByteArray &bytes, SKelvoDisplayState &state)
+{
+    QDataStream in(bytes);
+    qint64 count = 0;
+    if (!ReadKelvoCount(in, 2 * kKelvoBytesSize, count))
+        return false;
+    for (qint64 n = 0; n < count; ++n) {
+        QByteArray reference;
+        QByteArray look;
+        if (!BoundedRead::Bytes(in, reference) || !BoundedRead::Bytes(in, look))
+            return false;
+        state.items.append(qMakePair(reference, look));
+    }
+
+    if (!ReadKelvoCount(in, kKelvoCoordinateSize, count))
+        return false;
+    for (qint64 n = 0; n < count; ++n) {
+        DisplayStateBytes::SCoordinateEntry entry;
+        in >> entry.normal >> entry.value >> entry.range;
+        if (!BoundedRead::Bytes(in, entry.state))
+            return false;
+        state.coordinates.append(entry);
+    }
+
+    if (!ReadKelvoStates(in, state.streamlines))
+        return false;
+
+    if (!ReadKelvoCount(in, kKelvoIsoSize, count))
+        return false;
+    for (qint64 n = 0; n < count; ++n) {
+        DisplayStateBytes::SIsoEntry entry;
+        int references = 0;
+        if (!BoundedRead::Count(in, kKelvoBytesSize, references))
+            return false;
+        for (int r = 0; r < references; ++r) {
+            QByteArray reference;
+            if (!BoundedRead::Bytes(in, reference))
+                return false;
+            entry.references.append(reference);
+        }
+        if (!BoundedRead::Bytes(in, entry.state))
+            return false;
+        state.isos.append(entry);
+    }
+
+    if (!ReadKelvoStates(in, state.extremes))
+        return false;
+    return in.status() == QDataStream::Ok;
+}
+
+template <typename Kind>
+void WriteKelvoStates(QDataStream &out, const QList<Kind *> &selectables)
+{
+    out << qint64(selectables.size());
+    for (const Kind *s : selectables)
+        out << s->SaveState();
+}
+} // namespace
+
+QByteArray CKelvoSimulation::WriteDisplayState(qint64 viewerId)
+{
+    if (viewerId == -1)
+        return GetSavedDisplayBytes();
+    using KindSelectables::SelectablesOfKind;
+    const qint64 simulationId = GetSimulationId();
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+
+    QList<CItem *> items;
+    for (qint64 kind : kKelvoShownKinds)
+        items += GetItemsOfKind(kind);
+    out << qint64(items.size());
+    for (const CItem *item : qAsConst(items))
+        out << item->GetReference() << item->SaveDisplayState(viewerId);
+
+    const auto coordinates =
+        SelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kKelvoCoordinateMask);
+    out << qint64(coordinates.size());
+    for (const CCoordinateSurfaceSelectable *s : coordinates) {
+        const CPlaneIntersector *plane = s->GetIntersector();
+        const DVector3D &normal = plane->GetNormal();
+        out << QVector3D(float(normal.x), float(normal.y), float(normal.z)) << plane->GetOffset()
+            << plane->GetRange() << s->SaveState();
+    }
+
+    WriteKelvoStates(out, SelectablesOfKind<CStreamlineSelectable>(viewerId, simulationId, kKelvoStreamlineMask));
+
+    const auto isos = SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kKelvoIsoMask);
+    out << qint64(isos.size());
+    for (const CISOSurfaceSelectable *s : isos) {
+        QList<QByteArray> references;
+        for (qint64 itemId : s->GetSubjectItems()) {
+            if (const CItem *item = GetItem(itemId, -1))
+                references.append(item->GetReference());
+        }
+        out << qint32(references.size());
+        for (const QByteArray &reference : qAsConst(references))
+            out << reference;
+        out << s->SaveState();
+    }
+
+    WriteKelvoStates(out, SelectablesOfKind<CExtremePointSelectable>(viewerId, simulationId, kKelvoExtremeMask));
+    return bytes;
+}
+
+bool CKelvoSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version)
+{
+    using namespace KindSelectables;
+    if (bytes.isEmpty())
+        return true;
+    SKelvoDisplayState state;
+    if (viewerId == -1 || !ParseKelvoDisplayState(bytes, state))
+        return false;
+    const qint64 simulationId = GetSimulationId();
+
+    for (const auto &record : qAsConst(state.items)) {
+        CItem *item = GetItem(FindItemByReference(record.first), -1);
+        // A reload rebuilds the item's selectables: only when its look differs.
+        if (item && item->SaveDisplayState(viewerId) != record.second)
+            item->LoadDisplayState(record.second, viewerId, version);
+    }
+
+    const auto makeCoordinate = [&] {
+        auto *surface = new CCoordinateSurfaceSelectable(kKelvoCoordinateMask, simulationId, viewerId, -1, true);
+        return surface->GetSelectableId();
+    };
+    const auto applyCoordinate = [&](CCoordinateSurfaceSelectable *s, int n) {
+        const DisplayStateBytes::SCoordinateEntry &entry = state.coordinates.at(n);
+        StoredPlane::ApplyEntry(*s->GetIntersector(), DVector3D(entry.normal.x(), entry.normal.y(), entry.normal.z()),
+                                entry.value, entry.range);
+        s->LoadState(entry.state, version);
+    };
+    if (!ApplyEveryByPosition<CCoordinateSurfaceSelectable>(state.coordinates.size(), viewerId, simulationId,
+                                                            kKelvoCoordinateMask, makeCoordinate, applyCoordinate))
+        return false;
+
+    const auto makeStreamline = [&] {
+        auto *streamline = new CStreamlineSelectable(
+            kKelvoStreamlineMask, simulationId, viewerId, -1, true,
+            new TOwnableDrawable<CMultiLineDrawable>(simulationId, viewerId, -1),
+            new TOwnableDrawable<CPointCloudDrawable>(simulationId, viewerId, -1));
+        RefreshItems();
+        return streamline->GetSelectableId();
+    };
+    if (!ApplyEveryByPosition<CStreamlineSelectable>(
+            state.streamlines.size(), viewerId, simulationId, kKelvoStreamlineMask, makeStreamline,
+            [&](CStreamlineSelectable *s, int n) { s->LoadState(state.streamlines.at(n), version); }))
+        return false;
+
+    const auto applyIso = [&](CISOSurfaceSelectable *s, int n) {
+        // Subjects that are gone are left out; the surface stays.
+        QVector<qint64> itemIds;
+        for (const QByteArray &reference : qAsConst(state.isos.at(n).references)) {
+            const qint64 itemId = FindItemByReference(reference);
+            if (itemId != -1)
+                itemIds.append(itemId);
+        }
+        s->SetSubjectItems(itemIds);
+        s->LoadState(state.isos.at(n).state, version);
+    };
+    if (!ApplyEveryByPosition<CISOSurfaceSelectable>(
+            state.isos.size(), viewerId, simulationId, kKelvoIsoMask,
+            [&] { return CreateISOSurfaceSelectable(this, viewerId, false, kKelvoIsoMask); }, applyIso))
+        return false;
+
+    ApplyByPosition<CExtremePointSelectable>(
+        state.extremes.size(), viewerId, simulationId, kKelvoExtremeMask,
+        [&] { return CreateExtremePoints(viewerId, false); },
+        [&](CExtremePointSelectable *points, int n) {
+            points->LoadState(state.extremes.at(n), version);
+            points->ComputePendingExtremes();
+            points->UpdatePointDrawables();
+        });
+    return true;
+}
+
+QJsonObject CKelvoSimulation::BuildDisplayJson(qint64 viewerId)
+{
+    using KindSelectables::SelectablesOfKind;
+    const qint64 simulationId = GetSimulationId();
+
+    QJsonArray blocks;
+    for (qint64 kind : kKelvoShownKinds) {
+        for (const CItem *item : GetItemsOfKind(kind)) {
+            QJsonObject block;
+            block.insert(QStringLiteral("blockName"), item->GetNamePart(0));
+            block.insert(QStringLiteral("disp"), item->ToJson(viewerId));
+            blocks.append(block);
+        }
+    }
+
+    QJsonArray coordinates;
+    for (const CCoordinateSurfaceSelectable *s :
+         SelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kKelvoCoordinateMask)) {
+        QJsonObject entry;
+        entry.insert(QStringLiteral("selectable"), s->ToJson());
+        coordinates.append(entry);
+    }
+
+    QJsonArray streamlines;
+    for (const CStreamlineSelectable *s :
+         SelectablesOfKind<CStreamlineSelectable>(viewerId, simulationId, kKelvoStreamlineMask))
+        streamlines.append(s->ToJson());
+
+    QJsonArray isos;
+    for (const CISOSurfaceSelectable *s : SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kKelvoIsoMask)) {
+        QJsonArray names;
+        for (qint64 itemId : s->GetSubjectItems()) {
+            if (const CItem *item = GetItem(itemId, -1))
+                names.append(item->GetNamePart(0));
+        }
+        QJsonObject entry;
+        entry.insert(QStringLiteral("itemNames"), names);
+        entry.insert(QStringLiteral("drawables"), s->DrawablesToJson());
+        isos.append(entry);
+    }
+
+    QJsonArray extremes;
+    for (const CExtremePointSelectable *s :
+         SelectablesOfKind<CExtremePointSelectable>(viewerId, simulationId, kKelvoExtremeMask))
+        extremes.append(s->ToJson());
+
+    QJsonObject json;
+    json.insert(QStringLiteral("meshBlocks"), blocks);
+    json.insert(QStringLiteral("coordinateSurfaces"), coordinates);
+    json.insert(QStringLiteral("streamlines"), streamlines);
+    json.insert(QStringLiteral("isoSurfaces"), isos);
+    json.insert(QStringLiteral("extremePoints"), extremes);
+    return json;
+}
