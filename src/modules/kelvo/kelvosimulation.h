@@ -14,6 +14,7 @@
 #include "core/simulation.h"
 #include "modules/kelvo/model/solver.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVector>
@@ -29,6 +30,7 @@ class QDateTime;
 // "KELVO.IsSplitInputFile": whether "Save Input File" writes a solver file
 // and a geometry file instead of one combined file.
 bool IsSplitInputFile();
+class CZone;
 
 class CKelvoSimulation : public ISimulation
 {
@@ -168,7 +170,7 @@ public:
     QStringList GetLegendTexts() const { return m_legendTexts; }
     QVector<double> GetLegendValues() const { return m_legendValues; }
     // The lines of the run's echo file kept by the import.
-    void SetEchoLines(const QStringList &lines) { m_echoLines = lines; }
+    void SetEchoLines(const QStringList &lines);
     const QStringList &GetEchoLines() const { return m_echoLines; }
     // Drag (1, 0, 0), side (0, 1, 0) and lift (0, 0, 1) until the import
     // reads the run's.
@@ -184,6 +186,40 @@ public:
     CForcing *GetSuggestedForcing(int index) const;
     // Null for an index outside the list.
     std::unique_ptr<CForcing> TakeSuggestedForcing(int index);
+
+    // Reading a run back (globallog.cpp, bcline.cpp, zonereader.cpp,
+    // kelvoimport.cpp). The echo's lines of its last execution: true when
+    // one was kept. An empty path is "global.log" in "Directory".
+    bool ReadGlobalLog(const QString &path);
+    // The echo lines after the first that contains heading, up to the first
+    // later one holding an end marker (and no exception text).
+    QStringList ReadLogSection(const QString &heading, const QString &endMarker,
+                               const QString &secondEndMarker) const;
+    QStringList ReadLogSectionLines(const QString &heading, const QStringList &endMarkers,
+                                    const QStringList &exceptions) const;
+    // One line of a zone's block in the topology section; false only for a
+    // boundary condition whose index range is malformed (nothing stored).
+    // Strips "#", line feeds and tabs from line.
+    bool ReadBoundaryConditionLine(CZone &zone, QString &line);
+    IVector3D GetGridStep(const QString &name) const;
+    // Zones, grid blocks, boundary conditions and tolerances from the echo;
+    // relative grid paths are taken in directory.
+    bool ReadZonesAndBoundaryConditions(bool skipTildeZones, const QString &directory);
+    // The whole run in "Directory"; a failed import leaves the items as
+    // they were.
+    bool ImportRunDirectory(bool withDumpVariables);
+    // A chosen echo file into the present items (above the import base id).
+    bool LoadDataFiles(const QString &path);
+    // Zones from blocks of grid files the user picks.
+    bool ImportGridFiles();
+    // A zone on the block of a grid file, its grid registered; its id, -1
+    // when no zone could be made.
+    qint64 AddZoneFromGrid(const QString &path, qint64 fileIndex, const IVector3D &dims);
+    // Items with a greater id count as made by the running import.
+    void SetImportBaseId(qint64 id) { m_importBaseId = id; }
+    qint64 GetImportBaseId() const { return m_importBaseId; }
+    // Empties the name tables the echo readers fill.
+    void ClearImportTables();
 
 private:
     // The item made for kind and sub-kind, null when the factory has none.
@@ -205,4 +241,10 @@ private:
     DVector3D m_liftDirection{0.0, 0.0, 1.0};
     bool m_continueRun = false;
     ExportClock m_exportClock = nullptr;
+    qint64 m_importBaseId = 0;
+    // Point steps of grid files, by name.
+    QHash<QString, IVector3D> m_gridSteps;
+    // Sections already cut from the echo lines: the readers ask for the
+    // same section once per item.
+    mutable QHash<QString, QStringList> m_sectionCache;
 };

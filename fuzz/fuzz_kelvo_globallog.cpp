@@ -1,0 +1,131 @@
+// libFuzzer target for the Kelvo solver's echo "global.log": the input is
+// written to a file and read as the echo, its topology section is cut out
+// and every line of it is read as a boundary condition of one of two zones.
+// Whatever the bytes, the kept lines follow the echo's rules and every
+// stored condition lies on its zone.
+
+#include "core/prompt.h"
+#include "modules/kelvo/kelvosimulation.h"
+#include "modules/kelvo/zone.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace
+{
+// Display, file and selection operations are not part of what is read here.
+class CFuzzKelvoSimulation : public CKelvoSimulation
+{
+public:
+    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
+    bool ReadDisplayState(const QByteArray &, qint64, double) override { return false; }
+    QJsonObject BuildDisplayJson(qint64) override { return QJsonObject(); }
+    double GetModuleScale() const override { return 1.0; }
+    bool WriteDisplayFile(qint64) override { return false; }
+    bool ChooseDisplayFile(qint64) override { return false; }
+    bool LoadDisplayFile(const QString &, qint64) override { return false; }
+    void SelectAdjacent(qint64) override {}
+    void ActivateSelection(qint64) override {}
+    void DeleteSelection(qint64) override {}
+    void DuplicateSelection(qint64) override {}
+    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
+    bool CanActivateSelection(qint64) override { return false; }
+    bool CanDeleteSelection(qint64) override { return false; }
+    bool CanDuplicateSelection(qint64) override { return false; }
+    bool CanTransformSelection(qint64) override { return false; }
+};
+
+// Lives as long as the run.
+struct SKelvoEchoFuzzWorld
+{
+    SKelvoEchoFuzzWorld()
+    {
+        Prompt::Install(&prompt);
+        path = directory.filePath(QStringLiteral("global.log"));
+    }
+
+    int argc = 1;
+    char name[8] = "fuzz";
+    char *argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+    CScriptedPromptService prompt;
+    QTemporaryDir directory;
+    QString path;
+    CFuzzKelvoSimulation simulation;
+};
+
+SKelvoEchoFuzzWorld &World()
+{
+    static SKelvoEchoFuzzWorld *world = new SKelvoEchoFuzzWorld;
+    return *world;
+}
+
+CZone *NewZone(CKelvoSimulation &simulation, const IVector3D &dims)
+{
+    const qint64 id = simulation.CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
+    auto *zone = dynamic_cast<CZone *>(simulation.GetItem(id, -1));
+    if (!zone)
+        std::abort();
+    zone->SetDimensions(dims);
+    return zone;
+}
+
+void CheckConditions(const CZone &zone)
+{
+    const IVector3D dims = zone.GetDimensions();
+    for (qint64 id : zone.GetBCIds()) {
+        const IVector3D start = zone.GetBCStart(id);
+        const IVector3D end = zone.GetBCEnd(id);
+        if (start.x < 1 || start.y < 1 || start.z < 1 || end.x > dims.x || end.y > dims.y || end.z > dims.z)
+            std::abort();
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    SKelvoEchoFuzzWorld &world = World();
+    {
+        QFile file(world.path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    CKelvoSimulation &simulation = world.simulation;
+    const bool kept = simulation.ReadGlobalLog(world.path);
+    const QStringList &lines = simulation.GetEchoLines();
+    if (kept == lines.isEmpty())
+        std::abort();
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1Char('#')) || line.contains(QLatin1String("---")))
+            std::abort();
+    }
+
+    const QStringList section =
+        simulation.ReadLogSection(QStringLiteral("boundary conditions and grid topology"),
+                                  QStringLiteral("#############"), QString());
+    if (section.size() >= lines.size() && !lines.isEmpty())
+        std::abort();
+
+    CZone *zones[2] = {NewZone(simulation, IVector3D(5, 6, 7)), NewZone(simulation, IVector3D(1, 40, 2))};
+    int which = 0;
+    for (const QString &line : section) {
+        if (line.startsWith(QLatin1String("# zone")) && !line.startsWith(QLatin1String("# zone size:")))
+            which = 1 - which;
+        QString text = line;
+        const int before = zones[which]->GetBCCount();
+        if (!simulation.ReadBoundaryConditionLine(*zones[which], text) && zones[which]->GetBCCount() != before)
+            std::abort();
+        if (text.contains(QLatin1Char('#')) || text.contains(QLatin1Char('\t')))
+            std::abort();
+    }
+    CheckConditions(*zones[0]);
+    CheckConditions(*zones[1]);
+
+    simulation.RemoveItemsOfKind(-1);
+    world.prompt.ClearTranscript();
+    return 0;
+}
