@@ -18,6 +18,7 @@
 // FAKEKELVO_ITERATIONS iterations (1000 by default). The pause between
 // iterations is FAKEKELVO_INTERVAL_MS milliseconds (100 by default).
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -42,8 +43,8 @@ struct SKelvoZone
     long block = 0; // 1-based, as the input file counts
     long crop[6] = {0, 0, 0, 0, 0, 0};
     bool cropped = false;
-    // Its boundary conditions as the echo lists them.
-    std::vector<std::string> bcEcho;
+    // Its "-bc" lines as read.
+    std::vector<std::string> bcLines;
 };
 
 struct SKelvoInput
@@ -78,9 +79,10 @@ long EnvironmentNumber(const char *name, long fallback)
     return (*end == '\0' && value >= 0) ? value : fallback;
 }
 
-// "-bc jmin noslip not.force i = 2,10, k = 1,3" echoed as
-// "#   jmin ; i = 2,10 ; k = 1,3 ; noslip, not.force".
-std::string BoundaryConditionEcho(const std::string &text)
+// "-bc jmin noslip not.force i = 2,10" on a zone of 11 x 5 x 3 points
+// echoed as "#   jmin ; i = 2,10 ; k = 1,3 ; noslip, not.force": both
+// directions across the face, whole where the input gives no range.
+std::string BoundaryConditionEcho(const std::string &text, const long dims[3])
 {
     std::istringstream words(text);
     std::string keyword;
@@ -91,7 +93,7 @@ std::string BoundaryConditionEcho(const std::string &text)
     rest = " " + rest;
     static const std::regex range(R"(\s([ijk])\s*=\s*(\d+)\s*,\s*(\d+))");
     std::string options = rest;
-    std::string ranges;
+    std::map<char, std::string> ranges;
     std::smatch match;
     std::string::const_iterator from = rest.cbegin();
     bool first = true;
@@ -99,7 +101,7 @@ std::string BoundaryConditionEcho(const std::string &text)
         if (first)
             options = std::string(rest.cbegin(), match[0].first);
         first = false;
-        ranges += " ; " + match[1].str() + " = " + match[2].str() + "," + match[3].str();
+        ranges[match[1].str()[0]] = match[2].str() + "," + match[3].str();
         from = match[0].second;
     }
     std::istringstream optionWords(options);
@@ -111,7 +113,17 @@ std::string BoundaryConditionEcho(const std::string &text)
     // minimum face.
     if (face.size() == 4 && face.compare(1, 3, "dim") == 0)
         face = face.substr(0, 1) + "min";
-    return "#   " + face + ranges + " ; " + joined;
+    std::string line = "#   " + face;
+    const char own = face.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(face[0])));
+    for (int d = 0; d < 3; ++d) {
+        const char letter = static_cast<char>('i' + d);
+        if (letter == own)
+            continue;
+        const auto given = ranges.find(letter);
+        line += std::string(" ; ") + letter + " = " +
+                (given != ranges.end() ? given->second : "1," + std::to_string(dims[d]));
+    }
+    return line + " ; " + joined;
 }
 
 void Count(SKelvoInput *input, const std::string &keyword)
@@ -157,7 +169,7 @@ bool ReadKelvoInput(const char *path, SKelvoInput *input)
                    keyword == "-table" || keyword == "-log") {
             Count(input, keyword);
             if (keyword == "-bc" && !input->zones.empty())
-                input->zones.back().bcEcho.push_back(BoundaryConditionEcho(text));
+                input->zones.back().bcLines.push_back(text);
         }
     }
     return !input->zones.empty();
@@ -210,8 +222,8 @@ void WriteSetUpEcho(std::ofstream &log, const SKelvoInput &input, bool continued
         log << "# zone " << zone.name << "\n";
         log << "# zone size: " << dims[0] << " x " << dims[1] << " x " << dims[2] << "\n";
         log << "# grid file: " << zone.gridFile << ":" << zone.block << "\n";
-        for (const std::string &line : zone.bcEcho)
-            log << line << "\n";
+        for (const std::string &line : zone.bcLines)
+            log << BoundaryConditionEcho(line, dims) << "\n";
     }
     log << "#################################################################\n";
     log << "######## Tolerances #######\n";

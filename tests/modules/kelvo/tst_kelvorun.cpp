@@ -1,14 +1,17 @@
 // A Kelvo run with real processes: a saved two-zone simulation prepares its
 // run directory (a blank and quotes in its name, blanks in the grid path),
 // the stand-in solver is started there through the simulation's process,
-// stops on its instruction file and continues from its restart files; and
-// the stand-in's own refusals.
+// stops on its instruction file and continues from its restart files; the
+// run read back into a new simulation with the same zones, grid blocks and
+// boundary conditions; and the stand-in's own refusals.
 
 #include "kelvofixture.h"
 
 #include "../../grid/plot3dtestfile.h"
 
 #include "core/services/process.h"
+#include "grid/gridmanager.h"
+#include "grid/igrid.h"
 #include "modules/kelvo/zone.h"
 
 #include <QDir>
@@ -81,11 +84,15 @@ private slots:
     void cleanup();
 
     void startStopAndContinue();
+    void exportRunAndImport();
     void fakeRefuses_data();
     void fakeRefuses();
 
 private:
     CProcess *Process() const;
+    // Starts the stand-in in the prepared run directory and stops it once
+    // it has echoed its set-up.
+    bool RunUntilEchoed();
     // What the simulation's process printed so far, lines joined.
     QString Output() const;
     QStringList RecordedArguments() const;
@@ -221,6 +228,91 @@ void TestKelvoRun::startStopAndContinue()
     QVERIFY2(!Output().contains(QStringLiteral("fakesolver_kelvo: expected")), qPrintable(Output()));
     // The continued execution follows the first in the same echo.
     QCOMPARE(KelvoRunBytes(log).count("# Execution H-hour:"), 2);
+}
+
+bool TestKelvoRun::RunUntilEchoed()
+{
+    CProcess *process = Process();
+    QSignalSpy states(process, &CProcess::SignalStateChanged);
+    const QStringList arguments{QStringLiteral("-f"), QStringLiteral("input_file"), QStringLiteral("-parallel"),
+                                QStringLiteral("1"), QStringLiteral("1")};
+    if (!process->StartLocal(kFakeKelvo, arguments, process->GetWorkingDirectory()))
+        return false;
+    const QDir run(process->GetWorkingDirectory());
+    if (!WaitForFileText(run.filePath(QStringLiteral("global.log")), "iteration 1\n"))
+        return false;
+    return WriteKelvoRunFile(run.filePath(QStringLiteral("kelvo.ins")), "stop\n") &&
+           WaitForState(states, QProcess::NotRunning);
+}
+
+void TestKelvoRun::exportRunAndImport()
+{
+    // Conditions the input file writes and the echo gives back: a no-slip
+    // wall that is no force surface on part of a J face, a Riemann far field
+    // on a whole I face.
+    const QList<CItem *> zones = m_simulation->GetItemsOfKind(CKelvoItem::kZoneKind);
+    QCOMPARE(zones.size(), 2);
+    auto *wing = dynamic_cast<CZone *>(zones.at(0));
+    auto *flap = dynamic_cast<CZone *>(zones.at(1));
+    const qint64 wall = wing->AddBC(2, 0, false);
+    wing->SetInt64(QStringLiteral("BC.%1.BCSubType").arg(wall), 1, -1);
+    wing->SetBool(QStringLiteral("BC.%1.IsForce").arg(wall), false, true);
+    wing->SetBCRange(wall, IVector3D(2, 1, 1), IVector3D(3, 4, 2));
+    const qint64 farField = flap->AddBC(1, 1, false);
+    flap->SetInt64(QStringLiteral("BC.%1.BCSubType").arg(farField), 0, -1);
+
+    QVERIFY(m_simulation->PrepareRunDirectory(true));
+    QVERIFY(RunUntilEchoed());
+
+    auto *imported = new CTestKelvoSimulation;
+    imported->SetMode(CKelvoSimulation::kAnalysisMode);
+    CShown shownImport(imported, {kKelvoRunViewer + 1});
+    imported->SetString(QStringLiteral("Directory"), m_runDirectory, QString());
+    QVERIFY(imported->ImportRunDirectory(true));
+    QVERIFY2(m_environment->prompt.Transcript().isEmpty(),
+             qPrintable(m_environment->prompt.Transcript().value(0).text));
+
+    const QList<CItem *> read = imported->GetItemsOfKind(CKelvoItem::kZoneKind);
+    QCOMPARE(read.size(), zones.size());
+    for (int z = 0; z < zones.size(); ++z) {
+        auto *before = dynamic_cast<CZone *>(zones.at(z));
+        auto *after = dynamic_cast<CZone *>(read.at(z));
+        QVERIFY(after);
+        QCOMPARE(after->GetNamePart(0), before->GetNamePart(0));
+        QCOMPARE(after->GetDimensions(), before->GetDimensions());
+        QCOMPARE(after->GetGridAbsoluteFileName(), m_gridFile);
+        QCOMPARE(after->GetGridFileIndex(), before->GetGridFileIndex());
+        QCOMPARE(after->GetGridIssue(), qint64(-1));
+        // The registered block is the zone's block of the file.
+        IGrid *grid = CGridManager::Instance()->GetItemGrid(shownImport.SimulationId(), after->GetItemId(), 0.0);
+        QVERIFY(grid);
+        const SP3dBlock block = MakeP3dBlock(after->GetDimensions().x, after->GetDimensions().y,
+                                             after->GetDimensions().z, unsigned(5 + z));
+        const qint64 last = block.Points() - 1;
+        const DVector3D point = grid->GetPoint(last);
+        grid->Dispose();
+        QCOMPARE(point.x, block.xyz[0][size_t(last)]);
+        QCOMPARE(point.y, block.xyz[1][size_t(last)]);
+        QCOMPARE(point.z, block.xyz[2][size_t(last)]);
+
+        const QVector<qint64> beforeIds = before->GetBCIds();
+        const QVector<qint64> afterIds = after->GetBCIds();
+        QCOMPARE(afterIds.size(), beforeIds.size());
+        for (int b = 0; b < beforeIds.size(); ++b) {
+            const qint64 was = beforeIds.at(b);
+            const qint64 is = afterIds.at(b);
+            QCOMPARE(after->GetBCType(is), before->GetBCType(was));
+            QCOMPARE(after->GetBCSubType(is), before->GetBCSubType(was));
+            // Only a wall carries its force flag through the file.
+            if (before->GetBCType(was) == 0) {
+                QCOMPARE(after->GetBool(QStringLiteral("BC.%1.IsForce").arg(is), true),
+                         before->GetBool(QStringLiteral("BC.%1.IsForce").arg(was), true));
+            }
+            QCOMPARE(after->GetBCFaceIndex(is), before->GetBCFaceIndex(was));
+            QCOMPARE(after->GetBCStart(is), before->GetBCStart(was));
+            QCOMPARE(after->GetBCEnd(is), before->GetBCEnd(was));
+        }
+    }
 }
 
 void TestKelvoRun::fakeRefuses_data()
