@@ -100,6 +100,24 @@ public:
     // File" box naming the cause, otherwise.
     bool ExportInputFile(const QString &path, int mode, const QVector<qint64> &excludedIds, bool noSplit,
                          bool showMessage);
+    // The run directory (rundirectory.cpp): the working directory made
+    // absolute, the current directory when there is none.
+    QString GetRunDirectory() const;
+    // Makes "restart" and "backup" in the run directory when missing (one
+    // level: the run directory itself must exist) and writes the combined
+    // "input_file" there, split preference or not. With setProcessDirectory
+    // the simulation's process (when it has one) is told to start there.
+    // False, with no input file written and the process untouched, when a
+    // sub-directory cannot be made; false too when the input file cannot
+    // be written.
+    virtual bool PrepareRunDirectory(bool setProcessDirectory);
+    // Writes one PLOT3D grid file (double, multi-block, 4-byte markers) with
+    // the grids at time 0.0 of the zones selected in the viewer
+    // (selectedOnly), else of every zone, in item order. An empty path is
+    // asked for; a name without suffix gets ".x". False without a zone,
+    // for a cancelled question, a zone without a grid and a failed write.
+    bool ExportZoneGrids(qint64 viewerId, const QString &path, bool selectedOnly);
+
     // Zones, phantoms, bodies, formations, forcings, integrators, vertices,
     // each kind in item order.
     QList<CKelvoItem *> GetInputFileItems() const;

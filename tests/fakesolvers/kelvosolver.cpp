@@ -1,0 +1,301 @@
+// A Kelvo solver stand-in, started in its run directory with the list the
+// program builds for a run:
+//
+//   fakesolver_kelvo -f input_file [-sim load ./restart/] -parallel B C
+//
+// It records its arguments (one line each) and then "cwd " with its working
+// directory in the file FAKEKELVO_RECORD names, when set. It refuses (exit 3)
+// arguments of another form and (exit 2) an "input_file" that is missing or
+// holds no "-zone newp3d" line. It reads the zone load lines ("?" in a path
+// stands for a blank), their crops, and counts the "-bc", "-body",
+// "-formation", "-vertex", "-phantom"/"-shape", "-chimera", "-p3d"/"-table"
+// and "-log" lines. Then it writes "global.log": an "# Execution H-hour:"
+// line, the set-up echo (what it read, with the topology and tolerance
+// sections of its zones, each "-bc" line as a boundary-condition line), the
+// "##### Execution #####" banner, and one line per iteration; a continued
+// run appends a second execution. It prints one line per iteration. When "kelvo.ins" holds the line "stop" it writes
+// "restart/fake.load" and ends with exit code 0; so it does after
+// FAKEKELVO_ITERATIONS iterations (1000 by default). The pause between
+// iterations is FAKEKELVO_INTERVAL_MS milliseconds (100 by default).
+
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+struct SKelvoZone
+{
+    std::string name;
+    std::string gridFile;
+    long block = 0; // 1-based, as the input file counts
+    long crop[6] = {0, 0, 0, 0, 0, 0};
+    bool cropped = false;
+    // Its "-bc" lines as read.
+    std::vector<std::string> bcLines;
+};
+
+struct SKelvoInput
+{
+    std::vector<SKelvoZone> zones;
+    // Lines per keyword ("-bc", "-body", ...), in the order first met.
+    std::vector<std::pair<std::string, int>> counts;
+};
+
+int RefuseRun(int code, const std::string &why)
+{
+    std::fprintf(stderr, "fakesolver_kelvo: %s\n", why.c_str());
+    return code;
+}
+
+std::string TrimmedText(const std::string &line)
+{
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return std::string();
+    const auto last = line.find_last_not_of(" \t\r");
+    return line.substr(first, last - first + 1);
+}
+
+long EnvironmentNumber(const char *name, long fallback)
+{
+    const char *text = std::getenv(name);
+    if (!text || !*text)
+        return fallback;
+    char *end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return (*end == '\0' && value >= 0) ? value : fallback;
+}
+
+// "-bc jmin noslip not.force i = 2,10" on a zone of 11 x 5 x 3 points
+// echoed as "#   jmin ; i = 2,10 ; k = 1,3 ; noslip, not.force": both
+// directions across the face, whole where the input gives no range.
+std::string BoundaryConditionEcho(const std::string &text, const long dims[3])
+{
+    std::istringstream words(text);
+    std::string keyword;
+    std::string face;
+    words >> keyword >> face;
+    std::string rest;
+    std::getline(words, rest);
+    rest = " " + rest;
+    static const std::regex range(R"(\s([ijk])\s*=\s*(\d+)\s*,\s*(\d+))");
+    std::string options = rest;
+    std::map<char, std::string> ranges;
+    std::smatch match;
+    std::string::const_iterator from = rest.cbegin();
+    bool first = true;
+    while (std::regex_search(from, rest.cend(), match, range)) {
+        if (first)
+            options = std::string(rest.cbegin(), match[0].first);
+        first = false;
+        ranges[match[1].str()[0]] = match[2].str() + "," + match[3].str();
+        from = match[0].second;
+    }
+    std::istringstream optionWords(options);
+    std::string joined;
+    std::string word;
+    while (optionWords >> word)
+        joined += (joined.empty() ? "" : ", ") + word;
+    // A periodic or O-mesh condition names a direction, echoed as its
+    // minimum face.
+    if (face.size() == 4 && face.compare(1, 3, "dim") == 0)
+        face = face.substr(0, 1) + "min";
+    std::string line = "#   " + face;
+    const char own = face.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(face[0])));
+    for (int d = 0; d < 3; ++d) {
+        const char letter = static_cast<char>('i' + d);
+        if (letter == own)
+            continue;
+        const auto given = ranges.find(letter);
+        line += std::string(" ; ") + letter + " = " +
+                (given != ranges.end() ? given->second : "1," + std::to_string(dims[d]));
+    }
+    return line + " ; " + joined;
+}
+
+void Count(SKelvoInput *input, const std::string &keyword)
+{
+    for (auto &entry : input->counts) {
+        if (entry.first == keyword) {
+            ++entry.second;
+            return;
+        }
+    }
+    input->counts.emplace_back(keyword, 1);
+}
+
+bool ReadKelvoInput(const char *path, SKelvoInput *input)
+{
+    std::ifstream file(path);
+    if (!file)
+        return false;
+    std::string line;
+    while (std::getline(file, line)) {
+        const std::string text = TrimmedText(line);
+        if (text.empty() || text[0] != '-')
+            continue;
+        std::istringstream words(text);
+        std::string keyword;
+        std::string verb;
+        words >> keyword >> verb;
+        if (keyword == "-zone" && verb == "newp3d") {
+            SKelvoZone zone;
+            words >> zone.gridFile >> zone.block >> zone.name;
+            for (char &c : zone.gridFile) {
+                if (c == '?')
+                    c = ' ';
+            }
+            input->zones.push_back(zone);
+        } else if (keyword == "-zone" && verb == "crop" && !input->zones.empty()) {
+            SKelvoZone &zone = input->zones.back();
+            zone.cropped = true;
+            for (long &value : zone.crop)
+                words >> value;
+        } else if (keyword == "-bc" || keyword == "-body" || keyword == "-formation" || keyword == "-vertex" ||
+                   keyword == "-phantom" || keyword == "-shape" || keyword == "-chimera" || keyword == "-p3d" ||
+                   keyword == "-table" || keyword == "-log") {
+            Count(input, keyword);
+            if (keyword == "-bc" && !input->zones.empty())
+                input->zones.back().bcLines.push_back(text);
+        }
+    }
+    return !input->zones.empty();
+}
+
+// The dimensions of a block of a binary PLOT3D grid file with 4-byte
+// markers (multi-block, 3-D); zeros when it cannot be read.
+void ReadBlockDimensions(const std::string &path, long block, long dims[3])
+{
+    dims[0] = dims[1] = dims[2] = 0;
+    std::ifstream file(path, std::ios::binary);
+    std::int32_t words[3] = {0, 0, 0};
+    if (!file.read(reinterpret_cast<char *>(words), 12) || words[0] != 4 || words[1] < block || block < 1)
+        return;
+    const std::int32_t blocks = words[1];
+    std::int32_t marker = 0;
+    if (!file.read(reinterpret_cast<char *>(&marker), 4) || marker != blocks * 12)
+        return;
+    file.seekg(std::streamoff(12) * (block - 1), std::ios::cur);
+    if (!file.read(reinterpret_cast<char *>(words), 12))
+        return;
+    for (int n = 0; n < 3; ++n)
+        dims[n] = words[n];
+}
+
+std::string ExecutionHour()
+{
+    const std::time_t now = std::time(nullptr);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", std::gmtime(&now));
+    return text;
+}
+
+void WriteSetUpEcho(std::ofstream &log, const SKelvoInput &input, bool continued)
+{
+    log << "# Execution H-hour: " << ExecutionHour() << (continued ? " (continued)" : "") << "\n";
+    log << "#------------------------------------------------------------\n";
+    log << "# Input read: " << input.zones.size() << " zones";
+    for (const auto &entry : input.counts)
+        log << ", " << entry.first << " " << entry.second;
+    log << "\n";
+    log << "############# boundary conditions and grid topology #############\n";
+    for (const SKelvoZone &zone : input.zones) {
+        long dims[3];
+        ReadBlockDimensions(zone.gridFile, zone.block, dims);
+        if (zone.cropped) {
+            for (int n = 0; n < 3; ++n)
+                dims[n] = zone.crop[2 * n + 1] - zone.crop[2 * n] + 1;
+        }
+        log << "# zone " << zone.name << "\n";
+        log << "# zone size: " << dims[0] << " x " << dims[1] << " x " << dims[2] << "\n";
+        log << "# grid file: " << zone.gridFile << ":" << zone.block << "\n";
+        for (const std::string &line : zone.bcLines)
+            log << BoundaryConditionEcho(line, dims) << "\n";
+    }
+    log << "#################################################################\n";
+    log << "######## Tolerances #######\n";
+    for (const SKelvoZone &zone : input.zones)
+        log << "# zone: " << zone.name << "; detect tolerance: 1e-08; chimera tolerance: default\n";
+    log << "#################################################################\n";
+    log << "##### Execution #####\n";
+}
+
+bool StopAsked()
+{
+    std::ifstream file("kelvo.ins");
+    std::string line;
+    while (std::getline(file, line)) {
+        if (TrimmedText(line) == "stop")
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (const char *record = std::getenv("FAKEKELVO_RECORD")) {
+        std::ofstream out(record);
+        for (const std::string &argument : arguments)
+            out << argument << "\n";
+        char directory[4096] = {0};
+        out << "cwd " << (getcwd(directory, sizeof directory - 1) ? directory : "") << "\n";
+    }
+
+    bool continued = false;
+    std::size_t next = 0;
+    if (arguments.size() < 2 || arguments[0] != "-f" || arguments[1] != "input_file")
+        return RefuseRun(3, "expected -f input_file");
+    next = 2;
+    if (arguments.size() > next && arguments[next] == "-sim") {
+        if (arguments.size() < next + 3 || arguments[next + 1] != "load" || arguments[next + 2] != "./restart/")
+            return RefuseRun(3, "expected -sim load ./restart/");
+        continued = true;
+        next += 3;
+    }
+    if (arguments.size() != next + 3 || arguments[next] != "-parallel")
+        return RefuseRun(3, "expected -parallel BOARDS CORES");
+
+    SKelvoInput input;
+    if (!ReadKelvoInput("input_file", &input))
+        return RefuseRun(2, "input_file is missing or loads no zone (-zone newp3d)");
+
+    std::ofstream log("global.log", continued ? std::ios::app : std::ios::trunc);
+    if (!log)
+        return RefuseRun(2, "cannot write global.log");
+    WriteSetUpEcho(log, input, continued);
+    log.flush();
+    std::printf("fakesolver_kelvo: %zu zones\n", input.zones.size());
+    std::fflush(stdout);
+
+    const long interval = EnvironmentNumber("FAKEKELVO_INTERVAL_MS", 100);
+    const long iterations = EnvironmentNumber("FAKEKELVO_ITERATIONS", 1000);
+    for (long iteration = 1; iteration <= iterations; ++iteration) {
+        std::printf("iteration %ld residual %g\n", iteration, 1.0 / double(iteration));
+        std::fflush(stdout);
+        log << "iteration " << iteration << "\n";
+        log.flush();
+        if (StopAsked())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+    }
+    std::ofstream restart("restart/fake.load");
+    if (!restart)
+        return RefuseRun(4, "cannot write restart/fake.load");
+    restart << "zones " << input.zones.size() << "\n";
+    return 0;
+}
