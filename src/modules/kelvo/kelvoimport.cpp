@@ -111,6 +111,10 @@ bool KelvoImportReaders::Run(EKelvoImportStep step, CKelvoSimulation &simulation
         return reader(simulation, context);
     if (step == EKelvoImportStep::ZonesAndBoundaryConditions)
         return simulation.ReadZonesAndBoundaryConditions(context.chosenFile, context.directory);
+    if (step == EKelvoImportStep::ChimeraBodies)
+        return simulation.ReadChimeraBodies();
+    if (step == EKelvoImportStep::Formations)
+        return simulation.ReadFormations();
     return true;
 }
 
