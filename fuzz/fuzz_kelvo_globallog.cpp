@@ -1,7 +1,8 @@
 // libFuzzer target for the Kelvo solver's echo "global.log": the input is
 // written to a file and read as the echo, its topology section is cut out
 // and every line of it is read as a boundary condition of one of two zones.
-// Bodies, formations and the placements of the items are read from it too.
+// Bodies, formations, the placements of the items, the overset settings,
+// envelopes, legends and force directions are read from it too.
 // Whatever the bytes, the kept lines follow the echo's rules, every stored
 // condition lies on its zone and every conversion flag is 0 or 1.
 
@@ -149,6 +150,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if (flag != 0 && flag != 1)
                     std::abort();
             }
+        }
+    }
+
+    // Overset settings, listed envelopes, legends and force directions.
+    if (!simulation.ReadChimeraSettings() || !simulation.ReadEnvelopes() || !simulation.ReadForceDirections())
+        std::abort();
+    simulation.ReadLegends();
+    if (simulation.GetLegendTexts().size() != simulation.GetLegendValues().size())
+        std::abort();
+    for (CZone *zone : zones) {
+        const IVector3D dims = zone->GetDimensions();
+        for (qint64 id : zone->GetEnvelopeIds()) {
+            const IVector3D start = zone->GetEnvelopeStart(id);
+            const IVector3D end = zone->GetEnvelopeEnd(id);
+            if (start.x > end.x || start.y > end.y || start.z > end.z || end.x > dims.x || end.y > dims.y ||
+                end.z > dims.z)
+                std::abort();
         }
     }
 

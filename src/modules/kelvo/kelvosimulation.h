@@ -215,6 +215,19 @@ public:
     STransform ReadItemTransform(const QString &kind, const QString &name) const;
     // The i, j and k conversion flags (0 or 1) of the same block.
     IVector3D ReadGridConvert(const QString &kind, const QString &name) const;
+    // The overset settings of the chimera section: global ones into the
+    // solver record, a zone's own into the zone of the import its "zone"
+    // line names, with its kill and revive boxes, surface-cut modes and
+    // interpolation exclusions; always true.
+    bool ReadChimeraSettings();
+    // Drag, side and lift directions of the forces section, the unit axes
+    // where it gives none; always true.
+    bool ReadForceDirections();
+    // The envelopes the legends list for zones of the import, with their
+    // subject items; always true.
+    bool ReadEnvelopes();
+    // Replaces the legend texts and values with the solver's.
+    void ReadLegends();
 
 private:
     // The item made for kind and sub-kind, null when the factory has none.
