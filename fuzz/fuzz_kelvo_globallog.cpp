@@ -1,8 +1,10 @@
 // libFuzzer target for the Kelvo solver's echo "global.log": the input is
 // written to a file and read as the echo, its topology section is cut out
 // and every line of it is read as a boundary condition of one of two zones.
-// Whatever the bytes, the kept lines follow the echo's rules and every
-// stored condition lies on its zone.
+// Bodies, formations, the placements of the items, the overset settings,
+// envelopes, legends and force directions are read from it too.
+// Whatever the bytes, the kept lines follow the echo's rules, every stored
+// condition lies on its zone and every conversion flag is 0 or 1.
 
 #include "core/prompt.h"
 #include "modules/kelvo/kelvosimulation.h"
@@ -124,6 +126,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     CheckConditions(*zones[0]);
     CheckConditions(*zones[1]);
+
+    // The item tree and placements read from the same echo, with the two
+    // zones as made by this import.
+    zones[0]->SetAnalyzeName(QStringLiteral("Z1"));
+    zones[1]->SetAnalyzeName(QStringLiteral("Z2"));
+    const int itemsBefore = simulation.GetItemCount();
+    if (!simulation.ReadChimeraBodies() || !simulation.ReadFormations())
+        std::abort();
+    if (simulation.GetItemCount() < itemsBefore)
+        std::abort();
+    for (qint64 kind : {CKelvoItem::kFormationKind, CKelvoItem::kBodyKind, CKelvoItem::kZoneKind}) {
+        const QString word = kind == CKelvoItem::kFormationKind ? QStringLiteral("formation")
+                             : kind == CKelvoItem::kBodyKind    ? QStringLiteral("body")
+                                                                : QStringLiteral("zone");
+        for (CItem *item : simulation.GetItemsOfKind(kind)) {
+            const QString name = static_cast<CKelvoItem *>(item)->GetAnalyzeName();
+            const STransform transform = simulation.ReadItemTransform(word, name);
+            if (transform.isIdentity != transform.matrix.IsIdentity())
+                std::abort();
+            const IVector3D flags = simulation.ReadGridConvert(word, name);
+            for (qint64 flag : {flags.x, flags.y, flags.z}) {
+                if (flag != 0 && flag != 1)
+                    std::abort();
+            }
+        }
+    }
+
+    // Overset settings, listed envelopes, legends and force directions.
+    if (!simulation.ReadChimeraSettings() || !simulation.ReadEnvelopes() || !simulation.ReadForceDirections())
+        std::abort();
+    simulation.ReadLegends();
+    if (simulation.GetLegendTexts().size() != simulation.GetLegendValues().size())
+        std::abort();
+    for (CZone *zone : zones) {
+        const IVector3D dims = zone->GetDimensions();
+        for (qint64 id : zone->GetEnvelopeIds()) {
+            const IVector3D start = zone->GetEnvelopeStart(id);
+            const IVector3D end = zone->GetEnvelopeEnd(id);
+            if (start.x > end.x || start.y > end.y || start.z > end.z || end.x > dims.x || end.y > dims.y ||
+                end.z > dims.z)
+                std::abort();
+        }
+    }
 
     simulation.RemoveItemsOfKind(-1);
     world.prompt.ClearTranscript();

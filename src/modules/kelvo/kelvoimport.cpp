@@ -111,6 +111,22 @@ bool KelvoImportReaders::Run(EKelvoImportStep step, CKelvoSimulation &simulation
         return reader(simulation, context);
     if (step == EKelvoImportStep::ZonesAndBoundaryConditions)
         return simulation.ReadZonesAndBoundaryConditions(context.chosenFile, context.directory);
+    if (step == EKelvoImportStep::ChimeraBodies)
+        return simulation.ReadChimeraBodies();
+    if (step == EKelvoImportStep::Formations)
+        return simulation.ReadFormations();
+    if (step == EKelvoImportStep::Envelopes)
+        return simulation.ReadEnvelopes();
+    if (step == EKelvoImportStep::Legends) {
+        simulation.ReadLegends();
+        return true;
+    }
+    // The other solver sections join the chimera settings here as their
+    // readers come.
+    if (step == EKelvoImportStep::SolverSettings)
+        return simulation.ReadChimeraSettings();
+    if (step == EKelvoImportStep::ForceDirections)
+        return simulation.ReadForceDirections();
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/geometry.h"
 #include "core/simulation.h"
+#include "core/transform.h"
 #include "modules/kelvo/model/solver.h"
 
 #include <QHash>
@@ -286,11 +287,41 @@ public:
     qint64 GetImportBaseId() const { return m_importBaseId; }
     // Empties the name tables the echo readers fill.
     void ClearImportTables();
+    // Bodies from the echo's chimera section, each with the zones of the
+    // running import listed under it; always true.
+    bool ReadChimeraBodies();
+    // Formations from the transformation blocks, with the bodies of the
+    // import under them and their reference values from the forces
+    // section; always true.
+    bool ReadFormations();
+    // The placement the echo's block of the item (kind "formation", "body"
+    // or "zone", the item's analyze name) gives; the identity without one.
+    STransform ReadItemTransform(const QString &kind, const QString &name) const;
+    // The i, j and k conversion flags (0 or 1) of the same block.
+    IVector3D ReadGridConvert(const QString &kind, const QString &name) const;
+    // The overset settings of the chimera section: global ones into the
+    // solver record, a zone's own into the zone of the import its "zone"
+    // line names, with its kill and revive boxes, surface-cut modes and
+    // interpolation exclusions; always true.
+    bool ReadChimeraSettings();
+    // Drag, side and lift directions of the forces section, the unit axes
+    // where it gives none; always true.
+    bool ReadForceDirections();
+    // The envelopes the legends list for zones of the import, with their
+    // subject items; always true.
+    bool ReadEnvelopes();
+    // Replaces the legend texts and values with the solver's.
+    void ReadLegends();
 
 private:
     // The item made for kind and sub-kind, null when the factory has none.
     static std::unique_ptr<CItem> MakeItem(qint64 kind, qint64 subKind);
     bool ShowsSelection() const;
+    // Per item of the kind, in item order: its analyze name when the running
+    // import made it, else empty.
+    QStringList ImportedNameTable(qint64 kind) const;
+    static void SetNamePartsFromAnalyzeName(CKelvoItem &item, const QString &name);
+    QStringList ReadItemBlock(const QString &kind, const QString &name) const;
     bool IsMachAssumed() const;
 
     QStringList m_legendTexts;
