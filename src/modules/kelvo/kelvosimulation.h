@@ -25,6 +25,7 @@
 
 class CForcing;
 class CKelvoItem;
+struct SKelvoRunOutput;
 class QDateTime;
 
 // "KELVO.IsSplitInputFile": whether "Save Input File" writes a solver file
@@ -202,6 +203,13 @@ public:
     qint64 GetImportBaseId() const { return m_importBaseId; }
     // Empties the name tables the echo readers fill.
     void ClearImportTables();
+    // Registers the grid, Q and function files of the outputs found in the
+    // run directory (that of logPath, else "Directory") at their steps from
+    // minStep on (runresults.cpp). Always true.
+    bool RegisterRunFiles(const QString &logPath, qint64 minStep, const QVector<SKelvoRunOutput> &outputs);
+    // Shows the cells whose error word carries a shown code as cell packs in
+    // every viewer of the simulation (errorcells.cpp).
+    void ReadErrorFile();
 
 private:
     // The item made for kind and sub-kind, null when the factory has none.
