@@ -111,6 +111,8 @@ bool KelvoImportReaders::Run(EKelvoImportStep step, CKelvoSimulation &simulation
         return reader(simulation, context);
     if (step == EKelvoImportStep::ZonesAndBoundaryConditions)
         return simulation.ReadZonesAndBoundaryConditions(context.chosenFile, context.directory);
+    if (step == EKelvoImportStep::ForceFiles)
+        return simulation.LoadForceFiles(context.echoPath);
     if (step == EKelvoImportStep::ErrorFile)
         simulation.ReadErrorFile();
     return true;
