@@ -5,7 +5,7 @@
 // matched block by block and registered (five variables per zone and file).
 // Run with N and 2N: twice the files should take at most 2.2 times as long.
 // BM_ErrorScan: the error words of one zone of 10 million cells, 1% of them
-// flagged, scanned into cell lists (no viewer, so no pack is made); the
+// flagged, scanned into cell lists and shown as packs in one viewer; the
 // first pass loads the file, later ones scan what the manager holds.
 // compare_errorscan_numpy.py times numpy's bit masks on the same words.
 // Both report the peak resident memory.
@@ -14,7 +14,11 @@
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/runresults.h"
 
+#include "frame/framedocumenthost.h"
 #include "frame/simulationmanager.h"
+#include "solution/solution.h"
+#include "solution/solutionmanager.h"
+#include "solution/variables/variablemanager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -211,26 +215,46 @@ void BM_ErrorScan(benchmark::State &state)
     output.start.append(IVector3D(1, 1, 1));
     output.end.append(dims);
 
-    // Shown in no viewer, so the scan makes no pack.
-    CBenchKelvoSimulation simulation;
-    simulation.SetSimulationId(9001);
-    AddZones(simulation, 1, dims);
-    simulation.RegisterRunFiles(dir.filePath(QStringLiteral("global.log")), 0, {output});
+    // The solution manager finds times through the open simulation; each
+    // pass also makes the packs of its viewer, as the import does.
+    auto *simulation = new CBenchKelvoSimulation;
+    const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(simulation, kViewer);
+    AddZones(*simulation, 1, dims);
+    simulation->RegisterRunFiles(dir.filePath(QStringLiteral("global.log")), 0, {output});
+    const qint64 variableId =
+        CVariableManager::Instance()->FindVariable(simulationId, QStringLiteral("VORNA.ERR"), 2);
+    ISolution *words = variableId == -1 ? nullptr
+                                        : CSolutionManager::Instance()->GetSolution(
+                                              variableId, simulationId, simulation->GetItemIdsOfKind(0).value(0, -1),
+                                              -1.0, IVector3D(1, 1, 1), IVector3D(32000, 32000, 32000));
+    if (!words) {
+        state.SkipWithError(variableId == -1 ? "no error-code variable" : "no error words");
+        CSimulationManager::Instance()->RemoveViewer(kViewer);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return;
+    }
+    words->Dispose();
     for (auto _ : state)
-        simulation.ReadErrorFile();
+        simulation->ReadErrorFile();
+    CSimulationManager::Instance()->RemoveViewer(kViewer);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.counters["cells/s"] = benchmark::Counter(double(cells), benchmark::Counter::kIsIterationInvariantRate);
     ReportPeakMemory(state);
 }
-BENCHMARK(BM_ErrorScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ErrorScan)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // The managers find the open simulations through the frame's host.
+    CFrameDocumentHost host;
+    DocumentHost::Install(&host);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    DocumentHost::Install(nullptr);
     return 0;
 }
