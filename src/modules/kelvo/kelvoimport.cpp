@@ -127,6 +127,10 @@ bool KelvoImportReaders::Run(EKelvoImportStep step, CKelvoSimulation &simulation
         return simulation.ReadChimeraSettings();
     if (step == EKelvoImportStep::ForceDirections)
         return simulation.ReadForceDirections();
+    if (step == EKelvoImportStep::ForceFiles)
+        return simulation.LoadForceFiles(context.echoPath);
+    if (step == EKelvoImportStep::ErrorFile)
+        simulation.ReadErrorFile();
     return true;
 }
 

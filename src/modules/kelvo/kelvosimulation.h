@@ -26,6 +26,7 @@
 
 class CForcing;
 class CKelvoItem;
+struct SKelvoRunOutput;
 class QDateTime;
 
 // "KELVO.IsSplitInputFile": whether "Save Input File" writes a solver file
@@ -312,6 +313,20 @@ public:
     bool ReadEnvelopes();
     // Replaces the legend texts and values with the solver's.
     void ReadLegends();
+    // Registers the grid, Q and function files of the outputs found in the
+    // run directory (that of logPath, else "Directory") at their steps from
+    // minStep on (runresults.cpp). Always true.
+    bool RegisterRunFiles(const QString &logPath, qint64 minStep, const QVector<SKelvoRunOutput> &outputs);
+    // Reads every zone's force surfaces ("A.force", else "A.force.fmt" in
+    // the directory of logPath) into a hidden polygon pack per viewer
+    // (forcesurfaces.cpp). Always true.
+    bool LoadForceFiles(const QString &logPath);
+    // Sets the input variables and reference values of a new flux or force
+    // data filter (forcefilters.cpp).
+    void PrepareDataFilter(IForceDataFilter *filter) override;
+    // Shows the cells whose error word carries a shown code as cell packs in
+    // every viewer of the simulation (errorcells.cpp).
+    void ReadErrorFile();
 
 private:
     // The item made for kind and sub-kind, null when the factory has none.
