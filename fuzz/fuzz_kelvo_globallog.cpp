@@ -1,10 +1,12 @@
 // libFuzzer target for the Kelvo solver's echo "global.log": the input is
 // written to a file and read as the echo, its topology section is cut out
 // and every line of it is read as a boundary condition of one of two zones.
-// Whatever the bytes, the kept lines follow the echo's rules and every
-// stored condition lies on its zone.
+// Then the overlaps and phantoms are read over two named zones and a vertex.
+// Whatever the bytes, the kept lines follow the echo's rules, every stored
+// condition lies on its zone and every forcing's sides lie on theirs.
 
 #include "core/prompt.h"
+#include "modules/kelvo/forcing.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/zone.h"
 
@@ -83,6 +85,23 @@ void CheckConditions(const CZone &zone)
             std::abort();
     }
 }
+void CheckForcing(const CKelvoSimulation &simulation, const CForcing &forcing)
+{
+    for (int side = 0; side < 2; ++side) {
+        // Without a document host the forcing cannot take its zones.
+        if (forcing.GetZoneId(side) == -1)
+            continue;
+        const CItem *zone = simulation.GetItem(forcing.GetZoneId(side), -1);
+        if (!zone)
+            std::abort();
+        const IVector3D dims = zone->GetDimensions();
+        const IVector3D lo = forcing.GetZoneIJKMin(side);
+        const IVector3D hi = forcing.GetZoneIJKMax(side);
+        if (lo.x < 0 || lo.y < 0 || lo.z < 0 || lo.x > hi.x || lo.y > hi.y || lo.z > hi.z || hi.x > dims.x ||
+            hi.y > dims.y || hi.z > dims.z)
+            std::abort();
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -124,6 +143,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     CheckConditions(*zones[0]);
     CheckConditions(*zones[1]);
+
+    zones[0]->SetAnalyzeName(QStringLiteral("A"));
+    zones[1]->SetAnalyzeName(QStringLiteral("B"));
+    const qint64 vertexId = simulation.CreateItem(CKelvoItem::kVertexKind, -1, false, -1, -1, 0);
+    if (auto *vertex = dynamic_cast<CKelvoItem *>(simulation.GetItem(vertexId, -1)))
+        vertex->SetAnalyzeName(QStringLiteral("V"));
+    if (!simulation.ReadOverlaps() || !simulation.ReadPhantoms())
+        std::abort();
+    for (CItem *item : simulation.GetItemsOfKind(CKelvoItem::kForcingKind))
+        CheckForcing(simulation, *dynamic_cast<CForcing *>(item));
 
     simulation.RemoveItemsOfKind(-1);
     world.prompt.ClearTranscript();

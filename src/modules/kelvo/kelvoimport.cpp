@@ -109,9 +109,16 @@ bool KelvoImportReaders::Run(EKelvoImportStep step, CKelvoSimulation &simulation
     const KelvoImportReader &reader = InstalledReaders().at(static_cast<size_t>(step));
     if (reader)
         return reader(simulation, context);
-    if (step == EKelvoImportStep::ZonesAndBoundaryConditions)
+    switch (step) {
+    case EKelvoImportStep::ZonesAndBoundaryConditions:
         return simulation.ReadZonesAndBoundaryConditions(context.chosenFile, context.directory);
-    return true;
+    case EKelvoImportStep::Overlaps:
+        return simulation.ReadOverlaps();
+    case EKelvoImportStep::Phantoms:
+        return simulation.ReadPhantoms();
+    default:
+        return true;
+    }
 }
 
 bool CKelvoSimulation::ImportRunDirectory(bool withDumpVariables)

@@ -202,6 +202,20 @@ public:
     qint64 GetImportBaseId() const { return m_importBaseId; }
     // Empties the name tables the echo readers fill.
     void ClearImportTables();
+    // Forcings for the overlaps the solver resolved between zones of the
+    // import (echoforcings.cpp); always true.
+    bool ReadOverlaps();
+    // Phantoms and shapes of the echo with their hole lists, parents and
+    // disturbances (echophantoms.cpp); always true.
+    bool ReadPhantoms();
+    // One geometry line "key = value": a point (x, y, z) or the name of a
+    // vertex of the import, or a scalar v as (v, 0, 0); 999999 in every
+    // component when the line does not hold one.
+    DVector3D ReadShapeValue(const QString &key, const QString &line, bool isPoint, const QStringList &subjectNames,
+                             const QVector<qint64> &subjectIds) const;
+    // The "init" values of the shape's disturbance section as its
+    // "Parameter.*" keys.
+    void ReadDisturbances(qint64 phantomId);
 
 private:
     // The item made for kind and sub-kind, null when the factory has none.
