@@ -5,6 +5,7 @@
 #include "core/selectableinterface.h"
 #include "grid/gridio/gridio.h"
 #include "grid/gridmanager.h"
+#include "modules/kelvo/kelvologitem.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/dumpprefix.h"
 #include "modules/kelvo/zone.h"
@@ -116,6 +117,13 @@ bool KelvoImportReaders::Run(EKelvoImportStep step, CKelvoSimulation &simulation
         return simulation.ReadOverlaps();
     case EKelvoImportStep::Phantoms:
         return simulation.ReadPhantoms();
+    case EKelvoImportStep::LogFiles:
+        // A log the run has not written yet is no failure of the import.
+        for (CItem *item : simulation.GetItemsOfKind(CKelvoItem::kLogKind)) {
+            if (auto *log = dynamic_cast<CLogItem *>(item))
+                log->LoadFile();
+        }
+        return true;
     default:
         return true;
     }

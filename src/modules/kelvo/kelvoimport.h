@@ -1,8 +1,8 @@
 #pragma once
 // The readers a Kelvo import runs over the echo of a run, step by step.
 // Each section reader installs itself for its step where it is built; the
-// zone, overlap and phantom readers are built in. A step without a reader
-// passes. Tests install recording readers in their place.
+// zone, overlap and phantom readers and the loading of the log items' files
+// are built in. A step without a reader passes. Tests install recording readers in their place.
 
 #include <QString>
 

@@ -12,6 +12,7 @@
 
 #include "core/geometry.h"
 #include "core/simulation.h"
+#include "modules/kelvo/model/outputentry.h"
 #include "modules/kelvo/model/solver.h"
 
 #include <QHash>
@@ -25,6 +26,7 @@
 
 class CForcing;
 class CKelvoItem;
+class CLogItem;
 class QDateTime;
 
 // "KELVO.IsSplitInputFile": whether "Save Input File" writes a solver file
@@ -216,6 +218,13 @@ public:
     // The "init" values of the shape's disturbance section as its
     // "Parameter.*" keys.
     void ReadDisturbances(qint64 phantomId);
+    // The output declarations of the echo's output section, in order
+    // (echooutputs.cpp).
+    QVector<SOutputEntry> ReadOutputEntries() const;
+    // Appends a log item for each log the section declares, its file in
+    // directory (the run directory, never the working one); a log name that
+    // would lead out of it makes no item.
+    void ReadLogItems(const QString &directory, std::vector<std::unique_ptr<CLogItem>> &items) const;
 
 private:
     // The item made for kind and sub-kind, null when the factory has none.
