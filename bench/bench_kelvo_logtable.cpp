@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -68,15 +69,17 @@ void BM_LogTableLoad(benchmark::State &state)
     static SLogTableFile file;
     double peakMb = 0.0;
     int rows = 0;
+    // Freed rows stay with the allocator between rounds, so the peak is
+    // taken over the resident size before the first round.
+    const qint64 before = StatusKb("VmRSS:");
+    ResetPeak();
     for (auto _ : state) {
-        const qint64 before = StatusKb("VmRSS:");
-        ResetPeak();
         CLogItem item;
         item.SetString(QStringLiteral("FileName"), file.path, QString());
         if (!item.LoadFile())
             std::abort();
         rows = item.GetLogRowCount();
-        peakMb = double(StatusKb("VmHWM:") - before) / 1024.0;
+        peakMb = std::max(peakMb, double(StatusKb("VmHWM:") - before) / 1024.0);
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows_per_second"] =
