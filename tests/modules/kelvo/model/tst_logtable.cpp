@@ -4,6 +4,7 @@
 
 #include "modules/kelvo/model/logtable.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace
@@ -49,6 +50,7 @@ private slots:
     void valuesFollowTexts();
     void refusedTableLeavesPrevious();
     void missingFile();
+    void hugeLines();
 };
 
 void TestLogTable::tables_data()
@@ -143,6 +145,27 @@ void TestLogTable::missingFile()
     SKelvoLogTable table;
     QVERIFY(!KelvoLogTable::ReadFile(QStringLiteral("/nonexistent/forces.log"), table));
     QVERIFY(table.columnNames.isEmpty());
+}
+
+void TestLogTable::hugeLines()
+{
+    // A data line and a title line of 100 MB each: a table of one row, cut
+    // at the ruler's span like any other line.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("huge.log"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray filler(100 * 1024 * 1024, 'x');
+        file.write("#! huge\n#  " + filler + "\n#\n#\n# -------\n  1.5" + filler + "\n");
+    }
+    SKelvoLogTable table;
+    QVERIFY(KelvoLogTable::ReadFile(path, table));
+    QCOMPARE(table.columnNames, QStringList{QStringLiteral("xxxxxx")});
+    QCOMPARE(table.textRows.size(), 1);
+    QCOMPARE(table.textRows.first().first(), QStringLiteral("1.5xxxx"));
+    QCOMPARE(LogNumericText(table), QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TestLogTable)
