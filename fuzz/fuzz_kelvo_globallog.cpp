@@ -2,11 +2,13 @@
 // written to a file and read as the echo, its topology section is cut out
 // and every line of it is read as a boundary condition of one of two zones.
 // Bodies, formations, the placements of the items, the overset settings,
-// envelopes, legends and force directions are read from it too.
-// Whatever the bytes, the kept lines follow the echo's rules, every stored
-// condition lies on its zone and every conversion flag is 0 or 1.
+// envelopes, legends, force directions, overlaps and phantoms are read from
+// it too. Whatever the bytes, the kept lines follow the echo's rules, every
+// stored condition lies on its zone, every conversion flag is 0 or 1 and
+// every forcing's sides lie on theirs.
 
 #include "core/prompt.h"
+#include "modules/kelvo/forcing.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/zone.h"
 
@@ -82,6 +84,23 @@ void CheckConditions(const CZone &zone)
         const IVector3D start = zone.GetBCStart(id);
         const IVector3D end = zone.GetBCEnd(id);
         if (start.x < 1 || start.y < 1 || start.z < 1 || end.x > dims.x || end.y > dims.y || end.z > dims.z)
+            std::abort();
+    }
+}
+void CheckForcing(const CKelvoSimulation &simulation, const CForcing &forcing)
+{
+    for (int side = 0; side < 2; ++side) {
+        // Without a document host the forcing cannot take its zones.
+        if (forcing.GetZoneId(side) == -1)
+            continue;
+        const CItem *zone = simulation.GetItem(forcing.GetZoneId(side), -1);
+        if (!zone)
+            std::abort();
+        const IVector3D dims = zone->GetDimensions();
+        const IVector3D lo = forcing.GetZoneIJKMin(side);
+        const IVector3D hi = forcing.GetZoneIJKMax(side);
+        if (lo.x < 0 || lo.y < 0 || lo.z < 0 || lo.x > hi.x || lo.y > hi.y || lo.z > hi.z || hi.x > dims.x ||
+            hi.y > dims.y || hi.z > dims.z)
             std::abort();
     }
 }
@@ -169,6 +188,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 std::abort();
         }
     }
+
+    // Overlaps and phantoms over the two zones renamed, and a vertex.
+    zones[0]->SetAnalyzeName(QStringLiteral("A"));
+    zones[1]->SetAnalyzeName(QStringLiteral("B"));
+    const qint64 vertexId = simulation.CreateItem(CKelvoItem::kVertexKind, -1, false, -1, -1, 0);
+    if (auto *vertex = dynamic_cast<CKelvoItem *>(simulation.GetItem(vertexId, -1)))
+        vertex->SetAnalyzeName(QStringLiteral("V"));
+    if (!simulation.ReadOverlaps() || !simulation.ReadPhantoms())
+        std::abort();
+    for (CItem *item : simulation.GetItemsOfKind(CKelvoItem::kForcingKind))
+        CheckForcing(simulation, *dynamic_cast<CForcing *>(item));
 
     simulation.RemoveItemsOfKind(-1);
     world.prompt.ClearTranscript();

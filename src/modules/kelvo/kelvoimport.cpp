@@ -5,6 +5,7 @@
 #include "core/selectableinterface.h"
 #include "grid/gridio/gridio.h"
 #include "grid/gridmanager.h"
+#include "modules/kelvo/kelvologitem.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/dumpprefix.h"
 #include "modules/kelvo/zone.h"
@@ -109,29 +110,43 @@ bool KelvoImportReaders::Run(EKelvoImportStep step, CKelvoSimulation &simulation
     const KelvoImportReader &reader = InstalledReaders().at(static_cast<size_t>(step));
     if (reader)
         return reader(simulation, context);
-    if (step == EKelvoImportStep::ZonesAndBoundaryConditions)
+    switch (step) {
+    case EKelvoImportStep::ZonesAndBoundaryConditions:
         return simulation.ReadZonesAndBoundaryConditions(context.chosenFile, context.directory);
-    if (step == EKelvoImportStep::ChimeraBodies)
+    case EKelvoImportStep::ChimeraBodies:
         return simulation.ReadChimeraBodies();
-    if (step == EKelvoImportStep::Formations)
+    case EKelvoImportStep::Formations:
         return simulation.ReadFormations();
-    if (step == EKelvoImportStep::Envelopes)
+    case EKelvoImportStep::Envelopes:
         return simulation.ReadEnvelopes();
-    if (step == EKelvoImportStep::Legends) {
+    case EKelvoImportStep::Legends:
         simulation.ReadLegends();
         return true;
-    }
     // The other solver sections join the chimera settings here as their
     // readers come.
-    if (step == EKelvoImportStep::SolverSettings)
+    case EKelvoImportStep::SolverSettings:
         return simulation.ReadChimeraSettings();
-    if (step == EKelvoImportStep::ForceDirections)
+    case EKelvoImportStep::ForceDirections:
         return simulation.ReadForceDirections();
-    if (step == EKelvoImportStep::ForceFiles)
+    case EKelvoImportStep::ForceFiles:
         return simulation.LoadForceFiles(context.echoPath);
-    if (step == EKelvoImportStep::ErrorFile)
+    case EKelvoImportStep::ErrorFile:
         simulation.ReadErrorFile();
-    return true;
+        return true;
+    case EKelvoImportStep::Overlaps:
+        return simulation.ReadOverlaps();
+    case EKelvoImportStep::Phantoms:
+        return simulation.ReadPhantoms();
+    case EKelvoImportStep::LogFiles:
+        // A log the run has not written yet is no failure of the import.
+        for (CItem *item : simulation.GetItemsOfKind(CKelvoItem::kLogKind)) {
+            if (auto *log = dynamic_cast<CLogItem *>(item))
+                log->LoadFile();
+        }
+        return true;
+    default:
+        return true;
+    }
 }
 
 bool CKelvoSimulation::ImportRunDirectory(bool withDumpVariables)

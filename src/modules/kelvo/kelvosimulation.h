@@ -13,6 +13,7 @@
 #include "core/geometry.h"
 #include "core/simulation.h"
 #include "core/transform.h"
+#include "modules/kelvo/model/outputentry.h"
 #include "modules/kelvo/model/solver.h"
 
 #include <QHash>
@@ -27,6 +28,7 @@
 class CForcing;
 class CKelvoItem;
 struct SKelvoRunOutput;
+class CLogItem;
 class QDateTime;
 
 // "KELVO.IsSplitInputFile": whether "Save Input File" writes a solver file
@@ -327,6 +329,27 @@ public:
     // Shows the cells whose error word carries a shown code as cell packs in
     // every viewer of the simulation (errorcells.cpp).
     void ReadErrorFile();
+    // Forcings for the overlaps the solver resolved between zones of the
+    // import (echoforcings.cpp); always true.
+    bool ReadOverlaps();
+    // Phantoms and shapes of the echo with their hole lists, parents and
+    // disturbances (echophantoms.cpp); always true.
+    bool ReadPhantoms();
+    // One geometry line "key = value": a point (x, y, z) or the name of a
+    // vertex of the import, or a scalar v as (v, 0, 0); 999999 in every
+    // component when the line does not hold one.
+    DVector3D ReadShapeValue(const QString &key, const QString &line, bool isPoint, const QStringList &subjectNames,
+                             const QVector<qint64> &subjectIds) const;
+    // The "init" values of the shape's disturbance section as its
+    // "Parameter.*" keys.
+    void ReadDisturbances(qint64 phantomId);
+    // The output declarations of the echo's output section, in order
+    // (echooutputs.cpp).
+    QVector<SOutputEntry> ReadOutputEntries() const;
+    // Appends a log item for each log the section declares, its file in
+    // directory (the run directory, never the working one); a log name that
+    // would lead out of it makes no item.
+    void ReadLogItems(const QString &directory, std::vector<std::unique_ptr<CLogItem>> &items) const;
 
 private:
     // The item made for kind and sub-kind, null when the factory has none.

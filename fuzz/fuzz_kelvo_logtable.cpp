@@ -1,0 +1,108 @@
+// libFuzzer target for the tables a Kelvo run appends to its log files and
+// for the output section of its echo: the input is written to a file and
+// loaded by a log item, then read as the echo whose output and log
+// declarations are turned into entries and log items. Whatever the bytes,
+// every row has a cell per column and a text for every value.
+
+#include "core/prompt.h"
+#include "modules/kelvo/kelvologitem.h"
+#include "modules/kelvo/kelvosimulation.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace
+{
+// Display, file and selection operations are not part of what is read here.
+class CFuzzLogTableSimulation : public CKelvoSimulation
+{
+public:
+    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
+    bool ReadDisplayState(const QByteArray &, qint64, double) override { return false; }
+    QJsonObject BuildDisplayJson(qint64) override { return QJsonObject(); }
+    double GetModuleScale() const override { return 1.0; }
+    bool WriteDisplayFile(qint64) override { return false; }
+    bool ChooseDisplayFile(qint64) override { return false; }
+    bool LoadDisplayFile(const QString &, qint64) override { return false; }
+    void SelectAdjacent(qint64) override {}
+    void ActivateSelection(qint64) override {}
+    void DeleteSelection(qint64) override {}
+    void DuplicateSelection(qint64) override {}
+    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
+    bool CanActivateSelection(qint64) override { return false; }
+    bool CanDeleteSelection(qint64) override { return false; }
+    bool CanDuplicateSelection(qint64) override { return false; }
+    bool CanTransformSelection(qint64) override { return false; }
+};
+
+// Lives as long as the run.
+struct SKelvoLogFuzzWorld
+{
+    SKelvoLogFuzzWorld()
+    {
+        Prompt::Install(&prompt);
+        path = directory.filePath(QStringLiteral("forces.log"));
+    }
+
+    int argc = 1;
+    char name[8] = "fuzz";
+    char *argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+    CScriptedPromptService prompt;
+    QTemporaryDir directory;
+    QString path;
+    CFuzzLogTableSimulation simulation;
+};
+
+SKelvoLogFuzzWorld &World()
+{
+    static SKelvoLogFuzzWorld *world = new SKelvoLogFuzzWorld;
+    return *world;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    SKelvoLogFuzzWorld &world = World();
+    {
+        QFile file(world.path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    CLogItem item;
+    item.SetString(QStringLiteral("FileName"), world.path, QString());
+    if (item.LoadFile()) {
+        const int columns = item.GetLogColumnNames().size();
+        const QList<QStringList> rows = item.GetLogRows();
+        const QVector<QVector<double>> values = item.GetLogColumnValues();
+        if (rows.size() != values.size() || rows.size() != item.GetLogRowCount())
+            std::abort();
+        for (int n = 0; n < rows.size(); ++n) {
+            if (rows.at(n).size() != columns || values.at(n).size() != columns)
+                std::abort();
+        }
+    } else if (item.GetLogRowCount() != 0 || !item.GetLogColumnNames().isEmpty()) {
+        std::abort();
+    }
+
+    CKelvoSimulation &simulation = world.simulation;
+    simulation.ReadGlobalLog(world.path);
+    for (const SOutputEntry &entry : simulation.ReadOutputEntries()) {
+        if (entry.zoneNames.size() != entry.start.size() || entry.start.size() != entry.end.size())
+            std::abort();
+    }
+    std::vector<std::unique_ptr<CLogItem>> logs;
+    simulation.ReadLogItems(world.directory.path(), logs);
+    for (const std::unique_ptr<CLogItem> &log : logs) {
+        if (!log->GetLogFileName().startsWith(world.directory.path() + QLatin1Char('/')) ||
+            log->GetLogFileName().contains(QLatin1String("..")) ||
+            log->GetSubjectIds().size() != log->GetSubjectParameters().size())
+            std::abort();
+    }
+    world.prompt.ClearTranscript();
+    return 0;
+}
