@@ -3,7 +3,10 @@
 #include "core/simulation.h"
 #include "frame/selectablemanager.h"
 #include "frame/widgetmanager.h"
+#include "selectables/coordinatesurfaceselectable.h"
+#include "selectables/extremepointselectable.h"
 #include "selectables/isosurfaceselectable.h"
+#include "selectables/planeintersector.h"
 
 qint64 CreateISOSurfaceSelectable(ISimulation *simulation, qint64 viewerId, bool select, qint64 mask)
 {
@@ -36,4 +39,60 @@ void DuplicateSelectedSurfaces(qint64 simulationId, qint64 viewerId, qint64 mask
         manager->Select(viewerId, simulationId, last);
     }
     CWidgetManager::Instance()->UpdateViewer(viewerId, false, true);
+}
+
+qint64 CreateCoordinateSurfaceSelectable(ISimulation *simulation, qint64 type, qint64 viewerId, bool select,
+                                         qint64 itemKind, qint64 itemType)
+{
+    if (!simulation)
+        return -1;
+    CSelectableManager *manager = CSelectableManager::Instance();
+    const qint64 simulationId = simulation->GetSimulationId();
+    auto *surface = new CCoordinateSurfaceSelectable(type, simulationId, viewerId, -1, true);
+    const qint64 selectableId = surface->GetSelectableId();
+    if (!select)
+        return selectableId;
+
+    QVector<qint64> subjects;
+    for (const ISelectable *s : manager->GetSelectedSelectables(viewerId, simulationId, -1)) {
+        if (s != surface && s->SupportsPlaneIntersection())
+            subjects.append(s->GetSelectableId());
+    }
+    if (subjects.isEmpty()) {
+        for (qint64 itemId : simulation->GetItemIdsOfKind(itemKind)) {
+            const SelectableList own = manager->GetSelectablesOfSubItem(viewerId, simulationId, itemId, itemType);
+            if (!own.isEmpty())
+                subjects.append(own.first()->GetSelectableId());
+        }
+    }
+    CPlaneIntersector *intersector = surface->GetIntersector();
+    intersector->SetSubjects(subjects);
+    intersector->ResetPlane();
+    surface->NotifyDoubleClicked();
+    manager->Select(viewerId, simulationId, surface);
+    simulation->RefreshItems();
+    return selectableId;
+}
+
+qint64 CreateExtremePointSelectable(ISimulation *simulation, qint64 type, qint64 viewerId, bool select,
+                                    qint64 subjectMask, qint64 fallbackMask)
+{
+    if (!simulation)
+        return -1;
+    CSelectableManager *manager = CSelectableManager::Instance();
+    const qint64 simulationId = simulation->GetSimulationId();
+    QVector<qint64> subjects =
+        CSelectableManager::GetSelectableIds(manager->GetSelectedSelectables(viewerId, simulationId, subjectMask));
+    if (subjects.isEmpty() && select) {
+        subjects = CSelectableManager::GetSelectableIds(
+            manager->GetSelectables(viewerId, simulationId, fallbackMask, false));
+    }
+    auto *points = new CExtremePointSelectable(type, simulationId, viewerId, -1, true);
+    points->SetSubjects(subjects);
+    if (select) {
+        points->NotifyDoubleClicked();
+        manager->Select(viewerId, simulationId, points);
+    }
+    simulation->RefreshItems();
+    return points->GetSelectableId();
 }

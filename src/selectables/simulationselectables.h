@@ -1,7 +1,7 @@
 #pragma once
 // Post-processing selectables that the simulation kinds make and copy in the
-// same way: a new ISO surface of a simulation in a viewer, and copies of the
-// viewer's selected surfaces.
+// same way: a new ISO surface, coordinate surface or set of extreme points of
+// a simulation in a viewer, and copies of the viewer's selected surfaces.
 
 #include <QtGlobal>
 
@@ -19,3 +19,17 @@ qint64 CreateISOSurfaceSelectable(ISimulation *simulation, qint64 viewerId, bool
 // viewer. A single copy is announced as double-clicked and selected. The
 // viewer is redrawn.
 void DuplicateSelectedSurfaces(qint64 simulationId, qint64 viewerId, qint64 mask = 1);
+
+// A registered coordinate surface of the simulation in the viewer, of type;
+// its selectable id. With select, it cuts the selected selectables that can
+// be cut, or else the first selectable (itemType) of every item of itemKind;
+// it is announced as double-clicked and selected, and the items redrawn.
+qint64 CreateCoordinateSurfaceSelectable(ISimulation *simulation, qint64 type, qint64 viewerId, bool select,
+                                         qint64 itemKind, qint64 itemType);
+
+// Registered extreme points of the simulation in the viewer, of type, over
+// the selected selectables of subjectMask, or, with select and none
+// selected, every selectable of fallbackMask; their selectable id. With
+// select they are announced and selected. The items are redrawn.
+qint64 CreateExtremePointSelectable(ISimulation *simulation, qint64 type, qint64 viewerId, bool select,
+                                    qint64 subjectMask, qint64 fallbackMask);

@@ -128,6 +128,8 @@ bool KelvoImportReaders::Run(EKelvoImportStep step, CKelvoSimulation &simulation
         return simulation.ReadChimeraSettings();
     case EKelvoImportStep::ForceDirections:
         return simulation.ReadForceDirections();
+    case EKelvoImportStep::RunFiles:
+        return simulation.RegisterRunFiles(context.echoPath, 0);
     case EKelvoImportStep::ForceFiles:
         return simulation.LoadForceFiles(context.echoPath);
     case EKelvoImportStep::ErrorFile:

@@ -19,6 +19,7 @@
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/extremepointselectable.h"
 #include "selectables/planeintersector.h"
+#include "selectables/simulationselectables.h"
 #include "selectables/surfaceselectable.h"
 
 #include <QPair>
@@ -279,52 +280,14 @@ void CKelvoSimulation::AddSurfaces(qint64 viewerId)
 
 qint64 CKelvoSimulation::AddCoordinateSurface(qint64 viewerId, bool select)
 {
-    const qint64 simulationId = GetSimulationId();
-    auto *surface =
-        new CCoordinateSurfaceSelectable(kNewCoordinateSurfaceType, simulationId, viewerId, -1, true);
-    const qint64 selectableId = surface->GetSelectableId();
-    if (!select)
-        return selectableId;
-
-    QVector<qint64> subjects;
-    for (const ISelectable *s : CreateRegistry()->GetSelectedSelectables(viewerId, simulationId, -1)) {
-        if (s != surface && s->SupportsPlaneIntersection())
-            subjects.append(s->GetSelectableId());
-    }
-    if (subjects.isEmpty()) {
-        for (qint64 bodyId : GetItemIdsOfKind(CKelvoItem::kBodyKind)) {
-            const SelectableList own =
-                CreateRegistry()->GetSelectablesOfSubItem(viewerId, simulationId, bodyId, CKelvoItem::kBodyType);
-            if (!own.isEmpty())
-                subjects.append(own.first()->GetSelectableId());
-        }
-    }
-    CPlaneIntersector *intersector = surface->GetIntersector();
-    intersector->SetSubjects(subjects);
-    intersector->ResetPlane();
-    surface->NotifyDoubleClicked();
-    CreateRegistry()->Select(viewerId, simulationId, surface);
-    RefreshItems();
-    return selectableId;
+    return CreateCoordinateSurfaceSelectable(this, kNewCoordinateSurfaceType, viewerId, select, CKelvoItem::kBodyKind,
+                                             CKelvoItem::kBodyType);
 }
 
 qint64 CKelvoSimulation::CreateExtremePoints(qint64 viewerId, bool select)
 {
-    const qint64 simulationId = GetSimulationId();
-    QVector<qint64> subjects = CSelectableManager::GetSelectableIds(
-        CreateRegistry()->GetSelectedSelectables(viewerId, simulationId, kExtremeSubjectTypes));
-    if (subjects.isEmpty() && select) {
-        subjects = CSelectableManager::GetSelectableIds(
-            CreateRegistry()->GetSelectables(viewerId, simulationId, CKelvoItem::kBodyType, false));
-    }
-    auto *points = new CExtremePointSelectable(kNewExtremePointType, simulationId, viewerId, -1, true);
-    points->SetSubjects(subjects);
-    if (select) {
-        points->NotifyDoubleClicked();
-        CreateRegistry()->Select(viewerId, simulationId, points);
-    }
-    RefreshItems();
-    return points->GetSelectableId();
+    return CreateExtremePointSelectable(this, kNewExtremePointType, viewerId, select, kExtremeSubjectTypes,
+                                        CKelvoItem::kBodyType);
 }
 
 // ------------------------------------------------------------ forcings

@@ -319,6 +319,8 @@ public:
     // run directory (that of logPath, else "Directory") at their steps from
     // minStep on (runresults.cpp). Always true.
     bool RegisterRunFiles(const QString &logPath, qint64 minStep, const QVector<SKelvoRunOutput> &outputs);
+    // The same over the outputs the echo's output section declares.
+    bool RegisterRunFiles(const QString &logPath, qint64 minStep);
     // Reads every zone's force surfaces ("A.force", else "A.force.fmt" in
     // the directory of logPath) into a hidden polygon pack per viewer
     // (forcesurfaces.cpp). Always true.

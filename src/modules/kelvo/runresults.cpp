@@ -379,6 +379,24 @@ int FindFirstWithPrefix(const QString &prefix, const QStringList &names, int low
     return upper + 1;
 }
 
+bool CKelvoSimulation::RegisterRunFiles(const QString &logPath, qint64 minStep)
+{
+    QVector<SKelvoRunOutput> outputs;
+    for (const SOutputEntry &entry : ReadOutputEntries()) {
+        SKelvoRunOutput output;
+        output.name = entry.name;
+        output.location = entry.location;
+        output.zoneNames = entry.zoneNames;
+        output.start = entry.start;
+        output.end = entry.end;
+        output.hasParameterList = entry.hasParameterList;
+        output.parameters = entry.parameters;
+        output.isCombined = entry.isCombined;
+        outputs.append(output);
+    }
+    return RegisterRunFiles(logPath, minStep, outputs);
+}
+
 bool CKelvoSimulation::RegisterRunFiles(const QString &logPath, qint64 minStep,
                                         const QVector<SKelvoRunOutput> &outputs)
 {

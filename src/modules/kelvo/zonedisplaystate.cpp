@@ -112,16 +112,6 @@ QList<CSurfaceSelectable *> ZoneSurfaces(const CZone &zone, qint64 viewerId)
     return found;
 }
 
-void WriteZoneIndices(QDataStream &out, const IVector3D &v)
-{
-    out << v.x << v.y << v.z;
-}
-
-void ReadZoneIndices(QDataStream &in, IVector3D &v)
-{
-    in >> v.x >> v.y >> v.z;
-}
-
 bool ReadZoneCount(QDataStream &in, qint64 minBytes, qint64 &count)
 {
     in >> count;
@@ -147,7 +137,7 @@ bool ReadZoneKeyed(QDataStream &in, QVector<SZoneKeyedLook> &looks)
 bool ParseZoneBytes(const QByteArray &bytes, SZoneLook &look)
 {
     QDataStream in(bytes);
-    ReadZoneIndices(in, look.savedDimensions);
+    in >> look.savedDimensions;
     if (in.status() != QDataStream::Ok || !ReadZoneKeyed(in, look.faces) || !ReadZoneKeyed(in, look.bcs)
         || !ReadZoneKeyed(in, look.envelopes))
         return false;
@@ -157,9 +147,7 @@ bool ParseZoneBytes(const QByteArray &bytes, SZoneLook &look)
     look.surfaces.resize(int(count));
     for (SZoneSurfaceLook &surface : look.surfaces) {
         in >> surface.direction;
-        ReadZoneIndices(in, surface.positions);
-        ReadZoneIndices(in, surface.lowest);
-        ReadZoneIndices(in, surface.highest);
+        in >> surface.positions >> surface.lowest >> surface.highest;
         if (!BoundedRead::Bytes(in, surface.state))
             return false;
     }
@@ -330,7 +318,7 @@ QByteArray CZone::SaveDisplayState(qint64 viewerId) const
         return QByteArray();
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    WriteZoneIndices(out, GetDimensions());
+    out << GetDimensions();
     const QList<CFaceSelectable *> faces = ZoneFaces(*this, viewerId);
     out << qint64(faces.size());
     for (const CFaceSelectable *s : faces)
@@ -347,9 +335,7 @@ QByteArray CZone::SaveDisplayState(qint64 viewerId) const
     out << qint64(surfaces.size());
     for (const CSurfaceSelectable *s : surfaces) {
         out << qint64(s->GetDirection());
-        WriteZoneIndices(out, s->GetPositions());
-        WriteZoneIndices(out, s->GetRangeStart());
-        WriteZoneIndices(out, s->GetRangeEnd());
+        out << s->GetPositions() << s->GetRangeStart() << s->GetRangeEnd();
         out << s->SaveState();
     }
     return bytes;

@@ -75,16 +75,6 @@ void Remap(SSurfaceEntry &entry, const IVector3D &saved, const IVector3D &curren
     Remap(entry.highest, saved, current);
 }
 
-void WriteIVector3D(QDataStream &out, const IVector3D &v)
-{
-    out << v.x << v.y << v.z;
-}
-
-void ReadIVector3D(QDataStream &in, IVector3D &v)
-{
-    in >> v.x >> v.y >> v.z;
-}
-
 template <typename Kind>
 QList<Kind *> SelectablesOf(const CBlock &block, qint64 viewerId, qint64 mask)
 {
@@ -392,7 +382,7 @@ QByteArray CBlock::SaveDisplayState(qint64 viewerId) const
         return QByteArray();
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    WriteIVector3D(out, GetDimensions());
+    out << GetDimensions();
     const QList<CSurfaceSelectable *> faces = FacesOf(*this, viewerId);
     out << qint64(faces.size());
     for (const CSurfaceSelectable *s : faces)
@@ -401,9 +391,7 @@ QByteArray CBlock::SaveDisplayState(qint64 viewerId) const
     out << qint64(surfaces.size());
     for (const CSurfaceSelectable *s : surfaces) {
         out << qint64(s->GetDirection());
-        WriteIVector3D(out, s->GetPositions());
-        WriteIVector3D(out, s->GetRangeStart());
-        WriteIVector3D(out, s->GetRangeEnd());
+        out << s->GetPositions() << s->GetRangeStart() << s->GetRangeEnd();
         out << s->SaveState();
     }
     return bytes;
@@ -476,7 +464,7 @@ bool CBlock::LoadDisplayState(const QByteArray &bytes, qint64 viewerId, double v
     // Everything is read and checked before any selectable changes.
     QDataStream in(bytes);
     IVector3D saved;
-    ReadIVector3D(in, saved);
+    in >> saved;
     qint64 faceCount = 0;
     if (!ReadBlockCount(in, 8 + 4, faceCount))
         return false;
@@ -492,9 +480,7 @@ bool CBlock::LoadDisplayState(const QByteArray &bytes, qint64 viewerId, double v
     QVector<SSurfaceEntry> surfaceEntries(static_cast<int>(surfaceCount));
     for (SSurfaceEntry &entry : surfaceEntries) {
         in >> entry.direction;
-        ReadIVector3D(in, entry.positions);
-        ReadIVector3D(in, entry.lowest);
-        ReadIVector3D(in, entry.highest);
+        in >> entry.positions >> entry.lowest >> entry.highest;
         if (!BoundedRead::Bytes(in, entry.state))
             return false;
     }

@@ -98,51 +98,13 @@ void CPlot3DSimulation::CreateSurfaces(qint64 viewerId)
 
 qint64 CPlot3DSimulation::CreateCoordinateSurface(qint64 viewerId, bool select)
 {
-    const qint64 simulationId = GetSimulationId();
-    auto *surface = new CCoordinateSurfaceSelectable(kCoordinateSurfaceMask, simulationId, viewerId, -1, true);
-    const qint64 selectableId = surface->GetSelectableId();
-    if (!select)
-        return selectableId;
-
-    QVector<qint64> subjects;
-    for (const ISelectable *s : Registry()->GetSelectedSelectables(viewerId, simulationId, -1)) {
-        if (s->SupportsPlaneIntersection())
-            subjects.append(s->GetSelectableId());
-    }
-    if (subjects.isEmpty()) {
-        for (qint64 itemId : GetItemIdsOfKind(0)) {
-            const SelectableList own = Registry()->GetSelectablesOfSubItem(viewerId, simulationId, itemId,
-                                                                           CBlock::kBlockMask);
-            if (!own.isEmpty())
-                subjects.append(own.first()->GetSelectableId());
-        }
-    }
-    CPlaneIntersector *intersector = surface->GetIntersector();
-    intersector->SetSubjects(subjects);
-    intersector->ResetPlane();
-    surface->NotifyDoubleClicked();
-    Registry()->Select(viewerId, simulationId, surface);
-    RefreshItems();
-    return selectableId;
+    return CreateCoordinateSurfaceSelectable(this, kCoordinateSurfaceMask, viewerId, select, 0, CBlock::kBlockMask);
 }
 
 qint64 CPlot3DSimulation::CreateExtremePoints(qint64 viewerId, bool select)
 {
-    const qint64 simulationId = GetSimulationId();
-    QVector<qint64> subjects = CSelectableManager::GetSelectableIds(
-        Registry()->GetSelectedSelectables(viewerId, simulationId, kExtremeSubjectMask));
-    if (subjects.isEmpty() && select) {
-        subjects = CSelectableManager::GetSelectableIds(
-            Registry()->GetSelectables(viewerId, simulationId, CBlock::kBlockMask, false));
-    }
-    auto *points = new CExtremePointSelectable(kExtremePointMask, simulationId, viewerId, -1, true);
-    points->SetSubjects(subjects);
-    if (select) {
-        points->NotifyDoubleClicked();
-        Registry()->Select(viewerId, simulationId, points);
-    }
-    RefreshItems();
-    return points->GetSelectableId();
+    return CreateExtremePointSelectable(this, kExtremePointMask, viewerId, select, kExtremeSubjectMask,
+                                        CBlock::kBlockMask);
 }
 
 qint64 CPlot3DSimulation::CreateStreamline(qint64 viewerId, bool select)

@@ -54,6 +54,7 @@ private slots:
     void prefixBisection();
     void filesByNameAndStep_data();
     void filesByNameAndStep();
+    void outputsReadFromTheEcho();
     void nameFilesByParameterForm_data();
     void nameFilesByParameterForm();
     void outputWithoutZonesRegistersNothing();
@@ -200,6 +201,24 @@ void TestRunResults::filesByNameAndStep()
     QCOMPARE(TimesOf(*run.simulation), expectedTimes);
     QVERIFY(run.Variable(QStringLiteral("R"), 1) != -1);
     QVERIFY(run.Variable(QStringLiteral("RE"), 1) != -1);
+}
+
+void TestRunResults::outputsReadFromTheEcho()
+{
+    CRun run;
+    const qint64 first = run.AddZone(QStringLiteral("Z1"), kFirstDims);
+    run.AddZone(QStringLiteral("Z2"), kSecondDims);
+    QVERIFY(run.WriteQ(QStringLiteral("global_c-100.q"), {kFirstDims, kSecondDims}));
+    QVERIFY(run.WriteQ(QStringLiteral("other-100.q"), {kFirstDims, kSecondDims}));
+    run.simulation->SetEchoLines({QStringLiteral("# Execution H-hour: 1"), QStringLiteral("###### Out ######"),
+                                  QStringLiteral("#  p3d:global_c ; node ; do.overwrite ; x ; y ; 0:end:100"),
+                                  QStringLiteral("#  zone:Z1 ; i=1,3 ; j=1,2 ; k=1,2"),
+                                  QStringLiteral("#  zone:Z2 ; i=1,2 ; j=1,2 ; k=1,2"), QStringLiteral("#############")});
+
+    QVERIFY(run.simulation->RegisterRunFiles(run.LogPath(), 0));
+
+    QCOMPARE(run.RegisteredFiles(first), QSet<QString>{QStringLiteral("global_c-100.q")});
+    QCOMPARE(TimesOf(*run.simulation), QVector<double>{100.0});
 }
 
 void TestRunResults::nameFilesByParameterForm_data()
