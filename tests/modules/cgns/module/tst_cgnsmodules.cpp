@@ -69,13 +69,13 @@ bool WriteUnsCgnsResult(const QString &path, const std::vector<double> &residual
 
 bool WriteStructCgns(const QString &path, const QStringList &fields, int cellDim = 3)
 {
-    CgnsStructFixture::SZoneSpec zone;
+    CgnsStructFixture::SZoneSetup zone;
     zone.ni = 3;
     zone.fields = fields;
-    CgnsStructFixture::SFileSpec spec = CgnsStructFixture::OneBase({zone});
-    spec.bases.first().cellDim = cellDim;
-    spec.residuals = {1.0, 0.5, 0.25};
-    return CgnsStructFixture::WriteStructuredCgns(path, spec);
+    CgnsStructFixture::SFileSetup setup = CgnsStructFixture::OneBase({zone});
+    setup.bases.first().cellDim = cellDim;
+    setup.residuals = {1.0, 0.5, 0.25};
+    return CgnsStructFixture::WriteStructuredCgns(path, setup);
 }
 
 // A base without zones: no zone of a known type.
@@ -150,7 +150,7 @@ private:
             titles.append(asked.title);
         return titles;
     }
-    bool WriteFolderFile(const QString &spec);
+    bool WriteFolderFile(const QString &setup);
 
     QTemporaryDir m_config;
     std::unique_ptr<UnsFixture::CEnvironment> m_environment;
@@ -258,9 +258,9 @@ void TestCgnsModules::registry()
 // same with a convergence history), struct (structured with fields),
 // struct-other (other fields), flat (2-D structured), zoneless, or a layout
 // listing the file after the kind ("name:layout:flow.cgns").
-bool TestCgnsModules::WriteFolderFile(const QString &spec)
+bool TestCgnsModules::WriteFolderFile(const QString &setup)
 {
-    const QStringList parts = spec.split(QLatin1Char(':'));
+    const QStringList parts = setup.split(QLatin1Char(':'));
     const QString path = Path(parts.at(0));
     const QString kind = parts.at(1);
     if (kind == QLatin1String("uns"))

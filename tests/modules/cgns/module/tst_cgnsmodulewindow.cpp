@@ -82,7 +82,7 @@ void TestCgnsModuleWindow::analyzeOffersCgnsOnly()
 
 void TestCgnsModuleWindow::cgnsSimulationCannotBeSaved()
 {
-    CgnsStructFixture::SZoneSpec zone;
+    CgnsStructFixture::SZoneSetup zone;
     zone.fields = QStringList{QStringLiteral("Density")};
     QVERIFY(CgnsStructFixture::WriteStructuredCgns(m_dir.filePath(QStringLiteral("a.cgns")),
                                                    CgnsStructFixture::OneBase({zone})));

@@ -34,9 +34,9 @@ void CollectCgnsReadMessage(QtMsgType, const QMessageLogContext &, const QString
     CgnsReadMessages().append(text);
 }
 
-SZoneSpec ReadZone(int ni, int nj, int nk, const QStringList &fields)
+SZoneSetup ReadZone(int ni, int nj, int nk, const QStringList &fields)
 {
-    SZoneSpec zone;
+    SZoneSetup zone;
     zone.ni = ni, zone.nj = nj, zone.nk = nk, zone.fields = fields;
     return zone;
 }
@@ -108,13 +108,13 @@ private slots:
             QVERIFY(junk.write(QByteArray(4096, '\x89')) == 4096);
         } else if (!name.isEmpty()) {
             path = m_dir.filePath(name);
-            SFileSpec spec;
-            SBaseSpec base;
+            SFileSetup setup;
+            SBaseSetup base;
             base.cellDim = cellDim;
             for (int z = 0; z < zones; ++z)
                 base.zones.append(ReadZone(3, 3, 3, {"Pressure"}));
-            spec.bases.append(base);
-            QVERIFY(WriteStructuredCgns(path, spec));
+            setup.bases.append(base);
+            QVERIFY(WriteStructuredCgns(path, setup));
         }
         const SStructuredCgnsData data = ReadStructuredCgnsFile(path);
         QCOMPARE(data.error, error);
@@ -170,7 +170,7 @@ private slots:
         QStringList files;
         for (int n = 1; n <= 3; ++n) {
             const QString path = dir.filePath(QStringLiteral("%1%2.cgns").arg(prefix).arg(n));
-            SZoneSpec zone = ReadZone(3, 2, 2, {"Density", "Pressure"});
+            SZoneSetup zone = ReadZone(3, 2, 2, {"Density", "Pressure"});
             if (n == 2 && otherFields)
                 zone.fields.append(QStringLiteral("Temperature"));
             if (n == 2 && !otherFields)

@@ -26,8 +26,8 @@
 
 using namespace CgnsStructFixture;
 
-Q_DECLARE_METATYPE(CgnsStructFixture::SZoneSpec)
-Q_DECLARE_METATYPE(QList<CgnsStructFixture::SFamilySpec>)
+Q_DECLARE_METATYPE(CgnsStructFixture::SZoneSetup)
+Q_DECLARE_METATYPE(QList<CgnsStructFixture::SFamilySetup>)
 
 namespace
 {
@@ -50,9 +50,9 @@ void CollectSimulationMessage(QtMsgType, const QMessageLogContext &, const QStri
 const QStringList kFlowFields{"Density", "MomentumX", "MomentumY", "MomentumZ", "EnergyStagnationDensity",
                               "Pressure"};
 
-SZoneSpec SimZone(int ni, int nj, int nk, const QStringList &fields = {})
+SZoneSetup SimZone(int ni, int nj, int nk, const QStringList &fields = {})
 {
-    SZoneSpec zone;
+    SZoneSetup zone;
     zone.ni = ni, zone.nj = nj, zone.nk = nk, zone.fields = fields;
     return zone;
 }
@@ -132,7 +132,7 @@ private:
     {
         return dynamic_cast<CBlock *>(m_simulation->GetItem(m_simulation->FindBlockIdByFileIndex(position), -1));
     }
-    QString Write(const QString &name, const SFileSpec &spec, double offset = 0.0);
+    QString Write(const QString &name, const SFileSetup &setup, double offset = 0.0);
     double Value(const QString &variable, qint64 position, double time, qint64 point) const;
 
     CLockProbeHost m_host;
@@ -181,10 +181,10 @@ CCgnsStructSimulation *TestCgnsStructSimulation::Register()
     return m_simulation;
 }
 
-QString TestCgnsStructSimulation::Write(const QString &name, const SFileSpec &spec, double offset)
+QString TestCgnsStructSimulation::Write(const QString &name, const SFileSetup &setup, double offset)
 {
     const QString path = m_dir.filePath(name);
-    return WriteStructuredCgns(path, spec, offset) ? path : QString();
+    return WriteStructuredCgns(path, setup, offset) ? path : QString();
 }
 
 double TestCgnsStructSimulation::Value(const QString &variable, qint64 position, double time, qint64 point) const
@@ -205,9 +205,9 @@ double TestCgnsStructSimulation::Value(const QString &variable, qint64 position,
 
 void TestCgnsStructSimulation::loadSingleFile()
 {
-    SFileSpec spec = OneBase({SimZone(3, 2, 2, kFlowFields), SimZone(2, 4, 3)});
-    spec.reference = {{"AngleofAttack", 4.0}, {"Pressure", 2.0}};
-    const QString path = Write(QStringLiteral("single.cgns"), spec);
+    SFileSetup setup = OneBase({SimZone(3, 2, 2, kFlowFields), SimZone(2, 4, 3)});
+    setup.reference = {{"AngleofAttack", 4.0}, {"Pressure", 2.0}};
+    const QString path = Write(QStringLiteral("single.cgns"), setup);
     QVERIFY(!path.isEmpty());
     Register();
     const SStructuredCgnsData data = ReadStructuredCgnsFile(path);
@@ -248,8 +248,8 @@ void TestCgnsStructSimulation::loadSingleFile()
 
 void TestCgnsStructSimulation::boundaries_data()
 {
-    QTest::addColumn<SZoneSpec>("zone");
-    QTest::addColumn<QList<SFamilySpec>>("families");
+    QTest::addColumn<SZoneSetup>("zone");
+    QTest::addColumn<QList<SFamilySetup>>("families");
     QTest::addColumn<int>("face");
     QTest::addColumn<bool>("shown");
     QTest::addColumn<QString>("text");
@@ -257,12 +257,12 @@ void TestCgnsStructSimulation::boundaries_data()
     QTest::addColumn<QString>("logged");
 
     const auto zone = [](int ni, int nj, int nk, const SBoco &boco) {
-        SZoneSpec spec = SimZone(ni, nj, nk);
-        spec.bocos.append(boco);
-        return spec;
+        SZoneSetup setup = SimZone(ni, nj, nk);
+        setup.bocos.append(boco);
+        return setup;
     };
-    const QList<SFamilySpec> none;
-    const QList<SFamilySpec> families{{"Body", CGNS_ENUMV(BCWallInviscid)}, {"Outer", CGNS_ENUMV(BCFarfield)}};
+    const QList<SFamilySetup> none;
+    const QList<SFamilySetup> families{{"Body", CGNS_ENUMV(BCWallInviscid)}, {"Outer", CGNS_ENUMV(BCFarfield)}};
     const QVector<qint64> noRange;
     QTest::newRow("wall on i = 1") << zone(3, 2, 2, Boco("wall", CGNS_ENUMV(BCWall), {1, 1, 1, 1, 2, 2})) << none
                                    << 0 << true << "Wall" << QVector<qint64>{1, 1, 1, 2, 1, 2} << "";
@@ -304,17 +304,17 @@ void TestCgnsStructSimulation::boundaries_data()
 
 void TestCgnsStructSimulation::boundaries()
 {
-    QFETCH(SZoneSpec, zone);
-    QFETCH(QList<SFamilySpec>, families);
+    QFETCH(SZoneSetup, zone);
+    QFETCH(QList<SFamilySetup>, families);
     QFETCH(int, face);
     QFETCH(bool, shown);
     QFETCH(QString, text);
     QFETCH(QVector<qint64>, range);
     QFETCH(QString, logged);
-    SFileSpec spec = OneBase({zone});
-    spec.bases[0].families = families;
+    SFileSetup setup = OneBase({zone});
+    setup.bases[0].families = families;
     const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + QStringLiteral(".cgns");
-    const QString path = Write(name, spec);
+    const QString path = Write(name, setup);
     QVERIFY(!path.isEmpty());
     Register();
     QVERIFY(m_simulation->LoadCgnsData(ReadStructuredCgnsFile(path), false));
@@ -345,14 +345,14 @@ void TestCgnsStructSimulation::boundaries()
 void TestCgnsStructSimulation::boundariesOverBases()
 {
     // Zones are numbered over the bases; log lines give the zone within its base.
-    SFileSpec spec = OneBase({SimZone(3, 2, 2)});
-    SBaseSpec flat;
+    SFileSetup setup = OneBase({SimZone(3, 2, 2)});
+    SBaseSetup flat;
     flat.cellDim = 2;
-    SZoneSpec zone = SimZone(3, 3, 1);
+    SZoneSetup zone = SimZone(3, 3, 1);
     zone.bocos = {Boco("edge", CGNS_ENUMV(BCWall), {1, 1, 1, 3}), Boco("area", CGNS_ENUMV(BCWall), {1, 1, 3, 3})};
     flat.zones.append(zone);
-    spec.bases.append(flat);
-    const QString path = Write(QStringLiteral("bases.cgns"), spec);
+    setup.bases.append(flat);
+    const QString path = Write(QStringLiteral("bases.cgns"), setup);
     QVERIFY(!path.isEmpty());
     Register();
     QVERIFY(m_simulation->LoadCgnsData(ReadStructuredCgnsFile(path), false));
@@ -368,10 +368,10 @@ void TestCgnsStructSimulation::boundariesOverBases()
 
 void TestCgnsStructSimulation::surfacesBuiltWithoutCgnsLock()
 {
-    SFileSpec spec = OneBase({SimZone(3, 2, 2)});
-    spec.bases[0].zones[0].bocos = {Boco("wall", CGNS_ENUMV(BCWall), {1, 1, 1, 1, 2, 2}),
+    SFileSetup setup = OneBase({SimZone(3, 2, 2)});
+    setup.bases[0].zones[0].bocos = {Boco("wall", CGNS_ENUMV(BCWall), {1, 1, 1, 1, 2, 2}),
                                     Boco("far", CGNS_ENUMV(BCFarfield), {3, 1, 1, 3, 2, 2})};
-    const QString path = Write(QStringLiteral("locking.cgns"), spec);
+    const QString path = Write(QStringLiteral("locking.cgns"), setup);
     QVERIFY(!path.isEmpty());
     Register();
     m_host.lockFree = m_host.lockHeld = 0;
@@ -382,11 +382,11 @@ void TestCgnsStructSimulation::surfacesBuiltWithoutCgnsLock()
 
 void TestCgnsStructSimulation::reloadDuplicatesNothing()
 {
-    SFileSpec spec = OneBase({SimZone(3, 2, 2, {"Density"})});
-    spec.bases[0].zones[0].bocos = {Boco("wall", CGNS_ENUMV(BCWall), {1, 1, 1, 1, 2, 2}),
+    SFileSetup setup = OneBase({SimZone(3, 2, 2, {"Density"})});
+    setup.bases[0].zones[0].bocos = {Boco("wall", CGNS_ENUMV(BCWall), {1, 1, 1, 1, 2, 2}),
                                     Boco("far", CGNS_ENUMV(BCFarfield), {3, 1, 1, 3, 2, 2})};
-    spec.residuals = {1.0, 0.5};
-    const QString path = Write(QStringLiteral("reload.cgns"), spec);
+    setup.residuals = {1.0, 0.5};
+    const QString path = Write(QStringLiteral("reload.cgns"), setup);
     QVERIFY(!path.isEmpty());
     Register();
     QVERIFY(m_simulation->LoadCgnsData(ReadStructuredCgnsFile(path), false));
@@ -400,8 +400,8 @@ void TestCgnsStructSimulation::reloadDuplicatesNothing()
     QCOMPARE(items.first()->GetLogRowCount(), 2);
 
     // The solver wrote on: a longer history, the same boundaries.
-    spec.residuals = {1.0, 0.5, 0.25, 0.125};
-    QVERIFY(!Write(QStringLiteral("reload.cgns"), spec).isEmpty());
+    setup.residuals = {1.0, 0.5, 0.25, 0.125};
+    QVERIFY(!Write(QStringLiteral("reload.cgns"), setup).isEmpty());
     QVERIFY(m_simulation->LoadDataFiles());
     QCOMPARE(m_simulation->GetItemsOfKind(0).size(), 1);
     QCOMPARE(BlockAt(0)->GetBoundaryFaces().size(), 2);
@@ -500,8 +500,8 @@ void TestCgnsStructSimulation::reloadAsksForMissingFile()
 
 void TestCgnsStructSimulation::reloadShowsErrorsAndWarnings()
 {
-    SFileSpec flat;
-    SBaseSpec base;
+    SFileSetup flat;
+    SBaseSetup base;
     base.cellDim = 2;
     base.zones.append(SimZone(3, 3, 1, {"Density"}));
     flat.bases.append(base);
