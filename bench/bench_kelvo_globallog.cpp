@@ -9,6 +9,8 @@
 
 #include "modules/kelvo/kelvosimulation.h"
 
+#include "../tests/modules/kelvo/kelvotestsimulation.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -26,28 +28,6 @@ const int kConditionsPerZone = 44;
 const QStringList kHeadings = {QStringLiteral("boundary conditions and grid topology"),
                                QStringLiteral("######## Tolerances #######"), QStringLiteral("## Chimera"),
                                QStringLiteral("## Forces ")};
-
-// Display, file and selection operations play no part here.
-class CBenchKelvoSimulation : public CKelvoSimulation
-{
-public:
-    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
-    bool ReadDisplayState(const QByteArray &, qint64, double) override { return false; }
-    QJsonObject BuildDisplayJson(qint64) override { return QJsonObject(); }
-    double GetModuleScale() const override { return 1.0; }
-    bool WriteDisplayFile(qint64) override { return false; }
-    bool ChooseDisplayFile(qint64) override { return false; }
-    bool LoadDisplayFile(const QString &, qint64) override { return false; }
-    void SelectAdjacent(qint64) override {}
-    void ActivateSelection(qint64) override {}
-    void DeleteSelection(qint64) override {}
-    void DuplicateSelection(qint64) override {}
-    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
-    bool CanActivateSelection(qint64) override { return false; }
-    bool CanDeleteSelection(qint64) override { return false; }
-    bool CanDuplicateSelection(qint64) override { return false; }
-    bool CanTransformSelection(qint64) override { return false; }
-};
 
 struct SEchoFile
 {
@@ -114,7 +94,7 @@ void BM_EchoPlainPass(benchmark::State &state)
 void BM_EchoSectionReads(benchmark::State &state)
 {
     const QString path = Echo().path;
-    CBenchKelvoSimulation simulation;
+    CTestKelvoSimulation simulation;
     qint64 sectionLines = 0;
     for (auto _ : state) {
         if (!simulation.ReadGlobalLog(path))

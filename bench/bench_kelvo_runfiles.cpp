@@ -12,6 +12,8 @@
 
 #include "modules/kelvo/kelvoitem.h"
 #include "modules/kelvo/kelvosimulation.h"
+
+#include "../tests/modules/kelvo/kelvotestsimulation.h"
 #include "modules/kelvo/runresults.h"
 
 #include "frame/framedocumenthost.h"
@@ -37,27 +39,6 @@ namespace
 constexpr int kZones = 200;
 constexpr qint64 kViewer = 1;
 const IVector3D kBlock(2, 1, 1);
-
-class CBenchKelvoSimulation : public CKelvoSimulation
-{
-public:
-    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
-    bool ReadDisplayState(const QByteArray &, qint64, double) override { return false; }
-    QJsonObject BuildDisplayJson(qint64) override { return QJsonObject(); }
-    double GetModuleScale() const override { return 1.0; }
-    bool WriteDisplayFile(qint64) override { return false; }
-    bool ChooseDisplayFile(qint64) override { return false; }
-    bool LoadDisplayFile(const QString &, qint64) override { return false; }
-    void SelectAdjacent(qint64) override {}
-    void ActivateSelection(qint64) override {}
-    void DeleteSelection(qint64) override {}
-    void DuplicateSelection(qint64) override {}
-    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
-    bool CanActivateSelection(qint64) override { return false; }
-    bool CanDeleteSelection(qint64) override { return false; }
-    bool CanDuplicateSelection(qint64) override { return false; }
-    bool CanTransformSelection(qint64) override { return false; }
-};
 
 // Little-endian, 4-byte integers and markers, single precision.
 class CWords
@@ -134,7 +115,7 @@ SKelvoRunOutput BenchOutput()
     return output;
 }
 
-void AddZones(CBenchKelvoSimulation &simulation, int count, const IVector3D &dims)
+void AddZones(CTestKelvoSimulation &simulation, int count, const IVector3D &dims)
 {
     for (int z = 0; z < count; ++z) {
         const qint64 id = simulation.CreateItem(0, 0, false, -1, -1, 0);
@@ -159,7 +140,7 @@ void BM_RegisterRunFiles(benchmark::State &state)
     const QString logPath = run.dir.filePath(QStringLiteral("global.log"));
     for (auto _ : state) {
         state.PauseTiming();
-        auto *simulation = new CBenchKelvoSimulation;
+        auto *simulation = new CTestKelvoSimulation;
         CSimulationManager::Instance()->AddSimulation(simulation, kViewer);
         AddZones(*simulation, kZones, kBlock);
         state.ResumeTiming();
@@ -217,7 +198,7 @@ void BM_ErrorScan(benchmark::State &state)
 
     // The solution manager finds times through the open simulation; each
     // pass also makes the packs of its viewer, as the import does.
-    auto *simulation = new CBenchKelvoSimulation;
+    auto *simulation = new CTestKelvoSimulation;
     const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(simulation, kViewer);
     AddZones(*simulation, 1, dims);
     simulation->RegisterRunFiles(dir.filePath(QStringLiteral("global.log")), 0, {output});

@@ -10,6 +10,8 @@
 #include "core/prompt.h"
 #include "modules/kelvo/forcing.h"
 #include "modules/kelvo/kelvosimulation.h"
+
+#include "../tests/modules/kelvo/kelvotestsimulation.h"
 #include "modules/kelvo/zone.h"
 
 #include <QCoreApplication>
@@ -20,28 +22,6 @@
 
 namespace
 {
-// Display, file and selection operations are not part of what is read here.
-class CFuzzKelvoSimulation : public CKelvoSimulation
-{
-public:
-    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
-    bool ReadDisplayState(const QByteArray &, qint64, double) override { return false; }
-    QJsonObject BuildDisplayJson(qint64) override { return QJsonObject(); }
-    double GetModuleScale() const override { return 1.0; }
-    bool WriteDisplayFile(qint64) override { return false; }
-    bool ChooseDisplayFile(qint64) override { return false; }
-    bool LoadDisplayFile(const QString &, qint64) override { return false; }
-    void SelectAdjacent(qint64) override {}
-    void ActivateSelection(qint64) override {}
-    void DeleteSelection(qint64) override {}
-    void DuplicateSelection(qint64) override {}
-    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
-    bool CanActivateSelection(qint64) override { return false; }
-    bool CanDeleteSelection(qint64) override { return false; }
-    bool CanDuplicateSelection(qint64) override { return false; }
-    bool CanTransformSelection(qint64) override { return false; }
-};
-
 // Lives as long as the run.
 struct SKelvoEchoFuzzWorld
 {
@@ -58,7 +38,7 @@ struct SKelvoEchoFuzzWorld
     CScriptedPromptService prompt;
     QTemporaryDir directory;
     QString path;
-    CFuzzKelvoSimulation simulation;
+    CTestKelvoSimulation simulation;
 };
 
 SKelvoEchoFuzzWorld &World()

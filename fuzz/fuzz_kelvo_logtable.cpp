@@ -8,6 +8,8 @@
 #include "modules/kelvo/kelvologitem.h"
 #include "modules/kelvo/kelvosimulation.h"
 
+#include "../tests/modules/kelvo/kelvotestsimulation.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,28 +18,6 @@
 
 namespace
 {
-// Display, file and selection operations are not part of what is read here.
-class CFuzzLogTableSimulation : public CKelvoSimulation
-{
-public:
-    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
-    bool ReadDisplayState(const QByteArray &, qint64, double) override { return false; }
-    QJsonObject BuildDisplayJson(qint64) override { return QJsonObject(); }
-    double GetModuleScale() const override { return 1.0; }
-    bool WriteDisplayFile(qint64) override { return false; }
-    bool ChooseDisplayFile(qint64) override { return false; }
-    bool LoadDisplayFile(const QString &, qint64) override { return false; }
-    void SelectAdjacent(qint64) override {}
-    void ActivateSelection(qint64) override {}
-    void DeleteSelection(qint64) override {}
-    void DuplicateSelection(qint64) override {}
-    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
-    bool CanActivateSelection(qint64) override { return false; }
-    bool CanDeleteSelection(qint64) override { return false; }
-    bool CanDuplicateSelection(qint64) override { return false; }
-    bool CanTransformSelection(qint64) override { return false; }
-};
-
 // Lives as long as the run.
 struct SKelvoLogFuzzWorld
 {
@@ -54,7 +34,7 @@ struct SKelvoLogFuzzWorld
     CScriptedPromptService prompt;
     QTemporaryDir directory;
     QString path;
-    CFuzzLogTableSimulation simulation;
+    CTestKelvoSimulation simulation;
 };
 
 SKelvoLogFuzzWorld &World()

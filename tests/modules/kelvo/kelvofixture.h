@@ -6,50 +6,19 @@
 // shown in viewers through the simulation manager.
 
 #include "../../frame/doubles/mainwindowdoubles.h"
+#include "kelvotestsimulation.h"
 
 #include "core/item.h"
 #include "core/prompt.h"
 #include "frame/framedocumenthost.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
-#include "modules/kelvo/kelvosimulation.h"
 #include "selectables/itemselectable.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
 #include <memory>
-
-class CTestKelvoSimulation : public CKelvoSimulation
-{
-public:
-    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
-    bool ReadDisplayState(const QByteArray &, qint64, double) override { return false; }
-    QJsonObject BuildDisplayJson(qint64) override { return QJsonObject(); }
-    double GetModuleScale() const override { return 1.0; }
-    bool WriteDisplayFile(qint64) override { return false; }
-    bool ChooseDisplayFile(qint64) override { return false; }
-    bool LoadDisplayFile(const QString &, qint64) override { return false; }
-    void SelectAdjacent(qint64) override {}
-    void ActivateSelection(qint64) override {}
-    void DeleteSelection(qint64) override {}
-    void DuplicateSelection(qint64) override {}
-    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
-    bool CanActivateSelection(qint64) override { return false; }
-    bool CanDeleteSelection(qint64) override { return false; }
-    bool CanDuplicateSelection(qint64) override { return false; }
-    bool CanTransformSelection(qint64) override { return false; }
-
-    // Puts an item the factory does not make into the list, with the
-    // simulation's id; returns its id.
-    qint64 AddTestItem(std::unique_ptr<CItem> item, qint64 itemId)
-    {
-        item->SetItemId(itemId);
-        item->SetSimulationId(GetSimulationId());
-        InsertItem(item.release(), -1);
-        return itemId;
-    }
-};
 
 namespace KelvoFixture
 {
