@@ -9,6 +9,7 @@
 #include "modules/kelvo/kelvoforcingselectable.h"
 #include "modules/kelvo/model/inputlineformat.h"
 #include "modules/kelvo/model/itemtables.h"
+#include "modules/kelvo/selectablestates.h"
 #include "modules/kelvo/zone.h"
 
 #include <QDataStream>
@@ -25,7 +26,6 @@ const QString kLmaxKey = QStringLiteral("Lmax");
 const QString kOverlapMethodKey = QStringLiteral("OverlapMethod");
 const QString kIsSuggestKey = QStringLiteral("IsSuggest");
 const QString kPriorityKey = QStringLiteral("Priority");
-const QString kSelectablesKey = QStringLiteral("selectables");
 const IVector3D kForcingCorner(1, 1, 1);
 constexpr qint64 kForcingDefaultFace = 4;
 constexpr qint64 kForcingDefaultMethod = 2;
@@ -478,41 +478,21 @@ bool CForcing::LoadDisplayState(const QByteArray &bytes, qint64 viewerId, double
             return false;
         states.append(state);
     }
-    const QList<CKelvoForcingSelectable *> selectables = ForcingSelectables(viewerId);
-    if (states.size() != selectables.size())
-        return false;
-    for (int n = 0; n < states.size(); ++n) {
-        if (!selectables.at(n)->LoadState(states.at(n), version))
-            return false;
-    }
-    return true;
+    return KelvoSelectableStates::Apply(ForcingSelectables(viewerId), states, version);
 }
 
 QJsonObject CForcing::ToJson(qint64 viewerId) const
 {
     if (viewerId == -1)
         return QJsonObject();
-    QJsonArray array;
-    for (const CKelvoForcingSelectable *s : ForcingSelectables(viewerId))
-        array.append(s->DrawablesToJson());
-    QJsonObject json;
-    json.insert(kSelectablesKey, array);
-    return json;
+    return KelvoSelectableStates::ToJson(ForcingSelectables(viewerId));
 }
 
 bool CForcing::FromJson(const QJsonObject &json, qint64 viewerId, double version)
 {
     if (viewerId == -1)
         return false;
-    const QJsonArray array = json.value(kSelectablesKey).toArray();
-    const QList<CKelvoForcingSelectable *> selectables = ForcingSelectables(viewerId);
-    if (array.size() != selectables.size())
-        return false;
-    for (int n = 0; n < array.size(); ++n) {
-        if (!selectables.at(n)->DrawablesFromJson(array.at(n).toArray(), version))
-            return false;
-    }
-    return true;
+    return KelvoSelectableStates::FromJson(ForcingSelectables(viewerId), json, version);
 }
 
 // ------------------------------------------------------------ input file

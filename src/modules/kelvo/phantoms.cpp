@@ -7,6 +7,7 @@
 #include "core/prompt.h"
 #include "core/simulation.h"
 #include "modules/kelvo/phantomselectables.h"
+#include "modules/kelvo/selectablestates.h"
 #include "selectables/selectable.h"
 
 #include <QDataStream>
@@ -125,41 +126,21 @@ bool CPhantom::LoadDisplayState(const QByteArray &bytes, qint64 viewerId, double
             return false;
         states.append(state);
     }
-    const QList<CSelectable *> selectables = PhantomSelectables(viewerId);
-    if (states.size() != selectables.size())
-        return false;
-    for (int n = 0; n < states.size(); ++n) {
-        if (!selectables.at(n)->LoadState(states.at(n), version))
-            return false;
-    }
-    return true;
+    return KelvoSelectableStates::Apply(PhantomSelectables(viewerId), states, version);
 }
 
 QJsonObject CPhantom::ToJson(qint64 viewerId) const
 {
     if (viewerId == -1)
         return QJsonObject();
-    QJsonArray array;
-    for (const CSelectable *s : PhantomSelectables(viewerId))
-        array.append(s->DrawablesToJson());
-    QJsonObject json;
-    json.insert(QStringLiteral("selectables"), array);
-    return json;
+    return KelvoSelectableStates::ToJson(PhantomSelectables(viewerId));
 }
 
 bool CPhantom::FromJson(const QJsonObject &json, qint64 viewerId, double version)
 {
     if (viewerId == -1)
         return false;
-    const QJsonArray array = json.value(QStringLiteral("selectables")).toArray();
-    const QList<CSelectable *> selectables = PhantomSelectables(viewerId);
-    if (array.size() != selectables.size())
-        return false;
-    for (int n = 0; n < array.size(); ++n) {
-        if (!selectables.at(n)->DrawablesFromJson(array.at(n).toArray(), version))
-            return false;
-    }
-    return true;
+    return KelvoSelectableStates::FromJson(PhantomSelectables(viewerId), json, version);
 }
 
 QList<CSelectable *> CPhantom::PhantomSelectables(qint64 viewerId) const
