@@ -9,7 +9,8 @@
 // on the same points, in turns with this). The first query of each run builds nothing: the grid's search
 // tree is built by a query before the timed runs, and that query's time is
 // reported apart (first_query_ms). Each run also counts the answers that
-// differ from the plain bisection on the arrays (no tree). Both hinted forms
+// differ from the plain bisection on the arrays (no tree): all of the line's,
+// every 50th scattered one (checked_against_plain). Both hinted forms
 // in one process, in turns: --benchmark_filter=Hinted
 // --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true.
 #include "../tests/core/plaindoubles.h"
@@ -108,6 +109,9 @@ struct SZoneScene
     CZone *zone = nullptr;
     std::vector<DVector3D> line;
     std::vector<DVector3D> scattered;
+    // The plain answers, made on first use and kept for every run.
+    std::vector<qint64> plainLine;
+    std::vector<qint64> plainScattered;
     bool ok = false;
 };
 
@@ -175,6 +179,32 @@ qint64 PlainZoneLocate(const SZoneScene &scene, const DVector3D &p, qint64 hint)
     return CZoneCellSearch::FindCellInBox(p.x, p.y, p.z, SZoneIndexBox{0, kN - 1, 0, kN - 1, 0, kN - 1}, scene.data);
 }
 
+// Every kPlainStride-th scattered point is checked: a plain bisection of the
+// whole zone computes the bounds of every box it visits from the nodes
+// (tens of milliseconds a point), so all 10,000 would take minutes.
+constexpr size_t kPlainStride = 50;
+
+// The plain answers to the points (hinted by the previous plain answer, or
+// not), kNoCell for the unchecked ones.
+const std::vector<qint64> &PlainAnswers(SZoneScene &scene, bool hinted)
+{
+    std::vector<qint64> &plain = hinted ? scene.plainLine : scene.plainScattered;
+    if (!plain.empty())
+        return plain;
+    const std::vector<DVector3D> &points = hinted ? scene.line : scene.scattered;
+    plain.assign(points.size(), kNoCell);
+    qint64 previous = kNoCell;
+    for (size_t q = 0; q < points.size(); ++q) {
+        if (hinted) {
+            plain[q] = PlainZoneLocate(scene, points[q], previous);
+            previous = plain[q];
+        } else if (q % kPlainStride == 0) {
+            plain[q] = PlainZoneLocate(scene, points[q], kNoCell);
+        }
+    }
+    return plain;
+}
+
 enum class ZoneQueries
 {
     HintedHeld,    // along the line, the grid lent for the whole line
@@ -220,15 +250,18 @@ void RunZoneQueries(benchmark::State &state, ZoneQueries queries)
             grid->Dispose();
     }
     state.SetItemsProcessed(state.iterations() * qint64(points.size()));
-    qint64 misses = 0, differ = 0, previous = kNoCell;
+    const std::vector<qint64> &plain = PlainAnswers(scene, hinted);
+    qint64 misses = 0, differ = 0, checked = 0;
     for (size_t q = 0; q < points.size(); ++q) {
-        const qint64 plain = PlainZoneLocate(scene, points[q], hinted ? previous : kNoCell);
-        previous = plain;
         misses += answers[q] < kNoCell ? 0 : 1;
-        differ += answers[q] == plain ? 0 : 1;
+        if (!hinted && q % kPlainStride != 0)
+            continue;
+        ++checked;
+        differ += answers[q] == plain[q] ? 0 : 1;
     }
     state.counters["misses"] = double(misses);
     state.counters["differ_from_plain"] = double(differ);
+    state.counters["checked_against_plain"] = double(checked);
     state.counters["first_query_ms"] = firstMs;
 }
 

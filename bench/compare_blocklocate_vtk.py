@@ -5,7 +5,8 @@ vtkStaticCellLocator on the same grid and the same points, in alternating
 rounds: 10,000 points along a line (ours hinted by the previous answer, the
 grid held across the line; also per point when the binary has that form) and
 10,000 scattered points (ours without a hint). Reports the query rates'
-medians, the misses of both sides and the machine's load. VTK's locator is
+medians by CPU time and by wall time, the misses of both sides and the
+machine's load. VTK's locator is
 built once per round, outside the timed queries. Needs python3-vtk9 and numpy.
 
 The zone search of bench_zonelocate answers the same points on the same grid:
@@ -27,6 +28,7 @@ from vtkmodules.vtkCommonDataModel import vtkGenericCell, vtkStaticCellLocator, 
 
 N = 200
 QUERIES = 10000
+UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
 def warped(i, j, k):
@@ -63,9 +65,10 @@ def vtk_rate(locator, points):
     weights = [0.0] * 8
     find = locator.FindCell
     queries = points.tolist()
-    start = time.perf_counter()
+    start, start_cpu = time.perf_counter(), time.process_time()
     found = [find(p, 0.0, cell, pcoords, weights) for p in queries]
-    return len(queries) / (time.perf_counter() - start), sum(1 for f in found if f < 0)
+    wall, cpu = time.perf_counter() - start, time.process_time() - start_cpu
+    return (len(queries) / wall, len(queries) / cpu), sum(1 for f in found if f < 0)
 
 
 def run_ours(build_dir, name):
@@ -73,8 +76,14 @@ def run_ours(build_dir, name):
     out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_filter=Locate"], check=True,
                          capture_output=True, text=True).stdout
     runs = {b["name"].split("/")[0]: b for b in json.loads(out)["benchmarks"]}
+    # items_per_second counts the benchmark's CPU time; the wall rate is worked out from its real time
+    # (per iteration, one pass over the points).
+    def rates(run):
+        wall = QUERIES / (run["real_time"] * UNIT_SECONDS[run["time_unit"]])
+        return (wall, run["items_per_second"])
+
     # Older binaries have no per-call form (their hinted line fetches the grid per point).
-    return {name: (runs[name]["items_per_second"], int(runs[name]["misses"]), int(runs[name]["differ_from_plain"]))
+    return {name: (rates(runs[name]), int(runs[name]["misses"]), int(runs[name]["differ_from_plain"]))
             for name in ("BM_LocateHintedAlongLine", "BM_LocateHintedAlongLinePerCall", "BM_LocateScatteredUnhinted")
             if name in runs}
 
@@ -112,16 +121,18 @@ def main():
             per_call.append(rate)
             ours_misses["line per call"], differ["line per call"] = misses, other
     print("%d queries per set, %d rounds (load %s)" % (QUERIES, rounds, ", ".join("%.1f" % l for l in loads)))
-    for name in sets:
-        v, o = statistics.median(vtk[name]), statistics.median(ours[name])
-        print("%-9s vtkStaticCellLocator %9.0f q/s (%d misses)  ours %9.0f q/s (%d misses, %d differ from plain)"
-              "  ratio %.2fx" % (name, v, vtk_misses[name], o, ours_misses[name], differ[name], o / v))
+    # On a shared machine the CPU-time rates are the steadier comparison:
+    # waiting for a core slows the wall rates of both sides unevenly.
+    rows = [(name, vtk[name], ours[name], ours_misses[name], differ[name], "") for name in sets]
     if per_call:
-        # The same line with the grid fetched for each point instead of held across the line.
-        v, o = statistics.median(vtk["line"]), statistics.median(per_call)
-        print("%-9s vtkStaticCellLocator %9.0f q/s (%d misses)  ours %9.0f q/s (%d misses, %d differ from plain)"
-              "  ratio %.2fx  (line, grid fetched per point)"
-              % ("line", v, vtk_misses["line"], o, ours_misses["line per call"], differ["line per call"], o / v))
+        rows.append(("line", vtk["line"], per_call, ours_misses["line per call"], differ["line per call"],
+                     "  (line, grid fetched per point)"))
+    for name, v_rates, o_rates, misses, other, note in rows:
+        for clock, c in (("cpu", 1), ("wall", 0)):
+            v = statistics.median(r[c] for r in v_rates)
+            o = statistics.median(r[c] for r in o_rates)
+            print("%-9s %-4s vtkStaticCellLocator %9.0f q/s (%d misses)  ours %9.0f q/s (%d misses, %d differ from "
+                  "plain)  ratio %.2fx%s" % (name, clock, v, vtk_misses[name], o, misses, other, o / v, note))
     return 0 if all(d == 0 for d in differ.values()) else 1
 
 

@@ -12,6 +12,10 @@
 #include <atomic>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr double kIgnoredDirection = 1e30;
@@ -51,6 +55,48 @@ void WholeRange(qint64 n, qint64 &lo, qint64 &hi)
 {
     lo = 0;
     hi = n > 1 ? n - 1 : 0;
+}
+
+// Whether the box's nodes have values both at most and at least value along
+// one axis: the same verdict as value lying within their minimum and
+// maximum, settled by the box's corners when they straddle it and otherwise
+// by the rows until both sides are seen.
+bool ZoneBoxStraddles(const double *values, const SZoneIndexBox &box, qint64 ni, qint64 nj, double value)
+{
+    bool below = false, above = false;
+    const qint64 plane = ni * nj;
+    const qint64 is[2] = {box.i0, box.i1}, js[2] = {box.j0, box.j1}, ks[2] = {box.k0, box.k1};
+    for (int c = 0; c < 8; ++c) {
+        const double v = values[is[c & 1] + ni * js[(c >> 1) & 1] + plane * ks[(c >> 2) & 1]];
+        below |= v <= value;
+        above |= v >= value;
+    }
+    if (below && above)
+        return true;
+    for (qint64 k = box.k0; k <= box.k1; ++k)
+        for (qint64 j = box.j0; j <= box.j1; ++j) {
+            const double *row = values + ni * j + plane * k;
+            qint64 i = box.i0;
+#ifdef __SSE2__
+            // Two nodes a compare; a NaN compares false either way, as below.
+            const __m128d against = _mm_set1_pd(value);
+            __m128d rowBelow = _mm_setzero_pd(), rowAbove = _mm_setzero_pd();
+            for (; i + 1 <= box.i1; i += 2) {
+                const __m128d v = _mm_loadu_pd(row + i);
+                rowBelow = _mm_or_pd(rowBelow, _mm_cmple_pd(v, against));
+                rowAbove = _mm_or_pd(rowAbove, _mm_cmpge_pd(v, against));
+            }
+            below |= _mm_movemask_pd(rowBelow) != 0;
+            above |= _mm_movemask_pd(rowAbove) != 0;
+#endif
+            for (; i <= box.i1; ++i) {
+                below |= row[i] <= value;
+                above |= row[i] >= value;
+            }
+            if (below && above)
+                return true;
+        }
+    return false;
 }
 
 SZoneIndexBox WholeBox(const IVector3D &dims)
@@ -195,19 +241,6 @@ qint64 CZoneCellSearch::FindCellInBox(double x, double y, double z, const SZoneI
         return IsPointInQuad(y, z, corners, data.y, data.z) && IsActiveCell(data, corners, 4) ? b : kNoCell;
     }
 
-    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    const double *coordinates[3] = {data.x, data.y, data.z};
-    for (qint64 k = box.k0; k <= box.k1; ++k)
-        for (qint64 j = box.j0; j <= box.j1; ++j) {
-            const qint64 row = ni * (j + nj * k);
-            for (qint64 i = box.i0; i <= box.i1; ++i)
-                for (int a = 0; a < 3; ++a) {
-                    const double v = coordinates[a][row + i];
-                    lo[a] = std::min(lo[a], v);
-                    hi[a] = std::max(hi[a], v);
-                }
-        }
     // A direction with exactly two nodes bounds nothing along the axis its edge mostly runs.
     bool tested[3] = {true, true, true};
     const qint64 counts[3] = {ni, nj, nk};
@@ -219,9 +252,10 @@ qint64 CZoneCellSearch::FindCellInBox(double x, double y, double z, const SZoneI
                              std::fabs(data.z[b + steps[d]] - data.z[b])};
         tested[e[0] >= e[1] && e[0] >= e[2] ? 0 : (e[1] >= e[2] ? 1 : 2)] = false;
     }
+    const double *coordinates[3] = {data.x, data.y, data.z};
     const double p[3] = {x, y, z};
     for (int a = 0; a < 3; ++a)
-        if (tested[a] && !(p[a] >= lo[a] && p[a] <= hi[a]))
+        if (tested[a] && !ZoneBoxStraddles(coordinates[a], box, ni, nj, p[a]))
             return kNoCell;
 
     const qint64 si = box.i1 - box.i0, sj = box.j1 - box.j0, sk = box.k1 - box.k0;
