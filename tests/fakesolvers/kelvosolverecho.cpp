@@ -437,7 +437,8 @@ bool WriteShapeGeometry(std::ostream &log, const SSetUp &setUp, const SPhantomEc
                 std::array<double, 3> point{};
                 if (!ShapePoint(setUp, phantom.words[n + 1], point))
                     return false;
-                lines << "#   np = " << PointText(point) << "\n";
+                // The solver writes the fan's points as "np=".
+                lines << "#   np=" << PointText(point) << "\n";
             } else if (key == "span") {
                 span = phantom.words[n + 1];
             }
