@@ -85,6 +85,9 @@ struct SSetUp
     std::vector<std::string> switches;
     std::vector<std::pair<std::string, std::string>> settings;
     bool exactWallDistance = false;
+    // Flow angles in degrees.
+    double alpha = 0.0;
+    double beta = 0.0;
 };
 
 std::vector<std::string> Words(const std::string &text)
@@ -339,6 +342,10 @@ void ReadSetUp(const std::vector<std::string> &lines, const std::vector<KelvoEch
                 setUp.settings.push_back(setting);
         } else if (keyword == "-solve" && verb == "exact.wall.distance") {
             setUp.exactWallDistance = true;
+        } else if (keyword == "-solve" && verb == "alpha") {
+            setUp.alpha = Number(WordAt(words, 2));
+        } else if (keyword == "-solve" && verb == "beta") {
+            setUp.beta = Number(WordAt(words, 2));
         }
     }
 }
@@ -605,9 +612,18 @@ void WriteOverlaps(std::ostream &log, const SSetUp &setUp)
 
 void WriteForces(std::ostream &log, const SSetUp &setUp)
 {
-    log << "# Drag direction vector (1, 0, 0)\n";
-    log << "# Side direction vector (0, 1, 0)\n";
-    log << "# Lift direction vector (0, 0, 1)\n";
+    // Drag along the free stream (pitched up by alpha, turned sideways by
+    // beta), lift across it in the x-z plane, side completing the set.
+    const double alpha = setUp.alpha * M_PI / 180.0;
+    const double beta = setUp.beta * M_PI / 180.0;
+    const std::array<double, 3> drag{std::cos(alpha) * std::cos(beta), std::sin(beta),
+                                     std::sin(alpha) * std::cos(beta)};
+    const std::array<double, 3> lift{-std::sin(alpha), 0.0, std::cos(alpha)};
+    const std::array<double, 3> side{lift[1] * drag[2] - lift[2] * drag[1], lift[2] * drag[0] - lift[0] * drag[2],
+                                     lift[0] * drag[1] - lift[1] * drag[0]};
+    log << "# Drag direction vector (" << PointText(drag) << ")\n";
+    log << "# Side direction vector (" << PointText(side) << ")\n";
+    log << "# Lift direction vector (" << PointText(lift) << ")\n";
     for (const SFormationEcho &formation : setUp.formations) {
         log << "# formation: " << formation.name << "\n";
         if (!formation.area.empty())

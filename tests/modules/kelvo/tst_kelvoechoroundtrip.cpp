@@ -98,6 +98,7 @@ private slots:
     void forcings_data();
     void forcings();
     void legends();
+    void forceDirections();
 
 private:
     void BuildOriginal();
@@ -229,6 +230,7 @@ void TestKelvoEchoRoundTrip::BuildOriginal()
 
     // Overset settings of the solver.
     CSolver &solver = m_original->GetSolver();
+    solver.SetDouble(QStringLiteral("Flow.Alpha"), 4.0, 0.0);
     solver.SetInt64(QStringLiteral("Chimera.MinInterpPoints"), 4, 0);
     solver.SetInt64(QStringLiteral("Chimera.Layers"), 3, 0);
     solver.SetBool(QStringLiteral("Chimera.AllowSingleLayer"), true, false);
@@ -703,6 +705,19 @@ void TestKelvoEchoRoundTrip::legends()
     const int at = texts.indexOf(QStringLiteral("#WingSet.area m2"));
     QVERIFY2(at >= 0, qPrintable(texts.join(QLatin1Char('|'))));
     QCOMPARE(m_imported->GetLegendValues().value(at), -2.5);
+}
+
+void TestKelvoEchoRoundTrip::forceDirections()
+{
+    // Four degrees of angle of attack: drag along the free stream, lift
+    // across it, side unchanged.
+    const double alpha = 4.0 * M_PI / 180.0;
+    const DVector3D drag = m_imported->GetDragDirection();
+    const DVector3D lift = m_imported->GetLiftDirection();
+    QVERIFY2(NearPoint(drag, DVector3D(std::cos(alpha), 0.0, std::sin(alpha))), qPrintable(PointText(drag)));
+    QVERIFY2(NearPoint(lift, DVector3D(-std::sin(alpha), 0.0, std::cos(alpha))), qPrintable(PointText(lift)));
+    QVERIFY2(NearPoint(m_imported->GetSideDirection(), DVector3D(0.0, 1.0, 0.0)),
+             qPrintable(PointText(m_imported->GetSideDirection())));
 }
 
 QTEST_MAIN(TestKelvoEchoRoundTrip)
