@@ -11,7 +11,12 @@
 // "-formation", "-vertex", "-phantom"/"-shape", "-chimera", "-p3d"/"-table"
 // and "-log" lines. Then it writes "global.log": an "# Execution H-hour:"
 // line, the set-up echo (what it read, with the topology and tolerance
-// sections of its zones, each "-bc" line as a boundary-condition line), the
+// sections of its zones, each "-bc" line as a boundary-condition line, then
+// the echo of its items (kelvosolverecho.cpp): overset settings with each
+// zone's own settings and kill and revive boxes, phantoms and shapes with
+// their zone lists, bodies with their zones, the placement of formations,
+// bodies and zones, envelopes with their subjects, overlaps, formation
+// reference values, shape disturbances and legends), the
 // "##### Execution #####" banner, and one line per iteration; a continued
 // run appends a second execution. It prints one line per iteration. When "kelvo.ins" holds the line "stop" it writes
 // "restart/fake.load" and ends with exit code 0; so it does after
@@ -34,6 +39,8 @@
 
 #include <unistd.h>
 
+#include "kelvosolverecho.h"
+
 namespace
 {
 struct SKelvoZone
@@ -52,6 +59,8 @@ struct SKelvoInput
     std::vector<SKelvoZone> zones;
     // Lines per keyword ("-bc", "-body", ...), in the order first met.
     std::vector<std::pair<std::string, int>> counts;
+    // Every line but comments, trimmed, for the echo of the items.
+    std::vector<std::string> lines;
 };
 
 int RefuseRun(int code, const std::string &why)
@@ -145,7 +154,10 @@ bool ReadKelvoInput(const char *path, SKelvoInput *input)
     std::string line;
     while (std::getline(file, line)) {
         const std::string text = TrimmedText(line);
-        if (text.empty() || text[0] != '-')
+        if (text.empty() || text[0] == '#')
+            continue;
+        input->lines.push_back(text);
+        if (text[0] != '-')
             continue;
         std::istringstream words(text);
         std::string keyword;
@@ -212,6 +224,7 @@ void WriteSetUpEcho(std::ofstream &log, const SKelvoInput &input, bool continued
         log << ", " << entry.first << " " << entry.second;
     log << "\n";
     log << "############# boundary conditions and grid topology #############\n";
+    std::vector<KelvoEcho::SZoneSize> sizes;
     for (const SKelvoZone &zone : input.zones) {
         long dims[3];
         ReadBlockDimensions(zone.gridFile, zone.block, dims);
@@ -219,6 +232,7 @@ void WriteSetUpEcho(std::ofstream &log, const SKelvoInput &input, bool continued
             for (int n = 0; n < 3; ++n)
                 dims[n] = zone.crop[2 * n + 1] - zone.crop[2 * n] + 1;
         }
+        sizes.push_back({zone.name, {dims[0], dims[1], dims[2]}});
         log << "# zone " << zone.name << "\n";
         log << "# zone size: " << dims[0] << " x " << dims[1] << " x " << dims[2] << "\n";
         log << "# grid file: " << zone.gridFile << ":" << zone.block << "\n";
@@ -230,6 +244,7 @@ void WriteSetUpEcho(std::ofstream &log, const SKelvoInput &input, bool continued
     for (const SKelvoZone &zone : input.zones)
         log << "# zone: " << zone.name << "; detect tolerance: 1e-08; chimera tolerance: default\n";
     log << "#################################################################\n";
+    KelvoEcho::WriteItemSections(log, input.lines, sizes);
     log << "##### Execution #####\n";
 }
 

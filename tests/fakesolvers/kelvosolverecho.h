@@ -1,0 +1,22 @@
+#pragma once
+// The Kelvo stand-in's echo of the items it read: overset settings and
+// phantoms, bodies with their zones, the placement of formations, bodies and
+// zones, envelopes, overlaps, formation reference values and disturbances.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace KelvoEcho
+{
+// A zone block as the solver loads it: its name and point counts.
+struct SZoneSize
+{
+    std::string name;
+    long dims[3] = {0, 0, 0};
+};
+
+// Writes the sections for the input file's lines (each trimmed, comments
+// left out, in file order) and the zones they load.
+void WriteItemSections(std::ostream &log, const std::vector<std::string> &lines, const std::vector<SZoneSize> &zones);
+} // namespace KelvoEcho

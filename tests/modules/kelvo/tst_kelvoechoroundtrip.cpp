@@ -1,0 +1,724 @@
+// A simulation with a body of two zones in a formation, overset settings
+// of the solver and of a zone, envelopes, phantoms of every shape and two
+// forcings is exported, run by the stand-in solver, which echoes what it
+// read, and imported into a new simulation: the echo readers must rebuild
+// the same tree, keys, envelopes, shapes and forcings.
+
+#include "kelvofixture.h"
+
+#include "../../grid/plot3dtestfile.h"
+
+#include "modules/kelvo/bodies.h"
+#include "modules/kelvo/forcing.h"
+#include "modules/kelvo/model/chimeratables.h"
+#include "modules/kelvo/phantoms.h"
+#include "modules/kelvo/zone.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+namespace
+{
+using namespace KelvoFixture;
+
+const qint64 kRoundTripViewer = 93;
+const QString kRoundTripFake = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_kelvo");
+constexpr int kRoundTripWaitMs = 20000;
+// The echo shows geometry with ten significant digits.
+constexpr double kEchoDigits = 1e-9;
+
+template <class T> T *RoundTripItem(ISimulation *simulation, qint64 kind, const QString &analyzeName)
+{
+    for (CItem *item : simulation->GetItemsOfKind(kind)) {
+        auto *kelvoItem = dynamic_cast<CKelvoItem *>(item);
+        if (kelvoItem && kelvoItem->GetAnalyzeName() == analyzeName)
+            return dynamic_cast<T *>(item);
+    }
+    return nullptr;
+}
+
+template <class T> T *NewRoundTripItem(CTestKelvoSimulation *simulation, qint64 kind, qint64 subKind)
+{
+    const qint64 id = simulation->CreateItem(kind, subKind, false, -1, -1, 0);
+    return dynamic_cast<T *>(simulation->GetItem(id, -1));
+}
+
+bool NearPoint(const DVector3D &a, const DVector3D &b)
+{
+    return std::fabs(a.x - b.x) <= kEchoDigits * (1.0 + std::fabs(b.x)) &&
+           std::fabs(a.y - b.y) <= kEchoDigits * (1.0 + std::fabs(b.y)) &&
+           std::fabs(a.z - b.z) <= kEchoDigits * (1.0 + std::fabs(b.z));
+}
+
+QString PointText(const DVector3D &p)
+{
+    return QStringLiteral("(%1, %2, %3)").arg(p.x, 0, 'g', 17).arg(p.y, 0, 'g', 17).arg(p.z, 0, 'g', 17);
+}
+
+// The analyze names of the items a phantom's subject list holds.
+QStringList SubjectNames(ISimulation *simulation, const CPhantom *phantom, qint64 list)
+{
+    QStringList names;
+    for (qint64 id : phantom->GetSubjectIds(list)) {
+        auto *item = dynamic_cast<CKelvoItem *>(simulation->GetItem(id, -1));
+        names.append(item ? item->GetAnalyzeName() : QStringLiteral("?"));
+    }
+    return names;
+}
+} // namespace
+
+class TestKelvoEchoRoundTrip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void bodiesAndFormation();
+    void zonePlacement_data();
+    void zonePlacement();
+    void solverOverset_data();
+    void solverOverset();
+    void minimizationWeights();
+    void zoneOverset_data();
+    void zoneOverset();
+    void envelopes_data();
+    void envelopes();
+    void phantomRoles_data();
+    void phantomRoles();
+    void phantomGeometry();
+    void concaveFanTriangles();
+    void shapeDisturbances();
+    void forcings_data();
+    void forcings();
+    void legends();
+    void forceDirections();
+
+private:
+    void BuildOriginal();
+    bool RunStandIn(QString *why);
+    CZone *OriginalZone(const QString &name) const;
+    CZone *ImportedZone(const QString &name) const;
+
+    std::unique_ptr<CEnvironment> m_environment;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    CTestKelvoSimulation *m_original = nullptr;
+    std::unique_ptr<CShown> m_originalShown;
+    CTestKelvoSimulation *m_imported = nullptr;
+    std::unique_ptr<CShown> m_importedShown;
+    QString m_runDirectory;
+    DMatrix4x4 m_wingPlacement;
+    QVector<DVector3D> m_fanPoints;
+};
+
+void TestKelvoEchoRoundTrip::initTestCase()
+{
+    QVERIFY2(QFile::exists(kRoundTripFake), qPrintable(kRoundTripFake));
+    m_environment = std::make_unique<CEnvironment>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_runDirectory = QDir::cleanPath(m_dir->filePath(QStringLiteral("run")));
+    QVERIFY(QDir().mkdir(m_runDirectory));
+    m_original = new CTestKelvoSimulation;
+    m_originalShown = std::make_unique<CShown>(m_original, QList<qint64>{kRoundTripViewer});
+    BuildOriginal();
+    if (QTest::currentTestFailed())
+        return;
+    m_original->SetFilePath(QDir(m_runDirectory).filePath(QStringLiteral("case.kvs")));
+    QVERIFY(m_original->PrepareRunDirectory(true));
+    QString why;
+    QVERIFY2(RunStandIn(&why), qPrintable(why));
+
+    m_imported = new CTestKelvoSimulation;
+    m_imported->SetMode(CKelvoSimulation::kAnalysisMode);
+    m_importedShown = std::make_unique<CShown>(m_imported, QList<qint64>{kRoundTripViewer + 1});
+    m_imported->SetString(QStringLiteral("Directory"), m_runDirectory, QString());
+    QVERIFY(m_imported->ImportRunDirectory(true));
+    QVERIFY2(m_environment->prompt.Transcript().isEmpty(),
+             qPrintable(m_environment->prompt.Transcript().value(0).text));
+
+    // The placements the echo gives, applied as the import's item dispatch
+    // will apply them.
+    const struct
+    {
+        qint64 kind;
+        const char *word;
+    } placed[] = {{CKelvoItem::kFormationKind, "formation"},
+                  {CKelvoItem::kBodyKind, "body"},
+                  {CKelvoItem::kZoneKind, "zone"}};
+    for (const auto &each : placed) {
+        for (CItem *item : m_imported->GetItemsOfKind(each.kind)) {
+            auto *kelvoItem = dynamic_cast<CKelvoItem *>(item);
+            QVERIFY(kelvoItem);
+            const STransform transform =
+                m_imported->ReadItemTransform(QLatin1String(each.word), kelvoItem->GetAnalyzeName());
+            if (!transform.isIdentity)
+                kelvoItem->SetGridTransform(transform.matrix);
+        }
+    }
+}
+
+void TestKelvoEchoRoundTrip::cleanupTestCase()
+{
+    qunsetenv("FAKEKELVO_ITERATIONS");
+    qunsetenv("FAKEKELVO_INTERVAL_MS");
+    m_importedShown.reset();
+    m_originalShown.reset();
+    m_environment.reset();
+    m_dir.reset();
+}
+
+void TestKelvoEchoRoundTrip::BuildOriginal()
+{
+    const QString gridFile = m_dir->filePath(QStringLiteral("two zones.x"));
+    SP3dVariant variant;
+    variant.marker = 4;
+    QVERIFY(WriteBytes(gridFile, BuildPlot3D(variant, {MakeP3dBlock(5, 4, 3, 5), MakeP3dBlock(4, 6, 3, 6)})));
+    const QStringList names{QStringLiteral("Wing"), QStringLiteral("Flap")};
+    const IVector3D dims[2] = {IVector3D(5, 4, 3), IVector3D(4, 6, 3)};
+    QVector<CZone *> zones;
+    for (int z = 0; z < 2; ++z) {
+        auto *zone = NewRoundTripItem<CZone>(m_original, CKelvoItem::kZoneKind, -1);
+        QVERIFY(zone);
+        zone->SetNamePart(names.at(z), 0);
+        zone->SetDimensions(dims[z]);
+        zone->SetGridAbsoluteFileName(gridFile);
+        zone->SetGridFileIndex(z);
+        zones.append(zone);
+    }
+    CZone *wing = zones.at(0);
+    CZone *flap = zones.at(1);
+
+    // Wing turned 30 degrees about z, then moved.
+    const double angle = M_PI / 6.0;
+    m_wingPlacement.SetIdentity();
+    m_wingPlacement.m[0] = std::cos(angle);
+    m_wingPlacement.m[1] = -std::sin(angle);
+    m_wingPlacement.m[4] = std::sin(angle);
+    m_wingPlacement.m[5] = std::cos(angle);
+    m_wingPlacement.m[3] = 1.5;
+    m_wingPlacement.m[7] = -2.0;
+    m_wingPlacement.m[11] = 0.25;
+    wing->SetGridTransform(m_wingPlacement);
+
+    auto *body = NewRoundTripItem<CBody>(m_original, CKelvoItem::kBodyKind, -1);
+    QVERIFY(body);
+    body->SetNamePart(QStringLiteral("Main"), 0);
+    body->SetMultiblock(true);
+    body->SetExternal(false);
+    body->SetCutsZones(false);
+    body->AddChild(wing->GetItemId(), false);
+    body->AddChild(flap->GetItemId(), false);
+    auto *formation = NewRoundTripItem<CFormation>(m_original, CKelvoItem::kFormationKind, -1);
+    QVERIFY(formation);
+    formation->SetNamePart(QStringLiteral("Wing Set"), 0);
+    formation->SetRefArea(2.5);
+    formation->SetRefLength(DVector3D(1.0, 2.0, 3.0));
+    formation->SetRefPoint(DVector3D(0.5, -1.0, 2.0));
+    formation->AddChild(body->GetItemId(), false);
+    // The solver's own name for a formation without a name of its own.
+    auto *unnamed = NewRoundTripItem<CFormation>(m_original, CKelvoItem::kFormationKind, -1);
+    QVERIFY(unnamed);
+    unnamed->SetNamePart(QStringLiteral("formation"), 0);
+    unnamed->SetRefArea(0.75);
+
+    // Overset settings of the solver.
+    CSolver &solver = m_original->GetSolver();
+    solver.SetDouble(QStringLiteral("Flow.Alpha"), 4.0, 0.0);
+    solver.SetInt64(QStringLiteral("Chimera.MinInterpPoints"), 4, 0);
+    solver.SetInt64(QStringLiteral("Chimera.Layers"), 3, 0);
+    solver.SetBool(QStringLiteral("Chimera.AllowSingleLayer"), true, false);
+    solver.SetBool(QStringLiteral("Chimera.AllowInnerInterp"), true, false);
+    solver.SetInt64(QStringLiteral("Chimera.Interpolation"), 1, 0);
+    solver.SetInt64(QStringLiteral("Chimera.Trilinear"), 2, 0);
+    solver.SetInt64(QStringLiteral("Chimera.SurfaceCut"), 2, 1);
+    solver.SetBool(QStringLiteral("Chimera.ExactWallDistance"), true, false);
+    solver.SetBool(QStringLiteral("Chimera.AutoOverlap"), true, false);
+    solver.SetInt64(QStringLiteral("Chimera.CuttingAlgorithm"), 1, 2);
+    solver.SetInt64(QStringLiteral("Chimera.AutoEnclave"), 3, 0);
+    solver.SetInt64(QStringLiteral("Chimera.MinimizationPriority"), 3, 2);
+    solver.SetBool(QStringLiteral("Chimera.AutoLogi"), true, false);
+    solver.SetBool(QStringLiteral("Chimera.AutoForce"), true, false);
+    solver.SetDouble(QStringLiteral("Chimera.SurfaceDistanceTolerance"), 0.25, 999999.0);
+    solver.SetDouble(QStringLiteral("Chimera.SurfaceAngleTolerance"), 12.5, 999999.0);
+    solver.SetInt64(QStringLiteral("Chimera.SurfacePriority"), 2, 0);
+
+    // Wing's own: more layers, a tighter cut, free-stream interpolation, no
+    // cut towards Flap and no interpolation from it.
+    wing->SetInt64(QStringLiteral("1D.Layers"), 4, 2);
+    wing->SetInt64(QStringLiteral("1D.SurfaceCut"), 3, 4);
+    wing->SetBool(QStringLiteral("1D.AllowFSInterp"), true, false);
+    wing->SetIntOption(QStringLiteral("2D.SurfaceCut.%1").arg(flap->GetItemId()), QStringLiteral("Data"), 0, 999999);
+    wing->SetIntOption(QStringLiteral("2D.InterpolationPriority.%1").arg(flap->GetItemId()), QStringLiteral("Data"), 0,
+                       999999);
+
+    // A kill box with a subject, a plain box with two subjects on Wing, a
+    // revive box without subjects on Flap.
+    const qint64 kill = wing->AddEnvelope(IVector3D(1, 1, 1), IVector3D(3, 2, 2), false);
+    wing->SetEnvelopeUsage(kill, 1);
+    wing->SetInt64(QStringLiteral("Envelope.%1.SubjectIdList.%2.Data").arg(kill).arg(flap->GetItemId()), 1, 0);
+    const qint64 plain = wing->AddEnvelope(IVector3D(4, 1, 1), IVector3D(5, 4, 3), false);
+    wing->SetInt64(QStringLiteral("Envelope.%1.SubjectIdList.%2.Data").arg(plain).arg(flap->GetItemId()), 1, 0);
+    wing->SetInt64(QStringLiteral("Envelope.%1.SubjectIdList.%2.Data").arg(plain).arg(body->GetItemId()), 1, 0);
+    const qint64 revive = flap->AddEnvelope(IVector3D(2, 2, 1), IVector3D(4, 6, 3), false);
+    flap->SetEnvelopeUsage(revive, 2);
+
+    // One phantom of each shape.
+    auto subject = [](CPhantom *phantom, qint64 list, const CItem *zone) {
+        phantom->SetBool(QStringLiteral("Subject.%1.%2.Data").arg(list).arg(zone->GetItemId()), true, false);
+    };
+    auto *cylinder = NewRoundTripItem<CCylinderPhantom>(m_original, CKelvoItem::kPhantomKind, CPhantom::kCylinderShape);
+    QVERIFY(cylinder);
+    cylinder->SetNamePart(QStringLiteral("Pipe"), 0);
+    cylinder->SetP0(DVector3D(0.5, 0.0, 0.0));
+    cylinder->SetP1(DVector3D(2.5, 1.0, 0.25));
+    QVERIFY(cylinder->SetR0(QPointF(0.1, 0.4), false));
+    QVERIFY(cylinder->SetR1(QPointF(0.0, 0.6), false));
+    subject(cylinder, CPhantom::kKillList, wing);
+
+    auto *ellipse = NewRoundTripItem<CEllipsePhantom>(m_original, CKelvoItem::kPhantomKind, CPhantom::kEllipseShape);
+    QVERIFY(ellipse);
+    ellipse->SetNamePart(QStringLiteral("Disc"), 0);
+    ellipse->SetA1(DVector3D(0.0, 0.0, 1.0));
+    ellipse->SetA2(DVector3D(2.0, 0.0, 1.0));
+    ellipse->SetB(0.5);
+    ellipse->SetSpan(0.3);
+    ellipse->SetBool(QStringLiteral("External"), true, false);
+    subject(ellipse, CPhantom::kReviveList, flap);
+
+    auto *ellipsoid =
+        NewRoundTripItem<CEllipsoidPhantom>(m_original, CKelvoItem::kPhantomKind, CPhantom::kEllipsoidShape);
+    QVERIFY(ellipsoid);
+    ellipsoid->SetNamePart(QStringLiteral("Blob"), 0);
+    ellipsoid->SetA1(DVector3D(1.0, 1.0, 1.0));
+    ellipsoid->SetA2(DVector3D(3.0, 1.0, 1.0));
+    ellipsoid->SetB(0.75);
+    ellipsoid->SetDouble(QStringLiteral("Parameter.Vx"), 10.0, 999999.0);
+    ellipsoid->SetDouble(QStringLiteral("Parameter.Pressure"), 101325.0, 999999.0);
+
+    // A concave outline: the solver gets it as triangles.
+    auto *fan = NewRoundTripItem<CFanPhantom>(m_original, CKelvoItem::kPhantomKind, CPhantom::kFanShape);
+    QVERIFY(fan);
+    fan->SetNamePart(QStringLiteral("Fan"), 0);
+    m_fanPoints = {DVector3D(0, 0, 0), DVector3D(4, 0, 0), DVector3D(4, 3, 0), DVector3D(2, 1, 0), DVector3D(0, 3, 0)};
+    fan->SetPoints(m_fanPoints);
+    fan->SetSpan(0.5);
+    subject(fan, CPhantom::kKillList, wing);
+
+    auto *region = NewRoundTripItem<CRegionPhantom>(m_original, CKelvoItem::kPhantomKind, CPhantom::kRegionShape);
+    QVERIFY(region);
+    region->SetNamePart(QStringLiteral("Box"), 0);
+    region->SetStart(DVector3D(0.0, 999999.0, 1.0));
+    region->SetEnd(DVector3D(2.0, 999999.0, 3.0));
+    subject(region, CPhantom::kKillList, wing);
+    subject(region, CPhantom::kReviveList, flap);
+
+    // Two forcings: part of Wing's top face kept against part of Flap's
+    // bottom, and Flap's last j face against Wing's first.
+    auto *seek = NewRoundTripItem<CForcing>(m_original, CKelvoItem::kForcingKind, -1);
+    QVERIFY(seek);
+    seek->SetZone(0, wing->GetItemId(), 5, IVector3D(2, 1, 3), IVector3D(4, 4, 3));
+    seek->SetZone(1, flap->GetItemId(), 4, IVector3D(1, 2, 1), IVector3D(4, 5, 1));
+    seek->SetOverlapMethod(3);
+    seek->SetLogi(2);
+    seek->SetLmax(0.5);
+    auto *overlap = NewRoundTripItem<CForcing>(m_original, CKelvoItem::kForcingKind, -1);
+    QVERIFY(overlap);
+    overlap->SetZone(0, flap->GetItemId(), 3, IVector3D(1, 6, 1), IVector3D(4, 6, 3));
+    overlap->SetZone(1, wing->GetItemId(), 2, IVector3D(1, 1, 1), IVector3D(5, 1, 3));
+    overlap->SetOverlapMethod(1);
+}
+
+bool TestKelvoEchoRoundTrip::RunStandIn(QString *why)
+{
+    qputenv("FAKEKELVO_ITERATIONS", "1");
+    qputenv("FAKEKELVO_INTERVAL_MS", "0");
+    QProcess fake;
+    fake.setWorkingDirectory(m_runDirectory);
+    fake.start(kRoundTripFake, {QStringLiteral("-f"), QStringLiteral("input_file"), QStringLiteral("-parallel"),
+                                QStringLiteral("1"), QStringLiteral("1")});
+    if (!fake.waitForFinished(kRoundTripWaitMs) || fake.exitStatus() != QProcess::NormalExit ||
+        fake.exitCode() != 0) {
+        *why = QStringLiteral("stand-in failed: %1").arg(QString::fromLocal8Bit(fake.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+CZone *TestKelvoEchoRoundTrip::OriginalZone(const QString &name) const
+{
+    for (CItem *item : m_original->GetItemsOfKind(CKelvoItem::kZoneKind)) {
+        if (item->GetNamePart(0) == name)
+            return dynamic_cast<CZone *>(item);
+    }
+    return nullptr;
+}
+
+CZone *TestKelvoEchoRoundTrip::ImportedZone(const QString &name) const
+{
+    return RoundTripItem<CZone>(m_imported, CKelvoItem::kZoneKind, name);
+}
+
+void TestKelvoEchoRoundTrip::bodiesAndFormation()
+{
+    const QList<CItem *> bodies = m_imported->GetItemsOfKind(CKelvoItem::kBodyKind);
+    QCOMPARE(bodies.size(), 1);
+    auto *body = dynamic_cast<CBody *>(bodies.first());
+    QVERIFY(body);
+    QCOMPARE(body->GetAnalyzeName(), QStringLiteral("Main"));
+    QCOMPARE(body->GetNamePart(0), QStringLiteral("Main"));
+    QCOMPARE(body->GetBool(QStringLiteral("1D.Multiblock"), false), true);
+    QCOMPARE(body->GetBool(QStringLiteral("1D.External"), true), false);
+    QCOMPARE(body->GetBool(QStringLiteral("1D.CutZones"), true), false);
+    QStringList zoneNames;
+    for (qint64 id : body->GetChildIds(CKelvoItem::kZoneKind, false))
+        zoneNames.append(m_imported->GetItem(id, -1)->GetNamePart(0));
+    QCOMPARE(zoneNames, QStringList({QStringLiteral("Wing"), QStringLiteral("Flap")}));
+
+    auto *formation = RoundTripItem<CFormation>(m_imported, CKelvoItem::kFormationKind, QStringLiteral("WingSet"));
+    // The solver knows it by its name without blanks.
+    QVERIFY(formation);
+    QCOMPARE(m_imported->GetItemsOfKind(CKelvoItem::kFormationKind).size(), 2);
+    QCOMPARE(formation->GetChildIds(CKelvoItem::kBodyKind, false), QVector<qint64>{body->GetItemId()});
+    QCOMPARE(formation->GetRefArea(), 2.5);
+    QCOMPARE(formation->GetRefLength(), DVector3D(1.0, 2.0, 3.0));
+    QVERIFY2(NearPoint(formation->GetRefPoint(), DVector3D(0.5, -1.0, 2.0)),
+             qPrintable(PointText(formation->GetRefPoint())));
+
+    // Shown as "Default Formation", its reference values found under the
+    // echo's name.
+    auto *unnamed =
+        RoundTripItem<CFormation>(m_imported, CKelvoItem::kFormationKind, QStringLiteral("Default Formation"));
+    QVERIFY(unnamed);
+    QCOMPARE(unnamed->GetNamePart(0), QStringLiteral("Default Formation"));
+    QVERIFY(unnamed->GetChildIds(CKelvoItem::kBodyKind, false).isEmpty());
+    QCOMPARE(unnamed->GetRefArea(), 0.75);
+}
+
+void TestKelvoEchoRoundTrip::zonePlacement_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::newRow("turned and moved") << QStringLiteral("Wing");
+    QTest::newRow("in place") << QStringLiteral("Flap");
+}
+
+void TestKelvoEchoRoundTrip::zonePlacement()
+{
+    QFETCH(QString, zone);
+    const DMatrix4x4 exported = OriginalZone(zone)->GetGridTransform();
+    CZone *imported = ImportedZone(zone);
+    QVERIFY(imported);
+    const DMatrix4x4 read = imported->GetGridTransform();
+    for (int n = 0; n < 16; ++n)
+        QVERIFY2(std::fabs(read.m[n] - exported.m[n]) <= 1e-12, qPrintable(QString::number(n)));
+    QCOMPARE(imported->GetGridTransform().IsIdentity(), zone == QLatin1String("Flap"));
+}
+
+void TestKelvoEchoRoundTrip::solverOverset_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<double>("defaultValue");
+    for (const char *key : {"Chimera.MinInterpPoints", "Chimera.Layers", "Chimera.Interpolation", "Chimera.Trilinear",
+                            "Chimera.AutoEnclave", "Chimera.SurfacePriority"})
+        QTest::newRow(key) << QString::fromLatin1(key) << 0.0;
+    QTest::newRow("Chimera.SurfaceCut") << QStringLiteral("Chimera.SurfaceCut") << 1.0;
+    QTest::newRow("Chimera.CuttingAlgorithm") << QStringLiteral("Chimera.CuttingAlgorithm") << 2.0;
+    for (const char *key : {"Chimera.AllowSingleLayer", "Chimera.AllowInnerInterp", "Chimera.ExactWallDistance",
+                            "Chimera.AutoOverlap", "Chimera.AutoLogi", "Chimera.AutoForce"})
+        QTest::newRow(key) << QString::fromLatin1(key) << -1.0;
+    for (const char *key : {"Chimera.SurfaceDistanceTolerance", "Chimera.SurfaceAngleTolerance"})
+        QTest::newRow(key) << QString::fromLatin1(key) << 999999.0;
+}
+
+// defaultValue -1 marks a switch; 999999 a real number; others integers.
+void TestKelvoEchoRoundTrip::solverOverset()
+{
+    QFETCH(QString, key);
+    QFETCH(double, defaultValue);
+    const CSolver &before = m_original->GetSolver();
+    const CSolver &after = m_imported->GetSolver();
+    if (defaultValue < 0) {
+        QVERIFY(before.GetBool(key, false));
+        QCOMPARE(after.GetBool(key, false), true);
+    } else if (defaultValue == 999999.0) {
+        QVERIFY(before.GetDouble(key, defaultValue) != defaultValue);
+        QCOMPARE(after.GetDouble(key, defaultValue), before.GetDouble(key, defaultValue));
+    } else {
+        QVERIFY(before.GetInt64(key, qint64(defaultValue)) != qint64(defaultValue));
+        QCOMPARE(after.GetInt64(key, qint64(defaultValue)), before.GetInt64(key, qint64(defaultValue)));
+    }
+}
+
+void TestKelvoEchoRoundTrip::minimizationWeights()
+{
+    const CSolver &solver = m_imported->GetSolver();
+    QCOMPARE(solver.GetInt64(QStringLiteral("Chimera.MinimizationPriority"), 2), qint64(5));
+    const qint64 priority = m_original->GetSolver().GetInt64(QStringLiteral("Chimera.MinimizationPriority"), 2);
+    const double defaults[6] = {0.0, 0.0, 1.0, 0.0, 0.0, 0.0};
+    for (int function = 0; function < 6; ++function) {
+        QCOMPARE(solver.GetDouble(QStringLiteral("Chimera.SuitabilityValue%1").arg(function), defaults[function]),
+                 GetSuitabilityPresetValue(priority, function));
+    }
+}
+
+void TestKelvoEchoRoundTrip::zoneOverset_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("own layers") << QStringLiteral("Wing") << QStringLiteral("1D.Layers") << qint64(4);
+    // The solver's three differ from the zone's default two, so the
+    // export names them for Flap.
+    QTest::newRow("default layers") << QStringLiteral("Flap") << QStringLiteral("1D.Layers") << qint64(2);
+    QTest::newRow("own cut") << QStringLiteral("Wing") << QStringLiteral("1D.SurfaceCut") << qint64(3);
+    QTest::newRow("solver's cut") << QStringLiteral("Flap") << QStringLiteral("1D.SurfaceCut") << qint64(4);
+    QTest::newRow("free stream") << QStringLiteral("Wing") << QStringLiteral("1D.AllowFSInterp") << qint64(1);
+    QTest::newRow("solver's free stream") << QStringLiteral("Flap") << QStringLiteral("1D.AllowFSInterp") << qint64(0);
+    QTest::newRow("no cut towards Flap") << QStringLiteral("Wing") << QStringLiteral("2D.SurfaceCut.Flap") << qint64(0);
+    QTest::newRow("not from Flap") << QStringLiteral("Wing") << QStringLiteral("2D.InterpolationPriority.Flap")
+                                   << qint64(0);
+    QTest::newRow("nothing towards Wing") << QStringLiteral("Flap") << QStringLiteral("2D.SurfaceCut.Wing")
+                                          << qint64(999999);
+}
+
+void TestKelvoEchoRoundTrip::zoneOverset()
+{
+    QFETCH(QString, zone);
+    QFETCH(QString, key);
+    QFETCH(qint64, expected);
+    CZone *imported = ImportedZone(zone);
+    QVERIFY(imported);
+    if (key.startsWith(QLatin1String("2D."))) {
+        // Named by the other zone's id in this simulation.
+        const QString other = key.section(QLatin1Char('.'), 2);
+        CZone *otherZone = ImportedZone(other);
+        QVERIFY(otherZone);
+        const QString group =
+            QStringLiteral("%1.%2").arg(key.section(QLatin1Char('.'), 0, 1)).arg(otherZone->GetItemId());
+        QCOMPARE(imported->GetIntOption(group, QStringLiteral("Data"), 999999), expected);
+    } else if (key == QLatin1String("1D.AllowFSInterp")) {
+        QCOMPARE(imported->GetBool(key, false), expected == 1);
+    } else {
+        QCOMPARE(imported->GetInt64(key, key == QLatin1String("1D.Layers") ? 2 : 4), expected);
+    }
+}
+
+void TestKelvoEchoRoundTrip::envelopes_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<IVector3D>("start");
+    QTest::addColumn<IVector3D>("end");
+    QTest::addColumn<qint64>("usage");
+    QTest::addColumn<QStringList>("subjects");
+    QTest::newRow("kill with a subject") << QStringLiteral("Wing") << IVector3D(1, 1, 1) << IVector3D(3, 2, 2)
+                                         << qint64(1) << QStringList{QStringLiteral("Flap")};
+    QTest::newRow("box with two subjects") << QStringLiteral("Wing") << IVector3D(4, 1, 1) << IVector3D(5, 4, 3)
+                                           << qint64(0)
+                                           << QStringList{QStringLiteral("Flap"), QStringLiteral("Main")};
+    QTest::newRow("revive alone") << QStringLiteral("Flap") << IVector3D(2, 2, 1) << IVector3D(4, 6, 3) << qint64(2)
+                                  << QStringList();
+}
+
+void TestKelvoEchoRoundTrip::envelopes()
+{
+    QFETCH(QString, zone);
+    QFETCH(IVector3D, start);
+    QFETCH(IVector3D, end);
+    QFETCH(qint64, usage);
+    QFETCH(QStringList, subjects);
+    CZone *imported = ImportedZone(zone);
+    QVERIFY(imported);
+    QCOMPARE(imported->GetEnvelopeCount(), OriginalZone(zone)->GetEnvelopeCount());
+    const qint64 id = imported->FindEnvelopeByRange(start, end);
+    QVERIFY(id >= 0);
+    QCOMPARE(imported->GetEnvelopeUsage(id), usage);
+    QStringList read;
+    const QList<CItem *> candidates =
+        m_imported->GetItemsOfKind(CKelvoItem::kZoneKind) + m_imported->GetItemsOfKind(CKelvoItem::kBodyKind);
+    for (CItem *item : candidates) {
+        if (imported->GetInt64(QStringLiteral("Envelope.%1.SubjectIdList.%2.Data").arg(id).arg(item->GetItemId()), 0))
+            read.append(dynamic_cast<CKelvoItem *>(item)->GetAnalyzeName());
+    }
+    read.sort();
+    QCOMPARE(read, subjects);
+}
+
+void TestKelvoEchoRoundTrip::phantomRoles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("shape");
+    QTest::addColumn<QStringList>("kill");
+    QTest::addColumn<QStringList>("revive");
+    QTest::addColumn<bool>("external");
+    QTest::addColumn<bool>("isShape");
+    const QStringList wing{QStringLiteral("Wing")};
+    const QStringList flap{QStringLiteral("Flap")};
+    QTest::newRow("cylinder") << QStringLiteral("kill_Pipe") << CPhantom::kCylinderShape << wing << QStringList()
+                              << false << false;
+    QTest::newRow("ellipse") << QStringLiteral("revive_Disc") << CPhantom::kEllipseShape << QStringList() << flap
+                             << true << false;
+    QTest::newRow("ellipsoid") << QStringLiteral("shape_Blob") << CPhantom::kEllipsoidShape << QStringList()
+                               << QStringList() << false << true;
+    QTest::newRow("fan") << QStringLiteral("kill_Fan_Triangle1") << CPhantom::kFanShape << wing << QStringList()
+                         << false << false;
+    QTest::newRow("region kill") << QStringLiteral("kill_Box") << CPhantom::kRegionShape << wing << QStringList()
+                                 << false << false;
+    QTest::newRow("region revive") << QStringLiteral("revive_Box") << CPhantom::kRegionShape << QStringList() << flap
+                                   << false << false;
+}
+
+void TestKelvoEchoRoundTrip::phantomRoles()
+{
+    QFETCH(QString, name);
+    QFETCH(qint64, shape);
+    QFETCH(QStringList, kill);
+    QFETCH(QStringList, revive);
+    QFETCH(bool, external);
+    QFETCH(bool, isShape);
+    auto *phantom = RoundTripItem<CPhantom>(m_imported, CKelvoItem::kPhantomKind, name);
+    QVERIFY(phantom);
+    QCOMPARE(phantom->GetShapeType(), shape);
+    QCOMPARE(SubjectNames(m_imported, phantom, CPhantom::kKillList), kill);
+    QCOMPARE(SubjectNames(m_imported, phantom, CPhantom::kReviveList), revive);
+    QCOMPARE(phantom->GetBool(QStringLiteral("External"), false), external);
+    QCOMPARE(phantom->GetBool(QStringLiteral("IsShape"), false), isShape);
+}
+
+void TestKelvoEchoRoundTrip::phantomGeometry()
+{
+    auto *cylinder = RoundTripItem<CCylinderPhantom>(m_imported, CKelvoItem::kPhantomKind, QStringLiteral("kill_Pipe"));
+    QVERIFY(cylinder);
+    QVERIFY2(NearPoint(cylinder->GetP0(), DVector3D(0.5, 0.0, 0.0)), qPrintable(PointText(cylinder->GetP0())));
+    QVERIFY2(NearPoint(cylinder->GetP1(), DVector3D(2.5, 1.0, 0.25)), qPrintable(PointText(cylinder->GetP1())));
+    QCOMPARE(cylinder->GetR0(), QPointF(0.1, 0.4));
+    QCOMPARE(cylinder->GetR1(), QPointF(0.0, 0.6));
+
+    auto *ellipse = RoundTripItem<CEllipsePhantom>(m_imported, CKelvoItem::kPhantomKind, QStringLiteral("revive_Disc"));
+    QVERIFY(ellipse);
+    QVERIFY2(NearPoint(ellipse->GetA1(), DVector3D(0.0, 0.0, 1.0)), qPrintable(PointText(ellipse->GetA1())));
+    QVERIFY2(NearPoint(ellipse->GetA2(), DVector3D(2.0, 0.0, 1.0)), qPrintable(PointText(ellipse->GetA2())));
+    QVERIFY(std::fabs(ellipse->GetSemiAxisB() - 0.5) <= kEchoDigits);
+    QCOMPARE(ellipse->GetSpan(), 0.3);
+
+    auto *ellipsoid =
+        RoundTripItem<CEllipsoidPhantom>(m_imported, CKelvoItem::kPhantomKind, QStringLiteral("shape_Blob"));
+    QVERIFY(ellipsoid);
+    QVERIFY2(NearPoint(ellipsoid->GetA1(), DVector3D(1.0, 1.0, 1.0)), qPrintable(PointText(ellipsoid->GetA1())));
+    QVERIFY2(NearPoint(ellipsoid->GetA2(), DVector3D(3.0, 1.0, 1.0)), qPrintable(PointText(ellipsoid->GetA2())));
+    QVERIFY(std::fabs(ellipsoid->GetSemiAxisB() - 0.75) <= kEchoDigits);
+
+    for (const char *name : {"kill_Box", "revive_Box"}) {
+        auto *region = RoundTripItem<CRegionPhantom>(m_imported, CKelvoItem::kPhantomKind, QLatin1String(name));
+        QVERIFY(region);
+        QCOMPARE(region->GetStart(), DVector3D(0.0, 999999.0, 1.0));
+        QCOMPARE(region->GetEnd(), DVector3D(2.0, 999999.0, 3.0));
+    }
+}
+
+void TestKelvoEchoRoundTrip::concaveFanTriangles()
+{
+    // Five corners with one turned inwards: three triangles, each of three
+    // of the fan's corners, covering all of them, with the fan's span.
+    QVector<DVector3D> covered;
+    int triangles = 0;
+    for (CItem *item : m_imported->GetItemsOfKind(CKelvoItem::kPhantomKind)) {
+        auto *fan = dynamic_cast<CFanPhantom *>(item);
+        if (!fan)
+            continue;
+        ++triangles;
+        QVERIFY(fan->GetAnalyzeName().startsWith(QLatin1String("kill_Fan_Triangle")));
+        QCOMPARE(fan->GetPointCount(), qint64(3));
+        QCOMPARE(std::fabs(fan->GetSpan()), 0.5);
+        for (const DVector3D &point : fan->GetPoints()) {
+            const auto corner = std::find_if(m_fanPoints.cbegin(), m_fanPoints.cend(),
+                                             [&point](const DVector3D &each) { return NearPoint(point, each); });
+            QVERIFY2(corner != m_fanPoints.cend(), qPrintable(PointText(point)));
+            if (!covered.contains(*corner))
+                covered.append(*corner);
+        }
+    }
+    QCOMPARE(triangles, m_fanPoints.size() - 2);
+    QCOMPARE(covered.size(), m_fanPoints.size());
+}
+
+void TestKelvoEchoRoundTrip::shapeDisturbances()
+{
+    auto *shape = RoundTripItem<CPhantom>(m_imported, CKelvoItem::kPhantomKind, QStringLiteral("shape_Blob"));
+    QVERIFY(shape);
+    QCOMPARE(shape->GetDouble(QStringLiteral("Parameter.Vx"), 999999.0), 10.0);
+    QCOMPARE(shape->GetDouble(QStringLiteral("Parameter.Pressure"), 999999.0), 101325.0);
+    QCOMPARE(shape->GetDouble(QStringLiteral("Parameter.Vy"), 999999.0), 999999.0);
+    // Phantoms that only kill or revive carry no initial values.
+    auto *cylinder = RoundTripItem<CPhantom>(m_imported, CKelvoItem::kPhantomKind, QStringLiteral("kill_Pipe"));
+    QVERIFY(cylinder);
+    QCOMPARE(cylinder->GetDouble(QStringLiteral("Parameter.Vx"), 999999.0), 999999.0);
+}
+
+void TestKelvoEchoRoundTrip::forcings_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("seek with layers and length") << 0;
+    QTest::newRow("overlap across whole faces") << 1;
+}
+
+void TestKelvoEchoRoundTrip::forcings()
+{
+    QFETCH(int, index);
+    const QList<CItem *> before = m_original->GetItemsOfKind(CKelvoItem::kForcingKind);
+    const QList<CItem *> after = m_imported->GetItemsOfKind(CKelvoItem::kForcingKind);
+    QCOMPARE(after.size(), before.size());
+    auto *original = dynamic_cast<CForcing *>(before.at(index));
+    QVERIFY(original);
+    // Found by the zone it keeps and that zone's face.
+    const QString kept = original->GetZone(0)->GetNamePart(0);
+    CForcing *read = nullptr;
+    for (CItem *item : after) {
+        auto *forcing = dynamic_cast<CForcing *>(item);
+        if (forcing && forcing->GetZone(0) && forcing->GetZone(0)->GetNamePart(0) == kept &&
+            forcing->GetZoneFace(0) == original->GetZoneFace(0))
+            read = forcing;
+    }
+    QVERIFY(read);
+    for (int side = 0; side < 2; ++side) {
+        QVERIFY(read->GetZone(side));
+        QCOMPARE(read->GetZone(side)->GetNamePart(0), original->GetZone(side)->GetNamePart(0));
+        QCOMPARE(read->GetZoneFace(side), original->GetZoneFace(side));
+        QCOMPARE(read->GetZoneIJKMin(side), original->GetZoneIJKMin(side));
+        QCOMPARE(read->GetZoneIJKMax(side), original->GetZoneIJKMax(side));
+    }
+    QCOMPARE(read->GetOverlapMethod(), original->GetOverlapMethod());
+    QCOMPARE(read->GetLogi(), original->GetLogi());
+    QCOMPARE(read->GetLmax(), original->GetLmax());
+}
+
+void TestKelvoEchoRoundTrip::legends()
+{
+    // The solver lists the formation's reference area; the reader keeps
+    // the text and turns the sign of the number.
+    const QStringList texts = m_imported->GetLegendTexts();
+    const int at = texts.indexOf(QStringLiteral("#WingSet.area m2"));
+    QVERIFY2(at >= 0, qPrintable(texts.join(QLatin1Char('|'))));
+    QCOMPARE(m_imported->GetLegendValues().value(at), -2.5);
+}
+
+void TestKelvoEchoRoundTrip::forceDirections()
+{
+    // Four degrees of angle of attack: drag along the free stream, lift
+    // across it, side unchanged.
+    const double alpha = 4.0 * M_PI / 180.0;
+    const DVector3D drag = m_imported->GetDragDirection();
+    const DVector3D lift = m_imported->GetLiftDirection();
+    QVERIFY2(NearPoint(drag, DVector3D(std::cos(alpha), 0.0, std::sin(alpha))), qPrintable(PointText(drag)));
+    QVERIFY2(NearPoint(lift, DVector3D(-std::sin(alpha), 0.0, std::cos(alpha))), qPrintable(PointText(lift)));
+    QVERIFY2(NearPoint(m_imported->GetSideDirection(), DVector3D(0.0, 1.0, 0.0)),
+             qPrintable(PointText(m_imported->GetSideDirection())));
+}
+
+QTEST_MAIN(TestKelvoEchoRoundTrip)
+#include "tst_kelvoechoroundtrip.moc"
