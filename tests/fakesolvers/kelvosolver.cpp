@@ -35,10 +35,12 @@
 //   node outputs only), "q" a Q file ("NAME-STEP.q"), other functions a
 //   function file with its name file ("NAME-STEP.f", ".nam"; separated:
 //   "NAME-FUNCTION_STEP"); "do.overwrite" drops the step from the names.
-//   Binary PLOT3D, 3-D, multi-block, 4-byte markers, double precision. Value
+//   Binary PLOT3D, 3-D, multi-block, 4-byte markers, double precision, or
+//   single when FAKEKELVO_PRECISION is "single". Value
 //   of component c at point n (i fastest, 0-based) of block b:
 //   10000 * step + 1000 * b + 100 * c + n. A "vorna.err" function holds
-//   64-bit integer words: 0, and (1 << 14) | (1 << 3) at the cell
+//   integer words (64-bit, or 32-bit in single precision): 0, and
+//   (1 << 14) | (1 << 3) at the cell
 //   FAKEKELVO_ERROR_CELL names ("Zone:i,j,k").
 // - per zone that a "-force" integrator names, "ZONE.force" (raw, this
 //   machine's byte order: per subject face, I, J, K of the window's first

@@ -121,15 +121,35 @@ bool ReadGridBlock(const std::string &path, long block, long dims[3], std::vecto
 }
 
 // Binary writing in this machine's byte order, with 4-byte record markers
-// around the records of the PLOT3D files.
+// around the records of the PLOT3D files; reals and words in single
+// precision when FAKEKELVO_PRECISION is "single".
 class CRecordFile
 {
 public:
-    explicit CRecordFile(const std::string &path) : m_file(path, std::ios::binary | std::ios::trunc) {}
+    explicit CRecordFile(const std::string &path)
+        : m_file(path, std::ios::binary | std::ios::trunc), m_single(IsSinglePrecision())
+    {
+    }
     void Begin() { m_record.clear(); }
     void Int(std::int32_t value) { Raw(&value, 4); }
-    void Word(std::int64_t value) { Raw(&value, 8); }
-    void Real(double value) { Raw(&value, 8); }
+    void Word(std::int64_t value)
+    {
+        if (m_single)
+            Int(static_cast<std::int32_t>(value));
+        else
+            Raw(&value, 8);
+    }
+    void Real(double value)
+    {
+        if (m_single) {
+            const auto single = static_cast<float>(value);
+            Raw(&single, 4);
+        } else {
+            Raw(&value, 8);
+        }
+    }
+    // The force files are double precision whatever the results are.
+    void Double(double value) { Raw(&value, 8); }
     void End()
     {
         const auto size = static_cast<std::int32_t>(m_record.size());
@@ -146,7 +166,13 @@ private:
         const char *bytes = static_cast<const char *>(data);
         m_record.insert(m_record.end(), bytes, bytes + size);
     }
+    static bool IsSinglePrecision()
+    {
+        const char *text = std::getenv("FAKEKELVO_PRECISION");
+        return text && std::strcmp(text, "single") == 0;
+    }
     std::ofstream m_file;
+    bool m_single = false;
     std::vector<char> m_record;
 };
 
@@ -550,8 +576,10 @@ void CFakeKelvoOutputs::WriteEcho(std::ostream &echo) const
 {
     echo << "###### Out ######\n";
     for (const SOutput &output : m_outputs) {
+        const char *precision = std::getenv("FAKEKELVO_PRECISION");
         echo << "#  " << output.kind << ":" << output.name << " ; " << (output.cells ? "cell" : "node") << " ; "
-             << output.overwrite << " ; " << (output.combined ? "combined" : "separated") << " ; double ; "
+             << output.overwrite << " ; " << (output.combined ? "combined" : "separated") << " ; "
+             << (precision && std::strcmp(precision, "single") == 0 ? "single" : "double") << " ; "
              << (output.orientation.empty() ? "none" : output.orientation) << " ; " << output.schedule << "\n";
         for (const SOutputBlock &block : OutputBlocks(output, m_zones)) {
             echo << "#     zone:" << m_zones[size_t(block.zone)].name;
@@ -626,8 +654,8 @@ void CFakeKelvoOutputs::BeginExecution(long firstStep)
             for (long value : corner)
                 raw.Int(std::int32_t(value));
             raw.Int(std::int32_t(polygons.size()));
-            raw.Real(sum);
-            raw.Real(sum * sum);
+            raw.Double(sum);
+            raw.Double(sum * sum);
             std::ostringstream label;
             label << FaceName(subject.face) << " IJK: [" << corner[0] << ", " << corner[1] << ", " << corner[2]
                   << "], N: " << polygons.size() << ", S: " << ForceNumber(sum) << ", Sq: " << ForceNumber(sum * sum);
@@ -635,9 +663,9 @@ void CFakeKelvoOutputs::BeginExecution(long firstStep)
                 raw.Int(std::int32_t(polygon.xyz.size() / 3));
                 text << "#" << label.str() << "\n";
                 for (std::size_t n = 0; n + 2 < polygon.xyz.size(); n += 3) {
-                    raw.Real(polygon.xyz[n]);
-                    raw.Real(polygon.xyz[n + 1]);
-                    raw.Real(polygon.xyz[n + 2]);
+                    raw.Double(polygon.xyz[n]);
+                    raw.Double(polygon.xyz[n + 1]);
+                    raw.Double(polygon.xyz[n + 2]);
                     char vertex[128];
                     std::snprintf(vertex, sizeof vertex, "[%.17g, %.17g, %.17g]\n", polygon.xyz[n],
                                   polygon.xyz[n + 1], polygon.xyz[n + 2]);

@@ -171,6 +171,7 @@ private slots:
     void cleanup();
 
     void logsOfBothExecutions();
+    void resultFilesAndErrorCells_data();
     void resultFilesAndErrorCells();
     void forceSurfacesOfBothForms();
 
@@ -189,6 +190,8 @@ private:
     QString m_runDirectory;
     QString m_gridFile;
     QVector<qint64> m_zoneIds;
+    // The stand-in's precision of result files, "double" or "single".
+    QString m_precision = QStringLiteral("double");
     QStringList m_previousNames[3];
 };
 
@@ -240,6 +243,7 @@ void TestKelvoRunOutputs::init()
 
 void TestKelvoRunOutputs::cleanup()
 {
+    m_precision = QStringLiteral("double");
     KelvoImportReaders::Install(EKelvoImportStep::SolverSettings, KelvoImportReader());
     m_shown.reset();
     m_simulation = nullptr;
@@ -263,6 +267,7 @@ bool TestKelvoRunOutputs::RunFake(bool continued, int iterations)
     environment.insert(QStringLiteral("FAKEKELVO_ITERATIONS"), QString::number(iterations));
     environment.insert(QStringLiteral("FAKEKELVO_INTERVAL_MS"), QStringLiteral("0"));
     environment.insert(QStringLiteral("FAKEKELVO_ERROR_CELL"), QStringLiteral("Wing:2,3,1"));
+    environment.insert(QStringLiteral("FAKEKELVO_PRECISION"), m_precision);
     QProcess fake;
     fake.setProcessEnvironment(environment);
     fake.setWorkingDirectory(m_runDirectory);
@@ -365,13 +370,28 @@ void TestKelvoRunOutputs::logsOfBothExecutions()
     QCOMPARE(forcesLog->GetSubjectIds(), (QVector<qint64>{ZoneNamed(imported, kZoneNames.at(0))->GetItemId(), -1}));
 }
 
+void TestKelvoRunOutputs::resultFilesAndErrorCells_data()
+{
+    QTest::addColumn<QString>("precision");
+    QTest::addColumn<bool>("combined");
+
+    QTest::newRow("double, combined") << QStringLiteral("double") << true;
+    QTest::newRow("single, combined") << QStringLiteral("single") << true;
+    QTest::newRow("double, a file per function") << QStringLiteral("double") << false;
+    QTest::newRow("single, a file per function") << QStringLiteral("single") << false;
+}
+
 void TestKelvoRunOutputs::resultFilesAndErrorCells()
 {
+    QFETCH(QString, precision);
+    QFETCH(bool, combined);
+    m_precision = precision;
     // The new simulation's outputs: cell values of Q, "p" and the error
     // words, and the grid with blanking, every 100 steps.
     CSolver &solver = m_simulation->GetSolver();
     QCOMPARE(solver.GetOutputCount(), qint64(2));
     solver.SetOutputParameterList(0, {QStringLiteral("q"), QStringLiteral("p"), QStringLiteral("VORNA.ERR")});
+    solver.SetBool(QStringLiteral("Output.%1.IsCombined").arg(solver.GetOutputId(0)), combined, true);
     for (qint64 output = 0; output < 2; ++output) {
         const QString base = QStringLiteral("Output.%1.").arg(solver.GetOutputId(output));
         solver.SetInt64(base + QStringLiteral("WriteEvery"), 2, 1);
@@ -379,6 +399,7 @@ void TestKelvoRunOutputs::resultFilesAndErrorCells()
     }
     QVERIFY(m_simulation->PrepareRunDirectory(true));
     QVERIFY(RunFake(false, 200));
+    QCOMPARE(QFile::exists(QDir(m_runDirectory).filePath(QStringLiteral("global_c-p_200.nam"))), !combined);
 
     std::unique_ptr<CShown> shown;
     CTestKelvoSimulation *imported = Import(shown);
