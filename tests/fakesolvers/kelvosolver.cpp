@@ -41,7 +41,8 @@
 //   10000 * step + 1000 * b + 100 * c + n. A "vorna.err" function holds
 //   integer words (64-bit, or 32-bit in single precision): 0, and
 //   (1 << 14) | (1 << 3) at the cell
-//   FAKEKELVO_ERROR_CELL names ("Zone:i,j,k").
+//   FAKEKELVO_ERROR_CELL names ("Zone:i,j,k"). "-table" outputs are only
+//   echoed.
 // - per zone that a "-force" integrator names, "ZONE.force" (raw, this
 //   machine's byte order: per subject face, I, J, K of the window's first
 //   corner, N, S = N / 4, Sq = S * S, then N polygons of a vertex count and
