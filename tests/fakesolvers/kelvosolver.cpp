@@ -16,12 +16,46 @@
 // zone's own settings and kill and revive boxes, phantoms and shapes with
 // their zone lists, bodies with their zones, the placement of formations,
 // bodies and zones, envelopes with their subjects, overlaps, formation
-// reference values, shape disturbances and legends), the
+// reference values, shape disturbances and legends, and last the
+// "###### Out ######" section that repeats its outputs and logs), the
 // "##### Execution #####" banner, and one line per iteration; a continued
-// run appends a second execution. It prints one line per iteration. When "kelvo.ins" holds the line "stop" it writes
-// "restart/fake.load" and ends with exit code 0; so it does after
-// FAKEKELVO_ITERATIONS iterations (1000 by default). The pause between
-// iterations is FAKEKELVO_INTERVAL_MS milliseconds (100 by default).
+// run appends a second execution and goes on from the step it stopped at.
+// It prints one line per iteration. When "kelvo.ins" holds the line "stop"
+// it writes "restart/fake.load" (its zone count and last step) and ends with
+// exit code 0; so it does after FAKEKELVO_ITERATIONS iterations (1000 by
+// default), one step each. The pause between iterations is
+// FAKEKELVO_INTERVAL_MS milliseconds (100 by default).
+//
+// Besides the echo it writes, in the run directory:
+// - per "-log NAME PERIOD" block, "NAME.log": at each execution's start a
+//   header block ("#!" line, three title lines with "Step" and each entry's
+//   parameter over its "@scope", a ruler of one run of dashes per column,
+//   runs one blank apart), then one row per step: the step and, for entry e
+//   (0-based), step * (e + 1) / 8 with three decimals, marked "*" on every
+//   third step. A log named "global" is not written (its file is the echo).
+// - per "-p3d NAME node|cell ..." output, at the steps its time word gives
+//   ("0, end, N": every N steps; "end": the last; "start": the first), with
+//   one block per zone box of its scopes (cells: one fewer per direction):
+//   "xyzb"/"xyz" the zones' grid points ("NAME-STEP.xyzb", blanking all 1;
+//   node outputs only), "q" a Q file ("NAME-STEP.q"), other functions a
+//   function file with its name file ("NAME-STEP.f", ".nam"; separated:
+//   "NAME-FUNCTION_STEP"); "do.overwrite" drops the step from the names.
+//   Binary PLOT3D, 3-D, multi-block, 4-byte markers, double precision, or
+//   single when FAKEKELVO_PRECISION is "single". Value
+//   of component c at point n (i fastest, 0-based) of block b:
+//   10000 * step + 1000 * b + 100 * c + n. A "vorna.err" function holds
+//   integer words (64-bit, or 32-bit in single precision): 0, and
+//   (1 << 14) | (1 << 3) at the cell
+//   FAKEKELVO_ERROR_CELL names ("Zone:i,j,k"). "-table" outputs are only
+//   echoed.
+// - per zone that a "-force" integrator names, "ZONE.force" (raw, this
+//   machine's byte order: per subject face, I, J, K of the window's first
+//   corner, N, S = N / 4, Sq = S * S, then N polygons of a vertex count and
+//   x, y, z doubles) and "ZONE.force.fmt" (per polygon a "#" label line, its
+//   "[x, y, z]" lines and an empty line); one quadrilateral per cell face of
+//   the window, corners from the zone's grid.
+
+#include "kelvosolveroutputs.h"
 
 #include <cctype>
 #include <chrono>
@@ -215,7 +249,7 @@ std::string ExecutionHour()
     return text;
 }
 
-void WriteSetUpEcho(std::ofstream &log, const SKelvoInput &input, bool continued)
+void WriteSetUpEcho(std::ofstream &log, const SKelvoInput &input, bool continued, const CFakeKelvoOutputs &outputs)
 {
     log << "# Execution H-hour: " << ExecutionHour() << (continued ? " (continued)" : "") << "\n";
     log << "#------------------------------------------------------------\n";
@@ -245,6 +279,7 @@ void WriteSetUpEcho(std::ofstream &log, const SKelvoInput &input, bool continued
         log << "# zone: " << zone.name << "; detect tolerance: 1e-08; chimera tolerance: default\n";
     log << "#################################################################\n";
     KelvoEcho::WriteItemSections(log, input.lines, sizes);
+    outputs.WriteEcho(log);
     log << "##### Execution #####\n";
 }
 
@@ -289,22 +324,32 @@ int main(int argc, char **argv)
     if (!ReadKelvoInput("input_file", &input))
         return RefuseRun(2, "input_file is missing or loads no zone (-zone newp3d)");
 
+    CFakeKelvoOutputs outputs;
+    for (const SKelvoZone &zone : input.zones)
+        outputs.AddZone(zone.name, zone.gridFile, zone.block, zone.cropped ? zone.crop : nullptr);
+    outputs.ReadDeclarations("input_file");
+
     std::ofstream log("global.log", continued ? std::ios::app : std::ios::trunc);
     if (!log)
         return RefuseRun(2, "cannot write global.log");
-    WriteSetUpEcho(log, input, continued);
+    WriteSetUpEcho(log, input, continued, outputs);
     log.flush();
     std::printf("fakesolver_kelvo: %zu zones\n", input.zones.size());
     std::fflush(stdout);
 
     const long interval = EnvironmentNumber("FAKEKELVO_INTERVAL_MS", 100);
     const long iterations = EnvironmentNumber("FAKEKELVO_ITERATIONS", 1000);
+    const long firstStep = continued ? FakeKelvoResumedStep() : 0;
+    long step = firstStep;
+    outputs.BeginExecution(firstStep);
     for (long iteration = 1; iteration <= iterations; ++iteration) {
         std::printf("iteration %ld residual %g\n", iteration, 1.0 / double(iteration));
         std::fflush(stdout);
         log << "iteration " << iteration << "\n";
         log.flush();
-        if (StopAsked())
+        const bool stop = StopAsked();
+        outputs.EndStep(++step, stop || iteration == iterations);
+        if (stop)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(interval));
     }
@@ -312,5 +357,6 @@ int main(int argc, char **argv)
     if (!restart)
         return RefuseRun(4, "cannot write restart/fake.load");
     restart << "zones " << input.zones.size() << "\n";
+    restart << "step " << step << "\n";
     return 0;
 }
