@@ -28,15 +28,14 @@
 
 #include <cstdlib>
 
-// The module's commands, which the reader does not use, do nothing; extreme
-// points are made as the module's command makes them.
+// The module's commands, which the readers do not use, do nothing; extreme
+// points are made as the module's command makes them. The display state and
+// display files are the simulation's own.
 class CKelvoFuzzSimulation : public CKelvoSimulation
 {
 public:
     double GetModuleScale() const override { return 1.0; }
-    bool WriteDisplayFile(qint64) override { return false; }
     bool ChooseDisplayFile(qint64) override { return false; }
-    bool LoadDisplayFile(const QString &, qint64) override { return false; }
     void SelectAdjacent(qint64) override {}
     void ActivateSelection(qint64) override {}
     void DeleteSelection(qint64) override {}

@@ -1,12 +1,16 @@
 #include "selectables/simulationselectables.h"
 
 #include "core/simulation.h"
+#include "drawables/linedrawables.h"
+#include "drawables/pointdrawable.h"
 #include "frame/selectablemanager.h"
 #include "frame/widgetmanager.h"
 #include "selectables/coordinatesurfaceselectable.h"
+#include "selectables/drawableshell.h"
 #include "selectables/extremepointselectable.h"
 #include "selectables/isosurfaceselectable.h"
 #include "selectables/planeintersector.h"
+#include "selectables/streamline/streamlineselectable.h"
 
 qint64 CreateISOSurfaceSelectable(ISimulation *simulation, qint64 viewerId, bool select, qint64 mask)
 {
@@ -22,6 +26,24 @@ qint64 CreateISOSurfaceSelectable(ISimulation *simulation, qint64 viewerId, bool
         CSelectableManager::Instance()->Select(viewerId, simulationId, surface);
         simulation->RefreshItems();
     }
+    return selectableId;
+}
+
+qint64 CreateStreamlineSelectable(ISimulation *simulation, qint64 viewerId, bool select, qint64 mask)
+{
+    if (!simulation)
+        return -1;
+    const qint64 simulationId = simulation->GetSimulationId();
+    // Registered at construction, its drawables owned by it.
+    auto *streamline = new CStreamlineSelectable(
+        mask, simulationId, viewerId, -1, true, new TOwnableDrawable<CMultiLineDrawable>(simulationId, viewerId, -1),
+        new TOwnableDrawable<CPointCloudDrawable>(simulationId, viewerId, -1));
+    const qint64 selectableId = streamline->GetSelectableId();
+    if (select) {
+        streamline->NotifyDoubleClicked();
+        CSelectableManager::Instance()->Select(viewerId, simulationId, streamline);
+    }
+    simulation->RefreshItems();
     return selectableId;
 }
 
@@ -58,13 +80,8 @@ qint64 CreateCoordinateSurfaceSelectable(ISimulation *simulation, qint64 type, q
         if (s != surface && s->SupportsPlaneIntersection())
             subjects.append(s->GetSelectableId());
     }
-    if (subjects.isEmpty()) {
-        for (qint64 itemId : simulation->GetItemIdsOfKind(itemKind)) {
-            const SelectableList own = manager->GetSelectablesOfSubItem(viewerId, simulationId, itemId, itemType);
-            if (!own.isEmpty())
-                subjects.append(own.first()->GetSelectableId());
-        }
-    }
+    if (subjects.isEmpty())
+        subjects = FirstSelectableOfEachItem(*simulation, viewerId, itemKind, itemType);
     CPlaneIntersector *intersector = surface->GetIntersector();
     intersector->SetSubjects(subjects);
     intersector->ResetPlane();
@@ -72,6 +89,20 @@ qint64 CreateCoordinateSurfaceSelectable(ISimulation *simulation, qint64 type, q
     manager->Select(viewerId, simulationId, surface);
     simulation->RefreshItems();
     return selectableId;
+}
+
+QVector<qint64> FirstSelectableOfEachItem(const ISimulation &simulation, qint64 viewerId, qint64 itemKind,
+                                          qint64 itemType)
+{
+    CSelectableManager *manager = CSelectableManager::Instance();
+    QVector<qint64> subjects;
+    for (qint64 itemId : simulation.GetItemIdsOfKind(itemKind)) {
+        const SelectableList own =
+            manager->GetSelectablesOfSubItem(viewerId, simulation.GetSimulationId(), itemId, itemType);
+        if (!own.isEmpty())
+            subjects.append(own.first()->GetSelectableId());
+    }
+    return subjects;
 }
 
 qint64 CreateExtremePointSelectable(ISimulation *simulation, qint64 type, qint64 viewerId, bool select,

@@ -1,8 +1,9 @@
 #pragma once
 // Post-processing selectables that the simulation kinds make and copy in the
-// same way: a new ISO surface, coordinate surface or set of extreme points of
+// same way: a new ISO surface, streamline, coordinate surface or set of extreme points of
 // a simulation in a viewer, and copies of the viewer's selected surfaces.
 
+#include <QVector>
 #include <QtGlobal>
 
 class ISimulation;
@@ -13,6 +14,13 @@ class ISimulation;
 // told as for a double click on it, it becomes the viewer's selection and
 // the simulation redraws its items.
 qint64 CreateISOSurfaceSelectable(ISimulation *simulation, qint64 viewerId, bool select, qint64 mask = 4);
+
+// A registered streamline of the simulation in the viewer, with no item and
+// no subjects, of the simulation kind's streamline mask (524288 unless
+// given); its selectable id. With select, the docks are told as for a double
+// click on it and it becomes the viewer's selection. The simulation redraws
+// its items either way.
+qint64 CreateStreamlineSelectable(ISimulation *simulation, qint64 viewerId, bool select, qint64 mask = 524288);
 
 // Each selected selectable of the simulation in the viewer that passes mask
 // (surfaces, 1, unless given) gets a copy on its own item in the same
@@ -26,6 +34,12 @@ void DuplicateSelectedSurfaces(qint64 simulationId, qint64 viewerId, qint64 mask
 // it is announced as double-clicked and selected, and the items redrawn.
 qint64 CreateCoordinateSurfaceSelectable(ISimulation *simulation, qint64 type, qint64 viewerId, bool select,
                                          qint64 itemKind, qint64 itemType);
+
+// The first selectable of type itemType of every item of itemKind of the
+// simulation in the viewer, in item order: what a plane that names nothing
+// to cut cuts.
+QVector<qint64> FirstSelectableOfEachItem(const ISimulation &simulation, qint64 viewerId, qint64 itemKind,
+                                          qint64 itemType);
 
 // Registered extreme points of the simulation in the viewer, of type, over
 // the selected selectables of subjectMask, or, with select and none

@@ -31,10 +31,16 @@ namespace StoredPlane
 {
 void ApplyOlderKeys(const QJsonObject &element, CPlaneIntersector &plane)
 {
-    if (!element.contains(QStringLiteral("planeNormal")))
-        return;
-    const QVector<double> n = LeadingNumbers(element.value(QStringLiteral("planeNormal")), 3);
-    plane.SetPlane(DVector3D(double(float(n[0])), double(float(n[1])), double(float(n[2]))), plane.GetOffset());
+    if (element.contains(QStringLiteral("planeNormal")))
+        ApplyEachKey(element, plane);
+}
+
+void ApplyEachKey(const QJsonObject &element, CPlaneIntersector &plane)
+{
+    if (element.contains(QStringLiteral("planeNormal"))) {
+        const QVector<double> n = LeadingNumbers(element.value(QStringLiteral("planeNormal")), 3);
+        plane.SetPlane(DVector3D(double(float(n[0])), double(float(n[1])), double(float(n[2]))), plane.GetOffset());
+    }
     if (element.contains(QStringLiteral("planeRange"))) {
         const QVector<double> r = LeadingNumbers(element.value(QStringLiteral("planeRange")), 2);
         const QPointF range(r[0], r[1]);

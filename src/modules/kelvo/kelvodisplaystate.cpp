@@ -9,11 +9,8 @@
 #include "core/boundedread.h"
 #include "core/displaystatebytes.h"
 #include "core/item.h"
-#include "drawables/linedrawables.h"
-#include "drawables/pointdrawable.h"
 #include "frame/kindselectables.h"
 #include "selectables/coordinatesurfaceselectable.h"
-#include "selectables/drawableshell.h"
 #include "selectables/extremepointselectable.h"
 #include "selectables/isosurfaceselectable.h"
 #include "selectables/planeintersector.h"
@@ -212,12 +209,7 @@ bool CKelvoSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerId
         return false;
 
     const auto makeStreamline = [&] {
-        auto *streamline = new CStreamlineSelectable(
-            kKelvoStreamlineMask, simulationId, viewerId, -1, true,
-            new TOwnableDrawable<CMultiLineDrawable>(simulationId, viewerId, -1),
-            new TOwnableDrawable<CPointCloudDrawable>(simulationId, viewerId, -1));
-        RefreshItems();
-        return streamline->GetSelectableId();
+        return CreateStreamlineSelectable(this, viewerId, false, kKelvoStreamlineMask);
     };
     if (!ApplyEveryByPosition<CStreamlineSelectable>(
             state.streamlines.size(), viewerId, simulationId, kKelvoStreamlineMask, makeStreamline,

@@ -249,6 +249,26 @@ public:
     // The same look as the display file's record of the simulation.
     QJsonObject BuildDisplayJson(qint64 viewerId) override;
 
+    // Display files of one viewer (kelvodisplayfile.cpp). Writes the
+    // viewer's look and camera as "<Directory>/<stamp>~analyze.disp", never
+    // over another file; false, with nothing written, for a batch
+    // simulation, without a main window or a pane of the viewer, without a
+    // directory, and when the write fails (logged).
+    bool WriteDisplayFile(qint64 viewerId) override;
+    // A JSON display file, with the user's overrides, or the older binary
+    // form; false, with the "Display File" box, when it cannot be read or
+    // is refused. The path is kept only on success.
+    bool LoadDisplayFile(const QString &path, qint64 viewerId) override;
+    // A display file's "viewportDisp" into the viewer: the items' looks,
+    // matched by name (the n-th entry of a name to the n-th item of that
+    // name) or reference, then the coordinate surfaces, streamlines, ISO
+    // surfaces and extreme points by position. False when a selectable of
+    // the first three kinds cannot be had; nothing is rolled back.
+    virtual bool ApplyViewportDisplay(const QJsonObject &display, qint64 viewerId, double version);
+    // The clock that stamps display file names; null restores the system
+    // clock.
+    void SetDisplayFileClock(ExportClock clock) { m_displayFileClock = clock; }
+
     // Forcings the overlap search proposes, owned here until taken into
     // the item list.
     void AddSuggestedForcing(std::unique_ptr<CForcing> forcing);
@@ -378,6 +398,7 @@ private:
     DVector3D m_liftDirection{0.0, 0.0, 1.0};
     bool m_continueRun = false;
     ExportClock m_exportClock = nullptr;
+    ExportClock m_displayFileClock = nullptr;
     qint64 m_importBaseId = 0;
     // Point steps of grid files, by name.
     QHash<QString, IVector3D> m_gridSteps;

@@ -9,15 +9,15 @@
 #include "core/displayfile.h"
 #include "core/prompt.h"
 #include "frame/simulationmanager.h"
-#include "frame/widgetmanager.h"
 #include "grid/gridfiledescriptor.h"
 #include "grid/gridmanager.h"
-#include "modules/plot3d/displaysettingsseam.h"
+#include "frame/displaysettingsseam.h"
 #include "modules/plot3d/plot3ddisplayfilekeys.h"
 #include "modules/plot3d/plot3drecordsource.h"
 #include "ui/dialogs/displayfileoffer.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
+#include "view/mainwindowpane.h"
 #include "view/oglviewer.h"
 
 #include <QDateTime>
@@ -42,19 +42,6 @@ const QString kGridFilesKey = QLatin1String(kDisplayGridFilesKey);
 const QString kQFilesKey = QLatin1String(kDisplayQFilesKey);
 const QString kFunctionFilesKey = QLatin1String(kDisplayFunctionFilesKey);
 const QString kIndexListKey = QLatin1String(kDisplayGridIndexListKey);
-
-// The viewer's 3-D pane inside the main window; null without either.
-COglViewer *FindPane(qint64 viewerId)
-{
-    QWidget *window = CWidgetManager::Instance()->GetWidget(CWidgetManager::Widget_MainWindow);
-    if (!window)
-        return nullptr;
-    for (COglViewer *pane : window->findChildren<COglViewer *>()) {
-        if (pane->GetViewerId() == viewerId)
-            return pane;
-    }
-    return nullptr;
-}
 
 void Warn(const CDataPack *record, const QString &title, const QString &text)
 {
@@ -126,7 +113,7 @@ QStringList ResolveDataFiles(const QStringList &paths, const QString &displayFil
 
 bool CPlot3DSimulation::WriteDisplayFile(qint64 viewerId)
 {
-    COglViewer *pane = FindPane(viewerId);
+    COglViewer *pane = FindMainWindowPane(viewerId);
     if (!pane)
         return false;
     const SDisplaySettingsSeam seam = DisplaySettingsSeam::Current();
@@ -171,7 +158,7 @@ bool CPlot3DSimulation::LoadDisplayFile(const QString &path, qint64 viewerId)
         Warn(this, kDisplayFileTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
         return false;
     }
-    COglViewer *pane = FindPane(viewerId);
+    COglViewer *pane = FindMainWindowPane(viewerId);
 
     if (DisplayFile::IsBinary(content)) {
         DisplayFile::SBinaryDisplayFile legacy;

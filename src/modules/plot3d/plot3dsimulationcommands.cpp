@@ -8,18 +8,14 @@
 #include "core/item.h"
 #include "core/prompt.h"
 #include "core/services/preferences.h"
-#include "drawables/linedrawables.h"
-#include "drawables/pointdrawable.h"
 #include "frame/commandwaitcursor.h"
 #include "frame/selectablemanager.h"
 #include "frame/widgetmanager.h"
 #include "modules/plot3d/block.h"
 #include "selectables/coordinatesurfaceselectable.h"
-#include "selectables/drawableshell.h"
 #include "selectables/extremepointselectable.h"
 #include "selectables/planeintersector.h"
 #include "selectables/simulationselectables.h"
-#include "selectables/streamline/streamlineselectable.h"
 #include "selectables/surfaceselectable.h"
 
 #include <QCoreApplication>
@@ -109,17 +105,7 @@ qint64 CPlot3DSimulation::CreateExtremePoints(qint64 viewerId, bool select)
 
 qint64 CPlot3DSimulation::CreateStreamline(qint64 viewerId, bool select)
 {
-    const qint64 simulationId = GetSimulationId();
-    auto *streamline = new CStreamlineSelectable(
-        kStreamlineMask, simulationId, viewerId, -1, true,
-        new TOwnableDrawable<CMultiLineDrawable>(simulationId, viewerId, -1),
-        new TOwnableDrawable<CPointCloudDrawable>(simulationId, viewerId, -1));
-    if (select) {
-        streamline->NotifyDoubleClicked();
-        Registry()->Select(viewerId, simulationId, streamline);
-    }
-    RefreshItems();
-    return streamline->GetSelectableId();
+    return CreateStreamlineSelectable(this, viewerId, select, kStreamlineMask);
 }
 
 void CPlot3DSimulation::SelectAdjacent(qint64 viewerId)

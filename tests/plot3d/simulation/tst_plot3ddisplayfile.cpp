@@ -6,7 +6,7 @@
 #include "plot3dcommandsfixture.h"
 
 #include "grid/gridfiledescriptor.h"
-#include "modules/plot3d/displaysettingsseam.h"
+#include "frame/displaysettingsseam.h"
 #include "modules/plot3d/plot3drecordsource.h"
 #include "ui/dialogs/listdialoginterface.h"
 #include "ui/runner/dialogfactories.h"

@@ -1,4 +1,4 @@
-#include "modules/plot3d/displaysettingsseam.h"
+#include "frame/displaysettingsseam.h"
 
 #include "core/usercustomsettings.h"
 
