@@ -1,6 +1,7 @@
 #include "modules/kelvo/forcesurfaces.h"
 
 #include "core/debuglog.h"
+#include "core/parallelranges.h"
 #include "core/namelists.h"
 #include "core/prompt.h"
 #include "core/triangulation.h"
@@ -10,11 +11,13 @@
 #include "selectables/packselectables.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
-#include <QSysInfo>
 #include <QTextStream>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -32,19 +35,66 @@ QString FaceRecordLabel(qint32 face, qint32 i, qint32 j, qint32 k, qint32 count,
         .arg(sq, 0, 'g', 6);
 }
 
-// One polygon of m points, read point by point: a count from the file
-// reserves nothing, so a lying count ends at the file's end.
-bool ReadPolygon(QDataStream &in, qint32 count, QVector<DVector3D> &polygon)
+// Hands out the raw file's numbers from pieces read a megabyte at a time:
+// one device call per piece instead of one per number. The numbers are in
+// this machine's byte order, so they are copied as they are. A short read is
+// final, as a data stream's past-the-end status is.
+class CForceByteReader
 {
-    polygon.clear();
-    for (qint32 n = 0; n < count; ++n) {
-        double x = 0.0;
-        double y = 0.0;
-        double z = 0.0;
-        in >> x >> y >> z;
-        if (in.status() != QDataStream::Ok)
+public:
+    explicit CForceByteReader(QIODevice &device) : m_device(device), m_buffer(kPiece) {}
+
+    template <typename T>
+    bool Take(T &value)
+    {
+        if (!Ensure(sizeof(T)))
             return false;
-        polygon.append(DVector3D(x, y, z));
+        std::memcpy(&value, m_buffer.data() + m_at, sizeof(T));
+        m_at += sizeof(T);
+        return true;
+    }
+
+private:
+    static constexpr size_t kPiece = size_t(1) << 20;
+
+    bool Ensure(size_t bytes)
+    {
+        if (m_end - m_at >= bytes)
+            return true;
+        if (m_failed)
+            return false;
+        const size_t left = m_end - m_at;
+        std::memmove(m_buffer.data(), m_buffer.data() + m_at, left);
+        m_at = 0;
+        m_end = left;
+        while (m_end < bytes) {
+            const qint64 got = m_device.read(m_buffer.data() + m_end, qint64(m_buffer.size() - m_end));
+            if (got <= 0)
+                break;
+            m_end += size_t(got);
+        }
+        m_failed = m_end < bytes;
+        return !m_failed;
+    }
+
+    QIODevice &m_device;
+    std::vector<char> m_buffer;
+    size_t m_at = 0;
+    size_t m_end = 0;
+    bool m_failed = false;
+};
+
+// One polygon of m points, read point by point: a count from the file
+// reserves nothing beyond a few points, so a lying count ends at the file's
+// end.
+bool ReadPolygon(CForceByteReader &in, qint32 count, QVector<DVector3D> &polygon)
+{
+    polygon.reserve(std::min(count, 8));
+    for (qint32 n = 0; n < count; ++n) {
+        double xyz[3];
+        if (!in.Take(xyz))
+            return false;
+        polygon.append(DVector3D(xyz[0], xyz[1], xyz[2]));
     }
     return true;
 }
@@ -74,11 +124,22 @@ bool OpenOrTell(QFile &file, QIODevice::OpenMode mode)
 }
 } // namespace
 
-void SForceSurfaces::Append(const QVector<DVector3D> &polygon, const QString &label)
+void SForceSurfaces::TriangulateAdded()
 {
-    polygons.append(polygon);
-    triangles.append(KelvoForceFiles::Triangulate(polygon));
-    labels.append(label);
+    const qint64 from = triangles.size();
+    const qint64 count = polygons.size() - from;
+    if (count <= 0)
+        return;
+    triangles.resize(polygons.size());
+    // Each polygon on its own, in place: the same triangles on one thread or
+    // many. Pointers taken here keep the workers from touching the lists'
+    // sharing state.
+    const QVector<DVector3D> *in = polygons.constData() + from;
+    QVector<qint64> *out = triangles.data() + from;
+    ForEachRange(count, 4096, [in, out](qint64 begin, qint64 end) {
+        for (qint64 n = begin; n < end; ++n)
+            out[n] = KelvoForceFiles::Triangulate(in[n]);
+    });
 }
 
 QVector<qint64> KelvoForceFiles::Triangulate(const QVector<DVector3D> &polygon)
@@ -94,40 +155,42 @@ bool KelvoForceFiles::IsPlainFileName(const QString &name)
            !name.contains(QLatin1String(".."));
 }
 
-void KelvoForceFiles::ReadUnformatted(QIODevice &device, SForceSurfaces &surfaces)
+namespace
 {
-    // QIODevice buffers a file: the stream reads number by number from memory.
-    QDataStream in(&device);
-    in.setByteOrder(QSysInfo::ByteOrder == QSysInfo::LittleEndian ? QDataStream::LittleEndian
-                                                                   : QDataStream::BigEndian);
-    in.setFloatingPointPrecision(QDataStream::DoublePrecision);
-    QVector<DVector3D> polygon;
+void ReadFaceRecords(CForceByteReader &in, SForceSurfaces &surfaces)
+{
     while (true) {
         qint32 face = -1;
-        in >> face;
-        if (in.status() != QDataStream::Ok || face < 0 || face > 5)
+        if (!in.Take(face) || face < 0 || face > 5)
             return;
-        qint32 i = 0;
-        qint32 j = 0;
-        qint32 k = 0;
-        qint32 count = 0;
+        qint32 ijkCount[4] = {0, 0, 0, 0};
         double s = 0.0;
         double sq = 0.0;
-        in >> i >> j >> k >> count >> s >> sq;
-        if (in.status() != QDataStream::Ok)
+        if (!in.Take(ijkCount) || !in.Take(s) || !in.Take(sq))
             return;
-        const QString label = FaceRecordLabel(face, i, j, k, count, s, sq);
+        const qint32 count = ijkCount[3];
+        const QString label = FaceRecordLabel(face, ijkCount[0], ijkCount[1], ijkCount[2], count, s, sq);
         for (qint32 p = 0; p < count; ++p) {
             qint32 vertices = 0;
-            in >> vertices;
-            if (in.status() != QDataStream::Ok || vertices < 1)
+            if (!in.Take(vertices) || vertices < 1)
                 break;
+            // A vector of its own: the list keeps it without a copy.
+            QVector<DVector3D> polygon;
             if (!ReadPolygon(in, vertices, polygon))
                 break;
-            surfaces.Append(polygon, label);
+            surfaces.polygons.append(polygon);
+            surfaces.labels.append(label);
         }
         // A short read inside the record also ends the file at the next face.
     }
+}
+} // namespace
+
+void KelvoForceFiles::ReadUnformatted(QIODevice &device, SForceSurfaces &surfaces)
+{
+    CForceByteReader in(device);
+    ReadFaceRecords(in, surfaces);
+    surfaces.TriangulateAdded();
 }
 
 void KelvoForceFiles::ReadFormatted(QIODevice &device, SForceSurfaces &surfaces)
@@ -138,9 +201,11 @@ void KelvoForceFiles::ReadFormatted(QIODevice &device, SForceSurfaces &surfaces)
     const auto close = [&]() {
         if (polygon.isEmpty())
             return;
-        surfaces.Append(polygon, label);
+        surfaces.polygons.append(polygon);
+        surfaces.labels.append(label);
         label.clear();
-        polygon.clear();
+        // A new vector rather than clear(): the list shares this one.
+        polygon = QVector<DVector3D>();
     };
     QString line;
     while (in.readLineInto(&line)) {
@@ -156,6 +221,7 @@ void KelvoForceFiles::ReadFormatted(QIODevice &device, SForceSurfaces &surfaces)
             polygon.append(point);
     }
     close();
+    surfaces.TriangulateAdded();
 }
 
 bool CKelvoSimulation::LoadForceFiles(const QString &logPath)

@@ -19,7 +19,9 @@ struct SForceSurfaces
     QStringList labels;
 
     bool IsEmpty() const { return polygons.isEmpty(); }
-    void Append(const QVector<DVector3D> &polygon, const QString &label);
+    // Fills the triangles of the polygons added since the last call, on the
+    // thread pool.
+    void TriangulateAdded();
 };
 
 namespace KelvoForceFiles

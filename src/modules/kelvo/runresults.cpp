@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -133,8 +134,22 @@ public:
     void RegisterOutput(const SKelvoRunOutput &output, const QVector<SOutputZone> &table,
                         const QVector<SRunFileEntry> &entries, const QStringList &baseNames, const QString &prefix,
                         qint64 minStep);
+    // Hands what the outputs gave to the grid and solution managers.
+    void RegisterPending();
 
 private:
+    // One file component (or a grid file's blocks) for every zone of a table.
+    struct SPendingRegistration
+    {
+        double time = -1.0;
+        bool grid = false;
+        qint64 variableId = -1;
+        QString path;
+        qint64 component = 0;
+        QVector<SOutputZone> table;
+        bool byteData = false;
+    };
+
     qint64 VariableId(const QString &name, int location, bool blanking, bool listed);
     void RegisterGrid(const SRunFileEntry &entry, const SKelvoRunOutput &output, const QVector<SOutputZone> &table,
                       const QString &prefix, double time);
@@ -142,13 +157,14 @@ private:
                    const QString &prefix, double time);
     void RegisterFunction(const SRunFileEntry &entry, const SKelvoRunOutput &output,
                           const QVector<SOutputZone> &table, const QString &prefix, double time);
-    void RegisterComponent(qint64 variableId, const QString &path, qint64 component, double time,
-                           const QVector<SOutputZone> &table, bool byteData);
+    void QueueComponent(qint64 variableId, const QString &path, qint64 component, double time,
+                        const QVector<SOutputZone> &table, bool byteData);
     void FixZoneDimensions(qint64 zoneId, qint64 blockIndex, const IVector3D &fileDims, const QString &path);
 
     CKelvoSimulation &m_simulation;
     const qint64 m_simulationId;
     const QString m_directory;
+    QVector<SPendingRegistration> m_pending;
 };
 
 qint64 CRunFileRegistrar::VariableId(const QString &name, int location, bool blanking, bool listed)
@@ -167,15 +183,69 @@ qint64 CRunFileRegistrar::VariableId(const QString &name, int location, bool bla
     return variable->GetId();
 }
 
-void CRunFileRegistrar::RegisterComponent(qint64 variableId, const QString &path, qint64 component, double time,
-                                          const QVector<SOutputZone> &table, bool byteData)
+void CRunFileRegistrar::QueueComponent(qint64 variableId, const QString &path, qint64 component, double time,
+                                       const QVector<SOutputZone> &table, bool byteData)
 {
-    CSolutionManager *solutions = CSolutionManager::Instance();
-    for (int j = 0; j < table.size(); ++j) {
-        const SOutputZone &zone = table.at(j);
-        solutions->AddSolutionFile(m_simulationId, zone.zoneId, variableId, path, j, component, time, zone.dims,
-                                   zone.start, byteData);
+    SPendingRegistration pending;
+    pending.time = time;
+    pending.variableId = variableId;
+    pending.path = path;
+    pending.component = component;
+    pending.table = table;
+    pending.byteData = byteData;
+    m_pending.append(pending);
+}
+
+void CRunFileRegistrar::RegisterPending()
+{
+    // The listing comes in name order, which is not time order ("-1000"
+    // before "-200"). A zone's levels are sorted lists, so registering in
+    // time order appends each level instead of shifting thousands; and zone
+    // after zone, so the lists being appended to stay in the cache. Levels
+    // only meet within a zone, and there the order is kept: by time, and
+    // stable, so of files at equal times the one listed last still wins.
+    std::stable_sort(m_pending.begin(), m_pending.end(),
+                     [](const SPendingRegistration &a, const SPendingRegistration &b) { return a.time < b.time; });
+    // Per table (the outputs' tables are shared, not copied): the positions
+    // of each zone, and the zones in the order they first come.
+    QHash<const SOutputZone *, QHash<qint64, QVector<int>>> positions;
+    QVector<qint64> zoneOrder;
+    for (const SPendingRegistration &pending : qAsConst(m_pending)) {
+        auto table = positions.find(pending.table.constData());
+        if (table != positions.end())
+            continue;
+        table = positions.insert(pending.table.constData(), {});
+        for (int j = 0; j < pending.table.size(); ++j) {
+            const qint64 zoneId = pending.table.at(j).zoneId;
+            if (!zoneOrder.contains(zoneId))
+                zoneOrder.append(zoneId);
+            (*table)[zoneId].append(j);
+        }
     }
+    CSolutionManager *solutions = CSolutionManager::Instance();
+    CGridManager *grids = CGridManager::Instance();
+    // A few zones at a time: their lists and a file's path stay at hand.
+    constexpr int kZonesAtOnce = 16;
+    for (int first = 0; first < zoneOrder.size(); first += kZonesAtOnce) {
+        const int last = std::min(int(zoneOrder.size()), first + kZonesAtOnce);
+        for (const SPendingRegistration &pending : qAsConst(m_pending)) {
+            const QHash<qint64, QVector<int>> &byZone = positions[pending.table.constData()];
+            for (int z = first; z < last; ++z) {
+                const qint64 zoneId = zoneOrder.at(z);
+                for (int j : byZone.value(zoneId)) {
+                    const SOutputZone &zone = pending.table.at(j);
+                    if (pending.grid)
+                        grids->AddStructuredGridFile(m_simulationId, zoneId, 0, pending.path, j, pending.time,
+                                                     zone.dims, zone.start);
+                    else
+                        solutions->AddSolutionFile(m_simulationId, zoneId, pending.variableId, pending.path, j,
+                                                   pending.component, pending.time, zone.dims, zone.start,
+                                                   pending.byteData);
+                }
+            }
+        }
+    }
+    m_pending.clear();
 }
 
 void CRunFileRegistrar::FixZoneDimensions(qint64 zoneId, qint64 blockIndex, const IVector3D &fileDims,
@@ -225,17 +295,18 @@ void CRunFileRegistrar::RegisterGrid(const SRunFileEntry &entry, const SKelvoRun
     for (int c = 0; c < names.size(); ++c) {
         const qint64 variableId =
             VariableId(prefix + names.at(c), output.location, names.at(c) == QLatin1String("Hole"), true);
-        RegisterComponent(variableId, entry.path, c, time, table, false);
+        QueueComponent(variableId, entry.path, c, time, table, false);
         if (c != 0)
             continue;
-        for (int j = 0; j < table.size(); ++j) {
-            const SOutputZone &zone = table.at(j);
-            CGridManager::Instance()->AddStructuredGridFile(m_simulationId, zone.zoneId, 0, entry.path, j, time,
-                                                            zone.dims, zone.start);
-            // Zones beyond the file's blocks keep what they have.
-            if (j < fileDims.size())
-                FixZoneDimensions(zone.zoneId, j, fileDims.at(j), entry.path);
-        }
+        SPendingRegistration pending;
+        pending.time = time;
+        pending.grid = true;
+        pending.path = entry.path;
+        pending.table = table;
+        m_pending.append(pending);
+        // Zones beyond the file's blocks keep what they have.
+        for (int j = 0; j < table.size() && j < fileDims.size(); ++j)
+            FixZoneDimensions(table.at(j).zoneId, j, fileDims.at(j), entry.path);
     }
 }
 
@@ -247,7 +318,7 @@ void CRunFileRegistrar::RegisterQ(const SRunFileEntry &entry, const SKelvoRunOut
     static const QStringList names{QStringLiteral("R"), QStringLiteral("RU"), QStringLiteral("RV"),
                                    QStringLiteral("RW"), QStringLiteral("RE")};
     for (int c = 0; c < names.size(); ++c)
-        RegisterComponent(VariableId(prefix + names.at(c), output.location, false, true), entry.path, c, time,
+        QueueComponent(VariableId(prefix + names.at(c), output.location, false, true), entry.path, c, time,
                           table, false);
 }
 
@@ -270,7 +341,7 @@ void CRunFileRegistrar::RegisterFunction(const SRunFileEntry &entry, const SKelv
     for (int c = 0; c < lines.size(); ++c) {
         const bool errorCodes = lines.at(c).contains(QLatin1String("vorna.err"), Qt::CaseInsensitive);
         const QString name = prefix + (errorCodes ? QStringLiteral("VORNA.ERR") : lines.at(c));
-        RegisterComponent(VariableId(name, output.location, false, !errorCodes), functionPath, c, time, table,
+        QueueComponent(VariableId(name, output.location, false, !errorCodes), functionPath, c, time, table,
                           errorCodes);
     }
 }
@@ -422,6 +493,7 @@ bool CKelvoSimulation::RegisterRunFiles(const QString &logPath, qint64 minStep,
         for (const QString &prefix : prefixes)
             registrar.RegisterOutput(outputs.at(n), tables.at(n), entries, baseNames, prefix, minStep);
     }
+    registrar.RegisterPending();
 
     CSimulationManager *simulations = CSimulationManager::Instance();
     const double firstTime = GetTimeAtStep(0.0);

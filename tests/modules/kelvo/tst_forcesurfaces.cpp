@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <cmath>
@@ -110,6 +111,8 @@ private slots:
     void formatted_data();
     void formatted();
     void trianglesOfEachPolygon();
+    void largeFileReadWhole();
+    void sameTrianglesOnOneThreadAndMany();
     void packPerViewer();
     void rawFileBeforeTextFile();
     void unopenableFileTellsAndGoesOn();
@@ -213,6 +216,84 @@ void TestForceSurfaces::trianglesOfEachPolygon()
     QCOMPARE(surfaces.polygons.size(), 3);
     for (int n = 0; n < surfaces.polygons.size(); ++n)
         CheckTriangles(surfaces.polygons.at(n), surfaces.triangles.at(n));
+}
+
+namespace
+{
+// Polygons of three to seven points on a wobbly circle, each moved and
+// tilted differently, some with a notch: enough of them that the raw file
+// spans several of the reader's pieces and the triangulation several chunks.
+QVector<QVector<DVector3D>> ManyPolygons(int count)
+{
+    QVector<QVector<DVector3D>> polygons;
+    for (int n = 0; n < count; ++n) {
+        const int corners = 3 + n % 5;
+        QVector<DVector3D> polygon;
+        for (int c = 0; c < corners; ++c) {
+            const double angle = 2.0 * M_PI * c / corners;
+            const double radius = (c % 2 == 1 && n % 3 == 0) ? 0.4 : 1.0 + 0.001 * (n % 7);
+            const double x = radius * std::cos(angle) + 0.5 * (n % 100);
+            const double y = radius * std::sin(angle) + 0.25 * (n / 100);
+            polygon.append(DVector3D(x, y, 0.01 * (n % 11) * x + 1e-9 * n));
+        }
+        polygons.append(polygon);
+    }
+    return polygons;
+}
+
+QByteArray ManyPolygonsFile(const QVector<QVector<DVector3D>> &polygons, int perRecord)
+{
+    CForceBytes bytes;
+    for (int n = 0; n < polygons.size(); ++n) {
+        if (n % perRecord == 0)
+            bytes.Record(n / perRecord % 6, std::min(perRecord, int(polygons.size()) - n));
+        bytes.Polygon(polygons.at(n));
+    }
+    return bytes.Bytes();
+}
+
+// Restores the pool's size when a test leaves.
+class CPoolSize
+{
+public:
+    CPoolSize() : m_saved(QThreadPool::globalInstance()->maxThreadCount()) {}
+    ~CPoolSize() { QThreadPool::globalInstance()->setMaxThreadCount(m_saved); }
+
+private:
+    const int m_saved;
+};
+} // namespace
+
+void TestForceSurfaces::largeFileReadWhole()
+{
+    // About 3 MB: records and points straddle the pieces the file is read in.
+    const QVector<QVector<DVector3D>> polygons = ManyPolygons(20000);
+    const QByteArray bytes = ManyPolygonsFile(polygons, 997);
+    QVERIFY(bytes.size() > 2 * (1 << 20));
+
+    const SForceSurfaces surfaces = ReadBytes(bytes, false);
+
+    QCOMPARE(surfaces.polygons, polygons);
+    QCOMPARE(surfaces.labels.size(), polygons.size());
+    QCOMPARE(surfaces.labels.at(997), QStringLiteral("Imax IJK: [1, 2, 3], N: 997, S: 0.5, Sq: 0.25"));
+    QCOMPARE(surfaces.labels.last(), QStringLiteral("Jmin IJK: [1, 2, 3], N: 60, S: 0.5, Sq: 0.25"));
+    QCOMPARE(surfaces.triangles.size(), polygons.size());
+}
+
+void TestForceSurfaces::sameTrianglesOnOneThreadAndMany()
+{
+    const CPoolSize restore;
+    const QByteArray bytes = ManyPolygonsFile(ManyPolygons(20000), 1000);
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    const SForceSurfaces alone = ReadBytes(bytes, false);
+    QThreadPool::globalInstance()->setMaxThreadCount(6);
+    const SForceSurfaces many = ReadBytes(bytes, false);
+
+    QCOMPARE(many.triangles, alone.triangles);
+    // And each list is a real triangulation of its polygon (of those in a
+    // plane z = const).
+    for (int n = 0; n < alone.polygons.size(); n += 11 * 97)
+        CheckTriangles(alone.polygons.at(n), alone.triangles.at(n));
 }
 
 namespace

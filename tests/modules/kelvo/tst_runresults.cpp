@@ -65,6 +65,7 @@ private slots:
     void errorCodeLineGivesUnlistedByteVariable_data();
     void errorCodeLineGivesUnlistedByteVariable();
     void registeredValuesReadBack();
+    void levelsByStepWhateverTheNameOrder();
     void zoneDimensionFix_data();
     void zoneDimensionFix();
     void viewersWithoutTimeShowFirstLevel();
@@ -440,6 +441,58 @@ void TestRunResults::registeredValuesReadBack()
             QCOMPARE(values->GetValueAt(IVector3D(2, 2, 2)), block.arrays[size_t(c)][linear]);
             solution->Dispose();
         }
+    }
+}
+
+void TestRunResults::levelsByStepWhateverTheNameOrder()
+{
+    CRun run;
+    const qint64 zone = run.AddZone(QStringLiteral("Z1"), kFirstDims);
+    const SKelvoRunOutput output = Output(QStringLiteral("global_c"), 1, {QStringLiteral("Z1")}, {kFirstDims});
+    const QString dump = QLatin1String(kKelvoDumpPrefix);
+    // Listed as "-0200", "-1000", "-200": name order is not step order, and
+    // two names give step 200, of which the one listed last is kept.
+    const QVector<std::pair<QString, unsigned>> qFiles{{QStringLiteral("global_c-0200.q"), 51u},
+                                                       {QStringLiteral("global_c-1000.q"), 52u},
+                                                       {QStringLiteral("global_c-200.q"), 53u}};
+    QMap<QString, SSolBlock> written;
+    for (const auto &file : qFiles) {
+        const SSolBlock block = MakeSolBlock(kDoubleQ, kFirstDims.x, kFirstDims.y, kFirstDims.z, file.second);
+        QVERIFY(run.Write(file.first, BuildSolutionFile(SSolFileVariant{kDoubleQ}, {block})));
+        written.insert(file.first, block);
+    }
+    // Grids share a zone's levels whatever their prefix: the prefixed one
+    // comes later and is kept.
+    for (const QString &name : QStringList{QStringLiteral("global_c-1000.xyz"), QStringLiteral("global_c-200.xyz"),
+                                           dump + QStringLiteral("global_c-200.xyz")})
+        QVERIFY(run.WriteGrid(name, {kFirstDims}));
+
+    QVERIFY(run.simulation->RegisterRunFiles(run.LogPath(), 0, {output}));
+
+    QCOMPARE(TimesOf(*run.simulation), (QVector<double>{200.0, 1000.0}));
+    QStringList gridFiles;
+    for (const QString &path : CGridManager::Instance()->GetItemGridNames(run.Id(), zone))
+        gridFiles.append(QFileInfo(path).fileName());
+    QCOMPARE(gridFiles, (QStringList{dump + QStringLiteral("global_c-200.xyz"), QStringLiteral("global_c-1000.xyz")}));
+
+    const QVector<std::pair<double, QString>> expected{{200.0, QStringLiteral("global_c-200.q")},
+                                                       {1000.0, QStringLiteral("global_c-1000.q")},
+                                                       {600.0, QString()}};
+    for (const auto &level : expected) {
+        ISolution *solution = CSolutionManager::Instance()->GetSolution(
+            run.Variable(QStringLiteral("RV"), 1), run.Id(), zone, level.first, IVector3D(1, 1, 1),
+            IVector3D(32000, 32000, 32000));
+        QVERIFY(solution);
+        auto *values = dynamic_cast<IStructredSolution *>(solution);
+        QVERIFY(values);
+        const size_t linear = size_t(1 + kFirstDims.x + kFirstDims.x * kFirstDims.y);
+        // Between two levels the values are blended half and half.
+        const double value = level.second.isEmpty()
+                                 ? 0.5 * (written.value(QStringLiteral("global_c-200.q")).arrays[2][linear] +
+                                          written.value(QStringLiteral("global_c-1000.q")).arrays[2][linear])
+                                 : written.value(level.second).arrays[2][linear];
+        QCOMPARE(values->GetValueAt(IVector3D(2, 2, 2)), value);
+        solution->Dispose();
     }
 }
 
