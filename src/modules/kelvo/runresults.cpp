@@ -74,9 +74,11 @@ QVector<SRunFileEntry> ListRunFiles(const QString &directory)
         entry.kind = KelvoRunFiles::KindOfSuffix(info.suffix());
         entries.append(entry);
     }
-    // QString's own order, which the prefix bisection relies on.
-    std::sort(entries.begin(), entries.end(),
-              [](const SRunFileEntry &a, const SRunFileEntry &b) { return a.fileName < b.fileName; });
+    // By base name first: the prefix bisection runs over base names, and file
+    // names order them differently ("wing-tip-1.q" before "wing.q").
+    std::sort(entries.begin(), entries.end(), [](const SRunFileEntry &a, const SRunFileEntry &b) {
+        return a.baseName != b.baseName ? a.baseName < b.baseName : a.fileName < b.fileName;
+    });
     return entries;
 }
 

@@ -54,6 +54,7 @@ private slots:
     void prefixBisection();
     void filesByNameAndStep_data();
     void filesByNameAndStep();
+    void outputNameExtendingAnotherFile();
     void outputsReadFromTheEcho();
     void nameFilesByParameterForm_data();
     void nameFilesByParameterForm();
@@ -202,6 +203,26 @@ void TestRunResults::filesByNameAndStep()
     QCOMPARE(TimesOf(*run.simulation), expectedTimes);
     QVERIFY(run.Variable(QStringLiteral("R"), 1) != -1);
     QVERIFY(run.Variable(QStringLiteral("RE"), 1) != -1);
+}
+
+void TestRunResults::outputNameExtendingAnotherFile()
+{
+    CRun run;
+    const qint64 first = run.AddZone(QStringLiteral("Z1"), kFirstDims);
+    run.AddZone(QStringLiteral("Z2"), kSecondDims);
+    // By file name "wing-tip-100.q" sorts before "wing.q" ('-' before '.'),
+    // while by base name "wing" sorts before "wing-tip-100": the search for
+    // the output's files must not be thrown off by the other order.
+    for (const char *name : {"a-1.q", "b-1.q", "wing-tip-100.q", "wing.q", "wingA.q", "wingB.q", "wingC.q",
+                             "wingD.q"})
+        QVERIFY(run.WriteQ(QString::fromLatin1(name), {kFirstDims, kSecondDims}));
+    const SKelvoRunOutput output = Output(QStringLiteral("wing-tip"), 1, {QStringLiteral("Z1"), QStringLiteral("Z2")},
+                                          {kFirstDims, kSecondDims});
+
+    QVERIFY(run.simulation->RegisterRunFiles(run.LogPath(), 0, {output}));
+
+    QCOMPARE(run.RegisteredFiles(first), QSet<QString>{QStringLiteral("wing-tip-100.q")});
+    QCOMPARE(TimesOf(*run.simulation), QVector<double>{100.0});
 }
 
 void TestRunResults::outputsReadFromTheEcho()
