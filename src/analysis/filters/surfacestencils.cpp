@@ -27,6 +27,74 @@ double StencilEdgeShare(double num, double other)
     const double sum = num + other;
     return StencilClampUnit(sum <= 0.0 ? 0.5 : num / sum);
 }
+
+constexpr double kStencilEps = std::numeric_limits<double>::epsilon();
+
+bool StencilFinite(const DVector3D &v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+double StencilLength(const DVector3D &v)
+{
+    return std::sqrt(StencilDot(v, v));
+}
+
+// |u| . |v| componentwise: a bound on u . v for any u within |u| per axis.
+double StencilAbsDot(const DVector3D &u, const DVector3D &v)
+{
+    return std::fabs(u.x) * std::fabs(v.x) + std::fabs(u.y) * std::fabs(v.y) + std::fabs(u.z) * std::fabs(v.z);
+}
+
+// Narrows [lo, hi] to the s where w0 + s * ws lies within the inside
+// tolerance widened by slack; false when that cannot be worked out.
+bool StencilNarrow(double w0, double ws, double slack, double &lo, double &hi)
+{
+    if (!std::isfinite(w0) || !std::isfinite(ws) || !std::isfinite(slack))
+        return false;
+    const double low = -1e-6 - slack;
+    const double high = 1.000001 + slack;
+    if (ws == 0.0) {
+        if (w0 < low || w0 > high) {
+            lo = 1.0;
+            hi = 0.0;
+        }
+        return true;
+    }
+    double s1 = (low - w0) / ws;
+    double s2 = (high - w0) / ws;
+    if (ws < 0.0)
+        std::swap(s1, s2);
+    if (std::isnan(s1) || std::isnan(s2))
+        return false;
+    lo = std::max(lo, s1);
+    hi = std::min(hi, s2);
+    return true;
+}
+
+// Which sample is the next not yet given a triangle, skipping given ones
+// (the sentinel count stands for none).
+class CStencilOpenSamples
+{
+public:
+    explicit CStencilOpenSamples(int count) : m_next(size_t(count) + 1)
+    {
+        for (size_t i = 0; i < m_next.size(); ++i)
+            m_next[i] = int(i);
+    }
+    int From(int i)
+    {
+        while (m_next[size_t(i)] != i) {
+            m_next[size_t(i)] = m_next[size_t(m_next[size_t(i)])];
+            i = m_next[size_t(i)];
+        }
+        return i;
+    }
+    void Close(int i) { m_next[size_t(i)] = i + 1; }
+
+private:
+    std::vector<int> m_next;
+};
 } // namespace
 
 bool ComputeBarycentric(const DVector3D &p, const DVector3D &a, const DVector3D &b, const DVector3D &c, double &wb,
@@ -171,45 +239,316 @@ bool CSurfaceStencilBuilder::Inside(const STriangleFrame &frame, const DVector3D
     return inside(wb) && inside(wc) && inside(wa);
 }
 
-bool CSurfaceStencilBuilder::TryTriangle(const DVector3D &sample, qint64 previous, TriangleStencil &stencil) const
+// The usable triangles with area in a tree of boxes: the nearest triangle
+// after clamping for a sample that no triangle holds, without measuring
+// every triangle. A box holds every point its triangle's clamping can
+// give, so a box farther than the best distance so far holds no better
+// triangle; equal distances go to the lower index, as in index order.
+class CSurfaceStencilBuilder::CTriangleTree
 {
-    PrepareTriangles();
+public:
+    explicit CTriangleTree(const std::vector<STriangleFrame> &frames) : m_frames(frames)
+    {
+        std::vector<qint64> held;
+        for (qint64 j = 0; j < qint64(frames.size()); ++j) {
+            const STriangleFrame &frame = frames[size_t(j)];
+            if (!frame.usable || std::fabs(frame.det) < 1e-12)
+                continue;
+            const double largest = std::max({std::fabs(frame.a.x), std::fabs(frame.a.y), std::fabs(frame.a.z),
+                                             std::fabs(frame.b.x), std::fabs(frame.b.y), std::fabs(frame.b.z),
+                                             std::fabs(frame.c.x), std::fabs(frame.c.y), std::fabs(frame.c.z)});
+            // Coordinates whose squares overflow or that are not numbers
+            // are measured for every sample rather than boxed.
+            if (largest <= 1e150)
+                held.push_back(j);
+            else
+                m_loose.push_back(j);
+        }
+        m_boxes.resize(frames.size());
+        for (qint64 j : held)
+            m_boxes[size_t(j)] = TriangleBox(frames[size_t(j)]);
+        m_order = held;
+        if (!m_order.empty()) {
+            m_nodes.reserve(2 * (m_order.size() / 4 + 1));
+            m_nodes.resize(1);
+            Split(0, 0, m_order.size());
+        }
+    }
+
+    bool Nearest(const DVector3D &p, qint64 seed, TriangleStencil &stencil) const
+    {
+        SBest best;
+        if (seed >= 0 && seed < qint64(m_frames.size()) && m_frames[size_t(seed)].usable
+            && std::fabs(m_frames[size_t(seed)].det) >= 1e-12)
+            Measure(p, seed, best);
+        for (qint64 j : m_loose)
+            Measure(p, j, best);
+        std::vector<size_t> stack;
+        if (!m_nodes.empty())
+            stack.push_back(0);
+        while (!stack.empty()) {
+            const SNode &node = m_nodes[stack.back()];
+            stack.pop_back();
+            if (Farther(p, node.box, best))
+                continue;
+            if (node.left == 0) {
+                for (size_t k = node.first; k < node.first + node.count; ++k)
+                    Measure(p, m_order[k], best);
+                continue;
+            }
+            const size_t left = node.left, right = node.left + 1;
+            const bool leftFirst = BoxDistance(p, m_nodes[left].box) <= BoxDistance(p, m_nodes[right].box);
+            stack.push_back(leftFirst ? right : left);
+            stack.push_back(leftFirst ? left : right);
+        }
+        if (best.triangle < 0)
+            return false;
+        stencil = TriangleStencil{best.triangle, best.wb, best.wc, best.wa, true};
+        return true;
+    }
+
+private:
+    struct SBox
+    {
+        double lo[3] = {0, 0, 0};
+        double hi[3] = {0, 0, 0};
+    };
+    struct SNode
+    {
+        SBox box;
+        size_t first = 0;
+        size_t count = 0;
+        // The first of two children, side by side; 0 for a leaf.
+        size_t left = 0;
+    };
+    struct SBest
+    {
+        qint64 triangle = -1;
+        double distance = std::numeric_limits<double>::max();
+        double wb = 0.0, wc = 0.0, wa = 0.0;
+    };
+
+    static SBox TriangleBox(const STriangleFrame &frame)
+    {
+        SBox box;
+        const DVector3D *corners[3] = {&frame.a, &frame.b, &frame.c};
+        for (int axis = 0; axis < 3; ++axis) {
+            const auto at = [axis](const DVector3D &v) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); };
+            double lo = at(*corners[0]), hi = lo, size = 0.0;
+            for (const DVector3D *corner : corners) {
+                lo = std::min(lo, at(*corner));
+                hi = std::max(hi, at(*corner));
+                size += std::fabs(at(*corner));
+            }
+            // The weighted point of the clamping is rounded, and weights
+            // within the inside tolerance reach a little past the edges:
+            // widen by far more than either.
+            const double margin = 64.0 * kStencilEps * size + 4e-6 * (hi - lo);
+            box.lo[axis] = lo - margin;
+            box.hi[axis] = hi + margin;
+        }
+        return box;
+    }
+
+    static double BoxDistance(const DVector3D &p, const SBox &box)
+    {
+        const double q[3] = {p.x, p.y, p.z};
+        double sum = 0.0;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double d = q[axis] < box.lo[axis] ? box.lo[axis] - q[axis]
+                                                    : (q[axis] > box.hi[axis] ? q[axis] - box.hi[axis] : 0.0);
+            sum += d * d;
+        }
+        return sum;
+    }
+
+    // Surely farther than the best so far (a box at the same distance may
+    // still hold a lower index).
+    static bool Farther(const DVector3D &p, const SBox &box, const SBest &best)
+    {
+        return best.triangle >= 0 && BoxDistance(p, box) * (1.0 - 1e-9) > best.distance;
+    }
+
+    void Measure(const DVector3D &p, qint64 j, SBest &best) const
+    {
+        const STriangleFrame &frame = m_frames[size_t(j)];
+        double wb = 0.0, wc = 0.0, wa = 0.0;
+        const double distance = ClosestPointOnTriangle(p, frame.a, frame.b, frame.c, wb, wc, wa);
+        if (!(distance < std::numeric_limits<double>::max()))
+            return;
+        if (best.triangle < 0 || distance < best.distance || (distance == best.distance && j < best.triangle))
+            best = SBest{j, distance, wb, wc, wa};
+    }
+
+    // Fills the node at slot over m_order[first, first + count), split at
+    // the median of the widest axis of the box centres.
+    void Split(size_t slot, size_t first, size_t count)
+    {
+        SBox box = m_boxes[size_t(m_order[first])];
+        for (size_t k = first; k < first + count; ++k) {
+            const SBox &b = m_boxes[size_t(m_order[k])];
+            for (int axis = 0; axis < 3; ++axis) {
+                box.lo[axis] = std::min(box.lo[axis], b.lo[axis]);
+                box.hi[axis] = std::max(box.hi[axis], b.hi[axis]);
+            }
+        }
+        m_nodes[slot].box = box;
+        m_nodes[slot].first = first;
+        m_nodes[slot].count = count;
+        if (count <= 8)
+            return;
+        int axis = 0;
+        for (int a = 1; a < 3; ++a) {
+            if (box.hi[a] - box.lo[a] > box.hi[axis] - box.lo[axis])
+                axis = a;
+        }
+        const auto centre = [this, axis](qint64 j) {
+            const SBox &b = m_boxes[size_t(j)];
+            return b.lo[axis] + b.hi[axis];
+        };
+        const size_t half = count / 2;
+        std::nth_element(m_order.begin() + qint64(first), m_order.begin() + qint64(first + half),
+                         m_order.begin() + qint64(first + count),
+                         [&centre](qint64 u, qint64 v) { return centre(u) < centre(v); });
+        const size_t children = m_nodes.size();
+        m_nodes.resize(children + 2);
+        m_nodes[slot].left = children;
+        Split(children, first, half);
+        Split(children + 1, first + half, count - half);
+    }
+
+    const std::vector<STriangleFrame> &m_frames;
+    std::vector<SBox> m_boxes;
+    std::vector<qint64> m_order;
+    std::vector<qint64> m_loose;
+    std::vector<SNode> m_nodes;
+};
+
+bool CSurfaceStencilBuilder::TryTriangle(const DVector3D &sample, qint64 previous, const TriangleStencil &holding,
+                                         TriangleStencil &stencil) const
+{
     double wb = 0.0, wc = 0.0, wa = 0.0;
     if (previous >= 0 && previous < qint64(m_frames.size()) && m_frames[size_t(previous)].usable
         && Inside(m_frames[size_t(previous)], sample, wb, wc, wa)) {
         stencil = TriangleStencil{previous, wb, wc, wa, true};
         return true;
     }
-    qint64 best = -1;
-    double bestDistance = std::numeric_limits<double>::max();
-    double bestB = 0.0, bestC = 0.0, bestA = 0.0;
-    for (qint64 j = 0; j < qint64(m_frames.size()); ++j) {
-        // The previous sample's triangle takes part in the nearest search: a
-        // sample that just left it usually lies nearest to it.
-        const STriangleFrame &frame = m_frames[size_t(j)];
-        if (!frame.usable)
+    if (holding.found) {
+        stencil = holding;
+        return true;
+    }
+    // The previous sample's triangle takes part in the nearest search (a
+    // sample that just left it usually lies nearest to it), so it is
+    // measured first. A triangle without area has zero weights, which would
+    // measure the distance to the origin: it takes no part in the search.
+    if (!m_tree)
+        m_tree = std::make_unique<CTriangleTree>(m_frames);
+    return m_tree->Nearest(sample, previous, stencil);
+}
+
+QVector<TriangleStencil> CSurfaceStencilBuilder::HoldingTriangles(const QVector<DVector3D> &samples) const
+{
+    const int count = samples.size();
+    QVector<TriangleStencil> holding(count);
+    CStencilOpenSamples open(count);
+    int first = -1, last = -1;
+    int remaining = 0;
+    for (int i = 0; i < count; ++i) {
+        // A sample that is not a number projects into no triangle.
+        if (!StencilFinite(samples.at(i))) {
+            open.Close(i);
             continue;
-        if (Inside(frame, sample, wb, wc, wa)) {
-            stencil = TriangleStencil{j, wb, wc, wa, true};
-            return true;
         }
-        // A triangle without area has zero weights, which would measure the
-        // distance to the origin: it takes no part in the nearest search.
-        if (std::fabs(frame.det) < 1e-12)
+        if (first < 0)
+            first = i;
+        last = i;
+        ++remaining;
+    }
+    if (remaining == 0)
+        return holding;
+
+    // The samples of a line lie on the chord from the first to the last, at
+    // even steps; each weight of a triangle is then affine along the chord,
+    // and the samples its projection can hold form one run. How far the
+    // samples stray from the chord, and rounding, only widen the runs: every
+    // sample in a run is still tried exactly, and no sample outside it can
+    // pass.
+    const DVector3D origin = samples.at(first);
+    const DVector3D direction = samples.at(last) - origin;
+    const double span = last > first ? double(last - first) : 1.0;
+    DVector3D stray(0, 0, 0);
+    DVector3D largest(std::fabs(origin.x) + std::fabs(direction.x), std::fabs(origin.y) + std::fabs(direction.y),
+                      std::fabs(origin.z) + std::fabs(direction.z));
+    for (int i = first; i <= last; ++i) {
+        const DVector3D &p = samples.at(i);
+        if (!StencilFinite(p))
             continue;
-        const double distance = ClosestPointOnTriangle(sample, frame.a, frame.b, frame.c, wb, wc, wa);
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = j;
-            bestB = wb;
-            bestC = wc;
-            bestA = wa;
+        const DVector3D d = p - (origin + direction * (double(i - first) / span));
+        stray.x = std::max(stray.x, std::fabs(d.x));
+        stray.y = std::max(stray.y, std::fabs(d.y));
+        stray.z = std::max(stray.z, std::fabs(d.z));
+        largest.x = std::max(largest.x, std::fabs(p.x));
+        largest.y = std::max(largest.y, std::fabs(p.y));
+        largest.z = std::max(largest.z, std::fabs(p.z));
+    }
+    stray.x += 8.0 * kStencilEps * largest.x;
+    stray.y += 8.0 * kStencilEps * largest.y;
+    stray.z += 8.0 * kStencilEps * largest.z;
+    const double strayLength = StencilLength(stray);
+    const DVector3D end = samples.at(last);
+
+    for (qint64 j = 0; j < qint64(m_frames.size()) && remaining > 0; ++j) {
+        const STriangleFrame &frame = m_frames[size_t(j)];
+        if (!frame.usable || std::fabs(frame.det) < 1e-12)
+            continue;
+        const DVector3D toOrigin = origin - frame.a;
+        const double g0 = StencilDot(toOrigin, frame.e0);
+        const double g1 = StencilDot(toOrigin, frame.e1);
+        const double g0s = StencilDot(direction, frame.e0);
+        const double g1s = StencilDot(direction, frame.e1);
+        const double det = frame.det;
+        const double wb0 = (g1 * frame.d00 - g0 * frame.d01) / det;
+        const double wbs = (g1s * frame.d00 - g0s * frame.d01) / det;
+        const double wc0 = (frame.d11 * g0 - g1 * frame.d01) / det;
+        const double wcs = (frame.d11 * g0s - g1s * frame.d01) / det;
+
+        // Bounds on how far a sample's weights can be from the chord's.
+        const double reach = std::max(StencilLength(toOrigin), StencilLength(end - frame.a)) + strayLength;
+        const double n0 = StencilLength(frame.e0), n1 = StencilLength(frame.e1);
+        const double off0 = StencilAbsDot(stray, frame.e0) + 8.0 * kStencilEps * reach * n0;
+        const double off1 = StencilAbsDot(stray, frame.e1) + 8.0 * kStencilEps * reach * n1;
+        const double m0 = reach * n0, m1 = reach * n1;
+        const double absDet = std::fabs(det), d01 = std::fabs(frame.d01);
+        const double sizeB = (m1 * frame.d00 + m0 * d01) / absDet;
+        const double sizeC = (frame.d11 * m0 + d01 * m1) / absDet;
+        const double slackB = 2.0 * ((frame.d00 * off1 + d01 * off0) / absDet + 8.0 * kStencilEps * sizeB);
+        const double slackC = 2.0 * ((frame.d11 * off0 + d01 * off1) / absDet + 8.0 * kStencilEps * sizeC);
+        const double slackA = slackB + slackC + 16.0 * kStencilEps * (1.0 + sizeB + sizeC);
+
+        double lo = -std::numeric_limits<double>::infinity();
+        double hi = std::numeric_limits<double>::infinity();
+        int from = first, to = last;
+        if (StencilNarrow(wb0, wbs, slackB, lo, hi) && StencilNarrow(wc0, wcs, slackC, lo, hi)
+            && StencilNarrow(1.0 - wb0 - wc0, -wbs - wcs, slackA, lo, hi)) {
+            lo = std::max(lo, -1.0);
+            hi = std::min(hi, 2.0);
+            if (!(lo <= hi))
+                continue;
+            from = int(std::max<qint64>(first, first + qint64(std::floor(lo * span)) - 1));
+            to = int(std::min<qint64>(last, first + qint64(std::ceil(hi * span)) + 1));
+            if (from > to)
+                continue;
+        }
+        for (int i = open.From(from); i <= to; i = open.From(i + 1)) {
+            double wb = 0.0, wc = 0.0, wa = 0.0;
+            if (Inside(frame, samples.at(i), wb, wc, wa)) {
+                holding[i] = TriangleStencil{j, wb, wc, wa, true};
+                open.Close(i);
+                --remaining;
+            }
         }
     }
-    if (best < 0)
-        return false;
-    stencil = TriangleStencil{best, bestB, bestC, bestA, true};
-    return true;
+    return holding;
 }
 
 QVector<SPointWeight> CSurfaceStencilBuilder::NearestPoints(const DVector3D &sample, bool &exact) const
@@ -249,10 +588,15 @@ SSampleStencils CSurfaceStencilBuilder::Build(const QVector<DVector3D> &samples)
     out.triangles.resize(count);
     out.points.resize(count);
     out.exact.fill(false, count);
+    QVector<TriangleStencil> holding;
+    if (!m_triangles.isEmpty()) {
+        PrepareTriangles();
+        holding = HoldingTriangles(samples);
+    }
     qint64 previous = -1;
     for (int i = 0; i < count; ++i) {
         TriangleStencil stencil;
-        if (!m_triangles.isEmpty() && TryTriangle(samples.at(i), i >= 1 ? previous : -1, stencil))
+        if (!m_triangles.isEmpty() && TryTriangle(samples.at(i), i >= 1 ? previous : -1, holding.at(i), stencil))
             previous = stencil.triangle;
         out.triangles[i] = stencil;
         if (!stencil.found && !m_points.isEmpty()) {

@@ -83,16 +83,22 @@ private:
         bool usable = false;
     };
     class CPointIndex;
+    class CTriangleTree;
 
     void PrepareTriangles() const;
     bool Inside(const STriangleFrame &frame, const DVector3D &p, double &wb, double &wc, double &wa) const;
-    bool TryTriangle(const DVector3D &sample, qint64 previous, TriangleStencil &stencil) const;
+    // For every sample, the lowest-index triangle that holds its projection
+    // (found false when none does), in one pass over the triangles.
+    QVector<TriangleStencil> HoldingTriangles(const QVector<DVector3D> &samples) const;
+    bool TryTriangle(const DVector3D &sample, qint64 previous, const TriangleStencil &holding,
+                     TriangleStencil &stencil) const;
     QVector<SPointWeight> NearestPoints(const DVector3D &sample, bool &exact) const;
 
     const QVector<DVector3D> &m_points;
     const QVector<SSourceTriangle> &m_triangles;
     qint64 m_nearestCount;
     mutable std::vector<STriangleFrame> m_frames;
-    // Built on the first sample without a triangle.
+    // Built on the first sample without a triangle or a holding triangle.
     mutable std::unique_ptr<CPointIndex> m_index;
+    mutable std::unique_ptr<CTriangleTree> m_tree;
 };
