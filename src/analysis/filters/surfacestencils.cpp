@@ -35,9 +35,10 @@ bool StencilFinite(const DVector3D &v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-double StencilLength(const DVector3D &v)
+// The sum of |components|: never below the length, and without a root.
+double StencilSpan(const DVector3D &v)
 {
-    return std::sqrt(StencilDot(v, v));
+    return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z);
 }
 
 // |u| . |v| componentwise: a bound on u . v for any u within |u| per axis.
@@ -196,28 +197,23 @@ CSurfaceStencilBuilder::CSurfaceStencilBuilder(const QVector<DVector3D> &sourceP
 
 CSurfaceStencilBuilder::~CSurfaceStencilBuilder() = default;
 
-void CSurfaceStencilBuilder::PrepareTriangles() const
+bool CSurfaceStencilBuilder::Frame(qint64 j, STriangleFrame &frame) const
 {
-    if (!m_frames.empty() || m_triangles.isEmpty())
-        return;
     const qint64 n = m_points.size();
-    m_frames.resize(size_t(m_triangles.size()));
-    for (int j = 0; j < m_triangles.size(); ++j) {
-        const SSourceTriangle &t = m_triangles.at(j);
-        STriangleFrame &frame = m_frames[size_t(j)];
-        frame.usable = t.a >= 0 && t.b >= 0 && t.c >= 0 && t.a < n && t.b < n && t.c < n;
-        if (!frame.usable)
-            continue;
-        frame.a = m_points.at(int(t.a));
-        frame.b = m_points.at(int(t.b));
-        frame.c = m_points.at(int(t.c));
-        frame.e0 = frame.c - frame.a;
-        frame.e1 = frame.b - frame.a;
-        frame.d00 = StencilDot(frame.e0, frame.e0);
-        frame.d01 = StencilDot(frame.e1, frame.e0);
-        frame.d11 = StencilDot(frame.e1, frame.e1);
-        frame.det = frame.d11 * frame.d00 - frame.d01 * frame.d01;
-    }
+    const SSourceTriangle &t = m_triangles.at(int(j));
+    frame.usable = t.a >= 0 && t.b >= 0 && t.c >= 0 && t.a < n && t.b < n && t.c < n;
+    if (!frame.usable)
+        return false;
+    frame.a = m_points.at(int(t.a));
+    frame.b = m_points.at(int(t.b));
+    frame.c = m_points.at(int(t.c));
+    frame.e0 = frame.c - frame.a;
+    frame.e1 = frame.b - frame.a;
+    frame.d00 = StencilDot(frame.e0, frame.e0);
+    frame.d01 = StencilDot(frame.e1, frame.e0);
+    frame.d11 = StencilDot(frame.e1, frame.e1);
+    frame.det = frame.d11 * frame.d00 - frame.d01 * frame.d01;
+    return true;
 }
 
 // ComputeBarycentric over a prepared triangle: the same operations in the
@@ -247,12 +243,12 @@ bool CSurfaceStencilBuilder::Inside(const STriangleFrame &frame, const DVector3D
 class CSurfaceStencilBuilder::CTriangleTree
 {
 public:
-    explicit CTriangleTree(const std::vector<STriangleFrame> &frames) : m_frames(frames)
+    explicit CTriangleTree(const CSurfaceStencilBuilder &builder) : m_builder(builder)
     {
-        std::vector<qint64> held;
-        for (qint64 j = 0; j < qint64(frames.size()); ++j) {
-            const STriangleFrame &frame = frames[size_t(j)];
-            if (!frame.usable || std::fabs(frame.det) < 1e-12)
+        const qint64 count = builder.m_triangles.size();
+        for (qint64 j = 0; j < count; ++j) {
+            STriangleFrame frame;
+            if (!builder.Frame(j, frame) || std::fabs(frame.det) < 1e-12)
                 continue;
             const double largest = std::max({std::fabs(frame.a.x), std::fabs(frame.a.y), std::fabs(frame.a.z),
                                              std::fabs(frame.b.x), std::fabs(frame.b.y), std::fabs(frame.b.z),
@@ -260,16 +256,13 @@ public:
             // Coordinates whose squares overflow or that are not numbers
             // are measured for every sample rather than boxed.
             if (largest <= 1e150)
-                held.push_back(j);
+                m_order.push_back(j);
             else
                 m_loose.push_back(j);
         }
-        m_boxes.resize(frames.size());
-        for (qint64 j : held)
-            m_boxes[size_t(j)] = TriangleBox(frames[size_t(j)]);
-        m_order = held;
         if (!m_order.empty()) {
-            m_nodes.reserve(2 * (m_order.size() / 4 + 1));
+            SortAlongCurve();
+            m_nodes.reserve(m_order.size() / 2 + 2);
             m_nodes.resize(1);
             Split(0, 0, m_order.size());
         }
@@ -278,8 +271,9 @@ public:
     bool Nearest(const DVector3D &p, qint64 seed, TriangleStencil &stencil) const
     {
         SBest best;
-        if (seed >= 0 && seed < qint64(m_frames.size()) && m_frames[size_t(seed)].usable
-            && std::fabs(m_frames[size_t(seed)].det) >= 1e-12)
+        STriangleFrame frame;
+        if (seed >= 0 && seed < m_builder.m_triangles.size() && m_builder.Frame(seed, frame)
+            && std::fabs(frame.det) >= 1e-12)
             Measure(p, seed, best);
         for (qint64 j : m_loose)
             Measure(p, j, best);
@@ -350,6 +344,13 @@ private:
         return box;
     }
 
+    SBox TriangleBox(qint64 j) const
+    {
+        STriangleFrame frame;
+        m_builder.Frame(j, frame);
+        return TriangleBox(frame);
+    }
+
     static double BoxDistance(const DVector3D &p, const SBox &box)
     {
         const double q[3] = {p.x, p.y, p.z};
@@ -371,7 +372,8 @@ private:
 
     void Measure(const DVector3D &p, qint64 j, SBest &best) const
     {
-        const STriangleFrame &frame = m_frames[size_t(j)];
+        STriangleFrame frame;
+        m_builder.Frame(j, frame);
         double wb = 0.0, wc = 0.0, wa = 0.0;
         const double distance = ClosestPointOnTriangle(p, frame.a, frame.b, frame.c, wb, wc, wa);
         if (!(distance < std::numeric_limits<double>::max()))
@@ -380,45 +382,100 @@ private:
             best = SBest{j, distance, wb, wc, wa};
     }
 
-    // Fills the node at slot over m_order[first, first + count), split at
-    // the median of the widest axis of the box centres.
-    void Split(size_t slot, size_t first, size_t count)
+    // The centre of a triangle's corners.
+    DVector3D Centre(qint64 j) const
     {
-        SBox box = m_boxes[size_t(m_order[first])];
-        for (size_t k = first; k < first + count; ++k) {
-            const SBox &b = m_boxes[size_t(m_order[k])];
-            for (int axis = 0; axis < 3; ++axis) {
-                box.lo[axis] = std::min(box.lo[axis], b.lo[axis]);
-                box.hi[axis] = std::max(box.hi[axis], b.hi[axis]);
-            }
-        }
-        m_nodes[slot].box = box;
-        m_nodes[slot].first = first;
-        m_nodes[slot].count = count;
-        if (count <= 8)
-            return;
-        int axis = 0;
-        for (int a = 1; a < 3; ++a) {
-            if (box.hi[a] - box.lo[a] > box.hi[axis] - box.lo[axis])
-                axis = a;
-        }
-        const auto centre = [this, axis](qint64 j) {
-            const SBox &b = m_boxes[size_t(j)];
-            return b.lo[axis] + b.hi[axis];
-        };
-        const size_t half = count / 2;
-        std::nth_element(m_order.begin() + qint64(first), m_order.begin() + qint64(first + half),
-                         m_order.begin() + qint64(first + count),
-                         [&centre](qint64 u, qint64 v) { return centre(u) < centre(v); });
-        const size_t children = m_nodes.size();
-        m_nodes.resize(children + 2);
-        m_nodes[slot].left = children;
-        Split(children, first, half);
-        Split(children + 1, first + half, count - half);
+        const SSourceTriangle &t = m_builder.m_triangles.at(int(j));
+        const DVector3D &a = m_builder.m_points.at(int(t.a));
+        const DVector3D &b = m_builder.m_points.at(int(t.b));
+        const DVector3D &c = m_builder.m_points.at(int(t.c));
+        return DVector3D(0.5 * (std::min({a.x, b.x, c.x}) + std::max({a.x, b.x, c.x})),
+                         0.5 * (std::min({a.y, b.y, c.y}) + std::max({a.y, b.y, c.y})),
+                         0.5 * (std::min({a.z, b.z, c.z}) + std::max({a.z, b.z, c.z})));
     }
 
-    const std::vector<STriangleFrame> &m_frames;
-    std::vector<SBox> m_boxes;
+    // Orders the triangles along a space-filling curve through their
+    // centres, so that runs of them lie close together: halving a run then
+    // splits space, without a search for the split.
+    void SortAlongCurve()
+    {
+        DVector3D lo = Centre(m_order.front()), hi = lo;
+        for (qint64 j : m_order) {
+            const DVector3D c = Centre(j);
+            lo = DVector3D(std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z));
+            hi = DVector3D(std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z));
+        }
+        // 10 bits an axis, interleaved.
+        const auto spread = [](quint32 v) {
+            v = (v | (v << 16)) & 0x030000FFu;
+            v = (v | (v << 8)) & 0x0300F00Fu;
+            v = (v | (v << 4)) & 0x030C30C3u;
+            v = (v | (v << 2)) & 0x09249249u;
+            return v;
+        };
+        const auto cell = [](double v, double low, double high) {
+            const double unit = high > low ? (v - low) / (high - low) : 0.0;
+            return quint32(std::min(std::max(unit, 0.0), 1.0) * 1023.0);
+        };
+        std::vector<std::pair<quint32, quint32>> keys(m_order.size());
+        for (size_t k = 0; k < m_order.size(); ++k) {
+            const DVector3D c = Centre(m_order[k]);
+            keys[k] = {spread(cell(c.x, lo.x, hi.x)) | (spread(cell(c.y, lo.y, hi.y)) << 1)
+                           | (spread(cell(c.z, lo.z, hi.z)) << 2),
+                       quint32(k)};
+        }
+        // Least significant digit first, 10 bits a pass.
+        std::vector<std::pair<quint32, quint32>> swap(keys.size());
+        for (int shift = 0; shift < 30; shift += 10) {
+            std::vector<size_t> start(1025, 0);
+            for (const auto &key : keys)
+                ++start[((key.first >> shift) & 1023u) + 1];
+            for (size_t d = 1; d < start.size(); ++d)
+                start[d] += start[d - 1];
+            for (const auto &key : keys)
+                swap[start[(key.first >> shift) & 1023u]++] = key;
+            keys.swap(swap);
+        }
+        std::vector<qint64> sorted(m_order.size());
+        for (size_t k = 0; k < keys.size(); ++k)
+            sorted[k] = m_order[keys[k].second];
+        m_order.swap(sorted);
+    }
+
+    // Fills the node at slot over m_order[first, first + count), halved
+    // until a leaf holds at most 8; boxes from the leaves up.
+    void Split(size_t slot, size_t first, size_t count)
+    {
+        m_nodes[slot].first = first;
+        m_nodes[slot].count = count;
+        SBox box;
+        if (count <= 8) {
+            box = TriangleBox(m_order[first]);
+            for (size_t k = first + 1; k < first + count; ++k)
+                Merge(box, TriangleBox(m_order[k]));
+        } else {
+            const size_t half = count / 2;
+            const size_t children = m_nodes.size();
+            m_nodes.resize(children + 2);
+            m_nodes[slot].left = children;
+            Split(children, first, half);
+            Split(children + 1, first + half, count - half);
+            box = m_nodes[children].box;
+            Merge(box, m_nodes[children + 1].box);
+        }
+        m_nodes[slot].box = box;
+    }
+
+    static void Merge(SBox &box, const SBox &other)
+    {
+        for (int axis = 0; axis < 3; ++axis) {
+            box.lo[axis] = std::min(box.lo[axis], other.lo[axis]);
+            box.hi[axis] = std::max(box.hi[axis], other.hi[axis]);
+        }
+    }
+
+    const CSurfaceStencilBuilder &m_builder;
+    // The boxed triangles, in the order of the tree's leaves.
     std::vector<qint64> m_order;
     std::vector<qint64> m_loose;
     std::vector<SNode> m_nodes;
@@ -428,8 +485,9 @@ bool CSurfaceStencilBuilder::TryTriangle(const DVector3D &sample, qint64 previou
                                          TriangleStencil &stencil) const
 {
     double wb = 0.0, wc = 0.0, wa = 0.0;
-    if (previous >= 0 && previous < qint64(m_frames.size()) && m_frames[size_t(previous)].usable
-        && Inside(m_frames[size_t(previous)], sample, wb, wc, wa)) {
+    STriangleFrame frame;
+    if (previous >= 0 && previous < m_triangles.size() && Frame(previous, frame)
+        && Inside(frame, sample, wb, wc, wa)) {
         stencil = TriangleStencil{previous, wb, wc, wa, true};
         return true;
     }
@@ -442,14 +500,14 @@ bool CSurfaceStencilBuilder::TryTriangle(const DVector3D &sample, qint64 previou
     // measured first. A triangle without area has zero weights, which would
     // measure the distance to the origin: it takes no part in the search.
     if (!m_tree)
-        m_tree = std::make_unique<CTriangleTree>(m_frames);
+        m_tree = std::make_unique<CTriangleTree>(*this);
     return m_tree->Nearest(sample, previous, stencil);
 }
 
-QVector<TriangleStencil> CSurfaceStencilBuilder::HoldingTriangles(const QVector<DVector3D> &samples) const
+std::vector<TriangleStencil> CSurfaceStencilBuilder::HoldingTriangles(const QVector<DVector3D> &samples) const
 {
     const int count = samples.size();
-    QVector<TriangleStencil> holding(count);
+    std::vector<TriangleStencil> holding(static_cast<size_t>(count));
     CStencilOpenSamples open(count);
     int first = -1, last = -1;
     int remaining = 0;
@@ -494,35 +552,38 @@ QVector<TriangleStencil> CSurfaceStencilBuilder::HoldingTriangles(const QVector<
     stray.x += 8.0 * kStencilEps * largest.x;
     stray.y += 8.0 * kStencilEps * largest.y;
     stray.z += 8.0 * kStencilEps * largest.z;
-    const double strayLength = StencilLength(stray);
+    const double strayLength = StencilSpan(stray);
     const DVector3D end = samples.at(last);
 
-    for (qint64 j = 0; j < qint64(m_frames.size()) && remaining > 0; ++j) {
-        const STriangleFrame &frame = m_frames[size_t(j)];
-        if (!frame.usable || std::fabs(frame.det) < 1e-12)
+    const qint64 triangleCount = m_triangles.size();
+    for (qint64 j = 0; j < triangleCount && remaining > 0; ++j) {
+        STriangleFrame frame;
+        if (!Frame(j, frame) || std::fabs(frame.det) < 1e-12)
             continue;
         const DVector3D toOrigin = origin - frame.a;
         const double g0 = StencilDot(toOrigin, frame.e0);
         const double g1 = StencilDot(toOrigin, frame.e1);
         const double g0s = StencilDot(direction, frame.e0);
         const double g1s = StencilDot(direction, frame.e1);
-        const double det = frame.det;
-        const double wb0 = (g1 * frame.d00 - g0 * frame.d01) / det;
-        const double wbs = (g1s * frame.d00 - g0s * frame.d01) / det;
-        const double wc0 = (frame.d11 * g0 - g1 * frame.d01) / det;
-        const double wcs = (frame.d11 * g0s - g1s * frame.d01) / det;
+        // Rounding apart, the weights of the chord at its start and their
+        // change along it.
+        const double inverse = 1.0 / frame.det;
+        const double wb0 = (g1 * frame.d00 - g0 * frame.d01) * inverse;
+        const double wbs = (g1s * frame.d00 - g0s * frame.d01) * inverse;
+        const double wc0 = (frame.d11 * g0 - g1 * frame.d01) * inverse;
+        const double wcs = (frame.d11 * g0s - g1s * frame.d01) * inverse;
 
         // Bounds on how far a sample's weights can be from the chord's.
-        const double reach = std::max(StencilLength(toOrigin), StencilLength(end - frame.a)) + strayLength;
-        const double n0 = StencilLength(frame.e0), n1 = StencilLength(frame.e1);
+        const double reach = std::max(StencilSpan(toOrigin), StencilSpan(end - frame.a)) + strayLength;
+        const double n0 = StencilSpan(frame.e0), n1 = StencilSpan(frame.e1);
         const double off0 = StencilAbsDot(stray, frame.e0) + 8.0 * kStencilEps * reach * n0;
         const double off1 = StencilAbsDot(stray, frame.e1) + 8.0 * kStencilEps * reach * n1;
         const double m0 = reach * n0, m1 = reach * n1;
-        const double absDet = std::fabs(det), d01 = std::fabs(frame.d01);
-        const double sizeB = (m1 * frame.d00 + m0 * d01) / absDet;
-        const double sizeC = (frame.d11 * m0 + d01 * m1) / absDet;
-        const double slackB = 2.0 * ((frame.d00 * off1 + d01 * off0) / absDet + 8.0 * kStencilEps * sizeB);
-        const double slackC = 2.0 * ((frame.d11 * off0 + d01 * off1) / absDet + 8.0 * kStencilEps * sizeC);
+        const double absInverse = std::fabs(inverse), d01 = std::fabs(frame.d01);
+        const double sizeB = (m1 * frame.d00 + m0 * d01) * absInverse;
+        const double sizeC = (frame.d11 * m0 + d01 * m1) * absInverse;
+        const double slackB = 2.0 * ((frame.d00 * off1 + d01 * off0) * absInverse + 8.0 * kStencilEps * sizeB);
+        const double slackC = 2.0 * ((frame.d11 * off0 + d01 * off1) * absInverse + 8.0 * kStencilEps * sizeC);
         const double slackA = slackB + slackC + 16.0 * kStencilEps * (1.0 + sizeB + sizeC);
 
         double lo = -std::numeric_limits<double>::infinity();
@@ -542,7 +603,7 @@ QVector<TriangleStencil> CSurfaceStencilBuilder::HoldingTriangles(const QVector<
         for (int i = open.From(from); i <= to; i = open.From(i + 1)) {
             double wb = 0.0, wc = 0.0, wa = 0.0;
             if (Inside(frame, samples.at(i), wb, wc, wa)) {
-                holding[i] = TriangleStencil{j, wb, wc, wa, true};
+                holding[size_t(i)] = TriangleStencil{j, wb, wc, wa, true};
                 open.Close(i);
                 --remaining;
             }
@@ -588,17 +649,16 @@ SSampleStencils CSurfaceStencilBuilder::Build(const QVector<DVector3D> &samples)
     out.triangles.resize(count);
     out.points.resize(count);
     out.exact.fill(false, count);
-    QVector<TriangleStencil> holding;
-    if (!m_triangles.isEmpty()) {
-        PrepareTriangles();
+    std::vector<TriangleStencil> holding;
+    if (!m_triangles.isEmpty())
         holding = HoldingTriangles(samples);
-    }
+    TriangleStencil *triangles = out.triangles.data();
     qint64 previous = -1;
     for (int i = 0; i < count; ++i) {
         TriangleStencil stencil;
-        if (!m_triangles.isEmpty() && TryTriangle(samples.at(i), i >= 1 ? previous : -1, holding.at(i), stencil))
+        if (!holding.empty() && TryTriangle(samples.at(i), i >= 1 ? previous : -1, holding[size_t(i)], stencil))
             previous = stencil.triangle;
-        out.triangles[i] = stencil;
+        triangles[i] = stencil;
         if (!stencil.found && !m_points.isEmpty()) {
             bool exact = false;
             out.points[i] = NearestPoints(samples.at(i), exact);

@@ -75,7 +75,8 @@ public:
 
 private:
     // What the weights of a triangle need that does not depend on the
-    // sample, computed as ComputeBarycentric computes it.
+    // sample, computed as ComputeBarycentric computes it (on the fly: held
+    // for millions of triangles they would cost more than they save).
     struct STriangleFrame
     {
         DVector3D a, b, c, e0, e1;
@@ -85,11 +86,12 @@ private:
     class CPointIndex;
     class CTriangleTree;
 
-    void PrepareTriangles() const;
+    // False when a corner index lies outside the points.
+    bool Frame(qint64 j, STriangleFrame &frame) const;
     bool Inside(const STriangleFrame &frame, const DVector3D &p, double &wb, double &wc, double &wa) const;
     // For every sample, the lowest-index triangle that holds its projection
     // (found false when none does), in one pass over the triangles.
-    QVector<TriangleStencil> HoldingTriangles(const QVector<DVector3D> &samples) const;
+    std::vector<TriangleStencil> HoldingTriangles(const QVector<DVector3D> &samples) const;
     bool TryTriangle(const DVector3D &sample, qint64 previous, const TriangleStencil &holding,
                      TriangleStencil &stencil) const;
     QVector<SPointWeight> NearestPoints(const DVector3D &sample, bool &exact) const;
@@ -97,7 +99,6 @@ private:
     const QVector<DVector3D> &m_points;
     const QVector<SSourceTriangle> &m_triangles;
     qint64 m_nearestCount;
-    mutable std::vector<STriangleFrame> m_frames;
     // Built on the first sample without a triangle or a holding triangle.
     mutable std::unique_ptr<CPointIndex> m_index;
     mutable std::unique_ptr<CTriangleTree> m_tree;
