@@ -237,6 +237,8 @@ private slots:
     void sameAsAPlainScanAlongALine_data();
     void sameAsAPlainScanAlongALine();
     void previousTriangleKeepsASampleALowerOneAlsoHolds();
+    void nearestPointsSameAsASort_data();
+    void nearestPointsSameAsASort();
 };
 
 void TestSurfaceStencils::barycentric_data()
@@ -338,6 +340,10 @@ void TestSurfaceStencils::nearestPoints_data()
     QTest::newRow("just beyond 1e-6")
         << QVector<DVector3D>{DVector3D(0, 0, 0), DVector3D(1, 0, 0)} << DVector3D(1, 2e-6, 0) << false
         << QVector<qint64>{1, 0} << QVector<double>{1.0 / 2e-6 / (1.0 / 2e-6 + 1.0), 1.0 / (1.0 / 2e-6 + 1.0)};
+    QTest::newRow("a point that is not a number is never taken")
+        << QVector<DVector3D>{DVector3D(std::numeric_limits<double>::quiet_NaN(), 0, 0), DVector3D(3, 0, 0),
+                              DVector3D(0, 1, 0)}
+        << DVector3D(0, 0, 0) << false << QVector<qint64>{2, 1} << QVector<double>{0.75, 0.25};
     // Only the four nearest of six count.
     QTest::newRow("four of six")
         << QVector<DVector3D>{DVector3D(10, 0, 0), DVector3D(1, 0, 0), DVector3D(0, 2, 0), DVector3D(0, 0, 4),
@@ -566,6 +572,66 @@ void TestSurfaceStencils::previousTriangleKeepsASampleALowerOneAlsoHolds()
     // Alone, the second sample takes the lowest index.
     QCOMPARE(CSurfaceStencilBuilder(points, triangles).Build({DVector3D(0.2, 0.1, 0)}).triangles[0].triangle,
              qint64(0));
+}
+
+void TestSurfaceStencils::nearestPointsSameAsASort_data()
+{
+    QTest::addColumn<QString>("cloud");
+    QTest::newRow("scattered in a box") << "box";
+    QTest::newRow("flat") << "flat";
+    QTest::newRow("on a line") << "line";
+    // Every point three times and on a lattice: ties everywhere, which go
+    // to the lower index.
+    QTest::newRow("repeated lattice") << "lattice";
+    QTest::newRow("a dense cluster and a few far away") << "cluster";
+    QTest::newRow("one point") << "one";
+    QTest::newRow("a point at infinity") << "infinite";
+}
+
+// Without triangles, every sample's nearest points (inside the cloud, on its
+// points, far outside) are those of sorting all points by distance, then
+// index.
+void TestSurfaceStencils::nearestPointsSameAsASort()
+{
+    QFETCH(QString, cloud);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    QVector<DVector3D> points;
+    if (cloud == QLatin1String("box")) {
+        for (int k = 0; k < 3000; ++k)
+            points << DVector3D(unit(random), 2 * unit(random), 0.5 * unit(random));
+    } else if (cloud == QLatin1String("flat")) {
+        for (int k = 0; k < 3000; ++k)
+            points << DVector3D(unit(random), unit(random), 0.25);
+    } else if (cloud == QLatin1String("line")) {
+        for (int k = 0; k < 500; ++k)
+            points << DVector3D(3 * unit(random), 1, -2);
+    } else if (cloud == QLatin1String("lattice")) {
+        for (int copy = 0; copy < 3; ++copy)
+            for (int k = 0; k < 343; ++k)
+                points << DVector3D(0.1 * (k % 7), 0.1 * (k / 7 % 7), 0.1 * (k / 49));
+    } else if (cloud == QLatin1String("cluster")) {
+        for (int k = 0; k < 2000; ++k)
+            points << DVector3D(1e-4 * unit(random), 1e-4 * unit(random), 1e-4 * unit(random));
+        points << DVector3D(50, 0, 0) << DVector3D(0, -40, 3) << DVector3D(7, 7, 7);
+    } else if (cloud == QLatin1String("one")) {
+        points << DVector3D(0.5, 0.5, 0.5);
+    } else if (cloud == QLatin1String("infinite")) {
+        for (int k = 0; k < 300; ++k)
+            points << DVector3D(unit(random), unit(random), unit(random));
+        points[50].x = std::numeric_limits<double>::infinity();
+    }
+    QVector<DVector3D> samples;
+    for (int i = 0; i < 150; ++i)
+        samples << DVector3D(-1 + 4 * unit(random), -1 + 4 * unit(random), -1 + 2 * unit(random));
+    for (int i = 0; i < points.size(); i += std::max(1, points.size() / 40))
+        samples << points.at(i) << points.at(i) + DVector3D(0.05, 0, 0);
+    samples << DVector3D(1e3, -1e3, 1e3) << DVector3D(0.3, 0.2, 0.1);
+    const QVector<SSourceTriangle> none;
+    const SSampleStencils built = CSurfaceStencilBuilder(points, none).Build(samples);
+    const SSampleStencils plain = PlainStencils(points, none, samples);
+    const QString difference = StencilDifference(built, plain);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_GUILESS_MAIN(TestSurfaceStencils)

@@ -1,7 +1,5 @@
 #include "analysis/filters/surfacestencils.h"
 
-#include <nanoflann.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -147,46 +145,191 @@ double ClosestPointOnTriangle(const DVector3D &p, const DVector3D &a, const DVec
     return StencilDot(d, d);
 }
 
-// The source points in a k-d tree: the K nearest of a sample without
-// visiting every point.
+// The source points in a uniform grid of bins, sorted by bin with a
+// counting sort (linear in the points): the K nearest of a sample come from
+// the bins around it, ring by ring, until no bin outside the rings can hold
+// a nearer point. Equal distances go to the lower index.
 class CSurfaceStencilBuilder::CPointIndex
 {
 public:
-    explicit CPointIndex(const QVector<DVector3D> &points)
-        : m_cloud{points}, m_tree(3, m_cloud, nanoflann::KDTreeSingleIndexAdaptorParams(16))
+    explicit CPointIndex(const QVector<DVector3D> &points) : m_points(points)
     {
+        const int n = points.size();
+        std::vector<int> finite;
+        finite.reserve(size_t(n));
+        for (int k = 0; k < n; ++k) {
+            const DVector3D &p = points.at(k);
+            if (!StencilFinite(p)) {
+                m_loose.push_back(k);
+                continue;
+            }
+            if (finite.empty()) {
+                m_lo = m_hi = p;
+            } else {
+                m_lo = DVector3D(std::min(m_lo.x, p.x), std::min(m_lo.y, p.y), std::min(m_lo.z, p.z));
+                m_hi = DVector3D(std::max(m_hi.x, p.x), std::max(m_hi.y, p.y), std::max(m_hi.z, p.z));
+            }
+            finite.push_back(k);
+        }
+        if (finite.empty())
+            return;
+        // About one bin for every two points, over the axes the points
+        // spread along (a flat cloud gets one layer).
+        const double extent[3] = {m_hi.x - m_lo.x, m_hi.y - m_lo.y, m_hi.z - m_lo.z};
+        const double widest = std::max({extent[0], extent[1], extent[2]});
+        double volume = 1.0;
+        int spread = 0;
+        for (double e : extent) {
+            if (e > 1e-6 * widest) {
+                volume *= e;
+                ++spread;
+            }
+        }
+        const double target = std::max(1.0, double(finite.size()) / 2.0);
+        const double size = spread > 0 ? std::pow(volume / target, 1.0 / spread) : 0.0;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double e = extent[axis];
+            m_dims[axis] = 1;
+            if (e > 1e-6 * widest && size > 0.0)
+                m_dims[axis] = int(std::min(std::max(std::ceil(e / size), 1.0), 4096.0));
+            m_scale[axis] = e > 0.0 ? double(m_dims[axis]) / e : 0.0;
+            m_width[axis] = e > 0.0 ? e / double(m_dims[axis]) : 0.0;
+        }
+        const size_t bins = size_t(m_dims[0]) * size_t(m_dims[1]) * size_t(m_dims[2]);
+        std::vector<quint32> binOf(finite.size());
+        m_start.assign(bins + 1, 0);
+        for (size_t k = 0; k < finite.size(); ++k) {
+            int cell[3];
+            Cell(points.at(finite[k]), cell);
+            binOf[k] = quint32(Bin(cell[0], cell[1], cell[2]));
+            ++m_start[binOf[k] + 1];
+        }
+        for (size_t b = 1; b < m_start.size(); ++b)
+            m_start[b] += m_start[b - 1];
+        m_sorted.resize(finite.size());
+        std::vector<quint32> fill(m_start.begin(), m_start.end() - 1);
+        for (size_t k = 0; k < finite.size(); ++k)
+            m_sorted[fill[binOf[k]]++] = finite[k];
+        const double far = std::max({std::fabs(m_lo.x), std::fabs(m_lo.y), std::fabs(m_lo.z), std::fabs(m_hi.x),
+                                     std::fabs(m_hi.y), std::fabs(m_hi.z)});
+        // A point's bin comes from rounded arithmetic: it may lie this far
+        // outside its bin.
+        m_slop = 1e-9 * (far + widest);
     }
 
     // The indices of the count nearest points, nearest first.
     std::vector<size_t> Nearest(const DVector3D &sample, size_t count) const
     {
-        std::vector<size_t> indices(count);
-        std::vector<double> distances(count);
-        const double query[3] = {sample.x, sample.y, sample.z};
-        indices.resize(m_tree.knnSearch(query, count, indices.data(), distances.data()));
-        return indices;
+        SNearest nearest{sample, count, {}};
+        for (int k : m_loose)
+            nearest.Measure(m_points, k);
+        if (m_sorted.empty() || !StencilFinite(sample)) {
+            for (int k : m_sorted)
+                nearest.Measure(m_points, k);
+            return nearest.Indices();
+        }
+        int centre[3];
+        Cell(sample, centre);
+        int rings = 0;
+        for (int axis = 0; axis < 3; ++axis)
+            rings = std::max({rings, centre[axis], m_dims[axis] - 1 - centre[axis]});
+        const double q[3] = {sample.x, sample.y, sample.z};
+        const double lo[3] = {m_lo.x, m_lo.y, m_lo.z};
+        for (int r = 0; r <= rings; ++r) {
+            VisitRing(centre, r, nearest);
+            // How near a point outside the rings can be.
+            double gap = std::numeric_limits<double>::infinity();
+            for (int axis = 0; axis < 3; ++axis) {
+                if (centre[axis] - r > 0)
+                    gap = std::min(gap, q[axis] - (lo[axis] + (centre[axis] - r) * m_width[axis]));
+                if (centre[axis] + r < m_dims[axis] - 1)
+                    gap = std::min(gap, lo[axis] + (centre[axis] + r + 1) * m_width[axis] - q[axis]);
+            }
+            gap -= m_slop;
+            if (nearest.best.size() == count && gap > 0.0 && nearest.best.back().first < gap * gap * (1.0 - 1e-9))
+                break;
+        }
+        return nearest.Indices();
     }
 
 private:
-    struct SCloud
+    struct SNearest
     {
-        const QVector<DVector3D> &points;
-        size_t kdtree_get_point_count() const { return size_t(points.size()); }
-        double kdtree_get_pt(size_t index, size_t axis) const
+        DVector3D sample;
+        size_t count;
+        // (squared distance, index), nearest first.
+        std::vector<std::pair<double, int>> best;
+
+        void Measure(const QVector<DVector3D> &points, int k)
         {
-            const DVector3D &p = points.at(int(index));
-            return axis == 0 ? p.x : (axis == 1 ? p.y : p.z);
+            const DVector3D d = points.at(k) - sample;
+            const std::pair<double, int> entry(StencilDot(d, d), k);
+            if (std::isnan(entry.first) || count == 0)
+                return;
+            if (best.size() == count && !(entry < best.back()))
+                return;
+            if (best.size() == count)
+                best.pop_back();
+            best.insert(std::upper_bound(best.begin(), best.end(), entry), entry);
         }
-        template <class Box>
-        bool kdtree_get_bbox(Box &) const
+        std::vector<size_t> Indices() const
         {
-            return false;
+            std::vector<size_t> indices;
+            for (const auto &entry : best)
+                indices.push_back(size_t(entry.second));
+            return indices;
         }
     };
-    using Tree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<double, SCloud>, SCloud, 3, size_t>;
 
-    SCloud m_cloud;
-    Tree m_tree;
+    void Cell(const DVector3D &p, int cell[3]) const
+    {
+        const double q[3] = {p.x - m_lo.x, p.y - m_lo.y, p.z - m_lo.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            const double c = std::floor(q[axis] * m_scale[axis]);
+            cell[axis] = int(std::min(std::max(c, 0.0), double(m_dims[axis] - 1)));
+        }
+    }
+
+    size_t Bin(int i, int j, int k) const { return (size_t(k) * size_t(m_dims[1]) + size_t(j)) * size_t(m_dims[0]) + size_t(i); }
+
+    void VisitBin(int i, int j, int k, SNearest &nearest) const
+    {
+        const size_t bin = Bin(i, j, k);
+        for (quint32 e = m_start[bin]; e < m_start[bin + 1]; ++e)
+            nearest.Measure(m_points, m_sorted[e]);
+    }
+
+    // The bins r steps from the centre (in the largest of the three
+    // directions), inside the grid.
+    void VisitRing(const int centre[3], int r, SNearest &nearest) const
+    {
+        const int k0 = std::max(centre[2] - r, 0), k1 = std::min(centre[2] + r, m_dims[2] - 1);
+        const int j0 = std::max(centre[1] - r, 0), j1 = std::min(centre[1] + r, m_dims[1] - 1);
+        const int i0 = std::max(centre[0] - r, 0), i1 = std::min(centre[0] + r, m_dims[0] - 1);
+        for (int k = k0; k <= k1; ++k) {
+            for (int j = j0; j <= j1; ++j) {
+                if (std::abs(k - centre[2]) == r || std::abs(j - centre[1]) == r) {
+                    for (int i = i0; i <= i1; ++i)
+                        VisitBin(i, j, k, nearest);
+                    continue;
+                }
+                if (centre[0] - r >= 0)
+                    VisitBin(centre[0] - r, j, k, nearest);
+                if (r > 0 && centre[0] + r < m_dims[0])
+                    VisitBin(centre[0] + r, j, k, nearest);
+            }
+        }
+    }
+
+    const QVector<DVector3D> &m_points;
+    std::vector<int> m_loose;
+    std::vector<int> m_sorted;
+    std::vector<quint32> m_start;
+    DVector3D m_lo, m_hi;
+    int m_dims[3] = {1, 1, 1};
+    double m_scale[3] = {0, 0, 0};
+    double m_width[3] = {0, 0, 0};
+    double m_slop = 0.0;
 };
 
 CSurfaceStencilBuilder::CSurfaceStencilBuilder(const QVector<DVector3D> &sourcePoints,
