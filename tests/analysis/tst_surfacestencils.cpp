@@ -237,6 +237,7 @@ private slots:
     void sameAsAPlainScanAlongALine_data();
     void sameAsAPlainScanAlongALine();
     void previousTriangleKeepsASampleALowerOneAlsoHolds();
+    void secondBuildIsLikeAFirst();
     void nearestPointsSameAsASort_data();
     void nearestPointsSameAsASort();
 };
@@ -572,6 +573,22 @@ void TestSurfaceStencils::previousTriangleKeepsASampleALowerOneAlsoHolds()
     // Alone, the second sample takes the lowest index.
     QCOMPARE(CSurfaceStencilBuilder(points, triangles).Build({DVector3D(0.2, 0.1, 0)}).triangles[0].triangle,
              qint64(0));
+}
+
+// What one line needed of the surface is not kept for the next: a builder
+// used twice gives what a new one gives.
+void TestSurfaceStencils::secondBuildIsLikeAFirst()
+{
+    QVector<DVector3D> points;
+    QVector<SSourceTriangle> triangles;
+    MakeStencilSurface(QStringLiteral("plane"), points, triangles);
+    const QVector<DVector3D> first = StencilLine(DVector3D(0.2, 0.3, 0), DVector3D(1.05, 0.4, 0), 100);
+    const QVector<DVector3D> second = StencilLine(DVector3D(1.5, -0.5, 0), DVector3D(1.6, 1.5, 0), 100);
+    const CSurfaceStencilBuilder builder(points, triangles);
+    builder.Build(first);
+    const QString difference =
+        StencilDifference(builder.Build(second), CSurfaceStencilBuilder(points, triangles).Build(second));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestSurfaceStencils::nearestPointsSameAsASort_data()

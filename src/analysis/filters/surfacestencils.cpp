@@ -386,8 +386,23 @@ bool CSurfaceStencilBuilder::Inside(const STriangleFrame &frame, const DVector3D
 class CSurfaceStencilBuilder::CTriangleTree
 {
 public:
-    explicit CTriangleTree(const CSurfaceStencilBuilder &builder) : m_builder(builder)
+    // Every triangle, or with regions only those whose boxes meet one.
+    CTriangleTree(const CSurfaceStencilBuilder &builder, const std::vector<SRegion> &regions) : m_builder(builder)
     {
+        SRegion all;
+        if (!regions.empty()) {
+            all = regions.front();
+            for (const SRegion &region : regions) {
+                all.lo = DVector3D(std::min(all.lo.x, region.lo.x), std::min(all.lo.y, region.lo.y),
+                                   std::min(all.lo.z, region.lo.z));
+                all.hi = DVector3D(std::max(all.hi.x, region.hi.x), std::max(all.hi.y, region.hi.y),
+                                   std::max(all.hi.z, region.hi.z));
+            }
+        }
+        const auto meets = [](const SFloatBox &box, const SRegion &region) {
+            return box.lo[0] <= region.hi.x && box.hi[0] >= region.lo.x && box.lo[1] <= region.hi.y
+                   && box.hi[1] >= region.lo.y && box.lo[2] <= region.hi.z && box.hi[2] >= region.lo.z;
+        };
         const qint64 count = builder.m_triangles.size();
         for (qint64 j = 0; j < count; ++j) {
             STriangleFrame frame;
@@ -396,12 +411,20 @@ public:
             const double largest = std::max({std::fabs(frame.a.x), std::fabs(frame.a.y), std::fabs(frame.a.z),
                                              std::fabs(frame.b.x), std::fabs(frame.b.y), std::fabs(frame.b.z),
                                              std::fabs(frame.c.x), std::fabs(frame.c.y), std::fabs(frame.c.z)});
-            // Coordinates whose squares overflow or that are not numbers
-            // are measured for every sample rather than boxed.
-            if (largest <= 1e150)
+            // Coordinates beyond what the boxes hold, or that are not
+            // numbers, are measured for every sample rather than boxed.
+            if (largest <= 1e30) {
+                const SFloatBox box = TriangleBox(frame);
+                if (!regions.empty()
+                    && (!meets(box, all)
+                        || std::none_of(regions.begin(), regions.end(),
+                                        [&](const SRegion &region) { return meets(box, region); })))
+                    continue;
                 m_order.push_back(j);
-            else
+                m_boxes.push_back(box);
+            } else {
                 m_loose.push_back(j);
+            }
         }
         if (!m_order.empty()) {
             SortAlongCurve();
@@ -450,6 +473,12 @@ private:
         double lo[3] = {0, 0, 0};
         double hi[3] = {0, 0, 0};
     };
+    // A box in floats, rounded outwards: half the memory for millions.
+    struct SFloatBox
+    {
+        float lo[3] = {0, 0, 0};
+        float hi[3] = {0, 0, 0};
+    };
     struct SNode
     {
         SBox box;
@@ -465,9 +494,9 @@ private:
         double wb = 0.0, wc = 0.0, wa = 0.0;
     };
 
-    static SBox TriangleBox(const STriangleFrame &frame)
+    static SFloatBox TriangleBox(const STriangleFrame &frame)
     {
-        SBox box;
+        SFloatBox box;
         const DVector3D *corners[3] = {&frame.a, &frame.b, &frame.c};
         for (int axis = 0; axis < 3; ++axis) {
             const auto at = [axis](const DVector3D &v) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); };
@@ -481,17 +510,32 @@ private:
             // within the inside tolerance reach a little past the edges:
             // widen by far more than either.
             const double margin = 64.0 * kStencilEps * size + 4e-6 * (hi - lo);
-            box.lo[axis] = lo - margin;
-            box.hi[axis] = hi + margin;
+            box.lo[axis] = FloatBelow(lo - margin);
+            box.hi[axis] = FloatAbove(hi + margin);
         }
         return box;
     }
 
-    SBox TriangleBox(qint64 j) const
+    static float FloatBelow(double v)
     {
-        STriangleFrame frame;
-        m_builder.Frame(j, frame);
-        return TriangleBox(frame);
+        const float f = float(v);
+        return double(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+    }
+
+    static float FloatAbove(double v)
+    {
+        const float f = float(v);
+        return double(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+    }
+
+    static SBox Widened(const SFloatBox &box)
+    {
+        SBox wide;
+        for (int axis = 0; axis < 3; ++axis) {
+            wide.lo[axis] = box.lo[axis];
+            wide.hi[axis] = box.hi[axis];
+        }
+        return wide;
     }
 
     static double BoxDistance(const DVector3D &p, const SBox &box)
@@ -525,28 +569,22 @@ private:
             best = SBest{j, distance, wb, wc, wa};
     }
 
-    // The centre of a triangle's corners.
-    DVector3D Centre(qint64 j) const
-    {
-        const SSourceTriangle &t = m_builder.m_triangles.at(int(j));
-        const DVector3D &a = m_builder.m_points.at(int(t.a));
-        const DVector3D &b = m_builder.m_points.at(int(t.b));
-        const DVector3D &c = m_builder.m_points.at(int(t.c));
-        return DVector3D(0.5 * (std::min({a.x, b.x, c.x}) + std::max({a.x, b.x, c.x})),
-                         0.5 * (std::min({a.y, b.y, c.y}) + std::max({a.y, b.y, c.y})),
-                         0.5 * (std::min({a.z, b.z, c.z}) + std::max({a.z, b.z, c.z})));
-    }
-
     // Orders the triangles along a space-filling curve through their
     // centres, so that runs of them lie close together: halving a run then
     // splits space, without a search for the split.
     void SortAlongCurve()
     {
-        DVector3D lo = Centre(m_order.front()), hi = lo;
-        for (qint64 j : m_order) {
-            const DVector3D c = Centre(j);
-            lo = DVector3D(std::min(lo.x, c.x), std::min(lo.y, c.y), std::min(lo.z, c.z));
-            hi = DVector3D(std::max(hi.x, c.x), std::max(hi.y, c.y), std::max(hi.z, c.z));
+        const auto centre = [](const SFloatBox &box, int axis) {
+            return 0.5 * (double(box.lo[axis]) + double(box.hi[axis]));
+        };
+        double lo[3], hi[3];
+        for (int axis = 0; axis < 3; ++axis)
+            lo[axis] = hi[axis] = centre(m_boxes.front(), axis);
+        for (const SFloatBox &box : m_boxes) {
+            for (int axis = 0; axis < 3; ++axis) {
+                lo[axis] = std::min(lo[axis], centre(box, axis));
+                hi[axis] = std::max(hi[axis], centre(box, axis));
+            }
         }
         // 10 bits an axis, interleaved.
         const auto spread = [](quint32 v) {
@@ -556,33 +594,36 @@ private:
             v = (v | (v << 2)) & 0x09249249u;
             return v;
         };
-        const auto cell = [](double v, double low, double high) {
-            const double unit = high > low ? (v - low) / (high - low) : 0.0;
-            return quint32(std::min(std::max(unit, 0.0), 1.0) * 1023.0);
-        };
         std::vector<std::pair<quint32, quint32>> keys(m_order.size());
         for (size_t k = 0; k < m_order.size(); ++k) {
-            const DVector3D c = Centre(m_order[k]);
-            keys[k] = {spread(cell(c.x, lo.x, hi.x)) | (spread(cell(c.y, lo.y, hi.y)) << 1)
-                           | (spread(cell(c.z, lo.z, hi.z)) << 2),
-                       quint32(k)};
+            quint32 key = 0;
+            for (int axis = 0; axis < 3; ++axis) {
+                const double extent = hi[axis] - lo[axis];
+                const double unit = extent > 0.0 ? (centre(m_boxes[k], axis) - lo[axis]) / extent : 0.0;
+                key |= spread(quint32(std::min(std::max(unit, 0.0), 1.0) * 1023.0)) << axis;
+            }
+            keys[k] = {key, quint32(k)};
         }
-        // Least significant digit first, 10 bits a pass.
+        // Least significant digit first, 15 bits a pass.
         std::vector<std::pair<quint32, quint32>> swap(keys.size());
-        for (int shift = 0; shift < 30; shift += 10) {
-            std::vector<size_t> start(1025, 0);
+        for (int shift = 0; shift < 30; shift += 15) {
+            std::vector<size_t> start(32769, 0);
             for (const auto &key : keys)
-                ++start[((key.first >> shift) & 1023u) + 1];
+                ++start[((key.first >> shift) & 32767u) + 1];
             for (size_t d = 1; d < start.size(); ++d)
                 start[d] += start[d - 1];
             for (const auto &key : keys)
-                swap[start[(key.first >> shift) & 1023u]++] = key;
+                swap[start[(key.first >> shift) & 32767u]++] = key;
             keys.swap(swap);
         }
-        std::vector<qint64> sorted(m_order.size());
-        for (size_t k = 0; k < keys.size(); ++k)
-            sorted[k] = m_order[keys[k].second];
-        m_order.swap(sorted);
+        std::vector<qint64> order(m_order.size());
+        std::vector<SFloatBox> boxes(m_boxes.size());
+        for (size_t k = 0; k < keys.size(); ++k) {
+            order[k] = m_order[keys[k].second];
+            boxes[k] = m_boxes[keys[k].second];
+        }
+        m_order.swap(order);
+        m_boxes.swap(boxes);
     }
 
     // Fills the node at slot over m_order[first, first + count), halved
@@ -593,9 +634,9 @@ private:
         m_nodes[slot].count = count;
         SBox box;
         if (count <= 8) {
-            box = TriangleBox(m_order[first]);
+            box = Widened(m_boxes[first]);
             for (size_t k = first + 1; k < first + count; ++k)
-                Merge(box, TriangleBox(m_order[k]));
+                Merge(box, Widened(m_boxes[k]));
         } else {
             const size_t half = count / 2;
             const size_t children = m_nodes.size();
@@ -618,8 +659,10 @@ private:
     }
 
     const CSurfaceStencilBuilder &m_builder;
-    // The boxed triangles, in the order of the tree's leaves.
+    // The boxed triangles and their boxes, in the order of the tree's
+    // leaves.
     std::vector<qint64> m_order;
+    std::vector<SFloatBox> m_boxes;
     std::vector<qint64> m_loose;
     std::vector<SNode> m_nodes;
 };
@@ -643,7 +686,7 @@ bool CSurfaceStencilBuilder::TryTriangle(const DVector3D &sample, qint64 previou
     // measured first. A triangle without area has zero weights, which would
     // measure the distance to the origin: it takes no part in the search.
     if (!m_tree)
-        m_tree = std::make_unique<CTriangleTree>(*this);
+        m_tree = std::make_unique<CTriangleTree>(*this, std::vector<SRegion>());
     return m_tree->Nearest(sample, previous, stencil);
 }
 
@@ -785,6 +828,62 @@ QVector<SPointWeight> CSurfaceStencilBuilder::NearestPoints(const DVector3D &sam
     return stencil;
 }
 
+bool CSurfaceStencilBuilder::MissRegions(const QVector<DVector3D> &samples,
+                                         const std::vector<TriangleStencil> &holding,
+                                         std::vector<SRegion> &regions) const
+{
+    regions.clear();
+    const int count = samples.size();
+    // The nearest held sample before and after each.
+    std::vector<int> before(size_t(count), -1), after(size_t(count), -1);
+    for (int i = 0, last = -1; i < count; ++i) {
+        before[size_t(i)] = last;
+        if (holding[size_t(i)].found)
+            last = i;
+    }
+    for (int i = count - 1, last = -1; i >= 0; --i) {
+        after[size_t(i)] = last;
+        if (holding[size_t(i)].found)
+            last = i;
+    }
+    std::vector<SRegion> spheres;
+    for (int i = 0; i < count; ++i) {
+        // A sample that is not a number has no nearest triangle at all.
+        if (holding[size_t(i)].found || !StencilFinite(samples.at(i)))
+            continue;
+        const int b = before[size_t(i)], a = after[size_t(i)];
+        const int k = b >= 0 && (a < 0 || i - b <= a - i) ? b : a;
+        if (k < 0)
+            return false;
+        // The distance to a triangle near it bounds its nearest distance.
+        STriangleFrame frame;
+        Frame(holding[size_t(k)].triangle, frame);
+        double wb = 0.0, wc = 0.0, wa = 0.0;
+        const DVector3D &p = samples.at(i);
+        const double d2 = ClosestPointOnTriangle(p, frame.a, frame.b, frame.c, wb, wc, wa);
+        if (!(d2 < std::numeric_limits<double>::max()))
+            return false;
+        const double reach = std::sqrt(d2) * (1.0 + 1e-6) + 1e-9 * (StencilSpan(p) + std::sqrt(d2));
+        spheres.push_back(SRegion{p - DVector3D(reach, reach, reach), p + DVector3D(reach, reach, reach)});
+    }
+    if (spheres.empty())
+        return false;
+    // A few boxes, each around a run of misses in sample order.
+    const size_t per = (spheres.size() + 31) / 32;
+    for (size_t first = 0; first < spheres.size(); first += per) {
+        SRegion run = spheres[first];
+        for (size_t k = first + 1; k < std::min(spheres.size(), first + per); ++k) {
+            const SRegion &sphere = spheres[k];
+            run.lo = DVector3D(std::min(run.lo.x, sphere.lo.x), std::min(run.lo.y, sphere.lo.y),
+                               std::min(run.lo.z, sphere.lo.z));
+            run.hi = DVector3D(std::max(run.hi.x, sphere.hi.x), std::max(run.hi.y, sphere.hi.y),
+                               std::max(run.hi.z, sphere.hi.z));
+        }
+        regions.push_back(run);
+    }
+    return true;
+}
+
 SSampleStencils CSurfaceStencilBuilder::Build(const QVector<DVector3D> &samples) const
 {
     SSampleStencils out;
@@ -793,8 +892,15 @@ SSampleStencils CSurfaceStencilBuilder::Build(const QVector<DVector3D> &samples)
     out.points.resize(count);
     out.exact.fill(false, count);
     std::vector<TriangleStencil> holding;
-    if (!m_triangles.isEmpty())
+    m_tree.reset();
+    if (!m_triangles.isEmpty()) {
         holding = HoldingTriangles(samples);
+        // Most samples of a line lie in a triangle: the few that do not
+        // need only the triangles near them.
+        std::vector<SRegion> regions;
+        if (MissRegions(samples, holding, regions))
+            m_tree = std::make_unique<CTriangleTree>(*this, regions);
+    }
     TriangleStencil *triangles = out.triangles.data();
     qint64 previous = -1;
     for (int i = 0; i < count; ++i) {

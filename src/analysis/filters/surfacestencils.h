@@ -85,6 +85,12 @@ private:
     };
     class CPointIndex;
     class CTriangleTree;
+    // A box around samples, for choosing the triangles the nearest search
+    // needs.
+    struct SRegion
+    {
+        DVector3D lo, hi;
+    };
 
     // False when a corner index lies outside the points.
     bool Frame(qint64 j, STriangleFrame &frame) const;
@@ -92,6 +98,10 @@ private:
     // For every sample, the lowest-index triangle that holds its projection
     // (found false when none does), in one pass over the triangles.
     std::vector<TriangleStencil> HoldingTriangles(const QVector<DVector3D> &samples) const;
+    // Boxes that hold, for every sample no triangle holds, every triangle
+    // that can be its nearest; false when that cannot be bounded.
+    bool MissRegions(const QVector<DVector3D> &samples, const std::vector<TriangleStencil> &holding,
+                     std::vector<SRegion> &regions) const;
     bool TryTriangle(const DVector3D &sample, qint64 previous, const TriangleStencil &holding,
                      TriangleStencil &stencil) const;
     QVector<SPointWeight> NearestPoints(const DVector3D &sample, bool &exact) const;
