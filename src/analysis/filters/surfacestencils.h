@@ -70,7 +70,8 @@ public:
     // One stencil per sample, in order. A sample tries the triangle of the
     // sample before it first, then every triangle in index order: the first
     // that holds it wins, else the nearest after clamping (the lowest index
-    // on a tie). Without a triangle it takes its nearest source points.
+    // on a tie). Without a triangle it takes its nearest source points (the
+    // lower index on a tie).
     SSampleStencils Build(const QVector<DVector3D> &samples) const;
 
 private:
@@ -99,7 +100,8 @@ private:
     // (found false when none does), in one pass over the triangles.
     std::vector<TriangleStencil> HoldingTriangles(const QVector<DVector3D> &samples) const;
     // Boxes that hold, for every sample no triangle holds, every triangle
-    // that can be its nearest; false when that cannot be bounded.
+    // that can be its nearest; false when no sample needs them or when that
+    // cannot be bounded (then the search takes every triangle).
     bool MissRegions(const QVector<DVector3D> &samples, const std::vector<TriangleStencil> &holding,
                      std::vector<SRegion> &regions) const;
     bool TryTriangle(const DVector3D &sample, qint64 previous, const TriangleStencil &holding,
@@ -109,7 +111,8 @@ private:
     const QVector<DVector3D> &m_points;
     const QVector<SSourceTriangle> &m_triangles;
     qint64 m_nearestCount;
-    // Built on the first sample without a triangle or a holding triangle.
+    // Built on the first sample without a triangle.
     mutable std::unique_ptr<CPointIndex> m_index;
+    // Built for each Build's samples that no triangle holds.
     mutable std::unique_ptr<CTriangleTree> m_tree;
 };
