@@ -1,10 +1,13 @@
 // LIBS: vorna_analysis
 // The solution filter's stencils on the surfaces of compare_solutionline_vtk.py:
-// 10,000 samples along a line over a wavy sheet of 2 million triangles
-// (1000 x 1000 quads, each split in two), each tied to the triangle that
-// holds its projection; and 10,000 samples taking their 4 nearest among
-// 10^6 scattered points, without triangles. Both sides lay out the same
-// points from the same formulas.
+// 10,000 samples over a wavy sheet of 2 million triangles (1000 x 1000
+// quads, each split in two), each tied to the triangle that holds its
+// projection, once on the straight line between two points of the sheet
+// (what the filter samples) and once on the sheet itself, under that line;
+// then samples beside the sheet, each tied to its nearest triangle; and
+// 10,000 samples taking their 4 nearest among 10^6 scattered points,
+// without triangles. Both sides lay out the same points from the same
+// formulas.
 #include "analysis/filters/surfacestencils.h"
 
 #include <benchmark/benchmark.h>
@@ -51,7 +54,8 @@ const SSheet &Sheet()
     return sheet;
 }
 
-QVector<DVector3D> LineSamples()
+// On the sheet: x and y along the line, z the sheet's height there.
+QVector<DVector3D> SheetSamples()
 {
     QVector<DVector3D> samples;
     for (int i = 0; i < kSamples; ++i) {
@@ -60,6 +64,30 @@ QVector<DVector3D> LineSamples()
         samples.append(DVector3D(x, y, SheetHeight(x, y)));
     }
     return samples;
+}
+
+// Between two points, laid out as the filter lays out its samples.
+QVector<DVector3D> StraightSamples(const DVector3D &point1, const DVector3D &point2)
+{
+    QVector<DVector3D> samples;
+    for (int i = 0; i < kSamples; ++i) {
+        const double s = double(i) / (kSamples - 1);
+        samples.append(point1 * (1.0 - s) + point2 * s);
+    }
+    return samples;
+}
+
+// The straight line between the ends of the sheet samples.
+QVector<DVector3D> LineSamples()
+{
+    const QVector<DVector3D> sheet = SheetSamples();
+    return StraightSamples(sheet.first(), sheet.last());
+}
+
+// Beside the sheet, past its edge at y = 0 and above it.
+QVector<DVector3D> BesideSamples()
+{
+    return StraightSamples(DVector3D(0.02, -0.05, 0.1), DVector3D(0.97, -0.01, -0.1));
 }
 
 // The additive recurrence of compare_solutionline_vtk.py.
@@ -80,10 +108,9 @@ QVector<DVector3D> CloudPoints(int count, double offset)
     return points;
 }
 
-void BM_TriangleStencils(benchmark::State &state)
+void TriangleStencils(benchmark::State &state, const QVector<DVector3D> &samples)
 {
     const SSheet &sheet = Sheet();
-    const QVector<DVector3D> samples = LineSamples();
     qint64 found = 0;
     for (auto _ : state) {
         const SSampleStencils stencils = CSurfaceStencilBuilder(sheet.points, sheet.triangles).Build(samples);
@@ -95,7 +122,26 @@ void BM_TriangleStencils(benchmark::State &state)
     state.counters["found"] = double(found);
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
+
+void BM_TriangleStencils(benchmark::State &state)
+{
+    TriangleStencils(state, LineSamples());
+}
 BENCHMARK(BM_TriangleStencils)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Samples off the straight line spread the runs each triangle may hold.
+void BM_TriangleStencilsOnSheet(benchmark::State &state)
+{
+    TriangleStencils(state, SheetSamples());
+}
+BENCHMARK(BM_TriangleStencilsOnSheet)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// No triangle holds a sample: each takes its nearest after clamping.
+void BM_TriangleStencilsBeside(benchmark::State &state)
+{
+    TriangleStencils(state, BesideSamples());
+}
+BENCHMARK(BM_TriangleStencilsBeside)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_NearestPointStencils(benchmark::State &state)
 {

@@ -3,8 +3,11 @@
 the same inputs, in alternating rounds:
 
 - 10,000 samples along a line over a wavy sheet of 2 million triangles:
-  vtkProbeFilter with a vtkStaticCellLocator (locator build included) against
-  BM_TriangleStencils;
+  vtkProbeFilter with a vtkStaticCellLocator (locator build included) on
+  samples that lie on the sheet, against BM_TriangleStencilsOnSheet on the
+  same samples and BM_TriangleStencils on the straight line between their
+  ends (what the solution filter samples; VTK probes those too, though most
+  lie off the sheet and find no cell);
 - the 4 nearest of 10^6 scattered points for 10,000 samples:
   vtkStaticPointLocator.FindClosestNPoints (build included) against
   BM_NearestPointStencils.
@@ -66,10 +69,16 @@ def make_sheet():
     return sheet
 
 
-def line_samples():
+def sheet_samples():
     s = np.arange(SAMPLES) / (SAMPLES - 1)
     x, y = 0.013 + 0.974 * s, 0.021 + 0.958 * s
-    return polydata(np.stack([x, y, height(x, y)], axis=1))
+    return np.stack([x, y, height(x, y)], axis=1)
+
+
+def straight_samples():
+    ends = sheet_samples()[[0, -1]]
+    s = (np.arange(SAMPLES) / (SAMPLES - 1))[:, None]
+    return ends[0] * (1.0 - s) + ends[1] * s
 
 
 def cloud(count, offset):
@@ -110,8 +119,7 @@ def run_ours(build_dir):
     bench = os.path.join(build_dir, "bench", "bench_solutionline")
     result = subprocess.run([bench, "--benchmark_format=json"], check=True, capture_output=True, text=True).stdout
     runs = {b["name"].split("/")[0]: b for b in json.loads(result)["benchmarks"]}
-    tri, near = runs["BM_TriangleStencils"], runs["BM_NearestPointStencils"]
-    return tri["real_time"] / 1000.0, int(tri["found"]), near["real_time"] / 1000.0, int(near["index_sum"])
+    return {name: (run["real_time"] / 1000.0, run.get("found", run.get("index_sum"))) for name, run in runs.items()}
 
 
 def main():
@@ -120,31 +128,38 @@ def main():
         return 2
     build_dir = sys.argv[1]
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    sheet, samples = make_sheet(), line_samples()
+    sheet = make_sheet()
+    on_sheet, straight = polydata(sheet_samples()), polydata(straight_samples())
     points, queries = cloud(CLOUD, 0.5), cloud(SAMPLES, 0.25 + CLOUD).tolist()
-    times = {k: [] for k in ("vtk probe", "ours triangles", "vtk nearest", "ours nearest")}
+    ours = {"ours line": "BM_TriangleStencils", "ours on sheet": "BM_TriangleStencilsOnSheet",
+            "ours beside": "BM_TriangleStencilsBeside", "ours nearest": "BM_NearestPointStencils"}
+    times = {k: [] for k in ("vtk probe on sheet", "vtk probe line", "vtk nearest", *ours)}
     loads, checks = [], {}
     for _ in range(rounds):
         loads.append(os.getloadavg()[0])
-        seconds, found = vtk_probe(sheet, samples)
-        times["vtk probe"].append(seconds)
-        checks["vtk probe found"] = found
+        seconds, found = vtk_probe(sheet, on_sheet)
+        times["vtk probe on sheet"].append(seconds)
+        checks["vtk probe on sheet found"] = found
+        seconds, found = vtk_probe(sheet, straight)
+        times["vtk probe line"].append(seconds)
+        checks["vtk probe line found"] = found
         seconds, total = vtk_nearest(points, queries)
         times["vtk nearest"].append(seconds)
         checks["vtk nearest index sum"] = total
-        tri, found, near, total = run_ours(build_dir)
-        times["ours triangles"].append(tri)
-        times["ours nearest"].append(near)
-        checks["ours found"], checks["ours nearest index sum"] = found, total
+        runs = run_ours(build_dir)
+        for label, name in ours.items():
+            seconds, check = runs[name]
+            times[label].append(seconds)
+            checks[label + (" index sum" if "nearest" in label else " found")] = int(check)
     print("%d samples, %d rounds (load %s)" % (SAMPLES, rounds, ", ".join("%.1f" % l for l in loads)))
     for name, values in times.items():
-        print("%-15s median %8.3f s, min %8.3f s" % (name, statistics.median(values), min(values)))
+        print("%-20s median %8.3f s, min %8.3f s" % (name, statistics.median(values), min(values)))
     for name, value in checks.items():
-        print("%-24s %d" % (name, value))
-    print("ratio triangles (vtk / ours): %.2fx" % (statistics.median(times["vtk probe"])
-                                                   / statistics.median(times["ours triangles"])))
-    print("ratio nearest (vtk / ours):   %.2fx" % (statistics.median(times["vtk nearest"])
-                                                   / statistics.median(times["ours nearest"])))
+        print("%-28s %d" % (name, value))
+    median = {name: statistics.median(values) for name, values in times.items()}
+    print("ratio on sheet (vtk / ours):  %.2fx" % (median["vtk probe on sheet"] / median["ours on sheet"]))
+    print("ratio line (vtk / ours):      %.2fx" % (median["vtk probe line"] / median["ours line"]))
+    print("ratio nearest (vtk / ours):   %.2fx" % (median["vtk nearest"] / median["ours nearest"]))
     return 0
 
 

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -116,6 +117,102 @@ SSampleStencils PlainStencils(const QVector<DVector3D> &points, const QVector<SS
     }
     return out;
 }
+
+// A grid of cells x cells quads over [0, 1]^2, each split along its
+// diagonal from (i, j) to (i + 1, j + 1) and placed in space by place;
+// appended after the points and triangles already there.
+void AppendStencilGrid(int cells, const std::function<DVector3D(double, double)> &place,
+                       QVector<DVector3D> &points, QVector<SSourceTriangle> &triangles)
+{
+    const qint64 base = points.size();
+    const int n = cells + 1;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            points << place(double(i) / cells, double(j) / cells);
+    for (int j = 0; j < cells; ++j)
+        for (int i = 0; i < cells; ++i) {
+            const qint64 v00 = base + qint64(j) * n + i, v10 = v00 + 1, v01 = v00 + n, v11 = v01 + 1;
+            triangles << SSourceTriangle{v00, v10, v11, -1} << SSourceTriangle{v00, v11, v01, -1};
+        }
+}
+
+// The test surfaces by name.
+void MakeStencilSurface(const QString &kind, QVector<DVector3D> &points, QVector<SSourceTriangle> &triangles)
+{
+    const auto flat = [](double x, double y) { return DVector3D(x, y, 0); };
+    if (kind == QLatin1String("plane")) {
+        AppendStencilGrid(16, flat, points, triangles);
+    } else if (kind == QLatin1String("wavy")) {
+        AppendStencilGrid(24, [](double x, double y) { return DVector3D(x, y, 0.2 * std::sin(5 * x) * std::cos(4 * y)); },
+                          points, triangles);
+    } else if (kind == QLatin1String("folded")) {
+        // A sheet folded back over itself, a copy lifted above it and one
+        // standing almost upright: several triangles lie over most samples,
+        // in an order unlike the line's.
+        AppendStencilGrid(10, [](double x, double y) { return DVector3D(x, y, 0.3 + 0.1 * x); }, points, triangles);
+        AppendStencilGrid(10, [](double x, double y) { return DVector3D(1.0 - 0.8 * x, y, 0.35 + 0.3 * x); }, points,
+                          triangles);
+        AppendStencilGrid(12, flat, points, triangles);
+        AppendStencilGrid(6, [](double x, double y) { return DVector3D(0.5 + 0.02 * y, x, y); }, points, triangles);
+        std::reverse(triangles.begin() + triangles.size() / 3, triangles.end());
+    } else if (kind == QLatin1String("degenerate")) {
+        AppendStencilGrid(12, flat, points, triangles);
+        for (int j = 0; j < triangles.size(); j += 5) {
+            SSourceTriangle &t = triangles[j];
+            if (j % 3 == 0)
+                t.c = t.a; // no area
+            else if (j % 3 == 1)
+                t.c = points.size(); // a corner past the points
+            else
+                t = SSourceTriangle{0, 1, 2, -1}; // three points on one line
+        }
+    } else if (kind == QLatin1String("slivers")) {
+        // Long triangles a few millionths wide, |D| just above 1e-12.
+        for (int k = 0; k < 40; ++k) {
+            const double y = 0.025 * k;
+            const qint64 base = points.size();
+            points << DVector3D(0, y, 0) << DVector3D(1, y + 1e-3, 0) << DVector3D(0.5, y + 3e-6, 0);
+            triangles << SSourceTriangle{base, base + 1, base + 2, -1};
+        }
+        AppendStencilGrid(4, flat, points, triangles);
+    } else if (kind == QLatin1String("far away")) {
+        AppendStencilGrid(16, [](double x, double y) { return DVector3D(1e6 + x, -3e5 + y, 2e4 + 0.1 * x * y); },
+                          points, triangles);
+    }
+}
+
+// Samples as the solution filter lays them out between two points.
+QVector<DVector3D> StencilLine(const DVector3D &point1, const DVector3D &point2, int count)
+{
+    QVector<DVector3D> samples;
+    for (int i = 0; i < count; ++i) {
+        const double s = count < 2 ? 0.0 : double(i) / double(count - 1);
+        samples << point1 * (1.0 - s) + point2 * s;
+    }
+    return samples;
+}
+
+// The first difference between two sets of stencils, bit for bit, or an
+// empty text.
+QString StencilDifference(const SSampleStencils &built, const SSampleStencils &plain)
+{
+    if (built.triangles.size() != plain.triangles.size())
+        return QStringLiteral("sizes differ");
+    for (int i = 0; i < built.triangles.size(); ++i) {
+        const TriangleStencil &a = built.triangles.at(i);
+        const TriangleStencil &b = plain.triangles.at(i);
+        if (a.found != b.found || a.triangle != b.triangle || a.wa != b.wa || a.wb != b.wb || a.wc != b.wc)
+            return QStringLiteral("sample %1: triangle %2 vs %3").arg(i).arg(a.triangle).arg(b.triangle);
+        if (built.exact.at(i) != plain.exact.at(i) || built.points.at(i).size() != plain.points.at(i).size())
+            return QStringLiteral("sample %1: point stencils differ").arg(i);
+        for (int e = 0; e < built.points.at(i).size(); ++e) {
+            if (built.points.at(i).at(e).point != plain.points.at(i).at(e).point
+                || built.points.at(i).at(e).weight != plain.points.at(i).at(e).weight)
+                return QStringLiteral("sample %1: point %2 differs").arg(i).arg(e);
+        }
+    }
+    return QString();
+}
 } // namespace
 
 class TestSurfaceStencils : public QObject
@@ -137,6 +234,12 @@ private slots:
     void trianglesWithIndicesOutsideAreSkipped();
     void sameAsAPlainScan_data();
     void sameAsAPlainScan();
+    void sameAsAPlainScanAlongALine_data();
+    void sameAsAPlainScanAlongALine();
+    void previousTriangleKeepsASampleALowerOneAlsoHolds();
+    void secondBuildIsLikeAFirst();
+    void nearestPointsSameAsASort_data();
+    void nearestPointsSameAsASort();
 };
 
 void TestSurfaceStencils::barycentric_data()
@@ -238,6 +341,10 @@ void TestSurfaceStencils::nearestPoints_data()
     QTest::newRow("just beyond 1e-6")
         << QVector<DVector3D>{DVector3D(0, 0, 0), DVector3D(1, 0, 0)} << DVector3D(1, 2e-6, 0) << false
         << QVector<qint64>{1, 0} << QVector<double>{1.0 / 2e-6 / (1.0 / 2e-6 + 1.0), 1.0 / (1.0 / 2e-6 + 1.0)};
+    QTest::newRow("a point that is not a number is never taken")
+        << QVector<DVector3D>{DVector3D(std::numeric_limits<double>::quiet_NaN(), 0, 0), DVector3D(3, 0, 0),
+                              DVector3D(0, 1, 0)}
+        << DVector3D(0, 0, 0) << false << QVector<qint64>{2, 1} << QVector<double>{0.75, 0.25};
     // Only the four nearest of six count.
     QTest::newRow("four of six")
         << QVector<DVector3D>{DVector3D(10, 0, 0), DVector3D(1, 0, 0), DVector3D(0, 2, 0), DVector3D(0, 0, 4),
@@ -386,18 +493,162 @@ void TestSurfaceStencils::sameAsAPlainScan()
 
     const SSampleStencils built = CSurfaceStencilBuilder(points, triangles).Build(samples);
     const SSampleStencils plain = PlainStencils(points, triangles, samples);
-    for (int i = 0; i < samples.size(); ++i) {
-        const TriangleStencil &a = built.triangles.at(i);
-        const TriangleStencil &b = plain.triangles.at(i);
-        QVERIFY2(a.found == b.found && a.triangle == b.triangle && a.wa == b.wa && a.wb == b.wb && a.wc == b.wc,
-                 qPrintable(QStringLiteral("sample %1: %2 vs %3").arg(i).arg(a.triangle).arg(b.triangle)));
-        QCOMPARE(built.exact.at(i), plain.exact.at(i));
-        QCOMPARE(built.points.at(i).size(), plain.points.at(i).size());
-        for (int e = 0; e < built.points.at(i).size(); ++e) {
-            QCOMPARE(built.points.at(i).at(e).point, plain.points.at(i).at(e).point);
-            QVERIFY(built.points.at(i).at(e).weight == plain.points.at(i).at(e).weight);
-        }
+    const QString difference = StencilDifference(built, plain);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestSurfaceStencils::sameAsAPlainScanAlongALine_data()
+{
+    QTest::addColumn<QString>("surface");
+    QTest::addColumn<DVector3D>("point1");
+    QTest::addColumn<DVector3D>("point2");
+    QTest::addColumn<int>("count");
+    // Past both ends of the patch: the samples there clamp, with ties
+    // between the triangles around a corner.
+    QTest::newRow("plane, across") << "plane" << DVector3D(-0.2, 0.1, 0.05) << DVector3D(1.2, 0.93, 0.05) << 700;
+    QTest::newRow("plane, along the diagonal edges") << "plane" << DVector3D(0, 0, 0) << DVector3D(1, 1, 0) << 333;
+    QTest::newRow("plane, along a grid line") << "plane" << DVector3D(-0.1, 0.5, 0) << DVector3D(1.1, 0.5, 0) << 401;
+    QTest::newRow("plane, along the boundary") << "plane" << DVector3D(0, 0, 0) << DVector3D(1, 0, 0) << 97;
+    QTest::newRow("plane, through it upright") << "plane" << DVector3D(0.33, 0.41, -1) << DVector3D(0.33, 0.41, 1)
+                                               << 50;
+    QTest::newRow("plane, beside every triangle")
+        << "plane" << DVector3D(-0.5, -0.3, 0) << DVector3D(1.5, -0.2, 0.3) << 300;
+    QTest::newRow("plane, far above") << "plane" << DVector3D(0.1, 0.2, 40) << DVector3D(0.8, 0.7, 60) << 200;
+    QTest::newRow("plane, one sample") << "plane" << DVector3D(0.3, 0.6, 0) << DVector3D(0.9, 0.1, 0) << 1;
+    QTest::newRow("plane, two samples") << "plane" << DVector3D(0.3, 0.6, 0) << DVector3D(1.9, 0.1, 0) << 2;
+    QTest::newRow("plane, both ends at one point") << "plane" << DVector3D(0.4, 0.4, 0) << DVector3D(0.4, 0.4, 0)
+                                                   << 20;
+    // Along the bottom edge, just where its weight meets the tolerance of
+    // -1e-6: whether a sample is inside is down to rounding.
+    QTest::newRow("plane, beside the bottom edge at the tolerance")
+        << "plane" << DVector3D(0.01, -1e-6 / 16, 0) << DVector3D(0.99, -1e-6 / 16, 0) << 3000;
+    QTest::newRow("wavy, across above and below")
+        << "wavy" << DVector3D(0.05, 0.02, 0.5) << DVector3D(0.93, 0.97, -0.4) << 2000;
+    QTest::newRow("wavy, on and off the edge")
+        << "wavy" << DVector3D(-0.3, 0.2, 0) << DVector3D(1.3, 0.25, 0) << 900;
+    QTest::newRow("folded, across") << "folded" << DVector3D(0.02, 0.03, 0.1) << DVector3D(0.97, 0.9, 0.6) << 800;
+    QTest::newRow("folded, beyond") << "folded" << DVector3D(-0.4, 0.5, 0.2) << DVector3D(1.6, 0.45, 0.2) << 500;
+    QTest::newRow("degenerate triangles") << "degenerate" << DVector3D(-0.1, 0.05, 0) << DVector3D(1.1, 0.95, 0)
+                                          << 600;
+    QTest::newRow("slivers, across") << "slivers" << DVector3D(0.02, -0.05, 0) << DVector3D(0.9, 1.05, 0) << 3000;
+    QTest::newRow("slivers, along one") << "slivers" << DVector3D(0, 0.025, 0) << DVector3D(1, 0.026, 0) << 1000;
+    QTest::newRow("far from the origin")
+        << "far away" << DVector3D(1e6 - 0.1, -3e5 + 0.2, 2e4) << DVector3D(1e6 + 1.1, -3e5 + 0.7, 2e4 + 0.1)
+        << 1500;
+}
+
+// Samples on a straight line, laid out as the filter lays them out: the
+// runs worked out along the line and the tree of the nearest search give
+// the scan's stencils to the last bit.
+void TestSurfaceStencils::sameAsAPlainScanAlongALine()
+{
+    QFETCH(QString, surface);
+    QFETCH(DVector3D, point1);
+    QFETCH(DVector3D, point2);
+    QFETCH(int, count);
+    QVector<DVector3D> points;
+    QVector<SSourceTriangle> triangles;
+    MakeStencilSurface(surface, points, triangles);
+    QVERIFY(!triangles.isEmpty());
+    const QVector<DVector3D> samples = StencilLine(point1, point2, count);
+    const SSampleStencils built = CSurfaceStencilBuilder(points, triangles).Build(samples);
+    const SSampleStencils plain = PlainStencils(points, triangles, samples);
+    const QString difference = StencilDifference(built, plain);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// Triangles 0 and 1 overlap; the first sample lies in triangle 1 only, the
+// second in both: it stays with triangle 1, the previous sample's.
+void TestSurfaceStencils::previousTriangleKeepsASampleALowerOneAlsoHolds()
+{
+    const QVector<DVector3D> points{DVector3D(0, 0, 0), DVector3D(1, 0, 0), DVector3D(0, 1, 0),
+                                    DVector3D(-1, 0, 0)};
+    const QVector<SSourceTriangle> triangles{SSourceTriangle{0, 1, 2, -1}, SSourceTriangle{3, 1, 2, -1}};
+    const SSampleStencils stencils =
+        CSurfaceStencilBuilder(points, triangles).Build({DVector3D(-0.2, 0.1, 0), DVector3D(0.2, 0.1, 0),
+                                                         DVector3D(0.3, 0.1, 0)});
+    QCOMPARE(stencils.triangles[0].triangle, qint64(1));
+    QCOMPARE(stencils.triangles[1].triangle, qint64(1));
+    QCOMPARE(stencils.triangles[2].triangle, qint64(1));
+    // Alone, the second sample takes the lowest index.
+    QCOMPARE(CSurfaceStencilBuilder(points, triangles).Build({DVector3D(0.2, 0.1, 0)}).triangles[0].triangle,
+             qint64(0));
+}
+
+// What one line needed of the surface is not kept for the next: a builder
+// used twice gives what a new one gives.
+void TestSurfaceStencils::secondBuildIsLikeAFirst()
+{
+    QVector<DVector3D> points;
+    QVector<SSourceTriangle> triangles;
+    MakeStencilSurface(QStringLiteral("plane"), points, triangles);
+    const QVector<DVector3D> first = StencilLine(DVector3D(0.2, 0.3, 0), DVector3D(1.05, 0.4, 0), 100);
+    const QVector<DVector3D> second = StencilLine(DVector3D(1.5, -0.5, 0), DVector3D(1.6, 1.5, 0), 100);
+    const CSurfaceStencilBuilder builder(points, triangles);
+    builder.Build(first);
+    const QString difference =
+        StencilDifference(builder.Build(second), CSurfaceStencilBuilder(points, triangles).Build(second));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestSurfaceStencils::nearestPointsSameAsASort_data()
+{
+    QTest::addColumn<QString>("cloud");
+    QTest::newRow("scattered in a box") << "box";
+    QTest::newRow("flat") << "flat";
+    QTest::newRow("on a line") << "line";
+    // Every point three times and on a lattice: ties everywhere, which go
+    // to the lower index.
+    QTest::newRow("repeated lattice") << "lattice";
+    QTest::newRow("a dense cluster and a few far away") << "cluster";
+    QTest::newRow("one point") << "one";
+    QTest::newRow("a point at infinity") << "infinite";
+}
+
+// Without triangles, every sample's nearest points (inside the cloud, on its
+// points, far outside) are those of sorting all points by distance, then
+// index.
+void TestSurfaceStencils::nearestPointsSameAsASort()
+{
+    QFETCH(QString, cloud);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    QVector<DVector3D> points;
+    if (cloud == QLatin1String("box")) {
+        for (int k = 0; k < 3000; ++k)
+            points << DVector3D(unit(random), 2 * unit(random), 0.5 * unit(random));
+    } else if (cloud == QLatin1String("flat")) {
+        for (int k = 0; k < 3000; ++k)
+            points << DVector3D(unit(random), unit(random), 0.25);
+    } else if (cloud == QLatin1String("line")) {
+        for (int k = 0; k < 500; ++k)
+            points << DVector3D(3 * unit(random), 1, -2);
+    } else if (cloud == QLatin1String("lattice")) {
+        for (int copy = 0; copy < 3; ++copy)
+            for (int k = 0; k < 343; ++k)
+                points << DVector3D(0.1 * (k % 7), 0.1 * (k / 7 % 7), 0.1 * (k / 49));
+    } else if (cloud == QLatin1String("cluster")) {
+        for (int k = 0; k < 2000; ++k)
+            points << DVector3D(1e-4 * unit(random), 1e-4 * unit(random), 1e-4 * unit(random));
+        points << DVector3D(50, 0, 0) << DVector3D(0, -40, 3) << DVector3D(7, 7, 7);
+    } else if (cloud == QLatin1String("one")) {
+        points << DVector3D(0.5, 0.5, 0.5);
+    } else if (cloud == QLatin1String("infinite")) {
+        for (int k = 0; k < 300; ++k)
+            points << DVector3D(unit(random), unit(random), unit(random));
+        points[50].x = std::numeric_limits<double>::infinity();
     }
+    QVector<DVector3D> samples;
+    for (int i = 0; i < 150; ++i)
+        samples << DVector3D(-1 + 4 * unit(random), -1 + 4 * unit(random), -1 + 2 * unit(random));
+    for (int i = 0; i < points.size(); i += std::max(1, points.size() / 40))
+        samples << points.at(i) << points.at(i) + DVector3D(0.05, 0, 0);
+    samples << DVector3D(1e3, -1e3, 1e3) << DVector3D(0.3, 0.2, 0.1);
+    const QVector<SSourceTriangle> none;
+    const SSampleStencils built = CSurfaceStencilBuilder(points, none).Build(samples);
+    const SSampleStencils plain = PlainStencils(points, none, samples);
+    const QString difference = StencilDifference(built, plain);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_GUILESS_MAIN(TestSurfaceStencils)

@@ -70,12 +70,14 @@ public:
     // One stencil per sample, in order. A sample tries the triangle of the
     // sample before it first, then every triangle in index order: the first
     // that holds it wins, else the nearest after clamping (the lowest index
-    // on a tie). Without a triangle it takes its nearest source points.
+    // on a tie). Without a triangle it takes its nearest source points (the
+    // lower index on a tie).
     SSampleStencils Build(const QVector<DVector3D> &samples) const;
 
 private:
     // What the weights of a triangle need that does not depend on the
-    // sample, computed as ComputeBarycentric computes it.
+    // sample, computed as ComputeBarycentric computes it (on the fly: held
+    // for millions of triangles they would cost more than they save).
     struct STriangleFrame
     {
         DVector3D a, b, c, e0, e1;
@@ -83,16 +85,34 @@ private:
         bool usable = false;
     };
     class CPointIndex;
+    class CTriangleTree;
+    // A box around samples, for choosing the triangles the nearest search
+    // needs.
+    struct SRegion
+    {
+        DVector3D lo, hi;
+    };
 
-    void PrepareTriangles() const;
+    // False when a corner index lies outside the points.
+    bool Frame(qint64 j, STriangleFrame &frame) const;
     bool Inside(const STriangleFrame &frame, const DVector3D &p, double &wb, double &wc, double &wa) const;
-    bool TryTriangle(const DVector3D &sample, qint64 previous, TriangleStencil &stencil) const;
+    // For every sample, the lowest-index triangle that holds its projection
+    // (found false when none does), in one pass over the triangles.
+    std::vector<TriangleStencil> HoldingTriangles(const QVector<DVector3D> &samples) const;
+    // Boxes that hold, for every sample no triangle holds, every triangle
+    // that can be its nearest; false when no sample needs them or when that
+    // cannot be bounded (then the search takes every triangle).
+    bool MissRegions(const QVector<DVector3D> &samples, const std::vector<TriangleStencil> &holding,
+                     std::vector<SRegion> &regions) const;
+    bool TryTriangle(const DVector3D &sample, qint64 previous, const TriangleStencil &holding,
+                     TriangleStencil &stencil) const;
     QVector<SPointWeight> NearestPoints(const DVector3D &sample, bool &exact) const;
 
     const QVector<DVector3D> &m_points;
     const QVector<SSourceTriangle> &m_triangles;
     qint64 m_nearestCount;
-    mutable std::vector<STriangleFrame> m_frames;
     // Built on the first sample without a triangle.
     mutable std::unique_ptr<CPointIndex> m_index;
+    // Built for each Build's samples that no triangle holds.
+    mutable std::unique_ptr<CTriangleTree> m_tree;
 };
