@@ -206,12 +206,13 @@ public:
         std::function<qint64()> then; // the next phase's item count
     };
 
-    // Runs phases in turn, the first with firstCount items.
-    static void Run(const std::vector<SPhase> &phases, qint64 firstCount)
+    // Runs phases in turn, the first with firstCount items (none: its serial
+    // step runs at once), with helpers for the widest phase's items.
+    static void Run(const std::vector<SPhase> &phases, qint64 firstCount, qint64 widestCount)
     {
         auto state = std::make_shared<SState>(phases, firstCount);
         QThreadPool *pool = QThreadPool::globalInstance();
-        const qint64 helpers = qMin<qint64>(firstCount - 1, pool->maxThreadCount() - 1);
+        const qint64 helpers = qMin<qint64>(widestCount - 1, pool->maxThreadCount() - 1);
         for (qint64 h = 0; h < helpers; ++h) {
             // The pool owns a helper it takes; one it refuses is ours to delete.
             std::unique_ptr<CHelper> helper = std::make_unique<CHelper>(state);
@@ -417,6 +418,7 @@ struct CUnstructuredPlaneCut::SCellContext
     const QVector<QVector<qint64>> *edgeTable = nullptr;
     qint64 cellCount = 0;
     CUnstructuredCutWorkspace::SRunBox *boxes = nullptr;    // one per run of BoxCells cells
+    CUnstructuredCutWorkspace::SRunBox *blocks = nullptr;   // one per BlockRuns runs
     CUnstructuredCutWorkspace::SGroupBox *groups = nullptr; // one per GroupRuns runs
     bool useBoxes = false;   // the boxes are those of this geometry
     bool buildBoxes = false; // the boxes are filled by this cut
@@ -776,6 +778,22 @@ void CUnstructuredPlaneCut::BuildGroupBoxes(const SCellContext &context, qint64 
             box.hi[a] = steps[a].Above(runBoxes[i].hi[a]);
         }
     }
+    // Steps grow with their number: a block's steps hold its runs' steps.
+    constexpr qint64 blockRuns = CUnstructuredCutWorkspace::BlockRuns;
+    static_assert(groupRuns % blockRuns == 0, "a group holds whole blocks");
+    for (qint64 first = 0; first < runCount; first += blockRuns) {
+        SRunBox block{{RUN_STEPS, RUN_STEPS, RUN_STEPS}, {0, 0, 0}};
+        bool open = false;
+        for (qint64 i = first; i < qMin(first + blockRuns, runCount); ++i) {
+            const SRunBox &box = context.boxes[firstRun + i];
+            open |= !bounded[i];
+            for (int a = 0; a < 3; ++a) {
+                block.lo[a] = std::min(block.lo[a], box.lo[a]);
+                block.hi[a] = std::max(block.hi[a], box.hi[a]);
+            }
+        }
+        context.blocks[(firstRun + first) / blockRuns] = open ? OpenRun() : block;
+    }
 }
 
 void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructuredCutWorkspace::SRange &range) const
@@ -833,24 +851,30 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
             size += std::fabs(m_plane[a])
                 * std::max(std::fabs(double(kept->frame.lo[a])), std::fabs(double(kept->frame.hi[a])));
         const double margin = 1e-12 * size;
-        for (qint64 run = groupFirst; run < groupEnd; ++run) {
-            const SRunBox &box = context.boxes[run];
-            if (!IsOpenRun(box)) {
-                double lo = m_plane[3], hi = m_plane[3];
-                for (int a = 0; a < 3; ++a) {
-                    const double c = m_plane[a];
-                    if (c == 0.0)
-                        continue;
-                    // Steps grow with their number: the low step gives the low end.
-                    const double p = c * steps[a].At(box.lo[a]);
-                    const double q = c * steps[a].At(box.hi[a]);
-                    lo += c > 0.0 ? p : q;
-                    hi += c > 0.0 ? q : p;
-                }
-                if (lo - margin > 0.0 || hi + margin < 0.0)
+        auto onOneSide = [&](const SRunBox &box) {
+            if (IsOpenRun(box))
+                return false;
+            double lo = m_plane[3], hi = m_plane[3];
+            for (int a = 0; a < 3; ++a) {
+                const double c = m_plane[a];
+                if (c == 0.0)
                     continue;
+                // Steps grow with their number: the low step gives the low end.
+                const double p = c * steps[a].At(box.lo[a]);
+                const double q = c * steps[a].At(box.hi[a]);
+                lo += c > 0.0 ? p : q;
+                hi += c > 0.0 ? q : p;
             }
-            runs.push_back(run);
+            return lo - margin > 0.0 || hi + margin < 0.0;
+        };
+        constexpr qint64 blockRuns = CUnstructuredCutWorkspace::BlockRuns;
+        for (qint64 block = groupFirst / blockRuns; block * blockRuns < groupEnd; ++block) {
+            if (onOneSide(context.blocks[block]))
+                continue;
+            const qint64 blockEnd = qMin(groupEnd, (block + 1) * blockRuns);
+            for (qint64 run = qMax(groupFirst, block * blockRuns); run < blockEnd; ++run)
+                if (!onOneSide(context.boxes[run]))
+                    runs.push_back(run);
         }
     }
     // The runs left are scattered through memory: their records, node lists
@@ -958,8 +982,10 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         context.useBoxes = work.boxSource == boxSource && work.boxCount == boxCount;
         if (!context.useBoxes && work.seenSource == boxSource) {
             // Every group is written by the range that holds its first cell.
-            work.boxes.Grow(boxCount);
+            constexpr qint64 blockRuns = CUnstructuredCutWorkspace::BlockRuns;
             constexpr qint64 groupRuns = CUnstructuredCutWorkspace::GroupRuns;
+            work.boxes.Grow(boxCount);
+            work.blocks.Grow((boxCount + blockRuns - 1) / blockRuns);
             work.groups.Grow((boxCount + groupRuns - 1) / groupRuns);
             work.boxCount = boxCount;
             work.boxSource = CUnstructuredCutWorkspace::SBoxSource();
@@ -968,6 +994,7 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
             work.seenSource = boxSource;
         }
         context.boxes = work.boxes.data();
+        context.blocks = work.blocks.data();
         context.groups = work.groups.data();
     }
     // Without boxes to use or to build, cells are classified by the plane
@@ -1163,7 +1190,9 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
                                out.weights->size(), out.triangles->size(),
                                wantOwned ? out.ownedIndices->size() : 0};
     try {
-        CPhaseTeam::Run(phases, qMax(sideBlocks, rangeCount));
+        // Without point sides to find, the scan opens the job: every phase
+        // ends in a wait for its last item, and one of nothing is all wait.
+        CPhaseTeam::Run(phases, sideBlocks, qMax(sideBlocks, rangeCount));
     } catch (...) {
         auto trim = [](auto &list, int size) {
             if (list.size() > size)

@@ -148,6 +148,7 @@ public:
         }
     };
     static constexpr qint64 BoxCells = 8;
+    static constexpr qint64 BlockRuns = 8; // runs a block box holds, in the same steps
     static constexpr qint64 GroupRuns = 64;
 
     std::vector<SRange> ranges;
@@ -164,6 +165,7 @@ public:
     // points moved) classifies cells by the plane sides of the points, which
     // reads far less than bounding every cell.
     TCutScratch<SRunBox> boxes;
+    TCutScratch<SRunBox> blocks; // the union of BlockRuns run boxes, open with any of them
     TCutScratch<SGroupBox> groups;
     qint64 boxCount = 0;
     SBoxSource boxSource;  // stamp 0: no boxes
