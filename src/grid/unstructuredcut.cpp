@@ -153,6 +153,18 @@ void SizeListForWrites(QVector<T> &list, int size)
         SizeList(list, size);
         return;
     }
+    // A list of its own with room, as a caller cutting again into emptied
+    // lists hands over: it keeps its block, whose pages are already mapped.
+    if (list.capacity() >= size && list.isDetached()) {
+        // A list is its block's address; the block takes the new size as is.
+        static_assert(sizeof(QVector<T>) == sizeof(QTypedArrayData<T> *), "a list holds its block only");
+        QTypedArrayData<T> *held = nullptr;
+        std::memcpy(static_cast<void *>(&held), static_cast<const void *>(&list), sizeof(held));
+        if (held && held->data() == list.constData()) {
+            held->size = size;
+            return;
+        }
+    }
     QArrayData::AllocationOptions options = QArrayData::CapacityReserved;
     if (list.capacity() < size && size_t(size) * sizeof(T) < 2 * LARGE_PAGE) {
         // A small list grows as resize grows it, and keeps whether its
@@ -194,12 +206,13 @@ public:
         std::function<qint64()> then; // the next phase's item count
     };
 
-    // Runs phases in turn, the first with firstCount items.
-    static void Run(const std::vector<SPhase> &phases, qint64 firstCount)
+    // Runs phases in turn, the first with firstCount items (none: its serial
+    // step runs at once), with helpers for the widest phase's items.
+    static void Run(const std::vector<SPhase> &phases, qint64 firstCount, qint64 widestCount)
     {
         auto state = std::make_shared<SState>(phases, firstCount);
         QThreadPool *pool = QThreadPool::globalInstance();
-        const qint64 helpers = qMin<qint64>(firstCount - 1, pool->maxThreadCount() - 1);
+        const qint64 helpers = qMin<qint64>(widestCount - 1, pool->maxThreadCount() - 1);
         for (qint64 h = 0; h < helpers; ++h) {
             // The pool owns a helper it takes; one it refuses is ours to delete.
             std::unique_ptr<CHelper> helper = std::make_unique<CHelper>(state);
@@ -404,7 +417,9 @@ struct CUnstructuredPlaneCut::SCellContext
     const qint64 *edgeCounts = nullptr;
     const QVector<QVector<qint64>> *edgeTable = nullptr;
     qint64 cellCount = 0;
-    CUnstructuredCutWorkspace::SCellBox *boxes = nullptr; // one per run of BoxCells cells
+    CUnstructuredCutWorkspace::SRunBox *boxes = nullptr;    // one per run of BoxCells cells
+    CUnstructuredCutWorkspace::SRunBox *blocks = nullptr;   // one per BlockRuns runs
+    CUnstructuredCutWorkspace::SGroupBox *groups = nullptr; // one per GroupRuns runs
     bool useBoxes = false;   // the boxes are those of this geometry
     bool buildBoxes = false; // the boxes are filled by this cut
     const quint8 *sides = nullptr; // the plane sides of points 0 .. pointCount - 1, when cells are classified by them
@@ -537,16 +552,61 @@ private:
 
 namespace {
 
-CUnstructuredCutWorkspace::SCellBox UnboundedBox()
+using SRunBox = CUnstructuredCutWorkspace::SRunBox;
+constexpr quint16 RUN_STEPS = CUnstructuredCutWorkspace::RunSteps;
+
+bool IsBoundedBox(const CUnstructuredCutWorkspace::SCellBox &box)
 {
-    const float inf = std::numeric_limits<float>::infinity();
-    return {{-inf, -inf, -inf}, {inf, inf, inf}};
+    for (int a = 0; a < 3; ++a)
+        if (!(std::isfinite(box.lo[a]) && std::isfinite(box.hi[a]) && box.lo[a] <= box.hi[a]))
+            return false;
+    return true;
 }
+
+bool IsOpenRun(const SRunBox &box) { return box.lo[0] > box.hi[0]; }
+
+SRunBox OpenRun() { return {{RUN_STEPS, RUN_STEPS, RUN_STEPS}, {0, 0, 0}}; }
+
+// The steps of a group's frame along one axis: step k stands for
+// lo + k * size, the last one for hi itself, so no step leaves the frame.
+class CFrameSteps
+{
+public:
+    CFrameSteps(float lo, float hi) : m_lo(lo), m_hi(hi), m_size((double(hi) - double(lo)) / RUN_STEPS) {}
+    double At(quint16 k) const { return k == RUN_STEPS ? m_hi : m_lo + double(k) * m_size; }
+    // A step at or below v, for lo <= v.
+    quint16 Below(double v) const
+    {
+        if (!(m_size > 0.0))
+            return 0;
+        qint64 k = qBound<qint64>(0, qint64(std::floor((v - m_lo) / m_size)), RUN_STEPS);
+        while (k > 0 && At(quint16(k)) > v)
+            --k;
+        return quint16(k);
+    }
+    // A step at or above v, for v <= hi.
+    quint16 Above(double v) const
+    {
+        if (!(m_size > 0.0))
+            return v <= m_lo ? 0 : RUN_STEPS;
+        qint64 k = qBound<qint64>(0, qint64(std::ceil((v - m_lo) / m_size)), RUN_STEPS);
+        while (k < RUN_STEPS && At(quint16(k)) < v)
+            ++k;
+        return quint16(k);
+    }
+
+private:
+    double m_lo;
+    double m_hi;
+    double m_size;
+};
 
 } // namespace
 
 inline bool CUnstructuredPlaneCut::BoxOnOneSide(const CUnstructuredCutWorkspace::SCellBox &box) const
 {
+    const double boxLo[3] = {box.lo[0], box.lo[1], box.lo[2]};
+    const double boxHi[3] = {box.hi[0], box.hi[1], box.hi[2]};
     // Bounds of the plane value over the box, and the size of the terms that
     // rounding scales with.
     double lo = m_plane[3], hi = m_plane[3], size = std::fabs(m_plane[3]);
@@ -554,8 +614,8 @@ inline bool CUnstructuredPlaneCut::BoxOnOneSide(const CUnstructuredCutWorkspace:
         const double c = m_plane[a];
         if (c == 0.0)
             continue;
-        const double p = c * double(box.lo[a]);
-        const double q = c * double(box.hi[a]);
+        const double p = c * boxLo[a];
+        const double q = c * boxHi[a];
         lo += std::min(p, q);
         hi += std::max(p, q);
         size += std::max(std::fabs(p), std::fabs(q));
@@ -673,21 +733,85 @@ void CUnstructuredPlaneCut::ScanCells(const SCellContext &context, qint64 begin,
         *box = bounds.Result();
 }
 
+void CUnstructuredPlaneCut::BuildGroupBoxes(const SCellContext &context, qint64 group,
+                                            CUnstructuredCutWorkspace::SRange &range) const
+{
+    constexpr qint64 runCells = CUnstructuredCutWorkspace::BoxCells;
+    constexpr qint64 groupRuns = CUnstructuredCutWorkspace::GroupRuns;
+    const qint64 firstRun = group * groupRuns;
+    const qint64 runCount = qMin(groupRuns, (context.cellCount + runCells - 1) / runCells - firstRun);
+    CUnstructuredCutWorkspace::SCellBox runBoxes[groupRuns];
+    bool bounded[groupRuns];
+    const float inf = std::numeric_limits<float>::infinity();
+    CUnstructuredCutWorkspace::SCellBox frame{{inf, inf, inf}, {-inf, -inf, -inf}};
+    bool anyBounded = false, anyOpen = false;
+    for (qint64 i = 0; i < runCount; ++i) {
+        const qint64 begin = (firstRun + i) * runCells;
+        ScanCells<true, false>(context, begin, qMin(begin + runCells, context.cellCount), range, &runBoxes[i]);
+        bounded[i] = IsBoundedBox(runBoxes[i]);
+        if (!bounded[i]) {
+            anyOpen = true;
+            continue;
+        }
+        anyBounded = true;
+        for (int a = 0; a < 3; ++a) {
+            frame.lo[a] = std::min(frame.lo[a], runBoxes[i].lo[a]);
+            frame.hi[a] = std::max(frame.hi[a], runBoxes[i].hi[a]);
+        }
+    }
+    CUnstructuredCutWorkspace::SGroupBox &kept = context.groups[group];
+    kept.frame = frame;
+    if (!anyBounded) {
+        kept.state = CUnstructuredCutWorkspace::OpenGroup;
+        return;
+    }
+    kept.state = anyOpen ? CUnstructuredCutWorkspace::GroupWithOpenRuns : CUnstructuredCutWorkspace::ClosedGroup;
+    const CFrameSteps steps[3] = {{frame.lo[0], frame.hi[0]}, {frame.lo[1], frame.hi[1]}, {frame.lo[2], frame.hi[2]}};
+    for (qint64 i = 0; i < runCount; ++i) {
+        SRunBox &box = context.boxes[firstRun + i];
+        if (!bounded[i]) {
+            box = OpenRun();
+            continue;
+        }
+        for (int a = 0; a < 3; ++a) {
+            box.lo[a] = steps[a].Below(runBoxes[i].lo[a]);
+            box.hi[a] = steps[a].Above(runBoxes[i].hi[a]);
+        }
+    }
+    // Steps grow with their number: a block's steps hold its runs' steps.
+    constexpr qint64 blockRuns = CUnstructuredCutWorkspace::BlockRuns;
+    static_assert(groupRuns % blockRuns == 0, "a group holds whole blocks");
+    for (qint64 first = 0; first < runCount; first += blockRuns) {
+        SRunBox block{{RUN_STEPS, RUN_STEPS, RUN_STEPS}, {0, 0, 0}};
+        bool open = false;
+        for (qint64 i = first; i < qMin(first + blockRuns, runCount); ++i) {
+            const SRunBox &box = context.boxes[firstRun + i];
+            open |= !bounded[i];
+            for (int a = 0; a < 3; ++a) {
+                block.lo[a] = std::min(block.lo[a], box.lo[a]);
+                block.hi[a] = std::max(block.hi[a], box.hi[a]);
+            }
+        }
+        context.blocks[(firstRun + first) / blockRuns] = open ? OpenRun() : block;
+    }
+}
+
 void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructuredCutWorkspace::SRange &range) const
 {
     constexpr qint64 runCells = CUnstructuredCutWorkspace::BoxCells;
+    constexpr qint64 groupCells = runCells * CUnstructuredCutWorkspace::GroupRuns;
     if (context.buildBoxes) {
         for (qint64 cell = range.begin; cell < range.end;) {
-            const qint64 run = cell / runCells;
-            const qint64 runBegin = run * runCells;
-            const qint64 runEnd = qMin(runBegin + runCells, context.cellCount);
-            const qint64 stop = qMin(runEnd, range.end);
-            // A run split between ranges gets an unbounded box: no range sees all of it.
-            if (runBegin >= range.begin && runEnd <= range.end) {
-                ScanCells<true, false>(context, cell, stop, range, context.boxes + run);
+            const qint64 group = cell / groupCells;
+            const qint64 groupBegin = group * groupCells;
+            const qint64 groupEnd = qMin(groupBegin + groupCells, context.cellCount);
+            const qint64 stop = qMin(groupEnd, range.end);
+            // A group split between ranges is left open: no range sees all of it.
+            if (groupBegin >= range.begin && groupEnd <= range.end) {
+                BuildGroupBoxes(context, group, range);
             } else {
-                if (runBegin >= range.begin)
-                    context.boxes[run] = UnboundedBox();
+                if (groupBegin >= range.begin)
+                    context.groups[group].state = CUnstructuredCutWorkspace::OpenGroup;
                 ScanCells<false, false>(context, cell, stop, range, nullptr);
             }
             cell = stop;
@@ -700,15 +824,58 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
         return;
     }
     // The runs to scan, in cell order: every run without boxes, else the runs
-    // whose box the plane may cross (or that the range shares with another).
+    // of the groups the plane may cross whose box the plane may cross. A box
+    // holds the nodes of all its cells, whichever ranges they fall in.
     std::vector<qint64> &runs = range.runs;
     runs.clear();
-    for (qint64 run = range.begin / runCells; run * runCells < range.end; ++run) {
-        const qint64 runBegin = run * runCells;
-        const qint64 runEnd = qMin(runBegin + runCells, context.cellCount);
-        const bool wholeRun = runBegin >= range.begin && runEnd <= range.end;
-        if (!(wholeRun && context.useBoxes && BoxOnOneSide(context.boxes[run])))
-            runs.push_back(run);
+    const qint64 firstRun = range.begin / runCells;
+    const qint64 endRun = (range.end + runCells - 1) / runCells;
+    for (qint64 group = range.begin / groupCells; group * groupCells < range.end; ++group) {
+        const qint64 groupFirst = qMax(firstRun, group * CUnstructuredCutWorkspace::GroupRuns);
+        const qint64 groupEnd = qMin(endRun, (group + 1) * CUnstructuredCutWorkspace::GroupRuns);
+        const CUnstructuredCutWorkspace::SGroupBox *kept = context.useBoxes ? context.groups + group : nullptr;
+        if (!kept || kept->state == CUnstructuredCutWorkspace::OpenGroup) {
+            for (qint64 run = groupFirst; run < groupEnd; ++run)
+                runs.push_back(run);
+            continue;
+        }
+        if (kept->state == CUnstructuredCutWorkspace::ClosedGroup && BoxOnOneSide(kept->frame))
+            continue;
+        // The test of BoxOnOneSide on each run box, with the margin of the
+        // frame, which holds the run boxes: larger, so never less safe.
+        const CFrameSteps steps[3] = {{kept->frame.lo[0], kept->frame.hi[0]},
+                                      {kept->frame.lo[1], kept->frame.hi[1]},
+                                      {kept->frame.lo[2], kept->frame.hi[2]}};
+        double size = std::fabs(m_plane[3]);
+        for (int a = 0; a < 3; ++a)
+            size += std::fabs(m_plane[a])
+                * std::max(std::fabs(double(kept->frame.lo[a])), std::fabs(double(kept->frame.hi[a])));
+        const double margin = 1e-12 * size;
+        auto onOneSide = [&](const SRunBox &box) {
+            if (IsOpenRun(box))
+                return false;
+            double lo = m_plane[3], hi = m_plane[3];
+            for (int a = 0; a < 3; ++a) {
+                const double c = m_plane[a];
+                if (c == 0.0)
+                    continue;
+                // Steps grow with their number: the low step gives the low end.
+                const double p = c * steps[a].At(box.lo[a]);
+                const double q = c * steps[a].At(box.hi[a]);
+                lo += c > 0.0 ? p : q;
+                hi += c > 0.0 ? q : p;
+            }
+            return lo - margin > 0.0 || hi + margin < 0.0;
+        };
+        constexpr qint64 blockRuns = CUnstructuredCutWorkspace::BlockRuns;
+        for (qint64 block = groupFirst / blockRuns; block * blockRuns < groupEnd; ++block) {
+            if (onOneSide(context.blocks[block]))
+                continue;
+            const qint64 blockEnd = qMin(groupEnd, (block + 1) * blockRuns);
+            for (qint64 run = qMax(groupFirst, block * blockRuns); run < blockEnd; ++run)
+                if (!onOneSide(context.boxes[run]))
+                    runs.push_back(run);
+        }
     }
     // The runs left are scattered through memory: their records, node lists
     // and coordinates are fetched a few runs ahead of the scan.
@@ -814,8 +981,12 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     if (boxSource.stamp != 0 && m_source.x && boxCount > 0) {
         context.useBoxes = work.boxSource == boxSource && work.boxCount == boxCount;
         if (!context.useBoxes && work.seenSource == boxSource) {
-            // Every box is written by the range that holds its run's first cell.
+            // Every group is written by the range that holds its first cell.
+            constexpr qint64 blockRuns = CUnstructuredCutWorkspace::BlockRuns;
+            constexpr qint64 groupRuns = CUnstructuredCutWorkspace::GroupRuns;
             work.boxes.Grow(boxCount);
+            work.blocks.Grow((boxCount + blockRuns - 1) / blockRuns);
+            work.groups.Grow((boxCount + groupRuns - 1) / groupRuns);
             work.boxCount = boxCount;
             work.boxSource = CUnstructuredCutWorkspace::SBoxSource();
             context.buildBoxes = true;
@@ -823,6 +994,8 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
             work.seenSource = boxSource;
         }
         context.boxes = work.boxes.data();
+        context.blocks = work.blocks.data();
+        context.groups = work.groups.data();
     }
     // Without boxes to use or to build, cells are classified by the plane
     // sides of their points, found first.
@@ -1017,7 +1190,9 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
                                out.weights->size(), out.triangles->size(),
                                wantOwned ? out.ownedIndices->size() : 0};
     try {
-        CPhaseTeam::Run(phases, qMax(sideBlocks, rangeCount));
+        // Without point sides to find, the scan opens the job: every phase
+        // ends in a wait for its last item, and one of nothing is all wait.
+        CPhaseTeam::Run(phases, sideBlocks, qMax(sideBlocks, rangeCount));
     } catch (...) {
         auto trim = [](auto &list, int size) {
             if (list.size() > size)

@@ -112,6 +112,25 @@ public:
         float lo[3];
         float hi[3];
     };
+    // A run's box kept in steps of its group's frame, rounded outwards: the
+    // boxes every cut reads take half the memory float bounds would. A low
+    // step above the high one marks a run without bounds, always scanned.
+    struct SRunBox
+    {
+        quint16 lo[3];
+        quint16 hi[3];
+    };
+    static constexpr quint16 RunSteps = 65535;
+    // GroupRuns consecutive runs: the frame bounds their bounded runs' boxes.
+    // A group whose runs all have bounds and whose frame lies on one side of
+    // the plane is passed over whole; an open group (split between ranges,
+    // or without one bounded run) is scanned whole.
+    enum GroupState_e : quint8 { ClosedGroup, GroupWithOpenRuns, OpenGroup };
+    struct SGroupBox
+    {
+        SCellBox frame;
+        GroupState_e state;
+    };
     // What the boxes were built from.
     struct SBoxSource
     {
@@ -128,7 +147,9 @@ public:
                 && z == o.z && points == o.points;
         }
     };
-    static constexpr qint64 BoxCells = 16;
+    static constexpr qint64 BoxCells = 8;
+    static constexpr qint64 BlockRuns = 8; // runs a block box holds, in the same steps
+    static constexpr qint64 GroupRuns = 64;
 
     std::vector<SRange> ranges;
     TCutScratch<SKey> vertexKeys; // the distinct-point key of each vertex written
@@ -143,7 +164,9 @@ public:
     // the first cut of a geometry (the first of a process, or one after the
     // points moved) classifies cells by the plane sides of the points, which
     // reads far less than bounding every cell.
-    TCutScratch<SCellBox> boxes;
+    TCutScratch<SRunBox> boxes;
+    TCutScratch<SRunBox> blocks; // the union of BlockRuns run boxes, open with any of them
+    TCutScratch<SGroupBox> groups;
     qint64 boxCount = 0;
     SBoxSource boxSource;  // stamp 0: no boxes
     SBoxSource seenSource; // the geometry the last cut without boxes saw
@@ -192,6 +215,8 @@ private:
     void PrefetchPoints(const SCellContext &context, qint64 run) const;
     // True when every point in the box lies strictly on one side of the plane.
     bool BoxOnOneSide(const CUnstructuredCutWorkspace::SCellBox &box) const;
+    // Scans the cells of a group wholly in the range, bounding its runs.
+    void BuildGroupBoxes(const SCellContext &context, qint64 group, CUnstructuredCutWorkspace::SRange &range) const;
     // Appends the sorted section points of a crossed cell and returns their
     // count; none when its record has no usable edges.
     qint64 CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type, const SCellNodes &cell,

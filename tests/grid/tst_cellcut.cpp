@@ -265,12 +265,15 @@ private slots:
     void cubeCutAnyPartition_data();
     void cubeCutAnyPartition();
     void keptCellBoxesGiveTheSameCut();
+    void keptRunBoxesGiveThePlainCut_data();
+    void keptRunBoxesGiveThePlainCut();
     void mixedCellsMatchThePlainCut_data();
     void mixedCellsMatchThePlainCut();
     void listsWithRoomKeepNoStaleElements_data();
     void listsWithRoomKeepNoStaleElements();
     void flatPolygonsEqualTheLists_data();
     void flatPolygonsEqualTheLists();
+    void repeatedCutReusesTheFlatList_data();
     void repeatedCutReusesTheFlatList();
 };
 
@@ -523,6 +526,83 @@ void TestCellCut::keptCellBoxesGiveTheSameCut()
     pool->setMaxThreadCount(threads);
 }
 
+void TestCellCut::keptRunBoxesGiveThePlainCut_data()
+{
+    QTest::addColumn<bool>("jitter");
+    QTest::addColumn<QVector<double>>("plane");
+    QTest::addColumn<int>("leftOut");
+    struct SPlaneRow
+    {
+        const char *name;
+        bool jitter;
+        QVector<double> plane;
+    };
+    const double s = std::sqrt(3.0);
+    const QVector<SPlaneRow> planes = {{"near a corner, jittered", true, {1, 1, 1, -0.4}},
+                                       {"oblique, jittered", true, {0.6, 0.48, 0.64, -0.83}},
+                                       {"node layer", false, {1, 0, 0, -0.5}},
+                                       {"diagonal through nodes", false, {1 / s, 1 / s, 1 / s, -0.75 * s}},
+                                       {"through the top layer, jittered", true, {0, 0, 1, -0.96}},
+                                       {"beside the grid", true, {0, 1, 0, 2}}};
+    // The top layer's points and the lattice's extra point: cells on them
+    // read them through the grid, and their runs have no bounds.
+    const int topLayer = 13 * 13 + 1;
+    for (const SPlaneRow &row : planes) {
+        QTest::newRow(row.name) << row.jitter << row.plane << 0;
+        QTest::newRow(qPrintable(QStringLiteral("%1, top layer outside the arrays").arg(row.name)))
+            << row.jitter << row.plane << topLayer;
+    }
+}
+
+// Runs of cells are bounded in steps of their group's frame, and whole groups
+// are passed over by it: cut after cut (the first by point sides, the second
+// building the bounds, the later ones using them, one of them for another
+// plane) must give the plain cut, with groups whole in their ranges or split
+// between them, with runs that have no bounds, on one thread and on eight.
+void TestCellCut::keptRunBoxesGiveThePlainCut()
+{
+    QFETCH(bool, jitter);
+    QFETCH(QVector<double>, plane);
+    QFETCH(int, leftOut);
+    const STestGridData data = MixedLattice(12, jitter);
+    const double other[4] = {0.3, -0.2, 1.0, -0.45};
+    const SCut expected = PlainCut(data, plane.constData());
+    const SCut expectedOther = PlainCut(data, other);
+    QVERIFY(data.cells.size() > 8 * CUnstructuredCutWorkspace::BoxCells * CUnstructuredCutWorkspace::GroupRuns);
+    CLoadedGrid loaded(data);
+    QVERIFY(SameCut(loaded.Cut(other), expectedOther)); // loads the grid's arrays
+    SCutPointSource source = loaded.PointSource();
+    QVERIFY(source.x && source.count == data.points.size());
+    source.count -= leftOut;
+    source.geometryStamp = loaded.grid.GetGeometryStamp();
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    for (int threadCount : {1, 8}) {
+        pool->setMaxThreadCount(threadCount);
+        for (qint64 rangeCells : {CUnstructuredPlaneCut::DefaultRangeCells, qint64(300)}) {
+            CUnstructuredCutWorkspace work;
+            const double *planes[] = {plane.constData(), plane.constData(), other, plane.constData()};
+            for (int c = 0; c < 4; ++c) {
+                SCut cut;
+                SCutOutput out{&cut.points, &cut.first, &cut.second, &cut.weights, &cut.triangles, &cut.polygons,
+                               &cut.owned};
+                CUnstructuredPlaneCut(loaded.grid, planes[c], source, rangeCells)
+                    .CutCells(loaded.grid.GetCellRecords(), loaded.grid.GetCellCount(), work, out);
+                cut.capacity = out.capacity;
+                cut.count = out.count;
+                cut.ownedCount = out.ownedCount;
+                QVERIFY2(SameCut(cut, planes[c] == other ? expectedOther : expected),
+                         qPrintable(QStringLiteral("%1 threads, %2 cells per range, cut %3")
+                                        .arg(threadCount)
+                                        .arg(rangeCells)
+                                        .arg(c + 1)));
+            }
+        }
+    }
+    pool->setMaxThreadCount(threads);
+}
+
 void TestCellCut::mixedCellsMatchThePlainCut_data()
 {
     QTest::addColumn<bool>("jitter");
@@ -729,10 +809,23 @@ void TestCellCut::flatPolygonsEqualTheLists()
     QVERIFY(SameBits(cuts[0], cuts[1]));
 }
 
-// A caller cutting again and again into the same lists: once they have held
-// the largest cut, nothing grows or moves, and every cut reads as a fresh one.
+void TestCellCut::repeatedCutReusesTheFlatList_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<bool>("emptied");
+    QTest::newRow("1 thread, lists left at their size") << 1 << false;
+    QTest::newRow("1 thread, lists emptied") << 1 << true;
+    QTest::newRow("8 threads, lists left at their size") << 8 << false;
+    QTest::newRow("8 threads, lists emptied") << 8 << true;
+}
+
+// A caller cutting again and again into the same lists, left at the last
+// cut's size or emptied with their room kept: once they have held the
+// largest cut, nothing grows or moves, and every cut reads as a fresh one.
 void TestCellCut::repeatedCutReusesTheFlatList()
 {
+    QFETCH(int, threads);
+    QFETCH(bool, emptied);
     const STestGridData data = MixedLattice(8, true);
     const double wide[4] = {0.6, 0.48, 0.64, -0.83};
     const double narrow[4] = {1, 0, 0, -0.93};
@@ -742,10 +835,20 @@ void TestCellCut::repeatedCutReusesTheFlatList()
     QVERIFY(narrowLists.size() < wideLists.size());
     CLoadedGrid loaded(data);
 
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int poolThreads = pool->maxThreadCount();
+    pool->setMaxThreadCount(threads);
     SCut kept;
     auto cutAgain = [&](const double plane[4]) {
         kept.polygons.Clear();
         kept.triangles.resize(0);
+        if (emptied) {
+            kept.points.clear();
+            kept.first.clear();
+            kept.second.clear();
+            kept.weights.clear();
+            kept.owned.clear();
+        }
         kept.capacity = kept.points.size();
         kept.ownedCapacity = kept.owned.size();
         kept.count = kept.ownedCount = 0;
@@ -760,6 +863,11 @@ void TestCellCut::repeatedCutReusesTheFlatList()
     const qint64 polygonCapacity = kept.polygons.PolygonCapacity();
     const qint64 *indices = kept.polygons.Indices();
     const qint64 *offsets = kept.polygons.Offsets();
+    const SCut wideCut = loaded.Cut(wide);
+    const DVector3D *points = kept.points.constData();
+    const IVector3D *firstEnds = kept.first.constData();
+    const double *weights = kept.weights.constData();
+    const IVector3D *triangles = kept.triangles.constData();
     for (int round = 0; round < 3; ++round) {
         for (const double *plane : {narrow, wide}) {
             cutAgain(plane);
@@ -767,8 +875,13 @@ void TestCellCut::repeatedCutReusesTheFlatList()
             QCOMPARE(kept.polygons.IndexCapacity(), indexCapacity);
             QCOMPARE(kept.polygons.PolygonCapacity(), polygonCapacity);
             QVERIFY(kept.polygons.Indices() == indices && kept.polygons.Offsets() == offsets);
+            QCOMPARE(kept.points.size(), int(kept.count));
+            QVERIFY(kept.points.constData() == points && kept.first.constData() == firstEnds
+                    && kept.weights.constData() == weights && kept.triangles.constData() == triangles);
         }
+        QVERIFY(SameBits(kept, wideCut));
     }
+    pool->setMaxThreadCount(poolThreads);
 }
 
 QTEST_GUILESS_MAIN(TestCellCut)
