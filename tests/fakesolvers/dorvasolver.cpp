@@ -23,6 +23,8 @@
 // code 0. The pause between iterations is FAKESOLVER_INTERVAL_MS
 // milliseconds (100 by default).
 
+#include "fakesolvertext.h"
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +40,7 @@
 
 namespace
 {
+using FakeSolverText::Trimmed;
 const std::string kSolverArguments = "--f inputfile";
 const std::string kContinueSuffix = " --solve -load.path ./save/";
 
@@ -67,15 +70,6 @@ bool PositiveNumber(const std::string &text, long *value)
         return false;
     *value = std::strtol(text.c_str(), nullptr, 10);
     return *value > 0;
-}
-
-std::string Trimmed(const std::string &line)
-{
-    const auto first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return std::string();
-    const auto last = line.find_last_not_of(" \t\r");
-    return line.substr(first, last - first + 1);
 }
 
 // "$NAME" replaced by the macro's value, the longest name that is defined;

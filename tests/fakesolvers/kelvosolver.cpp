@@ -55,6 +55,7 @@
 //   "[x, y, z]" lines and an empty line); one quadrilateral per cell face of
 //   the window, corners from the zone's grid.
 
+#include "fakesolvertext.h"
 #include "kelvosolveroutputs.h"
 
 #include <cctype>
@@ -101,15 +102,6 @@ int RefuseRun(int code, const std::string &why)
 {
     std::fprintf(stderr, "fakesolver_kelvo: %s\n", why.c_str());
     return code;
-}
-
-std::string TrimmedText(const std::string &line)
-{
-    const auto first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return std::string();
-    const auto last = line.find_last_not_of(" \t\r");
-    return line.substr(first, last - first + 1);
 }
 
 long EnvironmentNumber(const char *name, long fallback)
@@ -187,7 +179,7 @@ bool ReadKelvoInput(const char *path, SKelvoInput *input)
         return false;
     std::string line;
     while (std::getline(file, line)) {
-        const std::string text = TrimmedText(line);
+        const std::string text = FakeSolverText::Trimmed(line);
         if (text.empty() || text[0] == '#')
             continue;
         input->lines.push_back(text);
@@ -288,7 +280,7 @@ bool StopAsked()
     std::ifstream file("kelvo.ins");
     std::string line;
     while (std::getline(file, line)) {
-        if (TrimmedText(line) == "stop")
+        if (FakeSolverText::Trimmed(line) == "stop")
             return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #include "kelvosolverecho.h"
 
+#include "fakesolvertext.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,6 +13,7 @@
 
 namespace
 {
+using FakeSolverText::Words;
 using Box = std::array<long, 6>; // i from, i to, j from, j to, k from, k to
 
 struct SEnvelopeEcho
@@ -89,16 +92,6 @@ struct SSetUp
     double alpha = 0.0;
     double beta = 0.0;
 };
-
-std::vector<std::string> Words(const std::string &text)
-{
-    std::istringstream stream(text);
-    std::vector<std::string> words;
-    std::string word;
-    while (stream >> word)
-        words.push_back(word);
-    return words;
-}
 
 std::string WordAt(const std::vector<std::string> &words, std::size_t index)
 {

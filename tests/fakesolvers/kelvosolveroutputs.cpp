@@ -1,5 +1,7 @@
 #include "kelvosolveroutputs.h"
 
+#include "fakesolvertext.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +12,7 @@
 
 namespace
 {
+using FakeSolverText::Words;
 using SZone = CFakeKelvoOutputs::SZone;
 using SScope = CFakeKelvoOutputs::SScope;
 using SOutput = CFakeKelvoOutputs::SOutput;
@@ -18,25 +21,6 @@ constexpr int kLogColumnWidth = 14;
 // Flags of the error word the stand-in reports at FAKEKELVO_ERROR_CELL: one
 // shown code and one that no selectable shows.
 constexpr std::uint64_t kErrorWord = (std::uint64_t(1) << 14) | (std::uint64_t(1) << 3);
-
-std::string OutputTrimmed(const std::string &text)
-{
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return std::string();
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
-
-std::vector<std::string> Words(const std::string &text)
-{
-    std::istringstream stream(text);
-    std::vector<std::string> words;
-    std::string word;
-    while (stream >> word)
-        words.push_back(word);
-    return words;
-}
 
 bool IsOverwriteWord(const std::string &word)
 {
@@ -497,7 +481,7 @@ bool CFakeKelvoOutputs::ReadDeclarations(const char *inputPath)
     };
     std::string line;
     while (std::getline(file, line)) {
-        const std::string text = OutputTrimmed(line);
+        const std::string text = FakeSolverText::Trimmed(line);
         if (text.empty() || text[0] == '#')
             continue;
         const std::vector<std::string> words = Words(text);
@@ -530,7 +514,7 @@ bool CFakeKelvoOutputs::ReadDeclarations(const char *inputPath)
         if (block == EBlock::Output && !indented && IsOverwriteWord(words[0])) {
             SOutput &output = m_outputs.back();
             output.overwrite = words[0];
-            const std::string rest = OutputTrimmed(text.substr(words[0].size()));
+            const std::string rest = FakeSolverText::Trimmed(text.substr(words[0].size()));
             long first = 0;
             long interval = 0;
             if (std::sscanf(rest.c_str(), "%ld , end , %ld", &first, &interval) == 2 && interval > 0) {
