@@ -13,6 +13,7 @@
 #include "frame/framedocumenthost.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "modules/kelvo/zone.h"
 #include "selectables/itemselectable.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,22 @@
 
 namespace KelvoFixture
 {
+// A zone made through the simulation, named, sized and reading one block of
+// a grid file; null when the simulation makes none.
+inline CZone *AddGridZone(CKelvoSimulation &simulation, const QString &name, const IVector3D &dims,
+                          const QString &gridFile, qint64 blockIndex)
+{
+    const qint64 id = simulation.CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
+    auto *zone = dynamic_cast<CZone *>(simulation.GetItem(id, -1));
+    if (zone) {
+        zone->SetNamePart(name, 0);
+        zone->SetDimensions(dims);
+        zone->SetGridAbsoluteFileName(gridFile);
+        zone->SetGridFileIndex(blockIndex);
+    }
+    return zone;
+}
+
 // The frame's document host with real item selectables, a main window that
 // logs redraws and a scripted prompt service, for the life of a test case.
 class CEnvironment

@@ -128,15 +128,8 @@ void TestKelvoRun::init()
     QVERIFY(WriteBytes(m_gridFile, BuildPlot3D(variant, {MakeP3dBlock(3, 4, 2, 5), MakeP3dBlock(2, 6, 3, 6)})));
     const QStringList names{QStringLiteral("Wing"), QStringLiteral("Flap")};
     const IVector3D dims[2] = {IVector3D(3, 4, 2), IVector3D(2, 6, 3)};
-    for (int z = 0; z < 2; ++z) {
-        const qint64 id = m_simulation->CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
-        auto *zone = dynamic_cast<CZone *>(m_simulation->GetItem(id, -1));
-        QVERIFY(zone);
-        zone->SetNamePart(names.at(z), 0);
-        zone->SetDimensions(dims[z]);
-        zone->SetGridAbsoluteFileName(m_gridFile);
-        zone->SetGridFileIndex(z);
-    }
+    for (int z = 0; z < 2; ++z)
+        QVERIFY(KelvoFixture::AddGridZone(*m_simulation, names.at(z), dims[z], m_gridFile, z));
     // Saved beside its run: the run directory is the simulation file's.
     m_simulation->SetFilePath(QDir(m_runDirectory).filePath(QStringLiteral("case.kvs")));
     m_record = m_dir->filePath(QStringLiteral("record.txt"));

@@ -229,14 +229,9 @@ void TestKelvoRunOutputs::init()
     QVERIFY(WriteBytes(m_gridFile, BuildPlot3D(variant, {CartesianBlock(0), CartesianBlock(1)})));
     m_zoneIds.clear();
     for (int z = 0; z < 2; ++z) {
-        const qint64 id = m_simulation->CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
-        m_zoneIds.append(id);
-        auto *zone = dynamic_cast<CZone *>(m_simulation->GetItem(id, -1));
+        const CZone *zone = KelvoFixture::AddGridZone(*m_simulation, kZoneNames.at(z), kZoneDims[z], m_gridFile, z);
         QVERIFY(zone);
-        zone->SetNamePart(kZoneNames.at(z), 0);
-        zone->SetDimensions(kZoneDims[z]);
-        zone->SetGridAbsoluteFileName(m_gridFile);
-        zone->SetGridFileIndex(z);
+        m_zoneIds.append(zone->GetItemId());
     }
     m_simulation->SetFilePath(QDir(m_runDirectory).filePath(QStringLiteral("case.kvs")));
 }

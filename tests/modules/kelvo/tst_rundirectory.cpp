@@ -91,13 +91,8 @@ void TestRunDirectory::init()
     m_runDirectory = QDir::cleanPath(m_dir->filePath(QStringLiteral("run")));
     QVERIFY(QDir().mkdir(m_runDirectory));
     m_simulation->SetString(QStringLiteral("Run.WorkingDirectory"), m_runDirectory, QString());
-    const qint64 id = m_simulation->CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
-    auto *zone = dynamic_cast<CZone *>(m_simulation->GetItem(id, -1));
-    QVERIFY(zone);
-    zone->SetNamePart(QStringLiteral("Wing"), 0);
-    zone->SetDimensions(IVector3D(11, 5, 3));
-    zone->SetGridAbsoluteFileName(QStringLiteral("/data/Wing.x"));
-    zone->SetGridFileIndex(0);
+    QVERIFY(KelvoFixture::AddGridZone(*m_simulation, QStringLiteral("Wing"), IVector3D(11, 5, 3),
+                                      QStringLiteral("/data/Wing.x"), 0));
     QVERIFY(Process());
 }
 
