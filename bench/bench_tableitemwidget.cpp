@@ -79,19 +79,25 @@ struct STable
 
 struct SAnchor
 {
+    // A row at a time, as the model's users fill it: setting single cells
+    // of an attached model announces a layout change per cell, and every
+    // view over it then walks all of its rows, so that fill grows with the
+    // square of the rows.
     void Fill(int samples)
     {
         model.setRowCount(0);
         model.setColumnCount(kColumns + 1);
-        model.setRowCount(samples);
+        QList<QStandardItem *> row;
         for (int s = 0; s < samples; ++s) {
-            model.setItem(s, 0, new QStandardItem(QString(QChar(0x25CF))));
+            row.clear();
+            row.append(new QStandardItem(QString(QChar(0x25CF))));
             for (int c = 0; c < kColumns; ++c) {
                 const double value = CellValue(s, c);
                 auto *cell = new QStandardItem(QString::number(value, 'G', 5));
                 cell->setData(value, Qt::UserRole);
-                model.setItem(s, c + 1, cell);
+                row.append(cell);
             }
+            model.appendRow(row);
         }
     }
 

@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -134,6 +135,8 @@ private slots:
     void headers();
     void selectionReachesTheFilter();
     void ownEchoIsIgnored();
+    void wholeTableSelectedAsItsRows_data();
+    void wholeTableSelectedAsItsRows();
     void selectionFromElsewhere_data();
     void selectionFromElsewhere();
     void oneSampleSelectedElsewhere();
@@ -388,6 +391,77 @@ void TestTableItemWidget::selectionReachesTheFilter()
     QVERIFY(!selected.isEmpty());
     QCOMPARE(selected.last().at(2).toLongLong(), item->GetId());
     QCOMPARE(SelectedRows(*table).size(), 3);
+}
+
+void TestTableItemWidget::wholeTableSelectedAsItsRows_data()
+{
+    QTest::addColumn<bool>("sorted");
+    QTest::addColumn<bool>("hiddenSample");
+    QTest::addColumn<bool>("twoSources");
+    QTest::newRow("one source") << false << false << false;
+    QTest::newRow("sorted") << true << false << false;
+    QTest::newRow("hidden sample") << false << true << false;
+    QTest::newRow("two sources, sorted") << true << false << true;
+    QTest::newRow("two sources, hidden sample") << false << true << true;
+}
+
+// Selecting every row at once hands the filters the same samples, in the
+// same order, as selecting the rows one by one.
+void TestTableItemWidget::wholeTableSelectedAsItsRows()
+{
+    QFETCH(bool, sorted);
+    QFETCH(bool, hiddenSample);
+    QFETCH(bool, twoSources);
+
+    CTableItem *item = NewTable();
+    CTableItemWidget *widget = Shown(item);
+    QVERIFY(widget);
+    QVector<CNamedRowsFilter *> filters{NumberFilter({4, 1, 5, 0, 3, 2})};
+    if (twoSources)
+        filters.append(NumberFilter({7, 9, 8}));
+    for (CNamedRowsFilter *filter : qAsConst(filters))
+        AddSource(*item, *filter, {10});
+    if (hiddenSample)
+        filters.first()->KeepSamples({0, 1, 3, 4, 5}, false);
+    CTableWidget *table = widget->GetTable();
+    if (sorted)
+        table->sortItems(1, Qt::AscendingOrder);
+    const auto lastList = [](const QSignalSpy &spy) {
+        return spy.isEmpty() ? QVector<qint64>{-1} : spy.last().at(1).value<QVector<qint64>>();
+    };
+    const QVector<QVector<qint64>> everySample{{5, 4, 3, 2, 1, 0}, {2, 1, 0}};
+    const QVector<QVector<qint64>> shownSample{
+        hiddenSample ? QVector<qint64>{0, 1, 3, 4, 5} : QVector<qint64>{0, 1, 2, 3, 4, 5}, {0, 1, 2}};
+
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (CNamedRowsFilter *filter : qAsConst(filters))
+            spies.push_back(std::make_unique<QSignalSpy>(filter, &CDataFilter::SignalSampleSelected));
+        if (pass == 0) {
+            table->selectAll();
+        } else {
+            QVector<int> rows;
+            for (int row = 0; row < table->rowCount(); ++row)
+                rows.append(row);
+            SelectTableRows(*table, rows);
+        }
+        for (int f = 0; f < filters.size(); ++f) {
+            QCOMPARE(spies.at(size_t(f))->count(), 1);
+            QCOMPARE(lastList(*spies.at(size_t(f))), everySample.at(f));
+            QCOMPARE(spies.at(size_t(f))->last().at(2).toLongLong(), item->GetId());
+            QCOMPARE(filters.at(f)->GetSelectedSamples(), shownSample.at(f));
+            QCOMPARE(filters.at(f)->GetPropertyInt(QStringLiteral("SelectedSamples"), -1),
+                     qint64(shownSample.at(f).size()));
+        }
+
+        table->clearSelection();
+        for (int f = 0; f < filters.size(); ++f) {
+            QCOMPARE(spies.at(size_t(f))->count(), 2);
+            QCOMPARE(lastList(*spies.at(size_t(f))), QVector<qint64>());
+            QVERIFY(filters.at(f)->GetSelectedSamples().isEmpty());
+            QCOMPARE(filters.at(f)->GetPropertyInt(QStringLiteral("SelectedSamples"), -1), qint64(0));
+        }
+    }
 }
 
 void TestTableItemWidget::ownEchoIsIgnored()

@@ -215,7 +215,11 @@ QByteArray CDataFilter::Save() const
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << CDataPropertyPack::Save();
     out << m_saveIndex << m_randomKey << m_totalSamples;
-    out << m_selectedFlags << m_remainingFlags << m_sampleTags << m_keptSamples << m_rangeColumnIds << m_ranges;
+    QVector<bool> selected = m_selectedFlags;
+    if (m_whole != EWholeSelection::Flags)
+        std::fill(selected.begin(), selected.begin() + qMin(m_wholeCount, selected.size()),
+                  m_whole == EWholeSelection::Every);
+    out << selected << m_remainingFlags << m_sampleTags << m_keptSamples << m_rangeColumnIds << m_ranges;
     return bytes;
 }
 
@@ -253,7 +257,9 @@ bool CDataFilter::ApplyBaseBytes(SBaseBytes &base, double version)
     m_randomKey = base.randomKey;
     m_totalSamples = base.total;
     m_selectedFlags.swap(base.selected);
+    m_whole = EWholeSelection::Flags;
     m_remainingFlags.swap(base.remaining);
+    m_remainingCount = -1;
     m_sampleTags.swap(base.tags);
     m_keptSamples.swap(base.kept);
     m_rangeColumnIds.swap(base.rangeColumnIds);
@@ -466,15 +472,28 @@ QVector<qint64> CDataFilter::GetSelectedSamples() const
     QVector<qint64> samples;
     const qint64 end = qMin(m_totalSamples, qint64(qMin(m_selectedFlags.size(), m_remainingFlags.size())));
     for (qint64 s = 0; s < end; ++s) {
-        if (m_selectedFlags.at(int(s)) && m_remainingFlags.at(int(s)))
+        if (SelectedAt(int(s)) && m_remainingFlags.at(int(s)))
             samples.append(s);
     }
     return samples;
 }
 
+bool CDataFilter::SelectedAt(int sample) const
+{
+    switch (m_whole) {
+    case EWholeSelection::Every:
+        return sample < m_wholeCount || m_selectedFlags.at(sample);
+    case EWholeSelection::None:
+        return sample >= m_wholeCount && m_selectedFlags.at(sample);
+    case EWholeSelection::Flags:
+        break;
+    }
+    return m_selectedFlags.at(sample);
+}
+
 bool CDataFilter::IsSampleSelected(int sample) const
 {
-    return uint(sample) < uint(m_selectedFlags.size()) && m_selectedFlags.at(sample);
+    return uint(sample) < uint(m_selectedFlags.size()) && SelectedAt(sample);
 }
 
 bool CDataFilter::IsSampleVisible(int sample) const
@@ -482,11 +501,48 @@ bool CDataFilter::IsSampleVisible(int sample) const
     return uint(sample) < uint(m_remainingFlags.size()) && m_remainingFlags.at(sample);
 }
 
+QVector<bool> &CDataFilter::SelectedFlags()
+{
+    WriteWholeSelection();
+    return m_selectedFlags;
+}
+
+QVector<bool> &CDataFilter::RemainingFlags()
+{
+    m_remainingCount = -1;
+    return m_remainingFlags;
+}
+
+void CDataFilter::WriteWholeSelection()
+{
+    if (m_whole == EWholeSelection::Flags)
+        return;
+    const int end = qMin(m_wholeCount, m_selectedFlags.size());
+    std::fill(m_selectedFlags.begin(), m_selectedFlags.begin() + end, m_whole == EWholeSelection::Every);
+    m_whole = EWholeSelection::Flags;
+}
+
+qint64 CDataFilter::RemainingCountBelow(int end)
+{
+    const int covered = qMin(end, m_remainingFlags.size());
+    if (covered == m_remainingFlags.size()) {
+        if (m_remainingCount < 0)
+            m_remainingCount = std::count(m_remainingFlags.cbegin(), m_remainingFlags.cend(), true);
+        return m_remainingCount;
+    }
+    return std::count(m_remainingFlags.cbegin(), m_remainingFlags.cbegin() + covered, true);
+}
+
 void CDataFilter::SelectSamples(const QVector<qint64> &samples, qint64 sender)
 {
     if (m_totalSamples < 1)
         return;
     const int total = int(qMin(m_totalSamples, qint64(m_selectedFlags.size())));
+    if (samples.isEmpty()) {
+        SelectWhole(false, total, samples, sender);
+        return;
+    }
+    WriteWholeSelection();
     QVector<bool> listed(total, false);
     for (qint64 s : samples) {
         if (s >= 0 && s < total)
@@ -510,8 +566,73 @@ void CDataFilter::SelectSamples(const QVector<qint64> &samples, qint64 sender)
     emit SignalSampleSelected(m_id, samples, sender);
 }
 
+void CDataFilter::SelectSampleRanges(const QVector<QPoint> &ranges, qint64 sender)
+{
+    if (m_totalSamples < 1)
+        return;
+    const int total = int(qMin(m_totalSamples, qint64(m_selectedFlags.size())));
+    QVector<QPoint> runs;
+    runs.reserve(ranges.size());
+    for (const QPoint &range : ranges) {
+        const QPoint run(qMax(range.x(), 0), qMin(range.y(), total - 1));
+        if (run.x() <= run.y())
+            runs.append(run);
+    }
+    if (runs.isEmpty()) {
+        SelectWhole(false, total, QVector<qint64>(), sender);
+        return;
+    }
+    if (runs.size() == 1 && runs.first() == QPoint(0, total - 1)) {
+        if (m_everySampleDown.size() != total) {
+            m_everySampleDown.resize(total);
+            for (int s = 0; s < total; ++s)
+                m_everySampleDown[s] = total - 1 - s;
+        }
+        SelectWhole(true, total, m_everySampleDown, sender);
+        return;
+    }
+    // Overlapping ranges list their common samples once.
+    std::sort(runs.begin(), runs.end(), [](const QPoint &a, const QPoint &b) { return a.x() < b.x(); });
+    QVector<QPoint> merged;
+    for (const QPoint &run : qAsConst(runs)) {
+        if (!merged.isEmpty() && qint64(run.x()) <= qint64(merged.last().y()) + 1)
+            merged.last().setY(qMax(merged.last().y(), run.y()));
+        else
+            merged.append(run);
+    }
+    int count = 0;
+    for (const QPoint &run : qAsConst(merged))
+        count += run.y() - run.x() + 1;
+    QVector<qint64> samples(count);
+    qint64 *sample = samples.data();
+    for (int r = merged.size() - 1; r >= 0; --r) {
+        for (int s = merged.at(r).y(); s >= merged.at(r).x(); --s)
+            *sample++ = s;
+    }
+    SelectSamples(samples, sender);
+}
+
+void CDataFilter::SelectWhole(bool every, int total, const QVector<qint64> &samples, qint64 sender)
+{
+    const EWholeSelection wanted = every ? EWholeSelection::Every : EWholeSelection::None;
+    if (m_whole != EWholeSelection::Flags && m_wholeCount != total)
+        WriteWholeSelection();
+    if (m_whole == wanted)
+        return;
+    if (m_whole == EWholeSelection::Flags) {
+        const auto first = m_selectedFlags.cbegin();
+        if (std::find(first, first + total, !every) == first + total)
+            return;
+    }
+    m_whole = wanted;
+    m_wholeCount = total;
+    SetPropertyInt(kSelectedSamples, every ? RemainingCountBelow(total) : 0);
+    emit SignalSampleSelected(m_id, samples, sender);
+}
+
 void CDataFilter::SetSampleSelected(qint64 sample, bool selected, qint64 sender)
 {
+    WriteWholeSelection();
     if (sample == -1) {
         if (!m_selectedFlags.contains(!selected))
             return;
@@ -594,6 +715,7 @@ void CDataFilter::FilterSamples(qint64 limit, bool notify, const SFilterSteps &s
         return;
     const qint64 changeLimit = limit == -1 ? total : limit;
     const int n = int(total);
+    WriteWholeSelection();
     // The kinds size the flags with the total; a short vector is grown so
     // that every sample has its flags.
     if (m_selectedFlags.size() != n)
@@ -659,6 +781,7 @@ void CDataFilter::FilterSamples(qint64 limit, bool notify, const SFilterSteps &s
         remaining[s] = now;
         selected[s] = now ? selected[s] : false;
     }
+    m_remainingCount = kept;
     SetPropertyInt(kSelectedSamples, selectedCount);
     if (notify && !changed.isEmpty())
         emit SignalSampleVisibleChanged(m_id, changed);

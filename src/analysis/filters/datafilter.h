@@ -194,6 +194,13 @@ public:
     // ignored, yet carried by the signal); nothing when that is the current
     // selection.
     void SelectSamples(const QVector<qint64> &samples, qint64 sender);
+    // The same as SelectSamples with the samples of the ranges (first,
+    // last, both inclusive) that lie in the table, listed once each from the
+    // highest down. A
+    // selection of every sample in the table, or of none, is taken without
+    // visiting each sample, so that selecting a whole table costs the same
+    // at any size.
+    void SelectSampleRanges(const QVector<QPoint> &ranges, qint64 sender);
     // sample -1: every sample.
     void SetSampleSelected(qint64 sample, bool selected, qint64 sender);
     void KeepSamples(const QVector<qint64> &samples, bool append);
@@ -233,8 +240,11 @@ protected:
     void SetSelectableId(qint64 selectableId) { m_selectableId = selectableId; }
     // A kind sets the total and sizes both flag vectors to it, then recounts.
     void SetTotalSamples(qint64 total) { m_totalSamples = total; }
-    QVector<bool> &SelectedFlags() { return m_selectedFlags; }
-    QVector<bool> &RemainingFlags() { return m_remainingFlags; }
+    // Both hand the flags out for change: a whole selection is written into
+    // the selected flags first, and the count of remaining samples is taken
+    // again when next needed.
+    QVector<bool> &SelectedFlags();
+    QVector<bool> &RemainingFlags();
     QVector<qint64> &KeptSamples() { return m_keptSamples; }
     const QVector<qint64> &GetSampleTags() const { return m_sampleTags; }
 
@@ -323,6 +333,22 @@ private:
     // Marks the samples in [0, total) that the kept-sample list keeps.
     QVector<bool> MarkKeptSamples(qint64 total) const;
     QString ValueText(qint64 column, double value) const;
+
+    // A selection of every sample or of none below m_wholeCount is held by
+    // m_whole alone until the flags are needed.
+    enum class EWholeSelection
+    {
+        Flags,
+        Every,
+        None
+    };
+    bool SelectedAt(int sample) const;
+    // Writes a whole selection into the flags; they hold it from then on.
+    void WriteWholeSelection();
+    // Takes a selection of every sample (or of none) below total, carrying
+    // samples in the signal; nothing when that is the current selection.
+    void SelectWhole(bool every, int total, const QVector<qint64> &samples, qint64 sender);
+    qint64 RemainingCountBelow(int end);
     void RefreshDataSources(const QString &name);
 
     qint64 m_id = -1;
@@ -337,6 +363,12 @@ private:
     qint64 m_totalSamples = 0;
     QVector<bool> m_selectedFlags;
     QVector<bool> m_remainingFlags;
+    EWholeSelection m_whole = EWholeSelection::Flags;
+    int m_wholeCount = 0;
+    // Remaining flags set; -1: count them again.
+    qint64 m_remainingCount = -1;
+    // Every sample from the highest down, the list a whole selection carries.
+    QVector<qint64> m_everySampleDown;
     // Stored and restored only; kept for the saved layout.
     QVector<qint64> m_sampleTags;
     QVector<qint64> m_keptSamples;

@@ -160,6 +160,7 @@ void CTableItemWidget::EnsureRowMap() const
         blockOfKey.insert(m_blocks.at(b).key, b);
         const SBlock &block = m_blocks.at(b);
         block.rows.fill(-1, int(block.RowCount()));
+        block.mappedRows = 0;
     }
     const CTableWidget *table = m_form->m_pTable;
     const int rowCount = table->rowCount();
@@ -172,8 +173,11 @@ void CTableItemWidget::EnsureRowMap() const
         if (b < 0)
             continue;
         const SBlock &block = m_blocks.at(b);
-        if (marker->GetSample() >= 0 && marker->GetSample() < block.rows.size())
-            block.rows[int(marker->GetSample())] = row;
+        if (marker->GetSample() >= 0 && marker->GetSample() < block.rows.size()) {
+            int &mapped = block.rows[int(marker->GetSample())];
+            block.mappedRows += mapped < 0 ? 1 : 0;
+            mapped = row;
+        }
     }
     m_rowMapValid = true;
 }
@@ -374,8 +378,10 @@ void CTableItemWidget::TrimBlocks(int columns)
         // Without columns the rows have no cells left at all.
         block.cells = kept;
         block.width = columns;
-        if (columns == 0)
+        if (columns == 0) {
             block.rows.clear();
+            block.mappedRows = 0;
+        }
     }
 }
 
@@ -440,6 +446,7 @@ void CTableItemWidget::TakeBlockRows(qint64 index)
     }
     block.cells.clear();
     block.rows.clear();
+    block.mappedRows = 0;
     block.width = 0;
     if (rows.isEmpty())
         return;
@@ -638,33 +645,59 @@ void CTableItemWidget::on_m_pTable_itemSelectionChanged()
     if (table->columnCount() < 2)
         return;
     // Rows with a selected cell in table column 1.
-    QVector<bool> selectedRows(table->rowCount(), false);
-    int selectedCount = 0;
-    for (const QItemSelectionRange &range : table->selectionModel()->selection()) {
+    const QItemSelection selection = table->selectionModel()->selection();
+    const int rowCount = table->rowCount();
+    bool anyRow = false;
+    bool everyRow = false;
+    for (const QItemSelectionRange &range : selection) {
         if (range.left() > 1 || range.right() < 1)
             continue;
         const int top = qMax(0, range.top());
-        const int end = qMin(range.bottom() + 1, selectedRows.size());
-        if (top < end) {
-            std::fill(selectedRows.begin() + top, selectedRows.begin() + end, true);
-            selectedCount += end - top;
-        }
+        const int end = qMin(range.bottom() + 1, rowCount);
+        anyRow = anyRow || top < end;
+        everyRow = everyRow || (top == 0 && end == rowCount && rowCount > 0);
     }
     EnsureRowMap();
+    // A selection of no row or of every row goes over as ranges, which the
+    // filter takes without visiting each sample, whatever the table's size.
+    QVector<bool> selectedRows;
+    int selectedCount = 0;
     for (int b = 0; b < m_blocks.size(); ++b) {
         const SBlock &block = m_blocks.at(b);
-        QVector<qint64> samples;
-        if (block.width > 1 && selectedCount > 0) {
-            // Ranges may overlap, so the count bounds the samples from above.
-            samples.reserve(int(qMin(qint64(selectedCount), block.RowCount())));
-            for (qint64 s = block.RowCount() - 1; s >= 0; --s) {
-                const int row = block.rows.value(int(s), -1);
-                if (row >= 0 && selectedRows.at(row))
-                    samples.append(s);
+        CDataFilter *filter = GetDataFilterOfSource(b);
+        if (!filter)
+            continue;
+        const int blockRows = int(block.RowCount());
+        if (block.width < 2 || !anyRow || blockRows == 0) {
+            filter->SelectSampleRanges(QVector<QPoint>(), GetItemId());
+            continue;
+        }
+        if (everyRow && block.mappedRows == blockRows && blockRows <= filter->GetTotalSamples()) {
+            filter->SelectSampleRanges({QPoint(0, blockRows - 1)}, GetItemId());
+            continue;
+        }
+        if (selectedRows.isEmpty()) {
+            selectedRows.fill(false, rowCount);
+            for (const QItemSelectionRange &range : selection) {
+                if (range.left() > 1 || range.right() < 1)
+                    continue;
+                const int top = qMax(0, range.top());
+                const int end = qMin(range.bottom() + 1, rowCount);
+                if (top < end) {
+                    std::fill(selectedRows.begin() + top, selectedRows.begin() + end, true);
+                    selectedCount += end - top;
+                }
             }
         }
-        if (CDataFilter *filter = GetDataFilterOfSource(b))
-            filter->SelectSamples(samples, GetItemId());
+        QVector<qint64> samples;
+        // Ranges may overlap, so the count bounds the samples from above.
+        samples.reserve(qMin(selectedCount, blockRows));
+        for (int s = blockRows - 1; s >= 0; --s) {
+            const int row = block.rows.value(s, -1);
+            if (row >= 0 && selectedRows.at(row))
+                samples.append(s);
+        }
+        filter->SelectSamples(samples, GetItemId());
     }
 }
 

@@ -84,6 +84,8 @@ private:
         QVector<CNumberTableWidgetItem *> cells;
         // Table row of each sample, valid while the row map is.
         mutable QVector<int> rows;
+        // Samples with a row in the map.
+        mutable int mappedRows = 0;
         qint64 RowCount() const { return width > 0 ? qint64(cells.size()) / width : 0; }
     };
     class CRefreshing;
