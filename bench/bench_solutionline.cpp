@@ -7,8 +7,12 @@
 // then samples beside the sheet, each tied to its nearest triangle; and
 // 10,000 samples taking their 4 nearest among 10^6 scattered points,
 // without triangles. Both sides lay out the same points from the same
-// formulas.
+// formulas. Each runs on one thread (/1) and on the pool at its default
+// size (/0).
 #include "analysis/filters/surfacestencils.h"
+
+#include <QThread>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +20,13 @@
 
 namespace
 {
+// The pool's size for a run: its argument, 0 for the default.
+void SetPoolSize(const benchmark::State &state)
+{
+    const int threads = int(state.range(0));
+    QThreadPool::globalInstance()->setMaxThreadCount(threads > 0 ? threads : QThread::idealThreadCount());
+}
+
 constexpr int kSheetCells = 1000;
 constexpr int kSamples = 10000;
 constexpr int kCloudPoints = 1000000;
@@ -112,6 +123,7 @@ void TriangleStencils(benchmark::State &state, const QVector<DVector3D> &samples
 {
     const SSheet &sheet = Sheet();
     qint64 found = 0;
+    SetPoolSize(state);
     for (auto _ : state) {
         const SSampleStencils stencils = CSurfaceStencilBuilder(sheet.points, sheet.triangles).Build(samples);
         found = 0;
@@ -127,21 +139,21 @@ void BM_TriangleStencils(benchmark::State &state)
 {
     TriangleStencils(state, LineSamples());
 }
-BENCHMARK(BM_TriangleStencils)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TriangleStencils)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Samples off the straight line spread the runs each triangle may hold.
 void BM_TriangleStencilsOnSheet(benchmark::State &state)
 {
     TriangleStencils(state, SheetSamples());
 }
-BENCHMARK(BM_TriangleStencilsOnSheet)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TriangleStencilsOnSheet)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // No triangle holds a sample: each takes its nearest after clamping.
 void BM_TriangleStencilsBeside(benchmark::State &state)
 {
     TriangleStencils(state, BesideSamples());
 }
-BENCHMARK(BM_TriangleStencilsBeside)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TriangleStencilsBeside)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_NearestPointStencils(benchmark::State &state)
 {
@@ -149,6 +161,7 @@ void BM_NearestPointStencils(benchmark::State &state)
     const QVector<DVector3D> samples = CloudPoints(kSamples, 0.25 + kCloudPoints);
     const QVector<SSourceTriangle> none;
     double checksum = 0.0;
+    SetPoolSize(state);
     for (auto _ : state) {
         const SSampleStencils stencils = CSurfaceStencilBuilder(cloud, none).Build(samples);
         checksum = 0.0;
@@ -160,7 +173,7 @@ void BM_NearestPointStencils(benchmark::State &state)
     state.counters["index_sum"] = checksum;
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
-BENCHMARK(BM_NearestPointStencils)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearestPointStencils)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

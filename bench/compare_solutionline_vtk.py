@@ -12,6 +12,7 @@ the same inputs, in alternating rounds:
   vtkStaticPointLocator.FindClosestNPoints (build included) against
   BM_NearestPointStencils.
 
+Ours run with the thread pool at its default size and on one thread.
 Medians and minima of the wall times, with the machine's load. Needs
 python3-vtk9 and numpy (not build dependencies).
 
@@ -118,7 +119,12 @@ def vtk_nearest(points, queries):
 def run_ours(build_dir):
     bench = os.path.join(build_dir, "bench", "bench_solutionline")
     result = subprocess.run([bench, "--benchmark_format=json"], check=True, capture_output=True, text=True).stdout
-    runs = {b["name"].split("/")[0]: b for b in json.loads(result)["benchmarks"]}
+    # Each benchmark runs with the pool at its default size (/0) and on one
+    # thread (/1, named "... 1 thread").
+    runs = {}
+    for b in json.loads(result)["benchmarks"]:
+        parts = b["name"].split("/")
+        runs[parts[0] + (" 1 thread" if parts[1] == "1" else "")] = b
     return {name: (run["real_time"] / 1000.0, run.get("found", run.get("index_sum"))) for name, run in runs.items()}
 
 
@@ -133,6 +139,7 @@ def main():
     points, queries = cloud(CLOUD, 0.5), cloud(SAMPLES, 0.25 + CLOUD).tolist()
     ours = {"ours line": "BM_TriangleStencils", "ours on sheet": "BM_TriangleStencilsOnSheet",
             "ours beside": "BM_TriangleStencilsBeside", "ours nearest": "BM_NearestPointStencils"}
+    ours.update({label + ", 1 thread": name + " 1 thread" for label, name in list(ours.items())})
     times = {k: [] for k in ("vtk probe on sheet", "vtk probe line", "vtk nearest", *ours)}
     loads, checks = [], {}
     for _ in range(rounds):
@@ -153,13 +160,17 @@ def main():
             checks[label + (" index sum" if "nearest" in label else " found")] = int(check)
     print("%d samples, %d rounds (load %s)" % (SAMPLES, rounds, ", ".join("%.1f" % l for l in loads)))
     for name, values in times.items():
-        print("%-20s median %8.3f s, min %8.3f s" % (name, statistics.median(values), min(values)))
+        print("%-26s median %8.3f s, min %8.3f s" % (name, statistics.median(values), min(values)))
     for name, value in checks.items():
-        print("%-28s %d" % (name, value))
+        print("%-34s %d" % (name, value))
     median = {name: statistics.median(values) for name, values in times.items()}
     print("ratio on sheet (vtk / ours):  %.2fx" % (median["vtk probe on sheet"] / median["ours on sheet"]))
     print("ratio line (vtk / ours):      %.2fx" % (median["vtk probe line"] / median["ours line"]))
     print("ratio nearest (vtk / ours):   %.2fx" % (median["vtk nearest"] / median["ours nearest"]))
+    print("on one thread:")
+    print("ratio on sheet (vtk / ours):  %.2fx" % (median["vtk probe on sheet"] / median["ours on sheet, 1 thread"]))
+    print("ratio line (vtk / ours):      %.2fx" % (median["vtk probe line"] / median["ours line, 1 thread"]))
+    print("ratio nearest (vtk / ours):   %.2fx" % (median["vtk nearest"] / median["ours nearest, 1 thread"]))
     return 0
 
 

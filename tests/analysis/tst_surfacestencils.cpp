@@ -3,6 +3,7 @@
 
 #include "analysis/filters/surfacestencils.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
 #include <algorithm>
@@ -213,6 +214,22 @@ QString StencilDifference(const SSampleStencils &built, const SSampleStencils &p
     }
     return QString();
 }
+
+// Sets the global pool's size for a scope.
+class CStencilPoolSize
+{
+public:
+    explicit CStencilPoolSize(int threads) : m_saved(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        QThreadPool::globalInstance()->setMaxThreadCount(threads);
+    }
+    ~CStencilPoolSize() { QThreadPool::globalInstance()->setMaxThreadCount(m_saved); }
+    CStencilPoolSize(const CStencilPoolSize &) = delete;
+    CStencilPoolSize &operator=(const CStencilPoolSize &) = delete;
+
+private:
+    int m_saved;
+};
 } // namespace
 
 class TestSurfaceStencils : public QObject
@@ -236,6 +253,8 @@ private slots:
     void sameAsAPlainScan();
     void sameAsAPlainScanAlongALine_data();
     void sameAsAPlainScanAlongALine();
+    void sameOnOneThreadAndOnMany_data();
+    void sameOnOneThreadAndOnMany();
     void previousTriangleKeepsASampleALowerOneAlsoHolds();
     void secondBuildIsLikeAFirst();
     void nearestPointsSameAsASort_data();
@@ -555,6 +574,68 @@ void TestSurfaceStencils::sameAsAPlainScanAlongALine()
     const SSampleStencils plain = PlainStencils(points, triangles, samples);
     const QString difference = StencilDifference(built, plain);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestSurfaceStencils::sameOnOneThreadAndOnMany_data()
+{
+    QTest::addColumn<QString>("surface");
+    QTest::addColumn<DVector3D>("point1");
+    QTest::addColumn<DVector3D>("point2");
+    QTest::addColumn<int>("threads");
+    struct SLine
+    {
+        const char *name;
+        const char *surface;
+        DVector3D point1, point2;
+    };
+    // Overlapping sheets in an order unlike the line's (a sample's lowest
+    // holding triangle and the one a single thread meets first lie in
+    // different parts of the triangles), misses that need the nearest
+    // search, and a surface with unusable triangles.
+    const SLine lines[] = {
+        {"folded, across", "folded", DVector3D(0.02, 0.03, 0.1), DVector3D(0.97, 0.9, 0.6)},
+        {"folded, beyond", "folded", DVector3D(-0.4, 0.5, 0.2), DVector3D(1.6, 0.45, 0.2)},
+        {"wavy, on and off the edge", "wavy", DVector3D(-0.3, 0.2, 0), DVector3D(1.3, 0.25, 0)},
+        {"plane, beside every triangle", "plane", DVector3D(-0.5, -0.3, 0), DVector3D(1.5, -0.2, 0.3)},
+        {"degenerate triangles", "degenerate", DVector3D(-0.1, 0.05, 0), DVector3D(1.1, 0.95, 0)},
+        // The plane's points without its triangles: nearest points only.
+        {"points only", "plane points", DVector3D(-0.3, 0.1, 0.2), DVector3D(1.2, 0.8, -0.1)},
+    };
+    for (const SLine &line : lines) {
+        for (int threads : {2, 7})
+            QTest::addRow("%s, %d threads", line.name, threads)
+                << QString::fromLatin1(line.surface) << line.point1 << line.point2 << threads;
+    }
+}
+
+// The triangle search, the nearest searches and the nearest search's tree
+// run on the pool: the stencils on many threads are those on one, to the
+// last bit.
+void TestSurfaceStencils::sameOnOneThreadAndOnMany()
+{
+    QFETCH(QString, surface);
+    QFETCH(DVector3D, point1);
+    QFETCH(DVector3D, point2);
+    QFETCH(int, threads);
+    QVector<DVector3D> points;
+    QVector<SSourceTriangle> triangles;
+    const bool pointsOnly = surface == QLatin1String("plane points");
+    MakeStencilSurface(pointsOnly ? QStringLiteral("plane") : surface, points, triangles);
+    if (pointsOnly)
+        triangles.clear();
+    const QVector<DVector3D> samples = StencilLine(point1, point2, 900);
+    SSampleStencils single;
+    {
+        const CStencilPoolSize pool(1);
+        single = CSurfaceStencilBuilder(points, triangles).Build(samples);
+    }
+    const CStencilPoolSize pool(threads);
+    const SSampleStencils many = CSurfaceStencilBuilder(points, triangles).Build(samples);
+    const QString difference = StencilDifference(many, single);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // Every sample has a stencil: the comparison was not of empty ones.
+    for (int i = 0; i < many.triangles.size(); ++i)
+        QVERIFY(many.triangles.at(i).found || !many.points.at(i).isEmpty());
 }
 
 // Triangles 0 and 1 overlap; the first sample lies in triangle 1 only, the

@@ -1,5 +1,7 @@
 #include "analysis/filters/surfacestencils.h"
 
+#include "core/parallelranges.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -94,6 +96,14 @@ public:
 private:
     std::vector<int> m_next;
 };
+
+// How many triangles a thread's run of the triangle pass takes: enough runs
+// to share among the threads, each long enough to outweigh its own record of
+// the samples. Depends on the triangles alone.
+qint64 StencilTriangleRun(qint64 triangles)
+{
+    return std::max<qint64>(64, (triangles + 63) / 64);
+}
 } // namespace
 
 bool ComputeBarycentric(const DVector3D &p, const DVector3D &a, const DVector3D &b, const DVector3D &c, double &wb,
@@ -403,28 +413,53 @@ public:
             return box.lo[0] <= region.hi.x && box.hi[0] >= region.lo.x && box.lo[1] <= region.hi.y
                    && box.hi[1] >= region.lo.y && box.lo[2] <= region.hi.z && box.hi[2] >= region.lo.z;
         };
+        // Boxed on the pool in runs of index, joined in index order.
+        struct SRunBoxes
+        {
+            std::vector<qint64> order, loose;
+            std::vector<SFloatBox> boxes;
+        };
         const qint64 count = builder.m_triangles.size();
-        for (qint64 j = 0; j < count; ++j) {
-            STriangleFrame frame;
-            if (!builder.Frame(j, frame) || std::fabs(frame.det) < 1e-12)
-                continue;
-            const double largest = std::max({std::fabs(frame.a.x), std::fabs(frame.a.y), std::fabs(frame.a.z),
-                                             std::fabs(frame.b.x), std::fabs(frame.b.y), std::fabs(frame.b.z),
-                                             std::fabs(frame.c.x), std::fabs(frame.c.y), std::fabs(frame.c.z)});
-            // Coordinates beyond what the boxes hold, or that are not
-            // numbers, are measured for every sample rather than boxed.
-            if (largest <= 1e30) {
-                const SFloatBox box = TriangleBox(frame);
-                if (!regions.empty()
-                    && (!meets(box, all)
-                        || std::none_of(regions.begin(), regions.end(),
-                                        [&](const SRegion &region) { return meets(box, region); })))
-                    continue;
-                m_order.push_back(j);
-                m_boxes.push_back(box);
-            } else {
-                m_loose.push_back(j);
+        const qint64 per = StencilTriangleRun(count);
+        std::vector<SRunBoxes> runs(static_cast<size_t>((count + per - 1) / per));
+        ForEachRange(qint64(runs.size()), 1, [&](qint64 begin, qint64 end) {
+            for (qint64 run = begin; run < end; ++run) {
+                SRunBoxes &boxed = runs[size_t(run)];
+                for (qint64 j = run * per; j < std::min(count, (run + 1) * per); ++j) {
+                    STriangleFrame frame;
+                    if (!builder.Frame(j, frame) || std::fabs(frame.det) < 1e-12)
+                        continue;
+                    const double largest =
+                        std::max({std::fabs(frame.a.x), std::fabs(frame.a.y), std::fabs(frame.a.z),
+                                  std::fabs(frame.b.x), std::fabs(frame.b.y), std::fabs(frame.b.z),
+                                  std::fabs(frame.c.x), std::fabs(frame.c.y), std::fabs(frame.c.z)});
+                    // Coordinates beyond what the boxes hold, or that are not
+                    // numbers, are measured for every sample rather than boxed.
+                    if (largest <= 1e30) {
+                        const SFloatBox box = TriangleBox(frame);
+                        if (!regions.empty()
+                            && (!meets(box, all)
+                                || std::none_of(regions.begin(), regions.end(),
+                                                [&](const SRegion &region) { return meets(box, region); })))
+                            continue;
+                        boxed.order.push_back(j);
+                        boxed.boxes.push_back(box);
+                    } else {
+                        boxed.loose.push_back(j);
+                    }
+                }
             }
+        });
+        size_t boxedCount = 0;
+        for (const SRunBoxes &boxed : runs)
+            boxedCount += boxed.order.size();
+        m_order.reserve(boxedCount);
+        m_boxes.reserve(boxedCount);
+        for (SRunBoxes &boxed : runs) {
+            m_order.insert(m_order.end(), boxed.order.begin(), boxed.order.end());
+            m_boxes.insert(m_boxes.end(), boxed.boxes.begin(), boxed.boxes.end());
+            m_loose.insert(m_loose.end(), boxed.loose.begin(), boxed.loose.end());
+            boxed = SRunBoxes();
         }
         if (!m_order.empty()) {
             SortAlongCurve();
@@ -668,7 +703,7 @@ private:
 };
 
 bool CSurfaceStencilBuilder::TryTriangle(const DVector3D &sample, qint64 previous, const TriangleStencil &holding,
-                                         TriangleStencil &stencil) const
+                                         const TriangleStencil &nearest, TriangleStencil &stencil) const
 {
     double wb = 0.0, wc = 0.0, wa = 0.0;
     STriangleFrame frame;
@@ -681,34 +716,54 @@ bool CSurfaceStencilBuilder::TryTriangle(const DVector3D &sample, qint64 previou
         stencil = holding;
         return true;
     }
-    // The previous sample's triangle takes part in the nearest search (a
-    // sample that just left it usually lies nearest to it), so it is
-    // measured first. A triangle without area has zero weights, which would
-    // measure the distance to the origin: it takes no part in the search.
+    stencil = nearest;
+    return nearest.found;
+}
+
+std::vector<TriangleStencil> CSurfaceStencilBuilder::NearestTriangles(const QVector<DVector3D> &samples,
+                                                                      const std::vector<TriangleStencil> &holding) const
+{
+    const int count = samples.size();
+    std::vector<TriangleStencil> nearest(static_cast<size_t>(count));
+    if (std::all_of(holding.begin(), holding.end(), [](const TriangleStencil &stencil) { return stencil.found; }))
+        return nearest;
     if (!m_tree)
         m_tree = std::make_unique<CTriangleTree>(*this, std::vector<SRegion>());
-    return m_tree->Nearest(sample, previous, stencil);
+    // A sample that no triangle holds takes the nearest (the lowest index on
+    // a tie) whichever triangle the search measures first: the sample
+    // before's, which a sample that just left it usually lies nearest to,
+    // only narrows the search. A triangle without area has zero weights,
+    // which would measure the distance to the origin: it takes no part.
+    ForEachRange(count, 256, [&](qint64 begin, qint64 end) {
+        for (qint64 i = begin; i < end; ++i) {
+            if (holding[size_t(i)].found)
+                continue;
+            qint64 seed = -1;
+            if (i > begin && nearest[size_t(i - 1)].found)
+                seed = nearest[size_t(i - 1)].triangle;
+            else if (i > 0 && holding[size_t(i - 1)].found)
+                seed = holding[size_t(i - 1)].triangle;
+            m_tree->Nearest(samples.at(int(i)), seed, nearest[size_t(i)]);
+        }
+    });
+    return nearest;
 }
 
 std::vector<TriangleStencil> CSurfaceStencilBuilder::HoldingTriangles(const QVector<DVector3D> &samples) const
 {
     const int count = samples.size();
     std::vector<TriangleStencil> holding(static_cast<size_t>(count));
-    CStencilOpenSamples open(count);
-    int first = -1, last = -1;
-    int remaining = 0;
+    SChord chord;
     for (int i = 0; i < count; ++i) {
         // A sample that is not a number projects into no triangle.
-        if (!StencilFinite(samples.at(i))) {
-            open.Close(i);
+        if (!StencilFinite(samples.at(i)))
             continue;
-        }
-        if (first < 0)
-            first = i;
-        last = i;
-        ++remaining;
+        if (chord.first < 0)
+            chord.first = i;
+        chord.last = i;
+        ++chord.finite;
     }
-    if (remaining == 0)
+    if (chord.finite == 0)
         return holding;
 
     // The samples of a line lie on the chord from the first to the last, at
@@ -717,17 +772,18 @@ std::vector<TriangleStencil> CSurfaceStencilBuilder::HoldingTriangles(const QVec
     // samples stray from the chord, and rounding, only widen the runs: every
     // sample in a run is still tried exactly, and no sample outside it can
     // pass.
-    const DVector3D origin = samples.at(first);
-    const DVector3D direction = samples.at(last) - origin;
-    const double span = last > first ? double(last - first) : 1.0;
+    chord.origin = samples.at(chord.first);
+    chord.direction = samples.at(chord.last) - chord.origin;
+    chord.span = chord.last > chord.first ? double(chord.last - chord.first) : 1.0;
     DVector3D stray(0, 0, 0);
-    DVector3D largest(std::fabs(origin.x) + std::fabs(direction.x), std::fabs(origin.y) + std::fabs(direction.y),
-                      std::fabs(origin.z) + std::fabs(direction.z));
-    for (int i = first; i <= last; ++i) {
+    DVector3D largest(std::fabs(chord.origin.x) + std::fabs(chord.direction.x),
+                      std::fabs(chord.origin.y) + std::fabs(chord.direction.y),
+                      std::fabs(chord.origin.z) + std::fabs(chord.direction.z));
+    for (int i = chord.first; i <= chord.last; ++i) {
         const DVector3D &p = samples.at(i);
         if (!StencilFinite(p))
             continue;
-        const DVector3D d = p - (origin + direction * (double(i - first) / span));
+        const DVector3D d = p - (chord.origin + chord.direction * (double(i - chord.first) / chord.span));
         stray.x = std::max(stray.x, std::fabs(d.x));
         stray.y = std::max(stray.y, std::fabs(d.y));
         stray.z = std::max(stray.z, std::fabs(d.z));
@@ -738,19 +794,54 @@ std::vector<TriangleStencil> CSurfaceStencilBuilder::HoldingTriangles(const QVec
     stray.x += 8.0 * kStencilEps * largest.x;
     stray.y += 8.0 * kStencilEps * largest.y;
     stray.z += 8.0 * kStencilEps * largest.z;
-    const double strayLength = StencilSpan(stray);
-    const DVector3D end = samples.at(last);
+    chord.stray = stray;
+    chord.strayLength = StencilSpan(stray);
+    chord.end = samples.at(chord.last);
 
+    // The triangles in runs of index, each run on the pool with its own
+    // record of taken samples: a run finds, for each sample, its lowest
+    // triangle that holds it, and the lowest run that found one wins. The
+    // runs' bounds do not depend on the threads, nor does the result on the
+    // runs' bounds.
     const qint64 triangleCount = m_triangles.size();
-    for (qint64 j = 0; j < triangleCount && remaining > 0; ++j) {
+    const qint64 per = StencilTriangleRun(triangleCount);
+    const qint64 runs = (triangleCount + per - 1) / per;
+    std::vector<std::vector<std::pair<int, TriangleStencil>>> found(static_cast<size_t>(runs));
+    ForEachRange(runs, 1, [&](qint64 begin, qint64 end) {
+        for (qint64 run = begin; run < end; ++run)
+            HoldInRun(samples, chord, run * per, std::min(triangleCount, (run + 1) * per), found[size_t(run)]);
+    });
+    for (const auto &held : found) {
+        for (const auto &entry : held) {
+            TriangleStencil &stencil = holding[size_t(entry.first)];
+            if (!stencil.found)
+                stencil = entry.second;
+        }
+    }
+    return holding;
+}
+
+void CSurfaceStencilBuilder::HoldInRun(const QVector<DVector3D> &samples, const SChord &chord, qint64 begin,
+                                       qint64 end, std::vector<std::pair<int, TriangleStencil>> &held) const
+{
+    const int count = samples.size();
+    CStencilOpenSamples open(count);
+    for (int i = 0; i < count; ++i) {
+        if (!StencilFinite(samples.at(i)))
+            open.Close(i);
+    }
+    const int first = chord.first, last = chord.last;
+    const double span = chord.span;
+    int remaining = chord.finite;
+    for (qint64 j = begin; j < end && remaining > 0; ++j) {
         STriangleFrame frame;
         if (!Frame(j, frame) || std::fabs(frame.det) < 1e-12)
             continue;
-        const DVector3D toOrigin = origin - frame.a;
+        const DVector3D toOrigin = chord.origin - frame.a;
         const double g0 = StencilDot(toOrigin, frame.e0);
         const double g1 = StencilDot(toOrigin, frame.e1);
-        const double g0s = StencilDot(direction, frame.e0);
-        const double g1s = StencilDot(direction, frame.e1);
+        const double g0s = StencilDot(chord.direction, frame.e0);
+        const double g1s = StencilDot(chord.direction, frame.e1);
         // Rounding apart, the weights of the chord at its start and their
         // change along it.
         const double inverse = 1.0 / frame.det;
@@ -760,10 +851,10 @@ std::vector<TriangleStencil> CSurfaceStencilBuilder::HoldingTriangles(const QVec
         const double wcs = (frame.d11 * g0s - g1s * frame.d01) * inverse;
 
         // Bounds on how far a sample's weights can be from the chord's.
-        const double reach = std::max(StencilSpan(toOrigin), StencilSpan(end - frame.a)) + strayLength;
+        const double reach = std::max(StencilSpan(toOrigin), StencilSpan(chord.end - frame.a)) + chord.strayLength;
         const double n0 = StencilSpan(frame.e0), n1 = StencilSpan(frame.e1);
-        const double off0 = StencilAbsDot(stray, frame.e0) + 8.0 * kStencilEps * reach * n0;
-        const double off1 = StencilAbsDot(stray, frame.e1) + 8.0 * kStencilEps * reach * n1;
+        const double off0 = StencilAbsDot(chord.stray, frame.e0) + 8.0 * kStencilEps * reach * n0;
+        const double off1 = StencilAbsDot(chord.stray, frame.e1) + 8.0 * kStencilEps * reach * n1;
         const double m0 = reach * n0, m1 = reach * n1;
         const double absInverse = std::fabs(inverse), d01 = std::fabs(frame.d01);
         const double sizeB = (m1 * frame.d00 + m0 * d01) * absInverse;
@@ -789,13 +880,12 @@ std::vector<TriangleStencil> CSurfaceStencilBuilder::HoldingTriangles(const QVec
         for (int i = open.From(from); i <= to; i = open.From(i + 1)) {
             double wb = 0.0, wc = 0.0, wa = 0.0;
             if (Inside(frame, samples.at(i), wb, wc, wa)) {
-                holding[size_t(i)] = TriangleStencil{j, wb, wc, wa, true};
+                held.emplace_back(i, TriangleStencil{j, wb, wc, wa, true});
                 open.Close(i);
                 --remaining;
             }
         }
     }
-    return holding;
 }
 
 QVector<SPointWeight> CSurfaceStencilBuilder::NearestPoints(const DVector3D &sample, bool &exact) const
@@ -891,7 +981,7 @@ SSampleStencils CSurfaceStencilBuilder::Build(const QVector<DVector3D> &samples)
     out.triangles.resize(count);
     out.points.resize(count);
     out.exact.fill(false, count);
-    std::vector<TriangleStencil> holding;
+    std::vector<TriangleStencil> holding, nearest;
     m_tree.reset();
     if (!m_triangles.isEmpty()) {
         holding = HoldingTriangles(samples);
@@ -900,19 +990,36 @@ SSampleStencils CSurfaceStencilBuilder::Build(const QVector<DVector3D> &samples)
         std::vector<SRegion> regions;
         if (MissRegions(samples, holding, regions))
             m_tree = std::make_unique<CTriangleTree>(*this, regions);
+        nearest = NearestTriangles(samples, holding);
     }
     TriangleStencil *triangles = out.triangles.data();
     qint64 previous = -1;
+    bool pointsNeeded = false;
     for (int i = 0; i < count; ++i) {
         TriangleStencil stencil;
-        if (!holding.empty() && TryTriangle(samples.at(i), i >= 1 ? previous : -1, holding[size_t(i)], stencil))
+        if (!holding.empty()
+            && TryTriangle(samples.at(i), i >= 1 ? previous : -1, holding[size_t(i)], nearest[size_t(i)], stencil))
             previous = stencil.triangle;
         triangles[i] = stencil;
-        if (!stencil.found && !m_points.isEmpty()) {
-            bool exact = false;
-            out.points[i] = NearestPoints(samples.at(i), exact);
-            out.exact[i] = exact;
-        }
+        pointsNeeded = pointsNeeded || !stencil.found;
     }
+    if (!pointsNeeded || m_points.isEmpty() || m_nearestCount <= 0)
+        return out;
+    // Each sample's nearest points on its own, on the pool.
+    if (!m_index)
+        m_index = std::make_unique<CPointIndex>(m_points);
+    QVector<SPointWeight> *points = out.points.data();
+    std::vector<char> exact(static_cast<size_t>(count), 0);
+    ForEachRange(count, 256, [&](qint64 begin, qint64 end) {
+        for (qint64 i = begin; i < end; ++i) {
+            if (triangles[i].found)
+                continue;
+            bool isExact = false;
+            points[i] = NearestPoints(samples.at(int(i)), isExact);
+            exact[size_t(i)] = isExact ? 1 : 0;
+        }
+    });
+    for (int i = 0; i < count; ++i)
+        out.exact[i] = exact[size_t(i)] != 0;
     return out;
 }

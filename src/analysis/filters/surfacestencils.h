@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct TriangleStencil
@@ -92,20 +93,40 @@ private:
     {
         DVector3D lo, hi;
     };
+    // The chord from the first to the last sample that is a number, and how
+    // far the samples stray from it.
+    struct SChord
+    {
+        int first = -1;
+        int last = -1;
+        int finite = 0;
+        DVector3D origin, direction, end, stray;
+        double span = 1.0;
+        double strayLength = 0.0;
+    };
 
     // False when a corner index lies outside the points.
     bool Frame(qint64 j, STriangleFrame &frame) const;
     bool Inside(const STriangleFrame &frame, const DVector3D &p, double &wb, double &wc, double &wa) const;
     // For every sample, the lowest-index triangle that holds its projection
-    // (found false when none does), in one pass over the triangles.
+    // (found false when none does), in one pass over the triangles shared
+    // among the pool's threads.
     std::vector<TriangleStencil> HoldingTriangles(const QVector<DVector3D> &samples) const;
+    // HoldingTriangles over the triangles [begin, end): (sample, stencil)
+    // for each sample one of them holds, the lowest index winning.
+    void HoldInRun(const QVector<DVector3D> &samples, const SChord &chord, qint64 begin, qint64 end,
+                   std::vector<std::pair<int, TriangleStencil>> &held) const;
     // Boxes that hold, for every sample no triangle holds, every triangle
     // that can be its nearest; false when no sample needs them or when that
     // cannot be bounded (then the search takes every triangle).
     bool MissRegions(const QVector<DVector3D> &samples, const std::vector<TriangleStencil> &holding,
                      std::vector<SRegion> &regions) const;
+    // For every sample no triangle holds, the nearest triangle after
+    // clamping (found false for the others, or when there is none).
+    std::vector<TriangleStencil> NearestTriangles(const QVector<DVector3D> &samples,
+                                                  const std::vector<TriangleStencil> &holding) const;
     bool TryTriangle(const DVector3D &sample, qint64 previous, const TriangleStencil &holding,
-                     TriangleStencil &stencil) const;
+                     const TriangleStencil &nearest, TriangleStencil &stencil) const;
     QVector<SPointWeight> NearestPoints(const DVector3D &sample, bool &exact) const;
 
     const QVector<DVector3D> &m_points;
