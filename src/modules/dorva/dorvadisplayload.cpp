@@ -10,11 +10,9 @@
 #include "core/displaystatebytes.h"
 #include "core/item.h"
 #include "core/prompt.h"
-#include "core/usercustomsettings.h"
-#include "frame/copytransforms.h"
 #include "frame/kindselectables.h"
 #include "frame/selectablemanager.h"
-#include "frame/simulationmanager.h"
+#include "frame/viewerdisplayfile.h"
 #include "frame/widgetmanager.h"
 #include "modules/unstructured/unsblock.h"
 #include "modules/unstructured/unstructuredselection.h"
@@ -38,17 +36,6 @@
 
 namespace
 {
-const QString kDisplayLoadTitle = QStringLiteral("Display File");
-
-void WarnDisplayLoad(const CDataPack *record, const QString &title, const QString &text)
-{
-    SPromptMessage message;
-    message.icon = PromptIcon_Warning;
-    message.title = title;
-    message.text = text;
-    Prompt::Message(record, message);
-}
-
 // The viewer's pane in the main window; null in a batch run or without one.
 IOglPane *DisplayLoadPane(qint64 viewerId)
 {
@@ -98,61 +85,15 @@ void CutEveryBlockWhenNone(const ISimulation &simulation, CPlaneIntersector &pla
 
 bool CDorvaSimulation::LoadDisplayFile(const QString &path, qint64 viewerId)
 {
-    QByteArray content;
-    const DisplayFile::ReadResult_e read = DisplayFile::ReadContent(path, content);
-    if (read == DisplayFile::ReadResult_e::CannotOpen) {
-        WarnDisplayLoad(this, kDisplayLoadTitle, QStringLiteral("Could not open display file:\n%1").arg(path));
-        return false;
+    DisplayFile::SViewerLoad load;
+    if (IOglPane *pane = DisplayLoadPane(viewerId)) {
+        load.loadViewState = [pane](const QByteArray &viewState) { pane->LoadState(viewState); };
+        load.loadViewJson = [pane](const QJsonObject &viewer) { pane->LoadViewFromJson(viewer); };
     }
-    if (read == DisplayFile::ReadResult_e::TooLarge) {
-        WarnDisplayLoad(this, kDisplayLoadTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
-        return false;
-    }
-    IOglPane *pane = DisplayLoadPane(viewerId);
-
-    if (DisplayFile::IsBinary(content)) {
-        DisplayFile::SBinaryDisplayFile binary;
-        if (!DisplayFile::ReadBinary(content, binary)) {
-            WarnDisplayLoad(this, kDisplayLoadTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
-            return false;
-        }
-        if (!ReadDisplayState(binary.displayState, viewerId, binary.version)) {
-            WarnDisplayLoad(this, kDisplayLoadTitle,
-                            QStringLiteral("Failed to load display data from:\n%1").arg(path));
-            return false;
-        }
-        if (pane)
-            pane->LoadState(binary.viewState);
-        SetDisplayFilePath(path);
-        return true;
-    }
-
-    DisplayFile::SJsonDisplayFile file;
-    if (!DisplayFile::ReadJson(content, file)) {
-        WarnDisplayLoad(this, kDisplayLoadTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
-        return false;
-    }
-    QJsonObject display = file.viewportDisp;
-    QJsonObject mirror;
-    QJsonObject periodic;
-    if (file.hasUserCustomSettings) {
-        const QStringList errors = ApplyDisplayOverrides(file.userCustomSettings, display, &mirror, &periodic);
-        if (!errors.isEmpty())
-            WarnDisplayLoad(this, QStringLiteral("Display Override Errors"), errors.join(QLatin1Char('\n')));
-    }
-    if (!ApplyViewportDisplay(display, viewerId, file.version)) {
-        WarnDisplayLoad(this, kDisplayLoadTitle, QStringLiteral("Failed to load display data from:\n%1").arg(path));
-        return false;
-    }
-    if (pane)
-        pane->LoadViewFromJson(file.viewer);
-    // Without settings the copies go off.
-    const qint64 simulationId = GetSimulationId();
-    CSimulationManager *simulations = CSimulationManager::Instance();
-    simulations->SetMirrorSettings(viewerId, simulationId, SMirrorSettings::FromJson(mirror));
-    simulations->SetPeriodicSettings(viewerId, simulationId, SPeriodicSettings::FromJson(periodic));
-    SetDisplayFilePath(path);
-    return true;
+    load.applyDisplay = [this, viewerId](const QJsonObject &display, double version) {
+        return ApplyViewportDisplay(display, viewerId, version);
+    };
+    return DisplayFile::LoadViewer(*this, path, viewerId, load);
 }
 
 bool CDorvaSimulation::ChooseDisplayFile(qint64 viewerId)
