@@ -20,6 +20,7 @@
 #include "selectables/extremepointselectable.h"
 #include "selectables/isosurfaceselectable.h"
 #include "selectables/planeintersector.h"
+#include "selectables/simulationselectables.h"
 #include "selectables/storedplane.h"
 #include "selectables/streamline/streamlineselectable.h"
 #include "ui/dialogs/displayfileoffer.h"
@@ -198,14 +199,10 @@ bool CDorvaSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 v
         return false;
 
     const QJsonArray extremes = display.value(QStringLiteral("extremePoints")).toArray();
-    ApplyByPosition<CExtremePointSelectable>(
-        extremes.size(), viewerId, simulationId, kExtremePointMask,
-        [&] { return CreateExtremePoints(viewerId, false); },
-        [&](CExtremePointSelectable *points, int n) {
-            points->FromJson(extremes.at(n).toObject(), version);
-            points->ComputePendingExtremes();
-            points->UpdatePointDrawables();
-        });
+    RestoreExtremePoints(*this, viewerId, kExtremePointMask, extremes.size(),
+                         [&](CExtremePointSelectable &points, int n) {
+                             points.FromJson(extremes.at(n).toObject(), version);
+                         });
     return true;
 }
 
@@ -254,14 +251,10 @@ bool CDorvaSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerId
             s->LoadState(state.isos.at(n).state, version);
         });
 
-    ApplyByPosition<CExtremePointSelectable>(
-        state.extremes.size(), viewerId, simulationId, kExtremePointMask,
-        [&] { return CreateExtremePoints(viewerId, false); },
-        [&](CExtremePointSelectable *points, int n) {
-            points->LoadState(state.extremes.at(n), version);
-            points->ComputePendingExtremes();
-            points->UpdatePointDrawables();
-        });
+    RestoreExtremePoints(*this, viewerId, kExtremePointMask, state.extremes.size(),
+                         [&](CExtremePointSelectable &points, int n) {
+                             points.LoadState(state.extremes.at(n), version);
+                         });
     // Streamlines are not part of the state: they stay as they are.
     return true;
 }

@@ -208,13 +208,9 @@ bool CKelvoSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 v
 
     // Extreme points: one that cannot be had is skipped.
     const QJsonArray extremes = display.value(QStringLiteral("extremePoints")).toArray();
-    ApplyByPosition<CExtremePointSelectable>(
-        extremes.size(), viewerId, simulationId, kKelvoDisplayExtremeMask,
-        [&] { return CreateExtremePoints(viewerId, false); },
-        [&](CExtremePointSelectable *points, int n) {
-            points->FromJson(extremes.at(n).toObject(), version);
-            points->ComputePendingExtremes();
-            points->UpdatePointDrawables();
-        });
+    RestoreExtremePoints(*this, viewerId, kKelvoDisplayExtremeMask, extremes.size(),
+                         [&](CExtremePointSelectable &points, int n) {
+                             points.FromJson(extremes.at(n).toObject(), version);
+                         });
     return true;
 }
