@@ -5,6 +5,8 @@
 // surface, a streamline, an ISO surface and extreme points, and the display
 // state it started from.
 
+#include "../tests/modules/kelvo/kelvotestsimulation.h"
+
 #include "drawables/linedrawables.h"
 #include "drawables/pointdrawable.h"
 #include "frame/framedocumenthost.h"
@@ -31,20 +33,9 @@
 // The module's commands, which the readers do not use, do nothing; extreme
 // points are made as the module's command makes them. The display state and
 // display files are the simulation's own.
-class CKelvoFuzzSimulation : public CKelvoSimulation
+class CKelvoFuzzSimulation : public CCommandFreeKelvoSimulation
 {
 public:
-    double GetModuleScale() const override { return 1.0; }
-    bool ChooseDisplayFile(qint64) override { return false; }
-    void SelectAdjacent(qint64) override {}
-    void ActivateSelection(qint64) override {}
-    void DeleteSelection(qint64) override {}
-    void DuplicateSelection(qint64) override {}
-    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
-    bool CanActivateSelection(qint64) override { return false; }
-    bool CanDeleteSelection(qint64) override { return false; }
-    bool CanDuplicateSelection(qint64) override { return false; }
-    bool CanTransformSelection(qint64) override { return false; }
     qint64 CreateExtremePoints(qint64 viewerId, bool) override
     {
         return (new CExtremePointSelectable(8192, GetSimulationId(), viewerId, -1, true))->GetSelectableId();

@@ -3,6 +3,7 @@
 #include "core/simulation.h"
 #include "drawables/linedrawables.h"
 #include "drawables/pointdrawable.h"
+#include "frame/kindselectables.h"
 #include "frame/selectablemanager.h"
 #include "frame/widgetmanager.h"
 #include "selectables/coordinatesurfaceselectable.h"
@@ -126,4 +127,17 @@ qint64 CreateExtremePointSelectable(ISimulation *simulation, qint64 type, qint64
     }
     simulation->RefreshItems();
     return points->GetSelectableId();
+}
+
+void RestoreExtremePoints(ISimulation &simulation, qint64 viewerId, qint64 mask, int count,
+                          const std::function<void(CExtremePointSelectable &, int)> &read)
+{
+    KindSelectables::ApplyByPosition<CExtremePointSelectable>(
+        count, viewerId, simulation.GetSimulationId(), mask,
+        [&] { return simulation.CreateExtremePoints(viewerId, false); },
+        [&](CExtremePointSelectable *points, int n) {
+            read(*points, n);
+            points->ComputePendingExtremes();
+            points->UpdatePointDrawables();
+        });
 }

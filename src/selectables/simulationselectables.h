@@ -6,6 +6,9 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <functional>
+
+class CExtremePointSelectable;
 class ISimulation;
 
 // A registered ISO surface of the simulation in the viewer, with no item, of
@@ -47,3 +50,10 @@ QVector<qint64> FirstSelectableOfEachItem(const ISimulation &simulation, qint64 
 // select they are announced and selected. The items are redrawn.
 qint64 CreateExtremePointSelectable(ISimulation *simulation, qint64 type, qint64 viewerId, bool select,
                                     qint64 subjectMask, qint64 fallbackMask);
+
+// Brings the viewer's extreme points of the simulation that pass mask to
+// count, by position: read gives the n-th its stored entry, then its points
+// are found and drawn. Ones the simulation cannot make are skipped, surplus
+// ones deleted.
+void RestoreExtremePoints(ISimulation &simulation, qint64 viewerId, qint64 mask, int count,
+                          const std::function<void(CExtremePointSelectable &, int)> &read);

@@ -5,11 +5,9 @@
 
 #include "modules/dorva/dorvasimulation.h"
 
-#include "core/displayfile.h"
 #include "core/item.h"
-#include "core/usercustomsettings.h"
 #include "frame/kindselectables.h"
-#include "frame/simulationmanager.h"
+#include "frame/viewerdisplayfile.h"
 #include "frame/widgetmanager.h"
 #include "modules/unstructured/unstructuredselection.h"
 #include "selectables/coordinatesurfaceselectable.h"
@@ -47,16 +45,10 @@ bool CDorvaSimulation::WriteDisplayFile(qint64 viewerId)
     IOglPane *pane = window ? window->GetOglViewerByViewerId(viewerId) : nullptr;
     if (!pane)
         return false;
-    const qint64 simulationId = GetSimulationId();
-    const CSimulationManager *simulations = CSimulationManager::Instance();
     const QJsonObject display = BuildDisplayJson(viewerId);
-    const QJsonObject settings =
-        BuildUserCustomSettings(display, simulations->GetMirrorSettings(viewerId, simulationId).ToJson(),
-                                simulations->GetPeriodicSettings(viewerId, simulationId).ToJson());
-    return !DisplayFile::WriteAnalyze(GetString(QStringLiteral("Directory"), QString()), window->GetCurrentTime(),
-                                      DisplayFile::Document(settings, pane->SaveViewToJson(), display),
-                                      GetName())
-                .isEmpty();
+    const QJsonObject settings = DisplayFile::ViewerUserCustomSettings(display, viewerId, GetSimulationId());
+    return DisplayFile::WriteViewer(GetString(QStringLiteral("Directory"), QString()), window->GetCurrentTime(),
+                                    settings, pane->SaveViewToJson(), display, GetName());
 }
 
 QJsonObject CDorvaSimulation::BuildDisplayJson(qint64 viewerId)

@@ -10,11 +10,9 @@
 #include "core/displaystatebytes.h"
 #include "core/item.h"
 #include "core/prompt.h"
-#include "core/usercustomsettings.h"
-#include "frame/copytransforms.h"
 #include "frame/kindselectables.h"
 #include "frame/selectablemanager.h"
-#include "frame/simulationmanager.h"
+#include "frame/viewerdisplayfile.h"
 #include "frame/widgetmanager.h"
 #include "modules/unstructured/unsblock.h"
 #include "modules/unstructured/unstructuredselection.h"
@@ -22,6 +20,7 @@
 #include "selectables/extremepointselectable.h"
 #include "selectables/isosurfaceselectable.h"
 #include "selectables/planeintersector.h"
+#include "selectables/simulationselectables.h"
 #include "selectables/storedplane.h"
 #include "selectables/streamline/streamlineselectable.h"
 #include "ui/dialogs/displayfileoffer.h"
@@ -38,17 +37,6 @@
 
 namespace
 {
-const QString kDisplayLoadTitle = QStringLiteral("Display File");
-
-void WarnDisplayLoad(const CDataPack *record, const QString &title, const QString &text)
-{
-    SPromptMessage message;
-    message.icon = PromptIcon_Warning;
-    message.title = title;
-    message.text = text;
-    Prompt::Message(record, message);
-}
-
 // The viewer's pane in the main window; null in a batch run or without one.
 IOglPane *DisplayLoadPane(qint64 viewerId)
 {
@@ -98,61 +86,15 @@ void CutEveryBlockWhenNone(const ISimulation &simulation, CPlaneIntersector &pla
 
 bool CDorvaSimulation::LoadDisplayFile(const QString &path, qint64 viewerId)
 {
-    QByteArray content;
-    const DisplayFile::ReadResult_e read = DisplayFile::ReadContent(path, content);
-    if (read == DisplayFile::ReadResult_e::CannotOpen) {
-        WarnDisplayLoad(this, kDisplayLoadTitle, QStringLiteral("Could not open display file:\n%1").arg(path));
-        return false;
+    DisplayFile::SViewerLoad load;
+    if (IOglPane *pane = DisplayLoadPane(viewerId)) {
+        load.loadViewState = [pane](const QByteArray &viewState) { pane->LoadState(viewState); };
+        load.loadViewJson = [pane](const QJsonObject &viewer) { pane->LoadViewFromJson(viewer); };
     }
-    if (read == DisplayFile::ReadResult_e::TooLarge) {
-        WarnDisplayLoad(this, kDisplayLoadTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
-        return false;
-    }
-    IOglPane *pane = DisplayLoadPane(viewerId);
-
-    if (DisplayFile::IsBinary(content)) {
-        DisplayFile::SBinaryDisplayFile binary;
-        if (!DisplayFile::ReadBinary(content, binary)) {
-            WarnDisplayLoad(this, kDisplayLoadTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
-            return false;
-        }
-        if (!ReadDisplayState(binary.displayState, viewerId, binary.version)) {
-            WarnDisplayLoad(this, kDisplayLoadTitle,
-                            QStringLiteral("Failed to load display data from:\n%1").arg(path));
-            return false;
-        }
-        if (pane)
-            pane->LoadState(binary.viewState);
-        SetDisplayFilePath(path);
-        return true;
-    }
-
-    DisplayFile::SJsonDisplayFile file;
-    if (!DisplayFile::ReadJson(content, file)) {
-        WarnDisplayLoad(this, kDisplayLoadTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
-        return false;
-    }
-    QJsonObject display = file.viewportDisp;
-    QJsonObject mirror;
-    QJsonObject periodic;
-    if (file.hasUserCustomSettings) {
-        const QStringList errors = ApplyDisplayOverrides(file.userCustomSettings, display, &mirror, &periodic);
-        if (!errors.isEmpty())
-            WarnDisplayLoad(this, QStringLiteral("Display Override Errors"), errors.join(QLatin1Char('\n')));
-    }
-    if (!ApplyViewportDisplay(display, viewerId, file.version)) {
-        WarnDisplayLoad(this, kDisplayLoadTitle, QStringLiteral("Failed to load display data from:\n%1").arg(path));
-        return false;
-    }
-    if (pane)
-        pane->LoadViewFromJson(file.viewer);
-    // Without settings the copies go off.
-    const qint64 simulationId = GetSimulationId();
-    CSimulationManager *simulations = CSimulationManager::Instance();
-    simulations->SetMirrorSettings(viewerId, simulationId, SMirrorSettings::FromJson(mirror));
-    simulations->SetPeriodicSettings(viewerId, simulationId, SPeriodicSettings::FromJson(periodic));
-    SetDisplayFilePath(path);
-    return true;
+    load.applyDisplay = [this, viewerId](const QJsonObject &display, double version) {
+        return ApplyViewportDisplay(display, viewerId, version);
+    };
+    return DisplayFile::LoadViewer(*this, path, viewerId, load);
 }
 
 bool CDorvaSimulation::ChooseDisplayFile(qint64 viewerId)
@@ -257,14 +199,10 @@ bool CDorvaSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 v
         return false;
 
     const QJsonArray extremes = display.value(QStringLiteral("extremePoints")).toArray();
-    ApplyByPosition<CExtremePointSelectable>(
-        extremes.size(), viewerId, simulationId, kExtremePointMask,
-        [&] { return CreateExtremePoints(viewerId, false); },
-        [&](CExtremePointSelectable *points, int n) {
-            points->FromJson(extremes.at(n).toObject(), version);
-            points->ComputePendingExtremes();
-            points->UpdatePointDrawables();
-        });
+    RestoreExtremePoints(*this, viewerId, kExtremePointMask, extremes.size(),
+                         [&](CExtremePointSelectable &points, int n) {
+                             points.FromJson(extremes.at(n).toObject(), version);
+                         });
     return true;
 }
 
@@ -313,14 +251,10 @@ bool CDorvaSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerId
             s->LoadState(state.isos.at(n).state, version);
         });
 
-    ApplyByPosition<CExtremePointSelectable>(
-        state.extremes.size(), viewerId, simulationId, kExtremePointMask,
-        [&] { return CreateExtremePoints(viewerId, false); },
-        [&](CExtremePointSelectable *points, int n) {
-            points->LoadState(state.extremes.at(n), version);
-            points->ComputePendingExtremes();
-            points->UpdatePointDrawables();
-        });
+    RestoreExtremePoints(*this, viewerId, kExtremePointMask, state.extremes.size(),
+                         [&](CExtremePointSelectable &points, int n) {
+                             points.LoadState(state.extremes.at(n), version);
+                         });
     // Streamlines are not part of the state: they stay as they are.
     return true;
 }

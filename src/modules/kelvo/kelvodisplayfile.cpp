@@ -6,12 +6,9 @@
 
 #include "modules/kelvo/kelvosimulation.h"
 
-#include "core/displayfile.h"
 #include "core/item.h"
-#include "core/prompt.h"
-#include "frame/displaysettingsseam.h"
 #include "frame/kindselectables.h"
-#include "frame/simulationmanager.h"
+#include "frame/viewerdisplayfile.h"
 #include "modules/kelvo/kelvoitem.h"
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/extremepointselectable.h"
@@ -31,8 +28,6 @@
 
 namespace
 {
-const QString kKelvoDisplayTitle = QStringLiteral("Display File");
-
 // The kinds whose looks the file holds, in the writer's order.
 constexpr qint64 kKelvoDisplayKinds[] = {CKelvoItem::kZoneKind, CKelvoItem::kPhantomKind,
                                          CKelvoItem::kForcingKind, CKelvoItem::kVertexKind};
@@ -40,15 +35,6 @@ constexpr qint64 kKelvoDisplayCoordinateMask = 2;
 constexpr qint64 kKelvoDisplayStreamlineMask = 524288;
 constexpr qint64 kKelvoDisplayIsoMask = 4;
 constexpr qint64 kKelvoDisplayExtremeMask = 8192;
-
-void WarnKelvoDisplay(const CDataPack *record, const QString &title, const QString &text)
-{
-    SPromptMessage message;
-    message.icon = PromptIcon_Warning;
-    message.title = title;
-    message.text = text;
-    Prompt::Message(record, message);
-}
 
 // Base64 text, read as Latin-1. Anything that is not clean Base64 is no
 // state at all: false, and the entry is refused as a cut state would be.
@@ -102,80 +88,24 @@ bool CKelvoSimulation::WriteDisplayFile(qint64 viewerId)
     COglViewer *pane = FindMainWindowPane(viewerId);
     if (!pane)
         return false;
-    const SDisplaySettingsSeam seam = DisplaySettingsSeam::Current();
-    const qint64 simulationId = GetSimulationId();
-    const CSimulationManager *simulations = CSimulationManager::Instance();
     const QJsonObject display = BuildDisplayJson(viewerId);
-    const QJsonObject settings =
-        seam.buildUserCustomSettings(display, seam.mirrorToJson(simulations->GetMirrorSettings(viewerId, simulationId)),
-                                     seam.periodicToJson(simulations->GetPeriodicSettings(viewerId, simulationId)));
+    const QJsonObject settings = DisplayFile::ViewerUserCustomSettings(display, viewerId, GetSimulationId());
     const QDateTime now = m_displayFileClock ? m_displayFileClock() : QDateTime::currentDateTime();
-    return !DisplayFile::WriteAnalyze(GetString(QStringLiteral("Directory"), QString()), now,
-                                      DisplayFile::Document(settings, pane->SaveViewToJson(), display),
-                                      QStringLiteral("Kelvo"))
-                .isEmpty();
+    return DisplayFile::WriteViewer(GetString(QStringLiteral("Directory"), QString()), now, settings,
+                                    pane->SaveViewToJson(), display, QStringLiteral("Kelvo"));
 }
 
 bool CKelvoSimulation::LoadDisplayFile(const QString &path, qint64 viewerId)
 {
-    QByteArray content;
-    const DisplayFile::ReadResult_e read = DisplayFile::ReadContent(path, content);
-    if (read == DisplayFile::ReadResult_e::CannotOpen) {
-        WarnKelvoDisplay(this, kKelvoDisplayTitle, QStringLiteral("Could not open display file:\n%1").arg(path));
-        return false;
+    DisplayFile::SViewerLoad load;
+    if (COglViewer *pane = FindMainWindowPane(viewerId)) {
+        load.loadViewState = [pane](const QByteArray &viewState) { pane->LoadState(viewState); };
+        load.loadViewJson = [pane](const QJsonObject &viewer) { pane->LoadViewFromJson(viewer); };
     }
-    if (read == DisplayFile::ReadResult_e::TooLarge) {
-        WarnKelvoDisplay(this, kKelvoDisplayTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
-        return false;
-    }
-    COglViewer *pane = FindMainWindowPane(viewerId);
-
-    if (DisplayFile::IsBinary(content)) {
-        DisplayFile::SBinaryDisplayFile binary;
-        if (!DisplayFile::ReadBinary(content, binary)) {
-            WarnKelvoDisplay(this, kKelvoDisplayTitle,
-                             QStringLiteral("Invalid display file format:\n%1").arg(path));
-            return false;
-        }
-        if (!ReadDisplayState(binary.displayState, viewerId, binary.version)) {
-            WarnKelvoDisplay(this, kKelvoDisplayTitle,
-                             QStringLiteral("Failed to load display data from:\n%1").arg(path));
-            return false;
-        }
-        if (pane)
-            pane->LoadState(binary.viewState);
-        SetDisplayFilePath(path);
-        return true;
-    }
-
-    DisplayFile::SJsonDisplayFile file;
-    if (!DisplayFile::ReadJson(content, file)) {
-        WarnKelvoDisplay(this, kKelvoDisplayTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
-        return false;
-    }
-    QJsonObject display = file.viewportDisp;
-    const SDisplaySettingsSeam seam = DisplaySettingsSeam::Current();
-    // Without settings both stay empty: no mirror or periodic copies.
-    QJsonObject mirror;
-    QJsonObject periodic;
-    if (file.hasUserCustomSettings) {
-        const QStringList errors = seam.applyDisplayOverrides(file.userCustomSettings, display, mirror, periodic);
-        if (!errors.isEmpty())
-            WarnKelvoDisplay(this, QStringLiteral("Display Override Errors"), errors.join(QLatin1Char('\n')));
-    }
-    if (!ApplyViewportDisplay(display, viewerId, file.version)) {
-        WarnKelvoDisplay(this, kKelvoDisplayTitle,
-                         QStringLiteral("Failed to load display data from:\n%1").arg(path));
-        return false;
-    }
-    if (pane)
-        pane->LoadViewFromJson(file.viewer);
-    const qint64 simulationId = GetSimulationId();
-    CSimulationManager *simulations = CSimulationManager::Instance();
-    simulations->SetMirrorSettings(viewerId, simulationId, seam.mirrorFromJson(mirror));
-    simulations->SetPeriodicSettings(viewerId, simulationId, seam.periodicFromJson(periodic));
-    SetDisplayFilePath(path);
-    return true;
+    load.applyDisplay = [this, viewerId](const QJsonObject &display, double version) {
+        return ApplyViewportDisplay(display, viewerId, version);
+    };
+    return DisplayFile::LoadViewer(*this, path, viewerId, load);
 }
 
 bool CKelvoSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 viewerId, double version)
@@ -278,13 +208,9 @@ bool CKelvoSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 v
 
     // Extreme points: one that cannot be had is skipped.
     const QJsonArray extremes = display.value(QStringLiteral("extremePoints")).toArray();
-    ApplyByPosition<CExtremePointSelectable>(
-        extremes.size(), viewerId, simulationId, kKelvoDisplayExtremeMask,
-        [&] { return CreateExtremePoints(viewerId, false); },
-        [&](CExtremePointSelectable *points, int n) {
-            points->FromJson(extremes.at(n).toObject(), version);
-            points->ComputePendingExtremes();
-            points->UpdatePointDrawables();
-        });
+    RestoreExtremePoints(*this, viewerId, kKelvoDisplayExtremeMask, extremes.size(),
+                         [&](CExtremePointSelectable &points, int n) {
+                             points.FromJson(extremes.at(n).toObject(), version);
+                         });
     return true;
 }

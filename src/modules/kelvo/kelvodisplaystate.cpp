@@ -232,14 +232,10 @@ bool CKelvoSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerId
             [&] { return CreateISOSurfaceSelectable(this, viewerId, false, kKelvoIsoMask); }, applyIso))
         return false;
 
-    ApplyByPosition<CExtremePointSelectable>(
-        state.extremes.size(), viewerId, simulationId, kKelvoExtremeMask,
-        [&] { return CreateExtremePoints(viewerId, false); },
-        [&](CExtremePointSelectable *points, int n) {
-            points->LoadState(state.extremes.at(n), version);
-            points->ComputePendingExtremes();
-            points->UpdatePointDrawables();
-        });
+    RestoreExtremePoints(*this, viewerId, kKelvoExtremeMask, state.extremes.size(),
+                         [&](CExtremePointSelectable &points, int n) {
+                             points.LoadState(state.extremes.at(n), version);
+                         });
     return true;
 }
 

@@ -7,11 +7,9 @@
 
 #include "core/debuglog.h"
 #include "core/displayfile.h"
-#include "core/prompt.h"
-#include "frame/simulationmanager.h"
+#include "frame/viewerdisplayfile.h"
 #include "grid/gridfiledescriptor.h"
 #include "grid/gridmanager.h"
-#include "frame/displaysettingsseam.h"
 #include "modules/plot3d/plot3ddisplayfilekeys.h"
 #include "modules/plot3d/plot3drecordsource.h"
 #include "ui/dialogs/displayfileoffer.h"
@@ -34,23 +32,12 @@
 
 namespace
 {
-const QString kDisplayFileTitle = QStringLiteral("Display File");
-
 const QString kGridFileKey = QLatin1String(kDisplayGridFileKey);
 const QString kQFileKey = QLatin1String(kDisplayQFileKey);
 const QString kGridFilesKey = QLatin1String(kDisplayGridFilesKey);
 const QString kQFilesKey = QLatin1String(kDisplayQFilesKey);
 const QString kFunctionFilesKey = QLatin1String(kDisplayFunctionFilesKey);
 const QString kIndexListKey = QLatin1String(kDisplayGridIndexListKey);
-
-void Warn(const CDataPack *record, const QString &title, const QString &text)
-{
-    SPromptMessage message;
-    message.icon = PromptIcon_Warning;
-    message.title = title;
-    message.text = text;
-    Prompt::Message(record, message);
-}
 
 QJsonArray ToJsonArray(const QStringList &strings)
 {
@@ -116,13 +103,8 @@ bool CPlot3DSimulation::WriteDisplayFile(qint64 viewerId)
     COglViewer *pane = FindMainWindowPane(viewerId);
     if (!pane)
         return false;
-    const SDisplaySettingsSeam seam = DisplaySettingsSeam::Current();
-    const qint64 simulationId = GetSimulationId();
-    const CSimulationManager *simulations = CSimulationManager::Instance();
     const QJsonObject display = BuildDisplayJson(viewerId);
-    QJsonObject settings =
-        seam.buildUserCustomSettings(display, seam.mirrorToJson(simulations->GetMirrorSettings(viewerId, simulationId)),
-                                     seam.periodicToJson(simulations->GetPeriodicSettings(viewerId, simulationId)));
+    QJsonObject settings = DisplayFile::ViewerUserCustomSettings(display, viewerId, GetSimulationId());
     settings.insert(kGridFileKey, GetGridFile());
     settings.insert(kQFileKey, GetQFile());
     if (GetGridFileList().size() >= 2)
@@ -140,70 +122,22 @@ bool CPlot3DSimulation::WriteDisplayFile(qint64 viewerId)
     }
 
     // Never into the file-system root, never over another display file.
-    return !DisplayFile::WriteAnalyze(GetDirectory(), QDateTime::currentDateTime(),
-                                      DisplayFile::Document(settings, pane->SaveViewToJson(), display),
-                                      QStringLiteral("PLOT3D"))
-                .isEmpty();
+    return DisplayFile::WriteViewer(GetDirectory(), QDateTime::currentDateTime(), settings, pane->SaveViewToJson(),
+                                    display, QStringLiteral("PLOT3D"));
 }
 
 bool CPlot3DSimulation::LoadDisplayFile(const QString &path, qint64 viewerId)
 {
-    QByteArray content;
-    const DisplayFile::ReadResult_e read = DisplayFile::ReadContent(path, content);
-    if (read == DisplayFile::ReadResult_e::CannotOpen) {
-        Warn(this, kDisplayFileTitle, QStringLiteral("Could not open display file:\n%1").arg(path));
-        return false;
+    DisplayFile::SViewerLoad load;
+    if (COglViewer *pane = FindMainWindowPane(viewerId)) {
+        load.loadViewState = [pane](const QByteArray &viewState) { pane->LoadState(viewState); };
+        load.loadViewJson = [pane](const QJsonObject &viewer) { pane->LoadViewFromJson(viewer); };
     }
-    if (read == DisplayFile::ReadResult_e::TooLarge) {
-        Warn(this, kDisplayFileTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
-        return false;
-    }
-    COglViewer *pane = FindMainWindowPane(viewerId);
-
-    if (DisplayFile::IsBinary(content)) {
-        DisplayFile::SBinaryDisplayFile legacy;
-        if (!DisplayFile::ReadBinary(content, legacy)) {
-            Warn(this, kDisplayFileTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
-            return false;
-        }
-        if (!ReadDisplayState(legacy.displayState, viewerId, legacy.version)) {
-            Warn(this, kDisplayFileTitle, QStringLiteral("Failed to load display data from:\n%1").arg(path));
-            return false;
-        }
-        if (pane)
-            pane->LoadState(legacy.viewState);
-        SetDisplayFilePath(path);
-        return true;
-    }
-
-    DisplayFile::SJsonDisplayFile file;
-    if (!DisplayFile::ReadJson(content, file)) {
-        Warn(this, kDisplayFileTitle, QStringLiteral("Invalid display file format:\n%1").arg(path));
-        return false;
-    }
-    QJsonObject display = file.viewportDisp;
-    const SDisplaySettingsSeam seam = DisplaySettingsSeam::Current();
-    QJsonObject mirror;
-    QJsonObject periodic;
-    if (file.hasUserCustomSettings) {
-        const QStringList errors = seam.applyDisplayOverrides(file.userCustomSettings, display, mirror, periodic);
-        if (!errors.isEmpty())
-            Warn(this, QStringLiteral("Display Override Errors"), errors.join(QLatin1Char('\n')));
-    }
-
-    ReapplyDataFiles(file.document, path);
-    if (!ApplyViewportDisplay(display, viewerId, file.version)) {
-        Warn(this, kDisplayFileTitle, QStringLiteral("Failed to load display data from:\n%1").arg(path));
-        return false;
-    }
-    if (pane)
-        pane->LoadViewFromJson(file.viewer);
-    const qint64 simulationId = GetSimulationId();
-    CSimulationManager *simulations = CSimulationManager::Instance();
-    simulations->SetMirrorSettings(viewerId, simulationId, seam.mirrorFromJson(mirror));
-    simulations->SetPeriodicSettings(viewerId, simulationId, seam.periodicFromJson(periodic));
-    SetDisplayFilePath(path);
-    return true;
+    load.beforeDisplay = [this, &path](const QJsonObject &document) { ReapplyDataFiles(document, path); };
+    load.applyDisplay = [this, viewerId](const QJsonObject &display, double version) {
+        return ApplyViewportDisplay(display, viewerId, version);
+    };
+    return DisplayFile::LoadViewer(*this, path, viewerId, load);
 }
 
 bool CPlot3DSimulation::ChooseDisplayFile(qint64 viewerId)

@@ -187,13 +187,9 @@ bool CPlot3DSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 
 
     // Extreme points: one the manager cannot return is skipped.
     const QJsonArray extremes = display.value(QStringLiteral("extremePoints")).toArray();
-    ApplyByPosition<CExtremePointSelectable>(
-        extremes.size(), viewerId, simulationId, kExtremePointMask,
-        [&] { return CreateExtremePoints(viewerId, false); },
-        [&](CExtremePointSelectable *points, int n) {
-            points->FromJson(extremes.at(n).toObject(), version);
-            points->ComputePendingExtremes();
-            points->UpdatePointDrawables();
-        });
+    RestoreExtremePoints(*this, viewerId, kExtremePointMask, extremes.size(),
+                         [&](CExtremePointSelectable &points, int n) {
+                             points.FromJson(extremes.at(n).toObject(), version);
+                         });
     return true;
 }

@@ -122,14 +122,10 @@ bool CPlot3DSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerI
     if (!isosApplied)
         return false;
 
-    ApplyByPosition<CExtremePointSelectable>(
-        state.extremes.size(), viewerId, simulationId, kExtremePointMask,
-        [&] { return CreateExtremePoints(viewerId, false); },
-        [&](CExtremePointSelectable *points, int n) {
-            points->LoadState(state.extremes.at(n), version);
-            points->ComputePendingExtremes();
-            points->UpdatePointDrawables();
-        });
+    RestoreExtremePoints(*this, viewerId, kExtremePointMask, state.extremes.size(),
+                         [&](CExtremePointSelectable &points, int n) {
+                             points.LoadState(state.extremes.at(n), version);
+                         });
     // Older states end after the extreme points: their streamlines stay.
     if (state.hasStreamlines)
         ApplyByPosition<CStreamlineSelectable>(

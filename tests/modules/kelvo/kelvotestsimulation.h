@@ -8,16 +8,13 @@
 
 #include <memory>
 
-class CTestKelvoSimulation : public CKelvoSimulation
+// A Kelvo simulation whose module commands do nothing; its display state
+// and display files stay its own.
+class CCommandFreeKelvoSimulation : public CKelvoSimulation
 {
 public:
-    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
-    bool ReadDisplayState(const QByteArray &, qint64, double) override { return false; }
-    QJsonObject BuildDisplayJson(qint64) override { return QJsonObject(); }
     double GetModuleScale() const override { return 1.0; }
-    bool WriteDisplayFile(qint64) override { return false; }
     bool ChooseDisplayFile(qint64) override { return false; }
-    bool LoadDisplayFile(const QString &, qint64) override { return false; }
     void SelectAdjacent(qint64) override {}
     void ActivateSelection(qint64) override {}
     void DeleteSelection(qint64) override {}
@@ -27,6 +24,16 @@ public:
     bool CanDeleteSelection(qint64) override { return false; }
     bool CanDuplicateSelection(qint64) override { return false; }
     bool CanTransformSelection(qint64) override { return false; }
+};
+
+class CTestKelvoSimulation : public CCommandFreeKelvoSimulation
+{
+public:
+    QByteArray WriteDisplayState(qint64) override { return QByteArray(); }
+    bool ReadDisplayState(const QByteArray &, qint64, double) override { return false; }
+    QJsonObject BuildDisplayJson(qint64) override { return QJsonObject(); }
+    bool WriteDisplayFile(qint64) override { return false; }
+    bool LoadDisplayFile(const QString &, qint64) override { return false; }
 
     // Puts an item the factory does not make into the list, with the
     // simulation's id; returns its id.

@@ -52,20 +52,9 @@ QDateTime FixedDisplayClock()
 
 // The display-file operations under test; the module's commands do
 // nothing. The applied documents are noted, and applying can be refused.
-class CFileKelvoSimulation : public CKelvoSimulation
+class CFileKelvoSimulation : public CCommandFreeKelvoSimulation
 {
 public:
-    double GetModuleScale() const override { return 1.0; }
-    bool ChooseDisplayFile(qint64) override { return false; }
-    void SelectAdjacent(qint64) override {}
-    void ActivateSelection(qint64) override {}
-    void DeleteSelection(qint64) override {}
-    void DuplicateSelection(qint64) override {}
-    void TransformSelection(const QList<ISelectable *> &, const STransform &, bool) override {}
-    bool CanActivateSelection(qint64) override { return false; }
-    bool CanDeleteSelection(qint64) override { return false; }
-    bool CanDuplicateSelection(qint64) override { return false; }
-    bool CanTransformSelection(qint64) override { return false; }
     qint64 CreateExtremePoints(qint64 viewerId, bool select) override
     {
         return makesExtremePoints ? CKelvoSimulation::CreateExtremePoints(viewerId, select) : -1;
