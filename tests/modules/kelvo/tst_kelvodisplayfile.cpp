@@ -12,6 +12,7 @@
 #include "core/usercustomsettings.h"
 #include "frame/copytransforms.h"
 #include "frame/displaysettingsseam.h"
+#include "frame/kindselectables.h"
 #include "frame/selectablemanager.h"
 #include "modules/kelvo/forcing.h"
 #include "modules/kelvo/phantoms.h"
@@ -36,6 +37,7 @@
 
 namespace
 {
+using KindSelectables::SelectablesOfKind;
 using namespace KelvoFixture;
 
 const qint64 kFileViewer = 61;
@@ -69,17 +71,6 @@ public:
     bool refuseApply = false;
     QList<double> appliedVersions;
 };
-
-template <typename Kind>
-QList<Kind *> FileSelectables(qint64 viewerId, qint64 simulationId, qint64 mask)
-{
-    QList<Kind *> found;
-    for (ISelectable *s : CSelectableManager::Instance()->GetSelectables(viewerId, simulationId, mask, false)) {
-        if (auto *typed = dynamic_cast<Kind *>(s))
-            found.append(typed);
-    }
-    return found;
-}
 
 bool WriteFileBytes(const QString &path, const QByteArray &bytes)
 {
@@ -387,7 +378,7 @@ void TestKelvoDisplayFile::roundTripIntoAFreshView()
     AddZoneSurface(m_zoneA, kFileViewer);
     AddZoneSurface(m_zoneB, kFileViewer);
     AddZoneSurface(m_zoneB, kFileViewer);
-    auto *coordinate = FileSelectables<CCoordinateSurfaceSelectable>(kFileViewer, Sim(), kFileCoordinateKind).first();
+    auto *coordinate = SelectablesOfKind<CCoordinateSurfaceSelectable>(kFileViewer, Sim(), kFileCoordinateKind).first();
     coordinate->GetIntersector()->SetPlane(DVector3D(0.0, 1.0, 0.0), 1.5);
     CreateISOSurfaceSelectable(m_simulation, kFileViewer, false, kFileIsoKind);
     SMirrorSettings mirror;
@@ -401,9 +392,10 @@ void TestKelvoDisplayFile::roundTripIntoAFreshView()
     FlushFileDeletes();
     QCOMPARE(Comparable(m_simulation->BuildDisplayJson(kFreshViewer)), Comparable(written));
     QCOMPARE(SurfaceCount(m_zoneB, kFreshViewer), 2);
-    QCOMPARE(FileSelectables<CISOSurfaceSelectable>(kFreshViewer, Sim(), kFileIsoKind).size(), 2);
+    QCOMPARE(SelectablesOfKind<CISOSurfaceSelectable>(kFreshViewer, Sim(), kFileIsoKind).size(), 2);
     const CPlaneIntersector *plane =
-        FileSelectables<CCoordinateSurfaceSelectable>(kFreshViewer, Sim(), kFileCoordinateKind).first()->GetIntersector();
+        SelectablesOfKind<CCoordinateSurfaceSelectable>(kFreshViewer, Sim(), kFileCoordinateKind).first()
+            ->GetIntersector();
     QCOMPARE(plane->GetNormal(), DVector3D(0.0, 1.0, 0.0));
     QCOMPARE(plane->GetOffset(), 1.5);
     QCOMPARE(CSimulationManager::Instance()->GetMirrorSettings(kFreshViewer, Sim()), mirror);
@@ -495,7 +487,7 @@ void TestKelvoDisplayFile::coordinateSurfacesByPosition()
                              QJsonObject{{"planeNormal", QJsonArray{0, 0, 1}}, {"planeValue", -2.0}}};
     QVERIFY(LoadDocument(QJsonObject{{"coordinateSurfaces", entries}}));
 
-    const auto after = FileSelectables<CCoordinateSurfaceSelectable>(kFileViewer, Sim(), kFileCoordinateKind);
+    const auto after = SelectablesOfKind<CCoordinateSurfaceSelectable>(kFileViewer, Sim(), kFileCoordinateKind);
     QCOMPARE(after.size(), 2);
     if (existing > 0) {
         QCOMPARE(after.at(0)->GetSelectableId(), before.at(0));
@@ -539,7 +531,7 @@ void TestKelvoDisplayFile::cutWithoutSubjectsCutsEveryBody()
         kFileViewer, Sim(), CKelvoItem::kBodyType, false);
     QCOMPARE(bodies.size(), 1);
     QVERIFY(LoadDocument(QJsonObject{{"coordinateSurfaces", QJsonArray{QJsonObject{{"selectable", QJsonObject()}}}}}));
-    const auto surfaces = FileSelectables<CCoordinateSurfaceSelectable>(kFileViewer, Sim(), kFileCoordinateKind);
+    const auto surfaces = SelectablesOfKind<CCoordinateSurfaceSelectable>(kFileViewer, Sim(), kFileCoordinateKind);
     QCOMPARE(surfaces.size(), 1);
     QCOMPARE(surfaces.first()->GetIntersector()->GetSubjects(), QVector<qint64>{bodies.first()->GetSelectableId()});
 }
@@ -547,7 +539,7 @@ void TestKelvoDisplayFile::cutWithoutSubjectsCutsEveryBody()
 void TestKelvoDisplayFile::streamlinesAsObjectsOrBytes()
 {
     BuildScene();
-    auto *streamline = FileSelectables<CStreamlineSelectable>(kFileViewer, Sim(), kFileStreamlineKind).first();
+    auto *streamline = SelectablesOfKind<CStreamlineSelectable>(kFileViewer, Sim(), kFileStreamlineKind).first();
     streamline->SetMaxSteps(123);
     const QByteArray bytes = streamline->SaveState();
     streamline->SetMaxSteps(77);
@@ -556,7 +548,7 @@ void TestKelvoDisplayFile::streamlinesAsObjectsOrBytes()
     const QJsonArray entries{object, Base64(bytes), QStringLiteral("not base64 at all!")};
     QVERIFY(LoadDocument(QJsonObject{{"streamlines", entries}}, kFreshViewer));
 
-    const auto loaded = FileSelectables<CStreamlineSelectable>(kFreshViewer, Sim(), kFileStreamlineKind);
+    const auto loaded = SelectablesOfKind<CStreamlineSelectable>(kFreshViewer, Sim(), kFileStreamlineKind);
     QCOMPARE(loaded.size(), 3);
     QCOMPARE(Comparable(loaded.at(0)->ToJson()), Comparable(object));
     QCOMPARE(loaded.at(0)->GetSeedSphereScale(), 3.5);
@@ -587,11 +579,11 @@ void TestKelvoDisplayFile::isoSubjects()
     if (withGone)
         subjects.insert(1, byName ? QStringLiteral("gone") : Base64("gone"));
     const QJsonArray drawables =
-        FileSelectables<CISOSurfaceSelectable>(kFileViewer, Sim(), kFileIsoKind).first()->DrawablesToJson();
+        SelectablesOfKind<CISOSurfaceSelectable>(kFileViewer, Sim(), kFileIsoKind).first()->DrawablesToJson();
 
     QVERIFY(LoadDocument(QJsonObject{{"isoSurfaces", QJsonArray{QJsonObject{{key, subjects}, {"drawables", drawables}}}}},
                          kFreshViewer));
-    const auto isos = FileSelectables<CISOSurfaceSelectable>(kFreshViewer, Sim(), kFileIsoKind);
+    const auto isos = SelectablesOfKind<CISOSurfaceSelectable>(kFreshViewer, Sim(), kFileIsoKind);
     QCOMPARE(isos.size(), 1);
     QCOMPARE(isos.first()->GetSubjectItems(), (QVector<qint64>{m_zoneB->GetItemId(), m_zoneA->GetItemId()}));
 }
@@ -599,17 +591,18 @@ void TestKelvoDisplayFile::isoSubjects()
 void TestKelvoDisplayFile::extremePointsThatCannotBeHadAreSkipped()
 {
     BuildScene();
-    const QJsonObject points = FileSelectables<CExtremePointSelectable>(kFileViewer, Sim(), kFileExtremeKind).first()->ToJson();
+    const QJsonObject points =
+        SelectablesOfKind<CExtremePointSelectable>(kFileViewer, Sim(), kFileExtremeKind).first()->ToJson();
     QVERIFY(LoadDocument(QJsonObject{{"extremePoints", QJsonArray{points, points}}}, kFreshViewer));
-    QCOMPARE(FileSelectables<CExtremePointSelectable>(kFreshViewer, Sim(), kFileExtremeKind).size(), 2);
+    QCOMPARE(SelectablesOfKind<CExtremePointSelectable>(kFreshViewer, Sim(), kFileExtremeKind).size(), 2);
 
     m_simulation->makesExtremePoints = false;
     QVERIFY(LoadDocument(QJsonObject{{"extremePoints", QJsonArray{points, points, points}},
                                      {"streamlines", QJsonArray{QJsonObject()}}},
                          kFreshViewer));
     // The two there are reused; the third is skipped and the load goes on.
-    QCOMPARE(FileSelectables<CExtremePointSelectable>(kFreshViewer, Sim(), kFileExtremeKind).size(), 2);
-    QCOMPARE(FileSelectables<CStreamlineSelectable>(kFreshViewer, Sim(), kFileStreamlineKind).size(), 1);
+    QCOMPARE(SelectablesOfKind<CExtremePointSelectable>(kFreshViewer, Sim(), kFileExtremeKind).size(), 2);
+    QCOMPARE(SelectablesOfKind<CStreamlineSelectable>(kFreshViewer, Sim(), kFileStreamlineKind).size(), 1);
 }
 
 void TestKelvoDisplayFile::noSettingsTurnsCopiesOff()
@@ -654,7 +647,7 @@ void TestKelvoDisplayFile::overrideErrorsShowOnce()
     QCOMPARE(Messages(), QStringList{"Display Override Errors: Unknown key: a.b\nBad value: c"});
     QCOMPARE(m_environment->prompt.Transcript().first().icon, PromptIcon_Warning);
     // The edited document is the one applied.
-    QCOMPARE(FileSelectables<CStreamlineSelectable>(kFileViewer, Sim(), kFileStreamlineKind).size(), 1);
+    QCOMPARE(SelectablesOfKind<CStreamlineSelectable>(kFileViewer, Sim(), kFileStreamlineKind).size(), 1);
 }
 
 void TestKelvoDisplayFile::olderBinaryFile()
@@ -739,16 +732,17 @@ void TestKelvoDisplayFile::wrongTypesReadAsDefaults()
 
     QVERIFY(LoadDocument(display));
     QCOMPARE(m_zoneA->ToJson(kFileViewer), look);
-    QCOMPARE(FileSelectables<CCoordinateSurfaceSelectable>(kFileViewer, Sim(), kFileCoordinateKind).size(), 2);
-    QCOMPARE(FileSelectables<CStreamlineSelectable>(kFileViewer, Sim(), kFileStreamlineKind).size(), 3);
-    const auto isos = FileSelectables<CISOSurfaceSelectable>(kFileViewer, Sim(), kFileIsoKind);
+    QCOMPARE(SelectablesOfKind<CCoordinateSurfaceSelectable>(kFileViewer, Sim(), kFileCoordinateKind).size(), 2);
+    QCOMPARE(SelectablesOfKind<CStreamlineSelectable>(kFileViewer, Sim(), kFileStreamlineKind).size(), 3);
+    const auto isos = SelectablesOfKind<CISOSurfaceSelectable>(kFileViewer, Sim(), kFileIsoKind);
     QCOMPARE(isos.size(), 2);
     QVERIFY(isos.at(1)->GetSubjectItems().isEmpty());
-    QCOMPARE(FileSelectables<CExtremePointSelectable>(kFileViewer, Sim(), kFileExtremeKind).size(), 2);
+    QCOMPARE(SelectablesOfKind<CExtremePointSelectable>(kFileViewer, Sim(), kFileExtremeKind).size(), 2);
     // A normal that is not an array is the zero vector; a range that is
     // not one is 0 to 0.
     const CPlaneIntersector *plane =
-        FileSelectables<CCoordinateSurfaceSelectable>(kFileViewer, Sim(), kFileCoordinateKind).at(1)->GetIntersector();
+        SelectablesOfKind<CCoordinateSurfaceSelectable>(kFileViewer, Sim(), kFileCoordinateKind).at(1)
+            ->GetIntersector();
     QCOMPARE(plane->GetNormal(), DVector3D(0.0, 0.0, 0.0));
     QCOMPARE(plane->GetRange(), QPointF(0.0, 0.0));
     QVERIFY(Messages().isEmpty());
