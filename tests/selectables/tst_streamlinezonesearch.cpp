@@ -371,15 +371,20 @@ void TestStreamlineZoneSearch::boundsFromInnerNodes_data()
 {
     QTest::addColumn<int>("ni");
     QTest::addColumn<int>("bulge");
+    QTest::addColumn<double>("side");
 
     // Rows of odd and even length, the pushed node first, inside and last
-    // but one in its row.
-    QTest::newRow("5 nodes, second") << 5 << 1;
-    QTest::newRow("5 nodes, fourth") << 5 << 3;
-    QTest::newRow("6 nodes, third") << 6 << 2;
-    QTest::newRow("6 nodes, fifth") << 6 << 4;
-    QTest::newRow("9 nodes, fifth") << 9 << 4;
-    QTest::newRow("9 nodes, eighth") << 9 << 7;
+    // but one in its row; the lattice as laid out (pushed up, beyond the
+    // box's other nodes) and mirrored in y (pushed down, below them).
+    QTest::newRow("5 nodes, second") << 5 << 1 << 1.0;
+    QTest::newRow("5 nodes, fourth") << 5 << 3 << 1.0;
+    QTest::newRow("6 nodes, third") << 6 << 2 << 1.0;
+    QTest::newRow("6 nodes, fifth") << 6 << 4 << 1.0;
+    QTest::newRow("9 nodes, fifth") << 9 << 4 << 1.0;
+    QTest::newRow("9 nodes, eighth") << 9 << 7 << 1.0;
+    QTest::newRow("5 nodes, second, mirrored") << 5 << 1 << -1.0;
+    QTest::newRow("6 nodes, fifth, mirrored") << 6 << 4 << -1.0;
+    QTest::newRow("9 nodes, eighth, mirrored") << 9 << 7 << -1.0;
 }
 
 void TestStreamlineZoneSearch::boundsFromInnerNodes()
@@ -390,24 +395,26 @@ void TestStreamlineZoneSearch::boundsFromInnerNodes()
     // pushed node's cells finds the single cell that holds the point.
     QFETCH(int, ni);
     QFETCH(int, bulge);
+    QFETCH(double, side);
     const qint64 nj = 4, nk = 5;
     std::vector<double> xs, ys, zs;
     for (qint64 k = 0; k < nk; ++k)
         for (qint64 j = 0; j < nj; ++j)
             for (qint64 i = 0; i < ni; ++i) {
                 xs.push_back(double(i));
-                ys.push_back(double(j) + (i == bulge && j == nj - 1 && k == 2 ? 2.0 : 0.0));
+                ys.push_back(side * (double(j) + (i == bulge && j == nj - 1 && k == 2 ? 2.0 : 0.0)));
                 zs.push_back(double(k));
             }
     SZoneSearchData data;
     data.x = xs.data(), data.y = ys.data(), data.z = zs.data();
     data.ni = ni, data.nj = nj, data.nk = nk;
-    const QVector<DVector3D> points{DVector3D(bulge - 0.1, 3.4, 1.9), DVector3D(bulge + 0.1, 3.4, 1.9),
-                                    DVector3D(bulge - 0.1, 3.4, 2.1), DVector3D(bulge + 0.05, 4.2, 2.02)};
+    const QVector<DVector3D> points{DVector3D(bulge - 0.1, side * 3.4, 1.9), DVector3D(bulge + 0.1, side * 3.4, 1.9),
+                                    DVector3D(bulge - 0.1, side * 3.4, 2.1),
+                                    DVector3D(bulge + 0.05, side * 4.2, 2.02)};
     for (const DVector3D &p : points) {
         const QVector<qint64> holding = CellsHolding(p, data);
         QCOMPARE(holding.size(), 1);
-        QVERIFY(p.y > 3.0);
+        QVERIFY(side * p.y > 3.0);
         for (qint64 i0 = 0; i0 <= std::max<qint64>(bulge - 1, 0); ++i0)
             for (qint64 i1 = bulge + 1; i1 < ni; ++i1)
                 for (qint64 k0 = 0; k0 <= 1; ++k0) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -57,10 +58,51 @@ void WholeRange(qint64 n, qint64 &lo, qint64 &hi)
     hi = n > 1 ? n - 1 : 0;
 }
 
+// Whether a node of the box has a value at least value (atLeast) or at most
+// value; a NaN node has neither.
+bool ZoneBoxHasNodeBeyond(const double *values, const SZoneIndexBox &box, qint64 ni, qint64 nj, double value,
+                          bool atLeast)
+{
+    const qint64 plane = ni * nj;
+#ifdef __SSE2__
+    const __m128d against = _mm_set1_pd(value);
+#endif
+    for (qint64 k = box.k0; k <= box.k1; ++k)
+        for (qint64 j = box.j0; j <= box.j1; ++j) {
+            const double *row = values + ni * j + plane * k;
+#ifdef __SSE2__
+            if (box.i1 > box.i0) {
+                // Two nodes a compare, the last pair overlapping the one
+                // before in odd rows; a NaN compares false either way.
+                __m128d hits = _mm_setzero_pd();
+                const double *last = row + box.i1 - 1;
+                if (atLeast) {
+                    for (const double *at = row + box.i0; at < last; at += 2)
+                        hits = _mm_or_pd(hits, _mm_cmpge_pd(_mm_loadu_pd(at), against));
+                    hits = _mm_or_pd(hits, _mm_cmpge_pd(_mm_loadu_pd(last), against));
+                } else {
+                    for (const double *at = row + box.i0; at < last; at += 2)
+                        hits = _mm_or_pd(hits, _mm_cmple_pd(_mm_loadu_pd(at), against));
+                    hits = _mm_or_pd(hits, _mm_cmple_pd(_mm_loadu_pd(last), against));
+                }
+                if (_mm_movemask_pd(hits) != 0)
+                    return true;
+                continue;
+            }
+#endif
+            bool seen = false;
+            for (qint64 i = box.i0; i <= box.i1; ++i)
+                seen |= atLeast ? row[i] >= value : row[i] <= value;
+            if (seen)
+                return true;
+        }
+    return false;
+}
+
 // Whether the box's nodes have values both at most and at least value along
 // one axis: the same verdict as value lying within their minimum and
 // maximum, settled by the box's corners when they straddle it and otherwise
-// by the rows until both sides are seen.
+// by the rows, which then need only show the side the corners lack.
 bool ZoneBoxStraddles(const double *values, const SZoneIndexBox &box, qint64 ni, qint64 nj, double value)
 {
     bool below = false, above = false;
@@ -73,30 +115,57 @@ bool ZoneBoxStraddles(const double *values, const SZoneIndexBox &box, qint64 ni,
     }
     if (below && above)
         return true;
+    if (below)
+        return ZoneBoxHasNodeBeyond(values, box, ni, nj, value, true);
+    if (above)
+        return ZoneBoxHasNodeBeyond(values, box, ni, nj, value, false);
+    return ZoneBoxHasNodeBeyond(values, box, ni, nj, value, true)
+           && ZoneBoxHasNodeBeyond(values, box, ni, nj, value, false);
+}
+
+// Asks for the box's rows of all three coordinates at once, so that the
+// bisection of a small box (a tree leaf) waits on memory once rather than
+// row by row; changes nothing the search reads.
+void PrefetchZoneBox(const SZoneSearchData &data, const SZoneIndexBox &box)
+{
+#if defined(__GNUC__)
+    const qint64 plane = data.ni * data.nj;
+    const double *coordinates[3] = {data.x, data.y, data.z};
     for (qint64 k = box.k0; k <= box.k1; ++k)
         for (qint64 j = box.j0; j <= box.j1; ++j) {
-            const double *row = values + ni * j + plane * k;
-            qint64 i = box.i0;
-#ifdef __SSE2__
-            // Two nodes a compare; a NaN compares false either way, as below.
-            const __m128d against = _mm_set1_pd(value);
-            __m128d rowBelow = _mm_setzero_pd(), rowAbove = _mm_setzero_pd();
-            for (; i + 1 <= box.i1; i += 2) {
-                const __m128d v = _mm_loadu_pd(row + i);
-                rowBelow = _mm_or_pd(rowBelow, _mm_cmple_pd(v, against));
-                rowAbove = _mm_or_pd(rowAbove, _mm_cmpge_pd(v, against));
+            const qint64 row = data.ni * j + plane * k;
+            for (const double *values : coordinates) {
+                __builtin_prefetch(values + row + box.i0);
+                __builtin_prefetch(values + row + box.i1);
             }
-            below |= _mm_movemask_pd(rowBelow) != 0;
-            above |= _mm_movemask_pd(rowAbove) != 0;
-#endif
-            for (; i <= box.i1; ++i) {
-                below |= row[i] <= value;
-                above |= row[i] >= value;
-            }
-            if (below && above)
-                return true;
         }
-    return false;
+#else
+    Q_UNUSED(data)
+    Q_UNUSED(box)
+#endif
+}
+
+// The walk of VisitGridSearchLeaves (depth first, lower half first,
+// inclusive bounds, until visit returns true), asking for the upper child
+// while the lower one's subtree is walked: the tree is far larger than the
+// caches and its nodes lie apart.
+template <typename Visit>
+bool VisitZoneTreeLeaves(const SGridSearchNode *node, double x, double y, double z, Visit &&visit)
+{
+    if (!node)
+        return false;
+    if (x < node->boxMin.x || x > node->boxMax.x || y < node->boxMin.y || y > node->boxMax.y || z < node->boxMin.z
+        || z > node->boxMax.z)
+        return false;
+    const SGridSearchNode *lower = node->children[0].get();
+    const SGridSearchNode *upper = node->children[1].get();
+    if (!lower && !upper)
+        return visit(*node);
+#if defined(__GNUC__)
+    if (upper)
+        __builtin_prefetch(upper);
+#endif
+    return VisitZoneTreeLeaves(lower, x, y, z, visit) || VisitZoneTreeLeaves(upper, x, y, z, visit);
 }
 
 SZoneIndexBox WholeBox(const IVector3D &dims)
@@ -107,6 +176,12 @@ SZoneIndexBox WholeBox(const IVector3D &dims)
     WholeRange(dims.z, box.k0, box.k1);
     return box;
 }
+
+// FindCellInBox's bisection; straddles says the box is known to hold the
+// point within its nodes' bounds on every axis the box test reads, which
+// spares that test at the top.
+qint64 BisectZoneBox(double x, double y, double z, const SZoneIndexBox &box, const SZoneSearchData &data,
+                     bool straddles);
 
 // One zone as a search reads it: the grid and the hole field at the search's
 // time, each lent by the caller or fetched once (and handed back) for every
@@ -191,11 +266,21 @@ qint64 CZoneSearchView::Find(double x, double y, double z, const SZoneIndexBox &
         if (const SGridSearchNode *root = m_grid->GetCellSearchTree()) {
             const IVector3D first = m_grid->GetFirstIndex();
             qint64 found = kNoCell;
-            VisitGridSearchLeaves(root, DVector3D(x, y, z), [&](const SGridSearchNode &leaf) {
+            // Boxes start from the largest doubles and take node values; a
+            // point strictly between those is inside a box only when nodes
+            // reach it from both sides.
+            const double big = std::numeric_limits<double>::max();
+            const bool numberPoint = std::fabs(x) < big && std::fabs(y) < big && std::fabs(z) < big;
+            VisitZoneTreeLeaves(root, x, y, z, [&](const SGridSearchNode &leaf) {
                 const SZoneIndexBox leafBox{leaf.lo.x - first.x, leaf.hi.x - first.x, leaf.lo.y - first.y,
                                             leaf.hi.y - first.y, leaf.lo.z - first.z, leaf.hi.z - first.z};
-                if (BoxInside(leafBox, data.ni, data.nj, data.nk))
-                    found = CZoneCellSearch::FindCellInBox(x, y, z, leafBox, data);
+                if (BoxInside(leafBox, data.ni, data.nj, data.nk)) {
+                    PrefetchZoneBox(data, leafBox);
+                    // The walk reached the leaf because the box of its face
+                    // nodes holds the point: some node is at most and some at
+                    // least each of its coordinates.
+                    found = BisectZoneBox(x, y, z, leafBox, data, numberPoint);
+                }
                 return found < kNoCell;
             });
             return found;
@@ -216,6 +301,14 @@ qint64 CZoneCellSearch::FindCell(CItem *zone, double x, double y, double z, cons
 qint64 CZoneCellSearch::FindCellInBox(double x, double y, double z, const SZoneIndexBox &box,
                                       const SZoneSearchData &data)
 {
+    return BisectZoneBox(x, y, z, box, data, false);
+}
+
+namespace {
+
+qint64 BisectZoneBox(double x, double y, double z, const SZoneIndexBox &box, const SZoneSearchData &data,
+                     bool straddles)
+{
     const qint64 ni = data.ni, nj = data.nj, nk = data.nk;
     const qint64 plane = ni * nj;
     const qint64 b = box.i0 + ni * (box.j0 + nj * box.k0);
@@ -226,19 +319,27 @@ qint64 CZoneCellSearch::FindCellInBox(double x, double y, double z, const SZoneI
         const double ti = ni == 2 ? kIgnoredDirection : kCellTolerance;
         const double tj = nj == 2 ? kIgnoredDirection : kCellTolerance;
         const double tk = nk == 2 ? kIgnoredDirection : kCellTolerance;
-        return IsPointInCell(x, y, z, corners, data, ti, tj, tk) && IsActiveCell(data, corners, 8) ? b : kNoCell;
+        return CZoneCellSearch::IsPointInCell(x, y, z, corners, data, ti, tj, tk) && IsActiveCell(data, corners, 8)
+                   ? b
+                   : kNoCell;
     }
     if (nk == 1 && box.k0 == box.k1 && box.i1 == box.i0 + 1 && box.j1 == box.j0 + 1) {
         const qint64 corners[4] = {b, b + 1, b + ni + 1, b + ni};
-        return IsPointInQuad(x, y, corners, data.x, data.y) && IsActiveCell(data, corners, 4) ? b : kNoCell;
+        return CZoneCellSearch::IsPointInQuad(x, y, corners, data.x, data.y) && IsActiveCell(data, corners, 4)
+                   ? b
+                   : kNoCell;
     }
     if (nj == 1 && box.j0 == box.j1 && box.i1 == box.i0 + 1 && box.k1 == box.k0 + 1) {
         const qint64 corners[4] = {b, b + 1, b + 1 + plane, b + plane};
-        return IsPointInQuad(x, z, corners, data.x, data.z) && IsActiveCell(data, corners, 4) ? b : kNoCell;
+        return CZoneCellSearch::IsPointInQuad(x, z, corners, data.x, data.z) && IsActiveCell(data, corners, 4)
+                   ? b
+                   : kNoCell;
     }
     if (ni == 1 && box.i0 == box.i1 && box.j1 == box.j0 + 1 && box.k1 == box.k0 + 1) {
         const qint64 corners[4] = {b, b + ni, b + ni + plane, b + plane};
-        return IsPointInQuad(y, z, corners, data.y, data.z) && IsActiveCell(data, corners, 4) ? b : kNoCell;
+        return CZoneCellSearch::IsPointInQuad(y, z, corners, data.y, data.z) && IsActiveCell(data, corners, 4)
+                   ? b
+                   : kNoCell;
     }
 
     // A direction with exactly two nodes bounds nothing along the axis its edge mostly runs.
@@ -254,7 +355,7 @@ qint64 CZoneCellSearch::FindCellInBox(double x, double y, double z, const SZoneI
     }
     const double *coordinates[3] = {data.x, data.y, data.z};
     const double p[3] = {x, y, z};
-    for (int a = 0; a < 3; ++a)
+    for (int a = 0; a < 3 && !straddles; ++a)
         if (tested[a] && !ZoneBoxStraddles(coordinates[a], box, ni, nj, p[a]))
             return kNoCell;
 
@@ -273,17 +374,19 @@ qint64 CZoneCellSearch::FindCellInBox(double x, double y, double z, const SZoneI
     if (from < middle) {
         SZoneIndexBox lower = box;
         lower.*high = middle;
-        const qint64 found = FindCellInBox(x, y, z, lower, data);
+        const qint64 found = BisectZoneBox(x, y, z, lower, data, false);
         if (found < kNoCell)
             return found;
     }
     if (middle < to) {
         SZoneIndexBox upper = box;
         upper.*low = middle;
-        return FindCellInBox(x, y, z, upper, data);
+        return BisectZoneBox(x, y, z, upper, data, false);
     }
     return kNoCell;
 }
+
+} // namespace
 
 bool CZoneCellSearch::IsPointInCell(double x, double y, double z, const qint64 corners[8], const SZoneSearchData &data,
                                     double ti, double tj, double tk)
