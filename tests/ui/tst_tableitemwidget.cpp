@@ -22,6 +22,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -131,6 +132,8 @@ private slots:
     void numericColumnSortsByValue();
     void textColumnSortsByText();
     void blocksPerSource();
+    void removedSourceLeavesTheOthersAsTheyWere_data();
+    void removedSourceLeavesTheOthersAsTheyWere();
     void narrowerTableForgetsRemovedCells();
     void headers();
     void selectionReachesTheFilter();
@@ -334,6 +337,77 @@ void TestTableItemWidget::blocksPerSource()
     QStringList values = ColumnTexts(*table, 1);
     values.sort();
     QCOMPARE(values, (QStringList{"3", "4", "5"}));
+}
+
+void TestTableItemWidget::removedSourceLeavesTheOthersAsTheyWere_data()
+{
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<bool>("sorted");
+    for (const bool sorted : {false, true}) {
+        const char *order = sorted ? "sorted" : "unsorted";
+        QTest::addRow("first, %s", order) << 0 << sorted;
+        QTest::addRow("middle, %s", order) << 1 << sorted;
+        QTest::addRow("last, %s", order) << 2 << sorted;
+    }
+}
+
+// Sorted, the three sources' rows interleave, so that a source's rows are
+// scattered over the table when it goes.
+void TestTableItemWidget::removedSourceLeavesTheOthersAsTheyWere()
+{
+    QFETCH(int, removed);
+    QFETCH(bool, sorted);
+
+    CTableItem *item = NewTable();
+    CTableItemWidget *widget = Shown(item);
+    QVERIFY(widget);
+    QVector<QVector<double>> values{{1, 4, 7}, {2, 5, 8}, {3, 6, 9}};
+    QVector<CNamedRowsFilter *> filters;
+    for (const QVector<double> &list : qAsConst(values)) {
+        filters.append(NumberFilter(list));
+        AddSource(*item, *filters.last(), {10});
+    }
+    CTableWidget *table = widget->GetTable();
+    for (CNamedRowsFilter *filter : qAsConst(filters))
+        filter->KeepSamples({0, 1}, false);
+    if (sorted)
+        table->sortItems(1, Qt::AscendingOrder);
+    SelectTableRows(*table, {widget->GetTableRow(0, 1), widget->GetTableRow(1, 1), widget->GetTableRow(2, 1)});
+
+    item->RemoveDataSource(removed);
+    filters.remove(removed);
+    values.remove(removed);
+
+    QCOMPARE(widget->GetBlockCount(), qint64(2));
+    QCOMPARE(table->rowCount(), 6);
+    QStringList expected;
+    QVector<double> shown;
+    for (const QVector<double> &list : qAsConst(values))
+        shown += list;
+    if (sorted)
+        std::sort(shown.begin(), shown.end());
+    for (double value : qAsConst(shown))
+        expected << QString::number(value);
+    QCOMPARE(ColumnTexts(*table, 1), expected);
+
+    QVector<int> selectedRows;
+    for (int b = 0; b < 2; ++b) {
+        QCOMPARE(widget->GetBlockRowCount(b), qint64(3));
+        for (int s = 0; s < 3; ++s) {
+            const int row = widget->GetTableRow(b, s);
+            QVERIFY(row >= 0 && row < table->rowCount());
+            QCOMPARE(table->item(row, 0), widget->GetBlockCell(b, s, 0));
+            QCOMPARE(table->item(row, 1), widget->GetBlockCell(b, s, 1));
+            QCOMPARE(table->item(row, 0)->data(Qt::UserRole).toLongLong(), filters.at(b)->GetId());
+            QCOMPARE(table->item(row, 1)->text(), QString::number(values.at(b).at(s)));
+            QCOMPARE(table->isRowHidden(row), s == 2);
+        }
+        selectedRows.append(widget->GetTableRow(b, 1));
+        QCOMPARE(filters.at(b)->GetSelectedSamples(), (QVector<qint64>{1}));
+    }
+    std::sort(selectedRows.begin(), selectedRows.end());
+    QCOMPARE(SelectedRows(*table), selectedRows);
+    QVERIFY(table->isSortingEnabled());
 }
 
 void TestTableItemWidget::narrowerTableForgetsRemovedCells()

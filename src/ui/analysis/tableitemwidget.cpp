@@ -437,17 +437,21 @@ void CTableItemWidget::TakeBlockRows(qint64 index)
 {
     EnsureRowMap();
     SBlock &block = m_blocks[int(index)];
-    QVector<int> rows;
-    rows.reserve(block.rows.size());
-    for (qint64 s = 0; s < block.RowCount(); ++s) {
-        const int row = block.rows.value(int(s), -1);
-        if (row >= 0)
-            rows.append(row);
-    }
+    const QVector<CNumberTableWidgetItem *> cells = block.cells;
+    const QVector<int> rowOfSample = block.rows;
+    const int width = block.width;
+    const int blockRows = int(block.RowCount());
     block.cells.clear();
     block.rows.clear();
     block.mappedRows = 0;
     block.width = 0;
+    QVector<int> rows;
+    rows.reserve(blockRows);
+    for (int s = 0; s < blockRows; ++s) {
+        const int row = rowOfSample.value(s, -1);
+        if (row >= 0)
+            rows.append(row);
+    }
     if (rows.isEmpty())
         return;
 
@@ -455,17 +459,106 @@ void CTableItemWidget::TakeBlockRows(qint64 index)
     table->setSortingEnabled(false);
     // Selected rows going away must not reach the filters as a new selection.
     CRefreshing refreshing(*this);
-    // Runs of consecutive rows from the bottom up, so that the rows above
-    // keep their numbers.
-    std::sort(rows.begin(), rows.end());
-    int end = rows.size();
-    while (end > 0) {
-        int start = end - 1;
-        while (start > 0 && rows.at(start - 1) == rows.at(start) - 1)
-            --start;
-        table->model()->removeRows(rows.at(start), end - start);
-        end = start;
+    // The cells leave the table first and are deleted in the order they
+    // were made: deleted in a sorted table's row order, each one lies
+    // elsewhere in memory and freeing them grows much faster than the rows.
+    QVector<QTableWidgetItem *> taken;
+    taken.reserve(cells.size());
+    QAbstractItemModel *model = table->model();
+    const bool blocked = model->blockSignals(true);
+    const int columns = qMin(width, table->columnCount());
+    for (int t = 0; t < columns; ++t) {
+        for (int s = 0; s < blockRows; ++s) {
+            const int row = rowOfSample.value(s, -1);
+            CNumberTableWidgetItem *cell = cells.at(s * width + t);
+            if (row >= 0 && cell && table->item(row, t) == cell)
+                taken.append(table->takeItem(row, t));
+        }
     }
+    model->blockSignals(blocked);
+
+    std::sort(rows.begin(), rows.end());
+    if (rows.last() - rows.first() + 1 == rows.size())
+        model->removeRows(rows.first(), rows.size());
+    else
+        KeepRowsExcept(rows);
+    qDeleteAll(taken);
+}
+
+void CTableItemWidget::KeepRowsExcept(const QVector<int> &removed)
+{
+    // Rows scattered by a sort: each run removed on its own would move all
+    // rows below it, so the kept rows are laid out again once instead,
+    // with their cells, hidden flags, selection and current cell.
+    CTableWidget *table = m_form->m_pTable;
+    QAbstractItemModel *model = table->model();
+    QItemSelectionModel *selectionModel = table->selectionModel();
+    const int rowCount = table->rowCount();
+    const int columns = table->columnCount();
+
+    // keptAbove[r]: the kept rows above row r, which is where a kept row r goes.
+    QVector<int> keptAbove(rowCount + 1, 0);
+    {
+        QVector<bool> goes(rowCount, false);
+        for (const int row : removed)
+            goes[row] = true;
+        for (int row = 0; row < rowCount; ++row)
+            keptAbove[row + 1] = keptAbove.at(row) + (goes.at(row) ? 0 : 1);
+    }
+    const int keptCount = keptAbove.at(rowCount);
+    const auto isKept = [&keptAbove](int row) { return keptAbove.at(row + 1) > keptAbove.at(row); };
+
+    // A range of rows keeps its kept rows, which stay next to each other.
+    struct SRange
+    {
+        int top, bottom, left, right;
+    };
+    QVector<SRange> selected;
+    for (const QItemSelectionRange &range : selectionModel->selection()) {
+        const int top = keptAbove.at(qBound(0, range.top(), rowCount));
+        const int bottom = keptAbove.at(qBound(0, range.bottom() + 1, rowCount)) - 1;
+        if (top <= bottom)
+            selected.append({top, bottom, range.left(), range.right()});
+    }
+    const QModelIndex current = selectionModel->currentIndex();
+    const bool currentKept = current.isValid() && isKept(current.row());
+    const int currentRow = currentKept ? keptAbove.at(current.row()) : -1;
+    const int currentColumn = current.column();
+    QVector<int> hidden;
+    QVector<QTableWidgetItem *> cells;
+    cells.reserve(keptCount * columns);
+    const bool blocked = model->blockSignals(true);
+    for (int row = 0; row < rowCount; ++row) {
+        if (!isKept(row))
+            continue;
+        if (table->isRowHidden(row))
+            hidden.append(keptAbove.at(row));
+        for (int column = 0; column < columns; ++column)
+            cells.append(table->takeItem(row, column));
+    }
+    model->blockSignals(blocked);
+
+    // The cells left are the removed rows': they go with them.
+    model->removeRows(0, rowCount);
+    table->setRowCount(keptCount);
+    model->blockSignals(true);
+    for (int row = 0; row < keptCount; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (QTableWidgetItem *cell = cells.at(row * columns + column))
+                table->setItem(row, column, cell);
+        }
+    }
+    model->blockSignals(blocked);
+    for (const int row : qAsConst(hidden))
+        table->setRowHidden(row, true);
+    QItemSelection selection;
+    for (const SRange &range : qAsConst(selected))
+        selection.append(
+            QItemSelectionRange(model->index(range.top, range.left), model->index(range.bottom, range.right)));
+    if (!selection.isEmpty())
+        selectionModel->select(selection, QItemSelectionModel::Select);
+    if (currentKept)
+        selectionModel->setCurrentIndex(model->index(currentRow, currentColumn), QItemSelectionModel::NoUpdate);
 }
 
 void CTableItemWidget::FillRows(qint64 index)

@@ -92,6 +92,9 @@ private:
 
     // Removes the block's rows and empties it; sorting is left off.
     void TakeBlockRows(qint64 index);
+    // Removes the given rows (ascending, not one run) by laying out the
+    // others again in one pass.
+    void KeepRowsExcept(const QVector<int> &removed);
     bool HasBlock(qint64 index) const { return index >= 0 && index < qint64(m_blocks.size()); }
     // m: the smaller of the block's rows and the filter's samples.
     qint64 SelectableSampleCount(qint64 index) const;
