@@ -4,29 +4,10 @@
 // post-processing selectables. Bytes that are refused must leave the viewer
 // as it was; accepted ones are undone by reading the starting state again.
 
+#include "displaystatefuzzrun.h"
 #include "kelvodisplayfuzzworld.h"
-
-namespace
-{
-SKelvoDisplayFuzzWorld &World()
-{
-    static SKelvoDisplayFuzzWorld *world = new SKelvoDisplayFuzzWorld;
-    return *world;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    SKelvoDisplayFuzzWorld &world = World();
-    const qint64 viewer = SKelvoDisplayFuzzWorld::kViewer;
-    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-    const QByteArray before = world.simulation->WriteDisplayState(viewer);
-    if (!world.simulation->ReadDisplayState(bytes, viewer, 1.0)) {
-        if (world.simulation->WriteDisplayState(viewer) != before)
-            std::abort();
-    } else {
-        world.simulation->ReadDisplayState(world.start, viewer, 1.0);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return 0;
+    return DisplayStateFuzz::RunOneInput<SKelvoDisplayFuzzWorld>(data, size);
 }
