@@ -16,12 +16,11 @@
 #include "modules/plot3d/block.h"
 #include "modules/plot3d/blockpointlocation.h"
 #include "modules/plot3d/heldblockgrids.h"
+#include "warpedgrid.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDataStream>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -30,15 +29,9 @@
 
 namespace
 {
-constexpr qint64 kN = 200;
-constexpr int kQueries = 10000;
+using WarpedGrid::kN;
 constexpr qint64 kSimulationId = 1;
 constexpr qint64 kItemId = 1;
-
-DVector3D Warped(double i, double j, double k)
-{
-    return DVector3D(i + 0.2 * std::sin(0.3 * j), j + 0.2 * std::sin(0.3 * k), k + 0.2 * std::sin(0.3 * i));
-}
 
 // The simulation the search walks: one block, nothing else.
 class CBenchSimulation : public CPlainSimulation
@@ -58,24 +51,6 @@ public:
         return block;
     }
 };
-
-// A single-block, double-precision PLOT3D file with 4-byte record markers.
-bool WriteGrid(const QString &path, std::vector<double> xyz[3])
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out << qint32(4) << qint32(1) << qint32(4);
-    out << qint32(12) << qint32(kN) << qint32(kN) << qint32(kN) << qint32(12);
-    const qint32 bytes = qint32(3 * kN * kN * kN * 8);
-    out << bytes;
-    for (int a = 0; a < 3; ++a)
-        out.writeRawData(reinterpret_cast<const char *>(xyz[a].data()), int(xyz[a].size() * sizeof(double)));
-    out << bytes;
-    return out.status() == QDataStream::Ok;
-}
 
 struct SScene
 {
@@ -98,38 +73,23 @@ SScene &Scene()
         return *g_scene;
     g_scene = std::make_unique<SScene>();
     SScene &scene = *g_scene;
-    for (auto &a : scene.xyz)
-        a.reserve(size_t(kN * kN * kN));
-    for (qint64 k = 0; k < kN; ++k)
-        for (qint64 j = 0; j < kN; ++j)
-            for (qint64 i = 0; i < kN; ++i) {
-                const DVector3D p = Warped(double(i), double(j), double(k));
-                scene.xyz[0].push_back(p.x), scene.xyz[1].push_back(p.y), scene.xyz[2].push_back(p.z);
-            }
+    WarpedGrid::SPoints points;
+    WarpedGrid::MakePoints(points);
+    for (int a = 0; a < 3; ++a)
+        scene.xyz[a] = std::move(points.xyz[a]);
+    scene.line = std::move(points.line);
+    scene.scattered = std::move(points.scattered);
     scene.coordinates.x = scene.xyz[0].data();
     scene.coordinates.y = scene.xyz[1].data();
     scene.coordinates.z = scene.xyz[2].data();
     scene.coordinates.ni = scene.coordinates.nj = scene.coordinates.nk = kN;
     const QString path = scene.dir.filePath(QStringLiteral("warped.x"));
-    if (!scene.dir.isValid() || !WriteGrid(path, scene.xyz))
+    if (!scene.dir.isValid() || !WarpedGrid::WriteGridFile(path, scene.xyz))
         return scene;
     scene.simulation = std::make_unique<CBenchSimulation>();
     scene.block = scene.simulation->AddBlock();
     CGridManager::Instance()->AddStructuredGridFile(kSimulationId, kItemId, 0, path, 0, -1.0,
                                                     IVector3D(kN, kN, kN), IVector3D(1, 1, 1));
-    // A line through the block in index space, mapped through the warp.
-    for (int q = 0; q < kQueries; ++q) {
-        const double t = (q + 0.5) / kQueries;
-        scene.line.push_back(Warped(2.3 + 190.0 * t, 7.7 + 180.0 * t, 191.1 - 185.0 * t));
-    }
-    // Scattered points from an additive recurrence (reproduced by compare_blocklocate_vtk.py).
-    const double steps[3] = {0.8191725133961645, 0.6710436067037893, 0.5497004779019703};
-    for (int q = 0; q < kQueries; ++q) {
-        double index[3];
-        for (int a = 0; a < 3; ++a)
-            index[a] = 0.5 + (double(kN) - 2.0) * std::fmod(0.5 + steps[a] * double(q + 1), 1.0);
-        scene.scattered.push_back(Warped(index[0], index[1], index[2]));
-    }
     scene.ok = true;
     return scene;
 }
