@@ -11,7 +11,7 @@
 #include "modules/kelvo/forcing.h"
 #include "modules/kelvo/kelvosimulation.h"
 
-#include "../tests/modules/kelvo/kelvotestsimulation.h"
+#include "kelvofilefuzzworld.h"
 #include "modules/kelvo/zone.h"
 
 #include <QCoreApplication>
@@ -22,28 +22,9 @@
 
 namespace
 {
-// Lives as long as the run.
-struct SKelvoEchoFuzzWorld
+SKelvoFileFuzzWorld &World()
 {
-    SKelvoEchoFuzzWorld()
-    {
-        Prompt::Install(&prompt);
-        path = directory.filePath(QStringLiteral("global.log"));
-    }
-
-    int argc = 1;
-    char name[8] = "fuzz";
-    char *argv[2] = {name, nullptr};
-    QCoreApplication application{argc, argv};
-    CScriptedPromptService prompt;
-    QTemporaryDir directory;
-    QString path;
-    CTestKelvoSimulation simulation;
-};
-
-SKelvoEchoFuzzWorld &World()
-{
-    static SKelvoEchoFuzzWorld *world = new SKelvoEchoFuzzWorld;
+    static auto *world = new SKelvoFileFuzzWorld(QStringLiteral("global.log"));
     return *world;
 }
 
@@ -88,7 +69,7 @@ void CheckForcing(const CKelvoSimulation &simulation, const CForcing &forcing)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    SKelvoEchoFuzzWorld &world = World();
+    SKelvoFileFuzzWorld &world = World();
     {
         QFile file(world.path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -8,7 +8,7 @@
 #include "modules/kelvo/kelvologitem.h"
 #include "modules/kelvo/kelvosimulation.h"
 
-#include "../tests/modules/kelvo/kelvotestsimulation.h"
+#include "kelvofilefuzzworld.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,35 +18,16 @@
 
 namespace
 {
-// Lives as long as the run.
-struct SKelvoLogFuzzWorld
+SKelvoFileFuzzWorld &World()
 {
-    SKelvoLogFuzzWorld()
-    {
-        Prompt::Install(&prompt);
-        path = directory.filePath(QStringLiteral("forces.log"));
-    }
-
-    int argc = 1;
-    char name[8] = "fuzz";
-    char *argv[2] = {name, nullptr};
-    QCoreApplication application{argc, argv};
-    CScriptedPromptService prompt;
-    QTemporaryDir directory;
-    QString path;
-    CTestKelvoSimulation simulation;
-};
-
-SKelvoLogFuzzWorld &World()
-{
-    static SKelvoLogFuzzWorld *world = new SKelvoLogFuzzWorld;
+    static auto *world = new SKelvoFileFuzzWorld(QStringLiteral("forces.log"));
     return *world;
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    SKelvoLogFuzzWorld &world = World();
+    SKelvoFileFuzzWorld &world = World();
     {
         QFile file(world.path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

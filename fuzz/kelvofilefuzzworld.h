@@ -1,0 +1,30 @@
+#pragma once
+// What the Kelvo fuzz targets that read one run file share: an application,
+// a scripted prompt that answers every question, a test simulation and the
+// path of the file each input is written to. It lives as long as the run.
+
+#include "core/prompt.h"
+
+#include "../tests/modules/kelvo/kelvotestsimulation.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QTemporaryDir>
+
+struct SKelvoFileFuzzWorld
+{
+    explicit SKelvoFileFuzzWorld(const QString &fileName)
+    {
+        Prompt::Install(&prompt);
+        path = directory.filePath(fileName);
+    }
+
+    int argc = 1;
+    char name[8] = "fuzz";
+    char *argv[2] = {name, nullptr};
+    QCoreApplication application{argc, argv};
+    CScriptedPromptService prompt;
+    QTemporaryDir directory;
+    QString path;
+    CTestKelvoSimulation simulation;
+};
