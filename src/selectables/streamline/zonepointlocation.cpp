@@ -627,10 +627,19 @@ CItem *LocatePointNearHint(ISimulation *simulation, qint64 halfWidth, double x, 
         // A hint outside the zone's cells names no cell of it.
         if (hintCell >= 0 && hintCell < kNoCell && dims.x > 0 && dims.y > 0 && dims.z > 0
             && hintCell < dims.x * dims.y * dims.z) {
-            // Two divisions, not four: every step runs this.
+            // Every step splits its hint: two divisions, in 32 bits when the
+            // plane fits (a hint that names a cell always does).
             const qint64 plane = dims.x * dims.y;
-            const qint64 k = hintCell / plane, inPlane = hintCell - k * plane;
-            const qint64 j = inPlane / dims.x, i = inPlane - j * dims.x;
+            qint64 i, j, k;
+            if (plane <= qint64(std::numeric_limits<quint32>::max())) {
+                const quint32 cell32 = quint32(hintCell), plane32 = quint32(plane), ni32 = quint32(dims.x);
+                const quint32 k32 = cell32 / plane32, inPlane = cell32 - k32 * plane32, j32 = inPlane / ni32;
+                i = qint64(inPlane - j32 * ni32), j = qint64(j32), k = qint64(k32);
+            } else {
+                k = hintCell / plane;
+                const qint64 inPlane = hintCell - k * plane;
+                j = inPlane / dims.x, i = inPlane - j * dims.x;
+            }
             const auto cellRange = [](qint64 n, qint64 at, qint64 &lo, qint64 &hi) {
                 lo = n > 1 ? at : 0;
                 hi = n > 1 ? at + 1 : 0;
