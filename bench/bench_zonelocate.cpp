@@ -226,17 +226,19 @@ void RunZoneQueries(benchmark::State &state, ZoneQueries queries)
     state.counters["first_query_ms"] = firstMs;
 }
 
+// A hinted pass over the line takes milliseconds: 200 of them make a run of
+// about half a second, less at the mercy of a moment's other work.
 void BM_LocateHintedAlongLine(benchmark::State &state)
 {
     RunZoneQueries(state, ZoneQueries::HintedHeld);
 }
-BENCHMARK(BM_LocateHintedAlongLine)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LocateHintedAlongLine)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_LocateHintedAlongLinePerCall(benchmark::State &state)
 {
     RunZoneQueries(state, ZoneQueries::HintedPerCall);
 }
-BENCHMARK(BM_LocateHintedAlongLinePerCall)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LocateHintedAlongLinePerCall)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_LocateScatteredUnhinted(benchmark::State &state)
 {

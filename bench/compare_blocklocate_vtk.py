@@ -5,8 +5,8 @@ vtkStaticCellLocator on the same grid and the same points, in alternating
 rounds: 10,000 points along a line (ours hinted by the previous answer, the
 grid held across the line; also per point when the binary has that form) and
 10,000 scattered points (ours without a hint). Reports the query rates'
-medians by CPU time and by wall time, the misses of both sides and the
-machine's load. VTK's locator is
+medians by CPU time and by wall time, the best rounds' CPU rates, the misses
+of both sides and the machine's load. VTK's locator is
 built once per round, outside the timed queries. Needs python3-vtk9 and numpy.
 
 The zone search of bench_zonelocate answers the same points on the same grid:
@@ -127,10 +127,14 @@ def main():
     if per_call:
         rows.append(("line", vtk["line"], per_call, ours_misses["line per call"], differ["line per call"],
                      "  (line, grid fetched per point)"))
+    # Other work on the machine only ever slows a run, and a process's large
+    # buffers get large pages or not by chance, so single runs scatter far
+    # below the machine's rate: the best rounds are shown beside the medians.
     for name, v_rates, o_rates, misses, other, note in rows:
-        for clock, c in (("cpu", 1), ("wall", 0)):
-            v = statistics.median(r[c] for r in v_rates)
-            o = statistics.median(r[c] for r in o_rates)
+        for clock, c in (("cpu", 1), ("wall", 0), ("best", 1)):
+            pick = max if clock == "best" else statistics.median
+            v = pick(r[c] for r in v_rates)
+            o = pick(r[c] for r in o_rates)
             print("%-9s %-4s vtkStaticCellLocator %9.0f q/s (%d misses)  ours %9.0f q/s (%d misses, %d differ from "
                   "plain)  ratio %.2fx%s" % (name, clock, v, vtk_misses[name], o, misses, other, o / v, note))
     return 0 if all(d == 0 for d in differ.values()) else 1

@@ -159,6 +159,57 @@ public:
     IStructredSolution *hole = nullptr;
     bool lendHoles = false;
 };
+
+// The trilinear cell test written out plainly, one axis at a time: the
+// coefficients as signed corner sums, Newton from the centre with Cramer's
+// rule, at most 30 steps or until every correction is at most 1e-10.
+bool PlainTrilinearTest(const DVector3D &p, const DVector3D corners[8], double ti, double tj, double tk)
+{
+    double a[3][8] = {};
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int c = 0; c < 8; ++c) {
+            const double v = axis == 0 ? corners[c].x : axis == 1 ? corners[c].y : corners[c].z;
+            const double sx = (c & 1) ? 1.0 : -1.0, sy = (c & 2) ? 1.0 : -1.0, sz = (c & 4) ? 1.0 : -1.0;
+            const double signs[8] = {1.0, sx, sy, sz, sx * sy, sx * sz, sy * sz, sx * sy * sz};
+            for (int n = 0; n < 8; ++n)
+                a[axis][n] += signs[n] * v;
+        }
+        for (double &coefficient : a[axis])
+            coefficient *= 0.125;
+    }
+    const double target[3] = {p.x, p.y, p.z};
+    double u = 0.0, v = 0.0, w = 0.0;
+    for (int step = 0; step < 30; ++step) {
+        double f[3], m[3][3];
+        for (int axis = 0; axis < 3; ++axis) {
+            const double *c = a[axis];
+            f[axis] = c[0] + c[1] * u + c[2] * v + c[3] * w + c[4] * u * v + c[5] * u * w + c[6] * v * w
+                      + c[7] * u * v * w - target[axis];
+            m[axis][0] = c[1] + c[4] * v + c[5] * w + c[7] * v * w;
+            m[axis][1] = c[2] + c[4] * u + c[6] * w + c[7] * u * w;
+            m[axis][2] = c[3] + c[5] * u + c[6] * v + c[7] * u * v;
+        }
+        const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
+                           - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+                           + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+        if (det == 0.0)
+            return false;
+        const double du = (f[0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (f[1] * m[2][2] - m[1][2] * f[2])
+                           + m[0][2] * (f[1] * m[2][1] - m[1][1] * f[2]))
+                          / det;
+        const double dv = (m[0][0] * (f[1] * m[2][2] - m[1][2] * f[2]) - f[0] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+                           + m[0][2] * (m[1][0] * f[2] - f[1] * m[2][0]))
+                          / det;
+        const double dw = (m[0][0] * (m[1][1] * f[2] - f[1] * m[2][1]) - m[0][1] * (m[1][0] * f[2] - f[1] * m[2][0])
+                           + f[0] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]))
+                          / det;
+        u -= du, v -= dv, w -= dw;
+        if (std::fabs(du) <= 1e-10 && std::fabs(dv) <= 1e-10 && std::fabs(dw) <= 1e-10)
+            break;
+    }
+    return u >= -(1.0 + ti) && u <= 1.0 + ti && v >= -(1.0 + tj) && v <= 1.0 + tj && w >= -(1.0 + tk)
+           && w <= 1.0 + tk;
+}
 } // namespace
 
 class TestStreamlineZoneSearch : public QObject
@@ -179,6 +230,8 @@ private slots:
     void boundsFromInnerNodes();
     void boxesOutsideTheGrid();
     void traceLendsItsZoneGrids();
+    void cellTestMatchesPlainNewton_data();
+    void cellTestMatchesPlainNewton();
     void matchesEveryCellTried_data();
     void matchesEveryCellTried();
     void movingGridCellAtEitherTime_data();
@@ -457,6 +510,66 @@ void TestStreamlineZoneSearch::traceLendsItsZoneGrids()
     QCOMPARE(line.last().second.first, qint64(5));
     QVERIFY2(g_lending.searches >= 2, qPrintable(QString::number(g_lending.searches)));
     QCOMPARE(g_lending.lentTheContextsGrids, g_lending.searches);
+}
+
+void TestStreamlineZoneSearch::cellTestMatchesPlainNewton_data()
+{
+    QTest::addColumn<double>("jitter");
+    QTest::addColumn<bool>("collapsed");
+    QTest::addColumn<double>("tj");
+    QTest::newRow("unit cube") << 0.0 << false << 1e-4;
+    QTest::newRow("warped") << 0.2 << false << 1e-4;
+    QTest::newRow("strongly warped") << 0.5 << false << 1e-4;
+    QTest::newRow("tangled") << 1.5 << false << 1e-4;
+    QTest::newRow("j ignored") << 0.3 << false << 1e30;
+    QTest::newRow("flat in i") << 0.2 << true << 1e-4;
+}
+
+void TestStreamlineZoneSearch::cellTestMatchesPlainNewton()
+{
+    // The search's cell test gives the verdict of the plain test on cells of
+    // every shape, for points anywhere and just inside and outside the
+    // tolerance of a face.
+    QFETCH(double, jitter);
+    QFETCH(bool, collapsed);
+    QFETCH(double, tj);
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    double xs[8], ys[8], zs[8];
+    SZoneSearchData data;
+    data.x = xs, data.y = ys, data.z = zs;
+    data.ni = data.nj = data.nk = 2;
+    const qint64 corners[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    int inside = 0, outside = 0;
+    for (int n = 0; n < 20000; ++n) {
+        DVector3D cell[8];
+        for (int c = 0; c < 8; ++c) {
+            const int ci = (collapsed ? 0 : c & 1);
+            cell[c] = DVector3D(ci + jitter * unit(random), ((c >> 1) & 1) + jitter * unit(random),
+                                ((c >> 2) & 1) + jitter * unit(random));
+            if (collapsed && (c & 1))
+                cell[c] = cell[c - 1];
+            xs[c] = cell[c].x, ys[c] = cell[c].y, zs[c] = cell[c].z;
+        }
+        DVector3D p(0.5 + 1.5 * unit(random), 0.5 + 1.5 * unit(random), 0.5 + 1.5 * unit(random));
+        if (n % 2 == 0) {
+            // Mapped from local coordinates a hair from the tolerance of an i face.
+            const double local[3] = {(n % 4 == 0 ? 1.0001 : -1.0001) + 1e-9 * unit(random), unit(random), unit(random)};
+            p = DVector3D();
+            for (int c = 0; c < 8; ++c) {
+                double weight = 0.125;
+                for (int axis = 0; axis < 3; ++axis)
+                    weight *= 1.0 + ((c >> axis) & 1 ? local[axis] : -local[axis]);
+                p = p + cell[c] * weight;
+            }
+        }
+        const bool plain = PlainTrilinearTest(p, cell, 1e-4, tj, 1e-4);
+        QCOMPARE(CZoneCellSearch::IsPointInCell(p.x, p.y, p.z, corners, data, 1e-4, tj, 1e-4), plain);
+        (plain ? inside : outside) += 1;
+    }
+    // Both verdicts occur, or the rows would prove little.
+    QVERIFY(collapsed || inside > 1000);
+    QVERIFY(outside > 1000);
 }
 
 void TestStreamlineZoneSearch::matchesEveryCellTried_data()

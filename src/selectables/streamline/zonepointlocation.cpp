@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 #ifdef __SSE2__
@@ -24,22 +25,26 @@ constexpr double kCellTolerance = 1.0e-4;
 constexpr int kNewtonIterations = 30;
 constexpr double kNewtonStep = 1e-10;
 
-// The hole value of a 0-based node is read at its 1-based index.
-bool IsActiveNode(IStructredSolution *hole, qint64 flat, qint64 ni, qint64 nj)
-{
-    const qint64 i = flat % ni;
-    const qint64 j = (flat / ni) % nj;
-    const qint64 k = flat / (ni * nj);
-    return hole->GetValueAt(i + 1, j + 1, k + 1) == 1.0;
-}
+// Index steps from a cell's lowest node to its corners: the eight of a
+// hexahedron (i fastest) and the four of a quad in each flat zone.
+using SCornerSteps = quint8[3];
+constexpr SCornerSteps kHexahedronSteps[8] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                              {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+constexpr SCornerSteps kQuadStepsIJ[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+constexpr SCornerSteps kQuadStepsIK[4] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}};
+constexpr SCornerSteps kQuadStepsJK[4] = {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}};
 
-// A found cell counts when there is no hole field or one of its corners is a field node.
-bool IsActiveCell(const SZoneSearchData &data, const qint64 *corners, int count)
+// A found cell (lowest node b) counts when there is no hole field or one of
+// its corners is a field node; hole values are read at 1-based indices.
+bool IsActiveCell(const SZoneSearchData &data, qint64 b, const SCornerSteps *steps, int count)
 {
     if (!data.hole)
         return true;
+    const qint64 plane = data.ni * data.nj;
+    const qint64 k = b / plane, inPlane = b - k * plane;
+    const qint64 j = inPlane / data.ni, i = inPlane - j * data.ni;
     for (int c = 0; c < count; ++c)
-        if (IsActiveNode(data.hole, corners[c], data.ni, data.nj))
+        if (data.hole->GetValueAt(i + 1 + steps[c][0], j + 1 + steps[c][1], k + 1 + steps[c][2]) == 1.0)
             return true;
     return false;
 }
@@ -162,8 +167,18 @@ bool VisitZoneTreeLeaves(const SGridSearchNode *node, double x, double y, double
     if (!lower && !upper)
         return visit(*node);
 #if defined(__GNUC__)
+    // A node spans two or three cache lines: its box and, past its index
+    // box, its children.
+    const auto prefetchNode = [](const SGridSearchNode *n) {
+        const char *bytes = reinterpret_cast<const char *>(n);
+        __builtin_prefetch(bytes);
+        __builtin_prefetch(bytes + offsetof(SGridSearchNode, boxMax) + sizeof(DVector3D) - 1);
+        __builtin_prefetch(bytes + offsetof(SGridSearchNode, children));
+    };
+    if (lower)
+        prefetchNode(lower);
     if (upper)
-        __builtin_prefetch(upper);
+        prefetchNode(upper);
 #endif
     return VisitZoneTreeLeaves(lower, x, y, z, visit) || VisitZoneTreeLeaves(upper, x, y, z, visit);
 }
@@ -319,25 +334,26 @@ qint64 BisectZoneBox(double x, double y, double z, const SZoneIndexBox &box, con
         const double ti = ni == 2 ? kIgnoredDirection : kCellTolerance;
         const double tj = nj == 2 ? kIgnoredDirection : kCellTolerance;
         const double tk = nk == 2 ? kIgnoredDirection : kCellTolerance;
-        return CZoneCellSearch::IsPointInCell(x, y, z, corners, data, ti, tj, tk) && IsActiveCell(data, corners, 8)
+        return CZoneCellSearch::IsPointInCell(x, y, z, corners, data, ti, tj, tk)
+                       && IsActiveCell(data, b, kHexahedronSteps, 8)
                    ? b
                    : kNoCell;
     }
     if (nk == 1 && box.k0 == box.k1 && box.i1 == box.i0 + 1 && box.j1 == box.j0 + 1) {
         const qint64 corners[4] = {b, b + 1, b + ni + 1, b + ni};
-        return CZoneCellSearch::IsPointInQuad(x, y, corners, data.x, data.y) && IsActiveCell(data, corners, 4)
+        return CZoneCellSearch::IsPointInQuad(x, y, corners, data.x, data.y) && IsActiveCell(data, b, kQuadStepsIJ, 4)
                    ? b
                    : kNoCell;
     }
     if (nj == 1 && box.j0 == box.j1 && box.i1 == box.i0 + 1 && box.k1 == box.k0 + 1) {
         const qint64 corners[4] = {b, b + 1, b + 1 + plane, b + plane};
-        return CZoneCellSearch::IsPointInQuad(x, z, corners, data.x, data.z) && IsActiveCell(data, corners, 4)
+        return CZoneCellSearch::IsPointInQuad(x, z, corners, data.x, data.z) && IsActiveCell(data, b, kQuadStepsIK, 4)
                    ? b
                    : kNoCell;
     }
     if (ni == 1 && box.i0 == box.i1 && box.j1 == box.j0 + 1 && box.k1 == box.k0 + 1) {
         const qint64 corners[4] = {b, b + ni, b + ni + plane, b + plane};
-        return CZoneCellSearch::IsPointInQuad(y, z, corners, data.y, data.z) && IsActiveCell(data, corners, 4)
+        return CZoneCellSearch::IsPointInQuad(y, z, corners, data.y, data.z) && IsActiveCell(data, b, kQuadStepsJK, 4)
                    ? b
                    : kNoCell;
     }
@@ -388,11 +404,138 @@ qint64 BisectZoneBox(double x, double y, double z, const SZoneIndexBox &box, con
 
 } // namespace
 
+namespace {
+
+// The Newton correction from the residual f and the Jacobian m by Cramer's
+// rule, one column replaced by the residual at a time; false for a singular m.
+inline bool CellNewtonStep(const double f[3], const double m[3][3], double &dxi, double &deta, double &dzeta)
+{
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
+                       - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+                       + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    if (det == 0.0)
+        return false;
+    dxi = (f[0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (f[1] * m[2][2] - m[1][2] * f[2])
+           + m[0][2] * (f[1] * m[2][1] - m[1][1] * f[2]))
+          / det;
+    deta = (m[0][0] * (f[1] * m[2][2] - m[1][2] * f[2]) - f[0] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+            + m[0][2] * (m[1][0] * f[2] - f[1] * m[2][0]))
+           / det;
+    dzeta = (m[0][0] * (m[1][1] * f[2] - f[1] * m[2][1]) - m[0][1] * (m[1][0] * f[2] - f[1] * m[2][0])
+             + f[0] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]))
+            / det;
+    return true;
+}
+
+bool CellCoordinatesWithin(double xi, double eta, double zeta, double ti, double tj, double tk)
+{
+    return xi >= -(1.0 + ti) && xi <= 1.0 + ti && eta >= -(1.0 + tj) && eta <= 1.0 + tj && zeta >= -(1.0 + tk)
+           && zeta <= 1.0 + tk;
+}
+
+#ifdef __SSE2__
+// The sign of corner c in coefficient n of the trilinear map: n = 0 all +,
+// 1 to 3 the sign of xi, eta, zeta at the corner, 4 to 7 their products.
+constexpr bool kCornerAdds[8][8] = {
+    {true, false, false, false, true, true, true, false},  {true, true, false, false, false, false, true, true},
+    {true, false, true, false, false, true, false, true},  {true, true, true, false, true, false, false, false},
+    {true, false, false, true, true, false, false, true},  {true, true, false, true, false, true, false, false},
+    {true, false, true, true, false, false, true, false},  {true, true, true, true, true, true, true, true}};
+
+// The cell test with x and y side by side in the two lanes of a register and
+// z beside them: every lane sees the operations of the plain test in the
+// same order, so the coordinates and the verdict are the same to the bit.
+bool IsPointInCellPaired(double x, double y, double z, const qint64 corners[8], const SZoneSearchData &data,
+                         double ti, double tj, double tk)
+{
+    __m128d axy[8];
+    double az[8];
+    for (int n = 0; n < 8; ++n) {
+        axy[n] = _mm_setzero_pd();
+        az[n] = 0.0;
+    }
+    for (int c = 0; c < 8; ++c) {
+        const __m128d vxy = _mm_loadh_pd(_mm_load_sd(data.x + corners[c]), data.y + corners[c]);
+        const double vz = data.z[corners[c]];
+        for (int n = 0; n < 8; ++n) {
+            if (kCornerAdds[c][n]) {
+                axy[n] = _mm_add_pd(axy[n], vxy);
+                az[n] += vz;
+            } else {
+                axy[n] = _mm_sub_pd(axy[n], vxy);
+                az[n] -= vz;
+            }
+        }
+    }
+    const __m128d eighth = _mm_set1_pd(0.125);
+    for (int n = 0; n < 8; ++n) {
+        axy[n] = _mm_mul_pd(axy[n], eighth);
+        az[n] *= 0.125;
+    }
+    const __m128d pxy = _mm_set_pd(y, x);
+    double xi = 0.0, eta = 0.0, zeta = 0.0;
+    for (int iteration = 0; iteration < kNewtonIterations; ++iteration) {
+        const __m128d vxi = _mm_set1_pd(xi), veta = _mm_set1_pd(eta), vzeta = _mm_set1_pd(zeta);
+        // c4 * xi, c7 * xi and c7 * xi * eta as the plain test groups them.
+        const __m128d c4xi = _mm_mul_pd(axy[4], vxi), c5xi = _mm_mul_pd(axy[5], vxi);
+        const __m128d c6eta = _mm_mul_pd(axy[6], veta), c7xi = _mm_mul_pd(axy[7], vxi);
+        const __m128d c7xieta = _mm_mul_pd(c7xi, veta);
+        __m128d fxy = _mm_add_pd(axy[0], _mm_mul_pd(axy[1], vxi));
+        fxy = _mm_add_pd(fxy, _mm_mul_pd(axy[2], veta));
+        fxy = _mm_add_pd(fxy, _mm_mul_pd(axy[3], vzeta));
+        fxy = _mm_add_pd(fxy, _mm_mul_pd(c4xi, veta));
+        fxy = _mm_add_pd(fxy, _mm_mul_pd(c5xi, vzeta));
+        fxy = _mm_add_pd(fxy, _mm_mul_pd(c6eta, vzeta));
+        fxy = _mm_add_pd(fxy, _mm_mul_pd(c7xieta, vzeta));
+        fxy = _mm_sub_pd(fxy, pxy);
+        __m128d m0 = _mm_add_pd(axy[1], _mm_mul_pd(axy[4], veta));
+        m0 = _mm_add_pd(m0, _mm_mul_pd(axy[5], vzeta));
+        m0 = _mm_add_pd(m0, _mm_mul_pd(_mm_mul_pd(axy[7], veta), vzeta));
+        __m128d m1 = _mm_add_pd(axy[2], c4xi);
+        m1 = _mm_add_pd(m1, _mm_mul_pd(axy[6], vzeta));
+        m1 = _mm_add_pd(m1, _mm_mul_pd(c7xi, vzeta));
+        __m128d m2 = _mm_add_pd(axy[3], c5xi);
+        m2 = _mm_add_pd(m2, c6eta);
+        m2 = _mm_add_pd(m2, c7xieta);
+
+        const double *c = az;
+        double f[3], m[3][3];
+        f[2] = c[0] + c[1] * xi + c[2] * eta + c[3] * zeta + c[4] * xi * eta + c[5] * xi * zeta + c[6] * eta * zeta
+               + c[7] * xi * eta * zeta - z;
+        m[2][0] = c[1] + c[4] * eta + c[5] * zeta + c[7] * eta * zeta;
+        m[2][1] = c[2] + c[4] * xi + c[6] * zeta + c[7] * xi * zeta;
+        m[2][2] = c[3] + c[5] * xi + c[6] * eta + c[7] * xi * eta;
+        _mm_storel_pd(&f[0], fxy);
+        _mm_storeh_pd(&f[1], fxy);
+        _mm_storel_pd(&m[0][0], m0);
+        _mm_storeh_pd(&m[1][0], m0);
+        _mm_storel_pd(&m[0][1], m1);
+        _mm_storeh_pd(&m[1][1], m1);
+        _mm_storel_pd(&m[0][2], m2);
+        _mm_storeh_pd(&m[1][2], m2);
+        double dxi, deta, dzeta;
+        if (!CellNewtonStep(f, m, dxi, deta, dzeta))
+            return false;
+        xi -= dxi;
+        eta -= deta;
+        zeta -= dzeta;
+        if (std::fabs(dxi) <= kNewtonStep && std::fabs(deta) <= kNewtonStep && std::fabs(dzeta) <= kNewtonStep)
+            break;
+    }
+    return CellCoordinatesWithin(xi, eta, zeta, ti, tj, tk);
+}
+#endif
+
+} // namespace
+
 bool CZoneCellSearch::IsPointInCell(double x, double y, double z, const qint64 corners[8], const SZoneSearchData &data,
                                     double ti, double tj, double tk)
 {
     if (!data.x || !data.y || !data.z)
         return false;
+#ifdef __SSE2__
+    return IsPointInCellPaired(x, y, z, corners, data, ti, tj, tk);
+#else
     const double *coordinates[3] = {data.x, data.y, data.z};
     // Corner c sits at (i, j, k) offsets (c & 1, c >> 1 & 1, c >> 2 & 1).
     double a[3][8] = {};
@@ -426,29 +569,17 @@ bool CZoneCellSearch::IsPointInCell(double x, double y, double z, const qint64 c
             m[axis][1] = c[2] + c[4] * xi + c[6] * zeta + c[7] * xi * zeta;
             m[axis][2] = c[3] + c[5] * xi + c[6] * eta + c[7] * xi * eta;
         }
-        const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
-                           - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
-                           + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-        if (det == 0.0)
+        double dxi, deta, dzeta;
+        if (!CellNewtonStep(f, m, dxi, deta, dzeta))
             return false;
-        // Cramer's rule, one column replaced by the residual at a time.
-        const double dxi = (f[0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
-                            - m[0][1] * (f[1] * m[2][2] - m[1][2] * f[2]) + m[0][2] * (f[1] * m[2][1] - m[1][1] * f[2]))
-                           / det;
-        const double deta = (m[0][0] * (f[1] * m[2][2] - m[1][2] * f[2]) - f[0] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
-                             + m[0][2] * (m[1][0] * f[2] - f[1] * m[2][0]))
-                            / det;
-        const double dzeta = (m[0][0] * (m[1][1] * f[2] - f[1] * m[2][1]) - m[0][1] * (m[1][0] * f[2] - f[1] * m[2][0])
-                              + f[0] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]))
-                             / det;
         xi -= dxi;
         eta -= deta;
         zeta -= dzeta;
         if (std::fabs(dxi) <= kNewtonStep && std::fabs(deta) <= kNewtonStep && std::fabs(dzeta) <= kNewtonStep)
             break;
     }
-    return xi >= -(1.0 + ti) && xi <= 1.0 + ti && eta >= -(1.0 + tj) && eta <= 1.0 + tj && zeta >= -(1.0 + tk)
-           && zeta <= 1.0 + tk;
+    return CellCoordinatesWithin(xi, eta, zeta, ti, tj, tk);
+#endif
 }
 
 bool CZoneCellSearch::IsPointInQuad(double u, double v, const qint64 corners[4], const double *us, const double *vs)
@@ -496,9 +627,19 @@ CItem *LocatePointNearHint(ISimulation *simulation, qint64 halfWidth, double x, 
         // A hint outside the zone's cells names no cell of it.
         if (hintCell >= 0 && hintCell < kNoCell && dims.x > 0 && dims.y > 0 && dims.z > 0
             && hintCell < dims.x * dims.y * dims.z) {
-            const qint64 k = hintCell / (dims.x * dims.y);
-            const qint64 j = (hintCell % (dims.x * dims.y)) / dims.x;
-            const qint64 i = hintCell % dims.x;
+            // Every step splits its hint: two divisions, in 32 bits when the
+            // plane fits (a hint that names a cell always does).
+            const qint64 plane = dims.x * dims.y;
+            qint64 i, j, k;
+            if (plane <= qint64(std::numeric_limits<quint32>::max())) {
+                const quint32 cell32 = quint32(hintCell), plane32 = quint32(plane), ni32 = quint32(dims.x);
+                const quint32 k32 = cell32 / plane32, inPlane = cell32 - k32 * plane32, j32 = inPlane / ni32;
+                i = qint64(inPlane - j32 * ni32), j = qint64(j32), k = qint64(k32);
+            } else {
+                k = hintCell / plane;
+                const qint64 inPlane = hintCell - k * plane;
+                j = inPlane / dims.x, i = inPlane - j * dims.x;
+            }
             const auto cellRange = [](qint64 n, qint64 at, qint64 &lo, qint64 &hi) {
                 lo = n > 1 ? at : 0;
                 hi = n > 1 ? at + 1 : 0;
