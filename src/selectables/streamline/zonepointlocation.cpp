@@ -433,6 +433,32 @@ bool CellCoordinatesWithin(double xi, double eta, double zeta, double ti, double
            && zeta <= 1.0 + tk;
 }
 
+// One axis's residual f and Jacobian row m at (xi, eta, zeta), from its
+// trilinear coefficients c; both forms of the cell test group it this way.
+inline void TrilinearRow(const double c[8], double xi, double eta, double zeta, double p, double &f, double &m0,
+                         double &m1, double &m2)
+{
+    f = c[0] + c[1] * xi + c[2] * eta + c[3] * zeta + c[4] * xi * eta + c[5] * xi * zeta + c[6] * eta * zeta
+        + c[7] * xi * eta * zeta - p;
+    m0 = c[1] + c[4] * eta + c[5] * zeta + c[7] * eta * zeta;
+    m1 = c[2] + c[4] * xi + c[6] * zeta + c[7] * xi * zeta;
+    m2 = c[3] + c[5] * xi + c[6] * eta + c[7] * xi * eta;
+}
+
+// Applies one Newton step; false for a singular Jacobian. done: every
+// correction was within the stopping step.
+inline bool ApplyNewtonStep(const double f[3], const double m[3][3], double &xi, double &eta, double &zeta, bool &done)
+{
+    double dxi, deta, dzeta;
+    if (!CellNewtonStep(f, m, dxi, deta, dzeta))
+        return false;
+    xi -= dxi;
+    eta -= deta;
+    zeta -= dzeta;
+    done = std::fabs(dxi) <= kNewtonStep && std::fabs(deta) <= kNewtonStep && std::fabs(dzeta) <= kNewtonStep;
+    return true;
+}
+
 #ifdef __SSE2__
 // The sign of corner c in coefficient n of the trilinear map: n = 0 all +,
 // 1 to 3 the sign of xi, eta, zeta at the corner, 4 to 7 their products.
@@ -498,13 +524,8 @@ bool IsPointInCellPaired(double x, double y, double z, const qint64 corners[8], 
         m2 = _mm_add_pd(m2, c6eta);
         m2 = _mm_add_pd(m2, c7xieta);
 
-        const double *c = az;
         double f[3], m[3][3];
-        f[2] = c[0] + c[1] * xi + c[2] * eta + c[3] * zeta + c[4] * xi * eta + c[5] * xi * zeta + c[6] * eta * zeta
-               + c[7] * xi * eta * zeta - z;
-        m[2][0] = c[1] + c[4] * eta + c[5] * zeta + c[7] * eta * zeta;
-        m[2][1] = c[2] + c[4] * xi + c[6] * zeta + c[7] * xi * zeta;
-        m[2][2] = c[3] + c[5] * xi + c[6] * eta + c[7] * xi * eta;
+        TrilinearRow(az, xi, eta, zeta, z, f[2], m[2][0], m[2][1], m[2][2]);
         _mm_storel_pd(&f[0], fxy);
         _mm_storeh_pd(&f[1], fxy);
         _mm_storel_pd(&m[0][0], m0);
@@ -513,13 +534,10 @@ bool IsPointInCellPaired(double x, double y, double z, const qint64 corners[8], 
         _mm_storeh_pd(&m[1][1], m1);
         _mm_storel_pd(&m[0][2], m2);
         _mm_storeh_pd(&m[1][2], m2);
-        double dxi, deta, dzeta;
-        if (!CellNewtonStep(f, m, dxi, deta, dzeta))
+        bool done = false;
+        if (!ApplyNewtonStep(f, m, xi, eta, zeta, done))
             return false;
-        xi -= dxi;
-        eta -= deta;
-        zeta -= dzeta;
-        if (std::fabs(dxi) <= kNewtonStep && std::fabs(deta) <= kNewtonStep && std::fabs(dzeta) <= kNewtonStep)
+        if (done)
             break;
     }
     return CellCoordinatesWithin(xi, eta, zeta, ti, tj, tk);
@@ -561,21 +579,12 @@ bool CZoneCellSearch::IsPointInCell(double x, double y, double z, const qint64 c
     double xi = 0.0, eta = 0.0, zeta = 0.0;
     for (int iteration = 0; iteration < kNewtonIterations; ++iteration) {
         double f[3], m[3][3];
-        for (int axis = 0; axis < 3; ++axis) {
-            const double *c = a[axis];
-            f[axis] = c[0] + c[1] * xi + c[2] * eta + c[3] * zeta + c[4] * xi * eta + c[5] * xi * zeta
-                      + c[6] * eta * zeta + c[7] * xi * eta * zeta - p[axis];
-            m[axis][0] = c[1] + c[4] * eta + c[5] * zeta + c[7] * eta * zeta;
-            m[axis][1] = c[2] + c[4] * xi + c[6] * zeta + c[7] * xi * zeta;
-            m[axis][2] = c[3] + c[5] * xi + c[6] * eta + c[7] * xi * eta;
-        }
-        double dxi, deta, dzeta;
-        if (!CellNewtonStep(f, m, dxi, deta, dzeta))
+        for (int axis = 0; axis < 3; ++axis)
+            TrilinearRow(a[axis], xi, eta, zeta, p[axis], f[axis], m[axis][0], m[axis][1], m[axis][2]);
+        bool done = false;
+        if (!ApplyNewtonStep(f, m, xi, eta, zeta, done))
             return false;
-        xi -= dxi;
-        eta -= deta;
-        zeta -= dzeta;
-        if (std::fabs(dxi) <= kNewtonStep && std::fabs(deta) <= kNewtonStep && std::fabs(dzeta) <= kNewtonStep)
+        if (done)
             break;
     }
     return CellCoordinatesWithin(xi, eta, zeta, ti, tj, tk);
