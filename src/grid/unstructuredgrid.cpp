@@ -1,6 +1,12 @@
 #include "grid/unstructuredgrid.h"
 
+#include "core/largepages.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -13,6 +19,15 @@ qint64 *Reserve(qint64 **buffer, qint64 *capacity, qint64 n)
         *capacity = n;
     }
     return *buffer;
+}
+
+// Cells and their node lists are read all over by every plane cut and
+// search: large ones are asked for large pages before their first touch,
+// which spares most address-translation misses of those scattered reads.
+void AdviseCellStorage(void *data, size_t bytes)
+{
+    if (bytes >= (size_t(4) << 20))
+        AdviseLargePages(data, bytes);
 }
 
 } // namespace
@@ -37,6 +52,7 @@ qint64 *CUnstructuredGrid::AllocateConnectivity(qint64 count)
     qint64 *buffer = new (std::nothrow) qint64[size_t(count)];
     if (!buffer)
         return nullptr;
+    AdviseCellStorage(buffer, size_t(count) * sizeof(qint64));
     m_connectivityBuffers.append(buffer);
     m_currentConnectivity = buffer;
     return buffer;
@@ -44,15 +60,23 @@ qint64 *CUnstructuredGrid::AllocateConnectivity(qint64 count)
 
 SCellRecord *CUnstructuredGrid::AllocateCellRecords(qint64 count)
 {
+    static_assert(std::is_trivially_destructible<SCellRecord>::value, "records are freed without destructors");
     TouchGeometry();
     m_records.reset();
     m_recordCount = 0;
     m_cellCount = 0;
     if (count < 0)
         return nullptr;
-    m_records.reset(new (std::nothrow) SCellRecord[size_t(count)]());
-    if (!m_records && count > 0)
+    if (quint64(count) > SIZE_MAX / sizeof(SCellRecord))
         return nullptr;
+    // Made raw and advised before the zero fill touches it; never null, even for no cells.
+    const size_t bytes = size_t(count) * sizeof(SCellRecord);
+    auto *records = static_cast<SCellRecord *>(std::malloc(qMax(bytes, sizeof(SCellRecord))));
+    if (!records)
+        return nullptr;
+    AdviseCellStorage(records, bytes);
+    std::uninitialized_value_construct_n(records, size_t(count));
+    m_records.reset(records);
     m_recordCount = count;
     m_cellCount = count;
     return m_records.get();

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 
 // One cell: where its node numbers are and how to read them.
@@ -129,7 +130,11 @@ private:
 
     std::atomic<quint64> m_geometryStamp{1};
     qint64 *m_currentConnectivity = nullptr;
-    std::unique_ptr<SCellRecord[]> m_records;
+    struct SFreeRecords
+    {
+        void operator()(SCellRecord *records) const { std::free(records); }
+    };
+    std::unique_ptr<SCellRecord[], SFreeRecords> m_records;
     qint64 m_recordCount = 0;
     QVector<qint64 *> m_connectivityBuffers;
     QStringList m_sectionNames;

@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <cstring>
+
 namespace {
 
 const QVector<DVector3D> kTwoTets = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
@@ -37,6 +39,8 @@ private slots:
     void cellNodesCarryFileOffset();
     void topologyOfTwoTetrahedra();
     void queryBuffersGrowOnlyWhenNeeded();
+    void cellRecordsStartEmpty_data();
+    void cellRecordsStartEmpty();
     void readerGridsHaveNoSections();
     void failedLoadLeavesNothing_data();
     void failedLoadLeavesNothing();
@@ -156,6 +160,38 @@ void TestUnstructuredGrid::queryBuffersGrowOnlyWhenNeeded()
     QCOMPARE(buffer, grown);
     QCOMPARE((QVector<qint64>(buffer, buffer + 4)), (QVector<qint64>{4, 11, 7, 3}));
     delete[] buffer;
+}
+
+void TestUnstructuredGrid::cellRecordsStartEmpty_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::newRow("no cells") << qint64(0);
+    QTest::newRow("a few") << qint64(3);
+    // Large enough to be asked for large pages.
+    QTest::newRow("many") << qint64(300000);
+}
+
+void TestUnstructuredGrid::cellRecordsStartEmpty()
+{
+    QFETCH(qint64, count);
+    CGridCGNS grid;
+    // A used set of records first, so that memory handed back and given out
+    // again would show through.
+    for (int round = 0; round < 2; ++round) {
+        SCellRecord *records = grid.AllocateCellRecords(count);
+        QVERIFY(records);
+        QCOMPARE(grid.GetAllocatedCellCount(), count);
+        QCOMPARE(grid.GetCellCount(), count);
+        qint64 unset = 0;
+        for (qint64 c = 0; c < count; ++c) {
+            const SCellRecord &r = records[c];
+            unset += (r.nodes || r.nodeCount || r.elementType || r.nodeOffset) ? 1 : 0;
+        }
+        QCOMPARE(unset, qint64(0));
+        std::memset(static_cast<void *>(records), 0x5a, size_t(count) * sizeof(SCellRecord));
+    }
+    QVERIFY(!grid.AllocateCellRecords(-1));
+    QCOMPARE(grid.GetCellCount(), qint64(0));
 }
 
 void TestUnstructuredGrid::readerGridsHaveNoSections()
