@@ -35,7 +35,10 @@ double Stored(qint64 n)
 struct SReadLog
 {
     QMutex mutex;
-    std::map<const ISolution *, std::set<Qt::HANDLE>> threads;
+    // By object serial, not address: a freed copy's address can come back
+    // for the next worker's copy.
+    std::map<int, std::set<Qt::HANDLE>> threads;
+    std::atomic<int> serials{0};
     std::atomic<int> overlaps{0};
     // Formula objects made; past allowed the factory makes none.
     std::atomic<int> made{0};
@@ -68,7 +71,7 @@ public:
             ++Log().overlaps;
         {
             QMutexLocker lock(&Log().mutex);
-            Log().threads[this].insert(QThread::currentThreadId());
+            Log().threads[m_serial].insert(QThread::currentThreadId());
         }
         const double value = CSolutionVariable::GetValue(index);
         m_readers.fetch_sub(1);
@@ -76,6 +79,7 @@ public:
     }
 
 private:
+    const int m_serial = Log().serials.fetch_add(1);
     std::atomic<int> m_readers{0};
 };
 
