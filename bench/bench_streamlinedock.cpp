@@ -14,6 +14,7 @@
 // selectable manager as the window connects it.
 #include "../tests/core/plaindoubles.h"
 #include "../tests/selectables/tst_streamlineselectabledoubles.h"
+#include "warpedgrid.h"
 #include "core/simulation.h"
 #include "frame/framedocumenthost.h"
 #include "frame/selectablemanager.h"
@@ -28,8 +29,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDataStream>
-#include <QFile>
 #include <QStringList>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -40,17 +39,13 @@
 
 namespace
 {
-constexpr qint64 kN = 200;
+using WarpedGrid::kN;
+using WarpedGrid::Warped;
 constexpr qint64 kViewer = 905;
 constexpr qint64 kBlockId = 1;
 constexpr int kPastedSeeds = 100000;
 constexpr int kPickLines = 2000;
 constexpr int kPickVerticesPerLine = 10000;
-
-DVector3D Warped(double i, double j, double k)
-{
-    return DVector3D(i + 0.2 * std::sin(0.3 * j), j + 0.2 * std::sin(0.3 * k), k + 0.2 * std::sin(0.3 * i));
-}
 
 // One block of the module that searches blocks; it owns its items.
 class CDockBenchSimulation : public CPlainSimulation
@@ -69,33 +64,6 @@ public:
         InsertItem(block, -1);
     }
 };
-
-// A single-block, double-precision PLOT3D file with 4-byte record markers.
-bool WriteWarpedGrid(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QDataStream out(&file);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out << qint32(4) << qint32(1) << qint32(4);
-    out << qint32(12) << qint32(kN) << qint32(kN) << qint32(kN) << qint32(12);
-    const qint32 bytes = qint32(3 * kN * kN * kN * 8);
-    out << bytes;
-    std::vector<double> axis(size_t(kN * kN * kN));
-    for (int a = 0; a < 3; ++a) {
-        size_t n = 0;
-        for (qint64 k = 0; k < kN; ++k)
-            for (qint64 j = 0; j < kN; ++j)
-                for (qint64 i = 0; i < kN; ++i) {
-                    const DVector3D p = Warped(double(i), double(j), double(k));
-                    axis[n++] = a == 0 ? p.x : a == 1 ? p.y : p.z;
-                }
-        out.writeRawData(reinterpret_cast<const char *>(axis.data()), int(axis.size() * sizeof(double)));
-    }
-    out << bytes;
-    return out.status() == QDataStream::Ok;
-}
 
 struct SScene
 {
@@ -118,7 +86,7 @@ SScene &Scene()
     g_scene = std::make_unique<SScene>();
     SScene &scene = *g_scene;
     const QString path = scene.dir.filePath(QStringLiteral("warped.x"));
-    if (!scene.dir.isValid() || !WriteWarpedGrid(path)) {
+    if (!scene.dir.isValid() || !WarpedGrid::WriteGridFile(path)) {
         scene.error = QStringLiteral("could not write the grid");
         return scene;
     }

@@ -55,8 +55,10 @@ inline void MakePoints(SPoints &points)
     }
 }
 
-// A single-block, double-precision PLOT3D file with 4-byte record markers.
-inline bool WriteGridFile(const QString &path, const std::vector<double> xyz[3])
+// A single-block, double-precision PLOT3D file with 4-byte record markers;
+// axisValues(a) gives axis a's kN^3 values, i fastest.
+template <typename AxisValues>
+bool WriteGridFileAxes(const QString &path, AxisValues axisValues)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -68,8 +70,30 @@ inline bool WriteGridFile(const QString &path, const std::vector<double> xyz[3])
     const qint32 bytes = qint32(3 * kN * kN * kN * 8);
     out << bytes;
     for (int a = 0; a < 3; ++a)
-        out.writeRawData(reinterpret_cast<const char *>(xyz[a].data()), int(xyz[a].size() * sizeof(double)));
+        out.writeRawData(reinterpret_cast<const char *>(axisValues(a)), int(kN * kN * kN * sizeof(double)));
     out << bytes;
     return out.status() == QDataStream::Ok;
+}
+
+// The file of nodes already made.
+inline bool WriteGridFile(const QString &path, const std::vector<double> xyz[3])
+{
+    return WriteGridFileAxes(path, [xyz](int a) { return xyz[a].data(); });
+}
+
+// The file, each axis made as it is written (a third of the memory).
+inline bool WriteGridFile(const QString &path)
+{
+    std::vector<double> axis(size_t(kN * kN * kN));
+    return WriteGridFileAxes(path, [&axis](int a) {
+        size_t n = 0;
+        for (qint64 k = 0; k < kN; ++k)
+            for (qint64 j = 0; j < kN; ++j)
+                for (qint64 i = 0; i < kN; ++i) {
+                    const DVector3D p = Warped(double(i), double(j), double(k));
+                    axis[n++] = a == 0 ? p.x : a == 1 ? p.y : p.z;
+                }
+        return axis.data();
+    });
 }
 } // namespace WarpedGrid
