@@ -158,25 +158,26 @@ bool IsInterpolationWord(const std::string &word)
     return word == "shepard1" || word == "shepard2" || word == "microsphere1" || word == "microsphere2";
 }
 
+// The overset switches the echo always lists, in its order; the two
+// tri-linear ones follow only when given.
+const char *const kListedSwitches[] = {"allow.1st",
+                                       "allow.inner.interpolation",
+                                       "allow.freestream.interpolation",
+                                       "allow.unhandled.interpolation",
+                                       "disable.interpolation",
+                                       "auto.overlap.minimization",
+                                       "auto.logical.interpolation",
+                                       "auto.force.overlapping",
+                                       "auto.enclave.differ",
+                                       "auto.enclave.match"};
+
 bool IsSwitch(const std::string &word)
 {
-    static const char *const switches[] = {"allow.1st",
-                                           "allow.inner.interpolation",
-                                           "allow.freestream.interpolation",
-                                           "allow.unhandled.interpolation",
-                                           "disable.interpolation",
-                                           "auto.overlap.minimization",
-                                           "auto.logical.interpolation",
-                                           "auto.force.overlapping",
-                                           "auto.enclave.match",
-                                           "auto.enclave.differ",
-                                           "tri.linear",
-                                           "tri.linear.or.logical"};
-    for (const char *each : switches) {
+    for (const char *each : kListedSwitches) {
         if (word == each)
             return true;
     }
-    return false;
+    return word == "tri.linear" || word == "tri.linear.or.logical";
 }
 
 // One "-sim chimera" or "-zone chimera" setting as the echo names it.
@@ -357,17 +358,7 @@ std::string BoxText(const Box &box, const char *middle)
 
 void WriteOversetSettings(std::ostream &log, const SSetUp &setUp)
 {
-    static const char *const switches[] = {"allow.1st",
-                                           "allow.inner.interpolation",
-                                           "allow.freestream.interpolation",
-                                           "allow.unhandled.interpolation",
-                                           "disable.interpolation",
-                                           "auto.overlap.minimization",
-                                           "auto.logical.interpolation",
-                                           "auto.force.overlapping",
-                                           "auto.enclave.differ",
-                                           "auto.enclave.match"};
-    for (const char *each : switches)
+    for (const char *each : kListedSwitches)
         log << "#   " << each << ": " << (Has(setUp.switches, each) ? "yes" : "no") << "\n";
     if (Has(setUp.switches, "tri.linear"))
         log << "#   tri.linear: yes\n";
