@@ -278,25 +278,38 @@ qint64 CZoneSearchView::Find(double x, double y, double z, const SZoneIndexBox &
                            && box.k0 == whole.k0 && box.k1 == whole.k1;
     if (wholeZone && data.ni != 2 && data.nj != 2 && data.nk != 2) {
         m_grid->BuildCellSearchTree();
+        const IVector3D first = m_grid->GetFirstIndex();
+        qint64 found = kNoCell;
+        // Boxes start from the largest doubles and take node values; a
+        // point strictly between those is inside a box only when nodes
+        // reach it from both sides.
+        const double big = std::numeric_limits<double>::max();
+        const bool numberPoint = std::fabs(x) < big && std::fabs(y) < big && std::fabs(z) < big;
+        const auto searchLeaf = [&](const SZoneIndexBox &leafBox) {
+            if (BoxInside(leafBox, data.ni, data.nj, data.nk)) {
+                PrefetchZoneBox(data, leafBox);
+                // The walk reached the leaf because the box of its face
+                // nodes holds the point: some node is at most and some at
+                // least each of its coordinates.
+                found = BisectZoneBox(x, y, z, leafBox, data, numberPoint);
+            }
+            return found < kNoCell;
+        };
+        // The binned leaves come in the walk's order after one look-up,
+        // where the walk waits on memory at every level.
+        if (const CGridLeafBins *bins = m_grid->GetCellSearchBins()) {
+            bins->VisitLeaves(DVector3D(x, y, z), [&](qint32, const CGridLeafBins::SLeaf &leaf) {
+                const qint64 i0 = qint64(leaf.lo[0]) - first.x, j0 = qint64(leaf.lo[1]) - first.y,
+                             k0 = qint64(leaf.lo[2]) - first.z;
+                return searchLeaf(SZoneIndexBox{i0, i0 + leaf.extent[0], j0, j0 + leaf.extent[1], k0,
+                                                k0 + leaf.extent[2]});
+            });
+            return found;
+        }
         if (const SGridSearchNode *root = m_grid->GetCellSearchTree()) {
-            const IVector3D first = m_grid->GetFirstIndex();
-            qint64 found = kNoCell;
-            // Boxes start from the largest doubles and take node values; a
-            // point strictly between those is inside a box only when nodes
-            // reach it from both sides.
-            const double big = std::numeric_limits<double>::max();
-            const bool numberPoint = std::fabs(x) < big && std::fabs(y) < big && std::fabs(z) < big;
             VisitZoneTreeLeaves(root, x, y, z, [&](const SGridSearchNode &leaf) {
-                const SZoneIndexBox leafBox{leaf.lo.x - first.x, leaf.hi.x - first.x, leaf.lo.y - first.y,
-                                            leaf.hi.y - first.y, leaf.lo.z - first.z, leaf.hi.z - first.z};
-                if (BoxInside(leafBox, data.ni, data.nj, data.nk)) {
-                    PrefetchZoneBox(data, leafBox);
-                    // The walk reached the leaf because the box of its face
-                    // nodes holds the point: some node is at most and some at
-                    // least each of its coordinates.
-                    found = BisectZoneBox(x, y, z, leafBox, data, numberPoint);
-                }
-                return found < kNoCell;
+                return searchLeaf(SZoneIndexBox{leaf.lo.x - first.x, leaf.hi.x - first.x, leaf.lo.y - first.y,
+                                                leaf.hi.y - first.y, leaf.lo.z - first.z, leaf.hi.z - first.z});
             });
             return found;
         }
