@@ -493,9 +493,12 @@ bool IsPointInCellPaired(double x, double y, double z, const qint64 corners[8], 
         axy[n] = _mm_setzero_pd();
         az[n] = 0.0;
     }
+    // Unrolled, the signs are constants: no branch per corner and term.
+#pragma GCC unroll 8
     for (int c = 0; c < 8; ++c) {
         const __m128d vxy = _mm_loadh_pd(_mm_load_sd(data.x + corners[c]), data.y + corners[c]);
         const double vz = data.z[corners[c]];
+#pragma GCC unroll 8
         for (int n = 0; n < 8; ++n) {
             if (kCornerAdds[c][n]) {
                 axy[n] = _mm_add_pd(axy[n], vxy);
