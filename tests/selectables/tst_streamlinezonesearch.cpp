@@ -271,6 +271,8 @@ private slots:
     void traceLendsItsZoneGrids();
     void cellTestMatchesPlainNewton_data();
     void cellTestMatchesPlainNewton();
+    void cellTestOnEdgeValues_data();
+    void cellTestOnEdgeValues();
     void matchesEveryCellTried_data();
     void matchesEveryCellTried();
     void movingGridCellAtEitherTime_data();
@@ -682,6 +684,56 @@ void TestStreamlineZoneSearch::cellTestMatchesPlainNewton()
     // Both verdicts occur, or the rows would prove little.
     QVERIFY(collapsed || inside > 1000);
     QVERIFY(outside > 1000);
+}
+
+void TestStreamlineZoneSearch::cellTestOnEdgeValues_data()
+{
+    QTest::addColumn<int>("corner");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("someInside");
+
+    // A unit cube centred on the origin (coefficients and residuals of zero,
+    // either sign) with one corner's x moved to value.
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("centred cube") << 0 << -0.5 << true;
+    QTest::newRow("negative zero corner") << 3 << -0.0 << true;
+    QTest::newRow("huge corner") << 5 << 1e300 << true;
+    QTest::newRow("infinite corner") << 6 << inf << false;
+    QTest::newRow("negative infinite corner") << 1 << -inf << false;
+    QTest::newRow("NaN corner") << 7 << std::numeric_limits<double>::quiet_NaN() << false;
+}
+
+void TestStreamlineZoneSearch::cellTestOnEdgeValues()
+{
+    // Points on the cube's centre, axes, faces and just beyond its tolerance:
+    // the search's cell test gives the plain test's verdict, whatever zeros,
+    // infinities or NaN the corners make of the cell's coefficients.
+    QFETCH(int, corner);
+    QFETCH(double, value);
+    QFETCH(bool, someInside);
+    double xs[8], ys[8], zs[8];
+    DVector3D cell[8];
+    for (int c = 0; c < 8; ++c) {
+        cell[c] = DVector3D((c & 1) - 0.5, ((c >> 1) & 1) - 0.5, ((c >> 2) & 1) - 0.5);
+        if (c == corner)
+            cell[c].x = value;
+        xs[c] = cell[c].x, ys[c] = cell[c].y, zs[c] = cell[c].z;
+    }
+    SZoneSearchData data;
+    data.x = xs, data.y = ys, data.z = zs;
+    data.ni = data.nj = data.nk = 3;
+    const qint64 corners[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    const double along[] = {0.0, -0.0, 0.25, -0.25, 0.5, -0.5, 0.50004, -0.50006, 0.7};
+    int inside = 0;
+    for (double u : along)
+        for (double v : along)
+            for (double w : {0.0, -0.0, 0.5, -0.50006}) {
+                const DVector3D p(u, v, w);
+                const bool plain = PlainTrilinearTest(p, cell, 1e-4, 1e-4, 1e-4);
+                QCOMPARE(CZoneCellSearch::IsPointInCell(p.x, p.y, p.z, corners, data, 1e-4, 1e-4, 1e-4), plain);
+                inside += plain;
+            }
+    QCOMPARE(inside > 0, someInside);
 }
 
 void TestStreamlineZoneSearch::matchesEveryCellTried_data()

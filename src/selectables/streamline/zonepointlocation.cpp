@@ -515,8 +515,39 @@ bool IsPointInCellPaired(double x, double y, double z, const qint64 corners[8], 
         az[n] *= 0.125;
     }
     const __m128d pxy = _mm_set_pd(y, x);
+    // From the centre every term with xi, eta or zeta is a zero: the first
+    // step's residual and Jacobian are the constant and linear coefficients,
+    // the same values up to the sign of a zero, which no later step turns
+    // into anything but a zero. An infinite or NaN coefficient would make a
+    // NaN of its term, so then the first step runs in full.
+    __m128d finiteXY = _mm_cmpeq_pd(_mm_setzero_pd(), _mm_setzero_pd());
+    bool finiteZ = true;
+    for (int n = 1; n < 8; ++n) {
+        finiteXY = _mm_and_pd(finiteXY, _mm_cmpeq_pd(_mm_sub_pd(axy[n], axy[n]), _mm_setzero_pd()));
+        finiteZ = finiteZ && az[n] - az[n] == 0.0;
+    }
+    const bool shortFirstStep = finiteZ && _mm_movemask_pd(finiteXY) == 3;
     double xi = 0.0, eta = 0.0, zeta = 0.0;
-    for (int iteration = 0; iteration < kNewtonIterations; ++iteration) {
+    if (shortFirstStep) {
+        double f[3], m[3][3];
+        const __m128d fxy = _mm_sub_pd(axy[0], pxy);
+        f[2] = az[0] - z;
+        m[2][0] = az[1], m[2][1] = az[2], m[2][2] = az[3];
+        _mm_storel_pd(&f[0], fxy);
+        _mm_storeh_pd(&f[1], fxy);
+        _mm_storel_pd(&m[0][0], axy[1]);
+        _mm_storeh_pd(&m[1][0], axy[1]);
+        _mm_storel_pd(&m[0][1], axy[2]);
+        _mm_storeh_pd(&m[1][1], axy[2]);
+        _mm_storel_pd(&m[0][2], axy[3]);
+        _mm_storeh_pd(&m[1][2], axy[3]);
+        bool done = false;
+        if (!ApplyNewtonStep(f, m, xi, eta, zeta, done))
+            return false;
+        if (done)
+            return CellCoordinatesWithin(xi, eta, zeta, ti, tj, tk);
+    }
+    for (int iteration = shortFirstStep ? 1 : 0; iteration < kNewtonIterations; ++iteration) {
         const __m128d vxi = _mm_set1_pd(xi), veta = _mm_set1_pd(eta), vzeta = _mm_set1_pd(zeta);
         // c4 * xi, c7 * xi and c7 * xi * eta as the plain test groups them.
         const __m128d c4xi = _mm_mul_pd(axy[4], vxi), c5xi = _mm_mul_pd(axy[5], vxi);
