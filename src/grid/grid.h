@@ -123,6 +123,7 @@ public:
 
     void BuildCellSearchTree() override;
     SGridSearchNode *GetCellSearchTree() override;
+    const CGridLeafBins *GetCellSearchBins() const override;
     // The first cell, in the tree's depth-first leaf order and then i, j, k
     // order within a leaf, that holds point.
     IVector3D FindCell(const DVector3D &point) override;

@@ -761,6 +761,12 @@ void CGrid::BuildCellSearchTree()
     }
 }
 
+const CGridLeafBins *CGrid::GetCellSearchBins() const
+{
+    QMutexLocker lock(&m_cacheMutex);
+    return m_cellLocator ? m_cellLocator->bins.get() : nullptr;
+}
+
 IVector3D CGrid::FindCell(const DVector3D &point)
 {
     const IVector3D none(-1, -1, -1);

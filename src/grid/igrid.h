@@ -12,6 +12,7 @@
 #include <QVector>
 
 struct SGridSearchNode;
+class CGridLeafBins;
 
 // A grid has two ids under one name: the grid id (IGrid::GetId, given by the
 // grid manager) and the memory-item id (IMemoryItem::GetId, given by the
@@ -181,6 +182,9 @@ public:
     // Point location.
     virtual void BuildCellSearchTree() = 0;
     virtual SGridSearchNode *GetCellSearchTree() = 0;
+    // The search tree's leaves filed in bins, or null (no tree, or leaves too
+    // large to file).
+    virtual const CGridLeafBins *GetCellSearchBins() const = 0;
     // The cell containing point, or (-1, -1, -1); needs BuildCellSearchTree.
     virtual IVector3D FindCell(const DVector3D &point) = 0;
     virtual bool IsPointInCell(const DVector3D &point, qint64 i, qint64 j, qint64 k) = 0;

@@ -3,6 +3,7 @@
 // point on a shared face or just outside a cell gets, thin and planar zones,
 // holes, zones without grids, the grid's search tree against a plain
 // bisection, and the zones' grids a trace lends to a module's own search.
+#include "../grid/gridtestutil.h"
 #include "tst_streamlinefixture.h"
 #include "zonecellbruteforce.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -160,6 +162,41 @@ public:
     bool lendHoles = false;
 };
 
+// A block whose search tree has no binned leaves, so that whole-zone
+// searches walk the tree.
+class CBlockWithoutBins final : public CGridDoublePrecision
+{
+public:
+    const CGridLeafBins *GetCellSearchBins() const override { return nullptr; }
+};
+
+// The warped zone of the bins-against-walk comparison, at 0-based fractional
+// indices; nodes i <= 3 and j <= 3 are holes.
+constexpr qint64 kWarpedNi = 23, kWarpedNj = 17, kWarpedNk = 19;
+DVector3D WarpedNode(double i, double j, double k)
+{
+    return DVector3D(i + 0.2 * std::sin(0.3 * j), j + 0.2 * std::sin(0.3 * k), k + 0.2 * std::sin(0.3 * i)) * 0.1;
+}
+
+// The point at fractional indices of the zone's trilinear cells (the cells
+// at the sides carried on outside), so that an integer index puts it on a
+// face.
+DVector3D WarpedPoint(double i, double j, double k)
+{
+    const auto cell = [](double at, qint64 n) {
+        return std::min<qint64>(std::max<qint64>(qint64(std::floor(at)), 0), n - 2);
+    };
+    const qint64 ci = cell(i, kWarpedNi), cj = cell(j, kWarpedNj), ck = cell(k, kWarpedNk);
+    const double u = i - double(ci), v = j - double(cj), w = k - double(ck);
+    DVector3D p;
+    for (int c = 0; c < 8; ++c) {
+        const int di = c & 1, dj = (c >> 1) & 1, dk = (c >> 2) & 1;
+        const double weight = (di ? u : 1.0 - u) * (dj ? v : 1.0 - v) * (dk ? w : 1.0 - w);
+        p = p + WarpedNode(double(ci + di), double(cj + dj), double(ck + dk)) * weight;
+    }
+    return p;
+}
+
 // The trilinear cell test written out plainly, one axis at a time: the
 // coefficients as signed corner sums, Newton from the centre with Cramer's
 // rule, at most 30 steps or until every correction is at most 1e-10.
@@ -226,12 +263,16 @@ private slots:
     void holeCells_data();
     void holeCells();
     void treeMatchesBisection();
+    void binsMatchTreeWalk_data();
+    void binsMatchTreeWalk();
     void boundsFromInnerNodes_data();
     void boundsFromInnerNodes();
     void boxesOutsideTheGrid();
     void traceLendsItsZoneGrids();
     void cellTestMatchesPlainNewton_data();
     void cellTestMatchesPlainNewton();
+    void cellTestOnEdgeValues_data();
+    void cellTestOnEdgeValues();
     void matchesEveryCellTried_data();
     void matchesEveryCellTried();
     void movingGridCellAtEitherTime_data();
@@ -420,6 +461,79 @@ void TestStreamlineZoneSearch::treeMatchesBisection()
     grid->Dispose();
 }
 
+void TestStreamlineZoneSearch::binsMatchTreeWalk_data()
+{
+    QTest::addColumn<DVector3D>("point");
+    QTest::addColumn<bool>("found");
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double big = std::numeric_limits<double>::max();
+    // The tree's first split is the layer i = 11, shared by both halves.
+    QTest::newRow("inside a cell") << WarpedPoint(3.3, 4.6, 5.2) << true;
+    QTest::newRow("on the first split's layer") << WarpedPoint(11.0, 4.5, 5.5) << true;
+    QTest::newRow("on a node shared by leaves") << WarpedPoint(11.0, 8.0, 9.0) << true;
+    QTest::newRow("on a leaf edge") << WarpedPoint(4.0, 8.0, 13.5) << true;
+    QTest::newRow("on the first node") << WarpedPoint(0.0, 0.0, 0.0) << false;
+    QTest::newRow("on the last node") << WarpedPoint(22.0, 16.0, 18.0) << true;
+    QTest::newRow("on a boundary face") << WarpedPoint(22.0, 7.5, 3.5) << true;
+    QTest::newRow("on a face beside hole cells") << WarpedPoint(3.0, 1.5, 5.5) << true;
+    QTest::newRow("in a hole cell") << WarpedPoint(1.5, 1.5, 5.5) << false;
+    QTest::newRow("within the tolerance outside a side") << WarpedPoint(-0.00002, 7.5, 3.5) << true;
+    QTest::newRow("just outside a side") << WarpedPoint(-0.01, 7.5, 3.5) << false;
+    QTest::newRow("far outside") << DVector3D(100.0, 100.0, 100.0) << false;
+    QTest::newRow("NaN in x") << DVector3D(nan, 0.5, 0.5) << false;
+    QTest::newRow("NaN everywhere") << DVector3D(nan, nan, nan) << false;
+    QTest::newRow("infinite y") << DVector3D(0.5, inf, 0.5) << false;
+    QTest::newRow("largest double in z") << DVector3D(0.5, 0.5, big) << false;
+}
+
+void TestStreamlineZoneSearch::binsMatchTreeWalk()
+{
+    // The same warped block searched whole through its binned leaves and
+    // through its tree walk: both find the plain bisection's cell, and a
+    // cell found holds the point.
+    QFETCH(DVector3D, point);
+    QFETCH(bool, found);
+    SZoneSetup setup;
+    setup.itemId = 1;
+    setup.dims = IVector3D(kWarpedNi, kWarpedNj, kWarpedNk);
+    setup.point = [](qint64 i, qint64 j, qint64 k) { return WarpedNode(double(i), double(j), double(k)); };
+    CStreamlineFixture fixture({setup}, kStill,
+                               [](int, qint64 i, qint64 j, qint64) { return i <= 3 && j <= 3 ? 0.0 : 1.0; });
+    QVERIFY(fixture.IsValid());
+    const SStreamlineZone *entry = CStreamlineTracer::GetZoneEntry(fixture.Context(), fixture.Zone(0));
+    QVERIFY(entry && entry->hole);
+    // Blocks indexed from 1: the search's indices are the zone's, from 0.
+    const auto node = [](qint64 i, qint64 j, qint64 k) {
+        return WarpedNode(double(i - 1), double(j - 1), double(k - 1));
+    };
+    const std::unique_ptr<CGridDoublePrecision> binned = MakeBlock(setup.dims, node);
+    const std::unique_ptr<CBlockWithoutBins> walked = MakeBlock<CBlockWithoutBins>(setup.dims, node);
+
+    SZoneSearchData data;
+    data.x = binned->GetDoubleCoordinates(0);
+    data.y = binned->GetDoubleCoordinates(1);
+    data.z = binned->GetDoubleCoordinates(2);
+    data.hole = entry->hole;
+    data.ni = kWarpedNi, data.nj = kWarpedNj, data.nk = kWarpedNk;
+    const SZoneIndexBox whole{0, kWarpedNi - 1, 0, kWarpedNj - 1, 0, kWarpedNk - 1};
+    const qint64 plain = CZoneCellSearch::FindCellInBox(point.x, point.y, point.z, whole, data);
+    QCOMPARE(plain < kNoCell, found);
+    if (found)
+        QVERIFY(CellsHolding(point, data).contains(plain));
+
+    CLendingEverything lender;
+    lender.hole = entry->hole;
+    lender.lendHoles = true;
+    lender.grid = binned.get();
+    QCOMPARE(CZoneCellSearch::FindCell(fixture.Zone(0), point.x, point.y, point.z, whole, 0.0, &lender), plain);
+    QVERIFY(binned->GetCellSearchBins());
+    lender.grid = walked.get();
+    QCOMPARE(CZoneCellSearch::FindCell(fixture.Zone(0), point.x, point.y, point.z, whole, 0.0, &lender), plain);
+    QVERIFY(walked->GetCellSearchTree());
+}
+
 void TestStreamlineZoneSearch::boundsFromInnerNodes_data()
 {
     QTest::addColumn<int>("ni");
@@ -570,6 +684,56 @@ void TestStreamlineZoneSearch::cellTestMatchesPlainNewton()
     // Both verdicts occur, or the rows would prove little.
     QVERIFY(collapsed || inside > 1000);
     QVERIFY(outside > 1000);
+}
+
+void TestStreamlineZoneSearch::cellTestOnEdgeValues_data()
+{
+    QTest::addColumn<int>("corner");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("someInside");
+
+    // A unit cube centred on the origin (coefficients and residuals of zero,
+    // either sign) with one corner's x moved to value.
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("centred cube") << 0 << -0.5 << true;
+    QTest::newRow("negative zero corner") << 3 << -0.0 << true;
+    QTest::newRow("huge corner") << 5 << 1e300 << true;
+    QTest::newRow("infinite corner") << 6 << inf << false;
+    QTest::newRow("negative infinite corner") << 1 << -inf << false;
+    QTest::newRow("NaN corner") << 7 << std::numeric_limits<double>::quiet_NaN() << false;
+}
+
+void TestStreamlineZoneSearch::cellTestOnEdgeValues()
+{
+    // Points on the cube's centre, axes, faces and just beyond its tolerance:
+    // the search's cell test gives the plain test's verdict, whatever zeros,
+    // infinities or NaN the corners make of the cell's coefficients.
+    QFETCH(int, corner);
+    QFETCH(double, value);
+    QFETCH(bool, someInside);
+    double xs[8], ys[8], zs[8];
+    DVector3D cell[8];
+    for (int c = 0; c < 8; ++c) {
+        cell[c] = DVector3D((c & 1) - 0.5, ((c >> 1) & 1) - 0.5, ((c >> 2) & 1) - 0.5);
+        if (c == corner)
+            cell[c].x = value;
+        xs[c] = cell[c].x, ys[c] = cell[c].y, zs[c] = cell[c].z;
+    }
+    SZoneSearchData data;
+    data.x = xs, data.y = ys, data.z = zs;
+    data.ni = data.nj = data.nk = 3;
+    const qint64 corners[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+    const double along[] = {0.0, -0.0, 0.25, -0.25, 0.5, -0.5, 0.50004, -0.50006, 0.7};
+    int inside = 0;
+    for (double u : along)
+        for (double v : along)
+            for (double w : {0.0, -0.0, 0.5, -0.50006}) {
+                const DVector3D p(u, v, w);
+                const bool plain = PlainTrilinearTest(p, cell, 1e-4, 1e-4, 1e-4);
+                QCOMPARE(CZoneCellSearch::IsPointInCell(p.x, p.y, p.z, corners, data, 1e-4, 1e-4, 1e-4), plain);
+                inside += plain;
+            }
+    QCOMPARE(inside > 0, someInside);
 }
 
 void TestStreamlineZoneSearch::matchesEveryCellTried_data()

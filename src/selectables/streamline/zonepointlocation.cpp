@@ -278,25 +278,38 @@ qint64 CZoneSearchView::Find(double x, double y, double z, const SZoneIndexBox &
                            && box.k0 == whole.k0 && box.k1 == whole.k1;
     if (wholeZone && data.ni != 2 && data.nj != 2 && data.nk != 2) {
         m_grid->BuildCellSearchTree();
+        const IVector3D first = m_grid->GetFirstIndex();
+        qint64 found = kNoCell;
+        // Boxes start from the largest doubles and take node values; a
+        // point strictly between those is inside a box only when nodes
+        // reach it from both sides.
+        const double big = std::numeric_limits<double>::max();
+        const bool numberPoint = std::fabs(x) < big && std::fabs(y) < big && std::fabs(z) < big;
+        const auto searchLeaf = [&](const SZoneIndexBox &leafBox) {
+            if (BoxInside(leafBox, data.ni, data.nj, data.nk)) {
+                PrefetchZoneBox(data, leafBox);
+                // The walk reached the leaf because the box of its face
+                // nodes holds the point: some node is at most and some at
+                // least each of its coordinates.
+                found = BisectZoneBox(x, y, z, leafBox, data, numberPoint);
+            }
+            return found < kNoCell;
+        };
+        // The binned leaves come in the walk's order after one look-up,
+        // where the walk waits on memory at every level.
+        if (const CGridLeafBins *bins = m_grid->GetCellSearchBins()) {
+            bins->VisitLeaves(DVector3D(x, y, z), [&](qint32, const CGridLeafBins::SLeaf &leaf) {
+                const qint64 i0 = qint64(leaf.lo[0]) - first.x, j0 = qint64(leaf.lo[1]) - first.y,
+                             k0 = qint64(leaf.lo[2]) - first.z;
+                return searchLeaf(SZoneIndexBox{i0, i0 + leaf.extent[0], j0, j0 + leaf.extent[1], k0,
+                                                k0 + leaf.extent[2]});
+            });
+            return found;
+        }
         if (const SGridSearchNode *root = m_grid->GetCellSearchTree()) {
-            const IVector3D first = m_grid->GetFirstIndex();
-            qint64 found = kNoCell;
-            // Boxes start from the largest doubles and take node values; a
-            // point strictly between those is inside a box only when nodes
-            // reach it from both sides.
-            const double big = std::numeric_limits<double>::max();
-            const bool numberPoint = std::fabs(x) < big && std::fabs(y) < big && std::fabs(z) < big;
             VisitZoneTreeLeaves(root, x, y, z, [&](const SGridSearchNode &leaf) {
-                const SZoneIndexBox leafBox{leaf.lo.x - first.x, leaf.hi.x - first.x, leaf.lo.y - first.y,
-                                            leaf.hi.y - first.y, leaf.lo.z - first.z, leaf.hi.z - first.z};
-                if (BoxInside(leafBox, data.ni, data.nj, data.nk)) {
-                    PrefetchZoneBox(data, leafBox);
-                    // The walk reached the leaf because the box of its face
-                    // nodes holds the point: some node is at most and some at
-                    // least each of its coordinates.
-                    found = BisectZoneBox(x, y, z, leafBox, data, numberPoint);
-                }
-                return found < kNoCell;
+                return searchLeaf(SZoneIndexBox{leaf.lo.x - first.x, leaf.hi.x - first.x, leaf.lo.y - first.y,
+                                                leaf.hi.y - first.y, leaf.lo.z - first.z, leaf.hi.z - first.z});
             });
             return found;
         }
@@ -480,9 +493,12 @@ bool IsPointInCellPaired(double x, double y, double z, const qint64 corners[8], 
         axy[n] = _mm_setzero_pd();
         az[n] = 0.0;
     }
+    // Unrolled, the signs are constants: no branch per corner and term.
+#pragma GCC unroll 8
     for (int c = 0; c < 8; ++c) {
         const __m128d vxy = _mm_loadh_pd(_mm_load_sd(data.x + corners[c]), data.y + corners[c]);
         const double vz = data.z[corners[c]];
+#pragma GCC unroll 8
         for (int n = 0; n < 8; ++n) {
             if (kCornerAdds[c][n]) {
                 axy[n] = _mm_add_pd(axy[n], vxy);
@@ -499,8 +515,39 @@ bool IsPointInCellPaired(double x, double y, double z, const qint64 corners[8], 
         az[n] *= 0.125;
     }
     const __m128d pxy = _mm_set_pd(y, x);
+    // From the centre every term with xi, eta or zeta is a zero: the first
+    // step's residual and Jacobian are the constant and linear coefficients,
+    // the same values up to the sign of a zero, which no later step turns
+    // into anything but a zero. An infinite or NaN coefficient would make a
+    // NaN of its term, so then the first step runs in full.
+    __m128d finiteXY = _mm_cmpeq_pd(_mm_setzero_pd(), _mm_setzero_pd());
+    bool finiteZ = true;
+    for (int n = 1; n < 8; ++n) {
+        finiteXY = _mm_and_pd(finiteXY, _mm_cmpeq_pd(_mm_sub_pd(axy[n], axy[n]), _mm_setzero_pd()));
+        finiteZ = finiteZ && az[n] - az[n] == 0.0;
+    }
+    const bool shortFirstStep = finiteZ && _mm_movemask_pd(finiteXY) == 3;
     double xi = 0.0, eta = 0.0, zeta = 0.0;
-    for (int iteration = 0; iteration < kNewtonIterations; ++iteration) {
+    if (shortFirstStep) {
+        double f[3], m[3][3];
+        const __m128d fxy = _mm_sub_pd(axy[0], pxy);
+        f[2] = az[0] - z;
+        m[2][0] = az[1], m[2][1] = az[2], m[2][2] = az[3];
+        _mm_storel_pd(&f[0], fxy);
+        _mm_storeh_pd(&f[1], fxy);
+        _mm_storel_pd(&m[0][0], axy[1]);
+        _mm_storeh_pd(&m[1][0], axy[1]);
+        _mm_storel_pd(&m[0][1], axy[2]);
+        _mm_storeh_pd(&m[1][1], axy[2]);
+        _mm_storel_pd(&m[0][2], axy[3]);
+        _mm_storeh_pd(&m[1][2], axy[3]);
+        bool done = false;
+        if (!ApplyNewtonStep(f, m, xi, eta, zeta, done))
+            return false;
+        if (done)
+            return CellCoordinatesWithin(xi, eta, zeta, ti, tj, tk);
+    }
+    for (int iteration = shortFirstStep ? 1 : 0; iteration < kNewtonIterations; ++iteration) {
         const __m128d vxi = _mm_set1_pd(xi), veta = _mm_set1_pd(eta), vzeta = _mm_set1_pd(zeta);
         // c4 * xi, c7 * xi and c7 * xi * eta as the plain test groups them.
         const __m128d c4xi = _mm_mul_pd(axy[4], vxi), c5xi = _mm_mul_pd(axy[5], vxi);
