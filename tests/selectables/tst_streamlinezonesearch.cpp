@@ -258,6 +258,8 @@ private slots:
     void cleanup() { RegisterModuleZoneSearch(0, nullptr); }
     void locate_data();
     void locate();
+    void hintedCellWinsOnItsFaces_data();
+    void hintedCellWinsOnItsFaces();
     void hintedCellTolerance();
     void thinAndPlanarZones();
     void holeCells_data();
@@ -337,6 +339,46 @@ void TestStreamlineZoneSearch::locate()
                                         hintZone >= 0 ? fixture.Zone(hintZone) : nullptr, found, 0.0);
     QCOMPARE(result ? result->GetItemId() : qint64(-1), zone);
     QCOMPARE(found, cell);
+}
+
+void TestStreamlineZoneSearch::hintedCellWinsOnItsFaces_data()
+{
+    QTest::addColumn<IVector3D>("cell");
+    QTest::addColumn<int>("axis");
+
+    // Cells all over a zone of 7 x 5 x 4 nodes, on each low face.
+    QTest::newRow("i face, first layer") << IVector3D(3, 2, 0) << 0;
+    QTest::newRow("i face, middle layer") << IVector3D(3, 2, 1) << 0;
+    QTest::newRow("j face, last layer") << IVector3D(1, 3, 2) << 1;
+    QTest::newRow("j face, last row") << IVector3D(5, 3, 1) << 1;
+    QTest::newRow("k face, last cell") << IVector3D(5, 3, 2) << 2;
+    QTest::newRow("k face, first row") << IVector3D(2, 0, 2) << 2;
+}
+
+void TestStreamlineZoneSearch::hintedCellWinsOnItsFaces()
+{
+    // A point on a face the hinted cell shares with the cell below it: a
+    // search without a hint finds the lower cell, the hinted search the
+    // hinted one, wherever the hint lies in a zone whose sides differ.
+    QFETCH(IVector3D, cell);
+    QFETCH(int, axis);
+    SZoneSetup box;
+    box.itemId = 1;
+    box.dims = IVector3D(7, 5, 4);
+    box.point = Lattice(DVector3D(), 0.1);
+    CStreamlineFixture fixture({box}, kStill, HoleField());
+    QVERIFY(fixture.IsValid());
+    const auto flat = [](const IVector3D &c) { return c.x + 7 * (c.y + 5 * c.z); };
+    const DVector3D p((cell.x + (axis == 0 ? 0.0 : 0.5)) * 0.1, (cell.y + (axis == 1 ? 0.0 : 0.5)) * 0.1,
+                      (cell.z + (axis == 2 ? 0.0 : 0.5)) * 0.1);
+    const IVector3D below(cell.x - (axis == 0), cell.y - (axis == 1), cell.z - (axis == 2));
+    qint64 found = kNoCell;
+    QCOMPARE(LocatePointNearHint(fixture.Simulation(), 2, p.x, p.y, p.z, nullptr, found, 0.0), fixture.Zone(0));
+    QCOMPARE(found, flat(below));
+    found = flat(cell);
+    QCOMPARE(LocatePointNearHint(fixture.Simulation(), 2, p.x, p.y, p.z, fixture.Zone(0), found, 0.0),
+             fixture.Zone(0));
+    QCOMPARE(found, flat(cell));
 }
 
 void TestStreamlineZoneSearch::hintedCellTolerance()

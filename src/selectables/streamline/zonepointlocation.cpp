@@ -684,13 +684,14 @@ CItem *LocatePointNearHint(ISimulation *simulation, qint64 halfWidth, double x, 
         if (hintCell >= 0 && hintCell < kNoCell && dims.x > 0 && dims.y > 0 && dims.z > 0
             && hintCell < dims.x * dims.y * dims.z) {
             // Every step splits its hint: two divisions, in 32 bits when the
-            // plane fits (a hint that names a cell always does).
+            // plane fits (a hint that names a cell always does), neither
+            // waiting for the other: the hint over ni is j + nj * k.
             const qint64 plane = dims.x * dims.y;
             qint64 i, j, k;
             if (plane <= qint64(std::numeric_limits<quint32>::max())) {
                 const quint32 cell32 = quint32(hintCell), plane32 = quint32(plane), ni32 = quint32(dims.x);
-                const quint32 k32 = cell32 / plane32, inPlane = cell32 - k32 * plane32, j32 = inPlane / ni32;
-                i = qint64(inPlane - j32 * ni32), j = qint64(j32), k = qint64(k32);
+                const quint32 k32 = cell32 / plane32, row32 = cell32 / ni32;
+                i = qint64(cell32 - row32 * ni32), j = qint64(row32 - k32 * quint32(dims.y)), k = qint64(k32);
             } else {
                 k = hintCell / plane;
                 const qint64 inPlane = hintCell - k * plane;
