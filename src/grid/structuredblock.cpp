@@ -1,11 +1,13 @@
 #include "grid/structuredblock.h"
 
 #include "core/debuglog.h"
+#include "core/largepages.h"
 #include "core/services/memorymanager.h"
 
 #include <QMutexLocker>
 #include <QThread>
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -50,11 +52,17 @@ bool CGridBlock<T>::AllocateCoordinates(qint64 count)
     if (count < 0)
         return false;
     for (int a = 0; a < 3; ++a) {
-        m_own[a].reset(new (std::nothrow) T[size_t(count)]());
+        // Left unwritten until advised: searches read these arrays all over,
+        // and with small pages most reads also miss the address cache.
+        m_own[a].reset(new (std::nothrow) T[size_t(count)]);
         if (!m_own[a] && count > 0) {
             FreeArrays();
             return false;
         }
+        const size_t bytes = size_t(count) * sizeof(T);
+        if (bytes >= (size_t(4) << 20))
+            AdviseLargePages(m_own[a].get(), bytes);
+        std::fill_n(m_own[a].get(), size_t(count), T(0));
     }
     m_allocated = count;
     // Outside a load (a grid built in memory) the arrays are live at once;

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <type_traits>
 
 namespace {
 
@@ -32,6 +33,34 @@ std::unique_ptr<Block> MakeLazyBlock(CMemoryGridReader &reader, const IVector3D 
     grid->Init(QStringLiteral("lazy.x"), 1, dims, minIndex, true);
     grid->SetId(7);
     return grid;
+}
+
+// Allocates count points twice, writing every value in between, and says
+// whether each allocation started with all three arrays at zero.
+template <typename Block>
+bool CoordinatesStartZero(qint64 count)
+{
+    Block grid;
+    for (int round = 0; round < 2; ++round) {
+        if (!grid.AllocateCoordinates(count))
+            return false;
+        for (int a = 0; a < 3; ++a) {
+            auto *values = [&] {
+                if constexpr (std::is_same<Block, CGridDoublePrecision>::value)
+                    return grid.GetDoubleCoordinates(a);
+                else
+                    return grid.GetFloatCoordinates(a);
+            }();
+            if (count > 0 && !values)
+                return false;
+            for (qint64 n = 0; n < count; ++n) {
+                if (values[n] != 0)
+                    return false;
+                values[n] = 1;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -106,6 +135,26 @@ private slots:
         QTEST(grid.GetCellDimensions(), "cellDims");
         QTEST(grid.IsFlat(), "flat");
         QCOMPARE(grid.IsVolume(), !grid.IsFlat());
+    }
+
+    void coordinatesStartZero_data()
+    {
+        QTest::addColumn<bool>("doubles");
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("doubles, none") << true << qint64(0);
+        QTest::newRow("doubles, a few") << true << qint64(5);
+        // Large enough to be asked for large pages.
+        QTest::newRow("doubles, many") << true << qint64(700000);
+        QTest::newRow("floats, a few") << false << qint64(5);
+        QTest::newRow("floats, many") << false << qint64(1400000);
+    }
+
+    void coordinatesStartZero()
+    {
+        QFETCH(bool, doubles);
+        QFETCH(qint64, count);
+        QVERIFY(doubles ? CoordinatesStartZero<CGridDoublePrecision>(count)
+                        : CoordinatesStartZero<CGridSinglePrecision>(count));
     }
 
     void indexArithmetic_data()
