@@ -574,6 +574,7 @@ class CFrameSteps
 public:
     CFrameSteps(float lo, float hi) : m_lo(lo), m_hi(hi), m_size((double(hi) - double(lo)) / RUN_STEPS) {}
     double At(quint16 k) const { return k == RUN_STEPS ? m_hi : m_lo + double(k) * m_size; }
+    double Size() const { return m_size; }
     // A step at or below v, for lo <= v.
     quint16 Below(double v) const
     {
@@ -844,28 +845,31 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
         if (kept->state == CUnstructuredCutWorkspace::ClosedGroup && BoxOnOneSide(kept->frame))
             continue;
         // The test of BoxOnOneSide on each run box, with the margin of the
-        // frame, which holds the run boxes: larger, so never less safe.
-        const CFrameSteps steps[3] = {{kept->frame.lo[0], kept->frame.hi[0]},
-                                      {kept->frame.lo[1], kept->frame.hi[1]},
-                                      {kept->frame.lo[2], kept->frame.hi[2]}};
+        // frame, which holds the run boxes: larger, so never less safe. The
+        // plane value at a step's corner is taken as the value at the
+        // frame's low corner plus the steps times the value of one step:
+        // that differs from the value at the step's point by a few roundings
+        // of the frame's terms, far below the margin.
+        const CUnstructuredCutWorkspace::SCellBox &frame = kept->frame;
         double size = std::fabs(m_plane[3]);
-        for (int a = 0; a < 3; ++a)
-            size += std::fabs(m_plane[a])
-                * std::max(std::fabs(double(kept->frame.lo[a])), std::fabs(double(kept->frame.hi[a])));
+        double base = m_plane[3];
+        double slope[3];
+        for (int a = 0; a < 3; ++a) {
+            const double c = m_plane[a];
+            size += std::fabs(c) * std::max(std::fabs(double(frame.lo[a])), std::fabs(double(frame.hi[a])));
+            base += c * double(frame.lo[a]);
+            slope[a] = c * CFrameSteps(frame.lo[a], frame.hi[a]).Size();
+        }
         const double margin = 1e-12 * size;
         auto onOneSide = [&](const SRunBox &box) {
             if (IsOpenRun(box))
                 return false;
-            double lo = m_plane[3], hi = m_plane[3];
+            double lo = base, hi = base;
             for (int a = 0; a < 3; ++a) {
-                const double c = m_plane[a];
-                if (c == 0.0)
-                    continue;
-                // Steps grow with their number: the low step gives the low end.
-                const double p = c * steps[a].At(box.lo[a]);
-                const double q = c * steps[a].At(box.hi[a]);
-                lo += c > 0.0 ? p : q;
-                hi += c > 0.0 ? q : p;
+                const double p = slope[a] * double(box.lo[a]);
+                const double q = slope[a] * double(box.hi[a]);
+                lo += std::min(p, q);
+                hi += std::max(p, q);
             }
             return lo - margin > 0.0 || hi + margin < 0.0;
         };
@@ -883,12 +887,12 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
     // and coordinates are fetched a few runs ahead of the scan.
     const qint64 count = qint64(runs.size());
     for (qint64 k = 0; k < count; ++k) {
+        if (k + 8 < count)
+            PrefetchRecords(context, runs[size_t(k + 8)]);
         if (k + 4 < count)
-            PrefetchRecords(context, runs[size_t(k + 4)]);
+            PrefetchNodes(context, runs[size_t(k + 4)]);
         if (k + 2 < count)
-            PrefetchNodes(context, runs[size_t(k + 2)]);
-        if (k + 1 < count)
-            PrefetchPoints(context, runs[size_t(k + 1)]);
+            PrefetchPoints(context, runs[size_t(k + 2)]);
         const qint64 runBegin = runs[size_t(k)] * runCells;
         const qint64 begin = qMax(runBegin, range.begin);
         const qint64 end = qMin(qMin(runBegin + runCells, context.cellCount), range.end);
