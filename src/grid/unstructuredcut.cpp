@@ -1035,13 +1035,18 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         context.sides = work.sides.data();
         sideBlocks = (context.pointCount + CLEAR_BLOCK - 1) / CLEAR_BLOCK;
     }
-    const qint64 rangeCount = (cellCount + m_rangeCells - 1) / m_rangeCells;
+    // The last cells go in quarter ranges: threads take ranges in order, and
+    // small last ones leave less for the others to wait for at a phase's end.
+    const qint64 tailRangeCells = qMax<qint64>(1, m_rangeCells / 4);
+    const qint64 fullRanges = qMax<qint64>(0, cellCount - 4 * m_rangeCells) / m_rangeCells;
+    const qint64 tailBegin = fullRanges * m_rangeCells;
+    const qint64 rangeCount = fullRanges + (cellCount - tailBegin + tailRangeCells - 1) / tailRangeCells;
     if (qint64(work.ranges.size()) < rangeCount)
         work.ranges.resize(size_t(rangeCount));
     for (qint64 r = 0; r < rangeCount; ++r) {
         CUnstructuredCutWorkspace::SRange &range = work.ranges[size_t(r)];
-        range.begin = r * m_rangeCells;
-        range.end = qMin(cellCount, range.begin + m_rangeCells);
+        range.begin = r < fullRanges ? r * m_rangeCells : tailBegin + (r - fullRanges) * tailRangeCells;
+        range.end = qMin(cellCount, range.begin + (r < fullRanges ? m_rangeCells : tailRangeCells));
         range.edges = range.vertices = range.triangles = 0;
         range.cells.clear();
         range.crossings.clear();
