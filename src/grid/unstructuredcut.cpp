@@ -574,6 +574,7 @@ class CFrameSteps
 public:
     CFrameSteps(float lo, float hi) : m_lo(lo), m_hi(hi), m_size((double(hi) - double(lo)) / RUN_STEPS) {}
     double At(quint16 k) const { return k == RUN_STEPS ? m_hi : m_lo + double(k) * m_size; }
+    double Size() const { return m_size; }
     // A step at or below v, for lo <= v.
     quint16 Below(double v) const
     {
@@ -831,6 +832,8 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
     const qint64 firstRun = range.begin / runCells;
     const qint64 endRun = (range.end + runCells - 1) / runCells;
     for (qint64 group = range.begin / groupCells; group * groupCells < range.end; ++group) {
+        if (context.useBoxes)
+            PrefetchBoxes(context, group + 2);
         const qint64 groupFirst = qMax(firstRun, group * CUnstructuredCutWorkspace::GroupRuns);
         const qint64 groupEnd = qMin(endRun, (group + 1) * CUnstructuredCutWorkspace::GroupRuns);
         const CUnstructuredCutWorkspace::SGroupBox *kept = context.useBoxes ? context.groups + group : nullptr;
@@ -842,28 +845,31 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
         if (kept->state == CUnstructuredCutWorkspace::ClosedGroup && BoxOnOneSide(kept->frame))
             continue;
         // The test of BoxOnOneSide on each run box, with the margin of the
-        // frame, which holds the run boxes: larger, so never less safe.
-        const CFrameSteps steps[3] = {{kept->frame.lo[0], kept->frame.hi[0]},
-                                      {kept->frame.lo[1], kept->frame.hi[1]},
-                                      {kept->frame.lo[2], kept->frame.hi[2]}};
+        // frame, which holds the run boxes: larger, so never less safe. The
+        // plane value at a step's corner is taken as the value at the
+        // frame's low corner plus the steps times the value of one step:
+        // that differs from the value at the step's point by a few roundings
+        // of the frame's terms, far below the margin.
+        const CUnstructuredCutWorkspace::SCellBox &frame = kept->frame;
         double size = std::fabs(m_plane[3]);
-        for (int a = 0; a < 3; ++a)
-            size += std::fabs(m_plane[a])
-                * std::max(std::fabs(double(kept->frame.lo[a])), std::fabs(double(kept->frame.hi[a])));
+        double base = m_plane[3];
+        double slope[3];
+        for (int a = 0; a < 3; ++a) {
+            const double c = m_plane[a];
+            size += std::fabs(c) * std::max(std::fabs(double(frame.lo[a])), std::fabs(double(frame.hi[a])));
+            base += c * double(frame.lo[a]);
+            slope[a] = c * CFrameSteps(frame.lo[a], frame.hi[a]).Size();
+        }
         const double margin = 1e-12 * size;
         auto onOneSide = [&](const SRunBox &box) {
             if (IsOpenRun(box))
                 return false;
-            double lo = m_plane[3], hi = m_plane[3];
+            double lo = base, hi = base;
             for (int a = 0; a < 3; ++a) {
-                const double c = m_plane[a];
-                if (c == 0.0)
-                    continue;
-                // Steps grow with their number: the low step gives the low end.
-                const double p = c * steps[a].At(box.lo[a]);
-                const double q = c * steps[a].At(box.hi[a]);
-                lo += c > 0.0 ? p : q;
-                hi += c > 0.0 ? q : p;
+                const double p = slope[a] * double(box.lo[a]);
+                const double q = slope[a] * double(box.hi[a]);
+                lo += std::min(p, q);
+                hi += std::max(p, q);
             }
             return lo - margin > 0.0 || hi + margin < 0.0;
         };
@@ -881,17 +887,41 @@ void CUnstructuredPlaneCut::ScanRange(const SCellContext &context, CUnstructured
     // and coordinates are fetched a few runs ahead of the scan.
     const qint64 count = qint64(runs.size());
     for (qint64 k = 0; k < count; ++k) {
+        if (k + 8 < count)
+            PrefetchRecords(context, runs[size_t(k + 8)]);
         if (k + 4 < count)
-            PrefetchRecords(context, runs[size_t(k + 4)]);
+            PrefetchNodes(context, runs[size_t(k + 4)]);
         if (k + 2 < count)
-            PrefetchNodes(context, runs[size_t(k + 2)]);
-        if (k + 1 < count)
-            PrefetchPoints(context, runs[size_t(k + 1)]);
+            PrefetchPoints(context, runs[size_t(k + 2)]);
         const qint64 runBegin = runs[size_t(k)] * runCells;
         const qint64 begin = qMax(runBegin, range.begin);
         const qint64 end = qMin(qMin(runBegin + runCells, context.cellCount), range.end);
         ScanCells<false, false>(context, begin, end, range, nullptr);
     }
+}
+
+void CUnstructuredPlaneCut::PrefetchBoxes(const SCellContext &context, qint64 group) const
+{
+    // A group's boxes lie together: its frame, its block boxes and its run
+    // boxes, each read in turn by the group test, the block tests and the
+    // run tests of the blocks the plane may cross. Read group after group
+    // but with gaps, they are fetched a little ahead of the tests.
+    constexpr qint64 groupRuns = CUnstructuredCutWorkspace::GroupRuns;
+    constexpr qint64 blockRuns = CUnstructuredCutWorkspace::BlockRuns;
+    const qint64 runCount = (context.cellCount + CUnstructuredCutWorkspace::BoxCells - 1) / CUnstructuredCutWorkspace::BoxCells;
+    const qint64 firstRun = group * groupRuns;
+    if (firstRun >= runCount)
+        return;
+    const qint64 endRun = qMin(firstRun + groupRuns, runCount);
+    __builtin_prefetch(context.groups + group);
+    const char *blocksFrom = reinterpret_cast<const char *>(context.blocks + firstRun / blockRuns);
+    const char *blocksTo = reinterpret_cast<const char *>(context.blocks + (endRun + blockRuns - 1) / blockRuns);
+    for (const char *p = blocksFrom; p < blocksTo; p += 64)
+        __builtin_prefetch(p);
+    const char *boxesFrom = reinterpret_cast<const char *>(context.boxes + firstRun);
+    const char *boxesTo = reinterpret_cast<const char *>(context.boxes + endRun);
+    for (const char *p = boxesFrom; p < boxesTo; p += 64)
+        __builtin_prefetch(p);
 }
 
 void CUnstructuredPlaneCut::PrefetchRecords(const SCellContext &context, qint64 run) const
@@ -1005,13 +1035,18 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         context.sides = work.sides.data();
         sideBlocks = (context.pointCount + CLEAR_BLOCK - 1) / CLEAR_BLOCK;
     }
-    const qint64 rangeCount = (cellCount + m_rangeCells - 1) / m_rangeCells;
+    // The last cells go in quarter ranges: threads take ranges in order, and
+    // small last ones leave less for the others to wait for at a phase's end.
+    const qint64 tailRangeCells = qMax<qint64>(1, m_rangeCells / 4);
+    const qint64 fullRanges = qMax<qint64>(0, cellCount - 4 * m_rangeCells) / m_rangeCells;
+    const qint64 tailBegin = fullRanges * m_rangeCells;
+    const qint64 rangeCount = fullRanges + (cellCount - tailBegin + tailRangeCells - 1) / tailRangeCells;
     if (qint64(work.ranges.size()) < rangeCount)
         work.ranges.resize(size_t(rangeCount));
     for (qint64 r = 0; r < rangeCount; ++r) {
         CUnstructuredCutWorkspace::SRange &range = work.ranges[size_t(r)];
-        range.begin = r * m_rangeCells;
-        range.end = qMin(cellCount, range.begin + m_rangeCells);
+        range.begin = r < fullRanges ? r * m_rangeCells : tailBegin + (r - fullRanges) * tailRangeCells;
+        range.end = qMin(cellCount, range.begin + (r < fullRanges ? m_rangeCells : tailRangeCells));
         range.edges = range.vertices = range.triangles = 0;
         range.cells.clear();
         range.crossings.clear();
@@ -1024,17 +1059,43 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     const int firstTriangle = out.triangles->size();
     const bool wantOwned = out.ownedIndices != nullptr;
     // One thread runs every item in turn: it writes lists it zeroed itself,
-    // still in its caches, and keys its vertices as it writes them rather
-    // than reading the staged crossings twice; with more, the keys are
-    // entered beside the sizing.
+    // still in its caches.
     const bool oneThread = rangeCount <= 1 || QThreadPool::globalInstance()->maxThreadCount() <= 1;
     const bool streamWrites = !oneThread;
-    bool keysInWrite = false;
     qint64 vertexTotal = 0, polygonTotal = 0, triangleTotal = 0;
-    size_t keyMask = 0;
+    bool dropped = false; // the cut was too large to hand over
     qint64 slotClearBlocks = 0;
-    qint64 keyRanges = 0; // ranges whose keys go into the set alongside the sizing
-    CUnstructuredCutWorkspace::SKey *writtenKeys = nullptr;
+    qint64 keyRanges = 0; // ranges whose keys go into the set, or whose owned vertices are found, alongside the sizing
+    // With every key entered during the scan, the ranges find their owned
+    // vertices beside the sizing and write them out beside their polygons.
+    bool ownedEarly = false;
+    qint64 *ownedOut = nullptr;
+
+    // A range enters its first vertices into the shared key set as soon as
+    // it has scanned, while its crossings are in its core's caches, when the
+    // last cut left the set clear; the set then keeps its size, and a range
+    // that would fill it more than 80 % leaves the entering to a later
+    // phase, after the set has grown and been cleared.
+    qint64 maxEdges = 1;
+    for (const qint64 edges : GetCellEdgeCounts())
+        maxEdges = qMax(maxEdges, edges);
+    for (const QVector<qint64> &edges : GetCellEdgeTable())
+        maxEdges = qMax(maxEdges, qint64(edges.size() / 2));
+    const SVertexCode code = VertexCodeFor(rangeCount, qMin(m_rangeCells, qMax<qint64>(cellCount, 1)), maxEdges);
+    bool enterInScan = false;
+    size_t keyMask = 0;
+    qint64 keyRoom = 0;
+    std::atomic<qint64> keysReserved{0};
+    if (wantOwned) {
+        const qint64 slotCount = work.keySlots.size();
+        enterInScan = work.keySlotsClear && slotCount > 0;
+        if (enterInScan) {
+            keyMask = size_t(slotCount) - 1;
+            keyRoom = slotCount - slotCount / 5;
+        }
+        // Left set again only once every slot this cut takes is free again.
+        work.keySlotsClear = false;
+    }
     DVector3D *points = nullptr;
     IVector3D *firstEnds = nullptr;
     IVector3D *secondEnds = nullptr;
@@ -1052,7 +1113,21 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     };
     phases[0].then = [&]() -> qint64 { return rangeCount; };
     // Pass 1: the crossed cells of each range and the room their polygons need.
-    phases[1].item = [&](qint64 r) { ScanRange(context, ranges[r]); };
+    phases[1].item = [&](qint64 r) {
+        CUnstructuredCutWorkspace::SRange &range = ranges[r];
+        ScanRange(context, range);
+        range.keysEntered = false;
+        if (!wantOwned)
+            return;
+        KeyRange(range);
+        if (!enterInScan)
+            return;
+        const qint64 firsts = qint64(range.firstVertices.size());
+        if (keysReserved.fetch_add(firsts, std::memory_order_relaxed) + firsts > keyRoom)
+            return;
+        EnterKeys(work, keyMask, code, r);
+        range.keysEntered = true;
+    };
     phases[1].then = [&]() -> qint64 {
         if (context.buildBoxes)
             work.boxSource = boxSource;
@@ -1075,19 +1150,24 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         if (vertexTotal > limit || firstTriangle + triangleTotal > limit || firstPolygon + polygonTotal > limit) {
             CDebugLog::Instance()->Log(QStringLiteral("Plane cut of %1 vertices is too large").arg(vertexTotal), 0);
             vertexTotal = polygonTotal = triangleTotal = 0;
+            dropped = true;
             for (auto range = ranges; range != ranges + rangeCount; ++range) {
                 range->cells.clear();
                 range->crossings.clear();
             }
         }
+        bool allEntered = enterInScan;
+        for (auto range = ranges; allEntered && range != ranges + rangeCount; ++range)
+            allEntered = range->keysEntered || range->firstVertices.empty();
         if (wantOwned && vertexTotal > 0) {
-            bool clearSlots = false;
-            keyMask = PrepareKeySet(work, vertexTotal, clearSlots);
-            work.vertexKeys.Grow(vertexTotal);
-            keysInWrite = oneThread;
-            keyRanges = oneThread ? 0 : rangeCount;
-            if (clearSlots)
+            keyRanges = rangeCount;
+            ownedEarly = allEntered;
+            if (!allEntered) {
+                // The entries of the scan, and any a failed cut left, go first.
+                PrepareKeySet(work, vertexTotal);
+                keyMask = size_t(work.keySlots.size()) - 1;
                 slotClearBlocks = (work.keySlots.size() + CLEAR_BLOCK - 1) / CLEAR_BLOCK;
+            }
         }
         return slotClearBlocks;
     };
@@ -1112,7 +1192,12 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         case 3: SizeListForWrites(*out.weights, vertices); break;
         case 4: SizeListForWrites(*out.triangles, firstTriangle + int(triangleTotal)); break;
         case 5: out.polygons->Reserve(polygonTotal, vertexTotal); break;
-        default: EnterKeys(work, keyMask, ranges[item - sizedLists], false); break;
+        default:
+            if (!ownedEarly)
+                EnterKeys(work, keyMask, code, item - sizedLists);
+            else if (!ranges[item - sizedLists].crossings.empty())
+                KeepOwned(work, code, item - sizedLists);
+            break;
         }
     };
     phases[3].then = [&]() -> qint64 {
@@ -1123,8 +1208,15 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
         polygonIndices = out.polygons->IndexData() + firstIndex;
         polygonEnds = out.polygons->OffsetData() + firstPolygon + 1;
         triangles = out.triangles->data() + firstTriangle;
-        if (keysInWrite)
-            writtenKeys = work.vertexKeys.data();
+        if (ownedEarly) {
+            qint64 owned = 0;
+            for (auto range = ranges; range != ranges + rangeCount; ++range) {
+                range->ownedBase = owned;
+                owned += range->crossings.empty() ? 0 : qint64(range->firstVertices.size());
+            }
+            SizeListForWrites(*out.ownedIndices, int(owned));
+            ownedOut = out.ownedIndices->data();
+        }
         return rangeCount;
     };
     // Pass 2: each range writes its polygons at its own place.
@@ -1142,8 +1234,6 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
                 WriteElement<Stream>(firstEnds + vertex, IVector3D(crossing->nodeA, 0, 0));
                 WriteElement<Stream>(secondEnds + vertex, IVector3D(crossing->nodeB, 0, 0));
                 WriteElement<Stream>(weights + vertex, crossing->weight);
-                if (writtenKeys)
-                    writtenKeys[vertex] = KeyOf(crossing->nodeA, crossing->nodeB, crossing->weight);
                 // Each polygon's vertices are its own and follow one another.
                 WriteElement<Stream>(polygonIndices + vertex, vertex);
             }
@@ -1151,6 +1241,11 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
             for (qint64 k = 1; k + 1 < size; ++k)
                 WriteElement<Stream>(triangles + triangle++, IVector3D(start, start + k, start + k + 1));
             WriteElement<Stream>(polygonEnds + polygon++, firstIndex + vertex);
+        }
+        if (ownedEarly && !range.crossings.empty()) {
+            qint64 *to = ownedOut + range.ownedBase;
+            for (const qint32 local : range.firstVertices)
+                WriteElement<Stream>(to++, range.vertexBase + local);
         }
         if (Stream)
             EndStreamWrites();
@@ -1163,24 +1258,21 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
             writeRange(range, std::false_type());
         // The set is complete since the sizing: the range keeps the first
         // vertex of each distinct point among its own.
-        if (keyRanges > 0 && !range.crossings.empty())
-            KeepOwned(work, r);
-        if (writtenKeys)
-            EnterKeys(work, keyMask, range, true);
+        if (wantOwned && !ownedEarly && !range.crossings.empty())
+            KeepOwned(work, code, r);
     };
     phases[4].then = [&]() -> qint64 {
         out.polygons->Commit(polygonTotal);
         out.count = vertexTotal;
         out.ownedCount = 0;
-        if (keysInWrite) {
-            for (auto range = ranges; range != ranges + rangeCount; ++range)
-                if (!range->crossings.empty())
-                    KeepOwned(work, range - ranges);
-        }
         if (wantOwned) {
-            ListRangesWithVertices(work, rangeCount, vertexTotal);
-            work.keySlotsClear = true;
-            WriteOwned(work, *out.ownedIndices);
+            // Every slot taken holds a vertex whose range has freed it; a
+            // dropped cut freed none of those its scan took.
+            work.keySlotsClear = !dropped && (vertexTotal > 0 || enterInScan);
+            if (!ownedEarly) {
+                ListRangesWithVertices(work, rangeCount, vertexTotal);
+                WriteOwned(work, *out.ownedIndices);
+            }
             out.ownedCount = out.ownedIndices->size();
         }
         return 0;
@@ -1209,37 +1301,49 @@ void CUnstructuredPlaneCut::CutCells(const SCellRecord *records, qint64 cellCoun
     }
 }
 
-size_t CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount,
-                                            bool &clearSlots) const
+CUnstructuredPlaneCut::SVertexCode CUnstructuredPlaneCut::VertexCodeFor(qint64 rangeCount, qint64 rangeCells,
+                                                                         qint64 maxEdges)
+{
+    auto bitsToHold = [](quint64 value) {
+        int bits = 0;
+        while (bits < 64 && (value >> bits) != 0)
+            ++bits;
+        return bits;
+    };
+    // A range's vertices number at most the edges of its cells. The range
+    // bits hold the range count itself, so no range fills them and no
+    // vertex's bits are all set.
+    SVertexCode code;
+    code.localBits = bitsToHold(quint64(qMax<qint64>(rangeCells * maxEdges, 1) - 1));
+    const int bits = code.localBits + bitsToHold(quint64(qMax<qint64>(rangeCount, 1)));
+    code.placeMask = bits >= 64 ? ~quint64(0) : (quint64(1) << bits) - 1;
+    return code;
+}
+
+bool CUnstructuredPlaneCut::PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount) const
 {
     // At most one key per vertex, usually far fewer: the set stays under 80 % full.
     size_t size = 16;
     while (size < size_t(vertexCount) + size_t(vertexCount) / 4)
         size <<= 1;
-    if (work.keySlots.size() < qint64(size)) {
-        work.keySlots.Grow(qint64(size));
-        work.keySlotsClear = false;
-    }
-    clearSlots = !work.keySlotsClear;
-    // Cleared again slot by slot once the owned vertices are collected.
-    work.keySlotsClear = false;
-    return size - 1;
+    if (work.keySlots.size() >= qint64(size))
+        return false;
+    work.keySlots.Grow(qint64(size));
+    return true;
 }
 
-void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t mask,
-                                      CUnstructuredCutWorkspace::SRange &range, bool keysWritten) const
+void CUnstructuredPlaneCut::KeyRange(CUnstructuredCutWorkspace::SRange &range) const
 {
-    CUnstructuredCutWorkspace::SKey *keys = work.vertexKeys.data();
-    std::atomic<quint64> *slotTable = work.keySlots.data();
-    const qint64 begin = range.vertexBase;
-    const qint64 end = begin + qint64(range.crossings.size());
+    const qint64 count = qint64(range.crossings.size());
+    range.keys.resize(size_t(count));
+    CUnstructuredCutWorkspace::SKey *keys = range.keys.data();
 
     // Most keys recur within the range (cells sharing an edge lie close in
     // cell order): a private set keeps the range's first vertex of each key,
     // and only those go to the shared set. A later vertex is never the first
     // of its key overall, so the shared set's answer is unchanged.
     size_t localSize = 16;
-    while (localSize < 2 * size_t(end - begin))
+    while (localSize < 2 * size_t(count))
         localSize <<= 1;
     std::vector<qint32> &local = range.firstOfKey;
     local.assign(localSize, -1);
@@ -1248,11 +1352,9 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
     std::vector<qint32> &firsts = range.firstVertices;
     firsts.clear();
     const SEdgeCrossing *crossing = range.crossings.data();
-    for (qint64 v = begin; v < end; ++v, ++crossing) {
-        const CUnstructuredCutWorkspace::SKey key =
-            keysWritten ? keys[v] : KeyOf(crossing->nodeA, crossing->nodeB, crossing->weight);
-        if (!keysWritten)
-            keys[v] = key;
+    for (qint64 v = 0; v < count; ++v, ++crossing) {
+        const CUnstructuredCutWorkspace::SKey key = KeyOf(crossing->nodeA, crossing->nodeB, crossing->weight);
+        keys[v] = key;
         for (size_t i = KeyHash(key) & localMask;; i = (i + 1) & localMask) {
             const qint32 held = local[i];
             if (held == -1) {
@@ -1264,13 +1366,24 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
                 break;
         }
     }
+}
+
+void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, const SVertexCode &code,
+                                      qint64 rangeIndex) const
+{
+    CUnstructuredCutWorkspace::SRange &range = work.ranges[size_t(rangeIndex)];
+    const CUnstructuredCutWorkspace::SKey *keys = range.keys.data();
+    const std::vector<qint32> &firsts = range.firstVertices;
+    std::atomic<quint64> *slotTable = work.keySlots.data();
+    const quint64 localMask = (quint64(1) << code.localBits) - 1;
 
     // Threads enter their vertices side by side; a slot ends with the
-    // smallest vertex of its key whatever the order of the entries, so the
-    // answer is that of a single pass in vertex order. The shared set is
-    // far larger than a cache: its slots are fetched a few vertices ahead,
-    // to be written. A slot's tag tells most other keys apart without
-    // reading the key of the vertex it holds.
+    // smallest vertex of its key whatever the order of the entries (ranges
+    // and places within them follow the vertex order), so the answer is
+    // that of a single pass in vertex order. The shared set is far larger
+    // than a cache: its slots are fetched a few vertices ahead, to be
+    // written. A slot's tag tells most other keys apart without reading the
+    // key of the vertex it holds.
     constexpr size_t ahead = 8;
     const size_t count = firsts.size();
     // Slots are noted beside the vertices, not by vertex number: a locked
@@ -1284,8 +1397,8 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
         const CUnstructuredCutWorkspace::SKey key = keys[vertex];
         const size_t hash = KeyHash(key);
         // One key, one tag: among entries of a key, the smaller entry is the smaller vertex.
-        const quint64 tag = quint64(hash >> 32) << 32;
-        const quint64 entry = tag | quint32(vertex);
+        const quint64 tag = quint64(hash) & ~code.placeMask;
+        const quint64 entry = tag | code.Place(rangeIndex, vertex);
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
             quint64 held = slotTable[i].load(std::memory_order_acquire);
             if (held == CUnstructuredCutWorkspace::FreeSlot) {
@@ -1295,10 +1408,13 @@ void CUnstructuredPlaneCut::EnterKeys(CUnstructuredCutWorkspace &work, size_t ma
                 }
                 // Taken meanwhile: held is the entry that took it.
             }
-            if ((held & ~quint64(0xffffffffu)) != tag)
+            if ((held & ~code.placeMask) != tag)
                 continue;
-            const qint32 heldVertex = qint32(quint32(held));
-            if (keys[heldVertex].a != key.a || keys[heldVertex].b != key.b)
+            // The range that entered it keyed all its vertices before.
+            const quint64 place = held & code.placeMask;
+            const CUnstructuredCutWorkspace::SKey &heldKey =
+                work.ranges[size_t(place >> code.localBits)].keys[size_t(place & localMask)];
+            if (heldKey.a != key.a || heldKey.b != key.b)
                 continue;
             // A slot keeps its key until it is cleared, after the entries.
             while (entry < held && !slotTable[i].compare_exchange_weak(held, entry, std::memory_order_acq_rel)) {
@@ -1324,7 +1440,8 @@ qint64 CUnstructuredPlaneCut::ListRangesWithVertices(CUnstructuredCutWorkspace &
     return qint64(withVertices.size());
 }
 
-void CUnstructuredPlaneCut::KeepOwned(CUnstructuredCutWorkspace &work, qint64 rangeIndex) const
+void CUnstructuredPlaneCut::KeepOwned(CUnstructuredCutWorkspace &work, const SVertexCode &code,
+                                      qint64 rangeIndex) const
 {
     // A range keeps, in vertex order, the vertices their slot kept and clears
     // those slots for the next cut. A slot is cleared only by the range of
@@ -1342,7 +1459,7 @@ void CUnstructuredPlaneCut::KeepOwned(CUnstructuredCutWorkspace &work, qint64 ra
             PrefetchForWrite(slotTable + slotOfFirst[f + ahead]);
         const qint32 v = firsts[f];
         std::atomic<quint64> &slot = slotTable[slotOfFirst[f]];
-        if (quint32(slot.load(std::memory_order_relaxed)) != quint32(v))
+        if ((slot.load(std::memory_order_relaxed) & code.placeMask) != code.Place(rangeIndex, v))
             continue;
         firsts[kept++] = v;
         slot.store(CUnstructuredCutWorkspace::FreeSlot, std::memory_order_relaxed);
@@ -1358,8 +1475,11 @@ void CUnstructuredPlaneCut::WriteOwned(const CUnstructuredCutWorkspace &work, QV
         total += qint64(work.ranges[size_t(r)].firstVertices.size());
     SizeListForWrites(owned, int(total));
     qint64 *at = owned.data();
-    for (const qint64 r : work.rangesWithVertices)
-        at = std::copy(work.ranges[size_t(r)].firstVertices.cbegin(), work.ranges[size_t(r)].firstVertices.cend(), at);
+    for (const qint64 r : work.rangesWithVertices) {
+        const CUnstructuredCutWorkspace::SRange &range = work.ranges[size_t(r)];
+        for (const qint32 local : range.firstVertices)
+            *at++ = range.vertexBase + local;
+    }
 }
 
 void CUnstructuredPlaneCut::CutPolygons(const QVector<QVector<qint64>> &polygons, SCutOutput &out) const

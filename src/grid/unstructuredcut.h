@@ -82,6 +82,11 @@ public:
         qint64 cell;
         qint64 vertices;
     };
+    struct SKey
+    {
+        qint64 a;
+        qint64 b;
+    };
     struct SRange
     {
         qint64 begin = 0;
@@ -92,17 +97,15 @@ public:
         qint64 vertexBase = 0; // vertices, polygons and triangles of the ranges before
         qint64 polygonBase = 0;
         qint64 triangleBase = 0;
+        qint64 ownedBase = 0; // owned vertices of the ranges before, when the ranges write their own
         std::vector<SCrossedCell> cells; // crossed cells giving a polygon, in cell order
         std::vector<SEdgeCrossing> crossings; // their polygons' vertices, one polygon after another
         std::vector<qint64> runs;             // runs of BoxCells cells the plane may cross
+        std::vector<SKey> keys;               // the distinct-point key of each of its vertices
         std::vector<qint32> firstOfKey;       // open-addressing set of the range's first vertex of each key
-        std::vector<qint32> firstVertices;    // those first vertices in vertex order; then the owned ones among them
+        std::vector<qint32> firstVertices;    // those first vertices (counted from the range's first) in order; then the owned ones among them
         std::vector<qint32> firstSlots;       // the slot of the shared set each of those first vertices went to
-    };
-    struct SKey
-    {
-        qint64 a;
-        qint64 b;
+        bool keysEntered = false;             // its first vertices went into the shared set during the scan
     };
     // Bounds of the nodes of one run of BoxCells consecutive cells, widened
     // outwards to float. A run whose box lies wholly on one side of the plane
@@ -152,10 +155,10 @@ public:
     static constexpr qint64 GroupRuns = 64;
 
     std::vector<SRange> ranges;
-    TCutScratch<SKey> vertexKeys; // the distinct-point key of each vertex written
     // Open-addressing set of vertex keys, filled by all threads at once: a
-    // slot holds the smallest vertex of its key seen so far (low half) under
-    // a tag from the key's hash (high half), FreeSlot when free.
+    // slot holds the smallest vertex of its key seen so far, as its range
+    // and its place in it (low bits), under a tag from the key's hash (high
+    // bits), FreeSlot when free.
     static constexpr quint64 FreeSlot = ~quint64(0);
     TCutScratch<std::atomic<quint64>> keySlots;
     bool keySlotsClear = false; // every slot free, as the last cut left them
@@ -209,6 +212,8 @@ private:
     template <bool BuildBox, bool UseSides>
     void ScanCells(const SCellContext &context, qint64 begin, qint64 end, CUnstructuredCutWorkspace::SRange &range,
                    CUnstructuredCutWorkspace::SCellBox *box) const;
+    // Fetches a group's boxes ahead of its tests.
+    void PrefetchBoxes(const SCellContext &context, qint64 group) const;
     // Fetches what scanning a run of cells reads ahead of the scan.
     void PrefetchRecords(const SCellContext &context, qint64 run) const;
     void PrefetchNodes(const SCellContext &context, qint64 run) const;
@@ -222,20 +227,28 @@ private:
     qint64 CellPolygon(const SCellContext &context, const SCellRecord &record, qint64 type, const SCellNodes &cell,
                        std::vector<SEdgeCrossing> &crossings) const;
     DVector3D Point(qint64 node) const;
-    // The set of distinct-point keys made ready for vertexCount vertices but
-    // for clearing its slots, which clearSlots says are to be cleared;
-    // returns the slot mask.
-    size_t PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount, bool &clearSlots) const;
-    // Keys the range's vertices from its staged crossings, unless their keys
-    // are written already, lists its first vertex of each key and enters
-    // those into the set.
-    void EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, CUnstructuredCutWorkspace::SRange &range,
-                   bool keysWritten) const;
+    // How a vertex is held in the shared key set: its range in the bits
+    // above localBits, its place in the range below; the tag above both.
+    struct SVertexCode
+    {
+        int localBits = 0;
+        quint64 placeMask = 0; // range and place bits; never all set by a vertex
+        quint64 Place(qint64 range, qint64 local) const { return (quint64(range) << localBits) | quint64(local); }
+    };
+    static SVertexCode VertexCodeFor(qint64 rangeCount, qint64 rangeCells, qint64 maxEdges);
+    // The set of distinct-point keys grown for vertexCount vertices; returns
+    // whether it grew (its new slots are unset).
+    bool PrepareKeySet(CUnstructuredCutWorkspace &work, qint64 vertexCount) const;
+    // Keys the range's vertices from its staged crossings and lists its
+    // first vertex of each key.
+    void KeyRange(CUnstructuredCutWorkspace::SRange &range) const;
+    // Enters the range's first vertices into the shared set.
+    void EnterKeys(CUnstructuredCutWorkspace &work, size_t mask, const SVertexCode &code, qint64 rangeIndex) const;
     // The first vertex of each distinct point among the vertices written, in
     // vertex order: the ranges that wrote vertices (returns their count), the
     // owned ones of one of them, then all of them written out.
     qint64 ListRangesWithVertices(CUnstructuredCutWorkspace &work, qint64 rangeCount, qint64 vertexCount) const;
-    void KeepOwned(CUnstructuredCutWorkspace &work, qint64 rangeIndex) const;
+    void KeepOwned(CUnstructuredCutWorkspace &work, const SVertexCode &code, qint64 rangeIndex) const;
     void WriteOwned(const CUnstructuredCutWorkspace &work, QVector<qint64> &owned) const;
     double Value(const DVector3D &p) const { return m_plane[0] * p.x + m_plane[1] * p.y + m_plane[2] * p.z + m_plane[3]; }
 

@@ -275,6 +275,8 @@ private slots:
     void flatPolygonsEqualTheLists();
     void repeatedCutReusesTheFlatList_data();
     void repeatedCutReusesTheFlatList();
+    void keySetKeptBetweenCuts_data();
+    void keySetKeptBetweenCuts();
 };
 
 void TestCellCut::singleCell_data()
@@ -880,6 +882,66 @@ void TestCellCut::repeatedCutReusesTheFlatList()
                     && kept.weights.constData() == weights && kept.triangles.constData() == triangles);
         }
         QVERIFY(SameBits(kept, wideCut));
+    }
+    pool->setMaxThreadCount(poolThreads);
+}
+
+void TestCellCut::keySetKeptBetweenCuts_data()
+{
+    QTest::addColumn<QVector<int>>("planes"); // into CarriedPlanes()
+    QTest::addColumn<qint64>("rangeCells");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("growsAt"); // the cut that finds the set too small, after the first
+    const QVector<int> growing = {0, 1};
+    const QVector<int> shrinking = {1, 0, 1};
+    const QVector<int> pastAMiss = {0, 2, 1, 1};
+    for (int threads : {1, 8}) {
+        for (qint64 rangeCells : {qint64(64), qint64(1000)}) {
+            const QString where = QStringLiteral("%1 cells per range, %2 threads").arg(rangeCells).arg(threads);
+            QTest::newRow(qPrintable(QStringLiteral("narrow then wide, %1").arg(where)))
+                << growing << rangeCells << threads << 1;
+            QTest::newRow(qPrintable(QStringLiteral("wide, narrow, wide, %1").arg(where)))
+                << shrinking << rangeCells << threads << -1;
+            QTest::newRow(qPrintable(QStringLiteral("past a cut missing the grid, %1").arg(where)))
+                << pastAMiss << rangeCells << threads << 2;
+        }
+    }
+}
+
+// The shared set of distinct-point keys is kept from cut to cut; a cut that
+// finds it clear enters its ranges' keys as they are scanned, and one that
+// fills it past its room grows it and enters them all again. Each cut's
+// owned vertices must be the plain cut's, whatever the set held before.
+void TestCellCut::keySetKeptBetweenCuts()
+{
+    QFETCH(QVector<int>, planes);
+    QFETCH(qint64, rangeCells);
+    QFETCH(int, threads);
+    QFETCH(int, growsAt);
+    const STestGridData data = MixedLattice(12, true);
+    const double planeOf[3][4] = {{1, 0, 0, -0.93}, {0.6, 0.48, 0.64, -0.83}, {0, 1, 0, 2}};
+    CLoadedGrid loaded(data);
+    loaded.Cut(planeOf[2]); // loads the grid's arrays
+    const SCutPointSource source = loaded.PointSource();
+
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int poolThreads = pool->maxThreadCount();
+    pool->setMaxThreadCount(threads);
+    CUnstructuredCutWorkspace work;
+    qint64 slotsBefore = 0;
+    for (int c = 0; c < planes.size(); ++c) {
+        const double *plane = planeOf[planes[c]];
+        SCut cut;
+        SCutOutput out{&cut.points, &cut.first, &cut.second, &cut.weights, &cut.triangles, &cut.polygons, &cut.owned};
+        CUnstructuredPlaneCut(loaded.grid, plane, source, rangeCells)
+            .CutCells(loaded.grid.GetCellRecords(), loaded.grid.GetCellCount(), work, out);
+        cut.capacity = out.capacity;
+        cut.count = out.count;
+        cut.ownedCount = out.ownedCount;
+        QVERIFY2(SameCut(cut, PlainCut(data, plane)), qPrintable(QStringLiteral("cut %1").arg(c + 1)));
+        if (c > 0)
+            QCOMPARE(work.keySlots.size() > slotsBefore, c == growsAt);
+        slotsBefore = work.keySlots.size();
     }
     pool->setMaxThreadCount(poolThreads);
 }
