@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QReadLocker>
+#include <QThread>
 #include <QWriteLocker>
 
 #include <cstring>
@@ -559,9 +560,16 @@ IGrid *CGridManager::BuildResult(const GridEntryList &entries, bool transformed)
     return new CGridPack(result);
 }
 
+void CGridManager::CountWorkerLookup()
+{
+    if (QThread::currentThread() != thread())
+        m_workerLookups.fetch_add(1, std::memory_order_relaxed);
+}
+
 IGrid *CGridManager::GetGrid(const qint64 &simulationId, const qint64 &itemId, const qint64 &subId,
                              const double &time)
 {
+    CountWorkerLookup();
     GridEntryList storage;
     int simulationCount = 0;
     const GridEntryList *found = LookUp(simulationId, itemId, subId, time, &storage, &simulationCount);
@@ -592,6 +600,7 @@ IGrid *CGridManager::GetGrid(const qint64 &simulationId, const qint64 &itemId, c
 
 IGrid *CGridManager::GetItemGrid(const qint64 &simulationId, const qint64 &itemId, const double &time)
 {
+    CountWorkerLookup();
     GridEntryList storage;
     int simulationCount = 0;
     const GridEntryList *found = LookUp(simulationId, itemId, -1, time, &storage, &simulationCount);

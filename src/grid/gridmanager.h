@@ -107,11 +107,16 @@ public:
     int GetRetiredChainCount() const;
     // Uses handed out and not yet given back, registered or retired.
     qint64 GetOutstandingUses(qint64 gridId) const;
+    // Lookups by time asked for from threads other than the manager's own:
+    // jobs read what they were lent instead.
+    qint64 GetWorkerLookupCount() const { return m_workerLookups.load(std::memory_order_relaxed); }
     QVector<qint64> GetSimulationIds() const;
     // A copy of the simulation's record; an empty one when unknown.
     CSimulationGrid GetSimulationRecord(qint64 simulationId) const;
 
 private:
+    void CountWorkerLookup();
+
     class CReleaser : public IGridReleaser
     {
     public:
@@ -188,4 +193,6 @@ private:
     // Field 4.
     mutable QMutex m_stampedMutex;
     QMap<QString, SStampedEntry> m_stamped;
+
+    std::atomic<qint64> m_workerLookups{0};
 };

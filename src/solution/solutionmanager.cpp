@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMutexLocker>
 #include <QReadLocker>
+#include <QThread>
 #include <QSet>
 #include <QWriteLocker>
 
@@ -378,9 +379,16 @@ SolutionEntryList CSolutionManager::SelectEntryByIndexRange(const SolutionEntryL
     return best < 0 ? entries : SolutionEntryList{entries[best]};
 }
 
+void CSolutionManager::CountWorkerLookup()
+{
+    if (QThread::currentThread() != thread())
+        m_workerLookups.fetch_add(1, std::memory_order_relaxed);
+}
+
 ISolution *CSolutionManager::GetSolution(qint64 variableId, qint64 simulationId, qint64 itemId, double time,
                                          const IVector3D &cornerA, const IVector3D &cornerB)
 {
+    CountWorkerLookup();
     if (variableId == -1)
         return nullptr;
     IVariable *variable = CVariableManager::Lookup(variableId);

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 
 class IVariable;
@@ -116,6 +117,9 @@ public:
     int GetRetiredCount() const;
     // Uses handed out and not given back.
     qint64 GetOutstandingUses() const;
+    // Lookups asked for from threads other than the manager's own: jobs read
+    // what they were lent instead.
+    qint64 GetWorkerLookupCount() const { return m_workerLookups.load(std::memory_order_relaxed); }
     int GetSolutionCount() const;
     QVector<qint64> GetSimulationIds() const;
     // A copy of the simulation's record; an empty one when unknown.
@@ -157,6 +161,8 @@ private:
     ISolution *GetFileSolution(qint64 variableId, qint64 simulationId, qint64 itemId, double time,
                                const IVector3D &cornerA, const IVector3D &cornerB);
 
+    void CountWorkerLookup();
+
     CReleaser m_releaser{this};
 
     // Simulation ids and records.
@@ -173,4 +179,6 @@ private:
     mutable QMutex m_hookMutex;
     DerivedSolutionFactory m_derivedFactory;
     RetimeHook m_retimeHook;
+
+    std::atomic<qint64> m_workerLookups{0};
 };

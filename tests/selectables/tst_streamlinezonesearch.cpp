@@ -7,7 +7,9 @@
 #include "tst_streamlinefixture.h"
 #include "zonecellbruteforce.h"
 
+#include "grid/gridmanager.h"
 #include "selectables/streamline/zonepointlocation.h"
+#include "solution/solutionmanager.h"
 
 #include <QtConcurrent>
 #include <QtTest>
@@ -952,9 +954,14 @@ void TestStreamlineZoneSearch::tracesOnThePoolMatchOneThread()
     QVector<StreamlineTrace> alone;
     for (int n : order)
         alone.append(trace(n));
-    // Each job writes its own slot.
+    // Each job writes its own slot, reading only what the frozen context
+    // lends: no job asks a manager for a grid or a hole field.
+    const qint64 gridLookups = CGridManager::Instance()->GetWorkerLookupCount();
+    const qint64 solutionLookups = CSolutionManager::Instance()->GetWorkerLookupCount();
     std::vector<StreamlineTrace> pooled(size_t(order.size()));
     QtConcurrent::blockingMap(order, [&pooled, &trace](int n) { pooled[size_t(n)] = trace(n); });
+    QCOMPARE(CGridManager::Instance()->GetWorkerLookupCount(), gridLookups);
+    QCOMPARE(CSolutionManager::Instance()->GetWorkerLookupCount(), solutionLookups);
     QCOMPARE(int(pooled.size()), alone.size());
     int crossed = 0;
     for (int n = 0; n < alone.size(); ++n) {
