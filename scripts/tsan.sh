@@ -11,7 +11,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # reads through the same helper but builds its cell index with
 # QtConcurrent::run, whose hand-over inside Qt the sanitizer cannot see; it
 # runs in the main build.
-TSAN_TESTS=(solution_workersolutions drawables_stagereadthreads analysis_surfacestencils)
+TSAN_TESTS=(solution_workersolutions drawables_stagereadthreads analysis_surfacestencils selectables_streamlinezonesearch grid_cellcut)
 TSAN_TARGETS=()
 for test in "${TSAN_TESTS[@]}"; do
   TSAN_TARGETS+=("tst_${test%%_*}")

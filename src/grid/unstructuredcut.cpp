@@ -213,6 +213,17 @@ public:
         auto state = std::make_shared<SState>(phases, firstCount);
         QThreadPool *pool = QThreadPool::globalInstance();
         const qint64 helpers = qMin<qint64>(widestCount - 1, pool->maxThreadCount() - 1);
+#if defined(__SANITIZE_THREAD__)
+        // Under the race detector each helper is a thread of its own: the
+        // pool hands work over through locks inside Qt that the detector
+        // cannot see, while a thread started and joined shows it the order.
+        std::vector<std::thread> threads;
+        for (qint64 h = 0; h < helpers; ++h)
+            threads.emplace_back([state] { state->Work(); });
+        state->Work();
+        for (std::thread &thread : threads)
+            thread.join();
+#else
         for (qint64 h = 0; h < helpers; ++h) {
             // The pool owns a helper it takes; one it refuses is ours to delete.
             std::unique_ptr<CHelper> helper = std::make_unique<CHelper>(state);
@@ -221,6 +232,7 @@ public:
             helper.release();
         }
         state->Work();
+#endif
         if (state->error)
             std::rethrow_exception(state->error);
     }

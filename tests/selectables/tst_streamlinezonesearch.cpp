@@ -7,11 +7,11 @@
 #include "tst_streamlinefixture.h"
 #include "zonecellbruteforce.h"
 
+#include "core/parallelranges.h"
 #include "grid/gridmanager.h"
 #include "selectables/streamline/zonepointlocation.h"
 #include "solution/solutionmanager.h"
 
-#include <QtConcurrent>
 #include <QtTest>
 
 #include <algorithm>
@@ -959,7 +959,10 @@ void TestStreamlineZoneSearch::tracesOnThePoolMatchOneThread()
     const qint64 gridLookups = CGridManager::Instance()->GetWorkerLookupCount();
     const qint64 solutionLookups = CSolutionManager::Instance()->GetWorkerLookupCount();
     std::vector<StreamlineTrace> pooled(size_t(order.size()));
-    QtConcurrent::blockingMap(order, [&pooled, &trace](int n) { pooled[size_t(n)] = trace(n); });
+    ForEachRange(order.size(), 1, [&pooled, &trace](qint64 begin, qint64 end) {
+        for (qint64 n = begin; n < end; ++n)
+            pooled[size_t(n)] = trace(int(n));
+    });
     QCOMPARE(CGridManager::Instance()->GetWorkerLookupCount(), gridLookups);
     QCOMPARE(CSolutionManager::Instance()->GetWorkerLookupCount(), solutionLookups);
     QCOMPARE(int(pooled.size()), alone.size());
