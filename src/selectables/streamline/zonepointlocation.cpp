@@ -481,6 +481,20 @@ constexpr bool kCornerAdds[8][8] = {
     {true, false, false, true, true, false, false, true},  {true, true, false, true, false, true, false, false},
     {true, false, true, true, false, false, true, false},  {true, true, true, true, true, true, true, true}};
 
+// Writes the x (low lane) and y (high lane) rows of a Newton step: the
+// residuals and the Jacobian's columns.
+inline void StorePairedRows(__m128d fxy, __m128d m0, __m128d m1, __m128d m2, double f[3], double m[3][3])
+{
+    _mm_storel_pd(&f[0], fxy);
+    _mm_storeh_pd(&f[1], fxy);
+    _mm_storel_pd(&m[0][0], m0);
+    _mm_storeh_pd(&m[1][0], m0);
+    _mm_storel_pd(&m[0][1], m1);
+    _mm_storeh_pd(&m[1][1], m1);
+    _mm_storel_pd(&m[0][2], m2);
+    _mm_storeh_pd(&m[1][2], m2);
+}
+
 // The cell test with x and y side by side in the two lanes of a register and
 // z beside them: every lane sees the operations of the plain test in the
 // same order, so the coordinates and the verdict are the same to the bit.
@@ -530,17 +544,9 @@ bool IsPointInCellPaired(double x, double y, double z, const qint64 corners[8], 
     double xi = 0.0, eta = 0.0, zeta = 0.0;
     if (shortFirstStep) {
         double f[3], m[3][3];
-        const __m128d fxy = _mm_sub_pd(axy[0], pxy);
         f[2] = az[0] - z;
         m[2][0] = az[1], m[2][1] = az[2], m[2][2] = az[3];
-        _mm_storel_pd(&f[0], fxy);
-        _mm_storeh_pd(&f[1], fxy);
-        _mm_storel_pd(&m[0][0], axy[1]);
-        _mm_storeh_pd(&m[1][0], axy[1]);
-        _mm_storel_pd(&m[0][1], axy[2]);
-        _mm_storeh_pd(&m[1][1], axy[2]);
-        _mm_storel_pd(&m[0][2], axy[3]);
-        _mm_storeh_pd(&m[1][2], axy[3]);
+        StorePairedRows(_mm_sub_pd(axy[0], pxy), axy[1], axy[2], axy[3], f, m);
         bool done = false;
         if (!ApplyNewtonStep(f, m, xi, eta, zeta, done))
             return false;
@@ -573,14 +579,7 @@ bool IsPointInCellPaired(double x, double y, double z, const qint64 corners[8], 
 
         double f[3], m[3][3];
         TrilinearRow(az, xi, eta, zeta, z, f[2], m[2][0], m[2][1], m[2][2]);
-        _mm_storel_pd(&f[0], fxy);
-        _mm_storeh_pd(&f[1], fxy);
-        _mm_storel_pd(&m[0][0], m0);
-        _mm_storeh_pd(&m[1][0], m0);
-        _mm_storel_pd(&m[0][1], m1);
-        _mm_storeh_pd(&m[1][1], m1);
-        _mm_storel_pd(&m[0][2], m2);
-        _mm_storeh_pd(&m[1][2], m2);
+        StorePairedRows(fxy, m0, m1, m2, f, m);
         bool done = false;
         if (!ApplyNewtonStep(f, m, xi, eta, zeta, done))
             return false;
