@@ -4,15 +4,13 @@
 #include "modules/dorva/model/dorvasections.h"
 #include "modules/solverfiles/model/sectionedhelpfile.h"
 
-#include <QFile>
-
 namespace
 {
 
-QVector<SSectionHelpLists> &DorvaHelpListStore()
+CSectionedHelpCatalogue &DorvaHelpCatalogue()
 {
-    static QVector<SSectionHelpLists> lists(DorvaSection_Count);
-    return lists;
+    static CSectionedHelpCatalogue catalogue(DorvaSection_Count);
+    return catalogue;
 }
 
 const QStringList &EmptyDorvaHelpList()
@@ -21,31 +19,26 @@ const QStringList &EmptyDorvaHelpList()
     return empty;
 }
 
-bool IsDorvaSection(int section)
-{
-    return section >= 0 && section < DorvaSection_Count;
-}
-
 } // namespace
 
 const QStringList &GetDorvaLogParameterNames(int section)
 {
-    return IsDorvaSection(section) ? DorvaHelpListStore().at(section).logNames : EmptyDorvaHelpList();
+    return DorvaHelpCatalogue().LogNames(section);
 }
 
 const QStringList &GetDorvaLogParameterDescriptions(int section)
 {
-    return IsDorvaSection(section) ? DorvaHelpListStore().at(section).logDescriptions : EmptyDorvaHelpList();
+    return DorvaHelpCatalogue().LogDescriptions(section);
 }
 
 const QStringList &GetDorvaPlotParameterNames(int section)
 {
-    return IsDorvaSection(section) ? DorvaHelpListStore().at(section).plotNames : EmptyDorvaHelpList();
+    return DorvaHelpCatalogue().PlotNames(section);
 }
 
 const QStringList &GetDorvaPlotParameterDescriptions(int section)
 {
-    return IsDorvaSection(section) ? DorvaHelpListStore().at(section).plotDescriptions : EmptyDorvaHelpList();
+    return DorvaHelpCatalogue().PlotDescriptions(section);
 }
 
 const QStringList &GetDorvaTableParameterNames(int)
@@ -61,11 +54,8 @@ const QStringList &GetDorvaTableParameterDescriptions(int)
 void LoadDorvaKeywordHelp()
 {
     InitializeDorvaModelResources();
-    QFile help(DorvaResourcePaths::Current().keywordHelp);
-    if (!help.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
     QVector<QStringList> headers;
     for (int section = 0; section < DorvaSection_Count; ++section)
         headers.append(GetDorvaSectionKeywords(section));
-    AppendSectionedHelp(help, headers, &DorvaHelpListStore());
+    DorvaHelpCatalogue().Load(DorvaResourcePaths::Current().keywordHelp, headers);
 }

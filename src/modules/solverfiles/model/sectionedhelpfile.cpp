@@ -1,5 +1,6 @@
 #include "modules/solverfiles/model/sectionedhelpfile.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QTextStream>
 
@@ -12,6 +13,12 @@ enum SectionedHelpGroup_e
     SectionedHelpGroup_Log,
     SectionedHelpGroup_Plot
 };
+
+const QStringList &EmptySectionedHelpList()
+{
+    static const QStringList empty;
+    return empty;
+}
 
 // The name between an opening and a closing bracket: the text before the
 // first closing one (all of it when there is none) without any opening one.
@@ -84,4 +91,41 @@ void AppendSectionedHelp(QIODevice &device, const QVector<QStringList> &headersB
             AppendSectionedHelpParameter(line, group, &(*lists)[section]);
         }
     }
+}
+
+const SSectionHelpLists *CSectionedHelpCatalogue::Section(int section) const
+{
+    return section >= 0 && section < m_lists.size() ? &m_lists.at(section) : nullptr;
+}
+
+const QStringList &CSectionedHelpCatalogue::LogNames(int section) const
+{
+    const SSectionHelpLists *lists = Section(section);
+    return lists ? lists->logNames : EmptySectionedHelpList();
+}
+
+const QStringList &CSectionedHelpCatalogue::LogDescriptions(int section) const
+{
+    const SSectionHelpLists *lists = Section(section);
+    return lists ? lists->logDescriptions : EmptySectionedHelpList();
+}
+
+const QStringList &CSectionedHelpCatalogue::PlotNames(int section) const
+{
+    const SSectionHelpLists *lists = Section(section);
+    return lists ? lists->plotNames : EmptySectionedHelpList();
+}
+
+const QStringList &CSectionedHelpCatalogue::PlotDescriptions(int section) const
+{
+    const SSectionHelpLists *lists = Section(section);
+    return lists ? lists->plotDescriptions : EmptySectionedHelpList();
+}
+
+void CSectionedHelpCatalogue::Load(const QString &path, const QVector<QStringList> &headersBySection)
+{
+    QFile help(path);
+    if (!help.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    AppendSectionedHelp(help, headersBySection, &m_lists);
 }

@@ -38,3 +38,27 @@ struct SSectionHelpLists
 // leaves the lists as the first reading did. Reads device to its end.
 void AppendSectionedHelp(QIODevice &device, const QVector<QStringList> &headersBySection,
                          QVector<SSectionHelpLists> *lists);
+
+// A solver's catalogue: one SSectionHelpLists per section, empty until
+// loaded, growing only by loads.
+class CSectionedHelpCatalogue
+{
+public:
+    explicit CSectionedHelpCatalogue(int sectionCount) : m_lists(sectionCount) {}
+
+    // The lists of section 0 to count - 1; any other section gives an empty
+    // list.
+    const QStringList &LogNames(int section) const;
+    const QStringList &LogDescriptions(int section) const;
+    const QStringList &PlotNames(int section) const;
+    const QStringList &PlotDescriptions(int section) const;
+
+    // Adds the parameters of the help text at path (AppendSectionedHelp); a
+    // text that cannot be opened leaves the catalogue as it is, silently.
+    void Load(const QString &path, const QVector<QStringList> &headersBySection);
+
+private:
+    const SSectionHelpLists *Section(int section) const;
+
+    QVector<SSectionHelpLists> m_lists;
+};
