@@ -56,8 +56,7 @@ CDorvaSolver::~CDorvaSolver() = default;
 
 bool CDorvaSolver::ScopeMatches(const IVector3D &scope, const IVector3D &pattern)
 {
-    const auto matches = [](qint64 a, qint64 b) { return a == kAnyScope || b == kAnyScope || a == b; };
-    return matches(scope.x, pattern.x) && matches(scope.y, pattern.y) && matches(scope.z, pattern.z);
+    return RecordScopes::Matches(scope, pattern);
 }
 
 void CDorvaSolver::InitDefaults()
@@ -167,90 +166,81 @@ int CDorvaSolver::AddLog() { return static_cast<int>(AddEntry(*this, kSolverLogG
 int CDorvaSolver::AddOutput() { return static_cast<int>(AddEntry(*this, kSolverOutputGroup)); }
 int CDorvaSolver::AddTable() { return static_cast<int>(AddEntry(*this, kSolverTableGroup)); }
 
-QStringList CDorvaSolver::GetLogParameterList(int index) const { return ParameterList(kSolverLogGroup, index); }
+QStringList CDorvaSolver::GetLogParameterList(int index) const { return RecordScopes::ParameterList(*this, kSolverLogGroup, index); }
 
 QStringList CDorvaSolver::GetOutputParameterList(int index) const
 {
-    return ParameterList(kSolverOutputGroup, index);
+    return RecordScopes::ParameterList(*this, kSolverOutputGroup, index);
 }
 
 QStringList CDorvaSolver::GetTableParameterList(int index) const
 {
-    return ParameterList(kSolverTableGroup, index);
+    return RecordScopes::ParameterList(*this, kSolverTableGroup, index);
 }
 
 QVector<IVector3D> CDorvaSolver::GetLogScopeInfoList(int index) const
 {
-    return ScopeInfoList(kSolverLogGroup, index);
+    return RecordScopes::ScopeInfoList(*this, kSolverLogGroup, index);
 }
 
 QVector<IVector3D> CDorvaSolver::GetOutputScopeInfoList(int index) const
 {
-    return ScopeInfoList(kSolverOutputGroup, index);
+    return RecordScopes::ScopeInfoList(*this, kSolverOutputGroup, index);
 }
 
 QVector<IVector3D> CDorvaSolver::GetTableScopeInfoList(int index) const
 {
-    return ScopeInfoList(kSolverTableGroup, index);
+    return RecordScopes::ScopeInfoList(*this, kSolverTableGroup, index);
 }
 
 void CDorvaSolver::SetLogParameterList(int index, const QStringList &parameters)
 {
-    SetParameterList(kSolverLogGroup, index, parameters);
+    RecordScopes::SetParameterList(*this, kSolverLogGroup, index, parameters);
 }
 
 void CDorvaSolver::SetOutputParameterList(int index, const QStringList &parameters)
 {
-    SetParameterList(kSolverOutputGroup, index, parameters);
+    RecordScopes::SetParameterList(*this, kSolverOutputGroup, index, parameters);
 }
 
 void CDorvaSolver::SetLogScopeInfoList(int index, const QVector<IVector3D> &scopes)
 {
-    SetScopeInfoList(kSolverLogGroup, index, scopes);
+    RecordScopes::SetScopeInfoList(*this, kSolverLogGroup, index, scopes);
 }
 
 void CDorvaSolver::SetOutputScopeInfoList(int index, const QVector<IVector3D> &scopes)
 {
-    SetScopeInfoList(kSolverOutputGroup, index, scopes);
+    RecordScopes::SetScopeInfoList(*this, kSolverOutputGroup, index, scopes);
 }
 
 QStringList CDorvaSolver::GetLogParametersInScope(int index, const IVector3D &scope) const
 {
-    return ParametersInScope(kSolverLogGroup, index, scope);
+    return RecordScopes::ParametersInScope(*this, kSolverLogGroup, index, scope);
 }
 
 QStringList CDorvaSolver::GetOutputParametersInScope(int index, const IVector3D &scope) const
 {
-    return ParametersInScope(kSolverOutputGroup, index, scope);
+    return RecordScopes::ParametersInScope(*this, kSolverOutputGroup, index, scope);
 }
 
 QStringList CDorvaSolver::GetTableParametersInScope(int index, const IVector3D &scope) const
 {
-    return ParametersInScope(kSolverTableGroup, index, scope);
+    return RecordScopes::ParametersInScope(*this, kSolverTableGroup, index, scope);
 }
 
 void CDorvaSolver::RemoveLogScopeEntries(int index, const IVector3D &pattern)
 {
-    RemoveScopeEntries(kSolverLogGroup, index, pattern);
+    RecordScopes::RemoveMatching(*this, kSolverLogGroup, index, pattern);
 }
 
 void CDorvaSolver::RemoveOutputScopeEntries(int index, const IVector3D &pattern)
 {
-    RemoveScopeEntries(kSolverOutputGroup, index, pattern);
+    RecordScopes::RemoveMatching(*this, kSolverOutputGroup, index, pattern);
 }
 
 void CDorvaSolver::RemoveItemFromScopes(qint64 itemId)
 {
-    const IVector3D blockScope(Section_Blocks, itemId, kAnyScope);
-    const IVector3D boundaryScope(Section_BoundaryConditions, itemId, kAnyScope);
-    for (int n = 0, count = GetLogCount(); n < count; ++n) {
-        RemoveLogScopeEntries(n, blockScope);
-        RemoveLogScopeEntries(n, boundaryScope);
-    }
-    for (int n = 0, count = GetOutputCount(); n < count; ++n) {
-        RemoveOutputScopeEntries(n, blockScope);
-        RemoveOutputScopeEntries(n, boundaryScope);
-    }
+    RecordScopes::RemoveItemRequests(*this, itemId);
 }
 
 void CDorvaSolver::WriteTablePoints(int index, QTextStream &stream) const
@@ -270,66 +260,4 @@ int CDorvaSolver::Count(const QString &group) const
 qint64 CDorvaSolver::EntryId(const QString &group, int index) const
 {
     return GetEntryId(*this, group, index);
-}
-
-QStringList CDorvaSolver::ParameterList(const QString &group, int index) const
-{
-    const qint64 id = EntryId(group, index);
-    return id < 0 ? QStringList() : GetStringList(EntryKey(group, id, QStringLiteral("ParameterList")), QStringList());
-}
-
-QVector<IVector3D> CDorvaSolver::ScopeInfoList(const QString &group, int index) const
-{
-    const qint64 id = EntryId(group, index);
-    if (id < 0)
-        return {};
-    return GetIVector3DList(EntryKey(group, id, QStringLiteral("ScopeInfoList")), QVector<IVector3D>());
-}
-
-QStringList CDorvaSolver::ParametersInScope(const QString &group, int index, const IVector3D &scope) const
-{
-    const QStringList parameters = ParameterList(group, index);
-    const QVector<IVector3D> scopes = ScopeInfoList(group, index);
-    QStringList inScope;
-    for (int i = 0, n = qMin(parameters.size(), scopes.size()); i < n; ++i) {
-        if (ScopeMatches(scopes.at(i), scope))
-            inScope.append(parameters.at(i));
-    }
-    return inScope;
-}
-
-void CDorvaSolver::SetParameterList(const QString &group, int index, const QStringList &parameters)
-{
-    const qint64 id = EntryId(group, index);
-    if (id >= 0)
-        SetStringList(EntryKey(group, id, QStringLiteral("ParameterList")), parameters, QStringList());
-}
-
-void CDorvaSolver::SetScopeInfoList(const QString &group, int index, const QVector<IVector3D> &scopes)
-{
-    const qint64 id = EntryId(group, index);
-    if (id >= 0)
-        SetIVector3DList(EntryKey(group, id, QStringLiteral("ScopeInfoList")), scopes, QVector<IVector3D>());
-}
-
-void CDorvaSolver::RemoveScopeEntries(const QString &group, int index, const IVector3D &pattern)
-{
-    QStringList parameters = ParameterList(group, index);
-    QVector<IVector3D> scopes = ScopeInfoList(group, index);
-    bool changed = parameters.size() != scopes.size();
-    while (parameters.size() > scopes.size())
-        parameters.removeLast();
-    while (scopes.size() > parameters.size())
-        scopes.removeLast();
-    for (int i = parameters.size() - 1; i >= 0; --i) {
-        if (ScopeMatches(scopes.at(i), pattern)) {
-            scopes.removeAt(i);
-            parameters.removeAt(i);
-            changed = true;
-        }
-    }
-    if (!changed)
-        return;
-    SetParameterList(group, index, parameters);
-    SetScopeInfoList(group, index, scopes);
 }

@@ -10,6 +10,7 @@
 
 #include "core/datapack.h"
 #include "core/geometry.h"
+#include "modules/solverfiles/model/recordscopes.h"
 
 #include <QObject>
 #include <QStringList>
@@ -22,7 +23,7 @@ class CDorvaSolver : public QObject, public CDataPack
     Q_OBJECT
 
 public:
-    static constexpr qint64 kAnyScope = 999999;
+    static constexpr qint64 kAnyScope = RecordScopes::kAnyScope;
     // The sections a scope names first.
     enum Section_e
     {
@@ -109,8 +110,8 @@ public:
     // stored back when anything changed.
     void RemoveLogScopeEntries(int index, const IVector3D &pattern);
     void RemoveOutputScopeEntries(int index, const IVector3D &pattern);
-    // Removes every block and boundary scope of the item from all log and
-    // output entries; table entries keep theirs.
+    // Removes the block and boundary scopes of the item itself (its id, not
+    // kAnyScope) from all log and output entries; table entries keep theirs.
     void RemoveItemFromScopes(qint64 itemId);
 
     // Writes the solver sections of the input file: the equation of state,
@@ -140,10 +141,4 @@ private:
 
     int Count(const QString &group) const;
     qint64 EntryId(const QString &group, int index) const;
-    QStringList ParameterList(const QString &group, int index) const;
-    QVector<IVector3D> ScopeInfoList(const QString &group, int index) const;
-    QStringList ParametersInScope(const QString &group, int index, const IVector3D &scope) const;
-    void SetParameterList(const QString &group, int index, const QStringList &parameters);
-    void SetScopeInfoList(const QString &group, int index, const QVector<IVector3D> &scopes);
-    void RemoveScopeEntries(const QString &group, int index, const IVector3D &pattern);
 };

@@ -1,40 +1,16 @@
 #include "modules/dorva/model/dorvasolverkeys.h"
 
-#include "core/geometry.h"
-
 #include <QHash>
 
 namespace
 {
-// "Not set" of integer and double keys.
-constexpr qint64 kNotSetInt = 999999;
-constexpr double kNotSetDouble = 999999.0;
-
-SDorvaSolverKey IntKey(const char *key, qint64 value)
-{
-    return {QLatin1String(key), SDorvaSolverKey::Type_Int, QVariant::fromValue(value)};
-}
-
-SDorvaSolverKey DoubleKey(const char *key, double value)
-{
-    return {QLatin1String(key), SDorvaSolverKey::Type_Double, QVariant(value)};
-}
-
-SDorvaSolverKey BoolKey(const char *key, bool value)
-{
-    return {QLatin1String(key), SDorvaSolverKey::Type_Bool, QVariant(value)};
-}
-
-SDorvaSolverKey StringKey(const char *key)
-{
-    return {QLatin1String(key), SDorvaSolverKey::Type_String, QVariant(QString())};
-}
-
-SDorvaSolverKey NotSetVectorKey(const char *key)
-{
-    const DVector3D notSet(kNotSetDouble, kNotSetDouble, kNotSetDouble);
-    return {QLatin1String(key), SDorvaSolverKey::Type_DVector3D, QVariant::fromValue(notSet)};
-}
+using SolverKeys::kNotSetDouble;
+using SolverKeys::kNotSetInt;
+const auto IntKey = &SolverKeys::Int;
+const auto DoubleKey = &SolverKeys::Double;
+const auto BoolKey = &SolverKeys::Bool;
+const auto StringKey = [](const char *key) { return SolverKeys::String(key); };
+const auto NotSetVectorKey = &SolverKeys::NotSetVector;
 } // namespace
 
 const QVector<SDorvaSolverKey> &GetDorvaSolverKeys()
@@ -130,11 +106,6 @@ const QVector<SDorvaSolverKey> &GetDorvaSolverKeys()
 
 QVariant GetDorvaSolverDefault(const QString &key)
 {
-    static const QHash<QString, QVariant> defaults = [] {
-        QHash<QString, QVariant> byKey;
-        for (const SDorvaSolverKey &entry : GetDorvaSolverKeys())
-            byKey.insert(entry.key, entry.defaultValue);
-        return byKey;
-    }();
+    static const QHash<QString, QVariant> defaults = SolverKeys::DefaultsByKey(GetDorvaSolverKeys());
     return defaults.value(key);
 }

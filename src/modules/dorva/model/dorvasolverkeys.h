@@ -3,26 +3,13 @@
 // default. The docks, the input-file writers and the run start all read a
 // key with the default listed here; a setter given it removes the key.
 
+#include "modules/solverfiles/model/solverkeys.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
-struct SDorvaSolverKey
-{
-    enum Type_e
-    {
-        Type_Int,
-        Type_Double,
-        Type_Bool,
-        Type_String,
-        Type_DVector3D
-    };
-
-    QString key;
-    Type_e type = Type_Int;
-    // qint64, double, bool, QString or DVector3D, as the type says.
-    QVariant defaultValue;
-};
+using SDorvaSolverKey = SSolverKey;
 
 // Every scalar key of the record (not the per-species and per-entry keys).
 const QVector<SDorvaSolverKey> &GetDorvaSolverKeys();

@@ -25,10 +25,10 @@ QString EntryKey(const QString &group, qint64 id, const QString &name)
     return QStringLiteral("%1.%2.%3").arg(group).arg(id).arg(name);
 }
 
-qint64 AddEntry(CDataPack &record, const QString &group)
+qint64 AddEntry(CDataPack &record, const QString &group, const QString &placeholder)
 {
     const QVector<qint64> ids = record.GetSubPackIds(group);
     const qint64 id = (ids.isEmpty() ? -1 : ids.last()) + 1;
-    record.SetString(EntryKey(group, id, QStringLiteral("Junk")), QStringLiteral("Junk"), QString());
+    record.SetString(EntryKey(group, id, placeholder), QStringLiteral("Junk"), QString());
     return GetEntryPosition(record, group, id);
 }

@@ -2,7 +2,7 @@
 // Numbered entries of a solver record: a group ("Output", "Log",
 // "Output.3.Data") holds one sub-record per entry, named by the entry's id
 // in decimal. An entry exists through a placeholder string under its "Junk"
-// key, so it outlives every other key of it. Positions count the
+// key (some records spell it "junk"), so it outlives every other key of it. Positions count the
 // integer-named sub-records of the group in their order; a new entry's id is
 // the last entry's id plus one, so ids run in creation order and a removed
 // entry's id is not handed out again while a later one exists.
@@ -26,5 +26,5 @@ qint64 GetEntryPosition(const CDataPack &record, const QString &group, qint64 id
 QString EntryKey(const QString &group, qint64 id, const QString &name);
 
 // Appends an entry with id (last id, or -1) + 1 by storing "Junk" under its
-// "Junk" key (default the empty string) and returns its position.
-qint64 AddEntry(CDataPack &record, const QString &group);
+// placeholder key (default the empty string) and returns its position.
+qint64 AddEntry(CDataPack &record, const QString &group, const QString &placeholder = QStringLiteral("Junk"));

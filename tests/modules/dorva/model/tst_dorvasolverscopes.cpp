@@ -32,6 +32,7 @@ private slots:
     void removeScopeEntries_data();
     void removeScopeEntries();
     void removeItemFromScopes();
+    void removeItemKeepsTheRequestsOfEveryBlock();
     void parametersInScope_data();
     void parametersInScope();
     void bcTypeTexts_data();
@@ -148,6 +149,17 @@ void TestDorvaSolverScopes::removeItemFromScopes()
     QCOMPARE(solver.GetOutputScopeInfoList(1), left);
     QVERIFY(solver.GetOutputParameterList(0).isEmpty());
     QCOMPARE(solver.GetSubPack(QStringLiteral("Table")).Save(), tableBefore);
+}
+
+// A request stored for every block names no item: no one block's removal
+// takes it.
+void TestDorvaSolverScopes::removeItemKeepsTheRequestsOfEveryBlock()
+{
+    CDorvaSolver solver;
+    SetLog(solver, {"force", "wall", "all.walls"}, {{0, 7, kAny}, {1, 7, 3}, {0, kAny, kAny}});
+    solver.RemoveItemFromScopes(7);
+    QCOMPARE(solver.GetLogParameterList(0), QStringList{"all.walls"});
+    QCOMPARE(solver.GetLogScopeInfoList(0), (QVector<IVector3D>{{0, kAny, kAny}}));
 }
 
 void TestDorvaSolverScopes::parametersInScope_data()
