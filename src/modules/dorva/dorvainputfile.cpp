@@ -54,7 +54,7 @@ bool CDorvaSimulation::WriteInputFile(QTextStream &stream, QString *error) const
             *error = check.Error();
         return false;
     }
-    const QDateTime created = m_inputFileClock ? m_inputFileClock() : QDateTime::currentDateTime();
+    const QDateTime created = InputFileCreationTime();
     QString text = InputFileHeader(GetName(), created);
 
     text += DorvaInputBanner(QStringLiteral("Parallel"));

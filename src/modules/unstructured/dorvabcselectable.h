@@ -1,12 +1,9 @@
 #pragma once
-// CDorvaBCSelectable: a boundary condition of a Dorva block in one viewer.
-// Its texts are read from the block at each call, so a renamed or retyped
-// boundary condition shows its new name and type at once; its drawable keeps
-// the name it was made with.
+// CDorvaBCSelectable: a boundary condition of a Dorva block in one viewer,
+// typed with the Dorva boundary-condition types; its drawable keeps the
+// name it was made with.
 
 #include "modules/unstructured/unstructuredbcselectable.h"
-
-class CItem;
 
 class CDorvaBCSelectable : public CUnstructuredBCSelectable
 {
@@ -20,15 +17,10 @@ public:
     CDorvaBCSelectable(qint64 mask, qint64 simulationId, qint64 viewerId, qint64 itemId, qint64 bcIndex,
                        bool registerNow);
 
-    // "Face <name> [<type>]"; empty once the simulation or the block is gone.
-    QString GetStatusbarString() const override;
-    // Column 0 the name, column 1 the type; any other column, or a missing
-    // simulation or block, empty.
-    QString GetColumnText(qint64 column) const override;
     // A registered copy for the same boundary condition with this one's
     // settings and state.
     ISelectable *CloneForViewer(qint64 viewerId, qint64 itemId) override;
 
-private:
-    const CItem *Block() const;
+protected:
+    QString BCTypeText(qint64 type) const override;
 };

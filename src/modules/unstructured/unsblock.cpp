@@ -167,6 +167,11 @@ ISelectable *CUnsBlock::GetSelectable(qint64 viewerId) const
     return nullptr;
 }
 
+CUnstructuredBCSelectable *CUnsBlock::NewBCSelectable(qint64 viewerId, qint64 bcId) const
+{
+    return new CDorvaBCSelectable(kBCMask, GetSimulationId(), viewerId, GetItemId(), bcId, true);
+}
+
 void CUnsBlock::CreateBCSelectable(qint64 viewerId, qint64 bcId)
 {
     IDocumentHost *host = DocumentHost::Get();
@@ -181,7 +186,7 @@ void CUnsBlock::CreateBCSelectable(qint64 viewerId, qint64 bcId)
     const QList<CUnstructuredBCSelectable *> existing = GetBCSelectables(viewerId, bcId);
     ISelectable *s = existing.isEmpty() ? nullptr : existing.first();
     if (!s)
-        s = new CDorvaBCSelectable(kBCMask, GetSimulationId(), viewerId, GetItemId(), bcId, true);
+        s = NewBCSelectable(viewerId, bcId);
     if (main)
         s->SetParent(main, false);
 }

@@ -103,6 +103,9 @@ public:
     virtual void CreateBCSelectable(qint64 viewerId, qint64 bcId);
 
 protected:
+    // A registered selectable of the boundary condition in the viewer, of
+    // the kind's own type texts (here Dorva's).
+    virtual CUnstructuredBCSelectable *NewBCSelectable(qint64 viewerId, qint64 bcId) const;
     // Every boundary-condition selectable of the block in the viewer, in the
     // selectable manager's order.
     QList<CUnstructuredBCSelectable *> BCSelectablesOf(qint64 viewerId) const;

@@ -1,7 +1,10 @@
 #include "modules/unstructured/unstructuredbcselectable.h"
 
+#include "core/item.h"
 #include "core/parallelranges.h"
+#include "core/simulation.h"
 #include "drawables/unsbcdrawable.h"
+#include "frame/simulationmanager.h"
 #include "grid/gridmanager.h"
 #include "grid/igrid.h"
 #include "grid/unstructuredgrid.h"
@@ -74,6 +77,40 @@ CUnstructuredBCSelectable::CUnstructuredBCSelectable(qint64 mask, qint64 simulat
 }
 
 CUnstructuredBCSelectable::~CUnstructuredBCSelectable() = default;
+
+const CItem *CUnstructuredBCSelectable::Block() const
+{
+    const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(GetSimulationId());
+    return simulation ? simulation->GetItem(GetItemId(), -1) : nullptr;
+}
+
+QString CUnstructuredBCSelectable::BCNameOf(qint64 simulationId, qint64 itemId, qint64 bcIndex)
+{
+    const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(simulationId);
+    const CItem *block = simulation ? simulation->GetItem(itemId, -1) : nullptr;
+    return block ? block->GetBCName(bcIndex) : QString();
+}
+
+QString CUnstructuredBCSelectable::GetStatusbarString() const
+{
+    const CItem *block = Block();
+    if (!block)
+        return QString();
+    return QStringLiteral("Face %1 [%2]")
+        .arg(block->GetBCName(GetBCIndex()), BCTypeText(block->GetBCType(GetBCIndex())));
+}
+
+QString CUnstructuredBCSelectable::GetColumnText(qint64 column) const
+{
+    const CItem *block = Block();
+    if (!block)
+        return QString();
+    if (column == 0)
+        return block->GetBCName(GetBCIndex());
+    if (column == 1)
+        return BCTypeText(block->GetBCType(GetBCIndex()));
+    return QString();
+}
 
 void CUnstructuredBCSelectable::CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points,
                                              QVector<IVector3D> &nodesA, QVector<IVector3D> &nodesB,

@@ -5,8 +5,10 @@
 // the item panel with two columns and cuts only those faces for the plane
 // intersector. The faces are the grid's boundary of the same name, as its
 // drawable finds them: the grid keeps its boundaries in its own order, which
-// need not be the order of the block's boundary conditions. Each kind
-// supplies its texts and its copy for another viewer.
+// need not be the order of the block's boundary conditions. Its texts are
+// read from the block at each call, so a renamed or retyped boundary
+// condition shows its new name and type at once; each kind supplies the text
+// of a type and its copy for another viewer.
 
 #include "selectables/selectable.h"
 
@@ -15,6 +17,8 @@
 #include <QVector>
 
 #include <memory>
+
+class CItem;
 
 class CUnstructuredBCSelectable : public CSelectable
 {
@@ -31,6 +35,12 @@ public:
     // by it.
     const QString &GetDisplayName() const { return m_displayName; }
 
+    // "Face <name> [<type>]"; empty once the simulation or the block is gone.
+    QString GetStatusbarString() const override;
+    // Column 0 the name, column 1 the type; any other column, or a missing
+    // simulation or block, empty.
+    QString GetColumnText(qint64 column) const override;
+
     // Cuts only the boundary's faces; the lists stay untouched when the
     // block has no grid or its grid no such boundary.
     void CutWithPlane(double time, const DVector4D &plane, QVector<DVector3D> &points, QVector<IVector3D> &nodesA,
@@ -42,7 +52,18 @@ public:
     // over them.
     QPair<double, double> GetRangeAlongNormal(const DVector3D &normal, double time) const override;
 
+protected:
+    // The name of the boundary condition of the block when the simulation
+    // and the block exist, else empty.
+    static QString BCNameOf(qint64 simulationId, qint64 itemId, qint64 bcIndex);
+    // The display text of a stored "BC.%1.BCType"; empty outside the kind's
+    // list.
+    virtual QString BCTypeText(qint64 type) const = 0;
+
 private:
+    // The block, null once it or its simulation is gone.
+    const CItem *Block() const;
+
     // The distinct nodes of a face set, ascending, with what they were
     // built from.
     struct SNodeList

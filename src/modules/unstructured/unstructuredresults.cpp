@@ -10,6 +10,7 @@
 #include "modules/unstructured/bcnamecheck.h"
 #include "modules/unstructured/unstructuredbcselectable.h"
 #include "modules/unstructured/unstructuredgridimport.h"
+#include "modules/unstructured/unstructuredselection.h"
 #include "solution/solutionmanager.h"
 #include "solution/variables/variable.h"
 #include "solution/variables/variablemanager.h"
@@ -29,13 +30,6 @@ constexpr qint64 kResultZoneKey = 0;
 constexpr int kVertexLocation = 1;
 const IVector3D kResultPlaceholderIndex(1, 1, 1);
 
-// Selectable kinds the data reload treats apart.
-constexpr qint64 kBCMask = 2;
-constexpr qint64 kCoordinateSurfaceMask = 4;
-constexpr qint64 kISOSurfaceMask = 8;
-constexpr qint64 kExtremePointMask = 16;
-constexpr qint64 kLogMask = 32;
-constexpr qint64 kStreamlineMask = 64;
 constexpr int kResetDisplayType = 2;
 
 // A whole-name match of pattern; false without one or when the number does
@@ -276,6 +270,7 @@ bool ReloadData(ISimulation &simulation, bool recreateDerived, bool full)
         // A copy: the list is the registry's own.
         const SelectableList shown = selectables->GetSelectableList(viewerId, simulationId);
         for (ISelectable *selectable : shown) {
+            using namespace UnstructuredSelection;
             const qint64 mask = selectable->GetMask();
             if (mask == kLogMask || (mask == kStreamlineMask && !full))
                 continue;
@@ -286,7 +281,7 @@ bool ReloadData(ISimulation &simulation, bool recreateDerived, bool full)
                 continue;
             }
             const bool keepsVisibility =
-                mask == kCoordinateSurfaceMask || mask == kISOSurfaceMask || mask == kExtremePointMask;
+                mask == kCoordinateSurfaceMask || mask == kIsoSurfaceMask || mask == kExtremePointMask;
             if (full || !keepsVisibility)
                 selectable->SetVisible(false, false);
         }

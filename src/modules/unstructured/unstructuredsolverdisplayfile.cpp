@@ -1,9 +1,9 @@
-// What a Dorva simulation (and the unstructured kinds built on it) writes of
-// its display in one viewer: the display file into the simulation's
+// What an unstructured solver simulation (and the kinds built on it) writes
+// of its display in one viewer: the display file into the simulation's
 // directory, the "viewportDisp" document and the display state as bytes
 // that the simulation file and undo carry.
 
-#include "modules/dorva/dorvasimulation.h"
+#include "modules/unstructured/unstructuredsolversimulation.h"
 
 #include "core/item.h"
 #include "frame/kindselectables.h"
@@ -37,7 +37,7 @@ QList<const CItem *> HeldSubjects(const ISimulation &simulation, const CISOSurfa
 }
 } // namespace
 
-bool CDorvaSimulation::WriteDisplayFile(qint64 viewerId)
+bool CUnstructuredSolverSimulation::WriteDisplayFile(qint64 viewerId)
 {
     // A batch run has no window, and a closed pane no camera: nothing to write.
     auto *window =
@@ -51,7 +51,7 @@ bool CDorvaSimulation::WriteDisplayFile(qint64 viewerId)
                                     settings, pane->SaveViewToJson(), display, GetName());
 }
 
-QJsonObject CDorvaSimulation::BuildDisplayJson(qint64 viewerId)
+QJsonObject CUnstructuredSolverSimulation::BuildDisplayJson(qint64 viewerId)
 {
     using namespace UnstructuredSelection;
     using KindSelectables::SelectablesOfKind;
@@ -94,7 +94,7 @@ QJsonObject CDorvaSimulation::BuildDisplayJson(qint64 viewerId)
                        {QStringLiteral("extremePoints"), extremes}};
 }
 
-QByteArray CDorvaSimulation::WriteDisplayState(qint64 viewerId)
+QByteArray CUnstructuredSolverSimulation::WriteDisplayState(qint64 viewerId)
 {
     using namespace UnstructuredSelection;
     using KindSelectables::SelectablesOfKind;

@@ -1,9 +1,9 @@
-// The Dorva simulation's result steps: the shared unstructured result
-// operations, the full reload that keeps what the views show, and the
-// loading of a numbered CGNS series.
+// The unstructured solver simulation's result steps: the shared
+// unstructured result operations, the full reload that keeps what the views
+// show, and the loading of a numbered CGNS series.
 
-#include "modules/dorva/dorvaresultseries.h"
-#include "modules/dorva/dorvasimulation.h"
+#include "modules/unstructured/unstructuredsolverresultseries.h"
+#include "modules/unstructured/unstructuredsolversimulation.h"
 
 #include "core/analysisstate.h"
 #include "core/selectableinterface.h"
@@ -24,27 +24,27 @@ const IVector3D kSeriesGridPlaceholder(1, 1, 1);
 const qint64 kRebuiltDerivedMasks[] = {4, 8, 16};
 } // namespace
 
-bool CDorvaSimulation::LoadResultSeries(const QStringList &files, const QString &stepName, qint64 timeCode)
+bool CUnstructuredSolverSimulation::LoadResultSeries(const QStringList &files, const QString &stepName, qint64 timeCode)
 {
     return UnstructuredResults::LoadResultSeries(*this, files, stepName, timeCode);
 }
 
-bool CDorvaSimulation::LoadNewTimeSteps()
+bool CUnstructuredSolverSimulation::LoadNewTimeSteps()
 {
     return UnstructuredResults::LoadNewTimeSteps(*this);
 }
 
-bool CDorvaSimulation::RescanResults()
+bool CUnstructuredSolverSimulation::RescanResults()
 {
     return UnstructuredResults::RescanResults(*this);
 }
 
-bool CDorvaSimulation::ReloadData(bool recreateDerived, bool full)
+bool CUnstructuredSolverSimulation::ReloadData(bool recreateDerived, bool full)
 {
     return UnstructuredResults::ReloadData(*this, recreateDerived, full);
 }
 
-bool CDorvaSimulation::ReloadResultsKeepingDisplay()
+bool CUnstructuredSolverSimulation::ReloadResultsKeepingDisplay()
 {
     const qint64 simulationId = GetSimulationId();
     CSimulationManager *simulations = CSimulationManager::Instance();
@@ -87,8 +87,8 @@ bool CDorvaSimulation::ReloadResultsKeepingDisplay()
     return ok && rescanned;
 }
 
-bool LoadCgnsResultSeries(CDorvaSimulation &simulation, const QMap<qint64, QString> &timeToFile, bool movingGrid,
-                          const QMap<QString, bool> &wallFlags)
+bool LoadCgnsResultSeries(CUnstructuredSolverSimulation &simulation, const QMap<qint64, QString> &timeToFile,
+                          bool movingGrid, const QMap<QString, bool> &wallFlags)
 {
     if (timeToFile.isEmpty())
         return false;

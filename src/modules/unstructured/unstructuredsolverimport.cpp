@@ -1,7 +1,7 @@
-// The Dorva simulation's grid imports: blocks from grid files through the
+// The unstructured solver simulation's grid imports: blocks from grid files through the
 // shared unstructured import, and the CGNS and Star-CD import commands.
 
-#include "modules/dorva/dorvasimulation.h"
+#include "modules/unstructured/unstructuredsolversimulation.h"
 
 #include "core/debuglog.h"
 #include "core/filequestion.h"
@@ -20,29 +20,30 @@ namespace
 const QString kImportRecentDirectory = QStringLiteral("IO.RecentDirectory");
 } // namespace
 
-qint64 CDorvaSimulation::AddBlockForGridFile(const QString &fileName)
+qint64 CUnstructuredSolverSimulation::AddBlockForGridFile(const QString &fileName)
 {
     return UnstructuredGridImport::AddBlockForGridFile(*this, fileName);
 }
 
-qint64 CDorvaSimulation::AddBlockForGridZone(const QString &fileName, qint64 zone, const QString &zoneName)
+qint64 CUnstructuredSolverSimulation::AddBlockForGridZone(const QString &fileName, qint64 zone, const QString &zoneName)
 {
     return UnstructuredGridImport::AddBlockForGridZone(*this, fileName, zone, zoneName);
 }
 
-qint64 CDorvaSimulation::AddStarCDBlock(const QString &fileName)
+qint64 CUnstructuredSolverSimulation::AddStarCDBlock(const QString &fileName)
 {
     return UnstructuredGridImport::AddStarCDBlock(*this, fileName);
 }
 
-QMap<qint64, qint64> CDorvaSimulation::ImportGridBoundaries(const QString &scanFile, const QString &gridFile,
-                                                            const QSet<QString> &names,
-                                                            const QMap<QString, bool> &wallFlags)
+QMap<qint64, qint64> CUnstructuredSolverSimulation::ImportGridBoundaries(const QString &scanFile,
+                                                                         const QString &gridFile,
+                                                                         const QSet<QString> &names,
+                                                                         const QMap<QString, bool> &wallFlags)
 {
     return UnstructuredGridImport::ImportGridBoundaries(*this, scanFile, gridFile, names, wallFlags);
 }
 
-bool CDorvaSimulation::ImportCgnsFileDialog()
+bool CUnstructuredSolverSimulation::ImportCgnsFileDialog()
 {
     const QString recent = CPreferences::Instance()->GetString(kImportRecentDirectory, QString());
     SPromptFiles request;
@@ -57,7 +58,7 @@ bool CDorvaSimulation::ImportCgnsFileDialog()
     return ImportCgnsFile(path);
 }
 
-bool CDorvaSimulation::ImportCgnsFile(const QString &path)
+bool CUnstructuredSolverSimulation::ImportCgnsFile(const QString &path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile()) {
@@ -69,7 +70,7 @@ bool CDorvaSimulation::ImportCgnsFile(const QString &path)
     preferences->SetString(kImportRecentDirectory, info.absolutePath(), QString());
     preferences->Save(QStringLiteral("QUELTA"), QStringLiteral("VORNA"));
 
-    SetName(info.completeBaseName() + QStringLiteral("-Dorva"));
+    SetName(QStringLiteral("%1-%2").arg(info.completeBaseName(), m_kindName));
     SetToolTip(info.absoluteFilePath());
     SetDirectory(info.absoluteFilePath());
 
@@ -96,7 +97,7 @@ bool CDorvaSimulation::ImportCgnsFile(const QString &path)
     return true;
 }
 
-bool CDorvaSimulation::ImportStarCDBoundaries()
+bool CUnstructuredSolverSimulation::ImportStarCDBoundaries()
 {
     SPromptFiles request;
     request.mode = PromptFile_Open;
@@ -108,7 +109,7 @@ bool CDorvaSimulation::ImportStarCDBoundaries()
     return ImportStarCDFile(path);
 }
 
-bool CDorvaSimulation::ImportStarCDFile(const QString &path)
+bool CUnstructuredSolverSimulation::ImportStarCDFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {

@@ -1,10 +1,10 @@
-// How a Dorva simulation (and the unstructured kinds built on it) reads its
+// How an unstructured solver simulation (and the kinds built on it) reads its
 // display in one viewer back: display files, chosen or named, with the
 // user's overrides, and the binary display state of the simulation file and
 // undo. What is stored is matched to what the simulation now holds: blocks
 // by name or reference, the post-processing objects by position.
 
-#include "modules/dorva/dorvasimulation.h"
+#include "modules/unstructured/unstructuredsolversimulation.h"
 
 #include "core/displayfile.h"
 #include "core/displaystatebytes.h"
@@ -74,7 +74,7 @@ void CutEveryBlockWhenNone(const ISimulation &simulation, CPlaneIntersector &pla
     if (!plane.GetSubjects().isEmpty())
         return;
     QVector<qint64> subjects;
-    for (qint64 itemId : simulation.GetItemIdsOfKind(CDorvaSimulation::kBlockKind)) {
+    for (qint64 itemId : simulation.GetItemIdsOfKind(CUnstructuredSolverSimulation::kBlockKind)) {
         const SelectableList own = CSelectableManager::Instance()->GetSelectablesOfSubItem(
             viewerId, simulation.GetSimulationId(), itemId, CUnsBlock::kBlockMask);
         if (!own.isEmpty())
@@ -84,7 +84,7 @@ void CutEveryBlockWhenNone(const ISimulation &simulation, CPlaneIntersector &pla
 }
 } // namespace
 
-bool CDorvaSimulation::LoadDisplayFile(const QString &path, qint64 viewerId)
+bool CUnstructuredSolverSimulation::LoadDisplayFile(const QString &path, qint64 viewerId)
 {
     DisplayFile::SViewerLoad load;
     if (IOglPane *pane = DisplayLoadPane(viewerId)) {
@@ -97,7 +97,7 @@ bool CDorvaSimulation::LoadDisplayFile(const QString &path, qint64 viewerId)
     return DisplayFile::LoadViewer(*this, path, viewerId, load);
 }
 
-bool CDorvaSimulation::ChooseDisplayFile(qint64 viewerId)
+bool CUnstructuredSolverSimulation::ChooseDisplayFile(qint64 viewerId)
 {
     if (Prompt::IsBatchMode(this))
         return false;
@@ -117,7 +117,7 @@ bool CDorvaSimulation::ChooseDisplayFile(qint64 viewerId)
     return !chosen.isEmpty() && LoadDisplayFile(chosen, viewerId);
 }
 
-bool CDorvaSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 viewerId, double version)
+bool CUnstructuredSolverSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 viewerId, double version)
 {
     using namespace UnstructuredSelection;
     using namespace KindSelectables;
@@ -206,7 +206,7 @@ bool CDorvaSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 v
     return true;
 }
 
-bool CDorvaSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version)
+bool CUnstructuredSolverSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version)
 {
     using namespace UnstructuredSelection;
     using namespace KindSelectables;

@@ -1,13 +1,14 @@
-// The Dorva simulation's run directory and solver start, and the overrides
-// the close, save, delete and edit roads of the kind rely on.
+// The unstructured solver simulation's run directory and solver start, and
+// the overrides the close, save, delete and edit roads of the kind rely on.
 
-#include "modules/dorva/dorvasimulation.h"
+#include "modules/unstructured/unstructuredsolversimulation.h"
 
 #include "core/item.h"
 #include "core/prompt.h"
 #include "core/services/process.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
+#include "modules/solverfiles/model/recordscopes.h"
 #include "remote/remotecommandline.h"
 #include "remote/remoteconnection.h"
 #include "remote/remoteconnectionfactory.h"
@@ -33,7 +34,7 @@ constexpr qint64 kMethodWithoutMachineFile = 1;
 
 QString RunText(const char *text)
 {
-    return QCoreApplication::translate("CDorvaSimulation", text);
+    return QCoreApplication::translate("CUnstructuredSolverSimulation", text);
 }
 
 // Makes the one directory (its parent must exist); an existing one counts.
@@ -47,8 +48,8 @@ bool MakeLocalRunDirectory(const QString &path)
 
 // ------------------------------------------------------------ the run
 
-QString CDorvaSimulation::RemoteRunCommandLine(const QString &directory, const QString &launcher, qint64 count,
-                                               const QString &solverArguments)
+QString CUnstructuredSolverSimulation::RemoteRunCommandLine(const QString &directory, const QString &launcher,
+                                                            qint64 count, const QString &solverArguments)
 {
     const QStringList words{directory, launcher, solverArguments};
     for (const QString &word : words) {
@@ -62,7 +63,7 @@ QString CDorvaSimulation::RemoteRunCommandLine(const QString &directory, const Q
              RemoteCommandLine::QuoteWord(QString::number(count)), RemoteCommandLine::QuoteWord(solverArguments));
 }
 
-bool CDorvaSimulation::PrepareRunDirectory()
+bool CUnstructuredSolverSimulation::PrepareRunDirectory()
 {
     const bool remote = GetBool(kRunIsRemote, false);
     const QString directory = GetString(kRunDirectory, QString());
@@ -116,7 +117,7 @@ bool CDorvaSimulation::PrepareRunDirectory()
     return true;
 }
 
-bool CDorvaSimulation::StartRun()
+bool CUnstructuredSolverSimulation::StartRun()
 {
     auto *process = dynamic_cast<CProcess *>(GetProcess());
     if (!process)
@@ -151,17 +152,22 @@ bool CDorvaSimulation::StartRun()
     return process->Start(solverPath, {QString::number(count), solverArguments});
 }
 
+QDateTime CUnstructuredSolverSimulation::InputFileCreationTime() const
+{
+    return m_inputFileClock ? m_inputFileClock() : QDateTime::currentDateTime();
+}
+
 // ------------------------------------------------------------ close and save
 
-QByteArray CDorvaSimulation::Save() const
+QByteArray CUnstructuredSolverSimulation::Save() const
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << ISimulation::Save() << m_solver.Save();
+    out << ISimulation::Save() << GetSolverRecord().Save();
     return bytes;
 }
 
-bool CDorvaSimulation::Load(const QByteArray &bytes, double version)
+bool CUnstructuredSolverSimulation::Load(const QByteArray &bytes, double version)
 {
     QDataStream in(bytes);
     QByteArray simulationBytes;
@@ -170,13 +176,14 @@ bool CDorvaSimulation::Load(const QByteArray &bytes, double version)
     if (in.status() != QDataStream::Ok)
         return false;
     // The solver bytes are tried first so that a bad record changes nothing.
-    CDorvaSolver check;
+    CDataPack check;
     if (!check.Load(solverBytes, version))
         return false;
     if (!ISimulation::Load(simulationBytes, version))
         return false;
-    m_solver.Load(solverBytes, version);
-    m_solver.SetInt64(QStringLiteral("#SimulationId"), GetSimulationId(), -1);
+    CDataPack &solver = GetSolverRecord();
+    solver.Load(solverBytes, version);
+    solver.SetInt64(QStringLiteral("#SimulationId"), GetSimulationId(), -1);
 
     // Each block finds its grid file; what it cannot find is an issue the
     // user resolves or accepts. A run that cannot ask leaves the issues on
@@ -195,7 +202,7 @@ bool CDorvaSimulation::Load(const QByteArray &bytes, double version)
     return true;
 }
 
-QString CDorvaSimulation::ConfirmClose() const
+QString CUnstructuredSolverSimulation::ConfirmClose() const
 {
     const bool unchanged = GetSavedBytes() == Save();
     const bool running = IsRunning();
@@ -210,12 +217,12 @@ QString CDorvaSimulation::ConfirmClose() const
     return RunText("Simulation '%1' data is not saved. Continue?").arg(GetName());
 }
 
-QIcon CDorvaSimulation::GetIcon() const
+QIcon CUnstructuredSolverSimulation::GetIcon() const
 {
     return QIcon(QStringLiteral(":/Icons/analyze.png"));
 }
 
-QByteArray CDorvaSimulation::WriteDataReference() const
+QByteArray CUnstructuredSolverSimulation::WriteDataReference() const
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -223,7 +230,7 @@ QByteArray CDorvaSimulation::WriteDataReference() const
     return bytes;
 }
 
-bool CDorvaSimulation::MatchesDataReference(const QByteArray &bytes) const
+bool CUnstructuredSolverSimulation::MatchesDataReference(const QByteArray &bytes) const
 {
     QDataStream in(bytes);
     qint64 moduleId = -1;
@@ -239,27 +246,27 @@ bool CDorvaSimulation::MatchesDataReference(const QByteArray &bytes) const
     return in.status() == QDataStream::Ok && directory == GetString(kSimulationDirectory, QString());
 }
 
-void CDorvaSimulation::SetDirectory(const QString &directory)
+void CUnstructuredSolverSimulation::SetDirectory(const QString &directory)
 {
     SetString(kSimulationDirectory, directory, QString());
 }
 
-double CDorvaSimulation::GetSolutionTime(double code) const
+double CUnstructuredSolverSimulation::GetSolutionTime(double code) const
 {
-    const double step = m_solver.GetDouble(QStringLiteral("Steps.TimeStep"), 0.1);
+    const double step = GetSolverRecord().GetDouble(QStringLiteral("Steps.TimeStep"), 0.1);
     return step > 0.0 ? code * step : GetTimeAtTimeCode(code);
 }
 
 // ------------------------------------------------------------ items
 
-void CDorvaSimulation::RemoveItem(qint64 itemId, qint64 secondaryKey)
+void CUnstructuredSolverSimulation::RemoveItem(qint64 itemId, qint64 secondaryKey)
 {
     ISimulation::RemoveItem(itemId, secondaryKey);
     if (!GetItem(itemId, -1))
-        m_solver.RemoveItemFromScopes(itemId);
+        RecordScopes::RemoveItemRequests(GetSolverRecord(), itemId);
 }
 
-void CDorvaSimulation::ActivateSelection(qint64 viewerId)
+void CUnstructuredSolverSimulation::ActivateSelection(qint64 viewerId)
 {
     CSelectableManager *manager = CSelectableManager::Instance();
     const QList<ISelectable *> selected = manager->GetSelectedSelectables(viewerId, GetSimulationId(), -1);
@@ -267,7 +274,7 @@ void CDorvaSimulation::ActivateSelection(qint64 viewerId)
         emit manager->SignalSelectableDoubleClicked(selected);
 }
 
-void CDorvaSimulation::DuplicateSelection(qint64 viewerId)
+void CUnstructuredSolverSimulation::DuplicateSelection(qint64 viewerId)
 {
     const QList<ISelectable *> blocks =
         CSelectableManager::Instance()->GetSelectedSelectables(viewerId, GetSimulationId(), 1);

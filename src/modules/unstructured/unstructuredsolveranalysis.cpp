@@ -1,11 +1,11 @@
-// The Dorva simulation made from a run's result folder: through the run's
-// echo file (plot directory, wall types, log files), the folder's layout
-// files or its CGNS files holding a flow solution. Everything the run wrote
+// An unstructured solver simulation made from a run's result folder: through
+// the run's echo file (plot directory, wall types, log files), the folder's
+// layout files or its CGNS files holding a flow solution. Everything the run wrote
 // is outside input and only read; paths are joined to the folder or the
 // plot directory, so the working directory never changes.
 
-#include "modules/dorva/dorvaresultseries.h"
-#include "modules/dorva/dorvasimulation.h"
+#include "modules/unstructured/unstructuredsolverresultseries.h"
+#include "modules/unstructured/unstructuredsolversimulation.h"
 
 #include "core/debuglog.h"
 #include "core/filequestion.h"
@@ -39,7 +39,7 @@ const QString kFolderTransientQuestion = QStringLiteral(
 
 void ShowAnalyzeError(const CDataPack *record, const QString &text)
 {
-    Prompt::Critical(record, QCoreApplication::translate("CDorvaSimulation", "Analyze Error"), text);
+    Prompt::Critical(record, QCoreApplication::translate("CUnstructuredSolverSimulation", "Analyze Error"), text);
 }
 
 // Yes means every later step has its own grid; No (the default, and the
@@ -93,7 +93,7 @@ struct SLayoutRoad
 // from the first layout. Every file of every layout is scanned for its
 // boundary names and the names checked before anything of the layout is
 // imported.
-bool LoadLayoutSteps(CDorvaSimulation &simulation, const QFileInfoList &layouts, const SLayoutRoad &road)
+bool LoadLayoutSteps(CUnstructuredSolverSimulation &simulation, const QFileInfoList &layouts, const SLayoutRoad &road)
 {
     const bool moving = layouts.size() < 2 || AskMovingGrid(&simulation, road.question);
     const qint64 simulationId = simulation.GetSimulationId();
@@ -144,7 +144,8 @@ bool LoadLayoutSteps(CDorvaSimulation &simulation, const QFileInfoList &layouts,
 }
 
 // One unnumbered result at time code 0.
-void LoadSingleResult(CDorvaSimulation &simulation, const QString &file, const QMap<QString, bool> &wallFlags)
+void LoadSingleResult(CUnstructuredSolverSimulation &simulation, const QString &file,
+                      const QMap<QString, bool> &wallFlags)
 {
     simulation.ImportGridBoundaries(file, file, QSet<QString>(), wallFlags);
     simulation.LoadResultSeries(QStringList{file}, file, 0);
@@ -152,7 +153,7 @@ void LoadSingleResult(CDorvaSimulation &simulation, const QString &file, const Q
 
 // Each log record names a file, or a prefix whose files in its folder are
 // all logs of the run (a log rolled over into numbered files).
-void AddEchoLogItems(CDorvaSimulation &simulation, const SEchoFile &echo)
+void AddEchoLogItems(CUnstructuredSolverSimulation &simulation, const SEchoFile &echo)
 {
     for (const SEchoLog &log : echo.logs) {
         const QString &resolved = log.path;
@@ -176,7 +177,7 @@ void AddEchoLogItems(CDorvaSimulation &simulation, const SEchoFile &echo)
 }
 } // namespace
 
-bool CDorvaSimulation::AnalyzeResultFolderDialog(bool useEchoFile)
+bool CUnstructuredSolverSimulation::AnalyzeResultFolderDialog(bool useEchoFile)
 {
     const QString recent = CPreferences::Instance()->GetString(kAnalysisRecentDirectory, QString());
     SPromptFiles request;
@@ -190,7 +191,7 @@ bool CDorvaSimulation::AnalyzeResultFolderDialog(bool useEchoFile)
     return AnalyzeResultFolder(folder, useEchoFile);
 }
 
-bool CDorvaSimulation::AnalyzeResultFolder(const QString &folder, bool useEchoFile)
+bool CUnstructuredSolverSimulation::AnalyzeResultFolder(const QString &folder, bool useEchoFile)
 {
     CPreferences *preferences = CPreferences::Instance();
     preferences->SetString(kAnalysisRecentDirectory, folder, QString());
@@ -202,7 +203,7 @@ bool CDorvaSimulation::AnalyzeResultFolder(const QString &folder, bool useEchoFi
     }
     const QDir directory(folder);
     const QString path = directory.absolutePath();
-    SetName(directory.dirName() + QStringLiteral("-Dorva"));
+    SetName(QStringLiteral("%1-%2").arg(directory.dirName(), m_kindName));
     SetToolTip(path);
     SetDirectory(path);
 
@@ -216,7 +217,7 @@ bool CDorvaSimulation::AnalyzeResultFolder(const QString &folder, bool useEchoFi
     return AnalyzeCgnsFolder(path);
 }
 
-bool CDorvaSimulation::AnalyzeFromEchoFile(const QString &echoFile, const QString &folder)
+bool CUnstructuredSolverSimulation::AnalyzeFromEchoFile(const QString &echoFile, const QString &folder)
 {
     Q_UNUSED(folder)
     SEchoFile echo;
@@ -262,7 +263,7 @@ bool CDorvaSimulation::AnalyzeFromEchoFile(const QString &echoFile, const QStrin
     return true;
 }
 
-bool CDorvaSimulation::AnalyzeFvlayoutFolder(const QString &folder)
+bool CUnstructuredSolverSimulation::AnalyzeFvlayoutFolder(const QString &folder)
 {
     const QFileInfoList layouts = AnalysisFilesOf(folder, QStringLiteral("*.fvlayout"));
     if (!LoadLayoutSteps(*this, layouts, SLayoutRoad{kFolderTransientQuestion, QMap<QString, bool>(), false}))
@@ -271,7 +272,7 @@ bool CDorvaSimulation::AnalyzeFvlayoutFolder(const QString &folder)
     return true;
 }
 
-bool CDorvaSimulation::AnalyzeCgnsFolder(const QString &folder)
+bool CUnstructuredSolverSimulation::AnalyzeCgnsFolder(const QString &folder)
 {
     const QStringList candidates = FlowSolutionFilesOf(folder);
     if (candidates.isEmpty()) {

@@ -1,15 +1,15 @@
-#include "modules/dorva/dorvalogitem.h"
+#include "modules/unstructured/unslogitem.h"
 
 #include "modules/unstructured/results/columntable.h"
 
-CDorvaLogItem::CDorvaLogItem()
+CUnsLogItem::CUnsLogItem()
 {
     SetKind(1);
     SetSelectableType(kLogMask);
     SetSecondaryKey(0);
 }
 
-bool CDorvaLogItem::ReadLogFile()
+bool CUnsLogItem::ReadLogFile()
 {
     const SLogFileData table = ReadColumnTableFile(GetLogFileName());
     if (!table.isValid)
