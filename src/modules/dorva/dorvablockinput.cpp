@@ -6,10 +6,9 @@
 #include "modules/dorva/model/dorvainputtext.h"
 #include "modules/dorva/model/dorvaoptiontables.h"
 #include "modules/dorva/model/dorvasolverkeys.h"
+#include "modules/solverfiles/model/inputpaths.h"
 #include "modules/unstructured/unsblock.h"
 
-#include <QDir>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cmath>
@@ -62,12 +61,6 @@ QVector<SBCFlowParameter> FlowParametersOfEntry(qint64 entry)
     }
 }
 
-bool StartsAbsolute(const QString &path)
-{
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
-    return path.startsWith(QLatin1Char('/')) || drive.match(path).hasMatch();
-}
-
 qint64 SolverInt(const CDorvaSolver &solver, const char *key)
 {
     const QString name = QLatin1String(key);
@@ -89,20 +82,7 @@ bool AppendScopeLines(const CDorvaSolver &solver, const IVector3D &scope, QStrin
 
 QString CDorvaBlockInput::PrefixDirectory(const QString &gridPath)
 {
-    const QString path = QDir::fromNativeSeparators(gridPath);
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    QString directory;
-    if (slash == 0)
-        directory = QStringLiteral("/");
-    else if (slash > 0)
-        directory = path.left(slash);
-    else if (StartsAbsolute(path))
-        directory = path.left(2);
-    if (!StartsAbsolute(directory))
-        directory = QDir::current().absoluteFilePath(directory);
-    directory = QDir::cleanPath(directory);
-    directory.replace(QLatin1Char(' '), QLatin1Char('?'));
-    return directory;
+    return InputFilePrefixDirectory(gridPath);
 }
 
 QString CDorvaBlockInput::BCKeyword(qint64 type, int subType, qint64 flowRegime, qint64 wallFunction,

@@ -28,13 +28,10 @@ public:
     // is written and false returned when the solver sections fail or a name
     // or path cannot stand inside one line; *error (when given) says why.
     bool WriteInputFile(QTextStream &stream, QString *error = nullptr) const override;
-    // Writes the input file to path (empty: "dorva_input" in "Directory", or
-    // asked for when there is none) through a save file, so a failed write
-    // keeps the old file. True once the file is written; showMessage adds
-    // the success box.
-    bool ExportInputFile(const QString &path, bool showMessage) override;
 
 protected:
+    // "dorva_input".
+    QString InputFileName() const override;
     // A block or a Dorva log item.
     CItem *NewItem(qint64 kind) const override;
 

@@ -23,10 +23,16 @@ public:
     CDataPack &GetSolverRecord() override { return m_solver; }
     const CDataPack &GetSolverRecord() const override { return m_solver; }
 
+    // The whole input file: header, parallel section, the solver section,
+    // then each block with its boundary conditions. Nothing is written and
+    // false returned when the solver section or a block refuses, or the
+    // simulation's name cannot stand inside one line; *error (when given)
+    // says why.
     bool WriteInputFile(QTextStream &stream, QString *error = nullptr) const override;
-    bool ExportInputFile(const QString &path, bool showMessage) override;
 
 protected:
+    // "fenro_input".
+    QString InputFileName() const override;
     // A Fenro block or a log item.
     CItem *NewItem(qint64 kind) const override;
 

@@ -7,8 +7,25 @@
 
 #include "modules/unstructured/unsblock.h"
 
+class CFenroSimulation;
+class QTextStream;
+
 class CFenroUnsBlock : public CUnsBlock
 {
+public:
+    // The block's "--uns" section (name, grid folder, material, requests,
+    // scale) followed by the sections of its boundary conditions in group
+    // order. Nothing, and true, when the block's simulation is not an open
+    // Fenro simulation; false, nothing written and *error (when given)
+    // naming the item, when a name or path cannot stand inside one line.
+    bool WriteInputSection(QTextStream &stream, QString *error = nullptr) const;
+    // One boundary condition's "--bc" section with its thermal parameters;
+    // nothing, and true, for a type outside the Fenro types.
+    bool WriteBCSection(qint64 bcId, QTextStream &stream, QString *error = nullptr) const;
+
 protected:
     CUnstructuredBCSelectable *NewBCSelectable(qint64 viewerId, qint64 bcId) const override;
+
+private:
+    const CFenroSimulation *Simulation() const;
 };

@@ -256,15 +256,18 @@ public:
     // returned when it is refused; *error (when given) says why.
     virtual bool WriteInputFile(QTextStream &stream, QString *error = nullptr) const = 0;
     // Writes the input file to path (empty: the kind's file in "Directory",
-    // or asked for when there is none). True once the file is written;
-    // showMessage adds the success box.
-    virtual bool ExportInputFile(const QString &path, bool showMessage) = 0;
+    // or asked for when there is none) through a save file, so a refused or
+    // failed write keeps the old file and is told with its cause. True once
+    // the file is written; showMessage adds the success box.
+    virtual bool ExportInputFile(const QString &path, bool showMessage);
     // The clock of the header's creation line; local time when null.
     void SetInputFileClock(std::function<QDateTime()> clock) { m_inputFileClock = std::move(clock); }
 
 protected:
     // A new, empty item of kind 0 or 1; null for any other kind.
     virtual CItem *NewItem(qint64 kind) const = 0;
+    // The name of the input file an export writes into "Directory".
+    virtual QString InputFileName() const = 0;
     // The creation time of an input file's header.
     QDateTime InputFileCreationTime() const;
 

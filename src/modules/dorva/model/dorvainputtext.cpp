@@ -35,7 +35,7 @@ bool CDorvaInputCheck::AcceptText(const QString &text, const QString &key)
 
 void CDorvaInputCheck::Refuse(const QString &key, const QString &why)
 {
-    const QString message = QStringLiteral("Dorva input file: %1 %2; the file is not written").arg(key, why);
+    const QString message = QStringLiteral("%1: %2 %3; the file is not written").arg(m_file, key, why);
     CDebugLog::Instance()->Log(message, 1);
     if (m_ok)
         m_error = message;

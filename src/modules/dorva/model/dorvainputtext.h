@@ -21,6 +21,9 @@ QString DorvaInputReal(double value);
 class CDorvaInputCheck
 {
 public:
+    // file: what the refusals name ("Dorva input file").
+    explicit CDorvaInputCheck(const QString &file = QStringLiteral("Dorva input file")) : m_file(file) {}
+
     bool IsOk() const { return m_ok; }
     const QString &Error() const { return m_error; }
 
@@ -34,6 +37,7 @@ public:
     void Refuse(const QString &key, const QString &why);
 
 private:
+    QString m_file;
     bool m_ok = true;
     QString m_error;
 };

@@ -3,6 +3,7 @@
 #include "modules/dorva/model/dorvahelplists.h"
 #include "modules/dorva/model/dorvasolverkeys.h"
 #include "modules/solverfiles/model/recordentries.h"
+#include "modules/solverfiles/model/tablepoints.h"
 
 #include <QTextStream>
 
@@ -34,19 +35,6 @@ void KeepListedRequests(const QVector<SDefaultRequest> &candidates,
         names.append(name);
         scopes.append(IVector3D(candidate.section, CDorvaSolver::kAnyScope, CDorvaSolver::kAnyScope));
     }
-}
-
-QString TablePointText(const CDorvaSolver &solver, qint64 id, const char *point, const char *flag)
-{
-    QStringList coordinates;
-    for (const char *axis : {"X", "Y", "Z"}) {
-        if (!solver.GetBool(EntryKey(kSolverTableGroup, id, QLatin1String(flag) + QLatin1String(axis)), false))
-            return QString();
-        const double value =
-            solver.GetDouble(EntryKey(kSolverTableGroup, id, QLatin1String(point) + QLatin1String(axis)), 0.0);
-        coordinates.append(QString::number(value, 'g', 6));
-    }
-    return QStringLiteral("%1 %2 %3 ").arg(coordinates.at(0), coordinates.at(1), coordinates.at(2));
 }
 } // namespace
 
@@ -166,7 +154,10 @@ int CDorvaSolver::AddLog() { return static_cast<int>(AddEntry(*this, kSolverLogG
 int CDorvaSolver::AddOutput() { return static_cast<int>(AddEntry(*this, kSolverOutputGroup)); }
 int CDorvaSolver::AddTable() { return static_cast<int>(AddEntry(*this, kSolverTableGroup)); }
 
-QStringList CDorvaSolver::GetLogParameterList(int index) const { return RecordScopes::ParameterList(*this, kSolverLogGroup, index); }
+QStringList CDorvaSolver::GetLogParameterList(int index) const
+{
+    return RecordScopes::ParameterList(*this, kSolverLogGroup, index);
+}
 
 QStringList CDorvaSolver::GetOutputParameterList(int index) const
 {
@@ -248,8 +239,7 @@ void CDorvaSolver::WriteTablePoints(int index, QTextStream &stream) const
     const qint64 id = GetTableId(index);
     if (id < 0)
         return;
-    stream << TablePointText(*this, id, "StartingPoint", "ExistStartingPoint")
-           << TablePointText(*this, id, "EndPoint", "ExistEndPoint");
+    stream << TablePointsText(*this, kSolverTableGroup, id);
 }
 
 int CDorvaSolver::Count(const QString &group) const

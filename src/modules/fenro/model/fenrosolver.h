@@ -19,6 +19,8 @@
 #include <QStringList>
 #include <QVector>
 
+class QTextStream;
+
 class CFenroSolver : public CDataPack
 {
 public:
@@ -59,6 +61,12 @@ public:
     DVector3D GetRefMomentPoint() const;
     // Code 0 (steady) removes the key.
     void SetTimeMarching(qint64 code);
+    // Any key of the record read with the default its table lists.
+    qint64 ReadInt(const char *key) const;
+    double ReadDouble(const char *key) const;
+    bool ReadBool(const char *key) const;
+    QString ReadString(const char *key) const;
+    DVector3D ReadVector(const char *key) const;
 
     // Entries by position. Each adder makes an entry holding only its
     // placeholder, with the id after the group's last one (0 in an empty
@@ -121,12 +129,24 @@ public:
     // stay; tables and the materials' block lists are not touched.
     void RemoveItemReferences(qint64 itemId);
 
+    // The solver section of the input file: the equation of state, the
+    // plot, log and table files, the ablation systems, the materials, the
+    // solve settings and, for the implicit method, the Krylov options.
+    // Writes nothing and returns false when the simulation of
+    // "#SimulationId" is not open, when a stored value names no option or
+    // when a text cannot stand inside one line; *error (when given) then
+    // names the setting.
+    bool WriteInputSection(QTextStream &stream, QString *error = nullptr) const;
+    // The request lines of scope: the plot lines, the table lines, the log
+    // lines, each kind followed by an empty line when it has any. Refuses as
+    // WriteInputSection does, writing nothing.
+    bool WriteScopeParameters(const IVector3D &scope, QTextStream &stream, QString *error = nullptr) const;
+    // The table's start point and then its end point, each only when all
+    // three of its flags are set, as "x y z ". No line break: the writer
+    // frames the line.
+    void WriteTablePoints(qint64 table, QTextStream &stream) const;
+
 private:
-    double ReadDouble(const char *key) const;
-    qint64 ReadInt(const char *key) const;
-    bool ReadBool(const char *key) const;
-    QString ReadString(const char *key) const;
-    DVector3D ReadVector(const char *key) const;
     QString EntryName(const QString &group, qint64 position) const;
     QString AblationComponentGroup(qint64 materialPosition) const;
 };

@@ -1,0 +1,13 @@
+#pragma once
+// The points of a probe table entry of a solver record ("Table.%1" and the
+// like), as the unstructured solvers' input files write them after the
+// table's type.
+
+#include <QString>
+
+class CDataPack;
+
+// The start point, then the end point, each "x y z " with six significant
+// digits and only when all three of its flags ("ExistStartingPointX" ...,
+// "ExistEndPointX" ...) are set; empty when neither is.
+QString TablePointsText(const CDataPack &record, const QString &group, qint64 id);

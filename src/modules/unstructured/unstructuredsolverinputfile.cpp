@@ -1,0 +1,68 @@
+// The export of an unstructured solver simulation's input file to disk.
+
+#include "modules/unstructured/unstructuredsolversimulation.h"
+
+#include "core/filequestion.h"
+#include "core/prompt.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace
+{
+QString InputExportText(const char *text)
+{
+    return QCoreApplication::translate("CUnstructuredSolverSimulation", text);
+}
+} // namespace
+
+bool CUnstructuredSolverSimulation::ExportInputFile(const QString &path, bool showMessage)
+{
+    QString target = path;
+    const QString directory = GetString(QStringLiteral("Directory"), QString());
+    if (target.isEmpty() && directory.isEmpty()) {
+        SPromptFiles request;
+        request.mode = PromptFile_Save;
+        request.title = InputExportText("Export Input File Name");
+        target = FileQuestion::AskOne(this, request);
+        if (target.isEmpty())
+            return false;
+    }
+    if (target.isEmpty())
+        target = QStringLiteral("%1%2%3").arg(directory, QDir::separator(), InputFileName());
+
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Prompt::Critical(this, InputExportText("Write File"),
+                         InputExportText("Failed to open input file %1 for writing").arg(target));
+        return false;
+    }
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    QString error;
+    bool ok = WriteInputFile(stream, &error);
+    if (ok) {
+        stream.flush();
+        ok = stream.status() == QTextStream::Ok && file.commit();
+        if (!ok)
+            error = file.errorString();
+    } else {
+        file.cancelWriting();
+    }
+    if (!ok) {
+        // The old file, if any, is left as it was.
+        Prompt::Critical(this, InputExportText("Write File"),
+                         Prompt::AboutFile(InputExportText("Failed to write input file"), target, error));
+        return false;
+    }
+    if (showMessage) {
+        SPromptMessage message;
+        message.icon = PromptIcon_Information;
+        message.title = InputExportText("Export Input File");
+        message.text = InputExportText("The input file was exported successfully %1").arg(target);
+        Prompt::Message(this, message);
+    }
+    return true;
+}
