@@ -126,10 +126,8 @@ bool KelvoImportReaders::Run(EKelvoImportStep step, CKelvoSimulation &simulation
     case EKelvoImportStep::Legends:
         simulation.ReadLegends();
         return true;
-    // The other solver sections join the chimera settings here as their
-    // readers come.
     case EKelvoImportStep::SolverSettings:
-        return simulation.ReadChimeraSettings();
+        return simulation.ReadExecutionSection();
     case EKelvoImportStep::ForceDirections:
         return simulation.ReadForceDirections();
     case EKelvoImportStep::RunFiles:

@@ -333,6 +333,11 @@ public:
     STransform ReadItemTransform(const QString &kind, const QString &name) const;
     // The i, j and k conversion flags (0 or 1) of the same block.
     IVector3D ReadGridConvert(const QString &kind, const QString &name) const;
+    // The solver settings of the echo's Execution section: its section
+    // readers in their order (echoexecution.h), stopping at the first that
+    // refuses, then the thread-load line into "Exec.ThreadLimit" (0, which
+    // removes it, when missing or unreadable). False when a reader refused.
+    bool ReadExecutionSection();
     // The overset settings of the chimera section: global ones into the
     // solver record, a zone's own into the zone of the import its "zone"
     // line names, with its kill and revive boxes, surface-cut modes and
