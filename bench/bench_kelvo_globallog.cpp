@@ -153,37 +153,35 @@ QStringList ExecutionEchoLines(int zones)
     return lines;
 }
 
-struct SExecutionBench
+// A simulation as an import leaves it before the driver runs: the zones the
+// echo names, without settings of their own yet.
+std::unique_ptr<CTestKelvoSimulation> ImportedSimulation(int zones)
 {
-    explicit SExecutionBench(int zones) : lines(ExecutionEchoLines(zones))
-    {
-        for (int zone = 0; zone < zones; ++zone) {
-            const qint64 id = simulation.CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
-            auto *made = dynamic_cast<CZone *>(simulation.GetItem(id, -1));
-            if (!made)
-                std::abort();
-            made->SetDimensions(IVector3D(65, 33, 17));
-            made->SetAnalyzeName(QStringLiteral("zone%1").arg(zone));
-        }
+    auto simulation = std::make_unique<CTestKelvoSimulation>();
+    for (int zone = 0; zone < zones; ++zone) {
+        const qint64 id = simulation->CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
+        auto *made = dynamic_cast<CZone *>(simulation->GetItem(id, -1));
+        if (!made)
+            std::abort();
+        made->SetDimensions(IVector3D(65, 33, 17));
+        made->SetAnalyzeName(QStringLiteral("zone%1").arg(zone));
     }
+    return simulation;
+}
 
-    CTestKelvoSimulation simulation;
-    const QStringList lines;
-};
-
-SExecutionBench &ExecutionBench(int zones)
+const QStringList &ExecutionLines(int zones)
 {
     Echo();
-    static std::map<int, std::unique_ptr<SExecutionBench>> benches;
-    std::unique_ptr<SExecutionBench> &bench = benches[zones];
-    if (!bench)
-        bench = std::make_unique<SExecutionBench>(zones);
-    return *bench;
+    static std::map<int, QStringList> lines;
+    QStringList &kept = lines[zones];
+    if (kept.isEmpty())
+        kept = ExecutionEchoLines(zones);
+    return kept;
 }
 
 void BM_ExecutionPlainPass(benchmark::State &state)
 {
-    const QStringList &lines = ExecutionBench(int(state.range(0))).lines;
+    const QStringList &lines = ExecutionLines(int(state.range(0)));
     const QString title = QStringLiteral("## Chimera");
     qint64 found = 0;
     for (auto _ : state) {
@@ -195,18 +193,31 @@ void BM_ExecutionPlainPass(benchmark::State &state)
     state.counters["lines"] = double(lines.size());
 }
 
+// Each run on a fresh import: the first run on zones is the one an import
+// makes (it adds their envelopes); making and dropping the zones is not
+// timed. One untimed run first: the process's first one also pays for the
+// memory it takes from the system, which the plain pass never does.
 void BM_ExecutionDriver(benchmark::State &state)
 {
-    SExecutionBench &bench = ExecutionBench(int(state.range(0)));
-    for (auto _ : state) {
-        // New lines drop the sections cut from the last ones.
-        bench.simulation.SetEchoLines(bench.lines);
-        if (!bench.simulation.ReadExecutionSection())
-            std::abort();
+    const int zones = int(state.range(0));
+    const QStringList &lines = ExecutionLines(zones);
+    {
+        std::unique_ptr<CTestKelvoSimulation> warm = ImportedSimulation(zones);
+        warm->SetEchoLines(lines);
+        warm->ReadExecutionSection();
     }
-    if (bench.simulation.GetSolver().GetThreadLimit() != 8)
-        std::abort();
-    state.counters["lines"] = double(bench.lines.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CTestKelvoSimulation> simulation = ImportedSimulation(zones);
+        state.ResumeTiming();
+        simulation->SetEchoLines(lines);
+        if (!simulation->ReadExecutionSection() || simulation->GetSolver().GetThreadLimit() != 8)
+            std::abort();
+        state.PauseTiming();
+        simulation.reset();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(lines.size());
 }
 } // namespace
 
