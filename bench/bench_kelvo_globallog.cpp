@@ -6,8 +6,17 @@
 // BM_EchoPlainPass: one plain pass over the file's lines, the yardstick.
 // BM_EchoSectionReads: the echo read, then four section reads per zone.
 // The second should stay within three times the first.
+//
+// The Execution section's driver over an echo of 5,000 (and 10,000) zones
+// and 40 lines per zone, beside one plain pass over the same lines:
+// BM_ExecutionPlainPass: a substring test per line, what a section cut
+// costs at least.
+// BM_ExecutionDriver: every section reader and the thread-load line, on a
+// simulation holding the zones the echo names. Goal: within 20 times the
+// plain pass, and twice the zones at most 2.2 times the time.
 
 #include "modules/kelvo/kelvosimulation.h"
+#include "modules/kelvo/zone.h"
 
 #include "../tests/modules/kelvo/kelvotestsimulation.h"
 
@@ -19,6 +28,8 @@
 #include <QTextStream>
 
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 namespace
 {
@@ -109,8 +120,109 @@ void BM_EchoSectionReads(benchmark::State &state)
     state.counters["echo_lines"] = double(simulation.GetEchoLines().size());
     state.counters["section_lines"] = double(sectionLines);
 }
+// The set-up echo of a run over zones: the chimera and multigrid sections
+// name every zone, a boundary-condition listing fills the rest.
+QStringList ExecutionEchoLines(int zones)
+{
+    QStringList lines;
+    lines << QStringLiteral("# Execution H-hour: 2026-12-16 00:00");
+    lines << QStringLiteral("## Equation Set #####") << QStringLiteral("# Set : turbulent")
+          << QStringLiteral("#############");
+    lines << QStringLiteral("## Chimera #####") << QStringLiteral("# minimum : 4") << QStringLiteral("# layers : 2")
+          << QStringLiteral("# auto.length.tolerance : 0.25");
+    for (int zone = 0; zone < zones; ++zone) {
+        lines << QStringLiteral("# zone : zone%1").arg(zone) << QStringLiteral("# layers : 3")
+              << QStringLiteral("# surface.cut : near") << QStringLiteral("# kill : [1,1,1]-[2,2,2]")
+              << QStringLiteral("# do.not.interpolate.from : zone%1").arg((zone + 1) % zones);
+    }
+    lines << QStringLiteral("#############");
+    lines << QStringLiteral("## Multigrid #####");
+    for (int zone = 0; zone < zones; ++zone) {
+        lines << QStringLiteral("# Zone : zone%1").arg(zone) << QStringLiteral("# Level : 0")
+              << QStringLiteral("# Damp : No") << QStringLiteral("# Coarsening : do.no.coarse.in.k")
+              << QStringLiteral("# Iterations : 2 6 3");
+    }
+    lines << QStringLiteral("#############");
+    lines << QStringLiteral("######## boundary conditions ########");
+    for (int zone = 0; zone < zones; ++zone) {
+        for (int bc = 0; bc < 30; ++bc)
+            lines << QStringLiteral("# jmin; i=%1,%2; k=1,17; noslip, T=300").arg(bc + 1).arg(bc + 2);
+    }
+    lines << QStringLiteral("#############");
+    lines << QStringLiteral("##### Maximal thread load : 8");
+    return lines;
+}
+
+// A simulation as an import leaves it before the driver runs: the zones the
+// echo names, without settings of their own yet.
+std::unique_ptr<CTestKelvoSimulation> ImportedSimulation(int zones)
+{
+    auto simulation = std::make_unique<CTestKelvoSimulation>();
+    for (int zone = 0; zone < zones; ++zone) {
+        const qint64 id = simulation->CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
+        auto *made = dynamic_cast<CZone *>(simulation->GetItem(id, -1));
+        if (!made)
+            std::abort();
+        made->SetDimensions(IVector3D(65, 33, 17));
+        made->SetAnalyzeName(QStringLiteral("zone%1").arg(zone));
+    }
+    return simulation;
+}
+
+const QStringList &ExecutionLines(int zones)
+{
+    Echo();
+    static std::map<int, QStringList> lines;
+    QStringList &kept = lines[zones];
+    if (kept.isEmpty())
+        kept = ExecutionEchoLines(zones);
+    return kept;
+}
+
+void BM_ExecutionPlainPass(benchmark::State &state)
+{
+    const QStringList &lines = ExecutionLines(int(state.range(0)));
+    const QString title = QStringLiteral("## Chimera");
+    qint64 found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const QString &line : lines)
+            found += line.contains(title) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["lines"] = double(lines.size());
+}
+
+// Each run on a fresh import: the first run on zones is the one an import
+// makes (it adds their envelopes); making and dropping the zones is not
+// timed. One untimed run first: the process's first one also pays for the
+// memory it takes from the system, which the plain pass never does.
+void BM_ExecutionDriver(benchmark::State &state)
+{
+    const int zones = int(state.range(0));
+    const QStringList &lines = ExecutionLines(zones);
+    {
+        std::unique_ptr<CTestKelvoSimulation> warm = ImportedSimulation(zones);
+        warm->SetEchoLines(lines);
+        warm->ReadExecutionSection();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CTestKelvoSimulation> simulation = ImportedSimulation(zones);
+        state.ResumeTiming();
+        simulation->SetEchoLines(lines);
+        if (!simulation->ReadExecutionSection() || simulation->GetSolver().GetThreadLimit() != 8)
+            std::abort();
+        state.PauseTiming();
+        simulation.reset();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(lines.size());
+}
 } // namespace
 
 BENCHMARK(BM_EchoPlainPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EchoSectionReads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecutionPlainPass)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecutionDriver)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

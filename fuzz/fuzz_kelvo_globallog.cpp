@@ -5,7 +5,8 @@
 // envelopes, legends, force directions, overlaps and phantoms are read from
 // it too. Whatever the bytes, the kept lines follow the echo's rules, every
 // stored condition lies on its zone, every conversion flag is 0 or 1 and
-// every forcing's sides lie on theirs.
+// every forcing's sides lie on theirs. Last the Execution section's driver
+// runs over it.
 
 #include "core/prompt.h"
 #include "modules/kelvo/forcing.h"
@@ -18,7 +19,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -27,6 +30,14 @@ SKelvoFileFuzzWorld &World()
     static auto *world = new SKelvoFileFuzzWorld(QStringLiteral("global.log"));
     return *world;
 }
+
+// Reaches the doubles of a copy of a record.
+class CFuzzDoubles : public CDataPack
+{
+public:
+    explicit CFuzzDoubles(const CDataPack &record) { CDataPack::CopyFrom(record); }
+    using CDataPack::Values;
+};
 
 CZone *NewZone(CKelvoSimulation &simulation, const IVector3D &dims)
 {
@@ -62,6 +73,18 @@ void CheckForcing(const CKelvoSimulation &simulation, const CForcing &forcing)
         const IVector3D hi = forcing.GetZoneIJKMax(side);
         if (lo.x < 0 || lo.y < 0 || lo.z < 0 || lo.x > hi.x || lo.y > hi.y || lo.z > hi.z || hi.x > dims.x ||
             hi.y > dims.y || hi.z > dims.z)
+            std::abort();
+    }
+}
+
+// Every double the record holds, in every sub-record.
+void CheckFiniteDoubles(const CDataPack &record)
+{
+    for (const QString &name : record.GetSubPackNames(QString()))
+        CheckFiniteDoubles(record.GetSubPack(name));
+    const CFuzzDoubles copy(record);
+    for (const double value : copy.Values<double>().values) {
+        if (!std::isfinite(value))
             std::abort();
     }
 }
@@ -160,6 +183,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     for (CItem *item : simulation.GetItemsOfKind(CKelvoItem::kForcingKind))
         CheckForcing(simulation, *dynamic_cast<CForcing *>(item));
+
+    // The whole Execution section over the same echo and zones: it always
+    // goes through, the thread limit is a 32-bit number and no value that
+    // is not a number reaches the solver record.
+    if (!simulation.ReadExecutionSection())
+        std::abort();
+    const CSolver &solver = simulation.GetSolver();
+    const qint64 threads = solver.GetThreadLimit();
+    if (threads < std::numeric_limits<qint32>::min() || threads > std::numeric_limits<qint32>::max())
+        std::abort();
+    CheckFiniteDoubles(solver);
+    for (CZone *zone : zones)
+        CheckFiniteDoubles(*zone);
 
     simulation.RemoveItemsOfKind(-1);
     world.prompt.ClearTranscript();

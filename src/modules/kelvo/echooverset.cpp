@@ -2,6 +2,7 @@
 // ones into the solver record, a zone's own after its "zone" line, its
 // hole-cutting boxes, surface-cut modes and interpolation exclusions.
 
+#include "modules/kelvo/echosettings.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/chimeratables.h"
 #include "modules/kelvo/zone.h"
@@ -98,26 +99,22 @@ void StoreOversetValue(CDataPack &target, const QString &key, const SOversetKeyw
     case EOversetValueKind::YesNo:
         target.SetBool(key, !no, row.defaultValue != 0.0);
         break;
-    case EOversetValueKind::Integer: {
-        bool ok = no;
-        const qint64 number = no ? 0 : value.toLongLong(&ok);
-        if (ok)
-            target.SetInt64(key, number, qint64(row.defaultValue));
+    case EOversetValueKind::Integer:
+        if (no)
+            target.SetInt64(key, 0, qint64(row.defaultValue));
+        else
+            EchoSettings::StoreInt64(target, key, value, qint64(row.defaultValue));
         break;
-    }
     case EOversetValueKind::Option: {
         qint64 number = 0;
         if (FindOversetOption(options, value, number))
             target.SetInt64(key, number, qint64(row.defaultValue));
         break;
     }
-    case EOversetValueKind::Real: {
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        if (ok)
-            target.SetDouble(key, number, row.defaultValue);
+    case EOversetValueKind::Real:
+        // "nan" or "inf" would reach the next input file.
+        EchoSettings::StoreDouble(target, key, value, row.defaultValue);
         break;
-    }
     }
 }
 
@@ -156,18 +153,8 @@ bool CKelvoSimulation::ReadChimeraSettings()
     QStringList surfaceCutWords;
     for (int n = 0; n < 4; ++n)
         surfaceCutWords.append(QStringLiteral("surface.cut.%1").arg(GetSurfaceCutKeywords().value(n)));
-    QList<CZone *> zones;
-    for (CItem *item : GetItemsOfKind(CKelvoItem::kZoneKind)) {
-        if (auto *zone = dynamic_cast<CZone *>(item); zone && zone->GetItemId() > GetImportBaseId())
-            zones.append(zone);
-    }
-    const auto findZone = [&zones](const QString &name) -> CZone * {
-        for (CZone *zone : qAsConst(zones)) {
-            if (zone->GetAnalyzeName() == name)
-                return zone;
-        }
-        return nullptr;
-    };
+    const EchoSettings::CImportedZones imported(*this);
+    const auto findZone = [&imported](const QString &name) { return imported.Find(name); };
 
     CSolver &solver = GetSolver();
     solver.SetInt64(QStringLiteral("Chimera.MinimizationPriority"), 5, 2);
@@ -260,7 +247,7 @@ bool CKelvoSimulation::ReadChimeraSettings()
     }
 
     const qint64 globalCut = solver.GetInt64(QStringLiteral("Chimera.SurfaceCut"), 1);
-    for (CZone *each : qAsConst(zones)) {
+    for (CZone *each : imported.Zones()) {
         if (each->GetInt64(QStringLiteral("1D.SurfaceCut"), 4) == globalCut)
             each->SetInt64(QStringLiteral("1D.SurfaceCut"), 4, 4);
     }

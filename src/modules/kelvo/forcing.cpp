@@ -82,14 +82,20 @@ struct SForcingSide
     IVector3D maximum;
 };
 
+// A range flat in a direction (one plane of points, also the piece's first
+// or last) takes part where the piece holds that plane; crops sharing a cut
+// plane then both take it, as the integrators' subjects do.
 bool ForcingPieceTakesPart(const SForcingSide &side, const SForcingPiece &piece)
 {
     for (int step = 1; step <= 2; ++step) {
         const int x = (side.normal + step) % 3;
         const qint64 qmin = ForcingAxis(piece.minimum, x);
         const qint64 qmax = ForcingAxis(piece.maximum, x);
-        const bool overlaps = ForcingAxis(side.minimum, x) < qmax && qmin < ForcingAxis(side.maximum, x);
-        if (!overlaps && qmin != qmax)
+        const qint64 fmin = ForcingAxis(side.minimum, x);
+        const qint64 fmax = ForcingAxis(side.maximum, x);
+        const bool overlaps = fmin < qmax && qmin < fmax;
+        const bool flatInside = fmin == fmax && qmin <= fmin && fmin <= qmax;
+        if (!overlaps && !flatInside && qmin != qmax)
             return false;
     }
     return ForcingAxis(piece.minimum, side.normal) <= side.plane

@@ -59,6 +59,23 @@ QString SubjectRangeText(qint64 face, const IVector3D &minimum, const IVector3D 
     return text;
 }
 
+// A left-handed zone is read by the solver with I reversed ("-zone cnv.i"),
+// as its boundary conditions are written: the I range is reversed within the
+// block (or crop) of the given I size and the two I faces swap.
+qint64 MirroredSubjectFace(qint64 face, bool rightHanded)
+{
+    return (!rightHanded && face / 2 == 0) ? (face ^ 1) : face;
+}
+
+void MirrorSubjectRange(IVector3D &minimum, IVector3D &maximum, qint64 sizeI, bool rightHanded)
+{
+    if (rightHanded)
+        return;
+    const qint64 from = minimum.x;
+    minimum.x = sizeI - maximum.x + 1;
+    maximum.x = sizeI - from + 1;
+}
+
 // The subject's range made local to one crop box; false when the region
 // lies off the box: the box must hold the zone's face plane and share more
 // than an edge with the range in the other directions.
@@ -258,14 +275,17 @@ void CIntegrator::WriteSubjectLines(QTextStream &stream, qint64 subjectId) const
         LogLeftOutSubject(*this, subjectId, QStringLiteral("names face %1, which is none").arg(face));
         return;
     }
-    const QString faceWord = faceNames.at(int(face)).toLower();
+    const bool rightHanded = zone->IsGridRightHanded();
+    const QString faceWord = faceNames.at(int(MirroredSubjectFace(face, rightHanded))).toLower();
     const IVector3D minimum = GetSubjectIJKMin(subjectId);
     const IVector3D maximum = GetSubjectIJKMax(subjectId);
     const IVector3D dims = zone->GetDimensions();
 
     if (!zone->HasCrops()) {
+        IVector3D written[2] = {minimum, maximum};
+        MirrorSubjectRange(written[0], written[1], dims.x, rightHanded);
         stream << "\t" << zone->GetSolverName(-1) << " " << faceWord << " "
-               << SubjectRangeText(face, minimum, maximum, dims) << "\n";
+               << SubjectRangeText(face, written[0], written[1], dims) << "\n";
         return;
     }
     // The file knows a cropped zone only by its crops' names and indices.
@@ -280,6 +300,7 @@ void CIntegrator::WriteSubjectLines(QTextStream &stream, qint64 subjectId) const
         const IVector3D &low = cropMinima.at(c);
         const IVector3D &high = cropMaxima.at(c);
         const IVector3D cropSize(high.x - low.x + 1, high.y - low.y + 1, high.z - low.z + 1);
+        MirrorSubjectRange(localMin, localMax, cropSize.x, rightHanded);
         stream << "\t" << zone->GetSolverName(c) << " " << faceWord << " "
                << SubjectRangeText(face, localMin, localMax, cropSize) << "\n";
         written = true;

@@ -10,6 +10,7 @@
 #include "core/displaystatebytes.h"
 #include "core/item.h"
 #include "frame/kindselectables.h"
+#include "modules/kelvo/zone.h"
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/extremepointselectable.h"
 #include "selectables/isosurfaceselectable.h"
@@ -24,6 +25,8 @@
 #include <QJsonObject>
 #include <QPointF>
 #include <QVector3D>
+
+#include <algorithm>
 
 namespace
 {
@@ -122,59 +125,135 @@ bool ParseKelvoDisplayState(const QByteArray &bytes, SKelvoDisplayState &state)
     return in.status() == QDataStream::Ok;
 }
 
-template <typename Kind>
-void WriteKelvoStates(QDataStream &out, const QList<Kind *> &selectables)
+void WriteKelvoStates(QDataStream &out, const QList<QByteArray> &states)
 {
-    out << qint64(selectables.size());
+    out << qint64(states.size());
+    for (const QByteArray &state : states)
+        out << state;
+}
+
+// The byte form, in the order ParseKelvoDisplayState reads it.
+QByteArray WriteKelvoDisplayBytes(const SKelvoDisplayState &state)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << qint64(state.items.size());
+    for (const auto &record : state.items)
+        out << record.first << record.second;
+    out << qint64(state.coordinates.size());
+    for (const DisplayStateBytes::SCoordinateEntry &entry : state.coordinates)
+        out << entry.normal << entry.value << entry.range << entry.state;
+    WriteKelvoStates(out, state.streamlines);
+    out << qint64(state.isos.size());
+    for (const DisplayStateBytes::SIsoEntry &entry : state.isos) {
+        out << qint32(entry.references.size());
+        for (const QByteArray &reference : entry.references)
+            out << reference;
+        out << entry.state;
+    }
+    WriteKelvoStates(out, state.extremes);
+    return bytes;
+}
+
+template <typename Kind>
+QList<QByteArray> KelvoSelectableStates(const QList<Kind *> &selectables)
+{
+    QList<QByteArray> states;
     for (const Kind *s : selectables)
-        out << s->SaveState();
+        states.append(s->SaveState());
+    return states;
 }
 } // namespace
 
 QByteArray CKelvoSimulation::WriteDisplayState(qint64 viewerId)
 {
     if (viewerId == -1)
-        return GetSavedDisplayBytes();
+        return KeptDisplayBytes();
     using KindSelectables::SelectablesOfKind;
     const qint64 simulationId = GetSimulationId();
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
+    SKelvoDisplayState state;
 
-    QList<CItem *> items;
-    for (qint64 kind : kKelvoShownKinds)
-        items += GetItemsOfKind(kind);
-    out << qint64(items.size());
-    for (const CItem *item : qAsConst(items))
-        out << item->GetReference() << item->SaveDisplayState(viewerId);
+    for (qint64 kind : kKelvoShownKinds) {
+        for (const CItem *item : GetItemsOfKind(kind))
+            state.items.append(qMakePair(item->GetReference(), item->SaveDisplayState(viewerId)));
+    }
 
-    const auto coordinates =
-        SelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kKelvoCoordinateMask);
-    out << qint64(coordinates.size());
-    for (const CCoordinateSurfaceSelectable *s : coordinates) {
+    for (const CCoordinateSurfaceSelectable *s :
+         SelectablesOfKind<CCoordinateSurfaceSelectable>(viewerId, simulationId, kKelvoCoordinateMask)) {
         const CPlaneIntersector *plane = s->GetIntersector();
         const DVector3D &normal = plane->GetNormal();
-        out << QVector3D(float(normal.x), float(normal.y), float(normal.z)) << plane->GetOffset()
-            << plane->GetRange() << s->SaveState();
+        state.coordinates.append({QVector3D(float(normal.x), float(normal.y), float(normal.z)), plane->GetOffset(),
+                                  plane->GetRange(), s->SaveState()});
     }
 
-    WriteKelvoStates(out, SelectablesOfKind<CStreamlineSelectable>(viewerId, simulationId, kKelvoStreamlineMask));
+    state.streamlines = KelvoSelectableStates(
+        SelectablesOfKind<CStreamlineSelectable>(viewerId, simulationId, kKelvoStreamlineMask));
 
-    const auto isos = SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kKelvoIsoMask);
-    out << qint64(isos.size());
-    for (const CISOSurfaceSelectable *s : isos) {
-        QList<QByteArray> references;
+    for (const CISOSurfaceSelectable *s :
+         SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kKelvoIsoMask)) {
+        DisplayStateBytes::SIsoEntry entry;
         for (qint64 itemId : s->GetSubjectItems()) {
             if (const CItem *item = GetItem(itemId, -1))
-                references.append(item->GetReference());
+                entry.references.append(item->GetReference());
         }
-        out << qint32(references.size());
-        for (const QByteArray &reference : qAsConst(references))
-            out << reference;
-        out << s->SaveState();
+        entry.state = s->SaveState();
+        state.isos.append(entry);
     }
 
-    WriteKelvoStates(out, SelectablesOfKind<CExtremePointSelectable>(viewerId, simulationId, kKelvoExtremeMask));
-    return bytes;
+    state.extremes = KelvoSelectableStates(
+        SelectablesOfKind<CExtremePointSelectable>(viewerId, simulationId, kKelvoExtremeMask));
+    return WriteKelvoDisplayBytes(state);
+}
+
+void CKelvoSimulation::SetSavedDisplayBytes(const QByteArray &bytes)
+{
+    m_forgottenItemLooks.clear();
+    m_forgottenBCLooks.clear();
+    m_forgottenEnvelopeLooks.clear();
+    ISimulation::SetSavedDisplayBytes(bytes);
+}
+
+void CKelvoSimulation::ForgetKeptItemLook(const QByteArray &itemReference)
+{
+    m_forgottenItemLooks.insert(itemReference);
+}
+
+void CKelvoSimulation::ForgetKeptConditionLook(const QByteArray &zoneReference, qint64 bcId, qint64 envelopeId)
+{
+    if (bcId >= 0)
+        m_forgottenBCLooks[zoneReference].insert(bcId);
+    if (envelopeId >= 0)
+        m_forgottenEnvelopeLooks[zoneReference].insert(envelopeId);
+}
+
+QByteArray CKelvoSimulation::KeptDisplayBytes() const
+{
+    const QByteArray kept = GetSavedDisplayBytes();
+    if (m_forgottenItemLooks.isEmpty() && m_forgottenBCLooks.isEmpty() && m_forgottenEnvelopeLooks.isEmpty())
+        return kept;
+    SKelvoDisplayState state;
+    if (!ParseKelvoDisplayState(kept, state))
+        return kept;
+    QList<QPair<QByteArray, QByteArray>> items;
+    for (auto record : qAsConst(state.items)) {
+        if (m_forgottenItemLooks.contains(record.first))
+            continue;
+        const QSet<qint64> bcs = m_forgottenBCLooks.value(record.first);
+        const QSet<qint64> envelopes = m_forgottenEnvelopeLooks.value(record.first);
+        if (!bcs.isEmpty() || !envelopes.isEmpty())
+            record.second = CZone::DropConditionLooks(record.second, bcs, envelopes);
+        items.append(record);
+    }
+    state.items = items;
+    // An ISO surface must not take a newcomer as its subject either.
+    for (DisplayStateBytes::SIsoEntry &entry : state.isos) {
+        entry.references.erase(std::remove_if(entry.references.begin(), entry.references.end(),
+                                              [this](const QByteArray &reference) {
+                                                  return m_forgottenItemLooks.contains(reference);
+                                              }),
+                               entry.references.end());
+    }
+    return WriteKelvoDisplayBytes(state);
 }
 
 bool CKelvoSimulation::ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double version)
@@ -268,7 +347,8 @@ QJsonObject CKelvoSimulation::BuildDisplayJson(qint64 viewerId)
         streamlines.append(s->ToJson());
 
     QJsonArray isos;
-    for (const CISOSurfaceSelectable *s : SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kKelvoIsoMask)) {
+    for (const CISOSurfaceSelectable *s :
+         SelectablesOfKind<CISOSurfaceSelectable>(viewerId, simulationId, kKelvoIsoMask)) {
         QJsonArray names;
         for (qint64 itemId : s->GetSubjectItems()) {
             if (const CItem *item = GetItem(itemId, -1))

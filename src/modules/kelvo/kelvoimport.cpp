@@ -45,7 +45,8 @@ class CImportRollback
 {
 public:
     CImportRollback(CKelvoSimulation &simulation, const QStringList &echoLines)
-        : m_simulation(simulation), m_snapshot(simulation.CreateSnapshot()), m_echoLines(echoLines)
+        : m_simulation(simulation), m_snapshot(simulation.CreateSnapshot()), m_echoLines(echoLines),
+          m_keptDisplay(simulation.KeptDisplayBytes())
     {
     }
     ~CImportRollback()
@@ -54,6 +55,8 @@ public:
             return;
         m_simulation.RestoreSnapshot(m_snapshot);
         m_simulation.SetEchoLines(m_echoLines);
+        // The items come back: so do the looks their removal forgot.
+        m_simulation.SetSavedDisplayBytes(m_keptDisplay);
     }
     CImportRollback(const CImportRollback &) = delete;
     CImportRollback &operator=(const CImportRollback &) = delete;
@@ -63,6 +66,7 @@ private:
     CKelvoSimulation &m_simulation;
     const QByteArray m_snapshot;
     const QStringList m_echoLines;
+    const QByteArray m_keptDisplay;
     bool m_committed = false;
 };
 
@@ -122,10 +126,8 @@ bool KelvoImportReaders::Run(EKelvoImportStep step, CKelvoSimulation &simulation
     case EKelvoImportStep::Legends:
         simulation.ReadLegends();
         return true;
-    // The other solver sections join the chimera settings here as their
-    // readers come.
     case EKelvoImportStep::SolverSettings:
-        return simulation.ReadChimeraSettings();
+        return simulation.ReadExecutionSection();
     case EKelvoImportStep::ForceDirections:
         return simulation.ReadForceDirections();
     case EKelvoImportStep::RunFiles:

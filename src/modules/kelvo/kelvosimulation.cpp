@@ -231,13 +231,17 @@ qint64 CKelvoSimulation::CreateItem(qint64 kind, qint64 subKind, bool createSele
 
 void CKelvoSimulation::RemoveItemsOfKind(qint64 kind)
 {
-    for (const CItem *item : GetItemsOfKind(kind))
+    for (const CItem *item : GetItemsOfKind(kind)) {
         m_solver.RemoveScopeReferences(item->GetItemId());
+        ForgetKeptItemLook(item->GetReference());
+    }
     ISimulation::RemoveItemsOfKind(kind);
 }
 
 void CKelvoSimulation::RemoveItem(qint64 itemId, qint64 secondaryKey)
 {
+    if (const CItem *item = GetItem(itemId, secondaryKey))
+        ForgetKeptItemLook(item->GetReference());
     ISimulation::RemoveItem(itemId, secondaryKey);
     if (IndexOfItem(itemId, -1) < 0)
         m_solver.RemoveScopeReferences(itemId);

@@ -18,6 +18,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -241,6 +242,16 @@ public:
     // surfaces and extreme points. Viewer -1 gives the bytes kept from the
     // last open or save.
     QByteArray WriteDisplayState(qint64 viewerId) override;
+    // New kept bytes (an open or a save) forget nothing.
+    void SetSavedDisplayBytes(const QByteArray &bytes) override;
+    // The kept bytes leave out the look of an item, or of one boundary
+    // condition or envelope of a zone, once it is deleted: an item or
+    // condition that takes its id later starts from its defaults.
+    void ForgetKeptItemLook(const QByteArray &itemReference);
+    void ForgetKeptConditionLook(const QByteArray &zoneReference, qint64 bcId, qint64 envelopeId);
+    // The bytes kept from the last open or save without the looks forgotten
+    // since: what viewer -1 gives.
+    QByteArray KeptDisplayBytes() const;
     // Reads and checks the whole state before anything changes: false, with
     // the view as it was, for cut or corrupt bytes; empty bytes change
     // nothing. Records of items that are gone, and extreme points that
@@ -322,6 +333,11 @@ public:
     STransform ReadItemTransform(const QString &kind, const QString &name) const;
     // The i, j and k conversion flags (0 or 1) of the same block.
     IVector3D ReadGridConvert(const QString &kind, const QString &name) const;
+    // The solver settings of the echo's Execution section: its section
+    // readers in their order (echoexecution.h), stopping at the first that
+    // refuses, then the thread-load line into "Exec.ThreadLimit" (0, which
+    // removes it, when missing or unreadable). False when a reader refused.
+    bool ReadExecutionSection();
     // The overset settings of the chimera section: global ones into the
     // solver record, a zone's own into the zone of the import its "zone"
     // line names, with its kill and revive boxes, surface-cut modes and
@@ -405,4 +421,9 @@ private:
     // Sections already cut from the echo lines: the readers ask for the
     // same section once per item.
     mutable QHash<QString, QStringList> m_sectionCache;
+    // Looks of deleted items, boundary conditions and envelopes (by the
+    // zone's reference) that the kept display bytes no longer give.
+    QSet<QByteArray> m_forgottenItemLooks;
+    QHash<QByteArray, QSet<qint64>> m_forgottenBCLooks;
+    QHash<QByteArray, QSet<qint64>> m_forgottenEnvelopeLooks;
 };

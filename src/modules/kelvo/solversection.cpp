@@ -64,9 +64,11 @@ bool WriteInputSection(const CSolver &solver, QTextStream &out, QVector<qint64> 
     if (mode == InputSectionMode_Geometry)
         return WriteOutputAndLogBlocks(solver, out, partialItems, true, error);
 
+    // Each rule line ends with its own line feed; two empty lines follow.
     const QString boxRule = QString(44, QLatin1Char('#'));
     out << QStringLiteral("\n\n") << boxRule << QLatin1Char('\n')
-        << QStringLiteral("#            Solver Section                #\n") << boxRule << QStringLiteral("\n\n");
+        << QStringLiteral("#            Solver Section                #\n") << boxRule << QLatin1Char('\n')
+        << QStringLiteral("\n\n");
 
     // Read once, so that every sub-section sees the same equation set.
     const SSolverSectionChoices choices = ReadSolverSectionChoices(solver);

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QVector>
 
 class CKelvoBCSelectable;
@@ -171,6 +172,10 @@ public:
     bool LoadDisplayState(const QByteArray &bytes, qint64 viewerId, double version) override;
     QJsonObject ToJson(qint64 viewerId) const override;
     bool FromJson(const QJsonObject &json, qint64 viewerId, double version) override;
+    // A saved look without the entries of the given boundary conditions
+    // and envelopes; bytes that do not hold a look come back unchanged.
+    static QByteArray DropConditionLooks(const QByteArray &bytes, const QSet<qint64> &bcIds,
+                                         const QSet<qint64> &envelopeIds);
 
     // Input file. The zone's blocks: one for the whole zone, or its
     // automatic body once and then one block per crop. False, with a debug

@@ -111,6 +111,8 @@ void CZone::RemoveBC(qint64 id)
         return;
     RemoveSubPack(QStringLiteral("%1.%2").arg(kConditionGroup).arg(id));
     DeleteConditionSelectables(GetBCSelectables(-1, id));
+    if (auto *simulation = dynamic_cast<CKelvoSimulation *>(FindSimulation()))
+        simulation->ForgetKeptConditionLook(GetReference(), id, -1);
 }
 
 qint64 CZone::DuplicateBC(qint64 id)
@@ -235,6 +237,8 @@ void CZone::RemoveEnvelope(qint64 id)
         return;
     RemoveSubPack(QStringLiteral("%1.%2").arg(kEnvelopeGroup).arg(id));
     DeleteConditionSelectables(GetEnvelopeSelectables(-1, id));
+    if (auto *simulation = dynamic_cast<CKelvoSimulation *>(FindSimulation()))
+        simulation->ForgetKeptConditionLook(GetReference(), -1, id);
 }
 
 qint64 CZone::DuplicateEnvelope(qint64 id)

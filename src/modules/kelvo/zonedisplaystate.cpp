@@ -20,6 +20,7 @@
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QVector>
 
 #include <algorithm>
@@ -152,6 +153,35 @@ bool ParseZoneBytes(const QByteArray &bytes, SZoneLook &look)
             return false;
     }
     return in.status() == QDataStream::Ok;
+}
+
+void WriteZoneKeyed(QDataStream &out, const QVector<SZoneKeyedLook> &looks)
+{
+    out << qint64(looks.size());
+    for (const SZoneKeyedLook &look : looks)
+        out << look.key << look.state;
+}
+
+// The byte form, in the order the loader reads it.
+QByteArray WriteZoneBytes(const SZoneLook &look)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << look.savedDimensions;
+    WriteZoneKeyed(out, look.faces);
+    WriteZoneKeyed(out, look.bcs);
+    WriteZoneKeyed(out, look.envelopes);
+    out << qint64(look.surfaces.size());
+    for (const SZoneSurfaceLook &surface : look.surfaces)
+        out << surface.direction << surface.positions << surface.lowest << surface.highest << surface.state;
+    return bytes;
+}
+
+void DropZoneKeyed(QVector<SZoneKeyedLook> &looks, const QSet<qint64> &ids)
+{
+    looks.erase(std::remove_if(looks.begin(), looks.end(),
+                               [&ids](const SZoneKeyedLook &look) { return ids.contains(look.key); }),
+                looks.end());
 }
 
 QVector<SZoneKeyedLook> ZoneKeyedFromJson(const QJsonArray &array, const QString &key)
@@ -316,29 +346,30 @@ QByteArray CZone::SaveDisplayState(qint64 viewerId) const
 {
     if (viewerId == -1)
         return QByteArray();
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << GetDimensions();
-    const QList<CFaceSelectable *> faces = ZoneFaces(*this, viewerId);
-    out << qint64(faces.size());
-    for (const CFaceSelectable *s : faces)
-        out << s->GetFaceNumber() << s->SaveState();
-    const QList<CKelvoBCSelectable *> bcs = ZoneBCs(*this, viewerId);
-    out << qint64(bcs.size());
-    for (const CKelvoBCSelectable *s : bcs)
-        out << s->GetBCId() << s->SaveState();
-    const QList<CKelvoEnvelopeSelectable *> envelopes = ZoneEnvelopes(*this, viewerId);
-    out << qint64(envelopes.size());
-    for (const CKelvoEnvelopeSelectable *s : envelopes)
-        out << s->GetEnvelopeId() << s->SaveState();
-    const QList<CSurfaceSelectable *> surfaces = ZoneSurfaces(*this, viewerId);
-    out << qint64(surfaces.size());
-    for (const CSurfaceSelectable *s : surfaces) {
-        out << qint64(s->GetDirection());
-        out << s->GetPositions() << s->GetRangeStart() << s->GetRangeEnd();
-        out << s->SaveState();
+    SZoneLook look;
+    look.savedDimensions = GetDimensions();
+    for (const CFaceSelectable *s : ZoneFaces(*this, viewerId))
+        look.faces.append({s->GetFaceNumber(), s->SaveState(), {}});
+    for (const CKelvoBCSelectable *s : ZoneBCs(*this, viewerId))
+        look.bcs.append({s->GetBCId(), s->SaveState(), {}});
+    for (const CKelvoEnvelopeSelectable *s : ZoneEnvelopes(*this, viewerId))
+        look.envelopes.append({s->GetEnvelopeId(), s->SaveState(), {}});
+    for (const CSurfaceSelectable *s : ZoneSurfaces(*this, viewerId)) {
+        look.surfaces.append(
+            {qint64(s->GetDirection()), s->GetPositions(), s->GetRangeStart(), s->GetRangeEnd(), s->SaveState(), {}});
     }
-    return bytes;
+    return WriteZoneBytes(look);
+}
+
+QByteArray CZone::DropConditionLooks(const QByteArray &bytes, const QSet<qint64> &bcIds,
+                                     const QSet<qint64> &envelopeIds)
+{
+    SZoneLook look;
+    if (!ParseZoneBytes(bytes, look))
+        return bytes;
+    DropZoneKeyed(look.bcs, bcIds);
+    DropZoneKeyed(look.envelopes, envelopeIds);
+    return WriteZoneBytes(look);
 }
 
 bool CZone::LoadDisplayState(const QByteArray &bytes, qint64 viewerId, double version)

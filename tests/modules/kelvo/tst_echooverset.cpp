@@ -166,6 +166,11 @@ void TestEchoOverset::values_data()
                           << "Chimera.SurfaceDistanceTolerance" << "double" << "0.25";
     QTest::newRow("real not a number") << QStringList{"# auto.suitability.max.diag: big"} << solver
                                        << "Chimera.SuitabilityValue2" << "double" << "absent";
+    // A value that is not a finite number would reach the next input file.
+    QTest::newRow("real nan") << QStringList{"# auto.length.tolerance: 0.25", "# auto.length.tolerance: nan"}
+                              << solver << "Chimera.SurfaceDistanceTolerance" << "double" << "0.25";
+    QTest::newRow("real beyond a double") << QStringList{"# auto.angle.tolerance.deg: 1e400"} << solver
+                                          << "Chimera.SurfaceAngleTolerance" << "double" << "absent";
     QTest::newRow("zone minimum") << QStringList{zoneLine, "# minimum: 7"} << z1 << "1D.MinInterpPoints" << "int"
                                   << "7";
     QTest::newRow("detect on the solver") << QStringList{"# detect: yes"} << solver << "Chimera.BCDetect" << "bool"

@@ -222,7 +222,11 @@ void TestForcing::lines_data()
     QTest::newRow("lmax") << plate << qint64(4) << whole << true << plate << qint64(5) << qint64(0) << qint64(1)
                           << 0.000123456789 << "-chimera force.overlap A kmin  B kmax    lmax = 0.000123457\n";
     QTest::newRow("range on the last i plane") << plate << qint64(4) << QVector<qint64>{41, 1, 1, 41, 30, 2} << true
-                                               << plate << qint64(5) << qint64(0) << qint64(1) << unset << "";
+                                               << plate << qint64(5) << qint64(0) << qint64(1) << unset
+                                               << "-chimera force.overlap A kmin i = 41,41 B kmax   \n";
+    QTest::newRow("range on the first j plane") << plate << qint64(4) << QVector<qint64>{3, 1, 1, 9, 1, 2} << true
+                                                << plate << qint64(5) << qint64(0) << qint64(1) << unset
+                                                << "-chimera force.overlap A kmin i = 3,9, j = 1,1 B kmax   \n";
 }
 
 void TestForcing::lines()
@@ -336,6 +340,13 @@ void TestForcing::croppedZones_data()
                                             << QVector<qint64>{5, 1, 1, 20, 30, 9}
                                             << "-chimera force.overlap A_Crop1 kmin i = 5,14 B kmax   \n"
                                                "-chimera force.overlap A_Crop2 kmin i = 1,7 B kmax   \n";
+    QTest::newRow("i plane on the last crop's end") << iThirds << QVector<qint64>{} << qint64(4)
+                                                    << QVector<qint64>{41, 1, 1, 41, 30, 9}
+                                                    << "-chimera force.overlap A_Crop3 kmin i = 14,14 B kmax   \n";
+    QTest::newRow("i plane on a shared cut") << iThirds << QVector<qint64>{} << qint64(4)
+                                             << QVector<qint64>{14, 1, 1, 14, 30, 9}
+                                             << "-chimera force.overlap A_Crop1 kmin i = 14,14 B kmax   \n"
+                                                "-chimera force.overlap A_Crop2 kmin i = 1,1 B kmax   \n";
     QTest::newRow("one crop is the whole zone") << QVector<qint64>{1, 1, 1, 41, 30, 9} << QVector<qint64>{}
                                                 << qint64(4) << whole
                                                 << "-chimera force.overlap A kmin  B kmax   \n";

@@ -79,6 +79,16 @@ void TestGlobalLog::keptLines_data()
         << QStringList{"# Execution H-hour: 9", "# later"};
     QTest::newRow("no start line keeps everything before the banner")
         << QByteArray("# a\n# b\n##### Execution #####\n# c\n") << QStringList{"# a", "# b"};
+    // The solver's banner box followed by two empty lines (older input
+    // files) or three, as echoed: empty lines are never kept.
+    const QByteArray box = "############################################\n"
+                           "#            Solver Section                #\n"
+                           "############################################\n";
+    const QStringList boxKept = {QStringLiteral("############################################"),
+                                 QStringLiteral("#            Solver Section                #"),
+                                 QStringLiteral("############################################"), "# a"};
+    QTest::newRow("banner and two empty lines") << QByteArray("\n\n" + box + "\n\n# a\n") << boxKept;
+    QTest::newRow("banner and three empty lines") << QByteArray("\n\n" + box + "\n\n\n# a\n") << boxKept;
     QTest::newRow("carriage returns") << QByteArray("# a\r\n# b\r\n") << QStringList{"# a", "# b"};
     QTest::newRow("last line without feed") << QByteArray("# a\n# b") << QStringList{"# a", "# b"};
     QTest::newRow("binary") << QByteArray("\x00\xff\xfe#\x01\n#\x00\x02x\n", 11)

@@ -63,6 +63,8 @@ private slots:
     void subjectLeftOut();
     void croppedZone_data();
     void croppedZone();
+    void leftHandedZone_data();
+    void leftHandedZone();
 
     void addAndRemoveSubjects();
     void setSubject();
@@ -342,6 +344,57 @@ void TestIntegrators::croppedZone()
     QVERIFY(zone && integrator);
     QVERIFY(zone->SetCrops({SumTriple(cropMinima, 0), SumTriple(cropMinima, 3)},
                            {SumTriple(cropMaxima, 0), SumTriple(cropMaxima, 3)}, {-1, -1}));
+    const qint64 subject = integrator->AddSubject();
+    integrator->SetSubject(subject, zone->GetItemId(), face, SumTriple(range, 0), SumTriple(range, 3));
+
+    bool result = false;
+    QCOMPARE(Write(integrator, &result), QStringLiteral("-force Drag noslip \n") + subjectLines);
+    QVERIFY(result);
+}
+
+// A left-handed zone is read with I reversed: subjects follow the rule of its
+// boundary conditions, I ranges reversed within the block or crop and the I
+// faces swapped.
+void TestIntegrators::leftHandedZone_data()
+{
+    QTest::addColumn<bool>("cropped");
+    QTest::addColumn<qint64>("face");
+    QTest::addColumn<QVector<qint64>>("range");
+    QTest::addColumn<QString>("subjectLines");
+
+    // The zone is 41 x 21 x 11; cropped, it is cut at i = 21.
+    QTest::newRow("kmin i 1-10") << false << qint64(4) << QVector<qint64>{1, 1, 1, 10, 21, 11}
+                                 << "\tWing1 kmin i = 32, 41 \n";
+    QTest::newRow("jmax i 5-41 k 2-3") << false << qint64(3) << QVector<qint64>{5, 1, 2, 41, 21, 3}
+                                       << "\tWing1 jmax i = 1, 37 k = 2, 3 \n";
+    QTest::newRow("whole kmin") << false << qint64(4) << QVector<qint64>{1, 1, 1, 41, 21, 11}
+                                << "\tWing1 kmin \n";
+    QTest::newRow("imin written as imax") << false << qint64(0) << QVector<qint64>{1, 1, 1, 41, 21, 11}
+                                          << "\tWing1 imax \n";
+    QTest::newRow("imax written as imin") << false << qint64(1) << QVector<qint64>{1, 4, 1, 41, 8, 11}
+                                          << "\tWing1 imin j = 4, 8 \n";
+    QTest::newRow("i 10-30 across the cut") << true << qint64(4) << QVector<qint64>{10, 3, 1, 30, 21, 11}
+                                            << "\tWing1_Crop1 kmin i = 1, 12 j = 3, 21 \n"
+                                               "\tWing1_Crop2 kmin i = 12, 21 j = 3, 21 \n";
+    QTest::newRow("imax of the second crop") << true << qint64(1) << QVector<qint64>{1, 5, 1, 41, 9, 11}
+                                             << "\tWing1_Crop2 imin j = 5, 9 \n";
+}
+
+void TestIntegrators::leftHandedZone()
+{
+    QFETCH(bool, cropped);
+    QFETCH(qint64, face);
+    QFETCH(QVector<qint64>, range);
+    QFETCH(QString, subjectLines);
+
+    CZone *zone = MakeZone(QStringLiteral("Wing1"), IVector3D(41, 21, 11));
+    CIntegrator *integrator = MakeIntegrator(QStringLiteral("Drag"));
+    QVERIFY(zone && integrator);
+    zone->SetBool(QStringLiteral("Grid.IsRHS"), false, true);
+    QVERIFY(!zone->IsGridRightHanded());
+    if (cropped)
+        QVERIFY(zone->SetCrops({IVector3D(1, 1, 1), IVector3D(21, 1, 1)},
+                               {IVector3D(21, 21, 11), IVector3D(41, 21, 11)}, {-1, -1}));
     const qint64 subject = integrator->AddSubject();
     integrator->SetSubject(subject, zone->GetItemId(), face, SumTriple(range, 0), SumTriple(range, 3));
 

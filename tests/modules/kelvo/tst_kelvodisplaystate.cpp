@@ -9,6 +9,8 @@
 #include "drawables/surfacedrawable.h"
 #include "frame/selectablemanager.h"
 #include "modules/kelvo/forcing.h"
+#include "modules/kelvo/kelvobcselectable.h"
+#include "modules/kelvo/kelvoenvelopeselectable.h"
 #include "modules/kelvo/phantoms.h"
 #include "modules/kelvo/zone.h"
 #include "selectables/coordinatesurfaceselectable.h"
@@ -27,6 +29,8 @@
 #include <QPointF>
 #include <QVector3D>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace
 {
@@ -106,6 +110,9 @@ private slots:
     void emptyBytesChangeNothing();
     void streamlinesReusedAndDeleted();
     void recordOfADeletedItemIsSkipped();
+    void keptLookOfADeletedItemIsDropped_data();
+    void keptLookOfADeletedItemIsDropped();
+    void newKeptBytesForgetNothing();
     void extremePointsThatCannotBeMadeAreSkipped();
     void coordinatePlaneRestoredInOrder();
     void everyCutOfTheBytesIsRefused();
@@ -300,6 +307,105 @@ void TestKelvoDisplayState::recordOfADeletedItemIsSkipped()
     const auto isos = OfKind<CISOSurfaceSelectable>(Sim(), kIsoKind);
     QCOMPARE(isos.size(), 1);
     QCOMPARE(isos.first()->GetSubjectItems(), QVector<qint64>{m_zoneB->GetItemId()});
+}
+
+// The bytes kept from the last open or save (viewer -1): a zone, boundary
+// condition or envelope deleted since gives its look to nothing that takes
+// its id later.
+void TestKelvoDisplayState::keptLookOfADeletedItemIsDropped_data()
+{
+    QTest::addColumn<int>("what");
+    QTest::newRow("zone") << 0;
+    QTest::newRow("boundary condition") << 1;
+    QTest::newRow("envelope") << 2;
+}
+
+void TestKelvoDisplayState::keptLookOfADeletedItemIsDropped()
+{
+    QFETCH(int, what);
+    BuildScene();
+    if (QTest::currentTestFailed())
+        return;
+    const qint64 zoneId = m_zoneB->GetItemId();
+    const qint64 condition = m_zoneA->AddBC(2, 0, true);
+    const qint64 envelope = m_zoneA->AddEnvelope({1, 1, 1}, {2, 2, 2}, true);
+    const auto hiddenOnes = [&]() {
+        QList<ISelectable *> found;
+        if (what == 0) {
+            for (CItem *item : m_simulation->GetItemsOfKind(CKelvoItem::kZoneKind)) {
+                if (item->GetItemId() == zoneId)
+                    found.append(item->GetSelectable(kLookViewer));
+            }
+        } else if (what == 1) {
+            for (ISelectable *s : m_zoneA->GetBCSelectables(kLookViewer, condition))
+                found.append(s);
+        } else {
+            for (ISelectable *s : m_zoneA->GetEnvelopeSelectables(kLookViewer, envelope))
+                found.append(s);
+        }
+        found.removeAll(nullptr);
+        found.erase(std::remove_if(found.begin(), found.end(), [](ISelectable *s) { return s->IsVisible(false); }),
+                    found.end());
+        return found;
+    };
+    if (what == 0)
+        m_zoneB->GetSelectable(kLookViewer)->SetVisible(false, false);
+    else if (what == 1)
+        m_zoneA->GetBCSelectables(kLookViewer, condition).first()->SetVisible(false, false);
+    else
+        m_zoneA->GetEnvelopeSelectables(kLookViewer, envelope).first()->SetVisible(false, false);
+    QCOMPARE(hiddenOnes().size(), 1);
+    m_simulation->SetSavedDisplayBytes(m_simulation->WriteDisplayState(kLookViewer));
+
+    // Deleted, and something new under the same id in its place.
+    if (what == 0) {
+        m_simulation->RemoveItem(zoneId, 0);
+        m_zoneB = nullptr;
+        FlushDeletes();
+        QCOMPARE(m_simulation->CreateItem(CKelvoItem::kZoneKind, -1, false, -1, zoneId, 0), zoneId);
+        CItem *newcomer = m_simulation->GetItem(zoneId, -1);
+        QVERIFY(newcomer);
+        newcomer->SetNamePart(QStringLiteral("tail"), 0);
+        newcomer->SetDimensions({4, 4, 4});
+        newcomer->CreateSelectables(kLookViewer);
+    } else if (what == 1) {
+        m_zoneA->RemoveBC(condition);
+        FlushDeletes();
+        QCOMPARE(m_zoneA->AddBC(4, 0, true), condition);
+    } else {
+        m_zoneA->RemoveEnvelope(envelope);
+        FlushDeletes();
+        QCOMPARE(m_zoneA->AddEnvelope({2, 2, 2}, {3, 3, 3}, true), envelope);
+    }
+    QVERIFY(hiddenOnes().isEmpty());
+
+    QVERIFY(m_simulation->ReadDisplayState(m_simulation->WriteDisplayState(-1), kLookViewer, 1.0));
+    FlushDeletes();
+    QVERIFY(hiddenOnes().isEmpty());
+    // The zone's first condition keeps its selectable; the ISO surface does
+    // not take the new zone for the old one.
+    QCOMPARE(m_zoneA->GetBCSelectables(kLookViewer, 1).size(), 1);
+    const auto isos = OfKind<CISOSurfaceSelectable>(Sim(), kIsoKind);
+    QCOMPARE(isos.size(), 1);
+    const QVector<qint64> subjects =
+        what == 0 ? QVector<qint64>{m_zoneA->GetItemId()} : QVector<qint64>{m_zoneA->GetItemId(), zoneId};
+    QCOMPARE(isos.first()->GetSubjectItems(), subjects);
+}
+
+void TestKelvoDisplayState::newKeptBytesForgetNothing()
+{
+    BuildScene();
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray look = m_simulation->WriteDisplayState(kLookViewer);
+    m_simulation->SetSavedDisplayBytes(look);
+    m_simulation->RemoveItem(m_zoneB->GetItemId(), 0);
+    m_zoneB = nullptr;
+    FlushDeletes();
+    QVERIFY(m_simulation->WriteDisplayState(-1) != look);
+    // A save keeps what it was given.
+    m_simulation->SetSavedDisplayBytes(look);
+    QCOMPARE(m_simulation->WriteDisplayState(-1), look);
 }
 
 void TestKelvoDisplayState::extremePointsThatCannotBeMadeAreSkipped()

@@ -60,6 +60,55 @@ QString PointText(const DVector3D &p)
     return QStringLiteral("(%1, %2, %3)").arg(p.x, 0, 'g', 17).arg(p.y, 0, 'g', 17).arg(p.z, 0, 'g', 17);
 }
 
+// Solver settings the original carries and the import's Execution-section
+// readers must bring back: the key, the value set (its type chooses the
+// setter) and the key's default. Each section reader adds its settings.
+struct SRoundTripSetting
+{
+    QString key;
+    QVariant value;
+    QVariant defaultValue;
+};
+
+QList<SRoundTripSetting> RoundTripExecutionSettings()
+{
+    return {
+        {QStringLiteral("Exec.ThreadLimit"), qint64(6), qint64(0)},
+    };
+}
+
+void StoreRoundTripSetting(CDataPack &record, const SRoundTripSetting &setting)
+{
+    switch (setting.value.userType()) {
+    case QMetaType::Bool:
+        record.SetBool(setting.key, setting.value.toBool(), setting.defaultValue.toBool());
+        break;
+    case QMetaType::Double:
+        record.SetDouble(setting.key, setting.value.toDouble(), setting.defaultValue.toDouble());
+        break;
+    case QMetaType::QString:
+        record.SetString(setting.key, setting.value.toString(), setting.defaultValue.toString());
+        break;
+    default:
+        record.SetInt64(setting.key, setting.value.toLongLong(), setting.defaultValue.toLongLong());
+        break;
+    }
+}
+
+QVariant RoundTripSettingValue(const CDataPack &record, const SRoundTripSetting &setting)
+{
+    switch (setting.value.userType()) {
+    case QMetaType::Bool:
+        return record.GetBool(setting.key, setting.defaultValue.toBool());
+    case QMetaType::Double:
+        return record.GetDouble(setting.key, setting.defaultValue.toDouble());
+    case QMetaType::QString:
+        return record.GetString(setting.key, setting.defaultValue.toString());
+    default:
+        return record.GetInt64(setting.key, setting.defaultValue.toLongLong());
+    }
+}
+
 // The analyze names of the items a phantom's subject list holds.
 QStringList SubjectNames(ISimulation *simulation, const CPhantom *phantom, qint64 list)
 {
@@ -99,6 +148,8 @@ private slots:
     void forcings();
     void legends();
     void forceDirections();
+    void executionSettings_data();
+    void executionSettings();
 
 private:
     void BuildOriginal();
@@ -230,6 +281,8 @@ void TestKelvoEchoRoundTrip::BuildOriginal()
 
     // Overset settings of the solver.
     CSolver &solver = m_original->GetSolver();
+    for (const SRoundTripSetting &setting : RoundTripExecutionSettings())
+        StoreRoundTripSetting(solver, setting);
     solver.SetDouble(QStringLiteral("Flow.Alpha"), 4.0, 0.0);
     solver.SetInt64(QStringLiteral("Chimera.MinInterpPoints"), 4, 0);
     solver.SetInt64(QStringLiteral("Chimera.Layers"), 3, 0);
@@ -718,6 +771,25 @@ void TestKelvoEchoRoundTrip::forceDirections()
     QVERIFY2(NearPoint(lift, DVector3D(-std::sin(alpha), 0.0, std::cos(alpha))), qPrintable(PointText(lift)));
     QVERIFY2(NearPoint(m_imported->GetSideDirection(), DVector3D(0.0, 1.0, 0.0)),
              qPrintable(PointText(m_imported->GetSideDirection())));
+}
+
+void TestKelvoEchoRoundTrip::executionSettings_data()
+{
+    QTest::addColumn<int>("setting");
+    const QList<SRoundTripSetting> settings = RoundTripExecutionSettings();
+    for (int n = 0; n < settings.size(); ++n)
+        QTest::newRow(qPrintable(settings.at(n).key)) << n;
+}
+
+void TestKelvoEchoRoundTrip::executionSettings()
+{
+    QFETCH(int, setting);
+    const SRoundTripSetting row = RoundTripExecutionSettings().at(setting);
+    // The original holds something other than the default, so that an
+    // import that leaves the key alone fails.
+    QVERIFY(row.value != row.defaultValue);
+    QCOMPARE(RoundTripSettingValue(m_original->GetSolver(), row), row.value);
+    QCOMPARE(RoundTripSettingValue(m_imported->GetSolver(), row), row.value);
 }
 
 QTEST_MAIN(TestKelvoEchoRoundTrip)

@@ -17,6 +17,7 @@
 #include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
 
+#include <QDataStream>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -222,6 +223,14 @@ void TestKelvoImport::runDirectoryOrder()
     m_simulation->GetItem(oldZone, -1)->SetNamePart(QStringLiteral("held"), 0);
     m_simulation->SetEchoLines({"# before"});
     QVERIFY(WriteFile(m_dir->filePath(QStringLiteral("global.log")), kEcho));
+    // Display bytes kept from an open: the zone's look and nothing else.
+    QByteArray kept;
+    {
+        QDataStream out(&kept, QIODevice::WriteOnly);
+        out << qint64(1) << m_simulation->GetItem(oldZone, -1)->GetReference() << QByteArray("look") << qint64(0)
+            << qint64(0) << qint64(0) << qint64(0);
+    }
+    m_simulation->SetSavedDisplayBytes(kept);
 
     CRecordingReaders readers;
     readers.failing = QStringList{failing};
@@ -239,6 +248,8 @@ void TestKelvoImport::runDirectoryOrder()
     if (result) {
         // A whole import starts from an empty simulation and keeps the echo.
         QVERIFY(!held);
+        // The removed zone's look goes with it.
+        QVERIFY(m_simulation->KeptDisplayBytes() != kept);
         QCOMPARE(m_simulation->GetEchoLines(), (QStringList{"# Execution H-hour: 1", "# set-up"}));
         QCOMPARE(m_simulation->chosenDisplays, (QList<qint64>{kImportViewer, kOtherImportViewer}));
     } else {
@@ -247,6 +258,7 @@ void TestKelvoImport::runDirectoryOrder()
         QCOMPARE(held->GetNamePart(0), QStringLiteral("held"));
         QCOMPARE(m_simulation->GetItemCount(), 1);
         QCOMPARE(m_simulation->GetEchoLines(), QStringList{"# before"});
+        QCOMPARE(m_simulation->KeptDisplayBytes(), kept);
         QVERIFY(m_simulation->chosenDisplays.isEmpty());
     }
 }

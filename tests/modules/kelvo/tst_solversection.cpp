@@ -73,6 +73,7 @@ private slots:
     void modes_data();
     void modes();
     void noSimulation();
+    void outputAddedBesideOutOfOrderIds();
     void chemistryRefusal();
     void progressMessages_data();
     void progressMessages();
@@ -190,7 +191,7 @@ void TestSolverSection::modes_data()
     const QString head = QStringLiteral(
         "\n\n############################################\n"
         "#            Solver Section                #\n"
-        "############################################\n\n"
+        "############################################\n\n\n"
         "\n#---------------#\n#   Execution   #\n#---------------#\n\n"
         "-sim detect.tolerance 1.0000000000000000209e-08\n-sim detect yes\n-sim bc noslip\n"
         "\n#--------------------#\n#   Flow Condition   #\n#--------------------#\n\n"
@@ -240,6 +241,39 @@ void TestSolverSection::noSimulation()
         QVERIFY(text.isEmpty());
         QVERIFY(!error.isEmpty());
     }
+}
+
+// A loaded record may hold its outputs out of id order; a new output must
+// not take the id of one of them, or that output's lines are lost.
+void TestSolverSection::outputAddedBesideOutOfOrderIds()
+{
+    CSolver &solver = m_simulation->GetSolver();
+    solver.RemoveSubPack(QStringLiteral("Output"));
+    for (const qint64 id : {1, 0}) {
+        const QString base = QStringLiteral("Output.%1.").arg(id);
+        solver.SetString(base + QStringLiteral("Junk"), QStringLiteral("Junk"), QString());
+        solver.SetString(base + QStringLiteral("Name"), id == 1 ? QStringLiteral("second") : QStringLiteral("first"),
+                         QString());
+        solver.SetStringList(base + QStringLiteral("ParameterList"), {QStringLiteral("p")}, QStringList());
+        solver.SetString(base + QStringLiteral("Data.0.Junk"), QStringLiteral("Junk"), QString());
+    }
+    const qint64 added = solver.AddOutput(true);
+    solver.SetOutputName(added, QStringLiteral("added"));
+    solver.SetOutputParameterList(added, {QStringLiteral("mach")});
+    QCOMPARE(solver.GetOutputCount(), Q_INT64_C(3));
+
+    bool written = false;
+    const QString text = SolverSectionText(
+        [&](QTextStream &out) { return WriteInputSection(solver, out, {}, InputSectionMode_Geometry, QString()); },
+        &written);
+    QVERIFY(written);
+    const QString outputs = text.left(text.indexOf(QLatin1String("#      Log Files       #")));
+    QCOMPARE(outputs, QStringLiteral("\n#----------------------#\n#     Output Files     #\n"
+                                     "#----------------------#\n\n"
+                                     "-p3d second node  p combined.fn\n\tglobal\ndo end\n"
+                                     "-p3d first node  p combined.fn\n\tglobal\ndo end\n"
+                                     "-p3d added node  mach combined.fn\n\tglobal\ndo end\n"
+                                     "\n#----------------------#\n"));
 }
 
 void TestSolverSection::chemistryRefusal()

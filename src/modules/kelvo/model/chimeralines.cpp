@@ -24,9 +24,13 @@ void WriteChimeraSwitchLine(const CSolver &solver, const char *key, const char *
         out << QLatin1String(line);
 }
 
+// These settings have no fallback: a value whose keyword is empty (outside
+// its table, or the entry that leaves the choice to the solver) writes no
+// line rather than a line without its keyword.
 void WriteChimeraKeywordLine(const QString &keyword, QTextStream &out)
 {
-    out << FillInputLine(QStringLiteral("-sim chimera %1\n"), {keyword});
+    if (!keyword.isEmpty())
+        out << FillInputLine(QStringLiteral("-sim chimera %1\n"), {keyword});
 }
 
 void WriteOverlapMinimizationLines(const CSolver &solver, QTextStream &out)
@@ -87,8 +91,10 @@ void WriteChimeraLines(const CSolver &solver, QTextStream &out)
             StoredOptionText(GetTrilinearKeywords(), trilinear, QStringLiteral("Chimera.Trilinear")), out);
 
     const qint64 surfaceCut = solver.GetInt64(QStringLiteral("Chimera.SurfaceCut"), 1);
-    out << FillInputLine(QStringLiteral("-sim chimera surface.cut %1\n"),
-                         {StoredOptionText(GetSurfaceCutKeywords(), surfaceCut, QStringLiteral("Chimera.SurfaceCut"))});
+    const QString surfaceCutWord =
+        StoredOptionText(GetSurfaceCutKeywords(), surfaceCut, QStringLiteral("Chimera.SurfaceCut"));
+    if (!surfaceCutWord.isEmpty())
+        out << FillInputLine(QStringLiteral("-sim chimera surface.cut %1\n"), {surfaceCutWord});
 
     WriteChimeraSwitchLine(solver, "Chimera.ExactWallDistance", "-solve exact.wall.distance\n", out);
     if (solver.GetBool(QStringLiteral("Chimera.AutoOverlap"), false))
@@ -110,9 +116,10 @@ void WriteChimeraLines(const CSolver &solver, QTextStream &out)
                                  {FormatInputDouble(angleTolerance)});
     }
     const qint64 priority = solver.GetSurfacePriority();
-    if ((autoLogical || autoForce) && priority != 0)
-        out << FillInputLine(
-            QStringLiteral("-sim chimera auto.force.%1\n"),
-            {StoredOptionText(GetSurfacePriorityNames(), priority, QStringLiteral("Chimera.SurfacePriority"))
-                 .toLower()});
+    if ((autoLogical || autoForce) && priority != 0) {
+        const QString priorityWord =
+            StoredOptionText(GetSurfacePriorityNames(), priority, QStringLiteral("Chimera.SurfacePriority")).toLower();
+        if (!priorityWord.isEmpty())
+            out << FillInputLine(QStringLiteral("-sim chimera auto.force.%1\n"), {priorityWord});
+    }
 }

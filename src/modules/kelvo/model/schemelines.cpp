@@ -227,9 +227,12 @@ void WriteIterationLines(const CSolver &solver, QTextStream &out)
     if (solver.IsRunningPexal())
         WriteIncrementFactorLine(solver.GetDeltaQPhi(), QStringLiteral("-solve dq.phi.factor %1\n"), out);
 
+    // A sweep order of 0 names no direction: the keyword alone would leave
+    // the solver without its value.
     const qint64 sweep = solver.GetSweepOrder();
-    if (sweep != 123)
-        out << FillInputLine(QStringLiteral("-solve sweep %1\n"), {SweepOrderText(sweep)});
+    const QString sweepLetters = SweepOrderText(sweep);
+    if (sweep != 123 && !sweepLetters.isEmpty())
+        out << FillInputLine(QStringLiteral("-solve sweep %1\n"), {sweepLetters});
 
     const qint64 levels = solver.GetMultigridLevel();
     if (levels > 1) {

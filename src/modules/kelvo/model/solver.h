@@ -91,13 +91,14 @@ public:
     void SetCFLSegments(qint64 schedule, const QList<SCFLSegment> &segments);
 
     // Chemistry components, by position in GetZultComponents. While any
-    // component is active the dominant one is active too.
+    // component is active the dominant one is active too. A negative index
+    // changes nothing.
     void SetComponentActive(qint64 index, bool active);
     // Stores the preset; the species presets (all but Custom and the two
     // reaction-mechanism presets) replace the active components by their
-    // species, the first of them dominant. With empty preset lists (the
-    // species database did not load) no component stays active and the
-    // dominant component is -1.
+    // species, the first of them dominant. Species the database lacks are
+    // left out; with empty preset lists (the species database did not load)
+    // no component stays active and the dominant component is -1.
     void SetMCGPreset(qint64 preset);
 
     // Execution.

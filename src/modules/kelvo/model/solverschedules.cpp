@@ -60,6 +60,10 @@ void CSolver::SetCFLSegments(qint64 schedule, const QList<SCFLSegment> &segments
 
 void CSolver::SetComponentActive(qint64 index, bool active)
 {
+    // A negative index names no component; stored, it would read back as
+    // the "none" of the dominant component.
+    if (index < 0)
+        return;
     SetBool(ComponentActiveKey(index), active, false);
     const qint64 dominant = GetInt64(DominantComponentKey(), 0);
     if (active && dominant == -1) {
@@ -80,9 +84,14 @@ void CSolver::SetMCGPreset(qint64 preset)
     RemoveSubPack(QStringLiteral("Zult.Active"));
     SetInt64(DominantComponentKey(), -1, 0);
 
-    const QVector<qint64> &species =
-        (preset == 4 || preset == 5) ? GetMCG11SpeciesComponents() : GetMCG5SpeciesComponents();
-    for (const qint64 component : species) {
+    // A species the database lacks has the index -1: it is left out.
+    QVector<qint64> species;
+    for (const qint64 component :
+         (preset == 4 || preset == 5) ? GetMCG11SpeciesComponents() : GetMCG5SpeciesComponents()) {
+        if (component >= 0)
+            species.append(component);
+    }
+    for (const qint64 component : qAsConst(species)) {
         SetBool(ComponentActiveKey(component), true, false);
         if (GetInt64(DominantComponentKey(), 0) == -1)
             SetInt64(DominantComponentKey(), component, 0);

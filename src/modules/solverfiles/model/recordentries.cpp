@@ -2,6 +2,9 @@
 
 #include "core/datapack.h"
 
+#include <algorithm>
+#include <limits>
+
 qint64 GetEntryCount(const CDataPack &record, const QString &group)
 {
     return record.GetSubPackIds(group).size();
@@ -27,8 +30,14 @@ QString EntryKey(const QString &group, qint64 id, const QString &name)
 
 qint64 AddEntry(CDataPack &record, const QString &group, const QString &placeholder)
 {
-    const QVector<qint64> ids = record.GetSubPackIds(group);
-    const qint64 id = (ids.isEmpty() ? -1 : ids.last()) + 1;
+    // A loaded record may hold its ids out of order (or a negative one):
+    // the last id plus one could then name an entry that exists already.
+    qint64 largest = -1;
+    for (const qint64 id : record.GetSubPackIds(group))
+        largest = std::max(largest, id);
+    if (largest == std::numeric_limits<qint64>::max())
+        return -1;
+    const qint64 id = largest + 1;
     record.SetString(EntryKey(group, id, placeholder), QStringLiteral("Junk"), QString());
     return GetEntryPosition(record, group, id);
 }

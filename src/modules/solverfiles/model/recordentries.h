@@ -4,8 +4,10 @@
 // in decimal. An entry exists through a placeholder string under its "Junk"
 // key (some records spell it "junk"), so it outlives every other key of it. Positions count the
 // integer-named sub-records of the group in their order; a new entry's id is
-// the last entry's id plus one, so ids run in creation order and a removed
-// entry's id is not handed out again while a later one exists.
+// the largest entry id plus one (0 for the first, never negative), so it
+// names no entry that exists, also in a loaded record whose ids are out of
+// order, and a removed entry's id is not handed out again while a larger
+// one exists.
 
 #include <QString>
 #include <QtGlobal>
@@ -25,6 +27,7 @@ qint64 GetEntryPosition(const CDataPack &record, const QString &group, qint64 id
 // "<group>.<id>.<name>": the key of name in the entry with id.
 QString EntryKey(const QString &group, qint64 id, const QString &name);
 
-// Appends an entry with id (last id, or -1) + 1 by storing "Junk" under its
-// placeholder key (default the empty string) and returns its position.
+// Appends an entry with id (largest id, or -1) + 1 by storing "Junk" under
+// its placeholder key (default the empty string) and returns its position; -1,
+// with nothing stored, when the largest id leaves no next one.
 qint64 AddEntry(CDataPack &record, const QString &group, const QString &placeholder = QStringLiteral("Junk"));

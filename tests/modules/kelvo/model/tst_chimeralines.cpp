@@ -81,8 +81,16 @@ void TestChimeraLines::chimeraLines_data()
                        {"Chimera.SurfaceCut", LineInt(3)}, {"Chimera.ExactWallDistance", true}}
         << "-sim chimera microsphere1\n-sim chimera tri.linear.or.logical\n-sim chimera surface.cut tight\n"
            "-solve exact.wall.distance\n";
-    QTest::newRow("surface cut 4 keeps the blank")
-        << QVariantMap{{"Chimera.SurfaceCut", LineInt(4)}} << "-sim chimera surface.cut \n";
+    // A keyword without its word would hand the solver a line it cannot
+    // read: the entries with empty keywords write nothing.
+    QTest::newRow("surface cut 4 writes no line") << QVariantMap{{"Chimera.SurfaceCut", LineInt(4)}} << "";
+    QTest::newRow("cutting algorithm outside its table")
+        << QVariantMap{{"Chimera.AutoOverlap", true}, {"Chimera.CuttingAlgorithm", LineInt(7)}}
+        << far + "-sim chimera auto.overlap.minimization\n" + SuitabilityLines(normal);
+    QTest::newRow("trilinear outside its table") << QVariantMap{{"Chimera.Trilinear", LineInt(3)}} << far;
+    QTest::newRow("surface priority outside its table")
+        << QVariantMap{{"Chimera.AutoForce", true}, {"Chimera.SurfacePriority", LineInt(5)}}
+        << far + "-sim chimera auto.force.overlapping formatted\n";
     QTest::newRow("overlap at the default priority")
         << QVariantMap{{"Chimera.AutoOverlap", true}} << far + kOverlapDefault + SuitabilityLines(normal);
     QTest::newRow("enclave 3: differ before match")
@@ -137,14 +145,15 @@ void TestChimeraLines::chimeraLines()
     QCOMPARE(text, expected);
 }
 
-// Values used as stored write nothing for themselves and say so in the log.
+// Values used as stored outside their tables write no line and say so in
+// the log.
 void TestChimeraLines::storedValueOutsideTable()
 {
     CSolver solver;
     QVERIFY(StoreLineSettings(solver, {{"Chimera.SurfaceCut", LineInt(9)}, {"Chimera.Interpolation", LineInt(-2)}}));
     CDebugLogCapture log;
     const QString text = WrittenLines([&solver](QTextStream &out) { WriteChimeraLines(solver, out); });
-    QCOMPARE(text, QStringLiteral("-sim chimera \n-sim chimera surface.cut \n"));
+    QCOMPARE(text, QString());
     const QString logged = log.Lines().join(QLatin1Char('\n'));
     QVERIFY(logged.contains(QLatin1String("Chimera.SurfaceCut")));
     QVERIFY(logged.contains(QLatin1String("Chimera.Interpolation")));

@@ -229,6 +229,8 @@ void TestSchemeLines::schemeLines_data()
 
     // Sweep order.
     QTest::newRow("sweep 123") << QVariantMap{{"Numerical.SweepOrder", LineInt(123)}} << Defaults(QString());
+    // No letters to write: the keyword alone is left out.
+    QTest::newRow("sweep 0") << QVariantMap{{"Numerical.SweepOrder", LineInt(0)}} << Defaults(QString());
     QTest::newRow("sweep 213") << QVariantMap{{"Numerical.SweepOrder", LineInt(213)}} << Defaults("-solve sweep kij\n");
     QTest::newRow("sweep -321") << QVariantMap{{"Numerical.SweepOrder", LineInt(-321)}}
                                 << Defaults("-solve sweep .ijk\n");

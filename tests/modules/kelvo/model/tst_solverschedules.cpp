@@ -26,6 +26,8 @@ private slots:
 
     void deactivatingTheDominantComponent();
     void activatingWithoutDominantComponent();
+    void negativeComponentChangesNothing_data();
+    void negativeComponentChangesNothing();
     void presetsThatKeepTheComponents_data();
     void presetsThatKeepTheComponents();
     void speciesPresetReplacesACustomChoice();
@@ -183,6 +185,33 @@ void TestSolverSchedules::activatingWithoutDominantComponent()
     // Deactivating the dominant one hands over to the first activated left.
     solver.SetComponentActive(kAr, false);
     QCOMPARE(solver.GetDominantComponent(), kO2);
+}
+
+// A negative index names no component: "Zult.Active.-1.data" would read
+// back as a component id of -1, the "none" of the dominant component.
+void TestSolverSchedules::negativeComponentChangesNothing_data()
+{
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("dominantNone");
+    QTest::newRow("activated") << true << false;
+    QTest::newRow("activated without dominant component") << true << true;
+    QTest::newRow("deactivated") << false << false;
+}
+
+void TestSolverSchedules::negativeComponentChangesNothing()
+{
+    QFETCH(bool, active);
+    QFETCH(bool, dominantNone);
+    CSolver solver;
+    solver.SetMCGPreset(3);
+    if (dominantNone) {
+        for (qint64 c = 0; c <= 4; ++c)
+            solver.SetComponentActive(c, false);
+    }
+    const QStringList before = KeyDumpLines(solver, "Zult");
+    solver.SetComponentActive(-1, active);
+    QCOMPARE(KeyDumpLines(solver, "Zult"), before);
+    QVERIFY(!solver.GetSubPackIds("Zult.Active").contains(-1));
 }
 
 void TestSolverSchedules::presetsThatKeepTheComponents_data()

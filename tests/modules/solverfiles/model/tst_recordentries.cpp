@@ -1,11 +1,13 @@
 // Numbered entries of a solver record: counts and ids by position in
-// sub-record order, and new ids that follow the last entry's.
+// sub-record order, and new ids that follow the largest entry's.
 
 #include "modules/solverfiles/model/recordentries.h"
 
 #include "core/datapack.h"
 
 #include <QtTest>
+
+#include <limits>
 
 class TestRecordEntries : public QObject
 {
@@ -14,7 +16,10 @@ class TestRecordEntries : public QObject
 private slots:
     void firstEntryOfAGroup_data();
     void firstEntryOfAGroup();
-    void idsFollowTheLastEntryNotTheLargest();
+    void idsFollowTheLargestEntry();
+    void newIdNeverNamesAnEntry_data();
+    void newIdNeverNamesAnEntry();
+    void entriesEndAtTheLargestId();
     void positionsOutsideTheGroup_data();
     void positionsOutsideTheGroup();
     void entriesSurviveTheRecordBytes();
@@ -41,7 +46,7 @@ void TestRecordEntries::firstEntryOfAGroup()
     QCOMPARE(EntryKey(group, 1, QStringLiteral("Name")), group + QStringLiteral(".1.Name"));
 }
 
-void TestRecordEntries::idsFollowTheLastEntryNotTheLargest()
+void TestRecordEntries::idsFollowTheLargestEntry()
 {
     CDataPack record;
     // Entries as a loaded record may hold them: ids out of numeric order,
@@ -56,13 +61,51 @@ void TestRecordEntries::idsFollowTheLastEntryNotTheLargest()
     QCOMPARE(GetEntryPosition(record, "Log", 5), Q_INT64_C(-1));
 
     QCOMPARE(AddEntry(record, "Log"), Q_INT64_C(2));
-    QCOMPARE(GetEntryId(record, "Log", 2), Q_INT64_C(3));
-    QCOMPARE(record.GetSubPackNames("Log"), QStringList({"7", "notes", "2", "3"}));
+    QCOMPARE(GetEntryId(record, "Log", 2), Q_INT64_C(8));
+    QCOMPARE(record.GetSubPackNames("Log"), QStringList({"7", "notes", "2", "8"}));
 
-    // Removing the last entry lets its id be handed out again.
-    record.RemoveSubPack("Log.3");
+    // Removing the largest entry lets its id be handed out again.
+    record.RemoveSubPack("Log.8");
     QCOMPARE(AddEntry(record, "Log"), Q_INT64_C(2));
-    QCOMPARE(GetEntryId(record, "Log", 2), Q_INT64_C(3));
+    QCOMPARE(GetEntryId(record, "Log", 2), Q_INT64_C(8));
+}
+
+// Whatever order a record holds its ids in, a new entry overwrites none:
+// every entry keeps its name, and the new one is empty but for "Junk".
+void TestRecordEntries::newIdNeverNamesAnEntry_data()
+{
+    QTest::addColumn<QVector<qint64>>("ids");
+    QTest::addColumn<qint64>("newId");
+    QTest::newRow("in order") << QVector<qint64>{0, 1, 2} << Q_INT64_C(3);
+    QTest::newRow("last smaller than the first") << QVector<qint64>{2, 0, 1} << Q_INT64_C(3);
+    QTest::newRow("gap") << QVector<qint64>{0, 5, 3} << Q_INT64_C(6);
+    QTest::newRow("negative id only") << QVector<qint64>{-4} << Q_INT64_C(0);
+    QTest::newRow("negative id last") << QVector<qint64>{1, -4} << Q_INT64_C(2);
+}
+
+void TestRecordEntries::newIdNeverNamesAnEntry()
+{
+    QFETCH(QVector<qint64>, ids);
+    QFETCH(qint64, newId);
+    CDataPack record;
+    for (qint64 id : ids) {
+        record.SetString(EntryKey("Output", id, "Junk"), "Junk", QString());
+        record.SetString(EntryKey("Output", id, "Name"), QString::number(id), QString());
+    }
+    const qint64 position = AddEntry(record, "Output");
+    QCOMPARE(GetEntryId(record, "Output", position), newId);
+    QCOMPARE(GetEntryCount(record, "Output"), qint64(ids.size() + 1));
+    for (qint64 id : ids)
+        QCOMPARE(record.GetString(EntryKey("Output", id, "Name"), QString()), QString::number(id));
+    QVERIFY(record.GetString(EntryKey("Output", newId, "Name"), QString()).isEmpty());
+}
+
+void TestRecordEntries::entriesEndAtTheLargestId()
+{
+    CDataPack record;
+    record.SetString(EntryKey("Log", std::numeric_limits<qint64>::max(), "Junk"), "Junk", QString());
+    QCOMPARE(AddEntry(record, "Log"), Q_INT64_C(-1));
+    QCOMPARE(GetEntryCount(record, "Log"), Q_INT64_C(1));
 }
 
 void TestRecordEntries::positionsOutsideTheGroup_data()
