@@ -63,6 +63,76 @@ function(vorna_enable_qt_generators target)
   endforeach()
 endfunction()
 
+# Compiles a test executable's sources several to a compiler run, in file
+# order. A batch only compiles its files together; each class still runs in
+# a process of its own. Batches hold sources of one kind: GL classes apart
+# from offscreen ones, and sources that include the CGNS library's own header
+# (its names and macros clash with the program's CGNS layer) apart from the
+# rest; one that includes the layer as well compiles alone.
+function(vorna_batch_test_sources target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A test class with a member whose type is in its file's anonymous
+  # namespace is fine; batched, GCC takes the file for a header and warns.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  foreach(file IN LISTS ARGN)
+    get_filename_component(stem "${file}" NAME_WE)
+    vorna_cgns_library_use("${file}" cgns)
+    if(cgns STREQUAL "with layer")
+      set_property(SOURCE "${file}" PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+      continue()
+    endif()
+    set(kind "batch")
+    if(cgns)
+      set(kind "cgns")
+    endif()
+    if(stem MATCHES "^tst_gl_")
+      string(APPEND kind "gl")
+    endif()
+    if(NOT DEFINED count_${kind})
+      set(count_${kind} 0)
+    endif()
+    math(EXPR batch "${count_${kind}} / ${VORNA_TEST_UNITY_BATCH_SIZE}")
+    math(EXPR count_${kind} "${count_${kind}} + 1")
+    set_property(SOURCE "${file}" PROPERTY UNITY_GROUP "${kind}${batch}")
+  endforeach()
+endfunction()
+
+# Sets result to "with layer" when source includes <cgnslib.h> and one of the
+# program's "grid/cgns/" headers, TRUE when it includes <cgnslib.h> only and
+# FALSE otherwise, following the headers it includes by a relative path.
+function(vorna_cgns_library_use source result)
+  set(pending "${source}")
+  set(seen "")
+  set(library FALSE)
+  set(layer FALSE)
+  while(pending)
+    list(POP_FRONT pending file)
+    if(file IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${file}")
+    get_filename_component(dir "${file}" DIRECTORY)
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "<cgnslib\\.h>")
+        set(library TRUE)
+      elseif(line MATCHES "\"grid/cgns/")
+        set(layer TRUE)
+      elseif(line MATCHES "\"([^\"]+\\.h)\"")
+        get_filename_component(header "${dir}/${CMAKE_MATCH_1}" ABSOLUTE)
+        if(EXISTS "${header}")
+          list(APPEND pending "${header}")
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  if(library AND layer)
+    set(${result} "with layer" PARENT_SCOPE)
+  else()
+    set(${result} ${library} PARENT_SCOPE)
+  endif()
+endfunction()
+
 # vorna_add_tests(<area> [MODEL] [LIBS <lib>...] [SOURCES <file>...] [LABELS <label>...])
 # Every tests/<area>/tst_<name>.cpp holds one test class. They build into one
 # executable, tst_<area>, and each class is its own CTest test tst_<area>_<name>,
@@ -112,6 +182,16 @@ function(vorna_add_tests area)
   target_compile_options(${target} PRIVATE ${VORNA_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${target} REUSE_FROM ${pch})
   set_property(TARGET ${target} PROPERTY AUTOMOC ON)
+  if(NOT ARG_SOURCES)
+    # The moc step's own source is then empty (every test file includes its
+    # moc output): loading the precompiled header would be all its compile.
+    set_property(SOURCE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+                 PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+  # Batches by kind need the group mode of CMake 3.18.
+  if(VORNA_UNITY_TESTS AND CMAKE_VERSION VERSION_GREATER_EQUAL 3.18)
+    vorna_batch_test_sources(${target} ${tests})
+  endif()
   foreach(file IN LISTS tests)
     get_filename_component(stem "${file}" NAME_WE)
     string(REGEX REPLACE "^tst_" "" name "${stem}")

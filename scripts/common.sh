@@ -68,3 +68,8 @@ configure_and_build() {
   cmake -S "$VORNA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
 }
+
+# minutes <seconds>: "12.3"
+minutes() {
+  awk -v s="$1" 'BEGIN { printf "%.1f", s / 60 }'
+}

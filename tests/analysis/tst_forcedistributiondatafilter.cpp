@@ -71,7 +71,7 @@ void ApplyEdits(CDataFilter *filter, const SheetEdits &edits)
     }
 }
 
-bool IsShown(const CDataFilter &filter, const QString &name)
+bool ForceDistributionDataFilterIsShown(const CDataFilter &filter, const QString &name)
 {
     return filter.GetPropertyConst(name).GetBool(QStringLiteral("IsVisible"), true);
 }
@@ -462,10 +462,10 @@ void TestForceDistributionDataFilter::newSheet()
     QCOMPARE(filter->GetTotalSamples(), qint64(0));
     for (const char *shown : {"SegmentYStart", "SegmentYEnd", "SegmentCount", "DistributionDirection",
                               "EvaluatedItems", "PivotPoint", "StaticPressure", "BindToCurrentTime"})
-        QVERIFY2(IsShown(*filter, QLatin1String(shown)), shown);
+        QVERIFY2(ForceDistributionDataFilterIsShown(*filter, QLatin1String(shown)), shown);
     for (const char *hidden : {"SegmentXStart", "SegmentXEnd", "SegmentZStart", "SegmentZEnd", "SegmentStart",
                                "SegmentEnd", "EvaluateIndividually", "TimeIndexMin", "TimeIndexMax"})
-        QVERIFY2(!IsShown(*filter, QLatin1String(hidden)), hidden);
+        QVERIFY2(!ForceDistributionDataFilterIsShown(*filter, QLatin1String(hidden)), hidden);
     const CDataProperty &count = filter->GetPropertyConst(QStringLiteral("SegmentCount"));
     QCOMPARE(filter->GetPropertyInt(QStringLiteral("SegmentCount"), -1), qint64(5));
     QCOMPARE(count.GetPoint(QStringLiteral("Range"), QPoint()), QPoint(1, 300));
@@ -567,7 +567,7 @@ void TestForceDistributionDataFilter::edits()
     for (const char *name : {"SegmentXStart", "SegmentXEnd", "SegmentYStart", "SegmentYEnd", "SegmentZStart",
                              "SegmentZEnd", "SegmentStart", "SegmentEnd"}) {
         const QString property = QLatin1String(name);
-        QVERIFY2(IsShown(*filter, property) == shown.contains(property), name);
+        QVERIFY2(ForceDistributionDataFilterIsShown(*filter, property) == shown.contains(property), name);
     }
 }
 

@@ -19,7 +19,7 @@
 
 namespace
 {
-const qint64 kTableViewer = 41;
+const qint64 kIntegrationTableItemsTableViewer = 41;
 const qint64 kOtherTableViewer = 42;
 
 CTableItem *MakeIntegrationTable(int type)
@@ -80,7 +80,7 @@ void TestIntegrationTableItems::init()
 {
     m_filters = std::make_unique<CDataFilterManager>();
     m_items = std::make_unique<CAnalyzeItemManager>(m_filters.get());
-    m_wing = std::make_unique<COpenPreparingSimulation>("wing", kTableViewer);
+    m_wing = std::make_unique<COpenPreparingSimulation>("wing", kIntegrationTableItemsTableViewer);
     m_tail = std::make_unique<COpenPreparingSimulation>("tail", kOtherTableViewer);
 }
 
@@ -131,7 +131,7 @@ void TestIntegrationTableItems::kinds()
     QVERIFY(filter);
     QCOMPARE(int(filter->GetType()), filterType);
     QCOMPARE(filter->GetSimulationId(), m_wing->id);
-    QCOMPARE(filter->GetViewerId(), kTableViewer);
+    QCOMPARE(filter->GetViewerId(), kIntegrationTableItemsTableViewer);
 }
 
 void TestIntegrationTableItems::oneFilterPerSimulationAndView_data()
@@ -209,7 +209,7 @@ void TestIntegrationTableItems::drags()
     QFETCH(bool, accepted);
     CCountingSurface *surface = AddSurface(*m_wing, 1, scalar);
     const QVector<qint64> ids = named ? QVector<qint64>{surface->GetSelectableId()} : QVector<qint64>{999};
-    std::unique_ptr<QMimeData> mime(SurfacesMime(kTableViewer, m_wing->id, ids));
+    std::unique_ptr<QMimeData> mime(SurfacesMime(kIntegrationTableItemsTableViewer, m_wing->id, ids));
 
     CForceIntegrationItem &item = *new CForceIntegrationItem;
     QCOMPARE(item.CanAcceptDrop(mime.get()), accepted);

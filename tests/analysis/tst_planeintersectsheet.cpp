@@ -21,7 +21,7 @@ QPointF SliderRange(CPlaneIntersectDataFilter &filter)
         .GetPointF(QStringLiteral("Range"), QPointF(999999.0, 999999.0));
 }
 
-bool IsShown(CPlaneIntersectDataFilter &filter, const QString &name)
+bool PlaneIntersectSheetIsShown(CPlaneIntersectDataFilter &filter, const QString &name)
 {
     return filter.GetProperty(name).GetBool(QStringLiteral("IsVisible"), true);
 }
@@ -113,7 +113,7 @@ void TestPlaneIntersectSheet::sheetOfNewFilter()
     QCOMPARE(filter->GetPropertyString(QStringLiteral("NormalZ"), QString()), QStringLiteral("1"));
     QCOMPARE(filter->GetPropertyString(QStringLiteral("NormalX"), QString()), QStringLiteral("0"));
     for (const char *name : {"NormalX", "NormalY", "NormalZ", "TimeIndexMin", "TimeIndexMax"})
-        QVERIFY(!IsShown(*filter, QLatin1String(name)));
+        QVERIFY(!PlaneIntersectSheetIsShown(*filter, QLatin1String(name)));
     for (const char *name : {"BindToCurrentTime", "TimeIndexMin", "TimeIndexMax"})
         QCOMPARE(filter->GetProperty(QLatin1String(name)).GetBool(QStringLiteral("IsHiddenData"), false), steps < 2);
     QCOMPARE(filter->GetPropertyInt(QStringLiteral("TimeIndexMax"), -1), m_blocks->Simulation()->GetTimeStepCount());
@@ -144,7 +144,7 @@ void TestPlaneIntersectSheet::axisChoice()
     QCOMPARE(filter->GetPropertyDouble(QStringLiteral("NormalY"), -1.0), normal.y);
     QCOMPARE(filter->GetPropertyDouble(QStringLiteral("NormalZ"), -1.0), normal.z);
     for (const char *name : {"NormalX", "NormalY", "NormalZ"})
-        QVERIFY(!IsShown(*filter, QLatin1String(name)));
+        QVERIFY(!PlaneIntersectSheetIsShown(*filter, QLatin1String(name)));
     QVERIFY(data.count() >= 1);
     // The middle of the block's nodes along the axis.
     double lo = 1e300, hi = -1e300;
@@ -175,7 +175,7 @@ void TestPlaneIntersectSheet::customNormal()
     QCOMPARE(data.count(), 0);
     QCOMPARE(filter->GetIntersector(0)->GetNormal(), before);
     for (const char *name : {"NormalX", "NormalY", "NormalZ"})
-        QVERIFY(IsShown(*filter, QLatin1String(name)));
+        QVERIFY(PlaneIntersectSheetIsShown(*filter, QLatin1String(name)));
 
     EditPlaneProperty(*filter, QStringLiteral("NormalX"), QStringLiteral("2"));
     EditPlaneProperty(*filter, QStringLiteral("NormalY"), QStringLiteral("0"));
@@ -241,7 +241,7 @@ void TestPlaneIntersectSheet::timeBoundsNarrowEachOther()
     m_blocks->AddBlocks(1, {0.0, 1.0, 2.0, 3.0, 4.0, 5.0}, false);
     CPlaneIntersectDataFilter *filter = MakeFilter({m_blocks->SelectableId(1)});
     EditPlaneProperty(*filter, QStringLiteral("BindToCurrentTime"), QStringLiteral("0"));
-    QVERIFY(IsShown(*filter, QStringLiteral("TimeIndexMin")));
+    QVERIFY(PlaneIntersectSheetIsShown(*filter, QStringLiteral("TimeIndexMin")));
     QSignalSpy changes(filter, &CDataFilter::SignalPropertyParameterChanged);
     EditPlaneProperty(*filter, edited, QString::number(value));
     QCOMPARE(filter->GetProperty(partner).GetPoint(QStringLiteral("Range"), QPoint()), partnerRange);

@@ -12,7 +12,7 @@
 
 namespace
 {
-const QString kVorna = QStringLiteral(VORNA_BINARY_DIR "/src/app/vorna");
+const QString kGlMainWindowVorna = QStringLiteral(VORNA_BINARY_DIR "/src/app/vorna");
 const QByteArray kTitle = QByteArrayLiteral("VORNA 2026.2.0-0");
 constexpr int kTimeoutMs = 90000;
 
@@ -98,7 +98,7 @@ private slots:
 
 void TestGlMainWindow::windowAppearsAndClosesCleanly()
 {
-    QVERIFY2(QFileInfo(kVorna).isExecutable(), qPrintable(kVorna));
+    QVERIFY2(QFileInfo(kGlMainWindowVorna).isExecutable(), qPrintable(kGlMainWindowVorna));
     Connection connection(xcb_connect(nullptr, nullptr));
     QVERIFY(connection && !xcb_connection_has_error(connection.get()));
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
@@ -120,7 +120,7 @@ void TestGlMainWindow::windowAppearsAndClosesCleanly()
     }
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(kVorna, QStringList());
+    process.start(kGlMainWindowVorna, QStringList());
     QVERIFY(process.waitForStarted());
 
     xcb_window_t window = XCB_WINDOW_NONE;

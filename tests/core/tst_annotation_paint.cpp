@@ -16,7 +16,7 @@
 
 namespace
 {
-const qint64 kDrawableId = 7;
+const qint64 kAnnotationPaintDrawableId = 7;
 const QColor kPaper(Qt::white);
 
 // What one call of the paint engine drew, with the state it drew in.
@@ -161,7 +161,7 @@ QImage Painted(CAnnotationColormap &legend)
     return image;
 }
 
-bool Near(QRgb a, QRgb b)
+bool AnnotationPaintNear(QRgb a, QRgb b)
 {
     return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 && std::abs(qBlue(a) - qBlue(b)) <= 8;
 }
@@ -169,8 +169,8 @@ bool Near(QRgb a, QRgb b)
 // A legend at (40, 40) over a drawable coloured by "Pressure" over (0, 1).
 void Describe(CAnnotationContextDouble &context, CAnnotationColormap &legend)
 {
-    context.m_drawables.insert(kDrawableId, ColouredDrawable());
-    legend.SetDrawableId(kDrawableId);
+    context.m_drawables.insert(kAnnotationPaintDrawableId, ColouredDrawable());
+    legend.SetDrawableId(kAnnotationPaintDrawableId);
     legend.SetPosition(QPoint(40, 40));
 }
 } // namespace
@@ -201,10 +201,10 @@ void TestAnnotationPaint::paintsNothing_data()
     QTest::addColumn<bool>("withContext");
     QTest::newRow("new legend") << qint64(-1) << qint64(11) << true << false << true;
     QTest::newRow("unknown drawable") << qint64(8) << qint64(11) << true << false << true;
-    QTest::newRow("no scalar variable") << kDrawableId << qint64(-1) << false << false << true;
-    QTest::newRow("unknown variable") << kDrawableId << qint64(11) << false << false << true;
-    QTest::newRow("geometric colour") << kDrawableId << qint64(11) << true << true << true;
-    QTest::newRow("no context") << kDrawableId << qint64(11) << true << false << false;
+    QTest::newRow("no scalar variable") << kAnnotationPaintDrawableId << qint64(-1) << false << false << true;
+    QTest::newRow("unknown variable") << kAnnotationPaintDrawableId << qint64(11) << false << false << true;
+    QTest::newRow("geometric colour") << kAnnotationPaintDrawableId << qint64(11) << true << true << true;
+    QTest::newRow("no context") << kAnnotationPaintDrawableId << qint64(11) << true << false << false;
 }
 
 void TestAnnotationPaint::paintsNothing()
@@ -224,8 +224,8 @@ void TestAnnotationPaint::paintsNothing()
         drawable.scalarVariableId = variableId;
         drawable.scalarVariableKnown = known;
         drawable.geometricColor = geometric;
-        context.m_drawables.insert(kDrawableId, drawable);
-        legend.SetDrawableId(kDrawableId);
+        context.m_drawables.insert(kAnnotationPaintDrawableId, drawable);
+        legend.SetDrawableId(kAnnotationPaintDrawableId);
         legend.Layout();
         QVERIFY(!legend.GetRect().isNull());
         legend.SetDrawableId(drawableId);
@@ -305,7 +305,7 @@ void TestAnnotationPaint::barRunsFromMinimumAtTheBottom()
     Describe(context, legend);
     SColormap jet;
     jet.index = 3;
-    context.m_drawables[kDrawableId].colormap = jet;
+    context.m_drawables[kAnnotationPaintDrawableId].colormap = jet;
     const CRenderScale renderScale(scale);
 
     const QImage image = Painted(legend);
@@ -319,9 +319,9 @@ void TestAnnotationPaint::barRunsFromMinimumAtTheBottom()
     };
     const QPoint top = scaled.topLeft() + QPoint(2, 1);
     const QPoint bottom = scaled.bottomRight() - QPoint(2, 1);
-    QVERIFY(Near(image.pixel(top), barAt(top.y())));
-    QVERIFY(Near(image.pixel(bottom), barAt(bottom.y())));
-    QVERIFY(!Near(bar.pixel(0, 0), bar.pixel(0, 199)));
+    QVERIFY(AnnotationPaintNear(image.pixel(top), barAt(top.y())));
+    QVERIFY(AnnotationPaintNear(image.pixel(bottom), barAt(bottom.y())));
+    QVERIFY(!AnnotationPaintNear(bar.pixel(0, 0), bar.pixel(0, 199)));
     // Nothing of the bar beyond its scaled corners.
     QCOMPARE(QColor(image.pixel(Doubled(rect.bottomRight(), scale) + QPoint(1, 0))), kPaper);
 }
@@ -438,7 +438,7 @@ void TestAnnotationPaint::labelTexts()
     CAnnotationContextDouble context;
     CAnnotationColormap legend;
     Describe(context, legend);
-    context.m_drawables[kDrawableId].range = qMakePair(minimum, maximum);
+    context.m_drawables[kAnnotationPaintDrawableId].range = qMakePair(minimum, maximum);
     legend.SetTitleShown(false);
     legend.SetSubtitleShown(false);
     legend.SetLabelCount(count);

@@ -3,6 +3,7 @@
 
 #include "core/datapack.h"
 
+#include "datapackrows.h"
 #include "hexfixture.h"
 
 #include <QtTest>
@@ -10,10 +11,8 @@
 #include <functional>
 #include <random>
 
-using RecordAction = std::function<void(CDataPack &)>;
-using RecordCheck = std::function<bool(const CDataPack &)>;
-Q_DECLARE_METATYPE(RecordAction)
-Q_DECLARE_METATYPE(RecordCheck)
+using RecordAction = DataPackAction;
+using RecordCheck = DataPackCheck;
 
 namespace {
 

@@ -3,14 +3,14 @@
 
 #include "core/datapack.h"
 
+#include "datapackrows.h"
+
 #include <QtTest>
 
 #include <functional>
 
-using TextAction = std::function<void(CDataPack &)>;
-using TextCheck = std::function<bool(const CDataPack &)>;
-Q_DECLARE_METATYPE(TextAction)
-Q_DECLARE_METATYPE(TextCheck)
+using TextAction = DataPackAction;
+using TextCheck = DataPackCheck;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kFlowConditionsNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 bool RelNear(double a, double b, double rel)
@@ -52,7 +52,7 @@ void TestFlowConditions::temperature_data()
     QTest::newRow("60 km") << qint64(0) << 60000.0 << 245.45;
     QTest::newRow("80 km ISA+5") << qint64(5) << 80000.0 << 201.65;
     QTest::newRow("100 km") << qint64(0) << 100000.0 << 186.946;
-    QTest::newRow("NaN altitude") << qint64(0) << kNaN << 216.65;
+    QTest::newRow("NaN altitude") << qint64(0) << kFlowConditionsNaN << 216.65;
 }
 
 void TestFlowConditions::temperature()
@@ -143,7 +143,7 @@ void TestFlowConditions::pressureStaysPhysicalHigh()
         QVERIFY(RelNear(StandardAtmospherePressure(7, base - 1e-6), StandardAtmospherePressure(7, base + 1e-6), 1e-9));
         QVERIFY(std::fabs(StandardAtmosphereTemperature(7, base - 1e-6) - StandardAtmosphereTemperature(7, base + 1e-6)) < 1e-6);
     }
-    QVERIFY(std::isnan(StandardAtmospherePressure(0, kNaN)));
+    QVERIFY(std::isnan(StandardAtmospherePressure(0, kFlowConditionsNaN)));
 }
 
 void TestFlowConditions::density()
@@ -208,10 +208,10 @@ void TestFlowConditions::speedConversionTerminates_data()
     QTest::addColumn<double>("p");
     QTest::addColumn<double>("T");
     QTest::addColumn<double>("rho");
-    QTest::newRow("NaN speed") << kNaN << 26500.0 << 223.0 << 0.41;
-    QTest::newRow("NaN pressure") << 100.0 << kNaN << 223.0 << 0.41;
-    QTest::newRow("NaN temperature") << 100.0 << 26500.0 << kNaN << 0.41;
-    QTest::newRow("NaN density") << 100.0 << 26500.0 << 223.0 << kNaN;
+    QTest::newRow("NaN speed") << kFlowConditionsNaN << 26500.0 << 223.0 << 0.41;
+    QTest::newRow("NaN pressure") << 100.0 << kFlowConditionsNaN << 223.0 << 0.41;
+    QTest::newRow("NaN temperature") << 100.0 << 26500.0 << kFlowConditionsNaN << 0.41;
+    QTest::newRow("NaN density") << 100.0 << 26500.0 << 223.0 << kFlowConditionsNaN;
     QTest::newRow("infinite speed") << kInf << 26500.0 << 223.0 << 0.41;
     QTest::newRow("negative pressure") << 100.0 << -5.0 << 223.0 << 0.41;
     QTest::newRow("zero temperature") << 100.0 << 26500.0 << 0.0 << 0.41;

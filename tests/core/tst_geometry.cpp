@@ -11,7 +11,7 @@
 namespace {
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kPi = 3.14159265358979323846;
+const double kGeometryPi = 3.14159265358979323846;
 
 bool Near(const DVector3D &a, const DVector3D &b, double tol = 1e-12)
 {
@@ -35,7 +35,7 @@ void Apply(DMatrix4x4 &m, const QString &ops)
         else if (op == QLatin1String("T"))
             m.Translate(DVector3D(1.0, 2.0, 3.0));
         else if (op == QLatin1String("R"))
-            m.Rotate(kPi / 2.0, DVector3D(0.0, 0.0, 1.0));
+            m.Rotate(kGeometryPi / 2.0, DVector3D(0.0, 0.0, 1.0));
         else if (op == QLatin1String("X"))
             m.Rotate(1.0, DVector3D(1.0, 1.0, 1.0));
     }
@@ -58,7 +58,7 @@ QMatrix4x4 ApplyQtReversed(const QString &ops)
         else if (op == QLatin1String("R"))
             q.rotate(90.0f, 0.0f, 0.0f, 1.0f);
         else if (op == QLatin1String("X"))
-            q.rotate(static_cast<float>(180.0 / kPi), 1.0f, 1.0f, 1.0f);
+            q.rotate(static_cast<float>(180.0 / kGeometryPi), 1.0f, 1.0f, 1.0f);
     }
     return q;
 }
@@ -222,7 +222,7 @@ void TestGeometry::rotateZeroAxis()
     QCOMPARE(unchanged, before);
 
     DMatrix4x4 flipped = before;
-    flipped.Rotate(kPi, DVector3D(0, 0, 0));
+    flipped.Rotate(kGeometryPi, DVector3D(0, 0, 0));
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 4; ++c)
             QVERIFY(std::fabs(flipped.m[4 * r + c] + before.m[4 * r + c]) < 1e-12);

@@ -125,7 +125,7 @@ int KeyCode(const QString &name)
     return codes.value(name, -1);
 }
 
-SInputBinding Parse(const QString &words)
+SInputBinding InputBindingsParse(const QString &words)
 {
     SInputBinding b;
     for (const QString &word : words.split(' ', Qt::SkipEmptyParts)) {
@@ -169,7 +169,7 @@ private slots:
                 QString text = QString::fromLatin1(row.texts[preset]);
                 text.replace("@reset@", resetKey);
                 QTest::addRow("%s/%d", row.interaction, preset)
-                    << interaction * 5 + preset << Parse(QString::fromLatin1(row.bindings[preset])) << text;
+                    << interaction * 5 + preset << InputBindingsParse(QString::fromLatin1(row.bindings[preset])) << text;
             }
             ++interaction;
         }

@@ -13,18 +13,18 @@ Q_DECLARE_METATYPE(IdList)
 
 namespace
 {
-const qint64 kSim = 4;
+const qint64 kItemSim = 4;
 
 // A simulation registered with the host under kSim, with items 1..n of kind 1.
-struct SFixture
+struct SItemFixture
 {
     CFakeHost host;
     CTestSimulation simulation;
 
-    explicit SFixture(int itemCount = 0)
+    explicit SItemFixture(int itemCount = 0)
     {
-        simulation.SetSimulationId(kSim);
-        host.m_simulations.insert(kSim, &simulation);
+        simulation.SetSimulationId(kItemSim);
+        host.m_simulations.insert(kItemSim, &simulation);
         for (int i = 0; i < itemCount; ++i)
             simulation.CreateItem(1, 0, false, -1, -1, 0);
     }
@@ -238,7 +238,7 @@ void TestItem::addChildRefusals()
     QFETCH(qint64, parent);
     QFETCH(qint64, child);
 
-    SFixture f(4);
+    SItemFixture f(4);
     f.Item(1)->AddChild(2, false);
     f.Item(2)->AddChild(3, false);
     QMap<qint64, QByteArray> before;
@@ -252,7 +252,7 @@ void TestItem::addChildRefusals()
 
 void TestItem::hierarchyStaysMutual()
 {
-    SFixture f(5);
+    SItemFixture f(5);
     CProbeItem *folder = f.Item(1);
     folder->SetContainer(true);
     folder->AddChild(2, false);
@@ -293,7 +293,7 @@ void TestItem::hierarchyStaysMutual()
 
 void TestItem::removeChildOfAbsentIdChangesNothing()
 {
-    SFixture f(3);
+    SItemFixture f(3);
     f.Item(1)->SetContainer(true);
     f.Item(1)->AddChild(2, false);
     f.Item(1)->SetDescription("kept");
@@ -304,7 +304,7 @@ void TestItem::removeChildOfAbsentIdChangesNothing()
 
 void TestItem::setParentEdges()
 {
-    SFixture f(2);
+    SItemFixture f(2);
     f.Item(2)->SetParent(1, false);
     QCOMPARE(f.Item(2)->GetParentId(), qint64(1));
     const QByteArray before = f.Item(2)->Save();
@@ -323,7 +323,7 @@ void TestItem::setParentEdges()
 void TestItem::childIdsFilterAndRecurse()
 {
     // 1 (kind 1) > 2 (kind 2) > 3 (kind 1); 1 > 4 (kind 2); 1 lists a missing 9.
-    SFixture f;
+    SItemFixture f;
     f.simulation.CreateItem(1, 0, false, -1, -1, 0);
     f.simulation.CreateItem(2, 0, false, -1, -1, 0);
     f.simulation.CreateItem(1, 0, false, -1, -1, 0);
@@ -350,7 +350,7 @@ void TestItem::childIdsFilterAndRecurse()
 
 void TestItem::childCycleFromBytesEnds()
 {
-    SFixture f(3);
+    SItemFixture f(3);
     f.Item(1)->SetInt64List("#ChildIdList", IdList{2}, IdList());
     f.Item(2)->SetInt64List("#ChildIdList", IdList{3}, IdList());
     f.Item(3)->SetInt64List("#ChildIdList", IdList{1, 3}, IdList());
@@ -359,7 +359,7 @@ void TestItem::childCycleFromBytesEnds()
 
 void TestItem::dependentsAreToldAndForgotten()
 {
-    SFixture f(3);
+    SItemFixture f(3);
     f.Item(1)->AddDependedItem(2);
     f.Item(1)->AddDependedItem(2);
     f.Item(1)->AddDependedItem(9);
@@ -377,7 +377,7 @@ void TestItem::dependentsAreToldAndForgotten()
 
 void TestItem::removeReferencesTo()
 {
-    SFixture f(3);
+    SItemFixture f(3);
     f.Item(1)->AddChild(2, false);
     f.Item(1)->AddDependedItem(2);
     f.Item(2)->AddDependedItem(1);
@@ -417,7 +417,7 @@ void TestItem::itemErrorGoesThroughPrompt()
     CFakeHost host; // knows no simulation
 
     CItem item;
-    item.SetSimulationId(kSim);
+    item.SetSimulationId(kItemSim);
     item.SetItemId(1);
     item.SetInt64List("#ChildIdList", IdList{2}, IdList());
     item.SetParent(5, true);
@@ -459,7 +459,7 @@ void TestItem::itemErrorGoesThroughPrompt()
 
 void TestItem::shapeSignatureOfContainer()
 {
-    SFixture f(4);
+    SItemFixture f(4);
     CProbeItem *folder = f.Item(1);
     QVERIFY(folder->GetShapeSignature().isEmpty()); // no children
 
@@ -531,8 +531,8 @@ void TestItem::keyDefaults()
 
 void TestItem::selectablesFollowHierarchy()
 {
-    SFixture f(3);
-    f.host.m_viewers.insert(kSim, {20, 10});
+    SItemFixture f(3);
+    f.host.m_viewers.insert(kItemSim, {20, 10});
     f.Item(1)->SetSelectableType(0x4);
     f.Item(1)->AddChild(2, false);
     f.simulation.BuildSelectables(-1, -1);
@@ -573,11 +573,11 @@ void TestItem::selectablesFollowHierarchy()
 
 void TestItem::deleteSelectablesAndDestructor()
 {
-    SFixture f(2);
-    f.host.m_viewers.insert(kSim, {10, 20});
+    SItemFixture f(2);
+    f.host.m_viewers.insert(kItemSim, {10, 20});
     f.simulation.BuildSelectables(-1, -1);
     // A second, non-main selectable of item 1 under its main one in viewer 10.
-    CFakeSelectable *extra = f.host.Add(0, kSim, 10, 1);
+    CFakeSelectable *extra = f.host.Add(0, kItemSim, 10, 1);
     extra->SetParent(f.Item(1)->GetSelectable(10), false);
     const qint64 extraId = extra->m_id;
     const qint64 mainId = f.Item(1)->GetSelectable(10)->GetSelectableId();
@@ -596,8 +596,8 @@ void TestItem::deleteSelectablesAndDestructor()
 
 void TestItem::applyToTreeRefreshesSubtree()
 {
-    SFixture f(3);
-    f.host.m_viewers.insert(kSim, {10});
+    SItemFixture f(3);
+    f.host.m_viewers.insert(kItemSim, {10});
     f.Item(1)->AddChild(2, false);
     f.simulation.BuildSelectables(-1, -1);
     f.Item(1)->ApplyToTree(STransform(), true);

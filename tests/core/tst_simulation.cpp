@@ -9,9 +9,9 @@
 
 #include <cmath>
 
-using IdList = QVector<qint64>;
+using SimulationIdList = QVector<qint64>;
 using KeyList = QVector<QPair<qint64, qint64>>;
-Q_DECLARE_METATYPE(IdList)
+Q_DECLARE_METATYPE(SimulationIdList)
 Q_DECLARE_METATYPE(KeyList)
 
 namespace
@@ -209,10 +209,10 @@ void TestSimulation::factoryIndexKeepsOrder()
     // Index 0 for id 4 would break the order the lookup relies on.
     f.simulation.CreateItem(1, 0, false, 0, 4, 0);
     f.simulation.CreateItem(1, 0, false, 1, 2, 0);
-    IdList ids;
+    SimulationIdList ids;
     for (int i = 0; i < f.simulation.GetItemCount(); ++i)
         ids.append(f.simulation.ItemAt(i)->GetItemId());
-    QCOMPARE(ids, IdList({1, 2, 3, 4, 5}));
+    QCOMPARE(ids, SimulationIdList({1, 2, 3, 4, 5}));
     QVERIFY(f.simulation.GetItem(4, 0));
 }
 
@@ -220,12 +220,12 @@ void TestSimulation::removingOneOfSharedIdKeepsReferences()
 {
     SFixture f;
     f.Add({{1, 0}, {2, 0}, {2, 1}});
-    f.Item(1)->SetInt64List("#ChildIdList", IdList{2}, IdList());
+    f.Item(1)->SetInt64List("#ChildIdList", SimulationIdList{2}, SimulationIdList());
     f.Item(1)->AddDependedItem(2);
     f.simulation.RemoveItem(2, 1);
     QCOMPARE(f.simulation.GetItemCount(), 2);
-    QCOMPARE(f.Item(1)->GetChildIds(-1, false), IdList({2}));
-    QCOMPARE(f.Item(1)->GetDependedItemIds(), IdList({2}));
+    QCOMPARE(f.Item(1)->GetChildIds(-1, false), SimulationIdList({2}));
+    QCOMPARE(f.Item(1)->GetDependedItemIds(), SimulationIdList({2}));
     QVERIFY(f.simulation.GetItem(2, 0));
     QVERIFY(!f.simulation.GetItem(2, 1));
 
@@ -261,9 +261,9 @@ void TestSimulation::removeItemsOfKind()
     f.Item(1)->AddChild(5, false);
     f.Item(4)->AddDependedItem(5);
     f.simulation.RemoveItemsOfKind(2);
-    QCOMPARE(f.simulation.GetItemIdsOfKind(-1), IdList({1, 3, 4}));
+    QCOMPARE(f.simulation.GetItemIdsOfKind(-1), SimulationIdList({1, 3, 4}));
     QVERIFY(f.Item(1)->GetChildIds(-1, false).isEmpty());
-    QVERIFY(f.Item(1)->GetInt64List("#ChildIdList", IdList()).isEmpty());
+    QVERIFY(f.Item(1)->GetInt64List("#ChildIdList", SimulationIdList()).isEmpty());
     QVERIFY(f.Item(4)->GetDependedItemIds().isEmpty());
     f.simulation.RemoveItemsOfKind(-1);
     QCOMPARE(f.simulation.GetItemCount(), 0);
@@ -271,24 +271,24 @@ void TestSimulation::removeItemsOfKind()
 
 void TestSimulation::removeDescendantItemIds_data()
 {
-    QTest::addColumn<IdList>("given");
-    QTest::addColumn<IdList>("expected");
+    QTest::addColumn<SimulationIdList>("given");
+    QTest::addColumn<SimulationIdList>("expected");
 
     // Hierarchy: 1 > 2 > 3; 1 > 4; 5 alone; 6 under 9, which no longer exists.
-    QTest::newRow("child, parent, unrelated, parent") << IdList{2, 1, 5, 1} << IdList{1, 5};
-    QTest::newRow("grandchild before its grandparent") << IdList{3, 5, 1} << IdList{5, 1};
-    QTest::newRow("siblings stay") << IdList{4, 2} << IdList{4, 2};
-    QTest::newRow("middle parent absent from the list") << IdList{3, 4} << IdList{3, 4};
-    QTest::newRow("missing ids dropped") << IdList{8, 5, 7} << IdList{5};
-    QTest::newRow("repeats dropped") << IdList{5, 3, 5, 3} << IdList{5, 3};
-    QTest::newRow("gone parent still counts") << IdList{6, 9} << IdList{};
-    QTest::newRow("empty") << IdList{} << IdList{};
+    QTest::newRow("child, parent, unrelated, parent") << SimulationIdList{2, 1, 5, 1} << SimulationIdList{1, 5};
+    QTest::newRow("grandchild before its grandparent") << SimulationIdList{3, 5, 1} << SimulationIdList{5, 1};
+    QTest::newRow("siblings stay") << SimulationIdList{4, 2} << SimulationIdList{4, 2};
+    QTest::newRow("middle parent absent from the list") << SimulationIdList{3, 4} << SimulationIdList{3, 4};
+    QTest::newRow("missing ids dropped") << SimulationIdList{8, 5, 7} << SimulationIdList{5};
+    QTest::newRow("repeats dropped") << SimulationIdList{5, 3, 5, 3} << SimulationIdList{5, 3};
+    QTest::newRow("gone parent still counts") << SimulationIdList{6, 9} << SimulationIdList{};
+    QTest::newRow("empty") << SimulationIdList{} << SimulationIdList{};
 }
 
 void TestSimulation::removeDescendantItemIds()
 {
-    QFETCH(IdList, given);
-    QFETCH(IdList, expected);
+    QFETCH(SimulationIdList, given);
+    QFETCH(SimulationIdList, expected);
 
     SFixture f;
     f.AddPlain(6);
@@ -308,21 +308,21 @@ void TestSimulation::removeDescendantItemIds()
 void TestSimulation::itemsText_data()
 {
     QTest::addColumn<QStringList>("parts");
-    QTest::addColumn<IdList>("ids");
+    QTest::addColumn<SimulationIdList>("ids");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("one item") << QStringList{"Wing"} << IdList{1} << "Wing";
-    QTest::newRow("same parts") << QStringList{"Wing", "Wing"} << IdList{1, 2} << "Wing";
-    QTest::newRow("different parts") << QStringList{"Wing", "Tail"} << IdList{1, 2} << "-Multiple-";
-    QTest::newRow("missing ids skipped") << QStringList{"Wing"} << IdList{7, 1, 8} << "Wing";
-    QTest::newRow("no existing item") << QStringList{"Wing"} << IdList{7} << "";
-    QTest::newRow("empty against set") << QStringList{"", "Tail"} << IdList{1, 2} << "-Multiple-";
+    QTest::newRow("one item") << QStringList{"Wing"} << SimulationIdList{1} << "Wing";
+    QTest::newRow("same parts") << QStringList{"Wing", "Wing"} << SimulationIdList{1, 2} << "Wing";
+    QTest::newRow("different parts") << QStringList{"Wing", "Tail"} << SimulationIdList{1, 2} << "-Multiple-";
+    QTest::newRow("missing ids skipped") << QStringList{"Wing"} << SimulationIdList{7, 1, 8} << "Wing";
+    QTest::newRow("no existing item") << QStringList{"Wing"} << SimulationIdList{7} << "";
+    QTest::newRow("empty against set") << QStringList{"", "Tail"} << SimulationIdList{1, 2} << "-Multiple-";
 }
 
 void TestSimulation::itemsText()
 {
     QFETCH(QStringList, parts);
-    QFETCH(IdList, ids);
+    QFETCH(SimulationIdList, ids);
 
     SFixture f;
     f.AddPlain(parts.size());
@@ -373,7 +373,7 @@ void TestSimulation::itemsCheckState()
 
     SFixture f;
     f.AddPlain(values.size());
-    IdList ids;
+    SimulationIdList ids;
     for (int i = 0; i < values.size(); ++i) {
         f.Item(i + 1)->SetBool("Shown", values.at(i), !values.at(i)); // stored either way
         ids.append(i + 1);
@@ -412,7 +412,7 @@ void TestSimulation::duplicateParentWithTwoChildren()
     QCOMPARE(copy, qint64(10));
     QCOMPARE(f.simulation.GetItemCount(), 7);
     // The children are copied depth first after the parent.
-    QCOMPARE(f.Item(10)->GetChildIds(-1, false), IdList({11, 12}));
+    QCOMPARE(f.Item(10)->GetChildIds(-1, false), SimulationIdList({11, 12}));
     QCOMPARE(f.Item(10)->GetParentId(), qint64(-1));
     QCOMPARE(f.Item(11)->GetParentId(), qint64(10));
     QCOMPARE(f.Item(12)->GetParentId(), qint64(10));
@@ -420,7 +420,7 @@ void TestSimulation::duplicateParentWithTwoChildren()
     QCOMPARE(f.Item(11)->GetString("Colour", ""), QString("red"));
     QCOMPARE(f.Item(10)->GetDescription(), QString("2 Item(s)"));
     // The source is untouched.
-    QCOMPARE(f.Item(1)->GetChildIds(-1, false), IdList({2, 3}));
+    QCOMPARE(f.Item(1)->GetChildIds(-1, false), SimulationIdList({2, 3}));
     QCOMPARE(f.Item(2)->GetParentId(), qint64(1));
 
     // Selectables in every viewer, hooked up, and the display state passed on.
@@ -444,8 +444,8 @@ void TestSimulation::duplicateKeepingParent()
     const qint64 copy = f.simulation.DuplicateItem(2, true);
     QCOMPARE(copy, qint64(4));
     QCOMPARE(f.Item(4)->GetParentId(), qint64(1));
-    QCOMPARE(f.Item(1)->GetChildIds(-1, false), IdList({2, 4}));
-    QCOMPARE(f.Item(4)->GetChildIds(-1, false), IdList({5}));
+    QCOMPARE(f.Item(1)->GetChildIds(-1, false), SimulationIdList({2, 4}));
+    QCOMPARE(f.Item(4)->GetChildIds(-1, false), SimulationIdList({5}));
     QCOMPARE(f.Item(5)->GetParentId(), qint64(4));
     QCOMPARE(f.Item(3)->GetParentId(), qint64(2));
 }
@@ -557,24 +557,24 @@ void TestSimulation::addTimeStepKeepsOrder_data()
 {
     QTest::addColumn<QVector<double>>("times");
     QTest::addColumn<QVector<double>>("expectedTimes");
-    QTest::addColumn<IdList>("expectedCodes");
+    QTest::addColumn<SimulationIdList>("expectedCodes");
 
     // Codes are the position in the input, from 1.
-    QTest::newRow("ascending") << QVector<double>{1, 2, 3} << QVector<double>{1, 2, 3} << IdList{1, 2, 3};
-    QTest::newRow("descending") << QVector<double>{3, 2, 1} << QVector<double>{1, 2, 3} << IdList{3, 2, 1};
+    QTest::newRow("ascending") << QVector<double>{1, 2, 3} << QVector<double>{1, 2, 3} << SimulationIdList{1, 2, 3};
+    QTest::newRow("descending") << QVector<double>{3, 2, 1} << QVector<double>{1, 2, 3} << SimulationIdList{3, 2, 1};
     QTest::newRow("same time replaces the code")
-        << QVector<double>{2.0, 2.0} << QVector<double>{2.0} << IdList{2};
-    QTest::newRow("-1 ignored") << QVector<double>{-1.0, 5.0} << QVector<double>{5.0} << IdList{2};
-    QTest::newRow("NaN ignored") << QVector<double>{std::nan(""), 5.0} << QVector<double>{5.0} << IdList{2};
+        << QVector<double>{2.0, 2.0} << QVector<double>{2.0} << SimulationIdList{2};
+    QTest::newRow("-1 ignored") << QVector<double>{-1.0, 5.0} << QVector<double>{5.0} << SimulationIdList{2};
+    QTest::newRow("NaN ignored") << QVector<double>{std::nan(""), 5.0} << QVector<double>{5.0} << SimulationIdList{2};
     QTest::newRow("mixed") << QVector<double>{5, 1, 9, 3, 7, 3, 0.5, 8}
-                           << QVector<double>{0.5, 1, 3, 5, 7, 8, 9} << IdList{7, 2, 6, 1, 5, 8, 3};
+                           << QVector<double>{0.5, 1, 3, 5, 7, 8, 9} << SimulationIdList{7, 2, 6, 1, 5, 8, 3};
 }
 
 void TestSimulation::addTimeStepKeepsOrder()
 {
     QFETCH(QVector<double>, times);
     QFETCH(QVector<double>, expectedTimes);
-    QFETCH(IdList, expectedCodes);
+    QFETCH(SimulationIdList, expectedCodes);
 
     SFixture f;
     for (int i = 0; i < times.size(); ++i)
@@ -721,9 +721,9 @@ void TestSimulation::selectableAndItemIdConversions()
     f.simulation.BuildSelectables(10, -1);
     const qint64 s1 = f.Item(1)->GetSelectable(10)->GetSelectableId();
     const qint64 s3 = f.Item(3)->GetSelectable(10)->GetSelectableId();
-    QCOMPARE(f.simulation.GetSelectableIds({3, 9, 1}, 10), IdList({s3, s1}));
-    QCOMPARE(f.simulation.GetItemIdsOfSelectables({s3, 777, s1, s3}, 10), IdList({3, 1, 3}));
-    QCOMPARE(f.simulation.GetItemIdsOfSelectables({s1}, 20), IdList());
+    QCOMPARE(f.simulation.GetSelectableIds({3, 9, 1}, 10), SimulationIdList({s3, s1}));
+    QCOMPARE(f.simulation.GetItemIdsOfSelectables({s3, 777, s1, s3}, 10), SimulationIdList({3, 1, 3}));
+    QCOMPARE(f.simulation.GetItemIdsOfSelectables({s1}, 20), SimulationIdList());
 }
 
 void TestSimulation::itemKeysAndCounts()
@@ -733,7 +733,7 @@ void TestSimulation::itemKeysAndCounts()
     f.simulation.CreateItem(2, 0, false, -1, 3, 1);
     f.simulation.CreateItem(2, 0, false, -1, 6, 0);
     QCOMPARE(f.simulation.GetItemKeysOfKind(2), QList<QPoint>({QPoint(3, 1), QPoint(6, 0)}));
-    QCOMPARE(f.simulation.GetItemIdsOfKind(1), IdList({3}));
+    QCOMPARE(f.simulation.GetItemIdsOfKind(1), SimulationIdList({3}));
     QCOMPARE(f.simulation.GetItemsOfKind(-1).size(), 3);
     QCOMPARE(f.simulation.GetTotalPointCount(), qint64(0));
     QCOMPARE(f.simulation.CreateItem(-1, 0, false, -1, -1, 0), qint64(-1));

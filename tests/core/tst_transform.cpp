@@ -11,7 +11,7 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 
-bool Near(const DVector3D &a, const DVector3D &b, double tol = 1e-12)
+bool TransformNear(const DVector3D &a, const DVector3D &b, double tol = 1e-12)
 {
     return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol;
 }
@@ -142,7 +142,7 @@ void TestTransform::derivedCopies()
     // Qt maps points with the float copy like the double matrix does.
     const DVector3D p(0.25, -3.0, 1.5);
     const QVector3D q = t.qMatrix.map(QVector3D(0.25f, -3.0f, 1.5f));
-    QVERIFY(Near(t.matrix.Map(p), DVector3D::FromFloats(q.x(), q.y(), q.z()), 1e-5));
+    QVERIFY(TransformNear(t.matrix.Map(p), DVector3D::FromFloats(q.x(), q.y(), q.z()), 1e-5));
 
     t.SetFromQMatrix(QMatrix4x4());
     QVERIFY(t.isIdentity);
@@ -251,7 +251,7 @@ void TestTransform::uniformScaleAbout()
     for (const DVector3D &p : probes) {
         const DVector3D before = old.Map(p);
         const DVector3D expected = centre + (before - centre) * factor;
-        QVERIFY(Near(t.matrix.Map(p), expected, 1e-12));
+        QVERIFY(TransformNear(t.matrix.Map(p), expected, 1e-12));
     }
     if (centre == DVector3D()) {
         // About the origin: the product is exactly diag(f) x old.
@@ -321,7 +321,7 @@ void TestTransform::quarterTurns()
     QCOMPARE(w, v);
     // Agrees with the trigonometric rotation about the same axis.
     if (axis >= 0 && axis <= 2)
-        QVERIFY(Near(RotatePointAboutAxis(kPi / 2.0, axis, v), turned, 1e-12));
+        QVERIFY(TransformNear(RotatePointAboutAxis(kPi / 2.0, axis, v), turned, 1e-12));
 }
 
 void TestTransform::rotatePointAboutAxis_data()
@@ -343,7 +343,7 @@ void TestTransform::rotatePointAboutAxis()
     QFETCH(int, axis);
     QFETCH(DVector3D, p);
     QFETCH(DVector3D, expected);
-    QVERIFY(Near(RotatePointAboutAxis(angle, axis, p), expected, 1e-12));
+    QVERIFY(TransformNear(RotatePointAboutAxis(angle, axis, p), expected, 1e-12));
 }
 
 void TestTransform::preRotate_data()
@@ -372,7 +372,7 @@ void TestTransform::preRotate()
 
     STransform t;
     t.PreRotate(angle, axis);
-    QVERIFY(Near(t.matrix.Map(p), expected, 1e-12));
+    QVERIFY(TransformNear(t.matrix.Map(p), expected, 1e-12));
     QVERIFY(!t.isIdentity);
     CheckDerived(t);
 
@@ -380,7 +380,7 @@ void TestTransform::preRotate()
     STransform moved;
     moved.PreTranslate(DVector3D(1, 0, 0));
     moved.PreRotate(angle, axis);
-    QVERIFY(Near(moved.matrix.Map(p - DVector3D(1, 0, 0)), expected, 1e-12));
+    QVERIFY(TransformNear(moved.matrix.Map(p - DVector3D(1, 0, 0)), expected, 1e-12));
 }
 
 void TestTransform::preRotateIdentityFlag()

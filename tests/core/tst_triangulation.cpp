@@ -10,7 +10,7 @@ typedef QVector<qint64> Indices;
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+const double kTriangulationPi = 3.14159265358979323846;
 
 Points P2(std::initializer_list<std::pair<double, double>> xy)
 {
@@ -77,7 +77,7 @@ Points Regular(int n, double r, double phase)
 {
     Points out;
     for (int i = 0; i < n; ++i)
-        out.append(DVector3D(r * std::cos(phase + 2 * kPi * i / n), r * std::sin(phase + 2 * kPi * i / n), 0.0));
+        out.append(DVector3D(r * std::cos(phase + 2 * kTriangulationPi * i / n), r * std::sin(phase + 2 * kTriangulationPi * i / n), 0.0));
     return out;
 }
 
@@ -86,7 +86,7 @@ Points Star(int spikes, double outer, double inner)
     Points out;
     for (int i = 0; i < 2 * spikes; ++i) {
         const double r = (i % 2 == 0) ? outer : inner;
-        const double a = kPi * i / spikes;
+        const double a = kTriangulationPi * i / spikes;
         out.append(DVector3D(r * std::cos(a), r * std::sin(a), 0.0));
     }
     return out;
@@ -281,8 +281,8 @@ void TestTriangulation::triangulate_data()
                           << 11.0 << 10;
     QTest::newRow("hexagon") << Regular(6, 2.0, 0.3) << 1.5 * std::sqrt(3.0) * 4.0 << 4;
     // Star: 10 triangles (centre, outer, inner) of area r R sin(pi/5) / 2.
-    QTest::newRow("star") << Star(5, 2.0, 0.8) << 10 * 0.5 * 2.0 * 0.8 * std::sin(kPi / 5) << 8;
-    QTest::newRow("star clockwise") << Reversed(Star(7, 3.0, 1.0)) << 14 * 0.5 * 3.0 * std::sin(kPi / 7) << 12;
+    QTest::newRow("star") << Star(5, 2.0, 0.8) << 10 * 0.5 * 2.0 * 0.8 * std::sin(kTriangulationPi / 5) << 8;
+    QTest::newRow("star clockwise") << Reversed(Star(7, 3.0, 1.0)) << 14 * 0.5 * 3.0 * std::sin(kTriangulationPi / 7) << 12;
     QTest::newRow("points on the edges") << P2({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {1, 2}, {0, 2}}) << 4.0 << 4;
     QTest::newRow("repeated vertex") << P2({{0, 0}, {1, 0}, {1, 0}, {1, 1}, {0, 1}}) << 1.0 << -1;
     // (-1,-5) lies on the line through (-1,5) and (-1,-3), the neighbours

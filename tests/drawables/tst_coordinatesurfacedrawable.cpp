@@ -22,9 +22,9 @@
 
 namespace
 {
-constexpr qint64 kViewer = 83;
+constexpr qint64 kCoordinateSurfaceDrawableViewer = 83;
 
-void UseDisplayLists(bool use)
+void CoordinateSurfaceDrawableUseDisplayLists(bool use)
 {
     CPreferences *preferences = CPreferences::Instance();
     preferences->SetBool(QStringLiteral("Basic.UseDisplayLists"), use, true);
@@ -43,26 +43,26 @@ public:
     qint64 VerticesPerNode() const { return m_verticesPerNode; }
 };
 
-QVector<quint32> Indices(std::initializer_list<quint32> list)
+QVector<quint32> CoordinateSurfaceDrawableIndices(std::initializer_list<quint32> list)
 {
     return QVector<quint32>(list);
 }
 
 // Every item of the picking tree.
-QVector<CGLItem *> PickItems(const SGLPickNode *node)
+QVector<CGLItem *> CoordinateSurfaceDrawablePickItems(const SGLPickNode *node)
 {
     if (!node)
         return {};
     QVector<CGLItem *> items = node->items;
     for (const SGLPickNode *child : {node->below, node->on, node->above})
-        items << PickItems(child);
+        items << CoordinateSurfaceDrawablePickItems(child);
     return items;
 }
 
 QVector<IVector3D> PointPickIds(SGLPickNode *tree, bool hiddenOnly)
 {
     QVector<IVector3D> ids;
-    for (CGLItem *item : PickItems(tree)) {
+    for (CGLItem *item : CoordinateSurfaceDrawablePickItems(tree)) {
         if (const auto *point = dynamic_cast<CGLPoint *>(item)) {
             if (!hiddenOnly || point->IsHidden())
                 ids << point->GetIJK();
@@ -123,7 +123,7 @@ struct SPrepared
     QVector<QString> picks;
 };
 
-QString Describe(const CGLItem *item)
+QString CoordinateSurfaceDrawableDescribe(const CGLItem *item)
 {
     DVector3D p;
     IVector3D id;
@@ -203,8 +203,8 @@ void TestCoordinateSurfaceDrawable::initTestCase()
 
 void TestCoordinateSurfaceDrawable::init()
 {
-    UseDisplayLists(false);
-    m_blocks = std::make_unique<CCutBlocks>(kViewer);
+    CoordinateSurfaceDrawableUseDisplayLists(false);
+    m_blocks = std::make_unique<CCutBlocks>(kCoordinateSurfaceDrawableViewer);
     QVERIFY(m_blocks->IsValid());
     m_surfaceProgram = std::make_unique<CSurfaceShaderProgram>();
     m_surfaceProgram->SetGLFunctions(&m_gl);
@@ -220,12 +220,12 @@ void TestCoordinateSurfaceDrawable::cleanup()
     m_vectorProgram.reset();
     m_surfaceProgram.reset();
     m_blocks.reset();
-    UseDisplayLists(true);
+    CoordinateSurfaceDrawableUseDisplayLists(true);
 }
 
 std::unique_ptr<CSection> TestCoordinateSurfaceDrawable::MakeSection(CFakePlaneCut &cut)
 {
-    auto section = std::make_unique<CSection>(m_blocks->SimulationId(), kViewer, 1);
+    auto section = std::make_unique<CSection>(m_blocks->SimulationId(), kCoordinateSurfaceDrawableViewer, 1);
     section->SetPlaneCut(&cut);
     section->SetGLFunctions(&m_gl);
     return section;
@@ -276,8 +276,8 @@ void TestCoordinateSurfaceDrawable::surfaceArrays()
     QCOMPARE(a.positions,
              QVector<DVector3D>({DVector3D(0, 0, 0), DVector3D(1, 0, 0), DVector3D(-1, 9, 0), DVector3D(5, 5, 5)}));
     // The loop closes on its first point; one point gives (p0, p0).
-    QCOMPARE(a.wireframeIndices, Indices({0, 1, 1, 2, 2, 0, 3, 3}));
-    QCOMPARE(a.triangleIndices, Indices({0, 1, 2}));
+    QCOMPARE(a.wireframeIndices, CoordinateSurfaceDrawableIndices({0, 1, 1, 2, 2, 0, 3, 3}));
+    QCOMPARE(a.triangleIndices, CoordinateSurfaceDrawableIndices({0, 1, 2}));
     QCOMPARE(a.normals, QVector<DVector3D>(4, DVector3D(0, 0, 1)));
     QCOMPARE(a.outlineFlags, QVector<float>(4, 0.0f));
     QCOMPARE(a.values, QVector<float>({18.5f, 21.5f, 31.0f, 11.0f}));
@@ -300,7 +300,7 @@ void TestCoordinateSurfaceDrawable::surfaceArrays()
     // corner in a hole.
     int lines = 0;
     QVector<bool> triangles;
-    for (CGLItem *item : PickItems(section->GetPickTree())) {
+    for (CGLItem *item : CoordinateSurfaceDrawablePickItems(section->GetPickTree())) {
         lines += dynamic_cast<CGLLine *>(item) ? 1 : 0;
         if (const auto *triangle = dynamic_cast<CGLTriangle *>(item))
             triangles << triangle->IsHidden();
@@ -321,7 +321,7 @@ void TestCoordinateSurfaceDrawable::vectorArrays()
 {
     QFETCH(bool, lists);
     QFETCH(int, n);
-    UseDisplayLists(lists);
+    CoordinateSurfaceDrawableUseDisplayLists(lists);
     CFakePlaneCut cut = TwoSubjectCut();
     auto section = MakeSection(cut);
     section->SetScalarVariableId(m_blocks->pId);
@@ -418,7 +418,7 @@ void TestCoordinateSurfaceDrawable::recutRules()
     QCOMPARE(section->A().positions.first(), DVector3D(0, 0, 0));
 
     // A new time with nothing pending rebuilds without cutting.
-    CSimulationManager::Instance()->SetSimulationTime(kViewer, m_blocks->SimulationId(), 1.0);
+    CSimulationManager::Instance()->SetSimulationTime(kCoordinateSurfaceDrawableViewer, m_blocks->SimulationId(), 1.0);
     QVERIFY(section->IsDirty());
     section->Prepare();
     QCOMPARE(cut.subjectsCut, qint64(2));
@@ -604,7 +604,7 @@ void TestCoordinateSurfaceDrawable::oneGroupAtATime_data()
 void TestCoordinateSurfaceDrawable::oneGroupAtATime()
 {
     QFETCH(bool, lists);
-    UseDisplayLists(lists);
+    CoordinateSurfaceDrawableUseDisplayLists(lists);
     CFakePlaneCut cut = TwoSubjectCut();
     auto section = MakeSection(cut);
     section->SetScalarVariableId(m_blocks->pId);
@@ -619,7 +619,7 @@ void TestCoordinateSurfaceDrawable::oneGroupAtATime()
     section->Prepare();
     QCOMPARE(section->BuiltGroup(), CCoordinateSurfaceDrawable::Group_Surface);
     QCOMPARE(section->A().positions.size(), 4);
-    QCOMPARE(section->A().wireframeIndices, Indices({0, 1, 1, 2, 2, 0, 3, 3}));
+    QCOMPARE(section->A().wireframeIndices, CoordinateSurfaceDrawableIndices({0, 1, 1, 2, 2, 0, 3, 3}));
     section->Draw(false);
     QVERIFY(!section->SurfaceModel().NeedsCreate() || lists);
     QVERIFY(section->VectorModel().NeedsCreate());
@@ -688,7 +688,7 @@ void TestCoordinateSurfaceDrawable::overlayDrawsShadedAsLines()
 
 void TestCoordinateSurfaceDrawable::noIntersector()
 {
-    auto section = std::make_unique<CSection>(m_blocks->SimulationId(), kViewer, 1);
+    auto section = std::make_unique<CSection>(m_blocks->SimulationId(), kCoordinateSurfaceDrawableViewer, 1);
     section->SetGLFunctions(&m_gl);
     QVERIFY(section->IsPrepareForced());
     QVERIFY(section->IsDirty());
@@ -756,8 +756,8 @@ void TestCoordinateSurfaceDrawable::largeCutSameForAnyThreadCount()
         result.maxPoint = section->GetMaximum(value);
         result.boundsMin = section->GetBoundsMin();
         result.boundsMax = section->GetBoundsMax();
-        for (const CGLItem *item : PickItems(section->GetPickTree()))
-            result.picks << Describe(item);
+        for (const CGLItem *item : CoordinateSurfaceDrawablePickItems(section->GetPickTree()))
+            result.picks << CoordinateSurfaceDrawableDescribe(item);
         return result;
     };
     const SPrepared one = prepare(1);

@@ -28,7 +28,7 @@ QByteArray DefaultRecord(CTestDrawable &drawable)
     return layout.Get();
 }
 
-IVariable *AddVariable(qint64 simulationId, const QString &name, int location)
+IVariable *DrawableRecordAddVariable(qint64 simulationId, const QString &name, int location)
 {
     auto *variable = new IVariable(simulationId, true);
     variable->SetName(name);
@@ -156,8 +156,8 @@ void TestDrawableRecord::recordRoundTrip()
 
 void TestDrawableRecord::recordFindsVariablesByDescription()
 {
-    IVariable *pressure = AddVariable(41, QStringLiteral("Pressure"), 1);
-    IVariable *velocity = AddVariable(41, QStringLiteral("Velocity"), 1);
+    IVariable *pressure = DrawableRecordAddVariable(41, QStringLiteral("Pressure"), 1);
+    IVariable *velocity = DrawableRecordAddVariable(41, QStringLiteral("Velocity"), 1);
     CTestDrawable written(true, 41);
     written.SetScalarVariableId(pressure->GetId());
     written.SetVectorVariableId(velocity->GetId());
@@ -274,9 +274,9 @@ void TestDrawableRecord::jsonRoundTrip()
 
 void TestDrawableRecord::jsonFindsVariablesByNameAndLocation()
 {
-    IVariable *cells = AddVariable(42, QStringLiteral("Mach"), 2);
-    IVariable *nodes = AddVariable(42, QStringLiteral("Mach"), 1);
-    IVariable *elsewhere = AddVariable(43, QStringLiteral("Density"), 1);
+    IVariable *cells = DrawableRecordAddVariable(42, QStringLiteral("Mach"), 2);
+    IVariable *nodes = DrawableRecordAddVariable(42, QStringLiteral("Mach"), 1);
+    IVariable *elsewhere = DrawableRecordAddVariable(43, QStringLiteral("Density"), 1);
     CTestDrawable read(true, 42);
     QJsonObject object;
     object.insert(QStringLiteral("scalarVariable"), QStringLiteral("Mach"));

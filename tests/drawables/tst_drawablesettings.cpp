@@ -10,10 +10,10 @@
 
 namespace
 {
-enum Stage_e
+enum DrawableSettingsStage_e
 {
     Geometry = 1,
-    Values = 2,
+    DrawableSettingsValues = 2,
     Threshold = 4,
     Vectors = 8,
     Contours = 16,
@@ -86,7 +86,7 @@ const QVector<SSetterCase> &SetterCases()
          [](const CTestDrawable &d) { return d.GetContourCount() == 8; }},
         {"held scalar variable", true, Nothing, [](CTestDrawable &d) { d.SetScalarVariableId(-1); }, 0,
          [](const CTestDrawable &d) { return !d.IsGeometricColor(); }},
-        {"new scalar variable", true, Nothing, [](CTestDrawable &d) { d.SetScalarVariableId(7); }, Values | Contours,
+        {"new scalar variable", true, Nothing, [](CTestDrawable &d) { d.SetScalarVariableId(7); }, DrawableSettingsValues | Contours,
          [](const CTestDrawable &d) { return d.GetScalarVariable() == 7 && d.IsScalarColored(); }},
         {"new threshold variable", true, Nothing, [](CTestDrawable &d) { d.SetThresholdVariableId(7); }, Threshold,
          [](const CTestDrawable &d) { return d.GetThresholdVariable() == 7; }},
@@ -151,7 +151,7 @@ const QVector<SSetterCase> &SetterCases()
          },
          0, [](const CTestDrawable &d) { return !d.IsVisible() && d.IsPreviewVisible(); }},
         {"geometry", true, Nothing, [](CTestDrawable &d) { d.InvalidateGeometry(); }, Geometry, Always},
-        {"values", true, Nothing, [](CTestDrawable &d) { d.InvalidateValues(); }, Values, Always},
+        {"values", true, Nothing, [](CTestDrawable &d) { d.InvalidateValues(); }, DrawableSettingsValues, Always},
         {"threshold", true, Nothing, [](CTestDrawable &d) { d.InvalidateThreshold(); }, Threshold, Always},
         {"vectors", true, Nothing, [](CTestDrawable &d) { d.InvalidateVectors(); }, Vectors, Always},
         {"contours", true, Nothing, [](CTestDrawable &d) { d.InvalidateContours(); }, Contours, Always},

@@ -30,7 +30,7 @@
 
 namespace
 {
-constexpr qint64 kViewer = 41;
+constexpr qint64 kDrawableUniformsViewer = 41;
 
 class CPlaneCut : public IDrawablePlaneCut
 {
@@ -77,37 +77,37 @@ SKind MakeKind(const QString &name, qint64 simulationId, qint64 itemId, CPlaneCu
                CSubjects *subjects = nullptr)
 {
     if (name == QLatin1String("cell pack"))
-        return Make<CCellPackDrawable>(simulationId, kViewer, itemId);
+        return Make<CCellPackDrawable>(simulationId, kDrawableUniformsViewer, itemId);
     if (name == QLatin1String("section")) {
-        SKind kind = Make<CCoordinateSurfaceDrawable>(simulationId, kViewer, itemId);
+        SKind kind = Make<CCoordinateSurfaceDrawable>(simulationId, kDrawableUniformsViewer, itemId);
         static_cast<CCoordinateSurfaceDrawable *>(kind.drawable.get())->SetPlaneCut(cut);
         return kind;
     }
     if (name == QLatin1String("line"))
-        return Make<CLineDrawable>(simulationId, kViewer, itemId);
+        return Make<CLineDrawable>(simulationId, kDrawableUniformsViewer, itemId);
     if (name == QLatin1String("curve"))
-        return Make<CCurveDrawable>(simulationId, kViewer, itemId);
+        return Make<CCurveDrawable>(simulationId, kDrawableUniformsViewer, itemId);
     if (name == QLatin1String("ISO surface")) {
-        SKind kind = Make<CISOSurface>(simulationId, kViewer, itemId);
+        SKind kind = Make<CISOSurface>(simulationId, kDrawableUniformsViewer, itemId);
         static_cast<CISOSurface *>(kind.drawable.get())->SetSubjects(subjects);
         return kind;
     }
     if (name == QLatin1String("multi-line"))
-        return Make<CMultiLineDrawable>(simulationId, kViewer, itemId);
+        return Make<CMultiLineDrawable>(simulationId, kDrawableUniformsViewer, itemId);
     if (name == QLatin1String("phantom"))
-        return Make<CCylinderDrawable>(simulationId, kViewer, itemId);
+        return Make<CCylinderDrawable>(simulationId, kDrawableUniformsViewer, itemId);
     if (name == QLatin1String("point cloud"))
-        return Make<CPointCloudDrawable>(simulationId, kViewer, itemId);
+        return Make<CPointCloudDrawable>(simulationId, kDrawableUniformsViewer, itemId);
     if (name == QLatin1String("point"))
-        return Make<CPointDrawable>(simulationId, kViewer, itemId);
+        return Make<CPointDrawable>(simulationId, kDrawableUniformsViewer, itemId);
     if (name == QLatin1String("polygon pack"))
-        return Make<CPolygonPackDrawable>(simulationId, kViewer, itemId);
+        return Make<CPolygonPackDrawable>(simulationId, kDrawableUniformsViewer, itemId);
     if (name == QLatin1String("region"))
-        return Make<CRegionDrawable>(simulationId, kViewer, itemId);
+        return Make<CRegionDrawable>(simulationId, kDrawableUniformsViewer, itemId);
     if (name == QLatin1String("surface"))
-        return Make<CSurfaceDrawable>(simulationId, kViewer, itemId, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1),
+        return Make<CSurfaceDrawable>(simulationId, kDrawableUniformsViewer, itemId, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1),
                                       IVector3D(3, 3, 1));
-    return Make<CUnsBCDrawable>(simulationId, kViewer, itemId);
+    return Make<CUnsBCDrawable>(simulationId, kDrawableUniformsViewer, itemId);
 }
 
 const QVector<QPair<SurfaceUniform_e, QByteArray>> &UniformNames()
@@ -179,7 +179,7 @@ QMatrix3x3 Scale3(float s)
 class CItemSelectable : public CFlagSelectable
 {
 public:
-    CItemSelectable(qint64 id, qint64 simulationId, qint64 itemId) : CFlagSelectable(id, simulationId, kViewer, itemId)
+    CItemSelectable(qint64 id, qint64 simulationId, qint64 itemId) : CFlagSelectable(id, simulationId, kDrawableUniformsViewer, itemId)
     {
         CSelectableManager::Instance()->AddSelectable(this);
     }
@@ -275,13 +275,13 @@ void TestDrawableUniforms::kindTable()
     gl.ClearCalls();
 
     // A simulation that hides selection and hover from the kinds that ask.
-    const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(new CHidingSimulation, kViewer);
+    const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(new CHidingSimulation, kDrawableUniformsViewer);
     CPlaneCut cut;
     CSubjects subjects;
     SKind probe = MakeKind(kind, simulationId, 3, &cut, &subjects);
     CDrawable &drawable = *probe.drawable;
     drawable.SetGLFunctions(&gl);
-    CFlagSelectable owner(1, simulationId, kViewer, 3);
+    CFlagSelectable owner(1, simulationId, kDrawableUniformsViewer, 3);
     owner.m_selected = true;
     owner.m_hovered = true;
     drawable.SetSelectable(&owner);
@@ -333,13 +333,13 @@ void TestDrawableUniforms::kindTable()
     QCOMPARE(sent.value("glVertexAttrib1f"), constantOutline ? QVector<double>({4, 0}) : QVector<double>());
 
     probe.drawable.reset();
-    CSimulationManager::Instance()->CloseSimulationInViewer(simulationId, kViewer);
+    CSimulationManager::Instance()->CloseSimulationInViewer(simulationId, kDrawableUniformsViewer);
 }
 
 void TestDrawableUniforms::unregisteredProgramMakesNoCall()
 {
     CRecordingGLFunctions gl;
-    CKindProbe<CUnsBCDrawable> drawable(1, kViewer, 3);
+    CKindProbe<CUnsBCDrawable> drawable(1, kDrawableUniformsViewer, 3);
     drawable.SetGLFunctions(&gl);
     drawable.SetScalarVariableId(7);
     drawable.SetGeometricColor(false);
@@ -351,8 +351,8 @@ void TestDrawableUniforms::onlyChangesAreSent()
 {
     CRecordingGLFunctions gl;
     auto program = MakeProgram(gl);
-    CKindProbe<CUnsBCDrawable> first(1, kViewer, 3);
-    CKindProbe<CUnsBCDrawable> second(1, kViewer, 3);
+    CKindProbe<CUnsBCDrawable> first(1, kDrawableUniformsViewer, 3);
+    CKindProbe<CUnsBCDrawable> second(1, kDrawableUniformsViewer, 3);
     for (CDrawable *drawable : {static_cast<CDrawable *>(&first), static_cast<CDrawable *>(&second)}) {
         drawable->SetScalarVariableId(7);
         drawable->SetGeometricColor(false);
@@ -392,7 +392,7 @@ void TestDrawableUniforms::pointCloudSize()
     CRecordingGLFunctions gl;
     auto program = MakeProgram(gl);
     CPreferences::Instance()->SetRenderScale(2.0);
-    CKindProbe<CPointCloudDrawable> cloud(1, kViewer, 3);
+    CKindProbe<CPointCloudDrawable> cloud(1, kDrawableUniformsViewer, 3);
     cloud.SetPointSize(size);
     cloud.ApplyUniforms();
     CPreferences::Instance()->SetRenderScale(1.0);
@@ -461,7 +461,7 @@ void TestDrawableUniforms::thresholdMatrix()
     QFETCH(bool, holes);
 
     // Items 10 and 12 have "p" and the node blanking; 11 has neither.
-    CSurfaceBlockFixture block(kViewer);
+    CSurfaceBlockFixture block(kDrawableUniformsViewer);
     QVERIFY(block.IsValid());
     const IVector3D dims(3, 3, 1);
     const FieldFunction one = [](qint64, qint64, qint64) { return 1.0; };

@@ -30,7 +30,7 @@ public:
     }
 };
 
-const QStringList kOpenFirstList{QStringLiteral("glGenLists 1, 101"), QStringLiteral("glNewList 101, 4864")};
+const QStringList kFlatGeometryDrawableOpenFirstList{QStringLiteral("glGenLists 1, 101"), QStringLiteral("glNewList 101, 4864")};
 const QStringList kFlatAttributes{QStringLiteral("glVertexAttrib1f 4, 0"), QStringLiteral("glVertexAttrib3f 1, 0, 0, 1")};
 } // namespace
 
@@ -114,7 +114,7 @@ void TestFlatGeometryDrawable::listsOfBothKinds()
     region ? box.FillSquare() : pack.FillSquare();
     drawable.SetGLFunctions(&gl);
     Build(drawable, picture);
-    const QStringList expected = kOpenFirstList + body + QStringList{QStringLiteral("glEndList")};
+    const QStringList expected = kFlatGeometryDrawableOpenFirstList + body + QStringList{QStringLiteral("glEndList")};
     QCOMPARE(GLTrace(gl), expected);
     QCOMPARE(drawable.GetDisplayList(slot), 101u);
 }

@@ -13,10 +13,10 @@
 
 namespace
 {
-constexpr int kSize = 64;
-constexpr qint64 kViewer = 52;
-constexpr int kGray = 12;
-const QColor kClear(10, 20, 200);
+constexpr int kGLCoordinateSurfaceSize = 64;
+constexpr qint64 kGLCoordinateSurfaceViewer = 52;
+constexpr int kGLCoordinateSurfaceGray = 12;
+const QColor kGLCoordinateSurfaceClear(10, 20, 200);
 
 // A square across the view: its left edge on the nodes (1, 1, 1) of item
 // 10 (p = 11), its right edge on (3, 1, 1) (p = 31).
@@ -57,7 +57,7 @@ void TestGLCoordinateSurface::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the GL tests need an X display");
     DocumentHost::Install(&m_host);
-    QVERIFY(m_frame.Start(kSize));
+    QVERIFY(m_frame.Start(kGLCoordinateSurfaceSize));
 }
 
 void TestGLCoordinateSurface::cleanupTestCase()
@@ -70,17 +70,17 @@ QImage TestGLCoordinateSurface::DrawFrame(bool lists)
 {
     CPreferences::Instance()->SetBool(QStringLiteral("Basic.UseDisplayLists"), lists, true);
     CPreferences::Instance()->ApplyDisplayPreferences();
-    CCutBlocks blocks(kViewer);
+    CCutBlocks blocks(kGLCoordinateSurfaceViewer);
     if (!blocks.IsValid())
         return QImage();
     CFakePlaneCut cut = SquareCut();
-    CCoordinateSurfaceDrawable section(blocks.SimulationId(), kViewer, 1);
+    CCoordinateSurfaceDrawable section(blocks.SimulationId(), kGLCoordinateSurfaceViewer, 1);
     section.SetPlaneCut(&cut);
     section.SetGLFunctions(&m_frame.GL());
     section.SetDisplayType(DisplayType_Shaded);
     section.SetScalarVariableId(blocks.pId);
     SColormap gray;
-    gray.index = kGray;
+    gray.index = kGLCoordinateSurfaceGray;
     gray.SetRange(qMakePair(11.0, 31.0));
     section.SetColormap(gray);
     section.SetColormapRange(qMakePair(11.0, 31.0));
@@ -89,7 +89,7 @@ QImage TestGLCoordinateSurface::DrawFrame(bool lists)
         qobject_cast<CSurfaceShaderProgram *>(CShaderManager::Instance()->GetProgram(ShaderProgram_Surface));
     if (!program)
         return QImage();
-    m_frame.GL().glClearColor(float(kClear.redF()), float(kClear.greenF()), float(kClear.blueF()), 1.0f);
+    m_frame.GL().glClearColor(float(kGLCoordinateSurfaceClear.redF()), float(kGLCoordinateSurfaceClear.greenF()), float(kGLCoordinateSurfaceClear.blueF()), 1.0f);
     m_frame.GL().glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     program->Use();
     program->SetProjectionMatrix(QMatrix4x4());
@@ -112,16 +112,16 @@ void TestGLCoordinateSurface::greyFollowsTheField()
 
     // Pixel x covers view coordinate (x + 0.5) / 32 - 1, where the field
     // has run (that + 0.9) / 1.8 of its way from black to white.
-    const int row = kSize / 2;
+    const int row = kGLCoordinateSurfaceSize / 2;
     for (const int x : {8, 24, 32, 40, 55}) {
         const double fraction = ((x + 0.5) / 32.0 - 1.0 + 0.9) / 1.8;
         const int grey = qRound(255.0 * fraction);
         QVERIFY2(PixelIs(fromBuffers, x, row, QColor(grey, grey, grey), 4),
                  qPrintable(QStringLiteral("%1: %2 for %3").arg(x).arg(fromBuffers.pixelColor(x, row).name()).arg(grey)));
     }
-    QVERIFY(PixelIs(fromBuffers, 0, 0, kClear));
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x)
+    QVERIFY(PixelIs(fromBuffers, 0, 0, kGLCoordinateSurfaceClear));
+    for (int y = 0; y < kGLCoordinateSurfaceSize; ++y) {
+        for (int x = 0; x < kGLCoordinateSurfaceSize; ++x)
             QVERIFY2(PixelIs(fromLists, x, y, fromBuffers.pixelColor(x, y), 1),
                      qPrintable(QStringLiteral("%1 %2").arg(x).arg(y)));
     }

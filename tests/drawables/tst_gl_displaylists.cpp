@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr GLenum kCompile = 0x1300;
+constexpr GLenum kGLDisplayListsCompile = 0x1300;
 using GenListsFunction = GLuint(QOPENGLF_APIENTRYP)(GLsizei);
 using NewListFunction = void(QOPENGLF_APIENTRYP)(GLuint, GLenum);
 using EndListFunction = void(QOPENGLF_APIENTRYP)();
@@ -43,7 +43,7 @@ void TestGLDisplayLists::listsAreDeletedWithTheirContextCurrent()
     // A kind compiles its lists while it draws, with the view's context
     // current.
     const GLuint list = genLists(1);
-    newList(list, kCompile);
+    newList(list, kGLDisplayListsCompile);
     endList();
     QVERIFY(isList(list));
     auto *drawable = new CTestDrawable;

@@ -15,11 +15,11 @@
 
 namespace
 {
-constexpr int kSize = 64;
-constexpr qint64 kViewer = 52;
-constexpr qint64 kItem = 10;
-constexpr int kGray = 12;
-const QColor kClear(10, 20, 200);
+constexpr int kGLISOSurfaceSize = 64;
+constexpr qint64 kGLISOSurfaceViewer = 52;
+constexpr qint64 kGLISOSurfaceItem = 10;
+constexpr int kGLISOSurfaceGray = 12;
+const QColor kGLISOSurfaceClear(10, 20, 200);
 const IVector3D kBlock(3, 3, 3);
 
 int Brightness(const QImage &image, int x, int y)
@@ -52,8 +52,8 @@ void TestGLISOSurface::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the GL tests need an X display");
     DocumentHost::Install(&m_host);
-    QVERIFY(m_frame.Start(kSize));
-    m_subjects.AddSubject(kItem);
+    QVERIFY(m_frame.Start(kGLISOSurfaceSize));
+    m_subjects.AddSubject(kGLISOSurfaceItem);
     AddRadialOctahedron(m_subjects, 0);
 }
 
@@ -65,19 +65,19 @@ QImage TestGLISOSurface::Render(bool lists, qint64 colourBy, bool cutHoles)
         qobject_cast<CSurfaceShaderProgram *>(CShaderManager::Instance()->GetProgram(ShaderProgram_Surface));
     if (!program)
         return QImage();
-    CISOSurface surface(m_block->SimulationId(), kViewer, kItem);
+    CISOSurface surface(m_block->SimulationId(), kGLISOSurfaceViewer, kGLISOSurfaceItem);
     surface.SetGLFunctions(&m_frame.GL());
     surface.SetSubjects(&m_subjects);
     surface.SetShowHoles(cutHoles);
     if (colourBy != -1) {
         SColormap gray;
-        gray.index = kGray;
+        gray.index = kGLISOSurfaceGray;
         surface.SetColormap(gray);
         surface.SetScalarVariableId(colourBy);
     }
     surface.Prepare();
 
-    m_frame.GL().glClearColor(float(kClear.redF()), float(kClear.greenF()), float(kClear.blueF()), 1.0f);
+    m_frame.GL().glClearColor(float(kGLISOSurfaceClear.redF()), float(kGLISOSurfaceClear.greenF()), float(kGLISOSurfaceClear.blueF()), 1.0f);
     m_frame.GL().glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     program->Use();
     program->SetProjectionMatrix(QMatrix4x4());
@@ -103,12 +103,12 @@ void TestGLISOSurface::listsAndBuffersAgree()
 {
     QFETCH(bool, coloured);
     QFETCH(bool, cutHoles);
-    m_block = std::make_unique<CSurfaceBlockFixture>(kViewer);
+    m_block = std::make_unique<CSurfaceBlockFixture>(kGLISOSurfaceViewer);
     QVERIFY(m_block->IsValid());
-    m_block->Simulation()->AddBlockItem(kItem, kBlock, QStringLiteral("block"));
+    m_block->Simulation()->AddBlockItem(kGLISOSurfaceItem, kBlock, QStringLiteral("block"));
     // x of node (i, j, k) is i - 2; the nodes right of the centre are blanked.
     const QVector<qint64> ids =
-        m_block->AddFields(kItem, kBlock,
+        m_block->AddFields(kGLISOSurfaceItem, kBlock,
                            {{"x", VariableLocation_Vertex, false, [](qint64 i, qint64, qint64) { return double(i - 2); }},
                             {"iblank", VariableLocation_Vertex, true,
                              [](qint64 i, qint64, qint64) { return i == 3 ? 0.0 : 1.0; }}});
@@ -118,9 +118,9 @@ void TestGLISOSurface::listsAndBuffersAgree()
     const QImage fromBuffers = Render(false, coloured ? ids[0] : -1, cutHoles);
     QVERIFY(!fromLists.isNull() && !fromBuffers.isNull());
 
-    const int middle = kSize / 2;
+    const int middle = kGLISOSurfaceSize / 2;
     const QColor centre = fromLists.pixelColor(middle, middle);
-    QVERIFY(PixelIs(fromLists, 2, 2, kClear));
+    QVERIFY(PixelIs(fromLists, 2, 2, kGLISOSurfaceClear));
     if (!coloured) {
         // Magenta, dimmed by the light on the slanted faces.
         QVERIFY2(centre.red() > 100 && qAbs(centre.red() - centre.blue()) <= 2 && centre.green() <= 2,
@@ -135,13 +135,13 @@ void TestGLISOSurface::listsAndBuffersAgree()
         QVERIFY2(left < Brightness(fromLists, middle - 4, middle), qPrintable(QString::number(left)));
         if (cutHoles) {
             // The vertex at x = 0.5 is blanked: the faces through it go.
-            QVERIFY(PixelIs(fromLists, middle + 12, middle, kClear));
+            QVERIFY(PixelIs(fromLists, middle + 12, middle, kGLISOSurfaceClear));
         } else {
             QVERIFY2(Brightness(fromLists, middle + 4, middle) < right, qPrintable(QString::number(right)));
         }
     }
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x)
+    for (int y = 0; y < kGLISOSurfaceSize; ++y) {
+        for (int x = 0; x < kGLISOSurfaceSize; ++x)
             QVERIFY2(PixelIs(fromBuffers, x, y, fromLists.pixelColor(x, y), 1),
                      qPrintable(QStringLiteral("%1 %2").arg(x).arg(y)));
     }

@@ -13,16 +13,16 @@
 
 namespace
 {
-constexpr int kSize = 48;
-constexpr qint64 kViewer = 71;
-constexpr qint64 kItem = 3;
-constexpr int kGray = 12;
-const QColor kClear(10, 20, 200);
+constexpr int kGLPacksSize = 48;
+constexpr qint64 kGLPacksViewer = 71;
+constexpr qint64 kGLPacksItem = 3;
+constexpr int kGLPacksGray = 12;
+const QColor kGLPacksClear(10, 20, 200);
 
 // Pixel column of x in -1 .. 1.
 int Column(double x)
 {
-    return int((x + 1.0) * 0.5 * kSize);
+    return int((x + 1.0) * 0.5 * kGLPacksSize);
 }
 } // namespace
 
@@ -45,7 +45,7 @@ void TestGLPacks::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the GL tests need an X display");
     DocumentHost::Install(&m_host);
-    QVERIFY(m_frame.Start(kSize));
+    QVERIFY(m_frame.Start(kGLPacksSize));
     CPreferences *preferences = CPreferences::Instance();
     preferences->SetBool(QStringLiteral("Basic.UseDisplayLists"), false, true);
     preferences->ApplyDisplayPreferences();
@@ -57,33 +57,33 @@ void TestGLPacks::cellsInGray()
     // 1, 2, 3 are centred at x = -0.5, 0, 0.5 on the view's middle row,
     // with the values 0, 1 and 2 of their first nodes.
     const IVector3D dims(4, 2, 2);
-    CSurfaceBlockFixture block(kViewer);
+    CSurfaceBlockFixture block(kGLPacksViewer);
     QVERIFY(block.IsValid());
-    block.Simulation()->AddBlockItem(kItem, dims, QStringLiteral("block"));
-    QVERIFY(block.AddGrid(kItem, dims, [](qint64 i, qint64 j, qint64 k) {
+    block.Simulation()->AddBlockItem(kGLPacksItem, dims, QStringLiteral("block"));
+    QVERIFY(block.AddGrid(kGLPacksItem, dims, [](qint64 i, qint64 j, qint64 k) {
         return DVector3D(0.5 * double(i) - 1.25, 0.5 * double(j) - 0.75, 0.5 * double(k) - 0.75);
     }) > 0);
     const QVector<qint64> ids = block.AddFields(
-        kItem, dims, {{"p", VariableLocation_Vertex, false, [](qint64 i, qint64, qint64) { return double(i - 1); }}});
+        kGLPacksItem, dims, {{"p", VariableLocation_Vertex, false, [](qint64 i, qint64, qint64) { return double(i - 1); }}});
     QCOMPARE(ids.size(), 1);
 
     CCellPackDrawable pack({IVector3D(1, 1, 1), IVector3D(2, 1, 1), IVector3D(3, 1, 1)}, block.SimulationId(),
-                           kViewer, kItem);
+                           kGLPacksViewer, kGLPacksItem);
     pack.SetGLFunctions(&m_gl);
     pack.SetScalarVariableId(ids[0]);
     SColormap gray;
-    gray.index = kGray;
+    gray.index = kGLPacksGray;
     pack.SetColormap(gray);
     pack.SetColormapRange(qMakePair(0.0, 2.0));
 
-    QVERIFY(m_frame.Begin(ShaderProgram_Surface, kClear));
+    QVERIFY(m_frame.Begin(ShaderProgram_Surface, kGLPacksClear));
     QVERIFY(pack.IsDirty());
     pack.Prepare();
     pack.Draw(false);
     QCOMPARE(m_gl.glGetError(), GLenum(GL_NO_ERROR));
     const QImage frame = m_frame.Grab();
 
-    const int row = kSize / 2;
+    const int row = kGLPacksSize / 2;
     QVERIFY2(PixelIs(frame, Column(-0.5), row, QColor(0, 0, 0), 12),
              qPrintable(frame.pixelColor(Column(-0.5), row).name()));
     const QColor middle = frame.pixelColor(Column(0.0), row);
@@ -92,8 +92,8 @@ void TestGLPacks::cellsInGray()
     QVERIFY2(PixelIs(frame, Column(0.5), row, QColor(255, 255, 255), 12),
              qPrintable(frame.pixelColor(Column(0.5), row).name()));
     // Points only: between them and away from the row the view stays clear.
-    QVERIFY(PixelIs(frame, Column(-0.25), row, kClear));
-    QVERIFY(PixelIs(frame, Column(0.0), 2, kClear));
+    QVERIFY(PixelIs(frame, Column(-0.25), row, kGLPacksClear));
+    QVERIFY(PixelIs(frame, Column(0.0), 2, kGLPacksClear));
 }
 
 void TestGLPacks::polygonShaded()
@@ -101,24 +101,24 @@ void TestGLPacks::polygonShaded()
     const QColor shade(40, 200, 60);
     const QVector<DVector3D> square{DVector3D(-0.5, -0.5, 0), DVector3D(0.5, -0.5, 0), DVector3D(0.5, 0.5, 0),
                                     DVector3D(-0.5, 0.5, 0)};
-    CPolygonPackDrawable pack({square}, {{0, 1, 2, 0, 2, 3}}, {QStringLiteral("face")}, -1, kViewer, kItem);
+    CPolygonPackDrawable pack({square}, {{0, 1, 2, 0, 2, 3}}, {QStringLiteral("face")}, -1, kGLPacksViewer, kGLPacksItem);
     pack.SetGLFunctions(&m_gl);
     pack.SetDrawOutlines(false);
     pack.SetDrawShaded(true);
     pack.SetShadeColor(shade);
     pack.SetWireframeColor(QColor(255, 0, 0));
 
-    QVERIFY(m_frame.Begin(ShaderProgram_Surface, kClear));
+    QVERIFY(m_frame.Begin(ShaderProgram_Surface, kGLPacksClear));
     pack.Prepare();
     pack.Draw(false);
     QCOMPARE(m_gl.glGetError(), GLenum(GL_NO_ERROR));
     const QImage frame = m_frame.Grab();
 
     // Lit, the face keeps the shade's hue: green well above red and blue.
-    const QColor inside = frame.pixelColor(kSize / 2, kSize / 2);
+    const QColor inside = frame.pixelColor(kGLPacksSize / 2, kGLPacksSize / 2);
     QVERIFY2(inside.green() > 2 * inside.red() && inside.green() > 2 * inside.blue(), qPrintable(inside.name()));
-    QVERIFY(PixelIs(frame, 2, 2, kClear));
-    QVERIFY(PixelIs(frame, kSize - 3, kSize / 2, kClear));
+    QVERIFY(PixelIs(frame, 2, 2, kGLPacksClear));
+    QVERIFY(PixelIs(frame, kGLPacksSize - 3, kGLPacksSize / 2, kGLPacksClear));
 }
 
 VORNA_GL_TEST_MAIN(TestGLPacks)

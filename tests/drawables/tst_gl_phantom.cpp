@@ -10,18 +10,18 @@
 
 namespace
 {
-constexpr int kSize = 64;
-const QColor kClear(10, 20, 200);
+constexpr int kGLPhantomSize = 64;
+const QColor kGLPhantomClear(10, 20, 200);
 const QColor kEdges(250, 0, 0);
 
 // Image column of x, image row of y (the image's top is +y).
-int PixelX(double x)
+int GLPhantomPixelX(double x)
 {
-    return int((x + 1.0) * 0.5 * kSize);
+    return int((x + 1.0) * 0.5 * kGLPhantomSize);
 }
 int PixelY(double y)
 {
-    return int((1.0 - y) * 0.5 * kSize);
+    return int((1.0 - y) * 0.5 * kGLPhantomSize);
 }
 } // namespace
 
@@ -45,7 +45,7 @@ private:
 void TestGLPhantom::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the GL tests need an X display");
-    QVERIFY(m_frame.Start(kSize));
+    QVERIFY(m_frame.Start(kGLPhantomSize));
 }
 
 QImage TestGLPhantom::DrawFrame(CDrawable &drawable, bool displayLists)
@@ -54,7 +54,7 @@ QImage TestGLPhantom::DrawFrame(CDrawable &drawable, bool displayLists)
     drawable.InvalidateAll();
     if (drawable.IsDirty())
         drawable.Prepare();
-    if (!m_frame.Begin(drawable.GetShaderProgramId(), kClear))
+    if (!m_frame.Begin(drawable.GetShaderProgramId(), kGLPhantomClear))
         return QImage();
     drawable.Draw(false);
     if (m_frame.GL().glGetError() != GL_NO_ERROR)
@@ -84,12 +84,12 @@ void TestGLPhantom::shadedCylinderSideOn()
         for (double y = -0.9; y < 0.95; y += 0.1) {
             const bool inside = x > 0.04 && x < 0.76 && std::fabs(y) < 0.44;
             const bool outside = x < -0.04 || x > 0.84 || std::fabs(y) > 0.56;
-            const QColor pixel = frame.pixelColor(PixelX(x), PixelY(y));
+            const QColor pixel = frame.pixelColor(GLPhantomPixelX(x), PixelY(y));
             const QString where = QStringLiteral("%1, %2").arg(x).arg(y);
             if (inside)
-                QVERIFY2(pixel != kClear, qPrintable(where));
+                QVERIFY2(pixel != kGLPhantomClear, qPrintable(where));
             else if (outside)
-                QVERIFY2(PixelIs(frame, PixelX(x), PixelY(y), kClear), qPrintable(where));
+                QVERIFY2(PixelIs(frame, GLPhantomPixelX(x), PixelY(y), kGLPhantomClear), qPrintable(where));
         }
     }
 }
@@ -115,21 +115,21 @@ void TestGLPhantom::regionEdges()
     // colour there.
     const auto edgeNear = [&](int x, int y) {
         for (const QPoint &p : {QPoint(x, y), QPoint(x - 1, y), QPoint(x, y - 1)}) {
-            if (!PixelIs(frame, p.x(), p.y(), kClear, 8))
+            if (!PixelIs(frame, p.x(), p.y(), kGLPhantomClear, 8))
                 return true;
         }
         return false;
     };
-    QVERIFY(edgeNear(PixelX(-0.5), PixelY(0.1)));
-    QVERIFY(edgeNear(PixelX(0.5), PixelY(-0.2)));
-    QVERIFY(edgeNear(PixelX(0.2), PixelY(0.5)));
-    QVERIFY(edgeNear(PixelX(-0.3), PixelY(-0.5)));
+    QVERIFY(edgeNear(GLPhantomPixelX(-0.5), PixelY(0.1)));
+    QVERIFY(edgeNear(GLPhantomPixelX(0.5), PixelY(-0.2)));
+    QVERIFY(edgeNear(GLPhantomPixelX(0.2), PixelY(0.5)));
+    QVERIFY(edgeNear(GLPhantomPixelX(-0.3), PixelY(-0.5)));
     if (displayLists)
-        QVERIFY(PixelIs(frame, PixelX(-0.5), PixelY(0.1), kEdges, 8)
-                || PixelIs(frame, PixelX(-0.5) - 1, PixelY(0.1), kEdges, 8));
+        QVERIFY(PixelIs(frame, GLPhantomPixelX(-0.5), PixelY(0.1), kEdges, 8)
+                || PixelIs(frame, GLPhantomPixelX(-0.5) - 1, PixelY(0.1), kEdges, 8));
     // Edges only: the box's inside and the frame's border stay clear.
-    QVERIFY(PixelIs(frame, kSize / 2, kSize / 2, kClear));
-    QVERIFY(PixelIs(frame, 2, 2, kClear));
+    QVERIFY(PixelIs(frame, kGLPhantomSize / 2, kGLPhantomSize / 2, kGLPhantomClear));
+    QVERIFY(PixelIs(frame, 2, 2, kGLPhantomClear));
 }
 
 VORNA_GL_TEST_MAIN(TestGLPhantom)

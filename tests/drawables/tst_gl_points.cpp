@@ -21,7 +21,7 @@
 
 namespace
 {
-constexpr int kSize = 64;
+constexpr int kGLPointsSize = 64;
 const QColor kClear(10, 20, 200);
 const QColor kRed(255, 0, 0);
 
@@ -51,11 +51,11 @@ public:
         m_surface.create();
         if (!m_context.makeCurrent(&m_surface))
             return false;
-        m_frameBuffer = std::make_unique<QOpenGLFramebufferObject>(QSize(kSize, kSize),
+        m_frameBuffer = std::make_unique<QOpenGLFramebufferObject>(QSize(kGLPointsSize, kGLPointsSize),
                                                                    QOpenGLFramebufferObject::Depth);
         if (!m_frameBuffer->isValid() || !m_frameBuffer->bind())
             return false;
-        m_context.functions()->glViewport(0, 0, kSize, kSize);
+        m_context.functions()->glViewport(0, 0, kGLPointsSize, kGLPointsSize);
         return m_gl.Initialize();
     }
     ~CUnsharedTarget()
@@ -118,7 +118,7 @@ void TestGLPoints::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the GL tests need an X display");
     DocumentHost::Install(&m_host);
-    QVERIFY(m_target.Create(QSize(kSize, kSize)));
+    QVERIFY(m_target.Create(QSize(kGLPointsSize, kGLPointsSize)));
     QVERIFY(m_gl.Initialize());
     CShaderManager::Instance()->CreatePrograms();
     GLuint texture = 0;
@@ -198,8 +198,8 @@ void TestGLPoints::diagonalLine()
     const QImage frame = m_target.Grab();
 
     // Every column crossed holds a green pixel at, or next to, the diagonal.
-    for (int x = 2; x < kSize - 2; x += 5) {
-        const int y = kSize - 1 - x;
+    for (int x = 2; x < kGLPointsSize - 2; x += 5) {
+        const int y = kGLPointsSize - 1 - x;
         bool lit = false;
         for (int dy = -1; dy <= 1 && !lit; ++dy) {
             const QColor found = frame.pixelColor(x, y + dy);
@@ -208,7 +208,7 @@ void TestGLPoints::diagonalLine()
         QVERIFY2(lit, qPrintable(QStringLiteral("column %1").arg(x)));
     }
     QVERIFY(PixelIs(frame, 8, 8, kClear));
-    QVERIFY(PixelIs(frame, kSize - 8, kSize - 8, kClear));
+    QVERIFY(PixelIs(frame, kGLPointsSize - 8, kGLPointsSize - 8, kClear));
 }
 
 void TestGLPoints::sphereListsFollowTheContext()

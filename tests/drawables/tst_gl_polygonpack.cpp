@@ -14,7 +14,7 @@
 namespace
 {
 constexpr int kSize = 48;
-const QColor kClear(10, 20, 30);
+const QColor kGLPolygonPackClear(10, 20, 30);
 const QColor kShade(200, 160, 40);
 
 // Two quads across the view whose corners lean different ways, so that
@@ -69,7 +69,7 @@ void TestGLPolygonPack::initTestCase()
 
 void TestGLPolygonPack::StartFrame(CSurfaceShaderProgram &program)
 {
-    m_gl.glClearColor(float(kClear.redF()), float(kClear.greenF()), float(kClear.blueF()), 1.0f);
+    m_gl.glClearColor(float(kGLPolygonPackClear.redF()), float(kGLPolygonPackClear.greenF()), float(kGLPolygonPackClear.blueF()), 1.0f);
     m_gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     program.Use();
     program.SetProjectionMatrix(QMatrix4x4());
@@ -113,10 +113,10 @@ void TestGLPolygonPack::listAndBuffersDrawAlike()
 
     // Both drew the lit quads: the gap between them and the border stay
     // clear, and the shading varies across a quad.
-    QVERIFY(PixelIs(fromList, kSize / 2, kSize / 2, kClear));
-    QVERIFY(PixelIs(fromList, 0, 0, kClear));
+    QVERIFY(PixelIs(fromList, kSize / 2, kSize / 2, kGLPolygonPackClear));
+    QVERIFY(PixelIs(fromList, 0, 0, kGLPolygonPackClear));
     const QColor left = fromList.pixelColor(kSize / 4, kSize / 2);
-    QVERIFY(left != kClear);
+    QVERIFY(left != kGLPolygonPackClear);
     QVERIFY(fromList.pixelColor(kSize / 8, kSize / 4) != fromList.pixelColor(kSize * 3 / 8, kSize * 3 / 4));
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x)

@@ -16,11 +16,11 @@
 
 namespace
 {
-constexpr int kSize = 64;
-constexpr qint64 kViewer = 51;
-constexpr qint64 kItem = 10;
-constexpr int kGray = 12;
-const QColor kClear(10, 20, 200);
+constexpr int kGLScalarSurfaceSize = 64;
+constexpr qint64 kGLScalarSurfaceViewer = 51;
+constexpr qint64 kGLScalarSurfaceItem = 10;
+constexpr int kGLScalarSurfaceGray = 12;
+const QColor kGLScalarSurfaceClear(10, 20, 200);
 
 // Three columns by two rows across the view, the value rising from 0 at the
 // left edge to 1 at the right; the threshold component follows the value
@@ -29,7 +29,7 @@ class CGradientSurface : public CKindProbe<CSurfaceDrawable>
 {
 public:
     explicit CGradientSurface(qint64 simulationId)
-        : CKindProbe<CSurfaceDrawable>(simulationId, kViewer, kItem, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1),
+        : CKindProbe<CSurfaceDrawable>(simulationId, kGLScalarSurfaceViewer, kGLScalarSurfaceItem, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1),
                                        IVector3D(3, 2, 1))
     {
         for (int row = 0; row < 2; ++row) {
@@ -70,12 +70,12 @@ void TestGLScalarSurface::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the GL tests need an X display");
     DocumentHost::Install(&m_host);
-    QVERIFY(m_frame.Start(kSize));
+    QVERIFY(m_frame.Start(kGLScalarSurfaceSize));
 }
 
 CSurfaceShaderProgram *TestGLScalarSurface::StartFrame(CGradientSurface &surface)
 {
-    CSurfaceShaderProgram *program = m_frame.Begin(ShaderProgram_Surface, kClear);
+    CSurfaceShaderProgram *program = m_frame.Begin(ShaderProgram_Surface, kGLScalarSurfaceClear);
     if (program)
         surface.ApplyUniforms();
     return program;
@@ -91,10 +91,10 @@ void TestGLScalarSurface::listsAndBuffersAgree_data()
 void TestGLScalarSurface::listsAndBuffersAgree()
 {
     QFETCH(bool, threshold);
-    CSurfaceBlockFixture block(kViewer);
+    CSurfaceBlockFixture block(kGLScalarSurfaceViewer);
     QVERIFY(block.IsValid());
     const QVector<qint64> ids = block.AddFields(
-        kItem, IVector3D(3, 2, 1), {{"p", VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 0.0; }}});
+        kGLScalarSurfaceItem, IVector3D(3, 2, 1), {{"p", VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 0.0; }}});
     QCOMPARE(ids.size(), 1);
 
     CGradientSurface surface(block.SimulationId());
@@ -104,7 +104,7 @@ void TestGLScalarSurface::listsAndBuffersAgree()
     surface.SetScalarVariableId(ids[0]);
     surface.SetGeometricColor(false);
     SColormap gray;
-    gray.index = kGray;
+    gray.index = kGLScalarSurfaceGray;
     gray.SetRange(qMakePair(0.0, 1.0));
     surface.SetColormap(gray);
     surface.SetColormapRange(qMakePair(0.0, 1.0));
@@ -134,20 +134,20 @@ void TestGLScalarSurface::listsAndBuffersAgree()
 
     // The quad spans pixels 3 .. 60; the left edge holds the minimum.
     const int left = 4;
-    const int right = kSize - 5;
-    const int middle = kSize / 2;
+    const int right = kGLScalarSurfaceSize - 5;
+    const int middle = kGLScalarSurfaceSize / 2;
     if (threshold) {
-        QVERIFY(PixelIs(fromList, left, middle, kClear));
-        QVERIFY(PixelIs(fromList, kSize / 2 - 4, middle, kClear));
+        QVERIFY(PixelIs(fromList, left, middle, kGLScalarSurfaceClear));
+        QVERIFY(PixelIs(fromList, kGLScalarSurfaceSize / 2 - 4, middle, kGLScalarSurfaceClear));
     } else {
         QVERIFY2(PixelIs(fromList, left, middle, QColor(0, 0, 0), 12),
                  qPrintable(fromList.pixelColor(left, middle).name()));
     }
     QVERIFY2(PixelIs(fromList, right, middle, QColor(255, 255, 255), 12),
              qPrintable(fromList.pixelColor(right, middle).name()));
-    QVERIFY(PixelIs(fromList, 0, 0, kClear));
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x)
+    QVERIFY(PixelIs(fromList, 0, 0, kGLScalarSurfaceClear));
+    for (int y = 0; y < kGLScalarSurfaceSize; ++y) {
+        for (int x = 0; x < kGLScalarSurfaceSize; ++x)
             QVERIFY2(PixelIs(fromBuffers, x, y, fromList.pixelColor(x, y), 1),
                      qPrintable(QStringLiteral("%1 %2").arg(x).arg(y)));
     }

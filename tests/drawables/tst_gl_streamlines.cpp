@@ -8,20 +8,20 @@
 
 namespace
 {
-constexpr int kSize = 64;
-constexpr qint64 kViewer = 75;
-const QColor kClear(10, 20, 200);
-const QColor kRed(255, 0, 0);
+constexpr int kGLStreamlinesSize = 64;
+constexpr qint64 kGLStreamlinesViewer = 75;
+const QColor kGLStreamlinesClear(10, 20, 200);
+const QColor kGLStreamlinesRed(255, 0, 0);
 
-SLinePoint At(double x, double y)
+SLinePoint GLStreamlinesAt(double x, double y)
 {
     return SLinePoint(DVector3D(x, y, 0.0), qMakePair(qint64(-1), qint64(0)));
 }
 
 // Row of y in -1 .. 1, top row first.
-int Row(double y)
+int GLStreamlinesRow(double y)
 {
-    return int((1.0 - y) * 0.5 * kSize);
+    return int((1.0 - y) * 0.5 * kGLStreamlinesSize);
 }
 
 // Pixels of column x between rows first and last that are not the clear
@@ -31,8 +31,8 @@ int CoveredRows(const QImage &image, int x, int first, int last)
     int covered = 0;
     for (int y = first; y <= last; ++y) {
         const QColor found = image.pixelColor(x, y);
-        const bool clear = std::abs(found.red() - kClear.red()) <= 2 && std::abs(found.green() - kClear.green()) <= 2
-                           && std::abs(found.blue() - kClear.blue()) <= 2;
+        const bool clear = std::abs(found.red() - kGLStreamlinesClear.red()) <= 2 && std::abs(found.green() - kGLStreamlinesClear.green()) <= 2
+                           && std::abs(found.blue() - kGLStreamlinesClear.blue()) <= 2;
         covered += clear ? 0 : 1;
     }
     return covered;
@@ -59,7 +59,7 @@ void TestGLStreamlines::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the GL tests need an X display");
     DocumentHost::Install(&m_host);
-    QVERIFY(m_frame.Start(kSize));
+    QVERIFY(m_frame.Start(kGLStreamlinesSize));
 }
 
 void TestGLStreamlines::tubeCoversItsDiameter_data()
@@ -72,46 +72,46 @@ void TestGLStreamlines::tubeCoversItsDiameter_data()
 void TestGLStreamlines::tubeCoversItsDiameter()
 {
     QFETCH(double, radius);
-    CMultiLineDrawable lines(-1, kViewer, -1);
+    CMultiLineDrawable lines(-1, kGLStreamlinesViewer, -1);
     lines.SetGLFunctions(&m_gl);
-    lines.SetWireframeColor(kRed);
+    lines.SetWireframeColor(kGLStreamlinesRed);
     lines.SetDrawTubes(true);
     lines.SetLineThickness(1.0);
-    lines.SetLines({{At(-1.0, 0.0), At(0.0, 0.0), At(1.0, 0.0)}});
+    lines.SetLines({{GLStreamlinesAt(-1.0, 0.0), GLStreamlinesAt(0.0, 0.0), GLStreamlinesAt(1.0, 0.0)}});
     // Radius = thickness x length scale / divisor.
     lines.SetTubeLengthScale(radius * lines.GetTubeDivisor());
-    QVERIFY(m_frame.Begin(ShaderProgram_Surface, kClear));
+    QVERIFY(m_frame.Begin(ShaderProgram_Surface, kGLStreamlinesClear));
     lines.Prepare();
     lines.Draw(false);
     QCOMPARE(m_gl.glGetError(), GLenum(GL_NO_ERROR));
     const QImage frame = m_frame.Grab();
 
-    const int diameter = int(2.0 * radius * 0.5 * kSize);
+    const int diameter = int(2.0 * radius * 0.5 * kGLStreamlinesSize);
     for (int x : {8, 32, 56}) {
-        const int covered = CoveredRows(frame, x, 0, kSize - 1);
+        const int covered = CoveredRows(frame, x, 0, kGLStreamlinesSize - 1);
         QVERIFY2(std::abs(covered - diameter) <= 2, qPrintable(QString("column %1 covers %2").arg(x).arg(covered)));
         // Lit from the front: the middle is red.
-        const QColor middle = frame.pixelColor(x, Row(0.0));
+        const QColor middle = frame.pixelColor(x, GLStreamlinesRow(0.0));
         QVERIFY2(middle.red() > 60 && middle.blue() < 60, qPrintable(middle.name()));
     }
 }
 
 void TestGLStreamlines::highlightedLineIsWider()
 {
-    CMultiLineDrawable lines(-1, kViewer, -1);
+    CMultiLineDrawable lines(-1, kGLStreamlinesViewer, -1);
     lines.SetGLFunctions(&m_gl);
-    lines.SetWireframeColor(kRed);
+    lines.SetWireframeColor(kGLStreamlinesRed);
     lines.SetLineThickness(1.0);
-    lines.SetLines({{At(-1.0, 0.5), At(1.0, 0.5)}, {At(-1.0, -0.5), At(1.0, -0.5)}});
+    lines.SetLines({{GLStreamlinesAt(-1.0, 0.5), GLStreamlinesAt(1.0, 0.5)}, {GLStreamlinesAt(-1.0, -0.5), GLStreamlinesAt(1.0, -0.5)}});
     lines.SetHighlightedLines({1});
-    QVERIFY(m_frame.Begin(ShaderProgram_Surface, kClear));
+    QVERIFY(m_frame.Begin(ShaderProgram_Surface, kGLStreamlinesClear));
     lines.Prepare();
     lines.Draw(false);
     QCOMPARE(m_gl.glGetError(), GLenum(GL_NO_ERROR));
     const QImage frame = m_frame.Grab();
 
-    const int plain = CoveredRows(frame, 32, Row(0.75), Row(0.25));
-    const int highlighted = CoveredRows(frame, 32, Row(-0.25), Row(-0.75));
+    const int plain = CoveredRows(frame, 32, GLStreamlinesRow(0.75), GLStreamlinesRow(0.25));
+    const int highlighted = CoveredRows(frame, 32, GLStreamlinesRow(-0.25), GLStreamlinesRow(-0.75));
     QVERIFY2(plain >= 1 && plain <= 2, qPrintable(QString::number(plain)));
     QVERIFY2(highlighted >= 4, qPrintable(QString::number(highlighted)));
 }

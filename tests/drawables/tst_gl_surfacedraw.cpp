@@ -13,12 +13,12 @@
 
 namespace
 {
-constexpr int kSize = 64;
-constexpr qint64 kViewer = 52;
-constexpr qint64 kItem = 10;
-constexpr int kGray = 12;
-const QColor kClear(10, 20, 200);
-const IVector3D kDims(3, 2, 1);
+constexpr int kGLSurfaceDrawSize = 64;
+constexpr qint64 kGLSurfaceDrawViewer = 52;
+constexpr qint64 kGLSurfaceDrawItem = 10;
+constexpr int kGLSurfaceDrawGray = 12;
+const QColor kGLSurfaceDrawClear(10, 20, 200);
+const IVector3D kGLSurfaceDrawDims(3, 2, 1);
 
 // Three columns by two rows across the view, i along x, j along y.
 DVector3D Face(qint64 i, qint64 j, qint64)
@@ -40,11 +40,11 @@ public:
 // Image x of a face x, image y of a face y (the image's top is +y).
 int PixelX(double x)
 {
-    return int((x + 1.0) * 0.5 * kSize);
+    return int((x + 1.0) * 0.5 * kGLSurfaceDrawSize);
 }
-int PixelY(double y)
+int GLSurfaceDrawPixelY(double y)
 {
-    return int((1.0 - y) * 0.5 * kSize);
+    return int((1.0 - y) * 0.5 * kGLSurfaceDrawSize);
 }
 } // namespace
 
@@ -73,7 +73,7 @@ void TestGLSurfaceDraw::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the GL tests need an X display");
     DocumentHost::Install(&m_host);
-    QVERIFY(m_frame.Start(kSize));
+    QVERIFY(m_frame.Start(kGLSurfaceDrawSize));
 }
 
 void TestGLSurfaceDraw::cleanup()
@@ -87,7 +87,7 @@ QImage TestGLSurfaceDraw::DrawFrame(CSurfaceDrawable &surface, bool displayLists
     surface.InvalidateAll();
     if (surface.IsDirty())
         surface.Prepare();
-    if (!m_frame.Begin(surface.GetShaderProgramId(), kClear))
+    if (!m_frame.Begin(surface.GetShaderProgramId(), kGLSurfaceDrawClear))
         return QImage();
     surface.Draw(false);
     if (m_frame.GL().glGetError() != GL_NO_ERROR)
@@ -98,13 +98,13 @@ QImage TestGLSurfaceDraw::DrawFrame(CSurfaceDrawable &surface, bool displayLists
 std::unique_ptr<CArrowSurface> TestGLSurfaceDraw::MakeSurface(CSurfaceBlockFixture &block,
                                                               const QVector<qint64> &fields)
 {
-    auto surface = std::make_unique<CArrowSurface>(block.SimulationId(), kViewer, kItem, 2, IVector3D(1, 1, 1),
-                                                   IVector3D(1, 1, 1), kDims);
+    auto surface = std::make_unique<CArrowSurface>(block.SimulationId(), kGLSurfaceDrawViewer, kGLSurfaceDrawItem, 2, IVector3D(1, 1, 1),
+                                                   IVector3D(1, 1, 1), kGLSurfaceDrawDims);
     surface->SetGLFunctions(&m_frame.GL());
     surface->SetScalarVariableId(fields[0]);
     surface->SetDisplayType(DisplayType_Shaded);
     SColormap gray;
-    gray.index = kGray;
+    gray.index = kGLSurfaceDrawGray;
     gray.SetRange(qMakePair(0.0, 1.0));
     surface->SetColormap(gray);
     surface->SetColormapRange(qMakePair(0.0, 1.0));
@@ -113,11 +113,11 @@ std::unique_ptr<CArrowSurface> TestGLSurfaceDraw::MakeSurface(CSurfaceBlockFixtu
 
 void TestGLSurfaceDraw::grayFaceOnBothPaths()
 {
-    CSurfaceBlockFixture block(kViewer);
+    CSurfaceBlockFixture block(kGLSurfaceDrawViewer);
     QVERIFY(block.IsValid());
-    QVERIFY(block.AddGrid(kItem, kDims, Face) > 0);
+    QVERIFY(block.AddGrid(kGLSurfaceDrawItem, kGLSurfaceDrawDims, Face) > 0);
     const QVector<qint64> fields = block.AddFields(
-        kItem, kDims,
+        kGLSurfaceDrawItem, kGLSurfaceDrawDims,
         {{QStringLiteral("p"), VariableLocation_Vertex, false, [](qint64 i, qint64, qint64) { return 0.5 * double(i - 1); }}});
     auto surface = MakeSurface(block, fields);
 
@@ -127,14 +127,14 @@ void TestGLSurfaceDraw::grayFaceOnBothPaths()
     const QImage fromBuffers = DrawFrame(*surface, false);
     QVERIFY(!fromBuffers.isNull());
 
-    const int middle = kSize / 2;
+    const int middle = kGLSurfaceDrawSize / 2;
     QVERIFY2(PixelIs(fromLists, PixelX(-0.9) + 1, middle, QColor(0, 0, 0), 12),
              qPrintable(fromLists.pixelColor(PixelX(-0.9) + 1, middle).name()));
     QVERIFY2(PixelIs(fromLists, PixelX(0.9) - 2, middle, QColor(255, 255, 255), 12),
              qPrintable(fromLists.pixelColor(PixelX(0.9) - 2, middle).name()));
-    QVERIFY(PixelIs(fromLists, 0, 0, kClear));
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
+    QVERIFY(PixelIs(fromLists, 0, 0, kGLSurfaceDrawClear));
+    for (int y = 0; y < kGLSurfaceDrawSize; ++y)
+        for (int x = 0; x < kGLSurfaceDrawSize; ++x)
             QVERIFY2(PixelIs(fromBuffers, x, y, fromLists.pixelColor(x, y), 1),
                      qPrintable(QStringLiteral("%1 %2").arg(x).arg(y)));
 }
@@ -149,12 +149,12 @@ void TestGLSurfaceDraw::holeCornerIsDiscarded_data()
 void TestGLSurfaceDraw::holeCornerIsDiscarded()
 {
     QFETCH(bool, displayLists);
-    CSurfaceBlockFixture block(kViewer);
+    CSurfaceBlockFixture block(kGLSurfaceDrawViewer);
     QVERIFY(block.IsValid());
-    QVERIFY(block.AddGrid(kItem, kDims, Face) > 0);
+    QVERIFY(block.AddGrid(kGLSurfaceDrawItem, kGLSurfaceDrawDims, Face) > 0);
     // The top right corner is a hole.
     const QVector<qint64> fields = block.AddFields(
-        kItem, kDims,
+        kGLSurfaceDrawItem, kGLSurfaceDrawDims,
         {{QStringLiteral("p"), VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 0.5; }},
          {QStringLiteral("IBLANK"), VariableLocation_Vertex, true,
           [](qint64 i, qint64 j, qint64) { return i == 3 && j == 2 ? 0.0 : 1.0; }}});
@@ -162,21 +162,21 @@ void TestGLSurfaceDraw::holeCornerIsDiscarded()
     const QImage image = DrawFrame(*surface, displayLists);
     QVERIFY(!image.isNull());
     // Beside the hole: nothing; the far cell: drawn in the middle grey.
-    QVERIFY2(PixelIs(image, PixelX(0.9) - 3, PixelY(0.9) + 3, kClear),
-             qPrintable(image.pixelColor(PixelX(0.9) - 3, PixelY(0.9) + 3).name()));
-    QVERIFY2(PixelIs(image, PixelX(-0.9) + 3, PixelY(-0.9) - 3, QColor(128, 128, 128), 12),
-             qPrintable(image.pixelColor(PixelX(-0.9) + 3, PixelY(-0.9) - 3).name()));
+    QVERIFY2(PixelIs(image, PixelX(0.9) - 3, GLSurfaceDrawPixelY(0.9) + 3, kGLSurfaceDrawClear),
+             qPrintable(image.pixelColor(PixelX(0.9) - 3, GLSurfaceDrawPixelY(0.9) + 3).name()));
+    QVERIFY2(PixelIs(image, PixelX(-0.9) + 3, GLSurfaceDrawPixelY(-0.9) - 3, QColor(128, 128, 128), 12),
+             qPrintable(image.pixelColor(PixelX(-0.9) + 3, GLSurfaceDrawPixelY(-0.9) - 3).name()));
 }
 
 // A field of (1, 0, 0): each anchor's arrow leaves it towards +x, on both
 // paths alike.
 void TestGLSurfaceDraw::arrowsPointAlongTheField()
 {
-    CSurfaceBlockFixture block(kViewer);
+    CSurfaceBlockFixture block(kGLSurfaceDrawViewer);
     QVERIFY(block.IsValid());
-    QVERIFY(block.AddGrid(kItem, kDims, Face) > 0);
+    QVERIFY(block.AddGrid(kGLSurfaceDrawItem, kGLSurfaceDrawDims, Face) > 0);
     const QVector<qint64> fields = block.AddFields(
-        kItem, kDims, {{QStringLiteral("p"), VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 0.5; }}});
+        kGLSurfaceDrawItem, kGLSurfaceDrawDims, {{QStringLiteral("p"), VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 0.5; }}});
     auto surface = MakeSurface(block, fields);
     surface->SetVectorVariableId(fields[0]);
     surface->SetGeometricColor(true);
@@ -193,13 +193,13 @@ void TestGLSurfaceDraw::arrowsPointAlongTheField()
         // The anchors of the middle column, at the top and the bottom row.
         for (const double y : {-0.9, 0.9}) {
             const int ax = PixelX(0.0);
-            const int ay = PixelY(y);
-            QVERIFY2(!PixelIs(image, ax + 3, ay, kClear), qPrintable(QStringLiteral("+x of (0, %1)").arg(y)));
-            QVERIFY2(PixelIs(image, ax - 3, ay, kClear), qPrintable(QStringLiteral("-x of (0, %1)").arg(y)));
+            const int ay = GLSurfaceDrawPixelY(y);
+            QVERIFY2(!PixelIs(image, ax + 3, ay, kGLSurfaceDrawClear), qPrintable(QStringLiteral("+x of (0, %1)").arg(y)));
+            QVERIFY2(PixelIs(image, ax - 3, ay, kGLSurfaceDrawClear), qPrintable(QStringLiteral("-x of (0, %1)").arg(y)));
         }
     }
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
+    for (int y = 0; y < kGLSurfaceDrawSize; ++y)
+        for (int x = 0; x < kGLSurfaceDrawSize; ++x)
             QVERIFY2(PixelIs(fromBuffers, x, y, fromLists.pixelColor(x, y), 1),
                      qPrintable(QStringLiteral("%1 %2").arg(x).arg(y)));
 }

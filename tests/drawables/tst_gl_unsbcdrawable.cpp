@@ -12,10 +12,10 @@
 
 namespace
 {
-constexpr int kSize = 64;
-constexpr qint64 kViewer = 93;
+constexpr int kGLUnsBCDrawableSize = 64;
+constexpr qint64 kGLUnsBCDrawableViewer = 93;
 constexpr int kGray = 12;
-const QColor kClear(10, 20, 200);
+const QColor kGLUnsBCDrawableClear(10, 20, 200);
 } // namespace
 
 class TestGLUnsBCDrawable : public QObject
@@ -40,7 +40,7 @@ void TestGLUnsBCDrawable::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the GL tests need an X display");
     DocumentHost::Install(&m_host);
-    QVERIFY(m_frame.Start(kSize));
+    QVERIFY(m_frame.Start(kGLUnsBCDrawableSize));
 }
 
 void TestGLUnsBCDrawable::cleanupTestCase()
@@ -52,7 +52,7 @@ void TestGLUnsBCDrawable::cleanupTestCase()
 QImage TestGLUnsBCDrawable::DrawFrame(bool lists, bool threshold)
 {
     UseDisplayLists(lists);
-    CUnsZoneFixture zone(kViewer);
+    CUnsZoneFixture zone(kGLUnsBCDrawableViewer);
     QVector<DVector3D> points;
     QVector<double> p;
     for (int j = 0; j < 3; ++j) {
@@ -66,7 +66,7 @@ QImage TestGLUnsBCDrawable::DrawFrame(bool lists, bool threshold)
     if (!zone.Create(points, {{"square", {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 8, 7}}}},
                      {{QStringLiteral("p"), p}}))
         return QImage();
-    CUnsBCDrawable boundary(zone.SimulationId(), kViewer, CUnsZoneFixture::kItem, QStringLiteral("square"));
+    CUnsBCDrawable boundary(zone.SimulationId(), kGLUnsBCDrawableViewer, CUnsZoneFixture::kItem, QStringLiteral("square"));
     boundary.SetGLFunctions(&m_frame.GL());
     boundary.ApplyDisplayType(DisplayType_Shaded);
     boundary.SetScalarVariableId(zone.variableIds[0]);
@@ -80,7 +80,7 @@ QImage TestGLUnsBCDrawable::DrawFrame(bool lists, bool threshold)
         boundary.SetThresholdRange(qMakePair(0.5, 1.0));
         boundary.SetThresholdEnable(true);
     }
-    CSurfaceShaderProgram *program = m_frame.Begin(ShaderProgram_Surface, kClear);
+    CSurfaceShaderProgram *program = m_frame.Begin(ShaderProgram_Surface, kGLUnsBCDrawableClear);
     if (!program)
         return QImage();
     boundary.Prepare();
@@ -99,7 +99,7 @@ void TestGLUnsBCDrawable::greyFollowsTheField()
 
     // Pixel x covers view coordinate (x + 0.5) / 32 - 1, where the field
     // has run (that + 0.9) / 1.8 of its way from black to white.
-    const int row = kSize / 2 + 5;
+    const int row = kGLUnsBCDrawableSize / 2 + 5;
     for (const int x : {4, 16, 40, 59}) {
         const double fraction = ((x + 0.5) / 32.0 - 1.0 + 0.9) / 1.8;
         const int grey = qRound(255.0 * fraction);
@@ -109,9 +109,9 @@ void TestGLUnsBCDrawable::greyFollowsTheField()
     // Almost black at the left edge, almost white at the right.
     QVERIFY(fromBuffers.pixelColor(4, row).red() < 16);
     QVERIFY(fromBuffers.pixelColor(58, row).red() > 240);
-    QVERIFY(PixelIs(fromBuffers, 0, 0, kClear));
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x)
+    QVERIFY(PixelIs(fromBuffers, 0, 0, kGLUnsBCDrawableClear));
+    for (int y = 0; y < kGLUnsBCDrawableSize; ++y) {
+        for (int x = 0; x < kGLUnsBCDrawableSize; ++x)
             QVERIFY2(PixelIs(fromLists, x, y, fromBuffers.pixelColor(x, y), 1),
                      qPrintable(QStringLiteral("%1 %2").arg(x).arg(y)));
     }
@@ -122,10 +122,10 @@ void TestGLUnsBCDrawable::thresholdCutsTheLeftFaces()
     for (const bool lists : {false, true}) {
         const QImage frame = DrawFrame(lists, true);
         QVERIFY(!frame.isNull());
-        const int row = kSize / 2 + 5;
+        const int row = kGLUnsBCDrawableSize / 2 + 5;
         // Left of x = 0 the field is below the threshold's 0.5.
         for (const int x : {4, 16, 28})
-            QVERIFY2(PixelIs(frame, x, row, kClear), qPrintable(QStringLiteral("%1").arg(x)));
+            QVERIFY2(PixelIs(frame, x, row, kGLUnsBCDrawableClear), qPrintable(QStringLiteral("%1").arg(x)));
         for (const int x : {40, 59}) {
             const double fraction = ((x + 0.5) / 32.0 - 1.0 + 0.9) / 1.8;
             const int grey = qRound(255.0 * fraction);
@@ -140,27 +140,27 @@ void TestGLUnsBCDrawable::arrowsPointAlongTheField()
 {
     for (const bool lists : {false, true}) {
         UseDisplayLists(lists);
-        CUnsZoneFixture zone(kViewer);
+        CUnsZoneFixture zone(kGLUnsBCDrawableViewer);
         const QVector<DVector3D> points{DVector3D(-0.6, -0.6, 0), DVector3D(-0.3, -0.6, 0), DVector3D(-0.3, -0.3, 0),
                                         DVector3D(-0.6, -0.3, 0)};
         QVERIFY(zone.Create(points, {{"quad", {{0, 1, 2, 3}}}}, {{QStringLiteral("u"), QVector<double>(4, 0.1)}}));
-        CUnsBCDrawable boundary(zone.SimulationId(), kViewer, CUnsZoneFixture::kItem, QStringLiteral("quad"));
+        CUnsBCDrawable boundary(zone.SimulationId(), kGLUnsBCDrawableViewer, CUnsZoneFixture::kItem, QStringLiteral("quad"));
         boundary.SetGLFunctions(&m_frame.GL());
         boundary.SetVectorVariableId(zone.variableIds[0]);
         boundary.ApplyDisplayType(DisplayType_Vector);
         boundary.SetWireframeColor(Qt::white);
         // Arrows of 0.3 along x and y.
         boundary.SetVectorBodyScale(3000.0);
-        QVERIFY(m_frame.Begin(ShaderProgram_Vector, kClear));
+        QVERIFY(m_frame.Begin(ShaderProgram_Vector, kGLUnsBCDrawableClear));
         boundary.Prepare();
         boundary.Draw(false);
         QCOMPARE(m_frame.GL().glGetError(), GLenum(GL_NO_ERROR));
         const QImage frame = m_frame.Grab();
         // Pixel (x, y) covers view coordinates ((x + 0.5) / 32 - 1, 1 - (y + 0.5) / 32).
         int beyond = 0, behind = 0;
-        for (int y = 0; y < kSize; ++y) {
-            for (int x = 0; x < kSize; ++x) {
-                if (PixelIs(frame, x, y, kClear, 8))
+        for (int y = 0; y < kGLUnsBCDrawableSize; ++y) {
+            for (int x = 0; x < kGLUnsBCDrawableSize; ++x) {
+                if (PixelIs(frame, x, y, kGLUnsBCDrawableClear, 8))
                     continue;
                 const double vx = (x + 0.5) / 32.0 - 1.0;
                 const double vy = 1.0 - (y + 0.5) / 32.0;

@@ -22,8 +22,8 @@
 
 namespace
 {
-const qint64 kViewer = 43;
-const qint64 kItem = 1;
+const qint64 kISOSurfaceDrawableViewer = 43;
+const qint64 kISOSurfaceDrawableItem = 1;
 const qint64 kOtherItem = 2;
 
 // Every primitive filed below node, in filing order per node.
@@ -60,7 +60,7 @@ SPickCounts CountPicks(CDrawable &drawable)
     return counts;
 }
 
-void UseDisplayLists(bool lists)
+void ISOSurfaceDrawableUseDisplayLists(bool lists)
 {
     CPreferences::Instance()->SetBool(QStringLiteral("Basic.UseDisplayLists"), lists, true);
     CPreferences::Instance()->ApplyDisplayPreferences();
@@ -148,12 +148,12 @@ void TestISOSurfaceDrawable::initTestCase()
 
 void TestISOSurfaceDrawable::init()
 {
-    m_block = std::make_unique<CSurfaceBlockFixture>(kViewer);
+    m_block = std::make_unique<CSurfaceBlockFixture>(kISOSurfaceDrawableViewer);
     QVERIFY(m_block->IsValid());
-    m_block->Simulation()->AddBlockItem(kItem, IVector3D(3, 1, 1), QStringLiteral("one"));
+    m_block->Simulation()->AddBlockItem(kISOSurfaceDrawableItem, IVector3D(3, 1, 1), QStringLiteral("one"));
     m_block->Simulation()->AddBlockItem(kOtherItem, IVector3D(3, 1, 1), QStringLiteral("two"));
     m_subjects = CFakeISOSubjects();
-    UseDisplayLists(true);
+    ISOSurfaceDrawableUseDisplayLists(true);
     m_gl.ClearCalls();
     m_surfaceProgram = std::make_unique<CSurfaceShaderProgram>();
     m_surfaceProgram->SetGLFunctions(&m_gl);
@@ -171,12 +171,12 @@ void TestISOSurfaceDrawable::cleanup()
     m_surfaceProgram.reset();
     m_vectorProgram.reset();
     m_block.reset();
-    UseDisplayLists(true);
+    ISOSurfaceDrawableUseDisplayLists(true);
 }
 
 std::unique_ptr<CISOProbe> TestISOSurfaceDrawable::MakeSurface()
 {
-    auto surface = std::make_unique<CISOProbe>(m_block->SimulationId(), kViewer, kItem);
+    auto surface = std::make_unique<CISOProbe>(m_block->SimulationId(), kISOSurfaceDrawableViewer, kISOSurfaceDrawableItem);
     surface->SetSubjects(&m_subjects);
     surface->SetGLFunctions(&m_gl);
     return surface;
@@ -191,7 +191,7 @@ void TestISOSurfaceDrawable::newDrawableIsShadedMagenta()
 {
     CPreferences::Instance()->SetInt64(QStringLiteral("Display.DefaultColormap"), 5, 17);
     CPreferences::Instance()->ApplyDisplayPreferences();
-    CISOSurface surface(m_block->SimulationId(), kViewer, kItem);
+    CISOSurface surface(m_block->SimulationId(), kISOSurfaceDrawableViewer, kISOSurfaceDrawableItem);
     CPreferences::Instance()->SetInt64(QStringLiteral("Display.DefaultColormap"), 17, 17);
     CPreferences::Instance()->ApplyDisplayPreferences();
 
@@ -223,7 +223,7 @@ void TestISOSurfaceDrawable::geometryOfTriangles()
     QFETCH(int, lines);
     QFETCH(int, triangles);
     // Subject 1 has no item: its lists are left out.
-    const int first = m_subjects.AddSubject(kItem);
+    const int first = m_subjects.AddSubject(kISOSurfaceDrawableItem);
     const int none = m_subjects.AddSubject(-1);
     const int second = m_subjects.AddSubject(kOtherItem);
     const QVector<DVector3D> p = {DVector3D(0, 0, 0), DVector3D(2, 0, 0), DVector3D(0, 3, 0),
@@ -260,15 +260,15 @@ void TestISOSurfaceDrawable::geometryOfTriangles()
         if (const auto *point = dynamic_cast<const CGLPoint *>(item))
             pointIds << point->GetIJK();
     }
-    QVERIFY(pointIds.contains(IVector3D(0, 2, kItem)));
+    QVERIFY(pointIds.contains(IVector3D(0, 2, kISOSurfaceDrawableItem)));
     QVERIFY(pointIds.contains(IVector3D(2, 1, kOtherItem)));
 }
 
 void TestISOSurfaceDrawable::valuesBlendTheNodes()
 {
-    const QVector<qint64> ids = AddRow(kItem, {{"c", VariableLocation_Vertex, false, Row({0.5, 1.5, 4.0})}});
+    const QVector<qint64> ids = AddRow(kISOSurfaceDrawableItem, {{"c", VariableLocation_Vertex, false, Row({0.5, 1.5, 4.0})}});
     QCOMPARE(ids.size(), 1);
-    const int s = m_subjects.AddSubject(kItem);
+    const int s = m_subjects.AddSubject(kISOSurfaceDrawableItem);
     // 0.25 * 0.5 + 0.75 * 1.5, then the two nodes' own values.
     m_subjects.AddVertex(s, DVector3D(1, 0, 0), kNode1, kNode2, 0.25);
     m_subjects.AddVertex(s, DVector3D(2, 0, 0), kNode1, kNode2, 1.0);
@@ -310,8 +310,8 @@ void TestISOSurfaceDrawable::colormapRangeFollowsValues()
     QFETCH(double, minimum);
     QFETCH(double, maximum);
     QFETCH(double, span);
-    const QVector<qint64> ids = AddRow(kItem, {{"c", VariableLocation_Vertex, false, Row(values)}});
-    const int s = m_subjects.AddSubject(kItem);
+    const QVector<qint64> ids = AddRow(kISOSurfaceDrawableItem, {{"c", VariableLocation_Vertex, false, Row(values)}});
+    const int s = m_subjects.AddSubject(kISOSurfaceDrawableItem);
     m_subjects.AddVertex(s, DVector3D(0, 0, 0), kNode1, kNode1, 1.0);
     m_subjects.AddVertex(s, DVector3D(1, 0, 0), kNode2, kNode2, 1.0);
     m_subjects.AddVertex(s, DVector3D(0, 1, 0), kNode3, kNode3, 1.0);
@@ -338,10 +338,10 @@ void TestISOSurfaceDrawable::holes()
     QFETCH(bool, showHoles);
     // Node 3 is blanked: a vertex touching it is a hole, whatever its weight.
     const QVector<qint64> ids =
-        AddRow(kItem, {{"c", VariableLocation_Vertex, false, Row({1.0, 2.0, 9.0})},
+        AddRow(kISOSurfaceDrawableItem, {{"c", VariableLocation_Vertex, false, Row({1.0, 2.0, 9.0})},
                        {"blank", VariableLocation_Vertex, true, Row({1.0, 1.0, 0.0})}});
     QCOMPARE(ids.size(), 2);
-    const int s = m_subjects.AddSubject(kItem);
+    const int s = m_subjects.AddSubject(kISOSurfaceDrawableItem);
     m_subjects.AddVertex(s, DVector3D(0, 0, 0), kNode1, kNode2, 0.5);
     m_subjects.AddVertex(s, DVector3D(1, 0, 0), kNode2, kNode1, 0.5);
     m_subjects.AddVertex(s, DVector3D(5, 5, 5), kNode3, kNode2, 1.0);
@@ -368,9 +368,9 @@ void TestISOSurfaceDrawable::unstructuredSubjectsReadByNodeIndex()
 {
     // The first subject's item decides: unstructured, so node (n, 0, 0)
     // reads the value at index n of the second subject's solution too.
-    m_block->Simulation()->GetItem(kItem, -1)->SetGridType(2);
+    m_block->Simulation()->GetItem(kISOSurfaceDrawableItem, -1)->SetGridType(2);
     const QVector<qint64> ids = AddRow(kOtherItem, {{"c", VariableLocation_Vertex, false, Row({10.0, 20.0, 30.0})}});
-    m_subjects.AddSubject(kItem);
+    m_subjects.AddSubject(kISOSurfaceDrawableItem);
     const int s = m_subjects.AddSubject(kOtherItem);
     m_subjects.AddVertex(s, DVector3D(0, 0, 0), IVector3D(0, 0, 0), IVector3D(2, 0, 0), 0.25);
     m_subjects.AddVertex(s, DVector3D(1, 0, 0), IVector3D(1, 0, 0), IVector3D(1, 0, 0), 1.0);
@@ -397,9 +397,9 @@ void TestISOSurfaceDrawable::contours()
     QFETCH(double, blankedCorner);
     QFETCH(QVector<float>, levels);
     const QVector<qint64> ids =
-        AddRow(kItem, {{"c", VariableLocation_Vertex, false, Row({0.1, 0.6, 0.3})},
+        AddRow(kISOSurfaceDrawableItem, {{"c", VariableLocation_Vertex, false, Row({0.1, 0.6, 0.3})},
                        {"blank", VariableLocation_Vertex, true, Row({1.0, 1.0, blankedCorner})}});
-    const int s = m_subjects.AddSubject(kItem);
+    const int s = m_subjects.AddSubject(kISOSurfaceDrawableItem);
     const DVector3D p0(0, 0, 0), p1(4, 0, 0), p2(0, 8, 0);
     m_subjects.AddVertex(s, p0, kNode1, kNode1, 1.0);
     m_subjects.AddVertex(s, p1, kNode2, kNode2, 1.0);
@@ -452,10 +452,10 @@ void TestISOSurfaceDrawable::arrowLayout()
 {
     QFETCH(bool, lists);
     QFETCH(qint64, copies);
-    UseDisplayLists(lists);
-    const QVector<qint64> ids = AddRow(kItem, {{"c", VariableLocation_Vertex, false, Row({1.0, 3.0, 5.0})},
+    ISOSurfaceDrawableUseDisplayLists(lists);
+    const QVector<qint64> ids = AddRow(kISOSurfaceDrawableItem, {{"c", VariableLocation_Vertex, false, Row({1.0, 3.0, 5.0})},
                                                {"v", VariableLocation_Vertex, false, Row({2.0, 4.0, 6.0})}});
-    const int s = m_subjects.AddSubject(kItem);
+    const int s = m_subjects.AddSubject(kISOSurfaceDrawableItem);
     const QVector<DVector3D> p = {DVector3D(0, 0, 0), DVector3D(2, 0, 0), DVector3D(0, 5, 0)};
     m_subjects.AddVertex(s, p[0], kNode1, kNode2, 0.5);
     m_subjects.AddVertex(s, p[1], kNode2, kNode3, 1.0);
@@ -503,8 +503,8 @@ void TestISOSurfaceDrawable::arrowLayout()
 
 void TestISOSurfaceDrawable::thresholdTriples()
 {
-    const QVector<qint64> ids = AddRow(kItem, {{"t", VariableLocation_Vertex, false, Row({1.0, 3.0, 5.0})}});
-    const int s = m_subjects.AddSubject(kItem);
+    const QVector<qint64> ids = AddRow(kISOSurfaceDrawableItem, {{"t", VariableLocation_Vertex, false, Row({1.0, 3.0, 5.0})}});
+    const int s = m_subjects.AddSubject(kISOSurfaceDrawableItem);
     m_subjects.AddVertex(s, DVector3D(0, 0, 0), kNode1, kNode2, 0.5);
     m_subjects.AddVertex(s, DVector3D(1, 0, 0), kNode3, kNode3, 1.0);
     m_subjects.AddVertex(s, DVector3D(0, 1, 0), kNode1, kNode1, 1.0);
@@ -527,9 +527,9 @@ void TestISOSurfaceDrawable::thresholdTriples()
 
 void TestISOSurfaceDrawable::bufferDrawKeepsPreparedThresholds()
 {
-    UseDisplayLists(false);
-    AddRow(kItem, {{"blank", VariableLocation_Vertex, true, Row({1.0, 1.0, 0.0})}});
-    const int s = m_subjects.AddSubject(kItem);
+    ISOSurfaceDrawableUseDisplayLists(false);
+    AddRow(kISOSurfaceDrawableItem, {{"blank", VariableLocation_Vertex, true, Row({1.0, 1.0, 0.0})}});
+    const int s = m_subjects.AddSubject(kISOSurfaceDrawableItem);
     m_subjects.AddVertex(s, DVector3D(0, 0, 0), kNode1, kNode1, 1.0);
     m_subjects.AddVertex(s, DVector3D(1, 0, 0), kNode2, kNode2, 1.0);
     m_subjects.AddVertex(s, DVector3D(9, 9, 9), kNode3, kNode3, 1.0);
@@ -554,7 +554,7 @@ void TestISOSurfaceDrawable::bufferDrawKeepsPreparedThresholds()
 
 void TestISOSurfaceDrawable::laterPassDrawsNothing()
 {
-    const int s = m_subjects.AddSubject(kItem);
+    const int s = m_subjects.AddSubject(kISOSurfaceDrawableItem);
     AddRadialOctahedron(m_subjects, s);
     auto surface = MakeSurface();
     surface->Prepare();
@@ -577,9 +577,9 @@ void TestISOSurfaceDrawable::oneFamilyAtATime_data()
 void TestISOSurfaceDrawable::oneFamilyAtATime()
 {
     QFETCH(bool, lists);
-    UseDisplayLists(lists);
-    const QVector<qint64> ids = AddRow(kItem, {{"c", VariableLocation_Vertex, false, Row({0.1, 0.6, 0.3})}});
-    const int s = m_subjects.AddSubject(kItem);
+    ISOSurfaceDrawableUseDisplayLists(lists);
+    const QVector<qint64> ids = AddRow(kISOSurfaceDrawableItem, {{"c", VariableLocation_Vertex, false, Row({0.1, 0.6, 0.3})}});
+    const int s = m_subjects.AddSubject(kISOSurfaceDrawableItem);
     const QVector<DVector3D> p = {DVector3D(0, 0, 0), DVector3D(4, 0, 0), DVector3D(0, 8, 0)};
     m_subjects.AddVertex(s, p[0], kNode1, kNode1, 1.0);
     m_subjects.AddVertex(s, p[1], kNode2, kNode2, 1.0);
@@ -621,7 +621,7 @@ void TestISOSurfaceDrawable::oneFamilyAtATime()
 
 void TestISOSurfaceDrawable::pendingSubjectsAndTime()
 {
-    const int s = m_subjects.AddSubject(kItem);
+    const int s = m_subjects.AddSubject(kISOSurfaceDrawableItem);
     AddRadialOctahedron(m_subjects, s);
     m_subjects.pending = 1;
     auto surface = MakeSurface();
@@ -636,7 +636,7 @@ void TestISOSurfaceDrawable::pendingSubjectsAndTime()
 
     // A viewer that does not show the simulation answers -1 for its time;
     // a drawable never prepared holds -1 too, so time alone changes nothing.
-    CISOProbe unseen(m_block->SimulationId() + 1000, kViewer, kItem);
+    CISOProbe unseen(m_block->SimulationId() + 1000, kISOSurfaceDrawableViewer, kISOSurfaceDrawableItem);
     CFakeISOSubjects none;
     unseen.SetSubjects(&none);
     unseen.Prepare();
@@ -660,7 +660,7 @@ void TestISOSurfaceDrawable::isoSettersRebuildEvenUnchanged_data()
 void TestISOSurfaceDrawable::isoSettersRebuildEvenUnchanged()
 {
     QFETCH(bool, variable);
-    const int s = m_subjects.AddSubject(kItem);
+    const int s = m_subjects.AddSubject(kISOSurfaceDrawableItem);
     AddRadialOctahedron(m_subjects, s);
     auto surface = MakeSurface();
     surface->SetIsoVariableId(3);
@@ -682,7 +682,7 @@ void TestISOSurfaceDrawable::isoSettersRebuildEvenUnchanged()
 
 void TestISOSurfaceDrawable::emptySubjects()
 {
-    m_subjects.AddSubject(kItem);
+    m_subjects.AddSubject(kISOSurfaceDrawableItem);
     auto surface = MakeSurface();
     surface->Prepare();
     QVERIFY(surface->Arrays().positions.isEmpty());
@@ -700,10 +700,10 @@ void TestISOSurfaceDrawable::pickLegend_data()
     QTest::addColumn<IVector3D>("pickId");
     QTest::addColumn<bool>("answered");
     QTest::addColumn<double>("value");
-    QTest::newRow("vertex of the coloured subject") << IVector3D(0, 0, kItem) << true << 1.25;
+    QTest::newRow("vertex of the coloured subject") << IVector3D(0, 0, kISOSurfaceDrawableItem) << true << 1.25;
     QTest::newRow("subject without the variable") << IVector3D(1, 0, kOtherItem) << true << DBL_MAX;
-    QTest::newRow("subject no longer in the list") << IVector3D(1, 0, kItem) << false << -5.0;
-    QTest::newRow("subject index past the list") << IVector3D(7, 0, kItem) << false << -5.0;
+    QTest::newRow("subject no longer in the list") << IVector3D(1, 0, kISOSurfaceDrawableItem) << false << -5.0;
+    QTest::newRow("subject index past the list") << IVector3D(7, 0, kISOSurfaceDrawableItem) << false << -5.0;
 }
 
 void TestISOSurfaceDrawable::pickLegend()
@@ -711,8 +711,8 @@ void TestISOSurfaceDrawable::pickLegend()
     QFETCH(IVector3D, pickId);
     QFETCH(bool, answered);
     QFETCH(double, value);
-    const QVector<qint64> ids = AddRow(kItem, {{"c", VariableLocation_Vertex, false, Row({0.5, 1.5, 4.0})}});
-    const int s = m_subjects.AddSubject(kItem);
+    const QVector<qint64> ids = AddRow(kISOSurfaceDrawableItem, {{"c", VariableLocation_Vertex, false, Row({0.5, 1.5, 4.0})}});
+    const int s = m_subjects.AddSubject(kISOSurfaceDrawableItem);
     m_subjects.AddVertex(s, DVector3D(1, 0, 0), kNode1, kNode2, 0.25);
     const int other = m_subjects.AddSubject(kOtherItem);
     m_subjects.AddVertex(other, DVector3D(2, 0, 0), kNode1, kNode2, 0.5);

@@ -17,11 +17,11 @@
 
 namespace
 {
-constexpr qint64 kViewer = 73;
-constexpr qint64 kItem = 4;
-constexpr qint64 kOtherItem = 5;
+constexpr qint64 kMultiLineDrawableViewer = 73;
+constexpr qint64 kMultiLineDrawableItem = 4;
+constexpr qint64 kMultiLineDrawableOtherItem = 5;
 
-SLinePoint At(double x, double y, double z, qint64 item = kItem, qint64 cell = 0)
+SLinePoint At(double x, double y, double z, qint64 item = kMultiLineDrawableItem, qint64 cell = 0)
 {
     return SLinePoint(DVector3D(x, y, z), qMakePair(item, cell));
 }
@@ -91,31 +91,31 @@ private:
 void TestMultiLineDrawable::valuesFromTheCellsOfEachZone()
 {
     const IVector3D dims(10, 5, 4);
-    CSurfaceBlockFixture block(kViewer);
+    CSurfaceBlockFixture block(kMultiLineDrawableViewer);
     QVERIFY(block.IsValid());
-    block.Simulation()->AddBlockItem(kItem, dims, QStringLiteral("first"));
-    block.Simulation()->AddBlockItem(kOtherItem, dims, QStringLiteral("second"));
+    block.Simulation()->AddBlockItem(kMultiLineDrawableItem, dims, QStringLiteral("first"));
+    block.Simulation()->AddBlockItem(kMultiLineDrawableOtherItem, dims, QStringLiteral("second"));
     const auto node = [](qint64 i, qint64 j, qint64 k) { return DVector3D(double(i), double(j), double(k)); };
-    QVERIFY(block.AddGrid(kItem, dims, node) > 0);
-    QVERIFY(block.AddGrid(kOtherItem, dims, node) > 0);
+    QVERIFY(block.AddGrid(kMultiLineDrawableItem, dims, node) > 0);
+    QVERIFY(block.AddGrid(kMultiLineDrawableOtherItem, dims, node) > 0);
     const QVector<qint64> ids = block.AddFields(
-        kItem, dims, {{"p", VariableLocation_Vertex, false, [](qint64 i, qint64 j, qint64 k) {
+        kMultiLineDrawableItem, dims, {{"p", VariableLocation_Vertex, false, [](qint64 i, qint64 j, qint64 k) {
                            return double(i + 10 * j + 100 * k);
                        }}});
     QCOMPARE(ids.size(), 1);
     // The other zone has the variable's field with other values.
-    block.AddFields(kOtherItem, dims,
+    block.AddFields(kMultiLineDrawableOtherItem, dims,
                     {{"p", VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return -2.0; }}});
 
-    CMultiLineDrawable lines(block.SimulationId(), kViewer, -1);
+    CMultiLineDrawable lines(block.SimulationId(), kMultiLineDrawableViewer, -1);
     lines.SetScalarVariableId(ids[0]);
     // A hand-set range gives way to the values'.
     lines.SetColormapRange(qMakePair(-100.0, 100.0));
     // Cell 123 of 10 x 5 x 4 is (4, 3, 3); cell 0 is (1, 1, 1). The points
     // lie on those cells' first nodes. Item 9 has no grid: 0, out of range.
-    lines.SetLines({{At(4, 3, 3, kItem, 123), At(1, 1, 1, kItem, 0)},
-                    {At(1, 1, 1, kItem, 0)},
-                    {At(2, 2, 2, kOtherItem, 0), At(7, 7, 7, 9, 0)}});
+    lines.SetLines({{At(4, 3, 3, kMultiLineDrawableItem, 123), At(1, 1, 1, kMultiLineDrawableItem, 0)},
+                    {At(1, 1, 1, kMultiLineDrawableItem, 0)},
+                    {At(2, 2, 2, kMultiLineDrawableOtherItem, 0), At(7, 7, 7, 9, 0)}});
     lines.Prepare();
     QCOMPARE(lines.GetValues(), QVector<float>({334.0f, 111.0f, 111.0f, -2.0f, 0.0f}));
     QCOMPARE(lines.GetCachedValueRange(), qMakePair(-2.0, 334.0));
@@ -126,7 +126,7 @@ void TestMultiLineDrawable::valuesFromTheCellsOfEachZone()
 
 void TestMultiLineDrawable::noValuedPointKeepsTheColormap()
 {
-    CMultiLineDrawable lines(-1, kViewer, -1);
+    CMultiLineDrawable lines(-1, kMultiLineDrawableViewer, -1);
     lines.SetColormapRange(qMakePair(1.0, 2.0));
     const double span = lines.GetColormap().span;
     lines.SetLines(TwoStraightLines());
@@ -140,7 +140,7 @@ void TestMultiLineDrawable::noValuedPointKeepsTheColormap()
 
 void TestMultiLineDrawable::geometryBoundsAndPickPoints()
 {
-    CMultiLineDrawable lines(-1, kViewer, -1);
+    CMultiLineDrawable lines(-1, kMultiLineDrawableViewer, -1);
     lines.SetLines({{At(0, 2, -1), At(3, -4, 0)}, {At(1, 1, 5)}});
     lines.Prepare();
     QCOMPARE(lines.GetBoundsMin(), DVector3D(0, -4, -1));
@@ -159,7 +159,7 @@ void TestMultiLineDrawable::geometryBoundsAndPickPoints()
 void TestMultiLineDrawable::listsAreCompiledOnce()
 {
     SRecordedProgram recorded;
-    CMultiLineDrawable lines(-1, kViewer, -1);
+    CMultiLineDrawable lines(-1, kMultiLineDrawableViewer, -1);
     lines.SetGLFunctions(&recorded.gl);
     lines.SetLines(TwoStraightLines());
     QVERIFY(lines.IsDirty());
@@ -187,7 +187,7 @@ void TestMultiLineDrawable::listsAreCompiledOnce()
 void TestMultiLineDrawable::thicknessReleasesTheLists()
 {
     SRecordedProgram recorded;
-    CMultiLineDrawable lines(-1, kViewer, -1);
+    CMultiLineDrawable lines(-1, kMultiLineDrawableViewer, -1);
     lines.SetGLFunctions(&recorded.gl);
     lines.SetLines(TwoStraightLines());
     lines.Prepare();
@@ -228,7 +228,7 @@ void TestMultiLineDrawable::animationStyles()
     QFETCH(int, dotRuns);
     QFETCH(int, spheres);
     SRecordedProgram recorded;
-    CMultiLineDrawable lines(-1, kViewer, -1);
+    CMultiLineDrawable lines(-1, kMultiLineDrawableViewer, -1);
     lines.SetGLFunctions(&recorded.gl);
     lines.SetLines(TwoStraightLines());
     lines.SetStreakCount(2);
@@ -251,7 +251,7 @@ void TestMultiLineDrawable::animationStyles()
 void TestMultiLineDrawable::streakTubesAreThinnerWhileAnimated()
 {
     SRecordedProgram recorded;
-    CMultiLineDrawable lines(-1, kViewer, -1);
+    CMultiLineDrawable lines(-1, kMultiLineDrawableViewer, -1);
     lines.SetGLFunctions(&recorded.gl);
     lines.SetLines({{At(0, 0, 0), At(10, 0, 0)}});
     lines.SetStreakCount(1);
@@ -290,7 +290,7 @@ void TestMultiLineDrawable::highlightedLines()
     QFETCH(double, thickness);
     QFETCH(double, width);
     SRecordedProgram recorded;
-    CMultiLineDrawable lines(-1, kViewer, -1);
+    CMultiLineDrawable lines(-1, kMultiLineDrawableViewer, -1);
     lines.SetGLFunctions(&recorded.gl);
     lines.SetLineThickness(thickness);
     // Line 1 has one point; 7 and -1 are not lines.

@@ -44,7 +44,7 @@ QVector<DVector3D> WalkedStreak(const QVector<DVector3D> &points, const QVector<
     return out;
 }
 
-bool Near(const DVector3D &a, const DVector3D &b, double tolerance = 1e-12)
+bool MultiLineDrawableAnimationNear(const DVector3D &a, const DVector3D &b, double tolerance = 1e-12)
 {
     return (a - b).Length() <= tolerance;
 }
@@ -241,7 +241,7 @@ void TestMultiLineDrawableAnimation::streakMatchesTheWalkFromTheStart()
         const QVector<DVector3D> walked = WalkedStreak(line, arc, s0, s1);
         QCOMPARE(points.size(), walked.size());
         for (int i = 0; i < points.size(); ++i)
-            QVERIFY(Near(points[i], walked[i], 0.0));
+            QVERIFY(MultiLineDrawableAnimationNear(points[i], walked[i], 0.0));
     }
 }
 
@@ -329,8 +329,8 @@ void TestMultiLineDrawableAnimation::steepStartTakesTheXAxis()
     const DVector3D points[] = {DVector3D(2, 3, 4), DVector3D(2, 3, 4) + direction * 2.0};
     QVector<DVector3D> tangents, normals, binormals;
     ComputeTubeFrames(points, 2, tangents, normals, binormals);
-    QVERIFY(Near(normals[0], normal, 1e-12));
-    QVERIFY(Near(binormals[0], CrossProduct(tangents[0], normal), 1e-12));
+    QVERIFY(MultiLineDrawableAnimationNear(normals[0], normal, 1e-12));
+    QVERIFY(MultiLineDrawableAnimationNear(binormals[0], CrossProduct(tangents[0], normal), 1e-12));
 }
 
 QTEST_GUILESS_MAIN(TestMultiLineDrawableAnimation)

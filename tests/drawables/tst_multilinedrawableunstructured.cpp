@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr qint64 kViewer = 86;
+constexpr qint64 kMultiLineDrawableUnstructuredViewer = 86;
 constexpr qint64 kZoneItem = 3;
 const QVector<double> kS{4.0, 7.0, -2.0, 5.0, 9.0};
 
@@ -52,7 +52,7 @@ private:
 
 void TestMultiLineDrawableUnstructured::cellsTakeTheMeanOfTheirNodes()
 {
-    CSurfaceBlockFixture block(kViewer);
+    CSurfaceBlockFixture block(kMultiLineDrawableUnstructuredViewer);
     QVERIFY(block.IsValid());
     const qint64 simulationId = block.SimulationId();
     QTemporaryDir dir;
@@ -68,7 +68,7 @@ void TestMultiLineDrawableUnstructured::cellsTakeTheMeanOfTheirNodes()
                                                               path, 0, 0, 0.0, IVector3D(5, 1, 1),
                                                               IVector3D(1, 1, 1));
 
-    CMultiLineDrawable lines(simulationId, kViewer, -1);
+    CMultiLineDrawable lines(simulationId, kMultiLineDrawableUnstructuredViewer, -1);
     lines.SetScalarVariableId(variable->GetId());
     const auto at = [](qint64 cell) { return SLinePoint(DVector3D(0.2, 0.2, 0.2), qMakePair(kZoneItem, cell)); };
     // A cell past the zone's two has no nodes: 0, yet valued.

@@ -22,7 +22,7 @@
 namespace
 {
 constexpr qint64 kViewer = 61;
-constexpr qint64 kItem = 4;
+constexpr qint64 kPackDrawablesItem = 4;
 // A block whose node (i, j, k) lies at (i, j, k): cell (i, j, k) is
 // centred at (i + 0.5, j + 0.5, k + 0.5).
 const IVector3D kDims(4, 3, 3);
@@ -97,17 +97,17 @@ void TestPackDrawables::cellCentresAndValuesFromTheBlock()
 {
     CSurfaceBlockFixture block(kViewer);
     QVERIFY(block.IsValid());
-    block.Simulation()->AddBlockItem(kItem, kDims, QStringLiteral("block"));
-    QVERIFY(block.AddGrid(kItem, kDims, NodeAt) > 0);
+    block.Simulation()->AddBlockItem(kPackDrawablesItem, kDims, QStringLiteral("block"));
+    QVERIFY(block.AddGrid(kPackDrawablesItem, kDims, NodeAt) > 0);
     // Two cells share the smallest value: the earlier stays the minimum.
     const QVector<qint64> ids = block.AddFields(
-        kItem, kDims, {{"p", VariableLocation_Vertex, false, [](qint64 i, qint64 j, qint64) {
+        kPackDrawablesItem, kDims, {{"p", VariableLocation_Vertex, false, [](qint64 i, qint64 j, qint64) {
                             return j == 2 ? 1.0 : double(i + 10 * j);
                         }}});
     QCOMPARE(ids.size(), 1);
 
     CCellPackDrawable pack({IVector3D(3, 1, 1), IVector3D(1, 2, 2), IVector3D(2, 2, 1), IVector3D(1, 1, 2)},
-                           block.SimulationId(), kViewer, kItem);
+                           block.SimulationId(), kViewer, kPackDrawablesItem);
     pack.SetScalarVariableId(ids[0]);
     pack.SetColormapBindToLocal(true);
     QVERIFY(pack.IsDirty());
@@ -132,16 +132,16 @@ void TestPackDrawables::cellsOutsideTheBlockReadNothingPast()
 {
     CSurfaceBlockFixture block(kViewer);
     QVERIFY(block.IsValid());
-    block.Simulation()->AddBlockItem(kItem, kDims, QStringLiteral("block"));
-    QVERIFY(block.AddGrid(kItem, kDims, NodeAt) > 0);
+    block.Simulation()->AddBlockItem(kPackDrawablesItem, kDims, QStringLiteral("block"));
+    QVERIFY(block.AddGrid(kPackDrawablesItem, kDims, NodeAt) > 0);
     const QVector<qint64> ids = block.AddFields(
-        kItem, kDims, {{"p", VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 5.0; }}});
+        kPackDrawablesItem, kDims, {{"p", VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 5.0; }}});
     QCOMPARE(ids.size(), 1);
 
     const qint64 huge = std::numeric_limits<qint32>::max();
     CCellPackDrawable pack({IVector3D(-3, 1, 1), IVector3D(huge, huge, huge), IVector3D(4, 3, 3),
                             IVector3D(1, 1, 1)},
-                           block.SimulationId(), kViewer, kItem);
+                           block.SimulationId(), kViewer, kPackDrawablesItem);
     pack.SetScalarVariableId(ids[0]);
     pack.Prepare();
     // The corner cell keeps its one node inside the block; the rest none.
@@ -155,7 +155,7 @@ void TestPackDrawables::cellsOutsideTheBlockReadNothingPast()
 void TestPackDrawables::noGridPutsEveryCellAtTheOrigin()
 {
     // A simulation nobody registered: no item, no tolerance, no grid.
-    CCellPackDrawable pack({IVector3D(2, 2, 2), IVector3D(3, 3, 3)}, 987654, kViewer, kItem);
+    CCellPackDrawable pack({IVector3D(2, 2, 2), IVector3D(3, 3, 3)}, 987654, kViewer, kPackDrawablesItem);
     pack.SetScalarVariableId(12345);
     pack.Prepare();
     QCOMPARE(pack.GetPositions(), QVector<DVector3D>(2, DVector3D(0, 0, 0)));
@@ -173,9 +173,9 @@ void TestPackDrawables::resizedCellsRebuildEveryArray()
 {
     CSurfaceBlockFixture block(kViewer);
     QVERIFY(block.IsValid());
-    block.Simulation()->AddBlockItem(kItem, kDims, QStringLiteral("block"));
-    QVERIFY(block.AddGrid(kItem, kDims, NodeAt) > 0);
-    CCellPackDrawable pack({IVector3D(1, 1, 1)}, block.SimulationId(), kViewer, kItem);
+    block.Simulation()->AddBlockItem(kPackDrawablesItem, kDims, QStringLiteral("block"));
+    QVERIFY(block.AddGrid(kPackDrawablesItem, kDims, NodeAt) > 0);
+    CCellPackDrawable pack({IVector3D(1, 1, 1)}, block.SimulationId(), kViewer, kPackDrawablesItem);
     pack.SetThresholdEnable(true);
     pack.Prepare();
     QCOMPARE(pack.GetPositions().size(), 1);
@@ -202,14 +202,14 @@ void TestPackDrawables::allNaNValuesKeepTheColormap()
 {
     CSurfaceBlockFixture block(kViewer);
     QVERIFY(block.IsValid());
-    block.Simulation()->AddBlockItem(kItem, kDims, QStringLiteral("block"));
-    QVERIFY(block.AddGrid(kItem, kDims, NodeAt) > 0);
+    block.Simulation()->AddBlockItem(kPackDrawablesItem, kDims, QStringLiteral("block"));
+    QVERIFY(block.AddGrid(kPackDrawablesItem, kDims, NodeAt) > 0);
     const QVector<qint64> ids =
-        block.AddFields(kItem, kDims, {{"p", VariableLocation_Vertex, false, [](qint64, qint64, qint64) {
+        block.AddFields(kPackDrawablesItem, kDims, {{"p", VariableLocation_Vertex, false, [](qint64, qint64, qint64) {
                                             return std::numeric_limits<double>::quiet_NaN();
                                         }}});
     QCOMPARE(ids.size(), 1);
-    CCellPackDrawable pack({IVector3D(1, 1, 1), IVector3D(2, 2, 2)}, block.SimulationId(), kViewer, kItem);
+    CCellPackDrawable pack({IVector3D(1, 1, 1), IVector3D(2, 2, 2)}, block.SimulationId(), kViewer, kPackDrawablesItem);
     pack.SetScalarVariableId(ids[0]);
     pack.SetColormapRange(qMakePair(-4.0, 4.0));
     pack.SetColormapBindToLocal(true);
@@ -237,12 +237,12 @@ void TestPackDrawables::thresholdsPerSolution()
     QFETCH(DVector3D, expected);
     CSurfaceBlockFixture block(kViewer);
     QVERIFY(block.IsValid());
-    block.Simulation()->AddBlockItem(kItem, kDims, QStringLiteral("block"));
-    QVERIFY(block.AddGrid(kItem, kDims, NodeAt) > 0);
+    block.Simulation()->AddBlockItem(kPackDrawablesItem, kDims, QStringLiteral("block"));
+    QVERIFY(block.AddGrid(kPackDrawablesItem, kDims, NodeAt) > 0);
     const QVector<qint64> ids = block.AddFields(
-        kItem, kDims, {{"t", VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 7.0; }}});
+        kPackDrawablesItem, kDims, {{"t", VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 7.0; }}});
     QCOMPARE(ids.size(), 1);
-    CCellPackDrawable pack({IVector3D(1, 1, 1), IVector3D(3, 2, 2)}, block.SimulationId(), kViewer, kItem);
+    CCellPackDrawable pack({IVector3D(1, 1, 1), IVector3D(3, 2, 2)}, block.SimulationId(), kViewer, kPackDrawablesItem);
     pack.SetThresholdVariableId(known ? ids[0] : 4242);
     pack.SetThresholdEnable(enabled);
     pack.Prepare();
@@ -253,17 +253,17 @@ void TestPackDrawables::onlyStaleStagesAreUploaded()
 {
     CSurfaceBlockFixture block(kViewer);
     QVERIFY(block.IsValid());
-    block.Simulation()->AddBlockItem(kItem, kDims, QStringLiteral("block"));
-    QVERIFY(block.AddGrid(kItem, kDims, NodeAt) > 0);
+    block.Simulation()->AddBlockItem(kPackDrawablesItem, kDims, QStringLiteral("block"));
+    QVERIFY(block.AddGrid(kPackDrawablesItem, kDims, NodeAt) > 0);
     const QVector<qint64> ids = block.AddFields(
-        kItem, kDims,
+        kPackDrawablesItem, kDims,
         {{"a", VariableLocation_Vertex, false, [](qint64 i, qint64, qint64) { return double(i); }},
          {"b", VariableLocation_Vertex, false, [](qint64, qint64 j, qint64) { return double(j); }}});
     QCOMPARE(ids.size(), 2);
 
     SRecordedProgram recorded;
     CCellPackDrawable pack({IVector3D(1, 1, 1), IVector3D(2, 1, 1), IVector3D(3, 1, 1)}, block.SimulationId(),
-                           kViewer, kItem);
+                           kViewer, kPackDrawablesItem);
     pack.SetGLFunctions(&recorded.gl);
     pack.SetScalarVariableId(ids[0]);
     pack.Prepare();
@@ -304,7 +304,7 @@ void TestPackDrawables::cellsDrawAsPointsWhateverTheType()
     QFETCH(bool, lists);
     UseDisplayLists(lists);
     SRecordedProgram recorded;
-    CCellPackDrawable pack({IVector3D(1, 1, 1), IVector3D(2, 2, 2)}, 987654, kViewer, kItem);
+    CCellPackDrawable pack({IVector3D(1, 1, 1), IVector3D(2, 2, 2)}, 987654, kViewer, kPackDrawablesItem);
     pack.SetGLFunctions(&recorded.gl);
     pack.SetDisplayType(type);
     pack.Prepare();
@@ -338,7 +338,7 @@ void TestPackDrawables::cellPickReportsTheCell()
     QFETCH(qint64, id);
     QFETCH(bool, written);
     const QVector<IVector3D> cells{IVector3D(5, 6, 7), IVector3D(1, 2, 3), IVector3D(9, 8, 7)};
-    CCellPackDrawable pack(cells, 987654, kViewer, kItem);
+    CCellPackDrawable pack(cells, 987654, kViewer, kPackDrawablesItem);
     const CGLPoint hit(pack.GetId(), false, DVector3D(1, 2, 3), IVector3D(id, 0, 0), 0.0);
     DVector3D point(-1, -1, -1);
     IVector3D ijk(-1, -1, -1);
@@ -363,7 +363,7 @@ void TestPackDrawables::cellPickReportsTheCell()
 void TestPackDrawables::oneTriangle()
 {
     const QVector<DVector3D> corners{DVector3D(1, 1, 1), DVector3D(3, 1, 1), DVector3D(1, 1, 4)};
-    CPolygonPackDrawable pack({corners}, {{0, 1, 2}}, {QStringLiteral("face")}, 987654, kViewer, kItem);
+    CPolygonPackDrawable pack({corners}, {{0, 1, 2}}, {QStringLiteral("face")}, 987654, kViewer, kPackDrawablesItem);
     pack.Prepare();
     QCOMPARE(pack.GetPositions(), corners);
     QCOMPARE(pack.GetLineIndices(), QVector<uint>({0, 1, 1, 2, 2, 0}));
@@ -378,7 +378,7 @@ void TestPackDrawables::degeneratePolygonsHaveNoNormal()
 {
     const QVector<DVector3D> line{DVector3D(0, 0, 0), DVector3D(1, 1, 1), DVector3D(2, 2, 2), DVector3D(0, 5, 0)};
     const QVector<DVector3D> point(3, DVector3D(4, 4, 4));
-    CPolygonPackDrawable pack({line, point}, {{0, 1, 3}, {0, 1, 2}}, {}, 987654, kViewer, kItem);
+    CPolygonPackDrawable pack({line, point}, {{0, 1, 3}, {0, 1, 2}}, {}, 987654, kViewer, kPackDrawablesItem);
     pack.Prepare();
     QCOMPARE(pack.GetNormals(), QVector<DVector3D>(7, DVector3D(0, 0, 0)));
     QCOMPARE(pack.GetTriangleIndices(), QVector<uint>({0, 1, 3, 4, 5, 6}));
@@ -420,7 +420,7 @@ void TestPackDrawables::badPolygonListsStayInRange()
     QFETCH(QVector<uint>, lines);
     QFETCH(QVector<uint>, kept);
     QFETCH(bool, logged);
-    CPolygonPackDrawable pack(polygons, triangles, {}, 987654, kViewer, kItem);
+    CPolygonPackDrawable pack(polygons, triangles, {}, 987654, kViewer, kPackDrawablesItem);
     if (logged)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("CPolygonPackDrawable: left out")));
     pack.Prepare();
@@ -445,7 +445,7 @@ void TestPackDrawables::polygonPickShowsTheName()
     QFETCH(QString, text);
     CPolygonPackDrawable pack({Triangle(0), Triangle(1), Triangle(2), Triangle(3)}, {{0, 1, 2}, {}, {}, {}},
                               {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")},
-                              987654, kViewer, kItem);
+                              987654, kViewer, kPackDrawablesItem);
     pack.Prepare();
     const CGLPoint hit(pack.GetId(), false, DVector3D(0, 3, 2), IVector3D(id, 0, 0), 0.0);
     DVector3D point;
@@ -465,7 +465,7 @@ void TestPackDrawables::polygonsDrawThroughBuffersWithLists()
 {
     UseDisplayLists(true);
     SRecordedProgram recorded;
-    CPolygonPack pack({Triangle(0)}, {{0, 1, 2}}, {}, 987654, kViewer, kItem);
+    CPolygonPack pack({Triangle(0)}, {{0, 1, 2}}, {}, 987654, kViewer, kPackDrawablesItem);
     pack.SetGLFunctions(&recorded.gl);
     pack.SetDrawShaded(true);
     pack.SetDrawOutlines(false);
@@ -484,7 +484,7 @@ void TestPackDrawables::polygonsDrawThroughBuffersWithLists()
     QCOMPARE(recorded.gl.CallsNamed("glDrawElements").value(0).numbers.value(0), double(GL_LINES));
 
     // Built but never drawn: only the buffer road asks for the vertex array.
-    CPolygonPack fresh({Triangle(0)}, {{0, 1, 2}}, {}, 987654, kViewer, kItem);
+    CPolygonPack fresh({Triangle(0)}, {{0, 1, 2}}, {}, 987654, kViewer, kPackDrawablesItem);
     fresh.Prepare();
     fresh.MarkGeometryUpToDate();
     QVERIFY(!fresh.IsDirty());
@@ -496,8 +496,8 @@ void TestPackDrawables::polygonsDrawThroughBuffersWithLists()
 
 void TestPackDrawables::projectedBoundsOfBothKinds()
 {
-    CPolygonPackDrawable polygons({Triangle(1)}, {{0, 1, 2}}, {}, 987654, kViewer, kItem);
-    CCellPackDrawable cells({IVector3D(1, 1, 1)}, 987654, kViewer, kItem);
+    CPolygonPackDrawable polygons({Triangle(1)}, {{0, 1, 2}}, {}, 987654, kViewer, kPackDrawablesItem);
+    CCellPackDrawable cells({IVector3D(1, 1, 1)}, 987654, kViewer, kPackDrawablesItem);
     DVector3D min(DBL_MAX, DBL_MAX, DBL_MAX);
     DVector3D max(-DBL_MAX, -DBL_MAX, -DBL_MAX);
     QMatrix4x4 view;

@@ -15,13 +15,13 @@ namespace
 // (mode, index count) of each element draw.
 using SDraws = QVector<QPair<int, int>>;
 
-constexpr qint64 kViewer = 2;
+constexpr qint64 kPhantomDrawViewer = 2;
 
 // A solid cylinder: outer wall and both caps drawn, the inner wall not.
 struct SCylinder
 {
     explicit SCylinder(IGLFunctions &gl, qint64 simulationId = 1)
-        : cylinder(simulationId, kViewer, 3, qMakePair(0.0, 1.0), qMakePair(0.0, 1.0), 2.0)
+        : cylinder(simulationId, kPhantomDrawViewer, 3, qMakePair(0.0, 1.0), qMakePair(0.0, 1.0), 2.0)
     {
         cylinder.SetGLFunctions(&gl);
     }
@@ -29,7 +29,7 @@ struct SCylinder
 };
 
 // (mode, count) of every glDrawElements.
-SDraws ElementDraws(const CRecordingGLFunctions &gl)
+SDraws PhantomDrawElementDraws(const CRecordingGLFunctions &gl)
 {
     SDraws draws;
     for (const SGLCall &call : gl.CallsNamed("glDrawElements"))
@@ -135,7 +135,7 @@ void TestPhantomDraw::passesPerDisplayType()
             QCOMPARE(recorded.gl.CountOf("glDrawElements"), 0);
         } else {
             // Three of the four parts are drawn.
-            QCOMPARE(ElementDraws(recorded.gl), perPart + perPart + perPart);
+            QCOMPARE(PhantomDrawElementDraws(recorded.gl), perPart + perPart + perPart);
             QCOMPARE(recorded.gl.CountOf("glCallList"), 0);
         }
     }
@@ -200,8 +200,8 @@ void TestPhantomDraw::newTimeRebuilds()
 {
     UseDisplayLists(false);
     SRecordedProgram recorded;
-    const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(new CHidingSimulation, kViewer);
-    CSimulationManager::Instance()->SetSimulationTime(kViewer, simulationId, 1.0);
+    const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(new CHidingSimulation, kPhantomDrawViewer);
+    CSimulationManager::Instance()->SetSimulationTime(kPhantomDrawViewer, simulationId, 1.0);
     SCylinder shape(recorded.gl, simulationId);
     CCylinderDrawable &cylinder = shape.cylinder;
     cylinder.Prepare();
@@ -210,7 +210,7 @@ void TestPhantomDraw::newTimeRebuilds()
     const qint64 version = cylinder.GetStateVersion();
     const int uploads = recorded.gl.CountOf("glBufferData");
 
-    CSimulationManager::Instance()->SetSimulationTime(kViewer, simulationId, 2.0);
+    CSimulationManager::Instance()->SetSimulationTime(kPhantomDrawViewer, simulationId, 2.0);
     QVERIFY(cylinder.IsDirty());
     cylinder.Prepare();
     QCOMPARE(cylinder.GetTimeCode(), 2.0);

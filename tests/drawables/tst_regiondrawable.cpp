@@ -13,7 +13,7 @@
 namespace
 {
 // (mode, index count) of each element draw.
-using SDraws = QVector<QPair<int, int>>;
+using SRegionDrawableDraws = QVector<QPair<int, int>>;
 
 constexpr double U = CRegionDrawable::kUnset;
 
@@ -200,17 +200,17 @@ void TestRegionDrawable::drawPasses_data()
 {
     QTest::addColumn<int>("displayType");
     QTest::addColumn<bool>("lineOnly");
-    QTest::addColumn<SDraws>("draws");
+    QTest::addColumn<SRegionDrawableDraws>("draws");
     QTest::addColumn<QVector<int>>("listSlots");
     const QPair<int, int> edges(GL_LINES, 48);
     const QPair<int, int> faces(GL_TRIANGLES, 36);
-    QTest::newRow("outline") << int(DisplayType_Outline) << false << SDraws{edges}
+    QTest::newRow("outline") << int(DisplayType_Outline) << false << SRegionDrawableDraws{edges}
                              << QVector<int>{CDrawable::DisplayList_Wireframe};
-    QTest::newRow("shaded") << int(DisplayType_Shaded) << false << SDraws{faces}
+    QTest::newRow("shaded") << int(DisplayType_Shaded) << false << SRegionDrawableDraws{faces}
                             << QVector<int>{CDrawable::DisplayList_Shaded};
-    QTest::newRow("shaded, line only") << int(DisplayType_Shaded) << true << SDraws{edges}
+    QTest::newRow("shaded, line only") << int(DisplayType_Shaded) << true << SRegionDrawableDraws{edges}
                                        << QVector<int>{CDrawable::DisplayList_Wireframe};
-    QTest::newRow("nodes") << int(DisplayType_Node) << false << SDraws{{GL_POINTS, 48}}
+    QTest::newRow("nodes") << int(DisplayType_Node) << false << SRegionDrawableDraws{{GL_POINTS, 48}}
                            << QVector<int>{CDrawable::DisplayList_Nodes};
 }
 
@@ -218,7 +218,7 @@ void TestRegionDrawable::drawPasses()
 {
     QFETCH(int, displayType);
     QFETCH(bool, lineOnly);
-    QFETCH(SDraws, draws);
+    QFETCH(SRegionDrawableDraws, draws);
     QFETCH(QVector<int>, listSlots);
     for (const bool lists : {false, true}) {
         UseDisplayLists(lists);
@@ -242,7 +242,7 @@ void TestRegionDrawable::drawPasses()
                 called << int(call.numbers[0]);
             QCOMPARE(called, expected);
         } else {
-            SDraws drawn;
+            SRegionDrawableDraws drawn;
             for (const SGLCall &call : recorded.gl.CallsNamed("glDrawElements"))
                 drawn << qMakePair(int(call.numbers[0]), int(call.numbers[1]));
             QCOMPARE(drawn, draws);

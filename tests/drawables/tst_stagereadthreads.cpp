@@ -28,9 +28,9 @@
 
 namespace
 {
-const qint64 kViewer = 61;
-const qint64 kItem = 1;
-const IVector3D kDims(96, 64, 12);
+const qint64 kStageReadThreadsViewer = 61;
+const qint64 kStageReadThreadsItem = 1;
+const IVector3D kStageReadThreadsDims(96, 64, 12);
 // Builds on many threads compared with the one-thread build; the shared
 // scratch of a formula object showed in every one of them before workers
 // fetched their own. The race detector needs one build to report a race.
@@ -80,7 +80,7 @@ double Energy(qint64 i, qint64 j, qint64 k)
     return Pressure(i, j, k) / (kGamma - 1.0) + 0.5 * Density(i, j, k) * DotProduct(u, u);
 }
 
-bool InHole(qint64 i, qint64 j, qint64 k)
+bool StageReadThreadsInHole(qint64 i, qint64 j, qint64 k)
 {
     return (7 * i + 3 * j + k) % 97 == 0;
 }
@@ -88,7 +88,7 @@ bool InHole(qint64 i, qint64 j, qint64 k)
 // A node of the block from a running number, every index in range.
 IVector3D NodeOf(qint64 n)
 {
-    return IVector3D(1 + (n * 37) % kDims.x, 1 + (n * 11 + n / 7) % kDims.y, 1 + (n * 5 + n / 13) % kDims.z);
+    return IVector3D(1 + (n * 37) % kStageReadThreadsDims.x, 1 + (n * 11 + n / 7) % kStageReadThreadsDims.y, 1 + (n * 5 + n / 13) % kStageReadThreadsDims.z);
 }
 
 // The node next to it along one direction, inside the block.
@@ -97,13 +97,13 @@ IVector3D NeighbourOf(const IVector3D &node, qint64 n)
     IVector3D next = node;
     switch (n % 3) {
     case 0:
-        next.x = node.x < kDims.x ? node.x + 1 : node.x - 1;
+        next.x = node.x < kStageReadThreadsDims.x ? node.x + 1 : node.x - 1;
         break;
     case 1:
-        next.y = node.y < kDims.y ? node.y + 1 : node.y - 1;
+        next.y = node.y < kStageReadThreadsDims.y ? node.y + 1 : node.y - 1;
         break;
     default:
-        next.z = node.z < kDims.z ? node.z + 1 : node.z - 1;
+        next.z = node.z < kStageReadThreadsDims.z ? node.z + 1 : node.z - 1;
         break;
     }
     return next;
@@ -164,7 +164,7 @@ qint64 DifferingWords(const QByteArray &a, const QByteArray &b)
     return count;
 }
 
-class CProbeSurface : public CSurfaceDrawable
+class CStageReadThreadsProbeSurface : public CSurfaceDrawable
 {
 public:
     using CSurfaceDrawable::CSurfaceDrawable;
@@ -214,10 +214,10 @@ void TestStageReadThreads::initTestCase()
             return solutions->GetSolution(variableId, simulationId, itemId, time, minIndex, maxIndex);
         });
 
-    m_block = std::make_unique<CSurfaceBlockFixture>(kViewer);
+    m_block = std::make_unique<CSurfaceBlockFixture>(kStageReadThreadsViewer);
     QVERIFY(m_block->IsValid());
-    m_block->Simulation()->AddBlockItem(kItem, kDims, QStringLiteral("block"));
-    QVERIFY(m_block->AddGrid(kItem, kDims, Point) > 0);
+    m_block->Simulation()->AddBlockItem(kStageReadThreadsItem, kStageReadThreadsDims, QStringLiteral("block"));
+    QVERIFY(m_block->AddGrid(kStageReadThreadsItem, kStageReadThreadsDims, Point) > 0);
     const auto momentum = [](int c) -> FieldFunction {
         return [c](qint64 i, qint64 j, qint64 k) {
             const DVector3D u = Velocity(i, j, k);
@@ -225,17 +225,17 @@ void TestStageReadThreads::initTestCase()
         };
     };
     const QVector<qint64> files = m_block->AddFields(
-        kItem, kDims,
+        kStageReadThreadsItem, kStageReadThreadsDims,
         {{QStringLiteral("R"), VariableLocation_Vertex, false, Density},
          {QStringLiteral("RU"), VariableLocation_Vertex, false, momentum(0)},
          {QStringLiteral("RV"), VariableLocation_Vertex, false, momentum(1)},
          {QStringLiteral("RW"), VariableLocation_Vertex, false, momentum(2)},
          {QStringLiteral("RE"), VariableLocation_Vertex, false, Energy},
          {QStringLiteral("Hole"), VariableLocation_Vertex, true,
-          [](qint64 i, qint64 j, qint64 k) { return InHole(i, j, k) ? 0.0 : 1.0; }}});
+          [](qint64 i, qint64 j, qint64 k) { return StageReadThreadsInHole(i, j, k) ? 0.0 : 1.0; }}});
     QCOMPARE(files.size(), 6);
-    CSimulationManager::Instance()->SetTimeFollowed(kViewer, m_block->SimulationId(), true);
-    CSimulationManager::Instance()->SetSimulationTime(kViewer, m_block->SimulationId(), 0.0);
+    CSimulationManager::Instance()->SetTimeFollowed(kStageReadThreadsViewer, m_block->SimulationId(), true);
+    CSimulationManager::Instance()->SetSimulationTime(kStageReadThreadsViewer, m_block->SimulationId(), 0.0);
 
     // The flow quantities as the application derives them from the
     // conservative variables, and two gradient-derived ones.
@@ -258,11 +258,11 @@ void TestStageReadThreads::initTestCase()
     // The section and the ISO surface: small triangles on edges spread over
     // the block, each subject several chunks of the stage loops long, so
     // that the workers share its solution.
-    m_subject = std::make_unique<CSubjectSelectable>(201, m_block->SimulationId(), kViewer, kItem);
+    m_subject = std::make_unique<CSubjectSelectable>(201, m_block->SimulationId(), kStageReadThreadsViewer, kStageReadThreadsItem);
     for (int s = 0; s < kSubjects; ++s) {
         CFakePlaneCut::SSubject cut;
         cut.id = 201;
-        const int subject = m_isoSubjects.AddSubject(kItem);
+        const int subject = m_isoSubjects.AddSubject(kStageReadThreadsItem);
         for (qint64 n = 0; n < kSubjectPoints; ++n) {
             const qint64 triangle = s * kSubjectPoints / 3 + n / 3;
             // The corners sit on three edges from neighbouring nodes.
@@ -334,7 +334,7 @@ void TestStageReadThreads::Configure(CDrawable &drawable, Stage_e stage, qint64 
 QByteArray TestStageReadThreads::BuildSurface(Stage_e stage, qint64 scalarId, qint64 vectorId)
 {
     // The plane k = 6: u along i, v along j.
-    CProbeSurface surface(m_block->SimulationId(), kViewer, kItem, 2, IVector3D(1, 1, 6), IVector3D(1, 1, 1), kDims);
+    CStageReadThreadsProbeSurface surface(m_block->SimulationId(), kStageReadThreadsViewer, kStageReadThreadsItem, 2, IVector3D(1, 1, 6), IVector3D(1, 1, 1), kStageReadThreadsDims);
     Configure(surface, stage, scalarId, vectorId, Stage_SurfaceValues);
     if (stage == Stage_SurfaceContours) {
         // The levels span the values the values stage found.
@@ -365,7 +365,7 @@ QByteArray TestStageReadThreads::BuildSurface(Stage_e stage, qint64 scalarId, qi
 
 QByteArray TestStageReadThreads::BuildSection(Stage_e stage, qint64 scalarId, qint64 vectorId)
 {
-    CCoordinateSurfaceDrawable section(m_block->SimulationId(), kViewer, -1);
+    CCoordinateSurfaceDrawable section(m_block->SimulationId(), kStageReadThreadsViewer, -1);
     section.SetPlaneCut(&m_cut);
     Configure(section, stage, scalarId, vectorId, Stage_SectionValues);
     if (stage == Stage_SectionContours) {
@@ -398,7 +398,7 @@ QByteArray TestStageReadThreads::BuildSection(Stage_e stage, qint64 scalarId, qi
 
 QByteArray TestStageReadThreads::BuildIso(Stage_e stage, qint64 scalarId, qint64 vectorId)
 {
-    CISOSurface iso(m_block->SimulationId(), kViewer, kItem);
+    CISOSurface iso(m_block->SimulationId(), kStageReadThreadsViewer, kStageReadThreadsItem);
     iso.SetSubjects(&m_isoSubjects);
     Configure(iso, stage, scalarId, vectorId, Stage_IsoValues);
     if (stage == Stage_IsoContours) {

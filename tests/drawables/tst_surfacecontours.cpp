@@ -17,10 +17,10 @@
 
 namespace
 {
-const qint64 kViewer = 44;
-const qint64 kItem = 1;
+const qint64 kSurfaceContoursViewer = 44;
+const qint64 kSurfaceContoursItem = 1;
 
-DVector3D Lattice(qint64 i, qint64 j, qint64 k)
+DVector3D SurfaceContoursLattice(qint64 i, qint64 j, qint64 k)
 {
     return DVector3D(double(i - 1) + 0.25 * double(j - 1), 2.0 * double(j - 1), 3.0 * double(k - 1));
 }
@@ -87,7 +87,7 @@ void TestSurfaceContours::initTestCase()
 
 void TestSurfaceContours::init()
 {
-    m_block = std::make_unique<CSurfaceBlockFixture>(kViewer);
+    m_block = std::make_unique<CSurfaceBlockFixture>(kSurfaceContoursViewer);
     QVERIFY(m_block->IsValid());
     m_gridIds.clear();
     CPreferences::Instance()->SetBool(QStringLiteral("Basic.UseDisplayLists"), true, true);
@@ -109,9 +109,9 @@ qint64 TestSurfaceContours::OutstandingUses() const
 
 QVector<qint64> TestSurfaceContours::AddRamp(const IVector3D &dims, bool withHole, bool withGap)
 {
-    m_gridIds << m_block->AddGrid(kItem, dims, Lattice);
+    m_gridIds << m_block->AddGrid(kSurfaceContoursItem, dims, SurfaceContoursLattice);
     return m_block->AddFields(
-        kItem, dims,
+        kSurfaceContoursItem, dims,
         {{QStringLiteral("ramp"), VariableLocation_Vertex, false,
           [withGap](qint64 i, qint64 j, qint64) {
               return withGap && i == 2 && j == 2 ? std::numeric_limits<double>::quiet_NaN() : double(i - 1);
@@ -125,7 +125,7 @@ std::unique_ptr<CContourProbe> TestSurfaceContours::MakeContours(qint64 itemId, 
                                                                  qint64 variable, double top, qint64 count) const
 {
     // Constant k: u along i (rows), v along j (columns).
-    auto surface = std::make_unique<CContourProbe>(m_block->SimulationId(), kViewer, itemId, 2, IVector3D(1, 1, 1),
+    auto surface = std::make_unique<CContourProbe>(m_block->SimulationId(), kSurfaceContoursViewer, itemId, 2, IVector3D(1, 1, 1),
                                                    IVector3D(1, 1, 1), last);
     surface->SetScalarVariableId(variable);
     surface->SetDisplayType(DisplayType_Contour);
@@ -202,7 +202,7 @@ void TestSurfaceContours::segmentsInMarchOrder()
 {
     const IVector3D dims(4, 3, 1);
     const QVector<qint64> ids = AddRamp(dims, false);
-    auto probe = MakeContours(kItem, dims, ids[0], 3.0, 3);
+    auto probe = MakeContours(kSurfaceContoursItem, dims, ids[0], 3.0, 3);
     CContourProbe &surface = *probe;
     QCOMPARE(surface.ShownFamily(), CSurface::SurfaceFamily_Contours);
     surface.Prepare();
@@ -211,15 +211,15 @@ void TestSurfaceContours::segmentsInMarchOrder()
     QVector<float> levels;
     for (qint64 r = 1; r <= 3; ++r)
         for (qint64 c = 2; c <= 3; ++c) {
-            expected << Lattice(r, c, 1) << Lattice(r, c - 1, 1);
+            expected << SurfaceContoursLattice(r, c, 1) << SurfaceContoursLattice(r, c - 1, 1);
             levels << float(r - 1) << float(r - 1);
         }
     QCOMPARE(surface.GetPositions(), expected);
     QCOMPARE(surface.GetValues(), levels);
     QCOMPARE(surface.GetNormals(), Points(expected.size(), DVector3D(0, 0, 1)));
     QCOMPARE(surface.GetBorderFlags(), QVector<float>(expected.size(), 0.0f));
-    QCOMPARE(surface.GetBoundsMin(), Lattice(1, 1, 1));
-    QCOMPARE(surface.GetBoundsMax(), Lattice(3, 3, 1));
+    QCOMPARE(surface.GetBoundsMin(), SurfaceContoursLattice(1, 1, 1));
+    QCOMPARE(surface.GetBoundsMax(), SurfaceContoursLattice(3, 3, 1));
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 
@@ -239,14 +239,14 @@ void TestSurfaceContours::holesAlwaysLeftOut()
     QFETCH(bool, gap);
     const IVector3D dims(4, 3, 1);
     const QVector<qint64> ids = AddRamp(dims, !gap, gap);
-    auto probe = MakeContours(kItem, dims, ids[0], 3.0, 3);
+    auto probe = MakeContours(kSurfaceContoursItem, dims, ids[0], 3.0, 3);
     CContourProbe &surface = *probe;
     surface.SetShowHoles(showHoles);
     surface.Prepare();
     // The hole at (2, 2) takes the four quads around it: only row pair 3
     // keeps its two segments.
     QCOMPARE(surface.GetPositions(),
-             Points({Lattice(3, 2, 1), Lattice(3, 1, 1), Lattice(3, 3, 1), Lattice(3, 2, 1)}));
+             Points({SurfaceContoursLattice(3, 2, 1), SurfaceContoursLattice(3, 1, 1), SurfaceContoursLattice(3, 3, 1), SurfaceContoursLattice(3, 2, 1)}));
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 
@@ -256,11 +256,11 @@ void TestSurfaceContours::noSegments_data()
     QTest::addColumn<qint64>("count");
     QTest::addColumn<bool>("solution");
     QTest::addColumn<qint64>("itemId");
-    QTest::newRow("one row") << IVector3D(1, 3, 1) << qint64(3) << true << kItem;
-    QTest::newRow("one column") << IVector3D(4, 1, 1) << qint64(3) << true << kItem;
-    QTest::newRow("count 0") << IVector3D(4, 3, 1) << qint64(0) << true << kItem;
+    QTest::newRow("one row") << IVector3D(1, 3, 1) << qint64(3) << true << kSurfaceContoursItem;
+    QTest::newRow("one column") << IVector3D(4, 1, 1) << qint64(3) << true << kSurfaceContoursItem;
+    QTest::newRow("count 0") << IVector3D(4, 3, 1) << qint64(0) << true << kSurfaceContoursItem;
     // Every corner takes the top of the range, which no level crosses.
-    QTest::newRow("no value solution") << IVector3D(4, 3, 1) << qint64(3) << false << kItem;
+    QTest::newRow("no value solution") << IVector3D(4, 3, 1) << qint64(3) << false << kSurfaceContoursItem;
     QTest::newRow("no grid") << IVector3D(4, 3, 1) << qint64(3) << true << qint64(9);
 }
 
@@ -289,7 +289,7 @@ void TestSurfaceContours::bindToLocalStays()
 {
     const IVector3D dims(4, 3, 1);
     const QVector<qint64> ids = AddRamp(dims, false);
-    auto probe = MakeContours(kItem, dims, ids[0], 30.0, 3);
+    auto probe = MakeContours(kSurfaceContoursItem, dims, ids[0], 30.0, 3);
     CContourProbe &surface = *probe;
     surface.SetColormapRange(qMakePair(-30.0, 30.0));
     surface.SetColormapBindToLocal(true);
@@ -313,13 +313,13 @@ void TestSurfaceContours::pickEntriesCarryTheLevel()
 {
     const IVector3D dims(4, 3, 1);
     const QVector<qint64> ids = AddRamp(dims, false);
-    auto probe = MakeContours(kItem, dims, ids[0], 6.0, 6);
+    auto probe = MakeContours(kSurfaceContoursItem, dims, ids[0], 6.0, 6);
     CContourProbe &surface = *probe;
     surface.Prepare();
     // Levels 0, 1, ... 6: row pair 2 holds level 1 along row 2.
     const DMatrix4x4 identity;
-    const DVector3D end = Lattice(2, 3, 1);
-    const DVector3D middle = (Lattice(2, 2, 1) + Lattice(2, 3, 1)) * 0.5;
+    const DVector3D end = SurfaceContoursLattice(2, 3, 1);
+    const DVector3D middle = (SurfaceContoursLattice(2, 2, 1) + SurfaceContoursLattice(2, 3, 1)) * 0.5;
     const DVector3D margin(0.01, 0.01, 0.01);
     for (const DVector3D &at : {end, middle}) {
         const CGLItem *hit = surface.GetPickTree()->Query(identity, at - margin, at + margin, -1, false);

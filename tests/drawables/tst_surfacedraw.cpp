@@ -18,14 +18,14 @@
 
 namespace
 {
-const qint64 kViewer = 46;
-const qint64 kItem = 1;
-const IVector3D kDims(3, 3, 1);
-constexpr double kTriangles = GL_TRIANGLES;
+const qint64 kSurfaceDrawViewer = 46;
+const qint64 kSurfaceDrawItem = 1;
+const IVector3D kSurfaceDrawDims(3, 3, 1);
+constexpr double kSurfaceDrawTriangles = GL_TRIANGLES;
 constexpr double kLineStrip = GL_LINE_STRIP;
-constexpr double kPoints = GL_POINTS;
+constexpr double kSurfaceDrawPoints = GL_POINTS;
 
-DVector3D Lattice(qint64 i, qint64 j, qint64)
+DVector3D SurfaceDrawLattice(qint64 i, qint64 j, qint64)
 {
     return DVector3D(double(i), double(j), 0.0);
 }
@@ -51,7 +51,7 @@ QVector<int> AttributesSent(const CRecordingGLFunctions &gl)
 }
 
 // (mode, count) of every glDrawElements.
-QVector<QPair<double, double>> ElementDraws(const CRecordingGLFunctions &gl)
+QVector<QPair<double, double>> SurfaceDrawElementDraws(const CRecordingGLFunctions &gl)
 {
     QVector<QPair<double, double>> draws;
     for (const SGLCall &call : gl.CallsNamed("glDrawElements"))
@@ -113,11 +113,11 @@ void TestSurfaceDraw::initTestCase()
 void TestSurfaceDraw::init()
 {
     UseDisplayLists(false);
-    m_block = std::make_unique<CSurfaceBlockFixture>(kViewer);
+    m_block = std::make_unique<CSurfaceBlockFixture>(kSurfaceDrawViewer);
     QVERIFY(m_block->IsValid());
-    QVERIFY(m_block->AddGrid(kItem, kDims, Lattice) > 0);
+    QVERIFY(m_block->AddGrid(kSurfaceDrawItem, kSurfaceDrawDims, SurfaceDrawLattice) > 0);
     m_fields = m_block->AddFields(
-        kItem, kDims,
+        kSurfaceDrawItem, kSurfaceDrawDims,
         {{QStringLiteral("a"), VariableLocation_Vertex, false, [](qint64 i, qint64, qint64) { return double(i); }},
          {QStringLiteral("b"), VariableLocation_Vertex, false, [](qint64, qint64 j, qint64) { return double(j); }}});
     QCOMPARE(m_fields.size(), 2);
@@ -132,8 +132,8 @@ void TestSurfaceDraw::cleanup()
 
 std::unique_ptr<CDrawProbe> TestSurfaceDraw::MakeSurface(int displayType)
 {
-    auto surface = std::make_unique<CDrawProbe>(m_block->SimulationId(), kViewer, kItem, 2, IVector3D(1, 1, 1),
-                                                IVector3D(1, 1, 1), kDims);
+    auto surface = std::make_unique<CDrawProbe>(m_block->SimulationId(), kSurfaceDrawViewer, kSurfaceDrawItem, 2, IVector3D(1, 1, 1),
+                                                IVector3D(1, 1, 1), kSurfaceDrawDims);
     surface->SetGLFunctions(&m_gl);
     surface->SetScalarVariableId(m_fields[0]);
     if (displayType == DisplayType_Vector)
@@ -201,11 +201,11 @@ void TestSurfaceDraw::polygonPasses_data()
     QTest::addColumn<double>("count");
     // 3 x 3 lattice: 24 triangle indices, a 17-index wireframe strip, a
     // 9-index outline strip.
-    QTest::newRow("shaded") << int(DisplayType_Shaded) << false << kTriangles << 24.0;
+    QTest::newRow("shaded") << int(DisplayType_Shaded) << false << kSurfaceDrawTriangles << 24.0;
     QTest::newRow("shaded, overlay pass: the wireframe strip") << int(DisplayType_Shaded) << true << kLineStrip << 17.0;
     QTest::newRow("wireframe") << int(DisplayType_Wireframe) << false << kLineStrip << 17.0;
     QTest::newRow("outlines") << int(DisplayType_Outline) << false << kLineStrip << 9.0;
-    QTest::newRow("nodes: every vertex of the strip") << int(DisplayType_Node) << false << kPoints << 17.0;
+    QTest::newRow("nodes: every vertex of the strip") << int(DisplayType_Node) << false << kSurfaceDrawPoints << 17.0;
 }
 
 void TestSurfaceDraw::polygonPasses()
@@ -217,7 +217,7 @@ void TestSurfaceDraw::polygonPasses()
     auto surface = MakeSurface(displayType);
     surface->Prepare();
     surface->Draw(overlay);
-    QCOMPARE(ElementDraws(m_gl), (QVector<QPair<double, double>>{qMakePair(mode, count)}));
+    QCOMPARE(SurfaceDrawElementDraws(m_gl), (QVector<QPair<double, double>>{qMakePair(mode, count)}));
 }
 
 void TestSurfaceDraw::previewDrawsThePolygonFamilyTwice_data()
@@ -244,8 +244,8 @@ void TestSurfaceDraw::previewDrawsThePolygonFamilyTwice()
     if (displayLists) {
         QCOMPARE(m_gl.CountOf("glCallList"), 4);
     } else {
-        QCOMPARE(ElementDraws(m_gl), (QVector<QPair<double, double>>{qMakePair(kPoints, 9.0), qMakePair(kLineStrip, 9.0),
-                                                                      qMakePair(kPoints, 9.0), qMakePair(kLineStrip, 9.0)}));
+        QCOMPARE(SurfaceDrawElementDraws(m_gl), (QVector<QPair<double, double>>{qMakePair(kSurfaceDrawPoints, 9.0), qMakePair(kLineStrip, 9.0),
+                                                                      qMakePair(kSurfaceDrawPoints, 9.0), qMakePair(kLineStrip, 9.0)}));
     }
     QCOMPARE(UniformValues(SurfaceUniform_IsPreview), QVector<double>({1.0, 0.0}));
     // The preview's model matrix: the item's placement, then the shift.
@@ -297,8 +297,8 @@ void TestSurfaceDraw::emptiedIndexSetIsNotDrawn()
     auto surface = MakeSurface(DisplayType_Shaded);
     surface->Prepare();
     surface->Draw(false);
-    QCOMPARE(ElementDraws(m_gl), (QVector<QPair<double, double>>{qMakePair(kTriangles, 24.0)}));
-    surface->SetIndexSpace(kItem, IVector3D(1, 1, 1), IVector3D(1, 1, 1), IVector3D(3, 1, 1));
+    QCOMPARE(SurfaceDrawElementDraws(m_gl), (QVector<QPair<double, double>>{qMakePair(kSurfaceDrawTriangles, 24.0)}));
+    surface->SetIndexSpace(kSurfaceDrawItem, IVector3D(1, 1, 1), IVector3D(1, 1, 1), IVector3D(3, 1, 1));
     surface->Prepare();
     QVERIFY(surface->GetTriangleIndices().isEmpty());
     m_gl.ClearCalls();
@@ -345,11 +345,11 @@ void TestSurfaceDraw::oneFamilyAtATime()
     case CSurface::SurfaceFamily_Polygons:
         // The lattice's arrays, its outline strip drawn.
         QCOMPARE(surface->GetPositions().size(), 9);
-        QCOMPARE(ElementDraws(m_gl), (QVector<QPair<double, double>>{qMakePair(kLineStrip, 9.0)}));
+        QCOMPARE(SurfaceDrawElementDraws(m_gl), (QVector<QPair<double, double>>{qMakePair(kLineStrip, 9.0)}));
         break;
     case CSurface::SurfaceFamily_Vectors:
         QCOMPARE(surface->GetPositions().size(), 45);
-        QCOMPARE(ElementDraws(m_gl), (QVector<QPair<double, double>>{qMakePair(double(GL_LINES), 9.0 * 14.0)}));
+        QCOMPARE(SurfaceDrawElementDraws(m_gl), (QVector<QPair<double, double>>{qMakePair(double(GL_LINES), 9.0 * 14.0)}));
         break;
     default:
         QCOMPARE(m_gl.CountOf("glDrawElements"), 0);

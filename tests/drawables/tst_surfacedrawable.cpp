@@ -18,7 +18,7 @@
 
 namespace
 {
-const qint64 kViewer = 41;
+const qint64 kSurfaceDrawableViewer = 41;
 const qint64 kItem = 1;
 
 // A sheared lattice: every point distinct, the box easy to predict.
@@ -110,7 +110,7 @@ void TestSurfaceDrawable::initTestCase()
 
 void TestSurfaceDrawable::init()
 {
-    m_block = std::make_unique<CSurfaceBlockFixture>(kViewer);
+    m_block = std::make_unique<CSurfaceBlockFixture>(kSurfaceDrawableViewer);
     QVERIFY(m_block->IsValid());
     m_gridIds.clear();
     CPreferences::Instance()->SetBool(QStringLiteral("Basic.UseDisplayLists"), true, true);
@@ -156,7 +156,7 @@ void TestSurfaceDrawable::indexSpace()
     QFETCH(int, normal);
     QFETCH(IVector3D, first);
     QFETCH(IVector3D, last);
-    CSurfaceDrawable surface(m_block->SimulationId(), kViewer, kItem, normal, IVector3D(7, 8, 9), first, last);
+    CSurfaceDrawable surface(m_block->SimulationId(), kSurfaceDrawableViewer, kItem, normal, IVector3D(7, 8, 9), first, last);
     QTEST(surface.GetUCount(), "uCount");
     QTEST(surface.GetVCount(), "vCount");
     QTEST(surface.GetNormalCount(), "normalCount");
@@ -268,7 +268,7 @@ void TestSurfaceDrawable::oneWideLattice()
 {
     const IVector3D dims(3, 1, 4);
     m_gridIds << m_block->AddGrid(kItem, dims, Lattice);
-    CProbeSurface surface(m_block->SimulationId(), kViewer, kItem, 0, IVector3D(2, 1, 1), IVector3D(1, 1, 1), dims);
+    CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, kItem, 0, IVector3D(2, 1, 1), IVector3D(1, 1, 1), dims);
     surface.SetDisplayType(DisplayType_Shaded);
     surface.Prepare();
     QCOMPARE(surface.GetPositions().size(), 4);
@@ -292,7 +292,7 @@ void TestSurfaceDrawable::cylinderNormals()
         const double angle = step * double(j - 1);
         return DVector3D(r * std::cos(angle), r * std::sin(angle), 0.7 * double(k - 1));
     });
-    CProbeSurface surface(m_block->SimulationId(), kViewer, kItem, 0, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
+    CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, kItem, 0, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
     surface.SetDisplayType(DisplayType_Shaded);
     surface.Prepare();
     const QVector<DVector3D> &normals = surface.GetNormals();
@@ -321,7 +321,7 @@ void TestSurfaceDrawable::outlinesSkipInteriorPoints()
         kItem, dims, {{QStringLiteral("s"), VariableLocation_Vertex, false, [](qint64, qint64 j, qint64 k) {
                            return double(10 * j + k);
                        }}});
-    CProbeSurface surface(m_block->SimulationId(), kViewer, kItem, 0, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
+    CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, kItem, 0, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
     surface.SetScalarVariableId(ids[0]);
     surface.SetThresholdEnable(true);
     surface.SetThresholdVariableId(ids[0]);
@@ -377,7 +377,7 @@ void TestSurfaceDrawable::holesKeepDataButLeaveRanges()
                            {{QStringLiteral("s"), VariableLocation_Vertex, false, scalar},
                             {QStringLiteral("IBLANK"), VariableLocation_Vertex, true, blanking}});
     // Constant k: u along i, v along j.
-    CProbeSurface surface(m_block->SimulationId(), kViewer, kItem, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
+    CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, kItem, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
     surface.SetDisplayType(DisplayType_Shaded);
     surface.SetScalarVariableId(ids[0]);
     surface.Prepare();
@@ -416,7 +416,7 @@ void TestSurfaceDrawable::valuesWithoutSolution()
     QFETCH(bool, bindToLocal);
     const IVector3D dims(2, 3, 2);
     m_gridIds << m_block->AddGrid(kItem, dims, Lattice);
-    CProbeSurface surface(m_block->SimulationId(), kViewer, kItem, 2, IVector3D(1, 1, 2), IVector3D(1, 1, 1), dims);
+    CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, kItem, 2, IVector3D(1, 1, 2), IVector3D(1, 1, 1), dims);
     surface.SetColormapRange(qMakePair(-2.0, 5.0));
     surface.SetColormapBindToLocal(bindToLocal);
     const double spanBefore = surface.GetColormap().span;
@@ -445,7 +445,7 @@ void TestSurfaceDrawable::thresholdTriples()
         kItem, dims, {{QStringLiteral("t"), VariableLocation_Vertex, false, [](qint64 i, qint64 j, qint64 k) {
                            return double(100 * i + 10 * j + k);
                        }}});
-    CProbeSurface surface(m_block->SimulationId(), kViewer, kItem, 1, IVector3D(1, 2, 1), IVector3D(1, 1, 1), dims);
+    CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, kItem, 1, IVector3D(1, 2, 1), IVector3D(1, 1, 1), dims);
     surface.SetDisplayType(DisplayType_Wireframe);
     surface.SetColormapRange(qMakePair(0.0, 9.0));
     surface.SetThresholdVariableId(ids[0]);
@@ -488,8 +488,8 @@ void TestSurfaceDrawable::displayGridLogs()
     m_gridIds << m_block->AddGrid(kItem, dims, Lattice);
     if (withCellGrid)
         m_gridIds << m_block->AddGrid(kItem, IVector3D(2, 2, 2), Lattice, 1);
-    CSimulationManager::Instance()->SetSimulationTime(kViewer, m_block->SimulationId(), 0.5);
-    CProbeSurface surface(m_block->SimulationId(), kViewer, itemId, 0, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
+    CSimulationManager::Instance()->SetSimulationTime(kSurfaceDrawableViewer, m_block->SimulationId(), 0.5);
+    CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, itemId, 0, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
     surface.SetDisplayOnNodes(onNodes);
     TestLog::Messages().clear();
     surface.Prepare();
@@ -527,7 +527,7 @@ void TestSurfaceDrawable::cellGridOneLatticeForEveryStage()
                                                     {QStringLiteral("cb"), VariableLocation_CellCentre, true,
                                                      [](qint64, qint64, qint64) { return 1.0; }}});
     // The cell-space face: the last cell layer, the whole cell range.
-    CProbeSurface surface(m_block->SimulationId(), kViewer, kItem, 2, IVector3D(1, 1, 2), IVector3D(1, 1, 1),
+    CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, kItem, 2, IVector3D(1, 1, 2), IVector3D(1, 1, 1),
                           IVector3D(4, 4, 2));
     surface.SetDisplayOnNodes(false);
     surface.SetDisplayType(DisplayType_Shaded);
@@ -556,7 +556,7 @@ void TestSurfaceDrawable::cellCentresWithoutCellGrid()
         return DVector3D(2.0 * double(i), 3.0 * double(j), 5.0 * double(k));
     });
     m_block->Simulation()->AddBlockItem(kItem, dims, QStringLiteral("block"));
-    CProbeSurface surface(m_block->SimulationId(), kViewer, kItem, 0, IVector3D(1, 1, 1), IVector3D(1, 1, 1),
+    CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, kItem, 0, IVector3D(1, 1, 1), IVector3D(1, 1, 1),
                           IVector3D(2, 2, 2));
     surface.SetDisplayOnNodes(false);
     surface.Prepare();
@@ -593,7 +593,7 @@ void TestSurfaceDrawable::pickReport()
         item->SetNamePartCount(2);
         item->SetNamePart(QStringLiteral("left"), 1);
     }
-    CProbeSurface surface(m_block->SimulationId(), kViewer, kItem, 0, IVector3D(2, 1, 1), IVector3D(1, 1, 1), dims);
+    CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, kItem, 0, IVector3D(2, 1, 1), IVector3D(1, 1, 1), dims);
     const CGLPoint hit(surface.GetId(), false, DVector3D(1.0, 2.0, 3.0), IVector3D(2, 3, 0), 0.0);
 
     DVector3D point;
@@ -629,9 +629,9 @@ void TestSurfaceDrawable::timeChangeRebuildsEveryStage()
     const qint64 variableId = m_block->AddFields(kItem, dims, {early}, 0.0)[0];
     m_block->AddFields(kItem, dims, {late}, 1.0);
     CSimulationManager *simulations = CSimulationManager::Instance();
-    simulations->SetSimulationTime(kViewer, m_block->SimulationId(), 0.0);
+    simulations->SetSimulationTime(kSurfaceDrawableViewer, m_block->SimulationId(), 0.0);
 
-    CProbeSurface surface(m_block->SimulationId(), kViewer, kItem, 0, IVector3D(2, 1, 1), IVector3D(1, 1, 1), dims);
+    CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, kItem, 0, IVector3D(2, 1, 1), IVector3D(1, 1, 1), dims);
     surface.SetDisplayType(DisplayType_Shaded);
     surface.SetScalarVariableId(variableId);
     QVERIFY(surface.IsDirty());
@@ -642,7 +642,7 @@ void TestSurfaceDrawable::timeChangeRebuildsEveryStage()
     surface.MarkDrawn();
     QVERIFY(!surface.IsDirty());
 
-    simulations->SetSimulationTime(kViewer, m_block->SimulationId(), 1.0);
+    simulations->SetSimulationTime(kSurfaceDrawableViewer, m_block->SimulationId(), 1.0);
     QVERIFY(surface.IsDirty());
     surface.Prepare();
     QCOMPARE(surface.GetTimeCode(), 1.0);
@@ -656,7 +656,7 @@ void TestSurfaceDrawable::stageBuiltButNotDrawnIsBuiltAgain()
 {
     const IVector3D dims(2, 2, 2);
     m_gridIds << m_block->AddGrid(kItem, dims, Lattice);
-    CProbeSurface surface(m_block->SimulationId(), kViewer, kItem, 0, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
+    CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, kItem, 0, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
     surface.SetDisplayType(DisplayType_Wireframe);
     surface.Prepare();
     QVERIFY(surface.IsDirty());
@@ -693,7 +693,7 @@ void TestSurfaceDrawable::isDirtyExaminesOneFamily()
     QFETCH(int, displayType);
     QFETCH(bool, drawVectors);
     QFETCH(int, outOfDate);
-    CProbeSurface surface(m_block->SimulationId(), kViewer, kItem, 0, IVector3D(1, 1, 1), IVector3D(1, 1, 1),
+    CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, kItem, 0, IVector3D(1, 1, 1), IVector3D(1, 1, 1),
                           IVector3D(2, 2, 2));
     surface.SetScalarVariableId(5);
     surface.SetVectorVariableId(6);
@@ -710,7 +710,7 @@ void TestSurfaceDrawable::indexSetters()
 {
     const IVector3D dims(5, 6, 7);
     m_block->Simulation()->AddBlockItem(kItem, dims, QStringLiteral("block"));
-    CProbeSurface surface(m_block->SimulationId(), kViewer, kItem, 1, IVector3D(1, 3, 1), IVector3D(1, 1, 1), dims);
+    CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, kItem, 1, IVector3D(1, 3, 1), IVector3D(1, 1, 1), dims);
     const auto stale = [&surface] { return !surface.IsGeometryUpToDate(); };
 
     surface.MarkDrawn();

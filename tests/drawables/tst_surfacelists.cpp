@@ -26,7 +26,7 @@ namespace
 {
 constexpr GLenum kDouble = 0x140A;
 
-class CPlaneCut : public IDrawablePlaneCut
+class CSurfaceListsPlaneCut : public IDrawablePlaneCut
 {
 public:
     QVector<qint64> GetSubjectSelectableIds() const override { return {}; }
@@ -183,7 +183,7 @@ void TestSurfaceLists::sectionArrowsNeedThePlane()
     QCOMPARE(m_gl.Calls().size(), 0);
     QCOMPARE(section.GetDisplayList(CDrawable::DisplayList_Vectors), CDrawable::kNoList);
 
-    CPlaneCut cut;
+    CSurfaceListsPlaneCut cut;
     section.SetPlaneCut(&cut);
     section.BuildVectorList();
     const quint32 list = section.GetDisplayList(CDrawable::DisplayList_Vectors);

@@ -16,10 +16,10 @@
 
 namespace
 {
-const qint64 kViewer = 43;
-const qint64 kItem = 1;
+const qint64 kSurfaceParallelViewer = 43;
+const qint64 kSurfaceParallelItem = 1;
 // Enough points and primitives for every loop to be shared out.
-const IVector3D kDims(181, 167, 1);
+const IVector3D kSurfaceParallelDims(181, 167, 1);
 
 DVector3D Sheet(qint64 i, qint64 j, qint64)
 {
@@ -81,11 +81,11 @@ void TestSurfaceParallel::initTestCase()
 {
     DocumentHost::Install(&m_host);
     m_threads = QThreadPool::globalInstance()->maxThreadCount();
-    m_block = std::make_unique<CSurfaceBlockFixture>(kViewer);
+    m_block = std::make_unique<CSurfaceBlockFixture>(kSurfaceParallelViewer);
     QVERIFY(m_block->IsValid());
-    QVERIFY(m_block->AddGrid(kItem, kDims, Sheet) > 0);
+    QVERIFY(m_block->AddGrid(kSurfaceParallelItem, kSurfaceParallelDims, Sheet) > 0);
     m_fields = m_block->AddFields(
-        kItem, kDims,
+        kSurfaceParallelItem, kSurfaceParallelDims,
         {{QStringLiteral("value"), VariableLocation_Vertex, false, Value},
          {QStringLiteral("IBLANK"), VariableLocation_Vertex, true,
           [](qint64 i, qint64 j, qint64) { return InHole(i, j) ? 0.0 : 1.0; }}});
@@ -103,8 +103,8 @@ SBuilt TestSurfaceParallel::Build(int threads, int displayType, bool wireframe)
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     SBuilt built;
     // Constant k: u along i, v along j.
-    built.surface = std::make_unique<CStagedSurface>(m_block->SimulationId(), kViewer, kItem, 2, IVector3D(1, 1, 1),
-                                                     IVector3D(1, 1, 1), kDims);
+    built.surface = std::make_unique<CStagedSurface>(m_block->SimulationId(), kSurfaceParallelViewer, kSurfaceParallelItem, 2, IVector3D(1, 1, 1),
+                                                     IVector3D(1, 1, 1), kSurfaceParallelDims);
     CStagedSurface &surface = *built.surface;
     surface.SetDisplayType(displayType);
     surface.SetDrawWireframe(wireframe);
@@ -164,9 +164,9 @@ void TestSurfaceParallel::threadsGiveTheOnePassResult()
     DVector3D lower(DBL_MAX, DBL_MAX, DBL_MAX), upper(-DBL_MAX, -DBL_MAX, -DBL_MAX);
     double smallest = DBL_MAX, largest = -DBL_MAX;
     DVector3D smallestAt, largestAt;
-    for (qint64 i = 1; i <= kDims.x; ++i)
-        for (qint64 j = 1; j <= kDims.y; ++j) {
-            if (InHole(i, j) || (outlines && i > 1 && i < kDims.x && j > 1 && j < kDims.y))
+    for (qint64 i = 1; i <= kSurfaceParallelDims.x; ++i)
+        for (qint64 j = 1; j <= kSurfaceParallelDims.y; ++j) {
+            if (InHole(i, j) || (outlines && i > 1 && i < kSurfaceParallelDims.x && j > 1 && j < kSurfaceParallelDims.y))
                 continue;
             const DVector3D p = Sheet(i, j, 1);
             lower = DVector3D(std::min(lower.x, p.x), std::min(lower.y, p.y), std::min(lower.z, p.z));

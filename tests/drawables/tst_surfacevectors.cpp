@@ -16,10 +16,10 @@
 
 namespace
 {
-const qint64 kViewer = 45;
-const qint64 kItem = 1;
+const qint64 kSurfaceVectorsViewer = 45;
+const qint64 kSurfaceVectorsItem = 1;
 
-DVector3D Lattice(qint64 i, qint64 j, qint64 k)
+DVector3D SurfaceVectorsLattice(qint64 i, qint64 j, qint64 k)
 {
     return DVector3D(double(i - 1) + 0.25 * double(j - 1), 2.0 * double(j - 1), 3.0 * double(k - 1));
 }
@@ -79,7 +79,7 @@ void TestSurfaceVectors::initTestCase()
 
 void TestSurfaceVectors::init()
 {
-    m_block = std::make_unique<CSurfaceBlockFixture>(kViewer);
+    m_block = std::make_unique<CSurfaceBlockFixture>(kSurfaceVectorsViewer);
     QVERIFY(m_block->IsValid());
     m_gridIds.clear();
     UseDisplayLists(true);
@@ -101,9 +101,9 @@ qint64 TestSurfaceVectors::OutstandingUses() const
 
 QVector<qint64> TestSurfaceVectors::AddFace(const IVector3D &dims, bool hole)
 {
-    m_gridIds << m_block->AddGrid(kItem, dims, Lattice);
+    m_gridIds << m_block->AddGrid(kSurfaceVectorsItem, dims, SurfaceVectorsLattice);
     return m_block->AddFields(
-        kItem, dims,
+        kSurfaceVectorsItem, dims,
         {{QStringLiteral("s"), VariableLocation_Vertex, false,
           [](qint64 i, qint64 j, qint64) { return double(10 * i + j); }},
          {QStringLiteral("IBLANK"), VariableLocation_Vertex, true,
@@ -126,7 +126,7 @@ void TestSurfaceVectors::glyphArrays()
     const IVector3D dims(3, 2, 1);
     const QVector<qint64> ids = AddFace(dims, false);
     // Constant k: u along i (U = 3), v along j (V = 2).
-    CVectorProbe surface(m_block->SimulationId(), kViewer, kItem, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
+    CVectorProbe surface(m_block->SimulationId(), kSurfaceVectorsViewer, kSurfaceVectorsItem, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
     surface.SetScalarVariableId(ids[0]);
     surface.SetVectorVariableId(ids[0]);
     QCOMPARE(surface.ShownFamily(), CSurface::SurfaceFamily_Vectors);
@@ -151,7 +151,7 @@ void TestSurfaceVectors::glyphArrays()
             const int g = int((u - 1) * 2 + (v - 1));
             for (int k = 0; k < perGlyph; ++k) {
                 const int e = g * perGlyph + k;
-                QCOMPARE(surface.GetPositions()[e], Lattice(u, v, 1));
+                QCOMPARE(surface.GetPositions()[e], SurfaceVectorsLattice(u, v, 1));
                 QCOMPARE(surface.GetSurfaceCoords()[e], DVector3D(double(u - 1), double(v - 1), double(k)));
                 QCOMPARE(surface.GetVectors()[e], DVector3D(double(u), double(v), double(10 * u + v)));
                 QCOMPARE(surface.GetValues()[e], float(10 * u + v));
@@ -159,36 +159,36 @@ void TestSurfaceVectors::glyphArrays()
                 QCOMPARE(std::fabs(surface.GetNormals()[e].z), 1.0);
             }
         }
-    QCOMPARE(surface.GetBoundsMin(), Lattice(1, 1, 1));
-    QCOMPARE(surface.GetBoundsMax(), Lattice(3, 2, 1));
+    QCOMPARE(surface.GetBoundsMin(), SurfaceVectorsLattice(1, 1, 1));
+    QCOMPARE(surface.GetBoundsMax(), SurfaceVectorsLattice(3, 2, 1));
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 
 void TestSurfaceVectors::holesStayOutOfTheBounds()
 {
     const IVector3D dims(3, 3, 1);
-    m_gridIds << m_block->AddGrid(kItem, dims, [](qint64 i, qint64 j, qint64 k) {
+    m_gridIds << m_block->AddGrid(kSurfaceVectorsItem, dims, [](qint64 i, qint64 j, qint64 k) {
         // The hole holds the far corner of the box.
-        return i == 3 && j == 3 ? DVector3D(50, 50, 50) : Lattice(i, j, k);
+        return i == 3 && j == 3 ? DVector3D(50, 50, 50) : SurfaceVectorsLattice(i, j, k);
     });
     const QVector<qint64> ids = m_block->AddFields(
-        kItem, dims,
+        kSurfaceVectorsItem, dims,
         {{QStringLiteral("s"), VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 1.0; }},
          {QStringLiteral("IBLANK"), VariableLocation_Vertex, true,
           [](qint64 i, qint64 j, qint64) { return i == 3 && j == 3 ? 0.0 : 1.0; }}});
-    CVectorProbe surface(m_block->SimulationId(), kViewer, kItem, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
+    CVectorProbe surface(m_block->SimulationId(), kSurfaceVectorsViewer, kSurfaceVectorsItem, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
     surface.SetScalarVariableId(ids[0]);
     surface.SetVectorVariableId(ids[0]);
     surface.Prepare();
     QCOMPARE(surface.GetPositions()[8], DVector3D(50, 50, 50));
     // (3, 2) and (2, 3) hold the largest x and y outside the hole.
-    QCOMPARE(surface.GetBoundsMax(), DVector3D(Lattice(3, 2, 1).x, Lattice(2, 3, 1).y, 0.0));
+    QCOMPARE(surface.GetBoundsMax(), DVector3D(SurfaceVectorsLattice(3, 2, 1).x, SurfaceVectorsLattice(2, 3, 1).y, 0.0));
     const DMatrix4x4 identity;
     const DVector3D margin(0.01, 0.01, 0.01);
     const auto pickable = [&](const DVector3D &p) {
         return surface.GetPickTree()->Query(identity, p - margin, p + margin, -1, false) != nullptr;
     };
-    QVERIFY(pickable(Lattice(2, 3, 1)));
+    QVERIFY(pickable(SurfaceVectorsLattice(2, 3, 1)));
     QVERIFY(!pickable(DVector3D(50, 50, 50)));
     QCOMPARE(OutstandingUses(), qint64(0));
 }
@@ -199,7 +199,7 @@ void TestSurfaceVectors::outlinesWithVectors()
 {
     const IVector3D dims(4, 4, 1);
     const QVector<qint64> ids = AddFace(dims, false);
-    CVectorProbe surface(m_block->SimulationId(), kViewer, kItem, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
+    CVectorProbe surface(m_block->SimulationId(), kSurfaceVectorsViewer, kSurfaceVectorsItem, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
     surface.SetVectorVariableId(ids[0]);
     surface.SetDrawOutlines(true);
     surface.BuildVectorGeometry();
@@ -220,13 +220,13 @@ void TestSurfaceVectors::outlinesWithVectors()
 void TestSurfaceVectors::oneRowHasFlatNormals()
 {
     const IVector3D dims(1, 3, 2);
-    m_gridIds << m_block->AddGrid(kItem, dims, [](qint64 i, qint64 j, qint64 k) {
+    m_gridIds << m_block->AddGrid(kSurfaceVectorsItem, dims, [](qint64 i, qint64 j, qint64 k) {
         return DVector3D(double(i), double(j), double(j * k));
     });
     const QVector<qint64> ids = m_block->AddFields(
-        kItem, dims, {{QStringLiteral("s"), VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 0.0; }}});
+        kSurfaceVectorsItem, dims, {{QStringLiteral("s"), VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 0.0; }}});
     // Constant k: U along i is 1.
-    CVectorProbe surface(m_block->SimulationId(), kViewer, kItem, 2, IVector3D(1, 1, 2), IVector3D(1, 1, 1), dims);
+    CVectorProbe surface(m_block->SimulationId(), kSurfaceVectorsViewer, kSurfaceVectorsItem, 2, IVector3D(1, 1, 2), IVector3D(1, 1, 1), dims);
     surface.SetVectorVariableId(ids[0]);
     surface.Prepare();
     QCOMPARE(surface.GetPositions().size(), 3);
@@ -238,7 +238,7 @@ void TestSurfaceVectors::missingSolutionLeavesVectors()
 {
     const IVector3D dims(2, 2, 1);
     const QVector<qint64> ids = AddFace(dims, false);
-    CVectorProbe surface(m_block->SimulationId(), kViewer, kItem, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
+    CVectorProbe surface(m_block->SimulationId(), kSurfaceVectorsViewer, kSurfaceVectorsItem, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
     surface.SetVectorVariableId(ids[0]);
     surface.Prepare();
     const DVector3D untouched(-7, -7, -7);
@@ -259,13 +259,13 @@ void TestSurfaceVectors::cellGridLattice()
     const auto centre = [](qint64 i, qint64 j, qint64 k) {
         return DVector3D(double(i) + 0.5, double(j) + 0.5, double(k) + 0.5);
     };
-    m_gridIds << m_block->AddGrid(kItem, dims, Lattice);
-    m_gridIds << m_block->AddGrid(kItem, cells, centre, 1);
+    m_gridIds << m_block->AddGrid(kSurfaceVectorsItem, dims, SurfaceVectorsLattice);
+    m_gridIds << m_block->AddGrid(kSurfaceVectorsItem, cells, centre, 1);
     const QVector<qint64> ids = m_block->AddFields(
-        kItem, cells,
+        kSurfaceVectorsItem, cells,
         {{QStringLiteral("c"), VariableLocation_CellCentre, false,
           [](qint64 i, qint64 j, qint64) { return double(10 * i + j); }}});
-    CVectorProbe surface(m_block->SimulationId(), kViewer, kItem, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1),
+    CVectorProbe surface(m_block->SimulationId(), kSurfaceVectorsViewer, kSurfaceVectorsItem, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1),
                          IVector3D(4, 3, 1));
     surface.SetDisplayOnNodes(false);
     surface.SetScalarVariableId(ids[0]);

@@ -20,7 +20,7 @@
 
 namespace
 {
-constexpr qint64 kViewer = 91;
+constexpr qint64 kUnsBCDrawableViewer = 91;
 using Faces = QVector<QVector<qint64>>;
 
 // Nodes 0..8: a 3 x 3 square at z = 0 with spacing 0.5, id = 3 j + i; node 9
@@ -139,7 +139,7 @@ void TestUnsBCDrawable::init()
 {
     UseDisplayLists(false);
     UseParallel(false, 0);
-    m_zone = std::make_unique<CUnsZoneFixture>(kViewer);
+    m_zone = std::make_unique<CUnsZoneFixture>(kUnsBCDrawableViewer);
     m_surfaceProgram = std::make_unique<CSurfaceShaderProgram>();
     m_surfaceProgram->SetGLFunctions(&m_gl);
     m_surfaceProgram->ResolveUniformLocations();
@@ -178,7 +178,7 @@ bool TestUnsBCDrawable::MakeZone(const QVector<SUnsField> &extra)
 std::unique_ptr<CTestBoundary> TestUnsBCDrawable::Make(const QString &name, int displayType)
 {
     auto drawable =
-        std::make_unique<CTestBoundary>(m_zone->SimulationId(), kViewer, CUnsZoneFixture::kItem, name);
+        std::make_unique<CTestBoundary>(m_zone->SimulationId(), kUnsBCDrawableViewer, CUnsZoneFixture::kItem, name);
     drawable->SetGLFunctions(&m_gl);
     drawable->ApplyDisplayType(displayType);
     return drawable;
@@ -438,7 +438,7 @@ void TestUnsBCDrawable::boundaryLookup()
     QFETCH(qint64, vertices);
     QFETCH(qint64, triangles);
     QVERIFY(MakeZone());
-    CTestBoundary drawable(m_zone->SimulationId(), kViewer, itemId, name);
+    CTestBoundary drawable(m_zone->SimulationId(), kUnsBCDrawableViewer, itemId, name);
     SFaceContext context;
     QCOMPARE(drawable.LookUpBoundary(0.0, context), found);
     QCOMPARE(context.grid != nullptr, gridHeld);
@@ -606,7 +606,7 @@ void TestUnsBCDrawable::legend()
     if (ownVariable)
         drawable->SetScalarVariableId(ref);
     else
-        m_zone->block.Simulation()->SetInt64(QStringLiteral("viewerVariable.%1").arg(kViewer), ref, -1);
+        m_zone->block.Simulation()->SetInt64(QStringLiteral("viewerVariable.%1").arg(kUnsBCDrawableViewer), ref, -1);
     drawable->Prepare();
 
     const DVector3D at(0.5, 0, 0);

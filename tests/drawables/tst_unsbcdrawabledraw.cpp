@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr qint64 kViewer = 92;
+constexpr qint64 kUnsBCDrawableDrawViewer = 92;
 constexpr double kPoints = GL_POINTS;
 constexpr double kLines = GL_LINES;
 constexpr double kTriangles = GL_TRIANGLES;
@@ -51,11 +51,11 @@ QVector<SPrimitive> Primitives(const CRecordingGLFunctions &gl)
     return primitives;
 }
 
-class CLogCapture
+class CUnsBCDrawableDrawLogCapture
 {
 public:
-    CLogCapture() { Lines().clear(), m_previous = qInstallMessageHandler(&Handler); }
-    ~CLogCapture() { qInstallMessageHandler(m_previous); }
+    CUnsBCDrawableDrawLogCapture() { Lines().clear(), m_previous = qInstallMessageHandler(&Handler); }
+    ~CUnsBCDrawableDrawLogCapture() { qInstallMessageHandler(m_previous); }
     QStringList Matching(const QString &part) const { return Lines().filter(part); }
 
 private:
@@ -127,7 +127,7 @@ void TestUnsBCDrawableDraw::initTestCase()
 void TestUnsBCDrawableDraw::init()
 {
     UseDisplayLists(false);
-    m_zone = std::make_unique<CUnsZoneFixture>(kViewer);
+    m_zone = std::make_unique<CUnsZoneFixture>(kUnsBCDrawableDrawViewer);
     QVector<DVector3D> points;
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i)
@@ -150,7 +150,7 @@ void TestUnsBCDrawableDraw::cleanup()
 
 std::unique_ptr<CTestBoundary> TestUnsBCDrawableDraw::Make(const QString &name, int displayType)
 {
-    auto drawable = std::make_unique<CTestBoundary>(m_zone->SimulationId(), kViewer, CUnsZoneFixture::kItem, name);
+    auto drawable = std::make_unique<CTestBoundary>(m_zone->SimulationId(), kUnsBCDrawableDrawViewer, CUnsZoneFixture::kItem, name);
     drawable->SetGLFunctions(&m_gl);
     drawable->SetScalarVariableId(m_zone->variableIds[0]);
     if (displayType == DisplayType_Vector)
@@ -312,7 +312,7 @@ void TestUnsBCDrawableDraw::outOfStepArrowsDrawNothing()
     auto drawable = Make(QStringLiteral("pair"), DisplayType_Vector);
     drawable->Prepare();
     drawable->MutableArrays().vectors.removeLast();
-    CLogCapture log;
+    CUnsBCDrawableDrawLogCapture log;
     drawable->Draw(false);
     drawable->Draw(false);
     QCOMPARE(log.Matching(QStringLiteral("out of step")).size(), 1);

@@ -17,7 +17,7 @@ namespace
 {
 const QVector<qint64> kPattern{0, 1, 1, 2, 1, 3, 1, 4, 2, 3, 3, 4, 4, 2};
 
-void UseDisplayLists(bool use)
+void VectorGlyphsUseDisplayLists(bool use)
 {
     CPreferences *preferences = CPreferences::Instance();
     preferences->SetBool(QStringLiteral("Basic.UseDisplayLists"), use, true);
@@ -30,7 +30,7 @@ class TestVectorGlyphs : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { UseDisplayLists(true); }
+    void cleanup() { VectorGlyphsUseDisplayLists(true); }
     // First, so that the threads race to make the pattern.
     void patternIsMadeOnceForAllThreads();
     void patternIsGlyphZeroIndices();
@@ -79,7 +79,7 @@ void TestVectorGlyphs::glyphs()
 {
     QFETCH(bool, displayLists);
     QFETCH(int, vertices);
-    UseDisplayLists(displayLists);
+    VectorGlyphsUseDisplayLists(displayLists);
     const int glyphs = 3;
     QVector<DVector3D> positions(glyphs * vertices);
     QVector<DVector3D> attributes(glyphs * vertices);

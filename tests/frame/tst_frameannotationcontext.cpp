@@ -61,15 +61,15 @@ private:
 };
 
 // A shown drawable that stands for fixed selectables, as select-all finds them.
-class CListDrawable : public CPlainDrawable
+class CFrameAnnotationContextListDrawable : public CPlainDrawable
 {
 public:
-    CListDrawable(qint64 id, qint64 simulationId, QList<ISelectable *> list)
+    CFrameAnnotationContextListDrawable(qint64 id, qint64 simulationId, QList<ISelectable *> list)
         : CPlainDrawable(id, kViewerId, simulationId), m_list(std::move(list))
     {
         CDrawableManager::Instance()->AddDrawable(kViewerId, simulationId, this);
     }
-    ~CListDrawable() override { CDrawableManager::Instance()->RemoveDrawable(this); }
+    ~CFrameAnnotationContextListDrawable() override { CDrawableManager::Instance()->RemoveDrawable(this); }
     QList<ISelectable *> GetSelectables(qint64, bool) const override { return m_list; }
 
 private:
@@ -155,7 +155,7 @@ void TestFrameAnnotationContext::editSelectsThroughTheRegistry()
     CFakeSelectable *hidden = m_owned.back().get();
     context.m_subject = subject;
     // Select-all reaches the subject and one other, not the third.
-    const CListDrawable drawable(kDrawableId + 1, simulationId, {subject, other});
+    const CFrameAnnotationContextListDrawable drawable(kDrawableId + 1, simulationId, {subject, other});
 
     CAnnotationColormap drawableLegend;
     CAnnotationColormap *legend =

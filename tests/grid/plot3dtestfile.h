@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QMetaType>
 #include <QString>
 #include <QVector>
 #include <QtEndian>
@@ -32,6 +33,9 @@ struct SP3dVariant
         return base + (marker ? 0 : 2) + (multi ? 0 : 1);
     }
 };
+
+// A row type of the data-driven tests.
+Q_DECLARE_METATYPE(SP3dVariant)
 
 struct SP3dBlock
 {

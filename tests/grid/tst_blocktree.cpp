@@ -47,7 +47,7 @@ class CAccessorFloatBlock : public CGridSinglePrecision
 {
 };
 
-bool SameBits(const DVector3D &a, const DVector3D &b)
+bool BlockTreeSameBits(const DVector3D &a, const DVector3D &b)
 {
     return std::memcmp(&a.x, &b.x, sizeof(double)) == 0 && std::memcmp(&a.y, &b.y, sizeof(double)) == 0
         && std::memcmp(&a.z, &b.z, sizeof(double)) == 0;
@@ -58,8 +58,8 @@ bool SameTree(const SGridSearchNode *a, const SGridSearchNode *b)
 {
     if (!a || !b)
         return !a && !b;
-    return a->lo == b->lo && a->hi == b->hi && a->kind == b->kind && SameBits(a->boxMin, b->boxMin)
-        && SameBits(a->boxMax, b->boxMax) && SameTree(a->children[0].get(), b->children[0].get())
+    return a->lo == b->lo && a->hi == b->hi && a->kind == b->kind && BlockTreeSameBits(a->boxMin, b->boxMin)
+        && BlockTreeSameBits(a->boxMax, b->boxMax) && SameTree(a->children[0].get(), b->children[0].get())
         && SameTree(a->children[1].get(), b->children[1].get());
 }
 

@@ -15,7 +15,6 @@
 #include <cstring>
 
 Q_DECLARE_METATYPE(QVector<DVector3D>)
-Q_DECLARE_METATYPE(QVector<qint64>)
 Q_DECLARE_METATYPE(STestGridData)
 
 namespace {

@@ -152,7 +152,7 @@ bool WriteText(const QString &path, const QByteArray &text)
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
 }
 
-using Faces = QVector<QVector<qint64>>;
+using CgnsUnsReadFaces = QVector<QVector<qint64>>;
 
 } // namespace
 
@@ -211,7 +211,7 @@ void TestCgnsUnsRead::typedZone()
     QCOMPARE(grid.GetCells()[7].elementType, 14);
     QCOMPARE(grid.GetCellPoints(7), QVector<qint64>({0, 1, 2, 3, 4, 5}));
     QCOMPARE(grid.GetBoundaryNames(), (QStringList{"Outlet", "inlet", "wall"}));
-    QCOMPARE(grid.GetBoundaryFaces(), (QVector<Faces>{{{7, 8, 9}}, {{0, 1, 4, 3}}, {{0, 1, 2}, {1, 2, 9}}}));
+    QCOMPARE(grid.GetBoundaryFaces(), (QVector<CgnsUnsReadFaces>{{{7, 8, 9}}, {{0, 1, 4, 3}}, {{0, 1, 2}, {1, 2, 9}}}));
 }
 
 void TestCgnsUnsRead::partitionsOfLayout()
@@ -244,7 +244,7 @@ void TestCgnsUnsRead::partitionsOfLayout()
     QCOMPARE(grid.GetCellPoints(292), QVector<qint64>({296, 297, 298, 299}));
     // One boundary per name, faces of every partition in partition order.
     QCOMPARE(grid.GetBoundaryNames(), (QStringList{"Outlet", "inlet", "wall"}));
-    QCOMPARE(grid.GetBoundaryFaces()[0], Faces({{97, 98, 99}, {217, 218, 219}, {297, 298, 299}}));
+    QCOMPARE(grid.GetBoundaryFaces()[0], CgnsUnsReadFaces({{97, 98, 99}, {217, 218, 219}, {297, 298, 299}}));
     QCOMPARE(grid.GetBoundaryFaces()[2].size(), 6);
 
     // The coordinate-only reader gives the same offsets.
@@ -311,7 +311,7 @@ void TestCgnsUnsRead::mixedZone()
         QCOMPARE(grid.GetCellPoints(c), points[c]);
     }
     QCOMPARE(grid.GetBoundaryNames(), (QStringList{"Outlet", "inlet"}));
-    QCOMPARE(grid.GetBoundaryFaces(), (QVector<Faces>{{{9, 10, 11}}, {{0, 1, 2}, {2, 3, 7, 8}}}));
+    QCOMPARE(grid.GetBoundaryFaces(), (QVector<CgnsUnsReadFaces>{{{9, 10, 11}}, {{0, 1, 2}, {2, 3, 7, 8}}}));
 
     QSet<QString> names;
     QCOMPARE(io.ReadBoundaryNames(path, names), int(CGridIO::Loaded));
@@ -719,7 +719,7 @@ void TestCgnsUnsRead::gridObjects()
     if (kind == 0) {
         QCOMPARE(grid->GetPoint(qint64(8)), DVector3D(Coord(2, 0, 0), Coord(2, 1, 0), Coord(2, 2, 0)));
         QCOMPARE(*grid->GetBoundaryNameList(false), (QStringList{"Outlet", "inlet", "wall"}));
-        QCOMPARE((*grid->GetBoundaryElementList(false))[0], Faces({{5, 6, 7}, {17, 18, 19}}));
+        QCOMPARE((*grid->GetBoundaryElementList(false))[0], CgnsUnsReadFaces({{5, 6, 7}, {17, 18, 19}}));
         QCOMPARE(grid->GetCellRecords()[7].nodeOffset, qint64(8));
     }
     if (kind == 2) {

@@ -19,11 +19,11 @@
 
 namespace {
 
-QStringList g_messages;
+QStringList g_cgnsGridMessages;
 
-void CaptureMessages(QtMsgType, const QMessageLogContext &, const QString &message)
+void CgnsGridCaptureMessages(QtMsgType, const QMessageLogContext &, const QString &message)
 {
-    g_messages << message;
+    g_cgnsGridMessages << message;
 }
 
 // Coordinates of point p of block b, axis a: distinct for every point.
@@ -102,8 +102,8 @@ class TestCgnsGrid : public QObject
 private slots:
     void init()
     {
-        g_messages.clear();
-        qInstallMessageHandler(CaptureMessages);
+        g_cgnsGridMessages.clear();
+        qInstallMessageHandler(CgnsGridCaptureMessages);
     }
     void cleanup()
     {
@@ -137,7 +137,7 @@ private slots:
                 QCOMPARE(buffers.z[size_t(p)], single ? double(float(ez)) : ez);
             }
         }
-        QVERIFY(g_messages.isEmpty());
+        QVERIFY(g_cgnsGridMessages.isEmpty());
     }
 
     void reportsFailures_data()
@@ -197,7 +197,7 @@ private slots:
         // Nothing was allocated from the damaged sizes.
         QVERIFY(buffers.x.size() < 1000);
         const QString expected = message.contains("%1") ? message.arg(path) : message;
-        QVERIFY2(g_messages.filter(expected).size() == 1, qPrintable(g_messages.join('\n')));
+        QVERIFY2(g_cgnsGridMessages.filter(expected).size() == 1, qPrintable(g_cgnsGridMessages.join('\n')));
     }
 
     // A 2-D zone's third size value is a cell count, not a vertex count: it

@@ -22,7 +22,7 @@
 
 #include <cgnslib.h>
 
-constexpr int kLibOk = CG_OK;
+constexpr int kCgnsMetadataLibOk = CG_OK;
 #undef CG_OK
 #undef CG_ERROR
 #undef CG_NODE_NOT_FOUND
@@ -55,26 +55,26 @@ SScalar Plain(const char *name, double value)
 void WriteLibraryFile(const QString &path, int zones, const std::function<void(int fn, int B)> &body)
 {
     int fn = 0, B = 0;
-    QCOMPARE(cg_open(QFile::encodeName(path).constData(), CG_MODE_WRITE, &fn), kLibOk);
-    QCOMPARE(cg_base_write(fn, "Base", 3, 3, &B), kLibOk);
+    QCOMPARE(cg_open(QFile::encodeName(path).constData(), CG_MODE_WRITE, &fn), kCgnsMetadataLibOk);
+    QCOMPARE(cg_base_write(fn, "Base", 3, 3, &B), kCgnsMetadataLibOk);
     for (int z = 1; z <= zones; ++z) {
         cgsize_t size[9] = {2, 2, 2, 1, 1, 1, 0, 0, 0};
         int Z = 0;
         const QByteArray name = QByteArray("Zone ") + QByteArray::number(z);
-        QCOMPARE(cg_zone_write(fn, B, name.constData(), size, CGNS_ENUMV(Structured), &Z), kLibOk);
+        QCOMPARE(cg_zone_write(fn, B, name.constData(), size, CGNS_ENUMV(Structured), &Z), kCgnsMetadataLibOk);
     }
     body(fn, B);
-    QCOMPARE(cg_close(fn), kLibOk);
+    QCOMPARE(cg_close(fn), kCgnsMetadataLibOk);
 }
 
 // A reference state at base B (zone 0) or under zone Z with the scalars.
 void WriteState(int fn, int B, int Z, const QVector<SScalar> &scalars)
 {
     if (Z > 0)
-        QCOMPARE(cg_goto(fn, B, "Zone_t", Z, "end"), kLibOk);
+        QCOMPARE(cg_goto(fn, B, "Zone_t", Z, "end"), kCgnsMetadataLibOk);
     else
-        QCOMPARE(cg_goto(fn, B, "end"), kLibOk);
-    QCOMPARE(cg_state_write(""), kLibOk);
+        QCOMPARE(cg_goto(fn, B, "end"), kCgnsMetadataLibOk);
+    QCOMPARE(cg_state_write(""), kCgnsMetadataLibOk);
     // The reference state itself (array 0) or its array number a.
     const auto toState = [&](int a) {
         if (a == 0)
@@ -86,13 +86,13 @@ void WriteState(int fn, int B, int Z, const QVector<SScalar> &scalars)
     int a = 0;
     for (const SScalar &scalar : scalars) {
         ++a;
-        QCOMPARE(toState(0), kLibOk);
+        QCOMPARE(toState(0), kCgnsMetadataLibOk);
         const cgsize_t one = 1;
-        QCOMPARE(cg_array_write(scalar.name, CGNS_ENUMV(RealDouble), 1, &one, &scalar.value), kLibOk);
+        QCOMPARE(cg_array_write(scalar.name, CGNS_ENUMV(RealDouble), 1, &one, &scalar.value), kCgnsMetadataLibOk);
         if (scalar.withUnits) {
-            QCOMPARE(toState(a), kLibOk);
+            QCOMPARE(toState(a), kCgnsMetadataLibOk);
             QCOMPARE(cg_units_write(CGNS_ENUMV(Kilogram), CGNS_ENUMV(Meter), CGNS_ENUMV(Second),
-                                    scalar.temperature, scalar.angle), kLibOk);
+                                    scalar.temperature, scalar.angle), kCgnsMetadataLibOk);
         }
     }
 }
@@ -100,12 +100,12 @@ void WriteState(int fn, int B, int Z, const QVector<SScalar> &scalars)
 // A non-scalar array in the reference state of base B.
 void WriteVectorInState(int fn, int B)
 {
-    QCOMPARE(cg_goto(fn, B, "end"), kLibOk);
-    QCOMPARE(cg_state_write(""), kLibOk);
-    QCOMPARE(cg_goto(fn, B, "ReferenceState_t", 1, "end"), kLibOk);
+    QCOMPARE(cg_goto(fn, B, "end"), kCgnsMetadataLibOk);
+    QCOMPARE(cg_state_write(""), kCgnsMetadataLibOk);
+    QCOMPARE(cg_goto(fn, B, "ReferenceState_t", 1, "end"), kCgnsMetadataLibOk);
     const cgsize_t three = 3;
     const double values[3] = {1, 2, 3};
-    QCOMPARE(cg_array_write("Mach", CGNS_ENUMV(RealDouble), 1, &three, values), kLibOk);
+    QCOMPARE(cg_array_write("Mach", CGNS_ENUMV(RealDouble), 1, &three, values), kCgnsMetadataLibOk);
 }
 
 void WriteGasModel(int fn, int B, int Z, const QVector<QPair<const char *, double>> &constants)
@@ -120,14 +120,14 @@ void WriteGasModel(int fn, int B, int Z, const QVector<QPair<const char *, doubl
         return Z > 0 ? cg_goto(fn, B, "Zone_t", Z, "FlowEquationSet_t", 1, "GasModel_t", 1, "end")
                      : cg_goto(fn, B, "FlowEquationSet_t", 1, "GasModel_t", 1, "end");
     };
-    QCOMPARE(to(0), kLibOk);
-    QCOMPARE(cg_equationset_write(3), kLibOk);
-    QCOMPARE(to(1), kLibOk);
-    QCOMPARE(cg_model_write("GasModel_t", CGNS_ENUMV(Ideal)), kLibOk);
-    QCOMPARE(to(2), kLibOk);
+    QCOMPARE(to(0), kCgnsMetadataLibOk);
+    QCOMPARE(cg_equationset_write(3), kCgnsMetadataLibOk);
+    QCOMPARE(to(1), kCgnsMetadataLibOk);
+    QCOMPARE(cg_model_write("GasModel_t", CGNS_ENUMV(Ideal)), kCgnsMetadataLibOk);
+    QCOMPARE(to(2), kCgnsMetadataLibOk);
     const cgsize_t one = 1;
     for (const auto &constant : constants)
-        QCOMPARE(cg_array_write(constant.first, CGNS_ENUMV(RealDouble), 1, &one, &constant.second), kLibOk);
+        QCOMPARE(cg_array_write(constant.first, CGNS_ENUMV(RealDouble), 1, &one, &constant.second), kCgnsMetadataLibOk);
 }
 
 // A convergence history at base B (zone 0) or zone Z with arrays of the
@@ -135,17 +135,17 @@ void WriteGasModel(int fn, int B, int Z, const QVector<QPair<const char *, doubl
 void WriteHistory(int fn, int B, int Z, const QVector<QPair<const char *, int>> &arrays)
 {
     if (Z > 0)
-        QCOMPARE(cg_goto(fn, B, "Zone_t", Z, "end"), kLibOk);
+        QCOMPARE(cg_goto(fn, B, "Zone_t", Z, "end"), kCgnsMetadataLibOk);
     else
-        QCOMPARE(cg_goto(fn, B, "end"), kLibOk);
+        QCOMPARE(cg_goto(fn, B, "end"), kCgnsMetadataLibOk);
     int longest = 0;
     for (const auto &array : arrays)
         longest = qMax(longest, array.second);
-    QCOMPARE(cg_convergence_write(longest, ""), kLibOk);
+    QCOMPARE(cg_convergence_write(longest, ""), kCgnsMetadataLibOk);
     if (Z > 0)
-        QCOMPARE(cg_goto(fn, B, "Zone_t", Z, "ConvergenceHistory_t", 1, "end"), kLibOk);
+        QCOMPARE(cg_goto(fn, B, "Zone_t", Z, "ConvergenceHistory_t", 1, "end"), kCgnsMetadataLibOk);
     else
-        QCOMPARE(cg_goto(fn, B, "ConvergenceHistory_t", 1, "end"), kLibOk);
+        QCOMPARE(cg_goto(fn, B, "ConvergenceHistory_t", 1, "end"), kCgnsMetadataLibOk);
     int index = 0;
     for (const auto &array : arrays) {
         ++index;
@@ -153,7 +153,7 @@ void WriteHistory(int fn, int B, int Z, const QVector<QPair<const char *, int>> 
         for (int i = 0; i < array.second; ++i)
             values.push_back(index + i / 10.0);
         const cgsize_t n = array.second;
-        QCOMPARE(cg_array_write(array.first, CGNS_ENUMV(RealDouble), 1, &n, values.data()), kLibOk);
+        QCOMPARE(cg_array_write(array.first, CGNS_ENUMV(RealDouble), 1, &n, values.data()), kCgnsMetadataLibOk);
     }
 }
 
@@ -545,7 +545,7 @@ private slots:
             const bool isStructured = zoneType == CGNS_ENUMV(Structured);
             cgsize_t size[9] = {isStructured ? 2 : 8, isStructured ? 2 : 1, isStructured ? 2 : 0, 1, 1, 1, 0, 0, 0};
             int Z = 0;
-            QCOMPARE(cg_zone_write(fn, B, "Zone", size, ZoneType_t(zoneType), &Z), kLibOk);
+            QCOMPARE(cg_zone_write(fn, B, "Zone", size, ZoneType_t(zoneType), &Z), kCgnsMetadataLibOk);
         });
         bool isFound = !found;
         QCOMPARE(IsStructuredCgnsFile(path, &isFound), structured);
@@ -590,13 +590,13 @@ private slots:
         WriteLibraryFile(path, 0, [&](int fn, int B) {
             cgsize_t size[3] = {4, 1, 0};
             int Z = 0, C = 0, S = 0;
-            QCOMPARE(cg_zone_write(fn, B, "Tet", size, CGNS_ENUMV(Unstructured), &Z), kLibOk);
+            QCOMPARE(cg_zone_write(fn, B, "Tet", size, CGNS_ENUMV(Unstructured), &Z), kCgnsMetadataLibOk);
             const double x[4] = {0, 1, 0, 0}, y[4] = {0, 0, 1, 0}, z[4] = {0, 0, 0, 1};
             cg_coord_write(fn, B, Z, CGNS_ENUMV(RealDouble), "CoordinateX", x, &C);
             cg_coord_write(fn, B, Z, CGNS_ENUMV(RealDouble), "CoordinateY", y, &C);
             cg_coord_write(fn, B, Z, CGNS_ENUMV(RealDouble), "CoordinateZ", z, &C);
             const cgsize_t tet[4] = {1, 2, 3, 4};
-            QCOMPARE(cg_section_write(fn, B, Z, "Cells", CGNS_ENUMV(TETRA_4), 1, 1, 0, tet, &S), kLibOk);
+            QCOMPARE(cg_section_write(fn, B, Z, "Cells", CGNS_ENUMV(TETRA_4), 1, 1, 0, tet, &S), kCgnsMetadataLibOk);
             WriteState(fn, B, 0, {Plain("Mach", 0.6), Plain("VelocityX", 200)});
             WriteHistory(fn, B, 1, {{"RSD", 1000}});
         });

@@ -9,7 +9,7 @@
 namespace
 {
 // Every point overload of grid at (i, j, k) of a (4, 3, 2) block.
-QVector<DVector3D> AllOverloads(IGrid &grid, qint64 i, qint64 j, qint64 k)
+QVector<DVector3D> FlippedGridAllOverloads(IGrid &grid, qint64 i, qint64 j, qint64 k)
 {
     const qint64 n = ((k - 1) * 3 + (j - 1)) * 4 + (i - 1);
     const IVector3D ijk(i, j, k);
@@ -55,7 +55,7 @@ private slots:
         for (int axis : toggles)
             flipped.ToggleMirror(axis);
         const DVector3D want = Tagged(inner.x, inner.y, inner.z);
-        for (const DVector3D &p : AllOverloads(flipped, asked.x, asked.y, asked.z))
+        for (const DVector3D &p : FlippedGridAllOverloads(flipped, asked.x, asked.y, asked.z))
             QCOMPARE(p, want);
         const bool mirrored = asked != inner;
         QCOMPARE(flipped.IsAnyAxisMirrored(), mirrored);

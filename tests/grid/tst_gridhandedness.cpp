@@ -16,7 +16,7 @@ Q_DECLARE_METATYPE(PointFunction)
 
 namespace
 {
-const IVector3D kDims(5, 4, 3);
+const IVector3D kGridHandednessDims(5, 4, 3);
 
 // (i, j, k) with the directions flagged in reversed counted from the far end.
 IVector3D Reversed(qint64 i, qint64 j, qint64 k, const IVector3D &dims, int reversed)
@@ -69,8 +69,8 @@ private slots:
     void reversedDirections()
     {
         QFETCH(int, reversed);
-        auto grid = MakeBlock(kDims, [reversed](qint64 i, qint64 j, qint64 k) {
-            return Sheared(Reversed(i, j, k, kDims, reversed));
+        auto grid = MakeBlock(kGridHandednessDims, [reversed](qint64 i, qint64 j, qint64 k) {
+            return Sheared(Reversed(i, j, k, kGridHandednessDims, reversed));
         });
         QTEST(int(FindGridHandedness(*grid)), "handedness");
     }
@@ -81,12 +81,12 @@ private slots:
         QTest::addColumn<PointFunction>("points");
         QTest::addColumn<int>("handedness");
         QTest::newRow("mirrored in x")
-            << kDims << PointFunction([](qint64 i, qint64 j, qint64 k) { return DVector3D(-double(i), j, k); })
+            << kGridHandednessDims << PointFunction([](qint64 i, qint64 j, qint64 k) { return DVector3D(-double(i), j, k); })
             << int(GridHandedness_Left);
         // The whole first cell layer in K has no volume; the corner cell
         // alone would tell nothing.
         QTest::newRow("left-handed, first K layer collapsed")
-            << kDims << PointFunction([](qint64 i, qint64 j, qint64 k) {
+            << kGridHandednessDims << PointFunction([](qint64 i, qint64 j, qint64 k) {
                    return DVector3D(double(i), double(j), -double(std::max<qint64>(k, 2)));
                })
             << int(GridHandedness_Left);
@@ -102,13 +102,13 @@ private slots:
         QTest::newRow("flat") << IVector3D(5, 4, 1)
                               << PointFunction([](qint64 i, qint64 j, qint64) { return DVector3D(i, j, 0.0); })
                               << int(GridHandedness_Unknown);
-        QTest::newRow("every point the same") << kDims << PointFunction([](qint64, qint64, qint64) {
+        QTest::newRow("every point the same") << kGridHandednessDims << PointFunction([](qint64, qint64, qint64) {
             return DVector3D(1.0, 2.0, 3.0);
         }) << int(GridHandedness_Unknown);
-        QTest::newRow("all points on a plane") << kDims << PointFunction([](qint64 i, qint64 j, qint64 k) {
+        QTest::newRow("all points on a plane") << kGridHandednessDims << PointFunction([](qint64 i, qint64 j, qint64 k) {
             return DVector3D(double(i) + double(k), double(j), 0.5 * double(i + j + k));
         }) << int(GridHandedness_Unknown);
-        QTest::newRow("NaN coordinates") << kDims << PointFunction([](qint64, qint64, qint64) {
+        QTest::newRow("NaN coordinates") << kGridHandednessDims << PointFunction([](qint64, qint64, qint64) {
             return DVector3D(std::nan(""), 0.0, 0.0);
         }) << int(GridHandedness_Unknown);
     }
@@ -125,7 +125,7 @@ private slots:
     // read where its points are.
     void shiftedMinimumIndex()
     {
-        auto grid = MakeBlock(kDims, [](qint64 i, qint64 j, qint64 k) { return DVector3D(i, j, -double(k)); });
+        auto grid = MakeBlock(kGridHandednessDims, [](qint64 i, qint64 j, qint64 k) { return DVector3D(i, j, -double(k)); });
         grid->SetMinIndex(IVector3D(0, 3, -2));
         QCOMPARE(grid->GetFirstIndex(), IVector3D(0, 3, -2));
         QCOMPARE(int(FindGridHandedness(*grid)), int(GridHandedness_Left));

@@ -6,12 +6,11 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(QVector<double>)
-Q_DECLARE_METATYPE(QVector<qint64>)
 
 namespace {
 
 // A block whose level i has grid id 10 + i and sub id 100 + i.
-CInnerGrid MakeBlock(const QVector<double> &times)
+CInnerGrid GridManagerRecordsMakeBlock(const QVector<double> &times)
 {
     CInnerGrid block;
     for (int i = 0; i < times.size(); ++i)
@@ -85,7 +84,7 @@ void TestGridManagerRecords::interpolatedEntry()
     QFETCH(DVector3D, entry);
     QFETCH(double, level);
 
-    const CInnerGrid block = MakeBlock(times);
+    const CInnerGrid block = GridManagerRecordsMakeBlock(times);
     double levelTime = 0.0;
     const DVector3D got = block.getGridEntry(sub, t, false, &levelTime);
     QCOMPARE(got.x, entry.x);
@@ -120,7 +119,7 @@ void TestGridManagerRecords::exactEntry()
     QFETCH(qint64, sub);
     QFETCH(qint64, gridId);
 
-    const DVector3D got = MakeBlock(times).getGridEntry(sub, t, true, nullptr);
+    const DVector3D got = GridManagerRecordsMakeBlock(times).getGridEntry(sub, t, true, nullptr);
     QCOMPARE(got.x, double(gridId));
     QCOMPARE(got.y, double(gridId));
     QCOMPARE(got.z, gridId == -1 ? -1.0 : 1.0);

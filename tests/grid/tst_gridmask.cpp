@@ -20,7 +20,7 @@
 namespace
 {
 // The hand-laid two-block files: block b, point (i, j, 1).
-DVector3D FixturePoint(int b, qint64 i, qint64 j)
+DVector3D GridMaskFixturePoint(int b, qint64 i, qint64 j)
 {
     return DVector3D(double(i + 10 * b), 0.5 * double(j), -0.25 * b);
 }
@@ -134,8 +134,8 @@ private slots:
             flipped.ToggleMirror(0);
             for (qint64 j = 1; j <= 2; ++j) {
                 for (qint64 i = 1; i <= 3; ++i) {
-                    QCOMPARE(mask.GetPoint(i, j, 1), FixturePoint(b, i, j));
-                    QCOMPARE(placed.GetPoint(i, j, 1), FixturePoint(b, 4 - i, j));
+                    QCOMPARE(mask.GetPoint(i, j, 1), GridMaskFixturePoint(b, i, j));
+                    QCOMPARE(placed.GetPoint(i, j, 1), GridMaskFixturePoint(b, 4 - i, j));
                 }
             }
             // Every layer reports the concrete grid's memory item.

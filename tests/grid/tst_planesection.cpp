@@ -12,7 +12,7 @@
 
 namespace {
 
-struct SSection
+struct SPlaneSectionSection
 {
     QVector<DVector3D> points;
     QVector<IVector3D> firstEnds;
@@ -198,7 +198,7 @@ private slots:
         QFETCH(IVector3D, dims);
         QFETCH(double, z);
         auto grid = MakeBlock(dims, Polar(dims));
-        SSection s;
+        SPlaneSectionSection s;
         s.Cut(grid.get(), DVector4D(0, 0, 1, -z));
         const double dt = M_PI / 3.0 / double(dims.y - 1);
         const double expected = double(dims.y - 1) * 0.5 * std::sin(dt) * (4.0 - 1.0);
@@ -230,7 +230,7 @@ private slots:
     {
         // x + 2y + 4z = 7 meets the lattice 0..2 only at (1, 1, 1).
         auto grid = MakeBlock(IVector3D(3, 3, 3), Lattice(1.0));
-        SSection s;
+        SPlaneSectionSection s;
         s.Cut(grid.get(), DVector4D(1, 2, 4, -7));
         int copies = 0;
         for (int n = 0; n < s.points.size(); ++n) {
@@ -252,7 +252,7 @@ private slots:
             const double side = ((i + j + k) % 2 == 0) ? 1.0 : -1.0;
             return DVector3D(double(i) + 0.1 * double(k), double(j) - 0.2 * double(k), side + 0.01 * double(i));
         });
-        SSection s;
+        SPlaneSectionSection s;
         s.Cut(grid.get(), DVector4D(0, 0, 1, 0));
         QCOMPARE(s.count, qint64(12));
         QCOMPARE(s.polygons.Count(), qint64(1));
@@ -265,7 +265,7 @@ private slots:
     void planeMissingTheBlockChangesNothing()
     {
         auto grid = MakeBlock(IVector3D(6, 5, 4), Lattice(1.0));
-        SSection s;
+        SPlaneSectionSection s;
         s.points = {DVector3D(1, 2, 3)};
         s.capacity = 1;
         s.count = 1;

@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(SP3dVariant)
 
 namespace {
 

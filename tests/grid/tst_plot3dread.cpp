@@ -13,7 +13,6 @@
 #include <vector>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(SP3dVariant)
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-double Coord(int axis, qint64 v)
+double StarCDCoord(int axis, qint64 v)
 {
     const double n = double(v + 1);
     return axis == 0 ? n + 0.25 : axis == 1 ? -2.0 * n : n * 1.0e-3;
@@ -28,7 +28,7 @@ QByteArray VertexFile(qint64 n, int lineLength)
     for (qint64 v = 0; v < n; ++v) {
         QByteArray line = QByteArray::number(v + 1).rightJustified(15, ' ');
         for (int axis = 0; axis < 3; ++axis)
-            line += QByteArray::number(Coord(axis, v), 'f', 6).rightJustified(16, ' ');
+            line += QByteArray::number(StarCDCoord(axis, v), 'f', 6).rightJustified(16, ' ');
         if (lineLength == 65)
             line += "\r\n";
         else
@@ -102,7 +102,7 @@ void TestStarCD::vertexCountFromLines()
     QCOMPARE(grid.GetDimension(1), qint64(1));
     for (qint64 v : {qint64(0), qint64(1), expected - 1}) {
         for (int axis = 0; axis < 3; ++axis)
-            QCOMPARE(grid.GetDoubleCoordinates(axis)[v], Coord(axis, v));
+            QCOMPARE(grid.GetDoubleCoordinates(axis)[v], StarCDCoord(axis, v));
     }
     // A vertex no face uses is not read.
     QCOMPARE(grid.GetDoubleCoordinates(0)[2], 0.0);
@@ -210,7 +210,7 @@ void TestStarCD::boundaryLines()
     for (qint64 v = 0; v < n; ++v) {
         const bool read = readVertices.contains(v);
         for (int axis = 0; axis < 3; ++axis)
-            QCOMPARE(grid.GetDoubleCoordinates(axis)[v], read ? Coord(axis, v) : 0.0);
+            QCOMPARE(grid.GetDoubleCoordinates(axis)[v], read ? StarCDCoord(axis, v) : 0.0);
     }
 }
 

@@ -9,7 +9,7 @@
 
 namespace
 {
-STransform Translation(const DVector3D &v)
+STransform TransformGridTranslation(const DVector3D &v)
 {
     STransform t;
     t.PreTranslate(v);
@@ -57,7 +57,7 @@ private slots:
         QFETCH(DVector3D, shift);
         auto block = MakeBlock(IVector3D(4, 3, 2), Tagged);
         CFlippedGrid flipped(block.get());
-        CTransformGrid placed(&flipped, Translation(shift));
+        CTransformGrid placed(&flipped, TransformGridTranslation(shift));
         const bool identity = shift == DVector3D(0, 0, 0);
         QCOMPARE(placed.IsIdentity(), identity);
         QCOMPARE(placed.GetBaseGrid(), identity ? static_cast<IGrid *>(block.get()) : &placed);
@@ -77,7 +77,7 @@ private slots:
         CTransformGrid placed(&flipped, STransform());
         QCOMPARE(placed.GetCoordinateRange(0, true), QPointF(1, 4));
         const double *before = placed.GetDoubleCoordinates(0);
-        placed.SetTransform(Translation(DVector3D(1, 0, 0)));
+        placed.SetTransform(TransformGridTranslation(DVector3D(1, 0, 0)));
         QCOMPARE(placed.GetCoordinateRange(0, false).x(), std::numeric_limits<double>::max());
         QCOMPARE(placed.GetCoordinateRange(0, true), QPointF(2, 5));
         QCOMPARE(placed.GetBaseGrid(), static_cast<IGrid *>(&placed));
@@ -99,7 +99,7 @@ private slots:
         block->Init(QStringLiteral("rotor.g"), 2, IVector3D(2, 2, 2), IVector3D(1, 1, 1), true);
         block->SetMemoryItemId(41);
         CFlippedGrid flipped(block.get());
-        CTransformGrid placed(&flipped, Translation(DVector3D(0, 1, 0)));
+        CTransformGrid placed(&flipped, TransformGridTranslation(DVector3D(0, 1, 0)));
         QCOMPARE(placed.GetName(), QString("rotor.g"));
         QCOMPARE(placed.GetBlockIndex(), qint64(2));
         QCOMPARE(placed.GetMemoryItemId(), qint64(41));
@@ -111,7 +111,7 @@ private slots:
     {
         auto block = MakeBlock(IVector3D(20, 15, 10), Tagged);
         CFlippedGrid flipped(block.get());
-        CTransformGrid placed(&flipped, Translation(DVector3D(1, 0, 0)));
+        CTransformGrid placed(&flipped, TransformGridTranslation(DVector3D(1, 0, 0)));
         std::atomic<bool> stop{false};
         std::atomic<int> torn{0};
         auto reader = [&](bool single) {
@@ -135,7 +135,7 @@ private slots:
         QFuture<void> a = QtConcurrent::run(reader, false);
         QFuture<void> b = QtConcurrent::run(reader, true);
         for (int n = 0; n < 40; ++n) {
-            placed.SetTransform(Translation(DVector3D(n % 7, 0, 0)));
+            placed.SetTransform(TransformGridTranslation(DVector3D(n % 7, 0, 0)));
             QThread::msleep(1);
         }
         stop = true;

@@ -80,7 +80,7 @@ QByteArray ReadAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool WriteAll(const QString &path, const QByteArray &bytes)
+bool DorvaModuleFileWriteAll(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -298,20 +298,20 @@ void TestDorvaModuleFile::refusedFiles()
     if (damage == QLatin1String("another module")) {
         QByteArray other;
         PutName(other, QStringLiteral("PLOT3D"));
-        QVERIFY(WriteAll(path, other + bytes.mid(header.size())));
+        QVERIFY(DorvaModuleFileWriteAll(path, other + bytes.mid(header.size())));
     } else if (damage == QLatin1String("name only")) {
-        QVERIFY(WriteAll(path, header));
+        QVERIFY(DorvaModuleFileWriteAll(path, header));
     } else if (damage == QLatin1String("cut")) {
-        QVERIFY(WriteAll(path, bytes.left(bytes.size() - 40)));
+        QVERIFY(DorvaModuleFileWriteAll(path, bytes.left(bytes.size() - 40)));
     } else if (damage == QLatin1String("huge count")) {
         QByteArray huge = header;
         PutDouble(huge, 1.0);
         PutDouble(huge, 1.0);
         PutUInt32(huge, 0x7ffffff0u);
         huge.append(bytes.mid(huge.size(), 64));
-        QVERIFY(WriteAll(path, huge));
+        QVERIFY(DorvaModuleFileWriteAll(path, huge));
     } else if (damage == QLatin1String("empty")) {
-        QVERIFY(WriteAll(path, QByteArray()));
+        QVERIFY(DorvaModuleFileWriteAll(path, QByteArray()));
     }
     const QList<qint64> before = CSimulationManager::Instance()->GetSimulationIds();
     m_module->lastMade = nullptr;

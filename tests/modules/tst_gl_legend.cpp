@@ -44,7 +44,7 @@ namespace
 {
 // What the X server shows of the window, as a user sees it (a widget grab
 // would leave out what the views paint over their GL pictures).
-QImage ScreenPicture(const QWidget &window)
+QImage GlLegendScreenPicture(const QWidget &window)
 {
     const QRect frame = window.frameGeometry();
     return QGuiApplication::primaryScreen()
@@ -52,7 +52,7 @@ QImage ScreenPicture(const QWidget &window)
         .toImage();
 }
 
-constexpr int kTimeoutMs = 30000;
+constexpr int kGlLegendTimeoutMs = 30000;
 
 // How far apart two colours are, channel by channel.
 int Distance(QRgb a, const QColor &b)
@@ -129,7 +129,7 @@ void TestGlLegend::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     COglViewerPane *pane = Plot3DCase::RealPane(m_window->GetOglViewer(m_window->GetActivePaneId()));
     QVERIFY(pane);
-    QVERIFY(QTest::qWaitFor([pane] { return pane->GetView()->isValid(); }, kTimeoutMs));
+    QVERIFY(QTest::qWaitFor([pane] { return pane->GetView()->isValid(); }, kGlLegendTimeoutMs));
 
     // The case through the module's analyse road.
     auto *module = dynamic_cast<CPlot3DModule *>(FindModuleById(GetModuleRegistry(), 1));
@@ -285,7 +285,7 @@ void TestGlLegend::shownLegendIsDrawn()
     if (!shots.isEmpty()) {
         QTest::qWait(500);
         const QString name = QStringLiteral("legend-%1.png").arg(whole ? "view" : "surface");
-        ScreenPicture(*m_window).save(QDir(shots).filePath(name));
+        GlLegendScreenPicture(*m_window).save(QDir(shots).filePath(name));
     }
 
     // Hidden again, the legend leaves the picture as it was.

@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr qint64 kViewer = 601;
+constexpr qint64 kPlot3DModuleViewer = 601;
 
 using ModuleSlot = void (CPlot3DModule::*)();
 
@@ -320,7 +320,7 @@ void TestPlot3DModule::masksOfSimulation()
     QFETCH(QString, simulation);
     QFETCH(QStringList, maskActions);
     QFETCH(QVector<qint64>, categories);
-    CCommandsFixture fixture({kViewer});
+    CCommandsFixture fixture({kPlot3DModuleViewer});
     QVERIFY(fixture.IsValid());
     const qint64 block = fixture.AddBlock(IVector3D(3, 3, 3));
     qint64 id = fixture.SimulationId();
@@ -338,7 +338,7 @@ void TestPlot3DModule::masksOfSimulation()
 
 void TestPlot3DModule::defaultMaskFollowsCheckedActions()
 {
-    CCommandsFixture fixture({kViewer});
+    CCommandsFixture fixture({kPlot3DModuleViewer});
     fixture.AddBlock(IVector3D(3, 3, 3));
     // Every offered mask but boundary surfaces (bit 7).
     QCOMPARE(m_module->GetDefaultMask(fixture.SimulationId()), qint64(127));
@@ -367,7 +367,7 @@ void TestPlot3DModule::actionStates()
     QFETCH(bool, createSurface);
     QFETCH(bool, modify);
     QFETCH(bool, unify);
-    CCommandsFixture fixture({kViewer});
+    CCommandsFixture fixture({kPlot3DModuleViewer});
     const qint64 first = fixture.AddBlock(IVector3D(3, 3, 3));
     const qint64 second = fixture.AddBlock(IVector3D(3, 3, 3), DVector3D(5, 0, 0));
     SelectableList selected;
@@ -375,12 +375,12 @@ void TestPlot3DModule::actionStates()
     int faces = 0;
     for (const QChar c : selection) {
         if (c == QLatin1Char('B'))
-            selected.append(fixture.Main(kViewer, blocks++ ? second : first));
+            selected.append(fixture.Main(kPlot3DModuleViewer, blocks++ ? second : first));
         else
-            selected.append(fixture.Face(kViewer, first, faces++));
+            selected.append(fixture.Face(kPlot3DModuleViewer, first, faces++));
     }
     QVERIFY(!selected.contains(nullptr));
-    fixture.Select(kViewer, selected);
+    fixture.Select(kPlot3DModuleViewer, selected);
     // Every state starts the other way, so each must be set.
     for (QAction *action : {m_module->CreateSurfaceAction(), m_module->ModifyAction(), m_module->UnifyAction()})
         action->setEnabled(!action->isEnabled());
@@ -388,7 +388,7 @@ void TestPlot3DModule::actionStates()
                             m_module->CreateExtremePointAction(), m_module->CreateStreamlineAction(),
                             m_module->ImportPlot3DAction()})
         action->setEnabled(false);
-    m_module->UpdateActions(kViewer, fixture.SimulationId());
+    m_module->UpdateActions(kPlot3DModuleViewer, fixture.SimulationId());
     QCOMPARE(m_module->CreateSurfaceAction()->isEnabled(), createSurface);
     QCOMPARE(m_module->ModifyAction()->isEnabled(), modify);
     QCOMPARE(m_module->UnifyAction()->isEnabled(), unify);
@@ -411,7 +411,7 @@ void TestPlot3DModule::contextMenuOrder()
 {
     QFETCH(bool, unifyEnabled);
     QFETCH(QStringList, entries);
-    CCommandsFixture fixture({kViewer});
+    CCommandsFixture fixture({kPlot3DModuleViewer});
     m_module->UnifyAction()->setEnabled(unifyEnabled);
     QMenu menu;
     m_module->FillContextMenu(&menu, fixture.SimulationId());
@@ -423,7 +423,7 @@ void TestPlot3DModule::contextMenuOrder()
 
 void TestPlot3DModule::hideAndShow()
 {
-    CCommandsFixture fixture({kViewer});
+    CCommandsFixture fixture({kPlot3DModuleViewer});
     const qint64 block = fixture.AddBlock(IVector3D(3, 3, 3));
     const auto visible = [this] {
         QStringList shown;

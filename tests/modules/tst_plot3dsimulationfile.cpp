@@ -20,7 +20,7 @@
 
 namespace
 {
-constexpr qint64 kViewer = 501;
+constexpr qint64 kPlot3DSimulationFileViewer = 501;
 
 // Big-endian bytes laid by hand, independent of QDataStream.
 QByteArray Double(double value)
@@ -73,7 +73,7 @@ QByteArray Point(double x, double y, double z)
     return Double(x) + Double(y) + Double(z);
 }
 
-QByteArray ReadAll(const QString &path)
+QByteArray Plot3DSimulationFileReadAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -162,7 +162,7 @@ void TestPlot3DSimulationFile::cleanup()
 
 qint64 TestPlot3DSimulationFile::AddSimulation(CTestPlot3DModule &module)
 {
-    return CSimulationManager::Instance()->AddSimulation(module.NewPlot3DSimulation(), kViewer);
+    return CSimulationManager::Instance()->AddSimulation(module.NewPlot3DSimulation(), kPlot3DSimulationFileViewer);
 }
 
 void TestPlot3DSimulationFile::savedBytesAreTheLayout()
@@ -170,16 +170,16 @@ void TestPlot3DSimulationFile::savedBytesAreTheLayout()
     CTestPlot3DModule module;
     const qint64 id = AddSimulation(module);
     CModuleTestSimulation *simulation = module.lastMade;
-    CModuleEnvironment::Window().activeViewer = kViewer;
+    CModuleEnvironment::Window().activeViewer = kPlot3DSimulationFileViewer;
     const QString path = Path(QStringLiteral("a.vorna"));
     QVERIFY(module.SaveSimulation(path, id));
 
     // Without a 3-D pane and never opened from a file: the default camera.
-    const QByteArray display = simulation->WriteDisplayState(kViewer);
+    const QByteArray display = simulation->WriteDisplayState(kPlot3DSimulationFileViewer);
     QVERIFY(!display.isEmpty());
     const QByteArray expected = FileBytes(QStringLiteral("PLOT3D"), simulation->Save(), display,
                                           DefaultCameraArray(), Point(0, 0, 0));
-    QCOMPARE(ReadAll(path), expected);
+    QCOMPARE(Plot3DSimulationFileReadAll(path), expected);
     QCOMPARE(simulation->GetFilePath(), path);
     QCOMPARE(simulation->GetSavedBytes(), simulation->Save());
     QCOMPARE(simulation->GetSavedDisplayBytes(), display);
@@ -192,7 +192,7 @@ void TestPlot3DSimulationFile::otherModuleFileIsRefused()
     const qint64 id = AddSimulation(structured);
     const QString path = Path(QStringLiteral("structured.vorna"));
     QVERIFY(structured.SaveSimulation(path, id));
-    QVERIFY(ReadAll(path).startsWith(String(QStringLiteral("CGNS Structured")) + Double(1.0) + Double(1.0)));
+    QVERIFY(Plot3DSimulationFileReadAll(path).startsWith(String(QStringLiteral("CGNS Structured")) + Double(1.0) + Double(1.0)));
 
     CTestPlot3DModule module;
     QVERIFY(!module.SaveSimulation(Path(QStringLiteral("b.vorna")), id));
@@ -261,7 +261,7 @@ void TestPlot3DSimulationFile::failedWriteKeepsOldFileAndPath()
         saved = module.SaveSimulation(path, id);
     }
     QVERIFY(!saved);
-    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(Plot3DSimulationFileReadAll(path), old);
     QCOMPARE(simulation->GetFilePath(), QStringLiteral("/before/earlier.vorna"));
     QCOMPARE(simulation->GetSavedBytes(), QByteArray("saved before"));
     const auto &asked = m_environment->prompt.Transcript();
@@ -361,7 +361,7 @@ void TestPlot3DSimulationFile::saveWithoutPaneWritesKeptCamera()
     QVERIFY(id > 0);
     const QString second = Path(QStringLiteral("second.vorna"));
     QVERIFY(module.SaveSimulation(second, id));
-    QVERIFY(ReadAll(second).endsWith(Array(cameraBytes) + Point(-1, 0.5, 2)));
+    QVERIFY(Plot3DSimulationFileReadAll(second).endsWith(Array(cameraBytes) + Point(-1, 0.5, 2)));
     QCOMPARE(module.lastMade->GetFilePath(), second);
 }
 

@@ -15,7 +15,7 @@
 namespace
 {
 
-bool WriteFile(const QDir &dir, const QString &name, const QByteArray &bytes)
+bool FieldViewDocumentWriteFile(const QDir &dir, const QString &name, const QByteArray &bytes)
 {
     QFile file(dir.filePath(name));
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -127,15 +127,15 @@ void TestFieldViewDocument::documentOfFixtureSet()
 {
     QTemporaryDir dir;
     const QDir d(dir.path());
-    QVERIFY(WriteFile(d, "case.dat", "dataset_dup_mode: 2\ndataset_dup_mirror_axis: 2\n"));
-    QVERIFY(WriteFile(d, "case.map", "color_map_type: 35\n3: 255 0 0\n"));
-    QVERIFY(WriteFile(d, "case.gvc", "zoom: 2\nscale: 1\ntranslation: 0.5 -1 0\n"));
-    QVERIFY(WriteFile(d, "case.crd",
+    QVERIFY(FieldViewDocumentWriteFile(d, "case.dat", "dataset_dup_mode: 2\ndataset_dup_mirror_axis: 2\n"));
+    QVERIFY(FieldViewDocumentWriteFile(d, "case.map", "color_map_type: 35\n3: 255 0 0\n"));
+    QVERIFY(FieldViewDocumentWriteFile(d, "case.gvc", "zoom: 2\nscale: 1\ntranslation: 0.5 -1 0\n"));
+    QVERIFY(FieldViewDocumentWriteFile(d, "case.crd",
                       "number_of_surfaces: 4\nactive_axis: 4\nxcur: 1.5\ncolor: 3\ncolormap_atts_restart_version: 1\n"
                       "active_axis: 5\nycur: -2\ncolormap_atts_restart_version: 1\n"
                       "active_axis: 6\nzcur: 7\ncolormap_atts_restart_version: 1\n"
                       "active_axis: 2\nxcur: 3\ncolormap_atts_restart_version: 1\n"));
-    QVERIFY(WriteFile(d, "case.stl",
+    QVERIFY(FieldViewDocumentWriteFile(d, "case.stl",
                       "num_rakes: 2\ncolor: 3\nvisibility: 1\nseed_ijk: 1 1 1 1\nseed_xyz: 1 0.5 -1 2\n"
                       "seed_ijk: 1 2 2 2\nseed_ijk: 1 3 3 3\nseed_xyz: 1 4 5 6\ncolormap_atts_restart_version: 1\n"
                       "seed_ijk: 1 2 2 2\n"));

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <limits>
 
-Q_DECLARE_METATYPE(SP3dVariant)
 
 namespace
 {

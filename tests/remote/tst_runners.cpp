@@ -26,7 +26,7 @@ QStringList UserCommandLines(const CLoopbackSshd &sshd)
     return lines;
 }
 
-bool Runs(const CLoopbackSshd &sshd, const QString &command)
+bool RunnersRuns(const CLoopbackSshd &sshd, const QString &command)
 {
     return UserCommandLines(sshd).contains(command);
 }
@@ -126,7 +126,7 @@ void TestRunners::idsAndStop()
     QCOMPARE(m_connection->RunCommand("sleep 601", false), qint64(1));
     QCOMPARE(m_connection->RunCommand("sleep 602", false), qint64(2));
     QVERIFY(RemoteTest::WaitFor([&]() { return started.count() == 2; }));
-    QVERIFY(RemoteTest::WaitFor([&]() { return Runs(m_sshd, "sleep 601") && Runs(m_sshd, "sleep 602"); }));
+    QVERIFY(RemoteTest::WaitFor([&]() { return RunnersRuns(m_sshd, "sleep 601") && RunnersRuns(m_sshd, "sleep 602"); }));
 
     m_connection->StopRunner(1);
     QCOMPARE(closed.count(), 1);
@@ -136,15 +136,15 @@ void TestRunners::idsAndStop()
     m_connection->StopRunner(99);
     QCOMPARE(m_connection->RunCommand("sleep 603", false), qint64(3));
     // Stopping ended the command on the server; the other still runs.
-    QVERIFY2(RemoteTest::WaitFor([&]() { return !Runs(m_sshd, "sleep 601"); }),
+    QVERIFY2(RemoteTest::WaitFor([&]() { return !RunnersRuns(m_sshd, "sleep 601"); }),
              qPrintable(UserCommandLines(m_sshd).join(", ")));
-    QVERIFY(Runs(m_sshd, "sleep 602"));
+    QVERIFY(RunnersRuns(m_sshd, "sleep 602"));
     QTest::qWait(300);
     QCOMPARE(closed.count(), 1);
     m_connection->StopRunner(2);
     m_connection->StopRunner(3);
     QCOMPARE(closed.count(), 3);
-    QVERIFY(RemoteTest::WaitFor([&]() { return !Runs(m_sshd, "sleep 602") && !Runs(m_sshd, "sleep 603"); }));
+    QVERIFY(RemoteTest::WaitFor([&]() { return !RunnersRuns(m_sshd, "sleep 602") && !RunnersRuns(m_sshd, "sleep 603"); }));
 }
 
 void TestRunners::outputInWholeLines()

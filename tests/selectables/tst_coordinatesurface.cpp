@@ -17,19 +17,19 @@
 
 namespace
 {
-const qint64 kViewer = 75;
-const IVector3D kDims(3, 3, 3);
+const qint64 kCoordinateSurfaceViewer = 75;
+const IVector3D kCoordinateSurfaceDims(3, 3, 3);
 // Item 10 holds the blocks 1 and 2; 3 is a block on its own.
 const qint64 kGroup = 10;
 
-DVector3D Unit(qint64 i, qint64 j, qint64 k)
+DVector3D CoordinateSurfaceUnit(qint64 i, qint64 j, qint64 k)
 {
     return DVector3D(double(i - 1), double(j - 1), double(k - 1));
 }
 
-std::unique_ptr<CTestSelectable> MakeSelectable(qint64 simulationId, qint64 itemId, bool cuttable)
+std::unique_ptr<CTestSelectable> CoordinateSurfaceMakeSelectable(qint64 simulationId, qint64 itemId, bool cuttable)
 {
-    auto selectable = std::make_unique<CTestSelectable>(1, simulationId, kViewer, itemId, true);
+    auto selectable = std::make_unique<CTestSelectable>(1, simulationId, kCoordinateSurfaceViewer, itemId, true);
     selectable->SetMainSelectable(true);
     selectable->SetCanCalculatePlaneIntersection(cuttable);
     return selectable;
@@ -79,7 +79,7 @@ void TestCoordinateSurface::initTestCase()
 
 void TestCoordinateSurface::init()
 {
-    m_block = std::make_unique<CSurfaceBlockFixture>(kViewer);
+    m_block = std::make_unique<CSurfaceBlockFixture>(kCoordinateSurfaceViewer);
     QVERIFY(m_block->IsValid());
     m_window.updates.clear();
 }
@@ -95,26 +95,26 @@ void TestCoordinateSurface::MakeTree()
 {
     CItem *group = m_block->Simulation()->AddBlockItem(kGroup, IVector3D(), QStringLiteral("group"));
     for (qint64 itemId : {1, 2, 3}) {
-        CItem *item = m_block->Simulation()->AddBlockItem(itemId, kDims, QStringLiteral("block"));
+        CItem *item = m_block->Simulation()->AddBlockItem(itemId, kCoordinateSurfaceDims, QStringLiteral("block"));
         item->SetGridType(1);
         if (itemId != 3) {
             group->AddChild(itemId, true);
             item->SetParent(kGroup, true);
         }
-        m_block->AddGrid(itemId, kDims, Unit);
+        m_block->AddGrid(itemId, kCoordinateSurfaceDims, CoordinateSurfaceUnit);
         m_fieldIds = m_block->AddFields(
-            itemId, kDims,
+            itemId, kCoordinateSurfaceDims,
             {{QStringLiteral("s"), VariableLocation_Vertex, false,
               [itemId](qint64 i, qint64 j, qint64 k) { return double(itemId) * 1000.0 + double(i + 10 * j + 100 * k); }}});
-        m_selectables[itemId] = MakeSelectable(Id(), itemId, true);
+        m_selectables[itemId] = CoordinateSurfaceMakeSelectable(Id(), itemId, true);
     }
-    m_selectables[kGroup] = MakeSelectable(Id(), kGroup, false);
+    m_selectables[kGroup] = CoordinateSurfaceMakeSelectable(Id(), kGroup, false);
 }
 
 std::unique_ptr<CCoordinateSurfaceSelectable> TestCoordinateSurface::MakeSection()
 {
     auto section = std::make_unique<CCoordinateSurfaceSelectable>(CCoordinateSurfaceSelectable::KIND_MASK, Id(),
-                                                                  kViewer, -1, true);
+                                                                  kCoordinateSurfaceViewer, -1, true);
     section->GetIntersector()->SetSubjects({m_selectables[kGroup]->GetSelectableId(),
                                             m_selectables[3]->GetSelectableId()});
     section->GetIntersector()->SetPlane(DVector3D(1, 0, 0), 0.5);
@@ -136,7 +136,7 @@ void TestCoordinateSurface::recordValues()
 {
     QFETCH(qint64, module);
     m_block->Simulation()->SetModuleId(module);
-    CCoordinateSurfaceSelectable section(CCoordinateSurfaceSelectable::KIND_MASK, Id(), kViewer, -1, false);
+    CCoordinateSurfaceSelectable section(CCoordinateSurfaceSelectable::KIND_MASK, Id(), kCoordinateSurfaceViewer, -1, false);
     QTEST(section.GetAnalyzeDataFilterList(), "filters");
     QCOMPARE(section.GetColumnCount(), qint64(3));
     QVERIFY(section.CanCalculatePlaneIntersection());
@@ -148,7 +148,7 @@ void TestCoordinateSurface::recordValues()
     QVERIFY(section.IsSupportAnnotationColormap());
     QCOMPARE(section.GetXYZ(), DVector3D());
     QCOMPARE(section.GetIntersector()->GetOwnerId(), section.GetSelectableId());
-    QCOMPARE(section.GetIntersector()->GetViewerId(), kViewer);
+    QCOMPARE(section.GetIntersector()->GetViewerId(), kCoordinateSurfaceViewer);
     const SCoordinateSweep &sweep = section.Sweep();
     QCOMPARE(sweep.speed, qint64(8));
     QVERIFY(sweep.forward);
@@ -182,7 +182,7 @@ void TestCoordinateSurface::deletedSelectable()
     m_selectables.remove(deleted);
     QCOMPARE(m_window.updates.size(), redraws);
     if (redraws)
-        QCOMPARE(m_window.updates.first(), QStringLiteral("%1 0 1").arg(kViewer));
+        QCOMPARE(m_window.updates.first(), QStringLiteral("%1 0 1").arg(kCoordinateSurfaceViewer));
     QVector<qint64> items;
     for (qint64 itemId : intersector.GetItemIds())
         items << itemId;
@@ -206,7 +206,7 @@ void TestCoordinateSurface::changedSelectablePendsItsItem()
     CSelectableManager::Instance()->UpdateSelectable(m_selectables[2].get());
     QCOMPARE(intersector.CountPendingItems(), qint64(1));
     QVERIFY(!intersector.GetDoneFlags().at(intersector.GetItems().indexOf(m_selectables[2]->GetSelectableId())));
-    QCOMPARE(m_window.updates, QStringList{QStringLiteral("%1 0 1").arg(kViewer)});
+    QCOMPARE(m_window.updates, QStringList{QStringLiteral("%1 0 1").arg(kCoordinateSurfaceViewer)});
 
     // A selectable that is no item of the section changes nothing.
     intersector.IntersectPendingItems();
@@ -241,14 +241,14 @@ void TestCoordinateSurface::timeSignal()
     CPlaneIntersector &intersector = *section->GetIntersector();
     intersector.IntersectPendingItems();
     CSimulationManager *simulations = CSimulationManager::Instance();
-    const double before = simulations->GetSimulationTime(kViewer, Id(), false);
+    const double before = simulations->GetSimulationTime(kCoordinateSurfaceViewer, Id(), false);
     QCOMPARE(intersector.GetTime(), before);
     const double after = changeTime ? before + 2.0 : before;
     {
         const QSignalBlocker quiet(simulations);
-        simulations->SetSimulationTime(kViewer, Id(), after);
+        simulations->SetSimulationTime(kCoordinateSurfaceViewer, Id(), after);
     }
-    emit simulations->SignalSimulationTimeChanged(kViewer + viewerDelta, Id() + simulationDelta);
+    emit simulations->SignalSimulationTimeChanged(kCoordinateSurfaceViewer + viewerDelta, Id() + simulationDelta);
     QCOMPARE(intersector.CountPendingItems(), pending);
     QCOMPARE(intersector.GetTime(), pending ? after : before);
 }
@@ -257,7 +257,7 @@ void TestCoordinateSurface::sectionAsSubjectContributesNothing()
 {
     MakeTree();
     const auto inner = MakeSection();
-    CCoordinateSurfaceSelectable outer(CCoordinateSurfaceSelectable::KIND_MASK, Id(), kViewer, -1, true);
+    CCoordinateSurfaceSelectable outer(CCoordinateSurfaceSelectable::KIND_MASK, Id(), kCoordinateSurfaceViewer, -1, true);
     outer.GetIntersector()->SetSubjects({inner->GetSelectableId()});
     outer.GetIntersector()->SetPlane(DVector3D(1, 0, 0), 0.5);
     QCOMPARE(outer.GetIntersector()->GetItems(), QVector<qint64>{inner->GetSelectableId()});
@@ -274,9 +274,9 @@ void TestCoordinateSurface::sectionAsSubjectContributesNothing()
 void TestCoordinateSurface::destructorLeavesAnimatingList()
 {
     QList<CCoordinateSurfaceSelectable *> &list = CCoordinateSurfaceSelectable::AnimatingSurfaces();
-    CCoordinateSurfaceSelectable staying(CCoordinateSurfaceSelectable::KIND_MASK, Id(), kViewer, -1, false);
+    CCoordinateSurfaceSelectable staying(CCoordinateSurfaceSelectable::KIND_MASK, Id(), kCoordinateSurfaceViewer, -1, false);
     auto leaving = std::make_unique<CCoordinateSurfaceSelectable>(CCoordinateSurfaceSelectable::KIND_MASK, Id(),
-                                                                  kViewer, -1, false);
+                                                                  kCoordinateSurfaceViewer, -1, false);
     list << leaving.get() << &staying << leaving.get();
     leaving.reset();
     QCOMPARE(list, QList<CCoordinateSurfaceSelectable *>{&staying});

@@ -18,8 +18,8 @@
 
 namespace
 {
-const qint64 kViewer = 41;
-const qint64 kMask = 8192;
+const qint64 kExtremePointSelectableViewer = 41;
+const qint64 kExtremePointSelectableMask = 8192;
 const qint64 kVariable = 17;
 const double kHuge = std::numeric_limits<double>::max();
 
@@ -33,7 +33,7 @@ class CCannedSubject : public CTestSelectable
 {
 public:
     CCannedSubject(qint64 simulationId, const SExtremeInfo &answer)
-        : CTestSelectable(1, simulationId, kViewer, 1, true), result(answer)
+        : CTestSelectable(1, simulationId, kExtremePointSelectableViewer, 1, true), result(answer)
     {
     }
     SExtremeInfo FindExtremes(qint64 variableId) const override
@@ -115,13 +115,13 @@ void TestExtremePointSelectable::initTestCase()
 
 void TestExtremePointSelectable::init()
 {
-    m_simulationId = CSimulationManager::Instance()->AddSimulation(new CTreeSimulation, kViewer);
+    m_simulationId = CSimulationManager::Instance()->AddSimulation(new CTreeSimulation, kExtremePointSelectableViewer);
 }
 
 void TestExtremePointSelectable::cleanup()
 {
     m_subjects.clear();
-    CSimulationManager::Instance()->RemoveViewer(kViewer);
+    CSimulationManager::Instance()->RemoveViewer(kExtremePointSelectableViewer);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(Registry()->GetSelectables(-1, -1, -1, false).isEmpty());
@@ -135,7 +135,7 @@ CCannedSubject *TestExtremePointSelectable::Subject(double minimum, double maxim
 
 std::unique_ptr<CExtremePointSelectable> TestExtremePointSelectable::NewExtremePoint()
 {
-    auto point = std::make_unique<CExtremePointSelectable>(kMask, m_simulationId, kViewer, -1, true);
+    auto point = std::make_unique<CExtremePointSelectable>(kExtremePointSelectableMask, m_simulationId, kExtremePointSelectableViewer, -1, true);
     point->SetExtremeVariable(kVariable);
     return point;
 }
@@ -150,7 +150,7 @@ QVector<qint64> TestExtremePointSelectable::Ids(const QList<CCannedSubject *> &s
 
 void TestExtremePointSelectable::newExtremePoint()
 {
-    CExtremePointSelectable point(kMask, m_simulationId, kViewer, -1, true);
+    CExtremePointSelectable point(kExtremePointSelectableMask, m_simulationId, kExtremePointSelectableViewer, -1, true);
     QVERIFY(Registry()->ContainsSelectable(&point));
     QCOMPARE(point.GetColumnCount(), qint64(2));
     QCOMPARE(point.GetBaseMask(), qint64(4));
@@ -176,7 +176,7 @@ void TestExtremePointSelectable::newExtremePoint()
     QCOMPARE(point.GetExtremeSubjectId(0), qint64(-1));
     QCOMPARE(point.GetExtremePoint(1), DVector3D());
 
-    CExtremePointSelectable unregistered(kMask, m_simulationId, kViewer, -1, false);
+    CExtremePointSelectable unregistered(kExtremePointSelectableMask, m_simulationId, kExtremePointSelectableViewer, -1, false);
     QVERIFY(!Registry()->ContainsSelectable(&unregistered));
 }
 
@@ -496,7 +496,7 @@ void TestExtremePointSelectable::destroyedWhileRegistered()
     // The manager announces the deletion from the base destructor; the
     // extreme point must not hear it then.
     point.reset();
-    QVERIFY(Registry()->GetSelectables(kViewer, m_simulationId, kMask, false).isEmpty());
+    QVERIFY(Registry()->GetSelectables(kExtremePointSelectableViewer, m_simulationId, kExtremePointSelectableMask, false).isEmpty());
     auto other = NewExtremePoint();
     other->SetSubjects(Ids({a}));
     m_subjects.clear();

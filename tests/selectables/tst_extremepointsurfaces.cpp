@@ -17,10 +17,10 @@
 
 namespace
 {
-const qint64 kViewer = 83;
-const qint64 kBlock = 1;
+const qint64 kExtremePointSurfacesViewer = 83;
+const qint64 kExtremePointSurfacesBlock = 1;
 const qint64 kSurfaceMask = 8;
-const IVector3D kDims(3, 4, 5);
+const IVector3D kExtremePointSurfacesDims(3, 4, 5);
 
 DVector3D Unit(qint64 i, qint64 j, qint64 k)
 {
@@ -28,7 +28,7 @@ DVector3D Unit(qint64 i, qint64 j, qint64 k)
 }
 
 // Grows along every direction, so each face has its extremes at corners.
-double Linear(qint64 i, qint64 j, qint64 k)
+double ExtremePointSurfacesLinear(qint64 i, qint64 j, qint64 k)
 {
     return double(i) + 2.0 * double(j) + 3.0 * double(k);
 }
@@ -55,25 +55,25 @@ void TestExtremePointSurfaces::initTestCase()
 
 void TestExtremePointSurfaces::cornersOfTwoFaces()
 {
-    CSurfaceBlockFixture block(kViewer);
+    CSurfaceBlockFixture block(kExtremePointSurfacesViewer);
     QVERIFY(block.IsValid());
-    block.Simulation()->AddBlockItem(kBlock, kDims, QStringLiteral("block"))->SetGridType(1);
-    QVERIFY(block.AddGrid(kBlock, kDims, Unit) >= 0);
+    block.Simulation()->AddBlockItem(kExtremePointSurfacesBlock, kExtremePointSurfacesDims, QStringLiteral("block"))->SetGridType(1);
+    QVERIFY(block.AddGrid(kExtremePointSurfacesBlock, kExtremePointSurfacesDims, Unit) >= 0);
     const QVector<qint64> fields =
-        block.AddFields(kBlock, kDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
+        block.AddFields(kExtremePointSurfacesBlock, kExtremePointSurfacesDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, ExtremePointSurfacesLinear}});
     QCOMPARE(fields.size(), 1);
 
     // I-min (i = 1) and J-max (j = 4).
-    CTestSurfaceSelectable iMin(kSurfaceMask, block.SimulationId(), kViewer, kBlock, 0, true);
-    CTestSurfaceSelectable jMax(kSurfaceMask, block.SimulationId(), kViewer, kBlock, 3, true);
-    CExtremePointSelectable point(8192, block.SimulationId(), kViewer, -1, true);
+    CTestSurfaceSelectable iMin(kSurfaceMask, block.SimulationId(), kExtremePointSurfacesViewer, kExtremePointSurfacesBlock, 0, true);
+    CTestSurfaceSelectable jMax(kSurfaceMask, block.SimulationId(), kExtremePointSurfacesViewer, kExtremePointSurfacesBlock, 3, true);
+    CExtremePointSelectable point(8192, block.SimulationId(), kExtremePointSurfacesViewer, -1, true);
     point.SetExtremeVariable(fields.first());
     point.SetSubjects({iMin.GetSelectableId(), jMax.GetSelectableId()});
 
     QCOMPARE(point.FindExtremeSubject(0), 0);
     QCOMPARE(point.FindExtremeSubject(1), 1);
-    QCOMPARE(point.GetExtremeValue(0), Linear(1, 1, 1));
-    QCOMPARE(point.GetExtremeValue(1), Linear(3, 4, 5));
+    QCOMPARE(point.GetExtremeValue(0), ExtremePointSurfacesLinear(1, 1, 1));
+    QCOMPARE(point.GetExtremeValue(1), ExtremePointSurfacesLinear(3, 4, 5));
     QCOMPARE(point.GetExtremeSubjectId(0), iMin.GetSelectableId());
     QCOMPARE(point.GetExtremeSubjectId(1), jMax.GetSelectableId());
     QCOMPARE(point.GetMinPointDrawable()->GetPoint(), Unit(1, 1, 1));
@@ -85,50 +85,50 @@ void TestExtremePointSurfaces::cornersOfTwoFaces()
     // the largest value is now on I-min, at j = 4.
     jMax.SetPosition(1, 2);
     QCOMPARE(point.FindExtremeSubject(1), 0);
-    QCOMPARE(point.GetExtremeValue(1), Linear(1, 4, 5));
+    QCOMPARE(point.GetExtremeValue(1), ExtremePointSurfacesLinear(1, 4, 5));
     QCOMPARE(point.GetMaxPointDrawable()->GetPoint(), Unit(1, 4, 5));
-    QCOMPARE(point.GetResults().at(1).maximum, Linear(3, 2, 5));
+    QCOMPARE(point.GetResults().at(1).maximum, ExtremePointSurfacesLinear(3, 2, 5));
 }
 
 void TestExtremePointSurfaces::facesAndACoordinateSurface()
 {
-    CSurfaceBlockFixture block(kViewer);
+    CSurfaceBlockFixture block(kExtremePointSurfacesViewer);
     QVERIFY(block.IsValid());
-    block.Simulation()->AddBlockItem(kBlock, kDims, QStringLiteral("block"))->SetGridType(1);
-    QVERIFY(block.AddGrid(kBlock, kDims, Unit) >= 0);
+    block.Simulation()->AddBlockItem(kExtremePointSurfacesBlock, kExtremePointSurfacesDims, QStringLiteral("block"))->SetGridType(1);
+    QVERIFY(block.AddGrid(kExtremePointSurfacesBlock, kExtremePointSurfacesDims, Unit) >= 0);
     const QVector<qint64> fields =
-        block.AddFields(kBlock, kDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
+        block.AddFields(kExtremePointSurfacesBlock, kExtremePointSurfacesDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, ExtremePointSurfacesLinear}});
     QCOMPARE(fields.size(), 1);
 
     // The block's own selectable is what the section cuts.
-    CTestSelectable main(1, block.SimulationId(), kViewer, kBlock, true);
+    CTestSelectable main(1, block.SimulationId(), kExtremePointSurfacesViewer, kExtremePointSurfacesBlock, true);
     main.SetMainSelectable(true);
     main.SetCanCalculatePlaneIntersection(true);
 
     // I-min (i = 1), J-min (j = 1) and the plane x = 1.5, halfway between
     // i = 2 and i = 3, where the field is 2.5 + 2j + 3k.
-    CTestSurfaceSelectable iMin(kSurfaceMask, block.SimulationId(), kViewer, kBlock, 0, true);
-    CTestSurfaceSelectable jMin(kSurfaceMask, block.SimulationId(), kViewer, kBlock, 2, true);
-    CCoordinateSurfaceSelectable section(CCoordinateSurfaceSelectable::KIND_MASK, block.SimulationId(), kViewer, -1,
+    CTestSurfaceSelectable iMin(kSurfaceMask, block.SimulationId(), kExtremePointSurfacesViewer, kExtremePointSurfacesBlock, 0, true);
+    CTestSurfaceSelectable jMin(kSurfaceMask, block.SimulationId(), kExtremePointSurfacesViewer, kExtremePointSurfacesBlock, 2, true);
+    CCoordinateSurfaceSelectable section(CCoordinateSurfaceSelectable::KIND_MASK, block.SimulationId(), kExtremePointSurfacesViewer, -1,
                                          true);
     section.GetIntersector()->SetSubjects({main.GetSelectableId()});
     section.GetIntersector()->SetPlane(DVector3D(1, 0, 0), 1.5);
     section.GetIntersector()->IntersectPendingItems();
 
-    CExtremePointSelectable point(8192, block.SimulationId(), kViewer, -1, true);
+    CExtremePointSelectable point(8192, block.SimulationId(), kExtremePointSurfacesViewer, -1, true);
     point.SetExtremeVariable(fields.first());
     point.SetSubjects({iMin.GetSelectableId(), jMin.GetSelectableId(), section.GetSelectableId()});
 
     // The minimum 6 at node (1, 1, 1) lies on both faces: the earlier holds it.
     QCOMPARE(point.FindExtremeSubject(0), 0);
-    QCOMPARE(point.GetExtremeValue(0), Linear(1, 1, 1));
+    QCOMPARE(point.GetExtremeValue(0), ExtremePointSurfacesLinear(1, 1, 1));
     QCOMPARE(point.GetMinPointDrawable()->GetPoint(), Unit(1, 1, 1));
     // The maximum 25.5 lies on the section, above I-min's 24 and J-min's 20.
     QCOMPARE(point.FindExtremeSubject(1), 2);
     QCOMPARE(point.GetExtremeValue(1), 25.5);
     QCOMPARE(point.GetMaxPointDrawable()->GetPoint(), DVector3D(1.5, 3.0, 4.0));
-    QCOMPARE(point.GetResults().at(0).maximum, Linear(1, 4, 5));
-    QCOMPARE(point.GetResults().at(1).maximum, Linear(3, 1, 5));
+    QCOMPARE(point.GetResults().at(0).maximum, ExtremePointSurfacesLinear(1, 4, 5));
+    QCOMPARE(point.GetResults().at(1).maximum, ExtremePointSurfacesLinear(3, 1, 5));
     QCOMPARE(point.GetResults().at(2).minimum, 7.5);
 }
 

@@ -139,7 +139,7 @@ SIsoSurfaceOutput TetrahedralSphere(int n)
 class CScratchSolution : public CFieldSolution
 {
 public:
-    CScratchSolution(const IVector3D &dims, FieldFunction f) : CFieldSolution(dims, IVector3D(1, 1, 1), std::move(f)) {}
+    CScratchSolution(const IVector3D &dims, VectorFieldFunction f) : CFieldSolution(dims, IVector3D(1, 1, 1), std::move(f)) {}
     double GetValue(const qint64 &index) override
     {
         Enter();

@@ -21,24 +21,24 @@
 
 namespace
 {
-const qint64 kViewer = 3;
-const IVector3D kDims(4, 3, 5);
-const IVector3D kFirst(1, 1, 1);
+const qint64 kISOSurfaceSelectableViewer = 3;
+const IVector3D kISOSurfaceSelectableDims(4, 3, 5);
+const IVector3D kISOSurfaceSelectableFirst(1, 1, 1);
 const IVector3D kWhole(32000, 32000, 32000);
 
 // Items 1 and 2 have grids, 3 (their parent) has none.
-const QVector<QPair<qint64, qint64>> kItems{{3, -1}, {1, 3}, {2, 3}};
+const QVector<QPair<qint64, qint64>> kISOSurfaceSelectableItems{{3, -1}, {1, 3}, {2, 3}};
 const QVector<qint64> kGridItems{1, 2};
 
-qint64 Points()
+qint64 ISOSurfaceSelectablePoints()
 {
-    return kDims.x * kDims.y * kDims.z;
+    return kISOSurfaceSelectableDims.x * kISOSurfaceSelectableDims.y * kISOSurfaceSelectableDims.z;
 }
 
 // A slightly sheared lattice, so that the cut is not axis-aligned.
 DVector3D PointAt(qint64 n)
 {
-    const double i = double(n % kDims.x), j = double((n / kDims.x) % kDims.y), k = double(n / (kDims.x * kDims.y));
+    const double i = double(n % kISOSurfaceSelectableDims.x), j = double((n / kISOSurfaceSelectableDims.x) % kISOSurfaceSelectableDims.y), k = double(n / (kISOSurfaceSelectableDims.x * kISOSurfaceSelectableDims.y));
     return DVector3D(i + 0.2 * j, j + 0.1 * k, k + 0.15 * i);
 }
 
@@ -75,7 +75,7 @@ class CDrawnISOSurface : public CISOSurfaceSelectable
 {
 public:
     CDrawnISOSurface(qint64 simulationId, CPlainDrawable *drawable)
-        : CISOSurfaceSelectable(CISOSurfaceSelectable::KIND_MASK, simulationId, kViewer, 3, false)
+        : CISOSurfaceSelectable(CISOSurfaceSelectable::KIND_MASK, simulationId, kISOSurfaceSelectableViewer, 3, false)
     {
         AddOwnDrawable(drawable);
     }
@@ -129,11 +129,11 @@ void TestISOSurfaceSelectable::initTestCase()
     SP3dVariant variant;
     variant.marker = 4;
     SP3dBlock block;
-    block.i = kDims.x, block.j = kDims.y, block.k = kDims.z;
+    block.i = kISOSurfaceSelectableDims.x, block.j = kISOSurfaceSelectableDims.y, block.k = kISOSurfaceSelectableDims.z;
     SSolBlock values;
-    values.i = kDims.x, values.j = kDims.y, values.k = kDims.z;
+    values.i = kISOSurfaceSelectableDims.x, values.j = kISOSurfaceSelectableDims.y, values.k = kISOSurfaceSelectableDims.z;
     values.arrays.assign(1, std::vector<double>());
-    for (qint64 n = 0; n < Points(); ++n) {
+    for (qint64 n = 0; n < ISOSurfaceSelectablePoints(); ++n) {
         const DVector3D p = PointAt(n);
         block.xyz[0].push_back(p.x), block.xyz[1].push_back(p.y), block.xyz[2].push_back(p.z);
         values.arrays[0].push_back(ValueAt(n));
@@ -148,13 +148,13 @@ void TestISOSurfaceSelectable::initTestCase()
 void TestISOSurfaceSelectable::init()
 {
     m_simulation = new CTreeSimulation;
-    m_simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kViewer);
-    for (const auto &item : kItems)
+    m_simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kISOSurfaceSelectableViewer);
+    for (const auto &item : kISOSurfaceSelectableItems)
         m_simulation->Add(item.first, item.second);
     m_gridIds.clear();
     for (qint64 itemId : kGridItems) {
         m_gridIds.append(CGridManager::Instance()->AddStructuredGridFile(m_simulationId, itemId, 0, m_gridFile, 0,
-                                                                         0.0, kDims, kFirst));
+                                                                         0.0, kISOSurfaceSelectableDims, kISOSurfaceSelectableFirst));
         QVERIFY(m_gridIds.last() > 0);
     }
     auto *variable = new IVariable(m_simulationId, true);
@@ -163,7 +163,7 @@ void TestISOSurfaceSelectable::init()
     m_variableId = variable->GetId();
     for (qint64 itemId : kGridItems)
         CSolutionManager::Instance()->AddSolutionFile(m_simulationId, itemId, m_variableId, m_valueFile, 0, 0, 0.0,
-                                                      kDims, kFirst, false);
+                                                      kISOSurfaceSelectableDims, kISOSurfaceSelectableFirst, false);
 }
 
 void TestISOSurfaceSelectable::cleanup()
@@ -172,14 +172,14 @@ void TestISOSurfaceSelectable::cleanup()
     CVariableManager::Instance()->RemoveVariable(m_variableId);
     for (qint64 itemId : kGridItems)
         CGridManager::Instance()->RemoveItemGrids(m_simulationId, itemId, 0);
-    CSimulationManager::Instance()->RemoveViewer(kViewer);
+    CSimulationManager::Instance()->RemoveViewer(kISOSurfaceSelectableViewer);
     m_simulation = nullptr;
     m_drawable.reset();
 }
 
 std::unique_ptr<CDrawnISOSurface> TestISOSurfaceSelectable::MakeSurface()
 {
-    m_drawable = std::make_unique<CPlainDrawable>(1, kViewer, m_simulationId);
+    m_drawable = std::make_unique<CPlainDrawable>(1, kISOSurfaceSelectableViewer, m_simulationId);
     auto surface = std::make_unique<CDrawnISOSurface>(m_simulationId, m_drawable.get());
     surface->SetSubjectItems({3});
     return surface;
@@ -187,7 +187,7 @@ std::unique_ptr<CDrawnISOSurface> TestISOSurfaceSelectable::MakeSurface()
 
 void TestISOSurfaceSelectable::recordValues()
 {
-    CISOSurfaceSelectable surface(CISOSurfaceSelectable::KIND_MASK, m_simulationId, kViewer, 3, true);
+    CISOSurfaceSelectable surface(CISOSurfaceSelectable::KIND_MASK, m_simulationId, kISOSurfaceSelectableViewer, 3, true);
     QVERIFY(CSelectableManager::Instance()->ContainsSelectable(&surface));
     QCOMPARE(surface.GetMask(), qint64(4));
     QCOMPARE(surface.GetColumnCount(), qint64(2));
@@ -303,7 +303,7 @@ void TestISOSurfaceSelectable::timeSignal()
     QCOMPARE(surface->CountPendingSubjects(), qint64(0));
     const QVector<SISOSurfaceSubject> before = surface->GetSubjects();
 
-    emit CSimulationManager::Instance()->SignalSimulationTimeChanged(kViewer + viewerOffset,
+    emit CSimulationManager::Instance()->SignalSimulationTimeChanged(kISOSurfaceSelectableViewer + viewerOffset,
                                                                      m_simulationId + simulationOffset);
 
     QCOMPARE(surface->CountPendingSubjects(), qint64(pending ? 2 : 0));
@@ -337,7 +337,7 @@ void TestISOSurfaceSelectable::pendingCountFollowsComputation()
     surface->SetIsoValue(2.0);
     surface->ComputePendingSubjects();
     m_simulation->Add(4, 3);
-    QVERIFY(CGridManager::Instance()->AddStructuredGridFile(m_simulationId, 4, 0, m_gridFile, 0, 0.0, kDims, kFirst)
+    QVERIFY(CGridManager::Instance()->AddStructuredGridFile(m_simulationId, 4, 0, m_gridFile, 0, 0.0, kISOSurfaceSelectableDims, kISOSurfaceSelectableFirst)
             > 0);
     surface->AddSubjectItem(4);
     QCOMPARE(surface->GetSubjectIds(), (QVector<qint64>{1, 2, 4}));
@@ -386,7 +386,7 @@ void TestISOSurfaceSelectable::subjectCutEndToEnd()
 
     // The extractor run directly on the same grid and values.
     IGrid *grid = CGridManager::Instance()->GetGrid(m_simulationId, 1, -1, 0.0);
-    ISolution *solution = CSolutionManager::Instance()->GetSolution(m_variableId, m_simulationId, 1, 0.0, kFirst,
+    ISolution *solution = CSolutionManager::Instance()->GetSolution(m_variableId, m_simulationId, 1, 0.0, kISOSurfaceSelectableFirst,
                                                                     kWhole);
     QVERIFY(grid && solution);
     SIsoSurfaceOutput direct;
@@ -404,7 +404,7 @@ void TestISOSurfaceSelectable::subjectCutEndToEnd()
     // Every vertex carries the ISO value as the blend of its nodes' values.
     for (int v = 0; v < subject.positions.size(); ++v) {
         const auto valueOf = [](const IVector3D &n) {
-            return ValueAt((n.x - kFirst.x) + (n.y - kFirst.y) * kDims.x + (n.z - kFirst.z) * kDims.x * kDims.y);
+            return ValueAt((n.x - kISOSurfaceSelectableFirst.x) + (n.y - kISOSurfaceSelectableFirst.y) * kISOSurfaceSelectableDims.x + (n.z - kISOSurfaceSelectableFirst.z) * kISOSurfaceSelectableDims.x * kISOSurfaceSelectableDims.y);
         };
         const double w = subject.weights.at(v);
         const double blended = w * valueOf(subject.fromNodes.at(v)) + (1.0 - w) * valueOf(subject.toNodes.at(v));
@@ -466,12 +466,12 @@ void TestISOSurfaceSelectable::valueSetFlag()
     QFETCH(double, value);
     QFETCH(bool, readBack);
 
-    CISOSurfaceSelectable source(CISOSurfaceSelectable::KIND_MASK, m_simulationId, kViewer, 3, true);
+    CISOSurfaceSelectable source(CISOSurfaceSelectable::KIND_MASK, m_simulationId, kISOSurfaceSelectableViewer, 3, true);
     source.SetSubjectItems({3});
     source.SetIsoVariable(m_variableId);
     source.SetIsoValue(2.5);
     source.ComputePendingSubjects();
-    CISOSurfaceSelectable surface(CISOSurfaceSelectable::KIND_MASK, m_simulationId, kViewer, 3, true);
+    CISOSurfaceSelectable surface(CISOSurfaceSelectable::KIND_MASK, m_simulationId, kISOSurfaceSelectableViewer, 3, true);
     surface.SetSubjectItems({3});
     surface.ComputePendingSubjects();
     ISelectable *copy = nullptr;
@@ -495,10 +495,10 @@ void TestISOSurfaceSelectable::valueSetFlag()
         QVERIFY(surface.DrawablesFromJson(source.DrawablesToJson(), 1.7));
         break;
     case Road_CopyOfSet:
-        copy = source.CloneForViewer(kViewer, 3);
+        copy = source.CloneForViewer(kISOSurfaceSelectableViewer, 3);
         break;
     case Road_CopyOfNew:
-        copy = surface.CloneForViewer(kViewer, 3);
+        copy = surface.CloneForViewer(kISOSurfaceSelectableViewer, 3);
         break;
     }
     const auto *checked = copy ? dynamic_cast<const CISOSurfaceSelectable *>(copy) : &surface;

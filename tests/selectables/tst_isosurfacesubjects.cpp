@@ -13,23 +13,23 @@
 
 namespace
 {
-const qint64 kViewer = 3;
-const IVector3D kDims(3, 2, 2);
+const qint64 kISOSurfaceSubjectsViewer = 3;
+const IVector3D kISOSurfaceSubjectsDims(3, 2, 2);
 
 // Tree of the simulation: 1 has no grid, its children 2 and 3 have; 4 has a
 // grid and no children; 5 has a grid and its child 6 too; 7 has no grid and
 // no children.
 const QVector<QPair<qint64, qint64>> kItems{{1, -1}, {2, 1}, {3, 1}, {4, -1}, {5, -1}, {6, 5}, {7, -1}};
-const QVector<qint64> kGridItems{2, 3, 4, 5, 6};
+const QVector<qint64> kISOSurfaceSubjectsGridItems{2, 3, 4, 5, 6};
 
 QString WriteBlock(const QTemporaryDir &dir)
 {
     SP3dVariant variant;
     variant.marker = 4;
     SP3dBlock block;
-    block.i = kDims.x;
-    block.j = kDims.y;
-    block.k = kDims.z;
+    block.i = kISOSurfaceSubjectsDims.x;
+    block.j = kISOSurfaceSubjectsDims.y;
+    block.k = kISOSurfaceSubjectsDims.z;
     for (auto &axis : block.xyz)
         axis.resize(size_t(block.Points()));
     for (size_t n = 0; n < size_t(block.Points()); ++n) {
@@ -87,13 +87,13 @@ void TestISOSurfaceSubjects::initTestCase()
 void TestISOSurfaceSubjects::init()
 {
     m_simulation = new CTreeSimulation;
-    m_simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kViewer);
+    m_simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kISOSurfaceSubjectsViewer);
     for (const auto &item : kItems)
         m_simulation->Add(item.first, item.second);
     m_gridIds.clear();
-    for (qint64 itemId : kGridItems) {
+    for (qint64 itemId : kISOSurfaceSubjectsGridItems) {
         m_gridIds.append(CGridManager::Instance()->AddStructuredGridFile(m_simulationId, itemId, 0, m_block, 0, 0.0,
-                                                                         kDims, IVector3D(1, 1, 1)));
+                                                                         kISOSurfaceSubjectsDims, IVector3D(1, 1, 1)));
         QVERIFY(m_gridIds.last() > 0);
     }
     m_invalidations = 0;
@@ -101,9 +101,9 @@ void TestISOSurfaceSubjects::init()
 
 void TestISOSurfaceSubjects::cleanup()
 {
-    for (qint64 itemId : kGridItems)
+    for (qint64 itemId : kISOSurfaceSubjectsGridItems)
         CGridManager::Instance()->RemoveItemGrids(m_simulationId, itemId, 0);
-    CSimulationManager::Instance()->RemoveViewer(kViewer);
+    CSimulationManager::Instance()->RemoveViewer(kISOSurfaceSubjectsViewer);
     m_simulation = nullptr;
 }
 

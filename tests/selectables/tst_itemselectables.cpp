@@ -22,13 +22,13 @@
 
 namespace
 {
-const qint64 kViewer = 31;
-const qint64 kOtherViewer = 32;
-const qint64 kItem = 4;
-const qint64 kMask = 16;
+const qint64 kItemSelectablesViewer = 31;
+const qint64 kItemSelectablesOtherViewer = 32;
+const qint64 kItemSelectablesItem = 4;
+const qint64 kItemSelectablesMask = 16;
 const QColor kGray(0xa0, 0xa0, 0xa4);
 
-CSelectableManager *Registry()
+CSelectableManager *ItemSelectablesRegistry()
 {
     return CSelectableManager::Instance();
 }
@@ -54,19 +54,19 @@ QHash<QString, SelectableMaker> Makers()
 {
     return {
         {QStringLiteral("item"),
-         [](qint64 sim, bool reg) { return new CItemSelectable(kMask, sim, kViewer, kItem, reg); }},
+         [](qint64 sim, bool reg) { return new CItemSelectable(kItemSelectablesMask, sim, kItemSelectablesViewer, kItemSelectablesItem, reg); }},
         {QStringLiteral("vertex"),
-         [](qint64 sim, bool reg) { return new CVertexSelectable(kMask, sim, kViewer, kItem, reg); }},
+         [](qint64 sim, bool reg) { return new CVertexSelectable(kItemSelectablesMask, sim, kItemSelectablesViewer, kItemSelectablesItem, reg); }},
         {QStringLiteral("point cloud"),
          [](qint64 sim, bool reg) {
-             return new CPointCloudSelectable(kMask, sim, kViewer, kItem, {DVector3D(1, 2, 3)}, reg);
+             return new CPointCloudSelectable(kItemSelectablesMask, sim, kItemSelectablesViewer, kItemSelectablesItem, {DVector3D(1, 2, 3)}, reg);
          }},
         {QStringLiteral("cell pack"),
          [](qint64 sim, bool) {
-             return new CCellPackSelectable(kMask, sim, kViewer, kItem, ThreeCells(), -1, QString());
+             return new CCellPackSelectable(kItemSelectablesMask, sim, kItemSelectablesViewer, kItemSelectablesItem, ThreeCells(), -1, QString());
          }},
         {QStringLiteral("polygon pack"), [](qint64 sim, bool) {
-             return new CPolygonPackSelectable(kMask, sim, kViewer, kItem, {{DVector3D(), DVector3D(1, 0, 0)}},
+             return new CPolygonPackSelectable(kItemSelectablesMask, sim, kItemSelectablesViewer, kItemSelectablesItem, {{DVector3D(), DVector3D(1, 0, 0)}},
                                                {{1.0, 2.0}}, {QStringLiteral("p")});
          }}};
 }
@@ -116,7 +116,7 @@ void TestItemSelectables::cleanup()
     CSimulationManager::Instance()->SetItemPanelFactory(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(Registry()->GetSelectables(-1, -1, -1, false).isEmpty());
+    QVERIFY(ItemSelectablesRegistry()->GetSelectables(-1, -1, -1, false).isEmpty());
     CPreferences::Instance()->SetDouble(QStringLiteral("Display.LineThickness"), 2.0, 2.0);
 }
 
@@ -130,26 +130,26 @@ CRefreshCountingSimulation *TestItemSelectables::Open(qint64 viewerId)
 
 void TestItemSelectables::itemsGetOneMainSelectablePerView()
 {
-    CRefreshCountingSimulation *simulation = Open(kViewer);
+    CRefreshCountingSimulation *simulation = Open(kItemSelectablesViewer);
     const qint64 simulationId = simulation->GetSimulationId();
-    CSimulationManager::Instance()->AddSimulationToViewer(simulationId, kOtherViewer, -1);
-    CItem *item = simulation->Add(kItem, -1);
-    item->SetSelectableType(kMask);
+    CSimulationManager::Instance()->AddSimulationToViewer(simulationId, kItemSelectablesOtherViewer, -1);
+    CItem *item = simulation->Add(kItemSelectablesItem, -1);
+    item->SetSelectableType(kItemSelectablesMask);
 
     item->CreateSelectables(-1);
-    for (const qint64 viewer : {kViewer, kOtherViewer}) {
-        const SelectableList made = Registry()->GetSelectablesOfSubItem(viewer, simulationId, kItem, -1);
+    for (const qint64 viewer : {kItemSelectablesViewer, kItemSelectablesOtherViewer}) {
+        const SelectableList made = ItemSelectablesRegistry()->GetSelectablesOfSubItem(viewer, simulationId, kItemSelectablesItem, -1);
         QCOMPARE(made.size(), 1);
         auto *selectable = dynamic_cast<CItemSelectable *>(made.first());
         QVERIFY(selectable);
-        QCOMPARE(selectable->GetMask(), kMask);
+        QCOMPARE(selectable->GetMask(), kItemSelectablesMask);
         QCOMPARE(selectable->GetViewerId(), viewer);
         QCOMPARE(item->GetSelectable(viewer), static_cast<ISelectable *>(selectable));
     }
 
     // A view that has one gets no second.
-    item->CreateSelectables(kViewer);
-    QCOMPARE(Registry()->GetSelectablesOfSubItem(-1, simulationId, kItem, -1).size(), 2);
+    item->CreateSelectables(kItemSelectablesViewer);
+    QCOMPARE(ItemSelectablesRegistry()->GetSelectablesOfSubItem(-1, simulationId, kItemSelectablesItem, -1).size(), 2);
 }
 
 void TestItemSelectables::recordHoldsTheColumnCountOnly_data()
@@ -193,13 +193,13 @@ void TestItemSelectables::registration()
     QFETCH(QString, kind);
     QFETCH(bool, registerNow);
     QFETCH(bool, registered);
-    const qint64 simulationId = Open(kViewer)->GetSimulationId();
+    const qint64 simulationId = Open(kItemSelectablesViewer)->GetSimulationId();
     std::unique_ptr<CSelectable> s(Makers().value(kind)(simulationId, registerNow));
-    QCOMPARE(Registry()->ContainsSelectable(s.get()), registered);
-    QCOMPARE(Registry()->GetSelectable(kViewer, simulationId, s->GetSelectableId()),
+    QCOMPARE(ItemSelectablesRegistry()->ContainsSelectable(s.get()), registered);
+    QCOMPARE(ItemSelectablesRegistry()->GetSelectable(kItemSelectablesViewer, simulationId, s->GetSelectableId()),
              registered ? static_cast<ISelectable *>(s.get()) : nullptr);
     s.reset();
-    QVERIFY(Registry()->GetSelectables(-1, -1, -1, false).isEmpty());
+    QVERIFY(ItemSelectablesRegistry()->GetSelectables(-1, -1, -1, false).isEmpty());
 }
 
 void TestItemSelectables::oneOwnedDrawable_data()
@@ -216,7 +216,7 @@ void TestItemSelectables::oneOwnedDrawable()
 {
     QFETCH(QString, kind);
     QFETCH(QString, drawableClass);
-    const qint64 simulationId = Open(kViewer)->GetSimulationId();
+    const qint64 simulationId = Open(kItemSelectablesViewer)->GetSimulationId();
     std::unique_ptr<CSelectable> s(Makers().value(kind)(simulationId, true));
     const QList<IDrawable *> drawables = s->GetDrawables(true);
     QCOMPARE(drawables.size(), 1);
@@ -228,9 +228,9 @@ void TestItemSelectables::oneOwnedDrawable()
         {QStringLiteral("polygon pack"), dynamic_cast<CPolygonPackDrawable *>(drawable) != nullptr}};
     QVERIFY(isKind.value(drawableClass));
     QCOMPARE(drawable->GetSelectable(), static_cast<ISelectable *>(s.get()));
-    QCOMPARE(drawable->GetViewerId(), kViewer);
+    QCOMPARE(drawable->GetViewerId(), kItemSelectablesViewer);
     QCOMPARE(drawable->GetSimulationId(), simulationId);
-    QCOMPARE(static_cast<CDrawable *>(drawable)->GetItemId(), kItem);
+    QCOMPARE(static_cast<CDrawable *>(drawable)->GetItemId(), kItemSelectablesItem);
     QCOMPARE(CDrawableManager::Instance()->FindDrawable(drawable->GetId()), drawable);
 
     // The selectable disposes of its drawable.
@@ -260,8 +260,8 @@ void TestItemSelectables::grayLook()
 
 void TestItemSelectables::vertexPosition()
 {
-    CRefreshCountingSimulation *simulation = Open(kViewer);
-    CVertexSelectable vertex(kMask, simulation->GetSimulationId(), kViewer, kItem, true);
+    CRefreshCountingSimulation *simulation = Open(kItemSelectablesViewer);
+    CVertexSelectable vertex(kItemSelectablesMask, simulation->GetSimulationId(), kItemSelectablesViewer, kItemSelectablesItem, true);
     CPointDrawable *point = vertex.GetPointDrawable();
     QCOMPARE(point->GetPoint(), DVector3D());
     QCOMPARE(vertex.GetPosition(), DVector3D());
@@ -284,7 +284,7 @@ void TestItemSelectables::vertexPosition()
 
 void TestItemSelectables::vertexWithoutOpenSimulation()
 {
-    CVertexSelectable vertex(kMask, 12345, kViewer, kItem, false);
+    CVertexSelectable vertex(kItemSelectablesMask, 12345, kItemSelectablesViewer, kItemSelectablesItem, false);
     vertex.SetPosition(DVector3D(4, 5, 6));
     QCOMPARE(vertex.GetPosition(), DVector3D(4, 5, 6));
     QCOMPARE(vertex.GetPointDrawable()->GetPoint(), DVector3D(4, 5, 6));
@@ -306,14 +306,14 @@ void TestItemSelectables::cellCount()
 {
     QFETCH(qint64, count);
     QFETCH(int, shown);
-    CCellPackSelectable pack(kMask, 1, kViewer, kItem, ThreeCells(), count, QString());
+    CCellPackSelectable pack(kItemSelectablesMask, 1, kItemSelectablesViewer, kItemSelectablesItem, ThreeCells(), count, QString());
     QCOMPARE(pack.GetCellCount(), qint64(shown));
     QCOMPARE(pack.GetCellPackDrawable()->GetCells(), ThreeCells().mid(0, shown));
 }
 
 void TestItemSelectables::statusbarDetail()
 {
-    CCellPackSelectable pack(kMask, 1, kViewer, kItem, ThreeCells(), -1, QStringLiteral("negative volume"));
+    CCellPackSelectable pack(kItemSelectablesMask, 1, kItemSelectablesViewer, kItemSelectablesItem, ThreeCells(), -1, QStringLiteral("negative volume"));
     QCOMPARE(pack.GetStatusbarDetail(), QStringLiteral("negative volume"));
     QCOMPARE(pack.Record().GetString(QStringLiteral("StatusbarDetail"), QString()), QStringLiteral("negative volume"));
     QCOMPARE(pack.GetColumnCount(), qint64(2));
@@ -321,7 +321,7 @@ void TestItemSelectables::statusbarDetail()
     QCOMPARE(pack.Record().GetString(QStringLiteral("StatusbarDetail"), QStringLiteral("gone")),
              QStringLiteral("gone"));
 
-    CPolygonPackSelectable polygons(kMask, 1, kViewer, kItem, {}, {}, {});
+    CPolygonPackSelectable polygons(kItemSelectablesMask, 1, kItemSelectablesViewer, kItemSelectablesItem, {}, {}, {});
     polygons.SetStatusbarDetail(QStringLiteral("wall"));
     QCOMPARE(polygons.GetStatusbarDetail(), QStringLiteral("wall"));
 }
@@ -332,13 +332,13 @@ void TestItemSelectables::polygonCount()
                                              {DVector3D(), DVector3D(0, 0, 1), DVector3D(0, 1, 1), DVector3D(0, 1, 0)}};
     const QVector<QVector<double>> values{{1, 2, 3}, {4, 5, 6, 7}};
     const QStringList texts{QStringLiteral("a")};
-    CPolygonPackSelectable pack(kMask, 1, kViewer, kItem, points, values, texts);
+    CPolygonPackSelectable pack(kItemSelectablesMask, 1, kItemSelectablesViewer, kItemSelectablesItem, points, values, texts);
     QCOMPARE(pack.GetPolygonCount(), qint64(2));
     QCOMPARE(pack.GetPolygonPoints(), points);
     QCOMPARE(pack.GetPointValues(), values);
     QCOMPARE(pack.GetTexts(), texts);
 
-    CPolygonPackSelectable empty(kMask, 1, kViewer, kItem, {}, {}, {});
+    CPolygonPackSelectable empty(kItemSelectablesMask, 1, kItemSelectablesViewer, kItemSelectablesItem, {}, {}, {});
     QCOMPARE(empty.GetPolygonCount(), qint64(0));
 }
 

@@ -14,16 +14,16 @@
 
 namespace
 {
-const qint64 kViewer = 73;
+const qint64 kPlaneCutIntegralViewer = 73;
 const qint64 kOwner = 999;
-const IVector3D kDims(3, 3, 3);
+const IVector3D kPlaneCutIntegralDims(3, 3, 3);
 const IVector3D kCube(2, 2, 2);
 const double kTolerance = 1e-12;
 
 // Curved along i, the layers in (j, k) a trapezoid: the plane x = 0.5 cuts
 // every i-edge where (y, z) is that of its nodes, so the section is the
 // trapezoid 0 <= z <= 2, 0 <= y <= 2 (1 + z / 4) of area 5.
-DVector3D Curvilinear(qint64 i, qint64 j, qint64 k)
+DVector3D PlaneCutIntegralCurvilinear(qint64 i, qint64 j, qint64 k)
 {
     const double a = double(i - 1), b = double(j - 1), c = double(k - 1);
     return DVector3D(a * (1.0 + 0.1 * b + 0.05 * c * c), b * (1.0 + 0.25 * c), c);
@@ -33,12 +33,12 @@ const double kSectionArea = 5.0;
 const DVector3D kSectionCentroid(0.5, 2.0 * (1.5 * 1.5 * 1.5 - 1.0) / 0.75 / kSectionArea,
                                  (4.0 + 0.5 * 8.0 / 3.0) / kSectionArea);
 
-FieldFunction Constant(double value)
+FieldFunction PlaneCutIntegralConstant(double value)
 {
     return [value](qint64, qint64, qint64) { return value; };
 }
 
-double Linear(qint64 i, qint64 j, qint64 k)
+double PlaneCutIntegralLinear(qint64 i, qint64 j, qint64 k)
 {
     return double(i) + 10.0 * double(j) + 100.0 * double(k);
 }
@@ -48,7 +48,7 @@ bool Near(const DVector3D &a, const DVector3D &b)
     return (a - b).Length() <= 1e-9;
 }
 
-QByteArray Text(const DVector3D &v)
+QByteArray PlaneCutIntegralText(const DVector3D &v)
 {
     return FormatDVector3D(v, QStringLiteral(", ")).toLatin1();
 }
@@ -56,7 +56,7 @@ QByteArray Text(const DVector3D &v)
 // A cuttable main selectable of an item, registered in the viewer.
 std::unique_ptr<CTestSelectable> MakeSubject(qint64 simulationId, qint64 itemId)
 {
-    auto subject = std::make_unique<CTestSelectable>(1, simulationId, kViewer, itemId, true);
+    auto subject = std::make_unique<CTestSelectable>(1, simulationId, kPlaneCutIntegralViewer, itemId, true);
     subject->SetMainSelectable(true);
     subject->SetCanCalculatePlaneIntersection(true);
     return subject;
@@ -123,7 +123,7 @@ void TestPlaneCutIntegral::initTestCase()
 
 void TestPlaneCutIntegral::init()
 {
-    m_block = std::make_unique<CSurfaceBlockFixture>(kViewer);
+    m_block = std::make_unique<CSurfaceBlockFixture>(kPlaneCutIntegralViewer);
     QVERIFY(m_block->IsValid());
 }
 
@@ -145,18 +145,18 @@ qint64 TestPlaneCutIntegral::OutstandingUses() const
 
 void TestPlaneCutIntegral::AddBlock(qint64 itemId, bool leftHanded)
 {
-    m_block->Simulation()->AddBlockItem(itemId, kDims, QStringLiteral("block"))->SetGridType(1);
-    m_gridIds << m_block->AddGrid(itemId, kDims, [leftHanded](qint64 i, qint64 j, qint64 k) {
-        return Curvilinear(i, leftHanded ? kDims.y + 1 - j : j, k);
+    m_block->Simulation()->AddBlockItem(itemId, kPlaneCutIntegralDims, QStringLiteral("block"))->SetGridType(1);
+    m_gridIds << m_block->AddGrid(itemId, kPlaneCutIntegralDims, [leftHanded](qint64 i, qint64 j, qint64 k) {
+        return PlaneCutIntegralCurvilinear(i, leftHanded ? kPlaneCutIntegralDims.y + 1 - j : j, k);
     });
-    const QVector<SBlockField> fields{{QStringLiteral("s"), VariableLocation_Vertex, false, Constant(2.0)},
-                                {QStringLiteral("U"), VariableLocation_Vertex, false, Constant(3.0)},
-                                {QStringLiteral("V"), VariableLocation_Vertex, false, Constant(1.0)},
-                                {QStringLiteral("W"), VariableLocation_Vertex, false, Constant(-1.0)},
-                                {QStringLiteral("p"), VariableLocation_Vertex, false, Constant(4.0)},
-                                {QStringLiteral("factor"), VariableLocation_Vertex, false, Constant(2.0)},
-                                {QStringLiteral("linear"), VariableLocation_Vertex, false, Linear}};
-    const QVector<qint64> ids = m_block->AddFields(itemId, kDims, fields);
+    const QVector<SBlockField> fields{{QStringLiteral("s"), VariableLocation_Vertex, false, PlaneCutIntegralConstant(2.0)},
+                                {QStringLiteral("U"), VariableLocation_Vertex, false, PlaneCutIntegralConstant(3.0)},
+                                {QStringLiteral("V"), VariableLocation_Vertex, false, PlaneCutIntegralConstant(1.0)},
+                                {QStringLiteral("W"), VariableLocation_Vertex, false, PlaneCutIntegralConstant(-1.0)},
+                                {QStringLiteral("p"), VariableLocation_Vertex, false, PlaneCutIntegralConstant(4.0)},
+                                {QStringLiteral("factor"), VariableLocation_Vertex, false, PlaneCutIntegralConstant(2.0)},
+                                {QStringLiteral("linear"), VariableLocation_Vertex, false, PlaneCutIntegralLinear}};
+    const QVector<qint64> ids = m_block->AddFields(itemId, kPlaneCutIntegralDims, fields);
     QCOMPARE(ids.size(), int(F_COUNT));
     if (m_ids.isEmpty())
         m_ids = ids;
@@ -165,7 +165,7 @@ void TestPlaneCutIntegral::AddBlock(qint64 itemId, bool leftHanded)
 
 std::unique_ptr<CPlaneIntersector> TestPlaneCutIntegral::MakeIntersector()
 {
-    auto intersector = std::make_unique<CPlaneIntersector>(Id(), kViewer, kOwner);
+    auto intersector = std::make_unique<CPlaneIntersector>(Id(), kPlaneCutIntegralViewer, kOwner);
     QVector<qint64> subjects;
     for (const auto &subject : m_subjects)
         subjects << subject->GetSelectableId();
@@ -200,7 +200,7 @@ void TestPlaneCutIntegral::analyticScalar()
         c[n] = components[n] < 0 ? -1 : m_ids[components[n]];
     const SScalarIntegral result = intersector->IntegrateScalar(m_ids[F_S], c[0], c[1], c[2], 0.0);
     QVERIFY(qAbs(result.area - kSectionArea) < kTolerance);
-    QVERIFY2(Near(result.integral, DVector3D(2.0 * kSectionArea, 0.0, 0.0)), Text(result.integral).constData());
+    QVERIFY2(Near(result.integral, DVector3D(2.0 * kSectionArea, 0.0, 0.0)), PlaneCutIntegralText(result.integral).constData());
     QFETCH(double, flux);
     QVERIFY2(qAbs(result.flux - flux) < 1e-9, QByteArray::number(result.flux).constData());
     QCOMPARE(OutstandingUses(), qint64(0));
@@ -225,14 +225,14 @@ void TestPlaneCutIntegral::analyticForce()
     const SForceRecord &r = records[0];
     const DVector3D force(-4.0 * kSectionArea * 2.0, 0.0, 0.0);
     QVERIFY(qAbs(r.area - kSectionArea) < kTolerance);
-    QVERIFY2(Near(r.areaVector, DVector3D(2.0 * kSectionArea, 0.0, 0.0)), Text(r.areaVector).constData());
-    QVERIFY2(Near(r.pressureForce, force), Text(r.pressureForce).constData());
-    QVERIFY2(Near(r.pressureMoment, CrossProduct(kSectionCentroid, force)), Text(r.pressureMoment).constData());
-    QVERIFY2(Near(r.centroid, kSectionCentroid), Text(r.centroid).constData());
+    QVERIFY2(Near(r.areaVector, DVector3D(2.0 * kSectionArea, 0.0, 0.0)), PlaneCutIntegralText(r.areaVector).constData());
+    QVERIFY2(Near(r.pressureForce, force), PlaneCutIntegralText(r.pressureForce).constData());
+    QVERIFY2(Near(r.pressureMoment, CrossProduct(kSectionCentroid, force)), PlaneCutIntegralText(r.pressureMoment).constData());
+    QVERIFY2(Near(r.centroid, kSectionCentroid), PlaneCutIntegralText(r.centroid).constData());
     QCOMPARE(r.selectableId, kOwner);
     QCOMPARE(r.viscousForce, DVector3D());
     QCOMPARE(r.viscousMoment, DVector3D());
-    QVERIFY2(Near(r.areaMoment, CrossProduct(kSectionCentroid, r.areaVector)), Text(r.areaMoment).constData());
+    QVERIFY2(Near(r.areaMoment, CrossProduct(kSectionCentroid, r.areaVector)), PlaneCutIntegralText(r.areaMoment).constData());
     QCOMPARE(r.time, 0.0);
     QCOMPARE(OutstandingUses(), qint64(0));
 }
@@ -352,12 +352,12 @@ void TestPlaneCutIntegral::timeSetsTheCut()
 void TestPlaneCutIntegral::blankedNodeDropsTriangle()
 {
     m_block->Simulation()->AddBlockItem(1, kCube, QStringLiteral("cube"))->SetGridType(1);
-    m_gridIds << m_block->AddGrid(1, kCube, Curvilinear);
+    m_gridIds << m_block->AddGrid(1, kCube, PlaneCutIntegralCurvilinear);
     const QVector<qint64> ids = m_block->AddFields(
         1, kCube,
-        {{QStringLiteral("s"), VariableLocation_Vertex, false, Constant(2.0)},
-         {QStringLiteral("p"), VariableLocation_Vertex, false, Constant(4.0)},
-         {QStringLiteral("linear"), VariableLocation_Vertex, false, Linear},
+        {{QStringLiteral("s"), VariableLocation_Vertex, false, PlaneCutIntegralConstant(2.0)},
+         {QStringLiteral("p"), VariableLocation_Vertex, false, PlaneCutIntegralConstant(4.0)},
+         {QStringLiteral("linear"), VariableLocation_Vertex, false, PlaneCutIntegralLinear},
          {QStringLiteral("iblank"), VariableLocation_Vertex, true,
           [](qint64 i, qint64 j, qint64 k) { return i == 1 && j == 1 && k == 1 ? 0.0 : 1.0; }}});
     m_subjects.push_back(MakeSubject(Id(), 1));

@@ -26,7 +26,7 @@
 
 namespace
 {
-const qint64 kViewer = 3;
+const qint64 kPlaneIntersectorViewer = 3;
 const IVector3D kDims(4, 3, 5);
 const IVector3D kFirst(1, 1, 1);
 const IVector3D kLast(4, 3, 5);
@@ -69,7 +69,7 @@ DVector3D LatticeAt(qint64 n)
     return DVector3D(i + 0.2 * j, j + 0.1 * k, k + 0.15 * i);
 }
 
-double Field(const DVector3D &p)
+double PlaneIntersectorField(const DVector3D &p)
 {
     return 2.0 * p.x + 3.0 * p.y - p.z;
 }
@@ -133,7 +133,7 @@ class CBoxedSelectable : public CTestSelectable
 {
 public:
     CBoxedSelectable(qint64 simulationId, qint64 itemId, bool cuttable)
-        : CTestSelectable(1, simulationId, kViewer, itemId, true)
+        : CTestSelectable(1, simulationId, kPlaneIntersectorViewer, itemId, true)
     {
         SetMainSelectable(true);
         SetCanCalculatePlaneIntersection(cuttable);
@@ -236,7 +236,7 @@ void TestPlaneIntersector::initTestCase()
     values.i = kDims.x, values.j = kDims.y, values.k = kDims.z;
     values.arrays.assign(1, std::vector<double>());
     for (qint64 n = 0; n < Points(); ++n)
-        values.arrays[0].push_back(Field(CurvedAt(n)));
+        values.arrays[0].push_back(PlaneIntersectorField(CurvedAt(n)));
     m_valueFile = m_dir.filePath(QStringLiteral("curved.f"));
     QVERIFY(WriteBytes(m_valueFile, BuildSolutionFile(SSolFileVariant{53}, {values})));
 }
@@ -244,7 +244,7 @@ void TestPlaneIntersector::initTestCase()
 void TestPlaneIntersector::init()
 {
     m_simulation = new CTreeSimulation;
-    m_simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kViewer);
+    m_simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kPlaneIntersectorViewer);
     m_simulation->Add(ITEM_GROUP, -1);
     m_simulation->Add(ITEM_CURVED, ITEM_GROUP)->SetGridType(1);
     m_simulation->Add(ITEM_LATTICE, ITEM_GROUP)->SetGridType(1);
@@ -269,7 +269,7 @@ void TestPlaneIntersector::cleanup()
     CVariableManager::Instance()->RemoveVariable(m_variableId);
     for (qint64 itemId : {ITEM_CURVED, ITEM_LATTICE, ITEM_BARE})
         CGridManager::Instance()->RemoveItemGrids(m_simulationId, itemId, 0);
-    CSimulationManager::Instance()->RemoveViewer(kViewer);
+    CSimulationManager::Instance()->RemoveViewer(kPlaneIntersectorViewer);
     m_simulation = nullptr;
 }
 
@@ -362,7 +362,7 @@ void TestPlaneIntersector::surfaceSelectableCutsItsOwnBox()
 {
     // A surface of direction 1 at 2 spanning (2, 1, 2)-(4, 3, 4): its cut and
     // range are those of that box, not of the whole block.
-    CTestSurfaceSelectable surface(1, m_simulationId, kViewer, ITEM_LATTICE, 1, qint64(2), IVector3D(2, 1, 2),
+    CTestSurfaceSelectable surface(1, m_simulationId, kPlaneIntersectorViewer, ITEM_LATTICE, 1, qint64(2), IVector3D(2, 1, 2),
                                    IVector3D(4, 3, 4), false);
     const SIndexBox box = SurfaceIndexBox(1, 2, IVector3D(2, 1, 2), IVector3D(4, 3, 4));
     const DVector3D normal = DVector3D(0.3, -1.0, 0.5).Normalized();
@@ -494,13 +494,13 @@ void TestPlaneIntersector::expansion()
     for (qint64 item : items)
         expected.append(selectableOf.value(item));
 
-    CPlaneIntersector viaSet(m_simulationId, kViewer, -1);
+    CPlaneIntersector viaSet(m_simulationId, kPlaneIntersectorViewer, -1);
     viaSet.SetSubjects(subjectIds);
     QCOMPARE(viaSet.GetItems(), expected);
     QCOMPARE(viaSet.GetItemIds(), items);
     QCOMPARE(viaSet.GetSubjects(), subjectIds);
 
-    CPlaneIntersector viaAdd(m_simulationId, kViewer, -1);
+    CPlaneIntersector viaAdd(m_simulationId, kPlaneIntersectorViewer, -1);
     for (qint64 id : subjectIds)
         viaAdd.AddSubject(id);
     QCOMPARE(viaAdd.GetItems(), expected);
@@ -517,7 +517,7 @@ void TestPlaneIntersector::subjectWithEmptyExpansion()
 {
     MakeItemSelectables();
     const qint64 empty = m_empty->GetSelectableId();
-    CPlaneIntersector intersector(m_simulationId, kViewer, -1);
+    CPlaneIntersector intersector(m_simulationId, kPlaneIntersectorViewer, -1);
     intersector.AddSubject(empty);
     QVERIFY(intersector.GetSubjects().isEmpty());
     intersector.SetSubjects({empty, m_bare->GetSelectableId()});
@@ -528,7 +528,7 @@ void TestPlaneIntersector::subjectWithEmptyExpansion()
 void TestPlaneIntersector::keptItemsKeepResults()
 {
     MakeItemSelectables();
-    CPlaneIntersector intersector(m_simulationId, kViewer, -1);
+    CPlaneIntersector intersector(m_simulationId, kPlaneIntersectorViewer, -1);
     intersector.SetSubjects({m_curved->GetSelectableId(), m_lattice->GetSelectableId()});
     intersector.SetPlane(DVector3D(0, 0, 1), 2.5);
     intersector.IntersectPendingItems();
@@ -551,7 +551,7 @@ void TestPlaneIntersector::onlyRealChangesMakeItemsPending()
     MakeItemSelectables();
     auto owner = Make(ITEM_EMPTY, false);
     QSignalSpy updates(CSelectableManager::Instance(), &CSelectableManager::SignalUpdateSelectable);
-    CPlaneIntersector intersector(m_simulationId, kViewer, owner->GetSelectableId());
+    CPlaneIntersector intersector(m_simulationId, kPlaneIntersectorViewer, owner->GetSelectableId());
     intersector.SetSubjects({m_group->GetSelectableId()});
     intersector.SetPlane(DVector3D(1, 0, 0), 1.5);
     intersector.IntersectPendingItems();
@@ -592,7 +592,7 @@ void TestPlaneIntersector::uncuttableItemsEndDoneAndEmpty()
 {
     QFETCH(int, change);
     MakeItemSelectables();
-    CPlaneIntersector intersector(m_simulationId, kViewer, -1);
+    CPlaneIntersector intersector(m_simulationId, kPlaneIntersectorViewer, -1);
     intersector.SetSubjects({m_curved->GetSelectableId(), m_lattice->GetSelectableId()});
     intersector.SetPlane(DVector3D(0, 1, 1), 3.0);
     intersector.IntersectPendingItems();
@@ -637,7 +637,7 @@ void TestPlaneIntersector::resetPlanePicksLargestExtent()
     m_curved->upper = m_curved->lower + extent;
     m_lattice->lower = m_curved->lower + DVector3D(0.5, 0.5, 0.5);
     m_lattice->upper = m_curved->upper;
-    CPlaneIntersector intersector(m_simulationId, kViewer, -1);
+    CPlaneIntersector intersector(m_simulationId, kPlaneIntersectorViewer, -1);
     intersector.SetSubjects({m_curved->GetSelectableId(), m_lattice->GetSelectableId()});
     intersector.ResetPlane();
     QCOMPARE(intersector.GetNormal(), normal);
@@ -657,7 +657,7 @@ void TestPlaneIntersector::resetPlaneWithoutItemsChangesNormalOnly()
     MakeItemSelectables();
     m_empty->lower = DVector3D(0, 0, 0);
     m_empty->upper = DVector3D(1, 1, 4);
-    CPlaneIntersector intersector(m_simulationId, kViewer, -1);
+    CPlaneIntersector intersector(m_simulationId, kPlaneIntersectorViewer, -1);
     intersector.SetPlane(DVector3D(1, 0, 0), 0.25);
     intersector.ResetPlane();
     QCOMPARE(intersector.GetNormal(), DVector3D(1, 0, 0));
@@ -672,7 +672,7 @@ void TestPlaneIntersector::resetPlaneWithoutItemsChangesNormalOnly()
 void TestPlaneIntersector::planeRangeAndInside()
 {
     MakeItemSelectables();
-    CPlaneIntersector intersector(m_simulationId, kViewer, -1);
+    CPlaneIntersector intersector(m_simulationId, kPlaneIntersectorViewer, -1);
     // The non-main selectable adds no range.
     auto side = Make(ITEM_BARE);
     side->SetMainSelectable(false);
@@ -711,7 +711,7 @@ void TestPlaneIntersector::ownerNotifications()
     QFETCH(int, updates);
     MakeItemSelectables();
     auto owner = Make(ITEM_EMPTY, false);
-    CPlaneIntersector intersector(m_simulationId, kViewer, owner->GetSelectableId());
+    CPlaneIntersector intersector(m_simulationId, kPlaneIntersectorViewer, owner->GetSelectableId());
     // Subjects 1 and 2 by way of their group.
     intersector.SetSubjects({m_group->GetSelectableId()});
     owner->invalidations = 0;
@@ -746,7 +746,7 @@ void TestPlaneIntersector::ownerNotifications()
 void TestPlaneIntersector::valuesOfLinearFieldAreExact()
 {
     MakeItemSelectables();
-    CPlaneIntersector intersector(m_simulationId, kViewer, -1);
+    CPlaneIntersector intersector(m_simulationId, kPlaneIntersectorViewer, -1);
     intersector.SetSubjects({m_curved->GetSelectableId()});
     intersector.SetPlane(DVector3D(0.3, 1.0, 0.7), 2.9);
     intersector.IntersectPendingItems();
@@ -756,7 +756,7 @@ void TestPlaneIntersector::valuesOfLinearFieldAreExact()
     QCOMPARE(values.size(), 1);
     QCOMPARE(values.at(0).size(), points.size());
     for (int p = 0; p < points.size(); ++p) {
-        const double expected = Field(points[p]);
+        const double expected = PlaneIntersectorField(points[p]);
         QVERIFY2(std::abs(values[0][p] - expected) <= 1e-12 * (1.0 + std::abs(expected)), qPrintable(QString::number(p)));
         QCOMPARE(intersector.GetValueAt(m_variableId, 0, p), values[0][p]);
     }
@@ -770,7 +770,7 @@ void TestPlaneIntersector::sectionAreaIsAnalytic()
     const DVector3D di(1.0, 0.0, 0.15), dj(0.2, 1.0, 0.0);
     const DVector3D normal = CrossProduct(di, dj);
     const DVector3D onPlane(0.0, 0.25, 2.5);
-    CPlaneIntersector intersector(m_simulationId, kViewer, -1);
+    CPlaneIntersector intersector(m_simulationId, kPlaneIntersectorViewer, -1);
     intersector.SetSubjects({m_lattice->GetSelectableId()});
     intersector.SetPlane(normal, DotProduct(onPlane, normal.Normalized()));
     intersector.IntersectPendingItems();
@@ -803,7 +803,7 @@ void TestPlaneIntersector::valueAtWithoutValue()
     QFETCH(int, point);
     QFETCH(bool, deleteSelectable);
     MakeItemSelectables();
-    CPlaneIntersector intersector(m_simulationId, kViewer, -1);
+    CPlaneIntersector intersector(m_simulationId, kPlaneIntersectorViewer, -1);
     intersector.SetSubjects({m_curved->GetSelectableId(), m_bare->GetSelectableId()});
     intersector.SetPlane(DVector3D(0, 0, 1), 2.5);
     intersector.IntersectPendingItems();
@@ -818,7 +818,7 @@ void TestPlaneIntersector::valueAtWithoutValue()
 void TestPlaneIntersector::valuesKeepPlaceOfItemWithoutSolution()
 {
     MakeItemSelectables();
-    CPlaneIntersector intersector(m_simulationId, kViewer, -1);
+    CPlaneIntersector intersector(m_simulationId, kPlaneIntersectorViewer, -1);
     intersector.SetSubjects({m_bare->GetSelectableId(), m_curved->GetSelectableId()});
     intersector.SetPlane(DVector3D(0, 0, 1), 2.5);
     intersector.IntersectPendingItems();
@@ -832,7 +832,7 @@ void TestPlaneIntersector::valuesKeepPlaceOfItemWithoutSolution()
 
 void TestPlaneIntersector::keyRecord()
 {
-    CPlaneIntersector intersector(m_simulationId, kViewer, -1);
+    CPlaneIntersector intersector(m_simulationId, kPlaneIntersectorViewer, -1);
     intersector.SetPlane(DVector3D(0.5, -2.0, 3.0), 1.25);
     intersector.SetRange(QPointF(-4.0, 6.5));
     const QByteArray key = intersector.SaveKey();
@@ -869,10 +869,10 @@ void TestPlaneIntersector::keyMatching()
     QFETCH(double, offset);
     QFETCH(QPointF, range);
     QFETCH(bool, matches);
-    CPlaneIntersector stored(m_simulationId, kViewer, -1);
+    CPlaneIntersector stored(m_simulationId, kPlaneIntersectorViewer, -1);
     stored.SetPlane(normal, offset);
     stored.SetRange(range);
-    CPlaneIntersector current(m_simulationId, kViewer, -1);
+    CPlaneIntersector current(m_simulationId, kPlaneIntersectorViewer, -1);
     current.SetPlane(DVector3D(0.5, -2.0, 3.0), 1.25);
     current.SetRange(QPointF(-4.0, 6.5));
     QCOMPARE(current.MatchesKey(stored.SaveKey()), matches);

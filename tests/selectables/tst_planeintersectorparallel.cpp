@@ -18,9 +18,9 @@
 
 namespace
 {
-const qint64 kViewer = 5;
+const qint64 kPlaneIntersectorParallelViewer = 5;
 // Large enough for each block's own section to run in parallel too.
-const IVector3D kDims(40, 36, 30);
+const IVector3D kPlaneIntersectorParallelDims(40, 36, 30);
 constexpr int kBlocks = 5;
 
 // Curved blocks, each turned and shifted a little so that no two cut alike.
@@ -31,10 +31,10 @@ QString WriteBlocks(const QTemporaryDir &dir)
     QVector<SP3dBlock> blocks;
     for (int b = 0; b < kBlocks; ++b) {
         SP3dBlock block;
-        block.i = kDims.x, block.j = kDims.y, block.k = kDims.z;
-        for (qint64 k = 0; k < kDims.z; ++k)
-            for (qint64 j = 0; j < kDims.y; ++j)
-                for (qint64 i = 0; i < kDims.x; ++i) {
+        block.i = kPlaneIntersectorParallelDims.x, block.j = kPlaneIntersectorParallelDims.y, block.k = kPlaneIntersectorParallelDims.z;
+        for (qint64 k = 0; k < kPlaneIntersectorParallelDims.z; ++k)
+            for (qint64 j = 0; j < kPlaneIntersectorParallelDims.y; ++j)
+                for (qint64 i = 0; i < kPlaneIntersectorParallelDims.x; ++i) {
                     const double r = 1.0 + 0.1 * double(i);
                     const double theta = 0.02 * double(j) + 0.3 * double(b);
                     const double z = 0.1 * double(k) + 0.05 * std::sin(0.3 * double(i + b));
@@ -87,13 +87,13 @@ void TestPlaneIntersectorParallel::initTestCase()
     const QString file = WriteBlocks(m_dir);
     QVERIFY(!file.isEmpty());
     m_simulation = new CTreeSimulation;
-    m_simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kViewer);
+    m_simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kPlaneIntersectorParallelViewer);
     for (qint64 b = 0; b < kBlocks; ++b) {
         m_simulation->Add(b + 1, -1)->SetGridType(1);
-        QVERIFY(CGridManager::Instance()->AddStructuredGridFile(m_simulationId, b + 1, 0, file, b, 0.0, kDims,
+        QVERIFY(CGridManager::Instance()->AddStructuredGridFile(m_simulationId, b + 1, 0, file, b, 0.0, kPlaneIntersectorParallelDims,
                                                                 IVector3D(1, 1, 1))
                 > 0);
-        auto selectable = std::make_unique<CTestSelectable>(1, m_simulationId, kViewer, b + 1, true);
+        auto selectable = std::make_unique<CTestSelectable>(1, m_simulationId, kPlaneIntersectorParallelViewer, b + 1, true);
         selectable->SetMainSelectable(true);
         selectable->SetCanCalculatePlaneIntersection(true);
         m_ids.append(selectable->GetSelectableId());
@@ -101,7 +101,7 @@ void TestPlaneIntersectorParallel::initTestCase()
     }
     // A cuttable selectable that is not its item's main one: its cut runs
     // and gives nothing, between blocks that do give something.
-    auto side = std::make_unique<CTestSelectable>(1, m_simulationId, kViewer, 2, true);
+    auto side = std::make_unique<CTestSelectable>(1, m_simulationId, kPlaneIntersectorParallelViewer, 2, true);
     side->SetCanCalculatePlaneIntersection(true);
     m_ids.insert(2, side->GetSelectableId());
     m_selectables.push_back(std::move(side));
@@ -113,7 +113,7 @@ void TestPlaneIntersectorParallel::cleanupTestCase()
     m_selectables.clear();
     for (qint64 b = 0; b < kBlocks; ++b)
         CGridManager::Instance()->RemoveItemGrids(m_simulationId, b + 1, 0);
-    CSimulationManager::Instance()->RemoveViewer(kViewer);
+    CSimulationManager::Instance()->RemoveViewer(kPlaneIntersectorParallelViewer);
 }
 
 void TestPlaneIntersectorParallel::itemsCutTogetherEqualItemsCutAlone_data()
@@ -136,13 +136,13 @@ void TestPlaneIntersectorParallel::itemsCutTogetherEqualItemsCutAlone()
     QFETCH(double, offset);
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
 
-    CPlaneIntersector alone(m_simulationId, kViewer, -1);
+    CPlaneIntersector alone(m_simulationId, kPlaneIntersectorParallelViewer, -1);
     alone.SetSubjects(m_ids);
     alone.SetPlane(normal, offset);
     for (int item = 0; item < alone.GetItems().size(); ++item)
         alone.IntersectItem(item);
 
-    CPlaneIntersector together(m_simulationId, kViewer, -1);
+    CPlaneIntersector together(m_simulationId, kPlaneIntersectorParallelViewer, -1);
     together.SetSubjects(m_ids);
     // A cut before, on other memory, so that the kept lists are reused.
     together.SetPlane(DVector3D(0.0, 0.0, 1.0), 0.7);

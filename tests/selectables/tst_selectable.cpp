@@ -17,18 +17,18 @@
 namespace
 {
 const qint64 kViewer = 7;
-const qint64 kOtherViewer = 8;
+const qint64 kSelectableOtherViewer = 8;
 
-CSelectableManager *Registry()
+CSelectableManager *SelectableRegistry()
 {
     return CSelectableManager::Instance();
 }
 
-qint64 s_nextDrawableId = 1000;
+qint64 s_selectableNextDrawableId = 1000;
 
 CTrackedDrawable *AddDrawable(CTestSelectable &owner)
 {
-    auto *drawable = new CTrackedDrawable(s_nextDrawableId++, owner.GetViewerId(), owner.GetSimulationId());
+    auto *drawable = new CTrackedDrawable(s_selectableNextDrawableId++, owner.GetViewerId(), owner.GetSimulationId());
     CDrawableManager::Instance()->AddDrawable(owner.GetViewerId(), owner.GetSimulationId(), drawable);
     owner.AddOwnDrawable(drawable);
     return drawable;
@@ -87,7 +87,7 @@ void TestSelectable::idsInOrderOfConstruction()
 {
     CTestSelectable a(1, 1, kViewer, 1, false);
     CTestSelectable b(1, 1, kViewer, 1, false);
-    CTestSelectable c(1, 1, kOtherViewer, 2, false);
+    CTestSelectable c(1, 1, kSelectableOtherViewer, 2, false);
     QCOMPARE(a.GetSelectableId(), qint64(0));
     QCOMPARE(b.GetSelectableId(), qint64(1));
     QCOMPARE(c.GetSelectableId(), qint64(2));
@@ -107,7 +107,7 @@ void TestSelectable::cleanup()
     // Twice: selectables deleted in the first round dispose of drawables.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(Registry()->GetSelectables(-1, -1, -1, false).isEmpty());
+    QVERIFY(SelectableRegistry()->GetSelectables(-1, -1, -1, false).isEmpty());
 }
 
 CTreeSimulation *TestSelectable::Open(qint64 viewerId)
@@ -195,8 +195,8 @@ void TestSelectable::unchangedValuesDoNothing()
     CCountingPanel *panel = Panel(kViewer, simulationId);
     QVERIFY(panel);
     const int rowUpdates = panel->rowUpdates;
-    QSignalSpy masks(Registry(), &CSelectableManager::SignalSelectableMaskChanged);
-    QSignalSpy updates(Registry(), &CSelectableManager::SignalUpdateSelectable);
+    QSignalSpy masks(SelectableRegistry(), &CSelectableManager::SignalSelectableMaskChanged);
+    QSignalSpy updates(SelectableRegistry(), &CSelectableManager::SignalUpdateSelectable);
 
     s->SetHovered(false);
     s->SetMask(4);
@@ -217,7 +217,7 @@ void TestSelectable::changedValuesAct()
     const qint64 simulationId = simulation->GetSimulationId();
     auto *s = new CTestSelectable(4, simulationId, kViewer, 1, true);
     CCountingPanel *panel = Panel(kViewer, simulationId);
-    QSignalSpy masks(Registry(), &CSelectableManager::SignalSelectableMaskChanged);
+    QSignalSpy masks(SelectableRegistry(), &CSelectableManager::SignalSelectableMaskChanged);
 
     s->SetHovered(true);
     QVERIFY(s->IsHovered());
@@ -243,13 +243,13 @@ void TestSelectable::viewerIdMovesOwnAndChildDrawables()
     zone.AddChild(&child, false);
     zone.AddChild(&boundary, true);
 
-    zone.SetViewerId(kOtherViewer);
+    zone.SetViewerId(kSelectableOtherViewer);
 
-    QCOMPARE(zone.GetViewerId(), kOtherViewer);
-    QCOMPARE(own->GetViewerId(), kOtherViewer);
-    QCOMPARE(ofChild->GetViewerId(), kOtherViewer);
+    QCOMPARE(zone.GetViewerId(), kSelectableOtherViewer);
+    QCOMPARE(own->GetViewerId(), kSelectableOtherViewer);
+    QCOMPARE(ofChild->GetViewerId(), kSelectableOtherViewer);
     QCOMPARE(ofBoundary->GetViewerId(), kViewer);
-    QCOMPARE(CDrawableManager::Instance()->GetDrawables(kOtherViewer, simulationId), Drawables({own, ofChild}));
+    QCOMPARE(CDrawableManager::Instance()->GetDrawables(kSelectableOtherViewer, simulationId), Drawables({own, ofChild}));
     QCOMPARE(CDrawableManager::Instance()->GetDrawables(kViewer, simulationId), Drawables({ofBoundary}));
     // The child keeps its own viewer id; only the drawables moved.
     QCOMPARE(child.GetViewerId(), kViewer);
@@ -281,7 +281,7 @@ void TestSelectable::copySettings()
     source.SetBaseMask(2);
     source.SetCanCalculateISOSurface(true);
     CTestSelectable target(2, 1, kViewer, 6, false);
-    QSignalSpy masks(Registry(), &CSelectableManager::SignalSelectableMaskChanged);
+    QSignalSpy masks(SelectableRegistry(), &CSelectableManager::SignalSelectableMaskChanged);
 
     target.CopySettingsFrom(&source);
 
@@ -325,14 +325,14 @@ void TestSelectable::supports()
     QFETCH(bool, expected);
 
     CTreeSimulation *simulation = Open(kViewer);
-    CSimulationManager::Instance()->AddSimulationToViewer(simulation->GetSimulationId(), kOtherViewer, -1);
+    CSimulationManager::Instance()->AddSimulationToViewer(simulation->GetSimulationId(), kSelectableOtherViewer, -1);
     const qint64 simulationId = simulation->GetSimulationId();
     simulation->Add(1, -1);
     simulation->Add(2, 1);
     simulation->Add(3, 1);
     auto *zone = new CTestSelectable(1, simulationId, kViewer, 1, true);
     zone->SetMainSelectable(main);
-    const qint64 childViewer = childInOtherViewer ? kOtherViewer : kViewer;
+    const qint64 childViewer = childInOtherViewer ? kSelectableOtherViewer : kViewer;
     auto *plain = new CTestSelectable(1, simulationId, childViewer, 2, true);
     plain->SetMainSelectable(true);
     auto *offering = new CTestSelectable(1, simulationId, childViewer, 3, true);
@@ -364,7 +364,7 @@ void TestSelectable::supports()
 
 void TestSelectable::unregisteredStillLeavesManagerOnce()
 {
-    QSignalSpy deleted(Registry(), &CSelectableManager::SignalSelectableDeleted);
+    QSignalSpy deleted(SelectableRegistry(), &CSelectableManager::SignalSelectableDeleted);
     auto s = std::make_unique<CTestSelectable>(1, 1, kViewer, 1, false);
     ISelectable *address = s.get();
     s.reset();
@@ -374,13 +374,13 @@ void TestSelectable::unregisteredStillLeavesManagerOnce()
 
 void TestSelectable::managerDeletionIsNotRepeated()
 {
-    QSignalSpy created(Registry(), &CSelectableManager::SignalSelectableCreated);
-    QSignalSpy deleted(Registry(), &CSelectableManager::SignalSelectableDeleted);
+    QSignalSpy created(SelectableRegistry(), &CSelectableManager::SignalSelectableCreated);
+    QSignalSpy deleted(SelectableRegistry(), &CSelectableManager::SignalSelectableDeleted);
     QPointer<CTestSelectable> s = new CTestSelectable(1, 1, kViewer, 1, true);
     QCOMPARE(created.count(), 1);
-    QCOMPARE(Registry()->GetSelectable(kViewer, 1, s->GetSelectableId()), static_cast<ISelectable *>(s.data()));
+    QCOMPARE(SelectableRegistry()->GetSelectable(kViewer, 1, s->GetSelectableId()), static_cast<ISelectable *>(s.data()));
 
-    Registry()->DeleteSelectable(s, true);
+    SelectableRegistry()->DeleteSelectable(s, true);
     QCOMPARE(deleted.count(), 1);
     QVERIFY(!s.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -482,7 +482,7 @@ void TestSelectable::setParent()
     CTestSelectable child(1, 1, kViewer, 3, false);
     CTrackedDrawable *drawable = AddDrawable(child);
     child.SetParent(&a, true);
-    QSignalSpy signalled(Registry(), &CSelectableManager::SignalUpdateSelectable);
+    QSignalSpy signalled(SelectableRegistry(), &CSelectableManager::SignalUpdateSelectable);
 
     if (action == QLatin1String("A"))
         child.SetParent(&a, true);
@@ -518,7 +518,7 @@ void TestSelectable::addChild()
     CTestSelectable parent(1, 1, kViewer, 1, false);
     CTestSelectable child(1, 1, kViewer, 2, false);
     CTrackedDrawable *drawable = AddDrawable(child);
-    QSignalSpy signalled(Registry(), &CSelectableManager::SignalUpdateSelectable);
+    QSignalSpy signalled(SelectableRegistry(), &CSelectableManager::SignalUpdateSelectable);
 
     parent.AddChild(&child, subItem);
     parent.AddChild(&child, subItem);

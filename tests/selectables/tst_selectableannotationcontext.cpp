@@ -26,9 +26,9 @@
 
 namespace
 {
-const qint64 kViewer = 31;
-const qint64 kMask = 16;
-const qint64 kItem = 3;
+const qint64 kSelectableAnnotationContextViewer = 31;
+const qint64 kSelectableAnnotationContextMask = 16;
+const qint64 kSelectableAnnotationContextItem = 3;
 const qint64 kDrawableId = 7001;
 
 // A drawable coloured by a variable through a colormap of its own.
@@ -36,7 +36,7 @@ class CColouredDrawable : public CPlainDrawable
 {
 public:
     CColouredDrawable(qint64 simulationId, qint64 scalarId)
-        : CPlainDrawable(kDrawableId, kViewer, simulationId, scalarId)
+        : CPlainDrawable(kDrawableId, kSelectableAnnotationContextViewer, simulationId, scalarId)
     {
     }
     bool IsGeometricColor() const override { return geometric; }
@@ -47,10 +47,10 @@ public:
     SColormap colormap;
 };
 
-using Factory = std::function<std::unique_ptr<ISelectable>(qint64 simulationId)>;
+using SelectableAnnotationContextFactory = std::function<std::unique_ptr<ISelectable>(qint64 simulationId)>;
 } // namespace
 
-Q_DECLARE_METATYPE(Factory)
+Q_DECLARE_METATYPE(SelectableAnnotationContextFactory)
 
 class TestSelectableAnnotationContext : public QObject
 {
@@ -76,15 +76,15 @@ void TestSelectableAnnotationContext::init()
 {
     DocumentHost::Install(&m_host);
     auto *tree = new CTreeSimulation;
-    CItem *item = tree->Add(kItem, -1);
+    CItem *item = tree->Add(kSelectableAnnotationContextItem, -1);
     item->SetNamePartCount(1);
     item->SetNamePart(QStringLiteral("Block 1"), 0);
-    m_simulationId = CSimulationManager::Instance()->AddSimulation(tree, kViewer);
+    m_simulationId = CSimulationManager::Instance()->AddSimulation(tree, kSelectableAnnotationContextViewer);
 }
 
 void TestSelectableAnnotationContext::cleanup()
 {
-    CSimulationManager::Instance()->CloseSimulationInViewer(m_simulationId, kViewer);
+    CSimulationManager::Instance()->CloseSimulationInViewer(m_simulationId, kSelectableAnnotationContextViewer);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DocumentHost::Install(nullptr);
 }
@@ -118,14 +118,14 @@ void TestSelectableAnnotationContext::findsTheDrawable()
     auto *variable = new IVariable(m_simulationId, true);
     variable->SetName(QStringLiteral("M[Q]"));
     const qint64 variableId = knownVariable ? variable->GetId() : qint64(987654);
-    CSurfaceSelectable owner(kMask, m_simulationId, kViewer, kItem, 2, 1, IVector3D(1, 1, 1), IVector3D(5, 5, 5),
+    CSurfaceSelectable owner(kSelectableAnnotationContextMask, m_simulationId, kSelectableAnnotationContextViewer, kSelectableAnnotationContextItem, 2, 1, IVector3D(1, 1, 1), IVector3D(5, 5, 5),
                              false);
     CColouredDrawable drawable(m_simulationId, variableId);
     drawable.geometric = geometric;
     drawable.colormap.index = 11;
     drawable.SetSelectable(&owner);
     if (registered)
-        CDrawableManager::Instance()->AddDrawable(kViewer, m_simulationId, &drawable);
+        CDrawableManager::Instance()->AddDrawable(kSelectableAnnotationContextViewer, m_simulationId, &drawable);
 
     const CSelectableAnnotationContext context;
     SAnnotationDrawable found;
@@ -148,49 +148,49 @@ void TestSelectableAnnotationContext::findsTheDrawable()
 
 void TestSelectableAnnotationContext::describesTheKind_data()
 {
-    QTest::addColumn<Factory>("factory");
+    QTest::addColumn<SelectableAnnotationContextFactory>("factory");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("texts");
 
     QTest::newRow("computational surface")
-        << Factory([](qint64 simulationId) {
-               return std::make_unique<CSurfaceSelectable>(kMask, simulationId, kViewer, kItem, 2, 1,
+        << SelectableAnnotationContextFactory([](qint64 simulationId) {
+               return std::make_unique<CSurfaceSelectable>(kSelectableAnnotationContextMask, simulationId, kSelectableAnnotationContextViewer, kSelectableAnnotationContextItem, 2, 1,
                                                            IVector3D(1, 1, 1), IVector3D(5, 5, 5), false);
            })
         << int(AnnotationSubject_Surface) << QStringList{"Block 1", "K", "1"};
     // A face of a block is a surface selectable, yet named by its item.
-    QTest::newRow("block face") << Factory([](qint64 simulationId) {
-        return std::make_unique<CFaceSelectable>(kMask, simulationId, kViewer, kItem, 0, false);
+    QTest::newRow("block face") << SelectableAnnotationContextFactory([](qint64 simulationId) {
+        return std::make_unique<CFaceSelectable>(kSelectableAnnotationContextMask, simulationId, kSelectableAnnotationContextViewer, kSelectableAnnotationContextItem, 0, false);
     }) << int(AnnotationSubject_Other)
                                 << QStringList{"Block 1", "Imin", " "};
-    QTest::newRow("section") << Factory([](qint64 simulationId) {
-        return std::make_unique<CCoordinateSurfaceSelectable>(kMask, simulationId, kViewer, -1, false);
+    QTest::newRow("section") << SelectableAnnotationContextFactory([](qint64 simulationId) {
+        return std::make_unique<CCoordinateSurfaceSelectable>(kSelectableAnnotationContextMask, simulationId, kSelectableAnnotationContextViewer, -1, false);
     }) << int(AnnotationSubject_CoordinateSurface)
                              << QStringList();
-    QTest::newRow("ISO surface") << Factory([](qint64 simulationId) {
-        return std::make_unique<CISOSurfaceSelectable>(kMask, simulationId, kViewer, -1, false);
+    QTest::newRow("ISO surface") << SelectableAnnotationContextFactory([](qint64 simulationId) {
+        return std::make_unique<CISOSurfaceSelectable>(kSelectableAnnotationContextMask, simulationId, kSelectableAnnotationContextViewer, -1, false);
     }) << int(AnnotationSubject_IsoSurface) << QStringList();
-    QTest::newRow("extreme point") << Factory([](qint64 simulationId) {
-        return std::make_unique<CExtremePointSelectable>(kMask, simulationId, kViewer, -1, false);
+    QTest::newRow("extreme point") << SelectableAnnotationContextFactory([](qint64 simulationId) {
+        return std::make_unique<CExtremePointSelectable>(kSelectableAnnotationContextMask, simulationId, kSelectableAnnotationContextViewer, -1, false);
     }) << int(AnnotationSubject_ExtremePoint) << QStringList();
-    QTest::newRow("cell pack") << Factory([](qint64 simulationId) {
-        return std::make_unique<CCellPackSelectable>(kMask, simulationId, kViewer, kItem, QVector<IVector3D>(2), -1,
+    QTest::newRow("cell pack") << SelectableAnnotationContextFactory([](qint64 simulationId) {
+        return std::make_unique<CCellPackSelectable>(kSelectableAnnotationContextMask, simulationId, kSelectableAnnotationContextViewer, kSelectableAnnotationContextItem, QVector<IVector3D>(2), -1,
                                                      QStringLiteral("cells"));
     }) << int(AnnotationSubject_CellPack) << QStringList();
-    QTest::newRow("polygon pack") << Factory([](qint64 simulationId) {
-        return std::make_unique<CPolygonPackSelectable>(kMask, simulationId, kViewer, kItem,
+    QTest::newRow("polygon pack") << SelectableAnnotationContextFactory([](qint64 simulationId) {
+        return std::make_unique<CPolygonPackSelectable>(kSelectableAnnotationContextMask, simulationId, kSelectableAnnotationContextViewer, kSelectableAnnotationContextItem,
                                                         QVector<QVector<DVector3D>>(1), QVector<QVector<double>>(1),
                                                         QStringList());
     }) << int(AnnotationSubject_PolygonPack) << QStringList();
-    QTest::newRow("point cloud") << Factory([](qint64 simulationId) {
-        return std::make_unique<CPointCloudSelectable>(kMask, simulationId, kViewer, kItem,
+    QTest::newRow("point cloud") << SelectableAnnotationContextFactory([](qint64 simulationId) {
+        return std::make_unique<CPointCloudSelectable>(kSelectableAnnotationContextMask, simulationId, kSelectableAnnotationContextViewer, kSelectableAnnotationContextItem,
                                                        QVector<DVector3D>{DVector3D()}, false);
     }) << int(AnnotationSubject_Other) << QStringList();
 }
 
 void TestSelectableAnnotationContext::describesTheKind()
 {
-    QFETCH(Factory, factory);
+    QFETCH(SelectableAnnotationContextFactory, factory);
     QFETCH(int, kind);
     QFETCH(QStringList, texts);
     const std::unique_ptr<ISelectable> selectable = factory(m_simulationId);
@@ -206,7 +206,7 @@ void TestSelectableAnnotationContext::describesTheKind()
 
 void TestSelectableAnnotationContext::describesThePlane()
 {
-    CCoordinateSurfaceSelectable section(kMask, m_simulationId, kViewer, -1, false);
+    CCoordinateSurfaceSelectable section(kSelectableAnnotationContextMask, m_simulationId, kSelectableAnnotationContextViewer, -1, false);
     section.GetIntersector()->SetPlane(DVector3D(0.0, 0.0, -2.0), 0.25);
     const CSelectableAnnotationContext context;
     const SAnnotationSubject subject = context.DescribeSelectable(section);

@@ -16,7 +16,7 @@
 
 namespace
 {
-const qint64 kViewer = 7;
+const qint64 kSelectableDisplayViewer = 7;
 
 using DrawableSetup = std::function<void(CTestDrawable &)>;
 
@@ -26,7 +26,7 @@ struct SOwned
 {
     explicit SOwned(const QVector<DrawableSetup> &setups, qint64 mask = 1, qint64 simulationId = 1,
                     bool registerNow = false)
-        : selectable(new CTestSelectable(mask, simulationId, kViewer, 1, registerNow))
+        : selectable(new CTestSelectable(mask, simulationId, kSelectableDisplayViewer, 1, registerNow))
     {
         if (!registerNow)
             owner.reset(selectable);
@@ -57,7 +57,7 @@ QPointF Point(const QPair<double, double> &pair)
 }
 
 // A simulation that counts how often its item rows are refreshed.
-class CRefreshCountingSimulation : public CTreeSimulation
+class CSelectableDisplayRefreshCountingSimulation : public CTreeSimulation
 {
 public:
     void RefreshItems() override { ++refreshes; }
@@ -676,8 +676,8 @@ void TestSelectableDisplay::copyDisplay()
 void TestSelectableDisplay::copyToAllOfKind()
 {
     CSimulationManager::Instance()->SetItemPanelFactory([]() { return new CCountingPanel; });
-    auto *simulation = new CRefreshCountingSimulation;
-    const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(simulation, kViewer);
+    auto *simulation = new CSelectableDisplayRefreshCountingSimulation;
+    const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(simulation, kSelectableDisplayViewer);
     const auto thick = [](double thickness) { return [=](CTestDrawable &d) { d.SetLineThickness(thickness); }; };
     const SOwned source({thick(6.0)}, 1, simulationId, true);
     const SOwned sameKind({thick(1.0)}, 1, simulationId, true);

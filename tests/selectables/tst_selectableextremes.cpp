@@ -17,14 +17,14 @@
 
 namespace
 {
-const qint64 kViewer = 71;
-const qint64 kMask = 8;
-const IVector3D kDims(3, 4, 2);
+const qint64 kSelectableExtremesViewer = 71;
+const qint64 kSelectableExtremesMask = 8;
+const IVector3D kSelectableExtremesDims(3, 4, 2);
 const qint64 kParentItem = 1;
 const qint64 kChildItem = 2;
 const qint64 kZoneItem = 3;
 
-DVector3D Unit(qint64 i, qint64 j, qint64 k)
+DVector3D SelectableExtremesUnit(qint64 i, qint64 j, qint64 k)
 {
     return DVector3D(double(i - 1), double(j - 1), double(k - 1));
 }
@@ -56,9 +56,9 @@ std::unique_ptr<ISelectable> MakeKind(bool surface, qint64 simulationId, qint64 
 {
     std::unique_ptr<ISelectable> selectable;
     if (surface)
-        selectable = std::make_unique<CTestSurfaceSelectable>(kMask, simulationId, kViewer, itemId, face, false);
+        selectable = std::make_unique<CTestSurfaceSelectable>(kSelectableExtremesMask, simulationId, kSelectableExtremesViewer, itemId, face, false);
     else
-        selectable = std::make_unique<CTestSelectable>(kMask, simulationId, kViewer, itemId, false);
+        selectable = std::make_unique<CTestSelectable>(kSelectableExtremesMask, simulationId, kSelectableExtremesViewer, itemId, false);
     selectable->SetCanCalculateScalarExtreme(true);
     return selectable;
 }
@@ -128,7 +128,7 @@ void TestSelectableExtremes::initTestCase()
 
 void TestSelectableExtremes::init()
 {
-    m_block = std::make_unique<CSurfaceBlockFixture>(kViewer);
+    m_block = std::make_unique<CSurfaceBlockFixture>(kSelectableExtremesViewer);
     QVERIFY(m_block->IsValid());
     m_gridIds.clear();
 }
@@ -148,8 +148,8 @@ qint64 TestSelectableExtremes::OutstandingUses() const
 
 void TestSelectableExtremes::AddBlock(qint64 itemId)
 {
-    m_block->Simulation()->AddBlockItem(itemId, kDims, QStringLiteral("block"))->SetGridType(1);
-    m_gridIds << m_block->AddGrid(itemId, kDims, Unit);
+    m_block->Simulation()->AddBlockItem(itemId, kSelectableExtremesDims, QStringLiteral("block"))->SetGridType(1);
+    m_gridIds << m_block->AddGrid(itemId, kSelectableExtremesDims, SelectableExtremesUnit);
 }
 
 void TestSelectableExtremes::initialRecord_data()
@@ -169,12 +169,12 @@ void TestSelectableExtremes::initialRecord()
     QFETCH(bool, unknownId);
     AddBlock(kParentItem);
     const QVector<qint64> ids =
-        m_block->AddFields(kParentItem, kDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
+        m_block->AddFields(kParentItem, kSelectableExtremesDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
     const qint64 variable = unknownId ? ids[0] + 1000 : -1;
 
     const std::unique_ptr<ISelectable> selectable = MakeKind(surface, Id(), kParentItem, 0);
     selectable->SetSelectableId(41);
-    CTestSelectable child(kMask, Id(), kViewer, kParentItem, false);
+    CTestSelectable child(kSelectableExtremesMask, Id(), kSelectableExtremesViewer, kParentItem, false);
     child.SetCanCalculateScalarExtreme(true);
     child.SetSelectableId(42);
     if (!surface)
@@ -202,7 +202,7 @@ void TestSelectableExtremes::linearFieldCorners()
     QFETCH(IVector3D, maximumNode);
     AddBlock(kParentItem);
     const QVector<qint64> ids =
-        m_block->AddFields(kParentItem, kDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
+        m_block->AddFields(kParentItem, kSelectableExtremesDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
 
     const std::unique_ptr<ISelectable> selectable = MakeKind(surface, Id(), kParentItem, 1);
     selectable->SetSelectableId(5);
@@ -212,8 +212,8 @@ void TestSelectableExtremes::linearFieldCorners()
     QCOMPARE(info.maximum, Linear(maximumNode.x, maximumNode.y, maximumNode.z));
     QCOMPARE(info.minimumNode, minimumNode);
     QCOMPARE(info.maximumNode, maximumNode);
-    QCOMPARE(info.minimumPosition, Unit(minimumNode.x, minimumNode.y, minimumNode.z));
-    QCOMPARE(info.maximumPosition, Unit(maximumNode.x, maximumNode.y, maximumNode.z));
+    QCOMPARE(info.minimumPosition, SelectableExtremesUnit(minimumNode.x, minimumNode.y, minimumNode.z));
+    QCOMPARE(info.maximumPosition, SelectableExtremesUnit(maximumNode.x, maximumNode.y, maximumNode.z));
     QCOMPARE(info.minimumNodeNumber, qint64(-1));
     QCOMPARE(info.maximumNodeNumber, qint64(-1));
     QCOMPARE(info.minimumSelectable, qint64(5));
@@ -226,14 +226,14 @@ void TestSelectableExtremes::cellCentredFieldAtCellCentres()
 {
     AddBlock(kParentItem);
     const IVector3D cells(2, 3, 1);
-    const auto centre = [](qint64 i, qint64 j, qint64 k) { return Unit(i, j, k) + DVector3D(0.5, 0.5, 0.5); };
+    const auto centre = [](qint64 i, qint64 j, qint64 k) { return SelectableExtremesUnit(i, j, k) + DVector3D(0.5, 0.5, 0.5); };
     m_gridIds << m_block->AddGrid(kParentItem, cells, centre, 1);
     const QVector<qint64> ids = m_block->AddFields(
         kParentItem, cells,
         {{QStringLiteral("c"), VariableLocation_CellCentre, false,
           [](qint64 i, qint64 j, qint64 k) { return Linear(i, j, k) + 1000.0; }}});
 
-    CTestSelectable selectable(kMask, Id(), kViewer, kParentItem, false);
+    CTestSelectable selectable(kSelectableExtremesMask, Id(), kSelectableExtremesViewer, kParentItem, false);
     selectable.SetCanCalculateScalarExtreme(true);
     const SExtremeInfo info = selectable.FindExtremes(ids[0]);
     QCOMPARE(info.minimum, Linear(1, 1, 1) + 1000.0);
@@ -252,15 +252,15 @@ void TestSelectableExtremes::childEqualToOwnMinimumWins()
     AddBlock(kParentItem);
     AddBlock(kChildItem);
     const QVector<qint64> ids =
-        m_block->AddFields(kParentItem, kDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
-    m_block->AddFields(kChildItem, kDims,
+        m_block->AddFields(kParentItem, kSelectableExtremesDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
+    m_block->AddFields(kChildItem, kSelectableExtremesDims,
                        {{QStringLiteral("s"), VariableLocation_Vertex, false,
                          [](qint64 i, qint64 j, qint64 k) { return i == 2 && j == 2 && k == 2 ? 111.0 : 200.0; }}});
 
-    CTestSelectable parent(kMask, Id(), kViewer, kParentItem, false);
+    CTestSelectable parent(kSelectableExtremesMask, Id(), kSelectableExtremesViewer, kParentItem, false);
     parent.SetSelectableId(10);
     parent.SetCanCalculateScalarExtreme(true);
-    CTestSelectable child(kMask, Id(), kViewer, kChildItem, false);
+    CTestSelectable child(kSelectableExtremesMask, Id(), kSelectableExtremesViewer, kChildItem, false);
     child.SetSelectableId(11);
     child.SetCanCalculateScalarExtreme(true);
     parent.AddChild(&child, false);
@@ -280,14 +280,14 @@ void TestSelectableExtremes::flagClearedGivesOnlyChildren()
     AddBlock(kParentItem);
     AddBlock(kChildItem);
     const QVector<qint64> ids =
-        m_block->AddFields(kParentItem, kDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
-    m_block->AddFields(kChildItem, kDims,
+        m_block->AddFields(kParentItem, kSelectableExtremesDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
+    m_block->AddFields(kChildItem, kSelectableExtremesDims,
                        {{QStringLiteral("s"), VariableLocation_Vertex, false,
                          [](qint64 i, qint64, qint64) { return 300.0 + double(i); }}});
 
-    CTestSelectable parent(kMask, Id(), kViewer, kParentItem, false);
+    CTestSelectable parent(kSelectableExtremesMask, Id(), kSelectableExtremesViewer, kParentItem, false);
     parent.SetSelectableId(10);
-    CTestSelectable child(kMask, Id(), kViewer, kChildItem, false);
+    CTestSelectable child(kSelectableExtremesMask, Id(), kSelectableExtremesViewer, kChildItem, false);
     child.SetSelectableId(11);
     child.SetCanCalculateScalarExtreme(true);
     parent.AddChild(&child, false);
@@ -324,7 +324,7 @@ void TestSelectableExtremes::blanking()
         return (i == 3 && j == 1 && k == 1) || (i == 3 && j == 4 && k == 2) || i == 1 ? 0.0 : 1.0;
     };
     const QVector<qint64> ids = m_block->AddFields(
-        kParentItem, kDims,
+        kParentItem, kSelectableExtremesDims,
         {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear},
          {QStringLiteral("iblank"), VariableLocation_Vertex, true, blank}});
 
@@ -346,8 +346,8 @@ void TestSelectableExtremes::oneNodeFace()
 {
     AddBlock(kParentItem);
     const QVector<qint64> ids =
-        m_block->AddFields(kParentItem, kDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kParentItem, 2, 2, IVector3D(2, 1, 2),
+        m_block->AddFields(kParentItem, kSelectableExtremesDims, {{QStringLiteral("s"), VariableLocation_Vertex, false, Linear}});
+    CTestSurfaceSelectable surface(kSelectableExtremesMask, Id(), kSelectableExtremesViewer, kParentItem, 2, 2, IVector3D(2, 1, 2),
                                    IVector3D(2, 1, 2), false);
     QCOMPARE(surface.GetDirection(), 2);
     const SExtremeInfo info = surface.FindExtremes(ids[0]);
@@ -355,7 +355,7 @@ void TestSelectableExtremes::oneNodeFace()
     QCOMPARE(info.maximum, Linear(2, 1, 2));
     QCOMPARE(info.minimumNode, IVector3D(2, 1, 2));
     QCOMPARE(info.maximumNode, IVector3D(2, 1, 2));
-    QCOMPARE(info.minimumPosition, Unit(2, 1, 2));
+    QCOMPARE(info.minimumPosition, SelectableExtremesUnit(2, 1, 2));
 }
 
 // Node 4 holds the largest value, node 2 the smallest.
@@ -374,7 +374,7 @@ void TestSelectableExtremes::unstructuredNodeNumbers()
     CSolutionManager::Instance()->AddUnstructuredSolutionFile(Id(), kZoneItem, id, {path}, path, 0, 0, 0.0,
                                                               IVector3D(5, 1, 1), IVector3D(1, 1, 1));
 
-    CTestSelectable selectable(kMask, Id(), kViewer, kZoneItem, false);
+    CTestSelectable selectable(kSelectableExtremesMask, Id(), kSelectableExtremesViewer, kZoneItem, false);
     selectable.SetCanCalculateScalarExtreme(true);
     selectable.SetSelectableId(8);
     const SExtremeInfo info = selectable.FindExtremes(id);
@@ -413,9 +413,9 @@ void TestSelectableExtremes::isoPoints()
     if (blankCorner)
         fields.append({QStringLiteral("iblank"), VariableLocation_Vertex, true,
                        [](qint64 i, qint64 j, qint64 k) { return i == 1 && j == 1 && k == 1 ? 0.0 : 1.0; }});
-    const QVector<qint64> ids = m_block->AddFields(kParentItem, kDims, fields);
+    const QVector<qint64> ids = m_block->AddFields(kParentItem, kSelectableExtremesDims, fields);
 
-    CISOSurfaceSelectable surface(CISOSurfaceSelectable::KIND_MASK, Id(), kViewer, kParentItem, false);
+    CISOSurfaceSelectable surface(CISOSurfaceSelectable::KIND_MASK, Id(), kSelectableExtremesViewer, kParentItem, false);
     surface.SetSelectableId(31);
     CompareInitial(surface.FindExtremes(ids[1]), 31);
     surface.AddSubject(kParentItem);

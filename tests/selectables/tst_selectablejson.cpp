@@ -25,11 +25,11 @@
 
 namespace
 {
-const qint64 kViewer = 81;
-const qint64 kMask = 16;
+const qint64 kSelectableJsonViewer = 81;
+const qint64 kSelectableJsonMask = 16;
 const qint64 kOtherMask = 32;
 
-CSelectableManager *Registry()
+CSelectableManager *SelectableJsonRegistry()
 {
     return CSelectableManager::Instance();
 }
@@ -42,9 +42,9 @@ QJsonObject Parse(const char *json)
 // Items 1 and 2 named "Zone 1" and "Zone 2"; subjects first (item 1) and
 // second (item 2) of kMask, third (item 1) of kOtherMask, and an itemless
 // one of kMask created after second.
-struct SScene
+struct SSelectableJsonScene
 {
-    SScene()
+    SSelectableJsonScene()
     {
         auto *tree = new CTreeSimulation;
         for (qint64 id : {1, 2}) {
@@ -52,17 +52,17 @@ struct SScene
             item->SetKind(0);
             item->SetNamePart(QStringLiteral("Zone %1").arg(id), 0);
         }
-        simulationId = CSimulationManager::Instance()->AddSimulation(tree, kViewer);
-        first = new CItemSelectable(kMask, simulationId, kViewer, 1, true);
-        second = new CItemSelectable(kMask, simulationId, kViewer, 2, true);
-        third = new CItemSelectable(kOtherMask, simulationId, kViewer, 1, true);
-        itemless = new CItemSelectable(kMask, simulationId, kViewer, 77, true);
+        simulationId = CSimulationManager::Instance()->AddSimulation(tree, kSelectableJsonViewer);
+        first = new CItemSelectable(kSelectableJsonMask, simulationId, kSelectableJsonViewer, 1, true);
+        second = new CItemSelectable(kSelectableJsonMask, simulationId, kSelectableJsonViewer, 2, true);
+        third = new CItemSelectable(kOtherMask, simulationId, kSelectableJsonViewer, 1, true);
+        itemless = new CItemSelectable(kSelectableJsonMask, simulationId, kSelectableJsonViewer, 77, true);
     }
-    ~SScene()
+    ~SSelectableJsonScene()
     {
         for (IVariable *variable : variables)
             CVariableManager::Instance()->RemoveVariable(variable->GetId());
-        CSimulationManager::Instance()->CloseSimulationInViewer(simulationId, kViewer);
+        CSimulationManager::Instance()->CloseSimulationInViewer(simulationId, kSelectableJsonViewer);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     qint64 AddVariable(const QString &name, int location)
@@ -88,7 +88,7 @@ struct SScene
     QJsonObject SubjectsRecord(QString subjects) const
     {
         if (subjects == "base64")
-            subjects = '"' + QString::fromLatin1(Registry()->WriteSelectableList(Ids({"second", "first"})).toBase64())
+            subjects = '"' + QString::fromLatin1(SelectableJsonRegistry()->WriteSelectableList(Ids({"second", "first"})).toBase64())
                        + '"';
         return Parse(QByteArray("{\"subjects\":" + subjects.toLatin1() + "}").constData());
     }
@@ -101,14 +101,14 @@ struct SScene
     QVector<IVariable *> variables;
 };
 
-std::unique_ptr<CCoordinateSurfaceSelectable> MakeSection(const SScene &scene)
+std::unique_ptr<CCoordinateSurfaceSelectable> SelectableJsonMakeSection(const SSelectableJsonScene &scene)
 {
-    return std::make_unique<CCoordinateSurfaceSelectable>(kMask, scene.simulationId, kViewer, -1, false);
+    return std::make_unique<CCoordinateSurfaceSelectable>(kSelectableJsonMask, scene.simulationId, kSelectableJsonViewer, -1, false);
 }
 
-std::unique_ptr<CExtremePointSelectable> MakeExtremePoint(const SScene &scene)
+std::unique_ptr<CExtremePointSelectable> MakeExtremePoint(const SSelectableJsonScene &scene)
 {
-    return std::make_unique<CExtremePointSelectable>(kMask, scene.simulationId, kViewer, -1, false);
+    return std::make_unique<CExtremePointSelectable>(kSelectableJsonMask, scene.simulationId, kSelectableJsonViewer, -1, false);
 }
 } // namespace
 
@@ -146,7 +146,7 @@ private:
 
 void TestSelectableJson::drawableArrays()
 {
-    SScene scene;
+    SSelectableJsonScene scene;
     auto source = MakeExtremePoint(scene);
     source->GetMinPointDrawable()->SetLineThickness(3.0);
     source->GetMaxPointDrawable()->SetLineThickness(5.0);
@@ -178,8 +178,8 @@ void TestSelectableJson::drawableArrays()
 
 void TestSelectableJson::sectionRoundTrip()
 {
-    SScene scene;
-    auto source = MakeSection(scene);
+    SSelectableJsonScene scene;
+    auto source = SelectableJsonMakeSection(scene);
     source->GetIntersector()->SetSubjects({scene.Id(scene.second), scene.Id(scene.third), scene.Id(scene.first)});
     source->GetIntersector()->SetRange(QPointF(-2.0, 8.0));
     source->GetIntersector()->SetPlane(DVector3D(0.0, 1.0, 0.0), 3.5);
@@ -187,7 +187,7 @@ void TestSelectableJson::sectionRoundTrip()
     // Through text, as a display file carries it.
     const QJsonObject record = QJsonDocument::fromJson(QJsonDocument(source->ToJson()).toJson()).object();
 
-    auto target = MakeSection(scene);
+    auto target = SelectableJsonMakeSection(scene);
     QVERIFY(target->FromJson(record, 1.7));
     QCOMPARE(target->GetIntersector()->GetSubjects(), source->GetIntersector()->GetSubjects());
     QCOMPARE(target->GetIntersector()->GetNormal().y, 1.0);
@@ -216,8 +216,8 @@ void TestSelectableJson::sectionPlane()
     QFETCH(QByteArray, record);
     QFETCH(double, offset);
     QFETCH(double, normalX);
-    SScene scene;
-    auto section = MakeSection(scene);
+    SSelectableJsonScene scene;
+    auto section = SelectableJsonMakeSection(scene);
     section->GetIntersector()->SetPlane(DVector3D(0.0, 0.0, 1.0), 15.0);
     QVERIFY(section->FromJson(Parse(record.constData()), 1.7));
     QCOMPARE(section->GetIntersector()->GetOffset(), offset);
@@ -246,8 +246,8 @@ void TestSelectableJson::sectionSubjects()
 {
     QFETCH(QString, subjects);
     QFETCH(QStringList, expected);
-    SScene scene;
-    auto section = MakeSection(scene);
+    SSelectableJsonScene scene;
+    auto section = SelectableJsonMakeSection(scene);
     section->GetIntersector()->SetSubjects(scene.Ids({"third"}));
     QVERIFY(section->FromJson(scene.SubjectsRecord(subjects), 1.7));
     QCOMPARE(section->GetIntersector()->GetSubjects(), scene.Ids(expected));
@@ -255,18 +255,18 @@ void TestSelectableJson::sectionSubjects()
 
 void TestSelectableJson::sectionWritesFindableSubjects()
 {
-    SScene scene;
-    auto section = MakeSection(scene);
-    auto gone = std::make_unique<CItemSelectable>(kMask, scene.simulationId, kViewer, 2, true);
+    SSelectableJsonScene scene;
+    auto section = SelectableJsonMakeSection(scene);
+    auto gone = std::make_unique<CItemSelectable>(kSelectableJsonMask, scene.simulationId, kSelectableJsonViewer, 2, true);
     const qint64 goneId = gone->GetSelectableId();
     section->GetIntersector()->SetSubjects({scene.Id(scene.itemless), goneId, scene.Id(scene.first)});
     gone.reset();
     // The section's own simulation missing leaves every subject out.
-    auto stranger = std::make_unique<CCoordinateSurfaceSelectable>(kMask, 999, kViewer, -1, false);
+    auto stranger = std::make_unique<CCoordinateSurfaceSelectable>(kSelectableJsonMask, 999, kSelectableJsonViewer, -1, false);
     stranger->GetIntersector()->SetSubjects({scene.Id(scene.first)});
 
     const QJsonArray written = section->ToJson().value("subjects").toArray();
-    QCOMPARE(written, (QJsonArray{QJsonObject{{"name", "Zone 1"}, {"mask", double(kMask)}}}));
+    QCOMPARE(written, (QJsonArray{QJsonObject{{"name", "Zone 1"}, {"mask", double(kSelectableJsonMask)}}}));
     QCOMPARE(stranger->ToJson().value("subjects").toArray(), QJsonArray());
 }
 
@@ -274,7 +274,7 @@ void TestSelectableJson::sectionWritesFindableSubjects()
 
 void TestSelectableJson::extremeRoundTrip()
 {
-    SScene scene;
+    SSelectableJsonScene scene;
     const qint64 pressure = scene.AddVariable("Pressure", 1);
     auto source = MakeExtremePoint(scene);
     source->SetSubjects({scene.Id(scene.itemless), scene.Id(scene.second)});
@@ -288,7 +288,7 @@ void TestSelectableJson::extremeRoundTrip()
     const QJsonObject record = QJsonDocument::fromJson(QJsonDocument(source->ToJson()).toJson()).object();
     // The itemless subject goes by its place among the selectables of its mask.
     const QJsonArray subjects = record.value("subjects").toArray();
-    QCOMPARE(subjects.at(0).toObject(), (QJsonObject{{"mask", double(kMask)}, {"index", 2}}));
+    QCOMPARE(subjects.at(0).toObject(), (QJsonObject{{"mask", double(kSelectableJsonMask)}, {"index", 2}}));
     QCOMPARE(record.value("extremeVariable").toString(), QStringLiteral("Pressure"));
 
     auto target = MakeExtremePoint(scene);
@@ -330,7 +330,7 @@ void TestSelectableJson::extremeSubjects()
 {
     QFETCH(QString, subjects);
     QFETCH(QStringList, expected);
-    SScene scene;
+    SSelectableJsonScene scene;
     auto point = MakeExtremePoint(scene);
     point->SetSubjects(scene.Ids({"third"}));
     QVERIFY(point->FromJson(scene.SubjectsRecord(subjects), 1.7));
@@ -356,7 +356,7 @@ void TestSelectableJson::extremeVariable()
 {
     QFETCH(QByteArray, record);
     QFETCH(QString, expected);
-    SScene scene;
+    SSelectableJsonScene scene;
     const QMap<QString, qint64> ids{{"Mach@2", scene.AddVariable("Mach", 2)},
                                     {"Mach@1", scene.AddVariable("Mach", 1)},
                                     {"Density", scene.AddVariable("Density", 0)}};
@@ -368,7 +368,7 @@ void TestSelectableJson::extremeVariable()
 
 void TestSelectableJson::extremeWrongTypes()
 {
-    SScene scene;
+    SSelectableJsonScene scene;
     auto point = MakeExtremePoint(scene);
     point->SetPointSize(4.0);
     point->SetShowMin(false);
@@ -388,8 +388,8 @@ void TestSelectableJson::extremeWrongTypes()
 
 void TestSelectableJson::streamlineRoundTrip()
 {
-    SScene scene;
-    auto source = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    SSelectableJsonScene scene;
+    auto source = MakeStreamlineSelectable(kSelectableJsonMask, scene.simulationId, kSelectableJsonViewer, false);
     source->AddSeedInZone(DVector3D(1, 2, 3), 1, IVector3D(4, 5, 6));
     source->AddSeed(DVector3D(7, 8, 9));
     source->SetShowSeeds(false);
@@ -399,7 +399,7 @@ void TestSelectableJson::streamlineRoundTrip()
     const QJsonObject record = QJsonDocument::fromJson(QJsonDocument(source->ToJson()).toJson()).object();
     QCOMPARE(record.value("seedZoneIds").toArray(), (QJsonArray{1, -1}));
 
-    auto target = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    auto target = MakeStreamlineSelectable(kSelectableJsonMask, scene.simulationId, kSelectableJsonViewer, false);
     QVERIFY(target->FromJson(record, 1.7));
     QCOMPARE(target->GetSeeds(), source->GetSeeds());
     QCOMPARE(target->GetSeedZoneId(target->GetSeedId(0)), qint64(1));
@@ -436,8 +436,8 @@ void TestSelectableJson::streamlineSeedLocations()
     QFETCH(QByteArray, locations);
     QFETCH(QVector<qint64>, zones);
     QFETCH(IVector3D, secondCell);
-    SScene scene;
-    auto streamline = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    SSelectableJsonScene scene;
+    auto streamline = MakeStreamlineSelectable(kSelectableJsonMask, scene.simulationId, kSelectableJsonViewer, false);
     const QByteArray text =
         R"({"seedDrawable":{"xyzList":[[0,0,0],[1,0,0],[2,0,0]]},)" + locations + "}";
     QVERIFY(streamline->FromJson(Parse(text.constData()), 1.7));
@@ -451,13 +451,13 @@ void TestSelectableJson::streamlineSeedLocations()
 
 void TestSelectableJson::streamlineSeedsReplaced()
 {
-    SScene scene;
-    auto source = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    SSelectableJsonScene scene;
+    auto source = MakeStreamlineSelectable(kSelectableJsonMask, scene.simulationId, kSelectableJsonViewer, false);
     const QVector<DVector3D> recorded{DVector3D(1, 0, 0), DVector3D(2, 0, 0)};
     source->AddSeeds(recorded);
     const QJsonObject record = source->ToJson();
 
-    auto streamline = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    auto streamline = MakeStreamlineSelectable(kSelectableJsonMask, scene.simulationId, kSelectableJsonViewer, false);
     streamline->AddSeed(DVector3D(9, 9, 9));
     streamline->GetStreamlineDrawable()->SetLines({QVector<SLinePoint>{}});
     for (int n = 0; n < 2; ++n) {

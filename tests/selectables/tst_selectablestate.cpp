@@ -16,7 +16,7 @@
 
 namespace
 {
-const qint64 kViewer = 71;
+const qint64 kSelectableStateViewer = 71;
 qint64 s_nextDrawableId = 7100;
 
 // Holds its display state as a few bytes; refuses the state "bad", and
@@ -55,7 +55,7 @@ public:
     int loads = 0;
 };
 
-CStateDrawable *AddDrawable(CTestSelectable &owner, const QByteArray &state)
+CStateDrawable *SelectableStateAddDrawable(CTestSelectable &owner, const QByteArray &state)
 {
     auto *drawable = new CStateDrawable(s_nextDrawableId++, owner.GetViewerId(), owner.GetSimulationId());
     CDrawableManager::Instance()->AddDrawable(owner.GetViewerId(), owner.GetSimulationId(), drawable);
@@ -98,13 +98,13 @@ private:
 
 void TestSelectableState::record()
 {
-    CTestSelectable owner(1, 3, kViewer, 5, false);
-    AddDrawable(owner, "one");
-    AddDrawable(owner, QByteArray());
+    CTestSelectable owner(1, 3, kSelectableStateViewer, 5, false);
+    SelectableStateAddDrawable(owner, "one");
+    SelectableStateAddDrawable(owner, QByteArray());
     QCOMPARE(owner.SaveState(), Record(2, {"one", QByteArray()}));
     // A child's drawables are not part of the owner's record.
-    CTestSelectable child(1, 3, kViewer, 6, false);
-    AddDrawable(child, "child");
+    CTestSelectable child(1, 3, kSelectableStateViewer, 6, false);
+    SelectableStateAddDrawable(child, "child");
     owner.AddChild(&child, false);
     QCOMPARE(owner.SaveState(), Record(2, {"one", QByteArray()}));
     owner.RemoveChild(&child);
@@ -137,9 +137,9 @@ void TestSelectableState::loadRecord()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, result);
-    CTestSelectable owner(1, 3, kViewer, 5, false);
-    CStateDrawable *first = AddDrawable(owner, "a");
-    CStateDrawable *second = AddDrawable(owner, "b");
+    CTestSelectable owner(1, 3, kSelectableStateViewer, 5, false);
+    CStateDrawable *first = SelectableStateAddDrawable(owner, "a");
+    CStateDrawable *second = SelectableStateAddDrawable(owner, "b");
     QCOMPARE(owner.LoadState(bytes, 1.7), result);
     QTEST(first->state, "first");
     QTEST(second->state, "second");
@@ -157,9 +157,9 @@ void TestSelectableState::loadRecord()
 
 void TestSelectableState::cutRecords()
 {
-    CTestSelectable owner(1, 3, kViewer, 5, false);
-    CStateDrawable *first = AddDrawable(owner, "a");
-    CStateDrawable *second = AddDrawable(owner, "b");
+    CTestSelectable owner(1, 3, kSelectableStateViewer, 5, false);
+    CStateDrawable *first = SelectableStateAddDrawable(owner, "a");
+    CStateDrawable *second = SelectableStateAddDrawable(owner, "b");
     const QByteArray bytes = Record(2, {"first state", "second state"});
     for (int length = 0; length < bytes.size(); ++length) {
         QVERIFY(!owner.LoadState(bytes.left(length), 1.0));
@@ -175,9 +175,9 @@ void TestSelectableState::cutRecords()
 
 void TestSelectableState::json()
 {
-    CTestSelectable owner(1, 3, kViewer, 5, false);
-    CStateDrawable *first = AddDrawable(owner, "a");
-    CStateDrawable *second = AddDrawable(owner, "b");
+    CTestSelectable owner(1, 3, kSelectableStateViewer, 5, false);
+    CStateDrawable *first = SelectableStateAddDrawable(owner, "a");
+    CStateDrawable *second = SelectableStateAddDrawable(owner, "b");
     const QJsonArray array = owner.DrawablesToJson();
     QCOMPARE(array, QJsonArray({QJsonObject{{QStringLiteral("state"), QStringLiteral("a")}},
                                 QJsonObject{{QStringLiteral("state"), QStringLiteral("b")}}}));
@@ -196,7 +196,7 @@ void TestSelectableState::json()
 
 namespace
 {
-const qint64 kMask = 8;
+const qint64 kSelectableStateMask = 8;
 
 // A simulation with the item 3 ("Wing @ Upper", kind 2) open in the viewer.
 struct SItemSimulation
@@ -209,9 +209,9 @@ struct SItemSimulation
         item->SetNamePartCount(2);
         item->SetNamePart(QStringLiteral("Wing"), 0);
         item->SetNamePart(QStringLiteral("Upper"), 1);
-        simulationId = CSimulationManager::Instance()->AddSimulation(tree, kViewer);
+        simulationId = CSimulationManager::Instance()->AddSimulation(tree, kSelectableStateViewer);
     }
-    ~SItemSimulation() { CSimulationManager::Instance()->CloseSimulationInViewer(simulationId, kViewer); }
+    ~SItemSimulation() { CSimulationManager::Instance()->CloseSimulationInViewer(simulationId, kSelectableStateViewer); }
     qint64 simulationId = -1;
 };
 } // namespace
@@ -220,16 +220,16 @@ void TestSelectableState::identityRecord()
 {
     SItemSimulation simulation;
     const QByteArray wing = Bytes::ItemReference(3, 2, QStringLiteral("Wing @ Upper"));
-    CItemSelectable ofItem(kMask, simulation.simulationId, kViewer, 3, false);
-    QCOMPARE(ofItem.SaveDisplayState(), QByteArray(Bytes::I64(kMask) + Bytes::Array(wing)));
+    CItemSelectable ofItem(kSelectableStateMask, simulation.simulationId, kSelectableStateViewer, 3, false);
+    QCOMPARE(ofItem.SaveDisplayState(), QByteArray(Bytes::I64(kSelectableStateMask) + Bytes::Array(wing)));
     // No item, an item the simulation lacks, a simulation that is not open:
     // the reference is null.
-    CItemSelectable withoutItem(kMask, simulation.simulationId, kViewer, -1, false);
-    QCOMPARE(withoutItem.SaveDisplayState(), QByteArray(Bytes::I64(kMask) + Bytes::Null()));
-    CItemSelectable ofMissingItem(kMask, simulation.simulationId, kViewer, 42, false);
-    QCOMPARE(ofMissingItem.SaveDisplayState(), QByteArray(Bytes::I64(kMask) + Bytes::Null()));
-    CItemSelectable ofClosedSimulation(kMask, simulation.simulationId + 100, kViewer, 3, false);
-    QCOMPARE(ofClosedSimulation.SaveDisplayState(), QByteArray(Bytes::I64(kMask) + Bytes::Null()));
+    CItemSelectable withoutItem(kSelectableStateMask, simulation.simulationId, kSelectableStateViewer, -1, false);
+    QCOMPARE(withoutItem.SaveDisplayState(), QByteArray(Bytes::I64(kSelectableStateMask) + Bytes::Null()));
+    CItemSelectable ofMissingItem(kSelectableStateMask, simulation.simulationId, kSelectableStateViewer, 42, false);
+    QCOMPARE(ofMissingItem.SaveDisplayState(), QByteArray(Bytes::I64(kSelectableStateMask) + Bytes::Null()));
+    CItemSelectable ofClosedSimulation(kSelectableStateMask, simulation.simulationId + 100, kSelectableStateViewer, 3, false);
+    QCOMPARE(ofClosedSimulation.SaveDisplayState(), QByteArray(Bytes::I64(kSelectableStateMask) + Bytes::Null()));
 }
 
 void TestSelectableState::identityTest_data()
@@ -240,17 +240,17 @@ void TestSelectableState::identityTest_data()
 
     const QByteArray wing = Bytes::Array(Bytes::ItemReference(3, 2, QStringLiteral("Wing @ Upper")));
     const QByteArray gone = Bytes::Array(Bytes::ItemReference(99, 2, QStringLiteral("Tail")));
-    QTest::newRow("own item") << QByteArray(Bytes::I64(kMask) + wing) << qint64(3) << true;
-    QTest::newRow("item, asked without item") << QByteArray(Bytes::I64(kMask) + wing) << qint64(-1) << false;
-    QTest::newRow("other mask") << QByteArray(Bytes::I64(kMask | 1) + wing) << qint64(3) << false;
-    QTest::newRow("null reference, without item") << QByteArray(Bytes::I64(kMask) + Bytes::Null()) << qint64(-1) << true;
-    QTest::newRow("null reference, with item") << QByteArray(Bytes::I64(kMask) + Bytes::Null()) << qint64(3) << false;
-    QTest::newRow("empty reference, without item") << QByteArray(Bytes::I64(kMask) + Bytes::U32(0)) << qint64(-1) << true;
-    QTest::newRow("vanished item, without item") << QByteArray(Bytes::I64(kMask) + gone) << qint64(-1) << true;
-    QTest::newRow("vanished item, with item") << QByteArray(Bytes::I64(kMask) + gone) << qint64(3) << false;
-    QTest::newRow("mask only") << Bytes::I64(kMask) << qint64(-1) << false;
-    QTest::newRow("reference cut short") << QByteArray(Bytes::I64(kMask) + wing).chopped(1) << qint64(3) << false;
-    QTest::newRow("length past the end") << QByteArray(Bytes::I64(kMask) + Bytes::U32(0x7fffffff)) << qint64(-1) << false;
+    QTest::newRow("own item") << QByteArray(Bytes::I64(kSelectableStateMask) + wing) << qint64(3) << true;
+    QTest::newRow("item, asked without item") << QByteArray(Bytes::I64(kSelectableStateMask) + wing) << qint64(-1) << false;
+    QTest::newRow("other mask") << QByteArray(Bytes::I64(kSelectableStateMask | 1) + wing) << qint64(3) << false;
+    QTest::newRow("null reference, without item") << QByteArray(Bytes::I64(kSelectableStateMask) + Bytes::Null()) << qint64(-1) << true;
+    QTest::newRow("null reference, with item") << QByteArray(Bytes::I64(kSelectableStateMask) + Bytes::Null()) << qint64(3) << false;
+    QTest::newRow("empty reference, without item") << QByteArray(Bytes::I64(kSelectableStateMask) + Bytes::U32(0)) << qint64(-1) << true;
+    QTest::newRow("vanished item, without item") << QByteArray(Bytes::I64(kSelectableStateMask) + gone) << qint64(-1) << true;
+    QTest::newRow("vanished item, with item") << QByteArray(Bytes::I64(kSelectableStateMask) + gone) << qint64(3) << false;
+    QTest::newRow("mask only") << Bytes::I64(kSelectableStateMask) << qint64(-1) << false;
+    QTest::newRow("reference cut short") << QByteArray(Bytes::I64(kSelectableStateMask) + wing).chopped(1) << qint64(3) << false;
+    QTest::newRow("length past the end") << QByteArray(Bytes::I64(kSelectableStateMask) + Bytes::U32(0x7fffffff)) << qint64(-1) << false;
     QTest::newRow("empty") << QByteArray() << qint64(-1) << false;
 }
 
@@ -259,7 +259,7 @@ void TestSelectableState::identityTest()
     QFETCH(QByteArray, record);
     QFETCH(qint64, itemId);
     SItemSimulation simulation;
-    CItemSelectable selectable(kMask, simulation.simulationId, kViewer, itemId, false);
+    CItemSelectable selectable(kSelectableStateMask, simulation.simulationId, kSelectableStateViewer, itemId, false);
     QTEST(selectable.LoadDisplayState(record), "accepted");
 }
 

@@ -25,11 +25,11 @@
 
 namespace
 {
-const qint64 kViewer = 77;
+const qint64 kSelectableStateCopiesViewer = 77;
 const qint64 kOtherViewer = 78;
-const qint64 kMask = 32;
+const qint64 kSelectableStateCopiesMask = 32;
 
-CSelectableManager *Registry()
+CSelectableManager *SelectableStateCopiesRegistry()
 {
     return CSelectableManager::Instance();
 }
@@ -39,7 +39,7 @@ class CFixedSubject : public CItemSelectable
 {
 public:
     CFixedSubject(qint64 simulationId, qint64 viewerId)
-        : CItemSelectable(kMask, simulationId, viewerId, 1, true)
+        : CItemSelectable(kSelectableStateCopiesMask, simulationId, viewerId, 1, true)
     {
     }
     SExtremeInfo FindExtremes(qint64 variableId) const override
@@ -57,7 +57,7 @@ public:
 };
 
 // A simulation that its variables' descriptions can name.
-class CNamedSimulation : public CTreeSimulation
+class CSelectableStateCopiesNamedSimulation : public CTreeSimulation
 {
 public:
     QByteArray WriteDataReference() const override { return QByteArrayLiteral("copies"); }
@@ -68,13 +68,13 @@ public:
 // nodes) in both viewers.
 qint64 OpenSimulation()
 {
-    auto *tree = new CNamedSimulation;
+    auto *tree = new CSelectableStateCopiesNamedSimulation;
     for (qint64 id : {1, 2}) {
         CItem *item = tree->Add(id, -1);
         item->SetNamePart(QStringLiteral("Zone %1").arg(id), 0);
         item->SetDimensions(IVector3D(5, 6, 7));
     }
-    const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(tree, kViewer);
+    const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(tree, kSelectableStateCopiesViewer);
     CSimulationManager::Instance()->AddSimulationToViewer(simulationId, kOtherViewer, -1);
     return simulationId;
 }
@@ -82,7 +82,7 @@ qint64 OpenSimulation()
 void CloseSimulation(qint64 simulationId)
 {
     CSimulationManager::Instance()->CloseSimulationInViewer(simulationId, kOtherViewer);
-    CSimulationManager::Instance()->CloseSimulationInViewer(simulationId, kViewer);
+    CSimulationManager::Instance()->CloseSimulationInViewer(simulationId, kSelectableStateCopiesViewer);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -127,33 +127,33 @@ void TestSelectableStateCopies::copies_data()
     QTest::addColumn<Check>("check");
 
     QTest::newRow("item") << Maker([](qint64 simulationId) {
-        auto *made = new CItemSelectable(kMask, simulationId, kViewer, 1, true);
+        auto *made = new CItemSelectable(kSelectableStateCopiesMask, simulationId, kSelectableStateCopiesViewer, 1, true);
         made->SetMainSelectable(true);
         return made;
     }) << Check([](const ISelectable &, const ISelectable &copy) { QVERIFY(copy.IsMainSelectable()); });
     QTest::newRow("vertex") << Maker([](qint64 simulationId) {
-        auto *made = new CVertexSelectable(kMask, simulationId, kViewer, 1, true);
+        auto *made = new CVertexSelectable(kSelectableStateCopiesMask, simulationId, kSelectableStateCopiesViewer, 1, true);
         made->SetPosition(DVector3D(1.5, 2.5, 3.5));
         return made;
     }) << Check([](const ISelectable &, const ISelectable &copy) {
         QCOMPARE(As<CVertexSelectable>(copy).GetPosition(), DVector3D(1.5, 2.5, 3.5));
     });
     QTest::newRow("point cloud") << Maker([](qint64 simulationId) {
-        return new CPointCloudSelectable(kMask, simulationId, kViewer, 1, {DVector3D(1, 0, 0), DVector3D(0, 1, 0)},
+        return new CPointCloudSelectable(kSelectableStateCopiesMask, simulationId, kSelectableStateCopiesViewer, 1, {DVector3D(1, 0, 0), DVector3D(0, 1, 0)},
                                          true);
     }) << Check([](const ISelectable &source, const ISelectable &copy) {
         QCOMPARE(As<CPointCloudSelectable>(copy).GetPointCloudDrawable()->GetPoints(),
                  As<CPointCloudSelectable>(source).GetPointCloudDrawable()->GetPoints());
     });
     QTest::newRow("cell pack") << Maker([](qint64 simulationId) {
-        return new CCellPackSelectable(kMask, simulationId, kViewer, 1, QVector<IVector3D>(4), 3,
+        return new CCellPackSelectable(kSelectableStateCopiesMask, simulationId, kSelectableStateCopiesViewer, 1, QVector<IVector3D>(4), 3,
                                        QStringLiteral("residual"));
     }) << Check([](const ISelectable &, const ISelectable &copy) {
         QCOMPARE(As<CCellPackSelectable>(copy).GetCellCount(), qint64(3));
         QCOMPARE(As<CCellPackSelectable>(copy).GetStatusbarDetail(), QStringLiteral("residual"));
     });
     QTest::newRow("polygon pack") << Maker([](qint64 simulationId) {
-        auto *made = new CPolygonPackSelectable(kMask, simulationId, kViewer, 1, QVector<QVector<DVector3D>>(2),
+        auto *made = new CPolygonPackSelectable(kSelectableStateCopiesMask, simulationId, kSelectableStateCopiesViewer, 1, QVector<QVector<DVector3D>>(2),
                                                 QVector<QVector<double>>(2), {QStringLiteral("a"), QStringLiteral("b")});
         made->SetStatusbarDetail(QStringLiteral("force"));
         return made;
@@ -163,7 +163,7 @@ void TestSelectableStateCopies::copies_data()
         QCOMPARE(As<CPolygonPackSelectable>(copy).GetStatusbarDetail(), QStringLiteral("force"));
     });
     QTest::newRow("surface") << Maker([](qint64 simulationId) {
-        return new CSurfaceSelectable(kMask, simulationId, kViewer, 1, 2, 3, IVector3D(1, 2, 1), IVector3D(4, 5, 7),
+        return new CSurfaceSelectable(kSelectableStateCopiesMask, simulationId, kSelectableStateCopiesViewer, 1, 2, 3, IVector3D(1, 2, 1), IVector3D(4, 5, 7),
                                       true);
     }) << Check([](const ISelectable &, const ISelectable &copy) {
         const auto &surface = As<CSurfaceSelectable>(copy);
@@ -173,12 +173,12 @@ void TestSelectableStateCopies::copies_data()
         QCOMPARE(surface.GetRangeEnd(), IVector3D(4, 5, 7));
     });
     QTest::newRow("face") << Maker([](qint64 simulationId) {
-        return new CFaceSelectable(kMask, simulationId, kViewer, 1, 5, true);
+        return new CFaceSelectable(kSelectableStateCopiesMask, simulationId, kSelectableStateCopiesViewer, 1, 5, true);
     }) << Check([](const ISelectable &, const ISelectable &copy) {
         QCOMPARE(As<CFaceSelectable>(copy).GetFaceNumber(), qint64(5));
     });
     QTest::newRow("section") << Maker([](qint64 simulationId) {
-        auto *made = new CCoordinateSurfaceSelectable(kMask, simulationId, kViewer, -1, true);
+        auto *made = new CCoordinateSurfaceSelectable(kSelectableStateCopiesMask, simulationId, kSelectableStateCopiesViewer, -1, true);
         made->GetIntersector()->SetRange(QPointF(-4.0, 4.0));
         made->GetIntersector()->SetPlane(DVector3D(0, 0, 1), 1.5);
         return made;
@@ -189,7 +189,7 @@ void TestSelectableStateCopies::copies_data()
         QCOMPARE(plane->GetRange(), QPointF(-4.0, 4.0));
     });
     QTest::newRow("ISO surface") << Maker([](qint64 simulationId) {
-        auto *made = new CISOSurfaceSelectable(kMask, simulationId, kViewer, -1, true);
+        auto *made = new CISOSurfaceSelectable(kSelectableStateCopiesMask, simulationId, kSelectableStateCopiesViewer, -1, true);
         made->SetIsoValue(2.5);
         made->AddSubject(1);
         made->AddSubject(2);
@@ -203,7 +203,7 @@ void TestSelectableStateCopies::copies_data()
         QCOMPARE(iso.CountPendingSubjects(), qint64(0));
     });
     QTest::newRow("streamline") << Maker([](qint64 simulationId) {
-        CStreamlineSelectable *made = MakeStreamlineSelectable(kMask, simulationId, kViewer).release();
+        CStreamlineSelectable *made = MakeStreamlineSelectable(kSelectableStateCopiesMask, simulationId, kSelectableStateCopiesViewer).release();
         made->AddSeeds({DVector3D(1, 0, 0), DVector3D(2, 0, 0)});
         made->SetSeedSphereScale(3.0);
         return made;
@@ -225,17 +225,17 @@ void TestSelectableStateCopies::copies()
     QVERIFY(copy);
     QVERIFY(copy != source);
     QVERIFY(copy->GetSelectableId() != source->GetSelectableId());
-    QCOMPARE(Registry()->GetSelectable(kOtherViewer, m_simulationId, copy->GetSelectableId()), copy);
+    QCOMPARE(SelectableStateCopiesRegistry()->GetSelectable(kOtherViewer, m_simulationId, copy->GetSelectableId()), copy);
     QCOMPARE(copy->GetViewerId(), kOtherViewer);
     QCOMPARE(copy->GetSimulationId(), m_simulationId);
     QCOMPARE(copy->GetItemId(), itemId);
-    QCOMPARE(copy->GetMask(), kMask);
+    QCOMPARE(copy->GetMask(), kSelectableStateCopiesMask);
     QCOMPARE(copy->GetColumnCount(), source->GetColumnCount());
     // The state came along (a kind without drawables has none).
     if (!source->GetDrawables(false).isEmpty())
         QCOMPARE(copy->GetLineThickness(), 6.5);
     check(*source, *copy);
-    QCOMPARE(source->GetViewerId(), kViewer);
+    QCOMPARE(source->GetViewerId(), kSelectableStateCopiesViewer);
 }
 
 void TestSelectableStateCopies::sectionValueClamped_data()
@@ -251,7 +251,7 @@ void TestSelectableStateCopies::sectionValueClamped_data()
 void TestSelectableStateCopies::sectionValueClamped()
 {
     QFETCH(double, value);
-    auto *source = new CCoordinateSurfaceSelectable(kMask, m_simulationId, kViewer, -1, true);
+    auto *source = new CCoordinateSurfaceSelectable(kSelectableStateCopiesMask, m_simulationId, kSelectableStateCopiesViewer, -1, true);
     source->GetIntersector()->SetRange(QPointF(-1.0, 2.0));
     source->GetIntersector()->SetPlane(DVector3D(1, 0, 0), value);
     auto *copy = static_cast<CCoordinateSurfaceSelectable *>(source->CloneForViewer(kOtherViewer, -1));
@@ -263,9 +263,9 @@ void TestSelectableStateCopies::extremePointCopy()
 {
     auto *variable = new IVariable(m_simulationId, true);
     variable->SetName(QStringLiteral("Pressure"));
-    auto *subject = new CFixedSubject(m_simulationId, kViewer);
+    auto *subject = new CFixedSubject(m_simulationId, kSelectableStateCopiesViewer);
     auto *subjectThere = new CFixedSubject(m_simulationId, kOtherViewer);
-    auto *source = new CExtremePointSelectable(kMask, m_simulationId, kViewer, -1, true);
+    auto *source = new CExtremePointSelectable(kSelectableStateCopiesMask, m_simulationId, kSelectableStateCopiesViewer, -1, true);
     source->SetSubjects({subject->GetSelectableId()});
     source->SetExtremeVariable(variable->GetId());
     source->SetShowMax(false);
@@ -286,16 +286,16 @@ void TestSelectableStateCopies::extremePointCopy()
 void TestSelectableStateCopies::listsAfterReopening()
 {
     const auto makeFace = [](qint64 simulationId, qint64 itemId, int face) {
-        return (new CFaceSelectable(1, simulationId, kViewer, itemId, face, true))->GetSelectableId();
+        return (new CFaceSelectable(1, simulationId, kSelectableStateCopiesViewer, itemId, face, true))->GetSelectableId();
     };
     const auto makeSection = [](qint64 simulationId, double offset) {
-        auto *section = new CCoordinateSurfaceSelectable(2, simulationId, kViewer, -1, true);
+        auto *section = new CCoordinateSurfaceSelectable(2, simulationId, kSelectableStateCopiesViewer, -1, true);
         section->GetIntersector()->SetPlane(DVector3D(0, 1, 0), offset);
         return section->GetSelectableId();
     };
     const QVector<qint64> before{makeFace(m_simulationId, 2, 5), makeSection(m_simulationId, 0.25),
                                  makeFace(m_simulationId, 1, 0), makeSection(m_simulationId, -0.5)};
-    const QByteArray list = Registry()->WriteSelectableList(before);
+    const QByteArray list = SelectableStateCopiesRegistry()->WriteSelectableList(before);
     CloseSimulation(m_simulationId);
 
     m_simulationId = OpenSimulation();
@@ -306,7 +306,7 @@ void TestSelectableStateCopies::listsAfterReopening()
     makeSection(m_simulationId, 0.75);
     const qint64 section1 = makeSection(m_simulationId, 0.25);
     const qint64 face2 = makeFace(m_simulationId, 2, 5);
-    const QVector<qint64> after = Registry()->ReadSelectableList(list, kViewer, m_simulationId);
+    const QVector<qint64> after = SelectableStateCopiesRegistry()->ReadSelectableList(list, kSelectableStateCopiesViewer, m_simulationId);
     QCOMPARE(after, QVector<qint64>({face2, section1, face1, section2}));
     for (qint64 id : after)
         QVERIFY(!before.contains(id));

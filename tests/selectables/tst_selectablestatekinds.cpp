@@ -27,10 +27,10 @@
 
 namespace
 {
-const qint64 kViewer = 73;
+const qint64 kSelectableStateKindsViewer = 73;
 const qint64 kMask = 16;
 
-CSelectableManager *Registry()
+CSelectableManager *SelectableStateKindsRegistry()
 {
     return CSelectableManager::Instance();
 }
@@ -40,7 +40,7 @@ class CSubject : public CItemSelectable
 {
 public:
     CSubject(qint64 simulationId, qint64 itemId, double minimum)
-        : CItemSelectable(kMask, simulationId, kViewer, itemId, true), m_minimum(minimum)
+        : CItemSelectable(kMask, simulationId, kSelectableStateKindsViewer, itemId, true), m_minimum(minimum)
     {
     }
     SExtremeInfo FindExtremes(qint64 variableId) const override
@@ -81,7 +81,7 @@ struct SScene
             item->SetNamePart(QStringLiteral("Zone %1").arg(id), 0);
             item->SetDimensions(IVector3D(5, 6, 7));
         }
-        simulationId = CSimulationManager::Instance()->AddSimulation(tree, kViewer);
+        simulationId = CSimulationManager::Instance()->AddSimulation(tree, kSelectableStateKindsViewer);
         variable = new IVariable(simulationId, true);
         variable->SetName(QStringLiteral("Pressure"));
         first = new CSubject(simulationId, 1, 2.0);
@@ -90,7 +90,7 @@ struct SScene
     ~SScene()
     {
         CVariableManager::Instance()->RemoveVariable(variable->GetId());
-        CSimulationManager::Instance()->CloseSimulationInViewer(simulationId, kViewer);
+        CSimulationManager::Instance()->CloseSimulationInViewer(simulationId, kSelectableStateKindsViewer);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QByteArray ItemReference(qint64 id) const
@@ -112,14 +112,14 @@ QByteArray GenericState(const QList<IDrawable *> &drawables)
     return bytes;
 }
 
-std::unique_ptr<CExtremePointSelectable> MakeExtremePoint(const SScene &scene)
+std::unique_ptr<CExtremePointSelectable> SelectableStateKindsMakeExtremePoint(const SScene &scene)
 {
-    return std::make_unique<CExtremePointSelectable>(kMask, scene.simulationId, kViewer, -1, false);
+    return std::make_unique<CExtremePointSelectable>(kMask, scene.simulationId, kSelectableStateKindsViewer, -1, false);
 }
 
 std::unique_ptr<CCoordinateSurfaceSelectable> MakeSection(const SScene &scene)
 {
-    return std::make_unique<CCoordinateSurfaceSelectable>(kMask, scene.simulationId, kViewer, -1, false);
+    return std::make_unique<CCoordinateSurfaceSelectable>(kMask, scene.simulationId, kSelectableStateKindsViewer, -1, false);
 }
 
 QVector<DVector3D> Seeds(const CStreamlineSelectable &streamline)
@@ -166,7 +166,7 @@ void TestSelectableStateKinds::sectionRecords()
     SScene scene;
     auto source = MakeSection(scene);
     source->GetIntersector()->SetSubjects({scene.second->GetSelectableId()});
-    const QByteArray subjects = Registry()->WriteSelectableList({scene.second->GetSelectableId()});
+    const QByteArray subjects = SelectableStateKindsRegistry()->WriteSelectableList({scene.second->GetSelectableId()});
     const QByteArray record = source->SaveState();
     QCOMPARE(record, Bytes::Array(GenericState(source->GetDrawables(false))) + Bytes::Array(subjects));
 
@@ -248,7 +248,7 @@ void TestSelectableStateKinds::sectionIdentity()
 void TestSelectableStateKinds::extremeRecord()
 {
     SScene scene;
-    auto point = MakeExtremePoint(scene);
+    auto point = SelectableStateKindsMakeExtremePoint(scene);
     QCOMPARE(point->SaveState(), QByteArray(Bytes::Array(GenericState(point->GetDrawables(false))) + Bytes::Array(Bytes::I64(0)) + Bytes::Null()
                  + Bytes::I64(0) + Bytes::F64(-1.0) + Bytes::Rgb(255, 0, 0) + Bytes::Rgb(0, 0, 255)
                  + Bytes::Bool(true) + Bytes::Bool(true) + Bytes::Bool(true)));
@@ -261,7 +261,7 @@ void TestSelectableStateKinds::extremeRecord()
     point->SetShowMax(false);
     // The operator, a 32-bit value, goes out sign-extended to 64 bits.
     QCOMPARE(point->SaveState(), QByteArray(Bytes::Array(GenericState(point->GetDrawables(false)))
-                 + Bytes::Array(Registry()->WriteSelectableList({scene.first->GetSelectableId()}))
+                 + Bytes::Array(SelectableStateKindsRegistry()->WriteSelectableList({scene.first->GetSelectableId()}))
                  + Bytes::Array(scene.variable->Serialize()) + Bytes::I64(-5) + Bytes::F64(6.5) + Bytes::Rgb(1, 2, 3)
                  + Bytes::Rgb(0, 0, 255) + Bytes::Bool(true) + Bytes::Bool(true) + Bytes::Bool(false)));
 }
@@ -269,12 +269,12 @@ void TestSelectableStateKinds::extremeRecord()
 void TestSelectableStateKinds::extremeOwnRecord()
 {
     SScene scene;
-    auto point = MakeExtremePoint(scene);
+    auto point = SelectableStateKindsMakeExtremePoint(scene);
     point->SetSubjects({scene.first->GetSelectableId(), scene.second->GetSelectableId()});
     point->SetExtremeVariable(scene.variable->GetId());
     const QByteArray record = point->SaveState();
     const int searches = scene.first->searches + scene.second->searches;
-    QSignalSpy updates(Registry(), &CSelectableManager::SignalUpdateSelectable);
+    QSignalSpy updates(SelectableStateKindsRegistry(), &CSelectableManager::SignalUpdateSelectable);
     for (int n = 0; n < 3; ++n)
         QVERIFY(point->LoadState(record, 1.7));
     QCOMPARE(updates.count(), 0);
@@ -302,7 +302,7 @@ void TestSelectableStateKinds::extremeTails()
 {
     QFETCH(QString, end);
     SScene scene;
-    auto source = MakeExtremePoint(scene);
+    auto source = SelectableStateKindsMakeExtremePoint(scene);
     source->SetSubjects({scene.second->GetSelectableId()});
     source->SetExtremeVariable(scene.variable->GetId());
     source->SetExtremeOperator(3);
@@ -316,7 +316,7 @@ void TestSelectableStateKinds::extremeTails()
     const QMap<QString, int> chop{{"operator", 33}, {"label", 2}, {"min", 1}, {"max", 0}};
     record.chop(chop.value(end));
 
-    auto target = MakeExtremePoint(scene);
+    auto target = SelectableStateKindsMakeExtremePoint(scene);
     target->SetPointSize(2.0);
     target->SetMinPointColor(Qt::green);
     target->SetMaxPointColor(Qt::yellow);
@@ -345,7 +345,7 @@ void TestSelectableStateKinds::extremeTails()
 void TestSelectableStateKinds::extremeCutRecords()
 {
     SScene scene;
-    auto source = MakeExtremePoint(scene);
+    auto source = SelectableStateKindsMakeExtremePoint(scene);
     source->SetSubjects({scene.first->GetSelectableId()});
     source->SetExtremeVariable(scene.variable->GetId());
     source->SetPointSize(4.0);
@@ -355,7 +355,7 @@ void TestSelectableStateKinds::extremeCutRecords()
     // the first two flags.
     const QList<int> accepted{record.size() - tail, record.size() - 2, record.size() - 1};
 
-    auto target = MakeExtremePoint(scene);
+    auto target = SelectableStateKindsMakeExtremePoint(scene);
     target->SetMaxPointColor(Qt::yellow);
     const QByteArray before = target->SaveState();
     for (int length = 0; length < record.size(); ++length) {
@@ -366,7 +366,7 @@ void TestSelectableStateKinds::extremeCutRecords()
         QVERIFY(target->GetSubjects().isEmpty());
     }
     for (int length : accepted) {
-        auto older = MakeExtremePoint(scene);
+        auto older = SelectableStateKindsMakeExtremePoint(scene);
         QVERIFY2(older->LoadState(record.left(length), 1.0), qPrintable(QString::number(length)));
     }
 }
@@ -376,7 +376,7 @@ void TestSelectableStateKinds::extremeCutRecords()
 void TestSelectableStateKinds::streamlineRecord()
 {
     SScene scene;
-    auto streamline = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    auto streamline = MakeStreamlineSelectable(kMask, scene.simulationId, kSelectableStateKindsViewer, false);
     streamline->AddSeeds({DVector3D(1, 2, 3), DVector3D(4, 5, 6)});
     streamline->SetSeedSphereScale(2.5);
     streamline->SetShowSeeds(false);
@@ -388,7 +388,7 @@ void TestSelectableStateKinds::streamlineRecord()
                                           + Bytes::F64(1.0) + Bytes::U32(1) + Bytes::I64(2) + Bytes::I64(300)
                                           + Bytes::I64(5)));
     // The seed drawable's record carries the seeds.
-    auto copy = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    auto copy = MakeStreamlineSelectable(kMask, scene.simulationId, kSelectableStateKindsViewer, false);
     QVERIFY(copy->LoadState(streamline->SaveState(), 1.7));
     QCOMPARE(Seeds(*copy), Seeds(*streamline));
     QCOMPARE(copy->IsShowSeeds(), false);
@@ -430,13 +430,13 @@ void TestSelectableStateKinds::streamlineIntegrationTail()
     QFETCH(qint64, stepsPerCell);
 
     SScene scene;
-    auto source = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    auto source = MakeStreamlineSelectable(kMask, scene.simulationId, kSelectableStateKindsViewer, false);
     source->AddSeeds({DVector3D(1, 2, 3)});
     // The record as laid out before the integration settings, by hand.
     const QByteArray record = GenericState(source->GetDrawables(false)) + Bytes::Bool(true) + Bytes::F64(1.0)
                               + Bytes::F64(1.0) + tail;
 
-    auto target = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    auto target = MakeStreamlineSelectable(kMask, scene.simulationId, kSelectableStateKindsViewer, false);
     target->SetIntegratorDirection(1);
     target->SetMaxSteps(77);
     target->SetStepsPerCell(3);
@@ -450,7 +450,7 @@ void TestSelectableStateKinds::streamlineIntegrationTail()
 void TestSelectableStateKinds::streamlineCutRecords()
 {
     SScene scene;
-    auto source = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    auto source = MakeStreamlineSelectable(kMask, scene.simulationId, kSelectableStateKindsViewer, false);
     source->AddSeeds({DVector3D(1, 2, 3)});
     source->SetSeedSphereScale(2.5);
     source->SetAnimSphereScale(3.5);
@@ -461,7 +461,7 @@ void TestSelectableStateKinds::streamlineCutRecords()
     const int afterShowSeeds = afterAnimScale - 16;
     const int afterSeedScale = afterAnimScale - 8;
 
-    auto target = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    auto target = MakeStreamlineSelectable(kMask, scene.simulationId, kSelectableStateKindsViewer, false);
     target->AddSeeds({DVector3D(7, 7, 7), DVector3D(8, 8, 8)});
     target->SetSeedSphereScale(0.5);
     target->SetAnimSphereScale(0.25);
@@ -487,7 +487,7 @@ void TestSelectableStateKinds::streamlineCutRecords()
 void TestSelectableStateKinds::streamlineSeedsReplaced()
 {
     SScene scene;
-    auto streamline = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    auto streamline = MakeStreamlineSelectable(kMask, scene.simulationId, kSelectableStateKindsViewer, false);
     const QVector<DVector3D> recorded{DVector3D(1, 0, 0), DVector3D(2, 0, 0)};
     streamline->AddSeeds(recorded);
     const QByteArray record = streamline->SaveState();
@@ -496,7 +496,7 @@ void TestSelectableStateKinds::streamlineSeedsReplaced()
     QVERIFY(streamline->LoadState(record, 1.7));
     QCOMPARE(Seeds(*streamline), recorded);
     // Loading the record into a streamline with other seeds, twice.
-    auto other = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    auto other = MakeStreamlineSelectable(kMask, scene.simulationId, kSelectableStateKindsViewer, false);
     other->AddSeed(DVector3D(9, 9, 9));
     other->SetSeedSphereScale(4.0);
     for (int n = 0; n < 2; ++n) {
@@ -506,7 +506,7 @@ void TestSelectableStateKinds::streamlineSeedsReplaced()
     }
     // Its own record again changes nothing, the lines included.
     other->GetStreamlineDrawable()->SetLines({QVector<SLinePoint>{}, QVector<SLinePoint>{}});
-    QSignalSpy updates(Registry(), &CSelectableManager::SignalUpdateSelectable);
+    QSignalSpy updates(SelectableStateKindsRegistry(), &CSelectableManager::SignalUpdateSelectable);
     QVERIFY(other->LoadState(other->SaveState(), 1.7));
     QCOMPARE(updates.count(), 0);
     QCOMPARE(other->GetStreamlineDrawable()->GetLines().size(), 2);
@@ -515,7 +515,7 @@ void TestSelectableStateKinds::streamlineSeedsReplaced()
 void TestSelectableStateKinds::streamlineIdentity()
 {
     SScene scene;
-    auto streamline = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    auto streamline = MakeStreamlineSelectable(kMask, scene.simulationId, kSelectableStateKindsViewer, false);
     const QByteArray base = Bytes::I64(kMask) + Bytes::Null();
     QCOMPARE(streamline->SaveDisplayState(), Bytes::Array(base));
     QVERIFY(streamline->LoadDisplayState(Bytes::Array(base)));
@@ -546,7 +546,7 @@ void TestSelectableStateKinds::surfaceIdentity()
 {
     QFETCH(QByteArray, tail);
     SScene scene;
-    CSurfaceSelectable surface(kMask, scene.simulationId, kViewer, 2, 1, 4, IVector3D(1, 1, 2), IVector3D(5, 6, 6),
+    CSurfaceSelectable surface(kMask, scene.simulationId, kSelectableStateKindsViewer, 2, 1, 4, IVector3D(1, 1, 2), IVector3D(5, 6, 6),
                                false);
     const QByteArray base = Bytes::Array(Bytes::I64(kMask) + Bytes::Array(scene.ItemReference(2)));
     // The direction, an int, goes out as 64 bits.
@@ -561,7 +561,7 @@ void TestSelectableStateKinds::surfaceIdentity()
 void TestSelectableStateKinds::faceIdentity()
 {
     SScene scene;
-    CFaceSelectable face(kMask, scene.simulationId, kViewer, 1, 3, false);
+    CFaceSelectable face(kMask, scene.simulationId, kSelectableStateKindsViewer, 1, 3, false);
     // The nested record is the selectable base's, not the surface's.
     const QByteArray base = Bytes::Array(Bytes::I64(kMask) + Bytes::Array(scene.ItemReference(1)));
     QCOMPARE(face.SaveDisplayState(), QByteArray(base + Bytes::I64(3)));
@@ -569,7 +569,7 @@ void TestSelectableStateKinds::faceIdentity()
     QVERIFY(!face.LoadDisplayState(base + Bytes::I64(2)));
     QVERIFY(!face.LoadDisplayState(QByteArray(base + Bytes::I64(3)).chopped(1)));
     // A face of the same block face on another item is another face.
-    CFaceSelectable onOther(kMask, scene.simulationId, kViewer, 2, 3, false);
+    CFaceSelectable onOther(kMask, scene.simulationId, kSelectableStateKindsViewer, 2, 3, false);
     QVERIFY(!onOther.LoadDisplayState(face.SaveDisplayState()));
 }
 

@@ -27,8 +27,8 @@
 
 namespace
 {
-const qint64 kViewer = 75;
-const qint64 kMask = 16;
+const qint64 kSelectableTextsViewer = 75;
+const qint64 kSelectableTextsMask = 16;
 const int kModuleId = 61;
 const qint64 kItem = 3;
 const qint64 kMissingItem = 42;
@@ -43,7 +43,7 @@ public:
 };
 
 // The hover text for the column -1, else the column's text.
-QString Text(const ISelectable &selectable, qint64 column)
+QString SelectableTextsText(const ISelectable &selectable, qint64 column)
 {
     return column == -1 ? selectable.GetStatusbarString() : selectable.GetColumnText(column);
 }
@@ -60,10 +60,10 @@ struct SContext
 using Factory = std::function<std::unique_ptr<ISelectable>(const SContext &)>;
 
 // Answers every extreme search with -3 and 7; the viewer deletes it.
-class CFixedSubject : public CTestSelectable
+class CSelectableTextsFixedSubject : public CTestSelectable
 {
 public:
-    explicit CFixedSubject(qint64 simulationId) : CTestSelectable(kMask, simulationId, kViewer, kItem, true) {}
+    explicit CSelectableTextsFixedSubject(qint64 simulationId) : CTestSelectable(kSelectableTextsMask, simulationId, kSelectableTextsViewer, kItem, true) {}
     SExtremeInfo FindExtremes(qint64 variableId) const override
     {
         SExtremeInfo info(-1);
@@ -126,7 +126,7 @@ void TestSelectableTexts::init()
         item->SetNamePart(QStringLiteral("Upper"), 1);
         item->SetDescription(QStringLiteral("left side"));
         item->SetDimensions(IVector3D(5, 6, 7));
-        *id = CSimulationManager::Instance()->AddSimulation(tree, kViewer);
+        *id = CSimulationManager::Instance()->AddSimulation(tree, kSelectableTextsViewer);
     }
     m_variable = new IVariable(m_simulationId, true);
     m_variable->SetName(QStringLiteral("Pressure"));
@@ -135,8 +135,8 @@ void TestSelectableTexts::init()
 void TestSelectableTexts::cleanup()
 {
     CVariableManager::Instance()->RemoveVariable(m_variable->GetId());
-    CSimulationManager::Instance()->CloseSimulationInViewer(m_simulationId, kViewer);
-    CSimulationManager::Instance()->CloseSimulationInViewer(m_orphanId, kViewer);
+    CSimulationManager::Instance()->CloseSimulationInViewer(m_simulationId, kSelectableTextsViewer);
+    CSimulationManager::Instance()->CloseSimulationInViewer(m_orphanId, kSelectableTextsViewer);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -168,11 +168,11 @@ void TestSelectableTexts::itemTexts()
         QTEST(GetItemColumnText(m_simulationId, itemId, column, columnCount), "text");
     else
         QTEST(GetItemStatusText(m_simulationId, itemId), "text");
-    CItemSelectable item(kMask, m_simulationId, kViewer, itemId, false);
-    CVertexSelectable vertex(kMask, m_simulationId, kViewer, itemId, false);
+    CItemSelectable item(kSelectableTextsMask, m_simulationId, kSelectableTextsViewer, itemId, false);
+    CVertexSelectable vertex(kSelectableTextsMask, m_simulationId, kSelectableTextsViewer, itemId, false);
     for (CItemSelectable *selectable : {&item, static_cast<CItemSelectable *>(&vertex)}) {
         selectable->SetColumnCount(columnCount);
-        QTEST(Text(*selectable, column), "text");
+        QTEST(SelectableTextsText(*selectable, column), "text");
     }
 }
 
@@ -188,7 +188,7 @@ void TestSelectableTexts::kindTexts_data()
     QTest::addColumn<QString>("text");
 
     const Factory cloud = [](const SContext &context) {
-        return std::make_unique<CPointCloudSelectable>(kMask, context.simulationId, kViewer, kItem,
+        return std::make_unique<CPointCloudSelectable>(kSelectableTextsMask, context.simulationId, kSelectableTextsViewer, kItem,
                                                        QVector<DVector3D>{DVector3D()}, false);
     };
     AddRow("point cloud, hover", cloud, -1, "");
@@ -197,7 +197,7 @@ void TestSelectableTexts::kindTexts_data()
 
     const auto cellPack = [](qint64 itemId) {
         return [itemId](const SContext &context) {
-            return std::make_unique<CCellPackSelectable>(kMask, context.simulationId, kViewer, itemId,
+            return std::make_unique<CCellPackSelectable>(kSelectableTextsMask, context.simulationId, kSelectableTextsViewer, itemId,
                                                          QVector<IVector3D>(3), -1, QStringLiteral("residual"));
         };
     };
@@ -207,14 +207,14 @@ void TestSelectableTexts::kindTexts_data()
     AddRow("cell pack, column 2", cellPack(kItem), 2, " ");
     AddRow("cell pack, hover without item", cellPack(kMissingItem), -1, "");
     const Factory orphanPack = [](const SContext &context) {
-        return std::make_unique<CCellPackSelectable>(kMask, context.orphanId, kViewer, kItem, QVector<IVector3D>(3),
+        return std::make_unique<CCellPackSelectable>(kSelectableTextsMask, context.orphanId, kSelectableTextsViewer, kItem, QVector<IVector3D>(3),
                                                      -1, QStringLiteral("residual"));
     };
     AddRow("cell pack, hover without module", orphanPack, -1, "Wing @ Upper");
 
     const Factory polygons = [](const SContext &context) {
         auto pack = std::make_unique<CPolygonPackSelectable>(
-            kMask, context.simulationId, kViewer, kItem, QVector<QVector<DVector3D>>(2), QVector<QVector<double>>(2),
+            kSelectableTextsMask, context.simulationId, kSelectableTextsViewer, kItem, QVector<QVector<DVector3D>>(2), QVector<QVector<double>>(2),
             QStringList());
         pack->SetStatusbarDetail(QStringLiteral("force"));
         return pack;
@@ -225,7 +225,7 @@ void TestSelectableTexts::kindTexts_data()
     AddRow("polygon pack, column 3", polygons, 3, " ");
 
     const Factory surface = [](const SContext &context) {
-        return std::make_unique<CSurfaceSelectable>(kMask, context.simulationId, kViewer, kItem, 1, 4, IVector3D(1, 1, 1),
+        return std::make_unique<CSurfaceSelectable>(kSelectableTextsMask, context.simulationId, kSelectableTextsViewer, kItem, 1, 4, IVector3D(1, 1, 1),
                                                     IVector3D(5, 6, 7), false);
     };
     AddRow("surface, hover", surface, -1, "Surface J = 4 [Kind2: Wing @ Upper]");
@@ -244,7 +244,7 @@ void TestSelectableTexts::kindTexts_data()
 
     const auto face = [](qint64 number) {
         return [number](const SContext &context) {
-            auto made = std::make_unique<CFaceSelectable>(kMask, context.simulationId, kViewer, kItem, 3, false);
+            auto made = std::make_unique<CFaceSelectable>(kSelectableTextsMask, context.simulationId, kSelectableTextsViewer, kItem, 3, false);
             made->SetFaceNumber(number);
             return made;
         };
@@ -257,7 +257,7 @@ void TestSelectableTexts::kindTexts_data()
     AddRow("face 6, face", face(6), 1, "");
 
     const Factory section = [](const SContext &context) {
-        auto made = std::make_unique<CCoordinateSurfaceSelectable>(kMask, context.simulationId, kViewer, -1, false);
+        auto made = std::make_unique<CCoordinateSurfaceSelectable>(kSelectableTextsMask, context.simulationId, kSelectableTextsViewer, -1, false);
         made->GetIntersector()->SetPlane(DVector3D(0.0, 0.6, 1.0 / 3.0), 1.23456789);
         return made;
     };
@@ -268,7 +268,7 @@ void TestSelectableTexts::kindTexts_data()
 
     const auto iso = [](bool withVariable, qint64 variableId) {
         return [withVariable, variableId](const SContext &context) {
-            auto made = std::make_unique<CISOSurfaceSelectable>(kMask, context.simulationId, kViewer, -1, false);
+            auto made = std::make_unique<CISOSurfaceSelectable>(kSelectableTextsMask, context.simulationId, kSelectableTextsViewer, -1, false);
             made->SetIsoVariable(withVariable ? context.variableId : variableId);
             made->SetIsoValue(101325.5);
             return made;
@@ -283,10 +283,10 @@ void TestSelectableTexts::kindTexts_data()
 
     const auto extreme = [](bool computed) {
         return [computed](const SContext &context) {
-            auto made = std::make_unique<CExtremePointSelectable>(kMask, context.simulationId, kViewer, -1, false);
+            auto made = std::make_unique<CExtremePointSelectable>(kSelectableTextsMask, context.simulationId, kSelectableTextsViewer, -1, false);
             if (computed) {
                 made->SetExtremeVariable(context.variableId);
-                made->SetSubjects({(new CFixedSubject(context.simulationId))->GetSelectableId()});
+                made->SetSubjects({(new CSelectableTextsFixedSubject(context.simulationId))->GetSelectableId()});
             }
             return made;
         };
@@ -299,7 +299,7 @@ void TestSelectableTexts::kindTexts_data()
     AddRow("extreme point without variable", extreme(false), 0, "MIN+MAX(Not Set)");
 
     const Factory streamline = [](const SContext &context) {
-        std::unique_ptr<CStreamlineSelectable> made = MakeStreamlineSelectable(kMask, context.simulationId, kViewer,
+        std::unique_ptr<CStreamlineSelectable> made = MakeStreamlineSelectable(kSelectableTextsMask, context.simulationId, kSelectableTextsViewer,
                                                                                false);
         made->AddSeeds({DVector3D(), DVector3D(1, 0, 0)});
         return made;
@@ -315,7 +315,7 @@ void TestSelectableTexts::kindTexts()
     QFETCH(Factory, factory);
     QFETCH(qint64, column);
     std::unique_ptr<ISelectable> selectable = factory(SContext{m_simulationId, m_orphanId, m_variable->GetId()});
-    QTEST(Text(*selectable, column), "text");
+    QTEST(SelectableTextsText(*selectable, column), "text");
 }
 
 QTEST_MAIN(TestSelectableTexts)

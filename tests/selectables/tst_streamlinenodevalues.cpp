@@ -15,7 +15,7 @@
 namespace
 {
 // Solid-body rotation about the z axis with a drift along it.
-DVector3D Swirl(const DVector3D &p)
+DVector3D StreamlineNodeValuesSwirl(const DVector3D &p)
 {
     return DVector3D(-p.y, p.x, 0.2);
 }
@@ -26,7 +26,7 @@ DVector3D NodeField(const DVector3D &p)
     return DVector3D(p.x + 10.0 * p.y + 100.0 * p.z, -p.x, p.z * p.z);
 }
 
-SZoneSetup Box(qint64 itemId, const IVector3D &dims, const DVector3D &origin, double h)
+SZoneSetup StreamlineNodeValuesBox(qint64 itemId, const IVector3D &dims, const DVector3D &origin, double h)
 {
     SZoneSetup setup;
     setup.itemId = itemId;
@@ -67,7 +67,7 @@ void TestStreamlineNodeValues::valuesMatchSolutions()
     // 9 x 8 x 3 = 216 nodes: runs of 64 end inside rows and the last run is short.
     const IVector3D dims(9, 8, 3);
     const auto hole = [](int, qint64 i, qint64 j, qint64 k) { return (i + 2 * j + 3 * k) % 5 == 0 ? 0.5 : 1.0; };
-    CStreamlineFixture fixture({Box(1, dims, DVector3D(0.1, 0.2, 0.3), 0.25)}, NodeField, hole);
+    CStreamlineFixture fixture({StreamlineNodeValuesBox(1, dims, DVector3D(0.1, 0.2, 0.3), 0.25)}, NodeField, hole);
     QVERIFY(fixture.IsValid());
     SStreamlineZone *entry = CStreamlineTracer::GetZoneEntry(fixture.Context(), fixture.Zone(0));
     QVERIFY(entry && entry->values && entry->hole);
@@ -96,9 +96,9 @@ void TestStreamlineNodeValues::formulaVelocityOnManyThreads()
 {
     // Two overlapping zones with a hole: the lines of a formula velocity
     // traced at once on the pool are those of the stored velocity it copies.
-    CStreamlineFixture fixture({Box(1, IVector3D(19, 21, 11), DVector3D(-1, -1, 0), 0.1),
-                                Box(2, IVector3D(13, 13, 13), DVector3D(0.7, -0.3, 0.05), 0.08)},
-                               Swirl, [](int zone, qint64 i, qint64 j, qint64) {
+    CStreamlineFixture fixture({StreamlineNodeValuesBox(1, IVector3D(19, 21, 11), DVector3D(-1, -1, 0), 0.1),
+                                StreamlineNodeValuesBox(2, IVector3D(13, 13, 13), DVector3D(0.7, -0.3, 0.05), 0.08)},
+                               StreamlineNodeValuesSwirl, [](int zone, qint64 i, qint64 j, qint64) {
                                    return zone == 0 && i == 15 && j == 12 ? 0.0 : 1.0;
                                });
     QVERIFY(fixture.IsValid());

@@ -18,8 +18,8 @@
 
 namespace
 {
-constexpr qint64 kViewer = 71;
-constexpr qint64 kItem = 1;
+constexpr qint64 kStreamlineReadThreadsViewer = 71;
+constexpr qint64 kStreamlineReadThreadsItem = 1;
 constexpr int kCells = 12;
 #if defined(__SANITIZE_THREAD__)
 constexpr int kRepeats = 1;
@@ -94,9 +94,9 @@ public:
     CZoneSimulation(const QString &path, qint64 nodes, Velocity_e kind)
     {
         m_simulation = new CTreeSimulation;
-        m_simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kViewer);
-        m_simulation->Add(kItem, -1);
-        CGridManager::Instance()->AddUnstructuredGridFile(m_simulationId, kItem, 0, path, IVector3D(nodes, 1, 1),
+        m_simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kStreamlineReadThreadsViewer);
+        m_simulation->Add(kStreamlineReadThreadsItem, -1);
+        CGridManager::Instance()->AddUnstructuredGridFile(m_simulationId, kStreamlineReadThreadsItem, 0, path, IVector3D(nodes, 1, 1),
                                                           IVector3D(1, 1, 1), 0.0);
         const char *names[3] = {"U", "V", "W"};
         for (int c = 0; c < 3; ++c) {
@@ -105,7 +105,7 @@ public:
             stored->SetName(StoredNames(kind).at(c));
             stored->SetLocation(VariableLocation_Vertex);
             m_variableIds.append(stored->GetId());
-            CSolutionManager::Instance()->AddUnstructuredSolutionFile(m_simulationId, kItem, stored->GetId(), {path},
+            CSolutionManager::Instance()->AddUnstructuredSolutionFile(m_simulationId, kStreamlineReadThreadsItem, stored->GetId(), {path},
                                                                       path, 0, c, 0.0, IVector3D(nodes, 1, 1),
                                                                       IVector3D(1, 1, 1));
         }
@@ -128,8 +128,8 @@ public:
         CSolutionManager::Instance()->RemoveItemSolutions(m_simulationId, -1, -1);
         for (int n = m_variableIds.size() - 1; n >= 0; --n)
             CVariableManager::Instance()->RemoveVariable(m_variableIds[n]);
-        CGridManager::Instance()->RemoveItemGrids(m_simulationId, kItem, 0);
-        CSimulationManager::Instance()->RemoveViewer(kViewer);
+        CGridManager::Instance()->RemoveItemGrids(m_simulationId, kStreamlineReadThreadsItem, 0);
+        CSimulationManager::Instance()->RemoveViewer(kStreamlineReadThreadsViewer);
     }
 
     qint64 SimulationId() const { return m_simulationId; }
@@ -200,7 +200,7 @@ void TestStreamlineReadThreads::manyThreadsTraceTheOneThreadLines()
     QVERIFY(nodes > 0);
     CZoneSimulation zone(path, nodes, Velocity_e(velocity));
     QVERIFY(zone.IsValid());
-    auto selectable = MakeStreamlineSelectable(64, zone.SimulationId(), kViewer);
+    auto selectable = MakeStreamlineSelectable(64, zone.SimulationId(), kStreamlineReadThreadsViewer);
     selectable->Record().SetInt64(QStringLiteral("MaxSteps"), 300, 20000);
     QVector<DVector3D> seeds;
     for (int n = 0; n < 40; ++n)

@@ -25,8 +25,8 @@
 
 namespace
 {
-constexpr qint64 kViewer = 41;
-constexpr qint64 kMask = 64;
+constexpr qint64 kStreamlineSelectableViewer = 41;
+constexpr qint64 kStreamlineSelectableMask = 64;
 const QString kMissingVelocity = QStringLiteral("Streamline integration requires velocity values (U, V, W) at grid nodes.");
 
 // Counts its redraws and the item-list requests that the readiness test
@@ -59,7 +59,7 @@ public:
     explicit CSimulationScope(bool withVelocity = true)
     {
         simulation = new CCountingSimulation;
-        simulationId = CSimulationManager::Instance()->AddSimulation(simulation, kViewer);
+        simulationId = CSimulationManager::Instance()->AddSimulation(simulation, kStreamlineSelectableViewer);
         CItem *zone = simulation->Add(1, -1);
         zone->SetKind(0);
         zone->SetDimensions(IVector3D(2, 2, 2));
@@ -76,7 +76,7 @@ public:
         for (qint64 id : variableIds)
             CVariableManager::Instance()->RemoveVariable(id);
         CGridManager::Instance()->RemoveItemGrids(simulationId, 1, 0);
-        CSimulationManager::Instance()->RemoveViewer(kViewer);
+        CSimulationManager::Instance()->RemoveViewer(kStreamlineSelectableViewer);
     }
     // A 2 x 2 x 2 grid for the zone.
     bool AddGrid(const QString &path)
@@ -102,7 +102,7 @@ public:
 
 std::unique_ptr<CStreamlineSelectable> MakeSelectable(qint64 simulationId, bool registerNow = true)
 {
-    return MakeStreamlineSelectable(kMask, simulationId, kViewer, registerNow);
+    return MakeStreamlineSelectable(kStreamlineSelectableMask, simulationId, kStreamlineSelectableViewer, registerNow);
 }
 
 // Counts the selectable manager's update announcements for one selectable.
@@ -138,7 +138,7 @@ QVector<StreamlineTrace> LinesOf(const CStreamlineSelectable &selectable)
     return lines;
 }
 
-VelocityField Uniform(const DVector3D &v)
+VelocityField StreamlineSelectableUniform(const DVector3D &v)
 {
     return [v](const DVector3D &) { return v; };
 }
@@ -254,7 +254,7 @@ void TestStreamlineSelectable::construction()
     QCOMPARE(selectable->GetBaseMask(), qint64(5));
     QCOMPARE(selectable->GetBaseDataDockMask(), qint64(5));
     QVERIFY(selectable->IsSupportAnnotationColormap());
-    QCOMPARE(selectable->GetMask(), kMask);
+    QCOMPARE(selectable->GetMask(), kStreamlineSelectableMask);
 
     CMultiLineDrawable *lines = selectable->GetStreamlineDrawable();
     CPointCloudDrawable *seeds = selectable->GetSeedDrawable();
@@ -468,7 +468,7 @@ void TestStreamlineSelectable::velocityNames()
 {
     QFETCH(QStringList, names);
     QFETCH(bool, found);
-    CStreamlineFixture fixture({UnitBox()}, Uniform(DVector3D(1, 0, 0)), HoleField(), kViewer);
+    CStreamlineFixture fixture({UnitBox()}, StreamlineSelectableUniform(DVector3D(1, 0, 0)), HoleField(), kStreamlineSelectableViewer);
     QVERIFY(fixture.IsValid());
     for (int c = 0; c < 3; ++c)
         CVariableManager::Instance()->GetVariable(fixture.VariableId(c))->SetName(names[c]);
@@ -543,7 +543,7 @@ void TestStreamlineSelectable::tracesInSeedOrder()
     SZoneSetup box = UnitBox();
     box.dims = IVector3D(21, 21, 21);
     box.point = Lattice(DVector3D(), 0.05);
-    CStreamlineFixture fixture({box}, Uniform(DVector3D(1, 0, 0)), HoleField(), kViewer);
+    CStreamlineFixture fixture({box}, StreamlineSelectableUniform(DVector3D(1, 0, 0)), HoleField(), kStreamlineSelectableViewer);
     QVERIFY(fixture.IsValid());
     auto selectable = MakeSelectable(fixture.SimulationId());
     QVERIFY(selectable->ComputeStreamlines(0).isEmpty());
@@ -574,7 +574,7 @@ void TestStreamlineSelectable::tracesInSeedOrder()
 
 void TestStreamlineSelectable::recomputeSeed()
 {
-    CStreamlineFixture fixture({UnitBox()}, Uniform(DVector3D(0, 1, 0)), HoleField(), kViewer);
+    CStreamlineFixture fixture({UnitBox()}, StreamlineSelectableUniform(DVector3D(0, 1, 0)), HoleField(), kStreamlineSelectableViewer);
     QVERIFY(fixture.IsValid());
     auto selectable = MakeSelectable(fixture.SimulationId());
     selectable->AddSeeds({DVector3D(0.5, 0.2, 0.5), DVector3D(0.3, 0.4, 0.5), DVector3D(0.6, 0.6, 0.6)});
@@ -605,7 +605,7 @@ void TestStreamlineSelectable::recomputeSeed()
 
 void TestStreamlineSelectable::recomputeSeedOnThisThread()
 {
-    CStreamlineFixture fixture({UnitBox()}, Uniform(DVector3D(1, 0, 0)), HoleField(), kViewer);
+    CStreamlineFixture fixture({UnitBox()}, StreamlineSelectableUniform(DVector3D(1, 0, 0)), HoleField(), kStreamlineSelectableViewer);
     QVERIFY(fixture.IsValid());
     auto selectable = MakeSelectable(fixture.SimulationId());
     selectable->AddSeed(DVector3D(0.2, 0.5, 0.5));
@@ -635,12 +635,12 @@ void TestStreamlineSelectable::recomputeSeedOnThisThread()
 
 void TestStreamlineSelectable::timeChanges()
 {
-    CStreamlineFixture fixture({UnitBox()}, Uniform(DVector3D(0, 0, 1)), HoleField(), kViewer);
+    CStreamlineFixture fixture({UnitBox()}, StreamlineSelectableUniform(DVector3D(0, 0, 1)), HoleField(), kStreamlineSelectableViewer);
     QVERIFY(fixture.IsValid());
     auto selectable = MakeSelectable(fixture.SimulationId());
     selectable->AddSeeds({DVector3D(0.5, 0.5, 0.1), DVector3D(0.2, 0.3, 0.4)});
     CSimulationManager *simulations = CSimulationManager::Instance();
-    emit simulations->SignalSimulationTimeChanged(kViewer, fixture.SimulationId());
+    emit simulations->SignalSimulationTimeChanged(kStreamlineSelectableViewer, fixture.SimulationId());
     QVERIFY(LinesOf(*selectable).isEmpty());
 
     const QVector<StreamlineTrace> computed = selectable->ComputeStreamlines(0);
@@ -648,10 +648,10 @@ void TestStreamlineSelectable::timeChanges()
     QVERIFY(!computed[0].isEmpty());
     for (int round = 0; round < 2; ++round) {
         selectable->ApplyStreamlines({Marker(1)});
-        emit simulations->SignalSimulationTimeChanged(kViewer + 1, fixture.SimulationId());
-        emit simulations->SignalSimulationTimeChanged(kViewer, fixture.SimulationId() + 1);
+        emit simulations->SignalSimulationTimeChanged(kStreamlineSelectableViewer + 1, fixture.SimulationId());
+        emit simulations->SignalSimulationTimeChanged(kStreamlineSelectableViewer, fixture.SimulationId() + 1);
         QCOMPARE(LinesOf(*selectable), QVector<StreamlineTrace>{Marker(1)});
-        emit simulations->SignalSimulationTimeChanged(kViewer, fixture.SimulationId());
+        emit simulations->SignalSimulationTimeChanged(kStreamlineSelectableViewer, fixture.SimulationId());
         QCOMPARE(LinesOf(*selectable), computed);
     }
 }
@@ -793,7 +793,7 @@ void TestStreamlineSelectable::slotsRedrawTheView()
 {
     CSimulationScope scope;
     auto selectable = MakeSelectable(scope.simulationId);
-    const QString redraw = QStringLiteral("%1 0 1").arg(kViewer);
+    const QString redraw = QStringLiteral("%1 0 1").arg(kStreamlineSelectableViewer);
 
     // Another selectable's deletion redraws the view; its own does not reach it.
     auto other = MakeSelectable(scope.simulationId);

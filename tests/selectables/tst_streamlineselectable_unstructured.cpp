@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr qint64 kViewer = 61;
+constexpr qint64 kStreamlineSelectableUnstructuredViewer = 61;
 constexpr qint64 kUnstructuredItem = 2;
 
 // Hexahedra over the box [x0, x0 + 1] x [0, 1]^2 with n cells a side and the
@@ -67,7 +67,7 @@ class CMixedFixture
 {
 public:
     CMixedFixture(const QString &path, qint64 nodes)
-        : structured({StructuredBox()}, [](const DVector3D &) { return DVector3D(1, 0, 0); }, HoleField(), kViewer)
+        : structured({StructuredBox()}, [](const DVector3D &) { return DVector3D(1, 0, 0); }, HoleField(), kStreamlineSelectableUnstructuredViewer)
     {
         auto *simulation = dynamic_cast<CTreeSimulation *>(structured.Simulation());
         if (!simulation)
@@ -99,9 +99,9 @@ public:
     CStreamlineFixture structured;
 };
 
-std::unique_ptr<CStreamlineSelectable> MakeSelectable(qint64 simulationId)
+std::unique_ptr<CStreamlineSelectable> StreamlineSelectableUnstructuredMakeSelectable(qint64 simulationId)
 {
-    return MakeStreamlineSelectable(64, simulationId, kViewer);
+    return MakeStreamlineSelectable(64, simulationId, kStreamlineSelectableUnstructuredViewer);
 }
 } // namespace
 
@@ -148,7 +148,7 @@ void TestStreamlineSelectableUnstructured::firstUnstructuredZoneOnly()
     QVERIFY(nodes > 0);
     CMixedFixture fixture(path, nodes);
     QVERIFY(fixture.structured.IsValid());
-    auto selectable = MakeSelectable(fixture.structured.SimulationId());
+    auto selectable = StreamlineSelectableUnstructuredMakeSelectable(fixture.structured.SimulationId());
     selectable->AddSeeds({DVector3D(0.5, 0.5, 0.5), DVector3D(2.5, 0.2, 0.5)});
     selectable->Record().SetInt64(QStringLiteral("IntegratorDirection"), 1, 0);
 
@@ -179,7 +179,7 @@ void TestStreamlineSelectableUnstructured::zoneWithoutCells()
     const qint64 nodes = WriteHexahedra(path, 0.0, 2, DVector3D(1, 0, 0), false);
     QVERIFY(nodes > 0);
     auto *simulation = new CTreeSimulation;
-    const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(simulation, kViewer);
+    const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(simulation, kStreamlineSelectableUnstructuredViewer);
     simulation->Add(kUnstructuredItem, -1);
     CGridManager::Instance()->AddUnstructuredGridFile(simulationId, kUnstructuredItem, 0, path, IVector3D(nodes, 1, 1),
                                                       IVector3D(1, 1, 1), 0.0);
@@ -191,7 +191,7 @@ void TestStreamlineSelectableUnstructured::zoneWithoutCells()
         variableIds.append(variable->GetId());
     }
     {
-        auto selectable = MakeSelectable(simulationId);
+        auto selectable = StreamlineSelectableUnstructuredMakeSelectable(simulationId);
         selectable->AddSeed(DVector3D(0.5, 0.5, 0.5));
 
         QVERIFY(selectable->ComputeStreamlines(0).isEmpty());
@@ -211,7 +211,7 @@ void TestStreamlineSelectableUnstructured::zoneWithoutCells()
     for (qint64 id : variableIds)
         CVariableManager::Instance()->RemoveVariable(id);
     CGridManager::Instance()->RemoveItemGrids(simulationId, kUnstructuredItem, 0);
-    CSimulationManager::Instance()->RemoveViewer(kViewer);
+    CSimulationManager::Instance()->RemoveViewer(kStreamlineSelectableUnstructuredViewer);
 }
 
 QTEST_MAIN(TestStreamlineSelectableUnstructured)

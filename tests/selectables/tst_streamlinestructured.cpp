@@ -22,7 +22,7 @@ VelocityField Uniform(const DVector3D &v)
 }
 
 // Solid-body rotation about the z axis.
-DVector3D Rotation(const DVector3D &p)
+DVector3D StreamlineStructuredRotation(const DVector3D &p)
 {
     return DVector3D(-p.y, p.x, 0.0);
 }
@@ -235,7 +235,7 @@ void TestStreamlineStructured::rotationDriftFallsWithCellSize()
         setup.dims = IVector3D(cells + 1, cells + 1, 3);
         const double h = 2.4 / cells;
         setup.point = [h](qint64 i, qint64 j, qint64 k) { return DVector3D(-1.2 + i * h, -1.2 + j * h, 0.1 * k); };
-        CStreamlineFixture fixture({setup}, Rotation, HoleField());
+        CStreamlineFixture fixture({setup}, StreamlineStructuredRotation, HoleField());
         QVERIFY(fixture.IsValid());
         fixture.record.SetInt64(QStringLiteral("MaxSteps"), 700, 20000);
         const StreamlineTrace line =
@@ -290,7 +290,7 @@ void TestStreamlineStructured::maxSteps()
 
 void TestStreamlineStructured::directions()
 {
-    CStreamlineFixture fixture({Box(1, 10)}, Rotation, HoleField());
+    CStreamlineFixture fixture({Box(1, 10)}, StreamlineStructuredRotation, HoleField());
     QVERIFY(fixture.IsValid());
     fixture.record.SetInt64(QStringLiteral("MaxSteps"), 6, 20000);
     const CStreamlineTracer tracer(fixture.record);
@@ -613,7 +613,7 @@ void TestStreamlineStructured::concurrentTracesOnFrozenContext()
     // 100 seeds through two overlapping zones with holes, traced on the
     // global pool against the same seeds traced one by one.
     SZoneSetup second = Box(2, 12, DVector3D(0.6, -0.1, -0.1), 1.2);
-    CStreamlineFixture fixture({Box(1, 10), second}, Rotation,
+    CStreamlineFixture fixture({Box(1, 10), second}, StreamlineStructuredRotation,
                                [](int zone, qint64 i, qint64 j, qint64) {
                                    return zone == 0 && i == 3 && j == 4 ? 0.0 : 1.0;
                                });

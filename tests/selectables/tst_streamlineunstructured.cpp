@@ -30,7 +30,7 @@
 
 namespace
 {
-constexpr qint64 kViewer = 51;
+constexpr qint64 kStreamlineUnstructuredViewer = 51;
 
 enum Mesh_e
 {
@@ -158,7 +158,7 @@ public:
         : m_path(path)
     {
         m_simulation = new CTreeSimulation;
-        m_simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kViewer);
+        m_simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kStreamlineUnstructuredViewer);
         m_simulation->Add(1, -1);
         m_simulation->Add(2, -1);
         m_nodes = WriteMesh(path, mesh, field);
@@ -180,7 +180,7 @@ public:
         for (qint64 id : m_variableIds)
             CVariableManager::Instance()->RemoveVariable(id);
         CGridManager::Instance()->RemoveItemGrids(m_simulationId, 2, 0);
-        CSimulationManager::Instance()->RemoveViewer(kViewer);
+        CSimulationManager::Instance()->RemoveViewer(kStreamlineUnstructuredViewer);
     }
     void AddGrid(const QString &path)
     {
@@ -243,7 +243,7 @@ DVector3D Rotation(const DVector3D &p)
     return DVector3D(-p.y, p.x, 0.0);
 }
 
-double Distance(const DVector3D &a, const DVector3D &b)
+double StreamlineUnstructuredDistance(const DVector3D &a, const DVector3D &b)
 {
     return (a - b).Length();
 }
@@ -507,14 +507,14 @@ void TestStreamlineUnstructured::indexLifecycle()
     // No unstructured item: no index.
     {
         auto *simulation = new CTreeSimulation;
-        const qint64 id = CSimulationManager::Instance()->AddSimulation(simulation, kViewer + 1);
+        const qint64 id = CSimulationManager::Instance()->AddSimulation(simulation, kStreamlineUnstructuredViewer + 1);
         simulation->Add(1, -1);
         CStreamlineSpatialIndex holder(id);
         holder.StartSpatialIndexBuild();
         QVERIFY(!holder.GetIndex());
         QVERIFY(!holder.EnsureSpatialIndex());
         QVERIFY(!holder.GetIndex());
-        CSimulationManager::Instance()->RemoveViewer(kViewer + 1);
+        CSimulationManager::Instance()->RemoveViewer(kStreamlineUnstructuredViewer + 1);
         CStreamlineSpatialIndex gone(id);
         QVERIFY(!gone.EnsureSpatialIndex());
     }
@@ -579,7 +579,7 @@ void TestStreamlineUnstructured::uniformAndRotation()
         const StreamlineTrace line = CStreamlineTracer(fixture.record).TraceSeed(4, seed, 1, fixture.Contexts());
         QCOMPARE(line.size(), 120);
         for (int p = 0; p < line.size(); ++p) {
-            QVERIFY(Distance(line[p].first, seed + velocity * (0.01 * p)) < 1e-12);
+            QVERIFY(StreamlineUnstructuredDistance(line[p].first, seed + velocity * (0.01 * p)) < 1e-12);
             QCOMPARE(line[p].second.first, qint64(2));
         }
     }
@@ -648,12 +648,12 @@ void TestStreamlineUnstructured::maxStepsAndStepBounds()
     const StreamlineTrace forward = tracer.TraceSeed(1, seed, 1, fixture.Contexts());
     QCOMPARE(forward.size(), points);
     for (int p = 0; p < forward.size(); ++p)
-        QVERIFY(Distance(forward[p].first, seed + direction * (speed * step * p)) < 1e-9);
+        QVERIFY(StreamlineUnstructuredDistance(forward[p].first, seed + direction * (speed * step * p)) < 1e-9);
     // Backward from the other end.
     const DVector3D back(0.95, 0.1, 0.3);
     const StreamlineTrace backward = tracer.TraceSeed(1, back, -1, fixture.Contexts());
     QCOMPARE(backward.size(), points);
-    QVERIFY(Distance(backward.last().first, back - direction * (speed * step * (points - 1))) < 1e-9);
+    QVERIFY(StreamlineUnstructuredDistance(backward.last().first, back - direction * (speed * step * (points - 1))) < 1e-9);
 }
 
 void TestStreamlineUnstructured::stopsAtZeroVelocity()

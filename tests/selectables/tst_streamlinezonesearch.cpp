@@ -81,7 +81,7 @@ CItem *SearchCheckingLentGrids(ISimulation *simulation, qint64, double x, double
 // Zones generated for the comparison with a plain search over every cell.
 enum EGeneratedShape
 {
-    Curvilinear,
+    StreamlineZoneSearchCurvilinear,
     Sheared,
     TwoNodesInK,
     OneNodeInK,
@@ -95,7 +95,7 @@ SZoneSetup GeneratedZone(int shape)
     SZoneSetup setup;
     setup.itemId = 1;
     switch (shape) {
-    case Curvilinear:
+    case StreamlineZoneSearchCurvilinear:
         setup.dims = IVector3D(9, 8, 7);
         setup.point = [](qint64 i, qint64 j, qint64 k) {
             return DVector3D(i + 0.25 * std::sin(0.7 * j), j + 0.25 * std::sin(0.6 * k), k + 0.25 * std::sin(0.8 * i))
@@ -785,8 +785,8 @@ void TestStreamlineZoneSearch::matchesEveryCellTried_data()
     QTest::addColumn<int>("shape");
     QTest::addColumn<int>("holes");
 
-    QTest::newRow("curvilinear") << int(Curvilinear) << 0;
-    QTest::newRow("curvilinear, scattered holes") << int(Curvilinear) << 1;
+    QTest::newRow("curvilinear") << int(StreamlineZoneSearchCurvilinear) << 0;
+    QTest::newRow("curvilinear, scattered holes") << int(StreamlineZoneSearchCurvilinear) << 1;
     QTest::newRow("sheared, a block of holes") << int(Sheared) << 2;
     QTest::newRow("two nodes in k, scattered holes") << int(TwoNodesInK) << 1;
     QTest::newRow("one node in k, a block of holes") << int(OneNodeInK) << 2;

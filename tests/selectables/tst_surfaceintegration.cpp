@@ -17,11 +17,11 @@
 
 namespace
 {
-const qint64 kViewer = 61;
+const qint64 kSurfaceIntegrationViewer = 61;
 const qint64 kBlock = 1;
-const qint64 kMask = 8;
+const qint64 kSurfaceIntegrationMask = 8;
 
-DVector3D Unit(qint64 i, qint64 j, qint64 k)
+DVector3D SurfaceIntegrationUnit(qint64 i, qint64 j, qint64 k)
 {
     return DVector3D(double(i - 1), double(j - 1), double(k - 1));
 }
@@ -41,7 +41,7 @@ DVector3D Skewed(qint64 i, qint64 j, qint64 k)
     return rotation.Map(p);
 }
 
-bool Near(const DVector3D &a, const DVector3D &b, double tolerance)
+bool SurfaceIntegrationNear(const DVector3D &a, const DVector3D &b, double tolerance)
 {
     return (a - b).Length() <= tolerance;
 }
@@ -49,7 +49,7 @@ bool Near(const DVector3D &a, const DVector3D &b, double tolerance)
 // Within a relative 1e-12 of the larger length.
 bool Same(const DVector3D &a, const DVector3D &b)
 {
-    return Near(a, b, 1e-12 * std::max(1.0, std::max(a.Length(), b.Length())));
+    return SurfaceIntegrationNear(a, b, 1e-12 * std::max(1.0, std::max(a.Length(), b.Length())));
 }
 
 // (i, j, k) of a dims block counted from the far end in direction reversed
@@ -141,7 +141,7 @@ void TestSurfaceIntegration::initTestCase()
 
 void TestSurfaceIntegration::init()
 {
-    m_block = std::make_unique<CSurfaceBlockFixture>(kViewer);
+    m_block = std::make_unique<CSurfaceBlockFixture>(kSurfaceIntegrationViewer);
     QVERIFY(m_block->IsValid());
     m_gridIds.clear();
     m_ids.clear();
@@ -164,7 +164,7 @@ void TestSurfaceIntegration::MakeUnitCube()
 {
     const IVector3D dims(2, 2, 2);
     m_block->Simulation()->AddBlockItem(kBlock, dims, QStringLiteral("cube"));
-    m_gridIds << m_block->AddGrid(kBlock, dims, Unit);
+    m_gridIds << m_block->AddGrid(kBlock, dims, SurfaceIntegrationUnit);
     m_ids = m_block->AddFields(kBlock, dims,
                                {{QStringLiteral("s"), VariableLocation_Vertex, false, Constant(2.0)},
                                 {QStringLiteral("U"), VariableLocation_Vertex, false, Constant(3.0)},
@@ -186,7 +186,7 @@ void TestSurfaceIntegration::unitCubeScalar()
 {
     QFETCH(int, face);
     MakeUnitCube();
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, face, false);
+    CTestSurfaceSelectable surface(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, kBlock, face, false);
     const SScalarIntegral result = surface.IntegrateScalar(m_ids[0], m_ids[1], m_ids[2], m_ids[3], 0.25);
     QCOMPARE(result.area, 1.0);
     QCOMPARE(result.integral, DVector3D(2.0, 0.0, 0.0));
@@ -216,7 +216,7 @@ void TestSurfaceIntegration::unitCubeForce()
 {
     QFETCH(int, face);
     MakeUnitCube();
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, face, false);
+    CTestSurfaceSelectable surface(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, kBlock, face, false);
     surface.SetSelectableId(77);
     const QVector<SForceRecord> records =
         surface.IntegrateForce(DVector3D(), qMakePair(0.0, 0.0), 2, DVector3D(), m_ids[4], -1, -1, -1, -1, -1, 0.0);
@@ -240,17 +240,17 @@ void TestSurfaceIntegration::unitCubeForce()
 void TestSurfaceIntegration::slabsSplitTheFace()
 {
     MakeUnitCube();
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, 2, false);
+    CTestSurfaceSelectable surface(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, kBlock, 2, false);
     const QVector<SForceRecord> records = surface.IntegrateForce(DVector3D(1, 0, 0), qMakePair(-1.0, 0.0), 3,
                                                                  DVector3D(), m_ids[4], -1, -1, -1, -1, -1, 0.0);
     QCOMPARE(records.size(), 2);
     for (const SForceRecord &record : records) {
         QVERIFY(std::fabs(record.area - 0.5) < 1e-12);
-        QVERIFY2(Near(record.areaVector, DVector3D(0, 0.5, 0), 1e-12), Text(record.areaVector).constData());
-        QVERIFY2(Near(record.pressureForce, DVector3D(0, -1.5, 0), 1e-12), Text(record.pressureForce).constData());
+        QVERIFY2(SurfaceIntegrationNear(record.areaVector, DVector3D(0, 0.5, 0), 1e-12), Text(record.areaVector).constData());
+        QVERIFY2(SurfaceIntegrationNear(record.pressureForce, DVector3D(0, -1.5, 0), 1e-12), Text(record.pressureForce).constData());
         // r = (0.5, 0, 0.5) x F = (0, -3, 0), halved.
-        QVERIFY2(Near(record.pressureMoment, DVector3D(0.75, 0, -0.75), 1e-12), Text(record.pressureMoment).constData());
-        QVERIFY2(Near(record.centroid, DVector3D(0.5, 0, 0.5), 1e-12), Text(record.centroid).constData());
+        QVERIFY2(SurfaceIntegrationNear(record.pressureMoment, DVector3D(0.75, 0, -0.75), 1e-12), Text(record.pressureMoment).constData());
+        QVERIFY2(SurfaceIntegrationNear(record.centroid, DVector3D(0.5, 0, 0.5), 1e-12), Text(record.centroid).constData());
     }
     QCOMPARE(OutstandingUses(), qint64(0));
 }
@@ -274,12 +274,12 @@ void TestSurfaceIntegration::faceWalk()
     QFETCH(IVector3D, end);
     const IVector3D dims(3, 3, 3);
     m_block->Simulation()->AddBlockItem(kBlock, dims, QStringLiteral("block"));
-    m_gridIds << m_block->AddGrid(kBlock, dims, Unit);
+    m_gridIds << m_block->AddGrid(kBlock, dims, SurfaceIntegrationUnit);
     m_ids = m_block->AddFields(kBlock, dims,
                                {{QStringLiteral("y"), VariableLocation_Vertex, false,
                                  [](qint64, qint64 j, qint64) { return double(j - 1); }},
                                 {QStringLiteral("p"), VariableLocation_Vertex, false, Constant(1.0)}});
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, 0, qint64(1), start, end, false);
+    CTestSurfaceSelectable surface(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, kBlock, 0, qint64(1), start, end, false);
     const SScalarIntegral scalar = surface.IntegrateScalar(m_ids[0], -1, -1, -1, 0.0);
     QTEST(scalar.area, "area");
     QTEST(scalar.integral.x, "integral");
@@ -294,7 +294,7 @@ void TestSurfaceIntegration::faceWalk()
 void TestSurfaceIntegration::nothingToIntegrate()
 {
     MakeUnitCube();
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, 0, false);
+    CTestSurfaceSelectable surface(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, kBlock, 0, false);
     surface.SetSelectableId(12);
     for (qint64 scalar : {qint64(-1), qint64(987654)}) {
         const SScalarIntegral result = surface.IntegrateScalar(scalar, m_ids[1], -1, -1, 0.5);
@@ -310,7 +310,7 @@ void TestSurfaceIntegration::nothingToIntegrate()
     QCOMPARE(partial.flux, 0.0);
 
     // An item without a grid: zero records that carry the selectable's id.
-    CTestSurfaceSelectable gridless(kMask, Id(), kViewer, 5, 0, qint64(1), IVector3D(1, 1, 1), IVector3D(2, 2, 2),
+    CTestSurfaceSelectable gridless(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, 5, 0, qint64(1), IVector3D(1, 1, 1), IVector3D(2, 2, 2),
                                     false);
     gridless.SetSelectableId(13);
     const QVector<SForceRecord> records =
@@ -342,7 +342,7 @@ void TestSurfaceIntegration::blanking()
     QFETCH(int, location);
     const IVector3D dims(3, 3, 3);
     m_block->Simulation()->AddBlockItem(kBlock, dims, QStringLiteral("block"));
-    m_gridIds << m_block->AddGrid(kBlock, dims, Unit);
+    m_gridIds << m_block->AddGrid(kBlock, dims, SurfaceIntegrationUnit);
     m_ids = m_block->AddFields(kBlock, dims,
                                {{QStringLiteral("s"), VariableLocation_Vertex, false, Constant(1.0)},
                                 {QStringLiteral("p"), VariableLocation_Vertex, false, Constant(1.0)}});
@@ -351,7 +351,7 @@ void TestSurfaceIntegration::blanking()
                        {{QStringLiteral("blank"), location, true, [](qint64 i, qint64 j, qint64 k) {
                              return i == 1 && j == 1 && k == 1 ? 0.0 : 1.0;
                          }}});
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, 0, false);
+    CTestSurfaceSelectable surface(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, kBlock, 0, false);
     QTEST(surface.IntegrateScalar(m_ids[0], -1, -1, -1, 0.0).area, "scalarArea");
     const QVector<SForceRecord> records =
         surface.IntegrateForce(DVector3D(), qMakePair(0.0, 0.0), 2, DVector3D(), m_ids[1], -1, -1, -1, -1, -1, 0.0);
@@ -376,13 +376,13 @@ void TestSurfaceIntegration::cellValuesAtAnInteriorSurface()
     const IVector3D dims(3, 3, 3);
     const IVector3D cells(2, 2, 2);
     m_block->Simulation()->AddBlockItem(kBlock, dims, QStringLiteral("block"));
-    m_gridIds << m_block->AddGrid(kBlock, dims, Unit);
+    m_gridIds << m_block->AddGrid(kBlock, dims, SurfaceIntegrationUnit);
     m_ids = m_block->AddFields(kBlock, cells,
                                {{QStringLiteral("c"), VariableLocation_CellCentre, false,
                                  [](qint64 i, qint64, qint64) { return 10.0 * double(i); }},
                                 {QStringLiteral("blank"), VariableLocation_CellCentre, true,
                                  [holeCell](qint64 i, qint64, qint64) { return i == holeCell ? 0.0 : 1.0; }}});
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, 0, qint64(2), IVector3D(1, 1, 1), dims, false);
+    CTestSurfaceSelectable surface(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, kBlock, 0, qint64(2), IVector3D(1, 1, 1), dims, false);
     const SScalarIntegral result = surface.IntegrateScalar(m_ids[0], -1, -1, -1, 0.0);
     QCOMPARE(result.area, 4.0);
     QCOMPARE(result.integral, DVector3D(4.0 * value, 0.0, 0.0));
@@ -404,7 +404,7 @@ double TestSurfaceIntegration::CylinderForce(qint64 n)
         itemId, dims, {{QStringLiteral("p"), VariableLocation_Vertex, false, [n](qint64, qint64 j, qint64) {
                             return std::cos(2.0 * M_PI * double(j - 1) / double(n));
                         }}});
-    CTestSurfaceSelectable wall(kMask, Id(), kViewer, itemId, 0, false);
+    CTestSurfaceSelectable wall(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, itemId, 0, false);
     const QVector<SForceRecord> records =
         wall.IntegrateForce(DVector3D(), qMakePair(0.0, 0.0), 2, DVector3D(), ids[0], -1, -1, -1, -1, -1, 0.0);
     if (records.size() != 1 || std::fabs(records[0].pressureForce.y) > 1e-12
@@ -453,7 +453,7 @@ void TestSurfaceIntegration::uniformFlowThroughClosedBlock()
     double net = 0.0;
     double largest = 0.0;
     for (int face = 0; face < 6; ++face) {
-        CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, face, false);
+        CTestSurfaceSelectable surface(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, kBlock, face, false);
         const double flux = surface.IntegrateScalar(m_ids[0], m_ids[1], m_ids[2], m_ids[3], 0.0).flux;
         net += face % 2 == 1 ? flux : -flux;
         largest = std::max(largest, std::fabs(flux));
@@ -483,7 +483,7 @@ void TestSurfaceIntegration::constantPressureOnClosedBlock()
     DVector3D areaVector;
     double largest = 0.0;
     for (int face = 0; face < 6; ++face) {
-        CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, face, false);
+        CTestSurfaceSelectable surface(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, kBlock, face, false);
         const SForceRecord record = surface.IntegrateForce(DVector3D(), qMakePair(0.0, 0.0), 2,
                                                            DVector3D(0.3, -1.0, 2.0), m_ids[0], -1, -1, -1, -1, -1,
                                                            0.0)
@@ -531,13 +531,13 @@ void TestSurfaceIntegration::viscousForceOnFlatWall()
                                 {QStringLiteral("V"), VariableLocation_Vertex, false, Constant(0.0)},
                                 {QStringLiteral("W"), VariableLocation_Vertex, false, Constant(0.0)},
                                 {QStringLiteral("T"), VariableLocation_Vertex, false, Constant(temperature)}});
-    CTestSurfaceSelectable wall(kMask, Id(), kViewer, kBlock, 4, false);
+    CTestSurfaceSelectable wall(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, kBlock, 4, false);
     const QVector<SForceRecord> records = wall.IntegrateForce(DVector3D(), qMakePair(0.0, 0.0), 2,
                                                               DVector3D(0.5, 0.5, 0.0), m_ids[0], m_ids[1], m_ids[2],
                                                               m_ids[3], m_ids[4], -1, 0.0);
     QCOMPARE(records.size(), 1);
     const SForceRecord &record = records[0];
-    QVERIFY2(Near(record.viscousForce, viscous, 1e-15), Text(record.viscousForce).constData());
+    QVERIFY2(SurfaceIntegrationNear(record.viscousForce, viscous, 1e-15), Text(record.viscousForce).constData());
     QCOMPARE(record.viscousMoment, DVector3D());
     // The pressure part stays: N = +z at the K-min wall.
     QCOMPARE(record.pressureForce, DVector3D(0.0, 0.0, -1.0));
@@ -607,8 +607,8 @@ void TestSurfaceIntegration::leftHandedBlockFaces()
     for (int face = 0; face < 6; ++face) {
         const QByteArray where = QByteArrayLiteral("face ") + QByteArray::number(face);
         const auto say = [&where](const QByteArray &what) { return QByteArray(where + ": " + what); };
-        CTestSurfaceSelectable a(kMask, Id(), kViewer, right, face, false);
-        CTestSurfaceSelectable b(kMask, Id(), kViewer, left, FaceOfReversed(face, reversed), false);
+        CTestSurfaceSelectable a(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, right, face, false);
+        CTestSurfaceSelectable b(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, left, FaceOfReversed(face, reversed), false);
         const auto integrate = [&](CTestSurfaceSelectable &surface) {
             return surface
                 .IntegrateForce(DVector3D(), qMakePair(0.0, 0.0), 2, pivot, ids[4], ids[1], ids[2], ids[3], ids[5],
@@ -662,7 +662,7 @@ QPair<DVector3D, DVector3D> TestSurfaceIntegration::SphereShellForces(qint64 n, 
           AtNodes(point, [G](const DVector3D &x) { return 2.0 + DotProduct(G, x); })}});
     DVector3D forces[2];
     for (int face = 0; face < 2; ++face) {
-        CTestSurfaceSelectable wall(kMask, Id(), kViewer, itemId, face, false);
+        CTestSurfaceSelectable wall(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, itemId, face, false);
         forces[face] = wall.IntegrateForce(DVector3D(), qMakePair(0.0, 0.0), 2, DVector3D(), ids.value(0), -1, -1,
                                            -1, -1, -1, 0.0)
                            .value(0)
@@ -724,13 +724,13 @@ void TestSurfaceIntegration::interiorSurfaceKeepsItsNormal()
     m_block->Simulation()->AddBlockItem(kBlock, dims, QStringLiteral("block"));
     m_gridIds << m_block->AddGrid(kBlock, dims, [dims, reversed](qint64 i, qint64 j, qint64 k) {
         const IVector3D n = Reversed(i, j, k, dims, reversed);
-        return Unit(n.x, n.y, n.z);
+        return SurfaceIntegrationUnit(n.x, n.y, n.z);
     });
     m_ids = m_block->AddFields(kBlock, dims,
                                {{QStringLiteral("s"), VariableLocation_Vertex, false, Constant(2.0)},
                                 {QStringLiteral("U"), VariableLocation_Vertex, false, Constant(3.0)},
                                 {QStringLiteral("p"), VariableLocation_Vertex, false, Constant(1.5)}});
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, 0, qint64(2), IVector3D(1, 1, 1), dims, false);
+    CTestSurfaceSelectable surface(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, kBlock, 0, qint64(2), IVector3D(1, 1, 1), dims, false);
     const SScalarIntegral scalar = surface.IntegrateScalar(m_ids[0], m_ids[1], -1, -1, 0.0);
     QCOMPARE(scalar.area, 4.0);
     QCOMPARE(scalar.integral, DVector3D(8.0 * normal, 0.0, 0.0));
@@ -745,7 +745,7 @@ void TestSurfaceIntegration::interiorSurfaceKeepsItsNormal()
 
 void TestSurfaceIntegration::baseAnswersZero()
 {
-    CTestSelectable plain(kMask, Id(), kViewer, kBlock, false);
+    CTestSelectable plain(kSurfaceIntegrationMask, Id(), kSurfaceIntegrationViewer, kBlock, false);
     const SScalarIntegral result = plain.IntegrateScalar(1, 2, 3, 4, 9.5);
     QCOMPARE(result.area, 0.0);
     QCOMPARE(result.integral, DVector3D());

@@ -14,11 +14,11 @@
 
 namespace
 {
-const qint64 kViewer = 52;
-const qint64 kBlock = 1;
-const qint64 kMask = 8;
+const qint64 kSurfaceSelectableViewer = 52;
+const qint64 kSurfaceSelectableBlock = 1;
+const qint64 kSurfaceSelectableMask = 8;
 
-DVector3D Unit(qint64 i, qint64 j, qint64 k)
+DVector3D SurfaceSelectableUnit(qint64 i, qint64 j, qint64 k)
 {
     return DVector3D(double(i - 1), double(j - 1), double(k - 1));
 }
@@ -63,7 +63,7 @@ void TestSurfaceSelectable::initTestCase()
 
 void TestSurfaceSelectable::init()
 {
-    m_block = std::make_unique<CSurfaceBlockFixture>(kViewer);
+    m_block = std::make_unique<CSurfaceBlockFixture>(kSurfaceSelectableViewer);
     QVERIFY(m_block->IsValid());
 }
 
@@ -89,8 +89,8 @@ void TestSurfaceSelectable::faceConstructor_data()
 void TestSurfaceSelectable::faceConstructor()
 {
     QFETCH(int, face);
-    m_block->Simulation()->AddBlockItem(kBlock, IVector3D(3, 4, 5), QStringLiteral("block"));
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, face, true);
+    m_block->Simulation()->AddBlockItem(kSurfaceSelectableBlock, IVector3D(3, 4, 5), QStringLiteral("block"));
+    CTestSurfaceSelectable surface(kSurfaceSelectableMask, Id(), kSurfaceSelectableViewer, kSurfaceSelectableBlock, face, true);
     QVERIFY(CSelectableManager::Instance()->ContainsSelectable(&surface));
     QTEST(surface.GetDirection(), "direction");
     QTEST(surface.GetPositions(), "position");
@@ -103,13 +103,13 @@ void TestSurfaceSelectable::faceConstructor()
     QCOMPARE(drawables.size(), 1);
     QCOMPARE(drawables.first(), static_cast<IDrawable *>(surface.GetSurfaceDrawable()));
     QCOMPARE(drawables.first()->GetSelectable(), static_cast<ISelectable *>(&surface));
-    QCOMPARE(surface.GetSurfaceDrawable()->GetItemId(), kBlock);
+    QCOMPARE(surface.GetSurfaceDrawable()->GetItemId(), kSurfaceSelectableBlock);
 }
 
 void TestSurfaceSelectable::recordValues()
 {
-    m_block->Simulation()->AddBlockItem(kBlock, IVector3D(3, 4, 5), QStringLiteral("block"));
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, 0, qint64(2), IVector3D(1, 1, 1),
+    m_block->Simulation()->AddBlockItem(kSurfaceSelectableBlock, IVector3D(3, 4, 5), QStringLiteral("block"));
+    CTestSurfaceSelectable surface(kSurfaceSelectableMask, Id(), kSurfaceSelectableViewer, kSurfaceSelectableBlock, 0, qint64(2), IVector3D(1, 1, 1),
                                    IVector3D(3, 4, 5), false);
     QVERIFY(!CSelectableManager::Instance()->ContainsSelectable(&surface));
     QCOMPARE(surface.GetUnifyType(), qint64(0));
@@ -125,7 +125,7 @@ void TestSurfaceSelectable::recordValues()
     QCOMPARE(surface.GetPositions(), IVector3D(2, 1, 1));
     QCOMPARE(surface.GetXYZ(), DVector3D());
 
-    CTestFaceSelectable face(kMask, Id(), kViewer, kBlock, 3, true);
+    CTestFaceSelectable face(kSurfaceSelectableMask, Id(), kSurfaceSelectableViewer, kSurfaceSelectableBlock, 3, true);
     QVERIFY(CSelectableManager::Instance()->ContainsSelectable(&face));
     QCOMPARE(face.GetColumnCount(), qint64(2));
     QCOMPARE(face.GetBaseDataDockMask(), qint64(0));
@@ -139,7 +139,7 @@ void TestSurfaceSelectable::recordValues()
 // Without the item the dimensions are (0, 0, 0): an odd face sits at 0.
 void TestSurfaceSelectable::missingItem()
 {
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, 9, 3, false);
+    CTestSurfaceSelectable surface(kSurfaceSelectableMask, Id(), kSurfaceSelectableViewer, 9, 3, false);
     QCOMPARE(surface.GetPositions(), IVector3D(1, 0, 1));
     QCOMPARE(surface.GetRangeEnd(), IVector3D(0, 0, 0));
     QCOMPARE(surface.GetFaceNumber(), qint64(-1));
@@ -166,15 +166,15 @@ void TestSurfaceSelectable::faceNumber()
     QFETCH(qint64, nj);
     QFETCH(qint64, position);
     const IVector3D dims(3, nj, 5);
-    m_block->Simulation()->AddBlockItem(kBlock, dims, QStringLiteral("block"));
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, 1, position, IVector3D(1, 1, 1), dims, false);
+    m_block->Simulation()->AddBlockItem(kSurfaceSelectableBlock, dims, QStringLiteral("block"));
+    CTestSurfaceSelectable surface(kSurfaceSelectableMask, Id(), kSurfaceSelectableViewer, kSurfaceSelectableBlock, 1, position, IVector3D(1, 1, 1), dims, false);
     QTEST(surface.GetFaceNumber(), "face");
 }
 
 void TestSurfaceSelectable::faceSelectableKeepsItsNumber()
 {
-    m_block->Simulation()->AddBlockItem(kBlock, IVector3D(3, 4, 5), QStringLiteral("block"));
-    CTestFaceSelectable face(kMask, Id(), kViewer, kBlock, 5, false);
+    m_block->Simulation()->AddBlockItem(kSurfaceSelectableBlock, IVector3D(3, 4, 5), QStringLiteral("block"));
+    CTestFaceSelectable face(kSurfaceSelectableMask, Id(), kSurfaceSelectableViewer, kSurfaceSelectableBlock, 5, false);
     face.SetPosition(2, 1);
     QCOMPARE(face.GetPosition(2), qint64(1));
     QCOMPARE(face.GetFaceNumber(), qint64(5));
@@ -182,8 +182,8 @@ void TestSurfaceSelectable::faceSelectableKeepsItsNumber()
 
 void TestSurfaceSelectable::setFaceNumberMovesTheSurface()
 {
-    m_block->Simulation()->AddBlockItem(kBlock, IVector3D(3, 4, 5), QStringLiteral("block"));
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, 0, qint64(2), IVector3D(1, 1, 1),
+    m_block->Simulation()->AddBlockItem(kSurfaceSelectableBlock, IVector3D(3, 4, 5), QStringLiteral("block"));
+    CTestSurfaceSelectable surface(kSurfaceSelectableMask, Id(), kSurfaceSelectableViewer, kSurfaceSelectableBlock, 0, qint64(2), IVector3D(1, 1, 1),
                                    IVector3D(3, 4, 5), true);
     QSignalSpy updates(CSelectableManager::Instance(), &CSelectableManager::SignalUpdateSelectable);
     surface.SetFaceNumber(3);
@@ -220,8 +220,8 @@ void TestSurfaceSelectable::rangeSettersRefresh()
     QFETCH(int, setter);
     QFETCH(int, direction);
     QFETCH(qint64, index);
-    m_block->Simulation()->AddBlockItem(kBlock, IVector3D(5, 5, 5), QStringLiteral("block"));
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, 0, true);
+    m_block->Simulation()->AddBlockItem(kSurfaceSelectableBlock, IVector3D(5, 5, 5), QStringLiteral("block"));
+    CTestSurfaceSelectable surface(kSurfaceSelectableMask, Id(), kSurfaceSelectableViewer, kSurfaceSelectableBlock, 0, true);
     QSignalSpy updates(CSelectableManager::Instance(), &CSelectableManager::SignalUpdateSelectable);
     switch (setter) {
     case 0:
@@ -260,8 +260,8 @@ void TestSurfaceSelectable::displayOnNodes()
 {
     QFETCH(IVector3D, dims);
     QFETCH(IVector3D, end);
-    m_block->Simulation()->AddBlockItem(kBlock, dims, QStringLiteral("block"));
-    CTestSurfaceSelectable surface(kMask, Id(), kViewer, kBlock, 1, true);
+    m_block->Simulation()->AddBlockItem(kSurfaceSelectableBlock, dims, QStringLiteral("block"));
+    CTestSurfaceSelectable surface(kSurfaceSelectableMask, Id(), kSurfaceSelectableViewer, kSurfaceSelectableBlock, 1, true);
     surface.SetRangeEnds(end);
     QCOMPARE(surface.GetRangeEnd(), end);
     const IVector3D nodePosition = surface.GetPositions();
@@ -304,17 +304,17 @@ void TestSurfaceSelectable::matchesFaceOf()
     // Block 2 continues block 1 along x.
     m_block->Simulation()->AddBlockItem(1, dims, QStringLiteral("first"));
     m_block->Simulation()->AddBlockItem(2, dims, QStringLiteral("second"));
-    const qint64 first = m_block->AddGrid(1, dims, Unit);
+    const qint64 first = m_block->AddGrid(1, dims, SurfaceSelectableUnit);
     const qint64 second =
-        m_block->AddGrid(2, dims, [](qint64 i, qint64 j, qint64 k) { return Unit(i, j, k) + DVector3D(2, 0, 0); });
+        m_block->AddGrid(2, dims, [](qint64 i, qint64 j, qint64 k) { return SurfaceSelectableUnit(i, j, k) + DVector3D(2, 0, 0); });
     QVERIFY(first > 0 && second > 0);
     std::unique_ptr<CTestSurfaceSelectable> a;
     if (firstFace < 0)
-        a = std::make_unique<CTestSurfaceSelectable>(kMask, Id(), kViewer, 1, 0, qint64(2), IVector3D(1, 1, 1), dims,
+        a = std::make_unique<CTestSurfaceSelectable>(kSurfaceSelectableMask, Id(), kSurfaceSelectableViewer, 1, 0, qint64(2), IVector3D(1, 1, 1), dims,
                                                      false);
     else
-        a = std::make_unique<CTestSurfaceSelectable>(kMask, Id(), kViewer, 1, firstFace, false);
-    CTestSurfaceSelectable b(kMask, Id(), kViewer, 2, secondFace, false);
+        a = std::make_unique<CTestSurfaceSelectable>(kSurfaceSelectableMask, Id(), kSurfaceSelectableViewer, 1, firstFace, false);
+    CTestSurfaceSelectable b(kSurfaceSelectableMask, Id(), kSurfaceSelectableViewer, 2, secondFace, false);
     QTEST(a->MatchesFaceOf(&b), "matches");
     QCOMPARE(CGridManager::Instance()->GetOutstandingUses(first), qint64(0));
     QCOMPARE(CGridManager::Instance()->GetOutstandingUses(second), qint64(0));

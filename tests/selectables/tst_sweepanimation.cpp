@@ -15,7 +15,7 @@
 
 namespace
 {
-const qint64 kViewer = 31;
+const qint64 kSweepAnimationViewer = 31;
 const DVector3D kNormal(0.0, 0.0, 1.0);
 } // namespace
 
@@ -63,7 +63,7 @@ void TestSweepAnimation::initTestCase()
 
 void TestSweepAnimation::init()
 {
-    m_block = std::make_unique<CSurfaceBlockFixture>(kViewer);
+    m_block = std::make_unique<CSurfaceBlockFixture>(kSweepAnimationViewer);
     QVERIFY(m_block->IsValid());
 }
 
@@ -77,14 +77,14 @@ void TestSweepAnimation::cleanup()
 std::unique_ptr<CCoordinateSurfaceSelectable> TestSweepAnimation::MakeSection(double offset)
 {
     auto section = std::make_unique<CCoordinateSurfaceSelectable>(CCoordinateSurfaceSelectable::KIND_MASK, Id(),
-                                                                  kViewer, -1, true);
+                                                                  kSweepAnimationViewer, -1, true);
     section->GetIntersector()->SetPlane(kNormal, offset);
     return section;
 }
 
 std::unique_ptr<CTestSurfaceSelectable> TestSweepAnimation::MakeSurface(qint64 position)
 {
-    return std::make_unique<CTestSurfaceSelectable>(1, Id(), kViewer, 1, 2, position, IVector3D(1, 1, 1),
+    return std::make_unique<CTestSurfaceSelectable>(1, Id(), kSweepAnimationViewer, 1, 2, position, IVector3D(1, 1, 1),
                                                     IVector3D(101, 101, 101), true);
 }
 

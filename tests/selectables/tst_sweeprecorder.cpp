@@ -22,7 +22,7 @@
 
 namespace
 {
-const qint64 kViewer = 44;
+const qint64 kSweepRecorderViewer = 44;
 const qint64 kFrames = 10;
 
 class CScriptedMovieDialog : public IMovieDialog
@@ -233,9 +233,9 @@ void TestSweepRecorder::cleanupTestCase()
 
 void TestSweepRecorder::init()
 {
-    m_block = std::make_unique<CSurfaceBlockFixture>(kViewer);
+    m_block = std::make_unique<CSurfaceBlockFixture>(kSweepRecorderViewer);
     QVERIFY(m_block->IsValid());
-    m_section = std::make_unique<CCoordinateSurfaceSelectable>(CCoordinateSurfaceSelectable::KIND_MASK, Id(), kViewer,
+    m_section = std::make_unique<CCoordinateSurfaceSelectable>(CCoordinateSurfaceSelectable::KIND_MASK, Id(), kSweepRecorderViewer,
                                                                -1, true);
     m_section->GetIntersector()->SetPlane(DVector3D(1, 0, 0), 4.0);
     m_section->Sweep().lowerBound = 0.0;
@@ -244,7 +244,7 @@ void TestSweepRecorder::init()
     m_section->SetAnimating(true);
     m_section->GetIntersector()->SetOffset(2.5);
     m_section->Sweep().forward = false;
-    m_surface = std::make_unique<CTestSurfaceSelectable>(1, Id(), kViewer, 1, 0, 7, IVector3D(1, 1, 1),
+    m_surface = std::make_unique<CTestSurfaceSelectable>(1, Id(), kSweepRecorderViewer, 1, 0, 7, IVector3D(1, 1, 1),
                                                          IVector3D(41, 41, 41), true);
     m_surface->Sweep().lowerBound = 1;
     m_surface->Sweep().upperBound = 41;
@@ -268,7 +268,7 @@ void TestSweepRecorder::init()
     m_context.animationTimer = &m_timer;
     m_context.recordingFlag = &m_recording;
     m_context.recordControl = &m_control;
-    m_context.viewerId = kViewer;
+    m_context.viewerId = kSweepRecorderViewer;
     m_context.stepCount = 1;
     m_context.frameCount = kFrames;
 }
@@ -595,7 +595,7 @@ void TestSweepRecorder::singleFrameShowsNothing()
 void TestSweepRecorder::batchModeAsksNobody()
 {
     // The view's active simulation decides; the failure is logged, not shown.
-    CSimulationManager::Instance()->SetActiveSimulation(kViewer, Id());
+    CSimulationManager::Instance()->SetActiveSimulation(kSweepRecorderViewer, Id());
     m_block->Simulation()->SetBool(QStringLiteral("IsBatchMode"), true, false);
     m_frames.nullAt = 2;
     Record();

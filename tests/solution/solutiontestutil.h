@@ -14,14 +14,14 @@
 #include <functional>
 #include <memory>
 
-using FieldFunction = std::function<DVector3D(qint64 i, qint64 j, qint64 k)>;
+using VectorFieldFunction = std::function<DVector3D(qint64 i, qint64 j, qint64 k)>;
 
 // A structured solution whose three components at (i, j, k) are f(i, j, k);
 // the scalar reads give the first component. Nothing is stored or clamped.
 class CFieldSolution : public CSolution
 {
 public:
-    CFieldSolution(const IVector3D &dims, const IVector3D &start, FieldFunction f) : m_f(std::move(f))
+    CFieldSolution(const IVector3D &dims, const IVector3D &start, VectorFieldFunction f) : m_f(std::move(f))
     {
         Init(QStringLiteral("field"), 0, 0, dims, start);
     }
@@ -50,7 +50,7 @@ public:
     double GetValueAt(const qint64 &i, const qint64 &j, const qint64 &k) override { return m_f(i, j, k).x; }
 
 private:
-    FieldFunction m_f;
+    VectorFieldFunction m_f;
 };
 
 // A scalar field solution over a list of values by linear index (i fastest).

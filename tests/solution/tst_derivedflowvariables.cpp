@@ -13,7 +13,7 @@
 
 namespace
 {
-const qint64 SimulationId = 1;
+const qint64 DerivedFlowVariablesSimulationId = 1;
 
 // A simulation whose gas and free-stream values the test sets.
 class CFlowSimulation : public CTestSimulation
@@ -40,7 +40,7 @@ public:
 
 IVariable *Find(const QString &name, int location = VariableLocation_Vertex)
 {
-    return Variables()->GetVariable(Variables()->FindVariable(SimulationId, name, location));
+    return Variables()->GetVariable(Variables()->FindVariable(DerivedFlowVariablesSimulationId, name, location));
 }
 
 QString FormulaOf(const QString &name, int location = VariableLocation_Vertex)
@@ -52,7 +52,7 @@ QString FormulaOf(const QString &name, int location = VariableLocation_Vertex)
 void AddFileVariables(const QStringList &names, int location = VariableLocation_Vertex)
 {
     for (const QString &name : names)
-        AddFileVariable(SimulationId, name, location);
+        AddFileVariable(DerivedFlowVariablesSimulationId, name, location);
 }
 
 QStringList ConservativeNames(const QString &prefix, bool threeD)
@@ -128,8 +128,8 @@ void TestDerivedFlowVariables::init()
 {
     m_host = std::make_unique<CVariableHost>(QList<qint64>{2});
     m_simulation = std::make_unique<CFlowSimulation>();
-    m_simulation->SetSimulationId(SimulationId);
-    m_host->m_simulations.insert(SimulationId, m_simulation.get());
+    m_simulation->SetSimulationId(DerivedFlowVariablesSimulationId);
+    m_host->m_simulations.insert(DerivedFlowVariablesSimulationId, m_simulation.get());
     m_builder = std::make_unique<CDerivedFlowVariables>();
     DerivedVariableBuilder::Install(m_builder.get());
 }
@@ -263,7 +263,7 @@ void TestDerivedFlowVariables::locationsInOrder()
     QVERIFY(cell);
     QVERIFY(vertex->GetId() < cell->GetId());
     // One set of constants serves both locations.
-    QCOMPARE(Variables()->GetVariables(SimulationId, false).count(), 10 + 2 * (16 + 2) + 5 + 6);
+    QCOMPARE(Variables()->GetVariables(DerivedFlowVariablesSimulationId, false).count(), 10 + 2 * (16 + 2) + 5 + 6);
 }
 
 void TestDerivedFlowVariables::cellCentreRerunMakesNoDuplicates()
@@ -331,11 +331,11 @@ void TestDerivedFlowVariables::constants()
 
 void TestDerivedFlowVariables::existingConstantKeepsItsValue()
 {
-    auto *gamma = new CExpressionVariable(SimulationId, true);
+    auto *gamma = new CExpressionVariable(DerivedFlowVariablesSimulationId, true);
     gamma->SetName(QStringLiteral("gamma"));
     gamma->Compile(QStringLiteral("1.3"), false, false);
     // A vertex variable of the name is not the constant.
-    AddFileVariable(SimulationId, QStringLiteral("Rgas"));
+    AddFileVariable(DerivedFlowVariablesSimulationId, QStringLiteral("Rgas"));
 
     m_simulation->SeedGasConstants();
     QCOMPARE(Find(QStringLiteral("gamma"), VariableLocation_Constant), static_cast<IVariable *>(gamma));
@@ -522,7 +522,7 @@ void TestDerivedFlowVariables::vortexVariables()
 void TestDerivedFlowVariables::vortexNameClash()
 {
     AddFileVariables({"u@meanflow", "v@meanflow"});
-    IVariable *user = AddFileVariable(SimulationId, QStringLiteral("Lambda2[Q]"));
+    IVariable *user = AddFileVariable(DerivedFlowVariablesSimulationId, QStringLiteral("Lambda2[Q]"));
     const CWarningScope warnings;
     m_simulation->CreatePrimitiveDerivedVariables();
 
@@ -540,7 +540,7 @@ void TestDerivedFlowVariables::vortexNameClash()
 
 void TestDerivedFlowVariables::existingVortexVariableGetsInputs()
 {
-    auto *existing = new CGradientScalarVariable(SimulationId, GradientScalarKind_Helicity, -1, -1, -1, true);
+    auto *existing = new CGradientScalarVariable(DerivedFlowVariablesSimulationId, GradientScalarKind_Helicity, -1, -1, -1, true);
     existing->SetName(QStringLiteral("Q-criterion[Q]"));
     QVERIFY(!existing->IsValid());
 

@@ -32,7 +32,7 @@ QStringList &LoggedLines()
     return lines;
 }
 
-void CollectMessages(QtMsgType, const QMessageLogContext &, const QString &message)
+void DerivedSolutionsCollectMessages(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     LoggedLines().append(message);
 }
@@ -144,7 +144,7 @@ void TestDerivedSolutions::init()
 {
     m_host = std::make_unique<CVariableHost>();
     LoggedLines().clear();
-    m_previousHandler = qInstallMessageHandler(CollectMessages);
+    m_previousHandler = qInstallMessageHandler(DerivedSolutionsCollectMessages);
 }
 
 void TestDerivedSolutions::cleanup()
@@ -432,7 +432,7 @@ void TestDerivedSolutions::objectsReadInParallel()
 namespace {
 
 // Equal bits, or both NaN.
-bool SameValue(double a, double b)
+bool DerivedSolutionsSameValue(double a, double b)
 {
     if (std::isnan(a) || std::isnan(b))
         return std::isnan(a) && std::isnan(b);
@@ -502,7 +502,7 @@ void TestDerivedSolutions::runsOfReadsMatchEachNode()
         for (qint64 n = first; n < first + length; ++n) {
             const double read = runs->GetValue(n);
             const double expected = nodes->GetValueAt(n % 23 + 1, n / 23 % 7 + 1, n / 161 + 1);
-            if (!SameValue(read, expected))
+            if (!DerivedSolutionsSameValue(read, expected))
                 return QStringLiteral("node %1: %2, node by node %3").arg(n).arg(read).arg(expected);
         }
         return QString();

@@ -81,7 +81,7 @@ bool SameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-std::shared_ptr<CFieldExpr> Compiled(const QString &formula)
+std::shared_ptr<CFieldExpr> FieldExprBlockCompiled(const QString &formula)
 {
     CTestNames names;
     auto expr = std::make_shared<CFieldExpr>();
@@ -130,7 +130,7 @@ void TestFieldExprBlock::sameBitsAsEachNode()
 {
     QFETCH(QString, formula);
     QFETCH(bool, withSource);
-    const std::shared_ptr<CFieldExpr> expr = Compiled(formula);
+    const std::shared_ptr<CFieldExpr> expr = FieldExprBlockCompiled(formula);
     QVERIFY(expr->IsCompiled());
     const SInputs inputs;
     const CNodeGradients gradients(expr.get());
@@ -175,7 +175,7 @@ void TestFieldExprBlock::sameBitsAsEachNode()
 
 void TestFieldExprBlock::staleFormulaReadsNaN()
 {
-    const std::shared_ptr<CFieldExpr> expr = Compiled(QStringLiteral("<P> + 1"));
+    const std::shared_ptr<CFieldExpr> expr = FieldExprBlockCompiled(QStringLiteral("<P> + 1"));
     CFieldExprBlock block;
     block.Assign(expr);
     const double p = 1.0;
@@ -203,7 +203,7 @@ void TestFieldExprBlock::staleFormulaReadsNaN()
 void TestFieldExprBlock::unboundVariablesReadZero()
 {
     CFieldExprBlock block;
-    block.Assign(Compiled(QStringLiteral("<P> + mag(<U>) + 3")));
+    block.Assign(FieldExprBlockCompiled(QStringLiteral("<P> + mag(<U>) + 3")));
     std::vector<double> out(300, -1.0);
     block.EvaluateScalars(nullptr, 0, 300, out.data());
     for (double v : out)
@@ -215,7 +215,7 @@ void TestFieldExprBlock::badBindingsAreIgnored()
     CFieldExprBlock block;
     const double values[2] = {1.0, 2.0};
     block.BindVariable(0, 0, values);   // before any Assign
-    block.Assign(Compiled(QStringLiteral("<P>")));
+    block.Assign(FieldExprBlockCompiled(QStringLiteral("<P>")));
     block.BindVariable(4, 0, values);
     block.BindVariable(-1, 0, values);
     block.BindVariable(0, 3, values);
@@ -235,7 +235,7 @@ void TestFieldExprBlock::badBindingsAreIgnored()
 
 void TestFieldExprBlock::blocksOnSeveralThreads()
 {
-    const std::shared_ptr<CFieldExpr> expr = Compiled(QStringLiteral("q(grad(<U>)) + <P> * mag(<U>)"));
+    const std::shared_ptr<CFieldExpr> expr = FieldExprBlockCompiled(QStringLiteral("q(grad(<U>)) + <P> * mag(<U>)"));
     const SInputs inputs;
     const CNodeGradients gradients(expr.get());
     std::vector<double> serial(kNodes);

@@ -13,8 +13,8 @@
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+const double kFieldExprCompilerNaN = std::numeric_limits<double>::quiet_NaN();
+const double kFieldExprCompilerInf = std::numeric_limits<double>::infinity();
 
 // Compiles against the test names and runs once with P = 2, U = (1, 2, 3),
 // V = (4, 5, 6); no gradient source.
@@ -103,13 +103,13 @@ void TestFieldExprCompiler::values_data()
     QTest::newRow("exponent upper case, signed") << "1.5E-2" << 0.015;
     QTest::newRow("leading point") << ".5" << 0.5;
     QTest::newRow("trailing point") << "5." << 5.0;
-    QTest::newRow("overflow is infinity") << "1e999" << kInf;
+    QTest::newRow("overflow is infinity") << "1e999" << kFieldExprCompilerInf;
     QTest::newRow("blanks of all four kinds") << " \t1\r\n+ 2 " << 3.0;
     QTest::newRow("precedence") << "1+2*3-4/2" << 5.0;
     QTest::newRow("remainder keeps the sign of a") << "-7%3" << -1.0;
-    QTest::newRow("division by zero") << "1/0" << kInf;
-    QTest::newRow("zero over zero") << "0/0" << kNaN;
-    QTest::newRow("remainder by zero") << "5%0" << kNaN;
+    QTest::newRow("division by zero") << "1/0" << kFieldExprCompilerInf;
+    QTest::newRow("zero over zero") << "0/0" << kFieldExprCompilerNaN;
+    QTest::newRow("remainder by zero") << "5%0" << kFieldExprCompilerNaN;
     QTest::newRow("scalar variable") << "<P>*<P>" << 4.0;
     QTest::newRow("vector read as its length") << "<U>" << std::sqrt(14.0);
     QTest::newRow("scalar times vector") << "<P>*<U>" << 2.0 * std::sqrt(14.0);

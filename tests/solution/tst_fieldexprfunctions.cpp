@@ -11,10 +11,10 @@
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const double kInf = std::numeric_limits<double>::infinity();
+const double kFieldExprFunctionsNaN = std::numeric_limits<double>::quiet_NaN();
+const double kFieldExprFunctionsInf = std::numeric_limits<double>::infinity();
 
-double Run(const QString &formula)
+double FieldExprFunctionsRun(const QString &formula)
 {
     auto expr = std::make_shared<CFieldExpr>();
     if (!expr->Compile(formula, nullptr))
@@ -47,34 +47,34 @@ void TestFieldExprFunctions::scalarFunctions_data()
 
     const double pi = 3.141592653589793;
     QTest::newRow("fac(12)") << "fac(12)" << 479001600.0;
-    QTest::newRow("fac(13) overflows 32 bits") << "fac(13)" << kInf;
-    QTest::newRow("fac(-1)") << "fac(-1)" << kNaN;
+    QTest::newRow("fac(13) overflows 32 bits") << "fac(13)" << kFieldExprFunctionsInf;
+    QTest::newRow("fac(-1)") << "fac(-1)" << kFieldExprFunctionsNaN;
     QTest::newRow("fac(0.5)") << "fac(0.5)" << 1.0;
     QTest::newRow("fac(0)") << "fac 0" << 1.0;
     QTest::newRow("fac(2.7) truncates") << "fac(2.7)" << 2.0;
-    QTest::newRow("fac(1e10)") << "fac(1e10)" << kInf;
-    QTest::newRow("fac(NaN)") << "fac(0/0)" << kNaN;
+    QTest::newRow("fac(1e10)") << "fac(1e10)" << kFieldExprFunctionsInf;
+    QTest::newRow("fac(NaN)") << "fac(0/0)" << kFieldExprFunctionsNaN;
     QTest::newRow("ncr(5,2)") << "ncr(5,2)" << 10.0;
-    QTest::newRow("ncr(2,5)") << "ncr(2,5)" << kNaN;
+    QTest::newRow("ncr(2,5)") << "ncr(2,5)" << kFieldExprFunctionsNaN;
     QTest::newRow("ncr(5,0)") << "ncr(5,0)" << 1.0;
     QTest::newRow("ncr(30,15)") << "ncr(30,15)" << 155117520.0;
-    QTest::newRow("ncr(34,17): the running product passes 32 bits") << "ncr(34,17)" << kInf;
-    QTest::newRow("ncr(5e9,1)") << "ncr(5e9,1)" << kInf;
-    QTest::newRow("ncr(NaN,2)") << "ncr(0/0,2)" << kNaN;
-    QTest::newRow("ncr(5,NaN)") << "ncr(5,0/0)" << kNaN;
+    QTest::newRow("ncr(34,17): the running product passes 32 bits") << "ncr(34,17)" << kFieldExprFunctionsInf;
+    QTest::newRow("ncr(5e9,1)") << "ncr(5e9,1)" << kFieldExprFunctionsInf;
+    QTest::newRow("ncr(NaN,2)") << "ncr(0/0,2)" << kFieldExprFunctionsNaN;
+    QTest::newRow("ncr(5,NaN)") << "ncr(5,0/0)" << kFieldExprFunctionsNaN;
     QTest::newRow("npr(5,2)") << "npr(5,2)" << 20.0;
-    QTest::newRow("npr(20,13)") << "npr(20,13)" << kInf;
-    QTest::newRow("npr(NaN,1)") << "npr(0/0,1)" << kNaN;
-    QTest::newRow("npr(5,NaN)") << "npr(5,0/0)" << kNaN;
+    QTest::newRow("npr(20,13)") << "npr(20,13)" << kFieldExprFunctionsInf;
+    QTest::newRow("npr(NaN,1)") << "npr(0/0,1)" << kFieldExprFunctionsNaN;
+    QTest::newRow("npr(5,NaN)") << "npr(5,0/0)" << kFieldExprFunctionsNaN;
     QTest::newRow("log(100)") << "log(100)" << 2.0;
     QTest::newRow("log10(100)") << "log10(100)" << 2.0;
     QTest::newRow("ln(e)") << "ln(e)" << 1.0;
-    QTest::newRow("ln(0)") << "ln 0" << -kInf;
-    QTest::newRow("sqrt(-1)") << "sqrt(-1)" << kNaN;
+    QTest::newRow("ln(0)") << "ln 0" << -kFieldExprFunctionsInf;
+    QTest::newRow("sqrt(-1)") << "sqrt(-1)" << kFieldExprFunctionsNaN;
     QTest::newRow("max(NaN,1)") << "max(0/0,1)" << 1.0;
-    QTest::newRow("max(1,NaN)") << "max(1,0/0)" << kNaN;
+    QTest::newRow("max(1,NaN)") << "max(1,0/0)" << kFieldExprFunctionsNaN;
     QTest::newRow("min(NaN,1)") << "min(0/0,1)" << 1.0;
-    QTest::newRow("min(1,NaN)") << "min(1,0/0)" << kNaN;
+    QTest::newRow("min(1,NaN)") << "min(1,0/0)" << kFieldExprFunctionsNaN;
     QTest::newRow("min") << "min(2,-3)" << -3.0;
     QTest::newRow("round(2.5)") << "round(2.5)" << 3.0;
     QTest::newRow("round(-2.5)") << "round(-2.5)" << -3.0;
@@ -99,7 +99,7 @@ void TestFieldExprFunctions::scalarFunctions()
 {
     QFETCH(QString, formula);
     QFETCH(double, expected);
-    const double value = Run(formula);
+    const double value = FieldExprFunctionsRun(formula);
     if (std::isnan(expected))
         QVERIFY2(std::isnan(value), qPrintable(QString::number(value)));
     else if (std::isinf(expected))

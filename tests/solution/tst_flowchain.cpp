@@ -27,7 +27,7 @@ const IVector3D FirstIndex(1, 1, 1);
 const IVector3D WholeBlock(32000, 32000, 32000);
 
 // A warped block: x, y and z are smooth non-linear functions of (i, j, k).
-DVector3D WarpedPoint(qint64 m)
+DVector3D FlowChainWarpedPoint(qint64 m)
 {
     const qint64 i = m % Dims.x, j = (m / Dims.x) % Dims.y, k = m / (Dims.x * Dims.y);
     return DVector3D(i + 0.1 * j * j + 0.05 * k, j + 0.08 * i * i, k + 0.1 * i * j);
@@ -66,7 +66,7 @@ double PressureOf(const SSolBlock &b, qint64 m, double gamma)
     return (gamma - 1.0) * (b.arrays[4][n] - 0.5 * (ru * ru + rv * rv + rw * rw) / r);
 }
 
-IVariable *Find(const QString &name, int location = VariableLocation_Vertex)
+IVariable *FlowChainFind(const QString &name, int location = VariableLocation_Vertex)
 {
     return Variables()->GetVariable(Variables()->FindVariable(SimulationId, name, location));
 }
@@ -112,7 +112,7 @@ void TestFlowChain::init()
     SP3dBlock block;
     block.i = Dims.x, block.j = Dims.y, block.k = Dims.z;
     for (qint64 m = 0; m < PointCount(); ++m) {
-        const DVector3D p = WarpedPoint(m);
+        const DVector3D p = FlowChainWarpedPoint(m);
         block.xyz[0].push_back(p.x), block.xyz[1].push_back(p.y), block.xyz[2].push_back(p.z);
     }
     const QString gridFile = Write(QStringLiteral("block.x"), BuildPlot3D(grid, {block}));
@@ -160,8 +160,8 @@ void TestFlowChain::pressureFromQFileFollowsGamma()
     simulation->SetSimulationId(SimulationId);
     simulation->CreateConservativeDerivedVariables(QString());
 
-    IVariable *pressure = Find(QStringLiteral("P[Q]"));
-    IVariable *gamma = Find(QStringLiteral("gamma"), VariableLocation_Constant);
+    IVariable *pressure = FlowChainFind(QStringLiteral("P[Q]"));
+    IVariable *gamma = FlowChainFind(QStringLiteral("gamma"), VariableLocation_Constant);
     QVERIFY(pressure && pressure->IsValid());
     QVERIFY(gamma);
 
@@ -197,7 +197,7 @@ void TestFlowChain::divergenceFreeFieldsGiveZero()
     functions.i = Dims.x, functions.j = Dims.y, functions.k = Dims.z;
     functions.arrays.assign(3, std::vector<double>(size_t(PointCount())));
     for (qint64 m = 0; m < PointCount(); ++m) {
-        const DVector3D p = WarpedPoint(m);
+        const DVector3D p = FlowChainWarpedPoint(m);
         for (int c = 0; c < 3; ++c)
             functions.arrays[size_t(c)][size_t(m)] =
                 coefficients[3 * c] * p.x + coefficients[3 * c + 1] * p.y + coefficients[3 * c + 2] * p.z;

@@ -24,7 +24,7 @@ struct SBlock
     qint64 Count() const { return ni * nj * nk; }
 };
 
-SBlock MakeBlock(qint64 ni, qint64 nj, qint64 nk, const Mapping &map)
+SBlock GradientFieldMakeBlock(qint64 ni, qint64 nj, qint64 nk, const Mapping &map)
 {
     SBlock b;
     b.ni = ni, b.nj = nj, b.nk = nk;
@@ -108,7 +108,7 @@ void TestGradientField::linearFieldIsExactEverywhere()
     QFETCH(int, plane);
     QFETCH(DVector3D, expected);
     // A plate keeps the curvilinear in-plane layout and lies in its plane.
-    const SBlock b = MakeBlock(ni, nj, nk, [plane](double i, double j, double k) {
+    const SBlock b = GradientFieldMakeBlock(ni, nj, nk, [plane](double i, double j, double k) {
         DVector3D p = Curvilinear(i, j, k);
         if (plane == 0) // (j, k) -> (y, z)
             p = DVector3D(4.0, Curvilinear(j, k, 0).x, Curvilinear(j, k, 0).y);
@@ -135,7 +135,7 @@ void TestGradientField::degenerateCellsGiveZero()
 {
     // Grid lines j = 1 and j = 2 (the last) coincide: the one-sided
     // difference at j = 2 has zero length, the central one at j = 1 not.
-    SBlock b = MakeBlock(4, 3, 3, Curvilinear);
+    SBlock b = GradientFieldMakeBlock(4, 3, 3, Curvilinear);
     for (qint64 k = 0; k < 3; ++k)
         for (qint64 i = 0; i < 4; ++i) {
             const size_t from = size_t(i + 4 * (1 + 3 * k)), to = size_t(i + 4 * (2 + 3 * k));
@@ -157,7 +157,7 @@ void TestGradientField::degenerateCellsGiveZero()
 
     // A plate whose i lines 0 and 1 coincide: i = 0 uses the zero-length
     // one-sided difference.
-    SBlock plate = MakeBlock(3, 3, 1, [](double i, double j, double) { return DVector3D(i, j, 0); });
+    SBlock plate = GradientFieldMakeBlock(3, 3, 1, [](double i, double j, double) { return DVector3D(i, j, 0); });
     for (qint64 j = 0; j < 3; ++j) {
         const size_t a = size_t(0 + 3 * j), c = size_t(1 + 3 * j);
         plate.x[c] = plate.x[a], plate.y[c] = plate.y[a];
@@ -179,7 +179,7 @@ void TestGradientField::degenerateCellsGiveZero()
 
 void TestGradientField::nullComponentGivesZero()
 {
-    const SBlock b = MakeBlock(4, 3, 3, Curvilinear);
+    const SBlock b = GradientFieldMakeBlock(4, 3, 3, Curvilinear);
     const std::vector<double> f = Linear(b, 2, 3, -1);
     const std::vector<double> h = Linear(b, -1, 0.5, 4);
     const double *components[] = {f.data(), nullptr, h.data()};
@@ -201,7 +201,7 @@ void TestGradientField::nullComponentGivesZero()
 
 void TestGradientField::refusesBadInput()
 {
-    const SBlock b = MakeBlock(3, 3, 3, Curvilinear);
+    const SBlock b = GradientFieldMakeBlock(3, 3, 3, Curvilinear);
     const std::vector<double> f = Linear(b, 1, 1, 1);
     const double *components[] = {f.data()};
     CStructuredGradientField field;
@@ -220,7 +220,7 @@ void TestGradientField::refusesBadInput()
 
 void TestGradientField::storageRules()
 {
-    const SBlock b = MakeBlock(10, 10, 10, Curvilinear);
+    const SBlock b = GradientFieldMakeBlock(10, 10, 10, Curvilinear);
     const std::vector<double> f = Linear(b, 2, 3, -1);
     const double *components[] = {f.data(), f.data(), f.data()};
     CStructuredGradientField field;
@@ -266,7 +266,7 @@ void TestGradientField::allocationFailureIsFalse()
 void TestGradientField::resultDoesNotDependOnThreads()
 {
     // Rows are shared out to threads; every node must come out identical.
-    const SBlock b = MakeBlock(37, 61, 29, Curvilinear);
+    const SBlock b = GradientFieldMakeBlock(37, 61, 29, Curvilinear);
     std::vector<double> f(size_t(b.Count()));
     for (size_t n = 0; n < f.size(); ++n)
         f[n] = std::sin(b.x[n]) * std::cos(0.3 * b.y[n]) + b.z[n] * b.z[n];

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr qint64 kNi = 5, kNj = 4, kNk = 3;
-constexpr qint64 kNodes = kNi * kNj * kNk;
+constexpr qint64 kGradientFieldCacheNodes = kNi * kNj * kNk;
 
 // Dyadic coordinates: the linear field is exact in single precision too.
 DVector3D BlockPoint(qint64 i, qint64 j, qint64 k)
@@ -40,7 +40,7 @@ double LinearField(const DVector3D &p)
     return 2 * p.x + 3 * p.y - p.z;
 }
 
-QString WriteBlock(const QTemporaryDir &dir, const QString &name)
+QString GradientFieldCacheWriteBlock(const QTemporaryDir &dir, const QString &name)
 {
     SP3dVariant v;
     v.marker = 4;
@@ -56,7 +56,7 @@ QString WriteBlock(const QTemporaryDir &dir, const QString &name)
     return WriteBytes(path, BuildPlot3D(v, {b})) ? path : QString();
 }
 
-QVector<double> BlockValues(qint64 count = kNodes)
+QVector<double> BlockValues(qint64 count = kGradientFieldCacheNodes)
 {
     QVector<double> values;
     for (qint64 k = 0; k < kNk; ++k)
@@ -109,7 +109,7 @@ QVector<DVector3D> WriteTetMesh(const QString &path, int n)
     return points;
 }
 
-bool Near(const DVector3D &a, const DVector3D &b, double tolerance = 1e-9)
+bool GradientFieldCacheNear(const DVector3D &a, const DVector3D &b, double tolerance = 1e-9)
 {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance;
 }
@@ -160,7 +160,7 @@ private:
 void TestGradientFieldCache::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_block = WriteBlock(m_dir, QStringLiteral("block.x"));
+    m_block = GradientFieldCacheWriteBlock(m_dir, QStringLiteral("block.x"));
     QVERIFY(!m_block.isEmpty());
     m_solutions[1] = MakeStored<CSolutionDoublePrecision>(IVector3D(kNi, kNj, kNk), BlockValues());
     m_solutions[2] = MakeStored<CSolutionSinglePrecision>(IVector3D(kNi, kNj, kNk), BlockValues());
@@ -216,14 +216,14 @@ void TestGradientFieldCache::computesOncePerKey()
     QCOMPARE(cache->GetComputeCount(), computed + 1);
     QCOMPARE(UseCount(first), qint64(2));
     QCOMPARE(a->GetComponentCount(), 2);
-    QCOMPARE(a->GetMemorySize(), qint64(8 * 6 * kNodes));
+    QCOMPARE(a->GetMemorySize(), qint64(8 * 6 * kGradientFieldCacheNodes));
     QCOMPARE(first.entry->GetMemorySize(), a->GetMemorySize());
     // The borrowed double array and the copied single-precision one agree.
-    for (qint64 n = 0; n < kNodes; ++n)
+    for (qint64 n = 0; n < kGradientFieldCacheNodes; ++n)
         for (qint32 c = 0; c < 2; ++c) {
             DVector3D g;
             a->GetGradient(n, c, g);
-            QVERIFY2(Near(g, DVector3D(2, 3, -1)), qPrintable(QString::number(n)));
+            QVERIFY2(GradientFieldCacheNear(g, DVector3D(2, 3, -1)), qPrintable(QString::number(n)));
         }
 
     CGradientFieldEntry *entry = first.entry;
@@ -268,8 +268,8 @@ void TestGradientFieldCache::staleEntryKeepsHeldFieldAlive()
     QCOMPARE(second.entry->GetMemorySize(), 2 * old->GetMemorySize());
     // The first holder still reads its own field.
     DVector3D g;
-    old->GetGradient(kNodes - 1, 0, g);
-    QVERIFY(Near(g, DVector3D(2, 3, -1)));
+    old->GetGradient(kGradientFieldCacheNodes - 1, 0, g);
+    QVERIFY(GradientFieldCacheNear(g, DVector3D(2, 3, -1)));
 
     CGradientFieldEntry *entry = second.entry;
     ReleaseGradientFieldHandle(first);
@@ -326,7 +326,7 @@ void TestGradientFieldCache::shortSolutionIsSkipped()
     QVERIFY(field);
     DVector3D g;
     field->GetGradient(7, 0, g);
-    QVERIFY(Near(g, DVector3D(2, 3, -1)));
+    QVERIFY(GradientFieldCacheNear(g, DVector3D(2, 3, -1)));
     field->GetGradient(7, 1, g);
     QCOMPARE(g, DVector3D());
     ReleaseGradientFieldHandle(handle);
@@ -409,7 +409,7 @@ void TestGradientFieldCache::unstructuredFromLibraryFile()
     for (qint64 n = 0; n < points.size(); ++n) {
         DVector3D g;
         field->GetGradient(n, 0, g);
-        QVERIFY2(Near(g, DVector3D(2, 3, -1), 1e-8), qPrintable(QString::number(n)));
+        QVERIFY2(GradientFieldCacheNear(g, DVector3D(2, 3, -1), 1e-8), qPrintable(QString::number(n)));
     }
     ReleaseGradientFieldHandle(handle);
 
@@ -466,7 +466,7 @@ void TestGradientFieldCache::concurrentUse()
             for (int d = 0; d < 3; ++d) {
                 const double *array = field->GetDerivativeArray(0, d);
                 const double expected = d == 0 ? 2 : d == 1 ? 3 : -1;
-                for (qint64 n = 0; n < kNodes; ++n)
+                for (qint64 n = 0; n < kGradientFieldCacheNodes; ++n)
                     if (std::fabs(array[n] - expected) > 1e-9)
                         bad = true;
             }

@@ -24,7 +24,7 @@
 
 namespace {
 
-QStringList &LoggedLines()
+QStringList &GradientScalarSolutionLoggedLines()
 {
     static QStringList lines;
     return lines;
@@ -32,12 +32,12 @@ QStringList &LoggedLines()
 
 void CollectMessages(QtMsgType, const QMessageLogContext &, const QString &message)
 {
-    LoggedLines().append(message);
+    GradientScalarSolutionLoggedLines().append(message);
 }
 
 bool Logged(const QString &part)
 {
-    for (const QString &line : qAsConst(LoggedLines()))
+    for (const QString &line : qAsConst(GradientScalarSolutionLoggedLines()))
         if (line.contains(part))
             return true;
     return false;
@@ -90,7 +90,7 @@ DVector3D WarpedPoint(qint64 i, qint64 j, qint64 k)
     return DVector3D(i + 0.1 * j * j + 0.05 * k, j + 0.08 * i * i, k + 0.1 * i * j);
 }
 
-QString WriteBlock(const QTemporaryDir &dir, const QString &name, const IVector3D &dims)
+QString GradientScalarSolutionWriteBlock(const QTemporaryDir &dir, const QString &name, const IVector3D &dims)
 {
     SP3dVariant v;
     v.marker = 4;
@@ -106,7 +106,7 @@ QString WriteBlock(const QTemporaryDir &dir, const QString &name, const IVector3
     return WriteBytes(path, BuildPlot3D(v, {b})) ? path : QString();
 }
 
-std::unique_ptr<ISolution> Pinned(std::unique_ptr<ISolution> solution)
+std::unique_ptr<ISolution> GradientScalarSolutionPinned(std::unique_ptr<ISolution> solution)
 {
     CMemoryManager::Instance()->AcquireItem(static_cast<CSolutionMemoryItem &>(*solution).GetId());
     return solution;
@@ -160,7 +160,7 @@ void TestGradientScalarSolution::initTestCase()
 void TestGradientScalarSolution::init()
 {
     m_host = std::make_unique<CVariableHost>();
-    LoggedLines().clear();
+    GradientScalarSolutionLoggedLines().clear();
     m_previousHandler = qInstallMessageHandler(CollectMessages);
 }
 
@@ -323,7 +323,7 @@ void TestGradientScalarSolution::helicityRangesOnCallingThread()
 
 void TestGradientScalarSolution::AddRotation(qint64 simulationId, const IVector3D &dims, qint64 ids[3])
 {
-    const QString block = WriteBlock(m_dir, QStringLiteral("rot%1.x").arg(simulationId), dims);
+    const QString block = GradientScalarSolutionWriteBlock(m_dir, QStringLiteral("rot%1.x").arg(simulationId), dims);
     QVERIFY(!block.isEmpty());
     QVERIFY(CGridManager::Instance()->AddStructuredGridFile(simulationId, 1, 0, block, 0, 0.0, dims,
                                                             IVector3D(1, 1, 1)) > 0);
@@ -334,7 +334,7 @@ void TestGradientScalarSolution::AddRotation(qint64 simulationId, const IVector3
     const char *names[3] = {"ux", "uy", "uz"};
     for (int c = 0; c < 3; ++c) {
         ids[c] = AddFileVariable(simulationId, QString::fromLatin1(names[c]))->GetId();
-        m_gradientInputs[ids[c]] = Pinned(MakeFilled<CSolutionDoublePrecision>(dims, count, [c, pointOf](qint64 m) {
+        m_gradientInputs[ids[c]] = GradientScalarSolutionPinned(MakeFilled<CSolutionDoublePrecision>(dims, count, [c, pointOf](qint64 m) {
             const DVector3D p = pointOf(m);
             return c == 0 ? -p.y : (c == 1 ? p.x : 0.0);
         }));
@@ -428,7 +428,7 @@ void TestGradientScalarSolution::qThroughSolutionManager()
     // File variables registered with the manager, their gradient field made
     // through the manager's lookups, Q made by the installed factory.
     const IVector3D dims(5, 4, 3);
-    const QString block = WriteBlock(m_dir, QStringLiteral("chain.x"), dims);
+    const QString block = GradientScalarSolutionWriteBlock(m_dir, QStringLiteral("chain.x"), dims);
     m_host->Open(1);
     QVERIFY(CGridManager::Instance()->AddStructuredGridFile(1, 1, 0, block, 0, 0.0, dims, IVector3D(1, 1, 1)) > 0);
     CSolutionManager *manager = CSolutionManager::Instance();

@@ -20,7 +20,7 @@ constexpr double kBig = std::numeric_limits<double>::max();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::nan("");
 
-bool SameBits(double a, double b)
+bool SolutionRangesSameBits(double a, double b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -281,8 +281,8 @@ private slots:
             const SValueExtremes &e = expected[kind];
             const QPointF r = s->GetRange(0, true);
             // Bit for bit: the sign of a zero extreme is that of its first occurrence.
-            QVERIFY2(SameBits(r.x(), e.minimum), qPrintable(QStringLiteral("%1 %2").arg(r.x()).arg(e.minimum)));
-            QVERIFY2(SameBits(r.y(), e.maximum), qPrintable(QStringLiteral("%1 %2").arg(r.y()).arg(e.maximum)));
+            QVERIFY2(SolutionRangesSameBits(r.x(), e.minimum), qPrintable(QStringLiteral("%1 %2").arg(r.x()).arg(e.minimum)));
+            QVERIFY2(SolutionRangesSameBits(r.y(), e.maximum), qPrintable(QStringLiteral("%1 %2").arg(r.y()).arg(e.maximum)));
             QCOMPARE(s->GetMinPosition(1), s->IndexToIJK(e.minimumAt));
             QCOMPARE(s->GetMaxPosition(2), s->IndexToIJK(e.maximumAt));
         }

@@ -10,10 +10,10 @@
 namespace
 {
 // A listed variable of the simulation with a vector's shape.
-class CVectorVariable : public IVariable
+class CVariableChoiceVectorVariable : public IVariable
 {
 public:
-    CVectorVariable(qint64 simulationId, const QString &name) : IVariable(simulationId, false)
+    CVariableChoiceVectorVariable(qint64 simulationId, const QString &name) : IVariable(simulationId, false)
     {
         SetName(name);
         SetShape(FIELD_EXPR_VECTOR);
@@ -44,7 +44,7 @@ void TestVariableChoice::init()
                              "M[Q]", "Cp"})
         AddFileVariable(1, QLatin1String(name));
     AddFileVariable(1, QStringLiteral("RhoX"))->SetListed(false);
-    new CVectorVariable(1, QStringLiteral("Velocity"));
+    new CVariableChoiceVectorVariable(1, QStringLiteral("Velocity"));
     // Another simulation's variables are not offered.
     AddFileVariable(2, QStringLiteral("Rhombus"));
 }

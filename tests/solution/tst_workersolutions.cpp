@@ -23,7 +23,7 @@ namespace
 const qint64 kSimulation = 1;
 const qint64 kItem = 1;
 const IVector3D kBlock(50, 40, 1);
-constexpr qint64 kNodes = 50 * 40;
+constexpr qint64 kWorkerSolutionsNodes = 50 * 40;
 constexpr qint64 kChunk = 16;
 
 double Stored(qint64 n)
@@ -185,7 +185,7 @@ void TestWorkerSolutions::workersReadTheirOwnWhereTheyMust()
     QFETCH(bool, onePiece);
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
     const qint64 usesBefore = CSolutionManager::Instance()->GetOutstandingUses();
-    std::vector<double> values(size_t(kNodes), 0.0);
+    std::vector<double> values(size_t(kWorkerSolutionsNodes), 0.0);
     QMutex seenMutex;
     std::set<const ISolution *> seen;
     std::set<Qt::HANDLE> loopThreads;
@@ -205,7 +205,7 @@ void TestWorkerSolutions::workersReadTheirOwnWhereTheyMust()
         Log().allowed = Log().made + copiesAllowed;
         QCOMPARE(solutions.CanSpread(), !onePiece);
 
-        ForEachRangeReading(solutions, kNodes, kChunk,
+        ForEachRangeReading(solutions, kWorkerSolutionsNodes, kChunk,
                             [&](qint64 begin, qint64 end, CWorkerSolutions::CReader &reader) {
                                 ISolution *own = reader.Own(solution);
                                 if (reader.Own(static_cast<ISolution *>(nullptr)))
@@ -219,7 +219,7 @@ void TestWorkerSolutions::workersReadTheirOwnWhereTheyMust()
                             });
 
         QVERIFY(nullAnswered);
-        for (qint64 n = 0; n < kNodes; ++n)
+        for (qint64 n = 0; n < kWorkerSolutionsNodes; ++n)
             QCOMPARE(values[size_t(n)], formula ? 2.0 * Stored(n) + 1.0 : Stored(n));
         if (readsItself)
             QCOMPARE(seen, std::set<const ISolution *>{solution});
@@ -228,7 +228,7 @@ void TestWorkerSolutions::workersReadTheirOwnWhereTheyMust()
         if (onePiece) {
             QCOMPARE(loopThreads, std::set<Qt::HANDLE>{QThread::currentThreadId()});
             std::vector<qint64> inOrder;
-            for (qint64 begin = 0; begin < kNodes; begin += kChunk)
+            for (qint64 begin = 0; begin < kWorkerSolutionsNodes; begin += kChunk)
                 inOrder.push_back(begin);
             QCOMPARE(chunkOrder, inOrder);
         }

@@ -19,22 +19,23 @@ bool RegisterEntry(const char *sourceFile, EntryFunction entry);
 
 } // namespace VornaTest
 
+#define VORNA_TEST_CONCAT_(a, b) a##b
+#define VORNA_TEST_CONCAT(a, b) VORNA_TEST_CONCAT_(a, b)
+
 // For a test source with a main of its own: the function takes its place.
-#define VORNA_TEST_ENTRY(function)                                                                                     \
-    [[maybe_unused]] static const bool vornaTestEntryRegistered = ::VornaTest::RegisterEntry(__FILE__, function)
+// The flag is numbered, the entries below are lambdas: test sources compiled
+// together in one unit each register their own.
+#define VORNA_TEST_ENTRY(...)                                                                                          \
+    [[maybe_unused]] static const bool VORNA_TEST_CONCAT(vornaTestEntryRegistered, __COUNTER__) =                       \
+        ::VornaTest::RegisterEntry(__FILE__, __VA_ARGS__)
 
 #undef QTEST_MAIN
 #define QTEST_MAIN(TestObject)                                                                                         \
-    static int vornaTestEntry(int argc, char *argv[])                                                                  \
-    {                                                                                                                  \
-        QTEST_MAIN_IMPL(TestObject)                                                                                    \
-    }                                                                                                                  \
-    VORNA_TEST_ENTRY(vornaTestEntry);
+    VORNA_TEST_ENTRY([](int argc, char *argv[]) -> int { QTEST_MAIN_IMPL(TestObject) });
 
 #undef QTEST_GUILESS_MAIN
 #define QTEST_GUILESS_MAIN(TestObject)                                                                                 \
-    static int vornaTestEntry(int argc, char *argv[])                                                                  \
-    {                                                                                                                  \
+    VORNA_TEST_ENTRY([](int argc, char *argv[]) -> int {                                                              \
         TESTLIB_SELFCOVERAGE_START(#TestObject)                                                                        \
         QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                             \
         QCoreApplication app(argc, argv);                                                                              \
@@ -42,18 +43,15 @@ bool RegisterEntry(const char *sourceFile, EntryFunction entry);
         TestObject tc;                                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                                          \
-    }                                                                                                                  \
-    VORNA_TEST_ENTRY(vornaTestEntry);
+    });
 
 #undef QTEST_APPLESS_MAIN
 #define QTEST_APPLESS_MAIN(TestObject)                                                                                 \
-    static int vornaTestEntry(int argc, char *argv[])                                                                  \
-    {                                                                                                                  \
+    VORNA_TEST_ENTRY([](int argc, char *argv[]) -> int {                                                              \
         TESTLIB_SELFCOVERAGE_START(TestObject)                                                                         \
         TestObject tc;                                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&tc, argc, argv);                                                                          \
-    }                                                                                                                  \
-    VORNA_TEST_ENTRY(vornaTestEntry);
+    });
 
 #endif // VORNA_TESTS_TESTREGISTRY_H

@@ -24,16 +24,16 @@
 
 namespace
 {
-const qint64 kViewer = 7;
+const qint64 kCheckListViewer = 7;
 const qint64 kOtherViewer = 8;
-const int kModuleId = 42;
+const int kCheckListModuleId = 42;
 
 QTreeWidget *Tree(const QDialog &dialog)
 {
     return dialog.findChild<QTreeWidget *>(QStringLiteral("m_pTreeWidget"));
 }
 
-QPushButton *Button(const QDialog &dialog, const char *name)
+QPushButton *CheckListButton(const QDialog &dialog, const char *name)
 {
     return dialog.findChild<QPushButton *>(QLatin1String(name));
 }
@@ -68,7 +68,7 @@ QTreeWidgetItem *Row(const QTreeWidget *tree, const QString &name)
 }
 
 // Kind rows as they read, their children as "- text".
-QStringList Dump(const QTreeWidget *tree)
+QStringList CheckListDump(const QTreeWidget *tree)
 {
     QStringList lines;
     for (QTreeWidgetItem *row : AllRows(tree))
@@ -147,7 +147,7 @@ private slots:
     void settingsWrittenAtDestructionAreReadBack();
 
 private:
-    CListedSelectable *Add(qint64 mask, const QString &name, qint64 itemId, qint64 viewerId = kViewer);
+    CListedSelectable *Add(qint64 mask, const QString &name, qint64 itemId, qint64 viewerId = kCheckListViewer);
     QVector<qint64> Ids(const QStringList &names) const;
     QStringList Names(const QVector<qint64> &ids) const;
     // Runs the dialog; the step drives it and presses OK or Cancel itself.
@@ -168,7 +168,7 @@ void TestCheckList::initTestCase()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
     InitializeUiResources();
-    m_module = new CKindModule(kModuleId, {QStringLiteral("Zones"), QStringLiteral("Bodies"),
+    m_module = new CKindModule(kCheckListModuleId, {QStringLiteral("Zones"), QStringLiteral("Bodies"),
                                            QStringLiteral("Surfaces"), QStringLiteral("Phantoms"),
                                            QStringLiteral("Streamlines"), QString(),
                                            QStringLiteral("Coordinate Surfaces")});
@@ -193,7 +193,7 @@ void TestCheckList::cleanupTestCase()
 void TestCheckList::init()
 {
     m_simulationId = CSimulationManager::Instance()->AddSimulation(
-        new CBareSimulation(QStringLiteral("checked"), kModuleId), kViewer);
+        new CBareSimulation(QStringLiteral("checked"), kCheckListModuleId), kCheckListViewer);
     Add(1, QStringLiteral("zone 2"), 2);
     Add(1, QStringLiteral("zone 1"), 1);
     Add(1, QStringLiteral("wall"), 3);
@@ -210,7 +210,7 @@ void TestCheckList::cleanup()
 {
     m_byName.clear();
     m_selectables.clear();
-    CSimulationManager::Instance()->CloseSimulationInViewer(m_simulationId, kViewer);
+    CSimulationManager::Instance()->CloseSimulationInViewer(m_simulationId, kCheckListViewer);
     QCOMPARE(m_runner.PendingSteps(), 0);
 }
 
@@ -298,16 +298,16 @@ void TestCheckList::fills()
     CCheckList dialog;
     const QString headline = QStringLiteral("Pick");
     if (fill == QLatin1String("items")) {
-        dialog.SetItems(true, m_simulationId, kViewer, headline, masks, {}, {});
+        dialog.SetItems(true, m_simulationId, kCheckListViewer, headline, masks, {}, {});
     } else if (fill == QLatin1String("kinds")) {
-        dialog.SetSelectablesOfKinds(true, m_simulationId, kViewer, headline, masks, {}, {});
+        dialog.SetSelectablesOfKinds(true, m_simulationId, kCheckListViewer, headline, masks, {}, {});
     } else {
         SelectableList selectables;
         for (const QString &name : given)
             selectables.append(m_byName.value(name));
-        dialog.SetSelectables(true, m_simulationId, kViewer, headline, selectables, {}, {});
+        dialog.SetSelectables(true, m_simulationId, kCheckListViewer, headline, selectables, {}, {});
     }
-    QCOMPARE(Dump(Tree(dialog)), expected);
+    QCOMPARE(CheckListDump(Tree(dialog)), expected);
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("m_pHeadlineT"))->text(), headline);
 }
 
@@ -331,7 +331,7 @@ void TestCheckList::columnTexts()
     m_byName.value(QStringLiteral("body A"))->m_columns = columns;
     CCheckList dialog;
     Tree(dialog)->setColumnCount(treeColumns);
-    dialog.SetItems(true, m_simulationId, kViewer, QString(), {2}, {}, {});
+    dialog.SetItems(true, m_simulationId, kCheckListViewer, QString(), {2}, {}, {});
     QTreeWidgetItem *row = Tree(dialog)->topLevelItem(0)->child(0);
     QStringList texts;
     for (int c = 0; c < treeColumns; ++c)
@@ -342,7 +342,7 @@ void TestCheckList::columnTexts()
 void TestCheckList::kindRowNamesAndIcons()
 {
     CCheckList dialog;
-    dialog.SetItems(true, m_simulationId, kViewer, QString(), {8, 1}, {}, {});
+    dialog.SetItems(true, m_simulationId, kCheckListViewer, QString(), {8, 1}, {}, {});
     QTreeWidget *tree = Tree(dialog);
     QCOMPARE(tree->topLevelItemCount(), 2);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Phantoms (0 / 2)"));
@@ -387,7 +387,7 @@ void TestCheckList::kindRowFollowsItsChildren()
     QFETCH(QStringList, checked);
 
     CCheckList dialog;
-    dialog.SetItems(true, m_simulationId, kViewer, QString(), {1, 2}, {}, {});
+    dialog.SetItems(true, m_simulationId, kCheckListViewer, QString(), {1, 2}, {}, {});
     const int result = Run(dialog, [&](QDialog &shown) {
         QTest::keyClicks(Filter(shown), filter);
         QTreeWidget *tree = Tree(shown);
@@ -399,7 +399,7 @@ void TestCheckList::kindRowFollowsItsChildren()
         QCOMPARE(CheckedRows(tree), checked);
         // The other kind is left alone.
         QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Bodies (0 / 1)"));
-        QTest::mouseClick(Button(shown, "m_pOKB"), Qt::LeftButton);
+        QTest::mouseClick(CheckListButton(shown, "m_pOKB"), Qt::LeftButton);
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(Names(dialog.GetTickedIds()), checked);
@@ -408,7 +408,7 @@ void TestCheckList::kindRowFollowsItsChildren()
 void TestCheckList::withoutCheckBoxes()
 {
     CCheckList dialog;
-    dialog.SetItems(false, m_simulationId, kViewer, QString(), {1}, Ids({"zone 1"}), Ids({"wall"}));
+    dialog.SetItems(false, m_simulationId, kCheckListViewer, QString(), {1}, Ids({"zone 1"}), Ids({"wall"}));
     QTreeWidget *tree = Tree(dialog);
     QTreeWidgetItem *kind = tree->topLevelItem(0);
     QCOMPARE(kind->text(0), QStringLiteral("Zones"));
@@ -417,14 +417,14 @@ void TestCheckList::withoutCheckBoxes()
     QCOMPARE(Row(tree, "zone 1")->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     QVERIFY(!Row(tree, "zone 1")->data(0, Qt::CheckStateRole).isValid());
     QCOMPARE(Row(tree, "wall")->flags(), Qt::ItemFlags(Qt::ItemIsSelectable));
-    QVERIFY(!Button(dialog, "m_pCheckB")->isVisibleTo(&dialog));
-    QVERIFY(!Button(dialog, "m_pUncheckB")->isVisibleTo(&dialog));
-    QVERIFY(Button(dialog, "m_pOKB")->isVisibleTo(&dialog));
+    QVERIFY(!CheckListButton(dialog, "m_pCheckB")->isVisibleTo(&dialog));
+    QVERIFY(!CheckListButton(dialog, "m_pUncheckB")->isVisibleTo(&dialog));
+    QVERIFY(CheckListButton(dialog, "m_pOKB")->isVisibleTo(&dialog));
 
     CCheckList checkable;
-    checkable.SetItems(true, m_simulationId, kViewer, QString(), {1}, {}, {});
-    QVERIFY(Button(checkable, "m_pCheckB")->isVisibleTo(&checkable));
-    QVERIFY(Button(checkable, "m_pUncheckB")->isVisibleTo(&checkable));
+    checkable.SetItems(true, m_simulationId, kCheckListViewer, QString(), {1}, {}, {});
+    QVERIFY(CheckListButton(checkable, "m_pCheckB")->isVisibleTo(&checkable));
+    QVERIFY(CheckListButton(checkable, "m_pUncheckB")->isVisibleTo(&checkable));
 }
 
 void TestCheckList::disabledRowKeepsItsState_data()
@@ -445,7 +445,7 @@ void TestCheckList::disabledRowKeepsItsState()
     QFETCH(QString, action);
 
     CCheckList dialog;
-    dialog.SetItems(true, m_simulationId, kViewer, QString(), {1}, prechecked ? Ids({"wall"}) : QVector<qint64>(),
+    dialog.SetItems(true, m_simulationId, kCheckListViewer, QString(), {1}, prechecked ? Ids({"wall"}) : QVector<qint64>(),
                     Ids({"wall"}));
     const int result = Run(dialog, [&](QDialog &shown) {
         QTreeWidget *tree = Tree(shown);
@@ -461,11 +461,11 @@ void TestCheckList::disabledRowKeepsItsState()
         } else {
             tree->selectAll();
             wall->setSelected(true);
-            QTest::mouseClick(Button(shown, action == QLatin1String("Check") ? "m_pCheckB" : "m_pUncheckB"),
+            QTest::mouseClick(CheckListButton(shown, action == QLatin1String("Check") ? "m_pCheckB" : "m_pUncheckB"),
                               Qt::LeftButton);
         }
         QCOMPARE(wall->checkState(0), prechecked ? Qt::Checked : Qt::Unchecked);
-        QTest::mouseClick(Button(shown, "m_pOKB"), Qt::LeftButton);
+        QTest::mouseClick(CheckListButton(shown, "m_pOKB"), Qt::LeftButton);
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(dialog.GetTickedIds().contains(m_byName.value("wall")->GetSelectableId()), prechecked);
@@ -504,17 +504,17 @@ void TestCheckList::checkAndUncheckSelectedRows()
     QFETCH(QStringList, kinds);
 
     CCheckList dialog;
-    dialog.SetItems(true, m_simulationId, kViewer, QString(), {1, 2}, Ids(checkedBefore), {});
+    dialog.SetItems(true, m_simulationId, kCheckListViewer, QString(), {1, 2}, Ids(checkedBefore), {});
     Run(dialog, [&](QDialog &shown) {
         QTreeWidget *tree = Tree(shown);
         tree->clearSelection();
         for (const QString &name : selected)
             Row(tree, name)->setSelected(true);
         QTest::keyClicks(Filter(shown), filter);
-        QTest::mouseClick(Button(shown, button.toLatin1().constData()), Qt::LeftButton);
+        QTest::mouseClick(CheckListButton(shown, button.toLatin1().constData()), Qt::LeftButton);
         QCOMPARE(CheckedRows(tree), checkedAfter);
         QCOMPARE((QStringList{tree->topLevelItem(0)->text(0), tree->topLevelItem(1)->text(0)}), kinds);
-        QTest::mouseClick(Button(shown, "m_pCancelB"), Qt::LeftButton);
+        QTest::mouseClick(CheckListButton(shown, "m_pCancelB"), Qt::LeftButton);
     });
 }
 
@@ -539,7 +539,7 @@ void TestCheckList::filter()
     QFETCH(QStringList, visible);
 
     CCheckList dialog;
-    dialog.SetItems(true, m_simulationId, kViewer, QString(), {1, 2}, {}, {});
+    dialog.SetItems(true, m_simulationId, kCheckListViewer, QString(), {1, 2}, {}, {});
     QLineEdit *filter = Filter(dialog);
     QCOMPARE(filter->placeholderText(), QStringLiteral("Filter"));
     QTest::keyClicks(filter, typed);
@@ -575,14 +575,14 @@ void TestCheckList::okReturnsRowIds()
 
     CCheckList dialog;
     dialog.setWindowTitle(QStringLiteral("Evaluated Items"));
-    dialog.SetItems(checkable, m_simulationId, kViewer, QString(), {1, 2}, Ids(checked), {});
+    dialog.SetItems(checkable, m_simulationId, kCheckListViewer, QString(), {1, 2}, Ids(checked), {});
     QVERIFY(dialog.GetTickedIds().isEmpty());
     const int code = Run(dialog, [&](QDialog &shown) {
         QTreeWidget *tree = Tree(shown);
         for (const QString &name : selected)
             Row(tree, name)->setSelected(true);
         QTest::keyClicks(Filter(shown), filter);
-        QTest::mouseClick(Button(shown, "m_pOKB"), Qt::LeftButton);
+        QTest::mouseClick(CheckListButton(shown, "m_pOKB"), Qt::LeftButton);
     });
     QCOMPARE(code, int(QDialog::Accepted));
     QCOMPARE(Names(dialog.GetTickedIds()), result);
@@ -592,8 +592,8 @@ void TestCheckList::okReturnsRowIds()
 void TestCheckList::cancelKeepsThePreviousResult()
 {
     CCheckList dialog;
-    dialog.SetItems(true, m_simulationId, kViewer, QString(), {1}, Ids({"zone 1"}), {});
-    QCOMPARE(Run(dialog, [](QDialog &shown) { QTest::mouseClick(Button(shown, "m_pOKB"), Qt::LeftButton); }),
+    dialog.SetItems(true, m_simulationId, kCheckListViewer, QString(), {1}, Ids({"zone 1"}), {});
+    QCOMPARE(Run(dialog, [](QDialog &shown) { QTest::mouseClick(CheckListButton(shown, "m_pOKB"), Qt::LeftButton); }),
              int(QDialog::Accepted));
     const QVector<qint64> first = dialog.GetTickedIds();
     QCOMPARE(Names(first), QStringList{"zone 1"});
@@ -602,7 +602,7 @@ void TestCheckList::cancelKeepsThePreviousResult()
         QTreeWidget *tree = Tree(shown);
         ClickCheckBox(tree, Row(tree, "zone 2"));
         QCOMPARE(CheckedRows(tree), (QStringList{"zone 1", "zone 2"}));
-        QTest::mouseClick(Button(shown, "m_pCancelB"), Qt::LeftButton);
+        QTest::mouseClick(CheckListButton(shown, "m_pCancelB"), Qt::LeftButton);
     });
     QCOMPARE(code, int(QDialog::Rejected));
     QCOMPARE(dialog.GetTickedIds(), first);
@@ -613,7 +613,7 @@ void TestCheckList::noSelectablesGiveAnEmptyResult()
     CCheckList dialog;
     dialog.SetItems(true, m_simulationId, 99, QString(), {-1}, {}, {});
     QCOMPARE(Tree(dialog)->topLevelItemCount(), 0);
-    QCOMPARE(Run(dialog, [](QDialog &shown) { QTest::mouseClick(Button(shown, "m_pOKB"), Qt::LeftButton); }),
+    QCOMPARE(Run(dialog, [](QDialog &shown) { QTest::mouseClick(CheckListButton(shown, "m_pOKB"), Qt::LeftButton); }),
              int(QDialog::Accepted));
     QVERIFY(dialog.GetTickedIds().isEmpty());
 }
@@ -652,9 +652,9 @@ void TestCheckList::coordinateSurface()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Modify Coordinate Surface"));
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("m_pHeadlineT"))->text(),
              QStringLiteral("Select items to intersect"));
-    QVERIFY(Button(dialog, "m_pCheckB")->isVisibleTo(&dialog));
-    QCOMPARE(Dump(Tree(dialog)), rows);
-    const int code = Run(dialog, [](QDialog &shown) { QTest::mouseClick(Button(shown, "m_pOKB"), Qt::LeftButton); });
+    QVERIFY(CheckListButton(dialog, "m_pCheckB")->isVisibleTo(&dialog));
+    QCOMPARE(CheckListDump(Tree(dialog)), rows);
+    const int code = Run(dialog, [](QDialog &shown) { QTest::mouseClick(CheckListButton(shown, "m_pOKB"), Qt::LeftButton); });
     QCOMPARE(code, int(QDialog::Accepted));
     QCOMPARE(Names(dialog.GetTickedIds()), checked);
 }
@@ -686,12 +686,12 @@ void TestCheckList::texts()
     QCOMPARE(tree->topLevelItem(1)->flags(),
              checkable ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled : Qt::ItemFlags(Qt::ItemIsEnabled));
     QCOMPARE(tree->topLevelItem(1)->data(0, Qt::CheckStateRole).isValid(), checkable);
-    QCOMPARE(Button(dialog, "m_pCheckB")->isVisibleTo(&dialog), checkable);
+    QCOMPARE(CheckListButton(dialog, "m_pCheckB")->isVisibleTo(&dialog), checkable);
     const int code = Run(dialog, [](QDialog &shown) {
         Tree(shown)->selectAll();
         QTest::keyClicks(Filter(shown), QStringLiteral("DENS"));
         QCOMPARE(VisibleRows(Tree(shown)), QStringList{"Density"});
-        QTest::mouseClick(Button(shown, "m_pOKB"), Qt::LeftButton);
+        QTest::mouseClick(CheckListButton(shown, "m_pOKB"), Qt::LeftButton);
     });
     QCOMPARE(code, int(QDialog::Accepted));
     QCOMPARE(dialog.GetTickedIds(), result);
@@ -706,14 +706,14 @@ void TestCheckList::textRowsIgnoreCheckAndUncheck()
         QTreeWidget *tree = Tree(shown);
         tree->selectAll();
         QVERIFY(tree->selectedItems().isEmpty());
-        QTest::mouseClick(Button(shown, "m_pUncheckB"), Qt::LeftButton);
-        QTest::mouseClick(Button(shown, "m_pCheckB"), Qt::LeftButton);
+        QTest::mouseClick(CheckListButton(shown, "m_pUncheckB"), Qt::LeftButton);
+        QTest::mouseClick(CheckListButton(shown, "m_pCheckB"), Qt::LeftButton);
         QCOMPARE(tree->topLevelItem(1)->checkState(0), Qt::Unchecked);
         QCOMPARE(tree->topLevelItem(0)->checkState(0), Qt::Checked);
         // Their own boxes still toggle them.
         ClickCheckBox(tree, tree->topLevelItem(1));
         ClickCheckBox(tree, tree->topLevelItem(2));
-        QTest::mouseClick(Button(shown, "m_pOKB"), Qt::LeftButton);
+        QTest::mouseClick(CheckListButton(shown, "m_pOKB"), Qt::LeftButton);
     });
     QCOMPARE(dialog.GetTickedIds(), (QVector<qint64>{0, 1}));
 }

@@ -28,38 +28,38 @@ const qint64 kViewer = 11;
 const double kEpsilon = DBL_EPSILON;
 
 template <typename Widget>
-Widget *Child(const QDialog &dialog, const char *name)
+Widget *ColormapDialogChild(const QDialog &dialog, const char *name)
 {
     return dialog.findChild<Widget *>(QLatin1String(name));
 }
 
 CLineEdit *MinEdit(const QDialog &d)
 {
-    return Child<CLineEdit>(d, "m_pMinE");
+    return ColormapDialogChild<CLineEdit>(d, "m_pMinE");
 }
 CLineEdit *MaxEdit(const QDialog &d)
 {
-    return Child<CLineEdit>(d, "m_pMaxE");
+    return ColormapDialogChild<CLineEdit>(d, "m_pMaxE");
 }
 CRangeSlider *Slider(const QDialog &d)
 {
-    return Child<CRangeSlider>(d, "m_pSlider");
+    return ColormapDialogChild<CRangeSlider>(d, "m_pSlider");
 }
 QComboBox *MapCombo(const QDialog &d)
 {
-    return Child<QComboBox>(d, "m_pColormapCB");
+    return ColormapDialogChild<QComboBox>(d, "m_pColormapCB");
 }
 QComboBox *RangeMenu(const QDialog &d)
 {
-    return Child<QComboBox>(d, "m_pRangeCB");
+    return ColormapDialogChild<QComboBox>(d, "m_pRangeCB");
 }
 QSpinBox *Contours(const QDialog &d)
 {
-    return Child<QSpinBox>(d, "m_pContourAmountE");
+    return ColormapDialogChild<QSpinBox>(d, "m_pContourAmountE");
 }
 QTabWidget *Tabs(const QDialog &d)
 {
-    return Child<QTabWidget>(d, "m_pTabWidget");
+    return ColormapDialogChild<QTabWidget>(d, "m_pTabWidget");
 }
 
 // (range minimum, handle 0, handle 1, range maximum).
@@ -70,7 +70,7 @@ QVector<double> SliderState(const CRangeSlider &slider)
 }
 
 // What the user does after typing: the edit loses focus.
-void Type(CLineEdit *edit, const QString &text)
+void ColormapDialogType(CLineEdit *edit, const QString &text)
 {
     edit->setText(text);
     emit edit->editingFinished();
@@ -102,10 +102,10 @@ bool SameColormap(const SColormap &a, const SColormap &b)
 }
 
 // A variable whose full range at the shown time 0.5 is known in advance.
-class CRangedVariable : public IVariable
+class CColormapDialogRangedVariable : public IVariable
 {
 public:
-    CRangedVariable(qint64 simulationId, const ValueRange &range) : IVariable(simulationId, false)
+    CColormapDialogRangedVariable(qint64 simulationId, const ValueRange &range) : IVariable(simulationId, false)
     {
         Register();
         ValueRangeCache().insert(ValueRangeKey(simulationId, 0.5, -1), range);
@@ -251,9 +251,9 @@ void TestColormapDialog::form()
     QCOMPARE(tabs->tabText(1), QStringLiteral("Legend"));
     QCOMPARE(tabs->currentIndex(), 0);
 
-    QVERIFY(Child<QPushButton>(dialog, "m_pOKB")->isDefault());
-    QCOMPARE(Child<QPushButton>(dialog, "m_pOKB")->text(), QStringLiteral("OK"));
-    QCOMPARE(Child<QPushButton>(dialog, "m_pCancelB")->text(), QStringLiteral("Cancel"));
+    QVERIFY(ColormapDialogChild<QPushButton>(dialog, "m_pOKB")->isDefault());
+    QCOMPARE(ColormapDialogChild<QPushButton>(dialog, "m_pOKB")->text(), QStringLiteral("OK"));
+    QCOMPARE(ColormapDialogChild<QPushButton>(dialog, "m_pCancelB")->text(), QStringLiteral("Cancel"));
     QCOMPARE(Slider(dialog)->orientation(), Qt::Vertical);
     QVERIFY(Slider(dialog)->IsInverted());
 
@@ -297,11 +297,11 @@ void TestColormapDialog::nothingSelected()
     QCOMPARE(SliderState(*Slider(dialog)), (QVector<double>{0.0, 0.0, 100.0, 100.0}));
     QCOMPARE(MinEdit(dialog)->text(), QStringLiteral("0"));
     QCOMPARE(MaxEdit(dialog)->text(), QStringLiteral("100"));
-    QVERIFY(!Child<QWidget>(dialog, "m_pLegendTab")->isEnabled());
+    QVERIFY(!ColormapDialogChild<QWidget>(dialog, "m_pLegendTab")->isEnabled());
 
     dialog.show();
     if (accept)
-        QTest::mouseClick(Child<QPushButton>(dialog, "m_pOKB"), Qt::LeftButton);
+        QTest::mouseClick(ColormapDialogChild<QPushButton>(dialog, "m_pOKB"), Qt::LeftButton);
     else
         RejectDialog(dialog, how);
     QCOMPARE(dialog.result(), accept ? int(QDialog::Accepted) : int(QDialog::Rejected));
@@ -328,7 +328,7 @@ void TestColormapDialog::fillsFromTheSelection()
     QCOMPARE(SliderState(*Slider(dialog)), (QVector<double>{0.0, 20.0, 100.0, 100.0}));
     QCOMPARE(MinEdit(dialog)->text(), QStringLiteral("20"));
     QCOMPARE(MaxEdit(dialog)->text(), QStringLiteral("100"));
-    QVERIFY(!Child<QLabel>(dialog, "m_pColormapPic")->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(!ColormapDialogChild<QLabel>(dialog, "m_pColormapPic")->pixmap(Qt::ReturnByValue).isNull());
     // Filling applies nothing.
     QCOMPARE(a->m_colormapCalls + b->m_colormapCalls, 0);
 
@@ -345,7 +345,7 @@ void TestColormapDialog::partialSelectionTakesTheVariablesRange()
 {
     CVariableManager *variables = CVariableManager::Instance();
     variables->SetShownTimeQuery([](qint64, qint64) { return 0.5; });
-    const qint64 variableId = (new CRangedVariable(m_simulationId, ValueRange(-10.0, 500.0)))->GetId();
+    const qint64 variableId = (new CColormapDialogRangedVariable(m_simulationId, ValueRange(-10.0, 500.0)))->GetId();
     CColormapSelectable *a = Add(QStringLiteral("a"), true);
     a->AddDrawable(variableId)->m_colormap = Colormap(5, 20.0, 600.0, false);
     AddIdle(QStringLiteral("b"));
@@ -519,7 +519,7 @@ void TestColormapDialog::typedValues()
     QCOMPARE(SliderState(*Slider(dialog)), (QVector<double>{0, 20, 80, 100}));
 
     CLineEdit *edit = maximumEdit ? MaxEdit(dialog) : MinEdit(dialog);
-    Type(edit, typed);
+    ColormapDialogType(edit, typed);
     QCOMPARE(edit->text(), shown);
     QCOMPARE(SliderState(*Slider(dialog)), slider);
     // The typed value is applied at once.
@@ -669,7 +669,7 @@ void TestColormapDialog::rejectionRestoresOnce()
     QVERIFY(!a->m_selected && !b->m_selected);
     dialog.show();
     MapCombo(dialog)->setCurrentIndex(12);
-    Type(MaxEdit(dialog), QStringLiteral("1e6"));
+    ColormapDialogType(MaxEdit(dialog), QStringLiteral("1e6"));
     ChooseRange(RangeMenu(dialog), 2);
     Contours(dialog)->setValue(99);
     QCOMPARE(a1->m_contours, qint64(99));
@@ -700,10 +700,10 @@ void TestColormapDialog::okKeepsTheChanges()
     dialog.show();
     MapCombo(dialog)->setCurrentIndex(12);
     Contours(dialog)->setValue(99);
-    Type(MinEdit(dialog), QStringLiteral("35"));
+    ColormapDialogType(MinEdit(dialog), QStringLiteral("35"));
 
     m_window.m_updates.clear();
-    QTest::mouseClick(Child<QPushButton>(dialog, "m_pOKB"), Qt::LeftButton);
+    QTest::mouseClick(ColormapDialogChild<QPushButton>(dialog, "m_pOKB"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(a->m_selected);
     QCOMPARE(a1->m_colormap.index, 12);
@@ -773,7 +773,7 @@ void TestColormapDialog::deletedSelectableIsSkipped()
     QCOMPARE(c1->m_contours, qint64(40));
 
     if (accept) {
-        QTest::mouseClick(Child<QPushButton>(dialog, "m_pOKB"), Qt::LeftButton);
+        QTest::mouseClick(ColormapDialogChild<QPushButton>(dialog, "m_pOKB"), Qt::LeftButton);
         QCOMPARE(a1->m_colormap.index, 12);
         QCOMPARE(c1->m_contours, qint64(40));
     } else {

@@ -32,7 +32,7 @@
 
 namespace
 {
-const qint64 kViewer = 12;
+const qint64 kColormapDialogLegendViewer = 12;
 
 template <typename Widget>
 Widget *Child(const QDialog &dialog, const char *name)
@@ -43,19 +43,19 @@ Widget *Child(const QDialog &dialog, const char *name)
     return widget;
 }
 
-QPushButton *Button(const QDialog &dialog, const char *name)
+QPushButton *ColormapDialogLegendButton(const QDialog &dialog, const char *name)
 {
     return Child<QPushButton>(dialog, name);
 }
 
-QImage IconImage(const QIcon &icon)
+QImage ColormapDialogLegendIconImage(const QIcon &icon)
 {
     return icon.pixmap(16, 16).toImage();
 }
 
 bool ShowsIcon(const QPushButton *button, const QString &path)
 {
-    return IconImage(button->icon()) == IconImage(QIcon(path));
+    return ColormapDialogLegendIconImage(button->icon()) == ColormapDialogLegendIconImage(QIcon(path));
 }
 
 // A variable of a simulation known by its name only.
@@ -187,7 +187,7 @@ void TestColormapDialogLegend::initTestCase()
 void TestColormapDialogLegend::init()
 {
     m_simulationId = CSimulationManager::Instance()->AddSimulation(
-        new CBareSimulation(QStringLiteral("legends"), 9), kViewer);
+        new CBareSimulation(QStringLiteral("legends"), 9), kColormapDialogLegendViewer);
     m_context = std::make_unique<CTestLegendContext>();
     m_window.m_updates.clear();
 }
@@ -195,7 +195,7 @@ void TestColormapDialogLegend::init()
 void TestColormapDialogLegend::cleanup()
 {
     m_selectables.clear();
-    CSimulationManager::Instance()->CloseSimulationInViewer(m_simulationId, kViewer);
+    CSimulationManager::Instance()->CloseSimulationInViewer(m_simulationId, kColormapDialogLegendViewer);
     for (const qint64 id : qAsConst(m_variables))
         CVariableManager::Instance()->RemoveVariable(id);
     m_variables.clear();
@@ -205,7 +205,7 @@ void TestColormapDialogLegend::cleanup()
 CColormapSelectable *TestColormapDialogLegend::Add(const QString &name, bool selected, qint64 scalarId)
 {
     m_selectables.push_back(
-        std::make_unique<CColormapSelectable>(kViewer, m_simulationId, qint64(m_selectables.size() + 1), name));
+        std::make_unique<CColormapSelectable>(kColormapDialogLegendViewer, m_simulationId, qint64(m_selectables.size() + 1), name));
     CColormapSelectable *s = m_selectables.back().get();
     s->m_selected = selected;
     CColormapDrawable *d = s->AddDrawable(scalarId);
@@ -249,11 +249,11 @@ void TestColormapDialogLegend::legendForm()
     }
     QCOMPARE(Child<QComboBox>(dialog, "m_pNumericalFormatCB")->itemText(1), QStringLiteral("Exponential"));
     QCOMPARE(Child<QComboBox>(dialog, "m_pBackgroundCB")->itemText(2), QStringLiteral("Outline"));
-    QVERIFY(ShowsIcon(Button(dialog, "m_pTitleColorB"), QStringLiteral(":/Icons/color.png")));
-    QVERIFY(ShowsIcon(Button(dialog, "m_pLabelFontB"), QStringLiteral(":/Icons/font.png")));
-    QVERIFY(!IconImage(QIcon(QStringLiteral(":/Icons/novisible.ico"))).isNull());
-    QCOMPARE(Button(dialog, "m_pSubTitleFontB")->size(), QSize(28, 28));
-    QCOMPARE(Button(dialog, "m_pLabelVisibleB")->toolTip(), QStringLiteral("Show / hide label"));
+    QVERIFY(ShowsIcon(ColormapDialogLegendButton(dialog, "m_pTitleColorB"), QStringLiteral(":/Icons/color.png")));
+    QVERIFY(ShowsIcon(ColormapDialogLegendButton(dialog, "m_pLabelFontB"), QStringLiteral(":/Icons/font.png")));
+    QVERIFY(!ColormapDialogLegendIconImage(QIcon(QStringLiteral(":/Icons/novisible.ico"))).isNull());
+    QCOMPARE(ColormapDialogLegendButton(dialog, "m_pSubTitleFontB")->size(), QSize(28, 28));
+    QCOMPARE(ColormapDialogLegendButton(dialog, "m_pLabelVisibleB")->toolTip(), QStringLiteral("Show / hide label"));
 
     dialog.ShowLegendTab();
     QCOMPARE(Child<QTabWidget>(dialog, "m_pTabWidget")->currentIndex(), 1);
@@ -273,7 +273,7 @@ void TestColormapDialogLegend::selectedLegendsChangeTogether()
         before.append(Legend(i).Save());
 
     CColormapDialog dialog(nullptr);
-    dialog.InitFromSelection(kViewer, m_simulationId, false);
+    dialog.InitFromSelection(kColormapDialogLegendViewer, m_simulationId, false);
     QVERIFY(Child<QWidget>(dialog, "m_pLegendTab")->isEnabled());
     // The tab shows the first legend and filling changes none.
     QCOMPARE(Child<QLineEdit>(dialog, "m_pTitleE")->text(), QStringLiteral("First"));
@@ -312,13 +312,13 @@ void TestColormapDialogLegend::unsupportedSelectionDisablesTheTab()
     Add(QStringLiteral("b"), true)->m_supportsLegend = false;
     Add(QStringLiteral("idle"), false);
     CColormapDialog dialog(nullptr);
-    dialog.InitFromSelection(kViewer, m_simulationId, false);
+    dialog.InitFromSelection(kColormapDialogLegendViewer, m_simulationId, false);
     QVERIFY(!Child<QWidget>(dialog, "m_pLegendTab")->isEnabled());
 
     // A selection that supports legends enables it again.
     m_selectables.back()->m_selected = true;
     m_selectables.front()->m_selected = false;
-    dialog.InitFromSelection(kViewer, m_simulationId, false);
+    dialog.InitFromSelection(kColormapDialogLegendViewer, m_simulationId, false);
     QVERIFY(Child<QWidget>(dialog, "m_pLegendTab")->isEnabled());
 }
 
@@ -352,12 +352,12 @@ void TestColormapDialogLegend::viewLegendTitle()
         Add(QStringLiteral("s%1").arg(i), true, id);
     }
     CAnnotationColormap *legend =
-        CSimulationManager::Instance()->GetSimulation(m_simulationId)->GetColormapAnnotation(kViewer, true);
+        CSimulationManager::Instance()->GetSimulation(m_simulationId)->GetColormapAnnotation(kColormapDialogLegendViewer, true);
     legend->SetTitleText(title);
     legend->SetSubtitleShown(true);
 
     CColormapDialog dialog(nullptr);
-    dialog.InitFromSelection(kViewer, m_simulationId, false);
+    dialog.InitFromSelection(kColormapDialogLegendViewer, m_simulationId, false);
     QCOMPARE(legend->GetTitleText(), expected);
     QVERIFY(!legend->IsSubtitleShown());
     QCOMPARE(Child<QLineEdit>(dialog, "m_pTitleE")->text(), expected);
@@ -372,23 +372,23 @@ void TestColormapDialogLegend::viewLegendDescribesTheFirstColouredDrawable()
     Add(QStringLiteral("plain"), true, -1);
     Add(QStringLiteral("coloured"), true, 4);
     CAnnotationColormap *legend =
-        CSimulationManager::Instance()->GetSimulation(m_simulationId)->GetColormapAnnotation(kViewer, true);
+        CSimulationManager::Instance()->GetSimulation(m_simulationId)->GetColormapAnnotation(kColormapDialogLegendViewer, true);
     legend->SetTitleText(QStringLiteral("Kept"));
     CColormapDialog dialog(nullptr);
-    dialog.InitFromSelection(kViewer, m_simulationId, false);
+    dialog.InitFromSelection(kColormapDialogLegendViewer, m_simulationId, false);
     QCOMPARE(legend->GetDrawableId(), m_selectables.at(1)->Drawable(0)->GetId());
     QVERIFY(!legend->IsLayoutDirty());
     legend->SetTitleText(QStringLiteral("Changed"));
     legend->SetSubtitleShown(true);
 
     // "Cancel" gives the copy taken at filling back.
-    QTest::mouseClick(Button(dialog, "m_pCancelB"), Qt::LeftButton);
+    QTest::mouseClick(ColormapDialogLegendButton(dialog, "m_pCancelB"), Qt::LeftButton);
     QCOMPARE(legend->GetTitleText(), QStringLiteral("Kept"));
     QVERIFY(!legend->IsSubtitleShown());
 
     // Without a coloured drawable it describes the first one.
     m_selectables.pop_back();
-    dialog.InitFromSelection(kViewer, m_simulationId, false);
+    dialog.InitFromSelection(kColormapDialogLegendViewer, m_simulationId, false);
     QCOMPARE(legend->GetDrawableId(), m_selectables.at(0)->Drawable(0)->GetId());
 }
 
@@ -447,7 +447,7 @@ void TestColormapDialogLegend::controls()
     QFETCH(LegendCheck, holds);
     AddFiveSurfaces();
     CColormapDialog dialog(nullptr);
-    dialog.InitFromSelection(kViewer, m_simulationId, false);
+    dialog.InitFromSelection(kColormapDialogLegendViewer, m_simulationId, false);
     for (const int i : {1, 3}) {
         // Dirty again, so that a layout shows.
         Legend(i).SetDrawableId(Legend(i).GetDrawableId());
@@ -461,8 +461,8 @@ void TestColormapDialogLegend::controls()
         QVERIFY2(holds(Legend(i)), qPrintable(QString::number(i)));
         QCOMPARE(!Legend(i).IsLayoutDirty(), laidOut);
     }
-    QCOMPARE(m_window.Updates(kViewer), twoSteps ? 2 : 1);
-    QCOMPARE(m_window.TotalUpdates(), m_window.Updates(kViewer));
+    QCOMPARE(m_window.Updates(kColormapDialogLegendViewer), twoSteps ? 2 : 1);
+    QCOMPARE(m_window.TotalUpdates(), m_window.Updates(kColormapDialogLegendViewer));
 }
 
 void TestColormapDialogLegend::visibilityButtonsFollowTheFirst_data()
@@ -490,8 +490,8 @@ void TestColormapDialogLegend::visibilityButtonsFollowTheFirst()
     show(Legend(1), true);
     show(Legend(3), false);
     CColormapDialog dialog(nullptr);
-    dialog.InitFromSelection(kViewer, m_simulationId, false);
-    QPushButton *toggle = Button(dialog, button.constData());
+    dialog.InitFromSelection(kColormapDialogLegendViewer, m_simulationId, false);
+    QPushButton *toggle = ColormapDialogLegendButton(dialog, button.constData());
     QVERIFY(ShowsIcon(toggle, QStringLiteral(":/Icons/visible.png")));
     Legend(1).SetDrawableId(Legend(1).GetDrawableId());
 
@@ -502,7 +502,7 @@ void TestColormapDialogLegend::visibilityButtonsFollowTheFirst()
     QTest::mouseClick(toggle, Qt::LeftButton);
     QVERIFY(shown(Legend(1)) && shown(Legend(3)));
     QVERIFY(ShowsIcon(toggle, QStringLiteral(":/Icons/visible.png")));
-    QCOMPARE(m_window.Updates(kViewer), 2);
+    QCOMPARE(m_window.Updates(kColormapDialogLegendViewer), 2);
 }
 
 void TestColormapDialogLegend::backgroundColourKeepsTheStyle()
@@ -512,7 +512,7 @@ void TestColormapDialogLegend::backgroundColourKeepsTheStyle()
     Legend(1).SetBackgroundBrush(QBrush(Qt::red, Qt::Dense4Pattern));
     Legend(3).SetBackgroundBrush(QBrush(Qt::green, Qt::SolidPattern));
     CColormapDialog dialog(nullptr);
-    dialog.InitFromSelection(kViewer, m_simulationId, false);
+    dialog.InitFromSelection(kColormapDialogLegendViewer, m_simulationId, false);
 
     QColor offered;
     OnNextModal([&offered](QDialog *modal) {
@@ -522,11 +522,11 @@ void TestColormapDialogLegend::backgroundColourKeepsTheStyle()
         picker->setCurrentColor(Qt::blue);
         picker->accept();
     });
-    QTest::mouseClick(Button(dialog, "m_pBackgroundColorB"), Qt::LeftButton);
+    QTest::mouseClick(ColormapDialogLegendButton(dialog, "m_pBackgroundColorB"), Qt::LeftButton);
     QCOMPARE(offered, QColor(Qt::red));
     for (const int i : {1, 3})
         QCOMPARE(Legend(i).GetBackgroundBrush(), QBrush(Qt::blue, Qt::Dense4Pattern));
-    QCOMPARE(m_window.Updates(kViewer), 1);
+    QCOMPARE(m_window.Updates(kColormapDialogLegendViewer), 1);
 }
 
 void TestColormapDialogLegend::pickers_data()
@@ -564,7 +564,7 @@ void TestColormapDialogLegend::pickers()
     CDialogRunnerScope runner(&m_widgetRunner);
     AddFiveSurfaces();
     CColormapDialog dialog(nullptr);
-    dialog.InitFromSelection(kViewer, m_simulationId, false);
+    dialog.InitFromSelection(kColormapDialogLegendViewer, m_simulationId, false);
     for (const int i : {1, 3})
         Legend(i).SetDrawableId(Legend(i).GetDrawableId());
     const QString before1 = read(Legend(1));
@@ -588,7 +588,7 @@ void TestColormapDialogLegend::pickers()
         if (accept)
             modal->accept();
     });
-    QTest::mouseClick(Button(dialog, button.constData()), Qt::LeftButton);
+    QTest::mouseClick(ColormapDialogLegendButton(dialog, button.constData()), Qt::LeftButton);
 
     if (!accept) {
         QCOMPARE(read(Legend(1)), before1);
@@ -601,7 +601,7 @@ void TestColormapDialogLegend::pickers()
     QCOMPARE(read(Legend(3)), expected);
     // Fonts change the layout, colours only the painting.
     QCOMPARE(!Legend(1).IsLayoutDirty(), font);
-    QCOMPARE(m_window.Updates(kViewer), 1);
+    QCOMPARE(m_window.Updates(kColormapDialogLegendViewer), 1);
 }
 
 void TestColormapDialogLegend::legendOfDeletedDrawableIsSkipped()
@@ -609,22 +609,22 @@ void TestColormapDialogLegend::legendOfDeletedDrawableIsSkipped()
     AddFiveSurfaces();
     const QByteArray before = Legend(1).Save();
     CColormapDialog dialog(nullptr);
-    dialog.InitFromSelection(kViewer, m_simulationId, false);
+    dialog.InitFromSelection(kColormapDialogLegendViewer, m_simulationId, false);
     dialog.show();
     // The second edited legend goes with its item.
     m_selectables.erase(m_selectables.begin() + 3);
 
     Child<QLineEdit>(dialog, "m_pTitleE")->setText(QStringLiteral("Left"));
     QCOMPARE(Legend(1).GetTitleText(), QStringLiteral("Left"));
-    QTest::mouseClick(Button(dialog, "m_pCancelB"), Qt::LeftButton);
+    QTest::mouseClick(ColormapDialogLegendButton(dialog, "m_pCancelB"), Qt::LeftButton);
     QCOMPARE(Legend(1).Save(), before);
 
     // The first one gone too: the tab's buttons act on nothing.
-    dialog.InitFromSelection(kViewer, m_simulationId, false);
+    dialog.InitFromSelection(kColormapDialogLegendViewer, m_simulationId, false);
     dialog.show();
     m_selectables.erase(m_selectables.begin() + 1);
     m_window.m_updates.clear();
-    QTest::mouseClick(Button(dialog, "m_pTitleVisibleB"), Qt::LeftButton);
+    QTest::mouseClick(ColormapDialogLegendButton(dialog, "m_pTitleVisibleB"), Qt::LeftButton);
     QCOMPARE(m_window.TotalUpdates(), 0);
 }
 
@@ -656,7 +656,7 @@ void TestColormapDialogLegend::editOpensTheLegendTab()
         }
         // Filled without deselecting: the legend of the selected one is edited.
         Child<QLineEdit>(*dialog, "m_pTitleE")->setText(QStringLiteral("Edited"));
-        QTest::mouseClick(Button(*dialog, accept ? "m_pOKB" : "m_pCancelB"), Qt::LeftButton);
+        QTest::mouseClick(ColormapDialogLegendButton(*dialog, accept ? "m_pOKB" : "m_pCancelB"), Qt::LeftButton);
     });
     QCOMPARE(legend.Edit(), accept);
     QVERIFY(sawLegendTab);

@@ -23,11 +23,11 @@ namespace
 {
 const qint64 kPressure = 5;
 const qint64 kDensity = 9;
-const qint64 kCoefficient = 12;
+const qint64 kDataSourceDialogCoefficient = 12;
 const qint64 kVelocity = 20;
 const QString kTitle = QStringLiteral("Select data coordinates");
 
-QStringList PromptLines(const CScriptedPromptService &prompts)
+QStringList DataSourceDialogPromptLines(const CScriptedPromptService &prompts)
 {
     QStringList lines;
     for (const CScriptedPromptService::SAsked &asked : prompts.Transcript())
@@ -102,7 +102,7 @@ void TestDataSourceDialog::init()
     m_filter = new CIconColumnsFilter();
     m_filter->AddIconColumn(kPressure, QStringLiteral("Pressure"), Qt::red, {1.0, 2.0});
     m_filter->AddIconColumn(kDensity, QStringLiteral("Density"), Qt::green, {3.0, 4.0});
-    m_filter->AddIconColumn(kCoefficient, QStringLiteral("pressure coefficient"), Qt::blue, {5.0, 6.0});
+    m_filter->AddIconColumn(kDataSourceDialogCoefficient, QStringLiteral("pressure coefficient"), Qt::blue, {5.0, 6.0});
     m_filter->AddIconColumn(kVelocity, QStringLiteral("Velocity"), Qt::yellow, {7.0, 8.0});
     m_filter->AddIconColumn(DataFilterColumn::Subject, QStringLiteral("Subject"), Qt::black, {});
     m_prompts.ClearTranscript();
@@ -166,7 +166,7 @@ void TestDataSourceDialog::tooFewKeepTheDialogOpen()
     });
     QVERIFY(stillShown);
     QCOMPARE(result, int(QDialog::Rejected));
-    QCOMPARE(PromptLines(m_prompts), QStringList{QStringLiteral("No Selection: Not enough data was selected")});
+    QCOMPARE(DataSourceDialogPromptLines(m_prompts), QStringList{QStringLiteral("No Selection: Not enough data was selected")});
     QCOMPARE(m_prompts.Transcript().first().icon, PromptIcon_Critical);
     QCOMPARE(dialog.GetSelection(0), QVector<qint64>{kDensity});
 }

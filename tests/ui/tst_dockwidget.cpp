@@ -11,7 +11,7 @@
 namespace
 {
 // Counts CloseDock calls; declares its own selectable slot.
-class CCountingDock : public CDockWidget
+class CDockWidgetCountingDock : public CDockWidget
 {
     Q_OBJECT
 
@@ -35,12 +35,12 @@ public slots:
     void SlotRefreshAll() { ++refreshCount; }
 };
 
-class CTransformDock : public CCountingDock
+class CTransformDock : public CDockWidgetCountingDock
 {
     Q_OBJECT
 
 public:
-    using CCountingDock::CCountingDock;
+    using CDockWidgetCountingDock::CDockWidgetCountingDock;
     bool HandlesSelectables() override { return false; }
 };
 
@@ -125,7 +125,7 @@ void TestDockWidget::activeSimulation()
     QFETCH(qint64, viewerId);
     QFETCH(qint64, simulationId);
     QFETCH(int, closes);
-    CCountingDock dock;
+    CDockWidgetCountingDock dock;
     dock.show();
     dock.SetActiveSimulation(viewerId, simulationId);
     QCOMPARE(dock.closeCount, closes);
@@ -134,7 +134,7 @@ void TestDockWidget::activeSimulation()
 
 void TestDockWidget::closeExcept()
 {
-    CCountingDock dock;
+    CDockWidgetCountingDock dock;
     QWidget other;
     dock.show();
     dock.SlotCloseExcept(&dock);
@@ -148,10 +148,10 @@ void TestDockWidget::closeExcept()
 void TestDockWidget::siblingsCloseThroughTheWindow()
 {
     CFakeWindow window;
-    CCountingDock first;
-    CCountingDock second;
-    CCountingDock third;
-    for (CCountingDock *dock : {&first, &second, &third}) {
+    CDockWidgetCountingDock first;
+    CDockWidgetCountingDock second;
+    CDockWidgetCountingDock third;
+    for (CDockWidgetCountingDock *dock : {&first, &second, &third}) {
         QVERIFY(ConnectDock(dock, &window, nullptr));
         dock->show();
     }
@@ -169,7 +169,7 @@ void TestDockWidget::siblingsCloseThroughTheWindow()
 void TestDockWidget::derivedSlotsReceiveConnectedSignals()
 {
     CSelectableManager *manager = CSelectableManager::Instance();
-    CCountingDock dock;
+    CDockWidgetCountingDock dock;
     QVERIFY(ConnectDock(&dock, nullptr, manager));
     emit manager->SignalUpdateSelectable(FakeSelectable(0x10));
     emit manager->SignalSelectableDeleted(FakeSelectable(0x20));

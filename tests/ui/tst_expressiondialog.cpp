@@ -65,7 +65,7 @@ CExpressionVariable *AddFormula(qint64 simulationId, const QString &name, const 
     return variable;
 }
 
-QPlainTextEdit *Editor(CExpressionDialog &dialog)
+QPlainTextEdit *ExpressionDialogEditor(CExpressionDialog &dialog)
 {
     return dialog.findChild<QPlainTextEdit *>(QStringLiteral("m_pExpressionT"));
 }
@@ -75,13 +75,13 @@ QLabel *Result(CExpressionDialog &dialog)
     return dialog.findChild<QLabel *>(QStringLiteral("m_pResultT"));
 }
 
-QTreeWidget *Tree(CExpressionDialog &dialog)
+QTreeWidget *ExpressionDialogTree(CExpressionDialog &dialog)
 {
     return dialog.findChild<QTreeWidget *>(QStringLiteral("m_pInputTree"));
 }
 
 // The push button with the object name, or else the label.
-QPushButton *Button(CExpressionDialog &dialog, const QString &key)
+QPushButton *ExpressionDialogButton(CExpressionDialog &dialog, const QString &key)
 {
     if (auto *named = dialog.findChild<QPushButton *>(key))
         return named;
@@ -92,7 +92,7 @@ QPushButton *Button(CExpressionDialog &dialog, const QString &key)
     return nullptr;
 }
 
-QTreeWidgetItem *FindRow(QTreeWidget *tree, const QString &statusTip)
+QTreeWidgetItem *ExpressionDialogFindRow(QTreeWidget *tree, const QString &statusTip)
 {
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         if ((*it)->statusTip(0) == statusTip)
@@ -228,7 +228,7 @@ void TestExpressionDialog::form()
     QCOMPARE(dialog.objectName(), QStringLiteral("CExpressionDialog"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit Variable"));
     QCOMPARE(Result(dialog)->text(), QStringLiteral("Enter Expression"));
-    QCOMPARE(Editor(dialog)->placeholderText(), QStringLiteral("Enter Expression"));
+    QCOMPARE(ExpressionDialogEditor(dialog)->placeholderText(), QStringLiteral("Enter Expression"));
     auto *math = dialog.findChild<QGroupBox *>(QStringLiteral("m_pMathGB"));
     QVERIFY(math);
     auto *grid = qobject_cast<QGridLayout *>(math->layout());
@@ -254,7 +254,7 @@ void TestExpressionDialog::form()
         QCOMPARE(grid->itemAtPosition(e.row, e.column)->widget(), button);
     }
     QCOMPARE(math->findChildren<QPushButton *>().size(), 19);
-    QVERIFY(Button(dialog, QStringLiteral("m_pOKB"))->isDefault());
+    QVERIFY(ExpressionDialogButton(dialog, QStringLiteral("m_pOKB"))->isDefault());
 
     dialog.SetUp(1, VariableLocation_Vertex, -1, true);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Show Variable"));
@@ -290,14 +290,14 @@ void TestExpressionDialog::insertion()
 
     CExpressionDialog dialog;
     dialog.SetUp(1, VariableLocation_Vertex, -1, false);
-    QPlainTextEdit *editor = Editor(dialog);
+    QPlainTextEdit *editor = ExpressionDialogEditor(dialog);
     editor->setPlainText(start);
     QTextCursor c = editor->textCursor();
     c.setPosition(selectionStart);
     c.setPosition(selectionEnd, QTextCursor::KeepAnchor);
     editor->setTextCursor(c);
 
-    QPushButton *b = Button(dialog, button);
+    QPushButton *b = ExpressionDialogButton(dialog, button);
     QVERIFY(b);
     b->click();
     QCOMPARE(editor->toPlainText(), text);
@@ -309,7 +309,7 @@ void TestExpressionDialog::readOnlyChangesNothing()
 {
     CExpressionDialog dialog;
     dialog.SetUp(1, VariableLocation_Vertex, Id("E"), true);
-    QPlainTextEdit *editor = Editor(dialog);
+    QPlainTextEdit *editor = ExpressionDialogEditor(dialog);
     QCOMPARE(editor->toPlainText(), QStringLiteral("<P>*2"));
 
     const QList<QPushButton *> buttons = dialog.findChildren<QPushButton *>();
@@ -318,12 +318,12 @@ void TestExpressionDialog::readOnlyChangesNothing()
         button->click();
     }
     dialog.InsertFormulaText(QStringLiteral("+1"), 0);
-    QTreeWidget *tree = Tree(dialog);
+    QTreeWidget *tree = ExpressionDialogTree(dialog);
     QVERIFY(!tree->isEnabled());
     QVERIFY(!dialog.findChild<QCheckBox *>(QStringLiteral("m_pSimulationCompareCB"))->isEnabled());
     QVERIFY(!dialog.findChild<QCheckBox *>(QStringLiteral("m_pTimeCompareCB"))->isEnabled());
     QVERIFY(dialog.findChild<QLineEdit *>(QStringLiteral("m_pVariableNameE"))->isReadOnly());
-    if (QTreeWidgetItem *row = FindRow(tree, QStringLiteral("<P>")))
+    if (QTreeWidgetItem *row = ExpressionDialogFindRow(tree, QStringLiteral("<P>")))
         emit tree->itemActivated(row, 0);
 
     QCOMPARE(editor->toPlainText(), QStringLiteral("<P>*2"));
@@ -352,11 +352,11 @@ void TestExpressionDialog::functionPanel()
     QCOMPARE(vector->itemAtPosition(0, 2)->widget()->property("text").toString(), QStringLiteral("dot"));
     QCOMPARE(vector->itemAtPosition(1, 0)->widget()->property("text").toString(), QStringLiteral("mag"));
     QCOMPARE(vector->itemAtPosition(2, 2)->widget()->property("text").toString(), QStringLiteral("z"));
-    QCOMPARE(Button(dialog, QStringLiteral("vec"))->toolTip(), QStringLiteral("Build a vector from three scalars"));
-    QCOMPARE(Button(dialog, QStringLiteral("grad"))->toolTip(),
+    QCOMPARE(ExpressionDialogButton(dialog, QStringLiteral("vec"))->toolTip(), QStringLiteral("Build a vector from three scalars"));
+    QCOMPARE(ExpressionDialogButton(dialog, QStringLiteral("grad"))->toolTip(),
              QStringLiteral("Gradient of a variable: scalar -> vector, vector -> tensor"));
 
-    QPushButton *advanced = Button(dialog, QStringLiteral("Advanced"));
+    QPushButton *advanced = ExpressionDialogButton(dialog, QStringLiteral("Advanced"));
     QVERIFY(advanced);
     QCOMPARE(advanced->toolTip(), QStringLiteral("Show the tensor operators the other groups are built from"));
     QVERIFY(boxes.at(0)->isVisible() && boxes.at(2)->isVisible());
@@ -403,13 +403,13 @@ void TestExpressionDialog::offeredVariables()
     auto *time = dialog.findChild<QCheckBox *>(QStringLiteral("m_pTimeCompareCB"));
     if (time->isChecked() != timeComparison)
         time->click();
-    QCOMPARE(StatusTips(Tree(dialog)), tips);
+    QCOMPARE(StatusTips(ExpressionDialogTree(dialog)), tips);
     QCOMPARE(dialog.GetOfferedVariableIds().size(), tips.size());
 
     // Vectors say how to reduce them; separators insert nothing.
-    if (QTreeWidgetItem *u = FindRow(Tree(dialog), QStringLiteral("<U>")))
+    if (QTreeWidgetItem *u = ExpressionDialogFindRow(ExpressionDialogTree(dialog), QStringLiteral("<U>")))
         QCOMPARE(u->toolTip(0), QStringLiteral("Vector - use mag(), dot(), x()/y()/z() to get a scalar"));
-    for (QTreeWidgetItemIterator it(Tree(dialog)); *it; ++it) {
+    for (QTreeWidgetItemIterator it(ExpressionDialogTree(dialog)); *it; ++it) {
         if ((*it)->text(0) == QLatin1String("------"))
             QVERIFY((*it)->statusTip(0).isEmpty());
         QVERIFY(!((*it)->flags() & Qt::ItemIsSelectable));
@@ -424,7 +424,7 @@ void TestExpressionDialog::rowsGroupedByCategory()
 
     CExpressionDialog dialog;
     dialog.SetUp(1, VariableLocation_Vertex, -1, false);
-    QTreeWidget *tree = Tree(dialog);
+    QTreeWidget *tree = ExpressionDialogTree(dialog);
     QStringList texts;
     for (int i = 0; i < tree->topLevelItemCount(); ++i)
         texts << tree->topLevelItem(i)->text(0);
@@ -432,25 +432,25 @@ void TestExpressionDialog::rowsGroupedByCategory()
     // each group after its separator.
     QCOMPARE(texts, (QStringList{"P", "P@2", "Q", "Ux", "Uy", "Uz", "Vinf", "------", "U", "------", "E", "F", "W"}));
 
-    QTreeWidgetItem *p = FindRow(tree, QStringLiteral("<P>"));
+    QTreeWidgetItem *p = ExpressionDialogFindRow(tree, QStringLiteral("<P>"));
     QCOMPARE(p->toolTip(0), QStringLiteral("stale"));
     QVERIFY(!p->icon(0).isNull());
-    QCOMPARE(FindRow(tree, QStringLiteral("<U>"))->toolTip(0),
+    QCOMPARE(ExpressionDialogFindRow(tree, QStringLiteral("<U>"))->toolTip(0),
              QStringLiteral("Vector - use mag(), dot(), x()/y()/z() to get a scalar\npartial"));
-    QVERIFY(FindRow(tree, QStringLiteral("<Q>"))->icon(0).isNull());
-    QVERIFY(FindRow(tree, QStringLiteral("<Q>"))->toolTip(0).isEmpty());
+    QVERIFY(ExpressionDialogFindRow(tree, QStringLiteral("<Q>"))->icon(0).isNull());
+    QVERIFY(ExpressionDialogFindRow(tree, QStringLiteral("<Q>"))->toolTip(0).isEmpty());
 }
 
 void TestExpressionDialog::comparisonNamesAndActivation()
 {
     CExpressionDialog dialog;
     dialog.SetUp(1, VariableLocation_Vertex, -1, false);
-    QTreeWidget *tree = Tree(dialog);
-    QPlainTextEdit *editor = Editor(dialog);
+    QTreeWidget *tree = ExpressionDialogTree(dialog);
+    QPlainTextEdit *editor = ExpressionDialogEditor(dialog);
 
-    emit tree->itemActivated(FindRow(tree, QStringLiteral("<P>")), 0);
+    emit tree->itemActivated(ExpressionDialogFindRow(tree, QStringLiteral("<P>")), 0);
     QCOMPARE(editor->toPlainText(), QStringLiteral("<P>"));
-    QVERIFY(!FindRow(tree, QStringLiteral("<3@S3>")));
+    QVERIFY(!ExpressionDialogFindRow(tree, QStringLiteral("<3@S3>")));
 
     dialog.findChild<QCheckBox *>(QStringLiteral("m_pSimulationCompareCB"))->click();
     QStringList groups;
@@ -465,11 +465,11 @@ void TestExpressionDialog::comparisonNamesAndActivation()
     QVERIFY(!(group->flags() & Qt::ItemIsSelectable));
     emit tree->itemActivated(group, 0);
     QCOMPARE(editor->toPlainText(), QString());
-    emit tree->itemActivated(FindRow(tree, QStringLiteral("<3@S3>")), 0);
+    emit tree->itemActivated(ExpressionDialogFindRow(tree, QStringLiteral("<3@S3>")), 0);
     editor->insertPlainText(QStringLiteral("+"));
-    emit tree->itemActivated(FindRow(tree, QStringLiteral("<0@C>")), 0);
+    emit tree->itemActivated(ExpressionDialogFindRow(tree, QStringLiteral("<0@C>")), 0);
     editor->insertPlainText(QStringLiteral("+"));
-    emit tree->itemActivated(FindRow(tree, QStringLiteral("<1@P>")), 0);
+    emit tree->itemActivated(ExpressionDialogFindRow(tree, QStringLiteral("<1@P>")), 0);
     QCOMPARE(editor->toPlainText(), QStringLiteral("<3@S3>+<0@C>+<1@P>"));
     QCOMPARE(Result(dialog)->text(), QStringLiteral("Result: scalar"));
 }
@@ -487,7 +487,7 @@ void TestExpressionDialog::setUpReadsTheVariable()
     QVERIFY(dialog.findChild<QCheckBox *>(QStringLiteral("m_pSimulationCompareCB"))->isChecked());
     QVERIFY(!dialog.findChild<QCheckBox *>(QStringLiteral("m_pTimeCompareCB"))->isChecked());
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("m_pVariableNameE"))->text(), QStringLiteral("D"));
-    QCOMPARE(Editor(dialog)->toPlainText(), QStringLiteral("<1@P>-<2@B>"));
+    QCOMPARE(ExpressionDialogEditor(dialog)->toPlainText(), QStringLiteral("<1@P>-<2@B>"));
     QCOMPARE(Result(dialog)->text(), QStringLiteral("Result: scalar"));
 
     CExpressionDialog single;
@@ -548,7 +548,7 @@ void TestExpressionDialog::checking()
 
     CExpressionDialog dialog;
     dialog.SetUp(simulation, location, -1, false);
-    Editor(dialog)->setPlainText(formula);
+    ExpressionDialogEditor(dialog)->setPlainText(formula);
     const QString shown = Result(dialog)->text();
     QCOMPARE(shown, error && result.isEmpty() ? shown : result);
     QCOMPARE(Result(dialog)->styleSheet(), error ? QStringLiteral("QLabel {color: #b00020;}") : QString());
@@ -591,15 +591,15 @@ void TestExpressionDialog::refusals()
     CExpressionDialog dialog;
     dialog.SetUp(1, VariableLocation_Vertex, -1, false);
     dialog.findChild<QLineEdit *>(QStringLiteral("m_pVariableNameE"))->setText(name);
-    Editor(dialog)->setPlainText(formula);
-    Button(dialog, QStringLiteral("m_pOKB"))->click();
+    ExpressionDialogEditor(dialog)->setPlainText(formula);
+    ExpressionDialogButton(dialog, QStringLiteral("m_pOKB"))->click();
 
     QCOMPARE(m_prompts.Transcript().size(), 1);
     QCOMPARE(m_prompts.Transcript().first().icon, PromptIcon_Critical);
     QCOMPARE(m_prompts.Transcript().first().title, title);
     QCOMPARE(m_prompts.Transcript().first().text, text);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
-    QCOMPARE(Editor(dialog)->toPlainText(), formula);
+    QCOMPARE(ExpressionDialogEditor(dialog)->toPlainText(), formula);
     QCOMPARE(CVariableManager::Instance()->GetVariableCount(), count);
     QCOMPARE(dialog.GetVariableId(), qint64(-1));
 }
@@ -611,9 +611,9 @@ void TestExpressionDialog::storesANewVariable()
     CExpressionDialog dialog;
     dialog.SetUp(1, VariableLocation_CellCentre, -1, false);
     dialog.findChild<QLineEdit *>(QStringLiteral("m_pVariableNameE"))->setText(QStringLiteral("P"));
-    Editor(dialog)->setPlainText(QStringLiteral("<Vinf> * 2 + <T>"));
+    ExpressionDialogEditor(dialog)->setPlainText(QStringLiteral("<Vinf> * 2 + <T>"));
     QCOMPARE(Result(dialog)->text(), QStringLiteral("Result: scalar"));
-    Button(dialog, QStringLiteral("m_pOKB"))->click();
+    ExpressionDialogButton(dialog, QStringLiteral("m_pOKB"))->click();
 
     QVERIFY(m_prompts.Transcript().isEmpty());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -638,8 +638,8 @@ void TestExpressionDialog::storesAnEditWithoutSavingWhenNotPersistent()
     CExpressionDialog dialog;
     dialog.SetUp(1, e->GetLocation(), Id("E"), false);
     dialog.findChild<QLineEdit *>(QStringLiteral("m_pVariableNameE"))->setText(QStringLiteral("E2"));
-    Editor(dialog)->setPlainText(QStringLiteral("<Q> + 1"));
-    Button(dialog, QStringLiteral("m_pOKB"))->click();
+    ExpressionDialogEditor(dialog)->setPlainText(QStringLiteral("<Q> + 1"));
+    ExpressionDialogButton(dialog, QStringLiteral("m_pOKB"))->click();
 
     QVERIFY(m_prompts.Transcript().isEmpty());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -659,13 +659,13 @@ void TestExpressionDialog::failedNewVariableLeavesNothing()
     CExpressionDialog dialog;
     dialog.SetUp(1, VariableLocation_Vertex, -1, false);
     dialog.findChild<QLineEdit *>(QStringLiteral("m_pVariableNameE"))->setText(QStringLiteral("Cp"));
-    Editor(dialog)->setPlainText(QStringLiteral("<Q> * 2"));
+    ExpressionDialogEditor(dialog)->setPlainText(QStringLiteral("<Q> * 2"));
     QCOMPARE(Result(dialog)->text(), QStringLiteral("Result: scalar"));
     // Q goes while the dialog is open: the check still passes on the names
     // offered, but the formula cannot be compiled.
     manager->RemoveVariable(Id("Q"));
     const int count = manager->GetVariableCount();
-    Button(dialog, QStringLiteral("m_pOKB"))->click();
+    ExpressionDialogButton(dialog, QStringLiteral("m_pOKB"))->click();
 
     QCOMPARE(m_prompts.Transcript().size(), 1);
     QCOMPARE(m_prompts.Transcript().first().title, QStringLiteral("Invalid Expression"));
@@ -687,9 +687,9 @@ void TestExpressionDialog::failedEditGivesTheOldVariableBack()
     CExpressionDialog dialog;
     dialog.SetUp(1, e->GetLocation(), Id("E"), false);
     dialog.findChild<QLineEdit *>(QStringLiteral("m_pVariableNameE"))->setText(QStringLiteral("Renamed"));
-    Editor(dialog)->setPlainText(QStringLiteral("<Q> * 3"));
+    ExpressionDialogEditor(dialog)->setPlainText(QStringLiteral("<Q> * 3"));
     manager->RemoveVariable(Id("Q"));
-    Button(dialog, QStringLiteral("m_pOKB"))->click();
+    ExpressionDialogButton(dialog, QStringLiteral("m_pOKB"))->click();
 
     QCOMPARE(m_prompts.Transcript().size(), 1);
     QCOMPARE(m_prompts.Transcript().first().title, QStringLiteral("Invalid Expression"));

@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr int kTimeoutMs = 30000;
+constexpr int kGlGrabTimeoutMs = 30000;
 
 COglViewerPane *RealPane(IOglPane *pane)
 {
@@ -72,7 +72,7 @@ void TestGlGrab::wholeWindowHoldsEachViewsOwnScene()
     QCOMPARE(panes.size(), 2);
     QVERIFY(panes.at(0)->GetViewerId() != panes.at(1)->GetViewerId());
     for (IOglPane *pane : panes)
-        QVERIFY(QTest::qWaitFor([pane] { return RealPane(pane)->GetView()->isValid(); }, kTimeoutMs));
+        QVERIFY(QTest::qWaitFor([pane] { return RealPane(pane)->GetView()->isValid(); }, kGlGrabTimeoutMs));
 
     // Different scenes: a red square in the first viewer, a blue one in the
     // second.

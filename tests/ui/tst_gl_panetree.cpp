@@ -18,7 +18,7 @@ namespace
 {
 constexpr int kTimeoutMs = 30000;
 
-COglViewerPane *RealPane(IOglPane *pane)
+COglViewerPane *GlPaneTreeRealPane(IOglPane *pane)
 {
     return dynamic_cast<COglViewerPane *>(pane);
 }
@@ -57,13 +57,13 @@ void TestGlPaneTree::splitRedrawAndClose()
     auto window = std::make_unique<CMainWindow>();
     window->ShowRestored();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    COglViewerPane *first = RealPane(window->GetOglViewers().first());
+    COglViewerPane *first = GlPaneTreeRealPane(window->GetOglViewers().first());
     QVERIFY(first);
     QVERIFY(QTest::qWaitFor([first] { return first->GetView()->isValid(); }, kTimeoutMs));
 
     window->SlotViewerSplit(1, Qt::Horizontal, ViewSplit_Copy, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    COglViewerPane *second = RealPane(window->GetOglViewer(2));
+    COglViewerPane *second = GlPaneTreeRealPane(window->GetOglViewer(2));
     QVERIFY(second);
     QCOMPARE(second->GetViewerId(), qint64(2));
     QVERIFY(QTest::qWaitFor([second] { return second->GetView()->isValid(); }, kTimeoutMs));

@@ -34,7 +34,7 @@ namespace
 {
 const QString kFileIndex = QStringLiteral("Grid.FileIndex");
 const QString kGridFile = QStringLiteral("Grid.AbsoluteFileName");
-const qint64 kViewer = 1;
+const qint64 kIssuesDialogViewer = 1;
 
 // A zone that counts how often it was asked to read its grid again.
 class CIssueZone : public CItem
@@ -85,14 +85,14 @@ public:
 };
 
 template <typename T>
-T *Child(QWidget &dialog, const char *name)
+T *IssuesDialogChild(QWidget &dialog, const char *name)
 {
     return dialog.findChild<T *>(QLatin1String(name));
 }
 
 void Press(QWidget &dialog, const char *name)
 {
-    Child<QAbstractButton>(dialog, name)->click();
+    IssuesDialogChild<QAbstractButton>(dialog, name)->click();
 }
 
 // What the form shows of the group it is on.
@@ -114,23 +114,23 @@ SShownGroup Shown(QWidget &dialog)
 {
     SShownGroup shown;
     shown.title = dialog.windowTitle();
-    shown.headline = Child<QLabel>(dialog, "m_pHeadlineT")->text();
-    auto *update = Child<QAbstractButton>(dialog, "m_pUpdateDimensionsB");
+    shown.headline = IssuesDialogChild<QLabel>(dialog, "m_pHeadlineT")->text();
+    auto *update = IssuesDialogChild<QAbstractButton>(dialog, "m_pUpdateDimensionsB");
     shown.update = update->isVisibleTo(&dialog);
     shown.updateText = update->text();
-    shown.discardText = Child<QAbstractButton>(dialog, "m_pDiscardB")->text();
-    shown.decideText = Child<QAbstractButton>(dialog, "m_pDecideB")->text();
-    shown.page = Child<QStackedWidget>(dialog, "m_pDetailsStackWidget")->currentIndex();
+    shown.discardText = IssuesDialogChild<QAbstractButton>(dialog, "m_pDiscardB")->text();
+    shown.decideText = IssuesDialogChild<QAbstractButton>(dialog, "m_pDecideB")->text();
+    shown.page = IssuesDialogChild<QStackedWidget>(dialog, "m_pDetailsStackWidget")->currentIndex();
     shown.fileDimensions = shown.page == 0
-                               ? !Child<QTableWidget>(dialog, "m_pDetailsTable")->isColumnHidden(3)
-                               : !Child<QLineEdit>(dialog, "m_pDetailFileDimensionE")->isHidden();
+                               ? !IssuesDialogChild<QTableWidget>(dialog, "m_pDetailsTable")->isColumnHidden(3)
+                               : !IssuesDialogChild<QLineEdit>(dialog, "m_pDetailFileDimensionE")->isHidden();
     return shown;
 }
 
-QList<QStringList> TableRows(QWidget &dialog)
+QList<QStringList> IssuesDialogTableRows(QWidget &dialog)
 {
     QList<QStringList> rows;
-    const QTableWidget *table = Child<QTableWidget>(dialog, "m_pDetailsTable");
+    const QTableWidget *table = IssuesDialogChild<QTableWidget>(dialog, "m_pDetailsTable");
     for (int row = 0; row < table->rowCount(); ++row) {
         QStringList texts;
         for (int column = 0; column < table->columnCount(); ++column)
@@ -206,7 +206,7 @@ void TestIssuesDialog::init()
     m_runnerScope.reset(new CDialogRunnerScope(&m_runner));
     CGridFileCaches::Instance()->ClearCaches();
     m_simulation = new CIssueSimulation;
-    m_simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kViewer);
+    m_simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kIssuesDialogViewer);
 }
 
 void TestIssuesDialog::cleanup()
@@ -245,24 +245,24 @@ void TestIssuesDialog::formAtStart()
 {
     CIssuesDialog dialog;
     QCOMPARE(dialog.size(), QSize(817, 453));
-    QVERIFY(!Child<QCheckBox>(dialog, "m_pDetailsCB")->isChecked());
-    QVERIFY(!Child<QWidget>(dialog, "m_pDetailsStackWidget")->isVisibleTo(&dialog));
-    QVERIFY(!Child<QWidget>(dialog, "m_pDiscardDisplayB")->isVisibleTo(&dialog));
-    const QTableWidget *table = Child<QTableWidget>(dialog, "m_pDetailsTable");
+    QVERIFY(!IssuesDialogChild<QCheckBox>(dialog, "m_pDetailsCB")->isChecked());
+    QVERIFY(!IssuesDialogChild<QWidget>(dialog, "m_pDetailsStackWidget")->isVisibleTo(&dialog));
+    QVERIFY(!IssuesDialogChild<QWidget>(dialog, "m_pDiscardDisplayB")->isVisibleTo(&dialog));
+    const QTableWidget *table = IssuesDialogChild<QTableWidget>(dialog, "m_pDetailsTable");
     QStringList headers;
     for (int column = 0; column < table->columnCount(); ++column)
         headers.append(table->horizontalHeaderItem(column)->text());
     QCOMPARE(headers, (QStringList{"Zone", "File Index", "Dimensions", "File Dimensions"}));
     QVERIFY(!table->horizontalHeaderItem(0)->icon().isNull());
     for (const char *button : {"m_pUpdateDimensionsB", "m_pBrowseB", "m_pDiscardB", "m_pDiscardDisplayB"})
-        QVERIFY2(!Child<QAbstractButton>(dialog, button)->icon().isNull(), button);
+        QVERIFY2(!IssuesDialogChild<QAbstractButton>(dialog, button)->icon().isNull(), button);
 
     dialog.ShowDiscardDisplayButton();
-    QVERIFY(Child<QWidget>(dialog, "m_pDiscardDisplayB")->isVisibleTo(&dialog));
-    Child<QCheckBox>(dialog, "m_pDetailsCB")->click();
-    QVERIFY(Child<QWidget>(dialog, "m_pDetailsStackWidget")->isVisibleTo(&dialog));
-    Child<QCheckBox>(dialog, "m_pDetailsCB")->click();
-    QVERIFY(!Child<QWidget>(dialog, "m_pDetailsStackWidget")->isVisibleTo(&dialog));
+    QVERIFY(IssuesDialogChild<QWidget>(dialog, "m_pDiscardDisplayB")->isVisibleTo(&dialog));
+    IssuesDialogChild<QCheckBox>(dialog, "m_pDetailsCB")->click();
+    QVERIFY(IssuesDialogChild<QWidget>(dialog, "m_pDetailsStackWidget")->isVisibleTo(&dialog));
+    IssuesDialogChild<QCheckBox>(dialog, "m_pDetailsCB")->click();
+    QVERIFY(!IssuesDialogChild<QWidget>(dialog, "m_pDetailsStackWidget")->isVisibleTo(&dialog));
 }
 
 void TestIssuesDialog::gridFileNamesAndItems()
@@ -366,11 +366,11 @@ void TestIssuesDialog::notFoundBeforeMismatchAndItemByItem()
     QCOMPARE(Shown(dialog).headline, QStringLiteral("B grid was not found"));
     QCOMPARE(Shown(dialog).decideText, QStringLiteral("Let me decide for each file..."));
     QCOMPARE(Shown(dialog).page, 1);
-    QCOMPARE(Child<QLineEdit>(dialog, "m_pDetailFilePathE")->text(), QStringLiteral("%1 : 1").arg(gone));
+    QCOMPARE(IssuesDialogChild<QLineEdit>(dialog, "m_pDetailFilePathE")->text(), QStringLiteral("%1 : 1").arg(gone));
     Press(dialog, "m_pDiscardB");
     QVERIFY(!m_simulation->GetItem(b, -1));
     QCOMPARE(Shown(dialog).headline, QStringLiteral("C grid was not found"));
-    QCOMPARE(Child<QLineEdit>(dialog, "m_pDetailFilePathE")->text(), QStringLiteral("%1 : 2").arg(gone));
+    QCOMPARE(IssuesDialogChild<QLineEdit>(dialog, "m_pDetailFilePathE")->text(), QStringLiteral("%1 : 2").arg(gone));
 
     // Back to the whole file: the two zones left.
     Press(dialog, "m_pDecideB");
@@ -392,15 +392,15 @@ void TestIssuesDialog::details()
 
     CIssuesDialog dialog;
     dialog.SetSimulationId(m_simulationId);
-    QCOMPARE(TableRows(dialog), (QList<QStringList>{{"Wing", "2", "(2 x 3 x 4)", "(6 x 7 x 8)"},
+    QCOMPARE(IssuesDialogTableRows(dialog), (QList<QStringList>{{"Wing", "2", "(2 x 3 x 4)", "(6 x 7 x 8)"},
                                                     {"Tail", "6", "(120 Points)", "(0 Points)"},
                                                     {"Fin", "1", "(3 x 4 x 4)", "(3 x 4 x 5)"}}));
 
     Press(dialog, "m_pDecideB");
-    QCOMPARE(Child<QLineEdit>(dialog, "m_pDetailFilePathE")->text(), QStringLiteral("%1 : 2").arg(file));
-    QCOMPARE(Child<QLineEdit>(dialog, "m_pDetailDimensionE")->text(), QStringLiteral("(2 x 3 x 4)"));
-    QCOMPARE(Child<QLineEdit>(dialog, "m_pDetailFileDimensionE")->text(), QStringLiteral("(6 x 7 x 8)"));
-    QVERIFY(!Child<QLabel>(dialog, "m_pDetailFileDimensionT")->isHidden());
+    QCOMPARE(IssuesDialogChild<QLineEdit>(dialog, "m_pDetailFilePathE")->text(), QStringLiteral("%1 : 2").arg(file));
+    QCOMPARE(IssuesDialogChild<QLineEdit>(dialog, "m_pDetailDimensionE")->text(), QStringLiteral("(2 x 3 x 4)"));
+    QCOMPARE(IssuesDialogChild<QLineEdit>(dialog, "m_pDetailFileDimensionE")->text(), QStringLiteral("(6 x 7 x 8)"));
+    QVERIFY(!IssuesDialogChild<QLabel>(dialog, "m_pDetailFileDimensionT")->isHidden());
 }
 
 void TestIssuesDialog::regeneratedFileReadAfresh()
@@ -412,7 +412,7 @@ void TestIssuesDialog::regeneratedFileReadAfresh()
 
     CIssuesDialog dialog;
     dialog.SetSimulationId(m_simulationId);
-    QCOMPARE(Child<QLineEdit>(dialog, "m_pDetailFileDimensionE")->text(), QStringLiteral("(4 x 5 x 6)"));
+    QCOMPARE(IssuesDialogChild<QLineEdit>(dialog, "m_pDetailFileDimensionE")->text(), QStringLiteral("(4 x 5 x 6)"));
     QSignalSpy accepted(&dialog, &QDialog::accepted);
     Press(dialog, "m_pUpdateDimensionsB");
     QCOMPARE(m_simulation->Zone(zone)->GetDimensions(), IVector3D(4, 5, 6));
@@ -451,7 +451,7 @@ void TestIssuesDialog::updateDimensions()
     // The zone past the file's blocks comes back as not found, same file.
     QCOMPARE(Shown(dialog).title, QStringLiteral("Grid Not Found"));
     QCOMPARE(Shown(dialog).headline, QStringLiteral("Beyond grid was not found"));
-    QCOMPARE(Child<QLineEdit>(dialog, "m_pDetailFilePathE")->text(), QStringLiteral("%1 : 4").arg(file));
+    QCOMPARE(IssuesDialogChild<QLineEdit>(dialog, "m_pDetailFilePathE")->text(), QStringLiteral("%1 : 4").arg(file));
 }
 
 void TestIssuesDialog::browse_data()
@@ -694,7 +694,7 @@ void TestIssuesDialog::waitCursorLiftedWhileRunning()
     bool continueOffered = false;
     m_runner.QueueDialog([&](QDialog &dialog) {
         cursorWhileRunning = QGuiApplication::overrideCursor() != nullptr;
-        continueOffered = Child<QWidget>(dialog, "m_pDiscardDisplayB")->isVisible();
+        continueOffered = IssuesDialogChild<QWidget>(dialog, "m_pDiscardDisplayB")->isVisible();
         Press(dialog, "m_pDiscardDisplayB");
         return int(QDialog::Rejected);
     });

@@ -62,7 +62,7 @@ public slots:
 };
 
 // A module that records the refresh of a simulation.
-class CRefreshingModule : public CPanelModule
+class CItemPanelCommandsRefreshingModule : public CPanelModule
 {
 public:
     bool CreateTransientDataMenu(qint64 simulationId) override
@@ -516,7 +516,7 @@ void TestItemPanelCommands::refreshRunsTheModuleThenTheDocks()
 {
     QFETCH(bool, withModule);
     CRecordingMainWindow &window = *m_window;
-    CRefreshingModule module;
+    CItemPanelCommandsRefreshingModule module;
     if (withModule)
         GetModuleRegistry().Modules().append(&module);
     CPanelFixture f(false);

@@ -49,7 +49,7 @@ public:
     void RemoveAllItems() override { Journal().append(QStringLiteral("remove analysis items")); }
 };
 
-void FlushDeferredDeletes()
+void MainWindowFlushDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -136,7 +136,7 @@ void TestMainWindow::init()
 void TestMainWindow::cleanup()
 {
     CloseAllSimulations();
-    FlushDeferredDeletes();
+    MainWindowFlushDeferredDeletes();
     delete m_moduleDock.data();
 }
 
@@ -633,7 +633,7 @@ void TestMainWindow::shutdownOrder()
     QVERIFY(!analysis);
     QVERIFY(CSimulationManager::Instance()->GetSimulationIds().isEmpty());
     QVERIFY(!CWidgetManager::Instance()->GetWidget(CWidgetManager::Widget_MainWindow));
-    FlushDeferredDeletes();
+    MainWindowFlushDeferredDeletes();
     QVERIFY(!dock);
     QVERIFY(!action);
     CWidgetManager::Instance()->SetAnalyzeItemStore(nullptr);
@@ -655,10 +655,10 @@ void TestMainWindow::shutdownThenDestroy()
     auto window = MakeWindow();
     const QPointer<QAction> action = window->GetZoomBoxAction();
     window->Shutdown();
-    FlushDeferredDeletes();
+    MainWindowFlushDeferredDeletes();
     QVERIFY(!action);
     window.reset();
-    FlushDeferredDeletes();
+    MainWindowFlushDeferredDeletes();
     QVERIFY(!CWidgetManager::Instance()->GetWidget(CWidgetManager::Widget_MainWindow));
 }
 

@@ -125,10 +125,10 @@ bool NeedsASimulation(int field)
 }
 
 // A window whose command slots note their name and the sender.
-class CRecordingWindow : public CMainWindow
+class CMainWindowActionsRecordingWindow : public CMainWindow
 {
 public:
-    CRecordingWindow() : CMainWindow(nullptr, RecordingServices()) {}
+    CMainWindowActionsRecordingWindow() : CMainWindow(nullptr, RecordingServices()) {}
 
     RECORD(SlotNewSimulation)
     RECORD(SlotAnalyzeSimulation)
@@ -322,7 +322,7 @@ QStringList Repeat(const QString &text, int count)
     return lines;
 }
 
-void FlushDeferredDeletes()
+void MainWindowActionsFlushDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -354,7 +354,7 @@ private slots:
     void shutdownDisposesActions();
 
 private:
-    std::unique_ptr<CRecordingWindow> MakeWindow() { return std::make_unique<CRecordingWindow>(); }
+    std::unique_ptr<CMainWindowActionsRecordingWindow> MakeWindow() { return std::make_unique<CMainWindowActionsRecordingWindow>(); }
     CFakeModule *Module(int id) const { return m_modules.at(id); }
 
     QTemporaryDir m_settingsDir;
@@ -398,7 +398,7 @@ void TestMainWindowActions::init()
 
 void TestMainWindowActions::cleanup()
 {
-    FlushDeferredDeletes();
+    MainWindowActionsFlushDeferredDeletes();
     // The registry deletes what it holds at exit.
     GetModuleRegistry().Modules() = m_fullRegistry;
     for (auto &entry : m_modules)
@@ -420,7 +420,7 @@ void TestMainWindowActions::actions()
 {
     QFETCH(int, row);
     const SActionRow &actionRow = CMainWindow::ActionRows().at(row);
-    const std::unique_ptr<CRecordingWindow> window = MakeWindow();
+    const std::unique_ptr<CMainWindowActionsRecordingWindow> window = MakeWindow();
     QAction *action = ActionOf(*window, row);
     QVERIFY(action);
     QVERIFY(!action->parent());
@@ -465,7 +465,7 @@ void TestMainWindowActions::actions()
 
 void TestMainWindowActions::trapTexts()
 {
-    const std::unique_ptr<CRecordingWindow> window = MakeWindow();
+    const std::unique_ptr<CMainWindowActionsRecordingWindow> window = MakeWindow();
     QCOMPARE(window->GetAction(CMainWindow::Action_RotatePlus90)->text(), QStringLiteral("+90[deg] Rotation"));
     QCOMPARE(window->GetAction(CMainWindow::Action_ToggleLegend)->text(), QStringLiteral("Show / Hide Legend"));
     QCOMPARE(window->GetAction(CMainWindow::Action_ZoomBox)->toolTip(),
@@ -487,7 +487,7 @@ void TestMainWindowActions::trapTexts()
 
 void TestMainWindowActions::initialStates()
 {
-    const std::unique_ptr<CRecordingWindow> window = MakeWindow();
+    const std::unique_ptr<CMainWindowActionsRecordingWindow> window = MakeWindow();
     window->ShowRestored();
 
     QCOMPARE(window->GetRecentFileActions().size(), 10);
@@ -510,7 +510,7 @@ void TestMainWindowActions::initialStates()
 
 void TestMainWindowActions::demotionIsExclusive()
 {
-    const std::unique_ptr<CRecordingWindow> window = MakeWindow();
+    const std::unique_ptr<CMainWindowActionsRecordingWindow> window = MakeWindow();
     QAction *none = window->GetAction(CMainWindow::Action_DemotionNone);
     QAction *wireframe = window->GetAction(CMainWindow::Action_DemotionWireframe);
     QAction *box = window->GetAction(CMainWindow::Action_DemotionBoundingBox);
@@ -531,7 +531,7 @@ void TestMainWindowActions::demotionIsExclusive()
 
 void TestMainWindowActions::selectionChangeReachesUnify()
 {
-    const std::unique_ptr<CRecordingWindow> window = MakeWindow();
+    const std::unique_ptr<CMainWindowActionsRecordingWindow> window = MakeWindow();
     emit CSelectableManager::Instance()->SignalSelectionChanged(3, 14);
     QCOMPARE(window->hits.size(), 1);
     QCOMPARE(window->hits.first().slot, QStringLiteral("SlotSelectionChangedForUnify(3,14)"));
@@ -567,7 +567,7 @@ void TestMainWindowActions::shortcuts()
     QFETCH(int, modifiers);
     QFETCH(QString, slot);
 
-    const std::unique_ptr<CRecordingWindow> window = MakeWindow();
+    const std::unique_ptr<CMainWindowActionsRecordingWindow> window = MakeWindow();
     window->ShowRestored();
     QApplication::setActiveWindow(window.get());
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -590,7 +590,7 @@ void TestMainWindowActions::shortcuts()
 void TestMainWindowActions::menuBar()
 {
     // Modules without widgets of their own: the window's menus alone.
-    const std::unique_ptr<CRecordingWindow> window = MakeWindow();
+    const std::unique_ptr<CMainWindowActionsRecordingWindow> window = MakeWindow();
     const QStringList restartImports{"      Simulation (Data and Display)", "      Simulation (Display only)",
                                      "      Complete (Data and Display)", "      Complete (Display only)"};
     QStringList expected;
@@ -777,7 +777,7 @@ void TestMainWindowActions::moduleButtons()
 
     for (const int id : missing)
         GetModuleRegistry().Modules().removeOne(Module(id));
-    const std::unique_ptr<CRecordingWindow> window = MakeWindow();
+    const std::unique_ptr<CMainWindowActionsRecordingWindow> window = MakeWindow();
 
     QToolButton *create = window->GetNewSimulationButton();
     QToolButton *analyze = window->GetAnalyzeButton();
@@ -819,7 +819,7 @@ void TestMainWindowActions::moduleButtons()
 
 void TestMainWindowActions::moduleButtonsOpenOnPress()
 {
-    const std::unique_ptr<CRecordingWindow> window = MakeWindow();
+    const std::unique_ptr<CMainWindowActionsRecordingWindow> window = MakeWindow();
     for (const QToolButton *button : {window->GetNewSimulationButton(), window->GetAnalyzeButton()}) {
         QCOMPARE(button->popupMode(), QToolButton::InstantPopup);
         QVERIFY(!button->actions().isEmpty());
@@ -851,7 +851,7 @@ void TestMainWindowActions::addModuleWidgets()
     auto *cgnsMenu = new QMenu(QStringLiteral("CGNS"));
     Module(6)->menus = {cgnsMenu};
 
-    const std::unique_ptr<CRecordingWindow> window = MakeWindow();
+    const std::unique_ptr<CMainWindowActionsRecordingWindow> window = MakeWindow();
     QCOMPARE(window->toolBarArea(top), Qt::TopToolBarArea);
     QCOMPARE(window->toolBarArea(left), Qt::LeftToolBarArea);
     QCOMPARE(window->GetRegisteredDocks().size(), int(CMainWindow::Dock_Count) + 1);
@@ -886,7 +886,7 @@ void TestMainWindowActions::addModuleWidgets()
 
 void TestMainWindowActions::analysisWindow()
 {
-    const std::unique_ptr<CRecordingWindow> window = MakeWindow();
+    const std::unique_ptr<CMainWindowActionsRecordingWindow> window = MakeWindow();
     CAnalysisWindow *analysis = window->GetAnalysisWindow();
     QAction *action = window->GetAction(CMainWindow::Action_AnalyzeWindow);
     QVERIFY(!analysis->parent());
@@ -923,7 +923,7 @@ void TestMainWindowActions::shutdownDisposesActions()
         actions.append(action);
     QCOMPARE(actions.size(), CMainWindow::ActionRows().size() + 3 + 5 + 9);
     window.reset();
-    FlushDeferredDeletes();
+    MainWindowActionsFlushDeferredDeletes();
     for (const QPointer<QAction> &action : qAsConst(actions))
         QVERIFY(!action);
 }

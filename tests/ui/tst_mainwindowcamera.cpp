@@ -77,7 +77,7 @@ private:
     QVector<double> *m_picks;
 };
 
-void Flush()
+void MainWindowCameraFlush()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -88,7 +88,7 @@ QMatrix4x4 FromRows(const QVector3D &r0, const QVector3D &r1, const QVector3D &r
                       0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-SViewState Camera(double centre)
+SViewState MainWindowCameraCamera(double centre)
 {
     SViewState state;
     state.centre = QPointF(centre, -centre);
@@ -182,7 +182,7 @@ void TestMainWindowCamera::init()
 void TestMainWindowCamera::cleanup()
 {
     m_window.reset();
-    Flush();
+    MainWindowCameraFlush();
     delete m_module->toolBar.data();
     CSimulationManager *simulations = CSimulationManager::Instance();
     for (const qint64 viewerId : simulations->GetViewerIds())
@@ -202,7 +202,7 @@ void TestMainWindowCamera::MakeThreePanes()
 {
     m_window->SlotViewerSplit(1, Qt::Horizontal, ViewSplit_Empty, 0);
     m_window->SlotViewerSplit(2, Qt::Vertical, ViewSplit_Empty, 0);
-    Flush();
+    MainWindowCameraFlush();
     QCOMPARE(m_window->GetOglViewers().size(), 3);
     for (qint64 id = 1; id <= 3; ++id)
         Record(Pane(id));
@@ -310,7 +310,7 @@ void TestMainWindowCamera::rotate90()
     state.view = FromRows({0, 1, 0}, {0, 0, 1}, {1, 0, 0});
     state.view.setColumn(3, QVector4D(2, 3, 4, 1));
     Pane(1)->SetCamera(state);
-    Pane(2)->SetCamera(Camera(5.0));
+    Pane(2)->SetCamera(MainWindowCameraCamera(5.0));
     m_window->SlotViewerActivated(1);
 
     Trigger(action);
@@ -404,7 +404,7 @@ void TestMainWindowCamera::targets()
     Pane(3)->ClickLink();
     m_window->SlotViewerActivated(active);
     if (action == CMainWindow::Action_Count) {
-        Pane(active)->SetCamera(Camera(7.0));
+        Pane(active)->SetCamera(MainWindowCameraCamera(7.0));
         m_window->GetCameraSaveActions().at(0)->trigger();
         m_window->GetCameraLoadActions().at(0)->trigger();
     } else {
@@ -415,7 +415,7 @@ void TestMainWindowCamera::targets()
         if (action == CMainWindow::Action_Count) {
             QCOMPARE(Pane(id)->fits, expected ? QVector<qint64>{-1} : QVector<qint64>());
             if (expected)
-                QCOMPARE(Pane(id)->GetViewState(), Camera(7.0));
+                QCOMPARE(Pane(id)->GetViewState(), MainWindowCameraCamera(7.0));
         } else {
             QCOMPARE(m_sent.at(Pane(id)).isEmpty(), !expected);
         }
@@ -470,7 +470,7 @@ void TestMainWindowCamera::cameraSlots()
     for (QAction *load : loads)
         QVERIFY(!load->isEnabled());
 
-    Pane(1)->SetCamera(Camera(3.0));
+    Pane(1)->SetCamera(MainWindowCameraCamera(3.0));
     m_window->SlotViewerActivated(1);
     saves.at(2)->trigger();
     QVERIFY(loads.at(2)->isEnabled());
@@ -478,12 +478,12 @@ void TestMainWindowCamera::cameraSlots()
         QVERIFY(!loads.at(other)->isEnabled());
 
     // The slot keeps its state when the pane's camera moves on.
-    Pane(1)->SetCamera(Camera(4.0));
+    Pane(1)->SetCamera(MainWindowCameraCamera(4.0));
     m_window->SlotViewerActivated(2);
     loads.at(2)->trigger();
-    QCOMPARE(Pane(2)->GetViewState(), Camera(3.0));
+    QCOMPARE(Pane(2)->GetViewState(), MainWindowCameraCamera(3.0));
     QCOMPARE(Pane(2)->fits, QVector<qint64>{-1});
-    QCOMPARE(Pane(1)->GetViewState(), Camera(4.0));
+    QCOMPARE(Pane(1)->GetViewState(), MainWindowCameraCamera(4.0));
     QVERIFY(Pane(3)->fits.isEmpty());
 
     // A slot's trigger that comes from no camera action does nothing.
@@ -501,16 +501,16 @@ void TestMainWindowCamera::cameraSlotShortcuts()
     QApplication::setActiveWindow(m_window.get());
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 
-    Pane(1)->SetCamera(Camera(2.0));
+    Pane(1)->SetCamera(MainWindowCameraCamera(2.0));
     QTest::keyClick(m_window.get(), Qt::Key_3, Qt::AltModifier);
     QVERIFY(Pane(1)->fits.isEmpty());
 
     QTest::keyClick(m_window.get(), Qt::Key_2, Qt::ControlModifier);
     QVERIFY(m_window->GetCameraLoadActions().at(1)->isEnabled());
     QVERIFY(!m_window->GetCameraLoadActions().at(2)->isEnabled());
-    Pane(1)->SetCamera(Camera(6.0));
+    Pane(1)->SetCamera(MainWindowCameraCamera(6.0));
     QTest::keyClick(m_window.get(), Qt::Key_2, Qt::AltModifier);
-    QCOMPARE(Pane(1)->GetViewState(), Camera(2.0));
+    QCOMPARE(Pane(1)->GetViewState(), MainWindowCameraCamera(2.0));
     QCOMPARE(Pane(1)->fits, QVector<qint64>{-1});
     m_window->removeToolBar(&bar);
 }

@@ -31,19 +31,19 @@
 namespace
 {
 
-constexpr int kModuleId = 4;
-constexpr qint64 kViewer = 1;
+constexpr int kMainWindowControlsModuleId = 4;
+constexpr qint64 kMainWindowControlsViewer = 1;
 
 // Visible and registered with the drawable manager, so that collecting a
 // view's selectables finds its owner.
 class COwnedDrawable : public CPlainDrawable
 {
 public:
-    COwnedDrawable(qint64 id, qint64 simulationId, ISelectable *owner) : CPlainDrawable(id, kViewer, simulationId)
+    COwnedDrawable(qint64 id, qint64 simulationId, ISelectable *owner) : CPlainDrawable(id, kMainWindowControlsViewer, simulationId)
     {
         SetSelectable(owner);
         SetVisible(true);
-        CDrawableManager::Instance()->AddDrawable(kViewer, simulationId, this);
+        CDrawableManager::Instance()->AddDrawable(kMainWindowControlsViewer, simulationId, this);
     }
     ~COwnedDrawable() override { CDrawableManager::Instance()->RemoveDrawable(this); }
     QList<ISelectable *> GetSelectables(qint64 mask, bool) const override
@@ -61,7 +61,7 @@ class CControlSelectable : public CFakeSelectable
 {
 public:
     CControlSelectable(QStringList &log, qint64 simulationId, qint64 itemId)
-        : CFakeSelectable(kViewer, simulationId, itemId), drawable(1000 + itemId, simulationId, this), m_log(log)
+        : CFakeSelectable(kMainWindowControlsViewer, simulationId, itemId), drawable(1000 + itemId, simulationId, this), m_log(log)
     {
     }
     QList<IDrawable *> GetDrawables(bool) const override
@@ -147,7 +147,7 @@ private:
 class CControlSimulation : public CFakeSimulation
 {
 public:
-    explicit CControlSimulation(const QString &name) : CFakeSimulation(name, kModuleId) {}
+    explicit CControlSimulation(const QString &name) : CFakeSimulation(name, kMainWindowControlsModuleId) {}
 
     QByteArray WriteDisplayState(qint64 viewerId) override
     {
@@ -202,7 +202,7 @@ private:
 class CControlModule : public CPlainModule
 {
 public:
-    CControlModule() : CPlainModule(kModuleId, QStringLiteral("Controls"))
+    CControlModule() : CPlainModule(kMainWindowControlsModuleId, QStringLiteral("Controls"))
     {
         for (int k = 0; k < 3; ++k) {
             masks.append(new QAction(QStringLiteral("mask %1").arg(k)));
@@ -298,7 +298,7 @@ public:
     int applied = 0;
 };
 
-void FlushDeferredDeletes()
+void MainWindowControlsFlushDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -399,8 +399,8 @@ void TestMainWindowControls::init()
     m_module->window = m_window.get();
     m_prompts.window = m_window.get();
     m_simulation = new CControlSimulation(QStringLiteral("wing"));
-    const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kViewer);
-    CSimulationManager::Instance()->SetActiveSimulation(kViewer, simulationId);
+    const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, kMainWindowControlsViewer);
+    CSimulationManager::Instance()->SetActiveSimulation(kMainWindowControlsViewer, simulationId);
     for (const qint64 item : {10, 11, 12})
         m_selectables.append(new CControlSelectable(m_log, simulationId, item));
     m_pressure = (new CRangedVariable(simulationId, QStringLiteral("Pressure"), 0, {2.0, 8.0}))->GetId();
@@ -421,7 +421,7 @@ void TestMainWindowControls::cleanup()
     m_module->window = nullptr;
     m_prompts.window = nullptr;
     m_window.reset();
-    FlushDeferredDeletes();
+    MainWindowControlsFlushDeferredDeletes();
     for (QAction *mask : qAsConst(m_module->masks))
         mask->setChecked(false);
     QCOMPARE(m_runner.PendingSteps(), 0);
@@ -505,7 +505,7 @@ void TestMainWindowControls::controlsFollowSelection()
     slider->SetHandleValue(1, 180.0);
     QSignalSpy handles(slider, &CMultipleHandleSlider::HandleChanged);
 
-    m_window->UpdateViewer(kViewer, true, true);
+    m_window->UpdateViewer(kMainWindowControlsViewer, true, true);
 
     QCOMPARE(Widgets().scalarFunction->text(), scalar);
     QCOMPARE(Widgets().vectorFunction->text(), vector);
@@ -534,7 +534,7 @@ void TestMainWindowControls::controlsFollowSelection()
         QCOMPARE(m_window->GetAction(action)->isEnabled(), any);
     // The module's own refresh comes last, after the fields were filled.
     QCOMPARE(Journal().last(),
-             QStringLiteral("actions %1 %2 [%3]").arg(kViewer).arg(m_simulation->GetSimulationId()).arg(scalar));
+             QStringLiteral("actions %1 %2 [%3]").arg(kMainWindowControlsViewer).arg(m_simulation->GetSimulationId()).arg(scalar));
 }
 
 void TestMainWindowControls::actionsFollowSimulation_data()
@@ -568,11 +568,11 @@ void TestMainWindowControls::actionsFollowSimulation()
     for (int k = 0; k < undone; ++k)
         m_simulation->Undo();
     if (!active)
-        CSimulationManager::Instance()->SetActiveSimulation(kViewer, -1);
-    QCOMPARE(CSimulationManager::Instance()->GetActiveSimulation(kViewer) != nullptr, active);
+        CSimulationManager::Instance()->SetActiveSimulation(kMainWindowControlsViewer, -1);
+    QCOMPARE(CSimulationManager::Instance()->GetActiveSimulation(kMainWindowControlsViewer) != nullptr, active);
     Journal().clear();
 
-    m_window->UpdateViewer(kViewer, true, true);
+    m_window->UpdateViewer(kMainWindowControlsViewer, true, true);
 
     using W = CMainWindow;
     const auto enabled = [this](W::Action_e which) { return m_window->GetAction(which)->isEnabled(); };
@@ -630,10 +630,10 @@ void TestMainWindowControls::applyFunction()
     Item(0)->scalar = Item(1)->scalar = m_mach;
     // Every row changes something, so that it leaves an undo step.
     Item(0)->vector = Item(1)->vector = id == -1 ? m_velocity : -1;
-    m_simulation->SetViewerScalarVariable(kViewer, m_mach);
+    m_simulation->SetViewerScalarVariable(kMainWindowControlsViewer, m_mach);
     m_window->GetApplyToChildrenAction()->setChecked(children);
     m_window->GetToolBarWidgets().bindToLocal->setCheckState(Qt::Checked);
-    const QByteArray before = m_simulation->WriteDisplayState(kViewer);
+    const QByteArray before = m_simulation->WriteDisplayState(kMainWindowControlsViewer);
 
     m_window->ApplyFunctionToSelection(kind, id);
 
@@ -652,7 +652,7 @@ void TestMainWindowControls::applyFunction()
     }
     QCOMPARE(m_log, expected);
     QVERIFY(!Item(2)->IsSelected() && Item(2)->scalar == -1);
-    QCOMPARE(m_simulation->GetViewerScalarVariable(kViewer), kind == 0 ? id : m_mach);
+    QCOMPARE(m_simulation->GetViewerScalarVariable(kMainWindowControlsViewer), kind == 0 ? id : m_mach);
     if (kind == 0)
         QCOMPARE(m_window->GetToolBarWidgets().bindToLocal->checkState(), Qt::Unchecked);
     // The window's own map is only copied.
@@ -662,7 +662,7 @@ void TestMainWindowControls::applyFunction()
     QCOMPARE(m_simulation->GetChangeDepth(), qint64(0));
     QCOMPARE(m_simulation->GetUndoCount(), 1);
     m_simulation->Undo();
-    QCOMPARE(m_simulation->WriteDisplayState(kViewer), before);
+    QCOMPARE(m_simulation->WriteDisplayState(kMainWindowControlsViewer), before);
     QVERIFY(!QApplication::overrideCursor());
 }
 
@@ -676,7 +676,7 @@ void TestMainWindowControls::applyFunctionUnknownVariable()
     m_window->ApplyFunctionToSelection(0, m_pressure);
     QVERIFY(m_log.isEmpty());
     QCOMPARE(m_simulation->GetUndoCount(), 0);
-    QCOMPARE(m_simulation->GetViewerScalarVariable(kViewer), qint64(-1));
+    QCOMPARE(m_simulation->GetViewerScalarVariable(kMainWindowControlsViewer), qint64(-1));
 }
 
 void TestMainWindowControls::browse_data()
@@ -914,7 +914,7 @@ void TestMainWindowControls::sliderDrag()
         Item(k)->thresholdState = 2;
         Item(k)->thresholdRange = Pair(2.0, 8.0);
     }
-    m_window->UpdateViewer(kViewer, true, true);
+    m_window->UpdateViewer(kMainWindowControlsViewer, true, true);
     const int refreshes = m_window->refreshes;
     QLineEdit *edit = handle == 0 ? Widgets().minThreshold : Widgets().maxThreshold;
     QLineEdit *other = handle == 0 ? Widgets().maxThreshold : Widgets().minThreshold;
@@ -964,7 +964,7 @@ void TestMainWindowControls::typedBound()
     Item(0)->thresholdVariable = m_pressure;
     Item(0)->thresholdState = 2;
     Item(0)->thresholdRange = Pair(2.0, 8.0);
-    m_window->UpdateViewer(kViewer, true, true);
+    m_window->UpdateViewer(kMainWindowControlsViewer, true, true);
 
     QLineEdit *edit = maxField ? Widgets().maxThreshold : Widgets().minThreshold;
     edit->setText(typed);
@@ -985,7 +985,7 @@ void TestMainWindowControls::thresholdGuard()
     Item(0)->thresholdVariable = m_pressure;
     Item(0)->thresholdState = 2;
     Item(0)->thresholdRange = Pair(2.0, 8.0);
-    m_window->UpdateViewer(kViewer, true, true);
+    m_window->UpdateViewer(kMainWindowControlsViewer, true, true);
     const int refreshes = m_window->refreshes;
 
     m_window->SetThresholdGuard(true);
@@ -996,7 +996,7 @@ void TestMainWindowControls::thresholdGuard()
     Widgets().maxThreshold->setText(QStringLiteral("5"));
     m_window->SlotMaxThresholdEditingFinished();
     // A redraw asked for while the guard is up leaves the fields alone.
-    m_window->UpdateViewer(kViewer, true, true);
+    m_window->UpdateViewer(kMainWindowControlsViewer, true, true);
     m_window->SetThresholdGuard(false);
 
     QVERIFY(m_log.isEmpty());
@@ -1010,7 +1010,7 @@ void TestMainWindowControls::thresholdEnable()
     Select({0, 2});
     Item(0)->thresholdVariable = Item(2)->thresholdVariable = m_pressure;
     Item(0)->thresholdState = 2;
-    m_window->UpdateViewer(kViewer, true, true);
+    m_window->UpdateViewer(kMainWindowControlsViewer, true, true);
     QCheckBox *box = Widgets().thresholdEnable;
     QCOMPARE(box->checkState(), Qt::PartiallyChecked);
 
@@ -1052,17 +1052,17 @@ void TestMainWindowControls::colormapModeless()
 
     // A selection change fills it again from that selection.
     Item(1)->m_selected = false;
-    emit CSelectableManager::Instance()->SignalSelectionChanged(kViewer, m_simulation->GetSimulationId());
+    emit CSelectableManager::Instance()->SignalSelectionChanged(kMainWindowControlsViewer, m_simulation->GetSimulationId());
     QCOMPARE(Item(0)->colormapSaves, 3);
     QCOMPARE(Item(1)->colormapSaves, 2);
 
     // Closed: forgotten, and a selection change reaches nothing.
     QPointer<CColormapDialog> guard(dialog);
     dialog->close();
-    FlushDeferredDeletes();
+    MainWindowControlsFlushDeferredDeletes();
     QVERIFY(!guard);
     QVERIFY(!m_window->GetColormapDialog());
-    emit CSelectableManager::Instance()->SignalSelectionChanged(kViewer, m_simulation->GetSimulationId());
+    emit CSelectableManager::Instance()->SignalSelectionChanged(kMainWindowControlsViewer, m_simulation->GetSimulationId());
     QCOMPARE(Item(0)->colormapSaves, 3);
 }
 
@@ -1186,15 +1186,15 @@ void TestMainWindowControls::masks()
     // simulation of the active one's module.
     CSimulationManager *simulations = CSimulationManager::Instance();
     simulations->SetItemPanelFactory([] { return new CMaskPanel; });
-    const qint64 other = simulations->AddSimulation(new CFakeSimulation(QStringLiteral("other"), 9), kViewer);
-    simulations->SetActiveSimulation(kViewer, m_simulation->GetSimulationId());
+    const qint64 other = simulations->AddSimulation(new CFakeSimulation(QStringLiteral("other"), 9), kMainWindowControlsViewer);
+    simulations->SetActiveSimulation(kMainWindowControlsViewer, m_simulation->GetSimulationId());
     m_window->SlotViewerSplit(m_window->GetActivePaneId(), Qt::Horizontal, ViewSplit_Empty, 0);
     const qint64 secondViewer = m_window->GetOglViewers().last()->GetViewerId();
-    QVERIFY(secondViewer != kViewer);
+    QVERIFY(secondViewer != kMainWindowControlsViewer);
     const qint64 same = simulations->AddSimulation(new CControlSimulation(QStringLiteral("tail")), secondViewer);
     simulations->SetItemPanelFactory(nullptr);
     m_window->SlotViewerActivated(m_window->GetOglViewers().first()->GetPaneId(), true);
-    QCOMPARE(m_window->GetActiveViewerId(), kViewer);
+    QCOMPARE(m_window->GetActiveViewerId(), kMainWindowControlsViewer);
     const auto applied = [simulations](qint64 viewerId, qint64 simulationId) {
         auto *panel = static_cast<CMaskPanel *>(simulations->GetItemPanel(viewerId, simulationId));
         return panel ? panel->applied : -1;
@@ -1213,7 +1213,7 @@ void TestMainWindowControls::masks()
     QVERIFY(masks[0]->isChecked() && masks[1]->isChecked());
     QVERIFY(!masks[2]->isChecked());
     QCOMPARE(applied(secondViewer, same), before + 1);
-    QCOMPARE(applied(kViewer, other), 0);
+    QCOMPARE(applied(kMainWindowControlsViewer, other), 0);
 
     // Unchecking one visible mask unchecks Toggle Masks.
     masks[1]->trigger();
@@ -1227,7 +1227,7 @@ void TestMainWindowControls::masks()
     toggle->trigger();
     QVERIFY(!masks[0]->isChecked() && !masks[1]->isChecked());
     QCOMPARE(applied(secondViewer, same), before + 4);
-    QCOMPARE(applied(kViewer, other), 0);
+    QCOMPARE(applied(kMainWindowControlsViewer, other), 0);
 }
 
 QTEST_MAIN(TestMainWindowControls)

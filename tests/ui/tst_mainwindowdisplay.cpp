@@ -123,10 +123,10 @@ public:
 };
 
 // Counts the control refreshes and mirror-toolbar syncs the commands ask for.
-class CCountingWindow : public CMainWindow
+class CMainWindowDisplayCountingWindow : public CMainWindow
 {
 public:
-    CCountingWindow() : CMainWindow(nullptr, RecordingServices()) {}
+    CMainWindowDisplayCountingWindow() : CMainWindow(nullptr, RecordingServices()) {}
     int controlRefreshes = 0;
     int mirrorSyncs = 0;
 
@@ -147,17 +147,17 @@ public:
     }
 };
 
-void FlushDeferredDeletes()
+void MainWindowDisplayFlushDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-using Command = std::function<void(CMainWindow &)>;
+using MainWindowDisplayCommand = std::function<void(CMainWindow &)>;
 
 struct SCommandRow
 {
     const char *name;
-    Command run;
+    MainWindowDisplayCommand run;
     QString call;
 };
 
@@ -226,7 +226,7 @@ private:
     CScriptedDialogRunner m_runner;
     CFrameDocumentHost m_host;
     IDocumentHost *m_previousHost = nullptr;
-    std::unique_ptr<CCountingWindow> m_window;
+    std::unique_ptr<CMainWindowDisplayCountingWindow> m_window;
     CDisplayTypeSimulation *m_simulation = nullptr;
     QVector<CRecordingSelectable *> m_selectables;
     QStringList m_log;
@@ -262,13 +262,13 @@ void TestMainWindowDisplay::cleanup()
     for (const qint64 viewerId : simulations->GetViewerIds())
         simulations->RemoveViewer(viewerId);
     m_window.reset();
-    FlushDeferredDeletes();
+    MainWindowDisplayFlushDeferredDeletes();
     QCOMPARE(m_runner.PendingSteps(), 0);
 }
 
 void TestMainWindowDisplay::MakeScene()
 {
-    m_window = std::make_unique<CCountingWindow>();
+    m_window = std::make_unique<CMainWindowDisplayCountingWindow>();
     m_simulation = new CDisplayTypeSimulation(QStringLiteral("wing"));
     const qint64 simulationId = CSimulationManager::Instance()->AddSimulation(m_simulation, 1);
     CSimulationManager::Instance()->SetActiveSimulation(1, simulationId);

@@ -175,7 +175,7 @@ QByteArray HeadBytes(const QString &name)
     return bytes;
 }
 
-void FlushDeferredDeletes()
+void MainWindowDocumentsFlushDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -289,7 +289,7 @@ void TestMainWindowDocuments::cleanup()
     CSimulationManager *simulations = CSimulationManager::Instance();
     for (const qint64 viewerId : simulations->GetViewerIds())
         simulations->RemoveViewer(viewerId);
-    FlushDeferredDeletes();
+    MainWindowDocumentsFlushDeferredDeletes();
     QCOMPARE(m_runner.PendingSteps(), 0);
 }
 

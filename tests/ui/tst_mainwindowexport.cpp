@@ -30,7 +30,7 @@ public:
 
 const QDateTime kFixedTime(QDate(2026, 12, 14), QTime(3, 4, 5));
 
-void FlushDeferredDeletes()
+void MainWindowExportFlushDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -91,7 +91,7 @@ void TestMainWindowExport::cleanup()
     CSimulationManager *simulations = CSimulationManager::Instance();
     for (const qint64 viewerId : simulations->GetViewerIds())
         simulations->RemoveViewer(viewerId);
-    FlushDeferredDeletes();
+    MainWindowExportFlushDeferredDeletes();
 }
 
 std::unique_ptr<CMainWindow> TestMainWindowExport::MakeWindow()

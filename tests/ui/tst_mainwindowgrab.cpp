@@ -35,7 +35,7 @@ public:
 QSize CGrabbingDialog::shownWindow;
 QSize CGrabbingDialog::shownPane;
 
-void FlushDeferredDeletes()
+void MainWindowGrabFlushDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -86,7 +86,7 @@ void TestMainWindowGrab::cleanup()
 {
     m_analysisWidgets.clear();
     Progress::InstallFactory(ProgressFactory());
-    FlushDeferredDeletes();
+    MainWindowGrabFlushDeferredDeletes();
 }
 
 std::unique_ptr<CMainWindow> TestMainWindowGrab::MakeWindow()

@@ -19,13 +19,13 @@
 
 namespace
 {
-constexpr int kModuleId = 1;
+constexpr int kMainWindowLabelsModuleId = 1;
 
 // A module whose simulations can be refreshed from their item panel.
 class CRefreshingModule : public CPlainModule
 {
 public:
-    CRefreshingModule() : CPlainModule(kModuleId, QStringLiteral("PLOT3D")) {}
+    CRefreshingModule() : CPlainModule(kMainWindowLabelsModuleId, QStringLiteral("PLOT3D")) {}
     bool HasSimulationActions(qint64) const override { return true; }
 };
 
@@ -93,7 +93,7 @@ void TestMainWindowLabels::itemPanelRowShowsWhole()
 
     const qint64 viewer = window->GetActiveViewerId();
     CSimulationManager *simulations = CSimulationManager::Instance();
-    const qint64 id = simulations->AddSimulation(new CFakeSimulation(name, kModuleId), viewer);
+    const qint64 id = simulations->AddSimulation(new CFakeSimulation(name, kMainWindowLabelsModuleId), viewer);
     simulations->SetActiveSimulation(viewer, id);
     window->SlotActiveSimulationChanged();
     QCoreApplication::processEvents();

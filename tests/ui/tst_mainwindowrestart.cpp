@@ -179,7 +179,7 @@ QVector<qint32> Sizes(QSplitter *splitter)
     return sizes;
 }
 
-QSplitter *Child(QSplitter *splitter, int index)
+QSplitter *MainWindowRestartChild(QSplitter *splitter, int index)
 {
     return qobject_cast<QSplitter *>(splitter->widget(index));
 }
@@ -371,12 +371,12 @@ void TestMainWindowRestart::exportThreePanes()
     ExportComplete(QStringLiteral("three"));
 
     QSplitter *root = m_window->GetRootSplitter();
-    QSplitter *right = Child(root, 1);
-    QSplitter *inner = Child(right, 1);
-    const QByteArray innerBlob = SplitBlob(1, Sizes(inner), LeafBlob(1, Sizes(Child(inner, 0)), 0, 3, 2, 2),
-                                           LeafBlob(1, Sizes(Child(inner, 1)), 2, 4, 3, -1));
-    const QByteArray rightBlob = SplitBlob(2, Sizes(right), LeafBlob(1, Sizes(Child(right, 0)), 0, 2, 1, 1), innerBlob);
-    const QByteArray blob = SplitBlob(1, Sizes(root), LeafBlob(1, Sizes(Child(root, 0)), 0, 1, 1, 1), rightBlob);
+    QSplitter *right = MainWindowRestartChild(root, 1);
+    QSplitter *inner = MainWindowRestartChild(right, 1);
+    const QByteArray innerBlob = SplitBlob(1, Sizes(inner), LeafBlob(1, Sizes(MainWindowRestartChild(inner, 0)), 0, 3, 2, 2),
+                                           LeafBlob(1, Sizes(MainWindowRestartChild(inner, 1)), 2, 4, 3, -1));
+    const QByteArray rightBlob = SplitBlob(2, Sizes(right), LeafBlob(1, Sizes(MainWindowRestartChild(right, 0)), 0, 2, 1, 1), innerBlob);
+    const QByteArray blob = SplitBlob(1, Sizes(root), LeafBlob(1, Sizes(MainWindowRestartChild(root, 0)), 0, 1, 1, 1), rightBlob);
     const QByteArray expected = CBytes()
                                     .F64(1.7)
                                     .Array("")

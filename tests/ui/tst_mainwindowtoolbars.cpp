@@ -95,7 +95,7 @@ QWidget *EmbeddedWidget(QAction *action)
     return widgetAction ? widgetAction->defaultWidget() : nullptr;
 }
 
-QString Describe(const QWidget *widget)
+QString MainWindowToolBarsDescribe(const QWidget *widget)
 {
     if (const auto *button = qobject_cast<const QToolButton *>(widget))
         return QStringLiteral("button ") + button->toolTip();
@@ -123,7 +123,7 @@ QToolButton *ButtonOn(const QToolBar *toolBar, const QString &toolTip)
     return nullptr;
 }
 
-QStringList Texts(const QList<QAction *> &actions)
+QStringList MainWindowToolBarsTexts(const QList<QAction *> &actions)
 {
     QStringList texts;
     for (const QAction *action : actions)
@@ -131,7 +131,7 @@ QStringList Texts(const QList<QAction *> &actions)
     return texts;
 }
 
-QImage IconImage(const QIcon &icon)
+QImage MainWindowToolBarsIconImage(const QIcon &icon)
 {
     return icon.pixmap(16, 16).toImage();
 }
@@ -144,7 +144,7 @@ void ChooseFromMenu(QToolButton *button, QAction *entry)
     entry->activate(QAction::Trigger);
 }
 
-void FlushDeferredDeletes()
+void MainWindowToolBarsFlushDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -231,7 +231,7 @@ void TestMainWindowToolBars::init()
 
 void TestMainWindowToolBars::cleanup()
 {
-    FlushDeferredDeletes();
+    MainWindowToolBarsFlushDeferredDeletes();
     CSimulationManager *simulations = CSimulationManager::Instance();
     for (const qint64 viewerId : simulations->GetViewerIds())
         simulations->RemoveViewer(viewerId);
@@ -381,7 +381,7 @@ void TestMainWindowToolBars::contents()
         } else {
             QWidget *widget = EmbeddedWidget(action);
             QVERIFY2(widget, at);
-            QCOMPARE(Describe(widget), entry.toString());
+            QCOMPARE(MainWindowToolBarsDescribe(widget), entry.toString());
         }
     }
 }
@@ -491,7 +491,7 @@ void TestMainWindowToolBars::followLastButtons()
     QCOMPARE(button->statusTip(), statusTip);
     QAction *firstAction = window->GetAction(CMainWindow::Action_e(first));
     QCOMPARE(button->defaultAction(), firstAction);
-    QCOMPARE(IconImage(button->icon()), IconImage(firstAction->icon()));
+    QCOMPARE(MainWindowToolBarsIconImage(button->icon()), MainWindowToolBarsIconImage(firstAction->icon()));
 
     // Chosen from the menu: the button shows it and repeats it on a press.
     QAction *chosenAction = window->GetAction(CMainWindow::Action_e(chosen));
@@ -500,7 +500,7 @@ void TestMainWindowToolBars::followLastButtons()
     ChooseFromMenu(button, chosenAction);
     QCOMPARE(chosenRuns.count(), 1);
     QCOMPARE(button->defaultAction(), chosenAction);
-    QCOMPARE(IconImage(button->icon()), IconImage(chosenAction->icon()));
+    QCOMPARE(MainWindowToolBarsIconImage(button->icon()), MainWindowToolBarsIconImage(chosenAction->icon()));
     QCOMPARE(button->toolTip(), toolTip);
     QCOMPARE(button->statusTip(), statusTip);
 
@@ -538,10 +538,10 @@ void TestMainWindowToolBars::plainMenuButtons()
         QVERIFY2(button, expected.toolTip);
         QCOMPARE(button->popupMode(), QToolButton::InstantPopup);
         QCOMPARE(button->statusTip(), QString::fromLatin1(expected.statusTip));
-        QCOMPARE(Texts(button->actions()), expected.entries);
-        const QImage icon = IconImage(QIcon(QString::fromLatin1(expected.icon)));
+        QCOMPARE(MainWindowToolBarsTexts(button->actions()), expected.entries);
+        const QImage icon = MainWindowToolBarsIconImage(QIcon(QString::fromLatin1(expected.icon)));
         QVERIFY(!icon.isNull());
-        QCOMPARE(IconImage(button->icon()), icon);
+        QCOMPARE(MainWindowToolBarsIconImage(button->icon()), icon);
 
         QAction *chosen = window->GetAction(expected.chosen);
         QVERIFY(button->actions().contains(chosen));
@@ -549,7 +549,7 @@ void TestMainWindowToolBars::plainMenuButtons()
         ChooseFromMenu(button, chosen);
         QCOMPARE(runs.count(), 1);
         QVERIFY(!button->defaultAction());
-        QCOMPARE(IconImage(button->icon()), icon);
+        QCOMPARE(MainWindowToolBarsIconImage(button->icon()), icon);
     }
     // The demotion entries are the exclusive group's.
     QCOMPARE(ButtonOn(mirrorBar, QStringLiteral("Demotion"))->actions(), window->GetDemotionGroup()->actions());
@@ -612,9 +612,9 @@ void TestMainWindowToolBars::cameraButtons()
         QToolButton *button = ButtonOn(align, QStringLiteral("Save / Load Camera %1 Position").arg(slot));
         QVERIFY(button);
         QCOMPARE(button->popupMode(), QToolButton::InstantPopup);
-        const QImage icon = IconImage(QIcon(QStringLiteral(":/Icons/camera%1.ico").arg(slot)));
+        const QImage icon = MainWindowToolBarsIconImage(QIcon(QStringLiteral(":/Icons/camera%1.ico").arg(slot)));
         QVERIFY(!icon.isNull());
-        QCOMPARE(IconImage(button->icon()), icon);
+        QCOMPARE(MainWindowToolBarsIconImage(button->icon()), icon);
         const QList<QAction *> entries = button->actions();
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries.at(0), window.GetCameraSaveActions().at(slot - 1));
@@ -622,8 +622,8 @@ void TestMainWindowToolBars::cameraButtons()
         QVERIFY(!entries.at(1)->isEnabled());
     }
     // Each slot's icon is its own.
-    QVERIFY(IconImage(QIcon(QStringLiteral(":/Icons/camera1.ico"))) !=
-            IconImage(QIcon(QStringLiteral(":/Icons/camera2.ico"))));
+    QVERIFY(MainWindowToolBarsIconImage(QIcon(QStringLiteral(":/Icons/camera1.ico"))) !=
+            MainWindowToolBarsIconImage(QIcon(QStringLiteral(":/Icons/camera2.ico"))));
 }
 
 void TestMainWindowToolBars::sectorSpinBoxes_data()
@@ -800,7 +800,7 @@ void TestMainWindowToolBars::transparencyButton()
     QVERIFY(button);
     QVERIFY(!button->parent());
     QCOMPARE(button->popupMode(), QToolButton::MenuButtonPopup);
-    QCOMPARE(IconImage(button->icon()), IconImage(QIcon(QStringLiteral(":/Icons/transparent.png"))));
+    QCOMPARE(MainWindowToolBarsIconImage(button->icon()), MainWindowToolBarsIconImage(QIcon(QStringLiteral(":/Icons/transparent.png"))));
 
     QAction *perItem = window.GetAction(CMainWindow::Action_Transparency);
     const QList<QAction *> entries = button->actions();
@@ -849,10 +849,10 @@ void TestMainWindowToolBars::bindToLocal()
     QVERIFY(!action->parent());
     QCOMPARE(check->text(), QStringLiteral("Bind To Local"));
     QCOMPARE(action->text(), QStringLiteral("Bind To Local"));
-    const QImage pin = IconImage(QIcon(QStringLiteral(":/Icons/pin.png")));
+    const QImage pin = MainWindowToolBarsIconImage(QIcon(QStringLiteral(":/Icons/pin.png")));
     QVERIFY(!pin.isNull());
-    QCOMPARE(IconImage(check->icon()), pin);
-    QCOMPARE(IconImage(action->icon()), pin);
+    QCOMPARE(MainWindowToolBarsIconImage(check->icon()), pin);
+    QCOMPARE(MainWindowToolBarsIconImage(action->icon()), pin);
     QVERIFY(check->isTristate());
     QCOMPARE(check->checkState(), Qt::Unchecked);
 
@@ -870,7 +870,7 @@ void TestMainWindowToolBars::ownershipAndShutdown()
     for (const QToolBar *toolBar : window->findChildren<QToolBar *>()) {
         for (QAction *action : toolBar->actions()) {
             if (QWidget *widget = EmbeddedWidget(action))
-                QVERIFY2(owned.contains(widget), qPrintable(toolBar->objectName() + QLatin1Char(' ') + Describe(widget)));
+                QVERIFY2(owned.contains(widget), qPrintable(toolBar->objectName() + QLatin1Char(' ') + MainWindowToolBarsDescribe(widget)));
         }
     }
     const SToolBarWidgets &widgets = window->GetToolBarWidgets();
@@ -888,7 +888,7 @@ void TestMainWindowToolBars::ownershipAndShutdown()
     for (QWidgetAction *action : widgetActions)
         made.append(action);
     window.reset();
-    FlushDeferredDeletes();
+    MainWindowToolBarsFlushDeferredDeletes();
     for (const QPointer<QObject> &object : qAsConst(made))
         QVERIFY(!object);
 }
@@ -905,7 +905,7 @@ void TestMainWindowToolBars::shutdownWithFocusedEditor()
     QTRY_VERIFY(maximum->hasFocus());
     QTest::keyClicks(maximum, QStringLiteral("2"));
     window.reset();
-    FlushDeferredDeletes();
+    MainWindowToolBarsFlushDeferredDeletes();
 }
 
 QTEST_MAIN(TestMainWindowToolBars)

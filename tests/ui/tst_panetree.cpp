@@ -38,12 +38,12 @@ public:
     QVector<double> picks;
 };
 
-void Flush()
+void PaneTreeFlush()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-SViewState Camera(double centre)
+SViewState PaneTreeCamera(double centre)
 {
     SViewState state;
     state.centre = QPointF(centre, -centre);
@@ -99,12 +99,12 @@ private:
     void Split(qint64 paneId, ViewSplit_e kind, Qt::Orientation orientation = Qt::Horizontal, qint64 type = 0)
     {
         m_window->SlotViewerSplit(paneId, orientation, kind, type);
-        Flush();
+        PaneTreeFlush();
     }
     void Close(qint64 paneId)
     {
         m_window->SlotViewerClose(paneId);
-        Flush();
+        PaneTreeFlush();
     }
 
     QTemporaryDir m_settingsDir;
@@ -131,7 +131,7 @@ void TestPaneTree::init()
 void TestPaneTree::cleanup()
 {
     m_window.reset();
-    Flush();
+    PaneTreeFlush();
     CSimulationManager *simulations = CSimulationManager::Instance();
     for (const qint64 viewerId : simulations->GetViewerIds())
         simulations->RemoveViewer(viewerId);
@@ -206,7 +206,7 @@ void TestPaneTree::split()
     QFETCH(bool, newActive);
 
     CRecordingPane *first = Pane(1);
-    first->SetCamera(Camera(4.0));
+    first->SetCamera(PaneTreeCamera(4.0));
     qint64 sourceId = 1;
     if (fromAnalysis) {
         Split(1, ViewSplit_Plotter);
@@ -239,14 +239,14 @@ void TestPaneTree::split()
     QCOMPARE(created->GetViewerId(), viewerId);
     QCOMPARE(created->GetViewNumber(), number);
     QCOMPARE(first->GetViewNumber(), qint64(1));
-    QCOMPARE(created->GetViewState() == Camera(4.0), sourceCamera);
+    QCOMPARE(created->GetViewState() == PaneTreeCamera(4.0), sourceCamera);
     QCOMPARE(created->IsActive(), newActive);
     QVERIFY(!first->IsActive());
     if (!fromAnalysis) {
         // The source keeps its camera, applied again with the new fit.
         QCOMPARE(first->fits.size(), fitsBefore + 1);
         QCOMPARE(first->fits.last(), qint64(orientation));
-        QCOMPARE(first->GetViewState(), Camera(4.0));
+        QCOMPARE(first->GetViewState(), PaneTreeCamera(4.0));
     }
 }
 
@@ -413,8 +413,8 @@ void TestPaneTree::foldRestoresSiblingCameras()
     Split(3, ViewSplit_Empty, Qt::Vertical);
     CRecordingPane *third = Pane(3);
     CRecordingPane *fourth = Pane(4);
-    third->SetCamera(Camera(3.0));
-    fourth->SetCamera(Camera(4.0));
+    third->SetCamera(PaneTreeCamera(3.0));
+    fourth->SetCamera(PaneTreeCamera(4.0));
     QSplitter *grand = m_window->FindParentSplitter(m_window->GetRootSplitter(),
                                                     m_window->FindParentSplitter(m_window->GetRootSplitter(), Pane(2)));
 
@@ -424,8 +424,8 @@ void TestPaneTree::foldRestoresSiblingCameras()
     QCOMPARE(m_window->CollectPanes(grand), QList<QWidget *>({third, fourth}));
     QCOMPARE(third->GetPaneId(), qint64(2));
     QCOMPARE(fourth->GetPaneId(), qint64(3));
-    QCOMPARE(third->GetViewState(), Camera(3.0));
-    QCOMPARE(fourth->GetViewState(), Camera(4.0));
+    QCOMPARE(third->GetViewState(), PaneTreeCamera(3.0));
+    QCOMPARE(fourth->GetViewState(), PaneTreeCamera(4.0));
     QCOMPARE(third->fits.last(), qint64(Qt::Horizontal));
     QCOMPARE(fourth->fits.last(), qint64(Qt::Horizontal));
 }
@@ -606,7 +606,7 @@ void TestPaneTree::analyzeItemLoaded()
 void TestPaneTree::connections()
 {
     emit Pane(1)->SignalSplit(1, Qt::Horizontal, ViewSplit_Empty, 0);
-    Flush();
+    PaneTreeFlush();
     QCOMPARE(m_window->GetOglViewers().size(), 2);
     CRecordingPane *one = Pane(1);
     CRecordingPane *two = Pane(2);
@@ -646,7 +646,7 @@ void TestPaneTree::connections()
     emit two->SignalSplit(2, Qt::Vertical, ViewSplit_Empty, 0);
     QCOMPARE(m_window->GetNextPaneId(), qint64(2));
     QCOMPARE(m_window->GetActivePaneId(), qint64(1));
-    Flush();
+    PaneTreeFlush();
     CheckInvariants();
 }
 
@@ -686,7 +686,7 @@ void TestPaneTree::deleteSplitterTree()
     QCOMPARE(root.count(), 0);
     for (const QPointer<QWidget> &widget : gone)
         QVERIFY(widget);
-    Flush();
+    PaneTreeFlush();
     for (const QPointer<QWidget> &widget : gone)
         QVERIFY(!widget);
 }

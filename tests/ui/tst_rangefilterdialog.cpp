@@ -20,10 +20,10 @@ using namespace DialogDriving;
 
 namespace
 {
-const qint64 kPressure = 5;
-const qint64 kDensity = 9;
+const qint64 kRangeFilterDialogPressure = 5;
+const qint64 kRangeFilterDialogDensity = 9;
 const qint64 kCoefficient = 12;
-const qint64 kVelocity = 20;
+const qint64 kRangeFilterDialogVelocity = 20;
 
 QTableWidget *RangeTable(const QDialog &dialog)
 {
@@ -130,13 +130,13 @@ void TestRangeFilterDialog::init()
     m_filters = std::make_unique<CDataFilterManager>();
     m_items = std::make_unique<CAnalyzeItemManager>(m_filters.get());
     m_filter = new CIconColumnsFilter();
-    m_filter->AddIconColumn(kPressure, QStringLiteral("Pressure"), Qt::red, {0.0, 2.0, 3.0});
-    m_filter->AddIconColumn(kDensity, QStringLiteral("Density"), Qt::green, {-2.0, 4.0, 0.5});
+    m_filter->AddIconColumn(kRangeFilterDialogPressure, QStringLiteral("Pressure"), Qt::red, {0.0, 2.0, 3.0});
+    m_filter->AddIconColumn(kRangeFilterDialogDensity, QStringLiteral("Density"), Qt::green, {-2.0, 4.0, 0.5});
     m_filter->AddIconColumn(kCoefficient, QStringLiteral("pressure coefficient"), Qt::blue, {});
-    m_filter->AddIconColumn(kVelocity, QStringLiteral("Velocity"), Qt::yellow, {7.0, 8.0, 9.0});
+    m_filter->AddIconColumn(kRangeFilterDialogVelocity, QStringLiteral("Velocity"), Qt::yellow, {7.0, 8.0, 9.0});
     m_filter->AddIconColumn(DataFilterColumn::Subject, QStringLiteral("Subject"), Qt::black, {});
-    m_filter->SetColumnRange(kPressure, QPointF(1.0, 3.0));
-    m_filter->SetColumnRange(kDensity, QPointF(-1e-7, 3e10));
+    m_filter->SetColumnRange(kRangeFilterDialogPressure, QPointF(1.0, 3.0));
+    m_filter->SetColumnRange(kRangeFilterDialogDensity, QPointF(-1e-7, 3e10));
     m_prompts.ClearTranscript();
 }
 
@@ -174,10 +174,10 @@ void TestRangeFilterDialog::rowsShowTheFiltersRanges()
     QCOMPARE(TableRows(*dialog),
              (QStringList{QStringLiteral("Pressure|1|3"), QStringLiteral("Density|-1e-07|3e+10")}));
     const QTableWidget *table = RangeTable(*dialog);
-    QCOMPARE(IconImage(table->item(1, 0)->icon()), IconImage(m_filter->GetColumnIcon(kDensity)));
+    QCOMPARE(IconImage(table->item(1, 0)->icon()), IconImage(m_filter->GetColumnIcon(kRangeFilterDialogDensity)));
     QCOMPARE(table->item(0, 0)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     QCOMPARE(table->item(0, 2)->flags(), Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled);
-    QCOMPARE(dialog->GetColumnIds(), (QVector<qint64>{kPressure, kDensity}));
+    QCOMPARE(dialog->GetColumnIds(), (QVector<qint64>{kRangeFilterDialogPressure, kRangeFilterDialogDensity}));
     QCOMPARE(dialog->GetRanges(), (QVector<QPointF>{QPointF(1.0, 3.0), QPointF(-1e-7, 3e10)}));
 }
 
@@ -262,7 +262,7 @@ void TestRangeFilterDialog::addOffersTheNumericColumns()
     QCOMPARE(DialogRunner::Run(*dialog), int(QDialog::Accepted));
     QCOMPARE(m_runner->Transcript(), (QStringList{QStringLiteral("dialog: Set Range Filter"),
                                                  QStringLiteral("dialog: Add Range-Filter Parameter(s)")}));
-    QCOMPARE(dialog->GetColumnIds(), (QVector<qint64>{kPressure, kDensity, kVelocity, kCoefficient}));
+    QCOMPARE(dialog->GetColumnIds(), (QVector<qint64>{kRangeFilterDialogPressure, kRangeFilterDialogDensity, kRangeFilterDialogVelocity, kCoefficient}));
     QCOMPARE(dialog->GetRanges(), (QVector<QPointF>{QPointF(1.0, 3.0), QPointF(-1e-7, 3e10), QPointF(8.0, 9.0),
                                                     QPointF(0.0, 1.0)}));
 }
@@ -297,7 +297,7 @@ void TestRangeFilterDialog::filterGoneWhileAdding()
         ClickButton(shown, "m_pOKB");
     }));
     QCOMPARE(DialogRunner::Run(*dialog), int(QDialog::Accepted));
-    QCOMPARE(dialog->GetColumnIds(), (QVector<qint64>{kPressure, kDensity}));
+    QCOMPARE(dialog->GetColumnIds(), (QVector<qint64>{kRangeFilterDialogPressure, kRangeFilterDialogDensity}));
 }
 
 void TestRangeFilterDialog::removeSelectedRows_data()
@@ -315,7 +315,7 @@ void TestRangeFilterDialog::removeSelectedRows()
 {
     QFETCH(QVector<int>, selected);
     QFETCH(QStringList, rows);
-    m_filter->SetColumnRange(kVelocity, QPointF(7.0, 9.0));
+    m_filter->SetColumnRange(kRangeFilterDialogVelocity, QPointF(7.0, 9.0));
     CRangeFilterDialog *dialog = MakeDialog();
     Run(*dialog, [&](QDialog &shown) {
         SelectRows(shown, selected);

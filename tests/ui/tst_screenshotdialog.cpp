@@ -40,7 +40,7 @@ QByteArray ReadBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool WriteBytes(const QString &path, const QByteArray &bytes)
+bool ScreenshotDialogWriteBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -462,7 +462,7 @@ void TestScreenshotDialog::failuresKeepTheOldFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
     const QByteArray old("an older file of the same name");
-    QVERIFY(WriteBytes(path, old));
+    QVERIFY(ScreenshotDialogWriteBytes(path, old));
     CScreenshotDialog dialog;
     dialog.SetDisplayedSizes(window->size(), window->GetOglViewers().first()->Widget()->size());
     dialog.show();

@@ -90,7 +90,7 @@ QStringList ColumnTexts(const QTableWidget &table, int column)
 }
 
 // The rows with a selected cell in table column 1, ascending.
-QVector<int> SelectedRows(const QTableWidget &table)
+QVector<int> TableItemWidgetSelectedRows(const QTableWidget &table)
 {
     QVector<int> rows;
     for (int row = 0; row < table.rowCount(); ++row) {
@@ -406,7 +406,7 @@ void TestTableItemWidget::removedSourceLeavesTheOthersAsTheyWere()
         QCOMPARE(filters.at(b)->GetSelectedSamples(), (QVector<qint64>{1}));
     }
     std::sort(selectedRows.begin(), selectedRows.end());
-    QCOMPARE(SelectedRows(*table), selectedRows);
+    QCOMPARE(TableItemWidgetSelectedRows(*table), selectedRows);
     QVERIFY(table->isSortingEnabled());
 }
 
@@ -464,7 +464,7 @@ void TestTableItemWidget::selectionReachesTheFilter()
     QCOMPARE(filter->GetSelectedSamples(), (QVector<qint64>{2, 3, 6}));
     QVERIFY(!selected.isEmpty());
     QCOMPARE(selected.last().at(2).toLongLong(), item->GetId());
-    QCOMPARE(SelectedRows(*table).size(), 3);
+    QCOMPARE(TableItemWidgetSelectedRows(*table).size(), 3);
 }
 
 void TestTableItemWidget::wholeTableSelectedAsItsRows_data()
@@ -585,7 +585,7 @@ void TestTableItemWidget::selectionFromElsewhere()
     SelectTableRows(*mine->GetTable(), {mine->GetTableRow(0, 250), mine->GetTableRow(0, 280)});
 
     QCOMPARE(filter->GetSelectedSamples(), (QVector<qint64>{250, 280}));
-    QCOMPARE(SelectedRows(*other), (QVector<int>{250, 280}));
+    QCOMPARE(TableItemWidgetSelectedRows(*other), (QVector<int>{250, 280}));
     QCoreApplication::processEvents();
     if (autoScroll) {
         QVERIFY(other->verticalScrollBar()->value() > 0);
@@ -596,7 +596,7 @@ void TestTableItemWidget::selectionFromElsewhere()
     // A selection made in the other view comes back here.
     SelectTableRows(*other, {7});
     QCOMPARE(filter->GetSelectedSamples(), (QVector<qint64>{7}));
-    QCOMPARE(SelectedRows(*mine->GetTable()), (QVector<int>{mine->GetTableRow(0, 7)}));
+    QCOMPARE(TableItemWidgetSelectedRows(*mine->GetTable()), (QVector<int>{mine->GetTableRow(0, 7)}));
 }
 
 void TestTableItemWidget::oneSampleSelectedElsewhere()
@@ -610,11 +610,11 @@ void TestTableItemWidget::oneSampleSelectedElsewhere()
     table->sortItems(1, Qt::DescendingOrder);
 
     filter->SetSampleSelected(4, true, -1);
-    QCOMPARE(SelectedRows(*table), (QVector<int>{widget->GetTableRow(0, 4)}));
+    QCOMPARE(TableItemWidgetSelectedRows(*table), (QVector<int>{widget->GetTableRow(0, 4)}));
     filter->SetSampleSelected(-1, true, -1);
-    QCOMPARE(SelectedRows(*table).size(), 6);
+    QCOMPARE(TableItemWidgetSelectedRows(*table).size(), 6);
     filter->SetSampleSelected(2, false, -1);
-    QCOMPARE(SelectedRows(*table).size(), 5);
+    QCOMPARE(TableItemWidgetSelectedRows(*table).size(), 5);
     QVERIFY(!table->item(widget->GetTableRow(0, 2), 1)->isSelected());
     // The table's own changes did not go back to the filter.
     QCOMPARE(filter->GetSelectedSamples(), (QVector<qint64>{0, 1, 3, 4, 5}));
@@ -629,13 +629,13 @@ void TestTableItemWidget::invisibleSampleHidesItsRow()
     AddSource(*item, *filter, {10});
     CTableWidget *table = widget->GetTable();
     filter->SelectSamples({1, 2}, -1);
-    QCOMPARE(SelectedRows(*table).size(), 2);
+    QCOMPARE(TableItemWidgetSelectedRows(*table).size(), 2);
 
     filter->KeepSamples({0, 2, 3, 4}, false);
 
     const int row = widget->GetTableRow(0, 1);
     QVERIFY(table->isRowHidden(row));
-    QCOMPARE(SelectedRows(*table), (QVector<int>{widget->GetTableRow(0, 2)}));
+    QCOMPARE(TableItemWidgetSelectedRows(*table), (QVector<int>{widget->GetTableRow(0, 2)}));
     QVERIFY(!table->isRowHidden(widget->GetTableRow(0, 2)));
 
     // Back again with the whole filter refilled: visible and unselected.
@@ -661,7 +661,7 @@ void TestTableItemWidget::rebuildKeepsTheSelection()
 
     QCOMPARE(filter->GetSelectedSamples(), (QVector<qint64>{1, 4}));
     QCOMPARE(table->columnCount(), 2);
-    QCOMPARE(SelectedRows(*table), (QVector<int>{widget->GetTableRow(0, 1), widget->GetTableRow(0, 4)}));
+    QCOMPARE(TableItemWidgetSelectedRows(*table), (QVector<int>{widget->GetTableRow(0, 1), widget->GetTableRow(0, 4)}));
 }
 
 void TestTableItemWidget::copyText_data()
@@ -726,7 +726,7 @@ void TestTableItemWidget::showOnlySelected()
         QCOMPARE(table->isRowHidden(widget->GetTableRow(0, s)), s != 1 && s != 3);
     for (qint64 s = 0; s < 3; ++s)
         QVERIFY(table->isRowHidden(widget->GetTableRow(1, s)));
-    QVERIFY(SelectedRows(*table).isEmpty());
+    QVERIFY(TableItemWidgetSelectedRows(*table).isEmpty());
 }
 
 void TestTableItemWidget::showOnlySelectedNeedsASelectedVisibleSample()

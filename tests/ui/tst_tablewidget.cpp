@@ -36,7 +36,7 @@ void Fill(QTableWidget &table, int rows, int columns)
 }
 
 // Fills the table and shows it, big enough for every cell.
-bool ShowFilled(QTableWidget &table, int rows, int columns)
+bool TableWidgetShowFilled(QTableWidget &table, int rows, int columns)
 {
     Fill(table, rows, columns);
     table.resize(400, 300);
@@ -56,7 +56,7 @@ void SelectRanges(QTableWidget &table, const QString &ranges)
     }
 }
 
-class CRecordingSupplier : public IMimeDataSupplier
+class CTableWidgetRecordingSupplier : public IMimeDataSupplier
 {
 public:
     QMimeData *CreateMimeData(qint64, QList<QTreeWidgetItem *>) override { return new QMimeData; }
@@ -73,7 +73,7 @@ public:
     QList<QTableWidgetItem *> tableCells;
 };
 
-class CRecordingHandler : public IMimeDataHandler
+class CTableWidgetRecordingHandler : public IMimeDataHandler
 {
 public:
     void DropMimeData(qint64 tableId, const QMimeData *data) override
@@ -174,7 +174,7 @@ void TestTableWidget::copy()
 void TestTableWidget::copyKeyAndOtherKeys()
 {
     CTableWidget table;
-    QVERIFY(ShowFilled(table, 3, 2));
+    QVERIFY(TableWidgetShowFilled(table, 3, 2));
     table.setCurrentCell(0, 0);
     SelectRanges(table, QStringLiteral("0,0,1,1"));
 
@@ -218,7 +218,7 @@ void TestTableWidget::keys()
 
     CInspectableTable table;
     table.SetTableId(kTableId);
-    QVERIFY(ShowFilled(table, 3, 3));
+    QVERIFY(TableWidgetShowFilled(table, 3, 3));
     table.clearSelection();
     if (selected)
         SelectRanges(table, QStringLiteral("0,1,1,1"));
@@ -253,7 +253,7 @@ void TestTableWidget::mouseAndHover()
 {
     CTableWidget table;
     table.SetTableId(kTableId);
-    QVERIFY(ShowFilled(table, 2, 2));
+    QVERIFY(TableWidgetShowFilled(table, 2, 2));
 
     QStringList heard;
     connect(&table, &CTableWidget::SignalMousePress, [&](Qt::MouseButton button, qlonglong id) {
@@ -339,7 +339,7 @@ void TestTableWidget::dragDataFromSupplier()
     QVERIFY(own);
     QVERIFY(own->hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist")));
 
-    CRecordingSupplier supplier;
+    CTableWidgetRecordingSupplier supplier;
     table.SetMimeDataSupplier(&supplier);
     std::unique_ptr<QMimeData> supplied(table.model()->mimeData(indexes));
     QVERIFY(supplied);
@@ -362,10 +362,10 @@ void TestTableWidget::drop()
     CInspectableTable table;
     table.SetTableId(kTableId);
     table.setDragDropMode(QAbstractItemView::DragDrop);
-    QVERIFY(ShowFilled(table, 3, 2));
+    QVERIFY(TableWidgetShowFilled(table, 3, 2));
     delete table.takeItem(2, 1);
 
-    CRecordingHandler handler;
+    CTableWidgetRecordingHandler handler;
     if (withHandler)
         table.SetMimeDataHandler(&handler);
     std::unique_ptr<QMimeData> data(table.model()->mimeData({table.indexFromItem(table.item(0, 0))}));
@@ -414,8 +414,8 @@ void TestTableWidget::dragOfOtherData()
 
     CInspectableTable table;
     table.setDragDropMode(QAbstractItemView::DropOnly);
-    QVERIFY(ShowFilled(table, 3, 2));
-    CRecordingHandler handler;
+    QVERIFY(TableWidgetShowFilled(table, 3, 2));
+    CTableWidgetRecordingHandler handler;
     if (withHandler)
         table.SetMimeDataHandler(&handler);
     // Data of a type Qt's item model does not know, as the program's own

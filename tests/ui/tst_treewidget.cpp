@@ -26,27 +26,27 @@ public:
 };
 
 // "A(a1,a2) B C(c1)": every row by its text, children in brackets.
-QString Layout(const QTreeWidgetItem *row)
+QString TreeWidgetLayout(const QTreeWidgetItem *row)
 {
     QString text = row->text(0);
     if (row->childCount() == 0)
         return text;
     QStringList children;
     for (int i = 0; i < row->childCount(); ++i)
-        children.append(Layout(row->child(i)));
+        children.append(TreeWidgetLayout(row->child(i)));
     return text + QLatin1Char('(') + children.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-QString Layout(const QTreeWidget &tree)
+QString TreeWidgetLayout(const QTreeWidget &tree)
 {
     QStringList rows;
     for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        rows.append(Layout(tree.topLevelItem(i)));
+        rows.append(TreeWidgetLayout(tree.topLevelItem(i)));
     return rows.join(QLatin1Char(' '));
 }
 
 // Builds "A(a1,a2) B C(c1)".
-void Fill(QTreeWidget &tree)
+void TreeWidgetFill(QTreeWidget &tree)
 {
     auto *a = new QTreeWidgetItem(&tree, {QStringLiteral("A")});
     new QTreeWidgetItem(a, {QStringLiteral("a1")});
@@ -60,13 +60,13 @@ void Fill(QTreeWidget &tree)
 // Fills the tree and shows it, big enough for every row.
 bool ShowFilled(QTreeWidget &tree)
 {
-    Fill(tree);
+    TreeWidgetFill(tree);
     tree.resize(200, 300);
     tree.show();
     return QTest::qWaitForWindowExposed(&tree);
 }
 
-QTreeWidgetItem *Find(const QTreeWidget &tree, const QString &text)
+QTreeWidgetItem *TreeWidgetFind(const QTreeWidget &tree, const QString &text)
 {
     const QList<QTreeWidgetItem *> found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     return found.isEmpty() ? nullptr : found.first();
@@ -215,12 +215,12 @@ void TestTreeWidget::keys()
 
     QList<QTreeWidgetItem *> chosen;
     if (selected) {
-        chosen = {Find(tree, QStringLiteral("a2")), Find(tree, QStringLiteral("B"))};
+        chosen = {TreeWidgetFind(tree, QStringLiteral("a2")), TreeWidgetFind(tree, QStringLiteral("B"))};
         for (QTreeWidgetItem *row : chosen)
             row->setSelected(true);
     }
     if (editing) {
-        tree.editItem(Find(tree, QStringLiteral("C")), 0);
+        tree.editItem(TreeWidgetFind(tree, QStringLiteral("C")), 0);
         QVERIFY(tree.IsEditing());
     }
 
@@ -263,7 +263,7 @@ void TestTreeWidget::mouseAndHover()
         heard.append(QStringLiteral("hover %1 %2").arg(row ? row->text(0) : QStringLiteral("none")).arg(id));
     });
 
-    QTreeWidgetItem *b = Find(tree, QStringLiteral("B"));
+    QTreeWidgetItem *b = TreeWidgetFind(tree, QStringLiteral("B"));
     const QPoint onB = tree.visualItemRect(b).center();
     QTest::mousePress(tree.viewport(), Qt::RightButton, Qt::NoModifier, onB);
     QTest::mouseRelease(tree.viewport(), Qt::RightButton, Qt::NoModifier, onB);
@@ -279,7 +279,7 @@ void TestTreeWidget::rowHeight()
 {
     CInspectableTree tree;
     QVERIFY(ShowFilled(tree));
-    QTreeWidgetItem *b = Find(tree, QStringLiteral("B"));
+    QTreeWidgetItem *b = TreeWidgetFind(tree, QStringLiteral("B"));
     const int natural = tree.visualItemRect(b).height();
     QVERIFY(natural > 0);
 
@@ -296,9 +296,9 @@ void TestTreeWidget::dragDataFromSupplier()
 {
     CInspectableTree tree;
     tree.SetTreeId(kTreeId);
-    Fill(tree);
-    QTreeWidgetItem *a1 = Find(tree, QStringLiteral("a1"));
-    QTreeWidgetItem *c = Find(tree, QStringLiteral("C"));
+    TreeWidgetFill(tree);
+    QTreeWidgetItem *a1 = TreeWidgetFind(tree, QStringLiteral("a1"));
+    QTreeWidgetItem *c = TreeWidgetFind(tree, QStringLiteral("C"));
     const QModelIndexList indexes = {tree.indexFromItem(a1), tree.indexFromItem(c)};
 
     // Without a supplier the drag carries Qt's own row data.
@@ -348,8 +348,8 @@ void TestTreeWidget::drop()
     tree.setDragDropMode(QAbstractItemView::DragDrop);
     QVERIFY(ShowFilled(tree));
 
-    QTreeWidgetItem *b = Find(tree, QStringLiteral("B"));
-    QTreeWidgetItem *target = over.isEmpty() ? nullptr : Find(tree, over);
+    QTreeWidgetItem *b = TreeWidgetFind(tree, QStringLiteral("B"));
+    QTreeWidgetItem *target = over.isEmpty() ? nullptr : TreeWidgetFind(tree, over);
     b->setSelected(true);
     std::unique_ptr<QMimeData> data(tree.model()->mimeData({tree.indexFromItem(b)}));
 
@@ -373,7 +373,7 @@ void TestTreeWidget::drop()
 
     const QPair<bool, Qt::DropAction> result = Drop(tree, target, *data);
 
-    QCOMPARE(Layout(tree), layout);
+    QCOMPARE(TreeWidgetLayout(tree), layout);
     if (dropCheck) {
         QCOMPARE(dropCheck->calls, 1);
         QCOMPARE(dropCheck->rows, QList<QTreeWidgetItem *>({b}));
@@ -406,7 +406,7 @@ void TestTreeWidget::dropTargetForgetsDeletedRow()
     tree.setDragDropMode(QAbstractItemView::DragDrop);
     QVERIFY(ShowFilled(tree));
 
-    QTreeWidgetItem *b = Find(tree, QStringLiteral("B"));
+    QTreeWidgetItem *b = TreeWidgetFind(tree, QStringLiteral("B"));
     std::unique_ptr<QMimeData> data(tree.model()->mimeData({tree.indexFromItem(b)}));
     QVERIFY(Drop(tree, b, *data).first);
     QCOMPARE(tree.GetDropTarget(), b);
@@ -439,12 +439,12 @@ void TestTreeWidget::moveItem()
     QFETCH(QString, layout);
 
     CInspectableTree tree;
-    Fill(tree);
-    QTreeWidgetItem *moving = Find(tree, row);
+    TreeWidgetFill(tree);
+    QTreeWidgetItem *moving = TreeWidgetFind(tree, row);
     QVERIFY(moving);
-    tree.MoveItem(moving, newParent.isEmpty() ? nullptr : Find(tree, newParent));
+    tree.MoveItem(moving, newParent.isEmpty() ? nullptr : TreeWidgetFind(tree, newParent));
 
-    QCOMPARE(Layout(tree), layout);
+    QCOMPARE(TreeWidgetLayout(tree), layout);
     QCOMPARE(moving->treeWidget(), &tree);
 }
 

@@ -34,8 +34,8 @@ namespace
 {
 const qint64 kSeamViewer = 63;
 const qint64 kSeamItem = 4;
-const qint64 kPressure = 5;
-const qint64 kDensity = 9;
+const qint64 kWidgetDataFilterDialogsPressure = 5;
+const qint64 kWidgetDataFilterDialogsDensity = 9;
 
 enum RangeEdit_e
 {
@@ -137,10 +137,10 @@ void TestWidgetDataFilterDialogs::init()
     m_run = std::make_unique<COpenLogSimulation>(QStringLiteral("duct"), "duct run", kSeamViewer);
     m_run->simulation->AddItem(new CTestLogItem(kSeamItem, QStringLiteral("inlet")));
     m_filter = new CIconColumnsFilter();
-    m_filter->AddIconColumn(kPressure, QStringLiteral("Pressure"), Qt::red, {0.0, 2.0, 3.0});
-    m_filter->AddIconColumn(kDensity, QStringLiteral("Density"), Qt::green, {-2.0, 4.0, 0.5});
-    m_filter->SetColumnRange(kPressure, QPointF(1.0, 3.0));
-    m_filter->SetColumnRange(kDensity, QPointF(-1.0, 5.0));
+    m_filter->AddIconColumn(kWidgetDataFilterDialogsPressure, QStringLiteral("Pressure"), Qt::red, {0.0, 2.0, 3.0});
+    m_filter->AddIconColumn(kWidgetDataFilterDialogsDensity, QStringLiteral("Density"), Qt::green, {-2.0, 4.0, 0.5});
+    m_filter->SetColumnRange(kWidgetDataFilterDialogsPressure, QPointF(1.0, 3.0));
+    m_filter->SetColumnRange(kWidgetDataFilterDialogsDensity, QPointF(-1.0, 5.0));
     m_prompts.ClearTranscript();
 }
 
@@ -182,7 +182,7 @@ void TestWidgetDataFilterDialogs::rangeFilteringButton_data()
     QTest::addColumn<int>("recounts");
     QTest::addColumn<QVector<qint64>>("columns");
     QTest::addColumn<QVector<QPointF>>("ranges");
-    const QVector<qint64> both{kPressure, kDensity};
+    const QVector<qint64> both{kWidgetDataFilterDialogsPressure, kWidgetDataFilterDialogsDensity};
     QTest::newRow("accepted unchanged") << int(RangeEdit_None) << 0 << both
                                         << QVector<QPointF>{QPointF(1.0, 3.0), QPointF(-1.0, 5.0)};
     QTest::newRow("one bound changed") << int(RangeEdit_OneBound) << 1 << both
@@ -286,13 +286,13 @@ void TestWidgetDataFilterDialogs::forceEvaluatedItems()
 void TestWidgetDataFilterDialogs::exportOffersTheSources()
 {
     auto *second = new CIconColumnsFilter();
-    second->AddIconColumn(kPressure, QStringLiteral("Pressure"), Qt::red, {10.0, 20.0});
+    second->AddIconColumn(kWidgetDataFilterDialogsPressure, QStringLiteral("Pressure"), Qt::red, {10.0, 20.0});
     m_filter->SetPropertyValue(QStringLiteral("Name"), QStringLiteral("first filter"));
     second->SetPropertyValue(QStringLiteral("Name"), QStringLiteral("second filter"));
     auto *item = new CTestAnalyzeItem(AnalyzeItem_CustomTable);
     for (const CDataFilter *filter : {static_cast<CDataFilter *>(m_filter), static_cast<CDataFilter *>(second)}) {
         CDataSource source(item->GetId(), filter->GetId());
-        source.SetIdList({kPressure}, 0);
+        source.SetIdList({kWidgetDataFilterDialogsPressure}, 0);
         item->AddDataSource(source);
     }
     Queue([](QDialog &shown) {
@@ -320,7 +320,7 @@ void TestWidgetDataFilterDialogs::dataSourceColumns()
     question.dataFilterId = m_filter->GetId();
     question.numericOnly = true;
     question.itemId = item->GetId();
-    question.preselection = {kDensity};
+    question.preselection = {kWidgetDataFilterDialogsDensity};
     Queue([](QDialog &shown) {
         QCOMPARE(shown.windowTitle(), QStringLiteral("Select data coordinates"));
         QCOMPARE(TreeRows(shown), (QStringList{QStringLiteral("Pressure"), QStringLiteral("+Density (X)")}));
@@ -329,12 +329,12 @@ void TestWidgetDataFilterDialogs::dataSourceColumns()
     });
     QVector<qint64> columns{77};
     QVERIFY(AskDataSourceColumns(question, columns));
-    QCOMPARE(columns, (QVector<qint64>{kDensity, kPressure}));
+    QCOMPARE(columns, (QVector<qint64>{kWidgetDataFilterDialogsDensity, kWidgetDataFilterDialogsPressure}));
 
     // Cancelled: the answer stays as it was.
     Queue([](QDialog &shown) { ClickButton(shown, "m_pCancelB"); });
     QVERIFY(!AskDataSourceColumns(question, columns));
-    QCOMPARE(columns, (QVector<qint64>{kDensity, kPressure}));
+    QCOMPARE(columns, (QVector<qint64>{kWidgetDataFilterDialogsDensity, kWidgetDataFilterDialogsPressure}));
 }
 
 void TestWidgetDataFilterDialogs::unknownItemRunsNothing()
@@ -343,9 +343,9 @@ void TestWidgetDataFilterDialogs::unknownItemRunsNothing()
     question.title = QStringLiteral("Select data coordinates");
     question.dataFilterId = m_filter->GetId();
     question.itemId = 4242;
-    QVector<qint64> columns{kPressure};
+    QVector<qint64> columns{kWidgetDataFilterDialogsPressure};
     QVERIFY(!AskDataSourceColumns(question, columns));
-    QCOMPARE(columns, QVector<qint64>{kPressure});
+    QCOMPARE(columns, QVector<qint64>{kWidgetDataFilterDialogsPressure});
     QVERIFY(m_runner->Transcript().isEmpty());
 }
 
@@ -371,7 +371,7 @@ void TestWidgetDataFilterDialogs::nobodyToAsk()
     selectables.title = QStringLiteral("Evaluated Items");
     QVERIFY(!AskSelectables(selectables, ids));
     SColumnQuestion columns;
-    columns.ids = {kPressure};
+    columns.ids = {kWidgetDataFilterDialogsPressure};
     columns.names = QStringList{QStringLiteral("Pressure")};
     columns.minimumPicks = 1;
     columns.maximumPicks = 1;

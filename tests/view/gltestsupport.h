@@ -28,8 +28,7 @@ inline void KeepGLDriverLoaded()
 // Shared contexts and the views' default format, set before the application
 // exists as the program's entry does.
 #define VORNA_GL_TEST_MAIN(TestClass)                                                                              \
-    static int vornaTestEntry(int argc, char **argv)                                                               \
-    {                                                                                                              \
+    VORNA_TEST_ENTRY([](int argc, char **argv) -> int {                                                           \
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);                                          \
         QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL, true);                                             \
         QSurfaceFormat::setDefaultFormat(ViewSurfaceFormat());                                                     \
@@ -37,8 +36,7 @@ inline void KeepGLDriverLoaded()
         QApplication application(argc, argv);                                                                      \
         TestClass test;                                                                                            \
         return QTest::qExec(&test, argc, argv);                                                                    \
-    }                                                                                                              \
-    VORNA_TEST_ENTRY(vornaTestEntry);
+    });
 
 // A context of the default format, current on an off-screen surface, drawing
 // into a frame buffer of a given size.

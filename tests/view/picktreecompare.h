@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cmath>
+
 namespace PickTreeCompare
 {
 // Owners are left out when the trees belong to different drawables.
@@ -33,6 +35,45 @@ inline QString Describe(const CGLItem *item, bool owners)
     return text;
 }
 
+// Whether two numbers would print alike at 17 digits: NaN matches NaN, 0
+// does not match -0.
+inline bool SameNumber(double a, double b)
+{
+    return std::isnan(a) ? std::isnan(b) : (a == b && std::signbit(a) == std::signbit(b));
+}
+
+inline bool SamePosition(const DVector3D &a, const DVector3D &b)
+{
+    return SameNumber(a.x, b.x) && SameNumber(a.y, b.y) && SameNumber(a.z, b.z);
+}
+
+// Whether Describe gives the two items the same text; it is only built for
+// the first pair that differs, as printing every number of two large trees
+// would take most of a comparison's time.
+inline bool SameItem(const CGLItem *a, const CGLItem *b, bool owners)
+{
+    if (a->GetType() != b->GetType() || a->IsHidden() != b->IsHidden()
+        || (owners && a->GetOwnerKey() != b->GetOwnerKey()))
+        return false;
+    if (const auto *p = dynamic_cast<const CGLPoint *>(a)) {
+        const auto *q = dynamic_cast<const CGLPoint *>(b);
+        return q && SamePosition(p->GetPosition(), q->GetPosition()) && p->GetIJK() == q->GetIJK()
+               && SameNumber(p->GetValue(), q->GetValue());
+    }
+    if (const auto *l = dynamic_cast<const CGLLine *>(a)) {
+        const auto *m = dynamic_cast<const CGLLine *>(b);
+        return m && SamePosition(l->GetA(), m->GetA()) && SamePosition(l->GetB(), m->GetB())
+               && l->GetAttributeA() == m->GetAttributeA() && l->GetAttributeB() == m->GetAttributeB();
+    }
+    if (const auto *t = dynamic_cast<const CGLTriangle *>(a)) {
+        const auto *u = dynamic_cast<const CGLTriangle *>(b);
+        return u && SamePosition(t->GetA(), u->GetA()) && SamePosition(t->GetB(), u->GetB())
+               && SamePosition(t->GetC(), u->GetC()) && t->GetAttributeA() == u->GetAttributeA()
+               && t->GetAttributeB() == u->GetAttributeB() && t->GetAttributeC() == u->GetAttributeC();
+    }
+    return Describe(a, owners) == Describe(b, owners);
+}
+
 // Empty when equal, else where the first difference lies.
 inline QString Difference(const SGLPickNode *a, const SGLPickNode *b, bool owners = true,
                           const QString &path = QStringLiteral("root"))
@@ -51,10 +92,10 @@ inline QString Difference(const SGLPickNode *a, const SGLPickNode *b, bool owner
     if (a->itemCount != b->itemCount || a->items.size() != b->items.size())
         return path + QStringLiteral(": item counts %1 and %2").arg(a->items.size()).arg(b->items.size());
     for (int n = 0; n < a->items.size(); ++n) {
-        const QString x = Describe(a->items[n], owners);
-        const QString y = Describe(b->items[n], owners);
-        if (x != y)
-            return path + QStringLiteral(": item %1 is %2 against %3").arg(n).arg(x, y);
+        if (!SameItem(a->items[n], b->items[n], owners))
+            return path + QStringLiteral(": item %1 is %2 against %3")
+                              .arg(n)
+                              .arg(Describe(a->items[n], owners), Describe(b->items[n], owners));
     }
     QString below = Difference(a->below, b->below, owners, path + QStringLiteral("/below"));
     if (below.isEmpty())

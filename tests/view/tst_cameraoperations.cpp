@@ -22,7 +22,7 @@ bool Near(double a, double b)
 }
 
 // Compares the window and checks the projection follows it.
-bool WindowIs(const CViewCamera &camera, const SWindowBox &expected)
+bool CameraOperationsWindowIs(const CViewCamera &camera, const SWindowBox &expected)
 {
     const SOrthoWindow &window = camera.GetWindow();
     if (!Near(window.left, expected.left) || !Near(window.right, expected.right) ||
@@ -72,7 +72,7 @@ void TestCameraOperations::pan()
     CViewCamera camera;
     camera.Pan(0.5, 0.25);
     // The scene moves right and down: the window left and up.
-    QVERIFY(WindowIs(camera, {-2.5, 1.5, -1.75, 2.25}));
+    QVERIFY(CameraOperationsWindowIs(camera, {-2.5, 1.5, -1.75, 2.25}));
     QCOMPARE(camera.GetViewMatrix(), QMatrix4x4());
 }
 
@@ -107,7 +107,7 @@ void TestCameraOperations::zoomStep()
 
     CViewCamera camera;
     camera.ZoomStep(steps, point, sensitivity);
-    QVERIFY(WindowIs(camera, expected));
+    QVERIFY(CameraOperationsWindowIs(camera, expected));
 }
 
 void TestCameraOperations::rotationsAboutScreenAxisReturn_data()
@@ -209,10 +209,10 @@ void TestCameraOperations::zoomBox()
 
     CViewCamera camera;
     camera.Resize(200, 100);
-    QVERIFY(WindowIs(camera, {-2.0, 2.0, -1.0, 1.0}));
+    QVERIFY(CameraOperationsWindowIs(camera, {-2.0, 2.0, -1.0, 1.0}));
     QCOMPARE(camera.ZoomBox(band), zooms);
     if (!zooms) {
-        QVERIFY(WindowIs(camera, {-2.0, 2.0, -1.0, 1.0}));
+        QVERIFY(CameraOperationsWindowIs(camera, {-2.0, 2.0, -1.0, 1.0}));
         return;
     }
     const SOrthoWindow &window = camera.GetWindow();
@@ -221,7 +221,7 @@ void TestCameraOperations::zoomBox()
     if (band.width() == 100 || band.width() == -98) {
         // From pixel 50 to 149 and 25 to 74: 1.98 by 0.98 eye units, wider
         // than the widget, so the width is kept.
-        QVERIFY(WindowIs(camera, {-1.0, 0.98, -0.485, 0.505}));
+        QVERIFY(CameraOperationsWindowIs(camera, {-1.0, 0.98, -0.485, 0.505}));
     }
 }
 
@@ -229,7 +229,7 @@ void TestCameraOperations::zoomBoxBeforeFirstResize()
 {
     CViewCamera camera;
     QVERIFY(!camera.ZoomBox(QRect(0, 0, 50, 50)));
-    QVERIFY(WindowIs(camera, {-2.0, 2.0, -2.0, 2.0}));
+    QVERIFY(CameraOperationsWindowIs(camera, {-2.0, 2.0, -2.0, 2.0}));
 }
 
 void TestCameraOperations::fitBox_data()
@@ -261,7 +261,7 @@ void TestCameraOperations::fitBox()
     CViewCamera camera;
     const bool changed = camera.FitBox(min, max);
     QCOMPARE(changed, expected.left != -2.0);
-    QVERIFY(WindowIs(camera, expected));
+    QVERIFY(CameraOperationsWindowIs(camera, expected));
 }
 
 QTEST_GUILESS_MAIN(TestCameraOperations)

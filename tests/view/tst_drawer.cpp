@@ -16,20 +16,20 @@
 
 namespace
 {
-constexpr qint64 kViewer = 41;
+constexpr qint64 kDrawerViewer = 41;
 
 qint64 g_now = 0;
-qint64 FakeClock()
+qint64 DrawerFakeClock()
 {
     return g_now;
 }
 
-struct SWindowBox
+struct SDrawerWindowBox
 {
     double left, right, bottom, top;
 };
 
-bool WindowIs(const COpenGLDrawer &drawer, const SWindowBox &expected)
+bool WindowIs(const COpenGLDrawer &drawer, const SDrawerWindowBox &expected)
 {
     const SOrthoWindow &w = drawer.GetCamera().GetWindow();
     const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); };
@@ -47,7 +47,7 @@ SCameraOperator Record()
 }
 } // namespace
 
-Q_DECLARE_METATYPE(SWindowBox)
+Q_DECLARE_METATYPE(SDrawerWindowBox)
 
 class TestDrawer : public QObject
 {
@@ -93,8 +93,8 @@ void TestDrawer::init()
 {
     g_now = 1000000;
     m_drawer = std::make_unique<COpenGLDrawer>();
-    m_drawer->SetViewerId(kViewer);
-    m_drawer->SetClock(&FakeClock);
+    m_drawer->SetViewerId(kDrawerViewer);
+    m_drawer->SetClock(&DrawerFakeClock);
 }
 
 void TestDrawer::cleanup()
@@ -132,22 +132,22 @@ void TestDrawer::replayedOperations_data()
 {
     QTest::addColumn<int>("op");
     QTest::addColumn<double>("steps");
-    QTest::addColumn<SWindowBox>("expected");
+    QTest::addColumn<SDrawerWindowBox>("expected");
 
-    QTest::newRow("zoom 1.7 steps: one step") << 5 << 1.7 << SWindowBox{-1.8, 1.8, -1.8, 1.8};
-    QTest::newRow("zoom -1.2 steps: one step out") << 5 << -1.2 << SWindowBox{-2.2, 2.2, -2.2, 2.2};
-    QTest::newRow("zoom -0.5 steps: none") << 5 << -0.5 << SWindowBox{-2.0, 2.0, -2.0, 2.0};
-    QTest::newRow("unknown operation 0") << 0 << 1.0 << SWindowBox{-2.0, 2.0, -2.0, 2.0};
-    QTest::newRow("unknown operation 10") << 10 << 1.0 << SWindowBox{-2.0, 2.0, -2.0, 2.0};
-    QTest::newRow("fit all without drawables") << 6 << 1.0 << SWindowBox{-2.0, 2.0, -2.0, 2.0};
-    QTest::newRow("zoom box before the widget has a size") << 8 << 1.0 << SWindowBox{-2.0, 2.0, -2.0, 2.0};
+    QTest::newRow("zoom 1.7 steps: one step") << 5 << 1.7 << SDrawerWindowBox{-1.8, 1.8, -1.8, 1.8};
+    QTest::newRow("zoom -1.2 steps: one step out") << 5 << -1.2 << SDrawerWindowBox{-2.2, 2.2, -2.2, 2.2};
+    QTest::newRow("zoom -0.5 steps: none") << 5 << -0.5 << SDrawerWindowBox{-2.0, 2.0, -2.0, 2.0};
+    QTest::newRow("unknown operation 0") << 0 << 1.0 << SDrawerWindowBox{-2.0, 2.0, -2.0, 2.0};
+    QTest::newRow("unknown operation 10") << 10 << 1.0 << SDrawerWindowBox{-2.0, 2.0, -2.0, 2.0};
+    QTest::newRow("fit all without drawables") << 6 << 1.0 << SDrawerWindowBox{-2.0, 2.0, -2.0, 2.0};
+    QTest::newRow("zoom box before the widget has a size") << 8 << 1.0 << SDrawerWindowBox{-2.0, 2.0, -2.0, 2.0};
 }
 
 void TestDrawer::replayedOperations()
 {
     QFETCH(int, op);
     QFETCH(double, steps);
-    QFETCH(SWindowBox, expected);
+    QFETCH(SDrawerWindowBox, expected);
 
     SCameraOperator record = Record();
     record.zoomSteps = steps;
@@ -214,14 +214,14 @@ void TestDrawer::fitAll_data()
     QTest::addColumn<bool>("visible");
     QTest::addColumn<DVector3D>("max");
     QTest::addColumn<bool>("mirrored");
-    QTest::addColumn<SWindowBox>("expected");
+    QTest::addColumn<SDrawerWindowBox>("expected");
 
-    QTest::newRow("fits the box") << true << DVector3D(1.0, 3.0, 1.0) << false << SWindowBox{-1.0, 2.0, 0.0, 3.0};
-    QTest::newRow("copies count") << true << DVector3D(1.0, 3.0, 1.0) << true << SWindowBox{-1.5, 1.5, 0.0, 3.0};
+    QTest::newRow("fits the box") << true << DVector3D(1.0, 3.0, 1.0) << false << SDrawerWindowBox{-1.0, 2.0, 0.0, 3.0};
+    QTest::newRow("copies count") << true << DVector3D(1.0, 3.0, 1.0) << true << SDrawerWindowBox{-1.5, 1.5, 0.0, 3.0};
     QTest::newRow("no visible drawable") << false << DVector3D(1.0, 3.0, 1.0) << false
-                                         << SWindowBox{-2.0, 2.0, -2.0, 2.0};
+                                         << SDrawerWindowBox{-2.0, 2.0, -2.0, 2.0};
     QTest::newRow("plate seen edge-on") << true << DVector3D(0.0, 3.0, 1.0) << false
-                                        << SWindowBox{-2.0, 2.0, -2.0, 2.0};
+                                        << SDrawerWindowBox{-2.0, 2.0, -2.0, 2.0};
 }
 
 void TestDrawer::fitAll()
@@ -229,9 +229,9 @@ void TestDrawer::fitAll()
     QFETCH(bool, visible);
     QFETCH(DVector3D, max);
     QFETCH(bool, mirrored);
-    QFETCH(SWindowBox, expected);
+    QFETCH(SDrawerWindowBox, expected);
 
-    CViewScene scene(kViewer);
+    CViewScene scene(kDrawerViewer);
     TransformList copies{QMatrix4x4()};
     if (mirrored)
         copies << CopyMirrorMatrix(0, 0.0);
@@ -245,7 +245,7 @@ void TestDrawer::fitAll()
 
 void TestDrawer::fitSelectionAndSimulation()
 {
-    CViewScene scene(kViewer);
+    CViewScene scene(kDrawerViewer);
     const qint64 first = scene.AddSimulation();
     const qint64 second = scene.AddSimulation(TransformList{QMatrix4x4(), CopyMirrorMatrix(1, 0.0)});
     CLoggedDrawable *selected = scene.AddBox("selected", first, DVector3D(0.0, 0.0, 0.0), DVector3D(1.0, 1.0, 0.0));
@@ -257,7 +257,7 @@ void TestDrawer::fitSelectionAndSimulation()
     // Without an active simulation nothing is fitted.
     m_drawer->FitSelection();
     QVERIFY(WindowIs(*m_drawer, {-2.0, 2.0, -2.0, 2.0}));
-    CSimulationManager::Instance()->SetActiveSimulation(kViewer, first);
+    CSimulationManager::Instance()->SetActiveSimulation(kDrawerViewer, first);
     // Nothing selected.
     m_drawer->FitSelection();
     QVERIFY(WindowIs(*m_drawer, {-2.0, 2.0, -2.0, 2.0}));
@@ -299,14 +299,14 @@ void TestDrawer::focusRotation()
     QFETCH(bool, selectedVisible);
     QFETCH(DVector3D, expected);
 
-    CViewScene scene(kViewer);
+    CViewScene scene(kDrawerViewer);
     const qint64 simulation = scene.AddSimulation();
     CLoggedDrawable *chosen = scene.AddBox("chosen", simulation, DVector3D(0.0, 0.0, 0.0), DVector3D(2.0, 2.0, 2.0));
     chosen->m_visible = selectedVisible;
     static_cast<CSceneSelectable *>(chosen->GetSelectable())->m_selected = select;
     scene.AddBox("rest", simulation, DVector3D(6.0, 6.0, 6.0), DVector3D(8.0, 8.0, 8.0));
     if (active)
-        CSimulationManager::Instance()->SetActiveSimulation(kViewer, simulation);
+        CSimulationManager::Instance()->SetActiveSimulation(kDrawerViewer, simulation);
 
     g_now = 1234;
     m_drawer->FocusRotation();
@@ -322,7 +322,7 @@ void TestDrawer::setRotationPoint()
 {
     {
         // Nothing visible in the viewer: the point stays.
-        CViewScene scene(kViewer);
+        CViewScene scene(kDrawerViewer);
         const qint64 simulation = scene.AddSimulation();
         scene.AddBox("hidden", simulation, DVector3D(0.0, 0.0, 0.0), DVector3D(2.0, 2.0, 2.0))->m_visible = false;
         m_drawer->FocusRotation();
@@ -406,7 +406,7 @@ void TestDrawer::interactionTriggeredByPreset()
 
 void TestDrawer::hoverExitClearsHighlight()
 {
-    CViewScene scene(kViewer);
+    CViewScene scene(kDrawerViewer);
     const qint64 simulation = scene.AddSimulation();
     auto *hovered = static_cast<CSceneSelectable *>(
         scene.AddBox("hovered", simulation, DVector3D(), DVector3D(1.0, 1.0, 1.0))->GetSelectable());
@@ -445,7 +445,7 @@ void TestDrawer::deletedHoverCandidate()
     QFETCH(qint64, current);
     QFETCH(qint64, expected);
 
-    CViewScene scene(kViewer);
+    CViewScene scene(kDrawerViewer);
     const qint64 simulation = scene.AddSimulation();
     QVector<ISelectable *> candidates;
     for (int i = 0; i < 3; ++i)
@@ -466,7 +466,7 @@ void TestDrawer::deletedHoverCandidate()
 
 void TestDrawer::pruneHoverCandidates()
 {
-    CViewScene scene(kViewer);
+    CViewScene scene(kDrawerViewer);
     const qint64 simulation = scene.AddSimulation();
     CSceneSelectable *a = scene.AddSelectable(simulation, {});
     CSceneSelectable *b = scene.AddSelectable(simulation, {});

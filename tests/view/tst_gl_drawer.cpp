@@ -14,7 +14,7 @@
 namespace
 {
 // Generous: the display is shared with other tests on a loaded machine.
-constexpr int kTimeoutMs = 30000;
+constexpr int kGlDrawerTimeoutMs = 30000;
 
 // Shows drawer at width x height and waits for its first frame.
 bool ShowAt(COpenGLDrawer &drawer, int width, int height)
@@ -25,7 +25,7 @@ bool ShowAt(COpenGLDrawer &drawer, int width, int height)
         return drawer.isValid() && drawer.GetCamera().GetWidgetWidth() == width &&
                drawer.GetCamera().GetWidgetHeight() == height;
     };
-    return QTest::qWaitForWindowExposed(&drawer, kTimeoutMs) && QTest::qWaitFor(sized, kTimeoutMs);
+    return QTest::qWaitForWindowExposed(&drawer, kGlDrawerTimeoutMs) && QTest::qWaitFor(sized, kGlDrawerTimeoutMs);
 }
 
 SViewState WideSnapshot()
@@ -128,7 +128,7 @@ void TestGlDrawer::firstResizeAndLaterResize()
     QCOMPARE(window.top, 1.0);
 
     drawer.resize(400, 400);
-    QTRY_COMPARE_WITH_TIMEOUT(drawer.GetCamera().GetWidgetWidth(), qint64(400), kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(drawer.GetCamera().GetWidgetWidth(), qint64(400), kGlDrawerTimeoutMs);
     window = drawer.GetCamera().GetWindow();
     QCOMPARE(window.left, -1.0);
     QCOMPARE(window.right, 1.0);
@@ -157,7 +157,7 @@ void TestGlDrawer::viewStateWaitsForFirstResize()
     QCOMPARE(applied.rect, QRect(0, 0, 100, 100));
 
     drawer.resize(200, 100);
-    QTRY_COMPARE_WITH_TIMEOUT(drawer.GetCamera().GetWidgetWidth(), qint64(200), kTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(drawer.GetCamera().GetWidgetWidth(), qint64(200), kGlDrawerTimeoutMs);
     QCOMPARE(drawer.GetViewState().size, QSizeF(4.0, 2.0));
     QCOMPARE(drawer.GetViewState().centre, QPointF(10.0, -3.0));
 }

@@ -24,7 +24,7 @@
 namespace
 {
 constexpr int kTimeoutMs = 30000;
-constexpr qint64 kViewer = 41;
+constexpr qint64 kGlOglViewerViewer = 41;
 
 QMatrix4x4 Turned(float angle)
 {
@@ -70,19 +70,19 @@ void TestGlOglViewer::initTestCase()
 
 void TestGlOglViewer::headlineWordsAndState()
 {
-    COglViewer pane(kViewer, 3, 12, true, 0);
+    COglViewer pane(kGlOglViewerViewer, 3, 12, true, 0);
     QCOMPARE(pane.objectName(), QStringLiteral("COglViewer"));
     QCOMPARE(pane.windowTitle(), QStringLiteral("Form"));
     QCOMPARE(pane.Form().m_pViewName->text(), QStringLiteral("12"));
     QVERIFY(pane.IsLinked());
     QVERIFY(!pane.IsExpanded());
     QCOMPARE(pane.GetViewerType(), 0);
-    QCOMPARE(pane.GetView()->GetViewerId(), kViewer);
+    QCOMPARE(pane.GetView()->GetViewerId(), kGlOglViewerViewer);
     QVERIFY(pane.GetView()->IsActive());
     pane.SetViewNumber(7);
     QCOMPARE(pane.Form().m_pViewName->text(), QStringLiteral("7"));
-    pane.SetViewerId(kViewer + 1);
-    QCOMPARE(pane.GetView()->GetViewerId(), kViewer + 1);
+    pane.SetViewerId(kGlOglViewerViewer + 1);
+    QCOMPARE(pane.GetView()->GetViewerId(), kGlOglViewerViewer + 1);
     // Copy, Instance, Empty and the two kind submenus in each split menu.
     const QList<QAction *> actions = pane.GetHorizontalSplitMenu()->actions();
     QCOMPARE(actions.size(), 5);
@@ -116,7 +116,7 @@ void TestGlOglViewer::tips()
     QFETCH(QString, name);
     QFETCH(QString, toolTip);
     QFETCH(QString, statusTip);
-    COglViewer pane(kViewer, 1, 1, false, 0);
+    COglViewer pane(kGlOglViewerViewer, 1, 1, false, 0);
     auto *widget = pane.findChild<QWidget *>(name);
     QVERIFY(widget);
     QCOMPARE(widget->toolTip(), toolTip);
@@ -147,7 +147,7 @@ void TestGlOglViewer::splitSlots()
     QFETCH(QString, action);
     QFETCH(int, orientation);
     QFETCH(int, kind);
-    COglViewer pane(kViewer, 9, 1, false, 0);
+    COglViewer pane(kGlOglViewerViewer, 9, 1, false, 0);
     QSignalSpy spy(&pane, &COglViewer::SignalSplit);
     // Triggering the action reaches the slot connected by its name.
     pane.findChild<QAction *>(action)->trigger();
@@ -160,7 +160,7 @@ void TestGlOglViewer::splitSlots()
 
 void TestGlOglViewer::analysisActionsGiveTheirType()
 {
-    COglViewer pane(kViewer, 4, 1, false, 0);
+    COglViewer pane(kGlOglViewerViewer, 4, 1, false, 0);
     QCOMPARE(pane.GetHorizontalAnalysisActions().size(), 8);
     QCOMPARE(pane.GetVerticalAnalysisActions().size(), 8);
     QSignalSpy spy(&pane, &COglViewer::SignalSplit);
@@ -177,7 +177,7 @@ void TestGlOglViewer::analysisActionsGiveTheirType()
 
 void TestGlOglViewer::analysisMenusGroupTypesByKind()
 {
-    COglViewer pane(kViewer, 4, 1, false, 0);
+    COglViewer pane(kGlOglViewerViewer, 4, 1, false, 0);
     // Types 0-3 and 7 are tables, 4-6 plots: each sits in its kind's submenu.
     const QVector<QString> kinds = {"Table", "Table", "Table", "Table", "Plot", "Plot", "Plot", "Table"};
     const QList<QAction *> actions = pane.GetHorizontalAnalysisActions();
@@ -195,12 +195,12 @@ void TestGlOglViewer::analysisMenusGroupTypesByKind()
 
 void TestGlOglViewer::timeHistoryFollowsTimeSteps()
 {
-    CViewScene scene(kViewer);
+    CViewScene scene(kGlOglViewerViewer);
     const qint64 simulationId = scene.AddSimulation();
     ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(simulationId);
-    CSimulationManager::Instance()->SetActiveSimulation(kViewer, simulationId);
+    CSimulationManager::Instance()->SetActiveSimulation(kGlOglViewerViewer, simulationId);
     simulation->AddTimeStep(0.0, 0);
-    COglViewer pane(kViewer, 5, 1, false, 0);
+    COglViewer pane(kGlOglViewerViewer, 5, 1, false, 0);
     QAction *horizontal = pane.GetHorizontalAnalysisActions().at(6);
     QAction *vertical = pane.GetVerticalAnalysisActions().at(6);
     emit pane.GetHorizontalSplitMenu()->aboutToShow();
@@ -216,8 +216,8 @@ void TestGlOglViewer::timeHistoryFollowsTimeSteps()
 
 void TestGlOglViewer::linkGatesBothDirections()
 {
-    COglViewer first(kViewer, 1, 1, true, 0);
-    COglViewer second(kViewer + 5, 2, 2, false, 0);
+    COglViewer first(kGlOglViewerViewer, 1, 1, true, 0);
+    COglViewer second(kGlOglViewerViewer + 5, 2, 2, false, 0);
     for (COglViewer *pane : {&first, &second}) {
         pane->resize(200, 200);
         pane->show();
@@ -260,7 +260,7 @@ void TestGlOglViewer::linkGatesBothDirections()
 
 void TestGlOglViewer::expandTwiceRestores()
 {
-    COglViewer pane(kViewer, 6, 1, false, 0);
+    COglViewer pane(kGlOglViewerViewer, 6, 1, false, 0);
     QSignalSpy spy(&pane, &COglViewer::SignalExpand);
     QSignalSpy closed(&pane, &COglViewer::SignalClose);
     pane.Form().m_pExpandViewB->click();
@@ -278,7 +278,7 @@ void TestGlOglViewer::expandTwiceRestores()
 
 void TestGlOglViewer::activeLook()
 {
-    COglViewer pane(kViewer, 8, 1, false, 0);
+    COglViewer pane(kGlOglViewerViewer, 8, 1, false, 0);
     QSignalSpy activated(&pane, &COglViewer::SignalActivated);
     QCOMPARE(pane.Form().m_pFrame->lineWidth(), 0);
     QVERIFY(pane.Form().m_pActiveWindowMarker->isHidden());
@@ -309,7 +309,7 @@ void TestGlOglViewer::jsonRotationPoint()
 {
     QFETCH(QJsonObject, json);
     QFETCH(DVector3D, expected);
-    COglViewer pane(kViewer, 1, 1, false, 0);
+    COglViewer pane(kGlOglViewerViewer, 1, 1, false, 0);
     pane.GetView()->RestoreRotationPoint(DVector3D(4, 5, 6));
     const qint64 stamp = pane.GetView()->GetRotationPointStamp();
     QVERIFY(pane.LoadViewFromJson(json));
@@ -319,8 +319,8 @@ void TestGlOglViewer::jsonRotationPoint()
 
 void TestGlOglViewer::jsonRoundTrip()
 {
-    COglViewer source(kViewer, 1, 1, false, 0);
-    COglViewer target(kViewer, 2, 2, false, 0);
+    COglViewer source(kGlOglViewerViewer, 1, 1, false, 0);
+    COglViewer target(kGlOglViewerViewer, 2, 2, false, 0);
     for (COglViewer *pane : {&source, &target}) {
         pane->resize(300, 200);
         pane->show();
@@ -343,8 +343,8 @@ void TestGlOglViewer::jsonRoundTrip()
 
 void TestGlOglViewer::stateRoundTrip()
 {
-    COglViewer source(kViewer, 1, 1, false, 0);
-    COglViewer target(kViewer, 2, 2, false, 0);
+    COglViewer source(kGlOglViewerViewer, 1, 1, false, 0);
+    COglViewer target(kGlOglViewerViewer, 2, 2, false, 0);
     for (COglViewer *pane : {&source, &target}) {
         pane->resize(300, 200);
         pane->show();
@@ -382,12 +382,12 @@ void TestGlOglViewer::stateRoundTrip()
 
 void TestGlOglViewer::grabbedPaneShowsHeadlineOverScene()
 {
-    CViewScene scene(kViewer);
+    CViewScene scene(kGlOglViewerViewer);
     const qint64 simulation = scene.AddSimulation();
     CPreferences &preferences = *CPreferences::Instance();
     preferences.SetBool(QStringLiteral("Display.ShowAxes"), false, true);
     preferences.ApplyDisplayPreferences();
-    COglViewer pane(kViewer, 1, 1, true, 0);
+    COglViewer pane(kGlOglViewerViewer, 1, 1, true, 0);
     pane.resize(400, 400);
     pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pane, kTimeoutMs));
@@ -398,7 +398,7 @@ void TestGlOglViewer::grabbedPaneShowsHeadlineOverScene()
     QCOMPARE(pane.Form().m_pHeadlineFrame->geometry().topLeft(), QPoint(0, 0));
     QVERIFY(view->width() >= 390);
     view->makeCurrent();
-    CSquareDrawable square("square", kViewer, simulation, nullptr, QRectF(-0.5, -0.5, 1.0, 1.0), 0.0f,
+    CSquareDrawable square("square", kGlOglViewerViewer, simulation, nullptr, QRectF(-0.5, -0.5, 1.0, 1.0), 0.0f,
                            QColor(0, 0, 255));
     view->SetViewState([&] {
         SViewState state = view->GetViewState();

@@ -18,9 +18,9 @@
 
 namespace
 {
-constexpr int kTimeoutMs = 30000;
-constexpr int kSize = 200;
-constexpr qint64 kViewer = 23;
+constexpr int kGlOutlineTimeoutMs = 30000;
+constexpr int kGlOutlineSize = 200;
+constexpr qint64 kGlOutlineViewer = 23;
 const QColor kFill(0, 0, 255);
 
 void SetOutline(bool on)
@@ -78,16 +78,16 @@ void TestGlOutline::initTestCase()
 void TestGlOutline::init()
 {
     SetOutline(false);
-    m_scene = std::make_unique<CViewScene>(kViewer);
+    m_scene = std::make_unique<CViewScene>(kGlOutlineViewer);
     m_drawer = std::make_unique<COpenGLDrawer>();
-    m_drawer->SetViewerId(kViewer);
-    m_drawer->resize(kSize, kSize);
+    m_drawer->SetViewerId(kGlOutlineViewer);
+    m_drawer->resize(kGlOutlineSize, kGlOutlineSize);
     m_drawer->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_drawer.get(), kTimeoutMs));
-    QVERIFY(QTest::qWaitFor([this] { return m_drawer->GetCamera().GetWidgetWidth() == kSize; }, kTimeoutMs));
+    QVERIFY(QTest::qWaitForWindowExposed(m_drawer.get(), kGlOutlineTimeoutMs));
+    QVERIFY(QTest::qWaitFor([this] { return m_drawer->GetCamera().GetWidgetWidth() == kGlOutlineSize; }, kGlOutlineTimeoutMs));
     const qint64 simulation = m_scene->AddSimulation();
     // -1..1 of the -2..2 window: pixels 50 to 149.
-    m_square = std::make_unique<CSquareDrawable>("square", kViewer, simulation, nullptr, QRectF(-1, -1, 2, 2), 0.0f,
+    m_square = std::make_unique<CSquareDrawable>("square", kGlOutlineViewer, simulation, nullptr, QRectF(-1, -1, 2, 2), 0.0f,
                                                  kFill);
 }
 
@@ -137,7 +137,7 @@ void TestGlOutline::ringColours()
     QCOMPARE(RunLength(image, 150, 100, other), 0);
     // Above the square too.
     QVERIFY(PixelIs(image, 100, 48, ring, 3));
-    QCOMPARE(m_drawer->SelectionOutline().GetMaskSize(), QSize(kSize, kSize) * m_drawer->devicePixelRatio());
+    QCOMPARE(m_drawer->SelectionOutline().GetMaskSize(), QSize(kGlOutlineSize, kGlOutlineSize) * m_drawer->devicePixelRatio());
 }
 
 void TestGlOutline::resizeRemakesMask()
@@ -149,7 +149,7 @@ void TestGlOutline::resizeRemakesMask()
     m_drawer->grabFramebuffer();
     QCOMPARE(m_drawer->SelectionOutline().GetMaskBuffersMade(), 1);
     m_drawer->resize(240, 160);
-    QVERIFY(QTest::qWaitFor([this] { return m_drawer->GetCamera().GetWidgetWidth() == 240; }, kTimeoutMs));
+    QVERIFY(QTest::qWaitFor([this] { return m_drawer->GetCamera().GetWidgetWidth() == 240; }, kGlOutlineTimeoutMs));
     m_drawer->grabFramebuffer();
     QCOMPARE(m_drawer->SelectionOutline().GetMaskBuffersMade(), 2);
     QCOMPARE(m_drawer->SelectionOutline().GetMaskSize(), QSize(240, 160) * m_drawer->devicePixelRatio());
@@ -171,9 +171,9 @@ void TestGlOutline::renderImageAtTwiceTheSize()
     QCOMPARE(image.pixelColor(310, 200).alpha(), 0);
     // The view is as before.
     QCOMPARE(CPreferences::Instance()->GetRenderScale(), 1.0);
-    QCOMPARE(m_drawer->size(), QSize(kSize, kSize));
+    QCOMPARE(m_drawer->size(), QSize(kGlOutlineSize, kGlOutlineSize));
     QVERIFY(!m_drawer->IsOffScreen());
-    QVERIFY(QTest::qWaitFor([this] { return m_drawer->GetCamera().GetWidgetWidth() == kSize; }, kTimeoutMs));
+    QVERIFY(QTest::qWaitFor([this] { return m_drawer->GetCamera().GetWidgetWidth() == kGlOutlineSize; }, kGlOutlineTimeoutMs));
     const SViewState after = m_drawer->GetViewState();
     QCOMPARE(after.centre, before.centre);
     QCOMPARE(after.size, before.size);
@@ -186,12 +186,12 @@ void TestGlOutline::renderImageSolidBackground()
 {
     QImage image;
     m_drawer->RenderImage(image, 1.0, 1, false, false, false);
-    QCOMPARE(image.size(), QSize(kSize, kSize) * m_drawer->devicePixelRatioF());
+    QCOMPARE(image.size(), QSize(kGlOutlineSize, kGlOutlineSize) * m_drawer->devicePixelRatioF());
     const QColor background = CPreferences::Instance()->GetBackgroundColor(3);
     QVERIFY2(PixelIs(image, 2, 2, background),
              qPrintable(image.pixelColor(2, 2).name(QColor::HexArgb) + " " + background.name(QColor::HexArgb)));
     QVERIFY(PixelIs(image, 100, 100, kFill));
-    QCOMPARE(m_drawer->size(), QSize(kSize, kSize));
+    QCOMPARE(m_drawer->size(), QSize(kGlOutlineSize, kGlOutlineSize));
 }
 
 void TestGlOutline::renderImageAcrossTiles_data()
@@ -219,14 +219,14 @@ void TestGlOutline::renderImageAcrossTiles()
     m_square->m_selected = true;
     // Eye 0.6..1.4 across, 1.1..1.6 up: pixels 130 to 169 and 20 to 44.
     const QColor other(0, 200, 0);
-    CSquareDrawable corner("corner", kViewer, m_square->GetSimulationId(), nullptr, QRectF(0.6, 1.1, 0.8, 0.5), 0.0f,
+    CSquareDrawable corner("corner", kGlOutlineViewer, m_square->GetSimulationId(), nullptr, QRectF(0.6, 1.1, 0.8, 0.5), 0.0f,
                            other);
     m_drawer->SetTileBudget(tileBudget);
     QImage image;
     m_drawer->RenderImage(image, double(scale), 2, false, false, false);
     m_drawer->SetTileBudget(0);
     QCOMPARE(m_drawer->devicePixelRatioF(), 1.0);
-    QCOMPARE(image.size(), QSize(kSize, kSize) * scale);
+    QCOMPARE(image.size(), QSize(kGlOutlineSize, kGlOutlineSize) * scale);
 
     const auto inside = [&](const QRect &square, int x, int y, int grow) {
         return x >= square.left() * scale - grow && x < (square.right() + 1) * scale + grow &&
@@ -254,7 +254,7 @@ void TestGlOutline::renderImageAcrossTiles()
     const QColor select = CPreferences::Instance()->GetSelectColor();
     for (int y = 50 * scale + ring + 2; y < 150 * scale - ring - 2; ++y)
         QVERIFY2(qAbs(RunLength(image, 150 * scale, y, select) - ring) <= 1, qPrintable(QString::number(y)));
-    QCOMPARE(m_drawer->size(), QSize(kSize, kSize));
+    QCOMPARE(m_drawer->size(), QSize(kGlOutlineSize, kGlOutlineSize));
     m_drawer->makeCurrent();
 }
 
@@ -328,7 +328,7 @@ void TestGlOutline::failedPassRestoresBinding()
     gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT);
     CSelectionOutline outline(gl);
-    const bool drawn = outline.Draw(kViewer, m_drawer->GetCamera(), 0);
+    const bool drawn = outline.Draw(kGlOutlineViewer, m_drawer->GetCamera(), 0);
     GLint binding = 0;
     GLint viewport[4] = {0, 0, 0, 0};
     gl.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &binding);

@@ -18,14 +18,14 @@
 namespace
 {
 // Generous: the display is shared with other tests on a loaded machine.
-constexpr int kTimeoutMs = 30000;
-constexpr int kSize = 200;
-constexpr qint64 kViewer = 17;
+constexpr int kGlSceneTimeoutMs = 30000;
+constexpr int kGlSceneSize = 200;
+constexpr qint64 kGlSceneViewer = 17;
 
-qint64 g_now = 0;
+qint64 g_glSceneNow = 0;
 qint64 FakeClock()
 {
-    return g_now;
+    return g_glSceneNow;
 }
 
 // The pixel of a model point in a 200 x 200 view of -2..2 both ways.
@@ -73,16 +73,16 @@ void TestGlScene::initTestCase()
 
 void TestGlScene::init()
 {
-    g_now = 5000000;
+    g_glSceneNow = 5000000;
     m_log.clear();
-    m_scene = std::make_unique<CViewScene>(kViewer, &m_log);
+    m_scene = std::make_unique<CViewScene>(kGlSceneViewer, &m_log);
     m_drawer = std::make_unique<COpenGLDrawer>();
-    m_drawer->SetViewerId(kViewer);
+    m_drawer->SetViewerId(kGlSceneViewer);
     m_drawer->SetClock(&FakeClock);
-    m_drawer->resize(kSize, kSize);
+    m_drawer->resize(kGlSceneSize, kGlSceneSize);
     m_drawer->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_drawer.get(), kTimeoutMs));
-    QVERIFY(QTest::qWaitFor([this] { return m_drawer->GetCamera().GetWidgetWidth() == kSize; }, kTimeoutMs));
+    QVERIFY(QTest::qWaitForWindowExposed(m_drawer.get(), kGlSceneTimeoutMs));
+    QVERIFY(QTest::qWaitFor([this] { return m_drawer->GetCamera().GetWidgetWidth() == kGlSceneSize; }, kGlSceneTimeoutMs));
 }
 
 void TestGlScene::cleanup()
@@ -96,7 +96,7 @@ void TestGlScene::cleanup()
 CSquareDrawable *TestGlScene::AddSquare(const QString &name, qint64 simulationId, QRectF square, float z,
                                         QColor color)
 {
-    m_squares.push_back(std::make_unique<CSquareDrawable>(name, kViewer, simulationId, &m_log, square, z, color));
+    m_squares.push_back(std::make_unique<CSquareDrawable>(name, kGlSceneViewer, simulationId, &m_log, square, z, color));
     return m_squares.back().get();
 }
 
@@ -214,15 +214,15 @@ void TestGlScene::boundingBoxesWhileRotatingAndAfterWheel()
     // A wheel step: boxes until the timer's repaint 200 to 350 ms later.
     m_log.clear();
     m_drawer->RecordWheelEvent();
-    g_now += 150;
+    g_glSceneNow += 150;
     Grab();
     QVERIFY(m_log.isEmpty());
     m_drawer->SlotTimerUpdate();
     QTest::qWait(50);
     QVERIFY(m_log.isEmpty());
-    g_now += 60;
+    g_glSceneNow += 60;
     m_drawer->SlotTimerUpdate();
-    QVERIFY(QTest::qWaitFor([this] { return !m_log.isEmpty(); }, kTimeoutMs));
+    QVERIFY(QTest::qWaitFor([this] { return !m_log.isEmpty(); }, kGlSceneTimeoutMs));
 }
 
 void TestGlScene::preparationOnlyWhenMoreThanCameraChanged()

@@ -23,8 +23,8 @@
 
 namespace
 {
-constexpr int kTimeoutMs = 30000;
-constexpr qint64 kViewer = 77;
+constexpr int kGlViewInputTimeoutMs = 30000;
+constexpr qint64 kGlViewInputViewer = 77;
 
 QPoint PixelOf(double x, double y)
 {
@@ -34,7 +34,7 @@ QPoint PixelOf(double x, double y)
 class CStatusWindow : public QWidget, public IMainWindow
 {
 public:
-    qint64 GetActiveViewerId() const override { return kViewer; }
+    qint64 GetActiveViewerId() const override { return kGlViewInputViewer; }
     qint64 GetActiveSimulationId(qint64 viewerId) const override
     {
         return CSimulationManager::Instance()->GetActiveSimulationId(viewerId);
@@ -81,11 +81,11 @@ public:
     bool answer = true;
 };
 
-class CLegendDrawable : public CLoggedDrawable
+class CGlViewInputLegendDrawable : public CLoggedDrawable
 {
 public:
-    CLegendDrawable(qint64 simulationId, const QPoint &position)
-        : CLoggedDrawable(QStringLiteral("legend"), kViewer, simulationId, nullptr, nullptr)
+    CGlViewInputLegendDrawable(qint64 simulationId, const QPoint &position)
+        : CLoggedDrawable(QStringLiteral("legend"), kGlViewInputViewer, simulationId, nullptr, nullptr)
     {
         legend.SetPosition(position);
     }
@@ -159,7 +159,7 @@ void TestGlViewInput::init()
     m_window->terminalRuns = 0;
     m_pane = std::make_unique<QWidget>();
     m_drawer = std::make_unique<COpenGLDrawer>(m_pane.get());
-    m_drawer->SetViewerId(kViewer);
+    m_drawer->SetViewerId(kGlViewInputViewer);
     m_drawer->SetActive(true);
     Show();
 }
@@ -181,8 +181,8 @@ void TestGlViewInput::Show()
     m_pane->move(0, 0);
     m_drawer->setGeometry(0, 0, 100, 100);
     m_pane->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pane.get(), kTimeoutMs));
-    QVERIFY(QTest::qWaitFor([&] { return m_drawer->GetCamera().GetWidgetWidth() == 100; }, kTimeoutMs));
+    QVERIFY(QTest::qWaitForWindowExposed(m_pane.get(), kGlViewInputTimeoutMs));
+    QVERIFY(QTest::qWaitFor([&] { return m_drawer->GetCamera().GetWidgetWidth() == 100; }, kGlViewInputTimeoutMs));
     SViewState state;
     state.rect = QRect(0, 0, 100, 100);
     state.size = QSizeF(10.0, 10.0);
@@ -373,7 +373,7 @@ void TestGlViewInput::wheel()
 void TestGlViewInput::returnAndDeleteReachSimulation()
 {
     auto *simulation = new CCountingSimulation;
-    CPickScene scene(kViewer, simulation);
+    CPickScene scene(kGlViewInputViewer, simulation);
     QTest::keyClick(m_drawer.get(), Qt::Key_Return);
     QCOMPARE(simulation->activations, 1);
     QTest::keyClick(m_drawer.get(), Qt::Key_Delete);
@@ -389,7 +389,7 @@ void TestGlViewInput::returnAndDeleteReachSimulation()
 
 void TestGlViewInput::selectableTakesInputFirst()
 {
-    CPickScene scene(kViewer);
+    CPickScene scene(kGlViewInputViewer);
     CPickDrawable *plate = scene.AddPlate(QStringLiteral("plate"), 2, 2, 6, 6, 0);
     CPickSelectable *selectable = scene.SelectableOf(plate);
     MoveTo(PixelOf(4, 4));
@@ -424,7 +424,7 @@ void TestGlViewInput::cursorTable()
 
 void TestGlViewInput::hoverKeepsCurrentAndToggles()
 {
-    CPickScene scene(kViewer);
+    CPickScene scene(kGlViewInputViewer);
     CPickDrawable *a = scene.AddPlate(QStringLiteral("a"), 1, 1, 5, 5, 0);
     CPickDrawable *b = scene.AddPlate(QStringLiteral("b"), 3, 3, 9, 9, 1);
     CPickSelectable *selectableA = scene.SelectableOf(a);
@@ -451,7 +451,7 @@ void TestGlViewInput::hoverKeepsCurrentAndToggles()
 
 void TestGlViewInput::clickSelection()
 {
-    CPickScene scene(kViewer);
+    CPickScene scene(kGlViewInputViewer);
     CPickSelectable *a = scene.SelectableOf(scene.AddPlate(QStringLiteral("a"), 1, 1, 3, 3, 0));
     CPickSelectable *b = scene.SelectableOf(scene.AddPlate(QStringLiteral("b"), 6, 6, 8, 8, 0));
     QSignalSpy changed(CSelectableManager::Instance(), &CSelectableManager::SignalSelectionChanged);
@@ -459,7 +459,7 @@ void TestGlViewInput::clickSelection()
     QTest::mouseClick(m_drawer.get(), Qt::LeftButton, Qt::NoModifier, PixelOf(2, 2));
     QVERIFY(a->m_selected && !b->m_selected);
     QCOMPARE(changed.size(), 1);
-    QCOMPARE(changed.at(0).at(0).toLongLong(), kViewer);
+    QCOMPARE(changed.at(0).at(0).toLongLong(), kGlViewInputViewer);
     // Ctrl adds b, then Ctrl on a takes a away alone.
     MoveTo(PixelOf(7, 7));
     QTest::mouseClick(m_drawer.get(), Qt::LeftButton, Qt::ControlModifier, PixelOf(7, 7));
@@ -486,7 +486,7 @@ void TestGlViewInput::boxSelection()
     QFETCH(int, modifiers);
     QFETCH(bool, bSelected);
     const auto mods = Qt::KeyboardModifiers(modifiers);
-    CPickScene scene(kViewer);
+    CPickScene scene(kGlViewInputViewer);
     CPickSelectable *a = scene.SelectableOf(scene.AddPlate(QStringLiteral("a"), 2, 2, 4, 4, 0));
     CPickSelectable *b = scene.SelectableOf(scene.AddPlate(QStringLiteral("b"), 5, 2, 9, 4, 0));
     CPickSelectable *c = scene.SelectableOf(scene.AddPlate(QStringLiteral("c"), 2, 7, 4, 9, 0));
@@ -511,7 +511,7 @@ void TestGlViewInput::boxSelection()
 
 void TestGlViewInput::measuring()
 {
-    CPickScene scene(kViewer);
+    CPickScene scene(kGlViewInputViewer);
     scene.AddPlate(QStringLiteral("plate"), 0, 0, 8, 8, 0);
     auto line = std::make_unique<CPickDrawable>(QStringLiteral("line"), -1, -1);
     CPickDrawable *measuringLine = line.get();
@@ -548,7 +548,7 @@ void TestGlViewInput::measuring()
 
 void TestGlViewInput::pointReportInPickMode()
 {
-    CPickScene scene(kViewer);
+    CPickScene scene(kGlViewInputViewer);
     scene.AddPlate(QStringLiteral("plate"), 0, 0, 8, 8, 0);
     m_drawer->SlotMode(OglMouseMode_PointPick);
     QSignalSpy points(m_drawer.get(), &COpenGLDrawer::SignalPointSelected);
@@ -566,7 +566,7 @@ void TestGlViewInput::pointReportInPickMode()
 
 void TestGlViewInput::focusRotationPrefersPickedPoint()
 {
-    CPickScene scene(kViewer);
+    CPickScene scene(kGlViewInputViewer);
     CPickDrawable *plate = scene.AddPlate(QStringLiteral("plate"), 0, 0, 8, 8, 0);
     scene.SelectableOf(plate)->SetSelected(true);
     MoveTo(PixelOf(6, 2));
@@ -581,9 +581,9 @@ void TestGlViewInput::focusRotationPrefersPickedPoint()
 
 void TestGlViewInput::legendDraggedWithoutSelecting()
 {
-    CPickScene scene(kViewer);
+    CPickScene scene(kGlViewInputViewer);
     CPickSelectable *plate = scene.SelectableOf(scene.AddPlate(QStringLiteral("a"), 1, 1, 9, 9, 0));
-    CLegendDrawable drawable(scene.Simulation(), QPoint(10, 10));
+    CGlViewInputLegendDrawable drawable(scene.Simulation(), QPoint(10, 10));
     QSignalSpy changed(CSelectableManager::Instance(), &CSelectableManager::SignalSelectionChanged);
 
     // Press on the legend, drag it by (15, 7) in two steps, release over the plate.
@@ -624,9 +624,9 @@ void TestGlViewInput::legendDoubleClickEdits()
 {
     QFETCH(bool, answer);
     QFETCH(bool, keysCleared);
-    CPickScene scene(kViewer);
+    CPickScene scene(kGlViewInputViewer);
     CPickSelectable *plate = scene.SelectableOf(scene.AddPlate(QStringLiteral("a"), 0, 0, 10, 10, 0));
-    CLegendDrawable drawable(scene.Simulation(), QPoint(10, 10));
+    CGlViewInputLegendDrawable drawable(scene.Simulation(), QPoint(10, 10));
     drawable.legend.answer = answer;
     QTest::keyPress(m_drawer.get(), Qt::Key_X);
     QVERIFY(m_drawer->InputState().heldKeys.contains(Qt::Key_X));

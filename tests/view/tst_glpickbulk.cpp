@@ -7,14 +7,19 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <map>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <type_traits>
 
 namespace
 {
 const DVector3D kMin(0.0, 0.0, -1.0);
 const DVector3D kMax(8.0, 4.0, 1.0);
+// Just above the size below which a bulk fill inserts one by one, and off
+// the route chunks' boundaries: the smallest fill that is shared out.
+constexpr int kBulk = 70001;
 
 // Points, lines and triangles over the box, some hidden, many exactly on
 // the planes of the first splits (x 4, y 2, z 0, x 2, x 6, ...), a few with
@@ -90,7 +95,11 @@ class TestGLPickBulk : public QObject
 
 private slots:
     void initTestCase() { m_threads = QThreadPool::globalInstance()->maxThreadCount(); }
-    void cleanupTestCase() { QThreadPool::globalInstance()->setMaxThreadCount(m_threads); }
+    void cleanupTestCase()
+    {
+        m_oneByOne.clear();
+        QThreadPool::globalInstance()->setMaxThreadCount(m_threads);
+    }
     void sameTreeAsOneInsertAfterAnother_data();
     void sameTreeAsOneInsertAfterAnother();
     void clearInParallelEmptiesTree();
@@ -98,8 +107,28 @@ private slots:
     void makeInOrderAcrossRefills();
 
 private:
+    // The tree one Insert after another leaves for already items of seed 7
+    // and then count items of seed and owner: made once, shared by the rows
+    // that fill alike.
+    const SGLPickNode &OneByOne(int already, int count, unsigned seed, qint64 owner);
+
     int m_threads = 1;
+    std::map<std::tuple<int, int, unsigned, qint64>, std::unique_ptr<SGLPickNode>> m_oneByOne;
 };
+
+const SGLPickNode &TestGLPickBulk::OneByOne(int already, int count, unsigned seed, qint64 owner)
+{
+    std::unique_ptr<SGLPickNode> &tree = m_oneByOne[std::make_tuple(already, count, seed, owner)];
+    if (!tree) {
+        tree = std::make_unique<SGLPickNode>();
+        tree->SetBounds(kMin, kMax);
+        for (CGLItem *item : MakeItems(already, 7, 3))
+            tree->Insert(item);
+        for (CGLItem *item : MakeItems(count, seed, owner))
+            tree->Insert(item);
+    }
+    return *tree;
+}
 
 void TestGLPickBulk::sameTreeAsOneInsertAfterAnother_data()
 {
@@ -108,12 +137,12 @@ void TestGLPickBulk::sameTreeAsOneInsertAfterAnother_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("fromArena");
     QTest::newRow("few, one by one") << 4 << 0 << 1000 << false;
-    QTest::newRow("many, 1 thread") << 1 << 0 << 90000 << false;
-    QTest::newRow("many, 3 threads") << 3 << 0 << 90000 << false;
-    QTest::newRow("many, 8 threads") << 8 << 0 << 90000 << false;
-    QTest::newRow("many onto a filled tree") << 8 << 5000 << 90000 << false;
-    QTest::newRow("arena items, 8 threads") << 8 << 0 << 90000 << true;
-    QTest::newRow("arena items onto heap items") << 8 << 5000 << 90000 << true;
+    QTest::newRow("many, 1 thread") << 1 << 0 << kBulk << false;
+    QTest::newRow("many, 3 threads") << 3 << 0 << kBulk << false;
+    QTest::newRow("many, 8 threads") << 8 << 0 << kBulk << false;
+    QTest::newRow("many onto a filled tree") << 8 << 5000 << kBulk << false;
+    QTest::newRow("arena items, 8 threads") << 8 << 0 << kBulk << true;
+    QTest::newRow("arena items onto heap items") << 8 << 5000 << kBulk << true;
 }
 
 void TestGLPickBulk::sameTreeAsOneInsertAfterAnother()
@@ -123,16 +152,11 @@ void TestGLPickBulk::sameTreeAsOneInsertAfterAnother()
     QFETCH(int, count);
     QFETCH(bool, fromArena);
     QThreadPool::globalInstance()->setMaxThreadCount(threads);
-    SGLPickNode serial;
+    const SGLPickNode &serial = OneByOne(already, count, 11, 5);
     SGLPickNode bulk;
-    serial.SetBounds(kMin, kMax);
     bulk.SetBounds(kMin, kMax);
-    for (SGLPickNode *tree : {&serial, &bulk}) {
-        for (CGLItem *item : MakeItems(already, 7, 3))
-            tree->Insert(item);
-    }
-    for (CGLItem *item : MakeItems(count, 11, 5))
-        serial.Insert(item);
+    for (CGLItem *item : MakeItems(already, 7, 3))
+        bulk.Insert(item);
     bulk.InsertInOrder(MakeItems(count, 11, 5, fromArena ? &bulk.Arena() : nullptr));
     const QString difference = PickTreeCompare::Difference(&serial, &bulk);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -148,12 +172,12 @@ void TestGLPickBulk::clearInParallelEmptiesTree()
     QThreadPool::globalInstance()->setMaxThreadCount(8);
     SGLPickNode tree;
     tree.SetBounds(kMin, kMax);
-    tree.InsertInOrder(MakeItems(90000, 13, 1));
+    tree.InsertInOrder(MakeItems(kBulk, 13, 1));
     tree.ClearInParallel();
     QVERIFY(!tree.below && !tree.on && !tree.above);
     // An arena fill, cleared, then filled again into the kept blocks.
     tree.SetBounds(kMin, kMax);
-    tree.InsertInOrder(MakeItems(90000, 19, 1, &tree.Arena()));
+    tree.InsertInOrder(MakeItems(kBulk, 19, 1, &tree.Arena()));
     tree.ClearInParallel();
     QVERIFY(!tree.below && !tree.on && !tree.above);
     QVERIFY(tree.items.isEmpty());
@@ -176,10 +200,12 @@ void TestGLPickBulk::makeInOrderAcrossRefills_data()
     QTest::addColumn<int>("itemsPerTask");
     QTest::addColumn<QVector<int>>("counts");
     // Refills reuse the kept item list with the last fill's entries still in
-    // it, grow it, shrink it below the parallel size and grow it back; the
-    // counts end off the route chunks' boundaries.
-    QTest::newRow("8 threads, an item per task") << 8 << 1 << QVector<int>{90001, 70003, 140002, 20000, 100001};
-    QTest::newRow("3 threads, three items per task") << 3 << 3 << QVector<int>{90000, 66001};
+    // it, grow it, shrink it below the parallel size (and a quarter of the
+    // list, which gives the list back) and grow it back; the counts end off
+    // the route chunks' boundaries. The rows' first fills are alike, so they
+    // share their one-by-one trees.
+    QTest::newRow("8 threads, an item per task") << 8 << 1 << QVector<int>{kBulk, 66003, 90002, 20000, 80001};
+    QTest::newRow("3 threads, three items per task") << 3 << 3 << QVector<int>{kBulk, 66003};
 }
 
 void TestGLPickBulk::makeInOrderAcrossRefills()
@@ -191,11 +217,9 @@ void TestGLPickBulk::makeInOrderAcrossRefills()
     SGLPickNode bulk;
     unsigned seed = 23;
     for (const int count : counts) {
-        const QVector<CGLItem *> models = MakeItems(count, ++seed, 9);
-        SGLPickNode serial;
-        serial.SetBounds(kMin, kMax);
-        for (CGLItem *item : models)
-            serial.Insert(item);
+        const SGLPickNode &serial = OneByOne(0, count, ++seed, 9);
+        // The same items again, in their making order, for the builder to copy.
+        const QVector<CGLItem *> models = MakeItems(count, seed, 9);
         bulk.ClearInParallel();
         bulk.SetBounds(kMin, kMax);
         const qint64 tasks = (count + itemsPerTask - 1) / itemsPerTask;
@@ -204,6 +228,7 @@ void TestGLPickBulk::makeInOrderAcrossRefills()
                 out[n] = CopyInto(make, models[int(n)]);
         });
         const QString difference = PickTreeCompare::Difference(&serial, &bulk);
+        qDeleteAll(models);
         QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("%1 items: %2").arg(count).arg(difference)));
     }
 }

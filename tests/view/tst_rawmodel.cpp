@@ -21,7 +21,7 @@ QVector<double> Numbers(const SGLCall &call)
     return call.numbers;
 }
 
-QByteArrayList Names(const CRecordingGLFunctions &gl)
+QByteArrayList RawModelNames(const CRecordingGLFunctions &gl)
 {
     QByteArrayList names;
     for (const SGLCall &call : gl.Calls())
@@ -91,7 +91,7 @@ void TestRawModel::attributeUploadPadsLowerSlots()
     QVERIFY(model.GetBuffersMade().at(11));
     QCOMPARE(model.GetAttributeIndices(), QVector<int>{6});
 
-    QCOMPARE(Names(gl), (QByteArrayList{"glGenVertexArrays", "glBindVertexArray", "glGenBuffers", "glBindBuffer",
+    QCOMPARE(RawModelNames(gl), (QByteArrayList{"glGenVertexArrays", "glBindVertexArray", "glGenBuffers", "glBindBuffer",
                                         "glBufferData", "glVertexAttribPointer", "glBindBuffer",
                                         "glBindVertexArray"}));
     const QVector<SGLCall> &calls = gl.Calls();
@@ -119,7 +119,7 @@ void TestRawModel::indexSetFillsPlaceholderSlot()
     QCOMPARE(model.GetBufferNames().size(), 12);
     // The element buffer is bound while the vertex array is, so the array
     // keeps it.
-    QCOMPARE(Names(gl), (QByteArrayList{"glBindVertexArray", "glGenBuffers", "glBindBuffer", "glBufferData",
+    QCOMPARE(RawModelNames(gl), (QByteArrayList{"glBindVertexArray", "glGenBuffers", "glBindBuffer", "glBufferData",
                                         "glBindVertexArray"}));
     QCOMPARE(Numbers(gl.Calls().at(0)), QVector<double>{double(model.GetVertexArray())});
     QCOMPARE(Numbers(gl.Calls().at(2)), (QVector<double>{GL_ELEMENT_ARRAY_BUFFER, double(buffer)}));
@@ -185,14 +185,14 @@ void TestRawModel::bindEnablesAndReleaseDisables()
     model.UploadAttribute(0, 3, 12, 4, kPositions, GL_FLOAT, GL_STATIC_DRAW);
     gl.ClearCalls();
     model.Bind();
-    QCOMPARE(Names(gl), (QByteArrayList{"glBindVertexArray", "glEnableVertexAttribArray",
+    QCOMPARE(RawModelNames(gl), (QByteArrayList{"glBindVertexArray", "glEnableVertexAttribArray",
                                         "glEnableVertexAttribArray"}));
     QCOMPARE(Numbers(gl.Calls().at(0)), QVector<double>{double(model.GetVertexArray())});
     QCOMPARE(Numbers(gl.Calls().at(1)), QVector<double>{2});
     QCOMPARE(Numbers(gl.Calls().at(2)), QVector<double>{0});
     gl.ClearCalls();
     model.Release();
-    QCOMPARE(Names(gl), (QByteArrayList{"glDisableVertexAttribArray", "glDisableVertexAttribArray",
+    QCOMPARE(RawModelNames(gl), (QByteArrayList{"glDisableVertexAttribArray", "glDisableVertexAttribArray",
                                         "glBindVertexArray"}));
     QCOMPARE(Numbers(gl.Calls().at(2)), QVector<double>{0});
 
@@ -200,7 +200,7 @@ void TestRawModel::bindEnablesAndReleaseDisables()
     CRecordingGLFunctions fresh;
     CRawModel empty(&fresh);
     empty.Bind();
-    QCOMPARE(Names(fresh), (QByteArrayList{"glGenVertexArrays", "glBindVertexArray"}));
+    QCOMPARE(RawModelNames(fresh), (QByteArrayList{"glGenVertexArrays", "glBindVertexArray"}));
     QVERIFY(!empty.CreateVertexArray());
 }
 
@@ -248,7 +248,7 @@ void TestRawModel::draws()
         model.DrawLineStrips();
         break;
     }
-    QCOMPARE(Names(gl), (QByteArrayList{"glBindBuffer", "glDrawElements"}));
+    QCOMPARE(RawModelNames(gl), (QByteArrayList{"glBindBuffer", "glDrawElements"}));
     QCOMPARE(Numbers(gl.Calls().at(0)),
              (QVector<double>{GL_ELEMENT_ARRAY_BUFFER, double(model.GetBufferNames().at(set))}));
     QCOMPARE(Numbers(gl.Calls().at(1)), (QVector<double>{double(mode), double(counts[set]), GL_UNSIGNED_INT, 0}));

@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr qint64 kViewer = 71;
+constexpr qint64 kScenePainterViewer = 71;
 
 // A program that binds without a link, its calls going to the recorder.
 template <typename Base>
@@ -35,7 +35,7 @@ public:
     }
 };
 
-QMatrix4x4 Translation(float x, float y)
+QMatrix4x4 ScenePainterTranslation(float x, float y)
 {
     QMatrix4x4 matrix;
     matrix.translate(x, y, 0.0f);
@@ -124,13 +124,13 @@ void TestScenePainter::SetOutlineSelect(bool on)
 
 std::unique_ptr<CViewScene> TestScenePainter::MakeScene()
 {
-    return std::make_unique<CViewScene>(kViewer, &m_log, [this] { return m_gl.Calls().size(); });
+    return std::make_unique<CViewScene>(kScenePainterViewer, &m_log, [this] { return m_gl.Calls().size(); });
 }
 
 void TestScenePainter::Draw(int programId, IDrawable *measuringLine)
 {
     CScenePainter painter(m_gl);
-    painter.DrawProgramPasses(kViewer, programId, m_camera, measuringLine);
+    painter.DrawProgramPasses(kScenePainterViewer, programId, m_camera, measuringLine);
 }
 
 bool TestScenePainter::DepthTestAt(int callIndex) const
@@ -274,7 +274,7 @@ void TestScenePainter::copiesAndCulling()
     // The window is -2..2 both ways; the second copy moves everything 10 to
     // the right.
     auto scene = MakeScene();
-    const qint64 simulation = scene->AddSimulation(TransformList{QMatrix4x4(), Translation(10.0f, 0.0f)});
+    const qint64 simulation = scene->AddSimulation(TransformList{QMatrix4x4(), ScenePainterTranslation(10.0f, 0.0f)});
     scene->AddDrawable("near", simulation)->SetBounds(DVector3D(1.0, 1.0, -50.0), DVector3D(1.5, 1.5, 50.0));
     scene->AddDrawable("far", simulation)->SetBounds(DVector3D(-11.5, -1.0, 0.0), DVector3D(-11.0, 1.0, 0.0));
     scene->AddDrawable("empty box", simulation);
@@ -405,7 +405,7 @@ void TestScenePainter::measuringLineDrawnDashedOnTop()
 void TestScenePainter::boundingBoxes()
 {
     auto scene = MakeScene();
-    const qint64 simulation = scene->AddSimulation(TransformList{QMatrix4x4(), Translation(1.0f, 0.0f)});
+    const qint64 simulation = scene->AddSimulation(TransformList{QMatrix4x4(), ScenePainterTranslation(1.0f, 0.0f)});
     CLoggedDrawable *red = scene->AddDrawable("red", simulation);
     red->SetBounds(DVector3D(0.0, 0.0, 0.0), DVector3D(1.0, 1.0, 1.0));
     red->m_color = Qt::red;
@@ -418,7 +418,7 @@ void TestScenePainter::boundingBoxes()
     scene->AddDrawable("no geometry", simulation);
 
     CScenePainter painter(m_gl);
-    painter.DrawBoundingBoxes(kViewer, m_camera);
+    painter.DrawBoundingBoxes(kScenePainterViewer, m_camera);
     QVERIFY(m_log.isEmpty());
     // Two boxes under two copies, 12 edges each, not culled.
     const QVector<SGLCall> draws = m_gl.CallsNamed("glDrawArrays");

@@ -10,12 +10,12 @@
 
 namespace
 {
-struct SWindowBox
+struct SViewCameraWindowBox
 {
     double left, right, bottom, top;
 };
 
-void CompareWindow(const CViewCamera &camera, const SWindowBox &expected)
+void CompareWindow(const CViewCamera &camera, const SViewCameraWindowBox &expected)
 {
     const SOrthoWindow &window = camera.GetWindow();
     QCOMPARE(window.left, expected.left);

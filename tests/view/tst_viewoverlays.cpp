@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr qint64 kViewer = 31;
+constexpr qint64 kViewOverlaysViewer = 31;
 
 // A camera over a widget of width x height showing the eye window given.
 CViewCamera Camera(int width, int height, double left, double right, double bottom, double top)
@@ -52,7 +52,7 @@ class CLegendDrawable : public CLoggedDrawable
 {
 public:
     CLegendDrawable(qint64 simulationId, const QRect &rect)
-        : CLoggedDrawable(QStringLiteral("legend"), kViewer, simulationId, nullptr, nullptr), m_legend(rect)
+        : CLoggedDrawable(QStringLiteral("legend"), kViewOverlaysViewer, simulationId, nullptr, nullptr), m_legend(rect)
     {
     }
     CAnnotationColormap *GetAnnotation() override { return &m_legend; }
@@ -64,7 +64,7 @@ class CExtremeDouble : public CSceneSelectable, public IExtremePointMarkers
 {
 public:
     CExtremeDouble(const DVector3D &min, const DVector3D &max)
-        : CSceneSelectable(kViewer, 1, {}, 4), m_min(min), m_max(max)
+        : CSceneSelectable(kViewOverlaysViewer, 1, {}, 4), m_min(min), m_max(max)
     {
     }
     qint64 GetBaseMask() const override { return 4; }
@@ -239,11 +239,11 @@ void TestViewOverlays::markerLabels()
     QFETCH(QStringList, labels);
     std::vector<std::unique_ptr<CExtremeDouble>> doubles;
     // A plain selectable of the viewer counts for nothing.
-    CSceneSelectable other(kViewer, 1, {});
+    CSceneSelectable other(kViewOverlaysViewer, 1, {});
     for (int k = 0; k < selectables; ++k)
         doubles.push_back(std::make_unique<CExtremeDouble>(DVector3D(10, 10, 0), DVector3D(90, 90, 0)));
     const CViewCamera camera = Camera(100, 100, 0.0, 100.0, 0.0, 100.0);
-    const QVector<ViewOverlays::SExtremeMarker> markers = ViewOverlays::CollectExtremeMarkers(kViewer, camera);
+    const QVector<ViewOverlays::SExtremeMarker> markers = ViewOverlays::CollectExtremeMarkers(kViewOverlaysViewer, camera);
     QStringList found;
     for (const ViewOverlays::SExtremeMarker &marker : markers)
         found << marker.label;
@@ -255,7 +255,7 @@ void TestViewOverlays::markerLabels()
     if (selectables == 2) {
         doubles.front()->m_visible = false;
         found.clear();
-        for (const ViewOverlays::SExtremeMarker &marker : ViewOverlays::CollectExtremeMarkers(kViewer, camera))
+        for (const ViewOverlays::SExtremeMarker &marker : ViewOverlays::CollectExtremeMarkers(kViewOverlaysViewer, camera))
             found << marker.label;
         QCOMPARE(found, (QStringList{"Min 2", "Max 2"}));
     }
@@ -284,37 +284,37 @@ void TestViewOverlays::markersInsideTheWidgetOnly()
     // The maximum sits far outside; only the minimum can show.
     CExtremeDouble selectable(DVector3D(x, 50, 0), DVector3D(1000, 1000, 0));
     const CViewCamera camera = Camera(100, 100, 0.0, 100.0, 0.0, 100.0);
-    QCOMPARE(ViewOverlays::CollectExtremeMarkers(kViewer, camera).size(), count);
+    QCOMPARE(ViewOverlays::CollectExtremeMarkers(kViewOverlaysViewer, camera).size(), count);
 }
 
 void TestViewOverlays::hitTestHoldsTheLegend()
 {
-    CViewScene scene(kViewer);
+    CViewScene scene(kViewOverlaysViewer);
     const qint64 simulation = scene.AddSimulation();
     CLegendDrawable first(simulation, QRect(10, 10, 40, 100));
     CLegendDrawable second(simulation, QRect(200, 10, 40, 100));
     CAnnotationOverlay overlay;
-    QCOMPARE(overlay.HitTest(QPoint(210, 50), kViewer), second.GetId());
+    QCOMPARE(overlay.HitTest(QPoint(210, 50), kViewOverlaysViewer), second.GetId());
     QCOMPARE(overlay.GetHeld(), &second.m_legend);
     // Beside both: no id, and the held legend stays.
-    QCOMPARE(overlay.HitTest(QPoint(100, 50), kViewer), qint64(-1));
+    QCOMPARE(overlay.HitTest(QPoint(100, 50), kViewOverlaysViewer), qint64(-1));
     QCOMPARE(overlay.GetHeld(), &second.m_legend);
     // A disabled or hidden legend is not hit.
     first.m_legend.SetEnabledThroughBytes(false);
-    QCOMPARE(overlay.HitTest(QPoint(20, 50), kViewer), qint64(-1));
+    QCOMPARE(overlay.HitTest(QPoint(20, 50), kViewOverlaysViewer), qint64(-1));
     first.m_legend.SetEnabledThroughBytes(true);
     first.m_legend.SetVisible(false);
-    QCOMPARE(overlay.HitTest(QPoint(20, 50), kViewer), qint64(-1));
+    QCOMPARE(overlay.HitTest(QPoint(20, 50), kViewOverlaysViewer), qint64(-1));
     first.m_legend.SetVisible(true);
-    QCOMPARE(overlay.HitTest(QPoint(20, 50), kViewer), first.GetId());
+    QCOMPARE(overlay.HitTest(QPoint(20, 50), kViewOverlaysViewer), first.GetId());
 }
 
 void TestViewOverlays::simulationLegendNeedsEnabledForHitOnly()
 {
-    CViewScene scene(kViewer);
+    CViewScene scene(kViewOverlaysViewer);
     const qint64 simulationId = scene.AddSimulation();
     ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(simulationId);
-    CAnnotationColormap *own = simulation->GetColormapAnnotation(kViewer, true);
+    CAnnotationColormap *own = simulation->GetColormapAnnotation(kViewOverlaysViewer, true);
     own->SetVisible(true);
     own->SetDrawableId(777);
     QByteArray bytes = own->CAnnotation::Save();
@@ -324,12 +324,12 @@ void TestViewOverlays::simulationLegendNeedsEnabledForHitOnly()
     // Its rectangle is empty until laid out; a legend drawable beside it
     // stands in for the hit on the simulation's own.
     CAnnotationOverlay overlay;
-    QCOMPARE(overlay.HitTest(own->GetRect().center(), kViewer), qint64(-1));
+    QCOMPARE(overlay.HitTest(own->GetRect().center(), kViewOverlaysViewer), qint64(-1));
     QImage image = Blank(50, 50);
     QPainter painter(&image);
     overlay.SetHeld(own);
     overlay.SetPressed(777);
-    overlay.Paint(painter, kViewer);
+    overlay.Paint(painter, kViewOverlaysViewer);
     // Painted although disabled: the held legend stays.
     QCOMPARE(overlay.GetHeld(), own);
     QCOMPARE(overlay.GetPressed(), qint64(777));
@@ -337,10 +337,10 @@ void TestViewOverlays::simulationLegendNeedsEnabledForHitOnly()
 
 void TestViewOverlays::enabledSimulationLegendIsHit()
 {
-    CViewScene scene(kViewer);
+    CViewScene scene(kViewOverlaysViewer);
     const qint64 simulationId = scene.AddSimulation();
     ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(simulationId);
-    CAnnotationColormap *own = simulation->GetColormapAnnotation(kViewer, true);
+    CAnnotationColormap *own = simulation->GetColormapAnnotation(kViewOverlaysViewer, true);
     own->SetVisible(true);
     own->SetDrawableId(777);
     own->SetPosition(QPoint(30, 40));
@@ -352,27 +352,27 @@ void TestViewOverlays::enabledSimulationLegendIsHit()
     QVERIFY(!rect.isEmpty());
     QVERIFY(own->IsEnabled());
     CAnnotationOverlay overlay;
-    QCOMPARE(overlay.HitTest(rect.center(), kViewer), qint64(777));
+    QCOMPARE(overlay.HitTest(rect.center(), kViewOverlaysViewer), qint64(777));
     QCOMPARE(overlay.GetHeld(), own);
-    QCOMPARE(overlay.HitTest(rect.bottomRight() + QPoint(5, 5), kViewer), qint64(-1));
+    QCOMPARE(overlay.HitTest(rect.bottomRight() + QPoint(5, 5), kViewOverlaysViewer), qint64(-1));
     QCOMPARE(overlay.GetHeld(), own);
 }
 
 void TestViewOverlays::heldLegendDroppedWhenNotPainted()
 {
-    CViewScene scene(kViewer);
+    CViewScene scene(kViewOverlaysViewer);
     const qint64 simulation = scene.AddSimulation();
     CLegendDrawable drawable(simulation, QRect(10, 10, 40, 100));
     CAnnotationOverlay overlay;
-    QCOMPARE(overlay.HitTest(QPoint(20, 20), kViewer), drawable.GetId());
+    QCOMPARE(overlay.HitTest(QPoint(20, 20), kViewOverlaysViewer), drawable.GetId());
     overlay.SetPressed(drawable.GetId());
     QImage image = Blank(50, 50);
     QPainter painter(&image);
-    overlay.Paint(painter, kViewer);
+    overlay.Paint(painter, kViewOverlaysViewer);
     QCOMPARE(drawable.m_legend.m_painted, 1);
     QCOMPARE(overlay.GetHeld(), &drawable.m_legend);
     drawable.m_legend.SetVisible(false);
-    overlay.Paint(painter, kViewer);
+    overlay.Paint(painter, kViewOverlaysViewer);
     QCOMPARE(drawable.m_legend.m_painted, 1);
     QCOMPARE(overlay.GetHeld(), nullptr);
     QCOMPARE(overlay.GetPressed(), qint64(-1));

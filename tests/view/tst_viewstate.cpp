@@ -29,7 +29,7 @@ QByteArray FixtureBytes()
     return ReadHexFile(QStringLiteral(VORNA_TEST_DATA_DIR "/viewstate.hex"));
 }
 
-QJsonArray Numbers(int count, double first = 1.0)
+QJsonArray ViewStateNumbers(int count, double first = 1.0)
 {
     QJsonArray array;
     for (int i = 0; i < count; ++i)
@@ -184,25 +184,25 @@ void TestViewState::jsonFallbacks_data()
     QTest::newRow("no keys") << QJsonObject() << defaults;
 
     QTest::newRow("15 matrix numbers read as identity")
-        << QJsonObject{{"viewMatrix", Numbers(15)}, {"projectionMatrix", Numbers(15)}} << defaults;
+        << QJsonObject{{"viewMatrix", ViewStateNumbers(15)}, {"projectionMatrix", ViewStateNumbers(15)}} << defaults;
 
     SViewState fromSixteen;
     fromSixteen.view = QMatrix4x4(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
     QTest::newRow("17 matrix numbers use the first 16")
-        << QJsonObject{{"viewMatrix", Numbers(17)}} << fromSixteen;
+        << QJsonObject{{"viewMatrix", ViewStateNumbers(17)}} << fromSixteen;
 
     SViewState nullRect;
     nullRect.rect = QRect();
-    QTest::newRow("3 rect numbers read as a null rectangle") << QJsonObject{{"rect", Numbers(3)}} << nullRect;
+    QTest::newRow("3 rect numbers read as a null rectangle") << QJsonObject{{"rect", ViewStateNumbers(3)}} << nullRect;
 
     SViewState noCentre;
     noCentre.centre = QPointF();
-    QTest::newRow("1 centre number reads as the origin") << QJsonObject{{"viewCenter", Numbers(1, 5.0)}}
+    QTest::newRow("1 centre number reads as the origin") << QJsonObject{{"viewCenter", ViewStateNumbers(1, 5.0)}}
                                                          << noCentre;
 
     SViewState invalidSize;
     invalidSize.size = QSizeF();
-    QTest::newRow("1 size number reads as an invalid size") << QJsonObject{{"viewSize", Numbers(1)}}
+    QTest::newRow("1 size number reads as an invalid size") << QJsonObject{{"viewSize", ViewStateNumbers(1)}}
                                                             << invalidSize;
 
     SViewState notNumbers;

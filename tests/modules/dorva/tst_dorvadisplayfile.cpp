@@ -102,7 +102,7 @@ private:
     bool m_active;
 };
 
-QByteArray ReadAll(const QString &path)
+QByteArray DorvaDisplayFileReadAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -319,7 +319,7 @@ void TestDorvaDisplayFile::document()
     AddPostProcessing();
     QVERIFY(m_simulation->WriteDisplayFile(Viewer()));
     QCOMPARE(Written(), QStringList{kStampedName});
-    const QByteArray text = ReadAll(QDir(m_dir->path()).filePath(kStampedName));
+    const QByteArray text = DorvaDisplayFileReadAll(QDir(m_dir->path()).filePath(kStampedName));
 
     // The top level, in the order the comment's "above" and "below" need.
     int last = -1;
@@ -382,7 +382,7 @@ void TestDorvaDisplayFile::settingsKeyOrder()
     for (int n = 0; n < 11; ++n)
         m_simulation->CreateCoordinateSurfaceSelectable(Viewer(), false);
     QVERIFY(m_simulation->WriteDisplayFile(Viewer()));
-    const QByteArray text = ReadAll(QDir(m_dir->path()).filePath(kStampedName));
+    const QByteArray text = DorvaDisplayFileReadAll(QDir(m_dir->path()).filePath(kStampedName));
     // Keys in code-unit order, indices plain decimal.
     const QList<QByteArray> ordered{"\"coordinateSurface.0.planeNormal\"", "\"coordinateSurface.10.planeNormal\"",
                                     "\"coordinateSurface.2.planeNormal\"", "\"mirror.X\"", "\"mirror.offsetX\"",
@@ -399,7 +399,7 @@ void TestDorvaDisplayFile::settingsKeyOrder()
 void TestDorvaDisplayFile::blocksOnly()
 {
     QVERIFY(m_simulation->WriteDisplayFile(Viewer()));
-    const QJsonObject root = ParseObject(ReadAll(QDir(m_dir->path()).filePath(kStampedName)));
+    const QJsonObject root = ParseObject(DorvaDisplayFileReadAll(QDir(m_dir->path()).filePath(kStampedName)));
     const QJsonObject display = root.value("viewportDisp").toObject();
     // Every array written, empty ones too.
     for (const char *key : {"coordinateSurfaces", "extremePoints", "isoSurfaces", "streamlines"}) {
@@ -468,7 +468,7 @@ void TestDorvaDisplayFile::sharedDirectoryKeepsBoth()
     QCOMPARE(Written(), QStringList({kStampedName, secondName}));
     QList<bool> flags;
     for (const QString &name : {kStampedName, secondName})
-        flags.append(ParseObject(ReadAll(QDir(m_dir->path()).filePath(name)))
+        flags.append(ParseObject(DorvaDisplayFileReadAll(QDir(m_dir->path()).filePath(name)))
                             .value("userCustomSettings")
                             .toObject()
                             .value("mirror.X")

@@ -38,7 +38,7 @@ const char *const kHeaderTail = "\n"
 
 const char *const kUnsBanner = "\n\n!%%%%%!\n! UNS !\n!%%%%%!\n";
 
-QString ReadAll(const QString &path)
+QString DorvaInputFileReadAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -506,7 +506,7 @@ void TestDorvaInputFile::exportToDirectory()
     QVERIFY(m_simulation->ExportInputFile(QString(), false));
     QVERIFY(Asked().isEmpty());
     const QString path = m_dir->path() + QDir::separator() + QStringLiteral("dorva_input");
-    const QString text = ReadAll(path);
+    const QString text = DorvaInputFileReadAll(path);
     QCOMPARE(text, WriteToText(*m_simulation).text);
     QVERIFY(text.endsWith(QStringLiteral("--bc\n\t-name wall\n\t-type noslip.wall\n")));
 }
@@ -522,7 +522,7 @@ void TestDorvaInputFile::exportAsksForName()
     QCOMPARE(Asked().first().title, QStringLiteral("Export Input File Name"));
     // The question counts as the process's first file question.
     QVERIFY(!FileQuestion::IsFirstQuestionPending());
-    QCOMPARE(ReadAll(path), WriteToText(*m_simulation).text);
+    QCOMPARE(DorvaInputFileReadAll(path), WriteToText(*m_simulation).text);
 }
 
 void TestDorvaInputFile::exportCancelled()
@@ -553,7 +553,7 @@ void TestDorvaInputFile::exportSuccessMessage()
     QCOMPARE(Asked().first().icon, PromptIcon_Information);
     QCOMPARE(Asked().first().title, QStringLiteral("Export Input File"));
     QCOMPARE(Asked().first().text, QStringLiteral("The input file was exported successfully %1").arg(path));
-    QVERIFY(ReadAll(path).startsWith(QStringLiteral("!VORNA Version 2026.2.0-0\n")));
+    QVERIFY(DorvaInputFileReadAll(path).startsWith(QStringLiteral("!VORNA Version 2026.2.0-0\n")));
 }
 
 void TestDorvaInputFile::exportFailureKeepsOldFile_data()
@@ -576,7 +576,7 @@ void TestDorvaInputFile::exportFailureKeepsOldFile()
         m_simulation->GetSolver().SetInt64(QStringLiteral("#SimulationId"), 4242, -1);
 
     QVERIFY(!m_simulation->ExportInputFile(path, true));
-    QCOMPARE(ReadAll(path), QStringLiteral("previous run\n"));
+    QCOMPARE(DorvaInputFileReadAll(path), QStringLiteral("previous run\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QStringLiteral("dorva_input")});
     QCOMPARE(Asked().size(), 1);
     QCOMPARE(Asked().first().icon, PromptIcon_Critical);

@@ -116,7 +116,7 @@ QByteArray StateBytes(const SViewState &state)
     return bytes;
 }
 
-QByteArray ReadFileBytes(const QString &path)
+QByteArray DorvaModuleWindowReadFileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -219,7 +219,7 @@ void TestDorvaModuleWindow::saveTakesActivePaneCamera()
         // A pane without a view has no rotation point of its own: zero.
         out << StateBytes(TiltedCamera()) << 0.0 << 0.0 << 0.0;
     }
-    QVERIFY(ReadFileBytes(path).endsWith(tail));
+    QVERIFY(DorvaModuleWindowReadFileBytes(path).endsWith(tail));
 }
 
 void TestDorvaModuleWindow::openGivesCameraToActivePaneOnly_data()

@@ -160,7 +160,7 @@ QString GridAt(const CUnsBlock *block, double time)
 
 // Records which viewers were offered display files and which display states
 // were read back; a listed viewer's state fails.
-class CRecordingDorvaSimulation : public CTestDorvaSimulation
+class CDorvaResultsRecordingDorvaSimulation : public CTestDorvaSimulation
 {
 public:
     bool ChooseDisplayFile(qint64 viewerId) override
@@ -275,7 +275,7 @@ private:
 
     CEnvironment m_environment;
     std::unique_ptr<QTemporaryDir> m_dir;
-    CRecordingDorvaSimulation *m_simulation = nullptr;
+    CDorvaResultsRecordingDorvaSimulation *m_simulation = nullptr;
     std::unique_ptr<CShown> m_shown;
 };
 
@@ -283,7 +283,7 @@ void TestDorvaResults::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_simulation = new CRecordingDorvaSimulation;
+    m_simulation = new CDorvaResultsRecordingDorvaSimulation;
     m_simulation->SetString(kDirectoryKey, m_dir->path(), QString());
     m_shown = std::make_unique<CShown>(m_simulation, QList<qint64>{kResultViewer, kOtherResultViewer});
     m_environment.prompt.ClearTranscript();

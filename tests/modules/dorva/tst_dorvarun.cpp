@@ -33,7 +33,7 @@ using RecordingRemote::WriteFileBytes;
 
 const qint64 kRunViewer = 91;
 const QString kFakeSolver = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_dorva");
-constexpr int kWaitMs = 20000;
+constexpr int kDorvaRunWaitMs = 20000;
 
 QByteArray ReadFileBytes(const QString &path)
 {
@@ -174,7 +174,7 @@ void TestDorvaRun::cleanup()
             process->SetState(QProcess::NotRunning);
         if (process->GetState() != QProcess::NotRunning) {
             process->Kill();
-            QTRY_COMPARE_WITH_TIMEOUT(process->GetState(), QProcess::NotRunning, kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(process->GetState(), QProcess::NotRunning, kDorvaRunWaitMs);
         }
     }
     RemoteConnections::Install(m_oldConnections);
@@ -212,7 +212,7 @@ bool TestDorvaRun::WaitForState(QSignalSpy &spy, QProcess::ProcessState state)
     };
     QElapsedTimer timer;
     timer.start();
-    while (!seen() && timer.elapsed() < kWaitMs)
+    while (!seen() && timer.elapsed() < kDorvaRunWaitMs)
         spy.wait(200);
     return seen();
 }
@@ -222,7 +222,7 @@ bool TestDorvaRun::WaitForOutput(const QString &text)
     const qint64 id = m_shown->SimulationId();
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < kWaitMs) {
+    while (timer.elapsed() < kDorvaRunWaitMs) {
         if (CSimulationManager::Instance()->GetProcessOutput(id).join(QLatin1Char('\n')).contains(text))
             return true;
         QTest::qWait(20);
@@ -346,12 +346,12 @@ void TestDorvaRun::solverRefusesMalformedInput()
     QProcess solver;
     solver.setWorkingDirectory(m_runDirectory);
     solver.start(kFakeSolver, {QStringLiteral("2"), QStringLiteral("--f inputfile")});
-    QVERIFY(solver.waitForFinished(kWaitMs));
+    QVERIFY(solver.waitForFinished(kDorvaRunWaitMs));
     QCOMPARE(solver.exitCode(), 2);
     // Nor does a continued run go on without the save entry.
     QVERIFY(WriteFileBytes(RunPath(QStringLiteral("inputfile")), "--parallel\n--uns\n\t-name Wing\n"));
     solver.start(kFakeSolver, {QStringLiteral("2"), QStringLiteral("--f inputfile --solve -load.path ./save/")});
-    QVERIFY(solver.waitForFinished(kWaitMs));
+    QVERIFY(solver.waitForFinished(kDorvaRunWaitMs));
     QCOMPARE(solver.exitCode(), 4);
 }
 
@@ -571,7 +571,7 @@ void TestDorvaRun::remoteCommandLineInShell()
     if (exists)
         QVERIFY(WriteFileBytes(directory + QStringLiteral("/dorva.ins"), "stop\n"));
     shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromUtf8(command)});
-    QVERIFY(shell.waitForFinished(kWaitMs));
+    QVERIFY(shell.waitForFinished(kDorvaRunWaitMs));
     QCOMPARE(shell.exitCode() == 0, exists);
     QVERIFY(QDir(home).isEmpty());
     QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral("pwned"))));

@@ -37,7 +37,7 @@ using RecordingRemote::CRecordingConnection;
 using RecordingRemote::SConnectionScript;
 
 const qint64 kControlViewer = 97;
-const QString kFakeSolver = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_dorva");
+const QString kDorvaRunControlFakeSolver = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_dorva");
 constexpr int kWaitMs = 20000;
 
 QByteArray ReadAll(const QString &path)
@@ -144,7 +144,7 @@ void TestDorvaRunControl::init()
     block->SetGridAbsoluteFileName(m_dir->filePath(QStringLiteral("Wing.cgns")));
     block->AddBC(QStringLiteral("wall"), 0, false);
     m_simulation->SetString(QStringLiteral("Run.WorkingDirectory"), m_runDirectory, QString());
-    m_simulation->SetString(QStringLiteral("Run.SolverPath"), kFakeSolver, QString());
+    m_simulation->SetString(QStringLiteral("Run.SolverPath"), kDorvaRunControlFakeSolver, QString());
     m_simulation->SetInt64(QStringLiteral("Run.ProcessCount"), 2, 1);
     m_window.activeViewer = kControlViewer;
     m_window.activeSimulation = m_shown->SimulationId();
@@ -510,7 +510,7 @@ void TestDorvaRunControl::wholeRunContinuesAndAnalyses()
         auto *solver = dialog.findChild<QLineEdit *>(QStringLiteral("m_pSolverPathE"));
         directory->setText(run);
         emit directory->editingFinished();
-        solver->setText(kFakeSolver);
+        solver->setText(kDorvaRunControlFakeSolver);
         emit solver->editingFinished();
         dialog.findChild<QPushButton *>(QStringLiteral("m_pStartB"))->click();
         return dialog.result();

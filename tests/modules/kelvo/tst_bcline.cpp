@@ -14,7 +14,7 @@ namespace
 using namespace KelvoFixture;
 
 const IVector3D kPoints(10, 20, 30);
-constexpr double kUnset = 999999.0;
+constexpr double kBCLineUnset = 999999.0;
 
 CZone *MakeZone(CTestKelvoSimulation &simulation, const QString &analyzeName = QString())
 {
@@ -235,12 +235,12 @@ void TestBCLine::parameters_data()
     QTest::newRow("temperature") << "# kmin; i=1,10; fixed, T=300, p=1e5" << "Temperature" << 300.0;
     QTest::newRow("pressure after another") << "# kmin; i=1,10; fixed, T=300, p=1e5" << "Pressure" << 1e5;
     QTest::newRow("case matters") << "# kmin; i=1,10; fixed, Tv=800" << "VibTemperature" << 800.0;
-    QTest::newRow("Tv is not T") << "# kmin; i=1,10; fixed, Tv=800" << "Temperature" << kUnset;
+    QTest::newRow("Tv is not T") << "# kmin; i=1,10; fixed, Tv=800" << "Temperature" << kBCLineUnset;
     QTest::newRow("percent dropped") << "# kmin; i=1,10; inlet, ti=5%" << "TurbIntensity" << 5.0;
     QTest::newRow("dotted keyword") << "# jmin; i=1,10; noslip, rad.eq=0.8" << "Emissivity" << 0.8;
-    QTest::newRow("needs a blank before it") << "# kmin; i=1,10; fixed,u=3" << "Vx" << kUnset;
-    QTest::newRow("not a number") << "# kmin; i=1,10; fixed, u=fast" << "Vx" << kUnset;
-    QTest::newRow("nothing after it") << "# kmin; i=1,10; fixed, u=" << "Vx" << kUnset;
+    QTest::newRow("needs a blank before it") << "# kmin; i=1,10; fixed,u=3" << "Vx" << kBCLineUnset;
+    QTest::newRow("not a number") << "# kmin; i=1,10; fixed, u=fast" << "Vx" << kBCLineUnset;
+    QTest::newRow("nothing after it") << "# kmin; i=1,10; fixed, u=" << "Vx" << kBCLineUnset;
 }
 
 void TestBCLine::parameters()
@@ -253,7 +253,7 @@ void TestBCLine::parameters()
     QVERIFY(simulation.ReadBoundaryConditionLine(*zone, line));
     const qint64 id = OnlyBC(*zone);
     QVERIFY(id > 0);
-    QCOMPARE(zone->GetDouble(QStringLiteral("BC.%1.Parameter.%2").arg(id).arg(name), kUnset), value);
+    QCOMPARE(zone->GetDouble(QStringLiteral("BC.%1.Parameter.%2").arg(id).arg(name), kBCLineUnset), value);
 }
 
 void TestBCLine::composition()
@@ -264,12 +264,12 @@ void TestBCLine::composition()
     QVERIFY(simulation.ReadBoundaryConditionLine(*zone, line));
     const qint64 id = OnlyBC(*zone);
     QVERIFY(zone->GetBool(QStringLiteral("BC.%1.UseComponents").arg(id), false));
-    QCOMPARE(zone->GetDouble(QStringLiteral("BCComp.%1.1.Data").arg(id), kUnset), 22.0);
-    QCOMPARE(zone->GetDouble(QStringLiteral("BCComp.%1.2.Data").arg(id), kUnset), 1e-5);
+    QCOMPARE(zone->GetDouble(QStringLiteral("BCComp.%1.1.Data").arg(id), kBCLineUnset), 22.0);
+    QCOMPARE(zone->GetDouble(QStringLiteral("BCComp.%1.2.Data").arg(id), kBCLineUnset), 1e-5);
     // Nitrogen is not listed and an unknown species is dropped.
-    QCOMPARE(zone->GetDouble(QStringLiteral("BCComp.%1.0.Data").arg(id), kUnset), kUnset);
-    QCOMPARE(zone->GetDouble(QStringLiteral("Temperature"), kUnset), kUnset);
-    QCOMPARE(zone->GetDouble(QStringLiteral("BC.%1.Parameter.Temperature").arg(id), kUnset), 300.0);
+    QCOMPARE(zone->GetDouble(QStringLiteral("BCComp.%1.0.Data").arg(id), kBCLineUnset), kBCLineUnset);
+    QCOMPARE(zone->GetDouble(QStringLiteral("Temperature"), kBCLineUnset), kBCLineUnset);
+    QCOMPARE(zone->GetDouble(QStringLiteral("BC.%1.Parameter.Temperature").arg(id), kBCLineUnset), 300.0);
 }
 
 void TestBCLine::priorities()
@@ -293,7 +293,7 @@ void TestBCLine::surfacePriority()
     QString line = QStringLiteral("# jmin; i=1,10; noslip, auto.force.index, auto.force.surface");
     QVERIFY(simulation.ReadBoundaryConditionLine(*zone, line));
     // The first value in the list's order wins, whatever the line's order.
-    QCOMPARE(zone->GetDouble(QStringLiteral("BC.%1.Parameter.SurfacePriority").arg(OnlyBC(*zone)), kUnset), 1.0);
+    QCOMPARE(zone->GetDouble(QStringLiteral("BC.%1.Parameter.SurfacePriority").arg(OnlyBC(*zone)), kBCLineUnset), 1.0);
 }
 
 void TestBCLine::interpolationZone()
@@ -306,14 +306,14 @@ void TestBCLine::interpolationZone()
     CZone *target = MakeZone(simulation, QStringLiteral("flap"));
     QString line = QStringLiteral("# jmin; i=1,10; noslip, auto.logical.interpolation.from.zone= wing , T=2");
     QVERIFY(simulation.ReadBoundaryConditionLine(*target, line));
-    QCOMPARE(target->GetDouble(QStringLiteral("BC.%1.Parameter.LogiInterpZone").arg(OnlyBC(*target)), kUnset),
+    QCOMPARE(target->GetDouble(QStringLiteral("BC.%1.Parameter.LogiInterpZone").arg(OnlyBC(*target)), kBCLineUnset),
              double(first->GetItemId()));
 
     QString unknown = QStringLiteral("# jmax; i=1,10; noslip, auto.logical.interpolation.from.zone=tail");
     QVERIFY(simulation.ReadBoundaryConditionLine(*target, unknown));
     QCOMPARE(target->GetDouble(QStringLiteral("BC.%1.Parameter.LogiInterpZone").arg(target->GetBCIds().last()),
-                               kUnset),
-             kUnset);
+                               kBCLineUnset),
+             kBCLineUnset);
 }
 
 void TestBCLine::lineIsCleaned()

@@ -16,7 +16,7 @@ namespace
 using namespace KelvoFixture;
 
 const qint64 kBodiesViewer = 95;
-const QString kUnset = QStringLiteral("999999");
+const QString kBodiesUnset = QStringLiteral("999999");
 
 QString ContainerText(const std::function<bool(QTextStream &)> &write, bool *result)
 {

@@ -23,7 +23,7 @@ int StoredBool(const CItem &item, const QString &key)
     return whenFalse ? 1 : 2;
 }
 
-CKelvoItem *AddNamedItem(CKelvoSimulation &simulation, qint64 kind, const QString &analyzeName)
+CKelvoItem *EchoBodiesAddNamedItem(CKelvoSimulation &simulation, qint64 kind, const QString &analyzeName)
 {
     const qint64 id = simulation.CreateItem(kind, -1, false, -1, -1, 0);
     auto *item = dynamic_cast<CKelvoItem *>(simulation.GetItem(id, -1));
@@ -32,7 +32,7 @@ CKelvoItem *AddNamedItem(CKelvoSimulation &simulation, qint64 kind, const QStrin
     return item;
 }
 
-QStringList ChildNames(const CKelvoSimulation &simulation, const CItem &parent, qint64 kind)
+QStringList EchoBodiesChildNames(const CKelvoSimulation &simulation, const CItem &parent, qint64 kind)
 {
     QStringList names;
     for (qint64 id : parent.GetChildIds(kind, false))
@@ -150,11 +150,11 @@ void TestEchoBodies::zonesUnderBodies()
 
     // Zones from before the import: one named as an imported one would be,
     // one without an analyze name.
-    AddNamedItem(*m_simulation, CKelvoItem::kZoneKind, QStringLiteral("Old"));
-    AddNamedItem(*m_simulation, CKelvoItem::kZoneKind, QString());
+    EchoBodiesAddNamedItem(*m_simulation, CKelvoItem::kZoneKind, QStringLiteral("Old"));
+    EchoBodiesAddNamedItem(*m_simulation, CKelvoItem::kZoneKind, QString());
     m_simulation->SetImportBaseId(m_simulation->GetNextItemId() - 1);
-    AddNamedItem(*m_simulation, CKelvoItem::kZoneKind, QStringLiteral("Z1"));
-    AddNamedItem(*m_simulation, CKelvoItem::kZoneKind, QStringLiteral("Z2"));
+    EchoBodiesAddNamedItem(*m_simulation, CKelvoItem::kZoneKind, QStringLiteral("Z1"));
+    EchoBodiesAddNamedItem(*m_simulation, CKelvoItem::kZoneKind, QStringLiteral("Z2"));
 
     lines.prepend(kChimera);
     lines.append(kChimeraEnd);
@@ -162,7 +162,7 @@ void TestEchoBodies::zonesUnderBodies()
     QVERIFY(m_simulation->ReadChimeraBodies());
     const QList<CItem *> bodies = m_simulation->GetItemsOfKind(CKelvoItem::kBodyKind);
     QCOMPARE(bodies.size(), 1);
-    QCOMPARE(ChildNames(*m_simulation, *bodies.first(), CKelvoItem::kZoneKind), children);
+    QCOMPARE(EchoBodiesChildNames(*m_simulation, *bodies.first(), CKelvoItem::kZoneKind), children);
 }
 
 void TestEchoBodies::holeCutting_data()
@@ -190,7 +190,7 @@ void TestEchoBodies::holeCutting()
 
 void TestEchoBodies::bodiesFollowExistingItems()
 {
-    AddNamedItem(*m_simulation, CKelvoItem::kZoneKind, QStringLiteral("Z1"));
+    EchoBodiesAddNamedItem(*m_simulation, CKelvoItem::kZoneKind, QStringLiteral("Z1"));
     m_simulation->CreateItem(CKelvoItem::kForcingKind, -1, false, -1, 7, 0);
     m_simulation->SetEchoLines({kChimera, "# body: A", "# zone: Z1", "# body: B", "# zone: Z1", kChimeraEnd});
     QVERIFY(m_simulation->ReadChimeraBodies());
@@ -209,7 +209,7 @@ void TestEchoBodies::bodiesFollowExistingItems()
 
 void TestEchoBodies::withoutSection()
 {
-    AddNamedItem(*m_simulation, CKelvoItem::kZoneKind, QStringLiteral("Z1"));
+    EchoBodiesAddNamedItem(*m_simulation, CKelvoItem::kZoneKind, QStringLiteral("Z1"));
     m_simulation->SetEchoLines({"# Execution H-hour: 1", "# body: B", "# zone: Z1"});
     QVERIFY(m_simulation->ReadChimeraBodies());
     QCOMPARE(m_simulation->GetItemCount(), 1);

@@ -10,7 +10,7 @@ namespace
 {
 using namespace KelvoFixture;
 
-const QString kEnd = QStringLiteral("#############");
+const QString kEchoLegendsEnd = QStringLiteral("#############");
 
 CKelvoItem *AddItem(CKelvoSimulation &simulation, qint64 kind, const QString &analyzeName, const IVector3D &dims)
 {
@@ -86,7 +86,7 @@ void TestEchoLegends::directions_data()
     QTest::newRow("two texts on a line")
         << QStringList{forces, "# Drag direction vector = Lift direction vector : (0, -1, 0)"} << DVector3D(0, -1, 0)
         << y << DVector3D(0, -1, 0);
-    QTest::newRow("after the end") << QStringList{forces, kEnd, "# Drag direction vector : (0, 0, 5)"} << x << y << z;
+    QTest::newRow("after the end") << QStringList{forces, kEchoLegendsEnd, "# Drag direction vector : (0, 0, 5)"} << x << y << z;
 }
 
 void TestEchoLegends::directions()
@@ -133,7 +133,7 @@ void TestEchoLegends::envelopes_data()
     QTest::newRow("failed box ends the list")
         << QStringList{"# Envelope Z1 : [1,1,1-2,2,2]", "# Envelope Z1 : [9,9,9-99,9,9]", "#   Z2"}
         << QStringList{"1,1,1-2,2,2:"};
-    QTest::newRow("after the end") << QStringList{kEnd, "# Envelope Z1 : [1,1,1-2,2,2]"} << QStringList{};
+    QTest::newRow("after the end") << QStringList{kEchoLegendsEnd, "# Envelope Z1 : [1,1,1-2,2,2]"} << QStringList{};
 }
 
 void TestEchoLegends::envelopes()
@@ -205,7 +205,7 @@ void TestEchoLegends::legends()
     m_simulation->SetLegends({QStringLiteral("old")}, {4.0});
     if (QString(QTest::currentDataTag()) != QLatin1String("no section"))
         lines.prepend(QStringLiteral("##### Legends ######"));
-    lines.append({kEnd, "# After:1"});
+    lines.append({kEchoLegendsEnd, "# After:1"});
     m_simulation->SetEchoLines(lines);
     m_simulation->ReadLegends();
     QCOMPARE(m_simulation->GetLegendTexts(), texts);

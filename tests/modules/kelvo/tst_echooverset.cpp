@@ -13,8 +13,8 @@ namespace
 {
 using namespace KelvoFixture;
 
-const QString kChimera = QStringLiteral("############ Chimera ############");
-const QString kEnd = QStringLiteral("#############");
+const QString kEchoOversetChimera = QStringLiteral("############ Chimera ############");
+const QString kEchoOversetEnd = QStringLiteral("#############");
 
 CZone *AddZone(CKelvoSimulation &simulation, const QString &analyzeName, const IVector3D &dims)
 {
@@ -96,9 +96,9 @@ void TestEchoOverset::cleanup()
 
 void TestEchoOverset::Read(const QStringList &lines)
 {
-    QStringList echo{"# Execution H-hour: 1", kChimera};
+    QStringList echo{"# Execution H-hour: 1", kEchoOversetChimera};
     echo.append(lines);
-    echo.append({kEnd, "# layers: 99", "# zone: Z1", "# layers: 98"});
+    echo.append({kEchoOversetEnd, "# layers: 99", "# zone: Z1", "# layers: 98"});
     m_simulation->SetEchoLines(echo);
     QVERIFY(m_simulation->ReadChimeraSettings());
 }
@@ -315,22 +315,22 @@ void TestEchoOverset::importReadsTheRun()
     QVERIFY(dir.isValid());
     const QStringList echo{
         "# Execution H-hour: 1",
-        kChimera,
+        kEchoOversetChimera,
         "# interpolationtype: microsphere1",
         "# auto.force.overlapping: yes",
         "# auto.enclave.differ: yes",
         "# zone: Z1",
         "#   kill: [1,1,1]-[2,2,2]",
         "#   layers: 4",
-        kEnd,
+        kEchoOversetEnd,
         "########### Legends ###########",
         "# Envelope Z1 : [1,1,1-3,3,3]",
         "#   Z2",
         "# Lift:2.5 N",
-        kEnd,
+        kEchoOversetEnd,
         "############ Forces ###########",
         "# Lift direction vector : (0, 1, 0)",
-        kEnd,
+        kEchoOversetEnd,
         "##### Execution #####",
         "# Drag:9 N",
     };

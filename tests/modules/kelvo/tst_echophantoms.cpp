@@ -15,7 +15,7 @@ namespace
 {
 using namespace KelvoFixture;
 
-const QString kChimeraEnd = QStringLiteral("#############");
+const QString kEchoPhantomsChimeraEnd = QStringLiteral("#############");
 // Stands for the solver name of zone "Z1" in the fixtures.
 const QString kParentMark = QStringLiteral("%PARENT%");
 
@@ -28,7 +28,7 @@ QStringList ChimeraSection(const QStringList &body)
 {
     return QStringList{QStringLiteral("# Execution H-hour: 1"), QStringLiteral("### Chimera #####"),
                        QStringLiteral("## Chimera ##")} +
-           body + QStringList{kChimeraEnd};
+           body + QStringList{kEchoPhantomsChimeraEnd};
 }
 
 const QStringList kCylinderLines = {
@@ -301,8 +301,8 @@ void TestEchoPhantoms::disturbances()
     QStringList echo = m_simulation->GetEchoLines();
     echo += QStringList{QStringLiteral("## Disturbances cyl1 ##"),
                         QStringLiteral("# init: u=10, p=101325, zz=4, v=, w = abc, T = 300 5"),
-                        QStringLiteral("# other: T=250"), kChimeraEnd, QStringLiteral("## Disturbances cyl2 ##"),
-                        QStringLiteral("# init: u=20"), kChimeraEnd};
+                        QStringLiteral("# other: T=250"), kEchoPhantomsChimeraEnd, QStringLiteral("## Disturbances cyl2 ##"),
+                        QStringLiteral("# init: u=20"), kEchoPhantomsChimeraEnd};
     m_simulation->SetEchoLines(echo);
     QVERIFY(m_simulation->ReadPhantoms());
 

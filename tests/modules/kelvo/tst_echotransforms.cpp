@@ -17,7 +17,7 @@ using namespace KelvoFixture;
 const QString kTransformations = QStringLiteral("# Transformations for :  ");
 const QString kTransformationsEnd = QStringLiteral("###################################");
 const QString kForces = QStringLiteral("############## Forces ############");
-const QString kEnd = QStringLiteral("#############");
+const QString kEchoTransformsEnd = QStringLiteral("#############");
 const double kUnset = 999999.0;
 
 CKelvoItem *AddNamedItem(CKelvoSimulation &simulation, qint64 kind, const QString &analyzeName)
@@ -199,7 +199,7 @@ void TestEchoTransforms::referenceValues_data()
     QTest::newRow("shown name of the default")
         << QStringList{"# formation: DefaultFormation", "# Ref. Area : 7"} << "Default Formation" << kUnset << unset
         << unset;
-    QTest::newRow("after the end marker") << QStringList{"# formation: F", kEnd, "# Ref. Area : 2"} << "F" << kUnset
+    QTest::newRow("after the end marker") << QStringList{"# formation: F", kEchoTransformsEnd, "# Ref. Area : 2"} << "F" << kUnset
                                           << unset << unset;
 }
 
@@ -263,12 +263,12 @@ void TestEchoTransforms::itemTransform_data()
     QTest::newRow("lines between rows unread") << (QStringList{head} + between)
                                                << Matrix{0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     QTest::newRow("not the block of A2")
-        << QStringList{"# Transformations for zone: A2 ", "#   offset (9, 9, 9)", kEnd, head, "#   offset (1, 0, 0)"}
+        << QStringList{"# Transformations for zone: A2 ", "#   offset (9, 9, 9)", kEchoTransformsEnd, head, "#   offset (1, 0, 0)"}
         << Matrix{1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     QTest::newRow("only A2") << QStringList{"# Transformations for zone: A2 ", "#   offset (9, 9, 9)"} << Identity();
     QTest::newRow("next heading ends the block")
         << QStringList{head, "# Transformations for zone: B ", "#   offset (1, 0, 0)"} << Identity();
-    QTest::newRow("end marker ends the block") << QStringList{head, kEnd, "#   offset (1, 0, 0)"} << Identity();
+    QTest::newRow("end marker ends the block") << QStringList{head, kEchoTransformsEnd, "#   offset (1, 0, 0)"} << Identity();
     QTest::newRow("conversion line does not end the block")
         << QStringList{head, "#   convert K # Transformations for zone: B ", "#   offset (0, 0, 1)"}
         << Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 1};
@@ -299,7 +299,7 @@ void TestEchoTransforms::gridConvert_data()
                                << IVector3D(1, 1, 1);
     QTest::newRow("another zone") << QStringList{"# Transformations for zone: A2 ", "#   convert I"}
                                   << IVector3D(0, 0, 0);
-    QTest::newRow("after the block") << QStringList{head, kEnd, "#   convert I"} << IVector3D(0, 0, 0);
+    QTest::newRow("after the block") << QStringList{head, kEchoTransformsEnd, "#   convert I"} << IVector3D(0, 0, 0);
 }
 
 void TestEchoTransforms::gridConvert()
@@ -348,7 +348,7 @@ void TestEchoTransforms::importBuildsTheTree()
         "#   Ref. Area : 2.5",
         "#   Ref. Len : (1, 2, 3)",
         "#   Ref. Point : (0.25, 0, -4)",
-        kEnd,
+        kEchoTransformsEnd,
         "##### Execution #####",
     };
     {

@@ -83,7 +83,7 @@ QList<Kind *> OfKind(qint64 simulationId, qint64 mask)
 }
 
 template <typename Kind>
-QVector<qint64> IdsOf(const QList<Kind *> &selectables)
+QVector<qint64> KelvoDisplayStateIdsOf(const QList<Kind *> &selectables)
 {
     QVector<qint64> ids;
     for (const Kind *s : selectables)
@@ -207,7 +207,7 @@ QByteArray TestKelvoDisplayState::Snapshot() const
 {
     QByteArray bytes = m_simulation->WriteDisplayState(kLookViewer);
     QDataStream out(&bytes, QIODevice::Append);
-    out << IdsOf(CSelectableManager::Instance()->GetSelectables(kLookViewer, Sim(), -1, false));
+    out << KelvoDisplayStateIdsOf(CSelectableManager::Instance()->GetSelectables(kLookViewer, Sim(), -1, false));
     return bytes;
 }
 
@@ -272,13 +272,13 @@ void TestKelvoDisplayState::streamlinesReusedAndDeleted()
     saved.at(1)->SetVisible(true, false);
     AddStreamline();
     AddStreamline();
-    const QVector<qint64> five = IdsOf(OfKind<CStreamlineSelectable>(Sim(), kStreamlineKind));
+    const QVector<qint64> five = KelvoDisplayStateIdsOf(OfKind<CStreamlineSelectable>(Sim(), kStreamlineKind));
     QCOMPARE(five.size(), 5);
 
     QVERIFY(m_simulation->ReadDisplayState(bytes, kLookViewer, 1.0));
     FlushDeletes();
     const auto after = OfKind<CStreamlineSelectable>(Sim(), kStreamlineKind);
-    QCOMPARE(IdsOf(after), five.mid(0, 3));
+    QCOMPARE(KelvoDisplayStateIdsOf(after), five.mid(0, 3));
     QVERIFY(after.at(0)->IsVisible(false));
     QVERIFY(!after.at(1)->IsVisible(false));
     QVERIFY(after.at(2)->IsVisible(false));

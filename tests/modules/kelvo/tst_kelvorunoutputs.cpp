@@ -83,7 +83,7 @@ double FakeLogValue(int entry, qint64 step)
     return double(step) * double(entry + 1) / 8.0;
 }
 
-CZone *ZoneNamed(ISimulation *simulation, const QString &name)
+CZone *KelvoRunOutputsZoneNamed(ISimulation *simulation, const QString &name)
 {
     for (CItem *item : simulation->GetItemsOfKind(CKelvoItem::kZoneKind)) {
         auto *zone = dynamic_cast<CZone *>(item);
@@ -362,7 +362,7 @@ void TestKelvoRunOutputs::logsOfBothExecutions()
     }
     const CLogItem *forcesLog = LogNamed(imported, QStringLiteral("forces"));
     QCOMPARE(forcesLog->GetSubjectParameters(), (QStringList{QStringLiteral("FX"), QStringLiteral("FY")}));
-    QCOMPARE(forcesLog->GetSubjectIds(), (QVector<qint64>{ZoneNamed(imported, kZoneNames.at(0))->GetItemId(), -1}));
+    QCOMPARE(forcesLog->GetSubjectIds(), (QVector<qint64>{KelvoRunOutputsZoneNamed(imported, kZoneNames.at(0))->GetItemId(), -1}));
 }
 
 void TestKelvoRunOutputs::resultFilesAndErrorCells_data()
@@ -415,7 +415,7 @@ void TestKelvoRunOutputs::resultFilesAndErrorCells()
                              QStringLiteral("RE")};
     const QStringList xyz{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
     for (int z = 0; z < 2; ++z) {
-        const CZone *zone = ZoneNamed(imported, kZoneNames.at(z));
+        const CZone *zone = KelvoRunOutputsZoneNamed(imported, kZoneNames.at(z));
         QVERIFY(zone);
         QCOMPARE(zone->GetDimensions(), kZoneDims[z]);
         const IVector3D nodes = kZoneDims[z];
@@ -469,8 +469,8 @@ void TestKelvoRunOutputs::resultFilesAndErrorCells()
 
     // The error word at Wing's cell (2, 3, 1): one red pack, shown, per viewer.
     QVERIFY(variables->FindVariable(simulationId, QStringLiteral("VORNA.ERR"), 2) >= 0);
-    const qint64 wing = ZoneNamed(imported, kZoneNames.at(0))->GetItemId();
-    const qint64 flap = ZoneNamed(imported, kZoneNames.at(1))->GetItemId();
+    const qint64 wing = KelvoRunOutputsZoneNamed(imported, kZoneNames.at(0))->GetItemId();
+    const qint64 flap = KelvoRunOutputsZoneNamed(imported, kZoneNames.at(1))->GetItemId();
     constexpr qint64 kErrorPackTypes = 16384 | 32768 | 65536;
     for (qint64 viewer : kImportViewers) {
         const QList<CCellPackSelectable *> packs =
@@ -530,7 +530,7 @@ void TestKelvoRunOutputs::forceSurfacesOfBothForms()
         QVERIFY2(m_environment->prompt.Transcript().isEmpty(),
                  qPrintable(m_environment->prompt.Transcript().value(0).text));
         for (const SWindow &window : windows) {
-            const qint64 zoneId = ZoneNamed(imported, kZoneNames.at(window.zone))->GetItemId();
+            const qint64 zoneId = KelvoRunOutputsZoneNamed(imported, kZoneNames.at(window.zone))->GetItemId();
             double faceArea = 0.0;
             const QSet<QString> expected = CellFaces(window.zone, window.face, window.lo, window.hi, &faceArea);
             for (qint64 viewer : kImportViewers) {

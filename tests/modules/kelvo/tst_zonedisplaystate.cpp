@@ -80,7 +80,7 @@ bool LoadLook(CZone &zone, bool json, const QByteArray &bytes, const QJsonObject
     return json ? zone.FromJson(object, kZoneLookViewer, 1.0) : zone.LoadDisplayState(bytes, kZoneLookViewer, 1.0);
 }
 
-void FlushDeletes()
+void ZoneDisplayStateFlushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -266,7 +266,7 @@ void TestZoneDisplayState::surfacesFollowTheBlockSize()
     QCOMPARE(object.value(QStringLiteral("dimensions")).toArray(), QJsonArray({33, 17, 9}));
     if (fresh) {
         DocumentHost::Get()->DeleteSelectable(IndexSurfaces(*zone).first(), true);
-        FlushDeletes();
+        ZoneDisplayStateFlushDeletes();
     }
 
     zone->SetDimensions({41, 17, 12});
@@ -306,11 +306,11 @@ void TestZoneDisplayState::conditionsAddedOrRemovedSinceTheSave()
     const qint64 added = zone->AddBC(4, 0, true);
     const qint64 addedEnvelope = zone->AddEnvelope({3, 3, 3}, {8, 8, 8}, true);
     zone->CreateSelectables(kZoneLookViewer);
-    FlushDeletes();
+    ZoneDisplayStateFlushDeletes();
     QCOMPARE(zone->GetBCSelectables(kZoneLookViewer, added).size(), 1);
 
     QVERIFY(LoadLook(*zone, json, bytes, object));
-    FlushDeletes();
+    ZoneDisplayStateFlushDeletes();
     const QList<CKelvoBCSelectable *> bcs = SubSelectables<CKelvoBCSelectable>(*zone, CZone::kBCType);
     QCOMPARE(bcs.size(), 1);
     QCOMPARE(bcs.first()->GetBCId(), kept);
@@ -351,13 +351,13 @@ void TestZoneDisplayState::surfaceCounts()
     const QJsonObject object = zone->ToJson(kZoneLookViewer);
     for (CSurfaceSelectable *s : IndexSurfaces(*zone))
         DocumentHost::Get()->DeleteSelectable(s, true);
-    FlushDeletes();
+    ZoneDisplayStateFlushDeletes();
     for (int n = 0; n < present; ++n)
         AddSurface(*zone, 1, {1, 7 - n, 1}, {1, 1, 1}, dims);
     const QVector<qint64> before = IdsOf(IndexSurfaces(*zone));
 
     QVERIFY(LoadLook(*zone, json, bytes, object));
-    FlushDeletes();
+    ZoneDisplayStateFlushDeletes();
     const QList<CSurfaceSelectable *> after = IndexSurfaces(*zone);
     QCOMPARE(after.size(), saved);
     for (int n = 0; n < saved; ++n) {
@@ -463,7 +463,7 @@ void TestZoneDisplayState::refusedStatesChangeNothing()
         break;
     }
     QVERIFY(!LoadLook(*zone, json, bytes, object));
-    FlushDeletes();
+    ZoneDisplayStateFlushDeletes();
     QCOMPARE(Snapshot(*zone), before);
 }
 
@@ -481,11 +481,11 @@ void TestZoneDisplayState::everyCutOfTheBytesIsRefused()
     const QByteArray before = Snapshot(*zone);
     for (int length = 0; length < bytes.size(); ++length) {
         QVERIFY2(!zone->LoadDisplayState(bytes.left(length), kZoneLookViewer, 1.0), qPrintable(QString::number(length)));
-        FlushDeletes();
+        ZoneDisplayStateFlushDeletes();
         QCOMPARE(Snapshot(*zone), before);
     }
     QVERIFY(zone->LoadDisplayState(bytes, kZoneLookViewer, 1.0));
-    FlushDeletes();
+    ZoneDisplayStateFlushDeletes();
     QCOMPARE(IndexSurfaces(*zone).size(), 1);
     QVERIFY(!IdsOf(IndexSurfaces(*zone)).contains(extra));
 }

@@ -32,7 +32,7 @@ Q_DECLARE_METATYPE(std::function<DVector3D(int)>)
 
 namespace
 {
-const qint64 kViewer = 61;
+const qint64 kBlockPointLocationViewer = 61;
 const qint64 kNone = CBlock::kNotFound;
 
 // A sheared lattice: every cell is the same parallelepiped.
@@ -168,7 +168,7 @@ void TestBlockPointLocation::shearedBlock()
 {
     QFETCH(DVector3D, point);
     QFETCH(qint64, cell);
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     CBlock *block = fixture.AddBlock(1, IVector3D(6, 5, 4), Sheared);
     const qint64 found = block->FindCellInRange(point.x, point.y, point.z, 0, 5, 0, 4, 0, 3, -1.0);
@@ -206,7 +206,7 @@ void TestBlockPointLocation::flatBlocks()
     QFETCH(DVector3D, point);
     QFETCH(qint64, wholeCell);
     QFETCH(qint64, leafCell);
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     const NodeFunction node = [flatDirection](qint64 i, qint64 j, qint64 k) {
         DVector3D p = Sheared(i, j, k);
@@ -229,7 +229,7 @@ void TestBlockPointLocation::flatBlocks()
 void TestBlockPointLocation::collapsedCells()
 {
     // Nodes i = 1 and i = 2 coincide: the cells of i = 1 have no volume.
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     CBlock *block = fixture.AddBlock(1, IVector3D(4, 2, 2), [](qint64 i, qint64 j, qint64 k) {
         return DVector3D(double(i < 2 ? i : i - 1), double(j), double(k));
@@ -298,7 +298,7 @@ void TestBlockPointLocation::rangesOutsideTheBlock_data()
 void TestBlockPointLocation::rangesOutsideTheBlock()
 {
     QFETCH(SBlockRange, range);
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     CBlock *block = fixture.AddBlock(1, IVector3D(6, 5, 4), Sheared);
     const DVector3D p = ShearedAt(2.5, 1.5, 1.5);
@@ -354,7 +354,7 @@ void TestBlockPointLocation::locate()
     QFETCH(qint64, hintCell);
     QFETCH(qint64, block);
     QFETCH(qint64, cell);
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     const IVector3D dims(11, 11, 11);
     QVector<CBlock *> blocks{fixture.AddBlock(3, dims, Lattice(0.1)),
@@ -387,7 +387,7 @@ void TestBlockPointLocation::blocksNoSplitShrinks()
 {
     QFETCH(IVector3D, dims);
     QFETCH(qint64, hintCell);
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     CBlock *block = fixture.AddBlock(1, dims, Lattice(1.0));
     qint64 cell = hintCell;
@@ -399,7 +399,7 @@ void TestBlockPointLocation::blocksNoSplitShrinks()
 
 void TestBlockPointLocation::gridAtTheCallersTime()
 {
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     const IVector3D dims(4, 4, 4);
     CBlock *block = fixture.AddBlock(1, dims);
@@ -417,7 +417,7 @@ void TestBlockPointLocation::gridAtTheCallersTime()
 
 void TestBlockPointLocation::treeMatchesPlainSearch()
 {
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     const IVector3D dims(23, 17, 19);
     CBlock *block = fixture.AddBlock(1, dims, Warped);
@@ -844,7 +844,7 @@ void TestBlockPointLocation::hintedWalkMatchesPlainSearch()
     QFETCH(NodeOf, node);
     QFETCH(int, minimumFound);
     QFETCH(IVector3D, focus);
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     CBlock *block = fixture.AddBlock(1, dims, node);
     IGrid *grid = CGridManager::Instance()->GetGrid(fixture.SimulationId(), 1, -1, -1.0);
@@ -1054,7 +1054,7 @@ void TestBlockPointLocation::hintCellFollowsTheGrid()
     // point 1.8 leaves the hinted cell (1, 1, 1) for its upper neighbour;
     // only that axis' corner values of the cell differ from time 1.
     QFETCH(int, axis);
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     const IVector3D dims(4, 4, 4);
     CBlock *block = fixture.AddBlock(1, dims);
@@ -1090,7 +1090,7 @@ void TestBlockPointLocation::hintedWalksInThreads()
     // cell with a point on its lower face, which the cell holds within the
     // inside limit; a wrong "outside" would hand the point to the lower
     // neighbour, a wrong "inside" keeps a cell that does not hold it.
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     const IVector3D dims(12, 12, 12);
     CBlock *block = fixture.AddBlock(1, dims, NodeOf(Warped));
@@ -1166,7 +1166,7 @@ void TestBlockPointLocation::hintSplitsIntoItsCell()
     // face they share: the hinted cell holds it, while a search away from
     // the hint answers the lower neighbour first.
     QFETCH(IVector3D, dims);
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     CBlock *block = fixture.AddBlock(1, dims, Sheared);
     IGrid *grid = CGridManager::Instance()->GetGrid(fixture.SimulationId(), 1, -1, -1.0);
@@ -1234,7 +1234,7 @@ void TestBlockPointLocation::heldGridsMatchPerCall()
     QFETCH(qint64, hintCell);
     QFETCH(qint64, block);
     QFETCH(qint64, cell);
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     const QVector<CBlock *> blocks = AddLocateBlocks(fixture);
     CBlock *hintBlock = hint >= 0 ? blocks[hint] : nullptr;
@@ -1281,7 +1281,7 @@ void TestBlockPointLocation::heldWalkAcrossBlocks()
     QFETCH(qint64, radius);
     QFETCH(DVector3D, from);
     QFETCH(DVector3D, to);
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     AddLocateBlocks(fixture);
     QSet<qint64> foundIn;
@@ -1310,7 +1310,7 @@ void TestBlockPointLocation::heldGridsKeepTheirTime()
 {
     // Two holders at two times, used in turns on one block: each reads its
     // own time's grid, whatever the other holds.
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     const IVector3D dims(4, 4, 4);
     CBlock *block = fixture.AddBlock(1, dims);
@@ -1342,7 +1342,7 @@ void TestBlockPointLocation::heldGridStaysLoaded()
     // Unloading everything idle while a holder holds the grid leaves its
     // arrays in place (ASan would see a search read freed ones); once the
     // holder is gone the memory manager counts no use and may unload it.
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     const IVector3D dims(6, 5, 4);
     CBlock *block = fixture.AddBlock(1, dims, Sheared);
@@ -1399,7 +1399,7 @@ void TestBlockPointLocation::heldGridsWithinTheirKeep()
     // another, and fetches a handed-back block again when asked.
     QFETCH(int, keep);
     QFETCH(QVector<qint64>, uses);
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     const QVector<CBlock *> blocks = AddLocateBlocks(fixture);
     const QVector<qint64> gridIds = fixture.GridIds();
@@ -1436,7 +1436,7 @@ void TestBlockPointLocation::zoneSearchOfTheModules()
     QFETCH(qint64, moduleId);
     QFETCH(qint64, cell);
     CBlock::RegisterZoneSearch();
-    CBlockFixture fixture(kViewer, moduleId);
+    CBlockFixture fixture(kBlockPointLocationViewer, moduleId);
     QVERIFY(fixture.IsValid());
     CBlock *block = fixture.AddBlock(1, IVector3D(11, 11, 11), Lattice(0.1));
     qint64 found = Flat11(2, 3, 4);
@@ -1465,7 +1465,7 @@ void TestBlockPointLocation::zoneSearchReadsLentGrids()
     // The caller lends the block's grid of time 2 for a search at time 1:
     // the search reads the lent grid and fetches none of the block's.
     CBlock::RegisterZoneSearch();
-    CBlockFixture fixture(kViewer);
+    CBlockFixture fixture(kBlockPointLocationViewer);
     QVERIFY(fixture.IsValid());
     const IVector3D dims(4, 4, 4);
     CBlock *block = fixture.AddBlock(1, dims);

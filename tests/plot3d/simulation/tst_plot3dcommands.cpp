@@ -24,14 +24,14 @@ CSelectableManager *Registry()
     return CSelectableManager::Instance();
 }
 
-QVector<qint64> Ids(const SelectableList &list)
+QVector<qint64> Plot3DCommandsIds(const SelectableList &list)
 {
     return CSelectableManager::GetSelectableIds(list);
 }
 
 QVector<qint64> SortedIds(const SelectableList &list)
 {
-    QVector<qint64> ids = Ids(list);
+    QVector<qint64> ids = Plot3DCommandsIds(list);
     std::sort(ids.begin(), ids.end());
     return ids;
 }
@@ -89,7 +89,7 @@ void TestPlot3DCommands::initTestCase()
     connect(Registry(), qOverload<ISelectable *>(&CSelectableManager::SignalSelectableDoubleClicked), this,
             [this](ISelectable *s) { m_clicked.append(s); });
     connect(Registry(), qOverload<const QList<ISelectable *> &>(&CSelectableManager::SignalSelectableDoubleClicked),
-            this, [this](const QList<ISelectable *> &list) { m_listsClicked.append(Ids(list)); });
+            this, [this](const QList<ISelectable *> &list) { m_listsClicked.append(Plot3DCommandsIds(list)); });
 }
 
 void TestPlot3DCommands::init()
@@ -455,7 +455,7 @@ void TestPlot3DCommands::deleteSurfaces()
     QFETCH(QString, question);
     QFETCH(bool, deleted);
     const SelectableList chosen = Make(selection);
-    const QVector<qint64> ids = Ids(chosen);
+    const QVector<qint64> ids = Plot3DCommandsIds(chosen);
     m_fixture->Select(kViewer, chosen);
     m_environment.prompt.QueueButton(answer);
     m_environment.window.updates.clear();

@@ -14,7 +14,7 @@
 
 namespace
 {
-const qint64 kViewer = 61;
+const qint64 kPlot3DCommandsExportViewer = 61;
 
 QByteArray ReadAll(const QString &path)
 {
@@ -57,7 +57,7 @@ private:
 
 void TestPlot3DCommandsExport::init()
 {
-    m_fixture.reset(new CCommandsFixture({kViewer}));
+    m_fixture.reset(new CCommandsFixture({kPlot3DCommandsExportViewer}));
     QVERIFY(m_fixture->IsValid());
     m_blocks[0] = m_fixture->AddBlock(IVector3D(3, 4, 2), DVector3D(0, 0, 0), 0.5);
     m_blocks[1] = m_fixture->AddBlock(IVector3D(2, 2, 5), DVector3D(10, 0, 0), 0.25);
@@ -73,10 +73,10 @@ void TestPlot3DCommandsExport::cleanup()
 void TestPlot3DCommandsExport::selectedBlocks()
 {
     // A face of the middle block is selected too; only blocks count.
-    m_fixture->Select(kViewer, {m_fixture->Main(kViewer, m_blocks[2]), m_fixture->Face(kViewer, m_blocks[1], 0),
-                                m_fixture->Main(kViewer, m_blocks[0])});
+    m_fixture->Select(kPlot3DCommandsExportViewer, {m_fixture->Main(kPlot3DCommandsExportViewer, m_blocks[2]), m_fixture->Face(kPlot3DCommandsExportViewer, m_blocks[1], 0),
+                                m_fixture->Main(kPlot3DCommandsExportViewer, m_blocks[0])});
     const QString path = m_fixture->FilePath(QStringLiteral("selected.x"));
-    QVERIFY(m_fixture->Simulation()->ExportPlot3D(kViewer, path, true));
+    QVERIFY(m_fixture->Simulation()->ExportPlot3D(kPlot3DCommandsExportViewer, path, true));
     QCOMPARE(ReadAll(path), Expected({m_fixture->Grid(m_blocks[0]), m_fixture->Grid(m_blocks[2])}));
     QVERIFY(m_environment.prompt.Transcript().isEmpty());
 }
@@ -88,7 +88,7 @@ void TestPlot3DCommandsExport::readBackByConverter()
         QSKIP("The CGNS conversion tools (cgns-convert) are not installed");
     const QString grid = m_fixture->FilePath(QStringLiteral("all.x"));
     const QString cgns = m_fixture->FilePath(QStringLiteral("all.cgns"));
-    QVERIFY(m_fixture->Simulation()->ExportPlot3D(kViewer, grid, false));
+    QVERIFY(m_fixture->Simulation()->ExportPlot3D(kPlot3DCommandsExportViewer, grid, false));
     QProcess process;
     process.start(tool, {QStringLiteral("-u"), QStringLiteral("-d"), grid, cgns});
     QVERIFY(process.waitForFinished(60000));
@@ -138,13 +138,13 @@ void TestPlot3DCommandsExport::whichBlocks()
     QFETCH(QVector<int>, written);
     SelectableList list;
     for (int n : selected)
-        list.append(m_fixture->Main(kViewer, m_blocks[n]));
-    m_fixture->Select(kViewer, list);
+        list.append(m_fixture->Main(kPlot3DCommandsExportViewer, m_blocks[n]));
+    m_fixture->Select(kPlot3DCommandsExportViewer, list);
     QVector<SP3dBlock> grids;
     for (int n : written)
         grids.append(m_fixture->Grid(m_blocks[n]));
     const QString path = m_fixture->FilePath(QStringLiteral("which.x"));
-    QVERIFY(m_fixture->Simulation()->ExportPlot3D(kViewer, path, useSelection));
+    QVERIFY(m_fixture->Simulation()->ExportPlot3D(kPlot3DCommandsExportViewer, path, useSelection));
     QCOMPARE(ReadAll(path), Expected(grids));
 }
 
@@ -163,7 +163,7 @@ void TestPlot3DCommandsExport::fileName()
     QFETCH(QString, given);
     QFETCH(QString, written);
     QVERIFY(QDir(m_fixture->FilePath(QString())).mkpath(QStringLiteral("case.v2")));
-    QVERIFY(m_fixture->Simulation()->ExportPlot3D(kViewer, m_fixture->FilePath(given), true));
+    QVERIFY(m_fixture->Simulation()->ExportPlot3D(kPlot3DCommandsExportViewer, m_fixture->FilePath(given), true));
     QVERIFY(QFile::exists(m_fixture->FilePath(written)));
     if (given != written)
         QVERIFY(!QFile::exists(m_fixture->FilePath(given)));
@@ -173,7 +173,7 @@ void TestPlot3DCommandsExport::askedForPath()
 {
     const QString path = m_fixture->FilePath(QStringLiteral("chosen"));
     m_environment.prompt.QueueFiles({path});
-    QVERIFY(m_fixture->Simulation()->ExportPlot3D(kViewer, QString(), true));
+    QVERIFY(m_fixture->Simulation()->ExportPlot3D(kPlot3DCommandsExportViewer, QString(), true));
     QCOMPARE(m_environment.prompt.Transcript().size(), 1);
     QCOMPARE(m_environment.prompt.Transcript().first().kind, QStringLiteral("files"));
     QCOMPARE(m_environment.prompt.Transcript().first().title, QStringLiteral("Select grid file"));
@@ -185,7 +185,7 @@ void TestPlot3DCommandsExport::askedForPath()
 
 void TestPlot3DCommandsExport::cancelled()
 {
-    QVERIFY(!m_fixture->Simulation()->ExportPlot3D(kViewer, QString(), true));
+    QVERIFY(!m_fixture->Simulation()->ExportPlot3D(kPlot3DCommandsExportViewer, QString(), true));
     QCOMPARE(m_environment.prompt.Transcript().size(), 1);
     QCOMPARE(QDir(m_fixture->FilePath(QString())).entryList({QStringLiteral("*.x")}, QDir::Files).size(), 3);
 }
@@ -193,8 +193,8 @@ void TestPlot3DCommandsExport::cancelled()
 void TestPlot3DCommandsExport::withoutBlocks()
 {
     m_fixture.reset();
-    m_fixture.reset(new CCommandsFixture({kViewer}));
-    QVERIFY(!m_fixture->Simulation()->ExportPlot3D(kViewer, QString(), true));
+    m_fixture.reset(new CCommandsFixture({kPlot3DCommandsExportViewer}));
+    QVERIFY(!m_fixture->Simulation()->ExportPlot3D(kPlot3DCommandsExportViewer, QString(), true));
     QVERIFY(m_environment.prompt.Transcript().isEmpty());
 }
 
@@ -206,7 +206,7 @@ void TestPlot3DCommandsExport::failedWriteKeepsOldFile()
     const QString blockFile = m_fixture->FilePath(QStringLiteral("block%1.x").arg(m_blocks[0]));
     QVERIFY(WriteBytes(blockFile, ReadAll(blockFile).left(40)));
     CGridManager::Instance()->ClearCaches();
-    QVERIFY(!m_fixture->Simulation()->ExportPlot3D(kViewer, path, false));
+    QVERIFY(!m_fixture->Simulation()->ExportPlot3D(kPlot3DCommandsExportViewer, path, false));
     QCOMPARE(ReadAll(path), QByteArray("old grid"));
 }
 

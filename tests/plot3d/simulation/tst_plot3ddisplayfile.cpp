@@ -22,7 +22,7 @@
 
 namespace
 {
-const qint64 kViewer = 71;
+const qint64 kPlot3DDisplayFileViewer = 71;
 
 QJsonObject ReadJson(const QString &path)
 {
@@ -46,7 +46,7 @@ bool WriteJson(const QString &path, const QJsonObject &document)
 
 int StreamlineCount(qint64 simulationId)
 {
-    return CSelectableManager::Instance()->GetSelectables(kViewer, simulationId, 64, false).size();
+    return CSelectableManager::Instance()->GetSelectables(kPlot3DDisplayFileViewer, simulationId, 64, false).size();
 }
 
 // Notes the version and document each display is applied with.
@@ -209,10 +209,10 @@ void TestPlot3DDisplayFile::init()
     m_case.reset(new QTemporaryDir);
     QVERIFY(m_case->isValid());
     m_simulation = new CRecordingSimulation;
-    m_fixture.reset(new CCommandsFixture({kViewer}, m_simulation));
+    m_fixture.reset(new CCommandsFixture({kPlot3DDisplayFileViewer}, m_simulation));
     QVERIFY(m_fixture->IsValid());
     m_simulation->SetString(QStringLiteral("Directory"), m_case->path(), QString());
-    m_pane = new COglViewer(kViewer, 1, 1, true, 0, &m_environment.window);
+    m_pane = new COglViewer(kPlot3DDisplayFileViewer, 1, 1, true, 0, &m_environment.window);
     m_environment.prompt.ClearTranscript();
     m_requests.clear();
     m_list = CScriptedListDialog::SScript();
@@ -253,14 +253,14 @@ QStringList TestPlot3DDisplayFile::Messages() const
 void TestPlot3DDisplayFile::writtenDocument()
 {
     m_fixture->AddBlock(IVector3D(2, 3, 2));
-    Simulation()->CreateStreamline(kViewer, false);
+    Simulation()->CreateStreamline(kPlot3DDisplayFileViewer, false);
     SDisplaySettingsSeam seam;
     seam.buildUserCustomSettings = [](const QJsonObject &display, const QJsonObject &, const QJsonObject &) {
         return QJsonObject{{"streamline.count", display.value("streamlines").toArray().size()}};
     };
     DisplaySettingsSeam::Install(seam);
 
-    QVERIFY(Simulation()->WriteDisplayFile(kViewer));
+    QVERIFY(Simulation()->WriteDisplayFile(kPlot3DDisplayFileViewer));
     const QStringList written = Written();
     QCOMPARE(written.size(), 1);
     // No ':' in the stamp.
@@ -270,7 +270,7 @@ void TestPlot3DDisplayFile::writtenDocument()
              qPrintable(written.first()));
     const QJsonObject document = ReadJson(QDir(m_case->path()).filePath(written.first()));
     QCOMPARE(document.value("version").toDouble(), 1.0);
-    QCOMPARE(document.value("viewportDisp").toObject(), Simulation()->BuildDisplayJson(kViewer));
+    QCOMPARE(document.value("viewportDisp").toObject(), Simulation()->BuildDisplayJson(kPlot3DDisplayFileViewer));
     QCOMPARE(document.value("viewer").toObject(), m_pane->SaveViewToJson());
     QCOMPARE(document.value("userCustomSettings_comment").toString(),
              QStringLiteral("Edit userCustomSettings above to customize display. Do not modify data below manually."));
@@ -319,7 +319,7 @@ void TestPlot3DDisplayFile::writtenDataFiles()
     Simulation()->SetFunctionFileList(functionFiles);
     Simulation()->SetInt64List(QStringLiteral("GridFileIndexList"), indices, {});
 
-    QVERIFY(Simulation()->WriteDisplayFile(kViewer));
+    QVERIFY(Simulation()->WriteDisplayFile(kPlot3DDisplayFileViewer));
     const QJsonObject settings =
         ReadJson(QDir(m_case->path()).filePath(Written().value(0))).value("userCustomSettings").toObject();
     QStringList found = settings.keys();
@@ -343,12 +343,12 @@ void TestPlot3DDisplayFile::writtenDataFiles()
 
 void TestPlot3DDisplayFile::nothingWrittenWithoutPaneOrDirectory()
 {
-    QVERIFY(!Simulation()->WriteDisplayFile(kViewer + 1));
+    QVERIFY(!Simulation()->WriteDisplayFile(kPlot3DDisplayFileViewer + 1));
     Simulation()->SetString(QStringLiteral("Directory"), QString(), QString());
-    QVERIFY(!Simulation()->WriteDisplayFile(kViewer));
+    QVERIFY(!Simulation()->WriteDisplayFile(kPlot3DDisplayFileViewer));
     // A directory that cannot be written to.
     Simulation()->SetString(QStringLiteral("Directory"), m_case->filePath("missing/deeper"), QString());
-    QVERIFY(!Simulation()->WriteDisplayFile(kViewer));
+    QVERIFY(!Simulation()->WriteDisplayFile(kPlot3DDisplayFileViewer));
     QVERIFY(Written().isEmpty());
     QVERIFY(!QFileInfo::exists(m_case->filePath("missing")));
 }
@@ -361,9 +361,9 @@ void TestPlot3DDisplayFile::writtenCopySettings()
     SPeriodicSettings periodic;
     periodic.periodicY = true;
     periodic.sectorY = 5;
-    CSimulationManager::Instance()->SetMirrorSettings(kViewer, SimulationId(), mirror);
-    CSimulationManager::Instance()->SetPeriodicSettings(kViewer, SimulationId(), periodic);
-    QVERIFY(Simulation()->WriteDisplayFile(kViewer));
+    CSimulationManager::Instance()->SetMirrorSettings(kPlot3DDisplayFileViewer, SimulationId(), mirror);
+    CSimulationManager::Instance()->SetPeriodicSettings(kPlot3DDisplayFileViewer, SimulationId(), periodic);
+    QVERIFY(Simulation()->WriteDisplayFile(kPlot3DDisplayFileViewer));
     QJsonObject settings =
         ReadJson(QDir(m_case->path()).filePath(Written().value(0))).value("userCustomSettings").toObject();
     settings.remove("dataFiles.gridFile");
@@ -379,14 +379,14 @@ void TestPlot3DDisplayFile::writtenCopySettings()
 
 void TestPlot3DDisplayFile::secondFileKeepsTheFirst()
 {
-    QVERIFY(Simulation()->WriteDisplayFile(kViewer));
+    QVERIFY(Simulation()->WriteDisplayFile(kPlot3DDisplayFileViewer));
     const QString first = QDir(m_case->path()).filePath(Written().value(0));
     QFile file(first);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
     file.close();
     // Within the same second or not, the second file is one of its own.
-    QVERIFY(Simulation()->WriteDisplayFile(kViewer));
+    QVERIFY(Simulation()->WriteDisplayFile(kPlot3DDisplayFileViewer));
     QCOMPARE(Written().size(), 2);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
@@ -412,11 +412,11 @@ void TestPlot3DDisplayFile::jsonFile()
     QFETCH(QByteArray, content);
     QFETCH(double, version);
     QFETCH(int, streamlines);
-    Simulation()->CreateStreamline(kViewer, false);
+    Simulation()->CreateStreamline(kPlot3DDisplayFileViewer, false);
     const QString path = m_case->filePath("sub/view.disp");
     QVERIFY(WriteFile(path, content));
 
-    QVERIFY(Simulation()->LoadDisplayFile(path, kViewer));
+    QVERIFY(Simulation()->LoadDisplayFile(path, kPlot3DDisplayFileViewer));
     QCOMPARE(Simulation()->appliedVersions, QList<double>{version});
     QCOMPARE(StreamlineCount(SimulationId()), streamlines);
     QCOMPARE(Simulation()->GetDisplayFilePath(), path);
@@ -431,15 +431,15 @@ void TestPlot3DDisplayFile::mirrorAndPeriodicSettings()
     SPeriodicSettings periodic;
     periodic.periodicZ = true;
     periodic.sectorZ = 12;
-    manager->SetMirrorSettings(kViewer, SimulationId(), mirrored);
-    manager->SetPeriodicSettings(kViewer, SimulationId(), periodic);
+    manager->SetMirrorSettings(kPlot3DDisplayFileViewer, SimulationId(), mirrored);
+    manager->SetPeriodicSettings(kPlot3DDisplayFileViewer, SimulationId(), periodic);
     const QString path = m_case->filePath("plain.disp");
 
     // Without "userCustomSettings": no copies.
     QVERIFY(WriteJson(path, QJsonObject{{"viewportDisp", QJsonObject()}}));
-    QVERIFY(Simulation()->LoadDisplayFile(path, kViewer));
-    QCOMPARE(manager->GetMirrorSettings(kViewer, SimulationId()), SMirrorSettings());
-    QCOMPARE(manager->GetPeriodicSettings(kViewer, SimulationId()), SPeriodicSettings());
+    QVERIFY(Simulation()->LoadDisplayFile(path, kPlot3DDisplayFileViewer));
+    QCOMPARE(manager->GetMirrorSettings(kPlot3DDisplayFileViewer, SimulationId()), SMirrorSettings());
+    QCOMPARE(manager->GetPeriodicSettings(kPlot3DDisplayFileViewer, SimulationId()), SPeriodicSettings());
 
     // The overrides fill the objects the settings are read from.
     SDisplaySettingsSeam seam;
@@ -456,8 +456,8 @@ void TestPlot3DDisplayFile::mirrorAndPeriodicSettings()
     DisplaySettingsSeam::Install(seam);
     QVERIFY(WriteJson(path, QJsonObject{{"viewportDisp", QJsonObject()},
                                         {"userCustomSettings", QJsonObject{{"mirror.Y", true}}}}));
-    QVERIFY(Simulation()->LoadDisplayFile(path, kViewer));
-    QCOMPARE(manager->GetMirrorSettings(kViewer, SimulationId()), mirrored);
+    QVERIFY(Simulation()->LoadDisplayFile(path, kPlot3DDisplayFileViewer));
+    QCOMPARE(manager->GetMirrorSettings(kPlot3DDisplayFileViewer, SimulationId()), mirrored);
 }
 
 void TestPlot3DDisplayFile::overrideErrorsShowAndLoadingGoesOn()
@@ -471,7 +471,7 @@ void TestPlot3DDisplayFile::overrideErrorsShowAndLoadingGoesOn()
     const QString path = m_case->filePath("override.disp");
     QVERIFY(WriteJson(path, QJsonObject{{"viewportDisp", QJsonObject()}, {"userCustomSettings", QJsonObject()}}));
 
-    QVERIFY(Simulation()->LoadDisplayFile(path, kViewer));
+    QVERIFY(Simulation()->LoadDisplayFile(path, kPlot3DDisplayFileViewer));
     QCOMPARE(Messages(), QStringList{"Display Override Errors: Unknown key: a.b\nBad value: c"});
     QCOMPARE(m_environment.prompt.Transcript().first().icon, PromptIcon_Warning);
     // The edited document is the one applied.
@@ -481,8 +481,8 @@ void TestPlot3DDisplayFile::overrideErrorsShowAndLoadingGoesOn()
 void TestPlot3DDisplayFile::legacyFile()
 {
     m_fixture->AddBlock(IVector3D(2, 3, 2));
-    Simulation()->CreateStreamline(kViewer, false);
-    const QByteArray state = Simulation()->WriteDisplayState(kViewer);
+    Simulation()->CreateStreamline(kPlot3DDisplayFileViewer, false);
+    const QByteArray state = Simulation()->WriteDisplayState(kPlot3DDisplayFileViewer);
     SViewState view;
     QByteArray viewBytes;
     {
@@ -502,9 +502,9 @@ void TestPlot3DDisplayFile::legacyFile()
     const QString path = m_case->filePath("old.disp");
     QVERIFY(WriteFile(path, content));
     CSelectableManager::Instance()->DeleteSelectable(
-        CSelectableManager::Instance()->GetSelectables(kViewer, SimulationId(), 64, false).first(), true);
+        CSelectableManager::Instance()->GetSelectables(kPlot3DDisplayFileViewer, SimulationId(), 64, false).first(), true);
 
-    QVERIFY(Simulation()->LoadDisplayFile(path, kViewer));
+    QVERIFY(Simulation()->LoadDisplayFile(path, kPlot3DDisplayFileViewer));
     QCOMPARE(StreamlineCount(SimulationId()), 1);
     QVERIFY(Simulation()->appliedVersions.isEmpty());
     QCOMPARE(m_pane->SaveViewToJson().value("rotationPoint").toArray(), (QJsonArray{1.5, -2.0, 4.0}));
@@ -541,7 +541,7 @@ void TestPlot3DDisplayFile::badFile()
         QVERIFY(WriteFile(path, content));
     Simulation()->SetDisplayFilePath(QStringLiteral("/before.disp"));
 
-    QVERIFY(!Simulation()->LoadDisplayFile(path, kViewer));
+    QVERIFY(!Simulation()->LoadDisplayFile(path, kPlot3DDisplayFileViewer));
     QCOMPARE(Messages(), QStringList{QStringLiteral("Display File: ") + message.arg(path)});
     QCOMPARE(Simulation()->GetDisplayFilePath(), QStringLiteral("/before.disp"));
 }
@@ -550,12 +550,12 @@ void TestPlot3DDisplayFile::skipFlag()
 {
     QVERIFY(WriteJson(m_case->filePath("a.disp"), QJsonObject()));
     Simulation()->SetSkipNextDisplayChoice(true);
-    QVERIFY(!Simulation()->ChooseDisplayFile(kViewer));
+    QVERIFY(!Simulation()->ChooseDisplayFile(kPlot3DDisplayFileViewer));
     QCOMPARE(m_list.made, 0);
     QVERIFY(!Simulation()->GetSkipNextDisplayChoice());
     // The next choice asks.
     m_runner.QueueDialog([](QDialog &) { return int(QDialog::Accepted); });
-    QVERIFY(Simulation()->ChooseDisplayFile(kViewer));
+    QVERIFY(Simulation()->ChooseDisplayFile(kPlot3DDisplayFileViewer));
     QCOMPARE(m_list.made, 1);
 }
 
@@ -575,7 +575,7 @@ void TestPlot3DDisplayFile::chooserList()
     m_runner.QueueDialog([](QDialog &) { return int(QDialog::Rejected); });
     const int asked = m_runner.Transcript().size();
 
-    QVERIFY(!Simulation()->ChooseDisplayFile(kViewer));
+    QVERIFY(!Simulation()->ChooseDisplayFile(kPlot3DDisplayFileViewer));
     QCOMPARE(m_runner.Transcript().mid(asked), QStringList{"dialog: Select Display File"});
     QCOMPARE(m_list.paths, (QStringList{current, root.filePath("deep/Upper.DISP"),
                                         root.filePath("2026-02-01~10-00-00~analyze.disp"),
@@ -606,7 +606,7 @@ void TestPlot3DDisplayFile::chooserAnswers()
     QFETCH(QVector<int>, rows);
     QFETCH(int, streamlines);
     QFETCH(bool, chosen);
-    Simulation()->CreateStreamline(kViewer, false);
+    Simulation()->CreateStreamline(kPlot3DDisplayFileViewer, false);
     const QString older = m_case->filePath("2026-01-01~10-00-00~analyze.disp");
     const QString newest = m_case->filePath("2026-02-01~10-00-00~analyze.disp");
     QVERIFY(WriteJson(older, QJsonObject{{"viewportDisp", QJsonObject()}}));
@@ -614,7 +614,7 @@ void TestPlot3DDisplayFile::chooserAnswers()
     m_list.selected = rows;
     m_runner.QueueDialog([result](QDialog &) { return result; });
 
-    QCOMPARE(Simulation()->ChooseDisplayFile(kViewer), chosen);
+    QCOMPARE(Simulation()->ChooseDisplayFile(kPlot3DDisplayFileViewer), chosen);
     QCOMPARE(StreamlineCount(SimulationId()), streamlines);
     QCOMPARE(Simulation()->GetDisplayFilePath(), chosen ? (rows.first() == 0 ? newest : older) : QString());
 }
@@ -624,7 +624,7 @@ void TestPlot3DDisplayFile::chooserWithoutDirectoryOrRunner()
     QVERIFY(WriteJson(m_case->filePath("a.disp"), QJsonObject()));
     // Without a runner (batch runs) the choice is skipped at once.
     DialogRunner::Install(nullptr);
-    QVERIFY(!Simulation()->ChooseDisplayFile(kViewer));
+    QVERIFY(!Simulation()->ChooseDisplayFile(kPlot3DDisplayFileViewer));
     QVERIFY(Simulation()->GetDisplayFilePath().isEmpty());
 
     // An empty directory is not the working directory.
@@ -633,7 +633,7 @@ void TestPlot3DDisplayFile::chooserWithoutDirectoryOrRunner()
     const QString working = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_case->path()));
     Simulation()->SetString(QStringLiteral("Directory"), QString(), QString());
-    const bool chosen = Simulation()->ChooseDisplayFile(kViewer);
+    const bool chosen = Simulation()->ChooseDisplayFile(kPlot3DDisplayFileViewer);
     QDir::setCurrent(working);
     QVERIFY(!chosen);
     QCOMPARE(m_runner.Transcript().size(), asked);
@@ -688,7 +688,7 @@ void TestPlot3DDisplayFile::dataFiles()
     const QString path = QDir(displayDir.path()).filePath("view.disp");
     QVERIFY(WriteJson(path, QJsonObject{{"viewportDisp", QJsonObject()}, {"userCustomSettings", settings}}));
 
-    QVERIFY(Simulation()->LoadDisplayFile(path, kViewer));
+    QVERIFY(Simulation()->LoadDisplayFile(path, kPlot3DDisplayFileViewer));
     QCOMPARE(Simulation()->appliedVersions.size(), 1);
     if (expected.isEmpty()) {
         QVERIFY(m_requests.isEmpty());
@@ -709,7 +709,7 @@ void TestPlot3DDisplayFile::loadedSimulationKeepsItsData()
     const QString path = m_case->filePath("view.disp");
     QVERIFY(WriteJson(path, QJsonObject{{"viewportDisp", QJsonObject()},
                                         {"userCustomSettings", QJsonObject{{"dataFiles.gridFile", Path("grid.x")}}}}));
-    QVERIFY(Simulation()->LoadDisplayFile(path, kViewer));
+    QVERIFY(Simulation()->LoadDisplayFile(path, kPlot3DDisplayFileViewer));
     QVERIFY(m_requests.isEmpty());
     QCOMPARE(Simulation()->GetItemCount(), 1);
 }
@@ -728,7 +728,7 @@ void TestPlot3DDisplayFile::severalGridFiles()
     const QString path = m_case->filePath("view.disp");
     QVERIFY(WriteJson(path, QJsonObject{{"viewportDisp", QJsonObject()}, {"userCustomSettings", settings}}));
 
-    QVERIFY(Simulation()->LoadDisplayFile(path, kViewer));
+    QVERIFY(Simulation()->LoadDisplayFile(path, kPlot3DDisplayFileViewer));
     QCOMPARE(m_requests.size(), 2);
     QCOMPARE(m_requests.at(0).gridFile, m_case->filePath("a.x"));
     QCOMPARE(m_requests.at(0).indices, QVector<qint64>{0});

@@ -18,25 +18,25 @@
 
 namespace
 {
-const qint64 kViewer = 61;
+const qint64 kPlot3DDisplayJsonViewer = 61;
 
-CSelectableManager *Registry()
+CSelectableManager *Plot3DDisplayJsonRegistry()
 {
     return CSelectableManager::Instance();
 }
 
 template <typename Kind>
-QList<Kind *> OfKind(qint64 simulationId, qint64 mask)
+QList<Kind *> Plot3DDisplayJsonOfKind(qint64 simulationId, qint64 mask)
 {
     QList<Kind *> found;
-    for (ISelectable *s : Registry()->GetSelectables(kViewer, simulationId, mask, false))
+    for (ISelectable *s : Plot3DDisplayJsonRegistry()->GetSelectables(kPlot3DDisplayJsonViewer, simulationId, mask, false))
         found.append(dynamic_cast<Kind *>(s));
     return found;
 }
 
 QVector<qint64> Ids(qint64 simulationId, qint64 mask)
 {
-    return CSelectableManager::GetSelectableIds(Registry()->GetSelectables(kViewer, simulationId, mask, false));
+    return CSelectableManager::GetSelectableIds(Plot3DDisplayJsonRegistry()->GetSelectables(kPlot3DDisplayJsonViewer, simulationId, mask, false));
 }
 
 QString Base64(const QByteArray &bytes)
@@ -72,12 +72,12 @@ private slots:
 private:
     qint64 SimulationId() const { return m_fixture->SimulationId(); }
     CPlot3DSimulation *Simulation() const { return m_fixture->Simulation(); }
-    int Surfaces(int block) const { return m_fixture->OfBlock(kViewer, m_blocks[block], CBlock::kSurfaceMask).size(); }
+    int Surfaces(int block) const { return m_fixture->OfBlock(kPlot3DDisplayJsonViewer, m_blocks[block], CBlock::kSurfaceMask).size(); }
     // A block element that removes the block's surfaces.
     QJsonObject Bare() const { return m_bare; }
     CCoordinateSurfaceSelectable *Section() const
     {
-        return OfKind<CCoordinateSurfaceSelectable>(SimulationId(), 2).value(0);
+        return Plot3DDisplayJsonOfKind<CCoordinateSurfaceSelectable>(SimulationId(), 2).value(0);
     }
 
     CCommandsEnvironment m_environment;
@@ -91,28 +91,28 @@ private:
 
 void TestPlot3DDisplayJson::initTestCase()
 {
-    connect(Registry(), &CSelectableManager::SignalSelectableCreated, this, [this] { ++m_created; });
-    connect(Registry(), &CSelectableManager::SignalSelectableDeleted, this, [this] { ++m_deleted; });
+    connect(Plot3DDisplayJsonRegistry(), &CSelectableManager::SignalSelectableCreated, this, [this] { ++m_created; });
+    connect(Plot3DDisplayJsonRegistry(), &CSelectableManager::SignalSelectableDeleted, this, [this] { ++m_deleted; });
 }
 
 void TestPlot3DDisplayJson::init()
 {
-    m_fixture.reset(new CCommandsFixture({kViewer}));
+    m_fixture.reset(new CCommandsFixture({kPlot3DDisplayJsonViewer}));
     QVERIFY(m_fixture->IsValid());
     m_blocks[0] = m_fixture->AddBlock(IVector3D(3, 4, 3));
     m_blocks[1] = m_fixture->AddBlock(IVector3D(2, 2, 5), DVector3D(2, 0, 0));
-    m_bare = m_fixture->Block(m_blocks[0])->ToJson(kViewer);
-    m_bareBytes = m_fixture->Block(m_blocks[0])->SaveDisplayState(kViewer);
-    Simulation()->CreateCoordinateSurface(kViewer, true);
+    m_bare = m_fixture->Block(m_blocks[0])->ToJson(kPlot3DDisplayJsonViewer);
+    m_bareBytes = m_fixture->Block(m_blocks[0])->SaveDisplayState(kPlot3DDisplayJsonViewer);
+    Simulation()->CreateCoordinateSurface(kPlot3DDisplayJsonViewer, true);
     CPlaneIntersector *plane = Section()->GetIntersector();
     plane->SetRange(QPointF(-1.0, 2.0));
     plane->SetPlane(DVector3D(0.1, 0.2, 0.3), 0.7);
-    CreateISOSurfaceSelectable(Simulation(), kViewer, true);
-    Simulation()->CreateExtremePoints(kViewer, true);
-    Simulation()->CreateStreamline(kViewer, true);
+    CreateISOSurfaceSelectable(Simulation(), kPlot3DDisplayJsonViewer, true);
+    Simulation()->CreateExtremePoints(kPlot3DDisplayJsonViewer, true);
+    Simulation()->CreateStreamline(kPlot3DDisplayJsonViewer, true);
     // Every block shows one surface.
-    m_fixture->Select(kViewer, {m_fixture->Main(kViewer, m_blocks[0]), m_fixture->Main(kViewer, m_blocks[1])});
-    Simulation()->CreateSurfaces(kViewer);
+    m_fixture->Select(kPlot3DDisplayJsonViewer, {m_fixture->Main(kPlot3DDisplayJsonViewer, m_blocks[0]), m_fixture->Main(kPlot3DDisplayJsonViewer, m_blocks[1])});
+    Simulation()->CreateSurfaces(kPlot3DDisplayJsonViewer);
     QCOMPARE(Surfaces(0), 1);
     QCOMPARE(Surfaces(1), 1);
     m_created = m_deleted = 0;
@@ -125,8 +125,8 @@ void TestPlot3DDisplayJson::cleanup()
 
 void TestPlot3DDisplayJson::writtenDocument()
 {
-    OfKind<CISOSurfaceSelectable>(SimulationId(), 4).first()->SetSubjectItems({m_blocks[1], 999});
-    const QJsonObject document = Simulation()->BuildDisplayJson(kViewer);
+    Plot3DDisplayJsonOfKind<CISOSurfaceSelectable>(SimulationId(), 4).first()->SetSubjectItems({m_blocks[1], 999});
+    const QJsonObject document = Simulation()->BuildDisplayJson(kPlot3DDisplayJsonViewer);
 
     QCOMPARE(document.keys(), (QStringList{"coordinateSurfaces", "extremePoints", "isoSurfaces", "meshBlocks",
                                            "streamlines"}));
@@ -135,30 +135,30 @@ void TestPlot3DDisplayJson::writtenDocument()
     for (int n = 0; n < 2; ++n) {
         const CBlock *block = m_fixture->Block(m_blocks[n]);
         QCOMPARE(blocks.at(n).toObject().value("blockName").toString(), block->GetNamePart(0));
-        QCOMPARE(blocks.at(n).toObject().value("disp").toObject(), block->ToJson(kViewer));
+        QCOMPARE(blocks.at(n).toObject().value("disp").toObject(), block->ToJson(kPlot3DDisplayJsonViewer));
     }
     const QJsonArray sections{QJsonObject{{"selectable", Section()->ToJson()}}};
     QCOMPARE(document.value("coordinateSurfaces").toArray(), sections);
     // A subject that no longer exists is left out.
-    const CISOSurfaceSelectable *iso = OfKind<CISOSurfaceSelectable>(SimulationId(), 4).first();
+    const CISOSurfaceSelectable *iso = Plot3DDisplayJsonOfKind<CISOSurfaceSelectable>(SimulationId(), 4).first();
     const QJsonArray isos{QJsonObject{{"itemNames", QJsonArray{m_fixture->Block(m_blocks[1])->GetNamePart(0)}},
                                       {"drawables", iso->DrawablesToJson()}}};
     QCOMPARE(document.value("isoSurfaces").toArray(), isos);
     QCOMPARE(document.value("streamlines").toArray(),
-             QJsonArray{OfKind<CStreamlineSelectable>(SimulationId(), 64).first()->ToJson()});
+             QJsonArray{Plot3DDisplayJsonOfKind<CStreamlineSelectable>(SimulationId(), 64).first()->ToJson()});
     QCOMPARE(document.value("extremePoints").toArray(),
-             QJsonArray{OfKind<CExtremePointSelectable>(SimulationId(), 32).first()->ToJson()});
+             QJsonArray{Plot3DDisplayJsonOfKind<CExtremePointSelectable>(SimulationId(), 32).first()->ToJson()});
 }
 
 void TestPlot3DDisplayJson::roundTripKeepsEveryObject()
 {
-    const QJsonObject document = Simulation()->BuildDisplayJson(kViewer);
+    const QJsonObject document = Simulation()->BuildDisplayJson(kPlot3DDisplayJsonViewer);
     const QVector<qint64> before = Ids(SimulationId(), -1);
-    QVERIFY(Simulation()->ApplyViewportDisplay(document, kViewer, 1.0));
+    QVERIFY(Simulation()->ApplyViewportDisplay(document, kPlot3DDisplayJsonViewer, 1.0));
     QCOMPARE(m_created, 0);
     QCOMPARE(m_deleted, 0);
     QCOMPARE(Ids(SimulationId(), -1), before);
-    QCOMPARE(Simulation()->BuildDisplayJson(kViewer), document);
+    QCOMPARE(Simulation()->BuildDisplayJson(kPlot3DDisplayJsonViewer), document);
 }
 
 void TestPlot3DDisplayJson::blockElement_data()
@@ -199,10 +199,10 @@ void TestPlot3DDisplayJson::blockElement()
     if (reference != QLatin1String("-"))
         element.insert("identification",
                        block(reference) ? Base64(block(reference)->GetReference()) : Base64("garbage"));
-    QJsonObject document = Simulation()->BuildDisplayJson(kViewer);
+    QJsonObject document = Simulation()->BuildDisplayJson(kPlot3DDisplayJsonViewer);
     document.insert("meshBlocks", QJsonArray{element});
 
-    QVERIFY(Simulation()->ApplyViewportDisplay(document, kViewer, 1.0));
+    QVERIFY(Simulation()->ApplyViewportDisplay(document, kPlot3DDisplayJsonViewer, 1.0));
     QCOMPARE(Surfaces(0), first);
     QCOMPARE(Surfaces(1), second);
 }
@@ -213,12 +213,12 @@ void TestPlot3DDisplayJson::copiesKeepTheirOwnDisplay()
     // to its own block.
     for (qint64 id : m_blocks)
         m_fixture->Block(id)->SetNamePart(QStringLiteral("Twin"), 0);
-    QJsonObject document = Simulation()->BuildDisplayJson(kViewer);
+    QJsonObject document = Simulation()->BuildDisplayJson(kPlot3DDisplayJsonViewer);
     QJsonArray blocks = document.value("meshBlocks").toArray();
     blocks[1] = QJsonObject{{"blockName", "Twin"}, {"disp", Bare()}};
     document.insert("meshBlocks", blocks);
 
-    QVERIFY(Simulation()->ApplyViewportDisplay(document, kViewer, 1.0));
+    QVERIFY(Simulation()->ApplyViewportDisplay(document, kPlot3DDisplayJsonViewer, 1.0));
     QCOMPARE(Surfaces(0), 1);
     QCOMPARE(Surfaces(1), 0);
 }
@@ -235,14 +235,14 @@ void TestPlot3DDisplayJson::blocksKey()
 {
     QFETCH(bool, withMeshBlocks);
     QFETCH(int, surfaces);
-    QJsonObject document = Simulation()->BuildDisplayJson(kViewer);
+    QJsonObject document = Simulation()->BuildDisplayJson(kPlot3DDisplayJsonViewer);
     document.remove("meshBlocks");
     if (withMeshBlocks)
         document.insert("meshBlocks", QJsonArray());
     document.insert("blocks",
                     QJsonArray{QJsonObject{{"blockName", m_fixture->Block(m_blocks[0])->GetNamePart(0)},
                                            {"disp", Bare()}}});
-    QVERIFY(Simulation()->ApplyViewportDisplay(document, kViewer, 1.0));
+    QVERIFY(Simulation()->ApplyViewportDisplay(document, kPlot3DDisplayJsonViewer, 1.0));
     QCOMPARE(Surfaces(0), surfaces);
 }
 
@@ -276,10 +276,10 @@ void TestPlot3DDisplayJson::planeKeys()
     QFETCH(double, value);
     QFETCH(QPointF, range);
     keys.insert("selectable", selectable);
-    QJsonObject document = Simulation()->BuildDisplayJson(kViewer);
+    QJsonObject document = Simulation()->BuildDisplayJson(kPlot3DDisplayJsonViewer);
     document.insert("coordinateSurfaces", QJsonArray{keys});
 
-    QVERIFY(Simulation()->ApplyViewportDisplay(document, kViewer, 1.0));
+    QVERIFY(Simulation()->ApplyViewportDisplay(document, kPlot3DDisplayJsonViewer, 1.0));
     const CPlaneIntersector *plane = Section()->GetIntersector();
     QCOMPARE(plane->GetOffset(), value);
     QCOMPARE(plane->GetRange(), range);
@@ -289,15 +289,15 @@ void TestPlot3DDisplayJson::planeKeys()
 
 void TestPlot3DDisplayJson::sectionWithoutSubjectsCutsEveryBlock()
 {
-    QJsonObject document = Simulation()->BuildDisplayJson(kViewer);
+    QJsonObject document = Simulation()->BuildDisplayJson(kPlot3DDisplayJsonViewer);
     document.insert("coordinateSurfaces",
                     QJsonArray{QJsonObject{{"selectable", QJsonObject{{"subjects", QJsonArray()}}}},
                                QJsonObject()});
-    QVERIFY(Simulation()->ApplyViewportDisplay(document, kViewer, 1.0));
+    QVERIFY(Simulation()->ApplyViewportDisplay(document, kPlot3DDisplayJsonViewer, 1.0));
 
-    const QVector<qint64> blocks{m_fixture->Main(kViewer, m_blocks[0])->GetSelectableId(),
-                                 m_fixture->Main(kViewer, m_blocks[1])->GetSelectableId()};
-    const auto sections = OfKind<CCoordinateSurfaceSelectable>(SimulationId(), 2);
+    const QVector<qint64> blocks{m_fixture->Main(kPlot3DDisplayJsonViewer, m_blocks[0])->GetSelectableId(),
+                                 m_fixture->Main(kPlot3DDisplayJsonViewer, m_blocks[1])->GetSelectableId()};
+    const auto sections = Plot3DDisplayJsonOfKind<CCoordinateSurfaceSelectable>(SimulationId(), 2);
     QCOMPARE(sections.size(), 2);
     for (const CCoordinateSurfaceSelectable *s : sections)
         QCOMPARE(s->GetIntersector()->GetSubjects(), blocks);
@@ -319,13 +319,13 @@ void TestPlot3DDisplayJson::missingArraysEmptyTheirKind()
     QFETCH(QString, key);
     QFETCH(bool, emptyArray);
     QFETCH(qint64, mask);
-    QJsonObject document = Simulation()->BuildDisplayJson(kViewer);
+    QJsonObject document = Simulation()->BuildDisplayJson(kPlot3DDisplayJsonViewer);
     document.remove(key);
     if (emptyArray)
         document.insert(key, QJsonArray());
     const QVector<qint64> others = Ids(SimulationId(), (2 | 4 | 32 | 64) & ~mask);
 
-    QVERIFY(Simulation()->ApplyViewportDisplay(document, kViewer, 1.0));
+    QVERIFY(Simulation()->ApplyViewportDisplay(document, kPlot3DDisplayJsonViewer, 1.0));
     QVERIFY(Ids(SimulationId(), mask).isEmpty());
     QCOMPARE(m_deleted, 1);
     QCOMPARE(Ids(SimulationId(), (2 | 4 | 32 | 64) & ~mask), others);
@@ -333,13 +333,13 @@ void TestPlot3DDisplayJson::missingArraysEmptyTheirKind()
 
 void TestPlot3DDisplayJson::base64Streamline()
 {
-    CStreamlineSelectable *kept = OfKind<CStreamlineSelectable>(SimulationId(), 64).first();
+    CStreamlineSelectable *kept = Plot3DDisplayJsonOfKind<CStreamlineSelectable>(SimulationId(), 64).first();
     kept->SetSeedSphereScale(3.5);
-    QJsonObject document = Simulation()->BuildDisplayJson(kViewer);
+    QJsonObject document = Simulation()->BuildDisplayJson(kPlot3DDisplayJsonViewer);
     document.insert("streamlines", QJsonArray{Base64(kept->SaveState()), Base64(kept->SaveState())});
 
-    QVERIFY(Simulation()->ApplyViewportDisplay(document, kViewer, 1.0));
-    const auto streamlines = OfKind<CStreamlineSelectable>(SimulationId(), 64);
+    QVERIFY(Simulation()->ApplyViewportDisplay(document, kPlot3DDisplayJsonViewer, 1.0));
+    const auto streamlines = Plot3DDisplayJsonOfKind<CStreamlineSelectable>(SimulationId(), 64);
     QCOMPARE(streamlines.size(), 2);
     QCOMPARE(streamlines.first(), kept);
     // The new streamline took the state from the text.
@@ -351,20 +351,20 @@ void TestPlot3DDisplayJson::isoElements()
     // Two ISO surfaces; the first element's names all miss, so the second
     // element takes the first surface and the third, by reference, the
     // second.
-    CreateISOSurfaceSelectable(Simulation(), kViewer, false);
-    const QList<CISOSurfaceSelectable *> isos = OfKind<CISOSurfaceSelectable>(SimulationId(), 4);
+    CreateISOSurfaceSelectable(Simulation(), kPlot3DDisplayJsonViewer, false);
+    const QList<CISOSurfaceSelectable *> isos = Plot3DDisplayJsonOfKind<CISOSurfaceSelectable>(SimulationId(), 4);
     QCOMPARE(isos.size(), 2);
     const QString second = m_fixture->Block(m_blocks[1])->GetNamePart(0);
     const QString reference = Base64(m_fixture->Block(m_blocks[0])->GetReference());
-    QJsonObject document = Simulation()->BuildDisplayJson(kViewer);
+    QJsonObject document = Simulation()->BuildDisplayJson(kPlot3DDisplayJsonViewer);
     document.insert("isoSurfaces",
                     QJsonArray{QJsonObject{{"itemNames", QJsonArray{"nobody"}}},
                                QJsonObject{{"itemNames", QJsonArray{"nobody", second}}},
                                QJsonObject{{"itemIdentifications", QJsonArray{Base64("garbage"), reference}}}});
     m_created = m_deleted = 0;
 
-    QVERIFY(Simulation()->ApplyViewportDisplay(document, kViewer, 1.0));
-    const QList<CISOSurfaceSelectable *> after = OfKind<CISOSurfaceSelectable>(SimulationId(), 4);
+    QVERIFY(Simulation()->ApplyViewportDisplay(document, kPlot3DDisplayJsonViewer, 1.0));
+    const QList<CISOSurfaceSelectable *> after = Plot3DDisplayJsonOfKind<CISOSurfaceSelectable>(SimulationId(), 4);
     QCOMPARE(after, isos);
     QCOMPARE(m_created, 0);
     QCOMPARE(after.at(0)->GetSubjectItems(), QVector<qint64>{m_blocks[1]});

@@ -18,9 +18,9 @@
 
 namespace
 {
-const qint64 kViewer = 51;
+const qint64 kPlot3DDisplayStateViewer = 51;
 
-CSelectableManager *Registry()
+CSelectableManager *Plot3DDisplayStateRegistry()
 {
     return CSelectableManager::Instance();
 }
@@ -57,7 +57,7 @@ template <typename Kind>
 QList<Kind *> OfKind(qint64 simulationId, qint64 mask)
 {
     QList<Kind *> found;
-    for (ISelectable *s : Registry()->GetSelectables(kViewer, simulationId, mask, false))
+    for (ISelectable *s : Plot3DDisplayStateRegistry()->GetSelectables(kPlot3DDisplayStateViewer, simulationId, mask, false))
         found.append(dynamic_cast<Kind *>(s));
     return found;
 }
@@ -106,26 +106,26 @@ private:
 
 void TestPlot3DDisplayState::initTestCase()
 {
-    connect(Registry(), &CSelectableManager::SignalSelectableCreated, this, [this] { ++m_created; });
-    connect(Registry(), &CSelectableManager::SignalSelectableDeleted, this, [this] { ++m_deleted; });
+    connect(Plot3DDisplayStateRegistry(), &CSelectableManager::SignalSelectableCreated, this, [this] { ++m_created; });
+    connect(Plot3DDisplayStateRegistry(), &CSelectableManager::SignalSelectableDeleted, this, [this] { ++m_deleted; });
 }
 
 void TestPlot3DDisplayState::init()
 {
-    m_fixture.reset(new CCommandsFixture({kViewer}));
+    m_fixture.reset(new CCommandsFixture({kPlot3DDisplayStateViewer}));
     QVERIFY(m_fixture->IsValid());
     m_blocks[0] = m_fixture->AddBlock(IVector3D(3, 4, 3));
     m_blocks[1] = m_fixture->AddBlock(IVector3D(2, 2, 5), DVector3D(2, 0, 0));
     // One object of each kind; the section's plane set apart from its reset.
-    Simulation()->CreateCoordinateSurface(kViewer, true);
+    Simulation()->CreateCoordinateSurface(kPlot3DDisplayStateViewer, true);
     CPlaneIntersector *plane = Section()->GetIntersector();
     plane->SetRange(QPointF(-1.0, 2.0));
     plane->SetPlane(DVector3D(0.1, 0.2, 0.3), 0.7);
-    CreateISOSurfaceSelectable(Simulation(), kViewer, true);
-    Simulation()->CreateExtremePoints(kViewer, true);
-    Simulation()->CreateStreamline(kViewer, true);
-    m_fixture->Select(kViewer, {m_fixture->Main(kViewer, m_blocks[0])});
-    Simulation()->CreateSurfaces(kViewer);
+    CreateISOSurfaceSelectable(Simulation(), kPlot3DDisplayStateViewer, true);
+    Simulation()->CreateExtremePoints(kPlot3DDisplayStateViewer, true);
+    Simulation()->CreateStreamline(kPlot3DDisplayStateViewer, true);
+    m_fixture->Select(kPlot3DDisplayStateViewer, {m_fixture->Main(kPlot3DDisplayStateViewer, m_blocks[0])});
+    Simulation()->CreateSurfaces(kPlot3DDisplayStateViewer);
     Watch();
 }
 
@@ -146,7 +146,7 @@ void TestPlot3DDisplayState::goldenBytes()
     PutInt64(expected, 2);
     for (qint64 id : m_blocks) {
         PutBytes(expected, m_fixture->Block(id)->GetReference());
-        PutBytes(expected, m_fixture->Block(id)->SaveDisplayState(kViewer));
+        PutBytes(expected, m_fixture->Block(id)->SaveDisplayState(kPlot3DDisplayStateViewer));
     }
     PutInt64(expected, 1);
     for (double component : {0.1, 0.2, 0.3})
@@ -165,20 +165,20 @@ void TestPlot3DDisplayState::goldenBytes()
     PutInt64(expected, 1);
     PutBytes(expected, OfKind<CStreamlineSelectable>(simulationId, 64).first()->SaveState());
 
-    QCOMPARE(Simulation()->WriteDisplayState(kViewer), expected);
+    QCOMPARE(Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer), expected);
 }
 
 void TestPlot3DDisplayState::roundTrip()
 {
-    const QByteArray state = Simulation()->WriteDisplayState(kViewer);
+    const QByteArray state = Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer);
     const QVector<qint64> before = CSelectableManager::GetSelectableIds(
-        Registry()->GetSelectables(kViewer, SimulationId(), -1, false));
-    QVERIFY(Simulation()->ReadDisplayState(state, kViewer, 1.0));
+        Plot3DDisplayStateRegistry()->GetSelectables(kPlot3DDisplayStateViewer, SimulationId(), -1, false));
+    QVERIFY(Simulation()->ReadDisplayState(state, kPlot3DDisplayStateViewer, 1.0));
     QCOMPARE(m_created, 0);
     QCOMPARE(m_deleted, 0);
-    QCOMPARE(CSelectableManager::GetSelectableIds(Registry()->GetSelectables(kViewer, SimulationId(), -1, false)),
+    QCOMPARE(CSelectableManager::GetSelectableIds(Plot3DDisplayStateRegistry()->GetSelectables(kPlot3DDisplayStateViewer, SimulationId(), -1, false)),
              before);
-    QCOMPARE(Simulation()->WriteDisplayState(kViewer), state);
+    QCOMPARE(Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer), state);
 }
 
 void TestPlot3DDisplayState::sectionCounts_data()
@@ -199,24 +199,24 @@ void TestPlot3DDisplayState::sectionCounts()
     const auto sections = [this] { return OfKind<CCoordinateSurfaceSelectable>(SimulationId(), 2); };
     // The stored sections differ by their plane value.
     while (sections().size() < stored)
-        Simulation()->CreateCoordinateSurface(kViewer, false);
+        Simulation()->CreateCoordinateSurface(kPlot3DDisplayStateViewer, false);
     while (sections().size() > stored)
-        Registry()->DeleteSelectable(sections().last(), true);
+        Plot3DDisplayStateRegistry()->DeleteSelectable(sections().last(), true);
     for (int n = 0; n < stored; ++n) {
         CPlaneIntersector *plane = sections().at(n)->GetIntersector();
         plane->SetRange(QPointF(-10.0, 10.0));
         plane->SetPlane(DVector3D(0, 0, 1), n + 0.5);
     }
-    const QByteArray state = Simulation()->WriteDisplayState(kViewer);
+    const QByteArray state = Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer);
     while (sections().size() < existing)
-        Simulation()->CreateCoordinateSurface(kViewer, false);
+        Simulation()->CreateCoordinateSurface(kPlot3DDisplayStateViewer, false);
     while (sections().size() > existing)
-        Registry()->DeleteSelectable(sections().last(), true);
+        Plot3DDisplayStateRegistry()->DeleteSelectable(sections().last(), true);
     const QVector<qint64> existingIds = CSelectableManager::GetSelectableIds(
-        Registry()->GetSelectables(kViewer, SimulationId(), 2, false));
+        Plot3DDisplayStateRegistry()->GetSelectables(kPlot3DDisplayStateViewer, SimulationId(), 2, false));
     Watch();
 
-    QVERIFY(Simulation()->ReadDisplayState(state, kViewer, 1.0));
+    QVERIFY(Simulation()->ReadDisplayState(state, kPlot3DDisplayStateViewer, 1.0));
 
     const QList<CCoordinateSurfaceSelectable *> after = sections();
     QCOMPARE(after.size(), stored);
@@ -231,7 +231,7 @@ void TestPlot3DDisplayState::sectionCounts()
     // Only reused sections write the stored bytes again: a new section's
     // drawables write values of their own besides what was read into them.
     if (stored <= existing)
-        QCOMPARE(Simulation()->WriteDisplayState(kViewer), state);
+        QCOMPARE(Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer), state);
 }
 
 void TestPlot3DDisplayState::plane_data()
@@ -256,11 +256,11 @@ void TestPlot3DDisplayState::plane()
     CPlaneIntersector *plane = Section()->GetIntersector();
     plane->SetRange(range);
     plane->SetPlane(normal, value);
-    const QByteArray state = Simulation()->WriteDisplayState(kViewer);
+    const QByteArray state = Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer);
     plane->SetRange(QPointF(-100, 100));
     plane->SetPlane(DVector3D(0, 0, 1), 50.0);
 
-    QVERIFY(Simulation()->ReadDisplayState(state, kViewer, 1.0));
+    QVERIFY(Simulation()->ReadDisplayState(state, kPlot3DDisplayStateViewer, 1.0));
 
     QCOMPARE(Section()->GetIntersector(), plane);
     QCOMPARE(plane->GetNormal(), DVector3D(double(float(normal.x)), double(float(normal.y)), double(float(normal.z))));
@@ -276,21 +276,21 @@ void TestPlot3DDisplayState::isoEntryWithoutSubjects()
     CISOSurfaceSelectable *first = OfKind<CISOSurfaceSelectable>(simulationId, 4).first();
     first->SetSubjectItems({m_blocks[1]});
     auto *second = dynamic_cast<CISOSurfaceSelectable *>(
-        Registry()->GetSelectable(kViewer, -1, CreateISOSurfaceSelectable(Simulation(), kViewer, false)));
+        Plot3DDisplayStateRegistry()->GetSelectable(kPlot3DDisplayStateViewer, -1, CreateISOSurfaceSelectable(Simulation(), kPlot3DDisplayStateViewer, false)));
     second->SetSubjectItems({m_blocks[0]});
     const qint64 secondId = second->GetSelectableId();
-    const QByteArray state = Simulation()->WriteDisplayState(kViewer);
+    const QByteArray state = Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer);
     Simulation()->RemoveItem(m_blocks[1], -1);
     Watch();
 
-    QVERIFY(Simulation()->ReadDisplayState(state, kViewer, 1.0));
+    QVERIFY(Simulation()->ReadDisplayState(state, kPlot3DDisplayStateViewer, 1.0));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const QList<CISOSurfaceSelectable *> after = OfKind<CISOSurfaceSelectable>(simulationId, 4);
     QCOMPARE(after.size(), 1);
     QCOMPARE(after.first(), first);
     QCOMPARE(first->GetSubjectItems(), QVector<qint64>{m_blocks[0]});
-    QVERIFY(!Registry()->GetSelectable(kViewer, -1, secondId));
+    QVERIFY(!Plot3DDisplayStateRegistry()->GetSelectable(kPlot3DDisplayStateViewer, -1, secondId));
     QCOMPARE(m_created, 0);
     QCOMPARE(m_deleted, 1);
 }
@@ -306,55 +306,55 @@ void TestPlot3DDisplayState::streamlineSection()
 {
     QFETCH(bool, cut);
     const qint64 simulationId = SimulationId();
-    Registry()->DeleteSelectable(OfKind<CStreamlineSelectable>(simulationId, 64).first(), true);
-    QByteArray state = Simulation()->WriteDisplayState(kViewer);
+    Plot3DDisplayStateRegistry()->DeleteSelectable(OfKind<CStreamlineSelectable>(simulationId, 64).first(), true);
+    QByteArray state = Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer);
     QVERIFY(state.endsWith(QByteArray(8, '\0')));
     if (cut)
         state.chop(8);
-    const qint64 id = Simulation()->CreateStreamline(kViewer, false);
+    const qint64 id = Simulation()->CreateStreamline(kPlot3DDisplayStateViewer, false);
 
-    QVERIFY(Simulation()->ReadDisplayState(state, kViewer, 1.0));
+    QVERIFY(Simulation()->ReadDisplayState(state, kPlot3DDisplayStateViewer, 1.0));
 
-    QCOMPARE(Registry()->GetSelectable(kViewer, -1, id) != nullptr, cut);
+    QCOMPARE(Plot3DDisplayStateRegistry()->GetSelectable(kPlot3DDisplayStateViewer, -1, id) != nullptr, cut);
     QCOMPARE(OfKind<CExtremePointSelectable>(simulationId, 32).size(), 1);
 }
 
 void TestPlot3DDisplayState::emptyBytes()
 {
-    const QByteArray state = Simulation()->WriteDisplayState(kViewer);
-    QVERIFY(Simulation()->ReadDisplayState(QByteArray(), kViewer, 1.0));
+    const QByteArray state = Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer);
+    QVERIFY(Simulation()->ReadDisplayState(QByteArray(), kPlot3DDisplayStateViewer, 1.0));
     QCOMPARE(m_created + m_deleted, 0);
-    QCOMPARE(Simulation()->WriteDisplayState(kViewer), state);
+    QCOMPARE(Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer), state);
 }
 
 void TestPlot3DDisplayState::keptCopy()
 {
-    const QByteArray state = Simulation()->WriteDisplayState(kViewer);
+    const QByteArray state = Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer);
     Simulation()->SetSavedDisplayBytes(state);
-    Simulation()->CreateStreamline(kViewer, false);
-    QVERIFY(Simulation()->WriteDisplayState(kViewer) != state);
+    Simulation()->CreateStreamline(kPlot3DDisplayStateViewer, false);
+    QVERIFY(Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer) != state);
     QCOMPARE(Simulation()->WriteDisplayState(-1), state);
 }
 
 void TestPlot3DDisplayState::cutBytes()
 {
-    const QByteArray state = Simulation()->WriteDisplayState(kViewer);
+    const QByteArray state = Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer);
     const QByteArray streamline = OfKind<CStreamlineSelectable>(SimulationId(), 64).first()->SaveState();
     const int sectionFive = state.size() - 8 - 4 - streamline.size();
     // Every cut but the one after the extreme points is refused whole.
-    Simulation()->CreateCoordinateSurface(kViewer, false);
-    const QByteArray changed = Simulation()->WriteDisplayState(kViewer);
+    Simulation()->CreateCoordinateSurface(kPlot3DDisplayStateViewer, false);
+    const QByteArray changed = Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer);
     Watch();
     for (int length = 1; length < state.size(); ++length) {
         if (length == sectionFive)
             continue;
-        if (Simulation()->ReadDisplayState(state.left(length), kViewer, 1.0))
+        if (Simulation()->ReadDisplayState(state.left(length), kPlot3DDisplayStateViewer, 1.0))
             QFAIL(qPrintable(QStringLiteral("a cut after %1 of %2 bytes was read").arg(length).arg(state.size())));
     }
     QCOMPARE(m_created + m_deleted, 0);
-    QCOMPARE(Simulation()->WriteDisplayState(kViewer), changed);
-    QVERIFY(Simulation()->ReadDisplayState(state.left(sectionFive), kViewer, 1.0));
-    QCOMPARE(Simulation()->WriteDisplayState(kViewer), state);
+    QCOMPARE(Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer), changed);
+    QVERIFY(Simulation()->ReadDisplayState(state.left(sectionFive), kPlot3DDisplayStateViewer, 1.0));
+    QCOMPARE(Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer), state);
 }
 
 void TestPlot3DDisplayState::corruptCounts_data()
@@ -376,22 +376,22 @@ void TestPlot3DDisplayState::corruptCounts()
 {
     QFETCH(int, field);
     QFETCH(QByteArray, value);
-    QByteArray state = Simulation()->WriteDisplayState(kViewer);
+    QByteArray state = Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer);
     if (field < 0) {
         // The first ISO entry's reference count follows the blocks, the
         // section and the ISO count.
         field = 8;
         for (qint64 id : m_blocks) {
             field += 4 + m_fixture->Block(id)->GetReference().size();
-            field += 4 + m_fixture->Block(id)->SaveDisplayState(kViewer).size();
+            field += 4 + m_fixture->Block(id)->SaveDisplayState(kPlot3DDisplayStateViewer).size();
         }
         field += 8 + 6 * 8 + 4 + Section()->SaveState().size() + 8;
     }
     state.replace(field, value.size(), value);
-    const QByteArray before = Simulation()->WriteDisplayState(kViewer);
-    QVERIFY(!Simulation()->ReadDisplayState(state, kViewer, 1.0));
+    const QByteArray before = Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer);
+    QVERIFY(!Simulation()->ReadDisplayState(state, kPlot3DDisplayStateViewer, 1.0));
     QCOMPARE(m_created + m_deleted, 0);
-    QCOMPARE(Simulation()->WriteDisplayState(kViewer), before);
+    QCOMPARE(Simulation()->WriteDisplayState(kPlot3DDisplayStateViewer), before);
 }
 
 QTEST_MAIN(TestPlot3DDisplayState)

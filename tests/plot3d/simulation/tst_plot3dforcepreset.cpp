@@ -16,7 +16,7 @@
 
 namespace
 {
-const qint64 kViewer = 43;
+const qint64 kPlot3DForcePresetViewer = 43;
 const int kNone = -1;
 
 // Over the wall z = 0 of a unit square, up to z = 1: a plate moving at 10
@@ -120,12 +120,12 @@ void TestPlot3DForcePreset::cleanupTestCase()
 void TestPlot3DForcePreset::init()
 {
     m_simulation = new CPlot3DSimulation(1);
-    CSimulationManager::Instance()->AddSimulation(m_simulation, kViewer);
+    CSimulationManager::Instance()->AddSimulation(m_simulation, kPlot3DForcePresetViewer);
 }
 
 void TestPlot3DForcePreset::cleanup()
 {
-    CSimulationManager::Instance()->RemoveViewer(kViewer);
+    CSimulationManager::Instance()->RemoveViewer(kPlot3DForcePresetViewer);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_simulation = nullptr;
 }
@@ -200,7 +200,7 @@ void TestPlot3DForcePreset::couetteShearThroughThePreset()
     QVector<SForceRecord> walls;
     for (int b = 0; b < m_layers.size(); ++b) {
         const bool reversed = b == m_layers.size() - 1;
-        CTestFaceSelectable wall(CBlock::kFaceMask, m_simulation->GetSimulationId(), kViewer,
+        CTestFaceSelectable wall(CBlock::kFaceMask, m_simulation->GetSimulationId(), kPlot3DForcePresetViewer,
                                  m_simulation->FindBlockIdByFileIndex(b), reversed ? 5 : 4, false);
         const QVector<SForceRecord> records = wall.IntegrateForce(DVector3D(), qMakePair(0.0, 0.0), 2, DVector3D(),
                                                                   ids[0], ids[1], ids[2], ids[3], ids[4], ids[5],

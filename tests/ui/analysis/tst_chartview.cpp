@@ -51,7 +51,7 @@ void SendMove(QWidget *viewport, const QPoint &at, Qt::KeyboardModifiers modifie
     QApplication::sendEvent(viewport, &move);
 }
 
-bool Near(const QPointF &a, const QPointF &b, double tolerance)
+bool ChartViewNear(const QPointF &a, const QPointF &b, double tolerance)
 {
     return qAbs(a.x() - b.x()) <= tolerance && qAbs(a.y() - b.y()) <= tolerance;
 }
@@ -217,8 +217,8 @@ void TestChartView::shiftDragPansWithoutARubberBand()
     // The content followed the mouse: 40 pixels right and 25 up.
     const double xShift = -40.0 * (x.y() - x.x()) / area.width();
     const double yShift = -25.0 * (y.y() - y.x()) / area.height();
-    QVERIFY(Near(rig.XRange(), x + QPointF(xShift, xShift), 1e-7));
-    QVERIFY(Near(rig.YRange(), y + QPointF(yShift, yShift), 1e-7));
+    QVERIFY(ChartViewNear(rig.XRange(), x + QPointF(xShift, xShift), 1e-7));
+    QVERIFY(ChartViewNear(rig.YRange(), y + QPointF(yShift, yShift), 1e-7));
     QCOMPARE(rig.Text("XMin"), QString::number(rig.XRange().x(), 'g', 10));
     QCOMPARE(rig.Text("YMin"), QString::number(rig.YRange().x(), 'g', 10));
 }

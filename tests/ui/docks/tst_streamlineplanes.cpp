@@ -431,5 +431,7 @@ void TestStreamlinePlanes::limitsAreClamped()
     QCOMPARE(bench.StreamlineDock().GetPlanePreview()->GetRangeEnd(), IVector3D(10, 20, 1));
 }
 
+#undef PLANES_COMPARE
+
 QTEST_MAIN(TestStreamlinePlanes)
 #include "tst_streamlineplanes.moc"

@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(DorvaSolverReader)
 
 namespace
 {
-const qint64 kAny = CDorvaSolver::kAnyScope;
+const qint64 kDorvaSolverRecordAny = CDorvaSolver::kAnyScope;
 
 const SDorvaSolverKey *FindSolverKey(const QString &key)
 {
@@ -127,12 +127,12 @@ void TestDorvaSolverRecord::defaultEntriesFromTheHelpLists()
     QCOMPARE(solver.GetTableId(0), qint64(0));
     QCOMPARE(solver.GetOutputParameterList(0), (QStringList{"velocity", "p", "mach", "mt"}));
     QCOMPARE(solver.GetOutputScopeInfoList(0),
-             (QVector<IVector3D>{{3, kAny, kAny}, {3, kAny, kAny}, {3, kAny, kAny}, {4, kAny, kAny}}));
+             (QVector<IVector3D>{{3, kDorvaSolverRecordAny, kDorvaSolverRecordAny}, {3, kDorvaSolverRecordAny, kDorvaSolverRecordAny}, {3, kDorvaSolverRecordAny, kDorvaSolverRecordAny}, {4, kDorvaSolverRecordAny, kDorvaSolverRecordAny}}));
     QCOMPARE(solver.GetLogParameterList(0), (QStringList{"cfl", "residual", "log.residual", "iter", "exec.time", "cfl",
                                                          "residual", "log.residual", "max(mt)"}));
     QCOMPARE(solver.GetLogScopeInfoList(0),
-             (QVector<IVector3D>{{3, kAny, kAny}, {3, kAny, kAny}, {3, kAny, kAny}, {2, kAny, kAny}, {2, kAny, kAny},
-                                 {4, kAny, kAny}, {4, kAny, kAny}, {4, kAny, kAny}, {4, kAny, kAny}}));
+             (QVector<IVector3D>{{3, kDorvaSolverRecordAny, kDorvaSolverRecordAny}, {3, kDorvaSolverRecordAny, kDorvaSolverRecordAny}, {3, kDorvaSolverRecordAny, kDorvaSolverRecordAny}, {2, kDorvaSolverRecordAny, kDorvaSolverRecordAny}, {2, kDorvaSolverRecordAny, kDorvaSolverRecordAny},
+                                 {4, kDorvaSolverRecordAny, kDorvaSolverRecordAny}, {4, kDorvaSolverRecordAny, kDorvaSolverRecordAny}, {4, kDorvaSolverRecordAny, kDorvaSolverRecordAny}, {4, kDorvaSolverRecordAny, kDorvaSolverRecordAny}}));
     QVERIFY(solver.GetBool(QStringLiteral("Log.0.WriteToScreen"), false));
     QCOMPARE(solver.GetString(QStringLiteral("Table.0.Junk"), QString()), QStringLiteral("Junk"));
     QVERIFY(solver.GetTableParameterList(0).isEmpty());
