@@ -96,6 +96,7 @@ void CPhantomDataDock::SlotSelectableDoubleClicked(ISelectable *selectable)
     if (!item || item->GetSubKind() != m_shape)
         return;
 
+    PrepareOpen(*selectable);
     emit SignalCloseExcept(this);
     const int index = IndexOfShown(simulationId);
     if (index >= 0) {

@@ -127,6 +127,8 @@ protected:
     void Initialize(const QList<QWidget *> &geometryTabOrder);
 
     void Refresh() override { RefreshAll(); }
+    // A double-click the dock takes, before it closes the other docks.
+    virtual void PrepareOpen(const ISelectable &selectable) { Q_UNUSED(selectable) }
     // The shape's steps, run with the refresh flag set.
     virtual void RefreshGeometry(CPhantom &phantom) = 0;
     virtual void ClearGeometry() = 0;
