@@ -276,14 +276,15 @@ void CFanDataDock::on_m_pImportB_clicked()
 
 QVector<DVector3D> CFanDataDock::ReadPointsFile()
 {
-    const ISimulation *simulation = FindSimulation();
     SPromptFiles request;
     request.mode = PromptFile_Open;
     request.title = tr("Choose fan points file name");
     request.filter = tr("Data Files (*.dat);; All Files (*)");
-    const QString path = FileQuestion::AskOne(simulation, request);
+    const QString path = FileQuestion::AskOne(FindSimulation(), request);
     if (path.isEmpty())
         return {};
+    // The dialog's loop may have closed the simulation.
+    const ISimulation *simulation = FindSimulation();
     QVector<DVector3D> points;
     switch (ReadFanPointsFile(path, points)) {
     case FanPointsRead_Ok:

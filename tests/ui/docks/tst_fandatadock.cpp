@@ -5,8 +5,10 @@
 #include "kelvodocksfixture.h"
 
 #include "core/filequestion.h"
+#include "core/prompt.h"
 #include "drawables/pointdrawable.h"
 #include "frame/drawablemanager.h"
+#include "frame/simulationmanager.h"
 #include "modules/kelvo/fandatadock.h"
 
 #include <QDoubleSpinBox>
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
+
+#include <utility>
 
 namespace
 {
@@ -24,6 +28,31 @@ bool FanDockMarkerIn(const CFanDataDock &dock, qint64 viewerId, qint64 simulatio
 {
     return CDrawableManager::Instance()->GetDrawables(viewerId, simulationId).count(dock.GetMarker()) == 1;
 }
+
+// Closes the simulation in every viewer while the file question is open, as
+// a user may from the window behind a non-modal file dialog's loop, then
+// answers with the path.
+class CFanClosingFilePrompts : public CScriptedPromptService
+{
+public:
+    CFanClosingFilePrompts(qint64 simulationId, QList<qint64> viewers, QString path)
+        : m_simulationId(simulationId), m_viewers(std::move(viewers)), m_path(std::move(path))
+    {
+    }
+
+    QStringList AskFiles(const SPromptFiles &request) override
+    {
+        CScriptedPromptService::AskFiles(request);
+        for (qint64 viewer : m_viewers)
+            CSimulationManager::Instance()->CloseSimulationInViewer(m_simulationId, viewer);
+        return {m_path};
+    }
+
+private:
+    qint64 m_simulationId;
+    QList<qint64> m_viewers;
+    QString m_path;
+};
 } // namespace
 
 class TestFanDataDock : public QObject
@@ -39,6 +68,7 @@ private slots:
     void importRefusals_data();
     void importRefusals();
     void importWithoutFanOpensNothing();
+    void simulationClosedDuringTheQuestion();
     void nonPlanarPointsAreProjected();
     void addAndRemove();
     void pointText();
@@ -172,6 +202,22 @@ void TestFanDataDock::importWithoutFanOpensNothing()
     QVERIFY(!Find<QLineEdit>("m_pXYZE")->isEnabled());
     QTest::mouseClick(import, Qt::LeftButton);
     QVERIFY(m_bench->Prompts().Transcript().isEmpty());
+}
+
+void TestFanDataDock::simulationClosedDuringTheQuestion()
+{
+    QVERIFY(Open());
+    CFanClosingFilePrompts prompts(m_bench->SimulationId(),
+                                   {CKelvoDocksBench::kFirstViewer, CKelvoDocksBench::kSecondViewer},
+                                   m_files.filePath(QStringLiteral("missing.dat")));
+    IPromptService *previous = Prompt::Install(&prompts);
+    QTest::mouseClick(Find<QPushButton>("m_pImportB"), Qt::LeftButton);
+    Prompt::Install(previous);
+    QVERIFY(!m_bench->Simulation());
+    // The refusal is still reported, without the closed simulation's record.
+    QCOMPARE(prompts.Transcript().size(), 2);
+    QCOMPARE(prompts.Transcript().last().title, QStringLiteral("Read Error"));
+    QCOMPARE(m_dock->GetSimulationId(), qint64(-1));
 }
 
 void TestFanDataDock::nonPlanarPointsAreProjected()
