@@ -31,9 +31,14 @@ bool ReadList(QDataStream &in, QVector<qint64> &values)
 
 QByteArray WriteItemPanelPayload(const SItemPanelPayload &payload)
 {
+    return WriteSelectablesPayload(payload, kSourceMarker);
+}
+
+QByteArray WriteSelectablesPayload(const SItemPanelPayload &payload, qint64 marker)
+{
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << kSourceMarker << payload.viewerId << payload.simulationId;
+    out << marker << payload.viewerId << payload.simulationId;
     WriteList(out, payload.itemIds);
     WriteList(out, payload.masks);
     WriteList(out, payload.selectableIds);

@@ -23,6 +23,8 @@ struct SItemPanelPayload
 // -1, viewer id, simulation id, then the three lists, each a qint32 count
 // and its qint64 values.
 QByteArray WriteItemPanelPayload(const SItemPanelPayload &payload);
+// The same layout under another marker (a table id of the phantom docks).
+QByteArray WriteSelectablesPayload(const SItemPanelPayload &payload, qint64 marker);
 // False for bytes that are not such a payload: a wrong marker, a count
 // beyond the bytes left, lists of unequal length or a short stream.
 bool ReadItemPanelPayload(const QByteArray &bytes, SItemPanelPayload &payload);

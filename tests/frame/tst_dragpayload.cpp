@@ -47,6 +47,7 @@ private slots:
     void analysisItemsRefused();
     void selectablesOfAnyMarker_data();
     void selectablesOfAnyMarker();
+    void selectablesWriterLaysTheReadersBytes();
 };
 
 void TestDragPayload::analysisItemsRoundTrip_data()
@@ -102,6 +103,8 @@ void TestDragPayload::selectablesOfAnyMarker_data()
                                << qint64(0) << false;
     QTest::newRow("phantom table") << PayloadHeader(57, 3, 4) + LaidPayloadBytes(1, {{1, {2}}, {1, {8}}, {1, {11}}}).mid(8) << true
                                    << qint64(57) << false;
+    QTest::newRow("phantom table written") << WriteSelectablesPayload({3, 4, {2, 5}, {128, 512}, {11, -1}}, 1)
+                                           << true << qint64(1) << false;
     QTest::newRow("analysis items") << WriteAnalysisItemsPayload({5, 6}) << false << qint64(0) << false;
     QTest::newRow("huge count") << PayloadHeader(-1, 3, 4) + LaidPayloadBytes(0, {{qint32(0x7FFFFFFF), {}}}).mid(8) << false
                                 << qint64(0) << false;
@@ -127,6 +130,15 @@ void TestDragPayload::selectablesOfAnyMarker()
     }
     SItemPanelPayload tree;
     QCOMPARE(ReadItemPanelPayload(bytes, tree), treeReads);
+}
+
+void TestDragPayload::selectablesWriterLaysTheReadersBytes()
+{
+    const QByteArray laid = PayloadHeader(57, 3, 4) + LaidPayloadBytes(1, {{1, {2}}, {1, {8}}, {1, {11}}}).mid(8);
+    QCOMPARE(WriteSelectablesPayload({3, 4, {2}, {8}, {11}}, 57), laid);
+    // The tree's writer is the same layout under its own marker.
+    QCOMPARE(WriteItemPanelPayload({3, 4, {2}, {8}, {11}}),
+             PayloadHeader(-1, 3, 4) + LaidPayloadBytes(1, {{1, {2}}, {1, {8}}, {1, {11}}}).mid(8));
 }
 
 QTEST_GUILESS_MAIN(TestDragPayload)

@@ -80,6 +80,8 @@ private slots:
     void derivedSlotsReceiveConnectedSignals();
     void docksThatIgnoreSelectablesAreNotConnected();
     void clickReceiverIsAnnounced();
+    void toDVector3D_data();
+    void toDVector3D();
 };
 
 void TestDockWidget::defaults()
@@ -194,6 +196,49 @@ void TestDockWidget::clickReceiverIsAnnounced()
     emit dock.SignalMouseClickReceiver(&dock);
     emit dock.SignalMouseClickReceiver(nullptr);
     QCOMPARE(window.receivers, (QList<IMouseClickReceiver *>{&dock, nullptr}));
+}
+
+void TestDockWidget::toDVector3D_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<DVector3D>("expected");
+
+    const QString comma = QStringLiteral(",");
+    QTest::newRow("empty is the unset vector") << QString() << comma << true << DVector3D(999999, 999999, 999999);
+    QTest::newRow("two numbers") << QStringLiteral("1,2") << comma << true << DVector3D(1, 2, 0);
+    QTest::newRow("one number in blanks") << QStringLiteral(" 5 ") << comma << true << DVector3D(5, 0, 0);
+    QTest::newRow("blanks around each number")
+        << QStringLiteral(" 1 , 2 ,3 ") << comma << true << DVector3D(1, 2, 3);
+    QTest::newRow("exponents and signs") << QStringLiteral("1e3,-2.5,+.5") << comma << true
+                                         << DVector3D(1000, -2.5, 0.5);
+    QTest::newRow("blank separator") << QStringLiteral("1 2 3") << QStringLiteral(" ") << true << DVector3D(1, 2, 3);
+    QTest::newRow("empty part") << QStringLiteral("1,,2") << comma << false << DVector3D(1, 0, 0);
+    QTest::newRow("trailing separator") << QStringLiteral("1,2,") << comma << false << DVector3D(1, 2, 0);
+    QTest::newRow("four parts") << QStringLiteral("1,2,3,4") << comma << false << DVector3D(0, 0, 0);
+    QTest::newRow("first part no number") << QStringLiteral("a,1") << comma << false << DVector3D(0, 0, 0);
+    QTest::newRow("read so far is kept") << QStringLiteral("1,a") << comma << false << DVector3D(1, 0, 0);
+    QTest::newRow("only blanks") << QStringLiteral("   ") << comma << false << DVector3D(0, 0, 0);
+    // The C locale: a decimal comma is no number.
+    QTest::newRow("decimal comma") << QStringLiteral("1,5") << QStringLiteral(" ") << false << DVector3D(0, 0, 0);
+}
+
+void TestDockWidget::toDVector3D()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, separator);
+    QFETCH(bool, ok);
+    QFETCH(DVector3D, expected);
+    bool parsed = !ok;
+    const DVector3D point = CDockWidget::ToDVector3D(text, separator, &parsed);
+    QCOMPARE(parsed, ok);
+    QCOMPARE(point.x, expected.x);
+    QCOMPARE(point.y, expected.y);
+    QCOMPARE(point.z, expected.z);
+    // The flag is optional.
+    const DVector3D again = CDockWidget::ToDVector3D(text, separator, nullptr);
+    QCOMPARE(again.x, expected.x);
 }
 
 QTEST_MAIN(TestDockWidget)

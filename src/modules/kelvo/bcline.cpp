@@ -232,7 +232,7 @@ bool CKelvoSimulation::ReadBoundaryConditionLine(CZone &zone, QString &line)
     }
 
     const qint64 id = zone.AddBC(face, entry->type, false);
-    zone.SetInt64(QStringLiteral("BC.%1.Priority").arg(id), id - 1, 0);
+    zone.SetBCPriority(id, id - 1);
     zone.SetInt64(QStringLiteral("BC.%1.BCSubType").arg(id), subType, -1);
     zone.SetBool(QStringLiteral("BC.%1.IsForce").arg(id), isForce, true);
     zone.SetInt64(QStringLiteral("BC.%1.IsDistance").arg(id), isDistance, 2);

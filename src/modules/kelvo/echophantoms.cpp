@@ -343,8 +343,7 @@ bool CKelvoSimulation::ReadPhantoms()
             if (subject < 0)
                 continue;
             const qint64 subjectId = subjectIds.at(subject);
-            phantom->SetBool(QStringLiteral("Subject.%1.%2.Data").arg(kill ? 0 : 1).arg(subjectId), true, false);
-            phantom->RemoveSubject(kill ? 1 : 0, subjectId);
+            phantom->AddSubject(kill ? CPhantom::kKillList : CPhantom::kReviveList, subjectId);
         }
     }
     return true;

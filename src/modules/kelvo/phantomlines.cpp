@@ -149,7 +149,7 @@ QString CPhantom::InitLine() const
 {
     QString line;
     for (const QString &quantity : PhantomInitQuantities()) {
-        const double value = GetDouble(QStringLiteral("Parameter.%1").arg(quantity), kNotSet);
+        const double value = GetParameter(quantity);
         if (!IsInputValueSet(value))
             continue;
         const QString keyword = GetBCParameterKeyword(quantity);

@@ -27,6 +27,11 @@ QString PhantomSubjectKey(qint64 list, qint64 itemId)
     return QStringLiteral("Subject.%1.%2.Data").arg(list).arg(itemId);
 }
 
+QString PhantomParameterKey(const QString &name)
+{
+    return QStringLiteral("Parameter.%1").arg(name);
+}
+
 QString PhantomPointKey(qint64 index)
 {
     return QStringLiteral("Points.%1").arg(index);
@@ -271,9 +276,25 @@ QVector<qint64> CPhantom::GetSubjectIds(qint64 list) const
     return GetSubPackIds(QStringLiteral("Subject.%1").arg(list));
 }
 
+void CPhantom::AddSubject(qint64 list, qint64 itemId)
+{
+    SetBool(PhantomSubjectKey(list, itemId), true, false);
+    RemoveSubject(list == kKillList ? kReviveList : kKillList, itemId);
+}
+
 void CPhantom::RemoveSubject(qint64 list, qint64 itemId)
 {
     SetBool(PhantomSubjectKey(list, itemId), false, false);
+}
+
+double CPhantom::GetParameter(const QString &name) const
+{
+    return GetDouble(PhantomParameterKey(name), kNotSet);
+}
+
+void CPhantom::SetParameter(const QString &name, double value)
+{
+    SetDouble(PhantomParameterKey(name), value, kNotSet);
 }
 
 DVector3D CPhantom::ToWorld(const DVector3D &stored) const

@@ -105,7 +105,14 @@ public:
 
     // The ids of a subject list, in record order.
     QVector<qint64> GetSubjectIds(qint64 list) const;
+    // An item is in at most one list: adding it takes it from the other.
+    void AddSubject(qint64 list, qint64 itemId);
     void RemoveSubject(qint64 list, qint64 itemId);
+
+    // The initial value "Parameter.<name>", kNotSet when none; storing
+    // kNotSet removes it.
+    double GetParameter(const QString &name) const;
+    void SetParameter(const QString &name, double value);
 
 protected:
     // "-phantom" or "-shape", the shape's identifier in a mode and the side

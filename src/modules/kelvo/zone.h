@@ -131,6 +131,9 @@ public:
     void SetBCType(qint64 id, int type);
     qint64 GetBCSubType(qint64 id) const;
     int GetBCWallFunction(qint64 id) const;
+    // "Priority" of the condition, 0 when not stored; storing 0 removes it.
+    qint64 GetBCPriority(qint64 id) const;
+    void SetBCPriority(qint64 id, qint64 priority);
     // The solver's free-stream fractions of the active components become
     // the BC's composition.
     void ResetBCComposition(qint64 id);

@@ -138,6 +138,16 @@ void CZone::SetBCFaceIndex(qint64 id, int face)
         s->SetFaceNumber(face);
 }
 
+qint64 CZone::GetBCPriority(qint64 id) const
+{
+    return GetInt64(ConditionKey(kConditionGroup, id, QStringLiteral("Priority")), 0);
+}
+
+void CZone::SetBCPriority(qint64 id, qint64 priority)
+{
+    SetInt64(ConditionKey(kConditionGroup, id, QStringLiteral("Priority")), priority, 0);
+}
+
 IVector3D CZone::GetBCStart(qint64 id) const
 {
     return GetRangeStart(kConditionGroup, id);

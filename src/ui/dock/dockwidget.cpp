@@ -1,5 +1,7 @@
 #include "ui/dock/dockwidget.h"
 
+#include <QStringList>
+
 CDockWidget::CDockWidget(QWidget *parent) : QDockWidget(parent)
 {
 }
@@ -52,6 +54,29 @@ bool CDockWidget::IsSimulationAvailable()
 
 void CDockWidget::PointPicked(DVector3D, IVector3D)
 {
+}
+
+DVector3D CDockWidget::ToDVector3D(const QString &text, const QString &separator, bool *ok)
+{
+    constexpr double kUnset = 999999.0;
+    bool parsed = false;
+    DVector3D result(0.0, 0.0, 0.0);
+    if (text.isEmpty()) {
+        parsed = true;
+        result = DVector3D(kUnset, kUnset, kUnset);
+    } else {
+        const QStringList parts = text.trimmed().split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+        if (parts.size() <= 3) {
+            double *components[3] = {&result.x, &result.y, &result.z};
+            parsed = true;
+            // A part that is no number converts to 0 and ends the read.
+            for (int n = 0; n < parts.size() && parsed; ++n)
+                *components[n] = parts.at(n).toDouble(&parsed);
+        }
+    }
+    if (ok)
+        *ok = parsed;
+    return result;
 }
 
 void CDockWidget::SlotCloseExcept(QWidget *keep)

@@ -10,9 +10,11 @@
 // derived class's slot. A pointer-to-member connection would reach this base's
 // empty slot instead, so docks are never connected that way.
 
+#include "core/geometry.h"
 #include "frame/mouseclickreceiver.h"
 
 #include <QDockWidget>
+#include <QString>
 #include <QVector>
 
 class ISelectable;
@@ -40,6 +42,13 @@ public:
     virtual bool IsSimulationAvailable();
 
     void PointPicked(DVector3D point, IVector3D indices) override;
+
+    // One to three numbers split at separator (empty parts kept) after the
+    // whole text is trimmed; components not given are 0. An empty text is
+    // the unset vector (999999 each) and ok. More than three parts give
+    // (0, 0, 0); at the first part that is no number the components read so
+    // far are kept. ok may be null.
+    static DVector3D ToDVector3D(const QString &text, const QString &separator, bool *ok);
 
 signals:
     void SignalCloseExcept(QWidget *keep);

@@ -84,6 +84,7 @@ private slots:
     void loadRefusesCutBytes();
     void destructionDropsGrids();
     void faceSelectables();
+    void bcPriority();
 
 private:
     CZone *NewZone(const IVector3D &dims);
@@ -109,6 +110,24 @@ void TestZone::cleanup()
     m_simulation = nullptr;
     m_environment.reset();
     m_dir.reset();
+}
+
+void TestZone::bcPriority()
+{
+    CZone *zone = NewZone({4, 3, 2});
+    QVERIFY(zone);
+    const qint64 id = zone->AddBC(4, 0, false);
+    const QString key = QStringLiteral("BC.%1.Priority").arg(id);
+    // Without keys, and for an id that names no condition.
+    QCOMPARE(zone->GetBCPriority(id), qint64(0));
+    QCOMPARE(zone->GetBCPriority(id + 100), qint64(0));
+    zone->SetBCPriority(id, 3);
+    QCOMPARE(zone->GetInt64(key, -7), qint64(3));
+    QCOMPARE(zone->GetBCPriority(id), qint64(3));
+    QCOMPARE(zone->GetBCPriority(id + 100), qint64(0));
+    zone->SetBCPriority(id, 0);
+    QCOMPARE(zone->GetInt64(key, -7), qint64(-7));
+    QCOMPARE(zone->GetBCPriority(id), qint64(0));
 }
 
 CZone *TestZone::NewZone(const IVector3D &dims)

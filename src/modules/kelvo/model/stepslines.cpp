@@ -13,8 +13,8 @@ namespace
 constexpr qint64 kSteadyMarching = 0;
 constexpr qint64 kDualTimeMarching = 1;
 constexpr qint64 kUnsteadyMarching = 2;
-constexpr qint64 kTurbulentEquationSet = 2;
-constexpr qint64 kChemistryPhysicalModel = 4;
+constexpr qint64 kStepsTurbulentEquationSet = 2;
+constexpr qint64 kStepsChemistryPhysicalModel = 4;
 constexpr qint64 kInfiniteCFL = 0;
 constexpr qint64 kFiniteCFL = 1;
 
@@ -133,10 +133,10 @@ void WriteCFLLines(const CSolver &solver, const SSolverSectionChoices &choices, 
         return;
     out << CFLScheduleLine(solver, QStringLiteral("-solve cfl %1"),
                            solver.GetDouble(QStringLiteral("CFL.InitialMFCFL"), 1.0), CSolver::CFLSchedule_MeanFlow);
-    if (choices.equationSet == kTurbulentEquationSet)
+    if (choices.equationSet == kStepsTurbulentEquationSet)
         WriteSecondaryCFLLine(solver, solver.GetTurbCFL(), QStringLiteral("cfl.tu"),
                               QStringLiteral("CFL.InitialTurbCFL"), CSolver::CFLSchedule_Turbulence, out);
-    if (choices.physicalModel == kChemistryPhysicalModel)
+    if (choices.physicalModel == kStepsChemistryPhysicalModel)
         WriteSecondaryCFLLine(solver, solver.GetNeqCFL(), QStringLiteral("cfl.neq"),
                               QStringLiteral("CFL.InitialNeqCFL"), CSolver::CFLSchedule_NonEquilibrium, out);
 }
