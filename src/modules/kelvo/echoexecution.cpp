@@ -21,7 +21,7 @@ struct SExecutionSectionStep
 
 // The driver's order. A section's reader joins by naming its operation here.
 constexpr SExecutionSectionStep kExecutionSectionSteps[] = {
-    {EExecutionSection::EquationSet, "## Equation Set", nullptr},
+    {EExecutionSection::EquationSet, "## Equation Set", &CKelvoSimulation::ReadEquationSetSection},
     {EExecutionSection::Scheme, "## Scheme", nullptr},
     {EExecutionSection::Tricks, "### Tricks", nullptr},
     {EExecutionSection::ChimeraSettings, "## Chimera", &CKelvoSimulation::ReadChimeraSettings},

@@ -343,6 +343,11 @@ public:
     // line names, with its kill and revive boxes, surface-cut modes and
     // interpolation exclusions; always true.
     bool ReadChimeraSettings();
+    // Gas constants, low-Mach preconditioning, time marching with its step,
+    // equation set and gas model, turbulence and hybrid models, shield and
+    // blend of the equation-set section, globally and for the zones of the
+    // import (echoequationset.cpp); always true.
+    bool ReadEquationSetSection();
     // Drag, side and lift directions of the forces section, the unit axes
     // where it gives none; always true.
     bool ReadForceDirections();

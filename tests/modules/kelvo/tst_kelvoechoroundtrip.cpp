@@ -74,6 +74,40 @@ QList<SRoundTripSetting> RoundTripExecutionSettings()
 {
     return {
         {QStringLiteral("Exec.ThreadLimit"), qint64(6), qint64(0)},
+        // A dual-time SST-DDES case with a shield and a blend.
+        {QStringLiteral("Flow.Gamma"), 1.3, 1.4},
+        {QStringLiteral("Flow.R"), 290.5, 287.22},
+        {QStringLiteral("Numerical.TimeMarching"), qint64(1), qint64(0)},
+        {QStringLiteral("Numerical.TemporalOrder"), qint64(2), qint64(0)},
+        {QStringLiteral("Steps.TimeStep"), 0.002, 0.001},
+        {QStringLiteral("Turb.TurbModel"), qint64(2), qint64(0)},
+        {QStringLiteral("Turb.HybridModel"), qint64(2), qint64(0)},
+        {QStringLiteral("Turb.TurbOrder"), qint64(1), qint64(0)},
+        {QStringLiteral("Turb.SGSLength"), qint64(0), qint64(1)},
+        {QStringLiteral("Turb.GISWallDistanceShield"), true, false},
+        {QStringLiteral("Turb.GISWallDistanceValue"), 0.05, 999999.0},
+        {QStringLiteral("Turb.GISShield"), qint64(1), qint64(0)},
+        {QStringLiteral("Numerical.HybridBlendFunction"), qint64(2), qint64(0)},
+        {QStringLiteral("Numerical.HybridCentralOrder"), qint64(1), qint64(0)},
+        {QStringLiteral("Numerical.HybridSigma0"), 0.3, 999999.0},
+    };
+}
+
+// A zone's own settings the Execution-section readers must bring back.
+struct SRoundTripZoneSetting
+{
+    QString zone;
+    SRoundTripSetting setting;
+};
+
+QList<SRoundTripZoneSetting> RoundTripZoneExecutionSettings()
+{
+    return {
+        {QStringLiteral("Wing"), {QStringLiteral("1D.HybridBlendFunction"), qint64(3), qint64(6)}},
+        {QStringLiteral("Wing"), {QStringLiteral("1D.HybridSigma0"), 0.2, 999999.0}},
+        {QStringLiteral("Wing"), {QStringLiteral("1D.GridLengthScale"), qint64(1), qint64(2)}},
+        {QStringLiteral("Flap"), {QStringLiteral("1D.GISWallDistanceValue"), 0.08, 999999.0}},
+        {QStringLiteral("Flap"), {QStringLiteral("1D.GISShield"), qint64(2), qint64(4)}},
     };
 }
 
@@ -150,6 +184,8 @@ private slots:
     void forceDirections();
     void executionSettings_data();
     void executionSettings();
+    void zoneExecutionSettings_data();
+    void zoneExecutionSettings();
 
 private:
     void BuildOriginal();
@@ -245,6 +281,8 @@ void TestKelvoEchoRoundTrip::BuildOriginal()
     }
     CZone *wing = zones.at(0);
     CZone *flap = zones.at(1);
+    for (const SRoundTripZoneSetting &setting : RoundTripZoneExecutionSettings())
+        StoreRoundTripSetting(setting.zone == QLatin1String("Wing") ? *wing : *flap, setting.setting);
 
     // Wing turned 30 degrees about z, then moved.
     const double angle = M_PI / 6.0;
@@ -790,6 +828,27 @@ void TestKelvoEchoRoundTrip::executionSettings()
     QVERIFY(row.value != row.defaultValue);
     QCOMPARE(RoundTripSettingValue(m_original->GetSolver(), row), row.value);
     QCOMPARE(RoundTripSettingValue(m_imported->GetSolver(), row), row.value);
+}
+
+void TestKelvoEchoRoundTrip::zoneExecutionSettings_data()
+{
+    QTest::addColumn<int>("setting");
+    const QList<SRoundTripZoneSetting> settings = RoundTripZoneExecutionSettings();
+    for (int n = 0; n < settings.size(); ++n)
+        QTest::newRow(qPrintable(settings.at(n).zone + QLatin1Char(' ') + settings.at(n).setting.key)) << n;
+}
+
+void TestKelvoEchoRoundTrip::zoneExecutionSettings()
+{
+    QFETCH(int, setting);
+    const SRoundTripZoneSetting row = RoundTripZoneExecutionSettings().at(setting);
+    QVERIFY(row.setting.value != row.setting.defaultValue);
+    CZone *original = OriginalZone(row.zone);
+    CZone *imported = ImportedZone(row.zone);
+    QVERIFY(original);
+    QVERIFY(imported);
+    QCOMPARE(RoundTripSettingValue(*original, row.setting), row.setting.value);
+    QCOMPARE(RoundTripSettingValue(*imported, row.setting), row.setting.value);
 }
 
 QTEST_MAIN(TestKelvoEchoRoundTrip)

@@ -1,0 +1,158 @@
+// The Kelvo stand-in's echo of the solver settings it read, section by
+// section of the Execution part of the echo, in the solver's own words.
+
+#include "kelvosolverecho.h"
+
+#include "fakesolvertext.h"
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace
+{
+using FakeSolverText::Words;
+
+// The hybrid turbulence models a zone line names.
+bool IsZoneHybridModel(const std::string &word)
+{
+    return word == "tnt.xles" || word == "sst.ddes" || word == "sst.iddes" || word == "sst.pans";
+}
+
+// The words after the first skip ones, joined by blanks.
+std::string RestOf(const std::vector<std::string> &words, std::size_t skip)
+{
+    std::string rest;
+    for (std::size_t n = skip; n < words.size(); ++n)
+        rest += (rest.empty() ? "" : " ") + words[n];
+    return rest;
+}
+
+struct SZoneSettings
+{
+    std::string name;
+    // The zone's own settings: keyword and the words after it.
+    std::vector<std::pair<std::string, std::vector<std::string>>> lines;
+};
+
+struct SSettings
+{
+    // "-solve" and "-sim" settings by keyword: the words after it (the last
+    // line of a keyword counts).
+    std::map<std::string, std::vector<std::string>> solve;
+    std::map<std::string, std::vector<std::string>> sim;
+    std::vector<SZoneSettings> zones;
+
+    bool Solves(const std::string &keyword) const { return solve.count(keyword) != 0; }
+    std::vector<std::string> Solve(const std::string &keyword) const
+    {
+        const auto found = solve.find(keyword);
+        return found == solve.end() ? std::vector<std::string>() : found->second;
+    }
+};
+
+SSettings ReadSettings(const std::vector<std::string> &lines)
+{
+    SSettings settings;
+    for (const std::string &line : lines) {
+        const std::vector<std::string> words = Words(line);
+        if (words.size() < 2)
+            continue;
+        const std::vector<std::string> rest(words.begin() + 2, words.end());
+        if (words[0] == "-solve") {
+            settings.solve[words[1]] = rest;
+        } else if (words[0] == "-sim") {
+            // "-sim dualtime.blend": the time-marching keyword and its order.
+            const std::string verb = words[1].compare(0, 8, "dualtime") == 0 ? "dualtime" : words[1];
+            std::vector<std::string> value = rest;
+            if (verb == "dualtime")
+                value.insert(value.begin(), words[1].substr(8));
+            settings.sim[verb] = value;
+        } else if (words[0] == "-zone" && words[1] == "newp3d") {
+            settings.zones.push_back({words.size() > 4 ? words[4] : std::string(), {}});
+        } else if (words[0] == "-zone" && !settings.zones.empty()) {
+            settings.zones.back().lines.emplace_back(words[1], rest);
+        }
+    }
+    return settings;
+}
+
+std::string WordAt(const std::vector<std::string> &words, std::size_t index)
+{
+    return index < words.size() ? words[index] : std::string();
+}
+
+void WriteTimeMarching(std::ostream &log, const SSettings &settings)
+{
+    const auto dualTime = settings.sim.find("dualtime");
+    const auto unsteady = settings.sim.find("unsteady");
+    if (dualTime != settings.sim.end()) {
+        log << "#   dualtime" << WordAt(dualTime->second, 0) << " stepping\n";
+        log << "#     physical time step [" << WordAt(dualTime->second, 1) << "] s\n";
+    } else if (unsteady != settings.sim.end()) {
+        log << "#   Unsteady physical delta time is\n";
+        log << "#     [" << WordAt(unsteady->second, 0) << "] s\n";
+    } else {
+        log << "#   Steady state\n";
+    }
+}
+
+// "sst.ddes.2nd sg.delta.max fk.const 0.5": the input's words, with the
+// solver's name of the compressibility correction.
+std::string TurbulenceModelText(const std::vector<std::string> &words)
+{
+    std::string text;
+    for (const std::string &word : words)
+        text += " " + (word == "compression.correction" ? std::string("compressibility.correction") : word);
+    return text;
+}
+
+// The blend and, when given, its sigma_0.
+std::string BlendText(const std::vector<std::string> &words)
+{
+    std::string text = WordAt(words, 0);
+    if (words.size() > 1)
+        text += " ; sigma_0: " + words[1];
+    return text;
+}
+
+void WriteEquationSet(std::ostream &log, const SSettings &settings)
+{
+    log << "## Equation Set #####\n";
+    const std::vector<std::string> gamma = settings.Solve("gas.gamma");
+    const std::vector<std::string> constant = settings.Solve("gas.constant");
+    log << "#   Gas Gamma (Cp/Cv) ...... " << (gamma.empty() ? "1.4" : gamma[0]) << "\n";
+    log << "#   Gas Constant [J/kg/K] .. " << (constant.empty() ? "287.22" : constant[0]) << "\n";
+    log << (settings.Solves("precondition") ? "#   Low-Mach preconditioning\n" : "#   No Low-Mach preconditioning\n");
+    WriteTimeMarching(log, settings);
+    if (settings.Solves("equationset"))
+        log << "#   Set: " << WordAt(settings.Solve("equationset"), 0) << "\n";
+    if (settings.Solves("model.tu"))
+        log << "#   Turbulence Model:" << TurbulenceModelText(settings.Solve("model.tu")) << "\n";
+    if (settings.Solves("hybrid.shield")) {
+        const std::vector<std::string> shield = settings.Solve("hybrid.shield");
+        log << "#   Hybrid Shield: " << WordAt(shield, 0) << " ; " << RestOf(shield, 1) << "\n";
+    }
+    if (settings.Solves("hybrid.central.upwind"))
+        log << "#   Hybrid Blend: " << BlendText(settings.Solve("hybrid.central.upwind")) << "\n";
+    for (const SZoneSettings &zone : settings.zones) {
+        for (const auto &line : zone.lines) {
+            if (line.first == "hybrid.central.upwind")
+                log << "#   Zone: " << zone.name << " ; Hybrid Blend: " << BlendText(line.second) << "\n";
+            else if (line.first == "hybrid.shield")
+                log << "#   Zone: " << zone.name << " ; Hybrid Shield: " << WordAt(line.second, 0) << " ; "
+                    << RestOf(line.second, 1) << "\n";
+            else if (IsZoneHybridModel(line.first))
+                log << "#   Zone: " << zone.name << " ; Turbulence Model: " << line.first << " "
+                    << RestOf(line.second, 0) << "\n";
+        }
+    }
+    log << "#############\n";
+}
+} // namespace
+
+void KelvoEcho::WriteSettingsSections(std::ostream &log, const std::vector<std::string> &lines)
+{
+    const SSettings settings = ReadSettings(lines);
+    WriteEquationSet(log, settings);
+}
