@@ -149,10 +149,51 @@ void WriteEquationSet(std::ostream &log, const SSettings &settings)
     }
     log << "#############\n";
 }
+// The free stream under the solver's short labels, each with its unit.
+void WriteFarField(std::ostream &log, const SSettings &settings)
+{
+    static const std::pair<const char *, const char *> labels[] = {
+        {"mach", "[-]"}, {"p", "[Pa]"}, {"T", "[K]"}, {"u", "[m/s]"}, {"v", "[m/s]"}, {"w", "[m/s]"}};
+    log << "## Far Field Conditions ####\n";
+    for (const auto &label : labels) {
+        if (settings.Solves(label.first))
+            log << "#   " << label.first << ": " << WordAt(settings.Solve(label.first), 0) << " " << label.second
+                << "\n";
+    }
+    log << "#############\n";
+}
+
+// A value of three numbers as "(x, y, z)".
+std::string ReferenceVector(const std::vector<std::string> &words)
+{
+    return "(" + WordAt(words, 0) + ", " + WordAt(words, 1) + ", " + WordAt(words, 2) + ")";
+}
+
+void WriteReferenceValues(std::ostream &log, const SSettings &settings)
+{
+    log << "## Global Reference Values ####\n";
+    if (settings.Solves("reflong"))
+        log << "#   Longitudinal length: " << WordAt(settings.Solve("reflong"), 0) << " m\n";
+    if (settings.Solves("refarea"))
+        log << "#   Area: " << WordAt(settings.Solve("refarea"), 0) << " m^2\n";
+    if (settings.Solves("refvel"))
+        log << "#   Velocity: " << ReferenceVector(settings.Solve("refvel")) << " m/s\n";
+    if (settings.Solves("reflen"))
+        log << "#   Moments Ref. Length: " << ReferenceVector(settings.Solve("reflen")) << " m\n";
+    if (settings.Solves("refpoint"))
+        log << "#   Moments About: " << ReferenceVector(settings.Solve("refpoint")) << "\n";
+    if (settings.Solves("refvel.trb"))
+        log << "#   Turbulence Velocity: " << WordAt(settings.Solve("refvel.trb"), 0) << " m/s\n";
+    if (settings.Solves("force.freestream.pressure"))
+        log << "#   Free-Stream Pressure: " << WordAt(settings.Solve("force.freestream.pressure"), 0) << " Pa\n";
+    log << "#############\n";
+}
 } // namespace
 
 void KelvoEcho::WriteSettingsSections(std::ostream &log, const std::vector<std::string> &lines)
 {
     const SSettings settings = ReadSettings(lines);
     WriteEquationSet(log, settings);
+    WriteReferenceValues(log, settings);
+    WriteFarField(log, settings);
 }

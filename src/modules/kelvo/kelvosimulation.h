@@ -348,6 +348,17 @@ public:
     // blend of the equation-set section, globally and for the zones of the
     // import (echoequationset.cpp); always true.
     bool ReadEquationSetSection();
+    // The free-stream state of the far-field section with its chemistry
+    // mixture, after resetting the way the flow is entered; nothing without
+    // the section (echofreestream.cpp). Always true.
+    bool ReadFarFieldSection();
+    // The reference lengths, area, moment point and velocities of the global
+    // reference values (echofreestream.cpp); always true.
+    bool ReadReferenceValuesSection();
+    // The multi-component gas model's chemistry, its preset made custom
+    // first; nothing without the section (echomulticomponentgas.cpp). Always
+    // true.
+    bool ReadMultiComponentGasSection();
     // Drag, side and lift directions of the forces section, the unit axes
     // where it gives none; always true.
     bool ReadForceDirections();

@@ -90,8 +90,17 @@ QList<SRoundTripSetting> RoundTripExecutionSettings()
         {QStringLiteral("Numerical.HybridBlendFunction"), qint64(2), qint64(0)},
         {QStringLiteral("Numerical.HybridCentralOrder"), qint64(1), qint64(0)},
         {QStringLiteral("Numerical.HybridSigma0"), 0.3, 999999.0},
+        // The free stream and the reference values.
+        {QStringLiteral("Flow.Mach"), 0.8, 0.4},
+        {QStringLiteral("Flow.Pressure"), 90000.0, 101325.0},
+        {QStringLiteral("Flow.Temperature"), 250.0, 288.0},
+        {QStringLiteral("Reference.RefArea"), 2.5, 999999.0},
+        {QStringLiteral("Reference.ReynoldsLength"), 1.5, 999999.0},
     };
 }
+
+// The moment reference point of the solver, also brought back.
+const DVector3D kRoundTripRefPoint(0.25, -1.5, 3.0);
 
 // A zone's own settings the Execution-section readers must bring back.
 struct SRoundTripZoneSetting
@@ -186,6 +195,7 @@ private slots:
     void executionSettings();
     void zoneExecutionSettings_data();
     void zoneExecutionSettings();
+    void referencePoint();
 
 private:
     void BuildOriginal();
@@ -321,6 +331,8 @@ void TestKelvoEchoRoundTrip::BuildOriginal()
     CSolver &solver = m_original->GetSolver();
     for (const SRoundTripSetting &setting : RoundTripExecutionSettings())
         StoreRoundTripSetting(solver, setting);
+    const DVector3D unset(999999.0, 999999.0, 999999.0);
+    solver.SetDVector3D(QStringLiteral("Reference.RefPoint"), kRoundTripRefPoint, unset);
     solver.SetDouble(QStringLiteral("Flow.Alpha"), 4.0, 0.0);
     solver.SetInt64(QStringLiteral("Chimera.MinInterpPoints"), 4, 0);
     solver.SetInt64(QStringLiteral("Chimera.Layers"), 3, 0);
@@ -849,6 +861,13 @@ void TestKelvoEchoRoundTrip::zoneExecutionSettings()
     QVERIFY(imported);
     QCOMPARE(RoundTripSettingValue(*original, row.setting), row.setting.value);
     QCOMPARE(RoundTripSettingValue(*imported, row.setting), row.setting.value);
+}
+
+void TestKelvoEchoRoundTrip::referencePoint()
+{
+    const DVector3D unset(999999.0, 999999.0, 999999.0);
+    const DVector3D point = m_imported->GetSolver().GetDVector3D(QStringLiteral("Reference.RefPoint"), unset);
+    QVERIFY2(NearPoint(point, kRoundTripRefPoint), qPrintable(PointText(point)));
 }
 
 QTEST_MAIN(TestKelvoEchoRoundTrip)

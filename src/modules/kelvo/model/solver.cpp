@@ -250,6 +250,16 @@ QString CSolver::GetCanteraDBFile() const
     return GetString(QStringLiteral("Zult.CanteraDBFile"), QString());
 }
 
+void CSolver::SetCanteraDBFile(const QString &file)
+{
+    SetString(QStringLiteral("Zult.CanteraDBFile"), file, QString());
+}
+
+void CSolver::SetMassDiffusion(qint64 diffusion)
+{
+    SetInt64(QStringLiteral("Zult.MassDiffusion"), diffusion, FirstListed(GetMassDiffusionOrder()));
+}
+
 double CSolver::GetVibTemperature() const
 {
     return GetDouble(QStringLiteral("Zult.VibTemperature"), kSolverNotSetDouble);

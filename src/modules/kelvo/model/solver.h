@@ -155,6 +155,11 @@ public:
     bool GetCreateDravin() const;
     QString GetDravinDBPath() const;
     QString GetCanteraDBFile() const;
+    // An empty file removes the key.
+    void SetCanteraDBFile(const QString &file);
+    // The mass-diffusion choice, with its order list's first entry as the
+    // default.
+    void SetMassDiffusion(qint64 diffusion);
     double GetVibTemperature() const;
     double GetTurbSchmidtValue() const;
 
