@@ -22,7 +22,8 @@ struct SZoneSize
 void WriteItemSections(std::ostream &log, const std::vector<std::string> &lines, const std::vector<SZoneSize> &zones);
 
 // Writes the solver-settings sections of the Execution part for the input
-// file's lines: the equation set with its zones' own settings, the global
-// reference values and the far-field conditions.
+// file's lines: the equation set with its zones' own settings, the scheme
+// with the zones' orders, the tricks, the global reference values and the
+// far-field conditions.
 void WriteSettingsSections(std::ostream &log, const std::vector<std::string> &lines);
 } // namespace KelvoEcho

@@ -42,6 +42,8 @@ struct SSettings
     std::map<std::string, std::vector<std::string>> solve;
     std::map<std::string, std::vector<std::string>> sim;
     std::vector<SZoneSettings> zones;
+    // Every "-solve cutoffs" line: the words after the keyword.
+    std::vector<std::vector<std::string>> cutoffs;
 
     bool Solves(const std::string &keyword) const { return solve.count(keyword) != 0; }
     std::vector<std::string> Solve(const std::string &keyword) const
@@ -61,6 +63,8 @@ SSettings ReadSettings(const std::vector<std::string> &lines)
         const std::vector<std::string> rest(words.begin() + 2, words.end());
         if (words[0] == "-solve") {
             settings.solve[words[1]] = rest;
+            if (words[1] == "cutoffs")
+                settings.cutoffs.push_back(rest);
         } else if (words[0] == "-sim") {
             // "-sim dualtime.blend": the time-marching keyword and its order.
             const std::string verb = words[1].compare(0, 8, "dualtime") == 0 ? "dualtime" : words[1];
@@ -188,12 +192,127 @@ void WriteReferenceValues(std::ostream &log, const SSettings &settings)
         log << "#   Free-Stream Pressure: " << WordAt(settings.Solve("force.freestream.pressure"), 0) << " Pa\n";
     log << "#############\n";
 }
+// The display name of an order keyword such as "mp5.char": "MP5.Char".
+std::string OrderDisplayName(const std::string &keyword)
+{
+    static const std::map<std::string, std::string> names = {
+        {"1st", "1st"},   {"uw2", "Upwind 2"}, {"uw3", "Upwind 3 Biased"}, {"mp4", "MP4"},   {"mp5", "MP5"},
+        {"weno5", "WENO5"}, {"cons", "Cons"}, {"prim", "Prim"},           {"char", "Char"}};
+    std::string text;
+    std::size_t start = 0;
+    while (start <= keyword.size()) {
+        const std::size_t dot = keyword.find('.', start);
+        const std::string part = keyword.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        const auto found = names.find(part);
+        text += (text.empty() ? "" : ".") + (found == names.end() ? part : found->second);
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    return text;
+}
+
+void WriteScheme(std::ostream &log, const SSettings &settings)
+{
+    log << "## Scheme ####\n";
+    const std::vector<std::string> scheme = settings.Solve("scheme");
+    if (!scheme.empty()) {
+        log << "#   MF/NS Scheme: " << scheme[0];
+        if (scheme.size() > 1)
+            log << " x " << scheme[1];
+        log << "\n";
+        const bool explicitScheme = scheme[0] == "exp" || scheme[0].compare(0, 2, "rk") == 0;
+        if (!explicitScheme && !settings.Solves("b2"))
+            log << "#   Not using b2 scheme\n";
+    }
+    // The input names the sweeps from the last one.
+    if (settings.Solves("sweep")) {
+        const std::string letters = WordAt(settings.Solve("sweep"), 0);
+        std::string sweeps;
+        for (auto letter = letters.rbegin(); letter != letters.rend(); ++letter)
+            sweeps += std::string(sweeps.empty() ? "" : " ") + *letter;
+        log << "#   Sweeps: " << sweeps << "\n";
+    }
+    // "maps delta=0.3" is echoed as "maps delta 0.3".
+    const auto convection = [&log, &settings](const char *keyword, const char *label) {
+        if (!settings.Solves(keyword))
+            return;
+        std::string text = RestOf(settings.Solve(keyword), 0);
+        const std::size_t equals = text.find('=');
+        if (equals != std::string::npos)
+            text[equals] = ' ';
+        log << "#   " << label << ": " << text << "\n";
+    };
+    convection("convrhs", "Convection RHS");
+    convection("convjacs", "Convection Jacs");
+    if (settings.Solves("order")) {
+        const std::string order = WordAt(settings.Solve("order"), 0);
+        log << "#   Order: " << order;
+        const std::string stem = order.substr(0, order.find('.'));
+        if (settings.Solves(stem + ".epsilon"))
+            log << " ; epsilon = " << WordAt(settings.Solve(stem + ".epsilon"), 0);
+        log << "\n";
+    }
+    if (settings.Solves("limiter")) {
+        const std::vector<std::string> limiter = settings.Solve("limiter");
+        log << "#   Limiter: " << WordAt(limiter, 0);
+        if (limiter.size() > 1)
+            log << " eps=" << limiter[1];
+        log << "\n";
+    }
+    for (const SZoneSettings &zone : settings.zones) {
+        for (const auto &line : zone.lines) {
+            if (line.first == "order")
+                log << "#   Zone: " << zone.name << "; Order: " << OrderDisplayName(WordAt(line.second, 0)) << "\n";
+        }
+    }
+    log << "#############\n";
+}
+
+// "-solve cutoffs p > 0 p < 2e5" as "0 < p < 2e5", one line per variable.
+void WriteCutoffs(std::ostream &log, const std::vector<std::string> &words)
+{
+    std::vector<std::string> variables;
+    std::map<std::string, std::pair<std::string, std::string>> bounds;
+    for (std::size_t n = 0; n + 2 < words.size(); n += 3) {
+        if (bounds.count(words[n]) == 0)
+            variables.push_back(words[n]);
+        (words[n + 1] == ">" ? bounds[words[n]].first : bounds[words[n]].second) = words[n + 2];
+    }
+    for (const std::string &variable : variables) {
+        const auto &pair = bounds[variable];
+        if (!pair.first.empty() && !pair.second.empty())
+            log << "#   " << pair.first << " < " << variable << " < " << pair.second << "\n";
+        else if (!pair.second.empty())
+            log << "#   " << variable << " < " << pair.second << "\n";
+        else
+            log << "#   " << variable << " > " << pair.first << "\n";
+    }
+}
+
+void WriteTricks(std::ostream &log, const SSettings &settings)
+{
+    log << "### Tricks ####\n";
+    for (const char *keyword : {"sor.mf", "sor.tu", "sor.neq"}) {
+        if (settings.Solves(keyword))
+            log << "#   " << keyword << " : " << WordAt(settings.Solve(keyword), 0) << "\n";
+    }
+    for (const char *keyword : {"dq.mss.factor", "dq.mom.factor", "dq.nrg.factor", "dq.trb.factor", "dq.phi.factor"}) {
+        if (settings.Solves(keyword))
+            log << "#   " << keyword << ": " << WordAt(settings.Solve(keyword), 0) << "\n";
+    }
+    for (const std::vector<std::string> &cutoffs : settings.cutoffs)
+        WriteCutoffs(log, cutoffs);
+    log << "#############\n";
+}
 } // namespace
 
 void KelvoEcho::WriteSettingsSections(std::ostream &log, const std::vector<std::string> &lines)
 {
     const SSettings settings = ReadSettings(lines);
     WriteEquationSet(log, settings);
+    WriteScheme(log, settings);
+    WriteTricks(log, settings);
     WriteReferenceValues(log, settings);
     WriteFarField(log, settings);
 }

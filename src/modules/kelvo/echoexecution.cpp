@@ -22,8 +22,8 @@ struct SExecutionSectionStep
 // The driver's order. A section's reader joins by naming its operation here.
 constexpr SExecutionSectionStep kExecutionSectionSteps[] = {
     {EExecutionSection::EquationSet, "## Equation Set", &CKelvoSimulation::ReadEquationSetSection},
-    {EExecutionSection::Scheme, "## Scheme", nullptr},
-    {EExecutionSection::Tricks, "### Tricks", nullptr},
+    {EExecutionSection::Scheme, "## Scheme", &CKelvoSimulation::ReadSchemeSection},
+    {EExecutionSection::Tricks, "### Tricks", &CKelvoSimulation::ReadTricksSection},
     {EExecutionSection::ChimeraSettings, "## Chimera", &CKelvoSimulation::ReadChimeraSettings},
     {EExecutionSection::MultiComponentGas, "### Multi-Component Gas (MCG)", &CKelvoSimulation::ReadMultiComponentGasSection},
     {EExecutionSection::Multigrid, "## Multigrid", nullptr},

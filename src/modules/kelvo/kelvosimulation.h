@@ -352,6 +352,13 @@ public:
     // mixture, after resetting the way the flow is entered; nothing without
     // the section (echofreestream.cpp). Always true.
     bool ReadFarFieldSection();
+    // The numerical scheme of the scheme section and the spatial orders of
+    // the import's zones; the b2 rule and the axisymmetric and time-step
+    // stores run also without the section (echoscheme.cpp). Always true.
+    bool ReadSchemeSection();
+    // Update factors, over-relaxation factors and cut-off bounds of the
+    // tricks section (echotricks.cpp); always true.
+    bool ReadTricksSection();
     // The reference lengths, area, moment point and velocities of the global
     // reference values (echofreestream.cpp); always true.
     bool ReadReferenceValuesSection();

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointF>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -96,8 +97,28 @@ QList<SRoundTripSetting> RoundTripExecutionSettings()
         {QStringLiteral("Flow.Temperature"), 250.0, 288.0},
         {QStringLiteral("Reference.RefArea"), 2.5, 999999.0},
         {QStringLiteral("Reference.ReynoldsLength"), 1.5, 999999.0},
+        // DDADII x 3 with b2, AUSM+up, a Jacobian with its delta, WENO5 with
+        // its epsilon, a limiter, a sweep order and the tricks.
+        {QStringLiteral("Numerical.Method"), qint64(2), qint64(1)},
+        {QStringLiteral("Numerical.ImplicitNumericalScheme"), qint64(4), qint64(1)},
+        {QStringLiteral("Numerical.SubIterAmount"), qint64(3), qint64(1)},
+        {QStringLiteral("Numerical.ConvectionFlux"), qint64(2), qint64(0)},
+        {QStringLiteral("Numerical.ConvectionJacobian"), qint64(4), qint64(0)},
+        {QStringLiteral("Numerical.ConvectionJacobianDelta"), 0.3, 999999.0},
+        {QStringLiteral("Numerical.SpatialOrder"), qint64(6), qint64(2)},
+        {QStringLiteral("Numerical.SpatialOrderSubType"), qint64(0), qint64(2)},
+        {QStringLiteral("Numerical.SpatialOrderEpsilon"), 0.01, 999999.0},
+        {QStringLiteral("Numerical.Limiter"), qint64(2), qint64(4)},
+        {QStringLiteral("Numerical.LimiterParameter"), 0.3, 999999.0},
+        {QStringLiteral("Numerical.SweepOrder"), qint64(321), qint64(123)},
+        {QStringLiteral("Numerical.MFSOR"), 1.2, 999999.0},
+        {QStringLiteral("Numerical.DeltaQMass"), 0.5, 1.0},
     };
 }
+
+// Two cut-offs: the pressure between bounds, the temperature below one.
+const QPointF kRoundTripPressureCutoff(10.0, 200000.0);
+const QPointF kRoundTripTemperatureCutoff(999999.0, 5000.0);
 
 // The moment reference point of the solver, also brought back.
 const DVector3D kRoundTripRefPoint(0.25, -1.5, 3.0);
@@ -115,6 +136,7 @@ QList<SRoundTripZoneSetting> RoundTripZoneExecutionSettings()
         {QStringLiteral("Wing"), {QStringLiteral("1D.HybridBlendFunction"), qint64(3), qint64(6)}},
         {QStringLiteral("Wing"), {QStringLiteral("1D.HybridSigma0"), 0.2, 999999.0}},
         {QStringLiteral("Wing"), {QStringLiteral("1D.GridLengthScale"), qint64(1), qint64(2)}},
+        {QStringLiteral("Wing"), {QStringLiteral("1D.SpatialOrder"), qint64(4), qint64(3)}},
         {QStringLiteral("Flap"), {QStringLiteral("1D.GISWallDistanceValue"), 0.08, 999999.0}},
         {QStringLiteral("Flap"), {QStringLiteral("1D.GISShield"), qint64(2), qint64(4)}},
     };
@@ -196,6 +218,7 @@ private slots:
     void zoneExecutionSettings_data();
     void zoneExecutionSettings();
     void referencePoint();
+    void cutoffs();
 
 private:
     void BuildOriginal();
@@ -333,6 +356,9 @@ void TestKelvoEchoRoundTrip::BuildOriginal()
         StoreRoundTripSetting(solver, setting);
     const DVector3D unset(999999.0, 999999.0, 999999.0);
     solver.SetDVector3D(QStringLiteral("Reference.RefPoint"), kRoundTripRefPoint, unset);
+    const QPointF noCutoff(999999.0, 999999.0);
+    solver.SetPointF(QStringLiteral("Cutoff.0"), kRoundTripPressureCutoff, noCutoff);
+    solver.SetPointF(QStringLiteral("Cutoff.1"), kRoundTripTemperatureCutoff, noCutoff);
     solver.SetDouble(QStringLiteral("Flow.Alpha"), 4.0, 0.0);
     solver.SetInt64(QStringLiteral("Chimera.MinInterpPoints"), 4, 0);
     solver.SetInt64(QStringLiteral("Chimera.Layers"), 3, 0);
@@ -868,6 +894,15 @@ void TestKelvoEchoRoundTrip::referencePoint()
     const DVector3D unset(999999.0, 999999.0, 999999.0);
     const DVector3D point = m_imported->GetSolver().GetDVector3D(QStringLiteral("Reference.RefPoint"), unset);
     QVERIFY2(NearPoint(point, kRoundTripRefPoint), qPrintable(PointText(point)));
+}
+
+void TestKelvoEchoRoundTrip::cutoffs()
+{
+    const QPointF noCutoff(999999.0, 999999.0);
+    const CSolver &solver = m_imported->GetSolver();
+    QCOMPARE(solver.GetPointF(QStringLiteral("Cutoff.0"), noCutoff), kRoundTripPressureCutoff);
+    QCOMPARE(solver.GetPointF(QStringLiteral("Cutoff.1"), noCutoff), kRoundTripTemperatureCutoff);
+    QCOMPARE(solver.GetPointF(QStringLiteral("Cutoff.2"), noCutoff), noCutoff);
 }
 
 QTEST_MAIN(TestKelvoEchoRoundTrip)

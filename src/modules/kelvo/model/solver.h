@@ -125,6 +125,13 @@ public:
     qint64 GetMultigridLevel() const;
     qint64 GetSweepOrder() const;
     double GetSpatialOrderEpsilon() const;
+    void SetSpatialOrderEpsilon(double epsilon);
+    // The time integration: 0 explicit, 1 implicit, 2 implicit with b2;
+    // 1 by default when its order list holds it.
+    qint64 GetMethod() const;
+    void SetMethod(qint64 method);
+    void SetSubIterAmount(qint64 amount);
+    void SetTurbScheme(qint64 scheme);
     double GetLimiterParameter() const;
     double GetHybridSigma0() const;
     double GetDeltaQMass() const;
