@@ -6,8 +6,12 @@
 #include "core/datapack.h"
 #include "core/geometry.h"
 
+#include <QPointF>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <initializer_list>
 
 namespace EchoRecordRows
 {
@@ -17,7 +21,8 @@ enum class EKeyType
     Integer,
     Real,
     Text,
-    Vector
+    Vector,
+    Point
 };
 
 // What the record holds under key as text, "absent" without the key: read
@@ -44,6 +49,12 @@ inline QString Stored(const CDataPack &record, const QString &key, EKeyType type
         if (a.x != record.GetDVector3D(key, DVector3D(-654321.0, 0.0, 0.0)).x)
             return absent;
         return QStringLiteral("%1,%2,%3").arg(a.x).arg(a.y).arg(a.z);
+    }
+    case EKeyType::Point: {
+        const QPointF a = record.GetPointF(key, QPointF(-123456.0, 0.0));
+        if (a != record.GetPointF(key, QPointF(-654321.0, 0.0)))
+            return absent;
+        return QStringLiteral("%1,%2").arg(a.x()).arg(a.y());
     }
     case EKeyType::Text:
         break;
@@ -72,9 +83,59 @@ inline void Store(CDataPack &record, const QString &key, const QString &value, E
         record.SetDVector3D(key, vector, DVector3D(vector.x + 1.0, vector.y, vector.z));
         break;
     }
+    case EKeyType::Point: {
+        const QStringList parts = value.split(QLatin1Char(','));
+        const QPointF point(parts.value(0).toDouble(), parts.value(1).toDouble());
+        record.SetPointF(key, point, QPointF(point.x() + 1.0, point.y()));
+        break;
+    }
     case EKeyType::Text:
         record.SetString(key, value, value + QLatin1Char('x'));
         break;
     }
+}
+
+// The lines of a row's snippet.
+inline QStringList Lines(std::initializer_list<const char *> lines)
+{
+    QStringList list;
+    for (const char *line : lines)
+        list.append(QString::fromLatin1(line));
+    return list;
+}
+
+// The record an entry's name ("Key", or "Zone:Key" in some tables) points
+// at, with the key within it; null for none.
+using RecordOfEntry = std::function<CDataPack *(const QString &name, QString *key)>;
+using TypeOfKey = std::function<EKeyType(const QString &key)>;
+
+// Stores every "name=value" entry; false when a name points at no record.
+inline bool StoreEntries(const QStringList &entries, const RecordOfEntry &record, const TypeOfKey &type)
+{
+    for (const QString &entry : entries) {
+        QString key;
+        CDataPack *target = record(entry.section(QLatin1Char('='), 0, 0), &key);
+        if (!target)
+            return false;
+        Store(*target, key, entry.section(QLatin1Char('='), 1), type(key));
+    }
+    return true;
+}
+
+// "name: held, not expected" for every entry the records do not hold as
+// given; empty when all do.
+inline QStringList MismatchedEntries(const QStringList &entries, const RecordOfEntry &record, const TypeOfKey &type)
+{
+    QStringList mismatches;
+    for (const QString &entry : entries) {
+        const QString name = entry.section(QLatin1Char('='), 0, 0);
+        const QString expected = entry.section(QLatin1Char('='), 1);
+        QString key;
+        const CDataPack *target = record(name, &key);
+        const QString held = target ? Stored(*target, key, type(key)) : QStringLiteral("no record");
+        if (held != expected)
+            mismatches.append(QStringLiteral("%1: %2, not %3").arg(name, held, expected));
+    }
+    return mismatches;
 }
 } // namespace EchoRecordRows

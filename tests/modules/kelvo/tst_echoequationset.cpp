@@ -60,11 +60,6 @@ QString EquationSetStored(const CDataPack &record, const QString &key)
     return EchoRecordRows::Stored(record, key, EquationSetKeyType(key));
 }
 
-void EquationSetStore(CDataPack &record, const QString &key, const QString &value)
-{
-    EchoRecordRows::Store(record, key, value, EquationSetKeyType(key));
-}
-
 CZone *AddEquationSetZone(CKelvoSimulation &simulation, const QString &analyzeName)
 {
     const qint64 id = simulation.CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
@@ -356,13 +351,8 @@ void TestEchoEquationSet::values()
     QFETCH(QStringList, section);
     QFETCH(QStringList, after);
 
-    QString key;
-    for (const QString &entry : before) {
-        const int equals = entry.indexOf(QLatin1Char('='));
-        CDataPack *target = Target(entry.left(equals), &key);
-        QVERIFY(target);
-        EquationSetStore(*target, key, entry.mid(equals + 1));
-    }
+    const auto target = [this](const QString &name, QString *key) { return Target(name, key); };
+    QVERIFY(EchoRecordRows::StoreEntries(before, target, EquationSetKeyType));
     QStringList echo{QStringLiteral("# Execution H-hour: 1")};
     if (!section.isEmpty()) {
         echo.append(kEquationSetTitle);
@@ -376,13 +366,7 @@ void TestEchoEquationSet::values()
     m_simulation->SetEchoLines(echo);
     QVERIFY(m_simulation->ReadEquationSetSection());
 
-    for (const QString &entry : after) {
-        const int equals = entry.indexOf(QLatin1Char('='));
-        const CDataPack *target = Target(entry.left(equals), &key);
-        QVERIFY(target);
-        QCOMPARE(EquationSetStored(*target, key) + " for " + entry.left(equals),
-                 entry.mid(equals + 1) + " for " + entry.left(equals));
-    }
+    QCOMPARE(EchoRecordRows::MismatchedEntries(after, target, EquationSetKeyType), QStringList());
 }
 
 // Without an installed reader the Execution driver runs this one.

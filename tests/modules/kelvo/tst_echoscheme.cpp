@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QPointF>
+#include <QStringList>
 #include <QtTest>
 
 #include <memory>
@@ -32,16 +33,9 @@ EchoRecordRows::EKeyType SchemeKeyType(const QString &key)
     };
     if (key.startsWith(QLatin1String("Numerical.ExcludedTimeStepCalculation")))
         return EchoRecordRows::EKeyType::Bool;
+    if (key.startsWith(QLatin1String("Cutoff.")))
+        return EchoRecordRows::EKeyType::Point;
     return types.value(key, EchoRecordRows::EKeyType::Integer);
-}
-
-// "x,y" of a cut-off, "absent" without it.
-QString SchemeCutoff(const CDataPack &record, const QString &key)
-{
-    const QPointF a = record.GetPointF(key, QPointF(-1.0, -1.0));
-    if (a != record.GetPointF(key, QPointF(-2.0, -2.0)))
-        return QStringLiteral("absent");
-    return QStringLiteral("%1,%2").arg(a.x()).arg(a.y());
 }
 
 CZone *AddSchemeZone(CKelvoSimulation &simulation, const QString &analyzeName)
@@ -53,13 +47,6 @@ CZone *AddSchemeZone(CKelvoSimulation &simulation, const QString &analyzeName)
     return zone;
 }
 
-QStringList SchemeLines(std::initializer_list<const char *> lines)
-{
-    QStringList list;
-    for (const char *line : lines)
-        list.append(QString::fromLatin1(line));
-    return list;
-}
 } // namespace
 
 class TestEchoScheme : public QObject
@@ -132,18 +119,8 @@ void TestEchoScheme::Run(const QString &title, bool (CKelvoSimulation::*read)())
     QFETCH(QStringList, section);
     QFETCH(QStringList, after);
 
-    QString key;
-    for (const QString &entry : before) {
-        const QString name = entry.section(QLatin1Char('='), 0, 0);
-        CDataPack *target = Target(name, &key);
-        QVERIFY(target);
-        if (key.startsWith(QLatin1String("Cutoff."))) {
-            const QStringList xy = entry.section(QLatin1Char('='), 1).split(QLatin1Char(','));
-            target->SetPointF(key, QPointF(xy.value(0).toDouble(), xy.value(1).toDouble()), QPointF(-3.0, -3.0));
-        } else {
-            EchoRecordRows::Store(*target, key, entry.section(QLatin1Char('='), 1), SchemeKeyType(key));
-        }
-    }
+    const auto target = [this](const QString &name, QString *key) { return Target(name, key); };
+    QVERIFY(EchoRecordRows::StoreEntries(before, target, SchemeKeyType));
     QStringList echo{QStringLiteral("# Execution H-hour: 1")};
     if (!section.isEmpty()) {
         echo.append(title);
@@ -155,15 +132,7 @@ void TestEchoScheme::Run(const QString &title, bool (CKelvoSimulation::*read)())
     m_simulation->SetEchoLines(echo);
     QVERIFY((m_simulation->*read)());
 
-    for (const QString &entry : after) {
-        const QString name = entry.section(QLatin1Char('='), 0, 0);
-        const CDataPack *target = Target(name, &key);
-        QVERIFY(target);
-        const QString stored = key.startsWith(QLatin1String("Cutoff."))
-                                   ? SchemeCutoff(*target, key)
-                                   : EchoRecordRows::Stored(*target, key, SchemeKeyType(key));
-        QCOMPARE(QString(stored + " for " + name), QString(entry.section(QLatin1Char('='), 1) + " for " + name));
-    }
+    QCOMPARE(EchoRecordRows::MismatchedEntries(after, target, SchemeKeyType), QStringList());
 }
 
 void TestEchoScheme::scheme_data()
@@ -179,111 +148,111 @@ void TestEchoScheme::scheme_data()
     QTest::newRow("no section: an explicit method stays")
         << QStringList{"Numerical.Method=0"} << none << QStringList{"Numerical.Method=0"};
     QTest::newRow("not using b2 leaves implicit")
-        << none << SchemeLines({"#   MF/NS Scheme: lgs", "#   Not using b2 scheme"})
+        << none << EchoRecordRows::Lines({"#   MF/NS Scheme: lgs", "#   Not using b2 scheme"})
         << QStringList{"Numerical.Method=absent", "Numerical.ImplicitNumericalScheme=absent"};
     QTest::newRow("ddadii with sub-iterations, then b2")
-        << QStringList{"Numerical.Method=0"} << SchemeLines({"#   MF/NS Scheme: ddadii x 3"})
+        << QStringList{"Numerical.Method=0"} << EchoRecordRows::Lines({"#   MF/NS Scheme: ddadii x 3"})
         << QStringList{"Numerical.ImplicitNumericalScheme=4", "Numerical.SubIterAmount=3", "Numerical.Method=2"};
     QTest::newRow("ddadii without b2 removes the method")
-        << QStringList{"Numerical.Method=0"} << SchemeLines({"#   MF/NS Scheme: ddadii x 3", "# Not using b2 scheme"})
+        << QStringList{"Numerical.Method=0"} << EchoRecordRows::Lines({"#   MF/NS Scheme: ddadii x 3", "# Not using b2 scheme"})
         << QStringList{"Numerical.Method=absent", "Numerical.SubIterAmount=3"};
     QTest::newRow("DDADII matches nothing, the sub-iterations are still read")
         << QStringList{"Numerical.Method=1", "Numerical.ImplicitNumericalScheme=4"}
-        << SchemeLines({"#   MF/NS Scheme: DDADII x 5", "# Not using b2 scheme"})
+        << EchoRecordRows::Lines({"#   MF/NS Scheme: DDADII x 5", "# Not using b2 scheme"})
         << QStringList{"Numerical.ImplicitNumericalScheme=4", "Numerical.SubIterAmount=5", "Numerical.Method=1"};
     QTest::newRow("an explicit scheme sets method 0")
-        << none << SchemeLines({"#   MF/NS Scheme: rk3.tvd"})
+        << none << EchoRecordRows::Lines({"#   MF/NS Scheme: rk3.tvd"})
         << QStringList{"Numerical.ExplicitNumericalScheme=3", "Numerical.Method=0"};
     QTest::newRow("sub-iterations of nan are not read")
-        << QStringList{"Numerical.SubIterAmount=2"} << SchemeLines({"#   MF/NS Scheme: ddadii x nan"})
+        << QStringList{"Numerical.SubIterAmount=2"} << EchoRecordRows::Lines({"#   MF/NS Scheme: ddadii x nan"})
         << QStringList{"Numerical.SubIterAmount=2"};
     QTest::newRow("turbulence scheme follows the mean flow")
-        << QStringList{"Turb.TurbScheme=3"} << SchemeLines({"#   Turbulence Scheme: scheme follows MF/NS scheme"})
+        << QStringList{"Turb.TurbScheme=3"} << EchoRecordRows::Lines({"#   Turbulence Scheme: scheme follows MF/NS scheme"})
         << QStringList{"Turb.TurbScheme=absent"};
     QTest::newRow("turbulence ddadii keeps its own sub-iterations")
-        << QStringList{"Numerical.SubIterAmount=2"} << SchemeLines({"#   Turbulence Scheme: ddadii x 4"})
+        << QStringList{"Numerical.SubIterAmount=2"} << EchoRecordRows::Lines({"#   Turbulence Scheme: ddadii x 4"})
         << QStringList{"Turb.TurbScheme=4", "Turb.TurbSubIterAmount=4", "Numerical.SubIterAmount=2"};
     QTest::newRow("realizability")
-        << none << SchemeLines({"#   Realizability: eig "}) << QStringList{"Turb.RealizeRSM=2"};
+        << none << EchoRecordRows::Lines({"#   Realizability: eig "}) << QStringList{"Turb.RealizeRSM=2"};
     QTest::newRow("convection flux with its delta")
-        << none << SchemeLines({"#   Convection RHS: ausm.up delta 0.25"})
+        << none << EchoRecordRows::Lines({"#   Convection RHS: ausm.up delta 0.25"})
         << QStringList{"Numerical.ConvectionFlux=2", "Numerical.ConvectionFluxDelta=0.25"};
     QTest::newRow("delta at an even position is not read")
-        << none << SchemeLines({"#   Convection RHS: ausm.up x delta 0.25"})
+        << none << EchoRecordRows::Lines({"#   Convection RHS: ausm.up x delta 0.25"})
         << QStringList{"Numerical.ConvectionFlux=2", "Numerical.ConvectionFluxDelta=absent"};
     QTest::newRow("delta as the last word has no number")
-        << QStringList{"Numerical.ConvectionFluxDelta=0.5"} << SchemeLines({"#   Convection RHS: maps delta"})
+        << QStringList{"Numerical.ConvectionFluxDelta=0.5"} << EchoRecordRows::Lines({"#   Convection RHS: maps delta"})
         << QStringList{"Numerical.ConvectionFlux=3", "Numerical.ConvectionFluxDelta=0.5"};
     QTest::newRow("convection Jacobian with delta=")
-        << none << SchemeLines({"#   Convection Jacs: MAPS DELTA= 0.3"})
+        << none << EchoRecordRows::Lines({"#   Convection Jacs: MAPS DELTA= 0.3"})
         << QStringList{"Numerical.ConvectionJacobian=4", "Numerical.ConvectionJacobianDelta=0.3"};
     QTest::newRow("the narrowed fluxes of the window still read back")
-        << none << SchemeLines({"#   Convection RHS: ausm.jcam13", "#   Convection Jacs: rossow.lowmach"})
+        << none << EchoRecordRows::Lines({"#   Convection RHS: ausm.jcam13", "#   Convection Jacs: rossow.lowmach"})
         << QStringList{"Numerical.ConvectionFlux=4", "Numerical.ConvectionJacobian=7"};
     QTest::newRow("aufsr+.jcam13")
-        << none << SchemeLines({"#   Convection RHS: aufsr+.jcam13"}) << QStringList{"Numerical.ConvectionFlux=11"};
+        << none << EchoRecordRows::Lines({"#   Convection RHS: aufsr+.jcam13"}) << QStringList{"Numerical.ConvectionFlux=11"};
     QTest::newRow("sweeps k j i")
-        << none << SchemeLines({"#   Sweeps: k j i"}) << QStringList{"Numerical.SweepOrder=321"};
+        << none << EchoRecordRows::Lines({"#   Sweeps: k j i"}) << QStringList{"Numerical.SweepOrder=321"};
     QTest::newRow("sweeps with semicolons")
-        << none << SchemeLines({"#   Sweeps: j;k ; i"}) << QStringList{"Numerical.SweepOrder=231"};
+        << none << EchoRecordRows::Lines({"#   Sweeps: j;k ; i"}) << QStringList{"Numerical.SweepOrder=231"};
     QTest::newRow("sweeps i j k removes the key")
-        << QStringList{"Numerical.SweepOrder=321"} << SchemeLines({"#   Sweeps: i j k"})
+        << QStringList{"Numerical.SweepOrder=321"} << EchoRecordRows::Lines({"#   Sweeps: i j k"})
         << QStringList{"Numerical.SweepOrder=absent"};
     QTest::newRow("a repeated or other letter stores nothing")
-        << QStringList{"Numerical.SweepOrder=321"} << SchemeLines({"#   Sweeps: i i k", "#   Sweeps: i j x"})
+        << QStringList{"Numerical.SweepOrder=321"} << EchoRecordRows::Lines({"#   Sweeps: i i k", "#   Sweeps: i j x"})
         << QStringList{"Numerical.SweepOrder=321"};
     QTest::newRow("order weno5.char")
-        << QStringList{"Numerical.SpatialOrderSubType=0"} << SchemeLines({"#   Order: weno5.char"})
+        << QStringList{"Numerical.SpatialOrderSubType=0"} << EchoRecordRows::Lines({"#   Order: weno5.char"})
         << QStringList{"Numerical.SpatialOrder=6", "Numerical.SpatialOrderSubType=absent"};
     QTest::newRow("order with its epsilon")
-        << none << SchemeLines({"#   Order: mp4.prim ; epsilon = 0.01"})
+        << none << EchoRecordRows::Lines({"#   Order: mp4.prim ; epsilon = 0.01"})
         << QStringList{"Numerical.SpatialOrder=4", "Numerical.SpatialOrderSubType=1",
                        "Numerical.SpatialOrderEpsilon=0.01"};
     QTest::newRow("an epsilon on another label, then its label")
-        << none << SchemeLines({"#   Limiter: koren ; epsilon = 0.1"})
+        << none << EchoRecordRows::Lines({"#   Limiter: koren ; epsilon = 0.1"})
         << QStringList{"Numerical.SpatialOrderEpsilon=0.1", "Numerical.Limiter=2"};
     QTest::newRow("limiter with its parameter")
-        << none << SchemeLines({"#   Limiter: koren eps=0.3"})
+        << none << EchoRecordRows::Lines({"#   Limiter: koren eps=0.3"})
         << QStringList{"Numerical.Limiter=2", "Numerical.LimiterParameter=0.3"};
     QTest::newRow("limiter vanalbada removes the key")
-        << QStringList{"Numerical.Limiter=2"} << SchemeLines({"#   Limiter: vanalbada"})
+        << QStringList{"Numerical.Limiter=2"} << EchoRecordRows::Lines({"#   Limiter: vanalbada"})
         << QStringList{"Numerical.Limiter=absent"};
     QTest::newRow("turbulence and neq limiters")
-        << none << SchemeLines({"#   Limiter for turbulence: mlp", "#   Limiter for neq: minmod"})
+        << none << EchoRecordRows::Lines({"#   Limiter for turbulence: mlp", "#   Limiter for neq: minmod"})
         << QStringList{"Turb.TurbLimiter=5", "Zult.NeqLimiter=3"};
     QTest::newRow("the log's word is compared as written")
-        << none << SchemeLines({"#   Limiter: Koren", "#   MF/NS Scheme: Lgs"})
+        << none << EchoRecordRows::Lines({"#   Limiter: Koren", "#   MF/NS Scheme: Lgs"})
         << QStringList{"Numerical.Limiter=absent", "Numerical.ImplicitNumericalScheme=absent"};
     QTest::newRow("diffusion thin.layer")
-        << none << SchemeLines({"#   Diffusion Central-Differencing with thin.layer"})
+        << none << EchoRecordRows::Lines({"#   Diffusion Central-Differencing with thin.layer"})
         << QStringList{"Turb.TurbLHS=1", "Turb.TurbRHS=0"};
     QTest::newRow("diffusion with an unknown word")
-        << QStringList{"Turb.TurbLHS=1"} << SchemeLines({"#   Diffusion Central-Differencing with full"})
+        << QStringList{"Turb.TurbLHS=1"} << EchoRecordRows::Lines({"#   Diffusion Central-Differencing with full"})
         << QStringList{"Turb.TurbLHS=1", "Turb.TurbRHS=absent"};
     QTest::newRow("turbulent Jacobians 2021")
-        << none << SchemeLines({"#   Turbulent Jacs: 2021 form"}) << QStringList{"Turb.ConvectionJacobian=0"};
+        << none << EchoRecordRows::Lines({"#   Turbulent Jacs: 2021 form"}) << QStringList{"Turb.ConvectionJacobian=0"};
     QTest::newRow("no virtual time step in k")
-        << none << SchemeLines({"#   No virtual time step calculation in: k"})
+        << none << EchoRecordRows::Lines({"#   No virtual time step calculation in: k"})
         << QStringList{"Numerical.ExcludedTimeStepCalculation2=true", "Numerical.ExcludedTimeStepCalculation0=absent"};
     QTest::newRow("axisymmetric with its angle")
-        << none << SchemeLines({"#   Dimensions: axisymmetric angle.deg = 5"})
+        << none << EchoRecordRows::Lines({"#   Dimensions: axisymmetric angle.deg = 5"})
         << QStringList{"Numerical.AxisymmetricMode=true", "Numerical.AxisymmetricAngleDeg=5",
                        "Numerical.UniformDT=false"};
     QTest::newRow("axisymmetric uniform.dt, angle of 1e400")
-        << none << SchemeLines({"#   Dimensions: axisymmetric uniform.dt angle.deg=1e400"})
+        << none << EchoRecordRows::Lines({"#   Dimensions: axisymmetric uniform.dt angle.deg=1e400"})
         << QStringList{"Numerical.AxisymmetricMode=true", "Numerical.AxisymmetricAngleDeg=absent",
                        "Numerical.UniformDT=absent"};
     QTest::newRow("zone order MP5.Char")
-        << QStringList{"Numerical.SpatialOrderSubType=0"} << SchemeLines({"#   Zone: W; Order: MP5.Char"})
+        << QStringList{"Numerical.SpatialOrderSubType=0"} << EchoRecordRows::Lines({"#   Zone: W; Order: MP5.Char"})
         << QStringList{"W:1D.SpatialOrder=5", "W:1D.SpatialOrderSubType=2"};
     QTest::newRow("zone order equal to the global one is removed")
-        << none << SchemeLines({"#   Zone: W; Order: MP5.Char", "#   Order: mp5.char"})
+        << none << EchoRecordRows::Lines({"#   Zone: W; Order: MP5.Char", "#   Order: mp5.char"})
         << QStringList{"W:1D.SpatialOrder=absent", "W:1D.SpatialOrderSubType=absent"};
     QTest::newRow("zone order by keyword changes nothing")
-        << QStringList{"W:1D.SpatialOrder=4"} << SchemeLines({"#   Zone: W; Order: uw3"})
+        << QStringList{"W:1D.SpatialOrder=4"} << EchoRecordRows::Lines({"#   Zone: W; Order: uw3"})
         << QStringList{"W:1D.SpatialOrder=4"};
     QTest::newRow("zone from before the import or unknown")
-        << none << SchemeLines({"#   Zone: Old; Order: MP5.Char", "#   Zone: Nowhere; Order: MP5.Char"})
+        << none << EchoRecordRows::Lines({"#   Zone: Old; Order: MP5.Char", "#   Zone: Nowhere; Order: MP5.Char"})
         << QStringList{"Old:1D.SpatialOrder=absent", "W:1D.SpatialOrder=absent"};
 }
 
@@ -297,30 +266,30 @@ void TestEchoScheme::tricks_data()
     AddColumns();
     const QStringList none;
     QTest::newRow("over-relaxation as the third word")
-        << none << SchemeLines({"#   sor.mf : 1.2", "#   sor.tu : 0.8"})
+        << none << EchoRecordRows::Lines({"#   sor.mf : 1.2", "#   sor.tu : 0.8"})
         << QStringList{"Numerical.MFSOR=1.2", "Numerical.TurbSOR=0.8"};
     QTest::newRow("over-relaxation with the colon on the label is nothing")
-        << none << SchemeLines({"#   sor.mf: 1.2"}) << QStringList{"Numerical.MFSOR=absent"};
+        << none << EchoRecordRows::Lines({"#   sor.mf: 1.2"}) << QStringList{"Numerical.MFSOR=absent"};
     QTest::newRow("update factors, 1 removes its key")
-        << QStringList{"Numerical.DeltaQMass=0.5"} << SchemeLines({"#   dq.mss.factor: 1", "#   dq.mom.factor : 0.7"})
+        << QStringList{"Numerical.DeltaQMass=0.5"} << EchoRecordRows::Lines({"#   dq.mss.factor: 1", "#   dq.mom.factor : 0.7"})
         << QStringList{"Numerical.DeltaQMass=absent", "Numerical.DeltaQMom=0.7"};
     QTest::newRow("factors of nan and 1e400 are left")
         << QStringList{"Numerical.DeltaQMass=0.5", "Numerical.MFSOR=1.1"}
-        << SchemeLines({"#   dq.mss.factor: nan", "#   sor.mf : 1e400"})
+        << EchoRecordRows::Lines({"#   dq.mss.factor: nan", "#   sor.mf : 1e400"})
         << QStringList{"Numerical.DeltaQMass=0.5", "Numerical.MFSOR=1.1"};
     QTest::newRow("pressure between two bounds")
-        << none << SchemeLines({"#   0 < p < 2e5"}) << QStringList{"Cutoff.0=0,200000"};
+        << none << EchoRecordRows::Lines({"#   0 < p < 2e5"}) << QStringList{"Cutoff.0=0,200000"};
     QTest::newRow("temperature below")
-        << none << SchemeLines({"#   T < 5000"}) << QStringList{"Cutoff.1=999999,5000"};
+        << none << EchoRecordRows::Lines({"#   T < 5000"}) << QStringList{"Cutoff.1=999999,5000"};
     QTest::newRow("temperature above")
-        << none << SchemeLines({"#   T > 50"}) << QStringList{"Cutoff.1=50,999999"};
+        << none << EchoRecordRows::Lines({"#   T > 50"}) << QStringList{"Cutoff.1=50,999999"};
     QTest::newRow("nothing after the sign is 0")
-        << none << SchemeLines({"#   T <"}) << QStringList{"Cutoff.1=999999,0"};
+        << none << EchoRecordRows::Lines({"#   T <"}) << QStringList{"Cutoff.1=999999,0"};
     QTest::newRow("two Default bounds remove the key")
-        << QStringList{"Cutoff.0=1,2"} << SchemeLines({"#   Default < p < Default"}) << QStringList{"Cutoff.0=absent"};
+        << QStringList{"Cutoff.0=1,2"} << EchoRecordRows::Lines({"#   Default < p < Default"}) << QStringList{"Cutoff.0=absent"};
     QTest::newRow("skipped: letter case, two >, both signs, bad number, many <")
         << QStringList{"Cutoff.0=1,2", "Cutoff.1=3,4"}
-        << SchemeLines({"#   P < 5", "#   T > 5 > 6", "#   0 < T > 5", "#   p < nan", "#   1 < p < 2 < 3 < 4"})
+        << EchoRecordRows::Lines({"#   P < 5", "#   T > 5 > 6", "#   0 < T > 5", "#   p < nan", "#   1 < p < 2 < 3 < 4"})
         << QStringList{"Cutoff.0=1,2", "Cutoff.1=3,4"};
 }
 
