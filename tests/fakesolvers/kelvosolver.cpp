@@ -16,9 +16,9 @@
 // zone's own settings and kill and revive boxes, phantoms and shapes with
 // their zone lists, bodies with their zones, the placement of formations,
 // bodies and zones, envelopes with their subjects, overlaps, formation
-// reference values, shape disturbances and legends, then the
-// "###### Out ######" section that repeats its outputs and logs and, for a
-// "-sim load.threads N" line, "##### Maximal thread load : N"), the
+// reference values, shape disturbances and legends, the solver settings
+// (kelvosolversettings.cpp), then the "###### Out ######" section that
+// repeats its outputs and logs and, for a "-sim load.threads N" line, "##### Maximal thread load : N"), the
 // "##### Execution #####" banner, and one line per iteration; a continued
 // run appends a second execution and goes on from the step it stopped at.
 // It prints one line per iteration. When "kelvo.ins" holds the line "stop"
@@ -272,6 +272,7 @@ void WriteSetUpEcho(std::ofstream &log, const SKelvoInput &input, bool continued
         log << "# zone: " << zone.name << "; detect tolerance: 1e-08; chimera tolerance: default\n";
     log << "#################################################################\n";
     KelvoEcho::WriteItemSections(log, input.lines, sizes);
+    KelvoEcho::WriteSettingsSections(log, input.lines);
     outputs.WriteEcho(log);
     // The thread limit of "-sim load.threads N", as the solver reports it.
     for (const std::string &line : input.lines) {

@@ -1,7 +1,8 @@
 #pragma once
 // The Kelvo stand-in's echo of the items it read: overset settings and
 // phantoms, bodies with their zones, the placement of formations, bodies and
-// zones, envelopes, overlaps, formation reference values and disturbances.
+// zones, envelopes, overlaps, formation reference values and disturbances;
+// and the echo of its solver settings (kelvosolversettings.cpp).
 
 #include <ostream>
 #include <string>
@@ -19,4 +20,10 @@ struct SZoneSize
 // Writes the sections for the input file's lines (each trimmed, comments
 // left out, in file order) and the zones they load.
 void WriteItemSections(std::ostream &log, const std::vector<std::string> &lines, const std::vector<SZoneSize> &zones);
+
+// Writes the solver-settings sections of the Execution part for the input
+// file's lines: the equation set with its zones' own settings, the scheme
+// with the zones' orders, the tricks, the global reference values and the
+// far-field conditions.
+void WriteSettingsSections(std::ostream &log, const std::vector<std::string> &lines);
 } // namespace KelvoEcho

@@ -21,15 +21,15 @@ struct SExecutionSectionStep
 
 // The driver's order. A section's reader joins by naming its operation here.
 constexpr SExecutionSectionStep kExecutionSectionSteps[] = {
-    {EExecutionSection::EquationSet, "## Equation Set", nullptr},
-    {EExecutionSection::Scheme, "## Scheme", nullptr},
-    {EExecutionSection::Tricks, "### Tricks", nullptr},
+    {EExecutionSection::EquationSet, "## Equation Set", &CKelvoSimulation::ReadEquationSetSection},
+    {EExecutionSection::Scheme, "## Scheme", &CKelvoSimulation::ReadSchemeSection},
+    {EExecutionSection::Tricks, "### Tricks", &CKelvoSimulation::ReadTricksSection},
     {EExecutionSection::ChimeraSettings, "## Chimera", &CKelvoSimulation::ReadChimeraSettings},
-    {EExecutionSection::MultiComponentGas, "### Multi-Component Gas (MCG)", nullptr},
+    {EExecutionSection::MultiComponentGas, "### Multi-Component Gas (MCG)", &CKelvoSimulation::ReadMultiComponentGasSection},
     {EExecutionSection::Multigrid, "## Multigrid", nullptr},
-    {EExecutionSection::ReferenceValues, "## Global Reference Values", nullptr},
+    {EExecutionSection::ReferenceValues, "## Global Reference Values", &CKelvoSimulation::ReadReferenceValuesSection},
     // The title ends in a blank.
-    {EExecutionSection::FarField, "## Far Field Conditions ", nullptr},
+    {EExecutionSection::FarField, "## Far Field Conditions ", &CKelvoSimulation::ReadFarFieldSection},
     {EExecutionSection::StepsAndCFL, "## Step / Iteration", nullptr},
     {EExecutionSection::Outputs, "###### Out ######", nullptr},
     {EExecutionSection::LogOutputs, "###### Out ######", nullptr},

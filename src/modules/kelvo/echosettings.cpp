@@ -49,6 +49,18 @@ QStringList EchoSettings::Tokens(const QString &value)
     return value.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+QString EchoSettings::TextAfterMarker(const QString &line, const QString &marker)
+{
+    QString copy = line;
+    copy.replace(marker, QLatin1String("#"));
+    return copy.split(QLatin1Char('#'), Qt::SkipEmptyParts).value(1);
+}
+
+QString EchoSettings::FirstListPart(const QString &text)
+{
+    return text.split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0).trimmed();
+}
+
 bool EchoSettings::ReadDouble(const QString &token, double *value)
 {
     bool ok = false;
@@ -116,13 +128,15 @@ qint64 EchoSettings::OptionValue(const QVector<int> &order, const QStringList &t
         return OptionValueOfLowerCasedText(order, texts, word, found);
     case EOptionMatch::ContainsKeyword:
     case EOptionMatch::ContainsLowerCasedText:
+    case EOptionMatch::ContainsNonEmptyKeyword:
         break;
     }
     const bool lowerCased = match == EOptionMatch::ContainsLowerCasedText;
+    const bool skipEmpty = match == EOptionMatch::ContainsNonEmptyKeyword;
     for (const int value : order) {
         bool inTable = false;
         const QString text = OptionAt(texts, value, &inTable);
-        if (inTable && word.contains(lowerCased ? text.toLower() : text)) {
+        if (inTable && !(skipEmpty && text.isEmpty()) && word.contains(lowerCased ? text.toLower() : text)) {
             if (found)
                 *found = true;
             return value;
@@ -164,11 +178,9 @@ qint64 EchoSettings::ReadThreadLoad(const QStringList &lines)
     for (const QString &line : lines) {
         if (!line.contains(marker))
             continue;
-        QString text = StripHashes(line);
-        text.replace(QLatin1String("Maximal thread load :"), QLatin1String("#"));
-        const QStringList parts = text.split(QLatin1Char('#'), Qt::SkipEmptyParts);
         qint32 value = 0;
-        return ReadInt32(parts.value(1), &value) ? value : 0;
+        return ReadInt32(TextAfterMarker(StripHashes(line), QStringLiteral("Maximal thread load :")), &value) ? value
+                                                                                                              : 0;
     }
     return 0;
 }

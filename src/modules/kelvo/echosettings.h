@@ -39,6 +39,14 @@ SLabelValue SplitLabelValue(const QString &line);
 // The words of a value: split at " " with empty parts dropped.
 QStringList Tokens(const QString &value);
 
+// The text after a marker: every marker in the line replaced by "#", the
+// line split at "#" with empty parts dropped, and the second part taken
+// (empty when missing). Meant for lines whose "#" are already stripped.
+QString TextAfterMarker(const QString &line, const QString &marker);
+
+// The first ";"-separated part of a text (empty parts dropped), trimmed.
+QString FirstListPart(const QString &text);
+
 // A number read in the C locale from the whole token, blanks around it
 // allowed: false for an empty token, anything else beside the number, a
 // group separator ("1,5"), a value beyond the type and, for doubles, a
@@ -57,13 +65,15 @@ bool StoreInt64(CDataPack &record, const QString &key, const QString &token, qin
 
 // How the word of the echo is matched with an option table's texts: equal
 // to a keyword or to a display text in lower case, or containing one of
-// them (an empty text is contained in every word).
+// them (an empty text is contained in every word), or containing a keyword
+// that is not empty (empty keywords are passed over).
 enum class EOptionMatch
 {
     Keyword,
     LowerCasedText,
     ContainsKeyword,
-    ContainsLowerCasedText
+    ContainsLowerCasedText,
+    ContainsNonEmptyKeyword
 };
 // The values of the order list are tried in its order; the first whose text
 // matches is the answer: the value itself, never its position in the list.

@@ -343,6 +343,29 @@ public:
     // line names, with its kill and revive boxes, surface-cut modes and
     // interpolation exclusions; always true.
     bool ReadChimeraSettings();
+    // Gas constants, low-Mach preconditioning, time marching with its step,
+    // equation set and gas model, turbulence and hybrid models, shield and
+    // blend of the equation-set section, globally and for the zones of the
+    // import (echoequationset.cpp); always true.
+    bool ReadEquationSetSection();
+    // The free-stream state of the far-field section with its chemistry
+    // mixture, after resetting the way the flow is entered; nothing without
+    // the section (echofreestream.cpp). Always true.
+    bool ReadFarFieldSection();
+    // The numerical scheme of the scheme section and the spatial orders of
+    // the import's zones; the b2 rule and the axisymmetric and time-step
+    // stores run also without the section (echoscheme.cpp). Always true.
+    bool ReadSchemeSection();
+    // Update factors, over-relaxation factors and cut-off bounds of the
+    // tricks section (echotricks.cpp); always true.
+    bool ReadTricksSection();
+    // The reference lengths, area, moment point and velocities of the global
+    // reference values (echofreestream.cpp); always true.
+    bool ReadReferenceValuesSection();
+    // The multi-component gas model's chemistry, its preset made custom
+    // first; nothing without the section (echomulticomponentgas.cpp). Always
+    // true.
+    bool ReadMultiComponentGasSection();
     // Drag, side and lift directions of the forces section, the unit axes
     // where it gives none; always true.
     bool ReadForceDirections();

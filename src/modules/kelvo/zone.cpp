@@ -361,6 +361,16 @@ void CZone::SetBoolOption(const QString &group, const QString &name, bool value,
     SetBool(QStringLiteral("%1.%2").arg(group, name), value, defaultValue);
 }
 
+void CZone::SetSpatialOrder(qint64 order)
+{
+    SetIntOption(QStringLiteral("1D"), QStringLiteral("SpatialOrder"), order, 3);
+}
+
+void CZone::SetSpatialOrderSubType(qint64 subType)
+{
+    SetIntOption(QStringLiteral("1D"), QStringLiteral("SpatialOrderSubType"), subType, 3);
+}
+
 void CZone::SetIntOption(const QString &group, const QString &name, qint64 value, qint64 defaultValue)
 {
     SetInt64(QStringLiteral("%1.%2").arg(group, name), value, defaultValue);

@@ -82,6 +82,10 @@ public:
     void SetBoolOption(const QString &group, const QString &name, bool value, bool defaultValue);
     void SetIntOption(const QString &group, const QString &name, qint64 value, qint64 defaultValue);
     void SetDoubleOption(const QString &group, const QString &name, double value, double defaultValue);
+    // The zone's own spatial order and its sub type; 3 ("Default") follows
+    // the solver and removes the key.
+    void SetSpatialOrder(qint64 order);
+    void SetSpatialOrderSubType(qint64 subType);
 
     // Crops: inclusive index boxes in the zone's own indices, with one board
     // number per box (-1: no board). Lists of different lengths are refused.

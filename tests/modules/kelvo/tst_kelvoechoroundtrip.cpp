@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointF>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -74,6 +75,70 @@ QList<SRoundTripSetting> RoundTripExecutionSettings()
 {
     return {
         {QStringLiteral("Exec.ThreadLimit"), qint64(6), qint64(0)},
+        // A dual-time SST-DDES case with a shield and a blend.
+        {QStringLiteral("Flow.Gamma"), 1.3, 1.4},
+        {QStringLiteral("Flow.R"), 290.5, 287.22},
+        {QStringLiteral("Numerical.TimeMarching"), qint64(1), qint64(0)},
+        {QStringLiteral("Numerical.TemporalOrder"), qint64(2), qint64(0)},
+        {QStringLiteral("Steps.TimeStep"), 0.002, 0.001},
+        {QStringLiteral("Turb.TurbModel"), qint64(2), qint64(0)},
+        {QStringLiteral("Turb.HybridModel"), qint64(2), qint64(0)},
+        {QStringLiteral("Turb.TurbOrder"), qint64(1), qint64(0)},
+        {QStringLiteral("Turb.SGSLength"), qint64(0), qint64(1)},
+        {QStringLiteral("Turb.GISWallDistanceShield"), true, false},
+        {QStringLiteral("Turb.GISWallDistanceValue"), 0.05, 999999.0},
+        {QStringLiteral("Turb.GISShield"), qint64(1), qint64(0)},
+        {QStringLiteral("Numerical.HybridBlendFunction"), qint64(2), qint64(0)},
+        {QStringLiteral("Numerical.HybridCentralOrder"), qint64(1), qint64(0)},
+        {QStringLiteral("Numerical.HybridSigma0"), 0.3, 999999.0},
+        // The free stream and the reference values.
+        {QStringLiteral("Flow.Mach"), 0.8, 0.4},
+        {QStringLiteral("Flow.Pressure"), 90000.0, 101325.0},
+        {QStringLiteral("Flow.Temperature"), 250.0, 288.0},
+        {QStringLiteral("Reference.RefArea"), 2.5, 999999.0},
+        {QStringLiteral("Reference.ReynoldsLength"), 1.5, 999999.0},
+        // DDADII x 3 with b2, AUSM+up, a Jacobian with its delta, WENO5 with
+        // its epsilon, a limiter, a sweep order and the tricks.
+        {QStringLiteral("Numerical.Method"), qint64(2), qint64(1)},
+        {QStringLiteral("Numerical.ImplicitNumericalScheme"), qint64(4), qint64(1)},
+        {QStringLiteral("Numerical.SubIterAmount"), qint64(3), qint64(1)},
+        {QStringLiteral("Numerical.ConvectionFlux"), qint64(2), qint64(0)},
+        {QStringLiteral("Numerical.ConvectionJacobian"), qint64(4), qint64(0)},
+        {QStringLiteral("Numerical.ConvectionJacobianDelta"), 0.3, 999999.0},
+        {QStringLiteral("Numerical.SpatialOrder"), qint64(6), qint64(2)},
+        {QStringLiteral("Numerical.SpatialOrderSubType"), qint64(0), qint64(2)},
+        {QStringLiteral("Numerical.SpatialOrderEpsilon"), 0.01, 999999.0},
+        {QStringLiteral("Numerical.Limiter"), qint64(2), qint64(4)},
+        {QStringLiteral("Numerical.LimiterParameter"), 0.3, 999999.0},
+        {QStringLiteral("Numerical.SweepOrder"), qint64(321), qint64(123)},
+        {QStringLiteral("Numerical.MFSOR"), 1.2, 999999.0},
+        {QStringLiteral("Numerical.DeltaQMass"), 0.5, 1.0},
+    };
+}
+
+// Two cut-offs: the pressure between bounds, the temperature below one.
+const QPointF kRoundTripPressureCutoff(10.0, 200000.0);
+const QPointF kRoundTripTemperatureCutoff(999999.0, 5000.0);
+
+// The moment reference point of the solver, also brought back.
+const DVector3D kRoundTripRefPoint(0.25, -1.5, 3.0);
+
+// A zone's own settings the Execution-section readers must bring back.
+struct SRoundTripZoneSetting
+{
+    QString zone;
+    SRoundTripSetting setting;
+};
+
+QList<SRoundTripZoneSetting> RoundTripZoneExecutionSettings()
+{
+    return {
+        {QStringLiteral("Wing"), {QStringLiteral("1D.HybridBlendFunction"), qint64(3), qint64(6)}},
+        {QStringLiteral("Wing"), {QStringLiteral("1D.HybridSigma0"), 0.2, 999999.0}},
+        {QStringLiteral("Wing"), {QStringLiteral("1D.GridLengthScale"), qint64(1), qint64(2)}},
+        {QStringLiteral("Wing"), {QStringLiteral("1D.SpatialOrder"), qint64(4), qint64(3)}},
+        {QStringLiteral("Flap"), {QStringLiteral("1D.GISWallDistanceValue"), 0.08, 999999.0}},
+        {QStringLiteral("Flap"), {QStringLiteral("1D.GISShield"), qint64(2), qint64(4)}},
     };
 }
 
@@ -150,6 +215,10 @@ private slots:
     void forceDirections();
     void executionSettings_data();
     void executionSettings();
+    void zoneExecutionSettings_data();
+    void zoneExecutionSettings();
+    void referencePoint();
+    void cutoffs();
 
 private:
     void BuildOriginal();
@@ -245,6 +314,8 @@ void TestKelvoEchoRoundTrip::BuildOriginal()
     }
     CZone *wing = zones.at(0);
     CZone *flap = zones.at(1);
+    for (const SRoundTripZoneSetting &setting : RoundTripZoneExecutionSettings())
+        StoreRoundTripSetting(setting.zone == QLatin1String("Wing") ? *wing : *flap, setting.setting);
 
     // Wing turned 30 degrees about z, then moved.
     const double angle = M_PI / 6.0;
@@ -283,6 +354,11 @@ void TestKelvoEchoRoundTrip::BuildOriginal()
     CSolver &solver = m_original->GetSolver();
     for (const SRoundTripSetting &setting : RoundTripExecutionSettings())
         StoreRoundTripSetting(solver, setting);
+    const DVector3D unset(999999.0, 999999.0, 999999.0);
+    solver.SetDVector3D(QStringLiteral("Reference.RefPoint"), kRoundTripRefPoint, unset);
+    const QPointF noCutoff(999999.0, 999999.0);
+    solver.SetPointF(QStringLiteral("Cutoff.0"), kRoundTripPressureCutoff, noCutoff);
+    solver.SetPointF(QStringLiteral("Cutoff.1"), kRoundTripTemperatureCutoff, noCutoff);
     solver.SetDouble(QStringLiteral("Flow.Alpha"), 4.0, 0.0);
     solver.SetInt64(QStringLiteral("Chimera.MinInterpPoints"), 4, 0);
     solver.SetInt64(QStringLiteral("Chimera.Layers"), 3, 0);
@@ -790,6 +866,43 @@ void TestKelvoEchoRoundTrip::executionSettings()
     QVERIFY(row.value != row.defaultValue);
     QCOMPARE(RoundTripSettingValue(m_original->GetSolver(), row), row.value);
     QCOMPARE(RoundTripSettingValue(m_imported->GetSolver(), row), row.value);
+}
+
+void TestKelvoEchoRoundTrip::zoneExecutionSettings_data()
+{
+    QTest::addColumn<int>("setting");
+    const QList<SRoundTripZoneSetting> settings = RoundTripZoneExecutionSettings();
+    for (int n = 0; n < settings.size(); ++n)
+        QTest::newRow(qPrintable(settings.at(n).zone + QLatin1Char(' ') + settings.at(n).setting.key)) << n;
+}
+
+void TestKelvoEchoRoundTrip::zoneExecutionSettings()
+{
+    QFETCH(int, setting);
+    const SRoundTripZoneSetting row = RoundTripZoneExecutionSettings().at(setting);
+    QVERIFY(row.setting.value != row.setting.defaultValue);
+    CZone *original = OriginalZone(row.zone);
+    CZone *imported = ImportedZone(row.zone);
+    QVERIFY(original);
+    QVERIFY(imported);
+    QCOMPARE(RoundTripSettingValue(*original, row.setting), row.setting.value);
+    QCOMPARE(RoundTripSettingValue(*imported, row.setting), row.setting.value);
+}
+
+void TestKelvoEchoRoundTrip::referencePoint()
+{
+    const DVector3D unset(999999.0, 999999.0, 999999.0);
+    const DVector3D point = m_imported->GetSolver().GetDVector3D(QStringLiteral("Reference.RefPoint"), unset);
+    QVERIFY2(NearPoint(point, kRoundTripRefPoint), qPrintable(PointText(point)));
+}
+
+void TestKelvoEchoRoundTrip::cutoffs()
+{
+    const QPointF noCutoff(999999.0, 999999.0);
+    const CSolver &solver = m_imported->GetSolver();
+    QCOMPARE(solver.GetPointF(QStringLiteral("Cutoff.0"), noCutoff), kRoundTripPressureCutoff);
+    QCOMPARE(solver.GetPointF(QStringLiteral("Cutoff.1"), noCutoff), kRoundTripTemperatureCutoff);
+    QCOMPARE(solver.GetPointF(QStringLiteral("Cutoff.2"), noCutoff), noCutoff);
 }
 
 QTEST_MAIN(TestKelvoEchoRoundTrip)

@@ -4,6 +4,7 @@
 #include "modules/kelvo/model/componentlists.h"
 #include "modules/kelvo/model/optiontable.h"
 #include "modules/kelvo/model/schemetables.h"
+#include "modules/kelvo/model/turbulencetables.h"
 #include "modules/solverfiles/model/recordentries.h"
 
 namespace
@@ -130,6 +131,31 @@ double CSolver::GetSpatialOrderEpsilon() const
     return GetDouble(QStringLiteral("Numerical.SpatialOrderEpsilon"), kSolverNotSetDouble);
 }
 
+void CSolver::SetSpatialOrderEpsilon(double epsilon)
+{
+    SetDouble(QStringLiteral("Numerical.SpatialOrderEpsilon"), epsilon, kSolverNotSetDouble);
+}
+
+qint64 CSolver::GetMethod() const
+{
+    return GetInt64(QStringLiteral("Numerical.Method"), ListedOrFirst(GetMethodOrder(), 1));
+}
+
+void CSolver::SetMethod(qint64 method)
+{
+    SetInt64(QStringLiteral("Numerical.Method"), method, ListedOrFirst(GetMethodOrder(), 1));
+}
+
+void CSolver::SetSubIterAmount(qint64 amount)
+{
+    SetInt64(QStringLiteral("Numerical.SubIterAmount"), amount, 1);
+}
+
+void CSolver::SetTurbScheme(qint64 scheme)
+{
+    SetInt64(QStringLiteral("Turb.TurbScheme"), scheme, FirstListed(GetTurbSchemeOrder()));
+}
+
 double CSolver::GetLimiterParameter() const
 {
     return GetDouble(QStringLiteral("Numerical.LimiterParameter"), kSolverNotSetDouble);
@@ -248,6 +274,16 @@ QString CSolver::GetDravinDBPath() const
 QString CSolver::GetCanteraDBFile() const
 {
     return GetString(QStringLiteral("Zult.CanteraDBFile"), QString());
+}
+
+void CSolver::SetCanteraDBFile(const QString &file)
+{
+    SetString(QStringLiteral("Zult.CanteraDBFile"), file, QString());
+}
+
+void CSolver::SetMassDiffusion(qint64 diffusion)
+{
+    SetInt64(QStringLiteral("Zult.MassDiffusion"), diffusion, FirstListed(GetMassDiffusionOrder()));
 }
 
 double CSolver::GetVibTemperature() const

@@ -125,6 +125,13 @@ public:
     qint64 GetMultigridLevel() const;
     qint64 GetSweepOrder() const;
     double GetSpatialOrderEpsilon() const;
+    void SetSpatialOrderEpsilon(double epsilon);
+    // The time integration: 0 explicit, 1 implicit, 2 implicit with b2;
+    // 1 by default when its order list holds it.
+    qint64 GetMethod() const;
+    void SetMethod(qint64 method);
+    void SetSubIterAmount(qint64 amount);
+    void SetTurbScheme(qint64 scheme);
     double GetLimiterParameter() const;
     double GetHybridSigma0() const;
     double GetDeltaQMass() const;
@@ -155,6 +162,11 @@ public:
     bool GetCreateDravin() const;
     QString GetDravinDBPath() const;
     QString GetCanteraDBFile() const;
+    // An empty file removes the key.
+    void SetCanteraDBFile(const QString &file);
+    // The mass-diffusion choice, with its order list's first entry as the
+    // default.
+    void SetMassDiffusion(qint64 diffusion);
     double GetVibTemperature() const;
     double GetTurbSchmidtValue() const;
 

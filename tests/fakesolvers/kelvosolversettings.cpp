@@ -1,0 +1,318 @@
+// The Kelvo stand-in's echo of the solver settings it read, section by
+// section of the Execution part of the echo, in the solver's own words.
+
+#include "kelvosolverecho.h"
+
+#include "fakesolvertext.h"
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace
+{
+using FakeSolverText::Words;
+
+// The hybrid turbulence models a zone line names.
+bool IsZoneHybridModel(const std::string &word)
+{
+    return word == "tnt.xles" || word == "sst.ddes" || word == "sst.iddes" || word == "sst.pans";
+}
+
+// The words after the first skip ones, joined by blanks.
+std::string RestOf(const std::vector<std::string> &words, std::size_t skip)
+{
+    std::string rest;
+    for (std::size_t n = skip; n < words.size(); ++n)
+        rest += (rest.empty() ? "" : " ") + words[n];
+    return rest;
+}
+
+struct SZoneSettings
+{
+    std::string name;
+    // The zone's own settings: keyword and the words after it.
+    std::vector<std::pair<std::string, std::vector<std::string>>> lines;
+};
+
+struct SSettings
+{
+    // "-solve" and "-sim" settings by keyword: the words after it (the last
+    // line of a keyword counts).
+    std::map<std::string, std::vector<std::string>> solve;
+    std::map<std::string, std::vector<std::string>> sim;
+    std::vector<SZoneSettings> zones;
+    // Every "-solve cutoffs" line: the words after the keyword.
+    std::vector<std::vector<std::string>> cutoffs;
+
+    bool Solves(const std::string &keyword) const { return solve.count(keyword) != 0; }
+    std::vector<std::string> Solve(const std::string &keyword) const
+    {
+        const auto found = solve.find(keyword);
+        return found == solve.end() ? std::vector<std::string>() : found->second;
+    }
+};
+
+SSettings ReadSettings(const std::vector<std::string> &lines)
+{
+    SSettings settings;
+    for (const std::string &line : lines) {
+        const std::vector<std::string> words = Words(line);
+        if (words.size() < 2)
+            continue;
+        const std::vector<std::string> rest(words.begin() + 2, words.end());
+        if (words[0] == "-solve") {
+            settings.solve[words[1]] = rest;
+            if (words[1] == "cutoffs")
+                settings.cutoffs.push_back(rest);
+        } else if (words[0] == "-sim") {
+            // "-sim dualtime.blend": the time-marching keyword and its order.
+            const std::string verb = words[1].compare(0, 8, "dualtime") == 0 ? "dualtime" : words[1];
+            std::vector<std::string> value = rest;
+            if (verb == "dualtime")
+                value.insert(value.begin(), words[1].substr(8));
+            settings.sim[verb] = value;
+        } else if (words[0] == "-zone" && words[1] == "newp3d") {
+            settings.zones.push_back({words.size() > 4 ? words[4] : std::string(), {}});
+        } else if (words[0] == "-zone" && !settings.zones.empty()) {
+            settings.zones.back().lines.emplace_back(words[1], rest);
+        }
+    }
+    return settings;
+}
+
+std::string WordAt(const std::vector<std::string> &words, std::size_t index)
+{
+    return index < words.size() ? words[index] : std::string();
+}
+
+void WriteTimeMarching(std::ostream &log, const SSettings &settings)
+{
+    const auto dualTime = settings.sim.find("dualtime");
+    const auto unsteady = settings.sim.find("unsteady");
+    if (dualTime != settings.sim.end()) {
+        log << "#   dualtime" << WordAt(dualTime->second, 0) << " stepping\n";
+        log << "#     physical time step [" << WordAt(dualTime->second, 1) << "] s\n";
+    } else if (unsteady != settings.sim.end()) {
+        log << "#   Unsteady physical delta time is\n";
+        log << "#     [" << WordAt(unsteady->second, 0) << "] s\n";
+    } else {
+        log << "#   Steady state\n";
+    }
+}
+
+// "sst.ddes.2nd sg.delta.max fk.const 0.5": the input's words, with the
+// solver's name of the compressibility correction.
+std::string TurbulenceModelText(const std::vector<std::string> &words)
+{
+    std::string text;
+    for (const std::string &word : words)
+        text += " " + (word == "compression.correction" ? std::string("compressibility.correction") : word);
+    return text;
+}
+
+// The blend and, when given, its sigma_0.
+std::string BlendText(const std::vector<std::string> &words)
+{
+    std::string text = WordAt(words, 0);
+    if (words.size() > 1)
+        text += " ; sigma_0: " + words[1];
+    return text;
+}
+
+void WriteEquationSet(std::ostream &log, const SSettings &settings)
+{
+    log << "## Equation Set #####\n";
+    const std::vector<std::string> gamma = settings.Solve("gas.gamma");
+    const std::vector<std::string> constant = settings.Solve("gas.constant");
+    log << "#   Gas Gamma (Cp/Cv) ...... " << (gamma.empty() ? "1.4" : gamma[0]) << "\n";
+    log << "#   Gas Constant [J/kg/K] .. " << (constant.empty() ? "287.22" : constant[0]) << "\n";
+    log << (settings.Solves("precondition") ? "#   Low-Mach preconditioning\n" : "#   No Low-Mach preconditioning\n");
+    WriteTimeMarching(log, settings);
+    if (settings.Solves("equationset"))
+        log << "#   Set: " << WordAt(settings.Solve("equationset"), 0) << "\n";
+    if (settings.Solves("model.tu"))
+        log << "#   Turbulence Model:" << TurbulenceModelText(settings.Solve("model.tu")) << "\n";
+    if (settings.Solves("hybrid.shield")) {
+        const std::vector<std::string> shield = settings.Solve("hybrid.shield");
+        log << "#   Hybrid Shield: " << WordAt(shield, 0) << " ; " << RestOf(shield, 1) << "\n";
+    }
+    if (settings.Solves("hybrid.central.upwind"))
+        log << "#   Hybrid Blend: " << BlendText(settings.Solve("hybrid.central.upwind")) << "\n";
+    for (const SZoneSettings &zone : settings.zones) {
+        for (const auto &line : zone.lines) {
+            if (line.first == "hybrid.central.upwind")
+                log << "#   Zone: " << zone.name << " ; Hybrid Blend: " << BlendText(line.second) << "\n";
+            else if (line.first == "hybrid.shield")
+                log << "#   Zone: " << zone.name << " ; Hybrid Shield: " << WordAt(line.second, 0) << " ; "
+                    << RestOf(line.second, 1) << "\n";
+            else if (IsZoneHybridModel(line.first))
+                log << "#   Zone: " << zone.name << " ; Turbulence Model: " << line.first << " "
+                    << RestOf(line.second, 0) << "\n";
+        }
+    }
+    log << "#############\n";
+}
+// The free stream under the solver's short labels, each with its unit.
+void WriteFarField(std::ostream &log, const SSettings &settings)
+{
+    static const std::pair<const char *, const char *> labels[] = {
+        {"mach", "[-]"}, {"p", "[Pa]"}, {"T", "[K]"}, {"u", "[m/s]"}, {"v", "[m/s]"}, {"w", "[m/s]"}};
+    log << "## Far Field Conditions ####\n";
+    for (const auto &label : labels) {
+        if (settings.Solves(label.first))
+            log << "#   " << label.first << ": " << WordAt(settings.Solve(label.first), 0) << " " << label.second
+                << "\n";
+    }
+    log << "#############\n";
+}
+
+// A value of three numbers as "(x, y, z)".
+std::string ReferenceVector(const std::vector<std::string> &words)
+{
+    return "(" + WordAt(words, 0) + ", " + WordAt(words, 1) + ", " + WordAt(words, 2) + ")";
+}
+
+void WriteReferenceValues(std::ostream &log, const SSettings &settings)
+{
+    log << "## Global Reference Values ####\n";
+    if (settings.Solves("reflong"))
+        log << "#   Longitudinal length: " << WordAt(settings.Solve("reflong"), 0) << " m\n";
+    if (settings.Solves("refarea"))
+        log << "#   Area: " << WordAt(settings.Solve("refarea"), 0) << " m^2\n";
+    if (settings.Solves("refvel"))
+        log << "#   Velocity: " << ReferenceVector(settings.Solve("refvel")) << " m/s\n";
+    if (settings.Solves("reflen"))
+        log << "#   Moments Ref. Length: " << ReferenceVector(settings.Solve("reflen")) << " m\n";
+    if (settings.Solves("refpoint"))
+        log << "#   Moments About: " << ReferenceVector(settings.Solve("refpoint")) << "\n";
+    if (settings.Solves("refvel.trb"))
+        log << "#   Turbulence Velocity: " << WordAt(settings.Solve("refvel.trb"), 0) << " m/s\n";
+    if (settings.Solves("force.freestream.pressure"))
+        log << "#   Free-Stream Pressure: " << WordAt(settings.Solve("force.freestream.pressure"), 0) << " Pa\n";
+    log << "#############\n";
+}
+// The display name of an order keyword such as "mp5.char": "MP5.Char".
+std::string OrderDisplayName(const std::string &keyword)
+{
+    static const std::map<std::string, std::string> names = {
+        {"1st", "1st"},   {"uw2", "Upwind 2"}, {"uw3", "Upwind 3 Biased"}, {"mp4", "MP4"},   {"mp5", "MP5"},
+        {"weno5", "WENO5"}, {"cons", "Cons"}, {"prim", "Prim"},           {"char", "Char"}};
+    std::string text;
+    std::size_t start = 0;
+    while (start <= keyword.size()) {
+        const std::size_t dot = keyword.find('.', start);
+        const std::string part = keyword.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        const auto found = names.find(part);
+        text += (text.empty() ? "" : ".") + (found == names.end() ? part : found->second);
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    return text;
+}
+
+void WriteScheme(std::ostream &log, const SSettings &settings)
+{
+    log << "## Scheme ####\n";
+    const std::vector<std::string> scheme = settings.Solve("scheme");
+    if (!scheme.empty()) {
+        log << "#   MF/NS Scheme: " << scheme[0];
+        if (scheme.size() > 1)
+            log << " x " << scheme[1];
+        log << "\n";
+        const bool explicitScheme = scheme[0] == "exp" || scheme[0].compare(0, 2, "rk") == 0;
+        if (!explicitScheme && !settings.Solves("b2"))
+            log << "#   Not using b2 scheme\n";
+    }
+    // The input names the sweeps from the last one.
+    if (settings.Solves("sweep")) {
+        const std::string letters = WordAt(settings.Solve("sweep"), 0);
+        std::string sweeps;
+        for (auto letter = letters.rbegin(); letter != letters.rend(); ++letter)
+            sweeps += std::string(sweeps.empty() ? "" : " ") + *letter;
+        log << "#   Sweeps: " << sweeps << "\n";
+    }
+    // "maps delta=0.3" is echoed as "maps delta 0.3".
+    const auto convection = [&log, &settings](const char *keyword, const char *label) {
+        if (!settings.Solves(keyword))
+            return;
+        std::string text = RestOf(settings.Solve(keyword), 0);
+        const std::size_t equals = text.find('=');
+        if (equals != std::string::npos)
+            text[equals] = ' ';
+        log << "#   " << label << ": " << text << "\n";
+    };
+    convection("convrhs", "Convection RHS");
+    convection("convjacs", "Convection Jacs");
+    if (settings.Solves("order")) {
+        const std::string order = WordAt(settings.Solve("order"), 0);
+        log << "#   Order: " << order;
+        const std::string stem = order.substr(0, order.find('.'));
+        if (settings.Solves(stem + ".epsilon"))
+            log << " ; epsilon = " << WordAt(settings.Solve(stem + ".epsilon"), 0);
+        log << "\n";
+    }
+    if (settings.Solves("limiter")) {
+        const std::vector<std::string> limiter = settings.Solve("limiter");
+        log << "#   Limiter: " << WordAt(limiter, 0);
+        if (limiter.size() > 1)
+            log << " eps=" << limiter[1];
+        log << "\n";
+    }
+    for (const SZoneSettings &zone : settings.zones) {
+        for (const auto &line : zone.lines) {
+            if (line.first == "order")
+                log << "#   Zone: " << zone.name << "; Order: " << OrderDisplayName(WordAt(line.second, 0)) << "\n";
+        }
+    }
+    log << "#############\n";
+}
+
+// "-solve cutoffs p > 0 p < 2e5" as "0 < p < 2e5", one line per variable.
+void WriteCutoffs(std::ostream &log, const std::vector<std::string> &words)
+{
+    std::vector<std::string> variables;
+    std::map<std::string, std::pair<std::string, std::string>> bounds;
+    for (std::size_t n = 0; n + 2 < words.size(); n += 3) {
+        if (bounds.count(words[n]) == 0)
+            variables.push_back(words[n]);
+        (words[n + 1] == ">" ? bounds[words[n]].first : bounds[words[n]].second) = words[n + 2];
+    }
+    for (const std::string &variable : variables) {
+        const auto &pair = bounds[variable];
+        if (!pair.first.empty() && !pair.second.empty())
+            log << "#   " << pair.first << " < " << variable << " < " << pair.second << "\n";
+        else if (!pair.second.empty())
+            log << "#   " << variable << " < " << pair.second << "\n";
+        else
+            log << "#   " << variable << " > " << pair.first << "\n";
+    }
+}
+
+void WriteTricks(std::ostream &log, const SSettings &settings)
+{
+    log << "### Tricks ####\n";
+    for (const char *keyword : {"sor.mf", "sor.tu", "sor.neq"}) {
+        if (settings.Solves(keyword))
+            log << "#   " << keyword << " : " << WordAt(settings.Solve(keyword), 0) << "\n";
+    }
+    for (const char *keyword : {"dq.mss.factor", "dq.mom.factor", "dq.nrg.factor", "dq.trb.factor", "dq.phi.factor"}) {
+        if (settings.Solves(keyword))
+            log << "#   " << keyword << ": " << WordAt(settings.Solve(keyword), 0) << "\n";
+    }
+    for (const std::vector<std::string> &cutoffs : settings.cutoffs)
+        WriteCutoffs(log, cutoffs);
+    log << "#############\n";
+}
+} // namespace
+
+void KelvoEcho::WriteSettingsSections(std::ostream &log, const std::vector<std::string> &lines)
+{
+    const SSettings settings = ReadSettings(lines);
+    WriteEquationSet(log, settings);
+    WriteScheme(log, settings);
+    WriteTricks(log, settings);
+    WriteReferenceValues(log, settings);
+    WriteFarField(log, settings);
+}
