@@ -3,6 +3,9 @@
 //   fakesolver_dorva COUNT "--f inputfile[ --solve -load.path ./save/]"
 //   fakesolver_dorva COUNT machinefile "--f inputfile[...]"   (the launcher)
 //
+// Built with FAKESOLVER_FENRO it is the Fenro stand-in, fakesolver_fenro:
+// the same in every way but that it obeys "fenro.ins".
+//
 // It records its arguments and working directory in "fakesolver.args", one
 // line each, then the working directory after "cwd ". It refuses (exit 2) a
 // count that is no positive number, solver arguments of another form, and an
@@ -16,9 +19,11 @@
 // "./plot/". It prints what it read ("sections" with the counts of "--uns",
 // "--bc", "--plot" and "--log"), then one line per iteration, and keeps the
 // table "log/convergence.log" with one row per iteration so far. With
-// FAKESOLVER_RESULT_CGNS naming a CGNS file, every iteration also leaves a
-// copy of it as "plot/<first block>-t<iteration>.cgns" with the layout file
-// of the same name listing it. When "dorva.ins"
+// FAKESOLVER_RESULT_CGNS naming a CGNS file (or, without it, a file
+// "result.cgns" in the working directory, as a remote run has no way to be
+// given the variable), every iteration also leaves a copy of it as
+// "plot/<first block>-t<iteration>.cgns" with the layout file of the same
+// name listing it. When "dorva.ins"
 // holds the line "stop" it writes save/<first block>.sav and ends with exit
 // code 0. The pause between iterations is FAKESOLVER_INTERVAL_MS
 // milliseconds (100 by default).
@@ -41,6 +46,13 @@
 namespace
 {
 using FakeSolverText::Trimmed;
+#ifdef FAKESOLVER_FENRO
+const char kProgramName[] = "fakesolver_fenro";
+const char kInstructionFile[] = "fenro.ins";
+#else
+const char kProgramName[] = "fakesolver_dorva";
+const char kInstructionFile[] = "dorva.ins";
+#endif
 const std::string kSolverArguments = "--f inputfile";
 const std::string kContinueSuffix = " --solve -load.path ./save/";
 
@@ -60,7 +72,7 @@ struct SInput
 
 int Refuse(int code, const std::string &why)
 {
-    std::fprintf(stderr, "fakesolver_dorva: %s\n", why.c_str());
+    std::fprintf(stderr, "%s: %s\n", kProgramName, why.c_str());
     return code;
 }
 
@@ -172,7 +184,7 @@ bool MachineFileHolds(long count)
 
 bool SaysStop()
 {
-    std::ifstream file("dorva.ins");
+    std::ifstream file(kInstructionFile);
     std::string line;
     return file && std::getline(file, line) && line == "stop";
 }
@@ -255,7 +267,9 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         if (!WriteConvergenceLog(iteration))
             return Refuse(5, "cannot write log/convergence.log");
-        if (const char *result = std::getenv("FAKESOLVER_RESULT_CGNS")) {
+        const char *variable = std::getenv("FAKESOLVER_RESULT_CGNS");
+        const char *result = variable ? variable : (access("result.cgns", R_OK) == 0 ? "result.cgns" : nullptr);
+        if (result) {
             const std::string step = input.firstBlock + "-t" + std::to_string(iteration);
             std::ofstream layout;
             if (CopyFile(result, "plot/" + step + ".cgns"))

@@ -252,8 +252,7 @@ void TestDorvaModule::registryHoldsDorvaAtTwo()
         QCOMPARE(dorva->GetName(), QStringLiteral("Dorva"));
         QCOMPARE(FindModuleByName(registry, QStringLiteral("Dorva")), dorva);
         QVERIFY(dynamic_cast<CPlot3DModule *>(FindModuleById(registry, 1)));
-        for (int id : {0, 3})
-            QVERIFY(dynamic_cast<CPlainModule *>(FindModuleById(registry, id)));
+        QVERIFY(dynamic_cast<CPlainModule *>(FindModuleById(registry, 0)));
     }
     CBlock::InstallSelectableMaker(testMaker);
     InstallModuleMaker(previous);

@@ -1,96 +1,18 @@
 #pragma once
-// The modal "Start Run" dialog shown before every start of a Dorva run. It
-// edits the "Run." keys of the simulation's record (each edit stored at
-// once, so it stays after Cancel), uploads or picks the blocks' grid files
-// on a remote server, and is accepted only when the run can start: servers,
-// process count, connection, working directory, solver and remote grids,
-// in that order. Over saved data of the first block it asks whether to
-// continue or restart and tells the simulation.
+// The "Start Run" dialog of Dorva simulations: the unstructured solvers'
+// run dialog asking for the Dorva solver.
 
-#include <QDialog>
-#include <QPoint>
+#include "modules/unstructured/unstructuredrundialog.h"
 
-class CDorvaSimulation;
-class CItem;
-class IRemoteConnection;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
-class QTableWidget;
-
-class CDorvaRunDialog : public QDialog
+class CDorvaRunDialog : public CUnstructuredRunDialog
 {
     Q_OBJECT
 
 public:
     explicit CDorvaRunDialog(QWidget *parent = nullptr);
-    ~CDorvaRunDialog() override;
 
-    // Fills the form from the simulation; rejects the dialog when no Dorva
-    // simulation has the id.
-    void SetSimulation(qint64 simulationId);
-    qint64 GetSimulationId() const { return m_simulationId; }
-
-    // The entries of the continue menu, in their order.
-    static QString ContinueText();
-    static QString RestartText();
-
-private slots:
-    void SlotCustomPushButtonClicked(QPoint cell, qlonglong index);
-    void on_m_pParallelMethodCB_currentIndexChanged(int index);
-    void on_m_pProcessCountE_valueChanged(int value);
-    void on_m_pThreadE_valueChanged(int value);
-    void on_m_pServerCB_currentIndexChanged(int index);
-    void on_m_pServerB_clicked();
-    void on_m_pWorkingDirectoryE_editingFinished();
-    void on_m_pWorkingDirectoryB_clicked();
-    void on_m_pSolverPathE_editingFinished();
-    void on_m_pSolverPathB_clicked();
-    void on_m_pStartB_clicked();
-    void on_m_pCancelB_clicked();
-    void on_m_pPerformanceBalanceCB_currentIndexChanged(int index);
-
-private:
-    void BuildForm();
-    CDorvaSimulation *Simulation() const;
-    void ApplyRowVisibility();
-    void SetRemoteEntryCount(qint64 processes);
-    void FillGridTable(const CDorvaSimulation &simulation);
-    QLineEdit *GridCellEdit(int row, int column) const;
-    // Browses for the working directory or the solver path.
-    void ChoosePath(bool directory);
-    void UploadGrid(CDorvaSimulation &simulation, CItem &block, int row, qint64 serverId);
-    void BrowseRemoteGrid(CItem &block, int row, qint64 serverId);
-    // Start's checks up to the continue question; false with the box shown.
-    bool CheckRun(CDorvaSimulation &simulation, IRemoteConnection *connection, QString *directory);
-    // 1 continue, 0 restart, -1 dismissed.
-    int AskContinue(CDorvaSimulation &simulation, IRemoteConnection *connection, const QString &directory);
-    void Critical(const QString &title, const QString &text);
-
-    qint64 m_simulationId = -1;
-    // While the form is filled, the change handlers store nothing.
-    bool m_filling = false;
-
-    QLabel *m_pParallelMethodT = nullptr;
-    QComboBox *m_pParallelMethodCB = nullptr;
-    QLabel *m_pProcessCountT = nullptr;
-    QSpinBox *m_pProcessCountE = nullptr;
-    QLabel *m_pThreadT = nullptr;
-    QSpinBox *m_pThreadE = nullptr;
-    QLabel *m_pPerformanceBalanceT = nullptr;
-    QComboBox *m_pPerformanceBalanceCB = nullptr;
-    QLabel *m_pServerT = nullptr;
-    QComboBox *m_pServerCB = nullptr;
-    QPushButton *m_pServerB = nullptr;
-    QLabel *m_pWorkingDirectoryT = nullptr;
-    QLineEdit *m_pWorkingDirectoryE = nullptr;
-    QPushButton *m_pWorkingDirectoryB = nullptr;
-    QLabel *m_pSolverPathT = nullptr;
-    QLineEdit *m_pSolverPathE = nullptr;
-    QPushButton *m_pSolverPathB = nullptr;
-    QTableWidget *m_pLocalRemoteGridTable = nullptr;
-    QPushButton *m_pCancelB = nullptr;
-    QPushButton *m_pStartB = nullptr;
+protected:
+    // "Select Dorva Solver Path".
+    void on_m_pSolverPathB_clicked() override;
+    bool AcceptsSimulation(const ISimulation *simulation) const override;
 };

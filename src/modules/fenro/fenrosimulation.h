@@ -33,6 +33,8 @@ public:
 protected:
     // "fenro_input".
     QString InputFileName() const override;
+    // The default thermal sub-type (1): the regions are left to be typed.
+    qint64 StarCDBCSubType() const override { return 1; }
     // A Fenro block or a log item.
     CItem *NewItem(qint64 kind) const override;
 

@@ -47,9 +47,10 @@ bool MatchTimeCode(const QRegularExpression &pattern, const QString &fileName, q
     return true;
 }
 
+// By name, so that every listing of a folder gives the same order.
 QFileInfoList FilesOfFolder(const QString &directory, const QString &filter)
 {
-    return QDir(directory).entryInfoList(QStringList{filter}, QDir::Files, QDir::Unsorted);
+    return QDir(directory).entryInfoList(QStringList{filter}, QDir::Files, QDir::Name);
 }
 
 QStringList ResultVariableNames(const QString &firstFile)

@@ -55,10 +55,11 @@ bool AskMovingGrid(const CDataPack *record, const QString &text)
     return Prompt::Message(record, message) == PromptButton_Yes;
 }
 
-// Files only, in the file system's listing order.
+// Files only, by name: the first layout gives the blocks, so the order must
+// not depend on the file system.
 QFileInfoList AnalysisFilesOf(const QString &directory, const QString &pattern)
 {
-    return QDir(directory).entryInfoList(QStringList{pattern}, QDir::Files, QDir::Unsorted);
+    return QDir(directory).entryInfoList(QStringList{pattern}, QDir::Files, QDir::Name);
 }
 
 QStringList FlowSolutionFilesOf(const QString &directory)
@@ -168,7 +169,7 @@ void AddEchoLogItems(CUnstructuredSolverSimulation &simulation, const SEchoFile 
         if (!folder.exists())
             continue;
         const QString prefix = info.fileName();
-        for (const QFileInfo &file : folder.entryInfoList(QDir::Files, QDir::Unsorted)) {
+        for (const QFileInfo &file : folder.entryInfoList(QDir::Files, QDir::Name)) {
             if (file.fileName().startsWith(prefix, Qt::CaseSensitive))
                 simulation.AddLogItem(log.name.isEmpty() ? file.completeBaseName() : log.name,
                                       file.absoluteFilePath());

@@ -72,7 +72,8 @@ bool CUnstructuredSolverSimulation::ImportCgnsFile(const QString &path)
 
     SetName(QStringLiteral("%1-%2").arg(info.completeBaseName(), m_kindName));
     SetToolTip(info.absoluteFilePath());
-    SetDirectory(info.absoluteFilePath());
+    // The folder: display files and exported input files are written into it.
+    SetDirectory(info.absolutePath());
 
     // Every name is checked before a block is made, so a refused file adds
     // nothing.
@@ -127,8 +128,8 @@ bool CUnstructuredSolverSimulation::ImportStarCDFile(const QString &path)
     }
     for (const QString &region : regions) {
         const qint64 bcId = block->AddBC(region, UnstructuredGridImport::kUntypedType, false);
-        // Sub-type 0 differs from the record's default (1), so it is stored.
-        block->SetInt64(QStringLiteral("BC.%1.BCSubType").arg(bcId), 0, 1);
+        // Only a sub-type other than the record's default (1) is stored.
+        block->SetInt64(QStringLiteral("BC.%1.BCSubType").arg(bcId), StarCDBCSubType(), 1);
     }
     block->CreateSelectables(-1);
     return true;

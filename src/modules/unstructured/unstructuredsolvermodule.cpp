@@ -6,6 +6,8 @@
 #include "core/simulation.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "modules/unstructured/unstructuredselection.h"
+#include "modules/unstructured/unstructuredsolversimulation.h"
 #include "remote/remoteconnection.h"
 #include "remote/remoteconnectionfactory.h"
 #include "ui/runner/dialogrunner.h"
@@ -222,6 +224,111 @@ void CUnstructuredSolverModule::SlotExportInputFile()
     if (path.isEmpty())
         return;
     ExportInputFile(simulation, path);
+}
+
+// ------------------------------------------------------------ forwards
+
+CUnstructuredSolverSimulation *CUnstructuredSolverModule::SolverSimulation(ISimulation *simulation) const
+{
+    return IsSolverKind(simulation) ? dynamic_cast<CUnstructuredSolverSimulation *>(simulation) : nullptr;
+}
+
+const CUnstructuredSolverSimulation *CUnstructuredSolverModule::SolverSimulation(const ISimulation *simulation) const
+{
+    return IsSolverKind(simulation) ? dynamic_cast<const CUnstructuredSolverSimulation *>(simulation) : nullptr;
+}
+
+void CUnstructuredSolverModule::SetSimulationOrigin(ISimulation *simulation, qint64 origin)
+{
+    if (CUnstructuredSolverSimulation *own = SolverSimulation(simulation))
+        own->SetSimulationOrigin(origin);
+}
+
+qint64 CUnstructuredSolverModule::GetSimulationOrigin(const ISimulation *simulation) const
+{
+    const CUnstructuredSolverSimulation *own = SolverSimulation(simulation);
+    return own ? own->GetSimulationOrigin() : GetSetupOrigin();
+}
+
+qint64 CUnstructuredSolverModule::GetSetupOrigin() const
+{
+    return UnstructuredSelection::kOriginNew;
+}
+
+qint64 CUnstructuredSolverModule::GetResultOrigin() const
+{
+    return UnstructuredSelection::kOriginResults;
+}
+
+qint64 CUnstructuredSolverModule::CreateCoordinateSurface(ISimulation *simulation, qint64 viewerId, bool select)
+{
+    CUnstructuredSolverSimulation *own = SolverSimulation(simulation);
+    return own ? own->CreateCoordinateSurfaceSelectable(viewerId, select) : -1;
+}
+
+qint64 CUnstructuredSolverModule::CreateISOSurface(ISimulation *simulation, qint64 viewerId, bool select)
+{
+    CUnstructuredSolverSimulation *own = SolverSimulation(simulation);
+    return own ? own->CreateISOSurfaceSelectable(viewerId, select) : -1;
+}
+
+qint64 CUnstructuredSolverModule::CreateExtremePoint(ISimulation *simulation, qint64 viewerId, bool select)
+{
+    return simulation ? simulation->CreateExtremePoints(viewerId, select) : -1;
+}
+
+qint64 CUnstructuredSolverModule::CreateStreamline(ISimulation *simulation, qint64 viewerId, bool select)
+{
+    CUnstructuredSolverSimulation *own = SolverSimulation(simulation);
+    return own ? own->CreateStreamlineSelectable(viewerId, select) : -1;
+}
+
+bool CUnstructuredSolverModule::ImportCgns(ISimulation *simulation)
+{
+    CUnstructuredSolverSimulation *own = SolverSimulation(simulation);
+    return own && own->ImportCgnsFileDialog();
+}
+
+bool CUnstructuredSolverModule::ReloadResults(ISimulation *simulation)
+{
+    CUnstructuredSolverSimulation *own = SolverSimulation(simulation);
+    return own && own->ReloadData(true, true);
+}
+
+bool CUnstructuredSolverModule::ReloadAllData(ISimulation *simulation)
+{
+    CUnstructuredSolverSimulation *own = SolverSimulation(simulation);
+    return own && own->ReloadResultsKeepingDisplay();
+}
+
+bool CUnstructuredSolverModule::LoadAdditionalTransientData(ISimulation *simulation)
+{
+    CUnstructuredSolverSimulation *own = SolverSimulation(simulation);
+    return own && own->LoadNewTimeSteps();
+}
+
+bool CUnstructuredSolverModule::ChooseResultFolder(ISimulation *simulation)
+{
+    CUnstructuredSolverSimulation *own = SolverSimulation(simulation);
+    return own && own->AnalyzeResultFolderDialog(true);
+}
+
+bool CUnstructuredSolverModule::ImportStarCD(ISimulation *simulation)
+{
+    CUnstructuredSolverSimulation *own = SolverSimulation(simulation);
+    return own && own->ImportStarCDBoundaries();
+}
+
+bool CUnstructuredSolverModule::ExportInputFile(ISimulation *simulation, const QString &path)
+{
+    CUnstructuredSolverSimulation *own = SolverSimulation(simulation);
+    return own && own->ExportInputFile(path, true);
+}
+
+bool CUnstructuredSolverModule::StartRun(ISimulation *simulation)
+{
+    CUnstructuredSolverSimulation *own = SolverSimulation(simulation);
+    return own && own->StartRun();
 }
 
 void CUnstructuredSolverModule::SlotSimulationProcessStateChanged(qlonglong simulationId,

@@ -3,9 +3,14 @@
 // "Simulation" menu and "Run Toolbar", the "Log Files" kind, the "STAR
 // CD..." import and the "Input File..." export, and the run control: start,
 // stop or kill the solver of the active simulation, and an icon that follows
-// its process. The Dorva and Fenro modules build on it.
+// its process. Every operation on a simulation goes to the solver
+// simulation's own. The Dorva and Fenro modules build on it and supply the
+// simulation kind, the resources, the docks, the run dialog and the name of
+// the instruction file.
 
 #include "modules/unstructured/unstructuredmodule.h"
+
+class CUnstructuredSolverSimulation;
 
 #include <QProcess>
 #include <QStringList>
@@ -47,15 +52,50 @@ public slots:
     void SlotSimulationProcessStateChanged(qlonglong simulationId, QProcess::ProcessState state);
 
 protected:
+    // What a solver's module supplies.
+    // Whether the simulation is of the module's own kind.
+    virtual bool IsSolverKind(const ISimulation *simulation) const = 0;
     virtual QString GetInstructionFileName() const = 0;
+    // The "Start Run" dialog for the simulation; true when it was accepted.
     virtual bool ShowRunDialog(qint64 simulationId) = 0;
     // Shows the solver-settings dock for the simulation.
     virtual void ShowSolverDock(qint64 simulationId) = 0;
-    virtual bool ImportStarCD(ISimulation *simulation) = 0;
-    virtual bool ExportInputFile(ISimulation *simulation, const QString &path) = 0;
-    virtual bool StartRun(ISimulation *simulation) = 0;
-    virtual qint64 GetLogKindBit() const = 0;
-    virtual int GetLogItemKind() const = 0;
+
+    // The framework's operations on a simulation of the module's kind
+    // (false or -1 for any other).
+    void SetSimulationOrigin(ISimulation *simulation, qint64 origin) override;
+    qint64 GetSimulationOrigin(const ISimulation *simulation) const override;
+    qint64 GetSetupOrigin() const override;
+    qint64 GetResultOrigin() const override;
+    double GetSimulationFormatVersion() const override { return 1.0; }
+    double GetDisplayFormatVersion() const override { return 1.0; }
+    qint64 CreateCoordinateSurface(ISimulation *simulation, qint64 viewerId, bool select) override;
+    qint64 CreateISOSurface(ISimulation *simulation, qint64 viewerId, bool select) override;
+    qint64 CreateExtremePoint(ISimulation *simulation, qint64 viewerId, bool select) override;
+    qint64 CreateStreamline(ISimulation *simulation, qint64 viewerId, bool select) override;
+    // The CGNS file question and import.
+    bool ImportCgns(ISimulation *simulation) override;
+    // The data of an analysed folder read in, with every view's display
+    // reset.
+    bool ReloadResults(ISimulation *simulation) override;
+    // Everything read again, the user's set-up kept.
+    bool ReloadAllData(ISimulation *simulation) override;
+    bool LoadAdditionalTransientData(ISimulation *simulation) override;
+    // The folder question and the analysis through the run's echo file.
+    bool ChooseResultFolder(ISimulation *simulation) override;
+    virtual bool ImportStarCD(ISimulation *simulation);
+    // With the success box.
+    virtual bool ExportInputFile(ISimulation *simulation, const QString &path);
+    virtual bool StartRun(ISimulation *simulation);
+    qint64 GetBlockKindBit() const override { return 1; }
+    qint64 GetBCKindBit() const override { return 2; }
+    qint64 GetCoordinateSurfaceKindBit() const override { return 4; }
+    qint64 GetISOSurfaceKindBit() const override { return 8; }
+    qint64 GetExtremePointKindBit() const override { return 16; }
+    virtual qint64 GetLogKindBit() const { return 32; }
+    qint64 GetStreamlineKindBit() const override { return 64; }
+    int GetBlockItemKind() const override { return 0; }
+    virtual int GetLogItemKind() const { return 1; }
 
     void CreateSolverActions() override;
     void CreateSolverMenus() override;
@@ -65,6 +105,9 @@ protected:
     void SetUpLogToggleAction() override;
 
 private:
+    // The simulation when it is of the module's own kind, else null.
+    CUnstructuredSolverSimulation *SolverSimulation(ISimulation *simulation) const;
+    const CUnstructuredSolverSimulation *SolverSimulation(const ISimulation *simulation) const;
     // The start icon and the stop action for a process that runs or not.
     void ShowRunState(bool running);
 

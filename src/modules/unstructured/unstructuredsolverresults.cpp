@@ -6,12 +6,14 @@
 #include "modules/unstructured/unstructuredsolversimulation.h"
 
 #include "core/analysisstate.h"
+#include "core/item.h"
 #include "core/selectableinterface.h"
 #include "frame/restartfile.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
 #include "grid/gridmanager.h"
+#include "modules/solverfiles/model/recordscopes.h"
 #include "modules/unstructured/unstructuredgridimport.h"
 #include "modules/unstructured/unstructuredresults.h"
 #include "solution/variables/variablemanager.h"
@@ -63,13 +65,22 @@ bool CUnstructuredSolverSimulation::ReloadResultsKeepingDisplay()
                 selectables->DeleteSelectable(selectable, true);
         }
     }
-    RemoveItemsOfKind(-1);
+    // The items go without their requests: the blocks come back under the
+    // same ids, and only the requests of those that do not are dropped.
+    QVector<qint64> removedIds;
+    for (const CItem *item : GetItemsOfKind(-1))
+        removedIds.append(item->GetItemId());
+    ISimulation::RemoveItemsOfKind(-1);
     ClearTimeSteps();
 
     CWidgetManager::Instance()->SuspendSimulationViewerUpdates(simulationId, true);
     const bool rescanned = RescanResults();
     bool ok = ReloadData(true, false);
     CWidgetManager::Instance()->SuspendSimulationViewerUpdates(simulationId, false);
+    for (qint64 id : qAsConst(removedIds)) {
+        if (!GetItem(id, -1))
+            RecordScopes::RemoveItemRequests(GetSolverRecord(), id);
+    }
 
     CVariableManager::Instance()->RemoveStaleFileVariables(simulationId);
     RestoreDataFilterBytes(filterBytes, simulations->GetViewerIds(), RestartFile::kVersion);

@@ -98,8 +98,9 @@ public:
     // the user cancels (always so in batch mode) or the import fails.
     // Asks for a CGNS file, starting in the recent directory.
     bool ImportCgnsFileDialog();
-    // Names the simulation after the file, checks every boundary name, then
-    // makes one block per zone with its boundary conditions.
+    // Names the simulation after the file (its folder is the "Directory",
+    // the file the tool tip), checks every boundary name, then makes one
+    // block per zone with its boundary conditions.
     bool ImportCgnsFile(const QString &path);
     // Asks for a Star-CD region file and makes one block of the grid beside
     // it with one untyped boundary condition per region.
@@ -123,10 +124,11 @@ public:
     bool RescanResults();
     bool ReloadData(bool recreateDerived, bool full);
     // Reads "Directory" again with the items removed and puts back what each
-    // view showed, the data filters and the analysis items. False when the
-    // results could not be read again (the items are gone then) or a view's
-    // display does not come back; the first view that fails ends the
-    // restore.
+    // view showed, the data filters and the analysis items. The solver
+    // record keeps the requests of every item that comes back under its id.
+    // False when the results could not be read again (the items are gone
+    // then) or a view's display does not come back; the first view that
+    // fails ends the restore.
     bool ReloadResultsKeepingDisplay();
 
     // A run's result folder as blocks, time steps and logs
@@ -264,6 +266,8 @@ public:
     void SetInputFileClock(std::function<QDateTime()> clock) { m_inputFileClock = std::move(clock); }
 
 protected:
+    // The sub-type of the untyped boundary conditions a Star-CD import makes.
+    virtual qint64 StarCDBCSubType() const { return 0; }
     // A new, empty item of kind 0 or 1; null for any other kind.
     virtual CItem *NewItem(qint64 kind) const = 0;
     // The name of the input file an export writes into "Directory".

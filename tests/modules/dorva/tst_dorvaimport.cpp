@@ -177,7 +177,7 @@ void TestDorvaImport::cgnsNamesTheSimulation()
 
     QCOMPARE(m_simulation->GetName(), QStringLiteral("wing-Dorva"));
     QCOMPARE(m_simulation->GetToolTip(), path);
-    QCOMPARE(m_simulation->GetString(QStringLiteral("Directory"), QString()), path);
+    QCOMPARE(m_simulation->GetString(QStringLiteral("Directory"), QString()), m_dir->path());
     QCOMPARE(CPreferences::Instance()->GetString(kRecentKey, QString()), m_dir->path());
     CPreferences saved;
     saved.Load(QStringLiteral("QUELTA"), QStringLiteral("VORNA"));

@@ -136,7 +136,8 @@ inline bool WriteStarCD(const QString &vrtPath)
                                   "       7       90       91       92       93    1    0 empty\n";
     QString bndPath = vrtPath;
     bndPath.replace(QStringLiteral(".vrt"), QStringLiteral(".bnd"));
-    return WriteBytes(vrtPath, vertices) && WriteBytes(bndPath, boundaries);
+    // Qualified: a global WriteBytes of another fixture would be found too.
+    return UnsFixture::WriteBytes(vrtPath, vertices) && UnsFixture::WriteBytes(bndPath, boundaries);
 }
 
 // The frame's document host with real item selectables, a main window that

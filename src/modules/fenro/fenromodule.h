@@ -1,0 +1,48 @@
+#pragma once
+// CFenroModule: module 3, "Fenro". It makes Fenro simulations, fills the
+// Fenro help catalogue when it sets up, keeps the Fenro docks and runs the
+// Fenro "Start Run" dialog; every other operation is the solver framework's
+// on the Fenro simulation. Coordinate surfaces are offered for analysed
+// results only.
+
+#include "modules/unstructured/unstructuredsolvermodule.h"
+
+#include <QPointer>
+
+class CFenroModule : public CUnstructuredSolverModule
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kModuleId = 3;
+
+    CFenroModule();
+    // The docks no main window took over go with the module.
+    ~CFenroModule() override;
+
+    // The framework's set-up, then the post-processing actions shown.
+    void Initialize() override;
+
+protected:
+    ISimulation *CreateSimulation() override;
+    bool IsSolverKind(const ISimulation *simulation) const override;
+    // The help catalogue, once.
+    void LoadModuleResources() override;
+    // The block dock.
+    void CreateDocks() override;
+    // The create coordinate surface action for an analysed simulation only.
+    void OnShowUi(ISimulation *simulation) override;
+
+    // "fenro.ins".
+    QString GetInstructionFileName() const override;
+    bool ShowRunDialog(qint64 simulationId) override;
+    // No solver dock exists yet: nothing to show.
+    void ShowSolverDock(qint64 simulationId) override;
+
+private:
+    // Creating coordinate surfaces, ISO surfaces and extreme points, and
+    // their kind toggles.
+    void UpdateActionVisibility();
+
+    QList<QPointer<QDockWidget>> m_ownDocks;
+};
