@@ -2,6 +2,7 @@
 
 #include "modules/cgns/cgnsmoduleregistration.h"
 #include "modules/dorva/dorvamoduleregistration.h"
+#include "modules/kelvo/kelvomoduleregistration.h"
 #include "modules/plot3d/plot3dmoduleregistration.h"
 
 namespace ApplicationModules
@@ -10,7 +11,8 @@ IModuleInterface *MakeModule(int id, const QString &name)
 {
     using Maker = IModuleInterface *(*)(int, const QString &);
     static const Maker makers[] = {&Plot3DModuleRegistration::MakeModule, &DorvaModuleRegistration::MakeModule,
-                                    &CgnsModuleRegistration::MakeModule};
+                                    &CgnsModuleRegistration::MakeModule,
+                                    &KelvoModuleRegistration::MakeModule};
     for (const Maker maker : makers) {
         if (IModuleInterface *module = maker(id, name))
             return module;
