@@ -4,6 +4,8 @@
 #include "core/item.h"
 #include "core/selectableinterface.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -143,6 +145,22 @@ bool ISimulation::GetDrawableOptionB() const
 QString ISimulation::ConfirmClose() const
 {
     return QString();
+}
+
+QString ISimulation::UnsavedOrRunningQuestion() const
+{
+    const bool unchanged = GetSavedBytes() == Save();
+    const bool running = IsRunning();
+    const auto text = [](const char *source) { return QCoreApplication::translate("ISimulation", source); };
+    if (unchanged && !running)
+        return QString();
+    if (unchanged)
+        return text("Closing simulation '%1' will terminate its run. Continue?").arg(GetName());
+    if (running)
+        return text("Simulation '%1' data is not saved. Closing the simulation will also terminate its run. "
+                    "Continue?")
+            .arg(GetName());
+    return text("Simulation '%1' data is not saved. Continue?").arg(GetName());
 }
 
 void ISimulation::UpdateModuleSelectables() {}

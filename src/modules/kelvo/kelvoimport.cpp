@@ -44,14 +44,20 @@ bool RunSteps(const std::initializer_list<EKelvoImportStep> &steps, CKelvoSimula
 class CImportRollback
 {
 public:
+    // A run directory's snapshots hold no data, so the items and the solver
+    // record are kept aside.
     CImportRollback(CKelvoSimulation &simulation, const QStringList &echoLines)
-        : m_simulation(simulation), m_snapshot(simulation.CreateSnapshot()), m_echoLines(echoLines)
+        : m_simulation(simulation),
+          m_data(simulation.IsDataInSnapshot() ? QByteArray() : simulation.SaveItemsAndSolver()),
+          m_snapshot(simulation.CreateSnapshot()), m_echoLines(echoLines)
     {
     }
     ~CImportRollback()
     {
         if (m_committed)
             return;
+        if (!m_data.isEmpty())
+            m_simulation.RestoreItemsAndSolver(m_data);
         m_simulation.RestoreSnapshot(m_snapshot);
         m_simulation.SetEchoLines(m_echoLines);
     }
@@ -61,6 +67,7 @@ public:
 
 private:
     CKelvoSimulation &m_simulation;
+    const QByteArray m_data;
     const QByteArray m_snapshot;
     const QStringList m_echoLines;
     bool m_committed = false;
