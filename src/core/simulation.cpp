@@ -310,9 +310,20 @@ void ISimulation::RemoveItem(qint64 itemId, qint64 secondaryKey)
 
 qint64 ISimulation::FindItemByReference(const QByteArray &bytes) const
 {
-    for (const CItem *item : m_items) {
-        if (item->MatchesReference(bytes, m_itemIdOffset))
-            return item->GetItemId();
+    // A reference names an id: only the items of that id, which the
+    // ascending list keeps together, can match. Readers resolve thousands of
+    // references, so the list is never walked for one.
+    QDataStream in(bytes);
+    qint64 id = 0;
+    in >> id;
+    qint64 shifted = 0;
+    if (in.status() != QDataStream::Ok || __builtin_add_overflow(id, m_itemIdOffset, &shifted))
+        return -1;
+    auto item = std::lower_bound(m_items.cbegin(), m_items.cend(), shifted,
+                                 [](const CItem *listed, qint64 value) { return listed->GetItemId() < value; });
+    for (; item != m_items.cend() && (*item)->GetItemId() == shifted; ++item) {
+        if ((*item)->MatchesReference(bytes, m_itemIdOffset))
+            return shifted;
     }
     return -1;
 }

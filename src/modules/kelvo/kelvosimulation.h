@@ -276,6 +276,11 @@ public:
     // form; false, with the "Display File" box, when it cannot be read or
     // is refused. The path is kept only on success.
     bool LoadDisplayFile(const QString &path, qint64 viewerId) override;
+    // Offers the display files below "Directory", newest first and the one
+    // loaded before on top, and loads the one chosen into the viewer; false
+    // when none is found, the search or the choice is cancelled, the file
+    // is refused, and at once for a batch simulation.
+    bool ChooseDisplayFile(qint64 viewerId) override;
     // A display file's "viewportDisp" into the viewer: the items' looks,
     // matched by name (the n-th entry of a name to the n-th item of that
     // name) or reference, then the coordinate surfaces, streamlines, ISO
