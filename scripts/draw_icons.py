@@ -8,6 +8,7 @@ again after changing a drawing; the images are committed.
 import math
 import os
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -1170,18 +1171,241 @@ def draw_whatsnew(c):
     c.poly([(25, 2), (27, 7), (31, 8), (28, 11), (29, 15), (25, 13), (21, 15), (22, 11), (19, 8), (23, 7)], WARM)
 
 
+# The Kelvo module: its item categories, the shapes of its phantoms, its
+# create commands and its tools.
+def body_blob(c, fill=(150, 160, 175, 255)):
+    # A streamlined body seen from the side.
+    c.poly([(3, 17), (7, 12), (15, 10), (26, 12), (30, 16), (26, 20), (15, 22), (7, 20)], fill)
+    for a, b in (((3, 17), (7, 12)), ((7, 12), (15, 10)), ((15, 10), (26, 12)), ((26, 12), (30, 16)),
+                 ((30, 16), (26, 20)), ((26, 20), (15, 22)), ((15, 22), (7, 20)), ((7, 20), (3, 17))):
+        c.line(a[0], a[1], b[0], b[1], INK)
+
+
+def ico_body(c):
+    body_blob(c)
+
+
+def draw_body_new(c):
+    body_blob(c)
+    badge_new(c)
+
+
+def formation_pair(c):
+    # Two bodies flying together, joined by a dashed frame.
+    dashed_frame(c, 2, 3, 29, 29, GREY)
+    for dy in (0, 12):
+        c.poly([(5, 9 + dy), (9, 6 + dy), (22, 6 + dy), (26, 9 + dy), (22, 12 + dy), (9, 12 + dy)],
+               (150, 160, 175, 255))
+        c.line(5, 9 + dy, 26, 9 + dy, INK)
+
+
+def ico_formation(c):
+    formation_pair(c)
+
+
+def draw_formation_new(c):
+    formation_pair(c)
+    badge_new(c)
+
+
+def envelope_box(c):
+    # A zone wrapped in a dashed hull.
+    c.box(10, 10, 21, 21, LIGHT)
+    c.frame(10, 10, 21, 21, ACCENT)
+    dashed_frame(c, 4, 4, 27, 27, INK)
+
+
+def ico_envelope(c):
+    envelope_box(c)
+
+
+def draw_envelope_new(c):
+    envelope_box(c)
+    badge_new(c)
+
+
+def integrator_sum(c):
+    # A surface with the sign of an integral over it.
+    c.poly([(3, 24), (14, 18), (28, 22), (17, 29)], LIGHT)
+    c.line(3, 24, 14, 18, INK)
+    c.line(14, 18, 28, 22, INK)
+    c.ring(17, 6, 4, INK, 2, 0, 180)
+    c.line(13, 6, 13, 15, INK, 2)
+    c.ring(9, 15, 4, INK, 2, 180, 360)
+
+
+def draw_integrator(c):
+    integrator_sum(c)
+
+
+def draw_integrator_new(c):
+    integrator_sum(c)
+    badge_new(c)
+
+
+def vertex_cross(c):
+    c.line(4, 16, 28, 16, GREY)
+    c.line(16, 4, 16, 28, GREY)
+    c.disc(16, 16, 5, WARM)
+    c.ring(16, 16, 5, INK, 1)
+
+
+def draw_vertex_new(c):
+    vertex_cross(c)
+    badge_new(c)
+
+
+def forcing_overlap(c):
+    # Two overlapping surfaces with the force between them.
+    c.poly([(2, 8), (18, 4), (20, 16), (4, 20)], (120, 180, 230, 230))
+    c.poly([(12, 14), (28, 10), (30, 24), (14, 28)], (240, 180, 80, 230))
+    arrow(c, 10, 12, 21, 20, INK, 2, 4)
+
+
+def draw_force(c):
+    forcing_overlap(c)
+
+
+def draw_forcing_new(c):
+    forcing_overlap(c)
+    badge_new(c)
+
+
+def draw_overlap(c):
+    # Two polygons whose overlap is shaded.
+    c.poly([(3, 5), (20, 5), (20, 22), (3, 22)], LIGHT)
+    c.poly([(12, 11), (28, 11), (28, 28), (12, 28)], (240, 200, 120, 255))
+    c.box(12, 11, 20, 22, WARM)
+    c.frame(3, 5, 20, 22, INK)
+    c.frame(12, 11, 28, 28, INK)
+
+
+def phantom_ghost(c, col=(200, 210, 230, 255)):
+    # A phantom body: a shape drawn as a dashed outline over a pale fill.
+    c.disc(16, 14, 10, col)
+    c.box(6, 14, 26, 27, col)
+    for x in (6, 13, 20):
+        c.poly([(x, 27), (x + 3.5, 23), (x + 7, 27)], CLEAR)
+    c.disc(12, 13, 2, INK)
+    c.disc(20, 13, 2, INK)
+
+
+def draw_phantom(c):
+    phantom_ghost(c)
+
+
+def draw_phantom_new(c):
+    phantom_ghost(c)
+    badge_new(c)
+
+
+def draw_region(c):
+    dashed_frame(c, 4, 6, 27, 25, INK)
+    c.box(6, 8, 25, 23, (200, 210, 230, 255))
+
+
+def draw_ellipse(c):
+    for y in range(SIZE):
+        for x in range(SIZE):
+            if ((x - 16) / 13) ** 2 + ((y - 16) / 8) ** 2 <= 1:
+                c.dot(x, y, (200, 210, 230, 255))
+    for i in range(360):
+        a = math.radians(i)
+        c.dot(16 + 13 * math.cos(a), 16 + 8 * math.sin(a), INK)
+
+
+def draw_ellipsoid(c):
+    c.disc(16, 16, 12, (200, 210, 230, 255))
+    c.disc(13, 12, 4, PAPER)
+    c.ring(16, 16, 12, INK, 1)
+    for i in range(360):
+        a = math.radians(i)
+        c.dot(16 + 12 * math.cos(a), 16 + 4 * math.sin(a), GREY)
+
+
+def draw_cylinder(c):
+    c.box(7, 8, 25, 24, (200, 210, 230, 255))
+    for cy in (8, 24):
+        for i in range(360):
+            a = math.radians(i)
+            c.dot(16 + 9 * math.cos(a), cy + 3 * math.sin(a), INK)
+    c.line(7, 8, 7, 24, INK)
+    c.line(25, 8, 25, 24, INK)
+
+
+def draw_fan(c):
+    # A rotor disc with three blades.
+    c.ring(16, 16, 13, GREY, 1)
+    for k in range(3):
+        a = math.radians(90 + 120 * k)
+        b = math.radians(130 + 120 * k)
+        c.poly([(16, 16), (16 + 12 * math.cos(a), 16 - 12 * math.sin(a)),
+                (16 + 11 * math.cos(b), 16 - 11 * math.sin(b))], ACCENT)
+    c.disc(16, 16, 3, INK)
+
+
+def boundary_block(c):
+    c.poly([(4, 11), (11, 4), (27, 4), (20, 11)], (240, 180, 80, 255))
+    c.poly([(20, 11), (27, 4), (27, 20), (20, 27)], WARM)
+    c.box(4, 11, 20, 27, (240, 200, 120, 255))
+    box_outline(c, INK)
+
+
+def draw_boundary_new(c):
+    boundary_block(c)
+    badge_new(c)
+
+
+def draw_InputFile(c):
+    # An input file: a sheet of option lines beginning with a dash.
+    sheet(c, 6, 3, 25, 28)
+    for y in (8, 12, 16, 20, 24):
+        c.line(9, y, 10, y, WARM)
+        c.line(12, y, 22, y, INK)
+
+
+def draw_cmd(c):
+    # A command prompt.
+    c.box(3, 5, 28, 26, INK)
+    c.box(3, 5, 28, 8, GREY)
+    c.line(7, 13, 11, 16, PAPER, 2)
+    c.line(11, 16, 7, 19, PAPER, 2)
+    c.line(14, 20, 21, 20, PAPER, 2)
+
+
+def jpeg_interp(c):
+    # Cells the overset interpolation used: a grid with donor cells marked.
+    c.box(0, 0, SIZE - 1, SIZE - 1, WHITE)
+    for t in range(4, 29, 6):
+        c.line(t, 4, t, 28, GREY)
+        c.line(4, t, 28, t, GREY)
+    for x, y in ((10, 10), (16, 16), (22, 10)):
+        c.box(x + 1, y + 1, x + 5, y + 5, GREEN)
+
+
+def to_jpeg(png_path):
+    # The one JPEG the code names; FFmpeg (a build dependency) encodes it.
+    jpeg_path = png_path[:-len(".png")] + ".jpeg"
+    subprocess.run(["ffmpeg", "-y", "-loglevel", "error", "-i", png_path, "-q:v", "2", jpeg_path], check=True)
+    os.remove(png_path)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "src", "ui", "resources", "Icons")
     os.makedirs(out, exist_ok=True)
     for name, fn in sorted(globals().items()):
-        for prefix, suffix, write in (("draw_", ".png", Canvas.png), ("ico_", ".ico", Canvas.ico)):
+        for prefix, suffix, write in (("draw_", ".png", Canvas.png), ("ico_", ".ico", Canvas.ico),
+                                      ("jpeg_", ".png", Canvas.png)):
             if name.startswith(prefix) and callable(fn):
                 c = Canvas()
                 fn(c)
                 stem = name[len(prefix):]
-                with open(os.path.join(out, FILE_NAMES.get(stem, stem) + suffix), "wb") as f:
+                path = os.path.join(out, FILE_NAMES.get(stem, stem) + suffix)
+                with open(path, "wb") as f:
                     f.write(write(c))
+                if prefix == "jpeg_":
+                    to_jpeg(path)
 
 
 if __name__ == "__main__":

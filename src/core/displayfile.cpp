@@ -2,6 +2,7 @@
 
 #include "core/boundedread.h"
 #include "core/debuglog.h"
+#include "core/services/progress.h"
 
 #include <QDataStream>
 #include <QDirIterator>
@@ -144,12 +145,31 @@ bool ReadJson(const QByteArray &content, SJsonDisplayFile &file)
 
 QStringList FindAll(const QString &directory)
 {
+    CSilentProgress silent;
+    return FindAll(directory, silent, nullptr);
+}
+
+QStringList FindAll(const QString &directory, IProgress &progress, bool *cancelled)
+{
+    if (cancelled)
+        *cancelled = false;
     QStringList paths;
     if (directory.isEmpty())
         return paths;
-    QDirIterator files(directory, {QStringLiteral("*.disp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        paths.append(files.next());
+    // Every entry, so that the walk reports progress on a tree without any
+    // display file; directory links are listed, never entered.
+    QDirIterator entries(directory, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    for (qint64 walked = 0; entries.hasNext(); ++walked) {
+        if (walked % kEntriesPerStep == 0 && !progress.SetStep(walked / kEntriesPerStep)) {
+            if (cancelled)
+                *cancelled = true;
+            return QStringList();
+        }
+        const QString path = entries.next();
+        if (entries.fileName().endsWith(QLatin1String(".disp"), Qt::CaseInsensitive) && entries.fileInfo().isFile())
+            paths.append(path);
+    }
     paths.sort(Qt::CaseSensitive);
     return paths;
 }

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+class IProgress;
+
 namespace DisplayFile
 {
 // "yyyy-MM-dd~hh-mm-ss": no ':', which some file systems refuse in names, and
@@ -76,4 +78,9 @@ bool ReadJson(const QByteArray &content, SJsonDisplayFile &file);
 // not through links, sorted as case-sensitive text. None for an empty
 // directory, which would otherwise mean the working directory.
 QStringList FindAll(const QString &directory);
+// The same, reporting a step of progress per kEntriesPerStep entries walked
+// (display files or not, so that a large tree without any shows progress
+// too); none and *cancelled set when the progress is cancelled.
+inline constexpr qint64 kEntriesPerStep = 256;
+QStringList FindAll(const QString &directory, IProgress &progress, bool *cancelled);
 } // namespace DisplayFile

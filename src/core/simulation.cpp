@@ -4,6 +4,8 @@
 #include "core/item.h"
 #include "core/selectableinterface.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -143,6 +145,22 @@ bool ISimulation::GetDrawableOptionB() const
 QString ISimulation::ConfirmClose() const
 {
     return QString();
+}
+
+QString ISimulation::UnsavedOrRunningQuestion() const
+{
+    const bool unchanged = GetSavedBytes() == Save();
+    const bool running = IsRunning();
+    const auto text = [](const char *source) { return QCoreApplication::translate("ISimulation", source); };
+    if (unchanged && !running)
+        return QString();
+    if (unchanged)
+        return text("Closing simulation '%1' will terminate its run. Continue?").arg(GetName());
+    if (running)
+        return text("Simulation '%1' data is not saved. Closing the simulation will also terminate its run. "
+                    "Continue?")
+            .arg(GetName());
+    return text("Simulation '%1' data is not saved. Continue?").arg(GetName());
 }
 
 void ISimulation::UpdateModuleSelectables() {}
@@ -292,9 +310,20 @@ void ISimulation::RemoveItem(qint64 itemId, qint64 secondaryKey)
 
 qint64 ISimulation::FindItemByReference(const QByteArray &bytes) const
 {
-    for (const CItem *item : m_items) {
-        if (item->MatchesReference(bytes, m_itemIdOffset))
-            return item->GetItemId();
+    // A reference names an id: only the items of that id, which the
+    // ascending list keeps together, can match. Readers resolve thousands of
+    // references, so the list is never walked for one.
+    QDataStream in(bytes);
+    qint64 id = 0;
+    in >> id;
+    qint64 shifted = 0;
+    if (in.status() != QDataStream::Ok || __builtin_add_overflow(id, m_itemIdOffset, &shifted))
+        return -1;
+    auto item = std::lower_bound(m_items.cbegin(), m_items.cend(), shifted,
+                                 [](const CItem *listed, qint64 value) { return listed->GetItemId() < value; });
+    for (; item != m_items.cend() && (*item)->GetItemId() == shifted; ++item) {
+        if ((*item)->MatchesReference(bytes, m_itemIdOffset))
+            return shifted;
     }
     return -1;
 }

@@ -90,6 +90,7 @@ public:
     virtual void RefreshItems();
     virtual bool GetDrawableOptionA() const;
     virtual bool GetDrawableOptionB() const;
+    // The question to ask before the simulation closes; empty: none.
     virtual QString ConfirmClose() const;
     virtual void UpdateModuleSelectables();
 
@@ -302,6 +303,10 @@ public:
     QVector<qint64> RemoveDescendantItemIds(const QVector<qint64> &itemIds) const;
 
 protected:
+    // The close question of a simulation whose bytes (Save) differ from
+    // those of its last open or save, length included, or whose run goes
+    // on; empty when neither.
+    QString UnsavedOrRunningQuestion() const;
     // The factory's insertion point: keeps the list in ascending id, so an
     // index that would break the order is replaced by the sorted position.
     // Returns the index used.

@@ -41,11 +41,12 @@ void CModuleInterface::HideUi()
 {
     for (QMenu *menu : qAsConst(m_menus))
         menu->menuAction()->setVisible(false);
-    for (QToolBar *toolBar : qAsConst(m_toolBars))
+    // Its own parts, not an override's: qualified, so no virtual call.
+    for (QToolBar *toolBar : CModuleInterface::GetToolBars())
         toolBar->setVisible(false);
     for (QAction *action : qAsConst(m_toggleActions))
         action->setVisible(false);
-    for (QDockWidget *dock : qAsConst(m_docks))
+    for (QDockWidget *dock : CModuleInterface::GetDocks())
         dock->hide();
     for (QAction *action : qAsConst(m_importActions))
         action->setVisible(false);
@@ -147,7 +148,12 @@ QVector<QMenu *> CModuleInterface::GetMenus() const
 
 QVector<QToolBar *> CModuleInterface::GetToolBars() const
 {
-    return m_toolBars;
+    QVector<QToolBar *> toolBars;
+    for (QToolBar *toolBar : m_toolBars) {
+        if (toolBar)
+            toolBars.append(toolBar);
+    }
+    return toolBars;
 }
 
 QVector<QAction *> CModuleInterface::GetToolBarToggleActions() const
@@ -157,12 +163,23 @@ QVector<QAction *> CModuleInterface::GetToolBarToggleActions() const
 
 QVector<int> CModuleInterface::GetToolBarAreas() const
 {
-    return m_toolBarAreas;
+    // Parallel to GetToolBars.
+    QVector<int> areas;
+    for (int i = 0; i < m_toolBars.size(); ++i) {
+        if (m_toolBars.at(i))
+            areas.append(m_toolBarAreas.at(i));
+    }
+    return areas;
 }
 
 QVector<QDockWidget *> CModuleInterface::GetDocks() const
 {
-    return m_docks;
+    QVector<QDockWidget *> docks;
+    for (QDockWidget *dock : m_docks) {
+        if (dock)
+            docks.append(dock);
+    }
+    return docks;
 }
 
 QVector<QAction *> CModuleInterface::GetImportActions() const

@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
@@ -95,7 +96,8 @@ public:
 
 // Id, name and the user-interface objects a module creates, with the answers
 // of a module that supports nothing. The module owns its actions; toolbars
-// and docks pass to the main window when it adds them.
+// and docks pass to the main window when it adds them, so the module keeps
+// them guarded: one the window has deleted is left out of the lists.
 class CModuleInterface : public IModuleInterface
 {
 public:
@@ -167,7 +169,7 @@ protected:
     // action that shows and hides it and follows its visibility.
     QToolBar *CreateToolBar(const QString &title, int area, const QString &toggleText);
 
-    QVector<QDockWidget *> m_docks;
+    QVector<QPointer<QDockWidget>> m_docks;
     QVector<QAction *> m_importActions;
     QVector<QAction *> m_exportActions;
 
@@ -175,7 +177,7 @@ private:
     int m_id;
     QString m_name;
     QVector<QMenu *> m_menus;
-    QVector<QToolBar *> m_toolBars;
+    QVector<QPointer<QToolBar>> m_toolBars;
     QVector<int> m_toolBarAreas;
     QVector<QAction *> m_toggleActions;
     QVector<QAction *> m_actions;

@@ -469,6 +469,16 @@ void TestSimulation::findItemByReferenceUsesOffset()
     const QByteArray reference = f.Item(2)->GetReference();
     QCOMPARE(f.simulation.FindItemByReference(reference), qint64(2));
     QCOMPARE(f.simulation.FindItemByReference(QByteArray("junk")), qint64(-1));
+    // Another item under the same id: found although the first of the id
+    // does not match.
+    f.Add({{2, 7}});
+    f.simulation.GetItem(2, 7)->SetNamePart("Tail", 0);
+    QCOMPARE(f.simulation.FindItemByReference(f.simulation.GetItem(2, 7)->GetReference()), qint64(2));
+    CItem renamed;
+    renamed.SetItemId(2);
+    renamed.SetKind(1);
+    renamed.SetNamePart("Fin", 0);
+    QCOMPARE(f.simulation.FindItemByReference(renamed.GetReference()), qint64(-1));
 
     // Items pasted with ids shifted by 10 are still found with the offset.
     SFixture g;

@@ -99,6 +99,7 @@ private slots:
     void actionToolTip_data();
     void actionToolTip();
     void hideUiHidesEverything();
+    void partsDeletedByTheirOwnerLeaveTheLists();
     void actionsAreDeletedWithModule();
     void activeSimulationComesFromTheManagers_data();
     void activeSimulationComesFromTheManagers();
@@ -394,6 +395,31 @@ void TestModuleRegistry::hideUiHidesEverything()
     QVERIFY(!inMenu->isVisible());
     for (QAction *toggle : module.GetToolBarToggleActions())
         QVERIFY(!toggle->isVisible());
+}
+
+void TestModuleRegistry::partsDeletedByTheirOwnerLeaveTheLists()
+{
+    // The main window adopts toolbars and docks and deletes them with itself.
+    CUiModule module;
+    auto *first = module.CreateToolBar(QStringLiteral("Create Toolbar"), Qt::TopToolBarArea, QStringLiteral("Create"));
+    std::unique_ptr<QToolBar> second(
+        module.CreateToolBar(QStringLiteral("Run Toolbar"), Qt::LeftToolBarArea, QStringLiteral("Run")));
+    auto *gone = new QDockWidget(QStringLiteral("Zones"));
+    auto kept = std::make_unique<QDockWidget>(QStringLiteral("Bodies"));
+    module.AddDock(gone);
+    module.AddDock(kept.get());
+    delete first;
+    delete gone;
+
+    QCOMPARE(module.GetToolBars(), QVector<QToolBar *>{second.get()});
+    // The areas stay beside their toolbars.
+    QCOMPARE(module.GetToolBarAreas(), QVector<int>{Qt::LeftToolBarArea});
+    QCOMPARE(module.GetDocks(), QVector<QDockWidget *>{kept.get()});
+    second->show();
+    kept->show();
+    module.HideUi();
+    QVERIFY(!second->isVisible());
+    QVERIFY(!kept->isVisible());
 }
 
 void TestModuleRegistry::actionsAreDeletedWithModule()

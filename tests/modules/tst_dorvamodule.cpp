@@ -6,6 +6,7 @@
 
 #include "app/applicationmodules.h"
 #include "frame/moduleregistry.h"
+#include "modules/kelvo/kelvomodule.h"
 #include "modules/plot3d/plot3dmodule.h"
 #include "ui/dialogs/listdialoginterface.h"
 #include "ui/runner/dialogfactories.h"
@@ -252,7 +253,9 @@ void TestDorvaModule::registryHoldsDorvaAtTwo()
         QCOMPARE(dorva->GetName(), QStringLiteral("Dorva"));
         QCOMPARE(FindModuleByName(registry, QStringLiteral("Dorva")), dorva);
         QVERIFY(dynamic_cast<CPlot3DModule *>(FindModuleById(registry, 1)));
-        QVERIFY(dynamic_cast<CPlainModule *>(FindModuleById(registry, 0)));
+        auto *kelvo = dynamic_cast<CKelvoModule *>(FindModuleById(registry, 0));
+        QVERIFY(kelvo);
+        QCOMPARE(kelvo->GetName(), QStringLiteral("Kelvo"));
     }
     CBlock::InstallSelectableMaker(testMaker);
     InstallModuleMaker(previous);

@@ -1,12 +1,13 @@
 // Display files of a Kelvo simulation: one written per viewer into the
-// simulation's directory, and JSON or older binary ones read back into a
-// viewer. Users edit these files by hand and move them with their runs, so
+// simulation's directory, JSON or older binary ones read back into a
+// viewer, and the choice among those the directory holds. Users edit these files by hand and move them with their runs, so
 // every key is optional, wrong types read as defaults and nothing read is
 // trusted.
 
 #include "modules/kelvo/kelvosimulation.h"
 
 #include "core/item.h"
+#include "core/prompt.h"
 #include "frame/kindselectables.h"
 #include "frame/viewerdisplayfile.h"
 #include "modules/kelvo/kelvoitem.h"
@@ -17,6 +18,7 @@
 #include "selectables/simulationselectables.h"
 #include "selectables/storedplane.h"
 #include "selectables/streamline/streamlineselectable.h"
+#include "ui/dialogs/displayfileoffer.h"
 #include "view/mainwindowpane.h"
 #include "view/oglviewer.h"
 
@@ -106,6 +108,15 @@ bool CKelvoSimulation::LoadDisplayFile(const QString &path, qint64 viewerId)
         return ApplyViewportDisplay(display, viewerId, version);
     };
     return DisplayFile::LoadViewer(*this, path, viewerId, load);
+}
+
+bool CKelvoSimulation::ChooseDisplayFile(qint64 viewerId)
+{
+    // Nobody is there to choose.
+    if (GetBatchFlag() != 0 || Prompt::IsBatchMode(this))
+        return false;
+    return DisplayFileOffer::ChooseAndLoad(GetString(QStringLiteral("Directory"), QString()), GetDisplayFilePath(),
+                                           [this, viewerId](const QString &path) { return LoadDisplayFile(path, viewerId); });
 }
 
 bool CKelvoSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 viewerId, double version)

@@ -44,8 +44,12 @@ bool RunSteps(const std::initializer_list<EKelvoImportStep> &steps, CKelvoSimula
 class CImportRollback
 {
 public:
+    // A run directory's snapshots hold no data, so the items and the solver
+    // record are kept aside.
     CImportRollback(CKelvoSimulation &simulation, const QStringList &echoLines)
-        : m_simulation(simulation), m_snapshot(simulation.CreateSnapshot()), m_echoLines(echoLines),
+        : m_simulation(simulation),
+          m_data(simulation.IsDataInSnapshot() ? QByteArray() : simulation.SaveItemsAndSolver()),
+          m_snapshot(simulation.CreateSnapshot()), m_echoLines(echoLines),
           m_keptDisplay(simulation.KeptDisplayBytes())
     {
     }
@@ -53,6 +57,8 @@ public:
     {
         if (m_committed)
             return;
+        if (!m_data.isEmpty())
+            m_simulation.RestoreItemsAndSolver(m_data);
         m_simulation.RestoreSnapshot(m_snapshot);
         m_simulation.SetEchoLines(m_echoLines);
         // The items come back: so do the looks their removal forgot.
@@ -64,6 +70,7 @@ public:
 
 private:
     CKelvoSimulation &m_simulation;
+    const QByteArray m_data;
     const QByteArray m_snapshot;
     const QStringList m_echoLines;
     const QByteArray m_keptDisplay;

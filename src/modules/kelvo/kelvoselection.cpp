@@ -1,6 +1,7 @@
 // The Kelvo simulation's answers to the main window, the item panel and the
 // 3D view on one viewer's selection: whether Enter, Delete, Duplicate and the
-// transforms apply, and Enter, Delete and Duplicate themselves.
+// transforms apply, Enter, Delete and Duplicate themselves, and growing a
+// face selection to the faces that continue it.
 
 #include "modules/kelvo/kelvosimulation.h"
 
@@ -15,6 +16,7 @@
 #include "modules/kelvo/kelvoitem.h"
 #include "modules/kelvo/zone.h"
 #include "selectables/simulationselectables.h"
+#include "selectables/surfaceadjacency.h"
 
 #include <QCoreApplication>
 #include <QPair>
@@ -195,6 +197,18 @@ bool CKelvoSimulation::CanActivateSelection(qint64 viewerId)
         previous = type;
     }
     return true;
+}
+
+void CKelvoSimulation::SelectAdjacent(qint64 viewerId)
+{
+    const qint64 simulationId = GetSimulationId();
+    const SelectableList selected = SelectionRegistry()->GetSelectedSelectables(viewerId, simulationId, kPickedFaceType);
+    if (selected.isEmpty())
+        return;
+    const SelectableList faces = SelectionRegistry()->GetSelectables(viewerId, simulationId, kPickedFaceType, false);
+    SelectionRegistry()->SetSelected(
+        viewerId, simulationId,
+        GrowMatchingFaces(selected, faces, [](const ISelectable &face) { return face.IsVisible(false); }));
 }
 
 void CKelvoSimulation::ActivateSelection(qint64 viewerId)

@@ -75,10 +75,32 @@ CKelvoSimulation::~CKelvoSimulation()
 
 QByteArray CKelvoSimulation::Save() const
 {
+    return m_mode == kSetUpMode ? SaveItemsAndSolver() : QByteArray();
+}
+
+QByteArray CKelvoSimulation::SaveItemsAndSolver() const
+{
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << ISimulation::Save() << m_solver.Save();
     return bytes;
+}
+
+bool CKelvoSimulation::RestoreItemsAndSolver(const QByteArray &bytes)
+{
+    const qint64 offset = GetItemIdOffset();
+    const bool merge = IsMergeLoad();
+    SetItemIdOffset(0);
+    SetMergeLoad(false);
+    const bool loaded = Load(bytes, -1.0);
+    SetItemIdOffset(offset);
+    SetMergeLoad(merge);
+    return loaded;
+}
+
+QString CKelvoSimulation::ConfirmClose() const
+{
+    return m_mode == kSetUpMode ? UnsavedOrRunningQuestion() : QString();
 }
 
 bool CKelvoSimulation::Load(const QByteArray &bytes, double version)
@@ -382,4 +404,13 @@ std::unique_ptr<CForcing> CKelvoSimulation::TakeSuggestedForcing(int index)
     std::unique_ptr<CForcing> taken = std::move(m_suggestedForcings[static_cast<size_t>(index)]);
     m_suggestedForcings.erase(m_suggestedForcings.begin() + index);
     return taken;
+}
+
+void CKelvoSimulation::PrunePossibleForceOverlaps()
+{
+    for (int index = GetSuggestedForcingCount() - 1; index >= 0; --index) {
+        const CForcing *candidate = m_suggestedForcings[static_cast<size_t>(index)].get();
+        if (!GetItem(candidate->GetZoneId(0), -1) || !GetItem(candidate->GetZoneId(1), -1))
+            m_suggestedForcings.erase(m_suggestedForcings.begin() + index);
+    }
 }

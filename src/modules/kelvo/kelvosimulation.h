@@ -56,8 +56,21 @@ public:
     CSolver &GetSolver() { return m_solver; }
     const CSolver &GetSolver() const { return m_solver; }
 
-    // The simulation's bytes, then the solver record's.
+    // The simulation's bytes, then the solver record's (SaveItemsAndSolver);
+    // a run-directory simulation saves nothing: an empty array.
     QByteArray Save() const override;
+    // What Save gives a set-up simulation, whatever the mode.
+    QByteArray SaveItemsAndSolver() const;
+    // Loads such bytes back as an undo step would: the simulation's own
+    // ids, no merging. False, with the simulation as it was, when refused.
+    bool RestoreItemsAndSolver(const QByteArray &bytes);
+    // Only a set-up simulation's snapshots hold its data; a run directory's
+    // hold its views.
+    bool IsDataInSnapshot() const override { return m_mode == kSetUpMode; }
+    // Nothing for a run-directory simulation; otherwise the question for
+    // unsaved data or a run that goes on.
+    QString ConfirmClose() const override;
+    double GetModuleScale() const override { return 1.0; }
     // Reads both parts before it changes anything: false, with the
     // simulation as it was, for bytes that do not hold a whole simulation
     // and solver record. Then lets every item find its grid file, offers
@@ -152,6 +165,10 @@ public:
     bool CanDuplicateSelection(qint64 viewerId) override;
     void DuplicateSelection(qint64 viewerId) override;
     bool CanTransformSelection(qint64 viewerId) override;
+    // Grows the selected faces of the viewer to every visible face that
+    // continues them across common edges, and through those to further
+    // ones; nothing without a selected face.
+    void SelectAdjacent(qint64 viewerId) override;
     // The selected zones, bodies, formations, phantoms, forcings,
     // integrators and vertices.
     QList<ISelectable *> GetSelectedItemSelectables(qint64 viewerId) const;
@@ -270,6 +287,11 @@ public:
     // form; false, with the "Display File" box, when it cannot be read or
     // is refused. The path is kept only on success.
     bool LoadDisplayFile(const QString &path, qint64 viewerId) override;
+    // Offers the display files below "Directory", newest first and the one
+    // loaded before on top, and loads the one chosen into the viewer; false
+    // when none is found, the search or the choice is cancelled, the file
+    // is refused, and at once for a batch simulation.
+    bool ChooseDisplayFile(qint64 viewerId) override;
     // A display file's "viewportDisp" into the viewer: the items' looks,
     // matched by name (the n-th entry of a name to the n-th item of that
     // name) or reference, then the coordinate surfaces, streamlines, ISO
@@ -287,6 +309,9 @@ public:
     CForcing *GetSuggestedForcing(int index) const;
     // Null for an index outside the list.
     std::unique_ptr<CForcing> TakeSuggestedForcing(int index);
+    // Deletes the suggested forcings whose two zones are not both items of
+    // the simulation any more; the others keep their order.
+    void PrunePossibleForceOverlaps();
 
     // Reading a run back (globallog.cpp, bcline.cpp, zonereader.cpp,
     // kelvoimport.cpp). The echo's lines of its last execution: true when

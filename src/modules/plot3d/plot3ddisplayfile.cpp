@@ -13,13 +13,10 @@
 #include "modules/plot3d/plot3ddisplayfilekeys.h"
 #include "modules/plot3d/plot3drecordsource.h"
 #include "ui/dialogs/displayfileoffer.h"
-#include "ui/runner/dialogfactories.h"
-#include "ui/runner/dialogrunner.h"
 #include "view/mainwindowpane.h"
 #include "view/oglviewer.h"
 
 #include <QDateTime>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -146,21 +143,9 @@ bool CPlot3DSimulation::ChooseDisplayFile(qint64 viewerId)
         m_skipNextDisplayChoice = false;
         return false;
     }
-    const QStringList paths = DisplayFile::FindAll(GetDirectory());
-    if (paths.isEmpty())
-        return false;
-
-    const std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kListDialogName), nullptr);
-    auto *list = dynamic_cast<IListDialog *>(dialog.get());
-    if (!list)
-        return false;
-    dialog->setWindowTitle(QStringLiteral("Select Display File"));
-    list->SetCancelText(QStringLiteral("Skip"));
-    const QStringList rowPaths = DisplayFileOffer::Fill(*list, paths, GetDisplayFilePath());
-    if (DialogRunner::Run(*dialog) != QDialog::Accepted)
-        return false;
-    const QString chosen = DisplayFileOffer::Chosen(*list, rowPaths);
-    return !chosen.isEmpty() && LoadDisplayFile(chosen, viewerId);
+    return DisplayFileOffer::ChooseAndLoad(GetDirectory(), GetDisplayFilePath(), [this, viewerId](const QString &path) {
+        return LoadDisplayFile(path, viewerId);
+    });
 }
 
 bool CPlot3DSimulation::HasBlockGrids() const

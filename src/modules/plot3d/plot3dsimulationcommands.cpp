@@ -16,6 +16,7 @@
 #include "selectables/extremepointselectable.h"
 #include "selectables/planeintersector.h"
 #include "selectables/simulationselectables.h"
+#include "selectables/surfaceadjacency.h"
 #include "selectables/surfaceselectable.h"
 
 #include <QCoreApplication>
@@ -111,22 +112,12 @@ qint64 CPlot3DSimulation::CreateStreamline(qint64 viewerId, bool select)
 void CPlot3DSimulation::SelectAdjacent(qint64 viewerId)
 {
     const qint64 simulationId = GetSimulationId();
-    SelectableList chain = Registry()->GetSelectedSelectables(viewerId, simulationId, CBlock::kFaceMask);
-    if (chain.isEmpty())
+    const SelectableList selected = Registry()->GetSelectedSelectables(viewerId, simulationId, CBlock::kFaceMask);
+    if (selected.isEmpty())
         return;
     const SelectableList faces = Registry()->GetSelectables(viewerId, simulationId, CBlock::kFaceMask, false);
-    // The chain grows while it is walked: by index, never by iterator.
-    for (int n = 0; n < chain.size(); ++n) {
-        const auto *entry = dynamic_cast<const CSurfaceSelectable *>(chain.at(n));
-        if (!entry)
-            continue;
-        for (ISelectable *face : faces) {
-            const auto *candidate = dynamic_cast<const CSurfaceSelectable *>(face);
-            if (candidate && face->IsVisible(false) && !chain.contains(face) && entry->MatchesFaceOf(candidate))
-                chain.append(face);
-        }
-    }
-    Registry()->SetSelected(viewerId, simulationId, chain);
+    Registry()->SetSelected(viewerId, simulationId,
+                            GrowMatchingFaces(selected, faces, [](const ISelectable &face) { return face.IsVisible(false); }));
 }
 
 void CPlot3DSimulation::ActivateSelection(qint64 viewerId)

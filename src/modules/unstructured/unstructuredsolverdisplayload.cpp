@@ -24,13 +24,9 @@
 #include "selectables/storedplane.h"
 #include "selectables/streamline/streamlineselectable.h"
 #include "ui/dialogs/displayfileoffer.h"
-#include "ui/dialogs/listdialoginterface.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/oglpane.h"
-#include "ui/runner/dialogfactories.h"
-#include "ui/runner/dialogrunner.h"
 
-#include <QDialog>
 #include <QJsonArray>
 
 #include <memory>
@@ -101,20 +97,8 @@ bool CUnstructuredSolverSimulation::ChooseDisplayFile(qint64 viewerId)
 {
     if (Prompt::IsBatchMode(this))
         return false;
-    const QStringList paths = DisplayFile::FindAll(GetString(QStringLiteral("Directory"), QString()));
-    if (paths.isEmpty())
-        return false;
-    const std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kListDialogName), nullptr);
-    auto *list = dynamic_cast<IListDialog *>(dialog.get());
-    if (!list)
-        return false;
-    dialog->setWindowTitle(QStringLiteral("Select Display File"));
-    list->SetCancelText(QStringLiteral("Skip"));
-    const QStringList rowPaths = DisplayFileOffer::Fill(*list, paths, GetDisplayFilePath());
-    if (DialogRunner::Run(*dialog) != QDialog::Accepted)
-        return false;
-    const QString chosen = DisplayFileOffer::Chosen(*list, rowPaths);
-    return !chosen.isEmpty() && LoadDisplayFile(chosen, viewerId);
+    return DisplayFileOffer::ChooseAndLoad(GetString(QStringLiteral("Directory"), QString()), GetDisplayFilePath(),
+                                           [this, viewerId](const QString &path) { return LoadDisplayFile(path, viewerId); });
 }
 
 bool CUnstructuredSolverSimulation::ApplyViewportDisplay(const QJsonObject &display, qint64 viewerId, double version)

@@ -204,17 +204,7 @@ bool CUnstructuredSolverSimulation::Load(const QByteArray &bytes, double version
 
 QString CUnstructuredSolverSimulation::ConfirmClose() const
 {
-    const bool unchanged = GetSavedBytes() == Save();
-    const bool running = IsRunning();
-    if (unchanged && !running)
-        return QString();
-    if (unchanged)
-        return RunText("Closing simulation '%1' will terminate its run. Continue?").arg(GetName());
-    if (running)
-        return RunText("Simulation '%1' data is not saved. Closing the simulation will also terminate its run. "
-                       "Continue?")
-            .arg(GetName());
-    return RunText("Simulation '%1' data is not saved. Continue?").arg(GetName());
+    return UnsavedOrRunningQuestion();
 }
 
 QIcon CUnstructuredSolverSimulation::GetIcon() const

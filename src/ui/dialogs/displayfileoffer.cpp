@@ -1,8 +1,15 @@
 #include "ui/dialogs/displayfileoffer.h"
 
+#include "core/displayfile.h"
+#include "core/services/progress.h"
+#include "ui/runner/dialogfactories.h"
+#include "ui/runner/dialogrunner.h"
+
+#include <QDialog>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 
 namespace DisplayFileOffer
 {
@@ -26,5 +33,30 @@ QString Chosen(const IListDialog &list, const QStringList &rowPaths)
     if (rows.isEmpty() || rows.first() < 0 || rows.first() >= rowPaths.size())
         return QString();
     return rowPaths.at(rows.first());
+}
+
+bool ChooseAndLoad(const QString &directory, const QString &currentPath,
+                   const std::function<bool(const QString &path)> &load)
+{
+    if (!DialogRunner::Installed())
+        return false;
+    const QString title = QStringLiteral("Select Display File");
+    bool cancelled = false;
+    const std::unique_ptr<IProgress> progress = Progress::Create(title, QStringLiteral("Looking for display files..."), 0);
+    const QStringList paths = DisplayFile::FindAll(directory, *progress, &cancelled);
+    if (cancelled || paths.isEmpty())
+        return false;
+
+    const std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kListDialogName), nullptr);
+    auto *list = dynamic_cast<IListDialog *>(dialog.get());
+    if (!list)
+        return false;
+    dialog->setWindowTitle(title);
+    list->SetCancelText(QStringLiteral("Skip"));
+    const QStringList rowPaths = Fill(*list, paths, currentPath);
+    if (DialogRunner::Run(*dialog) != QDialog::Accepted)
+        return false;
+    const QString chosen = Chosen(*list, rowPaths);
+    return !chosen.isEmpty() && load(chosen);
 }
 } // namespace DisplayFileOffer

@@ -3,6 +3,7 @@
 
 #include "ui/itempanel/itempanel.h"
 
+#include "core/displayfile.h"
 #include "core/filequestion.h"
 #include "core/selectableinterface.h"
 #include "core/services/preferences.h"
@@ -19,7 +20,6 @@
 #include "ui/widgets/treewidget.h"
 
 #include <QDialog>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -33,8 +33,6 @@ namespace
 {
 const QString kDisplayFileTitle = QStringLiteral("Select Display File");
 const QString kRecentDirectoryKey = QStringLiteral("IO.RecentDirectory");
-// Files walked between two progress reports.
-constexpr qint64 kFilesPerStep = 256;
 
 bool IsEnabledRow(const QTreeWidgetItem *row)
 {
@@ -250,21 +248,11 @@ void CItemPanel::on_m_pRefreshSimulationB_clicked()
 QStringList CItemPanel::FindDisplayFiles(const QString &directory, bool &cancelled)
 {
     cancelled = false;
-    QStringList paths;
     if (directory.isEmpty())
-        return paths;
+        return QStringList();
     const std::unique_ptr<IProgress> progress =
         Progress::Create(kDisplayFileTitle, QStringLiteral("Looking for display files..."), 0);
-    QDirIterator files(directory, {QStringLiteral("*.disp")}, QDir::Files, QDirIterator::Subdirectories);
-    for (qint64 walked = 0; files.hasNext(); ++walked) {
-        if (walked % kFilesPerStep == 0 && !progress->SetStep(walked / kFilesPerStep)) {
-            cancelled = true;
-            return QStringList();
-        }
-        paths.append(files.next());
-    }
-    paths.sort(Qt::CaseSensitive);
-    return paths;
+    return DisplayFile::FindAll(directory, *progress, &cancelled);
 }
 
 QString CItemPanel::ChooseOfferedDisplayFile(const QStringList &paths, const QString &current, bool &skipped) const

@@ -13,9 +13,7 @@
 class CCommandFreeKelvoSimulation : public CKelvoSimulation
 {
 public:
-    double GetModuleScale() const override { return 1.0; }
     bool ChooseDisplayFile(qint64) override { return false; }
-    void SelectAdjacent(qint64) override {}
     void ActivateSelection(qint64) override {}
     void DeleteSelection(qint64) override {}
     void DuplicateSelection(qint64) override {}

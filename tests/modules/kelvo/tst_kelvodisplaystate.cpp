@@ -119,6 +119,7 @@ private slots:
     void corruptCountsAreRefused_data();
     void corruptCountsAreRefused();
     void noViewer();
+    void undoAndRedoASurface_data();
     void undoAndRedoASurface();
     void displayJson();
 
@@ -519,8 +520,18 @@ void TestKelvoDisplayState::noViewer()
     QCOMPARE(Snapshot(), before);
 }
 
+void TestKelvoDisplayState::undoAndRedoASurface_data()
+{
+    QTest::addColumn<qint64>("mode");
+    QTest::newRow("set-up") << CKelvoSimulation::kSetUpMode;
+    // Its snapshots hold no data: the views alone come back.
+    QTest::newRow("run directory") << CKelvoSimulation::kAnalysisMode;
+}
+
 void TestKelvoDisplayState::undoAndRedoASurface()
 {
+    QFETCH(qint64, mode);
+    m_simulation->SetMode(mode);
     BuildScene();
     // Undo may load the record afresh: the zone is found by its id.
     const qint64 zoneId = m_zoneA->GetItemId();

@@ -200,17 +200,24 @@ void TestKelvoImport::runDirectoryOrder_data()
     QTest::addColumn<QString>("failing");
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<bool>("result");
+    QTest::addColumn<qint64>("mode");
 
     const QStringList all = {"zones",   "bodies",   "formations", "envelopes", "overlaps",
                              "vertices", "phantoms", "transforms", "legends",   "settings",
                              "forces",  "runfiles", "forcefiles", "errorfile", "logfiles"};
-    QTest::newRow("all pass") << QString() << all << true;
-    QTest::newRow("zones fail") << "zones" << QStringList(all.mid(0, 1)) << false;
-    QTest::newRow("phantoms fail") << "phantoms" << QStringList(all.mid(0, 7)) << false;
-    QTest::newRow("legends do not count") << "legends" << all << true;
-    QTest::newRow("run files fail") << "runfiles" << QStringList(all.mid(0, 12)) << false;
-    QTest::newRow("force files fail") << "forcefiles" << QStringList(all.mid(0, 13)) << false;
-    QTest::newRow("error file does not count") << "errorfile" << all << true;
+    const qint64 setUp = CKelvoSimulation::kSetUpMode;
+    const qint64 run = CKelvoSimulation::kAnalysisMode;
+    QTest::newRow("all pass") << QString() << all << true << setUp;
+    QTest::newRow("zones fail") << "zones" << QStringList(all.mid(0, 1)) << false << setUp;
+    QTest::newRow("phantoms fail") << "phantoms" << QStringList(all.mid(0, 7)) << false << setUp;
+    QTest::newRow("legends do not count") << "legends" << all << true << setUp;
+    QTest::newRow("run files fail") << "runfiles" << QStringList(all.mid(0, 12)) << false << setUp;
+    QTest::newRow("force files fail") << "forcefiles" << QStringList(all.mid(0, 13)) << false << setUp;
+    QTest::newRow("error file does not count") << "errorfile" << all << true << setUp;
+    // A run directory saves no data; its reload keeps the items aside.
+    QTest::newRow("run directory, all pass") << QString() << all << true << run;
+    QTest::newRow("run directory, zones fail") << "zones" << QStringList(all.mid(0, 1)) << false << run;
+    QTest::newRow("run directory, force files fail") << "forcefiles" << QStringList(all.mid(0, 13)) << false << run;
 }
 
 void TestKelvoImport::runDirectoryOrder()
@@ -218,10 +225,20 @@ void TestKelvoImport::runDirectoryOrder()
     QFETCH(QString, failing);
     QFETCH(QStringList, calls);
     QFETCH(bool, result);
+    QFETCH(qint64, mode);
 
+    m_simulation->SetMode(mode);
     const qint64 oldZone = m_simulation->CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
     m_simulation->GetItem(oldZone, -1)->SetNamePart(QStringLiteral("held"), 0);
     m_simulation->SetEchoLines({"# before"});
+    // An output entry scoped to the zone, which removing the zone drops.
+    CSolver &solver = m_simulation->GetSolver();
+    const qint64 output = solver.AddOutput(true);
+    solver.SetInt64(QStringLiteral("Output.%1.Data.%2.ScopeId")
+                        .arg(solver.GetOutputId(output))
+                        .arg(solver.GetOutputDataId(output, 0)),
+                    oldZone, -1);
+    const QByteArray held = m_simulation->SaveItemsAndSolver();
     QVERIFY(WriteFile(m_dir->filePath(QStringLiteral("global.log")), kEcho));
     // Display bytes kept from an open: the zone's look and nothing else.
     QByteArray kept;
@@ -244,19 +261,21 @@ void TestKelvoImport::runDirectoryOrder()
         QCOMPARE(directory, workingDirectory);
     QCOMPARE(QDir::currentPath(), workingDirectory);
 
-    CItem *held = m_simulation->GetItem(oldZone, -1);
+    CItem *heldZone = m_simulation->GetItem(oldZone, -1);
     if (result) {
         // A whole import starts from an empty simulation and keeps the echo.
-        QVERIFY(!held);
+        QVERIFY(!heldZone);
         // The removed zone's look goes with it.
         QVERIFY(m_simulation->KeptDisplayBytes() != kept);
         QCOMPARE(m_simulation->GetEchoLines(), (QStringList{"# Execution H-hour: 1", "# set-up"}));
         QCOMPARE(m_simulation->chosenDisplays, (QList<qint64>{kImportViewer, kOtherImportViewer}));
     } else {
-        // A failed one gives back what the simulation held.
-        QVERIFY(held);
-        QCOMPARE(held->GetNamePart(0), QStringLiteral("held"));
+        // A failed one gives back what the simulation held, the solver
+        // record's entry scoped to the zone too.
+        QVERIFY(heldZone);
+        QCOMPARE(heldZone->GetNamePart(0), QStringLiteral("held"));
         QCOMPARE(m_simulation->GetItemCount(), 1);
+        QCOMPARE(m_simulation->SaveItemsAndSolver(), held);
         QCOMPARE(m_simulation->GetEchoLines(), QStringList{"# before"});
         QCOMPARE(m_simulation->KeptDisplayBytes(), kept);
         QVERIFY(m_simulation->chosenDisplays.isEmpty());

@@ -1,0 +1,44 @@
+#include "modules/kelvo/kelvodocks.h"
+
+#include "ui/dock/dockwidget.h"
+
+#include <QString>
+
+namespace
+{
+const char *const kKelvoDockClassNames[KelvoDock_Count] = {
+    "CBCDataDock",        "CBodyDataDock",      "CCylinderDataDock",         "CEllipseDataDock",
+    "CEllipsoidDataDock", "CEnvelopeDataDock",  "CFanDataDock",              "CForcingDataDock",
+    "CFormationDataDock", "CIntegratorDataDock", "CLogDataDock",             "CPossibleForceOverlapDock",
+    "CRegionDataDock",    "CVertexDataDock",    "CZoneDataDock",             "CSolverDataDock"};
+
+bool IsKelvoDockSlot(KelvoDock_e dock)
+{
+    return dock >= 0 && dock < KelvoDock_Count;
+}
+
+// Holds a slot whose dock is not built yet: no contents, no title of its own.
+std::unique_ptr<CDockWidget> MakePlaceholderDock(KelvoDock_e dock)
+{
+    auto placeholder = std::make_unique<CDockWidget>();
+    placeholder->setObjectName(QLatin1String(kKelvoDockClassNames[dock]));
+    return placeholder;
+}
+} // namespace
+
+const char *KelvoDockClassName(KelvoDock_e dock)
+{
+    return IsKelvoDockSlot(dock) ? kKelvoDockClassNames[dock] : "";
+}
+
+std::unique_ptr<CDockWidget> MakeKelvoDock(KelvoDock_e dock)
+{
+    if (!IsKelvoDockSlot(dock))
+        return nullptr;
+    switch (dock) {
+    // One case per dock that exists, e.g.
+    //   case KelvoDock_Vertex: return std::make_unique<CVertexDataDock>();
+    default:
+        return MakePlaceholderDock(dock);
+    }
+}
