@@ -19,9 +19,13 @@ const QColor OutlineColorDefault(51, 153, 255);
 const QColor PreviewColorDefault(255, 153, 51);
 constexpr double AngleLimitDefault = 0.5235987755982988;
 
+// The process-wide record, once made; the debug log reads its level there
+// (on the record's own thread only).
+const CPreferences *g_debugLevelRecord = nullptr;
+
 qint64 DebugLevel()
 {
-    return CPreferences::Instance()->GetInt64(QStringLiteral("Data.DebugLevel"), 0);
+    return g_debugLevelRecord ? g_debugLevelRecord->GetInt64(QStringLiteral("Data.DebugLevel"), 0) : 0;
 }
 
 std::shared_ptr<ISecretStore> PlatformSecretStore()
@@ -50,6 +54,7 @@ CPreferences *CPreferences::Instance()
 {
     static CPreferences preferences;
     static const bool levelInstalled = [] {
+        g_debugLevelRecord = &preferences;
         CDebugLog::Instance()->SetLevelFunction(&DebugLevel);
         return true;
     }();
@@ -167,6 +172,8 @@ void CPreferences::Load(const QString &organisation, const QString &application)
     }
     TakePasswordsOutOfRecord();
     ApplyDisplayPreferences();
+    // Threads that log take the level from the log, never from the record.
+    CDebugLog::Instance()->RefreshLevel();
 
     m_variableIds = settings.value(QStringLiteral("variable/id"), m_variableIds).toStringList();
     m_variableNames = settings.value(QStringLiteral("variable/name"), m_variableNames).toStringList();
@@ -211,6 +218,7 @@ void CPreferences::CopyFrom(const CDataPack &other)
     }
     TakePasswordsOutOfRecord();
     ApplyDisplayPreferences();
+    CDebugLog::Instance()->RefreshLevel();
     if (preferences) {
         m_renderScale = preferences->m_renderScale;
         m_variableIds = preferences->m_variableIds;
