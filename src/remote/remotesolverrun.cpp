@@ -173,6 +173,12 @@ void CRemoteSolverRun::Kill()
     m_connection->StopRunner(m_runnerId);
 }
 
+void CRemoteSolverRun::CancelStart()
+{
+    if (m_connecting && m_connection)
+        m_connection->Disconnect();
+}
+
 bool CRemoteSolverRun::SendKill()
 {
     if (m_pid <= 1 || !m_connection->IsConnected())
