@@ -1,8 +1,11 @@
 #include "core/services/preferences.h"
 
 #include "core/debuglog.h"
+#include "core/prompt.h"
 #include "core/services/secretstore.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRadialGradient>
 #include <QSet>
 #include <QSettings>
@@ -33,6 +36,28 @@ std::shared_ptr<ISecretStore> PlatformSecretStore()
     static const std::shared_ptr<ISecretStore> store =
         std::make_shared<CKeychainSecretStore>(QStringLiteral("VORNA"));
     return store;
+}
+
+// Why the settings store could not write its file: the store itself only
+// tells a format error from an access error, so the file and its folder are
+// looked at for the access error's cause.
+QString SettingsWriteFailure(const QSettings &settings)
+{
+    if (settings.status() == QSettings::FormatError)
+        return QStringLiteral("the settings could not be put into the file's format");
+    const QFileInfo file(settings.fileName());
+    const QFileInfo folder(file.absolutePath());
+    if (file.exists() && !file.isFile())
+        return QStringLiteral("a folder or device of that name is in the way");
+    if (!folder.exists())
+        return QStringLiteral("its folder %1 cannot be made").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (!folder.isDir())
+        return QStringLiteral("%1 is no folder").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (!folder.isWritable())
+        return QStringLiteral("its folder is not writable");
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("the file is read-only");
+    return QStringLiteral("the disk may be full, or another program holds the file");
 }
 
 // Constructed before main like the other process-wide objects.
@@ -202,7 +227,12 @@ bool CPreferences::Save(const QString &organisation, const QString &application)
         settings.setValue(QStringLiteral("variable/usedvar%1").arg(i), m_usedVariables.at(i));
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        CDebugLog::Instance()->Log(QStringLiteral("Preferences could not be saved to %1").arg(settings.fileName()), 0);
+        // The record stays as it is, so a later save can still succeed; the
+        // file the store had keeps its old content.
+        const QString text = QStringLiteral("The preferences could not be saved to %1: %2.")
+                                 .arg(QDir::toNativeSeparators(settings.fileName()), SettingsWriteFailure(settings));
+        CDebugLog::Instance()->Log(text, 0);
+        Prompt::Critical(nullptr, QStringLiteral("Save Preferences"), text);
         return false;
     }
     return true;
