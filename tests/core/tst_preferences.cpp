@@ -216,7 +216,7 @@ private slots:
         record->SetInt64("Display.PointSize", 12, 8);
         record->Load(Org, App);
         QCOMPARE(record->GetInt64("Display.PointSize", 8), 12);
-        QCOMPARE(record->GetInt64("Display.PointSize", 8), qint64(12));
+        QCOMPARE(record->GetPointSize(), qint64(12));
     }
 
     void rotationAxisVisibility_data()
