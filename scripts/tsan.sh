@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the tests of the loops that read solutions on the thread pool, of
-# the surface stencils' search, of the debug log and of closing a remote
-# start, with ThreadSanitizer, in a build folder of their own (it cannot
-# share one with AddressSanitizer), and runs them. Only those test
+# the surface stencils' search and of the debug log, with ThreadSanitizer, in
+# a build folder of their own (it cannot share one with AddressSanitizer),
+# and runs them. Only those test
 # executables and the libraries they link are built. Exit status is non-zero
 # when a test fails or the sanitizer reports a race.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -12,10 +12,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 # reads through the same helper but builds its cell index with
 # QtConcurrent::run, whose hand-over inside Qt the sanitizer cannot see; it
 # runs in the main build. The debug log filtered off the thread that owns the
-# preferences (core_debuglog), and a simulation closed while its remote start
-# waits on the connection's worker thread (remote_closewhileconnecting), run
-# here too.
-TSAN_TESTS=(solution_workersolutions drawables_stagereadthreads analysis_surfacestencils selectables_streamlinezonesearch grid_cellcut core_debuglog remote_closewhileconnecting)
+# preferences (core_debuglog) runs here too. The remote tests do not: the
+# connection hands its work to its session thread as lambdas posted through
+# Qt's event queue, whose hand-over the sanitizer cannot see either, so every
+# job it posts is reported.
+TSAN_TESTS=(solution_workersolutions drawables_stagereadthreads analysis_surfacestencils selectables_streamlinezonesearch grid_cellcut core_debuglog)
 TSAN_TARGETS=()
 for test in "${TSAN_TESTS[@]}"; do
   TSAN_TARGETS+=("tst_${test%%_*}")
