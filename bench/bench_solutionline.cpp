@@ -10,8 +10,8 @@
 // formulas. Each runs on one thread (/1) and on the pool at its default
 // size (/0).
 #include "analysis/filters/surfacestencils.h"
+#include "core/services/usablecores.h"
 
-#include <QThread>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
@@ -24,7 +24,7 @@ namespace
 void SetPoolSize(const benchmark::State &state)
 {
     const int threads = int(state.range(0));
-    QThreadPool::globalInstance()->setMaxThreadCount(threads > 0 ? threads : QThread::idealThreadCount());
+    QThreadPool::globalInstance()->setMaxThreadCount(threads > 0 ? threads : UsableCoreCount());
 }
 
 constexpr int kSheetCells = 1000;

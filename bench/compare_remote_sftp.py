@@ -5,7 +5,7 @@ file and the same throwaway sshd (started by the benchmark; needs root).
 bench_remote_transfer runs the four transfers alternately, flipping the order
 every round, and reports the medians; this script runs it, states the
 machine's load before and after (the machine may be shared with other work,
-which moves the figures), and checks the goal: at least half of sftp's
+which moves the figures), and checks the goal: at least 0.9 of sftp's
 throughput each way.
 
 usage: compare_remote_sftp.py BUILD_DIR [ROUNDS] [MEBIBYTES]
@@ -45,9 +45,9 @@ def main():
         ours = result[f"vorna_{way}_MBps"]
         theirs = result[f"sftp_{way}_MBps"]
         ratio = ours / theirs if theirs else 0.0
-        ok = ok and ratio >= 0.5
+        ok = ok and ratio >= 0.9
         print(f"{way:10}{ours:12.1f}{theirs:14.1f}{ratio:8.2f}")
-    print("goal (at least half of sftp's throughput each way):", "met" if ok else "NOT met")
+    print("goal (at least 0.9 of sftp's throughput each way):", "met" if ok else "NOT met")
 
 
 if __name__ == "__main__":

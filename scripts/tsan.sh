@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Builds the tests of the loops that read solutions on the thread pool, and
-# of the surface stencils' search, with ThreadSanitizer, in a build folder of
-# their own (it cannot share one with AddressSanitizer), and runs them. Only
-# those test executables and the libraries they link are built. Exit status
-# is non-zero when a test fails or the sanitizer reports a race.
+# Builds the tests of the loops that read solutions on the thread pool, of
+# the surface stencils' search and of the debug log, with ThreadSanitizer, in
+# a build folder of their own (it cannot share one with AddressSanitizer),
+# and runs them. Only those test
+# executables and the libraries they link are built. Exit status is non-zero
+# when a test fails or the sanitizer reports a race.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # The test classes (<area>_<name>) to build and run; each folder's executable
 # holds just these. The streamline test (selectables_streamlinereadthreads)
 # reads through the same helper but builds its cell index with
 # QtConcurrent::run, whose hand-over inside Qt the sanitizer cannot see; it
-# runs in the main build.
-TSAN_TESTS=(solution_workersolutions drawables_stagereadthreads analysis_surfacestencils selectables_streamlinezonesearch grid_cellcut)
+# runs in the main build. The debug log filtered off the thread that owns the
+# preferences (core_debuglog) runs here too. The remote tests do not: the
+# connection hands its work to its session thread as lambdas posted through
+# Qt's event queue, whose hand-over the sanitizer cannot see either, so every
+# job it posts is reported.
+TSAN_TESTS=(solution_workersolutions drawables_stagereadthreads analysis_surfacestencils selectables_streamlinezonesearch grid_cellcut core_debuglog)
 TSAN_TARGETS=()
 for test in "${TSAN_TESTS[@]}"; do
   TSAN_TARGETS+=("tst_${test%%_*}")

@@ -3,6 +3,7 @@
 #include "app/applicationmodules.h"
 #include "app/processobjects.h"
 #include "core/services/heaptuning.h"
+#include "core/services/usablecores.h"
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
 #include "frame/taskbusydialog.h"
@@ -149,6 +150,8 @@ void RegisterInteractiveDialogs()
 int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow)
 {
     HeapTuning::KeepLargeArraysInHeap();
+    // Qt sizes its pool by the machine's cores, whatever the affinity.
+    FitGlobalThreadPoolToUsableCores();
     ConstructProcessObjects();
     InstallModuleMaker(&ApplicationModules::MakeModule);
 

@@ -12,6 +12,23 @@ CDebugLog *CDebugLog::Instance()
 void CDebugLog::SetLevelFunction(LevelFunction function)
 {
     m_level.store(function);
+    m_levelOwner.store(std::this_thread::get_id());
+    RefreshLevel();
+}
+
+void CDebugLog::RefreshLevel()
+{
+    if (std::this_thread::get_id() != m_levelOwner.load())
+        return;
+    const LevelFunction levelFunction = m_level.load();
+    m_levelCopy.store(levelFunction ? levelFunction() : 0);
+}
+
+qint64 CDebugLog::Level()
+{
+    // The owner reads afresh (and hands the others the value).
+    RefreshLevel();
+    return m_levelCopy.load();
 }
 
 void CDebugLog::SetClockFunction(ClockFunction function)
@@ -27,9 +44,7 @@ qint64 CDebugLog::Now() const
 
 void CDebugLog::Log(const QString &message, int level, bool withTime, bool withDelta)
 {
-    const LevelFunction levelFunction = m_level.load();
-    const qint64 threshold = levelFunction ? levelFunction() : 0;
-    if (threshold < level)
+    if (Level() < level)
         return;
 
     QString text = message;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
 
@@ -28,6 +29,34 @@ void LogDisplayFileFailure(const QString &logPrefix, const QString &text)
 
 namespace DisplayFile
 {
+bool ListsFit(const QJsonObject &display, qint64 itemCount, QString *why)
+{
+    const auto fits = [why](const QJsonValue &list, const QString &name, qint64 bound) {
+        const qint64 size = list.isArray() ? list.toArray().size() : 0;
+        if (size <= bound)
+            return true;
+        if (why)
+            *why = QStringLiteral("\"%1\" holds %2 entries, more than the %3 it may").arg(name).arg(size).arg(bound);
+        return false;
+    };
+    const QString itemsKey =
+        display.contains(QStringLiteral("meshBlocks")) ? QStringLiteral("meshBlocks") : QStringLiteral("blocks");
+    const QJsonValue items = display.value(itemsKey);
+    if (!fits(items, itemsKey, itemCount))
+        return false;
+    for (const QJsonValue &item : items.toArray()) {
+        const QJsonValue surfaces = item.toObject().value(QStringLiteral("disp")).toObject().value(QStringLiteral("surfaces"));
+        if (!fits(surfaces, itemsKey + QStringLiteral(" surfaces"), kMaxListEntries))
+            return false;
+    }
+    for (const QString &key : {QStringLiteral("coordinateSurfaces"), QStringLiteral("streamlines"),
+                               QStringLiteral("isoSurfaces"), QStringLiteral("extremePoints")}) {
+        if (!fits(display.value(key), key, kMaxListEntries))
+            return false;
+    }
+    return true;
+}
+
 QString Stamp(const QDateTime &when)
 {
     return when.toString(QStringLiteral("yyyy-MM-dd~hh-mm-ss"));

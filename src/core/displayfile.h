@@ -74,6 +74,19 @@ struct SJsonDisplayFile
 // False when the content is not a JSON object.
 bool ReadJson(const QByteArray &content, SJsonDisplayFile &file);
 
+// The most entries a list of post-processing objects (coordinate surfaces,
+// streamlines, ISO surfaces, extreme points) or of one item's index
+// surfaces may hold, in either form: each entry makes a selectable, and a
+// small file could otherwise ask for millions. The list of item looks is
+// bounded by the simulation's items instead.
+inline constexpr qint64 kMaxListEntries = 4096;
+
+// False, with the list and its length in why, when a list of the JSON form's
+// display asks for more than the simulation can hold: more item entries than
+// it has items, or more objects than kMaxListEntries. Checked before
+// anything is applied.
+bool ListsFit(const QJsonObject &display, qint64 itemCount, QString *why);
+
 // Every "*.disp" file below the directory, sub-directories included but
 // not through links, sorted as case-sensitive text. None for an empty
 // directory, which would otherwise mean the working directory.

@@ -1,6 +1,7 @@
 #include "core/displaystatebytes.h"
 
 #include "core/boundedread.h"
+#include "core/displayfile.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -20,6 +21,12 @@ bool ReadStateCount(QDataStream &in, qint64 minBytes, qint64 &count)
         return false;
     const qint64 left = in.device()->bytesAvailable();
     return count <= left / minBytes;
+}
+
+// A count of post-processing objects: each becomes a selectable.
+bool ReadObjectCount(QDataStream &in, qint64 minBytes, qint64 &count)
+{
+    return ReadStateCount(in, minBytes, count) && count <= DisplayFile::kMaxListEntries;
 }
 
 bool ReadStateByteArrays(QDataStream &in, qint64 count, QList<QByteArray> &list)
@@ -51,7 +58,7 @@ bool Parse(const QByteArray &bytes, SDisplayState &state)
         state.blocks.append(qMakePair(reference, display));
     }
 
-    if (!ReadStateCount(in, kStateCoordinateEntrySize, count))
+    if (!ReadObjectCount(in, kStateCoordinateEntrySize, count))
         return false;
     for (qint64 n = 0; n < count; ++n) {
         SCoordinateEntry entry;
@@ -61,7 +68,7 @@ bool Parse(const QByteArray &bytes, SDisplayState &state)
         state.coordinates.append(entry);
     }
 
-    if (!ReadStateCount(in, 2 * kStateBytesSize, count))
+    if (!ReadObjectCount(in, 2 * kStateBytesSize, count))
         return false;
     for (qint64 n = 0; n < count; ++n) {
         SIsoEntry entry;
@@ -72,12 +79,12 @@ bool Parse(const QByteArray &bytes, SDisplayState &state)
         state.isos.append(entry);
     }
 
-    if (!ReadStateCount(in, kStateBytesSize, count) || !ReadStateByteArrays(in, count, state.extremes))
+    if (!ReadObjectCount(in, kStateBytesSize, count) || !ReadStateByteArrays(in, count, state.extremes))
         return false;
 
     state.hasStreamlines = !in.atEnd();
     if (state.hasStreamlines
-        && (!ReadStateCount(in, kStateBytesSize, count) || !ReadStateByteArrays(in, count, state.streamlines)))
+        && (!ReadObjectCount(in, kStateBytesSize, count) || !ReadStateByteArrays(in, count, state.streamlines)))
         return false;
     return in.status() == QDataStream::Ok;
 }

@@ -24,8 +24,10 @@ QFont Increased(QFont font, qint64 increase)
 void ApplyFontIncrease(const CPreferences &preferences, QWidget *widget, bool apply)
 {
     const qint64 increase = preferences.FontIncrease(apply);
-    if (!widget || increase == 0)
+    if (!widget)
         return;
+    // Without an increase the fonts are still set, each at its own size: a
+    // widget then keeps its size whatever its parent's font does later.
     // Children inherit their parent's font, so every font is read before any
     // is changed; otherwise a child would be raised twice.
     QList<QWidget *> widgets = widget->findChildren<QWidget *>();

@@ -9,7 +9,11 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
-// The widget and all its children; fonts inherited from a parent are raised once.
+// The widget and all its children; fonts inherited from a parent are raised
+// once. Every font is set, also without an increase, so each widget keeps its
+// size when a parent's font changes later. The item forms below leave items
+// alone without an increase: an item without a font of its own follows its
+// view's, which a set size would cut off.
 void ApplyFontIncrease(const CPreferences &preferences, QWidget *widget, bool apply);
 void ApplyFontIncreaseToList(const CPreferences &preferences, QListWidget *list, bool apply);
 void ApplyFontIncreaseToTableItem(const CPreferences &preferences, QTableWidgetItem *item, bool apply);

@@ -438,11 +438,17 @@ void CSimulationManager::CloseSimulationInViewer(qint64 simulationId, qint64 vie
         QMutexLocker lock(&m_outputMutex);
         entry = m_simulations.takeAt(s);
     }
-    delete entry.simulation;
     entry.process->disconnect(this);
-    if (entry.process->GetState() != QProcess::NotRunning)
-        entry.process->Kill();
-    entry.process->deleteLater();
+    if (entry.process->IsStarting()) {
+        // The start waits for its server below this call, in the simulation's
+        // own code: it is cancelled, and the simulation goes with the process
+        // once it has returned.
+        ISimulation *simulation = entry.simulation;
+        entry.process->Dispose([simulation] { delete simulation; });
+        return;
+    }
+    delete entry.simulation;
+    entry.process->Dispose();
 }
 
 void CSimulationManager::RemoveViewer(qint64 viewerId)

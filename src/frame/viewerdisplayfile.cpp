@@ -1,5 +1,6 @@
 #include "frame/viewerdisplayfile.h"
 
+#include "core/debuglog.h"
 #include "core/displayfile.h"
 #include "core/prompt.h"
 #include "core/simulation.h"
@@ -88,6 +89,14 @@ bool LoadViewer(ISimulation &simulation, const QString &path, qint64 viewerId, c
         if (!errors.isEmpty())
             WarnViewerDisplayFile(&simulation, QStringLiteral("Display Override Errors"),
                                   errors.join(QLatin1Char('\n')));
+    }
+    // A list longer than the simulation can hold is no display of it.
+    QString tooLong;
+    if (!ListsFit(display, simulation.GetItemCount(), &tooLong)) {
+        CDebugLog::Instance()->Log(QStringLiteral("Display file %1 refused: %2").arg(path, tooLong), 0);
+        WarnViewerDisplayFile(&simulation, kViewerDisplayFileTitle,
+                              QStringLiteral("Invalid display file format:\n%1").arg(path));
+        return false;
     }
     if (load.beforeDisplay)
         load.beforeDisplay(file.document);

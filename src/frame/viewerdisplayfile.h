@@ -42,6 +42,8 @@ struct SViewerLoad
 // Loads the display file at path into the viewer: the binary form through
 // the simulation's ReadDisplayState, the JSON form through load. Every
 // failure is a warning to the user and false; on success the simulation
-// remembers the path.
+// remembers the path. A JSON display whose lists ask for more than the
+// simulation holds (DisplayFile::ListsFit) is refused before anything of it
+// is applied.
 bool LoadViewer(ISimulation &simulation, const QString &path, qint64 viewerId, const SViewerLoad &load);
 } // namespace DisplayFile

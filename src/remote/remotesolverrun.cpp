@@ -59,7 +59,13 @@ QByteArray CRemoteSolverRun::CommandForProgram(const QString &workingDirectory, 
                 *error = QStringLiteral("The working directory \"%1\" holds a line break or NUL").arg(workingDirectory);
             return QByteArray();
         }
-        command += "cd " + RemoteCommandLine::QuoteWord(workingDirectory).toUtf8() + " && ";
+        // "--": a directory that starts with "-" is no option of cd. A
+        // relative one is named from the home, "./" first: cd reads a lone
+        // "-" as the previous directory even after "--", and CDPATH does not
+        // apply.
+        const QString directory =
+            workingDirectory.startsWith(QLatin1Char('/')) ? workingDirectory : QStringLiteral("./") + workingDirectory;
+        command += "cd -- " + RemoteCommandLine::QuoteWord(directory).toUtf8() + " && ";
     }
     return command + "exec " + run;
 }
@@ -171,6 +177,12 @@ void CRemoteSolverRun::Kill()
     // No pid, or no way to send a command: closing the channel is all that
     // is left.
     m_connection->StopRunner(m_runnerId);
+}
+
+void CRemoteSolverRun::CancelStart()
+{
+    if (m_connecting && m_connection)
+        m_connection->Disconnect();
 }
 
 bool CRemoteSolverRun::SendKill()

@@ -32,6 +32,8 @@ public:
     QByteArray CommandForLine(const QString &commandLine, QString *error) const override;
     bool Run(qint64 serverId, const QByteArray &command) override;
     void Kill() override;
+    // Drops the connection that Run waits on, which ends the wait at once.
+    void CancelStart() override;
     qint64 GetRunnerId() const override { return m_runnerId; }
     // The pid the run's shell printed, -1 before it came.
     qint64 GetRemotePid() const { return m_pid; }

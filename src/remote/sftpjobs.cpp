@@ -47,9 +47,10 @@ private:
     sftp_file m_file;
 };
 
-QString SftpReason(sftp_session sftp)
+// The reason for an SFTP status code; empty for a code without one.
+QString SftpStatusText(int code)
 {
-    switch (sftp_get_error(sftp)) {
+    switch (code) {
     case SSH_FX_EOF:
         return QStringLiteral("end of file");
     case SSH_FX_NO_SUCH_FILE:
@@ -78,10 +79,21 @@ QString SftpReason(sftp_session sftp)
     default:
         break;
     }
-    const char *sessionError = ssh_get_error(sftp->session);
+    return QString();
+}
+
+QString SessionReason(ssh_session session)
+{
+    const char *sessionError = ssh_get_error(session);
     if (sessionError && *sessionError)
         return QString::fromUtf8(sessionError);
     return QStringLiteral("the server gave no reason");
+}
+
+QString SftpReason(sftp_session sftp)
+{
+    const QString text = SftpStatusText(sftp_get_error(sftp));
+    return text.isEmpty() ? SessionReason(sftp->session) : text;
 }
 
 // A job that failed on the server's side: the SFTP status (SSH_FX_FAILURE
@@ -95,6 +107,25 @@ public:
         const int code = sftp_get_error(sftp);
         outcome.error = code != SSH_FX_OK ? code : SSH_FX_FAILURE;
         outcome.text = what + QStringLiteral(": ") + SftpReason(sftp);
+        return outcome;
+    }
+    // A status the server sent for a request this file made itself.
+    static SSftpJobOutcome Status(int code, const QString &what, const QString &serverText)
+    {
+        SSftpJobOutcome outcome;
+        outcome.error = code;
+        QString reason = SftpStatusText(code);
+        if (reason.isEmpty())
+            reason = serverText.isEmpty() ? QStringLiteral("the server gave no reason") : serverText;
+        outcome.text = what + QStringLiteral(": ") + reason;
+        return outcome;
+    }
+    // The channel under the SFTP session failed.
+    static SSftpJobOutcome Channel(sftp_session sftp, const QString &what)
+    {
+        SSftpJobOutcome outcome;
+        outcome.error = SSH_FX_CONNECTION_LOST;
+        outcome.text = what + QStringLiteral(": ") + SessionReason(sftp->session);
         return outcome;
     }
     static SSftpJobOutcome Local(const QString &text)
@@ -111,6 +142,101 @@ QString Shown(const QByteArray &remotePath)
     return QString::fromUtf8(remotePath);
 }
 
+// Write requests of one open file sent with several in flight, as the
+// downloads keep several reads: the SFTP layer of libssh sends a write and
+// waits for its status before the next, which leaves the link idle for a
+// round trip per chunk. The requests go onto the session's channel with ids
+// the session hands out, and every status is read back here before the
+// session is used for anything else, so its own requests never see them.
+class CPipelinedWrites
+{
+public:
+    CPipelinedWrites(sftp_session sftp, sftp_file file) : m_sftp(sftp), m_file(file) {}
+
+    // Sends a write of data at offset; false when the channel failed.
+    bool Send(const char *data, quint32 size, quint64 offset)
+    {
+        const quint32 id = ++m_sftp->id_counter;
+        const ssh_string handle = m_file->handle;
+        const quint32 handleSize = quint32(ssh_string_len(handle));
+        QByteArray head;
+        head.reserve(int(4 + 1 + 4 + 4 + handleSize + 8 + 4));
+        AppendNumber(head, 1 + 4 + 4 + handleSize + 8 + 4 + size, 4);
+        head.append(char(SSH_FXP_WRITE));
+        AppendNumber(head, id, 4);
+        AppendNumber(head, handleSize, 4);
+        head.append(static_cast<const char *>(ssh_string_data(handle)), int(handleSize));
+        AppendNumber(head, offset, 8);
+        AppendNumber(head, size, 4);
+        if (!WriteAll(head.constData(), quint32(head.size())) || !WriteAll(data, size))
+            return false;
+        m_pending.push_back(id);
+        return true;
+    }
+
+    int InFlight() const { return int(m_pending.size()); }
+
+    // Reads the status of the oldest write; false when the channel failed
+    // or sent something else. status is the server's code, serverText its
+    // message.
+    bool ReceiveOne(int *status, QString *serverText)
+    {
+        uchar header[9];
+        if (m_pending.empty() || !ReadAll(header, sizeof header))
+            return false;
+        const quint32 length = ReadNumber(header, 4);
+        const quint32 id = ReadNumber(header + 5, 4);
+        // A status is its type, id, code and two strings; 64 KiB is plenty.
+        if (header[4] != SSH_FXP_STATUS || id != m_pending.front() || length < 1 + 4 + 4 || length > 65536)
+            return false;
+        QByteArray rest(int(length - 5), Qt::Uninitialized);
+        if (!ReadAll(reinterpret_cast<uchar *>(rest.data()), quint32(rest.size())))
+            return false;
+        m_pending.pop_front();
+        const auto *body = reinterpret_cast<const uchar *>(rest.constData());
+        *status = int(ReadNumber(body, 4));
+        serverText->clear();
+        if (rest.size() >= 8) {
+            const quint32 textSize = ReadNumber(body + 4, 4);
+            if (textSize <= quint32(rest.size() - 8))
+                *serverText = QString::fromUtf8(rest.constData() + 8, int(textSize));
+        }
+        return true;
+    }
+
+private:
+    static void AppendNumber(QByteArray &bytes, quint64 value, int size)
+    {
+        for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
+            bytes.append(char((value >> shift) & 0xff));
+    }
+    static quint32 ReadNumber(const uchar *bytes, int size)
+    {
+        quint32 value = 0;
+        for (int n = 0; n < size; ++n)
+            value = (value << 8) | bytes[n];
+        return value;
+    }
+    bool WriteAll(const char *data, quint32 size)
+    {
+        return size == 0 || ssh_channel_write(m_sftp->channel, data, size) == int(size);
+    }
+    bool ReadAll(uchar *data, quint32 size)
+    {
+        for (quint32 done = 0; done < size;) {
+            const int step = ssh_channel_read(m_sftp->channel, data + done, size - done, 0);
+            if (step <= 0)
+                return false;
+            done += quint32(step);
+        }
+        return true;
+    }
+
+    sftp_session m_sftp;
+    sftp_file m_file;
+    std::deque<quint32> m_pending;
+};
+
 bool UploadFrom(sftp_session sftp, QIODevice &source, const QByteArray &remotePath, SSftpJobOutcome *failure)
 {
     CSftpFileHandle file(sftp_open(sftp, remotePath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
@@ -118,26 +244,48 @@ bool UploadFrom(sftp_session sftp, QIODevice &source, const QByteArray &remotePa
         *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot open %1 for writing").arg(Shown(remotePath)));
         return false;
     }
+    const QString writing = QStringLiteral("Cannot write %1").arg(Shown(remotePath));
+    CPipelinedWrites writes(sftp, file.Get());
     std::vector<char> buffer(SftpJobs::kUploadChunk);
-    for (;;) {
-        const qint64 count = source.read(buffer.data(), qint64(buffer.size()));
-        if (count < 0) {
-            *failure = CJobFailure::Local(QStringLiteral("Cannot read the local data for %1: %2")
-                                              .arg(Shown(remotePath), source.errorString()));
-            return false;
-        }
-        if (count == 0)
-            break;
-        qint64 written = 0;
-        while (written < count) {
-            const ssize_t step = sftp_write(file.Get(), buffer.data() + written, size_t(count - written));
-            if (step <= 0) {
-                *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot write %1").arg(Shown(remotePath)));
+    quint64 offset = 0;
+    bool sourceDone = false;
+    // The first refusal ends the sending; the writes still in flight are
+    // answered before the file is closed.
+    bool refused = false;
+    while (!sourceDone || writes.InFlight() > 0) {
+        while (!sourceDone && !refused && writes.InFlight() < SftpJobs::kUploadDepth) {
+            const qint64 count = source.read(buffer.data(), qint64(buffer.size()));
+            if (count < 0) {
+                *failure = CJobFailure::Local(QStringLiteral("Cannot read the local data for %1: %2")
+                                                  .arg(Shown(remotePath), source.errorString()));
+                refused = true;
+                break;
+            }
+            if (count == 0) {
+                sourceDone = true;
+                break;
+            }
+            if (!writes.Send(buffer.data(), quint32(count), offset)) {
+                *failure = CJobFailure::Channel(sftp, writing);
                 return false;
             }
-            written += step;
+            offset += quint64(count);
+        }
+        if (writes.InFlight() == 0)
+            break;
+        int status = SSH_FX_OK;
+        QString serverText;
+        if (!writes.ReceiveOne(&status, &serverText)) {
+            *failure = CJobFailure::Channel(sftp, writing);
+            return false;
+        }
+        if (status != SSH_FX_OK && !refused) {
+            *failure = CJobFailure::Status(status, writing, serverText);
+            refused = true;
         }
     }
+    if (refused)
+        return false;
     if (!file.Close()) {
         *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot finish writing %1").arg(Shown(remotePath)));
         return false;

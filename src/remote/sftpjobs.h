@@ -51,8 +51,9 @@ namespace SftpJobs
 SSftpJobOutcome Run(sftp_session sftp, const SSftpJob &job);
 
 // Bytes per write request of an upload and per read request of a download,
-// and how many reads a download keeps in flight.
+// and how many writes an upload and reads a download keep in flight.
 constexpr int kUploadChunk = 65536;
+constexpr int kUploadDepth = 32;
 constexpr int kDownloadChunk = 32768;
 constexpr int kDownloadDepth = 64;
 // Deeper trees than this are refused rather than followed.

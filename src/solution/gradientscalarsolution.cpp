@@ -1,6 +1,7 @@
 #include "solution/gradientscalarsolution.h"
 
 #include "core/debuglog.h"
+#include "core/services/usablecores.h"
 #include "solution/derivedsolutions.h"
 #include "solution/formula/symmetriceigen.h"
 #include "solution/gradient/gradientfieldcache.h"
@@ -216,7 +217,7 @@ void ComputeGradientScalarRanges(const SGradientScalarEvaluator &evaluator, qint
     } else {
         const QCoreApplication *app = QCoreApplication::instance();
         const bool mainThread = app && QThread::currentThread() == app->thread();
-        const int chunks = mainThread ? GradientScalarChunkCount(n, QThread::idealThreadCount()) : 1;
+        const int chunks = mainThread ? GradientScalarChunkCount(n, UsableCoreCount()) : 1;
         if (chunks == 1) {
             total = GradientScalarChunkWorker(evaluator, 0, n);
         } else {

@@ -2,6 +2,7 @@
 
 #include "core/debuglog.h"
 #include "core/services/preferences.h"
+#include "core/services/usablecores.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -69,7 +70,7 @@ bool CDrawablePreparer::PrepareInParallel(const DrawableList &drawables)
         return false;
     qint64 threads = preferences.GetInt64(QStringLiteral("Data.ParallelSurfacePrepThreads"), 0);
     if (threads < 1)
-        threads = QThread::idealThreadCount();
+        threads = UsableCoreCount();
     threads = std::max<qint64>(1, std::min<qint64>(parallel.size(), threads));
     if (threads <= 1 || !OnApplicationThread())
         return false;

@@ -3,25 +3,44 @@
 
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
-QStringList s_messages;
-qint64 s_now = 0;
+QStringList s_debugLogMessages;
+qint64 s_debugLogNow = 0;
 
-void Capture(QtMsgType type, const QMessageLogContext &, const QString &message)
+void DebugLogCapture(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtWarningMsg)
-        s_messages.append(message);
+        s_debugLogMessages.append(message);
 }
 
-qint64 FakeClock()
+qint64 DebugLogFakeClock()
 {
-    return s_now;
+    return s_debugLogNow;
 }
 
-void SetLevel(qint64 level)
+void DebugLogSetLevel(qint64 level)
 {
     CPreferences::Instance()->SetInt64(QStringLiteral("Data.DebugLevel"), level, 0);
+}
+
+// As the preferences dialog applies its working copy to the live record.
+void DebugLogApplyLevel(qint64 level)
+{
+    CPreferences copy;
+    copy.CopyFrom(*CPreferences::Instance());
+    copy.SetInt64(QStringLiteral("Data.DebugLevel"), level, 0);
+    CPreferences::Instance()->CopyFrom(copy);
+}
+
+// Logs once from a thread of its own and waits for it.
+void DebugLogFromWorker(const QString &message, int level)
+{
+    std::thread worker([&] { CDebugLog::Instance()->Log(message, level); });
+    worker.join();
 }
 } // namespace
 
@@ -32,17 +51,17 @@ class TestDebugLog : public QObject
 private slots:
     void init()
     {
-        s_messages.clear();
-        SetLevel(0);
-        CDebugLog::Instance()->SetClockFunction(&FakeClock);
-        qInstallMessageHandler(&Capture);
+        s_debugLogMessages.clear();
+        DebugLogSetLevel(0);
+        CDebugLog::Instance()->SetClockFunction(&DebugLogFakeClock);
+        qInstallMessageHandler(&DebugLogCapture);
     }
 
     void cleanup()
     {
         qInstallMessageHandler(nullptr);
         CDebugLog::Instance()->SetClockFunction(nullptr);
-        SetLevel(0);
+        DebugLogSetLevel(0);
     }
 
     // One message at a time against the preference; the quotes are those
@@ -65,26 +84,26 @@ private slots:
         QFETCH(qint64, preference);
         QFETCH(int, level);
         QFETCH(bool, written);
-        SetLevel(preference);
+        DebugLogSetLevel(preference);
         CDebugLog::Instance()->Log(QStringLiteral("Failed to read zone"), level);
-        QCOMPARE(s_messages, written ? QStringList{"\"Failed to read zone\""} : QStringList());
+        QCOMPARE(s_debugLogMessages, written ? QStringList{"\"Failed to read zone\""} : QStringList());
     }
 
     void stamps()
     {
-        SetLevel(2);
+        DebugLogSetLevel(2);
         CDebugLog *log = CDebugLog::Instance();
-        s_now = 5000;
+        s_debugLogNow = 5000;
         log->Log(QStringLiteral("Start"), 2, true, true);
-        s_now = 5250;
+        s_debugLogNow = 5250;
         log->Log(QStringLiteral("Plain"), 2);           // no stamps, does not move the delta
-        s_now = 5300;
+        s_debugLogNow = 5300;
         log->Log(QStringLiteral("Time only"), 2, true);  // does not move the delta either
-        s_now = 5400;
+        s_debugLogNow = 5400;
         log->Log(QStringLiteral("Suppressed"), 3, true, true);
-        s_now = 5600;
+        s_debugLogNow = 5600;
         log->Log(QStringLiteral("Step"), 2, false, true);
-        s_now = 5610;
+        s_debugLogNow = 5610;
         log->Log(QStringLiteral("Both"), 0, true, true);
 
         const QStringList expected = {
@@ -94,7 +113,38 @@ private slots:
             "\"Step DT: 600\"",
             "\"Both T: 5610 DT: 10\"",
         };
-        QCOMPARE(s_messages, expected);
+        QCOMPARE(s_debugLogMessages, expected);
+    }
+
+    // Other threads filter by the level the owning thread last read, which
+    // the preferences hand over as they are applied: no thread but the
+    // owner reads the record.
+    void workersFollowTheAppliedLevel()
+    {
+        DebugLogApplyLevel(2);
+        DebugLogFromWorker(QStringLiteral("Worker at 2"), 2);
+        DebugLogFromWorker(QStringLiteral("Worker at 3"), 3);
+        QCOMPARE(s_debugLogMessages, QStringList{"\"Worker at 2\""});
+        DebugLogApplyLevel(0);
+        DebugLogFromWorker(QStringLiteral("Worker after"), 2);
+        QCOMPARE(s_debugLogMessages, QStringList{"\"Worker at 2\""});
+    }
+
+    // A thread logging while the preferences change: under the race
+    // detector the record's reads off its thread showed up here.
+    void workerLogsWhileTheLevelChanges()
+    {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            // Too high a level to be written: only the filter runs.
+            while (!done.load())
+                CDebugLog::Instance()->Log(QStringLiteral("never"), 1000);
+        });
+        for (int n = 0; n < 200; ++n)
+            DebugLogApplyLevel(n % 2 ? 5 : 0);
+        done = true;
+        worker.join();
+        QVERIFY(s_debugLogMessages.isEmpty());
     }
 
     void systemClock()
@@ -103,8 +153,8 @@ private slots:
         const qint64 before = QDateTime::currentMSecsSinceEpoch();
         CDebugLog::Instance()->Log(QStringLiteral("Now"), 0, true);
         const qint64 after = QDateTime::currentMSecsSinceEpoch();
-        QCOMPARE(s_messages.size(), 1);
-        const QString text = s_messages.first();
+        QCOMPARE(s_debugLogMessages.size(), 1);
+        const QString text = s_debugLogMessages.first();
         QVERIFY(text.startsWith("\"Now T: "));
         const qint64 stamp = text.mid(7, text.size() - 8).toLongLong();
         QVERIFY(stamp >= before && stamp <= after);

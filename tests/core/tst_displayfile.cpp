@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,6 +47,8 @@ private slots:
     void writeNeverReplaces();
     void writeRefused_data();
     void writeRefused();
+    void listsFit_data();
+    void listsFit();
 };
 
 void TestDisplayFile::freeName_data()
@@ -198,6 +201,44 @@ void TestDisplayFile::writeRefused()
     QVERIFY2(warnings.Warnings().join('\n').contains(logged), qPrintable(warnings.Warnings().join('\n')));
     QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     QVERIFY(!QFile::exists(QDir::rootPath() + QStringLiteral("2026-12-15~09-08-07~analyze.disp")));
+}
+
+void TestDisplayFile::listsFit_data()
+{
+    QTest::addColumn<QString>("list");   // the display's key
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<qint64>("items");   // the simulation's
+    QTest::addColumn<bool>("fits");
+    // A large case's looks, one per zone, load whatever their number.
+    QTest::newRow("looks of a large case") << "meshBlocks" << 6000 << qint64(6000) << true;
+    QTest::newRow("one look past the items") << "meshBlocks" << 6001 << qint64(6000) << false;
+    QTest::newRow("older key, past the items") << "blocks" << 3 << qint64(2) << false;
+    QTest::newRow("streamlines at the bound")
+        << "streamlines" << int(DisplayFile::kMaxListEntries) << qint64(1) << true;
+    QTest::newRow("streamlines past the bound")
+        << "streamlines" << int(DisplayFile::kMaxListEntries) + 1 << qint64(100000) << false;
+    QTest::newRow("extreme points past the bound")
+        << "extremePoints" << int(DisplayFile::kMaxListEntries) + 1 << qint64(1) << false;
+}
+
+// The lists of a display are measured before anything is applied: looks
+// against the simulation's items, post-processing objects against a bound.
+void TestDisplayFile::listsFit()
+{
+    QFETCH(QString, list);
+    QFETCH(int, entries);
+    QFETCH(qint64, items);
+    QFETCH(bool, fits);
+    QJsonArray array;
+    for (int n = 0; n < entries; ++n)
+        array.append(QJsonObject());
+    const QJsonObject display{{list, array}};
+    QString why;
+    QCOMPARE(DisplayFile::ListsFit(display, items, &why), fits);
+    if (!fits) {
+        QVERIFY2(why.contains(QLatin1Char('"') + list + QLatin1Char('"')), qPrintable(why));
+        QVERIFY2(why.contains(QString::number(entries)), qPrintable(why));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDisplayFile)

@@ -1,6 +1,8 @@
+#include "core/prompt.h"
 #include "core/services/preferences.h"
 #include "core/services/secretstore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -214,7 +216,7 @@ private slots:
         record->SetInt64("Display.PointSize", 12, 8);
         record->Load(Org, App);
         QCOMPARE(record->GetInt64("Display.PointSize", 8), 12);
-        QCOMPARE(record->GetPointSize(), 12);
+        QCOMPARE(record->GetPointSize(), qint64(12));
     }
 
     void rotationAxisVisibility_data()
@@ -494,6 +496,54 @@ private slots:
         QCOMPARE(it->defaultValue, defaultValue);
         for (const SPreferenceKey &k : table)
             QVERIFY2(!k.key.contains("Password"), "a password has no place in the record");
+    }
+
+    void failedSaveIsTold_data()
+    {
+        QTest::addColumn<bool>("folderInTheWay"); // else a file where the folder goes
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder where the file goes") << true << "a folder or device of that name is in the way";
+        QTest::newRow("file where the folder goes") << false << "is no folder";
+    }
+
+    // The user learns which file was not written and why; the record keeps
+    // its values, and once the way is clear they are saved.
+    void failedSaveIsTold()
+    {
+        QFETCH(bool, folderInTheWay);
+        QFETCH(QString, reason);
+        const QString folder = m_dir.path() + "/QUELTA";
+        QVERIFY(QDir(folder).removeRecursively());
+        if (folderInTheWay) {
+            QVERIFY(QDir().mkpath(SettingsFile()));
+        } else {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        CScriptedPromptService prompts;
+        IPromptService *previous = Prompt::Install(&prompts);
+        auto record = NewRecord();
+        record->SetInt64("Display.PointSize", 12, 8);
+        const bool saved = record->Save(Org, App);
+        Prompt::Install(previous);
+        if (folderInTheWay)
+            QVERIFY(QDir(SettingsFile()).removeRecursively());
+        else
+            QVERIFY(QFile::remove(folder));
+
+        QVERIFY(!saved);
+        QCOMPARE(prompts.Transcript().size(), 1);
+        const CScriptedPromptService::SAsked &told = prompts.Transcript().first();
+        QCOMPARE(told.icon, PromptIcon_Critical);
+        QCOMPARE(told.title, QStringLiteral("Save Preferences"));
+        QVERIFY2(told.text.contains(QDir::toNativeSeparators(SettingsFile())), qPrintable(told.text));
+        QVERIFY2(told.text.contains(reason), qPrintable(told.text));
+        QCOMPARE(record->GetInt64("Display.PointSize", 8), qint64(12));
+
+        QVERIFY(record->Save(Org, App));
+        auto loaded = NewRecord();
+        loaded->Load(Org, App);
+        QCOMPARE(loaded->GetPointSize(), qint64(12));
     }
 };
 

@@ -96,6 +96,40 @@ private slots:
         QCOMPARE(item.font().pointSize(), 11);
     }
 
+    // The dialogs' and docks' call without an increase sets every font at its
+    // own size, so a later change of the parent's font leaves them as built.
+    void fontsSetWithoutIncrease_data()
+    {
+        QTest::addColumn<qint64>("increase");
+        QTest::addColumn<bool>("apply");
+        QTest::newRow("not applied") << qint64(3) << false;
+        QTest::newRow("applied, no increase") << qint64(0) << true;
+    }
+
+    void fontsSetWithoutIncrease()
+    {
+        QFETCH(qint64, increase);
+        QFETCH(bool, apply);
+        CPreferences record;
+        record.SetInt64("Data.FontInc", increase, 0);
+
+        QWidget parent;
+        QFont font = parent.font();
+        font.setPointSize(10);
+        parent.setFont(font);
+        auto *child = new QLabel(&parent);
+        auto *grandChild = new QLabel(child);
+        QVERIFY(!child->testAttribute(Qt::WA_SetFont));
+        ApplyFontIncrease(record, &parent, apply);
+        for (QWidget *widget : {&parent, static_cast<QWidget *>(child), static_cast<QWidget *>(grandChild)}) {
+            QVERIFY(widget->testAttribute(Qt::WA_SetFont));
+            QCOMPARE(widget->font().pointSize(), 10);
+        }
+        font.setPointSize(20);
+        parent.setFont(font);
+        QCOMPARE(child->font().pointSize(), 10);
+        QCOMPARE(grandChild->font().pointSize(), 10);
+    }
 };
 
 QTEST_MAIN(TestFontIncrease)

@@ -88,6 +88,8 @@ private slots:
     void commandLineRunsAsBuilt();
     void wordsArriveUnchanged_data();
     void wordsArriveUnchanged();
+    void workingDirectoryStartingWithADash_data();
+    void workingDirectoryStartingWithADash();
     void killEndsTheProgram_data();
     void killEndsTheProgram();
     void lastLineWithoutItsEnd();
@@ -294,6 +296,34 @@ void TestSolverProcess::wordsArriveUnchanged()
     QVERIFY(process->Start(Solver(), arguments));
     QVERIFY(RemoteTest::WaitFor([&]() { return process->GetState() == QProcess::NotRunning; }));
     QCOMPARE(Arguments(Runs()->GetProcessOutput(id)), words);
+}
+
+void TestSolverProcess::workingDirectoryStartingWithADash_data()
+{
+    QTest::addColumn<QString>("folder");
+    // cd would read these as options: -P alone goes home, "-" to the
+    // previous directory.
+    QTest::newRow("-P") << "-P";
+    QTest::newRow("-") << "-";
+    QTest::newRow("--") << "--";
+    QTest::newRow("-L run") << "-L run";
+}
+
+// A working directory relative to the home that starts with "-" is entered
+// as a directory, never read as an option of cd.
+void TestSolverProcess::workingDirectoryStartingWithADash()
+{
+    QFETCH(QString, folder);
+    QVERIFY(m_sshd.MakeDirectory(folder));
+    const qint64 id = AddRun();
+    CProcess *process = Runs()->GetProcess(id);
+    process->SetWorkingDirectory(folder);
+    QVERIFY(process->Start(Solver(), {QStringLiteral("--lines"), QStringLiteral("1"), QStringLiteral("--interval-ms"),
+                                      QStringLiteral("0")}));
+    QVERIFY(RemoteTest::WaitFor([&]() { return process->GetState() == QProcess::NotRunning; }));
+    const QStringList lines = Runs()->GetProcessOutput(id);
+    QVERIFY2(lines.contains(QStringLiteral("solver cwd ") + m_sshd.Home() + QLatin1Char('/') + folder),
+             qPrintable(lines.join('\n')));
 }
 
 void TestSolverProcess::killEndsTheProgram_data()

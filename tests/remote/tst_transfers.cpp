@@ -53,6 +53,7 @@ private slots:
     void failedDownloadKeepsOldFile_data();
     void failedDownloadKeepsOldFile();
     void transferThatCannotStartFailsAtOnce();
+    void refusedWritesFailTheUploadOnly();
     void transferNotWaitedForRunsOn();
 
 private:
@@ -91,6 +92,9 @@ void TestTransfers::fileRoundTrip_data()
     QTest::newRow("one read request") << 32768;
     QTest::newRow("one read request and one") << 32769;
     QTest::newRow("more than the reads in flight") << 64 * 32768 * 2 + 12345;
+    QTest::newRow("one write request") << 65536;
+    QTest::newRow("one write request and one") << 65537;
+    QTest::newRow("more than the writes in flight") << 32 * 65536 * 3 + 777;
 }
 
 void TestTransfers::fileRoundTrip()
@@ -176,6 +180,27 @@ void TestTransfers::transferThatCannotStartFailsAtOnce()
     QVERIFY(!QFile::exists(Remote("never")));
     QVERIFY(m_connection->IsDirectory(m_sshd.Home()));
     QCOMPARE(m_connection->WriteRemoteFile("after", Remote("after")), qint64(1));
+}
+
+// The server refuses every write to a full disk while more are in flight:
+// the upload fails with the server's reason, every answer is collected, and
+// the connection serves the next job.
+void TestTransfers::refusedWritesFailTheUploadOnly()
+{
+    const QByteArray content = RandomBytes(3 << 20);
+    QVERIFY(WriteLocal(Local("to_full"), content));
+    RemoteTest::CLogCapture log;
+    QCOMPARE(m_connection->UploadFile(Local("to_full"), QStringLiteral("/dev/full"), true), qint64(0));
+    // Not waited for, the job's reason reaches the log.
+    const qint64 job = m_connection->UploadFile(Local("to_full"), QStringLiteral("/dev/full"), false);
+    QVERIFY(job > 0);
+    const QStringList reason = {QStringLiteral("Transfer %1 failed: Cannot write /dev/full").arg(job),
+                                QStringLiteral("the server reported a failure")};
+    QVERIFY2(RemoteTest::WaitFor([&]() { return !RemoteTest::CLogCapture::Matching(reason).isEmpty(); }),
+             qPrintable(RemoteTest::CLogCapture::Lines().join('\n')));
+    QCOMPARE(m_connection->UploadFile(Local("to_full"), Remote("after_full"), true), qint64(1));
+    QCOMPARE(RemoteTest::ReadAll(Remote("after_full")), content);
+    QVERIFY(m_connection->IsFile(Remote("after_full")));
 }
 
 void TestTransfers::transferNotWaitedForRunsOn()

@@ -139,6 +139,8 @@ private slots:
     void tabOrder();
     void okChecks_data();
     void okChecks();
+    void storedUnknownTypeRefused_data();
+    void storedUnknownTypeRefused();
     void typeShowsItsRow_data();
     void typeShowsItsRow();
     void switchingTypeKeepsBothValues();
@@ -338,6 +340,38 @@ void TestRemoteComputerDialog::okChecks()
     QCOMPARE(m_prompts.Transcript().first().icon, PromptIcon_Critical);
     QCOMPARE(m_prompts.Transcript().first().title, QStringLiteral("Invalid Data"));
     QCOMPARE(m_prompts.Transcript().first().text, refusal);
+}
+
+void TestRemoteComputerDialog::storedUnknownTypeRefused_data()
+{
+    QTest::addColumn<qint64>("type");
+    QTest::newRow("2") << qint64(2);
+    QTest::newRow("negative") << qint64(-1);
+    QTest::newRow("huge") << qint64(1) + (qint64(1) << 32);
+}
+
+// A server record edited by hand (or by another version) can hold a type
+// the form does not offer: OK must not accept what no connect can use.
+void TestRemoteComputerDialog::storedUnknownTypeRefused()
+{
+    QFETCH(qint64, type);
+    CRemoteComputerDialog dialog;
+    dialog.SetData(QStringLiteral("hpc"), QStringLiteral("10.1.1.1"), 22, QStringLiteral("ann"), type,
+                   QStringLiteral("pw"), QStringLiteral("/keys/id"));
+    bool openAfterOK = false;
+    m_runner.QueueDialog([&](QDialog &shown) {
+        RemoteField<QPushButton>(shown, "m_pOKB")->click();
+        openAfterOK = shown.isVisible();
+        if (openAfterOK)
+            RemoteField<QPushButton>(shown, "m_pCancelB")->click();
+        return int(QDialog::Accepted);
+    });
+    QCOMPARE(DialogRunner::Run(dialog), int(QDialog::Rejected));
+    QVERIFY(openAfterOK);
+    QCOMPARE(m_prompts.Transcript().size(), 1);
+    QCOMPARE(m_prompts.Transcript().first().icon, PromptIcon_Critical);
+    QCOMPARE(m_prompts.Transcript().first().title, QStringLiteral("Invalid Data"));
+    QCOMPARE(m_prompts.Transcript().first().text, QStringLiteral("Please select valid connection type"));
 }
 
 void TestRemoteComputerDialog::typeShowsItsRow_data()

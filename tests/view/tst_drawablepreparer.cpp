@@ -2,10 +2,12 @@
 // worker steps on the view's pool; failed worker steps reset, logged once
 // until a clean call, and retried.
 
+#include "../core/corepinning.h"
 #include "../frame/doubles/plaindrawable.h"
 #include "../grid/logcollector.h"
 
 #include "core/services/preferences.h"
+#include "core/services/usablecores.h"
 #include "view/drawablepreparer.h"
 
 #include <QMutex>
@@ -103,6 +105,7 @@ private slots:
     void serial_data();
     void serial();
     void parallelOnPool();
+    void poolFollowsTheAffinity();
     void failedWorkerStepResetAndLoggedOnce();
     void nestedCallPreparesSerially();
     void emptyListClearsFailure();
@@ -183,8 +186,8 @@ void TestDrawablePreparer::serial()
 
 void TestDrawablePreparer::parallelOnPool()
 {
-    if (QThread::idealThreadCount() < 3)
-        QSKIP("needs a machine with at least three threads");
+    if (UsableCoreCount() < 3)
+        QSKIP("needs at least three usable cores");
     SetPreferences(true, 0);
     const int earlierLimit = m_preparer.Pool().maxThreadCount();
     Add("a", true);
@@ -208,6 +211,23 @@ void TestDrawablePreparer::parallelOnPool()
     QCOMPARE(workers.size(), 3);
     QCOMPARE(m_preparer.Pool().maxThreadCount(), earlierLimit);
     QVERIFY(!m_preparer.IsPreparing());
+}
+
+// With the default thread count the pool takes the process's cores, not the
+// machine's: pinned to two, four drawables run two at a time.
+void TestDrawablePreparer::poolFollowsTheAffinity()
+{
+    const CCorePinning pinning(2);
+    if (!pinning.IsPinned())
+        QSKIP("needs two usable cores");
+    SetPreferences(true, 0);
+    for (const QString &name : QStringList{"a", "b", "c", "d"})
+        Add(name, true);
+    m_preparer.PrepareDrawableArrays(All());
+    for (const auto &drawable : m_drawables) {
+        QVERIFY(drawable->m_workerThread);
+        QCOMPARE(drawable->m_poolLimit, 2);
+    }
 }
 
 void TestDrawablePreparer::failedWorkerStepResetAndLoggedOnce()

@@ -92,9 +92,19 @@ void CPlaneIntersectDataFilter::SetIntersectedItems(const QVector<qint64> &itemI
     if (m_intersectors.empty())
         return;
     SetPropertyInt(QStringLiteral("IntersectedItems"), itemIds.size());
-    m_intersectors.front()->SetSubjects(itemIds);
-    UpdateSamples();
+    for (const std::unique_ptr<CPlaneIntersector> &intersector : m_intersectors)
+        intersector->SetSubjects(itemIds);
+    SampleOnceAtItsPlane();
+}
+
+void CPlaneIntersectDataFilter::SampleOnceAtItsPlane()
+{
+    // Moving the plane samples anew; where it stays, that is done here. The
+    // charts of the filter rebuild once per sampling.
+    const quint64 before = m_samplings;
     UpdatePlaneValueRange();
+    if (m_samplings == before)
+        UpdateSamples();
 }
 
 // ---- Sampling -------------------------------------------------------------------------
@@ -109,6 +119,7 @@ DVector3D CPlaneIntersectDataFilter::SheetNormal() const
 
 void CPlaneIntersectDataFilter::UpdateSamples()
 {
+    ++m_samplings;
     m_arcLengths.clear();
     CSimulationManager *simulations = CSimulationManager::Instance();
     const ISimulation *simulation = simulations->GetSimulation(GetSimulationId());
@@ -237,8 +248,7 @@ void CPlaneIntersectDataFilter::SlotSelectableUpdated(ISelectable *selectable)
     // The intersectors only see time and plane changes: a changed subject
     // would keep its old cut.
     MarkItemsPending(selectable->GetSelectableId());
-    UpdateSamples();
-    UpdatePlaneValueRange();
+    SampleOnceAtItsPlane();
 }
 
 void CPlaneIntersectDataFilter::SlotSimulationTimeChanged(qlonglong viewerId, qlonglong simulationId)

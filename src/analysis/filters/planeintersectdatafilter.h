@@ -57,8 +57,8 @@ public:
 
     // The selectables cut; empty without an intersector.
     QVector<qint64> GetIntersectedItems() const;
-    // Takes the new items, samples again and moves the plane to the middle
-    // of their extent.
+    // Takes the new items, moves the plane to the middle of their extent and
+    // samples there, once.
     void SetIntersectedItems(const QVector<qint64> &itemIds);
     // Rebuilds time slots, intersectors and samples from the sheet, then
     // recounts. Nothing while the simulation is not open.
@@ -99,10 +99,15 @@ private:
     DVector3D SheetNormal() const;
     // Marks the cuts of an updated selectable as out of date.
     void MarkItemsPending(qint64 selectableId);
+    // The plane to the middle of the items' extent, then one sampling there
+    // (moving the plane samples by itself).
+    void SampleOnceAtItsPlane();
     void ShowSampleCloud();
     void ColorSampleCloud();
 
     qint64 m_sampleCloudId = -1;
+    // UpdateSamples calls so far.
+    quint64 m_samplings = 0;
     QVector<double> m_sampleTimes;
     std::vector<std::unique_ptr<CPlaneIntersector>> m_intersectors;
     QVector<qint64> m_sampleTimeSlots;

@@ -1,8 +1,11 @@
 #include "core/services/preferences.h"
 
 #include "core/debuglog.h"
+#include "core/prompt.h"
 #include "core/services/secretstore.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRadialGradient>
 #include <QSet>
 #include <QSettings>
@@ -19,9 +22,13 @@ const QColor OutlineColorDefault(51, 153, 255);
 const QColor PreviewColorDefault(255, 153, 51);
 constexpr double AngleLimitDefault = 0.5235987755982988;
 
+// The process-wide record, once made; the debug log reads its level there
+// (on the record's own thread only).
+const CPreferences *g_debugLevelRecord = nullptr;
+
 qint64 DebugLevel()
 {
-    return CPreferences::Instance()->GetInt64(QStringLiteral("Data.DebugLevel"), 0);
+    return g_debugLevelRecord ? g_debugLevelRecord->GetInt64(QStringLiteral("Data.DebugLevel"), 0) : 0;
 }
 
 std::shared_ptr<ISecretStore> PlatformSecretStore()
@@ -29,6 +36,28 @@ std::shared_ptr<ISecretStore> PlatformSecretStore()
     static const std::shared_ptr<ISecretStore> store =
         std::make_shared<CKeychainSecretStore>(QStringLiteral("VORNA"));
     return store;
+}
+
+// Why the settings store could not write its file: the store itself only
+// tells a format error from an access error, so the file and its folder are
+// looked at for the access error's cause.
+QString SettingsWriteFailure(const QSettings &settings)
+{
+    if (settings.status() == QSettings::FormatError)
+        return QStringLiteral("the settings could not be put into the file's format");
+    const QFileInfo file(settings.fileName());
+    const QFileInfo folder(file.absolutePath());
+    if (file.exists() && !file.isFile())
+        return QStringLiteral("a folder or device of that name is in the way");
+    if (!folder.exists())
+        return QStringLiteral("its folder %1 cannot be made").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (!folder.isDir())
+        return QStringLiteral("%1 is no folder").arg(QDir::toNativeSeparators(folder.filePath()));
+    if (!folder.isWritable())
+        return QStringLiteral("its folder is not writable");
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("the file is read-only");
+    return QStringLiteral("the disk may be full, or another program holds the file");
 }
 
 // Constructed before main like the other process-wide objects.
@@ -50,6 +79,7 @@ CPreferences *CPreferences::Instance()
 {
     static CPreferences preferences;
     static const bool levelInstalled = [] {
+        g_debugLevelRecord = &preferences;
         CDebugLog::Instance()->SetLevelFunction(&DebugLevel);
         return true;
     }();
@@ -167,6 +197,8 @@ void CPreferences::Load(const QString &organisation, const QString &application)
     }
     TakePasswordsOutOfRecord();
     ApplyDisplayPreferences();
+    // Threads that log take the level from the log, never from the record.
+    CDebugLog::Instance()->RefreshLevel();
 
     m_variableIds = settings.value(QStringLiteral("variable/id"), m_variableIds).toStringList();
     m_variableNames = settings.value(QStringLiteral("variable/name"), m_variableNames).toStringList();
@@ -195,7 +227,12 @@ bool CPreferences::Save(const QString &organisation, const QString &application)
         settings.setValue(QStringLiteral("variable/usedvar%1").arg(i), m_usedVariables.at(i));
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        CDebugLog::Instance()->Log(QStringLiteral("Preferences could not be saved to %1").arg(settings.fileName()), 0);
+        // The record stays as it is, so a later save can still succeed; the
+        // file the store had keeps its old content.
+        const QString text = QStringLiteral("The preferences could not be saved to %1: %2.")
+                                 .arg(QDir::toNativeSeparators(settings.fileName()), SettingsWriteFailure(settings));
+        CDebugLog::Instance()->Log(text, 0);
+        Prompt::Critical(nullptr, QStringLiteral("Save Preferences"), text);
         return false;
     }
     return true;
@@ -211,6 +248,7 @@ void CPreferences::CopyFrom(const CDataPack &other)
     }
     TakePasswordsOutOfRecord();
     ApplyDisplayPreferences();
+    CDebugLog::Instance()->RefreshLevel();
     if (preferences) {
         m_renderScale = preferences->m_renderScale;
         m_variableIds = preferences->m_variableIds;

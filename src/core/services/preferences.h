@@ -41,7 +41,8 @@ public:
     // Reads the record and the user variables from the settings store of
     // organisation and application; missing keys keep the current values.
     void Load(const QString &organisation, const QString &application);
-    // Writes them; false when the store could not be written.
+    // Writes them; false when the store could not be written, after telling
+    // the user (through the prompt seam) which file and why.
     bool Save(const QString &organisation, const QString &application);
 
     void CopyFrom(const CDataPack &other) override;

@@ -22,6 +22,8 @@ CProcess::CProcess()
 
 CProcess::~CProcess()
 {
+    if (m_beforeDelete)
+        m_beforeDelete();
     // The remote side goes first: it reports into this object.
     m_remote.reset();
     if (m_local) {
@@ -62,6 +64,24 @@ void CProcess::Kill()
     } else if (m_killHandler) {
         m_killHandler();
     }
+}
+
+void CProcess::Dispose(std::function<void()> beforeDelete)
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_beforeDelete = std::move(beforeDelete);
+    if (m_starting > 0) {
+        // StartRemote deletes it once the start has returned.
+        m_startCancelled = true;
+        if (m_remote)
+            m_remote->CancelStart();
+        return;
+    }
+    if (m_state != QProcess::NotRunning)
+        Kill();
+    deleteLater();
 }
 
 bool CProcess::Start(const QString &program, const QStringList &arguments)
@@ -121,11 +141,27 @@ bool CProcess::StartRemote(const QByteArray &command, const QString &refusal)
         m_errorString.clear();
     }
     m_remoteRun = true;
+    m_startCancelled = false;
     SetState(QProcess::Starting);
     // Connecting waits with the event loop running; a kill asked meanwhile is
-    // the remote side's to honour.
-    if (m_remote && !command.isEmpty() && m_remote->Run(m_serverId, command))
+    // the remote side's to honour, and so is a cancel of a dispose.
+    ++m_starting;
+    const bool started = m_remote && !command.isEmpty() && m_remote->Run(m_serverId, command);
+    --m_starting;
+    if (m_disposed && m_starting == 0) {
+        // Posted from here, not from inside the wait: it is carried out once
+        // this start's callers have returned to the event loop.
+        deleteLater();
+        if (m_state != QProcess::NotRunning)
+            Kill();
+    }
+    if (started)
         return true;
+    if (m_startCancelled) {
+        CDebugLog::Instance()->Log(QStringLiteral("Start on remote server %1 cancelled").arg(m_serverId), 1);
+        SetState(QProcess::NotRunning);
+        return false;
+    }
     const QString text = QStringLiteral("Failed to connect to remote server");
     {
         QMutexLocker lock(&m_mutex);

@@ -38,6 +38,9 @@ public:
     virtual bool Run(qint64 serverId, const QByteArray &command) = 0;
     // Ends the run's program on the server; its end then arrives as usual.
     virtual void Kill() = 0;
+    // Stops waiting for the server while Run connects: Run then returns
+    // false soon, without telling the user. Nothing otherwise.
+    virtual void CancelStart() {}
     // The connection's id of the current run's runner, -1 when none.
     virtual qint64 GetRunnerId() const = 0;
 };
@@ -82,6 +85,17 @@ public:
     virtual bool StartCommandLine(const QString &commandLine);
     // Kills the local program or ends the remote one; nothing when not running.
     void Kill() override;
+
+    // True while Start or StartCommandLine waits for its server; the event
+    // loop runs meanwhile, so the process can be closed from under it.
+    bool IsStarting() const { return m_starting > 0; }
+    // Ends the process for good, in place of deleting it: a run is killed,
+    // and the object deletes itself from the event loop, running beforeDelete
+    // first. A start that waits for its server is cancelled, and the deletion
+    // waits until that start has returned (no prompt tells of the cancelled
+    // connection), so nothing is deleted while a call on it runs. The owner
+    // disconnects from the process first and forgets it.
+    void Dispose(std::function<void()> beforeDelete = nullptr);
 
     // Starts program with arguments in workingDirectory (empty: the current
     // one). False when a run is still going.
@@ -132,5 +146,9 @@ private:
     QProcess *m_local = nullptr;
     std::unique_ptr<IRemoteSolverRun> m_remote;
     bool m_remoteRun = false; // the current or last run is the remote one
+    int m_starting = 0;       // starts waiting for their server
+    bool m_startCancelled = false;
+    bool m_disposed = false;
+    std::function<void()> m_beforeDelete;
     std::function<void()> m_killHandler;
 };

@@ -2,9 +2,9 @@
 
 #include "core/parkedthreads.h"
 #include "core/services/task.h"
+#include "core/services/usablecores.h"
 
 #include <QMutexLocker>
-#include <QThread>
 
 CTaskManager *CTaskManager::Instance()
 {
@@ -47,6 +47,6 @@ QVector<CTask *> CTaskManager::GetTasks() const
 CParkedThreads &CTaskManager::ParkedThreads()
 {
     std::call_once(m_parkedStarted,
-                   [this] { m_parked = std::make_unique<CParkedThreads>(qMax(1, QThread::idealThreadCount()) - 1); });
+                   [this] { m_parked = std::make_unique<CParkedThreads>(UsableCoreCount() - 1); });
     return *m_parked;
 }

@@ -23,7 +23,7 @@ public:
     void RemoveTask(CTask *task);
     // The live tasks in order of construction.
     QVector<CTask *> GetTasks() const;
-    // One thread less than the machine's cores, started on first use and
+    // One thread less than the usable cores, started on first use and
     // joined when the manager goes.
     CParkedThreads &ParkedThreads();
 

@@ -7,6 +7,7 @@
 #include "modules/kelvo/kelvosimulation.h"
 
 #include "core/boundedread.h"
+#include "core/displayfile.h"
 #include "core/displaystatebytes.h"
 #include "core/item.h"
 #include "frame/kindselectables.h"
@@ -61,10 +62,17 @@ bool ReadKelvoCount(QDataStream &in, qint64 minBytes, qint64 &count)
     return count <= in.device()->bytesAvailable() / minBytes;
 }
 
+// A count of post-processing objects: each becomes a selectable.
+bool ReadKelvoObjectCount(QDataStream &in, qint64 minBytes, qint64 &count)
+{
+    return ReadKelvoCount(in, minBytes, count) && count <= DisplayFile::kMaxListEntries;
+}
+
+// The states of post-processing objects of one kind.
 bool ReadKelvoStates(QDataStream &in, QList<QByteArray> &states)
 {
     qint64 count = 0;
-    if (!ReadKelvoCount(in, kKelvoBytesSize, count))
+    if (!ReadKelvoObjectCount(in, kKelvoBytesSize, count))
         return false;
     for (qint64 n = 0; n < count; ++n) {
         QByteArray state;
@@ -89,7 +97,7 @@ bool ParseKelvoDisplayState(const QByteArray &bytes, SKelvoDisplayState &state)
         state.items.append(qMakePair(reference, look));
     }
 
-    if (!ReadKelvoCount(in, kKelvoCoordinateSize, count))
+    if (!ReadKelvoObjectCount(in, kKelvoCoordinateSize, count))
         return false;
     for (qint64 n = 0; n < count; ++n) {
         DisplayStateBytes::SCoordinateEntry entry;
@@ -102,7 +110,7 @@ bool ParseKelvoDisplayState(const QByteArray &bytes, SKelvoDisplayState &state)
     if (!ReadKelvoStates(in, state.streamlines))
         return false;
 
-    if (!ReadKelvoCount(in, kKelvoIsoSize, count))
+    if (!ReadKelvoObjectCount(in, kKelvoIsoSize, count))
         return false;
     for (qint64 n = 0; n < count; ++n) {
         DisplayStateBytes::SIsoEntry entry;

@@ -36,6 +36,12 @@ QString PhantomPointKey(qint64 index)
 {
     return QStringLiteral("Points.%1").arg(index);
 }
+
+// What the fan's setters say to a list longer than a fan may hold.
+QString FanPointLimitText()
+{
+    return QObject::tr("A fan has at most %1 points").arg(CFanPhantom::kMaxPoints);
+}
 } // namespace
 
 // ---------------------------------------------------------------- CPhantom
@@ -629,9 +635,22 @@ void CFanPhantom::PushShapeValues(ISelectable *selectable) const
     fan->SetValues(GetLocalPoints(), GetSpan());
 }
 
+bool CFanPhantom::Load(const QByteArray &bytes, double version)
+{
+    const QByteArray before = Save();
+    if (!CPhantom::Load(bytes, version))
+        return false;
+    const qint64 stored = GetInt64(QStringLiteral("PointCount"), 0);
+    if (stored >= 0 && stored <= kMaxPoints)
+        return true;
+    CPhantom::Load(before, version);
+    ShowInputError(FanPointLimitText());
+    return false;
+}
+
 qint64 CFanPhantom::GetPointCount() const
 {
-    return GetInt64(QStringLiteral("PointCount"), 0);
+    return qBound<qint64>(0, GetInt64(QStringLiteral("PointCount"), 0), kMaxPoints);
 }
 
 DVector3D CFanPhantom::GetPoint(qint64 index) const
@@ -660,6 +679,10 @@ QVector<DVector3D> CFanPhantom::GetPoints() const
 
 void CFanPhantom::SetPoints(const QVector<DVector3D> &points)
 {
+    if (points.size() > kMaxPoints) {
+        ShowInputError(FanPointLimitText());
+        return;
+    }
     QVector<DVector3D> stored(points.size());
     for (int i = 0; i < points.size(); ++i) {
         if (!ToStored(points.at(i), stored[i]))
@@ -671,6 +694,10 @@ void CFanPhantom::SetPoints(const QVector<DVector3D> &points)
 DVector3D CFanPhantom::AddPoint(const DVector3D &point)
 {
     const qint64 oldCount = GetPointCount();
+    if (oldCount >= kMaxPoints) {
+        ShowInputError(FanPointLimitText());
+        return GetPoint(oldCount);
+    }
     // The points already there keep their stored values exactly.
     DVector3D stored;
     if (ToStored(point, stored)) {

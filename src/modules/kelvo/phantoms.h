@@ -250,6 +250,16 @@ class CFanPhantom : public CPhantom
 public:
     CFanPhantom();
 
+    // A fan is an outline drawn point by point: longer lists are refused
+    // where they are set and where a record is read, so that a damaged
+    // count cannot ask for unbounded memory.
+    static constexpr qint64 kMaxPoints = 10000;
+
+    // Refuses, with the setters' message and nothing changed, a record whose
+    // "PointCount" lies outside 0 to kMaxPoints.
+    bool Load(const QByteArray &bytes, double version) override;
+
+    // "PointCount", within 0 to kMaxPoints.
     qint64 GetPointCount() const;
     // Point index in world coordinates.
     DVector3D GetPoint(qint64 index) const;
@@ -258,7 +268,8 @@ public:
     // The points in world coordinates.
     QVector<DVector3D> GetPoints() const;
     // Points in world coordinates; every point from the fourth on is moved
-    // into the plane of the first three.
+    // into the plane of the first three. More than kMaxPoints are refused
+    // with a message, as is a point added beyond them.
     void SetPoints(const QVector<DVector3D> &points);
     // Returns the new point as stored, in world coordinates.
     DVector3D AddPoint(const DVector3D &point);

@@ -218,7 +218,9 @@ private:
     bool MakeCompositionLine(qint64 id, const CSolver &solver, QString *line) const;
     void WriteSpatialOrderLine(QTextStream &stream, const CSolver &solver) const;
     void WriteHybridLines(QTextStream &stream, const CSolver &solver) const;
-    void WriteMultigridLine(QTextStream &stream, const CSolver &solver) const;
+    // False, with the refusal logged, for more levels than the block's
+    // points allow.
+    bool WriteMultigridLine(QTextStream &stream, const CSolver &solver, qint64 cropIndex) const;
     void WriteChimeraRestrictions(QTextStream &stream, const CSolver &solver,
                                   const QVector<qint64> &excludedIds) const;
 

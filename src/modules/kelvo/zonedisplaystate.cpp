@@ -7,6 +7,7 @@
 #include "modules/kelvo/zone.h"
 
 #include "core/boundedread.h"
+#include "core/displayfile.h"
 #include "core/documenthost.h"
 #include "core/geometryjson.h"
 #include "core/selectableinterface.h"
@@ -143,7 +144,8 @@ bool ParseZoneBytes(const QByteArray &bytes, SZoneLook &look)
         || !ReadZoneKeyed(in, look.envelopes))
         return false;
     qint64 count = 0;
-    if (!ReadZoneCount(in, kZoneSurfaceEntrySize, count))
+    // Each surface becomes a selectable.
+    if (!ReadZoneCount(in, kZoneSurfaceEntrySize, count) || count > DisplayFile::kMaxListEntries)
         return false;
     look.surfaces.resize(int(count));
     for (SZoneSurfaceLook &surface : look.surfaces) {

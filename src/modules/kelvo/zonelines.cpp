@@ -113,6 +113,21 @@ QStringList ZoneBlockNames(const CZone &zone)
     return names;
 }
 
+// The most multigrid levels a block of these points can have: every level
+// halves the cells of at least one direction, so the longest direction's
+// cells bound them. A block of unknown size is bounded by what 64-bit
+// counts allow.
+qint64 MultigridLevelLimit(const IVector3D &points)
+{
+    if (points.x < 1 || points.y < 1 || points.z < 1)
+        return 64;
+    qint64 cells = std::max({points.x, points.y, points.z}) - 1;
+    qint64 levels = 1;
+    for (; cells > 1; cells /= 2)
+        ++levels;
+    return levels;
+}
+
 const CZone *LineZoneItem(const ISimulation *simulation, qint64 id)
 {
     const CItem *item = simulation->GetItem(id, -1);
@@ -629,7 +644,8 @@ bool CZone::WriteZoneOptions(QTextStream &stream, const QVector<qint64> &exclude
 
     WriteSpatialOrderLine(stream, solver);
     WriteHybridLines(stream, solver);
-    WriteMultigridLine(stream, solver);
+    if (!WriteMultigridLine(stream, solver, cropIndex))
+        return false;
 
     // Chimera permissions.
     const QVector<QPair<QString, QString>> permissions = {
@@ -839,15 +855,32 @@ void CZone::WriteHybridLines(QTextStream &stream, const CSolver &solver) const
                              suffix});
 }
 
-void CZone::WriteMultigridLine(QTextStream &stream, const CSolver &solver) const
+bool CZone::WriteMultigridLine(QTextStream &stream, const CSolver &solver, qint64 cropIndex) const
 {
     const QString &g = kLineOptions;
     qint64 level = solver.GetMultigridLevel();
+    QString levelKey = QStringLiteral("Numerical.MultigridLevel");
     const qint64 zoneLevel = GetIntOption(g, QStringLiteral("MultigridLevel"), 0);
-    if (zoneLevel != 0 && zoneLevel < level)
+    if (zoneLevel != 0 && zoneLevel < level) {
         level = zoneLevel;
+        levelKey = QStringLiteral("%1.MultigridLevel").arg(g);
+    }
     if (level <= 1)
-        return;
+        return true;
+    // A damaged record can hold any count; the lines below go level by level.
+    IVector3D lowest;
+    IVector3D highest;
+    const IVector3D points = GetBlockBox(cropIndex, lowest, highest) ? highest - lowest + IVector3D(1, 1, 1)
+                                                                      : GetDimensions();
+    const qint64 limit = MultigridLevelLimit(points);
+    if (level > limit)
+        return RefuseZoneSetting(levelKey, QStringLiteral("holds %1 multigrid levels; a block of %2 x %3 x %4 points "
+                                                          "has at most %5")
+                                               .arg(level)
+                                               .arg(points.x)
+                                               .arg(points.y)
+                                               .arg(points.z)
+                                               .arg(limit));
     qint64 damp = GetIntOption(g, QStringLiteral("MultigridDamp"), 2);
     if (damp == 2 && solver.GetBool(QStringLiteral("Numerical.MultigridDamp"), false))
         damp = 1;
@@ -862,6 +895,7 @@ void CZone::WriteMultigridLine(QTextStream &stream, const CSolver &solver) const
         }
     }
     stream << text << "\n";
+    return true;
 }
 
 void CZone::WriteChimeraRestrictions(QTextStream &stream, const CSolver &solver,

@@ -1,6 +1,7 @@
 #include "modules/plot3d/block.h"
 
 #include "core/boundedread.h"
+#include "core/displayfile.h"
 #include "core/documenthost.h"
 #include "core/geometryjson.h"
 #include "core/selectableinterface.h"
@@ -475,7 +476,8 @@ bool CBlock::LoadDisplayState(const QByteArray &bytes, qint64 viewerId, double v
             return false;
     }
     qint64 surfaceCount = 0;
-    if (!ReadBlockCount(in, 8 + 3 * 24 + 4, surfaceCount))
+    // Each surface becomes a selectable.
+    if (!ReadBlockCount(in, 8 + 3 * 24 + 4, surfaceCount) || surfaceCount > DisplayFile::kMaxListEntries)
         return false;
     QVector<SSurfaceEntry> surfaceEntries(static_cast<int>(surfaceCount));
     for (SSurfaceEntry &entry : surfaceEntries) {

@@ -12,6 +12,7 @@
 // holds an opened case.
 
 #include "core/services/memorymanager.h"
+#include "core/services/usablecores.h"
 #include "grid/gridio/cgnsgrid.h"
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridformat.h"
@@ -462,6 +463,7 @@ bool InspectSolution(const QString &file, SStreams &streams, SHeld &held)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    FitGlobalThreadPoolToUsableCores();
     QTextStream stdOut(stdout);
     QTextStream err(stderr);
     QStringList grids;

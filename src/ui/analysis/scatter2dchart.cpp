@@ -29,13 +29,20 @@ const QString kScatterValue = QStringLiteral("Value");
 constexpr double kScatterDefaultMarkerSize = 7.0;
 // How much wider than its point a selection ring is drawn.
 constexpr double kScatterRingGrowth = 6.0;
+// Half widths at or below these (the first relative to the values'
+// magnitude) are no spread an axis can show: Qt's value axis replaces a
+// width it cannot tell from zero by the range of the next series attached.
+constexpr double kSpreadOfItsOwn = 5e-11;
+constexpr double kSmallestHalfWidth = 1e-9;
 
+// NaN and infinite values have no place on an axis: they would stretch it
+// without end.
 bool IsPlottableValue(const QVector<double> &values, int at)
 {
     if (at < 0 || at >= values.size())
         return false;
     const double v = values.at(at);
-    return v != kDataFilterNoValue && v != std::numeric_limits<double>::max();
+    return std::isfinite(v) && v != kDataFilterNoValue && v != std::numeric_limits<double>::max();
 }
 
 // (v - min) / (max - min) over a column's remaining samples; unchanged for
@@ -83,6 +90,9 @@ CScatter2DChart::CScatter2DChart(qint64 itemId, QGraphicsItem *parent, Qt::Windo
     m_xAxis = new QtCharts::QValueAxis(this);
     m_yAxis = new QtCharts::QValueAxis(this);
     for (QtCharts::QValueAxis *axis : {m_xAxis, m_yAxis}) {
+        // An axis without width takes the range of the next series attached
+        // to it; it never has one here, so the ticks stay as few as set.
+        axis->setRange(0.0, 1.0);
         axis->setTickType(QtCharts::QValueAxis::TicksDynamic);
         axis->setTickAnchor(0.0);
         axis->setTickInterval(0.25);
@@ -198,6 +208,14 @@ CScatter2DChart::SSeriesLook CScatter2DChart::LookOf(const CAnalyzeItem &item, q
 
 void CScatter2DChart::AttachSeries(QtCharts::QScatterSeries *series)
 {
+    // Attaching a series to an axis without a width it can show hands the
+    // axis the series' range at the old tick spacing: ticks without end.
+    for (QtCharts::QValueAxis *axis : {m_xAxis, m_yAxis}) {
+        double min = 0.0;
+        double max = 0.0;
+        if (!HasShowableWidth(axis->min(), axis->max()) && PaddedRange(axis->min(), axis->max(), min, max))
+            SetAxisRange(axis, min, max);
+    }
     series->setPointLabelsVisible(false);
     series->setUseOpenGL(false);
     addSeries(series);
@@ -706,17 +724,54 @@ double CScatter2DChart::NiceStep(double x)
     return 10.0 * magnitude;
 }
 
+bool CScatter2DChart::HasShowableWidth(double min, double max)
+{
+    // The axis counts its ticks over the width: it must be finite too.
+    const double width = max - min;
+    return std::isfinite(min) && std::isfinite(max) && std::isfinite(width)
+           && width > 2.0 * kSpreadOfItsOwn * std::max({1.0, std::fabs(min), std::fabs(max)});
+}
+
+bool CScatter2DChart::PaddedRange(double lowest, double highest, double &min, double &max)
+{
+    if (!std::isfinite(lowest) || !std::isfinite(highest) || !(lowest <= highest) || !std::isfinite(highest - lowest))
+        return false;
+    if (HasShowableWidth(lowest, highest)) {
+        const double pad = 0.05 * (highest - lowest);
+        min = lowest - pad;
+        max = highest + pad;
+        if (!HasShowableWidth(min, max)) {
+            min = lowest;
+            max = highest;
+        }
+        return true;
+    }
+    // No width the axis could show: the value sits in the middle, with half
+    // its size at each side (0.5 for a value too close to 0 for that).
+    const double centre = lowest / 2.0 + highest / 2.0;
+    const double half = std::fabs(centre) / 2.0 > kSmallestHalfWidth ? std::fabs(centre) / 2.0 : 0.5;
+    const double paddedMin = centre - half;
+    const double paddedMax = centre + half;
+    // Values at the end of what doubles hold have no room for that.
+    if (!HasShowableWidth(paddedMin, paddedMax))
+        return false;
+    min = paddedMin;
+    max = paddedMax;
+    return true;
+}
+
 void CScatter2DChart::UpdateTickSteps(QtCharts::QValueAxis *axis)
 {
     double step = (axis->max() - axis->min()) / 5.0;
-    step = step > 0.0 ? NiceStep(step) : 0.25;
+    step = step > 0.0 && std::isfinite(step) ? NiceStep(step) : 0.25;
     axis->setTickAnchor(std::floor(axis->min() / step) * step);
     axis->setTickInterval(step > 0.0 ? step : 1.0);
 }
 
 void CScatter2DChart::SetAxisRange(QtCharts::QValueAxis *axis, double min, double max)
 {
-    if (min == max || (axis->min() == min && axis->max() == max))
+    // PaddedRange makes a range showable before it comes here.
+    if (!HasShowableWidth(min, max) || (axis->min() == min && axis->max() == max))
         return;
     const double step = NiceStep((max - min) / 5.0);
     // A wider interval first, so that the new range never asks for a flood
@@ -753,15 +808,12 @@ void CScatter2DChart::FitAxes()
             yMax = std::max(yMax, p.y());
         }
     }
-    const auto fit = [this, item](QtCharts::QValueAxis *axis, double min, double max, const QString &minKey,
+    const auto fit = [this, item](QtCharts::QValueAxis *axis, double lowest, double highest, const QString &minKey,
                                   const QString &maxKey) {
-        const double d = max - min;
-        if (d > 1e-10) {
-            SetAxisRange(axis, min - 0.05 * d, max + 0.05 * d);
-        } else {
-            const double half = min == 0.0 ? 0.5 : std::fabs(min) / 2.0;
-            SetAxisRange(axis, min - half, min + half);
-        }
+        double min = 0.0;
+        double max = 0.0;
+        if (PaddedRange(lowest, highest, min, max))
+            SetAxisRange(axis, min, max);
         item->SetPropertyDouble(minKey, axis->min());
         item->SetPropertyDouble(maxKey, axis->max());
     };

@@ -80,6 +80,17 @@ public:
     void UpdateTickSteps(QtCharts::QValueAxis *axis);
     // 1, 2, 5 or 10 times a power of ten; 0.25 for x <= 0.
     static double NiceStep(double x);
+    // The axis range for data from lowest to highest: 5 % of the width
+    // added at each end; for data without a width an axis can show (one
+    // value, or values equal to ten digits) the value in the middle with
+    // half its size, 0.5 for a value near 0, at each side. False, min and
+    // max untouched, for no data (lowest above highest, or NaN), a bound or
+    // a width that is not finite, or values too close to the largest double
+    // to pad.
+    static bool PaddedRange(double lowest, double highest, double &min, double &max);
+    // Finite, with a finite width, and min below max by enough for an axis
+    // to tell the two apart (relative to their size).
+    static bool HasShowableWidth(double min, double max);
     // "%.<digits><letter>": f for format 1, E for 2, G otherwise.
     static QString LabelFormat(qint64 format, qint64 digits);
 

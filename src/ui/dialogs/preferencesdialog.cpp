@@ -3,6 +3,7 @@
 #include "core/namelists.h"
 #include "core/prompt.h"
 #include "core/services/memorymanager.h"
+#include "core/services/usablecores.h"
 #include "frame/fontincrease.h"
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
@@ -30,7 +31,6 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -56,7 +56,7 @@ CPreferencesDialog::ThreadCountFunction &IdealThreadCountFunction()
 int PreferencesIdealThreadCount()
 {
     const CPreferencesDialog::ThreadCountFunction &function = IdealThreadCountFunction();
-    return function ? function() : QThread::idealThreadCount();
+    return function ? function() : UsableCoreCount();
 }
 
 // The default every read and write of a key passes.

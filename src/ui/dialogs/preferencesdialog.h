@@ -41,8 +41,8 @@ public:
     const CPreferences &WorkingCopy() const { return m_copy; }
     const QVector<qint64> &PageModuleIds() const { return m_pageModuleIds; }
 
-    // Replaces the machine's ideal thread count for the threads maximum (an
-    // empty function restores QThread's); returns the previous one.
+    // Replaces the usable core count for the threads maximum (an empty
+    // function restores it); returns the previous one.
     using ThreadCountFunction = std::function<int()>;
     static ThreadCountFunction SetIdealThreadCountFunction(ThreadCountFunction function);
 

@@ -7,6 +7,8 @@
 #include "core/services/preferences.h"
 #include "frame/fontincrease.h"
 
+#include <QComboBox>
+
 namespace
 {
 void RefuseRemoteComputerEntry(const QString &text)
@@ -35,7 +37,11 @@ void CRemoteComputerDialog::SetData(const QString &name, const QString &host, qi
     m_ui->m_pUserE->setText(user);
     m_ui->m_pPasswordE->setText(password);
     m_ui->m_pKeyFileE->setText(keyFile);
-    m_ui->m_pConnectionTypeCB->setCurrentIndex(int(authenticationType));
+    // A type the form does not offer selects nothing (cut to an int it could
+    // pass for one that it does).
+    QComboBox *types = m_ui->m_pConnectionTypeCB;
+    types->setCurrentIndex(authenticationType >= 0 && authenticationType < types->count() ? int(authenticationType)
+                                                                                          : -1);
     // The index may not have changed, so the rule is applied here as well.
     on_m_pConnectionTypeCB_currentIndexChanged(m_ui->m_pConnectionTypeCB->currentIndex());
 }
@@ -67,6 +73,12 @@ void CRemoteComputerDialog::on_m_pOKB_clicked()
         return;
     }
     m_values.authenticationType = m_ui->m_pConnectionTypeCB->currentIndex();
+    // A stored type the form does not offer leaves the combo without a
+    // choice; the server could never be connected to with it.
+    if (m_values.authenticationType != 0 && m_values.authenticationType != 1) {
+        RefuseRemoteComputerEntry(tr("Please select valid connection type"));
+        return;
+    }
     // Both are kept whatever the type, so switching it loses neither.
     m_values.password = m_ui->m_pPasswordE->text();
     if (m_values.authenticationType == 0 && m_values.password.isEmpty()) {

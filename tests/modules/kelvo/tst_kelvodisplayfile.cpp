@@ -155,6 +155,8 @@ private slots:
     void olderBinaryFile();
     void badFile_data();
     void badFile();
+    void listsLongerThanTheSimulationHolds_data();
+    void listsLongerThanTheSimulationHolds();
     void wrongTypesReadAsDefaults();
 
 private:
@@ -714,6 +716,95 @@ void TestKelvoDisplayFile::badFile()
     QVERIFY(!m_simulation->LoadDisplayFile(path, kFileViewer));
     QCOMPARE(Messages(), QStringList{QStringLiteral("Display File: ") + message.arg(path)});
     QCOMPARE(m_environment->prompt.Transcript().first().icon, PromptIcon_Warning);
+    QCOMPARE(m_simulation->GetDisplayFilePath(), QStringLiteral("/before.disp"));
+}
+
+void TestKelvoDisplayFile::listsLongerThanTheSimulationHolds_data()
+{
+    QTest::addColumn<QString>("list"); // a key of the display, or "zone surfaces"
+    QTest::addColumn<bool>("binary");
+    QTest::newRow("item looks") << "meshBlocks" << false;
+    QTest::newRow("coordinate surfaces") << "coordinateSurfaces" << false;
+    QTest::newRow("streamlines") << "streamlines" << false;
+    QTest::newRow("ISO surfaces") << "isoSurfaces" << false;
+    QTest::newRow("extreme points") << "extremePoints" << false;
+    QTest::newRow("a zone's surfaces") << "zone surfaces" << false;
+    QTest::newRow("older streamlines") << "streamlines" << true;
+    QTest::newRow("older extreme points") << "extremePoints" << true;
+}
+
+// One small file could ask for millions of selectables. A list longer than
+// the simulation has items (the item looks) or than the stated bound (every
+// list that makes selectables) is refused with the reader's message before
+// anything of the file is applied.
+void TestKelvoDisplayFile::listsLongerThanTheSimulationHolds()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, binary);
+    BuildScene();
+    const QJsonObject before = Comparable(m_simulation->BuildDisplayJson(kFileViewer));
+    const QByteArray camera = m_pane->SaveState();
+    m_simulation->SetDisplayFilePath(QStringLiteral("/before.disp"));
+    const int past = int(DisplayFile::kMaxListEntries) + 1;
+
+    QByteArray content;
+    QString message = QStringLiteral("Display File: Invalid display file format:\n%1");
+    if (binary) {
+        // The older form's layout: items, coordinate surfaces, streamlines,
+        // ISO surfaces and extreme points, each a count and its entries.
+        QByteArray state;
+        QDataStream out(&state, QIODevice::WriteOnly);
+        out << qint64(0) << qint64(0);
+        const bool streamlines = list == QLatin1String("streamlines");
+        out << qint64(streamlines ? past : 0);
+        for (int n = 0; streamlines && n < past; ++n)
+            out << QByteArray("");
+        out << qint64(0) << qint64(streamlines ? 0 : past);
+        for (int n = 0; !streamlines && n < past; ++n)
+            out << QByteArray("");
+        QDataStream file(&content, QIODevice::WriteOnly);
+        file << 1.0 << state << m_pane->SaveState();
+        message = QStringLiteral("Display File: Failed to load display data from:\n%1");
+    } else {
+        QJsonObject display = m_simulation->BuildDisplayJson(kFileViewer);
+        if (list == QLatin1String("meshBlocks")) {
+            // One entry more than there are items, every one naming a zone.
+            QJsonArray looks;
+            for (int n = 0; n <= m_simulation->GetItemCount(); ++n)
+                looks.append(QJsonObject{{QStringLiteral("blockName"), QStringLiteral("wing")}});
+            display.insert(list, looks);
+        } else if (list == QLatin1String("zone surfaces")) {
+            QJsonArray looks = display.value(QStringLiteral("meshBlocks")).toArray();
+            QJsonObject wing = looks.at(0).toObject();
+            QJsonObject look = wing.value(QStringLiteral("disp")).toObject();
+            look.insert(QStringLiteral("surfaces"), QJsonArray());
+            QJsonArray surfaces;
+            for (int n = 0; n < past; ++n)
+                surfaces.append(QJsonObject());
+            look.insert(QStringLiteral("surfaces"), surfaces);
+            wing.insert(QStringLiteral("disp"), look);
+            looks.replace(0, wing);
+            display.insert(QStringLiteral("meshBlocks"), looks);
+        } else {
+            QJsonArray entries;
+            for (int n = 0; n < past; ++n)
+                entries.append(QJsonObject());
+            display.insert(list, entries);
+        }
+        const QJsonObject document{{QStringLiteral("version"), 1.0},
+                                   {QStringLiteral("viewer"), m_freshPane->SaveViewToJson()},
+                                   {QStringLiteral("viewportDisp"), display}};
+        content = QJsonDocument(document).toJson(QJsonDocument::Compact);
+    }
+    const QString path = CasePath(QStringLiteral("long.disp"));
+    QVERIFY(WriteFileBytes(path, content));
+
+    QVERIFY(!m_simulation->LoadDisplayFile(path, kFileViewer));
+    FlushFileDeletes();
+    QCOMPARE(Messages(), QStringList{message.arg(path)});
+    QVERIFY(m_simulation->appliedVersions.isEmpty());
+    QCOMPARE(Comparable(m_simulation->BuildDisplayJson(kFileViewer)), before);
+    QCOMPARE(m_pane->SaveState(), camera);
     QCOMPARE(m_simulation->GetDisplayFilePath(), QStringLiteral("/before.disp"));
 }
 

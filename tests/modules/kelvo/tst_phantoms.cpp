@@ -89,6 +89,9 @@ private slots:
 
     void fanFlattening();
     void fanEditing();
+    void fanPointsBounded();
+    void storedFanCountBounded_data();
+    void storedFanCountBounded();
 
     void mirroringWorldTransform();
     void worldTransformsCompose();
@@ -409,6 +412,67 @@ void TestPhantoms::fanEditing()
     QCOMPARE(fan->GetPoints(),
              (QVector<DVector3D>{DVector3D(0.5, -1, 0), DVector3D(1, 1, 0), DVector3D(0, 1, 0),
                                  DVector3D(-1, 0.5, 0)}));
+}
+
+// The setters refuse a list longer than a fan holds, with their message,
+// and keep the points they had.
+void TestPhantoms::fanPointsBounded()
+{
+    auto *fan = Make<CFanPhantom>(CPhantom::kFanShape);
+    QVERIFY(fan);
+    const QVector<DVector3D> square = fan->GetLocalPoints();
+    const QString limit = QStringLiteral("A fan has at most %1 points").arg(CFanPhantom::kMaxPoints);
+
+    fan->SetPoints(QVector<DVector3D>(int(CFanPhantom::kMaxPoints) + 1, DVector3D(1, 0, 0)));
+    QCOMPARE(MessageTexts(), QStringList{limit});
+    QCOMPARE(fan->GetLocalPoints(), square);
+
+    QVector<DVector3D> full(int(CFanPhantom::kMaxPoints));
+    for (int i = 0; i < full.size(); ++i)
+        full[i] = DVector3D(std::cos(i * 1e-3), std::sin(i * 1e-3), 0.0);
+    fan->SetPoints(full);
+    QCOMPARE(fan->GetPointCount(), CFanPhantom::kMaxPoints);
+    QCOMPARE(MessageTexts().size(), 1);
+    fan->AddPoint(DVector3D(0, 0, 0));
+    QCOMPARE(MessageTexts(), (QStringList{limit, limit}));
+    QCOMPARE(fan->GetPointCount(), CFanPhantom::kMaxPoints);
+}
+
+void TestPhantoms::storedFanCountBounded_data()
+{
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("a billion") << qint64(1000000000) << false;
+    QTest::newRow("one past the bound") << CFanPhantom::kMaxPoints + 1 << false;
+    QTest::newRow("negative") << qint64(-3) << false;
+    QTest::newRow("at the bound") << CFanPhantom::kMaxPoints << true;
+}
+
+// A record's count asked for that many points whatever the record held;
+// beyond the bound it is refused on load, nothing changed.
+void TestPhantoms::storedFanCountBounded()
+{
+    QFETCH(qint64, count);
+    QFETCH(bool, loads);
+    auto *source = Make<CFanPhantom>(CPhantom::kFanShape);
+    auto *target = Make<CFanPhantom>(CPhantom::kFanShape);
+    QVERIFY(source && target);
+    target->SetPoints({DVector3D(0, 0, 0), DVector3D(3, 0, 0), DVector3D(0, 3, 0)});
+    const QByteArray before = target->Save();
+    source->SetInt64(QStringLiteral("PointCount"), count, 0);
+
+    QCOMPARE(target->Load(source->Save(), 1.0), loads);
+    if (loads) {
+        QCOMPARE(target->GetPointCount(), count);
+        QVERIFY(MessageTexts().isEmpty());
+        return;
+    }
+    QCOMPARE(target->Save(), before);
+    QCOMPARE(target->GetLocalPoints().size(), 3);
+    QCOMPARE(MessageTexts(), QStringList{QStringLiteral("A fan has at most %1 points").arg(CFanPhantom::kMaxPoints)});
+    // Read from the record directly, the count stays within the bound too.
+    source->SetInt64(QStringLiteral("PointCount"), count, 0);
+    QVERIFY(source->GetPointCount() >= 0 && source->GetPointCount() <= CFanPhantom::kMaxPoints);
 }
 
 // ------------------------------------------------------------ world transforms

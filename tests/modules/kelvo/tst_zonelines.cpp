@@ -97,6 +97,8 @@ private slots:
     void options();
     void optionOutsideTableIsLogged_data();
     void optionOutsideTableIsLogged();
+    void multigridLevelsBoundedByTheBlock_data();
+    void multigridLevelsBoundedByTheBlock();
     void bcPriorityOrder();
     void interpolationOrder();
     void restrictionsSkipExcluded();
@@ -706,6 +708,69 @@ void TestZoneLines::optionOutsideTableIsLogged()
     QVERIFY(written);
     QCOMPARE(text, QString());
     QVERIFY2(LoggedTogether(key, QStringLiteral("names no option")),
+             qPrintable(CDebugLogCapture::Lines().join(QLatin1Char('\n'))));
+}
+
+void TestZoneLines::multigridLevelsBoundedByTheBlock_data()
+{
+    QTest::addColumn<IVector3D>("dims");
+    QTest::addColumn<qint64>("solverLevel");
+    QTest::addColumn<qint64>("zoneLevel");
+    QTest::addColumn<qint64>("crop"); // -1: the whole zone, else a crop of 1..9 in I
+    QTest::addColumn<QString>("refusedKey"); // empty: written
+
+    // 41 points in I: 40 cells halve five times, six levels.
+    QTest::newRow("solver's six levels") << IVector3D(41, 21, 11) << qint64(6) << qint64(0) << qint64(-1) << "";
+    QTest::newRow("solver's seven levels") << IVector3D(41, 21, 11) << qint64(7) << qint64(0) << qint64(-1)
+                                           << "Numerical.MultigridLevel";
+    QTest::newRow("damaged solver level") << IVector3D(41, 21, 11) << qint64(1000000000000) << qint64(0)
+                                          << qint64(-1) << "Numerical.MultigridLevel";
+    QTest::newRow("damaged zone level") << IVector3D(41, 21, 11) << qint64(std::numeric_limits<qint64>::max())
+                                        << qint64(999999999999) << qint64(-1) << "1D.MultigridLevel";
+    QTest::newRow("one cell") << IVector3D(2, 2, 2) << qint64(2) << qint64(0) << qint64(-1)
+                              << "Numerical.MultigridLevel";
+    // The crop of 9 x 5 x 5 points is the block written: 8 cells, four
+    // levels, where the whole zone would allow six.
+    QTest::newRow("crop's four levels") << IVector3D(41, 5, 5) << qint64(4) << qint64(0) << qint64(0) << "";
+    QTest::newRow("crop's five levels") << IVector3D(41, 5, 5) << qint64(5) << qint64(0) << qint64(0)
+                                        << "Numerical.MultigridLevel";
+}
+
+// A level from a damaged record made the coarsening lines run for ages; a
+// level the block's points cannot hold stops the zone with the key named.
+void TestZoneLines::multigridLevelsBoundedByTheBlock()
+{
+    QFETCH(IVector3D, dims);
+    QFETCH(qint64, solverLevel);
+    QFETCH(qint64, zoneLevel);
+    QFETCH(qint64, crop);
+    QFETCH(QString, refusedKey);
+
+    CZone *zone = MakeZone(QStringLiteral("Wing"), dims);
+    QVERIFY(zone);
+    if (crop >= 0) {
+        QVERIFY(zone->SetCrops({IVector3D(1, 1, 1), IVector3D(9, 1, 1)}, {IVector3D(9, dims.y, dims.z), dims},
+                               {1, 1}));
+    }
+    QVERIFY(StoreLineSettings(m_simulation->GetSolver(), {{"Chimera.Layers", ZoneInt(0)},
+                                                          {"Numerical.MultigridLevel", ZoneInt(solverLevel)},
+                                                          {"Numerical.SpatialOrder", ZoneInt(2)},
+                                                          {"Numerical.EquationSet", ZoneInt(2)},
+                                                          {"Turb.HybridModel", ZoneInt(0)},
+                                                          {"Chimera.SurfaceCut", ZoneInt(1)}}));
+    if (zoneLevel != 0)
+        StoreZoneLineSettings(*zone, {{"1D.MultigridLevel", ZoneInt(zoneLevel)}});
+    CDebugLogCapture log;
+    bool written = false;
+    const QString text = Block([&](QTextStream &out) { return zone->WriteZoneOptions(out, {}, crop); }, &written);
+    if (refusedKey.isEmpty()) {
+        QVERIFY(written);
+        QCOMPARE(text, QStringLiteral("-zone multigrid %1\n").arg(solverLevel));
+        return;
+    }
+    QVERIFY(!written);
+    QVERIFY(!text.contains(QLatin1String("multigrid")));
+    QVERIFY2(LoggedTogether(refusedKey, QStringLiteral("multigrid levels")),
              qPrintable(CDebugLogCapture::Lines().join(QLatin1Char('\n'))));
 }
 

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <cfloat>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -107,6 +108,10 @@ private slots:
     void tickStepsOfARange();
     void fitAroundTheData_data();
     void fitAroundTheData();
+    void paddedRange_data();
+    void paddedRange();
+    void degenerateDataKeepsTheAxesFew_data();
+    void degenerateDataKeepsTheAxesFew();
     void lockedAxisKeepsItsRange();
     void typedRangeNeedsMinBelowMax();
     void seriesHoldTheRemainingValidSamples();
@@ -202,6 +207,94 @@ void TestScatter2DChart::fitAroundTheData()
     QCOMPARE(rig.XRange(), range);
     QCOMPARE(rig.Text("XMin"), QString::number(range.x(), 'g', 10));
     QCOMPARE(rig.Text("XMax"), QString::number(range.y(), 'g', 10));
+}
+
+void TestScatter2DChart::paddedRange_data()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<double>("lowest");
+    QTest::addColumn<double>("highest");
+    QTest::addColumn<bool>("fitted");
+    QTest::addColumn<QPointF>("range"); // when fitted
+
+    QTest::newRow("spread 0 to 10") << 0.0 << 10.0 << true << QPointF(-0.5, 10.5);
+    QTest::newRow("one value") << 4.0 << 4.0 << true << QPointF(2, 6);
+    QTest::newRow("one negative value") << -4.0 << -4.0 << true << QPointF(-6, -2);
+    QTest::newRow("zero") << 0.0 << 0.0 << true << QPointF(-0.5, 0.5);
+    QTest::newRow("a hair off zero") << 1e-17 << 1e-17 << true << QPointF(-0.5, 0.5);
+    QTest::newRow("a spread too small near zero") << 0.0 << 1e-12 << true << QPointF(-0.5, 0.5);
+    QTest::newRow("equal to ten digits") << 1e6 << 1e6 + 1e-6 << true << QPointF(5e5, 1.5e6);
+    QTest::newRow("no samples") << DBL_MAX << -DBL_MAX << false << QPointF();
+    QTest::newRow("NaN") << nan << nan << false << QPointF();
+    QTest::newRow("NaN above") << 0.0 << nan << false << QPointF();
+    QTest::newRow("infinite above") << 0.0 << inf << false << QPointF();
+    QTest::newRow("infinite below") << -inf << 0.0 << false << QPointF();
+    QTest::newRow("width beyond doubles") << -1e308 << 1e308 << false << QPointF();
+    QTest::newRow("no room to pad") << 1.7e308 << 1.7e308 << false << QPointF();
+}
+
+// Whatever the data, the range that reaches an axis is finite and wide
+// enough for the axis to tell its ends apart, or none reaches it.
+void TestScatter2DChart::paddedRange()
+{
+    QFETCH(double, lowest);
+    QFETCH(double, highest);
+    QFETCH(bool, fitted);
+    QFETCH(QPointF, range);
+    double min = -7.0;
+    double max = 7.0;
+    QCOMPARE(CScatter2DChart::PaddedRange(lowest, highest, min, max), fitted);
+    if (!fitted) {
+        QCOMPARE(QPointF(min, max), QPointF(-7, 7));
+        return;
+    }
+    QVERIFY(CScatter2DChart::HasShowableWidth(min, max));
+    QVERIFY2(qAbs(min - range.x()) <= 1e-12 * qMax(1.0, qAbs(range.x())), qPrintable(QString::number(min, 'g', 17)));
+    QVERIFY2(qAbs(max - range.y()) <= 1e-12 * qMax(1.0, qAbs(range.y())), qPrintable(QString::number(max, 'g', 17)));
+}
+
+void TestScatter2DChart::degenerateDataKeepsTheAxesFew_data()
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<QVector<double>>("xs");
+    QTest::addColumn<QVector<double>>("ys");
+    QTest::newRow("every x equal") << QVector<double>{0.0, 0.0, 0.0} << QVector<double>{1, 2, 3};
+    QTest::newRow("every x a hair off zero") << QVector<double>{1e-17, 1e-17} << QVector<double>{1, 2};
+    QTest::newRow("one sample") << QVector<double>{3.0} << QVector<double>{-2.0};
+    QTest::newRow("no sample") << QVector<double>{} << QVector<double>{};
+    QTest::newRow("NaN and infinite values") << QVector<double>{nan, 1.0, inf, -inf, 2.0}
+                                             << QVector<double>{1.0, inf, 3.0, 4.0, nan};
+    QTest::newRow("only NaN") << QVector<double>{nan, nan} << QVector<double>{nan, 1.0};
+}
+
+// Each source is fitted and a second one attached after it, as a rebuild
+// does: the axes keep finite ranges an axis can show and a handful of ticks
+// (an axis that took a new series' range at a tiny tick spacing made
+// billions).
+void TestScatter2DChart::degenerateDataKeepsTheAxesFew()
+{
+    QFETCH(QVector<double>, xs);
+    QFETCH(QVector<double>, ys);
+    CScatterChartRig rig;
+    rig.chart->ApplySettings();
+    rig.AddSource(rig.AddFilter(xs, ys));
+    rig.AddSource(rig.AddFilter({5.0, 6.0}, {7.0, 8.0}));
+    rig.chart->RemoveSourceSeries(1);
+    rig.item->RemoveDataSource(1);
+    rig.chart->RebuildSourceSeries(0, true);
+    for (QtCharts::QValueAxis *axis : {rig.chart->GetXAxis(), rig.chart->GetYAxis()}) {
+        QVERIFY(CScatter2DChart::HasShowableWidth(axis->min(), axis->max()));
+        const double ticks = (axis->max() - axis->min()) / axis->tickInterval();
+        QVERIFY2(ticks >= 1.0 && ticks <= 20.0, qPrintable(QString::number(ticks)));
+    }
+    // Every point plotted is finite and lies inside the axes.
+    for (const QPointF &p : rig.DataPoints(0)) {
+        QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
+        QVERIFY(p.x() >= rig.XRange().x() && p.x() <= rig.XRange().y());
+        QVERIFY(p.y() >= rig.YRange().x() && p.y() <= rig.YRange().y());
+    }
 }
 
 void TestScatter2DChart::lockedAxisKeepsItsRange()

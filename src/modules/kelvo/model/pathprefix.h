@@ -8,7 +8,8 @@
 
 // The path with the first local prefix of pairs that begins it (compared
 // case-sensitively) replaced by that pair's remote prefix; the path as it is
-// when none matches. A trailing entry without its partner takes no part.
+// when none matches. A trailing entry without its partner takes no part, nor
+// does a pair whose local prefix is empty.
 QString TranslateLocalToRemote(const QString &path, const QStringList &pairs);
 
 // The same over the user's preference list.

@@ -30,6 +30,11 @@ void TestPathPrefix::localToRemote_data()
     QTest::newRow("remote prefix is not read as local") << two << "/scratch/a.x" << "/scratch/a.x";
     QTest::newRow("earlier shorter prefix wins")
         << QStringList{"/r1/", "/home/", "/r2/", "/home/me/"} << "/home/me/a.x" << "/r1/me/a.x";
+    // An empty local prefix begins every path: it would put its remote
+    // prefix in front of all of them.
+    QTest::newRow("empty local prefix ignored") << QStringList{"/r/", ""} << "/home/me/a.x" << "/home/me/a.x";
+    QTest::newRow("empty local prefix passed over")
+        << QStringList{"/r/", "", "/big/", "/data/"} << "/data/a.x" << "/big/a.x";
     QTest::newRow("odd last entry takes no part") << QStringList{"/r/", "/a/", "/b/"} << "/b/x" << "/b/x";
 }
 
