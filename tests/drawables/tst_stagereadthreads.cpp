@@ -33,11 +33,12 @@ const qint64 kStageReadThreadsItem = 1;
 const IVector3D kStageReadThreadsDims(96, 64, 12);
 // Builds on many threads compared with the one-thread build; the shared
 // scratch of a formula object showed in every one of them before workers
-// fetched their own. The race detector needs one build to report a race.
+// fetched their own, so a second build is margin enough. The race detector
+// needs one build to report a race.
 #if defined(__SANITIZE_THREAD__)
 constexpr int kRepeats = 1;
 #else
-constexpr int kRepeats = 4;
+constexpr int kRepeats = 2;
 #endif
 constexpr int kManyThreads = 8;
 // Subjects of the section and the ISO surface, and the cut points of each:

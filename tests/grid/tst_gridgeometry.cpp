@@ -11,7 +11,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -45,36 +47,88 @@ class CAccessorBlock : public CGridDoublePrecision
 {
 };
 
-// Whether p is beyond the cell's corner bounds widened by 1e-9 of their
-// extent plus 1e-12 of their magnitude: FindCell skips such cells, which
-// matters only where the cell test accepts a point without converging.
-bool OutsideCornerBounds(IGrid *grid, const DVector3D &p, qint64 i, qint64 j, qint64 k)
+// The cells' corner bounds widened by 1e-9 of their extent plus 1e-12 of
+// their magnitude, worked out once per block: FindCell skips a cell whose
+// bounds do not hold the point, which matters only where the cell test
+// accepts a point without converging. The walk below asks for them for
+// every point, most of a row's time when they were read from the corners
+// each time.
+class CGridGeometryCornerBounds
 {
-    for (int a = 0; a < 3; ++a) {
-        double lo = AxisOf(grid->GetPoint(i, j, k), a), hi = lo;
-        for (int c = 1; c < 8; ++c) {
-            const double v = AxisOf(grid->GetPoint(i + (c & 1), j + ((c >> 1) & 1), k + ((c >> 2) & 1)), a);
-            lo = v < lo ? v : lo;
-            hi = v > hi ? v : hi;
-        }
-        const double margin = 1e-9 * (hi - lo) + 1e-12 * std::max(std::fabs(lo), std::fabs(hi));
-        if (AxisOf(p, a) < lo - margin || AxisOf(p, a) > hi + margin)
-            return true;
+public:
+    explicit CGridGeometryCornerBounds(IGrid *grid) : m_grid(grid), m_dims(grid->GetDimensions())
+    {
+        // Cells run from 1 to dims - 1 along each axis, a flat side holding one.
+        for (int a = 0; a < 3; ++a)
+            m_cells[a] = std::max<qint64>(AxisOf(m_dims, a) - 1, 1);
+        m_bounds.resize(size_t(m_cells[0] * m_cells[1] * m_cells[2]));
+        for (qint64 k = 1; k <= m_cells[2]; ++k)
+            for (qint64 j = 1; j <= m_cells[1]; ++j)
+                for (qint64 i = 1; i <= m_cells[0]; ++i)
+                    m_bounds[size_t(Index(i, j, k))] = Widened(i, j, k);
     }
-    return false;
-}
+
+    // Whether p is beyond the cell's widened bounds.
+    bool Outside(const DVector3D &p, qint64 i, qint64 j, qint64 k) const
+    {
+        const qint64 index = Index(i, j, k);
+        const SBounds bounds = index >= 0 ? m_bounds[size_t(index)] : Widened(i, j, k);
+        for (int a = 0; a < 3; ++a)
+            if (AxisOf(p, a) < bounds.lo[a] || AxisOf(p, a) > bounds.hi[a])
+                return true;
+        return false;
+    }
+
+private:
+    struct SBounds
+    {
+        double lo[3];
+        double hi[3];
+    };
+
+    // -1 for a cell outside the block.
+    qint64 Index(qint64 i, qint64 j, qint64 k) const
+    {
+        if (i < 1 || j < 1 || k < 1 || i > m_cells[0] || j > m_cells[1] || k > m_cells[2])
+            return -1;
+        return ((k - 1) * m_cells[1] + (j - 1)) * m_cells[0] + (i - 1);
+    }
+
+    SBounds Widened(qint64 i, qint64 j, qint64 k) const
+    {
+        SBounds bounds;
+        for (int a = 0; a < 3; ++a) {
+            double lo = AxisOf(m_grid->GetPoint(i, j, k), a), hi = lo;
+            for (int c = 1; c < 8; ++c) {
+                const double v =
+                    AxisOf(m_grid->GetPoint(i + (c & 1), j + ((c >> 1) & 1), k + ((c >> 2) & 1)), a);
+                lo = v < lo ? v : lo;
+                hi = v > hi ? v : hi;
+            }
+            const double margin = 1e-9 * (hi - lo) + 1e-12 * std::max(std::fabs(lo), std::fabs(hi));
+            bounds.lo[a] = lo - margin;
+            bounds.hi[a] = hi + margin;
+        }
+        return bounds;
+    }
+
+    IGrid *m_grid;
+    IVector3D m_dims;
+    qint64 m_cells[3];
+    std::vector<SBounds> m_bounds;
+};
 
 // The plain search FindCell must agree with: the tree walk, then every cell
 // of each leaf in i, j, k order (a flat side holding one layer) by its
 // corner bounds and the full cell test.
-IVector3D FindCellByWalk(IGrid *grid, const DVector3D &p)
+IVector3D FindCellByWalk(IGrid *grid, const CGridGeometryCornerBounds &bounds, const DVector3D &p)
 {
     IVector3D found(-1, -1, -1);
     VisitGridSearchLeaves(grid->GetCellSearchTree(), p, [&](const SGridSearchNode &leaf) {
         for (qint64 i = leaf.lo.x; i < qMax(leaf.hi.x, leaf.lo.x + 1); ++i)
             for (qint64 j = leaf.lo.y; j < qMax(leaf.hi.y, leaf.lo.y + 1); ++j)
                 for (qint64 k = leaf.lo.z; k < qMax(leaf.hi.z, leaf.lo.z + 1); ++k)
-                    if (!OutsideCornerBounds(grid, p, i, j, k) && grid->IsPointInCell(p, i, j, k)) {
+                    if (!bounds.Outside(p, i, j, k) && grid->IsPointInCell(p, i, j, k)) {
                         found = IVector3D(i, j, k);
                         return true;
                     }
@@ -373,10 +427,11 @@ private slots:
         else
             block = MakeBlock<CAccessorBlock>(g.dims, g.points);
         block->BuildCellSearchTree();
+        const CGridGeometryCornerBounds bounds(block.get());
         int found = 0;
         const QVector<DVector3D> points = SearchTestPoints(block.get(), grid >= 0 ? 1 : 7);
         for (const DVector3D &p : points) {
-            const IVector3D expected = FindCellByWalk(block.get(), p);
+            const IVector3D expected = FindCellByWalk(block.get(), bounds, p);
             const IVector3D cell = block->FindCell(p);
             if (cell != expected)
                 QFAIL(qPrintable(QStringLiteral("(%1, %2, %3): cell (%4, %5, %6), the walk's (%7, %8, %9)")

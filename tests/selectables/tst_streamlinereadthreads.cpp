@@ -21,10 +21,13 @@ namespace
 constexpr qint64 kStreamlineReadThreadsViewer = 71;
 constexpr qint64 kStreamlineReadThreadsItem = 1;
 constexpr int kCells = 12;
+// Traces on eight threads compared with the one-thread trace: lines that
+// read one another's formula velocity differed in every such trace, so a
+// second one is margin enough.
 #if defined(__SANITIZE_THREAD__)
 constexpr int kRepeats = 1;
 #else
-constexpr int kRepeats = 4;
+constexpr int kRepeats = 2;
 #endif
 
 // A swirl about the box's vertical axis with a lift that grows with height.

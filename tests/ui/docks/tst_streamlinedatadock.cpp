@@ -26,6 +26,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <memory>
+
 namespace
 {
 const QString kStreamlineNotSelected = QStringLiteral("Streamlines: Not Selected");
@@ -84,6 +86,8 @@ class TestStreamlineDataDock : public QObject
 
 private slots:
     void initTestCase();
+    void init();
+    void cleanupTestCase();
 
     void startsNotSelected();
     void form_data();
@@ -113,6 +117,8 @@ private slots:
 
 private:
     QTemporaryDir m_settingsDir;
+    // The dock as it starts, shared by the form rows: they only read it.
+    std::unique_ptr<CStreamlineBench> m_formBench;
 };
 
 void TestStreamlineDataDock::initTestCase()
@@ -120,6 +126,18 @@ void TestStreamlineDataDock::initTestCase()
     QVERIFY(CDocksBench::PrepareProcess(m_settingsDir));
     CBlock::RegisterZoneSearch();
     CPreferences::Instance()->SetDouble(QStringLiteral("Display.LineThickness"), 2.0, 2.0);
+}
+
+void TestStreamlineDataDock::init()
+{
+    // Every other test builds its own window; the form rows' one goes first.
+    if (QTest::currentTestFunction() != QLatin1String("form"))
+        m_formBench.reset();
+}
+
+void TestStreamlineDataDock::cleanupTestCase()
+{
+    m_formBench.reset();
 }
 
 void TestStreamlineDataDock::startsNotSelected()
@@ -414,9 +432,10 @@ void TestStreamlineDataDock::form()
     QFETCH(QString, kind);
     QFETCH(StreamlineProperties, properties);
 
-    CStreamlineBench bench;
-    QVERIFY(bench.IsValid());
-    const QWidget *found = bench.StreamlineDock().findChild<QWidget *>(widget);
+    if (!m_formBench)
+        m_formBench = std::make_unique<CStreamlineBench>();
+    QVERIFY(m_formBench->IsValid());
+    const QWidget *found = m_formBench->StreamlineDock().findChild<QWidget *>(widget);
     QVERIFY(found);
     QVERIFY2(found->inherits(kind.toLatin1().constData()), found->metaObject()->className());
     for (auto entry = properties.cbegin(); entry != properties.cend(); ++entry) {
