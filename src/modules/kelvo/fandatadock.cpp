@@ -3,6 +3,7 @@
 
 #include "core/filequestion.h"
 #include "core/prompt.h"
+#include "core/selectableinterface.h"
 #include "core/simulation.h"
 #include "drawables/pointdrawable.h"
 #include "frame/drawablemanager.h"
