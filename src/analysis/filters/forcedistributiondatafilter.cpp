@@ -103,6 +103,7 @@ void DistributionBounds(const QVector<qint64> &selectableIds, double time, DVect
 
 void AddDistributionRecord(SForceRecord &sum, const SForceRecord &part)
 {
+    sum.lacksPressure = sum.lacksPressure || part.lacksPressure;
     sum.area += part.area;
     sum.areaVector += part.areaVector;
     sum.areaMoment += part.areaMoment;
@@ -295,6 +296,7 @@ void CForceDistributionDataFilter::Evaluate()
     }
 
     m_results.clear();
+    bool lacking = false;
     for (int t = 0; valid && t < m_sampleTimes.size(); ++t) {
         QVector<SForceRecord> out(static_cast<int>(n));
         for (SForceRecord &record : out)
@@ -311,6 +313,7 @@ void CForceDistributionDataFilter::Evaluate()
         for (SForceRecord &record : out) {
             if (record.area != 0.0)
                 record.centroid = record.centroid * (1.0 / record.area);
+            lacking = lacking || record.lacksPressure;
         }
         m_results.append(out);
     }
@@ -325,6 +328,7 @@ void CForceDistributionDataFilter::Evaluate()
     SetPropertyValue(QStringLiteral("EvaluatedItems"), QString::number(m_items.Count()));
     RecountSamples(0, true);
     emit SignalSampleDataChanged(GetId());
+    NoticeCutsWithoutPressure(GetSimulationId(), lacking, m_cutsWithoutPressureShown);
 }
 
 // ---- Columns and values -------------------------------------------------------------
@@ -415,6 +419,13 @@ double CForceDistributionDataFilter::SampleValue(qint64 sample, qint64 column, q
         return record.time;
     case kDistributionSegmentIndex:
         return double(sample % SegmentCount());
+    default:
+        break;
+    }
+    // A plane cut without pressure has no numbers to show, not zeros.
+    if (record.lacksPressure)
+        return kDataFilterNoValue;
+    switch (column) {
     case kDistributionX:
         return record.centroid.x;
     case kDistributionY:
