@@ -542,9 +542,17 @@ void TestCgnsUnsRead::zoneAndBoundaryQueries()
     QVERIFY(!io.HasFlowSolution(m_dir.filePath(QStringLiteral("typed.cgns"))));
     QVERIFY(io.GetZoneNames(m_dir.filePath(QStringLiteral("absent.cgns"))).isEmpty());
 
+    // A zone's boundary names are those of its own base.
     QSet<QString> names;
-    io.GetBoundaryNames(path, 2, names);
-    QCOMPARE(names, (QSet<QString>{"bc12", "bc22"}));
+    io.GetBoundaryNames(path, 1, 2, names);
+    QCOMPARE(names, (QSet<QString>{"bc12"}));
+    names.clear();
+    io.GetBoundaryNames(path, 2, 2, names);
+    QCOMPARE(names, (QSet<QString>{"bc22"}));
+    names.clear();
+    io.GetBoundaryNames(path, 3, 1, names);
+    io.GetBoundaryNames(path, 1, 4, names);
+    QVERIFY(names.isEmpty());
 
     names.clear();
     io.ScanUnstructuredGridFile(path, names);

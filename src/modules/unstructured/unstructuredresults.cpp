@@ -307,7 +307,7 @@ bool CheckGridFileBCNames(const QString &fileName, const CDataPack *record)
     }
     for (auto zone = zones.cbegin(); zone != zones.cend(); ++zone) {
         QSet<QString> names;
-        reader.GetBoundaryNames(fileName, int(zone.key()), names);
+        reader.GetBoundaryNames(fileName, UnstructuredGridImport::kBlockBase, int(zone.key()), names);
         if (!CheckBCNameLengths(names, record))
             return false;
     }
