@@ -256,7 +256,9 @@ bool RescanResults(ISimulation &simulation)
     }
     if (newest.isEmpty())
         return false;
+    // An unnumbered result is one step at time 0.
     UnstructuredGridImport::ImportGridBoundaries(simulation, newest, newest, QSet<QString>(), QMap<QString, bool>());
+    simulation.AddTimeStep(0.0, 0);
     LoadResultSeries(simulation, QStringList{newest}, newest, 0);
     ShowFirstTime(simulation);
     return true;
