@@ -470,6 +470,8 @@ void TestCgnsModules::structuredKinds()
     QVERIFY(module.IsGroupedCategory(128));
     QVERIFY(!module.IsGroupedCategory(256));
     QVERIFY(module.GetCategoryMasks(-1).isEmpty());
+    QCOMPARE(module.GetIntersectionKinds(id), QVector<qint64>{16});
+    QVERIFY(module.GetIntersectionKinds(-1).isEmpty());
     QVERIFY(!module.CanSaveSimulation(id));
     QVERIFY(!module.CanSaveSimulationAs(id));
     QVERIFY(module.HasSimulationActions(id));
@@ -526,6 +528,9 @@ void TestCgnsModules::unstructuredKinds()
     QCOMPARE(module.GetSimulationMaskActions(id).contains(toggle), histories > 0);
     QCOMPARE((module.GetDefaultMask(id) & 32) != 0, histories > 0);
     QVERIFY(module.GetCategoryMasks(-1).isEmpty());
+    // Blocks and boundary conditions may be cut.
+    QCOMPARE(module.GetIntersectionKinds(id), (QVector<qint64>{1, 2}));
+    QVERIFY(module.GetIntersectionKinds(-1).isEmpty());
     QVERIFY(!module.CanSaveSimulation(id));
     QVERIFY(module.HasSimulationActions(id));
 
