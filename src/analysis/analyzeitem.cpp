@@ -571,6 +571,8 @@ bool CAnalyzeItem::Load(const QByteArray &bytes, double version)
 
     m_randomKey = randomKey;
     m_type = int(type);
+    // The sheet carries the name the user gave; empty shows the generated one.
+    m_name = GetPropertyString(QStringLiteral("Name"), QString());
     // The filters' own restore started their use counts afresh.
     while (!m_sources.empty()) {
         NotifyWidgets([](CAnalyzeItemWidget *w) { w->OnDataSourceRemoved(0); });

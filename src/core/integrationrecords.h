@@ -39,6 +39,9 @@ struct SForceRecord
     // The physical time the record belongs to.
     double time = 0.0;
     qint64 selectableId = -1;
+    // A plane cut with no pressure variable to integrate: the record holds
+    // no force, and its sums are not to be shown as zeros.
+    bool lacksPressure = false;
 };
 
 // count records, each zero with selectable id -1.

@@ -155,6 +155,12 @@ QVector<SForceRecord> CPlaneIntersector::IntegrateForce(const DVector3D &directi
     }
     if (!CSimulationManager::Instance()->GetSimulation(m_simulationId))
         return records;
+    // Without pressure the cut carries no force at all, not even its area.
+    if (!IsKnownVariable(pressureId)) {
+        for (SForceRecord &record : records)
+            record.lacksPressure = true;
+        return records;
+    }
 
     QVector<double> boundaries(count);
     for (int b = 0; b < count; ++b)

@@ -218,13 +218,13 @@ void TestAnalyzeItemBlob::restoreIntoAnEmptyManager()
 
     QVERIFY(m_items->LoadAnalyzeItems(items, 1.7));
     FlushDeferredDeletes();
-    // Made anew by type, with the same ids (none was left) and keys; the
-    // explicit name is not kept, its "Name" property is.
-    QStringList expected = before;
-    expected[0].replace(QStringLiteral("Loads"), QStringLiteral("Table: Custom Table [2 Items]"));
-    QCOMPARE(ItemListing(*m_items), expected);
+    // Made anew by type, with the same ids (none was left), keys and the
+    // names the user gave; an item without one shows its generated name.
+    QCOMPARE(ItemListing(*m_items), before);
+    QCOMPARE(m_items->GetAnalyzeItem(1)->GetName(), QStringLiteral("Loads"));
     QCOMPARE(m_items->GetAnalyzeItem(1)->GetPropertyString(QStringLiteral("Name"), QString()),
              QStringLiteral("Loads"));
+    QVERIFY(m_items->GetAnalyzeItem(2)->GetName().isEmpty());
     QCOMPARE(m_items->GetAnalyzeItem(3)->GetLinkedItemId(), qint64(2));
     QCOMPARE(m_a->GetUseCount(), qint64(4));
 }

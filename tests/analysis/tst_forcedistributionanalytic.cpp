@@ -7,6 +7,7 @@
 #include "analysis/filters/datafiltermanager.h"
 #include "analysis/filters/forcedistributiondatafilter.h"
 #include "analysis/filters/forceintegrationdatafilter.h"
+#include "frame/drawable.h"
 #include "frame/framedocumenthost.h"
 
 #include <QtTest>
@@ -35,6 +36,8 @@ private slots:
 
     void segmentsShareTheCylinderForce_data();
     void segmentsShareTheCylinderForce();
+    void channelFloorBoundsWithoutDrawables_data();
+    void channelFloorBoundsWithoutDrawables();
 
 private:
     qint64 Simulation() const { return m_block->SimulationId(); }
@@ -135,6 +138,71 @@ void TestForceDistributionAnalytic::segmentsShareTheCylinderForce()
     for (double value : spanwise->GetColumnValues(7, false))
         side += value;
     QVERIFY2(std::fabs(side - totalY) < 1e-12, QByteArray::number(side - totalY).constData());
+}
+
+void TestForceDistributionAnalytic::channelFloorBoundsWithoutDrawables_data()
+{
+    QTest::addColumn<int>("segments");
+    QTest::newRow("5 segments") << 5;
+    QTest::newRow("2 segments") << 2;
+}
+
+// The floor z = 0 of a channel 10 long (x) and 3 wide (y) under p = 1 + x,
+// cut along x between automatic bounds. Nothing is drawn, so no drawable
+// has bounds: the segment line comes from the floor's grid points.
+void TestForceDistributionAnalytic::channelFloorBoundsWithoutDrawables()
+{
+    QFETCH(int, segments);
+    const qint64 floorItem = 2;
+    const IVector3D dims(11, 4, 3);
+    m_block->Simulation()->AddBlockItem(floorItem, dims, QStringLiteral("channel"));
+    m_block->AddGrid(floorItem, dims, [](qint64 i, qint64 j, qint64 k) {
+        return DVector3D(double(i - 1), double(j - 1), 0.5 * double(k - 1));
+    });
+    const QVector<qint64> pressure = m_block->AddFields(
+        floorItem, dims, {{QStringLiteral("p"), VariableLocation_Vertex, false, [](qint64 i, qint64, qint64) {
+                               return 1.0 + double(i - 1);
+                           }}});
+    // Face 4: the K-minimum face, the floor.
+    m_wall = std::make_unique<CTestSurfaceSelectable>(kSpanMask, Simulation(), kSpanViewer, floorItem, 4, true);
+    const qint64 floor = m_wall->GetSelectableId();
+
+    auto *whole = new CForceIntegrationDataFilter(Simulation(), kSpanViewer, true);
+    whole->AddEvaluatedItem(floor);
+    whole->SetInputVariables({pressure.value(0, -1)});
+    const double totalZ = whole->GetValue(0, 9);
+    // 3 wide, the integral of 1 + x over 0..10 is 60.
+    QVERIFY2(std::fabs(std::fabs(totalZ) - 180.0) < 1e-9, QByteArray::number(totalZ).constData());
+
+    auto *alongX = new CForceDistributionDataFilter(Simulation(), kSpanViewer, true);
+    alongX->SetPropertyValue(QStringLiteral("SegmentCount"), QString::number(segments));
+    alongX->SetPropertyValue(QStringLiteral("ProjectDirection"), QStringLiteral("0, 0, 1"));
+    alongX->SetPropertyValue(QStringLiteral("DistributionDirection"), QStringLiteral("0"));
+    alongX->SetInputVariables({pressure.value(0, -1)});
+    alongX->SetEvaluatedItems({floor});
+    for (const IDrawable *drawable : m_wall->GetDrawables(false))
+        QVERIFY(drawable->GetBoundsMin() == drawable->GetBoundsMax());
+    QCOMPARE(alongX->GetTotalSamples(), qint64(segments));
+    // No segment is empty: the area filter keeps them all.
+    QCOMPARE(alongX->GetPropertyInt(QStringLiteral("RemainingSamples"), -1), qint64(segments));
+
+    const QVector<double> force = alongX->GetColumnValues(7, false);
+    const QVector<double> area = alongX->GetColumnValues(-12, false);
+    QCOMPARE(force.size(), segments);
+    const double width = 10.0 / segments;
+    double sum = 0.0;
+    for (int r = 0; r < segments; ++r) {
+        // Segment 0 lies at the end of the line, x = 10.
+        const double a = 10.0 - width * (r + 1);
+        const double b = a + width;
+        const double expected = 3.0 * ((b - a) + 0.5 * (b * b - a * a));
+        QVERIFY2(std::fabs(std::fabs(force.at(r)) - expected) < 1e-9,
+                 qPrintable(QStringLiteral("segment %1: %2, expected %3").arg(r).arg(force.at(r)).arg(expected)));
+        QVERIFY2(std::fabs(area.at(r) - 3.0 * width) < 1e-9,
+                 qPrintable(QStringLiteral("segment %1: area %2").arg(r).arg(area.at(r))));
+        sum += force.at(r);
+    }
+    QVERIFY2(std::fabs(sum - totalZ) < 1e-9, QByteArray::number(sum - totalZ).constData());
 }
 
 QTEST_MAIN(TestForceDistributionAnalytic)

@@ -4,10 +4,16 @@
 // refinement, and the zero net force of a closed set of block faces.
 
 #include "../drawables/surfaceblockfixture.h"
+#include "../selectables/selectabledoubles.h"
 #include "../selectables/surfaceselectabledoubles.h"
 #include "analysis/filters/datafiltermanager.h"
+#include "analysis/filters/forcecolumns.h"
+#include "analysis/filters/forcedistributiondatafilter.h"
 #include "analysis/filters/forceintegrationdatafilter.h"
+#include "core/prompt.h"
 #include "frame/framedocumenthost.h"
+#include "selectables/coordinatesurfaceselectable.h"
+#include "selectables/planeintersector.h"
 
 #include <QtTest>
 
@@ -56,6 +62,8 @@ private slots:
     void cylinderDragConvergesAtSecondOrder();
     void closedBlockUnderUniformPressure_data();
     void closedBlockUnderUniformPressure();
+    void planeCutWithoutPressure_data();
+    void planeCutWithoutPressure();
 
 private:
     qint64 Simulation() const { return m_block->SimulationId(); }
@@ -234,6 +242,79 @@ void TestForceIntegrationAnalytic::closedBlockUnderUniformPressure()
         QVERIFY2(largest > 0.1, QByteArray::number(largest).constData());
     else
         QVERIFY2(largest < 1e-12, QByteArray::number(largest).constData());
+}
+
+void TestForceIntegrationAnalytic::planeCutWithoutPressure_data()
+{
+    QTest::addColumn<int>("pressure");
+    // 0: the field p; 1: no pressure variable chosen; 2: an id no variable has.
+    QTest::newRow("with pressure") << 0;
+    QTest::newRow("no pressure variable") << 1;
+    QTest::newRow("variable that is gone") << 2;
+}
+
+// The plane x = 0.5 through a 2 x 2 x 2 block under p = 3: a cut of area 4
+// and force (-12, 0, 0). Without a pressure variable the force filters show
+// no numbers for it and say why, once.
+void TestForceIntegrationAnalytic::planeCutWithoutPressure()
+{
+    QFETCH(int, pressure);
+    const IVector3D dims(3, 3, 3);
+    m_block->Simulation()->AddBlockItem(kCubeItem, dims, QStringLiteral("block"))->SetGridType(1);
+    m_block->AddGrid(kCubeItem, dims, [](qint64 i, qint64 j, qint64 k) {
+        return DVector3D(double(i - 1), double(j - 1), double(k - 1));
+    });
+    const QVector<qint64> ids = m_block->AddFields(
+        kCubeItem, dims, {{QStringLiteral("p"), VariableLocation_Vertex, false, [](qint64, qint64, qint64) {
+                               return 3.0;
+                           }}});
+    CTestSelectable block(1, Simulation(), kAnalyticViewer, kCubeItem, true);
+    block.SetMainSelectable(true);
+    block.SetCanCalculatePlaneIntersection(true);
+    CCoordinateSurfaceSelectable cut(CCoordinateSurfaceSelectable::KIND_MASK, Simulation(), kAnalyticViewer, -1, true);
+    cut.GetIntersector()->SetSubjects({block.GetSelectableId()});
+    cut.GetIntersector()->SetPlane(DVector3D(1, 0, 0), 0.5);
+    const qint64 pressureId = pressure == 0 ? ids.value(0, -1) : (pressure == 1 ? -1 : 987654321);
+
+    CScriptedPromptService prompts;
+    IPromptService *previous = Prompt::Install(&prompts);
+    auto *whole = new CForceIntegrationDataFilter(Simulation(), kAnalyticViewer, true);
+    whole->AddEvaluatedItem(cut.GetSelectableId());
+    whole->SetInputVariables({pressureId});
+    auto *slabs = new CForceDistributionDataFilter(Simulation(), kAnalyticViewer, true);
+    slabs->SetPropertyValue(QStringLiteral("SegmentCount"), QStringLiteral("1"));
+    slabs->SetPropertyValue(QStringLiteral("DistributionDirection"), QStringLiteral("3"));
+    slabs->SetPropertyValue(QStringLiteral("SegmentStart"), QStringLiteral("0, 0, 0"));
+    slabs->SetPropertyValue(QStringLiteral("SegmentEnd"), QStringLiteral("0, 0, 2"));
+    slabs->SetPropertyValue(QStringLiteral("NormalizeByArea"), QStringLiteral("0"));
+    slabs->SetInputVariables({pressureId});
+    slabs->SetEvaluatedItems({cut.GetSelectableId()});
+    // Evaluating again tells nothing new.
+    whole->Evaluate();
+    slabs->Evaluate();
+    const QList<CScriptedPromptService::SAsked> asked = prompts.Transcript();
+    Prompt::Install(previous);
+
+    QCOMPARE(whole->GetTotalSamples(), qint64(1));
+    QCOMPARE(slabs->GetTotalSamples(), qint64(1));
+    if (pressure == 0) {
+        QVERIFY2(Close(whole->GetValue(0, ForceColumn::Area), 4.0, 1e-12), "area");
+        QVERIFY2(Close(whole->GetValue(0, kDragPressure), -12.0, 1e-12), "drag");
+        QVERIFY2(Close(slabs->GetColumnValues(kDragPressure, false).value(0), -12.0, 1e-12), "slab drag");
+        QVERIFY(asked.isEmpty());
+        return;
+    }
+    for (const qint64 column : {ForceColumn::Area, qint64(3), kDragPressure, kPitchPressure})
+        QCOMPARE(whole->GetValue(0, column), kDataFilterNoValue);
+    QCOMPARE(whole->GetText(0, kDragPressure), QStringLiteral("-"));
+    QCOMPARE(slabs->GetColumnValues(kDragPressure, false), QVector<double>{kDataFilterNoValue});
+    QCOMPARE(slabs->GetColumnValues(ForceColumn::Area, false), QVector<double>{kDataFilterNoValue});
+    // Each filter says why, once.
+    QCOMPARE(asked.size(), 2);
+    for (const CScriptedPromptService::SAsked &question : asked) {
+        QCOMPARE(question.icon, PromptIcon_Warning);
+        QCOMPARE(question.title, QStringLiteral("No Pressure Variable"));
+    }
 }
 
 QTEST_MAIN(TestForceIntegrationAnalytic)

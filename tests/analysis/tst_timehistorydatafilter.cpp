@@ -197,6 +197,8 @@ private slots:
     void boundaryNodeOfFourFaces();
     void noUsableCandidateHasNoValue_data();
     void noUsableCandidateHasNoValue();
+    void unusableCandidatesLeaveTheWeights_data();
+    void unusableCandidatesLeaveTheWeights();
     void movingGridMovesPoints();
     void pointsKeepTheirNodesWhenTheFaceMoves();
     void seriesIdsAndNames();
@@ -531,6 +533,42 @@ void TestTimeHistoryDataFilter::noUsableCandidateHasNoValue()
     filter.AddPoint(pick);
     QVERIFY(!filter.GetLocations().first().candidates.isEmpty());
     QCOMPARE(filter.GetPointValue(0, boundary.Variable(), 0.0), kDataFilterNoValue);
+}
+
+void TestTimeHistoryDataFilter::unusableCandidatesLeaveTheWeights_data()
+{
+    QTest::addColumn<QVector<qint64>>("face");
+    QTest::addColumn<DVector3D>("pick");
+    QTest::addColumn<double>("value");
+
+    // Nodes 5 at (1, 1, 0) and 6 at (2, 1, 0); an unknown node sits at the
+    // origin, near enough to be a candidate of the pick between them.
+    const double between = 0.5 * (CHistoryBoundary::Q(5) + CHistoryBoundary::Q(6));
+    QTest::newRow("one unknown of three") << QVector<qint64>{5, -1, 6} << DVector3D(1.5, 1, 0) << between;
+    QTest::newRow("two unknown of four") << QVector<qint64>{5, -1, 6, -2} << DVector3D(1.5, 1, 0) << between;
+}
+
+void TestTimeHistoryDataFilter::unusableCandidatesLeaveTheWeights()
+{
+    QFETCH(QVector<qint64>, face);
+    QFETCH(DVector3D, pick);
+    QFETCH(double, value);
+
+    CHistoryBoundary boundary;
+    QVERIFY(boundary.created);
+    boundary.boundary->OverrideFaces({face});
+    CTimeHistoryDataFilter filter(boundary.surface->GetSelectableId(), false);
+    filter.AddPoint(pick);
+    QVERIFY(filter.GetLocations().first().candidates.size() >= 3);
+    // The usable candidates' weights count as a whole: the value lies
+    // between their values, not pulled towards 0.
+    const double read = filter.GetPointValue(0, boundary.Variable(), 0.0);
+    QVERIFY2(qAbs(read - value) < 1e-9, qPrintable(QString::number(read)));
+    // The point follows its usable candidates on the grid: it stays put.
+    filter.SlotSimulationTimeChanged(kHistoryViewer, boundary.zone.SimulationId());
+    const DVector3D point = filter.GetPoints().first();
+    QVERIFY2(qAbs(point.x - pick.x) < 1e-9 && qAbs(point.y - pick.y) < 1e-9 && qAbs(point.z - pick.z) < 1e-9,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(point.x).arg(point.y).arg(point.z)));
 }
 
 void TestTimeHistoryDataFilter::movingGridMovesPoints()

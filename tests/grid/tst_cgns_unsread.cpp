@@ -257,30 +257,44 @@ void TestCgnsUnsRead::partitionsOfLayout()
     QCOMPARE(points.GetDoubleCoordinates(2)[299], Coord(3, 2, 79));
 }
 
-// MIXED zones: boundaries are the sections before the last, cells the last.
+// MIXED zones: the sections whose elements are cells hold the cells,
+// wherever they stand; the others are boundaries.
 void TestCgnsUnsRead::mixedZone_data()
 {
     QTest::addColumn<bool>("library");
-    QTest::newRow("library, 3.x layout") << true;
-    QTest::newRow("fixture writer, 4.x layout with offsets") << false;
+    QTest::addColumn<bool>("cellsFirst");
+    QTest::newRow("library, 3.x layout") << true << false;
+    QTest::newRow("fixture writer, 4.x layout with offsets") << false << false;
+    QTest::newRow("library, cells before the boundaries") << true << true;
+    QTest::newRow("fixture writer, cells before the boundaries") << false << true;
 }
 
 void TestCgnsUnsRead::mixedZone()
 {
     QFETCH(bool, library);
-    const QString path = m_dir.filePath(QStringLiteral("mixed%1.cgns").arg(library));
+    QFETCH(bool, cellsFirst);
+    const QString path = m_dir.filePath(QStringLiteral("mixed%1%2.cgns").arg(library).arg(cellsFirst));
     const int nv = 12;
     // boundary "inlet": a triangle and a quadrilateral; "Outlet": plain triangles.
     const std::vector<qint64> inlet{5, 1, 2, 3, 7, 3, 4, 8, 9};
     const std::vector<qint64> outlet{10, 11, 12};
     const std::vector<qint64> cells{10, 1, 2, 3, 4, 14, 1, 2, 3, 4, 5, 6, 17, 1, 2, 3, 4, 5, 6, 7, 8, 12, 8, 9, 10, 11, 12};
+    // Element numbers: the cells 4..7 after the boundaries, or 1..4 before them.
+    const int inletStart = cellsFirst ? 5 : 1;
+    const int outletStart = inletStart + 2;
+    const int cellStart = cellsFirst ? 1 : 4;
     if (library) {
         SPart part;
         part.nv = nv;
         part.zoneCells = 4;
-        part.sections.push_back({"inlet", CGNS_ENUMV(MIXED), 1, 2, {inlet.begin(), inlet.end()}});
-        part.sections.push_back({"Outlet", CGNS_ENUMV(TRI_3), 3, 3, {outlet.begin(), outlet.end()}});
-        part.sections.push_back({"cells", CGNS_ENUMV(MIXED), 4, 7, {cells.begin(), cells.end()}});
+        const SSec cellSection{"cells", CGNS_ENUMV(MIXED), cellStart, cellStart + 3, {cells.begin(), cells.end()}};
+        if (cellsFirst)
+            part.sections.push_back(cellSection);
+        part.sections.push_back({"inlet", CGNS_ENUMV(MIXED), inletStart, inletStart + 1, {inlet.begin(), inlet.end()}});
+        part.sections.push_back(
+            {"Outlet", CGNS_ENUMV(TRI_3), outletStart, outletStart, {outlet.begin(), outlet.end()}});
+        if (!cellsFirst)
+            part.sections.push_back(cellSection);
         WritePart(path, part);
     } else {
         CgnsFixture::CHdfCgnsWriter w(path, 4.2f);
@@ -294,9 +308,12 @@ void TestCgnsUnsRead::mixedZone()
                 v.push_back(Coord(0, axis, p));
             w.Real8(gc, names[axis], "DataArray_t", {nv}, v);
         }
-        w.Section(zone, "inlet", 20, 1, 2, inlet, {0, 4, 9});
-        w.Section(zone, "Outlet", 5, 3, 3, outlet);
-        w.Section(zone, "cells", 20, 4, 7, cells, {0, 5, 12, 21, 27});
+        if (cellsFirst)
+            w.Section(zone, "cells", 20, cellStart, cellStart + 3, cells, {0, 5, 12, 21, 27});
+        w.Section(zone, "inlet", 20, inletStart, inletStart + 1, inlet, {0, 4, 9});
+        w.Section(zone, "Outlet", 5, outletStart, outletStart, outlet);
+        if (!cellsFirst)
+            w.Section(zone, "cells", 20, cellStart, cellStart + 3, cells, {0, 5, 12, 21, 27});
     }
     CUnstructuredGridArrays grid(path, 1);
     CGridIO io;
@@ -542,9 +559,17 @@ void TestCgnsUnsRead::zoneAndBoundaryQueries()
     QVERIFY(!io.HasFlowSolution(m_dir.filePath(QStringLiteral("typed.cgns"))));
     QVERIFY(io.GetZoneNames(m_dir.filePath(QStringLiteral("absent.cgns"))).isEmpty());
 
+    // A zone's boundary names are those of its own base.
     QSet<QString> names;
-    io.GetBoundaryNames(path, 2, names);
-    QCOMPARE(names, (QSet<QString>{"bc12", "bc22"}));
+    io.GetBoundaryNames(path, 1, 2, names);
+    QCOMPARE(names, (QSet<QString>{"bc12"}));
+    names.clear();
+    io.GetBoundaryNames(path, 2, 2, names);
+    QCOMPARE(names, (QSet<QString>{"bc22"}));
+    names.clear();
+    io.GetBoundaryNames(path, 3, 1, names);
+    io.GetBoundaryNames(path, 1, 4, names);
+    QVERIFY(names.isEmpty());
 
     names.clear();
     io.ScanUnstructuredGridFile(path, names);

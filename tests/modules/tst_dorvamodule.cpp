@@ -371,8 +371,11 @@ void TestDorvaModule::kindLists()
              (QStringList{"Boundary Conditions", "Blocks", "Coordinate Surfaces", "ISO Surfaces", "Extreme Point",
                           "Streamlines", "Log Files"}));
     QCOMPARE(m_module->GetCategoryMasks(id), (QVector<qint64>{1, 2, 4, 8, 16, 64, 32}));
+    // A coordinate surface cuts blocks and boundary conditions.
+    QCOMPARE(m_module->GetIntersectionKinds(id), (QVector<qint64>{1, 2}));
     QVERIFY(m_module->GetSimulationMaskActions(id + 1000).isEmpty());
     QVERIFY(m_module->GetCategoryMasks(id + 1000).isEmpty());
+    QVERIFY(m_module->GetIntersectionKinds(id + 1000).isEmpty());
     QVERIFY(!m_module->IsGroupedCategory(2));
 
     // Without logs, bit 5 is an invisible empty placeholder never offered.

@@ -332,6 +332,9 @@ void TestPlot3DModule::masksOfSimulation()
         id = 999;
     QCOMPARE(Texts(m_module->GetSimulationMaskActions(id)), maskActions);
     QCOMPARE(m_module->GetCategoryMasks(id), categories);
+    // A coordinate surface of the module's own simulation cuts its blocks.
+    QCOMPARE(m_module->GetIntersectionKinds(id),
+             categories.isEmpty() ? QVector<qint64>() : QVector<qint64>{CBlock::kBlockMask});
     QCOMPARE(CPlot3DSimulation::HasBoundarySurfaces(fixture.Simulation()),
              simulation == QLatin1String("boundary"));
 }

@@ -321,6 +321,24 @@ void TestPlaneCutIntegral::unusableScalarOrCount()
                     ->IntegrateForce(DVector3D(), qMakePair(0.0, 1.0), count, DVector3D(), m_ids[F_P], -1, -1, -1,
                                      -1, -1, 0.0)
                     .isEmpty());
+    // No pressure variable: every slab says so and carries nothing, not even
+    // the area that a pressure would have acted on.
+    for (qint64 pressure : {qint64(-1), m_ids[F_LINEAR] + 1000}) {
+        const QVector<SForceRecord> records = intersector->IntegrateForce(
+            DVector3D(0, 0, 1), qMakePair(-2.0, 0.0), 3, DVector3D(), pressure, -1, -1, -1, -1, -1, 0.5);
+        QCOMPARE(records.size(), 2);
+        for (const SForceRecord &record : records) {
+            QVERIFY(record.lacksPressure);
+            QCOMPARE(record.area, 0.0);
+            QCOMPARE(record.pressureForce, DVector3D());
+            QCOMPARE(record.selectableId, kOwner);
+            QCOMPARE(record.time, 0.5);
+        }
+    }
+    const QVector<SForceRecord> withPressure = intersector->IntegrateForce(
+        DVector3D(), qMakePair(0.0, 1.0), 2, DVector3D(), m_ids[F_P], -1, -1, -1, -1, -1, 0.0);
+    QCOMPARE(withPressure.size(), 1);
+    QVERIFY(!withPressure[0].lacksPressure);
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 

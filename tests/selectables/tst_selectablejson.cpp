@@ -137,6 +137,8 @@ private slots:
     void streamlineSeedLocations_data();
     void streamlineSeedLocations();
     void streamlineSeedsReplaced();
+    void streamlineIntegrationSettings_data();
+    void streamlineIntegrationSettings();
 
 private:
     CFrameDocumentHost m_host;
@@ -471,6 +473,51 @@ void TestSelectableJson::streamlineSeedsReplaced()
     QCOMPARE(streamline->GetSeeds(), recorded);
     QCOMPARE(streamline->GetSeedZoneId(streamline->GetSeedId(0)), qint64(2));
     QCOMPARE(streamline->GetSeedSphereScale(), 3.0);
+}
+
+void TestSelectableJson::streamlineIntegrationSettings_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<qint64>("maxSteps");
+    QTest::addColumn<qint64>("stepsPerCell");
+
+    // The reading streamline starts from direction 1, 300 steps, 7 per cell.
+    QTest::newRow("all three") << QByteArray(R"("integratorDirection":2,"maxSteps":40,"stepsPerCell":3)") << 2
+                               << qint64(40) << qint64(3);
+    QTest::newRow("older file without them") << QByteArray(R"("showSeeds":true)") << 1 << qint64(300) << qint64(7);
+    QTest::newRow("direction only") << QByteArray(R"("integratorDirection":0)") << 0 << qint64(300) << qint64(7);
+    QTest::newRow("values no dock sets") << QByteArray(R"("integratorDirection":3,"maxSteps":0,"stepsPerCell":-2)")
+                                         << 1 << qint64(300) << qint64(7);
+    QTest::newRow("mistyped and fractional")
+        << QByteArray(R"("integratorDirection":"2","maxSteps":12.5,"stepsPerCell":null)") << 1 << qint64(300)
+        << qint64(7);
+}
+
+void TestSelectableJson::streamlineIntegrationSettings()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(int, direction);
+    QFETCH(qint64, maxSteps);
+    QFETCH(qint64, stepsPerCell);
+    SScene scene;
+    auto streamline = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    streamline->SetIntegratorDirection(1);
+    streamline->SetMaxSteps(300);
+    streamline->SetStepsPerCell(7);
+    const QByteArray text = QByteArray("{") + settings + QByteArray("}");
+    QVERIFY(streamline->FromJson(Parse(text.constData()), 1.7));
+    QCOMPARE(streamline->GetIntegratorDirection(), direction);
+    QCOMPARE(streamline->GetMaxSteps(), maxSteps);
+    QCOMPARE(streamline->GetStepsPerCell(), stepsPerCell);
+
+    // What a streamline writes, another reads back.
+    auto copy = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    const QJsonObject written = QJsonDocument::fromJson(QJsonDocument(streamline->ToJson()).toJson()).object();
+    QVERIFY(copy->FromJson(written, 1.7));
+    QCOMPARE(copy->GetIntegratorDirection(), direction);
+    QCOMPARE(copy->GetMaxSteps(), maxSteps);
+    QCOMPARE(copy->GetStepsPerCell(), stepsPerCell);
 }
 
 QTEST_MAIN(TestSelectableJson)

@@ -28,6 +28,8 @@ private slots:
     void simulationRemovalCrossesSimulations();
     void staleFileVariables_data();
     void staleFileVariables();
+    void staleIdsAreNotReused_data();
+    void staleIdsAreNotReused();
     void dependentFormulaIsRecompiledOnce();
 
 private:
@@ -314,6 +316,42 @@ void TestVariableManager::staleFileVariables()
         QCOMPARE(asked, (QList<QPair<qint64, qint64>>{{u->GetId(), 1}, {stale, 1}, {x->GetId(), 1}}));
         QCOMPARE(m_removedGradients, VariableIdList{stale});
     }
+}
+
+void TestVariableManager::staleIdsAreNotReused_data()
+{
+    QTest::addColumn<bool>("withDependent");
+    QTest::addColumn<bool>("othersRemain");
+    QTest::addColumn<qint64>("next");
+
+    // A (1) keeps its data, B (2) loses it; a formula on B is 3.
+    QTest::newRow("stale variable newest") << false << true << qint64(3);
+    QTest::newRow("its dependent newest") << true << true << qint64(4);
+    // Every variable gone: nothing can name an old id.
+    QTest::newRow("nothing left, then removed") << false << false << qint64(1);
+}
+
+// A reload drops the variables its files no longer hold; colourings and
+// formulas may still name their ids, so no later variable takes one.
+void TestVariableManager::staleIdsAreNotReused()
+{
+    QFETCH(bool, withDependent);
+    QFETCH(bool, othersRemain);
+    QFETCH(qint64, next);
+
+    IVariable *a = AddFileVariable(1, QStringLiteral("A"));
+    IVariable *b = AddFileVariable(1, QStringLiteral("B"));
+    if (withDependent)
+        AddDerived(1, QStringLiteral("D"), {b}, true);
+    const qint64 kept = a->GetId();
+    Variables()->SetSolutionQuery([kept](qint64 variableId, qint64) { return variableId == kept; });
+
+    Variables()->RemoveStaleFileVariables(1);
+    QCOMPARE(Variables()->GetVariables(1, false), VariableIdList{kept});
+    if (!othersRemain)
+        Variables()->RemoveVariable(kept);
+
+    QCOMPARE(AddFileVariable(1, QStringLiteral("C"))->GetId(), next);
 }
 
 void TestVariableManager::dependentFormulaIsRecompiledOnce()

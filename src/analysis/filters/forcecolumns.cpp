@@ -2,6 +2,9 @@
 
 #include "analysis/filters/datafilter.h"
 #include "core/namelists.h"
+#include "core/prompt.h"
+#include "core/simulation.h"
+#include "frame/simulationmanager.h"
 
 bool SplitForceColumn(qint64 column, qint64 &group, qint64 &position)
 {
@@ -43,4 +46,20 @@ QIcon ForceFilterColumnIcon(qint64 column)
         || column == DataFilterColumn::TimeIndex)
         return QIcon(QStringLiteral(":/Icons/time.png"));
     return GetDataLocationIcon(1);
+}
+
+void NoticeCutsWithoutPressure(qint64 simulationId, bool lacking, bool &shown)
+{
+    const bool wasShown = shown;
+    shown = lacking;
+    if (!lacking || wasShown)
+        return;
+    SPromptMessage message;
+    message.icon = PromptIcon_Warning;
+    message.title = QStringLiteral("No Pressure Variable");
+    message.text = QStringLiteral("The forces over a coordinate surface need a pressure variable, and none is "
+                                  "chosen or the simulation has none. Its forces are left empty.");
+    message.buttons = PromptButton_Ok;
+    message.defaultButton = PromptButton_Ok;
+    Prompt::Message(CSimulationManager::Instance()->GetSimulation(simulationId), message);
 }

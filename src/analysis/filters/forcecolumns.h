@@ -35,3 +35,8 @@ DVector3D ForceGroupVector(const SForceRecord &record, qint64 group, double ps);
 // ":/Icons/Filter.png" for the header, ":/Icons/time.png" for the time
 // columns, the vertex-location icon for every other id.
 QIcon ForceFilterColumnIcon(qint64 column);
+
+// Tells the user, through the prompt service, why a plane cut's forces are
+// left empty: it has no pressure variable. Said once when it starts; shown
+// keeps the state between evaluations.
+void NoticeCutsWithoutPressure(qint64 simulationId, bool lacking, bool &shown);

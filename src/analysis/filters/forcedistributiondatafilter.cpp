@@ -12,6 +12,7 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -65,8 +66,44 @@ double &DistributionComponent(DVector3D &v, int axis)
     return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
 }
 
+// The box of the selectables' grid points at the time, axis by axis, so
+// that it needs no drawable built; a selectable without grid points of its
+// own (a plane cut) gives the box of its drawables. lower.x > upper.x when
+// nothing has any.
+void DistributionBounds(const QVector<qint64> &selectableIds, double time, DVector3D &lower, DVector3D &upper)
+{
+    lower = DVector3D(DBL_MAX, DBL_MAX, DBL_MAX);
+    upper = DVector3D(-DBL_MAX, -DBL_MAX, -DBL_MAX);
+    const CSelectableManager *selectables = CSelectableManager::Instance();
+    for (const qint64 id : selectableIds) {
+        const ISelectable *selectable = selectables->GetSelectable(-1, -1, id);
+        if (!selectable)
+            continue;
+        DVector3D low;
+        DVector3D high;
+        for (int axis = 0; axis < 3; ++axis) {
+            DVector3D unit(0.0, 0.0, 0.0);
+            DistributionComponent(unit, axis) = 1.0;
+            const QPair<double, double> range = selectable->GetRangeAlongNormal(unit, time);
+            DistributionComponent(low, axis) = range.first;
+            DistributionComponent(high, axis) = range.second;
+        }
+        if (low.x > high.x) {
+            selectable->GetBoundingBoxMin(low);
+            selectable->GetBoundingBoxMax(high);
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            double &least = DistributionComponent(lower, axis);
+            double &most = DistributionComponent(upper, axis);
+            least = std::min(least, DistributionComponent(low, axis));
+            most = std::max(most, DistributionComponent(high, axis));
+        }
+    }
+}
+
 void AddDistributionRecord(SForceRecord &sum, const SForceRecord &part)
 {
+    sum.lacksPressure = sum.lacksPressure || part.lacksPressure;
     sum.area += part.area;
     sum.areaVector += part.areaVector;
     sum.areaMoment += part.areaMoment;
@@ -178,28 +215,28 @@ void CForceDistributionDataFilter::ResolveSegmentLine()
     m_lineValid = true;
     m_resolvedStart = m_storedStart;
     m_resolvedEnd = m_storedEnd;
-    const CSelectableManager *selectables = CSelectableManager::Instance();
-    bool haveMin = false;
-    bool haveMax = false;
+    bool haveBounds = false;
     DVector3D lower;
     DVector3D upper;
+    const auto bounds = [&]() {
+        if (!haveBounds) {
+            const double time =
+                CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false);
+            DistributionBounds(m_items.GetIds(), time, lower, upper);
+            haveBounds = true;
+        }
+    };
     for (int axis = 0; axis < 3; ++axis) {
         double &start = DistributionComponent(m_resolvedStart, axis);
         if (start == kDistributionAutomatic) {
-            if (!haveMin) {
-                lower = selectables->GetBoundingBoxMin(m_items.GetIds());
-                haveMin = true;
-            }
+            bounds();
             start = DistributionComponent(lower, axis);
             if (start == DBL_MAX || start == -DBL_MAX)
                 m_lineValid = false;
         }
         double &end = DistributionComponent(m_resolvedEnd, axis);
         if (end == kDistributionAutomatic) {
-            if (!haveMax) {
-                upper = selectables->GetBoundingBoxMax(m_items.GetIds());
-                haveMax = true;
-            }
+            bounds();
             end = DistributionComponent(upper, axis);
             if (end == DBL_MAX || end == -DBL_MAX)
                 m_lineValid = false;
@@ -259,6 +296,7 @@ void CForceDistributionDataFilter::Evaluate()
     }
 
     m_results.clear();
+    bool lacking = false;
     for (int t = 0; valid && t < m_sampleTimes.size(); ++t) {
         QVector<SForceRecord> out(static_cast<int>(n));
         for (SForceRecord &record : out)
@@ -275,6 +313,7 @@ void CForceDistributionDataFilter::Evaluate()
         for (SForceRecord &record : out) {
             if (record.area != 0.0)
                 record.centroid = record.centroid * (1.0 / record.area);
+            lacking = lacking || record.lacksPressure;
         }
         m_results.append(out);
     }
@@ -289,6 +328,7 @@ void CForceDistributionDataFilter::Evaluate()
     SetPropertyValue(QStringLiteral("EvaluatedItems"), QString::number(m_items.Count()));
     RecountSamples(0, true);
     emit SignalSampleDataChanged(GetId());
+    NoticeCutsWithoutPressure(GetSimulationId(), lacking, m_cutsWithoutPressureShown);
 }
 
 // ---- Columns and values -------------------------------------------------------------
@@ -379,6 +419,13 @@ double CForceDistributionDataFilter::SampleValue(qint64 sample, qint64 column, q
         return record.time;
     case kDistributionSegmentIndex:
         return double(sample % SegmentCount());
+    default:
+        break;
+    }
+    // A plane cut without pressure has no numbers to show, not zeros.
+    if (record.lacksPressure)
+        return kDataFilterNoValue;
+    switch (column) {
     case kDistributionX:
         return record.centroid.x;
     case kDistributionY:

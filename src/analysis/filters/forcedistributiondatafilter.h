@@ -140,6 +140,8 @@ private:
     QVector<double> m_sampleTimes;
     // Per sample time, the summed records in sample order.
     QVector<QVector<SForceRecord>> m_results;
+    // The user has been told that a plane cut lacks a pressure variable.
+    bool m_cutsWithoutPressureShown = false;
     bool m_lineValid = false;
     DVector3D m_storedStart;
     DVector3D m_storedEnd;

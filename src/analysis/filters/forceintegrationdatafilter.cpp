@@ -256,8 +256,16 @@ void CForceIntegrationDataFilter::Evaluate()
         m_items.Refresh(k, m_sampleTimes,
                         [this, selectable, &pivot](double time) { return IntegrateItem(selectable, pivot, time); });
     }
+    bool lacking = false;
+    for (int k = 0; k < n && !lacking; ++k) {
+        for (int t = 0; t < m && !lacking; ++t) {
+            const SForceRecord *record = m_items.Find(k, t);
+            lacking = record && record->lacksPressure;
+        }
+    }
 
     PublishSamples(total, n);
+    NoticeCutsWithoutPressure(GetSimulationId(), lacking, m_cutsWithoutPressureShown);
 }
 
 // ---- Columns and values -------------------------------------------------------------
@@ -332,11 +340,14 @@ double CForceIntegrationDataFilter::SampleValue(qint64 sample, qint64 column, co
         return simulation->GetTimeCodeAtTime(record.time);
     case DataFilterColumn::PhysicalTime:
         return record.time;
-    case ForceColumn::Area:
-        return record.area;
     default:
         break;
     }
+    // A plane cut without pressure has no numbers to show, not zeros.
+    if (record.lacksPressure)
+        return kDataFilterNoValue;
+    if (column == ForceColumn::Area)
+        return record.area;
     qint64 group = 0;
     qint64 position = 0;
     if (!SplitForceColumn(column, group, position))

@@ -81,5 +81,7 @@ private:
 
     QVector<qint64> m_inputVariables;
     CEvaluatedItems<SForceRecord> m_items;
+    // The user has been told that a plane cut lacks a pressure variable.
+    bool m_cutsWithoutPressureShown = false;
     QVector<double> m_sampleTimes;
 };

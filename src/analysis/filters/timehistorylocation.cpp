@@ -47,6 +47,28 @@ double HistoryNodeValue(ISolution &solution, const IVector3D &node)
         return structured->GetValueAt(node);
     return solution.GetValue(node.x);
 }
+
+// The weighted mean over the candidates that read(candidate, value) can
+// read, with their weights scaled to sum to 1: a candidate that cannot be
+// read must not pull the value towards 0. False when none can be read.
+template <typename Value, typename Read>
+bool HistoryWeightedMean(const STimeHistoryPointLocation &location, Read read, Value &mean)
+{
+    Value sum{};
+    double weights = 0.0;
+    for (int r = 0; r < location.candidates.size(); ++r) {
+        Value value{};
+        if (!read(location.candidates.at(r), value))
+            continue;
+        const double w = location.weights.value(r, 0.0);
+        sum = sum + value * w;
+        weights += w;
+    }
+    if (!(weights > 0.0))
+        return false;
+    mean = sum * (1.0 / weights);
+    return true;
+}
 } // namespace
 
 const CPlaneIntersector *CTimeHistoryDataFilter::SourceIntersector() const
@@ -259,15 +281,15 @@ double CTimeHistoryDataFilter::GetPointValue(qint64 point, qint64 variableId, do
         IVector3D ijk;
         if (location.exact)
             return nodeOf(location.candidates.first(), ijk) ? structured->GetValueAt(ijk) : kDataFilterNoValue;
-        double sum = 0.0;
-        bool any = false;
-        for (int r = 0; r < location.candidates.size(); ++r) {
-            if (!nodeOf(location.candidates.at(r), ijk))
-                continue;
-            sum += location.weights.value(r, 0.0) * structured->GetValueAt(ijk);
-            any = true;
-        }
-        return any ? sum : kDataFilterNoValue;
+        double mean = 0.0;
+        const auto read = [&](qint64 c, double &value) {
+            IVector3D node;
+            if (!nodeOf(c, node))
+                return false;
+            value = structured->GetValueAt(node);
+            return true;
+        };
+        return HistoryWeightedMean(location, read, mean) ? mean : kDataFilterNoValue;
     }
 
     const auto usable = [this](qint64 c) {
@@ -276,17 +298,15 @@ double CTimeHistoryDataFilter::GetPointValue(qint64 point, qint64 variableId, do
     const qint64 first = location.candidates.first();
     if (location.exact && usable(first))
         return solution->GetValue(m_candidateNodes.at(int(first)));
-    double sum = 0.0;
-    bool any = false;
-    for (int r = 0; r < location.candidates.size(); ++r) {
-        const qint64 c = location.candidates.at(r);
+    double mean = 0.0;
+    const auto read = [&](qint64 c, double &value) {
         if (!usable(c))
-            continue;
-        sum += location.weights.value(r, 0.0) * solution->GetValue(m_candidateNodes.at(int(c)));
-        any = true;
-    }
+            return false;
+        value = solution->GetValue(m_candidateNodes.at(int(c)));
+        return true;
+    };
     // A record without a usable candidate has no value, not 0.
-    return any ? sum : kDataFilterNoValue;
+    return HistoryWeightedMean(location, read, mean) ? mean : kDataFilterNoValue;
 }
 
 // ---- Following a moving grid ---------------------------------------------------------
@@ -345,18 +365,22 @@ void CTimeHistoryDataFilter::UpdatePointPositions()
         const STimeHistoryPointLocation &location = m_locations.at(p);
         if (location.candidates.isEmpty())
             continue;
-        DVector3D moved(0.0, 0.0, 0.0);
-        for (int r = 0; r < location.candidates.size(); ++r) {
-            const qint64 c = location.candidates.at(r);
-            const double w = location.weights.value(r, 0.0);
+        const auto read = [&](qint64 c, DVector3D &point) {
             if (m_structuredFace) {
-                if (c >= 0 && c < m_candidateIJK.size())
-                    moved = moved + grid->GetPoint(m_candidateIJK.at(int(c))) * w;
-            } else if (c >= 0 && c < m_candidateNodes.size() && m_candidateNodes.at(int(c)) >= 0) {
-                moved = moved + grid->GetPoint(m_candidateNodes.at(int(c))) * w;
+                if (c < 0 || c >= m_candidateIJK.size())
+                    return false;
+                point = grid->GetPoint(m_candidateIJK.at(int(c)));
+                return true;
             }
-        }
-        m_points[p] = moved;
+            if (c < 0 || c >= m_candidateNodes.size() || m_candidateNodes.at(int(c)) < 0)
+                return false;
+            point = grid->GetPoint(m_candidateNodes.at(int(c)));
+            return true;
+        };
+        DVector3D moved(0.0, 0.0, 0.0);
+        // A point none of whose candidates is on the grid stays where it was.
+        if (HistoryWeightedMean(location, read, moved))
+            m_points[p] = moved;
     }
     UpdateMarkers();
 }

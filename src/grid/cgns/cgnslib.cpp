@@ -738,6 +738,29 @@ int SectionHasStartOffsets(int fileIndex, int B, int Z, int S, bool *stored)
     return CG_OK;
 }
 
+int FirstElementType(int fileIndex, int B, int Z, int S, int *type)
+{
+    CCallGuard guard;
+    SSection section;
+    SOpenFile *file = nullptr;
+    if (!FindSection(fileIndex, B, Z, S, &section, &file))
+        return CG_ERROR;
+    *type = section.type;
+    if (section.type != MIXED || section.count < 1 || section.stored < 1)
+        return CG_OK;
+    // A MIXED stream starts with its first element's type code.
+    const qint64 first = 1;
+    qint64 code = 0;
+    QString error;
+    if (!file->tree.ReadRange(*section.connectivity, H5T_NATIVE_INT64, &first, &first, &code, &error))
+        return Fail(error);
+    if (code < 0 || code > kMaxElementType || code == MIXED)
+        return Fail(QStringLiteral("Section '%1' starts with the invalid element type %2")
+                        .arg(section.node->name).arg(code));
+    *type = int(code);
+    return CG_OK;
+}
+
 int ElementDataSize(int fileIndex, int B, int Z, int S, qint64 *size)
 {
     CCallGuard guard;

@@ -68,6 +68,9 @@ int ElementsRead(int fileIndex, int B, int Z, int S, qint64 *elements);
 int PolyElementsRead(int fileIndex, int B, int Z, int S, qint64 *elements, qint64 *offsets);
 // True when the section stores its element start offsets (4.x layout).
 int SectionHasStartOffsets(int fileIndex, int B, int Z, int S, bool *stored);
+// The section's element type; for a MIXED section the type of its first
+// element (MIXED itself when it holds none), read without the rest.
+int FirstElementType(int fileIndex, int B, int Z, int S, int *type);
 // Nodes per element of a type; 0 for MIXED, NGON_n and NFACE_n.
 int Npe(int type, int *npe);
 

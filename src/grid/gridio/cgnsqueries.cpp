@@ -137,18 +137,16 @@ int CGridIO::CollectBoundaryNames(int fileIndex, QSet<QString> &names)
     return Loaded;
 }
 
-void CGridIO::GetBoundaryNames(const QString &fileName, int zone, QSet<QString> &names)
+void CGridIO::GetBoundaryNames(const QString &fileName, int base, int zone, QSet<QString> &names)
 {
     QMutexLocker lock(&GetCgnsMutex());
     CPartitionFile cgns(fileName);
     if (!cgns.IsOpen())
         return;
-    const int nbases = BaseCount(cgns.Index());
-    for (int b = 1; b <= nbases; ++b) {
-        if (ZoneCount(cgns.Index(), b) < zone)
-            continue;
-        UnsCgns::CollectZoneBoundaryNames(cgns.Index(), b, zone, &names);
-    }
+    // A zone of the same number in another base is another zone.
+    if (base < 1 || base > BaseCount(cgns.Index()) || zone < 1 || zone > ZoneCount(cgns.Index(), base))
+        return;
+    UnsCgns::CollectZoneBoundaryNames(cgns.Index(), base, zone, &names);
 }
 
 int CGridIO::ReadBoundaryNames(const QString &fileName, QSet<QString> &names)

@@ -147,7 +147,8 @@ public:
 
     // Questions to CGNS files and nodal values over partitions (cgnsqueries.cpp).
     void ScanUnstructuredGridFile(const QString &fileName, QSet<QString> &names);
-    void GetBoundaryNames(const QString &fileName, int zone, QSet<QString> &names);
+    // The boundary names of one zone of one base.
+    void GetBoundaryNames(const QString &fileName, int base, int zone, QSet<QString> &names);
     int ReadBoundaryNames(const QString &fileName, QSet<QString> &names);
     int CollectBoundaryNames(int fileIndex, QSet<QString> &names);
     void FillZoneCountCache(int fileIndex, const QString &fileName);

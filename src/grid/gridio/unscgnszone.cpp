@@ -4,6 +4,9 @@
 #include "grid/cgns/cgnslib.h"
 #include "grid/gridio/unscgnsgridsink.h"
 
+#include <QStringList>
+#include <QVector>
+
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -33,6 +36,9 @@ struct SSection
     int type = 0;
     qint64 start = 0;
     qint64 end = 0;
+    // In a zone of MIXED format: the section holds the zone's cells, found
+    // by its elements' type, not by its place among the sections.
+    bool cells = false;
     // The layer refuses ranges whose element count overflows.
     qint64 Count() const { return end - start + 1; }
 };
@@ -44,6 +50,29 @@ bool ReadSection(int fileIndex, int base, int zone, int s, SSection *section)
     return Cgns::SectionRead(fileIndex, base, zone, s, &section->name, &section->type, &section->start,
                              &section->end, &nbndry, &parentFlag)
            == Cgns::CG_OK;
+}
+
+// Every section of a zone of MIXED format, each told whether it holds
+// cells: a volume type, or a MIXED section whose first element is one.
+bool ReadMixedFormatSections(int fileIndex, int base, int zone, QVector<SSection> *sections, QString *error)
+{
+    int nsections = 0;
+    if (Cgns::NSections(fileIndex, base, zone, &nsections) != Cgns::CG_OK || nsections < 1) {
+        *error = QStringLiteral("Failed to read the sections of zone %1: %2").arg(zone).arg(Cgns::GetError());
+        return false;
+    }
+    sections->resize(nsections);
+    for (int s = 1; s <= nsections; ++s) {
+        SSection &section = (*sections)[s - 1];
+        int first = 0;
+        if (!ReadSection(fileIndex, base, zone, s, &section)
+            || Cgns::FirstElementType(fileIndex, base, zone, s, &first) != Cgns::CG_OK) {
+            *error = QStringLiteral("Failed to read section %1 of zone %2: %3").arg(s).arg(zone).arg(Cgns::GetError());
+            return false;
+        }
+        section.cells = IsVolumeType(first);
+    }
+    return true;
 }
 
 QString Where(int base, int zone, const SSection &section)
@@ -191,6 +220,48 @@ bool ReadCells(IUnstructuredGridSink &grid, qint64 *block, qint64 size, const SS
         error);
 }
 
+// The sections marked as cells, read into one connectivity block in section
+// order.
+bool ReadCellSections(IUnstructuredGridSink &grid, int fileIndex, int base, int zone,
+                      const QVector<SSection> &sections, qint64 offset, qint64 nv, qint64 *cellCounter,
+                      QString *error)
+{
+    const int nsections = sections.size();
+    qint64 blockSize = 0;
+    QVector<qint64> dataSizes(nsections, 0);
+    for (int s = 1; s <= nsections; ++s) {
+        if (!sections.at(s - 1).cells)
+            continue;
+        if (Cgns::ElementDataSize(fileIndex, base, zone, s, &dataSizes[s - 1]) != Cgns::CG_OK || dataSizes[s - 1] < 0)
+            return FailPolygons(error, Where(base, zone, sections.at(s - 1)));
+        if (__builtin_add_overflow(blockSize, dataSizes[s - 1], &blockSize)) {
+            *error = QStringLiteral("The connectivity size of zone %1 of base %2 overflows").arg(zone).arg(base);
+            return false;
+        }
+    }
+    if (blockSize == 0)
+        return true;
+    qint64 *block = grid.AllocateConnectivity(blockSize);
+    if (!block) {
+        *error = QStringLiteral("failed to assign memory of %1").arg(blockSize);
+        return false;
+    }
+    qint64 p = 0;
+    for (int s = 1; s <= nsections; ++s) {
+        const SSection &section = sections.at(s - 1);
+        if (!section.cells)
+            continue;
+        const QString where = Where(base, zone, section);
+        const qint64 size = dataSizes[s - 1];
+        if (size > 0 && Cgns::PolyElementsRead(fileIndex, base, zone, s, block + p, nullptr) != Cgns::CG_OK)
+            return FailPolygons(error, where);
+        if (!ReadCells(grid, block + p, size, section, where, offset, nv, cellCounter, error))
+            return false;
+        p += size;
+    }
+    return true;
+}
+
 } // namespace
 
 void LogCgnsFileMessage(const QString &message, int level)
@@ -299,24 +370,29 @@ bool ReadCgnsZoneCounts(int fileIndex, int base, int zone, SZoneCounts *counts, 
         nsections = 0;
     qint64 cells = 0;
     if (!IsTypedElementFormat(fileIndex, base, zone)) {
-        // The last section holds the cells: the zone may not declare more
-        // than it stores.
-        SSection last;
-        if (!ReadSection(fileIndex, base, zone, nsections, &last)) {
-            *error = QStringLiteral("Failed to read section %1 of zone %2: %3")
-                         .arg(nsections)
-                         .arg(zone)
-                         .arg(Cgns::GetError());
+        // The zone may not declare more cells than its cell sections store.
+        QVector<SSection> sections;
+        if (!ReadMixedFormatSections(fileIndex, base, zone, &sections, error))
             return false;
+        qint64 stored = 0;
+        QStringList names;
+        for (const SSection &section : qAsConst(sections)) {
+            if (!section.cells)
+                continue;
+            names.append(section.name);
+            if (__builtin_add_overflow(stored, section.Count(), &stored)) {
+                *error = QStringLiteral("The cell count of zone %1 of base %2 overflows").arg(zone).arg(base);
+                return false;
+            }
         }
-        if (zoneCells > last.Count()) {
+        if (zoneCells > stored) {
             *error = QStringLiteral("Zone %1 of base %2 declares %3 cells, but its cell section '%4' holds %5 "
                                     "elements")
                          .arg(zone)
                          .arg(base)
                          .arg(zoneCells)
-                         .arg(last.name)
-                         .arg(last.Count());
+                         .arg(names.join(QStringLiteral("', '")))
+                         .arg(stored);
             return false;
         }
         cells = zoneCells;
@@ -393,14 +469,13 @@ bool CollectZoneBoundaryNames(int fileIndex, int base, int zone, QSet<QString> *
         }
         return true;
     }
-    int nsections = 0;
-    if (Cgns::NSections(fileIndex, base, zone, &nsections) != Cgns::CG_OK)
+    QVector<SSection> sections;
+    QString error;
+    if (!ReadMixedFormatSections(fileIndex, base, zone, &sections, &error))
         return false;
-    for (int s = 1; s < nsections; ++s) {
-        SSection section;
-        if (!ReadSection(fileIndex, base, zone, s, &section))
-            return false;
-        names->insert(section.name);
+    for (const SSection &section : qAsConst(sections)) {
+        if (!section.cells)
+            names->insert(section.name);
     }
     return true;
 }
@@ -477,93 +552,33 @@ bool ReadBCAndCellsTypedFormat(BoundaryMap &boundaries, IUnstructuredGridSink &g
         }
     }
 
-    // One connectivity block for the sections whose elements become cells.
-    qint64 blockSize = 0;
-    QVector<qint64> dataSizes(nsections, 0);
-    for (int s = 1; s <= nsections; ++s) {
-        const int type = sections[s - 1].type;
-        if (!IsVolumeType(type) && type != Cgns::MIXED)
-            continue;
-        if (Cgns::ElementDataSize(fileIndex, base, zone, s, &dataSizes[s - 1]) != Cgns::CG_OK || dataSizes[s - 1] < 0)
-            return FailPolygons(error, Where(base, zone, sections[s - 1]));
-        if (__builtin_add_overflow(blockSize, dataSizes[s - 1], &blockSize)) {
-            *error = QStringLiteral("The connectivity size of zone %1 of base %2 overflows").arg(zone).arg(base);
-            return false;
-        }
-    }
-    qint64 *block = nullptr;
-    if (blockSize > 0) {
-        block = grid.AllocateConnectivity(blockSize);
-        if (!block) {
-            *error = QStringLiteral("failed to assign memory of %1").arg(blockSize);
-            return false;
-        }
-    }
-    qint64 p = 0;
-    for (int s = 1; s <= nsections; ++s) {
-        const SSection &section = sections[s - 1];
-        const QString where = Where(base, zone, section);
-        if (IsPolyhedral(section.type)) {
+    for (SSection &section : sections) {
+        if (IsPolyhedral(section.type))
             ReportUnsupportedPolyhedra();
-            continue;
-        }
-        if (!IsVolumeType(section.type) && section.type != Cgns::MIXED)
-            continue;
-        const qint64 size = dataSizes[s - 1];
-        if (size > 0 && Cgns::PolyElementsRead(fileIndex, base, zone, s, block + p, nullptr) != Cgns::CG_OK)
-            return FailPolygons(error, where);
-        if (!ReadCells(grid, block + p, size, section, where, offset, nv, cellCounter, error))
-            return false;
-        p += size;
+        section.cells = IsVolumeType(section.type) || section.type == Cgns::MIXED;
     }
-    return true;
+    return ReadCellSections(grid, fileIndex, base, zone, sections, offset, nv, cellCounter, error);
 }
 
 bool ReadBCAndCellsMixedFormat(BoundaryMap &boundaries, IUnstructuredGridSink &grid, int fileIndex, int base,
                                int zone, qint64 offset, qint64 nv, qint64 *cellCounter, QString *error)
 {
-    int nsections = 0;
-    if (Cgns::NSections(fileIndex, base, zone, &nsections) != Cgns::CG_OK || nsections < 1) {
-        *error = QStringLiteral("Failed to read the sections of zone %1: %2").arg(zone).arg(Cgns::GetError());
+    QVector<SSection> sections;
+    if (!ReadMixedFormatSections(fileIndex, base, zone, &sections, error))
         return false;
-    }
-    for (int s = 1; s < nsections; ++s) {
-        SSection section;
-        if (!ReadSection(fileIndex, base, zone, s, &section)) {
-            *error = QStringLiteral("Failed to read section %1 of zone %2: %3").arg(s).arg(zone).arg(Cgns::GetError());
-            return false;
-        }
+    const int nsections = sections.size();
+    for (int s = 1; s <= nsections; ++s) {
+        const SSection &section = sections.at(s - 1);
         if (IsPolyhedral(section.type)) {
             ReportUnsupportedPolyhedra();
             continue;
         }
+        if (section.cells)
+            continue;
         if (!AddFaces(boundaries, section.name, fileIndex, base, zone, s, section, offset, nv, error))
             return false;
     }
-
-    SSection last;
-    if (!ReadSection(fileIndex, base, zone, nsections, &last)) {
-        *error = QStringLiteral("Failed to read section %1 of zone %2: %3").arg(nsections).arg(zone).arg(Cgns::GetError());
-        return false;
-    }
-    const QString where = Where(base, zone, last);
-    if (IsPolyhedral(last.type)) {
-        ReportUnsupportedPolyhedra();
-        return true;
-    }
-    qint64 size = 0;
-    if (Cgns::ElementDataSize(fileIndex, base, zone, nsections, &size) != Cgns::CG_OK || size < 0)
-        return FailPolygons(error, where);
-    if (size == 0)
-        return true;
-    qint64 *block = grid.AllocateConnectivity(size);
-    if (!block) {
-        *error = QStringLiteral("failed to assign memory of %1").arg(size);
-        return false;
-    }
-    if (Cgns::PolyElementsRead(fileIndex, base, zone, nsections, block, nullptr) != Cgns::CG_OK)
-        return FailPolygons(error, where);
-    return ReadCells(grid, block, size, last, where, offset, nv, cellCounter, error);
+    return ReadCellSections(grid, fileIndex, base, zone, sections, offset, nv, cellCounter, error);
 }
 
 } // namespace UnsCgns

@@ -48,8 +48,14 @@ public:
     {
         return HasUsableGasConstant() ? m_referenceState.idealGasConstant.value : T::GetGasConstant();
     }
-    // True while the specific heat ratio is assumed.
-    bool IsGasPropertySeeded() const override { return !HasUsableGamma(); }
+    // True while the specific heat ratio is assumed. Without a reference
+    // state the values are the base class's, and so is the answer.
+    bool IsGasPropertySeeded() const override
+    {
+        if (!m_referenceState.HasAnyValue())
+            return T::IsGasPropertySeeded();
+        return !HasUsableGamma();
+    }
     double GetFreeStreamPressure() const override
     {
         return HasPositive(m_referenceState.pressure) ? m_referenceState.pressure.value : T::GetFreeStreamPressure();
@@ -65,9 +71,12 @@ public:
         const double velocity = GetReferenceVelocity(m_referenceState, &ok);
         return ok && velocity > 0.0 ? velocity : T::GetFreeStreamVelocity();
     }
-    // True unless velocity, pressure and density all come from the file.
+    // True unless velocity, pressure and density all come from the file;
+    // the base class's answer for a file without a reference state.
     bool IsFreeStreamSeeded() const override
     {
+        if (!m_referenceState.HasAnyValue())
+            return T::IsFreeStreamSeeded();
         bool ok = false;
         const double velocity = GetReferenceVelocity(m_referenceState, &ok);
         double density = 0.0;

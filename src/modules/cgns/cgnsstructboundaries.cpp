@@ -227,6 +227,8 @@ void CCgnsStructSimulation::ReadBoundaryConditions(const SStructuredCgnsData &da
                 if (!MakeBoundaryFace(name, points, info.cellDim, zone.zone, p, counts, &face))
                     continue;
                 face.visible = wall;
+                // The label makes the item texts show the type beside the name.
+                face.label = name;
                 face.detail = BoundaryTypeText(typeName);
                 faces.append(face);
             }

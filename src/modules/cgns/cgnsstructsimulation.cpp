@@ -19,6 +19,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace
 {
 const char *const kStructuredCgnsTitle = "CGNS (Structured)";
@@ -127,6 +129,7 @@ SStructuredCgnsData ReadStructuredCgnsFile(const QString &path)
     }
     data.isTimeSeries = data.timeStepFiles.size() >= 2;
     if (!data.isTimeSeries) {
+        data.singleTimeCode = data.timeStepFiles.size() == 1 ? std::max<qint64>(data.timeCodes.first(), 0) : 0;
         data.timeStepFiles = QStringList{path};
         data.timeCodes = QVector<qint64>{-1};
     }
@@ -186,9 +189,11 @@ bool CCgnsStructSimulation::LoadCgnsData(const SStructuredCgnsData &data, bool m
 
     const bool loaded = LoadData(gridRecord, solutionRecord, QList<CDataPack>(), m_movingGrid, false);
     if (loaded) {
-        if (data.isTimeSeries && !m_movingGrid) {
-            // One grid, a solution per step: the steps come from the series.
-            for (qint64 code : data.timeCodes)
+        if (!m_movingGrid) {
+            // One grid, a solution per step: the steps come from the series;
+            // a single file is one step.
+            const QVector<qint64> codes = data.isTimeSeries ? data.timeCodes : QVector<qint64>{data.singleTimeCode};
+            for (qint64 code : codes)
                 AddTimeStep(double(code), code);
             const double firstTime = GetTimeAtStep(0.0);
             for (qint64 viewerId : simulations->GetViewersOfSimulation(simulationId)) {

@@ -26,6 +26,9 @@ struct SStructuredCgnsData
     QVector<qint64> timeCodes;
     // At least two files of the series were accepted.
     bool isTimeSeries = false;
+    // Not a series: the one step of the file, at the time code of its
+    // numbered name, else 0.
+    qint64 singleTimeCode = 0;
     QString warning;
     QString error;
 };

@@ -300,13 +300,10 @@ bool CPlot3DDialog::CheckFileSets() const
         }
         // A display file can hand in an index below 0 (a non-number reads
         // as -1); no block has it, any more than one past the last.
-        const qint64 blocks = Plot3DFileRecords::BlockCount(grid);
-        for (qint64 index : indices) {
-            if (index < 0 || index >= blocks) {
-                Prompt::Critical(nullptr, QStringLiteral("Grid File"),
-                                 QStringLiteral("Block index exceeds grid size in %1").arg(gridFile));
-                return false;
-            }
+        if (!Plot3DFileRecords::PicksExistingBlocks(grid)) {
+            Prompt::Critical(nullptr, Plot3DFileRecords::BadBlockIndexTitle(),
+                             Plot3DFileRecords::BadBlockIndexText(gridFile));
+            return false;
         }
 
         const CDataPack q = DialogRecordAt(m_qRecords, n);

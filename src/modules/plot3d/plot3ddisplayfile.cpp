@@ -7,10 +7,12 @@
 
 #include "core/debuglog.h"
 #include "core/displayfile.h"
+#include "core/prompt.h"
 #include "frame/viewerdisplayfile.h"
 #include "grid/gridfiledescriptor.h"
 #include "grid/gridmanager.h"
 #include "modules/plot3d/plot3ddisplayfilekeys.h"
+#include "modules/plot3d/plot3dfilerecords.h"
 #include "modules/plot3d/plot3drecordsource.h"
 #include "ui/dialogs/displayfileoffer.h"
 #include "view/mainwindowpane.h"
@@ -177,9 +179,10 @@ void CPlot3DSimulation::ReapplyDataFiles(const QJsonObject &document, const QStr
         CDebugLog::Instance()->Log(QStringLiteral("PLOT3D: no file records can be prepared for the display file"), 0);
         return;
     }
+    // A non-number reads as -1, as in the dialog, and is refused below.
     QVector<qint64> indices;
     for (const QJsonValue &number : settings.value(kIndexListKey).toArray())
-        indices.append(DisplayFileBlockIndex(number.toDouble(0.0)));
+        indices.append(DisplayFileBlockIndex(number.toDouble(-1.0)));
     if (indices.isEmpty()) {
         const qint64 blocks = DescribeDataFile(firstGrid).GetInt64List(QStringLiteral("GridDimList"), {}).size() / 3;
         for (qint64 n = 0; n < blocks; ++n)
@@ -194,6 +197,11 @@ void CPlot3DSimulation::ReapplyDataFiles(const QJsonObject &document, const QStr
             if (n == 0)
                 return;
             continue;
+        }
+        if (n == 0 && !Plot3DFileRecords::PicksExistingBlocks(grid)) {
+            Prompt::Critical(this, Plot3DFileRecords::BadBlockIndexTitle(),
+                             Plot3DFileRecords::BadBlockIndexText(grids.at(n)));
+            return;
         }
         LoadData(grid, source->GetQRecord(), n == 0 ? source->GetFunctionRecords() : QList<CDataPack>(),
                  source->IsReadTransient(), n > 0);

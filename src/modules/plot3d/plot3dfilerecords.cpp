@@ -4,6 +4,8 @@
 #include "solution/solutionio/solutionfileprobe.h"
 #include "solution/solutionio/solutionformat.h"
 
+#include <algorithm>
+
 namespace
 {
 // The grid codes: the PLOT3D variants and, as 42, structured CGNS.
@@ -58,6 +60,24 @@ QVector<qint64> AllBlocks(const CDataPack &record)
     for (qint64 b = 0; b < count; ++b)
         blocks.append(b);
     return blocks;
+}
+
+bool PicksExistingBlocks(const CDataPack &grid)
+{
+    const qint64 blocks = BlockCount(grid);
+    const QVector<qint64> indices = grid.GetInt64List(QStringLiteral("FileIndexList"), QVector<qint64>());
+    return std::all_of(indices.cbegin(), indices.cend(),
+                       [blocks](qint64 index) { return index >= 0 && index < blocks; });
+}
+
+QString BadBlockIndexTitle()
+{
+    return QStringLiteral("Grid File");
+}
+
+QString BadBlockIndexText(const QString &gridFile)
+{
+    return QStringLiteral("Block index exceeds grid size in %1").arg(gridFile);
 }
 
 QString Summary(const CDataPack &record, Plot3DFileRole_e role)

@@ -35,6 +35,12 @@ QString FileName(const CDataPack &record);
 qint64 BlockCount(const CDataPack &record);
 // 0 to BlockCount - 1.
 QVector<qint64> AllBlocks(const CDataPack &record);
+// Whether every index of the grid record's "FileIndexList" names one of its
+// blocks.
+bool PicksExistingBlocks(const CDataPack &grid);
+// The message that refuses a grid file whose block indices do not.
+QString BadBlockIndexTitle();
+QString BadBlockIndexText(const QString &gridFile);
 
 // "<path>\t(<count><series>)": the grid role counts the picked blocks of
 // all blocks ("2 / 3 grids"), the others the blocks ("3 grids"); a series

@@ -200,6 +200,13 @@ QVector<qint64> CPlot3DModule::GetCategoryMasks(qint64 simulationId) const
     return masks;
 }
 
+QVector<qint64> CPlot3DModule::GetIntersectionKinds(qint64 simulationId) const
+{
+    if (!OwnSimulation(simulationId))
+        return {};
+    return {CBlock::kBlockMask};
+}
+
 bool CPlot3DModule::IsGroupedCategory(qint64 mask) const
 {
     return mask == CBlock::kBoundaryMask;

@@ -59,6 +59,8 @@ public:
     QList<QAction *> GetMaskActions() const override { return m_maskActions; }
     QList<QAction *> GetSimulationMaskActions(qint64 simulationId) const override;
     QVector<qint64> GetCategoryMasks(qint64 simulationId) const override;
+    // A coordinate surface of a structured simulation cuts its blocks.
+    QVector<qint64> GetIntersectionKinds(qint64 simulationId) const override;
     bool IsGroupedCategory(qint64 mask) const override;
     QString GetCategoryName(qint64 mask) const override;
     QIcon GetCategoryIcon(qint64 mask) const override;

@@ -55,7 +55,7 @@ QMap<qint64, QString> BlockZones(const QString &fileName)
     QMap<qint64, QString> zones;
     const QMap<SCgnsZoneKey, QString> all = CGridIO().GetZoneNames(fileName);
     for (auto it = all.cbegin(); it != all.cend(); ++it) {
-        if (it.key().base == 1) {
+        if (it.key().base == kBlockBase) {
             zones.insert(it.key().zone, it.value());
             continue;
         }
@@ -127,7 +127,7 @@ QMap<qint64, qint64> ImportGridBoundaries(ISimulation &simulation, const QString
     }
     for (auto zone = zones.cbegin(); zone != zones.cend(); ++zone) {
         QSet<QString> zoneNames;
-        reader.GetBoundaryNames(scanFile, int(zone.key()), zoneNames);
+        reader.GetBoundaryNames(scanFile, UnstructuredGridImport::kBlockBase, int(zone.key()), zoneNames);
         const qint64 id = AddBlockForGridZone(simulation, gridFile, zone.key(), zone.value());
         auto *block = dynamic_cast<CUnsBlock *>(simulation.GetItem(id, -1));
         if (id == -1 || !block)

@@ -22,6 +22,9 @@ namespace UnstructuredGridImport
 constexpr qint64 kWallType = 0;
 constexpr qint64 kUntypedType = 4;
 
+// The base whose zones become blocks: the one the grid reader loads.
+constexpr int kBlockBase = 1;
+
 // The zones a grid file gives blocks for, zone number to zone name: the
 // zones of the first base, which is the one the grid reader loads. Zones of
 // other bases are left out with a log line.

@@ -305,6 +305,13 @@ QVector<qint64> CUnstructuredModule::GetCategoryMasks(qint64 simulationId) const
             GetISOSurfaceKindBit(),   GetExtremePointKindBit(), GetStreamlineKindBit()};
 }
 
+QVector<qint64> CUnstructuredModule::GetIntersectionKinds(qint64 simulationId) const
+{
+    if (!IsOwnSimulation(simulationId))
+        return {};
+    return {GetBlockKindBit(), GetBCKindBit()};
+}
+
 bool CUnstructuredModule::IsGroupedCategory(qint64 mask) const
 {
     Q_UNUSED(mask)

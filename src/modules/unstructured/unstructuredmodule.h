@@ -55,6 +55,8 @@ public:
     // The toggles a simulation of this module offers, in offering order.
     QList<QAction *> GetSimulationMaskActions(qint64 simulationId) const override;
     QVector<qint64> GetCategoryMasks(qint64 simulationId) const override;
+    // A coordinate surface cuts the blocks and their boundary conditions.
+    QVector<qint64> GetIntersectionKinds(qint64 simulationId) const override;
     bool IsGroupedCategory(qint64 mask) const override;
     QString GetCategoryName(qint64 mask) const override;
     QString GetItemTypeText(int itemKind) const override;

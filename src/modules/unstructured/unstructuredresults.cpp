@@ -251,7 +251,9 @@ bool RescanResults(ISimulation &simulation)
     }
     if (newest.isEmpty())
         return false;
+    // An unnumbered result is one step at time 0.
     UnstructuredGridImport::ImportGridBoundaries(simulation, newest, newest, QSet<QString>(), QMap<QString, bool>());
+    simulation.AddTimeStep(0.0, 0);
     LoadResultSeries(simulation, QStringList{newest}, newest, 0);
     ShowFirstTime(simulation);
     return true;
@@ -303,7 +305,7 @@ bool CheckGridFileBCNames(const QString &fileName, const CDataPack *record)
     }
     for (auto zone = zones.cbegin(); zone != zones.cend(); ++zone) {
         QSet<QString> names;
-        reader.GetBoundaryNames(fileName, int(zone.key()), names);
+        reader.GetBoundaryNames(fileName, UnstructuredGridImport::kBlockBase, int(zone.key()), names);
         if (!CheckBCNameLengths(names, record))
             return false;
     }

@@ -144,12 +144,16 @@ bool LoadLayoutSteps(CUnstructuredSolverSimulation &simulation, const QFileInfoL
     return true;
 }
 
-// One unnumbered result at time code 0.
+// One result: a step at the time code its name carries, else at 0.
 void LoadSingleResult(CUnstructuredSolverSimulation &simulation, const QString &file,
                       const QMap<QString, bool> &wallFlags)
 {
+    qint64 code = 0;
+    if (!UnstructuredResults::CgnsSeriesTimeCode(QFileInfo(file).fileName(), &code))
+        code = 0;
     simulation.ImportGridBoundaries(file, file, QSet<QString>(), wallFlags);
-    simulation.LoadResultSeries(QStringList{file}, file, 0);
+    simulation.AddTimeStep(double(code), code);
+    simulation.LoadResultSeries(QStringList{file}, file, code);
 }
 
 // Each log record names a file, or a prefix whose files in its folder are

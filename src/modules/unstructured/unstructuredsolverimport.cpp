@@ -7,6 +7,7 @@
 #include "core/filequestion.h"
 #include "core/prompt.h"
 #include "core/services/preferences.h"
+#include "grid/gridio/gridcgnslink.h"
 #include "grid/gridio/gridio.h"
 #include "modules/unstructured/bcnamecheck.h"
 #include "modules/unstructured/unsblock.h"
@@ -61,7 +62,8 @@ bool CUnstructuredSolverSimulation::ImportCgnsFileDialog()
 bool CUnstructuredSolverSimulation::ImportCgnsFile(const QString &path)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile()) {
+    // A file the CGNS layer cannot read would import as an empty block.
+    if (path.isEmpty() || !info.isFile() || !IsCgnsFile(path)) {
         Prompt::Critical(this, QStringLiteral("Import CGNS Files Error"),
                          QStringLiteral("The selected file does not exist or is invalid."));
         return false;
@@ -87,7 +89,7 @@ bool CUnstructuredSolverSimulation::ImportCgnsFile(const QString &path)
     } else {
         for (auto zone = zones.cbegin(); zone != zones.cend(); ++zone) {
             QSet<QString> names;
-            reader.GetBoundaryNames(path, int(zone.key()), names);
+            reader.GetBoundaryNames(path, UnstructuredGridImport::kBlockBase, int(zone.key()), names);
             if (!CheckBCNameLengths(names, this))
                 return false;
         }

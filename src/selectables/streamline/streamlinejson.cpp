@@ -9,6 +9,19 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cmath>
+
+namespace
+{
+// A whole number stored under key; -1 when it is missing or not whole.
+qint64 JsonSetting(const QJsonObject &record, const QString &key)
+{
+    const double value = record.value(key).toDouble(-1.0);
+    if (!(value >= 0.0 && value <= 9.0e15) || std::floor(value) != value)
+        return -1;
+    return qint64(value);
+}
+} // namespace
 
 QJsonObject CStreamlineSelectable::ToJson() const
 {
@@ -20,6 +33,9 @@ QJsonObject CStreamlineSelectable::ToJson() const
     record.insert(QStringLiteral("showSeeds"), m_showSeeds);
     record.insert(QStringLiteral("seedSphereScale"), m_seedSphereScale);
     record.insert(QStringLiteral("animSphereScale"), m_animSphereScale);
+    record.insert(QStringLiteral("integratorDirection"), GetIntegratorDirection());
+    record.insert(QStringLiteral("maxSteps"), double(GetMaxSteps()));
+    record.insert(QStringLiteral("stepsPerCell"), double(GetStepsPerCell()));
     QJsonArray zoneIds;
     QJsonArray ijks;
     for (int n = 0; n < GetSeedCount(); ++n) {
@@ -42,6 +58,17 @@ bool CStreamlineSelectable::FromJson(const QJsonObject &record, double version)
     m_showSeeds = record.value(QStringLiteral("showSeeds")).toBool(m_showSeeds);
     m_seedSphereScale = record.value(QStringLiteral("seedSphereScale")).toDouble(m_seedSphereScale);
     m_animSphereScale = record.value(QStringLiteral("animSphereScale")).toDouble(m_animSphereScale);
+    // Files written before these keys, or values no dock could have set,
+    // keep the current settings.
+    const qint64 direction = JsonSetting(record, QStringLiteral("integratorDirection"));
+    if (direction >= 0 && direction <= 2)
+        SetIntegratorDirection(int(direction));
+    const qint64 maxSteps = JsonSetting(record, QStringLiteral("maxSteps"));
+    if (maxSteps >= 1)
+        SetMaxSteps(maxSteps);
+    const qint64 stepsPerCell = JsonSetting(record, QStringLiteral("stepsPerCell"));
+    if (stepsPerCell >= 1)
+        SetStepsPerCell(stepsPerCell);
 
     // The record holds the whole seed list: it replaces the seeds rather
     // than doubling them when read into a streamline that has some.

@@ -6,6 +6,9 @@ namespace
 {
 
 CVariableManager *g_existing = nullptr;
+// Of the one manager: the largest id that stale-variable removal retired,
+// 0 for none and again once no variable is listed.
+qint64 g_retiredVariableId = 0;
 
 // Characters of the formula syntax that a name must not contain.
 const QString &ForbiddenNameCharacters()
@@ -50,7 +53,9 @@ qint64 CVariableManager::AddVariable(IVariable *variable)
 {
     if (!variable)
         return -1;
-    qint64 largest = 0;
+    // Ids a reload dropped stay retired: a colouring or formula still
+    // naming one must not find another variable.
+    qint64 largest = g_retiredVariableId;
     for (const std::unique_ptr<IVariable> &listed : m_variables)
         largest = std::max(largest, listed->GetId());
     const qint64 id = largest + 1;
@@ -177,6 +182,9 @@ void CVariableManager::RemoveVariable(qint64 variableId)
         m_variables.erase(m_variables.begin() + at);
         removed.reset();
     }
+    // With every variable gone nothing can name a retired id any more.
+    if (m_variables.empty())
+        g_retiredVariableId = 0;
 }
 
 void CVariableManager::RemoveSimulationVariables(qint64 simulationId)
@@ -191,8 +199,13 @@ void CVariableManager::RemoveStaleFileVariables(qint64 simulationId)
         return;
     for (const qint64 id : GetVariables(simulationId, false)) {
         const IVariable *variable = GetVariable(id);
-        if (variable && variable->IsFileVariable() && !m_solutionQuery(id, simulationId))
-            RemoveVariable(id);
+        if (!variable || !variable->IsFileVariable() || m_solutionQuery(id, simulationId))
+            continue;
+        qint64 retired = id;
+        for (const qint64 dependent : variable->GetDependentVariableIds(true))
+            retired = std::max(retired, dependent);
+        RemoveVariable(id);
+        g_retiredVariableId = std::max(g_retiredVariableId, retired);
     }
 }
 

@@ -58,6 +58,8 @@ public:
     // The row ids OK handed back: those of checked rows (selected rows when
     // not checkable), in row order. Empty until OK is pressed.
     const QVector<qint64> &GetTickedIds() const { return m_result; }
+    // The ids of every row the fill listed, checked or not, in row order.
+    const QVector<qint64> &GetListedIds() const { return m_rowIds; }
 
 private slots:
     void on_m_pFilterE_textChanged(const QString &text);

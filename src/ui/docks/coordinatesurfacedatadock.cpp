@@ -775,20 +775,28 @@ void CCoordinateSurfaceDataDock::on_actionModify_Items_triggered()
     const CCoordinateSurfaceSelectable *surface = GetCurrentSurface();
     if (!surface)
         return;
-    QVector<qint64> ticked;
+    QVector<qint64> subjects;
+    QVector<qint64> listed;
     {
         CCheckList dialog(nullptr);
         dialog.SetCoordinateSurfaceItems(*surface);
         if (DialogRunner::Run(dialog) != QDialog::Accepted)
             return;
-        ticked = dialog.GetTickedIds();
+        subjects = dialog.GetTickedIds();
+        listed = dialog.GetListedIds();
     }
     // The dialog ran the event loop: the surface is looked up again.
     CPlaneIntersector *intersector = CurrentIntersector();
     if (!intersector)
         return;
+    // The user could only untick what the dialog listed: the other subjects
+    // stay, so an empty list never takes them all away.
+    for (const qint64 id : intersector->GetSubjects()) {
+        if (!listed.contains(id) && !subjects.contains(id))
+            subjects.append(id);
+    }
     m_form->m_pItemList->clearSelection();
-    intersector->SetSubjects(ticked);
+    intersector->SetSubjects(subjects);
     RefreshPlaneRange();
     SlotRefreshRelativeLists();
     RedrawViewer();

@@ -601,11 +601,15 @@ void TestDorvaAnalysis::cgnsRoads_data()
     const QStringList several{"a.cgns", "b.cgns"};
     const QList<qint64> noTimes;
     QTest::newRow("echo: none") << true << QStringList() << false << noneEcho << noTimes << 0;
-    QTest::newRow("echo: one, logs added") << true << QStringList{"a.cgns"} << true << QString() << noTimes << 1;
+    // A single result is one step: at the time code of its name, else at 0.
+    QTest::newRow("echo: one, logs added") << true << QStringList{"a.cgns"} << true << QString()
+                                           << QList<qint64>{0} << 1;
     QTest::newRow("echo: series, no logs") << true << series << true << QString() << QList<qint64>{10, 20, 30} << 0;
     QTest::newRow("echo: several unnumbered") << true << several << false << severalEcho << noTimes << 0;
     QTest::newRow("folder: none") << false << QStringList() << false << noneFolder << noTimes << 0;
-    QTest::newRow("folder: one") << false << QStringList{"a.cgns"} << true << QString() << noTimes << 0;
+    QTest::newRow("folder: one") << false << QStringList{"a.cgns"} << true << QString() << QList<qint64>{0} << 0;
+    QTest::newRow("folder: one numbered") << false << QStringList{"flow-t40.cgns"} << true << QString()
+                                          << QList<qint64>{40} << 0;
     QTest::newRow("folder: series") << false << series << true << QString() << QList<qint64>{10, 20, 30} << 0;
     QTest::newRow("folder: several unnumbered") << false << several << false << severalFolder << noTimes << 0;
 }
@@ -625,8 +629,9 @@ void TestDorvaAnalysis::cgnsRoads()
         QVERIFY(WriteBytes(Path(QStringLiteral("log/residuals.log")), AnalysisLogTable({1.0e-2, 1.0e-3})));
     }
     QVERIFY(WriteCgns(plotDirectory + QStringLiteral("/grid.cgns"), {BoxZone()}));
+    qint64 code = 7;
     for (const QString &name : results) {
-        qint64 code = 7;
+        code = 7;
         const int t = name.lastIndexOf(QLatin1String("t"));
         if (name.startsWith(QLatin1String("flow")))
             code = name.mid(t + 1, name.size() - t - 6).toLongLong();
@@ -659,7 +664,7 @@ void TestDorvaAnalysis::cgnsRoads()
         for (qint64 code : times)
             QCOMPARE(PressureAt(double(code)).value(5), AnalysisPressure(code, 5));
     } else if (analysed) {
-        QCOMPARE(PressureAt(0.0).value(5), AnalysisPressure(7, 5));
+        QCOMPARE(PressureAt(double(times.value(0))).value(5), AnalysisPressure(code, 5));
     }
 }
 

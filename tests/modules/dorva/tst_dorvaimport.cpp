@@ -112,6 +112,7 @@ private slots:
     void cgnsNamesTheSimulation();
     void cgnsMissingOrFolder_data();
     void cgnsMissingOrFolder();
+    void cgnsBlocksTakeTheirOwnBaseBoundaries();
     void cgnsLongNameMakesNothing_data();
     void cgnsLongNameMakesNothing();
     void cgnsThreeZones();
@@ -198,12 +199,17 @@ void TestDorvaImport::cgnsMissingOrFolder_data()
     QTest::newRow("missing") << "none.cgns";
     QTest::newRow("folder") << "folder.cgns";
     QTest::newRow("empty path") << "";
+    // Files that are there but are no CGNS: no empty block, no success.
+    QTest::newRow("text file") << "text.cgns";
+    QTest::newRow("empty file") << "empty.cgns";
 }
 
 void TestDorvaImport::cgnsMissingOrFolder()
 {
     QFETCH(QString, name);
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.cgns")));
+    QVERIFY(WriteBytes(m_dir->filePath(QStringLiteral("text.cgns")), "not a grid\n"));
+    QVERIFY(WriteBytes(m_dir->filePath(QStringLiteral("empty.cgns")), QByteArray()));
     const QString path = name.isEmpty() ? QString() : m_dir->filePath(name);
     QVERIFY(!m_simulation->ImportCgnsFile(path));
 
@@ -214,6 +220,23 @@ void TestDorvaImport::cgnsMissingOrFolder()
     QCOMPARE(m_simulation->GetItemCount(), 0);
     QCOMPARE(m_simulation->GetName(), QStringLiteral("Dorva"));
     QVERIFY(CPreferences::Instance()->GetString(kRecentKey, QString()).isEmpty());
+}
+
+void TestDorvaImport::cgnsBlocksTakeTheirOwnBaseBoundaries()
+{
+    // Zones of the second base share the first base's zone numbers.
+    UnsFixture::SZone farA = BoxZone("FarA");
+    farA.boundaries = {{"farA", {{0, 1, 2, 3}}}};
+    UnsFixture::SZone farB = BoxZone("FarB");
+    farB.boundaries = {{"farB", {{4, 5, 6, 7}}}};
+    const QString path = m_dir->filePath(QStringLiteral("bases.cgns"));
+    QVERIFY(WriteCgns(path, {BoxZone("A"), BoxZone("B")}, {{farA, farB}}));
+    QVERIFY(m_simulation->ImportCgnsFile(path));
+
+    QCOMPARE(m_simulation->GetItemCount(), 2);
+    for (int b = 0; b < 2; ++b)
+        QCOMPARE(BCNames(Block(b)), (QStringList{"inlet", "side", "wall"}));
+    QVERIFY(Asked().isEmpty());
 }
 
 void TestDorvaImport::cgnsLongNameMakesNothing_data()

@@ -18,6 +18,7 @@
 #include "solution/solution.h"
 #include "solution/solutionmanager.h"
 #include "solution/variables/variable.h"
+#include "solution/variables/derivedflowvariables.h"
 #include "solution/variables/variablemanager.h"
 
 #include <QDateTime>
@@ -252,6 +253,7 @@ private slots:
     void fullReloadRestoresViews();
     void fullReloadStopsAtFirstFailure();
     void fullReloadFolderGone();
+    void fullReloadKeepsVariableIds();
 
 private:
     qint64 SimulationId() const { return m_simulation->GetSimulationId(); }
@@ -557,6 +559,8 @@ void TestDorvaResults::rescanNewestUnnumbered()
 
     QCOMPARE(m_simulation->GetItemCount(), 1);
     QCOMPARE(Block(0)->GetNamePart(0), QStringLiteral("newest"));
+    // One result without a number: one step, at time 0.
+    QCOMPARE(Times(), QList<qint64>{0});
     QCOMPARE(ReadSolution(SimulationId(), Variable("Pressure"), 0.0, 8), PressureOf(5));
 }
 
@@ -687,6 +691,32 @@ void TestDorvaResults::fullReloadFolderGone()
     QCOMPARE(m_simulation->GetTimeStepCount(), qint64(0));
     // The views' states were still read back.
     QCOMPARE(m_simulation->read, (QList<qint64>{kResultViewer, kOtherResultViewer}));
+}
+
+// Formulas and colourings name variables by id: a reload keeps the id of
+// every variable that is still there.
+void TestDorvaResults::fullReloadKeepsVariableIds()
+{
+    // The derived flow variables are made, as the program makes them.
+    CDerivedFlowVariables builder;
+    IDerivedVariableBuilder *previousBuilder = DerivedVariableBuilder::Install(&builder);
+    const bool loaded = LoadCgnsResultSeries(*m_simulation, WriteSeries({1, 2}), false, WallFlags())
+                        && m_simulation->ReloadData(true, true);
+    CVariableManager *variables = CVariableManager::Instance();
+    QMap<QString, qint64> before;
+    for (const qint64 id : variables->GetVariables(SimulationId(), false))
+        before.insert(variables->GetVariable(id)->GetName(), id);
+
+    const bool reloaded = m_simulation->ReloadResultsKeepingDisplay();
+
+    QMap<QString, qint64> after;
+    for (const qint64 id : variables->GetVariables(SimulationId(), false))
+        after.insert(variables->GetVariable(id)->GetName(), id);
+    DerivedVariableBuilder::Install(previousBuilder);
+    QVERIFY(loaded && reloaded);
+    QVERIFY(before.contains(QStringLiteral("Pressure")));
+    QCOMPARE(after, before);
+    QCOMPARE(ReadSolution(SimulationId(), Variable("Pressure"), 2.0, 8), PressureOf(2));
 }
 
 QTEST_MAIN(TestDorvaResults)

@@ -61,49 +61,65 @@ inline SZone BoxZone(const QByteArray &name = QByteArrayLiteral("Box"))
     return zone;
 }
 
-inline bool WriteCgns(const QString &path, const QVector<SZone> &zones)
+// One zone of base: its coordinates, one tetrahedron and a face section
+// and a boundary condition per boundary.
+inline bool WriteCgnsZone(int fn, int base, const SZone &zone)
+{
+    int z = 0;
+    int c = 0;
+    int s = 0;
+    cgsize_t size[3] = {cgsize_t(zone.points.size()), 1, 0};
+    bool ok = cg_zone_write(fn, base, zone.name.constData(), size, CGNS_ENUMV(Unstructured), &z) == 0;
+    std::vector<double> xyz[3];
+    for (const DVector3D &p : zone.points) {
+        xyz[0].push_back(p.x);
+        xyz[1].push_back(p.y);
+        xyz[2].push_back(p.z);
+    }
+    const char *names[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
+    for (int a = 0; a < 3; ++a)
+        ok = ok && cg_coord_write(fn, base, z, CGNS_ENUMV(RealDouble), names[a], xyz[a].data(), &c) == 0;
+    const cgsize_t tetra[4] = {1, 2, 4, 5};
+    ok = ok && cg_section_write(fn, base, z, "Cells", CGNS_ENUMV(TETRA_4), 1, 1, 0, tetra, &s) == 0;
+    cgsize_t next = 2;
+    for (const SBoundary &boundary : zone.boundaries) {
+        std::vector<cgsize_t> connectivity;
+        for (const QVector<qint64> &face : boundary.faces)
+            for (const qint64 node : face)
+                connectivity.push_back(cgsize_t(node + 1));
+        const cgsize_t first = next;
+        const cgsize_t last = next + boundary.faces.size() - 1;
+        const bool triangles = boundary.faces.first().size() == 3;
+        ok = ok && cg_section_write(fn, base, z, boundary.name.constData(),
+                                    triangles ? CGNS_ENUMV(TRI_3) : CGNS_ENUMV(QUAD_4), first, last, 0,
+                                    connectivity.data(), &s) == 0;
+        int bc = 0;
+        const cgsize_t range[2] = {first, last};
+        ok = ok && cg_boco_write(fn, base, z, boundary.name.constData(), CGNS_ENUMV(BCWall), CGNS_ENUMV(PointRange),
+                                 2, range, &bc) == 0;
+        ok = ok && cg_boco_gridlocation_write(fn, base, z, bc, CGNS_ENUMV(FaceCenter)) == 0;
+        next = last + 1;
+    }
+    return ok;
+}
+
+// The zones in base "Base", then each list of laterBases in a base of its
+// own ("Base2", ...).
+inline bool WriteCgns(const QString &path, const QVector<SZone> &zones,
+                      const QVector<QVector<SZone>> &laterBases = {})
 {
     int fn = 0;
-    int base = 0;
     if (cg_open(QFile::encodeName(path).constData(), CG_MODE_WRITE, &fn) != 0)
         return false;
-    bool ok = cg_base_write(fn, "Base", 3, 3, &base) == 0;
-    for (const SZone &zone : zones) {
-        int z = 0;
-        int c = 0;
-        int s = 0;
-        cgsize_t size[3] = {cgsize_t(zone.points.size()), 1, 0};
-        ok = ok && cg_zone_write(fn, base, zone.name.constData(), size, CGNS_ENUMV(Unstructured), &z) == 0;
-        std::vector<double> xyz[3];
-        for (const DVector3D &p : zone.points) {
-            xyz[0].push_back(p.x);
-            xyz[1].push_back(p.y);
-            xyz[2].push_back(p.z);
-        }
-        const char *names[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
-        for (int a = 0; a < 3; ++a)
-            ok = ok && cg_coord_write(fn, base, z, CGNS_ENUMV(RealDouble), names[a], xyz[a].data(), &c) == 0;
-        const cgsize_t tetra[4] = {1, 2, 4, 5};
-        ok = ok && cg_section_write(fn, base, z, "Cells", CGNS_ENUMV(TETRA_4), 1, 1, 0, tetra, &s) == 0;
-        cgsize_t next = 2;
-        for (const SBoundary &boundary : zone.boundaries) {
-            std::vector<cgsize_t> connectivity;
-            for (const QVector<qint64> &face : boundary.faces)
-                for (const qint64 node : face)
-                    connectivity.push_back(cgsize_t(node + 1));
-            const cgsize_t first = next;
-            const cgsize_t last = next + boundary.faces.size() - 1;
-            const bool triangles = boundary.faces.first().size() == 3;
-            ok = ok && cg_section_write(fn, base, z, boundary.name.constData(),
-                                        triangles ? CGNS_ENUMV(TRI_3) : CGNS_ENUMV(QUAD_4), first, last, 0,
-                                        connectivity.data(), &s) == 0;
-            int bc = 0;
-            const cgsize_t range[2] = {first, last};
-            ok = ok && cg_boco_write(fn, base, z, boundary.name.constData(), CGNS_ENUMV(BCWall),
-                                     CGNS_ENUMV(PointRange), 2, range, &bc) == 0;
-            ok = ok && cg_boco_gridlocation_write(fn, base, z, bc, CGNS_ENUMV(FaceCenter)) == 0;
-            next = last + 1;
-        }
+    QVector<QVector<SZone>> bases{zones};
+    bases += laterBases;
+    bool ok = true;
+    for (int b = 0; b < bases.size(); ++b) {
+        int base = 0;
+        const QByteArray name = b == 0 ? QByteArrayLiteral("Base") : "Base" + QByteArray::number(b + 1);
+        ok = ok && cg_base_write(fn, name.constData(), 3, 3, &base) == 0;
+        for (const SZone &zone : bases.at(b))
+            ok = ok && WriteCgnsZone(fn, base, zone);
     }
     return cg_close(fn) == 0 && ok;
 }

@@ -655,8 +655,16 @@ void TestPlot3DDisplayFile::dataFiles_data()
     QTest::newRow("in the directory") << "directory" << none << "directory" << QVector<qint64>{0, 1} << 2;
     QTest::newRow("where written") << "written" << none << "written" << QVector<qint64>{0, 1} << 2;
     QTest::newRow("index list") << "beside" << QJsonValue(QJsonArray{1.9}) << "beside" << QVector<qint64>{1} << 1;
+    // Indices no block has are refused with the dialog's message; nothing
+    // is loaded, not even block 0 for a field that is not a number.
     QTest::newRow("huge index") << "beside" << QJsonValue(QJsonArray{1e300, -1e300}) << "beside"
                                 << QVector<qint64>{qint64(9.2e18), qint64(-9.2e18)} << 0;
+    QTest::newRow("index not a number") << "beside" << QJsonValue(QJsonArray{"1"}) << "beside"
+                                        << QVector<qint64>{-1} << 0;
+    QTest::newRow("one good, one not a number") << "beside" << QJsonValue(QJsonArray{1, true}) << "beside"
+                                                << QVector<qint64>{1, -1} << 0;
+    QTest::newRow("index past the last") << "beside" << QJsonValue(QJsonArray{2}) << "beside"
+                                         << QVector<qint64>{2} << 0;
     QTest::newRow("nowhere") << "nowhere" << none << QString() << QVector<qint64>() << 0;
     QTest::newRow("not a regular file") << "folder" << none << QString() << QVector<qint64>() << 0;
 }
@@ -700,6 +708,9 @@ void TestPlot3DDisplayFile::dataFiles()
     QCOMPARE(m_requests.first().indices, expectedIndices);
     QCOMPARE(Simulation()->GetItemIdsOfKind(0).size(), blocks);
     QCOMPARE(Simulation()->HasBlockGrids(), blocks > 0);
+    const QString refusal =
+        QStringLiteral("Grid File: Block index exceeds grid size in %1").arg(places.value(expected));
+    QCOMPARE(Messages().contains(refusal), blocks == 0);
 }
 
 void TestPlot3DDisplayFile::loadedSimulationKeepsItsData()

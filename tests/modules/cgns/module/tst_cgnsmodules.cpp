@@ -15,6 +15,7 @@
 #include "modules/cgns/cgnsunstructsimulation.h"
 #include "solution/solutionmanager.h"
 #include "ui/uiresources.h"
+#include "solution/variables/variable.h"
 #include "solution/variables/variablemanager.h"
 
 #include <QAction>
@@ -290,7 +291,8 @@ void TestCgnsModules::analysis_data()
     QTest::newRow("layout files win over a structured file")
         << QStringList{"a.cgns:struct", "flow.cgns:uns", "flow-t2.fvlayout:layout:flow.cgns"} << 8 << QStringList()
         << 1 << true;
-    QTest::newRow("unstructured file") << QStringList{"flow.cgns:uns"} << 8 << QStringList() << 0 << true;
+    // A single result file is one step.
+    QTest::newRow("unstructured file") << QStringList{"flow.cgns:uns"} << 8 << QStringList() << 1 << true;
     QTest::newRow("unstructured series asks")
         << QStringList{"flow-t10.cgns:uns", "flow-t20.cgns:uns"} << 8 << QStringList{"Transient Simulation"} << 2
         << true;
@@ -298,7 +300,7 @@ void TestCgnsModules::analysis_data()
         << QStringList() << -1 << QStringList{"Analyze Error"} << 0 << true;
     QTest::newRow("zones of no known type") << QStringList{"a.cgns:zoneless", "b.cgns:struct"} << -1
                                             << QStringList{"CGNS"} << 0 << false;
-    QTest::newRow("structured single step") << QStringList{"a.cgns:struct"} << 7 << QStringList() << 0 << false;
+    QTest::newRow("structured single step") << QStringList{"a.cgns:struct"} << 7 << QStringList() << 1 << false;
     QTest::newRow("structured series asks")
         << QStringList{"flow-t1.cgns:struct", "flow-t2.cgns:struct"} << 7 << QStringList{"Transient Simulation"}
         << 2 << false;
@@ -401,10 +403,21 @@ void TestCgnsModules::unstructuredReload()
     QCOMPARE(items.first()->GetLogRowCount(), 3);
     QCOMPARE(UnsFixture::Registry()->GetSelectables(kCgnsViewer, id, 32, false).size(), 1);
 
+    CVariableManager *variables = CVariableManager::Instance();
+    QMap<QString, qint64> variableIds;
+    for (const qint64 variableId : variables->GetVariables(id, false))
+        variableIds.insert(variables->GetVariable(variableId)->GetName(), variableId);
+    QVERIFY(variableIds.contains(QStringLiteral("Pressure")));
+
     // A grown history: the same item, the longer data; the reference state
-    // read at analysis stays.
+    // read at analysis stays, and so does every variable's id.
     QVERIFY(WriteUnsCgnsResult(file, {1.0, 0.5, 0.25, 0.125, 0.0625}, {{"Mach", 3.0}}));
-    QVERIFY(m_unstruct->ReloadAllData(simulation));
+    // The module's reload command: one step, so nothing is asked.
+    QVERIFY(m_unstruct->CreateTransientDataMenu(id));
+    QMap<QString, qint64> reloadedIds;
+    for (const qint64 variableId : variables->GetVariables(id, false))
+        reloadedIds.insert(variables->GetVariable(variableId)->GetName(), variableId);
+    QCOMPARE(reloadedIds, variableIds);
     items = simulation->GetItemsOfKind(1001);
     QCOMPARE(items.size(), 1);
     QCOMPARE(items.first(), first);
@@ -457,6 +470,8 @@ void TestCgnsModules::structuredKinds()
     QVERIFY(module.IsGroupedCategory(128));
     QVERIFY(!module.IsGroupedCategory(256));
     QVERIFY(module.GetCategoryMasks(-1).isEmpty());
+    QCOMPARE(module.GetIntersectionKinds(id), QVector<qint64>{16});
+    QVERIFY(module.GetIntersectionKinds(-1).isEmpty());
     QVERIFY(!module.CanSaveSimulation(id));
     QVERIFY(!module.CanSaveSimulationAs(id));
     QVERIFY(module.HasSimulationActions(id));
@@ -513,6 +528,9 @@ void TestCgnsModules::unstructuredKinds()
     QCOMPARE(module.GetSimulationMaskActions(id).contains(toggle), histories > 0);
     QCOMPARE((module.GetDefaultMask(id) & 32) != 0, histories > 0);
     QVERIFY(module.GetCategoryMasks(-1).isEmpty());
+    // Blocks and boundary conditions may be cut.
+    QCOMPARE(module.GetIntersectionKinds(id), (QVector<qint64>{1, 2}));
+    QVERIFY(module.GetIntersectionKinds(-1).isEmpty());
     QVERIFY(!module.CanSaveSimulation(id));
     QVERIFY(module.HasSimulationActions(id));
 

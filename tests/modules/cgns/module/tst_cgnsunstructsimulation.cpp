@@ -101,8 +101,13 @@ void TestCgnsUnstructSimulation::freeStream_data()
 
     const QVariantMap record{{"Flow.Gamma", 1.3}, {"Flow.R", 300.0}, {"Flow.Pressure", 50000.0},
                              {"Flow.Temperature", 250.0}, {"Flow.Mach", 2.0}};
+    // Without a reference state every answer is the Dorva record's, the
+    // seeded flags too.
     QTest::newRow("no reference state") << QVariantMap() << record << kAsDorva << kAsDorva << kAsDorva << kAsDorva
-                                        << kAsDorva << true << true;
+                                        << kAsDorva << false << false;
+    QTest::newRow("no reference state, record lacking")
+        << QVariantMap() << QVariantMap{{"Flow.Gamma", 0.5}, {"Flow.Pressure", -1.0}} << kAsDorva << kAsDorva
+        << kAsDorva << kAsDorva << kAsDorva << true << true;
     QTest::newRow("reference gamma of 1 ignored")
         << QVariantMap{{"SpecificHeatRatio", 1.0}} << record << 1.3 << kAsDorva << kAsDorva << kAsDorva << kAsDorva
         << true << true;

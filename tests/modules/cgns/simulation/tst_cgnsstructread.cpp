@@ -259,11 +259,14 @@ private slots:
         QTest::addColumn<double>("velocity");
         QTest::addColumn<bool>("gasAssumed");
         QTest::addColumn<bool>("freeStreamAssumed");
-        QTest::newRow("none") << ValueList{} << 0.0 << 1.4 << 287.22 << 1.0 / 1.4 << 1.0 << 1.0 << true << true;
-        QTest::newRow("none, record Mach") << ValueList{} << 0.8 << 1.4 << 287.22 << 1.0 / 1.4 << 1.0 << 0.8 << true
-                                           << true;
+        // Without a reference state the answers are the PLOT3D simulation's:
+        // its gas constants are not assumed, its free stream only without a
+        // usable Mach number.
+        QTest::newRow("none") << ValueList{} << 0.0 << 1.4 << 287.22 << 1.0 / 1.4 << 1.0 << 1.0 << false << true;
+        QTest::newRow("none, record Mach") << ValueList{} << 0.8 << 1.4 << 287.22 << 1.0 / 1.4 << 1.0 << 0.8 << false
+                                           << false;
         QTest::newRow("none, Mach unusable") << ValueList{} << 150.0 << 1.4 << 287.22 << 1.0 / 1.4 << 1.0 << 1.0
-                                             << true << true;
+                                             << false << true;
         QTest::newRow("gamma only") << ValueList{{"gamma", 1.2}} << 0.0 << 1.2 << 287.22 << 1.0 / 1.2 << 1.0 << 1.0
                                     << false << true;
         QTest::newRow("P T R") << ValueList{{"P", 101325.0}, {"T", 300.0}, {"R", 287.0}, {"V", 250.0}} << 0.0 << 1.4

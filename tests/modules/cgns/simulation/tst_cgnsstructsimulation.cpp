@@ -9,12 +9,14 @@
 #include "core/debuglog.h"
 #include "core/filequestion.h"
 #include "core/prompt.h"
+#include "core/services/memorymanager.h"
 #include "grid/cgns/cgnsmutex.h"
 #include "frame/selectablemanager.h"
 #include "grid/gridmanager.h"
 #include "modules/cgns/cgnsstructsimulation.h"
 #include "modules/plot3d/boundarysurfaceselectable.h"
 #include "solution/solutionmanager.h"
+#include "solution/variables/derivedflowvariables.h"
 #include "solution/variables/variablemanager.h"
 
 #include <QRecursiveMutex>
@@ -121,6 +123,8 @@ private slots:
     void surfacesBuiltWithoutCgnsLock();
     void reloadDuplicatesNothing();
     void staticSeries();
+    void reloadKeepsVariableIds_data();
+    void reloadKeepsVariableIds();
     void movingSeries();
     void reloadAsksForMissingFile_data();
     void reloadAsksForMissingFile();
@@ -223,6 +227,11 @@ void TestCgnsStructSimulation::loadSingleFile()
     QCOMPARE(m_simulation->GetFreeStreamPressure(), 2.0);
     QCOMPARE(m_simulation->GetItemsOfKind(0).size(), 2);
     QCOMPARE(BlockAt(1)->GetDimensions(), IVector3D(2, 4, 3));
+    // A file without a time of its own is one step at time 0, shown.
+    QCOMPARE(m_simulation->GetTimeStepCount(), qint64(1));
+    QCOMPARE(m_simulation->GetTimeAtStep(1.0), 0.0);
+    QCOMPARE(CSimulationManager::Instance()->GetSimulationTime(m_viewer, m_simulation->GetSimulationId(), true),
+             0.0);
 
     const qint64 simulationId = m_simulation->GetSimulationId();
     CVariableManager *variables = CVariableManager::Instance();
@@ -340,6 +349,9 @@ void TestCgnsStructSimulation::boundaries()
         m_viewer, m_simulation->GetSimulationId(), BlockAt(0)->GetItemId(), CBlock::kBoundaryMask);
     QCOMPARE(surfaces.size(), 1);
     QCOMPARE(surfaces.first()->IsVisible(false), shown);
+    // Its row names the boundary and the type the file gives it.
+    QCOMPARE(surfaces.first()->GetColumnText(0), found.name);
+    QCOMPARE(surfaces.first()->GetColumnText(1), text);
 }
 
 void TestCgnsStructSimulation::boundariesOverBases()
@@ -440,6 +452,58 @@ void TestCgnsStructSimulation::staticSeries()
         QCOMPARE(Value(QStringLiteral("R"), 0, double(n), 5), Stored(FieldValue(0, 0, 5, 10.0 * n)));
         QCOMPARE(Value(QStringLiteral("Pressure"), 0, double(n), 7), Stored(FieldValue(0, 1, 7, 10.0 * n)));
     }
+}
+
+void TestCgnsStructSimulation::reloadKeepsVariableIds_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<bool>("moving");
+    QTest::addColumn<bool>("regridded");
+    QTest::newRow("single file") << 1 << false << false;
+    QTest::newRow("series, one grid") << 3 << false << false;
+    QTest::newRow("series, moving grid") << 2 << true << false;
+    // The blocks are made anew; the variables are the same.
+    QTest::newRow("single file, regridded") << 1 << false << true;
+}
+
+// Formulas and colourings name variables by id: reloading the data keeps
+// the id of every variable that is still there.
+void TestCgnsStructSimulation::reloadKeepsVariableIds()
+{
+    QFETCH(int, files);
+    QFETCH(bool, moving);
+    QFETCH(bool, regridded);
+    QTemporaryDir dir;
+    QStringList paths;
+    for (int n = 1; n <= files; ++n) {
+        paths.append(dir.filePath(files == 1 ? QStringLiteral("ids.cgns") : QStringLiteral("ids%1.cgns").arg(n)));
+        QVERIFY(WriteStructuredCgns(paths.last(), OneBase({SimZone(3, 2, 2, kFlowFields)}), 10.0 * n));
+    }
+    // The derived flow variables are made, as the program makes them.
+    CDerivedFlowVariables builder;
+    IDerivedVariableBuilder *previousBuilder = DerivedVariableBuilder::Install(&builder);
+    Register();
+    const bool loaded = m_simulation->LoadCgnsData(ReadStructuredCgnsFile(paths.first()), moving);
+    const qint64 simulationId = m_simulation->GetSimulationId();
+    CVariableManager *variables = CVariableManager::Instance();
+    QMap<QString, qint64> before;
+    for (const qint64 id : variables->GetVariables(simulationId, false))
+        before.insert(variables->GetVariable(id)->GetName(), id);
+    for (int n = 1; regridded && n <= files; ++n)
+        QVERIFY(WriteStructuredCgns(paths.at(n - 1), OneBase({SimZone(4, 2, 2, kFlowFields)}), 10.0 * n));
+    // As the module's reload does: what was read of the files is read again.
+    CMemoryManager::Instance()->ClearDataCaches();
+    const bool reloaded = m_simulation->LoadDataFiles();
+    QMap<QString, qint64> after;
+    for (const qint64 id : variables->GetVariables(simulationId, false))
+        after.insert(variables->GetVariable(id)->GetName(), id);
+    DerivedVariableBuilder::Install(previousBuilder);
+    QVERIFY(loaded && reloaded);
+    QVERIFY(before.contains(QStringLiteral("R")));
+    QVERIFY(before.contains(QStringLiteral("Pressure")));
+    QCOMPARE(after, before);
+    const double last = files == 1 ? 0.0 : double(files);
+    QCOMPARE(Value(QStringLiteral("R"), 0, last, 5), Stored(FieldValue(0, 0, 5, 10.0 * files)));
 }
 
 void TestCgnsStructSimulation::movingSeries()
