@@ -404,7 +404,11 @@ void TestSweepRecorder::questionsGoThroughPrompts()
     ReportRecordingResult(nullptr, 1, 2, 5, QStringLiteral("f.mov"));
     ReportRecordingResult(nullptr, 0, 5, 5, QStringLiteral("f.mov"));
     const QList<CScriptedPromptService::SAsked> &asked = m_prompts.Transcript();
-    QCOMPARE(asked.size(), 4);
+    // A finished movie is confirmed, with its file, as failures are told.
+    QCOMPARE(asked.size(), 5);
+    QCOMPARE(asked[4].title, QStringLiteral("Recording Finished"));
+    QCOMPARE(asked[4].icon, PromptIcon_Information);
+    QCOMPARE(asked[4].text, QStringLiteral("The movie was saved to:\nf.mov\n\n5 frames were written."));
     QCOMPARE(asked[0].title, QStringLiteral("Record Scope"));
     QCOMPARE(asked[0].icon, PromptIcon_Question);
     QCOMPARE(asked[0].text, QStringLiteral("No surfaces are currently animating in this view.\n\nRecord this surface only?"));
