@@ -215,7 +215,10 @@ void TestSweepMovieRecording::recordsTheWindow()
     QCOMPARE(CWatchingTarget::advances, 3);
     QCOMPARE(CWatchingTarget::progressSeen, 3);
     QCOMPARE(CWatchingTarget::restores, 1);
-    QVERIFY(m_prompts.Transcript().isEmpty());
+    // The finished movie is confirmed with its file.
+    QCOMPARE(m_prompts.Transcript().size(), 1);
+    QCOMPARE(m_prompts.Transcript().first().title, QStringLiteral("Recording Finished"));
+    QVERIFY(m_prompts.Transcript().first().text.contains(CMovieDialog::settings.fileName));
     QVERIFY(QFileInfo(CMovieDialog::settings.fileName).size() > 0);
     QVERIFY(!m_dock.findChild<QProgressDialog *>());
 }

@@ -509,7 +509,9 @@ void TestTimeDock::recordingFrames()
     QCOMPARE(script.framesWritten, times.size());
     QVERIFY(script.finished);
     QCOMPARE(script.writerFile, QFile::encodeName(QStringLiteral("zeit\u00e9\u4e2d.mp4")));
-    QVERIFY(b.Asked().isEmpty());
+    // The finished movie is confirmed.
+    QCOMPARE(b.Asked().size(), 1);
+    QCOMPARE(b.Asked().first().title, QStringLiteral("Recording Finished"));
 }
 
 void TestTimeDock::recordingSizes()
