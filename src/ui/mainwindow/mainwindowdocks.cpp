@@ -14,6 +14,7 @@
 #include "ui/docks/translatedatadock.h"
 #include "ui/analysis/analyzeitempropertydock.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -86,9 +87,14 @@ void CMainWindow::RegisterDockWidget(CDockWidget *dock)
         ConnectDock(dock, this, CSelectableManager::Instance());
         PutContentsInScrollArea(dock);
         connect(dock, &QDockWidget::visibilityChanged, this, [this, dock](bool visible) {
-            // The window lays the dock out after it is shown.
+            // The window lays the dock out after it is shown; the dock may be
+            // gone by then.
+            const QPointer<QDockWidget> shown(dock);
             if (visible)
-                QTimer::singleShot(0, this, [this, dock] { FitOpenedDock(dock); });
+                QTimer::singleShot(0, this, [this, shown] {
+                    if (shown)
+                        FitOpenedDock(shown);
+                });
         });
     }
 }
