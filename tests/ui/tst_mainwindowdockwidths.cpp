@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace
 {
 void DockWidthsSettle(QWidget &window)
@@ -133,8 +135,8 @@ void TestMainWindowDockWidths::dockContentsScroll()
         CDockWidget *dock = window->GetMainDock(which);
         // A dock's contents scroll rather than widen the dock past a third
         // of a small window.
-        QVERIFY2(dock->minimumSizeHint().width() <= 800 / 3,
-                 qPrintable(QStringLiteral("%1 needs %2 px").arg(dock->objectName()).arg(dock->minimumSizeHint().width())));
+        const int needed = std::max(dock->minimumWidth(), dock->minimumSizeHint().width());
+        QVERIFY2(needed <= 800 / 3, qPrintable(QStringLiteral("%1 needs %2 px").arg(dock->objectName()).arg(needed)));
     }
 }
 

@@ -55,6 +55,10 @@ void PutContentsInScrollArea(QDockWidget *dock)
     QWidget *contents = dock->widget();
     if (!contents || qobject_cast<QScrollArea *>(contents))
         return;
+    // The width a form asks of its dock becomes its own inside the scroll
+    // area: a narrower dock scrolls instead of taking the view's room.
+    contents->setMinimumWidth(std::max(contents->minimumWidth(), dock->minimumWidth()));
+    dock->setMinimumWidth(0);
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("m_pDockScrollArea"));
     scroll->setFrameShape(QFrame::NoFrame);
