@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QLayout>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>

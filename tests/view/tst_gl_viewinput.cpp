@@ -394,7 +394,8 @@ void TestGlViewInput::dragRotationRate()
                      Qt::RightButton, Qt::ControlModifier);
     QApplication::sendEvent(m_drawer.get(), &move);
     const double perStep = degrees;
-    QVERIFY(std::abs(m_drawer->GetCameraOperator().angle - perStep) < 1e-12);
+    QVERIFY2(std::abs(m_drawer->GetCameraOperator().angle - perStep) < 1e-12,
+             qPrintable(QStringLiteral("%1 degrees a step").arg(m_drawer->GetCameraOperator().angle, 0, 'g', 17)));
     // Held, the view steps every 10 ms, each step turning by that angle.
     const QMatrix4x4 before = m_drawer->GetCamera().GetViewMatrix();
     m_drawer->SlotTimerUpdate();
