@@ -363,6 +363,7 @@ RestartRead_e ReadSimulation(const QByteArray &bytes, SSimulationRestart &restar
         !in.Bytes(restart.simulation.reference, "the data reference") ||
         !in.Bytes(restart.simulation.displayState, "the display state") || !in.Bytes(restart.camera, "the camera"))
         return Malformed(reason, in.Reason());
+    restart.simulation.time = -1.0;
     if (in.Left() > 0 && !in.Double(restart.simulation.time, "the simulation's time"))
         return Malformed(reason, in.Reason());
     return RestartRead_Ok;

@@ -817,7 +817,7 @@ void TestMainWindowRestart::exportSimulation()
     m_prompts.QueueFiles({Path(QStringLiteral("one"))});
     m_window->SlotExportSimulationRestart();
     QCOMPARE(ReadFile(Path(QStringLiteral("one.srst"))),
-             CBytes().F64(1.7).I64(6).Array("s2").Array("disp s2 1").Array(CameraBytes(3.0)).Bytes());
+             CBytes().F64(1.7).I64(6).Array("s2").Array("disp s2 1").Array(CameraBytes(3.0)).F64(-1.0).Bytes());
 }
 
 void TestMainWindowRestart::importSimulation_data()

@@ -248,9 +248,10 @@ void TestSweepMovieRecording::recordsWhatTheScreenshotDialogSets()
     QCOMPARE(saveText, QStringLiteral("Save Movie"));
     QCOMPARE(m_collected, 1);
     QCOMPARE(CWatchingTarget::advances, 3);
-    // The question and no message: the recording completed.
-    QCOMPARE(m_prompts.Transcript().size(), 1);
+    // The question, then the confirmation of the completed recording.
+    QCOMPARE(m_prompts.Transcript().size(), 2);
     QCOMPARE(m_prompts.Transcript().first().text, MovieNameFilters().join(QStringLiteral(";;")));
+    QCOMPARE(m_prompts.Transcript().last().title, QStringLiteral("Recording Finished"));
     // The second format (not the first, so the choice is seen to arrive),
     // its container added to the name; the size, the speed and the frames
     // the dialog and the sweep asked for. MP4 keeps the exact rate, where

@@ -53,12 +53,16 @@ constexpr double kDockSideShare = 0.25;
 void PutContentsInScrollArea(QDockWidget *dock)
 {
     QWidget *contents = dock->widget();
-    if (!contents || qobject_cast<QScrollArea *>(contents))
+    if (!contents)
         return;
     // The width a form asks of its dock becomes its own inside the scroll
     // area: a narrower dock scrolls instead of taking the view's room.
-    contents->setMinimumWidth(std::max(contents->minimumWidth(), dock->minimumWidth()));
+    auto *own = qobject_cast<QScrollArea *>(contents);
+    QWidget *form = own && own->widget() ? own->widget() : contents;
+    form->setMinimumWidth(std::max(form->minimumWidth(), dock->minimumWidth()));
     dock->setMinimumWidth(0);
+    if (own)
+        return;
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("m_pDockScrollArea"));
     scroll->setFrameShape(QFrame::NoFrame);
