@@ -307,14 +307,14 @@ bool ISimulation::RestoreSnapshot(const QByteArray &snapshot)
 namespace
 {
 // A change of the scene shows at once in every view of the simulation, not at
-// the view's next redraw.
+// the view's next redraw; the commands refresh the controls themselves.
 void RedrawViewersAfterChange(qint64 simulationId)
 {
     IDocumentHost *host = DocumentHost::Get();
     if (!host)
         return;
     for (const qint64 viewerId : host->GetViewersOfSimulation(simulationId))
-        host->UpdateViewer(viewerId, false, true);
+        host->UpdateViewer(viewerId, false, false);
 }
 } // namespace
 

@@ -240,7 +240,7 @@ void TestFrameDocumentHost::documentChangesReachTheWindow()
     simulation->SetString(QStringLiteral("Comment"), QStringLiteral("changed"), QString());
     simulation->EndChange(false);
     // The undo actions follow, and both views repaint at once.
-    QCOMPARE(Journal(), (QStringList{"undo actions", "update 2 0 1", "update 8 0 1"}));
+    QCOMPARE(Journal(), (QStringList{"undo actions", "update 2 0 0", "update 8 0 0"}));
     QCOMPARE(simulation->GetUndoCount(), 1);
 }
 
