@@ -376,7 +376,7 @@ void TestGlViewInput::dragRotationRate_data()
     // Degrees per step: (fx^2 + fy^2) x "Basic.MouseSensitivity" x 100, the
     // fractions of the 100-pixel view from the press point.
     QTest::newRow("a fifth across") << QPoint(70, 50) << 0.06 << 0.24;
-    QTest::newRow("half across, default") << QPoint(100, 50) << 0.06 << 1.5;
+    QTest::newRow("four tenths across, default") << QPoint(90, 50) << 0.06 << 0.96;
     QTest::newRow("diagonal, twice as sensitive") << QPoint(80, 90) << 0.12 << 3.0;
 }
 
