@@ -357,7 +357,8 @@ void TestGlViewInput::rotationReadsTheMouseEventsModifiers()
                           Qt::ControlModifier);
         QApplication::sendEvent(m_drawer.get(), &event);
     };
-    QVERIFY(!QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier))
+        QSKIP("the application already holds Control: nothing to tell apart");
     send(QEvent::MouseButtonPress, QPoint(50, 50), Qt::RightButton, Qt::RightButton);
     send(QEvent::MouseMove, QPoint(70, 60), Qt::NoButton, Qt::RightButton);
     QVERIFY(m_drawer->IsInteractionTriggered(Interaction_Rotate));
