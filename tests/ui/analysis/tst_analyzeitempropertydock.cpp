@@ -713,8 +713,13 @@ void TestAnalyzeItemPropertyDock::rowsHoldTheirEditors()
                                     .arg(editor->sizeHint().height())));
             QVERIFY(editor->height() >= editor->sizeHint().height());
             for (QWidget *field : editor->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                // A field the form caps on purpose (a small button) asks no more.
+                const int wanted = qMin(field->minimumSizeHint().height(), field->maximumHeight());
                 if (field->isVisible())
-                    QVERIFY(field->height() >= field->minimumSizeHint().height());
+                    QVERIFY2(field->height() >= wanted, qPrintable(QStringLiteral("%1 %2 px, asks %3 px")
+                                                                       .arg(QString::fromLatin1(field->metaObject()->className()))
+                                                                       .arg(field->height())
+                                                                       .arg(wanted)));
             }
         }
         QVERIFY(editors > 0);

@@ -586,7 +586,9 @@ void TestTimeDock::recordingCancelKeepsFrames()
     QCOMPARE(script.grabs, 3);
     QCOMPARE(script.framesWritten, 3);
     QVERIFY(script.finished);
-    QVERIFY(b.Asked().isEmpty());
+    // The frames kept make a movie, confirmed as any finished one.
+    QCOMPARE(b.Asked().size(), 1);
+    QCOMPARE(b.Asked().first().title, QStringLiteral("Recording Finished"));
 }
 
 void TestTimeDock::recordingWriteFailureReported()
