@@ -1,5 +1,7 @@
 #include "core/numbertext.h"
 
+#include <QLocale>
+
 #include <QStringList>
 
 namespace {
@@ -62,4 +64,9 @@ bool ValidateNumberText(const QString &text, int mode, double minimum, double ma
     default:
         return true;
     }
+}
+
+QString ExactNumberText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }

@@ -16,3 +16,7 @@ enum NumberTextMode_e
 // number within [minimum, maximum]. Empty text is always acceptable; so is
 // any text in an unknown mode. NaN is never in range.
 bool ValidateNumberText(const QString &text, int mode, double minimum, double maximum);
+
+// The shortest text that reads back as exactly value: "0.1", not the
+// digits past a double's precision that a fixed count of 17 or 20 shows.
+QString ExactNumberText(double value);

@@ -304,6 +304,20 @@ bool ISimulation::RestoreSnapshot(const QByteArray &snapshot)
     return true;
 }
 
+namespace
+{
+// A change of the scene shows at once in every view of the simulation, not at
+// the view's next redraw; the commands refresh the controls themselves.
+void RedrawViewersAfterChange(qint64 simulationId)
+{
+    IDocumentHost *host = DocumentHost::Get();
+    if (!host)
+        return;
+    for (const qint64 viewerId : host->GetViewersOfSimulation(simulationId))
+        host->UpdateViewer(viewerId, false, false);
+}
+} // namespace
+
 void ISimulation::BeginChange()
 {
     if (m_history.Enter())
@@ -325,6 +339,7 @@ void ISimulation::EndChange(bool discard)
     m_history.CommitPending();
     if (IDocumentHost *host = DocumentHost::Get())
         host->UpdateUndoRedoActions();
+    RedrawViewersAfterChange(m_simulationId);
 }
 
 void ISimulation::Undo()
@@ -337,6 +352,7 @@ void ISimulation::Undo()
     // An entry equal to the restored state would make the next Undo do nothing.
     while (!undo.isEmpty() && IsCurrentState(undo.last()))
         undo.removeLast();
+    RedrawViewersAfterChange(m_simulationId);
 }
 
 void ISimulation::Redo()
@@ -348,4 +364,5 @@ void ISimulation::Redo()
     RestoreSnapshot(redo.takeLast());
     while (!redo.isEmpty() && IsCurrentState(redo.last()))
         redo.removeLast();
+    RedrawViewersAfterChange(m_simulationId);
 }

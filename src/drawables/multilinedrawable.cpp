@@ -143,6 +143,12 @@ bool CMultiLineDrawable::IsDirty() const
 
 void CMultiLineDrawable::Prepare()
 {
+    // The values are read at the viewer's time: a new time, new values.
+    const double t = CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false);
+    if (t != m_timeCode) {
+        m_timeCode = t;
+        InvalidateValues();
+    }
     // The draw marks the stages up to date once the lists hold them.
     if (!m_geometryUpToDate)
         BuildGeometry();

@@ -233,6 +233,9 @@ QByteArray WriteViewerRecord(const QVector<SRestartSimulation> &simulations)
     out << qint64(simulations.size());
     for (const SRestartSimulation &simulation : simulations)
         out << simulation;
+    out << qint64(simulations.size());
+    for (const SRestartSimulation &simulation : simulations)
+        out << simulation.time;
     return record;
 }
 
@@ -257,7 +260,7 @@ QByteArray WriteSimulation(const SSimulationRestart &restart)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << restart.version << restart.simulation << restart.camera;
+    out << restart.version << restart.simulation << restart.camera << restart.simulation.time;
     return bytes;
 }
 
@@ -289,6 +292,20 @@ RestartRead_e ReadViewerRecord(const QByteArray &record, QVector<SRestartSimulat
             !in.Bytes(simulation.displayState, "a simulation entry"))
             return Malformed(reason, in.Reason());
         simulations.append(simulation);
+    }
+    // The times of the entries, in files that carry them.
+    if (in.Left() == 0)
+        return RestartRead_Ok;
+    qint64 times = 0;
+    if (!in.Count(times, 8, "the viewer's time count"))
+        return Malformed(reason, in.Reason());
+    if (times != count)
+        return Malformed(reason, QStringLiteral("the viewer's time count (%1) differs from its simulation count (%2)")
+                                     .arg(times)
+                                     .arg(count));
+    for (SRestartSimulation &simulation : simulations) {
+        if (!in.Double(simulation.time, "a simulation's time"))
+            return Malformed(reason, in.Reason());
     }
     return RestartRead_Ok;
 }
@@ -345,6 +362,9 @@ RestartRead_e ReadSimulation(const QByteArray &bytes, SSimulationRestart &restar
     if (!in.Int64(restart.simulation.moduleId, "the module id") ||
         !in.Bytes(restart.simulation.reference, "the data reference") ||
         !in.Bytes(restart.simulation.displayState, "the display state") || !in.Bytes(restart.camera, "the camera"))
+        return Malformed(reason, in.Reason());
+    restart.simulation.time = -1.0;
+    if (in.Left() > 0 && !in.Double(restart.simulation.time, "the simulation's time"))
         return Malformed(reason, in.Reason());
     return RestartRead_Ok;
 }

@@ -57,6 +57,10 @@ struct SRestartSimulation
     qint64 moduleId = -1;
     QByteArray reference;
     QByteArray displayState;
+    // The time the view showed, -1 when none; files of older builds carry
+    // none. It follows the fields above (after a viewer record's entries,
+    // after a simulation restart's camera), where older readers stop.
+    double time = -1.0;
 };
 
 struct SCompleteRestart

@@ -708,7 +708,11 @@ void CSimulationManager::WriteDisplayFile(qint64 simulationId, ISimulation *simu
     }
     const QHash<QString, SFileStamp> before = DisplayFilesIn(choice->directory);
     simulation->WriteDisplayFile(viewerId);
-    const QString written = WrittenFile(before, DisplayFilesIn(choice->directory));
+    QString written = WrittenFile(before, DisplayFilesIn(choice->directory));
+    // An unchanged display writes no new file: the one it is already in is
+    // the one to copy.
+    if (written.isEmpty() && QFileInfo(simulation->GetDisplayFilePath()).isFile())
+        written = simulation->GetDisplayFilePath();
     if (written.isEmpty())
         m_writtenDisplayFiles.remove(simulationId);
     else

@@ -21,6 +21,16 @@ void WarnViewerDisplayFile(const CDataPack *record, const QString &title, const 
     message.text = text;
     Prompt::Message(record, message);
 }
+// Whether the display file at path is the JSON form of document.
+bool HoldsDocument(const QString &path, const QJsonObject &document)
+{
+    QByteArray content;
+    if (path.isEmpty() || DisplayFile::ReadContent(path, content) != DisplayFile::ReadResult_e::Read ||
+        DisplayFile::IsBinary(content))
+        return false;
+    DisplayFile::SJsonDisplayFile file;
+    return DisplayFile::ReadJson(content, file) && file.document == document;
+}
 } // namespace
 
 namespace DisplayFile
@@ -34,10 +44,18 @@ QJsonObject ViewerUserCustomSettings(const QJsonObject &display, qint64 viewerId
         seam.periodicToJson(simulations->GetPeriodicSettings(viewerId, simulationId)));
 }
 
-bool WriteViewer(const QString &directory, const QDateTime &when, const QJsonObject &settings,
-                 const QJsonObject &viewer, const QJsonObject &display, const QString &logPrefix)
+bool WriteViewer(ISimulation &simulation, const QString &directory, const QDateTime &when,
+                 const QJsonObject &settings, const QJsonObject &viewer, const QJsonObject &display,
+                 const QString &logPrefix)
 {
-    return !WriteAnalyze(directory, when, Document(settings, viewer, display), logPrefix).isEmpty();
+    const QJsonObject document = Document(settings, viewer, display);
+    if (HoldsDocument(simulation.GetDisplayFilePath(), document))
+        return true;
+    const QString written = WriteAnalyze(directory, when, document, logPrefix);
+    if (written.isEmpty())
+        return false;
+    simulation.SetDisplayFilePath(written);
+    return true;
 }
 
 bool LoadViewer(ISimulation &simulation, const QString &path, qint64 viewerId, const SViewerLoad &load)

@@ -21,10 +21,13 @@ namespace DisplayFile
 QJsonObject ViewerUserCustomSettings(const QJsonObject &display, qint64 viewerId, qint64 simulationId);
 
 // Writes settings, the viewer's camera and the display as a new display file
-// in directory; false when none was written (the reason is logged under
-// logPrefix).
-bool WriteViewer(const QString &directory, const QDateTime &when, const QJsonObject &settings,
-                 const QJsonObject &viewer, const QJsonObject &display, const QString &logPrefix);
+// in directory and makes it the simulation's display file; false when none
+// was written (the reason is logged under logPrefix). When the simulation's
+// display file already holds that very document nothing is written: an
+// unchanged state leaves no second file with a new stamp.
+bool WriteViewer(ISimulation &simulation, const QString &directory, const QDateTime &when,
+                 const QJsonObject &settings, const QJsonObject &viewer, const QJsonObject &display,
+                 const QString &logPrefix);
 
 // What differs between the kinds when a display file is loaded.
 struct SViewerLoad

@@ -2,6 +2,7 @@
 
 #include "drawables/pointdrawable.h"
 #include "frame/selectablemanager.h"
+#include "frame/simulationmanager.h"
 
 #include <limits>
 
@@ -28,11 +29,14 @@ CExtremePointSelectable::CExtremePointSelectable(qint64 mask, qint64 simulationI
             &CExtremePointSelectable::SlotSelectableDeleted, Qt::DirectConnection);
     connect(manager, &CSelectableManager::SignalUpdateSelectable, this,
             &CExtremePointSelectable::SlotSelectableChanged, Qt::DirectConnection);
+    connect(CSimulationManager::Instance(), &CSimulationManager::SignalSimulationTimeChanged, this,
+            &CExtremePointSelectable::SlotSimulationTimeChanged, Qt::DirectConnection);
 }
 
 CExtremePointSelectable::~CExtremePointSelectable()
 {
     disconnect(CSelectableManager::Instance(), nullptr, this, nullptr);
+    disconnect(CSimulationManager::Instance(), nullptr, this, nullptr);
 }
 
 // ---------------------------------------------------------------- subjects
@@ -246,6 +250,17 @@ void CExtremePointSelectable::SlotSelectableDeleted(ISelectable *selectable)
         return;
     RemoveSubjectEntries(id);
     UpdatePointDrawables();
+}
+
+void CExtremePointSelectable::SlotSimulationTimeChanged(qint64 viewerId, qint64 simulationId)
+{
+    if (viewerId != GetViewerId() || simulationId != GetSimulationId() || m_handlingChange)
+        return;
+    m_handlingChange = true;
+    m_computed.fill(false);
+    ComputePendingExtremes();
+    UpdatePointDrawables();
+    m_handlingChange = false;
 }
 
 void CExtremePointSelectable::SlotSelectableChanged(ISelectable *selectable)

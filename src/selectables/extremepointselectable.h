@@ -107,6 +107,9 @@ public slots:
     void SlotSelectableDeleted(ISelectable *selectable);
     // A subject changed: it alone is searched again.
     void SlotSelectableChanged(ISelectable *selectable);
+    // The view shows another time of the simulation: every subject is
+    // searched again, as the other selectables follow the time.
+    void SlotSimulationTimeChanged(qint64 viewerId, qint64 simulationId);
 
 private:
     void ComputeSubjectAt(int index);

@@ -146,7 +146,7 @@ bool COpenGLDrawer::IsInteractionTriggered(int interaction) const
 {
     const CPreferences &preferences = *CPreferences::Instance();
     return ViewInput::IsTriggered(preferences.GetBinding(interaction, int(preferences.GetKeyPreset())), m_input,
-                                  QGuiApplication::keyboardModifiers());
+                                  m_input.modifiers);
 }
 
 bool COpenGLDrawer::IsInteracting() const

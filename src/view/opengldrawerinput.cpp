@@ -26,11 +26,6 @@ namespace
 {
 const QPointF kWindowCentre(kZoomPointCentre, kZoomPointCentre);
 
-bool IsControlDown()
-{
-    return QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
-}
-
 QCursor PixmapCursor(const QString &path, int hotX, int hotY)
 {
     const QPixmap pixmap(path);
@@ -132,6 +127,7 @@ void COpenGLDrawer::mousePressEvent(QMouseEvent *event)
     m_input.dx = 0.0;
     m_input.dy = 0.0;
     SetButtons(event->buttons());
+    m_input.modifiers = event->modifiers();
     PressAnnotationAt(m_cursor);
     m_rubberBand = QRect(m_anchor, QSize(0, 0));
     if (IsInteractionTriggered(Interaction_MeasureDistance))
@@ -145,6 +141,7 @@ void COpenGLDrawer::mouseMoveEvent(QMouseEvent *event)
     if (OfferToHovered(event, &ISelectable::OnViewMouseMove))
         return;
     SetButtons(event->buttons());
+    m_input.modifiers = event->modifiers();
     const qint64 width = m_camera.GetWidgetWidth();
     const qint64 height = m_camera.GetWidgetHeight();
     if (width < 1 || height < 1 || !QRect(0, 0, int(width), int(height)).contains(event->pos()))
@@ -219,6 +216,7 @@ void COpenGLDrawer::mouseReleaseEvent(QMouseEvent *event)
     }
     if (OfferToHovered(event, &ISelectable::OnViewMouseRelease))
         return;
+    m_input.modifiers = event->modifiers();
     // The matches below see the buttons held before the release.
     if (m_mouseMode == OglMouseMode_Normal && IsInteractionTriggered(Interaction_Select))
         SelectAtCursor();
@@ -275,6 +273,7 @@ void COpenGLDrawer::mouseDoubleClickEvent(QMouseEvent *event)
     if (!m_active)
         emit SignalActivated();
     SetButtons(event->buttons());
+    m_input.modifiers = event->modifiers();
     PressAnnotationAt(event->pos());
     if (CAnnotation *held = m_annotations.GetHeld()) {
         if (held->Edit()) {
@@ -312,6 +311,7 @@ void COpenGLDrawer::keyPressEvent(QKeyEvent *event)
 {
     if (OfferToHovered(event, &ISelectable::OnViewKeyPress))
         return;
+    m_input.modifiers = event->modifiers();
     const int key = event->key();
     if (key == Qt::Key_Escape) {
         m_mouseMode = OglMouseMode_Normal;
@@ -357,6 +357,7 @@ void COpenGLDrawer::keyReleaseEvent(QKeyEvent *event)
 {
     if (OfferToHovered(event, &ISelectable::OnViewKeyRelease))
         return;
+    m_input.modifiers = event->modifiers();
     m_mouseInside = true;
     m_input.heldKeys.removeAll(event->key());
     SyncMeasuringLine();
@@ -374,7 +375,7 @@ void COpenGLDrawer::RotateByKey()
     }
     if (axis < 0)
         return;
-    double angle = IsControlDown() ? 5.0 : 45.0;
+    double angle = m_input.modifiers.testFlag(Qt::ControlModifier) ? 5.0 : 45.0;
     if (m_input.heldKeys.contains(Qt::Key_PageUp)) {
         SPromptNumber request;
         request.title = tr("Custom Rotation");
@@ -583,7 +584,7 @@ void COpenGLDrawer::SelectAtCursor()
         return;
     PruneHoverCandidates();
     ISelectable *current = CurrentCandidate();
-    if (!IsControlDown()) {
+    if (!m_input.modifiers.testFlag(Qt::ControlModifier)) {
         for (ISelectable *selectable : all)
             selectable->SetSelected(selectable == current);
     } else if (current) {
@@ -619,7 +620,7 @@ void COpenGLDrawer::SelectInBand(bool whollyInside)
                 inside.removeAll(touched);
         }
     }
-    if (!IsControlDown()) {
+    if (!m_input.modifiers.testFlag(Qt::ControlModifier)) {
         for (ISelectable *selectable : all)
             selectable->SetSelected(inside.contains(selectable));
     } else {

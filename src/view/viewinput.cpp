@@ -26,7 +26,10 @@ bool ViewInput::IsTriggered(const SInputBinding &binding, const SViewInputState 
     if (binding.left != state.left || binding.middle != state.middle || binding.right != state.right)
         return false;
     const int drag = state.DragCode();
-    if (binding.motion != drag && !(binding.motion == 1 && drag != 0))
+    // "Any drag" counts a sideways one too: a horizontal drag rotates and
+    // pans as a vertical one does.
+    const bool dragged = drag != 0 || state.dx != 0.0;
+    if (binding.motion != drag && !(binding.motion == 1 && dragged))
         return false;
     for (const int key : binding.keys) {
         if (!IsModifierKey(key) && !state.heldKeys.contains(key))

@@ -51,6 +51,9 @@ struct SViewInputState
     bool right = false;
     // Keys held, each once; Shift, Control, Alt and Escape are never kept.
     QVector<int> heldKeys;
+    // The modifiers the last mouse or key event over the view carried: a
+    // modifier pressed while another widget had the focus counts too.
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     // Drag since the press in eye units, from the last move with a button
     // held.
     double dx = 0.0;

@@ -255,6 +255,40 @@ void CAnnotationOverlay::Paint(QPainter &painter, qint64 viewerId)
     }
 }
 
+void CAnnotationOverlay::PlaceApart(CAnnotationColormap &legend, qint64 viewerId)
+{
+    // Room between two legends side by side.
+    constexpr int kLegendGap = 10;
+    legend.Layout();
+    if (legend.IsLayoutDirty())
+        return;
+    QVector<QRect> shown;
+    const auto collect = [&legend, &shown](CAnnotationColormap *other) {
+        if (!other || other == &legend || !other->IsVisible() || !other->IsEnabled())
+            return;
+        if (other->IsLayoutDirty())
+            other->Layout();
+        if (!other->IsLayoutDirty())
+            shown.append(other->GetRect());
+    };
+    CSimulationManager &simulations = *CSimulationManager::Instance();
+    for (const qint64 simulationId : simulations.GetSimulationsInViewer(viewerId)) {
+        for (IDrawable *drawable : CDrawableManager::Instance()->GetDrawables(viewerId, simulationId))
+            collect(drawable->GetAnnotation());
+        ISimulation *simulation = simulations.GetSimulation(simulationId);
+        collect(simulation ? simulation->GetColormapAnnotation(viewerId, false) : nullptr);
+    }
+    // Each step moves right of one legend: as many steps as there are legends.
+    for (int step = 0; step <= shown.size(); ++step) {
+        const QRect own = legend.GetRect();
+        const auto covered =
+            std::find_if(shown.cbegin(), shown.cend(), [&own](const QRect &other) { return other.intersects(own); });
+        if (covered == shown.cend())
+            return;
+        legend.SetPosition(legend.GetPosition() + QPoint(covered->right() + 1 + kLegendGap - own.left(), 0));
+    }
+}
+
 qint64 CAnnotationOverlay::HitTest(const QPoint &point, qint64 viewerId)
 {
     const auto hit = [&point](const CAnnotation *annotation) {

@@ -13,6 +13,7 @@
 #include <QVector>
 
 class CAnnotation;
+class CAnnotationColormap;
 class QPainter;
 
 namespace ViewOverlays
@@ -68,6 +69,11 @@ public:
     // stored id), which becomes the held one; -1 and nothing held anew
     // without a hit.
     qint64 HitTest(const QPoint &point, qint64 viewerId);
+
+    // A legend just switched on starts where every new legend starts; moved
+    // right past each legend already shown in the viewer that it would
+    // cover, so each bar can be read.
+    static void PlaceApart(CAnnotationColormap &legend, qint64 viewerId);
 
     CAnnotation *GetHeld() const { return m_held; }
     void SetHeld(CAnnotation *annotation) { m_held = annotation; }

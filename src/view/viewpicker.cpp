@@ -25,6 +25,66 @@ bool IsDrawableSelected(const IDrawable *drawable, const QList<ISelectable *> &s
     return linked && selected.contains(linked);
 }
 
+// The triangle of a surface under an eye point nearest the eye, and the
+// point of it there.
+struct SSurfacePick
+{
+    IDrawable *drawable = nullptr;
+    const CGLTriangle *triangle = nullptr;
+    DVector3D point;
+    // Eye z: larger is nearer.
+    double depth = -DBL_MAX;
+};
+
+void FindFrontTriangle(const SGLPickNode &node, const DMatrix4x4 &view, const DVector3D &eye, bool includeHidden,
+                       IDrawable *drawable, SSurfacePick &best)
+{
+    if ((node.typeMask & GLItemType_Triangle) == 0 || (!includeHidden && node.allHidden) ||
+        PickGeometry::TestBox(view, node.boxMin, node.boxMax, eye, eye) == 0)
+        return;
+    for (const CGLItem *item : node.items) {
+        if (item->GetType() != GLItemType_Triangle || (!includeHidden && item->IsHidden()))
+            continue;
+        const auto *triangle = static_cast<const CGLTriangle *>(item);
+        const DVector3D a = view.Map(triangle->GetA());
+        const DVector3D b = view.Map(triangle->GetB());
+        const DVector3D c = view.Map(triangle->GetC());
+        const double area = (b.y - c.y) * (a.x - c.x) + (c.x - b.x) * (a.y - c.y);
+        if (area == 0.0 || !PickGeometry::PointInTriangle(eye, a, b, c))
+            continue;
+        // Barycentric weights in eye x, y carry over to the model point.
+        const double wa = ((b.y - c.y) * (eye.x - c.x) + (c.x - b.x) * (eye.y - c.y)) / area;
+        const double wb = ((c.y - a.y) * (eye.x - c.x) + (a.x - c.x) * (eye.y - c.y)) / area;
+        const double wc = 1.0 - wa - wb;
+        const double depth = wa * a.z + wb * b.z + wc * c.z;
+        if (depth <= best.depth)
+            continue;
+        best.drawable = drawable;
+        best.triangle = triangle;
+        best.depth = depth;
+        best.point = triangle->GetA() * wa + triangle->GetB() * wb + triangle->GetC() * wc;
+    }
+    for (const SGLPickNode *child : {node.below, node.on, node.above}) {
+        if (child)
+            FindFrontTriangle(*child, view, eye, includeHidden, drawable, best);
+    }
+}
+
+// The front surface under the eye point among the visible drawables (only the
+// selected ones when selectedOnly is given).
+SSurfacePick SurfacePass(const DrawableList &drawables, const QList<ISelectable *> *selectedOnly,
+                         const DMatrix4x4 &view, const DVector3D &eye)
+{
+    SSurfacePick best;
+    for (IDrawable *drawable : drawables) {
+        if (!drawable->IsVisible() || (selectedOnly && !IsDrawableSelected(drawable, *selectedOnly)))
+            continue;
+        if (const SGLPickNode *tree = drawable->GetPickTree())
+            FindFrontTriangle(*tree, view, eye, !drawable->IsShowHoles(), drawable, best);
+    }
+    return best;
+}
+
 IDrawable *PickPass(const DrawableList &drawables, const QList<ISelectable *> *selectedOnly, const DMatrix4x4 &view,
                     const DVector3D &min, const DVector3D &max, CGLItem *&hit)
 {
@@ -80,6 +140,27 @@ void ViewPicker::PickAtCursor(qint64 viewerId, const CViewCamera &camera, const 
         if (found)
             break;
     }
+    // Away from every node, a click on a surface picks the point of the
+    // surface under the cursor: its nearest corner tells the grid index and
+    // value.
+    SSurfacePick surface;
+    if (!found) {
+        DVector3D eye;
+        DVector3D unused;
+        const QPoint centre = pixels.center();
+        EyeBox(camera, QRect(centre, centre), eye, unused);
+        for (const qint64 simulationId : CSimulationManager::Instance()->GetSimulationsInViewer(viewerId)) {
+            const DrawableList &drawables = CDrawableManager::Instance()->GetDrawables(viewerId, simulationId);
+            const QList<ISelectable *> selected = selectables->GetSelectedSelectables(viewerId, simulationId, -1);
+            if (!selected.isEmpty())
+                surface = SurfacePass(drawables, &selected, view, eye);
+            if (!surface.drawable)
+                surface = SurfacePass(drawables, nullptr, view, eye);
+            if (surface.drawable)
+                break;
+        }
+        found = surface.drawable;
+    }
     result.picked = found != nullptr;
     if (!found) {
         result.selectableText.clear();
@@ -95,7 +176,21 @@ void ViewPicker::PickAtCursor(qint64 viewerId, const CViewCamera &camera, const 
     result.variableName.clear();
     result.value = DBL_MAX;
     result.valueText.clear();
-    found->GetLegendText(hit, result.point, result.ijk, result.variableName, result.value, result.valueText);
+    if (surface.triangle) {
+        const CGLTriangle &t = *surface.triangle;
+        const DVector3D corners[3] = {t.GetA(), t.GetB(), t.GetC()};
+        const IVector3D attributes[3] = {t.GetAttributeA(), t.GetAttributeB(), t.GetAttributeC()};
+        int nearest = 0;
+        for (int i = 1; i < 3; ++i) {
+            if ((corners[i] - surface.point).Length() < (corners[nearest] - surface.point).Length())
+                nearest = i;
+        }
+        const CGLPoint corner(t.GetOwnerKey(), t.IsHidden(), corners[nearest], attributes[nearest], DBL_MAX);
+        found->GetLegendText(&corner, result.point, result.ijk, result.variableName, result.value, result.valueText);
+        result.point = surface.point;
+    } else {
+        found->GetLegendText(hit, result.point, result.ijk, result.variableName, result.value, result.valueText);
+    }
     selectables->SetPickedSelectable(owner);
 }
 

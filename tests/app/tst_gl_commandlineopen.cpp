@@ -106,7 +106,7 @@ void TestGlCommandLineOpen::refusalNamesTheFile_data()
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("text");
     QTest::newRow("grid file") << "case.xyz"
-                               << "Failed to open the selected file \"case.xyz\": it is not a simulation file";
+                               << QString::fromUtf8("Failed to open the selected file \"case.xyz\": it is not a simulation file; open grid and solution files with File \u2192 Analyze \u2192 PLOT3D");
     QTest::newRow("option") << "--help" << "Failed to open the selected file \"--help\": there is no such file";
     QTest::newRow("simulation of a module not here")
         << "wing.vorna"

@@ -43,6 +43,7 @@ private slots:
     void entriesEqualToTheRestoredStateAreSkipped();
     void restoreReportsRefusedDisplayState();
     void unbalancedEndIsHarmless();
+    void changesRepaintEveryView();
 };
 
 void TestUndo::nestedBracketsPushOnce()
@@ -319,6 +320,30 @@ void TestUndo::unbalancedEndIsHarmless()
     QCOMPARE(simulation.GetChangeDepth(), qint64(0));
     Edit(simulation, 1);
     QCOMPARE(simulation.GetUndoCount(), 1);
+}
+
+void TestUndo::changesRepaintEveryView()
+{
+    CUndoTestHost host;
+    CUndoTestSimulation simulation;
+    simulation.SetSimulationId(1);
+    host.Show(&simulation, {3, 5});
+
+    // A recorded change, Undo and Redo each repaint both views at once.
+    Edit(simulation, 1);
+    QCOMPARE(host.m_redrawnViewers, (QList<qint64>{3, 5}));
+    host.m_redrawnViewers.clear();
+    simulation.Undo();
+    QCOMPARE(host.m_redrawnViewers, (QList<qint64>{3, 5}));
+    host.m_redrawnViewers.clear();
+    simulation.Redo();
+    QCOMPARE(host.m_redrawnViewers, (QList<qint64>{3, 5}));
+
+    // A bracket that changed nothing repaints nothing.
+    host.m_redrawnViewers.clear();
+    simulation.BeginChange();
+    simulation.EndChange(false);
+    QVERIFY(host.m_redrawnViewers.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestUndo)

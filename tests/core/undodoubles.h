@@ -151,7 +151,7 @@ public:
         m_selectables.push_back(std::make_unique<CUndoTestSelectable>(++m_lastSelectableId, simulationId, viewerId, itemId));
         return m_selectables.back().get();
     }
-    void UpdateViewer(qint64, bool, bool) override {}
+    void UpdateViewer(qint64 viewerId, bool, bool) override { m_redrawnViewers.append(viewerId); }
     void UpdateUndoRedoActions() override { ++m_undoRedoUpdates; }
 
     // Drawable rebuilds over the item's selectables.
@@ -166,6 +166,8 @@ public:
     }
 
     int m_undoRedoUpdates = 0;
+    // The viewers asked to repaint, in order.
+    QList<qint64> m_redrawnViewers;
 
 private:
     QMap<qint64, ISimulation *> m_simulations;

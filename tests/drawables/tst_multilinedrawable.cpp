@@ -9,6 +9,7 @@
 #include "drawables/linedrawables.h"
 #include "drawables/tubedrawing.h"
 #include "frame/framedocumenthost.h"
+#include "frame/simulationmanager.h"
 #include "view/picking/glpicknode.h"
 
 #include <QtTest>
@@ -63,6 +64,7 @@ private slots:
     void initTestCase() { DocumentHost::Install(&m_host); }
 
     void valuesFromTheCellsOfEachZone();
+    void valuesFollowTheViewersTime();
     void noValuedPointKeepsTheColormap();
     void geometryBoundsAndPickPoints();
     void listsAreCompiledOnce();
@@ -122,6 +124,39 @@ void TestMultiLineDrawable::valuesFromTheCellsOfEachZone()
     QCOMPARE(lines.GetColormap().minimum, -2.0);
     QCOMPARE(lines.GetColormap().maximum, 334.0);
     QCOMPARE(lines.GetColormap().localMinimum, -2.0);
+}
+
+void TestMultiLineDrawable::valuesFollowTheViewersTime()
+{
+    const IVector3D dims(3, 3, 3);
+    CSurfaceBlockFixture block(kViewer);
+    QVERIFY(block.IsValid());
+    block.Simulation()->AddBlockItem(kItem, dims, QStringLiteral("first"));
+    QVERIFY(block.AddGrid(kItem, dims, [](qint64 i, qint64 j, qint64 k) {
+        return DVector3D(double(i), double(j), double(k));
+    }) > 0);
+    // One variable saved at two times with other values at each.
+    const QVector<qint64> early = block.AddFields(
+        kItem, dims, {{"q", VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 10.0; }}}, 1.0);
+    const QVector<qint64> late = block.AddFields(
+        kItem, dims, {{"q", VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 20.0; }}}, 2.0);
+    QCOMPARE(early.size(), 1);
+    QCOMPARE(late, early);
+
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    simulations->SetSimulationTime(kViewer, block.SimulationId(), 2.0);
+    CMultiLineDrawable lines(block.SimulationId(), kViewer, -1);
+    lines.SetScalarVariableId(early[0]);
+    lines.SetLines({{At(1, 1, 1, kItem, 0), At(2, 2, 2, kItem, 0)}});
+    lines.Prepare();
+    QCOMPARE(lines.GetValues(), QVector<float>({20.0f, 20.0f}));
+
+    // Stepping back: the lines are stale and read the earlier values.
+    simulations->SetSimulationTime(kViewer, block.SimulationId(), 1.0);
+    QVERIFY(lines.IsDirty());
+    lines.Prepare();
+    QCOMPARE(lines.GetValues(), QVector<float>({10.0f, 10.0f}));
+    QCOMPARE(lines.GetCachedValueRange(), qMakePair(10.0, 10.0));
 }
 
 void TestMultiLineDrawable::noValuedPointKeepsTheColormap()

@@ -239,7 +239,8 @@ void TestFrameDocumentHost::documentChangesReachTheWindow()
     simulation->BeginChange();
     simulation->SetString(QStringLiteral("Comment"), QStringLiteral("changed"), QString());
     simulation->EndChange(false);
-    QCOMPARE(Journal(), QStringList{"undo actions"});
+    // The undo actions follow, and both views repaint at once.
+    QCOMPARE(Journal(), (QStringList{"undo actions", "update 2 0 0", "update 8 0 0"}));
     QCOMPARE(simulation->GetUndoCount(), 1);
 }
 

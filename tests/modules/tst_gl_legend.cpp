@@ -22,6 +22,7 @@
 #include "modules/plot3d/plot3dmodule.h"
 #include "modules/plot3d/plot3dmoduleregistration.h"
 #include "modules/plot3d/plot3dsimulation.h"
+#include "selectables/isosurfaceselectable.h"
 #include "solution/variables/variablemanager.h"
 #include "ui/dialogs/colormapdialog.h"
 #include "ui/itempanel/itempanel.h"
@@ -90,6 +91,7 @@ private slots:
     void cleanupTestCase();
     void shownLegendIsDrawn_data();
     void shownLegendIsDrawn();
+    void secondLegendHasItsOwnBar();
 
 private:
     // What the active view shows, painted as on screen.
@@ -292,6 +294,78 @@ void TestGlLegend::shownLegendIsDrawn()
     legend->SetVisible(false);
     m_window->UpdateViewer(viewer, true, true);
     QCOMPARE(ChangedPixels(Picture(), before, legend->GetRect()), 0);
+}
+
+void TestGlLegend::secondLegendHasItsOwnBar()
+{
+    const qint64 viewer = m_window->GetActiveViewerId();
+    CSelectableManager *selectables = CSelectableManager::Instance();
+    auto *module = dynamic_cast<CPlot3DModule *>(FindModuleById(GetModuleRegistry(), 1));
+    QVERIFY(module);
+    CVariableManager *variables = CVariableManager::Instance();
+    const qint64 density = variables->FindVariable(m_simulationId, QStringLiteral("R"), VariableLocation_Vertex);
+    const qint64 height = variables->FindVariable(m_simulationId, QStringLiteral("Y"), VariableLocation_Vertex);
+    QVERIFY(density != -1 && height != -1);
+
+    // The surface's legend switched on with the window's command.
+    selectables->SetSelected(viewer, m_simulationId, {m_surface});
+    m_window->SlotToggleColormapLegend();
+    CAnnotationColormap *first = m_surface->GetAnnotationColormap();
+    QVERIFY(first && first->IsVisible());
+
+    // An ISO surface of density (x = 0.5 in block 1) coloured by Y, a
+    // second variable, its legend switched on the same way.
+    selectables->SetSelected(viewer, m_simulationId, {});
+    module->UpdateActions(viewer, m_simulationId);
+    module->CreateIsoSurfaceAction()->trigger();
+    const SelectableList created = selectables->GetSelectedSelectables(viewer, m_simulationId, 4);
+    QCOMPARE(created.size(), 1);
+    auto *iso = dynamic_cast<CISOSurfaceSelectable *>(created.first());
+    QVERIFY(iso);
+    iso->SetIsoVariable(density);
+    iso->SetIsoValue(1.5);
+    m_window->ApplyDisplayTypeToSelection(2);
+    m_window->ApplyFunctionToSelection(CMainWindow::Function_Scalar, height);
+    SColormap jet;
+    jet.index = qint32(GetColormapNames().indexOf(QStringLiteral("JET")));
+    QVERIFY(jet.index >= 0);
+    jet.SetRange(qMakePair(0.0, 1.0));
+    m_window->ApplyColormapToSelection(jet);
+    m_window->SlotToggleColormapLegend();
+    CAnnotationColormap *second = iso->GetAnnotationColormap();
+    QVERIFY(second && second->IsVisible());
+    QVERIFY(second != first);
+    selectables->SetSelected(viewer, m_simulationId, {});
+    m_window->UpdateViewer(viewer, true, true);
+
+    const QImage picture = Picture();
+    QVERIFY(!first->IsLayoutDirty() && !second->IsLayoutDirty());
+    // Each bar in the view, apart from the other legend, in its own colours.
+    QVERIFY2(!first->GetRect().intersects(second->GetRect()), "the two legends lie on top of each other");
+    const auto barShows = [&picture](const CAnnotationColormap &legend, const SColormap &colormap) {
+        const QRect bar = legend.GetBarRect();
+        if (!picture.rect().contains(bar))
+            return false;
+        const int x = bar.center().x();
+        return Distance(picture.pixel(x, bar.top() + 2), TableColor(colormap, SColormap::TableEntries - 1)) <= 24 &&
+               Distance(picture.pixel(x, bar.bottom() - 2), TableColor(colormap, 0)) <= 24;
+    };
+    const SColormap surfaceColours = m_surface->GetDrawables(false).first()->GetColormap();
+    const SColormap isoColours = iso->GetDrawables(false).first()->GetColormap();
+    QCOMPARE(GetColormapNames().at(isoColours.index), QStringLiteral("JET"));
+    QVERIFY2(barShows(*first, surfaceColours), "the surface's bar is not drawn in its colours");
+    QVERIFY2(barShows(*second, isoColours), "the ISO surface's bar is not drawn in its colours");
+
+    const QString shots = qEnvironmentVariable("VORNA_TEST_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        QTest::qWait(500);
+        ScreenPicture(*m_window).save(QDir(shots).filePath(QStringLiteral("legend-two.png")));
+    }
+
+    first->SetVisible(false);
+    second->SetVisible(false);
+    iso->SetVisible(false, false);
+    m_window->UpdateViewer(viewer, true, true);
 }
 
 VORNA_GL_TEST_MAIN(TestGlLegend)

@@ -60,6 +60,23 @@ SExtremeInfo Result(double minimum, double maximum)
     return info;
 }
 
+// A series of three steps: each time has its own extremes.
+class CSeriesSubject : public CTestSelectable
+{
+public:
+    explicit CSeriesSubject(qint64 simulationId) : CTestSelectable(1, simulationId, kViewer, 1, true) {}
+    SExtremeInfo FindExtremes(qint64) const override
+    {
+        const double time = CSimulationManager::Instance()->GetSimulationTime(kViewer, GetSimulationId(), true);
+        SExtremeInfo info(-1);
+        info.minimum = 10.0 * time;
+        info.maximum = 10.0 * time + 1.0;
+        info.minimumPosition = DVector3D(time, 0, 0);
+        info.maximumPosition = DVector3D(time, 1, 0);
+        return info;
+    }
+};
+
 struct SRange
 {
     double minimum;
@@ -95,6 +112,7 @@ private slots:
     void setVisibleReachesEveryDrawableQuietly();
     void subjectsOfEachOtherDoNotLoop();
     void destroyedWhileRegistered();
+    void followsTheTimeStep();
 
 private:
     // A subject of the open simulation, owned by the test.
@@ -501,6 +519,26 @@ void TestExtremePointSelectable::destroyedWhileRegistered()
     other->SetSubjects(Ids({a}));
     m_subjects.clear();
     QVERIFY(other->GetSubjects().isEmpty());
+}
+
+void TestExtremePointSelectable::followsTheTimeStep()
+{
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    simulations->SetSimulationTime(kViewer, m_simulationId, 1.0);
+    CSeriesSubject subject(m_simulationId);
+    const std::unique_ptr<CExtremePointSelectable> point = NewExtremePoint();
+    point->SetSubjects({subject.GetSelectableId()});
+    QCOMPARE(point->GetExtremeValue(0), 10.0);
+    // Made at step 1, it shows step 3's extremes at step 3, and step 2's after.
+    for (const double time : {3.0, 2.0}) {
+        simulations->SetSimulationTime(kViewer, m_simulationId, time);
+        QCOMPARE(point->GetExtremeValue(0), 10.0 * time);
+        QCOMPARE(point->GetExtremeValue(1), 10.0 * time + 1.0);
+        QCOMPARE(point->GetExtremePoint(0).x, time);
+    }
+    // Another view's time is not this one's.
+    simulations->SetSimulationTime(kViewer + 1, m_simulationId, 1.0);
+    QCOMPARE(point->GetExtremeValue(0), 20.0);
 }
 
 QTEST_MAIN(TestExtremePointSelectable)

@@ -162,6 +162,13 @@ QByteArray ExpectedRgb(const QImage &image, int width, int height)
         }
     return bytes;
 }
+
+// A finished recording says only that the movie was saved, naming its file.
+bool SweepRecorderOnlyConfirmed(const QList<CScriptedPromptService::SAsked> &asked, const QString &fileName)
+{
+    return asked.size() == 1 && asked[0].title == QStringLiteral("Recording Finished") &&
+           asked[0].icon == PromptIcon_Information && asked[0].text.contains(fileName);
+}
 } // namespace
 
 class TestSweepRecorder : public QObject
@@ -404,7 +411,11 @@ void TestSweepRecorder::questionsGoThroughPrompts()
     ReportRecordingResult(nullptr, 1, 2, 5, QStringLiteral("f.mov"));
     ReportRecordingResult(nullptr, 0, 5, 5, QStringLiteral("f.mov"));
     const QList<CScriptedPromptService::SAsked> &asked = m_prompts.Transcript();
-    QCOMPARE(asked.size(), 4);
+    // A finished movie is confirmed, with its file, as failures are told.
+    QCOMPARE(asked.size(), 5);
+    QCOMPARE(asked[4].title, QStringLiteral("Recording Finished"));
+    QCOMPARE(asked[4].icon, PromptIcon_Information);
+    QCOMPARE(asked[4].text, QStringLiteral("The movie was saved to:\nf.mov\n\n5 frames were written."));
     QCOMPARE(asked[0].title, QStringLiteral("Record Scope"));
     QCOMPARE(asked[0].icon, PromptIcon_Question);
     QCOMPARE(asked[0].text, QStringLiteral("No surfaces are currently animating in this view.\n\nRecord this surface only?"));
@@ -458,7 +469,7 @@ void TestSweepRecorder::wholeCycle()
     Record();
     QCOMPARE(qint64(m_writer.frames.size()), frames);
     QCOMPARE(m_plannedFrames, frames);
-    QVERIFY(m_prompts.Transcript().isEmpty());
+    QVERIFY(SweepRecorderOnlyConfirmed(m_prompts.Transcript(), QStringLiteral("/movies/sweep.mp4")));
     // Rewound, moving forwards, 0.4 a tick.
     QCOMPARE(offsets.value(0), 0.0);
     QCOMPARE(offsets.value(1), 0.4);
@@ -538,7 +549,7 @@ void TestSweepRecorder::endings()
     QCOMPARE(qint64(m_writer.frames.size()), written);
     const QList<CScriptedPromptService::SAsked> &asked = m_prompts.Transcript();
     if (result == 0) {
-        QVERIFY(asked.isEmpty());
+        QVERIFY(SweepRecorderOnlyConfirmed(asked, QStringLiteral("/movies/sweep.mp4")));
     } else {
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].icon, result == 1 ? PromptIcon_Information : PromptIcon_Warning);
@@ -589,7 +600,7 @@ void TestSweepRecorder::singleFrameShowsNothing()
     QCOMPARE(m_writer.frames.size(), 1);
     QCOMPARE(m_frames.grabs, 1);
     QCOMPARE(m_writer.finishes, 1);
-    QVERIFY(m_prompts.Transcript().isEmpty());
+    QVERIFY(SweepRecorderOnlyConfirmed(m_prompts.Transcript(), QStringLiteral("/movies/sweep.mp4")));
 }
 
 void TestSweepRecorder::batchModeAsksNobody()
@@ -651,7 +662,7 @@ void TestSweepRecorder::nonAsciiFileName()
     m_context.frameCount = 3;
     m_realWriter = true;
     Record();
-    QVERIFY(m_prompts.Transcript().isEmpty());
+    QVERIFY(SweepRecorderOnlyConfirmed(m_prompts.Transcript(), name));
     QVERIFY(QFileInfo(name).isFile());
     QVERIFY(QFileInfo(name).size() > 0);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QFileInfo(name).fileName()});

@@ -78,19 +78,27 @@ inline QByteArray SplitBlob(qint64 orientation, const QVector<qint32> &sizes, co
     return CBytes().I64(orientation).Ints(sizes).I64(2).Array(first).Array(second).Bytes();
 }
 
-// A per-viewer record of (module id, reference, display state) entries.
+// A per-viewer record of (module id, reference, display state) entries,
+// then the time each view showed (-1 for none).
 struct SEntryBytes
 {
     qint64 moduleId;
     QByteArray reference;
     QByteArray displayState;
+    double time = -1.0;
 };
 
-inline QByteArray ViewerRecord(const QVector<SEntryBytes> &entries)
+// An older build's record ends after the entries.
+inline QByteArray ViewerRecord(const QVector<SEntryBytes> &entries, bool withTimes = true)
 {
     CBytes record;
     record.I64(entries.size());
     for (const SEntryBytes &entry : entries)
         record.I64(entry.moduleId).Array(entry.reference).Array(entry.displayState);
+    if (!withTimes)
+        return record.Bytes();
+    record.I64(entries.size());
+    for (const SEntryBytes &entry : entries)
+        record.F64(entry.time);
     return record.Bytes();
 }

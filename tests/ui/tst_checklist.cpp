@@ -123,6 +123,7 @@ private slots:
     void fills();
     void columnTexts_data();
     void columnTexts();
+    void blockFacesTellTheirFace();
     void kindRowNamesAndIcons();
     void kindRowFollowsItsChildren_data();
     void kindRowFollowsItsChildren();
@@ -317,8 +318,10 @@ void TestCheckList::columnTexts_data()
     QTest::addColumn<QStringList>("columns");
     QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("the form's one column") << 1 << QStringList{"a", "b", "c"} << QStringList{"a"};
-    QTest::newRow("tree narrower than the selectable") << 2 << QStringList{"a", "b", "c"} << QStringList{"a", "b"};
+    // A selectable's second text (a block face's name beside its block's)
+    // gets a column of its own, as in the item panel.
+    QTest::newRow("the form's one column widens") << 1 << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"};
+    QTest::newRow("blank texts add no column") << 1 << QStringList{"a", " ", ""} << QStringList{"a"};
     QTest::newRow("tree wider than the selectable") << 3 << QStringList{"a"} << QStringList{"a", "", ""};
 }
 
@@ -332,11 +335,33 @@ void TestCheckList::columnTexts()
     CCheckList dialog;
     Tree(dialog)->setColumnCount(treeColumns);
     dialog.SetItems(true, m_simulationId, kCheckListViewer, QString(), {2}, {}, {});
+    QCOMPARE(Tree(dialog)->columnCount(), shown.size());
     QTreeWidgetItem *row = Tree(dialog)->topLevelItem(0)->child(0);
     QStringList texts;
-    for (int c = 0; c < treeColumns; ++c)
+    for (int c = 0; c < shown.size(); ++c)
         texts.append(row->text(c));
     QCOMPARE(texts, shown);
+}
+
+void TestCheckList::blockFacesTellTheirFace()
+{
+    // Six faces of one block: the same first text, each its face's second.
+    const QStringList faces{"I-min", "I-max", "J-min", "J-max", "K-min", "K-max"};
+    SelectableList listed;
+    for (int f = 0; f < faces.size(); ++f) {
+        CListedSelectable *face = Add(2, QStringLiteral("face %1").arg(f), 100 + f);
+        face->m_columns = QStringList{QStringLiteral("Block 1"), faces.at(f)};
+        listed.append(face);
+    }
+    CCheckList dialog;
+    dialog.SetSelectables(true, m_simulationId, kCheckListViewer, QString(), listed, {}, {});
+    const QTreeWidgetItem *kind = Tree(dialog)->topLevelItem(0);
+    QCOMPARE(kind->childCount(), faces.size());
+    QStringList shown;
+    for (int c = 0; c < kind->childCount(); ++c)
+        shown.append(kind->child(c)->text(0) + QLatin1Char(' ') + kind->child(c)->text(1));
+    QCOMPARE(shown, QStringList({"Block 1 I-min", "Block 1 I-max", "Block 1 J-min", "Block 1 J-max",
+                                 "Block 1 K-min", "Block 1 K-max"}));
 }
 
 void TestCheckList::kindRowNamesAndIcons()

@@ -336,7 +336,7 @@ void TestMainWindowDocuments::openByHeadName_data()
     }
     // A text whose first bytes make a length that fits: not a name.
     const QByteArray text("\0\0\0\x08\x12\x34\x00\x01\xff\xfe\x00\x07 more text", 22);
-    const QString notSimulation = QStringLiteral("it is not a simulation file");
+    const QString notSimulation = QString::fromUtf8("it is not a simulation file; open grid and solution files with File \u2192 Analyze \u2192 PLOT3D");
 
     QTest::newRow("name") << HeadBytes(QStringLiteral("Dorva")) << 2 << QString();
     QTest::newRow("other module") << HeadBytes(QStringLiteral("Kelvo")) << 0 << QString();
@@ -455,7 +455,8 @@ void TestMainWindowDocuments::openThroughFileMenuNamesTheFile()
     const CScriptedPromptService::SAsked &asked = m_prompts.Transcript().at(1);
     QCOMPARE(asked.kind, QStringLiteral("message"));
     QCOMPARE(asked.title, QStringLiteral("Open Simulation"));
-    QCOMPARE(asked.text, QStringLiteral("Failed to open the selected file \"%1\": it is not a simulation file")
+    // The refusal says where grid files open.
+    QCOMPARE(asked.text, QString::fromUtf8("Failed to open the selected file \"%1\": it is not a simulation file; open grid and solution files with File \u2192 Analyze \u2192 PLOT3D")
                              .arg(QDir::toNativeSeparators(path)));
     QVERIFY(JournalWith(QStringLiteral("open")).isEmpty());
     QVERIFY(Recent().isEmpty());

@@ -49,7 +49,14 @@ QByteArray CameraBytes(double centre)
 class CRestartSimulation : public CFakeSimulation
 {
 public:
-    CRestartSimulation(const QString &name, qint64 moduleId) : CFakeSimulation(name, moduleId) {}
+    // A "timed" simulation has the steps 1, 2 and 3 however it is opened.
+    CRestartSimulation(const QString &name, qint64 moduleId) : CFakeSimulation(name, moduleId)
+    {
+        if (name.startsWith(QLatin1String("timed"))) {
+            for (int step = 1; step <= 3; ++step)
+                InsertTimeStep(double(step), 100 * step, step, step);
+        }
+    }
 
     QByteArray WriteDisplayState(qint64 viewerId) override
     {
@@ -202,6 +209,8 @@ private slots:
     void analysisItemKeepsItsSources();
     void names_data();
     void names();
+    void timeStepComesBack_data();
+    void timeStepComesBack();
     void versions_data();
     void versions();
     void badFilesChangeNothing_data();
@@ -575,8 +584,39 @@ void TestMainWindowRestart::names()
     else
         m_window->SlotExportSimulationRestart();
     QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList({written}));
-    QCOMPARE(m_prompts.Transcript().first().title,
-             complete ? QStringLiteral("Complete Restart File") : QStringLiteral("Simulation Restart File"));
+    const QString title = complete ? QStringLiteral("Complete Restart File") : QStringLiteral("Simulation Restart File");
+    QCOMPARE(m_prompts.Transcript().first().title, title);
+    // The export says where it went, as the display-state export does.
+    QCOMPARE(Messages(), QStringList{QStringLiteral("%1|%2|The %3 restart file was saved to %4")
+                                         .arg(int(PromptIcon_Information))
+                                         .arg(title, complete ? QStringLiteral("complete") : QStringLiteral("simulation"),
+                                              QDir(directory.path()).filePath(written))});
+}
+
+void TestMainWindowRestart::timeStepComesBack_data()
+{
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("complete") << true;
+    QTest::newRow("simulation") << false;
+}
+
+void TestMainWindowRestart::timeStepComesBack()
+{
+    QFETCH(bool, complete);
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    const qint64 id = OpenActive(QStringLiteral("timed"), 5);
+    simulations->SetSimulationTime(1, id, 2.0);
+    const QString name = complete ? QStringLiteral("timed.crst") : QStringLiteral("timed.srst");
+    m_prompts.QueueFiles({Path(name)});
+    complete ? m_window->SlotExportCompleteRestart() : m_window->SlotExportSimulationRestart();
+    // Stepped back meanwhile; the import brings the exported step back.
+    simulations->SetSimulationTime(1, id, 1.0);
+    m_prompts.QueueFiles({Path(name)});
+    complete ? m_window->SlotImportCompleteRestart() : m_window->SlotImportSimulationRestart();
+    Flush();
+    const qint64 shown = simulations->GetActiveSimulationId(1);
+    QVERIFY(shown >= 0);
+    QCOMPARE(simulations->GetSimulationTime(1, shown, true), 2.0);
 }
 
 void TestMainWindowRestart::versions_data()
@@ -777,7 +817,7 @@ void TestMainWindowRestart::exportSimulation()
     m_prompts.QueueFiles({Path(QStringLiteral("one"))});
     m_window->SlotExportSimulationRestart();
     QCOMPARE(ReadFile(Path(QStringLiteral("one.srst"))),
-             CBytes().F64(1.7).I64(6).Array("s2").Array("disp s2 1").Array(CameraBytes(3.0)).Bytes());
+             CBytes().F64(1.7).I64(6).Array("s2").Array("disp s2 1").Array(CameraBytes(3.0)).F64(-1.0).Bytes());
 }
 
 void TestMainWindowRestart::importSimulation_data()

@@ -2,8 +2,10 @@
 // default never does, and the dialog's Cancel button stops the work.
 
 #include "core/services/progress.h"
+#include "ui/runner/dialogrunner.h"
 #include "ui/runner/progressdialog.h"
 
+#include <QDialog>
 #include <QPushButton>
 #include <QtTest>
 
@@ -21,6 +23,18 @@ qint64 CountSteps(IProgress &progress, qint64 steps)
     }
     return done;
 }
+// Counts the times a widget is shown.
+class CProgressShowCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+    int count = 0;
+};
 } // namespace
 
 class TestProgress : public QObject
@@ -34,6 +48,8 @@ private slots:
     void installedFactoryIsUsed();
     void dialogCancelButtonStopsTheWork();
     void dialogScalesHugeCounts();
+    void questionsShowAboveTheProgress();
+    void progressDueDuringAQuestionWaits();
 };
 
 void TestProgress::scriptedCancelsAtItsStep_data()
@@ -113,6 +129,61 @@ void TestProgress::dialogScalesHugeCounts()
     QVERIFY(qAbs(double(value) / progress.Dialog().maximum() - 0.5) < 1e-6);
     QVERIFY(progress.SetStep(huge));
     QCOMPARE(progress.Dialog().value(), progress.Dialog().maximum());
+}
+
+void TestProgress::questionsShowAboveTheProgress()
+{
+    CScriptedDialogRunner runner;
+    CDialogRunnerScope scope(&runner);
+    CProgressDialog progress("Reopen", "Reopening simulations...", 10);
+    progress.Dialog().setMinimumDuration(0);
+    QVERIFY(progress.SetStep(1));
+    QVERIFY(progress.Dialog().isVisible());
+
+    // The error box of the work is the one the user can answer: the modal
+    // progress is out of its way while it is open, and back after it.
+    bool progressHidden = false;
+    bool questionShown = false;
+    runner.QueueDialog([&](QDialog &question) {
+        progressHidden = !progress.Dialog().isVisible();
+        questionShown = question.isVisible();
+        return int(QDialog::Accepted);
+    });
+    QDialog question;
+    question.setWindowTitle(QStringLiteral("Open Simulation"));
+    QCOMPARE(DialogRunner::Run(question), int(QDialog::Accepted));
+    QVERIFY(progressHidden);
+    QVERIFY(questionShown);
+    QVERIFY(progress.Dialog().isVisible());
+    QVERIFY(progress.SetStep(2));
+}
+
+void TestProgress::progressDueDuringAQuestionWaits()
+{
+    CScriptedDialogRunner runner;
+    CDialogRunnerScope scope(&runner);
+    CProgressDialog progress("Reopen", "Reopening simulations...", 10);
+    // Not shown yet; its time to show comes while the question is open.
+    progress.Dialog().setMinimumDuration(10);
+    QVERIFY(progress.SetStep(0));
+    QVERIFY(!progress.Dialog().isVisible());
+    CProgressShowCounter shows;
+    progress.Dialog().installEventFilter(&shows);
+    bool shownOverQuestion = true;
+    bool timerFired = false;
+    runner.QueueDialog([&](QDialog &) {
+        // The box's own timer fires meanwhile and is put aside at once.
+        timerFired = QTest::qWaitFor([&shows] { return shows.count > 0; }, 10000);
+        QCoreApplication::processEvents();
+        shownOverQuestion = progress.Dialog().isVisible();
+        return int(QDialog::Rejected);
+    });
+    QDialog question;
+    DialogRunner::Run(question);
+    QVERIFY(timerFired);
+    QVERIFY(!shownOverQuestion);
+    // After the question the work's progress shows.
+    QTRY_VERIFY(progress.Dialog().isVisible());
 }
 
 QTEST_MAIN(TestProgress)

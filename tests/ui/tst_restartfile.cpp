@@ -72,9 +72,14 @@ SCompleteRestart ThreePaneRestart()
     return restart;
 }
 
-QByteArray SimulationFile(double version = 1.7)
+// The time of the view follows the camera; an older build's file ends there.
+QByteArray SimulationFile(double version = 1.7, bool withTime = true)
 {
-    return CBytes().F64(version).I64(3).Array("ref").Array("state").Array("camera").Bytes();
+    CBytes bytes;
+    bytes.F64(version).I64(3).Array("ref").Array("state").Array("camera");
+    if (withTime)
+        bytes.F64(-1.0);
+    return bytes.Bytes();
 }
 
 // The complete file around a pane layout blob that holds one 3-D pane of viewer 1.
@@ -127,6 +132,8 @@ private slots:
     void malformedComplete_data();
     void malformedComplete();
     void nestingWithinLimit();
+    void viewTimes_data();
+    void viewTimes();
 };
 
 void TestRestartFile::writeSinglePane()
@@ -146,7 +153,7 @@ void TestRestartFile::writeSinglePane()
                                     .I64(2)
                                     .Array(CBytes().I64(1).Ints({640}).I64(1).I64(0).I64(1).I64(1).I64(1).Bytes())
                                     .Int64s({1})
-                                    .Array(CBytes().I64(0).Bytes())
+                                    .Array(CBytes().I64(0).I64(0).Bytes())
                                     .I64(1)
                                     .Array("camera")
                                     .I64(0)
@@ -231,7 +238,11 @@ void TestRestartFile::everyCutPointRefused()
 {
     QFETCH(bool, complete);
     const QByteArray golden = complete ? ThreePaneFile() : SimulationFile();
+    // A simulation file that ends where an older build's did is whole.
+    const int older = complete ? -1 : SimulationFile(1.7, false).size();
     for (int length = 0; length < golden.size(); ++length) {
+        if (length == older)
+            continue;
         QString reason;
         SCompleteRestart restart;
         SSimulationRestart simulation;
@@ -332,6 +343,52 @@ void TestRestartFile::nestingWithinLimit()
     QCOMPARE(RestartFile::ReadComplete(FileWithBlob(Nested(RestartFile::kMaxSplitterDepth + 1), 100), restart,
                                        reason),
              RestartRead_Malformed);
+}
+
+void TestRestartFile::viewTimes_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<int>("read");
+    QTest::addColumn<QVector<double>>("times");
+    const QVector<SEntryBytes> entries{{5, "a", "sa", 2.0}, {6, "b", "sb", 0.25}};
+    QTest::newRow("with times") << ViewerRecord(entries) << int(RestartRead_Ok) << QVector<double>{2.0, 0.25};
+    QTest::newRow("older build") << ViewerRecord(entries, false) << int(RestartRead_Ok)
+                                 << QVector<double>{-1.0, -1.0};
+    QTest::newRow("fewer times than entries")
+        << CBytes().Raw(ViewerRecord(entries, false)).I64(1).F64(2.0).Bytes() << int(RestartRead_Malformed)
+        << QVector<double>();
+    QTest::newRow("time cut short") << ViewerRecord(entries).left(ViewerRecord(entries).size() - 3)
+                                    << int(RestartRead_Malformed) << QVector<double>();
+}
+
+void TestRestartFile::viewTimes()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(int, read);
+    QFETCH(QVector<double>, times);
+    QVector<SRestartSimulation> simulations;
+    QString reason;
+    QCOMPARE(int(RestartFile::ReadViewerRecord(record, simulations, reason)), read);
+    if (read != RestartRead_Ok) {
+        QVERIFY(!reason.isEmpty());
+        return;
+    }
+    QVector<double> shown;
+    for (const SRestartSimulation &simulation : simulations)
+        shown.append(simulation.time);
+    QCOMPARE(shown, times);
+    // Written again, a record with times is the same bytes.
+    if (times.first() >= 0.0)
+        QCOMPARE(RestartFile::WriteViewerRecord(simulations), record);
+
+    SSimulationRestart restart;
+    restart.simulation = {3, "ref", "state", 4.5};
+    restart.camera = "camera";
+    SSimulationRestart back;
+    QCOMPARE(RestartFile::ReadSimulation(RestartFile::WriteSimulation(restart), back, reason), RestartRead_Ok);
+    QCOMPARE(back.simulation.time, 4.5);
+    QCOMPARE(RestartFile::ReadSimulation(SimulationFile(1.7, false), back, reason), RestartRead_Ok);
+    QCOMPARE(back.simulation.time, -1.0);
 }
 
 QTEST_GUILESS_MAIN(TestRestartFile)

@@ -421,7 +421,16 @@ void TestScreenshotDialog::screenshotCommandSavesTheGrab()
     QCOMPARE(m_runner.Transcript(), QStringList{QStringLiteral("dialog: Screenshot")});
     QCOMPARE(offered, window->size());
     QVERIFY(stayedOpen);
-    QCOMPARE(m_prompts.Transcript().size(), 2);
+    // Each saved image is confirmed with its file, as failures are told.
+    QStringList confirmations;
+    for (const CScriptedPromptService::SAsked &asked : m_prompts.Transcript()) {
+        if (asked.kind == QLatin1String("message") && asked.icon == PromptIcon_Information &&
+            asked.title == QLatin1String("Save Image"))
+            confirmations << asked.text;
+    }
+    QCOMPARE(confirmations.size(), 2);
+    QCOMPARE(confirmations.first(),
+             QStringLiteral("The screenshot was saved to %1").arg(Path(QStringLiteral("shot.png"))));
 
     // The picture the window grabs for these settings, pixel for pixel.
     const QImage saved(Path(QStringLiteral("shot.png")));

@@ -215,7 +215,10 @@ void TestSweepMovieRecording::recordsTheWindow()
     QCOMPARE(CWatchingTarget::advances, 3);
     QCOMPARE(CWatchingTarget::progressSeen, 3);
     QCOMPARE(CWatchingTarget::restores, 1);
-    QVERIFY(m_prompts.Transcript().isEmpty());
+    // The finished movie is confirmed with its file.
+    QCOMPARE(m_prompts.Transcript().size(), 1);
+    QCOMPARE(m_prompts.Transcript().first().title, QStringLiteral("Recording Finished"));
+    QVERIFY(m_prompts.Transcript().first().text.contains(CMovieDialog::settings.fileName));
     QVERIFY(QFileInfo(CMovieDialog::settings.fileName).size() > 0);
     QVERIFY(!m_dock.findChild<QProgressDialog *>());
 }
@@ -245,9 +248,10 @@ void TestSweepMovieRecording::recordsWhatTheScreenshotDialogSets()
     QCOMPARE(saveText, QStringLiteral("Save Movie"));
     QCOMPARE(m_collected, 1);
     QCOMPARE(CWatchingTarget::advances, 3);
-    // The question and no message: the recording completed.
-    QCOMPARE(m_prompts.Transcript().size(), 1);
+    // The question, then the confirmation of the completed recording.
+    QCOMPARE(m_prompts.Transcript().size(), 2);
     QCOMPARE(m_prompts.Transcript().first().text, MovieNameFilters().join(QStringLiteral(";;")));
+    QCOMPARE(m_prompts.Transcript().last().title, QStringLiteral("Recording Finished"));
     // The second format (not the first, so the choice is seen to arrive),
     // its container added to the name; the size, the speed and the frames
     // the dialog and the sweep asked for. MP4 keeps the exact rate, where

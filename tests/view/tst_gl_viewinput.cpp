@@ -16,9 +16,13 @@
 #include "view/opengldrawer.h"
 #include "view/shadermanager.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QLineEdit>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -109,6 +113,9 @@ private slots:
     void zoomBoxDrag();
     void escapeDuringBoxDrag();
     void dragRotationStopsAtPressPoint();
+    void rotationReadsTheMouseEventsModifiers();
+    void dragRotationRate_data();
+    void dragRotationRate();
     void wheel_data();
     void wheel();
     void returnAndDeleteReachSimulation();
@@ -335,6 +342,72 @@ void TestGlViewInput::dragRotationStopsAtPressPoint()
     QCOMPARE(m_drawer->GetCamera().GetViewMatrix(), before);
     QTest::mouseRelease(m_drawer.get(), Qt::RightButton, Qt::ControlModifier, QPoint(50, 50));
     QTest::keyRelease(m_drawer.get(), Qt::Key_Control, Qt::NoModifier);
+}
+
+void TestGlViewInput::rotationReadsTheMouseEventsModifiers()
+{
+    // A field of another window has the focus and took the Control key; the
+    // view learns of Control only from the mouse events themselves.
+    QLineEdit field;
+    field.show();
+    field.setFocus();
+    const auto send = [this](QEvent::Type type, const QPoint &pixel, Qt::MouseButton button,
+                             Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(pixel), QPointF(m_drawer->mapToGlobal(pixel)), button, buttons,
+                          Qt::ControlModifier);
+        QApplication::sendEvent(m_drawer.get(), &event);
+    };
+    if (QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier))
+        QSKIP("the application already holds Control: nothing to tell apart");
+    send(QEvent::MouseButtonPress, QPoint(50, 50), Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, QPoint(70, 60), Qt::NoButton, Qt::RightButton);
+    QVERIFY(m_drawer->IsInteractionTriggered(Interaction_Rotate));
+    const QMatrix4x4 before = m_drawer->GetCamera().GetViewMatrix();
+    m_drawer->SlotTimerUpdate();
+    QVERIFY(m_drawer->GetCamera().GetViewMatrix() != before);
+    send(QEvent::MouseButtonRelease, QPoint(70, 60), Qt::RightButton, Qt::NoButton);
+    QVERIFY(!m_drawer->IsInteractionTriggered(Interaction_Rotate));
+}
+
+void TestGlViewInput::dragRotationRate_data()
+{
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<double>("sensitivity");
+    QTest::addColumn<double>("degrees");
+    // Degrees per step: (fx^2 + fy^2) x "Basic.MouseSensitivity" x 100, the
+    // fractions of the 100-pixel view from the press point.
+    QTest::newRow("a fifth across") << QPoint(70, 50) << 0.06 << 0.24;
+    QTest::newRow("four tenths across, default") << QPoint(90, 50) << 0.06 << 0.96;
+    QTest::newRow("diagonal, twice as sensitive") << QPoint(80, 90) << 0.12 << 3.0;
+}
+
+void TestGlViewInput::dragRotationRate()
+{
+    QFETCH(QPoint, to);
+    QFETCH(double, sensitivity);
+    QFETCH(double, degrees);
+    CPreferences &preferences = *CPreferences::Instance();
+    const double previous = preferences.GetDouble(QStringLiteral("Basic.MouseSensitivity"), 0.06);
+    preferences.SetDouble(QStringLiteral("Basic.MouseSensitivity"), sensitivity, 0.06);
+    preferences.ApplyDisplayPreferences();
+    QTest::mousePress(m_drawer.get(), Qt::RightButton, Qt::ControlModifier, QPoint(50, 50));
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(m_drawer->mapToGlobal(to)), Qt::NoButton,
+                     Qt::RightButton, Qt::ControlModifier);
+    QApplication::sendEvent(m_drawer.get(), &move);
+    const double perStep = degrees;
+    QVERIFY2(std::abs(m_drawer->GetCameraOperator().angle - perStep) < 1e-12,
+             qPrintable(QStringLiteral("%1 degrees a step").arg(m_drawer->GetCameraOperator().angle, 0, 'g', 17)));
+    // Held, the view steps every 10 ms, each step turning by that angle.
+    const QMatrix4x4 before = m_drawer->GetCamera().GetViewMatrix();
+    m_drawer->SlotTimerUpdate();
+    QCOMPARE(m_drawer->GetTimerInterval(), 10);
+    const QMatrix4x4 turned = m_drawer->GetCamera().GetViewMatrix() * before.inverted();
+    const double trace = double(turned(0, 0) + turned(1, 1) + turned(2, 2));
+    const double angle = std::acos(std::max(-1.0, std::min(1.0, (trace - 1.0) / 2.0))) * 180.0 / M_PI;
+    QVERIFY2(std::abs(angle - perStep) < 1e-2, qPrintable(QStringLiteral("%1 degrees").arg(angle)));
+    QTest::mouseRelease(m_drawer.get(), Qt::RightButton, Qt::ControlModifier, to);
+    preferences.SetDouble(QStringLiteral("Basic.MouseSensitivity"), previous, 0.06);
+    preferences.ApplyDisplayPreferences();
 }
 
 void TestGlViewInput::wheel_data()

@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 namespace
 {
 constexpr qint64 kViewer = 57;
@@ -41,6 +43,8 @@ private slots:
     void linkedSelectableCountsAsSelected();
     void hiddenNodeAndShowHoles_data();
     void hiddenNodeAndShowHoles();
+    void surfacePointAwayFromNodes_data();
+    void surfacePointAwayFromNodes();
     void missClearsPick();
     void pointText_data();
     void pointText();
@@ -116,15 +120,16 @@ void TestViewPicker::linkedSelectableCountsAsSelected()
 void TestViewPicker::hiddenNodeAndShowHoles_data()
 {
     QTest::addColumn<bool>("showHoles");
-    QTest::addColumn<bool>("picked");
-    QTest::newRow("holes shown") << true << false;
-    QTest::newRow("holes not shown") << false << true;
+    QTest::addColumn<IVector3D>("ijk");
+    // Shown holes hide the node: the plate's surface under the cursor answers.
+    QTest::newRow("holes shown") << true << IVector3D();
+    QTest::newRow("holes not shown") << false << IVector3D(9, 9, 9);
 }
 
 void TestViewPicker::hiddenNodeAndShowHoles()
 {
     QFETCH(bool, showHoles);
-    QFETCH(bool, picked);
+    QFETCH(IVector3D, ijk);
     CPickScene scene(kViewer);
     // Nodes at 0, 2, 4, 6 and 8 each way; the hidden one between them.
     CPickDrawable *plate = scene.AddPlate(QStringLiteral("plate"), 0, 0, 8, 8, 0);
@@ -132,7 +137,46 @@ void TestViewPicker::hiddenNodeAndShowHoles()
     plate->m_showHoles = showHoles;
     SPickResult result;
     ViewPicker::PickAtCursor(kViewer, m_camera, Around(5, 5), result);
-    QCOMPARE(result.picked, picked);
+    QVERIFY(result.picked);
+    QCOMPARE(result.ijk, ijk);
+    QVERIFY((result.point - DVector3D(5, 5, 0)).Length() < 1e-9);
+}
+
+void TestViewPicker::surfacePointAwayFromNodes_data()
+{
+    QTest::addColumn<bool>("backSelected");
+    QTest::addColumn<QPointF>("at");
+    QTest::addColumn<double>("z");
+    // Nodes every 2 units; (5, 5) and (4.3, 5.7) lie between them.
+    QTest::newRow("front surface") << false << QPointF(5, 5) << 5.0;
+    QTest::newRow("selected back surface") << true << QPointF(5, 5) << -5.0;
+    QTest::newRow("off the middle") << false << QPointF(4.3, 5.7) << 5.0;
+}
+
+void TestViewPicker::surfacePointAwayFromNodes()
+{
+    QFETCH(bool, backSelected);
+    QFETCH(QPointF, at);
+    QFETCH(double, z);
+    CPickScene scene(kViewer);
+    CPickDrawable *front = scene.AddPlate(QStringLiteral("front"), 0, 0, 8, 8, 5);
+    CPickDrawable *back = scene.AddPlate(QStringLiteral("back"), 0, 0, 8, 8, -5);
+    if (backSelected)
+        scene.SelectableOf(back)->SetSelected(true);
+    SPickResult result;
+    // A one-pixel rectangle: no node within it.
+    const QPoint pixel(int(std::lround(at.x() * 10.0)), int(std::lround((10.0 - at.y()) * 10.0)));
+    ViewPicker::PickAtCursor(kViewer, m_camera, QRect(pixel, pixel), result);
+    QVERIFY(result.picked);
+    QVERIFY(std::abs(result.point.x - at.x()) < 1e-9);
+    QVERIFY(std::abs(result.point.y - at.y()) < 1e-9);
+    QCOMPARE(result.point.z, z);
+    QCOMPARE(result.selectableText, backSelected ? QStringLiteral("back ") : QStringLiteral("front "));
+    QCOMPARE(CSelectableManager::Instance()->GetPickedSelectable(),
+             (backSelected ? back : front)->GetSelectable());
+    // Past the plates' edge nothing is there.
+    ViewPicker::PickAtCursor(kViewer, m_camera, QRect(QPoint(95, 5), QPoint(95, 5)), result);
+    QVERIFY(!result.picked);
 }
 
 void TestViewPicker::missClearsPick()

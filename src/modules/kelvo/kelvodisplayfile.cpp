@@ -93,7 +93,7 @@ bool CKelvoSimulation::WriteDisplayFile(qint64 viewerId)
     const QJsonObject display = BuildDisplayJson(viewerId);
     const QJsonObject settings = DisplayFile::ViewerUserCustomSettings(display, viewerId, GetSimulationId());
     const QDateTime now = m_displayFileClock ? m_displayFileClock() : QDateTime::currentDateTime();
-    return DisplayFile::WriteViewer(GetString(QStringLiteral("Directory"), QString()), now, settings,
+    return DisplayFile::WriteViewer(*this, GetString(QStringLiteral("Directory"), QString()), now, settings,
                                     pane->SaveViewToJson(), display, QStringLiteral("Kelvo"));
 }
 

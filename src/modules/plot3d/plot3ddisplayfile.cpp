@@ -121,7 +121,7 @@ bool CPlot3DSimulation::WriteDisplayFile(qint64 viewerId)
     }
 
     // Never into the file-system root, never over another display file.
-    return DisplayFile::WriteViewer(GetDirectory(), QDateTime::currentDateTime(), settings, pane->SaveViewToJson(),
+    return DisplayFile::WriteViewer(*this, GetDirectory(), QDateTime::currentDateTime(), settings, pane->SaveViewToJson(),
                                     display, QStringLiteral("PLOT3D"));
 }
 

@@ -47,7 +47,7 @@ bool CUnstructuredSolverSimulation::WriteDisplayFile(qint64 viewerId)
         return false;
     const QJsonObject display = BuildDisplayJson(viewerId);
     const QJsonObject settings = DisplayFile::ViewerUserCustomSettings(display, viewerId, GetSimulationId());
-    return DisplayFile::WriteViewer(GetString(QStringLiteral("Directory"), QString()), window->GetCurrentTime(),
+    return DisplayFile::WriteViewer(*this, GetString(QStringLiteral("Directory"), QString()), window->GetCurrentTime(),
                                     settings, pane->SaveViewToJson(), display, GetName());
 }
 

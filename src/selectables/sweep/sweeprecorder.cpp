@@ -338,9 +338,15 @@ QString RecordingResultText(int result, qint64 written, qint64 planned, const QS
 void ReportRecordingResult(const CDataPack *record, int result, qint64 written, qint64 planned,
                            const QString &fileName)
 {
-    if (result == SweepRecord_Done)
-        return;
     SPromptMessage message;
+    if (result == SweepRecord_Done) {
+        // A finished movie is confirmed as every other export is.
+        message.icon = PromptIcon_Information;
+        message.title = Tr("Recording Finished");
+        message.text = Tr("The movie was saved to:\n%1\n\n%2 frames were written.").arg(fileName).arg(written);
+        Prompt::Message(record, message);
+        return;
+    }
     const bool cancelled = result == SweepRecord_Cancelled;
     message.icon = cancelled ? PromptIcon_Information : PromptIcon_Warning;
     message.title = cancelled ? Tr("Recording Stopped") : Tr("Recording Failed");

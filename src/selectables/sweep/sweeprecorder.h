@@ -110,7 +110,8 @@ void PackRgbFrame(const QImage &image, int width, int height, uchar *rgb);
 
 // The closing message of a recording; empty for a completed one.
 QString RecordingResultText(int result, qint64 written, qint64 planned, const QString &fileName);
-// Messages go through the prompt service; record decides batch mode.
+// Tells how a recording ended, a finished one included; messages go through
+// the prompt service, record decides batch mode.
 void ReportRecordingResult(const CDataPack *record, int result, qint64 written, qint64 planned,
                            const QString &fileName);
 bool AskRecordSurfaceOnly(const CDataPack *record);

@@ -36,6 +36,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -82,7 +83,9 @@ QTreeWidget *MakeDockPropertyTree(QWidget *parent, const QString &name)
     tree->setHeaderHidden(true);
     tree->setSelectionMode(QAbstractItemView::NoSelection);
     tree->setIndentation(5);
-    tree->setUniformRowHeights(true);
+    // Each property row is as tall as its editor (a label over the field):
+    // one height for all would squash them to the group rows' height.
+    tree->setUniformRowHeights(false);
     tree->setFrameShape(QFrame::StyledPanel);
     return tree;
 }
@@ -124,6 +127,9 @@ QSize CDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex 
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     if (m_rowHeight != -1)
         size.setHeight(m_rowHeight);
+    // A row never gets less than its editor asks for.
+    if (const QWidget *editor = m_view ? m_view->indexWidget(index) : nullptr)
+        size.setHeight(std::max(size.height(), editor->sizeHint().height()));
     return size;
 }
 

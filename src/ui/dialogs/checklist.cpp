@@ -165,6 +165,7 @@ void CCheckList::FillKinds(const QVector<SKind> &kinds, const QVector<qint64> &c
     QScopedValueRollback<bool> busy(m_busy, true);
     const IModuleInterface *module = Module();
     QTreeWidget *tree = m_ui->m_pTreeWidget;
+    WidenToColumnTexts(kinds);
     const QSet<qint64> checked(checkedIds.cbegin(), checkedIds.cend());
     const QSet<qint64> disabled(disabledIds.cbegin(), disabledIds.cend());
     for (const SKind &kind : kinds) {
@@ -192,6 +193,31 @@ void CCheckList::FillKinds(const QVector<SKind> &kinds, const QVector<qint64> &c
     }
     tree->expandAll();
     on_m_pFilterE_textChanged(m_ui->m_pFilterE->text());
+}
+
+void CCheckList::WidenToColumnTexts(const QVector<SKind> &kinds)
+{
+    // Texts past the first tell apart rows that share it (the six faces of
+    // one block): each gets a column, as the item panel shows them.
+    int columns = 1;
+    for (const SKind &kind : kinds) {
+        for (const ISelectable *s : kind.selectables) {
+            for (qint64 column = s->GetColumnCount() - 1; column >= columns; --column) {
+                if (!s->GetColumnText(column).trimmed().isEmpty()) {
+                    columns = int(column) + 1;
+                    break;
+                }
+            }
+        }
+    }
+    QTreeWidget *tree = m_ui->m_pTreeWidget;
+    const int before = tree->columnCount();
+    if (columns <= before)
+        return;
+    tree->setColumnCount(columns);
+    QSettings settings(QSettings::UserScope, kCheckListOrganisation, kCheckListApplication);
+    for (int column = before; column < columns; ++column)
+        tree->setColumnWidth(column, settings.value(ColumnKey(column), kDefaultColumnWidth).toInt());
 }
 
 void CCheckList::AddSelectableRow(QTreeWidgetItem *kindRow, const ISelectable &selectable, bool checked,

@@ -11,6 +11,7 @@
 #include "solution/variables/variablemanager.h"
 #include "ui/dialogs/colormapdialogform.h"
 #include "ui/runner/dialogrunner.h"
+#include "view/viewoverlays.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -237,7 +238,16 @@ void CColormapDialog::ToggleShown(QPushButton *button, const std::function<bool(
 
 void CColormapDialog::on_m_pShowLegendCB_clicked(bool checked)
 {
-    ChangeLegends([checked](CAnnotationColormap &legend) { legend.SetVisible(checked); });
+    const QVector<SLegendRef> legends = m_Annotations;
+    for (const SLegendRef &ref : legends) {
+        CAnnotationColormap *legend = FindLegend(ref);
+        if (!legend || legend->IsVisible() == checked)
+            continue;
+        legend->SetVisible(checked);
+        if (checked)
+            CAnnotationOverlay::PlaceApart(*legend, ref.viewerId);
+    }
+    UpdateViewer();
 }
 
 void CColormapDialog::on_m_pTitleE_textChanged(const QString &text)

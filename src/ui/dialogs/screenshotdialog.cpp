@@ -291,8 +291,14 @@ void CScreenshotDialog::SaveScreenshot()
                                       m_settings.backgroundMode, m_settings.drawAxes, m_settings.drawAnnotations,
                                       m_settings.drawScaling, m_settings.activeViewOnly);
     }
-    if (!image.isNull() && WriteScreenshotFile(image, m_settings.fileName))
+    if (!image.isNull() && WriteScreenshotFile(image, m_settings.fileName)) {
+        SPromptMessage done;
+        done.icon = PromptIcon_Information;
+        done.title = tr("Save Image");
+        done.text = tr("The screenshot was saved to %1").arg(m_settings.fileName);
+        Prompt::Message(nullptr, done);
         return;
+    }
     SPromptMessage warning;
     warning.icon = PromptIcon_Warning;
     warning.title = tr("Save Image");

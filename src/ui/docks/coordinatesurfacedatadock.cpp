@@ -1,4 +1,6 @@
 #include "ui/docks/coordinatesurfacedatadock.h"
+
+#include "core/numbertext.h"
 #include "ui_coordinatesurfacedatadock.h"
 
 #include "core/services/preferences.h"
@@ -150,7 +152,7 @@ const CPointCloudDrawable &CCoordinateSurfaceDataDock::GetPointMarker(PointMarke
 
 void CCoordinateSurfaceDataDock::SetNumberText(QLineEdit *edit, double value)
 {
-    edit->setText(QString::number(value, 'g', 20));
+    edit->setText(ExactNumberText(value));
     edit->setCursorPosition(0);
 }
 

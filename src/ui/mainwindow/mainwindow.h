@@ -450,6 +450,10 @@ private:
 
     void CreateCentralArea();
     void CreateDockWidgets();
+    // A dock that opens takes its side's width when another dock is open
+    // there, else its content's width up to a share of the window: the 3-D
+    // view keeps its room.
+    void FitOpenedDock(QDockWidget *dock);
 
     // Actions and menus: the factory, the tables, the module tool buttons
     // and the menu bar.

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/mainwindow.h"
 
+#include "core/annotation.h"
 #include "core/prompt.h"
 #include "core/selectableinterface.h"
 #include "core/simulation.h"
@@ -14,6 +15,7 @@
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/widgets/rangesliders.h"
+#include "view/viewoverlays.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -339,11 +341,16 @@ void CMainWindow::SlotBindLocalRange(bool on)
 
 void CMainWindow::SlotToggleColormapLegend()
 {
+    const qint64 viewerId = GetActiveViewerId();
     for (ISelectable *selectable : SelectionOfActiveView()) {
-        if (CAnnotationColormap *legend = selectable->GetAnnotationColormap())
-            legend->SetVisible(!legend->IsVisible());
+        CAnnotationColormap *legend = selectable->GetAnnotationColormap();
+        if (!legend)
+            continue;
+        legend->SetVisible(!legend->IsVisible());
+        if (legend->IsVisible())
+            CAnnotationOverlay::PlaceApart(*legend, viewerId);
     }
-    UpdateViewer(GetActiveViewerId(), true, true);
+    UpdateViewer(viewerId, true, true);
 }
 
 void CMainWindow::SlotVectorDialog()

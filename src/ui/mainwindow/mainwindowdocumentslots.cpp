@@ -91,6 +91,13 @@ bool LooksLikeModuleName(const QString &name)
     return true;
 }
 
+// Grid and solution files are the usual mistake: say where they open.
+QString NotASimulationFile()
+{
+    return CMainWindow::tr(
+        "it is not a simulation file; open grid and solution files with File \u2192 Analyze \u2192 PLOT3D");
+}
+
 void RefuseToOpen(const QString &path, const QString &reason)
 {
     Prompt::Critical(nullptr, CMainWindow::tr("Open Simulation"),
@@ -182,7 +189,7 @@ void CMainWindow::SlotOpenSimulation(const QString &path)
         return;
     }
     if (head.moduleName.isEmpty()) {
-        RefuseToOpen(chosen, tr("it is not a simulation file"));
+        RefuseToOpen(chosen, NotASimulationFile());
         return;
     }
 
@@ -196,7 +203,7 @@ void CMainWindow::SlotOpenSimulation(const QString &path)
     if (!module) {
         RefuseToOpen(chosen, LooksLikeModuleName(head.moduleName)
                                  ? tr("no module that opens %1 simulations is available").arg(head.moduleName)
-                                 : tr("it is not a simulation file"));
+                                 : NotASimulationFile());
         return;
     }
 

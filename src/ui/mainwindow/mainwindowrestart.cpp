@@ -55,14 +55,21 @@ QString AskRestartPath(bool save, bool complete)
     return path;
 }
 
-// Writes through QSaveFile: a failure keeps the old file and says so.
+// Writes through QSaveFile: a failure keeps the old file and says so, and so
+// does a success, as every export does.
 void WriteRestartFile(const QString &path, const QByteArray &bytes, bool complete)
 {
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        Prompt::Critical(nullptr, RestartTitle(complete),
+                         QStringLiteral("Failed to write %1 restart file %2").arg(RestartKind(complete), path));
         return;
-    Prompt::Critical(nullptr, RestartTitle(complete),
-                     QStringLiteral("Failed to write %1 restart file %2").arg(RestartKind(complete), path));
+    }
+    SPromptMessage done;
+    done.icon = PromptIcon_Information;
+    done.title = RestartTitle(complete);
+    done.text = QStringLiteral("The %1 restart file was saved to %2").arg(RestartKind(complete), path);
+    Prompt::Message(nullptr, done);
 }
 
 // The whole file; false when it cannot be read.
@@ -73,6 +80,17 @@ bool ReadRestartFile(const QString &path, QByteArray &bytes)
         return false;
     bytes = file.readAll();
     return file.error() == QFileDevice::NoError;
+}
+
+// The time the restart's view showed, when the file carries one and the
+// simulation has that time.
+void RestoreRestartTime(qint64 simulationId, qint64 viewerId, double time)
+{
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    const ISimulation *simulation = simulations->GetSimulation(simulationId);
+    if (time < 0.0 || !simulation || simulation->GetTimeStepCount() == 0)
+        return;
+    simulations->SetSimulationTime(viewerId, simulationId, time);
 }
 
 // Asks for a restart file and reads it whole; true only for a sound file of a
@@ -184,7 +202,8 @@ QVector<SRestartSimulation> CMainWindow::ExportViewer(qint64 viewerId) const
         ISimulation *simulation = simulations->GetSimulation(simulationId);
         if (simulation)
             entries.append({simulation->GetModuleId(), simulation->WriteDataReference(),
-                            simulation->WriteDisplayState(viewerId)});
+                            simulation->WriteDisplayState(viewerId),
+                            simulations->GetSimulationTime(viewerId, simulationId, true)});
     }
     return entries;
 }
@@ -211,8 +230,10 @@ bool CMainWindow::ImportViewer(qint64 viewerId, const QVector<SRestartSimulation
             simulations->AddSimulationToViewer(simulationId, viewerId, shownIn.isEmpty() ? -1 : shownIn.first());
         }
         ISimulation *simulation = simulations->GetSimulation(simulationId);
-        if (simulation)
+        if (simulation) {
             simulation->ReadDisplayState(entry.displayState, viewerId, version);
+            RestoreRestartTime(simulationId, viewerId, entry.time);
+        }
     }
     const QList<qint64> &shown = simulations->GetSimulationsInViewer(viewerId);
     simulations->SetActiveSimulation(viewerId, shown.isEmpty() ? -1 : shown.first());
@@ -384,7 +405,8 @@ void CMainWindow::SlotExportSimulationRestart()
         return;
     SSimulationRestart restart;
     restart.simulation = {simulation->GetModuleId(), simulation->WriteDataReference(),
-                          simulation->WriteDisplayState(GetActiveViewerId())};
+                          simulation->WriteDisplayState(GetActiveViewerId()),
+                          simulations->GetSimulationTime(GetActiveViewerId(), simulationId, true)};
     if (IOglPane *pane = ActiveOglViewer())
         restart.camera = pane->SaveState();
     WriteRestartFile(path, RestartFile::WriteSimulation(restart), false);
@@ -420,6 +442,7 @@ void CMainWindow::SlotImportSimulationRestart()
     }
     const qint64 viewerId = GetActiveViewerId();
     target->ReadDisplayState(restart.simulation.displayState, viewerId, restart.version);
+    RestoreRestartTime(target->GetSimulationId(), viewerId, restart.simulation.time);
     if (IOglPane *pane = ActiveOglViewer())
         pane->LoadState(restart.camera);
     simulations->SetActiveSimulation(viewerId, target->GetSimulationId());

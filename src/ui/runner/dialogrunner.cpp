@@ -1,6 +1,7 @@
 #include "ui/runner/dialogrunner.h"
 
 #include "core/debuglog.h"
+#include "ui/runner/progressdialog.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -98,6 +99,8 @@ int Run(QDialog &dialog)
         dialog.setResult(QDialog::Rejected);
         return QDialog::Rejected;
     }
+    // An answer is never held up by the progress of the work that asks.
+    const CProgressDialog::CQuestionScope question;
     return g_installed->RunDialog(dialog);
 }
 
@@ -108,6 +111,7 @@ QAction *Popup(QMenu &menu, const QPoint &position)
             QStringLiteral("Menu of %1 entries not shown").arg(menu.actions().size()), 0);
         return nullptr;
     }
+    const CProgressDialog::CQuestionScope question;
     return g_installed->RunMenu(menu, position);
 }
 } // namespace DialogRunner

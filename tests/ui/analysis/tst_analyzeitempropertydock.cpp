@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QtTest>
 
 #include <memory>
@@ -155,6 +156,7 @@ private slots:
     void buttonsReachTheirPack();
     void activationAndHiding();
     void deletedItemEmptiesTheDock();
+    void rowsHoldTheirEditors();
 
 private:
     CPropertyDockItem *MakeItem(int type = AnalyzeItem_Custom2D, const QVector<qint64> &supported = {1, 3},
@@ -685,6 +687,43 @@ void TestAnalyzeItemPropertyDock::deletedItemEmptiesTheDock()
     QCOMPARE(m_dock->GetItemTree()->topLevelItemCount(), 0);
     // Editors of the gone item write nowhere.
     m_dock->SlotTextChanged(QPoint(CAnalyzeItemPropertyDock::Kind_Item, 0), QStringLiteral("x"));
+}
+
+void TestAnalyzeItemPropertyDock::rowsHoldTheirEditors()
+{
+    CPropertyDockItem *item = MakeItem();
+    CPropertyDockFilter *plane = MakeFilter(true);
+    AddSource(item, plane);
+    m_dock->resize(334, 655);
+    m_dock->SlotAnalyzeItemActivated(item->GetId());
+    for (QTreeWidget *tree : {m_dock->GetItemTree(), m_dock->GetDataTree()}) {
+        m_dock->GetTabWidget()->setCurrentWidget(tree->parentWidget());
+        QCoreApplication::processEvents();
+        int editors = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            auto *editor = qobject_cast<CCustomDataWidget *>(tree->itemWidget(*it, 0));
+            if (!editor || (*it)->isHidden())
+                continue;
+            ++editors;
+            // The label and its editor both fit their row, as tall as they ask.
+            const QRect row = tree->visualItemRect(*it);
+            QVERIFY2(row.height() >= editor->sizeHint().height(),
+                     qPrintable(QStringLiteral("row %1 px, editor wants %2 px")
+                                    .arg(row.height())
+                                    .arg(editor->sizeHint().height())));
+            QVERIFY(editor->height() >= editor->sizeHint().height());
+            for (QWidget *field : editor->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                // A field the form caps on purpose (a small button) asks no more.
+                const int wanted = qMin(field->minimumSizeHint().height(), field->maximumHeight());
+                if (field->isVisible())
+                    QVERIFY2(field->height() >= wanted, qPrintable(QStringLiteral("%1 %2 px, asks %3 px")
+                                                                       .arg(QString::fromLatin1(field->metaObject()->className()))
+                                                                       .arg(field->height())
+                                                                       .arg(wanted)));
+            }
+        }
+        QVERIFY(editors > 0);
+    }
 }
 
 QTEST_MAIN(TestAnalyzeItemPropertyDock)

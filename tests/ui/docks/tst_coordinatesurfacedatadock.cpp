@@ -148,7 +148,8 @@ private slots:
     void bound();
     void planes_data();
     void planes();
-    void planeValuesShowAllDigits();
+    void planeValuesShowExactDigits_data();
+    void planeValuesShowExactDigits();
     void sliderMovesPlaneAtRelease();
     void warning_data();
     void warning();
@@ -336,16 +337,31 @@ void TestCoordinateSurfaceDataDock::planes()
     QCOMPARE(b.bench.UndoCount(), undo);
 }
 
-void TestCoordinateSurfaceDataDock::planeValuesShowAllDigits()
+void TestCoordinateSurfaceDataDock::planeValuesShowExactDigits_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    // No digits past what the double holds, and no fewer than read it back.
+    QTest::newRow("0.1") << "0.1" << "0.1";
+    QTest::newRow("15.4") << "15.4" << "15.4";
+    QTest::newRow("noise kept") << "0.2000000000000001" << "0.2000000000000001";
+    QTest::newRow("tiny") << "1e-20" << "1e-20";
+    QTest::newRow("many digits") << "3.141592653589793" << "3.141592653589793";
+}
+
+void TestCoordinateSurfaceDataDock::planeValuesShowExactDigits()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
     SCoordinateBench b;
     QVERIFY(b.bench.IsValid() && b.surface);
-    b.Type(QStringLiteral("m_pPlaneCurE"), QStringLiteral("0.1"));
-    QCOMPARE(b.Plane().GetOffset(), 0.1);
+    b.Type(QStringLiteral("m_pPlaneCurE"), typed);
+    QCOMPARE(b.Plane().GetOffset(), typed.toDouble());
     // The typed text stays as typed.
-    QCOMPARE(b.Text(QStringLiteral("m_pPlaneCurE")), QStringLiteral("0.1"));
+    QCOMPARE(b.Text(QStringLiteral("m_pPlaneCurE")), typed);
     for (const char *name : {"m_pPointXE", "m_pComputedValueE"}) {
-        QCOMPARE(b.Text(QLatin1String(name)), QStringLiteral("0.10000000000000000555"));
+        QCOMPARE(b.Text(QLatin1String(name)), shown);
+        QCOMPARE(b.Text(QLatin1String(name)).toDouble(), typed.toDouble());
         QCOMPARE(b.Edit(QLatin1String(name))->cursorPosition(), 0);
     }
 }
@@ -389,7 +405,7 @@ void TestCoordinateSurfaceDataDock::sliderMovesPlaneAtRelease()
 
     QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, grip - QPoint(23, 0));
     QCOMPARE(b.Plane().GetOffset(), dragged);
-    QCOMPARE(b.Text(QStringLiteral("m_pPointXE")), QString::number(dragged, 'g', 20));
+    QCOMPARE(b.Text(QStringLiteral("m_pPointXE")).toDouble(), dragged);
     // A moved plane is no longer the one the three points gave.
     QCOMPARE(b.ThreePointTexts(), NineEmpty());
     QCOMPARE(b.bench.UndoCount(), undo);

@@ -627,7 +627,11 @@ void TestDockSweeps::sectionRecordScope()
     QStringList asked;
     for (const CScriptedPromptService::SAsked &question : prompts.Transcript())
         asked.append(question.title);
-    QCOMPARE(asked, QStringList{QStringLiteral("Record Scope")});
+    // A recorded movie is confirmed.
+    QStringList expected{QStringLiteral("Record Scope")};
+    if (frames > 0)
+        expected << QStringLiteral("Recording Finished");
+    QCOMPARE(asked, expected);
     if (frames > 0) {
         // From the lower bound, 0.4 a frame.
         QVERIFY(qAbs(distances.at(0) - 0.0) < 1e-9);

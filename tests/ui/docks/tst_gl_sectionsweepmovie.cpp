@@ -247,7 +247,9 @@ void TestGlSectionSweepMovie::recordsThreeFramesOfTheSweep()
     SetSweepMovieWriterFactory(MovieWriterFactory());
     DialogFactories::Register(QLatin1String(kScreenshotDialogName), previousDialog);
 
-    QVERIFY(m_prompts.Transcript().isEmpty());
+    // Only the confirmation of the finished movie.
+    QCOMPARE(m_prompts.Transcript().size(), 1);
+    QCOMPARE(m_prompts.Transcript().first().title, QStringLiteral("Recording Finished"));
     QCOMPARE(movie.frames.size(), 3);
     QVERIFY(movie.finished);
     // The view's picture cut down to even sizes.

@@ -35,6 +35,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -116,10 +117,14 @@ private slots:
     void clickOnTheBlockSeeds_data();
     void clickOnTheBlockSeeds();
     void recordsThreeStreaklineFrames();
+    void colourScalarColoursTheLines();
 
 private:
     // A node variable of the block, the same value everywhere.
     bool AddConstantVariable(const QString &name, double value);
+    // A node variable of the block whose value is the node's x.
+    bool AddVariableOfX(const QString &name);
+    bool AddVariable(const QString &name, const std::vector<double> &values);
     CStreamlineSelectable *MakeStreamline(const QVector<DVector3D> &seeds);
     CStreamlineDataDock &Dock() const
     {
@@ -209,6 +214,22 @@ void TestGlStreamlineDock::cleanup()
 
 bool TestGlStreamlineDock::AddConstantVariable(const QString &name, double value)
 {
+    const qint64 nodes = kStreamlineBlockNodes.x * kStreamlineBlockNodes.y * kStreamlineBlockNodes.z;
+    return AddVariable(name, std::vector<double>(size_t(nodes), value));
+}
+
+bool TestGlStreamlineDock::AddVariableOfX(const QString &name)
+{
+    std::vector<double> values;
+    for (qint64 k = 0; k < kStreamlineBlockNodes.z; ++k)
+        for (qint64 j = 0; j < kStreamlineBlockNodes.y; ++j)
+            for (qint64 i = 0; i < kStreamlineBlockNodes.x; ++i)
+                values.push_back(double(i));
+    return AddVariable(name, values);
+}
+
+bool TestGlStreamlineDock::AddVariable(const QString &name, const std::vector<double> &nodeValues)
+{
     const qint64 simulationId = m_simulation->SimulationId();
     auto *variable = new IVariable(simulationId, true);
     variable->SetName(name);
@@ -216,7 +237,7 @@ bool TestGlStreamlineDock::AddConstantVariable(const QString &name, double value
     m_variables.append(variable->GetId());
     SSolBlock values;
     values.i = kStreamlineBlockNodes.x, values.j = kStreamlineBlockNodes.y, values.k = kStreamlineBlockNodes.z;
-    values.arrays.assign(1, std::vector<double>(size_t(values.i * values.j * values.k), value));
+    values.arrays.assign(1, nodeValues);
     const QString file = m_simulation->FilePath(name + QStringLiteral(".f"));
     // 53: a double-precision multi-block function file with markers.
     if (!WriteBytes(file, BuildSolutionFile(SSolFileVariant{53}, {values})))
@@ -374,7 +395,9 @@ void TestGlStreamlineDock::recordsThreeStreaklineFrames()
     SetSweepMovieWriterFactory(MovieWriterFactory());
     DialogFactories::Register(QLatin1String(kScreenshotDialogName), previousDialog);
 
-    QVERIFY(m_prompts.Transcript().isEmpty());
+    // The finished movie is confirmed, nothing else is asked.
+    QCOMPARE(m_prompts.Transcript().size(), 1);
+    QCOMPARE(m_prompts.Transcript().first().title, QStringLiteral("Recording Finished"));
     QVERIFY(movie.finished);
     QCOMPARE(movie.frames.size(), 3);
     // The grab (the view's shape at the width asked) cut down to even sizes.
@@ -394,6 +417,81 @@ void TestGlStreamlineDock::recordsThreeStreaklineFrames()
     QCOMPARE(lines->GetAnimationStyle(), styleBefore);
     QVERIFY(!Dock().GetAnimationTimer()->isActive());
     QVERIFY(record->isEnabled());
+}
+
+void TestGlStreamlineDock::colourScalarColoursTheLines()
+{
+    ShowFaces(false);
+    QVERIFY(AddVariableOfX(QStringLiteral("Xs")));
+    const qint64 viewer = m_window->GetActiveViewerId();
+    CStreamlineSelectable *streamline = MakeStreamline({DVector3D(0.5, 1.5, 1.0), DVector3D(0.5, 2.5, 1.0)});
+    QVERIFY(streamline);
+    streamline->ApplyStreamlines(streamline->ComputeStreamlines(streamline->GetIntegratorDirection()));
+    CMultiLineDrawable *lines = streamline->GetStreamlineDrawable();
+    QCOMPARE(lines->GetLines().size(), 2);
+    QCOMPARE(Dock().GetCurrentStreamline(), streamline);
+    COpenGLDrawer *view = m_pane->GetView();
+    view->FitAll();
+    m_window->UpdateViewer(viewer, true, true);
+
+    // The dock lists the variable; choosing it colours the lines.
+    auto *colour = Find<QComboBox>("m_pColorVariableCB");
+    QVERIFY(colour);
+    const int entry = colour->findText(QStringLiteral("Xs"));
+    QVERIFY2(entry > 0, "the colour-scalar list lacks the variable");
+    colour->setCurrentIndex(entry);
+    QCOMPARE(streamline->GetScalarVariableId(), colour->itemData(entry).toLongLong());
+    m_window->UpdateViewer(viewer, true, true);
+    const QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+
+    // The thin smooth lines blend with the background, so each point is
+    // judged by the line pixel that stands out most from the background
+    // just above it: low values draw blue, high values red.
+    const auto &line = lines->GetLines().first();
+    QVERIFY(line.size() > 2);
+    const QPair<double, double> range = lines->GetEffectiveColormapRange();
+    QVERIFY2(range.second > range.first, "the lines carry no range of values");
+    const auto pointNear = [&line](double x) {
+        DVector3D best = line.first().first;
+        for (const auto &point : line)
+            if (qAbs(point.first.x - x) < qAbs(best.x - x))
+                best = point.first;
+        return best;
+    };
+    // How far the line shifts its pixels from red towards blue against the
+    // background just above: positive where the line is bluer.
+    const auto blueShift = [&](const DVector3D &point) {
+        const QPoint at = view->GetCamera().ProjectToScreen(point);
+        const QRgb background =
+            frame.pixel(qBound(0, at.x(), frame.width() - 1), qBound(0, at.y() - 15, frame.height() - 1));
+        int shift = 0;
+        int stand = -1;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const QPoint p(at.x() + dx, at.y() + dy);
+                if (!frame.rect().contains(p))
+                    continue;
+                const QRgb pixel = frame.pixel(p);
+                const int d = qAbs(qRed(pixel) - qRed(background)) + qAbs(qGreen(pixel) - qGreen(background)) +
+                              qAbs(qBlue(pixel) - qBlue(background));
+                if (d > stand) {
+                    stand = d;
+                    shift = (qBlue(pixel) - qBlue(background)) - (qRed(pixel) - qRed(background));
+                }
+            }
+        return shift;
+    };
+    const double from = line.first().first.x;
+    const double to = line.last().first.x;
+    const int low = blueShift(pointNear(from + 0.2 * (to - from)));
+    const int high = blueShift(pointNear(from + 0.8 * (to - from)));
+    // One colour all along would shift both ends alike.
+    QVERIFY2(low > 10 && high < -10, qPrintable(QStringLiteral("blue shift %1 at the low end, %2 at the high end")
+                                                    .arg(low)
+                                                    .arg(high)));
+
+    colour->setCurrentIndex(0);
+    QCOMPARE(streamline->GetScalarVariableId(), qint64(-1));
 }
 
 VORNA_GL_TEST_MAIN(TestGlStreamlineDock)

@@ -368,10 +368,11 @@ void TestStreamlineAnimation::recording_data()
     QTest::addColumn<qint64>("cancelAt");
     QTest::addColumn<int>("frames");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("twelve frames") << false << qint64(-1) << 12 << QStringList();
+    // A finished movie is confirmed.
+    QTest::newRow("twelve frames") << false << qint64(-1) << 12 << QStringList{"Recording Finished"};
     QTest::newRow("cancelled after 10") << false << qint64(10) << 10 << QStringList{"Recording Stopped"};
     // Speed 8 with Frame Skip 3: a cycle of 19 ticks, 19 frames.
-    QTest::newRow("seamless loop") << true << qint64(-1) << 19 << QStringList();
+    QTest::newRow("seamless loop") << true << qint64(-1) << 19 << QStringList{"Recording Finished"};
 }
 
 void TestStreamlineAnimation::recording()
@@ -450,14 +451,16 @@ void TestStreamlineAnimation::recordScopeQuestion_data()
 {
     QTest::addColumn<bool>("yes");
     QTest::addColumn<int>("frames");
-    QTest::newRow("Yes records this streamline") << true << 4;
-    QTest::newRow("No records nothing") << false << 0;
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("Yes records this streamline") << true << 4 << QStringList{"Record Scope", "Recording Finished"};
+    QTest::newRow("No records nothing") << false << 0 << QStringList{"Record Scope"};
 }
 
 void TestStreamlineAnimation::recordScopeQuestion()
 {
     QFETCH(bool, yes);
     QFETCH(int, frames);
+    QFETCH(QStringList, titles);
 
     CStreamlineBench bench;
     QVERIFY(bench.IsValid());
@@ -494,7 +497,7 @@ void TestStreamlineAnimation::recordScopeQuestion()
 
     bench.Find<QPushButton>("m_pAnimRecordB")->click();
 
-    QCOMPARE(bench.AskedTitles(), QStringList{"Record Scope"});
+    QCOMPARE(bench.AskedTitles(), titles);
     QCOMPARE(log.frames.size(), frames);
     QCOMPARE(other->GetAnimationStep(), qint64(9));
     QVERIFY(!streamline->GetStreamlineDrawable()->IsAnimated());

@@ -509,7 +509,9 @@ void TestTimeDock::recordingFrames()
     QCOMPARE(script.framesWritten, times.size());
     QVERIFY(script.finished);
     QCOMPARE(script.writerFile, QFile::encodeName(QStringLiteral("zeit\u00e9\u4e2d.mp4")));
-    QVERIFY(b.Asked().isEmpty());
+    // The finished movie is confirmed.
+    QCOMPARE(b.Asked().size(), 1);
+    QCOMPARE(b.Asked().first().title, QStringLiteral("Recording Finished"));
 }
 
 void TestTimeDock::recordingSizes()
@@ -584,7 +586,9 @@ void TestTimeDock::recordingCancelKeepsFrames()
     QCOMPARE(script.grabs, 3);
     QCOMPARE(script.framesWritten, 3);
     QVERIFY(script.finished);
-    QVERIFY(b.Asked().isEmpty());
+    // The frames kept make a movie, confirmed as any finished one.
+    QCOMPARE(b.Asked().size(), 1);
+    QCOMPARE(b.Asked().first().title, QStringLiteral("Recording Finished"));
 }
 
 void TestTimeDock::recordingWriteFailureReported()
