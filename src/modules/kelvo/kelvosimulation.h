@@ -391,6 +391,16 @@ public:
     // first; nothing without the section (echomulticomponentgas.cpp). Always
     // true.
     bool ReadMultiComponentGasSection();
+    // Global multigrid counts and the levels, damping and coarsening of the
+    // import's zones (echomultigrid.cpp); always true.
+    bool ReadMultigridSection();
+    // Steps, iterations, the residual-drop stop, the CFL schedules (rewritten
+    // also without the section) and the zones' CFL factors (echosteps.cpp);
+    // always true.
+    bool ReadStepIterationSection();
+    // Save interval, backups and the chimera and wall-distance paths
+    // (echofiles.cpp); always true.
+    bool ReadFilesAndFoldersSection();
     // Drag, side and lift directions of the forces section, the unit axes
     // where it gives none; always true.
     bool ReadForceDirections();
