@@ -31,8 +31,8 @@ constexpr SExecutionSectionStep kExecutionSectionSteps[] = {
     // The title ends in a blank.
     {EExecutionSection::FarField, "## Far Field Conditions ", &CKelvoSimulation::ReadFarFieldSection},
     {EExecutionSection::StepsAndCFL, "## Step / Iteration", &CKelvoSimulation::ReadStepIterationSection},
-    {EExecutionSection::Outputs, "###### Out ######", nullptr},
-    {EExecutionSection::LogOutputs, "###### Out ######", nullptr},
+    {EExecutionSection::Outputs, "###### Out ######", &CKelvoSimulation::ReadOutputSection},
+    {EExecutionSection::LogOutputs, "###### Out ######", &CKelvoSimulation::ReadLogOutputSection},
     {EExecutionSection::ChimeraCutRules, "## Chimera", nullptr},
     {EExecutionSection::FilesAndFolders, "## Files & Folders", &CKelvoSimulation::ReadFilesAndFoldersSection},
 };

@@ -247,6 +247,9 @@ public:
     // The lines of the run's echo file kept by the import.
     void SetEchoLines(const QStringList &lines);
     const QStringList &GetEchoLines() const { return m_echoLines; }
+    // The folder of the echo file last read, else "Directory": where the
+    // run's log files are.
+    QString GetEchoDirectory() const;
     // Drag (1, 0, 0), side (0, 1, 0) and lift (0, 0, 1) until the import
     // reads the run's.
     void SetForceDirections(const DVector3D &drag, const DVector3D &side, const DVector3D &lift);
@@ -401,6 +404,14 @@ public:
     // Save interval, backups and the chimera and wall-distance paths
     // (echofiles.cpp); always true.
     bool ReadFilesAndFoldersSection();
+    // The output entries of the echo's output section, replacing every
+    // earlier one; a definition covering each zone of the import whole gets
+    // one data entry scoped to no zone (echooutputsettings.cpp). Always true.
+    bool ReadOutputSection();
+    // The log entries of the echo's output section, replacing every earlier
+    // one, and a new log item per log output; log items the simulation held
+    // stay (echooutputsettings.cpp). Always true.
+    bool ReadLogOutputSection();
     // Drag, side and lift directions of the forces section, the unit axes
     // where it gives none; always true.
     bool ReadForceDirections();
@@ -467,6 +478,7 @@ private:
     std::vector<std::unique_ptr<CForcing>> m_suggestedForcings;
     CSolver m_solver;
     QStringList m_echoLines;
+    QString m_echoDirectory;
     DVector3D m_dragDirection{1.0, 0.0, 0.0};
     DVector3D m_sideDirection{0.0, 1.0, 0.0};
     DVector3D m_liftDirection{0.0, 0.0, 1.0};
