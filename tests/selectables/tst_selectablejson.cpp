@@ -501,7 +501,7 @@ void TestSelectableJson::streamlineIntegrationSettings()
     QFETCH(qint64, maxSteps);
     QFETCH(qint64, stepsPerCell);
     SSelectableJsonScene scene;
-    auto streamline = MakeStreamlineSelectable(kMask, scene.simulationId, kSelectableJsonViewer, false);
+    auto streamline = MakeStreamlineSelectable(kSelectableJsonMask, scene.simulationId, kSelectableJsonViewer, false);
     streamline->SetIntegratorDirection(1);
     streamline->SetMaxSteps(300);
     streamline->SetStepsPerCell(7);
@@ -512,7 +512,7 @@ void TestSelectableJson::streamlineIntegrationSettings()
     QCOMPARE(streamline->GetStepsPerCell(), stepsPerCell);
 
     // What a streamline writes, another reads back.
-    auto copy = MakeStreamlineSelectable(kMask, scene.simulationId, kSelectableJsonViewer, false);
+    auto copy = MakeStreamlineSelectable(kSelectableJsonMask, scene.simulationId, kSelectableJsonViewer, false);
     const QJsonObject written = QJsonDocument::fromJson(QJsonDocument(streamline->ToJson()).toJson()).object();
     QVERIFY(copy->FromJson(written, 1.7));
     QCOMPARE(copy->GetIntegratorDirection(), direction);
