@@ -33,7 +33,7 @@ constexpr SExecutionSectionStep kExecutionSectionSteps[] = {
     {EExecutionSection::StepsAndCFL, "## Step / Iteration", nullptr},
     {EExecutionSection::Outputs, "###### Out ######", nullptr},
     {EExecutionSection::LogOutputs, "###### Out ######", nullptr},
-    {EExecutionSection::ChimeraCutRules, "## Chimera", nullptr},
+    {EExecutionSection::ChimeraCutRules, "## Chimera", &CKelvoSimulation::ReadChimeraCutRuleSection},
     {EExecutionSection::FilesAndFolders, "## Files & Folders", nullptr},
 };
 constexpr size_t kExecutionSectionCount = static_cast<size_t>(EExecutionSection::Count);

@@ -139,6 +139,8 @@ QList<SRoundTripZoneSetting> RoundTripZoneExecutionSettings()
         {QStringLiteral("Wing"), {QStringLiteral("1D.SpatialOrder"), qint64(4), qint64(3)}},
         {QStringLiteral("Flap"), {QStringLiteral("1D.GISWallDistanceValue"), 0.08, 999999.0}},
         {QStringLiteral("Flap"), {QStringLiteral("1D.GISShield"), qint64(2), qint64(4)}},
+        // Cut by no body.
+        {QStringLiteral("Flap"), {QStringLiteral("1D.CutByBodies"), false, true}},
     };
 }
 
