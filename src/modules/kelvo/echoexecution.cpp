@@ -33,7 +33,7 @@ constexpr SExecutionSectionStep kExecutionSectionSteps[] = {
     {EExecutionSection::StepsAndCFL, "## Step / Iteration", &CKelvoSimulation::ReadStepIterationSection},
     {EExecutionSection::Outputs, "###### Out ######", &CKelvoSimulation::ReadOutputSection},
     {EExecutionSection::LogOutputs, "###### Out ######", &CKelvoSimulation::ReadLogOutputSection},
-    {EExecutionSection::ChimeraCutRules, "## Chimera", nullptr},
+    {EExecutionSection::ChimeraCutRules, "## Chimera", &CKelvoSimulation::ReadChimeraCutRuleSection},
     {EExecutionSection::FilesAndFolders, "## Files & Folders", &CKelvoSimulation::ReadFilesAndFoldersSection},
 };
 constexpr size_t kExecutionSectionCount = static_cast<size_t>(EExecutionSection::Count);

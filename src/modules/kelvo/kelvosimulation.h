@@ -371,6 +371,11 @@ public:
     // line names, with its kill and revive boxes, surface-cut modes and
     // interpolation exclusions; always true.
     bool ReadChimeraSettings();
+    // The hole-cutting rules of the chimera section into the zones of the
+    // import (echocutrules.cpp); the first zone whose two rules contradict
+    // each other is reported in the terminal output when there is a main
+    // window. Always true.
+    bool ReadChimeraCutRuleSection();
     // Gas constants, low-Mach preconditioning, time marching with its step,
     // equation set and gas model, turbulence and hybrid models, shield and
     // blend of the equation-set section, globally and for the zones of the

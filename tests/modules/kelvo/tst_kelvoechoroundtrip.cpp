@@ -178,6 +178,8 @@ QList<SRoundTripZoneSetting> RoundTripZoneExecutionSettings()
         {QStringLiteral("Wing"), {QStringLiteral("1D.CFLFactor"), 0.5, 1.0}},
         {QStringLiteral("Wing"), {QStringLiteral("1D.MultigridLevel"), qint64(2), qint64(0)}},
         {QStringLiteral("Wing"), {QStringLiteral("1D.MultigridCoarse1_1"), false, true}},
+        // Cut by no body.
+        {QStringLiteral("Flap"), {QStringLiteral("1D.CutByBodies"), false, true}},
     };
 }
 
