@@ -422,12 +422,13 @@ void TestFenroAnalysis::cgnsRoads_data()
     const QList<qint64> noTimes;
     QTest::newRow("echo: none") << true << QStringList() << false << noneEcho << noTimes << 0;
     QTest::newRow("echo: one at time 0, logs added") << true << QStringList{"a.cgns"} << true << QString()
-                                                     << noTimes << 1;
+                                                     << QList<qint64>{0} << 1;
     QTest::newRow("echo: numbered series, no logs") << true << series << true << QString()
                                                     << QList<qint64>{10, 20, 30} << 0;
     QTest::newRow("echo: several unnumbered") << true << several << false << severalEcho << noTimes << 0;
     QTest::newRow("folder: none") << false << QStringList() << false << noneFolder << noTimes << 0;
-    QTest::newRow("folder: one at time 0") << false << QStringList{"a.cgns"} << true << QString() << noTimes << 0;
+    QTest::newRow("folder: one at time 0") << false << QStringList{"a.cgns"} << true << QString()
+                                           << QList<qint64>{0} << 0;
     QTest::newRow("folder: numbered series") << false << series << true << QString() << QList<qint64>{10, 20, 30}
                                              << 0;
     QTest::newRow("folder: several unnumbered") << false << several << false << severalFolder << noTimes << 0;
