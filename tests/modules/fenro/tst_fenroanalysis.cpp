@@ -482,9 +482,9 @@ void TestFenroAnalysis::cgnsRoads()
             QCOMPARE(TemperatureAt(double(code)), FenroResultFixture::Temperatures(code));
     } else if (analysed) {
         QCOMPARE(TemperatureAt(0.0), FenroResultFixture::Temperatures(7));
-        // No step: the view's time is left alone.
+        // One step at 0: the view shows it.
         QCOMPARE(CSimulationManager::Instance()->GetSimulationTime(kFenroAnalysisViewer, SimulationId(), true),
-                 -1.0);
+                 0.0);
     }
 }
 
