@@ -9,8 +9,8 @@
 // The command slots live in files of their own by family: creation and
 // unifying (kelvomodulecreate.cpp), imports, exports and the solver dock
 // (kelvomoduleio.cpp), run control (kelvomodulerun.cpp), the sweep
-// (kelvomodulesweep.cpp) and the commands without work of their own
-// (kelvomoduletools.cpp).
+// (kelvomodulesweep.cpp), the simulation file (kelvomodulefile.cpp) and the
+// commands without work of their own (kelvomoduletools.cpp).
 
 #include "frame/moduleinterface.h"
 #include "modules/kelvo/kelvodocks.h"
@@ -114,6 +114,26 @@ public:
     QString GetCategoryName(qint64 mask) const override;
     QIcon GetCategoryIcon(qint64 mask) const override;
     QString GetItemTypeText(int itemKind) const override;
+
+    // The simulation file (kelvomodulefile.cpp): a new set-up simulation in
+    // the active viewer, and the ".vorna" file read and written.
+    bool CanCreateSimulation() const override { return true; }
+    qint64 NewSimulation() override;
+    bool HandlesSimulationFiles() const override { return true; }
+    // A whole open: data, look and camera.
+    qint64 OpenSimulation(const QString &path, qint64 viewerId) override;
+    // Viewer -1: the active viewer, with the file's look and camera. Data
+    // only (1, the batch road) reads no look and marks the simulation a
+    // batch one. The group goes into the record before the file's record
+    // replaces it. The new id, -1 when refused.
+    virtual qint64 LoadSimulationFile(const QString &path, qint64 viewerId, int dataOnly, const QString &osGroup);
+    // False, with nothing written or shown, for a simulation that is not a
+    // set-up simulation of this module.
+    bool SaveSimulation(const QString &path, qint64 simulationId) override;
+    // A restart file's reference: a run-directory simulation opens its
+    // directory again, any other its simulation file; -1 for empty, cut or
+    // foreign bytes.
+    qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) override;
 
     // Set-up simulations are saved; run-directory simulations have the
     // run-data actions instead.

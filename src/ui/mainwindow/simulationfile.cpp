@@ -166,7 +166,7 @@ bool Save(ISimulation &simulation, const QString &path, const SFormat &format, q
 }
 
 qint64 Open(const QString &path, qint64 viewerId, qint64 activeViewerId, const SFormat &format,
-            const std::function<ISimulation *()> &make)
+            const std::function<ISimulation *()> &make, OpenPart_e part)
 {
     // Only a regular file is read: a pipe or device would block or never end.
     QFile device(path);
@@ -199,11 +199,16 @@ qint64 Open(const QString &path, qint64 viewerId, qint64 activeViewerId, const S
     CSimulationManager *manager = CSimulationManager::Instance();
     const qint64 id = manager->AddSimulation(simulation, viewer);
     CWaitCursor waitCursor;
+    // The wait cursor lets the event loop run: the new tab may have been
+    // closed, and the simulation deleted with it.
+    if (manager->GetSimulation(id) != simulation)
+        return -1;
     CWidgetManager *widgets = CWidgetManager::Instance();
     widgets->SuspendSimulationViewerUpdates(id, true);
 
+    const bool readDisplay = viewerId == -1 && part == OpenPart_Whole;
     const bool loaded = simulation->Load(file.simulationBytes, file.dataVersion) &&
-                        (viewerId != -1 || simulation->ReadDisplayState(file.displayBytes, viewer, file.displayVersion));
+                        (!readDisplay || simulation->ReadDisplayState(file.displayBytes, viewer, file.displayVersion));
     if (!loaded) {
         widgets->SuspendSimulationViewerUpdates(id, false);
         manager->CloseSimulationInViewer(id, viewer);

@@ -17,6 +17,14 @@ class ISimulation;
 
 namespace SimulationFile
 {
+// Whether an open applies the file's look or takes its data only (the
+// batch road: no display state is read).
+enum OpenPart_e
+{
+    OpenPart_Whole,
+    OpenPart_DataOnly
+};
+
 // What a module puts at the head of its files.
 struct SFormat
 {
@@ -36,9 +44,10 @@ bool Save(ISimulation &simulation, const QString &path, const SFormat &format, q
 // corrupt, names another module or fails to load is refused in an "Open
 // Simulation" box with nothing left registered. With an explicit viewer the
 // file's display and camera are not applied; the camera is kept for a later
-// save.
+// save. Data only reads no display state, whatever the viewer. A simulation
+// closed while the open lets the event loop run is not read into: -1.
 qint64 Open(const QString &path, qint64 viewerId, qint64 activeViewerId, const SFormat &format,
-            const std::function<ISimulation *()> &make);
+            const std::function<ISimulation *()> &make, OpenPart_e part = OpenPart_Whole);
 
 // The main window's active pane when it is a 3-D pane; null without one.
 IOglPane *ActivePane();

@@ -1,0 +1,86 @@
+// The Kelvo simulation file: a new simulation, the ".vorna" file opened
+// whole or for its data only, saved, and opened again from the reference a
+// restart file keeps.
+
+#include "modules/kelvo/kelvomodule.h"
+
+#include "core/boundedread.h"
+#include "frame/simulationmanager.h"
+#include "modules/kelvo/kelvosimulation.h"
+#include "ui/mainwindow/simulationfile.h"
+
+#include <QDataStream>
+
+#include <memory>
+
+namespace
+{
+SimulationFile::SFormat KelvoFileFormat(const QString &moduleName)
+{
+    SimulationFile::SFormat format;
+    format.moduleName = moduleName;
+    format.dataVersion = 1.0;
+    format.displayVersion = 1.0;
+    return format;
+}
+} // namespace
+
+qint64 CKelvoModule::NewSimulation()
+{
+    auto made = std::make_unique<CKelvoSimulation>();
+    made->SetMode(CKelvoSimulation::kSetUpMode);
+    CKelvoSimulation *simulation = made.get();
+    const qint64 id = CSimulationManager::Instance()->AddSimulation(made.release(), GetActiveViewerId());
+    // The id enters the solver record: only now are the bytes those a save
+    // would write.
+    simulation->SetSavedBytes(simulation->Save());
+    return id;
+}
+
+qint64 CKelvoModule::OpenSimulation(const QString &path, qint64 viewerId)
+{
+    return LoadSimulationFile(path, viewerId, 0, QString());
+}
+
+qint64 CKelvoModule::LoadSimulationFile(const QString &path, qint64 viewerId, int dataOnly, const QString &osGroup)
+{
+    const auto make = [dataOnly, &osGroup]() -> ISimulation * {
+        auto simulation = std::make_unique<CKelvoSimulation>();
+        simulation->SetMode(CKelvoSimulation::kSetUpMode);
+        simulation->SetBatchFlag(dataOnly);
+        simulation->SetOSGroup(osGroup);
+        return simulation.release();
+    };
+    return SimulationFile::Open(path, viewerId, GetActiveViewerId(), KelvoFileFormat(GetName()), make,
+                                dataOnly == 1 ? SimulationFile::OpenPart_DataOnly : SimulationFile::OpenPart_Whole);
+}
+
+bool CKelvoModule::SaveSimulation(const QString &path, qint64 simulationId)
+{
+    CKelvoSimulation *simulation = FindKelvoSimulation(simulationId);
+    if (!simulation || simulation->GetMode() != CKelvoSimulation::kSetUpMode)
+        return false;
+    return SimulationFile::Save(*simulation, path, KelvoFileFormat(GetName()), GetActiveViewerId());
+}
+
+qint64 CKelvoModule::OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId)
+{
+    if (bytes.isEmpty())
+        return -1;
+    QDataStream in(bytes);
+    qint64 moduleId = -1;
+    in >> moduleId;
+    if (in.status() != QDataStream::Ok || moduleId != GetId())
+        return -1;
+    QString path;
+    QString directory;
+    qint64 mode = CKelvoSimulation::kSetUpMode;
+    if (!BoundedRead::String(in, path) || !BoundedRead::String(in, directory))
+        return -1;
+    in >> mode;
+    if (in.status() != QDataStream::Ok)
+        return -1;
+    if (mode != CKelvoSimulation::kSetUpMode)
+        return OpenSolutionDirectory(directory, viewerId);
+    return OpenSimulation(path, viewerId);
+}
