@@ -15,14 +15,9 @@
 
 namespace
 {
-SimulationFile::SFormat KelvoFileFormat(const QString &moduleName)
-{
-    SimulationFile::SFormat format;
-    format.moduleName = moduleName;
-    format.dataVersion = 1.0;
-    format.displayVersion = 1.0;
-    return format;
-}
+// The simulation and look formats the file's head gives.
+constexpr double kKelvoFileDataVersion = 1.0;
+constexpr double kKelvoFileLookVersion = 1.0;
 } // namespace
 
 qint64 CKelvoModule::NewSimulation()
@@ -51,7 +46,8 @@ qint64 CKelvoModule::LoadSimulationFile(const QString &path, qint64 viewerId, in
         simulation->SetOSGroup(osGroup);
         return simulation.release();
     };
-    return SimulationFile::Open(path, viewerId, GetActiveViewerId(), KelvoFileFormat(GetName()), make,
+    const SimulationFile::SFormat format{GetName(), kKelvoFileDataVersion, kKelvoFileLookVersion};
+    return SimulationFile::Open(path, viewerId, GetActiveViewerId(), format, make,
                                 dataOnly == 1 ? SimulationFile::OpenPart_DataOnly : SimulationFile::OpenPart_Whole);
 }
 
@@ -60,7 +56,8 @@ bool CKelvoModule::SaveSimulation(const QString &path, qint64 simulationId)
     CKelvoSimulation *simulation = FindKelvoSimulation(simulationId);
     if (!simulation || simulation->GetMode() != CKelvoSimulation::kSetUpMode)
         return false;
-    return SimulationFile::Save(*simulation, path, KelvoFileFormat(GetName()), GetActiveViewerId());
+    const SimulationFile::SFormat format{GetName(), kKelvoFileDataVersion, kKelvoFileLookVersion};
+    return SimulationFile::Save(*simulation, path, format, GetActiveViewerId());
 }
 
 qint64 CKelvoModule::OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId)
