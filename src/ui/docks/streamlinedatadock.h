@@ -385,6 +385,11 @@ private:
     SSeedingHooks m_seedingHooks;
     // The extent of the zones along the rectangle's M, N and constant axes.
     QVector<QPair<double, double>> m_rectangleRanges{{0.0, 0.0}, {0.0, 0.0}, {0.0, 0.0}};
+    // What the ranges were last measured on (plane, streamline, time, zones
+    // and their placement) and what that gave: measuring walks every node of
+    // the zones' grids, which a refresh of the same zones must not repeat.
+    QVector<double> m_measuredRectangleSource;
+    QVector<QPair<double, double>> m_measuredRectangleRanges;
     SSweepRecordServices m_recordServices;
     // The last Animate choice other than "Off" a pause or step put aside.
     qint64 m_storedAnimateChoice = 1;

@@ -8,6 +8,7 @@
 #include "drawables/linedrawables.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
+#include "grid/gridmanager.h"
 #include "selectables/planeintersector.h"
 #include "selectables/streamline/streamlineselectable.h"
 #include "ui/docks/streamlineseedfigures.h"
@@ -36,6 +37,27 @@ QString RectangleDefaultText(double value)
 bool IsDegenerateRange(const QPair<double, double> &range)
 {
     return range.first == range.second;
+}
+
+// Everything the plane ranges depend on that can change without the grids
+// being registered again: the plane, the streamline, the time, and each
+// zone with the placement of its item.
+QVector<double> RectangleRangeSource(int plane, const ISelectable &streamline, double time,
+                                     const SelectableList &zones)
+{
+    QVector<double> source{double(plane),
+                           double(streamline.GetViewerId()),
+                           double(streamline.GetSimulationId()),
+                           double(streamline.GetSelectableId()),
+                           time};
+    CGridManager *grids = CGridManager::Instance();
+    for (const ISelectable *zone : zones) {
+        source << double(zone->GetSelectableId()) << double(zone->GetItemId());
+        const STransform placement = grids->GetItemTransform(zone->GetSimulationId(), zone->GetItemId(), time);
+        for (const double entry : placement.transposed)
+            source << entry;
+    }
+    return source;
 }
 } // namespace
 
@@ -78,18 +100,27 @@ QVector<QPair<double, double>> CStreamlineDataDock::GetRectanglePlaneRanges()
         const SDockBinding &current = GetCurrent();
         const ISimulation *simulation = CurrentSimulation();
         const qint64 mask = simulation ? GetZoneSelectableMask(simulation->GetModuleId()) : -1;
-        const QVector<qint64> zoneIds = CSelectableManager::GetSelectableIds(
-            CSelectableManager::Instance()->GetSelectables(current.viewerId, current.simulationId, mask, false));
+        const SelectableList zones =
+            CSelectableManager::Instance()->GetSelectables(current.viewerId, current.simulationId, mask, false);
+        const QVector<qint64> zoneIds = CSelectableManager::GetSelectableIds(zones);
         CStreamlineSelectable *streamline = GetCurrentStreamline();
         for (int axis = 0; axis < 3; ++axis)
             ranges[axis] = QPair<double, double>(1.0, 0.0);
         if (streamline) {
+            const double time =
+                CSimulationManager::Instance()->GetSimulationTime(current.viewerId, current.simulationId, false);
             CPlaneIntersector &intersector = streamline->GetPlaneIntersector();
-            intersector.SetTime(
-                CSimulationManager::Instance()->GetSimulationTime(current.viewerId, current.simulationId, false));
+            intersector.SetTime(time);
             intersector.SetSubjects(zoneIds);
-            for (int axis = 0; axis < 3; ++axis)
-                ranges[axis] = intersector.GetPlaneRange(axes.at(axis));
+            const QVector<double> source = RectangleRangeSource(plane, *streamline, time, zones);
+            if (source == m_measuredRectangleSource) {
+                ranges = m_measuredRectangleRanges;
+            } else {
+                for (int axis = 0; axis < 3; ++axis)
+                    ranges[axis] = intersector.GetPlaneRange(axes.at(axis));
+                m_measuredRectangleSource = source;
+                m_measuredRectangleRanges = ranges;
+            }
         }
     }
     m_rectangleRanges = ranges;

@@ -383,7 +383,18 @@ void TestCoordinateSurfaceDataDock::sliderMovesPlaneAtRelease()
         slider->findChildren<CSliderHandle *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(handles.size(), 1);
     QSignalSpy steps(slider, &CSingleSlider::Changed);
-    const QPoint grip = handles.first()->mapTo(top, QPoint(CMultipleHandleSlider::HandleSize / 2, 8));
+    // The window fits a dock it has just opened once its own layout has run,
+    // which moves the slider: a user grips the handle where it settles.
+    const auto gripNow = [&handles, top] {
+        return handles.first()->mapTo(top, QPoint(CMultipleHandleSlider::HandleSize / 2, 8));
+    };
+    QPoint grip(-1, -1);
+    const auto settled = [&grip, &gripNow] {
+        const QPoint before = grip;
+        grip = gripNow();
+        return grip == before;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
 
     // Pressed and let go without moving: nothing moves.
     QTest::mousePress(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, grip);
@@ -394,7 +405,6 @@ void TestCoordinateSurfaceDataDock::sliderMovesPlaneAtRelease()
     QTest::mousePress(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, grip);
     QTest::mouseMove(top->windowHandle(), grip - QPoint(7, 0));
     QTest::mouseMove(top->windowHandle(), grip - QPoint(23, 0));
-    QEXPECT_FAIL("", "Known fault: a drag of the docked plane slider sends no step", Abort);
     QVERIFY(steps.size() >= 2);
     const double dragged = steps.last().at(0).toDouble();
     QVERIFY(dragged < 5.0);

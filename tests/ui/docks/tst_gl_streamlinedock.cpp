@@ -201,7 +201,10 @@ void TestGlStreamlineDock::cleanupTestCase()
 
 void TestGlStreamlineDock::cleanup()
 {
-    // Each test's streamlines go, so that the next one's view shows none.
+    // Each test's streamlines go, so that the next one's view shows none;
+    // the dock's seeding goes back to the table it starts with, as a chosen
+    // plane keeps its preview on show for the next streamline.
+    Find<QComboBox>("m_pSeedMethodCB")->setCurrentIndex(CStreamlineDataDock::Seeding_Table);
     Find<QCheckBox>("m_pChoosePointsB")->setChecked(false);
     const qint64 viewer = m_window->GetActiveViewerId();
     for (const qint64 id : qAsConst(m_streamlines)) {
@@ -486,7 +489,6 @@ void TestGlStreamlineDock::colourScalarColoursTheLines()
     const int low = blueShift(pointNear(from + 0.2 * (to - from)));
     const int high = blueShift(pointNear(from + 0.8 * (to - from)));
     // One colour all along would shift both ends alike.
-    QEXPECT_FAIL("", "Known on the merged tree: both ends of the lines shift towards blue", Abort);
     QVERIFY2(low > 10 && high < -10, qPrintable(QStringLiteral("blue shift %1 at the low end, %2 at the high end")
                                                     .arg(low)
                                                     .arg(high)));

@@ -1,6 +1,9 @@
 #include "streamlinedockfixture.h"
 
+#include "core/services/memorymanager.h"
+#include "grid/gridmanager.h"
 #include "modules/plot3d/block.h"
+#include "selectables/planeintersectorgrid.h"
 #include "ui/widgets/rangesliders.h"
 
 #include <QCheckBox>
@@ -161,6 +164,7 @@ private slots:
     void returnSeedsTheTypedRectangle();
     void flatZones();
     void refreshPutsTheRectangleBack();
+    void refreshReadsNoGridAgain();
     void rectangleWithoutZones();
 
 private:
@@ -1011,6 +1015,47 @@ void TestStreamlineSeeding::refreshPutsTheRectangleBack()
     QCOMPARE(bench.Text("m_pMDirectionStartE_2"), QStringLiteral("0"));
     QCOMPARE(bench.Text("m_pConstantDirE"), QStringLiteral("2"));
     QCOMPARE(bench.Find<CRangeSlider>("m_pMDirectionRSlider")->GetHandleValue(0), 0.0);
+}
+
+void TestStreamlineSeeding::refreshReadsNoGridAgain()
+{
+    CSeedingBench bench(IVector3D(2, 2, 2));
+    QVERIFY(bench.IsValid());
+    // Without seeds: the seed table locates each seed in the grids.
+    CStreamlineSelectable *streamline = bench.MakeStreamline(CDocksBench::kFirstViewer);
+    QVERIFY(streamline);
+    streamline->NotifyDoubleClicked();
+    bench.ChooseMethod(CStreamlineDataDock::Seeding_Rectangle);
+    QCOMPARE(bench.Text("m_pMDirectionStartE_2"), QStringLiteral("0.25"));
+
+    // Every use of the block's grid stamps it: a refresh of the same zones
+    // takes the ranges it measured before and touches no grid.
+    qint64 gridId = -1;
+    {
+        const HeldGrid grid(
+            CGridManager::Instance()->GetItemGrid(bench.SimulationId(), bench.Block().GetItemId(), 0.0));
+        QVERIFY(grid);
+        gridId = grid->GetMemoryItemId();
+    }
+    const IMemoryItem *stamped = CMemoryManager::Instance()->GetItem(gridId, false);
+    QVERIFY(stamped);
+    const qint64 stamp = stamped->GetUseStamp();
+    bench.StreamlineDock().Refresh();
+    bench.StreamlineDock().Refresh();
+    QCOMPARE(stamped->GetUseStamp(), stamp);
+    QCOMPARE(bench.Text("m_pMDirectionStartE_2"), QStringLiteral("0.25"));
+    QCOMPARE(bench.Text("m_pConstDirectionEndE"), QStringLiteral("1"));
+    // Another plane is measured: that reads the grid.
+    bench.ChoosePlane(1);
+    QVERIFY(stamped->GetUseStamp() != stamp);
+
+    // A block moved since is measured again.
+    DMatrix4x4 moved;
+    moved.m[3] = 5.0;
+    CGridManager::Instance()->SetItemTransform(bench.SimulationId(), bench.Block().GetItemId(), STransform(moved));
+    bench.StreamlineDock().Refresh();
+    QCOMPARE(bench.Text("m_pMDirectionStartE_2"), QStringLiteral("5.25"));
+    QCOMPARE(bench.Text("m_pConstDirectionEndE"), QStringLiteral("1"));
 }
 
 void TestStreamlineSeeding::rectangleWithoutZones()
