@@ -2,12 +2,25 @@
 
 #include "modules/dorva/dorvarundialog.h"
 #include "modules/dorva/dorvasimulation.h"
+#include "modules/dorva/dorvasolverdatadock.h"
 #include "modules/dorva/model/dorvahelplists.h"
 #include "modules/dorva/model/dorvaspecies.h"
 #include "ui/runner/dialogrunner.h"
 
 CDorvaModule::CDorvaModule() : CUnstructuredSolverModule(kModuleId, QStringLiteral("Dorva"))
 {
+}
+
+CDorvaModule::~CDorvaModule()
+{
+    if (m_solverDock && !m_solverDock->parent())
+        delete m_solverDock.data();
+}
+
+void CDorvaModule::CreateDocks()
+{
+    m_solverDock = new CDorvaSolverDataDock;
+    m_docks.append(m_solverDock.data());
 }
 
 qint64 CDorvaModule::OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId)
@@ -49,5 +62,8 @@ bool CDorvaModule::ShowRunDialog(qint64 simulationId)
 
 void CDorvaModule::ShowSolverDock(qint64 simulationId)
 {
-    Q_UNUSED(simulationId)
+    if (!m_solverDock)
+        return;
+    m_solverDock->show();
+    m_solverDock->SetSimulation(simulationId);
 }

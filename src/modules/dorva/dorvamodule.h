@@ -5,6 +5,10 @@
 
 #include "modules/unstructured/unstructuredsolvermodule.h"
 
+#include <QPointer>
+
+class CDorvaSolverDataDock;
+
 class CDorvaModule : public CUnstructuredSolverModule
 {
     Q_OBJECT
@@ -13,6 +17,7 @@ public:
     static constexpr int kModuleId = 2;
 
     CDorvaModule();
+    ~CDorvaModule() override;
 
     // No Dorva simulation is reopened from a data reference: -1.
     qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) override;
@@ -22,11 +27,15 @@ protected:
     bool IsSolverKind(const ISimulation *simulation) const override;
     // The keyword help, then the species list.
     void LoadModuleResources() override;
-    // The Dorva docks are not built yet: none.
-    void CreateDocks() override {}
+    // The solver dock.
+    void CreateDocks() override;
 
     QString GetInstructionFileName() const override;
     bool ShowRunDialog(qint64 simulationId) override;
-    // No solver dock exists yet: nothing to show.
+    // Shows the solver dock bound to the simulation.
     void ShowSolverDock(qint64 simulationId) override;
+
+private:
+    // Parentless until the main window registers it.
+    QPointer<CDorvaSolverDataDock> m_solverDock;
 };

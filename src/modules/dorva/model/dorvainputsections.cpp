@@ -48,14 +48,6 @@ struct SDorvaFlowState
 };
 
 // A system's CFL schedule.
-struct SDorvaCFLSchedule
-{
-    double initial = 1.0;
-    qint64 growthSteps = 50;
-    qint64 growthMethod = 1;
-    double final = 50.0;
-};
-
 class CDorvaSectionWriter
 {
 public:
@@ -417,28 +409,16 @@ QString CDorvaSectionWriter::ModelWord() const
 
 QString CDorvaSectionWriter::ScheduleLine(bool turbulence)
 {
-    SDorvaCFLSchedule schedule;
+    // The schedule in force is the record's, so the dock shows what is written.
     const char *growthKey = turbulence ? "CFL.TurbGrowthMethod" : "CFL.MFGrowthMethod";
-    switch (Int("CFL.Preset")) {
-    case 0:
-        schedule.final = 20.0;
-        break;
-    case 2:
-        schedule.final = turbulence ? 500.0 : 100.0;
-        break;
-    case 3:
-        schedule.initial = Double(turbulence ? "CFL.TurbInitialCFL" : "CFL.MFInitialCFL");
-        schedule.growthSteps = Int(turbulence ? "CFL.TurbGrowthSteps" : "CFL.MFGrowthSteps");
-        schedule.growthMethod = Int(growthKey);
-        schedule.final = Double(turbulence ? "CFL.TurbFinalCFL" : "CFL.MFFinalCFL");
-        break;
-    default:
-        break;
-    }
-    return QStringLiteral("\t-time.step ") + DorvaInputReal(schedule.initial) + QLatin1Char(' ') +
-           DorvaWholeNumber(schedule.growthSteps) + QLatin1Char(' ') +
-           m_check.Keyword(GetDorvaCFLGrowthMethodKeywords(), schedule.growthMethod, QLatin1String(growthKey)) +
-           QLatin1Char(' ') + DorvaInputReal(schedule.final) + QLatin1Char('\n');
+    const double initial = turbulence ? m_solver.GetTurbInitialCFL() : m_solver.GetMFInitialCFL();
+    const qint64 growthSteps = turbulence ? m_solver.GetTurbGrowthSteps() : m_solver.GetMFGrowthSteps();
+    const qint64 growthMethod = turbulence ? m_solver.GetTurbGrowthMethod() : m_solver.GetMFGrowthMethod();
+    const double final = turbulence ? m_solver.GetTurbFinalCFL() : m_solver.GetMFFinalCFL();
+    return QStringLiteral("\t-time.step ") + DorvaInputReal(initial) + QLatin1Char(' ') +
+           DorvaWholeNumber(growthSteps) + QLatin1Char(' ') +
+           m_check.Keyword(GetDorvaCFLGrowthMethodKeywords(), growthMethod, QLatin1String(growthKey)) +
+           QLatin1Char(' ') + DorvaInputReal(final) + QLatin1Char('\n');
 }
 
 QString CDorvaSectionWriter::LimiterParameterLine(qint64 limiter, double unsetValue) const

@@ -118,6 +118,66 @@ QString CDorvaSolver::GetReactionDatabase() const { return ReadString("Equillibr
 QString CDorvaSolver::GetCanteraDatabase() const { return ReadString("Equillibrium.CanteraDatabase"); }
 QString CDorvaSolver::GetTablePath() const { return ReadString("Equillibrium.TablePath"); }
 
+double CDorvaSolver::GetMFInitialCFL() const { return PresetDouble(1.0, 1.0, 1.0, "CFL.MFInitialCFL"); }
+double CDorvaSolver::GetMFFinalCFL() const { return PresetDouble(20.0, 50.0, 100.0, "CFL.MFFinalCFL"); }
+qint64 CDorvaSolver::GetMFGrowthMethod() const { return PresetInt(1, "CFL.MFGrowthMethod"); }
+qint64 CDorvaSolver::GetMFGrowthSteps() const { return PresetInt(50, "CFL.MFGrowthSteps"); }
+double CDorvaSolver::GetTurbInitialCFL() const { return PresetDouble(1.0, 1.0, 1.0, "CFL.TurbInitialCFL"); }
+double CDorvaSolver::GetTurbFinalCFL() const { return PresetDouble(20.0, 50.0, 500.0, "CFL.TurbFinalCFL"); }
+qint64 CDorvaSolver::GetTurbGrowthMethod() const { return PresetInt(1, "CFL.TurbGrowthMethod"); }
+qint64 CDorvaSolver::GetTurbGrowthSteps() const { return PresetInt(50, "CFL.TurbGrowthSteps"); }
+
+double CDorvaSolver::PresetDouble(double stable, double balanced, double fast, const char *customKey) const
+{
+    switch (GetCFLPreset()) {
+    case 0:
+        return stable;
+    case 2:
+        return fast;
+    case 3:
+        return ReadDouble(customKey);
+    default:
+        return balanced;
+    }
+}
+
+qint64 CDorvaSolver::PresetInt(qint64 preset, const char *customKey) const
+{
+    return GetCFLPreset() == 3 ? ReadInt(customKey) : preset;
+}
+
+namespace
+{
+QString DorvaComponentFractionKey(qint64 speciesId)
+{
+    return QStringLiteral("Equillibrium.ComponentFraction.%1.data").arg(speciesId);
+}
+} // namespace
+
+double CDorvaSolver::GetComponentFraction(qint64 speciesId) const
+{
+    return GetDouble(DorvaComponentFractionKey(speciesId), 0.0);
+}
+
+void CDorvaSolver::SetComponentFraction(qint64 speciesId, double fraction)
+{
+    SetDouble(DorvaComponentFractionKey(speciesId), fraction, 0.0);
+}
+
+void CDorvaSolver::SetExplicitMultiStage(qint64 value)
+{
+    SetInt64(QStringLiteral("Numerical.ExplicitMultiStage"), value, -1);
+}
+
+QString CDorvaSolver::GetLogName(int index) const { return EntryName(kSolverLogGroup, index); }
+QString CDorvaSolver::GetOutputName(int index) const { return EntryName(kSolverOutputGroup, index); }
+QString CDorvaSolver::GetTableName(int index) const { return EntryName(kSolverTableGroup, index); }
+
+QString CDorvaSolver::EntryName(const QString &group, int index) const
+{
+    return GetString(EntryKey(group, EntryId(group, index), QStringLiteral("Name")), QStringLiteral("NONAME"));
+}
+
 double CDorvaSolver::ReadDouble(const char *key) const
 {
     const QString name = QLatin1String(key);
@@ -194,6 +254,11 @@ void CDorvaSolver::SetOutputParameterList(int index, const QStringList &paramete
     RecordScopes::SetParameterList(*this, kSolverOutputGroup, index, parameters);
 }
 
+void CDorvaSolver::SetTableParameterList(int index, const QStringList &parameters)
+{
+    RecordScopes::SetParameterList(*this, kSolverTableGroup, index, parameters);
+}
+
 void CDorvaSolver::SetLogScopeInfoList(int index, const QVector<IVector3D> &scopes)
 {
     RecordScopes::SetScopeInfoList(*this, kSolverLogGroup, index, scopes);
@@ -202,6 +267,11 @@ void CDorvaSolver::SetLogScopeInfoList(int index, const QVector<IVector3D> &scop
 void CDorvaSolver::SetOutputScopeInfoList(int index, const QVector<IVector3D> &scopes)
 {
     RecordScopes::SetScopeInfoList(*this, kSolverOutputGroup, index, scopes);
+}
+
+void CDorvaSolver::SetTableScopeInfoList(int index, const QVector<IVector3D> &scopes)
+{
+    RecordScopes::SetScopeInfoList(*this, kSolverTableGroup, index, scopes);
 }
 
 QStringList CDorvaSolver::GetLogParametersInScope(int index, const IVector3D &scope) const

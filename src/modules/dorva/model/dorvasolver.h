@@ -76,6 +76,25 @@ public:
     QString GetCanteraDatabase() const;
     QString GetTablePath() const;
 
+    // The CFL schedule in force: a preset's own values, or for the custom
+    // preset (3) the stored keys. A preset outside 0 to 3 reads as the
+    // balanced one (1).
+    double GetMFInitialCFL() const;
+    double GetMFFinalCFL() const;
+    qint64 GetMFGrowthMethod() const;
+    qint64 GetMFGrowthSteps() const;
+    double GetTurbInitialCFL() const;
+    double GetTurbFinalCFL() const;
+    qint64 GetTurbGrowthMethod() const;
+    qint64 GetTurbGrowthSteps() const;
+
+    // The mole fraction of a species of the chemistry database's list; a
+    // zero fraction is not stored.
+    double GetComponentFraction(qint64 speciesId) const;
+    void SetComponentFraction(qint64 speciesId, double fraction);
+    // -1 removes the key.
+    void SetExplicitMultiStage(qint64 value);
+
     // Entries by index (0 <= index < count, in creation order). An index
     // outside the group has the id -1 and empty lists.
     int GetLogCount() const;
@@ -95,11 +114,17 @@ public:
     QVector<IVector3D> GetLogScopeInfoList(int index) const;
     QVector<IVector3D> GetOutputScopeInfoList(int index) const;
     QVector<IVector3D> GetTableScopeInfoList(int index) const;
+    // An entry's name, "NONAME" when it has none or the index is outside.
+    QString GetLogName(int index) const;
+    QString GetOutputName(int index) const;
+    QString GetTableName(int index) const;
     // An empty list removes the key.
     void SetLogParameterList(int index, const QStringList &parameters);
     void SetOutputParameterList(int index, const QStringList &parameters);
+    void SetTableParameterList(int index, const QStringList &parameters);
     void SetLogScopeInfoList(int index, const QVector<IVector3D> &scopes);
     void SetOutputScopeInfoList(int index, const QVector<IVector3D> &scopes);
+    void SetTableScopeInfoList(int index, const QVector<IVector3D> &scopes);
     // The entry's parameters whose scope matches scope, in list order;
     // parameters beyond the shorter of the two lists are never in scope.
     QStringList GetLogParametersInScope(int index, const IVector3D &scope) const;
@@ -138,6 +163,11 @@ private:
     qint64 ReadInt(const char *key) const;
     QString ReadString(const char *key) const;
     DVector3D ReadVector(const char *key) const;
+
+    // The preset's value, or the custom key for the custom preset.
+    double PresetDouble(double stable, double balanced, double fast, const char *customKey) const;
+    qint64 PresetInt(qint64 preset, const char *customKey) const;
+    QString EntryName(const QString &group, int index) const;
 
     int Count(const QString &group) const;
     qint64 EntryId(const QString &group, int index) const;

@@ -90,6 +90,9 @@ private slots:
     void namedReaders_data();
     void namedReaders();
     void entryIds();
+    void cflPresetGetters_data();
+    void cflPresetGetters();
+    void componentFractionsAndEntryAccessors();
     void writeTablePoints_data();
     void writeTablePoints();
 
@@ -313,6 +316,87 @@ void TestDorvaSolverRecord::entryIds()
     QCOMPARE(solver.GetTableCount(), 0);
     QCOMPARE(solver.AddTable(), 0);
     QCOMPARE(solver.GetTableId(0), qint64(0));
+}
+
+void TestDorvaSolverRecord::cflPresetGetters_data()
+{
+    QTest::addColumn<QVariantMap>("keys");
+    // Mean-flow initial, final, method, steps; then the turbulence four.
+    QTest::addColumn<QVariantList>("expected");
+    const QVariantMap custom{{"CFL.MFInitialCFL", 2.5},   {"CFL.MFFinalCFL", 80.0},  {"CFL.MFGrowthMethod", 2},
+                             {"CFL.MFGrowthSteps", 120},  {"CFL.TurbInitialCFL", 0.5}, {"CFL.TurbFinalCFL", 30.0},
+                             {"CFL.TurbGrowthMethod", 0}, {"CFL.TurbGrowthSteps", 75}};
+    QTest::newRow("no preset: balanced") << QVariantMap{}
+                                         << QVariantList{1.0, 50.0, 1, 50, 1.0, 50.0, 1, 50};
+    QVariantMap stable = custom;
+    stable.insert(QStringLiteral("CFL.Preset"), 0);
+    QTest::newRow("stable, custom keys ignored") << stable << QVariantList{1.0, 20.0, 1, 50, 1.0, 20.0, 1, 50};
+    QTest::newRow("balanced") << QVariantMap{{"CFL.Preset", 1}} << QVariantList{1.0, 50.0, 1, 50, 1.0, 50.0, 1, 50};
+    QTest::newRow("fast") << QVariantMap{{"CFL.Preset", 2}} << QVariantList{1.0, 100.0, 1, 50, 1.0, 500.0, 1, 50};
+    QVariantMap customSet = custom;
+    customSet.insert(QStringLiteral("CFL.Preset"), 3);
+    QTest::newRow("custom keys") << customSet << QVariantList{2.5, 80.0, 2, 120, 0.5, 30.0, 0, 75};
+    QTest::newRow("custom without keys") << QVariantMap{{"CFL.Preset", 3}}
+                                         << QVariantList{1.0, 50.0, 1, 50, 1.0, 50.0, 1, 50};
+    QVariantMap outside = custom;
+    outside.insert(QStringLiteral("CFL.Preset"), 7);
+    QTest::newRow("outside the presets: balanced") << outside << QVariantList{1.0, 50.0, 1, 50, 1.0, 50.0, 1, 50};
+}
+
+void TestDorvaSolverRecord::cflPresetGetters()
+{
+    QFETCH(QVariantMap, keys);
+    QFETCH(QVariantList, expected);
+    CDorvaSolver solver;
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+        if (it.value().type() == QVariant::Double)
+            solver.SetDouble(it.key(), it.value().toDouble(), -1.0);
+        else
+            solver.SetInt64(it.key(), it.value().toLongLong(), -1);
+    }
+    const QVariantList actual{solver.GetMFInitialCFL(),   solver.GetMFFinalCFL(),   solver.GetMFGrowthMethod(),
+                              solver.GetMFGrowthSteps(),  solver.GetTurbInitialCFL(), solver.GetTurbFinalCFL(),
+                              solver.GetTurbGrowthMethod(), solver.GetTurbGrowthSteps()};
+    QCOMPARE(actual.size(), expected.size());
+    for (int i = 0; i < actual.size(); ++i)
+        QCOMPARE(actual.at(i).toDouble(), expected.at(i).toDouble());
+}
+
+void TestDorvaSolverRecord::componentFractionsAndEntryAccessors()
+{
+    CDorvaSolver solver;
+    QCOMPARE(solver.GetComponentFraction(3), 0.0);
+    solver.SetComponentFraction(3, 0.25);
+    QCOMPARE(solver.GetDouble(QStringLiteral("Equillibrium.ComponentFraction.3.data"), -1.0), 0.25);
+    QCOMPARE(solver.GetComponentFraction(3), 0.25);
+    solver.SetComponentFraction(3, 0.0);
+    QCOMPARE(solver.GetDouble(QStringLiteral("Equillibrium.ComponentFraction.3.data"), -1.0), -1.0);
+
+    solver.SetExplicitMultiStage(1);
+    QCOMPARE(solver.GetExplicitMultiStage(), qint64(1));
+    solver.SetExplicitMultiStage(-1);
+    QCOMPARE(solver.GetInt64(QStringLiteral("Numerical.ExplicitMultiStage"), -5), qint64(-5));
+
+    QCOMPARE(solver.GetLogName(0), QStringLiteral("NONAME"));
+    const int log = solver.AddLog();
+    QCOMPARE(solver.GetLogName(log), QStringLiteral("NONAME"));
+    solver.SetString(QStringLiteral("Log.0.Name"), QStringLiteral("forces"), QString());
+    QCOMPARE(solver.GetLogName(log), QStringLiteral("forces"));
+    const int output = solver.AddOutput();
+    solver.SetString(QStringLiteral("Output.0.Name"), QStringLiteral("plot"), QString());
+    QCOMPARE(solver.GetOutputName(output), QStringLiteral("plot"));
+    QCOMPARE(solver.GetOutputName(output + 1), QStringLiteral("NONAME"));
+
+    solver.AddTable();
+    const int table = solver.AddTable();
+    const QStringList parameters{QStringLiteral("p"), QStringLiteral("T")};
+    const QVector<IVector3D> scopes{IVector3D(0, 4, kDorvaSolverRecordAny), IVector3D(3, 0, 0)};
+    solver.SetTableParameterList(table, parameters);
+    solver.SetTableScopeInfoList(table, scopes);
+    QCOMPARE(solver.GetTableParameterList(table), parameters);
+    QCOMPARE(solver.GetTableScopeInfoList(table), scopes);
+    QVERIFY(solver.GetTableParameterList(0).isEmpty());
+    QCOMPARE(solver.GetTableName(table), QStringLiteral("NONAME"));
 }
 
 void TestDorvaSolverRecord::writeTablePoints_data()
