@@ -40,6 +40,13 @@ DVector3D Cross(const DVector3D &a, const DVector3D &b)
     return DVector3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
+// The flat nodes of a cell's corners, in the cell hexahedron's corner order.
+void CellCornerNodes(qint64 c, qint64 si, qint64 sj, qint64 sk, qint64 flat[8])
+{
+    const qint64 nodes[8] = {c, c + si, c + si + sj, c + sj, c + sk, c + si + sk, c + si + sj + sk, c + sj + sk};
+    std::copy(nodes, nodes + 8, flat);
+}
+
 DVector3D NodeOf(const SStreamlineZone &entry, qint64 flat)
 {
     return DVector3D(entry.x[flat], entry.y[flat], entry.z[flat]);
@@ -212,8 +219,8 @@ bool CStreamlineTracer::SampleStructuredVelocity(const DVector3D &point, const S
     // across faces and reproduces linear fields.
     if (ni >= 2 && nj >= 2 && nk >= 2 && i0 <= ni - 2 && j0 <= nj - 2 && k0 <= nk - 2) {
         const qint64 sj = ni, sk = ni * nj;
-        const qint64 flat[8] = {cell,          cell + 1,      cell + 1 + sj,      cell + sj,
-                                cell + sk,     cell + 1 + sk, cell + 1 + sj + sk, cell + sj + sk};
+        qint64 flat[8];
+        CellCornerNodes(cell, 1, sj, sk, flat);
         bool whole = true;
         if (entry.hole)
             for (qint64 node : flat)
@@ -612,7 +619,8 @@ bool CStreamlineTracer::TryCurrentCell(SStructuredState &state, const DVector3D 
     if (i > ni - 2 || j > nj - 2 || k > nk - 2)
         return false;
     const qint64 si = place.strides[0], sj = place.strides[1], sk = place.strides[2];
-    const qint64 flat[8] = {c, c + si, c + si + sj, c + sj, c + sk, c + si + sk, c + si + sj + sk, c + sj + sk};
+    qint64 flat[8];
+    CellCornerNodes(c, si, sj, sk, flat);
     if (entry->hole) {
         if (!entry->values)
             return false;
