@@ -1,5 +1,6 @@
 #include "solution/solution.h"
 
+#include "grid/cellhexahedron.h"
 #include "grid/igrid.h"
 #include "solution/solutionranges.h"
 
@@ -140,11 +141,59 @@ qint64 CSolution::FindPointsInRange(const QPointF &interval, QVector<IVector3D> 
     return FindPointsInRanges(QVector<QPointF>{interval}, points);
 }
 
+namespace {
+
+// Trilinear value of solution at point in the cell whose base node is index,
+// at the point's own local coordinates; false when there is no such cell or
+// point lies outside it.
+bool InterpolateInSolutionCell(CSolution &solution, const DVector3D &point, const IVector3D &index, IGrid &grid,
+                               double &value)
+{
+    const IVector3D n = solution.GetDimensions();
+    if (n.x < 2 || n.y < 2 || n.z < 2 || index.x < 1 || index.y < 1 || index.z < 1 || index.x >= n.x
+        || index.y >= n.y || index.z >= n.z)
+        return false;
+    // Corner order of the cell hexahedron: offsets (0,0,0), (1,0,0), (1,1,0), (0,1,0), then k + 1.
+    static constexpr int kOffsets[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                           {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    IVector3D nodes[8];
+    DVector3D corners[8];
+    for (int c = 0; c < 8; ++c) {
+        nodes[c] = IVector3D(index.x + kOffsets[c][0], index.y + kOffsets[c][1], index.z + kOffsets[c][2]);
+        corners[c] = grid.GetPoint(nodes[c].x, nodes[c].y, nodes[c].z);
+        // A point on a node takes that node's value, unweighted.
+        if (corners[c] == point) {
+            value = solution.GetPointValue(nodes[c]);
+            return true;
+        }
+    }
+    SCellHexahedron cell;
+    cell.Set(corners);
+    DVector3D local, exact;
+    double clamped[8];
+    // The tracers' tolerance: a point up to 0.001 outside still belongs to the cell.
+    if (!cell.Contains(1e-6, point, local, clamped, &exact))
+        return false;
+    double weights[8];
+    SCellHexahedron::Weights(exact, weights);
+    value = 0.0;
+    for (int c = 0; c < 8; ++c)
+        value += weights[c] * solution.GetPointValue(nodes[c]);
+    return true;
+}
+
+} // namespace
+
 double CSolution::InterpolateAt(const DVector3D &point, const IVector3D &index, IGrid *grid)
 {
     if (!grid)
         return 0.0;
     const IVector3D n = GetDimensions();
+    double value = 0.0;
+    // Inside the cell of base index: trilinear, continuous across the
+    // cell's faces and exact for linear fields.
+    if (InterpolateInSolutionCell(*this, point, index, *grid, value))
+        return value;
     const IVector3D first(std::max<qint64>(1, index.x - 1), std::max<qint64>(1, index.y - 1),
                           std::max<qint64>(1, index.z - 1));
     const IVector3D last(std::min(index.x + 1, n.x), std::min(index.y + 1, n.y), std::min(index.z + 1, n.z));

@@ -94,7 +94,6 @@ private slots:
     void hexahedronContains();
     void uniformFieldSteps_data();
     void uniformFieldSteps();
-    void rotationDriftFallsWithCellSize();
     void maxSteps_data();
     void maxSteps();
     void directions();
@@ -222,38 +221,6 @@ void TestStreamlineStructured::uniformFieldSteps()
             QVERIFY2(std::fabs(Distance(line[p - 1].first, at) - spacing) < 1e-9 * spacing,
                      qPrintable(QString::number(Distance(line[p - 1].first, at), 'g', 17)));
     }
-}
-
-void TestStreamlineStructured::rotationDriftFallsWithCellSize()
-{
-    // The largest radial drift over one turn of a circle of radius 0.8 on
-    // lattices of shrinking cells: inverse-distance velocities err by about a
-    // cell, so the drift shrinks at least linearly with the cell size.
-    QVector<double> drifts;
-    for (const qint64 cells : {12, 24, 48}) {
-        SZoneSetup setup;
-        setup.dims = IVector3D(cells + 1, cells + 1, 3);
-        const double h = 2.4 / cells;
-        setup.point = [h](qint64 i, qint64 j, qint64 k) { return DVector3D(-1.2 + i * h, -1.2 + j * h, 0.1 * k); };
-        CStreamlineFixture fixture({setup}, StreamlineStructuredRotation, HoleField());
-        QVERIFY(fixture.IsValid());
-        fixture.record.SetInt64(QStringLiteral("MaxSteps"), 700, 20000);
-        const StreamlineTrace line =
-            CStreamlineTracer(fixture.record).TraceSeed(0, DVector3D(0.8, 0.0, 0.1), 1, fixture.Contexts());
-        QCOMPARE(line.size(), 700);
-        double drift = 0.0, turned = 0.0;
-        for (int p = 1; p < line.size() && turned < 2.0 * M_PI; ++p) {
-            const DVector3D &a = line[p - 1].first, &b = line[p].first;
-            turned += std::remainder(std::atan2(b.y, b.x) - std::atan2(a.y, a.x), 2.0 * M_PI);
-            drift = std::max(drift, std::fabs(std::hypot(b.x, b.y) - 0.8));
-            QCOMPARE(b.z, 0.1);
-        }
-        QVERIFY(turned >= 2.0 * M_PI);
-        drifts.append(drift);
-    }
-    QVERIFY2(drifts[1] <= drifts[0] * 0.55 && drifts[2] <= drifts[1] * 0.55,
-             qPrintable(QStringLiteral("%1 %2 %3").arg(drifts[0]).arg(drifts[1]).arg(drifts[2])));
-    QVERIFY(drifts[2] < 0.04);
 }
 
 void TestStreamlineStructured::maxSteps_data()

@@ -584,9 +584,9 @@ void TestStreamlineUnstructured::uniformAndRotation()
         }
     }
     // Solid-body rotation, linear and so reproduced exactly inside every
-    // cell: the radius holds over a whole turn. (A stage point up to 0.001
-    // past the current cell's face takes the velocity at the face, which
-    // bounds the drift at about 1e-5.)
+    // cell: the radius holds over a whole turn. A stage point up to 0.001
+    // past the current cell's face is sampled at its own coordinates, not at
+    // the face (which would drift by about 1e-5 per turn).
     CUnstructuredFixture fixture(m_dir.filePath(QStringLiteral("rotation%1.cgns").arg(int(mesh))), cells, Rotation);
     QVERIFY(fixture.IsValid());
     fixture.record.SetInt64(QStringLiteral("MaxSteps"), 640, 20000);
@@ -598,7 +598,7 @@ void TestStreamlineUnstructured::uniformAndRotation()
     qint64 ids[8];
     for (int p = 0; p < line.size(); ++p) {
         const DVector3D &at = line[p].first;
-        QVERIFY2(std::fabs(std::hypot(at.x, at.y) / 0.6 - 1.0) < 1e-4, qPrintable(FormatTracePoint(at)));
+        QVERIFY2(std::fabs(std::hypot(at.x, at.y) / 0.6 - 1.0) < 1e-9, qPrintable(FormatTracePoint(at)));
         QCOMPARE(at.z, 0.37);
         if (p > 0)
             turned += std::remainder(std::atan2(at.y, at.x) - std::atan2(line[p - 1].first.y, line[p - 1].first.x),

@@ -241,23 +241,28 @@ private slots:
             return DVector3D(double(i), 0, 0);
         });
 
-        // On a neighbour's grid point: the value at the point asked about.
+        // On a grid point of the cell whose base is asked about: that point's value.
+        QCOMPARE(s.InterpolateAt(DVector3D(2, 2, 2), IVector3D(2, 2, 2), &grid), 3.0);
+        // On a grid point outside that cell: the value at the point asked about.
         QCOMPARE(s.InterpolateAt(DVector3D(0, 0, 0), IVector3D(2, 1, 1), &grid), 2.0);
-        QCOMPARE(s.InterpolateAt(DVector3D(2, 2, 2), IVector3D(2, 2, 2), &grid), 2.0);
 
-        // Off the grid points: inverse-distance weights over the
-        // neighbourhood of (1, 1, 1), which is (1..2)^3.
+        // Inside the cell of base (1, 1, 1): trilinear, exact for the linear field.
         const DVector3D p(0.25, 0.5, 0.5);
+        QCOMPARE(s.InterpolateAt(p, IVector3D(1, 1, 1), &grid), 1.25);
+
+        // A grid point that is no cell's base (the last in i): inverse-distance
+        // weights over its neighbourhood, (2..3) x (1..2) x (1..2).
+        const DVector3D q(1.75, 0.5, 0.5);
         double weights = 0.0;
         double values = 0.0;
         for (int k = 1; k <= 2; ++k)
             for (int j = 1; j <= 2; ++j)
-                for (int i = 1; i <= 2; ++i) {
-                    const double w = 1.0 / (p - DVector3D(i - 1, j - 1, k - 1)).Length();
+                for (int i = 2; i <= 3; ++i) {
+                    const double w = 1.0 / (q - DVector3D(i - 1, j - 1, k - 1)).Length();
                     weights += w;
                     values += w * i;
                 }
-        QCOMPARE(s.InterpolateAt(p, IVector3D(1, 1, 1), &grid), values / weights);
+        QCOMPARE(s.InterpolateAt(q, IVector3D(3, 1, 1), &grid), values / weights);
 
         QCOMPARE(s.InterpolateAt(p, IVector3D(1, 1, 1), nullptr), 0.0);
         CFieldSolution empty(IVector3D(0, 0, 0), IVector3D(1, 1, 1), Digits);

@@ -40,6 +40,13 @@ DVector3D Cross(const DVector3D &a, const DVector3D &b)
     return DVector3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
 
+// The flat nodes of a cell's corners, in the cell hexahedron's corner order.
+void CellCornerNodes(qint64 c, qint64 si, qint64 sj, qint64 sk, qint64 flat[8])
+{
+    const qint64 nodes[8] = {c, c + si, c + si + sj, c + sj, c + sk, c + si + sk, c + si + sj + sk, c + sj + sk};
+    std::copy(nodes, nodes + 8, flat);
+}
+
 DVector3D NodeOf(const SStreamlineZone &entry, qint64 flat)
 {
     return DVector3D(entry.x[flat], entry.y[flat], entry.z[flat]);
@@ -81,7 +88,24 @@ struct SStructuredPlace
     qint64 cachedCell = kNoCell;
     SCellHexahedron hexahedron;
     DVector3D local;
+    // The own local coordinates of exactPoint in the cached cell, from the
+    // last cell test that accepted it.
+    bool exactValid = false;
+    DVector3D exactPoint;
+    DVector3D exactLocal;
 };
+
+namespace {
+
+// Keeps the point a cell test accepted, so that its sample reuses the test's coordinates.
+bool Accept(SStructuredPlace &place, const DVector3D &point, bool inside)
+{
+    place.exactValid = inside;
+    place.exactPoint = point;
+    return inside;
+}
+
+} // namespace
 
 struct CStreamlineTracer::SStructuredState
 {
@@ -180,17 +204,73 @@ SStreamlineZone *CStreamlineTracer::GetZoneEntry(SStructuredTraceContext &contex
 }
 
 bool CStreamlineTracer::SampleStructuredVelocity(const DVector3D &point, const SStreamlineZone &entry, qint64 cell,
-                                                 double &u, double &v, double &w)
+                                                 double &u, double &v, double &w, const DVector3D *local)
 {
     u = v = w = 0.0;
     const qint64 ni = entry.dimensions.x, nj = entry.dimensions.y, nk = entry.dimensions.z;
     if (ni <= 0 || nj <= 0 || cell < 0 || cell >= kNoCell || !entry.values)
         return false;
     CZoneNodeValues &values = *entry.values;
-    // The cell's base node in 1-based indices.
-    const qint64 I = cell % ni + 1, J = (cell % (ni * nj)) / ni + 1, K = cell / (ni * nj) + 1;
+    const qint64 i0 = cell % ni, j0 = (cell % (ni * nj)) / ni, k0 = cell / (ni * nj);
     const bool present[3] = {entry.u != nullptr, entry.v != nullptr, entry.w != nullptr};
     double *out[3] = {&u, &v, &w};
+
+    // Inside a whole cell of field nodes: trilinear, which is continuous
+    // across faces and reproduces linear fields.
+    if (ni >= 2 && nj >= 2 && nk >= 2 && i0 <= ni - 2 && j0 <= nj - 2 && k0 <= nk - 2) {
+        const qint64 sj = ni, sk = ni * nj;
+        qint64 flat[8];
+        CellCornerNodes(cell, 1, sj, sk, flat);
+        bool whole = true;
+        if (entry.hole)
+            for (qint64 node : flat)
+                whole = whole && values.IsActive(node);
+        if (whole) {
+            DVector3D corners[8];
+            for (int c = 0; c < 8; ++c) {
+                corners[c] = NodeOf(entry, flat[c]);
+                // A point on a node takes that node's value, unweighted.
+                if (corners[c] == point) {
+                    const double *velocity = values.Velocity(flat[c]);
+                    for (int n = 0; n < 3; ++n)
+                        if (present[n])
+                            *out[n] = velocity[n];
+                    return true;
+                }
+            }
+            DVector3D at;
+            bool located = local != nullptr;
+            if (located) {
+                at = *local;
+            } else {
+                // A cell the zone search found: its own coordinates, when
+                // it holds the point as the cell test would accept it.
+                SCellHexahedron hexahedron;
+                hexahedron.Set(corners);
+                DVector3D start;
+                double clamped[8];
+                located = hexahedron.Contains(kCellTestTolerance, point, start, clamped, &at);
+            }
+            if (located) {
+                double weights[8];
+                SCellHexahedron::Weights(at, weights);
+                double sums[3] = {0.0, 0.0, 0.0};
+                for (int c = 0; c < 8; ++c) {
+                    const double *velocity = values.Velocity(flat[c]);
+                    for (int n = 0; n < 3; ++n)
+                        sums[n] += weights[c] * velocity[n];
+                }
+                for (int n = 0; n < 3; ++n)
+                    if (present[n])
+                        *out[n] = sums[n];
+                return true;
+            }
+        }
+    }
+
+    // No cell shape (a planar zone, a cell with a hole corner, a collapsed
+    // cell): inverse distance over the 3x3x3 nodes around the cell's base.
+    const qint64 I = i0 + 1, J = j0 + 1, K = k0 + 1;
     double weightSums[3] = {0.0, 0.0, 0.0};
     double valueSums[3] = {0.0, 0.0, 0.0};
     for (qint64 k = std::max<qint64>(K - 1, 1); k <= std::min(K + 1, nk); ++k)
@@ -221,6 +301,18 @@ bool CStreamlineTracer::SampleStructuredVelocity(const DVector3D &point, const S
         if (weightSums[c] > 0.0)
             *out[c] = valueSums[c] / weightSums[c];
     return true;
+}
+
+bool CStreamlineTracer::SampleAt(const SStructuredState &state, const DVector3D &point, DVector3D &velocity)
+{
+    const SStructuredPlace &place = state.place;
+    if (!place.entry)
+        return false;
+    // The coordinates the last cell test found, when it tested this point in this cell.
+    const bool known = place.exactValid && place.cached && place.cachedZoneId == place.zoneId
+                       && place.cachedCell == place.cell && place.exactPoint == point;
+    return SampleStructuredVelocity(point, *place.entry, place.cell, velocity.x, velocity.y, velocity.z,
+                                    known ? &place.exactLocal : nullptr);
 }
 
 StreamlineTrace CStreamlineTracer::TraceStructured(qint64 seedId, const DVector3D &start, bool forward,
@@ -286,7 +378,7 @@ StreamlineTrace CStreamlineTracer::TraceStructured(qint64 seedId, const DVector3
     while (place.cell < kNoCell && state.steps < N && place.entry) {
         result.append(qMakePair(P, qMakePair(place.zoneId, place.cell)));
         DVector3D k1;
-        if (!SampleStructuredVelocity(P, *place.entry, place.cell, k1.x, k1.y, k1.z)) {
+        if (!SampleAt(state, P, k1)) {
             state.reason = QStringLiteral("velocity sampling failed (all-holes stencil) at %1").arg(state.Location());
             break;
         }
@@ -304,8 +396,7 @@ StreamlineTrace CStreamlineTracer::TraceStructured(qint64 seedId, const DVector3
             // One Runge-Kutta stage: relocate, then sample the slope there.
             const auto stage = [&](const DVector3D &at, DVector3D &slope, const char *name) {
                 RelocatePoint(state, at);
-                if (place.zone && place.cell < kNoCell && place.entry
-                    && SampleStructuredVelocity(at, *place.entry, place.cell, slope.x, slope.y, slope.z))
+                if (place.zone && place.cell < kNoCell && place.entry && SampleAt(state, at, slope))
                     return true;
                 attemptReason = QStringLiteral("%1 locate/slope failed at point=%2")
                                     .arg(QLatin1String(name))
@@ -479,6 +570,7 @@ void CStreamlineTracer::RelocatePoint(SStructuredState &state, const DVector3D &
         }
     }
 
+    place.exactValid = false;
     const QString before = IsStreamlineDebugEnabled() ? state.Location() : QString();
     const qint64 zoneBefore = place.zone ? place.zone->GetItemId() : -1;
     const qint64 cellBefore = place.cell;
@@ -516,8 +608,10 @@ bool CStreamlineTracer::TryCurrentCell(SStructuredState &state, const DVector3D 
         || entry->dimensions.y < 2 || entry->dimensions.z < 2)
         return false;
     double weights[8];
+    place.exactValid = false;
     if (place.cached && place.cachedZoneId == place.zoneId && place.cachedCell == place.cell)
-        return place.hexahedron.Contains(kCellTestTolerance, point, place.local, weights);
+        return Accept(place, point, place.hexahedron.Contains(kCellTestTolerance, point, place.local, weights,
+                                                              &place.exactLocal));
 
     const qint64 ni = entry->dimensions.x, nj = entry->dimensions.y, nk = entry->dimensions.z;
     const qint64 c = place.cell;
@@ -525,7 +619,8 @@ bool CStreamlineTracer::TryCurrentCell(SStructuredState &state, const DVector3D 
     if (i > ni - 2 || j > nj - 2 || k > nk - 2)
         return false;
     const qint64 si = place.strides[0], sj = place.strides[1], sk = place.strides[2];
-    const qint64 flat[8] = {c, c + si, c + si + sj, c + sj, c + sk, c + si + sk, c + si + sj + sk, c + sj + sk};
+    qint64 flat[8];
+    CellCornerNodes(c, si, sj, sk, flat);
     if (entry->hole) {
         if (!entry->values)
             return false;
@@ -541,5 +636,6 @@ bool CStreamlineTracer::TryCurrentCell(SStructuredState &state, const DVector3D 
     place.cachedZoneId = place.zoneId;
     place.cachedCell = c;
     place.local = DVector3D();
-    return place.hexahedron.Contains(kCellTestTolerance, point, place.local, weights);
+    return Accept(place, point,
+                  place.hexahedron.Contains(kCellTestTolerance, point, place.local, weights, &place.exactLocal));
 }

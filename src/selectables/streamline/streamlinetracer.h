@@ -4,7 +4,7 @@
 // or the cells of an unstructured zone; the body of the streamline
 // selectable's per-seed jobs.
 
-#include "selectables/streamline/cellhexahedron.h"
+#include "grid/cellhexahedron.h"
 #include "selectables/streamline/streamlinetracecontext.h"
 
 class CDataPack;
@@ -50,11 +50,15 @@ public:
     // The zone's entry, built (grid and velocity loaded) on a miss while the
     // context is not frozen; null when the zone cannot be traced.
     static SStreamlineZone *GetZoneEntry(SStructuredTraceContext &context, CItem *zone);
-    // Velocity at point in the cell of the entry: inverse-distance over the
-    // 3x3x3 nodes around the cell's base, field nodes only when the zone has
-    // a hole field. False when every node of that block is a hole.
+    // Velocity at point in the cell of the entry: trilinear over the cell's
+    // corners at the point's own local coordinates (local when the caller
+    // has them, else found here), unclamped. A planar zone, a cell with a
+    // hole corner or one without local coordinates falls back to inverse
+    // distance over the 3x3x3 nodes around the cell's base, field nodes only
+    // when the zone has a hole field. False when every node of that block is
+    // a hole.
     static bool SampleStructuredVelocity(const DVector3D &point, const SStreamlineZone &entry, qint64 cell,
-                                         double &u, double &v, double &w);
+                                         double &u, double &v, double &w, const DVector3D *local = nullptr);
 
 private:
     struct SStructuredState;
@@ -62,6 +66,7 @@ private:
 
     void RelocatePoint(SStructuredState &state, const DVector3D &point) const;
     bool TryCurrentCell(SStructuredState &state, const DVector3D &point) const;
+    static bool SampleAt(const SStructuredState &state, const DVector3D &point, DVector3D &velocity);
     bool SampleUnstructuredVelocity(SUnstructuredState &state, const DVector3D &point, DVector3D &velocity) const;
     bool ChooseStep(SStructuredState &state, const DVector3D &velocity, qint64 stepsPerCell, double h0,
                     double &h) const;

@@ -121,8 +121,13 @@ qint64 CStreamlineTracer::FindIndexedCell(const SCellSpatialIndex &index, double
 bool CStreamlineTracer::SampleUnstructuredVelocity(SUnstructuredState &state, const DVector3D &point,
                                                    DVector3D &velocity) const
 {
-    const bool kept = state.cell >= 0 && state.hexahedron.Contains(kTolerance, point, state.local, state.weights);
-    if (!kept) {
+    // The point's own local coordinates: weights there, unclamped, keep a
+    // point just outside the cell on the trilinear field rather than on the
+    // cell's face.
+    DVector3D exact;
+    bool inside = state.cell >= 0
+                  && state.hexahedron.Contains(kTolerance, point, state.local, state.weights, &exact);
+    if (!inside) {
         qint64 found = -1;
         if (state.cell >= 0 && state.cells) {
             const qint64 count = state.cells->GetCellNeighbours(state.cell, &state.neighbours, &state.capacity);
@@ -148,14 +153,18 @@ bool CStreamlineTracer::SampleUnstructuredVelocity(SUnstructuredState &state, co
         if (!state.source.Build(found, state.hexahedron, state.nodeIds))
             return false;
         state.local = DVector3D();
-        state.hexahedron.Contains(kTolerance, point, state.local, state.weights);
+        inside = state.hexahedron.Contains(kTolerance, point, state.local, state.weights, &exact);
     }
+    double exactWeights[8];
+    if (inside)
+        SCellHexahedron::Weights(exact, exactWeights);
+    const double *weights = inside ? exactWeights : state.weights;
     const SUnstructuredTraceContext &context = *state.context;
     velocity = DVector3D();
     for (int c = 0; c < 8; ++c) {
         const qint64 node = state.nodeIds[c];
         velocity += DVector3D(context.u->GetValue(node), context.v->GetValue(node), context.w->GetValue(node))
-                    * state.weights[c];
+                    * weights[c];
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // SCellHexahedron: one cell as a trilinear hexahedron, with the point-in-cell
-// test by Newton's method that both streamline tracers use.
+// test by Newton's method that the streamline tracers use and the trilinear
+// weights that sample nodal values inside the cell.
 
 #include "core/geometry.h"
 
@@ -20,8 +21,19 @@ struct SCellHexahedron
     // fails to converge, leaves the solution there; a point within tolerance
     // (squared distance) of the clamped image still counts. weights receives
     // the corner weights of the accepted (clamped) local coordinates. A
-    // singular Jacobian fails the test.
-    bool Contains(double tolerance, const DVector3D &point, DVector3D &local, double weights[8]) const;
+    // singular Jacobian fails the test. exact, when given, receives the
+    // point's own local coordinates (the last correction applied, never
+    // clamped) whenever Newton converged, whether or not the point is inside.
+    bool Contains(double tolerance, const DVector3D &point, DVector3D &local, double weights[8],
+                  DVector3D *exact = nullptr) const;
     // The image of (xi, eta, zeta) and the eight corner weights there.
     void Evaluate(double xi, double eta, double zeta, DVector3D &point, double weights[8]) const;
+    // The eight corner weights at (xi, eta, zeta); they sum to 1 and
+    // reproduce any field linear in x, y, z at the image of the coordinates.
+    static void Weights(const DVector3D &local, double weights[8]);
+
+private:
+    // Newton from local; on convergence local holds the last iterate and
+    // correction the solve not yet applied to it.
+    bool Newton(const DVector3D &point, DVector3D &local, DVector3D &correction) const;
 };
