@@ -10,13 +10,6 @@ CDorvaModule::CDorvaModule() : CUnstructuredSolverModule(kModuleId, QStringLiter
 {
 }
 
-qint64 CDorvaModule::OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId)
-{
-    Q_UNUSED(bytes)
-    Q_UNUSED(viewerId)
-    return -1;
-}
-
 ISimulation *CDorvaModule::CreateSimulation()
 {
     return new CDorvaSimulation(GetId());
