@@ -5,6 +5,8 @@
 #include "plot3dmodulefixture.h"
 
 #include "frame/simulationmanager.h"
+#include "modules/plot3d/plot3ddialog.h"
+#include "modules/plot3d/plot3drecordsource.h"
 #include "view/viewstate.h"
 
 #include <QDataStream>
@@ -442,13 +444,19 @@ void TestPlot3DSimulationFile::unsavedReference()
     out << written.moduleId << written.filePath << written.directory << written.gridFile << written.gridFileIndices
         << written.qFile << written.functionFiles << written.functionVariableNames << written.readTransient;
 
-    CTestPlot3DModule module;
+    // The program's own record source checks and expands the files, as a
+    // reload does.
+    const Plot3DRecordSourceFactory previous =
+        InstallPlot3DRecordSourceFactory([] { return std::make_unique<CPlot3DDialog>(); });
+    // The module's own simulations: the reopened one reads its files.
+    CPlot3DModule module;
     const int open = OpenCount();
     const qint64 id = module.OpenSimulationFromBytes(reference, 778);
+    InstallPlot3DRecordSourceFactory(previous);
     const auto &asked = m_environment->prompt.Transcript();
     if (named.isEmpty()) {
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.isEmpty() ? QString() : asked.first().text));
         QVERIFY(id != -1);
-        QVERIFY(asked.isEmpty());
         auto *simulation = dynamic_cast<CPlot3DSimulation *>(CSimulationManager::Instance()->GetSimulation(id));
         QVERIFY(simulation);
         QCOMPARE(simulation->GetItemIdsOfKind(0).size(), 2);
