@@ -2,6 +2,7 @@
 
 #include "core/boundedread.h"
 #include "core/documenthost.h"
+#include "core/itemplacement.h"
 #include "core/prompt.h"
 #include "core/selectableinterface.h"
 #include "core/simulation.h"
@@ -472,10 +473,7 @@ void CItem::ApplyToTree(const STransform &transform, bool compose)
                 child->ApplyToTree(transform, compose);
         }
     }
-    if (IDocumentHost *host = DocumentHost::Get()) {
-        for (ISelectable *s : host->GetSelectablesOfSubItem(-1, m_simulationId, m_itemId, -1))
-            s->InvalidateDrawables();
-    }
+    AnnouncePlacementChange(*this);
 }
 
 void CItem::FlipGridAxis(int) {}

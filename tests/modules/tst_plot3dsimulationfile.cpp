@@ -5,6 +5,8 @@
 #include "plot3dmodulefixture.h"
 
 #include "frame/simulationmanager.h"
+#include "modules/plot3d/plot3ddialog.h"
+#include "modules/plot3d/plot3drecordsource.h"
 #include "view/viewstate.h"
 
 #include <QDataStream>
@@ -136,6 +138,8 @@ private slots:
     void saveWithoutPaneWritesKeptCamera();
     void dataReference_data();
     void dataReference();
+    void unsavedReference_data();
+    void unsavedReference();
 
 private:
     // A module simulation shown in kViewer; its id.
@@ -400,6 +404,71 @@ void TestPlot3DSimulationFile::dataReference()
     if (opens) {
         QCOMPARE(module.lastMade->GetFilePath(), Path(QStringLiteral("ref.vorna")));
         QVERIFY(CSimulationManager::Instance()->GetViewersOfSimulation(id).contains(778));
+    }
+}
+
+void TestPlot3DSimulationFile::unsavedReference_data()
+{
+    QTest::addColumn<QString>("gridName");
+    QTest::addColumn<bool>("writeGrid");
+    QTest::addColumn<QString>("qName");
+    // Empty when the reference opens; else what the one message must name.
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("its grid") << "wing.x" << true << QString() << QString();
+    QTest::newRow("grid gone") << "wing.x" << false << QString() << "wing.x";
+    QTest::newRow("Q file gone") << "wing.x" << true << "wing.q" << "wing.q";
+    QTest::newRow("no grid named") << QString() << false << QString() << "never saved";
+}
+
+void TestPlot3DSimulationFile::unsavedReference()
+{
+    QFETCH(QString, gridName);
+    QFETCH(bool, writeGrid);
+    QFETCH(QString, qName);
+    QFETCH(QString, named);
+    if (writeGrid) {
+        SP3dVariant variant;
+        variant.marker = 4;
+        QVERIFY(WriteBytes(Path(gridName), BuildPlot3D(variant, {MakeP3dBlock(3, 4, 2, 1), MakeP3dBlock(2, 2, 2, 2)})));
+    }
+    // What an analysed case that was never saved writes into a restart file.
+    SPlot3DDataReference written;
+    written.moduleId = 1;
+    written.directory = m_dir->path();
+    written.gridFile = gridName.isEmpty() ? QString() : Path(gridName);
+    written.gridFileIndices = {0, 1};
+    written.qFile = qName.isEmpty() ? QString() : Path(qName);
+    QByteArray reference;
+    QDataStream out(&reference, QIODevice::WriteOnly);
+    out << written.moduleId << written.filePath << written.directory << written.gridFile << written.gridFileIndices
+        << written.qFile << written.functionFiles << written.functionVariableNames << written.readTransient;
+
+    // The program's own record source checks and expands the files, as a
+    // reload does.
+    const Plot3DRecordSourceFactory previous =
+        InstallPlot3DRecordSourceFactory([] { return std::make_unique<CPlot3DDialog>(); });
+    // The module's own simulations: the reopened one reads its files.
+    CPlot3DModule module;
+    const int open = OpenCount();
+    const qint64 id = module.OpenSimulationFromBytes(reference, 778);
+    InstallPlot3DRecordSourceFactory(previous);
+    const auto &asked = m_environment->prompt.Transcript();
+    if (named.isEmpty()) {
+        QVERIFY2(asked.isEmpty(), qPrintable(asked.isEmpty() ? QString() : asked.first().text));
+        QVERIFY(id != -1);
+        auto *simulation = dynamic_cast<CPlot3DSimulation *>(CSimulationManager::Instance()->GetSimulation(id));
+        QVERIFY(simulation);
+        QCOMPARE(simulation->GetItemIdsOfKind(0).size(), 2);
+        QCOMPARE(simulation->GetFilePath(), QString());
+        // The reopened case is the one the restart refers to.
+        QVERIFY(simulation->MatchesDataReference(reference));
+        QVERIFY(CSimulationManager::Instance()->GetViewersOfSimulation(id).contains(778));
+    } else {
+        QCOMPARE(id, qint64(-1));
+        QCOMPARE(OpenCount(), open);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().text.contains(named), qPrintable(asked.first().text));
     }
 }
 

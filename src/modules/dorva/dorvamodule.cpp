@@ -23,13 +23,6 @@ void CDorvaModule::CreateDocks()
     m_docks.append(m_solverDock.data());
 }
 
-qint64 CDorvaModule::OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId)
-{
-    Q_UNUSED(bytes)
-    Q_UNUSED(viewerId)
-    return -1;
-}
-
 ISimulation *CDorvaModule::CreateSimulation()
 {
     return new CDorvaSimulation(GetId());

@@ -19,9 +19,6 @@ public:
     CDorvaModule();
     ~CDorvaModule() override;
 
-    // No Dorva simulation is reopened from a data reference: -1.
-    qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) override;
-
 protected:
     ISimulation *CreateSimulation() override;
     bool IsSolverKind(const ISimulation *simulation) const override;

@@ -4,6 +4,7 @@
 #include "core/displayfile.h"
 #include "core/documenthost.h"
 #include "core/geometryjson.h"
+#include "core/itemplacement.h"
 #include "core/selectableinterface.h"
 #include "core/simulation.h"
 #include "grid/gridmanager.h"
@@ -150,7 +151,20 @@ QByteArray CBlock::Save() const
 
 bool CBlock::Load(const QByteArray &bytes, double version)
 {
-    return LoadWithGridFileName(bytes, version);
+    const DMatrix4x4 before = GetGridTransform();
+    if (!LoadWithGridFileName(bytes, version))
+        return false;
+    // Undo and redo bring back a placement the views and cuts must use too.
+    if (GetGridTransform() != before)
+        PlaceGrid();
+    return true;
+}
+
+void CBlock::PlaceGrid()
+{
+    CGridManager::Instance()->SetItemTransform(GetSimulationId(), GetItemId(), STransform(GetGridTransform()));
+    DropSearchTree();
+    AnnouncePlacementChange(*this);
 }
 
 bool CBlock::LoadExtraData(const CItem *source)

@@ -75,6 +75,8 @@ public:
     QByteArray GetGridFingerprint();
     void ClearCachedBytes() override;
     void ApplyToTree(const STransform &transform, bool compose) override;
+    // Hands the saved placement to the registered grids.
+    void PlaceGrid();
     void FlipGridAxis(int axis) override;
     // The main selectable, the six faces (re-placed when they exist) and
     // the boundary surfaces.

@@ -14,6 +14,25 @@
 
 class IForceDataFilter;
 
+// What a PLOT3D simulation's data reference holds: its file, if it was
+// saved, and the data files it reads.
+struct SPlot3DDataReference
+{
+    qint64 moduleId = -1;
+    QString filePath;
+    QString directory;
+    QString gridFile;
+    QVector<qint64> gridFileIndices;
+    QString qFile;
+    QStringList functionFiles;
+    QList<QStringList> functionVariableNames;
+    bool readTransient = false;
+
+    // False for cut or corrupt bytes; counts are bounded by the bytes left.
+    bool Read(const QByteArray &bytes);
+    bool operator==(const SPlot3DDataReference &other) const;
+};
+
 class CPlot3DSimulation : public ISimulation
 {
 public:
@@ -30,8 +49,12 @@ public:
     bool Load(const QByteArray &bytes, double version) override;
     QIcon GetIcon() const override;
     QByteArray WriteDataReference() const override;
-    // False at the first field that differs, and for cut or corrupt bytes.
+    SPlot3DDataReference GetDataReference() const;
+    // False when a field differs, and for cut or corrupt bytes.
     bool MatchesDataReference(const QByteArray &bytes) const override;
+    // Takes the data files of the reference and reads them; false, with the
+    // reason on the prompt seam, when a file is gone or does not read.
+    bool LoadFromDataReference(const SPlot3DDataReference &reference);
 
     QJsonObject BuildDisplayJson(qint64 viewerId) override;
     double GetModuleScale() const override { return 1.0; }
@@ -48,6 +71,11 @@ public:
     bool IsSelectionShown() const override { return ShowsSelectionHighlight(); }
     bool IsHighlightShown() const override { return ShowsSelectionHighlight(); }
     bool IsDataInSnapshot() const override { return false; }
+    // The display states, and the blocks' placements: the data stays out of
+    // the edit history, but a move of a block is an edit.
+    QByteArray CreateSnapshot() override;
+    bool RestoreSnapshot(const QByteArray &snapshot) override;
+    bool IsCurrentState(const QByteArray &snapshot) override;
     qint64 CreateItem(qint64 kind, qint64 subKind, bool createSelectables, int listIndex, qint64 itemId,
                       qint64 secondaryKey) override;
     void SelectAdjacent(qint64 viewerId) override;

@@ -4,11 +4,15 @@
 #include "modules/plot3d/plot3dmodule.h"
 
 #include "core/boundedread.h"
+#include "core/prompt.h"
+#include "frame/simulationmanager.h"
 #include "modules/plot3d/plot3dsimulation.h"
 #include "ui/mainwindow/simulationfile.h"
+#include "ui/mainwindow/waitcursor.h"
 
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 
 namespace
 {
@@ -49,5 +53,45 @@ qint64 CPlot3DModule::OpenSimulationFromBytes(const QByteArray &bytes, qint64 vi
         !BoundedRead::String(in, directory))
         return -1;
     // A path read from a file: resolved, never used to change directory.
-    return OpenSimulation(QDir::cleanPath(QDir::current().absoluteFilePath(path)), viewerId);
+    if (!path.isEmpty())
+        return OpenSimulation(QDir::cleanPath(QDir::current().absoluteFilePath(path)), viewerId);
+
+    // Never saved: the data files the reference names bring it back.
+    SPlot3DDataReference reference;
+    if (!reference.Read(bytes)) {
+        Prompt::Critical(nullptr, QStringLiteral("Open Simulation"),
+                         QStringLiteral("The reference to the simulation is cut short or corrupt"));
+        return -1;
+    }
+    if (reference.gridFile.isEmpty()) {
+        Prompt::Critical(nullptr, QStringLiteral("Open Simulation"),
+                         QStringLiteral("The simulation was never saved and names no grid file"));
+        return -1;
+    }
+    QStringList files{reference.gridFile};
+    if (!reference.qFile.isEmpty())
+        files.append(reference.qFile);
+    files.append(reference.functionFiles);
+    for (const QString &file : qAsConst(files)) {
+        if (!QFileInfo(file).isFile()) {
+            Prompt::Critical(nullptr, QStringLiteral("Open Simulation"),
+                             Prompt::AboutFile(QStringLiteral("Failed to open the data file"), file,
+                                               QStringLiteral("it does not exist")));
+            return -1;
+        }
+    }
+
+    ClearDataCaches();
+    CPlot3DSimulation *simulation = NewPlot3DSimulation();
+    const qint64 id = Register(simulation, viewerId);
+    CWaitCursor waitCursor;
+    if (!simulation->LoadFromDataReference(reference) || simulation->GetItemIdsOfKind(0).isEmpty()) {
+        CSimulationManager::Instance()->CloseSimulationInViewer(id, viewerId == -1 ? GetActiveViewerId() : viewerId);
+        Prompt::Critical(nullptr, QStringLiteral("Open Simulation"),
+                         Prompt::AboutFile(QStringLiteral("Failed to open the data file"), reference.gridFile,
+                                           QStringLiteral("no block could be read from it")));
+        return -1;
+    }
+    simulation->RefreshItems();
+    return id;
 }

@@ -14,6 +14,7 @@
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridio.h"
 #include "grid/gridmanager.h"
+#include "modules/plot3d/block.h"
 #include "modules/plot3d/plot3drecordsource.h"
 #include "solution/solutionio/solutiondetect.h"
 #include "solution/solutionio/solutionformat.h"
@@ -24,10 +25,12 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QtMath>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -75,6 +78,51 @@ struct SFunctionRecord
     qint64 valueCount = 0;
     QStringList names;
 };
+
+// The solution times a series of Q files carries in its headers, by file
+// code. Empty, and the codes stay the times, unless every Q file of the
+// series reads a finite time, the times rise with the codes and every grid
+// and function file of a series has a code the Q files time.
+QHash<qint64, double> HeaderTimesOfSeries(const SRecordFiles &q, const SRecordFiles &grid,
+                                          const QList<SFunctionRecord> &functions)
+{
+    if (q.files.size() < 2)
+        return {};
+    QMap<qint64, double> byCode;
+    for (int i = 0; i < q.files.size(); ++i) {
+        double conditions[4] = {0.0, 0.0, 0.0, 0.0};
+        const qint64 code = q.timeCodes.value(i, -1);
+        if (code < 0 || byCode.contains(code) || !ReadQFileConditions(q.files.at(i), 0, conditions) ||
+            !std::isfinite(conditions[3]))
+            return {};
+        byCode.insert(code, conditions[3]);
+    }
+    double previous = -std::numeric_limits<double>::infinity();
+    for (const double time : qAsConst(byCode)) {
+        if (!(time > previous))
+            return {};
+        previous = time;
+    }
+    const auto timed = [&byCode](const SRecordFiles &files) {
+        if (files.files.size() < 2)
+            return true;
+        for (qint64 code : files.timeCodes) {
+            if (!byCode.contains(code))
+                return false;
+        }
+        return true;
+    };
+    if (!timed(grid))
+        return {};
+    for (const SFunctionRecord &function : functions) {
+        if (!timed(function.files))
+            return {};
+    }
+    QHash<qint64, double> times;
+    for (auto it = byCode.cbegin(); it != byCode.cend(); ++it)
+        times.insert(it.key(), it.value());
+    return times;
+}
 } // namespace
 
 Plot3DRecordSourceFactory InstallPlot3DRecordSourceFactory(Plot3DRecordSourceFactory factory)
@@ -230,6 +278,11 @@ bool CPlot3DSimulation::LoadData(CDataPack gridRecord, CDataPack qRecord, QList<
         functionVariables.append(names);
     }
 
+    // Q files that carry their solution times give the steps their physical
+    // time; the file-name codes stay the steps' codes.
+    const QHash<qint64, double> headerTimes = HeaderTimesOfSeries(q, grid, functions);
+    const auto timeOf = [&headerTimes](qint64 code) { return headerTimes.value(code, double(code)); };
+
     const qint64 blockOffset = append ? GetItemIdsOfKind(0).size() : 0;
     for (qint64 b : blockIndices) {
         if (b < 0 || b >= blockDims.size()) {
@@ -254,7 +307,7 @@ bool CPlot3DSimulation::LoadData(CDataPack gridRecord, CDataPack qRecord, QList<
         }
 
         for (int i = 0; i < grid.files.size(); ++i) {
-            const double time = double(grid.timeCodes[i]);
+            const double time = timeOf(grid.timeCodes[i]);
             AddTimeStep(time, grid.timeCodes[i]);
             if (existed && loadedGrids.contains(grid.files[i]))
                 continue;
@@ -263,8 +316,13 @@ bool CPlot3DSimulation::LoadData(CDataPack gridRecord, CDataPack qRecord, QList<
                 solutions->AddSolutionFile(simulationId, blockId, variableId(gridVariables[v]), grid.files[i], b, v,
                                            time, dims, kLowestIndex, false);
         }
+        // A saved block keeps its place on grids registered afresh.
+        if (existed) {
+            if (auto *block = dynamic_cast<CBlock *>(GetItem(blockId, -1)))
+                block->PlaceGrid();
+        }
         for (int i = 0; i < q.files.size(); ++i) {
-            const double time = double(q.timeCodes[i]);
+            const double time = timeOf(q.timeCodes[i]);
             AddTimeStep(time, q.timeCodes[i]);
             if (existed && loadedSolutions.contains(q.files[i]))
                 continue;
@@ -275,7 +333,7 @@ bool CPlot3DSimulation::LoadData(CDataPack gridRecord, CDataPack qRecord, QList<
         for (int j = 0; j < functions.size(); ++j) {
             const SRecordFiles &files = functions[j].files;
             for (int k = 0; k < files.files.size(); ++k) {
-                const double time = double(files.timeCodes[k]);
+                const double time = timeOf(files.timeCodes[k]);
                 AddTimeStep(time, files.timeCodes[k]);
                 if (existed && loadedSolutions.contains(files.files[k]))
                     continue;

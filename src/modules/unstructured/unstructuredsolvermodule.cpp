@@ -1,5 +1,6 @@
 #include "modules/unstructured/unstructuredsolvermodule.h"
 
+#include "core/boundedread.h"
 #include "core/filequestion.h"
 #include "core/prompt.h"
 #include "core/services/process.h"
@@ -14,6 +15,8 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QDataStream>
+#include <QDir>
 #include <QMenu>
 #include <QSaveFile>
 #include <QTextStream>
@@ -35,6 +38,27 @@ void WriteInstructions(QTextStream &stream, const QStringList &instructions)
 
 CUnstructuredSolverModule::CUnstructuredSolverModule(int id, const QString &name) : CUnstructuredModule(id, name)
 {
+}
+
+qint64 CUnstructuredSolverModule::OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId)
+{
+    QDataStream in(bytes);
+    qint64 moduleId = -1;
+    in >> moduleId;
+    QString path;
+    QString directory;
+    if (in.status() != QDataStream::Ok || moduleId != GetId() || !BoundedRead::String(in, path) ||
+        !BoundedRead::String(in, directory))
+        return -1;
+    if (path.isEmpty()) {
+        Prompt::Critical(nullptr, QStringLiteral("Open Simulation"),
+                         QStringLiteral("A %1 simulation that was never saved cannot be reopened; save it "
+                                        "before writing a restart file")
+                             .arg(GetName()));
+        return -1;
+    }
+    // A path read from a file: resolved, never used to change directory.
+    return OpenSimulation(QDir::cleanPath(QDir::current().absoluteFilePath(path)), viewerId);
 }
 
 void CUnstructuredSolverModule::CreateSolverActions()

@@ -22,6 +22,10 @@ class CUnstructuredSolverModule : public CUnstructuredModule
 public:
     CUnstructuredSolverModule(int id, const QString &name);
 
+    // Opens the simulation file the reference names; a simulation never saved
+    // has none, which the user is told.
+    qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) override;
+
     // The framework's kinds, then the logs.
     QVector<qint64> GetCategoryMasks(qint64 simulationId) const override;
     QString GetItemTypeText(int itemKind) const override;

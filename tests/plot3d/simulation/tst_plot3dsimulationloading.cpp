@@ -34,6 +34,8 @@ private slots:
     void newDimensionsDeleteEveryBlock();
     void qSeries_data();
     void qSeries();
+    void qSeriesHeaderTimes_data();
+    void qSeriesHeaderTimes();
     void qValuesReadBack();
     void functionVariables();
     void structuredCgnsHasNoHole();
@@ -74,8 +76,13 @@ void TestPlot3DSimulationLoading::initTestCase()
         block.conditions[1] = 90.0;
     }
     QVERIFY(WriteSolutionFile(Path("flow.q"), 49, m_qBlocks));
-    QVERIFY(WriteSolutionFile(Path("flow100.q"), 49, SolutionBlocks(49, m_dims, 30)));
-    QVERIFY(WriteSolutionFile(Path("flow200.q"), 49, SolutionBlocks(49, m_dims, 40)));
+    // A series whose headers carry no rising times: the steps keep the codes.
+    for (const int code : {100, 200}) {
+        QVector<SSolBlock> blocks = SolutionBlocks(49, m_dims, unsigned(code / 100 * 10 + 20));
+        for (SSolBlock &block : blocks)
+            block.conditions[3] = 0.0;
+        QVERIFY(WriteSolutionFile(Path(QStringLiteral("flow%1.q").arg(code)), 49, blocks));
+    }
     QVERIFY(WriteSolutionFile(Path("values.f"), 53, SolutionBlocks(53, m_dims, 50, 3)));
 }
 
@@ -209,6 +216,49 @@ void TestPlot3DSimulationLoading::qSeries()
     QCOMPARE(m_simulation->GetQFileList(), readTransient ? series : QStringList{series.first()});
     QCOMPARE(m_simulation->GetQFile(), series.first());
     QCOMPARE(SolutionCount(), 4 + 5 * (readTransient ? 2 : 1));
+}
+
+void TestPlot3DSimulationLoading::qSeriesHeaderTimes_data()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("second");
+    QTest::addColumn<QVector<double>>("times");
+    QTest::newRow("rising") << 1.0 << 2.0 << QVector<double>{1.0, 2.0};
+    QTest::newRow("falling") << 2.0 << 1.0 << QVector<double>{100.0, 200.0};
+    QTest::newRow("equal") << 1.0 << 1.0 << QVector<double>{100.0, 200.0};
+    QTest::newRow("not a number") << nan << 2.0 << QVector<double>{100.0, 200.0};
+}
+
+void TestPlot3DSimulationLoading::qSeriesHeaderTimes()
+{
+    QFETCH(double, first);
+    QFETCH(double, second);
+    QFETCH(QVector<double>, times);
+    QStringList series;
+    const double headerTimes[2] = {first, second};
+    for (int n = 0; n < 2; ++n) {
+        QVector<SSolBlock> blocks = SolutionBlocks(49, {m_dims.first()}, unsigned(70 + n));
+        for (SSolBlock &block : blocks)
+            block.conditions[3] = headerTimes[n];
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+        series.append(Path(QStringLiteral("timed-%1-%2.q").arg(tag).arg((n + 1) * 100)));
+        QVERIFY(WriteSolutionFile(series.last(), 49, blocks));
+    }
+    m_simulation->LoadData(GridRecord(Path("grid.x"), {0}, m_dims), SolutionRecord(series, {100, 200}), {}, true,
+                           false);
+    QCOMPARE(m_simulation->GetTimeStepCount(), qint64(2));
+    for (int n = 0; n < 2; ++n) {
+        QCOMPARE(m_simulation->GetTimeAtStep(n + 1), times[n]);
+        QCOMPARE(m_simulation->GetTimeCodeAtStep(n + 1), double((n + 1) * 100));
+    }
+    // The values are found at the step's time.
+    const qint64 id = m_simulation->GetSimulationId();
+    const qint64 block = m_simulation->FindBlockIdByFileIndex(0);
+    ISolution *values = CSolutionManager::Instance()->GetSolution(VertexVariable(id, QStringLiteral("R")), id, block,
+                                                                  times[1], IVector3D(1, 1, 1), m_dims.first());
+    QVERIFY(values);
+    values->Dispose();
 }
 
 void TestPlot3DSimulationLoading::qValuesReadBack()
