@@ -13,6 +13,7 @@
 #include "ui/runner/dialogprompt.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/runner/progressdialog.h"
+#include "ui/runner/urlopener.h"
 #include "ui/uiresources.h"
 #include "view/surfaceformat.h"
 
@@ -60,7 +61,7 @@ public:
           m_previousBusy(TaskBusyIndicator::InstallFactory(CTaskBusyDialog::Factory())),
           m_previousProgress(Progress::InstallFactory(CProgressDialog::Factory())),
           m_previousRunner(DialogRunner::Install(&m_runner)),
-          m_filterDialogsScope(&m_filterDialogs)
+          m_filterDialogsScope(&m_filterDialogs), m_urlOpenerScope(&m_urlOpener)
     {
     }
     ~CInstalledWidgetPrompts()
@@ -83,6 +84,8 @@ private:
     IDialogRunner *m_previousRunner;
     CWidgetDataFilterDialogs m_filterDialogs;
     CDataFilterDialogsScope m_filterDialogsScope;
+    CDesktopUrlOpener m_urlOpener;
+    CUrlOpenerScope m_urlOpenerScope;
 };
 
 int RunInteractive(int argc, char **argv, const EntryWindowFactory &makeWindow)

@@ -13,6 +13,7 @@
 #include "modules/fenro/fenromodule.h"
 #include "modules/fenro/fenrosimulation.h"
 #include "modules/fenro/fenrounsblock.h"
+#include "modules/fenro/fenrosolverdatadock.h"
 #include "modules/fenro/fenrounsblockdatadock.h"
 #include "modules/fenro/model/fenrohelpcatalogue.h"
 #include "modules/unstructured/unstructuredselection.h"
@@ -239,9 +240,11 @@ void TestFenroModule::actions()
 void TestFenroModule::docks()
 {
     const QVector<QDockWidget *> docks = m_module->GetDocks();
-    QCOMPARE(docks.size(), 1);
+    QCOMPARE(docks.size(), 2);
     QVERIFY(qobject_cast<CFenroUnsBlockDataDock *>(docks.first()));
     QCOMPARE(docks.first()->objectName(), QStringLiteral("CFenroUnsBlockDataDock"));
+    QVERIFY(qobject_cast<CFenroSolverDataDock *>(docks.at(1)));
+    QCOMPARE(docks.at(1)->objectName(), QStringLiteral("CFenroSolverDataDock"));
 
     // A dock no main window took goes with the module; one that was taken
     // stays with its owner.

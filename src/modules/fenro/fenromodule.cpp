@@ -2,6 +2,7 @@
 
 #include "modules/fenro/fenrorundialog.h"
 #include "modules/fenro/fenrosimulation.h"
+#include "modules/fenro/fenrosolverdatadock.h"
 #include "modules/fenro/fenrounsblockdatadock.h"
 #include "modules/fenro/model/fenrohelpcatalogue.h"
 #include "ui/runner/dialogrunner.h"
@@ -53,6 +54,10 @@ void CFenroModule::CreateDocks()
     auto *blocks = new CFenroUnsBlockDataDock;
     m_docks.append(blocks);
     m_ownDocks.append(blocks);
+    auto *solver = new CFenroSolverDataDock;
+    m_docks.append(solver);
+    m_ownDocks.append(solver);
+    m_solverDock = solver;
 }
 
 void CFenroModule::OnShowUi(ISimulation *simulation)
@@ -76,5 +81,8 @@ bool CFenroModule::ShowRunDialog(qint64 simulationId)
 
 void CFenroModule::ShowSolverDock(qint64 simulationId)
 {
-    Q_UNUSED(simulationId)
+    if (!m_solverDock)
+        return;
+    m_solverDock->show();
+    m_solverDock->SetActiveSimulationId(simulationId);
 }

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+class CFenroSolverDataDock;
+
 class CFenroModule : public CUnstructuredSolverModule
 {
     Q_OBJECT
@@ -28,7 +30,7 @@ protected:
     bool IsSolverKind(const ISimulation *simulation) const override;
     // The help catalogue, once.
     void LoadModuleResources() override;
-    // The block dock.
+    // The block dock and the solver dock.
     void CreateDocks() override;
     // The create coordinate surface action for an analysed simulation only.
     void OnShowUi(ISimulation *simulation) override;
@@ -36,7 +38,7 @@ protected:
     // "fenro.ins".
     QString GetInstructionFileName() const override;
     bool ShowRunDialog(qint64 simulationId) override;
-    // No solver dock exists yet: nothing to show.
+    // Shows the solver dock on the simulation.
     void ShowSolverDock(qint64 simulationId) override;
 
 private:
@@ -45,4 +47,5 @@ private:
     void UpdateActionVisibility();
 
     QList<QPointer<QDockWidget>> m_ownDocks;
+    QPointer<CFenroSolverDataDock> m_solverDock;
 };
