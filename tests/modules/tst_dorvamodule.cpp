@@ -6,6 +6,7 @@
 
 #include "app/applicationmodules.h"
 #include "frame/moduleregistry.h"
+#include "modules/dorva/dorvaunsblockdatadock.h"
 #include "modules/kelvo/kelvomodule.h"
 #include "modules/plot3d/plot3dmodule.h"
 #include "ui/dialogs/listdialoginterface.h"
@@ -16,8 +17,10 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -195,6 +198,7 @@ private slots:
     void displayImport();
     void contextMenu();
     void batchRoadsEndWithDefaults();
+    void blockDock();
 
 private:
     // A simulation of the module in the viewer, made active.
@@ -696,6 +700,26 @@ void TestDorvaModule::batchRoadsEndWithDefaults()
     const QVector<QToolBar *> toolBars = module.GetToolBars();
     qDeleteAll(menus);
     qDeleteAll(toolBars);
+}
+
+void TestDorvaModule::blockDock()
+{
+    const QVector<QDockWidget *> docks = m_module->GetDocks();
+    QCOMPARE(docks.size(), 1);
+    QVERIFY(qobject_cast<CDorvaUnsBlockDataDock *>(docks.first()));
+    QCOMPARE(docks.first()->objectName(), QStringLiteral("CDorvaUnsBlockDataDock"));
+
+    // A dock no main window took goes with the module; a taken one stays.
+    QPointer<QDockWidget> loose = docks.first();
+    DeleteModule(m_module);
+    QVERIFY(loose.isNull());
+    QWidget owner;
+    auto taken = std::make_unique<CScriptedDorvaModule>();
+    taken->Initialize();
+    QPointer<QDockWidget> adopted = taken->GetDocks().first();
+    adopted->setParent(&owner);
+    DeleteModule(taken);
+    QVERIFY(!adopted.isNull());
 }
 
 QTEST_MAIN(TestDorvaModule)

@@ -359,7 +359,7 @@ void TestGlLegend::secondLegendHasItsOwnBar()
     const QString shots = qEnvironmentVariable("VORNA_TEST_SCREENSHOTS");
     if (!shots.isEmpty()) {
         QTest::qWait(500);
-        ScreenPicture(*m_window).save(QDir(shots).filePath(QStringLiteral("legend-two.png")));
+        GlLegendScreenPicture(*m_window).save(QDir(shots).filePath(QStringLiteral("legend-two.png")));
     }
 
     first->SetVisible(false);

@@ -2,6 +2,7 @@
 
 #include "modules/dorva/dorvarundialog.h"
 #include "modules/dorva/dorvasimulation.h"
+#include "modules/dorva/dorvaunsblockdatadock.h"
 #include "modules/dorva/model/dorvahelplists.h"
 #include "modules/dorva/model/dorvaspecies.h"
 #include "ui/runner/dialogrunner.h"
@@ -31,6 +32,11 @@ void CDorvaModule::LoadModuleResources()
 {
     LoadDorvaKeywordHelp();
     LoadDorvaSpeciesDatabase();
+}
+
+void CDorvaModule::CreateDocks()
+{
+    AddOwnDock(new CDorvaUnsBlockDataDock);
 }
 
 QString CDorvaModule::GetInstructionFileName() const

@@ -12,14 +12,6 @@ CFenroModule::CFenroModule() : CUnstructuredSolverModule(kModuleId, QStringLiter
 {
 }
 
-CFenroModule::~CFenroModule()
-{
-    for (const QPointer<QDockWidget> &dock : qAsConst(m_ownDocks)) {
-        if (dock && !dock->parent())
-            delete dock.data();
-    }
-}
-
 void CFenroModule::Initialize()
 {
     CUnstructuredSolverModule::Initialize();
@@ -50,9 +42,7 @@ void CFenroModule::LoadModuleResources()
 
 void CFenroModule::CreateDocks()
 {
-    auto *blocks = new CFenroUnsBlockDataDock;
-    m_docks.append(blocks);
-    m_ownDocks.append(blocks);
+    AddOwnDock(new CFenroUnsBlockDataDock);
 }
 
 void CFenroModule::OnShowUi(ISimulation *simulation)

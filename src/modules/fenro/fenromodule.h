@@ -7,8 +7,6 @@
 
 #include "modules/unstructured/unstructuredsolvermodule.h"
 
-#include <QPointer>
-
 class CFenroModule : public CUnstructuredSolverModule
 {
     Q_OBJECT
@@ -17,8 +15,6 @@ public:
     static constexpr int kModuleId = 3;
 
     CFenroModule();
-    // The docks no main window took over go with the module.
-    ~CFenroModule() override;
 
     // The framework's set-up, then the post-processing actions shown.
     void Initialize() override;
@@ -43,6 +39,4 @@ private:
     // Creating coordinate surfaces, ISO surfaces and extreme points, and
     // their kind toggles.
     void UpdateActionVisibility();
-
-    QList<QPointer<QDockWidget>> m_ownDocks;
 };

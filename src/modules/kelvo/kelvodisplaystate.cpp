@@ -164,7 +164,7 @@ QByteArray WriteKelvoDisplayBytes(const SKelvoDisplayState &state)
 }
 
 template <typename Kind>
-QList<QByteArray> KelvoSelectableStates(const QList<Kind *> &selectables)
+QList<QByteArray> KelvoDisplaySelectableStates(const QList<Kind *> &selectables)
 {
     QList<QByteArray> states;
     for (const Kind *s : selectables)
@@ -194,7 +194,7 @@ QByteArray CKelvoSimulation::WriteDisplayState(qint64 viewerId)
                                   plane->GetRange(), s->SaveState()});
     }
 
-    state.streamlines = KelvoSelectableStates(
+    state.streamlines = KelvoDisplaySelectableStates(
         SelectablesOfKind<CStreamlineSelectable>(viewerId, simulationId, kKelvoStreamlineMask));
 
     for (const CISOSurfaceSelectable *s :
@@ -208,7 +208,7 @@ QByteArray CKelvoSimulation::WriteDisplayState(qint64 viewerId)
         state.isos.append(entry);
     }
 
-    state.extremes = KelvoSelectableStates(
+    state.extremes = KelvoDisplaySelectableStates(
         SelectablesOfKind<CExtremePointSelectable>(viewerId, simulationId, kKelvoExtremeMask));
     return WriteKelvoDisplayBytes(state);
 }

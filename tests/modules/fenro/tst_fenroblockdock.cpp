@@ -112,7 +112,7 @@ void TestFenroBlockDock::cleanup()
 void TestFenroBlockDock::doubleClickShowsTheBlock()
 {
     QCOMPARE(m_dock->objectName(), QStringLiteral("CFenroUnsBlockDataDock"));
-    QCOMPARE(m_dock->windowTitle(), QStringLiteral("DockWidget"));
+    QCOMPARE(m_dock->windowTitle(), QStringLiteral("Block: Not Selected"));
     QCOMPARE(m_dock->findChild<QLabel *>(QStringLiteral("m_pScaleT"))->text(), QStringLiteral("Grid Scaling"));
     QSignalSpy closing(m_dock.get(), &CDockWidget::SignalCloseExcept);
     m_dock->SlotSelectableDoubleClicked(m_b1);
@@ -241,6 +241,7 @@ void TestFenroBlockDock::deletedBlockIsForgotten()
     QCOMPARE(m_dock->GetCurrentBlockId(), qint64(-1));
     QCOMPARE(m_dock->GetCurrentSimulationId(), qint64(-1));
     QVERIFY(!ScaleEdit()->isEnabled());
+    QCOMPARE(m_dock->windowTitle(), QStringLiteral("Block: Not Selected"));
     m_dock->SetActiveSimulation(kFenroDockViewer, m_simulation->GetSimulationId());
     QCOMPARE(m_dock->GetCurrentBlockId(), qint64(-1));
 }
