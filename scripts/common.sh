@@ -9,6 +9,9 @@ export CCACHE_BASEDIR="$VORNA_ROOT"
 export CCACHE_NOHASHDIR=1
 # Without these ccache refuses every compile that uses a precompiled header.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Sloppy about macros, the preprocessor mode would take a precompiled header
+# whose macros changed for the old one; the depend mode hashes every header.
+export CCACHE_DEPEND=1
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
 
 as_root() {

@@ -129,30 +129,30 @@ void TestMultiLineDrawable::valuesFromTheCellsOfEachZone()
 void TestMultiLineDrawable::valuesFollowTheViewersTime()
 {
     const IVector3D dims(3, 3, 3);
-    CSurfaceBlockFixture block(kViewer);
+    CSurfaceBlockFixture block(kMultiLineDrawableViewer);
     QVERIFY(block.IsValid());
-    block.Simulation()->AddBlockItem(kItem, dims, QStringLiteral("first"));
-    QVERIFY(block.AddGrid(kItem, dims, [](qint64 i, qint64 j, qint64 k) {
+    block.Simulation()->AddBlockItem(kMultiLineDrawableItem, dims, QStringLiteral("first"));
+    QVERIFY(block.AddGrid(kMultiLineDrawableItem, dims, [](qint64 i, qint64 j, qint64 k) {
         return DVector3D(double(i), double(j), double(k));
     }) > 0);
     // One variable saved at two times with other values at each.
     const QVector<qint64> early = block.AddFields(
-        kItem, dims, {{"q", VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 10.0; }}}, 1.0);
+        kMultiLineDrawableItem, dims, {{"q", VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 10.0; }}}, 1.0);
     const QVector<qint64> late = block.AddFields(
-        kItem, dims, {{"q", VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 20.0; }}}, 2.0);
+        kMultiLineDrawableItem, dims, {{"q", VariableLocation_Vertex, false, [](qint64, qint64, qint64) { return 20.0; }}}, 2.0);
     QCOMPARE(early.size(), 1);
     QCOMPARE(late, early);
 
     CSimulationManager *simulations = CSimulationManager::Instance();
-    simulations->SetSimulationTime(kViewer, block.SimulationId(), 2.0);
-    CMultiLineDrawable lines(block.SimulationId(), kViewer, -1);
+    simulations->SetSimulationTime(kMultiLineDrawableViewer, block.SimulationId(), 2.0);
+    CMultiLineDrawable lines(block.SimulationId(), kMultiLineDrawableViewer, -1);
     lines.SetScalarVariableId(early[0]);
-    lines.SetLines({{At(1, 1, 1, kItem, 0), At(2, 2, 2, kItem, 0)}});
+    lines.SetLines({{At(1, 1, 1, kMultiLineDrawableItem, 0), At(2, 2, 2, kMultiLineDrawableItem, 0)}});
     lines.Prepare();
     QCOMPARE(lines.GetValues(), QVector<float>({20.0f, 20.0f}));
 
     // Stepping back: the lines are stale and read the earlier values.
-    simulations->SetSimulationTime(kViewer, block.SimulationId(), 1.0);
+    simulations->SetSimulationTime(kMultiLineDrawableViewer, block.SimulationId(), 1.0);
     QVERIFY(lines.IsDirty());
     lines.Prepare();
     QCOMPARE(lines.GetValues(), QVector<float>({10.0f, 10.0f}));

@@ -36,6 +36,8 @@ struct SZoneEcho
     // Hole-cutting boxes: "kill" or "revive" with the box.
     std::vector<std::pair<std::string, Box>> cuts;
     std::vector<SEnvelopeEcho> envelopes;
+    // The bodies (or "all.bodies") that may not cut it, one a line.
+    std::vector<std::string> doNotCut;
 };
 
 struct SBodyEcho
@@ -260,7 +262,9 @@ void ReadSetUp(const std::vector<std::string> &lines, const std::vector<KelvoEch
                         current.settings.emplace_back(what, WordAt(words, 3));
                     else
                         listed->second += ";" + WordAt(words, 3);
-                } else if (what != "auto" && what != "manual" && what != "do.not.cut.me.with") {
+                } else if (what == "do.not.cut.me.with") {
+                    current.doNotCut.push_back(WordAt(words, 3));
+                } else if (what != "auto" && what != "manual") {
                     current.settings.push_back(SettingEcho(words, 2));
                 }
             }
@@ -476,6 +480,30 @@ void WriteZoneOverset(std::ostream &log, const SZoneEcho &zone)
         log << "#   " << cut.first << ": [" << BoxText(cut.second, "]-[") << "]\n";
 }
 
+// A zone's two hole-cutting rules: the bodies kept from cutting it, then
+// the bodies that do cut it (every other body, none under "all.bodies").
+void WriteZoneCutRules(std::ostream &log, const SSetUp &setUp, const SZoneEcho &zone)
+{
+    const auto kept = [&zone](const std::string &name) {
+        return std::find(zone.doNotCut.begin(), zone.doNotCut.end(), name) != zone.doNotCut.end();
+    };
+    std::string doNotCut;
+    for (const std::string &name : zone.doNotCut)
+        doNotCut += (doNotCut.empty() ? "" : ";") + name;
+    if (!doNotCut.empty())
+        log << "#   do.not.cut.me.with: " << doNotCut << "\n";
+    std::string cutBy;
+    if (zone.doNotCut.empty()) {
+        cutBy = "all.bodies";
+    } else if (!kept("all.bodies")) {
+        for (const SBodyEcho &body : setUp.bodies) {
+            if (!kept(body.name))
+                cutBy += (cutBy.empty() ? "" : ";") + body.name;
+        }
+    }
+    log << "#   entity cut by: " << cutBy << "\n";
+}
+
 void WriteBodies(std::ostream &log, const SSetUp &setUp)
 {
     for (const SBodyEcho &body : setUp.bodies) {
@@ -653,8 +681,10 @@ void KelvoEcho::WriteItemSections(std::ostream &log, const std::vector<std::stri
     log << "## Chimera\n";
     WriteOversetSettings(log, setUp);
     WritePhantoms(log, setUp);
-    for (const SZoneEcho &zone : setUp.zones)
+    for (const SZoneEcho &zone : setUp.zones) {
         WriteZoneOverset(log, zone);
+        WriteZoneCutRules(log, setUp, zone);
+    }
     log << "#############\n";
     log << "### Chimera #####\n";
     WriteBodies(log, setUp);

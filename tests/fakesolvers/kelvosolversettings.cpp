@@ -5,6 +5,7 @@
 
 #include "fakesolvertext.h"
 
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -305,6 +306,160 @@ void WriteTricks(std::ostream &log, const SSettings &settings)
         WriteCutoffs(log, cutoffs);
     log << "#############\n";
 }
+
+// "-solve cfl 2 100 linear 5 ...": the initial CFL, then iterations, growth
+// and CFL per segment. The solver's step counter runs on from one segment
+// into the next, so a segment of n iterations ends n steps after the last.
+// A count of the input, 0 when it is none.
+long CountOf(const std::string &word)
+{
+    return std::strtol(word.c_str(), nullptr, 10);
+}
+
+void WriteCFLSchedule(std::ostream &log, const std::vector<std::string> &words)
+{
+    std::string cfl = WordAt(words, 0);
+    long end = 0;
+    for (std::size_t n = 1; n + 2 < words.size(); n += 3) {
+        const long start = end < 1 ? 1 : end;
+        end += CountOf(words[n]);
+        log << "#     " << start << " [" << cfl << "] -> " << end << " [" << words[n + 2] << "] " << words[n + 1]
+            << "\n";
+        cfl = words[n + 2];
+    }
+}
+
+void WriteSecondaryCFL(std::ostream &log, const SSettings &settings, const char *keyword, const char *label)
+{
+    if (!settings.Solves(keyword))
+        return;
+    const std::vector<std::string> words = settings.Solve(keyword);
+    log << "#   " << label << ":\n";
+    if (WordAt(words, 0) == "infinite")
+        log << "#     Infinite\n";
+    else if (WordAt(words, 0) == "finite")
+        log << "#     = CFL(MF)\n";
+    else
+        WriteCFLSchedule(log, words);
+}
+
+void WriteStepsAndCFL(std::ostream &log, const SSettings &settings)
+{
+    log << "## Step / Iteration ####\n";
+    if (settings.Solves("iters"))
+        log << "#   Iterations: " << WordAt(settings.Solve("iters"), 0) << "\n";
+    const auto dualTime = settings.sim.find("dualtime");
+    const auto unsteady = settings.sim.find("unsteady");
+    if (dualTime != settings.sim.end())
+        log << "#   Steps: " << WordAt(dualTime->second, 2) << "\n";
+    else if (unsteady != settings.sim.end())
+        log << "#   Steps: " << WordAt(unsteady->second, 1) << "\n";
+    // "-solve convstop LOG(NS) < -6"
+    if (settings.Solves("convstop"))
+        log << "#   Convergence criteria for virtual time: LOG(NS)@global < " << WordAt(settings.Solve("convstop"), 2)
+            << "\n";
+    if (settings.Solves("cfl")) {
+        log << "#   CFL(MF):\n";
+        WriteCFLSchedule(log, settings.Solve("cfl"));
+    }
+    WriteSecondaryCFL(log, settings, "cfl.tu", "CFL(TRB)");
+    WriteSecondaryCFL(log, settings, "cfl.neq", "CFL(NEQ)");
+    for (const SZoneSettings &zone : settings.zones) {
+        for (const auto &line : zone.lines) {
+            if (line.first == "cfl.factor")
+                log << "#   " << zone.name << ": cfl factor: " << WordAt(line.second, 0) << "\n";
+        }
+    }
+    log << "#############\n";
+}
+
+// A zone's multigrid: its level count, damping and the directions each
+// level may not coarsen in ("level 1 do.no.coarse.in.j" lines follow the
+// zone's multigrid line).
+struct SZoneMultigrid
+{
+    std::string name;
+    long levels = 0;
+    bool damp = false;
+    std::map<long, std::string> noCoarsening;
+};
+
+std::vector<SZoneMultigrid> ReadZoneMultigrids(const std::vector<std::string> &lines)
+{
+    std::vector<SZoneMultigrid> zones;
+    std::string zone;
+    bool inMultigrid = false;
+    for (const std::string &line : lines) {
+        const std::vector<std::string> words = Words(line);
+        if (words.size() > 4 && words[0] == "-zone" && words[1] == "newp3d") {
+            zone = words[4];
+            inMultigrid = false;
+        } else if (words.size() > 2 && words[0] == "-zone" && words[1] == "multigrid") {
+            zones.push_back({zone, CountOf(words[2]), WordAt(words, 3) == "damp", {}});
+            inMultigrid = true;
+        } else if (inMultigrid && words.size() > 2 && words[0] == "level") {
+            std::string &phrases = zones.back().noCoarsening[CountOf(words[1])];
+            phrases += (phrases.empty() ? "" : " ") + words[2];
+        } else {
+            inMultigrid = false;
+        }
+    }
+    return zones;
+}
+
+// "-solve multigrid 3 2 [defect] 6 3 [damp]", "-solve multigrid.init 3 5".
+void WriteMultigrid(std::ostream &log, const SSettings &settings, const std::vector<std::string> &lines)
+{
+    log << "## Multigrid ####\n";
+    if (settings.Solves("multigrid")) {
+        std::vector<std::string> words = settings.Solve("multigrid");
+        if (!words.empty() && words.back() == "damp")
+            words.pop_back();
+        const bool defect = words.size() > 4;
+        log << "#   Levels: " << WordAt(words, 0) << "\n";
+        log << "#   Main Cycles: " << WordAt(words, 1) << ", " << WordAt(words, defect ? 3 : 2) << ", "
+            << WordAt(words, defect ? 4 : 3) << "\n";
+        if (defect)
+            log << "#   Defect correction: " << WordAt(words, 2) << "\n";
+    }
+    if (settings.Solves("multigrid.init"))
+        log << "#   Init Cycle: " << WordAt(settings.Solve("multigrid.init"), 1) << " cycles\n";
+    // The solver counts a zone's levels from 0; the input's "level n" is the
+    // step from level n - 1 to level n.
+    for (const SZoneMultigrid &zone : ReadZoneMultigrids(lines)) {
+        for (long level = 0; level < zone.levels; ++level) {
+            log << "# zone " << zone.name;
+            if (level > 0)
+                log << "~" << level;
+            log << "\n";
+            if (level == 0)
+                log << "#     Damp: " << (zone.damp ? "Yes" : "No") << "\n";
+            const auto phrases = zone.noCoarsening.find(level + 1);
+            log << "#     Coarsening: " << (phrases == zone.noCoarsening.end() ? "all" : phrases->second) << "\n";
+        }
+    }
+    log << "#############\n";
+}
+
+// "-sim save 50 ./restart/", "-sim backup 3 ./backup/", "-sim chimera save
+// ./c/": every such line, in file order.
+void WriteFilesAndFolders(std::ostream &log, const std::vector<std::string> &lines)
+{
+    log << "## Files & Folders ####\n";
+    for (const std::string &line : lines) {
+        const std::vector<std::string> words = Words(line);
+        if (words.size() < 4 || words[0] != "-sim")
+            continue;
+        if (words[1] == "save" || words[1] == "save.overwrite")
+            log << "#   " << (words[1] == "save" ? "save.every" : "save.overwrite") << ": " << words[2] << " -> "
+                << words[3] << "\n";
+        else if (words[1] == "backup")
+            log << "#   backup: " << words[3] << " keep " << words[2] << "\n";
+        else if (words[1] == "chimera" || words[1] == "wall.distance")
+            log << "#   " << words[1] << ": " << words[2] << " -> " << words[3] << "\n";
+    }
+    log << "#############\n";
+}
 } // namespace
 
 void KelvoEcho::WriteSettingsSections(std::ostream &log, const std::vector<std::string> &lines)
@@ -315,4 +470,7 @@ void KelvoEcho::WriteSettingsSections(std::ostream &log, const std::vector<std::
     WriteTricks(log, settings);
     WriteReferenceValues(log, settings);
     WriteFarField(log, settings);
+    WriteMultigrid(log, settings, lines);
+    WriteStepsAndCFL(log, settings);
+    WriteFilesAndFolders(log, lines);
 }

@@ -64,10 +64,10 @@ SExtremeInfo Result(double minimum, double maximum)
 class CSeriesSubject : public CTestSelectable
 {
 public:
-    explicit CSeriesSubject(qint64 simulationId) : CTestSelectable(1, simulationId, kViewer, 1, true) {}
+    explicit CSeriesSubject(qint64 simulationId) : CTestSelectable(1, simulationId, kExtremePointSelectableViewer, 1, true) {}
     SExtremeInfo FindExtremes(qint64) const override
     {
-        const double time = CSimulationManager::Instance()->GetSimulationTime(kViewer, GetSimulationId(), true);
+        const double time = CSimulationManager::Instance()->GetSimulationTime(kExtremePointSelectableViewer, GetSimulationId(), true);
         SExtremeInfo info(-1);
         info.minimum = 10.0 * time;
         info.maximum = 10.0 * time + 1.0;
@@ -524,20 +524,20 @@ void TestExtremePointSelectable::destroyedWhileRegistered()
 void TestExtremePointSelectable::followsTheTimeStep()
 {
     CSimulationManager *simulations = CSimulationManager::Instance();
-    simulations->SetSimulationTime(kViewer, m_simulationId, 1.0);
+    simulations->SetSimulationTime(kExtremePointSelectableViewer, m_simulationId, 1.0);
     CSeriesSubject subject(m_simulationId);
     const std::unique_ptr<CExtremePointSelectable> point = NewExtremePoint();
     point->SetSubjects({subject.GetSelectableId()});
     QCOMPARE(point->GetExtremeValue(0), 10.0);
     // Made at step 1, it shows step 3's extremes at step 3, and step 2's after.
     for (const double time : {3.0, 2.0}) {
-        simulations->SetSimulationTime(kViewer, m_simulationId, time);
+        simulations->SetSimulationTime(kExtremePointSelectableViewer, m_simulationId, time);
         QCOMPARE(point->GetExtremeValue(0), 10.0 * time);
         QCOMPARE(point->GetExtremeValue(1), 10.0 * time + 1.0);
         QCOMPARE(point->GetExtremePoint(0).x, time);
     }
     // Another view's time is not this one's.
-    simulations->SetSimulationTime(kViewer + 1, m_simulationId, 1.0);
+    simulations->SetSimulationTime(kExtremePointSelectableViewer + 1, m_simulationId, 1.0);
     QCOMPARE(point->GetExtremeValue(0), 20.0);
 }
 

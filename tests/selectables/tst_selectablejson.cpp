@@ -500,8 +500,8 @@ void TestSelectableJson::streamlineIntegrationSettings()
     QFETCH(int, direction);
     QFETCH(qint64, maxSteps);
     QFETCH(qint64, stepsPerCell);
-    SScene scene;
-    auto streamline = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    SSelectableJsonScene scene;
+    auto streamline = MakeStreamlineSelectable(kSelectableJsonMask, scene.simulationId, kSelectableJsonViewer, false);
     streamline->SetIntegratorDirection(1);
     streamline->SetMaxSteps(300);
     streamline->SetStepsPerCell(7);
@@ -512,7 +512,7 @@ void TestSelectableJson::streamlineIntegrationSettings()
     QCOMPARE(streamline->GetStepsPerCell(), stepsPerCell);
 
     // What a streamline writes, another reads back.
-    auto copy = MakeStreamlineSelectable(kMask, scene.simulationId, kViewer, false);
+    auto copy = MakeStreamlineSelectable(kSelectableJsonMask, scene.simulationId, kSelectableJsonViewer, false);
     const QJsonObject written = QJsonDocument::fromJson(QJsonDocument(streamline->ToJson()).toJson()).object();
     QVERIFY(copy->FromJson(written, 1.7));
     QCOMPARE(copy->GetIntegratorDirection(), direction);

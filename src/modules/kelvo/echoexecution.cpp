@@ -26,15 +26,15 @@ constexpr SExecutionSectionStep kExecutionSectionSteps[] = {
     {EExecutionSection::Tricks, "### Tricks", &CKelvoSimulation::ReadTricksSection},
     {EExecutionSection::ChimeraSettings, "## Chimera", &CKelvoSimulation::ReadChimeraSettings},
     {EExecutionSection::MultiComponentGas, "### Multi-Component Gas (MCG)", &CKelvoSimulation::ReadMultiComponentGasSection},
-    {EExecutionSection::Multigrid, "## Multigrid", nullptr},
+    {EExecutionSection::Multigrid, "## Multigrid", &CKelvoSimulation::ReadMultigridSection},
     {EExecutionSection::ReferenceValues, "## Global Reference Values", &CKelvoSimulation::ReadReferenceValuesSection},
     // The title ends in a blank.
     {EExecutionSection::FarField, "## Far Field Conditions ", &CKelvoSimulation::ReadFarFieldSection},
-    {EExecutionSection::StepsAndCFL, "## Step / Iteration", nullptr},
-    {EExecutionSection::Outputs, "###### Out ######", nullptr},
-    {EExecutionSection::LogOutputs, "###### Out ######", nullptr},
-    {EExecutionSection::ChimeraCutRules, "## Chimera", nullptr},
-    {EExecutionSection::FilesAndFolders, "## Files & Folders", nullptr},
+    {EExecutionSection::StepsAndCFL, "## Step / Iteration", &CKelvoSimulation::ReadStepIterationSection},
+    {EExecutionSection::Outputs, "###### Out ######", &CKelvoSimulation::ReadOutputSection},
+    {EExecutionSection::LogOutputs, "###### Out ######", &CKelvoSimulation::ReadLogOutputSection},
+    {EExecutionSection::ChimeraCutRules, "## Chimera", &CKelvoSimulation::ReadChimeraCutRuleSection},
+    {EExecutionSection::FilesAndFolders, "## Files & Folders", &CKelvoSimulation::ReadFilesAndFoldersSection},
 };
 constexpr size_t kExecutionSectionCount = static_cast<size_t>(EExecutionSection::Count);
 static_assert(std::size(kExecutionSectionSteps) == kExecutionSectionCount, "one step per section");

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 namespace
 {
@@ -90,8 +91,14 @@ bool CKelvoSimulation::ReadGlobalLog(const QString &path)
                          QStringLiteral("Failed to open global.log file for reading"));
         return false;
     }
+    m_echoDirectory = QFileInfo(filePath).absolutePath();
     SetEchoLines(GlobalLog::ReadEchoLines(file));
     return !m_echoLines.isEmpty();
+}
+
+QString CKelvoSimulation::GetEchoDirectory() const
+{
+    return m_echoDirectory.isEmpty() ? GetString(QStringLiteral("Directory"), QString()) : m_echoDirectory;
 }
 
 QStringList CKelvoSimulation::ReadLogSection(const QString &heading, const QString &endMarker,

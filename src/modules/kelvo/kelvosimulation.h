@@ -247,6 +247,9 @@ public:
     // The lines of the run's echo file kept by the import.
     void SetEchoLines(const QStringList &lines);
     const QStringList &GetEchoLines() const { return m_echoLines; }
+    // The folder of the echo file last read, else "Directory": where the
+    // run's log files are.
+    QString GetEchoDirectory() const;
     // Drag (1, 0, 0), side (0, 1, 0) and lift (0, 0, 1) until the import
     // reads the run's.
     void SetForceDirections(const DVector3D &drag, const DVector3D &side, const DVector3D &lift);
@@ -368,6 +371,11 @@ public:
     // line names, with its kill and revive boxes, surface-cut modes and
     // interpolation exclusions; always true.
     bool ReadChimeraSettings();
+    // The hole-cutting rules of the chimera section into the zones of the
+    // import (echocutrules.cpp); the first zone whose two rules contradict
+    // each other is reported in the terminal output when there is a main
+    // window. Always true.
+    bool ReadChimeraCutRuleSection();
     // Gas constants, low-Mach preconditioning, time marching with its step,
     // equation set and gas model, turbulence and hybrid models, shield and
     // blend of the equation-set section, globally and for the zones of the
@@ -391,6 +399,24 @@ public:
     // first; nothing without the section (echomulticomponentgas.cpp). Always
     // true.
     bool ReadMultiComponentGasSection();
+    // Global multigrid counts and the levels, damping and coarsening of the
+    // import's zones (echomultigrid.cpp); always true.
+    bool ReadMultigridSection();
+    // Steps, iterations, the residual-drop stop, the CFL schedules (rewritten
+    // also without the section) and the zones' CFL factors (echosteps.cpp);
+    // always true.
+    bool ReadStepIterationSection();
+    // Save interval, backups and the chimera and wall-distance paths
+    // (echofiles.cpp); always true.
+    bool ReadFilesAndFoldersSection();
+    // The output entries of the echo's output section, replacing every
+    // earlier one; a definition covering each zone of the import whole gets
+    // one data entry scoped to no zone (echooutputsettings.cpp). Always true.
+    bool ReadOutputSection();
+    // The log entries of the echo's output section, replacing every earlier
+    // one, and a new log item per log output; log items the simulation held
+    // stay (echooutputsettings.cpp). Always true.
+    bool ReadLogOutputSection();
     // Drag, side and lift directions of the forces section, the unit axes
     // where it gives none; always true.
     bool ReadForceDirections();
@@ -457,6 +483,7 @@ private:
     std::vector<std::unique_ptr<CForcing>> m_suggestedForcings;
     CSolver m_solver;
     QStringList m_echoLines;
+    QString m_echoDirectory;
     DVector3D m_dragDirection{1.0, 0.0, 0.0};
     DVector3D m_sideDirection{0.0, 1.0, 0.0};
     DVector3D m_liftDirection{0.0, 0.0, 1.0};

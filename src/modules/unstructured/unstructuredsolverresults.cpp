@@ -18,6 +18,8 @@
 #include "modules/unstructured/unstructuredresults.h"
 #include "solution/variables/variablemanager.h"
 
+#include <QScopedValueRollback>
+
 namespace
 {
 const IVector3D kSeriesGridPlaceholder(1, 1, 1);
@@ -70,7 +72,11 @@ bool CUnstructuredSolverSimulation::ReloadResultsKeepingDisplay()
     QVector<qint64> removedIds;
     for (const CItem *item : GetItemsOfKind(-1))
         removedIds.append(item->GetItemId());
-    ISimulation::RemoveItemsOfKind(-1);
+    {
+        // Through the override, so kinds a simulation keeps over a reload stay.
+        const QScopedValueRollback<bool> keepRequests(m_keepItemRequests, true);
+        RemoveItemsOfKind(-1);
+    }
     ClearTimeSteps();
 
     CWidgetManager::Instance()->SuspendSimulationViewerUpdates(simulationId, true);

@@ -84,8 +84,10 @@ qint64 CUnstructuredSolverSimulation::CreateItem(qint64 kind, qint64 subKind, bo
 
 void CUnstructuredSolverSimulation::RemoveItemsOfKind(qint64 kind)
 {
-    for (const CItem *item : GetItemsOfKind(kind))
-        RecordScopes::RemoveItemRequests(GetSolverRecord(), item->GetItemId());
+    if (!m_keepItemRequests) {
+        for (const CItem *item : GetItemsOfKind(kind))
+            RecordScopes::RemoveItemRequests(GetSolverRecord(), item->GetItemId());
+    }
     ISimulation::RemoveItemsOfKind(kind);
 }
 

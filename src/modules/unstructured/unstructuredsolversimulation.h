@@ -284,6 +284,8 @@ private:
 
     QString m_kindName;
     bool m_resultsLoaded = false;
+    // A reload takes the items away and brings them back: their requests stay.
+    bool m_keepItemRequests = false;
     qint64 m_origin = 0;
     std::function<QDateTime()> m_inputFileClock;
     bool m_continueRun = false;

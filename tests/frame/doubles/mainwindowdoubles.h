@@ -1,6 +1,7 @@
 #pragma once
 // CUpdateLogWindow: a main window that logs its redraw requests as
-// "viewer flag controls" and does nothing else; tests override the rest.
+// "viewer flag controls", counts its terminal-dock updates and does
+// nothing else; tests override the rest.
 
 #include "frame/mainwindowinterface.h"
 
@@ -20,11 +21,12 @@ public:
     void NotifyViewerChanged(qint64) override {}
     void NotifyViewerItemsChanged(qint64, qint64, qint64) override {}
     void ShowStatusMessage(const QString &) override {}
-    void SlotTerminalRun() override {}
+    void SlotTerminalRun() override { ++terminalRuns; }
     void EmitRefreshDockWidgets() override {}
     void SetActivePaneMouseMode(OglMouseMode_e) override {}
     void UpdateUndoRedoActions() override {}
     void Shutdown() override {}
 
     QStringList updates;
+    int terminalRuns = 0;
 };

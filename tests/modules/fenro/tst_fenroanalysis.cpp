@@ -422,12 +422,13 @@ void TestFenroAnalysis::cgnsRoads_data()
     const QList<qint64> noTimes;
     QTest::newRow("echo: none") << true << QStringList() << false << noneEcho << noTimes << 0;
     QTest::newRow("echo: one at time 0, logs added") << true << QStringList{"a.cgns"} << true << QString()
-                                                     << noTimes << 1;
+                                                     << QList<qint64>{0} << 1;
     QTest::newRow("echo: numbered series, no logs") << true << series << true << QString()
                                                     << QList<qint64>{10, 20, 30} << 0;
     QTest::newRow("echo: several unnumbered") << true << several << false << severalEcho << noTimes << 0;
     QTest::newRow("folder: none") << false << QStringList() << false << noneFolder << noTimes << 0;
-    QTest::newRow("folder: one at time 0") << false << QStringList{"a.cgns"} << true << QString() << noTimes << 0;
+    QTest::newRow("folder: one at time 0") << false << QStringList{"a.cgns"} << true << QString()
+                                           << QList<qint64>{0} << 0;
     QTest::newRow("folder: numbered series") << false << series << true << QString() << QList<qint64>{10, 20, 30}
                                              << 0;
     QTest::newRow("folder: several unnumbered") << false << several << false << severalFolder << noTimes << 0;
@@ -481,9 +482,9 @@ void TestFenroAnalysis::cgnsRoads()
             QCOMPARE(TemperatureAt(double(code)), FenroResultFixture::Temperatures(code));
     } else if (analysed) {
         QCOMPARE(TemperatureAt(0.0), FenroResultFixture::Temperatures(7));
-        // No step: the view's time is left alone.
+        // One step at 0: the view shows it.
         QCOMPARE(CSimulationManager::Instance()->GetSimulationTime(kFenroAnalysisViewer, SimulationId(), true),
-                 -1.0);
+                 0.0);
     }
 }
 

@@ -149,7 +149,8 @@ void TestFenroReload::rescanTakesTheNewestResult()
 
     QCOMPARE(m_simulation->GetItemCount(), 1);
     QCOMPARE(m_simulation->GetItemsOfKind(-1).first()->GetNamePart(0), QStringLiteral("newest"));
-    QCOMPARE(m_simulation->GetTimeStepCount(), qint64(0));
+    // One result without a number: one step, at time 0.
+    QCOMPARE(m_simulation->GetTimeStepCount(), qint64(1));
     QVERIFY(m_environment.prompt.Transcript().isEmpty());
 }
 

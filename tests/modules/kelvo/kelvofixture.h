@@ -44,11 +44,13 @@ inline CZone *AddGridZone(CKelvoSimulation &simulation, const QString &name, con
 class CEnvironment
 {
 public:
-    CEnvironment()
+    // Without a main window the environment is that of batch mode.
+    explicit CEnvironment(bool withMainWindow = true)
     {
         host.SetItemSelectableFactory(&CItemSelectable::CreateRegistered);
         m_previousHost = DocumentHost::Install(&host);
-        CWidgetManager::Instance()->RegisterWidget(&window, CWidgetManager::Widget_MainWindow);
+        if (withMainWindow)
+            CWidgetManager::Instance()->RegisterWidget(&window, CWidgetManager::Widget_MainWindow);
         Prompt::Install(&prompt);
     }
     ~CEnvironment()

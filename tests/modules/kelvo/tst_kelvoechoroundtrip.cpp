@@ -11,6 +11,7 @@
 #include "modules/kelvo/bodies.h"
 #include "modules/kelvo/forcing.h"
 #include "modules/kelvo/model/chimeratables.h"
+#include "modules/kelvo/model/solver.h"
 #include "modules/kelvo/phantoms.h"
 #include "modules/kelvo/zone.h"
 
@@ -113,7 +114,42 @@ QList<SRoundTripSetting> RoundTripExecutionSettings()
         {QStringLiteral("Numerical.SweepOrder"), qint64(321), qint64(123)},
         {QStringLiteral("Numerical.MFSOR"), 1.2, 999999.0},
         {QStringLiteral("Numerical.DeltaQMass"), 0.5, 1.0},
+        // Steps with a residual-drop stop, the CFL schedules, multigrid with
+        // a defect correction, and the run's files.
+        {QStringLiteral("Steps.Iterations"), qint64(200), qint64(500)},
+        {QStringLiteral("Steps.Steps"), qint64(40), qint64(500)},
+        {QStringLiteral("Steps.UseNSResDrop"), true, false},
+        {QStringLiteral("Steps.NSResDrop"), 4.5, 6.0},
+        {QStringLiteral("CFL.InitialMFCFL"), 2.0, 1.0},
+        {QStringLiteral("CFL.TurbCFL"), qint64(2), qint64(1)},
+        {QStringLiteral("CFL.InitialTurbCFL"), 0.5, 1.0},
+        {QStringLiteral("Numerical.MultigridLevel"), qint64(3), qint64(1)},
+        {QStringLiteral("Numerical.MultigridFineToCoarseIterations"), qint64(1), qint64(2)},
+        {QStringLiteral("Numerical.MultigridCoarsestIterations"), qint64(4), qint64(6)},
+        {QStringLiteral("Numerical.MultigridCoarseToFineIterations"), qint64(2), qint64(3)},
+        {QStringLiteral("Numerical.MultigridDefectIterations"), qint64(2), qint64(0)},
+        {QStringLiteral("Numerical.MultigridInitIterations"), qint64(5), qint64(0)},
+        {QStringLiteral("Steps.SaveEvery"), qint64(50), qint64(100)},
+        {QStringLiteral("Steps.SaveOverwrite"), false, true},
+        {QStringLiteral("Steps.BackupAmount"), qint64(3), qint64(1)},
+        // The writer ends a directory with "/".
+        {QStringLiteral("Chimera.ChimeraSave"), QStringLiteral("runs/chimera/"), QString()},
+        {QStringLiteral("Chimera.WallDistanceLoad"), QStringLiteral("runs/wall/"), QString()},
     };
+}
+
+// The CFL schedules of the original: mean flow in two segments, turbulence
+// in one.
+const QList<SCFLSegment> kRoundTripMeanFlowCFL = {{0, 100, 5.0}, {1, 100, 10.0}};
+const QList<SCFLSegment> kRoundTripTurbulenceCFL = {{0, 50, 3.0}};
+
+// "growth/iterations/cfl" of each segment, ";"-joined.
+QString RoundTripSchedule(const CSolver &solver, qint64 schedule)
+{
+    QStringList segments;
+    for (const SCFLSegment &segment : solver.GetCFLSegments(schedule))
+        segments.append(QStringLiteral("%1/%2/%3").arg(segment.growth).arg(segment.iterations).arg(segment.cfl));
+    return segments.join(QLatin1Char(';'));
 }
 
 // Two cut-offs: the pressure between bounds, the temperature below one.
@@ -139,6 +175,11 @@ QList<SRoundTripZoneSetting> RoundTripZoneExecutionSettings()
         {QStringLiteral("Wing"), {QStringLiteral("1D.SpatialOrder"), qint64(4), qint64(3)}},
         {QStringLiteral("Flap"), {QStringLiteral("1D.GISWallDistanceValue"), 0.08, 999999.0}},
         {QStringLiteral("Flap"), {QStringLiteral("1D.GISShield"), qint64(2), qint64(4)}},
+        {QStringLiteral("Wing"), {QStringLiteral("1D.CFLFactor"), 0.5, 1.0}},
+        {QStringLiteral("Wing"), {QStringLiteral("1D.MultigridLevel"), qint64(2), qint64(0)}},
+        {QStringLiteral("Wing"), {QStringLiteral("1D.MultigridCoarse1_1"), false, true}},
+        // Cut by no body.
+        {QStringLiteral("Flap"), {QStringLiteral("1D.CutByBodies"), false, true}},
     };
 }
 
@@ -219,6 +260,7 @@ private slots:
     void zoneExecutionSettings();
     void referencePoint();
     void cutoffs();
+    void cflSchedules();
 
 private:
     void BuildOriginal();
@@ -354,6 +396,8 @@ void TestKelvoEchoRoundTrip::BuildOriginal()
     CSolver &solver = m_original->GetSolver();
     for (const SRoundTripSetting &setting : RoundTripExecutionSettings())
         StoreRoundTripSetting(solver, setting);
+    solver.SetCFLSegments(CSolver::CFLSchedule_MeanFlow, kRoundTripMeanFlowCFL);
+    solver.SetCFLSegments(CSolver::CFLSchedule_Turbulence, kRoundTripTurbulenceCFL);
     const DVector3D unset(999999.0, 999999.0, 999999.0);
     solver.SetDVector3D(QStringLiteral("Reference.RefPoint"), kRoundTripRefPoint, unset);
     const QPointF noCutoff(999999.0, 999999.0);
@@ -903,6 +947,18 @@ void TestKelvoEchoRoundTrip::cutoffs()
     QCOMPARE(solver.GetPointF(QStringLiteral("Cutoff.0"), noCutoff), kRoundTripPressureCutoff);
     QCOMPARE(solver.GetPointF(QStringLiteral("Cutoff.1"), noCutoff), kRoundTripTemperatureCutoff);
     QCOMPARE(solver.GetPointF(QStringLiteral("Cutoff.2"), noCutoff), noCutoff);
+}
+
+// The echo gives end steps, and a segment runs from the previous end step
+// to its own, both counted: every segment after the first comes back one
+// iteration longer.
+void TestKelvoEchoRoundTrip::cflSchedules()
+{
+    const CSolver &solver = m_imported->GetSolver();
+    QCOMPARE(RoundTripSchedule(m_original->GetSolver(), CSolver::CFLSchedule_MeanFlow), QStringLiteral("0/100/5;1/100/10"));
+    QCOMPARE(RoundTripSchedule(solver, CSolver::CFLSchedule_MeanFlow), QStringLiteral("0/100/5;1/101/10"));
+    QCOMPARE(RoundTripSchedule(solver, CSolver::CFLSchedule_Turbulence), QStringLiteral("0/50/3"));
+    QVERIFY(solver.GetCFLSegments(CSolver::CFLSchedule_NonEquilibrium).isEmpty());
 }
 
 QTEST_MAIN(TestKelvoEchoRoundTrip)

@@ -103,6 +103,55 @@ CLogItem *LogNamed(ISimulation *simulation, const QString &name)
     return nullptr;
 }
 
+QString KelvoRunOutputsScopeName(ISimulation *simulation, qint64 scope)
+{
+    // The set-up zones are named, the imported ones also analyze-named.
+    const CItem *item = simulation->GetItem(scope, -1);
+    return item ? item->GetNamePart(0) : QString::number(scope);
+}
+
+// The solver's outputs and logs with zone names in place of item ids, as
+// an input file would ask for them.
+QStringList KelvoRunOutputsSettings(ISimulation *simulation, const CSolver &solver)
+{
+    QStringList described;
+    for (qint64 n = 0; n < solver.GetOutputCount(); ++n) {
+        const QString base = QStringLiteral("Output.%1.").arg(solver.GetOutputId(n));
+        QStringList data;
+        for (qint64 d = 0; d < solver.GetOutputDataCount(n); ++d) {
+            const QString key = base + QStringLiteral("Data.%1.").arg(solver.GetOutputDataId(n, d));
+            const IVector3D lo = solver.GetIVector3D(key + QStringLiteral("IJKMin"), IVector3D(1, 1, 1));
+            const IVector3D hi = solver.GetIVector3D(key + QStringLiteral("IJKMax"), IVector3D(1, 1, 1));
+            data.append(QStringLiteral("%1 %2 %3,%4,%5-%6,%7,%8")
+                            .arg(KelvoRunOutputsScopeName(simulation, solver.GetInt64(key + QStringLiteral("ScopeId"), -1)))
+                            .arg(solver.GetInt64(key + QStringLiteral("Type"), 0))
+                            .arg(lo.x).arg(lo.y).arg(lo.z).arg(hi.x).arg(hi.y).arg(hi.z));
+        }
+        described.append(QStringLiteral("output %1 type %2 nodes %3 every %4/%5 overwrite %6 [%7] combined %8 {%9}")
+                             .arg(solver.GetString(base + QStringLiteral("Name"), QString()))
+                             .arg(solver.GetInt64(base + QStringLiteral("Type"), 0))
+                             .arg(int(solver.GetBool(base + QStringLiteral("WriteOnNodes"), true)))
+                             .arg(solver.GetInt64(base + QStringLiteral("WriteEvery"), 1))
+                             .arg(solver.GetInt64(base + QStringLiteral("WriteEveryAmount"), 1))
+                             .arg(solver.GetInt64(base + QStringLiteral("Overwrite"), 0))
+                             .arg(solver.GetStringList(base + QStringLiteral("ParameterList"), {}).join(QLatin1Char(',')))
+                             .arg(int(solver.GetBool(base + QStringLiteral("IsCombined"), true)))
+                             .arg(data.join(QLatin1Char(';'))));
+    }
+    for (qint64 n = 0; n < solver.GetLogCount(); ++n) {
+        const QString base = QStringLiteral("Log.%1.").arg(solver.GetLogId(n));
+        QStringList scopes;
+        for (qint64 scope : solver.GetLogScopeIdList(n))
+            scopes.append(KelvoRunOutputsScopeName(simulation, scope));
+        described.append(QStringLiteral("log %1 every %2 [%3] [%4]")
+                             .arg(solver.GetString(base + QStringLiteral("Name"), QString()))
+                             .arg(solver.GetInt64(base + QStringLiteral("WriteEvery"), 0))
+                             .arg(scopes.join(QLatin1Char(',')))
+                             .arg(solver.GetLogParameterList(n).join(QLatin1Char(','))));
+    }
+    return described;
+}
+
 template <typename T>
 QList<T *> PacksOfZone(qint64 viewerId, qint64 simulationId, qint64 zoneId, qint64 mask)
 {
@@ -174,6 +223,7 @@ private slots:
     void resultFilesAndErrorCells_data();
     void resultFilesAndErrorCells();
     void forceSurfacesOfBothForms();
+    void outputAndLogSettingsRoundTrip();
 
 private:
     // Runs the stand-in in the run directory to its end; continued adds
@@ -192,7 +242,7 @@ private:
     QVector<qint64> m_zoneIds;
     // The stand-in's precision of result files, "double" or "single".
     QString m_precision = QStringLiteral("double");
-    QStringList m_previousNames[3];
+    QStringList m_previousNames[5];
 };
 
 void TestKelvoRunOutputs::initTestCase()
@@ -213,8 +263,14 @@ void TestKelvoRunOutputs::init()
                                QStringLiteral("FY")};
     SetHelpList(HelpList_LogParameterNames, 1, logNames);
     SetHelpList(HelpList_LogParameterNames, 2, logNames);
-    SetHelpList(HelpList_OutputParameterNames, 1,
-                {QStringLiteral("xyzb"), QStringLiteral("q"), QStringLiteral("p"), QStringLiteral("VORNA.ERR")});
+    const QStringList outputNames{QStringLiteral("xyzb"), QStringLiteral("q"), QStringLiteral("p"),
+                                  QStringLiteral("VORNA.ERR")};
+    SetHelpList(HelpList_OutputParameterNames, 1, outputNames);
+    // The echo names the output functions as the input file does.
+    m_previousNames[3] = GetOutputParameterNames(2);
+    m_previousNames[4] = GetOutputParameterDescriptions(2);
+    SetHelpList(HelpList_OutputParameterNames, 2, outputNames);
+    SetHelpList(HelpList_OutputParameterDescriptions, 2, outputNames);
 
     m_environment = std::make_unique<CEnvironment>();
     m_simulation = new CTestKelvoSimulation;
@@ -247,6 +303,8 @@ void TestKelvoRunOutputs::cleanup()
     SetHelpList(HelpList_LogParameterNames, 1, m_previousNames[0]);
     SetHelpList(HelpList_LogParameterNames, 2, m_previousNames[1]);
     SetHelpList(HelpList_OutputParameterNames, 1, m_previousNames[2]);
+    SetHelpList(HelpList_OutputParameterNames, 2, m_previousNames[3]);
+    SetHelpList(HelpList_OutputParameterDescriptions, 2, m_previousNames[4]);
     CSolutionFileCaches::Instance()->ClearCaches();
     CGridFileCaches::Instance()->ClearCaches();
 }
@@ -311,17 +369,6 @@ void TestKelvoRunOutputs::logsOfBothExecutions()
     QVERIFY(m_simulation->PrepareRunDirectory(true));
     QVERIFY(RunFake(true, 4));
 
-    // Stands in for the log-section importer: the echo's log items join the
-    // simulation, the solver's log settings are not made here.
-    KelvoImportReaders::Install(EKelvoImportStep::SolverSettings,
-                                [](CKelvoSimulation &simulation, const SKelvoImportContext &context) {
-                                    std::vector<std::unique_ptr<CLogItem>> items;
-                                    simulation.ReadLogItems(context.directory, items);
-                                    auto &test = static_cast<CTestKelvoSimulation &>(simulation);
-                                    for (auto &item : items)
-                                        test.AddTestItem(std::move(item), test.GetNextItemId());
-                                    return simulation.ReadChimeraSettings();
-                                });
     std::unique_ptr<CShown> shown;
     CTestKelvoSimulation *imported = Import(shown);
     QVERIFY(imported);
@@ -568,6 +615,56 @@ void TestKelvoRunOutputs::forceSurfacesOfBothForms()
             }
         }
     }
+}
+
+void TestKelvoRunOutputs::outputAndLogSettingsRoundTrip()
+{
+    // Separated functions every 100 steps on one output, a cell range of
+    // Flap at the end on the other, and two logs.
+    CSolver &solver = m_simulation->GetSolver();
+    QCOMPARE(solver.GetOutputCount(), qint64(2));
+    const QString first = QStringLiteral("Output.%1.").arg(solver.GetOutputId(0));
+    solver.SetOutputParameterList(0, {QStringLiteral("q"), QStringLiteral("p")});
+    solver.SetBool(first + QStringLiteral("IsCombined"), false, true);
+    solver.SetInt64(first + QStringLiteral("WriteEvery"), 2, 1);
+    solver.SetInt64(first + QStringLiteral("WriteEveryAmount"), 100, 1);
+    solver.SetInt64(first + QStringLiteral("Overwrite"), 1, 0);
+    const QString second = QStringLiteral("Output.%1.").arg(solver.GetOutputId(1));
+    const QString range = second + QStringLiteral("Data.%1.").arg(solver.GetOutputDataId(1, 0));
+    solver.SetInt64(range + QStringLiteral("ScopeId"), m_zoneIds.at(1), -1);
+    solver.SetInt64(range + QStringLiteral("Type"), 2, 0);
+    solver.SetIVector3D(range + QStringLiteral("IJKMin"), IVector3D(1, 2, 1), IVector3D(1, 1, 1));
+    solver.SetIVector3D(range + QStringLiteral("IJKMax"), IVector3D(1, 4, 2), IVector3D(1, 1, 1));
+    solver.SetString(QStringLiteral("Log.%1.Name").arg(solver.GetLogId(0)), QStringLiteral("residuals"), QString());
+    // "default" names no scope in the echo, so it does not come back.
+    solver.SetLogParameterList(0, {QStringLiteral("ITIME")});
+    solver.SetLogScopeIdList(0, {-1});
+    const qint64 forces = AddEntry(solver, QStringLiteral("Log"));
+    solver.SetString(QStringLiteral("Log.%1.Name").arg(solver.GetLogId(forces)), QStringLiteral("forces"), QString());
+    solver.SetInt64(QStringLiteral("Log.%1.WriteEvery").arg(solver.GetLogId(forces)), 1, 0);
+    solver.SetLogParameterList(forces, {QStringLiteral("FX"), QStringLiteral("FY")});
+    solver.SetLogScopeIdList(forces, {m_zoneIds.at(0), -1});
+    const QStringList exported = KelvoRunOutputsSettings(m_simulation, solver);
+    QCOMPARE(exported.size(), 4);
+
+    QVERIFY(m_simulation->PrepareRunDirectory(true));
+    QVERIFY(RunFake(false, 2));
+    std::unique_ptr<CShown> shown;
+    CTestKelvoSimulation *imported = Import(shown);
+    QVERIFY(imported);
+    QVERIFY2(m_environment->prompt.Transcript().isEmpty(),
+             qPrintable(m_environment->prompt.Transcript().value(0).text));
+    QCOMPARE(KelvoRunOutputsSettings(imported, imported->GetSolver()), exported);
+    QCOMPARE(imported->GetItemsOfKind(CKelvoItem::kLogKind).size(), 2);
+
+    // The imported settings ask the next run for the same again.
+    imported->SetFilePath(m_simulation->GetFilePath());
+    QVERIFY(imported->PrepareRunDirectory(true));
+    QVERIFY(RunFake(false, 2));
+    std::unique_ptr<CShown> again;
+    CTestKelvoSimulation *reimported = Import(again);
+    QVERIFY(reimported);
+    QCOMPARE(KelvoRunOutputsSettings(reimported, reimported->GetSolver()), exported);
 }
 
 QTEST_MAIN(TestKelvoRunOutputs)

@@ -385,7 +385,13 @@ void TestPlot3DDisplayFile::secondFileKeepsTheFirst()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
     file.close();
-    // Within the same second or not, the second file is one of its own.
+    // An unchanged view writes no second file.
+    QVERIFY(Simulation()->WriteDisplayFile(kPlot3DDisplayFileViewer));
+    QCOMPARE(Written().size(), 1);
+    // A changed one does: within the same second or not, a file of its own.
+    SMirrorSettings mirror;
+    mirror.mirrorX = true;
+    CSimulationManager::Instance()->SetMirrorSettings(kPlot3DDisplayFileViewer, SimulationId(), mirror);
     QVERIFY(Simulation()->WriteDisplayFile(kPlot3DDisplayFileViewer));
     QCOMPARE(Written().size(), 2);
     QVERIFY(file.open(QIODevice::ReadOnly));
