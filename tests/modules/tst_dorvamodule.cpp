@@ -6,6 +6,7 @@
 
 #include "app/applicationmodules.h"
 #include "frame/moduleregistry.h"
+#include "modules/dorva/dorvabcdatadock.h"
 #include "modules/dorva/dorvaunsblockdatadock.h"
 #include "modules/kelvo/kelvomodule.h"
 #include "modules/plot3d/plot3dmodule.h"
@@ -705,14 +706,19 @@ void TestDorvaModule::batchRoadsEndWithDefaults()
 void TestDorvaModule::blockDock()
 {
     const QVector<QDockWidget *> docks = m_module->GetDocks();
-    QCOMPARE(docks.size(), 1);
+    // The block dock, then the boundary-condition dock.
+    QCOMPARE(docks.size(), 2);
     QVERIFY(qobject_cast<CDorvaUnsBlockDataDock *>(docks.first()));
     QCOMPARE(docks.first()->objectName(), QStringLiteral("CDorvaUnsBlockDataDock"));
+    QVERIFY(qobject_cast<CDorvaBCDataDock *>(docks.at(1)));
+    QCOMPARE(docks.at(1)->objectName(), QStringLiteral("CDorvaBCDataDock"));
 
     // A dock no main window took goes with the module; a taken one stays.
     QPointer<QDockWidget> loose = docks.first();
+    QPointer<QDockWidget> looseBC = docks.at(1);
     DeleteModule(m_module);
     QVERIFY(loose.isNull());
+    QVERIFY(looseBC.isNull());
     QWidget owner;
     auto taken = std::make_unique<CScriptedDorvaModule>();
     taken->Initialize();

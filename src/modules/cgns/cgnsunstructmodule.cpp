@@ -4,6 +4,7 @@
 #include "frame/simulationmanager.h"
 #include "grid/gridio/cgnsmetadata.h"
 #include "modules/cgns/cgnsunstructsimulation.h"
+#include "modules/dorva/dorvabcdatadock.h"
 #include "modules/dorva/dorvaunsblockdatadock.h"
 #include "modules/dorva/model/dorvahelplists.h"
 #include "modules/dorva/model/dorvaspecies.h"
@@ -80,6 +81,7 @@ void CCgnsUnstructModule::LoadModuleResources()
 void CCgnsUnstructModule::CreateDocks()
 {
     AddOwnDock(new CDorvaUnsBlockDataDock);
+    AddOwnDock(new CDorvaBCDataDock);
 }
 
 qint64 CCgnsUnstructModule::CreateCoordinateSurface(ISimulation *simulation, qint64 viewerId, bool select)

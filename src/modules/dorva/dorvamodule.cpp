@@ -2,6 +2,7 @@
 
 #include "modules/dorva/dorvarundialog.h"
 #include "modules/dorva/dorvasimulation.h"
+#include "modules/dorva/dorvabcdatadock.h"
 #include "modules/dorva/dorvaunsblockdatadock.h"
 #include "modules/dorva/model/dorvahelplists.h"
 #include "modules/dorva/model/dorvaspecies.h"
@@ -37,6 +38,7 @@ void CDorvaModule::LoadModuleResources()
 void CDorvaModule::CreateDocks()
 {
     AddOwnDock(new CDorvaUnsBlockDataDock);
+    AddOwnDock(new CDorvaBCDataDock);
 }
 
 QString CDorvaModule::GetInstructionFileName() const

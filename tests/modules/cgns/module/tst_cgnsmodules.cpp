@@ -13,6 +13,7 @@
 #include "modules/cgns/cgnsstructsimulation.h"
 #include "modules/cgns/cgnsunstructmodule.h"
 #include "modules/cgns/cgnsunstructsimulation.h"
+#include "modules/dorva/dorvabcdatadock.h"
 #include "modules/dorva/dorvaunsblockdatadock.h"
 #include "solution/solutionmanager.h"
 #include "ui/uiresources.h"
@@ -537,12 +538,13 @@ void TestCgnsModules::unstructuredKinds()
     QVERIFY(!module.CanSaveSimulation(id));
     QVERIFY(module.HasSimulationActions(id));
 
-    // No solver: the "Create" menu only; the Dorva block dock.
+    // No solver: the "Create" menu only; the Dorva block and
+    // boundary-condition docks.
     QStringList menus;
     for (const QMenu *menu : module.GetMenus())
         menus.append(menu->title());
     QCOMPARE(menus, QStringList{QStringLiteral("Create")});
-    QCOMPARE(module.GetDocks().size(), 1);
+    QCOMPARE(module.GetDocks().size(), 2);
 
     module.ShowUi(id);
     QCOMPARE(toggle->isVisible(), histories > 0);
@@ -551,9 +553,10 @@ void TestCgnsModules::unstructuredKinds()
 
 void TestCgnsModules::unstructuredBlockDock()
 {
-    // The Dorva block dock, its own instance, for the module's simulations.
+    // The Dorva block and boundary-condition docks, its own instances, for
+    // the module's simulations.
     const QVector<QDockWidget *> docks = m_unstruct->GetDocks();
-    QCOMPARE(docks.size(), 1);
+    QCOMPARE(docks.size(), 2);
     auto *dock = qobject_cast<CDorvaUnsBlockDataDock *>(docks.first());
     QVERIFY(dock);
     QCOMPARE(dock->objectName(), QStringLiteral("CDorvaUnsBlockDataDock"));
@@ -561,6 +564,10 @@ void TestCgnsModules::unstructuredBlockDock()
     const UnsFixture::CShown shown(simulation, {kCgnsViewer});
     dock->SetActiveSimulation(kCgnsViewer, simulation->GetSimulationId());
     QVERIFY(dock->IsSimulationAvailable());
+    auto *bcDock = qobject_cast<CDorvaBCDataDock *>(docks.at(1));
+    QVERIFY(bcDock);
+    bcDock->SetActiveSimulation(kCgnsViewer, simulation->GetSimulationId());
+    QVERIFY(bcDock->IsSimulationAvailable());
 }
 
 QTEST_MAIN(TestCgnsModules)
