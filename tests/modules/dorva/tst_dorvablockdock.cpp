@@ -96,13 +96,7 @@ void TestDorvaBlockDock::init()
 
 void TestDorvaBlockDock::cleanup()
 {
-    // The field's clear button fades; each fade frees itself only at its end.
-    const bool shown = !ScaleEdit()->text().isEmpty();
-    for (QObject *child : ScaleEdit()->children()) {
-        if (child->property("opacity").isValid())
-            QTRY_COMPARE_WITH_TIMEOUT(child->property("opacity").toDouble(), shown ? 1.0 : 0.0, 10000);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UnsFixture::WaitForClearButtonFades(m_dock.get());
     m_dock.reset();
     m_otherShown.reset();
     m_cgnsShown.reset();

@@ -95,14 +95,7 @@ void TestFenroBlockDock::init()
 
 void TestFenroBlockDock::cleanup()
 {
-    // The field's clear button fades in and out; each fade frees itself only
-    // once it has run to its end.
-    const bool shown = !ScaleEdit()->text().isEmpty();
-    for (QObject *child : ScaleEdit()->children()) {
-        if (child->property("opacity").isValid())
-            QTRY_COMPARE_WITH_TIMEOUT(child->property("opacity").toDouble(), shown ? 1.0 : 0.0, 10000);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UnsFixture::WaitForClearButtonFades(m_dock.get());
     m_dock.reset();
     m_dorvaShown.reset();
     m_otherShown.reset();
