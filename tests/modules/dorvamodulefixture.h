@@ -10,6 +10,8 @@
 #include "modules/dorva/dorvasimulation.h"
 #include "modules/unstructured/unstructuredselection.h"
 
+#include <QMenu>
+#include <QToolBar>
 #include <QStringList>
 
 // A Dorva simulation whose step count the test sets.
@@ -86,6 +88,12 @@ class CFrameworkOnlyModule : public CUnstructuredModule
 {
 public:
     CFrameworkOnlyModule() : CUnstructuredModule(8, QStringLiteral("Framework")) {}
+    // No main window takes its menus and toolbars: they go with it.
+    ~CFrameworkOnlyModule() override
+    {
+        qDeleteAll(GetMenus());
+        qDeleteAll(GetToolBars());
+    }
 
 protected:
     ISimulation *CreateSimulation() override { return new CDorvaSimulation(GetId()); }

@@ -6,6 +6,9 @@
 
 #include "app/applicationmodules.h"
 #include "frame/moduleregistry.h"
+#include "modules/dorva/dorvabcdatadock.h"
+#include "modules/dorva/dorvasolverdatadock.h"
+#include "modules/dorva/dorvaunsblockdatadock.h"
 #include "modules/kelvo/kelvomodule.h"
 #include "modules/plot3d/plot3dmodule.h"
 #include "ui/dialogs/listdialoginterface.h"
@@ -16,8 +19,10 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -195,6 +200,7 @@ private slots:
     void displayImport();
     void contextMenu();
     void batchRoadsEndWithDefaults();
+    void blockDock();
 
 private:
     // A simulation of the module in the viewer, made active.
@@ -696,6 +702,32 @@ void TestDorvaModule::batchRoadsEndWithDefaults()
     const QVector<QToolBar *> toolBars = module.GetToolBars();
     qDeleteAll(menus);
     qDeleteAll(toolBars);
+}
+
+void TestDorvaModule::blockDock()
+{
+    const QVector<QDockWidget *> docks = m_module->GetDocks();
+    // The block dock, the boundary-condition dock, then the solver dock.
+    QCOMPARE(docks.size(), 3);
+    QVERIFY(qobject_cast<CDorvaUnsBlockDataDock *>(docks.first()));
+    QCOMPARE(docks.first()->objectName(), QStringLiteral("CDorvaUnsBlockDataDock"));
+    QVERIFY(qobject_cast<CDorvaBCDataDock *>(docks.at(1)));
+    QCOMPARE(docks.at(1)->objectName(), QStringLiteral("CDorvaBCDataDock"));
+    QVERIFY(qobject_cast<CDorvaSolverDataDock *>(docks.at(2)));
+
+    // A dock no main window took goes with the module; a taken one stays.
+    QPointer<QDockWidget> loose = docks.first();
+    QPointer<QDockWidget> looseBC = docks.at(1);
+    DeleteModule(m_module);
+    QVERIFY(loose.isNull());
+    QVERIFY(looseBC.isNull());
+    QWidget owner;
+    auto taken = std::make_unique<CScriptedDorvaModule>();
+    taken->Initialize();
+    QPointer<QDockWidget> adopted = taken->GetDocks().first();
+    adopted->setParent(&owner);
+    DeleteModule(taken);
+    QVERIFY(!adopted.isNull());
 }
 
 QTEST_MAIN(TestDorvaModule)

@@ -4,6 +4,8 @@
 #include "frame/simulationmanager.h"
 #include "grid/gridio/cgnsmetadata.h"
 #include "modules/cgns/cgnsunstructsimulation.h"
+#include "modules/dorva/dorvabcdatadock.h"
+#include "modules/dorva/dorvaunsblockdatadock.h"
 #include "modules/dorva/model/dorvahelplists.h"
 #include "modules/dorva/model/dorvaspecies.h"
 #include "modules/unstructured/unstructuredselection.h"
@@ -74,6 +76,12 @@ void CCgnsUnstructModule::LoadModuleResources()
 {
     LoadDorvaKeywordHelp();
     LoadDorvaSpeciesDatabase();
+}
+
+void CCgnsUnstructModule::CreateDocks()
+{
+    AddOwnDock(new CDorvaUnsBlockDataDock);
+    AddOwnDock(new CDorvaBCDataDock);
 }
 
 qint64 CCgnsUnstructModule::CreateCoordinateSurface(ISimulation *simulation, qint64 viewerId, bool select)

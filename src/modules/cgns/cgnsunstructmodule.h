@@ -50,8 +50,8 @@ protected:
     double GetSimulationFormatVersion() const override { return 1.0; }
     double GetDisplayFormatVersion() const override { return 1.0; }
     void LoadModuleResources() override;
-    // The Dorva block and boundary-condition docks are not built yet: none.
-    void CreateDocks() override {}
+    // The Dorva block dock.
+    void CreateDocks() override;
     qint64 CreateCoordinateSurface(ISimulation *simulation, qint64 viewerId, bool select) override;
     qint64 CreateISOSurface(ISimulation *simulation, qint64 viewerId, bool select) override;
     qint64 CreateExtremePoint(ISimulation *simulation, qint64 viewerId, bool select) override;

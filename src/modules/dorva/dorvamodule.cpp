@@ -2,25 +2,15 @@
 
 #include "modules/dorva/dorvarundialog.h"
 #include "modules/dorva/dorvasimulation.h"
+#include "modules/dorva/dorvabcdatadock.h"
 #include "modules/dorva/dorvasolverdatadock.h"
+#include "modules/dorva/dorvaunsblockdatadock.h"
 #include "modules/dorva/model/dorvahelplists.h"
 #include "modules/dorva/model/dorvaspecies.h"
 #include "ui/runner/dialogrunner.h"
 
 CDorvaModule::CDorvaModule() : CUnstructuredSolverModule(kModuleId, QStringLiteral("Dorva"))
 {
-}
-
-CDorvaModule::~CDorvaModule()
-{
-    if (m_solverDock && !m_solverDock->parent())
-        delete m_solverDock.data();
-}
-
-void CDorvaModule::CreateDocks()
-{
-    m_solverDock = new CDorvaSolverDataDock;
-    m_docks.append(m_solverDock.data());
 }
 
 ISimulation *CDorvaModule::CreateSimulation()
@@ -37,6 +27,14 @@ void CDorvaModule::LoadModuleResources()
 {
     LoadDorvaKeywordHelp();
     LoadDorvaSpeciesDatabase();
+}
+
+void CDorvaModule::CreateDocks()
+{
+    AddOwnDock(new CDorvaUnsBlockDataDock);
+    AddOwnDock(new CDorvaBCDataDock);
+    m_solverDock = new CDorvaSolverDataDock;
+    AddOwnDock(m_solverDock.data());
 }
 
 QString CDorvaModule::GetInstructionFileName() const

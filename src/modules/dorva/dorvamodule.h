@@ -1,6 +1,6 @@
 #pragma once
 // CDorvaModule: module 2, "Dorva". It makes Dorva simulations, loads the
-// Dorva keyword help and species, and runs the Dorva "Start Run" dialog;
+// Dorva keyword help and species, keeps the Dorva block dock and runs the Dorva "Start Run" dialog;
 // every other operation is the solver framework's on the Dorva simulation.
 
 #include "modules/unstructured/unstructuredsolvermodule.h"
@@ -17,14 +17,13 @@ public:
     static constexpr int kModuleId = 2;
 
     CDorvaModule();
-    ~CDorvaModule() override;
 
 protected:
     ISimulation *CreateSimulation() override;
     bool IsSolverKind(const ISimulation *simulation) const override;
     // The keyword help, then the species list.
     void LoadModuleResources() override;
-    // The solver dock.
+    // The block dock, the boundary-condition dock and the solver dock.
     void CreateDocks() override;
 
     QString GetInstructionFileName() const override;

@@ -13,14 +13,6 @@ CFenroModule::CFenroModule() : CUnstructuredSolverModule(kModuleId, QStringLiter
 {
 }
 
-CFenroModule::~CFenroModule()
-{
-    for (const QPointer<QDockWidget> &dock : qAsConst(m_ownDocks)) {
-        if (dock && !dock->parent())
-            delete dock.data();
-    }
-}
-
 void CFenroModule::Initialize()
 {
     CUnstructuredSolverModule::Initialize();
@@ -51,13 +43,9 @@ void CFenroModule::LoadModuleResources()
 
 void CFenroModule::CreateDocks()
 {
-    auto *blocks = new CFenroUnsBlockDataDock;
-    m_docks.append(blocks);
-    m_ownDocks.append(blocks);
-    auto *solver = new CFenroSolverDataDock;
-    m_docks.append(solver);
-    m_ownDocks.append(solver);
-    m_solverDock = solver;
+    AddOwnDock(new CFenroUnsBlockDataDock);
+    m_solverDock = new CFenroSolverDataDock;
+    AddOwnDock(m_solverDock.data());
 }
 
 void CFenroModule::OnShowUi(ISimulation *simulation)

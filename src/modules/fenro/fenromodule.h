@@ -19,8 +19,6 @@ public:
     static constexpr int kModuleId = 3;
 
     CFenroModule();
-    // The docks no main window took over go with the module.
-    ~CFenroModule() override;
 
     // The framework's set-up, then the post-processing actions shown.
     void Initialize() override;
@@ -46,6 +44,5 @@ private:
     // their kind toggles.
     void UpdateActionVisibility();
 
-    QList<QPointer<QDockWidget>> m_ownDocks;
     QPointer<CFenroSolverDataDock> m_solverDock;
 };

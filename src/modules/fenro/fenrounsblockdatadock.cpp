@@ -3,6 +3,6 @@
 #include "modules/fenro/fenrosimulation.h"
 
 CFenroUnsBlockDataDock::CFenroUnsBlockDataDock(QWidget *parent)
-    : CUnsBlockDataDock(CFenroSimulation::kFenroModuleId, QStringLiteral("CFenroUnsBlockDataDock"), parent)
+    : CUnsBlockDataDock({CFenroSimulation::kFenroModuleId}, QStringLiteral("CFenroUnsBlockDataDock"), parent)
 {
 }

@@ -99,6 +99,11 @@ QVector<qint64> CUnsBlock::GetBCIds() const
     return GetSubPackIds(kBCGroup);
 }
 
+int CUnsBlock::FindBCIndex(qint64 bcId) const
+{
+    return GetBCIds().indexOf(bcId);
+}
+
 qint64 CUnsBlock::AddBC(const QString &name, qint64 type, bool createSelectables)
 {
     const QVector<qint64> ids = GetBCIds();

@@ -89,6 +89,8 @@ public:
 
     // The ids of the "BC" group in creation order.
     QVector<qint64> GetBCIds() const;
+    // The position of the boundary condition in GetBCIds; -1 when absent.
+    int FindBCIndex(qint64 bcId) const;
     // A new boundary condition (id: the last plus one, 1 for the first) of
     // that name and type; with createSelectables, shown in every viewer.
     qint64 AddBC(const QString &name, qint64 type, bool createSelectables);

@@ -21,21 +21,26 @@ CUnsBlock *FindUnsBlock(qint64 simulationId, qint64 blockId)
 }
 } // namespace
 
-CUnsBlockDataDock::CUnsBlockDataDock(qint64 moduleId, const QString &objectName, QWidget *parent)
-    : CDockWidget(parent), m_form(std::make_unique<Ui::CUnsBlockDataDock>()), m_moduleId(moduleId)
+CUnsBlockDataDock::CUnsBlockDataDock(const QVector<qint64> &moduleIds, const QString &objectName, QWidget *parent)
+    : CDockWidget(parent), m_form(std::make_unique<Ui::CUnsBlockDataDock>()), m_moduleIds(moduleIds)
 {
     m_form->setupUi(this);
     setObjectName(objectName);
     ApplyFontIncrease(*CPreferences::Instance(), this, false);
     m_form->m_pScaleE->clear();
+    SlotRefreshAll();
 }
 
 CUnsBlockDataDock::~CUnsBlockDataDock() = default;
 
+bool CUnsBlockDataDock::IsOwnModule(qint64 simulationId) const
+{
+    return m_moduleIds.contains(CSimulationManager::Instance()->GetSimulationModuleId(simulationId));
+}
+
 bool CUnsBlockDataDock::IsBlockOfModule(const ISelectable *selectable) const
 {
-    return selectable && selectable->GetMask() == CUnsBlock::kBlockMask &&
-           CSimulationManager::Instance()->GetSimulationModuleId(selectable->GetSimulationId()) == m_moduleId;
+    return selectable && selectable->GetMask() == CUnsBlock::kBlockMask && IsOwnModule(selectable->GetSimulationId());
 }
 
 void CUnsBlockDataDock::SlotSelectableDoubleClicked(ISelectable *selectable)
@@ -90,7 +95,7 @@ void CUnsBlockDataDock::SetActiveSimulation(qint64 viewerId, qint64 simulationId
     m_simulationId = noted >= 0 ? simulationId : -1;
     m_blockId = noted >= 0 ? m_notedBlocks.at(noted) : -1;
     SlotRefreshAll();
-    const bool available = CSimulationManager::Instance()->GetSimulationModuleId(simulationId) == m_moduleId;
+    const bool available = IsOwnModule(simulationId);
     SetSimulationAvailable(available);
     if (!available)
         CloseDock();
@@ -110,8 +115,10 @@ void CUnsBlockDataDock::SlotRefreshAll()
     const CUnsBlock *block = FindUnsBlock(m_simulationId, m_blockId);
     m_form->m_pScaleT->setEnabled(block != nullptr);
     m_form->m_pScaleE->setEnabled(block != nullptr);
-    if (!block)
+    if (!block) {
+        setWindowTitle(tr("Block: Not Selected"));
         return;
+    }
     {
         const QScopedValueRollback<bool> refreshing(m_refreshing, true);
         const double scale = block->GetScale();

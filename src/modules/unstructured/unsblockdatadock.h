@@ -1,7 +1,7 @@
 #pragma once
 // CUnsBlockDataDock: the small dock that shows and edits the grid scale of
-// the unstructured block the user double-clicked, for the simulations of one
-// solver module. It remembers, per simulation, the block last shown, and
+// the unstructured block the user double-clicked, for the simulations of a
+// set of modules. It remembers, per simulation, the block last shown, and
 // shows it again when that simulation becomes active; a simulation of
 // another module closes it. It keeps ids only and looks the block up at
 // every use.
@@ -22,12 +22,13 @@ class CUnsBlockDataDock : public CDockWidget
     Q_OBJECT
 
 public:
-    // The blocks of moduleId's simulations; objectName names the dock.
-    CUnsBlockDataDock(qint64 moduleId, const QString &objectName, QWidget *parent);
+    // The blocks of the simulations of the modules moduleIds; objectName
+    // names the dock.
+    CUnsBlockDataDock(const QVector<qint64> &moduleIds, const QString &objectName, QWidget *parent);
     ~CUnsBlockDataDock() override;
 
     // Current only when the simulation has a noted block; available exactly
-    // for the module's simulations, closed otherwise.
+    // for the modules' simulations, closed otherwise.
     void SetActiveSimulation(qint64 viewerId, qint64 simulationId) override;
     // Forgets every noted block and hides.
     void CloseDock() override;
@@ -37,7 +38,7 @@ public:
 
 public slots:
     void SlotSelectableDoubleClicked(ISelectable *selectable);
-    // Exactly one block of the module's simulations: noted, shown.
+    // Exactly one block of the modules' simulations: noted, shown.
     void SlotSelectableDoubleClicked(QVector<ISelectable *> selectables);
     // The noted block of its simulation is forgotten.
     void SlotSelectableDeleted(ISelectable *selectable);
@@ -50,10 +51,11 @@ private slots:
     void on_m_pCloseB_clicked();
 
 private:
+    bool IsOwnModule(qint64 simulationId) const;
     bool IsBlockOfModule(const ISelectable *selectable) const;
 
     std::unique_ptr<Ui::CUnsBlockDataDock> m_form;
-    qint64 m_moduleId;
+    QVector<qint64> m_moduleIds;
     // Parallel: per noted simulation the block last shown.
     QVector<qint64> m_notedSimulations;
     QVector<qint64> m_notedBlocks;

@@ -70,7 +70,19 @@ CUnstructuredModule::CUnstructuredModule(int id, const QString &name) : CModuleI
 
 // The actions, menus and toolbars belong to the module and the main window;
 // the lists hold pointers only.
-CUnstructuredModule::~CUnstructuredModule() = default;
+CUnstructuredModule::~CUnstructuredModule()
+{
+    for (const QPointer<QDockWidget> &dock : qAsConst(m_ownDocks)) {
+        if (dock && !dock->parent())
+            delete dock.data();
+    }
+}
+
+void CUnstructuredModule::AddOwnDock(QDockWidget *dock)
+{
+    m_docks.append(dock);
+    m_ownDocks.append(dock);
+}
 
 void CUnstructuredModule::Initialize()
 {

@@ -11,7 +11,9 @@
 
 #include "frame/moduleinterface.h"
 
+#include <QDockWidget>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 class CUnstructuredModule : public QObject, public CModuleInterface
@@ -20,6 +22,7 @@ class CUnstructuredModule : public QObject, public CModuleInterface
 
 public:
     CUnstructuredModule(int id, const QString &name);
+    // The docks no main window took over go with the module.
     ~CUnstructuredModule() override;
 
     // Loads the module's resources, then makes its actions, menus,
@@ -102,6 +105,9 @@ protected:
     virtual double GetDisplayFormatVersion() const = 0;
     virtual void LoadModuleResources() = 0;
     virtual void CreateDocks() = 0;
+    // Lists a dock the module made; it goes with the module unless a main
+    // window took it over.
+    void AddOwnDock(QDockWidget *dock);
     virtual qint64 CreateCoordinateSurface(ISimulation *simulation, qint64 viewerId, bool select) = 0;
     virtual qint64 CreateISOSurface(ISimulation *simulation, qint64 viewerId, bool select) = 0;
     virtual qint64 CreateExtremePoint(ISimulation *simulation, qint64 viewerId, bool select) = 0;
@@ -152,6 +158,7 @@ private:
     // the new time steps were chosen.
     static bool AskTransientChoice(bool &additionalOnly);
 
+    QList<QPointer<QDockWidget>> m_ownDocks;
     QList<QAction *> m_kindToggles;
     QStringList m_kindTexts;
     QList<QIcon> m_kindIcons;

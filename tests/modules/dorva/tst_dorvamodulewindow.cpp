@@ -1,6 +1,8 @@
 // The Dorva module in the program's main window: the simulation file takes
 // the active 3-D pane's camera and gives it back on opening, and a load whose
-// blocks all find their grid files asks nothing.
+// blocks all find their grid files asks nothing; the boundary-condition
+// docks of two modules registered in the window, reached through the
+// selectable manager's double-click.
 
 #include "dorvasimulationfixture.h"
 #include "../unstructured/unsfixture.h"
@@ -8,11 +10,15 @@
 #include "core/item.h"
 #include "core/prompt.h"
 #include "frame/framedocumenthost.h"
+#include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "modules/dorva/dorvabcdatadock.h"
 #include "modules/dorva/dorvamodule.h"
 #include "modules/unstructured/unsblock.h"
+#include "modules/unstructured/unstructuredbcselectable.h"
 #include "selectables/itemselectable.h"
+#include "selectables/selectable.h"
 #include "ui/dialogs/issuesdialog.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/oglpane.h"
@@ -22,6 +28,7 @@
 #include "view/viewstate.h"
 
 #include <QDataStream>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -137,6 +144,7 @@ private slots:
     void openGivesCameraToActivePaneOnly_data();
     void openGivesCameraToActivePaneOnly();
     void loadWithGridsPresentAsksNothing();
+    void bcDocksOfTwoModules();
 
 private:
     CRecordingPane *ActivePane() const;
@@ -286,6 +294,68 @@ void TestDorvaModuleWindow::loadWithGridsPresentAsksNothing()
     QCOMPARE(blocks.size(), 1);
     QVERIFY(blocks.first()->GetGridIssue() != 0);
     QVERIFY(blocks.first()->GetGridIssue() != 1);
+}
+
+void TestDorvaModuleWindow::bcDocksOfTwoModules()
+{
+    // Shown: the window's refresh reaches visible docks only.
+    m_window->show();
+    m_module->Initialize();
+    CDorvaBCDataDock *first = nullptr;
+    for (QDockWidget *dock : m_module->GetDocks()) {
+        if (auto *bcDock = qobject_cast<CDorvaBCDataDock *>(dock))
+            first = bcDock;
+        m_window->RegisterDockWidget(qobject_cast<CDockWidget *>(dock));
+    }
+    QVERIFY(first);
+    // The unstructured CGNS module's instance, registered after the Dorva
+    // module's; the window takes it.
+    auto *second = new CDorvaBCDataDock;
+    m_window->RegisterDockWidget(second);
+    // A clear button's fade outlives a window closed in the middle of it,
+    // and the hidden dock's fades cannot be waited for.
+    for (QLineEdit *edit : m_window->findChildren<QLineEdit *>())
+        edit->setClearButtonEnabled(false);
+
+    const qint64 id = m_module->NewSimulation();
+    ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(id);
+    QVERIFY(simulation);
+    const qint64 viewer = m_window->GetActiveViewerId();
+    auto *block = dynamic_cast<CUnsBlock *>(
+        simulation->GetItem(simulation->CreateItem(CDorvaSimulation::kBlockKind, -1, false, -1, -1, 0), -1));
+    QVERIFY(block);
+    const qint64 wallId = block->AddBC(QStringLiteral("wall"), 0, false);
+    block->SetDouble(QStringLiteral("BC.%1.Parameter.Pressure").arg(wallId), 101325.0, 999999.0);
+    block->CreateSelectables(-1);
+    auto *wall = dynamic_cast<CSelectable *>(block->GetBCSelectables(viewer, wallId).value(0));
+    QVERIFY(wall);
+    const int undoBefore = simulation->GetUndoCount();
+
+    wall->NotifyDoubleClicked();
+    // Each took it; the one registered last closed the other, which forgot.
+    QVERIFY(second->isVisible());
+    QVERIFY(first->isHidden());
+    QVERIFY(first->GetKeptSelection(id).isEmpty());
+    QCOMPARE(second->GetKeptSelection(id).size(), 1);
+    auto *pressure = second->findChild<QLineEdit *>(QStringLiteral("m_pPressureE"));
+    QCOMPARE(pressure->text(), QStringLiteral("101325"));
+
+    pressure->setText(QStringLiteral("95000"));
+    emit pressure->editingFinished();
+    QCOMPARE(block->GetDouble(QStringLiteral("BC.%1.Parameter.Pressure").arg(wallId), 0.0), 95000.0);
+    QCOMPARE(simulation->GetUndoCount(), undoBefore + 1);
+    // Undo, then the window's refresh: the shown dock reads the record again.
+    simulation->Undo();
+    emit m_window->SignalRefreshDockWidgets();
+    QCOMPARE(pressure->text(), QStringLiteral("101325"));
+
+    // Deleting the BC's selectable empties the shown dock; the other one,
+    // refreshed without a selection, is empty too.
+    CSelectableManager::Instance()->DeleteSelectable(wall, true);
+    QVERIFY(pressure->text().isEmpty());
+    QVERIFY(!pressure->isEnabled() || !pressure->parentWidget()->isEnabled());
+    first->SetActiveSimulation(viewer, id);
+    QVERIFY(first->findChild<QLineEdit *>(QStringLiteral("m_pPressureE"))->text().isEmpty());
 }
 
 QTEST_MAIN(TestDorvaModuleWindow)

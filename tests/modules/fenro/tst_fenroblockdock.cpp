@@ -95,14 +95,7 @@ void TestFenroBlockDock::init()
 
 void TestFenroBlockDock::cleanup()
 {
-    // The field's clear button fades in and out; each fade frees itself only
-    // once it has run to its end.
-    const bool shown = !ScaleEdit()->text().isEmpty();
-    for (QObject *child : ScaleEdit()->children()) {
-        if (child->property("opacity").isValid())
-            QTRY_COMPARE_WITH_TIMEOUT(child->property("opacity").toDouble(), shown ? 1.0 : 0.0, 10000);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UnsFixture::WaitForClearButtonFades(m_dock.get());
     m_dock.reset();
     m_dorvaShown.reset();
     m_otherShown.reset();
@@ -112,7 +105,7 @@ void TestFenroBlockDock::cleanup()
 void TestFenroBlockDock::doubleClickShowsTheBlock()
 {
     QCOMPARE(m_dock->objectName(), QStringLiteral("CFenroUnsBlockDataDock"));
-    QCOMPARE(m_dock->windowTitle(), QStringLiteral("DockWidget"));
+    QCOMPARE(m_dock->windowTitle(), QStringLiteral("Block: Not Selected"));
     QCOMPARE(m_dock->findChild<QLabel *>(QStringLiteral("m_pScaleT"))->text(), QStringLiteral("Grid Scaling"));
     QSignalSpy closing(m_dock.get(), &CDockWidget::SignalCloseExcept);
     m_dock->SlotSelectableDoubleClicked(m_b1);
@@ -241,6 +234,7 @@ void TestFenroBlockDock::deletedBlockIsForgotten()
     QCOMPARE(m_dock->GetCurrentBlockId(), qint64(-1));
     QCOMPARE(m_dock->GetCurrentSimulationId(), qint64(-1));
     QVERIFY(!ScaleEdit()->isEnabled());
+    QCOMPARE(m_dock->windowTitle(), QStringLiteral("Block: Not Selected"));
     m_dock->SetActiveSimulation(kFenroDockViewer, m_simulation->GetSimulationId());
     QCOMPARE(m_dock->GetCurrentBlockId(), qint64(-1));
 }

@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QLineEdit>
+#include <QtTest>
 #include <QVector>
 
 #include <cgnslib.h>
@@ -211,6 +213,20 @@ inline QString RegisteredGrid(const CUnsBlock *block)
     HeldGrid grid(CGridManager::Instance()->GetGrid(block->GetSimulationId(), block->GetItemId(),
                                                     block->GetSecondaryKey(), -1.0));
     return grid ? QStringLiteral("%1#%2").arg(grid->GetName()).arg(grid->GetBlockIndex()) : QString();
+}
+
+// Line edits with a clear button fade it in or out; each fade frees itself
+// only at its end, so a test waits for them before the widget goes.
+inline void WaitForClearButtonFades(const QWidget *widget)
+{
+    for (const QLineEdit *edit : widget->findChildren<QLineEdit *>()) {
+        const bool shown = !edit->text().isEmpty();
+        for (const QObject *child : edit->children()) {
+            if (child->property("opacity").isValid())
+                QTRY_COMPARE_WITH_TIMEOUT(child->property("opacity").toDouble(), shown ? 1.0 : 0.0, 10000);
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 inline CSelectableManager *Registry()

@@ -13,6 +13,8 @@
 #include "modules/cgns/cgnsstructsimulation.h"
 #include "modules/cgns/cgnsunstructmodule.h"
 #include "modules/cgns/cgnsunstructsimulation.h"
+#include "modules/dorva/dorvabcdatadock.h"
+#include "modules/dorva/dorvaunsblockdatadock.h"
 #include "solution/solutionmanager.h"
 #include "ui/uiresources.h"
 #include "solution/variables/variable.h"
@@ -20,6 +22,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDockWidget>
 #include <QMenu>
 #include <QSettings>
 #include <QStandardPaths>
@@ -140,6 +143,7 @@ private slots:
     void structuredKinds();
     void unstructuredKinds_data();
     void unstructuredKinds();
+    void unstructuredBlockDock();
 
 private:
     QString Path(const QString &name) const { return m_dir->filePath(name); }
@@ -534,16 +538,36 @@ void TestCgnsModules::unstructuredKinds()
     QVERIFY(!module.CanSaveSimulation(id));
     QVERIFY(module.HasSimulationActions(id));
 
-    // No solver: the "Create" menu only, no docks.
+    // No solver: the "Create" menu only; the Dorva block and
+    // boundary-condition docks.
     QStringList menus;
     for (const QMenu *menu : module.GetMenus())
         menus.append(menu->title());
     QCOMPARE(menus, QStringList{QStringLiteral("Create")});
-    QVERIFY(module.GetDocks().isEmpty());
+    QCOMPARE(module.GetDocks().size(), 2);
 
     module.ShowUi(id);
     QCOMPARE(toggle->isVisible(), histories > 0);
     QVERIFY(module.BlocksToggle()->isVisible());
+}
+
+void TestCgnsModules::unstructuredBlockDock()
+{
+    // The Dorva block and boundary-condition docks, its own instances, for
+    // the module's simulations.
+    const QVector<QDockWidget *> docks = m_unstruct->GetDocks();
+    QCOMPARE(docks.size(), 2);
+    auto *dock = qobject_cast<CDorvaUnsBlockDataDock *>(docks.first());
+    QVERIFY(dock);
+    QCOMPARE(dock->objectName(), QStringLiteral("CDorvaUnsBlockDataDock"));
+    auto *simulation = new CCgnsUnstructSimulation;
+    const UnsFixture::CShown shown(simulation, {kCgnsViewer});
+    dock->SetActiveSimulation(kCgnsViewer, simulation->GetSimulationId());
+    QVERIFY(dock->IsSimulationAvailable());
+    auto *bcDock = qobject_cast<CDorvaBCDataDock *>(docks.at(1));
+    QVERIFY(bcDock);
+    bcDock->SetActiveSimulation(kCgnsViewer, simulation->GetSimulationId());
+    QVERIFY(bcDock->IsSimulationAvailable());
 }
 
 QTEST_MAIN(TestCgnsModules)
