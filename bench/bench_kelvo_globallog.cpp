@@ -14,10 +14,19 @@
 // BM_ExecutionDriver: every section reader and the thread-load line, on a
 // simulation holding the zones the echo names. Goal: within 20 times the
 // plain pass, and twice the zones at most 2.2 times the time.
+//
+// The import's zone step over 5,000 (and 10,000) zones whose blocks are
+// the blocks of one grid file, beside its placement step over the same
+// zones. Goal for both: twice the zones at most 2.2 times the time.
+// BM_ZoneTopology: zones, sizes, grid blocks checked and registered, three
+// boundary conditions and the tolerances of each zone.
+// BM_ZonePlacements: every zone placed and its conversion flags read.
 
+#include "grid/gridmanager.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/zone.h"
 
+#include "../tests/grid/plot3dtestfile.h"
 #include "../tests/modules/kelvo/kelvotestsimulation.h"
 
 #include <benchmark/benchmark.h>
@@ -219,10 +228,104 @@ void BM_ExecutionDriver(benchmark::State &state)
     }
     state.counters["lines"] = double(lines.size());
 }
+// The topology and tolerance sections of zones on the blocks of "grid.x",
+// every fifth zone's size differing from its block, and the transformation
+// blocks of the zones, each placed and every third converted in j.
+struct STopologyEcho
+{
+    QTemporaryDir directory;
+    QStringList lines;
+};
+
+const STopologyEcho &TopologyEcho(int zones)
+{
+    Echo();
+    static std::map<int, std::unique_ptr<STopologyEcho>> echoes;
+    std::unique_ptr<STopologyEcho> &kept = echoes[zones];
+    if (kept)
+        return *kept;
+    kept = std::make_unique<STopologyEcho>();
+    SP3dVariant variant;
+    variant.marker = 4;
+    QVector<SP3dBlock> blocks;
+    for (int zone = 0; zone < zones; ++zone)
+        blocks.append(MakeP3dBlock(2, 2, 2 + zone % 3, unsigned(zone)));
+    if (!WriteBytes(kept->directory.filePath(QStringLiteral("grid.x")), BuildPlot3D(variant, blocks)))
+        std::abort();
+    QStringList &lines = kept->lines;
+    lines << QStringLiteral("# Execution H-hour: 2026-12-16 00:00");
+    lines << QStringLiteral("######## boundary conditions and grid topology ########");
+    for (int zone = 0; zone < zones; ++zone) {
+        lines << QStringLiteral("# zone zone%1").arg(zone)
+              << QStringLiteral("# zone size: 2 x 2 x %1").arg(zone % 5 == 4 ? 9 : 2 + zone % 3)
+              << QStringLiteral("# grid file: grid.x:%1").arg(zone + 1)
+              << QStringLiteral("# jmin; i=1,2; k=1,2; noslip") << QStringLiteral("# imax; j=1,2; k=1,2; riemann")
+              << QStringLiteral("# kmin; i=1,2; j=1,2; symmetry");
+    }
+    lines << QStringLiteral("#############################");
+    lines << QStringLiteral("######## Tolerances #######");
+    for (int zone = 0; zone < zones; ++zone) {
+        lines << QStringLiteral("# zone: zone%1; detect tolerance: 1e-6; chimera tolerance: 0.25").arg(zone);
+    }
+    lines << QStringLiteral("#############################");
+    lines << QStringLiteral("########## Transformations for :  ##########");
+    for (int zone = 0; zone < zones; ++zone) {
+        lines << QStringLiteral("# Transformations for zone: zone%1 ").arg(zone)
+              << QStringLiteral("#   offset (%1, 0, 0)").arg(zone);
+        if (zone % 3 == 0)
+            lines << QStringLiteral("#   convert J");
+    }
+    lines << QStringLiteral("###################################");
+    return *kept;
+}
+
+void BM_ZoneTopology(benchmark::State &state)
+{
+    const int zones = int(state.range(0));
+    const STopologyEcho &echo = TopologyEcho(zones);
+    qint64 registered = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto simulation = std::make_unique<CTestKelvoSimulation>();
+        simulation->SetEchoLines(echo.lines);
+        state.ResumeTiming();
+        if (!simulation->ReadZonesAndBoundaryConditions(false, echo.directory.path()))
+            std::abort();
+        state.PauseTiming();
+        registered = 0;
+        for (CItem *item : simulation->GetItemsOfKind(CKelvoItem::kZoneKind))
+            registered += item->GetGridIssue() == -1 ? 1 : 0;
+        if (simulation->GetItemCount() != zones || registered != zones - zones / 5)
+            std::abort();
+        CGridManager::Instance()->RemoveItemGrids(simulation->GetSimulationId(), -1, -1);
+        simulation.reset();
+        state.ResumeTiming();
+    }
+    state.counters["zones"] = double(zones);
+    state.counters["lines"] = double(echo.lines.size());
+}
+
+void BM_ZonePlacements(benchmark::State &state)
+{
+    const int zones = int(state.range(0));
+    const STopologyEcho &echo = TopologyEcho(zones);
+    std::unique_ptr<CTestKelvoSimulation> simulation = ImportedSimulation(zones);
+    simulation->SetEchoLines(echo.lines);
+    for (auto _ : state) {
+        if (!simulation->ReadItemTransforms(false))
+            std::abort();
+    }
+    const CItem *last = simulation->GetItemsOfKind(CKelvoItem::kZoneKind).last();
+    if (last->GetGridTransform().m[3] != double(zones - 1))
+        std::abort();
+    state.counters["zones"] = double(zones);
+}
 } // namespace
 
 BENCHMARK(BM_EchoPlainPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EchoSectionReads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExecutionPlainPass)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExecutionDriver)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoneTopology)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZonePlacements)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

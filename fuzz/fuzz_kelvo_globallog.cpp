@@ -5,11 +5,17 @@
 // envelopes, legends, force directions, overlaps and phantoms are read from
 // it too. Whatever the bytes, the kept lines follow the echo's rules, every
 // stored condition lies on its zone, every conversion flag is 0 or 1 and
-// every forcing's sides lie on theirs. Last the Execution section's driver
-// runs over it.
+// every forcing's sides lie on theirs. Then the Execution section's driver
+// runs over it. Last the import's own zone, placement and vertex steps run
+// on an empty simulation: every zone's dimensions are ones the grid reader
+// could hold, its conditions lie on it, it holds no value that is not a
+// number and every vertex is a finite point.
 
 #include "core/prompt.h"
+#include "grid/gridio/griddetect.h"
+#include "grid/gridmanager.h"
 #include "modules/kelvo/forcing.h"
+#include "modules/kelvo/integrators.h"
 #include "modules/kelvo/kelvosimulation.h"
 
 #include "kelvofilefuzzworld.h"
@@ -196,6 +202,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CheckFiniteDoubles(solver);
     for (CZone *zone : zones)
         CheckFiniteDoubles(*zone);
+
+    // The zones as the import makes them; a "~" zone is skipped in every
+    // other run.
+    simulation.RemoveItemsOfKind(-1);
+    simulation.SetImportBaseId(0);
+    simulation.ReadZonesAndBoundaryConditions(size % 2 == 1, world.directory.path());
+    for (CItem *item : simulation.GetItemsOfKind(CKelvoItem::kZoneKind)) {
+        const IVector3D dims = item->GetDimensions();
+        for (qint64 dim : {dims.x, dims.y, dims.z}) {
+            if (dim < 0 || dim > kMaxPlot3DDimension)
+                std::abort();
+        }
+        CheckConditions(*static_cast<CZone *>(item));
+        CheckFiniteDoubles(*item);
+    }
+    if (!simulation.ReadItemTransforms(true) || !simulation.ReadVertices())
+        std::abort();
+    for (CItem *item : simulation.GetItemsOfKind(CKelvoItem::kVertexKind)) {
+        const DVector3D xyz = static_cast<CVertex *>(item)->GetXYZ();
+        if (!std::isfinite(xyz.x) || !std::isfinite(xyz.y) || !std::isfinite(xyz.z))
+            std::abort();
+    }
+    CGridManager::Instance()->RemoveItemGrids(simulation.GetSimulationId(), -1, -1);
 
     simulation.RemoveItemsOfKind(-1);
     world.prompt.ClearTranscript();

@@ -14,8 +14,9 @@
 // sections of its zones, each "-bc" line as a boundary-condition line, then
 // the echo of its items (kelvosolverecho.cpp): overset settings with each
 // zone's own settings and kill and revive boxes, phantoms and shapes with
-// their zone lists, bodies with their zones, the placement of formations,
-// bodies and zones, envelopes with their subjects, overlaps, formation
+// their zone lists, bodies with their zones and the vertices with the
+// formation around each, the placement of formations, bodies and zones,
+// envelopes with their subjects, overlaps, formation
 // reference values, shape disturbances and legends, the solver settings
 // (kelvosolversettings.cpp), then the "###### Out ######" section that
 // repeats its outputs and logs and, for a "-sim load.threads N" line, "##### Maximal thread load : N"), the

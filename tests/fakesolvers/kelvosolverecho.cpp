@@ -78,6 +78,15 @@ struct SForcingEcho
     std::string lmax;
 };
 
+// A "-vertex" line as read: its name, the formation open around it (the
+// solver's parent of the point, "global" outside any) and its point.
+struct SVertexEcho
+{
+    std::string name;
+    std::string parent;
+    std::array<double, 3> point{};
+};
+
 struct SSetUp
 {
     std::vector<SZoneEcho> zones;
@@ -86,6 +95,7 @@ struct SSetUp
     std::vector<SPhantomEcho> phantoms;
     std::vector<SForcingEcho> forcings;
     std::map<std::string, std::array<double, 3>> vertices;
+    std::vector<SVertexEcho> vertexLines;
     // The global overset settings: switches met and valued keywords.
     std::vector<std::string> switches;
     std::vector<std::pair<std::string, std::string>> settings;
@@ -294,6 +304,8 @@ void ReadSetUp(const std::vector<std::string> &lines, const std::vector<KelvoEch
             }
         } else if (keyword == "-vertex" && words.size() == 5) {
             setUp.vertices[verb] = {Number(words[2]), Number(words[3]), Number(words[4])};
+            const std::string parent = formation >= 0 ? setUp.formations[std::size_t(formation)].name : "global";
+            setUp.vertexLines.push_back({verb, parent, setUp.vertices[verb]});
         } else if (keyword == "-phantom" || keyword == "-shape") {
             SPhantomEcho echo;
             echo.shape = keyword == "-shape";
@@ -515,6 +527,10 @@ void WriteBodies(std::ostream &log, const SSetUp &setUp)
         }
         if (body.cutsNone)
             log << "#   do.not.cut.holes.in: " << body.name << " ; all\n";
+    }
+    for (const SVertexEcho &vertex : setUp.vertexLines) {
+        log << "# vertex: " << vertex.name << " ; " << vertex.parent << " ; [" << Exact(vertex.point[0]) << ", "
+            << Exact(vertex.point[1]) << ", " << Exact(vertex.point[2]) << "]\n";
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The Kelvo stand-in's echo of the items it read: overset settings and
-// phantoms, bodies with their zones, the placement of formations, bodies and
-// zones, envelopes, overlaps, formation reference values and disturbances;
-// and the echo of its solver settings (kelvosolversettings.cpp).
+// phantoms, bodies with their zones, vertices, the placement of formations,
+// bodies and zones, envelopes, overlaps, formation reference values and
+// disturbances; and the echo of its solver settings
+// (kelvosolversettings.cpp).
 
 #include <ostream>
 #include <string>

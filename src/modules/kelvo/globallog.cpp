@@ -23,6 +23,11 @@ bool ContainsAny(const QString &line, const QStringList &texts)
 }
 } // namespace
 
+bool GlobalLog::EndsSection(const QString &line, const QStringList &endMarkers, const QStringList &exceptions)
+{
+    return ContainsAny(line, endMarkers) && !ContainsAny(line, exceptions);
+}
+
 QStringList GlobalLog::ReadEchoLines(QIODevice &device)
 {
     QStringList lines;
@@ -66,7 +71,7 @@ QStringList GlobalLog::ReadSection(const QStringList &lines, const QString &head
         ++index;
     for (++index; index < lines.size(); ++index) {
         const QString &line = lines.at(index);
-        if (ContainsAny(line, endMarkers) && !ContainsAny(line, exceptions))
+        if (EndsSection(line, endMarkers, exceptions))
             break;
         section.append(line);
     }

@@ -19,4 +19,6 @@ QStringList ReadEchoLines(QIODevice &device);
 // to the last line without such a line, empty without the heading.
 QStringList ReadSection(const QStringList &lines, const QString &heading, const QStringList &endMarkers,
                         const QStringList &exceptions);
+// Whether a line closes such a section.
+bool EndsSection(const QString &line, const QStringList &endMarkers, const QStringList &exceptions);
 } // namespace GlobalLog

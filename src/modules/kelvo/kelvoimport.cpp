@@ -148,6 +148,12 @@ bool KelvoImportReaders::Run(EKelvoImportStep step, CKelvoSimulation &simulation
         return simulation.ReadOverlaps();
     case EKelvoImportStep::Phantoms:
         return simulation.ReadPhantoms();
+    case EKelvoImportStep::Vertices:
+        return simulation.ReadVertices();
+    case EKelvoImportStep::LogTransforms:
+        // A chosen echo only records the flags; its zones' ranges follow
+        // them once every reader is done.
+        return simulation.ReadItemTransforms(!context.chosenFile);
     case EKelvoImportStep::LogFiles:
         // A log the run has not written yet is no failure of the import.
         for (CItem *item : simulation.GetItemsOfKind(CKelvoItem::kLogKind)) {

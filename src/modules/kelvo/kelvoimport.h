@@ -3,8 +3,8 @@
 // Each section reader installs itself for its step where it is built; the
 // readers of zones, bodies, formations, envelopes, legends, the solver
 // settings (the Execution section, echoexecution.h), force directions,
-// overlaps, phantoms, run files, force files and the error file, and the
-// loading of the log items' files, are built in. A step without a reader
+// overlaps, vertices, placements, phantoms, run files, force files and the
+// error file, and the loading of the log items' files, are built in. A step without a reader
 // passes. Tests install recording readers in their place.
 
 #include <QString>

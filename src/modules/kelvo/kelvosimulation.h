@@ -361,6 +361,15 @@ public:
     STransform ReadItemTransform(const QString &kind, const QString &name) const;
     // The i, j and k conversion flags (0 or 1) of the same block.
     IVector3D ReadGridConvert(const QString &kind, const QString &name) const;
+    // The placements of the echo's blocks on the formations, bodies and
+    // zones of the import, in that order, and each zone's conversion flags
+    // ("Grid.Convert"); applyFlips also reverses its grid where flagged.
+    // Items from before the import are left alone. Always true.
+    bool ReadItemTransforms(bool applyFlips);
+    // A vertex for each "vertex" line of the chimera section, under the
+    // item of the import whose solver name the line gives, else at the top;
+    // malformed lines make none. Always true.
+    bool ReadVertices();
     // The solver settings of the echo's Execution section: its section
     // readers in their order (echoexecution.h), stopping at the first that
     // refuses, then the thread-load line into "Exec.ThreadLimit" (0, which

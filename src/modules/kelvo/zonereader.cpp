@@ -1,12 +1,17 @@
 #include "modules/kelvo/kelvosimulation.h"
 
 #include "core/prompt.h"
+#include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridio.h"
 #include "grid/gridmanager.h"
+#include "modules/kelvo/echosettings.h"
+#include "modules/kelvo/model/pathprefix.h"
 #include "modules/kelvo/zone.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 
 namespace
 {
@@ -25,27 +30,59 @@ QString ZoneHeaderName(const QString &line)
     return line.mid(kZoneHeader.size()).trimmed();
 }
 
-CZone *FindZoneNamed(const QList<CZone *> &zones, const QString &name)
+// Zones by analyze name; a name seen again keeps the first zone: a lookup
+// per header and tolerance line stays cheap with thousands of zones.
+class CZonesByName
 {
-    for (CZone *zone : zones) {
-        if (zone->GetAnalyzeName() == name)
-            return zone;
+public:
+    void Add(CZone *zone) { m_zones.insert(zone->GetAnalyzeName(), zone); }
+    void AddFirst(CZone *zone)
+    {
+        if (!m_zones.contains(zone->GetAnalyzeName()))
+            Add(zone);
     }
-    return nullptr;
-}
+    CZone *Find(const QString &name) const { return m_zones.value(name, nullptr); }
 
-IVector3D BlockDimensions(const QString &path, qint64 blockIndex)
+private:
+    QHash<QString, CZone *> m_zones;
+};
+
+// The block dimensions of the grid files one reading meets, each file read
+// once: registering a grid empties the shared cache, which would read a
+// file of thousands of blocks again for every zone. Only regular files are
+// opened; a device or a pipe named in the echo would block or never end.
+class CBlockDimensions
 {
-    const SBlockSize size = GetBlockDimensions(path, blockIndex);
-    return IVector3D(size.i, size.j, size.k);
+public:
+    IVector3D Of(const QString &path, qint64 blockIndex)
+    {
+        auto found = m_files.constFind(path);
+        if (found == m_files.constEnd())
+            found = m_files.insert(path, QFileInfo(path).isFile() ? ReadGridDimensions(path) : QVector<SBlockSize>());
+        if (blockIndex < 0 || blockIndex >= found->size())
+            return IVector3D(0, 0, 0);
+        const SBlockSize &size = found->at(int(blockIndex));
+        return IVector3D(size.i, size.j, size.k);
+    }
+
+private:
+    QHash<QString, QVector<SBlockSize>> m_files;
+};
+
+// One dimension of a size line: a number the grid reader could hold, else 0.
+qint64 ReadDimension(const QString &text)
+{
+    bool ok = false;
+    const qint64 value = text.simplified().toLongLong(&ok, 10);
+    return ok && value >= 1 && value <= kMaxPlot3DDimension ? value : 0;
 }
 
 // Registers the zone's block when the file holds it with the zone's size;
 // a block of another size is a mismatch, an unreadable one leaves the zone
 // with its grid not found.
-void MatchZoneGrid(CZone &zone, const QString &path, qint64 blockIndex)
+void MatchZoneGrid(CZone &zone, CBlockDimensions &files, const QString &path, qint64 blockIndex)
 {
-    const IVector3D block = BlockDimensions(path, blockIndex);
+    const IVector3D block = files.Of(path, blockIndex);
     if (block == IVector3D(0, 0, 0))
         return;
     if (block != zone.GetDimensions()) {
@@ -57,7 +94,7 @@ void MatchZoneGrid(CZone &zone, const QString &path, qint64 blockIndex)
                                                     path, blockIndex, -1.0, block, IVector3D(1, 1, 1));
 }
 
-void ReadZoneTolerances(const QStringList &section, const QList<CZone *> &zones, const CSolver &solver)
+void ReadZoneTolerances(const QStringList &section, const CZonesByName &zones, const CSolver &solver)
 {
     const double detectTolerance = solver.GetDouble(QStringLiteral("Exec.DetectTolerance"), 1e-08);
     const double chimeraTolerance = solver.GetDouble(QStringLiteral("Exec.ChimeraTolerance"), 999999.0);
@@ -69,22 +106,21 @@ void ReadZoneTolerances(const QStringList &section, const QList<CZone *> &zones,
             continue;
         QString name = labels.at(1).split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0);
         name.remove(QLatin1Char(' '));
-        CZone *zone = FindZoneNamed(zones, name);
+        CZone *zone = zones.Find(name);
         if (!zone)
             continue;
         const QStringList fields = line.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         const QStringList detect = fields.value(1).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        // A tolerance that is no finite number would reach the next input
+        // file.
+        double value = 0.0;
         if (detect.size() == 2 && detect.first().trimmed() == QLatin1String("detect tolerance")) {
-            bool ok = false;
-            const double value = detect.at(1).toDouble(&ok);
-            if (ok && value != detectTolerance)
+            if (EchoSettings::ReadDouble(detect.at(1), &value) && value != detectTolerance)
                 zone->SetDoubleOption(QStringLiteral("1D"), QStringLiteral("Tolerance"), value, 999999.0);
         }
         const QStringList chimera = fields.value(2).split(QLatin1Char(':'), Qt::SkipEmptyParts);
         if (chimera.size() == 2 && chimera.first().trimmed() == QLatin1String("chimera tolerance")) {
-            bool ok = false;
-            const double value = chimera.at(1).toDouble(&ok);
-            if (ok && value != chimeraTolerance)
+            if (EchoSettings::ReadDouble(chimera.at(1), &value) && value != chimeraTolerance)
                 zone->SetString(QStringLiteral("1D.ChimeraTolerance"), chimera.at(1), QString());
         }
     }
@@ -108,15 +144,23 @@ bool CKelvoSimulation::ReadZonesAndBoundaryConditions(bool skipTildeZones, const
     QString gridPath;
     qint64 blockIndex = -1;
     bool tildeZone = false;
-    QList<CZone *> created;
+    CZonesByName created;
+    CBlockDimensions files;
     for (const QString &line : topology) {
         if (IsZoneHeader(line)) {
             const QString name = ZoneHeaderName(line);
             tildeZone = name.contains(QLatin1Char('~'));
-            if (skipTildeZones && tildeZone)
+            // The lines of a skipped zone are its own: none of them may
+            // land on the zone before it.
+            if (skipTildeZones && tildeZone) {
+                current = nullptr;
                 continue;
-            if (CZone *known = FindZoneNamed(created, name)) {
+            }
+            if (CZone *known = created.Find(name)) {
+                // Its own grid block, not the one the lines before named.
                 current = known;
+                gridPath = known->GetGridAbsoluteFileName();
+                blockIndex = known->GetGridFileIndex();
                 continue;
             }
             const qint64 id = CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
@@ -130,7 +174,7 @@ bool CKelvoSimulation::ReadZonesAndBoundaryConditions(bool skipTildeZones, const
             const QStringList pieces = name.split(QLatin1Char('@'), Qt::SkipEmptyParts);
             current->SetNamePart(pieces.value(0).trimmed(), 0);
             current->SetNamePart(pieces.size() > 1 ? pieces.last().trimmed() : QString(), 1);
-            created.append(current);
+            created.Add(current);
             continue;
         }
         if (!current)
@@ -140,14 +184,11 @@ bool CKelvoSimulation::ReadZonesAndBoundaryConditions(bool skipTildeZones, const
                 line.split(QLatin1Char(':'), Qt::KeepEmptyParts).last().split(QLatin1Char('x'), Qt::KeepEmptyParts);
             if (parts.size() != 3)
                 continue;
-            qint64 counts[3] = {0, 0, 0};
-            for (int n = 0; n < 3; ++n)
-                counts[n] = parts.at(n).simplified().toLongLong(nullptr, 10);
-            const IVector3D dims(counts[0], counts[1], counts[2]);
+            const IVector3D dims(ReadDimension(parts.at(0)), ReadDimension(parts.at(1)), ReadDimension(parts.at(2)));
             current->SetDimensions(dims);
             current->SetDescription(QStringLiteral("(%1 x %2 x %3)").arg(dims.x).arg(dims.y).arg(dims.z));
             if (!gridPath.isEmpty())
-                MatchZoneGrid(*current, gridPath, blockIndex);
+                MatchZoneGrid(*current, files, gridPath, blockIndex);
             continue;
         }
         if (line.startsWith(kGridFileLine)) {
@@ -160,23 +201,25 @@ bool CKelvoSimulation::ReadZonesAndBoundaryConditions(bool skipTildeZones, const
             const qint64 block = parts.last().trimmed().toLongLong(&ok, 10);
             if (!ok)
                 continue;
-            // Relative paths name files of the run directory; the working
-            // directory of the process is never consulted.
-            const QString path = parts.mid(0, parts.size() - 1).join(QLatin1Char(':')).trimmed();
+            // The path as the solver's machine saw it, made local; relative
+            // paths name files of the run directory, the working directory
+            // of the process is never consulted.
+            const QString path =
+                TranslateRemoteToLocal(parts.mid(0, parts.size() - 1).join(QLatin1Char(':')).trimmed());
             gridPath = QDir::cleanPath(QDir(directory).absoluteFilePath(path));
             blockIndex = block - 1;
             current->SetGridAbsoluteFileName(gridPath);
             current->SetGridFileIndex(blockIndex);
-            MatchZoneGrid(*current, gridPath, blockIndex);
+            MatchZoneGrid(*current, files, gridPath, blockIndex);
         }
     }
 
     // The zones of this import, in item order.
-    QList<CZone *> zones;
+    CZonesByName zones;
     for (CItem *item : GetItemsOfKind(CKelvoItem::kZoneKind)) {
         auto *zone = dynamic_cast<CZone *>(item);
         if (zone && item->GetItemId() > m_importBaseId)
-            zones.append(zone);
+            zones.AddFirst(zone);
     }
 
     // Second pass: their boundary conditions.
@@ -184,8 +227,7 @@ bool CKelvoSimulation::ReadZonesAndBoundaryConditions(bool skipTildeZones, const
     for (const QString &line : topology) {
         if (IsZoneHeader(line)) {
             const QString name = ZoneHeaderName(line);
-            if (!(skipTildeZones && name.contains(QLatin1Char('~'))))
-                current = FindZoneNamed(zones, name);
+            current = skipTildeZones && name.contains(QLatin1Char('~')) ? nullptr : zones.Find(name);
             continue;
         }
         if (!current)

@@ -385,7 +385,7 @@ void TestEchoTransforms::importBuildsTheTree()
     QVERIFY(SameTriple(formation->GetRefLength(), DVector3D(1, 2, 3)));
     QVERIFY(SameTriple(formation->GetRefPoint(), DVector3D(0.25, 0, -4)));
 
-    // What the transform dispatch will hand each item.
+    // What each item's block gives.
     QVERIFY(m_simulation->ReadItemTransform(QStringLiteral("formation"), QStringLiteral("F")).isIdentity);
     QVERIFY(m_simulation->ReadItemTransform(QStringLiteral("body"), QStringLiteral("Wing@Left")).isIdentity);
     QVERIFY(m_simulation->ReadItemTransform(QStringLiteral("zone"), QStringLiteral("Z1")).isIdentity);
@@ -395,6 +395,14 @@ void TestEchoTransforms::importBuildsTheTree()
     const IVector3D flags = m_simulation->ReadGridConvert(QStringLiteral("zone"), QStringLiteral("Z2"));
     QCOMPARE(flags.y, qint64(1));
     QCOMPARE(flags.x + flags.z, qint64(0));
+
+    // The import's placement step has applied them.
+    const QList<CItem *> zones = m_simulation->GetItemsOfKind(CKelvoItem::kZoneKind);
+    QCOMPARE(zones.size(), 2);
+    QVERIFY(zones.at(0)->GetGridTransform().IsIdentity());
+    QCOMPARE(zones.at(0)->GetGridConvert(), IVector3D(0, 0, 0));
+    QVERIFY2(Near(zones.at(1)->GetGridTransform(), expected, 1e-12), qPrintable(Show(zones.at(1)->GetGridTransform())));
+    QCOMPARE(zones.at(1)->GetGridConvert(), IVector3D(0, 1, 0));
 }
 
 QTEST_MAIN(TestEchoTransforms)

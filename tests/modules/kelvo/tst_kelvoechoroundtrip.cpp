@@ -1,8 +1,9 @@
 // A simulation with a body of two zones in a formation, overset settings
-// of the solver and of a zone, envelopes, phantoms of every shape and two
-// forcings is exported, run by the stand-in solver, which echoes what it
-// read, and imported into a new simulation: the echo readers must rebuild
-// the same tree, keys, envelopes, shapes and forcings.
+// of the solver and of a zone, envelopes, phantoms of every shape, two
+// forcings and a vertex is exported, run by the stand-in solver, which
+// echoes what it read, and imported into a new simulation: the echo readers
+// must rebuild the same tree, placements, keys, envelopes, shapes, forcings
+// and vertices.
 
 #include "kelvofixture.h"
 
@@ -10,6 +11,7 @@
 
 #include "modules/kelvo/bodies.h"
 #include "modules/kelvo/forcing.h"
+#include "modules/kelvo/integrators.h"
 #include "modules/kelvo/model/chimeratables.h"
 #include "modules/kelvo/model/solver.h"
 #include "modules/kelvo/phantoms.h"
@@ -156,6 +158,9 @@ QString RoundTripSchedule(const CSolver &solver, qint64 schedule)
 const QPointF kRoundTripPressureCutoff(10.0, 200000.0);
 const QPointF kRoundTripTemperatureCutoff(999999.0, 5000.0);
 
+// A vertex of its own, outside any formation.
+const DVector3D kRoundTripProbe(0.25, -1.5, 3.5);
+
 // The moment reference point of the solver, also brought back.
 const DVector3D kRoundTripRefPoint(0.25, -1.5, 3.0);
 
@@ -238,6 +243,8 @@ private slots:
     void bodiesAndFormation();
     void zonePlacement_data();
     void zonePlacement();
+    void vertices_data();
+    void vertices();
     void solverOverset_data();
     void solverOverset();
     void minimizationWeights();
@@ -304,26 +311,6 @@ void TestKelvoEchoRoundTrip::initTestCase()
     QVERIFY(m_imported->ImportRunDirectory(true));
     QVERIFY2(m_environment->prompt.Transcript().isEmpty(),
              qPrintable(m_environment->prompt.Transcript().value(0).text));
-
-    // The placements the echo gives, applied as the import's item dispatch
-    // will apply them.
-    const struct
-    {
-        qint64 kind;
-        const char *word;
-    } placed[] = {{CKelvoItem::kFormationKind, "formation"},
-                  {CKelvoItem::kBodyKind, "body"},
-                  {CKelvoItem::kZoneKind, "zone"}};
-    for (const auto &each : placed) {
-        for (CItem *item : m_imported->GetItemsOfKind(each.kind)) {
-            auto *kelvoItem = dynamic_cast<CKelvoItem *>(item);
-            QVERIFY(kelvoItem);
-            const STransform transform =
-                m_imported->ReadItemTransform(QLatin1String(each.word), kelvoItem->GetAnalyzeName());
-            if (!transform.isIdentity)
-                kelvoItem->SetGridTransform(transform.matrix);
-        }
-    }
 }
 
 void TestKelvoEchoRoundTrip::cleanupTestCase()
@@ -386,11 +373,19 @@ void TestKelvoEchoRoundTrip::BuildOriginal()
     formation->SetRefLength(DVector3D(1.0, 2.0, 3.0));
     formation->SetRefPoint(DVector3D(0.5, -1.0, 2.0));
     formation->AddChild(body->GetItemId(), false);
+    // Its reference point goes to the solver as a vertex inside the
+    // formation, which the echo names as the vertex's parent.
+    formation->SetRefPointInside(true);
     // The solver's own name for a formation without a name of its own.
     auto *unnamed = NewRoundTripItem<CFormation>(m_original, CKelvoItem::kFormationKind, -1);
     QVERIFY(unnamed);
     unnamed->SetNamePart(QStringLiteral("formation"), 0);
     unnamed->SetRefArea(0.75);
+
+    auto *probe = NewRoundTripItem<CVertex>(m_original, CKelvoItem::kVertexKind, -1);
+    QVERIFY(probe);
+    probe->SetNamePart(QStringLiteral("Probe"), 0);
+    probe->SetXYZ(kRoundTripProbe);
 
     // Overset settings of the solver.
     CSolver &solver = m_original->GetSolver();
@@ -591,6 +586,34 @@ void TestKelvoEchoRoundTrip::zonePlacement()
     for (int n = 0; n < 16; ++n)
         QVERIFY2(std::fabs(read.m[n] - exported.m[n]) <= 1e-12, qPrintable(QString::number(n)));
     QCOMPARE(imported->GetGridTransform().IsIdentity(), zone == QLatin1String("Flap"));
+}
+
+void TestKelvoEchoRoundTrip::vertices_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<DVector3D>("xyz");
+    QTest::addColumn<QString>("parent");
+    QTest::newRow("own vertex at the top") << QStringLiteral("Probe") << kRoundTripProbe << QString();
+    QTest::newRow("reference point under its formation")
+        << QStringLiteral("WingSet.vertex") << DVector3D(0.5, -1.0, 2.0) << QStringLiteral("WingSet");
+}
+
+void TestKelvoEchoRoundTrip::vertices()
+{
+    QFETCH(QString, name);
+    QFETCH(DVector3D, xyz);
+    QFETCH(QString, parent);
+    auto *vertex = RoundTripItem<CVertex>(m_imported, CKelvoItem::kVertexKind, name);
+    QVERIFY(vertex);
+    QCOMPARE(vertex->GetNamePart(0), name);
+    QVERIFY2(NearPoint(vertex->GetXYZ(), xyz), qPrintable(PointText(vertex->GetXYZ())));
+    if (parent.isEmpty()) {
+        QCOMPARE(vertex->GetParentId(), qint64(-1));
+        return;
+    }
+    auto *formation = RoundTripItem<CFormation>(m_imported, CKelvoItem::kFormationKind, parent);
+    QVERIFY(formation);
+    QCOMPARE(vertex->GetParentId(), formation->GetItemId());
 }
 
 void TestKelvoEchoRoundTrip::solverOverset_data()

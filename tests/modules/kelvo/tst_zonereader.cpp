@@ -5,11 +5,15 @@
 
 #include "../../grid/plot3dtestfile.h"
 
+#include "core/services/preferences.h"
+#include "grid/gridio/griddetect.h"
 #include "grid/gridmanager.h"
 #include "modules/kelvo/zone.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -27,6 +31,8 @@ CZone *ZoneNamed(const CKelvoSimulation &simulation, const QString &name)
     }
     return nullptr;
 }
+
+const QString kZoneReaderPrefixKey = QStringLiteral("KELVO.PrefixTranslationList");
 
 bool HasRegisteredGrid(const CZone &zone)
 {
@@ -50,10 +56,18 @@ private slots:
     void conditions();
     void tildeZones_data();
     void tildeZones();
+    void repeatedHeader();
+    void sizeLines_data();
+    void sizeLines();
     void malformedCondition();
     void gridFileLines_data();
     void gridFileLines();
+    void notRegularGridFiles_data();
+    void notRegularGridFiles();
+    void remoteGridPaths_data();
+    void remoteGridPaths();
     void tolerances();
+    void manyZonesInOneFile();
 
 private:
     std::unique_ptr<CEnvironment> m_environment;
@@ -73,6 +87,7 @@ void TestZoneReader::init()
 
 void TestZoneReader::cleanup()
 {
+    CPreferences::Instance()->SetStringList(kZoneReaderPrefixKey, QStringList(), QStringList());
     m_shown.reset();
     m_simulation = nullptr;
     m_dir.reset();
@@ -177,8 +192,9 @@ void TestZoneReader::tildeZones_data()
     QTest::addColumn<int>("zones");
     QTest::addColumn<int>("wingConditions");
     QTest::newRow("kept") << false << 2 << 1;
-    // Lines after a skipped header stay with the zone before it.
-    QTest::newRow("skipped") << true << 1 << 2;
+    // The skipped zone's size and conditions are its own: the zone before
+    // it keeps its size and its one condition.
+    QTest::newRow("skipped") << true << 1 << 1;
 }
 
 void TestZoneReader::tildeZones()
@@ -202,12 +218,80 @@ void TestZoneReader::tildeZones()
     });
     QVERIFY(m_simulation->ReadZonesAndBoundaryConditions(skip, m_dir->path()));
     QCOMPARE(m_simulation->GetItemCount(), zones);
-    QCOMPARE(ZoneNamed(*m_simulation, "wing")->GetBCCount(), wingConditions);
+    CZone *wing = ZoneNamed(*m_simulation, "wing");
+    QVERIFY(wing);
+    QCOMPARE(wing->GetBCCount(), wingConditions);
+    QCOMPARE(wing->GetDimensions(), IVector3D(4, 4, 4));
+    QCOMPARE(wing->GetDescription(), QStringLiteral("(4 x 4 x 4)"));
     if (CZone *tilde = ZoneNamed(*m_simulation, "wing~copy")) {
         // A "~" zone never reads a grid file line.
         QCOMPARE(tilde->GetGridIssue(), qint64(0));
         QCOMPARE(tilde->GetGridFileIndex(), qint64(-1));
+        QCOMPARE(tilde->GetBCCount(), 1);
     }
+}
+
+void TestZoneReader::repeatedHeader()
+{
+    SP3dVariant variant;
+    variant.marker = 4;
+    QVERIFY(WriteBytes(m_dir->filePath(QStringLiteral("a.x")),
+                       BuildPlot3D(variant, {MakeP3dBlock(2, 3, 4, 1), MakeP3dBlock(5, 5, 5, 2)})));
+    // Wing's size comes after Flap's lines: it must be held against Wing's
+    // own block, not the one Flap named last.
+    m_simulation->SetEchoLines({
+        kTopology,
+        "# zone wing",
+        "# grid file: a.x:1",
+        "# zone flap",
+        "# zone size: 5 x 5 x 5",
+        "# grid file: a.x:2",
+        "# zone wing",
+        "# zone size: 2 x 3 x 4",
+        "# zone tail",
+        "# zone tail",
+        "# zone size: 5 x 5 x 5",
+        kEnd,
+    });
+    QVERIFY(m_simulation->ReadZonesAndBoundaryConditions(false, m_dir->path()));
+    QCOMPARE(m_simulation->GetItemCount(), 3);
+    CZone *wing = ZoneNamed(*m_simulation, "wing");
+    QVERIFY(wing);
+    QCOMPARE(wing->GetGridFileIndex(), qint64(0));
+    QCOMPARE(wing->GetGridIssue(), qint64(-1));
+    QVERIFY(HasRegisteredGrid(*wing));
+    CZone *flap = ZoneNamed(*m_simulation, "flap");
+    QCOMPARE(flap->GetGridIssue(), qint64(-1));
+    // A zone without a grid line of its own matches no other zone's block.
+    CZone *tail = ZoneNamed(*m_simulation, "tail");
+    QCOMPARE(tail->GetGridIssue(), qint64(0));
+    QVERIFY(!HasRegisteredGrid(*tail));
+}
+
+void TestZoneReader::sizeLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<IVector3D>("dims");
+    QTest::newRow("three numbers") << "# zone size: 3 x 4 x 5" << IVector3D(3, 4, 5);
+    QTest::newRow("two numbers") << "# zone size: 3 x 4" << IVector3D(0, 0, 0);
+    QTest::newRow("third not a number") << "# zone size: 3 x 4 x k" << IVector3D(3, 4, 0);
+    QTest::newRow("largest the grid reader takes")
+        << QStringLiteral("# zone size: %1 x 1 x 1").arg(kMaxPlot3DDimension) << IVector3D(kMaxPlot3DDimension, 1, 1);
+    QTest::newRow("beyond the grid reader")
+        << QStringLiteral("# zone size: %1 x 2 x 2").arg(kMaxPlot3DDimension + 1) << IVector3D(0, 2, 2);
+    QTest::newRow("beyond 64 bits") << "# zone size: 2 x 99999999999999999999999 x 2" << IVector3D(2, 0, 2);
+    QTest::newRow("negative and zero") << "# zone size: -4 x 0 x 2" << IVector3D(0, 0, 2);
+}
+
+void TestZoneReader::sizeLines()
+{
+    QFETCH(QString, line);
+    QFETCH(IVector3D, dims);
+    m_simulation->SetEchoLines({kTopology, "# zone wing", line, kEnd});
+    QVERIFY(m_simulation->ReadZonesAndBoundaryConditions(false, m_dir->path()));
+    CZone *wing = ZoneNamed(*m_simulation, "wing");
+    QVERIFY(wing);
+    QCOMPARE(wing->GetDimensions(), dims);
 }
 
 void TestZoneReader::malformedCondition()
@@ -252,6 +336,61 @@ void TestZoneReader::gridFileLines()
     QCOMPARE(wing->GetGridIssue(), qint64(0));
 }
 
+void TestZoneReader::notRegularGridFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("directory") << "directory";
+    // Opening a pipe nobody writes to would wait for ever.
+    QTest::newRow("pipe") << "pipe";
+}
+
+void TestZoneReader::notRegularGridFiles()
+{
+    QFETCH(QString, kind);
+    const QString path = m_dir->filePath(QStringLiteral("grid.x"));
+    if (kind == QLatin1String("directory"))
+        QVERIFY(QDir().mkdir(path));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    m_simulation->SetEchoLines({kTopology, "# zone wing", "# zone size: 2 x 2 x 2", "# grid file: grid.x:1", kEnd});
+    QVERIFY(m_simulation->ReadZonesAndBoundaryConditions(false, m_dir->path()));
+    CZone *wing = ZoneNamed(*m_simulation, "wing");
+    QVERIFY(wing);
+    QCOMPARE(wing->GetGridAbsoluteFileName(), path);
+    QCOMPARE(wing->GetGridIssue(), qint64(0));
+    QVERIFY(!HasRegisteredGrid(*wing));
+}
+
+void TestZoneReader::remoteGridPaths_data()
+{
+    QTest::addColumn<bool>("withPair");
+    QTest::newRow("translated") << true;
+    QTest::newRow("no pair") << false;
+}
+
+void TestZoneReader::remoteGridPaths()
+{
+    QFETCH(bool, withPair);
+    SP3dVariant variant;
+    variant.marker = 4;
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("r")));
+    const QString local = m_dir->filePath(QStringLiteral("r/g.x"));
+    QVERIFY(WriteBytes(local, BuildPlot3D(variant, {MakeP3dBlock(2, 3, 2, 1)})));
+    if (withPair) {
+        CPreferences::Instance()->SetStringList(
+            kZoneReaderPrefixKey, {QStringLiteral("/scratch/"), m_dir->path() + QLatin1Char('/')}, QStringList());
+    }
+    m_simulation->SetEchoLines(
+        {kTopology, "# zone wing", "# zone size: 2 x 3 x 2", "# grid file: /scratch/r/g.x:1", kEnd});
+    QVERIFY(m_simulation->ReadZonesAndBoundaryConditions(false, m_dir->path()));
+    CZone *wing = ZoneNamed(*m_simulation, "wing");
+    QVERIFY(wing);
+    QCOMPARE(wing->GetGridAbsoluteFileName(), withPair ? local : QStringLiteral("/scratch/r/g.x"));
+    // Without a pair the other machine's path finds nothing here.
+    QCOMPARE(wing->GetGridIssue(), withPair ? qint64(-1) : qint64(0));
+    QCOMPARE(HasRegisteredGrid(*wing), withPair);
+}
+
 void TestZoneReader::tolerances()
 {
     const qint64 before = m_simulation->CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
@@ -270,6 +409,7 @@ void TestZoneReader::tolerances()
         "# zone: tail; detect tolerance: 1e-3; chimera tolerance: 0.1",
         "# zone: nowhere; detect tolerance: 1e-3; chimera tolerance: 0.1",
         "# zone: wing; detect tolerance: x",
+        "# zone: flap; detect tolerance: nan; chimera tolerance: inf",
         kEnd,
     });
     QVERIFY(m_simulation->ReadZonesAndBoundaryConditions(false, m_dir->path()));
@@ -286,6 +426,33 @@ void TestZoneReader::tolerances()
     QCOMPARE(old->GetDoubleOption(QStringLiteral("1D"), QStringLiteral("Tolerance"), 999999.0), 999999.0);
     CZone *newTail = dynamic_cast<CZone *>(m_simulation->GetItemsOfKind(CKelvoItem::kZoneKind).last());
     QCOMPARE(newTail->GetDoubleOption(QStringLiteral("1D"), QStringLiteral("Tolerance"), 999999.0), 1e-3);
+}
+
+void TestZoneReader::manyZonesInOneFile()
+{
+    // Each zone's block held against the zone's own size, also after the
+    // grids registered before it.
+    const int zones = 40;
+    SP3dVariant variant;
+    variant.marker = 4;
+    QVector<SP3dBlock> blocks;
+    QStringList lines{kTopology};
+    for (int n = 0; n < zones; ++n) {
+        blocks.append(MakeP3dBlock(2, 2, 2 + n % 3, n));
+        lines << QStringLiteral("# zone z%1").arg(n) << QStringLiteral("# grid file: many.x:%1").arg(n + 1)
+              << QStringLiteral("# zone size: 2 x 2 x %1").arg(n % 5 == 4 ? 9 : 2 + n % 3);
+    }
+    lines << kEnd;
+    QVERIFY(WriteBytes(m_dir->filePath(QStringLiteral("many.x")), BuildPlot3D(variant, blocks)));
+    m_simulation->SetEchoLines(lines);
+    QVERIFY(m_simulation->ReadZonesAndBoundaryConditions(false, m_dir->path()));
+    QCOMPARE(m_simulation->GetItemCount(), zones);
+    for (int n = 0; n < zones; ++n) {
+        CZone *zone = ZoneNamed(*m_simulation, QStringLiteral("z%1").arg(n));
+        QVERIFY(zone);
+        QCOMPARE(zone->GetGridFileIndex(), qint64(n));
+        QCOMPARE(zone->GetGridIssue(), n % 5 == 4 ? qint64(1) : qint64(-1));
+    }
 }
 
 QTEST_MAIN(TestZoneReader)

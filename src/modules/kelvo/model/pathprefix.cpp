@@ -2,22 +2,44 @@
 
 #include "core/services/preferences.h"
 
-QString TranslateLocalToRemote(const QString &path, const QStringList &pairs)
+namespace
+{
+// from is the index inside each pair of the prefix the path may begin with.
+QString TranslatePrefix(const QString &path, const QStringList &pairs, int from)
 {
     for (int n = 0; n + 1 < pairs.size(); n += 2) {
-        const QString &remote = pairs.at(n);
-        const QString &local = pairs.at(n + 1);
+        const QString &prefix = pairs.at(n + from);
         // An empty prefix begins every path: it stands for no folder.
-        if (local.isEmpty())
+        if (prefix.isEmpty())
             continue;
-        if (path.startsWith(local, Qt::CaseSensitive))
-            return remote + path.mid(local.size());
+        if (path.startsWith(prefix, Qt::CaseSensitive))
+            return pairs.at(n + 1 - from) + path.mid(prefix.size());
     }
     return path;
 }
 
+QStringList PrefixPairs()
+{
+    return CPreferences::Instance()->GetStringList(QStringLiteral("KELVO.PrefixTranslationList"), QStringList());
+}
+} // namespace
+
+QString TranslateLocalToRemote(const QString &path, const QStringList &pairs)
+{
+    return TranslatePrefix(path, pairs, 1);
+}
+
 QString TranslateLocalToRemote(const QString &path)
 {
-    return TranslateLocalToRemote(path, CPreferences::Instance()->GetStringList(
-                                            QStringLiteral("KELVO.PrefixTranslationList"), QStringList()));
+    return TranslateLocalToRemote(path, PrefixPairs());
+}
+
+QString TranslateRemoteToLocal(const QString &path, const QStringList &pairs)
+{
+    return TranslatePrefix(path, pairs, 0);
+}
+
+QString TranslateRemoteToLocal(const QString &path)
+{
+    return TranslateRemoteToLocal(path, PrefixPairs());
 }

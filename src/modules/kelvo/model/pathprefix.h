@@ -14,3 +14,8 @@ QString TranslateLocalToRemote(const QString &path, const QStringList &pairs);
 
 // The same over the user's preference list.
 QString TranslateLocalToRemote(const QString &path);
+
+// The way back: the first remote prefix of pairs that begins the path
+// replaced by its local prefix; an empty remote prefix takes no part.
+QString TranslateRemoteToLocal(const QString &path, const QStringList &pairs);
+QString TranslateRemoteToLocal(const QString &path);

@@ -1,5 +1,5 @@
-// Local paths turned into the paths the solver's machine sees, over the
-// flattened list of remote and local prefixes.
+// Local paths turned into the paths the solver's machine sees, and back,
+// over the flattened list of remote and local prefixes.
 
 #include "modules/kelvo/model/pathprefix.h"
 
@@ -12,6 +12,8 @@ class TestPathPrefix : public QObject
 private slots:
     void localToRemote_data();
     void localToRemote();
+    void remoteToLocal_data();
+    void remoteToLocal();
 };
 
 void TestPathPrefix::localToRemote_data()
@@ -44,6 +46,30 @@ void TestPathPrefix::localToRemote()
     QFETCH(QString, path);
     QFETCH(QString, expected);
     QCOMPARE(TranslateLocalToRemote(path, pairs), expected);
+}
+
+void TestPathPrefix::remoteToLocal_data()
+{
+    QTest::addColumn<QStringList>("pairs");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+
+    const QStringList two = {"/scratch/", "D:/runs/", "/scratch/a/", "E:/a/"};
+    QTest::newRow("no pairs") << QStringList() << "/scratch/g.x" << "/scratch/g.x";
+    QTest::newRow("first match wins") << two << "/scratch/a/g.x" << "D:/runs/a/g.x";
+    QTest::newRow("no match") << two << "/opt/g.x" << "/opt/g.x";
+    QTest::newRow("local prefix is not read as remote") << two << "D:/runs/g.x" << "D:/runs/g.x";
+    QTest::newRow("case counts") << two << "/Scratch/g.x" << "/Scratch/g.x";
+    QTest::newRow("empty remote prefix ignored") << QStringList{"", "/local/"} << "/r/g.x" << "/r/g.x";
+    QTest::newRow("odd last entry takes no part") << QStringList{"/a/", "/l/", "/b/"} << "/b/x" << "/b/x";
+}
+
+void TestPathPrefix::remoteToLocal()
+{
+    QFETCH(QStringList, pairs);
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(TranslateRemoteToLocal(path, pairs), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPathPrefix)
