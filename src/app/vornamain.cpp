@@ -7,6 +7,7 @@
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
 #include "frame/taskbusydialog.h"
+#include "modules/kelvo/kelvomoduleregistration.h"
 #include "modules/plot3d/plot3dmoduleregistration.h"
 #include "ui/dialogs/dialogregistration.h"
 #include "ui/dialogs/widgetdatafilterdialogs.h"
@@ -148,6 +149,7 @@ void RegisterInteractiveDialogs()
 {
     UiDialogRegistration::RegisterDialogs();
     Plot3DModuleRegistration::RegisterDialogs();
+    KelvoModuleRegistration::RegisterDialogs();
 }
 
 int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow)

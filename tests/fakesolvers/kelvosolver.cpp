@@ -22,11 +22,15 @@
 // repeats its outputs and logs and, for a "-sim load.threads N" line, "##### Maximal thread load : N"), the
 // "##### Execution #####" banner, and one line per iteration; a continued
 // run appends a second execution and goes on from the step it stopped at.
-// It prints one line per iteration. When "kelvo.ins" holds the line "stop"
-// it writes "restart/fake.load" (its zone count and last step) and ends with
-// exit code 0; so it does after FAKEKELVO_ITERATIONS iterations (1000 by
-// default), one step each. The pause between iterations is
-// FAKEKELVO_INTERVAL_MS milliseconds (100 by default).
+// It prints one line per iteration. After each iteration it reads
+// "kelvo.ins" when the file changed since the start or its last read (so an
+// instruction file a previous run left behind is not obeyed), prints each
+// line as "instruction: LINE", writes a result step of every "-p3d" output
+// for a line "p3d", and for a line "stop" writes "restart/fake.load" (its
+// zone count and last step) and ends with exit code 0; so it does after
+// FAKEKELVO_ITERATIONS iterations (1000 by default), one step each. The
+// pause between iterations is FAKEKELVO_INTERVAL_MS milliseconds (100 by
+// default).
 //
 // Besides the echo it writes, in the run directory:
 // - per "-log NAME PERIOD" block, "NAME.log": at each execution's start a
@@ -74,6 +78,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "kelvosolverecho.h"
@@ -286,20 +291,76 @@ void WriteSetUpEcho(std::ofstream &log, const SKelvoInput &input, bool continued
     log << "##### Execution #####\n";
 }
 
-bool StopAsked()
+// What identifies one version of the instruction file.
+struct SKelvoInstructionFile
 {
-    std::ifstream file("kelvo.ins");
-    std::string line;
-    while (std::getline(file, line)) {
-        if (FakeSolverText::Trimmed(line) == "stop")
-            return true;
+    bool exists = false;
+    long long inode = 0;
+    long long size = 0;
+    long long seconds = 0;
+    long long nanoseconds = 0;
+    std::string content;
+
+    bool operator==(const SKelvoInstructionFile &other) const
+    {
+        return exists == other.exists && inode == other.inode && size == other.size && seconds == other.seconds &&
+               nanoseconds == other.nanoseconds && content == other.content;
     }
-    return false;
+};
+
+SKelvoInstructionFile ReadInstructionFile()
+{
+    SKelvoInstructionFile file;
+    struct stat info;
+    if (stat("kelvo.ins", &info) != 0)
+        return file;
+    file.exists = true;
+    file.inode = static_cast<long long>(info.st_ino);
+    file.size = static_cast<long long>(info.st_size);
+    file.seconds = static_cast<long long>(info.st_mtim.tv_sec);
+    file.nanoseconds = static_cast<long long>(info.st_mtim.tv_nsec);
+    std::ifstream in("kelvo.ins", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    file.content = bytes.str();
+    return file;
+}
+
+struct SKelvoInstructions
+{
+    bool stop = false;
+    bool dump = false;
+};
+
+// The instructions of a file that changed since it was last seen, each line
+// echoed; none when it did not change.
+SKelvoInstructions TakeInstructions(SKelvoInstructionFile *seen)
+{
+    SKelvoInstructions taken;
+    const SKelvoInstructionFile now = ReadInstructionFile();
+    if (now == *seen)
+        return taken;
+    *seen = now;
+    std::istringstream lines(now.content);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::printf("instruction: %s\n", line.c_str());
+        const std::string text = FakeSolverText::Trimmed(line);
+        if (text == "stop")
+            taken.stop = true;
+        else if (text == "p3d")
+            taken.dump = true;
+    }
+    std::fflush(stdout);
+    return taken;
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // Taken before anything else, so that an instruction written once the
+    // run shows signs of life counts as new.
+    SKelvoInstructionFile seen = ReadInstructionFile();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (const char *record = std::getenv("FAKEKELVO_RECORD")) {
         std::ofstream out(record);
@@ -350,9 +411,9 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         log << "iteration " << iteration << "\n";
         log.flush();
-        const bool stop = StopAsked();
-        outputs.EndStep(++step, stop || iteration == iterations);
-        if (stop)
+        const SKelvoInstructions taken = TakeInstructions(&seen);
+        outputs.EndStep(++step, taken.stop || iteration == iterations, taken.dump);
+        if (taken.stop)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(interval));
     }

@@ -662,7 +662,7 @@ void CFakeKelvoOutputs::BeginExecution(long firstStep)
     }
 }
 
-void CFakeKelvoOutputs::EndStep(long step, bool last)
+void CFakeKelvoOutputs::EndStep(long step, bool last, bool dumpAll)
 {
     for (const SLog &log : m_logs) {
         if (!IsOwnFileName(log.name))
@@ -674,7 +674,8 @@ void CFakeKelvoOutputs::EndStep(long step, bool last)
         file << row << "\n";
     }
     for (const SOutput &output : m_outputs) {
-        const bool due = output.interval > 0 ? step % output.interval == 0 : (output.schedule == "end" && last);
+        const bool due = (dumpAll && output.kind == "p3d") ||
+                         (output.interval > 0 ? step % output.interval == 0 : (output.schedule == "end" && last));
         if (due)
             WriteResults(output, m_zones, step);
     }

@@ -21,8 +21,9 @@ public:
     void WriteEcho(std::ostream &echo) const;
     // Appends a header block to every log file and writes the force files.
     void BeginExecution(long firstStep);
-    // Appends the step's row to every log and writes the results due.
-    void EndStep(long step, bool last);
+    // Appends the step's row to every log and writes the results due, or
+    // with dumpAll those of every "-p3d" output.
+    void EndStep(long step, bool last, bool dumpAll = false);
 
     struct SZone
     {

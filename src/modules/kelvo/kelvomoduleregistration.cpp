@@ -1,6 +1,9 @@
 #include "modules/kelvo/kelvomoduleregistration.h"
 
+#include "modules/kelvo/instructiondialog.h"
 #include "modules/kelvo/kelvomodule.h"
+#include "modules/kelvo/startrundialog.h"
+#include "ui/runner/dialogfactories.h"
 
 namespace KelvoModuleRegistration
 {
@@ -8,5 +11,13 @@ IModuleInterface *MakeModule(int id, const QString &name)
 {
     Q_UNUSED(name)
     return id == CKelvoModule::kModuleId ? new CKelvoModule : nullptr;
+}
+
+void RegisterDialogs()
+{
+    DialogFactories::Register(QLatin1String(kKelvoStartRunDialogName),
+                              [](QWidget *parent) { return std::make_unique<CStartRunDialog>(parent); });
+    DialogFactories::Register(QLatin1String(kKelvoInstructionDialogName),
+                              [](QWidget *parent) { return std::make_unique<CInstructionDialog>(parent); });
 }
 } // namespace KelvoModuleRegistration

@@ -219,6 +219,8 @@ public:
     bool IsFreeStreamSeeded() const override;
 
     // Run settings.
+    // Stores the text as "Run.WorkingDirectory"; empty removes the key.
+    void SetWorkingDirectory(const QString &directory);
     void SetCorePerBoardCount(qint64 count);
     qint64 GetCorePerBoardCount() const;
     void SetBoardCount(qint64 count);
@@ -230,6 +232,16 @@ public:
     // Whether the next run continues from its restart files; not saved.
     void SetContinueRun(bool continueRun) { m_continueRun = continueRun; }
     bool IsContinueRun() const { return m_continueRun; }
+    // The solver's arguments: "-f input_file", "-sim load ./restart/" when
+    // continuing, "-parallel" with the board and core counts.
+    QStringList GetRunArguments() const;
+    // Starts the solver "Run.SolverPath" in the prepared run directory, as a
+    // local process, emptying the simulation's output unless continuing.
+    // True when started or already running; false, with the process as it
+    // was, for an unsaved simulation, a missing solver (an existing one that
+    // is no executable file, or whose path has a blank, is told to the user)
+    // and a run directory that cannot be prepared.
+    virtual bool StartRun();
 
     // Set by the module right after construction (not saved).
     void SetMode(qint64 mode) { m_mode = mode; }

@@ -11,29 +11,18 @@
 #include "modules/unstructured/unstructuredsolversimulation.h"
 #include "remote/remoteconnection.h"
 #include "remote/remoteconnectionfactory.h"
-#include "ui/runner/dialogrunner.h"
+#include "ui/runner/solverruncontrol.h"
 
 #include <QAction>
-#include <QCursor>
 #include <QDataStream>
 #include <QDir>
 #include <QMenu>
-#include <QSaveFile>
-#include <QTextStream>
 #include <QToolBar>
 
 namespace
 {
 const QString kRunningIcon = QStringLiteral(":/Icons/running.png");
 const QString kStartIcon = QStringLiteral(":/Icons/start.ico");
-
-// The instructions as the solver reads them: each on a line of its own.
-void WriteInstructions(QTextStream &stream, const QStringList &instructions)
-{
-    for (const QString &instruction : instructions)
-        stream << instruction << '\n';
-    stream.flush();
-}
 } // namespace
 
 CUnstructuredSolverModule::CUnstructuredSolverModule(int id, const QString &name) : CUnstructuredModule(id, name)
@@ -183,18 +172,11 @@ void CUnstructuredSolverModule::SlotStopRun()
     if (!simulation || !simulation->IsRunning())
         return;
     const qint64 simulationId = simulation->GetSimulationId();
-    QMenu menu;
-    QAction *kill = menu.addAction(KillRunText());
-    QAction *stop = menu.addAction(StopRunText());
-    QAction *chosen = DialogRunner::Popup(menu, QCursor::pos());
-    // Events ran while the menu was open: the run may have ended, the
-    // simulation may be gone.
-    simulation = CSimulationManager::Instance()->GetSimulation(simulationId);
-    if (!chosen || !simulation || !simulation->IsRunning())
-        return;
-    if (chosen == kill)
-        simulation->KillRun();
-    else if (chosen == stop)
+    const SolverRunControl::StopChoice_e choice =
+        SolverRunControl::ChooseStop(simulationId, KillRunText(), StopRunText());
+    if (choice == SolverRunControl::StopChoice_Kill)
+        CSimulationManager::Instance()->GetSimulation(simulationId)->KillRun();
+    else if (choice == SolverRunControl::StopChoice_Stop)
         SlotInstructRun({QStringLiteral("stop")});
 }
 
@@ -214,25 +196,12 @@ void CUnstructuredSolverModule::SlotInstructRun(QStringList instructions)
             Prompt::Critical(nullptr, tr("Connection"), tr("Failed to connect to remote server"));
             return;
         }
-        QByteArray bytes;
-        QTextStream stream(&bytes, QIODevice::WriteOnly);
-        WriteInstructions(stream, instructions);
+        const QByteArray bytes = SolverRunControl::InstructionBytes(instructions);
         if (connection->WriteRemoteFile(bytes, path) != 1)
             Prompt::Critical(nullptr, tr("Connection"), tr("Failed to create remote file %1").arg(path));
         return;
     }
-
-    // Written beside and renamed over the old file, so that a solver reading
-    // it at that moment never sees it half written.
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Text);
-    if (written) {
-        QTextStream stream(&file);
-        WriteInstructions(stream, instructions);
-        written = stream.status() == QTextStream::Ok && file.commit();
-    }
-    if (!written)
-        Prompt::Critical(nullptr, tr("Error"), tr("Failed to open instruction file for writing (%1)").arg(path));
+    SolverRunControl::WriteInstructionFile(path, instructions);
 }
 
 void CUnstructuredSolverModule::SlotExportInputFile()
