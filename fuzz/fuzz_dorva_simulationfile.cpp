@@ -2,94 +2,19 @@
 // file and opened through the Dorva module into a viewer. A refused file
 // must leave no simulation behind; an opened one is closed again.
 
-#include "core/prompt.h"
-#include "frame/framedocumenthost.h"
-#include "frame/simulationmanager.h"
-#include "frame/widgetmanager.h"
-#include "grid/gridmanager.h"
+#include "modulefilefuzzworld.h"
+
 #include "modules/dorva/dorvamodule.h"
-#include "selectables/itemselectable.h"
-#include "solution/solutionmanager.h"
-
-#include <QApplication>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <cstdlib>
 
 namespace
 {
-// Lives as long as the run.
-struct SDorvaFileFuzzWorld
-{
-    static constexpr qint64 kViewer = 1;
-
-    SDorvaFileFuzzWorld()
-    {
-        host.SetItemSelectableFactory(&CItemSelectable::CreateRegistered);
-        DocumentHost::Install(&host);
-        Prompt::Install(&prompt);
-        path = directory.filePath(QStringLiteral("input.vorna"));
-        CWidgetManager::Instance();
-        CGridManager::Instance();
-        CSolutionManager::Instance();
-        std::atexit([] { CSimulationManager::Instance()->RemoveViewer(kViewer); });
-    }
-
-    static int &Argc()
-    {
-        static int argc = 1;
-        return argc;
-    }
-    static char **Argv()
-    {
-        static char name[8] = "fuzz";
-        static char *argv[2] = {name, nullptr};
-        return argv;
-    }
-    static int SetPlatform()
-    {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return 0;
-    }
-
-    int platform = SetPlatform();
-    QApplication application{Argc(), Argv()};
-    CFrameDocumentHost host;
-    CScriptedPromptService prompt;
-    QTemporaryDir directory;
-    QString path;
-    CDorvaModule module;
-};
-
-SDorvaFileFuzzWorld &World()
-{
-    static SDorvaFileFuzzWorld *world = new SDorvaFileFuzzWorld;
-    return *world;
-}
+using DorvaFileFuzzWorld = TModuleFileFuzzWorld<CDorvaModule, 1>;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    SDorvaFileFuzzWorld &world = World();
-    {
-        QFile file(world.path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
-        file.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
-    CSimulationManager *manager = CSimulationManager::Instance();
-    const QList<qint64> before = manager->GetSimulationIds();
-    const qint64 id = world.module.OpenSimulation(world.path, SDorvaFileFuzzWorld::kViewer);
-    if (id < 0) {
-        if (manager->GetSimulationIds() != before)
-            std::abort();
-    } else {
-        if (!manager->GetSimulation(id))
-            std::abort();
-        manager->CloseSimulationInViewer(id, SDorvaFileFuzzWorld::kViewer);
-    }
-    world.prompt.ClearTranscript();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DorvaFileFuzzWorld &world = DorvaFileFuzzWorld::Get();
+    world.WriteInput(data, size);
+    world.CheckOpen([&world] { return world.module.OpenSimulation(world.path, DorvaFileFuzzWorld::kViewer); });
     return 0;
 }

@@ -314,9 +314,8 @@ void TestTransformDataDocks::twoBlocksOneUndoStep()
 
     bench.Press(dock, "m_pApplyB");
     QVERIFY(bench.Dock(dock).isHidden());
-    // A PLOT3D simulation's undo steps hold its display state only: moving
-    // its blocks makes none (the main window's tests count the one step).
-    QCOMPARE(bench.UndoCount(), 0);
+    // Both blocks move in one undo step.
+    QCOMPARE(bench.UndoCount(), 1);
     QCOMPARE(bench.First().GetGridTransform(), expected);
     QCOMPARE(bench.Second().GetGridTransform(), expected);
     QCOMPARE(CGridManager::Instance()->GetItemTransform(bench.Bench().SimulationId(), bench.SecondId(), -1.0).matrix,
