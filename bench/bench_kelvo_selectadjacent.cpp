@@ -63,12 +63,17 @@ public:
     QList<ISelectable *> m_expected;
 };
 
+// Emptied by main while the managers the assemblies use still live.
+std::map<int, std::unique_ptr<CBenchAssembly>> &Assemblies()
+{
+    static std::map<int, std::unique_ptr<CBenchAssembly>> assemblies;
+    return assemblies;
+}
+
 CBenchAssembly &Assembly(int nx)
 {
-    // Made first, so that they go last.
     KelvoBenchEnvironment();
-    static std::map<int, std::unique_ptr<CBenchAssembly>> assemblies;
-    std::unique_ptr<CBenchAssembly> &assembly = assemblies[nx];
+    std::unique_ptr<CBenchAssembly> &assembly = Assemblies()[nx];
     if (!assembly)
         assembly = std::make_unique<CBenchAssembly>(nx);
     return *assembly;
@@ -112,4 +117,12 @@ void BM_SelectAdjacent(benchmark::State &state)
 
 BENCHMARK(BM_SelectAdjacentPairwise)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectAdjacent)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    Assemblies().clear();
+    return 0;
+}

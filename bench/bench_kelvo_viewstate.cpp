@@ -70,12 +70,17 @@ public:
     QByteArray m_state;
 };
 
+// Emptied by main while the managers the scenes use still live.
+std::map<std::pair<int, bool>, std::unique_ptr<CViewStateScene>> &Scenes()
+{
+    static std::map<std::pair<int, bool>, std::unique_ptr<CViewStateScene>> scenes;
+    return scenes;
+}
+
 CViewStateScene &Scene(int zones, bool postProcessing)
 {
-    // Made first, so that they go last.
     KelvoBenchEnvironment();
-    static std::map<std::pair<int, bool>, std::unique_ptr<CViewStateScene>> scenes;
-    std::unique_ptr<CViewStateScene> &scene = scenes[{zones, postProcessing}];
+    std::unique_ptr<CViewStateScene> &scene = Scenes()[{zones, postProcessing}];
     if (!scene)
         scene = std::make_unique<CViewStateScene>(zones, postProcessing);
     return *scene;
@@ -110,4 +115,12 @@ void BM_ViewStateRead(benchmark::State &state)
 
 BENCHMARK(BM_ViewStateSnapshot)->Args({5000, 0})->Args({5000, 1})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewStateRead)->Args({5000, 0})->Args({5000, 1})->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    Scenes().clear();
+    return 0;
+}
