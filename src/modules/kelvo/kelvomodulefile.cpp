@@ -4,7 +4,7 @@
 
 #include "modules/kelvo/kelvomodule.h"
 
-#include "core/boundedread.h"
+#include "core/datareferencehead.h"
 #include "frame/simulationmanager.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "ui/mainwindow/simulationfile.h"
@@ -65,19 +65,14 @@ qint64 CKelvoModule::OpenSimulationFromBytes(const QByteArray &bytes, qint64 vie
     if (bytes.isEmpty())
         return -1;
     QDataStream in(bytes);
-    qint64 moduleId = -1;
-    in >> moduleId;
-    if (in.status() != QDataStream::Ok || moduleId != GetId())
+    SDataReferenceHead head;
+    if (!ReadDataReferenceHead(in, head) || head.moduleId != GetId())
         return -1;
-    QString path;
-    QString directory;
     qint64 mode = CKelvoSimulation::kSetUpMode;
-    if (!BoundedRead::String(in, path) || !BoundedRead::String(in, directory))
-        return -1;
     in >> mode;
     if (in.status() != QDataStream::Ok)
         return -1;
     if (mode != CKelvoSimulation::kSetUpMode)
-        return OpenSolutionDirectory(directory, viewerId);
-    return OpenSimulation(path, viewerId);
+        return OpenSolutionDirectory(head.directory, viewerId);
+    return OpenSimulation(head.filePath, viewerId);
 }

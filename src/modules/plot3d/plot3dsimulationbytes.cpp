@@ -4,6 +4,7 @@
 #include "modules/plot3d/plot3dsimulation.h"
 
 #include "core/boundedread.h"
+#include "core/datareferencehead.h"
 #include "modules/plot3d/block.h"
 #include "frame/simulationmanager.h"
 
@@ -133,10 +134,12 @@ bool CPlot3DSimulation::IsCurrentState(const QByteArray &snapshot)
 bool SPlot3DDataReference::Read(const QByteArray &bytes)
 {
     QDataStream in(bytes);
-    in >> moduleId;
-    if (in.status() != QDataStream::Ok || !ReadString(in, filePath) || !ReadString(in, directory) ||
-        !ReadString(in, gridFile))
+    SDataReferenceHead head;
+    if (!ReadDataReferenceHead(in, head) || !ReadString(in, gridFile))
         return false;
+    moduleId = head.moduleId;
+    filePath = head.filePath;
+    directory = head.directory;
     int count = 0;
     if (!BoundedRead::Count(in, 8, count))
         return false;

@@ -3,7 +3,7 @@
 
 #include "modules/plot3d/plot3dmodule.h"
 
-#include "core/boundedread.h"
+#include "core/datareferencehead.h"
 #include "core/prompt.h"
 #include "frame/simulationmanager.h"
 #include "modules/plot3d/plot3dsimulation.h"
@@ -45,16 +45,12 @@ qint64 CPlot3DModule::OpenSimulationFromBytes(const QByteArray &bytes, qint64 vi
     if (bytes.isEmpty())
         return -1;
     QDataStream in(bytes);
-    qint64 moduleId = -1;
-    in >> moduleId;
-    QString path;
-    QString directory;
-    if (in.status() != QDataStream::Ok || moduleId != GetId() || !BoundedRead::String(in, path) ||
-        !BoundedRead::String(in, directory))
+    SDataReferenceHead head;
+    if (!ReadDataReferenceHead(in, head) || head.moduleId != GetId())
         return -1;
     // A path read from a file: resolved, never used to change directory.
-    if (!path.isEmpty())
-        return OpenSimulation(QDir::cleanPath(QDir::current().absoluteFilePath(path)), viewerId);
+    if (!head.filePath.isEmpty())
+        return OpenSimulation(QDir::cleanPath(QDir::current().absoluteFilePath(head.filePath)), viewerId);
 
     // Never saved: the data files the reference names bring it back.
     SPlot3DDataReference reference;

@@ -1,6 +1,6 @@
 #include "modules/unstructured/unstructuredsolvermodule.h"
 
-#include "core/boundedread.h"
+#include "core/datareferencehead.h"
 #include "core/filequestion.h"
 #include "core/prompt.h"
 #include "core/services/process.h"
@@ -32,14 +32,10 @@ CUnstructuredSolverModule::CUnstructuredSolverModule(int id, const QString &name
 qint64 CUnstructuredSolverModule::OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId)
 {
     QDataStream in(bytes);
-    qint64 moduleId = -1;
-    in >> moduleId;
-    QString path;
-    QString directory;
-    if (in.status() != QDataStream::Ok || moduleId != GetId() || !BoundedRead::String(in, path) ||
-        !BoundedRead::String(in, directory))
+    SDataReferenceHead head;
+    if (!ReadDataReferenceHead(in, head) || head.moduleId != GetId())
         return -1;
-    if (path.isEmpty()) {
+    if (head.filePath.isEmpty()) {
         Prompt::Critical(nullptr, QStringLiteral("Open Simulation"),
                          QStringLiteral("A %1 simulation that was never saved cannot be reopened; save it "
                                         "before writing a restart file")
@@ -47,7 +43,7 @@ qint64 CUnstructuredSolverModule::OpenSimulationFromBytes(const QByteArray &byte
         return -1;
     }
     // A path read from a file: resolved, never used to change directory.
-    return OpenSimulation(QDir::cleanPath(QDir::current().absoluteFilePath(path)), viewerId);
+    return OpenSimulation(QDir::cleanPath(QDir::current().absoluteFilePath(head.filePath)), viewerId);
 }
 
 void CUnstructuredSolverModule::CreateSolverActions()
