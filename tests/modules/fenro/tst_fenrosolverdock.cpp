@@ -4,6 +4,7 @@
 // and a refresh that fills the widgets without writing.
 
 #include "fenrowindowpane.h"
+#include "../unstructured/unsfixture.h"
 #include "../unstructured/unstestsimulation.h"
 
 #include "core/prompt.h"
@@ -196,15 +197,8 @@ void TestFenroSolverDock::init()
 
 void TestFenroSolverDock::cleanup()
 {
-    // A clear button's fade frees itself only once it has run to its end.
-    const QList<QLineEdit *> edits = m_dock ? m_dock->findChildren<QLineEdit *>() : QList<QLineEdit *>();
-    for (const QLineEdit *edit : edits) {
-        const bool shown = !edit->text().isEmpty();
-        for (const QObject *child : edit->children()) {
-            if (child->property("opacity").isValid())
-                QTRY_COMPARE_WITH_TIMEOUT(child->property("opacity").toDouble(), shown ? 1.0 : 0.0, 10000);
-        }
-    }
+    if (m_dock)
+        UnsFixture::WaitForClearButtonFades(m_dock);
     CSimulationManager *simulations = CSimulationManager::Instance();
     for (const qint64 viewerId : simulations->GetViewerIds())
         simulations->RemoveViewer(viewerId);
