@@ -181,6 +181,11 @@ function(vorna_add_tests area)
     VORNA_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_compile_options(${target} PRIVATE ${VORNA_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${target} REUSE_FROM ${pch})
+  if(CMAKE_DISABLE_PRECOMPILE_HEADERS)
+    # The registry's main macros must still come before every test source.
+    target_compile_options(${target} PRIVATE
+      "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/testmain/testregistry.h")
+  endif()
   set_property(TARGET ${target} PROPERTY AUTOMOC ON)
   if(NOT ARG_SOURCES)
     # The moc step's own source is then empty (every test file includes its

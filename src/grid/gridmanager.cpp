@@ -8,6 +8,7 @@
 #include "grid/interpgrid.h"
 #include "grid/transformgrid.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
 #include <QReadLocker>
