@@ -5,10 +5,10 @@
 
 #include "core/debuglog.h"
 #include "core/prompt.h"
-#include "core/services/preferences.h"
 #include "modules/kelvo/forcing.h"
 #include "modules/kelvo/kelvoitem.h"
 #include "modules/kelvo/kelvosimulation.h"
+#include "modules/kelvo/model/kelvopreferences.h"
 #include "modules/kelvo/model/inputlineformat.h"
 #include "modules/kelvo/solversection.h"
 
@@ -44,11 +44,6 @@ void ExportInformation(const CDataPack *record, const QString &text)
     Prompt::Message(record, message);
 }
 } // namespace
-
-bool IsSplitInputFile()
-{
-    return CPreferences::Instance()->GetBool(QStringLiteral("KELVO.IsSplitInputFile"), true);
-}
 
 QList<CKelvoItem *> CKelvoSimulation::GetInputFileItems() const
 {

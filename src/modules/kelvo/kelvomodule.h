@@ -9,8 +9,9 @@
 // The command slots live in files of their own by family: creation and
 // unifying (kelvomodulecreate.cpp), imports, exports and the solver dock
 // (kelvomoduleio.cpp), run control (kelvomodulerun.cpp), the sweep
-// (kelvomodulesweep.cpp), the simulation file (kelvomodulefile.cpp) and the
-// commands without work of their own (kelvomoduletools.cpp).
+// (kelvomodulesweep.cpp), the simulation file (kelvomodulefile.cpp), the
+// preferences page (kelvomodulepreferences.cpp) and the commands without
+// work of their own (kelvomoduletools.cpp).
 
 #include "frame/moduleinterface.h"
 #include "modules/kelvo/kelvodocks.h"
@@ -134,6 +135,13 @@ public:
     // directory again, any other its simulation file; -1 for empty, cut or
     // foreign bytes.
     qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) override;
+
+    // The Kelvo page of the preferences dialog (kelvomodulepreferences.cpp):
+    // filled from the dialog's working copy, written back on accept.
+    bool HasPreferencesPage() const override { return true; }
+    QWidget *CreatePreferencesPage(CPreferences *preferences) override;
+    bool ValidatePreferencesPage(QWidget *page) override;
+    void StorePreferencesPage(CPreferences *preferences, QWidget *page) override;
 
     // Set-up simulations are saved; run-directory simulations have the
     // run-data actions instead.

@@ -7,6 +7,7 @@
 #include "modules/kelvo/forcing.h"
 #include "modules/kelvo/integrators.h"
 #include "modules/kelvo/kelvologitem.h"
+#include "modules/kelvo/model/kelvopreferences.h"
 #include "modules/kelvo/phantoms.h"
 #include "modules/kelvo/zone.h"
 #include "ui/dialogs/issuesdialog.h"
@@ -19,7 +20,6 @@ namespace
 {
 const QString kSolverSimulationId = QStringLiteral("#SimulationId");
 const QString kSolverPath = QStringLiteral("Run.SolverPath");
-const QString kDefaultKelvoExec = QStringLiteral("Kelvo.DefaultKelvoExec");
 const QString kCorePerBoardCount = QStringLiteral("Run.CorePerBoardCount");
 const QString kBoardCount = QStringLiteral("Run.BoardCount");
 const QString kCropMethod = QStringLiteral("Run.CropMethod");
@@ -62,8 +62,7 @@ CKelvoSimulation::CKelvoSimulation() : ISimulation(kKelvoModuleId)
 {
     m_solver.InitDefaults();
     SetName(QStringLiteral("KELVO"));
-    const QString solverPath = CPreferences::Instance()->GetString(kDefaultKelvoExec, QString());
-    SetString(kSolverPath, solverPath, QString());
+    SetString(kSolverPath, GetDefaultKelvoExec(), QString());
 }
 
 CKelvoSimulation::~CKelvoSimulation()

@@ -32,9 +32,6 @@ struct SKelvoRunOutput;
 class CLogItem;
 class QDateTime;
 
-// "KELVO.IsSplitInputFile": whether "Save Input File" writes a solver file
-// and a geometry file instead of one combined file.
-bool IsSplitInputFile();
 class CZone;
 class ISelectable;
 

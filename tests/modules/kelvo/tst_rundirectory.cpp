@@ -7,6 +7,7 @@
 
 #include "core/services/preferences.h"
 #include "core/services/process.h"
+#include "modules/kelvo/model/kelvopreferences.h"
 #include "modules/kelvo/zone.h"
 
 #include <QDir>

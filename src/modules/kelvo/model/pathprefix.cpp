@@ -1,6 +1,6 @@
 #include "modules/kelvo/model/pathprefix.h"
 
-#include "core/services/preferences.h"
+#include "modules/kelvo/model/kelvopreferences.h"
 
 namespace
 {
@@ -17,11 +17,6 @@ QString TranslatePrefix(const QString &path, const QStringList &pairs, int from)
     }
     return path;
 }
-
-QStringList PrefixPairs()
-{
-    return CPreferences::Instance()->GetStringList(QStringLiteral("KELVO.PrefixTranslationList"), QStringList());
-}
 } // namespace
 
 QString TranslateLocalToRemote(const QString &path, const QStringList &pairs)
@@ -31,7 +26,7 @@ QString TranslateLocalToRemote(const QString &path, const QStringList &pairs)
 
 QString TranslateLocalToRemote(const QString &path)
 {
-    return TranslateLocalToRemote(path, PrefixPairs());
+    return TranslateLocalToRemote(path, GetPrefixTranslationList());
 }
 
 QString TranslateRemoteToLocal(const QString &path, const QStringList &pairs)
@@ -41,5 +36,5 @@ QString TranslateRemoteToLocal(const QString &path, const QStringList &pairs)
 
 QString TranslateRemoteToLocal(const QString &path)
 {
-    return TranslateRemoteToLocal(path, PrefixPairs());
+    return TranslateRemoteToLocal(path, GetPrefixTranslationList());
 }
