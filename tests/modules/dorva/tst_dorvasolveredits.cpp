@@ -684,9 +684,18 @@ void TestDorvaSolverEdits::browseButtons()
 
 void TestDorvaSolverEdits::refreshShowsEachSimulation()
 {
+    // Values the handlers' own steps would rewrite if they ran in a refresh:
+    // a laminar flow with a wall distance set, a preset with another growth
+    // method kept from the custom one, the explicit method.
     SEditsCase c([](CDorvaSolver &solver) {
         solver.SetInt64(QStringLiteral("Numerical.ConvectionFlux"), 1, 0);
         solver.SetDouble(QStringLiteral("Physical.ExternalAccelerationY"), 999999.0, -1.0);
+        solver.SetInt64(QStringLiteral("Physical.FlowRegime"), 1, 2);
+        solver.SetInt64(QStringLiteral("Numerical.WallDistanceEstimation"), 2, 0);
+        solver.SetInt64(QStringLiteral("Numerical.Method"), 2, 0);
+        solver.SetInt64(QStringLiteral("CFL.Preset"), 2, 1);
+        solver.SetInt64(QStringLiteral("CFL.MFGrowthMethod"), 2, 1);
+        solver.SetBool(QStringLiteral("Flow.UseISA"), true, false);
     });
     auto *other = new CTestDorvaSimulation;
     CDorvaSolver &gas = other->GetSolver();
@@ -757,6 +766,14 @@ void TestDorvaSolverEdits::refreshShowsEachSimulation()
         QCOMPARE(f.m_pDistributionTypeCB->currentText(), QStringLiteral("Tanh"));
         QCOMPARE(f.m_pExternalAccelerationXE->text(), QStringLiteral("-1"));
         QCOMPARE(f.m_pExternalAccelerationYE->text(), QString());
+        QVERIFY(!f.m_pTurbulenceModelPage->isEnabled());
+        QCOMPARE(f.m_pWallDistanceEstimationCB->currentIndex(), 2);
+        QVERIFY(!f.m_pExplicitMultiStageCB->isHidden());
+        QVERIFY(f.m_pImplicitMultiStageCB->isHidden());
+        QVERIFY(!f.m_pFinalMFCFLE->isEnabled());
+        QCOMPARE(f.m_pFinalTurbCFLE->text(), QStringLiteral("500"));
+        QVERIFY(f.m_pISACB->isChecked());
+        QVERIFY(f.m_pHeightE->isEnabled());
     }
     QCOMPARE(c.simulation->Save(), bytes);
     QCOMPARE(other->Save(), otherBytes);
