@@ -4,13 +4,9 @@
 // marching arranges; the browse buttons; and that the refresh shows every
 // key these edits write.
 
-#include "dorvasimulationfixture.h"
-#include "../unstructured/unsfixture.h"
-#include "ui_dorvasolverdatadock.h"
+#include "dorvasolverdockfixture.h"
 
 #include "core/filequestion.h"
-#include "modules/dorva/dorvasolverdatadock.h"
-#include "modules/dorva/model/dorvasolver.h"
 #include "modules/kelvo/model/componentlists.h"
 #include "ui/uiresources.h"
 
@@ -27,34 +23,9 @@
 
 namespace
 {
-const qint64 kEditsViewer = 131;
+const qint64 kEditsViewer = SDorvaSolverDockCase::kViewer + 34;
 
-// A registered Dorva simulation and the dock shown on it.
-struct SEditsCase
-{
-    explicit SEditsCase(const std::function<void(CDorvaSolver &)> &fill = {}, qint64 viewer = kEditsViewer)
-    {
-        simulation = new CTestDorvaSimulation;
-        if (fill)
-            fill(simulation->GetSolver());
-        shown = std::make_unique<UnsFixture::CShown>(simulation, QList<qint64>{viewer});
-        dock = std::make_unique<CDorvaSolverDataDock>();
-        dock->show();
-        dock->SetSimulation(shown->SimulationId());
-    }
-    ~SEditsCase()
-    {
-        dock.reset();
-        shown.reset();
-    }
-    CDorvaSolver &Solver() const { return simulation->GetSolver(); }
-    Ui_CDorvaSolverDataDock &Form() const { return dock->Form(); }
-    int Undo() const { return simulation->GetUndoCount(); }
-
-    CTestDorvaSimulation *simulation = nullptr;
-    std::unique_ptr<UnsFixture::CShown> shown;
-    std::unique_ptr<CDorvaSolverDataDock> dock;
-};
+using SEditsCase = SDorvaSolverDockCase;
 
 // The scripted prompt, keeping what each file question asked for.
 class CEditsFilePrompt : public CScriptedPromptService
