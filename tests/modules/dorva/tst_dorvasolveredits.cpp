@@ -139,6 +139,7 @@ private slots:
     void browseButtons();
     void refreshShowsEachSimulation();
     void refreshWritesNothing();
+    void withoutSimulation();
 
 private:
     std::unique_ptr<UnsFixture::CEnvironment> m_environment;
@@ -774,6 +775,36 @@ void TestDorvaSolverEdits::refreshWritesNothing()
     }
     QCOMPARE(c.Form().m_pExplicitMultiStageCB->currentIndex(), 0);
     QVERIFY(c.Form().m_pExplicitMultiStageCB->isEnabled());
+}
+
+void TestDorvaSolverEdits::withoutSimulation()
+{
+    // Unbound, the widget effects that come before the write still run;
+    // nothing is written and the EOS and time-marching handlers do nothing.
+    SEditsCase c;
+    Ui_CDorvaSolverDataDock &f = c.Form();
+    const QByteArray bytes = c.simulation->Save();
+    const int undo = c.Undo();
+    c.dock->on_m_pCloseB_clicked();
+    c.dock->show();
+    f.m_pFlowEntryCB->setCurrentIndex(3);
+    QVERIFY(!f.m_pUE->isHidden());
+    QVERIFY(f.m_pMachE->isHidden());
+    f.m_pFlowRegimeCB->setCurrentIndex(0);
+    QVERIFY(!f.m_pTurbulenceModelPage->isEnabled());
+    f.m_pEOSCB->setCurrentIndex(1);
+    QVERIFY(!f.MultiComponentGas->isEnabled());
+    QCOMPARE(f.m_pConvectionFluxCB->itemText(0), QStringLiteral("HLLC.ROE"));
+    f.m_pTimeMarchingCB->setCurrentIndex(2);
+    QVERIFY(!f.m_pStepsE->isEnabled());
+    TypeIntoEdit(f.m_pMachE, QStringLiteral("0.9"), true);
+    // Unchecked, but the drop field keeps its state: that box changes
+    // nothing at all without a simulation.
+    f.m_pNSResDropT->click();
+    QVERIFY(!f.m_pNSResDropT->isChecked());
+    QVERIFY(f.m_pNSResDropE->isEnabled());
+    QCOMPARE(c.simulation->Save(), bytes);
+    QCOMPARE(c.Undo(), undo);
 }
 
 QTEST_MAIN(TestDorvaSolverEdits)
