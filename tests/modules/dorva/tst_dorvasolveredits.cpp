@@ -597,6 +597,7 @@ void TestDorvaSolverEdits::browseButtons()
     auto *field = c.dock->findChild<QLineEdit *>(edit);
     QVERIFY(browse && field);
     QCOMPARE(field->text(), QStringLiteral("/data/old.db"));
+    const int undo = c.Undo();
     const bool cantera = button == QLatin1String("m_pCanteraDBFileB");
     // The Cantera browse button stays as the dock starts it, disabled: its
     // slot is reached directly.
@@ -607,16 +608,18 @@ void TestDorvaSolverEdits::browseButtons()
         else
             browse->click();
     };
+    const auto checkPath = [&](const QString &shown, const QString &stored, int steps) {
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(c.Solver().GetString(key, QString()), stored);
+        QCOMPARE(c.Undo(), undo + steps);
+    };
     // The first question of the process: an empty start directory becomes
     // the current one.
     FileQuestion::ResetFirstQuestion();
-    const int undo = c.Undo();
 
     // Cancelled: nothing.
     clickBrowse();
-    QCOMPARE(field->text(), QStringLiteral("/data/old.db"));
-    QCOMPARE(c.Solver().GetString(key, QString()), QStringLiteral("/data/old.db"));
-    QCOMPARE(c.Undo(), undo);
+    checkPath(QStringLiteral("/data/old.db"), QStringLiteral("/data/old.db"), 0);
     QCOMPARE(m_files.titles, QStringList{title});
     QCOMPARE(m_files.directories.first(), cantera ? QStringLiteral("/data/old.db") : QDir::currentPath());
     QCOMPARE(m_files.filters.first(), cantera ? QStringLiteral("All Files (*)") : QString());
@@ -624,9 +627,7 @@ void TestDorvaSolverEdits::browseButtons()
     // A chosen file: shown and stored once.
     m_files.QueueFiles({QStringLiteral("/data/new.db")});
     clickBrowse();
-    QCOMPARE(field->text(), QStringLiteral("/data/new.db"));
-    QCOMPARE(c.Solver().GetString(key, QString()), QStringLiteral("/data/new.db"));
-    QCOMPARE(c.Undo(), undo + 1);
+    checkPath(QStringLiteral("/data/new.db"), QStringLiteral("/data/new.db"), 1);
     // Later questions without a directory name none; the Cantera one starts
     // at the field's text.
     QCOMPARE(m_files.directories.at(1), cantera ? QStringLiteral("/data/old.db") : QString());
@@ -634,9 +635,7 @@ void TestDorvaSolverEdits::browseButtons()
     // A name with a line break would split its input line: refused.
     m_files.QueueFiles({QStringLiteral("/data/a\nb.db")});
     clickBrowse();
-    QCOMPARE(field->text(), QStringLiteral("/data/new.db"));
-    QCOMPARE(c.Solver().GetString(key, QString()), QStringLiteral("/data/new.db"));
-    QCOMPARE(c.Undo(), undo + 1);
+    checkPath(QStringLiteral("/data/new.db"), QStringLiteral("/data/new.db"), 1);
     QCOMPARE(m_files.directories.at(2), cantera ? QStringLiteral("/data/new.db") : QString());
     field->setText(QStringLiteral("/data/c\rd.db"));
     emit field->editingFinished();
