@@ -195,14 +195,7 @@ void CDorvaSolverDataDock::InitialiseWidgets()
     FillDorvaCombo(f.m_pTurbModelCB, GetDorvaTurbulenceModelNames(), MakeCodeList3());
     FillDorvaCombo(f.m_pWallFuncCB, GetDorvaWallFunctionNames(), GetDorvaWallFunctionCodes());
     FillDorvaCombo(f.m_pTurbOrderCB, GetDorvaTurbulenceOrderNames(), MakeCodeList2());
-    for (QWidget *widget :
-         {static_cast<QWidget *>(f.m_pTabulatePMaxE), static_cast<QWidget *>(f.m_pTabulatePMinE),
-          static_cast<QWidget *>(f.m_pTabulatePNumberOfPointsE), static_cast<QWidget *>(f.m_pTabulateTMaxE),
-          static_cast<QWidget *>(f.m_pTabulateTMinE), static_cast<QWidget *>(f.m_pTabulateTNumberOfPointsE),
-          static_cast<QWidget *>(f.m_pTabulatePMinT), static_cast<QWidget *>(f.m_pTabulatePMaxT),
-          static_cast<QWidget *>(f.m_pTabulateNumberOfPointsT), static_cast<QWidget *>(f.m_pTabulatePressureT),
-          static_cast<QWidget *>(f.m_pTabulateTemperatureT)})
-        widget->hide();
+    ApplyCreateTableRule(false);
     for (QWidget *widget :
          {static_cast<QWidget *>(f.m_pCanteraDBFileT), static_cast<QWidget *>(f.m_pCanteraDBFileE),
           static_cast<QWidget *>(f.m_pCanteraDBFileB), static_cast<QWidget *>(f.m_pReactionDatabaseT),
@@ -387,6 +380,70 @@ void CDorvaSolverDataDock::ApplyTableTypeRule(int type)
     f.m_pBCNameE->setVisible(type != 0);
 }
 
+// Which gas rows an equation of state uses, and the convection lists it offers.
+void CDorvaSolverDataDock::ApplyEOSRule(qint64 eos)
+{
+    Ui_CDorvaSolverDataDock &f = *m_form;
+    const bool multi = eos == 1 || eos == 2;
+    f.MultiComponentGas->setEnabled(multi);
+    f.label->setVisible(eos != 1);
+    f.m_pViscousModelCB->setVisible(eos != 1);
+    f.m_pCanteraDBFileT->setEnabled(multi);
+    f.m_pCanteraDBFileE->setEnabled(multi);
+    for (QWidget *widget : {static_cast<QWidget *>(f.m_pDravinDBPathT_2), static_cast<QWidget *>(f.m_pTablePathE),
+                            static_cast<QWidget *>(f.m_pTablePathB), static_cast<QWidget *>(f.m_pTabulateCB),
+                            static_cast<QWidget *>(f.m_pTabulationResolutionT_2),
+                            static_cast<QWidget *>(f.m_pDistributionTypeCB)})
+        widget->setVisible(eos == 1);
+    f.m_pKineticsModelT->setVisible(eos == 2);
+    f.m_pKineticsModelCB->setVisible(eos == 2);
+    for (QWidget *widget :
+         {static_cast<QWidget *>(f.m_pReactionDatabaseT), static_cast<QWidget *>(f.m_pReactionDatabaseE),
+          static_cast<QWidget *>(f.m_pReactionDatabaseB), static_cast<QWidget *>(f.m_pKineticsTimeSplitCB),
+          static_cast<QWidget *>(f.m_pReverseReactionsT), static_cast<QWidget *>(f.m_pReverseReactionsCB)}) {
+        widget->setVisible(eos == 2);
+        widget->setEnabled(eos == 2);
+    }
+    RefillConvectionCombos(!multi);
+}
+
+void CDorvaSolverDataDock::RefillConvectionCombos(bool singleComponent)
+{
+    Ui_CDorvaSolverDataDock &f = *m_form;
+    f.m_pConvectionFluxCB->clear();
+    FillDorvaCombo(f.m_pConvectionFluxCB, GetDorvaConvectionFluxNames(singleComponent),
+                   IndexOrder(GetDorvaConvectionFluxCodes(singleComponent).size()));
+    f.m_pConvectionJacobianCB->clear();
+    FillDorvaCombo(f.m_pConvectionJacobianCB, GetDorvaConvectionJacobianNames(singleComponent),
+                   IndexOrder(GetDorvaConvectionJacobianCodes(singleComponent).size()));
+}
+
+void CDorvaSolverDataDock::ApplyTimeMarchingRule(qint64 timeMarching)
+{
+    Ui_CDorvaSolverDataDock &f = *m_form;
+    for (QWidget *widget : {static_cast<QWidget *>(f.m_pStepsT), static_cast<QWidget *>(f.m_pStepsE),
+                            static_cast<QWidget *>(f.m_pTimeStepT), static_cast<QWidget *>(f.m_pTimeStepE)})
+        widget->setEnabled(timeMarching != 0);
+    const bool explicitUnsteady = timeMarching == 2;
+    f.m_pIterationT->setEnabled(!explicitUnsteady);
+    f.m_pIterationE->setEnabled(!explicitUnsteady);
+    f.m_pExplicitMultiStageT->setEnabled(explicitUnsteady);
+    f.m_pExplicitMultiStageCB->setEnabled(explicitUnsteady);
+}
+
+void CDorvaSolverDataDock::ApplyCreateTableRule(bool createTable)
+{
+    Ui_CDorvaSolverDataDock &f = *m_form;
+    for (QWidget *widget :
+         {static_cast<QWidget *>(f.m_pTabulatePMaxE), static_cast<QWidget *>(f.m_pTabulatePMinE),
+          static_cast<QWidget *>(f.m_pTabulatePNumberOfPointsE), static_cast<QWidget *>(f.m_pTabulateTMaxE),
+          static_cast<QWidget *>(f.m_pTabulateTMinE), static_cast<QWidget *>(f.m_pTabulateTNumberOfPointsE),
+          static_cast<QWidget *>(f.m_pTabulatePMinT), static_cast<QWidget *>(f.m_pTabulatePMaxT),
+          static_cast<QWidget *>(f.m_pTabulateNumberOfPointsT), static_cast<QWidget *>(f.m_pTabulatePressureT),
+          static_cast<QWidget *>(f.m_pTabulateTemperatureT)})
+        widget->setVisible(createTable);
+}
+
 // ---- refresh
 
 void CDorvaSolverDataDock::SlotRefreshAll()
@@ -444,7 +501,11 @@ void CDorvaSolverDataDock::ShowSettings(const CDorvaSolver &solver)
     f.m_pHeightE->setText(DorvaDockNumber(real("Flow.Height", 0.0)));
     f.m_pAtmosphereE->setValue(int(integer("Flow.ISA", 0)));
     ApplyPressureRule(flag("Flow.UseISA", false));
-    f.m_pEOSCB->setCurrentIndex(int(integer("Physical.EOS", 0)));
+    // The equation of state and the time marching arrange whole rows: shown
+    // here as stored, so a change of simulation leaves nothing of the last.
+    const qint64 eos = integer("Physical.EOS", 0);
+    f.m_pEOSCB->setCurrentIndex(int(eos));
+    ApplyEOSRule(eos);
     const int regime = int(integer("Physical.FlowRegime", 2));
     f.m_pFlowRegimeCB->setCurrentIndex(regime);
     ApplyFlowRegimeRule(regime);
@@ -455,7 +516,9 @@ void CDorvaSolverDataDock::ShowSettings(const CDorvaSolver &solver)
     f.m_pCanteraDBFileE->setText(text("Equillibrium.CanteraDatabase"));
     f.m_pReactionDatabaseE->setText(text("Equillibrium.ReactionDatabase"));
     f.m_pReverseReactionsCB->setCurrentIndex(int(integer("Equillibrium.ReverseReactions", 0)));
-    f.m_pTimeMarchingCB->setCurrentIndex(DorvaOfferedPosition(MakeCodeList3(), integer("Numerical.TimeMarching", 0)));
+    const qint64 timeMarching = integer("Numerical.TimeMarching", 0);
+    f.m_pTimeMarchingCB->setCurrentIndex(DorvaOfferedPosition(MakeCodeList3(), timeMarching));
+    ApplyTimeMarchingRule(timeMarching);
     const int method = int(integer("Numerical.Method", 0));
     f.m_pMethodCB->setCurrentIndex(method);
     ApplyMethodRule(method);
@@ -499,6 +562,40 @@ void CDorvaSolverDataDock::ShowSettings(const CDorvaSolver &solver)
     f.m_pMFCFLGrowthStepsE->setValue(int(solver.GetMFGrowthSteps()));
     f.m_pTurbCFLGrowthStepsE->setValue(int(solver.GetTurbGrowthSteps()));
     f.m_pTimeStepReductionE->setValue(int(integer("CFL.TimeStepReduction", 4)));
+    ShowGasSettings(solver);
+}
+
+// The keys the handlers write beyond the key table: the external
+// acceleration and the rest of the gas page.
+void CDorvaSolverDataDock::ShowGasSettings(const CDorvaSolver &solver)
+{
+    Ui_CDorvaSolverDataDock &f = *m_form;
+    auto real = [&solver](const char *key, double defaultValue) {
+        return solver.GetDouble(QLatin1String(key), defaultValue);
+    };
+    auto text = [&solver](const char *key) { return solver.GetString(QLatin1String(key), QString()); };
+    // Shown so that confirming the field stores what it shows: an unset
+    // value empty, the default -1 as a number.
+    f.m_pExternalAccelerationXE->setText(DorvaDockUnsetOrNumber(real("Physical.ExternalAccelerationX", -1.0)));
+    f.m_pExternalAccelerationYE->setText(DorvaDockUnsetOrNumber(real("Physical.ExternalAccelerationY", -1.0)));
+    f.m_pExternalAccelerationZE->setText(DorvaDockUnsetOrNumber(real("Physical.ExternalAccelerationZ", -1.0)));
+    const qint64 distribution = solver.GetInt64(QStringLiteral("Equillibrium.DistributionType"), 0);
+    f.m_pDistributionTypeCB->setCurrentIndex(DorvaOfferedPosition(GetDorvaDistributionTypeCodes(), distribution));
+    f.m_pSchmidtE->setText(DorvaDockUnsetOrNumber(real("Equillibrium.SchmidtValue", kDorvaDockUnset)));
+    f.m_pTurbulentSchmidtE->setText(DorvaDockUnsetOrNumber(real("Equillibrium.TurbSchmidtValue", kDorvaDockUnset)));
+    f.m_pThermoDatabaseE->setText(text("Equillibrium.ThermoDatabase"));
+    f.m_pTransportDatabaseE->setText(text("Equillibrium.TransportDatabase"));
+    f.m_pTablePathE->setText(text("Equillibrium.TablePath"));
+    f.m_pMolarFractionsCB->setChecked(solver.GetBool(QStringLiteral("Equillibrium.Molar"), false));
+    const bool createTable = solver.GetBool(QStringLiteral("Equillibrium.CreateTable"), false);
+    f.m_pTabulateCB->setChecked(createTable);
+    ApplyCreateTableRule(createTable);
+    f.m_pTabulatePMinE->setText(DorvaDockUnsetOrNumber(real("Equillibrium.MinPressure", 0.0)));
+    f.m_pTabulatePMaxE->setText(DorvaDockUnsetOrNumber(real("Equillibrium.MaxPressure", 0.0)));
+    f.m_pTabulatePNumberOfPointsE->setText(DorvaDockUnsetOrNumber(real("Equillibrium.NumberOfPointsPressure", 0.0)));
+    f.m_pTabulateTMinE->setText(DorvaDockUnsetOrNumber(real("Equillibrium.MinTemperture", 0.0)));
+    f.m_pTabulateTMaxE->setText(DorvaDockUnsetOrNumber(real("Equillibrium.MaxTemperture", 0.0)));
+    f.m_pTabulateTNumberOfPointsE->setText(DorvaDockUnsetOrNumber(real("Equillibrium.NumberOfPointsTemperture", 0.0)));
 }
 
 void CDorvaSolverDataDock::SlotSelectableDeleted(ISelectable *selectable)

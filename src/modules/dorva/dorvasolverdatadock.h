@@ -1,9 +1,11 @@
 #pragma once
 // CDorvaSolverDataDock: the "Solver" dock of the Dorva module. It shows the
 // solver record of one Dorva simulation (the one the "Solver" action or the
-// active pane binds) and edits its gas components and its output, table and
-// log requests. Every edit is one undo step on the simulation; filling the
-// widgets from the record (the refreshing flag) writes nothing.
+// active pane binds) and edits its settings, its gas components and its
+// output, table and log requests. Every edit is one undo step on the
+// simulation; filling the widgets from the record (the refreshing flag)
+// writes nothing. The setting handlers live in dorvasolverdatadockedits.cpp
+// and dorvasolverdatadockgas.cpp.
 
 #include "ui/dock/dockwidget.h"
 #include "ui/dock/mimedatainterfaces.h"
@@ -12,12 +14,14 @@
 #include <QMap>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class CDorvaSimulation;
 class CDorvaSolver;
 class CTableWidget;
 class QComboBox;
+class QLineEdit;
 class QTableWidgetItem;
 class Ui_CDorvaSolverDataDock;
 
@@ -104,6 +108,109 @@ public slots:
     void on_m_pEndPointZE_textEdited(const QString &text);
     void on_m_pBCNameE_textEdited(const QString &text);
 
+    // Flow condition.
+    void on_m_pFlowEntryCB_currentIndexChanged(int index);
+    void on_m_pMachE_editingFinished();
+    void on_m_pVelocityE_editingFinished();
+    void on_m_pAlphaE_editingFinished();
+    void on_m_pBetaE_editingFinished();
+    void on_m_pUE_editingFinished();
+    void on_m_pVE_editingFinished();
+    void on_m_pWE_editingFinished();
+    void on_m_pPressureE_editingFinished();
+    void on_m_pTemperatureE_editingFinished();
+    void on_m_pHeightE_editingFinished();
+    void on_m_pAtmosphereE_valueChanged(int value);
+    void on_m_pISACB_clicked(bool checked);
+    void on_m_pPressureCB_clicked(bool checked);
+
+    // Physical model.
+    void on_m_pEOSCB_currentIndexChanged(int index);
+    void on_m_pFlowRegimeCB_currentIndexChanged(int index);
+    void on_m_pLowMachCB_currentIndexChanged(int index);
+    void on_m_pExternalAccelerationXE_editingFinished();
+    void on_m_pExternalAccelerationYE_editingFinished();
+    void on_m_pExternalAccelerationZE_editingFinished();
+
+    // Numerical scheme.
+    void on_m_pTimeMarchingCB_currentIndexChanged(int index);
+    void on_m_pMethodCB_currentIndexChanged(int index);
+    void on_m_pImplicitMultiStageCB_currentIndexChanged(int index);
+    void on_m_pExplicitMultiStageCB_currentIndexChanged(int index);
+    void on_m_pSpatialOrderCB_currentIndexChanged(int index);
+    void on_m_pLimiterCB_currentIndexChanged(int index);
+    void on_m_pLimiterParameterE_editingFinished();
+    void on_m_pConvectionFluxCB_currentIndexChanged(int index);
+    void on_m_pConvectionJacobianCB_currentIndexChanged(int index);
+    void on_m_pCellGradientEstimationCB_currentIndexChanged(int index);
+    void on_m_pFaceGradientEstimationCB_currentIndexChanged(int index);
+    void on_m_pUnderRelaxationE_valueChanged(double value);
+    void on_m_pSweepsE_valueChanged(int value);
+    void on_m_pWallDistanceEstimationCB_currentIndexChanged(int index);
+
+    // Turbulence model.
+    void on_m_pTurbModelCB_currentIndexChanged(int index);
+    void on_m_pWallFuncCB_currentIndexChanged(int index);
+    void on_m_pTurbOrderCB_currentIndexChanged(int index);
+    void on_m_pTurbViscosityE_editingFinished();
+    void on_m_pTurbIntensityE_valueChanged(int value);
+
+    // Steps and iterations.
+    void on_m_pStepsE_valueChanged(int value);
+    void on_m_pTimeStepE_editingFinished();
+    void on_m_pIterationE_valueChanged(int value);
+    void on_m_pSaveEveryE_valueChanged(int value);
+    void on_m_pSaveDirectoryE_editingFinished();
+    void on_m_pNSResDropT_clicked(bool checked);
+    void on_m_pNSResDropE_valueChanged(double value);
+
+    // CFL.
+    void on_m_pCFLPresetCB_currentIndexChanged(int index);
+    void on_m_pInitialMFCFLE_editingFinished();
+    void on_m_pFinalMFCFLE_editingFinished();
+    void on_m_pMFCFLGrowthMethodCB_currentIndexChanged(int index);
+    void on_m_pMFCFLGrowthStepsE_valueChanged(int value);
+    void on_m_pInitialTurbCFLE_editingFinished();
+    void on_m_pFinalTurbCFLE_editingFinished();
+    void on_m_pTurbCFLGrowthMethodCB_currentIndexChanged(int index);
+    void on_m_pTurbCFLGrowthStepsE_valueChanged(int value);
+    void on_m_pTimeStepReductionE_valueChanged(int value);
+
+    // Reference values.
+    void on_m_pRefLengthE_editingFinished();
+    void on_m_pRefAreaE_editingFinished();
+    void on_m_pRefVelocityE_editingFinished();
+    void on_m_pRefMomentsLengthE_editingFinished();
+    void on_m_pRefMomentsPointE_editingFinished();
+
+    // Multi-component gas.
+    void on_m_pThermodynamicsModelCB_currentIndexChanged(int index);
+    void on_m_pTransportModelCB_currentIndexChanged(int index);
+    void on_m_pKineticsModelCB_currentIndexChanged(int index);
+    void on_m_pDistributionTypeCB_currentIndexChanged(int index);
+    void on_m_pReverseReactionsCB_currentIndexChanged(int index);
+    void on_m_pSchmidtE_textEdited();
+    void on_m_pTurbulentSchmidtE_textEdited();
+    void on_m_pTabulatePMinE_textEdited();
+    void on_m_pTabulatePMaxE_textEdited();
+    void on_m_pTabulatePNumberOfPointsE_textEdited();
+    void on_m_pTabulateTMinE_textEdited();
+    void on_m_pTabulateTMaxE_textEdited();
+    void on_m_pTabulateTNumberOfPointsE_textEdited();
+    void on_m_pTransportDatabaseB_clicked();
+    void on_m_pTransportDatabaseE_editingFinished();
+    void on_m_pThermoDatabaseB_clicked();
+    void on_m_pThermoDatabaseE_editingFinished();
+    void on_m_pReactionDatabaseB_clicked();
+    void on_m_pReactionDatabaseE_editingFinished();
+    void on_m_pCanteraDBFileB_clicked();
+    void on_m_pCanteraDBFileE_editingFinished();
+    void on_m_pTablePathB_clicked();
+    void on_m_pTablePathE_editingFinished();
+    void on_m_pTabulateCB_clicked(bool checked);
+    void on_m_pMolarFractionsCB_clicked(bool checked);
+    void on_m_pKineticsTimeSplitCB_clicked(bool checked);
+
 private:
     // One of the three entry lists: its group and its widgets.
     struct SEntryList
@@ -129,6 +236,33 @@ private:
     void ApplyMethodRule(int method);
     void ApplyCFLPresetRule(int preset);
     void ApplyTableTypeRule(int type);
+    void ApplyEOSRule(qint64 eos);
+    void ApplyTimeMarchingRule(qint64 timeMarching);
+    void ApplyCreateTableRule(bool createTable);
+    // The convection combos offer the lists of one equation of state.
+    void RefillConvectionCombos(bool singleComponent);
+    void ShowGasSettings(const CDorvaSolver &solver);
+
+    // The edit road: nothing while refreshing or without a simulation,
+    // otherwise write inside one undo bracket.
+    void StoreSetting(const std::function<void(CDorvaSolver &)> &write);
+    void StoreInt(const char *key, qint64 value, qint64 defaultValue);
+    void StoreDouble(const char *key, double value, double defaultValue);
+    void StoreBool(const char *key, bool value, bool defaultValue);
+    void StoreIndex(int index, const char *key, qint64 defaultValue);
+    void StoreCode(int index, const QVector<int> &codes, const char *key, qint64 defaultValue);
+    void StoreCodeOrFirst(int index, const QVector<int> &codes, const char *key);
+    void StoreNumber(const QLineEdit *edit, const char *key, double defaultValue);
+    void StoreNonNegativeNumber(const QLineEdit *edit, const char *key, double defaultValue);
+    void StoreNumberOrUnset(const QLineEdit *edit, const char *key);
+    void StoreTypedNumber(const QLineEdit *edit, const char *key, double defaultValue);
+    void StoreExternalAcceleration(const QLineEdit *edit, const char *key);
+    void StoreVector(const QLineEdit *edit, const char *key);
+    void StorePath(const QLineEdit *edit, const char *key);
+    void BrowsePath(QLineEdit *edit, const char *key, const QString &caption, const QString &directory,
+                    const QString &filter);
+    // Stores checked when it differs from the stored flag; false when not.
+    bool StoreChangedFlag(bool checked, const char *key, bool defaultValue);
 
     void ShowSettings(const CDorvaSolver &solver);
     void WriteDefaultComposition(CDorvaSolver &solver);

@@ -2,10 +2,8 @@
 // the binding, the gas components, the output, table and log entries, the
 // deletes and drops, and that showing a record never changes it.
 
-#include "dorvasimulationfixture.h"
-#include "../unstructured/unsfixture.h"
+#include "dorvasolverdockfixture.h"
 #include "../unstructured/unstestsimulation.h"
-#include "ui_dorvasolverdatadock.h"
 
 #include "frame/itempanelpayload.h"
 #include "modules/dorva/dorvamodule.h"
@@ -25,39 +23,12 @@
 
 namespace
 {
-const qint64 kSolverDockViewer = 97;
+const qint64 kSolverDockViewer = SDorvaSolverDockCase::kViewer;
 const QStringList kSolverDockSpecies = {QStringLiteral("Ar"), QStringLiteral("N"), QStringLiteral("N2"),
                                         QStringLiteral("NO"), QStringLiteral("O"), QStringLiteral("O2"),
                                         QStringLiteral("H2")};
 
-// A registered Dorva simulation and the dock shown on it.
-struct SSolverDockCase
-{
-    explicit SSolverDockCase(const std::function<void(CDorvaSolver &)> &fill = {})
-    {
-        simulation = new CTestDorvaSimulation;
-        // The entries a new record starts with are not what these tests count.
-        for (const char *group : {"Log", "Output", "Table"})
-            simulation->GetSolver().RemoveSubPack(QLatin1String(group));
-        if (fill)
-            fill(simulation->GetSolver());
-        shown = std::make_unique<UnsFixture::CShown>(simulation, QList<qint64>{kSolverDockViewer});
-        dock = std::make_unique<CDorvaSolverDataDock>();
-        dock->show();
-        dock->SetSimulation(shown->SimulationId());
-    }
-    ~SSolverDockCase()
-    {
-        dock.reset();
-        shown.reset();
-    }
-    CDorvaSolver &Solver() const { return simulation->GetSolver(); }
-    Ui_CDorvaSolverDataDock &Form() const { return dock->Form(); }
-
-    CTestDorvaSimulation *simulation = nullptr;
-    std::unique_ptr<UnsFixture::CShown> shown;
-    std::unique_ptr<CDorvaSolverDataDock> dock;
-};
+using SSolverDockCase = SDorvaSolverDockCase;
 
 // The module with its dock operation within reach.
 class CSolverDockTestModule : public CDorvaModule
