@@ -6,35 +6,24 @@
 // and what each change costs in undo steps. Materials and components are
 // laid out with gaps in their ids, so that positions and ids differ.
 
-#include "fenrowindowpane.h"
-#include "../unstructured/unsfixture.h"
+#include "fenrosolverdockwindow.h"
 
 #include "core/filequestion.h"
 #include "core/item.h"
 #include "core/prompt.h"
-#include "frame/framedocumenthost.h"
-#include "frame/simulationmanager.h"
-#include "modules/fenro/fenromodule.h"
 #include "modules/fenro/fenrosimulation.h"
 #include "modules/fenro/fenrosolverdatadock.h"
-#include "selectables/itemselectable.h"
-#include "ui/mainwindow/mainwindow.h"
 #include "ui/runner/dialogrunner.h"
-#include "ui/uiresources.h"
 #include "ui/widgets/tablewidget.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
-#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QToolBar>
 #include <QToolBox>
 #include <QtTest>
 
@@ -172,23 +161,16 @@ private:
     CScriptedPromptService m_prompt;
     CScriptedDialogRunner m_runner;
     std::unique_ptr<CDialogRunnerScope> m_runnerScope;
-    std::unique_ptr<CMainWindow> m_window;
-    std::unique_ptr<CFenroModule> m_module;
+    std::unique_ptr<CFenroSolverDockWindow> m_world;
     CFenroSolverDataDock *m_dock = nullptr;
     CFenroSimulation *m_simulation = nullptr;
     QVector<qint64> m_blocks;
-    qint64 m_viewer = -1;
 };
 
 void TestFenroSolverDockMaterials::initTestCase()
 {
-    InitializeUiResources();
     QVERIFY(m_settingsDir.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
-    m_host.SetItemSelectableFactory(&CItemSelectable::CreateRegistered);
-    DocumentHost::Install(&m_host);
-    Prompt::Install(&m_prompt);
+    CFenroSolverDockWindow::InstallServices(m_settingsDir, m_host, &m_prompt);
 }
 
 void TestFenroSolverDockMaterials::cleanupTestCase()
@@ -201,26 +183,10 @@ void TestFenroSolverDockMaterials::init()
     m_runner = CScriptedDialogRunner();
     m_runnerScope = std::make_unique<CDialogRunnerScope>(&m_runner);
     FileQuestion::ResetFirstQuestion();
-    SMainWindowServices services;
-    services.makePane = [](qint64 viewerId, qint64 paneId, qint64 number, bool active) -> IOglPane * {
-        return new CFenroWindowPane(viewerId, paneId, number, active);
-    };
-    services.createShaderPrograms = [] {};
-    services.applyShaderPreferences = [] {};
-    m_window = std::make_unique<CMainWindow>(nullptr, services);
-    m_module = std::make_unique<CFenroModule>();
-    m_module->Initialize();
-    for (QDockWidget *dock : m_module->GetDocks()) {
-        m_window->RegisterDockWidget(qobject_cast<CDockWidget *>(dock));
-        if (auto *solver = qobject_cast<CFenroSolverDataDock *>(dock))
-            m_dock = solver;
-    }
+    m_world = std::make_unique<CFenroSolverDockWindow>();
+    m_dock = m_world->Dock();
+    m_simulation = m_world->Simulation();
     QVERIFY(m_dock);
-    m_window->show();
-    m_viewer = m_window->GetActiveViewerId();
-    const qint64 id = m_module->NewSimulation();
-    CSimulationManager::Instance()->SetActiveSimulation(m_viewer, id);
-    m_simulation = dynamic_cast<CFenroSimulation *>(CSimulationManager::Instance()->GetSimulation(id));
     QVERIFY(m_simulation);
     m_blocks.clear();
     for (const QString &name : {QStringLiteral("b1"), QStringLiteral("b2"), QStringLiteral("b3")}) {
@@ -230,7 +196,7 @@ void TestFenroSolverDockMaterials::init()
         m_blocks.append(block);
     }
     QCOMPARE(m_simulation->GetItemIdsOfKind(0), m_blocks);
-    m_module->SolverAction()->trigger();
+    m_world->OpenDock();
     QVERIFY(m_dock->isVisible());
     // The material widgets show for ablation runs only.
     Find<QComboBox>(QStringLiteral("m_pSimulationTypeCB"))->setCurrentIndex(1);
@@ -244,20 +210,9 @@ void TestFenroSolverDockMaterials::init()
 void TestFenroSolverDockMaterials::cleanup()
 {
     m_runnerScope.reset();
-    if (m_dock)
-        UnsFixture::WaitForClearButtonFades(m_dock);
-    CSimulationManager *simulations = CSimulationManager::Instance();
-    for (const qint64 viewerId : simulations->GetViewerIds())
-        simulations->RemoveViewer(viewerId);
-    const QVector<QMenu *> menus = m_module->GetMenus();
-    const QVector<QToolBar *> toolBars = m_module->GetToolBars();
     m_dock = nullptr;
     m_simulation = nullptr;
-    m_module.reset();
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qDeleteAll(menus);
-    qDeleteAll(toolBars);
+    m_world.reset();
     m_prompt.ClearTranscript();
 }
 
