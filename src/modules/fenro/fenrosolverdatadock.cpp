@@ -122,6 +122,8 @@ void CFenroSolverDataDock::InitializeForm()
         {form.m_pRefAreaE, "Ref.Area", TextKind_OptionalDouble},
         {form.m_pRefVelocityE, "Ref.Velocity", TextKind_OptionalDouble},
     };
+
+    InitializeMaterialsPage();
 }
 
 void CFenroSolverDataDock::MoveHeatTransferOntoMaterials()
@@ -196,10 +198,12 @@ void CFenroSolverDataDock::Refresh()
                                     m_form->m_pOutputFilesTable, m_form->m_pOutputParametersTable,
                                     m_form->m_pAblationFilesTable})
             table->setRowCount(0);
+        FitTableHeight(m_form->m_pAblationFilesTable, 2);
         update();
         return;
     }
     RefreshScalars(simulation->GetSolver());
+    RefreshMaterials(*simulation);
 }
 
 void CFenroSolverDataDock::RefreshScalars(const CFenroSolver &solver)

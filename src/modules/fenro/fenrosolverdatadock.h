@@ -21,6 +21,8 @@ class CFenroSolverDataDock;
 class CFenroSimulation;
 class CFenroSolver;
 class QLineEdit;
+class QTableWidget;
+class QTableWidgetItem;
 
 class CFenroSolverDataDock : public CDockWidget
 {
@@ -143,4 +145,54 @@ private:
     bool m_refreshing = false;
     qint64 m_currentMaterial = 0;
     qint64 m_blockCount = 1;
+
+    // ------------------------------------------------------------------
+    // Materials page (fenrosolverdatadockmaterials.cpp): how many materials,
+    // their names and blocks, and the tables, permeabilities and
+    // decomposition kinetics of the material chosen in the combo box.
+public:
+    // Sizes the table to its rows, and to at least minimumRows rows, by
+    // setting its minimum and maximum height. A null table is ignored.
+    static void FitTableHeight(QTableWidget *table, int minimumRows);
+
+private slots:
+    void on_m_pMaterialCountE_editingFinished();
+    void on_m_pCurrentMaterialCB_currentIndexChanged(int position);
+    void on_m_pMaterialBlocksTable_cellChanged(int row, int column);
+    void on_m_pMaterialBlocksTable_cellDoubleClicked(int row, int column);
+    void refreshMaterialBlocksTable();
+    void refreshCurrentMaterialData();
+    void refreshAblationFileList();
+    void on_m_pAddAblationFilesB_clicked();
+    void on_m_pRemoveAblationFilesB_clicked();
+    void on_m_pAblationFilesTable_itemChanged(QTableWidgetItem *item);
+    void on_m_pVirginTableE_editingFinished();
+    void on_m_pVirginTableB_clicked();
+    void on_m_pCharTableE_editingFinished();
+    void on_m_pCharTableB_clicked();
+    void on_m_pGasTableE_editingFinished();
+    void on_m_pGasTableB_clicked();
+    void on_m_pBTableE_editingFinished();
+    void on_m_pBTableB_clicked();
+    void on_m_pPermVE_textEdited(const QString &text);
+    void on_m_pPermCE_textEdited(const QString &text);
+    void on_m_pPorosityE_textEdited(const QString &text);
+
+private:
+    void InitializeMaterialsPage();
+    // Takes the block count, refills the count and the combo box and shows
+    // the first material.
+    void RefreshMaterials(const CFenroSimulation &simulation);
+    void RefillMaterialCombo(const CFenroSolver &solver);
+    // Runs change (solver, id of the current material) inside one undo step;
+    // nothing while refreshing, without a simulation or when the current
+    // position names no material.
+    template <typename Change>
+    void StoreMaterialChange(Change change);
+    void StoreMaterialPath(QLineEdit *edit, const char *key);
+    void StoreMaterialNumber(const QString &text, const char *key);
+    void BrowseMaterialPath(QLineEdit *edit, const QString &caption, const char *key);
+    // Delete over a selection of the component table: the cells are emptied
+    // and their rows stored, as one undo step.
+    void ClearAblationCells(const QList<QTableWidgetItem *> &cells);
 };

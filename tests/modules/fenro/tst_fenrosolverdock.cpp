@@ -3,7 +3,7 @@
 // that show and enable widgets, its life as the active simulation changes,
 // and a refresh that fills the widgets without writing.
 
-#include "fenrowindowpane.h"
+#include "fenrosolverdockwindow.h"
 #include "../unstructured/unsfixture.h"
 #include "../unstructured/unstestsimulation.h"
 
@@ -132,7 +132,7 @@ private:
     void Activate(qint64 simulationId)
     {
         CSimulationManager::Instance()->SetActiveSimulation(m_viewer, simulationId);
-        QVERIFY(QMetaObject::invokeMethod(m_window.get(), "SlotActiveSimulationChanged"));
+        QVERIFY(QMetaObject::invokeMethod(m_window, "SlotActiveSimulationChanged"));
     }
     // On the box itself, not on the empty part of its row.
     static void ClickBox(QCheckBox *box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
@@ -142,8 +142,9 @@ private:
     CScriptedPromptService m_prompt;
     CRecordingUrlOpener m_opener;
     std::unique_ptr<CUrlOpenerScope> m_openerScope;
-    std::unique_ptr<CMainWindow> m_window;
-    std::unique_ptr<CFenroModule> m_module;
+    std::unique_ptr<CFenroSolverDockWindow> m_world;
+    CMainWindow *m_window = nullptr;
+    CFenroModule *m_module = nullptr;
     CFenroSolverDataDock *m_dock = nullptr;
     CFenroSimulation *m_simulation = nullptr;
     qint64 m_viewer = -1;
@@ -151,13 +152,8 @@ private:
 
 void TestFenroSolverDock::initTestCase()
 {
-    InitializeUiResources();
     QVERIFY(m_settingsDir.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
-    m_host.SetItemSelectableFactory(&CItemSelectable::CreateRegistered);
-    DocumentHost::Install(&m_host);
-    Prompt::Install(&m_prompt);
+    CFenroSolverDockWindow::InstallServices(m_settingsDir, m_host, &m_prompt);
 }
 
 void TestFenroSolverDock::cleanupTestCase()
@@ -168,49 +164,27 @@ void TestFenroSolverDock::cleanupTestCase()
 void TestFenroSolverDock::init()
 {
     m_openerScope = std::make_unique<CUrlOpenerScope>(&m_opener);
-    SMainWindowServices services;
-    services.makePane = [](qint64 viewerId, qint64 paneId, qint64 number, bool active) -> IOglPane * {
-        return new CFenroWindowPane(viewerId, paneId, number, active);
-    };
-    services.createShaderPrograms = [] {};
-    services.applyShaderPreferences = [] {};
-    m_window = std::make_unique<CMainWindow>(nullptr, services);
-    m_module = std::make_unique<CFenroModule>();
-    m_module->Initialize();
-    for (QDockWidget *dock : m_module->GetDocks()) {
-        m_window->RegisterDockWidget(qobject_cast<CDockWidget *>(dock));
-        if (auto *solver = qobject_cast<CFenroSolverDataDock *>(dock))
-            m_dock = solver;
-    }
+    m_world = std::make_unique<CFenroSolverDockWindow>();
+    m_window = m_world->Window();
+    m_module = m_world->Module();
+    m_dock = m_world->Dock();
+    m_simulation = m_world->Simulation();
+    m_viewer = m_world->Viewer();
     QVERIFY(m_dock);
-    m_window->show();
-    m_viewer = m_window->GetActiveViewerId();
-    const qint64 id = m_module->NewSimulation();
-    CSimulationManager::Instance()->SetActiveSimulation(m_viewer, id);
-    m_simulation = dynamic_cast<CFenroSimulation *>(CSimulationManager::Instance()->GetSimulation(id));
     QVERIFY(m_simulation);
     QVERIFY(!m_dock->isVisible());
-    m_module->SolverAction()->trigger();
+    m_world->OpenDock();
     QVERIFY(m_dock->isVisible());
-    QCOMPARE(m_dock->GetSimulationId(), id);
+    QCOMPARE(m_dock->GetSimulationId(), m_simulation->GetSimulationId());
 }
 
 void TestFenroSolverDock::cleanup()
 {
-    if (m_dock)
-        UnsFixture::WaitForClearButtonFades(m_dock);
-    CSimulationManager *simulations = CSimulationManager::Instance();
-    for (const qint64 viewerId : simulations->GetViewerIds())
-        simulations->RemoveViewer(viewerId);
-    const QVector<QMenu *> menus = m_module->GetMenus();
-    const QVector<QToolBar *> toolBars = m_module->GetToolBars();
     m_dock = nullptr;
     m_simulation = nullptr;
-    m_module.reset();
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qDeleteAll(menus);
-    qDeleteAll(toolBars);
+    m_module = nullptr;
+    m_window = nullptr;
+    m_world.reset();
     m_openerScope.reset();
     m_prompt.ClearTranscript();
 }
