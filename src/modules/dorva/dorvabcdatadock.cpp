@@ -156,16 +156,12 @@ void CDorvaBCDataDock::UpdateFlowEntryFields()
 
 void CDorvaBCDataDock::on_m_pTypeCB_currentIndexChanged(int index)
 {
-    if (IsRefreshing())
-        return;
     const int type = MakeCodeList4().value(index, kNoCommonType);
-    ISimulation *simulation = Simulation();
-    if (!simulation || type == GetSelectedBCType())
+    const auto change = BeginTypeChange(type);
+    if (!change)
         return;
-    const CSimulationChange change(simulation);
-    WriteSelected([type](CUnsBlock &block, qint64 bcId) { block.SetBCType(bcId, type); });
     RefillSubTypes(true);
-    simulation->RefreshItems();
+    Simulation()->RefreshItems();
     ShowTypeRows(type);
 }
 

@@ -150,16 +150,12 @@ void CFenroBCDataDock::RefreshSubTypeCombo(bool apply)
 
 void CFenroBCDataDock::on_m_pTypeCB_currentIndexChanged(int index)
 {
-    if (IsRefreshing())
-        return;
     const int type = MakeCodeList4().value(index, kNoCommonType);
-    ISimulation *simulation = Simulation();
-    if (!simulation || type == GetSelectedBCType())
+    const auto change = BeginTypeChange(type);
+    if (!change)
         return;
-    const CSimulationChange change(simulation);
-    WriteSelected([type](CUnsBlock &block, qint64 bcId) { block.SetBCType(bcId, type); });
     RefreshSubTypeCombo(true);
-    simulation->RefreshItems();
+    Simulation()->RefreshItems();
     if (type == kFenroBCWall) {
         m_form->m_pFlowConditionPage->setEnabled(true);
         enableFieldsInParametersTab(FenroBCSubType_Temperature);

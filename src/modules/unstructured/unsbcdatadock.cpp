@@ -263,6 +263,16 @@ bool CUnsBCDataDock::WriteSelected(const std::function<void(CUnsBlock &block, qi
     return reached;
 }
 
+std::unique_ptr<CSimulationChange> CUnsBCDataDock::BeginTypeChange(int type)
+{
+    ISimulation *simulation = Simulation();
+    if (IsRefreshing() || !simulation || type == GetSelectedBCType())
+        return nullptr;
+    auto change = std::make_unique<CSimulationChange>(simulation);
+    WriteSelected([type](CUnsBlock &block, qint64 bcId) { block.SetBCType(bcId, type); });
+    return change;
+}
+
 QList<ISelectable *> CUnsBCDataDock::SelectablesOf(const SBCPair &pair) const
 {
     QList<ISelectable *> result;

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 
 class CUnsBlock;
 class QAbstractButton;
@@ -115,6 +116,11 @@ protected:
     // to it that has the BC, inside one undo step; blocks that are gone are
     // skipped. Returns whether any block was reached.
     bool WriteSelected(const std::function<void(CUnsBlock &block, qint64 bcId)> &write);
+    // Opens the undo step of a type change and writes the type into every
+    // selected BC; what the caller does while it holds the returned step
+    // joins it. Null, nothing written, while refreshing, without the
+    // simulation or when the selected BCs have that type already.
+    std::unique_ptr<CSimulationChange> BeginTypeChange(int type);
     // The BC selectables of the pair in the current viewer.
     QList<ISelectable *> SelectablesOf(const SBCPair &pair) const;
     // The label that stands in for the title; made by the constructor.
