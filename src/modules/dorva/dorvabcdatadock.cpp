@@ -13,18 +13,7 @@
 
 namespace
 {
-const QString kDorvaBCMultiple = QStringLiteral("-Multiple-");
 const QString kDorvaBCNotSet = QStringLiteral("Not Set");
-
-// A parameter as a field shows it.
-QString DorvaBCFieldText(double value)
-{
-    if (value == CUnsBCDataDock::kNotSet)
-        return QString();
-    if (value == CUnsBCDataDock::kDiffers)
-        return kDorvaBCMultiple;
-    return QString::number(value, 'g', 6);
-}
 } // namespace
 
 CDorvaBCDataDock::CDorvaBCDataDock(QWidget *parent)
@@ -79,14 +68,7 @@ void CDorvaBCDataDock::SetFieldsEnabled(bool enabled)
 void CDorvaBCDataDock::Refresh()
 {
     const CRefreshScope refreshing(*this);
-    const ISimulation *simulation = Simulation();
-    bool shown = simulation && !GetSelection().isEmpty();
-    if (shown && GetSelection().size() == 1) {
-        const SBCPair pair = GetSelection().first();
-        const auto *block = dynamic_cast<const CUnsBlock *>(simulation->GetItem(pair.itemId, -1));
-        shown = block && block->FindBCIndex(pair.bcId) >= 0;
-    }
-    if (!shown) {
+    if (!HasEditableSelection()) {
         ClearFields();
         SetFieldsEnabled(false);
         UpdateTitleLabel();
@@ -119,7 +101,7 @@ void CDorvaBCDataDock::Refresh()
         {QStringLiteral("TurbIntensity"), m_form->m_pTurbIntensityE},
         {QStringLiteral("MassFlowRate"), m_form->m_pMassFlowRateE}};
     for (const auto &field : fields)
-        field.second->setText(DorvaBCFieldText(GetCommonBCParameter(field.first)));
+        field.second->setText(ParameterText(GetCommonBCParameter(field.first)));
     m_form->m_pMassFlowRateE->setPlaceholderText(kDorvaBCNotSet);
     ShowSubTypeRows(subType);
     UpdateFlowEntryFields();
@@ -146,25 +128,9 @@ void CDorvaBCDataDock::ShowSubTypeRows(int subType)
 
 void CDorvaBCDataDock::RefillSubTypes(bool apply)
 {
-    const QVector<int> codes = GetDorvaBCSubTypeCodes(GetSelectedBCType());
-    const bool offered = !codes.isEmpty();
-    m_form->m_pSubTypeT->setEnabled(offered);
-    m_form->m_pSubTypeCB->setEnabled(offered);
-    m_form->m_pSubTypeT->setVisible(offered);
-    m_form->m_pSubTypeCB->setVisible(offered);
-    const ISimulation *simulation = Simulation();
-    if (!offered || !simulation || GetSelection().isEmpty() || !simulation->GetItem(GetSelection().first().itemId, -1))
-        return;
-    {
-        // Restores the flag as it was: a refresh that refills stays one.
-        const CRefreshScope refreshing(*this);
-        m_form->m_pSubTypeCB->clear();
-        const QStringList &names = GetDorvaBCSubTypeNames();
-        for (const int code : codes)
-            m_form->m_pSubTypeCB->addItem(names.value(code));
-        m_form->m_pSubTypeCB->setCurrentIndex(0);
-    }
-    if (apply)
+    const bool refilled = RefillSubTypeCombo(m_form->m_pSubTypeT, m_form->m_pSubTypeCB,
+                                             GetDorvaBCSubTypeCodes(GetSelectedBCType()), GetDorvaBCSubTypeNames());
+    if (refilled && apply)
         on_m_pSubTypeCB_currentIndexChanged(0);
 }
 
@@ -190,16 +156,12 @@ void CDorvaBCDataDock::UpdateFlowEntryFields()
 
 void CDorvaBCDataDock::on_m_pTypeCB_currentIndexChanged(int index)
 {
-    if (IsRefreshing())
-        return;
     const int type = MakeCodeList4().value(index, kNoCommonType);
-    ISimulation *simulation = Simulation();
-    if (!simulation || type == GetSelectedBCType())
+    const auto change = BeginTypeChange(type);
+    if (!change)
         return;
-    const CSimulationChange change(simulation);
-    WriteSelected([type](CUnsBlock &block, qint64 bcId) { block.SetBCType(bcId, type); });
     RefillSubTypes(true);
-    simulation->RefreshItems();
+    Simulation()->RefreshItems();
     ShowTypeRows(type);
 }
 

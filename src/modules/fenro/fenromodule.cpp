@@ -1,5 +1,6 @@
 #include "modules/fenro/fenromodule.h"
 
+#include "modules/fenro/fenrobcdatadock.h"
 #include "modules/fenro/fenrorundialog.h"
 #include "modules/fenro/fenrosimulation.h"
 #include "modules/fenro/fenrosolverdatadock.h"
@@ -44,6 +45,7 @@ void CFenroModule::LoadModuleResources()
 void CFenroModule::CreateDocks()
 {
     AddOwnDock(new CFenroUnsBlockDataDock);
+    AddOwnDock(new CFenroBCDataDock);
     m_solverDock = new CFenroSolverDataDock;
     AddOwnDock(m_solverDock.data());
 }

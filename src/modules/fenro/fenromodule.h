@@ -28,7 +28,7 @@ protected:
     bool IsSolverKind(const ISimulation *simulation) const override;
     // The help catalogue, once.
     void LoadModuleResources() override;
-    // The block dock and the solver dock.
+    // The block dock, the boundary-condition dock and the solver dock.
     void CreateDocks() override;
     // The create coordinate surface action for an analysed simulation only.
     void OnShowUi(ISimulation *simulation) override;

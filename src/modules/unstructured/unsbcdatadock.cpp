@@ -12,6 +12,7 @@
 #include "modules/unstructured/unstructuredbcselectable.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QSet>
 
@@ -262,6 +263,16 @@ bool CUnsBCDataDock::WriteSelected(const std::function<void(CUnsBlock &block, qi
     return reached;
 }
 
+std::unique_ptr<CSimulationChange> CUnsBCDataDock::BeginTypeChange(int type)
+{
+    ISimulation *simulation = Simulation();
+    if (IsRefreshing() || !simulation || type == GetSelectedBCType())
+        return nullptr;
+    auto change = std::make_unique<CSimulationChange>(simulation);
+    WriteSelected([type](CUnsBlock &block, qint64 bcId) { block.SetBCType(bcId, type); });
+    return change;
+}
+
 QList<ISelectable *> CUnsBCDataDock::SelectablesOf(const SBCPair &pair) const
 {
     QList<ISelectable *> result;
@@ -315,6 +326,46 @@ void CUnsBCDataDock::EditSelectionColormap()
     EditColormapOf(selectables.first(), viewerId, m_simulationId);
     Refresh();
     CWidgetManager::Instance()->UpdateViewer(viewerId, false, true);
+}
+
+bool CUnsBCDataDock::HasEditableSelection() const
+{
+    const ISimulation *simulation = Simulation();
+    if (!simulation || m_selection.isEmpty())
+        return false;
+    if (m_selection.size() > 1)
+        return true;
+    const CUnsBlock *block = Block(simulation, m_selection.first().itemId);
+    return block && block->FindBCIndex(m_selection.first().bcId) >= 0;
+}
+
+bool CUnsBCDataDock::RefillSubTypeCombo(QWidget *label, QComboBox *combo, const QVector<int> &codes,
+                                        const QStringList &names)
+{
+    const bool offered = !codes.isEmpty();
+    label->setEnabled(offered);
+    combo->setEnabled(offered);
+    label->setVisible(offered);
+    combo->setVisible(offered);
+    const ISimulation *simulation = Simulation();
+    if (!offered || m_selection.isEmpty() || !Block(simulation, m_selection.first().itemId))
+        return false;
+    // Restores the flag as it was: a refresh that refills stays one.
+    const CRefreshScope refreshing(*this);
+    combo->clear();
+    for (const int code : codes)
+        combo->addItem(names.value(code));
+    combo->setCurrentIndex(0);
+    return true;
+}
+
+QString CUnsBCDataDock::ParameterText(double value)
+{
+    if (value == kNotSet)
+        return QString();
+    if (value == kDiffers)
+        return QStringLiteral("-Multiple-");
+    return QString::number(value, 'g', 6);
 }
 
 QString CUnsBCDataDock::TitleText() const

@@ -17,10 +17,13 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 
 class CUnsBlock;
 class QAbstractButton;
+class QComboBox;
 class QLabel;
+class QWidget;
 
 // One selected boundary condition: its block's item id and its id in the
 // block's "BC" group.
@@ -83,6 +86,10 @@ public:
     // The title label's text for the current selection, names escaped.
     QString TitleText() const;
 
+    // A parameter as its field shows it: empty when not set, "-Multiple-"
+    // when the selected BCs differ, else six significant digits.
+    static QString ParameterText(double value);
+
 public slots:
     void SlotSelectableDoubleClicked(ISelectable *selectable);
     // BC selectables only, all of one of the modules' simulations: they
@@ -97,10 +104,23 @@ public slots:
 
 protected:
     ISimulation *Simulation() const;
+    // Whether there is something to edit: the simulation, a selection and,
+    // for a single BC, its block with that BC. Several BCs are not checked.
+    bool HasEditableSelection() const;
+    // The sub-type row shows, enabled, when codes offers any; then the
+    // combo is refilled with the codes' names, the first selected, without
+    // writing (the refreshing flag is put back as it was). Returns whether
+    // it was refilled, which needs the first selected block.
+    bool RefillSubTypeCombo(QWidget *label, QComboBox *combo, const QVector<int> &codes, const QStringList &names);
     // Runs write on the block of every selected BC and on each block linked
     // to it that has the BC, inside one undo step; blocks that are gone are
     // skipped. Returns whether any block was reached.
     bool WriteSelected(const std::function<void(CUnsBlock &block, qint64 bcId)> &write);
+    // Opens the undo step of a type change and writes the type into every
+    // selected BC; what the caller does while it holds the returned step
+    // joins it. Null, nothing written, while refreshing, without the
+    // simulation or when the selected BCs have that type already.
+    std::unique_ptr<CSimulationChange> BeginTypeChange(int type);
     // The BC selectables of the pair in the current viewer.
     QList<ISelectable *> SelectablesOf(const SBCPair &pair) const;
     // The label that stands in for the title; made by the constructor.

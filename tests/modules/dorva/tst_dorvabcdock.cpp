@@ -4,6 +4,7 @@
 // double-click signal, as the main window connects it.
 
 #include "../unstructured/unsfixture.h"
+#include "../unstructured/unslinkedsimulation.h"
 
 #include "core/prompt.h"
 #include "frame/drawable.h"
@@ -40,28 +41,7 @@ const qint64 kDorvaBCDockWall = 1;
 // Named after boundaries of the grid, which give the BCs their faces.
 const qint64 kDorvaBCDockFar = 2;
 
-// Unstructured blocks keep no shape signature of their own yet: here every
-// linked block shares the one grid file, as linked blocks of one grid do.
-class CDorvaBCDockSimulation : public CDorvaSimulation
-{
-public:
-    using CDorvaSimulation::CDorvaSimulation;
-
-    QList<CItem *> FindItemsWithSameShape(qint64 itemId, bool linkedOnly) override
-    {
-        CItem *item = GetItem(itemId, -1);
-        if (!item)
-            return QList<CItem *>();
-        if (!item->IsLinked() || !linkedOnly)
-            return QList<CItem *>{item};
-        QList<CItem *> group;
-        for (CItem *other : GetItemsOfKind(item->GetKind())) {
-            if (other->IsLinked())
-                group.append(other);
-        }
-        return group;
-    }
-};
+using CDorvaBCDockSimulation = TUnsLinkedSimulation<CDorvaSimulation>;
 
 QString DorvaBCDockKey(qint64 bcId, const QString &field)
 {
