@@ -2,15 +2,13 @@
 
 #include "core/services/preferences.h"
 #include "frame/fontincrease.h"
+#include "modules/kelvo/cancelokrow.h"
 #include "modules/kelvo/model/itemtables.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QSpacerItem>
 #include <QVBoxLayout>
 
 COutputDataTypeDialog::COutputDataTypeDialog(QWidget *parent) : QDialog(parent)
@@ -51,18 +49,9 @@ void COutputDataTypeDialog::BuildForm()
     rows->addWidget(m_pBCCB, 2, 0);
     rows->addWidget(m_pBCTypeCB, 2, 1);
     layout->addLayout(rows);
-    layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_pCancelB = new QPushButton(tr("Cancel"));
-    m_pCancelB->setObjectName(QStringLiteral("m_pCancelB"));
-    m_pOKB = new QPushButton(tr("OK"));
-    m_pOKB->setObjectName(QStringLiteral("m_pOKB"));
-    m_pOKB->setDefault(true);
-    buttons->addWidget(m_pCancelB);
-    buttons->addWidget(m_pOKB);
-    layout->addLayout(buttons);
+    const SCancelOKRow buttons = AddCancelOKRow(*layout);
+    m_pCancelB = buttons.cancel;
+    m_pOKB = buttons.ok;
 }
 
 void COutputDataTypeDialog::on_m_pOKB_clicked()

@@ -316,40 +316,31 @@ CVertex *CVertexDataDock::FindVertex() const
 
 void CVertexDataDock::on_m_pNameE_editingFinished()
 {
-    if (m_refreshing)
-        return;
-    ISimulation *simulation = FindSimulation();
-    CVertex *vertex = FindVertex();
     const QString text = m_pNameE->text();
-    if (!vertex || text.isEmpty() || text == vertex->GetNamePart(0))
-        return;
-    {
-        const CSimulationChange change(simulation);
-        vertex->SetNamePart(text, 0);
-    }
-    vertex->UpdateSelectables(-1);
-    CWidgetManager::Instance()->RefreshDockWidgets();
-    // The refresh may have found the vertex gone meanwhile.
-    if (CVertex *renamed = FindVertex())
-        ShowTitle(*renamed);
+    if (!m_refreshing && !text.isEmpty())
+        ApplyNamePart(0, text);
 }
 
 void CVertexDataDock::on_m_pPositionE_editingFinished()
 {
-    if (m_refreshing)
-        return;
+    // An empty position is written too: it takes the position off the name.
+    if (!m_refreshing)
+        ApplyNamePart(1, m_pPositionE->text());
+}
+
+void CVertexDataDock::ApplyNamePart(qint64 part, const QString &text)
+{
     ISimulation *simulation = FindSimulation();
     CVertex *vertex = FindVertex();
-    const QString text = m_pPositionE->text();
-    // An empty position is written too: it takes the position off the name.
-    if (!vertex || text == vertex->GetPosition())
+    if (!vertex || text == vertex->GetNamePart(part))
         return;
     {
         const CSimulationChange change(simulation);
-        vertex->SetPosition(text);
+        vertex->SetNamePart(text, part);
     }
     vertex->UpdateSelectables(-1);
     CWidgetManager::Instance()->RefreshDockWidgets();
+    // The refresh may have found the vertex gone meanwhile.
     if (CVertex *renamed = FindVertex())
         ShowTitle(*renamed);
 }

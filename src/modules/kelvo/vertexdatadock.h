@@ -66,6 +66,8 @@ private:
     void Refresh();
     void SetFormEnabled(bool enabled);
     void ShowTitle(const CVertex &vertex);
+    // Part 0 the name, 1 the position: one undo step when the text differs.
+    void ApplyNamePart(qint64 part, const QString &text);
     // Writes the point into X, Y and Z as shown values.
     void ShowXYZ(const DVector3D &xyz);
     // Stores the fields' coordinates: each edited field's number, 0 for an

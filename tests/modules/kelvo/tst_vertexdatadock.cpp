@@ -6,6 +6,7 @@
 
 #include "../../ui/docks/kelvodocksfixture.h"
 
+#include "modules/kelvo/kelvodocks.h"
 #include "modules/kelvo/vertexdatadock.h"
 #include "modules/plot3d/plot3dsimulation.h"
 #include "selectables/vertexselectable.h"
@@ -53,6 +54,7 @@ private slots:
     void cleanup();
 
     void formAtStart();
+    void moduleMakesTheDock();
     void doubleClickShowsTheVertex();
     void runDirectoryVertexIsShownDisabled();
     void othersAreIgnored();
@@ -141,6 +143,14 @@ void TestVertexDataDock::formAtStart()
     QCOMPARE(Find<QPushButton>("m_pCloseB")->text(), QStringLiteral("Close"));
 }
 
+void TestVertexDataDock::moduleMakesTheDock()
+{
+    const std::unique_ptr<CDockWidget> made = MakeKelvoDock(KelvoDock_Vertex);
+    QVERIFY(dynamic_cast<CVertexDataDock *>(made.get()));
+    QCOMPARE(made->objectName(), QLatin1String(KelvoDockClassName(KelvoDock_Vertex)));
+    QVERIFY(made->HandlesSelectables());
+}
+
 void TestVertexDataDock::doubleClickShowsTheVertex()
 {
     Vertex()->SetXYZ(DVector3D(1.23456789, -2.5, 3e-9));
@@ -205,8 +215,7 @@ void TestVertexDataDock::sameVertexAgainKeepsTheFields()
     QCOMPARE(x->text(), QStringLiteral("4"));
     QCOMPARE(Vertex()->GetNamePart(0), QStringLiteral("Tip"));
     QVERIFY(!VertexHoldsXYZ(*Vertex()));
-    if (QApplication::focusWidget())
-        QCOMPARE(QApplication::focusWidget(), name);
+    QCOMPARE(m_dock->focusWidget(), name);
 
     // Another vertex of the same simulation refreshes.
     CKelvoSimulation *simulation = m_bench->Simulation();
