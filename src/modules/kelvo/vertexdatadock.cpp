@@ -55,14 +55,6 @@ CVertexDataDock::CVertexDataDock(QWidget *parent) : CDockWidget(parent)
     BuildForm();
     QMetaObject::connectSlotsByName(this);
     ApplyFontIncrease(*CPreferences::Instance(), this, false);
-    m_simulationId = -1;
-    m_vertexId = -1;
-    m_pickState = -1;
-    {
-        const QScopedValueRollback<bool> refreshing(m_refreshing, true);
-        for (CLineEdit *edit : {m_pXE, m_pYE, m_pZE})
-            edit->clear();
-    }
     Clear();
 }
 
