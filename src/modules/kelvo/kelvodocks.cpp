@@ -1,5 +1,6 @@
 #include "modules/kelvo/kelvodocks.h"
 
+#include "modules/kelvo/vertexdatadock.h"
 #include "ui/dock/dockwidget.h"
 
 #include <QString>
@@ -36,8 +37,9 @@ std::unique_ptr<CDockWidget> MakeKelvoDock(KelvoDock_e dock)
     if (!IsKelvoDockSlot(dock))
         return nullptr;
     switch (dock) {
-    // One case per dock that exists, e.g.
-    //   case KelvoDock_Vertex: return std::make_unique<CVertexDataDock>();
+    // One case per dock that exists.
+    case KelvoDock_Vertex:
+        return std::make_unique<CVertexDataDock>();
     default:
         return MakePlaceholderDock(dock);
     }

@@ -1,7 +1,9 @@
 #include "modules/kelvo/kelvomoduleregistration.h"
 
+#include "modules/kelvo/cfldialog.h"
 #include "modules/kelvo/instructiondialog.h"
 #include "modules/kelvo/kelvomodule.h"
+#include "modules/kelvo/outputdatatypedialog.h"
 #include "modules/kelvo/startrundialog.h"
 #include "ui/runner/dialogfactories.h"
 
@@ -19,5 +21,9 @@ void RegisterDialogs()
                               [](QWidget *parent) { return std::make_unique<CStartRunDialog>(parent); });
     DialogFactories::Register(QLatin1String(kKelvoInstructionDialogName),
                               [](QWidget *parent) { return std::make_unique<CInstructionDialog>(parent); });
+    DialogFactories::Register(QLatin1String(kKelvoCFLDialogName),
+                              [](QWidget *parent) { return std::make_unique<CCFLDialog>(parent); });
+    DialogFactories::Register(QLatin1String(kKelvoOutputDataTypeDialogName),
+                              [](QWidget *parent) { return std::make_unique<COutputDataTypeDialog>(parent); });
 }
 } // namespace KelvoModuleRegistration

@@ -9,7 +9,7 @@ namespace KelvoModuleRegistration
 {
 // CKelvoModule for id 0, null for every other id.
 IModuleInterface *MakeModule(int id, const QString &name);
-// Registers the run dialogs with the dialog factories; the interactive road
+// Registers the run and solver-settings dialogs with the dialog factories; the interactive road
 // only, so that no batch run is handed a dialog.
 void RegisterDialogs();
 } // namespace KelvoModuleRegistration
