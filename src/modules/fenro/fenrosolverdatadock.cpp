@@ -88,6 +88,8 @@ void CFenroSolverDataDock::InitializeForm()
     form.m_pBCNameT->hide();
     form.m_pBCNameE->hide();
 
+    SetUpEntryPages();
+
     // The manual pages go to the desktop's browser through the opener seam.
     for (QLabel *link : {form.m_pAblation_energy_eqKspTypeT, form.m_pAblation_energy_eqPcTypeT,
                          form.m_pablation_decompositionKspTypeT, form.m_pablation_decompositionPcTypeT,
@@ -200,6 +202,7 @@ void CFenroSolverDataDock::Refresh()
         return;
     }
     RefreshScalars(simulation->GetSolver());
+    RefreshEntryPages();
 }
 
 void CFenroSolverDataDock::RefreshScalars(const CFenroSolver &solver)
