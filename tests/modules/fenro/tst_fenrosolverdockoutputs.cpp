@@ -111,6 +111,16 @@ private:
     CFenroSolver &Solver() const { return m_simulation->GetSolver(); }
     int Undo() const { return m_simulation->GetUndoCount(); }
     void Refresh() { QVERIFY(QMetaObject::invokeMethod(m_dock.get(), "SlotRefreshAll")); }
+    // The first log's parameters from FenroPagesParameters' spec, shown.
+    void SetLogParameters(const QString &spec)
+    {
+        QStringList names;
+        QVector<IVector3D> scopes;
+        FenroPagesParameters(spec, m_block, names, scopes);
+        Solver().SetLogParameterList(0, names);
+        Solver().SetLogScopeInfoList(0, scopes);
+        Refresh();
+    }
 
     CEnvironment m_environment;
     CFenroSimulation *m_simulation = nullptr;
@@ -495,12 +505,7 @@ void TestFenroSolverDockOutputs::parametersShown()
 {
     QFETCH(QString, parameters);
     QFETCH(QStringList, rows);
-    QStringList names;
-    QVector<IVector3D> scopes;
-    FenroPagesParameters(parameters, m_block, names, scopes);
-    Solver().SetLogParameterList(0, names);
-    Solver().SetLogScopeInfoList(0, scopes);
-    Refresh();
+    SetLogParameters(parameters);
     const auto *table = Find<CTableWidget>("m_pLogParametersTable");
     QCOMPARE(FenroPagesRows(table), rows);
     QVERIFY(!table->item(0, 0)->icon().isNull());
@@ -572,9 +577,7 @@ void TestFenroSolverDockOutputs::deletingParameterRows()
     QStringList names;
     QVector<IVector3D> scopes;
     FenroPagesParameters(parameters, m_block, names, scopes);
-    Solver().SetLogParameterList(0, names);
-    Solver().SetLogScopeInfoList(0, scopes);
-    Refresh();
+    SetLogParameters(parameters);
     auto *table = Find<CTableWidget>("m_pLogParametersTable");
     Find<QTabWidget>("m_pLogTabWidget")->setCurrentIndex(1);
     table->setSelectionMode(QAbstractItemView::MultiSelection);
