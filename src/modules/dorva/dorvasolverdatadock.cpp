@@ -19,6 +19,7 @@
 #include "modules/dorva/model/dorvasections.h"
 #include "modules/dorva/model/dorvasolver.h"
 #include "modules/kelvo/model/componentlists.h"
+#include "modules/unstructured/unsparameterdrophandler.h"
 #include "ui/dialogs/listdialog.h"
 #include "ui/runner/dialogrunner.h"
 
@@ -214,8 +215,10 @@ void CDorvaSolverDataDock::InitialiseWidgets()
         list.first->SetTableId(list.second);
         connect(list.first, &CTableWidget::SignalDeleteItem, this, &CDorvaSolverDataDock::SlotDeleteItem);
     }
-    f.m_pLogParametersTable->SetMimeDataHandler(this);
-    f.m_pOutputParametersTable->SetMimeDataHandler(this);
+    auto *drops = new CParameterDropHandler({List_OutputParameters, List_LogParameters},
+                                            [this] { return m_simulationId; }, this);
+    f.m_pLogParametersTable->SetMimeDataHandler(drops);
+    f.m_pOutputParametersTable->SetMimeDataHandler(drops);
 
     f.m_pOutputTabWidget->setCurrentIndex(0);
     f.m_pTableTabWidget->setCurrentIndex(0);

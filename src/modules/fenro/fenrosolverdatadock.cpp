@@ -88,6 +88,8 @@ void CFenroSolverDataDock::InitializeForm()
     form.m_pBCNameT->hide();
     form.m_pBCNameE->hide();
 
+    SetUpEntryPages();
+
     // The manual pages go to the desktop's browser through the opener seam.
     for (QLabel *link : {form.m_pAblation_energy_eqKspTypeT, form.m_pAblation_energy_eqPcTypeT,
                          form.m_pablation_decompositionKspTypeT, form.m_pablation_decompositionPcTypeT,
@@ -122,8 +124,6 @@ void CFenroSolverDataDock::InitializeForm()
         {form.m_pRefAreaE, "Ref.Area", TextKind_OptionalDouble},
         {form.m_pRefVelocityE, "Ref.Velocity", TextKind_OptionalDouble},
     };
-
-    InitializeMaterialsPage();
 }
 
 void CFenroSolverDataDock::MoveHeatTransferOntoMaterials()
@@ -204,6 +204,7 @@ void CFenroSolverDataDock::Refresh()
     }
     RefreshScalars(simulation->GetSolver());
     RefreshMaterials(*simulation);
+    RefreshEntryPages();
 }
 
 void CFenroSolverDataDock::RefreshScalars(const CFenroSolver &solver)

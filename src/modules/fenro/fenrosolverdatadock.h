@@ -9,6 +9,7 @@
 
 #include "ui/dock/dockwidget.h"
 
+#include <QList>
 #include <QVector>
 
 #include <memory>
@@ -20,9 +21,13 @@ class CFenroSolverDataDock;
 
 class CFenroSimulation;
 class CFenroSolver;
+class CParameterDropHandler;
+class CTableWidget;
+class ISelectable;
 class QLineEdit;
 class QTableWidget;
 class QTableWidgetItem;
+class QTabWidget;
 
 class CFenroSolverDataDock : public CDockWidget
 {
@@ -138,6 +143,105 @@ private:
     void changeVisibilityOfAblation_grid_movementSystemTo(bool enabled);
     void SetMaterialWidgetsVisible(bool visible);
 
+    // ---- Output, table and log pages (fenrosolverdatadockoutputs.cpp) ----
+public:
+    // The ids the dock's tables carry in their delete signal and drops.
+    enum TableId_e
+    {
+        Table_OutputFiles = 0,
+        Table_OutputParameters = 1,
+        Table_LogFiles = 2,
+        Table_LogParameters = 3,
+        Table_TableFiles = 4,
+        Table_TableParameters = 5,
+        Table_AblationComponents = 6
+    };
+
+public slots:
+    // Deletes the rows of the items from the table with that id, in one undo
+    // step; the components table empties the cells instead.
+    void SlotDeleteItem(QList<QTableWidgetItem *> items, qlonglong tableId);
+    // A selectable of the simulation went: the parameters shown may name it.
+    void SlotSelectableDeleted(ISelectable *selectable);
+
+private slots:
+    void on_m_pAddOutputFileB_clicked();
+    void on_m_pRemoveOutputFileB_clicked();
+    void on_m_pOutputFilesTable_itemChanged(QTableWidgetItem *item);
+    void on_m_pOutputFilesTable_itemSelectionChanged();
+    void on_m_pAddOutputParameterB_clicked();
+    void on_m_pOutputWriteIntervalE_valueChanged(int value);
+    void on_m_pOutputPositionStampCB_currentIndexChanged(int position);
+    void on_m_pOutputFileFormatCB_currentIndexChanged(int position);
+
+    void on_m_pAddTableFileB_clicked();
+    void on_m_pRemoveTableFileB_clicked();
+    void on_m_pTableFilesTable_itemChanged(QTableWidgetItem *item);
+    void on_m_pTableFilesTable_itemSelectionChanged();
+    void on_m_pAddTableParameterB_clicked();
+    void on_m_pTableWriteIntervalE_valueChanged(int value);
+    void on_m_pTablePositionStampCB_currentIndexChanged(int position);
+    void on_m_pTableShapeCB_currentIndexChanged(int position);
+    void on_m_pTableTypeCB_currentIndexChanged(int position);
+    void on_m_pBCNameE_textEdited(const QString &text);
+    void on_m_pStartingPointXE_textEdited(const QString &text);
+    void on_m_pStartingPointYE_textEdited(const QString &text);
+    void on_m_pStartingPointZE_textEdited(const QString &text);
+    void on_m_pEndPointXE_textEdited(const QString &text);
+    void on_m_pEndPointYE_textEdited(const QString &text);
+    void on_m_pEndPointZE_textEdited(const QString &text);
+
+    void on_m_pAddLogFileB_clicked();
+    void on_m_pRemoveLogFileB_clicked();
+    void on_m_pLogFilesTable_itemChanged(QTableWidgetItem *item);
+    void on_m_pLogFilesTable_itemSelectionChanged();
+    void on_m_pAddLogParameterB_clicked();
+    void on_m_pLogWriteIntervalCB_currentIndexChanged(int position);
+    void on_m_pLogWriteToTerminalCB_currentIndexChanged(int position);
+
+private:
+    // One of the three entry lists: its record group and its widgets.
+    struct SEntryPage
+    {
+        QString group;
+        int scopeKind = 0;
+        qint64 filesTableId = -1;
+        CTableWidget *files = nullptr;
+        CTableWidget *parameters = nullptr;
+        QTabWidget *tabs = nullptr;
+        // Per filled row of the parameters table, the position in the
+        // entry's lists it shows.
+        QVector<int> shownPositions;
+    };
+
+    void SetUpEntryPages();
+    void RefreshEntryPages();
+    SEntryPage &EntryPageOfTable(qint64 tableId);
+    // The entry position of the files table's current row; -1 when the row
+    // names no entry.
+    int CurrentEntry(const SEntryPage &page) const;
+    void refreshFiles(SEntryPage &page);
+    void refreshFileData(SEntryPage &page);
+    void refreshFileParameters(SEntryPage &page);
+    void AddEntry(SEntryPage &page);
+    void RenameEntry(SEntryPage &page, QTableWidgetItem *item);
+    void SelectEntry(SEntryPage &page);
+    void ChooseParameters(SEntryPage &page);
+    void DeleteParameterRows(SEntryPage &page, const QVector<int> &rows);
+    // Runs write on the record with the current entry's key prefix
+    // ("Log.<id>.") inside one undo step; nothing while refreshing, without
+    // a simulation or without a valid current entry.
+    template <typename Write>
+    void StoreEntryValue(const SEntryPage &page, Write write);
+    void StoreTablePoint(const char *name, const QString &text);
+    void ApplyTableTypeRule(int position);
+
+    SEntryPage m_outputs;
+    SEntryPage m_logs;
+    SEntryPage m_tables;
+    CParameterDropHandler *m_parameterDrops = nullptr;
+    // ---- end of the output, table and log pages ----
+
     std::unique_ptr<Ui::CFenroSolverDataDock> m_form;
     QVector<STextSetting> m_textSettings;
     QWidget *m_heatTransferContainer = nullptr;
@@ -179,7 +283,6 @@ private slots:
     void on_m_pPorosityE_textEdited(const QString &text);
 
 private:
-    void InitializeMaterialsPage();
     // Takes the block count, refills the count and the combo box and shows
     // the first material.
     void RefreshMaterials(const CFenroSimulation &simulation);

@@ -69,17 +69,6 @@ QTableWidgetItem *FenroMaterialTableItem(const QString &text, bool editable)
 }
 } // namespace
 
-void CFenroSolverDataDock::InitializeMaterialsPage()
-{
-    CTableWidget *components = m_form->m_pAblationFilesTable;
-    components->SetTableId(6);
-    connect(components, &CTableWidget::SignalDeleteItem, this,
-            [this](const QList<QTableWidgetItem *> &cells, qlonglong tableId) {
-                if (tableId == m_form->m_pAblationFilesTable->GetTableId())
-                    ClearAblationCells(cells);
-            });
-}
-
 void CFenroSolverDataDock::FitTableHeight(QTableWidget *table, int minimumRows)
 {
     if (!table)
