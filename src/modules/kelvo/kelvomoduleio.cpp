@@ -204,3 +204,6 @@ void CKelvoModule::SlotExportSimulation()
     const CExportedZoneKeys exported(*simulation, QFileInfo(gridPath).fileName());
     SaveSimulationCopy(base + QStringLiteral(".vorna"), simulation->GetSimulationId());
 }
+
+// Not built yet: until it is, the command does nothing.
+void CKelvoModule::SlotImportAnalyzeDisp() {}
