@@ -146,8 +146,10 @@ private slots:
     void exportedCopyReadBackByConverter();
     void exportedCopyOpensInFreshProcess();
     void exportSimulationWithoutZones();
+    void copyThatCannotBeWritten();
     void importGlobalLog_data();
     void importGlobalLog();
+    void simulationClosedWhileLogWaits();
     void importPlot3D_data();
     void importPlot3D();
     void importSimulation_data();
@@ -570,6 +572,49 @@ void TestKelvoImportExport::exportSimulationWithoutZones()
     Module()->GetAction(CKelvoModule::Action_ExportSimulation)->trigger();
     QCOMPARE(m_promptService->Transcript().size(), 1);
     QVERIFY(FilesIn(out).isEmpty());
+}
+
+void TestKelvoImportExport::copyThatCannotBeWritten()
+{
+    const qint64 id = ActiveCaseWithZones(1);
+    QVERIFY(id >= 0);
+    CKelvoSimulation *simulation = Simulation(id);
+    const QString own = m_dir->filePath(QStringLiteral("own.vorna"));
+    QVERIFY(Module()->SaveSimulation(own, id));
+    simulation->GetSolver().SetDouble(kImExMach, 1.5, 999999.0);
+    const QByteArray saved = simulation->GetSavedBytes();
+
+    QVERIFY(!Module()->SaveSimulationCopy(m_dir->filePath(QStringLiteral("no/such/dir/copy.vorna")), id));
+
+    QCOMPARE(m_promptService->Transcript().size(), 1);
+    QCOMPARE(m_promptService->Transcript().first().title, QStringLiteral("Save Simulation"));
+    QCOMPARE(simulation->GetFilePath(), own);
+    QCOMPARE(simulation->GetSavedBytes(), saved);
+    QVERIFY(!simulation->ConfirmClose().isEmpty());
+}
+
+void TestKelvoImportExport::simulationClosedWhileLogWaits()
+{
+    const qint64 id = ActiveCaseWithZones(1);
+    QVERIFY(id >= 0);
+    const QString log = m_dir->filePath(QStringLiteral("global.log"));
+    QVERIFY(WriteBytes(log, ImExEcho("# jmin; i=1,4; noslip\n")));
+    m_promptService->QueueFiles({log});
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    // Runs when the import lets the event loop run: closes the tab.
+    QMetaObject::invokeMethod(
+        this,
+        [simulations, id] {
+            for (const qint64 viewerId : simulations->GetViewersOfSimulation(id))
+                simulations->CloseSimulationInViewer(id, viewerId);
+        },
+        Qt::QueuedConnection);
+
+    Module()->GetAction(CKelvoModule::Action_ImportGlobalLog)->trigger();
+
+    QVERIFY(!simulations->GetSimulation(id));
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(m_promptService->Transcript().size(), 1);
 }
 
 void TestKelvoImportExport::importGlobalLog_data()
