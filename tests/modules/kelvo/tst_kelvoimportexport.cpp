@@ -6,6 +6,7 @@
 // the solver dock, and commands that nobody can answer.
 
 #include "../../grid/plot3dtestfile.h"
+#include "convertedgridcheck.h"
 #include "../../ui/tst_mainwindowdoubles.h"
 #include "kelvotestsimulation.h"
 
@@ -26,14 +27,11 @@
 #include "ui/dock/dockwidget.h"
 #include "ui/uiresources.h"
 
-#include <cgnslib.h>
-
 #include <QApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -456,43 +454,16 @@ void TestKelvoImportExport::exportSimulation()
 
 void TestKelvoImportExport::exportedCopyReadBackByConverter()
 {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("plot3d_to_cgns"));
-    if (tool.isEmpty())
+    if (ConvertedGridCheck::Converter().isEmpty())
         QSKIP("The CGNS conversion tools (cgns-convert) are not installed");
     QVERIFY(ActiveCaseWithZones(4) >= 0);
     const QString base = m_dir->filePath(QStringLiteral("copy"));
     m_promptService->QueueFiles({base});
     Module()->GetAction(CKelvoModule::Action_ExportSimulation)->trigger();
-    const QString cgns = m_dir->filePath(QStringLiteral("copy.cgns"));
-    QProcess process;
-    process.start(tool, {QStringLiteral("-u"), QStringLiteral("-d"), base + QStringLiteral(".x"), cgns});
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitCode(), 0);
-
-    int file = 0;
-    QCOMPARE(cg_open(cgns.toLocal8Bit().constData(), CG_MODE_READ, &file), CG_OK);
-    int zones = 0;
-    QCOMPARE(cg_nzones(file, 1, &zones), CG_OK);
-    QCOMPARE(zones, 4);
-    for (int zone = 1; zone <= zones; ++zone) {
-        const SP3dBlock &expected = m_blocks.at(zone - 1);
-        char name[33];
-        cgsize_t size[9];
-        QCOMPARE(cg_zone_read(file, 1, zone, name, size), CG_OK);
-        QCOMPARE(qint64(size[0]), expected.i);
-        QCOMPARE(qint64(size[1]), expected.j);
-        QCOMPARE(qint64(size[2]), expected.k);
-        cgsize_t low[3] = {1, 1, 1};
-        cgsize_t high[3] = {size[0], size[1], size[2]};
-        const char *axes[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
-        for (int axis = 0; axis < 3; ++axis) {
-            std::vector<double> values(size_t(expected.Points()));
-            QCOMPARE(cg_coord_read(file, 1, zone, axes[axis], CGNS_ENUMV(RealDouble), low, high, values.data()),
-                     CG_OK);
-            QVERIFY(values == expected.xyz[axis]);
-        }
-    }
-    cg_close(file);
+    const QString mismatch = ConvertedGridCheck::Mismatch(base + QStringLiteral(".x"),
+                                                          m_dir->filePath(QStringLiteral("copy.cgns")),
+                                                          m_blocks.mid(0, 4));
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestKelvoImportExport::RunChild()
