@@ -8,11 +8,13 @@
 //
 // The command slots live in files of their own by family: creation and
 // unifying (kelvomodulecreate.cpp), imports, exports and the solver dock
-// (kelvomoduleio.cpp), run control (kelvomodulerun.cpp), the sweep
+// (kelvomoduleio.cpp), the items of another simulation file
+// (kelvomoduleitemimport.cpp), run control (kelvomodulerun.cpp), the sweep
 // (kelvomodulesweep.cpp), the simulation file (kelvomodulefile.cpp), the
 // preferences page (kelvomodulepreferences.cpp) and the commands without
 // work of their own (kelvomoduletools.cpp).
 
+#include "core/geometry.h"
 #include "frame/moduleinterface.h"
 #include "modules/kelvo/kelvodocks.h"
 
@@ -131,6 +133,9 @@ public:
     // False, with nothing written or shown, for a simulation that is not a
     // set-up simulation of this module.
     bool SaveSimulation(const QString &path, qint64 simulationId) override;
+    // The same file written as a copy: the simulation keeps its own file
+    // path and saved state. Refused like SaveSimulation.
+    bool SaveSimulationCopy(const QString &path, qint64 simulationId);
     // A restart file's reference: a run-directory simulation opens its
     // directory again, any other its simulation file; -1 for empty, cut or
     // foreign bytes.
@@ -142,6 +147,16 @@ public:
     QWidget *CreatePreferencesPage(CPreferences *preferences) override;
     bool ValidatePreferencesPage(QWidget *page) override;
     void StorePreferencesPage(CPreferences *preferences, QWidget *page) override;
+
+    // Merges the items of a Kelvo simulation file into the simulation of the
+    // id (of any module) as one undo step, their ids raised above its own;
+    // with view state the file's look goes to the active viewer, and a
+    // transform other than the identity moves the new items only. A file
+    // that cannot be read or is no Kelvo simulation is refused in an "Import
+    // Simulation Items" box; bytes the simulation refuses leave it as it
+    // was, without an undo entry.
+    void ImportSimulationItems(qint64 simulationId, const QString &path, bool withViewState,
+                               const DMatrix4x4 &transform);
 
     // Set-up simulations are saved; run-directory simulations have the
     // run-data actions instead.

@@ -1,6 +1,6 @@
 // The Kelvo simulation file: a new simulation, the ".vorna" file opened
-// whole or for its data only, saved, and opened again from the reference a
-// restart file keeps.
+// whole or for its data only, saved or written as a copy, and opened again
+// from the reference a restart file keeps.
 
 #include "modules/kelvo/kelvomodule.h"
 
@@ -58,6 +58,15 @@ bool CKelvoModule::SaveSimulation(const QString &path, qint64 simulationId)
         return false;
     const SimulationFile::SFormat format{GetName(), kKelvoFileDataVersion, kKelvoFileLookVersion};
     return SimulationFile::Save(*simulation, path, format, GetActiveViewerId());
+}
+
+bool CKelvoModule::SaveSimulationCopy(const QString &path, qint64 simulationId)
+{
+    CKelvoSimulation *simulation = FindKelvoSimulation(simulationId);
+    if (!simulation || simulation->GetMode() != CKelvoSimulation::kSetUpMode)
+        return false;
+    const SimulationFile::SFormat format{GetName(), kKelvoFileDataVersion, kKelvoFileLookVersion};
+    return SimulationFile::SaveCopy(*simulation, path, format, GetActiveViewerId());
 }
 
 qint64 CKelvoModule::OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId)

@@ -114,7 +114,9 @@ bool CKelvoSimulation::Load(const QByteArray &bytes, double version)
     CSolver loadedSolver;
     if (!loadedSolver.Load(solverBytes, version) || !ISimulation::Load(simulationBytes, version))
         return false;
-    m_solver.Load(solverBytes, version);
+    // A merge adds the file's items and keeps the simulation's own settings.
+    if (!IsMergeLoad())
+        m_solver.Load(solverBytes, version);
     m_solver.SetInt64(kSolverSimulationId, GetSimulationId(), -1);
 
     // Each item finds its grid file; what it cannot find is an issue for

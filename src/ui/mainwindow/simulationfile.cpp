@@ -108,6 +108,54 @@ bool ReadFileFields(QDataStream &in, SSimulationFileFields &file)
     in >> file.rotationPoint;
     return in.status() == QDataStream::Ok;
 }
+
+// Whether the simulation takes the written file as its own.
+enum FileRole_e
+{
+    FileRole_Adopted,
+    FileRole_Copy
+};
+
+bool WriteSimulationFile(ISimulation &simulation, const QString &path, const SimulationFile::SFormat &format,
+                         qint64 displayViewerId, FileRole_e role)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        RefuseFile("Save Simulation", "Failed to open the selected file");
+        return false;
+    }
+    // Items store their grid files relative to the simulation file, so the
+    // path is set before the bytes are made; a failed save, and a copy, put
+    // back what was there.
+    const QString oldPath = simulation.GetFilePath();
+    simulation.SetFilePath(path);
+
+    const QByteArray simulationBytes = simulation.Save();
+    const QByteArray displayBytes = simulation.WriteDisplayState(displayViewerId);
+    QByteArray viewBytes;
+    DVector3D rotationPoint;
+    CameraToWrite(simulation, viewBytes, rotationPoint);
+
+    QDataStream out(&file);
+    out << format.moduleName << format.dataVersion << format.displayVersion << simulationBytes << displayBytes
+        << viewBytes << rotationPoint;
+    // The explicit flush: a short write found only while committing still
+    // lets the commit succeed.
+    if (out.status() != QDataStream::Ok || !file.flush() || !file.commit()) {
+        simulation.SetFilePath(oldPath);
+        RefuseFile("Save Simulation", "Failed to write the selected file");
+        return false;
+    }
+    // The group goes on the written file while the simulation names it.
+    simulation.SetGroupOwnership(path, simulation.GetOSGroup());
+    if (role == FileRole_Copy) {
+        simulation.SetFilePath(oldPath);
+        return true;
+    }
+    simulation.SetSavedBytes(simulationBytes);
+    simulation.SetSavedDisplayBytes(displayBytes);
+    return true;
+}
 } // namespace
 
 namespace SimulationFile
@@ -132,37 +180,12 @@ void SetRotationPoint(IOglPane *pane, const DVector3D &point)
 
 bool Save(ISimulation &simulation, const QString &path, const SFormat &format, qint64 displayViewerId)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        RefuseFile("Save Simulation", "Failed to open the selected file");
-        return false;
-    }
-    // Items store their grid files relative to the simulation file, so the
-    // path is set before the bytes are made; a failed save puts back what
-    // was there.
-    const QString oldPath = simulation.GetFilePath();
-    simulation.SetFilePath(path);
+    return WriteSimulationFile(simulation, path, format, displayViewerId, FileRole_Adopted);
+}
 
-    const QByteArray simulationBytes = simulation.Save();
-    const QByteArray displayBytes = simulation.WriteDisplayState(displayViewerId);
-    QByteArray viewBytes;
-    DVector3D rotationPoint;
-    CameraToWrite(simulation, viewBytes, rotationPoint);
-
-    QDataStream out(&file);
-    out << format.moduleName << format.dataVersion << format.displayVersion << simulationBytes << displayBytes
-        << viewBytes << rotationPoint;
-    // The explicit flush: a short write found only while committing still
-    // lets the commit succeed.
-    if (out.status() != QDataStream::Ok || !file.flush() || !file.commit()) {
-        simulation.SetFilePath(oldPath);
-        RefuseFile("Save Simulation", "Failed to write the selected file");
-        return false;
-    }
-    simulation.SetSavedBytes(simulationBytes);
-    simulation.SetSavedDisplayBytes(displayBytes);
-    simulation.SetGroupOwnership(path, simulation.GetOSGroup());
-    return true;
+bool SaveCopy(ISimulation &simulation, const QString &path, const SFormat &format, qint64 displayViewerId)
+{
+    return WriteSimulationFile(simulation, path, format, displayViewerId, FileRole_Copy);
 }
 
 qint64 Open(const QString &path, qint64 viewerId, qint64 activeViewerId, const SFormat &format,

@@ -38,6 +38,11 @@ struct SFormat
 // default). A failed write shows "Save Simulation", returns false and keeps
 // the old file and the simulation's old file path.
 bool Save(ISimulation &simulation, const QString &path, const SFormat &format, qint64 displayViewerId);
+// Writes the same file as a copy: the simulation keeps its file path, saved
+// bytes and saved display bytes, so it still refers to its own file and
+// keeps its unsaved-changes state. A failed write shows "Save Simulation"
+// and returns false.
+bool SaveCopy(ISimulation &simulation, const QString &path, const SFormat &format, qint64 displayViewerId);
 
 // Reads the file into a simulation from make (registered in the viewer, -1:
 // activeViewerId) and returns its id. A file that cannot be read, is cut,

@@ -6,18 +6,15 @@
 #include "kelvofixture.h"
 
 #include "../../grid/plot3dtestfile.h"
+#include "convertedgridcheck.h"
 
 #include "core/filequestion.h"
 #include "frame/selectablemanager.h"
 #include "grid/gridmanager.h"
 #include "modules/kelvo/zone.h"
 
-#include <cgnslib.h>
-
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -151,41 +148,13 @@ void TestZoneGridExport::whichZones()
 
 void TestZoneGridExport::readBackByConverter()
 {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("plot3d_to_cgns"));
-    if (tool.isEmpty())
+    if (ConvertedGridCheck::Converter().isEmpty())
         QSKIP("The CGNS conversion tools (cgns-convert) are not installed");
     const QString grid = m_dir->filePath(QStringLiteral("all.x"));
-    const QString cgns = m_dir->filePath(QStringLiteral("all.cgns"));
     QVERIFY(m_simulation->ExportZoneGrids(kGridExportViewer, grid, false));
-    QProcess process;
-    process.start(tool, {QStringLiteral("-u"), QStringLiteral("-d"), grid, cgns});
-    QVERIFY(process.waitForFinished(60000));
-    QCOMPARE(process.exitCode(), 0);
-
-    int file = 0;
-    QCOMPARE(cg_open(cgns.toLocal8Bit().constData(), CG_MODE_READ, &file), CG_OK);
-    int zones = 0;
-    QCOMPARE(cg_nzones(file, 1, &zones), CG_OK);
-    QCOMPARE(zones, 3);
-    for (int zone = 1; zone <= zones; ++zone) {
-        const SP3dBlock &expected = m_blocks.at(zone - 1);
-        char name[33];
-        cgsize_t size[9];
-        QCOMPARE(cg_zone_read(file, 1, zone, name, size), CG_OK);
-        QCOMPARE(qint64(size[0]), expected.i);
-        QCOMPARE(qint64(size[1]), expected.j);
-        QCOMPARE(qint64(size[2]), expected.k);
-        cgsize_t low[3] = {1, 1, 1};
-        cgsize_t high[3] = {size[0], size[1], size[2]};
-        const char *axes[3] = {"CoordinateX", "CoordinateY", "CoordinateZ"};
-        for (int axis = 0; axis < 3; ++axis) {
-            std::vector<double> values(size_t(expected.Points()));
-            QCOMPARE(cg_coord_read(file, 1, zone, axes[axis], CGNS_ENUMV(RealDouble), low, high, values.data()),
-                     CG_OK);
-            QVERIFY(values == expected.xyz[axis]);
-        }
-    }
-    cg_close(file);
+    const QString mismatch =
+        ConvertedGridCheck::Mismatch(grid, m_dir->filePath(QStringLiteral("all.cgns")), m_blocks);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestZoneGridExport::fileName_data()
