@@ -114,6 +114,10 @@ public:
     // A copy of the simulation's record; an empty one when unknown.
     CSimulationGrid GetSimulationRecord(qint64 simulationId) const;
 
+    // Changes whenever a grid is registered, removed, released or retimed:
+    // what was measured on the registered grids is stale once it moved on.
+    quint64 GetRecordGeneration() const { return m_generation.load(); }
+
 private:
     void CountWorkerLookup();
 

@@ -51,6 +51,8 @@ QVector<double> RectangleRangeSource(int plane, const ISelectable &streamline, d
                            double(streamline.GetSelectableId()),
                            time};
     CGridManager *grids = CGridManager::Instance();
+    // A grid read again (other coordinates, same ids) is measured again.
+    source << double(grids->GetRecordGeneration());
     for (const ISelectable *zone : zones) {
         source << double(zone->GetSelectableId()) << double(zone->GetItemId());
         const STransform placement = grids->GetItemTransform(zone->GetSimulationId(), zone->GetItemId(), time);

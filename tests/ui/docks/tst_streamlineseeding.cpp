@@ -1056,6 +1056,27 @@ void TestStreamlineSeeding::refreshReadsNoGridAgain()
     bench.StreamlineDock().Refresh();
     QCOMPARE(bench.Text("m_pMDirectionStartE_2"), QStringLiteral("5.25"));
     QCOMPARE(bench.Text("m_pConstDirectionEndE"), QStringLiteral("1"));
+
+    // The block's grid read again with other coordinates under the same ids
+    // (a file rewritten by the solver): measured again.
+    SP3dBlock bigger = bench.Fixture().Grid(bench.Block().GetItemId());
+    for (std::vector<double> &coordinates : bigger.xyz) {
+        for (double &value : coordinates)
+            value *= 4.0;
+    }
+    const QString rewritten = bench.Fixture().FilePath(QStringLiteral("rewritten.x"));
+    SP3dVariant variant;
+    variant.marker = 4;
+    WriteBytes(rewritten, BuildPlot3D(variant, {bigger}));
+    CGridManager *grids = CGridManager::Instance();
+    const STransform placement = grids->GetItemTransform(bench.SimulationId(), bench.Block().GetItemId(), 0.0);
+    grids->RemoveItemGrids(bench.SimulationId(), bench.Block().GetItemId(), 0);
+    grids->AddStructuredGridFile(bench.SimulationId(), bench.Block().GetItemId(), 0, rewritten, 0, -1.0,
+                                 IVector3D(2, 2, 2), IVector3D(1, 1, 1));
+    grids->SetItemTransform(bench.SimulationId(), bench.Block().GetItemId(), placement);
+    bench.StreamlineDock().Refresh();
+    QCOMPARE(bench.Text("m_pMDirectionStartE_2"), QStringLiteral("6"));
+    QCOMPARE(bench.Text("m_pConstDirectionEndE"), QStringLiteral("4"));
 }
 
 void TestStreamlineSeeding::rectangleWithoutZones()
