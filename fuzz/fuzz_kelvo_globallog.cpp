@@ -6,10 +6,11 @@
 // it too. Whatever the bytes, the kept lines follow the echo's rules, every
 // stored condition lies on its zone, every conversion flag is 0 or 1 and
 // every forcing's sides lie on theirs. Then the Execution section's driver
-// runs over it. Last the import's own zone, placement and vertex steps run
-// on an empty simulation: every zone's dimensions are ones the grid reader
-// could hold, its conditions lie on it, it holds no value that is not a
-// number and every vertex is a finite point.
+// runs over it, with the shipped species database loaded so that the names
+// of a mixture resolve. Last the import's own zone, placement and vertex
+// steps run on an empty simulation: every zone's dimensions are ones the
+// grid reader could hold, its conditions lie on it, it holds no value that
+// is not a number and every vertex is a finite point.
 
 #include "core/prompt.h"
 #include "grid/gridio/griddetect.h"
@@ -17,6 +18,8 @@
 #include "modules/kelvo/forcing.h"
 #include "modules/kelvo/integrators.h"
 #include "modules/kelvo/kelvosimulation.h"
+#include "modules/kelvo/model/componentlists.h"
+#include "modules/kelvo/model/resourceloaders.h"
 
 #include "kelvofilefuzzworld.h"
 #include "modules/kelvo/zone.h"
@@ -33,7 +36,14 @@ namespace
 {
 SKelvoFileFuzzWorld &World()
 {
-    static auto *world = new SKelvoFileFuzzWorld(QStringLiteral("global.log"));
+    static auto *world = [] {
+        auto *made = new SKelvoFileFuzzWorld(QStringLiteral("global.log"));
+        LoadZultComponents();
+        // Without species every mixture stops at its first name.
+        if (GetZultComponents().isEmpty())
+            std::abort();
+        return made;
+    }();
     return *world;
 }
 

@@ -24,7 +24,8 @@ void WriteItemSections(std::ostream &log, const std::vector<std::string> &lines,
 
 // Writes the solver-settings sections of the Execution part for the input
 // file's lines: the equation set with its zones' own settings, the scheme
-// with the zones' orders, the tricks, the global reference values and the
-// far-field conditions.
+// with the zones' orders, the tricks, the multi-component gas model, the
+// global reference values, the far-field conditions with the mixture, the
+// multigrid, the steps and CFL, and the files and folders.
 void WriteSettingsSections(std::ostream &log, const std::vector<std::string> &lines);
 } // namespace KelvoEcho

@@ -5,8 +5,10 @@
 
 #include "fakesolvertext.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -45,6 +47,12 @@ struct SSettings
     std::vector<SZoneSettings> zones;
     // Every "-solve cutoffs" line: the words after the keyword.
     std::vector<std::vector<std::string>> cutoffs;
+    // The chemistry: every "-mcg" line's words after "-mcg", in file order,
+    // the last composition line as written and the database of the last
+    // "-dravin" line.
+    std::vector<std::vector<std::string>> mcg;
+    std::string composition;
+    std::string dravinPath;
 
     bool Solves(const std::string &keyword) const { return solve.count(keyword) != 0; }
     std::vector<std::string> Solve(const std::string &keyword) const
@@ -73,6 +81,12 @@ SSettings ReadSettings(const std::vector<std::string> &lines)
             if (verb == "dualtime")
                 value.insert(value.begin(), words[1].substr(8));
             settings.sim[verb] = value;
+        } else if (words[0] == "-mcg") {
+            settings.mcg.emplace_back(words.begin() + 1, words.end());
+            if (words[1] == "composition")
+                settings.composition = line;
+        } else if (words[0] == "-dravin" && words.size() > 2) {
+            settings.dravinPath = words[2];
         } else if (words[0] == "-zone" && words[1] == "newp3d") {
             settings.zones.push_back({words.size() > 4 ? words[4] : std::string(), {}});
         } else if (words[0] == "-zone" && !settings.zones.empty()) {
@@ -154,17 +168,182 @@ void WriteEquationSet(std::ostream &log, const SSettings &settings)
     }
     log << "#############\n";
 }
+// One component of the free-stream mixture: its name and its amount in
+// percent as the input gives it (empty for a name alone).
+struct SMixtureComponent
+{
+    std::string name;
+    std::string amount;
+};
+
+// "-mcg composition = {N2 = 77, Ar, O2 = 0} composition.end", in the
+// input's order.
+std::vector<SMixtureComponent> ReadMixture(const std::string &line)
+{
+    std::vector<SMixtureComponent> mixture;
+    const std::size_t open = line.find('{');
+    const std::size_t close = line.find('}', open == std::string::npos ? 0 : open);
+    if (open == std::string::npos || close == std::string::npos)
+        return mixture;
+    std::istringstream entries(line.substr(open + 1, close - open - 1));
+    std::string entry;
+    while (std::getline(entries, entry, ',')) {
+        const std::size_t equals = entry.find('=');
+        const std::vector<std::string> name = Words(entry.substr(0, equals));
+        if (name.empty())
+            continue;
+        const std::vector<std::string> amount =
+            equals == std::string::npos ? std::vector<std::string>() : Words(entry.substr(equals + 1));
+        mixture.push_back({name[0], WordAt(amount, 0)});
+    }
+    return mixture;
+}
+
+std::string ShownAmount(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    return text;
+}
+
+// The mixture under "cY": the names, the dominant one marked "*", over
+// their fractions in percent. A component given 0 carries what the others
+// leave, a name alone is a trace.
+void WriteMixture(std::ostream &log, const std::string &composition)
+{
+    static const char *const kTrace = "1e-05";
+    const std::vector<SMixtureComponent> mixture = ReadMixture(composition);
+    if (mixture.empty())
+        return;
+    double rest = 100.0;
+    for (const SMixtureComponent &component : mixture)
+        rest -= std::strtod(component.amount.empty() ? kTrace : component.amount.c_str(), nullptr);
+    std::string names;
+    std::string fractions;
+    for (const SMixtureComponent &component : mixture) {
+        const bool carrier = !component.amount.empty() && std::strtod(component.amount.c_str(), nullptr) == 0.0;
+        names += " " + component.name + (carrier ? "*" : "");
+        fractions += " " + (carrier ? ShownAmount(rest) : component.amount.empty() ? kTrace : component.amount) + " %";
+    }
+    log << "#   cY:" << names << "\n";
+    log << "#      " << fractions << "\n";
+}
+
 // The free stream under the solver's short labels, each with its unit.
 void WriteFarField(std::ostream &log, const SSettings &settings)
 {
     static const std::pair<const char *, const char *> labels[] = {
-        {"mach", "[-]"}, {"p", "[Pa]"}, {"T", "[K]"}, {"u", "[m/s]"}, {"v", "[m/s]"}, {"w", "[m/s]"}};
+        {"mach", "[-]"}, {"p", "[Pa]"},   {"T", "[K]"},   {"u", "[m/s]"}, {"v", "[m/s]"},
+        {"w", "[m/s]"},  {"Tv", "[K]"},   {"pg", "[-]"},  {"pv", "[-]"},  {"ti", "[-]"}};
     log << "## Far Field Conditions ####\n";
     for (const auto &label : labels) {
         if (settings.Solves(label.first))
             log << "#   " << label.first << ": " << WordAt(settings.Solve(label.first), 0) << " " << label.second
                 << "\n";
     }
+    WriteMixture(log, settings.composition);
+    log << "#############\n";
+}
+
+// The word after prefix of the last "-mcg <prefix><word>" line ("chem.",
+// "trns.", ...); a word holding another "." belongs to another setting
+// ("thrm.properties.cantera"). Empty without one.
+std::string McgChoice(const SSettings &settings, const std::string &prefix)
+{
+    std::string choice;
+    for (const std::vector<std::string> &words : settings.mcg) {
+        const std::string &keyword = words[0];
+        if (keyword.compare(0, prefix.size(), prefix) == 0 && keyword.find('.', prefix.size()) == std::string::npos)
+            choice = keyword.substr(prefix.size());
+    }
+    return choice;
+}
+
+// The words after the keyword of the last "-mcg <keyword> ..." line; empty
+// without one.
+std::vector<std::string> McgValue(const SSettings &settings, const std::string &keyword)
+{
+    std::vector<std::string> value;
+    for (const std::vector<std::string> &words : settings.mcg) {
+        if (words[0] == keyword)
+            value.assign(words.begin() + 1, words.end());
+    }
+    return value;
+}
+
+bool McgGiven(const SSettings &settings, const std::string &keyword)
+{
+    for (const std::vector<std::string> &words : settings.mcg) {
+        if (words[0] == keyword)
+            return true;
+    }
+    return false;
+}
+
+// " (text)", or nothing for an empty text.
+std::string Bracketed(const std::string &text)
+{
+    return text.empty() ? std::string() : " (" + text + ")";
+}
+
+// The kinetics with the database they ran on: the equilibrium tables'
+// directory, the reaction file, or "cantera" for a Cantera mechanism.
+void WriteChemistryMode(std::ostream &log, const SSettings &settings)
+{
+    const std::string kinetics = McgChoice(settings, "chem.");
+    if (kinetics == "eq") {
+        log << "#   Chem. mode (db): equillibrium" << Bracketed(settings.dravinPath) << "\n";
+    } else if (kinetics == "neq") {
+        const bool cantera = McgGiven(settings, "cantera.split") || McgGiven(settings, "cantera.reac");
+        // "-mcg reactions.db = file"
+        const std::string file = cantera ? "cantera" : WordAt(McgValue(settings, "reactions.db"), 1);
+        log << "#   Chem. mode (db): non-equillibrium" << Bracketed(file) << "\n";
+    } else if (kinetics == "frozen") {
+        log << "#   Chem. mode (db): frozen\n";
+    }
+}
+
+void WriteMassDiffusion(std::ostream &log, const SSettings &settings)
+{
+    if (McgGiven(settings, "massdiff.lewis"))
+        log << "#   Mass diffusion: constant Lewis" << Bracketed(WordAt(McgValue(settings, "Le.num"), 0)) << "\n";
+    else if (McgGiven(settings, "massdiff.schmidt"))
+        log << "#   Mass diffusion: constant Schmidt" << Bracketed(WordAt(McgValue(settings, "Sc.num"), 0)) << "\n";
+    else if (McgGiven(settings, "massdiff.cantera"))
+        log << "#   Mass diffusion: multi-component\n";
+}
+
+// The multi-component gas model, for a chemistry equation set only.
+void WriteMultiComponentGas(std::ostream &log, const SSettings &settings)
+{
+    if (WordAt(settings.Solve("equationset"), 0).compare(0, 4, "mcg.") != 0)
+        return;
+    static const std::map<std::string, std::string> constants = {
+        {"arrhenius", "Arrhenius"}, {"park90", "Park 90'"}, {"analytic", "Gibbs (analytic)"}, {"gupta", "Gupta"}};
+    const std::string canteraFile = WordAt(McgValue(settings, "cantera.db"), 0);
+    log << "### Multi-Component Gas (MCG) ####\n";
+    WriteChemistryMode(log, settings);
+    const auto constant = constants.find(McgChoice(settings, "eqconst."));
+    if (constant != constants.end())
+        log << "#   Eq. constants: " << constant->second << "\n";
+    const std::string relaxation = McgChoice(settings, "thrm.");
+    if (!relaxation.empty())
+        log << "#   Thermal mode: " << (relaxation == "neq" ? "non-equilibrium" : "equilibrium") << "\n";
+    const std::string transport = McgChoice(settings, "trns.");
+    if (!transport.empty()) {
+        const std::string viscous = McgChoice(settings, "vis.");
+        log << "#   Transport (db): trns." << transport
+            << Bracketed(transport == "wilke"     ? (viscous.empty() ? std::string() : "vis." + viscous)
+                         : transport == "cantera" ? canteraFile
+                                                  : std::string())
+            << "\n";
+    }
+    WriteMassDiffusion(log, settings);
+    if (McgGiven(settings, "cantera.split") || McgGiven(settings, "cantera.reac"))
+        log << "#   Cantera (db): " << (McgGiven(settings, "cantera.split") ? "cantera.split" : "cantera.reac")
+            << Bracketed(canteraFile) << "\n";
+    if (settings.Solves("no.chm.kin"))
+        log << "#   No chemical kinetics\n";
     log << "#############\n";
 }
 
@@ -468,6 +647,7 @@ void KelvoEcho::WriteSettingsSections(std::ostream &log, const std::vector<std::
     WriteEquationSet(log, settings);
     WriteScheme(log, settings);
     WriteTricks(log, settings);
+    WriteMultiComponentGas(log, settings);
     WriteReferenceValues(log, settings);
     WriteFarField(log, settings);
     WriteMultigrid(log, settings, lines);

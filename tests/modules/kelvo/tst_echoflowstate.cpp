@@ -4,12 +4,9 @@
 // the solver keys they leave; species come from a database fixture.
 
 #include "echorecordrows.h"
+#include "echospecies.h"
 #include "kelvofixture.h"
 
-#include "modules/kelvo/model/componentlists.h"
-#include "modules/kelvo/model/resourceloaders.h"
-
-#include <QFile>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,14 +38,6 @@ EchoRecordRows::EKeyType FlowStateKeyType(const QString &key)
     if (key.startsWith(QLatin1String("Zult.Active.")))
         return EchoRecordRows::EKeyType::Bool;
     return types.value(key, EchoRecordRows::EKeyType::Real);
-}
-
-// A species record of the thermodynamic database.
-QByteArray FlowStateSpecies(const QByteArray &name)
-{
-    return name + "             test record\n"
-           + " 0 vorna1 N   2.00    0.00    0.00    0.00    0.00 0   28.0134000          0.000\n"
-           + " 1.000000000D+00 2.000000000D+00\n";
 }
 
 const QString kFlowStateFarField = QStringLiteral("## Far Field Conditions ##########");
@@ -89,18 +78,7 @@ private:
 void TestEchoFlowState::initTestCase()
 {
     QVERIFY(m_directory.isValid());
-    const QString path = m_directory.filePath(QStringLiteral("thermo.inp"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    const QByteArray text = FlowStateSpecies("N2") + FlowStateSpecies("O2") + "END PRODUCTS\nEND REACTANTS\n";
-    QCOMPARE(file.write(text), qint64(text.size()));
-    file.close();
-    SKelvoResourcePaths paths;
-    paths.speciesDatabase = path;
-    KelvoResourcePaths::Install(paths);
-    LoadZultComponents();
-    QCOMPARE(GetZultComponents().value(0), QStringLiteral("N2"));
-    QCOMPARE(GetZultComponents().value(1), QStringLiteral("O2"));
+    QVERIFY(EchoSpecies::InstallAir(m_directory.path()));
     QVERIFY(!GetZultComponents().contains(QStringLiteral("Xe")));
 }
 

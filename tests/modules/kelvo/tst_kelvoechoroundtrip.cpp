@@ -1,10 +1,12 @@
-// A simulation with a body of two zones in a formation, overset settings
-// of the solver and of a zone, envelopes, phantoms of every shape, two
-// forcings and a vertex is exported, run by the stand-in solver, which
-// echoes what it read, and imported into a new simulation: the echo readers
-// must rebuild the same tree, placements, keys, envelopes, shapes, forcings
-// and vertices.
+// A simulation with a body of two zones in a formation, two bodies of one
+// zone each, overset settings of the solver and of a zone, hole-cutting
+// rules, envelopes, phantoms of every shape, two forcings, a vertex and a
+// chemistry model with its free-stream mixture is exported, run by the
+// stand-in solver, which echoes what it read, and imported into a new
+// simulation: the echo readers must rebuild the same tree, placements, keys,
+// envelopes, shapes, forcings and vertices.
 
+#include "echospecies.h"
 #include "kelvofixture.h"
 
 #include "../../grid/plot3dtestfile.h"
@@ -98,6 +100,24 @@ QList<SRoundTripSetting> RoundTripExecutionSettings()
         {QStringLiteral("Flow.Mach"), 0.8, 0.4},
         {QStringLiteral("Flow.Pressure"), 90000.0, 101325.0},
         {QStringLiteral("Flow.Temperature"), 250.0, 288.0},
+        // Non-equilibrium chemistry on a Cantera mechanism, with Cantera
+        // transport, over a mixture of N2 and O2, O2 carrying the rest.
+        {QStringLiteral("Numerical.PhysicalModel"), qint64(4), qint64(0)},
+        {QStringLiteral("Zult.MCGPreset"), qint64(7), qint64(3)},
+        {QStringLiteral("Zult.ChemicalKinetics"), qint64(1), qint64(0)},
+        {QStringLiteral("Zult.ChemicalEquillibrium"), qint64(1), qint64(0)},
+        {QStringLiteral("Zult.ThermalRelaxation"), qint64(1), qint64(0)},
+        {QStringLiteral("Zult.TransportModel"), qint64(2), qint64(1)},
+        {QStringLiteral("Zult.CanteraDBFile"), QStringLiteral("air-mech.yaml"), QString()},
+        {QStringLiteral("Zult.MassDiffusion"), qint64(1), qint64(3)},
+        {QStringLiteral("Zult.MassDiffusionValue"), 0.7, 999999.0},
+        {QStringLiteral("Zult.DisableChemicalKinetics"), true, false},
+        {QStringLiteral("Zult.VibTemperature"), 350.0, 999999.0},
+        {QStringLiteral("Zult.Active.0.data"), true, false},
+        {QStringLiteral("Zult.Active.1.data"), true, false},
+        {QStringLiteral("Zult.ComponentFraction.0.data"), 77.0, 1e-05},
+        {QStringLiteral("Zult.ComponentFraction.1.data"), 23.0, 22.0},
+        {QStringLiteral("Zult.DominantComponent"), qint64(1), qint64(0)},
         {QStringLiteral("Reference.RefArea"), 2.5, 999999.0},
         {QStringLiteral("Reference.ReynoldsLength"), 1.5, 999999.0},
         // DDADII x 3 with b2, AUSM+up, a Jacobian with its delta, WENO5 with
@@ -220,6 +240,19 @@ QVariant RoundTripSettingValue(const CDataPack &record, const SRoundTripSetting 
     }
 }
 
+// The names of the bodies a zone keeps from cutting it, sorted.
+QStringList ExclusiveBodyNames(ISimulation *simulation, const CZone *zone)
+{
+    QStringList names;
+    for (CItem *body : simulation->GetItemsOfKind(CKelvoItem::kBodyKind)) {
+        if (zone->GetBoolOption(QStringLiteral("2D.ExclusiveBodies.%1").arg(body->GetItemId()), QStringLiteral("Data"),
+                                false))
+            names.append(body->GetNamePart(0));
+    }
+    names.sort();
+    return names;
+}
+
 // The analyze names of the items a phantom's subject list holds.
 QStringList SubjectNames(ISimulation *simulation, const CPhantom *phantom, qint64 list)
 {
@@ -266,6 +299,10 @@ private slots:
     void zoneExecutionSettings_data();
     void zoneExecutionSettings();
     void referencePoint();
+    void mixture();
+    void exclusiveBodies_data();
+    void exclusiveBodies();
+    void cutRulesAgree();
     void cutoffs();
     void cflSchedules();
 
@@ -294,13 +331,14 @@ void TestKelvoEchoRoundTrip::initTestCase()
     QVERIFY(m_dir->isValid());
     m_runDirectory = QDir::cleanPath(m_dir->filePath(QStringLiteral("run")));
     QVERIFY(QDir().mkdir(m_runDirectory));
+    QVERIFY(EchoSpecies::InstallAir(m_dir->path()));
     m_original = new CTestKelvoSimulation;
     m_originalShown = std::make_unique<CShown>(m_original, QList<qint64>{kRoundTripViewer});
     BuildOriginal();
     if (QTest::currentTestFailed())
         return;
     m_original->SetFilePath(QDir(m_runDirectory).filePath(QStringLiteral("case.kvs")));
-    QVERIFY(m_original->PrepareRunDirectory(true));
+    QVERIFY2(m_original->PrepareRunDirectory(true), qPrintable(m_environment->prompt.Transcript().value(0).text + m_environment->prompt.Transcript().value(0).informativeText));
     QString why;
     QVERIFY2(RunStandIn(&why), qPrintable(why));
 
@@ -321,6 +359,7 @@ void TestKelvoEchoRoundTrip::cleanupTestCase()
     m_originalShown.reset();
     m_environment.reset();
     m_dir.reset();
+    KelvoResourcePaths::Install(SKelvoResourcePaths());
 }
 
 void TestKelvoEchoRoundTrip::BuildOriginal()
@@ -328,11 +367,13 @@ void TestKelvoEchoRoundTrip::BuildOriginal()
     const QString gridFile = m_dir->filePath(QStringLiteral("two zones.x"));
     SP3dVariant variant;
     variant.marker = 4;
-    QVERIFY(WriteBytes(gridFile, BuildPlot3D(variant, {MakeP3dBlock(5, 4, 3, 5), MakeP3dBlock(4, 6, 3, 6)})));
-    const QStringList names{QStringLiteral("Wing"), QStringLiteral("Flap")};
-    const IVector3D dims[2] = {IVector3D(5, 4, 3), IVector3D(4, 6, 3)};
+    QVERIFY(WriteBytes(gridFile, BuildPlot3D(variant, {MakeP3dBlock(5, 4, 3, 5), MakeP3dBlock(4, 6, 3, 6),
+                                                       MakeP3dBlock(5, 3, 3, 7), MakeP3dBlock(3, 5, 2, 8)})));
+    const QStringList names{QStringLiteral("Wing"), QStringLiteral("Flap"), QStringLiteral("Nacelle"),
+                            QStringLiteral("Pylon")};
+    const IVector3D dims[4] = {IVector3D(5, 4, 3), IVector3D(4, 6, 3), IVector3D(5, 3, 3), IVector3D(3, 5, 2)};
     QVector<CZone *> zones;
-    for (int z = 0; z < 2; ++z) {
+    for (int z = 0; z < names.size(); ++z) {
         auto *zone = NewRoundTripItem<CZone>(m_original, CKelvoItem::kZoneKind, -1);
         QVERIFY(zone);
         zone->SetNamePart(names.at(z), 0);
@@ -382,6 +423,16 @@ void TestKelvoEchoRoundTrip::BuildOriginal()
     unnamed->SetNamePart(QStringLiteral("formation"), 0);
     unnamed->SetRefArea(0.75);
 
+    // Two bodies of one zone each, which may not cut Wing.
+    for (int z = 2; z < 4; ++z) {
+        auto *other = NewRoundTripItem<CBody>(m_original, CKelvoItem::kBodyKind, -1);
+        QVERIFY(other);
+        other->SetNamePart(z == 2 ? QStringLiteral("Pod") : QStringLiteral("Strut"), 0);
+        other->AddChild(zones.at(z)->GetItemId(), false);
+        wing->SetBoolOption(QStringLiteral("2D.ExclusiveBodies.%1").arg(other->GetItemId()), QStringLiteral("Data"),
+                            true, false);
+    }
+
     auto *probe = NewRoundTripItem<CVertex>(m_original, CKelvoItem::kVertexKind, -1);
     QVERIFY(probe);
     probe->SetNamePart(QStringLiteral("Probe"), 0);
@@ -389,6 +440,8 @@ void TestKelvoEchoRoundTrip::BuildOriginal()
 
     // Overset settings of the solver.
     CSolver &solver = m_original->GetSolver();
+    // The mixture is the rows' alone.
+    solver.RemoveSubPack(QStringLiteral("Zult.Active"));
     for (const SRoundTripSetting &setting : RoundTripExecutionSettings())
         StoreRoundTripSetting(solver, setting);
     solver.SetCFLSegments(CSolver::CFLSchedule_MeanFlow, kRoundTripMeanFlowCFL);
@@ -535,9 +588,8 @@ CZone *TestKelvoEchoRoundTrip::ImportedZone(const QString &name) const
 
 void TestKelvoEchoRoundTrip::bodiesAndFormation()
 {
-    const QList<CItem *> bodies = m_imported->GetItemsOfKind(CKelvoItem::kBodyKind);
-    QCOMPARE(bodies.size(), 1);
-    auto *body = dynamic_cast<CBody *>(bodies.first());
+    QCOMPARE(m_imported->GetItemsOfKind(CKelvoItem::kBodyKind).size(), 3);
+    auto *body = RoundTripItem<CBody>(m_imported, CKelvoItem::kBodyKind, QStringLiteral("Main"));
     QVERIFY(body);
     QCOMPARE(body->GetAnalyzeName(), QStringLiteral("Main"));
     QCOMPARE(body->GetNamePart(0), QStringLiteral("Main"));
@@ -961,6 +1013,51 @@ void TestKelvoEchoRoundTrip::referencePoint()
     const DVector3D unset(999999.0, 999999.0, 999999.0);
     const DVector3D point = m_imported->GetSolver().GetDVector3D(QStringLiteral("Reference.RefPoint"), unset);
     QVERIFY2(NearPoint(point, kRoundTripRefPoint), qPrintable(PointText(point)));
+}
+
+// Exactly N2 and O2 make up the mixture, whatever a new simulation starts
+// with.
+void TestKelvoEchoRoundTrip::mixture()
+{
+    const QVector<qint64> airOnly{0, 1};
+    QCOMPARE(m_original->GetSolver().GetSubPackIds(QStringLiteral("Zult.Active")), airOnly);
+    QCOMPARE(m_imported->GetSolver().GetSubPackIds(QStringLiteral("Zult.Active")), airOnly);
+}
+
+void TestKelvoEchoRoundTrip::exclusiveBodies_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QStringList>("bodies");
+    QTest::addColumn<bool>("asExported");
+    QTest::newRow("two bodies kept out") << QStringLiteral("Wing")
+                                         << QStringList{QStringLiteral("Pod"), QStringLiteral("Strut")} << true;
+    QTest::newRow("cut by every body") << QStringLiteral("Nacelle") << QStringList() << true;
+    // Cut by no body: the solver lists none under "entity cut by", which
+    // keeps every body out as well.
+    QTest::newRow("cut by none")
+        << QStringLiteral("Flap")
+        << QStringList{QStringLiteral("Main"), QStringLiteral("Pod"), QStringLiteral("Strut")} << false;
+}
+
+void TestKelvoEchoRoundTrip::exclusiveBodies()
+{
+    QFETCH(QString, zone);
+    QFETCH(QStringList, bodies);
+    QFETCH(bool, asExported);
+    CZone *imported = ImportedZone(zone);
+    QVERIFY(imported);
+    QCOMPARE(ExclusiveBodyNames(m_imported, imported), bodies);
+    if (asExported)
+        QCOMPARE(ExclusiveBodyNames(m_original, OriginalZone(zone)), bodies);
+    QCOMPARE(imported->GetBool(QStringLiteral("1D.CutByBodies"), true),
+             OriginalZone(zone)->GetBool(QStringLiteral("1D.CutByBodies"), true));
+}
+
+// The two rules the solver echoes for each zone agree: nothing reported.
+void TestKelvoEchoRoundTrip::cutRulesAgree()
+{
+    const QStringList output = CSimulationManager::Instance()->GetProcessOutput(m_imported->GetSimulationId());
+    QVERIFY2(output.filter(QStringLiteral("Conflict")).isEmpty(), qPrintable(output.join(QLatin1Char('\n'))));
 }
 
 void TestKelvoEchoRoundTrip::cutoffs()
