@@ -7,7 +7,6 @@
 #include "core/selectableinterface.h"
 #include "core/services/preferences.h"
 #include "frame/fontincrease.h"
-#include "frame/itempanelpayload.h"
 #include "frame/simulationmanager.h"
 #include "modules/dorva/dorvascopedialog.h"
 #include "modules/dorva/dorvasimulation.h"
@@ -25,7 +24,6 @@
 
 #include <QDebug>
 #include <QLayout>
-#include <QMimeData>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -282,19 +280,6 @@ void CDorvaSolverDataDock::PointPicked(DVector3D point, IVector3D indices)
 {
     Q_UNUSED(point)
     Q_UNUSED(indices)
-}
-
-void CDorvaSolverDataDock::DropMimeData(qint64 listId, const QMimeData *data)
-{
-    if (listId != List_OutputParameters && listId != List_LogParameters)
-        return;
-    const QByteArray bytes = data ? data->data(kItemPanelMimeType) : QByteArray();
-    if (bytes.isEmpty())
-        return;
-    SItemPanelPayload payload;
-    if (!ReadItemPanelPayload(bytes, payload) || payload.simulationId != m_simulationId)
-        return;
-    // What dropped items should add to a request is not settled: nothing.
 }
 
 void CDorvaSolverDataDock::on_m_pCloseB_clicked()

@@ -8,7 +8,6 @@
 // and dorvasolverdatadockgas.cpp.
 
 #include "ui/dock/dockwidget.h"
-#include "ui/dock/mimedatainterfaces.h"
 
 #include <QList>
 #include <QMap>
@@ -25,7 +24,7 @@ class QLineEdit;
 class QTableWidgetItem;
 class Ui_CDorvaSolverDataDock;
 
-class CDorvaSolverDataDock : public CDockWidget, public IMimeDataHandler
+class CDorvaSolverDataDock : public CDockWidget
 {
     Q_OBJECT
 
@@ -52,8 +51,6 @@ public:
     qint64 GetSimulationId() const { return m_simulationId; }
 
     void PointPicked(DVector3D point, IVector3D indices) override;
-    // Drops on the output and log parameter tables are read and add nothing.
-    void DropMimeData(qint64 listId, const QMimeData *data) override;
 
     Ui_CDorvaSolverDataDock &Form() { return *m_form; }
 
