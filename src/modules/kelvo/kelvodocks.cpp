@@ -1,5 +1,6 @@
 #include "modules/kelvo/kelvodocks.h"
 
+#include "modules/kelvo/integratordatadock.h"
 #include "ui/dock/dockwidget.h"
 
 #include <QString>
@@ -38,6 +39,8 @@ std::unique_ptr<CDockWidget> MakeKelvoDock(KelvoDock_e dock)
     switch (dock) {
     // One case per dock that exists, e.g.
     //   case KelvoDock_Vertex: return std::make_unique<CVertexDataDock>();
+    case KelvoDock_Integrator:
+        return std::make_unique<CIntegratorDataDock>();
     default:
         return MakePlaceholderDock(dock);
     }
