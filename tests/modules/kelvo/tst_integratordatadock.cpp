@@ -498,8 +498,10 @@ void TestIntegratorDataDock::addZones()
         QTest::mouseClick(dialog.findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
         return accept ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
-    m_dock->SlotMouseRelease(Qt::RightButton, 0);
+    QWidget *viewport = Table()->viewport();
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, viewport->rect().center());
     QCOMPARE(runner.PendingSteps(), 0);
+    QCOMPARE(runner.Transcript().value(0), QStringLiteral("menu: Add Zones"));
     QVERIFY(headline);
     // Zones only, each once.
     listed.sort();
