@@ -1,5 +1,6 @@
 #include "modules/kelvo/kelvodocks.h"
 
+#include "modules/kelvo/integratordatadock.h"
 #include "modules/kelvo/vertexdatadock.h"
 #include "ui/dock/dockwidget.h"
 
@@ -40,6 +41,8 @@ std::unique_ptr<CDockWidget> MakeKelvoDock(KelvoDock_e dock)
     // One case per dock that exists.
     case KelvoDock_Vertex:
         return std::make_unique<CVertexDataDock>();
+    case KelvoDock_Integrator:
+        return std::make_unique<CIntegratorDataDock>();
     default:
         return MakePlaceholderDock(dock);
     }
