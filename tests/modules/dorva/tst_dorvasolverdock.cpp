@@ -646,11 +646,12 @@ void TestDorvaSolverDock::dropsChangeNothing()
     payload.selectableIds = {4};
     QMimeData data;
     data.setData(QString::fromLatin1(kItemPanelMimeType), WriteItemPanelPayload(payload));
-    for (qint64 list : {CDorvaSolverDataDock::List_OutputParameters, CDorvaSolverDataDock::List_LogParameters,
-                        CDorvaSolverDataDock::List_TableParameters})
-        c.dock->DropMimeData(list, &data);
-    QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(c.Form().m_pLogParametersTable->viewport(), &drop);
+    for (QTableWidget *table : {static_cast<QTableWidget *>(c.Form().m_pOutputParametersTable),
+                                static_cast<QTableWidget *>(c.Form().m_pLogParametersTable),
+                                static_cast<QTableWidget *>(c.Form().m_pTableParametersTable)}) {
+        QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(table->viewport(), &drop);
+    }
     QCOMPARE(c.simulation->Save(), bytes);
     QCOMPARE(c.simulation->GetUndoCount(), undo);
 }
