@@ -51,9 +51,12 @@ void CSelectableManager::AddSelectable(ISelectable *s)
         v = m_viewers.size() - 1;
     }
     SViewerEntry &viewer = m_viewers[v];
-    if (!viewer.selectables.contains(s)) {
+    if (!viewer.filed.contains(s)) {
+        const SFiled filed{m_nextRank++, s->GetSelectableId(), simulationId, s->GetItemId()};
+        viewer.filed.insert(s, filed);
         viewer.selectables.append(s);
-        viewer.ids.append(s->GetSelectableId());
+        viewer.byId[filed.selectableId].append(s);
+        viewer.byItem[filed.itemId].append(s);
         int m = viewer.simulationIds.indexOf(simulationId);
         if (m < 0) {
             viewer.simulationIds.append(simulationId);
@@ -63,6 +66,37 @@ void CSelectableManager::AddSelectable(ISelectable *s)
         viewer.pairs[m].append(s);
     }
     emit SignalSelectableCreated(s);
+}
+
+void CSelectableManager::InsertByRank(SelectableList &list, ISelectable *s, const SViewerEntry &viewer)
+{
+    const quint64 rank = viewer.filed.value(s).rank;
+    const auto at = std::upper_bound(list.begin(), list.end(), rank, [&viewer](quint64 value, ISelectable *listed) {
+        return value < viewer.filed.value(listed).rank;
+    });
+    list.insert(at, s);
+}
+
+bool CSelectableManager::RemoveByRank(SelectableList &list, ISelectable *s, const SViewerEntry &viewer)
+{
+    const quint64 rank = viewer.filed.value(s).rank;
+    const auto at = std::lower_bound(list.begin(), list.end(), rank, [&viewer](ISelectable *listed, quint64 value) {
+        return viewer.filed.value(listed).rank < value;
+    });
+    if (at == list.end() || *at != s)
+        return false;
+    list.erase(at);
+    return true;
+}
+
+void CSelectableManager::RemoveFromKey(QHash<qint64, SelectableList> &lists, qint64 key, ISelectable *s)
+{
+    const auto list = lists.find(key);
+    if (list == lists.end())
+        return;
+    list->removeOne(s);
+    if (list->isEmpty())
+        lists.erase(list);
 }
 
 void CSelectableManager::DeleteSelectable(ISelectable *s, bool destroy)
@@ -76,20 +110,19 @@ void CSelectableManager::DeleteSelectable(ISelectable *s, bool destroy)
         panel->SlotSelectableDeleted(s);
 
     for (SViewerEntry &viewer : m_viewers) {
-        const int at = viewer.selectables.indexOf(s);
-        if (at < 0)
+        const auto filedAt = viewer.filed.constFind(s);
+        if (filedAt == viewer.filed.cend())
             continue;
-        viewer.selectables.removeAt(at);
-        viewer.ids.removeAt(at);
-        for (int m = viewer.simulationIds.size() - 1; m >= 0; --m) {
-            if (!viewer.pairs[m].removeOne(s))
-                continue;
-            if (viewer.pairs.at(m).isEmpty()) {
-                viewer.pairs.removeAt(m);
-                viewer.simulationIds.removeAt(m);
-            }
-            break;
+        const SFiled filed = *filedAt;
+        RemoveByRank(viewer.selectables, s, viewer);
+        RemoveFromKey(viewer.byId, filed.selectableId, s);
+        RemoveFromKey(viewer.byItem, filed.itemId, s);
+        const int m = viewer.simulationIds.indexOf(filed.simulationId);
+        if (m >= 0 && RemoveByRank(viewer.pairs[m], s, viewer) && viewer.pairs.at(m).isEmpty()) {
+            viewer.pairs.removeAt(m);
+            viewer.simulationIds.removeAt(m);
         }
+        viewer.filed.remove(s);
     }
     if (destroy) {
         s->SetFlag(false);
@@ -97,10 +130,24 @@ void CSelectableManager::DeleteSelectable(ISelectable *s, bool destroy)
     }
 }
 
+void CSelectableManager::ItemIdChanged(ISelectable *s)
+{
+    if (!s)
+        return;
+    for (SViewerEntry &viewer : m_viewers) {
+        const auto filed = viewer.filed.find(s);
+        if (filed == viewer.filed.end() || filed->itemId == s->GetItemId())
+            continue;
+        RemoveFromKey(viewer.byItem, filed->itemId, s);
+        filed->itemId = s->GetItemId();
+        InsertByRank(viewer.byItem[filed->itemId], s, viewer);
+    }
+}
+
 bool CSelectableManager::ContainsSelectable(ISelectable *s) const
 {
     for (const SViewerEntry &viewer : m_viewers) {
-        if (viewer.selectables.contains(s))
+        if (viewer.filed.contains(s))
             return true;
     }
     return false;
@@ -140,8 +187,8 @@ ISelectable *CSelectableManager::GetSelectable(qint64 viewerId, qint64 simulatio
         return nullptr;
     const SViewerEntry &viewer = m_viewers.at(v);
     if (simulationId == -1) {
-        const int at = viewer.ids.indexOf(selectableId);
-        return at < 0 ? nullptr : viewer.selectables.at(at);
+        const auto found = viewer.byId.constFind(selectableId);
+        return found == viewer.byId.cend() ? nullptr : found->first();
     }
     const int m = viewer.simulationIds.indexOf(simulationId);
     if (m < 0)
@@ -208,8 +255,18 @@ SelectableList CSelectableManager::GetSelectablesOfSubItem(qint64 viewerId, qint
         return all;
     }
     SelectableList result;
-    for (ISelectable *s : GetSelectables(viewerId, simulationId, mask, false)) {
-        if (s->GetItemId() == itemId)
+    const int v = IndexOfViewer(viewerId);
+    if (v < 0)
+        return result;
+    const SViewerEntry &viewer = m_viewers.at(v);
+    const auto ofItem = viewer.byItem.constFind(itemId);
+    if (ofItem == viewer.byItem.cend())
+        return result;
+    const qint64 resolved = ResolveMask(simulationId, mask);
+    for (ISelectable *s : *ofItem) {
+        if (simulationId != -1 && viewer.filed.value(s).simulationId != simulationId)
+            continue;
+        if (resolved == -1 || PassesMask(s->GetMask(), resolved))
             result.append(s);
     }
     return result;

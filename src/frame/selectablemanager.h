@@ -8,6 +8,7 @@
 #include "core/selectableinterface.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -32,6 +33,8 @@ public:
     // destroy false: the selectable's own destructor is running.
     void DeleteSelectable(ISelectable *s, bool destroy);
     bool ContainsSelectable(ISelectable *s) const;
+    // Files a registered selectable again under its current item id.
+    void ItemIdChanged(ISelectable *s);
     void SetPickedSelectable(ISelectable *s) { m_picked = s; }
     ISelectable *GetPickedSelectable() const { return m_picked; }
 
@@ -91,19 +94,37 @@ private:
     CSelectableManager();
     ~CSelectableManager() override = default;
 
+    // How a selectable is filed: its place in the order of registration and
+    // the simulation and item it was filed under.
+    struct SFiled
+    {
+        quint64 rank = 0;
+        qint64 selectableId = -1;
+        qint64 simulationId = -1;
+        qint64 itemId = -1;
+    };
+
+    // Every list is in the order of registration; the hashes spare a walk
+    // over thousands of selectables for each lookup.
     struct SViewerEntry
     {
         qint64 viewerId = -1;
         SelectableList selectables;
-        QVector<qint64> ids; // parallel to selectables
+        QHash<ISelectable *, SFiled> filed;
+        QHash<qint64, SelectableList> byId;
+        QHash<qint64, SelectableList> byItem; // every simulation's
         QVector<qint64> simulationIds;
         QVector<SelectableList> pairs; // parallel to simulationIds
     };
 
     int IndexOfViewer(qint64 viewerId) const;
+    static void InsertByRank(SelectableList &list, ISelectable *s, const SViewerEntry &viewer);
+    static bool RemoveByRank(SelectableList &list, ISelectable *s, const SViewerEntry &viewer);
+    static void RemoveFromKey(QHash<qint64, SelectableList> &lists, qint64 key, ISelectable *s);
     void RefreshSelection(qint64 viewerId, qint64 simulationId);
 
     ISelectable *m_picked = nullptr;
+    quint64 m_nextRank = 0;
     const SelectableList m_empty;
     QVector<SViewerEntry> m_viewers;
 };

@@ -6,6 +6,8 @@
 #include "grid/gridmanager.h"
 #include "grid/igrid.h"
 
+#include <QSet>
+
 namespace
 {
 // The item and its descendants, depth first, that have a grid.
@@ -70,31 +72,47 @@ void CISOSurfaceSubjects::RemoveSubject(qint64 itemId)
         m_subjects.removeAt(at);
 }
 
+// Sets rather than list searches: a surface may run over thousands of zones.
 void CISOSurfaceSubjects::SetSubjectItems(const QVector<qint64> &itemIds)
 {
     const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(m_simulationId);
     if (!simulation)
         return;
     QVector<qint64> wanted;
+    QSet<qint64> wantedIds;
     for (qint64 id : itemIds) {
-        if (const CItem *item = simulation->GetItem(id, -1))
-            AppendNew(wanted, SubjectCandidates(m_simulationId, *item));
-    }
-
-    const QVector<qint64> old = GetSubjectIds();
-    bool lostOne = false;
-    for (qint64 id : old) {
-        if (!wanted.contains(id)) {
-            RemoveSubject(id);
-            lostOne = true;
+        const CItem *item = simulation->GetItem(id, -1);
+        if (!item)
+            continue;
+        for (qint64 candidate : SubjectCandidates(m_simulationId, *item)) {
+            if (!wantedIds.contains(candidate)) {
+                wantedIds.insert(candidate);
+                wanted.append(candidate);
+            }
         }
     }
-    for (qint64 id : wanted) {
-        if (!old.contains(id))
-            AddSubject(id);
+
+    const int before = m_subjects.size();
+    QSet<qint64> kept;
+    QVector<SISOSurfaceSubject> subjects;
+    subjects.reserve(before);
+    for (SISOSurfaceSubject &subject : m_subjects) {
+        if (!wantedIds.contains(subject.itemId))
+            continue;
+        kept.insert(subject.itemId);
+        subjects.append(std::move(subject));
+    }
+    const bool lostOne = subjects.size() != before;
+    m_subjects = std::move(subjects);
+    for (qint64 id : qAsConst(wanted)) {
+        if (kept.contains(id))
+            continue;
+        SISOSurfaceSubject subject;
+        subject.itemId = id;
+        m_subjects.append(subject);
     }
     m_items = itemIds;
-    if (lostOne || m_subjects.size() != old.size())
+    if (lostOne || m_subjects.size() != before)
         Invalidate();
 }
 

@@ -11,6 +11,7 @@
 #include "solution/variables/variablemanager.h"
 
 #include <QDataStream>
+#include <QSet>
 
 #include <memory>
 
@@ -49,6 +50,21 @@ void Widen(QPair<double, double> &range, bool &any, const QPair<double, double> 
     }
     range.first = qMin(range.first, more.first);
     range.second = qMax(range.second, more.second);
+}
+
+// Keeps the entries whose flag is set, in their order.
+template <typename T>
+void KeepMarked(QVector<T> &list, const QVector<bool> &keep)
+{
+    int to = 0;
+    for (int from = 0; from < list.size(); ++from) {
+        if (!keep.at(from))
+            continue;
+        if (to != from)
+            list[to] = std::move(list[from]);
+        ++to;
+    }
+    list.resize(to);
 }
 } // namespace
 
@@ -98,9 +114,15 @@ QVector<qint64> CPlaneIntersector::ExpandSubject(qint64 selectableId) const
 
 void CPlaneIntersector::AddItem(qint64 selectableId)
 {
+    if (!m_items.contains(selectableId))
+        AppendItem(selectableId);
+}
+
+bool CPlaneIntersector::AppendItem(qint64 selectableId)
+{
     const ISelectable *selectable = Selectable(selectableId);
-    if (m_items.contains(selectableId) || !selectable)
-        return;
+    if (!selectable)
+        return false;
     m_items.append(selectableId);
     m_itemIds.append(selectable->GetItemId());
     m_done.append(false);
@@ -111,46 +133,50 @@ void CPlaneIntersector::AddItem(qint64 selectableId)
     m_weights.append(QVector<double>());
     m_triangles.append(QVector<IVector3D>());
     m_polylines.append(CPolygonList());
+    return true;
 }
 
-void CPlaneIntersector::RemoveItem(qint64 selectableId)
+void CPlaneIntersector::KeepItems(const QSet<qint64> &kept)
 {
-    const int at = m_items.indexOf(selectableId);
-    if (at < 0)
-        return;
-    m_items.removeAt(at);
-    m_itemIds.removeAt(at);
-    m_done.removeAt(at);
-    m_points.removeAt(at);
-    m_nodePoints.removeAt(at);
-    m_nodesA.removeAt(at);
-    m_nodesB.removeAt(at);
-    m_weights.removeAt(at);
-    m_triangles.removeAt(at);
-    m_polylines.removeAt(at);
+    QVector<bool> keep;
+    keep.reserve(m_items.size());
+    for (qint64 id : qAsConst(m_items))
+        keep.append(kept.contains(id));
+    KeepMarked(m_items, keep);
+    KeepMarked(m_itemIds, keep);
+    KeepMarked(m_done, keep);
+    KeepMarked(m_points, keep);
+    KeepMarked(m_nodePoints, keep);
+    KeepMarked(m_nodesA, keep);
+    KeepMarked(m_nodesB, keep);
+    KeepMarked(m_weights, keep);
+    KeepMarked(m_triangles, keep);
+    KeepMarked(m_polylines, keep);
 }
 
+// Sets rather than list searches: a surface may cut thousands of zones.
 void CPlaneIntersector::SetSubjects(const QVector<qint64> &subjects)
 {
     QVector<qint64> wanted;
+    QSet<qint64> wantedIds;
     for (qint64 subject : subjects) {
         for (qint64 id : ExpandSubject(subject)) {
-            if (!wanted.contains(id))
+            if (!wantedIds.contains(id)) {
+                wantedIds.insert(id);
                 wanted.append(id);
+            }
         }
     }
     const QVector<qint64> before = m_items;
-    for (qint64 id : before) {
-        if (!wanted.contains(id))
-            RemoveItem(id);
-    }
-    for (qint64 id : wanted) {
-        if (!m_items.contains(id))
-            AddItem(id);
+    KeepItems(wantedIds);
+    QSet<qint64> present(m_items.cbegin(), m_items.cend());
+    for (qint64 id : qAsConst(wanted)) {
+        if (!present.contains(id) && AppendItem(id))
+            present.insert(id);
     }
     bool changed = before.size() != m_items.size();
     for (int i = 0; i < before.size() && !changed; ++i)
-        changed = !m_items.contains(before.at(i));
+        changed = !present.contains(before.at(i));
     m_subjects = subjects;
     if (changed) {
         if (ISelectable *owner = Owner())

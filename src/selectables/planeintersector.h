@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QPair>
+#include <QSet>
 #include <QPointF>
 #include <QVector>
 
@@ -104,7 +105,10 @@ private:
     ISelectable *Owner() const;
     QVector<qint64> ExpandSubject(qint64 selectableId) const;
     void AddItem(qint64 selectableId);
-    void RemoveItem(qint64 selectableId);
+    // Appends the item, false when its selectable is gone.
+    bool AppendItem(qint64 selectableId);
+    // Drops the items not kept, keeping the order of the rest.
+    void KeepItems(const QSet<qint64> &kept);
     void ClearDoneFlags();
     // The item's selectable when it still exists and its item can be
     // integrated over: a main selectable of an item with a grid type.

@@ -197,6 +197,15 @@ void CSelectable::SetMask(qint64 mask)
     emit CSelectableManager::Instance()->SignalSelectableMaskChanged(this);
 }
 
+void CSelectable::SetItemId(qint64 itemId)
+{
+    if (itemId == m_itemId)
+        return;
+    m_itemId = itemId;
+    // The manager finds a selectable by the item it is filed under.
+    CSelectableManager::Instance()->ItemIdChanged(this);
+}
+
 void CSelectable::SetViewerId(qint64 viewerId)
 {
     if (viewerId == m_viewerId)

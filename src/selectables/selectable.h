@@ -77,7 +77,7 @@ public:
     qint64 GetViewerId() const override { return m_viewerId; }
     void SetViewerId(qint64 viewerId) override;
     qint64 GetItemId() const override { return m_itemId; }
-    void SetItemId(qint64 itemId) override { m_itemId = itemId; }
+    void SetItemId(qint64 itemId) override;
     qint64 GetSelectableId() const override { return m_selectableId; }
     void SetSelectableId(qint64 selectableId) override { m_selectableId = selectableId; }
     QIcon GetIcon() const override { return QIcon(); }

@@ -89,6 +89,7 @@ private slots:
     void findAcrossViewers();
     void masks_data();
     void masks();
+    void subItemsInOrderOfRegistration();
     void deletingLastOfPairKeepsViewer();
     void deleteUnregisteredStillSignalsAndDestroys();
     void unknownKeysAreEmpty();
@@ -188,6 +189,30 @@ void TestSelectableManager::masks()
         QCOMPARE(CSelectableManager::FilterByMask(made, filter), want);
     QCOMPARE(Registry()->GetSelectablesOfSubItem(1, 10, 5, filter), want);
     QVERIFY(Registry()->GetSelectablesOfSubItem(1, 10, 6, filter).isEmpty());
+}
+
+void TestSelectableManager::subItemsInOrderOfRegistration()
+{
+    CSet set;
+    CFakeSelectable *first = set.Add(1, 10, 5);
+    CFakeSelectable *moved = set.Add(1, 10, 6);
+    CFakeSelectable *otherSimulation = set.Add(1, 20, 5);
+    CFakeSelectable *last = set.Add(1, 10, 5);
+    QCOMPARE(Registry()->GetSelectablesOfSubItem(1, 10, 5, -1), (SelectableList{first, last}));
+    QCOMPARE(Registry()->GetSelectablesOfSubItem(1, -1, 5, -1), (SelectableList{first, otherSimulation, last}));
+
+    // Filed again under its new item, in its place among the earlier ones.
+    moved->m_itemId = 5;
+    Registry()->ItemIdChanged(moved);
+    QCOMPARE(Registry()->GetSelectablesOfSubItem(1, 10, 5, -1), (SelectableList{first, moved, last}));
+    QVERIFY(Registry()->GetSelectablesOfSubItem(1, 10, 6, -1).isEmpty());
+
+    Registry()->DeleteSelectable(moved, false);
+    QCOMPARE(Registry()->GetSelectablesOfSubItem(1, 10, 5, -1), (SelectableList{first, last}));
+    QCOMPARE(Registry()->GetSelectableList(1, 10), (SelectableList{first, last}));
+    QCOMPARE(Registry()->GetSelectablesOfViewer(1), (SelectableList{first, otherSimulation, last}));
+    QCOMPARE(Registry()->GetSelectable(1, -1, moved->GetSelectableId()), nullptr);
+    QVERIFY(!Registry()->ContainsSelectable(moved));
 }
 
 void TestSelectableManager::deletingLastOfPairKeepsViewer()

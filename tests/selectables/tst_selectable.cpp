@@ -62,6 +62,7 @@ private slots:
     void supports();
     void unregisteredStillLeavesManagerOnce();
     void managerDeletionIsNotRepeated();
+    void newItemIdFindsSelectable();
     void destroyingParentReleasesChildren();
     void destroyingChildLeavesParentAndHost();
     void destroyingHostEndsAttachment();
@@ -370,6 +371,16 @@ void TestSelectable::unregisteredStillLeavesManagerOnce()
     s.reset();
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(deleted.at(0).at(0).value<ISelectable *>(), address);
+}
+
+void TestSelectable::newItemIdFindsSelectable()
+{
+    const qint64 simulationId = 33;
+    CTestSelectable moved(1, simulationId, kViewer, 4, true);
+    moved.SetItemId(9);
+    QVERIFY(SelectableRegistry()->GetSelectablesOfSubItem(kViewer, simulationId, 4, -1).isEmpty());
+    QCOMPARE(SelectableRegistry()->GetSelectablesOfSubItem(kViewer, simulationId, 9, -1),
+             QList<ISelectable *>{&moved});
 }
 
 void TestSelectable::managerDeletionIsNotRepeated()
