@@ -18,6 +18,7 @@
 #include "ui/widgets/tablewidget.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
