@@ -10,6 +10,7 @@
 #include "app/applicationmodules.h"
 #include "frame/moduleregistry.h"
 #include "modules/dorva/dorvasimulation.h"
+#include "modules/fenro/fenrobcdatadock.h"
 #include "modules/fenro/fenromodule.h"
 #include "modules/fenro/fenrosimulation.h"
 #include "modules/fenro/fenrounsblock.h"
@@ -240,11 +241,13 @@ void TestFenroModule::actions()
 void TestFenroModule::docks()
 {
     const QVector<QDockWidget *> docks = m_module->GetDocks();
-    QCOMPARE(docks.size(), 2);
+    QCOMPARE(docks.size(), 3);
     QVERIFY(qobject_cast<CFenroUnsBlockDataDock *>(docks.first()));
     QCOMPARE(docks.first()->objectName(), QStringLiteral("CFenroUnsBlockDataDock"));
-    QVERIFY(qobject_cast<CFenroSolverDataDock *>(docks.at(1)));
-    QCOMPARE(docks.at(1)->objectName(), QStringLiteral("CFenroSolverDataDock"));
+    QVERIFY(qobject_cast<CFenroBCDataDock *>(docks.at(1)));
+    QCOMPARE(docks.at(1)->objectName(), QStringLiteral("CFenroBCDataDock"));
+    QVERIFY(qobject_cast<CFenroSolverDataDock *>(docks.at(2)));
+    QCOMPARE(docks.at(2)->objectName(), QStringLiteral("CFenroSolverDataDock"));
 
     // A dock no main window took goes with the module; one that was taken
     // stays with its owner.
