@@ -9,6 +9,7 @@
 #include "modules/kelvo/cancelokrow.h"
 #include "modules/kelvo/kelvomodule.h"
 #include "modules/kelvo/kelvosimulation.h"
+#include "ui/mainwindow/waitcursor.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -179,7 +180,9 @@ void CSweepSimulationDialog::on_m_pCreateB_2_clicked()
     if (baseDirectory.isEmpty())
         return;
 
-    // The question let the event loop run: look the simulation up only now.
+    // A thousand cases take a while. The cursor, like the question, lets
+    // the event loop run: look the simulation up only now.
+    const CWaitCursor waitCursor;
     auto *simulation = dynamic_cast<CKelvoSimulation *>(CSimulationManager::Instance()->GetSimulation(m_simulationId));
     if (!simulation)
         return;

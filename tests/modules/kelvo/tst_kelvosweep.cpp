@@ -25,6 +25,7 @@
 #include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDataStream>
 #include <QDir>
@@ -118,6 +119,7 @@ private slots:
     void caseDirectoryRefused();
     void workingDirectoryNotShared();
     void openSimulationKept();
+    void labelOutsideLists();
     void caseOpensInFreshProcess();
 
 private:
@@ -607,6 +609,36 @@ void TestKelvoSweep::openSimulationKept()
     QCOMPARE(simulation->ConfirmClose(), closeBefore);
     QCOMPARE(m_window->windowTitle(), titleBefore);
     QCOMPARE(simulation->GetUndoCount(), undoBefore);
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestKelvoSweep::labelOutsideLists()
+{
+    const qint64 id = ActiveSavedCase(1);
+    QVERIFY(id >= 0);
+    const QByteArray solverBefore = Simulation(id)->GetSolver().Save();
+    // A second label the parallel lists do not reach.
+    CSweepSimulationDialog dialog(id);
+    dialog.SetParameters({QStringLiteral("Mach"), QStringLiteral("Other")}, {QStringLiteral("Flow.Mach")}, {0.4}, {2},
+                         {0});
+    m_promptService->QueueFiles({m_base});
+    m_runner.QueueDialog([](QDialog &shown) {
+        shown.findChild<QComboBox *>(QStringLiteral("m_pParameterCB"))->setCurrentIndex(1);
+        shown.findChild<QLineEdit *>(QStringLiteral("m_pMinimumE"))->setText(QStringLiteral("5"));
+        shown.findChild<QLineEdit *>(QStringLiteral("m_pMaximumE"))->setText(QStringLiteral("999999"));
+        QTest::mouseClick(shown.findChild<QPushButton *>(QStringLiteral("m_pCreateB_2")), Qt::LeftButton);
+        return int(QDialog::Rejected);
+    });
+    QCOMPARE(DialogRunner::Run(dialog), int(QDialog::Accepted));
+    CKelvoSimulation first;
+    QVERIFY(SweepLoadCase(SweepCaseFile(m_base, 1), first));
+    QCOMPARE(first.GetSolver().GetDouble(QString(), kSweepAbsent), 5.0);
+    QCOMPARE(first.GetSolver().GetInt64(kSweepEntry, -1), kSweepOpenEntry);
+    // The value equal to the stand-in default is not stored.
+    CKelvoSimulation second;
+    QVERIFY(SweepLoadCase(SweepCaseFile(m_base, 2), second));
+    QCOMPARE(second.GetSolver().GetDouble(QString(), kSweepAbsent), kSweepAbsent);
+    QCOMPARE(Simulation(id)->GetSolver().Save(), solverBefore);
 }
 
 void TestKelvoSweep::RunChild()
