@@ -5,35 +5,26 @@
 // simulation left exactly as it was, and a case opened in a fresh process.
 
 #include "../../grid/plot3dtestfile.h"
-#include "../../ui/tst_mainwindowdoubles.h"
+#include "kelvowindowfixture.h"
 
 #include "core/filequestion.h"
 #include "core/prompt.h"
 #include "core/services/preferences.h"
-#include "frame/framedocumenthost.h"
-#include "frame/simulationmanager.h"
 #include "grid/gridmanager.h"
 #include "grid/igrid.h"
-#include "modules/kelvo/kelvomodule.h"
-#include "modules/kelvo/kelvomoduleregistration.h"
 #include "modules/kelvo/kelvosimulation.h"
-#include "modules/kelvo/model/kelvooffers.h"
 #include "modules/kelvo/sweepsimulationdialog.h"
 #include "modules/kelvo/zone.h"
-#include "selectables/itemselectable.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDataStream>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -55,23 +46,8 @@ const QString kSweepEntry = QStringLiteral("Flow.Entry");
 constexpr double kSweepAbsent = -123456.0;
 constexpr qint64 kSweepOpenEntry = 3;
 
-QByteArray SweepRead(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The simulation bytes of a case file loaded into a simulation of no viewer.
-bool SweepLoadCase(const QString &path, CKelvoSimulation &into)
-{
-    QDataStream in(SweepRead(path));
-    QString name;
-    double dataVersion = 0.0;
-    double lookVersion = 0.0;
-    QByteArray bytes;
-    in >> name >> dataVersion >> lookVersion >> bytes;
-    return in.status() == QDataStream::Ok && name == QLatin1String("Kelvo") && into.Load(bytes, dataVersion);
-}
+using KelvoWindowFixture::LoadFileData;
+using KelvoWindowFixture::ReadAll;
 
 bool SweepHasBool(const CDataPack &record, const QString &key)
 {
@@ -123,7 +99,7 @@ private slots:
     void caseOpensInFreshProcess();
 
 private:
-    CKelvoModule *Module() const;
+    CKelvoModule *Module() const { return KelvoWindowFixture::Module(); }
     CKelvoSimulation *Simulation(qint64 id) const
     {
         return dynamic_cast<CKelvoSimulation *>(CSimulationManager::Instance()->GetSimulation(id));
@@ -137,11 +113,9 @@ private:
     QStringList Boxes() const;
     void RunChild();
 
-    QTemporaryDir m_settingsDir;
-    CFrameDocumentHost m_host;
+    std::unique_ptr<KelvoWindowFixture::CWindow> m_fixture;
+    CMainWindow *m_window = nullptr;
     std::unique_ptr<CScriptedPromptService> m_promptService;
-    ModuleMaker m_previousMaker;
-    std::unique_ptr<CMainWindow> m_window;
     CScriptedDialogRunner m_runner;
     std::unique_ptr<CDialogRunnerScope> m_runnerScope;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -153,31 +127,16 @@ private:
 void TestKelvoSweep::initTestCase()
 {
     InitializeUiResources();
-    QVERIFY(m_settingsDir.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
-    m_host.SetItemSelectableFactory(&CItemSelectable::CreateRegistered);
-    DocumentHost::Install(&m_host);
-    m_promptService = std::make_unique<CScriptedPromptService>();
-    Prompt::Install(m_promptService.get());
-    m_previousMaker = InstallModuleMaker(&KelvoModuleRegistration::MakeModule);
-    m_window = std::make_unique<CMainWindow>(nullptr, RecordingServices());
-    QVERIFY(Module());
+    m_fixture = std::make_unique<KelvoWindowFixture::CWindow>();
+    QVERIFY(m_fixture->IsValid());
+    m_window = m_fixture->window.get();
     KelvoModuleRegistration::RegisterDialogs();
 }
 
 void TestKelvoSweep::cleanupTestCase()
 {
-    CSimulationManager *simulations = CSimulationManager::Instance();
-    for (const qint64 viewerId : simulations->GetViewerIds())
-        simulations->RemoveViewer(viewerId);
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (CKelvoModule *module = Module())
-        qDeleteAll(module->GetMenus());
-    InstallModuleMaker(m_previousMaker);
-    Prompt::Install(nullptr);
-    KelvoOffers::Restore();
+    m_window = nullptr;
+    m_fixture.reset();
 }
 
 void TestKelvoSweep::init()
@@ -204,23 +163,13 @@ void TestKelvoSweep::init()
 
 void TestKelvoSweep::cleanup()
 {
-    CSimulationManager *simulations = CSimulationManager::Instance();
-    for (const qint64 id : simulations->GetSimulationIds()) {
-        for (const qint64 viewerId : simulations->GetViewersOfSimulation(id))
-            simulations->CloseSimulationInViewer(id, viewerId);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    KelvoWindowFixture::CloseSimulations();
     m_runnerScope.reset();
     CPreferences::Instance()->SetBool(kSweepSplitKey, true, true);
     CGridManager::Instance()->ClearCaches();
     Prompt::Install(nullptr);
     m_promptService.reset();
     m_dir.reset();
-}
-
-CKelvoModule *TestKelvoSweep::Module() const
-{
-    return dynamic_cast<CKelvoModule *>(FindModuleById(GetModuleRegistry(), CKelvoModule::kModuleId));
 }
 
 qint64 TestKelvoSweep::ActiveSavedCase(int zoneCount)
@@ -457,7 +406,7 @@ void TestKelvoSweep::caseValues()
              [&] { QStringList sorted = expectedCases; sorted.sort(); return sorted; }());
     for (int c = 1; c <= count; ++c) {
         CKelvoSimulation copy;
-        QVERIFY2(SweepLoadCase(SweepCaseFile(m_base, c), copy), qPrintable(SweepCaseFile(m_base, c)));
+        QVERIFY2(LoadFileData(SweepCaseFile(m_base, c), copy), qPrintable(SweepCaseFile(m_base, c)));
         const CSolver &solver = copy.GetSolver();
         const double value = solver.GetDouble(key, kSweepAbsent);
         // Exactly the double the formula gives, not a rounded text.
@@ -480,10 +429,10 @@ void TestKelvoSweep::thousandCases()
     QVERIFY(cases.contains(QStringLiteral("case1000")));
     QVERIFY(!cases.contains(QStringLiteral("case0001")));
     CKelvoSimulation last;
-    QVERIFY(SweepLoadCase(SweepCaseFile(m_base, 1000), last));
+    QVERIFY(LoadFileData(SweepCaseFile(m_base, 1000), last));
     QCOMPARE(last.GetSolver().GetDouble(QStringLiteral("Flow.Alpha"), kSweepAbsent), 9.99);
     CKelvoSimulation tenth;
-    QVERIFY(SweepLoadCase(SweepCaseFile(m_base, 10), tenth));
+    QVERIFY(LoadFileData(SweepCaseFile(m_base, 10), tenth));
     QCOMPARE(tenth.GetSolver().GetDouble(QStringLiteral("Flow.Alpha"), kSweepAbsent), 9 * 9.99 / 999);
 }
 
@@ -497,7 +446,7 @@ void TestKelvoSweep::caseRunDirectories()
         const QDir run(SweepCase(m_base, c));
         QVERIFY(run.exists(QStringLiteral("restart")) && QFileInfo(run.filePath("restart")).isDir());
         QVERIFY(run.exists(QStringLiteral("backup")) && QFileInfo(run.filePath("backup")).isDir());
-        const QByteArray input = SweepRead(run.filePath(QStringLiteral("input_file")));
+        const QByteArray input = ReadAll(run.filePath(QStringLiteral("input_file")));
         QVERIFY(!input.isEmpty());
         inputs.append(QString::fromUtf8(input).split('\n'));
     }
@@ -522,9 +471,9 @@ void TestKelvoSweep::existingCaseReused()
     m_promptService->QueueFiles({m_base});
     QCOMPARE(RunSweep({0, "0.5", "0.7", 2}), 0);
     QVERIFY(Boxes().isEmpty());
-    QCOMPARE(SweepRead(QDir(existing).filePath(QStringLiteral("notes.txt"))), QByteArray("kept"));
+    QCOMPARE(ReadAll(QDir(existing).filePath(QStringLiteral("notes.txt"))), QByteArray("kept"));
     CKelvoSimulation copy;
-    QVERIFY(SweepLoadCase(SweepCaseFile(m_base, 2), copy));
+    QVERIFY(LoadFileData(SweepCaseFile(m_base, 2), copy));
     QCOMPARE(copy.GetSolver().GetDouble(QStringLiteral("Flow.Mach"), kSweepAbsent), 0.7);
     QVERIFY(QFileInfo(QDir(existing).filePath(QStringLiteral("input_file"))).isFile());
 }
@@ -541,14 +490,14 @@ void TestKelvoSweep::caseDirectoryRefused()
     QVERIFY(!stayedOpen);
     QCOMPARE(Boxes(), QStringList{QStringLiteral("Create Directory: Failed to create directory %1").arg(blocked)});
     QCOMPARE(m_promptService->Transcript().last().icon, PromptIcon_Warning);
-    QCOMPARE(SweepRead(blocked), QByteArray("not a directory"));
+    QCOMPARE(ReadAll(blocked), QByteArray("not a directory"));
     for (int c : {1, 3}) {
         CKelvoSimulation copy;
-        QVERIFY(SweepLoadCase(SweepCaseFile(m_base, c), copy));
+        QVERIFY(LoadFileData(SweepCaseFile(m_base, c), copy));
         QVERIFY(QFileInfo(SweepCase(m_base, c) + QStringLiteral("/input_file")).isFile());
     }
     CKelvoSimulation third;
-    QVERIFY(SweepLoadCase(SweepCaseFile(m_base, 3), third));
+    QVERIFY(LoadFileData(SweepCaseFile(m_base, 3), third));
     QCOMPARE(third.GetSolver().GetDouble(QStringLiteral("Flow.Mach"), kSweepAbsent), 0.7);
 }
 
@@ -567,12 +516,12 @@ void TestKelvoSweep::workingDirectoryNotShared()
     QVector<QByteArray> inputs;
     for (int c = 1; c <= 3; ++c) {
         CKelvoSimulation copy;
-        QVERIFY(SweepLoadCase(SweepCaseFile(m_base, c), copy));
+        QVERIFY(LoadFileData(SweepCaseFile(m_base, c), copy));
         QCOMPARE(copy.GetString(kSweepWorkKey, QStringLiteral("<none>")), QStringLiteral("<none>"));
         const QDir run(SweepCase(m_base, c));
         QVERIFY(QFileInfo(run.filePath(QStringLiteral("restart"))).isDir());
         QVERIFY(QFileInfo(run.filePath(QStringLiteral("backup"))).isDir());
-        inputs.append(SweepRead(run.filePath(QStringLiteral("input_file"))));
+        inputs.append(ReadAll(run.filePath(QStringLiteral("input_file"))));
         QVERIFY(!inputs.last().isEmpty());
     }
     QVERIFY(inputs.at(0) != inputs.at(1) && inputs.at(1) != inputs.at(2));
@@ -631,12 +580,12 @@ void TestKelvoSweep::labelOutsideLists()
     });
     QCOMPARE(DialogRunner::Run(dialog), int(QDialog::Accepted));
     CKelvoSimulation first;
-    QVERIFY(SweepLoadCase(SweepCaseFile(m_base, 1), first));
+    QVERIFY(LoadFileData(SweepCaseFile(m_base, 1), first));
     QCOMPARE(first.GetSolver().GetDouble(QString(), kSweepAbsent), 5.0);
     QCOMPARE(first.GetSolver().GetInt64(kSweepEntry, -1), kSweepOpenEntry);
     // The value equal to the stand-in default is not stored.
     CKelvoSimulation second;
-    QVERIFY(SweepLoadCase(SweepCaseFile(m_base, 2), second));
+    QVERIFY(LoadFileData(SweepCaseFile(m_base, 2), second));
     QCOMPARE(second.GetSolver().GetDouble(QString(), kSweepAbsent), kSweepAbsent);
     QCOMPARE(Simulation(id)->GetSolver().Save(), solverBefore);
 }
@@ -676,18 +625,15 @@ void TestKelvoSweep::caseOpensInFreshProcess()
     QVERIFY(QDir().rename(QFileInfo(m_sourceGrid).path(), QDir(moved).filePath(QStringLiteral("source"))));
 
     const QString report = m_dir->filePath(QStringLiteral("report.txt"));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kSweepChildCase), SweepCaseFile(QDir(moved).filePath("sweep"), 2));
-    environment.insert(QString::fromLatin1(kSweepChildReport), report);
-    child.setProcessEnvironment(environment);
-    child.setWorkingDirectory(m_dir->path());
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("kelvosweep"), QStringLiteral("caseOpensInFreshProcess")});
-    QVERIFY(child.waitForFinished(120000));
-    QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+    QByteArray output;
+    QVERIFY2(KelvoWindowFixture::RunInChild(
+                 QStringLiteral("kelvosweep"), QStringLiteral("caseOpensInFreshProcess"),
+                 {{QString::fromLatin1(kSweepChildCase), SweepCaseFile(QDir(moved).filePath("sweep"), 2)},
+                  {QString::fromLatin1(kSweepChildReport), report}},
+                 m_dir->path(), output),
+             output.constData());
 
-    const QStringList lines = QString::fromUtf8(SweepRead(report)).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(ReadAll(report)).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.at(0).toDouble(), 0.6);
     for (int z = 0; z < 2; ++z) {
