@@ -5,6 +5,7 @@
 // written simulation file, and running one test function again in a fresh
 // process.
 
+#include "../../grid/plot3dtestfile.h"
 #include "../../ui/tst_mainwindowdoubles.h"
 
 #include "core/prompt.h"
@@ -14,6 +15,7 @@
 #include "modules/kelvo/kelvomoduleregistration.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/kelvooffers.h"
+#include "modules/kelvo/zone.h"
 #include "selectables/itemselectable.h"
 
 #include <QCoreApplication>
@@ -60,6 +62,36 @@ inline void CloseSimulations()
             simulations->CloseSimulationInViewer(id, viewerId);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A new set-up simulation, active in the viewer, with a zone "zone<n>" per
+// block of one grid file, each with its grid in order and, with
+// selectables, its selectables; its id, -1 when any of that fails.
+inline qint64 ActiveSimulationWithZones(qint64 viewerId, const QVector<SP3dBlock> &blocks, int zoneCount,
+                                        const QString &gridFile, bool selectables)
+{
+    const qint64 id = Module()->NewSimulation();
+    auto *simulation = dynamic_cast<CKelvoSimulation *>(CSimulationManager::Instance()->GetSimulation(id));
+    if (!simulation)
+        return -1;
+    CSimulationManager::Instance()->SetActiveSimulation(viewerId, id);
+    for (int z = 0; z < zoneCount; ++z) {
+        const qint64 zoneId = simulation->CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
+        auto *zone = dynamic_cast<CZone *>(simulation->GetItem(zoneId, -1));
+        if (!zone)
+            return -1;
+        const SP3dBlock &block = blocks.at(z);
+        zone->SetNamePart(QStringLiteral("zone%1").arg(z), 0);
+        zone->SetDimensions(IVector3D(block.i, block.j, block.k));
+        zone->SetGridAbsoluteFileName(gridFile);
+        zone->SetGridFileIndex(z);
+        zone->ResolveGrid();
+        if (zone->GetGridIssue() != -1)
+            return -1;
+        if (selectables)
+            zone->CreateSelectables(-1);
+    }
+    return id;
 }
 
 // The main window with the Kelvo module for a test case's life; the prompt

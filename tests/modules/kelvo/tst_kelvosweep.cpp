@@ -4,7 +4,6 @@
 // own run directory, case directories reused or refused, the open
 // simulation left exactly as it was, and a case opened in a fresh process.
 
-#include "../../grid/plot3dtestfile.h"
 #include "kelvowindowfixture.h"
 
 #include "core/filequestion.h"
@@ -14,7 +13,6 @@
 #include "grid/igrid.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/sweepsimulationdialog.h"
-#include "modules/kelvo/zone.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
@@ -174,25 +172,11 @@ void TestKelvoSweep::cleanup()
 
 qint64 TestKelvoSweep::ActiveSavedCase(int zoneCount)
 {
-    const qint64 id = Module()->NewSimulation();
+    const qint64 id = KelvoWindowFixture::ActiveSimulationWithZones(m_window->GetActiveViewerId(), m_blocks,
+                                                                   zoneCount, m_sourceGrid, false);
     CKelvoSimulation *simulation = Simulation(id);
     if (!simulation)
         return -1;
-    CSimulationManager::Instance()->SetActiveSimulation(m_window->GetActiveViewerId(), id);
-    for (int z = 0; z < zoneCount; ++z) {
-        const qint64 zoneId = simulation->CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
-        auto *zone = dynamic_cast<CZone *>(simulation->GetItem(zoneId, -1));
-        if (!zone)
-            return -1;
-        const SP3dBlock &block = m_blocks.at(z);
-        zone->SetNamePart(QStringLiteral("zone%1").arg(z), 0);
-        zone->SetDimensions(IVector3D(block.i, block.j, block.k));
-        zone->SetGridAbsoluteFileName(m_sourceGrid);
-        zone->SetGridFileIndex(z);
-        zone->ResolveGrid();
-        if (zone->GetGridIssue() != -1)
-            return -1;
-    }
     simulation->GetSolver().SetInt64(kSweepEntry, kSweepOpenEntry, 0);
     const QString own = m_dir->filePath(QStringLiteral("own/own.vorna"));
     if (!QDir().mkpath(QFileInfo(own).path()) || !Module()->SaveSimulation(own, id))
