@@ -5,6 +5,7 @@
 #include "modules/kelvo/kelvomodule.h"
 #include "modules/kelvo/outputdatatypedialog.h"
 #include "modules/kelvo/startrundialog.h"
+#include "modules/kelvo/sweepsimulationdialog.h"
 #include "ui/runner/dialogfactories.h"
 
 namespace KelvoModuleRegistration
@@ -25,5 +26,7 @@ void RegisterDialogs()
                               [](QWidget *parent) { return std::make_unique<CCFLDialog>(parent); });
     DialogFactories::Register(QLatin1String(kKelvoOutputDataTypeDialogName),
                               [](QWidget *parent) { return std::make_unique<COutputDataTypeDialog>(parent); });
+    DialogFactories::Register(QLatin1String(kKelvoSweepSimulationDialogName),
+                              [](QWidget *parent) { return std::make_unique<CSweepSimulationDialog>(-1, parent); });
 }
 } // namespace KelvoModuleRegistration

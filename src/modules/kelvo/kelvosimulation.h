@@ -126,6 +126,9 @@ public:
     // sub-directory cannot be made; false too when the input file cannot
     // be written.
     virtual bool PrepareRunDirectory(bool setProcessDirectory);
+    // The same preparation in the directory given, whatever the simulation's
+    // working directory; the process is left alone.
+    bool PrepareRunDirectoryAt(const QString &directory);
     // Writes one PLOT3D grid file (double, multi-block, 4-byte markers) with
     // the grids at time 0.0 of the zones selected in the viewer
     // (selectedOnly), else of every zone, in item order. An empty path is

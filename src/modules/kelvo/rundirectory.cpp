@@ -40,17 +40,22 @@ QString CKelvoSimulation::GetRunDirectory() const
 bool CKelvoSimulation::PrepareRunDirectory(bool setProcessDirectory)
 {
     const QString directory = GetRunDirectory();
-    if (!EnsureRunSubdirectory(directory, QStringLiteral("restart")) ||
-        !EnsureRunSubdirectory(directory, QStringLiteral("backup")))
-        return false;
-    const QString inputFile = directory + QDir::separator() + QStringLiteral("input_file");
-    if (!ExportInputFile(inputFile, 0, {}, true, false))
+    if (!PrepareRunDirectoryAt(directory))
         return false;
     if (setProcessDirectory) {
         if (auto *process = dynamic_cast<CProcess *>(GetProcess()))
             process->SetWorkingDirectory(directory);
     }
     return true;
+}
+
+bool CKelvoSimulation::PrepareRunDirectoryAt(const QString &directory)
+{
+    if (!EnsureRunSubdirectory(directory, QStringLiteral("restart")) ||
+        !EnsureRunSubdirectory(directory, QStringLiteral("backup")))
+        return false;
+    const QString inputFile = directory + QDir::separator() + QStringLiteral("input_file");
+    return ExportInputFile(inputFile, 0, {}, true, false);
 }
 
 bool CKelvoSimulation::ExportZoneGrids(qint64 viewerId, const QString &path, bool selectedOnly)

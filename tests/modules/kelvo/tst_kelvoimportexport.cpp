@@ -7,8 +7,8 @@
 
 #include "../../grid/plot3dtestfile.h"
 #include "convertedgridcheck.h"
-#include "../../ui/tst_mainwindowdoubles.h"
 #include "kelvotestsimulation.h"
+#include "kelvowindowfixture.h"
 
 #include "core/filequestion.h"
 #include "core/prompt.h"
@@ -30,8 +30,6 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDir>
-#include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -55,11 +53,8 @@ void ImExAsRestored(CKelvoSimulation &simulation)
     simulation.RestoreItemsAndSolver(simulation.Save());
 }
 
-QByteArray ImExRead(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using KelvoWindowFixture::LoadFileData;
+using KelvoWindowFixture::ReadAll;
 
 QByteArray ImExGridBytes(const QVector<SP3dBlock> &blocks)
 {
@@ -100,19 +95,6 @@ double ImExBlockSum(const SP3dBlock &block)
             sum += value;
     }
     return sum;
-}
-
-// The simulation bytes of a simulation file, loaded into a simulation of
-// no viewer, so that the zones keep the keys the file gives them.
-bool ImExLoadFile(const QString &path, CKelvoSimulation &into)
-{
-    QDataStream in(ImExRead(path));
-    QString name;
-    double dataVersion = 0.0;
-    double lookVersion = 0.0;
-    QByteArray bytes;
-    in >> name >> dataVersion >> lookVersion >> bytes;
-    return in.status() == QDataStream::Ok && name == QLatin1String("Kelvo") && into.Load(bytes, dataVersion);
 }
 
 const QByteArray kImExTopology = "######## boundary conditions and grid topology ########\n";
@@ -160,7 +142,7 @@ private slots:
     void nobodyToAsk();
 
 private:
-    CKelvoModule *Module() const;
+    CKelvoModule *Module() const { return KelvoWindowFixture::Module(); }
     CKelvoSimulation *Simulation(qint64 id) const
     {
         return dynamic_cast<CKelvoSimulation *>(CSimulationManager::Instance()->GetSimulation(id));
@@ -172,12 +154,10 @@ private:
     QStringList FilesIn(const QString &directory) const;
     void RunChild();
 
-    QTemporaryDir m_settingsDir;
-    CFrameDocumentHost m_host;
+    std::unique_ptr<KelvoWindowFixture::CWindow> m_fixture;
+    CMainWindow *m_window = nullptr;
     // Fresh for each test: an answer a test leaves unused is not the next one's.
     std::unique_ptr<CScriptedPromptService> m_promptService;
-    ModuleMaker m_previousMaker;
-    std::unique_ptr<CMainWindow> m_window;
     std::unique_ptr<QTemporaryDir> m_dir;
     QVector<SP3dBlock> m_blocks;
     QString m_sourceGrid;
@@ -186,30 +166,17 @@ private:
 void TestKelvoImportExport::initTestCase()
 {
     InitializeUiResources();
-    QVERIFY(m_settingsDir.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
-    m_host.SetItemSelectableFactory(&CItemSelectable::CreateRegistered);
-    DocumentHost::Install(&m_host);
     m_promptService = std::make_unique<CScriptedPromptService>();
     Prompt::Install(m_promptService.get());
-    m_previousMaker = InstallModuleMaker(&KelvoModuleRegistration::MakeModule);
-    m_window = std::make_unique<CMainWindow>(nullptr, RecordingServices());
-    QVERIFY(Module());
+    m_fixture = std::make_unique<KelvoWindowFixture::CWindow>();
+    QVERIFY(m_fixture->IsValid());
+    m_window = m_fixture->window.get();
 }
 
 void TestKelvoImportExport::cleanupTestCase()
 {
-    CSimulationManager *simulations = CSimulationManager::Instance();
-    for (const qint64 viewerId : simulations->GetViewerIds())
-        simulations->RemoveViewer(viewerId);
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (CKelvoModule *module = Module())
-        qDeleteAll(module->GetMenus());
-    InstallModuleMaker(m_previousMaker);
-    Prompt::Install(nullptr);
-    KelvoOffers::Restore();
+    m_window = nullptr;
+    m_fixture.reset();
 }
 
 void TestKelvoImportExport::init()
@@ -230,12 +197,7 @@ void TestKelvoImportExport::init()
 
 void TestKelvoImportExport::cleanup()
 {
-    CSimulationManager *simulations = CSimulationManager::Instance();
-    for (const qint64 id : simulations->GetSimulationIds()) {
-        for (const qint64 viewerId : simulations->GetViewersOfSimulation(id))
-            simulations->CloseSimulationInViewer(id, viewerId);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    KelvoWindowFixture::CloseSimulations();
     CPreferences::Instance()->SetBool(kImExSplitKey, true, true);
     CGridManager::Instance()->ClearCaches();
     Prompt::Install(nullptr);
@@ -243,35 +205,10 @@ void TestKelvoImportExport::cleanup()
     m_dir.reset();
 }
 
-CKelvoModule *TestKelvoImportExport::Module() const
-{
-    return dynamic_cast<CKelvoModule *>(FindModuleById(GetModuleRegistry(), CKelvoModule::kModuleId));
-}
-
 qint64 TestKelvoImportExport::ActiveCaseWithZones(int zoneCount)
 {
-    const qint64 id = Module()->NewSimulation();
-    CKelvoSimulation *simulation = Simulation(id);
-    if (!simulation)
-        return -1;
-    const qint64 viewer = m_window->GetActiveViewerId();
-    CSimulationManager::Instance()->SetActiveSimulation(viewer, id);
-    for (int z = 0; z < zoneCount; ++z) {
-        const qint64 zoneId = simulation->CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
-        auto *zone = dynamic_cast<CZone *>(simulation->GetItem(zoneId, -1));
-        if (!zone)
-            return -1;
-        const SP3dBlock &block = m_blocks.at(z);
-        zone->SetNamePart(QStringLiteral("zone%1").arg(z), 0);
-        zone->SetDimensions(IVector3D(block.i, block.j, block.k));
-        zone->SetGridAbsoluteFileName(m_sourceGrid);
-        zone->SetGridFileIndex(z);
-        zone->ResolveGrid();
-        if (zone->GetGridIssue() != -1)
-            return -1;
-        zone->CreateSelectables(-1);
-    }
-    return id;
+    return KelvoWindowFixture::ActiveSimulationWithZones(m_window->GetActiveViewerId(), m_blocks, zoneCount,
+                                                         m_sourceGrid, true);
 }
 
 void TestKelvoImportExport::SelectZones(qint64 simulationId, const QVector<int> &positions)
@@ -329,7 +266,7 @@ void TestKelvoImportExport::exportInputFile()
     if (!written.isEmpty()) {
         QCOMPARE(asked.last().icon, PromptIcon_Information);
         // The zones go into the combined or the geometry file.
-        QVERIFY(ImExRead(QDir(out).filePath(written.first())).contains("zone0"));
+        QVERIFY(ReadAll(QDir(out).filePath(written.first())).contains("zone0"));
     }
 }
 
@@ -372,7 +309,7 @@ void TestKelvoImportExport::exportPlot3D()
     QVector<SP3dBlock> expected;
     for (int block : blocks)
         expected.append(m_blocks.at(block));
-    QCOMPARE(ImExRead(QDir(out).filePath(file)), ImExGridBytes(expected));
+    QCOMPARE(ReadAll(QDir(out).filePath(file)), ImExGridBytes(expected));
 }
 
 void TestKelvoImportExport::exportSimulation_data()
@@ -424,10 +361,10 @@ void TestKelvoImportExport::exportSimulation()
     QCOMPARE(m_promptService->Transcript().first().title, QStringLiteral("Export Kelvo Simulation"));
     QCOMPARE(FilesIn(out), (QStringList{base + ".vorna", base + ".x"}));
     // Every zone in zone order.
-    QCOMPARE(ImExRead(QDir(out).filePath(base + ".x")), ImExGridBytes(m_blocks.mid(0, 3)));
+    QCOMPARE(ReadAll(QDir(out).filePath(base + ".x")), ImExGridBytes(m_blocks.mid(0, 3)));
 
     CKelvoSimulation copy;
-    QVERIFY(ImExLoadFile(QDir(out).filePath(base + ".vorna"), copy));
+    QVERIFY(LoadFileData(QDir(out).filePath(base + ".vorna"), copy));
     const QList<CItem *> copied = copy.GetItemsOfKind(CKelvoItem::kZoneKind);
     QCOMPARE(copied.size(), 3);
     for (int z = 0; z < copied.size(); ++z) {
@@ -508,23 +445,20 @@ void TestKelvoImportExport::exportedCopyOpensInFreshProcess()
     QVERIFY(QFile::remove(m_sourceGrid));
 
     const QString report = m_dir->filePath(QStringLiteral("report.txt"));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kImExChildCopy), QDir(moved).filePath(QStringLiteral("B.vorna")));
-    environment.insert(QString::fromLatin1(kImExChildReport), report);
-    child.setProcessEnvironment(environment);
-    child.setWorkingDirectory(m_dir->path());
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("kelvoimportexport"), QStringLiteral("exportedCopyOpensInFreshProcess")});
-    QVERIFY(child.waitForFinished(120000));
-    QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+    QByteArray output;
+    QVERIFY2(KelvoWindowFixture::RunInChild(
+                 QStringLiteral("kelvoimportexport"), QStringLiteral("exportedCopyOpensInFreshProcess"),
+                 {{QString::fromLatin1(kImExChildCopy), QDir(moved).filePath(QStringLiteral("B.vorna"))},
+                  {QString::fromLatin1(kImExChildReport), report}},
+                 m_dir->path(), output),
+             output.constData());
 
     QStringList expected;
     for (int z = 0; z < 3; ++z) {
         const SP3dBlock &block = m_blocks.at(z);
         expected.append(ImExGridLine(QStringLiteral("zone%1").arg(z), block.i, block.j, block.k, 0.0));
     }
-    const QStringList lines = QString::fromUtf8(ImExRead(report)).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(ReadAll(report)).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     for (int z = 0; z < 3; ++z) {
         // Sums taken in another order may differ in the last bits.
@@ -762,7 +696,7 @@ void TestKelvoImportExport::importSimulationRefused()
     const QString good = m_dir->filePath(QStringLiteral("good.vorna"));
     QVERIFY(Module()->SaveSimulation(good, id));
     const QString path = m_dir->filePath(QStringLiteral("import.vorna"));
-    QByteArray bytes = ImExRead(good);
+    QByteArray bytes = ReadAll(good);
     if (kind == QLatin1String("foreign")) {
         QByteArray other;
         QDataStream out(&other, QIODevice::WriteOnly);
