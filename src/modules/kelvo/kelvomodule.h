@@ -158,6 +158,11 @@ public:
     void ImportSimulationItems(qint64 simulationId, const QString &path, bool withViewState,
                                const DMatrix4x4 &transform);
 
+    // The batch commands (kelvomodulebatch.cpp): "Kelvo", a command number
+    // and its arguments, read from the application's argument list; the
+    // exit code, with the reason on standard error for every failure.
+    int RunCommandLine(QApplication &application, int argc, char **argv) override;
+
     // Set-up simulations are saved; run-directory simulations have the
     // run-data actions instead.
     bool CanSaveSimulation(qint64 simulationId) const override;
@@ -222,6 +227,18 @@ protected:
     CKelvoSimulation *ActiveKelvoSimulation() const;
 
 private:
+    // One batch command each; the file loaded for data only.
+    CKelvoSimulation *BatchLoad(const QString &path);
+    int BatchWriteInputFile(const QString &path, int mode);
+    int BatchCreateSimulation(const QString &path, const QString &group);
+    int BatchSetFlowConditions(const QString &path, double alpha, double beta, double mach, double height);
+    int BatchPrintDigest(const QString &path);
+    int BatchJoinSimulations(const QString &path, const QString &listPath);
+    int RunBatchCommand(const QStringList &arguments);
+    // Docks no window adopted (the batch road has none) go with the
+    // application, not after it.
+    void ReleaseUnadoptedDocks();
+
     // The builders, run by Initialize in this order.
     void CreateActions();
     void CreateMenus();
