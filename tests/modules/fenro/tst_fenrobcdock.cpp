@@ -8,6 +8,7 @@
 #include "../unstructured/unsfixture.h"
 #include "../unstructured/unslinkedsimulation.h"
 #include "../unstructured/unstestsimulation.h"
+#include "fenrosolverdockwindow.h"
 
 #include "core/prompt.h"
 #include "frame/drawable.h"
@@ -191,13 +192,8 @@ private:
 
 void TestFenroBCDock::initTestCase()
 {
-    InitializeUiResources();
     QVERIFY(m_settingsDir.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsDir.path());
-    m_host.SetItemSelectableFactory(&CItemSelectable::CreateRegistered);
-    DocumentHost::Install(&m_host);
-    Prompt::Install(&m_prompt);
+    CFenroSolverDockWindow::InstallServices(m_settingsDir, m_host, &m_prompt);
 }
 
 void TestFenroBCDock::cleanupTestCase()
