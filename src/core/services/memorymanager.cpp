@@ -185,6 +185,12 @@ qint64 CMemoryManager::MemoryLimit()
     return CPreferences::Instance()->GetInt64(QStringLiteral("Data.MemoryLimitByte"), 0);
 }
 
+bool CMemoryManager::IsLoading(const IMemoryItem *item) const
+{
+    const std::lock_guard<std::mutex> locker(m_loadingMutex);
+    return m_loading.contains(item);
+}
+
 int CMemoryManager::LoadItem(IMemoryItem *item)
 {
     if (!item)
@@ -193,9 +199,8 @@ int CMemoryManager::LoadItem(IMemoryItem *item)
     // One load of an item at a time: a second caller waits and then finds
     // the data loaded, so the bytes are counted once.
     {
-        QMutexLocker locker(&m_mutex);
-        while (m_loading.contains(item))
-            m_loadingDone.wait(&m_mutex);
+        std::unique_lock<std::mutex> locker(m_loadingMutex);
+        m_loadingDone.wait(locker, [this, item] { return !m_loading.contains(item); });
         m_loading.insert(item);
     }
     struct SLoadingGuard
@@ -204,9 +209,11 @@ int CMemoryManager::LoadItem(IMemoryItem *item)
         IMemoryItem *item;
         ~SLoadingGuard()
         {
-            QMutexLocker locker(&manager->m_mutex);
-            manager->m_loading.remove(item);
-            manager->m_loadingDone.wakeAll();
+            {
+                const std::lock_guard<std::mutex> locker(manager->m_loadingMutex);
+                manager->m_loading.remove(item);
+            }
+            manager->m_loadingDone.notify_all();
         }
     } guard{this, item};
 
@@ -280,7 +287,7 @@ qint64 CMemoryManager::FreeMemoryLocked(qint64 bytes)
     QVector<qint64> stamps;
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
         IMemoryItem *item = it.value();
-        if (!item || item->GetUseCount() != 0 || item->GetMemorySize() == 0 || m_loading.contains(item))
+        if (!item || item->GetUseCount() != 0 || item->GetMemorySize() == 0 || IsLoading(item))
             continue;
         candidates.append({it.key(), item});
         stamps.append(item->GetUseStamp());
@@ -302,7 +309,7 @@ qint64 CMemoryManager::FreeMemoryLocked(qint64 bytes)
         IMemoryItem *item = candidate.item;
         // Ids are never reused, so an id still mapped to the same pointer is
         // the same live item.
-        if (m_items.value(candidate.id, nullptr) != item || m_loading.contains(item))
+        if (m_items.value(candidate.id, nullptr) != item || IsLoading(item))
             continue;
         qint64 size = 0;
         UnloadIfIdle(item, false, &size);
@@ -331,7 +338,7 @@ void CMemoryManager::UnloadUnused()
 {
     QMutexLocker locker(&m_mutex);
     for (IMemoryItem *item : qAsConst(m_items)) {
-        if (!item || m_loading.contains(item))
+        if (!item || IsLoading(item))
             continue;
         qint64 freed = 0;
         if (UnloadIfIdle(item, true, &freed))

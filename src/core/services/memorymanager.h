@@ -11,9 +11,10 @@
 #include <QObject>
 #include <QSet>
 #include <QVector>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 // Something holding per-file caches that "unload everything idle" empties
 // (the grid and solution managers).
@@ -106,8 +107,11 @@ private:
     QMutex m_mutex;
 
     // Items inside LoadItem: concurrent loads of one item wait for each other
-    // and freeing leaves them alone.
+    // and freeing leaves them alone. Standard primitives, not Qt's: the
+    // thread checker sees their ordering, which Qt's slow paths hide.
+    bool IsLoading(const IMemoryItem *item) const;
     QSet<const IMemoryItem *> m_loading;
-    QWaitCondition m_loadingDone;
+    mutable std::mutex m_loadingMutex;
+    std::condition_variable m_loadingDone;
     QVector<IDataCacheOwner *> m_cacheOwners;
 };
