@@ -187,11 +187,11 @@ void TestFenroScopeDialog::cleanup()
 QVector<qint64> TestFenroScopeDialog::AddBlocks(const QStringList &blocks)
 {
     QVector<qint64> ids;
-    for (const QString &spec : blocks) {
+    for (const QString &layout : blocks) {
         const qint64 id = m_simulation->CreateItem(0, -1, false, -1, -1, 0);
         CItem *block = m_simulation->GetItem(id, -1);
-        block->SetNamePart(spec.section(QLatin1Char(':'), 0, 0), 0);
-        const QStringList boundaries = spec.section(QLatin1Char(':'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        block->SetNamePart(layout.section(QLatin1Char(':'), 0, 0), 0);
+        const QStringList boundaries = layout.section(QLatin1Char(':'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (int b = 0; b < boundaries.size(); ++b) {
             block->SetInt64(QStringLiteral("BC.%1.Type").arg(b + 3), 1, 0);
             block->SetString(QStringLiteral("BC.%1.Name").arg(b + 3), boundaries.at(b), QString());

@@ -50,9 +50,9 @@ QStringList FenroPagesRows(const QTableWidget *table)
 }
 
 // "p@s,b,c" per parameter; b may be "blk" for the test's block.
-void FenroPagesParameters(const QString &spec, qint64 block, QStringList &names, QVector<IVector3D> &scopes)
+void FenroPagesParameters(const QString &list, qint64 block, QStringList &names, QVector<IVector3D> &scopes)
 {
-    for (const QString &entry : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &entry : list.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         names.append(entry.section(QLatin1Char('@'), 0, 0));
         const QStringList parts = entry.section(QLatin1Char('@'), 1).split(QLatin1Char(','));
         qint64 values[3] = {kFenroPagesAny, kFenroPagesAny, kFenroPagesAny};
@@ -112,12 +112,12 @@ private:
     CFenroSolver &Solver() const { return m_simulation->GetSolver(); }
     int Undo() const { return m_simulation->GetUndoCount(); }
     void Refresh() { QVERIFY(QMetaObject::invokeMethod(m_dock.get(), "SlotRefreshAll")); }
-    // The first log's parameters from FenroPagesParameters' spec, shown.
-    void SetLogParameters(const QString &spec)
+    // The first log's parameters from FenroPagesParameters' list, shown.
+    void SetLogParameters(const QString &list)
     {
         QStringList names;
         QVector<IVector3D> scopes;
-        FenroPagesParameters(spec, m_block, names, scopes);
+        FenroPagesParameters(list, m_block, names, scopes);
         Solver().SetLogParameterList(0, names);
         Solver().SetLogScopeInfoList(0, scopes);
         Refresh();
