@@ -16,6 +16,7 @@
 #include "ui/dock/mimedatainterfaces.h"
 #include "ui/docks/selectabledatadock.h"
 
+#include <QHash>
 #include <QPair>
 #include <QPointF>
 #include <QVector>
@@ -336,6 +337,10 @@ private:
     // Whether the simulation's seeds are located in cells (Kelvo and the
     // structured files).
     static bool IsStructured(const ISimulation *simulation);
+    // Everything a point's zone and cell depend on that can change without
+    // the streamline changing: the streamline, the time, the registered grids
+    // and each zone with its placement.
+    static QVector<double> GridStateSource(const ISelectable &streamline, double time, const QList<ISelectable *> &zones);
     void EndPicking();
     void AskForPicks();
     void ShowColormapButton(const CStreamlineSelectable &streamline);
@@ -390,6 +395,11 @@ private:
     // the zones' grids, which a refresh of the same zones must not repeat.
     QVector<double> m_measuredRectangleSource;
     QVector<QPair<double, double>> m_measuredRectangleRanges;
+    // Seeds found outside every zone, with the point searched and the grid
+    // state it was searched in: searching walks every zone's grid, which a
+    // refresh of the same seeds must not repeat.
+    QVector<double> m_outsideSeedsSource;
+    QHash<qint64, DVector3D> m_outsideSeeds;
     SSweepRecordServices m_recordServices;
     // The last Animate choice other than "Off" a pause or step put aside.
     qint64 m_storedAnimateChoice = 1;

@@ -39,17 +39,13 @@ bool IsDegenerateRange(const QPair<double, double> &range)
     return range.first == range.second;
 }
 
-// Everything the plane ranges depend on that can change without the grids
-// being registered again: the plane, the streamline, the time, and each
-// zone with the placement of its item.
-QVector<double> RectangleRangeSource(int plane, const ISelectable &streamline, double time,
-                                     const SelectableList &zones)
+} // namespace
+
+QVector<double> CStreamlineDataDock::GridStateSource(const ISelectable &streamline, double time,
+                                                     const SelectableList &zones)
 {
-    QVector<double> source{double(plane),
-                           double(streamline.GetViewerId()),
-                           double(streamline.GetSimulationId()),
-                           double(streamline.GetSelectableId()),
-                           time};
+    QVector<double> source{double(streamline.GetViewerId()), double(streamline.GetSimulationId()),
+                           double(streamline.GetSelectableId()), time};
     CGridManager *grids = CGridManager::Instance();
     // A grid read again (other coordinates, same ids) is measured again.
     source << double(grids->GetRecordGeneration());
@@ -61,7 +57,6 @@ QVector<double> RectangleRangeSource(int plane, const ISelectable &streamline, d
     }
     return source;
 }
-} // namespace
 
 void CStreamlineDataDock::SetRectangleAxisLabels(int planeIndex)
 {
@@ -114,7 +109,7 @@ QVector<QPair<double, double>> CStreamlineDataDock::GetRectanglePlaneRanges()
             CPlaneIntersector &intersector = streamline->GetPlaneIntersector();
             intersector.SetTime(time);
             intersector.SetSubjects(zoneIds);
-            const QVector<double> source = RectangleRangeSource(plane, *streamline, time, zones);
+            const QVector<double> source = QVector<double>{double(plane)} + GridStateSource(*streamline, time, zones);
             if (source == m_measuredRectangleSource) {
                 ranges = m_measuredRectangleRanges;
             } else {

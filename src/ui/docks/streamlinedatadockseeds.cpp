@@ -87,6 +87,8 @@ public:
     {
     }
 
+    double GetTime() const { return m_time; }
+
     // True without a structured simulation: nothing there is refused.
     bool IsInside(const DVector3D &p) const
     {
@@ -210,6 +212,7 @@ void CStreamlineDataDock::RefreshSeedTable()
         table->setHorizontalHeaderLabels({pointHeader});
         return;
     }
+    SelectableList zoneList;
     if (structured) {
         table->setColumnCount(2);
         table->setHorizontalHeaderLabels({pointHeader, tr("Seed (I,J,K)")});
@@ -218,8 +221,9 @@ void CStreamlineDataDock::RefreshSeedTable()
         const int kept = zones->currentIndex();
         zones->clear();
         const SDockBinding &current = GetCurrent();
-        for (const ISelectable *zone : CSelectableManager::Instance()->GetSelectables(
-                 current.viewerId, current.simulationId, GetZoneSelectableMask(simulation->GetModuleId()), false))
+        zoneList = CSelectableManager::Instance()->GetSelectables(
+            current.viewerId, current.simulationId, GetZoneSelectableMask(simulation->GetModuleId()), false);
+        for (const ISelectable *zone : zoneList)
             zones->addItem(zone->GetColumnText(0) + QLatin1Char(' ') + zone->GetColumnText(1));
         if (kept >= 0 && kept < zones->count())
             zones->setCurrentIndex(kept);
@@ -232,6 +236,13 @@ void CStreamlineDataDock::RefreshSeedTable()
     const QVector<qint64> ids = streamline->GetSeedIds();
     table->setRowCount(ids.size());
     const CSeedLocator locator(simulation, GetCurrent().viewerId);
+    if (structured) {
+        const QVector<double> gridState = GridStateSource(*streamline, locator.GetTime(), zoneList);
+        if (gridState != m_outsideSeedsSource) {
+            m_outsideSeeds.clear();
+            m_outsideSeedsSource = gridState;
+        }
+    }
     // Seeds placed together lie together: each search starts in the zone of
     // the last seed located.
     CItem *hint = nullptr;
@@ -246,14 +257,16 @@ void CStreamlineDataDock::RefreshSeedTable()
         const IVector3D stored = streamline->GetSeedIJK(id);
         if (zoneId >= 0 && stored.x >= 0) {
             location = SeedCellText(stored);
-        } else {
+        } else if (!m_outsideSeeds.contains(id) || m_outsideSeeds.value(id) != point) {
             IVector3D ijk;
-            if (CItem *zone = locator.Locate(point, hint, ijk)) {
+            CItem *zone = locator.Locate(point, hint, ijk);
+            if (zone && zone->GetItemId() >= 0) {
                 hint = zone;
-                if (zone->GetItemId() >= 0) {
-                    streamline->SetSeedLocation(id, zone->GetItemId(), ijk);
-                    location = SeedCellText(ijk);
-                }
+                streamline->SetSeedLocation(id, zone->GetItemId(), ijk);
+                location = SeedCellText(ijk);
+                m_outsideSeeds.remove(id);
+            } else {
+                m_outsideSeeds.insert(id, point);
             }
         }
         table->setItem(row, 1, SeedTableItem(location));

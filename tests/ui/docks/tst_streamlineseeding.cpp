@@ -165,6 +165,7 @@ private slots:
     void flatZones();
     void refreshPutsTheRectangleBack();
     void refreshReadsNoGridAgain();
+    void refreshSearchesAnOutsideSeedOnce();
     void rectangleWithoutZones();
 
 private:
@@ -1077,6 +1078,63 @@ void TestStreamlineSeeding::refreshReadsNoGridAgain()
     bench.StreamlineDock().Refresh();
     QCOMPARE(bench.Text("m_pMDirectionStartE_2"), QStringLiteral("6"));
     QCOMPARE(bench.Text("m_pConstDirectionEndE"), QStringLiteral("4"));
+}
+
+void TestStreamlineSeeding::refreshSearchesAnOutsideSeedOnce()
+{
+    CSeedingBench bench(IVector3D(4, 4, 4));
+    QVERIFY(bench.IsValid());
+    CStreamlineSelectable *streamline =
+        bench.MakeStreamline(CDocksBench::kFirstViewer, {DVector3D(6.5, 1.5, 1.5), DVector3D(1.5, 2.5, 0.5)});
+    QVERIFY(streamline);
+    streamline->NotifyDoubleClicked();
+    const QString outside = QStringLiteral("\u2014");
+    QCOMPARE(bench.Column(1), QStringList({outside, "(2, 3, 1)"}));
+
+    qint64 gridId = -1;
+    {
+        const HeldGrid grid(
+            CGridManager::Instance()->GetItemGrid(bench.SimulationId(), bench.Block().GetItemId(), 0.0));
+        QVERIFY(grid);
+        gridId = grid->GetMemoryItemId();
+    }
+    const IMemoryItem *stamped = CMemoryManager::Instance()->GetItem(gridId, false);
+    QVERIFY(stamped);
+    // The seed outside every zone was searched once; refreshes of the same
+    // seeds and grids take that answer and touch no grid.
+    const qint64 stamp = stamped->GetUseStamp();
+    bench.StreamlineDock().Refresh();
+    bench.StreamlineDock().Refresh();
+    QCOMPARE(stamped->GetUseStamp(), stamp);
+    QCOMPARE(bench.Column(1), QStringList({outside, "(2, 3, 1)"}));
+
+    // The seed moved is searched again.
+    const qint64 seedId = streamline->GetSeedId(0);
+    streamline->MoveSeed(seedId, DVector3D(60.0, 1.5, 1.5));
+    bench.StreamlineDock().Refresh();
+    QVERIFY(stamped->GetUseStamp() != stamp);
+    QCOMPARE(bench.Column(1), QStringList({outside, "(2, 3, 1)"}));
+
+    // So is every outside seed once the block's grid is read again with
+    // other coordinates under the same ids (a file rewritten by the solver).
+    streamline->MoveSeed(seedId, DVector3D(6.5, 1.5, 1.5));
+    bench.StreamlineDock().Refresh();
+    SP3dBlock bigger = bench.Fixture().Grid(bench.Block().GetItemId());
+    for (std::vector<double> &coordinates : bigger.xyz) {
+        for (double &value : coordinates)
+            value *= 4.0;
+    }
+    const QString rewritten = bench.Fixture().FilePath(QStringLiteral("rewritten.x"));
+    SP3dVariant variant;
+    variant.marker = 4;
+    WriteBytes(rewritten, BuildPlot3D(variant, {bigger}));
+    CGridManager *grids = CGridManager::Instance();
+    grids->RemoveItemGrids(bench.SimulationId(), bench.Block().GetItemId(), 0);
+    grids->AddStructuredGridFile(bench.SimulationId(), bench.Block().GetItemId(), 0, rewritten, 0, -1.0,
+                                 IVector3D(4, 4, 4), IVector3D(1, 1, 1));
+    bench.StreamlineDock().Refresh();
+    QCOMPARE(bench.Column(1), QStringList({"(2, 1, 1)", "(2, 3, 1)"}));
+    QCOMPARE(streamline->GetSeedZoneId(seedId), bench.Block().GetItemId());
 }
 
 void TestStreamlineSeeding::rectangleWithoutZones()
