@@ -18,6 +18,7 @@
 namespace
 {
 const char *const kSshd = "/usr/sbin/sshd";
+constexpr int kListenWaitMs = 60000;
 
 struct SToolRun
 {
@@ -52,11 +53,12 @@ SToolRun RunTool(const QString &program, const QStringList &arguments, const QBy
 }
 
 // useradd, userdel and chpasswd fail while another program holds the
-// password files' lock (other test runs make users too): try again a while.
+// password files' lock (other test runs make users too): try again a while,
+// long enough for a machine busy with parallel test runs.
 SToolRun RunAccountTool(const QString &program, const QStringList &arguments, const QByteArray &input = QByteArray())
 {
     SToolRun run;
-    for (int attempt = 0; attempt < 60; ++attempt) {
+    for (int attempt = 0; attempt < 240; ++attempt) {
         run = RunTool(program, arguments, input);
         if (run.ok || (run.exitCode != 1 && run.exitCode != 10 && run.exitCode != 8))
             return run;
@@ -376,7 +378,9 @@ bool CLoopbackSshd::StartOnce(const SLoopbackSshdOptions &options, bool *portTak
         return false;
     }
     const QByteArray listening = QStringLiteral("Server listening on 127.0.0.1 port %1.").arg(m_port).toLatin1();
-    const QDeadlineTimer deadline(10000);
+    // A loaded machine (parallel sanitizer builds and tests) can take many
+    // seconds to start a server; a dead server ends the wait at once.
+    const QDeadlineTimer deadline(kListenWaitMs);
     while (!deadline.hasExpired()) {
         if (Log().contains(listening))
             return true;
@@ -387,8 +391,9 @@ bool CLoopbackSshd::StartOnce(const SLoopbackSshdOptions &options, bool *portTak
     const QByteArray log = Log();
     *portTaken = log.contains("Address already in use");
     const QList<QByteArray> lines = log.split('\n');
-    m_error = QStringLiteral("sshd is not listening on port %1 after ten seconds; the end of its log:\n%2")
+    m_error = QStringLiteral("sshd is not listening on port %1 after %2 seconds; the end of its log:\n%3")
                   .arg(m_port)
+                  .arg(kListenWaitMs / 1000)
                   .arg(QString::fromLocal8Bit(lines.mid(qMax(0, lines.size() - 20)).join('\n')));
     EndProcesses();
     return false;
