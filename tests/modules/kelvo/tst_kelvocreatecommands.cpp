@@ -15,6 +15,7 @@
 #include "modules/kelvo/kelvobcselectable.h"
 #include "modules/kelvo/kelvoenvelopeselectable.h"
 #include "modules/kelvo/kelvoitem.h"
+#include "ui/dock/dockwidget.h"
 #include "ui/uiresources.h"
 
 #include <QDockWidget>
@@ -62,10 +63,11 @@ QSet<ISelectable *> CreateSelectableSet(qint64 viewerId, qint64 simulationId, qi
     return set;
 }
 
+// Shown, even while the window itself is not.
 bool CreateAnyDockVisible()
 {
     for (const QDockWidget *dock : Module()->GetDocks()) {
-        if (dock->isVisible())
+        if (!dock->isHidden())
             return true;
     }
     return false;
@@ -159,6 +161,13 @@ void TestKelvoCreateCommands::init()
     QCOMPARE(m_zoneIds.size(), kCreateZoneCount);
     QCOMPARE(Module()->GetActiveSimulationId(), m_simulationId);
     QCOMPARE(Simulation()->GetUndoCount(), 0);
+    // The docks follow the simulation, as the window has them do, so that
+    // any of them could open.
+    for (QDockWidget *dock : Module()->GetDocks()) {
+        dock->hide();
+        if (auto *kelvoDock = qobject_cast<CDockWidget *>(dock))
+            kelvoDock->SetActiveSimulation(Viewer(), m_simulationId);
+    }
 }
 
 void TestKelvoCreateCommands::cleanup()
@@ -362,6 +371,7 @@ void TestKelvoCreateCommands::envelopes()
     } else {
         QVERIFY(envelopesSelected.isEmpty());
     }
+    QVERIFY(!CreateAnyDockVisible());
     QCOMPARE(simulation->GetUndoCount(), zones.isEmpty() ? 0 : 1);
     if (zones.isEmpty()) {
         QCOMPARE(simulation->Save(), before);
@@ -410,6 +420,7 @@ void TestKelvoCreateCommands::forceOverlap()
         QCOMPARE(forcing->GetZoneIJKMax(side), zone->GetDimensions());
     }
     QCOMPARE(Selected(), SelectableList{forcing->GetSelectable(Viewer())});
+    QVERIFY(!CreateAnyDockVisible());
     QCOMPARE(simulation->GetUndoCount(), 1);
 
     simulation->Undo();
@@ -466,6 +477,7 @@ void TestKelvoCreateCommands::boundaryConditionTypes()
     const QList<CKelvoBCSelectable *> made = own->GetBCSelectables(Viewer(), own->GetBCIds().first());
     QCOMPARE(made.size(), 1);
     QCOMPARE(Selected(), SelectableList{made.first()});
+    QVERIFY(!CreateAnyDockVisible());
     QCOMPARE(simulation->GetUndoCount(), 1);
 
     simulation->Undo();
@@ -538,6 +550,7 @@ void TestKelvoCreateCommands::postProcessing()
     made.subtract(before);
     QCOMPARE(made.size(), 1);
     QCOMPARE(Selected(), SelectableList{*made.begin()});
+    QVERIFY(!CreateAnyDockVisible());
     QCOMPARE(simulation->GetUndoCount(), 1);
 
     simulation->Undo();
