@@ -11,6 +11,7 @@
 #include "core/services/preferences.h"
 #include "frame/selectablemanager.h"
 #include "grid/gridmanager.h"
+#include "modules/kelvo/bodies.h"
 #include "modules/kelvo/forcing.h"
 #include "modules/kelvo/kelvobcselectable.h"
 #include "modules/kelvo/kelvoenvelopeselectable.h"
@@ -106,6 +107,7 @@ private slots:
     void unifyCopiesToTheOccurrences();
     void unifyDoesNothing_data();
     void unifyDoesNothing();
+    void unifyBodiesOfOccurringZones();
 
 private:
     CKelvoSimulation *Simulation() const
@@ -666,6 +668,44 @@ void TestKelvoCreateCommands::unifyDoesNothing()
     for (int position = 0; position < kCreateZoneCount; ++position)
         QCOMPARE(Zone(position)->SaveExtraData(), settings.at(position));
     QCOMPARE(simulation->GetUndoCount(), 0);
+}
+
+void TestKelvoCreateCommands::unifyBodiesOfOccurringZones()
+{
+    CKelvoSimulation *simulation = Simulation();
+    // Bodies of zones on one block are occurrences; a body of the zone of
+    // its own is not.
+    QVector<CBody *> bodies;
+    for (int position : {0, 1, kCreateUniqueZone}) {
+        const qint64 id = simulation->CreateItem(CKelvoItem::kBodyKind, -1, true, -1, -1, 0);
+        auto *body = dynamic_cast<CBody *>(simulation->GetItem(id, -1));
+        QVERIFY(body);
+        body->AddChild(m_zoneIds.at(position), false);
+        bodies.append(body);
+    }
+    bodies.at(0)->SetNamePart(QStringLiteral("fuselage"), 0);
+    bodies.at(0)->SetMultiblock(true);
+    bodies.at(0)->SetExternal(true);
+    const QByteArray settings = bodies.at(0)->SaveExtraData();
+    const QByteArray ownBefore = bodies.at(2)->SaveExtraData();
+    const QVector<qint64> bodyIds{bodies.at(0)->GetItemId(), bodies.at(1)->GetItemId(), bodies.at(2)->GetItemId()};
+    CSelectableManager::Instance()->SetSelected(Viewer(), m_simulationId, {bodies.at(0)->GetSelectable(Viewer())});
+    m_prompt->QueueButton(PromptButton_Yes);
+
+    Fire(M::Action_Unify);
+
+    QCOMPARE(m_prompt->Transcript().size(), 1);
+    QCOMPARE(m_prompt->Transcript().first().text,
+             QStringLiteral("Would you like to unify the data of 'fuselage' with its 1 occurrence(s)?"));
+    const auto *other = dynamic_cast<const CBody *>(simulation->GetItem(bodyIds.at(1), -1));
+    QCOMPARE(other->SaveExtraData(), settings);
+    QCOMPARE(other->GetNamePart(0), QStringLiteral("fuselage"));
+    QVERIFY(other->IsMultiblock());
+    QVERIFY(other->IsExternal());
+    QCOMPARE(simulation->GetItem(bodyIds.at(2), -1)->SaveExtraData(), ownBefore);
+    // The zones themselves keep their own settings.
+    QCOMPARE(Zone(1)->GetNamePart(0), QStringLiteral("zone1"));
+    QCOMPARE(simulation->GetUndoCount(), 1);
 }
 
 QTEST_MAIN(TestKelvoCreateCommands)
