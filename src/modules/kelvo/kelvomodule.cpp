@@ -169,6 +169,8 @@ void CKelvoModule::UpdateActions(qint64 viewerId, qint64 simulationId)
         shape->setEnabled(setUp);
     for (QAction *type : GetBCTypeActions())
         type->setEnabled(setUp && oneFaceKind);
+    // The model has no pressure-inlet condition to store.
+    m_actions[Action_PressureInlet]->setEnabled(false);
     enable({Action_Modify}, simulation->CanActivateSelection(viewerId));
     const qint64 firstKind = kinds.value(0, 0);
     enable({Action_Unify}, setUp && selected.size() == 1 &&

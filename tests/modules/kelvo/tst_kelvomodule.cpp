@@ -152,8 +152,10 @@ QMap<QString, QList<QObject *>> KelvoActionGroups(const CKelvoModule &module)
         shapes.append(shape);
     shapes.append(module.GetPhantomButton());
     QList<QObject *> types;
-    for (QAction *type : module.GetBCTypeActions())
-        types.append(type);
+    for (QAction *type : module.GetBCTypeActions()) {
+        if (type != module.GetAction(CKelvoModule::Action_PressureInlet))
+            types.append(type);
+    }
     types.append(module.GetBCButton());
     using M = CKelvoModule;
     return {
@@ -165,6 +167,8 @@ QMap<QString, QList<QObject *>> KelvoActionGroups(const CKelvoModule &module)
         {"ForceOverlap", actions({M::Action_ForceOverlap})},
         {"Shapes", shapes},
         {"BCTypes", types},
+        // Never enabled: no row names it.
+        {"PressureInlet", actions({M::Action_PressureInlet})},
         {"Modify", actions({M::Action_Modify})},
         {"Unify", actions({M::Action_Unify})},
         {"Tools", actions({M::Action_PossibleForceOverlap, M::Action_SolutionInterpolation, M::Action_Sweep})},
