@@ -76,6 +76,19 @@ bool KelvoGlTinted(const QImage &picture, const QPoint &at, const QColor &colour
     return channels[main] >= 60 && channels[main] >= other + 40;
 }
 
+// The pixels of the colour's hue in the 5 x 5 patch around a point.
+int KelvoGlTintedInPatch(const QImage &picture, const QPoint &at, const QColor &colour)
+{
+    int tinted = 0;
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx)
+            tinted += KelvoGlTinted(picture, at + QPoint(dx, dy), colour) ? 1 : 0;
+    }
+    return tinted;
+}
+
+constexpr int kKelvoGlPatchPixels = 25;
+
 QString KelvoGlPixelText(const QImage &picture, const QPoint &at)
 {
     const QColor found = picture.rect().contains(at) ? picture.pixelColor(at) : QColor();
@@ -111,11 +124,11 @@ private:
     // y axis, fitted to what is shown (or, when given, to the box of points
     // of the straight view), and the view drawn.
     QImage FittedPicture(double turn, const QVector<DVector3D> &box);
-    // Waits until every point shows the colour; false, with the pixels,
-    // when one still does not after the wait.
+    // Waits until the patch around every point shows the colour; false,
+    // with the pixels, when one still does not after the wait.
     bool ShowsColour(const QVector<DVector3D> &points, const QColor &colour, QImage &picture, double turn,
                      const QVector<DVector3D> &box = {});
-    // Every point, checked on the picture, lacks the colour.
+    // No pixel of the patch around any point shows the colour.
     bool LacksColour(const QImage &picture, const QVector<DVector3D> &points, const QColor &colour) const;
 
     QTemporaryDir m_dir;
@@ -234,7 +247,7 @@ bool TestGlKelvoSelectables::ShowsColour(const QVector<DVector3D> &points, const
     const auto allShown = [&] {
         picture = FittedPicture(turn, box);
         for (const DVector3D &p : points) {
-            if (!KelvoGlTinted(picture, View()->ProjectToScreen(p), colour))
+            if (KelvoGlTintedInPatch(picture, View()->ProjectToScreen(p), colour) != kKelvoGlPatchPixels)
                 return false;
         }
         return true;
@@ -244,8 +257,8 @@ bool TestGlKelvoSelectables::ShowsColour(const QVector<DVector3D> &points, const
         return true;
     for (const DVector3D &p : points) {
         const QPoint at = View()->ProjectToScreen(p);
-        if (!KelvoGlTinted(picture, at, colour))
-            qWarning("lacks the colour at %s", qPrintable(KelvoGlPixelText(picture, at)));
+        if (KelvoGlTintedInPatch(picture, at, colour) != kKelvoGlPatchPixels)
+            qWarning("lacks the colour around %s", qPrintable(KelvoGlPixelText(picture, at)));
     }
     return false;
 }
@@ -259,8 +272,8 @@ bool TestGlKelvoSelectables::LacksColour(const QImage &picture, const QVector<DV
         if (!picture.rect().contains(at)) {
             qWarning("(%g, %g, %g) lies outside the picture", p.x, p.y, p.z);
             lacks = false;
-        } else if (KelvoGlTinted(picture, at, colour)) {
-            qWarning("shows the colour at %s", qPrintable(KelvoGlPixelText(picture, at)));
+        } else if (KelvoGlTintedInPatch(picture, at, colour) != 0) {
+            qWarning("shows the colour around %s", qPrintable(KelvoGlPixelText(picture, at)));
             lacks = false;
         }
     }
@@ -348,7 +361,8 @@ void TestGlKelvoSelectables::phantomsAtWorldPlaces()
 {
     CKelvoSimulation *simulation = SimulationWithZones(0);
     QVERIFY(simulation);
-    const qint64 cylinderId = simulation->CreateItem(CKelvoItem::kPhantomKind, CPhantom::kCylinderShape, true, -1, -1, 0);
+    const qint64 cylinderId =
+        simulation->CreateItem(CKelvoItem::kPhantomKind, CPhantom::kCylinderShape, true, -1, -1, 0);
     const qint64 fanId = simulation->CreateItem(CKelvoItem::kPhantomKind, CPhantom::kFanShape, true, -1, -1, 0);
     auto *cylinder = dynamic_cast<CCylinderPhantom *>(simulation->GetItem(cylinderId, -1));
     auto *fan = dynamic_cast<CFanPhantom *>(simulation->GetItem(fanId, -1));
