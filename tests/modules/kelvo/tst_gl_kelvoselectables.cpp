@@ -3,7 +3,8 @@
 // end plane while a Wall covers its own face only; a force overlap between
 // two abutting zones draws a box "Logi" layers deep on each side of the
 // shared face; a cylinder and a fan under a world transform are drawn where
-// the transform puts them.
+// the transform puts them; a view split off as a copy shows the cylinder too
+// and follows its later edits.
 
 #include "../../view/gltestsupport.h"
 #include "kelvowindowfixture.h"
@@ -15,6 +16,7 @@
 #include "modules/kelvo/kelvobcselectable.h"
 #include "modules/kelvo/kelvoforcingselectable.h"
 #include "modules/kelvo/phantoms.h"
+#include "modules/kelvo/phantomselectables.h"
 #include "ui/itempanel/itempanel.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/oglpane.h"
@@ -114,10 +116,14 @@ private slots:
     void boundaryConditionFaces();
     void forceOverlapBoxes();
     void phantomsAtWorldPlaces();
+    // Last: it leaves the window split.
+    void phantomInCopiedView();
 
 private:
+    // The view of the pane under test and its viewer.
+    IOglPane *Pane() const { return m_window->GetOglViewer(m_paneId); }
     COpenGLDrawer *View() const;
-    qint64 Viewer() const { return m_window->GetActiveViewerId(); }
+    qint64 Viewer() const { return Pane() ? Pane()->GetViewerId() : -1; }
     // A new simulation with zones over the grid file, active in the view.
     CKelvoSimulation *SimulationWithZones(int zoneCount);
     // The camera turned from the straight view along -z about the screen's
@@ -140,6 +146,7 @@ private:
     IDocumentHost *m_previousHost = nullptr;
     ModuleMaker m_previousMaker;
     std::unique_ptr<CMainWindow> m_window;
+    qint64 m_paneId = -1;
 };
 
 void TestGlKelvoSelectables::initTestCase()
@@ -171,6 +178,7 @@ void TestGlKelvoSelectables::initTestCase()
     m_window->ShowRestored();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QVERIFY(KelvoWindowFixture::Module());
+    m_paneId = m_window->GetActivePaneId();
     COpenGLDrawer *view = View();
     QVERIFY(view);
     QVERIFY(QTest::qWaitFor([view] { return view->isValid(); }, kKelvoGlWaitMs));
@@ -201,7 +209,7 @@ void TestGlKelvoSelectables::cleanup()
 
 COpenGLDrawer *TestGlKelvoSelectables::View() const
 {
-    auto *pane = dynamic_cast<COglViewerPane *>(m_window->GetOglViewer(m_window->GetActivePaneId()));
+    auto *pane = dynamic_cast<COglViewerPane *>(Pane());
     return pane ? pane->GetView() : nullptr;
 }
 
@@ -415,6 +423,46 @@ void TestGlKelvoSelectables::phantomsAtWorldPlaces()
     // Nothing stays where they were made.
     QVERIFY(LacksColour(picture, {cylinderBefore}, kKelvoGlRed));
     QVERIFY(LacksColour(picture, {fanBefore}, kKelvoGlGreen));
+}
+
+void TestGlKelvoSelectables::phantomInCopiedView()
+{
+    CKelvoSimulation *simulation = SimulationWithZones(0);
+    QVERIFY(simulation);
+    const qint64 id = simulation->CreateItem(CKelvoItem::kPhantomKind, CPhantom::kCylinderShape, true, -1, -1, 0);
+    auto *cylinder = dynamic_cast<CCylinderPhantom *>(simulation->GetItem(id, -1));
+    QVERIFY(cylinder);
+    cylinder->SetP0(DVector3D(0, 0, 0));
+    cylinder->SetP1(DVector3D(4, 0, 0));
+    QVERIFY(cylinder->SetR0(QPointF(0, 1), false));
+    QVERIFY(cylinder->SetR1(QPointF(0, 1), false));
+    ISelectable *shown = cylinder->GetSelectable(Viewer());
+    QVERIFY(shown);
+    shown->SetDisplayType(2, false);
+    shown->SetShadeColor(kKelvoGlRed, false);
+    CSelectableManager::Instance()->SetSelected(Viewer(), simulation->GetSimulationId(), {});
+
+    const qint64 firstViewer = Viewer();
+    m_window->SlotViewerSplit(m_paneId, Qt::Horizontal, ViewSplit_Copy, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QVector<IOglPane *> &panes = m_window->GetOglViewers();
+    QCOMPARE(panes.size(), 2);
+    m_paneId = panes.last()->GetPaneId();
+    QVERIFY(Viewer() != firstViewer);
+    COpenGLDrawer *view = View();
+    QVERIFY(view);
+    QVERIFY(QTest::qWaitFor([view] { return view->isValid(); }, kKelvoGlWaitMs));
+
+    // The copied view holds a cylinder of its own, drawn in the source's look.
+    QVERIFY(dynamic_cast<CCylinderSelectable *>(cylinder->GetSelectable(Viewer())));
+    const QVector<DVector3D> box{DVector3D(0, -1, 0), DVector3D(8, 1, 0)};
+    QImage picture;
+    QVERIFY(ShowsColour({DVector3D(0.5, 0, 0), DVector3D(2, 0.5, 0), DVector3D(3.5, 0, 0)}, kKelvoGlRed, picture, 0.0,
+                        box));
+    QVERIFY(LacksColour(picture, {DVector3D(5, 0, 0), DVector3D(7.5, 0, 0)}, kKelvoGlRed));
+    // A later edit reaches the copy.
+    cylinder->SetP1(DVector3D(8, 0, 0));
+    QVERIFY(ShowsColour({DVector3D(5, 0, 0), DVector3D(7.5, 0, 0)}, kKelvoGlRed, picture, 0.0, box));
 }
 
 VORNA_GL_TEST_MAIN(TestGlKelvoSelectables)
