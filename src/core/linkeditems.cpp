@@ -7,6 +7,7 @@
 #include "core/item.h"
 #include "core/prompt.h"
 #include "core/selectableinterface.h"
+#include "core/unifydata.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -214,5 +215,30 @@ void ISimulation::CheckAllLinkedGroups()
         seen.insert(item);
         if (group.size() > 1)
             VerifyLinkedItems(ids);
+    }
+}
+
+SPromptMessage UnifyData::Question(const CItem &item, int occurrences)
+{
+    SPromptMessage question;
+    question.icon = PromptIcon_Warning;
+    question.title = QCoreApplication::translate("UnifyData", "Unify Data");
+    question.text = QCoreApplication::translate("UnifyData",
+                                                "Would you like to unify the data of '%1' with its %2 occurrence(s)?")
+                        .arg(item.GetFullName())
+                        .arg(occurrences - 1);
+    question.buttons = PromptButton_Yes | PromptButton_No;
+    question.defaultButton = PromptButton_No;
+    return question;
+}
+
+void UnifyData::CopyToOccurrences(const CItem &item, const QList<CItem *> &occurrences)
+{
+    const QByteArray settings = item.SaveExtraData();
+    if (settings.isEmpty())
+        return;
+    for (CItem *other : occurrences) {
+        if (other != &item && other->SaveExtraData() != settings)
+            TakeLinkedData(other, &item);
     }
 }

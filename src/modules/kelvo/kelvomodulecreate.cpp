@@ -8,6 +8,7 @@
 #include "core/item.h"
 #include "core/prompt.h"
 #include "core/selectableinterface.h"
+#include "core/unifydata.h"
 #include "frame/selectablemanager.h"
 #include "frame/widgetmanager.h"
 #include "modules/kelvo/kelvoitem.h"
@@ -65,26 +66,6 @@ qint64 CreateSelectedItem(CKelvoSimulation &simulation, qint64 viewerId, qint64 
     const qint64 id = simulation.CreateItem(kind, subKind, true, -1, -1, 0);
     SelectNewItem(simulation, viewerId, id);
     return id;
-}
-
-// Copies the item's settings into each other occurrence whose settings
-// differ, and makes that occurrence's selectables again in every viewer.
-void CopyToOccurrences(const CItem &item, const QList<CItem *> &occurrences)
-{
-    const QByteArray settings = item.SaveExtraData();
-    if (settings.isEmpty())
-        return;
-    for (CItem *other : occurrences) {
-        if (other == &item || other->SaveExtraData() == settings)
-            continue;
-        other->LoadExtraData(&item);
-        other->CreateSelectables(-1);
-        if (IDocumentHost *host = DocumentHost::Get()) {
-            for (ISelectable *s :
-                 host->GetSelectablesOfSubItem(-1, other->GetSimulationId(), other->GetItemId(), -1))
-                s->InvalidateDrawables();
-        }
-    }
 }
 } // namespace
 
@@ -209,15 +190,8 @@ void CKelvoModule::SlotUnifyData()
     if (occurrences < 2)
         return;
 
-    SPromptMessage question;
-    question.icon = PromptIcon_Warning;
-    question.title = tr("Unify Data");
-    question.text = tr("Would you like to unify the data of '%1' with its %2 occurrence(s)?")
-                        .arg(item->GetFullName())
-                        .arg(occurrences - 1);
-    question.buttons = PromptButton_Yes | PromptButton_No;
     // Nobody to ask: the occurrences keep their own settings.
-    question.defaultButton = PromptButton_No;
+    const SPromptMessage question = UnifyData::Question(*item, occurrences);
     // A simulation of a batch run is never asked: the question is logged.
     const PromptButton_e answer = simulation->GetBatchFlag() != 0 ? CLoggingPromptService().AskMessage(question)
                                                                   : Prompt::Message(simulation, question);
@@ -227,7 +201,7 @@ void CKelvoModule::SlotUnifyData()
     simulation->BeginChange();
     // The question may have run the event loop: look the item up again.
     if (const CItem *source = simulation->GetItem(itemId, -1))
-        CopyToOccurrences(*source, simulation->FindItemsWithSameShape(itemId, false));
+        UnifyData::CopyToOccurrences(*source, simulation->FindItemsWithSameShape(itemId, false));
     simulation->EndChange(false);
     simulation->RefreshItems();
     CWidgetManager::Instance()->RefreshDockWidgets();

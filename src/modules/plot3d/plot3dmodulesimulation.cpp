@@ -6,6 +6,7 @@
 #include "core/documenthost.h"
 #include "core/item.h"
 #include "core/selectableinterface.h"
+#include "core/unifydata.h"
 #include "modules/plot3d/block.h"
 
 bool CPlot3DSimulation::HasBoundarySurfaces(const ISimulation *simulation)
@@ -22,18 +23,6 @@ bool CPlot3DSimulation::HasBoundarySurfaces(const ISimulation *simulation)
 
 void CPlot3DSimulation::UnifyItemData(qint64 itemId)
 {
-    const CItem *item = GetItem(itemId, -1);
-    if (!item)
-        return;
-    const QByteArray settings = item->SaveExtraData();
-    for (CItem *other : FindItemsWithSameGrid(itemId)) {
-        if (other == item || other->SaveExtraData() == settings)
-            continue;
-        other->LoadExtraData(item);
-        other->CreateSelectables(-1);
-        if (IDocumentHost *host = DocumentHost::Get()) {
-            for (ISelectable *selectable : host->GetSelectablesOfSubItem(-1, GetSimulationId(), other->GetItemId(), -1))
-                selectable->InvalidateDrawables();
-        }
-    }
+    if (const CItem *item = GetItem(itemId, -1))
+        UnifyData::CopyToOccurrences(*item, FindItemsWithSameGrid(itemId));
 }

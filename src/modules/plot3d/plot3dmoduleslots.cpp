@@ -6,6 +6,7 @@
 #include "core/item.h"
 #include "core/prompt.h"
 #include "core/selectableinterface.h"
+#include "core/unifydata.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
@@ -154,16 +155,8 @@ void CPlot3DModule::SlotUnifyData()
     if (occurrences < 2)
         return;
 
-    SPromptMessage question;
-    question.icon = PromptIcon_Warning;
-    question.title = tr("Unify Data");
-    question.text = tr("Would you like to unify the data of '%1' with its %2 occurrence(s)?")
-                        .arg(item->GetFullName())
-                        .arg(occurrences - 1);
-    question.buttons = PromptButton_Yes | PromptButton_No;
     // Nobody to ask: the blocks keep their own settings.
-    question.defaultButton = PromptButton_No;
-    if (Prompt::Message(simulation, question) != PromptButton_Yes)
+    if (Prompt::Message(simulation, UnifyData::Question(*item, occurrences)) != PromptButton_Yes)
         return;
 
     simulation->BeginChange();
