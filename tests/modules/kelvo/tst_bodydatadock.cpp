@@ -69,6 +69,7 @@ private slots:
     void twoBodiesShareTheSwitches();
     void switchesWriteEveryBodyShown_data();
     void switchesWriteEveryBodyShown();
+    void switchesReachLinkedBodies();
     void positionsOfTwoBodies_data();
     void positionsOfTwoBodies();
     void renameShowsTheNameUntilRefresh();
@@ -301,6 +302,39 @@ void TestBodyDataDock::switchesWriteEveryBodyShown()
     Find<QComboBox>(combo.toLatin1().constData())->setCurrentIndex(1 - index);
     Find<QComboBox>(combo.toLatin1().constData())->setCurrentIndex(index);
     QCOMPARE(m_bench->UndoCount(), 3);
+}
+
+void TestBodyDataDock::switchesReachLinkedBodies()
+{
+    const SKelvoBenchItems &items = m_bench->Items();
+    // The hull holds a zone on the wing's block: the two bodies share a shape.
+    CZone *copy = KelvoFixture::AddGridZone(*m_bench->Simulation(), QStringLiteral("Wing copy"), IVector3D(3, 4, 2),
+                                            m_bench->Item<CZone>(items.wing)->GetGridAbsoluteFileName(), 0);
+    QVERIFY(copy);
+    for (CZone *zone : {m_bench->Item<CZone>(items.wing), copy}) {
+        zone->ResolveGrid();
+        QCOMPARE(zone->GetGridIssue(), qint64(-1));
+    }
+    const qint64 hull = AddBody(QStringLiteral("Hull"));
+    const qint64 fin = AddBody(QStringLiteral("Fin"));
+    Body(items.body)->AddChild(items.wing, false);
+    Body(hull)->AddChild(copy->GetItemId(), false);
+    Body(fin)->AddChild(items.flap, false);
+    for (qint64 id : {items.body, hull, fin})
+        Body(id)->SetLinked(true);
+    QVERIFY(!Body(items.body)->GetShapeSignature().isEmpty());
+    QCOMPARE(Body(items.body)->GetShapeSignature(), Body(hull)->GetShapeSignature());
+    QVERIFY(Open({items.body}));
+
+    Find<QComboBox>("m_pMultiblockCB")->setCurrentIndex(1);
+    QCOMPARE(m_bench->UndoCount(), 1);
+    QVERIFY(Body(items.body)->IsMultiblock());
+    QVERIFY(Body(hull)->IsMultiblock());
+    QVERIFY(!Body(fin)->IsMultiblock());
+    // The name stays with the body shown.
+    BodyDockType(Find<QLineEdit>("m_pNameE"), QStringLiteral("Nose"));
+    QCOMPARE(Body(hull)->GetNamePart(0), QStringLiteral("Hull"));
+    QCOMPARE(m_bench->UndoCount(), 2);
 }
 
 void TestBodyDataDock::positionsOfTwoBodies_data()
