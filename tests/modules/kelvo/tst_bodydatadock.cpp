@@ -4,7 +4,7 @@
 // from the item panel, deleted and chosen in the check list, a run's results
 // that keep their switches and zones, and refreshes that write nothing.
 
-#include "../../ui/docks/kelvodocksfixture.h"
+#include "containerdockfixture.h"
 
 #include "modules/kelvo/bodydatadock.h"
 #include "modules/kelvo/formationdatadock.h"
@@ -28,33 +28,14 @@ namespace
 {
 const QString kBodyDockExternal = QStringLiteral("1D.External");
 
-void BodyDockType(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 // Whether the record holds the key at all.
 bool BodyDockHolds(const CItem &item, const QString &key)
 {
     return item.GetBool(key, false) == item.GetBool(key, true);
 }
-
-// The names the table shows, in alphabetical order whatever the table's.
-QStringList BodyDockRows(const CTableWidget *table)
-{
-    QStringList rows;
-    for (int row = 0; row < table->rowCount(); ++row)
-        rows.append(table->item(row, 0) ? table->item(row, 0)->text() : QString());
-    rows.sort();
-    return rows;
-}
 } // namespace
 
-class TestBodyDataDock : public QObject
+class TestBodyDataDock : public QObject, private CContainerDockFixture<CBodyDataDock>
 {
     Q_OBJECT
 
@@ -90,27 +71,10 @@ private slots:
     void refreshWritesNothing();
 
 private:
-    // Shows the bodies as one double-click of their selectables.
-    bool Open(const QVector<qint64> &bodyIds);
-    qint64 AddBody(const QString &name) const;
+    qint64 AddBody(const QString &name) const { return AddItem(CKelvoItem::kBodyKind, name); }
     CBody *Body(qint64 id) const { return m_bench->Item<CBody>(id); }
-    template <typename T>
-    T *Find(const char *name) const
-    {
-        return m_dock->findChild<T *>(QLatin1String(name));
-    }
-    CTableWidget *Table() const { return Find<CTableWidget>("m_pItemsInsideTable"); }
-    // Selects the row that shows the name (the table sorts).
-    bool SelectRow(const QString &name) const;
-    void RightClickTable() const
-    {
-        QWidget *viewport = Table()->viewport();
-        QTest::mouseRelease(viewport, Qt::RightButton, {}, viewport->rect().center());
-    }
 
     QTemporaryDir m_settingsDir;
-    std::unique_ptr<CKelvoDocksBench> m_bench;
-    CBodyDataDock *m_dock = nullptr;
 };
 
 void TestBodyDataDock::initTestCase()
@@ -120,50 +84,12 @@ void TestBodyDataDock::initTestCase()
 
 void TestBodyDataDock::init()
 {
-    m_bench = std::make_unique<CKelvoDocksBench>();
-    QVERIFY(m_bench->IsValid());
-    m_dock = m_bench->AddDock<CBodyDataDock>();
-    QVERIFY(m_dock);
+    QVERIFY(MakeBench());
 }
 
 void TestBodyDataDock::cleanup()
 {
-    m_dock = nullptr;
-    m_bench.reset();
-}
-
-qint64 TestBodyDataDock::AddBody(const QString &name) const
-{
-    CKelvoSimulation *simulation = m_bench->Simulation();
-    const qint64 id = simulation->CreateItem(CKelvoItem::kBodyKind, -1, true, -1, -1, 0);
-    if (CItem *item = simulation->GetItem(id, -1))
-        item->SetNamePart(name, 0);
-    return id;
-}
-
-bool TestBodyDataDock::Open(const QVector<qint64> &bodyIds)
-{
-    QVector<ISelectable *> selectables;
-    for (qint64 id : bodyIds) {
-        const CItem *item = m_bench->Simulation()->GetItem(id, -1);
-        ISelectable *selectable = item ? item->GetSelectable(CKelvoDocksBench::kFirstViewer) : nullptr;
-        if (!selectable)
-            return false;
-        selectables.append(selectable);
-    }
-    m_dock->SlotSelectableDoubleClicked(selectables);
-    return m_dock->isVisible() && m_dock->GetCurrentIds() == bodyIds;
-}
-
-bool TestBodyDataDock::SelectRow(const QString &name) const
-{
-    CTableWidget *table = Table();
-    table->clearSelection();
-    const QList<QTableWidgetItem *> found = table->findItems(name, Qt::MatchExactly);
-    if (found.size() != 1)
-        return false;
-    table->selectRow(found.first()->row());
-    return true;
+    DropBench();
 }
 
 void TestBodyDataDock::formAtStart()
@@ -230,7 +156,7 @@ void TestBodyDataDock::oneBodyShowsItsZones()
     QCOMPARE(Find<QComboBox>("m_pExternalCB")->currentText(), QStringLiteral("Yes"));
     QCOMPARE(Find<QComboBox>("m_pCutZonesCB")->currentText(), QStringLiteral("No"));
     QVERIFY(Table()->isEnabled());
-    QCOMPARE(BodyDockRows(Table()), (QStringList{"Flap", "Wing"}));
+    QCOMPARE(Rows(), (QStringList{"Flap", "Wing"}));
     // Rows lead to their children through the cells, whatever the order.
     for (int n = 0; n < m_dock->GetInsideCells().size(); ++n)
         QCOMPARE(m_dock->GetInsideCells().at(n)->text(),
@@ -332,7 +258,7 @@ void TestBodyDataDock::switchesReachLinkedBodies()
     QVERIFY(Body(hull)->IsMultiblock());
     QVERIFY(!Body(fin)->IsMultiblock());
     // The name stays with the body shown.
-    BodyDockType(Find<QLineEdit>("m_pNameE"), QStringLiteral("Nose"));
+    Type(Find<QLineEdit>("m_pNameE"), QStringLiteral("Nose"));
     QCOMPARE(Body(hull)->GetNamePart(0), QStringLiteral("Hull"));
     QCOMPARE(m_bench->UndoCount(), 2);
 }
@@ -362,7 +288,7 @@ void TestBodyDataDock::positionsOfTwoBodies()
     QVERIFY(Open({m_bench->Items().body, hull}));
     QCOMPARE(Find<QLineEdit>("m_pPositionE")->text(), QStringLiteral("-Multiple-"));
 
-    BodyDockType(Find<QLineEdit>("m_pPositionE"), typed);
+    Type(Find<QLineEdit>("m_pPositionE"), typed);
     QCOMPARE(Body(m_bench->Items().body)->GetPosition(), first);
     QCOMPARE(Body(hull)->GetPosition(), second);
     QCOMPARE(m_bench->UndoCount(), undo);
@@ -376,7 +302,7 @@ void TestBodyDataDock::renameShowsTheNameUntilRefresh()
     CBody *body = Body(m_bench->Items().body);
     body->SetPosition(QStringLiteral("Nose"));
     QVERIFY(Open({m_bench->Items().body}));
-    BodyDockType(Find<QLineEdit>("m_pNameE"), QStringLiteral("Hull"));
+    Type(Find<QLineEdit>("m_pNameE"), QStringLiteral("Hull"));
     QCOMPARE(body->GetNamePart(0), QStringLiteral("Hull"));
     QCOMPARE(m_bench->UndoCount(), 1);
     QCOMPARE(m_dock->windowTitle(), QStringLiteral("Body: Hull"));
@@ -384,7 +310,7 @@ void TestBodyDataDock::renameShowsTheNameUntilRefresh()
     QCOMPARE(m_dock->windowTitle(), QStringLiteral("Body: Hull @ Nose"));
 
     // Emptying the position leaves the name alone in the title.
-    BodyDockType(Find<QLineEdit>("m_pPositionE"), QString());
+    Type(Find<QLineEdit>("m_pPositionE"), QString());
     QVERIFY(body->GetPosition().isEmpty());
     QCOMPARE(m_dock->windowTitle(), QStringLiteral("Body: Hull"));
     QCOMPARE(m_bench->UndoCount(), 2);
@@ -456,7 +382,7 @@ void TestBodyDataDock::drops()
         bytes = m_bench->ItemPanelBytes({items.flap, items.wing});
     }
     CKelvoDocksBench::Drop(*Table(), bytes);
-    QCOMPARE(BodyDockRows(Table()), rows);
+    QCOMPARE(Rows(), rows);
     QCOMPARE(m_bench->UndoCount(), undo);
     QCOMPARE(body->GetChildIds(-1, false).size(), rows.size());
     if (dropped == QLatin1String("two")) {
@@ -474,10 +400,9 @@ void TestBodyDataDock::deleteRemovesTheRowsChild()
     body->AddChild(items.flap, false);
     QVERIFY(Open({items.body}));
     QVERIFY(SelectRow(QStringLiteral("Wing")));
-    Table()->setFocus();
     QTest::keyClick(Table(), Qt::Key_Delete);
     QCOMPARE(body->GetChildIds(-1, false), QVector<qint64>{items.flap});
-    QCOMPARE(BodyDockRows(Table()), QStringList{"Flap"});
+    QCOMPARE(Rows(), QStringList{"Flap"});
     QCOMPARE(m_bench->UndoCount(), 1);
     QVERIFY(Table()->selectedItems().isEmpty());
 }
@@ -606,13 +531,12 @@ void TestBodyDataDock::resultsOnlySimulation()
         QVERIFY2(Find<QWidget>(name)->isEnabled(), name);
 
     QVERIFY(SelectRow(QStringLiteral("Wing")));
-    Table()->setFocus();
     QTest::keyClick(Table(), Qt::Key_Delete);
     QCOMPARE(Body(items.body)->GetChildIds(-1, false), QVector<qint64>{items.wing});
     RightClickTable();
     QVERIFY(m_bench->Runner().Transcript().isEmpty());
 
-    BodyDockType(Find<QLineEdit>("m_pNameE"), QStringLiteral("Hull"));
+    Type(Find<QLineEdit>("m_pNameE"), QStringLiteral("Hull"));
     QCOMPARE(Body(items.body)->GetNamePart(0), QStringLiteral("Hull"));
 }
 

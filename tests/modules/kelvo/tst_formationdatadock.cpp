@@ -4,7 +4,7 @@
 // and chosen in the check list (children the list never offers survive
 // OK), re-entrant refreshes, and refreshes that write nothing.
 
-#include "../../ui/docks/kelvodocksfixture.h"
+#include "containerdockfixture.h"
 
 #include "modules/kelvo/formationdatadock.h"
 #include "ui/widgets/lineedit.h"
@@ -31,32 +31,14 @@ const QString kFormationDockArea = QStringLiteral("1D.RefArea");
 const QString kFormationDockLength = QStringLiteral("1D.RefLength");
 const DVector3D kFormationDockUnset(999999.0, 999999.0, 999999.0);
 
-void FormationDockType(QLineEdit *edit, const QString &text)
-{
-    edit->setFocus(Qt::OtherFocusReason);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
-
 bool FormationDockHoldsVector(const CItem &item, const QString &key)
 {
     const DVector3D absent(-5.0, -5.0, -5.0);
     return !(item.GetDVector3D(key, absent) == absent);
 }
-
-QStringList FormationDockRows(const CTableWidget *table)
-{
-    QStringList rows;
-    for (int row = 0; row < table->rowCount(); ++row)
-        rows.append(table->item(row, 0) ? table->item(row, 0)->text() : QString());
-    rows.sort();
-    return rows;
-}
 } // namespace
 
-class TestFormationDataDock : public QObject
+class TestFormationDataDock : public QObject, private CContainerDockFixture<CFormationDataDock>
 {
     Q_OBJECT
 
@@ -91,24 +73,10 @@ private slots:
     void refreshWritesNothing();
 
 private:
-    bool Open(const QVector<qint64> &formationIds);
-    qint64 AddFormation(const QString &name) const;
+    qint64 AddFormation(const QString &name) const { return AddItem(CKelvoItem::kFormationKind, name); }
     CFormation *Formation(qint64 id) const { return m_bench->Item<CFormation>(id); }
-    template <typename T>
-    T *Find(const char *name) const
-    {
-        return m_dock->findChild<T *>(QLatin1String(name));
-    }
-    CTableWidget *Table() const { return Find<CTableWidget>("m_pItemsInsideTable"); }
-    void RightClickTable() const
-    {
-        QWidget *viewport = Table()->viewport();
-        QTest::mouseRelease(viewport, Qt::RightButton, {}, viewport->rect().center());
-    }
 
     QTemporaryDir m_settingsDir;
-    std::unique_ptr<CKelvoDocksBench> m_bench;
-    CFormationDataDock *m_dock = nullptr;
 };
 
 void TestFormationDataDock::initTestCase()
@@ -118,39 +86,12 @@ void TestFormationDataDock::initTestCase()
 
 void TestFormationDataDock::init()
 {
-    m_bench = std::make_unique<CKelvoDocksBench>();
-    QVERIFY(m_bench->IsValid());
-    m_dock = m_bench->AddDock<CFormationDataDock>();
-    QVERIFY(m_dock);
+    QVERIFY(MakeBench());
 }
 
 void TestFormationDataDock::cleanup()
 {
-    m_dock = nullptr;
-    m_bench.reset();
-}
-
-qint64 TestFormationDataDock::AddFormation(const QString &name) const
-{
-    CKelvoSimulation *simulation = m_bench->Simulation();
-    const qint64 id = simulation->CreateItem(CKelvoItem::kFormationKind, -1, true, -1, -1, 0);
-    if (CItem *item = simulation->GetItem(id, -1))
-        item->SetNamePart(name, 0);
-    return id;
-}
-
-bool TestFormationDataDock::Open(const QVector<qint64> &formationIds)
-{
-    QVector<ISelectable *> selectables;
-    for (qint64 id : formationIds) {
-        const CItem *item = m_bench->Simulation()->GetItem(id, -1);
-        ISelectable *selectable = item ? item->GetSelectable(CKelvoDocksBench::kFirstViewer) : nullptr;
-        if (!selectable)
-            return false;
-        selectables.append(selectable);
-    }
-    m_dock->SlotSelectableDoubleClicked(selectables);
-    return m_dock->isVisible() && m_dock->GetCurrentIds() == formationIds;
+    DropBench();
 }
 
 void TestFormationDataDock::formAtStart()
@@ -217,7 +158,7 @@ void TestFormationDataDock::twoFormationsShareReferenceValues()
     for (const char *name : {"m_pStagesT", "m_pStagesE", "m_pStageAddB", "m_pStageRemoveB", "m_pStageData"})
         QVERIFY2(!Find<QWidget>(name)->isEnabled(), name);
 
-    FormationDockType(Find<QLineEdit>("m_pRefAreaE"), QStringLiteral("4.5"));
+    Type(Find<QLineEdit>("m_pRefAreaE"), QStringLiteral("4.5"));
     QCOMPARE(Formation(first)->GetRefArea(), 4.5);
     QCOMPARE(Formation(second)->GetRefArea(), 4.5);
     QCOMPARE(m_bench->UndoCount(), 1);
@@ -282,7 +223,7 @@ void TestFormationDataDock::typedTriples()
     CFormation *formation = Formation(m_bench->Items().formation);
     formation->SetDVector3D(key, DVector3D(4, 5, 6), kFormationDockUnset);
     QVERIFY(Open({m_bench->Items().formation}));
-    FormationDockType(Find<QLineEdit>(field.toLatin1().constData()), text);
+    Type(Find<QLineEdit>(field.toLatin1().constData()), text);
     QCOMPARE(FormationDockHoldsVector(*formation, key), held);
     QCOMPARE(formation->GetDVector3D(key, kFormationDockUnset), stored);
     QCOMPARE(m_bench->UndoCount(), undo);
@@ -314,21 +255,21 @@ void TestFormationDataDock::nameEditRefreshesInsideItsHandler()
     int refreshes = 0;
     connect(&m_bench->Window(), &CMainWindow::SignalRefreshDockWidgets, this, [&refreshes] { ++refreshes; });
 
-    FormationDockType(Find<QLineEdit>("m_pNameE"), QStringLiteral("Wingman"));
+    Type(Find<QLineEdit>("m_pNameE"), QStringLiteral("Wingman"));
     QCOMPARE(refreshes, 1);
     QCOMPARE(formation->GetNamePart(0), QStringLiteral("Wingman"));
     QCOMPARE(m_bench->UndoCount(), 1);
     QVERIFY(!m_dock->IsRefreshing());
     QCOMPARE(m_dock->windowTitle(), QStringLiteral("Formation: Wingman @ Aft"));
 
-    FormationDockType(Find<QLineEdit>("m_pPositionE"), QString());
+    Type(Find<QLineEdit>("m_pPositionE"), QString());
     QCOMPARE(refreshes, 2);
     QVERIFY(formation->GetPosition().isEmpty());
     QCOMPARE(m_bench->UndoCount(), 2);
     QVERIFY(!m_dock->IsRefreshing());
     QCOMPARE(m_dock->windowTitle(), QStringLiteral("Formation: Wingman"));
     // The field works as before.
-    FormationDockType(Find<QLineEdit>("m_pRefAreaE"), QStringLiteral("8"));
+    Type(Find<QLineEdit>("m_pRefAreaE"), QStringLiteral("8"));
     QCOMPARE(formation->GetRefArea(), 8.0);
 }
 
@@ -406,7 +347,7 @@ void TestFormationDataDock::pickWithoutFormationDoesNothing()
     // Later edits still work.
     const qint64 other = AddFormation(QStringLiteral("Next"));
     QVERIFY(Open({other}));
-    FormationDockType(Find<QLineEdit>("m_pRefLengthE"), QStringLiteral("1 2 3"));
+    Type(Find<QLineEdit>("m_pRefLengthE"), QStringLiteral("1 2 3"));
     QCOMPARE(Formation(other)->GetRefLength(), DVector3D(1, 2, 3));
 }
 
@@ -429,7 +370,7 @@ void TestFormationDataDock::stages()
     QVERIFY(Find<QLineEdit>("m_pSpanStartE")->text().isEmpty());
     QVERIFY(Find<QLineEdit>("m_pSpanEndE")->text().isEmpty());
 
-    FormationDockType(Find<QLineEdit>("m_pSpanStartE"), QStringLiteral("0.25"));
+    Type(Find<QLineEdit>("m_pSpanStartE"), QStringLiteral("0.25"));
     QCOMPARE(formation->GetStageSpanMin(1), 0.25);
     QCOMPARE(m_bench->UndoCount(), 2);
 
@@ -464,11 +405,11 @@ void TestFormationDataDock::spansAddressTheStageByPosition()
 
     stages->setValue(1);
     QVERIFY(Find<QLineEdit>("m_pSpanStartE")->text().isEmpty());
-    FormationDockType(Find<QLineEdit>("m_pSpanEndE"), QStringLiteral("1.5"));
+    Type(Find<QLineEdit>("m_pSpanEndE"), QStringLiteral("1.5"));
     QCOMPARE(formation->GetStageSpanMax(2), 1.5);
     QCOMPARE(formation->GetStageSpanMax(3), 6.0);
     // A span that is no number writes nothing.
-    FormationDockType(Find<QLineEdit>("m_pSpanStartE"), QStringLiteral("x"));
+    Type(Find<QLineEdit>("m_pSpanStartE"), QStringLiteral("x"));
     QCOMPARE(formation->GetStageSpanMin(2), 999999.0);
     QCOMPARE(m_bench->UndoCount(), 1);
 
@@ -595,23 +536,15 @@ void TestFormationDataDock::deleteAndResultsOnly()
     formation->AddChild(items.wing, false);
     formation->AddChild(items.body, false);
     QVERIFY(Open({items.formation}));
-    const auto selectRow = [this](const QString &name) {
-        Table()->clearSelection();
-        const QList<QTableWidgetItem *> found = Table()->findItems(name, Qt::MatchExactly);
-        if (found.size() == 1)
-            Table()->selectRow(found.first()->row());
-        Table()->setFocus();
-        return found.size() == 1;
-    };
-    QVERIFY(selectRow(QStringLiteral("Wing")));
+    QVERIFY(SelectRow(QStringLiteral("Wing")));
     QTest::keyClick(Table(), Qt::Key_Backspace);
     QCOMPARE(formation->GetChildIds(-1, false), QVector<qint64>{items.body});
-    QCOMPARE(FormationDockRows(Table()), QStringList{"Fuselage"});
+    QCOMPARE(Rows(), QStringList{"Fuselage"});
     QCOMPARE(m_bench->UndoCount(), 1);
 
     // A run's results: the items stay and no menu opens.
     m_bench->Simulation()->SetMode(CKelvoSimulation::kAnalysisMode);
-    QVERIFY(selectRow(QStringLiteral("Fuselage")));
+    QVERIFY(SelectRow(QStringLiteral("Fuselage")));
     QTest::keyClick(Table(), Qt::Key_Delete);
     RightClickTable();
     QCOMPARE(formation->GetChildIds(-1, false), QVector<qint64>{items.body});
