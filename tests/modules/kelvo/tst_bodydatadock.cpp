@@ -552,6 +552,18 @@ void TestBodyDataDock::doubleClicksAndDeletions()
     QVERIFY(!m_dock->isVisible());
     QCOMPARE(m_dock->GetSimulationId(), qint64(-1));
 
+    // Through the window: the body dock takes a body, and gives way to the
+    // formation dock when a formation is double-clicked.
+    auto *formations = m_bench->AddDock<CFormationDataDock>();
+    QVERIFY(formations);
+    QVERIFY(m_bench->DoubleClick(items.body));
+    QVERIFY(m_dock->isVisible());
+    QCOMPARE(m_dock->GetCurrentIds(), QVector<qint64>{items.body});
+    QVERIFY(m_bench->DoubleClick(items.formation));
+    QVERIFY(formations->isVisible());
+    QVERIFY(!m_dock->isVisible());
+    QCOMPARE(m_dock->GetSimulationId(), qint64(-1));
+
     QVERIFY(Open({items.body, hull}));
     // Deleting one of two leaves the other shown.
     m_bench->Simulation()->RemoveItem(hull, -1);
