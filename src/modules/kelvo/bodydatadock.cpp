@@ -65,9 +65,9 @@ void CBodyDataDock::RefreshAll()
     SetDescriptionEnabled(true);
     // A run's results keep their switches; names stay the user's.
     const bool switchesEnabled = !IsResultsOnly();
-    for (QWidget *widget : {static_cast<QWidget *>(m_form->m_pMultiblockT), static_cast<QWidget *>(m_form->m_pMultiblockCB),
-                            static_cast<QWidget *>(m_form->m_pExternalT), static_cast<QWidget *>(m_form->m_pExternalCB),
-                            static_cast<QWidget *>(m_form->m_pCutZonesT), static_cast<QWidget *>(m_form->m_pCutZonesCB)})
+    const QList<QWidget *> switches{m_form->m_pMultiblockT, m_form->m_pMultiblockCB, m_form->m_pExternalT,
+                                    m_form->m_pExternalCB,  m_form->m_pCutZonesT,    m_form->m_pCutZonesCB};
+    for (QWidget *widget : switches)
         widget->setEnabled(switchesEnabled);
     m_form->m_pNameE->setText(simulation->GetItemsText(bodies, 0));
     m_form->m_pPositionE->setText(simulation->GetItemsText(bodies, 1));

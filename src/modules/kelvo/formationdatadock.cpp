@@ -154,7 +154,8 @@ void CFormationDataDock::ShowTriple(QLineEdit *edit, const QString &key)
 {
     const double lowest = std::numeric_limits<double>::lowest();
     const DVector3D unset(kFormationUnset, kFormationUnset, kFormationUnset);
-    const DVector3D v = FindSimulation()->GetItemsDVector3D(GetCurrentIds(), key, unset, DVector3D(lowest, lowest, lowest));
+    const DVector3D multiple(lowest, lowest, lowest);
+    const DVector3D v = FindSimulation()->GetItemsDVector3D(GetCurrentIds(), key, unset, multiple);
     QString text;
     if (v.x == lowest)
         text = QStringLiteral("-Multiple-");

@@ -40,14 +40,20 @@ protected:
         return id;
     }
 
+    // The item's main selectable in the first viewer, null when none.
+    ISelectable *SelectableOf(qint64 itemId) const
+    {
+        const CItem *item = m_bench->Simulation()->GetItem(itemId, -1);
+        return item ? item->GetSelectable(CKelvoDocksBench::kFirstViewer) : nullptr;
+    }
+
     // One double-click of the items' selectables in the first viewer;
     // whether the dock took exactly them and shows.
     bool Open(const QVector<qint64> &itemIds)
     {
         QVector<ISelectable *> selectables;
         for (qint64 id : itemIds) {
-            const CItem *item = m_bench->Simulation()->GetItem(id, -1);
-            ISelectable *selectable = item ? item->GetSelectable(CKelvoDocksBench::kFirstViewer) : nullptr;
+            ISelectable *selectable = SelectableOf(id);
             if (!selectable)
                 return false;
             selectables.append(selectable);

@@ -494,8 +494,8 @@ void TestBodyDataDock::selectItemsSelectsInTheView()
     runner.QueueMenuEntry(QStringLiteral("Select Items"));
     RightClickTable();
     QCOMPARE(runner.PendingSteps(), 0);
-    const ISelectable *flap = m_bench->Simulation()->GetItem(items.flap, -1)->GetSelectable(CKelvoDocksBench::kFirstViewer);
-    const ISelectable *wing = m_bench->Simulation()->GetItem(items.wing, -1)->GetSelectable(CKelvoDocksBench::kFirstViewer);
+    const ISelectable *flap = SelectableOf(items.flap);
+    const ISelectable *wing = SelectableOf(items.wing);
     QVERIFY(flap->IsSelected());
     QVERIFY(!wing->IsSelected());
     QCOMPARE(m_bench->UndoCount(), 0);
@@ -545,10 +545,7 @@ void TestBodyDataDock::doubleClicksAndDeletions()
     const SKelvoBenchItems &items = m_bench->Items();
     const qint64 hull = AddBody(QStringLiteral("Hull"));
     // A body with a zone: nothing at all.
-    const ISelectable *body = m_bench->Simulation()->GetItem(items.body, -1)->GetSelectable(CKelvoDocksBench::kFirstViewer);
-    const ISelectable *zone = m_bench->Simulation()->GetItem(items.wing, -1)->GetSelectable(CKelvoDocksBench::kFirstViewer);
-    m_dock->SlotSelectableDoubleClicked(QVector<ISelectable *>{const_cast<ISelectable *>(body),
-                                                                const_cast<ISelectable *>(zone)});
+    m_dock->SlotSelectableDoubleClicked(QVector<ISelectable *>{SelectableOf(items.body), SelectableOf(items.wing)});
     QVERIFY(!m_dock->isVisible());
     QCOMPARE(m_dock->GetSimulationId(), qint64(-1));
 
