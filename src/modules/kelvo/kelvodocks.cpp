@@ -1,6 +1,7 @@
 #include "modules/kelvo/kelvodocks.h"
 
 #include "modules/kelvo/integratordatadock.h"
+#include "modules/kelvo/solverdatadock.h"
 #include "modules/kelvo/vertexdatadock.h"
 #include "ui/dock/dockwidget.h"
 
@@ -43,6 +44,8 @@ std::unique_ptr<CDockWidget> MakeKelvoDock(KelvoDock_e dock)
         return std::make_unique<CVertexDataDock>();
     case KelvoDock_Integrator:
         return std::make_unique<CIntegratorDataDock>();
+    case KelvoDock_Solver:
+        return std::make_unique<CSolverDataDock>();
     default:
         return MakePlaceholderDock(dock);
     }
