@@ -31,15 +31,6 @@ namespace
 // Zones, bodies and formations: the items the output and log scopes name.
 constexpr qint64 kSolverDockScopeMasks[] = {128, 256, 512};
 
-// A combo of the dock filled from an option table: item i shows
-// names[order[i]] and stands for the value order[i].
-struct SSolverDockOptionCombo
-{
-    QComboBox *combo;
-    QVector<int> order;
-    QStringList names;
-};
-
 QVector<int> WithoutValue(QVector<int> order, int value)
 {
     order.removeAll(value);
@@ -151,53 +142,64 @@ void CSolverDataDock::Initialize()
                       false);
 }
 
+QList<CSolverDataDock::SOptionCombo> CSolverDataDock::OptionCombos() const
+{
+    const Ui_CSolverDataDock &f = *m_form;
+    // The offers of the settings the module narrows are read afresh: the
+    // module narrows them after the dock may have been built.
+    return {{f.m_pBCDetectCB, GetBCDetectOrder(), GetBCDetectNames()},
+            {f.m_pWallFunctionCB, WithoutValue(GetWallFunctionOrder(), 2), GetWallFunctionNames()},
+            {f.m_pPhysicalModelCB, GetPhysicalModelOrder(), GetPhysicalModelNames()},
+            {f.m_pEquationSetCB, GetEquationSetOrder(), GetEquationSetNames()},
+            {f.m_pTimeMarchingCB, GetTimeMarchingOrder(), GetTimeMarchingNames()},
+            {f.m_pTemporalOrderCB, GetTemporalOrderOrder(), GetTemporalOrderNames()},
+            {f.m_pSpatialOrderCB, OrderWithoutLastEntry(GetSpatialOrderOrder()), GetSpatialOrderNames()},
+            {f.m_pSpatialOrderSubTypeCB, OrderWithoutLastEntry(GetSpatialOrderSubTypeOrder()),
+             GetSpatialOrderSubTypeNames()},
+            {f.m_pMethodCB, GetMethodOrder(), GetMethodNames()},
+            {f.m_pLimiterCB, GetLimiterOrder(), GetLimiterNames()},
+            {f.m_pConvectionFluxCB, KelvoOffers::ConvectionFlux(), GetConvectionFluxNames()},
+            {f.m_pConvectionJacobianCB, GetConvectionJacobianOrder(), GetConvectionJacobianNames()},
+            {f.m_pHybridBlendFunctionCB, OrderWithoutLastEntry(GetHybridBlendFunctionOrder()),
+             GetHybridBlendFunctionNames()},
+            {f.m_pTurbModelCB, GetTurbModelOrder(), GetTurbModelNames()},
+            {f.m_pFkMethodCB, OrderWithoutLastEntry(GetFkMethodOrder()), GetFkMethodNames()},
+            {f.m_pTurbConvectionJacobianCB, GetTurbConvectionJacobianOrder(), GetTurbConvectionJacobianNames()},
+            {f.m_pSGSLengthCB, OrderWithoutLastEntry(GetSGSLengthOrder()), GetSGSLengthNames()},
+            {f.m_pGISShieldCB, OrderWithoutLastEntry(GetGISShieldOrder()), GetGISShieldNames()},
+            {f.m_pTurbOrderCB, GetTurbOrderOrder(), GetTurbOrderNames()},
+            {f.m_pRealizeRSMCB, GetRealizeRSMOrder(), GetRealizeRSMNames()},
+            {f.m_pTurbLimiterCB, GetTurbLimiterOrder(), GetTurbLimiterNames()},
+            {f.m_pTurbSchemeCB, GetTurbSchemeOrder(), GetTurbSchemeNames()},
+            {f.m_pMCGPresetCB, GetMCGPresetOrder(), GetMCGPresetNames()},
+            {f.m_pMassDiffusionCB, GetMassDiffusionOrder(), GetMassDiffusionNames()},
+            {f.m_pChemicalKineticsCB, GetChemicalKineticsOrder(), GetChemicalKineticsNames()},
+            {f.m_pThermalRelaxationCB, GetThermalRelaxationOrder(), GetThermalRelaxationNames()},
+            {f.m_pThermodynamicalPropertiesCB, GetThermodynamicalPropertiesOrder(),
+             GetThermodynamicalPropertiesNames()},
+            {f.m_pTransportModelCB, KelvoOffers::TransportModel(), GetTransportModelNames()},
+            {f.m_pViscousModelCB, GetViscousModelOrder(), GetViscousModelNames()},
+            {f.m_pChemicalEquillibriumCB, KelvoOffers::ChemicalEquillibrium(), GetChemicalEquillibriumNames()},
+            {f.m_pNeqModelLimiterCB, GetNeqLimiterOrder(), GetNeqLimiterNames()},
+            {f.m_pNeqModelSchemeCB, KelvoOffers::NeqScheme(), GetNeqSchemeNames()}};
+}
+
 void CSolverDataDock::FillOptionCombos()
 {
     Ui_CSolverDataDock &f = *m_form;
-    const QList<SSolverDockOptionCombo> combos = {
-        {f.m_pBCDetectCB, GetBCDetectOrder(), GetBCDetectNames()},
-        {f.m_pWallFunctionCB, OptionOrder(f.m_pWallFunctionCB), GetWallFunctionNames()},
-        {f.m_pPhysicalModelCB, GetPhysicalModelOrder(), GetPhysicalModelNames()},
-        {f.m_pEquationSetCB, GetEquationSetOrder(), GetEquationSetNames()},
-        {f.m_pTimeMarchingCB, GetTimeMarchingOrder(), GetTimeMarchingNames()},
-        {f.m_pTemporalOrderCB, GetTemporalOrderOrder(), GetTemporalOrderNames()},
-        {f.m_pSpatialOrderCB, OptionOrder(f.m_pSpatialOrderCB), GetSpatialOrderNames()},
-        {f.m_pSpatialOrderSubTypeCB, OptionOrder(f.m_pSpatialOrderSubTypeCB), GetSpatialOrderSubTypeNames()},
-        {f.m_pMethodCB, GetMethodOrder(), GetMethodNames()},
-        {f.m_pLimiterCB, GetLimiterOrder(), GetLimiterNames()},
-        {f.m_pConvectionFluxCB, OptionOrder(f.m_pConvectionFluxCB), GetConvectionFluxNames()},
-        {f.m_pConvectionJacobianCB, GetConvectionJacobianOrder(), GetConvectionJacobianNames()},
-        {f.m_pHybridBlendFunctionCB, OptionOrder(f.m_pHybridBlendFunctionCB), GetHybridBlendFunctionNames()},
-        {f.m_pTurbModelCB, GetTurbModelOrder(), GetTurbModelNames()},
-        {f.m_pFkMethodCB, OptionOrder(f.m_pFkMethodCB), GetFkMethodNames()},
-        {f.m_pTurbConvectionJacobianCB, GetTurbConvectionJacobianOrder(), GetTurbConvectionJacobianNames()},
-        {f.m_pSGSLengthCB, OptionOrder(f.m_pSGSLengthCB), GetSGSLengthNames()},
-        {f.m_pGISShieldCB, OptionOrder(f.m_pGISShieldCB), GetGISShieldNames()},
-        {f.m_pTurbOrderCB, GetTurbOrderOrder(), GetTurbOrderNames()},
-        {f.m_pRealizeRSMCB, GetRealizeRSMOrder(), GetRealizeRSMNames()},
-        {f.m_pTurbLimiterCB, GetTurbLimiterOrder(), GetTurbLimiterNames()},
-        {f.m_pTurbSchemeCB, GetTurbSchemeOrder(), GetTurbSchemeNames()},
-        {f.m_pMCGPresetCB, GetMCGPresetOrder(), GetMCGPresetNames()},
-        {f.m_pMassDiffusionCB, GetMassDiffusionOrder(), GetMassDiffusionNames()},
-        {f.m_pChemicalKineticsCB, GetChemicalKineticsOrder(), GetChemicalKineticsNames()},
-        {f.m_pThermalRelaxationCB, GetThermalRelaxationOrder(), GetThermalRelaxationNames()},
-        {f.m_pThermodynamicalPropertiesCB, GetThermodynamicalPropertiesOrder(), GetThermodynamicalPropertiesNames()},
-        {f.m_pTransportModelCB, OptionOrder(f.m_pTransportModelCB), GetTransportModelNames()},
-        {f.m_pViscousModelCB, GetViscousModelOrder(), GetViscousModelNames()},
-        {f.m_pChemicalEquillibriumCB, OptionOrder(f.m_pChemicalEquillibriumCB), GetChemicalEquillibriumNames()},
-        {f.m_pNeqModelLimiterCB, GetNeqLimiterOrder(), GetNeqLimiterNames()},
-        {f.m_pNeqModelSchemeCB, OptionOrder(f.m_pNeqModelSchemeCB), GetNeqSchemeNames()}};
-    for (const SSolverDockOptionCombo &entry : combos) {
+    for (const SOptionCombo &entry : OptionCombos()) {
         entry.combo->clear();
         entry.combo->addItems(OfferedTexts(entry.names, entry.order));
     }
     f.m_pHybridModelCB->clear();
     // Without an order list the item index is the stored value; the last
     // names are what a zone uses to follow the solver.
+    const QStringList &priorities = GetMinimizationPriorityNames();
     f.m_pMinimizationPriorityCB->clear();
-    f.m_pMinimizationPriorityCB->addItems(GetMinimizationPriorityNames().mid(0, GetMinimizationPriorityNames().size() - 1));
+    f.m_pMinimizationPriorityCB->addItems(priorities.mid(0, priorities.size() - 1));
+    const QStringList &surfacePriorities = GetSurfacePriorityNames();
     f.m_pSurfacePriorityCB->clear();
-    f.m_pSurfacePriorityCB->addItems(GetSurfacePriorityNames().mid(0, GetSurfacePriorityNames().size() - 2));
+    f.m_pSurfacePriorityCB->addItems(surfacePriorities.mid(0, surfacePriorities.size() - 2));
 }
 
 QVector<int> CSolverDataDock::OptionOrder(const QComboBox *combo) const
@@ -205,79 +207,18 @@ QVector<int> CSolverDataDock::OptionOrder(const QComboBox *combo) const
     const Ui_CSolverDataDock &f = *m_form;
     if (!combo)
         return {};
-    if (combo == f.m_pBCDetectCB)
-        return GetBCDetectOrder();
-    if (combo == f.m_pWallFunctionCB)
-        return WithoutValue(GetWallFunctionOrder(), 2);
-    if (combo == f.m_pPhysicalModelCB)
-        return GetPhysicalModelOrder();
-    if (combo == f.m_pEquationSetCB)
-        return GetEquationSetOrder();
-    if (combo == f.m_pTimeMarchingCB)
-        return GetTimeMarchingOrder();
-    if (combo == f.m_pTemporalOrderCB)
-        return GetTemporalOrderOrder();
-    if (combo == f.m_pSpatialOrderCB)
-        return OrderWithoutLastEntry(GetSpatialOrderOrder());
-    if (combo == f.m_pSpatialOrderSubTypeCB)
-        return OrderWithoutLastEntry(GetSpatialOrderSubTypeOrder());
-    if (combo == f.m_pMethodCB)
-        return GetMethodOrder();
-    if (combo == f.m_pLimiterCB)
-        return GetLimiterOrder();
-    if (combo == f.m_pConvectionFluxCB)
-        return KelvoOffers::ConvectionFlux();
-    if (combo == f.m_pConvectionJacobianCB)
-        return GetConvectionJacobianOrder();
-    if (combo == f.m_pHybridBlendFunctionCB)
-        return OrderWithoutLastEntry(GetHybridBlendFunctionOrder());
-    if (combo == f.m_pTurbModelCB)
-        return GetTurbModelOrder();
-    if (combo == f.m_pFkMethodCB)
-        return OrderWithoutLastEntry(GetFkMethodOrder());
-    if (combo == f.m_pTurbConvectionJacobianCB)
-        return GetTurbConvectionJacobianOrder();
-    if (combo == f.m_pSGSLengthCB)
-        return OrderWithoutLastEntry(GetSGSLengthOrder());
-    if (combo == f.m_pGISShieldCB)
-        return OrderWithoutLastEntry(GetGISShieldOrder());
-    if (combo == f.m_pTurbOrderCB)
-        return GetTurbOrderOrder();
-    if (combo == f.m_pRealizeRSMCB)
-        return GetRealizeRSMOrder();
-    if (combo == f.m_pTurbLimiterCB)
-        return GetTurbLimiterOrder();
-    if (combo == f.m_pTurbSchemeCB)
-        return GetTurbSchemeOrder();
-    if (combo == f.m_pMCGPresetCB)
-        return GetMCGPresetOrder();
-    if (combo == f.m_pMassDiffusionCB)
-        return GetMassDiffusionOrder();
-    if (combo == f.m_pChemicalKineticsCB)
-        return GetChemicalKineticsOrder();
-    if (combo == f.m_pThermalRelaxationCB)
-        return GetThermalRelaxationOrder();
-    if (combo == f.m_pThermodynamicalPropertiesCB)
-        return GetThermodynamicalPropertiesOrder();
-    if (combo == f.m_pTransportModelCB)
-        return KelvoOffers::TransportModel();
-    if (combo == f.m_pViscousModelCB)
-        return GetViscousModelOrder();
-    if (combo == f.m_pChemicalEquillibriumCB)
-        return KelvoOffers::ChemicalEquillibrium();
-    if (combo == f.m_pNeqModelLimiterCB)
-        return GetNeqLimiterOrder();
-    if (combo == f.m_pNeqModelSchemeCB)
-        return KelvoOffers::NeqScheme();
+    for (const SOptionCombo &entry : OptionCombos()) {
+        if (entry.combo == combo)
+            return entry.order;
+    }
     // Filled per stored turbulence model and per stored method.
     const CKelvoSimulation *simulation = Simulation();
+    if (!simulation)
+        return {};
     if (combo == f.m_pHybridModelCB)
-        return simulation ? GetHybridModelOrder(simulation->GetSolver().GetTurbModel()) : QVector<int>();
-    if (combo == f.m_pNumericalSchemeCB) {
-        if (!simulation)
-            return {};
+        return GetHybridModelOrder(simulation->GetSolver().GetTurbModel());
+    if (combo == f.m_pNumericalSchemeCB)
         return simulation->GetSolver().GetMethod() == 0 ? GetExplicitSchemeOrder() : GetImplicitSchemeOrder();
-    }
     return {};
 }
 

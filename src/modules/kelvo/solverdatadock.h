@@ -16,6 +16,7 @@
 #include "ui/dock/mimedatainterfaces.h"
 
 #include <QList>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -119,6 +120,16 @@ protected:
     QVector<qint64> m_reactionFileSpecies;
 
 private:
+    // A combo filled from an option table: item i shows names[order[i]] and
+    // stands for the value order[i].
+    struct SOptionCombo
+    {
+        QComboBox *combo;
+        QVector<int> order;
+        QStringList names;
+    };
+    QList<SOptionCombo> OptionCombos() const;
+
     // Runs once from the constructor: option lists, table ids, validators,
     // the pages and widgets the record's tables leave out.
     void Initialize();
