@@ -20,6 +20,7 @@
 #include "ui_solverdatadock.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -127,6 +128,7 @@ private slots:
     void deletedScopeItems_data();
     void deletedScopeItems();
     void turbulenceSwitch();
+    void refreshWithoutSimulationEmptiesTheTables();
     void closeForgetsTheSimulation();
     void standAloneMode();
     void moduleMakesTheDock();
@@ -349,6 +351,8 @@ void TestSolverDataDockFrame::dockSettings()
     QVERIFY(m_dock->IsSimulationAvailable());
     QCOMPARE(m_dock->GetSimulationId(), Q_INT64_C(-1));
     QVERIFY(!m_dock->IsRefreshing());
+    QVERIFY(m_dock->HandlesSelectables());
+    QCOMPARE(Form().m_pToolBox->layout()->spacing(), 1);
     QCOMPARE(Form().m_pCloseB->text(), QStringLiteral("Close"));
     for (QPushButton *toggle : {static_cast<QPushButton *>(Form().m_pAdvanceChimeraCB),
                                 static_cast<QPushButton *>(Form().m_pAdvanceNumericalCB),
@@ -774,6 +778,33 @@ void TestSolverDataDockFrame::turbulenceSwitch()
     QVERIFY(!IsAdvanceButtonOn(*m_simulation, AdvanceButton_Turbulence));
     QCOMPARE(Form().m_pAdvanceTurbLabel->text(), QStringLiteral("On"));
     QVERIFY(!Form().m_pTurbLimiterCB->isHidden());
+}
+
+void TestSolverDataDockFrame::refreshWithoutSimulationEmptiesTheTables()
+{
+    const QList<QTableWidget *> tables = m_dock->findChildren<QTableWidget *>();
+    for (QTableWidget *table : tables) {
+        if (table != Form().m_pSuitabilityFunctionTable)
+            PutStaleRow(table);
+    }
+    // Hidden, the refresh waits.
+    m_dock->SlotRefreshAll();
+    QVERIFY(HoldsStaleRow(Form().m_pMFCFLTable));
+    QVERIFY(Form().m_pToolBox->isEnabled());
+
+    m_dock->show();
+    m_dock->SlotRefreshAll();
+    for (QTableWidget *table : tables) {
+        if (table != Form().m_pSuitabilityFunctionTable)
+            QVERIFY2(table->rowCount() == 0, qPrintable(table->objectName()));
+    }
+    QCOMPARE(Form().m_pSuitabilityFunctionTable->rowCount(), 6);
+    QVERIFY(!Form().m_pToolBox->isEnabled());
+    QVERIFY(!m_dock->IsRefreshing());
+
+    // With a simulation the pages are open again.
+    m_dock->SetSimulation(m_shown->SimulationId());
+    QVERIFY(Form().m_pToolBox->isEnabled());
 }
 
 void TestSolverDataDockFrame::closeForgetsTheSimulation()
