@@ -1390,6 +1390,83 @@ def to_jpeg(png_path):
     os.remove(png_path)
 
 
+def ico_sum(c):
+    # A sigma: the numerical scheme's sums.
+    c.line(8, 5, 24, 5, INK, 3)
+    c.line(8, 5, 17, 16, INK, 3)
+    c.line(17, 16, 8, 27, INK, 3)
+    c.line(8, 27, 24, 27, INK, 3)
+    c.line(24, 5, 24, 9, INK, 2)
+    c.line(24, 27, 24, 23, INK, 2)
+
+
+def draw_flask(c):
+    # A conical flask with liquid: the chemistry page.
+    c.poly([(13, 4), (19, 4), (19, 12), (27, 27), (5, 27), (13, 12)], PAPER)
+    c.poly([(9, 19), (23, 19), (27, 27), (5, 27)], ACCENT)
+    c.line(13, 4, 13, 12, INK)
+    c.line(19, 4, 19, 12, INK)
+    c.line(13, 12, 5, 27, INK)
+    c.line(19, 12, 27, 27, INK)
+    c.line(5, 27, 27, 27, INK)
+    c.line(11, 4, 21, 4, INK, 2)
+    c.disc(14, 23, 1.5, PAPER)
+    c.disc(19, 21, 1, PAPER)
+
+
+def draw_steps(c):
+    # A staircase with a rising arrow: steps and iterations.
+    c.poly([(4, 28), (4, 22), (11, 22), (11, 16), (18, 16), (18, 10), (25, 10), (25, 28)], HEADER)
+    for x0, y, x1 in ((4, 22, 11), (11, 16, 18), (18, 10, 25)):
+        c.line(x0, y, x1, y, INK, 2)
+        c.line(x1, y, x1, y + 6, INK, 2)
+    c.line(4, 28, 27, 28, INK, 2)
+    c.line(6, 17, 22, 4, WARM, 2)
+    c.line(22, 4, 16, 5, WARM, 2)
+    c.line(22, 4, 21, 10, WARM, 2)
+
+
+def draw_cut(c):
+    # Scissors: the cut-off limits.
+    c.ring(9, 23, 4, INK, 2)
+    c.ring(23, 23, 4, INK, 2)
+    c.line(11, 20, 22, 4, INK, 2)
+    c.line(21, 20, 10, 4, INK, 2)
+    c.disc(16, 12, 1.5, WARM)
+
+
+def draw_cfl(c):
+    # A CFL ramp: the number growing over the iterations.
+    axes(c)
+    c.line(6, 24, 14, 20, ACCENT, 2)
+    c.line(14, 20, 20, 10, ACCENT, 2)
+    c.line(20, 10, 28, 7, ACCENT, 2)
+    for x, y in ((14, 20), (20, 10)):
+        c.disc(x, y, 2, WARM)
+
+
+def draw_up(c):
+    # Move the selected rows up.
+    c.poly([(16, 5), (27, 17), (20, 17), (20, 27), (12, 27), (12, 17), (5, 17)], ACCENT)
+
+
+def draw_down(c):
+    # Move the selected rows down.
+    c.poly([(16, 27), (27, 15), (20, 15), (20, 5), (12, 5), (12, 15), (5, 15)], ACCENT)
+
+
+def draw_globaladd(c):
+    # A globe with a plus: add the global scope.
+    c.disc(14, 16, 10, HEADER)
+    c.ring(14, 16, 10, INK, 2)
+    c.line(4, 16, 24, 16, INK)
+    c.line(14, 6, 14, 26, INK)
+    c.ring(14, 16, 5, INK, 1, 90, 270)
+    c.ring(14, 16, 5, INK, 1, -90, 90)
+    c.box(19, 22, 31, 26, WARM)
+    c.box(23, 18, 27, 30, WARM)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "src", "ui", "resources", "Icons")

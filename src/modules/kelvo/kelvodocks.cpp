@@ -3,6 +3,7 @@
 #include "modules/kelvo/bodydatadock.h"
 #include "modules/kelvo/formationdatadock.h"
 #include "modules/kelvo/integratordatadock.h"
+#include "modules/kelvo/solverdatadock.h"
 #include "modules/kelvo/vertexdatadock.h"
 #include "ui/dock/dockwidget.h"
 
@@ -49,6 +50,8 @@ std::unique_ptr<CDockWidget> MakeKelvoDock(KelvoDock_e dock)
         return std::make_unique<CBodyDataDock>();
     case KelvoDock_Formation:
         return std::make_unique<CFormationDataDock>();
+    case KelvoDock_Solver:
+        return std::make_unique<CSolverDataDock>();
     default:
         return MakePlaceholderDock(dock);
     }

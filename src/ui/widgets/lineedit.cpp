@@ -29,6 +29,13 @@ bool CLineEdit::IsValid() const
     return ValidateNumberText(text(), m_valueType, m_minimum, m_maximum);
 }
 
+void CLineEdit::SetRange(double minimum, double maximum)
+{
+    m_minimum = minimum;
+    m_maximum = maximum;
+    SlotTextChanged(text());
+}
+
 void CLineEdit::SlotTextChanged(const QString &text)
 {
     if (ValidateNumberText(text, m_valueType, m_minimum, m_maximum)) {

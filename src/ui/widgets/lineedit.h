@@ -18,6 +18,9 @@ public:
     // not pass. A passing triple does not read as one number and gives 0.0.
     double GetValue() const;
     bool IsValid() const;
+    // The range a number must lie in to pass; the full double range unless
+    // set.
+    void SetRange(double minimum, double maximum);
 
 signals:
     // Every change to a passing text, typed or set by the program.

@@ -98,8 +98,7 @@ bool AskForReactionFile(const CDataPack *simulationRecord)
 void WriteMassDiffusionLines(const CSolver &solver, QTextStream &out)
 {
     const QVector<int> &order = GetMassDiffusionOrder();
-    const qint64 diffusion =
-        ReadListedOption(solver, QStringLiteral("Zult.MassDiffusion"), FirstListed(order), order);
+    const qint64 diffusion = ListedOrFirst(order, solver.GetMassDiffusion());
     if (diffusion == kDefaultMassDiffusion)
         return;
     out << FillInputLine(QStringLiteral("-mcg %1\n"), {OptionAt(GetMassDiffusionKeywords(), diffusion)});
@@ -148,8 +147,7 @@ void WriteChemistryModelLines(const CSolver &solver, qint64 storedKinetics, qint
         out << QStringLiteral("-mcg thrm.properties.cantera\n");
 
     const QVector<int> &transportOrder = GetTransportModelOrder();
-    const qint64 transport = ReadListedOption(solver, QStringLiteral("Zult.TransportModel"),
-                                              FirstListed(transportOrder), transportOrder);
+    const qint64 transport = ListedOrFirst(transportOrder, solver.GetTransportModel());
     modelLine(QStringLiteral("trns.%1"), OptionAt(GetTransportModelKeywords(), transport));
 
     if (transport == kWilkeTransport) {
@@ -191,10 +189,9 @@ void WriteCompositionLine(const CSolver &solver, qint64 dominant, const QVector<
 bool WriteChemistryLines(const CSolver &solver, const SSolverSectionChoices &choices,
                          const CDataPack *simulationRecord, QTextStream &out, QString *error)
 {
-    const qint64 preset = solver.GetInt64(QStringLiteral("Zult.MCGPreset"), 3);
+    const qint64 preset = solver.GetMCGPreset();
     const qint64 kinetics = solver.GetChemicalKinetics();
-    const qint64 relaxation = solver.GetInt64(QStringLiteral("Zult.ThermalRelaxation"),
-                                              ListedOrFirst(GetThermalRelaxationOrder(), 0));
+    const qint64 relaxation = solver.GetThermalRelaxation();
     const qint64 dominant = solver.GetDominantComponent();
     const QVector<qint64> active = solver.GetSubPackIds(QStringLiteral("Zult.Active"));
     if (!ChemistrySettingsWritable(solver, preset, kinetics, dominant, active, error))
@@ -237,8 +234,7 @@ bool WriteChemistryLines(const CSolver &solver, const SSolverSectionChoices &cho
 
     if (choices.spatialOrder != 0 && kinetics == kNonEquilibriumKinetics) {
         const QVector<int> &limiterOrder = GetNeqLimiterOrder();
-        const qint64 limiter = ReadListedOption(solver, QStringLiteral("Zult.NeqLimiter"),
-                                                ListedOrFirst(limiterOrder, 4), limiterOrder);
+        const qint64 limiter = ListedOrFirst(limiterOrder, solver.GetNeqLimiter());
         out << FillInputLine(QStringLiteral("-solve limiter.neq %1\n"),
                              {OptionAt(GetNeqLimiterNames(), limiter).toLower()});
     }

@@ -49,7 +49,7 @@ void WriteOverlapMinimizationLines(const CSolver &solver, QTextStream &out)
     if (enclave == kEnclaveMatch || enclave == kEnclaveBoth)
         WriteChimeraKeywordLine(OptionAt(GetAutoEnclaveKeywords(), kEnclaveMatch), out);
 
-    const qint64 priority = solver.GetInt64(QStringLiteral("Chimera.MinimizationPriority"), 2);
+    const qint64 priority = solver.GetMinimizationPriority();
     for (int function = 0; function < kSuitabilityFunctions; ++function) {
         const double weight =
             priority == kCustomPriority
@@ -97,7 +97,7 @@ void WriteChimeraLines(const CSolver &solver, QTextStream &out)
         out << FillInputLine(QStringLiteral("-sim chimera surface.cut %1\n"), {surfaceCutWord});
 
     WriteChimeraSwitchLine(solver, "Chimera.ExactWallDistance", "-solve exact.wall.distance\n", out);
-    if (solver.GetBool(QStringLiteral("Chimera.AutoOverlap"), false))
+    if (solver.GetAutoOverlap())
         WriteOverlapMinimizationLines(solver, out);
 
     const bool autoLogical = solver.GetAutoLogi();

@@ -75,9 +75,9 @@ SFreeStream ComputeFreeStream(const CSolver &solver)
 void WriteDirectionLines(const CSolver &solver, QTextStream &out)
 {
     out << FillInputLine(QStringLiteral("-solve alpha %1\n"),
-                         {FormatInputDouble(solver.GetDouble(QStringLiteral("Flow.Alpha"), 0.0))});
+                         {FormatInputDouble(solver.GetFlowAlpha())});
     out << FillInputLine(QStringLiteral("-solve beta %1\n"),
-                         {FormatInputDouble(solver.GetDouble(QStringLiteral("Flow.Beta"), 0.0))});
+                         {FormatInputDouble(solver.GetFlowBeta())});
 }
 
 void WritePexalFractionLines(const CSolver &solver, QTextStream &out)

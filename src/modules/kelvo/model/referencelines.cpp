@@ -50,8 +50,7 @@ void WriteReferenceScalarLine(double value, const QString &pattern, QTextStream 
 void WriteCutoffLines(const CSolver &solver, const SSolverSectionChoices &choices, QTextStream &out)
 {
     for (const int variable : GetCutoffVariableIds()) {
-        const QPointF unset(kInputValueUnset, kInputValueUnset);
-        const QPointF limits = solver.GetPointF(QStringLiteral("Cutoff.%1").arg(variable), unset);
+        const QPointF limits = solver.GetCutoff(variable);
         double minimum = limits.x();
         double maximum = limits.y();
         if (variable == kMassFractionCutoff) {

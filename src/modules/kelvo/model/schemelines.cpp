@@ -40,18 +40,16 @@ SSchemeSettings ReadSchemeSettings(const CSolver &solver)
 {
     SSchemeSettings s;
     const QVector<int> &methods = GetMethodOrder();
-    s.method = ReadListedOption(solver, QStringLiteral("Numerical.Method"), ListedOrFirst(methods, 1), methods);
+    s.method = ListedOrFirst(methods, solver.GetMethod());
     const QVector<int> &explicitSchemes = GetExplicitSchemeOrder();
     s.explicitScheme = ReadListedOption(solver, QStringLiteral("Numerical.ExplicitNumericalScheme"),
                                         FirstListed(explicitSchemes), explicitSchemes);
     const QVector<int> &implicitSchemes = GetImplicitSchemeOrder();
-    s.implicitScheme = ReadListedOption(solver, QStringLiteral("Numerical.ImplicitNumericalScheme"),
-                                        FirstListed(implicitSchemes), implicitSchemes);
+    s.implicitScheme = ListedOrFirst(implicitSchemes, solver.GetImplicitNumericalScheme());
     const QVector<int> subTypes = OrderWithoutLastEntry(GetSpatialOrderSubTypeOrder());
-    s.subType =
-        ReadListedOption(solver, QStringLiteral("Numerical.SpatialOrderSubType"), FirstListed(subTypes), subTypes);
+    s.subType = ListedOrFirst(subTypes, solver.GetSpatialOrderSubType());
     const QVector<int> &limiters = GetLimiterOrder();
-    s.limiter = ReadListedOption(solver, QStringLiteral("Numerical.Limiter"), ListedOrFirst(limiters, 4), limiters);
+    s.limiter = ListedOrFirst(limiters, solver.GetLimiter());
     const QVector<int> &fluxes = GetConvectionFluxOrder();
     s.flux = ReadListedOption(solver, QStringLiteral("Numerical.ConvectionFlux"), FirstListed(fluxes), fluxes);
     const QVector<int> &jacobians = GetConvectionJacobianOrder();
@@ -267,15 +265,13 @@ SSolverSectionChoices ReadSolverSectionChoices(const CSolver &solver)
     // A missing key reads as turbulent, an unlisted value as the first entry.
     choices.equationSet = ListedOrFirst(GetEquationSetOrder(), solver.GetEquationSet());
     const QVector<int> &models = GetPhysicalModelOrder();
-    choices.physicalModel =
-        ReadListedOption(solver, QStringLiteral("Numerical.PhysicalModel"), FirstListed(models), models);
+    choices.physicalModel = ListedOrFirst(models, solver.GetPhysicalModel());
     // "Default" (3) lets a zone follow the solver; at solver level it falls
     // back like any value the solver level does not offer.
     const QVector<int> orders = OrderWithoutLastEntry(GetSpatialOrderOrder());
     choices.spatialOrder = ListedOrFirst(orders, solver.GetInt64(QStringLiteral("Numerical.SpatialOrder"), 2));
     const QVector<int> &marchings = GetTimeMarchingOrder();
-    choices.timeMarching = ReadListedOption(solver, QStringLiteral("Numerical.TimeMarching"),
-                                            FirstListed(marchings), marchings);
+    choices.timeMarching = ListedOrFirst(marchings, solver.GetTimeMarching());
     return choices;
 }
 

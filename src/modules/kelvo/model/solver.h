@@ -11,6 +11,7 @@
 #include "core/datapack.h"
 
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -83,6 +84,13 @@ public:
     // Appends a data entry to the output at position and returns the
     // entry's position; -1 and nothing stored when there is no such output.
     qint64 AddOutputData(qint64 position);
+    // What the output at position writes; the defaults for a position that
+    // names no output.
+    qint64 GetOutputWriteEvery(qint64 position) const;
+    qint64 GetOutputWriteEveryAmount(qint64 position) const;
+    bool GetOutputWriteOnNodes(qint64 position) const;
+    // The name of the log at position; empty for one without a name.
+    QString GetLogName(qint64 position) const;
 
     // CFL schedules: the segments of schedule k in their stored order, and
     // their replacement. Values of 999999 are not stored, and absent keys
@@ -111,6 +119,9 @@ public:
     double GetVelocity() const;
     // component 0, 1, 2 for U, V, W.
     double GetFlowUVW(qint64 component) const;
+    void SetFlowUVW(qint64 component, double value);
+    double GetFlowAlpha() const;
+    double GetFlowBeta() const;
     qint64 GetISA() const;
     double GetHeight() const;
     double GetGamma() const;
@@ -132,6 +143,13 @@ public:
     void SetMethod(qint64 method);
     void SetSubIterAmount(qint64 amount);
     void SetTurbScheme(qint64 scheme);
+    // Defaults from the option tables, read at each call: the first listed
+    // value, or a preferred value when listed.
+    qint64 GetImplicitNumericalScheme() const;
+    qint64 GetLimiter() const;
+    qint64 GetPhysicalModel() const;
+    qint64 GetSpatialOrderSubType() const;
+    qint64 GetTimeMarching() const;
     double GetLimiterParameter() const;
     double GetHybridSigma0() const;
     double GetDeltaQMass() const;
@@ -151,6 +169,12 @@ public:
     double GetFkValue() const;
     double GetTurbIntensity() const;
     double GetTurbViscousity() const;
+    qint64 GetHybridModel() const;
+    qint64 GetSGSLength() const;
+    qint64 GetTurbModel() const;
+    qint64 GetTurbScheme() const;
+    bool GetGISWallDistanceShield() const;
+    qint64 GetTurbSubIterAmount() const;
 
     // Chemistry component.
     qint64 GetDominantComponent() const;
@@ -169,6 +193,12 @@ public:
     void SetMassDiffusion(qint64 diffusion);
     double GetVibTemperature() const;
     double GetTurbSchmidtValue() const;
+    qint64 GetMCGPreset() const;
+    qint64 GetMassDiffusion() const;
+    qint64 GetNeqLimiter() const;
+    qint64 GetNeqScheme() const;
+    qint64 GetThermalRelaxation() const;
+    qint64 GetTransportModel() const;
 
     // Steps and CFL.
     qint64 GetIterations() const;
@@ -178,12 +208,20 @@ public:
     qint64 GetBackupAmount() const;
     qint64 GetTurbCFL() const;
     qint64 GetNeqCFL() const;
+    double GetInitialMFCFL() const;
+    double GetInitialTurbCFL() const;
+    double GetInitialNeqCFL() const;
+    bool GetUseNSResDrop() const;
+    // The limits of cut-off variable 0-5: x the minimum, y the maximum,
+    // 999999.0 where a limit is not set.
+    QPointF GetCutoff(qint64 variable) const;
 
     // Reference values.
     double GetRefArea() const;
     double GetReynoldsLength() const;
     double GetTurbVelocity() const;
     double GetForceSummationPressure() const;
+    void SetRefPoint(const DVector3D &point);
 
     // Chimera.
     qint64 GetLayers() const;
@@ -192,6 +230,8 @@ public:
     double GetSurfaceDistanceTolerance() const;
     bool GetAutoForce() const;
     bool GetAutoLogi() const;
+    bool GetAutoOverlap() const;
+    qint64 GetMinimizationPriority() const;
     QString GetChimeraLoad() const;
     QString GetChimeraSave() const;
     QString GetWallDistanceLoad() const;

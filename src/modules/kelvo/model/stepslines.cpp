@@ -58,7 +58,7 @@ QString CFLScheduleLine(const CSolver &solver, const QString &start, double init
 
 // The turbulence and chemistry CFL: infinite, finite, or an explicit
 // schedule for any other value.
-void WriteSecondaryCFLLine(const CSolver &solver, qint64 kind, const QString &keyword, const QString &initialKey,
+void WriteSecondaryCFLLine(const CSolver &solver, qint64 kind, const QString &keyword, double initialCFL,
                            qint64 schedule, QTextStream &out)
 {
     if (kind == kInfiniteCFL) {
@@ -67,7 +67,7 @@ void WriteSecondaryCFLLine(const CSolver &solver, qint64 kind, const QString &ke
         out << FillInputLine(QStringLiteral("-solve %1 finite\n"), {keyword});
     } else {
         const QString start = FillInputLine(QStringLiteral("-solve %1 %2"), {keyword, QStringLiteral("%1")});
-        out << CFLScheduleLine(solver, start, solver.GetDouble(initialKey, 1.0), schedule);
+        out << CFLScheduleLine(solver, start, initialCFL, schedule);
     }
 }
 
@@ -115,7 +115,7 @@ bool WriteStepsLines(const CSolver &solver, const SSolverSectionChoices &choices
     else
         out << FillInputLine(QStringLiteral("-sim save %1 ./restart/\n"), {saveEvery});
 
-    if (solver.GetBool(QStringLiteral("Steps.UseNSResDrop"), false))
+    if (solver.GetUseNSResDrop())
         out << FillInputLine(QStringLiteral("-solve convstop LOG(NS) < -%1\n"),
                              {FormatInputDouble(solver.GetDouble(QStringLiteral("Steps.NSResDrop"), 6.0))});
 
@@ -132,11 +132,11 @@ void WriteCFLLines(const CSolver &solver, const SSolverSectionChoices &choices, 
     if (choices.timeMarching == kUnsteadyMarching)
         return;
     out << CFLScheduleLine(solver, QStringLiteral("-solve cfl %1"),
-                           solver.GetDouble(QStringLiteral("CFL.InitialMFCFL"), 1.0), CSolver::CFLSchedule_MeanFlow);
+                           solver.GetInitialMFCFL(), CSolver::CFLSchedule_MeanFlow);
     if (choices.equationSet == kStepsTurbulentEquationSet)
         WriteSecondaryCFLLine(solver, solver.GetTurbCFL(), QStringLiteral("cfl.tu"),
-                              QStringLiteral("CFL.InitialTurbCFL"), CSolver::CFLSchedule_Turbulence, out);
+                              solver.GetInitialTurbCFL(), CSolver::CFLSchedule_Turbulence, out);
     if (choices.physicalModel == kStepsChemistryPhysicalModel)
         WriteSecondaryCFLLine(solver, solver.GetNeqCFL(), QStringLiteral("cfl.neq"),
-                              QStringLiteral("CFL.InitialNeqCFL"), CSolver::CFLSchedule_NonEquilibrium, out);
+                              solver.GetInitialNeqCFL(), CSolver::CFLSchedule_NonEquilibrium, out);
 }

@@ -45,7 +45,7 @@ QString TurbulenceModelLine(const CSolver &solver, qint64 model, qint64 hybrid)
     QString lengthPiece;
     if (hybrid != 0) {
         const QVector<int> lengths = OrderWithoutLastEntry(GetSGSLengthOrder());
-        const qint64 length = ReadListedOption(solver, QStringLiteral("Turb.SGSLength"), 1, lengths);
+        const qint64 length = ListedOrFirst(lengths, solver.GetSGSLength());
         lengthPiece = BlankJoined(OptionAt(GetSGSLengthKeywords(), length));
     }
 
@@ -74,7 +74,7 @@ void WriteHybridShieldLine(const CSolver &solver, qint64 hybrid, QTextStream &ou
 {
     const qint64 shield = solver.GetGISShield();
     const double distance = solver.GetGISWallDistanceValue();
-    if (hybrid == 0 || shield == 0 || !solver.GetBool(QStringLiteral("Turb.GISWallDistanceShield"), false)
+    if (hybrid == 0 || shield == 0 || !solver.GetGISWallDistanceShield()
         || !IsInputValueSet(distance) || distance < 0.0)
         return;
     const QString keyword = StoredOptionText(GetGISShieldKeywords(), shield, QStringLiteral("Turb.GISShield"));
@@ -84,13 +84,13 @@ void WriteHybridShieldLine(const CSolver &solver, qint64 hybrid, QTextStream &ou
 void WriteTurbulenceSchemeLines(const CSolver &solver, QTextStream &out)
 {
     const QVector<int> &schemes = GetTurbSchemeOrder();
-    const qint64 scheme = ReadListedOption(solver, QStringLiteral("Turb.TurbScheme"), FirstListed(schemes), schemes);
+    const qint64 scheme = ListedOrFirst(schemes, solver.GetTurbScheme());
     if (scheme != 0) {
         const QString name = OptionAt(GetTurbSchemeNames(), scheme).toLower();
         if (scheme == kSubIteratedTurbulenceScheme)
             out << FillInputLine(
                 QStringLiteral("-solve scheme.tu %1 %2\n"),
-                {name, FormatInputInteger(solver.GetInt64(QStringLiteral("Turb.TurbSubIterAmount"), 1))});
+                {name, FormatInputInteger(solver.GetTurbSubIterAmount())});
         else
             out << FillInputLine(QStringLiteral("-solve scheme.tu %1\n"), {name});
     }
@@ -116,9 +116,9 @@ QString ViscousGradientWord(const CSolver &solver)
 void WriteTurbulenceLines(const CSolver &solver, QTextStream &out)
 {
     const QVector<int> &models = GetTurbModelOrder();
-    const qint64 model = ReadListedOption(solver, QStringLiteral("Turb.TurbModel"), FirstListed(models), models);
+    const qint64 model = ListedOrFirst(models, solver.GetTurbModel());
     // A hybrid model the turbulence model does not offer is written as none.
-    const qint64 hybrid = ReadListedOption(solver, QStringLiteral("Turb.HybridModel"), 0, GetHybridModelOrder(model));
+    const qint64 hybrid = ListedOrFirst(GetHybridModelOrder(model), solver.GetHybridModel());
 
     const qint64 jacobian = solver.GetTurbConvectionJacobian();
     if (jacobian != kDefaultTurbulenceJacobian) {

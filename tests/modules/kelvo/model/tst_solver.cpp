@@ -258,6 +258,32 @@ void TestSolver::accessorKeysAndDefaults_data()
     VORNA_SOLVER_INT_ROW(GetInterpolation, "Chimera.Interpolation", 0, 1);
     VORNA_SOLVER_INT_ROW(GetTrilinear, "Chimera.Trilinear", 0, 1);
     VORNA_SOLVER_INT_ROW(GetSurfacePriority, "Chimera.SurfacePriority", 0, 2);
+    VORNA_SOLVER_ROW(GetFlowAlpha, "Flow.Alpha", 0.0, 4.5);
+    VORNA_SOLVER_ROW(GetFlowBeta, "Flow.Beta", 0.0, -2.0);
+    VORNA_SOLVER_INT_ROW(GetImplicitNumericalScheme, "Numerical.ImplicitNumericalScheme", 1, 3);
+    VORNA_SOLVER_INT_ROW(GetLimiter, "Numerical.Limiter", 4, 7);
+    VORNA_SOLVER_INT_ROW(GetMethod, "Numerical.Method", 1, 0);
+    VORNA_SOLVER_INT_ROW(GetPhysicalModel, "Numerical.PhysicalModel", 0, 4);
+    VORNA_SOLVER_INT_ROW(GetSpatialOrderSubType, "Numerical.SpatialOrderSubType", 2, 1);
+    VORNA_SOLVER_INT_ROW(GetTimeMarching, "Numerical.TimeMarching", 0, 2);
+    VORNA_SOLVER_INT_ROW(GetHybridModel, "Turb.HybridModel", 0, 3);
+    VORNA_SOLVER_INT_ROW(GetSGSLength, "Turb.SGSLength", 1, 4);
+    VORNA_SOLVER_INT_ROW(GetTurbModel, "Turb.TurbModel", 0, 2);
+    VORNA_SOLVER_INT_ROW(GetTurbScheme, "Turb.TurbScheme", 0, 4);
+    VORNA_SOLVER_ROW(GetGISWallDistanceShield, "Turb.GISWallDistanceShield", false, true);
+    VORNA_SOLVER_INT_ROW(GetTurbSubIterAmount, "Turb.TurbSubIterAmount", 1, 5);
+    VORNA_SOLVER_INT_ROW(GetMCGPreset, "Zult.MCGPreset", 3, 6);
+    VORNA_SOLVER_INT_ROW(GetMassDiffusion, "Zult.MassDiffusion", 3, 1);
+    VORNA_SOLVER_INT_ROW(GetNeqLimiter, "Zult.NeqLimiter", 4, 5);
+    VORNA_SOLVER_INT_ROW(GetNeqScheme, "Zult.NeqScheme", 2, 6);
+    VORNA_SOLVER_INT_ROW(GetThermalRelaxation, "Zult.ThermalRelaxation", 0, 1);
+    VORNA_SOLVER_INT_ROW(GetTransportModel, "Zult.TransportModel", 1, 0);
+    VORNA_SOLVER_ROW(GetInitialMFCFL, "CFL.InitialMFCFL", 1.0, 5.0);
+    VORNA_SOLVER_ROW(GetInitialTurbCFL, "CFL.InitialTurbCFL", 1.0, 2.5);
+    VORNA_SOLVER_ROW(GetInitialNeqCFL, "CFL.InitialNeqCFL", 1.0, 0.5);
+    VORNA_SOLVER_ROW(GetUseNSResDrop, "Steps.UseNSResDrop", false, true);
+    VORNA_SOLVER_ROW(GetAutoOverlap, "Chimera.AutoOverlap", false, true);
+    VORNA_SOLVER_INT_ROW(GetMinimizationPriority, "Chimera.MinimizationPriority", 2, 5);
     QTest::newRow("GetFlowUVW 0") << QStringLiteral("Flow.UVW0") << QVariant(0.0) << QVariant(30.0)
                                   << SolverRead([](const CSolver &s) { return QVariant(s.GetFlowUVW(0)); });
     QTest::newRow("GetFlowUVW 2") << QStringLiteral("Flow.UVW2") << QVariant(0.0) << QVariant(-4.0)

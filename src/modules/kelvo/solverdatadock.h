@@ -1,0 +1,138 @@
+#pragma once
+// CSolverDataDock: the "Solver" dock of the Kelvo module, thirteen pages of
+// one tool box through which the user edits every setting of the solver
+// record of one Kelvo simulation.
+//
+// The dock keeps no copy of the settings, only the id of its simulation. An
+// edit looks the simulation up, writes the one key its widget owns inside
+// one undo step of the simulation (EditSolver below) and updates only the
+// widgets that depend on it; showing the record is the refill's job. Every
+// page's edit slots live in a file of their own (solverdatadock<page>.cpp)
+// and are bound to their widgets by object name, so a slot's name must match
+// its widget's exactly.
+
+#include "core/geometry.h"
+#include "ui/dock/dockwidget.h"
+#include "ui/dock/mimedatainterfaces.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+class CKelvoSimulation;
+class CSolver;
+class QComboBox;
+class QMimeData;
+class QTableWidgetItem;
+class Ui_CSolverDataDock;
+
+class CSolverDataDock : public CDockWidget, public IMimeDataHandler
+{
+    Q_OBJECT
+
+public:
+    // The ids the nine tables report their Delete key and drops with.
+    enum TableId_e
+    {
+        Table_MeanFlowCFL = 0,
+        Table_TurbulenceCFL = 1,
+        Table_NonEquilibriumCFL = 2,
+        Table_OutputFiles = 3,
+        Table_Components = 4,
+        Table_OutputParameters = 5,
+        Table_OutputScope = 6,
+        Table_LogFiles = 7,
+        Table_LogParameters = 8
+    };
+
+    explicit CSolverDataDock(QWidget *parent = nullptr);
+    ~CSolverDataDock() override;
+
+    Ui_CSolverDataDock &Form() { return *m_form; }
+    qint64 GetSimulationId() const { return m_simulationId; }
+
+    // Points the dock at the simulation. A simulation that is not an open
+    // Kelvo one closes the dock; otherwise the other docks close, the scope
+    // tables are rebuilt when the id is the one already held, and every
+    // widget is refilled, also while the dock is hidden.
+    void SetSimulation(qint64 simulationId);
+    // The same; the viewer is not used.
+    void SetActiveSimulation(qint64 viewerId, qint64 simulationId) override;
+
+    // For the batch command line, where the dock is the only window: closing
+    // it ends the program, and the Output and Log pages and the reaction
+    // preset, file and component widgets are gone.
+    void PrepareStandAlone();
+
+    // Stores the state of an "Advanced Options" switch (index 0 chimera,
+    // 1 numerical scheme, 2 turbulence) in the simulation's own record: a
+    // view setting that travels with the simulation file, never an undo step.
+    static void SetAdvanceButtonState(CKelvoSimulation &simulation, qint64 index, bool state);
+
+    // The stored values a combo's items stand for, in item order; empty for a
+    // combo whose item index is its stored value (or that is no option combo
+    // of this dock). Pages turn an item index into a value with it.
+    QVector<int> OptionOrder(const QComboBox *combo) const;
+
+    void DropMimeData(qint64 tableId, const QMimeData *data) override;
+
+public slots:
+    void SlotSelectableDeleted(ISelectable *selectable);
+    void SlotDeleteItem(QList<QTableWidgetItem *> items, qlonglong tableId);
+    void SlotRefreshScopeNames();
+    // From the main window: refills every widget, only while shown.
+    void SlotRefreshAll();
+
+    void on_m_pCloseB_clicked();
+    void on_m_pAdvanceTurbCB_clicked(bool checked);
+
+protected:
+    // The simulation edited; null when the id names no open Kelvo
+    // simulation, and then every edit is ignored.
+    CKelvoSimulation *Simulation() const;
+
+    // The common edit: write on the solver record inside one undo step of the
+    // simulation. Without a simulation nothing runs and the answer is false.
+    bool EditSolver(const std::function<void(CSolver &)> &write);
+    // The changed-only form: the step is opened only when differs says the
+    // new value differs from the stored one; the write is made either way.
+    bool EditSolverIfChanged(const std::function<bool(const CSolver &)> &differs,
+                             const std::function<void(CSolver &)> &write);
+
+    // Refills every widget from the record, visible or not; without a
+    // simulation the tables empty and the tool box is disabled.
+    void RefillWidgets();
+
+    // The Output and Log pages' scope tables for their current entries.
+    void RefreshOutputScopeTable();
+    void RefreshLogParameterTable();
+
+    std::unique_ptr<Ui_CSolverDataDock> m_form;
+    qint64 m_simulationId = -1;
+    // Raised while the dock writes values into its own widgets; guarded
+    // edit slots do nothing meanwhile. Raise it with QScopedValueRollback.
+    bool m_refreshing = false;
+    // The species of the last reactions file read, as indices into the
+    // species list.
+    QVector<qint64> m_reactionFileSpecies;
+
+private:
+    // A combo filled from an option table: item i shows names[order[i]] and
+    // stands for the value order[i].
+    struct SOptionCombo
+    {
+        QComboBox *combo;
+        QVector<int> order;
+        QStringList names;
+    };
+    QList<SOptionCombo> OptionCombos() const;
+
+    // Runs once from the constructor: option lists, table ids, validators,
+    // the pages and widgets the record's tables leave out.
+    void Initialize();
+    void FillOptionCombos();
+    void ShowTurbulenceAdvancedOptions(bool shown);
+};
