@@ -5,6 +5,7 @@
 // settings to the zones on the same grid block after the question.
 
 #include "kelvowindowfixture.h"
+#include "kelvoactionmetatype.h"
 
 #include "core/prompt.h"
 #include "core/selectableinterface.h"
@@ -75,7 +76,6 @@ bool CreateAnyDockVisible()
 }
 } // namespace
 
-Q_DECLARE_METATYPE(CKelvoModule::Action_e)
 
 class TestKelvoCreateCommands : public QObject
 {

@@ -4,6 +4,7 @@
 // selection and the run.
 
 #include "kelvofixture.h"
+#include "kelvoactionmetatype.h"
 
 #include "frame/selectablemanager.h"
 #include "modules/kelvo/kelvomodule.h"
@@ -188,7 +189,6 @@ bool IsKelvoObjectEnabled(const QObject *object)
 }
 } // namespace
 
-Q_DECLARE_METATYPE(CKelvoModule::Action_e)
 
 class TestKelvoModule : public QObject
 {
