@@ -1,5 +1,6 @@
 #include "modules/kelvo/kelvodocks.h"
 
+#include "modules/kelvo/bcdatadock.h"
 #include "modules/kelvo/integratordatadock.h"
 #include "modules/kelvo/vertexdatadock.h"
 #include "ui/dock/dockwidget.h"
@@ -39,6 +40,8 @@ std::unique_ptr<CDockWidget> MakeKelvoDock(KelvoDock_e dock)
         return nullptr;
     switch (dock) {
     // One case per dock that exists.
+    case KelvoDock_BC:
+        return std::make_unique<CBCDataDock>();
     case KelvoDock_Vertex:
         return std::make_unique<CVertexDataDock>();
     case KelvoDock_Integrator:
