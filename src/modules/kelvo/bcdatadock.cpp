@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QScopedValueRollback>
 #include <QSet>
-#include <QSignalBlocker>
 
 #include <cmath>
 
