@@ -36,11 +36,6 @@ constexpr int kBCEmeshType = 6;
 // The surface-priority item shown while the parameter is not set.
 constexpr int kBCDefaultSurfacePriority = 4;
 
-QString BCKey(qint64 bcId, const QString &field)
-{
-    return QStringLiteral("BC.%1.%2").arg(bcId).arg(field);
-}
-
 QString BCParameterKey(qint64 bcId, const QString &name)
 {
     return QStringLiteral("BC.%1.Parameter.%2").arg(bcId).arg(name);
@@ -95,10 +90,14 @@ CBCDataDock::CBCDataDock(QWidget *parent)
 
 CBCDataDock::~CBCDataDock() = default;
 
+QString CBCDataDock::BCKey(qint64 bcId, const QString &field)
+{
+    return QStringLiteral("BC.%1.%2").arg(bcId).arg(field);
+}
+
 void CBCDataDock::Init()
 {
-    m_keptSimulationIds.clear();
-    m_keptSelections.clear();
+    m_kept.Clear();
     m_viewerId = -1;
     m_simulationId = -1;
     m_logiZoneId = -1;
@@ -171,12 +170,6 @@ bool CBCDataDock::IsLocked() const
     return simulation && simulation->IsAnalysisMode();
 }
 
-QVector<SBCReference> CBCDataDock::GetKeptSelection(qint64 simulationId) const
-{
-    const int kept = m_keptSimulationIds.indexOf(simulationId);
-    return kept >= 0 ? m_keptSelections.at(kept) : QVector<SBCReference>();
-}
-
 // ---------------------------------------------------------------- selections
 
 void CBCDataDock::SlotSelectableDoubleClicked(ISelectable *selectable)
@@ -204,13 +197,7 @@ void CBCDataDock::SlotSelectableDoubleClicked(QVector<ISelectable *> selectables
         selection.append(SBCReference{bc->GetItemId(), bc->GetBCId()});
     }
     emit SignalCloseExcept(this);
-    const int kept = m_keptSimulationIds.indexOf(simulationId);
-    if (kept >= 0) {
-        m_keptSelections[kept] = selection;
-    } else {
-        m_keptSimulationIds.append(simulationId);
-        m_keptSelections.append(selection);
-    }
+    m_kept.Keep(simulationId, selection);
     if (simulationId == m_simulationId && selection == m_selection) {
         show();
         RefreshComponentsTable();
@@ -240,20 +227,9 @@ void CBCDataDock::SlotSelectableDeleted(ISelectable *selectable)
     const auto *bc = dynamic_cast<const CKelvoBCSelectable *>(selectable);
     if (!bc || bc->GetMask() != CZone::kBCType)
         return;
-    const int kept = m_keptSimulationIds.indexOf(simulationId);
-    if (kept < 0)
-        return;
-    QVector<SBCReference> &selection = m_keptSelections[kept];
-    const int index = selection.indexOf(SBCReference{bc->GetItemId(), bc->GetBCId()});
-    if (index < 0)
-        return;
-    selection.removeAt(index);
-    const QVector<SBCReference> remaining = selection;
-    if (remaining.isEmpty()) {
-        m_keptSimulationIds.removeAt(kept);
-        m_keptSelections.removeAt(kept);
-    }
-    if (simulationId != m_simulationId)
+    QVector<SBCReference> remaining;
+    if (!m_kept.Forget(simulationId, SBCReference{bc->GetItemId(), bc->GetBCId()}, &remaining) ||
+        simulationId != m_simulationId)
         return;
     m_selection = remaining;
     if (remaining.isEmpty())
@@ -263,8 +239,7 @@ void CBCDataDock::SlotSelectableDeleted(ISelectable *selectable)
 
 void CBCDataDock::CloseDock()
 {
-    m_keptSimulationIds.clear();
-    m_keptSelections.clear();
+    m_kept.Clear();
     m_simulationId = -1;
     hide();
 }
@@ -277,9 +252,8 @@ void CBCDataDock::on_m_pCloseB_clicked()
 void CBCDataDock::SetActiveSimulation(qint64 viewerId, qint64 simulationId)
 {
     Q_UNUSED(viewerId)
-    const int kept = m_keptSimulationIds.indexOf(simulationId);
-    m_simulationId = kept >= 0 ? simulationId : -1;
-    m_selection = kept >= 0 ? m_keptSelections.at(kept) : QVector<SBCReference>();
+    m_simulationId = m_kept.Contains(simulationId) ? simulationId : -1;
+    m_selection = m_kept.Get(simulationId);
     RefreshAll();
     const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(simulationId);
     SetSimulationAvailable(simulation && simulation->GetModuleId() == kBCKelvoModuleId);

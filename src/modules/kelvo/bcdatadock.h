@@ -12,6 +12,7 @@
 // Each common-value reader has its own answers for "the BCs differ" and "a
 // zone or BC is gone"; the form relies on exactly those answers.
 
+#include "ui/docks/keptselections.h"
 #include "ui/docks/selectabledatadock.h"
 
 #include <QHash>
@@ -61,7 +62,7 @@ public:
     qint64 GetViewerId() const { return m_viewerId; }
     const QVector<SBCReference> &GetSelection() const { return m_selection; }
     // The selection kept for the simulation; empty when none.
-    QVector<SBCReference> GetKeptSelection(qint64 simulationId) const;
+    QVector<SBCReference> GetKeptSelection(qint64 simulationId) const { return m_kept.Get(simulationId); }
     qint64 GetLogiZoneId() const { return m_logiZoneId; }
     bool IsFormRefreshing() const { return m_refreshing; }
     QLabel *TitleLabel() const { return m_titleLabel; }
@@ -167,6 +168,9 @@ private:
         Thermal_Emissivity = 2
     };
 
+    // "BC.<id>.<field>" of a zone record.
+    static QString BCKey(qint64 bcId, const QString &field);
+
     void Init();
     CKelvoSimulation *Simulation() const;
     CZone *Zone(const CKelvoSimulation *simulation, qint64 zoneId) const;
@@ -202,8 +206,7 @@ private:
     void ShowLogiZoneName(const QString &text);
 
     std::unique_ptr<Ui::CBCDataDock> m_form;
-    QVector<qint64> m_keptSimulationIds;
-    QVector<QVector<SBCReference>> m_keptSelections;
+    TKeptSelections<SBCReference> m_kept;
     qint64 m_viewerId = -1;
     qint64 m_simulationId = -1;
     qint64 m_logiZoneId = -1;

@@ -26,11 +26,6 @@ constexpr int kEditWallType = 0;
 constexpr int kEditSymmetryType = 2;
 constexpr int kEditEmeshType = 6;
 constexpr int kEditDefaultWallFunction = 2;
-
-QString EditBCKey(qint64 bcId, const QString &field)
-{
-    return QStringLiteral("BC.%1.%2").arg(bcId).arg(field);
-}
 } // namespace
 
 // ---------------------------------------------------------------- type, face
@@ -55,7 +50,7 @@ void CBCDataDock::on_m_pSubTypeCB_currentIndexChanged(int index)
     if (m_refreshing || !Simulation() || index == GetCommonSubType())
         return;
     WriteSelected([index](CZone &zone, qint64 bcId) {
-        zone.SetInt64(EditBCKey(bcId, QStringLiteral("BCSubType")), index, -1);
+        zone.SetInt64(BCKey(bcId, QStringLiteral("BCSubType")), index, -1);
     });
 }
 
@@ -140,7 +135,7 @@ void CBCDataDock::on_m_pIsForceCB_currentIndexChanged(int index)
     if (m_refreshing || !Simulation())
         return;
     WriteSelected([index](CZone &zone, qint64 bcId) {
-        zone.SetBool(EditBCKey(bcId, QStringLiteral("IsForce")), index == 1, true);
+        zone.SetBool(BCKey(bcId, QStringLiteral("IsForce")), index == 1, true);
     });
 }
 
@@ -149,7 +144,7 @@ void CBCDataDock::on_m_pIsEntityCB_currentIndexChanged(int index)
     if (m_refreshing || !Simulation())
         return;
     WriteSelected([index](CZone &zone, qint64 bcId) {
-        zone.SetBool(EditBCKey(bcId, QStringLiteral("IsEntity")), index == 1, true);
+        zone.SetBool(BCKey(bcId, QStringLiteral("IsEntity")), index == 1, true);
     });
 }
 
@@ -158,7 +153,7 @@ void CBCDataDock::on_m_pIsDistanceCB_currentIndexChanged(int index)
     if (m_refreshing || !Simulation())
         return;
     WriteSelected([index](CZone &zone, qint64 bcId) {
-        zone.SetInt64(EditBCKey(bcId, QStringLiteral("IsDistance")), index, 2);
+        zone.SetInt64(BCKey(bcId, QStringLiteral("IsDistance")), index, 2);
     });
 }
 
@@ -168,7 +163,7 @@ void CBCDataDock::on_m_pWallFunctionCB_currentIndexChanged(int index)
         return;
     const int value = GetWallFunctionOrder().value(index, kEditDefaultWallFunction);
     WriteSelected([value](CZone &zone, qint64 bcId) {
-        zone.SetInt64(EditBCKey(bcId, QStringLiteral("WallFunc")), value, kEditDefaultWallFunction);
+        zone.SetInt64(BCKey(bcId, QStringLiteral("WallFunc")), value, kEditDefaultWallFunction);
     });
 }
 
@@ -299,7 +294,7 @@ void CBCDataDock::on_m_pUseComponentsCB_clicked(bool checked)
     if (m_refreshing || !Simulation())
         return;
     WriteSelected([checked](CZone &zone, qint64 bcId) {
-        zone.SetBool(EditBCKey(bcId, QStringLiteral("UseComponents")), checked, false);
+        zone.SetBool(BCKey(bcId, QStringLiteral("UseComponents")), checked, false);
     });
     const QScopedValueRollback<bool> refreshing(m_refreshing, true);
     m_form->m_pUseComponentsCB->setChecked(checked);
