@@ -100,6 +100,8 @@ private slots:
     void resultsOnly();
     void anotherModuleCloses();
     void keptSelections();
+    void doubleClickInTheView();
+    void sameSelectionAgain();
     void deletedBCs();
 
     void refreshWritesNothing_data();
@@ -856,6 +858,42 @@ void TestBCDataDock::keptSelections()
     QTest::mouseClick(Find<QPushButton>("m_pCloseB"), Qt::LeftButton);
     QVERIFY(!m_dock->isVisible());
     QVERIFY(m_dock->GetKeptSelection(m_bench->SimulationId()).isEmpty());
+}
+
+void TestBCDataDock::doubleClickInTheView()
+{
+    // The user's selection in the view, then a double-click on one of them:
+    // the window hands it to the dock, which takes every selected BC.
+    const qint64 wing = m_bench->Items().wing;
+    const qint64 second = AddBC(Wing(), 1, 1);
+    CSelectableManager *manager = CSelectableManager::Instance();
+    const qint64 simulationId = m_bench->SimulationId();
+    ISelectable *first = Wing()->GetBCSelectables(CKelvoDocksBench::kFirstViewer, m_bench->Items().bc).value(0);
+    ISelectable *other = Wing()->GetBCSelectables(CKelvoDocksBench::kFirstViewer, second).value(0);
+    QVERIFY(first && other);
+    manager->SetSelected(CKelvoDocksBench::kFirstViewer, simulationId, {first, other});
+    other->NotifyDoubleClicked();
+    QVERIFY(m_dock->isVisible());
+    QCOMPARE(m_dock->GetSelection().size(), 2);
+    QVERIFY(m_dock->GetSelection().contains(SBCReference{wing, second}));
+    QCOMPARE(m_dock->GetViewerId(), CKelvoDocksBench::kFirstViewer);
+}
+
+void TestBCDataDock::sameSelectionAgain()
+{
+    qint64 oxygen = -1;
+    ActivateComponents(-2, &oxygen);
+    const qint64 bc = m_bench->Items().bc;
+    QVERIFY(Open({{m_bench->Items().wing, bc}}));
+    Wing()->SetDouble(BCDockParameter(bc, QStringLiteral("Pressure")), 8.0, 999999.0);
+    Wing()->SetDouble(QStringLiteral("BCComp.%1.%2.Data").arg(bc).arg(oxygen), 30.0, 999999.0);
+    // The same list: only the component table is read again.
+    QVERIFY(Open({{m_bench->Items().wing, bc}}));
+    QCOMPARE(Cell(0, 1), QStringLiteral("30"));
+    QCOMPARE(Edit("m_pPE")->text(), QString());
+    m_dock->hide();
+    m_dock->SlotRefreshAll();
+    QCOMPARE(Edit("m_pPE")->text(), QStringLiteral("8"));
 }
 
 void TestBCDataDock::deletedBCs()
