@@ -7,7 +7,6 @@
 
 #include "core/prompt.h"
 #include "frame/selectablemanager.h"
-#include "frame/widgetmanager.h"
 #include "modules/kelvo/kelvobcselectable.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/advancebutton.h"
@@ -395,10 +394,7 @@ void CBCDataDock::on_m_pColormapB_clicked()
     const QList<ISelectable *> selectables = SelectablesOf(m_selection.first());
     if (selectables.isEmpty())
         return;
-    const qint64 viewerId = m_viewerId;
-    EditColormapOf(selectables.first(), viewerId, m_simulationId);
-    RefreshAll();
-    CWidgetManager::Instance()->UpdateViewer(viewerId, false, true);
+    EditColormapAndRefresh(selectables.first(), m_viewerId, m_simulationId);
 }
 
 void CBCDataDock::ShowSelectedItems()

@@ -302,10 +302,7 @@ void CUnsBCDataDock::EditSelectionColormap()
     const QList<ISelectable *> selectables = SelectablesOf(m_selection.first());
     if (selectables.isEmpty())
         return;
-    const qint64 viewerId = m_viewerId;
-    EditColormapOf(selectables.first(), viewerId, m_simulationId);
-    Refresh();
-    CWidgetManager::Instance()->UpdateViewer(viewerId, false, true);
+    EditColormapAndRefresh(selectables.first(), m_viewerId, m_simulationId);
 }
 
 bool CUnsBCDataDock::HasEditableSelection() const
