@@ -2,6 +2,7 @@
 
 #include "modules/kelvo/bodydatadock.h"
 #include "modules/kelvo/formationdatadock.h"
+#include "modules/kelvo/bcdatadock.h"
 #include "modules/kelvo/integratordatadock.h"
 #include "modules/kelvo/solverdatadock.h"
 #include "modules/kelvo/vertexdatadock.h"
@@ -42,6 +43,8 @@ std::unique_ptr<CDockWidget> MakeKelvoDock(KelvoDock_e dock)
         return nullptr;
     switch (dock) {
     // One case per dock that exists.
+    case KelvoDock_BC:
+        return std::make_unique<CBCDataDock>();
     case KelvoDock_Vertex:
         return std::make_unique<CVertexDataDock>();
     case KelvoDock_Integrator:

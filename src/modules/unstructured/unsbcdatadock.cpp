@@ -63,8 +63,7 @@ CUnsBlock *CUnsBCDataDock::Block(const ISimulation *simulation, qint64 itemId) c
 
 QVector<SBCPair> CUnsBCDataDock::GetKeptSelection(qint64 simulationId) const
 {
-    const int kept = m_keptSimulations.indexOf(simulationId);
-    return kept >= 0 ? m_keptSelections.at(kept) : QVector<SBCPair>();
+    return m_kept.Get(simulationId);
 }
 
 void CUnsBCDataDock::CloseDock()
@@ -72,17 +71,15 @@ void CUnsBCDataDock::CloseDock()
     if (IsPicking())
         EndPicks();
     m_simulationId = -1;
-    m_keptSimulations.clear();
-    m_keptSelections.clear();
+    m_kept.Clear();
     hide();
 }
 
 void CUnsBCDataDock::SetActiveSimulation(qint64 viewerId, qint64 simulationId)
 {
     Q_UNUSED(viewerId)
-    const int kept = m_keptSimulations.indexOf(simulationId);
-    m_simulationId = kept >= 0 ? simulationId : -1;
-    m_selection = kept >= 0 ? m_keptSelections.at(kept) : QVector<SBCPair>();
+    m_simulationId = m_kept.Contains(simulationId) ? simulationId : -1;
+    m_selection = m_kept.Get(simulationId);
     Refresh();
     const bool available = IsOwnModule(simulationId);
     SetSimulationAvailable(available);
@@ -112,13 +109,7 @@ void CUnsBCDataDock::SlotSelectableDoubleClicked(QVector<ISelectable *> selectab
         selection.append(SBCPair{bc->GetItemId(), bc->GetBCIndex()});
     }
     emit SignalCloseExcept(this);
-    const int kept = m_keptSimulations.indexOf(simulationId);
-    if (kept >= 0) {
-        m_keptSelections[kept] = selection;
-    } else {
-        m_keptSimulations.append(simulationId);
-        m_keptSelections.append(selection);
-    }
+    m_kept.Keep(simulationId, selection);
     if (simulationId != m_simulationId || selection != m_selection) {
         m_viewerId = selectables.first()->GetViewerId();
         m_simulationId = simulationId;
@@ -136,20 +127,9 @@ void CUnsBCDataDock::SlotSelectableDeleted(ISelectable *selectable)
     const qint64 simulationId = bc->GetSimulationId();
     if (!IsOwnModule(simulationId))
         return;
-    const int kept = m_keptSimulations.indexOf(simulationId);
-    if (kept < 0)
-        return;
-    QVector<SBCPair> &selection = m_keptSelections[kept];
-    const int index = selection.indexOf(SBCPair{bc->GetItemId(), bc->GetBCIndex()});
-    if (index < 0)
-        return;
-    selection.removeAt(index);
-    const QVector<SBCPair> remaining = selection;
-    if (remaining.isEmpty()) {
-        m_keptSimulations.removeAt(kept);
-        m_keptSelections.removeAt(kept);
-    }
-    if (simulationId != m_simulationId)
+    QVector<SBCPair> remaining;
+    if (!m_kept.Forget(simulationId, SBCPair{bc->GetItemId(), bc->GetBCIndex()}, &remaining) ||
+        simulationId != m_simulationId)
         return;
     m_selection = remaining;
     if (remaining.isEmpty())
@@ -322,10 +302,7 @@ void CUnsBCDataDock::EditSelectionColormap()
     const QList<ISelectable *> selectables = SelectablesOf(m_selection.first());
     if (selectables.isEmpty())
         return;
-    const qint64 viewerId = m_viewerId;
-    EditColormapOf(selectables.first(), viewerId, m_simulationId);
-    Refresh();
-    CWidgetManager::Instance()->UpdateViewer(viewerId, false, true);
+    EditColormapAndRefresh(selectables.first(), m_viewerId, m_simulationId);
 }
 
 bool CUnsBCDataDock::HasEditableSelection() const

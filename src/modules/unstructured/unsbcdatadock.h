@@ -10,6 +10,7 @@
 // viewer of the last double-click. The title is a rich-text label over the
 // dock's title bar, whose link lists the selected BCs' names.
 
+#include "ui/docks/keptselections.h"
 #include "ui/docks/selectabledatadock.h"
 
 #include <QString>
@@ -148,8 +149,6 @@ private:
     qint64 m_viewerId = -1;
     qint64 m_simulationId = -1;
     QVector<SBCPair> m_selection;
-    // Parallel: per simulation the selection kept there.
-    QVector<qint64> m_keptSimulations;
-    QVector<QVector<SBCPair>> m_keptSelections;
+    TKeptSelections<SBCPair> m_kept;
     QLabel *m_titleLabel = nullptr;
 };

@@ -298,3 +298,10 @@ void CSelectableDataDock::EditColormapOf(ISelectable *selectable, qint64 viewerI
     dialog.InitFromSelection(viewerId, simulationId, true);
     DialogRunner::Run(dialog);
 }
+
+void CSelectableDataDock::EditColormapAndRefresh(ISelectable *selectable, qint64 viewerId, qint64 simulationId)
+{
+    EditColormapOf(selectable, viewerId, simulationId);
+    Refresh();
+    CWidgetManager::Instance()->UpdateViewer(viewerId, false, true);
+}

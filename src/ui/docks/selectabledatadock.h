@@ -119,6 +119,8 @@ protected:
     // selection of its pair, which the dialog edits. The selectable may be
     // gone when this returns.
     static void EditColormapOf(ISelectable *selectable, qint64 viewerId, qint64 simulationId);
+    // EditColormapOf, then the dock's refresh and a redraw of the viewer.
+    void EditColormapAndRefresh(ISelectable *selectable, qint64 viewerId, qint64 simulationId);
 
     bool HasDataDockMask(const ISelectable *selectable) const;
     // The binding that s makes: its own pair, its id and, for object docks,
