@@ -1,5 +1,7 @@
 #include "modules/kelvo/kelvodocks.h"
 
+#include "modules/kelvo/envelopedatadock.h"
+#include "modules/kelvo/forcingdatadock.h"
 #include "modules/kelvo/integratordatadock.h"
 #include "modules/kelvo/vertexdatadock.h"
 #include "ui/dock/dockwidget.h"
@@ -43,6 +45,10 @@ std::unique_ptr<CDockWidget> MakeKelvoDock(KelvoDock_e dock)
         return std::make_unique<CVertexDataDock>();
     case KelvoDock_Integrator:
         return std::make_unique<CIntegratorDataDock>();
+    case KelvoDock_Envelope:
+        return std::make_unique<CEnvelopeDataDock>();
+    case KelvoDock_Forcing:
+        return std::make_unique<CForcingDataDock>();
     default:
         return MakePlaceholderDock(dock);
     }
