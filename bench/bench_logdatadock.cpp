@@ -76,7 +76,11 @@ struct SLogBenchScene
             simulation->GetItem(id, -1)->CreateSelectables(1);
             selectables.append(simulation->GetItem(id, -1)->GetSelectable(1));
         }
+        // Shown and laid out once, empty, as the registered dock is: the
+        // window's own making is no part of showing rows.
         dock.resize(400, 492);
+        dock.show();
+        QCoreApplication::processEvents();
     }
 
     KelvoFixture::CEnvironment environment;
@@ -108,6 +112,8 @@ void BM_TableWidgetCells(benchmark::State &state)
     const QStringList names = LogBenchNames();
     QTableWidget table;
     table.resize(400, 492);
+    table.show();
+    QCoreApplication::processEvents();
     const qint64 made = StatusKb("VmRSS:");
     for (auto _ : state) {
         table.setRowCount(0);
