@@ -7,6 +7,7 @@
 
 #include "modules/kelvo/kelvologitem.h"
 #include "modules/kelvo/logdatadock.h"
+#include "modules/cgns/cgnsstructsimulation.h"
 #include "modules/plot3d/plot3dsimulation.h"
 
 #include <QAbstractItemModel>
@@ -97,6 +98,7 @@ private slots:
     void unreadableFiles();
     void logMasks_data();
     void logMasks();
+    void convergenceHistory();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -259,6 +261,35 @@ void TestLogDataDock::logMasks()
     QFETCH(qint64, moduleId);
     QFETCH(qint64, mask);
     QCOMPARE(CLogDataDock::LogMaskOfModule(moduleId), mask);
+}
+
+void TestLogDataDock::convergenceHistory()
+{
+    SLogDockScene s;
+    QVERIFY(s.dock);
+    auto *cgns = new CCgnsStructSimulation;
+    const qint64 simulationId = s.bench.AddSimulation(cgns, {CKelvoDocksBench::kSecondViewer});
+    const qint64 id = cgns->CreateItem(CCgnsStructSimulation::kConvergenceItemKind, -1, false, -1, -1, -1);
+    CItem *item = cgns->GetItem(id, -1);
+    QVERIFY(item);
+    const QString missing = s.dir.filePath(QStringLiteral("gone.cgns"));
+    item->SetString(QStringLiteral("LogName"), QStringLiteral("history"), QString());
+    item->SetString(QStringLiteral("FileName"), missing, QString());
+    item->SetInt64(QStringLiteral("HistoryIndex"), 0, CCgnsConvergenceItem::kNoHistoryIndex);
+    item->CreateSelectables(-1);
+    ISelectable *selectable = item->GetSelectable(CKelvoDocksBench::kSecondViewer);
+    QVERIFY(selectable);
+    QCOMPARE(selectable->GetMask(), qint64(256));
+    s.dock->SetActiveSimulation(CKelvoDocksBench::kSecondViewer, simulationId);
+    selectable->NotifyDoubleClicked();
+    QCOMPARE(s.dock->windowTitle(), QStringLiteral("Convergence: history"));
+    QCOMPARE(s.dock->GetSimulationId(), simulationId);
+    // The history's file is gone: reported, nothing else changes.
+    s.bench.Prompts().ClearTranscript();
+    s.Refresh();
+    QCOMPARE(s.bench.Prompts().Transcript().size(), 1);
+    QCOMPARE(s.bench.Prompts().Transcript().first().title, QStringLiteral("Read Error"));
+    QCOMPARE(s.dock->windowTitle(), QStringLiteral("Convergence: history"));
 }
 
 QTEST_MAIN(TestLogDataDock)
