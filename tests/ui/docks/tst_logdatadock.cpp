@@ -8,6 +8,7 @@
 #include "modules/kelvo/kelvologitem.h"
 #include "modules/kelvo/logdatadock.h"
 #include "modules/cgns/cgnsstructsimulation.h"
+#include "modules/dorva/dorvasimulation.h"
 #include "modules/plot3d/plot3dsimulation.h"
 
 #include <QAbstractItemModel>
@@ -99,6 +100,7 @@ private slots:
     void logMasks_data();
     void logMasks();
     void convergenceHistory();
+    void dorvaLog();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -290,6 +292,39 @@ void TestLogDataDock::convergenceHistory()
     QCOMPARE(s.bench.Prompts().Transcript().size(), 1);
     QCOMPARE(s.bench.Prompts().Transcript().first().title, QStringLiteral("Read Error"));
     QCOMPARE(s.dock->windowTitle(), QStringLiteral("Convergence: history"));
+}
+
+void TestLogDataDock::dorvaLog()
+{
+    SLogDockScene s;
+    QVERIFY(s.dock);
+    const QByteArray header("# -----  -----\n# x      y\n# -----  -----\n");
+    const QString path = s.dir.filePath(QStringLiteral("dorva.log"));
+    QVERIFY(WriteLogDockFile(path, header + "  1      2\n"));
+    auto *dorva = new CDorvaSimulation;
+    const qint64 simulationId = s.bench.AddSimulation(dorva, {CKelvoDocksBench::kSecondViewer});
+    const qint64 id = dorva->AddLogItem(QStringLiteral("flow"), path);
+    QVERIFY(id != -1);
+    s.dock->SetActiveSimulation(CKelvoDocksBench::kSecondViewer, simulationId);
+    ISelectable *selectable = dorva->GetItem(id, -1)->GetSelectable(CKelvoDocksBench::kSecondViewer);
+    QVERIFY(selectable);
+    selectable->NotifyDoubleClicked();
+    QCOMPARE(s.dock->windowTitle(), QStringLiteral("Log: flow"));
+    QCOMPARE(s.Table()->rowCount(), 1);
+    // The run appends a row; Refresh reads it.
+    QVERIFY(WriteLogDockFile(path, header + "  1      2\n  3      4\n"));
+    s.bench.Prompts().ClearTranscript();
+    s.Refresh();
+    QCOMPARE(s.Table()->rowCount(), 2);
+    QCOMPARE(s.Table()->index(1, 1).data().toString(), QStringLiteral("4"));
+    QVERIFY(s.bench.Prompts().Transcript().isEmpty());
+    // A FIFO in its place is refused, not waited on.
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    s.Refresh();
+    QCOMPARE(s.bench.Prompts().Transcript().size(), 1);
+    QCOMPARE(s.bench.Prompts().Transcript().first().title, QStringLiteral("Read Error"));
+    QCOMPARE(s.Table()->rowCount(), 2);
 }
 
 QTEST_MAIN(TestLogDataDock)
