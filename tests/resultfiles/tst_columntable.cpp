@@ -187,6 +187,8 @@ void TestColumnTable::readsFile_data()
                                     << QStringList();
     QTest::newRow("100 MB line") << header + "  1      2" + QByteArray(100 << 20, ' ') + "\n" << "run.log"
                                  << QStringList{"x", "y"} << QStringList{"1|2"};
+    // A sparse 10 GB file with a table at its start is refused before a read.
+    QTest::newRow("beyond the size bound") << header + "  1      2\n" << "huge.log" << QStringList() << QStringList();
     QTest::newRow("missing file") << QByteArray() << "" << QStringList() << QStringList();
     QTest::newRow("folder") << QByteArray() << "folder.log" << QStringList() << QStringList();
 }
@@ -201,11 +203,13 @@ void TestColumnTable::readsFile()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder.log")));
     QString path = dir.filePath(QStringLiteral("absent.log"));
-    if (name == QLatin1String("run.log")) {
+    if (name == QLatin1String("run.log") || name == QLatin1String("huge.log")) {
         path = dir.filePath(name);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        if (name == QLatin1String("huge.log"))
+            QVERIFY(file.resize(qint64(10) << 30));
     } else if (!name.isEmpty()) {
         path = dir.filePath(name);
     }

@@ -5,6 +5,11 @@
 #include "modules/kelvo/bcdatadock.h"
 #include "modules/kelvo/integratordatadock.h"
 #include "modules/kelvo/solverdatadock.h"
+#include "modules/kelvo/envelopedatadock.h"
+#include "modules/kelvo/forcingdatadock.h"
+#include "modules/kelvo/integratordatadock.h"
+#include "modules/kelvo/logdatadock.h"
+#include "modules/kelvo/possibleforceoverlapdock.h"
 #include "modules/kelvo/vertexdatadock.h"
 #include "ui/dock/dockwidget.h"
 
@@ -55,6 +60,14 @@ std::unique_ptr<CDockWidget> MakeKelvoDock(KelvoDock_e dock)
         return std::make_unique<CFormationDataDock>();
     case KelvoDock_Solver:
         return std::make_unique<CSolverDataDock>();
+    case KelvoDock_Envelope:
+        return std::make_unique<CEnvelopeDataDock>();
+    case KelvoDock_Forcing:
+        return std::make_unique<CForcingDataDock>();
+    case KelvoDock_Log:
+        return std::make_unique<CLogDataDock>();
+    case KelvoDock_PossibleForceOverlap:
+        return std::make_unique<CPossibleForceOverlapDock>();
     default:
         return MakePlaceholderDock(dock);
     }

@@ -407,6 +407,14 @@ std::unique_ptr<CForcing> CKelvoSimulation::TakeSuggestedForcing(int index)
     return taken;
 }
 
+void CKelvoSimulation::SearchPossibleForceOverlaps(double angleTolerance, double distanceTolerance,
+                                                   const QVector<qint64> &zoneIds)
+{
+    Q_UNUSED(angleTolerance)
+    Q_UNUSED(distanceTolerance)
+    Q_UNUSED(zoneIds)
+}
+
 void CKelvoSimulation::PrunePossibleForceOverlaps()
 {
     for (int index = GetSuggestedForcingCount() - 1; index >= 0; --index) {

@@ -327,6 +327,10 @@ public:
     // Deletes the suggested forcings whose two zones are not both items of
     // the simulation any more; the others keep their order.
     void PrunePossibleForceOverlaps();
+    // The search for candidates between the zones (every zone when the list
+    // is empty) within the tolerances: it examines nothing yet and leaves
+    // the list as it is.
+    void SearchPossibleForceOverlaps(double angleTolerance, double distanceTolerance, const QVector<qint64> &zoneIds);
 
     // Reading a run back (globallog.cpp, bcline.cpp, zonereader.cpp,
     // kelvoimport.cpp). The echo's lines of its last execution: true when

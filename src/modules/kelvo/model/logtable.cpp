@@ -1,6 +1,7 @@
 #include "modules/kelvo/model/logtable.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace
@@ -139,6 +140,11 @@ bool KelvoLogTable::Parse(const QStringList &lines, SKelvoLogTable &table)
 
 bool KelvoLogTable::ReadFile(const QString &path, SKelvoLogTable &table)
 {
+    // The path comes from a document: a pipe or device would block the read
+    // or never end, and a file beyond any log's size is not read in.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxFileBytes)
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;

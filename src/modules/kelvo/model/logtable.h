@@ -36,6 +36,9 @@ namespace KelvoLogTable
 // marker line or the rows would hold more cells than the lines have
 // characters (plus 64 per line).
 bool Parse(const QStringList &lines, SKelvoLogTable &table);
-// False for a file that is missing or does not open, else Parse.
+// The largest file ReadFile reads.
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+// False for a path that is no regular file, a file larger than
+// kMaxFileBytes or one that does not open, else Parse.
 bool ReadFile(const QString &path, SKelvoLogTable &table);
 } // namespace KelvoLogTable

@@ -8,7 +8,8 @@ bool ReadResultTextLines(const QString &path, QStringList *lines)
 {
     // A regular file only: a pipe or device named like a result file would
     // block the read or never end.
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxResultTextBytes)
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
