@@ -37,6 +37,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -81,6 +82,18 @@ QStringList RestartItemSummary(qint64 viewer, qint64 simulationId)
                     .arg(s ? s->GetColormap().index : -1);
     }
     return rows;
+}
+
+// Optional pictures for a human look (set VORNA_TEST_SCREENSHOTS to a
+// folder): the window and the view's picture; no part of the checks.
+void RestartShot(QWidget &window, const QImage &view, const QString &name)
+{
+    const QString shots = qEnvironmentVariable("VORNA_TEST_SCREENSHOTS");
+    if (shots.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    window.grab().save(QDir(shots).filePath(QStringLiteral("%1-window.png").arg(name)));
+    view.save(QDir(shots).filePath(QStringLiteral("%1-view.png").arg(name)));
 }
 
 void CloseOpenDocks(QWidget &window)
@@ -222,6 +235,7 @@ void TestGlPlot3DRestart::transformDocksMoveWhatIsDrawn()
     rotate->setFloating(true);
     translate->setFloating(true);
     const QImage placed = Picture();
+    RestartShot(*m_window, placed, "t1-placed");
 
     // Moved through the translate dock.
     selectables->SetSelected(viewer, id, {main});
@@ -236,6 +250,7 @@ void TestGlPlot3DRestart::transformDocksMoveWhatIsDrawn()
     selectables->SetSelected(viewer, id, {});
     const QImage translated = Picture();
     QVERIFY(translated != placed);
+    RestartShot(*m_window, translated, "t2-translated");
 
     // Opening the rotate dock moves nothing, and its preview of no turn
     // draws nothing more.
@@ -243,6 +258,7 @@ void TestGlPlot3DRestart::transformDocksMoveWhatIsDrawn()
     m_window->SlotRotate();
     QVERIFY(rotate->isVisible());
     QVERIFY(RestartMatrixNear(block->GetGridTransform(), moved));
+    RestartShot(*m_window, Picture(), "t3-rotate-dock-open");
     QVERIFY(RestartMatrixNear(CGridManager::Instance()->GetItemTransform(id, block->GetItemId(), -1.0).matrix, moved));
     selectables->SetSelected(viewer, id, {});
     QCOMPARE(Picture(), translated);
@@ -263,6 +279,7 @@ void TestGlPlot3DRestart::transformDocksMoveWhatIsDrawn()
     QCOMPARE(simulation->GetUndoCount(), 2);
     selectables->SetSelected(viewer, id, {});
     const QImage turned = Picture();
+    RestartShot(*m_window, turned, "t4-turned");
     QVERIFY(turned != translated);
     QVERIFY(turned != placed);
 
@@ -272,6 +289,7 @@ void TestGlPlot3DRestart::transformDocksMoveWhatIsDrawn()
     QVERIFY(block->GetGridTransform().IsIdentity());
     QVERIFY(CGridManager::Instance()->GetItemTransform(id, block->GetItemId(), -1.0).matrix.IsIdentity());
     selectables->SetSelected(viewer, id, {});
+    RestartShot(*m_window, Picture(), "t5-reset");
     QCOMPARE(Picture(), placed);
     // One undo step each: undone, the turned block is back.
     simulation->Undo();
@@ -319,6 +337,7 @@ void TestGlPlot3DRestart::completeRestartOfAnUnsavedCase()
     selectables->SetSelected(viewer, id, {});
     const QStringList items = RestartItemSummary(viewer, id);
     const QImage shown = Picture();
+    RestartShot(*m_window, shown, "r1-before-export");
 
     // File > Export > Restart > Complete, without a word asked but the path.
     const QString path = m_dir.filePath(QStringLiteral("complete.crst"));
@@ -331,11 +350,13 @@ void TestGlPlot3DRestart::completeRestartOfAnUnsavedCase()
     m_prompts.QueueButton(PromptButton_No);
     CloseCase(id);
     QVERIFY(CSimulationManager::Instance()->GetSimulationIds().isEmpty());
+    RestartShot(*m_window, Picture(), "r2-closed");
 
     // File > Import > Restart > Complete: the case from its data files.
     m_prompts.QueueFiles({path});
     m_window->SlotImportCompleteRestart();
     QCoreApplication::processEvents();
+    RestartShot(*m_window, Picture(), "r3-imported");
     QStringList messages;
     for (int n = asked; n < m_prompts.Transcript().size(); ++n) {
         const CScriptedPromptService::SAsked &entry = m_prompts.Transcript().at(n);
