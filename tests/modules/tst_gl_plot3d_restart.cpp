@@ -147,12 +147,7 @@ void TestGlPlot3DRestart::initTestCase()
 
     m_previousMaker = InstallModuleMaker(&Plot3DModuleRegistration::MakeModule);
     m_window = std::make_unique<CMainWindow>();
-    m_window->resize(1000, 700);
-    m_window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    IOglPane *pane = m_window->GetOglViewer(m_window->GetActivePaneId());
-    QVERIFY(Plot3DCase::RealPane(pane));
-    QVERIFY(QTest::qWaitFor([pane] { return Plot3DCase::RealPane(pane)->GetView()->isValid(); }, kRestartWaitMs));
+    QVERIFY(Plot3DCase::ShowWithReadyView(*m_window, QSize(1000, 700), kRestartWaitMs));
     Prompt::Install(&m_prompts);
 }
 
