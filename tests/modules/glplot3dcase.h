@@ -7,12 +7,15 @@
 #include "grid/gridfiledescriptor.h"
 #include "modules/plot3d/plot3ddialoginterface.h"
 #include "solution/solutionio/solutionfileprobe.h"
+#include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/oglpane.h"
+#include "view/opengldrawer.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <cgnslib.h>
 
@@ -112,6 +115,18 @@ inline bool WriteCgns(const QString &path, double densityBase = 1.0)
 inline COglViewerPane *RealPane(IOglPane *pane)
 {
     return dynamic_cast<COglViewerPane *>(pane);
+}
+
+// Shows the program's window at the size and waits until its 3-D view can
+// draw; false when it never could.
+inline bool ShowWithReadyView(CMainWindow &window, const QSize &size, int timeoutMs)
+{
+    window.resize(size);
+    window.ShowRestored();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    COglViewerPane *pane = RealPane(window.GetOglViewer(window.GetActivePaneId()));
+    return pane && QTest::qWaitFor([pane] { return pane->GetView()->isValid(); }, timeoutMs);
 }
 
 // Writes flow.cgns (density densityBase + x) into the directory and converts
