@@ -311,7 +311,8 @@ bool TestKelvoModuleRunDir::DumpStep(const QString &directory)
     m_dumps.append(QStringLiteral("p3d\n"));
     if (!RunDirWriteFile(QDir(directory).filePath(QStringLiteral("kelvo.ins")), m_dumps.join(QString()).toLatin1()))
         return false;
-    QTest::qWaitFor([&]() { return RunDirStepFiles(directory) > written; }, kRunDirWaitMs);
+    if (!QTest::qWaitFor([&]() { return RunDirStepFiles(directory) > written; }, kRunDirWaitMs))
+        return false;
     return RunDirStepFiles(directory) == written + 1;
 }
 
