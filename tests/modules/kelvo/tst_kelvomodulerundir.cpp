@@ -4,9 +4,9 @@
 // since or rebuilds everything while keeping views, data filters and
 // charts, a reload that fails, and a run followed while it goes on.
 
+#include "../../core/analysisstoredoubles.h"
 #include "kelvowindowfixture.h"
 
-#include "core/analysisstate.h"
 #include "core/filequestion.h"
 #include "core/prompt.h"
 #include "core/selectableinterface.h"
@@ -50,48 +50,6 @@ public:
         return CScriptedPromptService::AskFiles(request);
     }
     QList<SPromptFiles> fileRequests;
-};
-
-// Data filters and analysis items as a reload keeps them: fixed bytes out,
-// what comes back recorded.
-class CRunDirAnalysisStores : public IDataFilterStore, public IAnalyzeItemBytesStore
-{
-public:
-    CRunDirAnalysisStores()
-    {
-        SetDataFilterStore(this);
-        SetAnalyzeItemBytesStore(this);
-    }
-    ~CRunDirAnalysisStores() override
-    {
-        SetDataFilterStore(nullptr);
-        SetAnalyzeItemBytesStore(nullptr);
-    }
-    CRunDirAnalysisStores(const CRunDirAnalysisStores &) = delete;
-    CRunDirAnalysisStores &operator=(const CRunDirAnalysisStores &) = delete;
-
-    QByteArray SaveDataFilters() override { return QByteArrayLiteral("pressure along the chord"); }
-    void LoadDataFilters(const QByteArray &bytes, const QList<qint64> &oldViewerIds,
-                         const QList<qint64> &newViewerIds, double version) override
-    {
-        filters = bytes;
-        oldViewers = oldViewerIds;
-        newViewers = newViewerIds;
-        filterVersion = version;
-    }
-    QByteArray SaveAnalyzeItems() override { return QByteArrayLiteral("lift chart"); }
-    void LoadAnalyzeItems(const QByteArray &bytes, double version) override
-    {
-        items = bytes;
-        itemVersion = version;
-    }
-
-    QByteArray filters;
-    QByteArray items;
-    QList<qint64> oldViewers;
-    QList<qint64> newViewers;
-    double filterVersion = 0.0;
-    double itemVersion = 0.0;
 };
 
 QProcessEnvironment RunDirFakeEnvironment(int iterations, int intervalMs)
@@ -207,7 +165,7 @@ private:
     std::unique_ptr<CRunDirPromptService> m_prompts;
     std::unique_ptr<CScriptedDialogRunner> m_menus;
     std::unique_ptr<CDialogRunnerScope> m_menuScope;
-    std::unique_ptr<CRunDirAnalysisStores> m_stores;
+    std::unique_ptr<CRecordingAnalysisStoreDouble> m_stores;
     std::unique_ptr<QTemporaryDir> m_dir;
     QVector<SP3dBlock> m_blocks;
     QString m_gridFile;
@@ -239,7 +197,8 @@ void TestKelvoModuleRunDir::init()
     Prompt::Install(m_prompts.get());
     m_menus = std::make_unique<CScriptedDialogRunner>();
     m_menuScope = std::make_unique<CDialogRunnerScope>(m_menus.get());
-    m_stores = std::make_unique<CRunDirAnalysisStores>();
+    m_stores = std::make_unique<CRecordingAnalysisStoreDouble>(QByteArrayLiteral("pressure along the chord"),
+                                                               QByteArrayLiteral("lift chart"));
     FileQuestion::ResetFirstQuestion();
     CPreferences::Instance()->SetString(kRunDirRecentKey, QString(), QString());
     m_dumps.clear();
