@@ -10,7 +10,8 @@
 // unifying (kelvomodulecreate.cpp), imports, exports and the solver dock
 // (kelvomoduleio.cpp), the items of another simulation file
 // (kelvomoduleitemimport.cpp), run control (kelvomodulerun.cpp), the sweep
-// (kelvomodulesweep.cpp), the simulation file (kelvomodulefile.cpp), the
+// (kelvomodulesweep.cpp), the simulation file (kelvomodulefile.cpp), run
+// directories opened and reloaded (kelvomodulerundir.cpp), the
 // preferences page (kelvomodulepreferences.cpp) and the commands without
 // work of their own (kelvomoduletools.cpp).
 
@@ -23,6 +24,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QStringList>
 #include <QToolButton>
 
@@ -140,6 +142,19 @@ public:
     // directory again, any other its simulation file; -1 for empty, cut or
     // foreign bytes.
     qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) override;
+
+    // Run directories (kelvomodulerundir.cpp). An empty directory is asked
+    // for; viewer -1 is the active viewer. The new run-directory simulation
+    // with the run read, -1 when cancelled or unreadable (nothing stays
+    // registered). A success becomes "IO.RecentDirectory".
+    bool CanAnalyze() const override { return true; }
+    qint64 OpenSolutionDirectory(const QString &directory, qint64 viewerId) override;
+    // Reads a run-directory simulation's data again: with more than one
+    // step the user chooses between the steps written since and a full
+    // reload that keeps views, data filters and charts. False for a set-up
+    // or foreign simulation, a dismissed menu, a reload of it already under
+    // way and a reload that failed.
+    bool CreateTransientDataMenu(qint64 simulationId) override;
 
     // The Kelvo page of the preferences dialog (kelvomodulepreferences.cpp):
     // filled from the dialog's working copy, written back on accept.
@@ -264,4 +279,6 @@ private:
     QPointer<QAction> m_phantomButtonAction;
     // Adopted by the main window that registers them.
     std::array<QPointer<CDockWidget>, KelvoDock_Count> m_kelvoDocks{};
+    // Simulations whose data are being read again.
+    QSet<qint64> m_reloadingSimulations;
 };

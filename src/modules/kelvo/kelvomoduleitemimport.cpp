@@ -2,30 +2,18 @@
 
 #include "modules/kelvo/kelvomodule.h"
 
-#include "core/boundedread.h"
 #include "core/item.h"
 #include "core/prompt.h"
 #include "core/simulation.h"
 #include "core/transform.h"
 #include "frame/simulationmanager.h"
+#include "ui/mainwindow/simulationfile.h"
 #include "ui/mainwindow/waitcursor.h"
 
 #include <QCoreApplication>
-#include <QDataStream>
-#include <QFile>
-#include <QFileInfo>
 
 namespace
 {
-// The fields of a simulation file an item import reads; the camera is not.
-struct SImportedFile
-{
-    double dataVersion = 0.0;
-    double displayVersion = 0.0;
-    QByteArray simulationBytes;
-    QByteArray displayBytes;
-};
-
 void RefuseItemImport(const char *text)
 {
     Prompt::Critical(nullptr, QCoreApplication::translate("CKelvoModule", "Import Simulation Items"),
@@ -33,32 +21,20 @@ void RefuseItemImport(const char *text)
 }
 
 // False, with the box shown, for a file that cannot be read, names another
-// module or is cut short.
-bool ReadImportedFile(const QString &path, const QString &moduleName, SImportedFile &file)
+// module or is cut short. The camera is not read.
+bool ReadImportedFile(const QString &path, const QString &moduleName, SimulationFile::SFields &file)
 {
-    // Only a regular file: a pipe or device would block or never end.
-    QFile device(path);
-    if (!QFileInfo(path).isFile() || !device.open(QIODevice::ReadOnly)) {
-        RefuseItemImport("Failed to open the selected file");
-        return false;
-    }
-    QDataStream in(&device);
-    QString name;
-    if (!BoundedRead::String(in, name)) {
-        RefuseItemImport("Failed to open the selected file");
-        return false;
-    }
-    if (name != moduleName) {
+    switch (SimulationFile::Read(path, moduleName, SimulationFile::ReadExtent_ThroughDisplay, file)) {
+    case SimulationFile::Read_Ok:
+        return true;
+    case SimulationFile::Read_OtherModule:
         RefuseItemImport("The selected file is not a valid Kelvo simulation");
         return false;
+    case SimulationFile::Read_Unreadable:
+        break;
     }
-    in >> file.dataVersion >> file.displayVersion;
-    if (in.status() != QDataStream::Ok || !BoundedRead::Bytes(in, file.simulationBytes) ||
-        !BoundedRead::Bytes(in, file.displayBytes)) {
-        RefuseItemImport("Failed to open the selected file");
-        return false;
-    }
-    return true;
+    RefuseItemImport("Failed to open the selected file");
+    return false;
 }
 
 // The merge settings and borrowed file path of one item import, put back
@@ -78,7 +54,7 @@ void CKelvoModule::ImportSimulationItems(qint64 simulationId, const QString &pat
     ISimulation *simulation = manager->GetSimulation(simulationId);
     if (!simulation)
         return;
-    SImportedFile file;
+    SimulationFile::SFields file;
     if (!ReadImportedFile(path, GetName(), file))
         return;
 

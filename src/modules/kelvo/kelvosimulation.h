@@ -353,6 +353,16 @@ public:
     // The whole run in "Directory"; a failed import leaves the items as
     // they were.
     bool ImportRunDirectory(bool withDumpVariables);
+    // The run read again (rundirectory.cpp), keeping what the user built on
+    // it: the display state of each viewer showing the simulation, the data
+    // filters and the analysis items. The import's result, or false when a
+    // viewer refuses its state back. A failed import leaves the items and
+    // time steps as they were, with the import's message.
+    bool ReloadRunData();
+    // The echo read again and the result files of the steps from the last
+    // time held on registered; false, with nothing changed, when the echo
+    // cannot be read.
+    bool LoadAdditionalRunData();
     // A chosen echo file into the present items (above the import base id).
     bool LoadDataFiles(const QString &path);
     // Zones from blocks of grid files the user picks.

@@ -1,14 +1,20 @@
-// The Kelvo run directory the solver is started in, and the zones' grids
-// written as one PLOT3D grid file.
+// The Kelvo run directory the solver is started in, its data read again
+// while the solver writes, and the zones' grids written as one PLOT3D grid
+// file.
 
 #include "modules/kelvo/kelvosimulation.h"
 
+#include "core/analysisstate.h"
 #include "core/filequestion.h"
 #include "core/selectableinterface.h"
 #include "core/services/process.h"
+#include "frame/restartfile.h"
+#include "frame/selectablemanager.h"
+#include "frame/simulationmanager.h"
+#include "frame/widgetmanager.h"
 #include "grid/itemgridexport.h"
 #include "modules/kelvo/kelvoitem.h"
-#include "frame/selectablemanager.h"
+#include "solution/variables/variablemanager.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +34,21 @@ bool EnsureRunSubdirectory(const QString &runDirectory, const QString &name)
     if (QFileInfo(path).isDir())
         return true;
     return QDir().mkdir(path);
+}
+
+// The time-step table as it was, to put back when a reload fails.
+struct SKeptTimeStep
+{
+    double time;
+    qint64 code;
+};
+
+QVector<SKeptTimeStep> KeepTimeSteps(const ISimulation &simulation)
+{
+    QVector<SKeptTimeStep> steps;
+    for (qint64 step = 1; step <= simulation.GetTimeStepCount(); ++step)
+        steps.append({simulation.GetTimeAtStep(double(step)), qint64(simulation.GetTimeCodeAtStep(double(step)))});
+    return steps;
 }
 } // namespace
 
@@ -87,4 +108,62 @@ bool CKelvoSimulation::ExportZoneGrids(qint64 viewerId, const QString &path, boo
     if (QFileInfo(target).suffix().isEmpty())
         target = QStringLiteral("%1.x").arg(target);
     return ExportItemGrids(GetSimulationId(), target, zoneIds, kZoneGridFormat, kZoneGridTime, true);
+}
+
+bool CKelvoSimulation::ReloadRunData()
+{
+    const qint64 simulationId = GetSimulationId();
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    const QList<qint64> viewers = simulations->GetViewersOfSimulation(simulationId);
+    QList<QByteArray> states;
+    for (qint64 viewerId : viewers)
+        states.append(WriteDisplayState(viewerId));
+    const QByteArray filterBytes = SaveDataFilterBytes();
+    const QByteArray analyzeBytes = SaveAnalyzeItemBytes();
+
+    // A merging load would add to the items the import rebuilds, or to
+    // those its rollback brings back, instead of replacing them.
+    SetMergeLoad(false);
+    SetItemIdOffset(0);
+    SetImportBaseId(0);
+    // The import drops the items itself once the echo is read, and gives
+    // them back when a later step fails; only the steps are emptied here,
+    // so that steps the solver has since overwritten do not linger.
+    const QVector<SKeptTimeStep> keptSteps = KeepTimeSteps(*this);
+    ClearTimeSteps();
+    CWidgetManager::Instance()->SuspendSimulationViewerUpdates(simulationId, true);
+    bool reloaded = ImportRunDirectory(true);
+    if (!reloaded) {
+        ClearTimeSteps();
+        for (const SKeptTimeStep &step : keptSteps)
+            AddTimeStep(step.time, step.code);
+        // Items given back are new objects: their result files are
+        // registered again.
+        RegisterRunFiles(QString(), 0);
+    }
+    CWidgetManager::Instance()->SuspendSimulationViewerUpdates(simulationId, false);
+
+    CVariableManager::Instance()->RemoveStaleFileVariables(simulationId);
+    // Every filter stays in the view it belonged to.
+    const QList<qint64> viewerIds = simulations->GetViewerIds();
+    RestoreDataFilterBytes(filterBytes, viewerIds, RestartFile::kVersion);
+    RestoreAnalyzeItemBytes(analyzeBytes, RestartFile::kVersion);
+    if (!reloaded)
+        return false;
+    for (int n = 0; n < viewers.size(); ++n) {
+        if (!ReadDisplayState(states.at(n), viewers.at(n), RestartFile::kVersion))
+            return false;
+    }
+    return true;
+}
+
+bool CKelvoSimulation::LoadAdditionalRunData()
+{
+    const QStringList previousEcho = m_echoLines;
+    if (!ReadGlobalLog(QString())) {
+        SetEchoLines(previousEcho);
+        return false;
+    }
+    // From the last time held on, truncated toward zero.
+    return RegisterRunFiles(QString(), qint64(GetTimeRange().second));
 }

@@ -19,17 +19,6 @@
 
 namespace
 {
-// Everything the file holds after the module name.
-struct SSimulationFileFields
-{
-    double dataVersion = 0.0;
-    double displayVersion = 0.0;
-    QByteArray simulationBytes;
-    QByteArray displayBytes;
-    QByteArray viewBytes;
-    DVector3D rotationPoint;
-};
-
 QString FileText(const char *text)
 {
     return QCoreApplication::translate("SimulationFile", text);
@@ -97,13 +86,16 @@ void CameraToWrite(const ISimulation &simulation, QByteArray &viewBytes, DVector
 }
 
 // False for a file cut short or with a field that is not what it claims.
-bool ReadFileFields(QDataStream &in, SSimulationFileFields &file)
+bool ReadFileFields(QDataStream &in, SimulationFile::ReadExtent_e extent, SimulationFile::SFields &file)
 {
     in >> file.dataVersion >> file.displayVersion;
     if (in.status() != QDataStream::Ok)
         return false;
-    if (!BoundedRead::Bytes(in, file.simulationBytes) || !BoundedRead::Bytes(in, file.displayBytes) ||
-        !BoundedRead::Bytes(in, file.viewBytes))
+    if (!BoundedRead::Bytes(in, file.simulationBytes) || !BoundedRead::Bytes(in, file.displayBytes))
+        return false;
+    if (extent == SimulationFile::ReadExtent_ThroughDisplay)
+        return true;
+    if (!BoundedRead::Bytes(in, file.viewBytes))
         return false;
     in >> file.rotationPoint;
     return in.status() == QDataStream::Ok;
@@ -178,6 +170,21 @@ void SetRotationPoint(IOglPane *pane, const DVector3D &point)
         view->RestoreRotationPoint(point);
 }
 
+ReadResult_e Read(const QString &path, const QString &moduleName, ReadExtent_e extent, SFields &fields)
+{
+    // Only a regular file is read: a pipe or device would block or never end.
+    QFile device(path);
+    if (!QFileInfo(path).isFile() || !device.open(QIODevice::ReadOnly))
+        return Read_Unreadable;
+    QDataStream in(&device);
+    QString name;
+    if (!BoundedRead::String(in, name))
+        return Read_Unreadable;
+    if (name != moduleName)
+        return Read_OtherModule;
+    return ReadFileFields(in, extent, fields) ? Read_Ok : Read_Unreadable;
+}
+
 bool Save(ISimulation &simulation, const QString &path, const SFormat &format, qint64 displayViewerId)
 {
     return WriteSimulationFile(simulation, path, format, displayViewerId, FileRole_Adopted);
@@ -191,28 +198,17 @@ bool SaveCopy(ISimulation &simulation, const QString &path, const SFormat &forma
 qint64 Open(const QString &path, qint64 viewerId, qint64 activeViewerId, const SFormat &format,
             const std::function<ISimulation *()> &make, OpenPart_e part)
 {
-    // Only a regular file is read: a pipe or device would block or never end.
-    QFile device(path);
-    if (!QFileInfo(path).isFile() || !device.open(QIODevice::ReadOnly)) {
-        RefuseFile("Open Simulation", "Failed to open the selected file");
-        return -1;
-    }
-    QDataStream in(&device);
-    QString moduleName;
-    if (!BoundedRead::String(in, moduleName)) {
-        RefuseFile("Open Simulation", "Failed to open the selected file");
-        return -1;
-    }
-    if (moduleName != format.moduleName) {
+    SFields file;
+    switch (Read(path, format.moduleName, ReadExtent_Whole, file)) {
+    case Read_Ok:
+        break;
+    case Read_OtherModule:
         RefuseFile("Open Simulation", "The selected file is not a valid Kelvo simulation");
         return -1;
-    }
-    SSimulationFileFields file;
-    if (!ReadFileFields(in, file)) {
+    case Read_Unreadable:
         RefuseFile("Open Simulation", "Failed to open the selected file");
         return -1;
     }
-    device.close();
 
     ISimulation *simulation = make ? make() : nullptr;
     if (!simulation)

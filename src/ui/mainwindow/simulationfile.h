@@ -33,6 +33,37 @@ struct SFormat
     double displayVersion = 1.0;
 };
 
+// The fields of a file after the module name.
+struct SFields
+{
+    double dataVersion = 0.0;
+    double displayVersion = 0.0;
+    QByteArray simulationBytes;
+    QByteArray displayBytes;
+    QByteArray viewBytes;
+    DVector3D rotationPoint;
+};
+
+enum ReadResult_e
+{
+    Read_Ok,
+    // Not a regular file, not readable, cut short or corrupt.
+    Read_Unreadable,
+    // A file of another module.
+    Read_OtherModule
+};
+
+// How far a read goes: the whole file, or up to the display bytes (the
+// camera is not read, so a file cut after them still reads).
+enum ReadExtent_e
+{
+    ReadExtent_Whole,
+    ReadExtent_ThroughDisplay
+};
+
+// Reads the head and fields of the file; shows nothing.
+ReadResult_e Read(const QString &path, const QString &moduleName, ReadExtent_e extent, SFields &fields);
+
 // Writes the simulation through a save file with the display state of the
 // viewer and the active pane's camera (else the kept one, else the
 // default). A failed write shows "Save Simulation", returns false and keeps
