@@ -2,6 +2,7 @@
 
 #include "modules/kelvo/integratordatadock.h"
 #include "modules/kelvo/vertexdatadock.h"
+#include "modules/kelvo/zonedatadock.h"
 #include "ui/dock/dockwidget.h"
 
 #include <QString>
@@ -43,6 +44,8 @@ std::unique_ptr<CDockWidget> MakeKelvoDock(KelvoDock_e dock)
         return std::make_unique<CVertexDataDock>();
     case KelvoDock_Integrator:
         return std::make_unique<CIntegratorDataDock>();
+    case KelvoDock_Zone:
+        return std::make_unique<CZoneDataDock>();
     default:
         return MakePlaceholderDock(dock);
     }
