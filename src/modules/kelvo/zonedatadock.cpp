@@ -517,6 +517,10 @@ void CZoneDataDock::SlotSelectableDeleted(ISelectable *selectable)
         FillSurfaceCutTree();
     if (selectable->GetMask() != CKelvoItem::kZoneType)
         return;
+    // An undo replaces a zone by one of the same id: the zone stays shown.
+    const ISimulation *owner = CSimulationManager::Instance()->GetSimulation(simulationId);
+    if (owner && owner->GetItem(itemId, -1))
+        return;
     const int known = m_knownSimulationIds.indexOf(simulationId);
     if (known < 0 || !m_keptSelections.at(known).contains(itemId))
         return;
