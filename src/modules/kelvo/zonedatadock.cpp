@@ -312,12 +312,7 @@ void CZoneDataDock::Refresh()
             limits[d]->setValue(int(GetCropLimit(d)));
         }
 
-        f.m_pChangeGridT->show();
-        f.m_pChangeGridB->show();
-        for (QWidget *collar : {static_cast<QWidget *>(f.m_pChangeCollarT), static_cast<QWidget *>(f.m_pChangeCollarB),
-                                static_cast<QWidget *>(f.m_pConvertCollarT),
-                                static_cast<QWidget *>(f.m_pConvertCollarB)})
-            collar->hide();
+        ShowGridTools();
         UpdateTitle();
     }
     repaint();
@@ -349,15 +344,22 @@ void CZoneDataDock::ClearAll()
         f.m_pMultigridLevelE->setValue(0);
         f.m_pMultigridDampCB->setCurrentIndex(2);
         f.m_pMultigridTable->setRowCount(0);
-        f.m_pChangeGridT->show();
-        f.m_pChangeGridB->show();
-        for (QWidget *collar : {static_cast<QWidget *>(f.m_pChangeCollarT), static_cast<QWidget *>(f.m_pChangeCollarB),
-                                static_cast<QWidget *>(f.m_pConvertCollarT),
-                                static_cast<QWidget *>(f.m_pConvertCollarB)})
-            collar->hide();
+        ShowGridTools();
         setWindowTitle(tr("Zone: Not Selected"));
     }
     repaint();
+}
+
+// The grid change is offered; collar zones are not.
+void CZoneDataDock::ShowGridTools()
+{
+    m_form->m_pChangeGridT->show();
+    m_form->m_pChangeGridB->show();
+    for (QWidget *collar : {static_cast<QWidget *>(m_form->m_pChangeCollarT),
+                            static_cast<QWidget *>(m_form->m_pChangeCollarB),
+                            static_cast<QWidget *>(m_form->m_pConvertCollarT),
+                            static_cast<QWidget *>(m_form->m_pConvertCollarB)})
+        collar->hide();
 }
 
 void CZoneDataDock::UpdateEnabledState(bool zoneShown, qint64 lockValue, bool advanced)

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class CKelvoSimulation;
@@ -154,6 +155,7 @@ private:
     void ClearAll();
     void UpdateEnabledState(bool zoneShown, qint64 lockValue, bool advanced);
     void UpdateTitle();
+    void ShowGridTools();
     void ShowMinimizationPriority(int index);
     void ShowCentralOrderRows(qint64 blendValue);
     void ShowGISRows(qint64 shieldValue);
@@ -164,6 +166,8 @@ private:
 
     // Edits (zonedatadockedits.cpp): one undo step each, nothing while
     // refreshing or without the simulation.
+    // Runs write on the simulation and the target ids inside one undo step.
+    void WriteZones(Targets_e targets, const std::function<void(ISimulation &, const QVector<qint64> &)> &write);
     void WriteInt(Targets_e targets, const QString &name, qint64 value, qint64 defaultValue);
     void WriteBool(Targets_e targets, const QString &name, bool value, bool defaultValue);
     void WriteDouble(Targets_e targets, const QString &name, double value, double defaultValue);

@@ -57,40 +57,42 @@ bool HasZoneControlCharacter(const QString &text)
 
 // ---------------------------------------------------------------- writes
 
-void CZoneDataDock::WriteInt(Targets_e targets, const QString &name, qint64 value, qint64 defaultValue)
+void CZoneDataDock::WriteZones(Targets_e targets,
+                               const std::function<void(ISimulation &, const QVector<qint64> &)> &write)
 {
     ISimulation *simulation = FindSimulation();
     if (!simulation)
         return;
     const CSimulationChange change(simulation);
-    simulation->SetItemsInt64(TargetIds(targets), ZoneOptionKey(name), value, defaultValue);
+    write(*simulation, TargetIds(targets));
+}
+
+void CZoneDataDock::WriteInt(Targets_e targets, const QString &name, qint64 value, qint64 defaultValue)
+{
+    WriteZones(targets, [&](ISimulation &simulation, const QVector<qint64> &ids) {
+        simulation.SetItemsInt64(ids, ZoneOptionKey(name), value, defaultValue);
+    });
 }
 
 void CZoneDataDock::WriteBool(Targets_e targets, const QString &name, bool value, bool defaultValue)
 {
-    ISimulation *simulation = FindSimulation();
-    if (!simulation)
-        return;
-    const CSimulationChange change(simulation);
-    simulation->SetItemsBool(TargetIds(targets), ZoneOptionKey(name), value, defaultValue);
+    WriteZones(targets, [&](ISimulation &simulation, const QVector<qint64> &ids) {
+        simulation.SetItemsBool(ids, ZoneOptionKey(name), value, defaultValue);
+    });
 }
 
 void CZoneDataDock::WriteDouble(Targets_e targets, const QString &name, double value, double defaultValue)
 {
-    ISimulation *simulation = FindSimulation();
-    if (!simulation)
-        return;
-    const CSimulationChange change(simulation);
-    simulation->SetItemsDouble(TargetIds(targets), ZoneOptionKey(name), value, defaultValue);
+    WriteZones(targets, [&](ISimulation &simulation, const QVector<qint64> &ids) {
+        simulation.SetItemsDouble(ids, ZoneOptionKey(name), value, defaultValue);
+    });
 }
 
 void CZoneDataDock::WriteText(Targets_e targets, const QString &name, const QString &value)
 {
-    ISimulation *simulation = FindSimulation();
-    if (!simulation)
-        return;
-    const CSimulationChange change(simulation);
-    simulation->SetItemsString(TargetIds(targets), ZoneOptionKey(name), value, QString());
+    WriteZones(targets, [&](ISimulation &simulation, const QVector<qint64> &ids) {
+        simulation.SetItemsString(ids, ZoneOptionKey(name), value, QString());
+    });
 }
 
 void CZoneDataDock::EditOrderCombo(int index, const QVector<int> &order, qint64 beyondList, bool refuseNone,

@@ -23,20 +23,6 @@ QString ZoneListKeyOf(const char *list, qint64 itemId)
     return QStringLiteral("2D.%1.%2.Data").arg(QLatin1String(list)).arg(itemId);
 }
 
-// A drop at a point of the view's viewport, as the platform delivers it.
-void ZoneListDropAt(QAbstractItemView &view, const QByteArray &bytes, const QPoint &at)
-{
-    QMimeData data;
-    data.setData(QLatin1String(kItemPanelMimeType), bytes);
-    QWidget *target = view.viewport();
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &move);
-    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-}
 } // namespace
 
 class TestZoneDataDockLists : public QObject
@@ -259,7 +245,7 @@ void TestZoneDataDockLists::surfaceCutDrags()
     else
         at = QPoint(5, Tree()->viewport()->height() - 5);
     QVERIFY(Tree()->viewport()->rect().contains(at));
-    ZoneListDropAt(*Tree(), bytes, at);
+    CKelvoDocksBench::DropAt(*Tree(), bytes, at);
 
     QCOMPARE(wing->GetInt64(ZoneListKeyOf("SurfaceCut", body), 999999), group);
     QCOMPARE(Undo(), undoSteps);
