@@ -32,7 +32,8 @@ void InvalidateZoneToolDrawables(qint64 simulationId, qint64 itemId)
 
 void ShowGridFileError(const CDataPack *record)
 {
-    Prompt::Critical(record, QObject::tr("Grid File Error"), QStringLiteral("The selected file is not valid grid file"));
+    Prompt::Critical(record, QObject::tr("Grid File Error"),
+                     QStringLiteral("The selected file is not valid grid file"));
 }
 } // namespace
 

@@ -517,7 +517,8 @@ void CZoneDataDock::on_m_pMultigridTable_itemClicked(QTableWidgetItem *item)
 qint64 CZoneDataDock::GetCropLimit(int direction) const
 {
     qint64 limit = 2;
+    const QString name = QStringLiteral("CropLimit%1").arg(direction);
     for (const CZone *zone : SelectedZones())
-        limit = std::max(limit, zone->GetIntOption(QStringLiteral("1D"), QStringLiteral("CropLimit%1").arg(direction), 2));
+        limit = std::max(limit, zone->GetIntOption(QStringLiteral("1D"), name, 2));
     return limit;
 }

@@ -251,7 +251,8 @@ void TestZoneDataDock::unsetSuitabilityWeights()
         weights.append(table->item(row, 1)->text());
     QCOMPARE(weights, (QStringList{"0", "0", "1", "0", "0", "0"}));
 
-    m_bench->Zone(m_bench->Wing())->SetDoubleOption(QStringLiteral("1D"), QStringLiteral("SuitabilityValue4"), 0.25, 0.0);
+    m_bench->Zone(m_bench->Wing())
+        ->SetDoubleOption(QStringLiteral("1D"), QStringLiteral("SuitabilityValue4"), 0.25, 0.0);
     QVERIFY(m_bench->Open({m_bench->Wing(), m_bench->Flap()}));
     QCOMPARE(table->item(4, 1)->text(), QStringLiteral("-Multiple-"));
     QCOMPARE(table->item(2, 1)->text(), QStringLiteral("1"));
