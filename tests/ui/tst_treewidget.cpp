@@ -164,6 +164,8 @@ private slots:
     void drop_data();
     void drop();
     void dropTargetForgetsDeletedRow();
+    void foreignFormatGoesToTheHandler_data();
+    void foreignFormatGoesToTheHandler();
     void moveItem_data();
     void moveItem();
 };
@@ -412,6 +414,40 @@ void TestTreeWidget::dropTargetForgetsDeletedRow()
     QCOMPARE(tree.GetDropTarget(), b);
     delete b;
     QCOMPARE(tree.GetDropTarget(), nullptr);
+}
+
+void TestTreeWidget::foreignFormatGoesToTheHandler_data()
+{
+    QTest::addColumn<bool>("withHandler");
+    QTest::addColumn<int>("calls");
+    QTest::newRow("handler") << true << 1;
+    QTest::newRow("no handler") << false << 0;
+}
+
+// Rows dragged from another view carry a format of their own: with a
+// handler the tree takes them as a copy, without one it turns them away.
+void TestTreeWidget::foreignFormatGoesToTheHandler()
+{
+    QFETCH(bool, withHandler);
+    QFETCH(int, calls);
+    CInspectableTree tree;
+    CRecordingHandler handler;
+    if (withHandler)
+        tree.SetMimeDataHandler(&handler);
+    tree.setDragDropMode(QAbstractItemView::DragDrop);
+    QVERIFY(ShowFilled(tree));
+
+    QMimeData data;
+    data.setData(QStringLiteral("application/x-test-foreign-rows"), QByteArray("rows"));
+    QTreeWidgetItem *b = TreeWidgetFind(tree, QStringLiteral("B"));
+    const QPair<bool, Qt::DropAction> result = Drop(tree, b, data);
+    QCOMPARE(result.first, withHandler);
+    QCOMPARE(handler.calls, calls);
+    if (withHandler) {
+        QCOMPARE(result.second, Qt::CopyAction);
+        QCOMPARE(handler.formats, QStringList{"application/x-test-foreign-rows"});
+        QCOMPARE(tree.GetDropTarget(), b);
+    }
 }
 
 void TestTreeWidget::moveItem_data()

@@ -11,6 +11,7 @@
 #include "modules/kelvo/logdatadock.h"
 #include "modules/kelvo/possibleforceoverlapdock.h"
 #include "modules/kelvo/vertexdatadock.h"
+#include "modules/kelvo/zonedatadock.h"
 #include "ui/dock/dockwidget.h"
 
 #include <QString>
@@ -68,6 +69,8 @@ std::unique_ptr<CDockWidget> MakeKelvoDock(KelvoDock_e dock)
         return std::make_unique<CLogDataDock>();
     case KelvoDock_PossibleForceOverlap:
         return std::make_unique<CPossibleForceOverlapDock>();
+    case KelvoDock_Zone:
+        return std::make_unique<CZoneDataDock>();
     default:
         return MakePlaceholderDock(dock);
     }

@@ -5,6 +5,7 @@
 
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 
 QSize CItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -86,6 +87,31 @@ QMimeData *CTreeWidget::mimeData(const QList<QTreeWidgetItem *> items) const
     if (m_supplier)
         return m_supplier->CreateMimeData(m_treeId, items);
     return QTreeWidget::mimeData(items);
+}
+
+void CTreeWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    QTreeWidget::dragEnterEvent(event);
+    AcceptForeignDrag(event);
+}
+
+void CTreeWidget::dragMoveEvent(QDragMoveEvent *event)
+{
+    QTreeWidget::dragMoveEvent(event);
+    AcceptForeignDrag(event);
+}
+
+void CTreeWidget::AcceptForeignDrag(QDragMoveEvent *event)
+{
+    if (!m_handler || event->isAccepted() || !(event->possibleActions() & Qt::CopyAction) || !event->mimeData())
+        return;
+    const QStringList own = mimeTypes();
+    for (const QString &format : event->mimeData()->formats()) {
+        if (own.contains(format))
+            return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 void CTreeWidget::dropEvent(QDropEvent *event)

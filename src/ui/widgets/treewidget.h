@@ -74,9 +74,15 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     QMimeData *mimeData(const QList<QTreeWidgetItem *> items) const override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // With a drop handler, data in a format the tree's own rows do not use
+    // (rows of the item panel, say) is taken as a copy for the handler to
+    // judge; Qt's own test would turn it away before it is dropped.
+    void AcceptForeignDrag(QDragMoveEvent *event);
     // Leaves the dragging state a drop that skips Qt's own handling would
     // leave behind.
     void EndDrop();

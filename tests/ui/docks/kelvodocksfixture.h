@@ -247,10 +247,15 @@ public:
     static bool Drop(QAbstractItemView &view, const QByteArray &bytes,
                      const QString &format = QLatin1String(kItemPanelMimeType))
     {
+        return DropAt(view, bytes, view.viewport()->rect().center(), format);
+    }
+    // The same at a point of the view's viewport.
+    static bool DropAt(QAbstractItemView &view, const QByteArray &bytes, const QPoint &at,
+                       const QString &format = QLatin1String(kItemPanelMimeType))
+    {
         QMimeData data;
         data.setData(format, bytes);
         QWidget *target = view.viewport();
-        const QPoint at = target->rect().center();
         const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
         QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &enter);
