@@ -3,6 +3,7 @@
 
 #include "core/inputfiletext.h"
 #include "core/services/preferences.h"
+#include "core/simulation.h"
 #include "frame/fontincrease.h"
 #include "frame/widgetmanager.h"
 #include "modules/kelvo/bodies.h"
