@@ -26,6 +26,17 @@ QStringList FlowTestItems(const QComboBox *combo)
         items.append(combo->itemText(n));
     return items;
 }
+
+// A field, its key, the text finished in it, whether the key is stored
+// then and with which value.
+void FlowTestFieldColumns()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<double>("value");
+}
 } // namespace
 
 class TestSolverDockFlow : public QObject
@@ -73,11 +84,7 @@ void TestSolverDockFlow::cleanup()
 
 void TestSolverDockFlow::tolerances_data()
 {
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("stored");
-    QTest::addColumn<double>("value");
+    FlowTestFieldColumns();
     // The detection default is 1e-08, so "not set" is stored.
     QTest::newRow("detect cleared") << "m_pToleranceE" << "Exec.DetectTolerance" << "" << true << 999999.0;
     QTest::newRow("detect number") << "m_pToleranceE" << "Exec.DetectTolerance" << "0.002" << true << 0.002;
@@ -269,11 +276,7 @@ void TestSolverDockFlow::entryNeedsANumber()
 
 void TestSolverDockFlow::gasConstants_data()
 {
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("stored");
-    QTest::addColumn<double>("value");
+    FlowTestFieldColumns();
     QTest::newRow("gamma number") << "m_pGammaE" << "Flow.Gamma" << "1.3" << true << 1.3;
     QTest::newRow("gamma default") << "m_pGammaE" << "Flow.Gamma" << "1.4" << false << 0.0;
     QTest::newRow("gamma cleared") << "m_pGammaE" << "Flow.Gamma" << "" << false << 0.0;
@@ -309,11 +312,7 @@ void TestSolverDockFlow::gasConstants()
 
 void TestSolverDockFlow::pressureTemperatureHeight_data()
 {
-    QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("stored");
-    QTest::addColumn<double>("value");
+    FlowTestFieldColumns();
     QTest::newRow("pressure") << "m_pPressureE" << "Flow.Pressure" << "50000" << true << 50000.0;
     QTest::newRow("pressure zero") << "m_pPressureE" << "Flow.Pressure" << "0" << true << 0.0;
     QTest::newRow("pressure negative") << "m_pPressureE" << "Flow.Pressure" << "-1" << false << 0.0;
