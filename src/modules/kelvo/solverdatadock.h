@@ -26,6 +26,7 @@ class CKelvoSimulation;
 class CSolver;
 class QComboBox;
 class QMimeData;
+class QModelIndex;
 class QTableWidgetItem;
 class Ui_CSolverDataDock;
 
@@ -78,6 +79,8 @@ public:
     QVector<int> OptionOrder(const QComboBox *combo) const;
 
     void DropMimeData(qint64 tableId, const QMimeData *data) override;
+    // A pick in the 3-D view asked for by the reference-point button.
+    void PointPicked(DVector3D point, IVector3D indices) override;
 
 public slots:
     void SlotSelectableDeleted(ISelectable *selectable);
@@ -88,6 +91,106 @@ public slots:
 
     void on_m_pCloseB_clicked();
     void on_m_pAdvanceTurbCB_clicked(bool checked);
+
+    // Execution page (solverdatadockflow.cpp).
+    void on_m_pToleranceE_editingFinished();
+    void on_m_pChimeraToleranceE_editingFinished();
+    void on_m_pBCDetectCB_currentIndexChanged(int index);
+    void on_m_pWallFunctionCB_currentIndexChanged(int index);
+    void on_m_pLoadThreadsE_valueChanged(int value);
+
+    // Flow Condition page (solverdatadockflow.cpp).
+    void on_m_pFlowEntryCB_currentIndexChanged(int index);
+    void on_m_pFlowEntry1E_editingFinished();
+    void on_m_pFlowEntry2E_editingFinished();
+    void on_m_pFlowEntry3E_editingFinished();
+    void on_m_pGammaE_editingFinished();
+    void on_m_pRE_editingFinished();
+    void on_m_pPressureCB_clicked(bool checked);
+    void on_m_pISACB_clicked(bool checked);
+    void on_m_pPressureE_editingFinished();
+    void on_m_pTemperatureE_editingFinished();
+    void on_m_pHeightE_editingFinished();
+    void on_m_pAtmosphereE_valueChanged(int value);
+    void on_m_pSolveGasCB_clicked(bool checked);
+    void on_m_pGasFractionE_valueChanged(double value);
+    void on_m_pSolveVaporCB_clicked(bool checked);
+    void on_m_pVaporFractionE_valueChanged(double value);
+
+    // Chimera page and the exact wall distance (solverdatadockchimera.cpp).
+    void on_m_pAllowInnerInterpolationCB_clicked(bool checked);
+    void on_m_pAllowFSInterpolationCB_clicked(bool checked);
+    void on_m_pAllowUnhandledInterpCB_clicked(bool checked);
+    void on_m_pDisableInterpCB_clicked(bool checked);
+    void on_m_pInterpolationCB_currentIndexChanged(int index);
+    void on_m_pTrilinearCB_currentIndexChanged(int index);
+    void on_m_pMinInterpPointsE_valueChanged(int value);
+    void on_m_pLayersE_valueChanged(int value);
+    void on_m_pAllowSingleLayerCB_clicked(bool checked);
+    void on_m_pSurfaceCutCB_currentIndexChanged(int index);
+    void on_m_pAutoOverlapCB_clicked(bool checked);
+    void on_m_pCuttingAlgorithmCB_currentIndexChanged(int index);
+    void on_m_pLeafSizeE_editingFinished();
+    void on_m_pAutoEnclaveCB_currentIndexChanged(int index);
+    void on_m_pMinimizationPriorityCB_currentIndexChanged(int index);
+    void on_m_pSuitabilityFunctionTable_itemChanged(QTableWidgetItem *item);
+    void on_m_pAutoLogiCB_clicked(bool checked);
+    void on_m_pAutoForceCB_clicked(bool checked);
+    void on_m_pSurfaceAngleTolE_editingFinished();
+    void on_m_pSurfaceDistanceTolE_editingFinished();
+    void on_m_pSurfacePriorityCB_currentIndexChanged(int index);
+    void on_m_pExactWallDistance_clicked(bool checked);
+
+    // Steps && Iterations, Cutoff and Reference Values (solverdatadocksteps.cpp).
+    void on_m_pStepsE_valueChanged(int value);
+    void on_m_pTimeStepE_editingFinished();
+    void on_m_pIterationsE_valueChanged(int value);
+    void on_m_pSaveEveryE_valueChanged(int value);
+    void on_m_pOverwriteSaveCB_clicked(bool checked);
+    void on_m_pBackupAmountE_valueChanged(int value);
+    void on_m_pNSResDropT_clicked(bool checked);
+    void on_m_pNSResDropE_valueChanged(double value);
+    void on_m_pWallDistanceSaveE_editingFinished();
+    void on_m_pWallDistanceLoadE_editingFinished();
+    void on_m_pChimeraSaveE_editingFinished();
+    void on_m_pChimeraLoadE_editingFinished();
+    void on_m_pWallDistanceSaveB_clicked();
+    void on_m_pWallDistanceLoadB_clicked();
+    void on_m_pChimeraSaveB_clicked();
+    void on_m_pChimeraLoadB_clicked();
+    void on_m_pPressureCutoffMin_editingFinished();
+    void on_m_pPressureCutoffMax_editingFinished();
+    void on_m_pTemperatureCutoffMin_editingFinished();
+    void on_m_pTemperatureCutoffMax_editingFinished();
+    void on_m_pDensityCutoffMin_editingFinished();
+    void on_m_pDensityCutoffMax_editingFinished();
+    void on_m_pGasFractionCutoffMin_editingFinished();
+    void on_m_pGasFractionCutoffMax_editingFinished();
+    void on_m_pVaporFractionCutoffMin_editingFinished();
+    void on_m_pVaporFractionCutoffMax_editingFinished();
+    void on_m_pMassFractionCutoffMin_editingFinished();
+    void on_m_pMassFractionCutoffMax_editingFinished();
+    void on_m_pRefPointE_editingFinished();
+    void on_m_pMomentsLengthE_editingFinished();
+    void on_m_pReynoldsLengthE_editingFinished();
+    void on_m_pDynamicPressureVelocityE_editingFinished();
+    void on_m_pTurbVelocityE_editingFinished();
+    void on_m_pForceSummationPressureE_editingFinished();
+    void on_m_pReferenceAreaE_editingFinished();
+    void on_m_pRefPointB_clicked();
+
+    // CFL page (solverdatadockcfl.cpp).
+    void on_m_pInitialMFCFLE_editingFinished();
+    void on_m_pInitialTurbCFLE_editingFinished();
+    void on_m_pInitialNEQCFLE_editingFinished();
+    void on_m_pTurbCFLCB_currentIndexChanged(int index);
+    void on_m_pUsedNEQCFLCB_currentIndexChanged(int index);
+    void on_m_pAddMFCFLB_clicked();
+    void on_m_pAddTurbCFLB_clicked();
+    void on_m_pAddNEQCFLB_clicked();
+    void on_m_pMFCFLTable_activated(const QModelIndex &index);
+    void on_m_pTurbCFLTable_activated(const QModelIndex &index);
+    void on_m_pNEQCFLTable_activated(const QModelIndex &index);
 
 protected:
     // The simulation edited; null when the id names no open Kelvo
@@ -109,6 +212,14 @@ protected:
     // The Output and Log pages' scope tables for their current entries.
     void RefreshOutputScopeTable();
     void RefreshLogParameterTable();
+
+    // Stores one cutoff variable's limits from the texts of its two fields.
+    void StoreCutoff(qint64 variable, const QString &minimumText, const QString &maximumText);
+    // Refills one CFL segment table (0 mean flow, 1 turbulence, 2 NEQ).
+    void FillCFLTable(qint64 list);
+    // What the time marching (0 steady, 1 dual time, 2 unsteady) enables on
+    // the Steps && Iterations page.
+    void ApplyTimeMarchingToSteps(qint64 timeMarching);
 
     std::unique_ptr<Ui_CSolverDataDock> m_form;
     qint64 m_simulationId = -1;
