@@ -2,7 +2,7 @@
 // simulation: what its slots store, the undo steps they open, and which
 // widgets of this and the other pages they enable, show or relabel.
 
-#include "kelvofixture.h"
+#include "solverdockbench.h"
 
 #include "modules/kelvo/model/solver.h"
 #include "modules/kelvo/solverdatadock.h"
@@ -65,30 +65,27 @@ private slots:
     void slotsNeedTheSimulation();
 
 private:
-    Ui_CSolverDataDock &Form() { return m_dock->Form(); }
+    Ui_CSolverDataDock &Form() { return m_bench->GetDock().Form(); }
     CSolver &Solver() { return m_simulation->GetSolver(); }
-    void Point() { m_dock->SetSimulation(m_shown->SimulationId()); }
+    void Point() { m_bench->Point(); }
 
-    std::unique_ptr<KelvoFixture::CEnvironment> m_environment;
+    std::unique_ptr<KelvoFixture::CSolverDockBench<CNumericalDockProbe>> m_bench;
     CTestKelvoSimulation *m_simulation = nullptr;
-    std::unique_ptr<KelvoFixture::CShown> m_shown;
-    std::unique_ptr<CNumericalDockProbe> m_dock;
+    CNumericalDockProbe *m_dock = nullptr;
 };
 
 void TestSolverDockNumerical::init()
 {
-    m_environment = std::make_unique<KelvoFixture::CEnvironment>(false);
-    m_simulation = new CTestKelvoSimulation;
-    m_shown = std::make_unique<KelvoFixture::CShown>(m_simulation, QList<qint64>{kNumericalDockViewer});
-    m_dock = std::make_unique<CNumericalDockProbe>();
+    m_bench = std::make_unique<KelvoFixture::CSolverDockBench<CNumericalDockProbe>>(kNumericalDockViewer);
+    m_simulation = &m_bench->GetSimulation();
+    m_dock = &m_bench->GetDock();
 }
 
 void TestSolverDockNumerical::cleanup()
 {
-    m_dock.reset();
-    m_shown.reset();
+    m_dock = nullptr;
     m_simulation = nullptr;
-    m_environment.reset();
+    m_bench.reset();
 }
 
 void TestSolverDockNumerical::methodRefillsTheSchemeList()
@@ -219,7 +216,7 @@ void TestSolverDockNumerical::deltaQFactors()
     auto *edit = m_dock->findChild<QLineEdit *>(field);
     QVERIFY(edit);
     edit->setText(text);
-    QVERIFY(QMetaObject::invokeMethod(m_dock.get(), qPrintable(QStringLiteral("on_%1_editingFinished").arg(field))));
+    QVERIFY(QMetaObject::invokeMethod(m_dock, qPrintable(QStringLiteral("on_%1_editingFinished").arg(field))));
     QCOMPARE(Solver().GetDouble(key, -1.0), stored);
     QCOMPARE(m_simulation->GetUndoCount(), undoSteps);
 }

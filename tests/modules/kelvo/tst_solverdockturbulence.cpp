@@ -2,7 +2,7 @@
 // simulation: the hybrid list the model offers, what the slots store and
 // undo, and the rule table deciding which rows are enabled.
 
-#include "kelvofixture.h"
+#include "solverdockbench.h"
 
 #include "modules/kelvo/model/solver.h"
 #include "modules/kelvo/solverdatadock.h"
@@ -70,30 +70,27 @@ private slots:
     void fkValueWritesOnlyChanges();
 
 private:
-    Ui_CSolverDataDock &Form() { return m_dock->Form(); }
+    Ui_CSolverDataDock &Form() { return m_bench->GetDock().Form(); }
     CSolver &Solver() { return m_simulation->GetSolver(); }
-    void Point() { m_dock->SetSimulation(m_shown->SimulationId()); }
+    void Point() { m_bench->Point(); }
 
-    std::unique_ptr<KelvoFixture::CEnvironment> m_environment;
+    std::unique_ptr<KelvoFixture::CSolverDockBench<CTurbulenceDockProbe>> m_bench;
     CTestKelvoSimulation *m_simulation = nullptr;
-    std::unique_ptr<KelvoFixture::CShown> m_shown;
-    std::unique_ptr<CTurbulenceDockProbe> m_dock;
+    CTurbulenceDockProbe *m_dock = nullptr;
 };
 
 void TestSolverDockTurbulence::init()
 {
-    m_environment = std::make_unique<KelvoFixture::CEnvironment>(false);
-    m_simulation = new CTestKelvoSimulation;
-    m_shown = std::make_unique<KelvoFixture::CShown>(m_simulation, QList<qint64>{kTurbulenceDockViewer});
-    m_dock = std::make_unique<CTurbulenceDockProbe>();
+    m_bench = std::make_unique<KelvoFixture::CSolverDockBench<CTurbulenceDockProbe>>(kTurbulenceDockViewer);
+    m_simulation = &m_bench->GetSimulation();
+    m_dock = &m_bench->GetDock();
 }
 
 void TestSolverDockTurbulence::cleanup()
 {
-    m_dock.reset();
-    m_shown.reset();
+    m_dock = nullptr;
     m_simulation = nullptr;
-    m_environment.reset();
+    m_bench.reset();
 }
 
 void TestSolverDockTurbulence::nonTurbulentSetsDisableThePage_data()
