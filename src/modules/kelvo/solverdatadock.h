@@ -89,6 +89,72 @@ public slots:
     // From the main window: refills every widget, only while shown.
     void SlotRefreshAll();
 
+    // Numerical Scheme page (solverdatadocknumerical.cpp).
+    void on_m_pPhysicalModelCB_currentIndexChanged(int index);
+    void on_m_pPexalCB_clicked(bool checked);
+    void on_m_pEquationSetCB_currentIndexChanged(int index);
+    void on_m_pTimeMarchingCB_currentIndexChanged(int index);
+    void on_m_pTemporalOrderCB_currentIndexChanged(int index);
+    void on_m_pMethodCB_currentIndexChanged(int index);
+    void on_m_pSpatialOrderCB_currentIndexChanged(int index);
+    void on_m_pSpatialOrderSubTypeCB_currentIndexChanged(int index);
+    void on_m_pSpatialOrderEpsilonE_editingFinished();
+    void on_m_pNumericalSchemeCB_currentIndexChanged(int index);
+    void on_m_pSubIterE_valueChanged(int value);
+    void on_m_pLimiterCB_currentIndexChanged(int index);
+    void on_m_pLimiterParameterE_editingFinished();
+    void on_m_pConvectionFluxCB_currentIndexChanged(int index);
+    void on_m_pFluxDeltaE_editingFinished();
+    void on_m_pConvectionJacobianCB_currentIndexChanged(int index);
+    void on_m_pJacobianDeltaE_editingFinished();
+    void on_m_pSORMFE_editingFinished();
+    void on_m_pSORTurbE_editingFinished();
+    void on_m_pSORNEQE_editingFinished();
+    void on_m_pHybridBlendFunctionCB_currentIndexChanged(int index);
+    void on_m_pHybridCentralOrderCB_currentIndexChanged(int index);
+    void on_m_pHybridSigma0E_editingFinished();
+    void on_m_pMultigridLevelE_valueChanged(int value);
+    void on_m_pMultigridLevelMaxB_clicked();
+    void on_m_pMultigridInitIterationsE_valueChanged(int value);
+    void on_m_pMultigridDefectIterationsE_valueChanged(int value);
+    void on_m_pMultigridFineToCoarseE_valueChanged(int value);
+    void on_m_pMultigridCoarseToFineE_valueChanged(int value);
+    void on_m_pMultigridCoarsestIterationsE_valueChanged(int value);
+    void on_m_pMultigridDampingCB_clicked(bool checked);
+    void on_m_pTurbLHSCB_currentIndexChanged(int index);
+    void on_m_pTurbRHSCB_currentIndexChanged(int index);
+    void on_m_pLowMachPreconditioningCB_clicked(bool checked);
+    void on_m_pAxisymmetricModeCB_clicked(bool checked);
+    void on_m_pAxisymmetricAngleE_editingFinished();
+    void on_m_pUniformDT_clicked(bool checked);
+    void on_m_pDeltaQMassE_editingFinished();
+    void on_m_pDeltaQMomE_editingFinished();
+    void on_m_pDeltaQEnergyE_editingFinished();
+    void on_m_pDeltaQTurbE_editingFinished();
+    void on_m_pDeltaQPhiE_editingFinished();
+    void on_m_pExcludedTimeStepDirectionICB_clicked(bool checked);
+    void on_m_pExcludedTimeStepDirectionJCB_clicked(bool checked);
+    void on_m_pExcludedTimeStepDirectionKCB_clicked(bool checked);
+    // Turbulence Model page (solverdatadockturbulence.cpp).
+    void on_m_pTurbModelCB_currentIndexChanged(int index);
+    void on_m_pHybridModelCB_currentIndexChanged(int index);
+    void on_m_pFkMethodCB_currentIndexChanged(int index);
+    void on_m_pFkValueE_editingFinished();
+    void on_m_pCompressCorrectionCB_clicked(bool checked);
+    void on_m_pMixLayerCorrectionCB_clicked(bool checked);
+    void on_m_pTurbConvectionJacobianCB_currentIndexChanged(int index);
+    void on_m_pSGSLengthCB_currentIndexChanged(int index);
+    void on_m_pGISShieldCB_currentIndexChanged(int index);
+    void on_m_pGISWallDistanceCB_clicked(bool checked);
+    void on_m_pGISWallDistanceE_editingFinished();
+    void on_m_pRealizeRSMCB_currentIndexChanged(int index);
+    void on_m_pTurbOrderCB_currentIndexChanged(int index);
+    void on_m_pTurbLimiterCB_currentIndexChanged(int index);
+    void on_m_pTurbSchemeCB_currentIndexChanged(int index);
+    void on_m_pTurbSubIterE_valueChanged(int value);
+    void on_m_pTurbViscousityE_valueChanged(double value);
+    void on_m_pTurbIntensityE_valueChanged(double value);
+
     void on_m_pCloseB_clicked();
     void on_m_pAdvanceTurbCB_clicked(bool checked);
 
@@ -204,6 +270,10 @@ protected:
     // new value differs from the stored one; the write is made either way.
     bool EditSolverIfChanged(const std::function<bool(const CSolver &)> &differs,
                              const std::function<void(CSolver &)> &write);
+
+    // Stores whether the virtual time step leaves out direction 0 (I), 1 (J)
+    // or 2 (K).
+    void SetExcludedTimeStepDirection(qint64 direction, bool checked);
 
     // Refills every widget from the record, visible or not; without a
     // simulation the tables empty and the tool box is disabled.
