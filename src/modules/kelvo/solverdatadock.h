@@ -287,9 +287,6 @@ protected:
     void StoreCutoff(qint64 variable, const QString &minimumText, const QString &maximumText);
     // Refills one CFL segment table (0 mean flow, 1 turbulence, 2 NEQ).
     void FillCFLTable(qint64 list);
-    // What the time marching (0 steady, 1 dual time, 2 unsteady) enables on
-    // the Steps && Iterations page.
-    void ApplyTimeMarchingToSteps(qint64 timeMarching);
 
     std::unique_ptr<Ui_CSolverDataDock> m_form;
     qint64 m_simulationId = -1;

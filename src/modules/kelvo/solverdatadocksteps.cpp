@@ -85,20 +85,6 @@ void CSolverDataDock::on_m_pNSResDropE_valueChanged(double value)
     EditSolver([value](CSolver &solver) { solver.SetDouble(QStringLiteral("Steps.NSResDrop"), value, 6.0); });
 }
 
-void CSolverDataDock::ApplyTimeMarchingToSteps(qint64 timeMarching)
-{
-    Ui_CSolverDataDock &f = *m_form;
-    const bool steady = timeMarching == 0;
-    const bool unsteady = timeMarching == 2;
-    for (QWidget *widget : {static_cast<QWidget *>(f.m_pStepsT), static_cast<QWidget *>(f.m_pStepsE),
-                            static_cast<QWidget *>(f.m_pTimeStepT), static_cast<QWidget *>(f.m_pTimeStepE)})
-        widget->setEnabled(!steady);
-    f.m_pIterationsT->setEnabled(!unsteady);
-    f.m_pIterationsE->setEnabled(!unsteady);
-    f.m_pSaveEveryT->setText(QStringLiteral("Save Every\n%1").arg(steady ? QStringLiteral("[iteration]")
-                                                                          : QStringLiteral("[step]")));
-}
-
 // Folders: stored as typed; empty text removes the key.
 
 namespace

@@ -22,7 +22,6 @@ namespace SolverDockFixture
 class CProbe : public CSolverDataDock
 {
 public:
-    using CSolverDataDock::ApplyTimeMarchingToSteps;
     using CSolverDataDock::FillCFLTable;
     using CSolverDataDock::StoreCutoff;
     // As the refill raises it.

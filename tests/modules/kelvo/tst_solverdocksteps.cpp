@@ -5,6 +5,8 @@
 
 #include "solverdockfixture.h"
 
+#include "modules/kelvo/solverdockrules.h"
+
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -244,7 +246,7 @@ void TestSolverDockSteps::timeMarchingEnabling()
                               {1, true, true, "Save Every\n[step]"},
                               {2, true, false, "Save Every\n[step]"}};
     for (const SRow &row : rows) {
-        m_bench->dock->ApplyTimeMarchingToSteps(row.marching);
+        SolverDockRules::TimeMarchingRows(f, row.marching);
         for (QWidget *widget : {static_cast<QWidget *>(f.m_pStepsT), static_cast<QWidget *>(f.m_pStepsE),
                                 static_cast<QWidget *>(f.m_pTimeStepT), static_cast<QWidget *>(f.m_pTimeStepE)})
             QCOMPARE(widget->isEnabled(), row.steps);
