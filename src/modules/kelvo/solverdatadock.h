@@ -156,6 +156,8 @@ private:
     void ShowTimeMarching(qint64 timeMarching);
     void ShowNumericalSchemes(const CSolver &solver, qint64 method);
     void ShowHybridModels(const CSolver &solver);
+    void ShowPhysicalModelStates(const CSolver &solver);
+    void ShowTurbulenceStates(const CSolver &solver);
     void ShowComponents(const CSolver &solver);
     void ShowCFLSchedule(const CSolver &solver, qint64 schedule);
     void ShowChimeraAdvancedOptions(const CSolver &solver, bool shown);

@@ -243,6 +243,7 @@ void CSolverDataDock::RefillNumericalScheme(const CKelvoSimulation &simulation)
     ShowNumericalAdvancedOptions(numericalOn);
 
     RefreshOrder(f.m_pPhysicalModelCB, solver.GetPhysicalModel(), false);
+    ShowPhysicalModelStates(solver);
     RefreshOrder(f.m_pEquationSetCB, solver.GetEquationSet(), false);
     RefreshCheck(f.m_pPexalCB, solver.IsRunningPexal());
     const qint64 timeMarching = solver.GetTimeMarching();
@@ -329,6 +330,96 @@ void CSolverDataDock::ShowTimeMarching(qint64 timeMarching)
     const CKelvoSimulation *simulation = Simulation();
     f.m_pCFL->setEnabled(timeMarching != 2 && simulation && !simulation->IsAnalysisMode());
     RefreshEnabled({f.m_pTemporalOrderT, f.m_pTemporalOrderCB}, timeMarching == 1);
+    f.m_pSaveEveryT->setText(QStringLiteral("Save Every\n%1")
+                                 .arg(timeMarching != 0 ? QStringLiteral("[step]") : QStringLiteral("[iteration]")));
+    const QString amount = timeMarching != 0 ? QStringLiteral("# Steps") : QStringLiteral("# Iterations");
+    f.m_pOutputWriteEveryAmountT->setText(amount);
+    if (f.m_pOutputWriteEveryCB->count() > 2)
+        f.m_pOutputWriteEveryCB->setItemText(2, amount);
+}
+
+void CSolverDataDock::ShowPhysicalModelStates(const CSolver &solver)
+{
+    Ui_CSolverDataDock &f = *m_form;
+    const qint64 model = ShownOrderValue(f.m_pPhysicalModelCB);
+    const bool chemistry = model == 4;
+    const bool phases = model == 1 || model == 2;
+    const bool custom = solver.GetInt64(QStringLiteral("Zult.MCGPreset"), 3) == 0;
+    const qint64 diffusion = solver.GetMassDiffusion();
+    RefreshEnabled({f.m_pVibrationalTemperatureT, f.m_pVibrationalTemperatureE},
+                   chemistry && solver.GetThermalRelaxation() == 1);
+    RefreshEnabled({f.m_pReactionsFileT, f.m_pReactionsFileE, f.m_pReactionsFileB, f.m_pRemoveComponentB,
+                    f.m_pAddComponentB},
+                   chemistry && custom);
+    RefreshEnabled({f.m_pMCGPresetT, f.m_pMCGPresetCB, f.m_pDisableChemicalKineticsCB, f.m_pDravinDBPathT,
+                    f.m_pDravinDBPathE, f.m_pDravinDBPathB, f.m_pDominantComponentT, f.m_pDominantComponentE,
+                    f.m_pSetDefaultFractionB, f.m_pComponentsTable, f.m_pNeqModelLimiterT, f.m_pNeqModelLimiterCB,
+                    f.m_pChemicalEquillibriumT, f.m_pChemicalEquillibriumCB, f.m_pTabulateCB, f.m_pMassDiffusionT,
+                    f.m_pMassDiffusionCB, f.m_pTurbSchmidtT, f.m_pTurbSchmidtE, f.m_pCanteraDBFileT,
+                    f.m_pCanteraDBFileE, f.m_pCanteraDBFileB, f.m_pChemicalKineticsT, f.m_pChemicalKineticsCB,
+                    f.m_pThermalRelaxationT, f.m_pThermalRelaxationCB, f.m_pThermodynamicalPropertiesT,
+                    f.m_pThermodynamicalPropertiesCB, f.m_pTransportModelT, f.m_pTransportModelCB,
+                    f.m_pNeqModelSchemeT, f.m_pNeqModelSchemeCB, f.m_pNeqSubIterT, f.m_pNeqSubIterE,
+                    f.m_pTabulatePMinT, f.m_pTabulatePMinE, f.m_pTabulatePMaxT, f.m_pTabulatePMaxE,
+                    f.m_pTabulateTMinE, f.m_pTabulateTMaxE, f.m_pTabulationResolutionT, f.m_pTabulationResolutionE,
+                    f.m_pTabulatePressureT, f.m_pTabulateTemperatureT},
+                   chemistry);
+    f.m_pLowMachPreconditioningCB->setEnabled(!chemistry);
+    RefreshEnabled({f.m_pSORNEQT, f.m_pSORNEQE}, chemistry && solver.GetMethod() != 0);
+    RefreshEnabled({f.m_pSolveGasCB, f.m_pGasFractionT, f.m_pGasFractionE, f.m_pSolveVaporCB, f.m_pVaporFractionT,
+                    f.m_pVaporFractionE, f.m_pFractionWarningT, f.m_pCavitationHeadlineT,
+                    f.m_pCavitationDestructionT, f.m_pCavitationDestructionCB, f.m_pCavitationDestructionValueT,
+                    f.m_pCavitationDestructionValueE, f.m_pCavitationProductionT, f.m_pCavitationProductionCB,
+                    f.m_pCavitationProductionValueT, f.m_pCavitationProductionValueE, f.m_pGravitationT,
+                    f.m_pGravitationSchemeT, f.m_pGravitationSchemeCB, f.m_pGravitationTimeSplitT,
+                    f.m_pGravitationTimeSplitCB, f.m_pGravitationVectorT, f.m_pGravitationVectorE,
+                    f.m_pGravitationReferencePointT, f.m_pGravitationReferencePointE,
+                    f.m_pGravitationReferencePointB},
+                   phases);
+    RefreshEnabled({f.m_pGEOSModelT, f.m_pGasModelT, f.m_pGasModelCB, f.m_pGasCpT, f.m_pGasCpE, f.m_pGasGammaT,
+                    f.m_pGasGammaE, f.m_pGasAT, f.m_pGasAE, f.m_pGasBT, f.m_pGasBE, f.m_pGasCT, f.m_pGasCE,
+                    f.m_pVaporModelT, f.m_pVaporModelCB, f.m_pVaporCpT, f.m_pVaporCpE, f.m_pVaporGammaT,
+                    f.m_pVaporGammaE, f.m_pVaporAT, f.m_pVaporAE, f.m_pVaporBT, f.m_pVaporBE, f.m_pVaporCT,
+                    f.m_pVaporCE, f.m_pLiquidModelT, f.m_pLiquidModelCB, f.m_pLiquidCpT, f.m_pLiquidCpE,
+                    f.m_pLiquidGammaT, f.m_pLiquidGammaE, f.m_pLiquidAT, f.m_pLiquidAE, f.m_pLiquidBT, f.m_pLiquidBE,
+                    f.m_pLiquidCT, f.m_pLiquidCE},
+                   model == 2);
+    RefreshEnabled({f.m_pMassDiffusionValueT, f.m_pMassDiffusionValueE},
+                   chemistry && (diffusion == 0 || diffusion == 1));
+    RefreshEnabled({f.m_pViscousModelT, f.m_pViscousModelCB}, chemistry && solver.GetTransportModel() == 1);
+    RefreshEnabled({f.m_pGasFractionCutoffT, f.m_pGasFractionCutoffMin, f.m_pGasFractionCutoffMax},
+                   phases && solver.GetBool(QStringLiteral("Flow.SolveGas"), false));
+    RefreshEnabled({f.m_pVaporFractionCutoffT, f.m_pVaporFractionCutoffMin, f.m_pVaporFractionCutoffMax},
+                   phases && solver.GetBool(QStringLiteral("Flow.SolveVapor"), false));
+}
+
+void CSolverDataDock::ShowTurbulenceStates(const CSolver &solver)
+{
+    Ui_CSolverDataDock &f = *m_form;
+    const bool turbulent = ShownOrderValue(f.m_pEquationSetCB) == 2;
+    const qint64 model = ShownOrderValue(f.m_pTurbModelCB);
+    const qint64 hybrid = ShownOrderValue(f.m_pHybridModelCB);
+    const qint64 shield = ShownOrderValue(f.m_pGISShieldCB);
+    const bool fkMethod = turbulent && model == 2 && hybrid == 4;
+    RefreshEnabled({f.m_pTurbModelT, f.m_pTurbModelCB, f.m_pHybridModelT, f.m_pHybridModelCB, f.m_pTurbOrderT,
+                    f.m_pTurbOrderCB, f.m_pTurbSchemeT, f.m_pTurbSchemeCB, f.m_pTurbIntensityT, f.m_pTurbIntensityE,
+                    f.m_pExactWallDistance, f.m_pTurbGradientEstimationT},
+                   turbulent);
+    RefreshEnabled({f.m_pFkMethodT, f.m_pFkMethodCB}, fkMethod);
+    RefreshEnabled({f.m_pFkValueT, f.m_pFkValueE}, fkMethod && ShownOrderValue(f.m_pFkMethodCB) == 0);
+    f.m_pCompressCorrectionCB->setEnabled(turbulent && (model == 0 || model == 2) && hybrid == 0);
+    f.m_pMixLayerCorrectionCB->setEnabled(turbulent && model == 3);
+    RefreshEnabled({f.m_pTurbLimiterT, f.m_pTurbLimiterCB}, turbulent && ShownOrderValue(f.m_pTurbOrderCB) != 0);
+    RefreshEnabled({f.m_pTurbSubIterT, f.m_pTurbSubIterE}, turbulent && ShownOrderValue(f.m_pTurbSchemeCB) == 4);
+    RefreshEnabled({f.m_pTurbViscousityT, f.m_pTurbViscousityE}, turbulent && model != 3);
+    RefreshEnabled({f.m_pSGSLengthT, f.m_pSGSLengthCB, f.m_pGISShieldT, f.m_pGISShieldCB}, turbulent && hybrid != 0);
+    f.m_pGISWallDistanceCB->setEnabled(turbulent && hybrid != 0 && shield != 0);
+    f.m_pGISWallDistanceE->setEnabled(turbulent && hybrid != 0 && shield != 0 && solver.GetGISWallDistanceShield());
+    RefreshEnabled({f.m_pRealizeRSMT, f.m_pRealizeRSMCB}, turbulent && model == 4);
+    // The equation set's own rows of the numerical page.
+    const qint64 equationSet = ShownOrderValue(f.m_pEquationSetCB);
+    RefreshEnabled({f.m_pTurbLHST, f.m_pTurbLHSCB, f.m_pTurbRHST, f.m_pTurbRHSCB}, equationSet != 0);
+    RefreshEnabled({f.m_pSORTurbT, f.m_pSORTurbE}, solver.GetMethod() != 0 && turbulent);
 }
 
 void CSolverDataDock::ShowNumericalSchemes(const CSolver &solver, qint64 method)
@@ -388,6 +479,7 @@ void CSolverDataDock::RefillTurbulenceAndChemistry(const CKelvoSimulation &simul
                  solver.GetInt64(QStringLiteral("Turb.TurbLimiter"), FirstListed(OptionOrder(f.m_pTurbLimiterCB))),
                  false);
     RefreshOrder(f.m_pTurbSchemeCB, solver.GetTurbScheme(), false);
+    ShowTurbulenceStates(solver);
 
     // Turbulence values.
     RefreshSpin(f.m_pTurbSubIterE, solver.GetTurbSubIterAmount());

@@ -226,7 +226,19 @@ void TestSolverDataDockRefresh::displayRules_data()
     row("solved gas counts 0",
         {{"Flow.GasFraction", 60.0}, {"Flow.VaporFraction", 50.0}, {"Flow.SolveGas", true}},
         "m_pFractionWarningT", "shown", false);
-    row("solved gas field", {{"Flow.SolveGas", true}}, "m_pGasFractionE", "enabled", true);
+    row("solved gas field", {{"Flow.SolveGas", true}, {"Numerical.PhysicalModel", 1}}, "m_pGasFractionE", "enabled",
+        true);
+    row("single phase gas field", {{"Flow.SolveGas", true}, {"Numerical.PhysicalModel", 0}}, "m_pGasFractionE",
+        "enabled", false);
+    row("chemistry model", {{"Numerical.PhysicalModel", 4}}, "m_pChemicalKineticsCB", "enabled", true);
+    row("no chemistry model", {{"Numerical.PhysicalModel", 0}}, "m_pChemicalKineticsCB", "enabled", false);
+    row("laminar", {{"Numerical.EquationSet", 0}}, "m_pTurbModelCB", "enabled", false);
+    row("laminar gradient rows", {{"Numerical.EquationSet", 0}}, "m_pTurbLHSCB", "enabled", false);
+    row("turbulent", {{"Numerical.EquationSet", 2}}, "m_pTurbModelCB", "enabled", true);
+    row("save every steps", {{"Numerical.TimeMarching", 1}}, "m_pSaveEveryT", "text",
+        QStringLiteral("Save Every\n[step]"));
+    row("save every iterations", {{"Numerical.TimeMarching", 0}}, "m_pSaveEveryT", "text",
+        QStringLiteral("Save Every\n[iteration]"));
     row("reference point unset", {{"Reference.RefPoint", QVariantList{999999.0, 2.0, 3.0}}}, "m_pRefPointE",
         "text", QString());
     row("reference point", {{"Reference.RefPoint", QVariantList{1.0, 2.0, 3.0}}}, "m_pRefPointE", "text",
