@@ -30,6 +30,7 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
+#include <array>
 #include <limits>
 #include <tuple>
 
@@ -621,18 +622,28 @@ void CSolverDataDock::RefillStepsCutoffsAndReferences(const CSolver &solver)
 
     RefreshText(f.m_pInitialMFCFLE, RefreshNumber(solver.GetInitialMFCFL()));
     ShowCFLSchedule(solver, CSolver::CFLSchedule_MeanFlow);
-    const qint64 turbulenceCFL = solver.GetTurbCFL();
-    RefreshIndex(f.m_pTurbCFLCB, turbulenceCFL);
-    RefreshEnabled({f.m_pInitialTurbCFLT, f.m_pInitialTurbCFLE, f.m_pTurbCFLTable, f.m_pAddTurbCFLB},
-                   turbulenceCFL == 2);
-    RefreshText(f.m_pInitialTurbCFLE, RefreshNumber(solver.GetInitialTurbCFL()));
-    ShowCFLSchedule(solver, CSolver::CFLSchedule_Turbulence);
-    const qint64 nonEquilibriumCFL = solver.GetNeqCFL();
-    RefreshIndex(f.m_pUsedNEQCFLCB, nonEquilibriumCFL);
-    RefreshEnabled({f.m_pInitialNEQCFLT, f.m_pInitialNEQCFLE, f.m_pNEQCFLTable, f.m_pAddNEQCFLB},
-                   nonEquilibriumCFL == 2);
-    RefreshText(f.m_pInitialNEQCFLE, RefreshNumber(solver.GetInitialNeqCFL()));
-    ShowCFLSchedule(solver, CSolver::CFLSchedule_NonEquilibrium);
+    // The turbulence and non-equilibrium schedules: "Custom" (2) opens them.
+    struct SCustomSchedule
+    {
+        CSolver::CFLSchedule_e schedule;
+        qint64 used;
+        double initial;
+        QComboBox *usedCombo;
+        QLineEdit *initialField;
+        std::array<QWidget *, 4> customRows;
+    };
+    const SCustomSchedule customSchedules[] = {
+        {CSolver::CFLSchedule_Turbulence, solver.GetTurbCFL(), solver.GetInitialTurbCFL(), f.m_pTurbCFLCB,
+         f.m_pInitialTurbCFLE, {f.m_pInitialTurbCFLT, f.m_pInitialTurbCFLE, f.m_pTurbCFLTable, f.m_pAddTurbCFLB}},
+        {CSolver::CFLSchedule_NonEquilibrium, solver.GetNeqCFL(), solver.GetInitialNeqCFL(), f.m_pUsedNEQCFLCB,
+         f.m_pInitialNEQCFLE, {f.m_pInitialNEQCFLT, f.m_pInitialNEQCFLE, f.m_pNEQCFLTable, f.m_pAddNEQCFLB}}};
+    for (const SCustomSchedule &custom : customSchedules) {
+        RefreshIndex(custom.usedCombo, custom.used);
+        for (QWidget *row : custom.customRows)
+            row->setEnabled(custom.used == 2);
+        RefreshText(custom.initialField, RefreshNumber(custom.initial));
+        ShowCFLSchedule(solver, custom.schedule);
+    }
 
     const QList<std::tuple<qint64, QLineEdit *, QLineEdit *>> cutoffs = {
         {0, f.m_pPressureCutoffMin, f.m_pPressureCutoffMax},
