@@ -27,6 +27,7 @@ class CSolver;
 class QComboBox;
 class QMimeData;
 class QModelIndex;
+class QTableWidget;
 class QTableWidgetItem;
 class Ui_CSolverDataDock;
 
@@ -311,6 +312,34 @@ private:
     // Runs once from the constructor: option lists, table ids, validators,
     // the pages and widgets the record's tables leave out.
     void Initialize();
+    // The advanced sections' switches and the row move; the refill's blocks
+    // and the display effects it applies without writing.
+private slots:
+    void on_m_pAdvanceChimeraCB_clicked(bool on);
+    void on_m_pAdvanceNumericalCB_clicked(bool on);
+
+protected:
+    // Step +1 moves down, -1 up; kind is the table's id.
+    void MoveTableRow(QTableWidget *table, int step, qint64 kind);
+
+private:
+    void RefillExecutionAndFlow(const CSolver &solver);
+    void RefillNumericalScheme(const CKelvoSimulation &simulation);
+    void RefillTurbulenceAndChemistry(const CKelvoSimulation &simulation);
+    void RefillStepsCutoffsAndReferences(const CSolver &solver);
+    void RefillChimera(CKelvoSimulation &simulation);
+    void RefreshOrder(QComboBox *combo, qint64 value, bool noEntryWhenMissing);
+    qint64 ShownOrderValue(const QComboBox *combo) const;
+    void ShowFlowEntry(const CSolver &solver, qint64 entry);
+    void ShowTimeMarching(qint64 timeMarching);
+    void ShowNumericalSchemes(const CSolver &solver, qint64 method);
+    void ShowHybridModels(const CSolver &solver);
+    void ShowPhysicalModelStates(const CSolver &solver);
+    void ShowTurbulenceStates(const CSolver &solver);
+    void ShowComponents(const CSolver &solver);
+    void ShowCFLSchedule(const CSolver &solver, qint64 schedule);
+    void ShowChimeraAdvancedOptions(const CSolver &solver, bool shown);
+    void ShowNumericalAdvancedOptions(bool shown);
     void FillOptionCombos();
     void ShowTurbulenceAdvancedOptions(bool shown);
 };
