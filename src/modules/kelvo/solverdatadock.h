@@ -26,6 +26,7 @@ class CKelvoSimulation;
 class CSolver;
 class QComboBox;
 class QMimeData;
+class QTableWidget;
 class QTableWidgetItem;
 class Ui_CSolverDataDock;
 
@@ -148,6 +149,13 @@ protected:
     // Offers the log parameters and pairs each chosen one with every scope.
     void AddLogParameters(const QVector<qint64> &scopeIds);
     void SetLogWriteEvery(qint64 value);
+
+    // The file tables of both pages: one row per name, the first current;
+    // raises the refresh flag around its changes.
+    void FillEntryNames(QTableWidget *table, const QStringList &names);
+    // Whether an edited file name is to be stored: an empty one gets the
+    // old name back, an unchanged one is not.
+    bool TakeNewName(QTableWidgetItem *item, const QString &oldName);
 
     // The rows the user picks of a help list (names with descriptions);
     // empty when cancelled.

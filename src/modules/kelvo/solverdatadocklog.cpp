@@ -50,14 +50,10 @@ void CSolverDataDock::RefreshLogTable()
         return;
     Ui_CSolverDataDock &f = *m_form;
     const CSolver &solver = simulation->GetSolver();
-    QScopedValueRollback<bool> refreshing(m_refreshing, true);
-    const qint64 count = solver.GetLogCount();
-    f.m_pLogFileTable->setRowCount(int(count));
-    for (qint64 n = 0; n < count; ++n)
-        f.m_pLogFileTable->setItem(int(n), 0, NewLogPageItem(solver.GetLogName(n)));
-    if (count > 0)
-        f.m_pLogFileTable->setCurrentCell(0, 0);
-    m_refreshing = false;
+    QStringList names;
+    for (qint64 n = 0; n < solver.GetLogCount(); ++n)
+        names.append(solver.GetLogName(n));
+    FillEntryNames(f.m_pLogFileTable, names);
     RefreshLogDataTab();
     RefreshLogParameterTable();
     f.m_pLogParameterTable->clearSelection();
@@ -178,15 +174,9 @@ void CSolverDataDock::on_m_pLogFileTable_itemChanged(QTableWidgetItem *item)
     const qint64 log = item->row();
     if (log < 0 || log >= simulation->GetSolver().GetLogCount())
         return;
-    const QString old = simulation->GetSolver().GetLogName(log);
+    if (!TakeNewName(item, simulation->GetSolver().GetLogName(log)))
+        return;
     const QString text = item->text();
-    if (text.isEmpty()) {
-        QScopedValueRollback<bool> refreshing(m_refreshing, true);
-        item->setText(old);
-        return;
-    }
-    if (text == old)
-        return;
     EditSolver([&](CSolver &solver) {
         solver.SetString(QStringLiteral("Log.%1.Name").arg(solver.GetLogId(log)), text, QString());
     });

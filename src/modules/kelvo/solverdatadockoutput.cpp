@@ -49,6 +49,26 @@ QString OutputDataEntryKey(const CSolver &solver, qint64 file, qint64 data, cons
 const IVector3D kOutputRangeDefault(1, 1, 1);
 } // namespace
 
+void CSolverDataDock::FillEntryNames(QTableWidget *table, const QStringList &names)
+{
+    QScopedValueRollback<bool> refreshing(m_refreshing, true);
+    table->setRowCount(names.size());
+    for (int n = 0; n < names.size(); ++n)
+        table->setItem(n, 0, NewOutputPageItem(names.at(n)));
+    if (!names.isEmpty())
+        table->setCurrentCell(0, 0);
+}
+
+bool CSolverDataDock::TakeNewName(QTableWidgetItem *item, const QString &oldName)
+{
+    if (item->text().isEmpty()) {
+        QScopedValueRollback<bool> refreshing(m_refreshing, true);
+        item->setText(oldName);
+        return false;
+    }
+    return item->text() != oldName;
+}
+
 qint64 CSolverDataDock::CurrentOutputFile() const
 {
     const CKelvoSimulation *simulation = Simulation();
@@ -65,14 +85,10 @@ void CSolverDataDock::RefreshOutputTable()
         return;
     Ui_CSolverDataDock &f = *m_form;
     const CSolver &solver = simulation->GetSolver();
-    QScopedValueRollback<bool> refreshing(m_refreshing, true);
-    const qint64 count = solver.GetOutputCount();
-    f.m_pOutputFilesTable->setRowCount(int(count));
-    for (qint64 n = 0; n < count; ++n)
-        f.m_pOutputFilesTable->setItem(int(n), 0, NewOutputPageItem(solver.GetOutputName(n)));
-    if (count > 0)
-        f.m_pOutputFilesTable->setCurrentCell(0, 0);
-    m_refreshing = false;
+    QStringList names;
+    for (qint64 n = 0; n < solver.GetOutputCount(); ++n)
+        names.append(solver.GetOutputName(n));
+    FillEntryNames(f.m_pOutputFilesTable, names);
     RefreshOutputDataTab();
     RefreshOutputParameterTable();
     RefreshOutputScopeTable();
@@ -208,15 +224,9 @@ void CSolverDataDock::on_m_pOutputFilesTable_itemChanged(QTableWidgetItem *item)
     const qint64 file = item->row();
     if (file < 0 || file >= simulation->GetSolver().GetOutputCount())
         return;
-    const QString old = simulation->GetSolver().GetOutputName(file);
+    if (!TakeNewName(item, simulation->GetSolver().GetOutputName(file)))
+        return;
     const QString text = item->text();
-    if (text.isEmpty()) {
-        QScopedValueRollback<bool> refreshing(m_refreshing, true);
-        item->setText(old);
-        return;
-    }
-    if (text == old)
-        return;
     EditSolver([&](CSolver &solver) { solver.SetOutputName(file, text); });
 }
 
