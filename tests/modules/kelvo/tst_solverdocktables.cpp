@@ -13,6 +13,7 @@
 #include "ui_solverdatadock.h"
 
 #include <QDataStream>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalBlocker>
 #include <QtTest>
@@ -52,6 +53,7 @@ private slots:
     void deletesNothingWithoutACurrentFile_data();
     void deletesNothingWithoutACurrentFile();
     void hiddenParametersKeepRowsOnTheirEntries();
+    void deleteKeyInACellEditorRemovesNothing();
 
     void zonesAndBoundaryOnTheScopeTable();
     void rangesWithoutDialog();
@@ -259,6 +261,26 @@ void TestSolverDockTables::hiddenParametersKeepRowsOnTheirEntries()
     m_setUp->dock->SlotDeleteItem(TablesHandlerItems(Form().m_pLogParameterTable, {0}), 8);
     QCOMPARE(Solver().GetLogParameterList(m_log), (QStringList{"unlisted", "b"}));
     QCOMPARE(Solver().GetLogScopeIdList(m_log), (QVector<qint64>{-1, -3}));
+}
+
+void TestSolverDockTables::deleteKeyInACellEditorRemovesNothing()
+{
+    FillFiveOfEach();
+    for (CTableWidget *table : {Form().m_pOutputFilesTable, Form().m_pLogFileTable}) {
+        table->setCurrentCell(1, 0);
+        table->editItem(table->item(1, 0));
+        auto *editor = table->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTest::keyRelease(table, Qt::Key_Delete);
+        QCOMPARE(Solver().GetOutputCount(), qint64(5));
+        QCOMPARE(Solver().GetLogCount(), qint64(5));
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    // Not editing, the same key removes the selected file.
+    const QList<QTableWidgetItem *> selected = Form().m_pLogFileTable->selectedItems();
+    QVERIFY(!selected.isEmpty());
+    QTest::keyRelease(Form().m_pLogFileTable, Qt::Key_Delete);
+    QCOMPARE(Solver().GetLogCount(), qint64(4));
 }
 
 void TestSolverDockTables::zonesAndBoundaryOnTheScopeTable()
