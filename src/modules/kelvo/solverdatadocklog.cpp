@@ -17,7 +17,6 @@
 #include "ui/widgets/tablewidget.h"
 
 #include <QCursor>
-#include <QScopedValueRollback>
 
 namespace
 {
