@@ -89,6 +89,27 @@ public slots:
     void SlotRefreshScopeNames();
     // From the main window: refills every widget, only while shown.
     void SlotRefreshAll();
+    // Output page: output files, their data, parameters and scopes.
+    void on_m_pAddOutputFileB_clicked();
+    void on_m_pRemoveOutputFileB_clicked();
+    void on_m_pOutputFilesTable_itemChanged(QTableWidgetItem *item);
+    void on_m_pOutputFilesTable_itemSelectionChanged();
+    void on_m_pOutputFileTypeCB_currentIndexChanged(int index);
+    void on_m_pOutputValuesOnCB_currentIndexChanged(int index);
+    void on_m_pOutputWriteEveryCB_currentIndexChanged(int index);
+    void on_m_pOutputWriteEveryAmountE_valueChanged(int value);
+    void on_m_pOutputOverwriteCB_currentIndexChanged(int index);
+    void on_m_pAddOutputParameterB_clicked();
+    void on_m_pAddOutputGlobalScopeB_clicked();
+    // Log page: log files, how often they are written and their pairs.
+    void on_m_pAddLogFileB_clicked();
+    void on_m_pRemoveLogFileB_clicked();
+    void on_m_pLogFileTable_itemChanged(QTableWidgetItem *item);
+    void on_m_pLogFileTable_itemSelectionChanged();
+    void on_m_pLogWriteEveryIterationCB_clicked();
+    void on_m_pLogWriteEveryStepCB_clicked();
+    void on_m_pLogWriteEveryCycleCB_clicked();
+    void on_m_pAddGlobalLogScopeB_clicked();
 
     // Numerical Scheme page (solverdatadocknumerical.cpp).
     void on_m_pPhysicalModelCB_currentIndexChanged(int index);
@@ -280,9 +301,39 @@ protected:
     // simulation the tables empty and the tool box is disabled.
     void RefillWidgets();
 
-    // The Output and Log pages' scope tables for their current entries.
+    // The Output page: the file table, then the three tabs of the current
+    // file (the row current in the file table; -1 when none is).
+    void RefreshOutputTable();
+    void RefreshOutputDataTab();
+    void RefreshOutputParameterTable();
     void RefreshOutputScopeTable();
+    qint64 CurrentOutputFile() const;
+    // Appends data entries to the current file: the items with the type the
+    // user chooses (nothing at all when the choice is cancelled), then the
+    // index ranges, one per entry of the three parallel lists.
+    void AddOutputScopes(const QVector<qint64> &itemIds, const QVector<qint64> &rangeItemIds,
+                         const QVector<IVector3D> &rangeMins, const QVector<IVector3D> &rangeMaxs);
+
+    // The Log page: the log file table, then both tabs of the current log.
+    void RefreshLogTable();
+    void RefreshLogDataTab();
     void RefreshLogParameterTable();
+    qint64 CurrentLogFile() const;
+    // Offers the log parameters and pairs each chosen one with every scope.
+    void AddLogParameters(const QVector<qint64> &scopeIds);
+    void SetLogWriteEvery(qint64 value);
+
+    // The file tables of both pages: one row per name, the first current;
+    // raises the refresh flag around its changes.
+    void FillEntryNames(QTableWidget *table, const QStringList &names);
+    // Whether an edited file name is to be stored: an empty one gets the
+    // old name back, an unchanged one is not.
+    bool TakeNewName(QTableWidgetItem *item, const QString &oldName);
+
+    // The rows the user picks of a help list (names with descriptions);
+    // empty when cancelled.
+    QVector<int> PickHelpParameters(const QString &icon, const QString &title, const QStringList &names,
+                                    const QStringList &descriptions);
 
     // Stores one cutoff variable's limits from the texts of its two fields.
     void StoreCutoff(qint64 variable, const QString &minimumText, const QString &maximumText);
@@ -297,6 +348,10 @@ protected:
     // The species of the last reactions file read, as indices into the
     // species list.
     QVector<qint64> m_reactionFileSpecies;
+    // The parameter tables show only the names the help lists know: the
+    // list entry behind each row.
+    QVector<int> m_outputParameterEntries;
+    QVector<int> m_logParameterEntries;
 
 private:
     // A combo filled from an option table: item i shows names[order[i]] and

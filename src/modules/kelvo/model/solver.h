@@ -91,6 +91,17 @@ public:
     bool GetOutputWriteOnNodes(qint64 position) const;
     // The name of the log at position; empty for one without a name.
     QString GetLogName(qint64 position) const;
+    // Appends a log without name, parameters or scopes and returns its
+    // position.
+    qint64 AddLog();
+    // The output's name, "NONAME" when none is stored.
+    QString GetOutputName(qint64 position) const;
+    QStringList GetOutputParameterList(qint64 position) const;
+    // Keys of the data entry at dataPosition of the output at position;
+    // nothing is stored when either names no entry.
+    void SetOutputDataScopeId(qint64 position, qint64 dataPosition, qint64 scopeId);
+    void SetOutputDataType(qint64 position, qint64 dataPosition, qint64 type);
+    void SetOutputDataBCType(qint64 position, qint64 dataPosition, qint64 bcType);
 
     // CFL schedules: the segments of schedule k in their stored order, and
     // their replacement. Values of 999999 are not stored, and absent keys
@@ -246,5 +257,6 @@ private:
     // empty when the position names no entry.
     QString OutputKey(qint64 position, const QString &name) const;
     QString OutputDataGroup(qint64 position) const;
+    QString OutputDataKey(qint64 position, qint64 dataPosition, const QString &name) const;
     QString LogKey(qint64 position, const QString &name) const;
 };

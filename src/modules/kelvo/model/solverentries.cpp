@@ -36,6 +36,12 @@ QString CSolver::OutputDataGroup(qint64 position) const
     return OutputKey(position, QStringLiteral("Data"));
 }
 
+QString CSolver::OutputDataKey(qint64 position, qint64 dataPosition, const QString &name) const
+{
+    const qint64 id = GetOutputDataId(position, dataPosition);
+    return id < 0 ? QString() : EntryKey(OutputDataGroup(position), id, name);
+}
+
 QString CSolver::LogKey(qint64 position, const QString &name) const
 {
     const qint64 id = GetLogId(position);
@@ -120,6 +126,44 @@ qint64 CSolver::AddOutput(bool withData)
     if (withData)
         AddOutputData(position);
     return position;
+}
+
+qint64 CSolver::AddLog()
+{
+    return AddEntry(*this, LogGroup());
+}
+
+QString CSolver::GetOutputName(qint64 position) const
+{
+    const QString key = OutputKey(position, QStringLiteral("Name"));
+    return key.isEmpty() ? QStringLiteral("NONAME") : GetString(key, QStringLiteral("NONAME"));
+}
+
+QStringList CSolver::GetOutputParameterList(qint64 position) const
+{
+    const QString key = OutputKey(position, QStringLiteral("ParameterList"));
+    return key.isEmpty() ? QStringList() : GetStringList(key, QStringList());
+}
+
+void CSolver::SetOutputDataScopeId(qint64 position, qint64 dataPosition, qint64 scopeId)
+{
+    const QString key = OutputDataKey(position, dataPosition, QStringLiteral("ScopeId"));
+    if (!key.isEmpty())
+        SetInt64(key, scopeId, -1);
+}
+
+void CSolver::SetOutputDataType(qint64 position, qint64 dataPosition, qint64 type)
+{
+    const QString key = OutputDataKey(position, dataPosition, QStringLiteral("Type"));
+    if (!key.isEmpty())
+        SetInt64(key, type, 0);
+}
+
+void CSolver::SetOutputDataBCType(qint64 position, qint64 dataPosition, qint64 bcType)
+{
+    const QString key = OutputDataKey(position, dataPosition, QStringLiteral("BCType"));
+    if (!key.isEmpty())
+        SetInt64(key, bcType, 0);
 }
 
 qint64 CSolver::AddOutputData(qint64 position)
