@@ -658,6 +658,8 @@ void CSolverDataDock::RefillStepsCutoffsAndReferences(const CSolver &solver)
         RefreshText(std::get<2>(cutoff), RefreshNumberOrEmpty(limits.y(), kRefreshNotSet));
     }
 
+    RefreshOutputTable();
+    RefreshLogTable();
 
     const DVector3D unset(kRefreshNotSet, kRefreshNotSet, kRefreshNotSet);
     RefreshText(f.m_pRefPointE, RefreshVector(solver.GetDVector3D(QStringLiteral("Reference.RefPoint"), unset)));

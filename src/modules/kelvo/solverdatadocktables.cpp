@@ -136,6 +136,11 @@ void CSolverDataDock::SlotDeleteItem(QList<QTableWidgetItem *> items, qlonglong 
     simulation->EndChange(false);
 
     switch (tableId) {
+    case Table_MeanFlowCFL:
+    case Table_TurbulenceCFL:
+    case Table_NonEquilibriumCFL:
+        FillCFLTable(tableId);
+        break;
     case Table_OutputFiles:
         RefreshOutputTable();
         break;

@@ -703,10 +703,13 @@ void TestSolverDataDockFrame::newAndSameSimulation()
     QVERIFY(Form().m_pToolBox->isEnabled());
     QCOMPARE(closes.count(), 1);
     QCOMPARE(closes.first().first().value<QWidget *>(), static_cast<QWidget *>(m_dock.get()));
-    QVERIFY(HoldsStaleRow(Form().m_pOutputScopeTable));
-    QVERIFY(HoldsStaleRow(Form().m_pLogParameterTable));
+    // The refill rebuilds the output and log tables with their scope tables.
+    QVERIFY(!HoldsStaleRow(Form().m_pOutputScopeTable));
+    QVERIFY(!HoldsStaleRow(Form().m_pLogParameterTable));
 
     // The same id through the active simulation: the scope tables first.
+    PutStaleRow(Form().m_pOutputScopeTable);
+    PutStaleRow(Form().m_pLogParameterTable);
     m_dock->SetActiveSimulation(kSolverDockViewer, id);
     QCOMPARE(closes.count(), 2);
     QVERIFY(!HoldsStaleRow(Form().m_pOutputScopeTable));

@@ -169,6 +169,7 @@ void TestSolverDockTables::deletesExactlyTheSelectedRows()
         for (const SCFLSegment &segment : solver.GetCFLSegments(0))
             iterations.append(segment.iterations);
         QCOMPARE(iterations, (QVector<qint64>{10, 30, 50}));
+        QCOMPARE(Form().m_pMFCFLTable->rowCount(), 3);
         break;
     }
     case 3: {
