@@ -19,6 +19,7 @@
 #include "modules/kelvo/model/reactionfile.h"
 #include "modules/kelvo/model/schemetables.h"
 #include "modules/kelvo/model/solver.h"
+#include "modules/kelvo/model/turbulencetables.h"
 #include "ui/widgets/tablewidget.h"
 
 #include <QCheckBox>
