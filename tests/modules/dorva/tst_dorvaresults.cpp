@@ -5,6 +5,7 @@
 // reload that puts back what every view showed.
 
 #include "dorvasimulationfixture.h"
+#include "../../core/analysisstoredoubles.h"
 #include "../../grid/cgnsfixtures.h"
 #include "../unstructured/unsfixture.h"
 
@@ -182,44 +183,13 @@ public:
 };
 // Data filters and analysis items as the reload keeps them: fixed bytes out,
 // what comes back recorded.
-class CRecordingAnalysisStores : public IDataFilterStore, public IAnalyzeItemBytesStore
+class CRecordingAnalysisStores : public CRecordingAnalysisStoreDouble
 {
 public:
     CRecordingAnalysisStores()
+        : CRecordingAnalysisStoreDouble(QByteArrayLiteral("filters"), QByteArrayLiteral("items"))
     {
-        SetDataFilterStore(this);
-        SetAnalyzeItemBytesStore(this);
     }
-    ~CRecordingAnalysisStores() override
-    {
-        SetDataFilterStore(nullptr);
-        SetAnalyzeItemBytesStore(nullptr);
-    }
-    CRecordingAnalysisStores(const CRecordingAnalysisStores &) = delete;
-    CRecordingAnalysisStores &operator=(const CRecordingAnalysisStores &) = delete;
-
-    QByteArray SaveDataFilters() override { return QByteArrayLiteral("filters"); }
-    void LoadDataFilters(const QByteArray &bytes, const QList<qint64> &oldViewerIds,
-                         const QList<qint64> &newViewerIds, double version) override
-    {
-        filters = bytes;
-        oldViewers = oldViewerIds;
-        newViewers = newViewerIds;
-        filterVersion = version;
-    }
-    QByteArray SaveAnalyzeItems() override { return QByteArrayLiteral("items"); }
-    void LoadAnalyzeItems(const QByteArray &bytes, double version) override
-    {
-        items = bytes;
-        itemVersion = version;
-    }
-
-    QByteArray filters;
-    QByteArray items;
-    QList<qint64> oldViewers;
-    QList<qint64> newViewers;
-    double filterVersion = 0.0;
-    double itemVersion = 0.0;
 };
 } // namespace
 

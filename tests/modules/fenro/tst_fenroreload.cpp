@@ -5,6 +5,7 @@
 // requests of every block that comes back.
 
 #include "fenroresultfixture.h"
+#include "../../core/analysisstoredoubles.h"
 
 #include "core/analysisstate.h"
 #include "modules/fenro/fenrosimulation.h"
@@ -31,44 +32,13 @@ const qint64 kFenroReloadAny = CFenroSolver::kAnyScope;
 
 // The data filters and analysis items as the reload keeps them: fixed
 // bytes out, what comes back noted.
-class CFenroReloadStores : public IDataFilterStore, public IAnalyzeItemBytesStore
+class CFenroReloadStores : public CRecordingAnalysisStoreDouble
 {
 public:
     CFenroReloadStores()
+        : CRecordingAnalysisStoreDouble(QByteArrayLiteral("heat flux filter"), QByteArrayLiteral("temperature chart"))
     {
-        SetDataFilterStore(this);
-        SetAnalyzeItemBytesStore(this);
     }
-    ~CFenroReloadStores() override
-    {
-        SetDataFilterStore(nullptr);
-        SetAnalyzeItemBytesStore(nullptr);
-    }
-    CFenroReloadStores(const CFenroReloadStores &) = delete;
-    CFenroReloadStores &operator=(const CFenroReloadStores &) = delete;
-
-    QByteArray SaveDataFilters() override { return QByteArrayLiteral("heat flux filter"); }
-    void LoadDataFilters(const QByteArray &bytes, const QList<qint64> &oldViewerIds,
-                         const QList<qint64> &newViewerIds, double version) override
-    {
-        filters = bytes;
-        oldViewers = oldViewerIds;
-        newViewers = newViewerIds;
-        filterVersion = version;
-    }
-    QByteArray SaveAnalyzeItems() override { return QByteArrayLiteral("temperature chart"); }
-    void LoadAnalyzeItems(const QByteArray &bytes, double version) override
-    {
-        items = bytes;
-        itemVersion = version;
-    }
-
-    QByteArray filters;
-    QByteArray items;
-    QList<qint64> oldViewers;
-    QList<qint64> newViewers;
-    double filterVersion = 0.0;
-    double itemVersion = 0.0;
 };
 } // namespace
 
