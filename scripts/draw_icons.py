@@ -1467,6 +1467,51 @@ def draw_globaladd(c):
     c.box(23, 18, 27, 30, WARM)
 
 
+def draw_global(c):
+    # A globe: the global scope.
+    c.disc(16, 16, 12, HEADER)
+    c.ring(16, 16, 12, INK, 2)
+    c.line(4, 16, 28, 16, INK)
+    c.line(16, 4, 16, 28, INK)
+    c.ring(16, 16, 6, INK, 1, 90, 270)
+    c.ring(16, 16, 6, INK, 1, -90, 90)
+
+
+def draw_limit(c):
+    # Two bars bounding a range: limits.
+    c.box(6, 5, 8, 27, INK)
+    c.box(24, 5, 26, 27, INK)
+    arrow(c, 16, 16, 9, 16, ACCENT)
+    arrow(c, 16, 16, 23, 16, ACCENT)
+
+
+def draw_Maintenance(c):
+    # A spanner: maintenance settings.
+    c.line(8, 24, 20, 12, INK, 3)
+    c.ring(22, 10, 5, INK, 3, 60, 330)
+
+
+def draw_collarzone(c):
+    # A collar grid around a joint of two blocks.
+    c.box(3, 12, 14, 26, HEADER)
+    c.box(18, 12, 29, 26, HEADER)
+    c.frame(3, 12, 14, 26, INK)
+    c.frame(18, 12, 29, 26, INK)
+    c.box(10, 6, 22, 20, (250, 220, 180, 255))
+    c.frame(10, 6, 22, 20, WARM)
+    c.line(16, 6, 16, 20, WARM)
+    c.line(10, 13, 22, 13, WARM)
+
+
+def draw_convertzone(c):
+    # A block turned into another: convert a zone.
+    c.box(3, 8, 13, 18, HEADER)
+    c.frame(3, 8, 13, 18, INK)
+    arrow(c, 12, 24, 22, 24, ACCENT)
+    c.box(19, 8, 29, 18, (250, 220, 180, 255))
+    c.frame(19, 8, 29, 18, WARM)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(__file__), "..", "src", "ui", "resources", "Icons")

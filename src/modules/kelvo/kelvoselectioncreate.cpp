@@ -218,7 +218,8 @@ void CKelvoSimulation::AddEnvelopes(qint64 viewerId)
         for (CKelvoEnvelopeSelectable *s : zone->GetEnvelopeSelectables(viewerId, id)) {
             s->SetDisplayType(kWireframe, false);
             if (zoneIds.size() == 1) {
-                s->NotifyDoubleClicked();
+                // Told that it changed, not double-clicked: creating opens no dock.
+                CreateRegistry()->UpdateSelectable(s);
                 CreateRegistry()->Select(viewerId, simulationId, s);
             }
         }
@@ -312,7 +313,7 @@ void CKelvoSimulation::AddForcing(qint64 viewerId)
         forcing->SetZone(side, sides[side].zoneId, sides[side].face, sides[side].minimum, sides[side].maximum);
     forcing->CreateSelectables(-1);
     if (ISelectable *s = forcing->GetSelectable(viewerId)) {
-        s->NotifyDoubleClicked();
+        CreateRegistry()->UpdateSelectable(s);
         CreateRegistry()->Select(viewerId, simulationId, s);
     }
 }

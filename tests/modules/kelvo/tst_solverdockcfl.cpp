@@ -235,8 +235,9 @@ void TestSolverDockCFL::firstSegmentOffersTheInitialCFL()
     QCOMPARE(segments.first().cfl, 12345678.0);
     QCOMPARE(m_bench->UndoCount(), 1);
 
-    // Another list offers its own initial CFL.
+    // Another list offers its own initial CFL; its rows open with "Custom".
     Solver().SetDouble(QStringLiteral("CFL.InitialTurbCFL"), 3.5, 1.0);
+    QVERIFY(Choose(Form().m_pTurbCFLCB, QStringLiteral("Custom")));
     m_runner->QueueDialog(CFLTestEnter(&shown, QStringLiteral("Linear"), 10, QStringLiteral("7")));
     Form().m_pAddTurbCFLB->click();
     QCOMPARE(shown.cfl, QStringLiteral("3.5"));
@@ -247,6 +248,7 @@ void TestSolverDockCFL::firstSegmentOffersTheInitialCFL()
 void TestSolverDockCFL::laterSegmentsOfferTheFirstSegmentsCFL()
 {
     Solver().SetCFLSegments(2, {{0, 100, 5.0}, {1, 200, 9.0}});
+    QVERIFY(Choose(Form().m_pUsedNEQCFLCB, QStringLiteral("Custom")));
     m_bench->dock->FillCFLTable(2);
     SCFLTestShown shown;
     m_runner->QueueDialog(CFLTestEnter(&shown, QStringLiteral("Exponential"), 40, QStringLiteral("20")));

@@ -390,6 +390,9 @@ void TestSolverDockFlow::radioButtonsWriteTheirOwnMode()
 void TestSolverDockFlow::phasesAndTheFractionWarning()
 {
     Ui_CSolverDataDock &f = Form();
+    // The phases are offered by the multiphase physical models only.
+    Solver().SetInt64(QStringLiteral("Numerical.PhysicalModel"), 1, 0);
+    m_bench->dock->SetSimulation(m_bench->shown->SimulationId());
     ClickTo(f.m_pSolveGasCB, true);
     QVERIFY(f.m_pGasFractionE->isEnabled());
     f.m_pGasFractionE->setValue(60.0);
