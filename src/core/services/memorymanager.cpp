@@ -197,11 +197,21 @@ int CMemoryManager::LoadItem(IMemoryItem *item)
         return LoadStatusFailed;
 
     // One load of an item at a time: a second caller waits and then finds
-    // the data loaded, so the bytes are counted once.
-    {
-        std::unique_lock<std::mutex> locker(m_loadingMutex);
-        m_loadingDone.wait(locker, [this, item] { return !m_loading.contains(item); });
-        m_loading.insert(item);
+    // the data loaded, so the bytes are counted once. The item enters the
+    // loading set under the manager's mutex too: an unloading pass checks
+    // the set and unloads under that mutex, so it never unloads an item
+    // between a load's first look at its size and the load's count.
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> waiting(m_loadingMutex);
+            m_loadingDone.wait(waiting, [this, item] { return !m_loading.contains(item); });
+        }
+        QMutexLocker locker(&m_mutex);
+        const std::lock_guard<std::mutex> loading(m_loadingMutex);
+        if (!m_loading.contains(item)) {
+            m_loading.insert(item);
+            break;
+        }
     }
     struct SLoadingGuard
     {
