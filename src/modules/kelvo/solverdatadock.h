@@ -326,6 +326,9 @@ protected:
     // The file tables of both pages: one row per name, the first current;
     // raises the refresh flag around its changes.
     void FillEntryNames(QTableWidget *table, const QStringList &names);
+    // The current row of a file table when it names one of count entries;
+    // -1 otherwise.
+    static qint64 CurrentEntryRow(const QTableWidget *table, qint64 count);
     // Whether an edited file name is to be stored: an empty one gets the
     // old name back, an unchanged one is not.
     bool TakeNewName(QTableWidgetItem *item, const QString &oldName);

@@ -36,10 +36,7 @@ QString LogWriteEveryKey(const CSolver &solver, qint64 log)
 qint64 CSolverDataDock::CurrentLogFile() const
 {
     const CKelvoSimulation *simulation = Simulation();
-    const qint64 row = m_form->m_pLogFileTable->currentRow();
-    if (!simulation || row < 0 || row >= simulation->GetSolver().GetLogCount())
-        return -1;
-    return row;
+    return simulation ? CurrentEntryRow(m_form->m_pLogFileTable, simulation->GetSolver().GetLogCount()) : -1;
 }
 
 void CSolverDataDock::RefreshLogTable()

@@ -69,13 +69,16 @@ bool CSolverDataDock::TakeNewName(QTableWidgetItem *item, const QString &oldName
     return item->text() != oldName;
 }
 
+qint64 CSolverDataDock::CurrentEntryRow(const QTableWidget *table, qint64 count)
+{
+    const qint64 row = table->currentRow();
+    return row >= 0 && row < count ? row : -1;
+}
+
 qint64 CSolverDataDock::CurrentOutputFile() const
 {
     const CKelvoSimulation *simulation = Simulation();
-    const qint64 row = m_form->m_pOutputFilesTable->currentRow();
-    if (!simulation || row < 0 || row >= simulation->GetSolver().GetOutputCount())
-        return -1;
-    return row;
+    return simulation ? CurrentEntryRow(m_form->m_pOutputFilesTable, simulation->GetSolver().GetOutputCount()) : -1;
 }
 
 void CSolverDataDock::RefreshOutputTable()
