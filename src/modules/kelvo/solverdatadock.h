@@ -395,7 +395,7 @@ private:
     void ShowPhysicalModelStates(const CSolver &solver);
     void ShowTurbulenceStates(const CSolver &solver);
     void ShowComponents(const CSolver &solver);
-    void ShowCFLSchedule(const CSolver &solver, qint64 schedule);
+    void ShowCFLSchedule(qint64 schedule);
     void ShowChimeraAdvancedOptions(const CSolver &solver, bool shown);
     void ShowNumericalAdvancedOptions(bool shown);
     void FillOptionCombos();

@@ -581,21 +581,12 @@ void CSolverDataDock::ShowComponents(const CSolver &solver)
     }
 }
 
-void CSolverDataDock::ShowCFLSchedule(const CSolver &solver, qint64 schedule)
+void CSolverDataDock::ShowCFLSchedule(qint64 schedule)
 {
     Ui_CSolverDataDock &f = *m_form;
     CTableWidget *table = schedule == 0 ? f.m_pMFCFLTable : schedule == 1 ? f.m_pTurbCFLTable : f.m_pNEQCFLTable;
-    const QList<SCFLSegment> segments = solver.GetCFLSegments(schedule);
-    const QStringList &growthNames = GetCFLGrowthNames();
     const QSignalBlocker blocker(table);
-    table->setRowCount(segments.size());
-    const Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable;
-    for (int row = 0; row < segments.size(); ++row) {
-        const SCFLSegment &segment = segments.at(row);
-        table->setItem(row, 0, RefreshTableItem(OptionAt(growthNames, segment.growth), flags));
-        table->setItem(row, 1, RefreshTableItem(QString::number(segment.iterations), flags));
-        table->setItem(row, 2, RefreshTableItem(RefreshNumber(segment.cfl), flags));
-    }
+    FillCFLTable(schedule);
     table->resizeColumnsToContents();
 }
 
@@ -622,7 +613,7 @@ void CSolverDataDock::RefillStepsCutoffsAndReferences(const CSolver &solver)
     RefreshDoubleSpin(f.m_pNSResDropE, solver.GetDouble(QStringLiteral("Steps.NSResDrop"), 6.0));
 
     RefreshText(f.m_pInitialMFCFLE, RefreshNumber(solver.GetInitialMFCFL()));
-    ShowCFLSchedule(solver, CSolver::CFLSchedule_MeanFlow);
+    ShowCFLSchedule(CSolver::CFLSchedule_MeanFlow);
     // The turbulence and non-equilibrium schedules: "Custom" (2) opens them.
     struct SCustomSchedule
     {
@@ -643,7 +634,7 @@ void CSolverDataDock::RefillStepsCutoffsAndReferences(const CSolver &solver)
         for (QWidget *row : custom.customRows)
             row->setEnabled(custom.used == 2);
         RefreshText(custom.initialField, RefreshNumber(custom.initial));
-        ShowCFLSchedule(solver, custom.schedule);
+        ShowCFLSchedule(custom.schedule);
     }
 
     const QList<std::tuple<qint64, QLineEdit *, QLineEdit *>> cutoffs = {
