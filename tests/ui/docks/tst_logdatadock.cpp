@@ -1,7 +1,8 @@
 // The log dock on the Kelvo bench with log items reading files the test
 // writes: titles, the table, double-clicks that change nothing, deletion,
 // other modules' simulations, reading again after the solver appended rows,
-// and files that cannot be read, reported with the table kept.
+// and files that cannot be read, reported with the table kept. Convergence
+// histories come from files written with the CGNS library.
 
 #include "kelvodocksfixture.h"
 
@@ -9,6 +10,8 @@
 #include "modules/kelvo/logdatadock.h"
 #include "modules/cgns/cgnsstructsimulation.h"
 #include "modules/dorva/dorvasimulation.h"
+#include "modules/fenro/fenrologitem.h"
+#include "modules/fenro/fenrosimulation.h"
 #include "modules/plot3d/plot3dsimulation.h"
 
 #include <QAbstractItemModel>
@@ -17,6 +20,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <cgnslib.h>
 #include <sys/stat.h>
 
 namespace
@@ -39,6 +43,53 @@ bool WriteLogDockFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+using LogDockArrays = QVector<QPair<QByteArray, std::vector<double>>>;
+
+// A CGNS file, written with the CGNS library, whose base "Base" holds a
+// global convergence history with the arrays, or no history without arrays.
+bool WriteLogDockHistory(const QString &path, const LogDockArrays &arrays)
+{
+    int fn = 0;
+    if (cg_open(QFile::encodeName(path).constData(), CG_MODE_WRITE, &fn) != CG_OK)
+        return false;
+    int base = 0;
+    bool ok = cg_base_write(fn, "Base", 3, 3, &base) == CG_OK;
+    if (!arrays.isEmpty()) {
+        int longest = 0;
+        for (const auto &array : arrays)
+            longest = qMax(longest, int(array.second.size()));
+        ok = ok && cg_goto(fn, base, "end") == CG_OK && cg_convergence_write(longest, "") == CG_OK
+             && cg_goto(fn, base, "ConvergenceHistory_t", 1, "end") == CG_OK;
+        for (const auto &array : arrays) {
+            const cgsize_t count = cgsize_t(array.second.size());
+            ok = ok && cg_array_write(array.first.constData(), CGNS_ENUMV(RealDouble), 1, &count,
+                                      array.second.data()) == CG_OK;
+        }
+    }
+    return cg_close(fn) == CG_OK && ok;
+}
+
+// The rows of the dock's table as "cell|cell|..." texts.
+QStringList LogDockRowTexts(const QAbstractItemModel &table)
+{
+    QStringList rows;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table.columnCount(); ++column)
+            cells.append(table.index(row, column).data().toString());
+        rows.append(cells.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+QStringList LogDockHeaders(const QAbstractItemModel &table)
+{
+    QStringList names;
+    for (int column = 0; column < table.columnCount(); ++column)
+        names.append(table.headerData(column, Qt::Horizontal).toString());
+    return names;
 }
 
 // The bench with the log dock and a Kelvo log item "residuals" reading a
@@ -65,6 +116,26 @@ struct SLogDockScene
         item->LoadFile();
         return id;
     }
+    // A structured CGNS simulation in the second viewer whose convergence
+    // items are made from the file as its module makes them on a load; the
+    // dock shows the first of them. Its item id, -1 when there is none.
+    qint64 ShowCgnsHistory(const QString &file)
+    {
+        auto *cgns = new CCgnsStructSimulation;
+        cgnsSimulation = bench.AddSimulation(cgns, {CKelvoDocksBench::kSecondViewer});
+        SStructuredCgnsData data;
+        data.path = file;
+        cgns->LoadConvergenceHistories(data);
+        cgns->UpdateConvergenceItems();
+        const QList<CItem *> items = cgns->GetItemsOfKind(CCgnsStructSimulation::kConvergenceItemKind);
+        ISelectable *selectable =
+            items.isEmpty() ? nullptr : items.first()->GetSelectable(CKelvoDocksBench::kSecondViewer);
+        if (!selectable)
+            return -1;
+        dock->SetActiveSimulation(CKelvoDocksBench::kSecondViewer, cgnsSimulation);
+        selectable->NotifyDoubleClicked();
+        return items.first()->GetItemId();
+    }
     CLogItem *Log(qint64 id = -1) const { return bench.Item<CLogItem>(id == -1 ? log : id); }
     QAbstractItemModel *Table() const
     {
@@ -81,6 +152,7 @@ struct SLogDockScene
     QString path;
     bool written = false;
     qint64 log = -1;
+    qint64 cgnsSimulation = -1;
 };
 } // namespace
 
@@ -100,7 +172,11 @@ private slots:
     void logMasks_data();
     void logMasks();
     void convergenceHistory();
-    void dorvaLog();
+    void cgnsHistoryFromLibrary();
+    void brokenCgnsHistory_data();
+    void brokenCgnsHistory();
+    void solverLogs_data();
+    void solverLogs();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -294,29 +370,116 @@ void TestLogDataDock::convergenceHistory()
     QCOMPARE(s.dock->windowTitle(), QStringLiteral("Convergence: history"));
 }
 
-void TestLogDataDock::dorvaLog()
+void TestLogDataDock::cgnsHistoryFromLibrary()
 {
     SLogDockScene s;
     QVERIFY(s.dock);
-    const QByteArray header("# -----  -----\n# x      y\n# -----  -----\n");
-    const QString path = s.dir.filePath(QStringLiteral("dorva.log"));
-    QVERIFY(WriteLogDockFile(path, header + "  1      2\n"));
-    auto *dorva = new CDorvaSimulation;
-    const qint64 simulationId = s.bench.AddSimulation(dorva, {CKelvoDocksBench::kSecondViewer});
-    const qint64 id = dorva->AddLogItem(QStringLiteral("flow"), path);
+    const QString path = s.dir.filePath(QStringLiteral("run.cgns"));
+    QVERIFY(WriteLogDockHistory(path, {{"RSD", {1.0, 0.5, 0.25}}, {"CL", {0.125, 0.375}}}));
+    const qint64 id = s.ShowCgnsHistory(path);
     QVERIFY(id != -1);
+    QCOMPARE(s.dock->GetLogItemId(), id);
+    QCOMPARE(s.dock->windowTitle(), QStringLiteral("Convergence: GlobalConvergenceHistory"));
+    QCOMPARE(s.dock->findChild<QLineEdit *>(QStringLiteral("m_pFileNameE"))->text(), path);
+    QCOMPARE(LogDockHeaders(*s.Table()), (QStringList{"Iteration", "RSD", "CL"}));
+    // The shorter array leaves its last cell empty.
+    QCOMPARE(LogDockRowTexts(*s.Table()), (QStringList{"1|1|0.125", "2|0.5|0.375", "3|0.25|"}));
+
+    // The solver wrote the file again with more iterations and an array more.
+    QVERIFY(WriteLogDockHistory(path, {{"RSD", {1.0, 0.5, 0.25, 0.125, 0.0625}},
+                                       {"CL", {0.125, 0.375, 0.5, 0.625, 0.75}},
+                                       {"CD", {0.03, 0.02, 0.015, 0.0125, 0.01}}}));
+    s.bench.Prompts().ClearTranscript();
+    s.Refresh();
+    QVERIFY(s.bench.Prompts().Transcript().isEmpty());
+    QCOMPARE(LogDockHeaders(*s.Table()), (QStringList{"Iteration", "RSD", "CL", "CD"}));
+    QCOMPARE(s.Table()->rowCount(), 5);
+    QCOMPARE(LogDockRowTexts(*s.Table()).last(), QStringLiteral("5|0.0625|0.75|0.01"));
+    QCOMPARE(s.dock->windowTitle(), QStringLiteral("Convergence: GlobalConvergenceHistory"));
+}
+
+void TestLogDataDock::brokenCgnsHistory_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("truncated") << "truncated";
+    QTest::newRow("overwritten with text") << "text";
+    QTest::newRow("empty") << "empty";
+    QTest::newRow("history gone") << "no history";
+}
+
+void TestLogDataDock::brokenCgnsHistory()
+{
+    QFETCH(QString, damage);
+    SLogDockScene s;
+    QVERIFY(s.dock);
+    const QString path = s.dir.filePath(QStringLiteral("run.cgns"));
+    QVERIFY(WriteLogDockHistory(path, {{"RSD", {1.0, 0.5, 0.25}}}));
+    QVERIFY(s.ShowCgnsHistory(path) != -1);
+    const QStringList shown = LogDockRowTexts(*s.Table());
+    QCOMPARE(shown, (QStringList{"1|1", "2|0.5", "3|0.25"}));
+
+    QFile file(path);
+    if (damage == QStringLiteral("truncated")) {
+        QVERIFY(file.resize(file.size() / 2));
+    } else if (damage == QStringLiteral("text")) {
+        QVERIFY(WriteLogDockFile(path, QByteArray("not a CGNS file\n").repeated(3)));
+    } else if (damage == QStringLiteral("empty")) {
+        QVERIFY(file.resize(0));
+    } else {
+        QVERIFY(WriteLogDockHistory(path, {}));
+    }
+    s.bench.Prompts().ClearTranscript();
+    s.Refresh();
+    const auto &asked = s.bench.Prompts().Transcript();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().title, QStringLiteral("Read Error"));
+    QVERIFY(asked.first().text.contains(path));
+    // The history read before stays shown.
+    QCOMPARE(LogDockRowTexts(*s.Table()), shown);
+    QCOMPARE(s.dock->windowTitle(), QStringLiteral("Convergence: GlobalConvergenceHistory"));
+}
+
+void TestLogDataDock::solverLogs_data()
+{
+    QTest::addColumn<QString>("solver");
+    QTest::addColumn<qint64>("moduleId");
+    QTest::newRow("Dorva") << "Dorva" << qint64(2);
+    QTest::newRow("Fenro") << "Fenro" << qint64(3);
+}
+
+void TestLogDataDock::solverLogs()
+{
+    QFETCH(QString, solver);
+    QFETCH(qint64, moduleId);
+    SLogDockScene s;
+    QVERIFY(s.dock);
+    const QByteArray header("# -----  -----\n# x      y\n# -----  -----\n");
+    const QString path = s.dir.filePath(QStringLiteral("flow.log"));
+    QVERIFY(WriteLogDockFile(path, header + "  1      2\n"));
+    CUnstructuredSolverSimulation *simulation = nullptr;
+    if (solver == QStringLiteral("Fenro"))
+        simulation = new CFenroSimulation;
+    else
+        simulation = new CDorvaSimulation;
+    const qint64 simulationId = s.bench.AddSimulation(simulation, {CKelvoDocksBench::kSecondViewer});
+    QCOMPARE(simulation->GetModuleId(), moduleId);
+    // The simulation's own factory makes its log item.
+    const qint64 id = simulation->AddLogItem(QStringLiteral("flow"), path);
+    QVERIFY(id != -1);
+    QVERIFY(dynamic_cast<CFenroLogItem *>(simulation->GetItem(id, -1)));
     s.dock->SetActiveSimulation(CKelvoDocksBench::kSecondViewer, simulationId);
-    ISelectable *selectable = dorva->GetItem(id, -1)->GetSelectable(CKelvoDocksBench::kSecondViewer);
+    QVERIFY(s.dock->IsSimulationAvailable());
+    ISelectable *selectable = simulation->GetItem(id, -1)->GetSelectable(CKelvoDocksBench::kSecondViewer);
     QVERIFY(selectable);
     selectable->NotifyDoubleClicked();
     QCOMPARE(s.dock->windowTitle(), QStringLiteral("Log: flow"));
+    QCOMPARE(LogDockHeaders(*s.Table()), (QStringList{"x", "y"}));
     QCOMPARE(s.Table()->rowCount(), 1);
     // The run appends a row; Refresh reads it.
     QVERIFY(WriteLogDockFile(path, header + "  1      2\n  3      4\n"));
     s.bench.Prompts().ClearTranscript();
     s.Refresh();
-    QCOMPARE(s.Table()->rowCount(), 2);
-    QCOMPARE(s.Table()->index(1, 1).data().toString(), QStringLiteral("4"));
+    QCOMPARE(LogDockRowTexts(*s.Table()), (QStringList{"1|2", "3|4"}));
     QVERIFY(s.bench.Prompts().Transcript().isEmpty());
     // A FIFO in its place is refused, not waited on.
     QVERIFY(QFile::remove(path));
@@ -324,6 +487,7 @@ void TestLogDataDock::dorvaLog()
     s.Refresh();
     QCOMPARE(s.bench.Prompts().Transcript().size(), 1);
     QCOMPARE(s.bench.Prompts().Transcript().first().title, QStringLiteral("Read Error"));
+    QVERIFY(s.bench.Prompts().Transcript().first().text.contains(path));
     QCOMPARE(s.Table()->rowCount(), 2);
 }
 

@@ -74,6 +74,16 @@ struct SOverlapDockScene
             drawn = drawn && s->IsSelected() && s->IsVisible(true);
         return drawn;
     }
+    // Whether no drawing of the candidate is selected or shown.
+    bool IsHidden(qint64 candidateId) const
+    {
+        const SelectableList found = CSelectableManager::Instance()->GetSelectablesOfSubItem(
+            -1, bench.SimulationId(), candidateId, -1);
+        bool hidden = !found.isEmpty();
+        for (const ISelectable *s : found)
+            hidden = hidden && !s->IsSelected() && !s->IsVisible(true);
+        return hidden;
+    }
     QStringList CandidateNames() const
     {
         QStringList names;
@@ -177,11 +187,19 @@ void TestPossibleForceOverlapDock::selectionDrawsCandidates()
     QVERIFY(!s.Button("m_pCreateB")->isEnabled());
     list->topLevelItem(1)->setSelected(true);
     QVERIFY(s.IsDrawn(s.candidateIds.at(1)));
-    QVERIFY(!s.IsDrawn(s.candidateIds.at(0)));
+    QVERIFY(s.IsHidden(s.candidateIds.at(0)));
+    QVERIFY(s.IsHidden(s.candidateIds.at(2)));
     QVERIFY(s.Button("m_pCreateB")->isEnabled());
     list->clearSelection();
-    QVERIFY(!s.IsDrawn(s.candidateIds.at(1)));
+    QVERIFY(s.IsHidden(s.candidateIds.at(1)));
     QVERIFY(!s.Button("m_pCreateB")->isEnabled());
+    // Closing the dock hides what the selection drew.
+    list->topLevelItem(2)->setSelected(true);
+    QVERIFY(s.IsDrawn(s.candidateIds.at(2)));
+    QTest::mouseClick(s.Button("m_pCloseB"), Qt::LeftButton);
+    QVERIFY(!s.dock->isVisible());
+    QVERIFY(s.IsHidden(s.candidateIds.at(2)));
+    QCOMPARE(s.dock->GetSimulationId(), qint64(-1));
 }
 
 void TestPossibleForceOverlapDock::createMakesItemsInOneStep()
@@ -267,6 +285,17 @@ void TestPossibleForceOverlapDock::zoneSubset()
     // Cancelled: subset and box stay.
     QVERIFY(box->isChecked());
     QCOMPARE(s.dock->GetZoneSubset(), (QVector<qint64>{items.wing, s.plate}));
+    // Without a dialog runner (the batch road) the list is refused at once.
+    const int run = s.bench.Runner().Transcript().size();
+    {
+        const CDialogRunnerScope batch(nullptr);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::mouseClick(box, Qt::LeftButton);
+    }
+    QVERIFY(box->isChecked());
+    QVERIFY(s.dock->IsSubsetOn());
+    QCOMPARE(s.dock->GetZoneSubset(), (QVector<qint64>{items.wing, s.plate}));
+    QCOMPARE(s.bench.Runner().Transcript().size(), run);
 }
 
 void TestPossibleForceOverlapDock::pairsAndPurge()
