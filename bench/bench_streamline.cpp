@@ -6,7 +6,8 @@
 // / density as formula variables over the Q file; "Hole" is the grid file's
 // IBLANK read as 1 where it is not 0. Every run starts from a fresh trace
 // context (built untimed), so reading the velocity into the zones' node
-// values is timed as part of the traces. Counter: points per second.
+// values is timed as part of the traces; the Warm runs keep one context, its
+// node values filled by an untimed first run. Counter: points per second.
 //
 // VORNA_STREAMLINE_BENCH_CASE names the folder with medium.xyz and medium.q
 // (gen_plot3d.py --preset medium). VORNA_STREAMLINE_BENCH_DUMP, when set,
@@ -156,9 +157,42 @@ void BM_StructuredStreamlines(benchmark::State &state)
     state.counters["points_per_run"] = double(points) / double(state.iterations());
 }
 
+// The same traces over one context kept from run to run, so the velocity
+// is already in the zones' node values, as a tracer whose velocity arrays
+// exist before it is timed has it.
+void BM_StructuredStreamlinesWarm(benchmark::State &state)
+{
+    SCase &data = Case();
+    if (!data.error.isEmpty()) {
+        state.SkipWithError(data.error.toLocal8Bit().constData());
+        return;
+    }
+    QThreadPool pool;
+    pool.setMaxThreadCount(int(state.range(0)));
+    const CStreamlineTracer tracer(data.record);
+    SStreamlineTraceContexts contexts;
+    contexts.structured = data.context.get();
+    const auto traceAll = [&] {
+        QVector<QFuture<StreamlineTrace>> jobs;
+        for (int s = 0; s < data.seeds.size(); ++s)
+            jobs.append(QtConcurrent::run(&pool, [&, s] { return tracer.TraceSeed(s, data.seeds[s], 1, contexts); }));
+        qint64 points = 0;
+        for (auto &job : jobs)
+            points += job.result().size();
+        return points;
+    };
+    traceAll();
+    qint64 points = 0;
+    for (auto _ : state)
+        points += traceAll();
+    state.counters["points_per_s"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
+    state.counters["points_per_run"] = double(points) / double(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_StructuredStreamlines)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StructuredStreamlinesWarm)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -214,9 +214,10 @@ def run_ours(build_dir, case, dump):
                              "--benchmark_filter=/(1|4)/"], check=True, capture_output=True, text=True,
                             env=env).stdout
     runs = {b["name"]: b for b in json.loads(result)["benchmarks"]}
-    one, four = runs["BM_StructuredStreamlines/1/real_time"], runs["BM_StructuredStreamlines/4/real_time"]
     # Unit: milliseconds per run of 100 lines.
-    return one["real_time"] / 1000.0, four["real_time"] / 1000.0, one["points_per_run"]
+    seconds = {(name, threads): runs["%s/%d/real_time" % (name, threads)]["real_time"] / 1000.0
+               for name in ("BM_StructuredStreamlines", "BM_StructuredStreamlinesWarm") for threads in (1, 4)}
+    return seconds, runs["BM_StructuredStreamlines/1/real_time"]["points_per_run"]
 
 
 def our_lines(dump):
@@ -245,24 +246,32 @@ def main():
         dims = write_flow_case(case, folder)
         blocks = load_blocks(folder, dims)
         dump = os.path.join(folder, "lines.txt")
-        vtk_seconds, ours1, ours4, loads = [], [], [], []
+        vtk_seconds, ours, loads = [], {}, []
         out, per_run = None, 0
         for _ in range(rounds):
             loads.append(os.getloadavg()[0])
             seconds, out = run_vtk(blocks)
             vtk_seconds.append(seconds)
-            one, four, per_run = run_ours(build_dir, folder, dump)
-            ours1.append(one)
-            ours4.append(four)
-        theirs, ours = vtk_lines(out), our_lines(dump)
+            times, per_run = run_ours(build_dir, folder, dump)
+            for key, value in times.items():
+                ours.setdefault(key, []).append(value)
+        theirs = vtk_lines(out)
         print("%d seeds, %d rounds alternating (load average %s)"
               % (SEEDS, rounds, ", ".join("%.1f" % l for l in loads)))
         print("time to 100 finished lines, medians:")
         print("  VTK vtkStreamTracer RK4, 1 thread: %.3f s (%d points)"
               % (statistics.median(vtk_seconds), out.GetNumberOfPoints()))
-        print("  ours, 1 thread: %.3f s; 4 threads: %.3f s (%d points): 4 threads / VTK = %.2f (goal <= 1.5)"
-              % (statistics.median(ours1), statistics.median(ours4), per_run,
-                 statistics.median(ours4) / statistics.median(vtk_seconds)))
+        vtk = statistics.median(vtk_seconds)
+        # VTK's velocity array exists before its timed update; ours is read
+        # into the zones' node values as the traces reach it, so each run is
+        # timed both from a fresh context (the read included) and over one
+        # whose node values are already filled (like for like with VTK).
+        for name, label in (("BM_StructuredStreamlinesWarm", "velocity already read"),
+                            ("BM_StructuredStreamlines", "velocity read during the traces")):
+            one, four = statistics.median(ours[(name, 1)]), statistics.median(ours[(name, 4)])
+            print("  ours, %s, 1 thread: %.3f s; 4 threads: %.3f s (%d points): 4 threads / VTK = %.2f (goal <= 1.5)"
+                  % (label, one, four, per_run, four / vtk))
+        ours = our_lines(dump)
         longest = max(arc(l)[-1] for l in list(ours.values()) + list(theirs.values()) if len(l) > 1)
         references = reference_lines(1.5 * longest / (0.5 * U_INF))
         print("distance from the closed-form line through each seed:")

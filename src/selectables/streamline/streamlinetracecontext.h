@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVector>
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 
@@ -24,6 +25,15 @@ struct SCellSpatialIndex;
 
 // The points of one line in trace order, each with (zone item id, cell index).
 using StreamlineTrace = QVector<QPair<DVector3D, QPair<qint64, qint64>>>;
+
+// Room for a whole trace up front (capped): grown point by point, a line is
+// copied again at every doubling into fresh pages, which costs more than the
+// trace itself. Untouched reserved pages are never faulted in.
+inline void ReserveTracePoints(StreamlineTrace &trace, qint64 maxSteps)
+{
+    constexpr qint64 kMostReservedPoints = qint64(1) << 15;
+    trace.reserve(int(std::min(maxSteps + 1, kMostReservedPoints)));
+}
 
 // One zone of a structured computation, borrowed from the managers for the
 // context's lifetime.

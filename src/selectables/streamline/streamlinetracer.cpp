@@ -204,7 +204,8 @@ SStreamlineZone *CStreamlineTracer::GetZoneEntry(SStructuredTraceContext &contex
 }
 
 bool CStreamlineTracer::SampleStructuredVelocity(const DVector3D &point, const SStreamlineZone &entry, qint64 cell,
-                                                 double &u, double &v, double &w, const DVector3D *local)
+                                                 double &u, double &v, double &w, const DVector3D *local,
+                                                 const DVector3D *cellCorners)
 {
     u = v = w = 0.0;
     const qint64 ni = entry.dimensions.x, nj = entry.dimensions.y, nk = entry.dimensions.z;
@@ -221,14 +222,20 @@ bool CStreamlineTracer::SampleStructuredVelocity(const DVector3D &point, const S
         const qint64 sj = ni, sk = ni * nj;
         qint64 flat[8];
         CellCornerNodes(cell, 1, sj, sk, flat);
+        DVector3D read[8];
+        const DVector3D *corners = local ? cellCorners : nullptr;
         bool whole = true;
-        if (entry.hole)
-            for (qint64 node : flat)
-                whole = whole && values.IsActive(node);
+        if (!corners) {
+            if (entry.hole)
+                for (qint64 node : flat)
+                    whole = whole && values.IsActive(node);
+            if (whole)
+                for (int c = 0; c < 8; ++c)
+                    read[c] = NodeOf(entry, flat[c]);
+            corners = read;
+        }
         if (whole) {
-            DVector3D corners[8];
             for (int c = 0; c < 8; ++c) {
-                corners[c] = NodeOf(entry, flat[c]);
                 // A point on a node takes that node's value, unweighted.
                 if (corners[c] == point) {
                     const double *velocity = values.Velocity(flat[c]);
@@ -311,8 +318,9 @@ bool CStreamlineTracer::SampleAt(const SStructuredState &state, const DVector3D 
     // The coordinates the last cell test found, when it tested this point in this cell.
     const bool known = place.exactValid && place.cached && place.cachedZoneId == place.zoneId
                        && place.cachedCell == place.cell && place.exactPoint == point;
+    // The cell test read its corners and found them all field nodes.
     return SampleStructuredVelocity(point, *place.entry, place.cell, velocity.x, velocity.y, velocity.z,
-                                    known ? &place.exactLocal : nullptr);
+                                    known ? &place.exactLocal : nullptr, known ? place.hexahedron.corners : nullptr);
 }
 
 StreamlineTrace CStreamlineTracer::TraceStructured(qint64 seedId, const DVector3D &start, bool forward,
@@ -373,6 +381,7 @@ StreamlineTrace CStreamlineTracer::TraceStructured(qint64 seedId, const DVector3
     place.local = DVector3D();
     const double h0 = 0.05 / double(S);
     StreamlineTrace result;
+    ReserveTracePoints(result, N);
     const DVector3D &P = place.point;
 
     while (place.cell < kNoCell && state.steps < N && place.entry) {

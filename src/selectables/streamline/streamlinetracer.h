@@ -56,9 +56,11 @@ public:
     // hole corner or one without local coordinates falls back to inverse
     // distance over the 3x3x3 nodes around the cell's base, field nodes only
     // when the zone has a hole field. False when every node of that block is
-    // a hole.
+    // a hole. cellCorners, with local, are the cell's corners as the
+    // caller's cell test read them after finding every one a field node.
     static bool SampleStructuredVelocity(const DVector3D &point, const SStreamlineZone &entry, qint64 cell,
-                                         double &u, double &v, double &w, const DVector3D *local = nullptr);
+                                         double &u, double &v, double &w, const DVector3D *local = nullptr,
+                                         const DVector3D *cellCorners = nullptr);
 
 private:
     struct SStructuredState;

@@ -187,6 +187,7 @@ StreamlineTrace CStreamlineTracer::TraceUnstructured(const DVector3D &start, boo
     const qint64 N = std::max<qint64>(m_record.GetInt64(QStringLiteral("MaxSteps"), 20000), 1);
     const qint64 S = std::max<qint64>(m_record.GetInt64(QStringLiteral("StepsPerCell"), 5), 1);
     const double h0 = 0.05 / double(S);
+    ReserveTracePoints(result, N);
     DVector3D P = start;
     for (qint64 step = 0; step < N; ++step) {
         result.append(qMakePair(P, qMakePair(index.itemId, state.cell)));
