@@ -159,6 +159,9 @@ private slots:
     void longReactionsPath();
     void kineticsRows_data();
     void kineticsRows();
+    void kineticsStandAlone();
+    void browsing_data();
+    void browsing();
     void modelRows();
     void limiterAtItsStoredValue();
     void numberFields_data();
@@ -734,6 +737,58 @@ void TestSolverDockChemistry::kineticsRows()
     for (QWidget *widget : {static_cast<QWidget *>(f.m_pTabulationResolutionE), static_cast<QWidget *>(f.m_pTabulatePMinE),
                             static_cast<QWidget *>(f.m_pTabulateTMaxE), static_cast<QWidget *>(f.m_pTabulateTemperatureT)})
         QCOMPARE(!widget->isHidden(), tabulation);
+}
+
+void TestSolverDockChemistry::kineticsStandAlone()
+{
+    Ui_CSolverDataDock &f = Form();
+    m_bench->dock->PrepareStandAlone();
+    QVERIFY(Choose(f.m_pChemicalKineticsCB, QStringLiteral("Frozen")));
+    QVERIFY(Choose(f.m_pChemicalKineticsCB, QStringLiteral("Non-Equillibrium")));
+    QVERIFY(!f.m_pNeqModelLimiterCB->isHidden());
+    for (QWidget *widget : {static_cast<QWidget *>(f.m_pReactionsFileE), static_cast<QWidget *>(f.m_pMCGPresetCB),
+                            static_cast<QWidget *>(f.m_pDisableChemicalKineticsCB)})
+        QVERIFY(widget->isHidden());
+}
+
+void TestSolverDockChemistry::browsing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("cantera") << "m_pCanteraDBFileB" << "m_pCanteraDBFileE" << "Zult.CanteraDBFile"
+                             << "Select cantera db file" << "/db/gri.yaml";
+    QTest::newRow("cantera cancelled") << "m_pCanteraDBFileB" << "m_pCanteraDBFileE" << "Zult.CanteraDBFile"
+                                       << "Select cantera db file" << "";
+    QTest::newRow("dravin") << "m_pDravinDBPathB" << "m_pDravinDBPathE" << "Zult.DravinDBPath" << "Select Dravin Path"
+                            << "/db/dravin";
+    QTest::newRow("dravin cancelled") << "m_pDravinDBPathB" << "m_pDravinDBPathE" << "Zult.DravinDBPath"
+                                      << "Select Dravin Path" << "";
+}
+
+void TestSolverDockChemistry::browsing()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, field);
+    QFETCH(QString, key);
+    QFETCH(QString, title);
+    QFETCH(QString, answer);
+    Solver().SetString(key, QStringLiteral("/old"), QString());
+    Refill();
+    m_bench->Prompts().QueueFiles(answer.isEmpty() ? QStringList() : QStringList{answer});
+    m_bench->dock->findChild<QAbstractButton *>(button)->click();
+    QCOMPARE(m_bench->Prompts().Transcript().size(), 1);
+    QCOMPARE(m_bench->Prompts().Transcript().first().title, title);
+    const QString expected = answer.isEmpty() ? QStringLiteral("/old") : answer;
+    QCOMPARE(m_bench->dock->findChild<QLineEdit *>(field)->text(), expected);
+    QCOMPARE(Solver().GetString(key, QString()), expected);
+    QCOMPARE(Undo(), answer.isEmpty() ? 0 : 1);
+
+    // Typed and left: stored as typed, empty removes the key.
+    Finish(m_bench->dock->findChild<QLineEdit *>(field), QString());
+    QVERIFY(!HasKey(Solver(), key));
 }
 
 void TestSolverDockChemistry::modelRows()
