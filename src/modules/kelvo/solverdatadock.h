@@ -25,6 +25,7 @@
 class CKelvoSimulation;
 class CSolver;
 class QComboBox;
+class QLineEdit;
 class QMimeData;
 class QModelIndex;
 class QTableWidget;
@@ -267,6 +268,41 @@ public slots:
     void on_m_pReferenceAreaE_editingFinished();
     void on_m_pRefPointB_clicked();
 
+    // Multiple Component Gas page (solverdatadockchemistry.cpp).
+    void on_m_pChemicalKineticsCB_currentIndexChanged(int index);
+    void on_m_pThermalRelaxationCB_currentIndexChanged(int index);
+    void on_m_pThermodynamicalPropertiesCB_currentIndexChanged(int index);
+    void on_m_pTransportModelCB_currentIndexChanged(int index);
+    void on_m_pViscousModelCB_currentIndexChanged(int index);
+    void on_m_pMassDiffusionCB_currentIndexChanged(int index);
+    void on_m_pMassDiffusionValueE_editingFinished();
+    void on_m_pTurbSchmidtE_editingFinished();
+    void on_m_pChemicalEquillibriumCB_currentIndexChanged(int index);
+    void on_m_pNeqModelLimiterCB_currentIndexChanged(int index);
+    void on_m_pNeqModelSchemeCB_currentIndexChanged(int index);
+    void on_m_pNeqSubIterE_valueChanged(int value);
+    void on_m_pVibrationalTemperatureE_editingFinished();
+    void on_m_pMCGPresetCB_currentIndexChanged(int index);
+    void on_m_pDisableChemicalKineticsCB_clicked(bool checked);
+    void on_m_pReactionsFileB_clicked();
+    void on_m_pReactionsFileE_textChanged(const QString &text);
+    void on_m_pDravinDBPathE_editingFinished();
+    void on_m_pDravinDBPathB_clicked();
+    void on_m_pTabulateCB_clicked(bool checked);
+    void on_m_pTabulationResolutionE_editingFinished();
+    void on_m_pTabulatePMinE_editingFinished();
+    void on_m_pTabulatePMaxE_editingFinished();
+    void on_m_pTabulateTMinE_editingFinished();
+    void on_m_pTabulateTMaxE_editingFinished();
+    void on_m_pCanteraDBFileE_editingFinished();
+    void on_m_pCanteraDBFileB_clicked();
+    void on_m_pDominantComponentE_textChanged(const QString &text);
+    void on_m_pDominantComponentE_returnPressed();
+    void on_m_pComponentsTable_itemChanged(QTableWidgetItem *item);
+    void on_m_pSetDefaultFractionB_clicked();
+    void on_m_pRemoveComponentB_clicked();
+    void on_m_pAddComponentB_clicked();
+
     // CFL page (solverdatadockcfl.cpp).
     void on_m_pInitialMFCFLE_editingFinished();
     void on_m_pInitialTurbCFLE_editingFinished();
@@ -338,6 +374,27 @@ protected:
     QVector<int> PickHelpParameters(const QString &icon, const QString &title, const QStringList &names,
                                     const QStringList &descriptions);
 
+    // Refills the component table and the inert-component field from the
+    // record. A dominant species that is not active moves to the first
+    // active one, stored without an undo step of its own; with
+    // storeDominant false (the refill, which never writes) it is only shown
+    // so.
+    void RefreshComponentTable(bool storeDominant = true);
+    // Replaces m_reactionFileSpecies by the species the reactions file
+    // names; a relative path is taken below the simulation file's folder.
+    void ReadReactionFileSpecies(const QString &path);
+    // Stores one option combo of the chemistry page (the value its item
+    // stands for) in one undo step; the value stored, or -1 without a
+    // simulation.
+    qint64 StoreChemistryOption(const QComboBox *combo, int index, const QString &key, qint64 defaultValue);
+    // Stores a number field of the chemistry page: empty text is the
+    // default, unreadable or negative text writes nothing.
+    void StoreChemistryNumber(const QLineEdit *field, const QString &key, double defaultValue);
+    // Stores a path field's text as it stands.
+    void StoreChemistryPath(const QLineEdit *field, const QString &key);
+    // The kinetics' reach: reactions, Dravin database and tabulation rows.
+    void ShowKineticsRows(qint64 kinetics, bool createDravin);
+
     // Stores one cutoff variable's limits from the texts of its two fields.
     void StoreCutoff(qint64 variable, const QString &minimumText, const QString &maximumText);
     // Refills one CFL segment table (0 mean flow, 1 turbulence, 2 NEQ).
@@ -351,6 +408,9 @@ protected:
     // The species of the last reactions file read, as indices into the
     // species list.
     QVector<qint64> m_reactionFileSpecies;
+    // Whether the user was told that the reactions-file path shown is too
+    // long to be stored; told again only after a path that was stored.
+    bool m_reactionFilePathRefused = false;
     // The parameter tables show only the names the help lists know: the
     // list entry behind each row.
     QVector<int> m_outputParameterEntries;
@@ -394,7 +454,6 @@ private:
     void ShowHybridModels(const CSolver &solver);
     void ShowPhysicalModelStates(const CSolver &solver);
     void ShowTurbulenceStates(const CSolver &solver);
-    void ShowComponents(const CSolver &solver);
     void ShowCFLSchedule(qint64 schedule);
     void ShowChimeraAdvancedOptions(const CSolver &solver, bool shown);
     void ShowNumericalAdvancedOptions(bool shown);

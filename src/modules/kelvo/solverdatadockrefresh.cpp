@@ -8,15 +8,11 @@
 #include "modules/kelvo/solverdatadock.h"
 #include "ui_solverdatadock.h"
 
-#include "core/services/preferences.h"
-#include "frame/fontincrease.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/advancebutton.h"
 #include "modules/kelvo/model/chimeratables.h"
-#include "modules/kelvo/model/componentlists.h"
 #include "modules/kelvo/model/itemtables.h"
 #include "modules/kelvo/model/optiontable.h"
-#include "modules/kelvo/model/reactionfile.h"
 #include "modules/kelvo/model/schemetables.h"
 #include "modules/kelvo/model/solver.h"
 #include "modules/kelvo/model/turbulencetables.h"
@@ -25,7 +21,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
@@ -99,14 +94,6 @@ void RefreshVisible(std::initializer_list<QWidget *> widgets, bool visible)
 {
     for (QWidget *widget : widgets)
         widget->setVisible(visible);
-}
-
-QTableWidgetItem *RefreshTableItem(const QString &text, Qt::ItemFlags flags)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(flags);
-    ApplyFontIncreaseToTableItem(*CPreferences::Instance(), item, false);
-    return item;
 }
 } // namespace
 
@@ -449,15 +436,13 @@ void CSolverDataDock::RefillTurbulenceAndChemistry(const CKelvoSimulation &simul
     const qint64 preset = ShownOrderValue(f.m_pMCGPresetCB);
     RefreshEnabled({f.m_pReactionsFileB, f.m_pReactionsFileE, f.m_pReactionsFileT}, preset == 0);
     RefreshEnabled({f.m_pAddComponentB, f.m_pRemoveComponentB}, preset == 0 || preset == 6 || preset == 7);
-    ShowComponents(solver);
+    RefreshComponentTable(false);
     RefreshCheck(f.m_pDisableChemicalKineticsCB,
                  solver.GetBool(QStringLiteral("Zult.DisableChemicalKinetics"), false));
     RefreshCheck(f.m_pTabulateCB, solver.GetCreateDravin());
     const QString reactionFile = solver.GetString(QStringLiteral("Zult.ReactionFile"), QString());
     RefreshText(f.m_pReactionsFileE, reactionFile);
-    const QString simulationFile = simulation.GetFilePath();
-    m_reactionFileSpecies =
-        ReadReactionSpecies(reactionFile, simulationFile.isEmpty() ? QString() : QFileInfo(simulationFile).absolutePath());
+    ReadReactionFileSpecies(reactionFile);
 
     const bool turbulenceOn = IsAdvanceButtonOn(simulation, AdvanceButton_Turbulence);
     RefreshCheck(f.m_pAdvanceTurbCB, turbulenceOn);
@@ -524,20 +509,7 @@ void CSolverDataDock::RefillTurbulenceAndChemistry(const CKelvoSimulation &simul
     RefreshOrder(f.m_pNeqModelSchemeCB, solver.GetNeqScheme(), false);
 
     const qint64 kinetics = solver.GetChemicalKinetics();
-    RefreshVisible({f.m_pDravinDBPathT, f.m_pDravinDBPathE, f.m_pDravinDBPathB, f.m_pTabulateCB}, kinetics == 0);
-    RefreshVisible({f.m_pTabulatePMaxE, f.m_pTabulatePMinE, f.m_pTabulateTMaxE, f.m_pTabulateTMinE,
-                    f.m_pTabulatePMinT, f.m_pTabulatePMaxT, f.m_pTabulationResolutionE, f.m_pTabulationResolutionT,
-                    f.m_pTabulatePressureT, f.m_pTabulateTemperatureT},
-                   kinetics == 0 && solver.GetCreateDravin());
-    if (!GetFlagA()) {
-        // Stand-alone, the reaction widgets stay hidden.
-        RefreshVisible({f.m_pReactionsFileT, f.m_pReactionsFileE, f.m_pReactionsFileB, f.m_pDisableChemicalKineticsCB,
-                        f.m_pMCGPresetCB, f.m_pMCGPresetT},
-                       kinetics == 1);
-    }
-    RefreshVisible({f.m_pNeqModelLimiterCB, f.m_pNeqModelLimiterT, f.m_pChemicalEquillibriumCB,
-                    f.m_pChemicalEquillibriumT},
-                   kinetics == 1);
+    ShowKineticsRows(kinetics, solver.GetCreateDravin());
     RefreshEnabled({f.m_pReactionsFileB, f.m_pReactionsFileT, f.m_pReactionsFileE},
                    kinetics == 1 && solver.GetMCGPreset() == 0);
 }
@@ -551,34 +523,6 @@ void CSolverDataDock::ShowHybridModels(const CSolver &solver)
     combo->addItems(OfferedTexts(GetHybridModelNames(), order));
     const int position = order.indexOf(int(solver.GetHybridModel()));
     combo->setCurrentIndex(position >= 0 ? position : (order.isEmpty() ? -1 : 0));
-}
-
-void CSolverDataDock::ShowComponents(const CSolver &solver)
-{
-    Ui_CSolverDataDock &f = *m_form;
-    const QStringList &species = GetZultComponents();
-    const qint64 dominant = solver.GetDominantComponent();
-    // A stored index outside the species list names nothing.
-    RefreshText(f.m_pDominantComponentE,
-                dominant >= 0 && dominant < species.size() ? species.at(int(dominant)) : QString());
-    const QVector<qint64> ids = solver.GetSubPackIds(QStringLiteral("Zult.Active"));
-    CTableWidget *table = f.m_pComponentsTable;
-    const QSignalBlocker blocker(table);
-    table->setRowCount(ids.size());
-    const Qt::ItemFlags fixed = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    for (int row = 0; row < ids.size(); ++row) {
-        const qint64 id = ids.at(row);
-        const QString name = id >= 0 && id < species.size() ? species.at(int(id)) : QString::number(id);
-        table->setItem(row, 0, RefreshTableItem(name, fixed));
-        if (id == dominant) {
-            table->setItem(row, 1, RefreshTableItem(QStringLiteral("Inert"), fixed));
-            table->SetRowBackgroundColor(row, Qt::lightGray);
-        } else {
-            table->setItem(row, 1,
-                           RefreshTableItem(RefreshNumber(solver.GetComponentFraction(id), 10),
-                                            fixed | Qt::ItemIsEditable));
-        }
-    }
 }
 
 void CSolverDataDock::ShowCFLSchedule(qint64 schedule)

@@ -265,7 +265,12 @@ void TestSolverDataDockRefresh::displayRules_data()
         "enabled", false);
     row("wall function out of range", {{"Exec.WallFunction", 40}}, "m_pWallFunctionCB", "index", -1);
     row("dominant out of range", {{"Zult.DominantComponent", 4000}}, "m_pDominantComponentE", "text", QString());
-    row("dominant", {{"Zult.DominantComponent", 1}}, "m_pDominantComponentE", "text", QStringLiteral("O2"));
+    row("dominant", {{"Zult.DominantComponent", 1}, {"Zult.Active.0.data", true}, {"Zult.Active.1.data", true}},
+        "m_pDominantComponentE", "text", QStringLiteral("O2"));
+    row("dominant without active species", {{"Zult.DominantComponent", 1}}, "m_pDominantComponentE", "text",
+        QString());
+    row("inactive dominant shows the first active", {{"Zult.DominantComponent", 1}, {"Zult.Active.2.data", true}},
+        "m_pDominantComponentE", "text", QStringLiteral("NO"));
     row("flux delta shown", {{"Numerical.ConvectionFlux", 3}}, "m_pFluxDeltaE", "shown",
         KelvoOffers::ConvectionFlux().contains(3));
     row("spatial order 4", {{"Numerical.SpatialOrder", 4}}, "m_pSpatialOrderEpsilonE", "enabled", true);

@@ -113,6 +113,9 @@ public:
     // component is active the dominant one is active too. A negative index
     // changes nothing.
     void SetComponentActive(qint64 index, bool active);
+    // The dominant (inert) component; -1 for none. Kept on an active one by
+    // its callers.
+    void SetDominantComponent(qint64 index);
     // Stores the preset; the species presets (all but Custom and the two
     // reaction-mechanism presets) replace the active components by their
     // species, the first of them dominant. Species the database lacks are

@@ -74,6 +74,11 @@ void CSolver::SetComponentActive(qint64 index, bool active)
     }
 }
 
+void CSolver::SetDominantComponent(qint64 index)
+{
+    SetInt64(DominantComponentKey(), index, 0);
+}
+
 void CSolver::SetMCGPreset(qint64 preset)
 {
     SetInt64(QStringLiteral("Zult.MCGPreset"), preset, 3);
