@@ -241,6 +241,20 @@ void TestGlEntry::servicesOfEachRoad_data()
                            << "prompts: other\nbusy: none\nhost: frame\ndialogs: none\nprogress: silent\n"
                               "PLOT3D files: none\nlists: none\nchoices: other\nfilters: manager\nitems: manager\n"
                               "filter dialogs: none\n";
+    // A batch command that ends in a window: the entry's window, questions
+    // on the batch side until the command hands them over, on it again once
+    // the session has ended; the dialogs stay registered.
+    QTest::newRow("batch session") << QStringList{"Probe", "session"}
+                                   << "no main window\n"
+                                      "prompts: other\nbusy: none\nhost: frame\ndialogs: none\nprogress: silent\n"
+                                      "PLOT3D files: none\nlists: none\nchoices: other\nfilters: manager\n"
+                                      "items: manager\nfilter dialogs: none\n"
+                                      "prompts: dialogs\nbusy: dialog\nhost: frame\ndialogs: widgets\n"
+                                      "progress: dialog\nPLOT3D files: dialog\nlists: dialog\nchoices: dialog\n"
+                                      "filters: manager\nitems: manager\nfilter dialogs: widgets\n"
+                                      "prompts: other\nbusy: none\nhost: frame\ndialogs: none\nprogress: silent\n"
+                                      "PLOT3D files: dialog\nlists: dialog\nchoices: other\nfilters: manager\n"
+                                      "items: manager\nfilter dialogs: none\n";
     // A dialog opened on the batch road is answered at once.
     QTest::newRow("batch dialog") << QStringList{"Probe", "colour"} << "no colour\n";
 }
