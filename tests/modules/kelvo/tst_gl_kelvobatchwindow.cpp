@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QSettings>
@@ -159,6 +160,9 @@ struct SWindowSeen
     QStringList groups;
     qint64 activeSimulation = -1;
     qint64 analysisSimulations = 0;
+    // The module's actions are those the batch road made, its menus in the
+    // window once each.
+    bool actionsOnce = false;
 };
 } // namespace
 
@@ -213,6 +217,7 @@ private:
     std::unique_ptr<CScriptedPromptService> m_userPrompts;
     int m_sessionsMade = 0;
     int m_handOvers = 0;
+    QAction *m_batchSurfaceAction = nullptr;
 };
 
 void TestGlKelvoBatchWindow::initTestCase()
@@ -230,6 +235,8 @@ void TestGlKelvoBatchWindow::initTestCase()
     CreateModules(GetModuleRegistry());
     InitializeModules(GetModuleRegistry());
     QVERIFY(WindowRegistryModule());
+    m_batchSurfaceAction = WindowRegistryModule()->GetAction(CKelvoModule::Action_Surface);
+    QVERIFY(m_batchSurfaceAction);
     m_previousSessionMaker = InteractiveSession::InstallMaker([this](bool withMainWindow) {
         ++m_sessionsMade;
         return std::make_unique<CWindowTestSession>(withMainWindow, m_userPrompts.get(), &m_handOvers);
@@ -303,6 +310,12 @@ void TestGlKelvoBatchWindow::SeeAndCloseWindow(SWindowSeen &seen)
             ++seen.analysisSimulations;
     }
     if (window) {
+        const CKelvoModule *module = WindowRegistryModule();
+        const QList<QAction *> bar = window->menuBar()->actions();
+        seen.actionsOnce = module->GetAction(CKelvoModule::Action_Surface) == m_batchSurfaceAction &&
+                           !module->GetMenus().isEmpty();
+        for (const QMenu *menu : module->GetMenus())
+            seen.actionsOnce = seen.actionsOnce && bar.count(menu->menuAction()) == 1;
         seen.activeSimulation = simulations->GetActiveSimulationId(window->GetActiveViewerId());
         // Closing asks about unsaved changes; the user agrees.
         m_userPrompts->QueueButton(PromptButton_Yes);
@@ -491,6 +504,7 @@ void TestGlKelvoBatchWindow::openInWindow()
     QVERIFY(seen.looped);
     QVERIFY(seen.userAnswers);
     QVERIFY(seen.windowShown);
+    QVERIFY(seen.actionsOnce);
     QCOMPARE(seen.names, names);
     QCOMPARE(seen.groups, groups);
     // A failed open told the batch side why; the window stayed.
@@ -512,6 +526,7 @@ void TestGlKelvoBatchWindow::runInWindow()
     QVERIFY(seen.looped);
     QVERIFY(seen.userAnswers);
     QVERIFY(seen.windowShown);
+    QVERIFY(seen.actionsOnce);
     QCOMPARE(seen.names, QStringList{QStringLiteral("Run Three")});
     QCOMPARE(seen.analysisSimulations, qint64(1));
     QCOMPARE(seen.ids.size(), 1);
