@@ -199,6 +199,9 @@ private:
     int RunCommand(CKelvoModule &module, const QStringList &arguments, const std::function<void()> &inLoop);
     // Notes what the window shows, then closes it.
     void SeeAndCloseWindow(SWindowSeen &seen);
+    // The window was shown with the batch road's actions and the user's
+    // answers, and its close ended the loop with 0.
+    static void CheckWindowLoop(int result, const SWindowSeen &seen);
     QString Path(const QString &name) const { return m_dir->filePath(name); }
     // A saved set-up simulation whose record holds an OS group of the user.
     QString WriteSimulationFile(const QString &name) const;
@@ -321,6 +324,15 @@ void TestGlKelvoBatchWindow::SeeAndCloseWindow(SWindowSeen &seen)
         m_userPrompts->QueueButton(PromptButton_Yes);
         window->close();
     }
+}
+
+void TestGlKelvoBatchWindow::CheckWindowLoop(int result, const SWindowSeen &seen)
+{
+    QCOMPARE(result, 0);
+    QVERIFY(seen.looped);
+    QVERIFY(seen.userAnswers);
+    QVERIFY(seen.windowShown);
+    QVERIFY(seen.actionsOnce);
 }
 
 QString TestGlKelvoBatchWindow::WriteSimulationFile(const QString &name) const
@@ -500,11 +512,9 @@ void TestGlKelvoBatchWindow::openInWindow()
                                   QStringList{QStringLiteral("0"), path, QStringLiteral("Wing A")} + extra,
                                   [&seen, this] { SeeAndCloseWindow(seen); });
 
-    QCOMPARE(result, 0);
-    QVERIFY(seen.looped);
-    QVERIFY(seen.userAnswers);
-    QVERIFY(seen.windowShown);
-    QVERIFY(seen.actionsOnce);
+    CheckWindowLoop(result, seen);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(seen.names, names);
     QCOMPARE(seen.groups, groups);
     // A failed open told the batch side why; the window stayed.
@@ -522,11 +532,9 @@ void TestGlKelvoBatchWindow::runInWindow()
     const int result = RunCommand(*WindowRegistryModule(), {QStringLiteral("5"), directory, QStringLiteral("Run Three")},
                                   [&seen, this] { SeeAndCloseWindow(seen); });
 
-    QCOMPARE(result, 0);
-    QVERIFY(seen.looped);
-    QVERIFY(seen.userAnswers);
-    QVERIFY(seen.windowShown);
-    QVERIFY(seen.actionsOnce);
+    CheckWindowLoop(result, seen);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(seen.names, QStringList{QStringLiteral("Run Three")});
     QCOMPARE(seen.analysisSimulations, qint64(1));
     QCOMPARE(seen.ids.size(), 1);
@@ -605,16 +613,8 @@ void TestGlKelvoBatchWindow::programRefusesBadRun()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("norun")));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcessEnvironment env = GLChildEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settingsDir.path());
-    const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so");
-    if (QFileInfo::exists(driver)) {
-        env.insert(QStringLiteral("LD_PRELOAD"), driver);
-        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        asan += (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("verify_asan_link_order=0");
-        env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
-    }
     QProcess vorna;
     vorna.setProcessEnvironment(env);
     vorna.setWorkingDirectory(m_dir->path());
