@@ -1,6 +1,8 @@
 // The real program under an X server: its main window appears with its title
 // and, asked to close through the window protocol, ends the process with 0.
 
+#include "../view/gltestsupport.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
@@ -104,20 +106,10 @@ void TestGlMainWindow::windowAppearsAndClosesCleanly()
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
 
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcessEnvironment env = GLChildEnvironment();
     // A settings store of its own, so that no stored geometry of the user's
     // counts.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    // Mesa unloads its driver before the leak check runs at exit; kept
-    // loaded, its allocations stay covered by the suppressions.
-    const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so");
-    if (QFileInfo::exists(driver)) {
-        env.insert(QStringLiteral("LD_PRELOAD"), driver);
-        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        asan += (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("verify_asan_link_order=0");
-        env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
-    }
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(kGlMainWindowVorna, QStringList());
