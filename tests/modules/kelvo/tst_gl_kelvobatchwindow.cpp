@@ -8,6 +8,7 @@
 
 #include "../../grid/plot3dtestfile.h"
 #include "../../ui/tst_mainwindowdoubles.h"
+#include "../../app/x11windows.h"
 #include "../../view/gltestsupport.h"
 #include "kelvofilebytes.h"
 #include "kelvofixture.h"
@@ -52,6 +53,8 @@ const QString kWindowFakeSolver = QStringLiteral(VORNA_BINARY_DIR "/tests/fakeso
 // The loop's result when the window did not close: the test ends the loop.
 constexpr int kWindowStuck = 99;
 constexpr int kWindowWatchdogMs = 60000;
+constexpr int kWindowProgramMs = 120000;
+const QByteArray kWindowTitle = QByteArrayLiteral("VORNA 2026.2.0-0");
 
 // The test's side of a command that ends in a window: the main window with
 // recording panes, and from the hand-over on the user's answers.
@@ -191,6 +194,7 @@ private slots:
     void withoutWindowMaker();
     void programRefusesBadRun_data();
     void programRefusesBadRun();
+    void programKeepsEmptyWindow();
 
 private:
     // Runs the command ("vorna", "Kelvo" and the arguments) with inLoop
@@ -207,6 +211,8 @@ private:
     QString WriteSimulationFile(const QString &name) const;
     // A run directory written by the stand-in solver for a two-zone set-up.
     QString WriteRunDirectory(const QString &name) const;
+    // The real program started in the test's folder on the X display.
+    void StartProgram(QProcess &vorna, const QStringList &arguments) const;
 
     QTemporaryDir m_settingsDir;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -613,14 +619,10 @@ void TestGlKelvoBatchWindow::programRefusesBadRun()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("norun")));
-    QProcessEnvironment env = GLChildEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settingsDir.path());
     QProcess vorna;
-    vorna.setProcessEnvironment(env);
-    vorna.setWorkingDirectory(m_dir->path());
-    vorna.start(kWindowVorna, QStringList{QStringLiteral("Kelvo")} + arguments);
+    StartProgram(vorna, arguments);
     QVERIFY(vorna.waitForStarted());
-    const bool finished = vorna.waitForFinished(120000);
+    const bool finished = vorna.waitForFinished(kWindowProgramMs);
     if (!finished) {
         vorna.kill();
         vorna.waitForFinished();
@@ -630,6 +632,48 @@ void TestGlKelvoBatchWindow::programRefusesBadRun()
     QCOMPARE(vorna.exitStatus(), QProcess::NormalExit);
     QVERIFY2(vorna.exitCode() == 1, qPrintable(err));
     QVERIFY2(err.contains(message), qPrintable(err));
+}
+
+void TestGlKelvoBatchWindow::programKeepsEmptyWindow()
+{
+    // A file that cannot be opened is reported on standard error, not in a
+    // box, and the empty window closes at once when asked.
+    X11Windows::Connection connection(xcb_connect(nullptr, nullptr));
+    QVERIFY(connection && !xcb_connection_has_error(connection.get()));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
+    QProcess vorna;
+    StartProgram(vorna, {QStringLiteral("0"), QStringLiteral("gone.vorna"), QStringLiteral("Wing")});
+    QVERIFY(vorna.waitForStarted());
+
+    xcb_window_t window = XCB_WINDOW_NONE;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            window = X11Windows::FindWindow(connection.get(), root, vorna.processId(), kWindowTitle);
+            return window != XCB_WINDOW_NONE || vorna.state() != QProcess::Running;
+        },
+        kWindowProgramMs));
+    QVERIFY2(window != XCB_WINDOW_NONE, vorna.readAllStandardError().constData());
+    X11Windows::AskToClose(connection.get(), window);
+    const bool finished = vorna.waitForFinished(kWindowProgramMs);
+    if (!finished) {
+        vorna.kill();
+        vorna.waitForFinished();
+    }
+    QVERIFY(finished);
+    const QString err = QString::fromUtf8(vorna.readAllStandardError());
+    QCOMPARE(vorna.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(vorna.exitCode() == 0, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("Open Simulation")) && err.contains(QStringLiteral("gone.vorna")),
+             qPrintable(err));
+}
+
+void TestGlKelvoBatchWindow::StartProgram(QProcess &vorna, const QStringList &arguments) const
+{
+    QProcessEnvironment env = GLChildEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settingsDir.path());
+    vorna.setProcessEnvironment(env);
+    vorna.setWorkingDirectory(m_dir->path());
+    vorna.start(kWindowVorna, QStringList{QStringLiteral("Kelvo")} + arguments);
 }
 
 VORNA_GL_TEST_MAIN(TestGlKelvoBatchWindow)
