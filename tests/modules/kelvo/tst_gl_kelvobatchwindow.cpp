@@ -152,6 +152,18 @@ public:
     CKelvoModule module;
 };
 
+// Waits for the program to end, killing it when it does not in time; its
+// standard error.
+QString WaitForProgram(QProcess &vorna, bool &finished)
+{
+    finished = vorna.waitForFinished(kWindowProgramMs);
+    if (!finished) {
+        vorna.kill();
+        vorna.waitForFinished();
+    }
+    return QString::fromUtf8(vorna.readAllStandardError());
+}
+
 // What a command's window showed while the event loop ran.
 struct SWindowSeen
 {
@@ -622,13 +634,9 @@ void TestGlKelvoBatchWindow::programRefusesBadRun()
     QProcess vorna;
     StartProgram(vorna, arguments);
     QVERIFY(vorna.waitForStarted());
-    const bool finished = vorna.waitForFinished(kWindowProgramMs);
-    if (!finished) {
-        vorna.kill();
-        vorna.waitForFinished();
-    }
+    bool finished = false;
+    const QString err = WaitForProgram(vorna, finished);
     QVERIFY(finished);
-    const QString err = QString::fromUtf8(vorna.readAllStandardError());
     QCOMPARE(vorna.exitStatus(), QProcess::NormalExit);
     QVERIFY2(vorna.exitCode() == 1, qPrintable(err));
     QVERIFY2(err.contains(message), qPrintable(err));
@@ -654,13 +662,9 @@ void TestGlKelvoBatchWindow::programKeepsEmptyWindow()
         kWindowProgramMs));
     QVERIFY2(window != XCB_WINDOW_NONE, vorna.readAllStandardError().constData());
     X11Windows::AskToClose(connection.get(), window);
-    const bool finished = vorna.waitForFinished(kWindowProgramMs);
-    if (!finished) {
-        vorna.kill();
-        vorna.waitForFinished();
-    }
+    bool finished = false;
+    const QString err = WaitForProgram(vorna, finished);
     QVERIFY(finished);
-    const QString err = QString::fromUtf8(vorna.readAllStandardError());
     QCOMPARE(vorna.exitStatus(), QProcess::NormalExit);
     QVERIFY2(vorna.exitCode() == 0, qPrintable(err));
     QVERIFY2(err.contains(QStringLiteral("Open Simulation")) && err.contains(QStringLiteral("gone.vorna")),
