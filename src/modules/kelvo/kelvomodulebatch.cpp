@@ -331,10 +331,17 @@ int CKelvoModule::BatchOpenInWindow(const QString &path, const QString &name, co
         return 1;
     CMainWindow *window = session->MainWindow();
     window->ShowRestored();
-    // As the window's own open: the file's module reads it. A file that
-    // cannot be opened leaves the window empty.
-    window->SlotOpenSimulation(path);
     CSimulationManager *simulations = CSimulationManager::Instance();
+    const int before = simulations->GetSimulationIds().size();
+    // As the window's own open: the file's module reads it. The questions
+    // are still the batch side's, so a file that cannot be opened was
+    // reported on standard error; a script must not be left waiting on an
+    // empty window that would end with 0.
+    window->SlotOpenSimulation(path);
+    if (simulations->GetSimulationIds().size() <= before) {
+        session.reset();
+        return 1;
+    }
     for (const qint64 id : simulations->GetSimulationIds()) {
         if (ISimulation *simulation = simulations->GetSimulation(id)) {
             simulation->SetName(name);

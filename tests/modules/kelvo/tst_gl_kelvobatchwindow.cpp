@@ -4,11 +4,10 @@
 // the window shows while the event loop runs, who answers the questions
 // before and after the command hands over, and the loop's result once the
 // window is closed. The real program is run where only its own window maker
-// can show a fault: a run that cannot be opened.
+// can show a fault: a file or run that cannot be opened.
 
 #include "../../grid/plot3dtestfile.h"
 #include "../../ui/tst_mainwindowdoubles.h"
-#include "../../app/x11windows.h"
 #include "../../view/gltestsupport.h"
 #include "kelvofilebytes.h"
 #include "kelvofixture.h"
@@ -54,7 +53,6 @@ const QString kWindowFakeSolver = QStringLiteral(VORNA_BINARY_DIR "/tests/fakeso
 constexpr int kWindowStuck = 99;
 constexpr int kWindowWatchdogMs = 60000;
 constexpr int kWindowProgramMs = 120000;
-const QByteArray kWindowTitle = QByteArrayLiteral("VORNA 2026.2.0-0");
 
 // The test's side of a command that ends in a window: the main window with
 // recording panes, and from the hand-over on the user's answers.
@@ -200,13 +198,12 @@ private slots:
     void openInWindow_data();
     void openInWindow();
     void runInWindow();
-    void runRefused_data();
-    void runRefused();
+    void windowRefused_data();
+    void windowRefused();
     void withoutWindowMaker_data();
     void withoutWindowMaker();
     void programRefusesBadRun_data();
     void programRefusesBadRun();
-    void programKeepsEmptyWindow();
 
 private:
     // Runs the command ("vorna", "Kelvo" and the arguments) with inLoop
@@ -505,24 +502,20 @@ void TestGlKelvoBatchWindow::solverSettingsRefused()
 
 void TestGlKelvoBatchWindow::openInWindow_data()
 {
-    QTest::addColumn<bool>("opens");
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("groups");
 
-    QTest::newRow("group given") << true << QStringList{"cfd"} << QStringList{"Wing A"} << QStringList{"cfd"};
-    QTest::newRow("no group: empty") << true << QStringList() << QStringList{"Wing A"} << QStringList{""};
-    QTest::newRow("file cannot be opened: empty window") << false << QStringList{"cfd"} << QStringList()
-                                                          << QStringList();
+    QTest::newRow("group given") << QStringList{"cfd"} << QStringList{"Wing A"} << QStringList{"cfd"};
+    QTest::newRow("no group: empty") << QStringList() << QStringList{"Wing A"} << QStringList{""};
 }
 
 void TestGlKelvoBatchWindow::openInWindow()
 {
-    QFETCH(bool, opens);
     QFETCH(QStringList, extra);
     QFETCH(QStringList, names);
     QFETCH(QStringList, groups);
-    const QString path = opens ? WriteSimulationFile(QStringLiteral("wing.vorna")) : Path(QStringLiteral("gone.vorna"));
+    const QString path = WriteSimulationFile(QStringLiteral("wing.vorna"));
     QVERIFY(!path.isEmpty());
     SWindowSeen seen;
 
@@ -535,8 +528,7 @@ void TestGlKelvoBatchWindow::openInWindow()
         return;
     QCOMPARE(seen.names, names);
     QCOMPARE(seen.groups, groups);
-    // A failed open told the batch side why; the window stayed.
-    QCOMPARE(CriticalTitles(*m_batchPrompts), opens ? QStringList() : QStringList{QStringLiteral("Open Simulation")});
+    QVERIFY(CriticalTitles(*m_batchPrompts).isEmpty());
     QCOMPARE(m_sessionsMade, 1);
     QVERIFY(!WindowOfProgram());
 }
@@ -561,25 +553,31 @@ void TestGlKelvoBatchWindow::runInWindow()
     QVERIFY(!WindowOfProgram());
 }
 
-void TestGlKelvoBatchWindow::runRefused_data()
+void TestGlKelvoBatchWindow::windowRefused_data()
 {
+    QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
 
-    QTest::newRow("no such directory") << "missing";
-    QTest::newRow("directory without a run") << "empty";
+    QTest::newRow("file that cannot be opened") << "0" << "missing" << "Open Simulation";
+    QTest::newRow("no such directory") << "5" << "missing" << "";
+    QTest::newRow("directory without a run") << "5" << "empty" << "";
 }
 
-void TestGlKelvoBatchWindow::runRefused()
+void TestGlKelvoBatchWindow::windowRefused()
 {
+    QFETCH(QString, code);
     QFETCH(QString, kind);
-    const QString directory = Path(QStringLiteral("run"));
+    QFETCH(QString, title);
+    const QString target = Path(QStringLiteral("run"));
     if (kind == QLatin1String("empty"))
-        QVERIFY(QDir().mkpath(directory));
+        QVERIFY(QDir().mkpath(target));
     bool looped = false;
 
-    const int result = RunCommand(*WindowRegistryModule(), {QStringLiteral("5"), directory, QStringLiteral("name")},
+    const int result = RunCommand(*WindowRegistryModule(), {code, target, QStringLiteral("name")},
                                   [&looped] { looped = true; });
 
+    // A script is told at once, on the batch side, and no window waits.
     QCOMPARE(result, 1);
     QVERIFY(!looped);
     QCOMPARE(m_handOvers, 0);
@@ -587,7 +585,10 @@ void TestGlKelvoBatchWindow::runRefused()
     QCOMPARE(m_sessionsMade, 1);
     QVERIFY(!WindowOfProgram());
     QVERIFY(CSimulationManager::Instance()->GetSimulationIds().isEmpty());
-    QVERIFY(!CriticalTitles(*m_batchPrompts).isEmpty());
+    const QStringList titles = CriticalTitles(*m_batchPrompts);
+    QVERIFY(!titles.isEmpty());
+    if (!title.isEmpty())
+        QCOMPARE(titles, QStringList{title});
 }
 
 void TestGlKelvoBatchWindow::withoutWindowMaker_data()
@@ -624,6 +625,7 @@ void TestGlKelvoBatchWindow::programRefusesBadRun_data()
     QTest::newRow("run directory that is none")
         << QStringList{"5", "norun", "name"} << "Failed to open the run directory";
     QTest::newRow("solver settings of no file") << QStringList{"1", "gone.vorna"} << "Open Simulation";
+    QTest::newRow("window on no file") << QStringList{"0", "gone.vorna", "Wing"} << "gone.vorna";
 }
 
 void TestGlKelvoBatchWindow::programRefusesBadRun()
@@ -640,35 +642,6 @@ void TestGlKelvoBatchWindow::programRefusesBadRun()
     QCOMPARE(vorna.exitStatus(), QProcess::NormalExit);
     QVERIFY2(vorna.exitCode() == 1, qPrintable(err));
     QVERIFY2(err.contains(message), qPrintable(err));
-}
-
-void TestGlKelvoBatchWindow::programKeepsEmptyWindow()
-{
-    // A file that cannot be opened is reported on standard error, not in a
-    // box, and the empty window closes at once when asked.
-    X11Windows::Connection connection(xcb_connect(nullptr, nullptr));
-    QVERIFY(connection && !xcb_connection_has_error(connection.get()));
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection.get())).data->root;
-    QProcess vorna;
-    StartProgram(vorna, {QStringLiteral("0"), QStringLiteral("gone.vorna"), QStringLiteral("Wing")});
-    QVERIFY(vorna.waitForStarted());
-
-    xcb_window_t window = XCB_WINDOW_NONE;
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            window = X11Windows::FindWindow(connection.get(), root, vorna.processId(), kWindowTitle);
-            return window != XCB_WINDOW_NONE || vorna.state() != QProcess::Running;
-        },
-        kWindowProgramMs));
-    QVERIFY2(window != XCB_WINDOW_NONE, vorna.readAllStandardError().constData());
-    X11Windows::AskToClose(connection.get(), window);
-    bool finished = false;
-    const QString err = WaitForProgram(vorna, finished);
-    QVERIFY(finished);
-    QCOMPARE(vorna.exitStatus(), QProcess::NormalExit);
-    QVERIFY2(vorna.exitCode() == 0, qPrintable(err));
-    QVERIFY2(err.contains(QStringLiteral("Open Simulation")) && err.contains(QStringLiteral("gone.vorna")),
-             qPrintable(err));
 }
 
 void TestGlKelvoBatchWindow::StartProgram(QProcess &vorna, const QStringList &arguments) const
