@@ -14,6 +14,7 @@ public:
 
     void ShowRestored() override;
     void SlotOpenSimulation(const QString &path) override;
+    CMainWindow *MainWindow() const override { return m_window.get(); }
 
 private:
     std::unique_ptr<CMainWindow> m_window;

@@ -11,6 +11,7 @@
 #include "modules/plot3d/plot3dmoduleregistration.h"
 #include "ui/dialogs/dialogregistration.h"
 #include "ui/dialogs/widgetdatafilterdialogs.h"
+#include "ui/mainwindow/interactivesession.h"
 #include "ui/runner/dialogprompt.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/runner/progressdialog.h"
@@ -87,6 +88,39 @@ private:
     CDataFilterDialogsScope m_filterDialogsScope;
     CDesktopUrlOpener m_urlOpener;
     CUrlOpenerScope m_urlOpenerScope;
+};
+
+// What a batch command that ends in a window hands over to: the window the
+// interactive road builds, and its dialogs from the moment the command hands
+// the questions over, so that what it did before still reports on standard
+// error.
+class CEntrySession : public IInteractiveSession
+{
+public:
+    explicit CEntrySession(std::unique_ptr<IEntryWindow> window) : m_window(std::move(window)) {}
+    ~CEntrySession() override
+    {
+        // As on the interactive road: the window and what its shut-down
+        // scheduled go before the dialogs.
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    CEntrySession(const CEntrySession &) = delete;
+    CEntrySession &operator=(const CEntrySession &) = delete;
+
+    CMainWindow *MainWindow() const override { return m_window ? m_window->MainWindow() : nullptr; }
+    void HandOverToUser() override
+    {
+        if (m_prompts)
+            return;
+        m_prompts = std::make_unique<CInstalledWidgetPrompts>();
+        RegisterInteractiveDialogs();
+    }
+
+private:
+    std::unique_ptr<CInstalledWidgetPrompts> m_prompts;
+    std::unique_ptr<IEntryWindow> m_window;
 };
 
 int RunInteractive(int argc, char **argv, const EntryWindowFactory &makeWindow)
@@ -186,5 +220,10 @@ int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow)
 
     if (argc < 3)
         return RunInteractive(argc, argv, makeWindow);
-    return RunBatch(application, argc, argv);
+    InteractiveSession::InstallMaker([&makeWindow](bool withMainWindow) -> std::unique_ptr<IInteractiveSession> {
+        return std::make_unique<CEntrySession>(withMainWindow ? makeWindow() : nullptr);
+    });
+    const int result = RunBatch(application, argc, argv);
+    InteractiveSession::InstallMaker(InteractiveSessionMaker());
+    return result;
 }

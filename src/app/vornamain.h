@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class CMainWindow;
+
 // What the interactive road needs of its top-level window.
 class IEntryWindow
 {
@@ -13,6 +15,9 @@ public:
     virtual ~IEntryWindow() = default;
     virtual void ShowRestored() = 0;
     virtual void SlotOpenSimulation(const QString &path) = 0;
+    // The program's main window behind it, for the batch commands that hand
+    // over to one; null for any other window.
+    virtual CMainWindow *MainWindow() const { return nullptr; }
 };
 
 using EntryWindowFactory = std::function<std::unique_ptr<IEntryWindow>()>;
@@ -24,5 +29,6 @@ void RegisterInteractiveDialogs();
 // With fewer than three arguments (program included) builds the window from
 // makeWindow, opens the one argument as a simulation file and runs the event
 // loop; with three or more runs the batch entry of the module named by the
-// first argument and returns its result.
+// first argument and returns its result. A batch command that ends in a
+// window gets it from makeWindow too, through the interactive session maker.
 int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow);

@@ -18,6 +18,7 @@
 #include "modules/plot3d/plot3ddialoginterface.h"
 #include "ui/dialogs/listdialoginterface.h"
 #include "ui/dialogs/widgetdatafilterdialogs.h"
+#include "ui/mainwindow/interactivesession.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogprompt.h"
 #include "ui/runner/dialogrunner.h"
@@ -84,7 +85,9 @@ void PrintServices()
 // throw, "args" prints every argument, "initialize" runs the module
 // initialisation again and prints how often this module was initialised,
 // "services" prints the installed prompt service, document host, dialog
-// runner and progress, "colour" asks for a colour and prints the answer.
+// runner and progress, "colour" asks for a colour and prints the answer,
+// "session" asks for an interactive session with a main window and prints
+// what it has and the services before, during and after the hand-over.
 class CProbeModule : public CPlainModule
 {
 public:
@@ -116,6 +119,20 @@ public:
         if (command == "colour") {
             const QColor colour = StandardDialogs::AskColor(Qt::red, nullptr, QStringLiteral("Colour"));
             PrintLine(colour.isValid() ? colour.name() : QStringLiteral("no colour"));
+            return 0;
+        }
+        if (command == "session") {
+            std::unique_ptr<IInteractiveSession> session = InteractiveSession::Make(true);
+            if (!session) {
+                PrintLine(QStringLiteral("no session"));
+                return 1;
+            }
+            PrintLine(session->MainWindow() ? QStringLiteral("main window") : QStringLiteral("no main window"));
+            PrintServices();
+            session->HandOverToUser();
+            PrintServices();
+            session.reset();
+            PrintServices();
             return 0;
         }
         if (command == "initialize") {

@@ -1,3 +1,5 @@
+#include "../view/gltestsupport.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
@@ -16,25 +18,8 @@ struct SRun
     QString err;
 };
 
-QProcessEnvironment ChildEnvironment()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    // Mesa unloads its driver before the leak check runs at exit, which
-    // leaves its allocations without a module name to suppress; keeping the
-    // driver loaded lets the suppressions apply.
-    const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so");
-    if (QFileInfo::exists(driver)) {
-        env.insert(QStringLiteral("LD_PRELOAD"), driver);
-        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        asan += (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("verify_asan_link_order=0");
-        env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
-    }
-    return env;
-}
-
 SRun Run(const QString &program, const QStringList &arguments,
-         const QProcessEnvironment &env = ChildEnvironment(), int timeoutMs = 60000)
+         const QProcessEnvironment &env = GLChildEnvironment(), int timeoutMs = 60000)
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -216,7 +201,7 @@ void TestGlEntry::interactiveRoad()
 void TestGlEntry::interactiveWindowStaysOpen()
 {
     QProcess process;
-    process.setProcessEnvironment(ChildEnvironment());
+    process.setProcessEnvironment(GLChildEnvironment());
     process.start(kVorna, QStringList());
     QVERIFY(process.waitForStarted());
     // The event loop keeps running until the window is closed.
@@ -241,6 +226,20 @@ void TestGlEntry::servicesOfEachRoad_data()
                            << "prompts: other\nbusy: none\nhost: frame\ndialogs: none\nprogress: silent\n"
                               "PLOT3D files: none\nlists: none\nchoices: other\nfilters: manager\nitems: manager\n"
                               "filter dialogs: none\n";
+    // A batch command that ends in a window: the entry's window, questions
+    // on the batch side until the command hands them over, on it again once
+    // the session has ended; the dialogs stay registered.
+    QTest::newRow("batch session") << QStringList{"Probe", "session"}
+                                   << "no main window\n"
+                                      "prompts: other\nbusy: none\nhost: frame\ndialogs: none\nprogress: silent\n"
+                                      "PLOT3D files: none\nlists: none\nchoices: other\nfilters: manager\n"
+                                      "items: manager\nfilter dialogs: none\n"
+                                      "prompts: dialogs\nbusy: dialog\nhost: frame\ndialogs: widgets\n"
+                                      "progress: dialog\nPLOT3D files: dialog\nlists: dialog\nchoices: dialog\n"
+                                      "filters: manager\nitems: manager\nfilter dialogs: widgets\n"
+                                      "prompts: other\nbusy: none\nhost: frame\ndialogs: none\nprogress: silent\n"
+                                      "PLOT3D files: dialog\nlists: dialog\nchoices: other\nfilters: manager\n"
+                                      "items: manager\nfilter dialogs: none\n";
     // A dialog opened on the batch road is answered at once.
     QTest::newRow("batch dialog") << QStringList{"Probe", "colour"} << "no colour\n";
 }
@@ -269,7 +268,7 @@ void TestGlEntry::missingOpenGlIsAFailure()
 {
     QFETCH(QString, program);
     QFETCH(QStringList, arguments);
-    QProcessEnvironment env = ChildEnvironment();
+    QProcessEnvironment env = GLChildEnvironment();
     env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
     const SRun run = Run(program, arguments, env);
     QVERIFY(run.finished);

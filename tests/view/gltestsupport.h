@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFileInfo>
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <QProcessEnvironment>
 #include <QtTest>
 
 #include <cstdlib>
@@ -23,6 +25,23 @@
 inline void KeepGLDriverLoaded()
 {
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+}
+
+// The environment of a child program that draws on the X display: this
+// one's, without the off-screen platform, and with the driver preloaded for
+// the same reason.
+inline QProcessEnvironment GLChildEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so");
+    if (QFileInfo::exists(driver)) {
+        env.insert(QStringLiteral("LD_PRELOAD"), driver);
+        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        asan += (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("verify_asan_link_order=0");
+        env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
+    }
+    return env;
 }
 
 // Shared contexts and the views' default format, set before the application

@@ -177,6 +177,9 @@ public:
     // and its arguments, read from the application's argument list; the
     // exit code, with the reason on standard error for every failure.
     int RunCommandLine(QApplication &application, int argc, char **argv) override;
+    // The same on a given argument list: program, module name, command
+    // number and the command's arguments.
+    int RunBatchCommand(const QStringList &arguments);
 
     // Set-up simulations are saved; run-directory simulations have the
     // run-data actions instead.
@@ -249,7 +252,10 @@ private:
     int BatchSetFlowConditions(const QString &path, double alpha, double beta, double mach, double height);
     int BatchPrintDigest(const QString &path);
     int BatchJoinSimulations(const QString &path, const QString &listPath);
-    int RunBatchCommand(const QStringList &arguments);
+    // The commands that end in a window and run the event loop.
+    int BatchOpenInWindow(const QString &path, const QString &name, const QString &group);
+    int BatchEditSolverSettings(const QString &path);
+    int BatchOpenRunDirectory(const QString &directory, const QString &name);
     // Docks no window adopted (the batch road has none) go with the
     // application, not after it.
     void ReleaseUnadoptedDocks();

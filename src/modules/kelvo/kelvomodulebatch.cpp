@@ -1,7 +1,10 @@
 // The Kelvo batch commands: "vorna Kelvo <command> <arguments...>". Every
 // command either ends with an exit code a script can trust or hands over to
 // a window; every failure says why on standard error (the prompt seam logs
-// there without a window) and no command waits for an answer.
+// there without a window) and no command waits for an answer. A command
+// that ends in a window hands the questions to the user only once its file
+// or run is open, so that an open that fails still reports on standard
+// error.
 
 #include "modules/kelvo/kelvomodule.h"
 
@@ -11,7 +14,11 @@
 #include "frame/widgetmanager.h"
 #include "modules/kelvo/kelvoitem.h"
 #include "modules/kelvo/kelvosimulation.h"
+#include "modules/kelvo/solverdatadock.h"
+#include "ui/mainwindow/interactivesession.h"
+#include "ui/mainwindow/mainwindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -20,6 +27,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
 
 namespace
 {
@@ -134,6 +142,29 @@ QStringList SortedZoneTexts(const ISimulation &simulation)
     return texts;
 }
 
+// The application's interactive session for a command that ends in a
+// window; null, with the reason on standard error, when there is none.
+std::unique_ptr<IInteractiveSession> MakeBatchSession(bool withMainWindow)
+{
+    std::unique_ptr<IInteractiveSession> session = InteractiveSession::Make(withMainWindow);
+    if (!session || (withMainWindow && !session->MainWindow())) {
+        FailWith(QStringLiteral("This program cannot open a window for batch commands"));
+        return nullptr;
+    }
+    return session;
+}
+
+// Hands the questions to the user and runs the event loop until the last
+// window closes; the session and its window go before the loop's result is
+// returned.
+int RunBatchSession(std::unique_ptr<IInteractiveSession> session)
+{
+    session->HandOverToUser();
+    const int result = QApplication::exec();
+    session.reset();
+    return result;
+}
+
 QByteArray ZoneDigest(const QStringList &texts)
 {
     QByteArray input;
@@ -178,10 +209,9 @@ int CKelvoModule::RunBatchCommand(const QStringList &arguments)
 
     switch (code) {
     case 0:
+        return BatchOpenInWindow(argument(3), argument(4), argument(5));
     case 1:
-    case 5:
-        // The windows of these commands are not built by the batch road yet.
-        return FailWith(QStringLiteral("Command %1 needs a window, which batch mode cannot open").arg(code));
+        return BatchEditSolverSettings(argument(3));
     case 2:
         return BatchWriteInputFile(argument(3), argument(4).toInt());
     case 3:
@@ -189,6 +219,8 @@ int CKelvoModule::RunBatchCommand(const QStringList &arguments)
     case 4:
         return BatchSetFlowConditions(argument(3), argument(4).toDouble(), argument(5).toDouble(),
                                       argument(6).toDouble(), argument(7).toDouble());
+    case 5:
+        return BatchOpenRunDirectory(argument(3), argument(4));
     case 8:
         return BatchPrintDigest(argument(3));
     case 9:
@@ -290,4 +322,69 @@ int CKelvoModule::BatchJoinSimulations(const QString &path, const QString &listP
     CWidgetManager::Instance()->Quit(false);
     PrintTo(stdout, QStringLiteral("VORNA finished joining simulations\n"));
     return saved ? 0 : 1;
+}
+
+int CKelvoModule::BatchOpenInWindow(const QString &path, const QString &name, const QString &group)
+{
+    std::unique_ptr<IInteractiveSession> session = MakeBatchSession(true);
+    if (!session)
+        return 1;
+    CMainWindow *window = session->MainWindow();
+    window->ShowRestored();
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    const int before = simulations->GetSimulationIds().size();
+    // As the window's own open: the file's module reads it. The questions
+    // are still the batch side's, so a file that cannot be opened was
+    // reported on standard error; a script must not be left waiting on an
+    // empty window that would end with 0.
+    window->SlotOpenSimulation(path);
+    if (simulations->GetSimulationIds().size() <= before) {
+        session.reset();
+        return 1;
+    }
+    for (const qint64 id : simulations->GetSimulationIds()) {
+        if (ISimulation *simulation = simulations->GetSimulation(id)) {
+            simulation->SetName(name);
+            simulation->SetOSGroup(group);
+        }
+    }
+    return RunBatchSession(std::move(session));
+}
+
+int CKelvoModule::BatchEditSolverSettings(const QString &path)
+{
+    const CKelvoSimulation *simulation = BatchLoad(path);
+    if (!simulation)
+        return 1;
+    auto *dock = qobject_cast<CSolverDataDock *>(GetSolverDock());
+    if (!dock)
+        return FailWith(QStringLiteral("The solver settings cannot be shown"));
+    std::unique_ptr<IInteractiveSession> session = MakeBatchSession(false);
+    if (!session)
+        return 1;
+    // No window adopted the dock on this road: it shows as a window of its
+    // own, and closing it ends the program.
+    dock->show();
+    dock->SetActiveSimulation(kBatchViewer, simulation->GetSimulationId());
+    dock->PrepareStandAlone();
+    return RunBatchSession(std::move(session));
+}
+
+int CKelvoModule::BatchOpenRunDirectory(const QString &directory, const QString &name)
+{
+    std::unique_ptr<IInteractiveSession> session = MakeBatchSession(true);
+    if (!session)
+        return 1;
+    CMainWindow *window = session->MainWindow();
+    window->ShowRestored();
+    const qint64 id = OpenSolutionDirectory(directory, kBatchViewer);
+    ISimulation *simulation = id < 0 ? nullptr : CSimulationManager::Instance()->GetSimulation(id);
+    if (!simulation) {
+        session.reset();
+        return FailWith(QStringLiteral("Failed to open the run directory %1").arg(directory));
+    }
+    simulation->SetName(name);
+    CSimulationManager::Instance()->SetActiveSimulation(GetActiveViewerId(), id);
+    window->SlotActiveSimulationChanged();
+    return RunBatchSession(std::move(session));
 }

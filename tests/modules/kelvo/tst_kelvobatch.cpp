@@ -250,6 +250,9 @@ void TestKelvoBatch::argumentRules_data()
     QTest::newRow("one argument after the name") << QStringList{"2"} << 1 << true;
     QTest::newRow("code 2 without mode") << QStringList{"2", "a.vorna"} << 1 << true;
     QTest::newRow("code 4 with four values missing") << QStringList{"4", "a.vorna", "1", "2"} << 1 << true;
+    QTest::newRow("code 0 without name") << QStringList{"0", "a.vorna"} << 1 << true;
+    QTest::newRow("code 1 without file") << QStringList{"1"} << 1 << true;
+    QTest::newRow("code 5 without name") << QStringList{"5", "run"} << 1 << true;
     QTest::newRow("code 5 with six") << QStringList{"5", "run", "name", "extra"} << 1 << true;
     QTest::newRow("code 9 with six") << QStringList{"9", "out.vorna", "list", "extra"} << 1 << true;
     QTest::newRow("ten") << QStringList{"10", "a", "b"} << 1 << true;
