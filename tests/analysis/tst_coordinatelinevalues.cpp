@@ -62,6 +62,8 @@ private slots:
     void columns();
     void valuesFollowTheField_data();
     void valuesFollowTheField();
+    void positionsTakeTheShownGrid_data();
+    void positionsTakeTheShownGrid();
     void missingDataReadsNoValue();
     void arcLengths_data();
     void arcLengths();
@@ -267,6 +269,80 @@ void TestCoordinateLineValues::valuesFollowTheField()
         differsFromNodes |= !NearlyEqual(cx.at(s), CurvedBlockPoint(index.x, index.y, index.z).x);
     }
     QVERIFY(differsFromNodes);
+}
+
+void TestCoordinateLineValues::positionsTakeTheShownGrid_data()
+{
+    // Steps at times 0, 1 and 2 with a solution each; grids at gridTimes
+    // (-1: untimed) moved along x by gridShifts. A step without a grid of its
+    // own stands on the blend of the grids around it, or on the nearest one
+    // beyond the first or the last.
+    QTest::addColumn<QVector<double>>("gridTimes");
+    QTest::addColumn<QVector<double>>("gridShifts");
+    QTest::addColumn<QVector<double>>("stepShifts");
+    QTest::newRow("grid at every step") << QVector<double>{0, 1, 2} << QVector<double>{0, 1, 2}
+                                        << QVector<double>{0, 1, 2};
+    QTest::newRow("grids at first and last step") << QVector<double>{0, 2} << QVector<double>{0, 4}
+                                                  << QVector<double>{0, 2, 4};
+    QTest::newRow("grids between the steps") << QVector<double>{0.5, 1.5} << QVector<double>{1, 3}
+                                             << QVector<double>{1, 2, 3};
+    QTest::newRow("grid at the last step only") << QVector<double>{2} << QVector<double>{5}
+                                                << QVector<double>{5, 5, 5};
+    QTest::newRow("static grid") << QVector<double>{-1} << QVector<double>{3} << QVector<double>{3, 3, 3};
+}
+
+void TestCoordinateLineValues::positionsTakeTheShownGrid()
+{
+    QFETCH(QVector<double>, gridTimes);
+    QFETCH(QVector<double>, gridShifts);
+    QFETCH(QVector<double>, stepShifts);
+    const auto shifted = [](double shift) {
+        return [shift](qint64 i, qint64 j, qint64 k) { return CurvedBlockPoint(i, j, k) + DVector3D(shift, 0, 0); };
+    };
+    m_block->Simulation()->AddBlockItem(kValuesBlock, kValuesDims, QStringLiteral("block"))->SetGridType(1);
+    for (int g = 0; g < gridTimes.size(); ++g)
+        QVERIFY(m_block->AddGrid(kValuesBlock, kValuesDims, shifted(gridShifts.at(g)), 0, gridTimes.at(g)) > 0);
+    qint64 f = -1;
+    for (int t = 0; t < stepShifts.size(); ++t) {
+        m_block->Simulation()->AddTimeStep(double(t), 100 * (t + 1));
+        // Each step's solution holds x where that step's grid puts the node.
+        const PointFunction point = shifted(stepShifts.at(t));
+        f = m_block
+                ->AddFields(kValuesBlock, kValuesDims,
+                            {{QStringLiteral("f"), VariableLocation_Vertex, false,
+                              [point](qint64 i, qint64 j, qint64 k) { return point(i, j, k).x; }}},
+                            double(t))
+                .first();
+    }
+    CCoordinateLineDataFilter *filter = MakeLineAlongI();
+    filter->SetPropertyInt(QStringLiteral("BindToCurrentTime"), 0);
+    filter->SetPropertyInt(QStringLiteral("TimeIndexMin"), 1);
+    filter->SetPropertyInt(QStringLiteral("TimeIndexMax"), 3);
+    const qint64 n = filter->GetTotalSamples();
+    QCOMPARE(n, qint64(4 * stepShifts.size()));
+
+    QVector<DVector3D> expected;
+    for (int s = 0; s < n; ++s) {
+        const IVector3D index = filter->GetSampleIndices().at(s);
+        const double shift = stepShifts.at(int(filter->GetSampleTimeOfEach().at(s)));
+        expected << CurvedBlockPoint(index.x, index.y, index.z) + DVector3D(shift, 0.0, 0.0);
+    }
+    const QVector<double> x = filter->GetColumnValues(-5, false);
+    const QVector<double> z = filter->GetColumnValues(-7, false);
+    const QVector<double> values = filter->GetColumnValues(f, false);
+    const QVector<DVector3D> cloud = filter->GetSamplePoints();
+    QCOMPARE(cloud.size(), int(n));
+    for (int s = 0; s < n; ++s) {
+        const double single = filter->GetValue(s, -5);
+        const QString where =
+            QStringLiteral("sample %1: x %2 (alone %3), expected %4").arg(s).arg(x.at(s)).arg(single).arg(expected.at(s).x);
+        QVERIFY2(NearlyEqual(x.at(s), expected.at(s).x), qPrintable(where));
+        QVERIFY2(NearlyEqual(single, expected.at(s).x), qPrintable(where));
+        QVERIFY2(NearlyEqual(z.at(s), expected.at(s).z), qPrintable(where));
+        QVERIFY2(NearlyEqual(cloud.at(s).x, expected.at(s).x), qPrintable(where));
+        // The row's position and its solution belong to the same step.
+        QVERIFY2(NearlyEqual(values.at(s), x.at(s)), qPrintable(where));
+    }
 }
 
 void TestCoordinateLineValues::missingDataReadsNoValue()
