@@ -8,6 +8,7 @@
 #include "analysis/filters/solutiondatafilter.h"
 #include "core/prompt.h"
 #include "frame/framedocumenthost.h"
+#include "grid/gridmanager.h"
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/planeintersector.h"
 
@@ -108,6 +109,8 @@ private slots:
     void cylinderSamplesReadTheirOwnX();
     void cylinderLengthConvergesAtSecondOrder();
     void countsCoverEveryTime();
+    void samplesStandOnEachStepsGrid_data();
+    void samplesStandOnEachStepsGrid();
     void fewerSamplesAreEvenlySpaced();
     void anotherBoundaryResetsTheCount();
     void noIntersectionAsksOrLogs_data();
@@ -253,6 +256,109 @@ void TestSolutionBoundaryCut::countsCoverEveryTime()
     filter->RecountSamples(-1, true);
     QCOMPARE(filter->GetPropertyInt(QStringLiteral("TotalSamples"), 0), qint64(36));
     QCOMPARE(filter->GetPropertyInt(QStringLiteral("RemainingSamples"), 0), qint64(36));
+}
+
+void TestSolutionBoundaryCut::samplesStandOnEachStepsGrid_data()
+{
+    // Steps at times 0, 1 and 2, each with a solution "f" = x where that
+    // step's grid puts the nodes; the strip's grids at gridTimes (-1:
+    // untimed) moved along x by gridShifts. A step without a grid of its own
+    // stands on the blend of the grids around it, or on the nearest one
+    // beyond the first or the last. The view shows step 1.
+    QTest::addColumn<QVector<double>>("gridTimes");
+    QTest::addColumn<QVector<double>>("gridShifts");
+    QTest::addColumn<QVector<double>>("stepShifts");
+    QTest::newRow("grid at every step") << QVector<double>{0, 1, 2} << QVector<double>{0, 1, 2}
+                                        << QVector<double>{0, 1, 2};
+    QTest::newRow("grids at first and last step") << QVector<double>{0, 2} << QVector<double>{0, 4}
+                                                  << QVector<double>{0, 2, 4};
+    QTest::newRow("grids between the steps") << QVector<double>{0.5, 1.5} << QVector<double>{1, 3}
+                                             << QVector<double>{1, 2, 3};
+    QTest::newRow("grid at the last step only") << QVector<double>{2} << QVector<double>{5}
+                                                << QVector<double>{5, 5, 5};
+    QTest::newRow("static grid") << QVector<double>{-1} << QVector<double>{3} << QVector<double>{3, 3, 3};
+}
+
+void TestSolutionBoundaryCut::samplesStandOnEachStepsGrid()
+{
+    QFETCH(QVector<double>, gridTimes);
+    QFETCH(QVector<double>, gridShifts);
+    QFETCH(QVector<double>, stepShifts);
+    const int triangles = 11;
+    const QVector<SUnsBoundary> boundaries{SUnsBoundary{"strip", StripFaces(triangles)}};
+    const qint64 field = MakeZone(StripPoints(triangles), boundaries, 0.5);
+    QVERIFY(field != -1);
+    const qint64 simulationId = m_zone->SimulationId();
+    const auto moved = [triangles](double shift) {
+        QVector<DVector3D> points = StripPoints(triangles);
+        for (DVector3D &p : points)
+            p.x += shift;
+        return points;
+    };
+    const IVector3D dims(StripPoints(triangles).size(), 1, 1);
+    CGridManager::Instance()->RemoveItemGrids(simulationId, CUnsZoneFixture::kItem, -1);
+    for (int g = 0; g < gridTimes.size(); ++g) {
+        const QString path = m_zone->WriteZoneFile(moved(gridShifts.at(g)), boundaries, {});
+        QVERIFY(!path.isEmpty());
+        QVERIFY(CGridManager::Instance()->AddUnstructuredGridFile(simulationId, CUnsZoneFixture::kItem, 0, path, dims,
+                                                                  IVector3D(1, 1, 1), gridTimes.at(g)) > 0);
+    }
+    for (int t = 0; t < stepShifts.size(); ++t) {
+        m_zone->block.Simulation()->AddTimeStep(double(t), 10 * (t + 1));
+        const QVector<DVector3D> points = moved(stepShifts.at(t));
+        QVector<double> x;
+        for (const DVector3D &p : points)
+            x << p.x;
+        const QString path = m_zone->WriteZoneFile(points, boundaries, {SUnsField{QStringLiteral("f"), x}});
+        QVERIFY(!path.isEmpty());
+        CSolutionManager::Instance()->AddUnstructuredSolutionFile(simulationId, CUnsZoneFixture::kItem, field, {path},
+                                                                  path, 0, 0, double(t), dims, IVector3D(1, 1, 1));
+    }
+    CSimulationManager::Instance()->SetSimulationTime(kCutViewer, simulationId, 1.0);
+
+    CSolutionDataFilter *filter = MakeCutFilter();
+    filter->SetPropertyInt(QStringLiteral("BindToCurrentTime"), 0);
+    QCOMPARE(filter->GetSampleTimes(), (QVector<double>{0.0, 1.0, 2.0}));
+    const QVector<CurvePoint> curve = filter->GetIntersectionCurve();
+    const int perTime = curve.size();
+    QCOMPARE(perTime, triangles + 1);
+    QCOMPARE(filter->GetSamplesPerTime(), qint64(perTime));
+    const QVector<double> x = filter->GetColumnValues(-5, false);
+    const QVector<double> values = filter->GetColumnValues(field, false);
+    QCOMPARE(x.size(), 3 * perTime);
+    for (int t = 0; t < 3; ++t) {
+        for (int k = 0; k < perTime; ++k) {
+            const int s = t * perTime + k;
+            // The curve was cut where the view shows it, at step 1.
+            const double expected = curve.at(k).point.x + stepShifts.at(t) - stepShifts.at(1);
+            const QString where =
+                QStringLiteral("step %1, point %2: x %3, f %4, expected %5").arg(t).arg(k).arg(x.at(s)).arg(values.at(s)).arg(expected);
+            QVERIFY2(std::fabs(x.at(s) - expected) < 1e-12, qPrintable(where));
+            QVERIFY2(std::fabs(filter->GetValue(s, -5) - expected) < 1e-12, qPrintable(where));
+            QCOMPARE(filter->GetValue(s, -6), curve.at(k).point.y);
+            QCOMPARE(filter->GetValue(s, -7), curve.at(k).point.z);
+            // The row's position and its solution belong to the same step.
+            QVERIFY2(std::fabs(values.at(s) - x.at(s)) < 1e-12, qPrintable(where));
+            QVERIFY2(std::fabs(filter->GetValue(s, -18) - curve.at(k).arc) < 1e-12, qPrintable(where));
+            // Where the grid is the one the curve was cut from, the samples
+            // are the curve's own points.
+            if (stepShifts.at(t) == stepShifts.at(1))
+                QCOMPARE(filter->GetSamplePoints().at(s), curve.at(k).point);
+        }
+    }
+    // Fewer samples than the curve's points: each keeps its place beside the
+    // edge it reads and moves with it.
+    filter->SetPropertyInt(QStringLiteral("NumSamples"), perTime - 3);
+    const QVector<CurvePoint> fewer = filter->GetIntersectionCurve();
+    QCOMPARE(fewer.size(), perTime - 3);
+    for (int t = 0; t < 3; ++t) {
+        for (int k = 0; k < fewer.size(); ++k) {
+            const int s = t * fewer.size() + k;
+            const double expected = fewer.at(k).point.x + stepShifts.at(t) - stepShifts.at(1);
+            QVERIFY2(std::fabs(filter->GetValue(s, -5) - expected) < 1e-12,
+                     qPrintable(QStringLiteral("step %1, point %2").arg(t).arg(k)));
+        }
+    }
 }
 
 void TestSolutionBoundaryCut::fewerSamplesAreEvenlySpaced()
