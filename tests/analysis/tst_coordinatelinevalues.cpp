@@ -67,6 +67,7 @@ private slots:
     void missingDataReadsNoValue();
     void arcLengths_data();
     void arcLengths();
+    void arcLengthsFollowGridsRegisteredLater();
     void holeFilter_data();
     void holeFilter();
     void rangeFilterDropsNoValue();
@@ -390,6 +391,32 @@ void TestCoordinateLineValues::arcLengths()
     QCOMPARE(filter->GetArcLengths(), expected);
     QCOMPARE(filter->GetColumnValues(-18, false), expected);
     QCOMPARE(filter->GetValue(3, -18), 5.0);
+}
+
+void TestCoordinateLineValues::arcLengthsFollowGridsRegisteredLater()
+{
+    // Two steps on one grid, as before a running job writes its next grid.
+    m_block->Simulation()->AddBlockItem(kValuesBlock, kValuesDims, QStringLiteral("block"))->SetGridType(1);
+    QVERIFY(m_block->AddGrid(kValuesBlock, kValuesDims, SpacedAlongI, 0, 0.0) > 0);
+    m_block->Simulation()->AddTimeStep(0.0, 100);
+    m_block->Simulation()->AddTimeStep(1.0, 200);
+    CCoordinateLineDataFilter *filter = MakeLineAlongI();
+    filter->SetPropertyInt(QStringLiteral("BindToCurrentTime"), 0);
+    filter->SetPropertyInt(QStringLiteral("TimeIndexMin"), 1);
+    filter->SetPropertyInt(QStringLiteral("TimeIndexMax"), 2);
+    QCOMPARE(filter->GetArcLengths(), (QVector<double>{0, 1, 3, 5, 0, 1, 3, 5}));
+    // The second step gets a grid of its own, twice as long along I.
+    QVERIFY(m_block->AddGrid(kValuesBlock, kValuesDims,
+                             [](qint64 i, qint64 j, qint64 k) {
+                                 const DVector3D p = SpacedAlongI(i, j, k);
+                                 return DVector3D(2.0 * p.x, p.y, p.z);
+                             },
+                             0, 1.0) > 0);
+    QCOMPARE(filter->GetColumnValues(-5, false), (QVector<double>{0, 1, 3, 5, 0, 2, 6, 10}));
+    const QVector<double> expected{0, 1, 3, 5, 0, 2, 6, 10};
+    QCOMPARE(filter->GetArcLengths(), expected);
+    QCOMPARE(filter->GetColumnValues(-18, false), expected);
+    QCOMPARE(filter->GetValue(7, -18), 10.0);
 }
 
 // ---- Recount ---------------------------------------------------------------------------
