@@ -200,6 +200,8 @@ private slots:
     void unusableCandidatesLeaveTheWeights_data();
     void unusableCandidatesLeaveTheWeights();
     void movingGridMovesPoints();
+    void newFilterLocatesOnTheShownGrid_data();
+    void newFilterLocatesOnTheShownGrid();
     void pointsKeepTheirNodesWhenTheFaceMoves();
     void seriesIdsAndNames();
     void seriesColors();
@@ -606,6 +608,47 @@ void TestTimeHistoryDataFilter::movingGridMovesPoints()
     QCOMPARE(filter.GetCandidatePositions().first().x, 5.0);
     QCOMPARE(filter.GetLocations().first().candidates, location.candidates);
     QCOMPARE(filter.GetTotalSamples(), qint64(2));
+}
+
+void TestTimeHistoryDataFilter::newFilterLocatesOnTheShownGrid_data()
+{
+    // The grid at time 0 and a stretched, shifted one at time 1; the view
+    // shows viewTime (-1: it does not follow the time, the first grid).
+    QTest::addColumn<double>("viewTime");
+    QTest::addColumn<bool>("onMovedGrid");
+    QTest::newRow("first step shown") << 0.0 << false;
+    QTest::newRow("moved step shown") << 1.0 << true;
+    QTest::newRow("time not followed") << -1.0 << false;
+}
+
+void TestTimeHistoryDataFilter::newFilterLocatesOnTheShownGrid()
+{
+    QFETCH(double, viewTime);
+    QFETCH(bool, onMovedGrid);
+    CSurfaceBlockFixture fixture(kHistoryViewer);
+    fixture.Simulation()->AddBlockItem(kHistoryItem, kHistoryDims, QStringLiteral("block"));
+    fixture.Simulation()->AddTimeStep(0.0, 1);
+    fixture.Simulation()->AddTimeStep(1.0, 2);
+    fixture.AddGrid(kHistoryItem, kHistoryDims, HistoryGridPoint, 0, 0.0);
+    const auto moved = [](qint64 i, qint64 j, qint64 k) {
+        return DVector3D(2.0 * double(i - 1) + 5.0, double(j - 1) * 3.0, double(k - 1));
+    };
+    fixture.AddGrid(kHistoryItem, kHistoryDims, moved, 0, 1.0);
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    simulations->SetTimeFollowed(kHistoryViewer, fixture.SimulationId(), viewTime != -1.0);
+    if (viewTime != -1.0)
+        simulations->SetSimulationTime(kHistoryViewer, fixture.SimulationId(), viewTime);
+    auto face = MakeFace(fixture.SimulationId(), 2, IVector3D(1, 1, 1), IVector3D(3, 3, 1));
+    CTimeHistoryDataFilter filter(face->GetSelectableId(), false);
+
+    // A pick on node (2, 2, 1) where the view shows it ties to that node alone.
+    const DVector3D node = onMovedGrid ? moved(2, 2, 1) : HistoryGridPoint(2, 2, 1);
+    filter.AddPoint(node);
+    const STimeHistoryPointLocation location = filter.GetLocations().first();
+    QVERIFY(location.exact);
+    QCOMPARE(location.candidates.size(), 1);
+    QCOMPARE(filter.GetCandidateIJK().at(int(location.candidates.first())), IVector3D(2, 2, 1));
+    QCOMPARE(filter.GetCandidatePositions().at(int(location.candidates.first())), node);
 }
 
 void TestTimeHistoryDataFilter::pointsKeepTheirNodesWhenTheFaceMoves()
