@@ -205,8 +205,10 @@ void CSolutionDataFilter::PlaceCurveCopies(const SCutOrigin &origin)
         const double time = m_sampleTimes.at(t);
         if (time == origin.time)
             continue;
+        // One time's grid at a time: a long series need not fit in memory.
+        ReleaseDisposables heldForTime;
         IGrid *grid = grids->GetGrid(origin.simulationId, origin.itemId, -1, time);
-        held.Add(grid);
+        heldForTime.Add(grid);
         // A grid shared by every time is the one the curve was cut from.
         if (!grid || grid == cutGrid)
             continue;
