@@ -4,6 +4,7 @@
 // signals, and the point cloud of the remaining samples.
 
 #include "../drawables/surfaceblockfixture.h"
+#include "stepgridlayouts.h"
 #include "analysis/filters/coordinatelinedatafilter.h"
 #include "analysis/filters/datafiltermanager.h"
 #include "frame/framedocumenthost.h"
@@ -274,22 +275,8 @@ void TestCoordinateLineValues::valuesFollowTheField()
 
 void TestCoordinateLineValues::positionsTakeTheShownGrid_data()
 {
-    // Steps at times 0, 1 and 2 with a solution each; grids at gridTimes
-    // (-1: untimed) moved along x by gridShifts. A step without a grid of its
-    // own stands on the blend of the grids around it, or on the nearest one
-    // beyond the first or the last.
-    QTest::addColumn<QVector<double>>("gridTimes");
-    QTest::addColumn<QVector<double>>("gridShifts");
-    QTest::addColumn<QVector<double>>("stepShifts");
-    QTest::newRow("grid at every step") << QVector<double>{0, 1, 2} << QVector<double>{0, 1, 2}
-                                        << QVector<double>{0, 1, 2};
-    QTest::newRow("grids at first and last step") << QVector<double>{0, 2} << QVector<double>{0, 4}
-                                                  << QVector<double>{0, 2, 4};
-    QTest::newRow("grids between the steps") << QVector<double>{0.5, 1.5} << QVector<double>{1, 3}
-                                             << QVector<double>{1, 2, 3};
-    QTest::newRow("grid at the last step only") << QVector<double>{2} << QVector<double>{5}
-                                                << QVector<double>{5, 5, 5};
-    QTest::newRow("static grid") << QVector<double>{-1} << QVector<double>{3} << QVector<double>{3, 3, 3};
+    // Each step with a solution of its own.
+    AddStepGridLayoutRows();
 }
 
 void TestCoordinateLineValues::positionsTakeTheShownGrid()

@@ -4,6 +4,7 @@
 
 #include "../drawables/unsbcfixture.h"
 #include "../selectables/selectabledoubles.h"
+#include "stepgridlayouts.h"
 #include "analysis/filters/datafiltermanager.h"
 #include "analysis/filters/solutiondatafilter.h"
 #include "core/prompt.h"
@@ -306,23 +307,9 @@ void TestSolutionBoundaryCut::countsCoverEveryTime()
 
 void TestSolutionBoundaryCut::samplesStandOnEachStepsGrid_data()
 {
-    // Steps at times 0, 1 and 2, each with a solution "f" = x where that
-    // step's grid puts the nodes; the strip's grids at gridTimes (-1:
-    // untimed) moved along x by gridShifts. A step without a grid of its own
-    // stands on the blend of the grids around it, or on the nearest one
-    // beyond the first or the last. The view shows step 1.
-    QTest::addColumn<QVector<double>>("gridTimes");
-    QTest::addColumn<QVector<double>>("gridShifts");
-    QTest::addColumn<QVector<double>>("stepShifts");
-    QTest::newRow("grid at every step") << QVector<double>{0, 1, 2} << QVector<double>{0, 1, 2}
-                                        << QVector<double>{0, 1, 2};
-    QTest::newRow("grids at first and last step") << QVector<double>{0, 2} << QVector<double>{0, 4}
-                                                  << QVector<double>{0, 2, 4};
-    QTest::newRow("grids between the steps") << QVector<double>{0.5, 1.5} << QVector<double>{1, 3}
-                                             << QVector<double>{1, 2, 3};
-    QTest::newRow("grid at the last step only") << QVector<double>{2} << QVector<double>{5}
-                                                << QVector<double>{5, 5, 5};
-    QTest::newRow("static grid") << QVector<double>{-1} << QVector<double>{3} << QVector<double>{3, 3, 3};
+    // Each step with a solution "f" = x where the step shows the strip's
+    // nodes; the view shows step 1.
+    AddStepGridLayoutRows();
 }
 
 void TestSolutionBoundaryCut::samplesStandOnEachStepsGrid()
