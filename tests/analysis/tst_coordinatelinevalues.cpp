@@ -4,6 +4,7 @@
 // signals, and the point cloud of the remaining samples.
 
 #include "../drawables/surfaceblockfixture.h"
+#include "stepgridlayouts.h"
 #include "analysis/filters/coordinatelinedatafilter.h"
 #include "analysis/filters/datafiltermanager.h"
 #include "frame/framedocumenthost.h"
@@ -62,9 +63,12 @@ private slots:
     void columns();
     void valuesFollowTheField_data();
     void valuesFollowTheField();
+    void positionsTakeTheShownGrid_data();
+    void positionsTakeTheShownGrid();
     void missingDataReadsNoValue();
     void arcLengths_data();
     void arcLengths();
+    void arcLengthsFollowGridsRegisteredLater();
     void holeFilter_data();
     void holeFilter();
     void rangeFilterDropsNoValue();
@@ -269,6 +273,66 @@ void TestCoordinateLineValues::valuesFollowTheField()
     QVERIFY(differsFromNodes);
 }
 
+void TestCoordinateLineValues::positionsTakeTheShownGrid_data()
+{
+    // Each step with a solution of its own.
+    AddStepGridLayoutRows();
+}
+
+void TestCoordinateLineValues::positionsTakeTheShownGrid()
+{
+    QFETCH(QVector<double>, gridTimes);
+    QFETCH(QVector<double>, gridShifts);
+    QFETCH(QVector<double>, stepShifts);
+    const auto shifted = [](double shift) {
+        return [shift](qint64 i, qint64 j, qint64 k) { return CurvedBlockPoint(i, j, k) + DVector3D(shift, 0, 0); };
+    };
+    m_block->Simulation()->AddBlockItem(kValuesBlock, kValuesDims, QStringLiteral("block"))->SetGridType(1);
+    for (int g = 0; g < gridTimes.size(); ++g)
+        QVERIFY(m_block->AddGrid(kValuesBlock, kValuesDims, shifted(gridShifts.at(g)), 0, gridTimes.at(g)) > 0);
+    qint64 f = -1;
+    for (int t = 0; t < stepShifts.size(); ++t) {
+        m_block->Simulation()->AddTimeStep(double(t), 100 * (t + 1));
+        // Each step's solution holds x where that step's grid puts the node.
+        const PointFunction point = shifted(stepShifts.at(t));
+        f = m_block
+                ->AddFields(kValuesBlock, kValuesDims,
+                            {{QStringLiteral("f"), VariableLocation_Vertex, false,
+                              [point](qint64 i, qint64 j, qint64 k) { return point(i, j, k).x; }}},
+                            double(t))
+                .first();
+    }
+    CCoordinateLineDataFilter *filter = MakeLineAlongI();
+    filter->SetPropertyInt(QStringLiteral("BindToCurrentTime"), 0);
+    filter->SetPropertyInt(QStringLiteral("TimeIndexMin"), 1);
+    filter->SetPropertyInt(QStringLiteral("TimeIndexMax"), 3);
+    const qint64 n = filter->GetTotalSamples();
+    QCOMPARE(n, qint64(4 * stepShifts.size()));
+
+    QVector<DVector3D> expected;
+    for (int s = 0; s < n; ++s) {
+        const IVector3D index = filter->GetSampleIndices().at(s);
+        const double shift = stepShifts.at(int(filter->GetSampleTimeOfEach().at(s)));
+        expected << CurvedBlockPoint(index.x, index.y, index.z) + DVector3D(shift, 0.0, 0.0);
+    }
+    const QVector<double> x = filter->GetColumnValues(-5, false);
+    const QVector<double> z = filter->GetColumnValues(-7, false);
+    const QVector<double> values = filter->GetColumnValues(f, false);
+    const QVector<DVector3D> cloud = filter->GetSamplePoints();
+    QCOMPARE(cloud.size(), int(n));
+    for (int s = 0; s < n; ++s) {
+        const double single = filter->GetValue(s, -5);
+        const QString where =
+            QStringLiteral("sample %1: x %2 (alone %3), expected %4").arg(s).arg(x.at(s)).arg(single).arg(expected.at(s).x);
+        QVERIFY2(NearlyEqual(x.at(s), expected.at(s).x), qPrintable(where));
+        QVERIFY2(NearlyEqual(single, expected.at(s).x), qPrintable(where));
+        QVERIFY2(NearlyEqual(z.at(s), expected.at(s).z), qPrintable(where));
+        QVERIFY2(NearlyEqual(cloud.at(s).x, expected.at(s).x), qPrintable(where));
+        // The row's position and its solution belong to the same step.
+        QVERIFY2(NearlyEqual(values.at(s), x.at(s)), qPrintable(where));
+    }
+}
+
 void TestCoordinateLineValues::missingDataReadsNoValue()
 {
     // The grid and f exist for another block only.
@@ -314,6 +378,32 @@ void TestCoordinateLineValues::arcLengths()
     QCOMPARE(filter->GetArcLengths(), expected);
     QCOMPARE(filter->GetColumnValues(-18, false), expected);
     QCOMPARE(filter->GetValue(3, -18), 5.0);
+}
+
+void TestCoordinateLineValues::arcLengthsFollowGridsRegisteredLater()
+{
+    // Two steps on one grid, as before a running job writes its next grid.
+    m_block->Simulation()->AddBlockItem(kValuesBlock, kValuesDims, QStringLiteral("block"))->SetGridType(1);
+    QVERIFY(m_block->AddGrid(kValuesBlock, kValuesDims, SpacedAlongI, 0, 0.0) > 0);
+    m_block->Simulation()->AddTimeStep(0.0, 100);
+    m_block->Simulation()->AddTimeStep(1.0, 200);
+    CCoordinateLineDataFilter *filter = MakeLineAlongI();
+    filter->SetPropertyInt(QStringLiteral("BindToCurrentTime"), 0);
+    filter->SetPropertyInt(QStringLiteral("TimeIndexMin"), 1);
+    filter->SetPropertyInt(QStringLiteral("TimeIndexMax"), 2);
+    QCOMPARE(filter->GetArcLengths(), (QVector<double>{0, 1, 3, 5, 0, 1, 3, 5}));
+    // The second step gets a grid of its own, twice as long along I.
+    QVERIFY(m_block->AddGrid(kValuesBlock, kValuesDims,
+                             [](qint64 i, qint64 j, qint64 k) {
+                                 const DVector3D p = SpacedAlongI(i, j, k);
+                                 return DVector3D(2.0 * p.x, p.y, p.z);
+                             },
+                             0, 1.0) > 0);
+    QCOMPARE(filter->GetColumnValues(-5, false), (QVector<double>{0, 1, 3, 5, 0, 2, 6, 10}));
+    const QVector<double> expected{0, 1, 3, 5, 0, 2, 6, 10};
+    QCOMPARE(filter->GetArcLengths(), expected);
+    QCOMPARE(filter->GetColumnValues(-18, false), expected);
+    QCOMPARE(filter->GetValue(7, -18), 10.0);
 }
 
 // ---- Recount ---------------------------------------------------------------------------

@@ -4,10 +4,12 @@
 
 #include "../drawables/unsbcfixture.h"
 #include "../selectables/selectabledoubles.h"
+#include "stepgridlayouts.h"
 #include "analysis/filters/datafiltermanager.h"
 #include "analysis/filters/solutiondatafilter.h"
 #include "core/prompt.h"
 #include "frame/framedocumenthost.h"
+#include "grid/gridmanager.h"
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/planeintersector.h"
 
@@ -108,6 +110,10 @@ private slots:
     void cylinderSamplesReadTheirOwnX();
     void cylinderLengthConvergesAtSecondOrder();
     void countsCoverEveryTime();
+    void samplesStandOnEachStepsGrid_data();
+    void samplesStandOnEachStepsGrid();
+    void restoredSamplesStandOnTheShownGrid_data();
+    void restoredSamplesStandOnTheShownGrid();
     void fewerSamplesAreEvenlySpaced();
     void anotherBoundaryResetsTheCount();
     void noIntersectionAsksOrLogs_data();
@@ -122,6 +128,12 @@ private:
     // selectable per boundary and a coordinate surface on z = height;
     // returns the field's id, -1 on failure.
     qint64 MakeZone(const QVector<DVector3D> &points, const QVector<SUnsBoundary> &boundaries, double height);
+    // The strip of `triangles` triangles cut at z = 0.5, with grids at
+    // gridTimes (-1: untimed) moved along x by gridShifts, and steps at times
+    // 0, 1, ... each with a solution "f" = x where stepShifts puts that
+    // step's nodes; returns f's id, -1 on failure.
+    qint64 MakeMovingStrip(int triangles, const QVector<double> &gridTimes, const QVector<double> &gridShifts,
+                           const QVector<double> &stepShifts);
     // A filter made from the first BC selectable, switched to the
     // intersection.
     CSolutionDataFilter *MakeCutFilter();
@@ -178,6 +190,44 @@ qint64 TestSolutionBoundaryCut::MakeZone(const QVector<DVector3D> &points, const
     // The plane's normal need not be unit.
     Cut()->SetPlane(DVector3D(0.0, 0.0, 2.0), height);
     return m_zone->variableIds.value(0, -1);
+}
+
+qint64 TestSolutionBoundaryCut::MakeMovingStrip(int triangles, const QVector<double> &gridTimes,
+                                                const QVector<double> &gridShifts, const QVector<double> &stepShifts)
+{
+    const QVector<SUnsBoundary> boundaries{SUnsBoundary{"strip", StripFaces(triangles)}};
+    const qint64 field = MakeZone(StripPoints(triangles), boundaries, 0.5);
+    if (field == -1)
+        return -1;
+    const qint64 simulationId = m_zone->SimulationId();
+    const auto moved = [triangles](double shift) {
+        QVector<DVector3D> points = StripPoints(triangles);
+        for (DVector3D &p : points)
+            p.x += shift;
+        return points;
+    };
+    const IVector3D dims(StripPoints(triangles).size(), 1, 1);
+    CGridManager::Instance()->RemoveItemGrids(simulationId, CUnsZoneFixture::kItem, -1);
+    for (int g = 0; g < gridTimes.size(); ++g) {
+        const QString path = m_zone->WriteZoneFile(moved(gridShifts.at(g)), boundaries, {});
+        if (path.isEmpty()
+            || CGridManager::Instance()->AddUnstructuredGridFile(simulationId, CUnsZoneFixture::kItem, 0, path, dims,
+                                                                 IVector3D(1, 1, 1), gridTimes.at(g)) <= 0)
+            return -1;
+    }
+    for (int t = 0; t < stepShifts.size(); ++t) {
+        m_zone->block.Simulation()->AddTimeStep(double(t), 10 * (t + 1));
+        const QVector<DVector3D> points = moved(stepShifts.at(t));
+        QVector<double> x;
+        for (const DVector3D &p : points)
+            x << p.x;
+        const QString path = m_zone->WriteZoneFile(points, boundaries, {SUnsField{QStringLiteral("f"), x}});
+        if (path.isEmpty())
+            return -1;
+        CSolutionManager::Instance()->AddUnstructuredSolutionFile(simulationId, CUnsZoneFixture::kItem, field, {path},
+                                                                  path, 0, 0, double(t), dims, IVector3D(1, 1, 1));
+    }
+    return field;
 }
 
 CSolutionDataFilter *TestSolutionBoundaryCut::MakeCutFilter()
@@ -253,6 +303,121 @@ void TestSolutionBoundaryCut::countsCoverEveryTime()
     filter->RecountSamples(-1, true);
     QCOMPARE(filter->GetPropertyInt(QStringLiteral("TotalSamples"), 0), qint64(36));
     QCOMPARE(filter->GetPropertyInt(QStringLiteral("RemainingSamples"), 0), qint64(36));
+}
+
+void TestSolutionBoundaryCut::samplesStandOnEachStepsGrid_data()
+{
+    // Each step with a solution "f" = x where the step shows the strip's
+    // nodes; the view shows step 1.
+    AddStepGridLayoutRows();
+}
+
+void TestSolutionBoundaryCut::samplesStandOnEachStepsGrid()
+{
+    QFETCH(QVector<double>, gridTimes);
+    QFETCH(QVector<double>, gridShifts);
+    QFETCH(QVector<double>, stepShifts);
+    const int triangles = 11;
+    const qint64 field = MakeMovingStrip(triangles, gridTimes, gridShifts, stepShifts);
+    QVERIFY(field != -1);
+    CSimulationManager::Instance()->SetSimulationTime(kCutViewer, m_zone->SimulationId(), 1.0);
+
+    CSolutionDataFilter *filter = MakeCutFilter();
+    filter->SetPropertyInt(QStringLiteral("BindToCurrentTime"), 0);
+    QCOMPARE(filter->GetSampleTimes(), (QVector<double>{0.0, 1.0, 2.0}));
+    const QVector<CurvePoint> curve = filter->GetIntersectionCurve();
+    const int perTime = curve.size();
+    QCOMPARE(perTime, triangles + 1);
+    QCOMPARE(filter->GetSamplesPerTime(), qint64(perTime));
+    const QVector<double> x = filter->GetColumnValues(-5, false);
+    const QVector<double> values = filter->GetColumnValues(field, false);
+    QCOMPARE(x.size(), 3 * perTime);
+    for (int t = 0; t < 3; ++t) {
+        for (int k = 0; k < perTime; ++k) {
+            const int s = t * perTime + k;
+            // The curve was cut where the view shows it, at step 1.
+            const double expected = curve.at(k).point.x + stepShifts.at(t) - stepShifts.at(1);
+            const QString where =
+                QStringLiteral("step %1, point %2: x %3, f %4, expected %5").arg(t).arg(k).arg(x.at(s)).arg(values.at(s)).arg(expected);
+            QVERIFY2(std::fabs(x.at(s) - expected) < 1e-12, qPrintable(where));
+            QVERIFY2(std::fabs(filter->GetValue(s, -5) - expected) < 1e-12, qPrintable(where));
+            QCOMPARE(filter->GetValue(s, -6), curve.at(k).point.y);
+            QCOMPARE(filter->GetValue(s, -7), curve.at(k).point.z);
+            // The row's position and its solution belong to the same step.
+            QVERIFY2(std::fabs(values.at(s) - x.at(s)) < 1e-12, qPrintable(where));
+            QVERIFY2(std::fabs(filter->GetValue(s, -18) - curve.at(k).arc) < 1e-12, qPrintable(where));
+            // Where the grid is the one the curve was cut from, the samples
+            // are the curve's own points.
+            if (stepShifts.at(t) == stepShifts.at(1))
+                QCOMPARE(filter->GetSamplePoints().at(s), curve.at(k).point);
+        }
+    }
+    // Fewer samples than the curve's points: each keeps its place beside the
+    // edge it reads and moves with it.
+    filter->SetPropertyInt(QStringLiteral("NumSamples"), perTime - 3);
+    const QVector<CurvePoint> fewer = filter->GetIntersectionCurve();
+    QCOMPARE(fewer.size(), perTime - 3);
+    for (int t = 0; t < 3; ++t) {
+        for (int k = 0; k < fewer.size(); ++k) {
+            const int s = t * fewer.size() + k;
+            const double expected = fewer.at(k).point.x + stepShifts.at(t) - stepShifts.at(1);
+            QVERIFY2(std::fabs(filter->GetValue(s, -5) - expected) < 1e-12,
+                     qPrintable(QStringLiteral("step %1, point %2").arg(t).arg(k)));
+        }
+    }
+}
+
+void TestSolutionBoundaryCut::restoredSamplesStandOnTheShownGrid_data()
+{
+    // Steps at times 0, 1 and 2 as in samplesStandOnEachStepsGrid; the view
+    // shows viewStep, or no particular time when it does not follow the
+    // simulation's time (step -1: the first grid and the first solution).
+    QTest::addColumn<QVector<double>>("gridTimes");
+    QTest::addColumn<QVector<double>>("gridShifts");
+    QTest::addColumn<QVector<double>>("stepShifts");
+    QTest::addColumn<int>("viewStep");
+    QTest::addColumn<double>("shift");
+    QTest::newRow("grid at every step, last shown") << QVector<double>{0, 1, 2} << QVector<double>{0, 1, 2}
+                                                    << QVector<double>{0, 1, 2} << 2 << 2.0;
+    QTest::newRow("step between two grids shown") << QVector<double>{0, 2} << QVector<double>{0, 4}
+                                                  << QVector<double>{0, 2, 4} << 1 << 2.0;
+    QTest::newRow("static grid") << QVector<double>{-1} << QVector<double>{3} << QVector<double>{3, 3, 3} << 1
+                                 << 3.0;
+    QTest::newRow("time not followed") << QVector<double>{0, 1, 2} << QVector<double>{0, 1, 2}
+                                       << QVector<double>{0, 1, 2} << -1 << 0.0;
+}
+
+void TestSolutionBoundaryCut::restoredSamplesStandOnTheShownGrid()
+{
+    QFETCH(QVector<double>, gridTimes);
+    QFETCH(QVector<double>, gridShifts);
+    QFETCH(QVector<double>, stepShifts);
+    QFETCH(int, viewStep);
+    QFETCH(double, shift);
+    const int triangles = 5;
+    const qint64 field = MakeMovingStrip(triangles, gridTimes, gridShifts, stepShifts);
+    QVERIFY(field != -1);
+    const qint64 simulationId = m_zone->SimulationId();
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    if (viewStep < 0)
+        simulations->SetTimeFollowed(kCutViewer, simulationId, false);
+    else
+        simulations->SetSimulationTime(kCutViewer, simulationId, double(viewStep));
+    const QByteArray bytes = CSolutionDataFilter(simulationId, kCutViewer, CUnsZoneFixture::kItem, false).Save();
+    auto *restored = new CSolutionDataFilter(simulationId, kCutViewer, CUnsZoneFixture::kItem, true);
+    QVERIFY(restored->Load(bytes, 1.7));
+
+    // The item's nodes where the view shows them, at the time shown.
+    const QVector<DVector3D> nodes = StripPoints(triangles);
+    QCOMPARE(restored->GetTotalSamples(), qint64(nodes.size()));
+    const QVector<double> x = restored->GetColumnValues(-5, false);
+    for (int s = 0; s < nodes.size(); ++s) {
+        const QString where = QStringLiteral("node %1: x %2").arg(s).arg(x.at(s));
+        QVERIFY2(std::fabs(x.at(s) - (nodes.at(s).x + shift)) < 1e-12, qPrintable(where));
+        QCOMPARE(restored->GetValue(s, -7), nodes.at(s).z);
+        QCOMPARE(restored->GetValue(s, -10), viewStep < 0 ? -1.0 : double(viewStep));
+        QCOMPARE(restored->GetValue(s, -8), viewStep < 0 ? 1.0 : double(viewStep + 1));
+    }
 }
 
 void TestSolutionBoundaryCut::fewerSamplesAreEvenlySpaced()

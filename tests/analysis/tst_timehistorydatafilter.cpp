@@ -52,6 +52,22 @@ DVector3D HistoryGridPoint(qint64 i, qint64 j, qint64 k)
     return DVector3D(double(i - 1), double(j - 1), double(k - 1));
 }
 
+// The grid of the second step of a moving block: stretched and shifted.
+DVector3D MovedHistoryGridPoint(qint64 i, qint64 j, qint64 k)
+{
+    return DVector3D(2.0 * double(i - 1) + 5.0, double(j - 1) * 3.0, double(k - 1));
+}
+
+// Steps at times 0 and 1, the grid at time 0 and the moved one at time 1.
+void AddMovingHistoryBlock(CSurfaceBlockFixture &fixture)
+{
+    fixture.Simulation()->AddBlockItem(kHistoryItem, kHistoryDims, QStringLiteral("block"));
+    fixture.Simulation()->AddTimeStep(0.0, 1);
+    fixture.Simulation()->AddTimeStep(1.0, 2);
+    fixture.AddGrid(kHistoryItem, kHistoryDims, HistoryGridPoint, 0, 0.0);
+    fixture.AddGrid(kHistoryItem, kHistoryDims, MovedHistoryGridPoint, 0, 1.0);
+}
+
 // A block of three steps (times 0, 1, 2) whose field "P" stores
 // step + 10 i + 100 j + 1000 k at node (i, j, k).
 class CHistoryBlock
@@ -200,6 +216,8 @@ private slots:
     void unusableCandidatesLeaveTheWeights_data();
     void unusableCandidatesLeaveTheWeights();
     void movingGridMovesPoints();
+    void newFilterLocatesOnTheShownGrid_data();
+    void newFilterLocatesOnTheShownGrid();
     void pointsKeepTheirNodesWhenTheFaceMoves();
     void seriesIdsAndNames();
     void seriesColors();
@@ -574,15 +592,8 @@ void TestTimeHistoryDataFilter::unusableCandidatesLeaveTheWeights()
 void TestTimeHistoryDataFilter::movingGridMovesPoints()
 {
     CSurfaceBlockFixture fixture(kHistoryViewer);
-    fixture.Simulation()->AddBlockItem(kHistoryItem, kHistoryDims, QStringLiteral("block"));
-    fixture.Simulation()->AddTimeStep(0.0, 1);
-    fixture.Simulation()->AddTimeStep(1.0, 2);
-    fixture.AddGrid(kHistoryItem, kHistoryDims, HistoryGridPoint, 0, 0.0);
-    // The second level is stretched and shifted.
-    const auto moved = [](qint64 i, qint64 j, qint64 k) {
-        return DVector3D(2.0 * double(i - 1) + 5.0, double(j - 1) * 3.0, double(k - 1));
-    };
-    fixture.AddGrid(kHistoryItem, kHistoryDims, moved, 0, 1.0);
+    AddMovingHistoryBlock(fixture);
+    const auto moved = MovedHistoryGridPoint;
     auto face = MakeFace(fixture.SimulationId(), 2, IVector3D(1, 1, 1), IVector3D(3, 3, 1));
     CTimeHistoryDataFilter filter(face->GetSelectableId(), false);
     filter.AddPoint(DVector3D(0.3, 0.6, 0.0));
@@ -606,6 +617,40 @@ void TestTimeHistoryDataFilter::movingGridMovesPoints()
     QCOMPARE(filter.GetCandidatePositions().first().x, 5.0);
     QCOMPARE(filter.GetLocations().first().candidates, location.candidates);
     QCOMPARE(filter.GetTotalSamples(), qint64(2));
+}
+
+void TestTimeHistoryDataFilter::newFilterLocatesOnTheShownGrid_data()
+{
+    // The grid at time 0 and a stretched, shifted one at time 1; the view
+    // shows viewTime (-1: it does not follow the time, the first grid).
+    QTest::addColumn<double>("viewTime");
+    QTest::addColumn<bool>("onMovedGrid");
+    QTest::newRow("first step shown") << 0.0 << false;
+    QTest::newRow("moved step shown") << 1.0 << true;
+    QTest::newRow("time not followed") << -1.0 << false;
+}
+
+void TestTimeHistoryDataFilter::newFilterLocatesOnTheShownGrid()
+{
+    QFETCH(double, viewTime);
+    QFETCH(bool, onMovedGrid);
+    CSurfaceBlockFixture fixture(kHistoryViewer);
+    AddMovingHistoryBlock(fixture);
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    simulations->SetTimeFollowed(kHistoryViewer, fixture.SimulationId(), viewTime != -1.0);
+    if (viewTime != -1.0)
+        simulations->SetSimulationTime(kHistoryViewer, fixture.SimulationId(), viewTime);
+    auto face = MakeFace(fixture.SimulationId(), 2, IVector3D(1, 1, 1), IVector3D(3, 3, 1));
+    CTimeHistoryDataFilter filter(face->GetSelectableId(), false);
+
+    // A pick on node (2, 2, 1) where the view shows it ties to that node alone.
+    const DVector3D node = onMovedGrid ? MovedHistoryGridPoint(2, 2, 1) : HistoryGridPoint(2, 2, 1);
+    filter.AddPoint(node);
+    const STimeHistoryPointLocation location = filter.GetLocations().first();
+    QVERIFY(location.exact);
+    QCOMPARE(location.candidates.size(), 1);
+    QCOMPARE(filter.GetCandidateIJK().at(int(location.candidates.first())), IVector3D(2, 2, 1));
+    QCOMPARE(filter.GetCandidatePositions().at(int(location.candidates.first())), node);
 }
 
 void TestTimeHistoryDataFilter::pointsKeepTheirNodesWhenTheFaceMoves()

@@ -81,6 +81,14 @@ public:
     qint64 SimulationId() const { return block.SimulationId(); }
     qint64 ViewerId() const { return m_viewerId; }
 
+    // Another file of the zone, registered for nothing; empty on failure.
+    QString WriteZoneFile(const QVector<DVector3D> &points, const QVector<SUnsBoundary> &boundaries,
+                          const QVector<SUnsField> &fields)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("zone%1.cgns").arg(m_files++));
+        return Write(path, points, boundaries, fields) ? path : QString();
+    }
+
     CSurfaceBlockFixture block;
     QVector<qint64> variableIds;
 

@@ -115,4 +115,6 @@ private:
     QVector<double> m_sampleTimeOfEach;
     // Emptied whenever the samples change; filled by the first request.
     mutable QVector<double> m_arcLengths;
+    // The grid records the arc lengths were measured on.
+    mutable quint64 m_arcGridGeneration = 0;
 };

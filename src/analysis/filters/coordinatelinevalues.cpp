@@ -333,7 +333,9 @@ const QVector<double> &CCoordinateLineDataFilter::GetArcLengths() const
         m_arcLengths.clear();
         return m_arcLengths;
     }
-    if (m_arcLengths.size() == n)
+    // A grid registered or re-timed since can change what a time shows.
+    const quint64 generation = CGridManager::Instance()->GetRecordGeneration();
+    if (m_arcLengths.size() == n && m_arcGridGeneration == generation)
         return m_arcLengths;
 
     ReleaseDisposables held;
@@ -350,6 +352,7 @@ const QVector<double> &CCoordinateLineDataFilter::GetArcLengths() const
         points[s] = grid ? SamplePosition(grid, m_sampleIndices.at(s)) : DVector3D(0.0, 0.0, 0.0);
     }
     m_arcLengths = ComputeArcLengths(points, keys);
+    m_arcGridGeneration = generation;
     return m_arcLengths;
 }
 

@@ -141,9 +141,20 @@ private:
     double SampleValue(qint64 sample, qint64 variableId, CSolutionReadCache &cache) const;
     // The sampled times: the bound current time or the chosen steps.
     void CollectSampleTimes();
+    // Where the boundary was cut: its simulation, its item and the time whose
+    // grid it was read at.
+    struct SCutOrigin
+    {
+        qint64 simulationId = -1;
+        qint64 itemId = -1;
+        double time = -1.0;
+    };
     // The curve of the chosen surfaces; false when a choice, selectable, cut
     // or boundary is missing or the boundary has no triangles.
-    bool CutChosenSurfaces(QVector<CurveSegment> &segments) const;
+    bool CutChosenSurfaces(QVector<CurveSegment> &segments, SCutOrigin &origin) const;
+    // Moves each sampled time's copy of the curve with its cut edges to
+    // where the grid of that time puts them.
+    void PlaceCurveCopies(const SCutOrigin &origin);
     // Tells the user that the surfaces do not meet.
     void ReportNoIntersection() const;
 

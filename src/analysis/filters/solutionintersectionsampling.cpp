@@ -3,6 +3,7 @@
 
 #include "analysis/filters/solutiondatafilter.h"
 
+#include "analysis/filters/releasedisposables.h"
 #include "analysis/filters/solutionreadcache.h"
 #include "core/dataproperty.h"
 #include "core/prompt.h"
@@ -11,6 +12,8 @@
 #include "drawables/unsbcdrawable.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
+#include "grid/gridmanager.h"
+#include "grid/igrid.h"
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/planeintersector.h"
 #include "solution/solution.h"
@@ -18,7 +21,6 @@
 #include <QPoint>
 
 #include <algorithm>
-#include <cfloat>
 #include <climits>
 
 namespace
@@ -48,7 +50,7 @@ void CSolutionDataFilter::CollectSampleTimes()
             CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false));
 }
 
-bool CSolutionDataFilter::CutChosenSurfaces(QVector<CurveSegment> &segments) const
+bool CSolutionDataFilter::CutChosenSurfaces(QVector<CurveSegment> &segments, SCutOrigin &origin) const
 {
     const CSelectableManager *selectables = CSelectableManager::Instance();
     const auto *section = dynamic_cast<const CCoordinateSurfaceSelectable *>(
@@ -65,10 +67,15 @@ bool CSolutionDataFilter::CutChosenSurfaces(QVector<CurveSegment> &segments) con
     }
     if (!boundary)
         return false;
+    // The boundary as its view shows it now.
+    origin.simulationId = boundary->GetSimulationId();
+    origin.itemId = boundary->GetItemId();
+    origin.time =
+        CSimulationManager::Instance()->GetSimulationTime(boundary->GetViewerId(), boundary->GetSimulationId(), false);
     QVector<DVector3D> points;
     QVector<qint64> nodeIds;
     QVector<qint64> triangles;
-    boundary->ExtractTriangles(points, nodeIds, triangles, -DBL_MAX);
+    boundary->ExtractTriangles(points, nodeIds, triangles, origin.time);
     if (points.isEmpty() || triangles.size() < 3)
         return false;
     const QVector<double> distances = IntersectionCurve::SignedDistances(points, cut->GetNormal(), cut->GetOffset());
@@ -105,7 +112,8 @@ void CSolutionDataFilter::SampleIntersection(bool fromSampleCount)
     m_coordinateSurfaceSource = false;
 
     QVector<CurveSegment> segments;
-    if (m_bcSelectableId == -1 || m_coordSurfSelectableId == -1 || !CutChosenSurfaces(segments)) {
+    SCutOrigin origin;
+    if (m_bcSelectableId == -1 || m_coordSurfSelectableId == -1 || !CutChosenSurfaces(segments, origin)) {
         SetTotalSamples(0);
         return;
     }
@@ -155,6 +163,7 @@ void CSolutionDataFilter::SampleIntersection(bool fromSampleCount)
             m_sampleIds += ids;
         }
     }
+    PlaceCurveCopies(origin);
     const qint64 total = m_samplePoints.size();
     SetTotalSamples(total);
     RemainingFlags().fill(true, int(total));
@@ -163,6 +172,52 @@ void CSolutionDataFilter::SampleIntersection(bool fromSampleCount)
     RecountSamples(-1, true);
     UpdateDrawables();
     emit SignalSampleDataChanged(GetId());
+}
+
+void CSolutionDataFilter::PlaceCurveCopies(const SCutOrigin &origin)
+{
+    const int perTime = m_intersectionCurve.size();
+    if (perTime == 0 || m_samplePoints.size() < perTime * m_sampleTimes.size())
+        return;
+    // The boundary drawable's own lookup, so that each time's copy stands on
+    // the grid the simulation shows at that time.
+    CGridManager *grids = CGridManager::Instance();
+    ReleaseDisposables held;
+    IGrid *cutGrid = grids->GetGrid(origin.simulationId, origin.itemId, -1, origin.time);
+    held.Add(cutGrid);
+    if (!cutGrid)
+        return;
+    const auto edgePoint = [](IGrid &grid, const CurvePoint &c, DVector3D &point) {
+        const qint64 count = grid.GetPointCount();
+        if (c.node1 < 0 || c.node2 < 0 || c.node1 >= count || c.node2 >= count)
+            return false;
+        point = grid.GetPoint(c.node1);
+        if (c.node2 != c.node1)
+            point = point * (1.0 - c.factor) + grid.GetPoint(c.node2) * c.factor;
+        return true;
+    };
+    // A point keeps its offset from its cut edge, which a resampled point has.
+    QVector<DVector3D> cutEdges(perTime);
+    QVector<bool> onEdge(perTime, false);
+    for (int k = 0; k < perTime; ++k)
+        onEdge[k] = edgePoint(*cutGrid, m_intersectionCurve.at(k), cutEdges[k]);
+    for (int t = 0; t < m_sampleTimes.size(); ++t) {
+        const double time = m_sampleTimes.at(t);
+        if (time == origin.time)
+            continue;
+        // One time's grid at a time: a long series need not fit in memory.
+        ReleaseDisposables heldForTime;
+        IGrid *grid = grids->GetGrid(origin.simulationId, origin.itemId, -1, time);
+        heldForTime.Add(grid);
+        // A grid shared by every time is the one the curve was cut from.
+        if (!grid || grid == cutGrid)
+            continue;
+        for (int k = 0; k < perTime; ++k) {
+            DVector3D edge;
+            if (onEdge.at(k) && edgePoint(*grid, m_intersectionCurve.at(k), edge))
+                m_samplePoints[t * perTime + k] += edge - cutEdges.at(k);
+        }
+    }
 }
 
 double CSolutionDataFilter::SampleValue(qint64 sample, qint64 variableId, CSolutionReadCache &cache) const

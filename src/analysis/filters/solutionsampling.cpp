@@ -195,13 +195,19 @@ void CSolutionDataFilter::SampleWholeItem()
     const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(GetSimulationId());
     if (!simulation || !simulation->GetItem(GetItemId(), -1))
         return;
+    // The item as its view shows it now (-1.0, no particular time, when the
+    // view does not follow the simulation's time): the grid of that time, and
+    // the samples at that time.
+    const double time = CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false);
     ReleaseDisposables held;
-    IGrid *grid = CGridManager::Instance()->GetGrid(GetSimulationId(), GetItemId(), -1, -1.0);
+    IGrid *grid = CGridManager::Instance()->GetGrid(GetSimulationId(), GetItemId(), -1, time);
     held.Add(grid);
     if (!grid)
         return;
     const bool cells = GetPropertyInt(QStringLiteral("DataPosition"), 0) != 0;
     const qint64 n = std::max<qint64>(cells ? grid->GetCellCount() : grid->GetPointCount(), 0);
+    m_sampleTimes = {time};
+    m_samplesPerTime = n;
     m_sampleIds.clear();
     m_samplePoints.fill(DVector3D(0, 0, 0), int(n));
     m_sampleIds.resize(int(n));

@@ -116,6 +116,8 @@ void CTimeHistoryDataFilter::SetUpSource()
                                    : CSelectableManager::Instance()->GetSelectable(-1, -1, m_sourceSelectableId);
     if (!source)
         return;
+    // Points are picked where the view shows the surface now.
+    const double time = CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false);
     for (IDrawable *drawable : source->GetDrawables(false)) {
         if (dynamic_cast<CCoordinateSurfaceDrawable *>(drawable)) {
             m_coordinateSurface = true;
@@ -125,8 +127,6 @@ void CTimeHistoryDataFilter::SetUpSource()
             QVector<DVector3D> points;
             QVector<qint64> nodes;
             QVector<qint64> triangles;
-            const double time =
-                CSimulationManager::Instance()->GetSimulationTime(GetViewerId(), GetSimulationId(), false);
             boundary->ExtractTriangles(points, nodes, triangles, time);
             if (nodes.size() == points.size()) {
                 m_candidatePositions = points;
@@ -137,7 +137,7 @@ void CTimeHistoryDataFilter::SetUpSource()
         if (auto *surface = dynamic_cast<CSurfaceDrawable *>(drawable)) {
             m_structuredFace = true;
             ReleaseDisposables held;
-            IGrid *grid = CGridManager::Instance()->GetGrid(GetSimulationId(), GetItemId(), -1, -1.0);
+            IGrid *grid = CGridManager::Instance()->GetGrid(GetSimulationId(), GetItemId(), -1, time);
             held.Add(grid);
             EnumerateFace(*surface, grid);
             return;
