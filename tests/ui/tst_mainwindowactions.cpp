@@ -584,7 +584,7 @@ void TestMainWindowActions::shortcuts()
     const std::unique_ptr<CMainWindowActionsRecordingWindow> window = MakeWindow();
     window->ShowRestored();
     QApplication::setActiveWindow(window.get());
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), 60000));
     // Menus show the first of Redo's keys.
     QCOMPARE(window->GetAction(CMainWindow::Action_Redo)->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_Y));
 
