@@ -9,6 +9,7 @@
 #include "bytelayout.h"
 #include "core/analysisstate.h"
 #include "core/dataproperty.h"
+#include "cutprefixes.h"
 #include "datafilterdoubles.h"
 #include "logitemdoubles.h"
 
@@ -428,8 +429,9 @@ void TestDataFilterBlob::everyCutPointChangesNothing()
     const QStringList listing = Listing(*m_manager);
     const QByteArray before = m_manager->SaveDataFilters();
     QSignalSpy deleted(m_manager.get(), &CDataFilterManager::SignalDataFilterDeleted);
+    CCutPrefixes cuts(saved);
     for (int size = 0; size < saved.size(); ++size) {
-        QVERIFY2(!m_manager->LoadDataFilters(saved.left(size), {kBlobViewer}, {kBlobViewer}, 1.7),
+        QVERIFY2(!m_manager->LoadDataFilters(cuts.Prefix(size), {kBlobViewer}, {kBlobViewer}, 1.7),
                  qPrintable(QString::number(size)));
         QCOMPARE(Listing(*m_manager), listing);
     }

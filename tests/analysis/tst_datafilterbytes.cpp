@@ -4,6 +4,7 @@
 
 #include "analysis/randomkey.h"
 #include "bytelayout.h"
+#include "cutprefixes.h"
 #include "datafilterdoubles.h"
 
 #include <QtTest>
@@ -210,8 +211,9 @@ void TestDataFilterBytes::everyCutFails()
     GiveState(filter);
     const QByteArray before = filter.Save();
     const QString state = StateText(filter);
+    CCutPrefixes cuts(bytes);
     for (int cut = 0; cut < bytes.size(); ++cut) {
-        QVERIFY2(!filter.Load(bytes.left(cut), 1.7), qPrintable(QStringLiteral("cut at %1").arg(cut)));
+        QVERIFY2(!filter.Load(cuts.Prefix(cut), 1.7), qPrintable(QStringLiteral("cut at %1").arg(cut)));
         QVERIFY2(StateText(filter) == state, qPrintable(QStringLiteral("changed by the cut at %1").arg(cut)));
     }
     QCOMPARE(filter.Save(), before);

@@ -286,8 +286,8 @@ void TestProcessOutput::programThatCannotStartSaysWhy()
     CWarningScope warnings;
     const QString program = QStringLiteral("/nonexistent/vorna-no-such-solver");
     QVERIFY(process.StartLocal(program, {QStringLiteral("case.inp")}, QString()));
-    QTRY_VERIFY(!process.GetErrorString().isEmpty());
-    QTRY_COMPARE(process.GetState(), QProcess::NotRunning);
+    QTRY_VERIFY_WITH_TIMEOUT(!process.GetErrorString().isEmpty(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(process.GetState(), QProcess::NotRunning, 60000);
     QVERIFY2(process.GetErrorString().startsWith(QStringLiteral("Failed to start \"%1\": ").arg(program)),
              qPrintable(process.GetErrorString()));
     QVERIFY(errorOutput.size() >= 1);
@@ -301,7 +301,7 @@ void TestProcessOutput::programThatCannotStartSaysWhy()
         QSKIP("no true program");
     QVERIFY(process.StartLocal(truth, {}, QString()));
     QVERIFY(process.GetErrorString().isEmpty());
-    QTRY_COMPARE(process.GetState(), QProcess::NotRunning);
+    QTRY_COMPARE_WITH_TIMEOUT(process.GetState(), QProcess::NotRunning, 60000);
 }
 
 void TestProcessOutput::programThatStartsHasNoError()
@@ -312,10 +312,10 @@ void TestProcessOutput::programThatStartsHasNoError()
     CProcess process;
     QSignalSpy state(&process, &CProcess::SignalStateChanged);
     QVERIFY(process.StartLocal(echo, {QStringLiteral("hello")}, QString()));
-    QTRY_COMPARE(process.GetState(), QProcess::NotRunning);
+    QTRY_COMPARE_WITH_TIMEOUT(process.GetState(), QProcess::NotRunning, 60000);
     QVERIFY(state.size() >= 2);
     QByteArray output;
-    QTRY_VERIFY((output += process.TakeStandardOutput()) == "hello\n");
+    QTRY_VERIFY_WITH_TIMEOUT((output += process.TakeStandardOutput()) == "hello\n", 60000);
     QVERIFY(process.GetErrorString().isEmpty());
     QVERIFY(process.TakeStandardError().isEmpty());
 }

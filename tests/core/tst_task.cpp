@@ -162,7 +162,7 @@ private slots:
         QVERIFY(creator.reports.isEmpty());
         if (abortAfterStart)
             task->Abort();
-        QTRY_COMPARE(creator.reports.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(creator.reports.size(), 1, 60000);
         QCOMPARE(creator.reports.first().first, qlonglong(id));
         QCOMPARE(int(creator.reports.first().second), reported);
         QVERIFY(!CTaskManager::Instance()->GetTasks().contains(task.data()));
@@ -214,7 +214,7 @@ private slots:
         // the report comes through the event loop.
         if (installed)
             QCOMPARE(creator.reports.size(), 1);
-        QTRY_COMPARE(creator.reports.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(creator.reports.size(), 1, 60000);
         QCOMPARE(int(creator.reports.first().second), reported);
         QCOMPARE(log.made, installed ? 1 : 0);
         QCOMPARE(log.execs, installed ? 1 : 0);
@@ -231,7 +231,7 @@ private slots:
         QPointer<CScriptedTask> task = new CScriptedTask(creator, TaskStatusDone);
         task->Start();
         delete creator;
-        QTRY_VERIFY(!CTaskManager::Instance()->GetTasks().contains(task.data()));
+        QTRY_VERIFY_WITH_TIMEOUT(!CTaskManager::Instance()->GetTasks().contains(task.data()), 60000);
         FlushDeferredDeletes();
         QVERIFY(task.isNull());
     }

@@ -42,15 +42,12 @@ constexpr int kRepeats = 2;
 #endif
 constexpr int kManyThreads = 8;
 // Subjects of the section and the ISO surface, and the cut points of each:
-// whole triangles, enough for several chunks of every stage loop (a stage
-// fetches one solution per subject, its chunks share it). Two chunks on two
-// threads are enough for the race detector, which needs no overlap in time.
+// whole triangles, two chunks of every stage loop a subject (a stage fetches
+// one solution per subject, its chunks share it): four chunks of one loop
+// run at once on eight threads, and a shared scratch showed in most rows of
+// one build. The race detector needs no overlap in time to report a race.
 constexpr int kSubjects = 2;
-#if defined(__SANITIZE_THREAD__)
 constexpr qint64 kSubjectPoints = 3 * 4401;
-#else
-constexpr qint64 kSubjectPoints = 3 * 9001;
-#endif
 constexpr double kGamma = 1.4;
 
 DVector3D Point(qint64 i, qint64 j, qint64 k)

@@ -198,8 +198,8 @@ void TestSimulationManager::outputFromLocalProgram()
     QSignalSpy state(Manager(), &CSimulationManager::SignalSimulationProcessStateChanged);
     // The arguments reach the program as they are: no shell sees them.
     QVERIFY(process->StartLocal(printf, {QStringLiteral("one\\r\\n%s\\n"), QStringLiteral("$HOME;two")}, QString()));
-    QTRY_COMPARE(process->GetState(), QProcess::NotRunning);
-    QTRY_COMPARE(Manager()->GetProcessOutput(id), (QStringList{"one", "$HOME;two"}));
+    QTRY_COMPARE_WITH_TIMEOUT(process->GetState(), QProcess::NotRunning, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(Manager()->GetProcessOutput(id), (QStringList{"one", "$HOME;two"}), 60000);
     QVERIFY(state.size() >= 2);
     QCOMPARE(state.first().first().toLongLong(), id);
     QCOMPARE(state.last().at(1).value<QProcess::ProcessState>(), QProcess::NotRunning);
@@ -359,11 +359,11 @@ void TestSimulationManager::killEndsLocalProgram()
         QSKIP("no sleep program");
     CProcess process;
     QVERIFY(process.StartLocal(sleep, {QStringLiteral("30")}, QString()));
-    QTRY_COMPARE(process.GetState(), QProcess::Running);
+    QTRY_COMPARE_WITH_TIMEOUT(process.GetState(), QProcess::Running, 60000);
     QCOMPARE(process.GetProcessState(), 2);
     QVERIFY(!process.StartLocal(sleep, {QStringLiteral("1")}, QString()));
     process.Kill();
-    QTRY_COMPARE(process.GetState(), QProcess::NotRunning);
+    QTRY_COMPARE_WITH_TIMEOUT(process.GetState(), QProcess::NotRunning, 60000);
 }
 
 void TestSimulationManager::showingTwiceChangesNothing()

@@ -206,7 +206,7 @@ void TestWidgetManager::quitWithoutMainWindowClosesEveryViewer()
     QVERIFY(CSimulationManager::Instance()->GetSimulationIds().isEmpty());
     QCOMPARE(Widgets()->GetWidget(CWidgetManager::Widget_AnalysisWindow), nullptr);
     // The event loop keeps running.
-    QTRY_VERIFY(exited);
+    QTRY_VERIFY_WITH_TIMEOUT(exited, 60000);
 }
 
 void TestWidgetManager::quitShutsDownInOrder()

@@ -123,7 +123,7 @@ inline bool ShowWithReadyView(CMainWindow &window, const QSize &size, int timeou
 {
     window.resize(size);
     window.ShowRestored();
-    if (!QTest::qWaitForWindowExposed(&window))
+    if (!QTest::qWaitForWindowExposed(&window, 60000))
         return false;
     COglViewerPane *pane = RealPane(window.GetOglViewer(window.GetActivePaneId()));
     return pane && QTest::qWaitFor([pane] { return pane->GetView()->isValid(); }, timeoutMs);

@@ -53,7 +53,7 @@ QImage GlLegendScreenPicture(const QWidget &window)
         .toImage();
 }
 
-constexpr int kGlLegendTimeoutMs = 30000;
+constexpr int kGlLegendTimeoutMs = 60000;
 
 // How far apart two colours are, channel by channel.
 int Distance(QRgb a, const QColor &b)
@@ -128,7 +128,7 @@ void TestGlLegend::initTestCase()
     // default place.
     m_window->resize(1240, 900);
     m_window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), 60000));
     COglViewerPane *pane = Plot3DCase::RealPane(m_window->GetOglViewer(m_window->GetActivePaneId()));
     QVERIFY(pane);
     QVERIFY(QTest::qWaitFor([pane] { return pane->GetView()->isValid(); }, kGlLegendTimeoutMs));
@@ -225,7 +225,7 @@ void TestGlLegend::shownLegendIsDrawn()
     dialog.InitFromSelection(viewer, m_simulationId, false);
     dialog.ShowLegendTab();
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, 60000));
     auto *show = dialog.findChild<QGroupBox *>(QStringLiteral("m_pShowLegendCB"));
     QVERIFY(show && show->isEnabled() && show->isCheckable());
     QVERIFY(!show->isChecked());

@@ -95,7 +95,7 @@ void TestGlMainWindowIcons::initTestCase()
     m_window = std::make_unique<CMainWindow>(nullptr, std::move(services));
     m_window->resize(1200, 800);
     m_window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), 60000));
     m_module = dynamic_cast<CPlot3DModule *>(FindModuleById(GetModuleRegistry(), 1));
     QVERIFY(m_module);
 

@@ -36,7 +36,7 @@
 
 namespace
 {
-constexpr int kTimeoutMs = 30000;
+constexpr int kTimeoutMs = 60000;
 using Plot3DCase::CDescribedFilesDialog;
 using Plot3DCase::RealPane;
 
@@ -113,7 +113,7 @@ void TestGlPlot3DOpen::initTestCase()
     m_window = std::make_unique<CMainWindow>();
     m_window->resize(800, 600);
     m_window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), 60000));
     IOglPane *pane = m_window->GetOglViewer(m_window->GetActivePaneId());
     QVERIFY(RealPane(pane));
     QVERIFY(QTest::qWaitFor([pane] { return RealPane(pane)->GetView()->isValid(); }, kTimeoutMs));

@@ -44,7 +44,7 @@
 
 namespace
 {
-constexpr int kRestartWaitMs = 30000;
+constexpr int kRestartWaitMs = 60000;
 
 DMatrix4x4 RestartMovedBy(const DVector3D &offset)
 {

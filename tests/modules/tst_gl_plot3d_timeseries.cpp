@@ -37,7 +37,7 @@
 
 namespace
 {
-constexpr int kSeriesViewWaitMs = 30000;
+constexpr int kSeriesViewWaitMs = 60000;
 // The saved times' codes, one a Q file.
 const QVector<qint64> kSeriesCodes{100, 200, 300};
 
@@ -127,7 +127,7 @@ void TestGlPlot3DTimeSeries::initTestCase()
     m_window = std::make_unique<CMainWindow>();
     m_window->resize(1270, 1000);
     m_window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), 60000));
     IOglPane *pane = m_window->GetOglViewer(m_window->GetActivePaneId());
     QVERIFY(Plot3DCase::RealPane(pane));
     QVERIFY(QTest::qWaitFor([pane] { return Plot3DCase::RealPane(pane)->GetView()->isValid(); },

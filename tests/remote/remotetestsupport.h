@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -119,10 +120,15 @@ template <typename Done>
 bool WaitFor(Done done, int timeoutMs = kWaitMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
+    // Waits for events, woken every few milliseconds: done() may ask what
+    // sends no event here (another process's state). A loop that never
+    // waits would take the processor from the processes it waits for.
+    QTimer wake;
+    wake.start(5);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

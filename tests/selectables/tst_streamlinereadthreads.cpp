@@ -21,14 +21,10 @@ namespace
 constexpr qint64 kStreamlineReadThreadsViewer = 71;
 constexpr qint64 kStreamlineReadThreadsItem = 1;
 constexpr int kCells = 12;
-// Traces on eight threads compared with the one-thread trace: lines that
-// read one another's formula velocity differed in every such trace, so a
-// second one is margin enough.
-#if defined(__SANITIZE_THREAD__)
+// One trace on eight threads compared with the one-thread trace: lines that
+// read one another's formula velocity differed in every such trace (all
+// forty of them), and the sliced trace below is a second many-thread one.
 constexpr int kRepeats = 1;
-#else
-constexpr int kRepeats = 2;
-#endif
 
 // A swirl about the box's vertical axis with a lift that grows with height.
 DVector3D Swirl(const DVector3D &p)

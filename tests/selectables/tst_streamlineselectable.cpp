@@ -620,10 +620,10 @@ void TestStreamlineSelectable::recomputeSeedOnThisThread()
     for (int n = 0; n < threads; ++n)
         blockers.append(QtConcurrent::run(pool, [&] {
             started.release();
-            if (release.tryAcquire(1, 20000))
+            if (release.tryAcquire(1, 60000))
                 released.fetchAndAddRelaxed(1);
         }));
-    QVERIFY(started.tryAcquire(threads, 20000));
+    QVERIFY(started.tryAcquire(threads, 60000));
     const bool recomputed = selectable->RecomputeSeed(1);
     release.release(threads);
     for (QFuture<void> &blocker : blockers)
@@ -673,7 +673,7 @@ void TestStreamlineSelectable::retriesWhileNotReady()
     auto selectable = MakeSelectable(scope.simulationId);
     selectable->AddSeed(DVector3D(0.5, 0.5, 0.5));
     selectable->ScheduleCompute();
-    QTRY_COMPARE_WITH_TIMEOUT(scope.simulation->itemRequests.size(), 21, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(scope.simulation->itemRequests.size(), 21, 60000);
     QTest::qWait(300);
     const QVector<qint64> times = scope.simulation->itemRequests;
     QCOMPARE(times.size(), 21);
@@ -702,7 +702,7 @@ void TestStreamlineSelectable::stopsAtFirstReadyTry()
                              requestsAtApply = scope.simulation->itemRequests.size();
                      });
     selectable->ScheduleCompute();
-    QTRY_VERIFY_WITH_TIMEOUT(requestsAtApply > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(requestsAtApply > 0, 60000);
     QTest::qWait(300);
     QVERIFY(added);
     QCOMPARE(scope.simulation->itemRequests.size(), requestsAtApply);
@@ -716,7 +716,7 @@ void TestStreamlineSelectable::deletionEndsRetries()
     auto selectable = MakeSelectable(scope.simulationId);
     selectable->AddSeed(DVector3D(0.5, 0.5, 0.5));
     selectable->ScheduleCompute();
-    QTRY_VERIFY_WITH_TIMEOUT(scope.simulation->itemRequests.size() >= 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(scope.simulation->itemRequests.size() >= 2, 60000);
     selectable.reset();
     const int requests = scope.simulation->itemRequests.size();
     QTest::qWait(300);

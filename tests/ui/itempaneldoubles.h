@@ -12,12 +12,11 @@
 #include "ui/widgets/treewidget.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHash>
-#include <QThread>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTreeWidget>
+#include <QtTest>
 
 #include <memory>
 #include <vector>
@@ -141,15 +140,14 @@ public:
     ~CPanelFixture()
     {
         // Typing starts the clear button's fade, which only the event loop
-        // ends and frees.
+        // ends and frees: wait for the button's end opacity.
         if (filtered) {
-            QElapsedTimer fading;
-            fading.start();
-            while (fading.elapsed() < 250) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                QThread::msleep(5);
+            const double shown = Filter()->text().isEmpty() ? 0.0 : 1.0;
+            for (const QObject *child : Filter()->children()) {
+                if (child->property("opacity").isValid())
+                    QTest::qWaitFor([child, shown] { return child->property("opacity").toDouble() == shown; }, 60000);
             }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         panel.reset();
         selectables.clear();

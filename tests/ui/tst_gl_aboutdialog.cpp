@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr int kAboutTimeoutMs = 30000;
+constexpr int kAboutTimeoutMs = 60000;
 }
 
 class TestGlAboutDialog : public QObject
@@ -44,7 +44,7 @@ void TestGlAboutDialog::activeViewInformation()
 {
     auto window = std::make_unique<CMainWindow>();
     window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), 60000));
     auto *pane = dynamic_cast<COglViewerPane *>(window->GetOglViewer(window->GetActivePaneId()));
     QVERIFY(pane);
     COpenGLDrawer *view = pane->GetView();

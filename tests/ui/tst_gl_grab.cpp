@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr int kGlGrabTimeoutMs = 30000;
+constexpr int kGlGrabTimeoutMs = 60000;
 
 COglViewerPane *RealPane(IOglPane *pane)
 {
@@ -65,7 +65,7 @@ void TestGlGrab::wholeWindowHoldsEachViewsOwnScene()
     auto window = std::make_unique<CMainWindow>();
     window->resize(800, 600);
     window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), 60000));
     window->SlotViewerSplit(1, Qt::Horizontal, ViewSplit_Empty, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QVector<IOglPane *> panes = window->GetOglViewers();

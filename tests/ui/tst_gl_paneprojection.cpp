@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr int kProjectionTimeoutMs = 30000;
+constexpr int kProjectionTimeoutMs = 60000;
 } // namespace
 
 class TestGlPaneProjection : public QObject
@@ -42,7 +42,7 @@ void TestGlPaneProjection::pickPixelsAreTheCamerasPixels()
 {
     auto window = std::make_unique<CMainWindow>();
     window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), 60000));
     auto *pane = dynamic_cast<COglViewerPane *>(window->GetOglViewers().first());
     QVERIFY(pane);
     QVERIFY(QTest::qWaitFor([pane] { return pane->GetView()->isValid(); }, kProjectionTimeoutMs));
@@ -85,7 +85,7 @@ void TestGlPaneProjection::viewDirectionAndLastPress()
 {
     auto window = std::make_unique<CMainWindow>();
     window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), 60000));
     auto *pane = dynamic_cast<COglViewerPane *>(window->GetOglViewers().first());
     QVERIFY(pane);
     QVERIFY(QTest::qWaitFor([pane] { return pane->GetView()->isValid(); }, kProjectionTimeoutMs));

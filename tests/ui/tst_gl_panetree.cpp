@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr int kTimeoutMs = 30000;
+constexpr int kTimeoutMs = 60000;
 
 COglViewerPane *GlPaneTreeRealPane(IOglPane *pane)
 {
@@ -56,7 +56,7 @@ void TestGlPaneTree::splitRedrawAndClose()
 {
     auto window = std::make_unique<CMainWindow>();
     window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), 60000));
     COglViewerPane *first = GlPaneTreeRealPane(window->GetOglViewers().first());
     QVERIFY(first);
     QVERIFY(QTest::qWaitFor([first] { return first->GetView()->isValid(); }, kTimeoutMs));

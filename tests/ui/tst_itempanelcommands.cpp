@@ -280,7 +280,7 @@ void TestItemPanelCommands::clickOnACategorySelectsTheWholeKind()
     FindRow(f.CategoryTree(), QStringLiteral("inlet"))->setFlags(Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
     f.Filter()->setText(QStringLiteral("wal"));
     f.panel->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.panel.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.panel.get(), 60000));
 
     CTreeWidget *tree = f.CategoryTree();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, CenterOf(tree, tree->topLevelItem(0)));
@@ -299,7 +299,7 @@ void TestItemPanelCommands::clickOutsideTheSelectionMaskAddsNothing()
     f.module.defaultMask = kMaskB;
     f.panel->ApplyDefaultMask();
     f.panel->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.panel.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.panel.get(), 60000));
     QSignalSpy changed(CSelectableManager::Instance(), &CSelectableManager::SignalSelectionChanged);
 
     CTreeWidget *tree = f.CategoryTree();
@@ -405,7 +405,7 @@ void TestItemPanelCommands::rightButtonAsksForThePopupMenu()
     CRecordingMainWindow &window = *m_window;
     CPanelFixture f;
     f.panel->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.panel.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.panel.get(), 60000));
     if (hierarchy)
         f.panel->findChild<QRadioButton *>(QStringLiteral("m_pHierarchyViewCB"))->click();
     CTreeWidget *tree = hierarchy ? f.HierarchyTree() : f.CategoryTree();
@@ -439,7 +439,7 @@ void TestItemPanelCommands::doubleClickReachesTheSelectable()
     for (QTreeWidget *tree : {static_cast<QTreeWidget *>(f.CategoryTree()), static_cast<QTreeWidget *>(f.HierarchyTree())})
         FindRow(tree, QStringLiteral("off"))->setFlags(Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
     f.panel->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.panel.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(f.panel.get(), 60000));
     if (hierarchy)
         f.panel->findChild<QRadioButton *>(QStringLiteral("m_pHierarchyViewCB"))->click();
     QSignalSpy doubleClicked(CSelectableManager::Instance(),

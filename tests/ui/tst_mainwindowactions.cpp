@@ -334,6 +334,7 @@ class TestMainWindowActions : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -359,6 +360,9 @@ private:
 
     QTemporaryDir m_settingsDir;
     CScriptedPromptService m_prompts;
+    // The rows of actions() read one window: a row only emits its action's
+    // signal, which reaches the recording slot and changes no state.
+    std::unique_ptr<CMainWindowActionsRecordingWindow> m_actionsWindow;
     std::map<int, CFakeModule *> m_modules;
     ModuleList m_fullRegistry;
 };
@@ -391,8 +395,16 @@ void TestMainWindowActions::initTestCase()
     GetModuleRegistry().Modules() = m_fullRegistry;
 }
 
+void TestMainWindowActions::cleanupTestCase()
+{
+    m_actionsWindow.reset();
+    MainWindowActionsFlushDeferredDeletes();
+}
+
 void TestMainWindowActions::init()
 {
+    if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("actions"))
+        m_actionsWindow.reset();
     GetModuleRegistry().Modules() = m_fullRegistry;
 }
 
@@ -420,7 +432,9 @@ void TestMainWindowActions::actions()
 {
     QFETCH(int, row);
     const SActionRow &actionRow = CMainWindow::ActionRows().at(row);
-    const std::unique_ptr<CMainWindowActionsRecordingWindow> window = MakeWindow();
+    if (!m_actionsWindow)
+        m_actionsWindow = MakeWindow();
+    CMainWindowActionsRecordingWindow *window = m_actionsWindow.get();
     QAction *action = ActionOf(*window, row);
     QVERIFY(action);
     QVERIFY(!action->parent());
@@ -570,7 +584,7 @@ void TestMainWindowActions::shortcuts()
     const std::unique_ptr<CMainWindowActionsRecordingWindow> window = MakeWindow();
     window->ShowRestored();
     QApplication::setActiveWindow(window.get());
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(window.get(), 60000));
     // Menus show the first of Redo's keys.
     QCOMPARE(window->GetAction(CMainWindow::Action_Redo)->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_Y));
 

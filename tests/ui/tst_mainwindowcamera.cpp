@@ -499,7 +499,7 @@ void TestMainWindowCamera::cameraSlotShortcuts()
     bar.addActions(QList<QAction *>::fromVector(m_window->GetCameraSaveActions()));
     bar.addActions(QList<QAction *>::fromVector(m_window->GetCameraLoadActions()));
     QApplication::setActiveWindow(m_window.get());
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get(), 60000));
 
     Pane(1)->SetCamera(MainWindowCameraCamera(2.0));
     QTest::keyClick(m_window.get(), Qt::Key_3, Qt::AltModifier);

@@ -89,7 +89,7 @@ void TestMainWindowLabels::itemPanelRowShowsWhole()
     WindowSettings().clear();
     auto window = std::make_unique<CMainWindow>(nullptr, std::move(services));
     window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), 60000));
 
     const qint64 viewer = window->GetActiveViewerId();
     CSimulationManager *simulations = CSimulationManager::Instance();

@@ -244,7 +244,7 @@ Window TestMainWindowToolBars::MakeShownWindow()
     window->resize(2800, 800);
     window->show();
     window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window.get()))
+    if (!QTest::qWaitForWindowActive(window.get(), 60000))
         return nullptr;
     return window;
 }
@@ -778,17 +778,17 @@ void TestMainWindowToolBars::thresholdEditsReportOnLeave()
     EnableInputFields(widgets);
 
     maximum->setFocus();
-    QTRY_VERIFY(maximum->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(maximum->hasFocus(), 60000);
     window->hits.clear();
     QTest::keyClicks(maximum, QStringLiteral("7.5"));
     minimum->setFocus();
-    QTRY_VERIFY(minimum->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(minimum->hasFocus(), 60000);
     QCOMPARE(window->hits, QStringList{QStringLiteral("SlotMaxThresholdEditingFinished()")});
 
     window->hits.clear();
     QTest::keyClicks(minimum, QStringLiteral("1"));
     widgets.scalarFunction->setFocus();
-    QTRY_VERIFY(widgets.scalarFunction->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(widgets.scalarFunction->hasFocus(), 60000);
     QCOMPARE(window->hits, QStringList{QStringLiteral("SlotMinThresholdEditingFinished()")});
 }
 
@@ -902,7 +902,7 @@ void TestMainWindowToolBars::shutdownWithFocusedEditor()
     EnableInputFields(window->GetToolBarWidgets());
     QLineEdit *maximum = window->GetToolBarWidgets().maxThreshold;
     maximum->setFocus();
-    QTRY_VERIFY(maximum->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(maximum->hasFocus(), 60000);
     QTest::keyClicks(maximum, QStringLiteral("2"));
     window.reset();
     MainWindowToolBarsFlushDeferredDeletes();

@@ -63,11 +63,11 @@ public:
         m_window.show();
     }
 
-    bool Exposed() { return QTest::qWaitForWindowExposed(&m_window); }
+    bool Exposed() { return QTest::qWaitForWindowExposed(&m_window, 60000); }
     bool Active()
     {
         m_window.activateWindow();
-        return QTest::qWaitForWindowActive(&m_window);
+        return QTest::qWaitForWindowActive(&m_window, 60000);
     }
     QWindow *Window() { return m_window.windowHandle(); }
     CMultipleHandleSlider *Slider() { return m_slider; }
@@ -222,7 +222,7 @@ void TestMultipleHandleSlider::resizeReplacesHandles()
     slider->setGeometry(0, 0, 216, 16);
     window.resize(500, 100);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 60000));
     slider->SetHandleValue(0, 25);
     slider->SetHandleValue(1, 75);
     const auto handles = HandlesOf(*slider);

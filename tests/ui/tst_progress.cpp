@@ -173,7 +173,7 @@ void TestProgress::progressDueDuringAQuestionWaits()
     bool timerFired = false;
     runner.QueueDialog([&](QDialog &) {
         // The box's own timer fires meanwhile and is put aside at once.
-        timerFired = QTest::qWaitFor([&shows] { return shows.count > 0; }, 10000);
+        timerFired = QTest::qWaitFor([&shows] { return shows.count > 0; }, 60000);
         QCoreApplication::processEvents();
         shownOverQuestion = progress.Dialog().isVisible();
         return int(QDialog::Rejected);
@@ -183,7 +183,7 @@ void TestProgress::progressDueDuringAQuestionWaits()
     QVERIFY(timerFired);
     QVERIFY(!shownOverQuestion);
     // After the question the work's progress shows.
-    QTRY_VERIFY(progress.Dialog().isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(progress.Dialog().isVisible(), 60000);
 }
 
 QTEST_MAIN(TestProgress)

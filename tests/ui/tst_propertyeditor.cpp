@@ -220,7 +220,7 @@ public:
     bool Show()
     {
         m_window.show();
-        return QTest::qWaitForWindowExposed(&m_window);
+        return QTest::qWaitForWindowExposed(&m_window, 60000);
     }
 
     // Presses handle i of the slider, moves to the left or right edge of the

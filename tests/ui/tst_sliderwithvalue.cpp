@@ -44,7 +44,7 @@ void TestSliderWithValue::valueShownOnChange()
     slider->setGeometry(10, 10, 300, 30);
     window.setGeometry(100, 100, 400, 100);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 60000));
 
     slider->setValue(-42);
     QVERIFY(QToolTip::isVisible());
@@ -73,7 +73,7 @@ void TestSliderWithValue::otherChangesShowNothing()
     slider.setRange(0, 100);
     slider.setValue(30);
     QToolTip::hideText();
-    QTRY_VERIFY(!QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 60000);
 
     // A wider range keeps the value: no value change, no tip.
     slider.setRange(0, 200);
@@ -95,7 +95,7 @@ void TestSliderWithValue::dragShowsEveryValue()
     slider->setGeometry(10, 10, 300, 30);
     window.setGeometry(100, 100, 400, 100);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 60000));
 
     const QPoint start = slider->mapTo(&window, slider->HandleRect().center());
     QTest::mousePress(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, start);

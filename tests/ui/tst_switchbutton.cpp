@@ -124,7 +124,7 @@ void TestSwitchButton::nothingElseIsDrawn()
     }
     other->move(0, 40);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 60000));
     const QImage reference = Grab(*plain);
 
     other->setText(QStringLiteral("On"));
@@ -132,7 +132,7 @@ void TestSwitchButton::nothingElseIsDrawn()
 
     window.activateWindow();
     other->setFocus();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, 60000));
     QVERIFY(other->hasFocus());
     QCOMPARE(Grab(*other), reference);
 

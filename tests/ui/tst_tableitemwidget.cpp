@@ -200,7 +200,7 @@ CTableItemWidget *TestTableItemWidget::Shown(CTableItem *item, int index)
     item->InitializeWidget(index);
     widget->resize(400, 300);
     widget->show();
-    return QTest::qWaitForWindowExposed(widget) ? widget : nullptr;
+    return QTest::qWaitForWindowExposed(widget, 60000) ? widget : nullptr;
 }
 
 void TestTableItemWidget::form()

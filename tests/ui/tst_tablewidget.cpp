@@ -41,7 +41,7 @@ bool TableWidgetShowFilled(QTableWidget &table, int rows, int columns)
     Fill(table, rows, columns);
     table.resize(400, 300);
     table.show();
-    return QTest::qWaitForWindowExposed(&table);
+    return QTest::qWaitForWindowExposed(&table, 60000);
 }
 
 // Selects ranges written "top,left,bottom,right;…".

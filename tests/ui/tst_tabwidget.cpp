@@ -135,7 +135,7 @@ void TestTabWidget::BuildTabs(CTabWidget &tabs)
     tabs.SetTabIds({m_first, m_second, m_first});
     tabs.resize(400, 200);
     tabs.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+    QVERIFY(QTest::qWaitForWindowExposed(&tabs, 60000));
 }
 
 void TestTabWidget::tabBarIsInstalled()

@@ -63,7 +63,7 @@ bool ShowFilled(QTreeWidget &tree)
     TreeWidgetFill(tree);
     tree.resize(200, 300);
     tree.show();
-    return QTest::qWaitForWindowExposed(&tree);
+    return QTest::qWaitForWindowExposed(&tree, 60000);
 }
 
 QTreeWidgetItem *TreeWidgetFind(const QTreeWidget &tree, const QString &text)

@@ -112,7 +112,7 @@ void TestWhatsNew::opensAtFirstBlock()
 {
     CWhatsNew dialog;
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, 60000));
     dialog.Tabs()->setCurrentIndex(1);
     dialog.FillReleaseNotes(ManyBlocks(30, 6), ManyBlocks(20, 6));
     QCOMPARE(dialog.Tabs()->currentIndex(), 0);

@@ -10,9 +10,11 @@
 #include "core/services/usablecores.h"
 #include "view/drawablepreparer.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QSet>
 #include <QThread>
+#include <QWaitCondition>
 #include <QtTest>
 
 #include <algorithm>
@@ -50,6 +52,30 @@ private:
     QStringList m_entries;
 };
 
+// Holds each worker step until the expected number have started, so that
+// they are seen side by side however late the pool's threads are scheduled;
+// gives up after a minute (the steps did not run at once).
+class CPreparerStartGate
+{
+public:
+    explicit CPreparerStartGate(int expected) : m_expected(expected) {}
+    void Arrive()
+    {
+        const QMutexLocker lock(&m_mutex);
+        ++m_arrived;
+        m_allArrived.wakeAll();
+        const QDeadlineTimer deadline(60000);
+        while (m_arrived < m_expected && m_allArrived.wait(&m_mutex, deadline)) {
+        }
+    }
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_allArrived;
+    const int m_expected;
+    int m_arrived = 0;
+};
+
 // Logs every preparation step; its worker step notes its thread and the
 // pool's limit, and throws while told to.
 class CPreparedDrawable : public CPlainDrawable
@@ -73,6 +99,8 @@ public:
     {
         m_workerThread = QThread::currentThread();
         m_poolLimit = m_preparer.Pool().maxThreadCount();
+        if (m_gate)
+            m_gate->Arrive();
         // Long enough for the other tasks to start meanwhile.
         QThread::msleep(50);
         if (m_throws)
@@ -85,6 +113,7 @@ public:
     bool m_parallel;
     bool m_throws = false;
     std::function<void()> m_nested;
+    CPreparerStartGate *m_gate = nullptr;
     QThread *m_workerThread = nullptr;
     QThread *m_preparedOn = nullptr;
     int m_poolLimit = 0;
@@ -190,10 +219,11 @@ void TestDrawablePreparer::parallelOnPool()
         QSKIP("needs at least three usable cores");
     SetPreferences(true, 0);
     const int earlierLimit = m_preparer.Pool().maxThreadCount();
-    Add("a", true);
+    CPreparerStartGate gate(3);
+    Add("a", true)->m_gate = &gate;
     Add("plain", false);
-    Add("b", true);
-    Add("c", true);
+    Add("b", true)->m_gate = &gate;
+    Add("c", true)->m_gate = &gate;
     m_preparer.PrepareDrawableArrays(All());
 
     QCOMPARE(m_journal.Entries(),

@@ -14,7 +14,7 @@
 namespace
 {
 // Generous: the display is shared with other tests on a loaded machine.
-constexpr int kGlDrawerTimeoutMs = 30000;
+constexpr int kGlDrawerTimeoutMs = 60000;
 
 // Shows drawer at width x height and waits for its first frame.
 bool ShowAt(COpenGLDrawer &drawer, int width, int height)

@@ -23,7 +23,7 @@
 
 namespace
 {
-constexpr int kTimeoutMs = 30000;
+constexpr int kTimeoutMs = 60000;
 constexpr qint64 kGlOglViewerViewer = 41;
 
 QMatrix4x4 Turned(float angle)

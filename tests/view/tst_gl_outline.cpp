@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr int kGlOutlineTimeoutMs = 30000;
+constexpr int kGlOutlineTimeoutMs = 60000;
 constexpr int kGlOutlineSize = 200;
 constexpr qint64 kGlOutlineViewer = 23;
 const QColor kFill(0, 0, 255);

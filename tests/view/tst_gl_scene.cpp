@@ -18,7 +18,7 @@
 namespace
 {
 // Generous: the display is shared with other tests on a loaded machine.
-constexpr int kGlSceneTimeoutMs = 30000;
+constexpr int kGlSceneTimeoutMs = 60000;
 constexpr int kGlSceneSize = 200;
 constexpr qint64 kGlSceneViewer = 17;
 

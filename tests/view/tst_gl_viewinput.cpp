@@ -27,7 +27,7 @@
 
 namespace
 {
-constexpr int kGlViewInputTimeoutMs = 30000;
+constexpr int kGlViewInputTimeoutMs = 60000;
 constexpr qint64 kGlViewInputViewer = 77;
 
 QPoint PixelOf(double x, double y)

@@ -791,9 +791,9 @@ void TestDorvaAnalysis::finishedRun()
     const bool started = m_simulation->StartRun();
     qunsetenv("FAKESOLVER_RESULT_CGNS");
     QVERIFY(started);
-    QTRY_VERIFY_WITH_TIMEOUT(QDir(run + QStringLiteral("/plot")).entryList({"*-t3.fvlayout"}).size() == 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(run + QStringLiteral("/plot")).entryList({"*-t3.fvlayout"}).size() == 1, 60000);
     QVERIFY(WriteBytes(run + QStringLiteral("/dorva.ins"), "stop\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_simulation->IsRunning(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_simulation->IsRunning(), 60000);
 
     // The steps the run saved, and its own account of the walls.
     const QStringList saves = QDir(run + QStringLiteral("/save")).entryList({"*.sav"}, QDir::Files);

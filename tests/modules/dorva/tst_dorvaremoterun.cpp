@@ -30,6 +30,7 @@
 #include <QTableWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace
@@ -49,10 +50,13 @@ template <typename Done>
 bool WaitUntil(Done done)
 {
     const QDeadlineTimer deadline(kRemoteWaitMs);
+    // Woken every few milliseconds: done() asks what sends no event here.
+    QTimer wake;
+    wake.start(5);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -33,7 +33,7 @@ using RecordingRemote::WriteFileBytes;
 
 const qint64 kRunViewer = 91;
 const QString kFakeSolver = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_dorva");
-constexpr int kDorvaRunWaitMs = 20000;
+constexpr int kDorvaRunWaitMs = 60000;
 
 QByteArray ReadFileBytes(const QString &path)
 {

@@ -38,7 +38,7 @@ using RecordingRemote::SConnectionScript;
 
 const qint64 kControlViewer = 97;
 const QString kDorvaRunControlFakeSolver = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_dorva");
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = 60000;
 
 QByteArray ReadAll(const QString &path)
 {

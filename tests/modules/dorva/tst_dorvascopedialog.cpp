@@ -95,7 +95,7 @@ void SetFilter(QDialog &dialog, const QString &text)
     QTest::keyClicks(filter, text);
     const double shown = text.isEmpty() ? 0.0 : 1.0;
     for (QToolButton *button : filter->findChildren<QToolButton *>())
-        QTRY_COMPARE(button->property("opacity").toDouble(), shown);
+        QTRY_COMPARE_WITH_TIMEOUT(button->property("opacity").toDouble(), shown, 60000);
 }
 
 struct SScopeResult

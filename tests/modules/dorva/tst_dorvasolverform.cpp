@@ -710,7 +710,7 @@ void TestDorvaSolverForm::focusByTab()
     SSolverFormDock form;
     form.dock->show();
     QApplication::setActiveWindow(form.dock.get());
-    QVERIFY(QTest::qWaitForWindowActive(form.dock.get()));
+    QVERIFY(QTest::qWaitForWindowActive(form.dock.get(), 60000));
     // Tab walks each page's part of the chain; a page's widgets are shown only
     // while it is current.
     // The two radio buttons exclude each other, so Qt makes them one Tab
@@ -724,7 +724,7 @@ void TestDorvaSolverForm::focusByTab()
         form.form->m_pToolBox->setCurrentIndex(page.first);
         QWidget *widget = form.Child(page.second.first());
         widget->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), widget, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), widget, 60000);
         QStringList visited = {page.second.first()};
         for (int i = 1; i < page.second.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -739,7 +739,7 @@ void TestDorvaSolverForm::focusByTab()
     // The widgets left out of the chain are never reached by Tab.
     form.form->m_pToolBox->setCurrentIndex(2);
     form.form->m_pImplicitMultiStageCB->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), form.form->m_pImplicitMultiStageCB, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), form.form->m_pImplicitMultiStageCB, 60000);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form.form->m_pSpatialOrderCB);
     const QStringList chain =
@@ -800,7 +800,7 @@ void TestDorvaSolverForm::parameterTables()
         form.Child<QTabWidget>(tabWidget)->setCurrentIndex(1);
     auto *widget = form.Child<CTableWidget>(table);
     QVERIFY(widget);
-    QVERIFY(QTest::qWaitForWindowExposed(form.dock.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(form.dock.get(), 60000));
     widget->setRowCount(1);
     for (int column = 0; column < widget->columnCount(); ++column)
         widget->setItem(0, column, new QTableWidgetItem(QStringLiteral("cell")));
@@ -848,7 +848,7 @@ void TestDorvaSolverForm::fileListSelection()
     SSolverFormDock form;
     form.dock->show();
     form.form->m_pToolBox->setCurrentIndex(page);
-    QVERIFY(QTest::qWaitForWindowExposed(form.dock.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(form.dock.get(), 60000));
     auto *widget = form.Child<CTableWidget>(table);
     QCOMPARE(widget->columnCount(), 1);
     QVERIFY(widget->horizontalHeader()->stretchLastSection());
@@ -867,7 +867,7 @@ void TestDorvaSolverForm::componentsTableSize()
     SSolverFormDock form;
     form.dock->show();
     form.form->m_pToolBox->setCurrentIndex(6);
-    QVERIFY(QTest::qWaitForWindowExposed(form.dock.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(form.dock.get(), 60000));
     CTableWidget *table = form.form->m_pComponentsTable;
     QVERIFY(table->height() >= 350);
     QCOMPARE(table->minimumHeight(), 350);

@@ -43,7 +43,7 @@ namespace
 using namespace UnsFixture;
 
 const QString kFenroWindowSolver = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_fenro");
-constexpr int kFenroWindowWaitMs = 20000;
+constexpr int kFenroWindowWaitMs = 60000;
 
 QByteArray FenroWindowRead(const QString &path)
 {

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace
@@ -53,10 +54,13 @@ template<typename Done>
 bool FenroRemoteWait(Done done)
 {
     const QDeadlineTimer deadline(kFenroRemoteWaitMs);
+    // Woken every few milliseconds: done() asks what sends no event here.
+    QTimer wake;
+    wake.start(5);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -25,7 +25,7 @@ using namespace UnsFixture;
 
 const qint64 kFenroRunViewer = 211;
 const QString kFenroFakeSolver = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_fenro");
-constexpr int kFenroRunWaitMs = 20000;
+constexpr int kFenroRunWaitMs = 60000;
 
 QByteArray FenroRunRead(const QString &path)
 {

@@ -765,7 +765,7 @@ void TestFenroSolverDockMaterials::fitTableHeight()
     for (int row = 0; row < rows; ++row)
         table.setRowHeight(row, row == 1 ? 35 : 20);
     table.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QVERIFY(QTest::qWaitForWindowExposed(&table, 60000));
     QCOMPARE(table.horizontalHeader()->height(), 24);
 
     CFenroSolverDataDock::FitTableHeight(&table, minimum);

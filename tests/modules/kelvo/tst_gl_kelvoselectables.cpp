@@ -32,7 +32,7 @@
 
 namespace
 {
-constexpr int kKelvoGlWaitMs = 30000;
+constexpr int kKelvoGlWaitMs = 60000;
 const IVector3D kKelvoGlZoneDims(10, 5, 3);
 const QColor kKelvoGlRed(230, 20, 20);
 // Apart from the background's blue-grey.
@@ -176,7 +176,7 @@ void TestGlKelvoSelectables::initTestCase()
     // The view beside the docks is narrow in a smaller window.
     m_window->resize(1240, 900);
     m_window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), 60000));
     QVERIFY(KelvoWindowFixture::Module());
     m_paneId = m_window->GetActivePaneId();
     COpenGLDrawer *view = View();

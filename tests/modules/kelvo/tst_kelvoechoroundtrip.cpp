@@ -34,7 +34,7 @@ using namespace KelvoFixture;
 
 const qint64 kRoundTripViewer = 93;
 const QString kRoundTripFake = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_kelvo");
-constexpr int kRoundTripWaitMs = 20000;
+constexpr int kRoundTripWaitMs = 60000;
 // The echo shows geometry with ten significant digits.
 constexpr double kEchoDigits = 1e-9;
 

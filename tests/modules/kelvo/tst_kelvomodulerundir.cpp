@@ -37,7 +37,7 @@ namespace
 const QString kRunDirSolver = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_kelvo");
 const QString kRunDirRecentKey = QStringLiteral("IO.RecentDirectory");
 const QString kRunDirMenu = QStringLiteral("menu: Load additional transient data|Reload all simulations' data");
-constexpr int kRunDirWaitMs = 30000;
+constexpr int kRunDirWaitMs = 60000;
 constexpr qint64 kRunDirSecondViewer = 4711;
 
 // Keeps every file question it is asked, then answers from the queue.

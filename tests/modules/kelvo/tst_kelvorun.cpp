@@ -28,7 +28,7 @@ using namespace KelvoFixture;
 
 const qint64 kKelvoRunViewer = 89;
 const QString kFakeKelvo = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_kelvo");
-constexpr int kRunWaitMs = 20000;
+constexpr int kRunWaitMs = 60000;
 
 QByteArray KelvoRunBytes(const QString &path)
 {

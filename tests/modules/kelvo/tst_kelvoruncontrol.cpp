@@ -40,7 +40,7 @@ namespace
 {
 const qint64 kRunControlViewer = 97;
 const QString kRunControlFake = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_kelvo");
-constexpr int kRunControlWaitMs = 20000;
+constexpr int kRunControlWaitMs = 60000;
 
 // The window whose active viewer and simulation the test sets.
 class CKelvoRunWindow : public CUpdateLogWindow

@@ -38,7 +38,7 @@ namespace
 using namespace KelvoFixture;
 
 const QString kFakeKelvoSolver = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_kelvo");
-constexpr int kFakeRunWaitMs = 30000;
+constexpr int kFakeRunWaitMs = 60000;
 const QList<qint64> kSetUpViewers{301};
 const QList<qint64> kImportViewers{302, 303};
 const QStringList kZoneNames{QStringLiteral("Wing"), QStringLiteral("Flap")};

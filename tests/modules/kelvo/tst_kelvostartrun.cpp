@@ -24,7 +24,7 @@ namespace
 {
 const qint64 kStartRunViewer = 91;
 const QString kStartRunFake = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_kelvo");
-constexpr int kStartRunWaitMs = 20000;
+constexpr int kStartRunWaitMs = 60000;
 
 QByteArray StartRunBytes(const QString &path)
 {

@@ -223,7 +223,7 @@ inline void WaitForClearButtonFades(const QWidget *widget)
         const bool shown = !edit->text().isEmpty();
         for (const QObject *child : edit->children()) {
             if (child->property("opacity").isValid())
-                QTRY_COMPARE_WITH_TIMEOUT(child->property("opacity").toDouble(), shown ? 1.0 : 0.0, 10000);
+                QTRY_COMPARE_WITH_TIMEOUT(child->property("opacity").toDouble(), shown ? 1.0 : 0.0, 60000);
         }
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -106,7 +106,7 @@ void TestChartView::eventsReachAChartThatAsks()
     view.SetChart(chart);
     view.resize(400, 300);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, 60000));
     QWidget *viewport = view.viewport();
     const QPoint at(200, 150);
     QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
@@ -138,7 +138,7 @@ void TestChartView::wheelZoomsAboutTheCursor()
     QFETCH(double, factor);
     CScatterChartRig rig;
     rig.view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get(), 60000));
     rig.chart->ApplySettings();
     rig.AddSource(rig.AddFilter({0, 10, 4}, {-2, 8, 3}));
     QCoreApplication::processEvents();
@@ -166,7 +166,7 @@ void TestChartView::wheelOutsideThePlotOrOnOtherAxes()
 {
     CScatterChartRig rig;
     rig.view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get(), 60000));
     rig.AddSource(rig.AddFilter({0, 10}, {0, 10}));
     const QPointF x = rig.XRange();
     SendWheel(rig.view->viewport(), QPoint(2, 2), QPoint(0, 120));
@@ -184,7 +184,7 @@ void TestChartView::wheelOutsideThePlotOrOnOtherAxes()
     view.SetChart(chart);
     view.resize(400, 300);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, 60000));
     SendWheel(view.viewport(), chart->plotArea().center().toPoint(), QPoint(0, 120));
     QCOMPARE(xAxis->min(), 0.0);
     QCOMPARE(xAxis->max(), 10.0);
@@ -194,7 +194,7 @@ void TestChartView::shiftDragPansWithoutARubberBand()
 {
     CScatterChartRig rig;
     rig.view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get(), 60000));
     rig.chart->ApplySettings();
     rig.AddSource(rig.AddFilter({0, 10}, {0, 10}));
     QCoreApplication::processEvents();
@@ -227,7 +227,7 @@ void TestChartView::plainDragZoomsToTheBand()
 {
     CScatterChartRig rig;
     rig.view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get(), 60000));
     rig.chart->ApplySettings();
     rig.AddSource(rig.AddFilter({0, 10}, {0, 10}));
     QWidget *viewport = rig.view->viewport();
@@ -256,7 +256,7 @@ void TestChartView::middleReleaseFitsRightReleaseZoomsOut()
 {
     CScatterChartRig rig;
     rig.view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get(), 60000));
     rig.chart->ApplySettings();
     rig.AddSource(rig.AddFilter({0, 10}, {0, 10}));
     QWidget *viewport = rig.view->viewport();
@@ -295,7 +295,7 @@ void TestChartView::keysZoomAndScroll()
     QFETCH(QPointF, pixels);
     CScatterChartRig rig;
     rig.view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get(), 60000));
     rig.chart->ApplySettings();
     rig.AddSource(rig.AddFilter({0, 10}, {0, 10}));
     QCoreApplication::processEvents();
@@ -320,7 +320,7 @@ void TestChartView::doubleClickActivatesTheItem()
 {
     CScatterChartRig rig;
     rig.view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get(), 60000));
     QSignalSpy activated(rig.items.get(), &CAnalyzeItemManager::SignalAnalyzeItemActivated);
     QTest::mouseDClick(rig.view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
     QVERIFY(!activated.isEmpty());

@@ -94,7 +94,7 @@ void TestPlaneChartWalk::planeOfOneXChartsAtOnce()
     item->InitializeWidget(0);
     widget->resize(640, 480);
     widget->show();
-    QVERIFY(QTest::qWaitForWindowExposed(widget));
+    QVERIFY(QTest::qWaitForWindowExposed(widget, 60000));
     CScatter2DChart *chart = widget->GetChart();
 
     // "Intersected Items": both blocks, OK. The plane moves to the middle of

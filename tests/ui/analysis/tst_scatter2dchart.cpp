@@ -301,7 +301,7 @@ void TestScatter2DChart::lockedAxisKeepsItsRange()
 {
     CScatterChartRig rig;
     rig.view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get(), 60000));
     rig.chart->ApplySettings();
     rig.Set("LockX", QStringLiteral("1"));
     const QPointF before = rig.XRange();
@@ -636,7 +636,7 @@ void TestScatter2DChart::pixelsShowPointsAndRings()
 {
     CScatterChartRig rig;
     rig.view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get(), 60000));
     rig.chart->ApplySettings();
     rig.chart->legend()->hide();
     rig.Set("SelectColor", QStringLiteral("blue"));
@@ -662,7 +662,7 @@ void TestScatter2DChart::suspendedPaintingDrawsNothing()
 {
     CScatterChartRig rig;
     rig.view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(rig.view.get(), 60000));
     rig.chart->ApplySettings();
     CTableDataFilter *filter = rig.AddFilter({0, 10}, {0, 10});
     filter->SetTable(1);

@@ -130,7 +130,7 @@ void TestScatter2DWidget::rightClickShowsNoMenu()
     CScatter2DItem *item = NewChart();
     auto *widget = qobject_cast<CScatter2DWidget *>(item->GetWidget(0));
     widget->show();
-    QVERIFY(QTest::qWaitForWindowExposed(widget));
+    QVERIFY(QTest::qWaitForWindowExposed(widget, 60000));
     QSignalSpy viewAsked(widget->GetChartView(), &QWidget::customContextMenuRequested);
     QSignalSpy widgetAsked(widget, &QWidget::customContextMenuRequested);
     const QPoint at(100, 100);

@@ -236,7 +236,7 @@ void TestTimeHistoryChart::curvesWithoutDataAreNamed()
     CTimeHistoryChart chart;
     chart.resize(640, 400);
     chart.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QVERIFY(QTest::qWaitForWindowExposed(&chart, 60000));
     chart.SetDataFilter(filter);
     QCOMPARE(chart.GetSeries().size(), 2);
     QLabel *notice = chart.GetNoticeLabel();
@@ -365,7 +365,7 @@ void TestTimeHistoryChart::middleButtonPans()
     CTimeHistoryChart chart;
     chart.resize(640, 400);
     chart.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QVERIFY(QTest::qWaitForWindowExposed(&chart, 60000));
     chart.SetItemId(m_item->GetId());
     chart.SetDataFilter(filter);
     const QPointF before = RangeOf(chart.GetXAxis());

@@ -376,9 +376,9 @@ void TestCoordinateSurfaceDataDock::sliderMovesPlaneAtRelease()
     b.Run({"set:m_pPoint1XE=1", "set:m_pPoint1YE=2", "set:m_pPoint1ZE=0"});
 
     QWidget *top = slider->window();
-    QVERIFY(QTest::qWaitForWindowExposed(top));
+    QVERIFY(QTest::qWaitForWindowExposed(top, 60000));
     top->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(top));
+    QVERIFY(QTest::qWaitForWindowActive(top, 60000));
     const QList<CSliderHandle *> handles =
         slider->findChildren<CSliderHandle *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(handles.size(), 1);
@@ -394,7 +394,7 @@ void TestCoordinateSurfaceDataDock::sliderMovesPlaneAtRelease()
         grip = gripNow();
         return grip == before;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 60000);
 
     // Pressed and let go without moving: nothing moves.
     QTest::mousePress(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, grip);

@@ -194,7 +194,7 @@ void TestEnvelopeDataDock::handleDragThroughWindow()
     QVERIFY(s.dock && s.ShowPlate());
     QWidget *top = s.dock->window();
     top->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(top));
+    QVERIFY(QTest::qWaitForWindowActive(top, 60000));
     QCoreApplication::processEvents();
     CRangeSlider *slider = s.Slider("m_pISlider");
     QList<CSliderHandle *> handles = slider->findChildren<CSliderHandle *>(QString(), Qt::FindDirectChildrenOnly);

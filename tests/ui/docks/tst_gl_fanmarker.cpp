@@ -24,7 +24,7 @@
 
 namespace
 {
-constexpr int kFanMarkerWaitMs = 30000;
+constexpr int kFanMarkerWaitMs = 60000;
 
 // The mean position of the pixels unlike the empty view's; false when none.
 bool FanMarkerCentre(const QImage &image, const QImage &empty, QPointF &centre)
@@ -82,7 +82,7 @@ void TestGlFanMarker::initTestCase()
     m_window = std::make_unique<CMainWindow>();
     m_window->resize(1000, 700);
     m_window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), 60000));
     m_pane = dynamic_cast<COglViewerPane *>(m_window->GetOglViewer(m_window->GetActivePaneId()));
     QVERIFY(m_pane);
     COglViewerPane *pane = m_pane;

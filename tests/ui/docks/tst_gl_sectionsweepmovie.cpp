@@ -34,7 +34,7 @@
 
 namespace
 {
-constexpr int kViewWaitMs = 30000;
+constexpr int kViewWaitMs = 60000;
 // Odd on purpose: the movie must come out even.
 constexpr int kMovieWidth = 301;
 
@@ -162,7 +162,7 @@ void TestGlSectionSweepMovie::initTestCase()
     m_window = std::make_unique<CMainWindow>();
     m_window->resize(1000, 700);
     m_window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), 60000));
     m_pane = dynamic_cast<COglViewerPane *>(m_window->GetOglViewer(m_window->GetActivePaneId()));
     QVERIFY(m_pane);
     COglViewerPane *pane = m_pane;

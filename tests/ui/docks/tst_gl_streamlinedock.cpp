@@ -39,7 +39,7 @@
 
 namespace
 {
-constexpr int kStreamlineViewWaitMs = 30000;
+constexpr int kStreamlineViewWaitMs = 60000;
 const IVector3D kStreamlineBlockNodes(11, 5, 3);
 
 // The screenshot dialog in movie mode: the active view alone, odd sizes.
@@ -164,7 +164,7 @@ void TestGlStreamlineDock::initTestCase()
     m_window = std::make_unique<CMainWindow>();
     m_window->resize(1270, 1000);
     m_window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), 60000));
     m_pane = dynamic_cast<COglViewerPane *>(m_window->GetOglViewer(m_window->GetActivePaneId()));
     QVERIFY(m_pane);
     COglViewerPane *pane = m_pane;

@@ -21,7 +21,7 @@
 
 namespace
 {
-constexpr int kPreviewWaitMs = 30000;
+constexpr int kPreviewWaitMs = 60000;
 
 // Pixels unlike the empty view's.
 QVector<bool> Covered(const QImage &image, const QImage &empty)
@@ -73,7 +73,7 @@ void TestGlTransformPreview::initTestCase()
     m_window = std::make_unique<CMainWindow>();
     m_window->resize(1000, 700);
     m_window->ShowRestored();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get(), 60000));
     m_pane = dynamic_cast<COglViewerPane *>(m_window->GetOglViewer(m_window->GetActivePaneId()));
     QVERIFY(m_pane);
     COglViewerPane *pane = m_pane;

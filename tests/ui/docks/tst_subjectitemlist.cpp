@@ -639,7 +639,7 @@ void TestSubjectItemList::editedIsoRowLeavesSubject()
     QTest::keyClick(editor, Qt::Key_Return);
 
     // The delegate commits on its next turn of the event loop.
-    QTRY_COMPARE(list.table->item(0, 0)->text(), QStringLiteral("Renamed"));
+    QTRY_COMPARE_WITH_TIMEOUT(list.table->item(0, 0)->text(), QStringLiteral("Renamed"), 60000);
     QCOMPARE(Subjects(list), QVector<qint64>({block->GetItemId()}));
     QCOMPARE(bench.Block().GetFullName(), RowTextOf(bench, List_ISO, *block));
     // The next rebuild shows the item's own name again.

@@ -164,7 +164,7 @@ void TestTerminalDockWidget::sameSimulationKeepsTextAndScroll()
     dock.resize(400, 300);
     dock.show();
     dock.SetSimulation(id);
-    QVERIFY(QTest::qWaitForWindowExposed(&dock));
+    QVERIFY(QTest::qWaitForWindowExposed(&dock, 60000));
     QScrollBar *bar = TextBox(dock)->verticalScrollBar();
     QVERIFY(bar->maximum() > 10);
     bar->setValue(bar->maximum() / 2);
