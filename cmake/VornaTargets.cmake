@@ -25,10 +25,26 @@ function(vorna_add_library target)
   vorna_rerun_autogen_on_new_sources(${target} ${sources})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${target} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
-  target_precompile_headers(${target} PRIVATE <QtCore/QtCore>)
+  vorna_library_pch()
+  target_precompile_headers(${target} REUSE_FROM vorna_library_pch)
   # Several sources per compiler run: the headers they share are read once.
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VORNA_UNITY_BATCH_SIZE})
   vorna_enable_qt_generators(${target} ${sources})
+endfunction()
+
+# One precompiled Qt Core header for every library: compiled per library, it
+# cost a cold build as much as a dozen sources each. The libraries' compile
+# flags and definitions are the project's own; the Qt modules' definitions
+# they add besides do not touch Qt Core's headers, so the header stays valid.
+function(vorna_library_pch)
+  if(TARGET vorna_library_pch)
+    return()
+  endif()
+  file(WRITE "${PROJECT_BINARY_DIR}/vorna_library_pch.cpp" "")
+  add_library(vorna_library_pch OBJECT "${PROJECT_BINARY_DIR}/vorna_library_pch.cpp")
+  target_link_libraries(vorna_library_pch PRIVATE Qt5::Core)
+  set_target_properties(vorna_library_pch PROPERTIES POSITION_INDEPENDENT_CODE ${VORNA_SHARED_LIBS})
+  target_precompile_headers(vorna_library_pch PRIVATE <QtCore/QtCore>)
 endfunction()
 
 # The build-time glob finds a source added later, but the moc and uic step
