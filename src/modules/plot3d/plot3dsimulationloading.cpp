@@ -123,6 +123,22 @@ QHash<qint64, double> HeaderTimesOfSeries(const SRecordFiles &q, const SRecordFi
         times.insert(it.key(), it.value());
     return times;
 }
+
+// The files whose kept levels a reload puts back at their codes. A file whose
+// code has a header time is left out: a code cannot give its level that
+// time, so it is released and registered afresh at the time its step has.
+SRecordFiles RetimedByCode(const QStringList &files, const QVector<qint64> &codes,
+                           const QHash<qint64, double> &headerTimes)
+{
+    SRecordFiles kept;
+    for (int i = 0; i < files.size() && i < codes.size(); ++i) {
+        if (headerTimes.contains(codes[i]))
+            continue;
+        kept.files.append(files[i]);
+        kept.timeCodes.append(codes[i]);
+    }
+    return kept;
+}
 } // namespace
 
 Plot3DRecordSourceFactory InstallPlot3DRecordSourceFactory(Plot3DRecordSourceFactory factory)
@@ -230,6 +246,10 @@ bool CPlot3DSimulation::LoadData(CDataPack gridRecord, CDataPack qRecord, QList<
                              current[n].k == blockDims[n].z;
     }
 
+    // Q files that carry their solution times give the steps their physical
+    // time; the file-name codes stay the steps' codes.
+    const QHash<qint64, double> headerTimes = HeaderTimesOfSeries(q, grid, functions);
+
     const QByteArray filterBytes = append ? QByteArray() : SaveDataFilterBytes();
     const QByteArray analyzeBytes = append ? QByteArray() : SaveAnalyzeItemBytes();
 
@@ -246,8 +266,10 @@ bool CPlot3DSimulation::LoadData(CDataPack gridRecord, CDataPack qRecord, QList<
             if (!listedIndices.contains(block->GetInt64(kLoadingFileIndex, -1)))
                 RemoveItem(block->GetItemId(), block->GetSecondaryKey());
         }
-        grids->RetimeGrids(simulationId, grid.files, grid.timeCodes);
-        solutions->RetimeSolutions(simulationId, allFiles, allCodes);
+        const SRecordFiles retimedGrids = RetimedByCode(grid.files, grid.timeCodes, headerTimes);
+        const SRecordFiles retimedSolutions = RetimedByCode(allFiles, allCodes, headerTimes);
+        grids->RetimeGrids(simulationId, retimedGrids.files, retimedGrids.timeCodes);
+        solutions->RetimeSolutions(simulationId, retimedSolutions.files, retimedSolutions.timeCodes);
     }
 
     // A file counts as loaded when the first block has it registered.
@@ -278,9 +300,6 @@ bool CPlot3DSimulation::LoadData(CDataPack gridRecord, CDataPack qRecord, QList<
         functionVariables.append(names);
     }
 
-    // Q files that carry their solution times give the steps their physical
-    // time; the file-name codes stay the steps' codes.
-    const QHash<qint64, double> headerTimes = HeaderTimesOfSeries(q, grid, functions);
     const auto timeOf = [&headerTimes](qint64 code) { return headerTimes.value(code, double(code)); };
 
     const qint64 blockOffset = append ? GetItemIdsOfKind(0).size() : 0;

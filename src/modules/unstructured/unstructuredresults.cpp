@@ -5,6 +5,7 @@
 #include "core/simulation.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
+#include "grid/gridmanager.h"
 #include "grid/gridio/gridio.h"
 #include "grid/gridio/layoutfile.h"
 #include "modules/unstructured/bcnamecheck.h"
@@ -147,6 +148,36 @@ bool LoadResultSeries(ISimulation &simulation, const QStringList &files, const Q
                                                kResultPlaceholderIndex);
     }
     return true;
+}
+
+void RegisterStepGrids(qint64 simulationId, const QMap<qint64, qint64> &blocks, const QString &file,
+                       qint64 timeCode)
+{
+    CGridManager *grids = CGridManager::Instance();
+    const double time = double(timeCode);
+    for (auto block = blocks.cbegin(); block != blocks.cend(); ++block) {
+        const qint64 zone = block.value();
+        if (zone > 0)
+            grids->AddGridFileBlock(simulationId, block.key(), zone, file, zone, kResultPlaceholderIndex,
+                                    kResultPlaceholderIndex, time);
+        else
+            grids->AddUnstructuredGridFile(simulationId, block.key(), zone, file, kResultPlaceholderIndex,
+                                           kResultPlaceholderIndex, time);
+    }
+}
+
+void RegisterFirstStepGrids(qint64 simulationId, const QMap<qint64, qint64> &blocks, const QString &file,
+                            qint64 timeCode)
+{
+    CGridManager *grids = CGridManager::Instance();
+    QMap<qint64, STransform> transforms;
+    for (auto block = blocks.cbegin(); block != blocks.cend(); ++block) {
+        transforms.insert(block.key(), grids->GetItemTransform(simulationId, block.key(), -1.0));
+        grids->RemoveItemGrids(simulationId, block.key(), -1);
+    }
+    RegisterStepGrids(simulationId, blocks, file, timeCode);
+    for (auto it = transforms.cbegin(); it != transforms.cend(); ++it)
+        grids->SetItemTransform(simulationId, it.key(), it.value());
 }
 
 void ShowFirstTime(ISimulation &simulation)

@@ -38,6 +38,18 @@ QString ResultDirectory(const ISimulation &simulation);
 // simulation. Adds no time step and no grid. files must not be empty.
 bool LoadResultSeries(ISimulation &simulation, const QStringList &files, const QString &stepName, qint64 timeCode);
 
+// Registers each block's grid of a moving grid's step at the step's time
+// code: the block's zone of the file, or the whole file for a block of no
+// zone (zone 0). blocks maps a block's item id to its zone.
+void RegisterStepGrids(qint64 simulationId, const QMap<qint64, qint64> &blocks, const QString &file,
+                       qint64 timeCode);
+// The same for the first step of a grid that moves: each block's own
+// registration, which has no time, gives way and the block keeps its
+// transform. The lookups pass over a grid without a time once grids with
+// one exist, so the first step would otherwise stand on the second's grid.
+void RegisterFirstStepGrids(qint64 simulationId, const QMap<qint64, qint64> &blocks, const QString &file,
+                            qint64 timeCode);
+
 // Every view showing the simulation without a current time shows its first.
 void ShowFirstTime(ISimulation &simulation);
 

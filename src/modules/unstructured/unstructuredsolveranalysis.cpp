@@ -13,7 +13,6 @@
 #include "core/services/preferences.h"
 #include "grid/gridio/gridio.h"
 #include "grid/gridio/layoutfile.h"
-#include "grid/gridmanager.h"
 #include "modules/unstructured/bcnamecheck.h"
 #include "modules/unstructured/results/echofile.h"
 #include "modules/unstructured/unstructuredresults.h"
@@ -22,10 +21,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace
 {
 const QString kAnalysisRecentDirectory = QStringLiteral("IO.RecentDirectory");
-const IVector3D kAnalysisGridPlaceholder(1, 1, 1);
 
 const QString kEchoTransientQuestion = QStringLiteral(
     "This simulation contains multiple time steps.\n\nDoes this simulation use a moving grid?\n\n"
@@ -98,7 +98,14 @@ bool LoadLayoutSteps(CUnstructuredSolverSimulation &simulation, const QFileInfoL
 {
     const bool moving = layouts.size() < 2 || AskMovingGrid(&simulation, road.question);
     const qint64 simulationId = simulation.GetSimulationId();
-    CGridManager *grids = CGridManager::Instance();
+    // The grid moves when a later step has a time of its own; layouts that
+    // share the first step's time only give it their grid.
+    const qint64 firstCode =
+        layouts.isEmpty() ? 0 : UnstructuredResults::LayoutTimeCode(layouts.first().fileName());
+    const auto ownTime = [firstCode](const QFileInfo &layout) {
+        return UnstructuredResults::LayoutTimeCode(layout.fileName()) != firstCode;
+    };
+    const bool gridMoves = moving && std::any_of(layouts.cbegin(), layouts.cend(), ownTime);
     CGridIO reader;
     QSet<QString> names;
     QMap<qint64, qint64> blocks;
@@ -125,19 +132,12 @@ bool LoadLayoutSteps(CUnstructuredSolverSimulation &simulation, const QFileInfoL
             if (blocks.isEmpty() && road.needsBlocks)
                 return false;
             first = false;
+            if (gridMoves)
+                UnstructuredResults::RegisterFirstStepGrids(simulationId, blocks, layoutPath, code);
         } else if (moving) {
             // The step's layout, as the first step's blocks read theirs:
             // every partition it lists, not only its first file.
-            for (auto block = blocks.cbegin(); block != blocks.cend(); ++block) {
-                const qint64 zone = block.value();
-                if (zone > 0)
-                    grids->AddGridFileBlock(simulationId, block.key(), zone, layoutPath, zone,
-                                            kAnalysisGridPlaceholder, kAnalysisGridPlaceholder, double(code));
-                else
-                    grids->AddUnstructuredGridFile(simulationId, block.key(), zone, layoutPath,
-                                                   kAnalysisGridPlaceholder, kAnalysisGridPlaceholder,
-                                                   double(code));
-            }
+            UnstructuredResults::RegisterStepGrids(simulationId, blocks, layoutPath, code);
         }
         simulation.LoadResultSeries(files, layoutPath, code);
     }

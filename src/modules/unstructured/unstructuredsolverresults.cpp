@@ -12,9 +12,7 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
-#include "grid/gridmanager.h"
 #include "modules/solverfiles/model/recordscopes.h"
-#include "modules/unstructured/unstructuredgridimport.h"
 #include "modules/unstructured/unstructuredresults.h"
 #include "solution/variables/variablemanager.h"
 
@@ -22,7 +20,6 @@
 
 namespace
 {
-const IVector3D kSeriesGridPlaceholder(1, 1, 1);
 // Coordinate surfaces, ISO surfaces and extreme points are made again from
 // the kept display states.
 const qint64 kRebuiltDerivedMasks[] = {4, 8, 16};
@@ -119,28 +116,20 @@ bool LoadCgnsResultSeries(CUnstructuredSolverSimulation &simulation, const QMap<
         simulation.ImportGridBoundaries(firstFile, firstFile, QSet<QString>(), wallFlags);
     if (blocks.isEmpty())
         return false;
-    // A file of one zone or none gives one block for the whole file.
-    const bool wholeFileBlocks = UnstructuredGridImport::BlockZones(firstFile).size() <= 1;
 
     const qint64 simulationId = simulation.GetSimulationId();
-    CGridManager *grids = CGridManager::Instance();
+    const bool gridMoves = movingGrid && timeToFile.size() > 1;
     simulation.AddTimeStep(double(firstCode), firstCode);
     for (auto step = timeToFile.cbegin(); step != timeToFile.cend(); ++step) {
         const qint64 code = step.key();
         const QString &file = step.value();
-        if (code != firstCode) {
+        if (code != firstCode)
             simulation.AddTimeStep(double(code), code);
-            if (movingGrid) {
-                for (auto block = blocks.cbegin(); block != blocks.cend(); ++block) {
-                    const qint64 zone = block.value();
-                    if (wholeFileBlocks)
-                        grids->AddUnstructuredGridFile(simulationId, block.key(), zone, file,
-                                                       kSeriesGridPlaceholder, kSeriesGridPlaceholder, double(code));
-                    else
-                        grids->AddGridFileBlock(simulationId, block.key(), zone, file, zone, kSeriesGridPlaceholder,
-                                                kSeriesGridPlaceholder, double(code));
-                }
-            }
+        if (gridMoves) {
+            if (code == firstCode)
+                UnstructuredResults::RegisterFirstStepGrids(simulationId, blocks, file, code);
+            else
+                UnstructuredResults::RegisterStepGrids(simulationId, blocks, file, code);
         }
         UnstructuredResults::LoadResultSeries(simulation, QStringList{file}, file, code);
     }

@@ -187,6 +187,8 @@ private:
     }
     // The pressure the simulation gives at a time, empty without one.
     QVector<double> PressureAt(double time) const;
+    // The file of the grid the manager gives for the block at the time.
+    static QString GridNameAt(const CUnsBlock *block, double time);
     // "plot/" as the plot directory of an echo file in "log/".
     bool WriteEcho(const QByteArray &sections) const
     {
@@ -237,6 +239,13 @@ QList<qint64> TestDorvaAnalysis::Times() const
     for (int step = 1; step <= m_simulation->GetTimeStepCount(); ++step)
         times.append(qint64(m_simulation->GetTimeAtStep(step)));
     return times;
+}
+
+QString TestDorvaAnalysis::GridNameAt(const CUnsBlock *block, double time)
+{
+    HeldGrid grid(CGridManager::Instance()->GetGrid(block->GetSimulationId(), block->GetItemId(),
+                                                    block->GetSecondaryKey(), time));
+    return grid ? grid->GetName() : QString();
 }
 
 QVector<double> TestDorvaAnalysis::PressureAt(double time) const
@@ -458,6 +467,12 @@ void TestDorvaAnalysis::layoutRoads()
         for (qint64 code : times)
             QCOMPARE(PressureAt(double(code)).value(3), AnalysisPressure(code, 3));
     }
+    // A moving grid's every step, the first too, stands on its own layout; a
+    // static grid's steps all stand on the first. Of layouts sharing a time
+    // the last read holds.
+    const bool moving = grids > 1;
+    for (qint64 code : times)
+        QCOMPARE(GridNameAt(block, double(code)), moving ? layoutAt.value(code) : layoutAt.first());
     // The view shows the first time.
     QCOMPARE(CSimulationManager::Instance()->GetSimulationTime(kAnalysisViewer, SimulationId(), true),
              double(times.first()));

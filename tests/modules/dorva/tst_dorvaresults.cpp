@@ -238,7 +238,9 @@ private:
     }
     const QList<CScriptedPromptService::SAsked> &Asked() const { return m_environment.prompt.Transcript(); }
     // Writes numbered box results into the folder; their paths by number.
-    SeriesMap WriteSeries(const QList<qint64> &codes, const QVector<SZone> &zones = {BoxZone()});
+    // With moved set each step's zones stand moved by its number along x.
+    SeriesMap WriteSeries(const QList<qint64> &codes, const QVector<SZone> &zones = {BoxZone()},
+                          bool moved = false);
     // The selectables of the simulation in the viewer with the mask.
     SelectableList Of(qint64 viewerId, qint64 mask) const
     {
@@ -279,12 +281,17 @@ QList<qint64> TestDorvaResults::Times() const
     return times;
 }
 
-SeriesMap TestDorvaResults::WriteSeries(const QList<qint64> &codes, const QVector<SZone> &zones)
+SeriesMap TestDorvaResults::WriteSeries(const QList<qint64> &codes, const QVector<SZone> &zones, bool moved)
 {
     SeriesMap series;
     for (qint64 code : codes) {
         const QString path = m_dir->filePath(QStringLiteral("result-t%1.cgns").arg(code));
-        if (!WriteResult(path, code, zones))
+        QVector<SZone> placed = zones;
+        for (SZone &zone : placed) {
+            for (DVector3D &point : zone.points)
+                point.x += moved ? double(code) : 0.0;
+        }
+        if (!WriteResult(path, code, placed))
             return SeriesMap();
         series.insert(code, path);
     }
@@ -366,7 +373,7 @@ void TestDorvaResults::seriesTimesAndGrids()
     QVector<SZone> written{BoxZone("Left")};
     if (zones == 2)
         written.append(BoxZone("Right"));
-    const SeriesMap series = WriteSeries(codes, written);
+    const SeriesMap series = WriteSeries(codes, written, true);
     QVERIFY(!series.isEmpty());
     QVERIFY(!m_simulation->HasLoadedResults());
 
@@ -381,6 +388,17 @@ void TestDorvaResults::seriesTimesAndGrids()
         QVERIFY(block);
         QCOMPARE(GridAt(block, double(lastCode)), lastGrid.contains("%1") ? lastGrid.arg(b + 1) : lastGrid);
         QCOMPARE(CGridManager::Instance()->GetItemGridNames(SimulationId(), block->GetItemId()).size(), gridNames);
+        // A moving grid's every step, the first too, stands on its own file;
+        // a static grid's steps all stand on the first.
+        for (qint64 code : series.keys()) {
+            HeldGrid grid(CGridManager::Instance()->GetGrid(SimulationId(), block->GetItemId(),
+                                                            block->GetSecondaryKey(), double(code)));
+            QVERIFY(grid);
+            const double shift = double(moving ? code : series.firstKey());
+            const QVector<DVector3D> box = BoxPoints();
+            for (int p = 0; p < box.size(); ++p)
+                QCOMPARE(grid->GetPoint(p).x, box[p].x + shift);
+        }
     }
     // Every step has its own solution.
     for (auto step = series.cbegin(); step != series.cend(); ++step)

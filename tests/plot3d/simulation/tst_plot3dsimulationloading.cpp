@@ -9,6 +9,8 @@
 #include "analysis/filters/datafiltermanager.h"
 
 #include "grid/gridio/gridfilecaches.h"
+#include "grid/gridmanager.h"
+#include "grid/igrid.h"
 #include "solution/solutionmanager.h"
 
 #include <QTemporaryDir>
@@ -36,6 +38,8 @@ private slots:
     void qSeries();
     void qSeriesHeaderTimes_data();
     void qSeriesHeaderTimes();
+    void seriesStepsReadTheirOwnFiles_data();
+    void seriesStepsReadTheirOwnFiles();
     void qValuesReadBack();
     void functionVariables();
     void structuredCgnsHasNoHole();
@@ -259,6 +263,97 @@ void TestPlot3DSimulationLoading::qSeriesHeaderTimes()
                                                                   times[1], IVector3D(1, 1, 1), m_dims.first());
     QVERIFY(values);
     values->Dispose();
+}
+
+void TestPlot3DSimulationLoading::seriesStepsReadTheirOwnFiles_data()
+{
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("second");
+    QTest::addColumn<QVector<double>>("times");
+    QTest::addColumn<int>("loads");
+    QTest::newRow("header times, loaded") << 0.5 << 1.25 << QVector<double>{0.5, 1.25} << 1;
+    QTest::newRow("header times, reloaded") << 0.5 << 1.25 << QVector<double>{0.5, 1.25} << 2;
+    QTest::newRow("header times, reloaded twice") << 0.5 << 1.25 << QVector<double>{0.5, 1.25} << 3;
+    QTest::newRow("codes, loaded") << 0.0 << 0.0 << QVector<double>{100.0, 200.0} << 1;
+    QTest::newRow("codes, reloaded") << 0.0 << 0.0 << QVector<double>{100.0, 200.0} << 2;
+}
+
+// A series of grid and Q files: after the load and after every reload each
+// step reads the grid and the values of its own files.
+void TestPlot3DSimulationLoading::seriesStepsReadTheirOwnFiles()
+{
+    QFETCH(double, first);
+    QFETCH(double, second);
+    QFETCH(QVector<double>, times);
+    QFETCH(int, loads);
+    const QVector<IVector3D> dims{m_dims.first()};
+    const QVector<qint64> codes{100, 200};
+    const double headerTimes[2] = {first, second};
+    const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[ ,]+"), "-");
+    QStringList gridFiles;
+    QStringList qFiles;
+    QVector<SP3dBlock> gridBlocks;
+    QVector<SSolBlock> qBlocks;
+    for (int n = 0; n < 2; ++n) {
+        gridBlocks.append(GridBlocks(dims, unsigned(80 + n)));
+        gridFiles.append(Path(QStringLiteral("moving-%1-%2.x").arg(tag).arg(codes[n])));
+        QVERIFY(WriteGridFile(gridFiles.last(), {gridBlocks.last()}));
+        qBlocks.append(SolutionBlocks(49, dims, unsigned(90 + n)));
+        qBlocks.last().conditions[3] = headerTimes[n];
+        qFiles.append(Path(QStringLiteral("moving-%1-%2.q").arg(tag).arg(codes[n])));
+        QVERIFY(WriteSolutionFile(qFiles.last(), 49, {qBlocks.last()}));
+    }
+    CDataPack gridRecord = GridRecord(gridFiles.first(), {0}, dims);
+    gridRecord.SetBool(QStringLiteral("IsTransient"), true, true);
+    gridRecord.SetStringList(QStringLiteral("TransientFileList"), gridFiles, QStringList());
+    gridRecord.SetInt64List(QStringLiteral("TransientTimeCodeList"), codes, QVector<qint64>());
+    const CDataPack qRecord = SolutionRecord(qFiles, codes);
+
+    QVERIFY(m_simulation->LoadData(gridRecord, qRecord, {}, true, false));
+    InstallRecordSourceDouble(gridRecord, qRecord);
+    for (int load = 1; load < loads; ++load)
+        QVERIFY(m_simulation->ReloadData());
+
+    const qint64 id = m_simulation->GetSimulationId();
+    const qint64 block = m_simulation->FindBlockIdByFileIndex(0);
+    QCOMPARE(m_simulation->GetItemCount(), 1);
+    QCOMPARE(m_simulation->GetTimeStepCount(), qint64(2));
+    for (int n = 0; n < 2; ++n) {
+        QCOMPARE(m_simulation->GetTimeAtStep(n + 1), times[n]);
+        const double time = times[n];
+        IGrid *grid = CGridManager::Instance()->GetGrid(id, block, -1, time);
+        QVERIFY(grid);
+        ISolution *x = CSolutionManager::Instance()->GetSolution(VertexVariable(id, QStringLiteral("X")), id, block,
+                                                                 time, IVector3D(1, 1, 1), dims.first());
+        ISolution *r = CSolutionManager::Instance()->GetSolution(VertexVariable(id, QStringLiteral("R")), id, block,
+                                                                 time, IVector3D(1, 1, 1), dims.first());
+        const SP3dBlock &gridBlock = gridBlocks[n];
+        const SSolBlock &qBlock = qBlocks[n];
+        bool same = x && r;
+        QString first;
+        for (qint64 p = 0; same && p < gridBlock.Points(); ++p) {
+            const DVector3D point = grid->GetPoint(p);
+            const double expected[3] = {gridBlock.xyz[0][size_t(p)], gridBlock.xyz[1][size_t(p)],
+                                        gridBlock.xyz[2][size_t(p)]};
+            same = point.x == expected[0] && point.y == expected[1] && point.z == expected[2] &&
+                   x->GetValue(p) == expected[0] && r->GetValue(p) == qBlock.arrays[0][size_t(p)];
+            if (!same)
+                first = QStringLiteral("step %1 point %2: grid x %3, X %4, R %5; file x %6, R %7")
+                            .arg(n + 1)
+                            .arg(p)
+                            .arg(point.x)
+                            .arg(x->GetValue(p))
+                            .arg(r->GetValue(p))
+                            .arg(expected[0])
+                            .arg(qBlock.arrays[0][size_t(p)]);
+        }
+        grid->Dispose();
+        if (x)
+            x->Dispose();
+        if (r)
+            r->Dispose();
+        QVERIFY2(same, qPrintable(first));
+    }
 }
 
 void TestPlot3DSimulationLoading::qValuesReadBack()
