@@ -1,4 +1,4 @@
-// LIBS: vorna_ui
+// LIBS: vorna_ui Qt5::Test
 // The item panel with tens of thousands of rows in one category: a reset
 // followed by every add, selecting all (counts refreshed) and one filter
 // keystroke. Each has an anchor: the same work in this program by a QTreeView
