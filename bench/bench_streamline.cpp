@@ -115,6 +115,27 @@ void DumpLines(const QVector<StreamlineTrace> &lines)
     file.commit();
 }
 
+// One forward line per seed, one job each on the pool.
+QVector<StreamlineTrace> TraceAll(QThreadPool &pool, const CStreamlineTracer &tracer, const SCase &data,
+                                  const SStreamlineTraceContexts &contexts)
+{
+    QVector<QFuture<StreamlineTrace>> jobs;
+    for (int s = 0; s < data.seeds.size(); ++s)
+        jobs.append(QtConcurrent::run(&pool, [&, s] { return tracer.TraceSeed(s, data.seeds[s], 1, contexts); }));
+    QVector<StreamlineTrace> lines;
+    for (auto &job : jobs)
+        lines.append(job.result());
+    return lines;
+}
+
+qint64 CountPoints(const QVector<StreamlineTrace> &lines)
+{
+    qint64 points = 0;
+    for (const StreamlineTrace &line : lines)
+        points += line.size();
+    return points;
+}
+
 void BM_StructuredStreamlines(benchmark::State &state)
 {
     SCase &data = Case();
@@ -140,14 +161,8 @@ void BM_StructuredStreamlines(benchmark::State &state)
         }
         contexts.structured = context.get();
         state.ResumeTiming();
-        QVector<QFuture<StreamlineTrace>> jobs;
-        for (int s = 0; s < data.seeds.size(); ++s)
-            jobs.append(QtConcurrent::run(&pool, [&, s] { return tracer.TraceSeed(s, data.seeds[s], 1, contexts); }));
-        QVector<StreamlineTrace> lines;
-        for (auto &job : jobs) {
-            lines.append(job.result());
-            points += lines.last().size();
-        }
+        const QVector<StreamlineTrace> lines = TraceAll(pool, tracer, data, contexts);
+        points += CountPoints(lines);
         if (!dumped) {
             dumped = true;
             DumpLines(lines);
@@ -172,19 +187,10 @@ void BM_StructuredStreamlinesWarm(benchmark::State &state)
     const CStreamlineTracer tracer(data.record);
     SStreamlineTraceContexts contexts;
     contexts.structured = data.context.get();
-    const auto traceAll = [&] {
-        QVector<QFuture<StreamlineTrace>> jobs;
-        for (int s = 0; s < data.seeds.size(); ++s)
-            jobs.append(QtConcurrent::run(&pool, [&, s] { return tracer.TraceSeed(s, data.seeds[s], 1, contexts); }));
-        qint64 points = 0;
-        for (auto &job : jobs)
-            points += job.result().size();
-        return points;
-    };
-    traceAll();
+    TraceAll(pool, tracer, data, contexts);
     qint64 points = 0;
     for (auto _ : state)
-        points += traceAll();
+        points += CountPoints(TraceAll(pool, tracer, data, contexts));
     state.counters["points_per_s"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
     state.counters["points_per_run"] = double(points) / double(state.iterations());
 }

@@ -1,6 +1,7 @@
 // The Kelvo batch commands as a script sees them: the real program run on
 // files in a temporary directory, its exit code, output and files checked.
 
+#include "../../view/gltestsupport.h"
 #include "kelvofilebytes.h"
 #include "kelvofixture.h"
 
@@ -180,19 +181,9 @@ void TestKelvoBatch::cleanup()
 
 SBatchRun TestKelvoBatch::Run(const QStringList &arguments) const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcessEnvironment env = GLChildEnvironment();
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_configDirectory->path());
-    // Mesa unloads its driver before the leak check runs at exit; kept
-    // loaded, the suppressions apply.
-    const QString driver = QStringLiteral("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so");
-    if (QFileInfo::exists(driver)) {
-        env.insert(QStringLiteral("LD_PRELOAD"), driver);
-        QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        asan += (asan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("verify_asan_link_order=0");
-        env.insert(QStringLiteral("ASAN_OPTIONS"), asan);
-    }
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(m_directory->path());
