@@ -1,4 +1,6 @@
 #include "core/fanout.h"
+#include "core/parkedthreads.h"
+#include "core/services/taskmanager.h"
 
 #include "waituntil.h"
 
@@ -6,6 +8,7 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -24,6 +27,17 @@ void RunItems(bool parked, qint64 count, const std::function<void(qint64)> &work
         ForEachItemOnParkedThreads(count, work);
     else
         ForEachItemFanOut(count, work);
+}
+
+// How many threads run one job's items at most: the pool's count, and on the
+// parked path no more than the parked threads and the caller, which follow
+// the cores this process may use rather than the machine's.
+int SideBySideThreads(bool parked)
+{
+    const int pool = QThreadPool::globalInstance()->maxThreadCount();
+    if (!parked)
+        return pool;
+    return std::min(pool, CTaskManager::Instance()->ParkedThreads().Count() + 1);
 }
 
 // Holds every pool thread but the ones to leave free until released.
@@ -127,7 +141,7 @@ void TestFanOut::everyItemOnce()
 void TestFanOut::itemsRunSideBySide()
 {
     QFETCH(bool, parked);
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    const int threads = SideBySideThreads(parked);
     std::atomic<int> started{0};
     std::atomic<int> together{0};
     RunItems(parked, threads, [&](qint64) {
@@ -159,7 +173,7 @@ void TestFanOut::aBusyPoolHoldsParkedThreadsNotBack()
 {
     CPoolHolder holder(0);
     QVERIFY(holder.Holding());
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    const int threads = SideBySideThreads(true);
     std::atomic<int> started{0};
     std::atomic<int> together{0};
     ForEachItemOnParkedThreads(threads, [&](qint64) {
