@@ -147,6 +147,8 @@ void TestDorvaRun::init()
     m_runDirectory = m_dir->filePath(QStringLiteral("run"));
     QVERIFY(QDir().mkdir(m_runDirectory));
     m_simulation = new CTestDorvaSimulation;
+    // A fixed stamp, so an upload and an export a minute apart write the same header.
+    m_simulation->SetInputFileClock([] { return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 33)); });
     m_shown = std::make_unique<CShown>(m_simulation, QList<qint64>{kRunViewer});
     const qint64 id = m_simulation->CreateItem(CDorvaSimulation::kBlockKind, -1, false, -1, -1, 0);
     auto *block = dynamic_cast<CUnsBlock *>(m_simulation->GetItem(id, -1));
