@@ -136,13 +136,26 @@ qint64 CountPoints(const QVector<StreamlineTrace> &lines)
     return points;
 }
 
+// Skips the benchmark with the reason when its case could not be made.
+bool CaseReady(benchmark::State &state, const SCase &data)
+{
+    if (data.error.isEmpty())
+        return true;
+    state.SkipWithError(data.error.toLocal8Bit().constData());
+    return false;
+}
+
+void ReportPoints(benchmark::State &state, qint64 points)
+{
+    state.counters["points_per_s"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
+    state.counters["points_per_run"] = double(points) / double(state.iterations());
+}
+
 void BM_StructuredStreamlines(benchmark::State &state)
 {
     SCase &data = Case();
-    if (!data.error.isEmpty()) {
-        state.SkipWithError(data.error.toLocal8Bit().constData());
+    if (!CaseReady(state, data))
         return;
-    }
     QThreadPool pool;
     pool.setMaxThreadCount(int(state.range(0)));
     const CStreamlineTracer tracer(data.record);
@@ -168,8 +181,7 @@ void BM_StructuredStreamlines(benchmark::State &state)
             DumpLines(lines);
         }
     }
-    state.counters["points_per_s"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
-    state.counters["points_per_run"] = double(points) / double(state.iterations());
+    ReportPoints(state, points);
 }
 
 // The same traces over one context kept from run to run, so the velocity
@@ -178,10 +190,8 @@ void BM_StructuredStreamlines(benchmark::State &state)
 void BM_StructuredStreamlinesWarm(benchmark::State &state)
 {
     SCase &data = Case();
-    if (!data.error.isEmpty()) {
-        state.SkipWithError(data.error.toLocal8Bit().constData());
+    if (!CaseReady(state, data))
         return;
-    }
     QThreadPool pool;
     pool.setMaxThreadCount(int(state.range(0)));
     const CStreamlineTracer tracer(data.record);
@@ -191,8 +201,7 @@ void BM_StructuredStreamlinesWarm(benchmark::State &state)
     qint64 points = 0;
     for (auto _ : state)
         points += CountPoints(TraceAll(pool, tracer, data, contexts));
-    state.counters["points_per_s"] = benchmark::Counter(double(points), benchmark::Counter::kIsRate);
-    state.counters["points_per_run"] = double(points) / double(state.iterations());
+    ReportPoints(state, points);
 }
 
 } // namespace
