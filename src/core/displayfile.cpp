@@ -62,6 +62,20 @@ QString Stamp(const QDateTime &when)
     return when.toString(QStringLiteral("yyyy-MM-dd~hh-mm-ss"));
 }
 
+QDateTime WrittenAt(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString name = file.fileName();
+    // "yyyy-MM-dd~hh-mm-ss" is 19 characters.
+    constexpr int kStampLength = 19;
+    for (const QString &form : {QStringLiteral("yyyy-MM-dd~hh-mm-ss"), QStringLiteral("yyyy-MM-dd~hh:mm:ss")}) {
+        const QDateTime stamped = QDateTime::fromString(name.left(kStampLength), form);
+        if (stamped.isValid())
+            return stamped;
+    }
+    return file.exists() ? file.lastModified() : QDateTime();
+}
+
 QString FreeAnalyzePath(const QString &directory, const QDateTime &when)
 {
     if (directory.isEmpty())

@@ -90,6 +90,36 @@ void CListDialog::SetRowsWithCurrent(QStringList &paths, QStringList &names, con
     }
 }
 
+void CListDialog::SetFileRows(const QStringList &paths, const QStringList &names, const QStringList &times,
+                              int markedRow)
+{
+    QTableWidget *table = m_ui->m_pTable;
+    const QTableWidgetItem *header = table->horizontalHeaderItem(0);
+    const QString firstHeader = header ? header->text() : QString();
+    table->setColumnCount(2);
+    table->setHorizontalHeaderLabels({firstHeader, QStringLiteral("Written")});
+    table->setRowCount(names.size());
+    for (int row = 0; row < names.size(); ++row) {
+        QTableWidgetItem *name = NewItem(names.at(row));
+        QTableWidgetItem *time = NewItem(times.value(row));
+        name->setToolTip(paths.value(row));
+        time->setToolTip(paths.value(row));
+        if (row == markedRow) {
+            for (QTableWidgetItem *item : {name, time}) {
+                QFont font = item->font();
+                font.setWeight(QFont::Bold);
+                item->setFont(font);
+            }
+        }
+        table->setItem(row, 0, name);
+        table->setItem(row, 1, time);
+    }
+    // The names are read whole; the times are of one width.
+    table->horizontalHeader()->setStretchLastSection(false);
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+}
+
 void CListDialog::SelectRows(const QVector<int> &rows)
 {
     QTableWidget *table = m_ui->m_pTable;
