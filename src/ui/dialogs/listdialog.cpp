@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLayout>
+#include <QScrollBar>
 #include <QTableWidgetItem>
 
 CListDialog::CListDialog(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::CListDialog>())
@@ -94,8 +96,8 @@ void CListDialog::SetFileRows(const QStringList &paths, const QStringList &names
                               int markedRow)
 {
     QTableWidget *table = m_ui->m_pTable;
-    const QTableWidgetItem *header = table->horizontalHeaderItem(0);
-    const QString firstHeader = header ? header->text() : QString();
+    const QTableWidgetItem *firstItem = table->horizontalHeaderItem(0);
+    const QString firstHeader = firstItem ? firstItem->text() : QString();
     table->setColumnCount(2);
     table->setHorizontalHeaderLabels({firstHeader, QStringLiteral("Written")});
     table->setRowCount(names.size());
@@ -114,10 +116,16 @@ void CListDialog::SetFileRows(const QStringList &paths, const QStringList &names
         table->setItem(row, 0, name);
         table->setItem(row, 1, time);
     }
-    // The names are read whole; the times are of one width.
-    table->horizontalHeader()->setStretchLastSection(false);
+    // Wide enough for the names and times whole, without scrolling sideways.
+    QHeaderView *header = table->horizontalHeader();
+    header->setStretchLastSection(false);
     table->resizeColumnsToContents();
-    table->horizontalHeader()->setStretchLastSection(true);
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int needed = header->length() + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width()
+                       + margins.left() + margins.right();
+    header->setStretchLastSection(true);
+    if (needed > width())
+        resize(needed, height());
 }
 
 void CListDialog::SelectRows(const QVector<int> &rows)

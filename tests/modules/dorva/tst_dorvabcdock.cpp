@@ -261,9 +261,10 @@ void TestDorvaBCDock::importedBlocksLinkByShape()
     QVERIFY(blocks.at(2)->GetGridSignature() != blocks.at(0)->GetGridSignature());
 
     // A BC edit on the first block reaches the second, not the third.
+    // The wall (type 0, the default) of the imported boundaries.
     qint64 wall = -1;
     for (qint64 bcId : blocks.at(0)->GetBCIds()) {
-        if (blocks.at(0)->GetInt64(DorvaBCDockKey(bcId, QStringLiteral("BCType")), -1) == 0)
+        if (wall < 0 && blocks.at(0)->GetInt64(DorvaBCDockKey(bcId, QStringLiteral("BCType")), 0) == 0)
             wall = bcId;
     }
     QVERIFY(wall > 0);
