@@ -66,11 +66,11 @@ QDateTime WrittenAt(const QString &path)
 {
     const QFileInfo file(path);
     const QString name = file.fileName();
-    // "yyyy-MM-dd~hh-mm-ss" is 19 characters.
-    constexpr int kStampLength = 19;
-    for (const QString &form : {QStringLiteral("yyyy-MM-dd~hh-mm-ss"), QStringLiteral("yyyy-MM-dd~hh:mm:ss")}) {
-        const QDateTime stamped = QDateTime::fromString(name.left(kStampLength), form);
-        if (stamped.isValid())
+    for (const QString &form : {QStringLiteral("yyyy-MM-dd~hh-mm-ss"), QStringLiteral("yyyy-MM-dd~hh:mm:ss"),
+                                QStringLiteral("yyyy-MM-dd")}) {
+        const QDateTime stamped = QDateTime::fromString(name.left(form.size()), form);
+        // A stamp ends the name's first part.
+        if (stamped.isValid() && name.mid(form.size(), 1) == QLatin1String("~"))
             return stamped;
     }
     return file.exists() ? file.lastModified() : QDateTime();

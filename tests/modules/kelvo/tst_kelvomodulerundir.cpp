@@ -23,6 +23,7 @@
 #include "ui/uiresources.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
