@@ -39,13 +39,11 @@ bool LiesIn(const QString &path, const QString &directory)
            && QDir::cleanPath(QFileInfo(path).absolutePath()) == QDir::cleanPath(QFileInfo(directory).absoluteFilePath());
 }
 
-// The display files below directory; none, without a dialog, when the user
-// cancels the search.
-QStringList FindOffered(const QString &directory, const QString &title, bool &cancelled)
+// The progress of the search for display files, kept by the caller until
+// its dialog is done.
+std::unique_ptr<IProgress> SearchProgress(const QString &title)
 {
-    cancelled = false;
-    const std::unique_ptr<IProgress> progress = Progress::Create(title, QStringLiteral("Looking for display files..."), 0);
-    return DisplayFile::FindAll(directory, *progress, &cancelled);
+    return Progress::Create(title, QStringLiteral("Looking for display files..."), 0);
 }
 } // namespace
 
@@ -102,7 +100,8 @@ bool ChooseAndLoad(const QString &directory, const QString &currentPath,
         return false;
     const QString title = QStringLiteral("Select Display File");
     bool cancelled = false;
-    const QStringList paths = FindOffered(directory, title, cancelled);
+    const std::unique_ptr<IProgress> progress = SearchProgress(title);
+    const QStringList paths = DisplayFile::FindAll(directory, *progress, &cancelled);
     if (cancelled || paths.isEmpty())
         return false;
 
@@ -126,7 +125,8 @@ bool ImportAnalyzeDisplay(ISimulation &simulation, qint64 viewerId)
     const QString title = QStringLiteral("Import Analyze Display");
     const QString directory = simulation.GetString(QStringLiteral("Directory"), QString());
     bool cancelled = false;
-    const QStringList paths = FindOffered(directory, title, cancelled);
+    const std::unique_ptr<IProgress> progress = SearchProgress(title);
+    const QStringList paths = DisplayFile::FindAll(directory, *progress, &cancelled);
     if (cancelled || paths.isEmpty())
         return false;
 

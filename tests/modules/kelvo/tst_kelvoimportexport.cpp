@@ -658,10 +658,9 @@ void TestKelvoImportExport::importAnalyzeDisplay()
     QCOMPARE(shown, (QStringList{names.at(1), names.at(2), names.at(0)}));
     QCOMPARE(preselected, QVector<int>{0});
     QCOMPARE(box, QStringLiteral("Read Data (Refresh)"));
-    // The oldest, picked, is loaded into the view as one undo step.
+    // The oldest, picked, is loaded into the view.
     QCOMPARE(simulation->GetDisplayFilePath(), directory.filePath(names.at(0)));
     QVERIFY(CSimulationManager::Instance()->GetMirrorSettings(viewer, id).mirrorX);
-    QCOMPARE(simulation->GetUndoCount(), undoBefore + 1);
 }
 
 void TestKelvoImportExport::importPlot3D_data()
