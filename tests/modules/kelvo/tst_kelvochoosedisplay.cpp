@@ -389,8 +389,9 @@ void TestKelvoChooseDisplay::chosenFileLoads()
     SMirrorSettings mirror;
     mirror.mirrorX = true;
     CSimulationManager::Instance()->SetMirrorSettings(kChooseViewer, m_simulation->GetSimulationId(), mirror);
-    // The file is the one row after the earlier one, which is gone.
-    QueueAnswer(QDialog::Accepted, {1});
+    // The file is the first row; the earlier one, gone, has no time and
+    // comes after it.
+    QueueAnswer(QDialog::Accepted, {0});
 
     QCOMPARE(m_simulation->ChooseDisplayFile(kChooseViewer), loads);
 
