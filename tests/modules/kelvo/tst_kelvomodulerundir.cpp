@@ -19,6 +19,7 @@
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/solver.h"
 #include "modules/kelvo/zone.h"
+#include "ui/dialogs/dialogregistration.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
 
@@ -586,6 +587,7 @@ void TestKelvoModuleRunDir::fullReloadOffersDisplayFilesOnceViewsAreBack()
     QCOMPARE(look, (QStringList{QStringLiteral("zone0 hidden 2"), QStringLiteral("zone1 shown 1")}));
     QVERIFY(RunDirWriteFile(QDir(directory).filePath(QStringLiteral("2026-03-01~09-00-00~analyze.disp")),
                             QByteArrayLiteral(R"({"version": 1.0, "viewportDisp": {"meshBlocks": []}})")));
+    UiDialogRegistration::RegisterDialogs();
     m_menus->QueueMenuEntry(QStringLiteral("Reload all simulations' data"));
     QStringList lookWhenOffered;
     bool waitCursorWhenOffered = true;
