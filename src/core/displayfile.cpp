@@ -62,6 +62,20 @@ QString Stamp(const QDateTime &when)
     return when.toString(QStringLiteral("yyyy-MM-dd~hh-mm-ss"));
 }
 
+QDateTime WrittenAt(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString name = file.fileName();
+    for (const QString &form : {QStringLiteral("yyyy-MM-dd~hh-mm-ss"), QStringLiteral("yyyy-MM-dd~hh:mm:ss"),
+                                QStringLiteral("yyyy-MM-dd")}) {
+        const QDateTime stamped = QDateTime::fromString(name.left(form.size()), form);
+        // A stamp ends the name's first part.
+        if (stamped.isValid() && name.mid(form.size(), 1) == QLatin1String("~"))
+            return stamped;
+    }
+    return file.exists() ? file.lastModified() : QDateTime();
+}
+
 QString FreeAnalyzePath(const QString &directory, const QDateTime &when)
 {
     if (directory.isEmpty())

@@ -18,6 +18,12 @@ namespace DisplayFile
 // sorting as text sorts by time.
 QString Stamp(const QDateTime &when);
 
+// When the display file was written: the stamp that begins its name before
+// a '~' (the date and time, also in the older form with ':', or the date
+// alone), which survives a copy of the run; else the file's modification
+// time. Invalid when neither can be had.
+QDateTime WrittenAt(const QString &path);
+
 // "<directory><separator><stamp>~analyze.disp" when no file has that name,
 // else the first free "<stamp>~analyze_<nnn>.disp" from 002 on, whose fixed
 // width keeps text order equal to writing order. Empty for an empty

@@ -15,6 +15,7 @@
 #include <QPair>
 #include <QSet>
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -308,6 +309,11 @@ QByteArray CItem::GetShapeSignature()
     for (const QByteArray &signature : signatures)
         out << signature;
     return m_shapeSignature;
+}
+
+double FloorToSignatureStep(double value)
+{
+    return std::floor(value / 1e-9) * 1e-9 + 0.0;
 }
 
 void CItem::ClearCachedBytes()

@@ -207,3 +207,8 @@ private:
     qint64 m_gridState = -1;
     qint64 m_gridIssue = -1;
 };
+
+// A coordinate or distance as the grid signatures compare it: rounded down
+// to a multiple of 1e-9, so that noise below that does not part two grids,
+// and -0 read as 0.
+double FloorToSignatureStep(double value);

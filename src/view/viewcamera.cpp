@@ -37,6 +37,7 @@ void CViewCamera::RebuildProjection()
 
 void CViewCamera::SetWindow(double left, double right, double bottom, double top)
 {
+    m_hasAppliedWindow = false;
     m_window.left = left;
     m_window.right = right;
     m_window.bottom = bottom;
@@ -54,6 +55,10 @@ bool CViewCamera::Resize(int width, int height)
 {
     if (width == 0 || height == 0)
         return false;
+    // Layouts resize to the size a widget has; rescaling by 1 would only
+    // round the window.
+    if (width == m_widgetWidth && height == m_widgetHeight)
+        return true;
     double fx = 0.0;
     double fy = 0.0;
     if (m_widgetHeight != -1) {
@@ -79,8 +84,8 @@ SViewState CViewCamera::GetViewState(const QRect &rect) const
     state.projection = m_projection;
     state.view = m_view;
     state.rect = rect;
-    state.centre = m_window.Centre();
-    state.size = QSizeF(m_window.Width(), m_window.Height());
+    state.centre = m_hasAppliedWindow ? m_appliedCentre : m_window.Centre();
+    state.size = m_hasAppliedWindow ? m_appliedSize : QSizeF(m_window.Width(), m_window.Height());
     return state;
 }
 
@@ -92,7 +97,15 @@ void CViewCamera::ApplyViewState(const SViewState &state, qint64 fitMode, int wi
     const double storedHeight = state.size.height();
     double w = 0.0;
     double h = 0.0;
-    if (fitMode == 1 || (fitMode != 2 && aspect > storedAspect)) {
+    // At the size it was taken at, the state is the window itself: the
+    // stored size gives back the stored zoom, where the aspect ratio
+    // worked out again would part from it in the last bits.
+    const bool ownSize = width == ViewState::RectWidth(state.rect) && height == ViewState::RectHeight(state.rect)
+                         && std::abs(storedWidth * height - storedHeight * width) <= 1e-9 * std::abs(storedWidth * height);
+    if (ownSize && fitMode != 1 && fitMode != 2) {
+        w = storedWidth;
+        h = storedHeight;
+    } else if (fitMode == 1 || (fitMode != 2 && aspect > storedAspect)) {
         w = storedWidth;
         h = storedWidth / aspect;
     } else {
@@ -102,6 +115,9 @@ void CViewCamera::ApplyViewState(const SViewState &state, qint64 fitMode, int wi
     const QPointF centre = state.centre;
     SetWindow(centre.x() - w / 2.0, centre.x() + w / 2.0, centre.y() - h / 2.0, centre.y() + h / 2.0);
     SetViewMatrix(state.view);
+    m_hasAppliedWindow = true;
+    m_appliedCentre = centre;
+    m_appliedSize = QSizeF(w, h);
 }
 
 void CViewCamera::SetPendingState(const SViewState &state, qint64 fitMode)

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QSizeF>
 
 // The window of the camera in eye units; near and far never change.
 struct SOrthoWindow
@@ -46,12 +47,16 @@ public:
     qint64 GetWidgetHeight() const { return m_widgetHeight; }
 
     // Follows a resize of the widget to width x height pixels, keeping the
-    // eye units per pixel and the window's centre. Before the first resize
-    // the longer side keeps the window's extent. False for a size with no
-    // area, which changes nothing.
+    // eye units per pixel and the window's centre; the size the widget had
+    // already changes nothing. Before the first resize the longer side keeps
+    // the window's extent. False for a size with no area, which changes
+    // nothing.
     bool Resize(int width, int height);
 
-    // The snapshot of the camera for a widget of rect.
+    // The snapshot of the camera for a widget of rect. Until the window
+    // changes, the centre and size of a state applied at the widget's own
+    // size are handed back as they were given, bit for bit: the window's
+    // edges would round them.
     SViewState GetViewState(const QRect &rect) const;
     // Applies state to a widget of width x height pixels (both above 0):
     // fit mode 1 keeps the stored window width, 2 its height, any other the
@@ -107,6 +112,11 @@ private:
     QMatrix3x3 m_normal;
     qint64 m_widgetWidth = -1;
     qint64 m_widgetHeight = -1;
+    // The centre and size of the state applied last, while the window is
+    // still the one they gave.
+    bool m_hasAppliedWindow = false;
+    QPointF m_appliedCentre;
+    QSizeF m_appliedSize;
     bool m_pending = false;
     SViewState m_pendingState;
     qint64 m_pendingFitMode = 0;

@@ -17,6 +17,7 @@
 #include "ui/uiresources.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QDockWidget>
@@ -99,7 +100,8 @@ struct SDorvaListRecord
     int selectionMode = -1;
     QStringList rowPaths;
     QStringList rowNames;
-    QString currentPath;
+    QStringList rowTimes;
+    int markedRow = -1;
     QVector<int> selected;
     QString checkText;
     bool checked = false;
@@ -115,11 +117,14 @@ public:
     void SetSelectionMode(int mode) override { m_record.selectionMode = mode; }
     void SetRows(const QStringList &, int, bool) override {}
     void SetCancelText(const QString &) override {}
-    void SetRowsWithCurrent(QStringList &paths, QStringList &names, const QString &currentPath) override
+    void SetRowsWithCurrent(QStringList &, QStringList &, const QString &) override {}
+    void SetFileRows(const QStringList &paths, const QStringList &names, const QStringList &times,
+                     int markedRow) override
     {
         m_record.rowPaths = paths;
         m_record.rowNames = names;
-        m_record.currentPath = currentPath;
+        m_record.rowTimes = times;
+        m_record.markedRow = markedRow;
     }
     void SelectRows(const QVector<int> &rows) override { m_record.selected = rows; }
     QVector<int> GetSelectedRows() const override { return m_record.selected; }
@@ -623,6 +628,10 @@ void TestDorvaModule::displayImport()
     const QString root = directory.path();
     for (const char *name : {"a/2026-03-01~analyze.disp", "sub/2026-03-02~analyze.disp", "b.disp"})
         TouchFile(root + QLatin1Char('/') + QLatin1String(name));
+    QFile undated(root + QStringLiteral("/b.disp"));
+    QVERIFY(undated.open(QIODevice::ReadWrite));
+    QVERIFY(undated.setFileTime(QDateTime(QDate(2026, 3, 3), QTime(0, 0)), QFileDevice::FileModificationTime));
+    undated.close();
     CStepsDorvaSimulation *simulation = AddActive(UnstructuredSelection::kOriginResults, 1);
     simulation->SetDirectory(root);
     simulation->SetDisplayFilePath(root + QStringLiteral("/b.disp"));
@@ -646,9 +655,11 @@ void TestDorvaModule::displayImport()
     QCOMPARE(offeredSelection, QVector<int>{0});
     QCOMPARE(record.checkText, QStringLiteral("Read Data (Refresh)"));
     QVERIFY(!record.checked);
-    QCOMPARE(record.currentPath, root + QStringLiteral("/b.disp"));
-    // Reverse sorted paths: the newest dated name first.
-    QCOMPARE(record.rowNames, (QStringList{"2026-03-02~analyze.disp", "b.disp", "2026-03-01~analyze.disp"}));
+    // Newest first: the undated file by the time it was written, the dated
+    // ones by their names; those of other cases with their folder.
+    QCOMPARE(record.rowNames, (QStringList{"b.disp", "sub/2026-03-02~analyze.disp", "a/2026-03-01~analyze.disp"}));
+    QCOMPARE(record.rowTimes, (QStringList{"2026-03-03 00:00:00", "2026-03-02 00:00:00", "2026-03-01 00:00:00"}));
+    QCOMPARE(record.markedRow, 0);
     for (QString &call : calls)
         call = call.arg(root);
     QCOMPARE(m_module->calls, calls);

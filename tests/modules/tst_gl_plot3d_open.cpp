@@ -49,7 +49,11 @@ public:
     void SetSelectionMode(int) override {}
     void SetRows(const QStringList &, int, bool) override {}
     void SetCancelText(const QString &) override {}
-    void SetRowsWithCurrent(QStringList &paths, QStringList &, const QString &) override { m_offered = paths; }
+    void SetRowsWithCurrent(QStringList &, QStringList &, const QString &) override {}
+    void SetFileRows(const QStringList &paths, const QStringList &, const QStringList &, int) override
+    {
+        m_offered = paths;
+    }
     void SelectRows(const QVector<int> &) override {}
     QVector<int> GetSelectedRows() const override { return {0}; }
 

@@ -50,7 +50,8 @@ public:
     void SetSelectionMode(int mode) override { m_record.selectionMode = mode; }
     void SetRows(const QStringList &, int, bool) override {}
     void SetCancelText(const QString &) override {}
-    void SetRowsWithCurrent(QStringList &paths, QStringList &names, const QString &) override
+    void SetRowsWithCurrent(QStringList &, QStringList &, const QString &) override {}
+    void SetFileRows(const QStringList &paths, const QStringList &names, const QStringList &, int) override
     {
         m_record.rowPaths = paths;
         m_record.rowNames = names;
@@ -232,9 +233,9 @@ void TestPlot3DModuleSlots::displayImport_data()
     QTest::addColumn<bool>("clearSelection");
     QTest::addColumn<QStringList>("calls");
     QTest::newRow("accepted") << int(QDialog::Accepted) << false << false
-                              << QStringList{"load %1/sub/2026-03-01~analyze.disp 1"};
+                              << QStringList{"load %1/2026-02-01~analyze.disp 1"};
     QTest::newRow("accepted, read data") << int(QDialog::Accepted) << true << false
-                                         << QStringList{"load %1/sub/2026-03-01~analyze.disp 1", "reload"};
+                                         << QStringList{"load %1/2026-02-01~analyze.disp 1", "reload"};
     QTest::newRow("rejected") << int(QDialog::Rejected) << true << false << QStringList();
     QTest::newRow("nothing selected") << int(QDialog::Accepted) << true << true << QStringList();
 }
@@ -280,10 +281,11 @@ void TestPlot3DModuleSlots::displayImport()
     QCOMPARE(shown->selectionMode, 1);
     QCOMPARE(shown->checkText, QStringLiteral("Read Data (Refresh)"));
     QVERIFY(!checkedWhenShown);
-    // The newest file comes preselected.
-    QCOMPARE(selectedWhenShown, QVector<int>{0});
-    // Newest name first, subdirectories shown by file name alone.
-    QCOMPARE(shown->rowNames, (QStringList{"2026-03-01~analyze.disp", "2026-02-01~analyze.disp",
+    // This case's newest file comes preselected, not the other case's in
+    // the sub-folder.
+    QCOMPARE(selectedWhenShown, QVector<int>{1});
+    // Newest first, another case's file with its folder.
+    QCOMPARE(shown->rowNames, (QStringList{"sub/2026-03-01~analyze.disp", "2026-02-01~analyze.disp",
                                            "2026-01-01~analyze.disp"}));
     QCOMPARE(shown->rowPaths.first(), dir.filePath(QStringLiteral("sub/2026-03-01~analyze.disp")));
     QStringList expected;

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QDataStream>
+#include <QDateTime>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -90,6 +91,15 @@ void Touch(const QString &path)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+// A file written on that day of March 2026.
+void TouchOn(const QString &path, int day)
+{
+    Touch(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime(QDate(2026, 3, day), QTime(12, 0)), QFileDevice::FileModificationTime));
 }
 
 QPoint CenterOf(QTreeWidget *tree, QTreeWidgetItem *row)
@@ -172,7 +182,7 @@ private slots:
     void viewSwitchShowsThePage();
     void refreshRunsTheModuleThenTheDocks_data();
     void refreshRunsTheModuleThenTheDocks();
-    void displayFilesAreOfferedLastNameFirst();
+    void displayFilesAreOfferedNewestFirst();
     void offeredDisplayFileAnswers_data();
     void offeredDisplayFileAnswers();
     void offeredDisplayFilesSkippedWithoutRunner();
@@ -526,11 +536,14 @@ void TestItemPanelCommands::refreshRunsTheModuleThenTheDocks()
     QCOMPARE(window.calls.count(QStringLiteral("docks")), 1);
 }
 
-void TestItemPanelCommands::displayFilesAreOfferedLastNameFirst()
+void TestItemPanelCommands::displayFilesAreOfferedNewestFirst()
 {
     QTemporaryDir directory;
-    for (const char *name : {"b.disp", "a.disp", "a_sub/a.disp", "notes.txt"})
-        Touch(directory.filePath(QLatin1String(name)));
+    // Another case's file in a sub-folder is the newest.
+    TouchOn(directory.filePath("a.disp"), 1);
+    TouchOn(directory.filePath("b.disp"), 2);
+    TouchOn(directory.filePath("a_sub/a.disp"), 3);
+    Touch(directory.filePath("notes.txt"));
     struct SShown
     {
         bool real = false;
@@ -538,17 +551,22 @@ void TestItemPanelCommands::displayFilesAreOfferedLastNameFirst()
         QString cancelText;
         int mode = -1;
         QStringList names;
+        QStringList times;
+        QString timeHeader;
         QStringList paths;
         QVector<int> bold;
         QVector<int> selected;
     } shown;
     m_runner.QueueDialog([&shown](QDialog &dialog) {
         using namespace ListDialogDriver;
+        const QTableWidgetItem *timeHeader = Table(dialog)->horizontalHeaderItem(1);
         shown = {dynamic_cast<CListDialog *>(&dialog) != nullptr,
                  Header(dialog),
                  dialog.findChild<QPushButton *>(QStringLiteral("m_pCancelB"))->text(),
                  int(Table(dialog)->selectionMode()),
                  Column(dialog),
+                 Column(dialog, 1),
+                 timeHeader ? timeHeader->text() : QString(),
                  ToolTips(dialog),
                  BoldRows(dialog),
                  SelectedRows(dialog)};
@@ -562,12 +580,16 @@ void TestItemPanelCommands::displayFilesAreOfferedLastNameFirst()
 
     QCOMPARE(m_runner.Transcript(), QStringList{"dialog: Select Display File"});
     QVERIFY(shown.real);
-    // The current file first and bold, then the newest name first.
-    QCOMPARE(shown.names, (QStringList{"current.disp", "b.disp", "a.disp", "a.disp"}));
-    QCOMPARE(shown.paths, (QStringList{"/elsewhere/current.disp", directory.filePath("b.disp"),
-                                       directory.filePath("a_sub/a.disp"), directory.filePath("a.disp")}));
-    QCOMPARE(shown.bold, QVector<int>{0});
-    QCOMPARE(shown.selected, QVector<int>{0});
+    // Newest first, another case's with its folder, each beside the time it
+    // was written; the current file bold (gone, so without a time, last);
+    // this case's newest preselected.
+    QCOMPARE(shown.names, (QStringList{"a_sub/a.disp", "b.disp", "a.disp", "current.disp"}));
+    QCOMPARE(shown.times, (QStringList{"2026-03-03 12:00:00", "2026-03-02 12:00:00", "2026-03-01 12:00:00", ""}));
+    QCOMPARE(shown.timeHeader, QStringLiteral("Written"));
+    QCOMPARE(shown.paths, (QStringList{directory.filePath("a_sub/a.disp"), directory.filePath("b.disp"),
+                                       directory.filePath("a.disp"), "/elsewhere/current.disp"}));
+    QCOMPARE(shown.bold, QVector<int>{3});
+    QCOMPARE(shown.selected, QVector<int>{1});
     QCOMPARE(shown.header, QStringLiteral("Available Display Files"));
     QCOMPARE(shown.cancelText, QStringLiteral("Skip"));
     QCOMPARE(shown.mode, 1);
@@ -584,9 +606,10 @@ void TestItemPanelCommands::offeredDisplayFileAnswers_data()
                           << QStringList{"changed 5"};
     QTest::newRow("first row") << int(QDialog::Accepted) << QVector<int>{0} << QString()
                                << QStringList{"load <dir>/b.disp in 5", "refresh"} << QStringList();
-    // Rows index the lists as the dialog left them: the current file on top.
-    QTest::newRow("current on top") << int(QDialog::Accepted) << QVector<int>{1} << QStringLiteral("/other/c.disp")
-                                    << QStringList{"load <dir>/b.disp in 5", "refresh"} << QStringList();
+    // Rows index the lists as the dialog left them: the current file from
+    // elsewhere, gone, last.
+    QTest::newRow("current elsewhere") << int(QDialog::Accepted) << QVector<int>{2} << QStringLiteral("/other/c.disp")
+                                       << QStringList{"load /other/c.disp in 5", "refresh"} << QStringList();
     QTest::newRow("no row") << int(QDialog::Accepted) << QVector<int>() << QString() << QStringList()
                             << QStringList();
 }
@@ -599,8 +622,8 @@ void TestItemPanelCommands::offeredDisplayFileAnswers()
     QFETCH(QStringList, calls);
     QFETCH(QStringList, windowCalls);
     QTemporaryDir directory;
-    Touch(directory.filePath("a.disp"));
-    Touch(directory.filePath("b.disp"));
+    TouchOn(directory.filePath("a.disp"), 1);
+    TouchOn(directory.filePath("b.disp"), 2);
     m_runner.QueueDialog([result, rows](QDialog &dialog) {
         ListDialogDriver::Pick(dialog, rows);
         if (result == QDialog::Accepted)

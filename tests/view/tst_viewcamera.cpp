@@ -1,11 +1,14 @@
 // The orthographic camera: resizes, applying snapshots to widgets of other
-// shapes, and the mappings between model points and pixels.
+// shapes, a snapshot written and read back unchanged, and the mappings
+// between model points and pixels.
 
 #include "view/viewcamera.h"
 
+#include <QJsonObject>
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -56,6 +59,8 @@ private slots:
     void applyViewState();
     void applyViewStateTakesViewIgnoresProjection();
     void viewStateOfCamera();
+    void zoomSurvivesWriteReadWrite_data();
+    void zoomSurvivesWriteReadWrite();
     void projectToScreen_data();
     void projectToScreen();
     void pixelToEyeInvertsProjection();
@@ -244,6 +249,53 @@ void TestViewCamera::viewStateOfCamera()
     QCOMPARE(other.GetWindow().bottom, 2.0);
     QCOMPARE(other.GetWindow().top, 5.0);
     QCOMPARE(other.GetViewMatrix(), view);
+}
+
+void TestViewCamera::zoomSurvivesWriteReadWrite_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("zoomSteps");
+    QTest::newRow("1001 x 733, zoomed in") << 1001 << 733 << 7;
+    QTest::newRow("640 x 480, zoomed out") << 640 << 480 << -3;
+    QTest::newRow("333 x 77, panned only") << 333 << 77 << 0;
+}
+
+// A view's state written to a display file, read back into a view of the
+// same size and written again: the zoom and the centre come back bit for
+// bit, however many times that is done.
+void TestViewCamera::zoomSurvivesWriteReadWrite()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, zoomSteps);
+    const QRect rect(0, 0, width, height);
+    CViewCamera camera;
+    camera.Resize(width, height);
+    camera.Pan(0.1234567, -0.0987654);
+    camera.ZoomStep(zoomSteps, QPointF(0.31, 0.17), 37);
+    const SViewState first = camera.GetViewState(rect);
+    const auto bits = [](double value) {
+        quint64 pattern = 0;
+        std::memcpy(&pattern, &value, sizeof(pattern));
+        return pattern;
+    };
+    QJsonObject written = ViewState::ToJson(first);
+    for (int round = 0; round < 5; ++round) {
+        SViewState read;
+        QVERIFY(ViewState::FromJson(written, read));
+        CViewCamera next;
+        next.Resize(width, height);
+        next.ApplyViewState(read, -1, width, height);
+        // A layout that sets the size the view has changes nothing.
+        next.Resize(width, height);
+        const SViewState again = next.GetViewState(rect);
+        QCOMPARE(bits(again.size.width()), bits(first.size.width()));
+        QCOMPARE(bits(again.size.height()), bits(first.size.height()));
+        QCOMPARE(bits(again.centre.x()), bits(first.centre.x()));
+        QCOMPARE(bits(again.centre.y()), bits(first.centre.y()));
+        written = ViewState::ToJson(again);
+    }
 }
 
 void TestViewCamera::projectToScreen_data()

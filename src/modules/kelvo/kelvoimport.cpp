@@ -209,12 +209,22 @@ bool CKelvoSimulation::ImportRunDirectory(bool withDumpVariables)
     rollback.Commit();
 
     if (IDocumentHost *host = DocumentHost::Get()) {
-        for (qint64 viewerId : host->GetViewersOfSimulation(GetSimulationId())) {
+        for (qint64 viewerId : host->GetViewersOfSimulation(GetSimulationId()))
             PresentImportedSelectables(*this, viewerId);
-            ChooseDisplayFile(viewerId);
-        }
     }
     return true;
+}
+
+void CKelvoSimulation::OfferDisplayFiles()
+{
+    IDocumentHost *host = DocumentHost::Get();
+    if (!host)
+        return;
+    bool loaded = false;
+    for (qint64 viewerId : host->GetViewersOfSimulation(GetSimulationId()))
+        loaded = ChooseDisplayFile(viewerId) || loaded;
+    if (loaded)
+        RefreshItems();
 }
 
 bool CKelvoSimulation::LoadDataFiles(const QString &path)

@@ -6,6 +6,7 @@
 #include "core/prompt.h"
 #include "modules/kelvo/kelvoitem.h"
 #include "modules/kelvo/kelvosimulation.h"
+#include "ui/dialogs/displayfileoffer.h"
 #include "ui/dock/dockwidget.h"
 #include "ui/mainwindow/waitcursor.h"
 
@@ -205,5 +206,12 @@ void CKelvoModule::SlotExportSimulation()
     SaveSimulationCopy(base + QStringLiteral(".vorna"), simulation->GetSimulationId());
 }
 
-// Not built yet: until it is, the command does nothing.
-void CKelvoModule::SlotImportAnalyzeDisp() {}
+void CKelvoModule::SlotImportAnalyzeDisp()
+{
+    CKelvoSimulation *simulation = ActiveKelvoSimulation();
+    if (!simulation)
+        return;
+    const qint64 simulationId = simulation->GetSimulationId();
+    if (DisplayFileOffer::ImportAnalyzeDisplay(*simulation, GetActiveViewerId()))
+        CreateTransientDataMenu(simulationId);
+}

@@ -123,26 +123,30 @@ qint64 CKelvoModule::OpenSolutionDirectory(const QString &directory, qint64 view
     CSimulationManager *manager = CSimulationManager::Instance();
     const qint64 id = manager->AddSimulation(simulation, viewer);
 
-    CWaitCursor waitCursor;
-    // The event loop ran: the new tab may have been closed meanwhile.
-    if (FindKelvoSimulation(id) != simulation)
-        return -1;
-    bool imported = false;
     {
-        const CHeldViewers held(id);
-        imported = simulation->ImportRunDirectory(true);
+        CWaitCursor waitCursor;
+        // The event loop ran: the new tab may have been closed meanwhile.
+        if (FindKelvoSimulation(id) != simulation)
+            return -1;
+        bool imported = false;
+        {
+            const CHeldViewers held(id);
+            imported = simulation->ImportRunDirectory(true);
+        }
+        if (FindKelvoSimulation(id) != simulation)
+            return -1;
+        if (!imported) {
+            // The reader told the user why.
+            manager->CloseSimulationInViewer(id, viewer);
+            return -1;
+        }
+        simulation->RefreshItems();
+        CWidgetManager::Instance()->UpdateViewerOverlays(id);
+        RememberRunDirectory(path);
     }
-    if (FindKelvoSimulation(id) != simulation)
-        return -1;
-    if (!imported) {
-        // The reader told the user why.
-        manager->CloseSimulationInViewer(id, viewer);
-        return -1;
-    }
-    simulation->RefreshItems();
-    CWidgetManager::Instance()->UpdateViewerOverlays(id);
-    RememberRunDirectory(path);
-    return id;
+    // Chosen against the views as they now show the run.
+    simulation->OfferDisplayFiles();
+    return FindKelvoSimulation(id) == simulation ? id : -1;
 }
 
 bool CKelvoModule::CreateTransientDataMenu(qint64 simulationId)
@@ -160,21 +164,28 @@ bool CKelvoModule::CreateTransientDataMenu(qint64 simulationId)
     if (simulation->GetTimeStepCount() > 1 && !AskTransientChoice(additionalOnly))
         return false;
 
-    CWaitCursor waitCursor;
-    // Closed meanwhile: nothing left to read into.
-    if (FindKelvoSimulation(simulationId) != simulation)
-        return false;
     bool reloaded = false;
-    if (additionalOnly) {
-        const CHeldViewers held(simulationId);
-        reloaded = simulation->LoadAdditionalRunData();
-    } else {
-        reloaded = simulation->ReloadRunData();
+    {
+        CWaitCursor waitCursor;
+        // Closed meanwhile: nothing left to read into.
+        if (FindKelvoSimulation(simulationId) != simulation)
+            return false;
+        if (additionalOnly) {
+            const CHeldViewers held(simulationId);
+            reloaded = simulation->LoadAdditionalRunData();
+        } else {
+            reloaded = simulation->ReloadRunData();
+        }
+        if (FindKelvoSimulation(simulationId) != simulation)
+            return false;
+        if (simulation->GetTimeStepCount() > 1)
+            NotifyMainWindowOfSteps();
+        simulation->RefreshItems();
     }
-    if (FindKelvoSimulation(simulationId) != simulation)
-        return false;
-    if (simulation->GetTimeStepCount() > 1)
-        NotifyMainWindowOfSteps();
-    simulation->RefreshItems();
+    // A full reload offers the display files once every view has its state
+    // back: a choice made earlier would be made against a half-restored
+    // view, and the restore would then undo it.
+    if (reloaded && !additionalOnly)
+        simulation->OfferDisplayFiles();
     return reloaded;
 }

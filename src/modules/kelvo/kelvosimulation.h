@@ -303,7 +303,7 @@ public:
     // is refused. The path is kept only on success.
     bool LoadDisplayFile(const QString &path, qint64 viewerId) override;
     // Offers the display files below "Directory", newest first and the one
-    // loaded before on top, and loads the one chosen into the viewer; false
+    // loaded before marked, and loads the one chosen into the viewer; false
     // when none is found, the search or the choice is cancelled, the file
     // is refused, and at once for a batch simulation.
     bool ChooseDisplayFile(qint64 viewerId) override;
@@ -351,8 +351,12 @@ public:
     // relative grid paths are taken in directory.
     bool ReadZonesAndBoundaryConditions(bool skipTildeZones, const QString &directory);
     // The whole run in "Directory"; a failed import leaves the items as
-    // they were.
+    // they were. The display files are for the caller to offer, once the
+    // viewers show the result (OfferDisplayFiles).
     bool ImportRunDirectory(bool withDumpVariables);
+    // The display-file choice for every viewer that shows the simulation;
+    // the items are brought up to date after a load.
+    void OfferDisplayFiles();
     // The run read again (rundirectory.cpp), keeping what the user built on
     // it: the display state of each viewer showing the simulation, the data
     // filters and the analysis items. The import's result, or false when a

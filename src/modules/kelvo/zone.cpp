@@ -27,11 +27,6 @@ const QString kZoneRelativeFile = QStringLiteral("Grid.RelativeFileName");
 const QString kZoneOptions = QStringLiteral("1D");
 const QString kZoneBCs = QStringLiteral("BC");
 
-double FloorToNano(double value)
-{
-    return std::floor(value / 1e-9) * 1e-9;
-}
-
 qint64 ZoneAxisOf(const IVector3D &v, int axis)
 {
     return axis == 0 ? v.x : (axis == 1 ? v.y : v.z);
@@ -139,7 +134,7 @@ QByteArray CZone::GetShapeSignature()
         const DVector3D first = grid.get()->GetPoint(samples.first());
         for (const IVector3D &sample : samples) {
             const DVector3D d = grid.get()->GetPoint(sample) - first;
-            distances.append(FloorToNano(d.x * d.x + d.y * d.y + d.z * d.z));
+            distances.append(FloorToSignatureStep(d.x * d.x + d.y * d.y + d.z * d.z));
         }
     }
     const IVector3D dims = GetDimensions();
@@ -162,7 +157,7 @@ QByteArray CZone::GetGridSignature()
     QDataStream out(&m_gridSignature, QIODevice::WriteOnly);
     out << signature;
     for (const DVector3D &p : points)
-        out << FloorToNano(p.x) << FloorToNano(p.y) << FloorToNano(p.z);
+        out << FloorToSignatureStep(p.x) << FloorToSignatureStep(p.y) << FloorToSignatureStep(p.z);
     return m_gridSignature;
 }
 

@@ -227,7 +227,7 @@ QByteArray CBlock::GetGridSignature()
         const DVector3D first = grid->GetPoint(samples.first());
         for (const IVector3D &sample : samples) {
             const DVector3D d = grid->GetPoint(sample) - first;
-            distances.append(std::floor((d.x * d.x + d.y * d.y + d.z * d.z) / 1e-9) * 1e-9);
+            distances.append(FloorToSignatureStep(d.x * d.x + d.y * d.y + d.z * d.z));
         }
     }
     grid->Dispose();
@@ -252,7 +252,7 @@ QByteArray CBlock::GetGridFingerprint()
     out << signature;
     for (const DVector3D &p : points) {
         for (double value : {p.x, p.y, p.z})
-            out << std::floor(value / 1e-9) * 1e-9;
+            out << FloorToSignatureStep(value);
     }
     return m_gridFingerprint;
 }

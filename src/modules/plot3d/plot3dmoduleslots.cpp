@@ -16,51 +16,11 @@
 #include "selectables/simulationselectables.h"
 #include "ui/dialogs/displayfileoffer.h"
 #include "ui/mainwindow/waitcursor.h"
-#include "ui/runner/dialogfactories.h"
-#include "ui/runner/dialogrunner.h"
-
-#include <QDialog>
-#include <QDirIterator>
-#include <QFileInfo>
 
 #include <algorithm>
 
 namespace
 {
-// The display files under the directory and its subdirectories, sorted.
-QStringList FindDisplayFilesBelow(const QString &directory)
-{
-    QStringList paths;
-    // An empty directory would list the working directory.
-    if (directory.isEmpty())
-        return paths;
-    QDirIterator files(directory, {QStringLiteral("*.disp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        paths.append(files.next());
-    paths.sort(Qt::CaseSensitive);
-    return paths;
-}
-
-// The path chosen in the list dialog, newest name first; empty when the
-// dialog was rejected or nothing was selected.
-QString ChooseDisplayFile(const QStringList &paths, bool &readData)
-{
-    readData = false;
-    std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kListDialogName), nullptr);
-    auto *list = dynamic_cast<IListDialog *>(dialog.get());
-    if (!list)
-        return QString();
-    dialog->setWindowTitle(CPlot3DModule::tr("Import Analyze Display"));
-    list->SetCheckBox(CPlot3DModule::tr("Read Data (Refresh)"), false);
-    const QStringList rowPaths = DisplayFileOffer::Fill(*list, paths, QString());
-    if (DialogRunner::Run(*dialog) != QDialog::Accepted)
-        return QString();
-    const QString chosen = DisplayFileOffer::Chosen(*list, rowPaths);
-    if (!chosen.isEmpty())
-        readData = list->IsCheckBoxChecked();
-    return chosen;
-}
-
 CPlot3DSimulation *ActivePlot3DSimulation()
 {
     const qint64 id = CWidgetManager::Instance()->GetActiveSimulationId();
@@ -178,17 +138,7 @@ void CPlot3DModule::SlotImportAnalyzeDisp()
     if (!simulation)
         return;
     const qint64 simulationId = simulation->GetSimulationId();
-    const QStringList paths = FindDisplayFilesBelow(simulation->GetDirectory());
-    if (paths.isEmpty())
-        return;
-    bool readData = false;
-    const QString path = ChooseDisplayFile(paths, readData);
-    if (path.isEmpty())
-        return;
-    simulation->BeginChange();
-    simulation->LoadDisplayFile(path, GetActiveViewerId());
-    simulation->EndChange(false);
-    if (readData)
+    if (DisplayFileOffer::ImportAnalyzeDisplay(*simulation, GetActiveViewerId()))
         CreateTransientDataMenu(simulationId);
 }
 
@@ -229,10 +179,14 @@ qint64 CPlot3DModule::OpenSolutionDirectory(const QString &directory, qint64 vie
     simulation->RefreshItems();
     QList<qint64> viewers = CSimulationManager::Instance()->GetViewersOfSimulation(id);
     std::sort(viewers.begin(), viewers.end());
+    bool displayLoaded = false;
     for (qint64 viewer : qAsConst(viewers))
-        simulation->ChooseDisplayFile(viewer);
-    Plot3DModuleWindow::FitViewersOfSimulation(
-        id, CPlot3DSimulation::HasBoundarySurfaces(simulation) ? CBlock::kBoundaryMask : -1);
+        displayLoaded = simulation->ChooseDisplayFile(viewer) || displayLoaded;
+    // A chosen display file brings its camera along: a fit would replace the
+    // zoom it restored.
+    if (!displayLoaded)
+        Plot3DModuleWindow::FitViewersOfSimulation(
+            id, CPlot3DSimulation::HasBoundarySurfaces(simulation) ? CBlock::kBoundaryMask : -1);
     return id;
 }
 

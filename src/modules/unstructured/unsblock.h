@@ -61,9 +61,10 @@ public:
     // without a registered grid.
     qint64 GetPointCount() const override;
     qint64 GetCellCount() const override;
-    // The cached bytes: the serialised content bytes once the block has a
-    // registered grid. The content bytes themselves stay empty; asking for
-    // them makes a registered grid ready.
+    // Worked out from the grid once, when first asked for, and kept: the
+    // shape from the point and cell counts and the cells' shapes in order,
+    // the grid from the shape and the points rounded down to 1e-9. Empty,
+    // and asked again later, while the grid cannot be had.
     QByteArray GetGridSignature() override;
     QByteArray GetShapeSignature() override;
     // Finds the grid file, by its absolute path or else by its path relative

@@ -4,15 +4,18 @@
 #include "modules/unstructured/unsblock.h"
 
 #include "core/simulation.h"
+#include "grid/celltypes.h"
 #include "grid/cgnsunsgrid.h"
 #include "grid/gridio/griddetect.h"
 #include "grid/gridio/gridio.h"
 #include "grid/gridmanager.h"
 #include "grid/gridrecords.h"
 #include "grid/igrid.h"
+#include "grid/unstructuredgrid.h"
 #include "modules/unstructured/unstructuredgridunder.h"
 #include "selectables/planeintersectorgrid.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -125,18 +128,57 @@ qint64 CUnsBlock::GetCellCount() const
 
 QByteArray CUnsBlock::GetShapeSignature()
 {
-    if (m_shapeSignature.isEmpty() && HasRegisteredGrid(-1)) {
-        // Made ready and handed back: nothing is kept from it.
-        HeldGrid grid(CGridManager::Instance()->GetGrid(GetSimulationId(), GetItemId(), -1, -1.0));
+    if (!m_shapeSignature.isEmpty() || !HasRegisteredGrid(-1))
+        return m_shapeSignature;
+    // Asked for only when a link group is looked for, never by the import:
+    // the grid is read here once and handed back.
+    HeldGrid grid(CGridManager::Instance()->GetGrid(GetSimulationId(), GetItemId(), -1, -1.0));
+    CUnstructuredGrid *cells = grid ? UnstructuredGridUnder(grid.get()) : nullptr;
+    // Asking for the points loads a grid that is not in memory.
+    const qint64 points = cells ? grid->GetPointCount() : 0;
+    const qint64 cellCount = cells ? cells->GetCellCount() : 0;
+    if (points <= 0 || cellCount <= 0)
+        return m_shapeSignature;
+    QVector<qint64> perShape(CELL_TYPE_COUNT, 0);
+    QCryptographicHash order(QCryptographicHash::Sha256);
+    QByteArray shapes;
+    shapes.reserve(int(qMin<qint64>(cellCount, 1 << 20)));
+    for (qint64 cell = 0; cell < cellCount; ++cell) {
+        const qint64 type = cells->GetCellType(cell);
+        ++perShape[int(type)];
+        shapes.append(char(type));
+        if (shapes.size() >= (1 << 20)) {
+            order.addData(shapes);
+            shapes.clear();
+        }
     }
+    order.addData(shapes);
+    QDataStream out(&m_shapeSignature, QIODevice::WriteOnly);
+    out << points << cellCount << perShape << order.result();
     return m_shapeSignature;
 }
 
 QByteArray CUnsBlock::GetGridSignature()
 {
-    if (m_gridSignature.isEmpty() && HasRegisteredGrid(-1)) {
-        QDataStream out(&m_gridSignature, QIODevice::WriteOnly);
-        out << GetShapeSignature();
+    if (!m_gridSignature.isEmpty())
+        return m_gridSignature;
+    const QByteArray shape = GetShapeSignature();
+    if (shape.isEmpty())
+        return m_gridSignature;
+    HeldGrid grid(CGridManager::Instance()->GetGrid(GetSimulationId(), GetItemId(), -1, -1.0));
+    const qint64 points = grid ? grid->GetPointCount() : 0;
+    if (points <= 0)
+        return m_gridSignature;
+    // The points as the views place them, in a digest: a copy of every
+    // coordinate would double what the grid holds.
+    QCryptographicHash coordinates(QCryptographicHash::Sha256);
+    for (qint64 index = 0; index < points; ++index) {
+        DVector3D p;
+        grid->GetPoint(index, p);
+        const double rounded[3] = {FloorToSignatureStep(p.x), FloorToSignatureStep(p.y), FloorToSignatureStep(p.z)};
+        coordinates.addData(reinterpret_cast<const char *>(rounded), int(sizeof(rounded)));
     }
+    QDataStream out(&m_gridSignature, QIODevice::WriteOnly);
+    out << shape << coordinates.result();
     return m_gridSignature;
 }

@@ -4,35 +4,17 @@
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
 #include "ui/dialogs/displayfileoffer.h"
-#include "ui/dialogs/listdialoginterface.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/waitcursor.h"
-#include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 
 #include <QAction>
 #include <QCursor>
-#include <QDialog>
-#include <QDirIterator>
 #include <QMenu>
 #include <QToolBar>
 
 namespace
 {
-// The display files below the directory, sorted case-sensitively.
-QStringList DisplayFilesBelow(const QString &directory)
-{
-    QStringList paths;
-    // An empty directory would list the working directory.
-    if (directory.isEmpty())
-        return paths;
-    QDirIterator files(directory, {QStringLiteral("*.disp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext())
-        paths.append(files.next());
-    paths.sort(Qt::CaseSensitive);
-    return paths;
-}
-
 void NotifyMainWindowOfSteps()
 {
     if (auto *window =
@@ -412,25 +394,6 @@ void CUnstructuredModule::SlotImportAnalyzeDisp()
     if (!simulation)
         return;
     const qint64 simulationId = simulation->GetSimulationId();
-    const QStringList paths = DisplayFilesBelow(simulation->GetString(QStringLiteral("Directory"), QString()));
-    if (paths.isEmpty())
-        return;
-    std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kListDialogName), nullptr);
-    auto *list = dynamic_cast<IListDialog *>(dialog.get());
-    if (!list)
-        return;
-    dialog->setWindowTitle(tr("Import Analyze Display"));
-    list->SetCheckBox(tr("Read Data (Refresh)"), false);
-    const QStringList rowPaths = DisplayFileOffer::Fill(*list, paths, simulation->GetDisplayFilePath());
-    if (DialogRunner::Run(*dialog) != QDialog::Accepted)
-        return;
-    const QString chosen = DisplayFileOffer::Chosen(*list, rowPaths);
-    if (chosen.isEmpty())
-        return;
-    const bool readData = list->IsCheckBoxChecked();
-    simulation->BeginChange();
-    simulation->LoadDisplayFile(chosen, GetActiveViewerId());
-    simulation->EndChange(false);
-    if (readData)
+    if (DisplayFileOffer::ImportAnalyzeDisplay(*simulation, GetActiveViewerId()))
         CreateTransientDataMenu(simulationId);
 }

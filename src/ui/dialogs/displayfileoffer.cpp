@@ -2,29 +2,87 @@
 
 #include "core/displayfile.h"
 #include "core/services/progress.h"
+#include "core/simulation.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 
+#include <QDateTime>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
 
+namespace
+{
+struct SOfferedFile
+{
+    QString path;
+    QDateTime written;
+};
+
+// Newest first, those without a time last; files of one time by name, the
+// last first, as the writer's counters of one second count up.
+bool NewerFirst(const SOfferedFile &a, const SOfferedFile &b)
+{
+    if (a.written.isValid() != b.written.isValid())
+        return a.written.isValid();
+    if (a.written != b.written)
+        return a.written > b.written;
+    return a.path > b.path;
+}
+
+bool LiesIn(const QString &path, const QString &directory)
+{
+    return !directory.isEmpty()
+           && QDir::cleanPath(QFileInfo(path).absolutePath()) == QDir::cleanPath(QFileInfo(directory).absoluteFilePath());
+}
+
+// The progress of the search for display files, kept by the caller until
+// its dialog is done.
+std::unique_ptr<IProgress> SearchProgress(const QString &title)
+{
+    return Progress::Create(title, QStringLiteral("Looking for display files..."), 0);
+}
+} // namespace
+
 namespace DisplayFileOffer
 {
-QStringList Fill(IListDialog &list, QStringList sortedPaths, const QString &currentPath)
+QStringList Fill(IListDialog &list, const QString &directory, const QStringList &paths, const QString &currentPath)
 {
-    std::reverse(sortedPaths.begin(), sortedPaths.end());
+    QVector<SOfferedFile> files;
+    files.reserve(paths.size() + 1);
+    for (const QString &path : paths)
+        files.append({path, DisplayFile::WrittenAt(path)});
+    if (!currentPath.isEmpty() && !paths.contains(currentPath))
+        files.append({currentPath, DisplayFile::WrittenAt(currentPath)});
+    std::stable_sort(files.begin(), files.end(), NewerFirst);
+
+    QStringList rowPaths;
     QStringList names;
-    names.reserve(sortedPaths.size());
-    for (const QString &path : qAsConst(sortedPaths))
-        names.append(QFileInfo(path).fileName());
+    QStringList times;
+    int marked = -1;
+    int ownNewest = -1;
+    for (const SOfferedFile &file : qAsConst(files)) {
+        if (file.path == currentPath)
+            marked = rowPaths.size();
+        if (ownNewest < 0 && LiesIn(file.path, directory))
+            ownNewest = rowPaths.size();
+        rowPaths.append(file.path);
+        // Those of other cases by their folder below the directory too.
+        const QString relative = directory.isEmpty() ? QString() : QDir(directory).relativeFilePath(file.path);
+        names.append(relative.isEmpty() || relative.startsWith(QLatin1String("..")) ? QFileInfo(file.path).fileName()
+                                                                                     : relative);
+        times.append(file.written.isValid() ? file.written.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                                            : QString());
+    }
     list.SetHeaderLabel(QStringLiteral("Available Display Files"));
     list.SetSelectionMode(1);
-    list.SetRowsWithCurrent(sortedPaths, names, currentPath);
-    list.SelectRows({0});
-    return sortedPaths;
+    list.SetFileRows(rowPaths, names, times, marked);
+    const int preselected = ownNewest >= 0 ? ownNewest : qMax(marked, 0);
+    list.SelectRows({preselected});
+    return rowPaths;
 }
 
 QString Chosen(const IListDialog &list, const QStringList &rowPaths)
@@ -42,7 +100,7 @@ bool ChooseAndLoad(const QString &directory, const QString &currentPath,
         return false;
     const QString title = QStringLiteral("Select Display File");
     bool cancelled = false;
-    const std::unique_ptr<IProgress> progress = Progress::Create(title, QStringLiteral("Looking for display files..."), 0);
+    const std::unique_ptr<IProgress> progress = SearchProgress(title);
     const QStringList paths = DisplayFile::FindAll(directory, *progress, &cancelled);
     if (cancelled || paths.isEmpty())
         return false;
@@ -53,10 +111,41 @@ bool ChooseAndLoad(const QString &directory, const QString &currentPath,
         return false;
     dialog->setWindowTitle(title);
     list->SetCancelText(QStringLiteral("Skip"));
-    const QStringList rowPaths = Fill(*list, paths, currentPath);
+    const QStringList rowPaths = Fill(*list, directory, paths, currentPath);
     if (DialogRunner::Run(*dialog) != QDialog::Accepted)
         return false;
     const QString chosen = Chosen(*list, rowPaths);
     return !chosen.isEmpty() && load(chosen);
+}
+
+bool ImportAnalyzeDisplay(ISimulation &simulation, qint64 viewerId)
+{
+    if (!DialogRunner::Installed())
+        return false;
+    const QString title = QStringLiteral("Import Analyze Display");
+    const QString directory = simulation.GetString(QStringLiteral("Directory"), QString());
+    bool cancelled = false;
+    const std::unique_ptr<IProgress> progress = SearchProgress(title);
+    const QStringList paths = DisplayFile::FindAll(directory, *progress, &cancelled);
+    if (cancelled || paths.isEmpty())
+        return false;
+
+    const std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kListDialogName), nullptr);
+    auto *list = dynamic_cast<IListDialog *>(dialog.get());
+    if (!list)
+        return false;
+    dialog->setWindowTitle(title);
+    list->SetCheckBox(QStringLiteral("Read Data (Refresh)"), false);
+    const QStringList rowPaths = Fill(*list, directory, paths, simulation.GetDisplayFilePath());
+    if (DialogRunner::Run(*dialog) != QDialog::Accepted)
+        return false;
+    const QString chosen = Chosen(*list, rowPaths);
+    if (chosen.isEmpty())
+        return false;
+    const bool readData = list->IsCheckBoxChecked();
+    simulation.BeginChange();
+    simulation.LoadDisplayFile(chosen, viewerId);
+    simulation.EndChange(false);
+    return readData;
 }
 } // namespace DisplayFileOffer

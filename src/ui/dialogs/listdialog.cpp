@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLayout>
+#include <QScrollBar>
 #include <QTableWidgetItem>
 
 CListDialog::CListDialog(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::CListDialog>())
@@ -88,6 +90,42 @@ void CListDialog::SetRowsWithCurrent(QStringList &paths, QStringList &names, con
         }
         table->setItem(row, 0, item);
     }
+}
+
+void CListDialog::SetFileRows(const QStringList &paths, const QStringList &names, const QStringList &times,
+                              int markedRow)
+{
+    QTableWidget *table = m_ui->m_pTable;
+    const QTableWidgetItem *firstItem = table->horizontalHeaderItem(0);
+    const QString firstHeader = firstItem ? firstItem->text() : QString();
+    table->setColumnCount(2);
+    table->setHorizontalHeaderLabels({firstHeader, QStringLiteral("Written")});
+    table->setRowCount(names.size());
+    for (int row = 0; row < names.size(); ++row) {
+        QTableWidgetItem *name = NewItem(names.at(row));
+        QTableWidgetItem *time = NewItem(times.value(row));
+        name->setToolTip(paths.value(row));
+        time->setToolTip(paths.value(row));
+        if (row == markedRow) {
+            for (QTableWidgetItem *item : {name, time}) {
+                QFont font = item->font();
+                font.setWeight(QFont::Bold);
+                item->setFont(font);
+            }
+        }
+        table->setItem(row, 0, name);
+        table->setItem(row, 1, time);
+    }
+    // Wide enough for the names and times whole, without scrolling sideways.
+    QHeaderView *header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    table->resizeColumnsToContents();
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int needed = header->length() + 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width()
+                       + margins.left() + margins.right();
+    header->setStretchLastSection(true);
+    if (needed > width())
+        resize(needed, height());
 }
 
 void CListDialog::SelectRows(const QVector<int> &rows)

@@ -35,6 +35,9 @@ public:
     // Call once per column, with lists of one length, to fill several.
     void SetRows(const QStringList &texts, int column, bool noDisplayRow) override;
     void SetRowsWithCurrent(QStringList &paths, QStringList &names, const QString &currentPath) override;
+    // The times go to a second column headed "Written".
+    void SetFileRows(const QStringList &paths, const QStringList &names, const QStringList &times,
+                     int markedRow) override;
     // Exactly the listed rows, whole rows each; rows the table lacks are
     // skipped.
     void SelectRows(const QVector<int> &rows) override;

@@ -24,6 +24,16 @@ public:
     // the top (added when missing) and shows bold; the lists are changed in
     // place, so row indices refer to them afterwards.
     virtual void SetRowsWithCurrent(QStringList &paths, QStringList &names, const QString &currentPath) = 0;
+    // One row per file in the order given: its name, beside it when it was
+    // written, its path as tool tip; the marked row (-1: none) shows bold.
+    virtual void SetFileRows(const QStringList &paths, const QStringList &names, const QStringList &times,
+                             int markedRow)
+    {
+        Q_UNUSED(paths)
+        Q_UNUSED(markedRow)
+        SetRows(names, 0, false);
+        SetRows(times, 1, false);
+    }
     virtual void SelectRows(const QVector<int> &rows) = 0;
     // The selected rows once the dialog closed.
     virtual QVector<int> GetSelectedRows() const = 0;

@@ -163,7 +163,8 @@ private:
     static QStringList FindDisplayFiles(const QString &directory, bool &cancelled);
     // The display file chosen from the offered ones; empty for none, with
     // skipped set when the user skipped the list.
-    QString ChooseOfferedDisplayFile(const QStringList &paths, const QString &current, bool &skipped) const;
+    QString ChooseOfferedDisplayFile(const QString &directory, const QStringList &paths, const QString &current,
+                                     bool &skipped) const;
     QString AskDisplayFile(const QString &directory) const;
 
 

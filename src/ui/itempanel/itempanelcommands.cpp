@@ -255,7 +255,8 @@ QStringList CItemPanel::FindDisplayFiles(const QString &directory, bool &cancell
     return DisplayFile::FindAll(directory, *progress, &cancelled);
 }
 
-QString CItemPanel::ChooseOfferedDisplayFile(const QStringList &paths, const QString &current, bool &skipped) const
+QString CItemPanel::ChooseOfferedDisplayFile(const QString &directory, const QStringList &paths, const QString &current,
+                                             bool &skipped) const
 {
     skipped = false;
     std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kListDialogName), nullptr);
@@ -264,7 +265,7 @@ QString CItemPanel::ChooseOfferedDisplayFile(const QStringList &paths, const QSt
         return QString();
     dialog->setWindowTitle(kDisplayFileTitle);
     list->SetCancelText(QStringLiteral("Skip"));
-    const QStringList rowPaths = DisplayFileOffer::Fill(*list, paths, current);
+    const QStringList rowPaths = DisplayFileOffer::Fill(*list, directory, paths, current);
     if (DialogRunner::Run(*dialog) != QDialog::Accepted) {
         skipped = true;
         return QString();
@@ -306,7 +307,7 @@ void CItemPanel::on_m_pDispFilesB_clicked()
     QString path;
     if (!offered.isEmpty()) {
         bool skipped = false;
-        path = ChooseOfferedDisplayFile(offered, simulation->GetDisplayFilePath(), skipped);
+        path = ChooseOfferedDisplayFile(directory, offered, simulation->GetDisplayFilePath(), skipped);
         if (skipped) {
             simulation->RefreshItems();
             CWidgetManager::Instance()->NotifyViewerChanged(GetViewerId());

@@ -4,7 +4,6 @@
 // double-click signal, as the main window connects it.
 
 #include "../unstructured/unsfixture.h"
-#include "../unstructured/unslinkedsimulation.h"
 
 #include "core/prompt.h"
 #include "frame/drawable.h"
@@ -35,13 +34,15 @@ namespace
 const qint64 kDorvaBCDockViewer = 181;
 const qint64 kDorvaBCDockSecondViewer = 182;
 const qint64 kDorvaBCDockOtherViewer = 183;
+const qint64 kDorvaBCDockImportViewer = 184;
 // A Dorva simulation made under module 3 stands for another module's.
 const qint64 kDorvaBCDockOtherModule = 3;
 const qint64 kDorvaBCDockWall = 1;
 // Named after boundaries of the grid, which give the BCs their faces.
 const qint64 kDorvaBCDockFar = 2;
 
-using CDorvaBCDockSimulation = TUnsLinkedSimulation<CDorvaSimulation>;
+// Linked blocks of one grid form one link group by their own signatures.
+using CDorvaBCDockSimulation = CDorvaSimulation;
 
 QString DorvaBCDockKey(qint64 bcId, const QString &field)
 {
@@ -65,6 +66,7 @@ private slots:
 
     void nothingBound();
     void linkedBlocksShareAnEdit();
+    void importedBlocksLinkByShape();
     void pressureEdits_data();
     void pressureEdits();
     void mixedSelectionShows();
@@ -224,6 +226,56 @@ void TestDorvaBCDock::linkedBlocksShareAnEdit()
     Type("m_pMachE", QStringLiteral("0.5"));
     QCOMPARE(m_a->GetDouble(DorvaBCDockParameter(kDorvaBCDockWall, QStringLiteral("Mach")), 0.0), 0.5);
     QCOMPARE(m_b->GetDouble(DorvaBCDockParameter(kDorvaBCDockWall, QStringLiteral("Mach")), 0.0), 0.8);
+}
+
+void TestDorvaBCDock::importedBlocksLinkByShape()
+{
+    // Two zones of one shape and a third with one point more, in one file.
+    UnsFixture::SZone larger = UnsFixture::BoxZone("C");
+    larger.points.append(DVector3D(1.0, 1.5, 2.0));
+    const QString path = m_dir->filePath(QStringLiteral("three.cgns"));
+    QVERIFY(UnsFixture::WriteCgns(path, {UnsFixture::BoxZone("A"), UnsFixture::BoxZone("B"), larger}));
+    auto *imported = new CDorvaSimulation;
+    const UnsFixture::CShown shown(imported, {kDorvaBCDockImportViewer});
+    QVERIFY(imported->ImportCgnsFile(path));
+    QList<CUnsBlock *> blocks;
+    for (CItem *item : imported->GetItemsOfKind(0))
+        blocks.append(dynamic_cast<CUnsBlock *>(item));
+    QCOMPARE(blocks.size(), 3);
+    // The import reads no grid for the signatures.
+    for (const CUnsBlock *block : qAsConst(blocks)) {
+        QVERIFY(block);
+        QVERIFY(!UnsFixture::IsGridLoaded(*block));
+    }
+    for (CUnsBlock *block : qAsConst(blocks))
+        block->SetLinked(true);
+
+    const QVector<qint64> ids{blocks.at(0)->GetItemId(), blocks.at(1)->GetItemId()};
+    QList<CItem *> group = imported->FindItemsWithSameShape(ids.at(0), true);
+    QCOMPARE(group.size(), 2);
+    QCOMPARE(group.at(0)->GetItemId(), ids.at(0));
+    QCOMPARE(group.at(1)->GetItemId(), ids.at(1));
+    QCOMPARE(imported->FindItemsWithSameShape(blocks.at(2)->GetItemId(), true).size(), 1);
+    // The same points: one grid as well; the larger one's differs.
+    QCOMPARE(imported->FindItemsWithSameGrid(ids.at(0)).size(), 2);
+    QVERIFY(blocks.at(2)->GetGridSignature() != blocks.at(0)->GetGridSignature());
+
+    // A BC edit on the first block reaches the second, not the third.
+    // The wall (type 0, the default) of the imported boundaries.
+    qint64 wall = -1;
+    for (qint64 bcId : blocks.at(0)->GetBCIds()) {
+        if (wall < 0 && blocks.at(0)->GetInt64(DorvaBCDockKey(bcId, QStringLiteral("BCType")), 0) == 0)
+            wall = bcId;
+    }
+    QVERIFY(wall > 0);
+    DoubleClick(BC(blocks.at(0), wall, kDorvaBCDockImportViewer));
+    QVERIFY(m_dock->isVisible());
+    Type("m_pMachE", QStringLiteral("0.7"));
+    const QString mach = DorvaBCDockParameter(wall, QStringLiteral("Mach"));
+    QCOMPARE(blocks.at(0)->GetDouble(mach, 0.0), 0.7);
+    QCOMPARE(blocks.at(1)->GetDouble(mach, 0.0), 0.7);
+    QCOMPARE(blocks.at(2)->GetDouble(mach, -1.0), -1.0);
+    QCOMPARE(imported->GetUndoCount(), 1);
 }
 
 void TestDorvaBCDock::pressureEdits_data()

@@ -141,7 +141,8 @@ public:
         int made = 0;
         QVector<int> selected{0};
         QStringList paths;
-        QString current;
+        int marked = -1;
+        QVector<int> preselected;
         QString cancelText;
     };
     explicit CLoadListDialog(SScript &script) : m_script(script) { ++script.made; }
@@ -149,20 +150,13 @@ public:
     void SetSelectionMode(int) override {}
     void SetRows(const QStringList &, int, bool) override {}
     void SetCancelText(const QString &text) override { m_script.cancelText = text; }
-    void SetRowsWithCurrent(QStringList &paths, QStringList &names, const QString &currentPath) override
+    void SetRowsWithCurrent(QStringList &, QStringList &, const QString &) override {}
+    void SetFileRows(const QStringList &paths, const QStringList &, const QStringList &, int markedRow) override
     {
-        m_script.current = currentPath;
-        const int at = paths.indexOf(currentPath);
-        if (at > 0) {
-            paths.move(at, 0);
-            names.move(at, 0);
-        } else if (at < 0 && !currentPath.isEmpty()) {
-            paths.prepend(currentPath);
-            names.prepend(QFileInfo(currentPath).fileName());
-        }
         m_script.paths = paths;
+        m_script.marked = markedRow;
     }
-    void SelectRows(const QVector<int> &) override {}
+    void SelectRows(const QVector<int> &rows) override { m_script.preselected = rows; }
     QVector<int> GetSelectedRows() const override { return m_script.selected; }
 
 private:
@@ -790,11 +784,14 @@ void TestDorvaDisplayLoad::chooserList()
 
     QVERIFY(!m_simulation->ChooseDisplayFile(Viewer()));
     QCOMPARE(m_runner.Transcript().mid(asked), QStringList{"dialog: Select Display File"});
-    // Descending text order, the current file on top.
-    QCOMPARE(m_list.paths, (QStringList{current, root.filePath("sub/2026-03-01~10-00-00~analyze.disp"),
+    // Newest first, the current file marked (without a time of its own, as
+    // it is gone, last); this case's newest preselected, not the other
+    // case's in the sub-folder.
+    QCOMPARE(m_list.paths, (QStringList{root.filePath("sub/2026-03-01~10-00-00~analyze.disp"),
                                         root.filePath("2026-02-01~10-00-00~analyze.disp"),
-                                        root.filePath("2026-01-01~10-00-00~analyze.disp")}));
-    QCOMPARE(m_list.current, current);
+                                        root.filePath("2026-01-01~10-00-00~analyze.disp"), current}));
+    QCOMPARE(m_list.marked, 3);
+    QCOMPARE(m_list.preselected, QVector<int>{1});
     QCOMPARE(m_list.cancelText, QStringLiteral("Skip"));
     QCOMPARE(m_simulation->GetDisplayFilePath(), current);
 }

@@ -6,7 +6,6 @@
 
 #include "../../ui/tst_mainwindowdoubles.h"
 #include "../unstructured/unsfixture.h"
-#include "../unstructured/unslinkedsimulation.h"
 #include "../unstructured/unstestsimulation.h"
 #include "fenrosolverdockwindow.h"
 
@@ -242,7 +241,7 @@ void TestFenroBCDock::init()
     // Shown: the window's refresh reaches visible docks only.
     m_window->show();
     m_viewer = m_window->GetActiveViewerId();
-    m_fenro = new TUnsLinkedSimulation<CFenroSimulation>;
+    m_fenro = new CFenroSimulation;
     const qint64 id = CSimulationManager::Instance()->AddSimulation(m_fenro, m_viewer);
     CSimulationManager::Instance()->SetActiveSimulation(m_viewer, id);
     m_a = NewBlock(m_fenro);

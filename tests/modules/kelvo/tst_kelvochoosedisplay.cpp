@@ -17,6 +17,7 @@
 #include "ui/uiresources.h"
 
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,6 +48,15 @@ bool WriteChooseFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// A file without a stamp in its name, written on that day of March 2026.
+bool WriteChooseFileOn(const QString &path, int day)
+{
+    QFile file(path);
+    return WriteChooseFile(path, QByteArrayLiteral(R"({"version": 1.0, "viewportDisp": {"meshBlocks": []}})"))
+           && file.open(QIODevice::ReadWrite)
+           && file.setFileTime(QDateTime(QDate(2026, 3, day), QTime(9, 30)), QFileDevice::FileModificationTime);
+}
+
 // What the list dialog showed when the step ran.
 struct SChooseShown
 {
@@ -54,6 +64,7 @@ struct SChooseShown
     QString header;
     QString cancel;
     QStringList names;
+    QStringList times;
     QStringList paths;
     QVector<int> selected;
     QVector<int> bold;
@@ -72,8 +83,8 @@ private slots:
     void cleanup();
 
     void offersNewestFirst();
-    void fileLoadedBeforeGoesFirst_data();
-    void fileLoadedBeforeGoesFirst();
+    void fileLoadedBeforeIsMarked_data();
+    void fileLoadedBeforeIsMarked();
     void answers_data();
     void answers();
     void nothingOffered_data();
@@ -139,6 +150,7 @@ void TestKelvoChooseDisplay::QueueAnswer(int result, const QVector<int> &rows)
         m_shownList.header = ListDialogDriver::Header(dialog);
         m_shownList.cancel = dialog.findChild<QPushButton *>(QStringLiteral("m_pCancelB"))->text();
         m_shownList.names = ListDialogDriver::Column(dialog);
+        m_shownList.times = ListDialogDriver::Column(dialog, 1);
         m_shownList.paths = ListDialogDriver::ToolTips(dialog);
         m_shownList.selected = ListDialogDriver::SelectedRows(dialog);
         m_shownList.bold = ListDialogDriver::BoldRows(dialog);
@@ -166,40 +178,48 @@ void TestKelvoChooseDisplay::offersNewestFirst()
     QCOMPARE(m_shownList.title, QStringLiteral("Select Display File"));
     QCOMPARE(m_shownList.header, QStringLiteral("Available Display Files"));
     QCOMPARE(m_shownList.cancel, QStringLiteral("Skip"));
-    // The path that sorts last first, shown by its file name.
-    QCOMPARE(m_shownList.names, (QStringList{"2026-03-01~10-00-00~analyze.disp", "2026-02-01~10-00-00~analyze.disp",
-                                             "2026-01-01~10-00-00~analyze.disp"}));
+    // Newest first, each with its time; another case's file by its folder
+    // too.
+    QCOMPARE(m_shownList.names, (QStringList{"sub/2026-03-01~10-00-00~analyze.disp",
+                                             "2026-02-01~10-00-00~analyze.disp", "2026-01-01~10-00-00~analyze.disp"}));
+    QCOMPARE(m_shownList.times,
+             (QStringList{"2026-03-01 10:00:00", "2026-02-01 10:00:00", "2026-01-01 10:00:00"}));
     QCOMPARE(m_shownList.paths, (QStringList{Path(names[2]), Path(names[1]), Path(names[0])}));
-    QCOMPARE(m_shownList.selected, QVector<int>{0});
+    // This case's newest, not the newer one of the case in the sub-folder.
+    QCOMPARE(m_shownList.selected, QVector<int>{1});
     QVERIFY(m_shownList.bold.isEmpty());
     QVERIFY(m_simulation->loads.isEmpty());
 }
 
-void TestKelvoChooseDisplay::fileLoadedBeforeGoesFirst_data()
+void TestKelvoChooseDisplay::fileLoadedBeforeIsMarked_data()
 {
     QTest::addColumn<bool>("found");
-    QTest::newRow("among those found: moved") << true;
+    QTest::newRow("among those found") << true;
     QTest::newRow("elsewhere: added") << false;
 }
 
-void TestKelvoChooseDisplay::fileLoadedBeforeGoesFirst()
+void TestKelvoChooseDisplay::fileLoadedBeforeIsMarked()
 {
     QFETCH(bool, found);
-    QVERIFY(WriteChooseFile(Path(QStringLiteral("a.disp")), kChooseEmptyDisplay));
-    QVERIFY(WriteChooseFile(Path(QStringLiteral("b.disp")), kChooseEmptyDisplay));
+    QVERIFY(WriteChooseFileOn(Path(QStringLiteral("a.disp")), 1));
+    QVERIFY(WriteChooseFileOn(Path(QStringLiteral("b.disp")), 2));
     QTemporaryDir elsewhere;
-    const QString current = found ? Path(QStringLiteral("a.disp")) : QDir(elsewhere.path()).filePath("c.disp");
-    m_simulation->SetDisplayFilePath(current);
+    const QString current = QDir(elsewhere.path()).filePath("c.disp");
+    if (!found)
+        QVERIFY(WriteChooseFileOn(current, 3));
+    m_simulation->SetDisplayFilePath(found ? Path(QStringLiteral("a.disp")) : current);
     QueueAnswer(QDialog::Rejected, {0});
 
     QVERIFY(!m_simulation->ChooseDisplayFile(kChooseViewer));
 
-    const QStringList expected = found ? QStringList{current, Path("b.disp")}
+    // In its place by time, bold; this case's newest stays preselected.
+    const QStringList expected = found ? QStringList{Path("b.disp"), Path("a.disp")}
                                        : QStringList{current, Path("b.disp"), Path("a.disp")};
     QCOMPARE(m_shownList.paths, expected);
-    QCOMPARE(m_shownList.selected, QVector<int>{0});
-    QCOMPARE(m_shownList.bold, QVector<int>{0});
-    QCOMPARE(m_simulation->GetDisplayFilePath(), current);
+    QCOMPARE(m_shownList.names.first(), found ? QStringLiteral("b.disp") : QStringLiteral("c.disp"));
+    QCOMPARE(m_shownList.bold, QVector<int>{found ? 1 : 0});
+    QCOMPARE(m_shownList.selected, QVector<int>{found ? 0 : 1});
+    QCOMPARE(m_simulation->GetDisplayFilePath(), found ? Path(QStringLiteral("a.disp")) : current);
 }
 
 void TestKelvoChooseDisplay::answers_data()
@@ -369,8 +389,9 @@ void TestKelvoChooseDisplay::chosenFileLoads()
     SMirrorSettings mirror;
     mirror.mirrorX = true;
     CSimulationManager::Instance()->SetMirrorSettings(kChooseViewer, m_simulation->GetSimulationId(), mirror);
-    // The file is the one row after the earlier one, which is gone.
-    QueueAnswer(QDialog::Accepted, {1});
+    // The file is the first row; the earlier one, gone, has no time and
+    // comes after it.
+    QueueAnswer(QDialog::Accepted, {0});
 
     QCOMPARE(m_simulation->ChooseDisplayFile(kChooseViewer), loads);
 

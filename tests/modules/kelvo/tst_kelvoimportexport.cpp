@@ -3,9 +3,11 @@
 // grids, a self-contained copy of the simulation (read back by the CGNS
 // library's converter and opened in a fresh process), a solver log, PLOT3D
 // grids and another simulation's items brought in as one undo step each,
-// the solver dock, and commands that nobody can answer.
+// a display file of the run's folder chosen and loaded, the solver dock, and
+// commands that nobody can answer.
 
 #include "../../grid/plot3dtestfile.h"
+#include "../../ui/listdialogdriver.h"
 #include "convertedgridcheck.h"
 #include "kelvotestsimulation.h"
 #include "kelvowindowfixture.h"
@@ -24,12 +26,17 @@
 #include "modules/kelvo/model/kelvooffers.h"
 #include "modules/kelvo/zone.h"
 #include "selectables/itemselectable.h"
+#include "ui/dialogs/dialogregistration.h"
 #include "ui/dock/dockwidget.h"
+#include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
 
 #include <QApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -136,6 +143,8 @@ private slots:
     void importSimulation();
     void importSimulationRefused_data();
     void importSimulationRefused();
+    void importAnalyzeDisplay_data();
+    void importAnalyzeDisplay();
     void solverDock_data();
     void solverDock();
     void nobodyToAsk_data();
@@ -590,6 +599,68 @@ void TestKelvoImportExport::importGlobalLog()
     } else {
         QCOMPARE(asked.last().text, QStringLiteral("Failed to extract boundary condition data"));
     }
+}
+
+void TestKelvoImportExport::importAnalyzeDisplay_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::newRow("three display files") << 3;
+    QTest::newRow("none") << 0;
+}
+
+void TestKelvoImportExport::importAnalyzeDisplay()
+{
+    QFETCH(int, files);
+    const qint64 id = ActiveCaseWithZones(2);
+    QVERIFY(id >= 0);
+    CKelvoSimulation *simulation = Simulation(id);
+    const qint64 viewer = m_window->GetActiveViewerId();
+    const QDir directory(m_dir->filePath(QStringLiteral("case")));
+    QVERIFY(QDir().mkpath(directory.path()));
+    simulation->SetString(QStringLiteral("Directory"), directory.path(), QString());
+    QVERIFY(WriteBytes(directory.filePath(QStringLiteral("notes.txt")), QByteArrayLiteral("{}")));
+    // Written a day apart, not in name order; only the oldest mirrors the
+    // view about x.
+    const QStringList names{"2026-03-01~09-00-00~analyze.disp", "2026-03-03~09-00-00~analyze.disp",
+                            "2026-03-02~09-00-00~analyze.disp"};
+    for (int n = 0; n < files; ++n) {
+        const QJsonObject document{{"version", 1.0},
+                                   {"userCustomSettings", QJsonObject{{"mirror.X", n == 0}}},
+                                   {"viewportDisp", QJsonObject{{"meshBlocks", QJsonArray()}}}};
+        QVERIFY(WriteBytes(directory.filePath(names.at(n)), QJsonDocument(document).toJson()));
+    }
+    CScriptedDialogRunner runner;
+    const CDialogRunnerScope scope(&runner);
+    UiDialogRegistration::RegisterDialogs();
+    QStringList shown;
+    QVector<int> preselected;
+    QString box;
+    runner.QueueDialog([&](QDialog &dialog) {
+        using namespace ListDialogDriver;
+        shown = Column(dialog);
+        preselected = SelectedRows(dialog);
+        box = CheckBox(dialog) ? CheckBox(dialog)->text() : QString();
+        Pick(dialog, {2});
+        PressOK(dialog);
+        return int(QDialog::Accepted);
+    });
+    const int undoBefore = simulation->GetUndoCount();
+
+    Module()->GetAction(CKelvoModule::Action_ImportAnalyzeDisplay)->trigger();
+
+    if (files == 0) {
+        QVERIFY(runner.Transcript().isEmpty());
+        QVERIFY(simulation->GetDisplayFilePath().isEmpty());
+        QCOMPARE(simulation->GetUndoCount(), undoBefore);
+        return;
+    }
+    QCOMPARE(runner.Transcript(), QStringList{"dialog: Import Analyze Display"});
+    QCOMPARE(shown, (QStringList{names.at(1), names.at(2), names.at(0)}));
+    QCOMPARE(preselected, QVector<int>{0});
+    QCOMPARE(box, QStringLiteral("Read Data (Refresh)"));
+    // The oldest, picked, is loaded into the view.
+    QCOMPARE(simulation->GetDisplayFilePath(), directory.filePath(names.at(0)));
+    QVERIFY(CSimulationManager::Instance()->GetMirrorSettings(viewer, id).mirrorX);
 }
 
 void TestKelvoImportExport::importPlot3D_data()

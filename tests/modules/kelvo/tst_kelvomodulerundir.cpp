@@ -2,7 +2,8 @@
 // and menus, run directories written by the stand-in solver): "Analyze..."
 // opening one as a simulation, the reload that reads the steps written
 // since or rebuilds everything while keeping views, data filters and
-// charts, a reload that fails, and a run followed while it goes on.
+// charts and then offers the display files, a reload that fails, and a run
+// followed while it goes on.
 
 #include "../../core/analysisstoredoubles.h"
 #include "kelvowindowfixture.h"
@@ -18,10 +19,12 @@
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/solver.h"
 #include "modules/kelvo/zone.h"
+#include "ui/dialogs/dialogregistration.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -129,6 +132,7 @@ private slots:
     void reloadRefused_data();
     void reloadRefused();
     void fullReloadKeepsEachViewersLook();
+    void fullReloadOffersDisplayFilesOnceViewsAreBack();
     void failedReloadLeavesEverything_data();
     void failedReloadLeavesEverything();
     void secondReloadWhileTheFirstWaits();
@@ -564,6 +568,42 @@ void TestKelvoModuleRunDir::fullReloadKeepsEachViewersLook()
     QCOMPARE(m_stores->filterVersion, 1.7);
     QCOMPARE(m_stores->items, QByteArrayLiteral("lift chart"));
     QCOMPARE(m_stores->itemVersion, 1.7);
+}
+
+void TestKelvoModuleRunDir::fullReloadOffersDisplayFilesOnceViewsAreBack()
+{
+    const QString directory = WriteRun(QStringLiteral("run"), 2);
+    QVERIFY(!directory.isEmpty());
+    qint64 id = -1;
+    CKelvoSimulation *simulation = Open(directory, &id);
+    QVERIFY(simulation);
+    // The user's look: the first zone hidden, the second in wireframe.
+    const QList<CItem *> zones = simulation->GetItemsOfKind(CKelvoItem::kZoneKind);
+    QCOMPARE(zones.size(), 2);
+    zones.at(0)->GetSelectable(Viewer())->SetVisible(false, false);
+    zones.at(1)->GetSelectable(Viewer())->SetVisible(true, false);
+    zones.at(1)->GetSelectable(Viewer())->SetDisplayType(1, false);
+    const QStringList look = RunDirLook(*simulation, Viewer());
+    QCOMPARE(look, (QStringList{QStringLiteral("zone0 hidden 2"), QStringLiteral("zone1 shown 1")}));
+    QVERIFY(RunDirWriteFile(QDir(directory).filePath(QStringLiteral("2026-03-01~09-00-00~analyze.disp")),
+                            QByteArrayLiteral(R"({"version": 1.0, "viewportDisp": {"meshBlocks": []}})")));
+    UiDialogRegistration::RegisterDialogs();
+    m_menus->QueueMenuEntry(QStringLiteral("Reload all simulations' data"));
+    QStringList lookWhenOffered;
+    bool waitCursorWhenOffered = true;
+    m_menus->QueueDialog([&](QDialog &) {
+        lookWhenOffered = RunDirLook(*simulation, Viewer());
+        waitCursorWhenOffered = QApplication::overrideCursor() != nullptr;
+        return int(QDialog::Rejected);
+    });
+
+    QVERIFY(Module()->CreateTransientDataMenu(id));
+
+    QCOMPARE(m_menus->Transcript(), (QStringList{kRunDirMenu, QStringLiteral("dialog: Select Display File")}));
+    // The choice was made against the view as the user left it.
+    QCOMPARE(lookWhenOffered, look);
+    QVERIFY(!waitCursorWhenOffered);
+    QCOMPARE(RunDirLook(*simulation, Viewer()), look);
 }
 
 void TestKelvoModuleRunDir::failedReloadLeavesEverything_data()

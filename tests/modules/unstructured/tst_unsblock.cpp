@@ -13,6 +13,7 @@
 #include "selectables/planeintersectorgrid.h"
 
 #include <QDataStream>
+#include <QFile>
 #include <QSet>
 #include <QSignalSpy>
 #include <QDir>
@@ -51,14 +52,6 @@ DMatrix4x4 Scaling(double factor)
     m.m[0] = m.m[5] = m.m[10] = factor;
     return m;
 }
-
-// Whether the block's CGNS grid has its points in memory.
-bool IsGridLoaded(const CUnsBlock &block)
-{
-    HeldGrid grid(CGridManager::Instance()->GetGrid(block.GetSimulationId(), block.GetItemId(), -1, -1.0));
-    auto *cgns = dynamic_cast<CGridCGNS *>(UnstructuredGridUnder(grid.get()));
-    return cgns && cgns->LoadedPointCount() > 0;
-}
 } // namespace
 
 class TestUnsBlock : public QObject
@@ -89,7 +82,9 @@ private slots:
     void applyToTree_data();
     void applyToTree();
     void countsWithoutLoading();
+    void cachedBytes_data();
     void cachedBytes();
+    void noSignaturesWithoutGrid();
 
 private:
     CUnsBlock *NewBlock(bool createSelectables = false);
@@ -524,22 +519,66 @@ void TestUnsBlock::countsWithoutLoading()
     QCOMPARE(block->GetCellCount(), qint64(1));
 }
 
+void TestUnsBlock::cachedBytes_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("sameShape");
+    QTest::addColumn<bool>("sameGrid");
+    QTest::newRow("the same grid in another file") << "copy" << true << true;
+    QTest::newRow("the same cells, moved") << "moved" << true << false;
+    QTest::newRow("a point more") << "larger" << false << false;
+}
+
 void TestUnsBlock::cachedBytes()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, sameShape);
+    QFETCH(bool, sameGrid);
+    CUnsBlock *block = NewBoxBlock();
+    QVERIFY(block);
+    SZone zone = BoxZone();
+    if (other == QLatin1String("moved")) {
+        for (DVector3D &point : zone.points)
+            point.y += 1e-3;
+    } else if (other == QLatin1String("larger")) {
+        zone.points.append(DVector3D(1.0, 1.5, 2.0));
+    }
+    const QString path = m_dir->filePath(QStringLiteral("other.cgns"));
+    QVERIFY(WriteCgns(path, {zone}));
+    CUnsBlock *second = NewBlock();
+    second->SetGridAbsoluteFileName(path);
+    second->RegisterGrid();
+
+    // Worked out from the grid only when asked for.
+    QVERIFY(!IsGridLoaded(*block));
+    const QByteArray shape = block->GetShapeSignature();
+    const QByteArray grid = block->GetGridSignature();
+    QVERIFY(!shape.isEmpty());
+    QVERIFY(!grid.isEmpty());
+    QVERIFY(IsGridLoaded(*block));
+    QCOMPARE(second->GetShapeSignature() == shape, sameShape);
+    QCOMPARE(second->GetGridSignature() == grid, sameGrid);
+    // Kept once worked out, until the cache is cleared.
+    QCOMPARE(block->GetShapeSignature(), shape);
+    block->ClearCachedBytes();
+    QCOMPARE(block->GetShapeSignature(), shape);
+    QCOMPARE(block->GetGridSignature(), grid);
+}
+
+void TestUnsBlock::noSignaturesWithoutGrid()
 {
     CUnsBlock *block = NewBlock();
     QVERIFY(block->GetGridSignature().isEmpty());
     QVERIFY(block->GetShapeSignature().isEmpty());
-
-    CUnsBlock *boxed = NewBoxBlock();
-    QVERIFY(boxed);
-    QVERIFY(boxed->GetShapeSignature().isEmpty());
-    QByteArray expected;
-    QDataStream out(&expected, QIODevice::WriteOnly);
-    out << QByteArray();
-    QCOMPARE(boxed->GetGridSignature(), expected);
-    QVERIFY(!IsGridLoaded(*boxed));
-    boxed->ClearCachedBytes();
-    QCOMPARE(boxed->GetGridSignature(), expected);
+    // A grid file that is gone: nothing to work them out from yet.
+    const QString path = m_dir->filePath(QStringLiteral("gone.cgns"));
+    QVERIFY(WriteCgns(path, {BoxZone()}));
+    CUnsBlock *gone = NewBlock();
+    gone->SetGridAbsoluteFileName(path);
+    gone->RegisterGrid();
+    QVERIFY(QFile::remove(path));
+    QVERIFY(gone->GetShapeSignature().isEmpty());
+    QVERIFY(gone->GetGridSignature().isEmpty());
 }
 
 QTEST_MAIN(TestUnsBlock)

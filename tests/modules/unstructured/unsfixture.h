@@ -13,9 +13,11 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "grid/cgnsunsgrid.h"
 #include "grid/gridmanager.h"
 #include "grid/igrid.h"
 #include "modules/unstructured/unsblock.h"
+#include "modules/unstructured/unstructuredgridunder.h"
 #include "selectables/planeintersectorgrid.h"
 #include "selectables/itemselectable.h"
 
@@ -206,6 +208,14 @@ private:
     QList<qint64> m_viewers;
     qint64 m_simulationId = -1;
 };
+
+// Whether the block's grid has its points in memory.
+inline bool IsGridLoaded(const CUnsBlock &block)
+{
+    HeldGrid grid(CGridManager::Instance()->GetGrid(block.GetSimulationId(), block.GetItemId(), -1, -1.0));
+    auto *cgns = dynamic_cast<CGridCGNS *>(UnstructuredGridUnder(grid.get()));
+    return cgns && cgns->LoadedPointCount() > 0;
+}
 
 // "file#block" of the grid registered for the block, empty without one.
 inline QString RegisteredGrid(const CUnsBlock *block)

@@ -13,6 +13,7 @@
 #include "ui/runner/dialogrunner.h"
 #include "view/oglviewer.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QJsonArray>
@@ -106,7 +107,7 @@ public:
         int made = 0;
         QVector<int> selected{0};
         QStringList paths;
-        QString current;
+        int marked = -1;
         QString header;
         QString cancelText;
         int mode = -1;
@@ -117,18 +118,11 @@ public:
     void SetSelectionMode(int mode) override { m_script.mode = mode; }
     void SetRows(const QStringList &, int, bool) override {}
     void SetCancelText(const QString &text) override { m_script.cancelText = text; }
-    void SetRowsWithCurrent(QStringList &paths, QStringList &names, const QString &currentPath) override
+    void SetRowsWithCurrent(QStringList &, QStringList &, const QString &) override {}
+    void SetFileRows(const QStringList &paths, const QStringList &, const QStringList &, int markedRow) override
     {
-        m_script.current = currentPath;
-        const int at = paths.indexOf(currentPath);
-        if (at > 0) {
-            paths.move(at, 0);
-            names.move(at, 0);
-        } else if (at < 0 && !currentPath.isEmpty()) {
-            paths.prepend(currentPath);
-            names.prepend(QFileInfo(currentPath).fileName());
-        }
         m_script.paths = paths;
+        m_script.marked = markedRow;
     }
     void SelectRows(const QVector<int> &rows) override { m_script.preselected = rows; }
     QVector<int> GetSelectedRows() const override { return m_script.selected; }
@@ -571,6 +565,10 @@ void TestPlot3DDisplayFile::chooserList()
     QVERIFY(WriteJson(root.filePath("2026-01-01~10-00-00~analyze.disp"), QJsonObject()));
     QVERIFY(WriteJson(root.filePath("2026-02-01~10-00-00~analyze.disp"), QJsonObject()));
     QVERIFY(WriteJson(root.filePath("deep/Upper.DISP"), QJsonObject()));
+    QFile undated(root.filePath("deep/Upper.DISP"));
+    QVERIFY(undated.open(QIODevice::ReadWrite));
+    QVERIFY(undated.setFileTime(QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+    undated.close();
     QVERIFY(WriteJson(root.filePath(".hidden.disp"), QJsonObject()));
     QVERIFY(WriteJson(root.filePath("notes.txt"), QJsonObject()));
     QTemporaryDir outside;
@@ -583,11 +581,14 @@ void TestPlot3DDisplayFile::chooserList()
 
     QVERIFY(!Simulation()->ChooseDisplayFile(kPlot3DDisplayFileViewer));
     QCOMPARE(m_runner.Transcript().mid(asked), QStringList{"dialog: Select Display File"});
-    QCOMPARE(m_list.paths, (QStringList{current, root.filePath("deep/Upper.DISP"),
+    // Newest first (the undated file by the time it was written),
+    // the current one marked, gone and so last; this case's newest
+    // preselected rather than the sub-folder's.
+    QCOMPARE(m_list.paths, (QStringList{root.filePath("deep/Upper.DISP"),
                                         root.filePath("2026-02-01~10-00-00~analyze.disp"),
-                                        root.filePath("2026-01-01~10-00-00~analyze.disp")}));
-    QCOMPARE(m_list.current, current);
-    QCOMPARE(m_list.preselected, QVector<int>{0});
+                                        root.filePath("2026-01-01~10-00-00~analyze.disp"), current}));
+    QCOMPARE(m_list.marked, 3);
+    QCOMPARE(m_list.preselected, QVector<int>{1});
     QCOMPARE(m_list.header, QStringLiteral("Available Display Files"));
     QCOMPARE(m_list.cancelText, QStringLiteral("Skip"));
     QCOMPARE(m_list.mode, 1);
