@@ -2,6 +2,7 @@
 // surface, streamline and time docks open, the view keeps a usable width,
 // and opening a dock beside another takes its room from that side.
 
+#include "dockreach.h"
 #include "tst_mainwindowdoubles.h"
 
 #include "core/prompt.h"
@@ -41,6 +42,9 @@ private slots:
     void viewWidthBesideDocks();
     void openingADockTakesRoomFromItsSide();
     void dockContentsScroll();
+    void twoDocksKeepViewAndControls_data();
+    void twoDocksKeepViewAndControls();
+    void docksTakeWidthBackWhenTheWindowGrows();
 
 private:
     std::unique_ptr<CMainWindow> MakeWindow(const QSize &size);
@@ -138,6 +142,85 @@ void TestMainWindowDockWidths::dockContentsScroll()
         // of a small window.
         const int needed = std::max(dock->minimumWidth(), dock->minimumSizeHint().width());
         QVERIFY2(needed <= 800 / 3, qPrintable(QStringLiteral("%1 needs %2 px").arg(dock->objectName()).arg(needed)));
+    }
+}
+
+void TestMainWindowDockWidths::twoDocksKeepViewAndControls_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    // The smallest share of the window's width the view keeps.
+    QTest::addColumn<double>("share");
+    const QSize large(1000, 800);
+    const QSize small(800, 600);
+    const struct
+    {
+        const char *name;
+        CMainWindow::MainDock_e first;
+        CMainWindow::MainDock_e second;
+    } pairs[] = {
+        {"time and surface", CMainWindow::Dock_Time, CMainWindow::Dock_Surface},
+        {"time and streamline", CMainWindow::Dock_Time, CMainWindow::Dock_Streamline},
+        {"time and coordinate surface", CMainWindow::Dock_Time, CMainWindow::Dock_CoordinateSurface},
+        {"ISO surface and extreme point", CMainWindow::Dock_ISOSurface, CMainWindow::Dock_Extreme},
+        {"translate and rotate", CMainWindow::Dock_Translate, CMainWindow::Dock_Rotate},
+    };
+    for (const auto &pair : pairs) {
+        QTest::addRow("1000 x 800, %s", pair.name) << large << int(pair.first) << int(pair.second) << 0.5;
+        QTest::addRow("800 x 600, %s", pair.name) << small << int(pair.first) << int(pair.second) << 0.4;
+    }
+}
+
+void TestMainWindowDockWidths::twoDocksKeepViewAndControls()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(double, share);
+    const std::unique_ptr<CMainWindow> window = MakeWindow(size);
+    QList<CDockWidget *> docks;
+    for (const int which : {first, second}) {
+        CDockWidget *dock = window->GetMainDock(CMainWindow::MainDock_e(which));
+        dock->show();
+        DockWidthsSettle(*window);
+        docks.append(dock);
+    }
+    QCOMPARE(window->size(), size);
+    const int view = ViewWidth(*window);
+    QVERIFY2(view >= share * size.width(),
+             qPrintable(QStringLiteral("view %1 px of %2 px").arg(view).arg(size.width())));
+    for (const CDockWidget *dock : qAsConst(docks)) {
+        QVERIFY2(dock->isVisible(), qPrintable(dock->objectName()));
+        const QStringList out = DockReach::ControlsOutOfReach(*dock);
+        QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("; "))));
+    }
+}
+
+void TestMainWindowDockWidths::docksTakeWidthBackWhenTheWindowGrows()
+{
+    const std::unique_ptr<CMainWindow> window = MakeWindow(QSize(1000, 800));
+    CDockWidget *time = window->GetMainDock(CMainWindow::Dock_Time);
+    CDockWidget *surface = window->GetMainDock(CMainWindow::Dock_Surface);
+    for (CDockWidget *dock : {time, surface}) {
+        dock->show();
+        DockWidthsSettle(*window);
+    }
+    const int opened = surface->width();
+    const int view = ViewWidth(*window);
+    window->resize(800, 600);
+    DockWidthsSettle(*window);
+    DockWidthsSettle(*window);
+    QVERIFY(surface->width() <= opened);
+    window->resize(1000, 800);
+    DockWidthsSettle(*window);
+    DockWidthsSettle(*window);
+    // The docks are as wide as they opened, the view as wide as before.
+    QCOMPARE(surface->width(), opened);
+    QCOMPARE(ViewWidth(*window), view);
+    for (const CDockWidget *dock : {time, surface}) {
+        const QStringList out = DockReach::ControlsOutOfReach(*dock);
+        QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("; "))));
     }
 }
 

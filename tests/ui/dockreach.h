@@ -1,0 +1,84 @@
+#pragma once
+// What a user can reach in an open dock without scrolling sideways: each
+// button, field and combo box of its form lies inside the dock's visible
+// width, and each line edit and combo box shows its whole text.
+
+#include "ui/dock/dockwidget.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+namespace DockReach
+{
+// The controls of the dock's form that stick out of the part of the dock a
+// user sees across (vertical scrolling reaches the rest).
+inline QStringList ControlsOutOfReach(const CDockWidget &dock)
+{
+    QStringList out;
+    const auto *scroll = qobject_cast<const QScrollArea *>(dock.widget());
+    const QWidget *seen = scroll ? scroll->viewport() : dock.widget();
+    if (scroll && scroll->horizontalScrollBar()->maximum() > 0)
+        out << QStringLiteral("%1 scrolls sideways").arg(dock.objectName());
+    const QWidget *form = dock.Form();
+    if (!seen || !form)
+        return out;
+    for (const QWidget *control : form->findChildren<QWidget *>()) {
+        const bool counted = qobject_cast<const QAbstractButton *>(control) || qobject_cast<const QComboBox *>(control) ||
+                             qobject_cast<const QAbstractSpinBox *>(control) ||
+                             (qobject_cast<const QLineEdit *>(control) &&
+                              !qobject_cast<const QComboBox *>(control->parentWidget()) &&
+                              !qobject_cast<const QAbstractSpinBox *>(control->parentWidget()));
+        if (!counted || !control->isVisible() || control->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        const int left = control->mapTo(seen->window(), QPoint(0, 0)).x() - seen->mapTo(seen->window(), QPoint(0, 0)).x();
+        if (left < 0 || left + control->width() > seen->width())
+            out << QStringLiteral("%1 at %2..%3 of %4").arg(control->objectName()).arg(left).arg(left + control->width())
+                       .arg(seen->width());
+    }
+    return out;
+}
+
+// The line edits and combo boxes of the dock's form whose text is cut.
+inline QStringList CutTexts(const CDockWidget &dock)
+{
+    QStringList cut;
+    const QWidget *form = dock.Form();
+    if (!form)
+        return cut;
+    // What Qt keeps free beside a line edit's text.
+    constexpr int kLineEditTextMargin = 2;
+    for (const QLineEdit *edit : form->findChildren<QLineEdit *>()) {
+        if (!edit->isVisible() || qobject_cast<const QComboBox *>(edit->parentWidget()) ||
+            qobject_cast<const QAbstractSpinBox *>(edit->parentWidget()) || edit->text().isEmpty())
+            continue;
+        const QMargins margins = edit->textMargins();
+        const int room = edit->contentsRect().width() - margins.left() - margins.right() - 2 * kLineEditTextMargin;
+        const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
+        if (needed > room)
+            cut << QStringLiteral("%1 \"%2\" (%3 px in %4)").arg(edit->objectName(), edit->text()).arg(needed).arg(room);
+    }
+    for (const QComboBox *combo : form->findChildren<QComboBox *>()) {
+        if (!combo->isVisible() || combo->isEditable() || combo->currentText().isEmpty())
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.currentText = combo->currentText();
+        const int room =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+        int needed = combo->fontMetrics().horizontalAdvance(combo->currentText());
+        if (!combo->itemIcon(combo->currentIndex()).isNull())
+            needed += combo->iconSize().width() + 4;
+        if (needed > room)
+            cut << QStringLiteral("%1 \"%2\" (%3 px in %4)").arg(combo->objectName(), combo->currentText()).arg(needed)
+                       .arg(room);
+    }
+    return cut;
+}
+} // namespace DockReach
