@@ -52,6 +52,7 @@ private slots:
     void cleanupTestCase();
     void docksOpenWideEnough_data();
     void docksOpenWideEnough();
+    void docksNameTheirColumns();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -130,6 +131,18 @@ void TestModuleDockWidths::docksOpenWideEnough()
     QVERIFY2(m_window->centralWidget()->width() >= size.width() / 2,
              qPrintable(QStringLiteral("view %1 px").arg(m_window->centralWidget()->width())));
     dock->hide();
+}
+
+void TestModuleDockWidths::docksNameTheirColumns()
+{
+    const QList<CDockWidget *> docks = m_window->findChildren<CDockWidget *>();
+    QVERIFY(docks.size() > 20);
+    QStringList defaults;
+    for (const CDockWidget *dock : docks) {
+        for (const QString &column : DockReach::DefaultColumnHeaders(*dock))
+            defaults << QStringLiteral("%1: %2").arg(QLatin1String(dock->metaObject()->className()), column);
+    }
+    QVERIFY2(defaults.isEmpty(), qPrintable(defaults.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestModuleDockWidths)

@@ -1,11 +1,16 @@
 #pragma once
-// What a user can reach in an open dock without scrolling sideways: each
-// button, field and combo box of its form lies inside the dock's visible
-// width, and each line edit and combo box shows its whole text.
+// What a user can read and reach in a dock or dialog: each button, field and
+// combo box of a dock's form lies inside the dock's visible width, each line
+// edit and combo box shows its whole text, and no column keeps Qt's
+// numbered default header.
 
 #include "ui/dock/dockwidget.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTreeView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -80,5 +85,28 @@ inline QStringList CutTexts(const CDockWidget &dock)
                        .arg(room);
     }
     return cut;
+}
+// The column headers of widget's tables and trees that still carry Qt's
+// default text, the column's number counted from 1.
+inline QStringList DefaultColumnHeaders(const QWidget &widget)
+{
+    QStringList defaults;
+    for (const QAbstractItemView *view : widget.findChildren<QAbstractItemView *>()) {
+        const QHeaderView *header = nullptr;
+        if (const auto *table = qobject_cast<const QTableView *>(view))
+            header = table->horizontalHeader();
+        else if (const auto *tree = qobject_cast<const QTreeView *>(view))
+            header = tree->header();
+        if (!header || header->isHidden() || !view->model())
+            continue;
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section))
+                continue;
+            const QString text = view->model()->headerData(section, Qt::Horizontal).toString();
+            if (text == QString::number(section + 1))
+                defaults << QStringLiteral("%1 column %2").arg(view->objectName(), text);
+        }
+    }
+    return defaults;
 }
 } // namespace DockReach

@@ -1,6 +1,7 @@
 // The dialog runner seam: scripted steps drive real Qt dialogs, the batch
 // road (no runner) never waits, menus and registered dialog factories.
 
+#include "dockreach.h"
 #include "ui/dialogs/checklist.h"
 #include "ui/dialogs/choicedialogs.h"
 #include "ui/dialogs/colormapdialog.h"
@@ -21,13 +22,9 @@
 #include "ui/runner/standarddialogs.h"
 #include "ui/uiresources.h"
 
-#include <QAbstractItemView>
 #include <QAction>
-#include <QHeaderView>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTableView>
-#include <QTreeView>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QInputDialog>
@@ -58,30 +55,6 @@ QLineEdit *HtmlField(QDialog &dialog)
     }
     return nullptr;
 }
-// The horizontal headers a dialog shows that still carry Qt's default text,
-// the column's number counted from 1.
-QStringList DefaultColumnHeaders(const QDialog &dialog)
-{
-    QStringList defaults;
-    for (const QAbstractItemView *view : dialog.findChildren<QAbstractItemView *>()) {
-        const QHeaderView *header = nullptr;
-        if (const auto *table = qobject_cast<const QTableView *>(view))
-            header = table->horizontalHeader();
-        else if (const auto *tree = qobject_cast<const QTreeView *>(view))
-            header = tree->header();
-        if (!header || header->isHidden() || !view->model())
-            continue;
-        for (int section = 0; section < header->count(); ++section) {
-            if (header->isSectionHidden(section))
-                continue;
-            const QString text = view->model()->headerData(section, Qt::Horizontal).toString();
-            if (text == QString::number(section + 1))
-                defaults << QStringLiteral("%1 column %2").arg(view->objectName()).arg(text);
-        }
-    }
-    return defaults;
-}
-
 using DialogMaker = std::function<std::unique_ptr<QDialog>()>;
 
 template <typename T>
@@ -336,7 +309,7 @@ void TestDialogRunner::dialogsHaveTitlesAndColumnNames()
     const QString title = dialog->windowTitle();
     QVERIFY2(!title.trimmed().isEmpty() && title != QLatin1String("Dialog") && title != QLatin1String("Form"),
              qPrintable(QStringLiteral("title \"%1\"").arg(title)));
-    const QStringList defaults = DefaultColumnHeaders(*dialog);
+    const QStringList defaults = DockReach::DefaultColumnHeaders(*dialog);
     QVERIFY2(defaults.isEmpty(), qPrintable(defaults.join(QStringLiteral("; "))));
 }
 

@@ -228,8 +228,14 @@ void CDockWidget::FitFormInScrollArea()
         form->setMinimumWidth(std::max(form->minimumWidth(), minimumWidth()));
     }
     setMinimumWidth(0);
-    if (scroll->widget() && !scroll->findChild<CFormWidthKeeper *>(QString(), Qt::FindDirectChildrenOnly))
-        new CFormWidthKeeper(scroll);
+    // Forms that scroll inside (a scroll area under the dock's own widget)
+    // scroll the same way: up and down, never sideways.
+    QList<QScrollArea *> areas = scroll->findChildren<QScrollArea *>();
+    areas.prepend(scroll);
+    for (QScrollArea *area : qAsConst(areas)) {
+        if (area->widget() && !area->findChild<CFormWidthKeeper *>(QString(), Qt::FindDirectChildrenOnly))
+            new CFormWidthKeeper(area);
+    }
 }
 
 QWidget *CDockWidget::Form() const

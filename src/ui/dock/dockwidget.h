@@ -52,9 +52,8 @@ public:
 
     // Puts the dock's form in a scroll area that scrolls it up and down only:
     // the dock is never narrower than the form needs, so no button, field or
-    // combo box of it hides behind a horizontal scroll bar. A form with a
-    // scroll area of its own keeps it, scrolling the same way. Safe to call
-    // again.
+    // combo box of it hides behind a horizontal scroll bar. Scroll areas
+    // inside the form scroll the same way. Safe to call again.
     void FitFormInScrollArea();
     // The form inside the dock's scroll area, or the dock's widget.
     QWidget *Form() const;

@@ -15,7 +15,6 @@
 #include "ui/analysis/analyzeitempropertydock.h"
 
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 
 #include <algorithm>
@@ -139,6 +138,8 @@ void CMainWindow::FitOpenedDock(QDockWidget *dock)
         return;
     if (IsSideArea(area)) {
         FitSideDocks(area, dock);
+        // The other side gives back what the view lacks of its share.
+        FitSideDocks(area == Qt::LeftDockWidgetArea ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea, nullptr);
         return;
     }
     int wanted = -1;
