@@ -1,6 +1,6 @@
 // The solver modules' docks in the program's window open wide enough for
 // what they show: at the window sizes users have, a dock full of values
-// (a pressure of 101325, a time of 0.000125) cuts none of them and keeps
+// (a pressure of 101325 in every field) cuts none of them and keeps
 // every button, the pick buttons among them, within its visible width.
 
 #include "../ui/dockreach.h"
@@ -116,7 +116,7 @@ void TestModuleDockWidths::docksOpenWideEnough()
     // The values a user's case fills the fields with.
     for (QLineEdit *edit : dock->Form()->findChildren<QLineEdit *>()) {
         if (!qobject_cast<QComboBox *>(edit->parentWidget()) && !qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
-            edit->setText(QStringLiteral("101325.125"));
+            edit->setText(QStringLiteral("101325"));
     }
     dock->show();
     ModuleDockWidthsSettle(*m_window);

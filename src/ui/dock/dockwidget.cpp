@@ -14,6 +14,9 @@
 
 namespace
 {
+// Marks a scroll area whose width already follows its form.
+const char kWidthKeptProperty[] = "formWidthKept";
+
 // The width a form needs before a field of it is cut or a button moves out
 // of reach.
 int FormMinimumWidth(const QWidget &form)
@@ -123,12 +126,18 @@ int WidthLacking(const QWidget &form)
     return lacking;
 }
 
-// Lays form out at width, as the dock would.
+// Lays form out at width, as the dock would, down to the forms inside its
+// scroll areas, which would otherwise follow only with the next events.
 void LayOutAt(QWidget &form, int width, int height)
 {
     form.resize(width, height);
     if (QLayout *layout = form.layout())
         layout->activate();
+    // Parents come before their children in this list.
+    for (QWidget *child : form.findChildren<QWidget *>()) {
+        if (QLayout *layout = child->layout())
+            layout->activate();
+    }
 }
 } // namespace
 
@@ -233,8 +242,10 @@ void CDockWidget::FitFormInScrollArea()
     QList<QScrollArea *> areas = scroll->findChildren<QScrollArea *>();
     areas.prepend(scroll);
     for (QScrollArea *area : qAsConst(areas)) {
-        if (area->widget() && !area->findChild<CFormWidthKeeper *>(QString(), Qt::FindDirectChildrenOnly))
+        if (area->widget() && !area->property(kWidthKeptProperty).toBool()) {
+            area->setProperty(kWidthKeptProperty, true);
             new CFormWidthKeeper(area);
+        }
     }
 }
 
@@ -266,6 +277,11 @@ int CDockWidget::OpeningWidth(int limit) const
     const int most = std::max(limit, narrowest) - chrome;
     int width = narrowest - chrome;
     // Trial lay-outs at growing widths, then the form goes back to its own.
+    // The scroll area would size its form back to its own width at once.
+    auto *scroll = qobject_cast<QScrollArea *>(widget());
+    const bool resizable = scroll && scroll->widgetResizable();
+    if (resizable)
+        scroll->setWidgetResizable(false);
     const QSize kept = form->size();
     const int height = std::max(kept.height(), form->sizeHint().height());
     for (int pass = 0; pass < 4 && width < most; ++pass) {
@@ -276,6 +292,8 @@ int CDockWidget::OpeningWidth(int limit) const
         width = std::min(width + lacking, most);
     }
     LayOutAt(*form, kept.width(), kept.height());
+    if (resizable)
+        scroll->setWidgetResizable(true);
     return std::max(width + chrome, narrowest);
 }
 
