@@ -22,6 +22,20 @@
 
 namespace DockReach
 {
+// Whether the dock's form needs more than the share of the window a dock may
+// take, and so scrolls sideways.
+inline bool FormScrollsSideways(const CDockWidget &dock)
+{
+    const auto *scroll = qobject_cast<const QScrollArea *>(dock.widget());
+    if (scroll && scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        return true;
+    for (const QScrollArea *inner : dock.findChildren<QScrollArea *>()) {
+        if (inner->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            return true;
+    }
+    return false;
+}
+
 // The controls of the dock's form that stick out of the part of the dock a
 // user sees across (vertical scrolling reaches the rest).
 inline QStringList ControlsOutOfReach(const CDockWidget &dock)
@@ -34,6 +48,10 @@ inline QStringList ControlsOutOfReach(const CDockWidget &dock)
     const QWidget *form = dock.Form();
     if (!seen || !form)
         return out;
+    for (const QScrollArea *inner : form->findChildren<QScrollArea *>()) {
+        if (inner->isVisible() && inner->horizontalScrollBar()->maximum() > 0)
+            out << QStringLiteral("%1 scrolls sideways").arg(inner->objectName());
+    }
     for (const QWidget *control : form->findChildren<QWidget *>()) {
         const bool counted = qobject_cast<const QAbstractButton *>(control) || qobject_cast<const QComboBox *>(control) ||
                              qobject_cast<const QAbstractSpinBox *>(control) ||

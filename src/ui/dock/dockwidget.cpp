@@ -1,9 +1,12 @@
 #include "ui/dock/dockwidget.h"
 
 #include <QComboBox>
+#include <QDockWidget>
 #include <QEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
@@ -32,15 +35,20 @@ int ScrollBarWidth(const QScrollArea &scroll)
     return std::max(bar->sizeHint().width(), scroll.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar));
 }
 
+// The most of its window's width a dock's form may ask for. A form that
+// needs more (rows of many buttons) scrolls sideways rather than push the
+// window past the screen or the 3-D view to nothing.
+constexpr double kMostFormShare = 0.3;
+
 // Keeps a scroll area as wide as its form's minimum, the scroll bar beside
 // it, so that the form never scrolls sideways; the form's minimum follows
-// its contents (pages, fonts, texts) as they change.
+// its contents (pages, fonts, texts) as they change, and the cap follows the
+// window's width.
 class CFormWidthKeeper : public QObject
 {
 public:
     explicit CFormWidthKeeper(QScrollArea *scroll) : QObject(scroll), m_scroll(scroll)
     {
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->widget()->installEventFilter(this);
         Update();
     }
@@ -52,7 +60,8 @@ public:
         case QEvent::Show:
         case QEvent::FontChange:
         case QEvent::StyleChange:
-            if (watched == m_scroll->widget())
+        case QEvent::Resize:
+            if (watched == m_scroll->widget() || (watched == m_window && event->type() == QEvent::Resize))
                 Update();
             break;
         default:
@@ -63,16 +72,30 @@ public:
 
     void Update()
     {
+        QWidget *window = m_scroll->window();
+        if (window != m_window) {
+            if (m_window)
+                m_window->removeEventFilter(this);
+            m_window = window;
+            if (m_window && m_window != m_scroll)
+                m_window->installEventFilter(this);
+        }
         const QWidget *form = m_scroll->widget();
         if (!form)
             return;
-        const int width = FormMinimumWidth(*form) + 2 * m_scroll->frameWidth() + ScrollBarWidth(*m_scroll);
+        const int needed = FormMinimumWidth(*form) + 2 * m_scroll->frameWidth() + ScrollBarWidth(*m_scroll);
+        // A floating dock is its own window: nothing caps it.
+        const bool docked = m_window && !qobject_cast<const QDockWidget *>(m_window.data());
+        const int most = docked ? int(kMostFormShare * m_window->width()) : needed;
+        const int width = std::min(needed, std::max(most, 0));
+        m_scroll->setHorizontalScrollBarPolicy(width < needed ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         if (m_scroll->minimumWidth() != width)
             m_scroll->setMinimumWidth(width);
     }
 
 private:
     QScrollArea *m_scroll;
+    QPointer<QWidget> m_window;
 };
 
 // The width a line edit needs to show its whole text, with its frame and
@@ -124,6 +147,22 @@ int WidthLacking(const QWidget &form)
             lacking = std::max(lacking, ComboBoxNeed(*combo) - combo->width());
     }
     return lacking;
+}
+
+// Combo boxes ask for a few characters rather than their longest entry and
+// labels wrap at blanks: what a form needs across is then its buttons and
+// fields, not its longest text. The dock opens wider where there is room.
+void LetFormNarrow(QWidget &form)
+{
+    constexpr int kComboCharacters = 8;
+    for (QComboBox *combo : form.findChildren<QComboBox *>()) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(kComboCharacters);
+    }
+    for (QLabel *label : form.findChildren<QLabel *>()) {
+        if (label->pixmap(Qt::ReturnByValue).isNull() && label->text().contains(QLatin1Char(' ')))
+            label->setWordWrap(true);
+    }
 }
 
 // Lays form out at width, as the dock would, down to the forms inside its
@@ -237,6 +276,7 @@ void CDockWidget::FitFormInScrollArea()
         form->setMinimumWidth(std::max(form->minimumWidth(), minimumWidth()));
     }
     setMinimumWidth(0);
+    LetFormNarrow(*scroll->widget());
     // Forms that scroll inside (a scroll area under the dock's own widget)
     // scroll the same way: up and down, never sideways.
     QList<QScrollArea *> areas = scroll->findChildren<QScrollArea *>();
@@ -263,8 +303,8 @@ int CDockWidget::ChromeWidth() const
 
 int CDockWidget::NarrowestWidth() const
 {
-    const QWidget *form = Form();
-    return std::max(form ? FormMinimumWidth(*form) + ChromeWidth() : 0, minimumSizeHint().width());
+    // The scroll area's minimum: the form's, unless the window caps it.
+    return std::max(widget() ? widget()->minimumWidth() : 0, minimumSizeHint().width());
 }
 
 int CDockWidget::OpeningWidth(int limit) const

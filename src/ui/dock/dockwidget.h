@@ -51,9 +51,10 @@ public:
     static DVector3D ToDVector3D(const QString &text, const QString &separator, bool *ok);
 
     // Puts the dock's form in a scroll area that scrolls it up and down only:
-    // the dock is never narrower than the form needs, so no button, field or
-    // combo box of it hides behind a horizontal scroll bar. Scroll areas
-    // inside the form scroll the same way. Safe to call again.
+    // the dock is never narrower than the form needs (up to a share of the
+    // window), so no button, field or combo box of it hides behind a
+    // horizontal scroll bar. Scroll areas inside the form scroll the same
+    // way. Safe to call again.
     void FitFormInScrollArea();
     // The form inside the dock's scroll area, or the dock's widget.
     QWidget *Form() const;
@@ -63,7 +64,8 @@ public:
     // caps it, never below the form's minimum.
     int OpeningWidth(int limit = QWIDGETSIZE_MAX) const;
     // The narrowest the dock may be: the form's minimum with the frame and
-    // scroll bar around it.
+    // scroll bar around it, at most a share of the window's width (a form
+    // that needs more scrolls sideways).
     int NarrowestWidth() const;
 
 signals:
