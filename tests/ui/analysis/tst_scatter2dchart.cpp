@@ -609,7 +609,7 @@ void TestScatter2DChart::tickTexts()
     rig.chart->ApplySettings();
     rig.chart->GetXAxis()->setRange(min, max);
     // The ticks the axis shows are the texts the program wrote.
-    const auto *axis = qobject_cast<const QtCharts::QCategoryAxis *>(rig.chart->GetXAxis());
+    auto *axis = qobject_cast<QtCharts::QCategoryAxis *>(rig.chart->GetXAxis());
     QVERIFY(axis);
     const QStringList texts = axis->categoriesLabels();
     if (!expected.isEmpty()) {
