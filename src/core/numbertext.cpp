@@ -1,8 +1,12 @@
 #include "core/numbertext.h"
 
+#include <QByteArray>
 #include <QLocale>
-
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -69,4 +73,80 @@ bool ValidateNumberText(const QString &text, int mode, double minimum, double ma
 QString ExactNumberText(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString DisplayNumberText(double value, char format, int precision, double resolution)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    if (!QByteArrayLiteral("gGfeE").contains(format))
+        format = 'g';
+    precision = qBound(0, precision, 99);
+    if (value == 0.0 || std::fabs(value) < 0.5 * std::fabs(resolution))
+        return QString::number(0.0, format, precision);
+    const QString text = QString::number(value, format, precision);
+    // Rounding may leave only a sign on zeros ("-0.000").
+    if (text.startsWith(QLatin1Char('-')) && QString::number(-value, format, precision).toDouble() == 0.0)
+        return text.mid(1);
+    return text;
+}
+
+bool ParseLabelFormat(const QString &labelFormat, char &format, int &precision)
+{
+    static const QRegularExpression kForm(QStringLiteral("^%(?:\\.(\\d{1,2}))?([gGfeE])$"));
+    const QRegularExpressionMatch match = kForm.match(labelFormat.trimmed());
+    if (!match.hasMatch())
+        return false;
+    format = match.captured(2).at(0).toLatin1();
+    // printf's default precision.
+    precision = match.captured(1).isEmpty() ? 6 : match.captured(1).toInt();
+    return true;
+}
+
+namespace
+{
+// The power of ten of the leading digit: 2 for 340, -1 for 0.25.
+int LeadingExponent(double value)
+{
+    return int(std::floor(std::log10(value)));
+}
+
+// The power of ten of the last digit that writes step exactly: 1 for 50,
+// 0 for 5, -2 for 0.25.
+int LastDigitExponent(double step)
+{
+    for (int exponent = LeadingExponent(step); exponent > -17; --exponent) {
+        const double scaled = step / std::pow(10.0, exponent);
+        if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * scaled)
+            return exponent;
+    }
+    return -17;
+}
+} // namespace
+
+int PrecisionForStep(char format, int precision, double step, double largest)
+{
+    step = std::fabs(step);
+    largest = std::max(std::fabs(largest), step);
+    if (!(step > 0.0) || !std::isfinite(largest))
+        return precision;
+    const int last = LastDigitExponent(step);
+    int needed = 0;
+    switch (format) {
+    case 'f':
+        needed = -last;
+        break;
+    case 'e':
+    case 'E':
+        // Each text has its own exponent; the largest needs the most digits
+        // after its leading one.
+        needed = LeadingExponent(largest) - last;
+        break;
+    default:
+        needed = LeadingExponent(largest) - last + 1;
+        break;
+    }
+    return qBound(precision, needed, 17);
 }

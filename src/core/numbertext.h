@@ -20,3 +20,27 @@ bool ValidateNumberText(const QString &text, int mode, double minimum, double ma
 // The shortest text that reads back as exactly value: "0.1", not the
 // digits past a double's precision that a fixed count of 17 or 20 shows.
 QString ExactNumberText(double value);
+
+// The significant digits a number read on screen gets when nothing else
+// asks for more: a float's worth, so that values read from single-precision
+// files or summed in doubles show no noise in their last places.
+constexpr int kDisplayPrecision = 7;
+
+// The one form numbers take where the user reads them: format is one of
+// printf's 'g', 'G', 'f', 'e', 'E' (anything else reads as 'g'), precision
+// as QString::number takes it (significant digits for 'g', decimals for
+// 'f' and 'e'). A value closer to 0 than half of resolution reads "0", as
+// a tick at 0 whose value picked up rounding errors should; so does -0.
+// NaN reads "nan" and infinities "inf" and "-inf".
+QString DisplayNumberText(double value, char format = 'g', int precision = kDisplayPrecision,
+                          double resolution = 0.0);
+
+// The printf-style label formats charts are given ("%.3G", "%g", "%.2f"),
+// read back as the format letter and precision DisplayNumberText takes;
+// false for anything else.
+bool ParseLabelFormat(const QString &labelFormat, char &format, int &precision);
+
+// The precision at which the texts of values that are whole multiples of
+// step, none larger in size than largest, tell those values apart: at least
+// precision, more when it would show two neighbours alike.
+int PrecisionForStep(char format, int precision, double step, double largest);

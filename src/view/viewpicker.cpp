@@ -1,5 +1,6 @@
 #include "view/viewpicker.h"
 
+#include "core/numbertext.h"
 #include "core/selectableinterface.h"
 #include "core/services/preferences.h"
 #include "frame/drawable.h"
@@ -205,13 +206,13 @@ QString ViewPicker::PointText(const SPickResult &result, bool padName)
     QString value;
     if (result.picked) {
         xyz = QStringLiteral("XYZ: (%1, %2, %3)")
-                  .arg(QString::number(result.point.x, 'g', 15), QString::number(result.point.y, 'g', 15),
-                       QString::number(result.point.z, 'g', 15));
+                  .arg(DisplayNumberText(result.point.x), DisplayNumberText(result.point.y),
+                       DisplayNumberText(result.point.z));
         name = padName ? QStringLiteral("     %1").arg(result.variableName) : result.variableName;
         if (!result.valueText.isEmpty())
             value = result.valueText;
         else if (result.value != DBL_MAX)
-            value = QStringLiteral(": %1").arg(QString::number(result.value, 'g', 10));
+            value = QStringLiteral(": %1").arg(DisplayNumberText(result.value));
     }
     return QStringLiteral("%1%2%3%4%5").arg(result.selectableText, ijkText, xyz, name, value);
 }

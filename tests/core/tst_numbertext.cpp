@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <cfloat>
+#include <limits>
 
 class TestNumberText : public QObject
 {
@@ -14,6 +15,12 @@ private slots:
     void validate_data();
     void validate();
     void storeFindAndInsert();
+    void displayNumberText_data();
+    void displayNumberText();
+    void labelFormats_data();
+    void labelFormats();
+    void precisionForStep_data();
+    void precisionForStep();
 };
 
 void TestNumberText::validate_data()
@@ -118,6 +125,97 @@ void TestNumberText::storeFindAndInsert()
     QVERIFY(store->Find(3).isEmpty());
     store->Insert(3, QByteArrayLiteral("scale"));
     QCOMPARE(store->Find(3), QByteArrayLiteral("scale"));
+}
+
+void TestNumberText::displayNumberText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<char>("format");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<double>("resolution");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("sum noise in a coordinate") << 0.970000000000001 << 'g' << kDisplayPrecision << 0.0 << "0.97";
+    QTest::newRow("a float read as a double") << double(1.02876f) << 'g' << kDisplayPrecision << 0.0 << "1.02876";
+    QTest::newRow("a pressure") << 101325.0 << 'g' << kDisplayPrecision << 0.0 << "101325";
+    QTest::newRow("a million") << 1e6 << 'g' << kDisplayPrecision << 0.0 << "1000000";
+    QTest::newRow("tick at zero, concise") << -5.55e-17 << 'G' << 3 << 0.1 << "0";
+    QTest::newRow("tick at zero, numerical") << 2.77e-17 << 'f' << 2 << 0.05 << "0.00";
+    QTest::newRow("tick at zero, scientific") << -5.55e-17 << 'E' << 3 << 0.1 << "0.000E+00";
+    QTest::newRow("tick beside zero") << 0.1 << 'G' << 3 << 0.1 << "0.1";
+    QTest::newRow("a small value without a tick") << -5.55e-17 << 'G' << 3 << 0.0 << "-5.55E-17";
+    QTest::newRow("negative zero") << -0.0 << 'g' << 6 << 0.0 << "0";
+    QTest::newRow("rounds to zero, no sign") << -0.0001 << 'f' << 3 << 0.0 << "0.000";
+    QTest::newRow("rounds to a negative") << -0.0006 << 'f' << 3 << 0.0 << "-0.001";
+    QTest::newRow("scientific") << 0.25 << 'E' << 2 << 0.0 << "2.50E-01";
+    QTest::newRow("unknown format reads as g") << 0.5 << 'x' << 6 << 0.0 << "0.5";
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 'g' << 6 << 0.0 << "nan";
+    QTest::newRow("infinite") << -std::numeric_limits<double>::infinity() << 'g' << 6 << 0.0 << "-inf";
+}
+
+void TestNumberText::displayNumberText()
+{
+    QFETCH(double, value);
+    QFETCH(char, format);
+    QFETCH(int, precision);
+    QFETCH(double, resolution);
+    QFETCH(QString, text);
+    QCOMPARE(DisplayNumberText(value, format, precision, resolution), text);
+}
+
+void TestNumberText::labelFormats_data()
+{
+    QTest::addColumn<QString>("labelFormat");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<char>("format");
+    QTest::addColumn<int>("precision");
+
+    QTest::newRow("concise") << "%.3G" << true << 'G' << 3;
+    QTest::newRow("numerical") << "%.2f" << true << 'f' << 2;
+    QTest::newRow("scientific") << "%.10E" << true << 'E' << 10;
+    QTest::newRow("printf's default") << "%g" << true << 'g' << 6;
+    QTest::newRow("an integer") << "%d" << false << 'g' << 6;
+    QTest::newRow("with text") << "%.3f m" << false << 'g' << 6;
+}
+
+void TestNumberText::labelFormats()
+{
+    QFETCH(QString, labelFormat);
+    QFETCH(bool, read);
+    QFETCH(char, format);
+    QFETCH(int, precision);
+    char readFormat = 'g';
+    int readPrecision = 6;
+    QCOMPARE(ParseLabelFormat(labelFormat, readFormat, readPrecision), read);
+    QCOMPARE(readFormat, format);
+    QCOMPARE(readPrecision, precision);
+}
+
+void TestNumberText::precisionForStep_data()
+{
+    QTest::addColumn<char>("format");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<double>("largest");
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("the chosen digits suffice") << 'G' << 3 << 0.1 << 0.5 << 3;
+    QTest::newRow("close ticks need more digits") << 'G' << 3 << 0.0001 << 1.0003 << 5;
+    QTest::newRow("large round steps") << 'G' << 3 << 50.0 << 1000.0 << 3;
+    QTest::newRow("decimals of a quarter") << 'f' << 1 << 0.25 << 1.0 << 2;
+    QTest::newRow("whole steps need no decimals") << 'f' << 0 << 5.0 << 100.0 << 0;
+    QTest::newRow("scientific") << 'E' << 1 << 0.001 << 1.234 << 3;
+    QTest::newRow("no step") << 'G' << 3 << 0.0 << 1.0 << 3;
+}
+
+void TestNumberText::precisionForStep()
+{
+    QFETCH(char, format);
+    QFETCH(int, precision);
+    QFETCH(double, step);
+    QFETCH(double, largest);
+    QFETCH(int, shown);
+    QCOMPARE(PrecisionForStep(format, precision, step, largest), shown);
 }
 
 QTEST_GUILESS_MAIN(TestNumberText)

@@ -5,6 +5,7 @@
 #include "../frame/doubles/mainwindowdoubles.h"
 #include "tst_streamlinefixture.h"
 
+#include "core/colormaps/colormap.h"
 #include "core/debuglog.h"
 #include "core/prompt.h"
 #include "drawables/linedrawables.h"
@@ -211,6 +212,7 @@ private slots:
     void sphereScales_data();
     void sphereScales();
     void visibility();
+    void rangeInUseIsTheLines();
     void slotsRedrawTheView();
 
 private:
@@ -787,6 +789,31 @@ void TestStreamlineSelectable::visibility()
     selectable->SetShowSeeds(true);
     selectable->RefreshSeedDrawable();
     QVERIFY(seeds->IsVisible());
+}
+
+void TestStreamlineSelectable::rangeInUseIsTheLines()
+{
+    CSimulationScope scope;
+    auto selectable = MakeSelectable(scope.simulationId);
+    selectable->AddSeed(DVector3D(0.5, 0.5, 0.5));
+    QVERIFY(selectable->GetSeedDrawable()->IsVisible());
+    // Both drawables take the variable, as a colouring command gives it.
+    selectable->SetScalarVariableId(scope.variableIds.first(), false);
+    selectable->SetColormapBindToLocal(true, false);
+    // The lines' values run from 0.3 to 0.9; the seeds have none, so their
+    // colormap keeps its untouched range.
+    SColormap lines = selectable->GetStreamlineDrawable()->GetColormap();
+    lines.localMinimum = 0.3;
+    lines.localMaximum = 0.9;
+    selectable->GetStreamlineDrawable()->SetColormap(lines);
+
+    QPair<double, double> range;
+    selectable->GetValueRange(range, false);
+    QCOMPARE(range, qMakePair(0.3, 0.9));
+    // Hidden lines show no range, shown seeds or not.
+    selectable->GetStreamlineDrawable()->SetVisible(false);
+    selectable->GetValueRange(range, false);
+    QVERIFY(range.first > range.second);
 }
 
 void TestStreamlineSelectable::slotsRedrawTheView()

@@ -314,33 +314,27 @@ void TestCheckList::fills()
 
 void TestCheckList::columnTexts_data()
 {
-    QTest::addColumn<int>("treeColumns");
     QTest::addColumn<QStringList>("columns");
-    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("shown");
 
-    // A selectable's second text (a block face's name beside its block's)
-    // gets a column of its own, as in the item panel.
-    QTest::newRow("the form's one column widens") << 1 << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"};
-    QTest::newRow("blank texts add no column") << 1 << QStringList{"a", " ", ""} << QStringList{"a"};
-    QTest::newRow("tree wider than the selectable") << 3 << QStringList{"a"} << QStringList{"a", "", ""};
+    // A selectable's texts past the first (a block face's name beside its
+    // block's) read in its row, in the one column the header names.
+    QTest::newRow("every text in the row") << QStringList{"a", "b", "c"} << QStringLiteral("a b c");
+    QTest::newRow("blank texts left out") << QStringList{"a", " ", ""} << QStringLiteral("a");
+    QTest::newRow("one text") << QStringList{"a"} << QStringLiteral("a");
 }
 
 void TestCheckList::columnTexts()
 {
-    QFETCH(int, treeColumns);
     QFETCH(QStringList, columns);
-    QFETCH(QStringList, shown);
+    QFETCH(QString, shown);
 
     m_byName.value(QStringLiteral("body A"))->m_columns = columns;
     CCheckList dialog;
-    Tree(dialog)->setColumnCount(treeColumns);
     dialog.SetItems(true, m_simulationId, kCheckListViewer, QString(), {2}, {}, {});
-    QCOMPARE(Tree(dialog)->columnCount(), shown.size());
-    QTreeWidgetItem *row = Tree(dialog)->topLevelItem(0)->child(0);
-    QStringList texts;
-    for (int c = 0; c < shown.size(); ++c)
-        texts.append(row->text(c));
-    QCOMPARE(texts, shown);
+    QCOMPARE(Tree(dialog)->columnCount(), 1);
+    QCOMPARE(Tree(dialog)->headerItem()->text(0), QStringLiteral("Name"));
+    QCOMPARE(Tree(dialog)->topLevelItem(0)->child(0)->text(0), shown);
 }
 
 void TestCheckList::blockFacesTellTheirFace()
@@ -359,9 +353,19 @@ void TestCheckList::blockFacesTellTheirFace()
     QCOMPARE(kind->childCount(), faces.size());
     QStringList shown;
     for (int c = 0; c < kind->childCount(); ++c)
-        shown.append(kind->child(c)->text(0) + QLatin1Char(' ') + kind->child(c)->text(1));
+        shown.append(kind->child(c)->text(0));
     QCOMPARE(shown, QStringList({"Block 1 I-min", "Block 1 I-max", "Block 1 J-min", "Block 1 J-max",
                                  "Block 1 K-min", "Block 1 K-max"}));
+    // No column beyond the form's one, so nothing lies off-screen.
+    QCOMPARE(Tree(dialog)->columnCount(), 1);
+    // The filter finds a face by its name.
+    dialog.findChild<QLineEdit *>(QStringLiteral("m_pFilterE"))->setText(QStringLiteral("k-max"));
+    QStringList visible;
+    for (int c = 0; c < kind->childCount(); ++c) {
+        if (!kind->child(c)->isHidden())
+            visible.append(kind->child(c)->text(0));
+    }
+    QCOMPARE(visible, QStringList{QStringLiteral("Block 1 K-max")});
 }
 
 void TestCheckList::kindRowNamesAndIcons()

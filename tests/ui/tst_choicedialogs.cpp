@@ -91,7 +91,7 @@ void TestChoiceDialogs::cleanup()
 void TestChoiceDialogs::chooseForm()
 {
     CChooseDialog dialog;
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Choose Desired Option"));
     QCOMPARE(dialog.size(), QSize(357, 211));
     auto *title = dialog.findChild<QLabel *>(QStringLiteral("m_pTitle"));
     QCOMPARE(title->text(), QStringLiteral("Title"));

@@ -541,7 +541,7 @@ void TestColormapDialog::sliderDragWritesTheEdit()
     emit Slider(dialog)->MaxValueChanged(64.25);
     QCOMPARE(MaxEdit(dialog)->text(), QStringLiteral("64.25"));
     emit Slider(dialog)->MinValueChanged(1.0 / 3.0);
-    QCOMPARE(MinEdit(dialog)->text(), QStringLiteral("0.3333333333"));
+    QCOMPARE(MinEdit(dialog)->text(), QStringLiteral("0.3333333"));
     QCOMPARE(m_window.Updates(kViewer), 2);
     QCOMPARE(d->m_colormap.index, 5);
 }

@@ -1,11 +1,30 @@
 // The dialog runner seam: scripted steps drive real Qt dialogs, the batch
 // road (no runner) never waits, menus and registered dialog factories.
 
+#include "dockreach.h"
+#include "ui/dialogs/checklist.h"
+#include "ui/dialogs/choicedialogs.h"
+#include "ui/dialogs/colormapdialog.h"
+#include "ui/dialogs/datasourcedialog.h"
+#include "ui/dialogs/dialogregistration.h"
+#include "ui/dialogs/expressiondialog.h"
+#include "ui/dialogs/issuesdialog.h"
+#include "ui/dialogs/listdialoginterface.h"
+#include "ui/dialogs/multiplerenamingdialog.h"
+#include "ui/dialogs/rangefilterdialog.h"
+#include "ui/dialogs/remotebrowser.h"
+#include "ui/dialogs/remotecomputerdialoginterface.h"
+#include "ui/dialogs/screenshotdialog.h"
+#include "ui/dialogs/serverprocessdialoginterface.h"
+#include "ui/dialogs/variabledialoginterface.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/runner/standarddialogs.h"
+#include "ui/uiresources.h"
 
 #include <QAction>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QInputDialog>
@@ -15,6 +34,9 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -33,6 +55,48 @@ QLineEdit *HtmlField(QDialog &dialog)
     }
     return nullptr;
 }
+using DialogMaker = std::function<std::unique_ptr<QDialog>()>;
+
+template <typename T>
+DialogMaker Made()
+{
+    return [] { return std::make_unique<T>(nullptr); };
+}
+
+DialogMaker Registered(const char *name)
+{
+    return [name] { return DialogFactories::Create(QLatin1String(name), nullptr); };
+}
+
+// Every dialog of the shared ones, as it opens before a caller gives it a
+// title of its own.
+const QVector<QPair<QString, DialogMaker>> &SharedDialogs()
+{
+    static const QVector<QPair<QString, DialogMaker>> dialogs{
+        {"check list", Made<CCheckList>()},
+        {"choice", Made<CChooseDialog>()},
+        {"multiple choice", Made<CMultiChoiceDialog>()},
+        {"colormap", Made<CColormapDialog>()},
+        {"data source", Made<CDataSourceDialog>()},
+        {"expression", Made<CExpressionDialog>()},
+        {"range filter", Made<CRangeFilterDialog>()},
+        {"renaming", Made<CMultipleRenamingDialog>()},
+        {"remote browser", Made<CRemoteBrowser>()},
+        {"list", Registered(kListDialogName)},
+        {"screenshot", Registered(kScreenshotDialogName)},
+        {"preferences", Registered("CPreferencesDialog")},
+        {"remote computer", Registered(kRemoteComputerDialogName)},
+        {"server processes", Registered(kServerProcessDialogName)},
+        {"variables", Registered(kVariableDialogName)},
+        {"angle limit", Registered("CAngleLimitDialog")},
+        {"grid issues", Registered(kIssuesDialogName)},
+        {"about", Registered("CAboutDialog")},
+        {"display extension", Registered("CDisplayExtensionDialog")},
+        {"vector", Registered("CVectorDialog")},
+        {"what's new", Registered("CWhatsNew")},
+    };
+    return dialogs;
+}
 } // namespace
 
 class TestDialogRunner : public QObject
@@ -50,6 +114,8 @@ private slots:
     void menus();
     void widgetRunnerRunsTheModalLoop();
     void dialogFactories();
+    void dialogsHaveTitlesAndColumnNames_data();
+    void dialogsHaveTitlesAndColumnNames();
 };
 
 void TestDialogRunner::scriptedRunnerPicksAColour()
@@ -221,6 +287,30 @@ void TestDialogRunner::dialogFactories()
     QVERIFY(DialogFactories::Register(name, DialogFactory()));
     QVERIFY(!DialogFactories::IsRegistered(name));
     QVERIFY(DialogFactories::Create(name, nullptr) == nullptr);
+}
+
+void TestDialogRunner::dialogsHaveTitlesAndColumnNames_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < SharedDialogs().size(); ++i)
+        QTest::newRow(qPrintable(SharedDialogs().at(i).first)) << i;
+}
+
+void TestDialogRunner::dialogsHaveTitlesAndColumnNames()
+{
+    QFETCH(int, index);
+    InitializeUiResources();
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    UiDialogRegistration::RegisterDialogs();
+    const std::unique_ptr<QDialog> dialog = SharedDialogs().at(index).second();
+    QVERIFY(dialog);
+    const QString title = dialog->windowTitle();
+    QVERIFY2(!title.trimmed().isEmpty() && title != QLatin1String("Dialog") && title != QLatin1String("Form"),
+             qPrintable(QStringLiteral("title \"%1\"").arg(title)));
+    const QStringList defaults = DockReach::DefaultColumnHeaders(*dialog);
+    QVERIFY2(defaults.isEmpty(), qPrintable(defaults.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestDialogRunner)

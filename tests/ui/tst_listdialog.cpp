@@ -73,7 +73,7 @@ void TestListDialog::cleanup()
 void TestListDialog::form()
 {
     CListDialog dialog;
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Select Rows"));
     QCOMPARE(dialog.size(), QSize(334, 337));
     auto *filter = dialog.findChild<QLineEdit *>(QStringLiteral("m_pFilterE"));
     QVERIFY(filter);

@@ -2,6 +2,7 @@
 // surface, streamline and time docks open, the view keeps a usable width,
 // and opening a dock beside another takes its room from that side.
 
+#include "dockreach.h"
 #include "tst_mainwindowdoubles.h"
 
 #include "core/prompt.h"
@@ -41,6 +42,9 @@ private slots:
     void viewWidthBesideDocks();
     void openingADockTakesRoomFromItsSide();
     void dockContentsScroll();
+    void twoDocksKeepViewAndControls_data();
+    void twoDocksKeepViewAndControls();
+    void docksTakeWidthBackWhenTheWindowGrows();
 
 private:
     std::unique_ptr<CMainWindow> MakeWindow(const QSize &size);
@@ -82,8 +86,10 @@ void TestMainWindowDockWidths::viewWidthBesideDocks_data()
     QTest::addColumn<QSize>("size");
     // The smallest share of the window's width the view keeps.
     QTest::addColumn<double>("share");
-    QTest::newRow("800 x 600") << QSize(800, 600) << 0.35;
-    QTest::newRow("1280 x 800") << QSize(1280, 800) << 0.5;
+    // Forms wider than a share of the window scroll sideways before the
+    // window grows or the view goes below the rest.
+    QTest::newRow("800 x 600") << QSize(800, 600) << 0.3;
+    QTest::newRow("1280 x 800") << QSize(1280, 800) << 0.45;
     QTest::newRow("1600 x 1000") << QSize(1600, 1000) << 0.5;
 }
 
@@ -115,16 +121,19 @@ void TestMainWindowDockWidths::viewWidthBesideDocks()
 void TestMainWindowDockWidths::openingADockTakesRoomFromItsSide()
 {
     const std::unique_ptr<CMainWindow> window = MakeWindow(QSize(1280, 800));
-    window->GetMainDock(CMainWindow::Dock_Time)->show();
+    CDockWidget *time = window->GetMainDock(CMainWindow::Dock_Time);
+    time->show();
     DockWidthsSettle(*window);
-    const int besideTime = ViewWidth(*window);
-    window->GetMainDock(CMainWindow::Dock_Streamline)->show();
-    DockWidthsSettle(*window);
-    // The streamline dock shares the right side with the time dock.
-    QCOMPARE(ViewWidth(*window), besideTime);
-    window->GetMainDock(CMainWindow::Dock_Surface)->show();
-    DockWidthsSettle(*window);
-    QCOMPARE(ViewWidth(*window), besideTime);
+    const int side = time->width();
+    for (const CMainWindow::MainDock_e which : {CMainWindow::Dock_Streamline, CMainWindow::Dock_Surface}) {
+        CDockWidget *dock = window->GetMainDock(which);
+        dock->show();
+        DockWidthsSettle(*window);
+        // The side widens only as far as the docks on it need.
+        QVERIFY2(dock->width() <= std::max({side, dock->OpeningWidth(), time->OpeningWidth()}),
+                 qPrintable(QStringLiteral("%1 px").arg(dock->width())));
+        QVERIFY(ViewWidth(*window) >= 0.45 * window->width());
+    }
 }
 
 void TestMainWindowDockWidths::dockContentsScroll()
@@ -134,10 +143,94 @@ void TestMainWindowDockWidths::dockContentsScroll()
          {CMainWindow::Dock_Time, CMainWindow::Dock_Surface, CMainWindow::Dock_Streamline,
           CMainWindow::Dock_CoordinateSurface, CMainWindow::Dock_ISOSurface, CMainWindow::Dock_Extreme}) {
         CDockWidget *dock = window->GetMainDock(which);
-        // A dock's contents scroll rather than widen the dock past a third
+        // A dock's contents scroll rather than widen the dock past a share
         // of a small window.
         const int needed = std::max(dock->minimumWidth(), dock->minimumSizeHint().width());
-        QVERIFY2(needed <= 800 / 3, qPrintable(QStringLiteral("%1 needs %2 px").arg(dock->objectName()).arg(needed)));
+        QVERIFY2(needed <= 0.3 * 800 + 1, qPrintable(QStringLiteral("%1 needs %2 px").arg(dock->objectName()).arg(needed)));
+    }
+}
+
+void TestMainWindowDockWidths::twoDocksKeepViewAndControls_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    // The smallest share of the window's width the view keeps.
+    QTest::addColumn<double>("share");
+    const QSize large(1000, 800);
+    const QSize small(800, 600);
+    const struct
+    {
+        const char *name;
+        CMainWindow::MainDock_e first;
+        CMainWindow::MainDock_e second;
+    } pairs[] = {
+        {"time and surface", CMainWindow::Dock_Time, CMainWindow::Dock_Surface},
+        {"time and streamline", CMainWindow::Dock_Time, CMainWindow::Dock_Streamline},
+        {"time and coordinate surface", CMainWindow::Dock_Time, CMainWindow::Dock_CoordinateSurface},
+        {"ISO surface and extreme point", CMainWindow::Dock_ISOSurface, CMainWindow::Dock_Extreme},
+        {"translate and rotate", CMainWindow::Dock_Translate, CMainWindow::Dock_Rotate},
+    };
+    for (const auto &pair : pairs) {
+        QTest::addRow("1000 x 800, %s", pair.name) << large << int(pair.first) << int(pair.second) << 0.38;
+        QTest::addRow("800 x 600, %s", pair.name) << small << int(pair.first) << int(pair.second) << 0.3;
+    }
+}
+
+void TestMainWindowDockWidths::twoDocksKeepViewAndControls()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(double, share);
+    const std::unique_ptr<CMainWindow> window = MakeWindow(size);
+    QList<CDockWidget *> docks;
+    for (const int which : {first, second}) {
+        CDockWidget *dock = window->GetMainDock(CMainWindow::MainDock_e(which));
+        dock->show();
+        DockWidthsSettle(*window);
+        docks.append(dock);
+    }
+    QCOMPARE(window->size(), size);
+    const int view = ViewWidth(*window);
+    QVERIFY2(view >= share * size.width(),
+             qPrintable(QStringLiteral("view %1 px of %2 px").arg(view).arg(size.width())));
+    for (const CDockWidget *dock : qAsConst(docks)) {
+        QVERIFY2(dock->isVisible(), qPrintable(dock->objectName()));
+        // A form within the share a dock may take scrolls up and down only.
+        if (!DockReach::FormScrollsSideways(*dock)) {
+            const QStringList out = DockReach::ControlsOutOfReach(*dock);
+            QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("; "))));
+        }
+    }
+}
+
+void TestMainWindowDockWidths::docksTakeWidthBackWhenTheWindowGrows()
+{
+    const std::unique_ptr<CMainWindow> window = MakeWindow(QSize(1000, 800));
+    CDockWidget *time = window->GetMainDock(CMainWindow::Dock_Time);
+    CDockWidget *surface = window->GetMainDock(CMainWindow::Dock_Surface);
+    for (CDockWidget *dock : {time, surface}) {
+        dock->show();
+        DockWidthsSettle(*window);
+    }
+    const int opened = surface->width();
+    const int view = ViewWidth(*window);
+    window->resize(800, 600);
+    DockWidthsSettle(*window);
+    DockWidthsSettle(*window);
+    QVERIFY(surface->width() <= opened);
+    window->resize(1000, 800);
+    DockWidthsSettle(*window);
+    DockWidthsSettle(*window);
+    // The docks are as wide as they opened, the view as wide as before.
+    QCOMPARE(surface->width(), opened);
+    QCOMPARE(ViewWidth(*window), view);
+    for (const CDockWidget *dock : {time, surface}) {
+        if (!DockReach::FormScrollsSideways(*dock)) {
+            const QStringList out = DockReach::ControlsOutOfReach(*dock);
+            QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("; "))));
+        }
     }
 }
 

@@ -93,7 +93,7 @@ void TestMultipleRenamingDialog::cleanup()
 void TestMultipleRenamingDialog::form()
 {
     CMultipleRenamingDialog dialog;
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Rename"));
     QCOMPARE(dialog.size(), QSize(400, 300));
     auto *headline = dialog.findChild<QLabel *>(QStringLiteral("m_pHeadlineT"));
     QVERIFY(headline);

@@ -118,7 +118,7 @@ void TestServerProcessDialog::form()
     AddServers();
     CServerProcessDialog dialog;
     QCOMPARE(dialog.objectName(), QStringLiteral("CServerProcessDialog"));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Remote Servers"));
     QCOMPARE(dialog.size(), QSize(400, 300));
     QTableWidget *table = ServerTable(dialog);
     QCOMPARE(table->columnCount(), 2);

@@ -206,16 +206,18 @@ void TestViewPicker::pointText_data()
     QTest::addColumn<QString>("text");
     const DVector3D p(1.0 / 3.0, -2.5, 1e-20);
     QTest::newRow("full") << IVector3D(1, 2, 3) << 0.1234567890123 << QString() << true
-                          << QStringLiteral("wing IJK: (1, 2, 3), XYZ: (0.333333333333333, -2.5, 1e-20)     p: "
-                                            "0.123456789");
+                          << QStringLiteral("wing IJK: (1, 2, 3), XYZ: (0.3333333, -2.5, 1e-20)     p: "
+                                            "0.1234568");
+    QTest::newRow("sum noise in the value") << IVector3D() << 0.970000000000001 << QString() << true
+                                            << QStringLiteral("wing XYZ: (0.3333333, -2.5, 1e-20)     p: 0.97");
     QTest::newRow("no grid index") << IVector3D() << 2.0 << QString() << true
-                                   << QStringLiteral("wing XYZ: (0.333333333333333, -2.5, 1e-20)     p: 2");
+                                   << QStringLiteral("wing XYZ: (0.3333333, -2.5, 1e-20)     p: 2");
     QTest::newRow("no value") << IVector3D() << DBL_MAX << QString() << true
-                              << QStringLiteral("wing XYZ: (0.333333333333333, -2.5, 1e-20)     p");
+                              << QStringLiteral("wing XYZ: (0.3333333, -2.5, 1e-20)     p");
     QTest::newRow("value text") << IVector3D() << 2.0 << QStringLiteral(" = wall") << true
-                                << QStringLiteral("wing XYZ: (0.333333333333333, -2.5, 1e-20)     p = wall");
+                                << QStringLiteral("wing XYZ: (0.3333333, -2.5, 1e-20)     p = wall");
     QTest::newRow("unpadded") << IVector3D(4, 5, 6) << 2.0 << QString() << false
-                              << QStringLiteral("wing IJK: (4, 5, 6), XYZ: (0.333333333333333, -2.5, 1e-20)p: 2");
+                              << QStringLiteral("wing IJK: (4, 5, 6), XYZ: (0.3333333, -2.5, 1e-20)p: 2");
 }
 
 void TestViewPicker::pointText()

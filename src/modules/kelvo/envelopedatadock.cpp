@@ -464,6 +464,7 @@ void CEnvelopeDataDock::on_actionModify_Cutted_Items_triggered()
         disabled.append(own->GetSelectableId());
     const QVector<qint64> checked = FindSimulation()->GetSelectableIds(ListedCutIds(*zone), viewerId);
     CCheckList dialog(nullptr);
+    dialog.setWindowTitle(windowTitle());
     dialog.SetItems(true, simulationId, viewerId, tr("Check Envelope Cut Items"),
                     {CKelvoItem::kFormationType, CKelvoItem::kBodyType, CKelvoItem::kZoneType}, checked, disabled);
     if (DialogRunner::Run(dialog) != QDialog::Accepted)

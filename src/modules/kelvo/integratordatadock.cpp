@@ -465,6 +465,7 @@ void CIntegratorDataDock::on_actionAdd_Zones_triggered()
     const QVector<qint64> integratorIds = m_integratorIds;
     const qint64 viewerId = CWidgetManager::Instance()->GetActiveViewerId();
     CCheckList dialog(nullptr);
+    dialog.setWindowTitle(windowTitle());
     dialog.SetItems(true, simulationId, viewerId, tr("Check zones to add to integrator"), {CKelvoItem::kZoneType},
                     {}, {});
     if (DialogRunner::Run(dialog) != QDialog::Accepted)

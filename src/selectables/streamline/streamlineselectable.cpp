@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace
@@ -387,6 +388,15 @@ void CStreamlineSelectable::SetVisible(bool visible, bool includeSubItems)
     Q_UNUSED(includeSubItems)
     m_streamlineDrawable->SetVisible(visible);
     m_seedDrawable->SetVisible(visible && m_showSeeds);
+}
+
+void CStreamlineSelectable::GetValueRange(QPair<double, double> &range, bool flag) const
+{
+    range = qMakePair(std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest());
+    IDrawable *lines = m_streamlineDrawable;
+    if (!lines || !lines->IsVisible() || lines->GetScalarVariable() == -1)
+        return;
+    range = flag ? lines->GetValueRange() : lines->GetEffectiveColormapRange();
 }
 
 void CStreamlineSelectable::RefreshSimulation() const

@@ -78,6 +78,10 @@ public:
     double GetAnimSphereScale() const { return m_animSphereScale; }
     void SetAnimSphereScale(double scale);
     void SetVisible(bool visible, bool includeSubItems) override;
+    // The lines' range only: the seeds take the scalar variable with the
+    // rest, yet are drawn in their own colour, and their untouched colormap
+    // range would stretch the range in use to 0 to 1.
+    void GetValueRange(QPair<double, double> &range, bool flag) const override;
     CMultiLineDrawable *GetStreamlineDrawable() const { return m_streamlineDrawable; }
     CPointCloudDrawable *GetSeedDrawable() const { return m_seedDrawable; }
     // Measures the extent of the simulation's zones for seeding figures; it

@@ -5,6 +5,7 @@
 #include "analysis/filters/datafilter.h"
 #include "core/dataproperty.h"
 #include "core/namelists.h"
+#include "ui/analysis/chartvalueaxis.h"
 #include "ui/analysis/chartview.h"
 
 #include <QGraphicsSceneDragDropEvent>
@@ -87,8 +88,8 @@ CScatter2DChart::CScatter2DChart(qint64 itemId, QGraphicsItem *parent, Qt::Windo
     : CChart(parent, flags)
     , m_itemId(itemId)
 {
-    m_xAxis = new QtCharts::QValueAxis(this);
-    m_yAxis = new QtCharts::QValueAxis(this);
+    m_xAxis = new CChartValueAxis(this);
+    m_yAxis = new CChartValueAxis(this);
     for (QtCharts::QValueAxis *axis : {m_xAxis, m_yAxis}) {
         // An axis without width takes the range of the next series attached
         // to it; it never has one here, so the ticks stay as few as set.

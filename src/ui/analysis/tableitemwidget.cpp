@@ -4,6 +4,7 @@
 #include "analysis/analyzeitemmanager.h"
 #include "analysis/filters/datafilter.h"
 #include "analysis/tableitem.h"
+#include "core/numbertext.h"
 #include "ui/analysis/numbertablewidgetitem.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/widgets/tablewidget.h"
@@ -187,9 +188,9 @@ QString CTableItemWidget::FormatNumber(double value, qint64 format, int digits)
     if (value == kTableNoValue)
         return QStringLiteral("-");
     if (std::floor(value) == value)
-        return QString::number(value, 'g', 6);
+        return DisplayNumberText(value, 'g', 6);
     const char letter = format == 2 ? 'E' : (format == 1 ? 'f' : 'G');
-    return QString::number(value, letter, digits);
+    return DisplayNumberText(value, letter, digits);
 }
 
 // ---- Notifications of the item ---------------------------------------------------

@@ -5,6 +5,7 @@
 #include "analysis/filters/timehistorydatafilter.h"
 #include "solution/variables/variable.h"
 #include "solution/variables/variablemanager.h"
+#include "ui/analysis/chartvalueaxis.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -69,13 +70,13 @@ CTimeHistoryChart::CTimeHistoryChart(QWidget *parent) : QtCharts::QChartView(par
     // The view lets go of the chart it made for itself.
     std::unique_ptr<QtCharts::QChart> made(chart());
     setChart(m_chart);
-    m_xAxis = new QtCharts::QValueAxis;
+    m_xAxis = new CChartValueAxis;
     m_xAxis->setTitleText(QStringLiteral("Time"));
     m_xAxis->setLabelFormat(QStringLiteral("%g"));
-    m_yAxis = new QtCharts::QValueAxis;
+    m_yAxis = new CChartValueAxis;
     m_yAxis->setTitleText(QStringLiteral("Value"));
     m_yAxis->setLabelFormat(QStringLiteral("%g"));
-    m_rightAxis = new QtCharts::QValueAxis;
+    m_rightAxis = new CChartValueAxis;
     m_rightAxis->setLabelFormat(QStringLiteral("%g"));
     m_chart->addAxis(m_xAxis, Qt::AlignBottom);
     m_chart->addAxis(m_yAxis, Qt::AlignLeft);

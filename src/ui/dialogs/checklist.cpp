@@ -33,6 +33,20 @@ bool CanToggle(const QTreeWidgetItem *row)
     return row->flags().testFlag(Qt::ItemIsEnabled);
 }
 
+// Every text the selectable fills, in one row text: the texts past the first
+// tell apart rows that share it (the six faces of one block), and the filter
+// finds them.
+QString RowText(const ISelectable &selectable)
+{
+    QStringList texts;
+    for (qint64 column = 0; column < selectable.GetColumnCount(); ++column) {
+        const QString text = selectable.GetColumnText(column).trimmed();
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    return texts.join(QLatin1Char(' '));
+}
+
 // Kind rows and text rows cannot be selected.
 Qt::ItemFlags UnselectableRowFlags(bool checkable)
 {
@@ -165,7 +179,6 @@ void CCheckList::FillKinds(const QVector<SKind> &kinds, const QVector<qint64> &c
     QScopedValueRollback<bool> busy(m_busy, true);
     const IModuleInterface *module = Module();
     QTreeWidget *tree = m_ui->m_pTreeWidget;
-    WidenToColumnTexts(kinds);
     const QSet<qint64> checked(checkedIds.cbegin(), checkedIds.cend());
     const QSet<qint64> disabled(disabledIds.cbegin(), disabledIds.cend());
     for (const SKind &kind : kinds) {
@@ -195,31 +208,6 @@ void CCheckList::FillKinds(const QVector<SKind> &kinds, const QVector<qint64> &c
     on_m_pFilterE_textChanged(m_ui->m_pFilterE->text());
 }
 
-void CCheckList::WidenToColumnTexts(const QVector<SKind> &kinds)
-{
-    // Texts past the first tell apart rows that share it (the six faces of
-    // one block): each gets a column, as the item panel shows them.
-    int columns = 1;
-    for (const SKind &kind : kinds) {
-        for (const ISelectable *s : kind.selectables) {
-            for (qint64 column = s->GetColumnCount() - 1; column >= columns; --column) {
-                if (!s->GetColumnText(column).trimmed().isEmpty()) {
-                    columns = int(column) + 1;
-                    break;
-                }
-            }
-        }
-    }
-    QTreeWidget *tree = m_ui->m_pTreeWidget;
-    const int before = tree->columnCount();
-    if (columns <= before)
-        return;
-    tree->setColumnCount(columns);
-    QSettings settings(QSettings::UserScope, kCheckListOrganisation, kCheckListApplication);
-    for (int column = before; column < columns; ++column)
-        tree->setColumnWidth(column, settings.value(ColumnKey(column), kDefaultColumnWidth).toInt());
-}
-
 void CCheckList::AddSelectableRow(QTreeWidgetItem *kindRow, const ISelectable &selectable, bool checked,
                                   bool disabled)
 {
@@ -232,9 +220,7 @@ void CCheckList::AddSelectableRow(QTreeWidgetItem *kindRow, const ISelectable &s
     row->setFlags(flags);
     if (m_checkable)
         row->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
-    const qint64 columns = qMin<qint64>(selectable.GetColumnCount(), m_ui->m_pTreeWidget->columnCount());
-    for (qint64 column = 0; column < columns; ++column)
-        row->setText(int(column), selectable.GetColumnText(column));
+    row->setText(0, RowText(selectable));
     m_rowIds.append(selectable.GetSelectableId());
     m_rowItems.append(row);
 }

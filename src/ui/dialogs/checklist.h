@@ -80,8 +80,6 @@ private:
     void BeginFill(bool checkable, qint64 simulationId, qint64 viewerId, const QString &headline);
     void FillKinds(const QVector<SKind> &kinds, const QVector<qint64> &checkedIds,
                    const QVector<qint64> &disabledIds);
-    // Gives the tree a column for every text a listed selectable fills.
-    void WidenToColumnTexts(const QVector<SKind> &kinds);
     void AddSelectableRow(QTreeWidgetItem *kindRow, const ISelectable &selectable, bool checked, bool disabled);
     void UpdateKindRow(int kindIndex);
     void UpdateKindRows();

@@ -1,6 +1,7 @@
 #include "ui/dialogs/colormapdialog.h"
 
 #include "core/colormaps/colormapnames.h"
+#include "core/numbertext.h"
 #include "core/services/preferences.h"
 #include "frame/fontincrease.h"
 #include "frame/selectablemanager.h"
@@ -31,7 +32,7 @@ const QPair<double, double> kFallbackRange(0.0, 100.0);
 
 QString Number(double value)
 {
-    return QString::number(value, 'g', 10);
+    return DisplayNumberText(value);
 }
 
 // The typed number; the empty value for an empty edit and the fallback for

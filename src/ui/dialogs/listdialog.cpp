@@ -19,6 +19,8 @@ CListDialog::CListDialog(QWidget *parent) : QDialog(parent), m_ui(std::make_uniq
     m_ui->m_pFilterE->hide();
     QTableWidget *table = m_ui->m_pTable;
     table->setColumnCount(1);
+    // Callers name their column; until then it is not Qt's "1".
+    table->setHorizontalHeaderLabels({QStringLiteral("Name")});
     table->verticalHeader()->hide();
     table->horizontalHeader()->show();
     // Dialogs keep their own point sizes whatever the font increase.

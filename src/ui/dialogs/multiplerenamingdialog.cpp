@@ -71,7 +71,8 @@ bool EditNamesInRenamingDialog(const QString &title, const QString &heading, QSt
     if (!DialogRunner::Installed())
         return true;
     CMultipleRenamingDialog dialog;
-    dialog.setWindowTitle(title);
+    if (!title.isEmpty())
+        dialog.setWindowTitle(title);
     dialog.SetTitle(heading);
     dialog.SetNames(names);
     if (DialogRunner::Run(dialog) != QDialog::Accepted)

@@ -27,7 +27,8 @@ bool CWidgetDataFilterDialogs::AskSelectables(const SSelectableQuestion &questio
     if (!CanAskFilterQuestions())
         return false;
     CCheckList dialog;
-    dialog.setWindowTitle(question.title);
+    if (!question.title.isEmpty())
+        dialog.setWindowTitle(question.title);
     if (question.byMasks) {
         dialog.SetItems(true, question.simulationId, question.viewerId, question.headline, question.masks,
                         question.checkedIds, question.disabledIds);
@@ -55,7 +56,8 @@ bool CWidgetDataFilterDialogs::AskColumns(const SColumnQuestion &question, QVect
     dialog.SetDataList(question.ids, question.names, question.icons, question.coordinateNames,
                        QPoint(question.minimumPicks, question.maximumPicks), question.preselection);
     dialog.SetTitle(question.title);
-    dialog.setWindowTitle(question.title);
+    if (!question.title.isEmpty())
+        dialog.setWindowTitle(question.title);
     if (!RunFilterDialog(dialog))
         return false;
     pickedIds = dialog.GetSelection(0);
@@ -84,7 +86,8 @@ bool CWidgetDataFilterDialogs::AskDataSourceColumns(const SDataSourceQuestion &q
     if (!dialog.SetAnalyzeItem(question.itemId, question.preselection))
         return false;
     dialog.SetTitle(question.title);
-    dialog.setWindowTitle(question.title);
+    if (!question.title.isEmpty())
+        dialog.setWindowTitle(question.title);
     if (!RunFilterDialog(dialog))
         return false;
     columns = dialog.GetSelection(0);
@@ -96,7 +99,8 @@ bool CWidgetDataFilterDialogs::AskCheckList(const SCheckListQuestion &question, 
     if (!CanAskFilterQuestions())
         return false;
     CCheckList dialog;
-    dialog.setWindowTitle(question.title);
+    if (!question.title.isEmpty())
+        dialog.setWindowTitle(question.title);
     if (!question.iconPath.isEmpty())
         dialog.setWindowIcon(QIcon(question.iconPath));
     dialog.SetTexts(true, question.rows, question.checked, question.headline);

@@ -1,6 +1,184 @@
 #include "ui/dock/dockwidget.h"
 
+#include <QComboBox>
+#include <QDockWidget>
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
+
+namespace
+{
+// Marks a scroll area whose width already follows its form.
+const char kWidthKeptProperty[] = "formWidthKept";
+
+// The width a form needs before a field of it is cut or a button moves out
+// of reach.
+int FormMinimumWidth(const QWidget &form)
+{
+    return std::max(form.minimumSizeHint().width(), form.minimumWidth());
+}
+
+// What a vertical scroll bar takes beside the form when the form is taller
+// than its dock.
+int ScrollBarWidth(const QScrollArea &scroll)
+{
+    const QScrollBar *bar = scroll.verticalScrollBar();
+    return std::max(bar->sizeHint().width(), scroll.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar));
+}
+
+// The most of its window's width a dock's form may ask for. A form that
+// needs more (rows of many buttons) scrolls sideways rather than push the
+// window past the screen or the 3-D view to nothing.
+constexpr double kMostFormShare = 0.3;
+
+// Keeps a scroll area as wide as its form's minimum, the scroll bar beside
+// it, so that the form never scrolls sideways; the form's minimum follows
+// its contents (pages, fonts, texts) as they change, and the cap follows the
+// window's width.
+class CFormWidthKeeper : public QObject
+{
+public:
+    explicit CFormWidthKeeper(QScrollArea *scroll) : QObject(scroll), m_scroll(scroll)
+    {
+        scroll->widget()->installEventFilter(this);
+        Update();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::Show:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Resize:
+            if (watched == m_scroll->widget() || (watched == m_window && event->type() == QEvent::Resize))
+                Update();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    void Update()
+    {
+        QWidget *window = m_scroll->window();
+        if (window != m_window) {
+            if (m_window)
+                m_window->removeEventFilter(this);
+            m_window = window;
+            if (m_window && m_window != m_scroll)
+                m_window->installEventFilter(this);
+        }
+        const QWidget *form = m_scroll->widget();
+        if (!form)
+            return;
+        const int needed = FormMinimumWidth(*form) + 2 * m_scroll->frameWidth() + ScrollBarWidth(*m_scroll);
+        // A floating dock is its own window: nothing caps it.
+        const bool docked = m_window && !qobject_cast<const QDockWidget *>(m_window.data());
+        const int most = docked ? int(kMostFormShare * m_window->width()) : needed;
+        const int width = std::min(needed, std::max(most, 0));
+        m_scroll->setHorizontalScrollBarPolicy(width < needed ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        if (m_scroll->minimumWidth() != width)
+            m_scroll->setMinimumWidth(width);
+    }
+
+private:
+    QScrollArea *m_scroll;
+    QPointer<QWidget> m_window;
+};
+
+// The width a line edit needs to show its whole text, with its frame and
+// margins as the edit itself counts them.
+int LineEditNeed(const QLineEdit &edit)
+{
+    const QString text = edit.text().isEmpty() ? edit.placeholderText() : edit.text();
+    const QFontMetrics metrics = edit.fontMetrics();
+    // The edit's size hint is 17 "x" wide plus what surrounds the text.
+    const int around = edit.sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    int need = metrics.horizontalAdvance(text) + std::max(around, 0);
+    if (edit.isClearButtonEnabled() && !edit.text().isEmpty())
+        need += edit.height();
+    return need;
+}
+
+// The same for the current text of a combo box, its arrow and frame
+// counted by the style.
+int ComboBoxNeed(const QComboBox &combo)
+{
+    if (combo.isEditable() && combo.lineEdit())
+        return LineEditNeed(*combo.lineEdit()) + (combo.width() - combo.lineEdit()->width());
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = false;
+    option.currentText = combo.currentText();
+    option.currentIcon = combo.itemIcon(combo.currentIndex());
+    option.iconSize = combo.iconSize();
+    const QFontMetrics metrics = combo.fontMetrics();
+    QSize contents(metrics.horizontalAdvance(option.currentText), metrics.height());
+    if (!option.currentIcon.isNull())
+        contents.rwidth() += option.iconSize.width() + 4;
+    return combo.style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, &combo).width();
+}
+
+// By how much the widest cut field of form lacks width as it is laid out
+// now; fields hidden in the form (other pages) do not count.
+int WidthLacking(const QWidget &form)
+{
+    int lacking = 0;
+    for (const QLineEdit *edit : form.findChildren<QLineEdit *>()) {
+        // A combo box's own edit is measured with its combo box.
+        if (qobject_cast<const QComboBox *>(edit->parentWidget()) || !edit->isVisibleTo(&form))
+            continue;
+        lacking = std::max(lacking, LineEditNeed(*edit) - edit->width());
+    }
+    for (const QComboBox *combo : form.findChildren<QComboBox *>()) {
+        if (combo->isVisibleTo(&form))
+            lacking = std::max(lacking, ComboBoxNeed(*combo) - combo->width());
+    }
+    return lacking;
+}
+
+// Combo boxes ask for a few characters rather than their longest entry and
+// labels wrap at blanks: what a form needs across is then its buttons and
+// fields, not its longest text. The dock opens wider where there is room.
+void LetFormNarrow(QWidget &form)
+{
+    constexpr int kComboCharacters = 8;
+    for (QComboBox *combo : form.findChildren<QComboBox *>()) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(kComboCharacters);
+    }
+    for (QLabel *label : form.findChildren<QLabel *>()) {
+        if (label->pixmap(Qt::ReturnByValue).isNull() && label->text().contains(QLatin1Char(' ')))
+            label->setWordWrap(true);
+    }
+}
+
+// Lays form out at width, as the dock would, down to the forms inside its
+// scroll areas, which would otherwise follow only with the next events.
+void LayOutAt(QWidget &form, int width, int height)
+{
+    form.resize(width, height);
+    if (QLayout *layout = form.layout())
+        layout->activate();
+    // Parents come before their children in this list.
+    for (QWidget *child : form.findChildren<QWidget *>()) {
+        if (QLayout *layout = child->layout())
+            layout->activate();
+    }
+}
+} // namespace
 
 CDockWidget::CDockWidget(QWidget *parent) : QDockWidget(parent)
 {
@@ -77,6 +255,86 @@ DVector3D CDockWidget::ToDVector3D(const QString &text, const QString &separator
     if (ok)
         *ok = parsed;
     return result;
+}
+
+void CDockWidget::FitFormInScrollArea()
+{
+    QWidget *contents = widget();
+    if (!contents)
+        return;
+    auto *scroll = qobject_cast<QScrollArea *>(contents);
+    if (!scroll) {
+        // The dock's own minimum width was meant for its form.
+        contents->setMinimumWidth(std::max(contents->minimumWidth(), minimumWidth()));
+        scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("m_pDockScrollArea"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setWidget(contents);
+        setWidget(scroll);
+    } else if (QWidget *form = scroll->widget()) {
+        form->setMinimumWidth(std::max(form->minimumWidth(), minimumWidth()));
+    }
+    setMinimumWidth(0);
+    LetFormNarrow(*scroll->widget());
+    // Forms that scroll inside (a scroll area under the dock's own widget)
+    // scroll the same way: up and down, never sideways.
+    QList<QScrollArea *> areas = scroll->findChildren<QScrollArea *>();
+    areas.prepend(scroll);
+    for (QScrollArea *area : qAsConst(areas)) {
+        if (area->widget() && !area->property(kWidthKeptProperty).toBool()) {
+            area->setProperty(kWidthKeptProperty, true);
+            new CFormWidthKeeper(area);
+        }
+    }
+}
+
+QWidget *CDockWidget::Form() const
+{
+    const auto *scroll = qobject_cast<const QScrollArea *>(widget());
+    return scroll && scroll->widget() ? scroll->widget() : widget();
+}
+
+int CDockWidget::ChromeWidth() const
+{
+    const auto *scroll = qobject_cast<const QScrollArea *>(widget());
+    return scroll ? 2 * scroll->frameWidth() + ScrollBarWidth(*scroll) : 0;
+}
+
+int CDockWidget::NarrowestWidth() const
+{
+    // The scroll area's minimum: the form's, unless the window caps it.
+    return std::max(widget() ? widget()->minimumWidth() : 0, minimumSizeHint().width());
+}
+
+int CDockWidget::OpeningWidth(int limit) const
+{
+    QWidget *form = Form();
+    const int narrowest = NarrowestWidth();
+    if (!form)
+        return narrowest;
+    const int chrome = ChromeWidth();
+    const int most = std::max(limit, narrowest) - chrome;
+    int width = narrowest - chrome;
+    // Trial lay-outs at growing widths, then the form goes back to its own.
+    // The scroll area would size its form back to its own width at once.
+    auto *scroll = qobject_cast<QScrollArea *>(widget());
+    const bool resizable = scroll && scroll->widgetResizable();
+    if (resizable)
+        scroll->setWidgetResizable(false);
+    const QSize kept = form->size();
+    const int height = std::max(kept.height(), form->sizeHint().height());
+    for (int pass = 0; pass < 4 && width < most; ++pass) {
+        LayOutAt(*form, width, height);
+        const int lacking = WidthLacking(*form);
+        if (lacking <= 0)
+            break;
+        width = std::min(width + lacking, most);
+    }
+    LayOutAt(*form, kept.width(), kept.height());
+    if (resizable)
+        scroll->setWidgetResizable(true);
+    return std::max(width + chrome, narrowest);
 }
 
 void CDockWidget::SlotCloseExcept(QWidget *keep)

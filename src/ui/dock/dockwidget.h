@@ -50,6 +50,24 @@ public:
     // far are kept. ok may be null.
     static DVector3D ToDVector3D(const QString &text, const QString &separator, bool *ok);
 
+    // Puts the dock's form in a scroll area that scrolls it up and down only:
+    // the dock is never narrower than the form needs (up to a share of the
+    // window), so no button, field or combo box of it hides behind a
+    // horizontal scroll bar. Scroll areas inside the form scroll the same
+    // way. Safe to call again.
+    void FitFormInScrollArea();
+    // The form inside the dock's scroll area, or the dock's widget.
+    QWidget *Form() const;
+    // The one rule for the width a dock opens at, across its dock area: the
+    // form at its minimum width, widened until no line edit or combo box
+    // cuts the value it shows, with the dock's frame and scroll bar. limit
+    // caps it, never below the form's minimum.
+    int OpeningWidth(int limit = QWIDGETSIZE_MAX) const;
+    // The narrowest the dock may be: the form's minimum with the frame and
+    // scroll bar around it, at most a share of the window's width (a form
+    // that needs more scrolls sideways).
+    int NarrowestWidth() const;
+
 signals:
     void SignalCloseExcept(QWidget *keep);
     void SignalMouseClickReceiver(IMouseClickReceiver *receiver);
@@ -65,6 +83,9 @@ public slots:
     void SlotRefreshAll();
 
 private:
+    // What the dock adds around its form: frames and the vertical scroll bar.
+    int ChromeWidth() const;
+
     int m_dockArea = Qt::RightDockWidgetArea;
     bool m_flagA = false;
     bool m_simulationAvailable = true;

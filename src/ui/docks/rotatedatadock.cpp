@@ -2,6 +2,8 @@
 
 #include "ui_rotatedatadock.h"
 
+#include "core/numbertext.h"
+
 #include <QDataStream>
 
 #include <cmath>
@@ -10,7 +12,7 @@ namespace
 {
 QString RotateNumberText(double value)
 {
-    return QString::number(value, 'g', 20);
+    return ExactNumberText(value);
 }
 
 // A number the preview can use: "nan" and "inf" convert, but would spoil

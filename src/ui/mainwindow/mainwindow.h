@@ -431,6 +431,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Brings the window's actions and the variable, threshold and colormap
     // controls in line with the active simulation and its selection.
     virtual void UpdateControls();
@@ -450,10 +451,14 @@ private:
 
     void CreateCentralArea();
     void CreateDockWidgets();
-    // A dock that opens takes its side's width when another dock is open
-    // there, else its content's width up to a share of the window: the 3-D
-    // view keeps its room.
+    // A dock that opens takes the width its form needs (the dock base's
+    // rule) or its side's width when that is more, as far as the 3-D view
+    // keeps half the window's width.
     void FitOpenedDock(QDockWidget *dock);
+    // Fits the docks shown at a left or right area to what they need and the
+    // view's share; opened names a dock that has just opened there.
+    void FitSideDocks(Qt::DockWidgetArea area, QDockWidget *opened);
+    QList<QDockWidget *> DocksShownAt(Qt::DockWidgetArea area) const;
 
     // Actions and menus: the factory, the tables, the module tool buttons
     // and the menu bar.
@@ -498,6 +503,8 @@ private:
     bool m_updatesSuspended = false;
     bool m_tabGuard = false;
     bool m_savedMaximized = false;
+    // A refit of the side docks is queued after a resize.
+    bool m_dockRefitPending = false;
 
     qint64 m_activePaneId = 1;
     qint64 m_nextPaneId = 1;

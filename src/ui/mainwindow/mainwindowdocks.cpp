@@ -15,7 +15,6 @@
 #include "ui/analysis/analyzeitempropertydock.h"
 
 #include <QPointer>
-#include <QScrollArea>
 #include <QTimer>
 
 #include <algorithm>
@@ -44,39 +43,17 @@ void CMainWindow::CreateDockWidgets()
 
 namespace
 {
-// The most of the window's width (or height) the docks of one side take when
+// The share of the window's width the 3-D view keeps while docks open
+// beside it; a dock takes less than its opening width before the view goes
+// below it, never less than its form needs.
+constexpr double kViewShare = 0.5;
+// The most of the window's height the docks of the top or bottom take when
 // a dock opens there alone.
 constexpr double kDockSideShare = 0.25;
 
-// A dock's form keeps its own minimum width inside a scroll area, so that the
-// dock can be narrower than its form without squeezing the 3-D view.
-void PutContentsInScrollArea(QDockWidget *dock)
+bool IsSideArea(Qt::DockWidgetArea area)
 {
-    QWidget *contents = dock->widget();
-    if (!contents)
-        return;
-    // The width a form asks of its dock becomes its own inside the scroll
-    // area: a narrower dock scrolls instead of taking the view's room.
-    auto *own = qobject_cast<QScrollArea *>(contents);
-    QWidget *form = own && own->widget() ? own->widget() : contents;
-    form->setMinimumWidth(std::max(form->minimumWidth(), dock->minimumWidth()));
-    dock->setMinimumWidth(0);
-    if (own)
-        return;
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("m_pDockScrollArea"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(contents);
-    dock->setWidget(scroll);
-}
-
-// What the dock's form would like, scroll bars not counted.
-QSize DockContentsHint(const QDockWidget *dock)
-{
-    const auto *scroll = qobject_cast<const QScrollArea *>(dock->widget());
-    const QWidget *contents = scroll && scroll->widget() ? scroll->widget() : dock->widget();
-    return contents ? contents->sizeHint() : dock->sizeHint();
+    return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
 }
 } // namespace
 
@@ -93,7 +70,7 @@ void CMainWindow::RegisterDockWidget(CDockWidget *dock)
     // broadcast twice.
     if (!known) {
         ConnectDock(dock, this, CSelectableManager::Instance());
-        PutContentsInScrollArea(dock);
+        dock->FitFormInScrollArea();
         connect(dock, &QDockWidget::visibilityChanged, this, [this, dock](bool visible) {
             // The window lays the dock out after it is shown; the dock may be
             // gone by then.
@@ -107,6 +84,51 @@ void CMainWindow::RegisterDockWidget(CDockWidget *dock)
     }
 }
 
+QList<QDockWidget *> CMainWindow::DocksShownAt(Qt::DockWidgetArea area) const
+{
+    QList<QDockWidget *> shown;
+    for (QDockWidget *dock : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (dock->isVisible() && !dock->isFloating() && dockWidgetArea(dock) == area)
+            shown.append(dock);
+    }
+    return shown;
+}
+
+void CMainWindow::FitSideDocks(Qt::DockWidgetArea area, QDockWidget *opened)
+{
+    const QList<QDockWidget *> shown = DocksShownAt(area);
+    if (shown.isEmpty() || !centralWidget())
+        return;
+    int side = 0;
+    bool alone = true;
+    for (QDockWidget *dock : shown) {
+        side = std::max(side, dock->width());
+        if (opened && dock != opened && !tabifiedDockWidgets(dock).contains(opened))
+            alone = false;
+    }
+    // What the side may take while the view keeps its share.
+    const int room = side + centralWidget()->width() - int(kViewShare * width());
+    int need = 0;
+    int narrowest = 0;
+    for (QDockWidget *dock : shown) {
+        if (const auto *ours = qobject_cast<const CDockWidget *>(dock)) {
+            need = std::max(need, ours->OpeningWidth(room));
+            narrowest = std::max(narrowest, ours->NarrowestWidth());
+        } else {
+            narrowest = std::max(narrowest, dock->minimumSizeHint().width());
+        }
+    }
+    // A dock opening alone takes what it needs; otherwise the side keeps the
+    // width it has (the user's), within what its docks need and the view's
+    // share: it gives width back when the window shrinks and takes it back
+    // when the window grows.
+    const int lowest = std::min(need, room);
+    int wanted = opened && alone ? lowest : std::clamp(side, lowest, std::max(room, lowest));
+    wanted = std::max(wanted, narrowest);
+    if (wanted != side)
+        resizeDocks({shown.first()}, {wanted}, Qt::Horizontal);
+}
+
 void CMainWindow::FitOpenedDock(QDockWidget *dock)
 {
     if (!dock->isVisible() || dock->isFloating() || !isVisible())
@@ -114,20 +136,34 @@ void CMainWindow::FitOpenedDock(QDockWidget *dock)
     const Qt::DockWidgetArea area = dockWidgetArea(dock);
     if (area == Qt::NoDockWidgetArea)
         return;
-    const Qt::Orientation across =
-        area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ? Qt::Horizontal : Qt::Vertical;
-    const auto extent = [across](const QSize &size) { return across == Qt::Horizontal ? size.width() : size.height(); };
-
+    if (IsSideArea(area)) {
+        FitSideDocks(area, dock);
+        // The other side gives back what the view lacks of its share.
+        FitSideDocks(area == Qt::LeftDockWidgetArea ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea, nullptr);
+        return;
+    }
     int wanted = -1;
-    for (QDockWidget *other : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (other != dock && other->isVisible() && !other->isFloating() && dockWidgetArea(other) == area &&
-            !tabifiedDockWidgets(other).contains(dock))
-            wanted = std::max(wanted, extent(other->size()));
+    for (QDockWidget *other : DocksShownAt(area)) {
+        if (other != dock && !tabifiedDockWidgets(other).contains(dock))
+            wanted = std::max(wanted, other->height());
     }
-    if (wanted < 0) {
-        const int room = int(kDockSideShare * extent(size()));
-        wanted = std::min(extent(DockContentsHint(dock)) + extent(dock->size() - dock->widget()->size()), room);
+    if (wanted < 0)
+        wanted = std::min(dock->sizeHint().height(), int(kDockSideShare * height()));
+    resizeDocks({dock}, {std::max(wanted, dock->minimumSizeHint().height())}, Qt::Vertical);
+}
+
+void CMainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // The docks follow once the window has laid out its new size: they give
+    // width back to the view when it shrinks and take back what they need
+    // when it grows.
+    if (!m_dockRefitPending) {
+        m_dockRefitPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_dockRefitPending = false;
+            FitSideDocks(Qt::LeftDockWidgetArea, nullptr);
+            FitSideDocks(Qt::RightDockWidgetArea, nullptr);
+        });
     }
-    wanted = std::max(wanted, extent(dock->minimumSizeHint()));
-    resizeDocks({dock}, {wanted}, across);
 }

@@ -13,7 +13,9 @@ SPromptChoiceAnswer CDialogPromptService::AskChoice(const SPromptChoice &request
         return CLoggingPromptService().AskChoice(request);
 
     CChooseDialog dialog;
-    dialog.setWindowTitle(request.title);
+    // A question without a title keeps the form's own.
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
     if (!request.icon.isEmpty())
         dialog.setWindowIcon(QIcon(request.icon));
     dialog.SetTitle(request.label);

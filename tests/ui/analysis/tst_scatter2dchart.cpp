@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtTest>
@@ -124,6 +125,8 @@ private slots:
     void clickSelectsEverySampleOnTheSpot();
     void labelFormats_data();
     void labelFormats();
+    void tickTexts_data();
+    void tickTexts();
     void titles_data();
     void titles();
     void themeKeepsTheSourceColours();
@@ -571,6 +574,52 @@ void TestScatter2DChart::labelFormats()
     rig.Set("YFormat", format);
     rig.Set("YDigits", digits);
     QCOMPARE(rig.chart->GetYAxis()->labelFormat(), expected);
+}
+
+void TestScatter2DChart::tickTexts_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    // Empty: only that the texts differ and none shows rounding noise.
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("concise across zero") << "0" << "3" << -0.55 << 0.55
+                                         << QStringList{"-0.4", "-0.2", "0", "0.2", "0.4"};
+    QTest::newRow("numerical across zero") << "1" << "2" << -0.55 << 0.55
+                                           << QStringList{"-0.40", "-0.20", "0.00", "0.20", "0.40"};
+    QTest::newRow("scientific across zero")
+        << "2" << "2" << -0.55 << 0.55 << QStringList{"-4.00E-01", "-2.00E-01", "0.00E+00", "2.00E-01", "4.00E-01"};
+    QTest::newRow("large values") << "0" << "3" << -1100.0 << 1100.0
+                                  << QStringList{"-1E+03", "-500", "0", "500", "1E+03"};
+    QTest::newRow("close ticks read apart") << "0" << "3" << 1.0 << 1.001 << QStringList();
+    QTest::newRow("few decimals, close ticks") << "1" << "1" << -0.013 << 0.013 << QStringList();
+}
+
+void TestScatter2DChart::tickTexts()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, digits);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(QStringList, expected);
+    CScatterChartRig rig;
+    rig.Set("XFormat", format);
+    rig.Set("XDigits", digits);
+    rig.chart->ApplySettings();
+    rig.chart->GetXAxis()->setRange(min, max);
+    // The ticks the axis shows are the texts the program wrote.
+    auto *axis = qobject_cast<QtCharts::QCategoryAxis *>(rig.chart->GetXAxis());
+    QVERIFY(axis);
+    const QStringList texts = axis->categoriesLabels();
+    if (!expected.isEmpty()) {
+        QCOMPARE(texts, expected);
+        return;
+    }
+    QVERIFY(texts.size() >= 3);
+    QCOMPARE(QSet<QString>(texts.cbegin(), texts.cend()).size(), texts.size());
+    for (const QString &text : texts)
+        QVERIFY2(text.size() <= 8, qPrintable(text));
 }
 
 void TestScatter2DChart::titles_data()

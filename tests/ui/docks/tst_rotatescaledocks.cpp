@@ -511,11 +511,11 @@ void TestRotateScaleDocks::rotatePicks()
     bench.Click(dock, "m_pStartPointB");
     QCOMPARE(bench.PickReceiver(), static_cast<IMouseClickReceiver *>(&dock));
     bench.Pick(DVector3D(0.1, 2, -3));
-    QCOMPARE(bench.StartTexts(), QStringList({"0.10000000000000000555", "2", "-3"}));
+    QCOMPARE(bench.StartTexts(), QStringList({"0.1", "2", "-3"}));
     QCOMPARE(dock.GetStartPoint(), DVector3D(0.1, 2, -3));
     // Axis mode: the end follows the picked start.
     QCOMPARE(dock.GetEndPoint(), DVector3D(0.1 + 1.0, 2, -3));
-    QCOMPARE(bench.EndTexts(), QStringList({"1.1000000000000000888", "2", "-3"}));
+    QCOMPARE(bench.EndTexts(), QStringList({"1.1", "2", "-3"}));
     // One pick per press.
     QVERIFY(!bench.PickReceiver());
     dock.PointPicked(DVector3D(7, 7, 7), IVector3D());
@@ -543,7 +543,7 @@ void TestRotateScaleDocks::rotatePicks()
     bench.Pick(DVector3D(0.1, 2, 5));
     QCOMPARE(dock.GetStartPoint(), DVector3D(0.1, 2, 0));
     QCOMPARE(dock.GetEndPoint(), DVector3D(0.1, 2, 5));
-    QCOMPARE(bench.EndTexts(), QStringList({"0.10000000000000000555", "2", "5"}));
+    QCOMPARE(bench.EndTexts(), QStringList({"0.1", "2", "5"}));
     QVERIFY(!bench.PickReceiver());
     // The axis is +z through the start.
     CTurnBench::Type(bench.RotateEdit("m_pRotateAngleE"), QStringLiteral("90"));
