@@ -238,6 +238,9 @@ public slots:
     void SlotTimerUpdate();
     void SlotSelectableDeleted(ISelectable *selectable);
     void SlotSelectableCreated(ISelectable *selectable);
+    // A drawable came or went in a viewer; this view repaints when it shows
+    // that viewer.
+    void SlotDrawablesChanged(qint64 viewerId);
 
 protected:
     void initializeGL() override;
