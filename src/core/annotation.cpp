@@ -370,7 +370,12 @@ void CAnnotationColormap::Layout()
         titleWidth = metrics.horizontalAdvance(ShownTitle(s.titleText, drawable));
     }
 
-    m_shownSubtitle = s.subtitleText.isEmpty() ? AutomaticSubtitle(*context, drawable.selectable) : s.subtitleText;
+    if (!s.subtitleText.isEmpty())
+        m_shownSubtitle = s.subtitleText;
+    else if (!m_sharedSubtitle.isEmpty())
+        m_shownSubtitle = m_sharedSubtitle;
+    else
+        m_shownSubtitle = AutomaticSubtitle(*context, drawable.selectable);
     qint64 subtitleHeight = 0, subtitleGap = 0, subtitleWidth = 0;
     if (s.showSubtitle) {
         const QFontMetrics metrics(s.subtitleFont);
@@ -416,6 +421,36 @@ void CAnnotationColormap::Layout()
         s.labelRects.append(BoundedRect(labelX, labelY, labelWidth + kLabelPadding, labelHeight));
     }
     m_layoutDirty = false;
+}
+
+bool CAnnotationColormap::IsBarShown() const
+{
+    SAnnotationDrawable drawable;
+    return FindDrawable(m_state.drawableId, drawable) && drawable.scalarVariableId != -1 &&
+           drawable.scalarVariableKnown && !drawable.geometricColor;
+}
+
+bool CAnnotationColormap::ShowsSameBar(const CAnnotationColormap &other) const
+{
+    SAnnotationDrawable own;
+    SAnnotationDrawable theirs;
+    if (!FindDrawable(m_state.drawableId, own) || !FindDrawable(other.m_state.drawableId, theirs))
+        return false;
+    const SState &a = m_state;
+    const SState &b = other.m_state;
+    return own.scalarVariableId == theirs.scalarVariableId && own.range == theirs.range &&
+           own.colormap.index == theirs.colormap.index && own.geometricColor == theirs.geometricColor &&
+           a.showTitle == b.showTitle && ShownTitle(a.titleText, own) == ShownTitle(b.titleText, theirs) &&
+           a.showLabels == b.showLabels && a.labelCount == b.labelCount && a.exponential == b.exponential &&
+           a.decimals == b.decimals && a.barSize == b.barSize;
+}
+
+void CAnnotationColormap::SetSharedSubtitle(const QString &subtitle)
+{
+    if (subtitle == m_sharedSubtitle)
+        return;
+    m_sharedSubtitle = subtitle;
+    Layout();
 }
 
 void CAnnotationColormap::Paint(QPainter *painter)

@@ -126,6 +126,17 @@ public:
     // The subtitle of the last layout.
     QString GetShownSubtitle() const { return m_shownSubtitle; }
 
+    // A bar is painted: the drawable is there and coloured by a known
+    // variable through its colormap.
+    bool IsBarShown() const;
+    // Both paint the same title, bar and labels; their subtitles may differ.
+    bool ShowsSameBar(const CAnnotationColormap &other) const;
+    // Stands in for the automatic subtitle while not empty: the view gives
+    // one legend that speaks for several showing the same bar the subtitles
+    // of all. Neither saved nor copied; lays the legend out again.
+    void SetSharedSubtitle(const QString &subtitle);
+    QString GetSharedSubtitle() const { return m_sharedSubtitle; }
+
     // These lay the legend out again.
     bool IsTitleShown() const { return m_state.showTitle; }
     void SetTitleShown(bool shown);
@@ -201,5 +212,6 @@ private:
 
     bool m_layoutDirty = true;
     QString m_shownSubtitle;
+    QString m_sharedSubtitle;
     SState m_state;
 };

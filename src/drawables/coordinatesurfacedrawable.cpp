@@ -287,8 +287,9 @@ void CCoordinateSurfaceDrawable::BuildGeometry()
 
     RestartPickTree(transform);
     SPickSource source{transform, pickIds, hidden, 1};
+    // A mesh keeps its faces, so that a click between its lines picks there.
     FilePickPrimitives(source, (IsDrawWireframe() || IsDrawOutlines()) ? &m_arrays.wireframeIndices : nullptr,
-                       IsDrawShaded() ? &m_arrays.triangleIndices : nullptr);
+                       (IsDrawShaded() || IsDrawWireframe()) ? &m_arrays.triangleIndices : nullptr);
 }
 
 void CCoordinateSurfaceDrawable::FilePickPrimitives(const SPickSource &source, const QVector<quint32> *lines,

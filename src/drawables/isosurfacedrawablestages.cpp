@@ -374,10 +374,11 @@ void CISOSurface::FileGeometryPicks(const SStageLayout &layout, const QVector<ch
     SGLPickNode &tree = StartPickTree(transform);
     // The vertex stream of the drawing order: every vertex as a point, then
     // the wireframe lines, then the triangles; a primitive is hidden when
-    // any of its vertices is a hole.
+    // any of its vertices is a hole. A mesh keeps its faces, so that a click
+    // between its lines picks there.
     const qint64 n = layout.total;
     const qint64 lines = (IsDrawWireframe() || IsDrawOutlines()) ? n : 0;
-    const qint64 triangles = IsDrawShaded() ? n / 3 : 0;
+    const qint64 triangles = (IsDrawShaded() || IsDrawWireframe()) ? n / 3 : 0;
     const std::vector<IVector3D> pickIds = PickIds(layout);
     const qint64 owner = GetId();
     const DVector3D *positions = m_arrays.positions.constData();

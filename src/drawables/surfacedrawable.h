@@ -73,6 +73,9 @@ public:
     void ExtendProjectedBounds(DVector3D &min, DVector3D &max, const QMatrix4x4 &view) const override;
     void GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &ijk, QString &variableName,
                        double &value, QString &valueText) override;
+    // Bilinear in the lattice cell of the picked triangle, from the point's
+    // surface coordinates on it.
+    double GetValueInCell(const CGLItem *item, const DVector3D &point) override;
 
     // The grid to display (the cell grid while showing cells and the item
     // has one, else the node grid), also appended to held; null without one.

@@ -7,6 +7,7 @@
 
 #include "drawables/surfacestagesupport.h"
 #include "drawables/vectorglyphs.h"
+#include "view/picking/glpicknode.h"
 
 #include "core/debuglog.h"
 #include "core/item.h"
@@ -402,12 +403,14 @@ void CSurface::BuildPickTree(const STransform &transform, const QVector<char> &h
 {
 
     // The primitives of the drawing order, as the vertex stream would file
-    // them: the points, then the lines of the strip, then the triangles.
+    // them: the points, then the lines of the strip, then the triangles. A
+    // mesh keeps its faces too, so that a click between its lines picks the
+    // face there.
     const bool outlines = IsDrawOutlines();
     const QVector<quint32> &strip = outlines ? m_outlineIndices : m_wireIndices;
     const qint64 pointCount = outlines ? m_outlineIndices.size() : m_positions.size();
     const qint64 lineCount = (IsDrawWireframe() || outlines) ? std::max(0, strip.size() - 1) : 0;
-    const qint64 triangleCount = IsDrawShaded() ? m_triangleIndices.size() / 3 : 0;
+    const qint64 triangleCount = (IsDrawShaded() || IsDrawWireframe()) ? m_triangleIndices.size() / 3 : 0;
     const qint64 count = pointCount + lineCount + triangleCount;
     const qint64 owner = GetId();
     const DVector3D *positions = m_positions.constData();
@@ -552,6 +555,46 @@ void CSurface::BuildThresholds(qint64 verticesPerPoint)
             }
         }
     });
+}
+
+double CSurface::GetValueInCell(const CGLItem *item, const DVector3D &point)
+{
+    if (!item || item->GetType() != GLItemType_Triangle || IsContoursShown() || !IsScalarColored())
+        return DBL_MAX;
+    const auto &triangle = *static_cast<const CGLTriangle *>(item);
+    double weights[3];
+    if (!PickGeometry::TriangleWeights(point, triangle.GetA(), triangle.GetB(), triangle.GetC(), weights))
+        return DBL_MAX;
+    // The corners' surface coordinates place the point in its lattice cell.
+    const IVector3D corners[3] = {triangle.GetAttributeA(), triangle.GetAttributeB(), triangle.GetAttributeC()};
+    const qint64 u0 = std::min({corners[0].x, corners[1].x, corners[2].x});
+    const qint64 v0 = std::min({corners[0].y, corners[1].y, corners[2].y});
+    if (std::max({corners[0].x, corners[1].x, corners[2].x}) != u0 + 1 ||
+        std::max({corners[0].y, corners[1].y, corners[2].y}) != v0 + 1 || u0 < 1 || v0 < 1 ||
+        u0 + 1 > GetUCount() || v0 + 1 > GetVCount())
+        return DBL_MAX;
+    double s = 0.0;
+    double t = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        s += weights[i] * double(corners[i].x - u0);
+        t += weights[i] * double(corners[i].y - v0);
+    }
+    s = std::clamp(s, 0.0, 1.0);
+    t = std::clamp(t, 0.0, 1.0);
+
+    const IVector3D a = GetIJK(u0, v0);
+    const IVector3D b = GetIJK(u0 + 1, v0 + 1);
+    const IVector3D first(std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z));
+    const IVector3D last(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z));
+    CWorkerSolutions solutions;
+    IStructredSolution *solution = FetchSolution(GetScalarVariable(), first, last, solutions);
+    if (!solution)
+        return DBL_MAX;
+    const double f00 = GetValue(u0, v0, solution);
+    const double f10 = GetValue(u0 + 1, v0, solution);
+    const double f01 = GetValue(u0, v0 + 1, solution);
+    const double f11 = GetValue(u0 + 1, v0 + 1, solution);
+    return (1.0 - s) * (1.0 - t) * f00 + s * (1.0 - t) * f10 + (1.0 - s) * t * f01 + s * t * f11;
 }
 
 void CSurface::GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &ijk, QString &variableName,

@@ -319,7 +319,8 @@ void CUnsBCDrawable::BuildGeometry()
         fileLines(m_arrays.wireframeIndices);
     if (IsDrawOutlines())
         fileLines(m_arrays.outlineIndices);
-    if (shaded) {
+    // A mesh keeps its faces, so that a click between its lines picks there.
+    if (shaded || IsDrawWireframe()) {
         const QVector<quint32> &corners = m_arrays.triangleIndices;
         for (int e = 0; e + 2 < corners.size(); e += 3) {
             const quint32 a = corners.at(e), b = corners.at(e + 1), c = corners.at(e + 2);

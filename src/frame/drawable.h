@@ -18,6 +18,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <cfloat>
+
 class CAnnotationColormap;
 class CGLItem;
 class ISelectable;
@@ -206,6 +208,16 @@ public:
     // replaces the number when not empty.
     virtual void GetLegendText(const CGLItem *item, DVector3D &point, IVector3D &ijk, QString &variableName,
                                double &value, QString &valueText) = 0;
+    // The value shown at point, which lies on the picked triangle item,
+    // interpolated with the weights of the grid cell the triangle is drawn
+    // for; DBL_MAX where the triangle is itself the cell, and the picker
+    // interpolates between its corners.
+    virtual double GetValueInCell(const CGLItem *item, const DVector3D &point)
+    {
+        Q_UNUSED(item)
+        Q_UNUSED(point)
+        return DBL_MAX;
+    }
     // Whether it is drawn as selected or highlighted; with checkSimulation
     // a simulation that hides selection or highlighting makes it false.
     virtual bool IsSelected(bool checkSimulation) const = 0;

@@ -46,17 +46,20 @@ void CDrawableManager::AddDrawable(qint64 viewerId, qint64 simulationId, IDrawab
     viewer.pairIds[m].append(id);
     m_all.append(d);
     m_ids.append(id);
+    emit SignalDrawablesChanged(viewerId);
 }
 
 void CDrawableManager::RemoveDrawable(IDrawable *d)
 {
     if (!d)
         return;
+    QVector<qint64> left;
     for (SViewerEntry &viewer : m_viewers) {
         const int at = viewer.drawables.indexOf(d);
         if (at < 0)
             continue;
         viewer.drawables.removeAt(at);
+        left.append(viewer.viewerId);
         for (int m = viewer.simulationIds.size() - 1; m >= 0; --m) {
             const int p = viewer.pairDrawables.at(m).indexOf(d);
             if (p < 0)
@@ -76,6 +79,8 @@ void CDrawableManager::RemoveDrawable(IDrawable *d)
         m_all.removeAt(at);
         m_ids.removeAt(at);
     }
+    for (const qint64 viewerId : qAsConst(left))
+        emit SignalDrawablesChanged(viewerId);
 }
 
 void CDrawableManager::MoveDrawable(IDrawable *d, qint64 viewerId)

@@ -5,15 +5,18 @@
 #include "frame/drawable.h"
 
 #include <QList>
+#include <QObject>
 #include <QVector>
 
-class CDrawableManager
+class CDrawableManager : public QObject
 {
+    Q_OBJECT
+
 public:
     static CDrawableManager *Instance();
 
     CDrawableManager() = default;
-    virtual ~CDrawableManager();
+    ~CDrawableManager() override;
 
     CDrawableManager(const CDrawableManager &) = delete;
     CDrawableManager &operator=(const CDrawableManager &) = delete;
@@ -32,6 +35,11 @@ public:
     IDrawable *FindDrawable(qint64 drawableId) const;
     // Drawables whose scalar or vector variable is the id, viewer by viewer.
     DrawableList GetDrawablesUsingVariable(qint64 variableId) const;
+
+signals:
+    // A drawable came into or left the viewer's lists: what its views show
+    // changed, also when the drawable goes only after its selectable.
+    void SignalDrawablesChanged(qint64 viewerId);
 
 private:
     struct SViewerEntry

@@ -35,11 +35,15 @@ COpenGLDrawer::COpenGLDrawer(QWidget *parent)
     CSelectableManager *selectables = CSelectableManager::Instance();
     connect(selectables, &CSelectableManager::SignalSelectableDeleted, this, &COpenGLDrawer::SlotSelectableDeleted);
     connect(selectables, &CSelectableManager::SignalSelectableCreated, this, &COpenGLDrawer::SlotSelectableCreated);
+    connect(CDrawableManager::Instance(), &CDrawableManager::SignalDrawablesChanged, this,
+            &COpenGLDrawer::SlotDrawablesChanged);
 }
 
 COpenGLDrawer::~COpenGLDrawer()
 {
     m_updateTimer->stop();
+    // The measuring line leaves the drawables' lists below.
+    disconnect(CDrawableManager::Instance(), nullptr, this, nullptr);
     // The context goes with the base, after this part of the view is gone:
     // what the view made on it goes first, and the context must not call
     // back.
@@ -205,6 +209,14 @@ void COpenGLDrawer::SlotSelectableDeleted(ISelectable *selectable)
     const int at = m_hoverCandidates.indexOf(selectable);
     if (at >= 0)
         RemoveHoverCandidateAt(at);
+}
+
+void COpenGLDrawer::SlotDrawablesChanged(qint64 viewerId)
+{
+    // A selectable leaves its lists at once, its drawables only when it is
+    // destroyed later: the repaint asked for then would still show them.
+    if (viewerId == m_viewerId)
+        update();
 }
 
 void COpenGLDrawer::SetHoverCandidates(const QVector<ISelectable *> &candidates, qint64 current)

@@ -159,6 +159,9 @@ public:
     // Fits the window to a band of widget pixels; a band under 4 pixels on a
     // side changes nothing.
     void ZoomBox(const QRect &band);
+    // The share of the window's width or height that the fits below leave
+    // free on either side of what they fit.
+    static constexpr double kFitMargin = 0.05;
     // Fits the window around the visible drawables of every selectable of
     // the viewer under every copy transform; nothing changes without any.
     void FitAll();
@@ -167,8 +170,10 @@ public:
     // Fits to the visible drawables of the list under the copy transforms of
     // the first one's simulation.
     void FitSelectables(const QList<ISelectable *> &selectables);
-    // Fits to the eye box min..max (keeping the aspect ratio, no margin).
-    void FitBox(const DVector3D &min, const DVector3D &max);
+    // Fits to the eye box min..max (keeping the aspect ratio, with the
+    // margin share free on either side). The fit holds through resizes until
+    // the camera moves.
+    void FitBox(const DVector3D &min, const DVector3D &max, double margin = 0.0);
     // Fits to the selectables of a simulation whose type passes mask.
     void FitSimulation(qint64 simulationId, qint64 mask);
     // Moves the rotation point to the node under the cursor, else to the
@@ -238,6 +243,9 @@ public slots:
     void SlotTimerUpdate();
     void SlotSelectableDeleted(ISelectable *selectable);
     void SlotSelectableCreated(ISelectable *selectable);
+    // A drawable came or went in a viewer; this view repaints when it shows
+    // that viewer.
+    void SlotDrawablesChanged(qint64 viewerId);
 
 protected:
     void initializeGL() override;

@@ -100,9 +100,9 @@ void COpenGLDrawer::ZoomBox(const QRect &band)
         update();
 }
 
-void COpenGLDrawer::FitBox(const DVector3D &min, const DVector3D &max)
+void COpenGLDrawer::FitBox(const DVector3D &min, const DVector3D &max, double margin)
 {
-    if (m_camera.FitBox(min, max))
+    if (m_camera.FitBox(min, max, margin))
         RequestCameraRedraw();
 }
 
@@ -134,7 +134,7 @@ void COpenGLDrawer::FitAll()
                                   simulations.GetTransforms(m_viewerId, simulationId), m_camera.GetViewMatrix(),
                                   min, max);
     }
-    FitBox(min, max);
+    FitBox(min, max, kFitMargin);
 }
 
 void COpenGLDrawer::FitSelectables(const QList<ISelectable *> &selectables)
@@ -147,7 +147,7 @@ void COpenGLDrawer::FitSelectables(const QList<ISelectable *> &selectables)
     ResetBox(min, max);
     ExtendBoundsOfSelectables(selectables, CSimulationManager::Instance()->GetTransforms(m_viewerId, simulationId),
                               m_camera.GetViewMatrix(), min, max);
-    FitBox(min, max);
+    FitBox(min, max, kFitMargin);
 }
 
 void COpenGLDrawer::FitSelection()

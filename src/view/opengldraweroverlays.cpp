@@ -45,7 +45,7 @@ void COpenGLDrawer::DrawOverlays(QPainter &painter, bool interacting, const QSiz
     const QColor axesColor = preferences.GetAxesColor();
     const int length = ViewOverlays::OverlayLength(frame.width(), frame.height());
     if (!m_offScreen || m_offScreenAnnotations)
-        m_annotations.Paint(painter, m_viewerId);
+        m_annotations.Paint(painter, m_viewerId, size());
     if (m_offScreen ? m_offScreenAxes : preferences.GetShowAxes())
         ViewOverlays::DrawAxesOverlay(painter, m_camera.GetViewMatrix(), frame.height(), length, scale, axesColor);
     if (!m_offScreen)

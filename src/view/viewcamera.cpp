@@ -37,6 +37,12 @@ void CViewCamera::RebuildProjection()
 
 void CViewCamera::SetWindow(double left, double right, double bottom, double top)
 {
+    m_fitHeld = false;
+    PlaceWindow(left, right, bottom, top);
+}
+
+void CViewCamera::PlaceWindow(double left, double right, double bottom, double top)
+{
     m_hasAppliedWindow = false;
     m_window.left = left;
     m_window.right = right;
@@ -47,6 +53,7 @@ void CViewCamera::SetWindow(double left, double right, double bottom, double top
 
 void CViewCamera::SetViewMatrix(const QMatrix4x4 &view)
 {
+    m_fitHeld = false;
     m_view = view;
     m_normal = m_view.normalMatrix();
 }
@@ -74,7 +81,11 @@ bool CViewCamera::Resize(int width, int height)
     const double halfHeight = m_window.Height() * fy / 2.0;
     m_widgetWidth = width;
     m_widgetHeight = height;
-    SetWindow(centre.x() - halfWidth, centre.x() + halfWidth, centre.y() - halfHeight, centre.y() + halfHeight);
+    PlaceWindow(centre.x() - halfWidth, centre.x() + halfWidth, centre.y() - halfHeight, centre.y() + halfHeight);
+    // A fit not yet moved away from keeps its box in view: a dock opening
+    // beside the view after a load must not push the model out of it.
+    if (m_fitHeld)
+        FitBox(m_fitMin, m_fitMax, m_fitMargin);
     return true;
 }
 
@@ -208,7 +219,7 @@ bool CViewCamera::ZoomBox(const QRect &band)
     return true;
 }
 
-bool CViewCamera::FitBox(const DVector3D &min, const DVector3D &max)
+bool CViewCamera::FitBox(const DVector3D &min, const DVector3D &max, double margin)
 {
     const double unset = std::numeric_limits<double>::max();
     if (min == DVector3D(unset, unset, unset))
@@ -217,13 +228,18 @@ bool CViewCamera::FitBox(const DVector3D &min, const DVector3D &max)
     const double h = m_window.Height();
     const double fx = (max.x - min.x) / w;
     const double fy = (max.y - min.y) / h;
-    // Also refuses a box or window that is no number.
-    if (!(fx > 0.0) || !(fy > 0.0))
+    // Also refuses a box or window that is no number, and a margin that
+    // leaves the box no room.
+    if (!(fx > 0.0) || !(fy > 0.0) || !(margin >= 0.0 && margin < 0.5))
         return false;
-    const double f = std::max(fx, fy);
+    const double f = std::max(fx, fy) / (1.0 - 2.0 * margin);
     const double cx = (min.x + max.x) * 0.5;
     const double cy = (min.y + max.y) * 0.5;
-    SetWindow(cx - w / 2.0 * f, cx + w / 2.0 * f, cy - h / 2.0 * f, cy + h / 2.0 * f);
+    PlaceWindow(cx - w / 2.0 * f, cx + w / 2.0 * f, cy - h / 2.0 * f, cy + h / 2.0 * f);
+    m_fitHeld = true;
+    m_fitMin = min;
+    m_fitMax = max;
+    m_fitMargin = margin;
     return true;
 }
 

@@ -34,7 +34,9 @@ public:
     CViewCamera();
 
     const SOrthoWindow &GetWindow() const { return m_window; }
-    // Sets the window and rebuilds the projection from it.
+    // Sets the window and rebuilds the projection from it. This, and every
+    // other change of the window or the view matrix below except a resize,
+    // ends a fit that holds.
     void SetWindow(double left, double right, double bottom, double top);
     const QMatrix4x4 &GetProjectionMatrix() const { return m_projection; }
     const QMatrix4x4 &GetViewMatrix() const { return m_view; }
@@ -47,8 +49,9 @@ public:
     qint64 GetWidgetHeight() const { return m_widgetHeight; }
 
     // Follows a resize of the widget to width x height pixels, keeping the
-    // eye units per pixel and the window's centre; the size the widget had
-    // already changes nothing. Before the first resize the longer side keeps
+    // eye units per pixel and the window's centre, or, while a fit holds,
+    // fitting its box again; the size the widget already has changes
+    // nothing. Before the first resize the longer side keeps
     // the window's extent. False for a size with no area, which changes
     // nothing.
     bool Resize(int width, int height);
@@ -92,10 +95,13 @@ public:
     // under 4 pixels in width or height or before the widget has a size.
     bool ZoomBox(const QRect &band);
     // Scales the window about the centre of the eye box min..max so that the
-    // box just fits, keeping the aspect ratio, without margin. False, with
-    // nothing changed, for a box to which nothing was added (min at DBL_MAX)
-    // or one without width or height.
-    bool FitBox(const DVector3D &min, const DVector3D &max);
+    // box fits, keeping the aspect ratio, with margin (a share of the
+    // window's width or height, whichever the box fills) left free on
+    // either side. False, with nothing changed, for a box to which nothing
+    // was added (min at DBL_MAX) or one without width or height. The fit
+    // holds through resizes of the widget until the camera moves.
+    bool FitBox(const DVector3D &min, const DVector3D &max, double margin = 0.0);
+    bool IsFitHeld() const { return m_fitHeld; }
 
     // The widget pixel of a model point (truncated toward zero), (-1, -1)
     // while the window has no width or height.
@@ -105,6 +111,8 @@ public:
 
 private:
     void RebuildProjection();
+    // SetWindow without ending a fit that holds.
+    void PlaceWindow(double left, double right, double bottom, double top);
 
     SOrthoWindow m_window;
     QMatrix4x4 m_projection;
@@ -120,6 +128,11 @@ private:
     bool m_pending = false;
     SViewState m_pendingState;
     qint64 m_pendingFitMode = 0;
+    // The box and margin of the last fit, while no other change followed.
+    bool m_fitHeld = false;
+    DVector3D m_fitMin;
+    DVector3D m_fitMax;
+    double m_fitMargin = 0.0;
 };
 
 // Whether the eye-space footprint (rows 0 and 1 of matrix) of the model box

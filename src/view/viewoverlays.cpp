@@ -230,24 +230,153 @@ void DrawExtremeMarkers(QPainter &painter, const QVector<SExtremeMarker> &marker
 }
 } // namespace ViewOverlays
 
-void CAnnotationOverlay::Paint(QPainter &painter, qint64 viewerId)
+QVector<CAnnotationOverlay::SLegend> CAnnotationOverlay::Collect(qint64 viewerId)
 {
-    bool heldPainted = false;
-    const auto paint = [&](CAnnotation *annotation) {
-        annotation->Paint(&painter);
-        heldPainted = heldPainted || annotation == m_held;
-    };
+    QVector<SLegend> legends;
     CSimulationManager &simulations = *CSimulationManager::Instance();
     for (const qint64 simulationId : simulations.GetSimulationsInViewer(viewerId)) {
         for (IDrawable *drawable : CDrawableManager::Instance()->GetDrawables(viewerId, simulationId)) {
-            CAnnotation *annotation = drawable->GetAnnotation();
+            CAnnotationColormap *annotation = drawable->GetAnnotation();
             if (annotation && annotation->IsVisible() && annotation->IsEnabled())
-                paint(annotation);
+                legends.append(SLegend{annotation, drawable->GetId(), {}});
         }
         ISimulation *simulation = simulations.GetSimulation(simulationId);
-        CAnnotation *own = simulation ? simulation->GetColormapAnnotation(viewerId, false) : nullptr;
+        CAnnotationColormap *own = simulation ? simulation->GetColormapAnnotation(viewerId, false) : nullptr;
         if (own && own->IsVisible())
-            paint(own);
+            legends.append(SLegend{own, own->GetDrawableId(), {}});
+    }
+    return legends;
+}
+
+QVector<CAnnotationOverlay::SLegend> CAnnotationOverlay::Merge(const QVector<SLegend> &legends) const
+{
+    QVector<SLegend> kept;
+    for (const SLegend &legend : legends) {
+        const bool bar = legend.legend->IsBarShown();
+        const auto same = bar ? std::find_if(kept.begin(), kept.end(),
+                                             [&legend](const SLegend &other) {
+                                                 return other.legend->ShowsSameBar(*legend.legend);
+                                             })
+                              : kept.end();
+        if (same == kept.end()) {
+            kept.append(legend);
+        } else if (legend.legend == m_held) {
+            // The legend the user drags stays the one shown.
+            SLegend speaker = legend;
+            speaker.others = same->others;
+            speaker.others.prepend(same->legend);
+            *same = speaker;
+        } else {
+            same->others.append(legend.legend);
+        }
+    }
+    return kept;
+}
+
+void CAnnotationOverlay::ShareSubtitles(const QVector<SLegend> &legends)
+{
+    // Named one by one up to this many, then counted.
+    constexpr int kNamedSubtitles = 3;
+    for (const SLegend &legend : legends) {
+        legend.legend->SetSharedSubtitle(QString());
+        legend.legend->Layout();
+        if (legend.others.isEmpty())
+            continue;
+        QStringList subtitles;
+        const auto add = [&subtitles](CAnnotationColormap *each) {
+            const QString subtitle = each->GetShownSubtitle();
+            if (!subtitle.isEmpty() && !subtitles.contains(subtitle))
+                subtitles.append(subtitle);
+        };
+        add(legend.legend);
+        for (CAnnotationColormap *other : legend.others) {
+            other->SetSharedSubtitle(QString());
+            other->Layout();
+            add(other);
+        }
+        if (subtitles.size() < 2)
+            continue;
+        QString shared = subtitles.mid(0, kNamedSubtitles).join(QStringLiteral(", "));
+        if (subtitles.size() > kNamedSubtitles)
+            shared = QStringLiteral("%1 and %2 more").arg(shared).arg(subtitles.size() - kNamedSubtitles);
+        legend.legend->SetSharedSubtitle(shared);
+    }
+}
+
+namespace
+{
+// Room between two legends side by side.
+constexpr int kLegendGap = 10;
+
+bool CoversAny(const QRect &rect, const QVector<QRect> &placed)
+{
+    return std::any_of(placed.cbegin(), placed.cend(), [&rect](const QRect &other) { return other.intersects(rect); });
+}
+
+// The top-left corner nearest rect's own at which it covers none of placed:
+// beside or below a placed legend, in its own row or column. Inside view when
+// such a place exists.
+QPoint FreePlace(const QRect &rect, const QVector<QRect> &placed, const QSize &view)
+{
+    QVector<int> xs{rect.left()};
+    QVector<int> ys{rect.top()};
+    for (const QRect &other : placed) {
+        xs.append(other.right() + 1 + kLegendGap);
+        ys.append(other.bottom() + 1 + kLegendGap);
+    }
+    const QRect bounds(QPoint(0, 0), view);
+    QPoint best = rect.topLeft();
+    qint64 bestDistance = -1;
+    bool bestInside = false;
+    for (const int x : qAsConst(xs)) {
+        for (const int y : qAsConst(ys)) {
+            const QRect moved(QPoint(x, y), rect.size());
+            if (CoversAny(moved, placed))
+                continue;
+            const bool inside = view.isEmpty() || bounds.contains(moved);
+            const qint64 distance = qint64(std::abs(x - rect.left())) + qint64(std::abs(y - rect.top()));
+            if (bestDistance < 0 || (inside && !bestInside) || (inside == bestInside && distance < bestDistance)) {
+                best = moved.topLeft();
+                bestDistance = distance;
+                bestInside = inside;
+            }
+        }
+    }
+    return best;
+}
+} // namespace
+
+void CAnnotationOverlay::Separate(const QVector<SLegend> &legends, const QSize &view) const
+{
+    QVector<CAnnotationColormap *> order;
+    for (const SLegend &legend : legends) {
+        if (!legend.legend->IsBarShown() || legend.legend->IsLayoutDirty())
+            continue;
+        if (legend.legend == m_held)
+            order.prepend(legend.legend);
+        else
+            order.append(legend.legend);
+    }
+    QVector<QRect> placed;
+    for (CAnnotationColormap *legend : qAsConst(order)) {
+        const QRect own = legend->GetRect();
+        if (CoversAny(own, placed)) {
+            const QPoint corner = FreePlace(own, placed, view);
+            legend->SetPosition(legend->GetPosition() + (corner - own.topLeft()));
+        }
+        placed.append(legend->GetRect());
+    }
+}
+
+void CAnnotationOverlay::Paint(QPainter &painter, qint64 viewerId, const QSize &view)
+{
+    const QVector<SLegend> legends = Merge(Collect(viewerId));
+    ShareSubtitles(legends);
+    Separate(legends, view);
+    bool heldPainted = false;
+    for (const SLegend &legend : legends) {
+        legend.legend->Paint(&painter);
+        heldPainted = heldPainted || legend.legend == m_held;
     }
     if (!heldPainted) {
         m_held = nullptr;
@@ -257,26 +386,17 @@ void CAnnotationOverlay::Paint(QPainter &painter, qint64 viewerId)
 
 void CAnnotationOverlay::PlaceApart(CAnnotationColormap &legend, qint64 viewerId)
 {
-    // Room between two legends side by side.
-    constexpr int kLegendGap = 10;
     legend.Layout();
     if (legend.IsLayoutDirty())
         return;
     QVector<QRect> shown;
-    const auto collect = [&legend, &shown](CAnnotationColormap *other) {
-        if (!other || other == &legend || !other->IsVisible() || !other->IsEnabled())
-            return;
-        if (other->IsLayoutDirty())
-            other->Layout();
-        if (!other->IsLayoutDirty())
-            shown.append(other->GetRect());
-    };
-    CSimulationManager &simulations = *CSimulationManager::Instance();
-    for (const qint64 simulationId : simulations.GetSimulationsInViewer(viewerId)) {
-        for (IDrawable *drawable : CDrawableManager::Instance()->GetDrawables(viewerId, simulationId))
-            collect(drawable->GetAnnotation());
-        ISimulation *simulation = simulations.GetSimulation(simulationId);
-        collect(simulation ? simulation->GetColormapAnnotation(viewerId, false) : nullptr);
+    for (const SLegend &other : Collect(viewerId)) {
+        if (other.legend == &legend || !other.legend->IsEnabled())
+            continue;
+        if (other.legend->IsLayoutDirty())
+            other.legend->Layout();
+        if (!other.legend->IsLayoutDirty())
+            shown.append(other.legend->GetRect());
     }
     // Each step moves right of one legend: as many steps as there are legends.
     for (int step = 0; step <= shown.size(); ++step) {
@@ -291,24 +411,11 @@ void CAnnotationOverlay::PlaceApart(CAnnotationColormap &legend, qint64 viewerId
 
 qint64 CAnnotationOverlay::HitTest(const QPoint &point, qint64 viewerId)
 {
-    const auto hit = [&point](const CAnnotation *annotation) {
-        return annotation && annotation->IsVisible() && annotation->IsEnabled() &&
-               annotation->GetRect().contains(point);
-    };
-    CSimulationManager &simulations = *CSimulationManager::Instance();
-    for (const qint64 simulationId : simulations.GetSimulationsInViewer(viewerId)) {
-        for (IDrawable *drawable : CDrawableManager::Instance()->GetDrawables(viewerId, simulationId)) {
-            CAnnotation *annotation = drawable->GetAnnotation();
-            if (hit(annotation)) {
-                m_held = annotation;
-                return drawable->GetId();
-            }
-        }
-        ISimulation *simulation = simulations.GetSimulation(simulationId);
-        CAnnotationColormap *own = simulation ? simulation->GetColormapAnnotation(viewerId, false) : nullptr;
-        if (hit(own)) {
-            m_held = own;
-            return own->GetDrawableId();
+    for (const SLegend &legend : Merge(Collect(viewerId))) {
+        // The simulation's own legend is painted while disabled, never hit.
+        if (legend.legend->IsEnabled() && legend.legend->GetRect().contains(point)) {
+            m_held = legend.legend;
+            return legend.id;
         }
     }
     return -1;

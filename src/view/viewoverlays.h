@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QMatrix4x4>
 #include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QVector>
 
@@ -64,10 +65,15 @@ class CAnnotationOverlay
 public:
     // Paints the enabled, visible legends of the viewer's drawables and the
     // visible legends of its simulations; a held legend not painted is let go.
-    void Paint(QPainter &painter, qint64 viewerId);
+    // Legends that show the same bar are painted once, the first (or the
+    // held one) speaking for all with their subtitles; a legend that would
+    // cover another moves to the nearest free place, inside view when it
+    // can (view: the widget's size, empty for no bounds). The held legend
+    // keeps its place.
+    void Paint(QPainter &painter, qint64 viewerId, const QSize &view = QSize());
     // The drawable id of the legend under point (the simulation legend's
     // stored id), which becomes the held one; -1 and nothing held anew
-    // without a hit.
+    // without a hit. A legend another one stands for is not hit.
     qint64 HitTest(const QPoint &point, qint64 viewerId);
 
     // A legend just switched on starts where every new legend starts; moved
@@ -82,6 +88,26 @@ public:
     void SetPressed(qint64 id) { m_pressed = id; }
 
 private:
+    // A legend the viewer shows and the id a hit on it answers.
+    struct SLegend
+    {
+        CAnnotationColormap *legend = nullptr;
+        qint64 id = -1;
+        // The legends showing the same bar that this one speaks for.
+        QVector<CAnnotationColormap *> others;
+    };
+    // Every legend the viewer would paint, in painting order.
+    static QVector<SLegend> Collect(qint64 viewerId);
+    // Drops the legends another one shows the same bar for, listing them
+    // with the one that speaks for them: the first of the group, or the
+    // held one.
+    QVector<SLegend> Merge(const QVector<SLegend> &legends) const;
+    // Lays each legend out afresh, a legend speaking for others with all of
+    // their subtitles.
+    static void ShareSubtitles(const QVector<SLegend> &legends);
+    // Moves legends off those placed before them, the held one first.
+    void Separate(const QVector<SLegend> &legends, const QSize &view) const;
+
     CAnnotation *m_held = nullptr;
     qint64 m_pressed = -1;
 };

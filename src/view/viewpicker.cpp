@@ -11,6 +11,9 @@
 #include "view/picking/glpicknode.h"
 #include "view/viewcamera.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
 // A drawable counts as selected when its selectable, or the one that
@@ -33,6 +36,8 @@ struct SSurfacePick
     IDrawable *drawable = nullptr;
     const CGLTriangle *triangle = nullptr;
     DVector3D point;
+    // The point's weights of the triangle's corners A, B and C.
+    double weights[3] = {0.0, 0.0, 0.0};
     // Eye z: larger is nearer.
     double depth = -DBL_MAX;
 };
@@ -64,6 +69,9 @@ void FindFrontTriangle(const SGLPickNode &node, const DMatrix4x4 &view, const DV
         best.triangle = triangle;
         best.depth = depth;
         best.point = triangle->GetA() * wa + triangle->GetB() * wb + triangle->GetC() * wc;
+        best.weights[0] = wa;
+        best.weights[1] = wb;
+        best.weights[2] = wc;
     }
     for (const SGLPickNode *child : {node.below, node.on, node.above}) {
         if (child)
@@ -84,6 +92,61 @@ SSurfacePick SurfacePass(const DrawableList &drawables, const QList<ISelectable 
             FindFrontTriangle(*tree, view, eye, !drawable->IsShowHoles(), drawable, best);
     }
     return best;
+}
+
+// What the drawable tells of one corner of a picked triangle.
+struct SCornerText
+{
+    DVector3D point;
+    IVector3D ijk;
+    QString variableName;
+    double value = DBL_MAX;
+    QString valueText;
+};
+
+// A point on a surface between its nodes. Its value is interpolated in the
+// picked cell, so that value and point agree; where the corners carry no
+// number to interpolate (a referenced item's name), the nearest corner is
+// reported as the node it is, with its own point.
+void DescribeSurfacePoint(IDrawable &drawable, const SSurfacePick &surface, SPickResult &result)
+{
+    const CGLTriangle &t = *surface.triangle;
+    const DVector3D corners[3] = {t.GetA(), t.GetB(), t.GetC()};
+    const IVector3D attributes[3] = {t.GetAttributeA(), t.GetAttributeB(), t.GetAttributeC()};
+    SCornerText described[3];
+    int nearest = 0;
+    bool numbers = true;
+    bool texts = false;
+    for (int i = 0; i < 3; ++i) {
+        const CGLPoint corner(t.GetOwnerKey(), t.IsHidden(), corners[i], attributes[i], DBL_MAX);
+        SCornerText &text = described[i];
+        drawable.GetLegendText(&corner, text.point, text.ijk, text.variableName, text.value, text.valueText);
+        numbers = numbers && text.value != DBL_MAX;
+        texts = texts || !text.valueText.isEmpty();
+        if ((corners[i] - surface.point).Length() < (corners[nearest] - surface.point).Length())
+            nearest = i;
+    }
+    const SCornerText &node = described[nearest];
+    result.ijk = node.ijk;
+    result.variableName = node.variableName;
+    const bool noValue = std::all_of(std::begin(described), std::end(described),
+                                     [](const SCornerText &text) { return text.value == DBL_MAX; });
+    if (texts || !(numbers || noValue)) {
+        result.point = node.point;
+        result.value = node.value;
+        result.valueText = node.valueText;
+        return;
+    }
+    result.point = surface.point;
+    if (noValue)
+        return;
+    double value = drawable.GetValueInCell(&t, surface.point);
+    if (value == DBL_MAX) {
+        value = 0.0;
+        for (int i = 0; i < 3; ++i)
+            value += surface.weights[i] * described[i].value;
+    }
+    result.value = value;
 }
 
 IDrawable *PickPass(const DrawableList &drawables, const QList<ISelectable *> *selectedOnly, const DMatrix4x4 &view,
@@ -142,8 +205,7 @@ void ViewPicker::PickAtCursor(qint64 viewerId, const CViewCamera &camera, const 
             break;
     }
     // Away from every node, a click on a surface picks the point of the
-    // surface under the cursor: its nearest corner tells the grid index and
-    // value.
+    // surface under the cursor.
     SSurfacePick surface;
     if (!found) {
         DVector3D eye;
@@ -178,17 +240,7 @@ void ViewPicker::PickAtCursor(qint64 viewerId, const CViewCamera &camera, const 
     result.value = DBL_MAX;
     result.valueText.clear();
     if (surface.triangle) {
-        const CGLTriangle &t = *surface.triangle;
-        const DVector3D corners[3] = {t.GetA(), t.GetB(), t.GetC()};
-        const IVector3D attributes[3] = {t.GetAttributeA(), t.GetAttributeB(), t.GetAttributeC()};
-        int nearest = 0;
-        for (int i = 1; i < 3; ++i) {
-            if ((corners[i] - surface.point).Length() < (corners[nearest] - surface.point).Length())
-                nearest = i;
-        }
-        const CGLPoint corner(t.GetOwnerKey(), t.IsHidden(), corners[nearest], attributes[nearest], DBL_MAX);
-        found->GetLegendText(&corner, result.point, result.ijk, result.variableName, result.value, result.valueText);
-        result.point = surface.point;
+        DescribeSurfacePoint(*found, surface, result);
     } else {
         found->GetLegendText(hit, result.point, result.ijk, result.variableName, result.value, result.valueText);
     }

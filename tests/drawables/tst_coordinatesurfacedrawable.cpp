@@ -307,6 +307,16 @@ void TestCoordinateSurfaceDrawable::surfaceArrays()
     }
     QCOMPARE(lines, 4);
     QCOMPARE(triangles, QVector<bool>({showHoles}));
+
+    // A mesh alone keeps its face for picking.
+    section->SetDisplayType(DisplayType_Wireframe);
+    section->Prepare();
+    triangles.clear();
+    for (CGLItem *item : CoordinateSurfaceDrawablePickItems(section->GetPickTree())) {
+        if (const auto *triangle = dynamic_cast<CGLTriangle *>(item))
+            triangles << triangle->IsHidden();
+    }
+    QCOMPARE(triangles, QVector<bool>({showHoles}));
 }
 
 void TestCoordinateSurfaceDrawable::vectorArrays_data()

@@ -212,7 +212,8 @@ void TestISOSurfaceDrawable::geometryOfTriangles_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("triangles");
     QTest::newRow("shaded") << int(DisplayType_Shaded) << 0 << 2;
-    QTest::newRow("wireframe") << int(DisplayType_Wireframe) << 6 << 0;
+    // A mesh keeps its faces for picking.
+    QTest::newRow("wireframe") << int(DisplayType_Wireframe) << 6 << 2;
     QTest::newRow("shaded with wireframe") << int(DisplayType_ShadedWireframe) << 6 << 2;
     QTest::newRow("nodes") << int(DisplayType_Node) << 0 << 0;
 }

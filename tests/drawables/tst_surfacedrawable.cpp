@@ -8,6 +8,8 @@
 #include "core/services/preferences.h"
 #include "drawables/surfacedrawable.h"
 #include "frame/framedocumenthost.h"
+#include "view/viewcamera.h"
+#include "view/viewpicker.h"
 
 #include <QtTest>
 
@@ -88,6 +90,8 @@ private slots:
     void cellCentresWithoutCellGrid();
     void pickReport_data();
     void pickReport();
+    void pickBetweenNodes_data();
+    void pickBetweenNodes();
     void timeChangeRebuildsEveryStage();
     void stageBuiltButNotDrawnIsBuiltAgain();
     void isDirtyExaminesOneFamily_data();
@@ -614,6 +618,71 @@ void TestSurfaceDrawable::pickReport()
     QCOMPARE(name, QStringLiteral("owner"));
     QCOMPARE(value, -3.0);
     QTEST(label, "label");
+    QCOMPARE(OutstandingUses(), qint64(0));
+}
+
+void TestSurfaceDrawable::pickBetweenNodes_data()
+{
+    QTest::addColumn<int>("displayType");
+    QTest::addColumn<bool>("itemReference");
+    QTest::newRow("shaded") << int(DisplayType_Shaded) << false;
+    QTest::newRow("mesh only") << int(DisplayType_Wireframe) << false;
+    QTest::newRow("shaded, values naming items") << int(DisplayType_Shaded) << true;
+}
+
+void TestSurfaceDrawable::pickBetweenNodes()
+{
+    QFETCH(int, displayType);
+    QFETCH(bool, itemReference);
+    // The plane K = 1 of cells 1 wide and 2 high at z = 0, coloured by a
+    // field that is bilinear in x and y, so exact inside every cell.
+    const IVector3D dims(4, 4, 2);
+    const auto point = [](qint64 i, qint64 j, qint64 k) {
+        return DVector3D(double(i - 1), 2.0 * double(j - 1), double(k - 1));
+    };
+    const auto field = [](double x, double y) { return x * y + x + 3.0 * y; };
+    m_gridIds << m_block->AddGrid(kItem, dims, point);
+    const QVector<qint64> ids = m_block->AddFields(
+        kItem, dims, {{QStringLiteral("P"), VariableLocation_Vertex, false, [&](qint64 i, qint64 j, qint64 k) {
+                           const DVector3D p = point(i, j, k);
+                           return field(p.x, p.y);
+                       }}});
+    CVariableManager::Instance()->GetVariable(ids[0])->SetItemReference(itemReference);
+    CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, kItem, 2, IVector3D(1, 1, 1),
+                          IVector3D(1, 1, 1), dims);
+    surface.SetVisible(true);
+    surface.SetDisplayType(displayType);
+    surface.SetScalarVariableId(ids[0]);
+    surface.Prepare();
+
+    // Looking down z at x -0.5..3.5, y -0.5..6.5: the pixel lies between the
+    // nodes, well away from each of them.
+    CViewCamera camera;
+    camera.Resize(400, 700);
+    camera.SetWindow(-0.5, 3.5, -0.5, 6.5);
+    const QPoint cursor = camera.ProjectToScreen(DVector3D(1.37, 2.71, 0.0));
+    SPickResult pick;
+    ViewPicker::PickAtCursor(kSurfaceDrawableViewer, camera, ViewPicker::PickRect(cursor), pick);
+
+    QVERIFY(pick.picked);
+    QCOMPARE(pick.variableName, QStringLiteral("P"));
+    QCOMPARE(pick.point.z, 0.0);
+    if (itemReference) {
+        // No number to interpolate: the nearest node, its own point and value.
+        QCOMPARE(pick.point, DVector3D(1.0, 2.0, 0.0));
+        QCOMPARE(pick.ijk, IVector3D(2, 2, 1));
+        QCOMPARE(pick.value, field(1.0, 2.0));
+        QVERIFY(!pick.valueText.isEmpty());
+    } else {
+        // The value at the point reported, not at a node near it.
+        QVERIFY(std::abs(pick.point.x - 1.37) < 0.02 && std::abs(pick.point.y - 2.71) < 0.02);
+        QVERIFY2(std::abs(pick.value - field(pick.point.x, pick.point.y)) < 1e-9,
+                 qPrintable(QStringLiteral("%1 at (%2, %3)")
+                                .arg(pick.value, 0, 'g', 12)
+                                .arg(pick.point.x, 0, 'g', 12)
+                                .arg(pick.point.y, 0, 'g', 12)));
+        QVERIFY(pick.valueText.isEmpty());
+    }
     QCOMPARE(OutstandingUses(), qint64(0));
 }
 

@@ -174,6 +174,46 @@ void TestGlPlot3DTimeSeries::timeDockStepsThroughTheSeries()
     QCOMPARE(simulation->GetTimeStepCount(), qint64(kSeriesCodes.size()));
     QCOMPARE(simulations->GetSimulationTime(viewer, id, false), 100.0);
 
+    // The docks open beside the view after the load's fit: the view is
+    // fitted to what they leave it, the whole model in view, clear of its
+    // edges and filling it but for the fit's margin.
+    auto *timeDock = static_cast<CTimeDock *>(m_window->GetMainDock(CMainWindow::Dock_Time));
+    QVERIFY(QTest::qWaitFor([timeDock] { return timeDock->isVisible(); }, kSeriesViewWaitMs));
+    COpenGLDrawer *view = Plot3DCase::RealPane(m_window->GetOglViewer(m_window->GetActivePaneId()))->GetView();
+    QCoreApplication::processEvents();
+    QVERIFY(QTest::qWaitFor([view] { return view->GetCamera().GetWidgetWidth() == view->width(); },
+                            kSeriesViewWaitMs));
+    QRect shown;
+    for (ISelectable *s : CSelectableManager::Instance()->GetSelectables(viewer, id, -1, false)) {
+        for (IDrawable *drawable : s->GetDrawables(false)) {
+            const DVector3D min = drawable->GetBoundsMin();
+            const DVector3D max = drawable->GetBoundsMax();
+            if (!drawable->IsVisible() || min.x > max.x)
+                continue;
+            for (int corner = 0; corner < 8; ++corner) {
+                const DVector3D p((corner & 1) ? max.x : min.x, (corner & 2) ? max.y : min.y,
+                                  (corner & 4) ? max.z : min.z);
+                const QPoint at = view->ProjectToScreen(p);
+                shown = shown.united(QRect(at, QSize(1, 1)));
+            }
+        }
+    }
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(view->rect().adjusted(2, 2, -2, -2).contains(shown),
+             qPrintable(QStringLiteral("the model spans pixels %1..%2 x %3..%4 of a view %5 x %6")
+                            .arg(shown.left())
+                            .arg(shown.right())
+                            .arg(shown.top())
+                            .arg(shown.bottom())
+                            .arg(view->width())
+                            .arg(view->height())));
+    QVERIFY2(shown.width() >= 0.85 * view->width() || shown.height() >= 0.85 * view->height(),
+             qPrintable(QStringLiteral("the model fills %1 x %2 pixels of a view %3 x %4")
+                            .arg(shown.width())
+                            .arg(shown.height())
+                            .arg(view->width())
+                            .arg(view->height())));
+
     // Block 1's K-minimum face as a surface, shaded by density in grey over
     // a range that holds every moment's values.
     CSelectableManager *selectables = CSelectableManager::Instance();

@@ -65,6 +65,10 @@ private slots:
     void zoomBoxBeforeFirstResize();
     void fitBox_data();
     void fitBox();
+    void fitBoxLeavesMargin_data();
+    void fitBoxLeavesMargin();
+    void fitHoldsThroughResizesUntilMoved_data();
+    void fitHoldsThroughResizesUntilMoved();
 };
 
 void TestCameraOperations::pan()
@@ -262,6 +266,95 @@ void TestCameraOperations::fitBox()
     const bool changed = camera.FitBox(min, max);
     QCOMPARE(changed, expected.left != -2.0);
     QVERIFY(CameraOperationsWindowIs(camera, expected));
+}
+
+void TestCameraOperations::fitBoxLeavesMargin_data()
+{
+    QTest::addColumn<DVector3D>("min");
+    QTest::addColumn<DVector3D>("max");
+    QTest::addColumn<double>("margin");
+    QTest::addColumn<SWindowBox>("expected");
+
+    // The window starts at 4 x 4 around the origin; the box fills 90 % of
+    // the side it fills.
+    QTest::newRow("tall box: 5 % above and below") << DVector3D(0.0, 0.0, 0.0) << DVector3D(1.0, 3.0, 0.0) << 0.05
+                                                   << SWindowBox{0.5 - 5.0 / 3.0, 0.5 + 5.0 / 3.0, 1.5 - 5.0 / 3.0,
+                                                                 1.5 + 5.0 / 3.0};
+    QTest::newRow("wide box: a quarter either side")
+        << DVector3D(-10.0, 0.0, 0.0) << DVector3D(10.0, 1.0, 0.0) << 0.25
+        << SWindowBox{-20.0, 20.0, -19.5, 20.5};
+    QTest::newRow("no room left for the box") << DVector3D(0.0, 0.0, 0.0) << DVector3D(1.0, 3.0, 0.0) << 0.5
+                                              << SWindowBox{-2.0, 2.0, -2.0, 2.0};
+}
+
+void TestCameraOperations::fitBoxLeavesMargin()
+{
+    QFETCH(DVector3D, min);
+    QFETCH(DVector3D, max);
+    QFETCH(double, margin);
+    QFETCH(SWindowBox, expected);
+
+    CViewCamera camera;
+    QCOMPARE(camera.FitBox(min, max, margin), expected.left != -2.0);
+    QVERIFY(CameraOperationsWindowIs(camera, expected));
+}
+
+void TestCameraOperations::fitHoldsThroughResizesUntilMoved_data()
+{
+    QTest::addColumn<int>("move");
+    QTest::addColumn<bool>("holds");
+    QTest::newRow("nothing else") << 0 << true;
+    QTest::newRow("pan") << 1 << false;
+    QTest::newRow("zoom step") << 2 << false;
+    QTest::newRow("rotation") << 3 << false;
+    QTest::newRow("zoom box") << 4 << false;
+    QTest::newRow("view matrix") << 5 << false;
+}
+
+void TestCameraOperations::fitHoldsThroughResizesUntilMoved()
+{
+    QFETCH(int, move);
+    QFETCH(bool, holds);
+    // A model 8 wide and 4 high fitted into a widget of 800 x 400; then a
+    // dock takes half of the widget's width.
+    CViewCamera camera;
+    QVERIFY(camera.Resize(800, 400));
+    const DVector3D min(-4.0, -2.0, 0.0);
+    const DVector3D max(4.0, 2.0, 0.0);
+    QVERIFY(camera.FitBox(min, max, 0.05));
+    switch (move) {
+    case 1:
+        camera.Pan(0.1, 0.0);
+        break;
+    case 2:
+        camera.ZoomStep(1, QPointF(kZoomPointCentre, kZoomPointCentre), 1);
+        break;
+    case 3:
+        camera.RotateAbout(DVector3D(), DVector3D(0.0, 0.0, 1.0), 1.0);
+        break;
+    case 4:
+        QVERIFY(camera.ZoomBox(QRect(10, 10, 780, 380)));
+        break;
+    case 5:
+        camera.SetViewMatrix(QMatrix4x4());
+        break;
+    default:
+        break;
+    }
+    QCOMPARE(camera.IsFitHeld(), holds);
+    const SOrthoWindow before = camera.GetWindow();
+    QVERIFY(camera.Resize(400, 400));
+    const SOrthoWindow &after = camera.GetWindow();
+    if (holds) {
+        // The box fills 90 % of the narrower window's width, centred.
+        QVERIFY(CameraOperationsWindowIs(camera, SWindowBox{-4.0 / 0.9, 4.0 / 0.9, -4.0 / 0.9, 4.0 / 0.9}));
+        QVERIFY(camera.IsFitHeld());
+    } else {
+        // The pixel scale and the centre stay.
+        QVERIFY(Near(after.Width(), before.Width() / 2.0));
+        QVERIFY(Near(after.Height(), before.Height()));
+        QVERIFY(Near(after.Centre().x(), before.Centre().x()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCameraOperations)

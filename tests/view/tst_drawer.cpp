@@ -29,6 +29,18 @@ struct SDrawerWindowBox
     double left, right, bottom, top;
 };
 
+// The window of a fit: the tight one grown about its centre, so that the
+// fit's margin stays free on either side.
+SDrawerWindowBox WithFitMargin(const SDrawerWindowBox &tight)
+{
+    const double grow = 1.0 / (1.0 - 2.0 * COpenGLDrawer::kFitMargin);
+    const double cx = (tight.left + tight.right) / 2.0;
+    const double cy = (tight.bottom + tight.top) / 2.0;
+    const double hw = (tight.right - tight.left) / 2.0 * grow;
+    const double hh = (tight.top - tight.bottom) / 2.0 * grow;
+    return {cx - hw, cx + hw, cy - hh, cy + hh};
+}
+
 bool WindowIs(const COpenGLDrawer &drawer, const SDrawerWindowBox &expected)
 {
     const SOrthoWindow &w = drawer.GetCamera().GetWindow();
@@ -216,8 +228,8 @@ void TestDrawer::fitAll_data()
     QTest::addColumn<bool>("mirrored");
     QTest::addColumn<SDrawerWindowBox>("expected");
 
-    QTest::newRow("fits the box") << true << DVector3D(1.0, 3.0, 1.0) << false << SDrawerWindowBox{-1.0, 2.0, 0.0, 3.0};
-    QTest::newRow("copies count") << true << DVector3D(1.0, 3.0, 1.0) << true << SDrawerWindowBox{-1.5, 1.5, 0.0, 3.0};
+    QTest::newRow("fits the box") << true << DVector3D(1.0, 3.0, 1.0) << false << WithFitMargin({-1.0, 2.0, 0.0, 3.0});
+    QTest::newRow("copies count") << true << DVector3D(1.0, 3.0, 1.0) << true << WithFitMargin({-1.5, 1.5, 0.0, 3.0});
     QTest::newRow("no visible drawable") << false << DVector3D(1.0, 3.0, 1.0) << false
                                          << SDrawerWindowBox{-2.0, 2.0, -2.0, 2.0};
     QTest::newRow("plate seen edge-on") << true << DVector3D(0.0, 3.0, 1.0) << false
@@ -263,17 +275,17 @@ void TestDrawer::fitSelectionAndSimulation()
     QVERIFY(WindowIs(*m_drawer, {-2.0, 2.0, -2.0, 2.0}));
     static_cast<CSceneSelectable *>(selected->GetSelectable())->m_selected = true;
     m_drawer->FitSelection();
-    QVERIFY(WindowIs(*m_drawer, {0.0, 1.0, 0.0, 1.0}));
+    QVERIFY(WindowIs(*m_drawer, WithFitMargin({0.0, 1.0, 0.0, 1.0})));
 
     // The selectables of one kind, under their simulation's copies: the box
     // and its mirror image make 2 x 4, fitted into the 1 x 1 window.
     m_drawer->FitSimulation(second, 4);
-    QVERIFY(WindowIs(*m_drawer, {-1.0, 3.0, -2.0, 2.0}));
+    QVERIFY(WindowIs(*m_drawer, WithFitMargin({-1.0, 3.0, -2.0, 2.0})));
     // No selectable of that kind, and no such simulation.
     m_drawer->FitSimulation(second, 1);
-    QVERIFY(WindowIs(*m_drawer, {-1.0, 3.0, -2.0, 2.0}));
+    QVERIFY(WindowIs(*m_drawer, WithFitMargin({-1.0, 3.0, -2.0, 2.0})));
     m_drawer->FitSimulation(first + second + 100, -1);
-    QVERIFY(WindowIs(*m_drawer, {-1.0, 3.0, -2.0, 2.0}));
+    QVERIFY(WindowIs(*m_drawer, WithFitMargin({-1.0, 3.0, -2.0, 2.0})));
 }
 
 void TestDrawer::focusRotation_data()

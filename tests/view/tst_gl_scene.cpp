@@ -13,6 +13,9 @@
 #include "view/shadermanager.h"
 #include "view/shaderprogram.h"
 
+#include <QScreen>
+
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -49,10 +52,14 @@ private slots:
     void wireframeDemotionWhileRotating();
     void boundingBoxesWhileRotatingAndAfterWheel();
     void preparationOnlyWhenMoreThanCameraChanged();
+    void drawableLeavingRepaintsWithoutInput();
 
 private:
     CSquareDrawable *AddSquare(const QString &name, qint64 simulationId, QRectF square, float z, QColor color);
     QImage Grab();
+    // What the display shows of the view now, without painting it anew.
+    QImage Screen() const;
+    bool Drew(const QString &name) const;
     // Holds the binding that rotates in preset 1: a middle-button drag.
     void HoldRotate(bool held);
 
@@ -103,6 +110,16 @@ CSquareDrawable *TestGlScene::AddSquare(const QString &name, qint64 simulationId
 QImage TestGlScene::Grab()
 {
     return m_drawer->grabFramebuffer();
+}
+
+QImage TestGlScene::Screen() const
+{
+    return m_drawer->screen()->grabWindow(m_drawer->winId()).toImage();
+}
+
+bool TestGlScene::Drew(const QString &name) const
+{
+    return std::any_of(m_log.cbegin(), m_log.cend(), [&name](const SDrawRecord &draw) { return draw.name == name; });
 }
 
 void TestGlScene::HoldRotate(bool held)
@@ -247,6 +264,30 @@ void TestGlScene::preparationOnlyWhenMoreThanCameraChanged()
     Grab();
     QCOMPARE(hidden->m_prepareCount, 1);
     QCOMPARE(square->m_prepareCount, 1);
+}
+
+void TestGlScene::drawableLeavingRepaintsWithoutInput()
+{
+    const qint64 simulation = m_scene->AddSimulation();
+    AddSquare("staying", simulation, QRectF(-1.5, -1.5, 1.0, 1.0), 0.0f, QColor(255, 0, 0));
+    AddSquare("leaving", simulation, QRectF(0.5, 0.5, 1.0, 1.0), 0.0f, QColor(0, 0, 255));
+    m_drawer->update();
+    QVERIFY(QTest::qWaitFor([this] { return Drew("leaving"); }, kGlSceneTimeoutMs));
+    const QPoint leaving = Pixel(1.0, 1.0);
+    QVERIFY(QTest::qWaitFor([&] { return PixelIs(Screen(), leaving.x(), leaving.y(), QColor(0, 0, 255)); },
+                            kGlSceneTimeoutMs));
+
+    // A deleted selectable's drawables go only after the repaint the
+    // deletion asked for: their going must ask for one more.
+    m_log.clear();
+    m_drawer->makeCurrent();
+    m_squares.pop_back();
+    m_drawer->doneCurrent();
+    QVERIFY(QTest::qWaitFor([this] { return Drew("staying"); }, 20000));
+    QVERIFY(!Drew("leaving"));
+    QVERIFY(QTest::qWaitFor([&] { return Screen().pixelColor(leaving) != QColor(0, 0, 255); }, 20000));
+    const QPoint staying = Pixel(-1.0, -1.0);
+    QVERIFY(PixelIs(Screen(), staying.x(), staying.y(), QColor(255, 0, 0)));
 }
 
 VORNA_GL_TEST_MAIN(TestGlScene)

@@ -59,6 +59,48 @@ public:
     CTestLegend m_legend;
 };
 
+// A real legend that counts its paints.
+class CCountedLegend : public CAnnotationColormap
+{
+public:
+    void Paint(QPainter *painter) override
+    {
+        ++m_painted;
+        CAnnotationColormap::Paint(painter);
+    }
+    int m_painted = 0;
+};
+
+// A drawable whose legend the context describes as given: laid out and
+// painted for real, at the place every new legend starts.
+class CBarDrawable : public CLoggedDrawable
+{
+public:
+    CBarDrawable(qint64 simulationId, CAnnotationContextDouble &context, const SAnnotationDrawable &described)
+        : CLoggedDrawable(QStringLiteral("bar"), kViewOverlaysViewer, simulationId, nullptr, nullptr)
+    {
+        context.m_drawables.insert(GetId(), described);
+        m_legend.SetDrawableId(GetId());
+        m_legend.SetVisible(true);
+    }
+    CAnnotationColormap *GetAnnotation() override { return &m_legend; }
+    CCountedLegend m_legend;
+};
+
+// A drawable coloured by variable over range, owned by a streamline.
+SAnnotationDrawable Streamline(CAnnotationContextDouble &context, qint64 simulationId, const QString &variable,
+                               double minimum, double maximum, int colormap = SColormap::DefaultIndex)
+{
+    SAnnotationSubject subject;
+    subject.kind = AnnotationSubject_Streamline;
+    ISelectable *owner = context.AddSelectable(simulationId, kViewOverlaysViewer, -1, 32, subject);
+    SAnnotationDrawable drawable = ColouredDrawable(variable, owner);
+    drawable.scalarVariableId = qHash(variable);
+    drawable.range = qMakePair(minimum, maximum);
+    drawable.colormap.index = colormap;
+    return drawable;
+}
+
 // An extreme-point selectable with fixed minimum and maximum positions.
 class CExtremeDouble : public CSceneSelectable, public IExtremePointMarkers
 {
@@ -122,6 +164,10 @@ private slots:
     void simulationLegendNeedsEnabledForHitOnly();
     void enabledSimulationLegendIsHit();
     void heldLegendDroppedWhenNotPainted();
+    void legendsLaidOutApart_data();
+    void legendsLaidOutApart();
+    void oneBarPerVariableAndRange_data();
+    void oneBarPerVariableAndRange();
 };
 
 void TestViewOverlays::scaleBarSteps_data()
@@ -376,6 +422,113 @@ void TestViewOverlays::heldLegendDroppedWhenNotPainted()
     QCOMPARE(drawable.m_legend.m_painted, 1);
     QCOMPARE(overlay.GetHeld(), nullptr);
     QCOMPARE(overlay.GetPressed(), qint64(-1));
+}
+
+void TestViewOverlays::legendsLaidOutApart_data()
+{
+    QTest::addColumn<int>("held");
+    QTest::newRow("none held") << -1;
+    QTest::newRow("the last one held") << 2;
+}
+
+void TestViewOverlays::legendsLaidOutApart()
+{
+    QFETCH(int, held);
+    CViewScene scene(kViewOverlaysViewer);
+    const qint64 simulation = scene.AddSimulation();
+    CAnnotationContextDouble context;
+    // Three legends switched on where every new legend starts, with labels
+    // and titles of different widths.
+    CBarDrawable pressure(simulation, context, Streamline(context, simulation, QStringLiteral("P"), 0.3, 0.9));
+    CBarDrawable density(simulation, context,
+                         Streamline(context, simulation, QStringLiteral("Density"), -1250.5, 98000.25));
+    CBarDrawable mach(simulation, context, Streamline(context, simulation, QStringLiteral("Mach Number"), 0.0, 1.0));
+    const QVector<CCountedLegend *> legends{&pressure.m_legend, &density.m_legend, &mach.m_legend};
+    for (CCountedLegend *legend : legends)
+        QCOMPARE(legend->GetPosition(), QPoint(50, 50));
+    CAnnotationOverlay overlay;
+    if (held >= 0)
+        overlay.SetHeld(legends.at(held));
+
+    const QSize view(800, 600);
+    QImage image = Blank(view.width(), view.height());
+    QPainter painter(&image);
+    overlay.Paint(painter, kViewOverlaysViewer, view);
+    painter.end();
+
+    for (int a = 0; a < legends.size(); ++a) {
+        const CCountedLegend &legend = *legends.at(a);
+        QCOMPARE(legend.m_painted, 1);
+        const QRect frame = legend.GetRect();
+        QVERIFY2(QRect(QPoint(0, 0), view).contains(frame), qPrintable(QStringLiteral("legend %1 outside").arg(a)));
+        // Its labels and title lie within its own frame, off every other.
+        for (const QRect &label : legend.GetLabelRects())
+            QVERIFY(frame.contains(label));
+        QVERIFY(frame.contains(legend.GetTitleRect()));
+        for (int b = a + 1; b < legends.size(); ++b) {
+            QVERIFY2(!frame.intersects(legends.at(b)->GetRect()),
+                     qPrintable(QStringLiteral("legends %1 and %2 overlap").arg(a).arg(b)));
+        }
+    }
+    if (held >= 0)
+        QCOMPARE(legends.at(held)->GetPosition(), QPoint(50, 50));
+    // What is painted is where the legends say: each bar's middle shows the
+    // map, not the white background.
+    for (const CCountedLegend *legend : legends)
+        QVERIFY(image.pixelColor(legend->GetBarRect().center()) != QColor(Qt::white));
+}
+
+void TestViewOverlays::oneBarPerVariableAndRange_data()
+{
+    QTest::addColumn<QString>("secondVariable");
+    QTest::addColumn<double>("secondMaximum");
+    QTest::addColumn<int>("secondColormap");
+    QTest::addColumn<int>("bars");
+    QTest::newRow("same variable, range and map") << "P" << 0.9 << int(SColormap::DefaultIndex) << 1;
+    QTest::newRow("another range") << "P" << 1.2 << int(SColormap::DefaultIndex) << 2;
+    QTest::newRow("another variable") << "T" << 0.9 << int(SColormap::DefaultIndex) << 2;
+    QTest::newRow("another map") << "P" << 0.9 << 3 << 2;
+}
+
+void TestViewOverlays::oneBarPerVariableAndRange()
+{
+    QFETCH(QString, secondVariable);
+    QFETCH(double, secondMaximum);
+    QFETCH(int, secondColormap);
+    QFETCH(int, bars);
+    CViewScene scene(kViewOverlaysViewer);
+    const qint64 simulation = scene.AddSimulation();
+    CAnnotationContextDouble context;
+    CBarDrawable first(simulation, context, Streamline(context, simulation, QStringLiteral("P"), 0.3, 0.9));
+    CBarDrawable second(simulation, context,
+                        Streamline(context, simulation, secondVariable, 0.3, secondMaximum, secondColormap));
+    CAnnotationOverlay overlay;
+    QImage image = Blank(800, 600);
+    QPainter painter(&image);
+    overlay.Paint(painter, kViewOverlaysViewer, image.size());
+
+    QCOMPARE(first.m_legend.m_painted, 1);
+    QCOMPARE(second.m_legend.m_painted, bars - 1);
+    if (bars == 1) {
+        // The bar speaks for both streamlines; the other is neither shown
+        // nor hit.
+        QCOMPARE(first.m_legend.GetShownSubtitle(), QStringLiteral("Streamline 1, Streamline 2"));
+        QCOMPARE(overlay.HitTest(first.m_legend.GetRect().center(), kViewOverlaysViewer), first.GetId());
+    } else {
+        QCOMPARE(first.m_legend.GetShownSubtitle(), QStringLiteral("Streamline 1"));
+        QCOMPARE(second.m_legend.GetShownSubtitle(), QStringLiteral("Streamline 2"));
+        QVERIFY(!first.m_legend.GetRect().intersects(second.m_legend.GetRect()));
+        QCOMPARE(overlay.HitTest(second.m_legend.GetRect().center(), kViewOverlaysViewer), second.GetId());
+    }
+
+    // Once the second legend shows another range, both bars are shown.
+    if (bars == 1) {
+        context.m_drawables[second.GetId()].range = qMakePair(0.3, 5.0);
+        overlay.Paint(painter, kViewOverlaysViewer, image.size());
+        QCOMPARE(second.m_legend.m_painted, 1);
+        QCOMPARE(first.m_legend.GetShownSubtitle(), QStringLiteral("Streamline 1"));
+        QVERIFY(!first.m_legend.GetRect().intersects(second.m_legend.GetRect()));
+    }
 }
 
 QTEST_MAIN(TestViewOverlays)

@@ -105,6 +105,26 @@ bool PickGeometry::TriangleMeetsRect(const DVector3D &a, const DVector3D &b, con
     return SegmentMeetsRect(a, b, min, max) || SegmentMeetsRect(b, c, min, max) || SegmentMeetsRect(c, a, min, max);
 }
 
+bool PickGeometry::TriangleWeights(const DVector3D &p, const DVector3D &a, const DVector3D &b, const DVector3D &c,
+                                   double weights[3])
+{
+    const DVector3D ab = b - a;
+    const DVector3D ac = c - a;
+    const DVector3D ap = p - a;
+    const double abab = DotProduct(ab, ab);
+    const double abac = DotProduct(ab, ac);
+    const double acac = DotProduct(ac, ac);
+    const double apab = DotProduct(ap, ab);
+    const double apac = DotProduct(ap, ac);
+    const double denominator = abab * acac - abac * abac;
+    if (!(denominator > 0.0))
+        return false;
+    weights[1] = (acac * apab - abac * apac) / denominator;
+    weights[2] = (abab * apac - abac * apab) / denominator;
+    weights[0] = 1.0 - weights[1] - weights[2];
+    return true;
+}
+
 int PickGeometry::TestBox(const DMatrix4x4 &view, const DVector3D &boxMin, const DVector3D &boxMax,
                           const DVector3D &min, const DVector3D &max)
 {

@@ -237,4 +237,8 @@ bool SegmentMeetsRect(const DVector3D &a, const DVector3D &b, const DVector3D &m
 bool PointInTriangle(const DVector3D &p, const DVector3D &a, const DVector3D &b, const DVector3D &c);
 bool TriangleMeetsRect(const DVector3D &a, const DVector3D &b, const DVector3D &c, const DVector3D &min,
                        const DVector3D &max);
+// The barycentric weights of a, b and c at p projected onto their plane;
+// false for a triangle without area.
+bool TriangleWeights(const DVector3D &p, const DVector3D &a, const DVector3D &b, const DVector3D &c,
+                     double weights[3]);
 } // namespace PickGeometry

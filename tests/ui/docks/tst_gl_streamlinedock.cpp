@@ -29,6 +29,7 @@
 #include <QDialog>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -118,6 +119,7 @@ private slots:
     void clickOnTheBlockSeeds();
     void recordsThreeStreaklineFrames();
     void colourScalarColoursTheLines();
+    void deleteAndRedoClearTheView();
 
 private:
     // A node variable of the block, the same value everywhere.
@@ -495,6 +497,85 @@ void TestGlStreamlineDock::colourScalarColoursTheLines()
 
     colour->setCurrentIndex(0);
     QCOMPARE(streamline->GetScalarVariableId(), qint64(-1));
+}
+
+void TestGlStreamlineDock::deleteAndRedoClearTheView()
+{
+    ShowFaces(false);
+    // No dock beside the view: a dock closing would resize and so repaint
+    // it anyway.
+    for (int dock = 0; dock < CMainWindow::Dock_Count; ++dock) {
+        if (CDockWidget *open = m_window->GetMainDock(CMainWindow::MainDock_e(dock)))
+            open->close();
+    }
+    COpenGLDrawer *view = m_pane->GetView();
+    view->FitBox(DVector3D(-0.5, -0.5, -5.0), DVector3D(10.5, 4.5, 5.0));
+    const qint64 viewer = m_window->GetActiveViewerId();
+    m_window->UpdateViewer(viewer, true, true);
+    QTest::qWait(200);
+    // What the display shows of the view, as it is: nothing paints it anew.
+    const auto shown = [this, view] {
+        const QPoint corner = view->mapTo(m_window.get(), QPoint(0, 0));
+        return m_window->screen()
+            ->grabWindow(m_window->winId(), corner.x(), corner.y(), view->width(), view->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage empty = shown();
+
+    const qint64 id = m_simulation->Simulation()->CreateStreamline(viewer, false);
+    auto *streamline = dynamic_cast<CStreamlineSelectable *>(
+        CSelectableManager::Instance()->GetSelectable(viewer, m_simulation->SimulationId(), id));
+    QVERIFY(streamline);
+    m_streamlines.append(id);
+    streamline->AddSeeds({DVector3D(0.5, 1.5, 1.0), DVector3D(0.5, 2.5, 1.0)});
+    streamline->ApplyStreamlines(streamline->ComputeStreamlines(streamline->GetIntegratorDirection()));
+    QVector<QPoint> linePixels;
+    for (const auto &line : streamline->GetStreamlineDrawable()->GetLines()) {
+        for (const auto &point : line) {
+            const QPoint at = view->GetCamera().ProjectToScreen(point.first);
+            if (view->rect().contains(at))
+                linePixels.append(at);
+        }
+    }
+    QVERIFY(linePixels.size() > 10);
+    // Line pixels that differ from the empty view.
+    const auto drawn = [&linePixels, &empty](const QImage &image) {
+        int count = 0;
+        for (const QPoint &at : qAsConst(linePixels)) {
+            bool differs = false;
+            for (int dy = -2; dy <= 2 && !differs; ++dy) {
+                for (int dx = -1; dx <= 1 && !differs; ++dx) {
+                    const QPoint p = at + QPoint(dx, dy);
+                    if (!image.rect().contains(p))
+                        continue;
+                    const QRgb a = image.pixel(p);
+                    const QRgb b = empty.pixel(p);
+                    differs = qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) > 30;
+                }
+            }
+            count += differs ? 1 : 0;
+        }
+        return count;
+    };
+    const int all = linePixels.size();
+    m_window->UpdateViewer(viewer, false, true);
+    QVERIFY2(QTest::qWaitFor([&] { return drawn(shown()) > all / 2; }, kStreamlineViewWaitMs),
+             qPrintable(QStringLiteral("%1 of %2 line pixels drawn").arg(drawn(shown())).arg(all)));
+
+    // Delete, Undo and Redo from the window, then no input at all.
+    m_simulation->Select(viewer, {streamline});
+    m_window->SlotDelete();
+    QVERIFY(!CSelectableManager::Instance()->GetSelectable(viewer, m_simulation->SimulationId(), id));
+    QVERIFY2(QTest::qWaitFor([&] { return drawn(shown()) == 0; }, 10000),
+             qPrintable(QStringLiteral("%1 line pixels left after Delete").arg(drawn(shown()))));
+    m_window->SlotUndo();
+    QVERIFY2(QTest::qWaitFor([&] { return drawn(shown()) > all / 2; }, kStreamlineViewWaitMs),
+             qPrintable(QStringLiteral("%1 of %2 line pixels back after Undo").arg(drawn(shown())).arg(all)));
+    m_window->SlotRedo();
+    QVERIFY2(QTest::qWaitFor([&] { return drawn(shown()) == 0; }, 10000),
+             qPrintable(QStringLiteral("%1 line pixels left after Redo").arg(drawn(shown()))));
+    QVERIFY(m_prompts.Transcript().isEmpty());
 }
 
 VORNA_GL_TEST_MAIN(TestGlStreamlineDock)
