@@ -5,19 +5,18 @@
 // input the starting state is read back and the streamlines a file made are
 // deleted.
 
+#include "fuzzworld.h"
+
 #include "core/displayfile.h"
 #include "core/prompt.h"
 #include "frame/framedocumenthost.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
-#include "frame/widgetmanager.h"
-#include "grid/gridmanager.h"
 #include "modules/dorva/dorvasimulation.h"
 #include "modules/unstructured/unsblock.h"
 #include "modules/unstructured/unstructuredselection.h"
 #include "selectables/isosurfaceselectable.h"
 #include "selectables/itemselectable.h"
-#include "solution/solutionmanager.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -37,7 +36,7 @@ public:
 };
 
 // Lives as long as the run.
-struct SDorvaDisplayFuzzWorld
+struct SDorvaDisplayFuzzWorld : SFuzzWorldBase
 {
     static constexpr qint64 kViewer = 1;
 
@@ -67,10 +66,7 @@ struct SDorvaDisplayFuzzWorld
         path = directory.filePath(QStringLiteral("input.disp"));
         // The viewer goes before the managers do at exit: its selectables
         // and the blocks still reach them while they are deleted.
-        CWidgetManager::Instance();
-        CGridManager::Instance();
-        CSolutionManager::Instance();
-        std::atexit([] { CSimulationManager::Instance()->RemoveViewer(kViewer); });
+        RemoveViewerAtExit<kViewer>();
     }
 
     void DeleteStreamlines()

@@ -4,11 +4,11 @@
 // shows, and each selectable's own record reads back.
 
 #include "fuzz_core_checks.h"
+#include "fuzzworld.h"
 #include "../tests/core/plaindoubles.h"
 #include "core/item.h"
 #include "drawables/linedrawables.h"
 #include "drawables/pointdrawable.h"
-#include "frame/simulationmanager.h"
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/drawableshell.h"
 #include "selectables/extremepointselectable.h"
@@ -19,8 +19,6 @@
 #include <QJsonDocument>
 
 #include <sanitizer/lsan_interface.h>
-
-#include <cstdlib>
 
 namespace
 {
@@ -56,7 +54,7 @@ void MakeApplication()
 }
 
 // The selectables live as long as the run.
-struct SWorld
+struct SWorld : SFuzzWorldBase
 {
     qint64 simulation = (MakeApplication(), CSimulationManager::Instance()->AddSimulation(new CFuzzSimulation, kViewer));
     CItemSelectable first{kMask, simulation, kViewer, 1, true};
@@ -90,7 +88,7 @@ SWorld &World()
 {
     if (!s_world) {
         s_world = new SWorld;
-        std::atexit(DestroyWorld);
+        SFuzzWorldBase::AtExit(DestroyWorld);
     }
     return *s_world;
 }

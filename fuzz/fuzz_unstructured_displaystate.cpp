@@ -3,14 +3,13 @@
 // Bytes that are refused must leave every boundary condition shown; accepted
 // ones are undone by showing them all again and reading the starting state.
 
+#include "fuzzworld.h"
+
 #include "frame/framedocumenthost.h"
 #include "frame/simulationmanager.h"
-#include "frame/widgetmanager.h"
-#include "grid/gridmanager.h"
 #include "modules/dorva/dorvasimulation.h"
 #include "modules/unstructured/unsblock.h"
 #include "selectables/itemselectable.h"
-#include "solution/solutionmanager.h"
 
 #include <QCoreApplication>
 
@@ -34,7 +33,7 @@ public:
 };
 
 // Lives as long as the run.
-struct SUnsFuzzWorld
+struct SUnsFuzzWorld : SFuzzWorldBase
 {
     static constexpr qint64 kViewer = 1;
 
@@ -51,10 +50,7 @@ struct SUnsFuzzWorld
         start = block->SaveDisplayState(kViewer);
         // The viewer goes before the managers do at exit: its selectables
         // and the block still reach them while they are deleted.
-        CWidgetManager::Instance();
-        CGridManager::Instance();
-        CSolutionManager::Instance();
-        std::atexit([] { CSimulationManager::Instance()->RemoveViewer(kViewer); });
+        RemoveViewerAtExit<kViewer>();
     }
 
     int BCSelectableCount() const

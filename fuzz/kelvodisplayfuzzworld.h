@@ -5,6 +5,8 @@
 // surface, a streamline, an ISO surface and extreme points, and the display
 // state it started from.
 
+#include "fuzzworld.h"
+
 #include "../tests/modules/kelvo/kelvotestsimulation.h"
 
 #include "drawables/linedrawables.h"
@@ -12,7 +14,6 @@
 #include "frame/framedocumenthost.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
-#include "frame/widgetmanager.h"
 #include "modules/kelvo/forcing.h"
 #include "modules/kelvo/kelvoitem.h"
 #include "modules/kelvo/kelvosimulation.h"
@@ -28,8 +29,6 @@
 
 #include <QCoreApplication>
 
-#include <cstdlib>
-
 // The module's commands, which the readers do not use, do nothing; extreme
 // points are made as the module's command makes them. The display state and
 // display files are the simulation's own.
@@ -43,7 +42,7 @@ public:
 };
 
 // Lives as long as the run.
-struct SKelvoDisplayFuzzWorld
+struct SKelvoDisplayFuzzWorld : SFuzzWorldBase
 {
     static constexpr qint64 kViewer = 1;
 
@@ -83,8 +82,7 @@ struct SKelvoDisplayFuzzWorld
         start = simulation->WriteDisplayState(kViewer);
         // The viewer goes before the managers do at exit: its selectables
         // still reach them while they are deleted.
-        CWidgetManager::Instance();
-        std::atexit([] { CSimulationManager::Instance()->RemoveViewer(kViewer); });
+        RemoveViewerAtExit<kViewer>();
     }
 
     int argc = 1;

@@ -3,6 +3,8 @@
 // a scripted prompt that answers every question, a test simulation and the
 // path of the file each input is written to. It lives as long as the run.
 
+#include "fuzzworld.h"
+
 #include "core/prompt.h"
 
 #include "../tests/modules/kelvo/kelvotestsimulation.h"
@@ -11,7 +13,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-struct SKelvoFileFuzzWorld
+struct SKelvoFileFuzzWorld : SFuzzWorldBase
 {
     explicit SKelvoFileFuzzWorld(const QString &fileName)
     {

@@ -4,13 +4,12 @@
 // written to, living as long as the run, and the check that a refused file
 // leaves no simulation behind.
 
+#include "fuzzworld.h"
+
 #include "core/prompt.h"
 #include "frame/framedocumenthost.h"
 #include "frame/simulationmanager.h"
-#include "frame/widgetmanager.h"
-#include "grid/gridmanager.h"
 #include "selectables/itemselectable.h"
-#include "solution/solutionmanager.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -22,7 +21,7 @@
 #include <cstdlib>
 
 template<class Module, qint64 Viewer>
-struct TModuleFileFuzzWorld
+struct TModuleFileFuzzWorld : SFuzzWorldBase
 {
     static constexpr qint64 kViewer = Viewer;
 
@@ -32,10 +31,7 @@ struct TModuleFileFuzzWorld
         DocumentHost::Install(&host);
         Prompt::Install(&prompt);
         path = directory.filePath(QStringLiteral("input.vorna"));
-        CWidgetManager::Instance();
-        CGridManager::Instance();
-        CSolutionManager::Instance();
-        std::atexit([] { CSimulationManager::Instance()->RemoveViewer(kViewer); });
+        RemoveViewerAtExit<kViewer>();
     }
 
     static TModuleFileFuzzWorld &Get()

@@ -3,10 +3,11 @@
 // shows two blocks, a surface, a section, an ISO surface, extreme points and
 // a streamline, with the display state it started from.
 
+#include "fuzzworld.h"
+
 #include "frame/framedocumenthost.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
-#include "frame/widgetmanager.h"
 #include "modules/plot3d/block.h"
 #include "modules/plot3d/plot3dsimulation.h"
 #include "modules/plot3d/registeredblockmaker.h"
@@ -16,8 +17,6 @@
 
 #include <QCoreApplication>
 
-#include <cstdlib>
-
 class CPlot3DFuzzHost : public CFrameDocumentHost, public CRegisteredBlockSelectableMaker
 {
 public:
@@ -25,7 +24,7 @@ public:
 };
 
 // Lives as long as the run.
-struct SPlot3DFuzzWorld
+struct SPlot3DFuzzWorld : SFuzzWorldBase
 {
     static constexpr qint64 kViewer = 1;
 
@@ -52,8 +51,7 @@ struct SPlot3DFuzzWorld
         start = simulation->WriteDisplayState(kViewer);
         // The viewer goes before the managers do at exit: its selectables
         // still reach them while they are deleted.
-        CWidgetManager::Instance();
-        std::atexit([] { CSimulationManager::Instance()->RemoveViewer(kViewer); });
+        RemoveViewerAtExit<kViewer>();
     }
 
     int argc = 1;

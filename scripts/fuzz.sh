@@ -43,12 +43,15 @@ for target in "$BUILD_DIR"/fuzz/fuzz_*; do
   area="${name#fuzz_}"
   area="${area%%_*}"
   seeds="$VORNA_ROOT/fuzz/corpus/$area"
+  # libFuzzer reads every file of the folder it grows as inputs: the log and
+  # the reproducers stay beside it.
   work="$BUILD_DIR/fuzz/work/$name"
+  corpus="$work/corpus"
   rm -rf "$work"
-  mkdir -p "$work"
+  mkdir -p "$corpus"
   echo "== $name over $seeds, then ${SECONDS_PER_TARGET}s"
   if ! "$target" -max_total_time="$SECONDS_PER_TARGET" -timeout=30 -rss_limit_mb=2048 -seed="$SEED" \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/" "$work" "$seeds" \
+      -max_len=65536 -print_final_stats=1 -artifact_prefix="$work/" "$corpus" "$seeds" \
       > "$work/log" 2>&1; then
     echo "!! $name failed; reproducer in $work/"
     failed+=("$name")

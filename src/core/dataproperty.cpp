@@ -4,6 +4,7 @@
 #include "core/datasourcelinks.h"
 
 #include <QDataStream>
+#include <QHash>
 #include <QIODevice>
 
 #include <climits>
@@ -231,8 +232,14 @@ bool CDataPropertyPack::Load(const QByteArray &bytes, double version)
     if (!CDataPack::Load(recordBytes, version))
         return false;
 
+    // A filter's sheet holds hundreds of series slots: find each built
+    // property by name once rather than walking the sheet per loaded one.
+    QHash<QString, int> builtIndex;
+    builtIndex.reserve(m_properties.size());
+    for (int i = m_properties.size() - 1; i >= 0; --i)
+        builtIndex.insert(m_properties.at(i).GetString(QStringLiteral("Name"), QString()), i);
     for (const CDataProperty &p : loaded) {
-        const int index = IndexOfProperty(p.GetString(QStringLiteral("Name"), QString()));
+        const int index = builtIndex.value(p.GetString(QStringLiteral("Name"), QString()), -1);
         if (index >= 0)
             m_properties[index].CDataPack::operator=(p);
     }
