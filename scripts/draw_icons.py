@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the program's small 32x32 icons into src/ui/resources/Icons.
+"""Draws the program's small 32x32 icons into src/ui/resources/Icons, and the
+few larger pictures the forms show (PICTURES) into their own folders.
 
 Standard library only: a tiny RGBA canvas with lines, boxes, discs and
 polygons, written as PNG (draw_*) or as a 32-bit Windows icon (ico_*). Run
@@ -21,12 +22,13 @@ HEADER = (170, 200, 230, 255)
 
 
 class Canvas:
-    def __init__(self):
-        self.px = [[(0, 0, 0, 0)] * SIZE for _ in range(SIZE)]
+    def __init__(self, width=SIZE, height=SIZE):
+        self.width, self.height = width, height
+        self.px = [[(0, 0, 0, 0)] * width for _ in range(height)]
 
     def dot(self, x, y, c):
         x, y = int(round(x)), int(round(y))
-        if 0 <= x < SIZE and 0 <= y < SIZE:
+        if 0 <= x < self.width and 0 <= y < self.height:
             self.px[y][x] = c
 
     def box(self, x0, y0, x1, y1, c):
@@ -50,15 +52,15 @@ class Canvas:
                     self.dot(x + dx - width // 2, y + dy - width // 2, c)
 
     def disc(self, cx, cy, r, c):
-        for y in range(SIZE):
-            for x in range(SIZE):
+        for y in range(self.height):
+            for x in range(self.width):
                 if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
                     self.dot(x, y, c)
 
     def poly(self, points, c):
         # Even-odd fill sampled at pixel centres.
         n = len(points)
-        for y in range(SIZE):
+        for y in range(self.height):
             yc = y + 0.5
             xs = []
             for i in range(n):
@@ -67,7 +69,7 @@ class Canvas:
                     xs.append(x0 + (yc - y0) * (x1 - x0) / (y1 - y0))
             xs.sort()
             for a, b in zip(xs[::2], xs[1::2]):
-                for x in range(SIZE):
+                for x in range(self.width):
                     if a <= x + 0.5 < b:
                         self.dot(x, y, c)
 
@@ -93,7 +95,7 @@ class Canvas:
             body = kind + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-        header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
         return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
                 + chunk(b"IEND", b""))
 
@@ -1512,9 +1514,158 @@ def draw_convertzone(c):
     c.frame(19, 8, 29, 18, WARM)
 
 
+def draw_swap(c):
+    # Two zones trading places: one arrow each way.
+    c.box(4, 9, 20, 11, ACCENT)
+    c.poly([(20, 4), (29, 10.5), (20, 17)], ACCENT)
+    c.box(11, 21, 27, 23, WARM)
+    c.poly([(11, 15), (2, 21.5), (11, 28)], WARM)
+
+
+def ico_search(c):
+    # A magnifying glass with a glint: search.
+    magnifier(c)
+    c.ring(13, 13, 5, PAPER, 2, 100, 170)
+
+
+def ico_user(c):
+    # A person: the items a formation holds.
+    c.poly([(5, 29), (7, 22), (12, 19), (20, 19), (25, 22), (27, 29)], ACCENT)
+    c.line(5, 29, 27, 29, INK)
+    c.disc(16, 11, 6, LIGHT)
+    c.ring(16, 11, 6, INK, 1)
+
+
+def orbit(c, cx, cy, a, b, degrees, col):
+    # An ellipse with semi-axes a and b, turned by the angle.
+    t = math.radians(degrees)
+    for i in range(720):
+        u = 2 * math.pi * i / 720
+        x, y = a * math.cos(u), b * math.sin(u)
+        c.dot(cx + x * math.cos(t) - y * math.sin(t), cy + x * math.sin(t) + y * math.cos(t), col)
+
+
+def draw_atom(c):
+    # A nucleus in three electron orbits: the physical model.
+    for degrees in (0, 60, 120):
+        orbit(c, 15.5, 15.5, 13, 5, degrees, ACCENT)
+    c.disc(15.5, 15.5, 3, WARM)
+    for degrees in (0, 60, 120):
+        t = math.radians(degrees)
+        c.disc(15.5 + 13 * math.cos(t), 15.5 + 13 * math.sin(t), 1.5, INK)
+
+
+# Pictures of their own size that live outside the icon folder, by their
+# path from the repository's top.
+PICTURES = []
+
+
+def picture(path):
+    def register(fn):
+        PICTURES.append((path, fn))
+        return fn
+    return register
+
+
+# A 5 x 9 pixel face for the pictures that show text: rows 0 to 6 stand on
+# the baseline, rows 7 and 8 hang below it.
+GLYPHS = {
+    "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
+    "a": [".....", ".....", ".###.", "....#", ".####", "#...#", ".####"],
+    "c": [".....", ".....", ".####", "#....", "#....", "#....", ".####"],
+    "e": [".....", ".....", ".###.", "#...#", "#####", "#....", ".####"],
+    "i": [".....", "..#..", ".....", ".##..", "..#..", "..#..", ".###."],
+    "p": [".....", ".....", "####.", "#...#", "#...#", "#...#", "####.", "#....", "#...."],
+    "r": [".....", ".....", "#.##.", "##..#", "#....", "#....", "#...."],
+    "s": [".....", ".....", ".####", "#....", ".###.", "....#", "####."],
+    "t": [".....", ".#...", "####.", ".#...", ".#...", ".#..#", "..##."],
+    "v": [".....", ".....", "#...#", "#...#", "#...#", ".#.#.", "..#.."],
+    "x": [".....", ".....", "#...#", ".#.#.", "..#..", ".#.#.", "#...#"],
+    "=": [".....", ".....", ".....", "#####", ".....", "#####", "....."],
+    "-": [".....", ".....", ".....", ".....", "#####", ".....", "....."],
+    ">": [".....", ".....", "#....", ".##..", "...##", ".##..", "#...."],
+    "(": ["...#.", "..#..", ".#...", ".#...", ".#...", ".#...", "..#..", "...#."],
+    ")": [".#...", "..#..", "...#.", "...#.", "...#.", "...#.", "..#..", ".#..."],
+    "/": ["....#", "....#", "...#.", "..#..", "..#..", ".#...", "#....", "#...."],
+    ",": [".....", ".....", ".....", ".....", ".....", ".....", "..#..", "..#..", ".#..."],
+    " ": ["...", "...", "...", "...", "...", "...", "..."],
+    # Greek and the operators: rho, psi, gamma, partial, sum.
+    "r~": [".....", ".....", "..##.", ".#..#", ".#..#", "##..#", "#.##.", "#....", "#...."],
+    "y~": [".....", "..#..", "#.#.#", "#.#.#", "#.#.#", ".###.", "..#..", "..#..", "..#.."],
+    "g~": [".....", ".....", "##..#", "..#.#", "..#.#", "...#.", "...#.", "..#.#", "..##."],
+    "d~": [".##..", "...#.", "....#", ".####", "#...#", "#...#", ".###."],
+    "S~": ["#####", "#....", ".#...", "..#..", ".#...", "#....", "#####"],
+}
+
+
+def glyph_run(text):
+    # "~" after a letter names a Greek letter or operator of the face.
+    names = []
+    i = 0
+    while i < len(text):
+        if i + 1 < len(text) and text[i + 1] == "~":
+            names.append(text[i:i + 2])
+            i += 2
+        else:
+            names.append(text[i])
+            i += 1
+    return names
+
+
+def text_width(text, scale):
+    return sum((len(GLYPHS[g][0]) + 1) * scale for g in glyph_run(text))
+
+
+def write_text(c, x, baseline, text, scale, col):
+    # Draws the text with its baseline at the given row; returns the x after it.
+    for g in glyph_run(text):
+        rows = GLYPHS[g]
+        for r, row in enumerate(rows):
+            for k, mark in enumerate(row):
+                if mark == "#":
+                    c.box(x + k * scale, baseline + (r - 7) * scale, x + (k + 1) * scale - 1,
+                          baseline + (r - 6) * scale - 1, col)
+        x += (len(rows[0]) + 1) * scale
+    return x
+
+
+# The decomposition kinetics of the Fenro materials: each solid component i
+# decomposes from its virgin density rv towards its char density rc at the
+# Arrhenius rate of A, T and the order psi once the temperature passes
+# T.react; the solid density sums the components by their fractions gamma.
+EQUATION_LINES = [
+    [("d~r~", 2, 0), ("i", 1, 0), ("/d~t = -A", 2, 0), ("i", 1, 0), (" r~", 2, 0), ("v,i", 1, 0),
+     (" ((r~", 2, 0), ("i", 1, 0), (" - r~", 2, 0), ("c,i", 1, 0), (")/r~", 2, 0), ("v,i", 1, 0), (")", 2, 0),
+     ("y~", 1, -12), ("i", 1, -9), (" exp(-T", 2, 0), ("i", 1, 0), ("/T)", 2, 0)],
+    [("T > T", 2, 0), ("react,i", 1, 0), (" ,   r~", 2, 0), ("s", 1, 0), (" = S~", 2, 0), ("i", 1, 0),
+     (" g~", 2, 0), ("i", 1, 0), (" r~", 2, 0), ("i", 1, 0)],
+]
+EQUATION_MARGIN = 10
+EQUATION_LINE_HEIGHT = 30
+
+
+@picture("src/modules/fenro/model/files/Equation.PNG")
+def equation():
+    # The subscripts hang three rows below the line's baseline.
+    width = max(sum(text_width(text, scale) for text, scale, _ in line) for line in EQUATION_LINES)
+    c = Canvas(width + 2 * EQUATION_MARGIN, len(EQUATION_LINES) * EQUATION_LINE_HEIGHT + EQUATION_MARGIN)
+    c.box(0, 0, c.width - 1, c.height - 1, PAPER)
+    c.frame(0, 0, c.width - 1, c.height - 1, GREY)
+    for n, line in enumerate(EQUATION_LINES):
+        baseline = EQUATION_MARGIN + 14 + n * EQUATION_LINE_HEIGHT
+        x = EQUATION_MARGIN
+        for text, scale, rise in line:
+            x = write_text(c, x, baseline + (3 if scale == 1 and rise == 0 else rise), text, scale, INK)
+    return c
+
+
 def main():
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(__file__), "..", "src", "ui", "resources", "Icons")
+    # With a folder given, everything is written into it (to compare with
+    # what is committed); else each image goes to its home.
+    root = os.path.join(os.path.dirname(__file__), "..")
+    given = sys.argv[1] if len(sys.argv) > 1 else None
+    out = given or os.path.join(root, "src", "ui", "resources", "Icons")
     os.makedirs(out, exist_ok=True)
     for name, fn in sorted(globals().items()):
         for prefix, suffix, write in (("draw_", ".png", Canvas.png), ("ico_", ".ico", Canvas.ico),
@@ -1528,6 +1679,10 @@ def main():
                     f.write(write(c))
                 if prefix == "jpeg_":
                     to_jpeg(path)
+    for home, fn in PICTURES:
+        path = os.path.join(given, os.path.basename(home)) if given else os.path.join(root, home)
+        with open(path, "wb") as f:
+            f.write(fn().png())
 
 
 if __name__ == "__main__":

@@ -1,12 +1,15 @@
 // What a new user sees first: the program's window with its modules shows an
 // icon on every toolbar button, on every entry of the modules' Create menu
 // and mask menu, on every category of the item panel and on the buttons and
-// submenus that name one - none of them blank.
+// submenus that name one - none of them blank; and every picture or file a
+// form or the code names by its ":/" path is in the program's bundle.
 
 #include "../view/gltestsupport.h"
 
 #include "app/processobjects.h"
 #include "frame/moduleregistry.h"
+#include "modules/dorva/model/dorvaresources.h"
+#include "modules/fenro/model/fenroresources.h"
 #include "modules/plot3d/plot3dmodule.h"
 #include "modules/plot3d/plot3dmoduleregistration.h"
 #include "ui/itempanel/itempanel.h"
@@ -17,6 +20,8 @@
 #include <QAction>
 #include <QScreen>
 #include <QDir>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -74,6 +79,8 @@ private slots:
     void moduleMenusShowIcons();
     void categoriesShowIcons();
     void namedMenusAndButtonsShowIcons();
+    void namedResourcesAreInTheBundle_data();
+    void namedResourcesAreInTheBundle();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -195,6 +202,49 @@ void TestGlMainWindowIcons::namedMenusAndButtonsShowIcons()
     // The window's own pointer.
     QCOMPARE(m_window->cursor().shape(), Qt::BitmapCursor);
     QVERIFY(!m_window->cursor().pixmap().isNull());
+}
+
+void TestGlMainWindowIcons::namedResourcesAreInTheBundle_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("namedIn");
+
+    // A resource path is named as a string literal in the code (":/x/y" or
+    // ":x/y") or as the text of a form's element; a name built at run time
+    // (holding "%") or a bare prefix (ending in "/") is no file.
+    static const QRegularExpression named(QStringLiteral(R"((?:"|>):/?([^"<>\s%]+)(?="|<))"));
+    const QString sources = QStringLiteral(VORNA_SOURCE_DIR);
+    QMap<QString, QString> firstNamedIn;
+    QDirIterator files(sources, {QStringLiteral("*.ui"), QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QString text = QString::fromUtf8(file.readAll());
+        QRegularExpressionMatchIterator matches = named.globalMatch(text);
+        while (matches.hasNext()) {
+            const QString path = QStringLiteral(":/") + matches.next().captured(1);
+            if (!path.endsWith(QLatin1Char('/')) && !firstNamedIn.contains(path))
+                firstNamedIn.insert(path, QDir(sources).relativeFilePath(file.fileName()));
+        }
+    }
+    // The scan reads the sources: a form's picture and the code's file are among them.
+    QVERIFY(firstNamedIn.contains(QStringLiteral(":/Icons/chimera.png")));
+    QVERIFY(firstNamedIn.contains(QStringLiteral(":/modules/kelvo/files/thermo.inp")));
+    for (auto it = firstNamedIn.cbegin(); it != firstNamedIn.cend(); ++it)
+        QTest::newRow(qPrintable(it.key())) << it.key() << it.value();
+}
+
+void TestGlMainWindowIcons::namedResourcesAreInTheBundle()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, namedIn);
+    // The model libraries' bundles, as their modules register them.
+    InitializeDorvaModelResources();
+    InitializeFenroModelResources();
+    QFile resource(path);
+    QVERIFY2(resource.open(QIODevice::ReadOnly) && resource.size() > 0,
+             qPrintable(QStringLiteral("%1 names %2, which the bundle lacks").arg(namedIn, path)));
 }
 
 VORNA_GL_TEST_MAIN(TestGlMainWindowIcons)

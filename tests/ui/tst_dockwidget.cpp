@@ -8,6 +8,8 @@
 #include <QMainWindow>
 #include <QtTest>
 
+#include <memory>
+
 namespace
 {
 // Counts CloseDock calls; declares its own selectable slot.
@@ -33,6 +35,32 @@ public slots:
     void SlotSelectableChanged(ISelectable *selectable) { changed.append(selectable); }
     void SlotSelectableDeleted(ISelectable *selectable) { deleted.append(selectable); }
     void SlotRefreshAll() { ++refreshCount; }
+};
+
+// Opens on one selectable only, as most item docks do.
+class COneSelectableDock : public CDockWidgetCountingDock
+{
+    Q_OBJECT
+
+public:
+    using CDockWidgetCountingDock::CDockWidgetCountingDock;
+    QList<ISelectable *> opened;
+
+public slots:
+    void SlotSelectableDoubleClicked(ISelectable *selectable) { opened.append(selectable); }
+};
+
+// Opens on a list of selectables too.
+class CListDock : public COneSelectableDock
+{
+    Q_OBJECT
+
+public:
+    using COneSelectableDock::COneSelectableDock;
+    QList<QVector<ISelectable *>> openedLists;
+
+public slots:
+    void SlotSelectableDoubleClicked(QVector<ISelectable *> selectables) { openedLists.append(selectables); }
 };
 
 class CTransformDock : public CDockWidgetCountingDock
@@ -79,6 +107,8 @@ private slots:
     void siblingsCloseThroughTheWindow();
     void derivedSlotsReceiveConnectedSignals();
     void docksThatIgnoreSelectablesAreNotConnected();
+    void listToOpenReachesTheDocksOwnSlot_data();
+    void listToOpenReachesTheDocksOwnSlot();
     void clickReceiverIsAnnounced();
     void toDVector3D_data();
     void toDVector3D();
@@ -186,6 +216,44 @@ void TestDockWidget::docksThatIgnoreSelectablesAreNotConnected()
     QVERIFY(ConnectDock(&dock, nullptr, manager));
     emit manager->SignalUpdateSelectable(FakeSelectable(0x10));
     QVERIFY(dock.changed.isEmpty());
+}
+
+void TestDockWidget::listToOpenReachesTheDocksOwnSlot_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("listSlot");
+    QTest::addColumn<int>("openedOnOne");
+    QTest::addColumn<int>("openedOnList");
+    QTest::newRow("one, no list slot") << 1 << false << 1 << 0;
+    QTest::newRow("two, no list slot") << 2 << false << 0 << 0;
+    QTest::newRow("one, list slot") << 1 << true << 0 << 1;
+    QTest::newRow("two, list slot") << 2 << true << 0 << 1;
+}
+
+void TestDockWidget::listToOpenReachesTheDocksOwnSlot()
+{
+    QFETCH(int, count);
+    QFETCH(bool, listSlot);
+    QFETCH(int, openedOnOne);
+    QFETCH(int, openedOnList);
+    CSelectableManager *manager = CSelectableManager::Instance();
+    std::unique_ptr<COneSelectableDock> dock =
+        listSlot ? std::make_unique<CListDock>() : std::make_unique<COneSelectableDock>();
+    QVERIFY(ConnectDock(dock.get(), nullptr, manager));
+    QList<ISelectable *> list;
+    for (int n = 0; n < count; ++n)
+        list.append(FakeSelectable(0x40 + 0x10 * quintptr(n)));
+
+    // Modify and Return hand the selection over as a list.
+    emit manager->SignalSelectableDoubleClicked(list);
+
+    QCOMPARE(dock->opened.size(), openedOnOne);
+    if (openedOnOne == 1)
+        QCOMPARE(dock->opened.first(), list.first());
+    if (auto *listDock = dynamic_cast<CListDock *>(dock.get())) {
+        QCOMPARE(listDock->openedLists.size(), openedOnList);
+        QCOMPARE(listDock->openedLists.first(), QVector<ISelectable *>::fromList(list));
+    }
 }
 
 void TestDockWidget::clickReceiverIsAnnounced()

@@ -1,9 +1,6 @@
 #pragma once
-// The sixteen docks of the Kelvo module, made by one function. A dock whose
-// class exists is made as that class; every other slot gets a placeholder
-// dock that shows nothing, so that the module's dock list, its order and the
-// main window's placement stay the same as the real docks arrive. To add a
-// dock, give its slot a case in MakeKelvoDock.
+// The sixteen docks of the Kelvo module, made by one function, each slot as
+// its own dock class.
 
 #include <memory>
 

@@ -9,6 +9,9 @@
 #include "frame/widgetmanager.h"
 
 #include <QScopedValueRollback>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace
 {
@@ -61,6 +64,7 @@ void CPhantomDataDock::Initialize(const QList<QWidget *> &geometryTabOrder)
     for (int n = 1; n < order.size(); ++n)
         setTabOrder(order.at(n - 1), order.at(n));
     ApplyFontIncrease(*CPreferences::Instance(), this, false);
+    FitToolBoxToWidestPage();
 
     m_shownSimulationIds.clear();
     m_shownPhantomIds.clear();
@@ -78,6 +82,17 @@ void CPhantomDataDock::Initialize(const QList<QWidget *> &geometryTabOrder)
     m_pickIndex = -1;
     const CRefreshScope refreshing(*this);
     ClearForm();
+}
+
+void CPhantomDataDock::FitToolBoxToWidestPage()
+{
+    // The window opens a dock as wide as its form asks; a tool box asks for
+    // its open page only, and the geometry page is wider than the first.
+    QToolBox *toolBox = m_form->m_pToolBox;
+    int widest = 0;
+    for (int n = 0; n < toolBox->count(); ++n)
+        widest = std::max(widest, toolBox->widget(n)->sizeHint().width());
+    toolBox->setMinimumWidth(widest + toolBox->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 // ---------------------------------------------------------------- binding

@@ -176,6 +176,8 @@ protected:
     Ui::CPhantomDataDock &Form() const { return *m_form; }
 
 private:
+    // Every page of the tool box fits the width the form asks for.
+    void FitToolBoxToWidestPage();
     CPhantom *FindPhantomItem() const;
     // The pair of the simulation, -1 when none.
     int IndexOfShown(qint64 simulationId) const;

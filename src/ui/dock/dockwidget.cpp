@@ -347,8 +347,19 @@ void CDockWidget::SlotSelectableDoubleClicked(ISelectable *)
 {
 }
 
-void CDockWidget::SlotSelectableDoubleClicked(QVector<ISelectable *>)
+void CDockWidget::SlotSelectableDoubleClicked(QVector<ISelectable *> selectables)
 {
+    // Reached only when the dock has no list slot of its own: by name, so
+    // that the dock's own one-selectable slot runs.
+    if (selectables.size() == 1)
+        QMetaObject::invokeMethod(this, "SlotSelectableDoubleClicked", Qt::DirectConnection,
+                                  Q_ARG(ISelectable *, selectables.first()));
+}
+
+void CDockWidget::SlotSelectableDoubleClicked(const QList<ISelectable *> &selectables)
+{
+    QMetaObject::invokeMethod(this, "SlotSelectableDoubleClicked", Qt::DirectConnection,
+                              Q_ARG(QVector<ISelectable *>, QVector<ISelectable *>::fromList(selectables)));
 }
 
 void CDockWidget::Check(QVector<ISelectable *>)
@@ -388,6 +399,8 @@ bool ConnectDock(CDockWidget *dock, QObject *window, QObject *selectables)
              SLOT(SlotSelectableDeleted(ISelectable *)));
         link(selectables, SIGNAL(SignalSelectableDoubleClicked(ISelectable *)), dock,
              SLOT(SlotSelectableDoubleClicked(ISelectable *)));
+        link(selectables, SIGNAL(SignalSelectableDoubleClicked(QList<ISelectable *>)), dock,
+             SLOT(SlotSelectableDoubleClicked(QList<ISelectable *>)));
         link(selectables, SIGNAL(SignalUpdateSelectable(ISelectable *)), dock,
              SLOT(SlotSelectableChanged(ISelectable *)));
     }

@@ -9,6 +9,9 @@
 // connects by signature text (ConnectDock below), which reaches the most
 // derived class's slot. A pointer-to-member connection would reach this base's
 // empty slot instead, so docks are never connected that way.
+//
+// A list of selectables to open (Modify, Return) reaches the dock's list slot;
+// a dock without one gets a list of one as a double-click on it.
 
 #include "core/geometry.h"
 #include "frame/mouseclickreceiver.h"
@@ -77,6 +80,8 @@ public slots:
     void SlotCloseExcept(QWidget *keep);
     void SlotSelectableDoubleClicked(ISelectable *selectable);
     void SlotSelectableDoubleClicked(QVector<ISelectable *> selectables);
+    // The selectable manager's list: handed on to the most derived list slot.
+    void SlotSelectableDoubleClicked(const QList<ISelectable *> &selectables);
     void Check(QVector<ISelectable *> selectables);
     void SlotSelectableDeleted(ISelectable *selectable);
     void SlotSelectableChanged(ISelectable *selectable);

@@ -628,9 +628,9 @@ void TestDorvaSolverForm::frameAndPages()
         QCOMPARE(toolBox->itemText(i), titles.at(i));
         QCOMPARE(toolBox->widget(i)->objectName(), pages.at(i));
     }
-    // The page titles with icons this build carries show them.
-    for (int i : {0, 3, 7, 8, 9, 10})
-        QVERIFY2(!toolBox->itemIcon(i).isNull(), qPrintable(titles.at(i)));
+    // Every page title shows its icon: one that gives a picture.
+    for (int i = 0; i < toolBox->count(); ++i)
+        QVERIFY2(!toolBox->itemIcon(i).pixmap(16, 16).isNull(), qPrintable(titles.at(i)));
 
     const char *const tabs[][3] = {{"m_pOutputTabWidget", "tab", "tab_2"},
                                    {"m_pTableTabWidget", "tab_9", "tab_10"},

@@ -3,8 +3,9 @@
 // end plane while a Wall covers its own face only; a force overlap between
 // two abutting zones draws a box "Logi" layers deep on each side of the
 // shared face; a cylinder and a fan under a world transform are drawn where
-// the transform puts them; a view split off as a copy shows the cylinder too
-// and follows its later edits.
+// the transform puts them; a cylinder double-clicked in the view opens its
+// dock; a view split off as a copy shows the cylinder too and follows its
+// later edits.
 
 #include "../../view/gltestsupport.h"
 #include "kelvowindowfixture.h"
@@ -12,7 +13,9 @@
 #include "core/services/preferences.h"
 #include "frame/selectablemanager.h"
 #include "grid/gridmanager.h"
+#include "modules/kelvo/cylinderdatadock.h"
 #include "modules/kelvo/forcing.h"
+#include "modules/kelvo/kelvodocks.h"
 #include "modules/kelvo/kelvobcselectable.h"
 #include "modules/kelvo/kelvoforcingselectable.h"
 #include "modules/kelvo/phantoms.h"
@@ -24,6 +27,7 @@
 #include "view/opengldrawer.h"
 
 #include <QDir>
+#include <QDockWidget>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -116,6 +120,7 @@ private slots:
     void boundaryConditionFaces();
     void forceOverlapBoxes();
     void phantomsAtWorldPlaces();
+    void phantomDoubleClickedInTheViewOpensItsDock();
     // Last: it leaves the window split.
     void phantomInCopiedView();
 
@@ -423,6 +428,46 @@ void TestGlKelvoSelectables::phantomsAtWorldPlaces()
     // Nothing stays where they were made.
     QVERIFY(LacksColour(picture, {cylinderBefore}, kKelvoGlRed));
     QVERIFY(LacksColour(picture, {fanBefore}, kKelvoGlGreen));
+}
+
+void TestGlKelvoSelectables::phantomDoubleClickedInTheViewOpensItsDock()
+{
+    CKelvoSimulation *simulation = SimulationWithZones(0);
+    QVERIFY(simulation);
+    const qint64 id = simulation->CreateItem(CKelvoItem::kPhantomKind, CPhantom::kCylinderShape, true, -1, -1, 0);
+    auto *cylinder = dynamic_cast<CCylinderPhantom *>(simulation->GetItem(id, -1));
+    QVERIFY(cylinder);
+    cylinder->SetP0(DVector3D(0, 0, 0));
+    cylinder->SetP1(DVector3D(4, 0, 0));
+    QVERIFY(cylinder->SetR0(QPointF(0, 1), false));
+    QVERIFY(cylinder->SetR1(QPointF(0, 1), false));
+    ISelectable *shown = cylinder->GetSelectable(Viewer());
+    QVERIFY(shown);
+    shown->SetDisplayType(2, false);
+    shown->SetShadeColor(kKelvoGlRed, false);
+    CSelectableManager::Instance()->SetSelected(Viewer(), simulation->GetSimulationId(), {});
+    const DVector3D middle(2, 0, 0);
+    QImage picture;
+    QVERIFY(ShowsColour({middle}, kKelvoGlRed, picture, 0.0, {DVector3D(0, -1, 0), DVector3D(4, 1, 0)}));
+    CDockWidget *dock = KelvoWindowFixture::Module()->GetDock(KelvoDock_Cylinder);
+    QVERIFY(dock);
+    QVERIFY(!dock->isVisible());
+
+    // The user points at the cylinder and double-clicks it.
+    COpenGLDrawer *view = View();
+    const QPoint at = view->ProjectToScreen(middle);
+    QCursor::setPos(view->mapToGlobal(at));
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, at);
+
+    QVERIFY(QTest::qWaitFor([dock] { return dock->isVisible(); }, kKelvoGlWaitMs));
+    auto *cylinderDock = qobject_cast<CCylinderDataDock *>(dock);
+    QVERIFY(cylinderDock);
+    QCOMPARE(cylinderDock->GetPhantomId(), id);
+    QCOMPARE(cylinderDock->GetSimulationId(), simulation->GetSimulationId());
+    cylinderDock->CloseDock();
 }
 
 void TestGlKelvoSelectables::phantomInCopiedView()

@@ -638,6 +638,8 @@ void TestKelvoModule::docksInOrderHidden()
         QVERIFY(dock);
         QCOMPARE(dock, m_module->GetDock(static_cast<KelvoDock_e>(slot)));
         QCOMPARE(dock->objectName(), names.at(slot));
+        // Each slot is its own dock class, never a stand-in.
+        QCOMPARE(QString::fromLatin1(dock->metaObject()->className()), names.at(slot));
         QVERIFY(!dock->parent());
         QVERIFY(!dock->isVisible());
     }
