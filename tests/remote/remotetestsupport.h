@@ -4,7 +4,6 @@
 
 #include "core/prompt.h"
 #include "core/services/preferences.h"
-#include "core/services/secretstore.h"
 #include "remote/botanconnection.h"
 #include "sshd/loopbacksshd.h"
 #include "tcprelay.h"
@@ -45,16 +44,6 @@ inline bool Trust(const CLoopbackSshd &sshd, const QString &knownHostsFile, quin
         return false;
     return file.write((sshd.KnownHostsLine(port) + QLatin1Char('\n')).toLatin1()) > 0;
 }
-
-// A system without a credential store: nothing can be kept in it.
-class CNoCredentialStore : public ISecretStore
-{
-public:
-    bool Write(const QString &, const QString &) override { return false; }
-    bool Read(const QString &, QString *) override { return false; }
-    bool Remove(const QString &) override { return false; }
-    QString LastError() const override { return QStringLiteral("no credential store on this system"); }
-};
 
 // Installs a scripted prompt service for its lifetime.
 class CPromptScope

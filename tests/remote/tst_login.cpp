@@ -7,6 +7,7 @@
 #include "core/debuglog.h"
 #include "core/services/preferences.h"
 #include "core/services/secretstore.h"
+#include "nocredentialstore.h"
 #include "remotetestsupport.h"
 
 #include <QDirIterator>
@@ -126,7 +127,7 @@ void TestLogin::noStoredPasswordIsAsked()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
     CPreferences *preferences = CPreferences::Instance();
-    preferences->SetSecretStore(std::make_shared<RemoteTest::CNoCredentialStore>());
+    preferences->SetSecretStore(std::make_shared<CNoCredentialStore>());
     RemoteTest::CPromptScope prompts;
     const qint64 id = AddServer(0, QString(), QString());
     const QString typed = right ? m_sshd.Password() : "wrong-" + m_sshd.Password();

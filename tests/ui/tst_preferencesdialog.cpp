@@ -2,6 +2,7 @@
 // temporary settings store, a memory secret store and modules of our own.
 
 #include "tst_mainwindowdoubles.h"
+#include "../remote/nocredentialstore.h"
 
 #include "core/namelists.h"
 #include "core/prompt.h"
@@ -79,16 +80,6 @@ public:
 
 private:
     bool m_offersPage;
-};
-
-// A system without a credential store: nothing can be kept in it.
-class CNoCredentialStore : public ISecretStore
-{
-public:
-    bool Write(const QString &, const QString &) override { return false; }
-    bool Read(const QString &, QString *) override { return false; }
-    bool Remove(const QString &) override { return false; }
-    QString LastError() const override { return QStringLiteral("no credential store on this system"); }
 };
 
 // The remote-computer editor as the preferences dialog reaches it; tests
