@@ -80,6 +80,12 @@ SPromptNumberAnswer CLoggingPromptService::AskNumber(const SPromptNumber &reques
     return SPromptNumberAnswer();
 }
 
+SPromptTextAnswer CLoggingPromptService::AskText(const SPromptText &request)
+{
+    CDebugLog::Instance()->Log(QStringLiteral("Text \"%1\" (%2) not asked").arg(request.title, request.label), 0);
+    return SPromptTextAnswer();
+}
+
 PromptButton_e CScriptedPromptService::AskMessage(const SPromptMessage &message)
 {
     m_transcript.append(
@@ -120,6 +126,12 @@ SPromptNumberAnswer CScriptedPromptService::AskNumber(const SPromptNumber &reque
 {
     m_transcript.append({QStringLiteral("number"), PromptIcon_None, request.title, request.label, QString()});
     return m_numbers.isEmpty() ? SPromptNumberAnswer() : m_numbers.takeFirst();
+}
+
+SPromptTextAnswer CScriptedPromptService::AskText(const SPromptText &request)
+{
+    m_transcript.append({QStringLiteral("text"), PromptIcon_None, request.title, request.label, QString()});
+    return m_texts.isEmpty() ? SPromptTextAnswer() : m_texts.takeFirst();
 }
 
 namespace Prompt
@@ -169,6 +181,11 @@ int Menu(const CDataPack *record, const SPromptMenu &request)
 SPromptNumberAnswer Number(const CDataPack *record, const SPromptNumber &request)
 {
     return ServiceFor(record)->AskNumber(request);
+}
+
+SPromptTextAnswer Text(const CDataPack *record, const SPromptText &request)
+{
+    return ServiceFor(record)->AskText(request);
 }
 
 void Critical(const CDataPack *record, const QString &title, const QString &text)

@@ -110,6 +110,22 @@ struct SPromptNumberAnswer
     double value = 0.0;
 };
 
+// A line of text to enter; a secret one (a password) is shown as dots and
+// never logged. Its default answer is cancelled.
+struct SPromptText
+{
+    QString title;
+    QString label;
+    QString text; // the start text
+    bool secret = false;
+};
+
+struct SPromptTextAnswer
+{
+    bool accepted = false;
+    QString text;
+};
+
 // A pop-up menu at a global screen position. Empty entries are separators.
 // Its default answer is -1 (nothing chosen).
 struct SPromptMenu
@@ -130,6 +146,7 @@ public:
     // Index of the chosen entry, -1 when the menu was dismissed.
     virtual int AskMenu(const SPromptMenu &request) = 0;
     virtual SPromptNumberAnswer AskNumber(const SPromptNumber &request) = 0;
+    virtual SPromptTextAnswer AskText(const SPromptText &request) = 0;
 };
 
 // Logs each question at debug level 0 and gives its default answer. In use
@@ -143,6 +160,7 @@ public:
     SPromptChoiceAnswer AskChoice(const SPromptChoice &request) override;
     int AskMenu(const SPromptMenu &request) override;
     SPromptNumberAnswer AskNumber(const SPromptNumber &request) override;
+    SPromptTextAnswer AskText(const SPromptText &request) override;
 
     static SPromptChoiceAnswer DefaultChoice(const SPromptChoice &request);
 };
@@ -155,7 +173,7 @@ class CScriptedPromptService : public IPromptService
 public:
     struct SAsked
     {
-        QString kind; // "message", "files", "choice", "menu" or "number"
+        QString kind; // "message", "files", "choice", "menu", "number" or "text"
         PromptIcon_e icon = PromptIcon_None;
         QString title;
         QString text;
@@ -173,6 +191,7 @@ public:
     void QueueChoice(const SPromptChoiceAnswer &answer) { m_choices.append(answer); }
     void QueueMenu(int index) { m_menus.append(index); }
     void QueueNumber(const SPromptNumberAnswer &answer) { m_numbers.append(answer); }
+    void QueueText(const SPromptTextAnswer &answer) { m_texts.append(answer); }
 
     const QList<SAsked> &Transcript() const { return m_transcript; }
     void ClearTranscript() { m_transcript.clear(); }
@@ -182,6 +201,7 @@ public:
     SPromptChoiceAnswer AskChoice(const SPromptChoice &request) override;
     int AskMenu(const SPromptMenu &request) override;
     SPromptNumberAnswer AskNumber(const SPromptNumber &request) override;
+    SPromptTextAnswer AskText(const SPromptText &request) override;
 
 private:
     QList<PromptButton_e> m_buttons;
@@ -190,6 +210,7 @@ private:
     QList<SPromptChoiceAnswer> m_choices;
     QList<int> m_menus;
     QList<SPromptNumberAnswer> m_numbers;
+    QList<SPromptTextAnswer> m_texts;
     QList<SAsked> m_transcript;
 };
 
@@ -212,6 +233,7 @@ QStringList Files(const CDataPack *record, const SPromptFiles &request);
 SPromptChoiceAnswer Choice(const CDataPack *record, const SPromptChoice &request);
 int Menu(const CDataPack *record, const SPromptMenu &request);
 SPromptNumberAnswer Number(const CDataPack *record, const SPromptNumber &request);
+SPromptTextAnswer Text(const CDataPack *record, const SPromptText &request);
 
 // A critical box with an OK button.
 void Critical(const CDataPack *record, const QString &title, const QString &text);

@@ -125,7 +125,16 @@ void CSelectableManager::DeleteSelectable(ISelectable *s, bool destroy)
         viewer.filed.remove(s);
     }
     if (destroy) {
+        // Out of the selection at once, as the item panel counts it, while
+        // it is still drawn; the view is drawn again once it and its
+        // drawables are gone.
+        s->SetSelected(false);
         s->SetFlag(false);
+        if (auto *object = dynamic_cast<QObject *>(s)) {
+            const qint64 viewerId = s->GetViewerId();
+            connect(object, &QObject::destroyed, this,
+                    [viewerId]() { CWidgetManager::Instance()->UpdateViewer(viewerId, false, false); });
+        }
         s->DeleteLater();
     }
 }

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -127,5 +128,16 @@ SPromptNumberAnswer CWidgetPromptService::AskNumber(const SPromptNumber &request
     SPromptNumberAnswer answer;
     answer.value = QInputDialog::getDouble(nullptr, request.title, request.label, request.value, request.minimum,
                                            request.maximum, request.decimals, &answer.accepted);
+    return answer;
+}
+
+SPromptTextAnswer CWidgetPromptService::AskText(const SPromptText &request)
+{
+    SPromptTextAnswer answer;
+    answer.text = QInputDialog::getText(nullptr, request.title, request.label,
+                                        request.secret ? QLineEdit::Password : QLineEdit::Normal, request.text,
+                                        &answer.accepted);
+    if (!answer.accepted)
+        answer.text.clear();
     return answer;
 }

@@ -13,4 +13,5 @@ public:
     SPromptChoiceAnswer AskChoice(const SPromptChoice &request) override;
     SPromptNumberAnswer AskNumber(const SPromptNumber &request) override;
     int AskMenu(const SPromptMenu &request) override;
+    SPromptTextAnswer AskText(const SPromptText &request) override;
 };

@@ -3,6 +3,7 @@
 #include "core/debuglog.h"
 #include "core/prompt.h"
 #include "core/services/preferences.h"
+#include "core/services/taskbusyindicator.h"
 #include "remote/sftpjobs.h"
 #include "remote/sshsessionworker.h"
 
@@ -14,15 +15,29 @@
 
 namespace
 {
+// Shorter waits pass without a busy indicator.
+constexpr int kBusyDelayMs = 500;
+// How long a cancelled upload may take to remove what it wrote before its
+// session is cut off.
+constexpr int kUploadCleanUpMs = 10000;
+
 QString ConnectionFailedTitle()
 {
     return QStringLiteral("Connection Failed");
+}
+
+bool IsUpload(SftpJobKind_e kind)
+{
+    return kind == SftpJob_UploadFile || kind == SftpJob_UploadBytes || kind == SftpJob_UploadDirectory;
 }
 } // namespace
 
 CBotanConnection::CBotanConnection(const SRemoteConnectionOptions &options, QObject *parent)
     : IRemoteConnection(parent), m_options(options)
 {
+    m_busyDelay.setSingleShot(true);
+    m_busyDelay.setInterval(kBusyDelayMs);
+    connect(&m_busyDelay, &QTimer::timeout, this, &CBotanConnection::ShowBusy);
 }
 
 CBotanConnection::~CBotanConnection()
@@ -74,19 +89,63 @@ void CBotanConnection::Wait()
     if (m_finished)
         return;
     m_waiting = true;
+    m_busyDelay.start();
     m_waitLoop.exec();
+    m_busyDelay.stop();
     m_waiting = false;
+}
+
+void CBotanConnection::ShowBusy()
+{
+    if (!m_waiting || m_finished || m_busy || m_asking)
+        return;
+    // Without an installed indicator (batch runs) the wait simply goes on.
+    const std::unique_ptr<ITaskBusyIndicator> busy = TaskBusyIndicator::Create([this]() { CancelWait(); });
+    if (!busy)
+        return;
+    busy->SetLabelText(m_waitText);
+    busy->SetCancelButtonText(QStringLiteral("Cancel"));
+    m_busy = busy.get();
+    busy->Exec();
+    m_busy = nullptr;
+    // Closed another way than by the end of the wait: that is a cancel too.
+    if (!m_finished)
+        CancelWait();
 }
 
 void CBotanConnection::Finish()
 {
     m_finished = true;
+    m_busyDelay.stop();
+    if (m_busy)
+        m_busy->Close();
     if (m_waiting)
         m_waitLoop.quit();
 }
 
+void CBotanConnection::CancelWait()
+{
+    if (!m_waiting || m_finished)
+        return;
+    CDebugLog::Instance()->Log(QStringLiteral("Waiting for %1 was cancelled").arg(m_serverText), 1);
+    m_cancelled = true;
+    DropSession(m_currentJobId != -1 && m_currentJobUploads);
+}
+
+QString CBotanConnection::AskPassword(const QString &name, const QString &user, const QString &host)
+{
+    SPromptText question;
+    question.title = QStringLiteral("Server Password");
+    question.label = QStringLiteral("No password is stored for the server \"%1\".\nPassword of %2 on %3:")
+                         .arg(name, user, host);
+    question.secret = true;
+    const SPromptTextAnswer answer = Prompt::Text(nullptr, question);
+    return answer.accepted ? answer.text : QString();
+}
+
 bool CBotanConnection::Connect(qint64 serverId)
 {
+    m_cancelled = false;
     CPreferences *preferences = CPreferences::Instance();
     if (!preferences->GetSubPackIds(QStringLiteral("Remote")).contains(serverId)) {
         CDebugLog::Instance()->Log(QStringLiteral("No remote server has the id %1").arg(serverId), 1);
@@ -99,15 +158,23 @@ bool CBotanConnection::Connect(qint64 serverId)
     const QString user = preferences->GetString(group + QStringLiteral("User"), QString());
     const qint64 type = preferences->GetInt64(group + QStringLiteral("AuthenticationType"), 0);
     if (type == 0) {
-        const QString password = preferences->GetRemotePassword(serverId);
-        if (password.isEmpty()) {
-            Prompt::Critical(nullptr, ConnectionFailedTitle(),
-                             QStringLiteral("No password is stored for the server \"%1\" (%2). "
-                                            "Enter it in the server's settings and connect again.")
-                                 .arg(name, host));
-            return false;
+        QString password = preferences->GetRemotePassword(serverId);
+        const bool typed = password.isEmpty();
+        if (typed) {
+            // No credential store kept it: the user types it, and it is kept
+            // for this session only, written nowhere.
+            password = AskPassword(name, user, host);
+            if (password.isEmpty()) {
+                CDebugLog::Instance()->Log(
+                    QStringLiteral("No password was given for remote server %1; not connecting").arg(serverId), 1);
+                m_cancelled = true;
+                return false;
+            }
         }
-        return ConnectWithPassword(host, port, user, password);
+        const bool connected = ConnectWithPassword(host, port, user, password);
+        if (connected && typed)
+            preferences->KeepSessionPassword(serverId, password);
+        return connected;
     }
     if (type == 1)
         return ConnectWithKeyFile(host, port, user,
@@ -148,6 +215,7 @@ bool CBotanConnection::StartConnect(const SSshConnectRequest &given, qint64 port
                                    0);
         return false;
     }
+    m_cancelled = false;
     if (given.host.trimmed().isEmpty()) {
         Prompt::Critical(nullptr, ConnectionFailedTitle(), QStringLiteral("No host name is given"));
         return false;
@@ -167,6 +235,8 @@ bool CBotanConnection::StartConnect(const SSshConnectRequest &given, qint64 port
     m_connected = false;
     m_hasSession = true;
     m_finished = false;
+    m_serverText = port == 22 ? request.host : QStringLiteral("%1 port %2").arg(request.host).arg(port);
+    m_waitText = QStringLiteral("Connecting to %1...").arg(m_serverText);
     const qint64 generation = ++m_generation;
     CDebugLog::Instance()->Log(QStringLiteral("Connecting to %1 port %2 as %3 (%4)")
                                    .arg(request.host)
@@ -183,11 +253,23 @@ bool CBotanConnection::StartConnect(const SSshConnectRequest &given, qint64 port
 
 void CBotanConnection::Disconnect()
 {
+    DropSession(false);
+}
+
+void CBotanConnection::DropSession(bool letUploadCleanUp)
+{
     if (m_worker && m_hasSession) {
         const qint64 generation = m_generation;
-        // A job or connect still waiting on the server ends now, not at a time-out.
-        m_worker->RequestAbort(generation);
         CSshSessionWorker *worker = m_worker;
+        if (letUploadCleanUp) {
+            // The upload stops between writes and removes its file; a server
+            // that no longer answers is cut off after a while.
+            worker->RequestStop(generation);
+            QTimer::singleShot(kUploadCleanUpMs, this, [worker, generation]() { worker->RequestAbort(generation); });
+        } else {
+            // A job or connect still waiting on the server ends now, not at a time-out.
+            worker->RequestAbort(generation);
+        }
         Post([worker, generation]() { worker->Drop(generation); });
         ++m_generation; // whatever the old session still reports is stale
     }
@@ -199,7 +281,8 @@ void CBotanConnection::Disconnect()
             runner.live = false;
     }
     if (m_currentJobId != -1)
-        FailCurrentJob(QStringLiteral("The connection was closed while the job ran"));
+        FailCurrentJob(m_cancelled ? QStringLiteral("The job was cancelled")
+                                   : QStringLiteral("The connection was closed while the job ran"));
     if (m_waiting)
         Finish();
 }
@@ -216,6 +299,8 @@ void CBotanConnection::SlotHostKeyQuestion(qint64 generation, const QString &hos
 {
     bool trust = false;
     if (generation == m_generation && m_hasSession) {
+        m_asking = true;
+        m_busyDelay.stop();
         SPromptMessage question;
         question.icon = PromptIcon_Warning;
         question.title = QStringLiteral("Unknown Host Key");
@@ -226,6 +311,9 @@ void CBotanConnection::SlotHostKeyQuestion(qint64 generation, const QString &hos
         question.buttons = PromptButton_Yes | PromptButton_No;
         question.defaultButton = PromptButton_No;
         trust = Prompt::Message(nullptr, question) == PromptButton_Yes;
+        m_asking = false;
+        if (m_waiting && !m_finished)
+            m_busyDelay.start();
     }
     if (m_worker)
         m_worker->AnswerHostKey(generation, trust);
@@ -241,8 +329,9 @@ void CBotanConnection::SlotConnectionFailed(qint64 generation, const QString &te
     // The job waited on gets no other answer: it fails, and the next may start.
     if (m_currentJobId != -1)
         FailCurrentJob(text);
-    Prompt::Critical(nullptr, ConnectionFailedTitle(), text);
+    // The wait ends first: no busy indicator stays over the box.
     Finish();
+    Prompt::Critical(nullptr, ConnectionFailedTitle(), text);
 }
 
 void CBotanConnection::SlotChannelInitialized(qint64 generation)
@@ -262,8 +351,8 @@ void CBotanConnection::SlotChannelError(qint64 generation, const QString &text)
     m_connected = false;
     if (m_currentJobId != -1)
         FailCurrentJob(text);
-    Prompt::Critical(nullptr, QStringLiteral("Channel Error"), QStringLiteral("Got Channel Error"));
     Finish();
+    Prompt::Critical(nullptr, QStringLiteral("Channel Error"), QStringLiteral("Got Channel Error"));
 }
 
 // --- file jobs ---------------------------------------------------------------
@@ -284,6 +373,8 @@ void CBotanConnection::StartJob(const SSftpJob &job)
     const qint64 jobId = ++m_lastJobId;
     // Stored before the worker can answer for it.
     m_currentJobId = jobId;
+    m_currentJobUploads = IsUpload(job.kind);
+    m_waitText = QStringLiteral("Waiting for %1...").arg(m_serverText);
     CDebugLog::Instance()->Log(QStringLiteral("Remote job %1 %2: %3")
                                    .arg(jobId)
                                    .arg(m_result.GetString(RemoteResult::JobInfo(), QString()), job.remotePath),

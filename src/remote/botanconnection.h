@@ -4,6 +4,10 @@
 // object lives on the GUI thread, waits for file jobs in a nested event loop
 // and receives the worker's results as queued signals.
 //
+// A wait longer than half a second shows the task manager's busy indicator;
+// its Cancel ends the wait at once and drops the session, and the failure is
+// then the user's choice (WasCancelled), nothing to report.
+//
 // Host keys are checked against the known-hosts files before anything of the
 // user is sent: an unknown key is shown with its SHA-256 fingerprint and
 // trusted only when the user says so (No is the default, and the answer where
@@ -15,11 +19,13 @@
 #include <QEventLoop>
 #include <QMutex>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
 
 #include <memory>
 
 class CSshSessionWorker;
+class ITaskBusyIndicator;
 class QThread;
 struct SSftpJob;
 struct SSshConnectRequest;
@@ -39,6 +45,8 @@ public:
     bool ConnectWithKeyFile(const QString &host, qint64 port, const QString &user, const QString &keyFile) override;
     void Disconnect() override;
     bool IsConnected() const override;
+    void CancelWait() override;
+    bool WasCancelled() const override { return m_cancelled; }
 
     CDataPack GetPathInfo(const QString &path) override;
     bool IsDirectory(const QString &path) override;
@@ -87,11 +95,18 @@ private:
     };
 
     bool StartConnect(const SSshConnectRequest &request, qint64 port);
+    // Asks for the password of a server that has none stored; empty when the
+    // user gave none.
+    static QString AskPassword(const QString &name, const QString &user, const QString &host);
     void EnsureWorker();
     template <typename Function>
     void Post(Function function);
     void Wait();
+    // Shows the busy indicator over a wait that goes on; its Cancel ends it.
+    void ShowBusy();
     void Finish();
+    // Drops the session; an upload under way is let stop and clean up first.
+    void DropSession(bool letUploadCleanUp);
     bool BeginJob(const QString &jobInfo);
     void StartJob(const SSftpJob &job);
     void SetOutcome(bool success, const QString &error);
@@ -111,11 +126,19 @@ private:
     bool m_hasSession = false;
     bool m_connected = false;
     qint64 m_currentJobId = -1;
+    bool m_currentJobUploads = false;
     qint64 m_lastJobId = 0;
     CDataPack m_result;
     bool m_finished = false;
     bool m_waiting = false;
+    bool m_cancelled = false;
+    // A question to the user is open: no busy indicator over it.
+    bool m_asking = false;
+    QString m_serverText; // host and port, for the busy indicator
+    QString m_waitText;
     QEventLoop m_waitLoop;
+    QTimer m_busyDelay;
+    ITaskBusyIndicator *m_busy = nullptr; // while the indicator is shown
     QStringList m_directoryNames;
     QStringList m_otherNames;
     QVector<SRunner> m_runners;

@@ -6,7 +6,9 @@
 // File jobs are synchronous for the caller: the call waits in a nested event
 // loop on the GUI thread, so windows keep painting and new calls can arrive
 // while it waits (one connection waits for one job at a time and refuses a
-// second). Runners are asynchronous and report through the signals.
+// second). A wait longer than half a second shows the task manager's busy
+// indicator, whose Cancel ends it. Runners are asynchronous and report
+// through the signals.
 
 #include <QByteArray>
 #include <QObject>
@@ -52,6 +54,14 @@ public:
                                     const QString &keyFile) = 0;
     virtual void Disconnect() = 0;
     virtual bool IsConnected() const = 0;
+    // Ends the connect or job waited on at once, as the Cancel of the wait's
+    // progress dialog does: it fails, the session is dropped (an upload first
+    // stops and removes the file it was writing) and WasCancelled holds until
+    // the next connect. Nothing happens while nothing is waited on.
+    virtual void CancelWait() = 0;
+    // Whether the user cancelled a wait, or gave no password, since the last
+    // connect began: the failure that followed is nothing to report.
+    virtual bool WasCancelled() const = 0;
 
     // A copy of the result record; empty for an empty path, when not connected
     // or while another job is waited on.

@@ -185,6 +185,11 @@ void CRemoteSolverRun::CancelStart()
         m_connection->Disconnect();
 }
 
+bool CRemoteSolverRun::WasStartCancelled() const
+{
+    return m_connection && m_connection->WasCancelled();
+}
+
 bool CRemoteSolverRun::SendKill()
 {
     if (m_pid <= 1 || !m_connection->IsConnected())

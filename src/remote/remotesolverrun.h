@@ -34,6 +34,7 @@ public:
     void Kill() override;
     // Drops the connection that Run waits on, which ends the wait at once.
     void CancelStart() override;
+    bool WasStartCancelled() const override;
     qint64 GetRunnerId() const override { return m_runnerId; }
     // The pid the run's shell printed, -1 before it came.
     qint64 GetRemotePid() const { return m_pid; }

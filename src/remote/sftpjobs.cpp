@@ -237,8 +237,29 @@ private:
     std::deque<quint32> m_pending;
 };
 
-bool UploadFrom(sftp_session sftp, QIODevice &source, const QByteArray &remotePath, SSftpJobOutcome *failure)
+SSftpJobOutcome Cancelled(const QByteArray &remotePath)
 {
+    return CJobFailure::Local(QStringLiteral("The upload of %1 was cancelled").arg(Shown(remotePath)));
+}
+
+// Removes the regular file a stopped upload was writing (never a device or
+// anything else it may have written into).
+void RemoveStoppedUpload(sftp_session sftp, CSftpFileHandle &file, const QByteArray &remotePath)
+{
+    const SftpAttributes attributes = Attributes(sftp_fstat(file.Get()));
+    const bool regular = attributes && attributes->type == SSH_FILEXFER_TYPE_REGULAR;
+    file.Close();
+    if (regular)
+        sftp_unlink(sftp, remotePath.constData());
+}
+
+bool UploadFrom(sftp_session sftp, QIODevice &source, const QByteArray &remotePath,
+                const std::function<bool()> &stopped, SSftpJobOutcome *failure)
+{
+    if (stopped()) {
+        *failure = Cancelled(remotePath);
+        return false;
+    }
     CSftpFileHandle file(sftp_open(sftp, remotePath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
     if (!file.Get()) {
         *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot open %1 for writing").arg(Shown(remotePath)));
@@ -252,8 +273,15 @@ bool UploadFrom(sftp_session sftp, QIODevice &source, const QByteArray &remotePa
     // The first refusal ends the sending; the writes still in flight are
     // answered before the file is closed.
     bool refused = false;
+    bool cancelled = false;
     while (!sourceDone || writes.InFlight() > 0) {
         while (!sourceDone && !refused && writes.InFlight() < SftpJobs::kUploadDepth) {
+            if (stopped()) {
+                *failure = Cancelled(remotePath);
+                refused = true;
+                cancelled = true;
+                break;
+            }
             const qint64 count = source.read(buffer.data(), qint64(buffer.size()));
             if (count < 0) {
                 *failure = CJobFailure::Local(QStringLiteral("Cannot read the local data for %1: %2")
@@ -284,6 +312,8 @@ bool UploadFrom(sftp_session sftp, QIODevice &source, const QByteArray &remotePa
             refused = true;
         }
     }
+    if (cancelled)
+        RemoveStoppedUpload(sftp, file, remotePath);
     if (refused)
         return false;
     if (!file.Close()) {
@@ -413,7 +443,7 @@ QByteArray RemoteChild(const QByteArray &parent, const QByteArray &name)
 }
 
 bool UploadTree(sftp_session sftp, const QString &localDirectory, const QByteArray &remoteDirectory, int depth,
-                SSftpJobOutcome *failure)
+                const std::function<bool()> &stopped, SSftpJobOutcome *failure)
 {
     if (depth > SftpJobs::kMaxDirectoryDepth) {
         *failure = CJobFailure::Local(QStringLiteral("%1 is nested too deeply").arg(localDirectory));
@@ -429,7 +459,7 @@ bool UploadTree(sftp_session sftp, const QString &localDirectory, const QByteArr
             // A linked folder could lead back up the tree.
             if (entry.isSymLink())
                 continue;
-            if (!UploadTree(sftp, entry.filePath(), remoteChild, depth + 1, failure))
+            if (!UploadTree(sftp, entry.filePath(), remoteChild, depth + 1, stopped, failure))
                 return false;
         } else if (entry.isFile()) {
             QFile source(entry.filePath());
@@ -438,7 +468,7 @@ bool UploadTree(sftp_session sftp, const QString &localDirectory, const QByteArr
                     QStringLiteral("Cannot read %1: %2").arg(entry.filePath(), source.errorString()));
                 return false;
             }
-            if (!UploadFrom(sftp, source, remoteChild, failure))
+            if (!UploadFrom(sftp, source, remoteChild, stopped, failure))
                 return false;
         }
     }
@@ -573,7 +603,7 @@ SSftpJobOutcome RunDownloadDirectory(sftp_session sftp, const QString &remotePat
 
 namespace SftpJobs
 {
-SSftpJobOutcome Run(sftp_session sftp, const SSftpJob &job)
+SSftpJobOutcome Run(sftp_session sftp, const SSftpJob &job, const std::function<bool()> &stopped)
 {
     const QByteArray remote = job.remotePath.toUtf8();
     SSftpJobOutcome outcome;
@@ -609,14 +639,14 @@ SSftpJobOutcome Run(sftp_session sftp, const SSftpJob &job)
         QFile source(job.localPath);
         if (!source.open(QIODevice::ReadOnly))
             return CJobFailure::Local(QStringLiteral("Cannot read %1: %2").arg(job.localPath, source.errorString()));
-        UploadFrom(sftp, source, remote, &outcome);
+        UploadFrom(sftp, source, remote, stopped, &outcome);
         return outcome;
     }
     case SftpJob_UploadBytes: {
         QByteArray content = job.content;
         QBuffer source(&content);
         source.open(QIODevice::ReadOnly);
-        UploadFrom(sftp, source, remote, &outcome);
+        UploadFrom(sftp, source, remote, stopped, &outcome);
         return outcome;
     }
     case SftpJob_DownloadFile:
@@ -626,7 +656,7 @@ SSftpJobOutcome Run(sftp_session sftp, const SSftpJob &job)
         const QString name = QFileInfo(QDir(job.localPath).absolutePath()).fileName();
         if (name.isEmpty())
             return CJobFailure::Local(QStringLiteral("%1 has no name a remote folder can take").arg(job.localPath));
-        UploadTree(sftp, job.localPath, RemoteChild(remote, name.toUtf8()), 0, &outcome);
+        UploadTree(sftp, job.localPath, RemoteChild(remote, name.toUtf8()), 0, stopped, &outcome);
         return outcome;
     }
     case SftpJob_DownloadDirectory:

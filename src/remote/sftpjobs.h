@@ -3,13 +3,15 @@
 // SFTP session. Names the server reports are outside input: they never name
 // anything outside the folder a download writes into, and every downloaded
 // file lands under a temporary name that replaces the old file only once it
-// is complete.
+// is complete. A stopped upload leaves no part of its file behind.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <libssh/sftp.h>
+
+#include <functional>
 
 enum SftpJobKind_e
 {
@@ -48,7 +50,9 @@ namespace SftpJobs
 {
 // Runs the job to its end. Reported entries go into the outcome's lists
 // (".." left out); a failed job may leave entries there, the caller drops them.
-SSftpJobOutcome Run(sftp_session sftp, const SSftpJob &job);
+// An upload asks stopped() between its writes: once it holds, the upload
+// sends no more, removes the file it was writing and fails.
+SSftpJobOutcome Run(sftp_session sftp, const SSftpJob &job, const std::function<bool()> &stopped);
 
 // Bytes per write request of an upload and per read request of a download,
 // and how many writes an upload and reads a download keep in flight.

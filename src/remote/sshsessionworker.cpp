@@ -94,6 +94,13 @@ void CSshSessionWorker::RequestAbort(qint64 upToGeneration)
     m_answerArrived.wakeAll();
 }
 
+void CSshSessionWorker::RequestStop(qint64 upToGeneration)
+{
+    qint64 current = m_stopUpTo.load();
+    while (current < upToGeneration && !m_stopUpTo.compare_exchange_weak(current, upToGeneration)) {
+    }
+}
+
 void CSshSessionWorker::AnswerHostKey(qint64 generation, bool trust)
 {
     QMutexLocker locker(&m_answerMutex);
@@ -105,6 +112,11 @@ void CSshSessionWorker::AnswerHostKey(qint64 generation, bool trust)
 bool CSshSessionWorker::IsAborted(qint64 generation) const
 {
     return generation <= m_abortUpTo.load();
+}
+
+bool CSshSessionWorker::IsStopped(qint64 generation) const
+{
+    return generation <= m_stopUpTo.load() || IsAborted(generation);
 }
 
 QString CSshSessionWorker::HostText(const SSshConnectRequest &request) const
@@ -452,7 +464,8 @@ void CSshSessionWorker::RunJob(qint64 jobId, const SSftpJob &job)
         emit SignalJobFinished(jobId, SSH_FX_NO_CONNECTION, QStringLiteral("Not connected to the server"));
         return;
     }
-    const SSftpJobOutcome outcome = SftpJobs::Run(m_sftp, job);
+    const qint64 generation = m_generation;
+    const SSftpJobOutcome outcome = SftpJobs::Run(m_sftp, job, [this, generation]() { return IsStopped(generation); });
     // A job that failed because the connection or the channel went away is
     // answered by that failure (the connection fails the job it waits on),
     // so that the failure is known by the time the job returns.

@@ -45,6 +45,9 @@ public:
     // From any thread. Work of every generation up to this one is abandoned:
     // a connect in progress ends, a job waiting on the server fails at once.
     void RequestAbort(qint64 upToGeneration);
+    // From any thread. An upload of every generation up to this one stops
+    // between writes and removes the file it was writing; nothing is cut off.
+    void RequestStop(qint64 upToGeneration);
     // The user's answer to SignalHostKeyQuestion.
     void AnswerHostKey(qint64 generation, bool trust);
 
@@ -79,6 +82,7 @@ private:
     };
 
     bool IsAborted(qint64 generation) const;
+    bool IsStopped(qint64 generation) const;
     bool OpenSession(const SSshConnectRequest &request, QString *error);
     bool CheckHostKey(const SSshConnectRequest &request, QString *error);
     bool WaitForHostKeyAnswer(qint64 generation);
@@ -103,6 +107,7 @@ private:
     QTimer *m_pumpTimer = nullptr;
 
     std::atomic<qint64> m_abortUpTo{-1};
+    std::atomic<qint64> m_stopUpTo{-1};
     // The session's socket, shut down by RequestAbort from another thread.
     QMutex m_socketMutex;
     int m_socket = -1;

@@ -1,7 +1,9 @@
+#include "doubles/mainwindowdoubles.h"
 #include "doubles/managerdoubles.h"
 #include "doubles/plaindrawable.h"
 
 #include "frame/drawablemanager.h"
+#include "frame/widgetmanager.h"
 #include "solution/variables/variablemanager.h"
 
 #include <QPointer>
@@ -92,6 +94,7 @@ private slots:
     void subItemsInOrderOfRegistration();
     void deletingLastOfPairKeepsViewer();
     void deleteUnregisteredStillSignalsAndDestroys();
+    void deletedSelectableLeavesTheSelection();
     void unknownKeysAreEmpty();
     void selection();
     void collectThroughShownDrawables();
@@ -242,6 +245,31 @@ void TestSelectableManager::deleteUnregisteredStillSignalsAndDestroys()
     QCOMPARE(deleted.size(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(watch.isNull());
+}
+
+// A selected selectable whose item goes (an undone import): it leaves the
+// selection at once, while it is still drawn, and the view is drawn again
+// once it is gone.
+void TestSelectableManager::deletedSelectableLeavesTheSelection()
+{
+    CUpdateLogWindow window;
+    CWidgetManager::Instance()->RegisterWidget(&window, CWidgetManager::Widget_MainWindow);
+    CSet set;
+    CFakeSelectable *kept = set.Add(3, 10, 2);
+    auto *removed = new CFakeSelectable(3, 10, 1);
+    QPointer<CFakeSelectable> watch = removed;
+    Registry()->SetSelected(3, 10, {removed, kept});
+    window.updates.clear();
+
+    Registry()->DeleteSelectable(removed, true);
+    QVERIFY(watch);
+    QVERIFY(!watch->IsSelected());
+    QVERIFY(kept->IsSelected());
+    QCOMPARE(Registry()->GetSelectedSelectables(3, 10, -1), (SelectableList{kept}));
+    QVERIFY(window.updates.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(watch.isNull());
+    QCOMPARE(window.updates, QStringList{QStringLiteral("3 0 0")});
 }
 
 void TestSelectableManager::unknownKeysAreEmpty()

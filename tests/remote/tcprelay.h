@@ -45,6 +45,16 @@ public:
     void Resume()
     {
         m_paused = false;
+        m_passLeft = -1;
+        for (const auto &pair : m_pairs)
+            Forward(*pair);
+    }
+    // Sends this many more of the client's bytes on, then holds the rest as
+    // Pause does.
+    void PassThenPause(qint64 bytes)
+    {
+        m_paused = false;
+        m_passLeft = bytes;
         for (const auto &pair : m_pairs)
             Forward(*pair);
     }
@@ -113,13 +123,19 @@ private:
     {
         if (m_paused || !pair.upstreamReady || !pair.upstream || pair.held.isEmpty())
             return;
-        pair.upstream->write(pair.held);
-        pair.held.clear();
+        const qint64 sent = m_passLeft < 0 ? pair.held.size() : qMin<qint64>(m_passLeft, pair.held.size());
+        pair.upstream->write(pair.held.left(int(sent)));
+        pair.held.remove(0, int(sent));
+        if (m_passLeft >= 0) {
+            m_passLeft -= sent;
+            m_paused = m_passLeft == 0;
+        }
     }
 
     QTcpServer m_server;
     quint16 m_targetPort = 0;
     bool m_paused = false;
+    qint64 m_passLeft = -1; // -1: no limit
     qint64 m_toClient = 0;
     QList<std::shared_ptr<SPair>> m_pairs;
 };

@@ -4,13 +4,53 @@
 
 #include "core/services/preferences.h"
 #include "core/services/secretstore.h"
+#include "core/services/taskbusyindicator.h"
 #include "remotetestsupport.h"
 #include "remote/remoteconnectionfactory.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace
+{
+// The busy indicator as the user meets it: once shown it runs until closed,
+// and the user presses its Cancel from its loop.
+class CCancellingBusyIndicator : public ITaskBusyIndicator
+{
+public:
+    CCancellingBusyIndicator(std::function<void()> pressCancel, QString *label)
+        : m_pressCancel(std::move(pressCancel)), m_label(label)
+    {
+    }
+    void SetCancelButtonText(const QString &) override {}
+    void SetLabelText(const QString &text) override { *m_label = text; }
+    void Exec() override
+    {
+        QEventLoop loop;
+        m_loop = &loop;
+        QTimer::singleShot(0, &loop, m_pressCancel);
+        if (!m_closed)
+            loop.exec();
+        m_loop = nullptr;
+    }
+    void Close() override
+    {
+        m_closed = true;
+        if (m_loop)
+            m_loop->quit();
+    }
+
+private:
+    std::function<void()> m_pressCancel;
+    QString *m_label;
+    QEventLoop *m_loop = nullptr;
+    bool m_closed = false;
+};
+} // namespace
 
 class TestBasics : public QObject
 {
@@ -25,6 +65,7 @@ private slots:
     void portOutsideRangeRefused();
     void missingHostRefused();
     void silentServerEndsAtTimeout();
+    void cancelledWaitOnSilentServer();
     void factoryIsReplaceable();
 
 private:
@@ -131,6 +172,45 @@ void TestBasics::silentServerEndsAtTimeout()
     QVERIFY2(prompts.TextOf("Connection Failed").contains("no answer within 2 seconds"),
              qPrintable(prompts.TextOf("Connection Failed")));
     QVERIFY(silent.hasPendingConnections());
+}
+
+// A server that takes the connection and never speaks: after half a second
+// the busy indicator shows, and its Cancel ends the wait at once, with no
+// failure told then or later.
+void TestBasics::cancelledWaitOnSilentServer()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    RemoteTest::CPromptScope prompts;
+    int shown = 0;
+    QString label;
+    QDeadlineTimer afterCancel;
+    const TaskBusyIndicatorFactory previous =
+        TaskBusyIndicator::InstallFactory([&](std::function<void()> onCancel) -> std::unique_ptr<ITaskBusyIndicator> {
+            return std::make_unique<CCancellingBusyIndicator>(
+                [&, onCancel]() {
+                    ++shown;
+                    afterCancel.setRemainingTime(1000);
+                    onCancel();
+                },
+                &label);
+        });
+    const auto connection = RemoteTest::MakeConnection(m_folder.filePath("known_hosts"), 100);
+    const bool connected = connection->ConnectWithPassword("127.0.0.1", silent.serverPort(), "nobody", "secret");
+    const bool inTime = !afterCancel.hasExpired();
+    TaskBusyIndicator::InstallFactory(previous);
+    QVERIFY(!connected);
+    QCOMPARE(shown, 1);
+    QVERIFY(inTime);
+    QVERIFY2(label.contains(QString::number(silent.serverPort())), qPrintable(label));
+    QVERIFY(connection->WasCancelled());
+    QVERIFY(!connection->IsConnected());
+    // Whatever the abandoned attempt still reports comes to nothing.
+    QTest::qWait(300);
+    QVERIFY(prompts.Service().Transcript().isEmpty());
+    // A new attempt is no cancelled one.
+    QVERIFY(!connection->ConnectWithPassword("  ", 22, "nobody", "secret"));
+    QVERIFY(!connection->WasCancelled());
 }
 
 void TestBasics::factoryIsReplaceable()

@@ -39,6 +39,7 @@ private slots:
     void busyConnectionRefusesSecondWait();
     void disconnectEndsWaitedJob();
     void downloadAppearsOnlyWhenComplete();
+    void cancelledUploadLeavesNothing();
 
 private:
     QString Remote(const QString &relative) const { return m_sshd.Home() + '/' + relative; }
@@ -197,6 +198,50 @@ void TestFaults::downloadAppearsOnlyWhenComplete()
     QCOMPARE(duringContent, QByteArray("old"));
     QCOMPARE(RemoteTest::ReadAll(target), content);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"large"});
+}
+
+// The user cancels an upload halfway: the wait ends at once, and the upload
+// stops and removes the part it wrote, though the server is slow to take it.
+void TestFaults::cancelledUploadLeavesNothing()
+{
+    QByteArray content(8 << 20, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char((qint64(i) * 7919) >> 3);
+    const QString local = m_folder.filePath("upload.big");
+    {
+        QFile file(local);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), qint64(content.size()));
+    }
+    CTcpRelay relay;
+    QVERIFY(relay.Listen(m_sshd.Port()));
+    QVERIFY(RemoteTest::Trust(m_sshd, m_folder.filePath("known_hosts"), relay.Port()));
+    const auto connection = RemoteTest::MakeConnection(m_folder.filePath("known_hosts"));
+    QVERIFY(connection->ConnectWithPassword("127.0.0.1", relay.Port(), m_sshd.User(), m_sshd.Password()));
+    RemoteTest::CPromptScope prompts;
+    const QString target = Remote("data/upload.big");
+    // A megabyte reaches the server, the rest is held: the cancel comes with
+    // part of the file written.
+    relay.PassThenPause(1 << 20);
+    qint64 partSize = 0;
+    WhenReady(this, [&]() { return QFileInfo(target).size() > 0 && relay.HeldBytes() > 0; },
+              [&]() {
+                  partSize = QFileInfo(target).size();
+                  connection->CancelWait();
+                  relay.Resume();
+              });
+    QCOMPARE(connection->UploadFile(local, target, true), qint64(0));
+    QVERIFY(partSize > 0);
+    QVERIFY(partSize < content.size());
+    QVERIFY(connection->WasCancelled());
+    QVERIFY(!connection->IsConnected());
+    QVERIFY(RemoteTest::WaitFor([&]() { return !QFileInfo::exists(target); }));
+    QVERIFY(prompts.Service().Transcript().isEmpty());
+    // A new connect is not a cancelled one, and uploads whole.
+    QVERIFY(connection->ConnectWithPassword("127.0.0.1", m_sshd.Port(), m_sshd.User(), m_sshd.Password()));
+    QVERIFY(!connection->WasCancelled());
+    QCOMPARE(connection->UploadFile(local, target, true), qint64(1));
+    QCOMPARE(RemoteTest::ReadAll(target), content);
 }
 
 QTEST_GUILESS_MAIN(TestFaults)

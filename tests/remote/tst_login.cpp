@@ -1,13 +1,16 @@
-// Logging in: the password only from the preferences' secret store, a wrong
-// or missing one reported, a key file that logs in, one that is missing or
-// refused reported; the password never in the debug log, a settings file or
-// a message.
+// Logging in: the password from the preferences' secret store, or asked for
+// when no credential store kept it (then for the session only); a wrong one
+// reported, a key file that logs in, one that is missing or refused
+// reported; the password never in the debug log, a settings file or a
+// message.
 
 #include "core/debuglog.h"
 #include "core/services/preferences.h"
 #include "core/services/secretstore.h"
+#include "nocredentialstore.h"
 #include "remotetestsupport.h"
 
+#include <QDirIterator>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,7 +26,8 @@ private slots:
     void cleanup();
     void passwordFromTheSecretStore();
     void wrongPasswordReported();
-    void noStoredPasswordReported();
+    void noStoredPasswordIsAsked_data();
+    void noStoredPasswordIsAsked();
     void keyFileLogsIn();
     void badKeyFileReported_data();
     void badKeyFileReported();
@@ -102,18 +106,67 @@ void TestLogin::wrongPasswordReported()
     QVERIFY(prompts.TextOf("Connection Failed").contains(m_sshd.User()));
 }
 
-void TestLogin::noStoredPasswordReported()
+void TestLogin::noStoredPasswordIsAsked_data()
 {
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<bool>("right");
+
+    QTest::newRow("typed") << true << true;
+    QTest::newRow("typed wrong") << true << false;
+    QTest::newRow("none given") << false << false;
+}
+
+// A system without a credential store: the server, as a restart finds it,
+// has no password. Connecting asks for it; the one typed lasts for the
+// session and is written nowhere.
+void TestLogin::noStoredPasswordIsAsked()
+{
+    QFETCH(bool, answered);
+    QFETCH(bool, right);
+    QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+    CPreferences *preferences = CPreferences::Instance();
+    preferences->SetSecretStore(std::make_shared<CNoCredentialStore>());
     RemoteTest::CPromptScope prompts;
     const qint64 id = AddServer(0, QString(), QString());
+    const QString typed = right ? m_sshd.Password() : "wrong-" + m_sshd.Password();
+    SPromptTextAnswer answer;
+    answer.accepted = answered;
+    answer.text = answered ? typed : QString();
+    prompts.Service().QueueText(answer);
     const qint64 logOffset = m_sshd.LogSize();
+
     const auto connection = RemoteTest::MakeConnection(m_knownHosts);
-    QVERIFY(!connection->Connect(id));
-    QCOMPARE(prompts.Count("Connection Failed"), 1);
-    QVERIFY(prompts.TextOf("Connection Failed").contains("No password is stored"));
-    // Nothing was tried on the server.
-    QTest::qWait(200);
-    QVERIFY(!m_sshd.Log().mid(int(logOffset)).contains("Connection from"));
+    QCOMPARE(connection->Connect(id), right);
+    QCOMPARE(prompts.Count("Server Password"), 1);
+    QCOMPARE(prompts.Service().Transcript().first().kind, QStringLiteral("text"));
+    QVERIFY(prompts.TextOf("Server Password").contains("loopback"));
+    QCOMPARE(prompts.Count("Connection Failed"), answered && !right ? 1 : 0);
+    // No password given is the user's choice, nothing to report.
+    QCOMPARE(connection->WasCancelled(), !answered);
+    if (!answered) {
+        QCOMPARE(prompts.Service().Transcript().size(), 1);
+        QTest::qWait(200);
+        QVERIFY(!m_sshd.Log().mid(int(logOffset)).contains("Connection from"));
+    }
+    // Only a password that logged in is kept, and for this session only.
+    const auto again = RemoteTest::MakeConnection(m_knownHosts);
+    prompts.Service().QueueText(SPromptTextAnswer());
+    QCOMPARE(again->Connect(id), right);
+    QCOMPARE(prompts.Count("Server Password"), right ? 1 : 2);
+    QCOMPARE(preferences->GetRemotePassword(id), right ? typed : QString());
+
+    QVERIFY(preferences->Save("VORNA-test-remote", "asked"));
+    preferences->SetSecretStore(std::make_shared<CMemorySecretStore>());
+    for (const QString &folder : {settingsFolder.path(), m_folder.path()}) {
+        QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QVERIFY2(!RemoteTest::ReadAll(path).contains(typed.toUtf8()), qPrintable(path));
+        }
+    }
+    QVERIFY(QFileInfo::exists(QSettings("VORNA-test-remote", "asked").fileName()));
 }
 
 void TestLogin::keyFileLogsIn()

@@ -2,6 +2,7 @@
 // temporary settings store, a memory secret store and modules of our own.
 
 #include "tst_mainwindowdoubles.h"
+#include "../remote/nocredentialstore.h"
 
 #include "core/namelists.h"
 #include "core/prompt.h"
@@ -19,6 +20,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
@@ -181,6 +183,8 @@ private slots:
     void applyMovesPasswordsToTheStore();
     void editShowsLivePassword();
     void withoutRemoteEditorNothingHappens();
+    void passwordWithoutCredentialStoreIsSessionOnly_data();
+    void passwordWithoutCredentialStoreIsSessionOnly();
 
 private:
     QString SettingsFile() const { return m_settingsDir.path() + QStringLiteral("/QUELTA/VORNA.conf"); }
@@ -987,6 +991,62 @@ void TestPreferencesDialog::withoutRemoteEditorNothingHappens()
     QCOMPARE(m_runner.Transcript().size(), ran);
     QCOMPARE(RemoteColumn(table, 0), QStringList({"cluster", "keyed"}));
     QCOMPARE(dialog.WorkingCopy().GetSubPackIds(QStringLiteral("Remote")), QVector<qint64>({1, 4}));
+}
+
+void TestPreferencesDialog::passwordWithoutCredentialStoreIsSessionOnly_data()
+{
+    QTest::addColumn<bool>("storeThere");
+    QTest::newRow("no credential store") << false;
+    QTest::newRow("credential store") << true;
+}
+
+// Saving a server whose password no credential store can keep tells the
+// user it lasts until the program quits; the password reaches no file.
+void TestPreferencesDialog::passwordWithoutCredentialStoreIsSessionOnly()
+{
+    QFETCH(bool, storeThere);
+    if (!storeThere)
+        CPreferences::Instance()->SetSecretStore(std::make_shared<CNoCredentialStore>());
+    RegisterRemoteEditor();
+    SRemoteComputerValues added;
+    added.name = QStringLiteral("cluster");
+    added.host = QStringLiteral("hpc.example");
+    added.port = 22;
+    added.user = QStringLiteral("ann");
+    added.password = QStringLiteral("S3ssion-Only");
+    m_editorAnswers << added;
+    m_runner.QueueDialog([](QDialog &) { return int(QDialog::Accepted); });
+    {
+        CPreferencesDialog dialog;
+        Find<QPushButton>(dialog, "m_pAddComputerB")->click();
+        Find<QPushButton>(dialog, "m_pOKB")->click();
+    }
+    CPreferences *live = CPreferences::Instance();
+    const QVector<qint64> ids = live->GetSubPackIds(QStringLiteral("Remote"));
+    QCOMPARE(ids.size(), 1);
+    // Kept for the session either way.
+    QCOMPARE(live->GetRemotePassword(ids.first()), added.password);
+
+    QStringList told;
+    for (const CScriptedPromptService::SAsked &asked : m_prompts.Transcript())
+        told.append(asked.title + QStringLiteral(": ") + asked.text);
+    const QString sessionOnly = QStringLiteral("Remote Servers: The password of the server \"cluster\" is kept until "
+                                               "VORNA quits: no credential store on this system.");
+    QCOMPARE(told, storeThere ? QStringList() : QStringList{sessionOnly});
+
+    QDirIterator files(m_settingsDir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    int looked = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QByteArray utf16;
+        for (QChar c : added.password)
+            utf16.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xff));
+        QVERIFY2(!bytes.contains(added.password.toUtf8()) && !bytes.contains(utf16), qPrintable(file.fileName()));
+        ++looked;
+    }
+    QVERIFY(looked > 0);
 }
 
 QTEST_MAIN(TestPreferencesDialog)

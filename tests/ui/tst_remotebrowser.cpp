@@ -69,6 +69,8 @@ public:
     bool ConnectWithKeyFile(const QString &, qint64, const QString &, const QString &) override { return false; }
     void Disconnect() override { m_server = -1; }
     bool IsConnected() const override { return m_server != -1 && m_generation == m_servers->generation; }
+    void CancelWait() override {}
+    bool WasCancelled() const override { return false; }
 
     CDataPack GetPathInfo(const QString &path) override
     {
@@ -260,6 +262,9 @@ private slots:
     void newDirectory();
     void deleteEntries_data();
     void deleteEntries();
+    void deletedEntryLeavesTheNameField_data();
+    void deletedEntryLeavesTheNameField();
+    void fileActivatedInFolderModeIsTold();
     void batchRunReturnsNothing();
 
 private:
@@ -499,7 +504,8 @@ void TestRemoteBrowser::select_data()
     QTest::newRow("file") << false << "beta.dat" << "/home/u/beta.dat" << QStringList();
     QTest::newRow("directory") << true << "run" << "/home/u/run" << QStringList();
     QTest::newRow("directory in file mode") << false << "run" << "" << QStringList();
-    QTest::newRow("file in directory mode") << true << "beta.dat" << "" << QStringList();
+    QTest::newRow("file in directory mode")
+        << true << "beta.dat" << "" << QStringList{"Invalid Path / '/home/u/beta.dat' is a file. Please choose a folder."};
     QTest::newRow("missing") << false << "gone.txt" << ""
                              << QStringList{"Invalid Path / '/home/u/gone.txt' could not be found."};
 }
@@ -713,6 +719,55 @@ void TestRemoteBrowser::deleteEntries()
     QCOMPARE(listed.contains(entry), !removed);
     QCOMPARE(prompts.Asked(), scripted ? QStringList{"Delete / Would you like to delete the selected items?"}
                                        : QStringList());
+}
+
+void TestRemoteBrowser::deletedEntryLeavesTheNameField_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QString>("nameAfter");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("removed") << "" << "" << "";
+    QTest::newRow("removal failed") << "RemoveFile" << "beta.dat" << "/home/u/beta.dat";
+}
+
+// The name of a deleted entry leaves the name field, so that Select does not
+// look for it.
+void TestRemoteBrowser::deletedEntryLeavesTheNameField()
+{
+    QFETCH(QString, failing);
+    QFETCH(QString, nameAfter);
+    QFETCH(QString, expected);
+    if (!failing.isEmpty())
+        m_servers.failing.insert(failing);
+    CBrowserPromptScope prompts;
+    prompts.Service().QueueButton(PromptButton_Yes);
+    QString nameAfterDelete;
+    m_runner.QueueDialog([&](QDialog &dialog) {
+        ClickEntry(dialog, "beta.dat");
+        Click(dialog, "m_pDeleteB");
+        nameAfterDelete = NameField(dialog);
+        Click(dialog, "m_pSelectB");
+        return int(QDialog::Rejected);
+    });
+    const QString chosen = CRemoteBrowser::GetOpenFileName(1, nullptr, "File", "/home/u", QString());
+    QCOMPARE(nameAfterDelete, nameAfter);
+    QCOMPARE(chosen, expected);
+    QCOMPARE(prompts.Asked(), QStringList{"Delete / Would you like to delete the selected items?"});
+}
+
+void TestRemoteBrowser::fileActivatedInFolderModeIsTold()
+{
+    CBrowserPromptScope prompts;
+    QString path;
+    m_runner.QueueDialog([&](QDialog &dialog) {
+        Activate(dialog, "beta.dat");
+        path = PathField(dialog);
+        return int(QDialog::Rejected);
+    });
+    CRemoteBrowser::GetExistingDirectory(1, nullptr, "Folder", "/home/u");
+    QCOMPARE(path, QStringLiteral("/home/u/"));
+    QCOMPARE(prompts.Asked(), QStringList{"Invalid Path / '/home/u/beta.dat' is a file. Please choose a folder."});
 }
 
 void TestRemoteBrowser::batchRunReturnsNothing()

@@ -9,10 +9,14 @@
 #include "ui/runner/dialogrunner.h"
 #include "ui/widgets/tabwidget.h"
 
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QStyle>
 #include <QtTest>
 
 #include <optional>
@@ -89,6 +93,8 @@ private slots:
     void tabTextForEverySimulationTab();
     void indexBeyondTheIdListIsNoSimulation();
     void simulationClosedWhileAsking();
+    void narrowListKeepsTabsInView_data();
+    void narrowListKeepsTabsInView();
 
 private:
     // Three tabs for the simulations first, second and first again.
@@ -289,6 +295,58 @@ void TestTabWidget::simulationClosedWhileAsking()
     QCOMPARE(m_runner.PendingSteps(), 0);
     QCOMPARE(Manager()->GetSimulation(m_first), nullptr);
     QVERIFY(named.isEmpty());
+}
+
+void TestTabWidget::narrowListKeepsTabsInView_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::newRow("last current") << 2;
+    QTest::newRow("middle current") << 1;
+    QTest::newRow("first current") << 0;
+}
+
+// Three simulations with long names in a list as wide as the window opens
+// it: the first tab and the current one stay in view, whole, with their
+// names shortened, rather than the first scrolled out but for its close
+// button; only the current tab has a close button.
+void TestTabWidget::narrowListKeepsTabsInView()
+{
+    QFETCH(int, current);
+    QPixmap square(16, 16);
+    square.fill(Qt::darkGreen);
+    CTabWidget tabs;
+    tabs.setTabsClosable(true);
+    const QStringList names{"Wing-Body Cruise Configuration", "Nozzle Plume Study", "Rotor Hover Case"};
+    for (const QString &name : names)
+        tabs.addTab(new QWidget, QIcon(square), name);
+    tabs.resize(265, 200);
+    tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tabs, 60000));
+    tabs.setCurrentIndex(current);
+    const QTabBar *bar = tabs.tabBar();
+    const QTabBar::ButtonPosition side = QTabBar::ButtonPosition(
+        bar->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, bar));
+    for (int index = 0; index < bar->count(); ++index)
+        QCOMPARE(bar->tabButton(index, side) != nullptr, index == current);
+    for (int index : {0, current}) {
+        const QRect tab = bar->tabRect(index);
+        QVERIFY2(bar->rect().contains(tab), qPrintable(QStringLiteral("tab %1 at %2..%3 of %4")
+                                                         .arg(index)
+                                                         .arg(tab.left())
+                                                         .arg(tab.right())
+                                                         .arg(bar->width())));
+        // Its icon and a start of its name show, beside its close button.
+        const QWidget *close = bar->tabButton(index, side);
+        const int readable = bar->iconSize().width()
+                             + bar->fontMetrics().horizontalAdvance(names.at(index).left(2) + QStringLiteral("..."))
+                             + (close ? close->width() : 0);
+        QVERIFY2(tab.width() >= readable, qPrintable(QStringLiteral("tab %1: %2 wide").arg(index).arg(tab.width())));
+    }
+    // The button closes the tab it is on.
+    QSignalSpy closing(&tabs, &QTabWidget::tabCloseRequested);
+    QTest::mouseClick(qobject_cast<QAbstractButton *>(bar->tabButton(current, side)), Qt::LeftButton);
+    QCOMPARE(closing.size(), 1);
+    QCOMPARE(closing.first().first().toInt(), current);
 }
 
 QTEST_MAIN(TestTabWidget)

@@ -311,23 +311,29 @@ QString CPreferences::GetRemotePassword(qint64 id)
     return QString();
 }
 
-void CPreferences::SetRemotePassword(qint64 id, const QString &password)
+bool CPreferences::SetRemotePassword(qint64 id, const QString &password)
 {
-    if (password.isEmpty())
-        m_sessionPasswords.remove(id);
-    else
-        m_sessionPasswords.insert(id, password);
+    KeepSessionPassword(id, password);
     if (!m_secretStore)
-        return;
+        return password.isEmpty();
     const bool stored = password.isEmpty() ? m_secretStore->Remove(SecretKey(id))
                                            : m_secretStore->Write(SecretKey(id), password);
-    if (!stored)
+    if (!stored && !password.isEmpty())
         CDebugLog::Instance()->Log(
             QStringLiteral("Remote server %1: the credential store is not available (%2); "
                            "the password is kept for this session only")
                 .arg(id)
                 .arg(m_secretStore->LastError()),
             0);
+    return stored || password.isEmpty();
+}
+
+void CPreferences::KeepSessionPassword(qint64 id, const QString &password)
+{
+    if (password.isEmpty())
+        m_sessionPasswords.remove(id);
+    else
+        m_sessionPasswords.insert(id, password);
 }
 
 void CPreferences::SetSecretStore(std::shared_ptr<ISecretStore> store)

@@ -59,7 +59,13 @@ public:
     // The server's password from this session or the secret store; empty when
     // neither has it, and then the caller asks the user.
     QString GetRemotePassword(qint64 id);
-    void SetRemotePassword(qint64 id, const QString &password);
+    // Keeps the password for this session and in the secret store; false when
+    // the store could not keep it, so that it lasts only until the program
+    // quits.
+    bool SetRemotePassword(qint64 id, const QString &password);
+    // Keeps a password the user typed when connecting for this session only:
+    // nothing is written anywhere.
+    void KeepSessionPassword(qint64 id, const QString &password);
     // Where passwords are kept beyond the session (the platform store by default).
     void SetSecretStore(std::shared_ptr<ISecretStore> store);
 

@@ -157,7 +157,7 @@ bool CProcess::StartRemote(const QByteArray &command, const QString &refusal)
     }
     if (started)
         return true;
-    if (m_startCancelled) {
+    if (m_startCancelled || (m_remote && m_remote->WasStartCancelled())) {
         CDebugLog::Instance()->Log(QStringLiteral("Start on remote server %1 cancelled").arg(m_serverId), 1);
         SetState(QProcess::NotRunning);
         return false;

@@ -41,6 +41,9 @@ public:
     // Stops waiting for the server while Run connects: Run then returns
     // false soon, without telling the user. Nothing otherwise.
     virtual void CancelStart() {}
+    // Whether the user cancelled the last Run's wait for the server (or gave
+    // no password): its failure is then nothing to report.
+    virtual bool WasStartCancelled() const { return false; }
     // The connection's id of the current run's runner, -1 when none.
     virtual qint64 GetRunnerId() const = 0;
 };

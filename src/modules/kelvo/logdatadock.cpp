@@ -86,6 +86,11 @@ void CLogDataDock::RefreshAll()
         ClearForm();
         return;
     }
+    m_shown.simulationId = m_simulationId;
+    m_shown.itemId = item->GetItemId();
+    m_shown.kind = item->GetKind();
+    m_shown.logName = item->GetString(QStringLiteral("LogName"), QString());
+    m_shown.fileName = item->GetString(QStringLiteral("FileName"), QString());
     UpdateTitle();
     m_form->m_pFileNameE->setText(item->GetString(QStringLiteral("FileName"), QString()));
     m_rows->SetTable(item->GetLogColumnNames(), item->GetLogRows());
@@ -106,6 +111,7 @@ void CLogDataDock::UpdateTitle()
 
 void CLogDataDock::ClearForm()
 {
+    m_shown = SLogIdentity();
     m_form->m_pFileNameE->clear();
     m_rows->Clear();
     setWindowTitle(tr("Log: Not Selected"));
@@ -128,6 +134,20 @@ bool CLogDataDock::ReadAgain(qint64 moduleId, CItem &item)
     return history && history->LoadHistory();
 }
 
+void CLogDataDock::ReadOrTell(ISimulation &simulation, CItem &item)
+{
+    // A file that could not be read leaves the table as it was: say so
+    // rather than show old rows, or none, as if they were read.
+    if (ReadAgain(simulation.GetModuleId(), item))
+        return;
+    SPromptMessage failed;
+    failed.icon = PromptIcon_Warning;
+    failed.title = tr("Read Error");
+    failed.text =
+        tr("The log file could not be read:\n%1").arg(item.GetString(QStringLiteral("FileName"), QString()));
+    Prompt::Message(&simulation, failed);
+}
+
 void CLogDataDock::on_m_pRefreshB_clicked()
 {
     ISimulation *simulation =
@@ -135,16 +155,7 @@ void CLogDataDock::on_m_pRefreshB_clicked()
     CItem *item = FindLogItem();
     if (!simulation || !item)
         return;
-    // A file that could not be read leaves the table as it was: say so
-    // rather than show the old rows as if they were read again.
-    if (!ReadAgain(simulation->GetModuleId(), *item)) {
-        SPromptMessage failed;
-        failed.icon = PromptIcon_Warning;
-        failed.title = tr("Read Error");
-        failed.text = tr("The log file could not be read:\n%1")
-                          .arg(item->GetString(QStringLiteral("FileName"), QString()));
-        Prompt::Message(simulation, failed);
-    }
+    ReadOrTell(*simulation, *item);
     RefreshAll();
 }
 
@@ -157,16 +168,17 @@ void CLogDataDock::SlotSelectableDoubleClicked(ISelectable *selectable)
     emit SignalCloseExcept(this);
     const qint64 simulationId = selectable->GetSimulationId();
     const qint64 itemId = selectable->GetItemId();
-    const int index = m_selectionSimulations.indexOf(simulationId);
-    if (index >= 0) {
-        m_selectionItems[index] = itemId;
-    } else {
-        m_selectionSimulations.append(simulationId);
-        m_selectionItems.append(itemId);
-    }
+    RememberSelection(simulationId, itemId);
+    m_lost = SLogIdentity();
     if (simulationId != m_simulationId || itemId != m_logItemId) {
         m_simulationId = simulationId;
         m_logItemId = itemId;
+        // A log that never gave a table is read now, so that a file that
+        // cannot be read is told when the log opens, not as an empty table.
+        ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(simulationId);
+        CItem *item = FindLogItem();
+        if (simulation && item && item->GetLogColumnNames().isEmpty())
+            ReadOrTell(*simulation, *item);
         RefreshAll();
     }
     show();
@@ -189,9 +201,56 @@ void CLogDataDock::SlotSelectableDeleted(ISelectable *selectable)
         return;
     ForgetSelection(simulationId);
     if (simulationId == m_simulationId) {
+        // A refresh of the simulation rebuilds its items: remembered, the
+        // log can be taken up again once the refresh is through. The item
+        // is already out of its simulation: what was shown tells which log.
+        if (m_shown.simulationId == m_simulationId && m_shown.itemId == m_logItemId)
+            m_lost = m_shown;
         m_simulationId = -1;
         m_logItemId = -1;
         RefreshAll();
+    }
+}
+
+CItem *CLogDataDock::FindLostLog(ISimulation &simulation, const SLogIdentity &lost)
+{
+    CItem *found = nullptr;
+    for (CItem *item : simulation.GetItemsOfKind(lost.kind)) {
+        if (item->GetString(QStringLiteral("LogName"), QString()) != lost.logName
+            || item->GetString(QStringLiteral("FileName"), QString()) != lost.fileName)
+            continue;
+        if (item->GetItemId() == lost.itemId)
+            return item;
+        if (!found)
+            found = item;
+    }
+    return found;
+}
+
+void CLogDataDock::SlotRefreshAll()
+{
+    const SLogIdentity lost = m_lost;
+    m_lost = SLogIdentity();
+    if (lost.simulationId == -1 || m_simulationId != -1 || isHidden())
+        return;
+    ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(lost.simulationId);
+    CItem *item = simulation ? FindLostLog(*simulation, lost) : nullptr;
+    if (!item)
+        return;
+    m_simulationId = lost.simulationId;
+    m_logItemId = item->GetItemId();
+    RememberSelection(m_simulationId, m_logItemId);
+    RefreshAll();
+}
+
+void CLogDataDock::RememberSelection(qint64 simulationId, qint64 itemId)
+{
+    const int index = m_selectionSimulations.indexOf(simulationId);
+    if (index >= 0) {
+        m_selectionItems[index] = itemId;
+    } else {
+        m_selectionSimulations.append(simulationId);
+        m_selectionItems.append(itemId);
     }
 }
 
@@ -225,6 +284,7 @@ void CLogDataDock::on_m_pCloseB_clicked()
 
 void CLogDataDock::CloseDock()
 {
+    m_lost = SLogIdentity();
     ForgetSelection(m_simulationId);
     m_simulationId = -1;
     m_logItemId = -1;

@@ -10,6 +10,7 @@
 
 #include "ui/dock/dockwidget.h"
 
+#include <QString>
 #include <QVector>
 
 #include <memory>
@@ -45,21 +46,40 @@ public slots:
     void SlotSelectableDoubleClicked(ISelectable *selectable);
     void SlotSelectableDoubleClicked(QVector<ISelectable *> selectables);
     void SlotSelectableDeleted(ISelectable *selectable);
+    // After a refresh of the simulations, takes up again the log the dock
+    // lost when its item was rebuilt, when the simulation still has it.
+    void SlotRefreshAll();
 
 private slots:
     void on_m_pCloseB_clicked();
     void on_m_pRefreshB_clicked();
 
 private:
+    // Which log an item is, beyond its id: simulation -1 for none.
+    struct SLogIdentity
+    {
+        qint64 simulationId = -1;
+        qint64 itemId = -1;
+        qint64 kind = -1;
+        QString logName;
+        QString fileName;
+    };
+
     CItem *FindLogItem() const;
+    // The item of the simulation that is the same log as the lost one: of
+    // its kind, name and file, preferably under its id.
+    static CItem *FindLostLog(ISimulation &simulation, const SLogIdentity &lost);
     // Whether the selectable is a log item of a simulation the dock serves.
     static bool IsServedLogItem(const ISelectable &selectable);
     // Has the item read its file again, as its module reads it.
     static bool ReadAgain(qint64 moduleId, CItem &item);
+    // Reads the item's file again and says so when it cannot be read.
+    static void ReadOrTell(ISimulation &simulation, CItem &item);
 
     void RefreshAll();
     void UpdateTitle();
     void ClearForm();
+    void RememberSelection(qint64 simulationId, qint64 itemId);
     void ForgetSelection(qint64 simulationId);
 
     std::unique_ptr<Ui::CLogDataDock> m_form;
@@ -69,4 +89,8 @@ private:
     QVector<qint64> m_selectionItems;
     qint64 m_simulationId = -1;
     qint64 m_logItemId = -1;
+    // The log in the form, and the one shown when its item went away, to
+    // take up again when the rebuilt simulation still has it.
+    SLogIdentity m_shown;
+    SLogIdentity m_lost;
 };

@@ -172,6 +172,9 @@ void CUnstructuredRunDialog::BuildForm(const QString &objectName)
     m_pLocalRemoteGridTable->setHorizontalHeaderLabels({tr("Local Grid Path"), tr("Remote Grid Path")});
     m_pLocalRemoteGridTable->horizontalHeader()->setDefaultSectionSize(150);
     m_pLocalRemoteGridTable->horizontalHeader()->setStretchLastSection(true);
+    // Each cell holds its field over its button: the rows take the height
+    // that needs, at any font size.
+    m_pLocalRemoteGridTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid->addWidget(m_pLocalRemoteGridTable, 8, 0, 1, 3);
 
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 9, 0);
@@ -201,8 +204,28 @@ CUnstructuredSolverSimulation *CUnstructuredRunDialog::Simulation() const
     return AcceptsSimulation(simulation) ? dynamic_cast<CUnstructuredSolverSimulation *>(simulation) : nullptr;
 }
 
+CUnstructuredRunDialog::CWaitingOn::CWaitingOn(CUnstructuredRunDialog &dialog, IRemoteConnection *connection)
+    : m_dialog(dialog), m_previous(dialog.m_waitingOn)
+{
+    m_dialog.m_waitingOn = connection;
+}
+
+CUnstructuredRunDialog::CWaitingOn::~CWaitingOn()
+{
+    m_dialog.m_waitingOn = m_previous;
+}
+
+void CUnstructuredRunDialog::done(int result)
+{
+    if (m_waitingOn)
+        m_waitingOn->CancelWait();
+    QDialog::done(result);
+}
+
 void CUnstructuredRunDialog::Critical(const QString &title, const QString &text)
 {
+    if (m_waitingOn && m_waitingOn->WasCancelled())
+        return;
     Prompt::Critical(Simulation(), title, text);
 }
 
@@ -434,6 +457,7 @@ void CUnstructuredRunDialog::UploadGrid(CItem &block, int row, qint64 serverId)
     directory = WithTrailingSlash(directory);
     const qint64 itemId = block.GetItemId();
     std::unique_ptr<IRemoteConnection> connection = RemoteConnections::Create();
+    const CWaitingOn waiting(*this, connection.get());
     if (!connection || !connection->Connect(serverId))
         return;
     if (!connection->IsDirectory(directory)) {
@@ -490,6 +514,7 @@ void CUnstructuredRunDialog::on_m_pStartB_clicked()
         if (!connection)
             return;
     }
+    const CWaitingOn waiting(*this, connection.get());
     QString directory;
     if (!CheckRun(*simulation, connection.get(), &directory))
         return;
@@ -562,6 +587,9 @@ int CUnstructuredRunDialog::AskContinue(CUnstructuredSolverSimulation &simulatio
             entries = listing.GetStringList(RemoteResult::DirectoryList(), QStringList()) +
                       listing.GetStringList(RemoteResult::FileList(), QStringList());
         }
+        // A cancelled look-up decides nothing: the run does not start.
+        if (connection->WasCancelled())
+            return -1;
     } else if (QFileInfo(save).isDir()) {
         entries = QDir(save).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     }

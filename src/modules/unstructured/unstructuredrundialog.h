@@ -41,6 +41,10 @@ public:
     static QString ContinueText();
     static QString RestartText();
 
+    // Closing the dialog while it waits for a server ends that wait: nothing
+    // the attempt would have said comes later.
+    void done(int result) override;
+
 private slots:
     void SlotCustomPushButtonClicked(QPoint cell, qlonglong index);
     void on_m_pParallelMethodCB_currentIndexChanged(int index);
@@ -82,9 +86,25 @@ private:
     bool CheckRun(CUnstructuredSolverSimulation &simulation, IRemoteConnection *connection, QString *directory);
     // 1 continue, 0 restart, -1 dismissed.
     int AskContinue(CUnstructuredSolverSimulation &simulation, IRemoteConnection *connection, const QString &directory);
+    // Shows the box, unless the user cancelled the wait the failure came from.
     void Critical(const QString &title, const QString &text);
 
+    // Names the connection the dialog's current work waits on, for its scope.
+    class CWaitingOn
+    {
+    public:
+        CWaitingOn(CUnstructuredRunDialog &dialog, IRemoteConnection *connection);
+        ~CWaitingOn();
+        CWaitingOn(const CWaitingOn &) = delete;
+        CWaitingOn &operator=(const CWaitingOn &) = delete;
+
+    private:
+        CUnstructuredRunDialog &m_dialog;
+        IRemoteConnection *m_previous;
+    };
+
     qint64 m_simulationId = -1;
+    IRemoteConnection *m_waitingOn = nullptr;
     // While the form is filled, the change handlers store nothing.
     bool m_filling = false;
 

@@ -188,12 +188,16 @@ void CUnstructuredSolverModule::SlotInstructRun(QStringList instructions)
 
     if (process->GetServerId() != -1) {
         std::unique_ptr<IRemoteConnection> connection = RemoteConnections::Create();
-        if (!connection || !connection->Connect(process->GetServerId())) {
-            Prompt::Critical(nullptr, tr("Connection"), tr("Failed to connect to remote server"));
+        if (!connection)
+            return;
+        // A wait the user cancelled is no failure to tell.
+        if (!connection->Connect(process->GetServerId())) {
+            if (!connection->WasCancelled())
+                Prompt::Critical(nullptr, tr("Connection"), tr("Failed to connect to remote server"));
             return;
         }
         const QByteArray bytes = SolverRunControl::InstructionBytes(instructions);
-        if (connection->WriteRemoteFile(bytes, path) != 1)
+        if (connection->WriteRemoteFile(bytes, path) != 1 && !connection->WasCancelled())
             Prompt::Critical(nullptr, tr("Connection"), tr("Failed to create remote file %1").arg(path));
         return;
     }

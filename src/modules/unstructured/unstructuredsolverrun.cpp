@@ -68,23 +68,25 @@ bool CUnstructuredSolverSimulation::PrepareRunDirectory()
     const bool remote = GetBool(kRunIsRemote, false);
     const QString directory = GetString(kRunDirectory, QString());
     std::unique_ptr<IRemoteConnection> connection;
+    // After a wait the user cancelled, the failures that follow are his choice.
+    const auto fail = [&connection](const QString &title, const QString &text) {
+        if (!connection || !connection->WasCancelled())
+            Prompt::Critical(nullptr, title, text);
+        return false;
+    };
     if (remote) {
         // Servers no longer configured are not tried: nothing is written.
         const qint64 serverId = GetFirstRemoteServerId();
         connection = RemoteConnections::Create();
-        if (serverId < 0 || !connection || !connection->Connect(serverId)) {
-            Prompt::Critical(nullptr, RunText("Connection"), RunText("Failed to connect to remote server"));
-            return false;
-        }
+        if (serverId < 0 || !connection || !connection->Connect(serverId))
+            return fail(RunText("Connection"), RunText("Failed to connect to remote server"));
     }
 
     for (const char *name : {"save", "plot", "log"}) {
         const QString path = QStringLiteral("%1/%2").arg(directory, QLatin1String(name));
         const bool made = remote ? connection->CreateDirectory(path, false) : MakeLocalRunDirectory(path);
-        if (!made) {
-            Prompt::Critical(nullptr, RunText("Create Directory"), RunText("Failed to create directory %1").arg(path));
-            return false;
-        }
+        if (!made)
+            return fail(RunText("Create Directory"), RunText("Failed to create directory %1").arg(path));
     }
 
     const QString input = QStringLiteral("%1/inputfile").arg(directory);
@@ -100,19 +102,14 @@ bool CUnstructuredSolverSimulation::PrepareRunDirectory()
     } else {
         inputWritten = ExportInputFile(input, false);
     }
-    if (!inputWritten) {
-        Prompt::Critical(nullptr, RunText("Input File"), RunText("Failed to create input file %1").arg(input));
-        return false;
-    }
+    if (!inputWritten)
+        return fail(RunText("Input File"), RunText("Failed to create input file %1").arg(input));
 
     if (remote && GetInt64(kRunParallelMethod, 0) != kMethodWithoutMachineFile) {
         const QString machine = QStringLiteral("%1/machinefile").arg(directory);
         const QByteArray bytes = WriteMachineFile();
-        if (bytes.isEmpty() || connection->WriteRemoteFile(bytes, machine) != 1) {
-            Prompt::Critical(nullptr, RunText("Machine File"),
-                             RunText("Failed to create machine file %1").arg(machine));
-            return false;
-        }
+        if (bytes.isEmpty() || connection->WriteRemoteFile(bytes, machine) != 1)
+            return fail(RunText("Machine File"), RunText("Failed to create machine file %1").arg(machine));
     }
     return true;
 }

@@ -925,15 +925,37 @@ bool CPreferencesDialog::Apply()
 
     CPreferences *live = CPreferences::Instance();
     live->CopyFrom(m_copy);
-    for (auto it = m_pendingPasswords.cbegin(); it != m_pendingPasswords.cend(); ++it)
-        live->SetRemotePassword(it.key(), it.value());
+    QStringList sessionOnly;
+    for (auto it = m_pendingPasswords.cbegin(); it != m_pendingPasswords.cend(); ++it) {
+        if (!live->SetRemotePassword(it.key(), it.value()))
+            sessionOnly.append(
+                live->GetString(QStringLiteral("Remote.%1.Name").arg(it.key()), QString::number(it.key())));
+    }
     m_pendingPasswords.clear();
     live->Save(QLatin1String(kOrganisation), QLatin1String(kApplication));
+    if (!sessionOnly.isEmpty())
+        TellSessionOnlyPasswords(sessionOnly);
 
     if (auto *window = qobject_cast<CMainWindow *>(
             CWidgetManager::Instance()->GetWidget(CWidgetManager::Widget_MainWindow)))
         window->SlotUpdatePreferences();
     return true;
+}
+
+void CPreferencesDialog::TellSessionOnlyPasswords(const QStringList &servers)
+{
+    // The user must know the password will be asked for again after a restart.
+    QStringList lines;
+    for (const QString &server : servers)
+        lines.append(tr("The password of the server \"%1\" is kept until VORNA quits: no credential store on "
+                        "this system.")
+                         .arg(server));
+    SPromptMessage message;
+    message.icon = PromptIcon_Information;
+    message.title = tr("Remote Servers");
+    message.text = lines.join(QLatin1Char('\n'));
+    message.informativeText = tr("VORNA asks for it when it next connects to the server.");
+    Prompt::Message(nullptr, message);
 }
 
 void CPreferencesDialog::on_m_pApplyB_clicked()

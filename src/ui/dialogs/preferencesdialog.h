@@ -106,6 +106,8 @@ private:
     // and announces it. False, with the refusing page named, when a module
     // refused: then nothing was stored.
     bool Apply();
+    // Tells the user which servers' passwords last only for this session.
+    static void TellSessionOnlyPasswords(const QStringList &servers);
 
     void PickColor(QPushButton *button, const QString &key);
     void PickBackground(QPushButton *button, int index);

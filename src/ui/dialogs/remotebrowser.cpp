@@ -129,7 +129,8 @@ bool CRemoteBrowser::Initialise()
 
     m_ui->m_pLocationTree->setVisible(m_serverId == -1);
 
-    for (int k = 0; k < m_serverIds.size() && !IsConnected(); ++k) {
+    // A cancelled connect ends the search: the user does not want to wait.
+    for (int k = 0; k < m_serverIds.size() && !IsConnected() && !WasCancelled(); ++k) {
         if (m_serverId != -1 && m_serverIds.at(k) != m_serverId)
             continue;
         on_m_pLocationTree_itemClicked(m_serverItems.at(k), 0);
@@ -144,14 +145,31 @@ bool CRemoteBrowser::Initialise()
 
 void CRemoteBrowser::done(int result)
 {
+    // The browser's connection lives no longer than its one choice; a wait
+    // still under way ends now. The object goes with the browser, since the
+    // code that waited still holds it.
+    if (m_connection) {
+        m_connection->CancelWait();
+        m_connection->Disconnect();
+    }
     QDialog::done(result);
-    // The browser's connection lives no longer than its one choice.
-    m_connection.reset();
 }
 
 bool CRemoteBrowser::IsConnected() const
 {
     return m_connection && m_connection->IsConnected();
+}
+
+bool CRemoteBrowser::WasCancelled() const
+{
+    return m_connection && m_connection->WasCancelled();
+}
+
+void CRemoteBrowser::Critical(const QString &text)
+{
+    // After a wait the user cancelled, what failed is his choice.
+    if (!WasCancelled())
+        Prompt::Critical(nullptr, kInvalidPathTitle, text);
 }
 
 bool CRemoteBrowser::ConnectTo(qint64 serverId)
@@ -263,7 +281,7 @@ void CRemoteBrowser::EnterPathText()
     const QString lookup = QLatin1Char('/') + components.join(QLatin1Char('/'));
     const CDataPack info = m_connection->GetPathInfo(lookup);
     if (!info.GetBool(RemoteResult::IsExist(), false)) {
-        Prompt::Critical(nullptr, kInvalidPathTitle, QStringLiteral("The entered path is not valid"));
+        Critical(QStringLiteral("The entered path is not valid"));
         return;
     }
     if (info.GetBool(RemoteResult::IsFile(), false) && !components.isEmpty())
@@ -327,8 +345,10 @@ void CRemoteBrowser::on_m_pList_itemActivated(QListWidgetItem *item)
         GoTo(CurrentServer(), components);
         return;
     }
-    if (m_directoryMode)
+    if (m_directoryMode) {
+        Critical(FileNotFolderText(CurrentPathText() + item->text()));
         return;
+    }
     on_m_pList_itemSelectionChanged();
     on_m_pSelectB_clicked();
 }
@@ -384,8 +404,11 @@ void CRemoteBrowser::on_m_pDeleteB_clicked()
         return;
     const QString base = CurrentPathText();
     QVector<QPair<QString, bool>> targets;
-    for (const QListWidgetItem *item : selected)
+    QStringList names;
+    for (const QListWidgetItem *item : selected) {
         targets.append(qMakePair(base + item->text(), IsDirectoryItem(item)));
+        names.append(item->text());
+    }
     // Failures show nothing: the refreshed listing tells what is left.
     for (const auto &target : targets) {
         if (target.second)
@@ -394,6 +417,27 @@ void CRemoteBrowser::on_m_pDeleteB_clicked()
             m_connection->RemoveFile(target.first);
     }
     RefreshListing();
+    // The name of an entry that is gone would make Select look for it.
+    for (const QString &named : NamesInField()) {
+        if (names.contains(named) && m_ui->m_pList->findItems(named, Qt::MatchExactly).isEmpty()) {
+            m_ui->m_pFileNameE->clear();
+            break;
+        }
+    }
+}
+
+QStringList CRemoteBrowser::NamesInField() const
+{
+    if (!m_multipleSelection)
+        return {m_ui->m_pFileNameE->text()};
+    QString text = m_ui->m_pFileNameE->text().trimmed();
+    text.remove(QLatin1Char('"'));
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QString CRemoteBrowser::FileNotFolderText(const QString &path)
+{
+    return QStringLiteral("'%1' is a file. Please choose a folder.").arg(path);
 }
 
 void CRemoteBrowser::on_m_pSelectB_clicked()
@@ -401,16 +445,8 @@ void CRemoteBrowser::on_m_pSelectB_clicked()
     if (!IsConnected() || !HasLocation())
         return;
     const QString base = CurrentPathText();
-    QStringList names;
-    if (m_multipleSelection) {
-        QString text = m_ui->m_pFileNameE->text().trimmed();
-        text.remove(QLatin1Char('"'));
-        names = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    } else {
-        names.append(m_ui->m_pFileNameE->text());
-    }
     QStringList chosen;
-    for (const QString &name : names)
+    for (const QString &name : NamesInField())
         chosen.append(base + name);
     if (chosen.isEmpty())
         return;
@@ -436,10 +472,13 @@ void CRemoteBrowser::on_m_pSelectB_clicked()
         for (const QString &path : chosen) {
             const CDataPack info = m_connection->GetPathInfo(path);
             if (!info.GetBool(RemoteResult::IsExist(), false)) {
-                Prompt::Critical(nullptr, kInvalidPathTitle, QStringLiteral("'%1' could not be found.").arg(path));
+                Critical(QStringLiteral("'%1' could not be found.").arg(path));
                 return;
             }
             const bool isDirectory = info.GetBool(RemoteResult::IsDirectory(), false);
+            // A folder is wanted and a file named: say so, rather than do nothing.
+            if (m_directoryMode && !isDirectory)
+                Critical(FileNotFolderText(path));
             if (isDirectory != m_directoryMode)
                 return;
         }

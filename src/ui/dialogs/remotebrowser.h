@@ -62,6 +62,13 @@ private slots:
 
 private:
     bool IsConnected() const;
+    // Whether the user cancelled the connection's last wait.
+    bool WasCancelled() const;
+    // An "Invalid Path" box, unless the failure came from a cancelled wait.
+    void Critical(const QString &text);
+    // The names the name field holds, as Select reads them.
+    QStringList NamesInField() const;
+    static QString FileNotFolderText(const QString &path);
     bool ConnectTo(qint64 serverId);
     bool HasLocation() const { return !m_historyPaths.isEmpty(); }
     qint64 CurrentServer() const;

@@ -1,6 +1,9 @@
 #pragma once
 // The main window's simulation tab list: a tab bar that knows the simulation
-// of each tab and renames it on a left double-click.
+// of each tab and renames it on a left double-click. When room is short the
+// names are elided rather than tabs scrolled away, and only the current tab
+// of a closable list shows its close button, so that no button stands alone
+// for a tab that cannot be read.
 
 #include <QTabBar>
 #include <QTabWidget>
@@ -11,7 +14,7 @@ class CTabBar : public QTabBar
     Q_OBJECT
 
 public:
-    explicit CTabBar(QWidget *parent = nullptr) : QTabBar(parent) {}
+    explicit CTabBar(QWidget *parent = nullptr);
 
     // The simulation id of each tab, by tab index.
     void SetTabIds(const QVector<qint64> &ids) { m_tabIds = ids; }
@@ -25,8 +28,15 @@ protected:
     // Asks for the current tab's simulation's new name; the tab's text follows
     // when the simulation announces the name.
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // The first tab and the current one keep their names readable when room
+    // is short; the others give way first, down to their icon.
+    QSize minimumTabSizeHint(int index) const override;
+    void tabInserted(int index) override;
 
 private:
+    // Moves the close button to the current tab; the others have none.
+    void CloseButtonOnCurrentTab();
+
     QVector<qint64> m_tabIds;
 };
 

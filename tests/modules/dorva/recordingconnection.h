@@ -43,6 +43,8 @@ public:
     bool ConnectWithKeyFile(const QString &, qint64, const QString &, const QString &) override { return false; }
     void Disconnect() override { m_connected = false; }
     bool IsConnected() const override { return m_connected; }
+    void CancelWait() override {}
+    bool WasCancelled() const override { return false; }
     CDataPack GetPathInfo(const QString &path) override
     {
         CDataPack info;

@@ -10,21 +10,35 @@
 
 #include "core/item.h"
 #include "core/services/preferences.h"
+#include "core/services/secretstore.h"
+#include "core/services/taskbusyindicator.h"
+#include "frame/taskbusydialog.h"
 #include "modules/dorva/dorvarundialog.h"
 #include "modules/unstructured/unsblock.h"
+#include "remote/botanconnection.h"
 #include "remote/remoteconnectionfactory.h"
 #include "ui/dialogs/serverprocessdialoginterface.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QImage>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
@@ -77,6 +91,40 @@ QString Filled(const QString &box, const QString &value)
     return box.contains(QLatin1String("%1")) ? box.arg(value) : box;
 }
 
+// A listener on 127.0.0.1 that takes connections and never says a word.
+class CSilentListener
+{
+public:
+    CSilentListener() = default;
+    ~CSilentListener()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    CSilentListener(const CSilentListener &) = delete;
+    CSilentListener &operator=(const CSilentListener &) = delete;
+
+    bool Listen()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_socket, 4) != 0
+            || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return false;
+        m_port = ntohs(address.sin_port);
+        return true;
+    }
+    quint16 Port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    quint16 m_port = 0;
+};
+
 // A server dialog that notes what it was given and answers as told.
 class CServerDialogDouble : public QDialog, public IServerProcessDialog
 {
@@ -122,6 +170,10 @@ private slots:
     void upload_data();
     void upload();
     void localBrowse();
+    void gridButtonsShowInTheirCells_data();
+    void gridButtonsShowInTheirCells();
+    void silentServerWaitCancels_data();
+    void silentServerWaitCancels();
 
 private:
     QString Path(const QString &name) const { return m_dir->filePath(name); }
@@ -631,6 +683,141 @@ void TestDorvaRunDialog::localBrowse()
     QCOMPARE(asked.size(), 2);
     QCOMPARE(asked.at(0).title, QStringLiteral("Select Working Directory"));
     QCOMPARE(asked.at(1).title, QStringLiteral("Select Dorva Solver Path"));
+}
+
+void TestDorvaRunDialog::gridButtonsShowInTheirCells_data()
+{
+    QTest::addColumn<int>("raise");
+    QTest::newRow("program's font") << 0;
+    QTest::newRow("font 10 points larger") << 10;
+}
+
+// Each grid cell holds a field over a button: both show whole inside their
+// cell, whatever the font.
+void TestDorvaRunDialog::gridButtonsShowInTheirCells()
+{
+    QFETCH(int, raise);
+    ConfigureServers({1});
+    SetRemote({1}, {2});
+    m_block->SetString(QStringLiteral("Grid.RemoteFileName"), QStringLiteral("/data/run/grids/wing.grd"), QString());
+    const QFont programFont = QApplication::font();
+    QFont font = programFont;
+    font.setPointSizeF(programFont.pointSizeF() + raise);
+    QApplication::setFont(font);
+    CDorvaRunDialog dialog;
+    dialog.SetSimulation(m_shown->SimulationId());
+    dialog.show();
+    const bool exposed = QTest::qWaitForWindowExposed(&dialog);
+    QApplication::setFont(programFont);
+    QVERIFY(exposed);
+
+    QTableWidget *table = Child<QTableWidget>(dialog, "m_pLocalRemoteGridTable");
+    QVERIFY(table && table->isVisible());
+    const QImage shown = table->grab().toImage();
+    for (int column : {0, 1}) {
+        const QRect cell =
+            table->visualRect(table->model()->index(0, column)).intersected(table->viewport()->rect());
+        QWidget *edit = CellEdit(dialog, 0, column);
+        QPushButton *button = CellButton(dialog, 0, column);
+        QVERIFY(edit && button);
+        for (QWidget *part : {edit, static_cast<QWidget *>(button)}) {
+            const QRect rect(part->mapTo(table->viewport(), QPoint(0, 0)), part->size());
+            QVERIFY2(part->isVisible() && cell.contains(rect),
+                     qPrintable(QStringLiteral("column %1: %2 at %3,%4 %5x%6 in the cell %7,%8 %9x%10")
+                                    .arg(column)
+                                    .arg(QLatin1String(part->metaObject()->className()))
+                                    .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height())
+                                    .arg(cell.x()).arg(cell.y()).arg(cell.width()).arg(cell.height())));
+        }
+        // The button's icon is drawn in the table's picture.
+        const QRect onTable(button->mapTo(table, QPoint(0, 0)), button->size());
+        const QImage part = shown.copy(onTable);
+        bool drawn = false;
+        for (int y = 0; y < part.height() && !drawn; ++y) {
+            for (int x = 0; x < part.width() && !drawn; ++x)
+                drawn = part.pixel(x, y) != part.pixel(0, 0);
+        }
+        QVERIFY2(drawn, qPrintable(QStringLiteral("column %1").arg(column)));
+    }
+}
+
+void TestDorvaRunDialog::silentServerWaitCancels_data()
+{
+    QTest::addColumn<bool>("fromProgress");
+    QTest::newRow("progress dialog's Cancel") << true;
+    QTest::newRow("run dialog closed while it waits") << false;
+}
+
+// A server that takes the connection and never answers: the wait shows a
+// progress dialog whose Cancel ends it at once; closing the run dialog ends
+// it too. Either way nothing is told, then or later.
+void TestDorvaRunDialog::silentServerWaitCancels()
+{
+    QFETCH(bool, fromProgress);
+    CSilentListener silent;
+    QVERIFY(silent.Listen());
+    CPreferences *preferences = CPreferences::Instance();
+    preferences->SetSecretStore(std::make_shared<CMemorySecretStore>());
+    const qint64 serverId = preferences->AddRemoteServer(QStringLiteral("silent"), QStringLiteral("127.0.0.1"),
+                                                         silent.Port(), QStringLiteral("nobody"), 0,
+                                                         QStringLiteral("secret"), QString());
+    QVERIFY(serverId > 0);
+    SetRemote({serverId}, {2});
+    m_simulation->SetString(QStringLiteral("Run.WorkingDirectory"), QStringLiteral("/data/run"), QString());
+    m_simulation->SetString(QStringLiteral("Run.SolverPath"), QStringLiteral("/opt/dorva"), QString());
+    const QString knownHosts = Path(QStringLiteral("known_hosts"));
+    RemoteConnections::Install([knownHosts]() -> std::unique_ptr<IRemoteConnection> {
+        SRemoteConnectionOptions options;
+        options.knownHostsFile = knownHosts;
+        options.globalKnownHostsFile = knownHosts + QStringLiteral(".global");
+        options.timeoutSeconds = 100;
+        return std::make_unique<CBotanConnection>(options);
+    });
+    const TaskBusyIndicatorFactory previousBusy = TaskBusyIndicator::InstallFactory(CTaskBusyDialog::Factory());
+
+    QDialog *runDialog = nullptr;
+    bool progressShown = false;
+    QDeadlineTimer afterCancel;
+    QTimer user;
+    user.setInterval(20);
+    connect(&user, &QTimer::timeout, this, [&]() {
+        auto *progress = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (fromProgress) {
+            if (!progress || !progress->isVisible())
+                return;
+            progressShown = true;
+            user.stop();
+            afterCancel.setRemainingTime(1000);
+            QPushButton *cancel = progress->findChild<QPushButton *>();
+            QVERIFY(cancel);
+            QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+            cancel->click();
+            return;
+        }
+        // Before the progress dialog comes, the run dialog can still be closed.
+        user.stop();
+        progressShown = progress != nullptr;
+        afterCancel.setRemainingTime(1000);
+        Click(*runDialog, "m_pCancelB");
+    });
+    bool inTime = false;
+    const int result = RunDialog([&](QDialog &dialog) {
+        runDialog = &dialog;
+        user.start();
+        Click(dialog, "m_pStartB");
+        inTime = !afterCancel.hasExpired();
+    });
+    user.stop();
+    TaskBusyIndicator::InstallFactory(previousBusy);
+
+    QCOMPARE(progressShown, fromProgress);
+    QVERIFY(inTime);
+    QCOMPARE(result, int(QDialog::Rejected));
+    // The abandoned attempt says nothing later either.
+    QTest::qWait(300);
+    QCOMPARE(Boxes(), QStringList());
+    QVERIFY(!qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()));
+    preferences->RemoveRemoteServer(serverId);
 }
 
 QTEST_MAIN(TestDorvaRunDialog)

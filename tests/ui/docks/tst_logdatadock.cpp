@@ -6,6 +6,7 @@
 
 #include "kelvodocksfixture.h"
 
+#include "frame/widgetmanager.h"
 #include "modules/kelvo/kelvologitem.h"
 #include "modules/kelvo/logdatadock.h"
 #include "modules/cgns/cgnsstructsimulation.h"
@@ -177,6 +178,9 @@ private slots:
     void brokenCgnsHistory();
     void solverLogs_data();
     void solverLogs();
+    void wrongFormatToldWhenOpened();
+    void rebuiltLogStaysShown_data();
+    void rebuiltLogStaysShown();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -489,6 +493,59 @@ void TestLogDataDock::solverLogs()
     QCOMPARE(s.bench.Prompts().Transcript().first().title, QStringLiteral("Read Error"));
     QVERIFY(s.bench.Prompts().Transcript().first().text.contains(path));
     QCOMPARE(s.Table()->rowCount(), 2);
+}
+
+// A log whose file is no log table never gave a table: opening it says so,
+// rather than show an empty table; a log that reads opens quietly.
+void TestLogDataDock::wrongFormatToldWhenOpened()
+{
+    SLogDockScene s;
+    QVERIFY(s.dock && s.written);
+    const QString wrong = s.dir.filePath(QStringLiteral("notes.log"));
+    QVERIFY(WriteLogDockFile(wrong, "these are notes\n1 2 3\n"));
+    const qint64 id = s.AddLog(QStringLiteral("notes"), wrong);
+    QVERIFY(s.Log(id)->GetLogColumnNames().isEmpty());
+    s.bench.Prompts().ClearTranscript();
+    QVERIFY(s.bench.DoubleClick(id));
+    const auto &asked = s.bench.Prompts().Transcript();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().title, QStringLiteral("Read Error"));
+    QVERIFY(asked.first().text.contains(wrong));
+    QCOMPARE(s.dock->windowTitle(), QStringLiteral("Log: notes"));
+    QCOMPARE(s.Table()->columnCount(), 0);
+
+    s.bench.Prompts().ClearTranscript();
+    QVERIFY(s.bench.DoubleClick(s.log));
+    QVERIFY(s.bench.Prompts().Transcript().isEmpty());
+    QCOMPARE(s.Table()->rowCount(), 2);
+}
+
+void TestLogDataDock::rebuiltLogStaysShown_data()
+{
+    QTest::addColumn<QString>("rebuilt");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("same log again") << "residuals" << "Log: residuals";
+    QTest::newRow("log gone") << "" << "Log: Not Selected";
+    QTest::newRow("another log only") << "forces" << "Log: Not Selected";
+}
+
+// Refreshing a simulation's results rebuilds its items: the dock stays on
+// its log when the rebuilt simulation still has it.
+void TestLogDataDock::rebuiltLogStaysShown()
+{
+    QFETCH(QString, rebuilt);
+    QFETCH(QString, title);
+    SLogDockScene s;
+    QVERIFY(s.dock && s.bench.DoubleClick(s.log));
+    s.bench.Simulation()->RemoveItem(s.log, -1);
+    QCOMPARE(s.dock->windowTitle(), QStringLiteral("Log: Not Selected"));
+    const qint64 again = rebuilt.isEmpty() ? -1 : s.AddLog(rebuilt, s.path);
+    CWidgetManager::Instance()->RefreshDockWidgets();
+    QCOMPARE(s.dock->windowTitle(), title);
+    QVERIFY(s.dock->isVisible());
+    const bool shown = title != QStringLiteral("Log: Not Selected");
+    QCOMPARE(s.dock->GetLogItemId(), shown ? again : qint64(-1));
+    QCOMPARE(s.Table()->rowCount(), shown ? 2 : 0);
 }
 
 QTEST_MAIN(TestLogDataDock)
