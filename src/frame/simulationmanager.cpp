@@ -306,11 +306,18 @@ void CSimulationManager::SlotProcessStateChanged(qint64, QProcess::ProcessState 
     const qint64 id = m_simulations.at(at).id;
     if (state == QProcess::NotRunning) {
         // Nothing more comes: a last line without its line end is whole, and
-        // is there before anyone hears that the run ended.
+        // is there before anyone hears that the run ended, followed by the
+        // line that says how it ended.
         bool finished = false;
         {
             QMutexLocker lock(&m_outputMutex);
-            finished = m_simulations[at].lines.FinishLines();
+            SSimulationEntry &entry = m_simulations[at];
+            finished = entry.lines.FinishLines();
+            const QString end = entry.process->TakeEndLine();
+            if (!end.isEmpty()) {
+                entry.lines.Append(end);
+                finished = true;
+            }
         }
         if (finished)
             emit SignalSimulationProcessDataChanged(id);

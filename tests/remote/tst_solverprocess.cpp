@@ -213,7 +213,7 @@ void TestSolverProcess::runsUntilItsInstructionFileSaysStop()
     emit m_lastConnection->SignalRunnerProcessStarted(runnerId + 100);
     emit m_lastConnection->SignalRunnerReadyReadStandardOutput(runnerId + 100);
     emit m_lastConnection->SignalRunnerConnectionError(runnerId + 100);
-    emit m_lastConnection->SignalRunnerProcessClosed(runnerId + 100, 0);
+    emit m_lastConnection->SignalRunnerProcessClosed(runnerId + 100, 0, -1);
     QCOMPARE(own.size(), signalsBefore);
     QCOMPARE(process->GetState(), QProcess::Running);
     QCOMPARE(process->GetRunnerId(), runnerId);
@@ -221,7 +221,9 @@ void TestSolverProcess::runsUntilItsInstructionFileSaysStop()
     QVERIFY(WriteRemote(directory + QStringLiteral("/solver.ins"), "stop\n"));
     QVERIFY(RemoteTest::WaitFor([&]() { return process->GetState() == QProcess::NotRunning; }));
     QCOMPARE(StatesOf(state, id), (QList<int>{QProcess::Starting, QProcess::Running, QProcess::NotRunning}));
-    QCOMPARE(Runs()->GetProcessOutput(id).last(), QStringLiteral("stopping"));
+    // The terminal's last line says how the run ended.
+    const QStringList lines = Runs()->GetProcessOutput(id);
+    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"stopping", "The run ended with exit code 0"}));
     QVERIFY(RemoteTest::WaitFor([&]() { return !m_sshd.UserProcesses().contains(pid_t(pid)); }));
 
     // Closed: no runner, and a kill has nothing to end.
@@ -385,6 +387,8 @@ void TestSolverProcess::killEndsTheProgram()
              qPrintable(QStringLiteral("pid %1 still runs").arg(solverPid)));
     QCOMPARE(process->GetRunnerId(), qint64(-1));
     QVERIFY(!Runs()->GetProcessOutput(id).contains(QStringLiteral("after")));
+    if (!beforeItsPid)
+        QCOMPARE(Runs()->GetProcessOutput(id).last(), QStringLiteral("The run was killed (the server gave no exit code)"));
     const int ended = StatesOf(state, id).size();
     process->Kill();
     QTest::qWait(200);
