@@ -664,6 +664,11 @@ bool CSimulationManager::AskSaveDisplayFile(qint64 simulationId)
         if (simulationId != -1 && entry.id != simulationId)
             continue;
         const ISimulation *simulation = entry.simulation;
+        // Display files are written into the simulation's folder and a copy
+        // is taken from there: without one the answer would change nothing.
+        const QString directory = simulation->GetString(QStringLiteral("Directory"), QString());
+        if (directory.isEmpty() || !QFileInfo(directory).isDir())
+            continue;
         SPromptMessage question;
         question.icon = PromptIcon_Question;
         question.title = tr("Close Simulation");
@@ -677,7 +682,6 @@ bool CSimulationManager::AskSaveDisplayFile(qint64 simulationId)
         if (answer != PromptButton_Save)
             continue;
 
-        const QString directory = simulation->GetString(QStringLiteral("Directory"), QString());
         SPromptFiles request;
         request.mode = PromptFile_Save;
         request.title = tr("Save Display File");

@@ -59,6 +59,8 @@ private slots:
     void askWithoutSimulationsAsksNothing();
     void askCancels_data();
     void askCancels();
+    void askOnlyWhereADisplayFileGoes_data();
+    void askOnlyWhereADisplayFileGoes();
     void chosenDisplayFileIsTheSimulationsOwn();
     void failedCopyIsReported();
 
@@ -600,8 +602,13 @@ void TestSimulationManager::askCancels()
     QFETCH(bool, result);
     QFETCH(int, questions);
 
-    Manager()->AddSimulation(new CFakeSimulation("one"), 1);
-    Manager()->AddSimulation(new CFakeSimulation("two"), 1);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char *name : {"one", "two"}) {
+        auto *simulation = new CFakeSimulation(name);
+        simulation->SetDirectory(dir.path());
+        Manager()->AddSimulation(simulation, 1);
+    }
     for (const int button : buttons)
         m_prompt.QueueButton(static_cast<PromptButton_e>(button));
     for (const QString &file : files)
@@ -611,6 +618,38 @@ void TestSimulationManager::askCancels()
     QCOMPARE(m_prompt.Transcript().first().title, QStringLiteral("Close Simulation"));
     QCOMPARE(m_prompt.Transcript().first().text,
              QStringLiteral("Would you like to save 'one' display file with a different name?"));
+}
+
+// The question is asked only of a simulation with a folder to write its
+// display file into: anywhere else the answer would change nothing.
+void TestSimulationManager::askOnlyWhereADisplayFileGoes_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<int>("questions");
+
+    QTest::newRow("a folder") << "folder" << 1;
+    QTest::newRow("no folder, as a new simulation") << "" << 0;
+    QTest::newRow("a folder that is gone") << "folder/gone" << 0;
+    QTest::newRow("a file, not a folder") << "file.cgns" << 0;
+}
+
+void TestSimulationManager::askOnlyWhereADisplayFileGoes()
+{
+    QFETCH(QString, directory);
+    QFETCH(int, questions);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    QFile file(dir.filePath("file.cgns"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto *simulation = new CFakeSimulation("one");
+    if (!directory.isEmpty())
+        simulation->SetDirectory(dir.filePath(directory));
+    Manager()->AddSimulation(simulation, 1);
+
+    QVERIFY(Manager()->AskSaveDisplayFile(-1));
+    QCOMPARE(m_prompt.Transcript().size(), questions);
 }
 
 void TestSimulationManager::chosenDisplayFileIsTheSimulationsOwn()
@@ -667,10 +706,10 @@ void TestSimulationManager::failedCopyIsReported()
     QVERIFY(dir.isValid());
     auto *written = new CFakeSimulation("written");
     written->SetDirectory(dir.path());
-    auto *silent = new CFakeSimulation("silent"); // writes nowhere
+    auto *silent = new CFakeSimulation("silent"); // writes nowhere: its folder goes
     const QString emptyDir = dir.filePath("empty");
     QVERIFY(QDir().mkpath(emptyDir));
-    silent->SetDirectory(emptyDir + "/missing");
+    silent->SetDirectory(emptyDir);
     Manager()->AddSimulation(written, 1);
     Manager()->AddSimulation(silent, 1);
 
@@ -679,6 +718,7 @@ void TestSimulationManager::failedCopyIsReported()
     m_prompt.QueueButton(PromptButton_Save);
     m_prompt.QueueFiles(QStringList{dir.filePath("silent.disp")});
     QVERIFY(Manager()->AskSaveDisplayFile(-1));
+    QVERIFY(QDir(emptyDir).removeRecursively());
     Manager()->WriteDisplayFiles();
     m_prompt.ClearTranscript();
     QVERIFY(!Manager()->CopyChosenDisplayFiles());

@@ -379,6 +379,8 @@ void TestCgnsModules::analysis()
             QVERIFY2(CVariableManager::Instance()->FindVariable(id, QLatin1String(name), 1) != -1, name);
     } else {
         QVERIFY(dynamic_cast<CCgnsUnstructSimulation *>(simulation));
+        // It cannot be saved and runs nothing: closing it asks nothing.
+        QCOMPARE(simulation->ConfirmClose(), QString());
         const QList<CItem *> blocks = simulation->GetItemsOfKind(CDorvaSimulation::kBlockKind);
         QCOMPARE(blocks.size(), 1);
         QCOMPARE(dynamic_cast<CUnsBlock *>(blocks.first())->GetBCIds().size(), 3);
