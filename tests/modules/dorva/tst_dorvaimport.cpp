@@ -219,7 +219,7 @@ void TestDorvaImport::cgnsMissingOrFolder_data()
     // never "does not exist".
     QTest::newRow("text file") << "text.cgns" << "is not a CGNS file (no HDF5 signature)";
     QTest::newRow("empty file") << "empty.cgns" << "is not a CGNS file (no HDF5 signature)";
-    QTest::newRow("old ADF storage") << "adf.cgns" << "old ADF storage";
+    QTest::newRow("old ADF storage") << "adf.cgns" << "is a CGNS file in the old ADF storage";
 }
 
 void TestDorvaImport::cgnsMissingOrFolder()
