@@ -256,7 +256,7 @@ void TestSolverProcess::commandLineRunsAsBuilt()
     const QStringList lines = Runs()->GetProcessOutput(id);
     QVERIFY2(lines.contains(QStringLiteral("solver cwd ") + m_sshd.Home() + QStringLiteral("/line run")),
              qPrintable(lines.join('\n')));
-    QCOMPARE(lines.last(), QStringLiteral("exit code 0"));
+    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"exit code 0", "The run ended with exit code 0"}));
     QVERIFY(NumberAfter(lines, QStringLiteral("pid ")) > 1);
 }
 
@@ -411,7 +411,8 @@ void TestSolverProcess::lastLineWithoutItsEnd()
     QVERIFY(process->Start(Solver(), {QStringLiteral("--lines"), QStringLiteral("2"), QStringLiteral("--interval-ms"),
                                       QStringLiteral("0"), QStringLiteral("--tail"), QStringLiteral("no end")}));
     QVERIFY(RemoteTest::WaitFor([&]() { return process->GetState() == QProcess::NotRunning; }));
-    QCOMPARE(atTheEnd.mid(atTheEnd.size() - 3), (QStringList{"line 1", "line 2", "no end"}));
+    QCOMPARE(atTheEnd.mid(atTheEnd.size() - 4),
+             (QStringList{"line 1", "line 2", "no end", "The run ended with exit code 0"}));
     QCOMPARE(Runs()->GetProcessOutput(id), atTheEnd);
 }
 
@@ -424,9 +425,10 @@ void TestSolverProcess::chattyRunKeepsEveryLine()
                                       QStringLiteral("0")}));
     QVERIFY(RemoteTest::WaitFor([&]() { return process->GetState() == QProcess::NotRunning; }));
     const QStringList lines = Runs()->GetProcessOutput(id);
-    QCOMPARE(lines.size(), total + 3);
+    QCOMPARE(lines.size(), total + 4);
     for (int i = 0; i < total; ++i)
         QCOMPARE(lines.at(3 + i), QStringLiteral("line %1").arg(i + 1));
+    QCOMPARE(lines.last(), QStringLiteral("The run ended with exit code 0"));
 }
 
 void TestSolverProcess::failedConnectionIsReported_data()
