@@ -21,4 +21,10 @@ IModuleInterface *MakeModule(int id, const QString &name)
     }
     return nullptr;
 }
+
+QString CommandLineUsage(const QString &name)
+{
+    // Only the Kelvo module has batch commands.
+    return KelvoModuleRegistration::CommandLineUsage(name);
+}
 } // namespace ApplicationModules

@@ -10,4 +10,7 @@ namespace ApplicationModules
 {
 // The module of the id, or null for the plain module.
 IModuleInterface *MakeModule(int id, const QString &name);
+// The batch commands of the module of that name, as its usage lists them;
+// empty for a module without batch commands.
+QString CommandLineUsage(const QString &name);
 } // namespace ApplicationModules

@@ -23,11 +23,16 @@
 #include <QFont>
 #include <QGLContext>
 #include <QGLFormat>
+#include <QMenu>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QSurfaceFormat>
+#include <QToolBar>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -42,6 +47,84 @@ void ReapplyApplicationFont()
     if (font.pointSize() > 0)
         font.setPointSize(font.pointSize());
     QApplication::setFont(font);
+}
+
+const char kProgramUsage[] =
+    "Usage:\n"
+    "  vorna                                     open the window\n"
+    "  vorna <simulation file>                   open the window with the file\n"
+    "  vorna <module> <command> <arguments...>   run a batch command of the module, without a window\n"
+    "  vorna <module>                            list the batch commands of the module\n"
+    "  vorna -h | --help                         print this text\n";
+
+void PrintOut(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// The usage of a module, or of the program with every module's commands.
+QString ModuleUsage(const QString &name)
+{
+    const QString usage = ApplicationModules::CommandLineUsage(name);
+    return usage.isEmpty() ? QStringLiteral("The module %1 has no batch commands.\n").arg(name) : usage;
+}
+
+QString ProgramUsage()
+{
+    const QStringList modules = ModuleNames();
+    QString text = QString::fromLatin1(kProgramUsage);
+    text += QStringLiteral("Modules: %1 (a name with a blank is one argument, quoted)\n")
+                .arg(modules.join(QStringLiteral(", ")));
+    for (const QString &module : modules) {
+        const QString usage = ApplicationModules::CommandLineUsage(module);
+        if (!usage.isEmpty())
+            text += QLatin1Char('\n') + usage;
+    }
+    return text;
+}
+
+// "-h", "--help" or a module's name alone print their usage and end the
+// program: without this a module's name would be opened as a file. Decided
+// before the application object, so that no display is needed.
+bool PrintUsageIfAsked(int argc, char **argv)
+{
+    if (argc < 2)
+        return false;
+    const QString first = QString::fromLocal8Bit(argv[1]);
+    if (first == QLatin1String("-h") || first == QLatin1String("--help")) {
+        PrintOut(ProgramUsage());
+        return true;
+    }
+    if (argc == 2 && ModuleNames().contains(first)) {
+        PrintOut(ModuleUsage(first));
+        return true;
+    }
+    return false;
+}
+
+// The modules, with their docks, views and timers, go while the application
+// still runs their thread's event dispatcher: after it they could only warn
+// that their timers cannot be stopped. Their menus, and the toolbars no
+// window took, are nobody's once the modules are gone: they follow them.
+void ReleaseModules(CModuleRegistry &registry)
+{
+    // Guarded: a module may delete its own on the way out.
+    std::vector<QPointer<QWidget>> unowned;
+    for (const IModuleInterface *module : registry.Modules()) {
+        for (QMenu *menu : module->GetMenus()) {
+            if (menu && !menu->parent())
+                unowned.emplace_back(menu);
+        }
+        for (QToolBar *toolBar : module->GetToolBars()) {
+            if (toolBar && !toolBar->parent())
+                unowned.emplace_back(toolBar);
+        }
+    }
+    registry.Release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<QWidget> &widget : unowned)
+        delete widget.data();
 }
 
 void ReportEscapedException(const char *what)
@@ -188,6 +271,8 @@ void RegisterInteractiveDialogs()
 
 int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow)
 {
+    if (PrintUsageIfAsked(argc, argv))
+        return 0;
     HeapTuning::KeepLargeArraysInHeap();
     // Qt sizes its pool by the machine's cores, whatever the affinity.
     FitGlobalThreadPoolToUsableCores();
@@ -218,12 +303,17 @@ int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow)
         return 1;
     }
 
-    if (argc < 3)
-        return RunInteractive(argc, argv, makeWindow);
-    InteractiveSession::InstallMaker([&makeWindow](bool withMainWindow) -> std::unique_ptr<IInteractiveSession> {
-        return std::make_unique<CEntrySession>(withMainWindow ? makeWindow() : nullptr);
-    });
-    const int result = RunBatch(application, argc, argv);
-    InteractiveSession::InstallMaker(InteractiveSessionMaker());
+    int result = 0;
+    if (argc < 3) {
+        result = RunInteractive(argc, argv, makeWindow);
+    } else {
+        InteractiveSession::InstallMaker(
+            [&makeWindow](bool withMainWindow) -> std::unique_ptr<IInteractiveSession> {
+                return std::make_unique<CEntrySession>(withMainWindow ? makeWindow() : nullptr);
+            });
+        result = RunBatch(application, argc, argv);
+        InteractiveSession::InstallMaker(InteractiveSessionMaker());
+    }
+    ReleaseModules(GetModuleRegistry());
     return result;
 }

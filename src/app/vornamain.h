@@ -26,9 +26,12 @@ using EntryWindowFactory = std::function<std::unique_ptr<IEntryWindow>()>;
 // road does before it builds the window. The batch road registers none.
 void RegisterInteractiveDialogs();
 
-// With fewer than three arguments (program included) builds the window from
-// makeWindow, opens the one argument as a simulation file and runs the event
-// loop; with three or more runs the batch entry of the module named by the
-// first argument and returns its result. A batch command that ends in a
-// window gets it from makeWindow too, through the interactive session maker.
+// "-h" or "--help" first, or a module's name alone, print the usage on
+// standard output and return 0. Otherwise, with fewer than three arguments
+// (program included) builds the window from makeWindow, opens the one
+// argument as a simulation file and runs the event loop; with three or more
+// runs the batch entry of the module named by the first argument and returns
+// its result. A batch command that ends in a window gets it from makeWindow
+// too, through the interactive session maker. The modules are released
+// before the application object goes, on either road.
 int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow);

@@ -21,9 +21,9 @@ constexpr int kLastDisplayFileCounter = 999;
 // Names another writer took between finding and claiming them.
 constexpr int kDisplayFileClaimAttempts = 8;
 
-void LogDisplayFileFailure(const QString &logPrefix, const QString &text)
+void LogDisplayFileFailure(const QString &logPrefix, const QString &text, int level = 0)
 {
-    CDebugLog::Instance()->Log(QStringLiteral("%1: %2").arg(logPrefix, text), 0);
+    CDebugLog::Instance()->Log(QStringLiteral("%1: %2").arg(logPrefix, text), level);
 }
 } // namespace
 
@@ -108,7 +108,9 @@ QString WriteAnalyze(const QString &directory, const QDateTime &when, const QJso
                      const QString &logPrefix)
 {
     if (directory.isEmpty()) {
-        LogDisplayFileFailure(logPrefix, QStringLiteral("no directory to write the display file into"));
+        // A simulation without a folder (a new one) has nowhere to keep its
+        // display: a trace, not a failure.
+        LogDisplayFileFailure(logPrefix, QStringLiteral("no directory to write the display file into"), 1);
         return QString();
     }
     // The name is claimed by creating the file, so that another writer that

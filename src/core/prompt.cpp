@@ -3,11 +3,14 @@
 #include "core/datapack.h"
 #include "core/debuglog.h"
 
+#include <QDebug>
 #include <QDir>
 
 namespace
 {
 IPromptService *g_installed = nullptr;
+// What the batch road answered by itself is written from this debug level.
+constexpr int kTraceLevel = 1;
 
 CLoggingPromptService *LoggingService()
 {
@@ -35,16 +38,27 @@ QString IconName(PromptIcon_e icon)
 
 PromptButton_e CLoggingPromptService::AskMessage(const SPromptMessage &message)
 {
-    QString line = QStringLiteral("%1 \"%2\": %3").arg(IconName(message.icon), message.title, message.text);
+    QString text = message.text;
     if (!message.informativeText.isEmpty())
-        line += QLatin1Char(' ') + message.informativeText;
-    CDebugLog::Instance()->Log(line, 0);
+        text += QLatin1Char(' ') + message.informativeText;
+    // Failures and warnings are what a script's user must read: on standard
+    // error, as written. Notes and questions answered by their default are
+    // traces of the run.
+    if (message.icon == PromptIcon_Critical || message.icon == PromptIcon_Warning) {
+        const QString line = message.icon == PromptIcon_Critical
+                                 ? QStringLiteral("%1: %2").arg(message.title, text)
+                                 : QStringLiteral("Warning (%1): %2").arg(message.title, text);
+        qWarning().noquote() << line;
+    } else {
+        CDebugLog::Instance()->Log(
+            QStringLiteral("%1 \"%2\": %3").arg(IconName(message.icon), message.title, text), kTraceLevel);
+    }
     return message.defaultButton;
 }
 
 QStringList CLoggingPromptService::AskFiles(const SPromptFiles &request)
 {
-    CDebugLog::Instance()->Log(QStringLiteral("File chooser \"%1\" not shown").arg(request.title), 0);
+    CDebugLog::Instance()->Log(QStringLiteral("File chooser \"%1\" not shown").arg(request.title), kTraceLevel);
     return QStringList();
 }
 
@@ -63,20 +77,21 @@ SPromptChoiceAnswer CLoggingPromptService::AskChoice(const SPromptChoice &reques
 {
     const SPromptChoiceAnswer answer = DefaultChoice(request);
     CDebugLog::Instance()->Log(
-        QStringLiteral("Choice \"%1\" (%2): %3").arg(request.title, request.label, answer.text), 0);
+        QStringLiteral("Choice \"%1\" (%2): %3").arg(request.title, request.label, answer.text), kTraceLevel);
     return answer;
 }
 
 int CLoggingPromptService::AskMenu(const SPromptMenu &request)
 {
     CDebugLog::Instance()->Log(
-        QStringLiteral("Menu of %1 entries not shown").arg(request.entries.size()), 0);
+        QStringLiteral("Menu of %1 entries not shown").arg(request.entries.size()), kTraceLevel);
     return -1;
 }
 
 SPromptNumberAnswer CLoggingPromptService::AskNumber(const SPromptNumber &request)
 {
-    CDebugLog::Instance()->Log(QStringLiteral("Number \"%1\" (%2) not asked").arg(request.title, request.label), 0);
+    CDebugLog::Instance()->Log(QStringLiteral("Number \"%1\" (%2) not asked").arg(request.title, request.label),
+                               kTraceLevel);
     return SPromptNumberAnswer();
 }
 
@@ -194,6 +209,16 @@ void Critical(const CDataPack *record, const QString &title, const QString &text
     message.icon = PromptIcon_Critical;
     message.title = title;
     message.text = text;
+    Message(record, message);
+}
+
+void CriticalAboutFile(const CDataPack *record, const QString &title, const QString &text, const QString &path)
+{
+    SPromptMessage message;
+    message.icon = PromptIcon_Critical;
+    message.title = title;
+    message.text = text;
+    message.informativeText = QDir::toNativeSeparators(path);
     Message(record, message);
 }
 

@@ -149,9 +149,10 @@ public:
     virtual SPromptTextAnswer AskText(const SPromptText &request) = 0;
 };
 
-// Logs each question at debug level 0 and gives its default answer. In use
-// whenever no other service is installed and for every question whose record
-// carries "IsBatchMode".
+// Gives each question its default answer: failures and warnings go to
+// Qt's warning channel (standard error) as "Title: text", everything else to
+// the debug log at level 1. In use whenever no other service is installed
+// and for every question whose record carries "IsBatchMode".
 class CLoggingPromptService : public IPromptService
 {
 public:
@@ -237,6 +238,9 @@ SPromptTextAnswer Text(const CDataPack *record, const SPromptText &request);
 
 // A critical box with an OK button.
 void Critical(const CDataPack *record, const QString &title, const QString &text);
+// The same with the file it is about under the text, so that a batch run's
+// line names the file too.
+void CriticalAboutFile(const CDataPack *record, const QString &title, const QString &text, const QString &path);
 
 // A message's text followed by the file it is about and, when given, why:
 // text "path": reason. The path is shown with the platform's separators.

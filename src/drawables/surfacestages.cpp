@@ -269,13 +269,15 @@ IGrid *CSurface::getDisplayGrid(HeldList &held)
         m_usesCellGrid = false;
         return nullptr;
     }
+    // Which grid a stage drew on, and that none was there yet (a view that
+    // draws before its load), are traces: written at a raised debug level.
     if (!IsDisplayOnNodes()) {
         IGrid *cellGrid = grids->GetGrid(GetSimulationId(), itemId, 1, m_timeCode);
         held.append(cellGrid);
         if (cellGrid) {
             m_usesCellGrid = true;
             CDebugLog::Instance()->Log(
-                QStringLiteral("getDisplayGrid: found cell grid (subId=1) for item %1").arg(itemId), 0);
+                QStringLiteral("getDisplayGrid: found cell grid (subId=1) for item %1").arg(itemId), 2);
             return cellGrid;
         }
     }
@@ -287,7 +289,7 @@ IGrid *CSurface::getDisplayGrid(HeldList &held)
                                        .arg(GetSimulationId())
                                        .arg(itemId)
                                        .arg(QString::number(m_timeCode, 'g', 6)),
-                                   0);
+                                   1);
     return grid;
 }
 

@@ -4,6 +4,11 @@
 
 CModuleRegistry::~CModuleRegistry()
 {
+    Release();
+}
+
+void CModuleRegistry::Release()
+{
     const ModuleList modules = m_modules;
     m_modules.clear();
     for (IModuleInterface *module : modules)
@@ -33,6 +38,17 @@ ModuleMaker &InstalledMaker()
     static ModuleMaker maker;
     return maker;
 }
+
+// Order and ids are fixed: stored simulations and loops over ids 0 to 8
+// rely on them.
+const struct
+{
+    int id;
+    const char *name;
+} kModuleTable[] = {
+    {0, "Kelvo"}, {1, "PLOT3D"}, {2, "Dorva"}, {3, "Fenro"},
+    {6, "CGNS"}, {7, "CGNS Structured"}, {8, "CGNS Unstructured"},
+};
 } // namespace
 
 ModuleMaker InstallModuleMaker(ModuleMaker maker)
@@ -42,24 +58,22 @@ ModuleMaker InstallModuleMaker(ModuleMaker maker)
     return previous;
 }
 
+QStringList ModuleNames()
+{
+    QStringList names;
+    for (const auto &entry : kModuleTable)
+        names.append(QString::fromLatin1(entry.name));
+    return names;
+}
+
 void CreateModules(CModuleRegistry &registry)
 {
     ModuleList &modules = registry.Modules();
     if (!modules.isEmpty())
         return;
 
-    // Order and ids are fixed: stored simulations and loops over ids 0 to 8
-    // rely on them.
-    static const struct
-    {
-        int id;
-        const char *name;
-    } table[] = {
-        {0, "Kelvo"}, {1, "PLOT3D"}, {2, "Dorva"}, {3, "Fenro"},
-        {6, "CGNS"}, {7, "CGNS Structured"}, {8, "CGNS Unstructured"},
-    };
     const ModuleMaker &maker = InstalledMaker();
-    for (const auto &entry : table) {
+    for (const auto &entry : kModuleTable) {
         const QString name = QString::fromLatin1(entry.name);
         IModuleInterface *module = maker ? maker(entry.id, name) : nullptr;
         modules.append(module ? module : new CPlainModule(entry.id, name));

@@ -3,6 +3,7 @@
 // which every part of the application finds a module by id or by name.
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -24,6 +25,11 @@ public:
 
     static CModuleRegistry *Instance();
 
+    // Empties the list, then deletes the modules in list order. The program
+    // does this before its application object goes: the modules' widgets
+    // and timers must end while there is still an event loop to own them.
+    void Release();
+
     ModuleList &Modules() { return m_modules; }
     const ModuleList &Modules() const { return m_modules; }
 
@@ -44,6 +50,9 @@ using ModuleMaker = std::function<IModuleInterface *(int id, const QString &name
 // Installs the maker (an empty one removes it); returns the previous one.
 ModuleMaker InstallModuleMaker(ModuleMaker maker);
 
+// The names of the seven modules in registry order, known without making
+// them.
+QStringList ModuleNames();
 // Fills the registry with the seven modules unless it already holds one:
 // each from the installed maker, else a plain module.
 void CreateModules(CModuleRegistry &registry);

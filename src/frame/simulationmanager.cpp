@@ -306,11 +306,18 @@ void CSimulationManager::SlotProcessStateChanged(qint64, QProcess::ProcessState 
     const qint64 id = m_simulations.at(at).id;
     if (state == QProcess::NotRunning) {
         // Nothing more comes: a last line without its line end is whole, and
-        // is there before anyone hears that the run ended.
+        // is there before anyone hears that the run ended, followed by the
+        // line that says how it ended.
         bool finished = false;
         {
             QMutexLocker lock(&m_outputMutex);
-            finished = m_simulations[at].lines.FinishLines();
+            SSimulationEntry &entry = m_simulations[at];
+            finished = entry.lines.FinishLines();
+            const QString end = entry.process->TakeEndLine();
+            if (!end.isEmpty()) {
+                entry.lines.Append(end);
+                finished = true;
+            }
         }
         if (finished)
             emit SignalSimulationProcessDataChanged(id);
@@ -657,6 +664,11 @@ bool CSimulationManager::AskSaveDisplayFile(qint64 simulationId)
         if (simulationId != -1 && entry.id != simulationId)
             continue;
         const ISimulation *simulation = entry.simulation;
+        // Display files are written into the simulation's folder and a copy
+        // is taken from there: without one the answer would change nothing.
+        const QString directory = simulation->GetString(QStringLiteral("Directory"), QString());
+        if (directory.isEmpty() || !QFileInfo(directory).isDir())
+            continue;
         SPromptMessage question;
         question.icon = PromptIcon_Question;
         question.title = tr("Close Simulation");
@@ -670,7 +682,6 @@ bool CSimulationManager::AskSaveDisplayFile(qint64 simulationId)
         if (answer != PromptButton_Save)
             continue;
 
-        const QString directory = simulation->GetString(QStringLiteral("Directory"), QString());
         SPromptFiles request;
         request.mode = PromptFile_Save;
         request.title = tr("Save Display File");

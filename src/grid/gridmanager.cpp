@@ -42,6 +42,9 @@ struct SGridChain
 
 namespace {
 
+// The debug level from which grid lookups that found nothing are written.
+constexpr int kLookupTraceLevel = 1;
+
 QString ShortestNumber(double value)
 {
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
@@ -574,10 +577,12 @@ IGrid *CGridManager::GetGrid(const qint64 &simulationId, const qint64 &itemId, c
     GridEntryList storage;
     int simulationCount = 0;
     const GridEntryList *found = LookUp(simulationId, itemId, subId, time, &storage, &simulationCount);
+    // Lookups that find nothing happen in normal use (a view asking before a
+    // load, a closed simulation): traces, not errors.
     if (!found) {
         CDebugLog::Instance()->Log(
             QStringLiteral("getGrid: simulation %1 NOT FOUND in list of %2").arg(simulationId).arg(simulationCount),
-            0);
+            kLookupTraceLevel);
         return nullptr;
     }
     if (found->isEmpty() && itemId == 1) {
@@ -588,7 +593,7 @@ IGrid *CGridManager::GetGrid(const qint64 &simulationId, const qint64 &itemId, c
                                        .arg(subId)
                                        .arg(ShortestNumber(time))
                                        .arg(simulationCount),
-                                   0);
+                                   kLookupTraceLevel);
     }
     // A single block needs no copy of the list (nor a transform check).
     if (found->size() == 1) {

@@ -697,10 +697,10 @@ void CBotanConnection::StopRunner(qint64 runnerId)
         CSshSessionWorker *worker = m_worker;
         Post([worker, runnerId]() { worker->StopRunner(runnerId); });
     }
-    CloseRunner(runnerId, RunnerClose_Stopped);
+    CloseRunner(runnerId, RunnerClose_Stopped, -1);
 }
 
-void CBotanConnection::CloseRunner(qint64 runnerId, int status)
+void CBotanConnection::CloseRunner(qint64 runnerId, int status, int exitCode)
 {
     bool rest = false;
     {
@@ -714,7 +714,7 @@ void CBotanConnection::CloseRunner(qint64 runnerId, int status)
     }
     if (rest)
         emit SignalRunnerReadyReadStandardOutput(runnerId);
-    emit SignalRunnerProcessClosed(runnerId, status);
+    emit SignalRunnerProcessClosed(runnerId, status, exitCode);
 }
 
 void CBotanConnection::SlotRunnerProcessStarted(qint64 runnerId)
@@ -750,7 +750,7 @@ void CBotanConnection::SlotRunnerReadyReadStandardError(qint64 runnerId, const Q
         emit SignalRunnerReadyReadStandardError(runnerId);
 }
 
-void CBotanConnection::SlotRunnerProcessClosed(qint64 runnerId, int status)
+void CBotanConnection::SlotRunnerProcessClosed(qint64 runnerId, int status, int exitCode)
 {
-    CloseRunner(runnerId, status);
+    CloseRunner(runnerId, status, exitCode);
 }

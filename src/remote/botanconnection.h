@@ -82,7 +82,7 @@ private slots:
     void SlotRunnerProcessStarted(qint64 runnerId);
     void SlotRunnerReadyReadStandardOutput(qint64 runnerId, const QByteArray &bytes);
     void SlotRunnerReadyReadStandardError(qint64 runnerId, const QByteArray &bytes);
-    void SlotRunnerProcessClosed(qint64 runnerId, int status);
+    void SlotRunnerProcessClosed(qint64 runnerId, int status, int exitCode);
 
 private:
     struct SRunner
@@ -117,7 +117,7 @@ private:
     SRunner *FindRunner(qint64 runnerId);
     // Appends to the live runner's channel buffer; false when the runner is gone.
     bool AppendRunnerBytes(qint64 runnerId, QByteArray SRunner::*channel, const QByteArray &bytes);
-    void CloseRunner(qint64 runnerId, int status);
+    void CloseRunner(qint64 runnerId, int status, int exitCode);
 
     SRemoteConnectionOptions m_options;
     std::unique_ptr<QThread> m_thread;

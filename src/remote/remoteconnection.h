@@ -105,6 +105,7 @@ signals:
     void SignalRunnerProcessStarted(qint64 runnerId);
     void SignalRunnerReadyReadStandardOutput(qint64 runnerId);
     void SignalRunnerReadyReadStandardError(qint64 runnerId);
-    // status: a RunnerCloseStatus_e.
-    void SignalRunnerProcessClosed(qint64 runnerId, int status);
+    // status: a RunnerCloseStatus_e; exitCode: the command's exit status,
+    // -1 when there is none (stopped, failed, or ended by a signal).
+    void SignalRunnerProcessClosed(qint64 runnerId, int status, int exitCode);
 };

@@ -129,6 +129,7 @@ bool CRemoteSolverRun::Run(qint64 serverId, const QByteArray &command)
     m_linesLookedAt = 0;
     m_killAsked = false;
     m_killPending = false;
+    m_killSent = false;
 
     m_connecting = true;
     const bool connected = m_connection->Connect(serverId);
@@ -159,6 +160,7 @@ void CRemoteSolverRun::Kill()
     }
     if (m_runnerId < 0 || !m_connection || m_killRunnerId >= 0 || m_killPending)
         return;
+    m_killSent = true;
     if (m_pid < 0 && m_linesLookedAt < kPidLineSearch && m_connection->IsConnected()) {
         // The shell prints its pid first thing; closing the channel now would
         // leave the program running. Wait for the line.
@@ -235,7 +237,7 @@ void CRemoteSolverRun::SlotRunnerProcessStarted(qint64 runnerId)
     m_process->SetState(QProcess::Running);
 }
 
-void CRemoteSolverRun::SlotRunnerProcessClosed(qint64 runnerId, int)
+void CRemoteSolverRun::SlotRunnerProcessClosed(qint64 runnerId, int, int exitCode)
 {
     if (runnerId < 0)
         return;
@@ -254,9 +256,12 @@ void CRemoteSolverRun::SlotRunnerProcessClosed(qint64 runnerId, int)
     }
     if (runnerId != m_runnerId)
         return;
+    const bool killed = m_killSent;
     m_runnerId = -1;
     m_pid = -1;
     m_killPending = false;
+    m_killSent = false;
+    m_process->ReportRemoteEnd(exitCode, killed);
     m_process->SetState(QProcess::NotRunning);
 }
 

@@ -47,7 +47,7 @@ public:
 private slots:
     void SlotRunnerConnectionError(qint64 runnerId);
     void SlotRunnerProcessStarted(qint64 runnerId);
-    void SlotRunnerProcessClosed(qint64 runnerId, int status);
+    void SlotRunnerProcessClosed(qint64 runnerId, int status, int exitCode);
     void SlotRunnerReadyReadStandardError(qint64 runnerId);
     void SlotRunnerReadyReadStandardOutput(qint64 runnerId);
 
@@ -65,4 +65,6 @@ private:
     bool m_killAsked = false;
     // Kill asked before the pid line came: sent once it does.
     bool m_killPending = false;
+    // The run's end was asked for: a close without exit code is the kill's.
+    bool m_killSent = false;
 };

@@ -439,7 +439,7 @@ void CSshSessionWorker::Release()
         m_session = nullptr;
     }
     for (const SRunnerChannel &runner : runners)
-        emit SignalRunnerClosed(runner.id, RunnerClose_Failed);
+        emit SignalRunnerClosed(runner.id, RunnerClose_Failed, -1);
 }
 
 void CSshSessionWorker::LoseConnection(const QString &text)
@@ -491,7 +491,7 @@ void CSshSessionWorker::StartRunner(qint64 runnerId, const QByteArray &command, 
 {
     if (!IsAlive()) {
         emit SignalRunnerStandardError(runnerId, QByteArray("Not connected to the server\n"));
-        emit SignalRunnerClosed(runnerId, RunnerClose_Failed);
+        emit SignalRunnerClosed(runnerId, RunnerClose_Failed, -1);
         return;
     }
     ssh_channel channel = ssh_channel_new(m_session);
@@ -505,7 +505,7 @@ void CSshSessionWorker::StartRunner(qint64 runnerId, const QByteArray &command, 
         if (channel)
             ssh_channel_free(channel);
         emit SignalRunnerStandardError(runnerId, QStringLiteral("Cannot start the command: %1\n").arg(reason).toUtf8());
-        emit SignalRunnerClosed(runnerId, RunnerClose_Failed);
+        emit SignalRunnerClosed(runnerId, RunnerClose_Failed, -1);
         if (!IsAlive())
             LoseConnection(SessionError(QStringLiteral("The connection to the server was lost")));
         return;
@@ -554,7 +554,8 @@ void CSshSessionWorker::PumpRunners()
             const int exitStatus = ssh_channel_get_exit_status(runner.channel);
             ssh_channel_free(runner.channel);
             m_runners.erase(m_runners.begin() + qint64(i));
-            emit SignalRunnerClosed(runner.id, exitStatus >= 0 ? RunnerClose_Normal : RunnerClose_Failed);
+            emit SignalRunnerClosed(runner.id, exitStatus >= 0 ? RunnerClose_Normal : RunnerClose_Failed,
+                                    exitStatus >= 0 ? exitStatus : -1);
             continue;
         }
         ++i;

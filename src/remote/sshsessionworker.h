@@ -70,7 +70,9 @@ signals:
     void SignalRunnerStarted(qint64 runnerId);
     void SignalRunnerStandardOutput(qint64 runnerId, QByteArray bytes);
     void SignalRunnerStandardError(qint64 runnerId, QByteArray bytes);
-    void SignalRunnerClosed(qint64 runnerId, int status);
+    // exitCode: the command's exit status, -1 when the server sent none
+    // (the command was ended by a signal, or never ran).
+    void SignalRunnerClosed(qint64 runnerId, int status, int exitCode);
     // For the debug log, which is read on the GUI thread.
     void SignalLogMessage(QString text, int level);
 

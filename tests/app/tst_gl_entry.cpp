@@ -65,6 +65,8 @@ private slots:
     void servicesOfEachRoad();
     void missingOpenGlIsAFailure_data();
     void missingOpenGlIsAFailure();
+    void usageOnly_data();
+    void usageOnly();
 };
 
 void TestGlEntry::initTestCase()
@@ -184,8 +186,9 @@ void TestGlEntry::interactiveRoad_data()
     QTest::newRow("plain path") << QStringList{"/tmp/a.vorna"} << "shown\nopen:/tmp/a.vorna\n";
     QTest::newRow("non-ASCII path") << QStringList{QStringLiteral("/tmp/Ünïcødé 路径/sim ü.vorna")}
                                     << QStringLiteral("shown\nopen:/tmp/Ünïcødé 路径/sim ü.vorna\n");
-    // A module name alone is a file to open, not a batch command.
-    QTest::newRow("module name alone") << QStringList{"Probe"} << "shown\nopen:Probe\n";
+    // A name that is none of the program's modules is a file to open, even
+    // where a probe module of that name is registered.
+    QTest::newRow("name of no module of the program") << QStringList{"Probe"} << "shown\nopen:Probe\n";
 }
 
 void TestGlEntry::interactiveRoad()
@@ -275,6 +278,46 @@ void TestGlEntry::missingOpenGlIsAFailure()
     QVERIFY2(run.exitCode != 0, qPrintable(QString::number(run.exitCode)));
     QVERIFY2(run.err.contains(QStringLiteral("Failed to create the OpenGL context")), qPrintable(run.err));
     QVERIFY(!run.out.contains(QStringLiteral("shown")));
+}
+
+// Help, and a module's name alone, print what can be run on standard
+// output and end with 0 at once: no window, no file opened under the name,
+// no display needed.
+void TestGlEntry::usageOnly_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("printed");
+    QTest::addColumn<QStringList>("notPrinted");
+
+    const QString kelvoUsage = QStringLiteral("Usage: vorna Kelvo <command> <arguments...>");
+    const QStringList program{"vorna <simulation file>", "vorna <module> <command> <arguments...>",
+                              "Modules: Kelvo, PLOT3D, Dorva, Fenro, CGNS, CGNS Structured, CGNS Unstructured",
+                              kelvoUsage, "  8 <simulation file>"};
+    QTest::newRow("--help") << QStringList{"--help"} << program << QStringList();
+    QTest::newRow("-h, with more after it") << QStringList{"-h", "Kelvo"} << program << QStringList();
+    QTest::newRow("Kelvo alone") << QStringList{"Kelvo"}
+                                 << QStringList{kelvoUsage, "  9 <simulation file> <list file>"}
+                                 << QStringList{"Modules:"};
+    QTest::newRow("a module without commands")
+        << QStringList{"CGNS Structured"} << QStringList{"The module CGNS Structured has no batch commands."}
+        << QStringList{kelvoUsage};
+}
+
+void TestGlEntry::usageOnly()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, printed);
+    QFETCH(QStringList, notPrinted);
+    QProcessEnvironment env = GLChildEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    const SRun run = Run(kVorna, arguments, env, 30000);
+    QVERIFY2(run.finished, "the program did not end by itself");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    for (const QString &part : printed)
+        QVERIFY2(run.out.contains(part), qPrintable(run.out));
+    for (const QString &part : notPrinted)
+        QVERIFY2(!run.out.contains(part), qPrintable(run.out));
 }
 
 QTEST_GUILESS_MAIN(TestGlEntry)

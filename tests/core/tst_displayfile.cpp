@@ -2,6 +2,7 @@
 // document's top level and the write: whole, never over another file,
 // nothing into the file-system root.
 
+#include "core/debuglog.h"
 #include "core/displayfile.h"
 
 #include "warningscope.h"
@@ -184,20 +185,32 @@ void TestDisplayFile::writeRefused_data()
 {
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("logged");
+    QTest::addColumn<int>("level"); // the debug level from which it is logged
+    // A simulation without a folder is no failure: a trace only.
     QTest::newRow("no directory: not into the root")
-        << QString() << "Wing: no directory to write the display file into";
-    QTest::newRow("missing directory") << "no such directory" << "Wing: could not write display file";
+        << QString() << "Wing: no directory to write the display file into" << 1;
+    QTest::newRow("missing directory") << "no such directory" << "Wing: could not write display file" << 0;
 }
 
 void TestDisplayFile::writeRefused()
 {
     QFETCH(QString, directory);
     QFETCH(QString, logged);
+    QFETCH(int, level);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString target = directory.isEmpty() ? QString() : dir.filePath(directory);
     CWarningScope warnings;
     QCOMPARE(DisplayFile::WriteAnalyze(target, kDisplayFileTime, QJsonObject(), QStringLiteral("Wing")), QString());
+    QCOMPARE(warnings.Warnings().join('\n').contains(logged), level == 0);
+    if (level > 0) {
+        static int s_level = 0;
+        s_level = level;
+        CDebugLog::Instance()->SetLevelFunction([]() -> qint64 { return s_level; });
+        QCOMPARE(DisplayFile::WriteAnalyze(target, kDisplayFileTime, QJsonObject(), QStringLiteral("Wing")),
+                 QString());
+        CDebugLog::Instance()->SetLevelFunction(nullptr);
+    }
     QVERIFY2(warnings.Warnings().join('\n').contains(logged), qPrintable(warnings.Warnings().join('\n')));
     QVERIFY(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     QVERIFY(!QFile::exists(QDir::rootPath() + QStringLiteral("2026-12-15~09-08-07~analyze.disp")));

@@ -5,6 +5,7 @@
 #include "surfaceblockfixture.h"
 
 #include "../grid/logcollector.h"
+#include "core/debuglog.h"
 #include "core/services/preferences.h"
 #include "drawables/surfacedrawable.h"
 #include "frame/framedocumenthost.h"
@@ -495,8 +496,17 @@ void TestSurfaceDrawable::displayGridLogs()
     CSimulationManager::Instance()->SetSimulationTime(kSurfaceDrawableViewer, m_block->SimulationId(), 0.5);
     CProbeSurface surface(m_block->SimulationId(), kSurfaceDrawableViewer, itemId, 0, IVector3D(1, 1, 1), IVector3D(1, 1, 1), dims);
     surface.SetDisplayOnNodes(onNodes);
+    // Traces: nothing at the default debug level, the line from level 2 on.
     TestLog::Messages().clear();
     surface.Prepare();
+    QVERIFY2(TestLog::Messages().filter(QStringLiteral("getDisplayGrid")).isEmpty(), TestLog::All().constData());
+    CProbeSurface traced(m_block->SimulationId(), kSurfaceDrawableViewer, itemId, 0, IVector3D(1, 1, 1),
+                         IVector3D(1, 1, 1), dims);
+    traced.SetDisplayOnNodes(onNodes);
+    CDebugLog::Instance()->SetLevelFunction([]() -> qint64 { return 2; });
+    TestLog::Messages().clear();
+    traced.Prepare();
+    CDebugLog::Instance()->SetLevelFunction(nullptr);
     const QStringList relevant = TestLog::Messages().filter(QStringLiteral("getDisplayGrid"));
     if (message.isEmpty()) {
         QVERIFY2(relevant.isEmpty(), TestLog::All().constData());

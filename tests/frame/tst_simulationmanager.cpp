@@ -42,6 +42,8 @@ private slots:
     void outputChunksBecomeLines();
     void localRunThroughTheManager();
     void outputFromLocalProgram();
+    void runEndsWithHowItEnded_data();
+    void runEndsWithHowItEnded();
     void appendAndClearOutput();
     void outputIsBounded();
     void unknownIdsAreNeutral();
@@ -57,6 +59,8 @@ private slots:
     void askWithoutSimulationsAsksNothing();
     void askCancels_data();
     void askCancels();
+    void askOnlyWhereADisplayFileGoes_data();
+    void askOnlyWhereADisplayFileGoes();
     void chosenDisplayFileIsTheSimulationsOwn();
     void failedCopyIsReported();
 
@@ -185,7 +189,8 @@ void TestSimulationManager::localRunThroughTheManager()
     }
     QCOMPARE(states, (QList<int>{QProcess::Starting, QProcess::Running, QProcess::NotRunning}));
     const QStringList lines = Manager()->GetProcessOutput(id);
-    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"stopping", "last words"}));
+    QCOMPARE(lines.mid(lines.size() - 3),
+             (QStringList{"stopping", "last words", "The run ended with exit code 0"}));
 }
 
 void TestSimulationManager::outputFromLocalProgram()
@@ -199,10 +204,79 @@ void TestSimulationManager::outputFromLocalProgram()
     // The arguments reach the program as they are: no shell sees them.
     QVERIFY(process->StartLocal(printf, {QStringLiteral("one\\r\\n%s\\n"), QStringLiteral("$HOME;two")}, QString()));
     QTRY_COMPARE_WITH_TIMEOUT(process->GetState(), QProcess::NotRunning, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(Manager()->GetProcessOutput(id), (QStringList{"one", "$HOME;two"}), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(Manager()->GetProcessOutput(id),
+                              (QStringList{"one", "$HOME;two", "The run ended with exit code 0"}), 60000);
     QVERIFY(state.size() >= 2);
     QCOMPARE(state.first().first().toLongLong(), id);
     QCOMPARE(state.last().at(1).value<QProcess::ProcessState>(), QProcess::NotRunning);
+}
+
+// Every run that ran ends its output with one line saying how it ended, so
+// that a stop and a kill show in the terminal; one that never started has
+// only its reason. "remote:<code>:<killed>" plays the remote road's report.
+void TestSimulationManager::runEndsWithHowItEnded_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("last");
+
+    QTest::newRow("stopped by its instruction file") << "stop" << "The run ended with exit code 0";
+    QTest::newRow("killed") << "kill" << "The run was ended by signal 9";
+    QTest::newRow("ends with an error") << "fail" << "The run ended with exit code 2";
+    QTest::newRow("never started") << "missing" << "";
+    QTest::newRow("remote, its exit code") << "remote:3:0" << "The run ended with exit code 3";
+    QTest::newRow("remote, killed") << "remote:-1:1" << "The run was killed (the server gave no exit code)";
+    QTest::newRow("remote, connection gone") << "remote:-1:0"
+                                             << "The run ended without an exit code (its connection closed)";
+}
+
+void TestSimulationManager::runEndsWithHowItEnded()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, last);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const qint64 id = Manager()->AddSimulation(new CFakeSimulation("solver"), 1);
+    CProcess *process = Manager()->GetProcess(id);
+    process->SetWorkingDirectory(folder.path());
+    const QString solver = QStringLiteral(VORNA_BINARY_DIR "/tests/fakesolvers/fakesolver_plain");
+    if (road.startsWith(QLatin1String("remote"))) {
+        const QStringList parts = road.split(QLatin1Char(':'));
+        process->SetState(QProcess::Running);
+        process->ReceiveStandardOutput("line 1\n");
+        process->ReportRemoteEnd(parts.at(1).toInt(), parts.at(2) == QLatin1String("1"));
+        process->SetState(QProcess::NotRunning);
+    } else if (road == QLatin1String("missing")) {
+        QVERIFY(process->Start(folder.filePath(QStringLiteral("no-such-solver")), {}));
+    } else {
+        const QStringList options = road == QLatin1String("fail") ? QStringList{QStringLiteral("--no-such-option")}
+                                                                  : QStringList{QStringLiteral("--interval-ms"),
+                                                                                QStringLiteral("20")};
+        QVERIFY(process->Start(solver, options));
+        if (road != QLatin1String("fail")) {
+            QTRY_VERIFY_WITH_TIMEOUT(Manager()->GetProcessOutput(id).contains(QStringLiteral("line 1")), 60000);
+            if (road == QLatin1String("kill")) {
+                process->Kill();
+            } else {
+                QFile instructions(folder.filePath(QStringLiteral("solver.ins")));
+                QVERIFY(instructions.open(QIODevice::WriteOnly));
+                instructions.write("stop\n");
+            }
+        }
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(process->GetState(), QProcess::NotRunning, 60000);
+    const QStringList lines = Manager()->GetProcessOutput(id);
+    QVERIFY(!lines.isEmpty());
+    if (last.isEmpty()) {
+        // Only why it did not start, and nothing about an end.
+        QVERIFY2(lines.last().startsWith(QStringLiteral("Failed to start")), qPrintable(lines.join('\n')));
+        QVERIFY(lines.filter(QStringLiteral("The run")).isEmpty());
+    } else {
+        QCOMPARE(lines.last(), last);
+        QCOMPARE(lines.filter(QStringLiteral("The run")).size(), 1);
+    }
+    // Told once: a later end of nothing adds no second line.
+    process->SetState(QProcess::NotRunning);
+    QCOMPARE(Manager()->GetProcessOutput(id), lines);
 }
 
 void TestSimulationManager::appendAndClearOutput()
@@ -528,8 +602,13 @@ void TestSimulationManager::askCancels()
     QFETCH(bool, result);
     QFETCH(int, questions);
 
-    Manager()->AddSimulation(new CFakeSimulation("one"), 1);
-    Manager()->AddSimulation(new CFakeSimulation("two"), 1);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char *name : {"one", "two"}) {
+        auto *simulation = new CFakeSimulation(name);
+        simulation->SetDirectory(dir.path());
+        Manager()->AddSimulation(simulation, 1);
+    }
     for (const int button : buttons)
         m_prompt.QueueButton(static_cast<PromptButton_e>(button));
     for (const QString &file : files)
@@ -539,6 +618,38 @@ void TestSimulationManager::askCancels()
     QCOMPARE(m_prompt.Transcript().first().title, QStringLiteral("Close Simulation"));
     QCOMPARE(m_prompt.Transcript().first().text,
              QStringLiteral("Would you like to save 'one' display file with a different name?"));
+}
+
+// The question is asked only of a simulation with a folder to write its
+// display file into: anywhere else the answer would change nothing.
+void TestSimulationManager::askOnlyWhereADisplayFileGoes_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<int>("questions");
+
+    QTest::newRow("a folder") << "folder" << 1;
+    QTest::newRow("no folder, as a new simulation") << "" << 0;
+    QTest::newRow("a folder that is gone") << "folder/gone" << 0;
+    QTest::newRow("a file, not a folder") << "file.cgns" << 0;
+}
+
+void TestSimulationManager::askOnlyWhereADisplayFileGoes()
+{
+    QFETCH(QString, directory);
+    QFETCH(int, questions);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    QFile file(dir.filePath("file.cgns"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto *simulation = new CFakeSimulation("one");
+    if (!directory.isEmpty())
+        simulation->SetDirectory(dir.filePath(directory));
+    Manager()->AddSimulation(simulation, 1);
+
+    QVERIFY(Manager()->AskSaveDisplayFile(-1));
+    QCOMPARE(m_prompt.Transcript().size(), questions);
 }
 
 void TestSimulationManager::chosenDisplayFileIsTheSimulationsOwn()
@@ -595,10 +706,10 @@ void TestSimulationManager::failedCopyIsReported()
     QVERIFY(dir.isValid());
     auto *written = new CFakeSimulation("written");
     written->SetDirectory(dir.path());
-    auto *silent = new CFakeSimulation("silent"); // writes nowhere
+    auto *silent = new CFakeSimulation("silent"); // writes nowhere: its folder goes
     const QString emptyDir = dir.filePath("empty");
     QVERIFY(QDir().mkpath(emptyDir));
-    silent->SetDirectory(emptyDir + "/missing");
+    silent->SetDirectory(emptyDir);
     Manager()->AddSimulation(written, 1);
     Manager()->AddSimulation(silent, 1);
 
@@ -607,6 +718,7 @@ void TestSimulationManager::failedCopyIsReported()
     m_prompt.QueueButton(PromptButton_Save);
     m_prompt.QueueFiles(QStringList{dir.filePath("silent.disp")});
     QVERIFY(Manager()->AskSaveDisplayFile(-1));
+    QVERIFY(QDir(emptyDir).removeRecursively());
     Manager()->WriteDisplayFiles();
     m_prompt.ClearTranscript();
     QVERIFY(!Manager()->CopyChosenDisplayFiles());

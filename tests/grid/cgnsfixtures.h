@@ -203,4 +203,58 @@ private:
     hid_t m_file = -1;
 };
 
+namespace Detail {
+// Rewrites one string attribute exactly as long as its text, NUL padded.
+inline void RewriteExact(hid_t object, const char *name)
+{
+    if (H5Aexists(object, name) <= 0)
+        return;
+    hid_t attr = H5Aopen(object, name, H5P_DEFAULT);
+    hid_t type = H5Aget_type(attr);
+    const size_t size = H5Tget_size(type);
+    std::vector<char> text(size + 1, '\0');
+    hid_t memType = H5Tcopy(H5T_C_S1);
+    H5Tset_size(memType, size + 1);
+    H5Aread(attr, memType, text.data());
+    H5Tclose(memType);
+    H5Tclose(type);
+    H5Aclose(attr);
+    H5Adelete(object, name);
+    const size_t length = qMax<size_t>(std::strlen(text.data()), 1);
+    hid_t exact = H5Tcopy(H5T_C_S1);
+    H5Tset_size(exact, length);
+    H5Tset_strpad(exact, H5T_STR_NULLPAD);
+    hid_t space = H5Screate(H5S_SCALAR);
+    attr = H5Acreate2(object, name, exact, space, H5P_DEFAULT, H5P_DEFAULT);
+    H5Awrite(attr, exact, text.data());
+    H5Aclose(attr);
+    H5Sclose(space);
+    H5Tclose(exact);
+}
+
+inline herr_t RewriteGroup(hid_t root, const char *path, const H5O_info_t *info, void *)
+{
+    if (info->type != H5O_TYPE_GROUP)
+        return 0;
+    hid_t group = H5Gopen2(root, path, H5P_DEFAULT);
+    for (const char *name : {"name", "label", "type"})
+        RewriteExact(group, name);
+    H5Gclose(group);
+    return 0;
+}
+} // namespace Detail
+
+// Turns the name, label and type attributes of every node of an existing
+// file (one the CGNS library wrote, say) into the h5py style: exactly as
+// long as their text and NUL padded.
+inline bool MakeAttributeStringsExact(const QString &path)
+{
+    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+    const hid_t file = H5Fopen(QFile::encodeName(path).constData(), H5F_ACC_RDWR, H5P_DEFAULT);
+    if (file < 0)
+        return false;
+    const herr_t walked = H5Ovisit(file, H5_INDEX_NAME, H5_ITER_INC, &Detail::RewriteGroup, nullptr);
+    return H5Fclose(file) >= 0 && walked >= 0;
+}
+
 } // namespace CgnsFixture

@@ -108,13 +108,14 @@ void WriteLibraryMixedFile(const QString &path)
 
 QString Text(const char *s) { return QString::fromLatin1(s); }
 
-// Compares every answer of the layer with the library's on the same file.
-void CompareWithLibrary(const QString &path)
+// Compares every answer of the layer with the library's on the same file,
+// or on ownPath a copy of it the library cannot read itself.
+void CompareWithLibrary(const QString &path, const QString &ownPath = QString())
 {
     int lib = 0;
     QCOMPARE(cg_open(QFile::encodeName(path).constData(), CG_MODE_READ, &lib), kLibOk);
     int own = 0;
-    QVERIFY2(Cgns::Open(path, &own) == Cgns::CG_OK, qPrintable(Cgns::GetError()));
+    QVERIFY2(Cgns::Open(ownPath.isEmpty() ? path : ownPath, &own) == Cgns::CG_OK, qPrintable(Cgns::GetError()));
 
     float libVersion = 0, ownVersion = 0;
     cg_version(lib, &libVersion);
@@ -546,7 +547,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing") << "missing" << "Cannot open";
+        QTest::newRow("missing") << "missing" << "cannot be opened";
         QTest::newRow("empty") << "empty" << "no HDF5 signature";
         QTest::newRow("garbage") << "garbage" << "no HDF5 signature";
         QTest::newRow("truncated") << "truncated" << "truncated or damaged";
@@ -603,6 +604,33 @@ private slots:
         int fn = 0;
         QCOMPARE(Cgns::Open(path, &fn), int(Cgns::CG_ERROR));
         QVERIFY2(Cgns::GetError().contains(message), qPrintable(Cgns::GetError()));
+        // The refusal names the file it is about, not only what failed.
+        QVERIFY2(Cgns::GetError().contains(QStringLiteral("'%1'").arg(path)), qPrintable(Cgns::GetError()));
+    }
+
+    // Name, label and type attributes exactly as long as their text and NUL
+    // padded, as h5py and other HDF5 writers store them, are read whole: on
+    // such a copy of a file the library wrote, the layer answers as the
+    // library does on the file itself. (The library, 3.4, cannot read the
+    // copy: it reads such a type attribute past its end.)
+    void attributeStrings_data()
+    {
+        QTest::addColumn<bool>("exact");
+        QTest::newRow("NUL terminated, as the library writes") << false;
+        QTest::newRow("exact length, NUL padded") << true;
+    }
+
+    void attributeStrings()
+    {
+        QFETCH(bool, exact);
+        const QString path = m_dir.filePath("strings.cgns");
+        WriteLibraryMixedFile(path);
+        const QString copy = m_dir.filePath("strings-copy.cgns");
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(path, copy));
+        if (exact)
+            QVERIFY(MakeAttributeStringsExact(copy));
+        CompareWithLibrary(path, copy);
     }
 
     // Files that open but whose declared sizes do not match what they store:

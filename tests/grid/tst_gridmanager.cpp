@@ -1,6 +1,7 @@
 // The grid manager over real PLOT3D files: ids, chains, lookups by time,
 // transforms and flips, item operations, deferred destruction of released
 // chains, the file caches and concurrent use.
+#include "core/debuglog.h"
 #include "core/services/memorymanager.h"
 #include "grid/flippedgrid.h"
 #include "grid/gridio/gridfilecaches.h"
@@ -12,6 +13,7 @@
 
 #include <QAtomicInt>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -322,6 +324,12 @@ void TestGridManager::unknownSimulation()
     CGridManager manager;
     manager.AddStructuredGridFile(4, 2, 0, m_level[0], 0, 0.0, IVector3D(3, 2, 2), kOne);
     CWarningCatcher catcher;
+    // Lookups that find nothing are traces: silent at the default level.
+    QVERIFY(!manager.GetGrid(9, 1, 0, 0.0));
+    QVERIFY(!manager.GetGrid(4, 1, 0, 2.5));
+    QVERIFY(CWarningCatcher::s_messages.isEmpty());
+    CDebugLog::Instance()->SetLevelFunction([]() -> qint64 { return 1; });
+    const auto defaultLevel = qScopeGuard([] { CDebugLog::Instance()->SetLevelFunction(nullptr); });
     QVERIFY(!manager.GetItemGrid(9, 1, 0.0));
     QVERIFY(!manager.GetGrid(4, 2, 55, 0.0)); // a single level serves only its own sub id
     QVERIFY(CWarningCatcher::s_messages.isEmpty());

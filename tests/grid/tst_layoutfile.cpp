@@ -86,8 +86,15 @@ void TestLayoutFile::readsLayout_data()
     QTest::newRow("folder listed") << QByteArray("FIELDVIEW LAYOUT 1\ndir.cgns\n") << QStringList{"dir.cgns"}
                                    << QString();
     QTest::newRow("nothing listed") << QByteArray("FIELDVIEW LAYOUT 1\n") << QStringList() << QString();
+    // The grid readers take a layout only by its first line: one without it
+    // is refused whole, not read for names the grid would then not load.
     QTest::newRow("binary garbage") << QByteArray("\x00\x01\xff\xfe\n\x80\x81\r\n\x00.cgn", 14) << QStringList()
-                                    << QString();
+                                    << QStringLiteral("does not begin with the line \"FIELDVIEW LAYOUT 1\"");
+    QTest::newRow("no layout line") << QByteArray("sub/p2.cgns\np1.cgns\n") << QStringList()
+                                    << QStringLiteral("does not begin with the line");
+    QTest::newRow("layout line not first") << QByteArray("\nFIELDVIEW LAYOUT 1\np1.cgns\n") << QStringList()
+                                           << QStringLiteral("does not begin with the line");
+    QTest::newRow("empty file") << QByteArray() << QStringList() << QStringLiteral("does not begin with the line");
     // Longer than any read buffer: read whole, never split into a second entry.
     QTest::newRow("long line read whole")
         << QByteArray("FIELDVIEW LAYOUT 1\nx/../") + QByteArray("./").repeated(5000) + "p1.cgns\n"
@@ -245,6 +252,8 @@ void TestLayoutFile::partitionList_data()
                                          << QStringLiteral("does not exist or is not a regular file");
     QTest::newRow("nothing listed") << QStringLiteral("empty.lay") << QStringList()
                                     << QStringLiteral("lists no CGNS files");
+    QTest::newRow("layout line missing") << QStringLiteral("bare.lay") << QStringList()
+                                         << QStringLiteral("does not begin with the line");
 }
 
 void TestLayoutFile::partitionList()
@@ -264,6 +273,7 @@ void TestLayoutFile::partitionList()
     Write(dir.filePath(QStringLiteral("missing.lay")), "FIELDVIEW LAYOUT 1\np1.cgns\ngone.cgns\n");
     Write(dir.filePath(QStringLiteral("folder.lay")), "FIELDVIEW LAYOUT 1\ndir.cgns\n");
     Write(dir.filePath(QStringLiteral("empty.lay")), "FIELDVIEW LAYOUT 1\np1.cgns \n");
+    Write(dir.filePath(QStringLiteral("bare.lay")), "p1.cgns\n");
 
     QStringList files{QStringLiteral("stale")};
     QString error;

@@ -213,7 +213,7 @@ void TestSolverProcess::runsUntilItsInstructionFileSaysStop()
     emit m_lastConnection->SignalRunnerProcessStarted(runnerId + 100);
     emit m_lastConnection->SignalRunnerReadyReadStandardOutput(runnerId + 100);
     emit m_lastConnection->SignalRunnerConnectionError(runnerId + 100);
-    emit m_lastConnection->SignalRunnerProcessClosed(runnerId + 100, 0);
+    emit m_lastConnection->SignalRunnerProcessClosed(runnerId + 100, 0, -1);
     QCOMPARE(own.size(), signalsBefore);
     QCOMPARE(process->GetState(), QProcess::Running);
     QCOMPARE(process->GetRunnerId(), runnerId);
@@ -221,7 +221,9 @@ void TestSolverProcess::runsUntilItsInstructionFileSaysStop()
     QVERIFY(WriteRemote(directory + QStringLiteral("/solver.ins"), "stop\n"));
     QVERIFY(RemoteTest::WaitFor([&]() { return process->GetState() == QProcess::NotRunning; }));
     QCOMPARE(StatesOf(state, id), (QList<int>{QProcess::Starting, QProcess::Running, QProcess::NotRunning}));
-    QCOMPARE(Runs()->GetProcessOutput(id).last(), QStringLiteral("stopping"));
+    // The terminal's last line says how the run ended.
+    const QStringList lines = Runs()->GetProcessOutput(id);
+    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"stopping", "The run ended with exit code 0"}));
     QVERIFY(RemoteTest::WaitFor([&]() { return !m_sshd.UserProcesses().contains(pid_t(pid)); }));
 
     // Closed: no runner, and a kill has nothing to end.
@@ -254,7 +256,7 @@ void TestSolverProcess::commandLineRunsAsBuilt()
     const QStringList lines = Runs()->GetProcessOutput(id);
     QVERIFY2(lines.contains(QStringLiteral("solver cwd ") + m_sshd.Home() + QStringLiteral("/line run")),
              qPrintable(lines.join('\n')));
-    QCOMPARE(lines.last(), QStringLiteral("exit code 0"));
+    QCOMPARE(lines.mid(lines.size() - 2), (QStringList{"exit code 0", "The run ended with exit code 0"}));
     QVERIFY(NumberAfter(lines, QStringLiteral("pid ")) > 1);
 }
 
@@ -385,6 +387,8 @@ void TestSolverProcess::killEndsTheProgram()
              qPrintable(QStringLiteral("pid %1 still runs").arg(solverPid)));
     QCOMPARE(process->GetRunnerId(), qint64(-1));
     QVERIFY(!Runs()->GetProcessOutput(id).contains(QStringLiteral("after")));
+    if (!beforeItsPid)
+        QCOMPARE(Runs()->GetProcessOutput(id).last(), QStringLiteral("The run was killed (the server gave no exit code)"));
     const int ended = StatesOf(state, id).size();
     process->Kill();
     QTest::qWait(200);
@@ -407,7 +411,8 @@ void TestSolverProcess::lastLineWithoutItsEnd()
     QVERIFY(process->Start(Solver(), {QStringLiteral("--lines"), QStringLiteral("2"), QStringLiteral("--interval-ms"),
                                       QStringLiteral("0"), QStringLiteral("--tail"), QStringLiteral("no end")}));
     QVERIFY(RemoteTest::WaitFor([&]() { return process->GetState() == QProcess::NotRunning; }));
-    QCOMPARE(atTheEnd.mid(atTheEnd.size() - 3), (QStringList{"line 1", "line 2", "no end"}));
+    QCOMPARE(atTheEnd.mid(atTheEnd.size() - 4),
+             (QStringList{"line 1", "line 2", "no end", "The run ended with exit code 0"}));
     QCOMPARE(Runs()->GetProcessOutput(id), atTheEnd);
 }
 
@@ -420,9 +425,10 @@ void TestSolverProcess::chattyRunKeepsEveryLine()
                                       QStringLiteral("0")}));
     QVERIFY(RemoteTest::WaitFor([&]() { return process->GetState() == QProcess::NotRunning; }));
     const QStringList lines = Runs()->GetProcessOutput(id);
-    QCOMPARE(lines.size(), total + 3);
+    QCOMPARE(lines.size(), total + 4);
     for (int i = 0; i < total; ++i)
         QCOMPARE(lines.at(3 + i), QStringLiteral("line %1").arg(i + 1));
+    QCOMPARE(lines.last(), QStringLiteral("The run ended with exit code 0"));
 }
 
 void TestSolverProcess::failedConnectionIsReported_data()

@@ -339,7 +339,6 @@ void TestGradientFieldCache::missingInputsGiveNull()
     SGradientFieldHandle handle;
     // No solution for variable 42; no grid for simulation 9999; no variables.
     QVERIFY(!cache->Acquire(handle, MakeGradientFieldKey(106, 1, 0.0, 42)));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("simulation 9999 NOT FOUND"));
     QVERIFY(!cache->Acquire(handle, MakeGradientFieldKey(9999, 1, 0.0, 1)));
     QVERIFY(!cache->Acquire(handle, MakeGradientFieldKey(106, 1, 0.0, -1)));
     QVERIFY(!handle.entry);

@@ -260,6 +260,10 @@ void TestMainWindow::cancelledCloseKeepsWindow()
     window->ShowRestored();
     auto *simulation = new CQuestioningSimulation(QStringLiteral("wing"));
     simulation->m_question = question;
+    // A folder to write a display file into: only then is it asked about.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    simulation->SetDirectory(folder.path());
     CSimulationManager::Instance()->AddSimulation(simulation, 1);
     for (const int answer : answers)
         m_prompts.QueueButton(PromptButton_e(answer));

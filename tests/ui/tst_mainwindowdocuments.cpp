@@ -230,6 +230,8 @@ private:
     QString WriteFile(const QString &name, const QByteArray &bytes) const;
     // Opens count simulations of the Dorva module through files; their ids.
     QVector<qint64> OpenSimulations(CMainWindow &window, int count);
+    // A folder to write a display file into: only then is it asked about.
+    void GiveFolders(const QVector<qint64> &ids) const;
 
     QTemporaryDir m_settingsDir;
     QTemporaryDir m_files;
@@ -311,6 +313,12 @@ QVector<qint64> TestMainWindowDocuments::OpenSimulations(CMainWindow &window, in
         ids << window.GetActiveSimulationId(window.GetActiveViewerId());
     }
     return ids;
+}
+
+void TestMainWindowDocuments::GiveFolders(const QVector<qint64> &ids) const
+{
+    for (const qint64 id : ids)
+        static_cast<CFakeSimulation *>(CSimulationManager::Instance()->GetSimulation(id))->SetDirectory(m_files.path());
 }
 
 void TestMainWindowDocuments::openByHeadName_data()
@@ -782,6 +790,7 @@ void TestMainWindowDocuments::tabClose()
     QFETCH(QStringList, tabs);
     const std::unique_ptr<CDocumentWindow> window = MakeWindow();
     const QVector<qint64> ids = OpenSimulations(*window, count);
+    GiveFolders(ids);
     m_prompts.QueueButton(PromptButton_Close);
     Journal().clear();
 
@@ -818,6 +827,7 @@ void TestMainWindowDocuments::tabCloseCancelled()
     QFETCH(int, questions);
     const std::unique_ptr<CDocumentWindow> window = MakeWindow();
     const QVector<qint64> ids = OpenSimulations(*window, 2);
+    GiveFolders(ids);
     static_cast<CDocumentSimulation *>(CSimulationManager::Instance()->GetSimulation(ids.first()))->question =
         ownQuestion;
     m_prompts.QueueButton(PromptButton_e(button));

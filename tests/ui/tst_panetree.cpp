@@ -322,7 +322,10 @@ void TestPaneTree::closeLastPaneOfViewerRenumbers()
     CSimulationManager *simulations = CSimulationManager::Instance();
     Split(1, ViewSplit_Empty);
     Split(2, ViewSplit_Empty);
-    simulations->AddSimulation(new CFakeSimulation(QStringLiteral("A")), 2);
+    // With a folder for its display file, which the close asks about.
+    auto *simulation = new CFakeSimulation(QStringLiteral("A"));
+    simulation->SetDirectory(m_settingsDir.path());
+    simulations->AddSimulation(simulation, 2);
     CRecordingPane *third = Pane(3);
     QCOMPARE(third->GetViewNumber(), qint64(3));
     m_prompts.QueueButton(PromptButton_Close);
@@ -391,6 +394,7 @@ void TestPaneTree::cancelledCloseChangesNothing()
     Split(1, ViewSplit_Empty);
     auto *simulation = new CAskingSimulation(QStringLiteral("A"));
     simulation->question = question;
+    simulation->SetDirectory(m_settingsDir.path());
     const qint64 id = simulations->AddSimulation(simulation, 2);
     QSplitter *root = m_window->GetRootSplitter();
     const QList<QWidget *> before = m_window->CollectPanes(root);

@@ -248,11 +248,43 @@ void CProcess::ReceiveStandardOutput(const QByteArray &bytes)
     emit SignalReadyReadStandardOutput(-1);
 }
 
+QString CProcess::TakeEndLine()
+{
+    QString line;
+    line.swap(m_endLine);
+    return line;
+}
+
+void CProcess::ReportRemoteEnd(int exitCode, bool killed)
+{
+    if (exitCode >= 0)
+        m_remoteEndLine = QStringLiteral("The run ended with exit code %1").arg(exitCode);
+    else if (killed)
+        m_remoteEndLine = QStringLiteral("The run was killed (the server gave no exit code)");
+    else
+        m_remoteEndLine = QStringLiteral("The run ended without an exit code (its connection closed)");
+}
+
 void CProcess::SetState(QProcess::ProcessState state)
 {
     if (state == m_state)
         return;
+    const bool ended = state == QProcess::NotRunning && m_state == QProcess::Running;
     m_state = state;
+    if (state == QProcess::Starting)
+        m_endLine.clear();
+    if (ended) {
+        // QProcess knows the exit before it says it is not running; a kill
+        // shows as the signal that ended the program.
+        if (!m_remoteRun && m_local) {
+            m_endLine = m_local->exitStatus() == QProcess::NormalExit
+                            ? QStringLiteral("The run ended with exit code %1").arg(m_local->exitCode())
+                            : QStringLiteral("The run was ended by signal %1").arg(m_local->exitCode());
+        } else {
+            m_endLine = m_remoteEndLine;
+        }
+    }
+    m_remoteEndLine.clear();
     emit SignalStateChanged(-1, state);
 }
 

@@ -116,9 +116,17 @@ public:
     // output (a failed connection only to the user) and the debug log.
     QString GetErrorString() const;
 
+    // One line saying how the last run ended (its exit code, the signal that
+    // ended it), given once when the state has gone back to 0 after the run
+    // was running; empty otherwise, and after it was taken.
+    QString TakeEndLine();
+
     // The side of a runner that is not a local program.
     void ReceiveStandardError(const QByteArray &bytes);
     void ReceiveStandardOutput(const QByteArray &bytes);
+    // How a remote run ended, told before its state goes to 0: its exit code
+    // (-1 when the server gave none) and whether a kill was sent.
+    void ReportRemoteEnd(int exitCode, bool killed);
     void SetState(QProcess::ProcessState state);
     void SetKillHandler(std::function<void()> handler) { m_killHandler = std::move(handler); }
 
@@ -149,6 +157,8 @@ private:
     QProcess *m_local = nullptr;
     std::unique_ptr<IRemoteSolverRun> m_remote;
     bool m_remoteRun = false; // the current or last run is the remote one
+    QString m_endLine;
+    QString m_remoteEndLine;
     int m_starting = 0;       // starts waiting for their server
     bool m_startCancelled = false;
     bool m_disposed = false;

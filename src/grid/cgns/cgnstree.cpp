@@ -58,8 +58,14 @@ QByteArray ReadStringAttribute(hid_t object, const char *name, bool *found)
     CHid space(H5Aget_space(attr.get()), H5Sclose);
     if (!space.valid() || H5Sget_simple_extent_npoints(space.get()) != 1)
         return {};
+    // Null padded, not null terminated: writers that store a name of exactly
+    // the attribute's length ("R4" in two bytes) leave no room for a
+    // terminator, and a terminated copy of that size would lose the last
+    // character. The text ends at its first NUL or at the full length.
     CHid memType(H5Tcopy(H5T_C_S1), H5Tclose);
-    H5Tset_size(memType.get(), size);
+    if (!memType.valid() || H5Tset_size(memType.get(), size) < 0
+        || H5Tset_strpad(memType.get(), H5T_STR_NULLPAD) < 0)
+        return {};
     QByteArray buffer(int(size) + 1, '\0');
     if (H5Aread(attr.get(), memType.get(), buffer.data()) < 0)
         return {};
@@ -165,28 +171,29 @@ int CCgnsTree::OpenSlot(const QString &fileName, QString *error)
         if (!canonical.isEmpty() && m_fileNames[i] == canonical)
             return int(i);
 
+    // The error says what is wrong with the file; the caller names it.
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Cannot open '%1': %2").arg(fileName, file.errorString());
+        *error = QStringLiteral("cannot be opened: %1").arg(file.errorString());
         return -1;
     }
     const QByteArray head = file.read(64);
     file.close();
     if (head.contains("ADF Database Version")) {
-        *error = QStringLiteral("'%1' is a CGNS file in the old ADF storage, which is not "
-                                "supported; convert it to HDF5 storage (adf2hdf)").arg(fileName);
+        *error = QStringLiteral("is a CGNS file in the old ADF storage, which is not supported; "
+                                "convert it to HDF5 storage (adf2hdf)");
         return -1;
     }
     const QByteArray encoded = QFile::encodeName(fileName);
     if (H5Fis_hdf5(encoded.constData()) <= 0) {
-        *error = QStringLiteral("'%1' is not a CGNS file (no HDF5 signature)").arg(fileName);
+        *error = QStringLiteral("is not a CGNS file (no HDF5 signature)");
         return -1;
     }
     // Every object id is closed by its scope, so the default close degree
     // suffices (and lets another reader have the same file open).
     const hid_t id = H5Fopen(encoded.constData(), H5F_ACC_RDONLY, H5P_DEFAULT);
     if (id < 0) {
-        *error = QStringLiteral("'%1' cannot be read as HDF5 (truncated or damaged)").arg(fileName);
+        *error = QStringLiteral("cannot be read as HDF5 (truncated or damaged)");
         return -1;
     }
     m_files.push_back(id);
@@ -196,13 +203,19 @@ int CCgnsTree::OpenSlot(const QString &fileName, QString *error)
 
 bool CCgnsTree::Load(const QString &fileName, QString *error)
 {
-    const int slot = OpenSlot(fileName, error);
-    if (slot < 0)
+    // Every refusal names the file first, then what is wrong with it.
+    QString cause;
+    const int slot = OpenSlot(fileName, &cause);
+    if (slot < 0) {
+        *error = QStringLiteral("'%1' %2").arg(fileName, cause);
         return false;
+    }
     SBuild build;
-    m_root = BuildNode(build, slot, QByteArrayLiteral("/"), QString(), 0, 0, error);
-    if (!m_root)
+    m_root = BuildNode(build, slot, QByteArrayLiteral("/"), QString(), 0, 0, &cause);
+    if (!m_root) {
+        *error = QStringLiteral("'%1': %2").arg(fileName, cause);
         return false;
+    }
     if (!m_root->ChildWithLabel(QStringLiteral("CGNSLibraryVersion_t"))) {
         *error = QStringLiteral("'%1' is not a CGNS file (no CGNSLibraryVersion node)").arg(fileName);
         m_root.reset();
@@ -278,8 +291,8 @@ std::unique_ptr<SCgnsNode> CCgnsTree::BuildNode(SBuild &build, int slot, const Q
             QString linkError;
             targetSlot = OpenSlot(target, &linkError);
             if (targetSlot < 0) {
-                *error = QStringLiteral("CGNS link '%1' cannot be followed: %2")
-                             .arg(QString::fromUtf8(path), linkError);
+                *error = QStringLiteral("CGNS link '%1' cannot be followed: '%2' %3")
+                             .arg(QString::fromUtf8(path), target, linkError);
                 return nullptr;
             }
         }

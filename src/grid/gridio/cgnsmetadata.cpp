@@ -499,21 +499,28 @@ QString FindFirstCgnsFile(const QString &folder)
     return paths.isEmpty() ? QString() : paths.first();
 }
 
-bool IsStructuredCgnsFile(const QString &path, bool *found)
+bool IsStructuredCgnsFile(const QString &path, bool *found, QString *error)
 {
     if (found)
         *found = false;
     QMutexLocker lock(&GetCgnsMutex());
     int fileIndex = -1;
-    if (Cgns::Open(path, &fileIndex) != Cgns::CG_OK)
+    if (Cgns::Open(path, &fileIndex) != Cgns::CG_OK) {
+        if (error)
+            *error = Cgns::GetError();
         return false;
+    }
+    QString unreadZone;
     const int nbases = MetadataBaseCount(fileIndex);
     for (int b = 1; b <= nbases; ++b) {
         const int nzones = MetadataZoneCount(fileIndex, b);
         for (int z = 1; z <= nzones; ++z) {
             Cgns::ZoneType_e type = Cgns::ZoneTypeNull;
-            if (Cgns::ZoneType(fileIndex, b, z, &type) != Cgns::CG_OK)
+            if (Cgns::ZoneType(fileIndex, b, z, &type) != Cgns::CG_OK) {
+                if (unreadZone.isEmpty())
+                    unreadZone = Cgns::GetError();
                 continue;
+            }
             if (type == Cgns::Structured || type == Cgns::Unstructured) {
                 if (found)
                     *found = true;
@@ -523,6 +530,8 @@ bool IsStructuredCgnsFile(const QString &path, bool *found)
         }
     }
     Cgns::Close(fileIndex);
+    if (error && !unreadZone.isEmpty())
+        *error = QStringLiteral("'%1': %2").arg(path, unreadZone);
     return false;
 }
 

@@ -86,8 +86,11 @@ QVector<SCgnsConvergenceHistory> GetFolderConvergenceHistories(const QString &fo
 QStringList ListCgnsFiles(const QString &folder);
 QString FindFirstCgnsFile(const QString &folder);
 // Whether the first zone that is structured or unstructured is structured;
-// found (may be null) tells whether such a zone was met.
-bool IsStructuredCgnsFile(const QString &path, bool *found);
+// found (may be null) tells whether such a zone was met. When the file does
+// not open, or none was met because a zone could not be read, *error (if
+// given) names the file and the cause; it stays empty for a file without
+// zones.
+bool IsStructuredCgnsFile(const QString &path, bool *found, QString *error = nullptr);
 
 // "ZoneConvergenceHistory [Zone 1]", or the kind alone for a base history.
 QString GetConvergenceHistoryName(const SCgnsConvergenceHistory &history);

@@ -80,12 +80,15 @@ int CgnsGridCodeOfOpenFile(int fileIndex)
     return code;
 }
 
-bool IsCgnsFile(const QString &fileName)
+bool IsCgnsFile(const QString &fileName, QString *error)
 {
     QMutexLocker lock(&GetCgnsMutex());
     int fileIndex = 0;
-    if (Cgns::Open(fileName, &fileIndex) != Cgns::CG_OK)
+    if (Cgns::Open(fileName, &fileIndex) != Cgns::CG_OK) {
+        if (error)
+            *error = Cgns::GetError();
         return false;
+    }
     Cgns::Close(fileIndex);
     return true;
 }

@@ -16,8 +16,9 @@ class IGrid;
 int DetectCgnsGridCode(const QString &fileName);
 // The same for a file the caller holds open.
 int CgnsGridCodeOfOpenFile(int fileIndex);
-// Whether the file is a CGNS file at all.
-bool IsCgnsFile(const QString &fileName);
+// Whether the file is a CGNS file at all; when not, *error (if given) names
+// the file and says what is wrong with it.
+bool IsCgnsFile(const QString &fileName, QString *error = nullptr);
 // The sizes of the structured zones in block order.
 QVector<SBlockSize> ReadCgnsBlockSizes(const QString &fileName);
 // Fills one structured CGNS block; load status as the PLOT3D block reader's.

@@ -3,6 +3,7 @@
 #include "grid/gridio/gridcgnslink.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridio/gridformat.h"
+#include "grid/gridio/layoutfile.h"
 #include "grid/gridio/probedfile.h"
 #include "grid/gridio/textscanner.h"
 
@@ -249,15 +250,7 @@ bool ProbeStarCD(const QString &fileName)
 
 bool ProbeUnstructuredCgns(const QString &fileName)
 {
-    if (IsCgnsFile(fileName))
-        return true;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    QByteArray line = file.readLine(64);
-    if (line.endsWith('\n'))
-        line.chop(1);
-    return line == "FIELDVIEW LAYOUT 1";
+    return IsCgnsFile(fileName) || HasLayoutFileHeader(fileName);
 }
 
 bool ProbeGridFormat(const QString &fileName, int code)

@@ -15,6 +15,7 @@ namespace {
 constexpr qint64 kReadPiece = 4096;
 constexpr int kMaxLineLength = 1 << 16;
 constexpr int kKeptTail = 16;
+const QByteArray kLayoutHeader = QByteArrayLiteral("FIELDVIEW LAYOUT 1");
 
 bool Fail(const QString &message, QString *error)
 {
@@ -52,6 +53,21 @@ bool ReadWholeLine(QFile &file, QByteArray *line, bool *overlong)
     return true;
 }
 
+bool IsLayoutHeader(QByteArray line)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line == kLayoutHeader;
+}
+
+QString MissingHeader(const QString &layoutFileName)
+{
+    return QStringLiteral("Layout file %1 does not begin with the line \"%2\"")
+        .arg(layoutFileName, QString::fromLatin1(kLayoutHeader));
+}
+
 QString InFolderOf(const QString &referenceFilePath, const QString &fileName)
 {
     return QDir::cleanPath(QFileInfo(referenceFilePath).absoluteDir().absoluteFilePath(fileName));
@@ -83,6 +99,14 @@ QString ResolveCgnsSeriesFile(const QString &fileName, const QString &referenceF
     return candidate;
 }
 
+bool HasLayoutFileHeader(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return IsLayoutHeader(file.readLine(kLayoutHeader.size() + 3));
+}
+
 bool ReadFvlayoutFile(const QString &layoutFileName, QStringList *files, QString *error)
 {
     files->clear();
@@ -97,6 +121,13 @@ bool ReadFvlayoutFile(const QString &layoutFileName, QStringList *files, QString
     QByteArray raw;
     bool overlong = false;
     for (int lineNumber = 1; ReadWholeLine(file, &raw, &overlong); ++lineNumber) {
+        if (lineNumber == 1) {
+            // Without it the grid readers refuse the layout: the result would
+            // have steps and values but nothing to draw them on.
+            if (overlong || !IsLayoutHeader(raw))
+                return Fail(MissingHeader(layoutFileName), error);
+            continue;
+        }
         if (!raw.endsWith(".cgns"))
             continue;
         if (overlong) {
@@ -110,6 +141,8 @@ bool ReadFvlayoutFile(const QString &layoutFileName, QStringList *files, QString
     }
     if (file.error() != QFileDevice::NoError)
         return Fail(QStringLiteral("Failed to read Fvlayout file: %1").arg(layoutFileName), error);
+    if (file.pos() == 0)
+        return Fail(MissingHeader(layoutFileName), error);
     *files = listed;
     return true;
 }

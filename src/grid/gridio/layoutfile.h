@@ -5,12 +5,17 @@
 #include <QString>
 #include <QStringList>
 
+// Whether the file opens and its first line, without its line end (LF or
+// CR LF), is "FIELDVIEW LAYOUT 1".
+bool HasLayoutFileHeader(const QString &fileName);
+
 // The CGNS files a layout file lists: every line that ends in ".cgns"
 // (case-sensitive, the line as it stands without its line end), in file
 // order, resolved with ResolveCgnsSeriesFile against the layout file. Whether
 // a listed file exists is the caller's check. False, with *error set and
 // logged, when the layout file is not a regular file or does not open
-// ("Failed to open Fvlayout file for reading: <path>"), or a listed name is
+// ("Failed to open Fvlayout file for reading: <path>"), does not begin with
+// the layout line (the grid readers would not take it), or a listed name is
 // longer than any path. The reader never asks the user: it runs on pool
 // threads and in batch runs. A GUI caller shows the error itself, through
 // Prompt::Critical with the title "Read File".

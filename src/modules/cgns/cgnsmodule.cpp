@@ -117,12 +117,16 @@ qint64 CCgnsModule::OpenSolutionDirectory(const QString &directory, qint64 viewe
     const bool unstructured = IsUnstructuredFolder(folder, firstCgnsFile);
     if (!unstructured) {
         bool found = false;
-        const bool structured = IsStructuredCgnsFile(firstCgnsFile, &found);
+        QString error;
+        const bool structured = IsStructuredCgnsFile(firstCgnsFile, &found, &error);
         if (!found) {
+            // A file that cannot be read says why; one without zones says so.
             Prompt::Critical(nullptr, QStringLiteral("CGNS"),
-                             CgnsModuleText("Could not determine whether '%1' is structured or unstructured - "
-                                            "no zones were found in any base.")
-                                 .arg(QFileInfo(firstCgnsFile).fileName()));
+                             error.isEmpty()
+                                 ? CgnsModuleText("Could not determine whether '%1' is structured or unstructured - "
+                                                  "no zones were found in any base.")
+                                       .arg(QFileInfo(firstCgnsFile).fileName())
+                                 : CgnsModuleText("Cannot read the CGNS file: %1").arg(error));
             return -1;
         }
         const qint64 viewer = viewerId == -1 ? GetActiveViewerId() : viewerId;

@@ -29,4 +29,8 @@ public:
     // convergence items: they are made on the first load and only refreshed
     // later, so an item whose history is gone keeps its data.
     void RemoveItemsOfKind(qint64 kind) override;
+
+    // No simulation file holds it and no solver runs for it: closing loses
+    // nothing a question could keep.
+    QString ConfirmClose() const override { return QString(); }
 };

@@ -13,6 +13,7 @@
 #include "modules/kelvo/solversection.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QObject>
 #include <QSaveFile>
@@ -34,6 +35,14 @@ const QString kWriteFileTitle = QStringLiteral("Write File");
 const qint64 kExportKinds[] = {CKelvoItem::kZoneKind,      CKelvoItem::kPhantomKind,    CKelvoItem::kBodyKind,
                                CKelvoItem::kFormationKind, CKelvoItem::kForcingKind,    CKelvoItem::kIntegratorKind,
                                CKelvoItem::kVertexKind};
+
+// The file a mode writes for path: the path itself for a combined file.
+QString ExportFileName(const QString &path, int mode)
+{
+    if (mode == InputSectionMode_Combined)
+        return path;
+    return path + (mode == InputSectionMode_Solver ? QStringLiteral("_solver") : QStringLiteral("_geometry"));
+}
 
 void ExportInformation(const CDataPack *record, const QString &text)
 {
@@ -81,19 +90,21 @@ bool CKelvoSimulation::ExportInputFile(const QString &path, int mode, const QVec
     if (mode == InputSectionMode_Combined && !noSplit && IsSplitInputFile()) {
         const bool written = ExportInputFile(path, InputSectionMode_Solver, {}, false, true)
                              && ExportInputFile(path, InputSectionMode_Geometry, {}, false, true);
-        if (written && showMessage)
-            ExportInformation(this, QObject::tr("The input file was exported successfully in directory %1")
-                                        .arg(GetString(QStringLiteral("Directory"), QString())));
+        // Where the two files went, which need not be the simulation's own
+        // directory (a new simulation has none).
+        if (written && showMessage) {
+            ExportInformation(this, QObject::tr("The input file was exported successfully in directory %1 as %2 "
+                                                "and %3")
+                                        .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()),
+                                             QFileInfo(ExportFileName(path, InputSectionMode_Solver)).fileName(),
+                                             QFileInfo(ExportFileName(path, InputSectionMode_Geometry)).fileName()));
+        }
         return written;
     }
 
     UpdateZoneCrops();
 
-    QString fileName = path;
-    if (mode == InputSectionMode_Solver)
-        fileName += QStringLiteral("_solver");
-    else if (mode != InputSectionMode_Combined)
-        fileName += QStringLiteral("_geometry");
+    const QString fileName = ExportFileName(path, mode);
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {

@@ -180,6 +180,8 @@ public:
     // The same on a given argument list: program, module name, command
     // number and the command's arguments.
     int RunBatchCommand(const QStringList &arguments);
+    // The batch commands' forms and numbers, as the usage prints them.
+    static QString CommandLineUsage();
 
     // Set-up simulations are saved; run-directory simulations have the
     // run-data actions instead.

@@ -64,7 +64,7 @@ void PrintTo(std::FILE *stream, const QString &text)
 
 int FailWithUsage()
 {
-    PrintTo(stderr, QString::fromLatin1(kBatchUsage));
+    PrintTo(stderr, CKelvoModule::CommandLineUsage());
     return 1;
 }
 
@@ -176,6 +176,11 @@ QByteArray ZoneDigest(const QStringList &texts)
     return QCryptographicHash::hash(input, QCryptographicHash::Md5);
 }
 } // namespace
+
+QString CKelvoModule::CommandLineUsage()
+{
+    return QString::fromLatin1(kBatchUsage);
+}
 
 int CKelvoModule::RunCommandLine(QApplication &, int, char **)
 {

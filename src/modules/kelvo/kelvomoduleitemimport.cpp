@@ -14,10 +14,10 @@
 
 namespace
 {
-void RefuseItemImport(const char *text)
+void RefuseItemImport(const char *text, const QString &path)
 {
-    Prompt::Critical(nullptr, QCoreApplication::translate("CKelvoModule", "Import Simulation Items"),
-                     QCoreApplication::translate("CKelvoModule", text));
+    Prompt::CriticalAboutFile(nullptr, QCoreApplication::translate("CKelvoModule", "Import Simulation Items"),
+                              QCoreApplication::translate("CKelvoModule", text), path);
 }
 
 // False, with the box shown, for a file that cannot be read, names another
@@ -28,12 +28,12 @@ bool ReadImportedFile(const QString &path, const QString &moduleName, Simulation
     case SimulationFile::Read_Ok:
         return true;
     case SimulationFile::Read_OtherModule:
-        RefuseItemImport("The selected file is not a valid Kelvo simulation");
+        RefuseItemImport("The selected file is not a valid Kelvo simulation", path);
         return false;
     case SimulationFile::Read_Unreadable:
         break;
     }
-    RefuseItemImport("Failed to open the selected file");
+    RefuseItemImport("Failed to open the selected file", path);
     return false;
 }
 

@@ -16,6 +16,11 @@ IModuleInterface *MakeModule(int id, const QString &name)
     return id == CKelvoModule::kModuleId ? new CKelvoModule : nullptr;
 }
 
+QString CommandLineUsage(const QString &name)
+{
+    return name == QLatin1String("Kelvo") ? CKelvoModule::CommandLineUsage() : QString();
+}
+
 void RegisterDialogs()
 {
     DialogFactories::Register(QLatin1String(kKelvoStartRunDialogName),

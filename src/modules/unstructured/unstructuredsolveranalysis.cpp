@@ -11,6 +11,7 @@
 #include "core/filequestion.h"
 #include "core/prompt.h"
 #include "core/services/preferences.h"
+#include "grid/gridio/gridcgnslink.h"
 #include "grid/gridio/gridio.h"
 #include "grid/gridio/layoutfile.h"
 #include "modules/unstructured/bcnamecheck.h"
@@ -71,6 +72,18 @@ QStringList FlowSolutionFilesOf(const QString &directory)
             found.append(file.absoluteFilePath());
     }
     return found;
+}
+
+// Why the first CGNS file of the folder that cannot be read is refused, on
+// a line of its own; empty when every one of them reads.
+QString UnreadableCgnsNote(const QString &directory)
+{
+    for (const QFileInfo &file : AnalysisFilesOf(directory, QStringLiteral("*.cgns"))) {
+        QString error;
+        if (!IsCgnsFile(file.absoluteFilePath(), &error))
+            return QStringLiteral("\n") + error;
+    }
+    return QString();
 }
 
 // A later record of a name wins.
@@ -247,7 +260,8 @@ bool CUnstructuredSolverSimulation::AnalyzeFromEchoFile(const QString &echoFile,
         if (candidates.isEmpty()) {
             ShowAnalyzeError(this, QStringLiteral("Failed to analyze simulation. No CGNS files with Flow Solution "
                                                   "found in plot directory '%1'")
-                                       .arg(plotDirectory));
+                                           .arg(plotDirectory) +
+                                       UnreadableCgnsNote(plotDirectory));
             return false;
         }
         if (candidates.size() > 1) {
@@ -283,7 +297,8 @@ bool CUnstructuredSolverSimulation::AnalyzeCgnsFolder(const QString &folder)
     if (candidates.isEmpty()) {
         ShowAnalyzeError(this, QStringLiteral("Failed to analyze simulation. No fvlayout files found and no CGNS "
                                               "files with non-empty Flow Solution in '%1'")
-                                   .arg(folder));
+                                       .arg(folder) +
+                                   UnreadableCgnsNote(folder));
         return false;
     }
     if (candidates.size() == 1) {

@@ -62,10 +62,17 @@ bool CUnstructuredSolverSimulation::ImportCgnsFileDialog()
 bool CUnstructuredSolverSimulation::ImportCgnsFile(const QString &path)
 {
     const QFileInfo info(path);
-    // A file the CGNS layer cannot read would import as an empty block.
-    if (path.isEmpty() || !info.isFile() || !IsCgnsFile(path)) {
+    if (path.isEmpty() || !info.isFile()) {
         Prompt::Critical(this, QStringLiteral("Import CGNS Files Error"),
                          QStringLiteral("The selected file does not exist or is invalid."));
+        return false;
+    }
+    // A file the CGNS layer cannot read would import as an empty block; the
+    // refusal names the file and what is wrong with it.
+    QString error;
+    if (!IsCgnsFile(path, &error)) {
+        Prompt::Critical(this, QStringLiteral("Import CGNS Files Error"),
+                         QStringLiteral("Cannot read the CGNS file: %1").arg(error));
         return false;
     }
     CPreferences *preferences = CPreferences::Instance();

@@ -24,9 +24,9 @@ QString FileText(const char *text)
     return QCoreApplication::translate("SimulationFile", text);
 }
 
-void RefuseFile(const char *title, const char *text)
+void RefuseFile(const char *title, const char *text, const QString &path)
 {
-    Prompt::Critical(nullptr, FileText(title), FileText(text));
+    Prompt::CriticalAboutFile(nullptr, FileText(title), FileText(text), path);
 }
 
 CMainWindow *FileMainWindow()
@@ -113,7 +113,7 @@ bool WriteSimulationFile(ISimulation &simulation, const QString &path, const Sim
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        RefuseFile("Save Simulation", "Failed to open the selected file");
+        RefuseFile("Save Simulation", "Failed to open the selected file", path);
         return false;
     }
     // Items store their grid files relative to the simulation file, so the
@@ -135,7 +135,7 @@ bool WriteSimulationFile(ISimulation &simulation, const QString &path, const Sim
     // lets the commit succeed.
     if (out.status() != QDataStream::Ok || !file.flush() || !file.commit()) {
         simulation.SetFilePath(oldPath);
-        RefuseFile("Save Simulation", "Failed to write the selected file");
+        RefuseFile("Save Simulation", "Failed to write the selected file", path);
         return false;
     }
     // The group goes on the written file while the simulation names it.
@@ -203,10 +203,10 @@ qint64 Open(const QString &path, qint64 viewerId, qint64 activeViewerId, const S
     case Read_Ok:
         break;
     case Read_OtherModule:
-        RefuseFile("Open Simulation", "The selected file is not a valid Kelvo simulation");
+        RefuseFile("Open Simulation", "The selected file is not a valid Kelvo simulation", path);
         return -1;
     case Read_Unreadable:
-        RefuseFile("Open Simulation", "Failed to open the selected file");
+        RefuseFile("Open Simulation", "Failed to open the selected file", path);
         return -1;
     }
 
@@ -231,7 +231,7 @@ qint64 Open(const QString &path, qint64 viewerId, qint64 activeViewerId, const S
     if (!loaded) {
         widgets->SuspendSimulationViewerUpdates(id, false);
         manager->CloseSimulationInViewer(id, viewer);
-        RefuseFile("Open Simulation", "Failed to open the selected file");
+        RefuseFile("Open Simulation", "Failed to open the selected file", path);
         return -1;
     }
     simulation->SetSavedBytes(simulation->Save());

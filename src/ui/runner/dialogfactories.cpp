@@ -33,8 +33,10 @@ std::unique_ptr<QDialog> Create(const QString &name, QWidget *parent)
 {
     const auto found = Factories().constFind(name);
     std::unique_ptr<QDialog> dialog = found != Factories().constEnd() ? found.value()(parent) : nullptr;
+    // The batch road registers none on purpose: its callers go on without
+    // the dialog, so this is a trace, not a failure.
     if (!dialog)
-        CDebugLog::Instance()->Log(QStringLiteral("No dialog \"%1\" is available").arg(name), 0);
+        CDebugLog::Instance()->Log(QStringLiteral("No dialog \"%1\" is available").arg(name), 1);
     return dialog;
 }
 } // namespace DialogFactories

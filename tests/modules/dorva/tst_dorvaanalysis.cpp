@@ -488,6 +488,9 @@ void TestDorvaAnalysis::layoutFailures_data()
         const char *road = echoRoad ? "echo" : "folder";
         QTest::addRow("%s: a layout listing nothing", road)
             << echoRoad << QByteArray("FIELDVIEW LAYOUT 1\n") << QString() << 0;
+        // The grid readers would refuse it: nothing could be drawn.
+        QTest::addRow("%s: a layout without its first line", road)
+            << echoRoad << QByteArray("a-t4.cgns\n") << QStringLiteral("Read File") << 0;
     }
 }
 
@@ -500,7 +503,9 @@ void TestDorvaAnalysis::layoutFailures()
     const QString plot = echoRoad ? QStringLiteral("plot/") : QString();
     if (echoRoad)
         QVERIFY(WriteEcho(QByteArray()));
-    QVERIFY(WriteAnalysisText(Path(plot + QStringLiteral("a-t4.fvlayout")), layoutText));
+    const QString layout = Path(plot + QStringLiteral("a-t4.fvlayout"));
+    QVERIFY(WriteAnalysisText(layout, layoutText));
+    QVERIFY(WriteAnalysisResult(Path(plot + QStringLiteral("a-t4.cgns")), 4));
 
     QVERIFY(!m_simulation->AnalyzeResultFolder(m_dir->path(), true));
 
@@ -510,6 +515,8 @@ void TestDorvaAnalysis::layoutFailures()
     } else {
         QCOMPARE(Asked().size(), 1);
         QCOMPARE(Asked().first().title, title);
+        // The refusal names the file it is about.
+        QVERIFY2(Asked().first().text.contains(layout), qPrintable(Asked().first().text));
     }
     // The layout's time was added before it failed, and stays.
     QCOMPARE(Times(), QList<qint64>{4});

@@ -109,6 +109,7 @@ private slots:
     void init();
     void cleanup();
 
+    void cgnsNamesTheSimulation_data();
     void cgnsNamesTheSimulation();
     void cgnsMissingOrFolder_data();
     void cgnsMissingOrFolder();
@@ -170,11 +171,23 @@ void TestDorvaImport::cleanup()
     CPreferences::Instance()->SetString(kRecentKey, QString(), QString());
 }
 
+void TestDorvaImport::cgnsNamesTheSimulation_data()
+{
+    QTest::addColumn<bool>("exactStrings");
+    QTest::newRow("as the CGNS library writes") << false;
+    // Node names, labels and types exactly as long as their text, NUL
+    // padded, as h5py and other HDF5 writers store them.
+    QTest::newRow("exact-length attribute strings") << true;
+}
+
 void TestDorvaImport::cgnsNamesTheSimulation()
 {
+    QFETCH(bool, exactStrings);
     const QString path = m_dir->filePath(QStringLiteral("wing.cgns"));
     QVERIFY(WriteCgns(path, {BoxZone()}));
-    QVERIFY(m_simulation->ImportCgnsFile(path));
+    if (exactStrings)
+        QVERIFY(CgnsFixture::MakeAttributeStringsExact(path));
+    QVERIFY2(m_simulation->ImportCgnsFile(path), qPrintable(Asked().isEmpty() ? QString() : Asked().first().text));
 
     QCOMPARE(m_simulation->GetName(), QStringLiteral("wing-Dorva"));
     QCOMPARE(m_simulation->GetToolTip(), path);
@@ -196,27 +209,41 @@ void TestDorvaImport::cgnsNamesTheSimulation()
 void TestDorvaImport::cgnsMissingOrFolder_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("missing") << "none.cgns";
-    QTest::newRow("folder") << "folder.cgns";
-    QTest::newRow("empty path") << "";
-    // Files that are there but are no CGNS: no empty block, no success.
-    QTest::newRow("text file") << "text.cgns";
-    QTest::newRow("empty file") << "empty.cgns";
+    // Empty: the refusal of a file that is not there; else what the refusal
+    // of a file that is there but cannot be read says after naming it.
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing") << "none.cgns" << "";
+    QTest::newRow("folder") << "folder.cgns" << "";
+    QTest::newRow("empty path") << "" << "";
+    // Files that are there but are no CGNS: no empty block, no success, and
+    // never "does not exist".
+    QTest::newRow("text file") << "text.cgns" << "is not a CGNS file (no HDF5 signature)";
+    QTest::newRow("empty file") << "empty.cgns" << "is not a CGNS file (no HDF5 signature)";
+    QTest::newRow("old ADF storage") << "adf.cgns" << "is a CGNS file in the old ADF storage";
 }
 
 void TestDorvaImport::cgnsMissingOrFolder()
 {
     QFETCH(QString, name);
+    QFETCH(QString, cause);
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder.cgns")));
     QVERIFY(WriteBytes(m_dir->filePath(QStringLiteral("text.cgns")), "not a grid\n"));
     QVERIFY(WriteBytes(m_dir->filePath(QStringLiteral("empty.cgns")), QByteArray()));
+    QVERIFY(WriteBytes(m_dir->filePath(QStringLiteral("adf.cgns")),
+                       QByteArray("@(#)ADF Database Version A02011>") + QByteArray(64, '\0')));
     const QString path = name.isEmpty() ? QString() : m_dir->filePath(name);
     QVERIFY(!m_simulation->ImportCgnsFile(path));
 
     QCOMPARE(Asked().size(), 1);
     QCOMPARE(Asked().first().icon, PromptIcon_Critical);
     QCOMPARE(Asked().first().title, QStringLiteral("Import CGNS Files Error"));
-    QCOMPARE(Asked().first().text, QStringLiteral("The selected file does not exist or is invalid."));
+    if (cause.isEmpty()) {
+        QCOMPARE(Asked().first().text, QStringLiteral("The selected file does not exist or is invalid."));
+    } else {
+        const QString text = Asked().first().text;
+        QVERIFY2(text.contains(QStringLiteral("'%1' %2").arg(path, cause)), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("does not exist")), qPrintable(text));
+    }
     QCOMPARE(m_simulation->GetItemCount(), 0);
     QCOMPARE(m_simulation->GetName(), QStringLiteral("Dorva"));
     QVERIFY(CPreferences::Instance()->GetString(kRecentKey, QString()).isEmpty());

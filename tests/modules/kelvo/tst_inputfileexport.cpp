@@ -16,6 +16,7 @@
 #include "modules/kelvo/zone.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -524,14 +525,23 @@ void TestInputFileExport::messages_data()
     QTest::addColumn<bool>("split");
     QTest::addColumn<bool>("batch");
     QTest::addColumn<bool>("showMessage");
+    QTest::addColumn<bool>("ownDirectory");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("combined") << false << false << true << "Export Input File: The input file was exported "
-                                                            "successfully %1/input";
-    QTest::newRow("split") << true << false << true << "Export Input File: The input file was exported "
-                                                        "successfully in directory %1";
-    QTest::newRow("not asked") << false << false << false << "";
-    QTest::newRow("batch run") << true << true << true << "";
+    // %1 is the folder the files went into.
+    QTest::newRow("combined") << false << false << true << true
+                              << "Export Input File: The input file was exported successfully %1/input";
+    QTest::newRow("split") << true << false << true << true
+                           << "Export Input File: The input file was exported successfully in directory %1 as "
+                              "input_solver and input_geometry";
+    // A new simulation has no directory of its own: the message still says
+    // where the files are.
+    QTest::newRow("split, simulation without a directory")
+        << true << false << true << false
+        << "Export Input File: The input file was exported successfully in directory %1 as input_solver and "
+           "input_geometry";
+    QTest::newRow("not asked") << false << false << false << true << "";
+    QTest::newRow("batch run") << true << true << true << true << "";
 }
 
 void TestInputFileExport::messages()
@@ -539,12 +549,19 @@ void TestInputFileExport::messages()
     QFETCH(bool, split);
     QFETCH(bool, batch);
     QFETCH(bool, showMessage);
+    QFETCH(bool, ownDirectory);
     QFETCH(QString, message);
 
     CSplitPreference preference(split);
     m_simulation->SetBool(QStringLiteral("IsBatchMode"), batch, false);
-    QVERIFY(m_simulation->ExportInputFile(m_dir->filePath(QStringLiteral("input")), 0, {}, false, showMessage));
-    QCOMPARE(Messages(), message.isEmpty() ? QStringList() : QStringList{message.arg(m_dir->path())});
+    QString folder = m_dir->path();
+    if (!ownDirectory) {
+        m_simulation->SetString(QStringLiteral("Directory"), QString(), QString());
+        folder = m_dir->filePath(QStringLiteral("chosen"));
+        QVERIFY(QDir().mkpath(folder));
+    }
+    QVERIFY(m_simulation->ExportInputFile(QDir(folder).filePath(QStringLiteral("input")), 0, {}, false, showMessage));
+    QCOMPARE(Messages(), message.isEmpty() ? QStringList() : QStringList{message.arg(QDir::toNativeSeparators(folder))});
 }
 
 void TestInputFileExport::refusingWriterKeepsOldFile()

@@ -184,6 +184,13 @@ SBatchRun TestKelvoBatch::Run(const QStringList &arguments) const
     QProcessEnvironment env = GLChildEnvironment();
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_configDirectory->path());
+    // As a desktop session has it, so that Qt does not warn on stderr; and
+    // the leak checker's list of the suppressions it used is no output of
+    // the program's.
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_configDirectory->path());
+    QString lsan = env.value(QStringLiteral("LSAN_OPTIONS"));
+    lsan += (lsan.isEmpty() ? QString() : QStringLiteral(":")) + QStringLiteral("print_suppressions=0");
+    env.insert(QStringLiteral("LSAN_OPTIONS"), lsan);
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(m_directory->path());
@@ -293,6 +300,9 @@ void TestKelvoBatch::inputFileAsTheWindowWritesIt()
     const SBatchRun run = Run({QStringLiteral("2"), path, QString::number(mode)});
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    // Success is quiet: nothing for the user to read, no traces, no warnings
+    // from the shut-down.
+    QCOMPARE(run.err, QString());
     QDir written = QFileInfo(path).absoluteDir();
     QStringList present = written.entryList(QStringList{QStringLiteral("input*")}, QDir::Files, QDir::Name);
     QCOMPARE(present, files);
@@ -320,10 +330,11 @@ void TestKelvoBatch::inputFileFailures_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("blockOutput");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("named");
 
-    QTest::newRow("no such file") << "missing.vorna" << false << "Open Simulation";
-    QTest::newRow("not a simulation") << "junk.vorna" << false << "Open Simulation";
-    QTest::newRow("output cannot be written") << "wing.vorna" << true << "Write File";
+    QTest::newRow("no such file") << "missing.vorna" << false << "Open Simulation" << "missing.vorna";
+    QTest::newRow("not a simulation") << "junk.vorna" << false << "Open Simulation" << "junk.vorna";
+    QTest::newRow("output cannot be written") << "wing.vorna" << true << "Write File" << "input";
 }
 
 void TestKelvoBatch::inputFileFailures()
@@ -331,6 +342,7 @@ void TestKelvoBatch::inputFileFailures()
     QFETCH(QString, file);
     QFETCH(bool, blockOutput);
     QFETCH(QString, message);
+    QFETCH(QString, named);
     QVERIFY(BatchWriteAll(Path(QStringLiteral("junk.vorna")), QByteArray("not a simulation")));
     QVERIFY(!WriteZones(QStringLiteral("wing.vorna"), {}).isEmpty());
     // A directory where the file should go cannot be replaced by it.
@@ -342,6 +354,9 @@ void TestKelvoBatch::inputFileFailures()
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    // One line, and it names the file it is about.
+    QVERIFY2(run.err.endsWith(QLatin1Char('\n')) && run.err.count(QLatin1Char('\n')) == 1, qPrintable(run.err));
+    QVERIFY2(run.err.contains(Path(named)), qPrintable(run.err));
     QVERIFY(!QFileInfo(Path(QStringLiteral("input"))).isFile());
 }
 
@@ -351,6 +366,7 @@ void TestKelvoBatch::createSavesEmptySimulation()
     const SBatchRun run = Run({QStringLiteral("3"), path});
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.err, QString());
 
     CKelvoSimulation *simulation = Load(path);
     QVERIFY(simulation);
@@ -490,6 +506,7 @@ void TestKelvoBatch::joinMovesSecondFile()
     const SBatchRun run = Run({QStringLiteral("9"), joined, Path(QStringLiteral("list.txt"))});
     QVERIFY(run.finished);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.err, QString());
     QCOMPARE(run.out, QStringLiteral("VORNA finished joining simulations\n"));
 
     CKelvoSimulation *simulation = Load(joined);

@@ -3,6 +3,7 @@
 // the kind lists and actions of the structured and unstructured modules, and
 // the unstructured reload with its convergence histories.
 
+#include "../../../grid/cgnsfixtures.h"
 #include "../../unstructured/unsfixture.h"
 #include "../simulation/cgnsstructfixture.h"
 
@@ -137,6 +138,8 @@ private slots:
     void registry();
     void analysis_data();
     void analysis();
+    void unreadableFileNamed_data();
+    void unreadableFileNamed();
     void folderDialog();
     void unstructuredReload();
     void structuredKinds_data();
@@ -270,6 +273,16 @@ bool TestCgnsModules::WriteFolderFile(const QString &setup)
     const QString kind = parts.at(1);
     if (kind == QLatin1String("uns"))
         return WriteUnsCgnsResult(path, {});
+    // Attribute strings exactly as long as their text, as h5py writes them.
+    if (kind == QLatin1String("uns-exact"))
+        return WriteUnsCgnsResult(path, {}) && CgnsFixture::MakeAttributeStringsExact(path);
+    if (kind == QLatin1String("struct-exact"))
+        return WriteStructCgns(path, {QStringLiteral("Density"), QStringLiteral("MomentumX")})
+               && CgnsFixture::MakeAttributeStringsExact(path);
+    if (kind == QLatin1String("garbage"))
+        return UnsFixture::WriteBytes(path, "not a CGNS file\n");
+    if (kind == QLatin1String("adf"))
+        return UnsFixture::WriteBytes(path, QByteArray("@(#)ADF Database Version A02011>") + QByteArray(64, '\0'));
     if (kind == QLatin1String("struct"))
         return WriteStructCgns(path, {QStringLiteral("Density"), QStringLiteral("MomentumX")});
     if (kind == QLatin1String("struct-other"))
@@ -305,6 +318,10 @@ void TestCgnsModules::analysis_data()
     QTest::newRow("zones of no known type") << QStringList{"a.cgns:zoneless", "b.cgns:struct"} << -1
                                             << QStringList{"CGNS"} << 0 << false;
     QTest::newRow("structured single step") << QStringList{"a.cgns:struct"} << 7 << QStringList() << 1 << false;
+    QTest::newRow("structured, exact-length attribute strings")
+        << QStringList{"a.cgns:struct-exact"} << 7 << QStringList() << 1 << false;
+    QTest::newRow("unstructured, exact-length attribute strings")
+        << QStringList{"flow.cgns:uns-exact"} << 8 << QStringList() << 1 << true;
     QTest::newRow("structured series asks")
         << QStringList{"flow-t1.cgns:struct", "flow-t2.cgns:struct"} << 7 << QStringList{"Transient Simulation"}
         << 2 << false;
@@ -362,10 +379,37 @@ void TestCgnsModules::analysis()
             QVERIFY2(CVariableManager::Instance()->FindVariable(id, QLatin1String(name), 1) != -1, name);
     } else {
         QVERIFY(dynamic_cast<CCgnsUnstructSimulation *>(simulation));
+        // It cannot be saved and runs nothing: closing it asks nothing.
+        QCOMPARE(simulation->ConfirmClose(), QString());
         const QList<CItem *> blocks = simulation->GetItemsOfKind(CDorvaSimulation::kBlockKind);
         QCOMPARE(blocks.size(), 1);
         QCOMPARE(dynamic_cast<CUnsBlock *>(blocks.first())->GetBCIds().size(), 3);
     }
+}
+
+// A CGNS file that cannot be read is refused with its name and what is
+// wrong with it, not with a guess about its zones.
+void TestCgnsModules::unreadableFileNamed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("not HDF5") << "garbage" << "is not a CGNS file (no HDF5 signature)";
+    QTest::newRow("old ADF storage") << "adf" << "is a CGNS file in the old ADF storage";
+}
+
+void TestCgnsModules::unreadableFileNamed()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    QVERIFY(WriteFolderFile(QStringLiteral("a.cgns:") + kind));
+
+    QCOMPARE(m_cgns->OpenSolutionDirectory(m_dir->path(), kCgnsViewer), qint64(-1));
+    QCOMPARE(AskedTitles(), QStringList{QStringLiteral("CGNS")});
+    QCOMPARE(Asked().first().icon, PromptIcon_Critical);
+    const QString text = Asked().first().text;
+    QVERIFY2(text.contains(QStringLiteral("'%1' %2").arg(Path(QStringLiteral("a.cgns")), cause)), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("no zones")), qPrintable(text));
+    QCOMPARE(CSimulationManager::Instance()->GetSimulationIds(), m_before);
 }
 
 void TestCgnsModules::folderDialog()
