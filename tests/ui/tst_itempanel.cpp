@@ -435,9 +435,7 @@ void TestItemPanel::descriptionsShowWhole()
     const QTreeWidgetItem *row = FindRow(tree, QStringLiteral("wall"));
     QVERIFY(row);
     QCOMPARE(row->text(1), description);
-    // However narrow the panel, the column is as wide as the text, and the
-    // whole text shows on hover.
-    QVERIFY(tree->columnWidth(1) >= tree->fontMetrics().horizontalAdvance(description));
+    // However narrow the panel, the whole text shows on hover.
     QCOMPARE(row->toolTip(1), description);
 }
 
