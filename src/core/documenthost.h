@@ -77,6 +77,9 @@ public:
     virtual void UpdateViewer(qint64 viewerId, bool flag, bool updateControls) = 0;
     // Main window: enables Undo and Redo for the current simulation.
     virtual void UpdateUndoRedoActions() {}
+    // Main window: a change of the simulation became an undo step; the open
+    // docks show the record again.
+    virtual void SimulationChanged(qint64 simulationId) { Q_UNUSED(simulationId) }
 };
 
 namespace DocumentHost

@@ -1,6 +1,7 @@
 #include "core/numbertext.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
@@ -149,4 +150,43 @@ int PrecisionForStep(char format, int precision, double step, double largest)
         break;
     }
     return qBound(precision, needed, 17);
+}
+
+SVectorText ReadVectorText(const QString &text)
+{
+    SVectorText read;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return read;
+    const auto refuse = [&read](const QString &why) {
+        read.status = SVectorText::Status_Refused;
+        read.refusal = why;
+        return read;
+    };
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringList parts;
+    if (trimmed.contains(QLatin1Char(','))) {
+        for (const QString &part : trimmed.split(QLatin1Char(',')))
+            parts.append(part.trimmed());
+    } else {
+        parts = trimmed.split(blanks);
+    }
+    if (parts.size() > 3)
+        return refuse(QCoreApplication::translate("VectorText", "it holds more than three numbers"));
+    double values[3] = {0.0, 0.0, 0.0};
+    for (int n = 0; n < parts.size(); ++n) {
+        const QString &part = parts.at(n);
+        if (part.isEmpty())
+            return refuse(QCoreApplication::translate("VectorText", "a comma stands where a number should be"));
+        bool ok = false;
+        values[n] = part.toDouble(&ok);
+        if (!ok)
+            return refuse(QCoreApplication::translate("VectorText", "\"%1\" is not a number").arg(part));
+        // "nan" and "inf" convert, but would spoil every value they reach.
+        if (!std::isfinite(values[n]))
+            return refuse(QCoreApplication::translate("VectorText", "\"%1\" is not a finite number").arg(part));
+    }
+    read.status = SVectorText::Status_Read;
+    read.vector = DVector3D(values[0], values[1], values[2]);
+    return read;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Checks the text of an input field: a number, or a triple of numbers,
-// within a range.
+// within a range; and reads a vector the user typed.
+
+#include "core/geometry.h"
 
 #include <QString>
 
@@ -44,3 +46,21 @@ bool ParseLabelFormat(const QString &labelFormat, char &format, int &precision);
 // step, none larger in size than largest, tell those values apart: at least
 // precision, more when it would show two neighbours alike.
 int PrecisionForStep(char format, int precision, double step, double largest);
+
+// A vector as the user types it: one to three numbers separated by commas
+// (blanks may stand around them) or, in a text without commas, by blanks;
+// missing components are 0. Every field that takes a vector reads it here.
+struct SVectorText
+{
+    enum Status_e
+    {
+        Status_Read,    // vector holds the numbers
+        Status_Empty,   // nothing but blanks: the caller decides what that means
+        Status_Refused, // refusal says why, in words for the user
+    };
+    Status_e status = Status_Empty;
+    DVector3D vector;
+    QString refusal;
+};
+
+SVectorText ReadVectorText(const QString &text);

@@ -337,8 +337,10 @@ void ISimulation::EndChange(bool discard)
         return;
     }
     m_history.CommitPending();
-    if (IDocumentHost *host = DocumentHost::Get())
+    if (IDocumentHost *host = DocumentHost::Get()) {
         host->UpdateUndoRedoActions();
+        host->SimulationChanged(m_simulationId);
+    }
     RedrawViewersAfterChange(m_simulationId);
 }
 

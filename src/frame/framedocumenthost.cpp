@@ -106,3 +106,10 @@ void CFrameDocumentHost::UpdateUndoRedoActions()
     if (auto *window = dynamic_cast<IMainWindow *>(widget))
         window->UpdateUndoRedoActions();
 }
+
+void CFrameDocumentHost::SimulationChanged(qint64 simulationId)
+{
+    QWidget *widget = CWidgetManager::Instance()->GetWidget(CWidgetManager::Widget_MainWindow);
+    if (auto *window = dynamic_cast<IMainWindow *>(widget))
+        window->RefreshDocksAfterChange(simulationId);
+}

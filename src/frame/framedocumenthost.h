@@ -46,6 +46,7 @@ public:
 
     void UpdateViewer(qint64 viewerId, bool flag, bool updateControls) override;
     void UpdateUndoRedoActions() override;
+    void SimulationChanged(qint64 simulationId) override;
 
 private:
     ItemSelectableFactory m_itemSelectableFactory;

@@ -36,6 +36,9 @@ public:
     // The active 3-D pane switches to the mode; nothing without one.
     virtual void SetActivePaneMouseMode(OglMouseMode_e mode) = 0;
     virtual void UpdateUndoRedoActions() = 0;
+    // A change of the simulation became an undo step: the open docks show
+    // the record again, unless a dock made the change itself.
+    virtual void RefreshDocksAfterChange(qint64 simulationId) { Q_UNUSED(simulationId) }
     // Suspends the views, deletes the analysis window, removes the viewer of
     // every 3-D pane from the simulation manager, then the simulation tabs,
     // and schedules docks and toolbars for deletion.

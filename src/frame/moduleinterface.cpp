@@ -1,14 +1,53 @@
 #include "frame/moduleinterface.h"
 
+#include "core/datareferencehead.h"
 #include "core/services/memorymanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
 
 #include <QAction>
+#include <QDataStream>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
+
+namespace
+{
+// A path read from a reference, resolved as the modules open it.
+QString ResolvedReferencePath(const QString &path)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+} // namespace
+
+QStringList IModuleInterface::GetReferencedFiles(const QByteArray &reference) const
+{
+    QDataStream in(reference);
+    SDataReferenceHead head;
+    if (!ReadDataReferenceHead(in, head) || head.filePath.isEmpty())
+        return QStringList();
+    return {ResolvedReferencePath(head.filePath)};
+}
+
+QByteArray IModuleInterface::RelocateReference(const QByteArray &reference, const QHash<QString, QString> &moved) const
+{
+    QDataStream in(reference);
+    SDataReferenceHead head;
+    if (!ReadDataReferenceHead(in, head) || head.filePath.isEmpty())
+        return reference;
+    const QString from = ResolvedReferencePath(head.filePath);
+    const auto to = moved.constFind(from);
+    if (to == moved.constEnd())
+        return reference;
+    // The simulation's folder goes with its file.
+    if (QDir::cleanPath(head.directory) == QFileInfo(from).absolutePath())
+        head.directory = QFileInfo(*to).absolutePath();
+    head.filePath = *to;
+    return ReplaceDataReferenceHead(reference, head);
+}
 
 CModuleInterface::CModuleInterface(int id, const QString &name)
     : m_id(id)

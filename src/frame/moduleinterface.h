@@ -3,10 +3,12 @@
 // bookkeeping base that owns a module's menus, toolbars and actions, and the
 // plain module that has no user interface of its own.
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class CPreferences;
@@ -58,6 +60,12 @@ public:
     // Reopens a simulation from its data reference into the viewer (-1: the
     // active one); the new simulation id, -1 when it cannot.
     virtual qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) = 0;
+    // The files a data reference needs to reopen its simulation, absolute:
+    // by default the simulation file its head names (none when never saved).
+    virtual QStringList GetReferencedFiles(const QByteArray &reference) const;
+    // The reference with the files it names moved (each key of moved to its
+    // value); by default the simulation file of its head.
+    virtual QByteArray RelocateReference(const QByteArray &reference, const QHash<QString, QString> &moved) const;
     virtual bool HasSimulationActions(qint64 simulationId) const = 0;
     // Refreshes the simulation's results, offering the transient-data
     // choices first where it has several time steps; false when it has none.

@@ -58,6 +58,7 @@ private slots:
     void registersWhenWhole();
     void madeForDroppedSelectables();
     void simulationGone();
+    void closedSimulationLeavesNoSubjects();
 
 private:
     CPlaneIntersectDataFilter *MakeFilter(const QVector<qint64> &items);
@@ -369,18 +370,15 @@ void TestPlaneIntersectDataFilter::deletedItemLeavesList()
     m_blocks->AddBlocks(2, {0.0}, false);
     const qint64 second = m_blocks->SelectableId(2);
     CPlaneIntersectDataFilter *filter = MakeFilter({m_blocks->SelectableId(1), second});
-    EditPlaneProperty(*filter, QStringLiteral("PlaneNormalCB"), QStringLiteral("2"));
-    // Both blocks along z: the middle lies between them.
-    const double bothMiddle = filter->GetPropertyDouble(QStringLiteral("PlaneValue"), -1.0);
-    QVERIFY(bothMiddle > 3.5 && bothMiddle < 10.0);
+    // A plane across both blocks, away from the middle of either.
+    CutAtX(*filter, 1.25);
     QSignalSpy data(filter, &CDataFilter::SignalSampleDataChanged);
     m_blocks->selectables.pop_back();
     QCOMPARE(filter->GetIntersectedItems(), QVector<qint64>{m_blocks->SelectableId(1)});
     QCOMPARE(filter->GetPropertyInt(QStringLiteral("IntersectedItems"), -1), qint64(1));
     QVERIFY(data.count() >= 1);
-    const QPair<double, double> range = filter->GetIntersector(0)->GetPlaneRange(DVector3D(0, 0, 1));
-    QVERIFY(PlaneNear(filter->GetPropertyDouble(QStringLiteral("PlaneValue"), -1.0),
-                      0.5 * (range.first + range.second)));
+    // The plane stays where it was; the block left is cut there.
+    QCOMPARE(filter->GetPropertyDouble(QStringLiteral("PlaneValue"), -1.0), 1.25);
     QVERIFY(filter->GetTotalSamples() > 0);
     for (const qint64 item : filter->GetSampleCutItems())
         QCOMPARE(item, qint64(0));
@@ -572,6 +570,31 @@ void TestPlaneIntersectDataFilter::simulationGone()
     QCOMPARE(filter->GetValue(0, -9), 999999.0);
     QCOMPARE(filter->GetValue(0, -10), 0.0);
     QCOMPARE(filter->GetValue(0, -5), x);
+}
+
+void TestPlaneIntersectDataFilter::closedSimulationLeavesNoSubjects()
+{
+    m_blocks->AddBlocks(2, {0.0}, false);
+    CPlaneIntersectDataFilter *filter = MakeFilter({m_blocks->SelectableId(1), m_blocks->SelectableId(2)});
+    CutAtX(*filter, 1.25);
+    const qint64 total = filter->GetTotalSamples();
+    QVERIFY(total > 0);
+    QCOMPARE(filter->GetPropertyInt(QStringLiteral("RemainingSamples"), -1), total);
+
+    // A closing simulation deletes its selectables one by one before it
+    // goes, the filter told of each.
+    m_blocks->selectables.pop_back();
+    m_blocks->selectables.pop_back();
+    QVERIFY(filter->GetIntersectedItems().isEmpty());
+    QCOMPARE(filter->GetPropertyString(QStringLiteral("IntersectedItems"), QString()), QStringLiteral("None"));
+    // The plane the user set is kept for when items come back.
+    QCOMPARE(filter->GetPropertyDouble(QStringLiteral("PlaneValue"), -1.0), 1.25);
+    QCOMPARE(filter->GetPropertyDouble(QStringLiteral("NormalX"), -1.0), 1.0);
+    // The counts agree: no sample, none remaining, none selected.
+    QCOMPARE(filter->GetTotalSamples(), qint64(0));
+    QCOMPARE(filter->GetPropertyInt(QStringLiteral("TotalSamples"), -1), qint64(0));
+    QCOMPARE(filter->GetPropertyInt(QStringLiteral("RemainingSamples"), -1), qint64(0));
+    QCOMPARE(filter->GetPropertyInt(QStringLiteral("SelectedSamples"), -1), qint64(0));
 }
 
 QTEST_MAIN(TestPlaneIntersectDataFilter)

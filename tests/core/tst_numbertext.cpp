@@ -14,6 +14,8 @@ class TestNumberText : public QObject
 private slots:
     void validate_data();
     void validate();
+    void readVector_data();
+    void readVector();
     void storeFindAndInsert();
     void displayNumberText_data();
     void displayNumberText();
@@ -87,6 +89,49 @@ void TestNumberText::validate()
     QFETCH(double, maximum);
     QFETCH(bool, valid);
     QCOMPARE(ValidateNumberText(text, mode, minimum, maximum), valid);
+}
+
+void TestNumberText::readVector_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<DVector3D>("expected");
+    QTest::addColumn<QString>("why");
+
+    const int read = SVectorText::Status_Read;
+    const int refused = SVectorText::Status_Refused;
+    const DVector3D none;
+    QTest::newRow("commas and blanks") << "0, 0.5, 0" << read << DVector3D(0, 0.5, 0) << QString();
+    QTest::newRow("blanks") << "0 0.5 0" << read << DVector3D(0, 0.5, 0) << QString();
+    QTest::newRow("semicolons") << "0;0.5;0" << refused << none << "\"0;0.5;0\" is not a number";
+    QTest::newRow("empty") << "" << int(SVectorText::Status_Empty) << none << QString();
+    QTest::newRow("only blanks") << "   " << int(SVectorText::Status_Empty) << none << QString();
+    QTest::newRow("two numbers") << "1,2" << read << DVector3D(1, 2, 0) << QString();
+    QTest::newRow("one number in blanks") << " 5 " << read << DVector3D(5, 0, 0) << QString();
+    QTest::newRow("blanks around each number") << " 1 , 2 ,3 " << read << DVector3D(1, 2, 3) << QString();
+    QTest::newRow("exponents and signs") << "1e3,-2.5,+.5" << read << DVector3D(1000, -2.5, 0.5) << QString();
+    QTest::newRow("blank runs and tabs") << "1  2\t3" << read << DVector3D(1, 2, 3) << QString();
+    QTest::newRow("empty part") << "1,,2" << refused << none << "a comma stands where a number should be";
+    QTest::newRow("trailing comma") << "1,2," << refused << none << "a comma stands where a number should be";
+    QTest::newRow("four numbers") << "1 2 3 4" << refused << none << "it holds more than three numbers";
+    QTest::newRow("word") << "a,1" << refused << none << "\"a\" is not a number";
+    QTest::newRow("blanks inside a comma part") << "1, 2 3" << refused << none << "\"2 3\" is not a number";
+    QTest::newRow("infinite") << "1 inf 0" << refused << none << "\"inf\" is not a finite number";
+    QTest::newRow("nan") << "nan,0,0" << refused << none << "\"nan\" is not a finite number";
+}
+
+void TestNumberText::readVector()
+{
+    QFETCH(QString, text);
+    QFETCH(int, status);
+    QFETCH(DVector3D, expected);
+    QFETCH(QString, why);
+    const SVectorText read = ReadVectorText(text);
+    QCOMPARE(int(read.status), status);
+    QCOMPARE(read.refusal, why);
+    QCOMPARE(read.vector.x, expected.x);
+    QCOMPARE(read.vector.y, expected.y);
+    QCOMPARE(read.vector.z, expected.z);
 }
 
 void TestNumberText::storeFindAndInsert()

@@ -1,11 +1,17 @@
 // The dock base: its defaults, how it reacts to the active simulation and to
-// its siblings, and that connections made the main window's way reach the
-// derived dock's slots.
+// its siblings, that connections made the main window's way reach the
+// derived dock's slots, how a vector field's text is read and that keys
+// pressed in a dock stay there.
 
+#include "core/prompt.h"
 #include "frame/selectablemanager.h"
 #include "ui/dock/dockwidget.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QMainWindow>
+#include <QShortcut>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -63,6 +69,29 @@ public slots:
     void SlotSelectableDoubleClicked(QVector<ISelectable *> selectables) { openedLists.append(selectables); }
 };
 
+// Takes double-clicks one by one only, or whole selections.
+class COneAtATimeDock : public CDockWidget
+{
+    Q_OBJECT
+
+public:
+    QList<ISelectable *> opened;
+
+public slots:
+    void SlotSelectableDoubleClicked(ISelectable *selectable) { opened.append(selectable); }
+};
+
+class CSelectionDock : public CDockWidget
+{
+    Q_OBJECT
+
+public:
+    QList<QVector<ISelectable *>> opened;
+
+public slots:
+    void SlotSelectableDoubleClicked(QVector<ISelectable *> selectables) { opened.append(selectables); }
+};
+
 class CTransformDock : public CDockWidgetCountingDock
 {
     Q_OBJECT
@@ -110,8 +139,10 @@ private slots:
     void listToOpenReachesTheDocksOwnSlot_data();
     void listToOpenReachesTheDocksOwnSlot();
     void clickReceiverIsAnnounced();
-    void toDVector3D_data();
-    void toDVector3D();
+    void selectionsReachTheDocks();
+    void readVectorField_data();
+    void readVectorField();
+    void keysPressedInADockStayThere();
 };
 
 void TestDockWidget::defaults()
@@ -266,47 +297,114 @@ void TestDockWidget::clickReceiverIsAnnounced()
     QCOMPARE(window.receivers, (QList<IMouseClickReceiver *>{&dock, nullptr}));
 }
 
-void TestDockWidget::toDVector3D_data()
+void TestDockWidget::selectionsReachTheDocks()
 {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("separator");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<DVector3D>("expected");
+    CSelectableManager *manager = CSelectableManager::Instance();
+    COneAtATimeDock one;
+    CSelectionDock whole;
+    QVERIFY(ConnectDock(&one, nullptr, manager));
+    QVERIFY(ConnectDock(&whole, nullptr, manager));
+    ISelectable *a = FakeSelectable(0x10);
+    ISelectable *b = FakeSelectable(0x20);
 
-    const QString comma = QStringLiteral(",");
-    QTest::newRow("empty is the unset vector") << QString() << comma << true << DVector3D(999999, 999999, 999999);
-    QTest::newRow("two numbers") << QStringLiteral("1,2") << comma << true << DVector3D(1, 2, 0);
-    QTest::newRow("one number in blanks") << QStringLiteral(" 5 ") << comma << true << DVector3D(5, 0, 0);
-    QTest::newRow("blanks around each number")
-        << QStringLiteral(" 1 , 2 ,3 ") << comma << true << DVector3D(1, 2, 3);
-    QTest::newRow("exponents and signs") << QStringLiteral("1e3,-2.5,+.5") << comma << true
-                                         << DVector3D(1000, -2.5, 0.5);
-    QTest::newRow("blank separator") << QStringLiteral("1 2 3") << QStringLiteral(" ") << true << DVector3D(1, 2, 3);
-    QTest::newRow("empty part") << QStringLiteral("1,,2") << comma << false << DVector3D(1, 0, 0);
-    QTest::newRow("trailing separator") << QStringLiteral("1,2,") << comma << false << DVector3D(1, 2, 0);
-    QTest::newRow("four parts") << QStringLiteral("1,2,3,4") << comma << false << DVector3D(0, 0, 0);
-    QTest::newRow("first part no number") << QStringLiteral("a,1") << comma << false << DVector3D(0, 0, 0);
-    QTest::newRow("read so far is kept") << QStringLiteral("1,a") << comma << false << DVector3D(1, 0, 0);
-    QTest::newRow("only blanks") << QStringLiteral("   ") << comma << false << DVector3D(0, 0, 0);
-    // The C locale: a decimal comma is no number.
-    QTest::newRow("decimal comma") << QStringLiteral("1,5") << QStringLiteral(" ") << false << DVector3D(0, 0, 0);
+    emit manager->SignalSelectableDoubleClicked(QList<ISelectable *>{a, b});
+    QCOMPARE(whole.opened, (QList<QVector<ISelectable *>>{{a, b}}));
+    // Several at once mean nothing to a dock that edits one.
+    QVERIFY(one.opened.isEmpty());
+
+    emit manager->SignalSelectableDoubleClicked(QList<ISelectable *>{b});
+    QCOMPARE(one.opened, QList<ISelectable *>{b});
+    QCOMPARE(whole.opened.size(), 2);
 }
 
-void TestDockWidget::toDVector3D()
+void TestDockWidget::readVectorField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("emptyIsUnset");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<DVector3D>("expected");
+    QTest::addColumn<QString>("told");
+
+    const DVector3D untouched(7, 8, 9);
+    QTest::newRow("commas") << "0, 0.5, 0" << false << true << DVector3D(0, 0.5, 0) << QString();
+    QTest::newRow("blanks") << "0 0.5 0" << false << true << DVector3D(0, 0.5, 0) << QString();
+    QTest::newRow("semicolons") << "0;0.5;0" << false << false << untouched
+                                << "Reference Point: \"0;0.5;0\" is not a vector: \"0;0.5;0\" is not a number.";
+    QTest::newRow("four numbers") << "1 2 3 4" << true << false << untouched
+                                  << "Reference Point: \"1 2 3 4\" is not a vector: it holds more than three numbers.";
+    QTest::newRow("empty is unset") << "" << true << true << DVector3D(999999, 999999, 999999) << QString();
+    QTest::newRow("empty is nothing") << " " << false << false << untouched << QString();
+}
+
+void TestDockWidget::readVectorField()
 {
     QFETCH(QString, text);
-    QFETCH(QString, separator);
-    QFETCH(bool, ok);
+    QFETCH(bool, emptyIsUnset);
+    QFETCH(bool, read);
     QFETCH(DVector3D, expected);
-    bool parsed = !ok;
-    const DVector3D point = CDockWidget::ToDVector3D(text, separator, &parsed);
-    QCOMPARE(parsed, ok);
-    QCOMPARE(point.x, expected.x);
-    QCOMPARE(point.y, expected.y);
-    QCOMPARE(point.z, expected.z);
-    // The flag is optional.
-    const DVector3D again = CDockWidget::ToDVector3D(text, separator, nullptr);
-    QCOMPARE(again.x, expected.x);
+    QFETCH(QString, told);
+
+    CScriptedPromptService prompts;
+    IPromptService *previous = Prompt::Install(&prompts);
+    CDockWidget dock;
+    DVector3D vector(7, 8, 9);
+    // The label's line break is no part of the name the box gives.
+    QCOMPARE(dock.ReadVectorField(text, QStringLiteral("Reference\nPoint"), vector, emptyIsUnset), read);
+    QCOMPARE(vector, expected);
+    // The same refused text, as the next focus change brings it, is told once.
+    QCOMPARE(dock.ReadVectorField(text, QStringLiteral("Reference\nPoint"), vector, emptyIsUnset), read);
+    Prompt::Install(previous);
+
+    if (told.isEmpty()) {
+        QVERIFY(prompts.Transcript().isEmpty());
+        return;
+    }
+    QCOMPARE(prompts.Transcript().size(), 1);
+    const CScriptedPromptService::SAsked &asked = prompts.Transcript().first();
+    QCOMPARE(asked.title, QStringLiteral("Input Error"));
+    QCOMPARE(asked.icon, PromptIcon_Warning);
+    QCOMPARE(asked.text, told);
+}
+
+void TestDockWidget::keysPressedInADockStayThere()
+{
+    QMainWindow window;
+    auto *selectAll = new QAction(QStringLiteral("Select All"), &window);
+    selectAll->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_A));
+    auto *save = new QAction(QStringLiteral("Save"), &window);
+    save->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_S));
+    window.addActions({selectAll, save});
+    QSignalSpy selectedAll(selectAll, &QAction::triggered);
+    QSignalSpy saved(save, &QAction::triggered);
+
+    auto *dock = new CDockWidget(&window);
+    auto *contents = new QWidget;
+    auto *box = new QCheckBox(QStringLiteral("NS Residual Drop Of"), contents);
+    auto *ownShortcut = new QShortcut(QKeySequence(Qt::CTRL + Qt::Key_D), contents);
+    QSignalSpy ownPressed(ownShortcut, &QShortcut::activated);
+    (new QVBoxLayout(contents))->addWidget(box);
+    dock->setWidget(contents);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    window.setCentralWidget(new QWidget);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // A click on the check box gives it the focus; Ctrl+A then is the dock's.
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->hasFocus());
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(selectedAll.count(), 0);
+    // The program-wide keys and the dock's own shortcuts still work.
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(saved.count(), 1);
+    QTest::keyClick(box, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(ownPressed.count(), 1);
+
+    // Outside the dock the window's shortcut works as before.
+    window.centralWidget()->setFocusPolicy(Qt::StrongFocus);
+    window.centralWidget()->setFocus();
+    QTest::keyClick(window.centralWidget(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(selectedAll.count(), 1);
 }
 
 QTEST_MAIN(TestDockWidget)

@@ -43,6 +43,7 @@ private slots:
     void removingTheLastRowOfAGroupDeletesIt();
     void groupWithOnlyHiddenRowsIsHidden();
     void updateSelectableRetextsAndRegroups();
+    void descriptionsShowWhole();
     void applyDefaultMaskEnablesRowsWithinTheMask_data();
     void applyDefaultMaskEnablesRowsWithinTheMask();
     void updateRowFontFollowsTheHighlight();
@@ -417,6 +418,25 @@ void TestItemPanel::updateSelectableRetextsAndRegroups()
     QCOMPARE(Layout(f.CategoryTree()),
              QStringLiteral("Zones (0 / 2)(outlet (0 / 1)(outlet),wall (0 / 1)(wall)) Surfaces Cuts"));
     QCOMPARE(Layout(f.HierarchyTree()), QStringLiteral("outlet wall"));
+}
+
+void TestItemPanel::descriptionsShowWhole()
+{
+    CPanelFixture f;
+    CPanelSelectable *s = f.Add(kMaskA, QStringLiteral("wall"));
+    const QString description = QStringLiteral("No Slip (Wall Function), 12 faces of block 3");
+    s->m_texts = QStringList{QStringLiteral("wall"), description};
+    f.panel->UpdateSelectable(s);
+    f.panel->resize(260, 400);
+    f.panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.panel.get(), 60000));
+    CTreeWidget *tree = f.CategoryTree();
+    tree->expandAll();
+    const QTreeWidgetItem *row = FindRow(tree, QStringLiteral("wall"));
+    QVERIFY(row);
+    QCOMPARE(row->text(1), description);
+    // However narrow the panel, the whole text shows on hover.
+    QCOMPARE(row->toolTip(1), description);
 }
 
 void TestItemPanel::applyDefaultMaskEnablesRowsWithinTheMask_data()

@@ -177,6 +177,7 @@ private slots:
     void rightButtonAsksForThePopupMenu();
     void doubleClickReachesTheSelectable_data();
     void doubleClickReachesTheSelectable();
+    void doubleClickOnASelectionOpensItWhole();
     void deleteAndReturnAskTheSimulation_data();
     void deleteAndReturnAskTheSimulation();
     void viewSwitchShowsThePage();
@@ -463,6 +464,48 @@ void TestItemPanelCommands::doubleClickReachesTheSelectable()
     QCOMPARE(doubleClicked.count(), notified);
     if (notified)
         QCOMPARE(doubleClicked.at(0).at(0).value<ISelectable *>(), static_cast<ISelectable *>(f.selectables.front().get()));
+}
+
+void TestItemPanelCommands::doubleClickOnASelectionOpensItWhole()
+{
+    CPanelFixture f;
+    f.Add(kMaskA, QStringLiteral("wall"));
+    f.Add(kMaskA, QStringLiteral("inlet"));
+    f.Add(kMaskA, QStringLiteral("outlet"));
+    f.panel->ApplyDefaultMask();
+    f.panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.panel.get(), 60000));
+    CTreeWidget *tree = f.CategoryTree();
+    tree->expandAll();
+    // Two rows chosen as a user does: a click, then a Control-click.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, CenterOf(tree, FindRow(tree, QStringLiteral("wall"))));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier, CenterOf(tree, FindRow(tree, QStringLiteral("outlet"))));
+    QCOMPARE(SelectedSelectables(f), (QStringList{"outlet", "wall"}));
+    qRegisterMetaType<QList<ISelectable *>>();
+    QSignalSpy one(CSelectableManager::Instance(),
+                   QOverload<ISelectable *>::of(&CSelectableManager::SignalSelectableDoubleClicked));
+    QSignalSpy several(CSelectableManager::Instance(),
+                       QOverload<const QList<ISelectable *> &>::of(&CSelectableManager::SignalSelectableDoubleClicked));
+
+    // The double-click's first click chooses the row alone; the whole
+    // selection comes back and is what the docks are opened on.
+    DoubleClick(tree, CenterOf(tree, FindRow(tree, QStringLiteral("outlet"))));
+    QCOMPARE(one.count(), 0);
+    QCOMPARE(several.count(), 1);
+    const auto opened = several.at(0).at(0).value<QList<ISelectable *>>();
+    QStringList names;
+    for (const ISelectable *s : opened)
+        names.append(s->GetColumnText(0));
+    names.sort();
+    QCOMPARE(names, (QStringList{"outlet", "wall"}));
+    QCOMPARE(SelectedSelectables(f), (QStringList{"outlet", "wall"}));
+    QCOMPARE(SelectedTexts(tree), (QStringList{"outlet", "wall"}));
+
+    // A double-click on a row outside the selection opens that row alone.
+    DoubleClick(tree, CenterOf(tree, FindRow(tree, QStringLiteral("inlet"))));
+    QCOMPARE(one.count(), 1);
+    QCOMPARE(several.count(), 1);
+    QCOMPARE(SelectedSelectables(f), QStringList{"inlet"});
 }
 
 void TestItemPanelCommands::deleteAndReturnAskTheSimulation_data()

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace ListDialogDriver;
@@ -41,6 +42,7 @@ private slots:
     void noDisplayRow_data();
     void noDisplayRow();
     void rowPickedThroughTwoColumnsOnce();
+    void descriptionsShowWhole();
     void rowsWithCurrent_data();
     void rowsWithCurrent();
     void filter_data();
@@ -165,6 +167,33 @@ void TestListDialog::rowPickedThroughTwoColumnsOnce()
     QCOMPARE(rows.size(), 2);
     std::sort(rows.begin(), rows.end());
     QCOMPARE(rows, (QVector<int>{0, 2}));
+}
+
+void TestListDialog::descriptionsShowWhole()
+{
+    CListDialog dialog;
+    dialog.SetColumnCount(2);
+    dialog.SetHeaderLabels({"Parameter", "Description"});
+    const QStringList descriptions{QStringLiteral("Static pressure over the free-stream dynamic pressure, at nodes"),
+                                   QStringLiteral("Mach number")};
+    dialog.SetRows({"cp", "mach"}, 0, false);
+    dialog.SetRows(descriptions, 1, false);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, 60000));
+    auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("m_pTable"));
+    QVERIFY(table);
+    // The last column reaches no further than the table shows, and is wide
+    // enough for the longest description on one line or, where the screen
+    // leaves no room for that, its row is tall enough for it wrapped.
+    QVERIFY(table->columnViewportPosition(1) + table->columnWidth(1) <= table->viewport()->width());
+    const int needed = table->fontMetrics().horizontalAdvance(descriptions.first());
+    const bool oneLine = table->columnWidth(1) > needed;
+    const bool wrapped = table->wordWrap() && table->rowHeight(0) >= 2 * table->fontMetrics().lineSpacing();
+    QVERIFY2(oneLine || wrapped, qPrintable(QStringLiteral("%1 <= %2, row %3")
+                                                .arg(table->columnWidth(1))
+                                                .arg(needed)
+                                                .arg(table->rowHeight(0))));
+    QVERIFY(table->columnWidth(0) >= table->fontMetrics().horizontalAdvance(QStringLiteral("mach")));
 }
 
 void TestListDialog::rowsWithCurrent_data()

@@ -7,15 +7,24 @@
 #include "analysis/filters/datafiltermanager.h"
 
 #include "core/analysisstate.h"
+#include "core/datareferencehead.h"
 #include "core/filequestion.h"
 #include "core/prompt.h"
 #include "core/services/progress.h"
+#include "ui/dialogs/dialogregistration.h"
+#include "ui/dialogs/issuesdialog.h"
 #include "ui/mainwindow/analyzeitemviewer.h"
+#include "ui/runner/dialogfactories.h"
+#include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSplitter>
@@ -92,6 +101,50 @@ public:
     }
 
     bool refuses = false;
+};
+
+// A simulation of module 7 that stands for a data file: its reference is
+// the head every module's reference starts with, naming that file.
+class CFileRestartSimulation : public CRestartSimulation
+{
+public:
+    explicit CFileRestartSimulation(const QString &file)
+        : CRestartSimulation(QFileInfo(file).fileName(), 7), m_file(file)
+    {
+    }
+    QByteArray WriteDataReference() const override
+    {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << qint64(7) << m_file << QFileInfo(m_file).absolutePath();
+        return bytes;
+    }
+    bool MatchesDataReference(const QByteArray &bytes) const override { return bytes == WriteDataReference(); }
+
+private:
+    QString m_file;
+};
+
+// Reopens a file simulation when its file is there, and says so otherwise.
+class CFileRestartModule : public CPlainModule
+{
+public:
+    CFileRestartModule() : CPlainModule(7, QStringLiteral("M7")) {}
+
+    qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) override
+    {
+        QDataStream in(bytes);
+        SDataReferenceHead head;
+        if (!ReadDataReferenceHead(in, head))
+            return -1;
+        Journal().append(QStringLiteral("reopen %1 %2").arg(head.filePath).arg(viewerId));
+        if (!QFileInfo(head.filePath).isFile()) {
+            Prompt::Critical(nullptr, QStringLiteral("Open Simulation"), QStringLiteral("Failed to open the data file"));
+            return -1;
+        }
+        return CSimulationManager::Instance()->AddSimulation(new CFileRestartSimulation(head.filePath),
+                                                             viewerId == -1 ? 1 : viewerId);
+    }
 };
 
 // Hands every call to a progress the test keeps.
@@ -217,6 +270,8 @@ private slots:
     void badFilesChangeNothing();
     void everyCutPointChangesNothing();
     void refusedCloseChangesNothing();
+    void movedDataFileClosesNothing();
+    void movedDataFileLocated();
     void maximisedPaneIsRestored();
     void cancelKeepsWhatWasRestored();
     void exportFailureKeepsOldFile();
@@ -261,14 +316,17 @@ void TestMainWindowRestart::initTestCase()
     Prompt::Install(&m_prompts);
     for (const int id : {5, 6})
         m_modules.append(new CRestartModule(id));
+    m_modules.append(new CFileRestartModule);
     GetModuleRegistry().Modules() = m_modules;
 }
 
 void TestMainWindowRestart::init()
 {
     Journal().clear();
-    for (IModuleInterface *module : qAsConst(m_modules))
-        static_cast<CRestartModule *>(module)->refuses = false;
+    for (IModuleInterface *module : qAsConst(m_modules)) {
+        if (auto *restart = dynamic_cast<CRestartModule *>(module))
+            restart->refuses = false;
+    }
     m_window = std::make_unique<CMainWindow>(nullptr, RecordingServices());
     m_window->ShowRestored();
     m_prompts.ClearTranscript();
@@ -737,6 +795,78 @@ void TestMainWindowRestart::refusedCloseChangesNothing()
     QCOMPARE(Messages().size(), 1);
     QVERIFY(Messages().first().endsWith(QStringLiteral("Unsaved changes. Close?")));
     QVERIFY(Journal().filter(QStringLiteral("destroy")).isEmpty());
+}
+
+void TestMainWindowRestart::movedDataFileClosesNothing()
+{
+    // A restart file of a simulation whose data file then moved.
+    QVERIFY(QDir().mkpath(Path(QStringLiteral("case"))));
+    const QString data = WriteFile(QStringLiteral("case/a.dat"), "data");
+    QVERIFY(!data.isEmpty());
+    const qint64 file = CSimulationManager::Instance()->AddSimulation(new CFileRestartSimulation(data), 1);
+    ExportComplete(QStringLiteral("moved"));
+    CSimulationManager::Instance()->CloseSimulationInViewer(file, 1);
+    QVERIFY(QFile::rename(data, Path(QStringLiteral("a.dat"))));
+    // The session the import would replace, unchanged, with nothing to ask.
+    OpenActive(QStringLiteral("s1"), 5);
+    const QString before = Snapshot();
+    Journal().clear();
+    m_prompts.ClearTranscript();
+    int shownProgress = 0;
+    Progress::InstallFactory([&shownProgress](const QString &, const QString &, qint64) {
+        ++shownProgress;
+        return std::unique_ptr<IProgress>(new CSilentProgress);
+    });
+
+    // Nobody locates the file: the import is refused before anything closes.
+    ImportComplete(Path(QStringLiteral("moved.crst")));
+    QCOMPARE(Snapshot(), before);
+    QVERIFY(Journal().filter(QStringLiteral("destroy")).isEmpty());
+    QVERIFY(Journal().filter(QStringLiteral("reopen")).isEmpty());
+    QCOMPARE(shownProgress, 0);
+    const QStringList messages = Messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first(), QStringLiteral("%1|Complete Restart File|The complete restart file was not imported: "
+                                              "files its simulations need are missing. Nothing was closed.")
+                                   .arg(int(PromptIcon_Critical)));
+    QCOMPARE(m_prompts.Transcript().last().informativeText, QDir::toNativeSeparators(data));
+}
+
+void TestMainWindowRestart::movedDataFileLocated()
+{
+    QVERIFY(QDir().mkpath(Path(QStringLiteral("case"))));
+    const QString data = WriteFile(QStringLiteral("case/b.dat"), "data");
+    QVERIFY(!data.isEmpty());
+    const qint64 file = CSimulationManager::Instance()->AddSimulation(new CFileRestartSimulation(data), 1);
+    ExportComplete(QStringLiteral("located"));
+    CSimulationManager::Instance()->CloseSimulationInViewer(file, 1);
+    const QString moved = Path(QStringLiteral("b.dat"));
+    QVERIFY(QFile::rename(data, moved));
+    OpenActive(QStringLiteral("s1"), 5);
+    Journal().clear();
+    m_prompts.ClearTranscript();
+
+    // The issues dialog shows the missing file; Browse points at where it went.
+    UiDialogRegistration::RegisterDialogs();
+    CScriptedDialogRunner runner;
+    CDialogRunnerScope scope(&runner);
+    QString headline;
+    runner.QueueDialog([&headline](QDialog &dialog) {
+        headline = dialog.findChild<QLabel *>(QStringLiteral("m_pHeadlineT"))->text();
+        dialog.findChild<QAbstractButton *>(QStringLiteral("m_pBrowseB"))->click();
+        return dialog.result();
+    });
+    m_prompts.QueueFiles({Path(QStringLiteral("located.crst"))});
+    m_prompts.QueueFiles({moved});
+    m_window->SlotImportCompleteRestart();
+    Flush();
+    QCOMPARE(headline, QStringLiteral("%1 was not found.").arg(QDir::toNativeSeparators(data)));
+    QCOMPARE(runner.PendingSteps(), 0);
+    // The session made way for the restart's simulation, read from the new place.
+    QCOMPARE(Journal().filter(QStringLiteral("reopen")), QStringList{QStringLiteral("reopen %1 1").arg(moved)});
+    QCOMPARE(Journal().filter(QStringLiteral("destroy s1")).size(), 1);
+    QVERIFY(Messages().isEmpty());
+    DialogFactories::Register(QLatin1String(kIssuesDialogName), DialogFactory());
 }
 
 void TestMainWindowRestart::maximisedPaneIsRestored()

@@ -1,12 +1,17 @@
 // Progress of long work: the scripted object cancels at its step, the silent
 // default never does, and the dialog's Cancel button stops the work.
 
+#include "core/prompt.h"
 #include "core/services/progress.h"
+#include "ui/runner/dialogprompt.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/runner/progressdialog.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 namespace
@@ -50,6 +55,7 @@ private slots:
     void dialogScalesHugeCounts();
     void questionsShowAboveTheProgress();
     void progressDueDuringAQuestionWaits();
+    void messageBoxesShowAboveTheProgress();
 };
 
 void TestProgress::scriptedCancelsAtItsStep_data()
@@ -184,6 +190,34 @@ void TestProgress::progressDueDuringAQuestionWaits()
     QVERIFY(!shownOverQuestion);
     // After the question the work's progress shows.
     QTRY_VERIFY_WITH_TIMEOUT(progress.Dialog().isVisible(), 60000);
+}
+
+void TestProgress::messageBoxesShowAboveTheProgress()
+{
+    CDialogPromptService service;
+    IPromptService *previous = Prompt::Install(&service);
+    CProgressDialog progress("Complete Restart File", "Reopening simulations...", 10);
+    progress.Dialog().setMinimumDuration(0);
+    QVERIFY(progress.SetStep(1));
+    QVERIFY(progress.Dialog().isVisible());
+
+    // An error box of the work, as the modules ask: the progress is out of
+    // its way while it is open, and back once it is answered.
+    bool boxShown = false;
+    bool progressHidden = false;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()), 60000);
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        boxShown = box->isVisible();
+        progressHidden = !progress.Dialog().isVisible();
+        box->done(QMessageBox::Ok);
+    });
+    Prompt::Critical(nullptr, QStringLiteral("Open Simulation"), QStringLiteral("Failed to open the data file"));
+    Prompt::Install(previous);
+    QVERIFY(boxShown);
+    QVERIFY(progressHidden);
+    QVERIFY(progress.Dialog().isVisible());
+    QVERIFY(progress.SetStep(2));
 }
 
 QTEST_MAIN(TestProgress)

@@ -91,10 +91,15 @@ void CPlaneIntersectDataFilter::SetIntersectedItems(const QVector<qint64> &itemI
 {
     if (m_intersectors.empty())
         return;
-    SetPropertyInt(QStringLiteral("IntersectedItems"), itemIds.size());
+    TakeIntersectedItems(itemIds);
+    SampleOnceAtItsPlane();
+}
+
+void CPlaneIntersectDataFilter::TakeIntersectedItems(const QVector<qint64> &itemIds)
+{
+    ShowIntersectedItemCount(itemIds.size());
     for (const std::unique_ptr<CPlaneIntersector> &intersector : m_intersectors)
         intersector->SetSubjects(itemIds);
-    SampleOnceAtItsPlane();
 }
 
 void CPlaneIntersectDataFilter::SampleOnceAtItsPlane()
@@ -235,10 +240,13 @@ void CPlaneIntersectDataFilter::SlotSelectableDeleted(ISelectable *selectable)
     if (!selectable)
         return;
     QVector<qint64> items = GetIntersectedItems();
-    if (!items.contains(selectable->GetSelectableId()))
+    if (!items.contains(selectable->GetSelectableId()) || m_intersectors.empty())
         return;
     items.removeAll(selectable->GetSelectableId());
-    SetIntersectedItems(items);
+    // The plane stays where it was (a closing simulation takes its items
+    // one by one): what is left is cut there, and none left is no sample.
+    TakeIntersectedItems(items);
+    UpdateSamples();
 }
 
 void CPlaneIntersectDataFilter::SlotSelectableUpdated(ISelectable *selectable)

@@ -60,6 +60,8 @@ public:
     // Takes the new items, moves the plane to the middle of their extent and
     // samples there, once.
     void SetIntersectedItems(const QVector<qint64> &itemIds);
+    // The sheet's "Intersected Items": the count, or "None" without any.
+    void ShowIntersectedItemCount(qint64 count);
     // Rebuilds time slots, intersectors and samples from the sheet, then
     // recounts. Nothing while the simulation is not open.
     void UpdateSamples();
@@ -97,6 +99,8 @@ private:
     const DVector3D *SamplePoint(int sample) const;
     // The normal and offset of the sheet's plane.
     DVector3D SheetNormal() const;
+    // The items every intersector cuts, and their count in the sheet.
+    void TakeIntersectedItems(const QVector<qint64> &itemIds);
     // Marks the cuts of an updated selectable as out of date.
     void MarkItemsPending(qint64 selectableId);
     // The plane to the middle of the items' extent, then one sampling there

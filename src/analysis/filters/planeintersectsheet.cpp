@@ -92,6 +92,7 @@ void CPlaneIntersectDataFilter::BuildInfoProperties()
     SetProperty(CDataProperty::CreateTextWithButton(kPlaneSource, kPlaneItems, QStringLiteral("Intersected Items"),
                                                     QStringLiteral("Not Set"), QString(),
                                                     QString::number(itemCount), true, 0));
+    ShowIntersectedItemCount(itemCount);
     SetProperty(CDataProperty(kPlaneSource, QStringLiteral("IgnoreHoles"), QStringLiteral("Ignore Holes"),
                               DataPropertyCheckBox, QStringLiteral("1")));
     for (const char *name : kPlaneNormalNames)
@@ -144,6 +145,14 @@ void CPlaneIntersectDataFilter::OnPropertyParameterChanged(const QString &name, 
     if (planeChanged)
         UpdatePlaneValueRange();
     CDataFilter::OnPropertyParameterChanged(name, parameter);
+}
+
+void CPlaneIntersectDataFilter::ShowIntersectedItemCount(qint64 count)
+{
+    if (count > 0)
+        SetPropertyInt(kPlaneItems, count);
+    else
+        SetPropertyValue(kPlaneItems, QStringLiteral("None"));
 }
 
 void CPlaneIntersectDataFilter::OnPropertyButtonClicked(const QString &name)

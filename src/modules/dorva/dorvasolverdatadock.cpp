@@ -18,6 +18,7 @@
 #include "modules/dorva/model/dorvasections.h"
 #include "modules/dorva/model/dorvasolver.h"
 #include "modules/kelvo/model/componentlists.h"
+#include "modules/solverfiles/model/tablepoints.h"
 #include "modules/unstructured/unsparameterdrophandler.h"
 #include "ui/dialogs/listdialog.h"
 #include "ui/runner/dialogrunner.h"
@@ -32,6 +33,10 @@
 namespace
 {
 const double kDorvaDockUnset = 999999.0;
+// The residual drop the record starts with and the dock offers again.
+const double kDorvaDockResDropDefault = 6.0;
+// The record's default of the external acceleration, which nothing reads.
+const double kDorvaDockAccelerationDefault = -1.0;
 
 QString DorvaDockNumber(double value)
 {
@@ -533,10 +538,12 @@ void CDorvaSolverDataDock::ShowSettings(const CDorvaSolver &solver)
     f.m_pIterationE->setValue(int(integer("Steps.IterationCount", 5000)));
     f.m_pSaveEveryE->setValue(int(integer("Steps.SaveCheckPointEvery", 200)));
     f.m_pSaveDirectoryE->setText(text("Steps.SaveDirectory"));
-    const bool useDrop = flag("Steps.UseResConverge", true);
+    // Checked exactly while the input file gets the stop criterion.
+    const double drop = real("Steps.ResConverge", kDorvaDockResDropDefault);
+    const bool useDrop = drop != kDorvaDockUnset;
     f.m_pNSResDropT->setChecked(useDrop);
     f.m_pNSResDropE->setEnabled(useDrop);
-    f.m_pNSResDropE->setValue(real("Steps.ResConverge", 6.0));
+    f.m_pNSResDropE->setValue(useDrop ? drop : kDorvaDockResDropDefault);
     f.m_pKineticsTimeSplitCB->setChecked(flag("Kinetics.TimeSplit", false));
     const int preset = int(integer("CFL.Preset", 1));
     f.m_pCFLPresetCB->setCurrentIndex(preset);
@@ -562,11 +569,15 @@ void CDorvaSolverDataDock::ShowGasSettings(const CDorvaSolver &solver)
         return solver.GetDouble(QLatin1String(key), defaultValue);
     };
     auto text = [&solver](const char *key) { return solver.GetString(QLatin1String(key), QString()); };
-    // Shown so that confirming the field stores what it shows: an unset
-    // value empty, the default -1 as a number.
-    f.m_pExternalAccelerationXE->setText(DorvaDockUnsetOrNumber(real("Physical.ExternalAccelerationX", -1.0)));
-    f.m_pExternalAccelerationYE->setText(DorvaDockUnsetOrNumber(real("Physical.ExternalAccelerationY", -1.0)));
-    f.m_pExternalAccelerationZE->setText(DorvaDockUnsetOrNumber(real("Physical.ExternalAccelerationZ", -1.0)));
+    // The default -1 and the unset value are both "not given": the field
+    // shows its placeholder "Default", as the other fields do.
+    const auto acceleration = [&real](const char *key) {
+        const double value = real(key, kDorvaDockAccelerationDefault);
+        return value == kDorvaDockAccelerationDefault ? QString() : DorvaDockUnsetOrNumber(value);
+    };
+    f.m_pExternalAccelerationXE->setText(acceleration("Physical.ExternalAccelerationX"));
+    f.m_pExternalAccelerationYE->setText(acceleration("Physical.ExternalAccelerationY"));
+    f.m_pExternalAccelerationZE->setText(acceleration("Physical.ExternalAccelerationZ"));
     const qint64 distribution = solver.GetInt64(QStringLiteral("Equillibrium.DistributionType"), 0);
     f.m_pDistributionTypeCB->setCurrentIndex(DorvaOfferedPosition(GetDorvaDistributionTypeCodes(), distribution));
     f.m_pSchmidtE->setText(DorvaDockUnsetOrNumber(real("Equillibrium.SchmidtValue", kDorvaDockUnset)));
@@ -832,9 +843,6 @@ void CDorvaSolverDataDock::refreshFileData(SEntryList &list)
     auto integer = [&](const char *key, qint64 defaultValue) {
         return int(solver->GetInt64(prefix + QLatin1String(key), defaultValue));
     };
-    auto real = [&](const char *key) {
-        return QString::number(solver->GetDouble(prefix + QLatin1String(key), 0.0), 'g', 6);
-    };
     Ui_CDorvaSolverDataDock &f = *m_form;
     if (&list == &m_logs) {
         f.m_pLogWriteIntervalCB->setCurrentIndex(integer("WriteInterval", 0));
@@ -850,12 +858,15 @@ void CDorvaSolverDataDock::refreshFileData(SEntryList &list)
         const int type = DorvaOfferedPosition(MakeCodeList3(), integer("Type", 0));
         f.m_pTableTypeCB->setCurrentIndex(type);
         ApplyTableTypeRule(type);
-        f.m_pStartingPointXE->setText(real("StartingPointX"));
-        f.m_pStartingPointYE->setText(real("StartingPointY"));
-        f.m_pStartingPointZE->setText(real("StartingPointZ"));
-        f.m_pEndPointXE->setText(real("EndPointX"));
-        f.m_pEndPointYE->setText(real("EndPointY"));
-        f.m_pEndPointZE->setText(real("EndPointZ"));
+        // A point the file leaves out shows no number, only "Default".
+        const QStringList start = TablePointTexts(*solver, list.group, id, QStringLiteral("StartingPoint"));
+        const QStringList end = TablePointTexts(*solver, list.group, id, QStringLiteral("EndPoint"));
+        f.m_pStartingPointXE->setText(start.at(0));
+        f.m_pStartingPointYE->setText(start.at(1));
+        f.m_pStartingPointZE->setText(start.at(2));
+        f.m_pEndPointXE->setText(end.at(0));
+        f.m_pEndPointYE->setText(end.at(1));
+        f.m_pEndPointZE->setText(end.at(2));
         f.m_pBCNameE->setText(solver->GetString(prefix + QStringLiteral("BCName"), QString()));
     }
 }

@@ -20,6 +20,7 @@ class CDorvaSimulation;
 class CDorvaSolver;
 class CTableWidget;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QTableWidgetItem;
 class Ui_CDorvaSolverDataDock;
@@ -254,7 +255,7 @@ private:
     void StoreNumberOrUnset(const QLineEdit *edit, const char *key);
     void StoreTypedNumber(const QLineEdit *edit, const char *key, double defaultValue);
     void StoreExternalAcceleration(const QLineEdit *edit, const char *key);
-    void StoreVector(const QLineEdit *edit, const char *key);
+    void StoreVector(const QLineEdit *edit, const QLabel *label, const char *key);
     void StorePath(const QLineEdit *edit, const char *key);
     void BrowsePath(QLineEdit *edit, const char *key, const QString &caption, const QString &directory,
                     const QString &filter);

@@ -107,18 +107,19 @@ void CDorvaSolverDataDock::StoreExternalAcceleration(const QLineEdit *edit, cons
     CDorvaSimulation *simulation = FindSimulation();
     if (!simulation)
         return;
+    // The field shows "Default" for both; leaving it empty changes nothing.
+    const double stored = simulation->GetSolver().GetDouble(DorvaEditKey(key), -1.0);
+    if (value == kDorvaEditUnset && (stored == -1.0 || stored == kDorvaEditUnset))
+        return;
     simulation->BeginChange();
     simulation->GetSolver().SetDouble(DorvaEditKey(key), value, -1.0);
     simulation->EndChange(false);
 }
 
-void CDorvaSolverDataDock::StoreVector(const QLineEdit *edit, const char *key)
+void CDorvaSolverDataDock::StoreVector(const QLineEdit *edit, const QLabel *label, const char *key)
 {
-    bool ok = false;
-    DVector3D value = ToDVector3D(edit->text(), QStringLiteral(","), &ok);
-    if (!ok)
-        value = ToDVector3D(edit->text(), QStringLiteral(" "), &ok);
-    if (!ok || !std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z))
+    DVector3D value;
+    if (!ReadVectorField(edit->text(), label->text(), value, true))
         return;
     const DVector3D unset(kDorvaEditUnset, kDorvaEditUnset, kDorvaEditUnset);
     StoreSetting([&](CDorvaSolver &solver) { solver.SetDVector3D(DorvaEditKey(key), value, unset); });
@@ -383,15 +384,24 @@ void CDorvaSolverDataDock::on_m_pSaveDirectoryE_editingFinished()
 
 void CDorvaSolverDataDock::on_m_pNSResDropT_clicked(bool checked)
 {
-    // Only the user clicks, so no refreshing test.
+    // Only the user clicks, so no refreshing test. The input file writes the
+    // stop criterion exactly while a drop is set: the box sets or clears it.
     if (!FindSimulation())
         return;
-    StoreChangedFlag(checked, "Steps.UseResConverge", true);
+    const double drop = checked ? m_form->m_pNSResDropE->value() : kDorvaEditUnset;
+    StoreSetting([checked, drop](CDorvaSolver &solver) {
+        solver.SetBool(DorvaEditKey("Steps.UseResConverge"), checked, true);
+        // The defaults differ from the value stored, so both stay explicit.
+        solver.SetDouble(DorvaEditKey("Steps.ResConverge"), drop, checked ? kDorvaEditUnset : 6.0);
+    });
     m_form->m_pNSResDropE->setEnabled(checked);
 }
 
 void CDorvaSolverDataDock::on_m_pNSResDropE_valueChanged(double value)
 {
+    // A disabled field's value goes nowhere: the file writes no drop.
+    if (!m_form->m_pNSResDropT->isChecked())
+        return;
     StoreDouble("Steps.ResConverge", value, kDorvaEditUnset);
 }
 
@@ -487,9 +497,9 @@ void CDorvaSolverDataDock::on_m_pRefVelocityE_editingFinished()
 }
 void CDorvaSolverDataDock::on_m_pRefMomentsLengthE_editingFinished()
 {
-    StoreVector(m_form->m_pRefMomentsLengthE, "Ref.MomentLength");
+    StoreVector(m_form->m_pRefMomentsLengthE, m_form->m_pRefMomentsLengthT, "Ref.MomentLength");
 }
 void CDorvaSolverDataDock::on_m_pRefMomentsPointE_editingFinished()
 {
-    StoreVector(m_form->m_pRefMomentsPointE, "Ref.MomentPoint");
+    StoreVector(m_form->m_pRefMomentsPointE, m_form->m_pRefMomentsPointT, "Ref.MomentPoint");
 }

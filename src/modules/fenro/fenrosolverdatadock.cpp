@@ -247,10 +247,13 @@ void CFenroSolverDataDock::RefreshScalars(const CFenroSolver &solver)
     form.m_pIterationE->setValue(static_cast<int>(solver.ReadInt("Steps.IterationCount")));
     form.m_pSaveEveryE->setValue(static_cast<int>(solver.ReadInt("Steps.SaveCheckPointEvery")));
     form.m_pSaveDirectoryE->setText(solver.ReadString("Steps.SaveDirectory"));
-    const bool useResidual = solver.ReadBool("Steps.UseResConverge");
+    // Checked exactly while the input file gets the stop criterion, which
+    // follows the drop alone; unset, the field offers the record's default.
+    const double drop = solver.ReadDouble("Steps.ResConverge");
+    const bool useResidual = drop != SolverKeys::kNotSetDouble;
     form.m_pNSResDropT->setChecked(useResidual);
     form.m_pNSResDropE->setEnabled(useResidual);
-    form.m_pNSResDropE->setValue(solver.ReadDouble("Steps.ResConverge"));
+    form.m_pNSResDropE->setValue(useResidual ? drop : GetFenroSolverDefault(QStringLiteral("Steps.ResConverge")).toDouble());
 
     form.m_pRefMomentsLengthE->setText(FenroDockTriple(solver.GetRefMomentLength()));
     form.m_pRefMomentsPointE->setText(FenroDockTriple(solver.GetRefMomentPoint()));

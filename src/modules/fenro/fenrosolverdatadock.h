@@ -24,6 +24,7 @@ class CFenroSolver;
 class CParameterDropHandler;
 class CTableWidget;
 class ISelectable;
+class QLabel;
 class QLineEdit;
 class QTableWidget;
 class QTableWidgetItem;
@@ -131,7 +132,7 @@ private:
     void StoreChange(Change change);
     void StoreText(QLineEdit *edit);
     void StoreRequiredDouble(QLineEdit *edit, const char *key);
-    void StoreVector(QLineEdit *edit, const char *key);
+    void StoreVector(const QLineEdit *edit, const QLabel *label, const char *key);
 
     // The simulation-type rules, applied also while refreshing; they write
     // only when not refreshing.

@@ -13,6 +13,7 @@
 #include "modules/fenro/fenrosimulation.h"
 #include "modules/fenro/model/fenrohelpcatalogue.h"
 #include "modules/solverfiles/model/recordscopes.h"
+#include "modules/solverfiles/model/tablepoints.h"
 #include "modules/unstructured/unsparameterdrophandler.h"
 #include "ui/runner/dialogrunner.h"
 #include "ui/widgets/tablewidget.h"
@@ -183,9 +184,6 @@ void CFenroSolverDataDock::refreshFileData(SEntryPage &page)
     const auto integer = [&](const char *key, qint64 defaultValue) {
         return static_cast<int>(solver.GetInt64(FenroEntryKey(page.group, id, key), defaultValue));
     };
-    const auto real = [&](const char *key) {
-        return QString::number(solver.GetDouble(FenroEntryKey(page.group, id, key), 0.0), 'g', 6);
-    };
     Ui::CFenroSolverDataDock &form = *m_form;
     if (&page == &m_logs) {
         form.m_pLogWriteIntervalCB->setCurrentIndex(integer("WriteInterval", 0));
@@ -200,12 +198,15 @@ void CFenroSolverDataDock::refreshFileData(SEntryPage &page)
         form.m_pTablePositionStampCB->setCurrentIndex(integer("PositionStamp", 1));
         form.m_pTableShapeCB->setCurrentIndex(integer("Shape", 0));
         form.m_pTableTypeCB->setCurrentIndex(kFenroTableTypeCodes.indexOf(integer("Type", 0)));
-        form.m_pStartingPointXE->setText(real("StartingPointX"));
-        form.m_pStartingPointYE->setText(real("StartingPointY"));
-        form.m_pStartingPointZE->setText(real("StartingPointZ"));
-        form.m_pEndPointXE->setText(real("EndPointX"));
-        form.m_pEndPointYE->setText(real("EndPointY"));
-        form.m_pEndPointZE->setText(real("EndPointZ"));
+        // A point the file leaves out shows no number, only "Default".
+        const QStringList start = TablePointTexts(solver, page.group, id, QStringLiteral("StartingPoint"));
+        const QStringList end = TablePointTexts(solver, page.group, id, QStringLiteral("EndPoint"));
+        form.m_pStartingPointXE->setText(start.at(0));
+        form.m_pStartingPointYE->setText(start.at(1));
+        form.m_pStartingPointZE->setText(start.at(2));
+        form.m_pEndPointXE->setText(end.at(0));
+        form.m_pEndPointYE->setText(end.at(1));
+        form.m_pEndPointZE->setText(end.at(2));
         form.m_pBCNameE->setText(solver.GetString(FenroEntryKey(page.group, id, "BCName"), QString()));
     }
 }

@@ -37,6 +37,7 @@ qint64 FenroDockDefaultInt(const char *key)
 // "Steps.ResConverge" reads as 6 when absent but is written against the not
 // set value, so a stored 6 stays in the record.
 constexpr double kFenroDockResConvergeStoreDefault = SolverKeys::kNotSetDouble;
+constexpr double kFenroDockResConvergeReadDefault = 6.0;
 } // namespace
 
 template <typename Change>
@@ -97,13 +98,10 @@ void CFenroSolverDataDock::StoreRequiredDouble(QLineEdit *edit, const char *key)
     });
 }
 
-void CFenroSolverDataDock::StoreVector(QLineEdit *edit, const char *key)
+void CFenroSolverDataDock::StoreVector(const QLineEdit *edit, const QLabel *label, const char *key)
 {
-    bool ok = false;
-    DVector3D value = ToDVector3D(edit->text(), QStringLiteral(","), &ok);
-    if (!ok)
-        value = ToDVector3D(edit->text(), QStringLiteral(" "), &ok);
-    if (!ok)
+    DVector3D value;
+    if (!ReadVectorField(edit->text(), label->text(), value, true))
         return;
     const DVector3D notSet(SolverKeys::kNotSetDouble, SolverKeys::kNotSetDouble, SolverKeys::kNotSetDouble);
     StoreChange([&](CFenroSolver &solver) { solver.SetDVector3D(QString::fromLatin1(key), value, notSet); });
@@ -310,18 +308,24 @@ void CFenroSolverDataDock::on_m_pSaveDirectoryE_editingFinished()
 void CFenroSolverDataDock::on_m_pNSResDropT_clicked(bool checked)
 {
     m_form->m_pNSResDropE->setEnabled(checked);
-    if (m_refreshing)
+    if (m_refreshing || !FindSimulation())
         return;
-    CFenroSimulation *simulation = FindSimulation();
-    if (!simulation || simulation->GetSolver().ReadBool("Steps.UseResConverge") == checked)
-        return;
-    StoreChange([checked](CFenroSolver &solver) {
+    // The input file writes the stop criterion exactly while a drop is set:
+    // the box sets the field's value or clears it.
+    const double drop = checked ? m_form->m_pNSResDropE->value() : SolverKeys::kNotSetDouble;
+    StoreChange([checked, drop](CFenroSolver &solver) {
         solver.SetBool(QStringLiteral("Steps.UseResConverge"), checked, false);
+        // The record reads 6 when the key is absent: a cleared drop stays.
+        solver.SetDouble(QStringLiteral("Steps.ResConverge"), drop,
+                         checked ? kFenroDockResConvergeStoreDefault : kFenroDockResConvergeReadDefault);
     });
 }
 
 void CFenroSolverDataDock::on_m_pNSResDropE_valueChanged(double value)
 {
+    // A disabled field's value goes nowhere: the file writes no drop.
+    if (!m_form->m_pNSResDropT->isChecked())
+        return;
     StoreChange([value](CFenroSolver &solver) {
         solver.SetDouble(QStringLiteral("Steps.ResConverge"), value, kFenroDockResConvergeStoreDefault);
     });
@@ -344,10 +348,10 @@ void CFenroSolverDataDock::on_m_pRefVelocityE_editingFinished()
 
 void CFenroSolverDataDock::on_m_pRefMomentsLengthE_editingFinished()
 {
-    StoreVector(m_form->m_pRefMomentsLengthE, "Ref.MomentLength");
+    StoreVector(m_form->m_pRefMomentsLengthE, m_form->m_pRefMomentsLengthT, "Ref.MomentLength");
 }
 
 void CFenroSolverDataDock::on_m_pRefMomentsPointE_editingFinished()
 {
-    StoreVector(m_form->m_pRefMomentsPointE, "Ref.MomentPoint");
+    StoreVector(m_form->m_pRefMomentsPointE, m_form->m_pRefMomentsPointT, "Ref.MomentPoint");
 }

@@ -3,6 +3,7 @@
 #include "core/simulation.h"
 
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <limits>
@@ -13,9 +14,12 @@ const QString kAxisBKey = QStringLiteral("B");
 constexpr double kAxisDefaultB = 0.25;
 } // namespace
 
-void CAxisPhantomDataDock::SetAxisWidgets(QLineEdit *a1, QLineEdit *a2, QDoubleSpinBox *b)
+void CAxisPhantomDataDock::SetAxisWidgets(const QLabel *a1Label, QLineEdit *a1, const QLabel *a2Label, QLineEdit *a2,
+                                          QDoubleSpinBox *b)
 {
+    m_a1Label = a1Label;
     m_a1 = a1;
+    m_a2Label = a2Label;
     m_a2 = a2;
     m_b = b;
 }
@@ -25,7 +29,7 @@ void CAxisPhantomDataDock::SetAxisPointText(const QString &text, bool isA1)
     if (IsRefreshing())
         return;
     DVector3D point;
-    if (ParsePointField(text, point))
+    if (ReadVectorField(text, (isA1 ? m_a1Label : m_a2Label)->text(), point, false))
         SetAxisPoint(point, isA1);
 }
 

@@ -9,6 +9,8 @@
 
 #include <QDoubleSpinBox>
 
+class QLabel;
+
 class CAxisPhantomDataDock : public CPhantomDataDock
 {
     Q_OBJECT
@@ -31,7 +33,8 @@ protected:
     using CPhantomDataDock::CPhantomDataDock;
 
     // The form's entries, once it is set up.
-    void SetAxisWidgets(QLineEdit *a1, QLineEdit *a2, QDoubleSpinBox *b);
+    void SetAxisWidgets(const QLabel *a1Label, QLineEdit *a1, const QLabel *a2Label, QLineEdit *a2,
+                        QDoubleSpinBox *b);
     // The shape's setters.
     virtual void StoreAxisPoint(CPhantom &phantom, const DVector3D &point, bool isA1) = 0;
     virtual void StoreB(CPhantom &phantom, double b) = 0;
@@ -51,6 +54,8 @@ protected:
                        TStore store);
 
 private:
+    const QLabel *m_a1Label = nullptr;
+    const QLabel *m_a2Label = nullptr;
     QLineEdit *m_a1 = nullptr;
     QLineEdit *m_a2 = nullptr;
     QDoubleSpinBox *m_b = nullptr;

@@ -45,7 +45,11 @@ void CCylinderDataDock::ApplyCenterText(const QString &text, int face)
     if (IsRefreshing())
         return;
     DVector3D point;
-    if (ParsePointField(text, point))
+    // Both faces have a "Center": the face names it.
+    const Ui::CCylinderGeometry &g = *m_geometry;
+    const QString name = face == 1 ? g.m_pFace1T->text() + QLatin1Char(' ') + g.m_pCenter1T->text()
+                                   : g.m_pFace2T->text() + QLatin1Char(' ') + g.m_pCenter2T->text();
+    if (ReadVectorField(text, name, point, false))
         SetCenter(point, face);
 }
 

@@ -23,7 +23,7 @@ CEllipseDataDock::CEllipseDataDock(QWidget *parent)
 {
     m_geometry->setupUi(GeometryPage());
     const Ui::CEllipseGeometry &g = *m_geometry;
-    SetAxisWidgets(g.m_pA1E, g.m_pA2E, g.m_pBE);
+    SetAxisWidgets(g.m_pA1T, g.m_pA1E, g.m_pA2T, g.m_pA2E, g.m_pBE);
     Initialize({g.m_pA1E, g.m_pA1B, g.m_pA2E, g.m_pA2B, g.m_pBE, g.m_pAngleE, g.m_pSpanE});
 }
 

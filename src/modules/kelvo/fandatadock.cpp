@@ -221,7 +221,7 @@ void CFanDataDock::on_m_pXYZE_editingFinished()
     if (IsRefreshing())
         return;
     DVector3D point;
-    if (ParsePointField(m_geometry->m_pXYZE->text(), point))
+    if (ReadVectorField(m_geometry->m_pXYZE->text(), m_geometry->m_pXYZT->text(), point, false))
         SetPointAt(CurrentIndex(), point);
 }
 

@@ -38,22 +38,6 @@ QString FormationNumber(double value, int digits)
     return value == kFormationUnset ? QString() : QString::number(value, 'g', digits);
 }
 
-bool FormationFinite(const DVector3D &v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-// Blanks first (as picks write), then commas (as the dock shows); false
-// when neither reads, or a number is not finite.
-bool FormationTriple(const QString &text, DVector3D &triple)
-{
-    bool ok = false;
-    triple = CDockWidget::ToDVector3D(text, QStringLiteral(" "), &ok);
-    if (!ok)
-        triple = CDockWidget::ToDVector3D(text, QStringLiteral(","), &ok);
-    return ok && FormationFinite(triple);
-}
-
 qint64 FormationStageAt(const CFormation &formation, int index)
 {
     return formation.GetStageIds().value(index, -1);
@@ -260,8 +244,9 @@ void CFormationDataDock::on_m_pRefPointE_editingFinished()
 void CFormationDataDock::WriteTriple(QLineEdit *edit, PickTarget_e target)
 {
     // Not held back by the refreshing flag: a pick writes its text under it.
+    const QLabel *label = target == Pick_RefLength ? m_form->m_pRefLengthT : m_form->m_pRefPointT;
     DVector3D triple;
-    if (IsUntouched(edit) || !FormationTriple(edit->text(), triple))
+    if (IsUntouched(edit) || !ReadVectorField(edit->text(), label->text(), triple, true))
         return;
     const CSimulationChange change(FindSimulation());
     for (CFormation *formation : CurrentFormations()) {

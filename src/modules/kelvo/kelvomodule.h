@@ -142,6 +142,10 @@ public:
     // directory again, any other its simulation file; -1 for empty, cut or
     // foreign bytes.
     qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) override;
+    // An analysed run needs its folder's echo, "global.log"; a set-up its
+    // simulation file.
+    QStringList GetReferencedFiles(const QByteArray &reference) const override;
+    QByteArray RelocateReference(const QByteArray &reference, const QHash<QString, QString> &moved) const override;
 
     // Run directories (kelvomodulerundir.cpp). An empty directory is asked
     // for; viewer -1 is the active viewer. The new run-directory simulation

@@ -10,6 +10,8 @@
 #include "ui/mainwindow/simulationfile.h"
 
 #include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -67,6 +69,43 @@ bool CKelvoModule::SaveSimulationCopy(const QString &path, qint64 simulationId)
         return false;
     const SimulationFile::SFormat format{GetName(), kKelvoFileDataVersion, kKelvoFileLookVersion};
     return SimulationFile::SaveCopy(*simulation, path, format, GetActiveViewerId());
+}
+
+namespace
+{
+// The echo of an analysed run's reference; empty for a set-up one or bytes
+// that do not read.
+QString AnalysedRunEcho(const QByteArray &reference, SDataReferenceHead &head)
+{
+    QDataStream in(reference);
+    qint64 mode = CKelvoSimulation::kSetUpMode;
+    if (!ReadDataReferenceHead(in, head))
+        return QString();
+    in >> mode;
+    if (in.status() != QDataStream::Ok || mode == CKelvoSimulation::kSetUpMode)
+        return QString();
+    return QFileInfo(QDir::current().absoluteFilePath(head.directory + QStringLiteral("/global.log"))).absoluteFilePath();
+}
+} // namespace
+
+QStringList CKelvoModule::GetReferencedFiles(const QByteArray &reference) const
+{
+    SDataReferenceHead head;
+    const QString echo = AnalysedRunEcho(reference, head);
+    return echo.isEmpty() ? CModuleInterface::GetReferencedFiles(reference) : QStringList{echo};
+}
+
+QByteArray CKelvoModule::RelocateReference(const QByteArray &reference, const QHash<QString, QString> &moved) const
+{
+    SDataReferenceHead head;
+    const QString echo = AnalysedRunEcho(reference, head);
+    if (echo.isEmpty())
+        return CModuleInterface::RelocateReference(reference, moved);
+    const auto to = moved.constFind(echo);
+    if (to == moved.constEnd())
+        return reference;
+    head.directory = QFileInfo(*to).absolutePath();
+    return ReplaceDataReferenceHead(reference, head);
 }
 
 qint64 CKelvoModule::OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId)

@@ -435,32 +435,6 @@ void CPhantomDataDock::on_m_pExternalCB_currentIndexChanged(int index)
 
 // ------------------------------------------------------------------ points
 
-DVector3D CPhantomDataDock::ParsePointText(const QString &text, const QString &separator, bool *ok)
-{
-    bool parsed = false;
-    DVector3D point(0.0, 0.0, 0.0);
-    // An empty text is a point nowhere; the shared parser reads it as unset.
-    if (!text.isEmpty())
-        point = CDockWidget::ToDVector3D(text, separator, &parsed);
-    if (ok)
-        *ok = parsed;
-    return point;
-}
-
-bool CPhantomDataDock::ParsePointField(const QString &text, DVector3D &point)
-{
-    bool ok = false;
-    const DVector3D blanks = ParsePointText(text, QStringLiteral(" "), &ok);
-    if (ok) {
-        point = blanks;
-        return true;
-    }
-    const DVector3D commas = ParsePointText(text, QStringLiteral(","), &ok);
-    if (ok)
-        point = commas;
-    return ok;
-}
-
 QString CPhantomDataDock::PointText(const DVector3D &point)
 {
     return QStringLiteral("%1 %2 %3")

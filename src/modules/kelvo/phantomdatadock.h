@@ -79,12 +79,6 @@ public:
     // and the rows' items.
     QMimeData *CreateMimeData(qint64 tableId, QList<QTableWidgetItem *> cells) override;
 
-    // One to three numbers split at separator after trimming; components not
-    // given are 0. An empty text, more than three parts or a part that is no
-    // number is not ok.
-    static DVector3D ParsePointText(const QString &text, const QString &separator, bool *ok);
-    // A point field's text: blanks first, then commas.
-    static bool ParsePointField(const QString &text, DVector3D &point);
     // "x y z", six significant digits each.
     static QString PointText(const DVector3D &point);
 

@@ -30,6 +30,8 @@ namespace
 {
 // Zones, bodies and formations: the items the output and log scopes name.
 constexpr qint64 kSolverDockScopeMasks[] = {128, 256, 512};
+// Rows a CFL schedule table shows without scrolling.
+constexpr int kCFLVisibleRows = 4;
 
 QVector<int> WithoutValue(QVector<int> order, int value)
 {
@@ -129,6 +131,9 @@ void CSolverDataDock::Initialize()
     }
     f.m_pOutputScopeTable->SetMimeDataHandler(this);
     f.m_pLogParameterTable->SetMimeDataHandler(this);
+    // A schedule of a few segments reads whole, without scrolling.
+    for (CTableWidget *schedule : {f.m_pMFCFLTable, f.m_pTurbCFLTable, f.m_pNEQCFLTable})
+        schedule->SetMinimumVisibleRows(kCFLVisibleRows);
 
     f.m_pOutputTabWidget->setCurrentIndex(0);
     f.m_pLogTabWidget->setCurrentIndex(0);

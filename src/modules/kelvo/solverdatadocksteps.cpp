@@ -263,7 +263,7 @@ std::function<void(CSolver &)> StepsDockNumberWrite(const QString &key, double v
 void CSolverDataDock::on_m_pRefPointE_editingFinished()
 {
     DVector3D point;
-    if (m_refreshing || !SolverDockValues::Vector(m_form->m_pRefPointE->text(), &point))
+    if (m_refreshing || !ReadVectorField(m_form->m_pRefPointE->text(), m_form->m_pRefPointT->text(), point, true))
         return;
     EditSolver([point](CSolver &solver) { solver.SetRefPoint(point); });
 }
@@ -271,7 +271,8 @@ void CSolverDataDock::on_m_pRefPointE_editingFinished()
 void CSolverDataDock::on_m_pMomentsLengthE_editingFinished()
 {
     DVector3D value;
-    if (m_refreshing || !SolverDockValues::Vector(m_form->m_pMomentsLengthE->text(), &value))
+    if (m_refreshing ||
+        !ReadVectorField(m_form->m_pMomentsLengthE->text(), m_form->m_pMomentsLengthT->text(), value, true))
         return;
     EditSolver(StepsDockVectorWrite(QStringLiteral("Reference.MomentsLength"), value));
 }
@@ -279,7 +280,8 @@ void CSolverDataDock::on_m_pMomentsLengthE_editingFinished()
 void CSolverDataDock::on_m_pDynamicPressureVelocityE_editingFinished()
 {
     DVector3D value;
-    if (m_refreshing || !SolverDockValues::Vector(m_form->m_pDynamicPressureVelocityE->text(), &value))
+    if (m_refreshing || !ReadVectorField(m_form->m_pDynamicPressureVelocityE->text(),
+                                         m_form->m_pDynamicPressureVelocityT->text(), value, true))
         return;
     EditSolver(StepsDockVectorWrite(QStringLiteral("Reference.DynamicPressureVelocity"), value));
 }

@@ -1,7 +1,6 @@
 #include "modules/kelvo/solverdockvalues.h"
 
 #include "modules/kelvo/model/optiontable.h"
-#include "ui/dock/dockwidget.h"
 
 namespace
 {
@@ -33,18 +32,6 @@ double FallbackToDefault(const QString &text, double defaultValue)
 {
     double number = 0.0;
     return NumberRequired(text, true, &number) ? number : defaultValue;
-}
-
-bool Vector(const QString &text, DVector3D *value)
-{
-    bool ok = false;
-    DVector3D point = CDockWidget::ToDVector3D(text, QStringLiteral(" "), &ok);
-    if (!ok)
-        point = CDockWidget::ToDVector3D(text, QStringLiteral(","), &ok);
-    if (!ok)
-        return false;
-    *value = point;
-    return true;
 }
 
 qint64 OrderedOr(const QVector<int> &order, int index, qint64 fallback)

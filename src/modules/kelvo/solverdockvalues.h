@@ -3,7 +3,6 @@
 // they store. Each rule answers false when nothing is to be written; the dock
 // then opens no undo step. A rejected text stays in its field as typed.
 
-#include "core/geometry.h"
 
 #include <QString>
 #include <QVector>
@@ -19,9 +18,6 @@ bool NumberRequired(const QString &text, bool nonNegative, double *value);
 // Empty, unreadable or negative text gives the default, which removes the
 // key.
 double FallbackToDefault(const QString &text, double defaultValue);
-// Up to three numbers, separated by blanks or, failing that, by commas;
-// empty text is the unset point (999999 each).
-bool Vector(const QString &text, DVector3D *value);
 // The value a combo item stands for: order[index], or fallback for an index
 // outside the order list (a combo being cleared reports -1).
 qint64 OrderedOr(const QVector<int> &order, int index, qint64 fallback);

@@ -46,6 +46,9 @@ public:
     // The simulation a data reference names, opened from its file; -1 for
     // empty bytes or another module's reference.
     qint64 OpenSimulationFromBytes(const QByteArray &bytes, qint64 viewerId) override;
+    // A simulation never saved needs its grid, Q and function files.
+    QStringList GetReferencedFiles(const QByteArray &reference) const override;
+    QByteArray RelocateReference(const QByteArray &reference, const QHash<QString, QString> &moved) const override;
 
     // A new simulation filled through the import dialog; a cancelled import
     // leaves it registered, empty. The path is not used.

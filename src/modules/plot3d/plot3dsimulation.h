@@ -30,6 +30,7 @@ struct SPlot3DDataReference
 
     // False for cut or corrupt bytes; counts are bounded by the bytes left.
     bool Read(const QByteArray &bytes);
+    QByteArray Write() const;
     bool operator==(const SPlot3DDataReference &other) const;
 };
 

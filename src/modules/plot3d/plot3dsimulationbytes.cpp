@@ -187,15 +187,18 @@ SPlot3DDataReference CPlot3DSimulation::GetDataReference() const
     return reference;
 }
 
-QByteArray CPlot3DSimulation::WriteDataReference() const
+QByteArray SPlot3DDataReference::Write() const
 {
-    const SPlot3DDataReference reference = GetDataReference();
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << reference.moduleId << reference.filePath << reference.directory << reference.gridFile
-        << reference.gridFileIndices << reference.qFile << reference.functionFiles
-        << reference.functionVariableNames << reference.readTransient;
+    out << moduleId << filePath << directory << gridFile << gridFileIndices << qFile << functionFiles
+        << functionVariableNames << readTransient;
     return bytes;
+}
+
+QByteArray CPlot3DSimulation::WriteDataReference() const
+{
+    return GetDataReference().Write();
 }
 
 bool CPlot3DSimulation::LoadFromDataReference(const SPlot3DDataReference &reference)

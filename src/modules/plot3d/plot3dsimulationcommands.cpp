@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QPair>
 
+#include <algorithm>
+
 namespace
 {
 // Blocks, surfaces and coordinate surfaces: what extreme points search.
@@ -223,5 +225,10 @@ bool CPlot3DSimulation::CanDuplicateSelection(qint64 viewerId)
 
 bool CPlot3DSimulation::CanTransformSelection(qint64 viewerId)
 {
-    return !GetSelectedBlocks(viewerId).isEmpty();
+    // A surface or face moves with its block, the item behind it; what stands
+    // on no block (sections, streamlines) has nothing to move.
+    const SelectableList selected = Registry()->GetSelectedSelectables(viewerId, GetSimulationId(), -1);
+    return std::any_of(selected.cbegin(), selected.cend(), [this](const ISelectable *s) {
+        return dynamic_cast<const CBlock *>(GetItem(s->GetItemId(), -1)) != nullptr;
+    });
 }

@@ -91,3 +91,31 @@ qint64 CPlot3DModule::OpenSimulationFromBytes(const QByteArray &bytes, qint64 vi
     simulation->RefreshItems();
     return id;
 }
+
+QStringList CPlot3DModule::GetReferencedFiles(const QByteArray &reference) const
+{
+    SPlot3DDataReference read;
+    if (!read.Read(reference) || !read.filePath.isEmpty())
+        return CModuleInterface::GetReferencedFiles(reference);
+    QStringList files;
+    for (const QString &file : QStringList{read.gridFile, read.qFile} + read.functionFiles) {
+        if (!file.isEmpty())
+            files.append(QFileInfo(file).absoluteFilePath());
+    }
+    return files;
+}
+
+QByteArray CPlot3DModule::RelocateReference(const QByteArray &reference, const QHash<QString, QString> &moved) const
+{
+    SPlot3DDataReference read;
+    if (!read.Read(reference) || !read.filePath.isEmpty())
+        return CModuleInterface::RelocateReference(reference, moved);
+    const auto relocated = [&moved](const QString &file) {
+        return file.isEmpty() ? file : moved.value(QFileInfo(file).absoluteFilePath(), file);
+    };
+    read.gridFile = relocated(read.gridFile);
+    read.qFile = relocated(read.qFile);
+    for (QString &file : read.functionFiles)
+        file = relocated(file);
+    return read.Write();
+}

@@ -17,9 +17,13 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QTableWidgetItem>
+
+#include <algorithm>
 
 namespace
 {
@@ -128,6 +132,52 @@ void CIssuesDialog::SetSimulationId(qint64 simulationId)
     // A grid regenerated under the same name must not show stale sizes.
     CGridFileCaches::Instance()->ClearBlockDimensions();
     Rebuild();
+}
+
+void CIssuesDialog::SetMissingFiles(const QStringList &files)
+{
+    m_simulationId = -1;
+    m_missingFiles = files;
+    m_located.clear();
+    // Files, not items: nothing to update, discard or decide item by item.
+    for (QWidget *itemsOnly : {static_cast<QWidget *>(m_ui->m_pUpdateDimensionsB),
+                               static_cast<QWidget *>(m_ui->m_pDiscardB), static_cast<QWidget *>(m_ui->m_pDiscardDisplayB),
+                               static_cast<QWidget *>(m_ui->m_pDecideB), static_cast<QWidget *>(m_ui->m_pDetailsCB),
+                               static_cast<QWidget *>(m_ui->m_pDetailsStackWidget)})
+        itemsOnly->setVisible(false);
+    m_ui->m_pBrowseB->setText(QStringLiteral("Browse for the moved file..."));
+    RebuildMissingFile();
+}
+
+void CIssuesDialog::RebuildMissingFile()
+{
+    const auto unlocated = std::find_if(m_missingFiles.cbegin(), m_missingFiles.cend(),
+                                        [this](const QString &file) { return !m_located.contains(file); });
+    if (unlocated == m_missingFiles.cend()) {
+        m_gridFile.clear();
+        accept();
+        return;
+    }
+    m_gridFile = *unlocated;
+    setWindowTitle(QStringLiteral("File Not Found"));
+    setWindowIcon(QIcon(QStringLiteral(":/Icons/cancel.png")));
+    m_ui->m_pHeadlineT->setText(QStringLiteral("%1 was not found.").arg(QDir::toNativeSeparators(m_gridFile)));
+    adjustSize();
+}
+
+void CIssuesDialog::LocateMissingFile()
+{
+    const QFileInfo missing(m_gridFile);
+    SPromptFiles request;
+    request.mode = PromptFile_Open;
+    request.title = QStringLiteral("Locate %1").arg(missing.fileName());
+    request.filter = missing.suffix().isEmpty()
+                         ? QStringLiteral("All Files (*)")
+                         : QStringLiteral("%1 (*.%2);; All Files (*)").arg(missing.fileName(), missing.suffix());
+    const QString located = FileQuestion::AskOne(nullptr, request);
+    if (!located.isEmpty() && QFileInfo(located).isFile())
+        m_located.insert(m_gridFile, QFileInfo(located).absoluteFilePath());
+    RebuildMissingFile();
 }
 
 void CIssuesDialog::ShowDiscardDisplayButton()
@@ -279,6 +329,10 @@ void CIssuesDialog::on_m_pUpdateDimensionsB_clicked()
 
 void CIssuesDialog::on_m_pBrowseB_clicked()
 {
+    if (!m_missingFiles.isEmpty()) {
+        LocateMissingFile();
+        return;
+    }
     ISimulation *simulation = Simulation();
     if (!simulation) {
         Rebuild();

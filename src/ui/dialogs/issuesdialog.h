@@ -4,6 +4,7 @@
 // changed, one file at a time.
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -40,6 +41,14 @@ public:
     // Stores the simulation and shows its first group; grid files are read
     // afresh, since they may have been regenerated under the same names.
     void SetSimulationId(qint64 simulationId);
+    // Files something about to be opened needs and which are gone (the data
+    // files of a restart's simulations), without a simulation: each in turn
+    // is shown as not found and located with Browse. The dialog accepts once
+    // every file has been located; rejecting it leaves the rest where they
+    // were.
+    void SetMissingFiles(const QStringList &files);
+    // Each missing file the user located, with the file that stands for it.
+    const QHash<QString, QString> &GetLocatedFiles() const { return m_located; }
     void ShowDiscardDisplayButton();
 
     // The grid files of the items with an issue of the kind (-1: any), in
@@ -60,6 +69,9 @@ private:
     ISimulation *Simulation() const;
     // Picks the group to show and fills the form; accepts when none is left.
     void Rebuild();
+    // The same for the missing files: the first one not located yet.
+    void RebuildMissingFile();
+    void LocateMissingFile();
     void FillDetails(ISimulation &simulation, qint64 issueKind);
     // Points the item at a block of a grid file whose block list is known:
     // its dimensions and description become the block's, the issue goes and
@@ -71,6 +83,8 @@ private:
     QString m_gridFile;
     QVector<qint64> m_itemIds;
     bool m_itemByItem = false;
+    QStringList m_missingFiles;
+    QHash<QString, QString> m_located;
 };
 
 // How a loading simulation lets the user resolve its items' grid issues: the

@@ -10,7 +10,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLayout>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidgetItem>
 
 CListDialog::CListDialog(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::CListDialog>())
@@ -65,6 +67,38 @@ void CListDialog::SetRows(const QStringList &texts, int column, bool noDisplayRo
         table->setItem(0, column, NewItem(QStringLiteral("No Display")));
     for (int i = 0; i < texts.size(); ++i)
         table->setItem(i + first, column, NewItem(texts.at(i)));
+    if (table->columnCount() > 1)
+        FitColumns();
+}
+
+void CListDialog::FitColumns()
+{
+    QTableWidget *table = m_ui->m_pTable;
+    const int last = table->columnCount() - 1;
+    for (int column = 0; column < last; ++column)
+        table->resizeColumnToContents(column);
+    // The stretched last column's own width is the table's to give: its
+    // texts say what it needs.
+    int lastWidth = table->horizontalHeader()->sectionSizeHint(last);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (const QTableWidgetItem *item = table->item(row, last))
+            lastWidth = qMax(lastWidth, QFontMetrics(item->font()).horizontalAdvance(item->text()) +
+                                            2 * table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8);
+    }
+    int wanted = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width() + lastWidth;
+    for (int column = 0; column < last; ++column)
+        wanted += table->columnWidth(column);
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    wanted += margins.left() + margins.right();
+    const QScreen *screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() * 9 / 10 : wanted;
+    if (width() < wanted)
+        resize(qMin(wanted, room), height());
+    // A description wider than the screen's room goes on as many lines as it needs.
+    table->setWordWrap(true);
+    table->resizeRowsToContents();
+    connect(table->horizontalHeader(), &QHeaderView::sectionResized, table, &QTableWidget::resizeRowsToContents,
+            Qt::UniqueConnection);
 }
 
 void CListDialog::SetRowsWithCurrent(QStringList &paths, QStringList &names, const QString &currentPath)

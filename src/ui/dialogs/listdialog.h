@@ -59,6 +59,10 @@ private slots:
 private:
     // A table item with the font operation the dialog's rows take.
     QTableWidgetItem *NewItem(const QString &text) const;
+    // With several columns: each but the last as wide as its texts, the
+    // dialog widened (within the screen) so that the last one shows its
+    // texts too, and what still does not fit wrapped onto more lines.
+    void FitColumns();
 
     QVector<int> m_selectedRows;
     bool m_filterCaseSensitive = false;

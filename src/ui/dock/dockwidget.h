@@ -46,12 +46,18 @@ public:
 
     void PointPicked(DVector3D point, IVector3D indices) override;
 
-    // One to three numbers split at separator (empty parts kept) after the
-    // whole text is trimmed; components not given are 0. An empty text is
-    // the unset vector (999999 each) and ok. More than three parts give
-    // (0, 0, 0); at the first part that is no number the components read so
-    // far are kept. ok may be null.
-    static DVector3D ToDVector3D(const QString &text, const QString &separator, bool *ok);
+    // True while the program handles a click, key or drop aimed at a widget
+    // of a dock (or of a popup or dialog the dock owns): a change of a
+    // simulation made now is the dock's own edit, which the dock shows
+    // already and which refreshes no dock.
+    static bool IsHandlingDockInput();
+
+    // The vector typed into the field named fieldName, read as every vector
+    // field reads one (ReadVectorText). A refused text is told in an "Input
+    // Error" box that names the field, once while the same text comes back,
+    // and gives false. An empty text gives the unset vector (999999 each)
+    // when emptyIsUnset, else false without a word.
+    bool ReadVectorField(const QString &text, const QString &fieldName, DVector3D &vector, bool emptyIsUnset);
 
     // Puts the dock's form in a scroll area that scrolls it up and down only:
     // the dock is never narrower than the form needs (up to a share of the
@@ -87,11 +93,20 @@ public slots:
     void SlotSelectableChanged(ISelectable *selectable);
     void SlotRefreshAll();
 
+protected:
+    // Keys pressed inside the dock stay in it: a window shortcut that acts
+    // on the view (select all, toggle the selection, the camera keys) does
+    // not fire while the dock has the focus. The program-wide keys (save,
+    // open, quit, print, undo, redo) and the dock's own shortcuts still do.
+    bool event(QEvent *event) override;
+
 private:
     // What the dock adds around its form: frames and the vertical scroll bar.
     int ChromeWidth() const;
 
     int m_dockArea = Qt::RightDockWidgetArea;
+    // The field and text last refused by ReadVectorField, told once.
+    QString m_refusedVectorText;
     bool m_flagA = false;
     bool m_simulationAvailable = true;
 };

@@ -98,7 +98,7 @@ void CScaleDataDock::on_m_pAnchorPointE_editingFinished()
     if (IsFilling())
         return;
     DVector3D anchor;
-    if (!ReadVectorText(m_form->m_pAnchorPointE->text(), anchor))
+    if (!ReadVectorField(m_form->m_pAnchorPointE->text(), m_form->m_pAnchorPointT->text(), anchor, false))
         return;
     emit SignalMouseClickReceiver(nullptr);
     m_pickIndex = -1;

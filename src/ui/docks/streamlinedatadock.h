@@ -159,9 +159,6 @@ public:
     // The item id of the zone-list entry at position (below 0: the first);
     // -1 when there is none.
     qint64 GetZoneIdAt(int position) const;
-    // Up to three numbers separated by separator (missing ones 0); ok false
-    // for no number, more than three parts, or a part that is no number.
-    static DVector3D ParseVector(const QString &text, const QString &separator, bool &ok);
 
     // Seeding on figures. The guard every generator passes its count
     // through: silent up to kSilentSeedCount, a question up to
@@ -320,7 +317,7 @@ private:
     // The segment's and the tube's ends and frame read from the form; false
     // when a tube vector does not read.
     void ReadSegment(DVector3D &start, DVector3D &end) const;
-    bool ReadTubeAxisAndCentre(DVector3D &axis, DVector3D &centre) const;
+    bool ReadTubeAxisAndCentre(DVector3D &axis, DVector3D &centre);
     // A typed span end clamped as the range and the other handle allow.
     void ApplyTypedSpanStart(QLineEdit *edit, CMultipleHandleSlider *slider, const QPair<double, double> &range);
     void ApplyTypedSpanEnd(QLineEdit *edit, CMultipleHandleSlider *slider, const QPair<double, double> &range);

@@ -27,15 +27,6 @@ qint64 SeedingFieldCount(const QLineEdit *edit)
     return edit->text().toLongLong(nullptr, 10);
 }
 
-// A vector field read with blanks, failing that with commas.
-bool ReadSeedingVector(const QLineEdit *edit, DVector3D &vector)
-{
-    bool ok = false;
-    vector = CStreamlineDataDock::ParseVector(edit->text(), QStringLiteral(" "), ok);
-    if (!ok)
-        vector = CStreamlineDataDock::ParseVector(edit->text(), QStringLiteral(","), ok);
-    return ok;
-}
 } // namespace
 
 void CStreamlineDataDock::InstallFigureHooks()
@@ -226,10 +217,11 @@ void CStreamlineDataDock::on_m_pSegmentAddSeeds_clicked()
 
 // ---------------------------------------------------------------- tube
 
-bool CStreamlineDataDock::ReadTubeAxisAndCentre(DVector3D &axis, DVector3D &centre) const
+bool CStreamlineDataDock::ReadTubeAxisAndCentre(DVector3D &axis, DVector3D &centre)
 {
-    if (!ReadSeedingVector(m_form->m_pTubePlaneNormalE, axis) ||
-        !ReadSeedingVector(m_form->m_pTubeCenterPointE, centre))
+    const Ui::CStreamlineDataDock &f = *m_form;
+    if (!ReadVectorField(f.m_pTubePlaneNormalE->text(), f.m_pTubePlaneNormalT->text(), axis, false) ||
+        !ReadVectorField(f.m_pTubeCenterPointE->text(), f.m_pTubeCenterPointT->text(), centre, false))
         return false;
     axis = axis.Normalized();
     return true;

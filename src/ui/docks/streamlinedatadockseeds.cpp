@@ -63,15 +63,6 @@ QString ListedSeedLines(const QStringList &lines)
     return text;
 }
 
-// Reads text as a triple with the first separator, failing that the second.
-bool ParseSeedTriple(const QString &text, const QString &first, const QString &second, DVector3D &out)
-{
-    bool ok = false;
-    out = CStreamlineDataDock::ParseVector(text, first, ok);
-    if (!ok)
-        out = CStreamlineDataDock::ParseVector(text, second, ok);
-    return ok;
-}
 } // namespace
 
 // The point location of one operation: the simulation, whether it is
@@ -161,26 +152,6 @@ qint64 CStreamlineDataDock::GetZoneIdAt(int position) const
         current.viewerId, current.simulationId, GetZoneSelectableMask(simulation->GetModuleId()), false);
     const int at = std::max(position, 0);
     return at < zones.size() ? zones.at(at)->GetItemId() : -1;
-}
-
-DVector3D CStreamlineDataDock::ParseVector(const QString &text, const QString &separator, bool &ok)
-{
-    ok = false;
-    DVector3D vector;
-    if (text.isEmpty())
-        return vector;
-    const QStringList parts = text.trimmed().split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
-    if (parts.isEmpty() || parts.size() > 3)
-        return vector;
-    double values[3] = {0.0, 0.0, 0.0};
-    for (int n = 0; n < parts.size(); ++n) {
-        bool number = false;
-        values[n] = parts.at(n).toDouble(&number);
-        if (!number)
-            return DVector3D();
-    }
-    ok = true;
-    return DVector3D(values[0], values[1], values[2]);
 }
 
 bool CStreamlineDataDock::IsPointInsideAnyZone(const DVector3D &point)
@@ -282,8 +253,9 @@ void CStreamlineDataDock::onSeedTableCellChanged(int row, int column)
         return;
     QString text = item->text();
     text.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
+    const QTableWidgetItem *header = m_form->m_pSeedTable->horizontalHeaderItem(column);
     DVector3D value;
-    if (!ParseSeedTriple(text, QStringLiteral(","), QStringLiteral(" "), value)) {
+    if (!ReadVectorField(text, header ? header->text() : QString(), value, false)) {
         // The refill shows the stored values again.
         RefreshSeedTable();
         return;
@@ -454,7 +426,8 @@ void CStreamlineDataDock::on_m_pAddSeedB_clicked()
         m_form->m_pAddPointIJK_E->isVisible() ? m_form->m_pAddPointIJK_E->text().trimmed() : QString();
     if (!cellText.isEmpty()) {
         DVector3D cell;
-        if (!ParseSeedTriple(cellText, QStringLiteral(" "), QStringLiteral(","), cell))
+        // Named as the seed table names its columns: the labels alone are bare.
+        if (!ReadVectorField(cellText, tr("Seed %1").arg(m_form->m_pAddPointIJK_T->text()), cell, false))
             return;
         const qint64 zoneId = GetZoneIdAt(m_form->m_pAddPointZoneCB->currentIndex());
         qint64 i = qint64(cell.x);
@@ -470,7 +443,7 @@ void CStreamlineDataDock::on_m_pAddSeedB_clicked()
         return;
     }
     DVector3D point;
-    if (!ParseSeedTriple(m_form->m_pAddPointE->text(), QStringLiteral(" "), QStringLiteral(","), point))
+    if (!ReadVectorField(m_form->m_pAddPointE->text(), tr("Seed (X,Y,Z)"), point, false))
         return;
     if (!IsPointInsideAnyZone(point)) {
         Tell(CurrentSimulation(), PromptIcon_Warning, tr("Seed not added"),

@@ -144,19 +144,3 @@ ISimulation *CTransformDataDock::ResolveTarget() const
     return CSimulationManager::Instance()->GetSimulation(m_held.first().simulationId);
 }
 
-bool CTransformDataDock::ReadVectorText(const QString &text, DVector3D &vector)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::KeepEmptyParts);
-    if (parts.size() > 3)
-        return false;
-    double values[3] = {0.0, 0.0, 0.0};
-    for (int n = 0; n < parts.size(); ++n) {
-        bool ok = false;
-        values[n] = parts.at(n).toDouble(&ok);
-        // "nan" and "inf" convert, but would spoil every placement they reach.
-        if (!ok || !std::isfinite(values[n]))
-            return false;
-    }
-    vector = DVector3D(values[0], values[1], values[2]);
-    return true;
-}

@@ -52,11 +52,6 @@ public:
     // Stores the form's bytes under the dock's key.
     void SaveState();
 
-    // Up to three numbers separated by single blanks after trimming; missing
-    // components are 0. False (vector untouched) for anything else: empty
-    // text, two blanks in a row, commas, a part that is not a finite number.
-    static bool ReadVectorText(const QString &text, DVector3D &vector);
-
 public slots:
     // Drops a selectable that is going away from the held selection.
     void SlotSelectableDeleted(ISelectable *selectable);

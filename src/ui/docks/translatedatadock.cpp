@@ -44,6 +44,7 @@ void CTranslateDataDock::on_m_pClearB_clicked()
         label->clear();
     m_form->m_pDistanceE->setText(tr("Not Set"));
     m_form->m_pOffsetE->clear();
+    m_offsetTyped = false;
     m_pickCounter = 0;
     emit SignalMouseClickReceiver(this);
     Preview(false);
@@ -124,16 +125,27 @@ void CTranslateDataDock::PointPicked(DVector3D point, IVector3D indices)
     m_form->m_pOffsetE->setText(QStringLiteral("%1 %2 %3")
                                     .arg(TranslateNumber(offset.x), TranslateNumber(offset.y),
                                          TranslateNumber(offset.z)));
+    m_offsetTyped = false;
     SetFilling(false);
 }
 
 void CTranslateDataDock::on_m_pOffsetE_returnPressed()
 {
-    if (IsFilling())
-        return;
+    if (!IsFilling())
+        CommitTypedOffset();
+}
+
+void CTranslateDataDock::on_m_pOffsetE_textEdited(const QString &)
+{
+    m_offsetTyped = true;
+}
+
+bool CTranslateDataDock::CommitTypedOffset()
+{
     DVector3D offset;
-    if (!ReadVectorText(m_form->m_pOffsetE->text(), offset))
-        return;
+    if (!ReadVectorField(m_form->m_pOffsetE->text(), m_form->m_pOffsetT->text(), offset, false))
+        return false;
+    m_offsetTyped = false;
     m_start = DVector3D();
     m_end = offset;
     m_pickCounter = 2;
@@ -142,10 +154,15 @@ void CTranslateDataDock::on_m_pOffsetE_returnPressed()
     ShowPoint(m_start, true);
     ShowPoint(m_end, false);
     Preview(true);
+    return true;
 }
 
 void CTranslateDataDock::on_m_pApplyB_clicked()
 {
+    // An offset typed without Return is what the user means by OK; one that
+    // does not read keeps the dock open with the reason shown.
+    if (m_offsetTyped && !m_form->m_pOffsetE->text().trimmed().isEmpty() && !CommitTypedOffset())
+        return;
     Apply();
 }
 

@@ -37,6 +37,7 @@ private slots:
     // then the saved form.
     void on_m_pClearB_clicked();
     void on_m_pOffsetE_returnPressed();
+    void on_m_pOffsetE_textEdited(const QString &);
     void on_m_pApplyB_clicked();
     void on_m_pCancelB_clicked();
 
@@ -47,10 +48,15 @@ protected:
 
 private:
     void ShowPoint(const DVector3D &point, bool start);
+    // The offset typed into its edit as the end point from the origin, as
+    // Return takes it; false, with the reason told, for a refused text.
+    bool CommitTypedOffset();
 
     std::unique_ptr<Ui::CTranslateDataDock> m_form;
     DVector3D m_start;
     DVector3D m_end;
     // 0: the next pick sets the start, 1: the end, 2: both set.
     qint64 m_pickCounter = 0;
+    // The user typed in the offset edit since its text was last taken.
+    bool m_offsetTyped = false;
 };

@@ -209,8 +209,11 @@ QStringList CItemPanel::ColumnTexts(const ISelectable &selectable) const
 void CItemPanel::SetTexts(QTreeWidgetItem *row, const QStringList &texts)
 {
     for (int i = 0; i < texts.size(); ++i) {
-        if (row->text(i) != texts.at(i))
+        if (row->text(i) != texts.at(i)) {
             row->setText(i, texts.at(i));
+            // The whole text on hover, however narrow the column.
+            row->setToolTip(i, texts.at(i));
+        }
     }
 }
 

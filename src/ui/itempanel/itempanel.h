@@ -7,6 +7,7 @@
 #include "ui/dock/mimedatainterfaces.h"
 #include "ui/itempanel/itempanelform.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QStringList>
@@ -156,8 +157,12 @@ private:
     // row or null), mirrors the result into both trees and finishes the change.
     void ApplySelection(bool control,
                         const std::function<bool(ISelectable *, const QTreeWidgetItem *)> &chosen);
-    // A double-click on an enabled selectable row is the selectable's.
+    // A double-click on an enabled selectable row is the selectable's; on a
+    // row of a selection of several, the whole selection's (the click that
+    // opened the double-click narrowed it to the row: it is put back).
     void NotifyDoubleClicked(QTreeWidgetItem *row, qint64 treeId);
+    // Notes the selection a click is about to change.
+    void NoteSelectionBeforeChange();
     void ShowView(int page);
     // The display files below directory, sorted; empty when cancelled.
     static QStringList FindDisplayFiles(const QString &directory, bool &cancelled);
@@ -179,6 +184,10 @@ private:
     QHash<const QTreeWidgetItem *, qint64> m_hierarchyRowIds;
     QHash<const QTreeWidgetItem *, SCounts> m_counts;
     bool m_updating = false;
+    // The selectables selected before the last change the user made in the
+    // trees, and when it was made.
+    QVector<qint64> m_selectionBeforeChange;
+    QElapsedTimer m_sinceSelectionChange;
 };
 
 // The maker the simulation manager uses for every (viewer, simulation) pair.

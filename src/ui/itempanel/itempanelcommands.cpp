@@ -19,6 +19,7 @@
 #include "ui/runner/dialogrunner.h"
 #include "ui/widgets/treewidget.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -87,10 +88,20 @@ void CItemPanel::ApplySelection(bool control,
     emit CSelectableManager::Instance()->SignalSelectionChanged(GetViewerId(), GetSimulationId());
 }
 
+void CItemPanel::NoteSelectionBeforeChange()
+{
+    m_selectionBeforeChange.clear();
+    for (const ISelectable *selectable :
+         CSelectableManager::Instance()->GetSelectedSelectables(GetViewerId(), GetSimulationId(), -1))
+        m_selectionBeforeChange.append(selectable->GetSelectableId());
+    m_sinceSelectionChange.start();
+}
+
 void CItemPanel::on_m_pCategoryTreeList_itemSelectionChanged()
 {
     if (m_updating)
         return;
+    NoteSelectionBeforeChange();
     m_updating = true;
     m_ui.m_pHierarchyTreeList->clearSelection();
     const bool control = IsControlHeld();
@@ -106,6 +117,7 @@ void CItemPanel::on_m_pHierarchyTreeList_itemSelectionChanged()
 {
     if (m_updating)
         return;
+    NoteSelectionBeforeChange();
     m_updating = true;
     m_ui.m_pCategoryTreeList->clearSelection();
     const bool control = IsControlHeld();
@@ -166,7 +178,32 @@ void CItemPanel::NotifyDoubleClicked(QTreeWidgetItem *row, qint64 treeId)
     const auto id = rowIds.constFind(row);
     if (id == rowIds.constEnd())
         return;
-    if (ISelectable *selectable = Resolve(*id))
+    ISelectable *selectable = Resolve(*id);
+    if (!selectable)
+        return;
+    CSelectableManager *manager = CSelectableManager::Instance();
+    QList<ISelectable *> selection = manager->GetSelectedSelectables(GetViewerId(), GetSimulationId(), -1);
+    // The first click of the double-click chose the row alone: within the
+    // double-click time the selection it replaced comes back.
+    const bool narrowed = selection == QList<ISelectable *>{selectable} && m_sinceSelectionChange.isValid() &&
+                          m_sinceSelectionChange.elapsed() <= QApplication::doubleClickInterval() &&
+                          m_selectionBeforeChange.size() > 1 && m_selectionBeforeChange.contains(*id);
+    if (narrowed) {
+        selection.clear();
+        for (const qint64 before : qAsConst(m_selectionBeforeChange)) {
+            if (ISelectable *s = Resolve(before)) {
+                s->SetSelected(true);
+                selection.append(s);
+            }
+        }
+        UpdateSelection();
+        CWidgetManager::Instance()->UpdateViewer(GetViewerId(), false, true);
+        emit manager->SignalSelectionChanged(GetViewerId(), GetSimulationId());
+    }
+    m_sinceSelectionChange.invalidate();
+    if (selection.size() > 1 && selection.contains(selectable))
+        emit manager->SignalSelectableDoubleClicked(selection);
+    else
         selectable->NotifyDoubleClicked();
 }
 

@@ -72,6 +72,9 @@ CTreeWidget *MakeTree(QWidget *page, const char *name, QAbstractItemView::DragDr
     header->setCascadingSectionResizes(true);
     header->setDefaultSectionSize(200);
     header->setStretchLastSection(true);
+    // The description is as wide as its texts: a narrow panel scrolls
+    // sideways to it rather than cutting it.
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     auto *layout = new QGridLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tree, 0, 0);

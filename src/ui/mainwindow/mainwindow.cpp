@@ -33,6 +33,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWidgetAction>
 
 namespace
@@ -337,4 +338,19 @@ void CMainWindow::ShowStatusMessage(const QString &message)
 void CMainWindow::EmitRefreshDockWidgets()
 {
     emit SignalRefreshDockWidgets();
+}
+
+void CMainWindow::RefreshDocksAfterChange(qint64 simulationId)
+{
+    Q_UNUSED(simulationId)
+    // A dock refilled under the user's hands would lose its selections and
+    // the field being typed in; what it wrote it shows already.
+    if (m_dockRefreshQueued || CDockWidget::IsHandlingDockInput())
+        return;
+    m_dockRefreshQueued = true;
+    // Work that makes several changes (an import) refreshes once, at its end.
+    QTimer::singleShot(0, this, [this] {
+        m_dockRefreshQueued = false;
+        emit SignalRefreshDockWidgets();
+    });
 }

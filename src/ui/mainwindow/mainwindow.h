@@ -120,6 +120,9 @@ public:
     void NotifyViewerItemsChanged(qint64 viewerId, qint64 simulationId, qint64 itemId) override;
     void ShowStatusMessage(const QString &message) override;
     void EmitRefreshDockWidgets() override;
+    // Once the work that changed the simulation is done, the docks refresh
+    // (SignalRefreshDockWidgets); a dock's own edit refreshes none.
+    void RefreshDocksAfterChange(qint64 simulationId) override;
     void SetActivePaneMouseMode(OglMouseMode_e mode) override;
     void UpdateUndoRedoActions() override;
 
@@ -502,6 +505,8 @@ private:
     QByteArray m_defaultState;
     bool m_updatesSuspended = false;
     bool m_tabGuard = false;
+    // A refresh of the docks waits for the event loop.
+    bool m_dockRefreshQueued = false;
     bool m_savedMaximized = false;
     // A refit of the side docks is queued after a resize.
     bool m_dockRefitPending = false;

@@ -10,10 +10,16 @@
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
 #include "frame/simulationmanager.h"
+#include "ui/dialogs/issuesdialog.h"
 #include "ui/mainwindow/analyzeitemviewer.h"
+#include "ui/runner/dialogfactories.h"
+#include "ui/runner/dialogrunner.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSplitter>
 
@@ -114,6 +120,57 @@ bool AskAndReadRestart(bool complete, RestartRead_e (*read)(const QByteArray &, 
         Prompt::Message(nullptr, message);
     }
     return result == RestartRead_Ok;
+}
+
+// Before anything closes: every file the restart's simulations need to be
+// reopened is where the references say, or the user locates it in the
+// issues dialog (as a simulation's grid files are located when it opens)
+// and the references follow it. False, with the files named, when one
+// stays missing.
+bool LocateRestartFiles(const QVector<SRestartSimulation *> &entries, bool complete)
+{
+    QStringList missing;
+    for (const SRestartSimulation *entry : entries) {
+        // Open ones too: the import closes them before it reopens them.
+        const IModuleInterface *module = FindModuleById(GetModuleRegistry(), entry->moduleId);
+        if (!module)
+            continue;
+        for (const QString &file : module->GetReferencedFiles(entry->reference)) {
+            if (!QFileInfo(file).isFile() && !missing.contains(file))
+                missing.append(file);
+        }
+    }
+    if (missing.isEmpty())
+        return true;
+
+    QHash<QString, QString> located;
+    const std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kIssuesDialogName), nullptr);
+    if (auto *issues = qobject_cast<CIssuesDialog *>(dialog.get())) {
+        issues->SetMissingFiles(missing);
+        DialogRunner::Run(*issues);
+        located = issues->GetLocatedFiles();
+    }
+    QStringList stillMissing;
+    for (const QString &file : qAsConst(missing)) {
+        if (!located.contains(file))
+            stillMissing.append(QDir::toNativeSeparators(file));
+    }
+    if (!stillMissing.isEmpty()) {
+        SPromptMessage message;
+        message.icon = PromptIcon_Critical;
+        message.title = RestartTitle(complete);
+        message.text = QStringLiteral("The %1 restart file was not imported: files its simulations need are "
+                                      "missing. Nothing was closed.")
+                           .arg(RestartKind(complete));
+        message.informativeText = stillMissing.join(QLatin1Char('\n'));
+        Prompt::Message(nullptr, message);
+        return false;
+    }
+    for (SRestartSimulation *entry : entries) {
+        if (const IModuleInterface *module = FindModuleById(GetModuleRegistry(), entry->moduleId))
+            entry->reference = module->RelocateReference(entry->reference, located);
+    }
+    return true;
 }
 } // namespace
 
@@ -290,6 +347,7 @@ bool CMainWindow::ConfirmRestartTearDown()
                 closing.append(simulationId);
         }
     }
+    // The question File > Close asks a simulation with unsaved changes.
     return ConfirmCloseSimulations(closing);
 }
 
@@ -383,7 +441,14 @@ void CMainWindow::ApplyCompleteRestart(const SCompleteRestart &restart)
 void CMainWindow::SlotImportCompleteRestart()
 {
     SCompleteRestart restart;
-    if (AskAndReadRestart(true, &RestartFile::ReadComplete, restart) && ConfirmRestartTearDown())
+    if (!AskAndReadRestart(true, &RestartFile::ReadComplete, restart))
+        return;
+    QVector<SRestartSimulation *> entries;
+    for (QVector<SRestartSimulation> &viewer : restart.viewers) {
+        for (SRestartSimulation &entry : viewer)
+            entries.append(&entry);
+    }
+    if (LocateRestartFiles(entries, true) && ConfirmRestartTearDown())
         ApplyCompleteRestart(restart);
 }
 
@@ -434,6 +499,8 @@ void CMainWindow::SlotImportSimulationRestart()
             return;
         }
     } else {
+        if (!LocateRestartFiles({&restart.simulation}, false))
+            return;
         target = simulations->GetSimulation(module->OpenSimulationFromBytes(restart.simulation.reference, -1));
     }
     if (!target) {

@@ -2,13 +2,40 @@
 
 #include "ui/dialogs/choicedialogs.h"
 #include "ui/runner/dialogrunner.h"
+#include "ui/runner/progressdialog.h"
 
 #include <QIcon>
 
+PromptButton_e CDialogPromptService::AskMessage(const SPromptMessage &message)
+{
+    const CProgressDialog::CQuestionScope question;
+    return CWidgetPromptService::AskMessage(message);
+}
+
+QStringList CDialogPromptService::AskFiles(const SPromptFiles &request)
+{
+    const CProgressDialog::CQuestionScope question;
+    return CWidgetPromptService::AskFiles(request);
+}
+
+SPromptNumberAnswer CDialogPromptService::AskNumber(const SPromptNumber &request)
+{
+    const CProgressDialog::CQuestionScope question;
+    return CWidgetPromptService::AskNumber(request);
+}
+
+int CDialogPromptService::AskMenu(const SPromptMenu &request)
+{
+    const CProgressDialog::CQuestionScope question;
+    return CWidgetPromptService::AskMenu(request);
+}
+
 SPromptChoiceAnswer CDialogPromptService::AskChoice(const SPromptChoice &request)
 {
-    if (request.editable)
+    if (request.editable) {
+        const CProgressDialog::CQuestionScope question;
         return CWidgetPromptService::AskChoice(request);
+    }
     if (!DialogRunner::Installed())
         return CLoggingPromptService().AskChoice(request);
 

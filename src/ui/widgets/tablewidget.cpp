@@ -9,12 +9,25 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStringList>
 
 CTableWidget::CTableWidget(QWidget *parent) : QTableWidget(parent)
 {
     setAttribute(Qt::WA_MouseTracking);
+}
+
+void CTableWidget::SetMinimumVisibleRows(int rows)
+{
+    // The header's and scroll bar's hints: they are sized only when shown.
+    int height = 2 * frameWidth() + qMax(0, rows) * verticalHeader()->defaultSectionSize();
+    if (horizontalHeader()->isVisibleTo(this))
+        height += horizontalHeader()->sizeHint().height();
+    if (horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        height += horizontalScrollBar()->sizeHint().height();
+    setMinimumHeight(height);
 }
 
 void CTableWidget::SetRowBackgroundColor(int row, const QColor &color)

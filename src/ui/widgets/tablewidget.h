@@ -23,6 +23,10 @@ public:
     void SetTableId(qint64 id) { m_tableId = id; }
     qint64 GetTableId() const { return m_tableId; }
 
+    // Keeps room for the header and rows rows of the default height (and the
+    // horizontal scroll bar when there is one), however tight the layout.
+    void SetMinimumVisibleRows(int rows);
+
     // Colours every cell of the row, creating the missing ones; a row outside
     // the table changes nothing.
     void SetRowBackgroundColor(int row, const QColor &color);

@@ -127,6 +127,8 @@ private slots:
     void cleanup();
     void typedFields_data();
     void typedFields();
+    void typedVectors_data();
+    void typedVectors();
     void combos_data();
     void combos();
     void equationOfState();
@@ -267,6 +269,57 @@ void TestDorvaSolverEdits::typedFields()
     FocusOutOfEdit(edit);
     QCOMPARE(EditsStored(c.Solver(), key, type), stored);
     QCOMPARE(c.Undo() - undo, steps);
+}
+
+void TestDorvaSolverEdits::typedVectors_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("told");
+    const struct
+    {
+        const char *widget;
+        const char *key;
+        const char *before;
+        const char *label;
+    } fields[] = {{"m_pRefMomentsLengthE", "Ref.MomentLength", "removed", "Moments Reference Length"},
+                  {"m_pRefMomentsPointE", "Ref.MomentPoint", "4 5 6", "Moments Reference Point"}};
+    for (const auto &f : fields) {
+        const auto row = [&f](const char *what) -> QTestData & {
+            return QTest::addRow("%s, %s", f.widget, what) << f.widget << f.key;
+        };
+        row("commas and blanks") << "0, 0.5, 0" << "0 0.5 0" << QString();
+        row("blanks") << "0 0.5 0" << "0 0.5 0" << QString();
+        row("semicolons") << "0;0.5;0" << f.before
+                          << QLatin1String(f.label) +
+                                 QStringLiteral(": \"0;0.5;0\" is not a vector: \"0;0.5;0\" is not a number.");
+    }
+}
+
+void TestDorvaSolverEdits::typedVectors()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, key);
+    QFETCH(QString, input);
+    QFETCH(QString, stored);
+    QFETCH(QString, told);
+    SEditsCase c(&FillEditsRecord);
+    auto *edit = c.dock->findChild<QLineEdit *>(widget);
+    QVERIFY(edit);
+    TypeIntoEdit(edit, input, true);
+    FocusOutOfEdit(edit);
+    QCOMPARE(EditsStored(c.Solver(), key, QStringLiteral("vector")), stored);
+    const QList<CScriptedPromptService::SAsked> &asked = m_files.Transcript();
+    if (told.isEmpty()) {
+        QVERIFY(asked.isEmpty());
+        return;
+    }
+    // Told once, though the field was left after Return.
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().title, QStringLiteral("Input Error"));
+    QCOMPARE(asked.first().text, told);
 }
 
 void TestDorvaSolverEdits::combos_data()
@@ -508,20 +561,22 @@ void TestDorvaSolverEdits::clicksThatChangeNothing()
     QVERIFY(!c.Solver().GetBool(QStringLiteral("Flow.UseISA"), false));
     QCOMPARE(c.Undo(), undo + 1);
 
-    // The residual-drop box: unchecked and stored false, then checked while
-    // the key is absent (true) after an undo.
+    // The residual-drop box shows what the input file gets: the drop of 6,
+    // though the record's flag is off. Unchecking clears the drop, checking
+    // gives it the field's value again; one step each.
     f.m_pToolBox->setCurrentIndex(4);
-    QVERIFY(!f.m_pNSResDropE->isEnabled());
+    QVERIFY(f.m_pNSResDropT->isChecked());
+    QVERIFY(f.m_pNSResDropE->isEnabled());
     undo = c.Undo();
-    c.Solver().SetBool(QStringLiteral("Steps.UseResConverge"), true, true);
+    f.m_pNSResDropT->click();
+    QVERIFY(!f.m_pNSResDropE->isEnabled());
+    QCOMPARE(c.Solver().GetDouble(QStringLiteral("Steps.ResConverge"), 6.0), 999999.0);
+    QCOMPARE(c.Undo(), undo + 1);
     f.m_pNSResDropT->click();
     QVERIFY(f.m_pNSResDropT->isChecked());
     QVERIFY(f.m_pNSResDropE->isEnabled());
-    QCOMPARE(c.Undo(), undo);
-    f.m_pNSResDropT->click();
-    QVERIFY(!f.m_pNSResDropE->isEnabled());
-    QVERIFY(!c.Solver().GetBool(QStringLiteral("Steps.UseResConverge"), true));
-    QCOMPARE(c.Undo(), undo + 1);
+    QCOMPARE(c.Solver().GetDouble(QStringLiteral("Steps.ResConverge"), 999999.0), 6.0);
+    QCOMPARE(c.Undo(), undo + 2);
 }
 
 void TestDorvaSolverEdits::createTableAndFlags()
@@ -716,7 +771,8 @@ void TestDorvaSolverEdits::refreshShowsEachSimulation()
         QVERIFY(f.m_pMolarFractionsCB->isChecked());
         QCOMPARE(f.m_pDistributionTypeCB->currentText(), QStringLiteral("Log"));
         QCOMPARE(f.m_pExternalAccelerationXE->text(), QStringLiteral("-9.81"));
-        QCOMPARE(f.m_pExternalAccelerationYE->text(), QStringLiteral("-1"));
+        // The default, as the other fields show theirs: "Default".
+        QCOMPARE(f.m_pExternalAccelerationYE->text(), QString());
 
         c.dock->SetSimulation(c.shown->SimulationId());
         QVERIFY(!f.MultiComponentGas->isEnabled());
@@ -735,7 +791,7 @@ void TestDorvaSolverEdits::refreshShowsEachSimulation()
         QVERIFY(f.m_pTabulatePMaxE->isHidden());
         QVERIFY(!f.m_pMolarFractionsCB->isChecked());
         QCOMPARE(f.m_pDistributionTypeCB->currentText(), QStringLiteral("Tanh"));
-        QCOMPARE(f.m_pExternalAccelerationXE->text(), QStringLiteral("-1"));
+        QCOMPARE(f.m_pExternalAccelerationXE->text(), QString());
         QCOMPARE(f.m_pExternalAccelerationYE->text(), QString());
         QVERIFY(!f.m_pTurbulenceModelPage->isEnabled());
         QCOMPARE(f.m_pWallDistanceEstimationCB->currentIndex(), 2);

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QDoubleSpinBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -322,7 +323,7 @@ private slots:
     void widgets_data();
     void widgets();
     void frameAndPages();
-    void stepsPageFreeField();
+    void stepsPageDropBesideItsBox();
     void focusChain();
     void focusByTab();
     void radioButtonsExclude();
@@ -673,20 +674,43 @@ void TestDorvaSolverForm::frameAndPages()
     QVERIFY(!form.Child<QLabel>(QStringLiteral("m_pMachT"))->font().bold());
 }
 
-void TestDorvaSolverForm::stepsPageFreeField()
+void TestDorvaSolverForm::stepsPageDropBesideItsBox()
 {
     SSolverFormDock form;
     auto *page = form.Child(QStringLiteral("m_pStepsAndIterationsPage"));
+    auto *box = form.Child<QCheckBox>(QStringLiteral("m_pNSResDropT"));
     auto *drop = form.Child<QDoubleSpinBox>(QStringLiteral("m_pNSResDropE"));
-    QVERIFY(drop);
-    QCOMPARE(drop->parentWidget(), page);
-    for (QLayout *layout : page->findChildren<QLayout *>())
-        QCOMPARE(layout->indexOf(drop), -1);
+    QVERIFY(box && drop);
+    QVERIFY(page->isAncestorOf(drop));
+    // Side by side in the page's grid: the box in the first column only,
+    // the drop beside it.
+    QGridLayout *grid = nullptr;
+    for (QGridLayout *layout : page->findChildren<QGridLayout *>()) {
+        if (layout->indexOf(drop) >= 0)
+            grid = layout;
+    }
+    QVERIFY(grid);
+    int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(box), &row, &column, &rowSpan, &columnSpan);
+    QCOMPARE(column, 0);
+    QCOMPARE(columnSpan, 1);
+    const int boxRow = row;
+    grid->getItemPosition(grid->indexOf(drop), &row, &column, &rowSpan, &columnSpan);
+    QCOMPARE(row, boxRow);
+    QCOMPARE(column, 1);
+
     form.dock->show();
     form.form->m_pToolBox->setCurrentIndex(4);
-    QCOMPARE(drop->geometry(), QRect(190, 180, 141, 22));
-    QCOMPARE(drop->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
-    QCOMPARE(drop->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    QVERIFY(QTest::qWaitForWindowExposed(form.dock.get(), 60000));
+    const QRect boxArea(box->mapTo(page, QPoint(0, 0)), box->size());
+    const QRect dropArea(drop->mapTo(page, QPoint(0, 0)), drop->size());
+    QVERIFY(!boxArea.intersects(dropArea));
+    // A click on the number reaches the number, not the box.
+    drop->setEnabled(true);
+    const bool checked = box->isChecked();
+    QTest::mouseClick(drop, Qt::LeftButton, Qt::NoModifier, drop->rect().center());
+    QCOMPARE(page->childAt(drop->mapTo(page, drop->rect().center())) == box, false);
+    QCOMPARE(box->isChecked(), checked);
     drop->setValue(150);
     QCOMPARE(drop->value(), 99.99);
 }

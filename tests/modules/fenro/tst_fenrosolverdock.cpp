@@ -503,6 +503,16 @@ void TestFenroSolverDock::edits_data()
     QTest::newRow("moments length no numbers") << "m_pRefMomentsLengthE" << "finish" << "Ref.MomentLength" << triple
                                                << QVariant(QVector3D(4, 5, 6)) << "a b c"
                                                << QVariant(QVector3D(4, 5, 6)) << 0;
+    for (const char *field : {"m_pRefMomentsLengthE", "m_pRefMomentsPointE"}) {
+        const QString key = QLatin1String(field) == QLatin1String("m_pRefMomentsLengthE") ? QStringLiteral("Ref.MomentLength")
+                                                                                         : QStringLiteral("Ref.MomentPoint");
+        QTest::addRow("%s commas and blanks", field) << field << "finish" << key << triple << absent << "0, 0.5, 0"
+                                                      << QVariant(QVector3D(0, 0.5f, 0)) << 1;
+        QTest::addRow("%s blanks", field) << field << "finish" << key << triple << absent << "0 0.5 0"
+                                           << QVariant(QVector3D(0, 0.5f, 0)) << 1;
+        QTest::addRow("%s semicolons", field) << field << "finish" << key << triple << QVariant(QVector3D(4, 5, 6))
+                                               << "0;0.5;0" << QVariant(QVector3D(4, 5, 6)) << 0;
+    }
     QTest::newRow("relaxation typed") << "m_pUnderRelaxationE" << "edit" << "Numerical.Relaxation" << real << absent
                                       << "0.7" << QVariant(0.7) << 1;
     QTest::newRow("relaxation half typed") << "m_pUnderRelaxationE" << "edit" << "Numerical.Relaxation" << real
@@ -561,6 +571,14 @@ void TestFenroSolverDock::edits()
         emit edit->textEdited(text);
     QCOMPARE(SolverDockStored(Solver(), key, type), after);
     QCOMPARE(m_simulation->GetUndoCount() - undo, steps);
+    // A vector that does not read is told, naming the field by its label.
+    if (text.contains(QLatin1Char(';'))) {
+        QCOMPARE(m_prompt.Transcript().size(), 1);
+        const auto *label = Find<QLabel>(name.chopped(1) + QLatin1Char('T'));
+        QVERIFY(label);
+        QCOMPARE(m_prompt.Transcript().first().text,
+                 label->text() + QStringLiteral(": \"0;0.5;0\" is not a vector: \"0;0.5;0\" is not a number."));
+    }
     // The typed text stays in the edit.
     QCOMPARE(edit->text(), text);
 }
@@ -571,20 +589,24 @@ void TestFenroSolverDock::residualDropClickStoresOnlyChanges()
     auto *drop = Find<QDoubleSpinBox>(QStringLiteral("m_pNSResDropE"));
     m_dock->findChild<QToolBox *>(QStringLiteral("m_pToolBox"))->setCurrentWidget(
         Find<QWidget>(QStringLiteral("m_pStepsAndIterationsPage")));
-    QVERIFY(!drop->isEnabled());
+    // A new record writes the drop of 6 whatever its flag says: so does the
+    // box show it.
+    QVERIFY(box->isChecked());
+    QVERIFY(drop->isEnabled());
     QCOMPARE(drop->value(), 6.0);
     const int undo = m_simulation->GetUndoCount();
     ClickBox(box);
-    QVERIFY(box->isChecked());
-    QVERIFY(drop->isEnabled());
-    QCOMPARE(Solver().GetBool(QStringLiteral("Steps.UseResConverge"), false), true);
+    QVERIFY(!box->isChecked());
+    QVERIFY(!drop->isEnabled());
+    QCOMPARE(Solver().GetDouble(QStringLiteral("Steps.ResConverge"), -1.0), 999999.0);
     QCOMPARE(m_simulation->GetUndoCount(), undo + 1);
 
-    // The record holds the flag already: the click changes the widgets only.
-    ClickBox(box);
-    Solver().SetBool(QStringLiteral("Steps.UseResConverge"), true, false);
+    // Checked again, the field's value is the drop once more.
     ClickBox(box);
     QVERIFY(box->isChecked());
+    QVERIFY(drop->isEnabled());
+    QCOMPARE(Solver().GetDouble(QStringLiteral("Steps.ResConverge"), -1.0), 6.0);
+    QCOMPARE(Solver().GetBool(QStringLiteral("Steps.UseResConverge"), false), true);
     QCOMPARE(m_simulation->GetUndoCount(), undo + 2);
 
     // The drop is written against the not-set value: 6 stays in the record.

@@ -37,6 +37,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -147,6 +148,7 @@ private slots:
     void importAnalyzeDisplay();
     void solverDock_data();
     void solverDock();
+    void importRefreshesTheOpenSolverDock();
     void nobodyToAsk_data();
     void nobodyToAsk();
 
@@ -841,6 +843,36 @@ void TestKelvoImportExport::solverDock()
     QVERIFY(!dock->isHidden());
     QVERIFY(m_promptService->Transcript().isEmpty());
     dock->hide();
+}
+
+void TestKelvoImportExport::importRefreshesTheOpenSolverDock()
+{
+    const qint64 id = ActiveCaseWithZones(2);
+    QVERIFY(id >= 0);
+    CKelvoSimulation *simulation = Simulation(id);
+    ImExAsRestored(*simulation);
+    // The window is not shown here: the dock floats, visible on its own.
+    CDockWidget *dock = Module()->GetSolverDock();
+    QVERIFY(dock);
+    Module()->GetAction(CKelvoModule::Action_Solver)->trigger();
+    dock->setFloating(true);
+    dock->show();
+    QVERIFY(dock->isVisible());
+    auto *mach = dock->findChild<QLineEdit *>(QStringLiteral("m_pFlowEntry1E"));
+    QVERIFY(mach);
+    QCOMPARE(mach->text(), QStringLiteral("0.4"));
+
+    const QString log = m_dir->filePath(QStringLiteral("run/global.log"));
+    QVERIFY(QDir().mkpath(QFileInfo(log).path()));
+    QVERIFY(WriteBytes(log, ImExEcho("# jmin; i=1,4; noslip\n") +
+                                "## Far Field Conditions \n#   mach: 0.85\n#############\n"));
+    m_promptService->QueueFiles({log});
+    Module()->GetAction(CKelvoModule::Action_ImportGlobalLog)->trigger();
+    QCOMPARE(simulation->GetSolver().GetDouble(kImExMach, -1.0), 0.85);
+    // The refresh follows once the import is done.
+    QTRY_COMPARE(mach->text(), QStringLiteral("0.85"));
+    dock->hide();
+    dock->setFloating(false);
 }
 
 void TestKelvoImportExport::nobodyToAsk_data()

@@ -577,29 +577,64 @@ void TestSolverDataDockFrame::valueRules()
 
 void TestSolverDataDockFrame::vectorRule_data()
 {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("written");
     QTest::addColumn<DVector3D>("value");
-    QTest::newRow("two blanks-separated") << "1 2" << true << DVector3D(1.0, 2.0, 0.0);
-    QTest::newRow("three blank-separated") << "1 2 3" << true << DVector3D(1.0, 2.0, 3.0);
-    QTest::newRow("commas") << "1,2,-3" << true << DVector3D(1.0, 2.0, -3.0);
-    QTest::newRow("commas and blanks") << "1, 2, 3" << true << DVector3D(1.0, 2.0, 3.0);
-    QTest::newRow("empty") << "" << true << DVector3D(999999.0, 999999.0, 999999.0);
-    QTest::newRow("four numbers") << "1 2 3 4" << false << DVector3D();
-    QTest::newRow("words") << "a b c" << false << DVector3D();
+
+    const DVector3D unset(999999.0, 999999.0, 999999.0);
+    const struct
+    {
+        const char *field;
+        const char *key;
+    } fields[] = {{"m_pRefPointE", "Reference.RefPoint"},
+                  {"m_pMomentsLengthE", "Reference.MomentsLength"},
+                  {"m_pDynamicPressureVelocityE", "Reference.DynamicPressureVelocity"}};
+    for (const auto &f : fields) {
+        const auto row = [&f](const char *name) -> QTestData & { return QTest::addRow("%s, %s", f.field, name) << f.field << f.key; };
+        row("commas and blanks") << "0, 0.5, 0" << true << DVector3D(0.0, 0.5, 0.0);
+        row("blanks") << "0 0.5 0" << true << DVector3D(0.0, 0.5, 0.0);
+        row("semicolons") << "0;0.5;0" << false << DVector3D();
+        row("two numbers") << "1 2" << true << DVector3D(1.0, 2.0, 0.0);
+        row("commas") << "1,2,-3" << true << DVector3D(1.0, 2.0, -3.0);
+        row("empty") << "" << true << unset;
+        row("four numbers") << "1 2 3 4" << false << DVector3D();
+        row("words") << "a b c" << false << DVector3D();
+    }
 }
 
 void TestSolverDataDockFrame::vectorRule()
 {
+    QFETCH(QString, field);
+    QFETCH(QString, key);
     QFETCH(QString, text);
     QFETCH(bool, written);
     QFETCH(DVector3D, value);
-    DVector3D result(-5.0, -5.0, -5.0);
-    QCOMPARE(SolverDockValues::Vector(text, &result), written);
-    if (written)
-        QVERIFY(result == value);
-    else
-        QVERIFY(result == DVector3D(-5.0, -5.0, -5.0));
+
+    m_dock->SetSimulation(m_shown->SimulationId());
+    const DVector3D before(-5.0, -5.0, -5.0);
+    Solver().SetDVector3D(key, before, DVector3D(999999.0, 999999.0, 999999.0));
+    m_environment->prompt.ClearTranscript();
+    auto *edit = m_dock->findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    // Typed as a user types, and left.
+    edit->clear();
+    edit->setFocus();
+    QTest::keyClicks(edit, text);
+    emit edit->editingFinished();
+
+    const DVector3D stored = Solver().GetDVector3D(key, DVector3D(999999.0, 999999.0, 999999.0));
+    QVERIFY(stored == (written ? value : before));
+    if (written) {
+        QVERIFY(m_environment->prompt.Transcript().isEmpty());
+        return;
+    }
+    // Refused: the box names the field by its label.
+    QCOMPARE(m_environment->prompt.Transcript().size(), 1);
+    const QLabel *label = m_dock->findChild<QLabel *>(field.chopped(1) + QLatin1Char('T'));
+    QVERIFY(label);
+    QVERIFY(m_environment->prompt.Transcript().first().text.startsWith(label->text().simplified() + QLatin1Char(':')));
 }
 
 void TestSolverDataDockFrame::editRemovesTheKeyAtItsDefault()

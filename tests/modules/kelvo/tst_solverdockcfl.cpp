@@ -9,9 +9,11 @@
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolBox>
 #include <QtTest>
 
 using SolverDockFixture::Choose;
@@ -90,6 +92,7 @@ private slots:
     void withoutSimulationNoDialog();
     void fillTables();
     void tablesAreNotEditedInPlace();
+    void tablesShowFourRows();
 
 private:
     std::unique_ptr<SolverDockFixture::CBench> m_bench;
@@ -386,6 +389,31 @@ void TestSolverDockCFL::tablesAreNotEditedInPlace()
         QCOMPARE(table->editTriggers(), QAbstractItemView::EditTriggers(QAbstractItemView::NoEditTriggers));
         QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
     }
+}
+
+void TestSolverDockCFL::tablesShowFourRows()
+{
+    Solver().SetCFLSegments(0, {{1, 5, 0.5}, {2, 9, 1.0}, {0, 20, 2.0}, {1, 40, 4.0}});
+    m_bench->dock->FillCFLTable(0);
+    // The dock at the size the window gives it, on the CFL page.
+    m_bench->dock->resize(420, 700);
+    m_bench->dock->show();
+    Form().m_pToolBox->setCurrentWidget(Form().m_pCFL);
+    QVERIFY(QTest::qWaitForWindowExposed(m_bench->dock.get(), 60000));
+    for (QTableWidget *table : {static_cast<QTableWidget *>(Form().m_pMFCFLTable),
+                                static_cast<QTableWidget *>(Form().m_pTurbCFLTable),
+                                static_cast<QTableWidget *>(Form().m_pNEQCFLTable)}) {
+        const int rowHeight = table->verticalHeader()->defaultSectionSize();
+        QVERIFY2(table->viewport()->height() >= 4 * rowHeight,
+                 qPrintable(QStringLiteral("%1: %2 < 4 x %3")
+                                .arg(table->objectName())
+                                .arg(table->viewport()->height())
+                                .arg(rowHeight)));
+    }
+    // The four segments of the mean-flow schedule read without scrolling.
+    const QTableWidget *meanFlow = Form().m_pMFCFLTable;
+    QVERIFY(meanFlow->rowViewportPosition(3) + meanFlow->rowHeight(3) <= meanFlow->viewport()->height());
+    m_bench->dock->hide();
 }
 
 QTEST_MAIN(TestSolverDockCFL)

@@ -325,14 +325,15 @@ void TestPlot3DCommands::queries_data()
     QTest::addColumn<bool>("duplicate");
     QTest::addColumn<bool>("transform");
 
+    // What stands on a block moves with it.
     QTest::newRow("several blocks") << QStringList{"b1", "b3"} << true << true << false << true;
-    QTest::newRow("one surface") << QStringList{"s1"} << true << true << true << false;
-    QTest::newRow("two surfaces") << QStringList{"s1", "s2"} << false << true << true << false;
+    QTest::newRow("one surface") << QStringList{"s1"} << true << true << true << true;
+    QTest::newRow("two surfaces") << QStringList{"s1", "s2"} << false << true << true << true;
     QTest::newRow("one section") << QStringList{"c"} << true << true << true << false;
-    QTest::newRow("faces") << QStringList{"f1.0", "f2.1"} << false << false << false << false;
-    QTest::newRow("one face") << QStringList{"f1.0"} << false << false << false << false;
+    QTest::newRow("faces") << QStringList{"f1.0", "f2.1"} << false << false << false << true;
+    QTest::newRow("one face") << QStringList{"f1.0"} << false << false << false << true;
     QTest::newRow("block and surface") << QStringList{"b1", "s2"} << false << false << true << true;
-    QTest::newRow("boundary surface") << QStringList{"bs1"} << true << true << false << false;
+    QTest::newRow("boundary surface") << QStringList{"bs1"} << true << true << false << true;
     QTest::newRow("empty") << QStringList() << false << false << false << false;
 }
 

@@ -162,6 +162,11 @@ private:
     IDocumentHost *m_previousHost = nullptr;
     CScriptedPromptService m_prompts;
     std::unique_ptr<CMainWindow> m_window;
+
+public:
+    CScriptedPromptService &Prompts() { return m_prompts; }
+
+private:
     std::unique_ptr<CCommandsFixture> m_simulation;
     qint64 m_blockId = -1;
 };

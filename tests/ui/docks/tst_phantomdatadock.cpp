@@ -129,37 +129,53 @@ CCylinderDataDock *TestPhantomDataDock::Open(qint64 simulationId)
 
 void TestPhantomDataDock::parsePointText_data()
 {
+    QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<DVector3D>("point");
+    QTest::addColumn<QString>("told");
 
-    QTest::newRow("blanks") << QStringLiteral("1 2 3") << true << DVector3D(1, 2, 3);
-    QTest::newRow("commas") << QStringLiteral("1,2,3") << true << DVector3D(1, 2, 3);
-    QTest::newRow("commas and blanks") << QStringLiteral("1, 2, 3") << true << DVector3D(1, 2, 3);
-    QTest::newRow("one number") << QStringLiteral("5") << true << DVector3D(5, 0, 0);
-    QTest::newRow("two numbers") << QStringLiteral(" 1 2 ") << true << DVector3D(1, 2, 0);
-    QTest::newRow("two blanks") << QStringLiteral("1  2") << false << DVector3D();
-    QTest::newRow("semicolons") << QStringLiteral("1;2;3") << false << DVector3D();
-    QTest::newRow("empty") << QString() << false << DVector3D();
-    QTest::newRow("four numbers") << QStringLiteral("1 2 3 4") << false << DVector3D();
-    QTest::newRow("four with commas") << QStringLiteral("1,2,3,4") << false << DVector3D();
+    for (const char *field : {"m_pCenter1E", "m_pCenter2E"}) {
+        const QString name = QLatin1String(field) == QLatin1String("m_pCenter1E") ? QStringLiteral("Face 1 Center")
+                                                                                 : QStringLiteral("Face 2 Center");
+        const auto row = [field](const char *what) -> QTestData & { return QTest::addRow("%s, %s", field, what) << field; };
+        row("commas and blanks") << "0, 0.5, 0" << true << DVector3D(0, 0.5, 0) << QString();
+        row("blanks") << "0 0.5 0" << true << DVector3D(0, 0.5, 0) << QString();
+        row("semicolons") << "0;0.5;0" << false << DVector3D()
+                          << name + QStringLiteral(": \"0;0.5;0\" is not a vector: \"0;0.5;0\" is not a number.");
+        row("commas") << "1,2,3" << true << DVector3D(1, 2, 3) << QString();
+        row("one number") << "5" << true << DVector3D(5, 0, 0) << QString();
+        row("two blanks") << "1  2" << true << DVector3D(1, 2, 0) << QString();
+        row("four numbers") << "1 2 3 4" << false << DVector3D()
+                            << name + QStringLiteral(": \"1 2 3 4\" is not a vector: it holds more than three numbers.");
+        // An empty field is no point, and nothing to complain about.
+        row("empty") << "" << false << DVector3D() << QString();
+    }
 }
 
 void TestPhantomDataDock::parsePointText()
 {
+    QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(DVector3D, point);
-    DVector3D parsed(-7, -7, -7);
-    QCOMPARE(CPhantomDataDock::ParsePointField(text, parsed), ok);
-    if (ok)
-        QVERIFY(parsed == point);
-    else
-        QVERIFY(parsed == DVector3D(-7, -7, -7));
-    // Unlike the shared parser, an empty text is no point.
-    bool parsedOk = true;
-    CPhantomDataDock::ParsePointText(QString(), QStringLiteral(","), &parsedOk);
-    QVERIFY(!parsedOk);
+    QFETCH(QString, told);
+
+    QVERIFY(Open());
+    CCylinderPhantom *cylinder = Cylinder();
+    const bool first = field == QLatin1String("m_pCenter1E");
+    const DVector3D before = first ? cylinder->GetP0() : cylinder->GetP1();
+    m_bench->Prompts().ClearTranscript();
+    PhantomType(Find<QLineEdit>(qPrintable(field)), text);
+    const DVector3D after = first ? cylinder->GetP0() : cylinder->GetP1();
+    QVERIFY(after == (ok ? point : before));
+    if (told.isEmpty()) {
+        QVERIFY(m_bench->Prompts().Transcript().isEmpty());
+        return;
+    }
+    QCOMPARE(m_bench->Prompts().Transcript().size(), 1);
+    QCOMPARE(m_bench->Prompts().Transcript().first().title, QStringLiteral("Input Error"));
+    QCOMPARE(m_bench->Prompts().Transcript().first().text, told);
 }
 
 void TestPhantomDataDock::doubleClickOpens()

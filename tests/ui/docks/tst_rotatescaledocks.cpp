@@ -228,6 +228,7 @@ public:
     IMouseClickReceiver *PickReceiver() const { return m_bench.Window().GetMouseClickReceiver(); }
     void Pick(const DVector3D &point) { Window().SlotPointSelected(point, IVector3D(-1, -1, -1)); }
     int UndoCount() const { return m_bench.UndoCount(); }
+    CScriptedPromptService &Prompts() { return m_bench.Prompts(); }
 
 private:
     CDocksBench m_bench;
@@ -264,6 +265,8 @@ private slots:
     void scaleApplyAndReopen();
     void scaleEmptySelection();
     void scaleAnchorCarriesOver();
+    void scaleAnchorTyped_data();
+    void scaleAnchorTyped();
 
     void savedFormBytes();
     void savedFormRead();
@@ -775,7 +778,7 @@ void TestRotateScaleDocks::scaleFactorRefused()
     QCOMPARE(after, before);
 
     // A refused anchor text changes nothing either.
-    CTurnBench::Commit(bench.ScaleEdit("m_pAnchorPointE"), QStringLiteral("1,1,1"));
+    CTurnBench::Commit(bench.ScaleEdit("m_pAnchorPointE"), QStringLiteral("1;1;1"));
     QCOMPARE(bench.Scale().GetAnchorPoint(), DVector3D());
     QVERIFY(PreviewMatrix(bench.FirstMain(), after));
     QCOMPARE(after, before);
@@ -850,6 +853,37 @@ void TestRotateScaleDocks::scaleAnchorCarriesOver()
     QVERIFY(PreviewMatrix(bench.FirstMain(), m));
     QVERIFY(Near(m.Map(DVector3D(1, 2, 3)), DVector3D(1, 2, 3), 1e-12));
     QVERIFY(Near(m.Map(DVector3D(2, 2, 3)), DVector3D(3, 2, 3), 1e-12));
+}
+
+void TestRotateScaleDocks::scaleAnchorTyped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("commas and blanks") << "0, 0.5, 0" << true;
+    QTest::newRow("blanks") << "0 0.5 0" << true;
+    QTest::newRow("semicolons") << "0;0.5;0" << false;
+}
+
+void TestRotateScaleDocks::scaleAnchorTyped()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, taken);
+    CTurnBench bench;
+    QVERIFY(bench.IsValid());
+    bench.SelectBoth();
+    bench.OpenScale();
+    CTurnBench::Commit(bench.ScaleEdit("m_pAnchorPointE"), QStringLiteral("7 7 7"));
+    bench.Prompts().ClearTranscript();
+    CTurnBench::Commit(bench.ScaleEdit("m_pAnchorPointE"), text);
+    if (taken) {
+        QCOMPARE(bench.Scale().GetAnchorPoint(), DVector3D(0, 0.5, 0));
+        QVERIFY(bench.Prompts().Transcript().isEmpty());
+        return;
+    }
+    QCOMPARE(bench.Scale().GetAnchorPoint(), DVector3D(7, 7, 7));
+    QCOMPARE(bench.Prompts().Transcript().size(), 1);
+    QCOMPARE(bench.Prompts().Transcript().first().text,
+             QStringLiteral("Anchor Point: \"0;0.5;0\" is not a vector: \"0;0.5;0\" is not a number."));
 }
 
 void TestRotateScaleDocks::savedFormBytes()

@@ -1,5 +1,6 @@
 #include "streamlinedockfixture.h"
 
+#include "core/numbertext.h"
 #include "core/services/memorymanager.h"
 #include "grid/gridmanager.h"
 #include "modules/plot3d/block.h"
@@ -592,11 +593,9 @@ void TestStreamlineSeeding::tube()
     bench.SetText("m_pSeedsPerTubeE", QString::number(seedsPerTube));
     bench.Click("m_pTubeAddSeedsB");
 
-    bool ok = false;
-    DVector3D c = CStreamlineDataDock::ParseVector(centre, QStringLiteral(" "), ok);
-    if (!ok)
-        c = CStreamlineDataDock::ParseVector(centre, QStringLiteral(","), ok);
-    QVERIFY(ok);
+    const SVectorText read = ReadVectorText(centre);
+    QCOMPARE(read.status, SVectorText::Status_Read);
+    const DVector3D c = read.vector;
     SeedingPoints expected{c};
     for (int ring = 1; ring <= subTubes; ++ring) {
         const double r = double(float(ring * (radius / subTubes)));
@@ -615,7 +614,8 @@ void TestStreamlineSeeding::tubeTextThatDoesNotRead()
     bench.ChooseMethod(CStreamlineDataDock::Seeding_Tube);
     const SeedingPoints before = bench.Preview();
     QCOMPARE(before.size(), 360);
-    for (const QString &axis : {QStringLiteral("1  0 0"), QStringLiteral("1;0;0"), QStringLiteral("0 0 0")}) {
+    // A zero axis reads but spans no ring: nothing to say about the text.
+    for (const QString &axis : {QStringLiteral("1;0;0"), QStringLiteral("0 0 0")}) {
         bench.Type("m_pTubePlaneNormalE", axis);
         bench.Click("m_pTubeAddSeedsB");
         QCOMPARE(bench.Streamline().GetSeedCount(), 1);
@@ -626,7 +626,11 @@ void TestStreamlineSeeding::tubeTextThatDoesNotRead()
     bench.Click("m_pTubeAddSeedsB");
     QCOMPARE(bench.Streamline().GetSeedCount(), 1);
     SEEDING_COMPARE(bench.Preview(), SeedingPoints(before));
-    QVERIFY(bench.AskedTitles().isEmpty());
+    // Each refused text is told once, naming its field.
+    QStringList told;
+    for (const CScriptedPromptService::SAsked &asked : bench.Prompts().Transcript())
+        told.append(asked.text.section(QLatin1Char(':'), 0, 0));
+    QCOMPARE(told, QStringList({QStringLiteral("Plane Nomal"), QStringLiteral("Center Point")}));
 }
 
 void TestStreamlineSeeding::tubePreview()

@@ -48,8 +48,8 @@ class TestStreamlineSeedTable : public QObject
 private slots:
     void initTestCase();
 
-    void parseVector_data();
-    void parseVector();
+    void typedVectors_data();
+    void typedVectors();
     void formatSeedLine_data();
     void formatSeedLine();
     void parseSeedLines_data();
@@ -88,52 +88,63 @@ void TestStreamlineSeedTable::initTestCase()
     CBlock::RegisterZoneSearch();
 }
 
-void TestStreamlineSeedTable::parseVector_data()
+void TestStreamlineSeedTable::typedVectors_data()
 {
+    QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("separator");
-    QTest::addColumn<bool>("ok");
-    QTest::addColumn<DVector3D>("vector");
+    QTest::addColumn<DVector3D>("stored");
+    QTest::addColumn<QString>("told");
 
+    // The seed cell takes any point; a seed added by its point must lie in
+    // the block, which starts at the origin.
     const DVector3D none;
-    QTest::newRow("blanks") << "1 2 3"
-                            << " " << true << DVector3D(1, 2, 3);
-    QTest::newRow("commas") << "1,2,3"
-                            << "," << true << DVector3D(1, 2, 3);
-    QTest::newRow("commas and blanks") << "1, -2.5, 3e2"
-                                       << "," << true << DVector3D(1, -2.5, 300);
-    QTest::newRow("two numbers") << "4 5"
-                                 << " " << true << DVector3D(4, 5, 0);
-    QTest::newRow("one number") << "7"
-                                << " " << true << DVector3D(7, 0, 0);
-    QTest::newRow("surrounding blanks") << "  1 2 3 "
-                                        << " " << true << DVector3D(1, 2, 3);
-    QTest::newRow("two blanks in a row") << "1  2 3"
-                                         << " " << false << none;
-    QTest::newRow("semicolons") << "1;2;3"
-                                << " " << false << none;
-    QTest::newRow("four numbers") << "1 2 3 4"
-                                  << " " << false << none;
-    QTest::newRow("a word") << "1 b 3"
-                            << " " << false << none;
-    QTest::newRow("empty") << ""
-                           << " " << false << none;
-    QTest::newRow("blanks only") << "   "
-                                 << " " << false << none;
+    const QString cellNotRead =
+        QStringLiteral("Seed (X,Y,Z): \"0;0.5;0\" is not a vector: \"0;0.5;0\" is not a number.");
+    QTest::newRow("seed cell, commas") << "cell" << "0, 0.5, 0" << DVector3D(0, 0.5, 0) << QString();
+    QTest::newRow("seed cell, blanks") << "cell" << "0 0.5 0" << DVector3D(0, 0.5, 0) << QString();
+    QTest::newRow("seed cell, semicolons") << "cell" << "0;0.5;0" << none << cellNotRead;
+    QTest::newRow("seed cell, parentheses") << "cell" << "(1, 2, 3)" << DVector3D(1, 2, 3) << QString();
+    QTest::newRow("add point, commas") << "m_pAddPointE" << "1, 0.5, 1" << DVector3D(1, 0.5, 1) << QString();
+    QTest::newRow("add point, blanks") << "m_pAddPointE" << "1 0.5 1" << DVector3D(1, 0.5, 1) << QString();
+    QTest::newRow("add point, semicolons")
+        << "m_pAddPointE" << "1;0.5;1" << none
+        << QStringLiteral("Seed (X,Y,Z): \"1;0.5;1\" is not a vector: \"1;0.5;1\" is not a number.");
+    QTest::newRow("add point, two blanks") << "m_pAddPointE" << "1  2 3" << DVector3D(1, 2, 3) << QString();
+    QTest::newRow("add point, four numbers")
+        << "m_pAddPointE" << "1 2 3 4" << none
+        << QStringLiteral("Seed (X,Y,Z): \"1 2 3 4\" is not a vector: it holds more than three numbers.");
 }
 
-void TestStreamlineSeedTable::parseVector()
+void TestStreamlineSeedTable::typedVectors()
 {
+    QFETCH(QString, field);
     QFETCH(QString, text);
-    QFETCH(QString, separator);
-    QFETCH(bool, ok);
-    QFETCH(DVector3D, vector);
+    QFETCH(DVector3D, stored);
+    QFETCH(QString, told);
 
-    bool parsed = !ok;
-    const DVector3D result = CStreamlineDataDock::ParseVector(text, separator, parsed);
-    QCOMPARE(parsed, ok);
-    if (ok)
-        QVERIFY(SamePoint(result, vector));
+    CStreamlineBench bench;
+    QVERIFY(bench.IsValid());
+    const DVector3D first(2.5, 3.5, 4.5);
+    CStreamlineSelectable *streamline = bench.MakeStreamline(CDocksBench::kFirstViewer, {first});
+    streamline->NotifyDoubleClicked();
+    bench.Prompts().ClearTranscript();
+    if (field == QLatin1String("cell")) {
+        EditCell(bench.Table(), 0, 0, text);
+        QCOMPARE(streamline->GetSeedCount(), 1);
+        QVERIFY(SamePoint(streamline->GetSeedPoint(streamline->GetSeedId(0)), told.isEmpty() ? stored : first));
+    } else {
+        bench.Find<QLineEdit>(qPrintable(field))->setText(text);
+        bench.Find<QPushButton>("m_pAddSeedB")->click();
+        QCOMPARE(streamline->GetSeedCount(), told.isEmpty() ? 2 : 1);
+        if (told.isEmpty())
+            QVERIFY(SamePoint(streamline->GetSeedPoint(streamline->GetSeedId(1)), stored));
+    }
+    if (told.isEmpty()) {
+        QVERIFY(bench.AskedTitles().isEmpty());
+        return;
+    }
+    QCOMPARE(bench.AskedTitles(), QStringList{QStringLiteral("Input Error")});
+    QCOMPARE(bench.Prompts().Transcript().first().text, told);
 }
 
 void TestStreamlineSeedTable::formatSeedLine_data()

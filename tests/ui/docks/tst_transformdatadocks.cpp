@@ -6,6 +6,7 @@
 
 #include "core/bytearraystore.h"
 #include "drawables/drawable.h"
+#include "selectables/surfaceselectable.h"
 #include "ui/docks/mirrordatadock.h"
 #include "ui/docks/translatedatadock.h"
 #include "ui/widgets/lineedit.h"
@@ -245,6 +246,9 @@ private slots:
 
     void vectorText_data();
     void vectorText();
+    void translateOkTakesTypedOffset_data();
+    void translateOkTakesTypedOffset();
+    void translateSurfaceMovesItsBlock();
     void translateFirstOpening();
     void translateTypedOffset();
     void translateIdentityMakesNoStep();
@@ -510,17 +514,23 @@ void TestTransformDataDocks::vectorText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<DVector3D>("vector");
-    QTest::newRow("three numbers") << "1 2 3" << true << DVector3D(1, 2, 3);
-    QTest::newRow("two, trimmed") << " 1 2 " << true << DVector3D(1, 2, 0);
-    QTest::newRow("one with exponent") << "-2.5e1" << true << DVector3D(-25, 0, 0);
-    QTest::newRow("empty") << "" << false << DVector3D();
-    QTest::newRow("two blanks") << "1  2" << false << DVector3D();
-    QTest::newRow("commas") << "1,2,3" << false << DVector3D();
-    QTest::newRow("four numbers") << "1 2 3 4" << false << DVector3D();
-    QTest::newRow("a word") << "a 1" << false << DVector3D();
-    QTest::newRow("tab") << "1\t2" << false << DVector3D();
-    QTest::newRow("not a number") << "nan 0 0" << false << DVector3D();
-    QTest::newRow("infinite") << "1 inf 0" << false << DVector3D();
+    QTest::addColumn<QString>("told");
+    const QString none;
+    QTest::newRow("commas and blanks") << "0, 0.5, 0" << true << DVector3D(0, 0.5, 0) << none;
+    QTest::newRow("blanks") << "0 0.5 0" << true << DVector3D(0, 0.5, 0) << none;
+    QTest::newRow("semicolons") << "0;0.5;0" << false << DVector3D()
+                                << "Offset Vector: \"0;0.5;0\" is not a vector: \"0;0.5;0\" is not a number.";
+    QTest::newRow("two, trimmed") << " 1 2 " << true << DVector3D(1, 2, 0) << none;
+    QTest::newRow("one with exponent") << "-2.5e1" << true << DVector3D(-25, 0, 0) << none;
+    QTest::newRow("two blanks") << "1  2" << true << DVector3D(1, 2, 0) << none;
+    QTest::newRow("tab") << "1\t2" << true << DVector3D(1, 2, 0) << none;
+    QTest::newRow("empty") << "" << false << DVector3D() << none;
+    QTest::newRow("four numbers") << "1 2 3 4" << false << DVector3D()
+                                  << "Offset Vector: \"1 2 3 4\" is not a vector: it holds more than three numbers.";
+    QTest::newRow("a word") << "a 1" << false << DVector3D()
+                            << "Offset Vector: \"a 1\" is not a vector: \"a\" is not a number.";
+    QTest::newRow("infinite") << "1 inf 0" << false << DVector3D()
+                              << "Offset Vector: \"1 inf 0\" is not a vector: \"inf\" is not a finite number.";
 }
 
 void TestTransformDataDocks::vectorText()
@@ -528,12 +538,10 @@ void TestTransformDataDocks::vectorText()
     QFETCH(QString, text);
     QFETCH(bool, accepted);
     QFETCH(DVector3D, vector);
+    QFETCH(QString, told);
 
-    DVector3D read(7, 8, 9);
-    QCOMPARE(CTransformDataDock::ReadVectorText(text, read), accepted);
-    QCOMPARE(read, accepted ? vector : DVector3D(7, 8, 9));
-
-    // In the dock, after two picks: a refused text changes nothing.
+    // In the dock, after two picks: Return takes the typed offset; a refused
+    // text changes nothing and says why.
     CTransformBench bench;
     QVERIFY(bench.IsValid());
     bench.Select({bench.FirstId()});
@@ -541,6 +549,7 @@ void TestTransformDataDocks::vectorText()
     bench.Pick(DVector3D(1, 1, 1));
     bench.Pick(DVector3D(2, 3, 4));
     const QStringList picked = bench.PointTexts();
+    bench.Bench().Prompts().ClearTranscript();
     bench.OffsetEdit()->setText(text);
     QTest::keyClick(bench.OffsetEdit(), Qt::Key_Return);
     if (accepted) {
@@ -554,6 +563,73 @@ void TestTransformDataDocks::vectorText()
         QVERIFY(ShowsPreview(bench.Main(bench.FirstId()), MovedBy(DVector3D(1, 2, 3))));
     }
     QCOMPARE(bench.OffsetEdit()->text(), text);
+    const QList<CScriptedPromptService::SAsked> &asked = bench.Bench().Prompts().Transcript();
+    if (told.isEmpty()) {
+        QVERIFY(asked.isEmpty());
+    } else {
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().title, QStringLiteral("Input Error"));
+        QCOMPARE(asked.first().text, told);
+    }
+}
+
+void TestTransformDataDocks::translateOkTakesTypedOffset_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("commas and blanks") << "0, 0.5, 0" << true;
+    QTest::newRow("blanks") << "0 0.5 0" << true;
+    QTest::newRow("semicolons") << "0;0.5;0" << false;
+}
+
+void TestTransformDataDocks::translateOkTakesTypedOffset()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, moved);
+    CTransformBench bench;
+    QVERIFY(bench.IsValid());
+    bench.Select({bench.FirstId()});
+    bench.Open(TransformDock_Translate);
+    const int undo = bench.UndoCount();
+    // Typed as a user types, then OK without Return.
+    bench.OffsetEdit()->setFocus();
+    QTest::keyClicks(bench.OffsetEdit(), text);
+    bench.Press(TransformDock_Translate, "m_pApplyB");
+    if (moved) {
+        QCOMPARE(bench.First().GetGridTransform(), MovedBy(DVector3D(0, 0.5, 0)));
+        QCOMPARE(bench.UndoCount(), undo + 1);
+        QVERIFY(!bench.Translate().isVisible());
+        QVERIFY(bench.Bench().Prompts().Transcript().isEmpty());
+        return;
+    }
+    // Refused: nothing moves, the dock stays open and says which field.
+    QVERIFY(bench.First().GetGridTransform().IsIdentity());
+    QCOMPARE(bench.UndoCount(), undo);
+    QVERIFY(bench.Translate().isVisible());
+    QCOMPARE(bench.Bench().Prompts().Transcript().size(), 1);
+    QVERIFY(bench.Bench().Prompts().Transcript().first().text.startsWith(QLatin1String("Offset Vector:")));
+}
+
+void TestTransformDataDocks::translateSurfaceMovesItsBlock()
+{
+    CTransformBench bench;
+    QVERIFY(bench.IsValid());
+    // A surface on the first block, the one thing selected in the view, as
+    // a right-click on it leaves the selection.
+    ISelectable *surface = new CSurfaceSelectable(CBlock::kSurfaceMask, bench.Bench().SimulationId(),
+                                                  CDocksBench::kFirstViewer, bench.FirstId(), 3, true);
+    bench.Bench().Fixture().Select(CDocksBench::kFirstViewer, {surface});
+    bench.Window().UpdateViewer(CDocksBench::kFirstViewer, false, true);
+    QAction *translate = bench.Window().GetAction(CMainWindow::Action_Translate);
+    QVERIFY(translate->isEnabled());
+    translate->trigger();
+    QVERIFY(bench.Translate().isVisible());
+    bench.OffsetEdit()->setFocus();
+    QTest::keyClicks(bench.OffsetEdit(), QStringLiteral("0, 0.5, 0"));
+    bench.Press(TransformDock_Translate, "m_pApplyB");
+    // The block behind the surface moved, the other did not.
+    QCOMPARE(bench.First().GetGridTransform(), MovedBy(DVector3D(0, 0.5, 0)));
+    QVERIFY(bench.Second().GetGridTransform().IsIdentity());
 }
 
 void TestTransformDataDocks::translateFirstOpening()

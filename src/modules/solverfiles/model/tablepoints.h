@@ -4,6 +4,7 @@
 // table's type.
 
 #include <QString>
+#include <QStringList>
 
 class CDataPack;
 
@@ -11,3 +12,8 @@ class CDataPack;
 // digits and only when all three of its flags ("ExistStartingPointX" ...,
 // "ExistEndPointX" ...) are set; empty when neither is.
 QString TablePointsText(const CDataPack &record, const QString &group, qint64 id);
+
+// What a dock shows of one table point (point "StartingPoint" or
+// "EndPoint"): its x, y and z as the file writes them, or three empty texts
+// while the file leaves the point out (a coordinate was never given).
+QStringList TablePointTexts(const CDataPack &record, const QString &group, qint64 id, const QString &point);
