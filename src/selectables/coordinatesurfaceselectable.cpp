@@ -83,6 +83,10 @@ void CCoordinateSurfaceSelectable::SlotSelectableDeleted(ISelectable *selectable
 {
     if (!selectable || !m_intersector)
         return;
+    // The simulation is leaving the viewer with all its selectables: cutting
+    // again after each of thousands of zones made closing quadratic.
+    if (!CSimulationManager::Instance()->GetSimulationsInViewer(GetViewerId()).contains(GetSimulationId()))
+        return;
     const qint64 id = selectable->GetSelectableId();
     if (!m_intersector->GetSubjects().contains(id))
         return;

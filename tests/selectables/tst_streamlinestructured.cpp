@@ -99,6 +99,8 @@ private slots:
     void directions();
     void seedOutsideGivesNothing_data();
     void seedOutsideGivesNothing();
+    void seedInMovedZone_data();
+    void seedInMovedZone();
     void seedOnNodeTakesNodeVelocity_data();
     void seedOnNodeTakesNodeVelocity();
     void holeCornerFailsCellTest();
@@ -296,6 +298,44 @@ void TestStreamlineStructured::seedOutsideGivesNothing()
     QVERIFY(tracer.TraceSeed(1, DVector3D(1.5, 0.5, 0.5), direction, fixture.Contexts()).isEmpty());
     // No context at all traces nothing either.
     QVERIFY(tracer.TraceSeed(1, DVector3D(0.5, 0.5, 0.5), direction, SStreamlineTraceContexts()).isEmpty());
+}
+
+void TestStreamlineStructured::seedInMovedZone_data()
+{
+    QTest::addColumn<DVector3D>("shift");
+    QTest::addColumn<DVector3D>("seed");
+    QTest::addColumn<bool>("traced");
+    const DVector3D up(0.0, 0.5, 0.0);
+    QTest::newRow("moved, seed in its moved part") << up << DVector3D(0.3, 1.2, 0.4) << true;
+    QTest::newRow("moved, seed where it stood") << up << DVector3D(0.3, 0.2, 0.4) << false;
+    QTest::newRow("in place, seed where it would move to") << DVector3D() << DVector3D(0.3, 1.2, 0.4) << false;
+    QTest::newRow("in place, seed in it") << DVector3D() << DVector3D(0.3, 0.2, 0.4) << true;
+}
+
+// A zone moved in the view is traced where it is shown: a seed there starts
+// where it was put and follows the zone's flow, which does not move.
+void TestStreamlineStructured::seedInMovedZone()
+{
+    QFETCH(DVector3D, shift);
+    QFETCH(DVector3D, seed);
+    QFETCH(bool, traced);
+    CStreamlineFixture fixture({Box(1, 4)}, Uniform(kUniform), HoleField());
+    QVERIFY(fixture.IsValid());
+    STransform placement;
+    placement.PreTranslate(shift);
+    CGridManager::Instance()->SetItemTransform(fixture.SimulationId(), 1, placement);
+    fixture.record.SetInt64(QStringLiteral("MaxSteps"), 5, 20000);
+    const StreamlineTrace line = CStreamlineTracer(fixture.record).TraceSeed(1, seed, 1, fixture.Contexts());
+    QCOMPARE(!line.isEmpty(), traced);
+    if (!traced)
+        return;
+    QCOMPARE(line.size(), 5);
+    QCOMPARE(line.first().first, seed);
+    for (int p = 1; p < line.size(); ++p) {
+        QVERIFY(line[p].first.x > line[p - 1].first.x);
+        QVERIFY(std::fabs(line[p].first.y - seed.y) < 1e-12);
+        QVERIFY(std::fabs(line[p].first.z - seed.z) < 1e-12);
+    }
 }
 
 void TestStreamlineStructured::seedOnNodeTakesNodeVelocity_data()

@@ -30,7 +30,8 @@ bool CHeldBlockGrids::CoordinatesOf(const CBlock &block, SBlockCoordinates &coor
     held.grid = m_lender ? m_lender->HeldGrid(&block, m_time) : nullptr;
     if (!held.grid) {
         MakeRoomForFetch();
-        held.grid = CGridManager::Instance()->GetGrid(block.GetSimulationId(), block.GetItemId(), -1, m_time);
+        // The grid as shown: a moved block is searched where it stands.
+        held.grid = CGridManager::Instance()->GetItemGrid(block.GetSimulationId(), block.GetItemId(), m_time);
         held.fetched = held.grid != nullptr;
     }
     if (held.grid) {

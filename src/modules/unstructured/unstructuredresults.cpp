@@ -6,6 +6,7 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "grid/gridmanager.h"
+#include "grid/gridrecords.h"
 #include "grid/gridio/gridio.h"
 #include "grid/gridio/layoutfile.h"
 #include "modules/unstructured/bcnamecheck.h"
@@ -22,9 +23,15 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 namespace
 {
 const QString kResultDirectoryKey = QStringLiteral("Directory");
+const QString kMovingGridKey = QStringLiteral("MovingGrid");
+const QString kBlockGridFileKey = QStringLiteral("Grid.AbsoluteFileName");
+// The unstructured simulations keep their blocks as items of kind 0.
+constexpr qint64 kResultBlockKind = 0;
 // Every result solution is registered under item key 1 and zone key 0.
 constexpr qint64 kResultItemKey = 1;
 constexpr qint64 kResultZoneKey = 0;
@@ -93,6 +100,71 @@ void ResetBCSelectable(ISimulation &simulation, ISelectable *selectable)
     if (wall)
         simulation.SetDefaultDisplayType(selectable);
 }
+
+// The result blocks of the simulation, item id to zone: the zone is the
+// block's secondary key, as the import made it.
+QMap<qint64, qint64> ResultBlocks(const ISimulation &simulation)
+{
+    QMap<qint64, qint64> blocks;
+    for (const CItem *item : simulation.GetItemsOfKind(kResultBlockKind))
+        blocks.insert(item->GetItemId(), item->GetSecondaryKey());
+    return blocks;
+}
+
+// Of the blocks, those whose grids carry no time: they stand on the one
+// grid their import registered.
+QSet<qint64> BlocksWithoutStepGrids(qint64 simulationId, const QMap<qint64, qint64> &blocks)
+{
+    QSet<qint64> untimed;
+    for (auto block = blocks.cbegin(); block != blocks.cend(); ++block)
+        untimed.insert(block.key());
+    const CSimulationGrid record = CGridManager::Instance()->GetSimulationRecord(simulationId);
+    for (int n = 0; n < record.itemIds().size(); ++n) {
+        if (!untimed.contains(record.itemIds().at(n)))
+            continue;
+        for (const CInnerGrid &inner : record.itemGrids().at(n).innerGrids()) {
+            const QVector<double> &times = inner.times();
+            if (std::any_of(times.cbegin(), times.cend(), [](double time) { return time != -1.0; })) {
+                untimed.remove(record.itemIds().at(n));
+                break;
+            }
+        }
+    }
+    return untimed;
+}
+
+// A moving grid's newly arrived step: a block that still stands on its
+// import's grid gives it way to the step's, as the first step of an
+// analysis does; the others add the step's grid to theirs.
+void RegisterArrivedStepGrids(qint64 simulationId, const QMap<qint64, qint64> &blocks, const QString &file,
+                              qint64 timeCode)
+{
+    const QSet<qint64> untimed = BlocksWithoutStepGrids(simulationId, blocks);
+    QMap<qint64, qint64> first;
+    QMap<qint64, qint64> later;
+    for (auto block = blocks.cbegin(); block != blocks.cend(); ++block)
+        (untimed.contains(block.key()) ? first : later).insert(block.key(), block.value());
+    UnstructuredResults::RegisterFirstStepGrids(simulationId, first, file, timeCode);
+    UnstructuredResults::RegisterStepGrids(simulationId, later, file, timeCode);
+}
+
+// Steps that stood on the import's grids (a moving grid analysed with one
+// step) keep them at the first step's time, so that steps arriving now do
+// not take their place there.
+void TimeImportedGrids(const ISimulation &simulation, const QMap<qint64, qint64> &blocks)
+{
+    if (simulation.GetTimeStepCount() == 0)
+        return;
+    const qint64 simulationId = simulation.GetSimulationId();
+    const qint64 firstCode = qint64(simulation.GetTimeCodeAtStep(1.0));
+    for (qint64 blockId : BlocksWithoutStepGrids(simulationId, blocks)) {
+        const CItem *block = simulation.GetItem(blockId, -1);
+        const QString file = block ? block->GetString(kBlockGridFileKey, QString()) : QString();
+        if (!file.isEmpty())
+            UnstructuredResults::RegisterFirstStepGrids(simulationId, {{blockId, blocks.value(blockId)}}, file,
+                                                        firstCode);
+    }
+}
 } // namespace
 
 namespace UnstructuredResults
@@ -108,6 +180,25 @@ qint64 LayoutTimeCode(const QString &fileName)
     static const QRegularExpression pattern(QStringLiteral("^.*[-.]t(\\d+)\\.fvlayout$"));
     qint64 code = 0;
     return MatchTimeCode(pattern, fileName, &code) ? code : 0;
+}
+
+bool IsMovingGrid(const ISimulation &simulation)
+{
+    return simulation.GetBool(kMovingGridKey, false);
+}
+
+void SetMovingGrid(ISimulation &simulation, bool moving)
+{
+    simulation.SetBool(kMovingGridKey, moving, false);
+}
+
+bool LayoutsHaveSeveralTimes(const QFileInfoList &layouts)
+{
+    if (layouts.isEmpty())
+        return false;
+    const qint64 first = LayoutTimeCode(layouts.first().fileName());
+    return std::any_of(layouts.cbegin(), layouts.cend(),
+                       [first](const QFileInfo &layout) { return LayoutTimeCode(layout.fileName()) != first; });
 }
 
 QMap<qint64, QString> FindCgnsTimeSeriesFiles(const QString &directory)
@@ -180,6 +271,25 @@ void RegisterFirstStepGrids(qint64 simulationId, const QMap<qint64, qint64> &blo
         grids->SetItemTransform(simulationId, it.key(), it.value());
 }
 
+void LoadSeriesSteps(ISimulation &simulation, const QMap<qint64, QString> &series,
+                     const QMap<qint64, qint64> &blocks, bool movingGrid)
+{
+    const qint64 simulationId = simulation.GetSimulationId();
+    const bool gridMoves = movingGrid && series.size() > 1;
+    for (auto step = series.cbegin(); step != series.cend(); ++step) {
+        const qint64 code = step.key();
+        const QString &file = step.value();
+        simulation.AddTimeStep(double(code), code);
+        if (gridMoves) {
+            if (step == series.cbegin())
+                RegisterFirstStepGrids(simulationId, blocks, file, code);
+            else
+                RegisterStepGrids(simulationId, blocks, file, code);
+        }
+        LoadResultSeries(simulation, QStringList{file}, file, code);
+    }
+}
+
 void ShowFirstTime(ISimulation &simulation)
 {
     if (simulation.GetTimeStepCount() == 0)
@@ -199,6 +309,11 @@ bool LoadNewTimeSteps(ISimulation &simulation)
     if (directory.isEmpty() || !QFileInfo(directory).isDir())
         return false;
     const qint64 last = simulation.GetTimeStepCount() > 0 ? qint64(simulation.GetTimeRange().second) : -1;
+    const qint64 simulationId = simulation.GetSimulationId();
+    const bool moving = IsMovingGrid(simulation);
+    const QMap<qint64, qint64> blocks = moving ? ResultBlocks(simulation) : QMap<qint64, qint64>();
+    if (moving)
+        TimeImportedGrids(simulation, blocks);
 
     bool loaded = false;
     const QFileInfoList layouts = FilesOfFolder(directory, QStringLiteral("*.fvlayout"));
@@ -207,17 +322,23 @@ bool LoadNewTimeSteps(ISimulation &simulation)
             const qint64 code = LayoutTimeCode(layout.fileName());
             if (code <= last)
                 continue;
-            const QStringList files = ReadFvlayoutFile(layout.absoluteFilePath());
+            const QString layoutPath = layout.absoluteFilePath();
+            const QStringList files = ReadFvlayoutFile(layoutPath);
             if (files.isEmpty())
                 continue;
             simulation.AddTimeStep(double(code), code);
-            loaded = LoadResultSeries(simulation, files, layout.absoluteFilePath(), code) || loaded;
+            // As the analysis: the layout, every partition it lists.
+            if (moving)
+                RegisterArrivedStepGrids(simulationId, blocks, layoutPath, code);
+            loaded = LoadResultSeries(simulation, files, layoutPath, code) || loaded;
         }
         return loaded;
     }
     const QMap<qint64, QString> series = FindCgnsTimeSeriesFiles(directory);
     for (auto step = series.upperBound(last); step != series.cend(); ++step) {
         simulation.AddTimeStep(double(step.key()), step.key());
+        if (moving)
+            RegisterArrivedStepGrids(simulationId, blocks, step.value(), step.key());
         loaded = LoadResultSeries(simulation, QStringList{step.value()}, step.value(), step.key()) || loaded;
     }
     return loaded;
@@ -229,10 +350,15 @@ bool RescanResults(ISimulation &simulation)
     if (directory.isEmpty())
         return false;
 
+    const qint64 simulationId = simulation.GetSimulationId();
+    const bool moving = IsMovingGrid(simulation);
     const QFileInfoList layouts = FilesOfFolder(directory, QStringLiteral("*.fvlayout"));
     if (!layouts.isEmpty()) {
+        // The steps' grids as the first analysis registered them.
+        const bool gridMoves = moving && LayoutsHaveSeveralTimes(layouts);
         CGridIO reader;
         QSet<QString> names;
+        QMap<qint64, qint64> blocks;
         bool blocksMade = false;
         for (const QFileInfo &layout : layouts) {
             const qint64 code = LayoutTimeCode(layout.fileName());
@@ -244,9 +370,13 @@ bool RescanResults(ISimulation &simulation)
             for (const QString &file : files)
                 reader.ScanUnstructuredGridFile(file, names);
             if (!blocksMade) {
-                UnstructuredGridImport::ImportGridBoundaries(simulation, files.first(), layoutPath, names,
-                                                             QMap<QString, bool>());
+                blocks = UnstructuredGridImport::ImportGridBoundaries(simulation, files.first(), layoutPath, names,
+                                                                      QMap<QString, bool>());
                 blocksMade = true;
+                if (gridMoves)
+                    RegisterFirstStepGrids(simulationId, blocks, layoutPath, code);
+            } else if (moving) {
+                RegisterStepGrids(simulationId, blocks, layoutPath, code);
             }
             LoadResultSeries(simulation, files, layoutPath, code);
         }
@@ -257,12 +387,9 @@ bool RescanResults(ISimulation &simulation)
     const QMap<qint64, QString> series = FindCgnsTimeSeriesFiles(directory);
     if (!series.isEmpty()) {
         const QString first = series.first();
-        UnstructuredGridImport::ImportGridBoundaries(simulation, first, first, QSet<QString>(),
-                                                     QMap<QString, bool>());
-        for (auto step = series.cbegin(); step != series.cend(); ++step) {
-            simulation.AddTimeStep(double(step.key()), step.key());
-            LoadResultSeries(simulation, QStringList{step.value()}, step.value(), step.key());
-        }
+        const QMap<qint64, qint64> blocks = UnstructuredGridImport::ImportGridBoundaries(
+            simulation, first, first, QSet<QString>(), QMap<QString, bool>());
+        LoadSeriesSteps(simulation, series, blocks, moving);
         ShowFirstTime(simulation);
         return true;
     }

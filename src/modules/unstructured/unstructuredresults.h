@@ -7,6 +7,7 @@
 // outside input, so every path is resolved against the result folder and
 // the working directory is never changed.
 
+#include <QFileInfoList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,17 @@ QString ResultDirectory(const ISimulation &simulation);
 // simulation. Adds no time step and no grid. files must not be empty.
 bool LoadResultSeries(ISimulation &simulation, const QStringList &files, const QString &stepName, qint64 timeCode);
 
+// Whether the grid moves with the simulation's steps, each step reading its
+// own: the answer given when the results were first analysed, kept with the
+// simulation so that a rescan and newly arrived steps follow it. Simulations
+// saved before it was kept answer false.
+bool IsMovingGrid(const ISimulation &simulation);
+void SetMovingGrid(ISimulation &simulation, bool moving);
+
+// Whether the layouts' names carry more than one time code: only then does
+// a moving grid give its steps grids of their own.
+bool LayoutsHaveSeveralTimes(const QFileInfoList &layouts);
+
 // Registers each block's grid of a moving grid's step at the step's time
 // code: the block's zone of the file, or the whole file for a block of no
 // zone (zone 0). blocks maps a block's item id to its zone.
@@ -50,20 +62,29 @@ void RegisterStepGrids(qint64 simulationId, const QMap<qint64, qint64> &blocks, 
 void RegisterFirstStepGrids(qint64 simulationId, const QMap<qint64, qint64> &blocks, const QString &file,
                             qint64 timeCode);
 
+// A time step per file of the series with the file's solutions; a moving
+// grid of more than one step also gives each step the blocks' grids of its
+// file (the blocks as ImportGridBoundaries made them).
+void LoadSeriesSteps(ISimulation &simulation, const QMap<qint64, QString> &series,
+                     const QMap<qint64, qint64> &blocks, bool movingGrid);
+
 // Every view showing the simulation without a current time shows its first.
 void ShowFirstTime(ISimulation &simulation);
 
 // The steps of "Directory" newer than the simulation's last time: from the
-// layout files when there are any, else from the numbered series. No grid
-// is registered and no view's time changes. False when the folder is
-// missing or nothing new was loaded.
+// layout files when there are any, else from the numbered series. A moving
+// grid's new steps get the blocks' grids of their files, registered as the
+// first analysis registers them (the grid manager reads them when a view
+// asks). No view's time changes. False when the folder is missing or
+// nothing new was loaded.
 bool LoadNewTimeSteps(ISimulation &simulation);
 
 // Reads the results of "Directory" into a simulation whose items were
 // removed: the blocks from the first layout with files, or from the
 // smallest step of the numbered series, or from the newest CGNS file
-// holding a flow solution. False when the folder is missing or holds none
-// of these.
+// holding a flow solution; a moving grid's steps get their own grids as in
+// the first analysis. False when the folder is missing or holds none of
+// these.
 bool RescanResults(ISimulation &simulation);
 
 // Derived variables again (with recreateDerived), the selectables of every

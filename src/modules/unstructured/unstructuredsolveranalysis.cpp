@@ -22,8 +22,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
-
 namespace
 {
 const QString kAnalysisRecentDirectory = QStringLiteral("IO.RecentDirectory");
@@ -110,15 +108,11 @@ struct SLayoutRoad
 bool LoadLayoutSteps(CUnstructuredSolverSimulation &simulation, const QFileInfoList &layouts, const SLayoutRoad &road)
 {
     const bool moving = layouts.size() < 2 || AskMovingGrid(&simulation, road.question);
+    UnstructuredResults::SetMovingGrid(simulation, moving);
     const qint64 simulationId = simulation.GetSimulationId();
     // The grid moves when a later step has a time of its own; layouts that
     // share the first step's time only give it their grid.
-    const qint64 firstCode =
-        layouts.isEmpty() ? 0 : UnstructuredResults::LayoutTimeCode(layouts.first().fileName());
-    const auto ownTime = [firstCode](const QFileInfo &layout) {
-        return UnstructuredResults::LayoutTimeCode(layout.fileName()) != firstCode;
-    };
-    const bool gridMoves = moving && std::any_of(layouts.cbegin(), layouts.cend(), ownTime);
+    const bool gridMoves = moving && UnstructuredResults::LayoutsHaveSeveralTimes(layouts);
     CGridIO reader;
     QSet<QString> names;
     QMap<qint64, qint64> blocks;

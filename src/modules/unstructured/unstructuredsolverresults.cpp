@@ -107,7 +107,6 @@ bool LoadCgnsResultSeries(CUnstructuredSolverSimulation &simulation, const QMap<
     if (timeToFile.isEmpty())
         return false;
     simulation.SetResultsLoaded(true);
-    const qint64 firstCode = timeToFile.firstKey();
     const QString firstFile = timeToFile.first();
 
     if (!UnstructuredResults::CheckGridFileBCNames(firstFile, &simulation))
@@ -117,22 +116,8 @@ bool LoadCgnsResultSeries(CUnstructuredSolverSimulation &simulation, const QMap<
     if (blocks.isEmpty())
         return false;
 
-    const qint64 simulationId = simulation.GetSimulationId();
-    const bool gridMoves = movingGrid && timeToFile.size() > 1;
-    simulation.AddTimeStep(double(firstCode), firstCode);
-    for (auto step = timeToFile.cbegin(); step != timeToFile.cend(); ++step) {
-        const qint64 code = step.key();
-        const QString &file = step.value();
-        if (code != firstCode)
-            simulation.AddTimeStep(double(code), code);
-        if (gridMoves) {
-            if (code == firstCode)
-                UnstructuredResults::RegisterFirstStepGrids(simulationId, blocks, file, code);
-            else
-                UnstructuredResults::RegisterStepGrids(simulationId, blocks, file, code);
-        }
-        UnstructuredResults::LoadResultSeries(simulation, QStringList{file}, file, code);
-    }
+    UnstructuredResults::SetMovingGrid(simulation, movingGrid);
+    UnstructuredResults::LoadSeriesSteps(simulation, timeToFile, blocks, movingGrid);
     UnstructuredResults::ShowFirstTime(simulation);
     return true;
 }

@@ -171,7 +171,8 @@ SStreamlineZone *CStreamlineTracer::GetZoneEntry(SStructuredTraceContext &contex
         return nullptr;
 
     auto entry = std::make_unique<SStreamlineZone>();
-    entry->grid = CGridManager::Instance()->GetGrid(context.simulationId, zoneId, -1, context.time);
+    // The zone as shown, so that a trace follows a moved zone; its values stay.
+    entry->grid = CGridManager::Instance()->GetItemGrid(context.simulationId, zoneId, context.time);
     if (!entry->grid)
         return nullptr;
     // Reading one point loads the grid.

@@ -4,6 +4,7 @@
 #include "core/simulation.h"
 #include "grid/gridmanager.h"
 #include "grid/gridsearchtree.h"
+#include "grid/transformgrid.h"
 #include "solution/solution.h"
 #include "solution/solutionmanager.h"
 #include "solution/variables/variablemanager.h"
@@ -212,7 +213,7 @@ public:
         const qint64 zoneId = zone->GetItemId();
         m_grid = held ? held->HeldGrid(zone, time) : nullptr;
         if (!m_grid) {
-            m_ownedGrid = CGridManager::Instance()->GetGrid(simulationId, zoneId, -1, time);
+            m_ownedGrid = CGridManager::Instance()->GetItemGrid(simulationId, zoneId, time);
             m_grid = m_ownedGrid;
             // Reading a point loads the grid.
             if (m_grid)
@@ -276,7 +277,10 @@ qint64 CZoneSearchView::Find(double x, double y, double z, const SZoneIndexBox &
     const SZoneIndexBox whole = WholeBox(IVector3D(data.ni, data.nj, data.nk));
     const bool wholeZone = box.i0 == whole.i0 && box.i1 == whole.i1 && box.j0 == whole.j0 && box.j1 == whole.j1
                            && box.k0 == whole.k0 && box.k1 == whole.k1;
-    if (wholeZone && data.ni != 2 && data.nj != 2 && data.nk != 2) {
+    // A placed zone's tree would keep the place it was built in: it is
+    // bisected on its current arrays instead.
+    const bool placed = dynamic_cast<CTransformGrid *>(m_grid) != nullptr;
+    if (wholeZone && !placed && data.ni != 2 && data.nj != 2 && data.nk != 2) {
         m_grid->BuildCellSearchTree();
         const IVector3D first = m_grid->GetFirstIndex();
         qint64 found = kNoCell;

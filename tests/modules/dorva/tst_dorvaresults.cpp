@@ -10,9 +10,11 @@
 #include "../unstructured/unsfixture.h"
 
 #include "core/analysisstate.h"
+#include "drawables/unsbcdrawable.h"
 #include "modules/dorva/dorvaresultseries.h"
 #include "modules/unstructured/unsblock.h"
 #include "modules/unstructured/unstructuredbcselectable.h"
+#include "modules/unstructured/unstructuredresults.h"
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/isosurfaceselectable.h"
 #include "selectables/planeintersector.h"
@@ -224,6 +226,9 @@ private slots:
     void fullReloadStopsAtFirstFailure();
     void fullReloadFolderGone();
     void fullReloadKeepsVariableIds();
+    void movingGridAfterNewSteps_data();
+    void movingGridAfterNewSteps();
+    void movingGridKeptWithSimulation();
 
 private:
     qint64 SimulationId() const { return m_simulation->GetSimulationId(); }
@@ -241,6 +246,11 @@ private:
     // With moved set each step's zones stand moved by its number along x.
     SeriesMap WriteSeries(const QList<qint64> &codes, const QVector<SZone> &zones = {BoxZone()},
                           bool moved = false);
+    // Lays out a layout file per code naming that code's numbered result.
+    bool WriteLayouts(const QList<qint64> &codes) const;
+    // The x range the wall of the first block is drawn over in the viewer
+    // at the time.
+    QPair<double, double> DrawnWallRange(double time) const;
     // The selectables of the simulation in the viewer with the mask.
     SelectableList Of(qint64 viewerId, qint64 mask) const
     {
@@ -296,6 +306,32 @@ SeriesMap TestDorvaResults::WriteSeries(const QList<qint64> &codes, const QVecto
         series.insert(code, path);
     }
     return series;
+}
+
+bool TestDorvaResults::WriteLayouts(const QList<qint64> &codes) const
+{
+    for (qint64 code : codes) {
+        if (!WriteLayout(m_dir->filePath(QStringLiteral("flow-t%1.fvlayout").arg(code)),
+                         {QStringLiteral("result-t%1.cgns").arg(code)}))
+            return false;
+    }
+    return true;
+}
+
+QPair<double, double> TestDorvaResults::DrawnWallRange(double time) const
+{
+    CSimulationManager::Instance()->SetSimulationTime(kResultViewer, SimulationId(), time);
+    const CUnsBlock *block = Block(0);
+    // "inlet" 1, "side" 2, "wall" 3.
+    const QList<CUnstructuredBCSelectable *> walls = block ? block->GetBCSelectables(kResultViewer, 3)
+                                                           : QList<CUnstructuredBCSelectable *>();
+    const QList<IDrawable *> drawables =
+        walls.isEmpty() ? QList<IDrawable *>() : walls.first()->GetDrawables(false);
+    auto *wall = drawables.isEmpty() ? nullptr : dynamic_cast<CUnsBCDrawable *>(drawables.first());
+    if (!wall)
+        return {};
+    wall->Prepare();
+    return {wall->GetBoundsMin().x, wall->GetBoundsMax().x};
 }
 
 void TestDorvaResults::stepVariables_data()
@@ -705,6 +741,77 @@ void TestDorvaResults::fullReloadKeepsVariableIds()
     QVERIFY(before.contains(QStringLiteral("Pressure")));
     QCOMPARE(after, before);
     QCOMPARE(ReadSolution(SimulationId(), Variable("Pressure"), 2.0, 8), PressureOf(2));
+}
+
+void TestDorvaResults::movingGridAfterNewSteps_data()
+{
+    QTest::addColumn<bool>("layouts");
+    QTest::addColumn<QList<qint64>>("analysed");
+    QTest::addColumn<bool>("moving");
+    // The steps come back with a full reload, else as new steps only.
+    QTest::addColumn<bool>("rescan");
+    const QList<qint64> three{100, 200, 300};
+    for (bool layouts : {false, true}) {
+        const char *road = layouts ? "layouts" : "series";
+        QTest::addRow("%s, moving, rescanned", road) << layouts << three << true << true;
+        QTest::addRow("%s, moving, new steps", road) << layouts << three << true << false;
+        QTest::addRow("%s, static, rescanned", road) << layouts << three << false << true;
+        QTest::addRow("%s, static, new steps", road) << layouts << three << false << false;
+    }
+    // One layout is a moving grid without a question; its step keeps its
+    // grid when the next ones arrive.
+    QTest::addRow("one layout, new steps") << true << QList<qint64>{100} << true << false;
+    QTest::addRow("one layout, rescanned") << true << QList<qint64>{100} << true << true;
+}
+
+// Every step of a moving grid is drawn on its own grid, also after steps
+// arrived or the results were read again; a static grid's steps stay on
+// the first step's grid.
+void TestDorvaResults::movingGridAfterNewSteps()
+{
+    QFETCH(bool, layouts);
+    QFETCH(QList<qint64>, analysed);
+    QFETCH(bool, moving);
+    QFETCH(bool, rescan);
+    const SeriesMap series = WriteSeries(analysed, {BoxZone()}, true);
+    QVERIFY(!series.isEmpty());
+    if (layouts) {
+        QVERIFY(WriteLayouts(analysed));
+        if (analysed.size() > 1)
+            m_environment.prompt.QueueButton(moving ? PromptButton_Yes : PromptButton_No);
+        QVERIFY(m_simulation->AnalyzeFvlayoutFolder(m_dir->path()));
+    } else {
+        QVERIFY(LoadCgnsResultSeries(*m_simulation, series, moving, WallFlags()));
+    }
+    // The solver wrote the next step meanwhile (two of them after one).
+    const QList<qint64> arrived = analysed.size() == 1 ? QList<qint64>{200, 300} : QList<qint64>{400};
+    QVERIFY(!WriteSeries(arrived, {BoxZone()}, true).isEmpty());
+    if (layouts)
+        QVERIFY(WriteLayouts(arrived));
+
+    QVERIFY(rescan ? m_simulation->ReloadResultsKeepingDisplay() : m_simulation->LoadNewTimeSteps());
+
+    const QList<qint64> all = analysed + arrived;
+    QCOMPARE(Times(), all);
+    for (qint64 code : all) {
+        const double shift = double(moving ? code : analysed.first());
+        QCOMPARE(DrawnWallRange(double(code)), qMakePair(shift, shift + 2.0));
+    }
+}
+
+// The answer is stored with the simulation; bytes saved before it was
+// stored read as a static grid.
+void TestDorvaResults::movingGridKeptWithSimulation()
+{
+    const QByteArray before = m_simulation->Save();
+    QVERIFY(LoadCgnsResultSeries(*m_simulation, WriteSeries({1, 2}, {BoxZone()}, true), true, WallFlags()));
+    QVERIFY(UnstructuredResults::IsMovingGrid(*m_simulation));
+    const QByteArray after = m_simulation->Save();
+    for (const QByteArray &bytes : {after, before}) {
+        CTestDorvaSimulation reopened;
+        QVERIFY(reopened.Load(bytes, 1.0));
+        QCOMPARE(UnstructuredResults::IsMovingGrid(reopened), bytes == after);
+    }
 }
 
 QTEST_MAIN(TestDorvaResults)

@@ -130,6 +130,8 @@ private slots:
     void zoneSearchOfTheModules_data();
     void zoneSearchOfTheModules();
     void zoneSearchReadsLentGrids();
+    void movedBlock_data();
+    void movedBlock();
 
 private:
     CBlockTestHost m_host;
@@ -1489,6 +1491,63 @@ void TestBlockPointLocation::zoneSearchReadsLentGrids()
              static_cast<CItem *>(nullptr));
     QCOMPARE(cell, kNone);
     lentGrid->Dispose();
+}
+
+void TestBlockPointLocation::movedBlock_data()
+{
+    QTest::addColumn<qint64>("moduleId");
+    QTest::addColumn<DVector3D>("point");
+    QTest::addColumn<bool>("moved");
+    QTest::addColumn<qint64>("cell");
+    // The block spans [0, 1]^3 in cells of 0.1; moved by (0, 0.5, 0).
+    // PLOT3D has the block search, another module the zone search.
+    for (qint64 moduleId : {qint64(1), qint64(0)}) {
+        const char *module = moduleId == 1 ? "PLOT3D" : "another module";
+        QTest::addRow("%s, moved: in its moved part", module)
+            << moduleId << DVector3D(0.35, 1.25, 0.45) << true << Flat11(3, 7, 4);
+        QTest::addRow("%s, moved: where it stood", module)
+            << moduleId << DVector3D(0.35, 0.25, 0.45) << true << kNone;
+        QTest::addRow("%s, in place: where it would move to", module)
+            << moduleId << DVector3D(0.35, 1.25, 0.45) << false << kNone;
+        QTest::addRow("%s, in place: where it stands", module)
+            << moduleId << DVector3D(0.35, 0.25, 0.45) << false << Flat11(3, 2, 4);
+    }
+}
+
+// A block moved in the view is searched where it is shown, also after it
+// was searched where it stood.
+void TestBlockPointLocation::movedBlock()
+{
+    QFETCH(qint64, moduleId);
+    QFETCH(DVector3D, point);
+    QFETCH(bool, moved);
+    QFETCH(qint64, cell);
+    CBlock::RegisterZoneSearch();
+    CBlockFixture fixture(kBlockPointLocationViewer, moduleId);
+    QVERIFY(fixture.IsValid());
+    CBlock *block = fixture.AddBlock(3, IVector3D(11, 11, 11), Lattice(0.1));
+    qint64 found = kNone;
+    const DVector3D before(0.35, 0.25, 0.45);
+    QCOMPARE(LocatePointNearHint(fixture.Simulation(), 5, before.x, before.y, before.z, nullptr, found, -1.0),
+             static_cast<CItem *>(block));
+    if (moved) {
+        STransform shift;
+        shift.PreTranslate(DVector3D(0.0, 0.5, 0.0));
+        block->ApplyToTree(shift, true);
+    }
+    CItem *expected = cell == kNone ? nullptr : block;
+    QCOMPARE(block->FindCellInRange(point.x, point.y, point.z, 0, 10, 0, 10, 0, 10, -1.0), cell);
+    found = kNone;
+    QCOMPARE(static_cast<CItem *>(
+                 CBlock::LocatePoint(*fixture.Simulation(), 5, point.x, point.y, point.z, nullptr, found, -1.0)),
+             expected);
+    QCOMPARE(found, cell);
+    found = kNone;
+    QCOMPARE(LocatePointNearHint(fixture.Simulation(), 5, point.x, point.y, point.z, nullptr, found, -1.0),
+             expected);
+    QCOMPARE(found, cell);
+    for (qint64 gridId : fixture.GridIds())
+        QCOMPARE(CGridManager::Instance()->GetOutstandingUses(gridId), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestBlockPointLocation)
