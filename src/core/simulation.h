@@ -94,7 +94,8 @@ public:
     virtual QString ConfirmClose() const;
     virtual void UpdateModuleSelectables();
 
-    // The last item's id plus one, 1 for an empty list.
+    // One above the largest id the simulation holds or ever held (kept in
+    // its record as items come in), 1 for the first item.
     virtual qint64 GetNextItemId() const;
     virtual void SetItemIdOffset(qint64 offset) { m_itemIdOffset = offset; }
     virtual qint64 GetItemIdOffset() const { return m_itemIdOffset; }

@@ -1,6 +1,7 @@
 #include "modules/kelvo/bodies.h"
 
 #include "core/simulation.h"
+#include "core/subpackids.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/inputlineformat.h"
 
@@ -199,8 +200,9 @@ qint64 CFormation::GetStageCount() const
 
 qint64 CFormation::AddStage()
 {
-    const QVector<qint64> ids = GetStageIds();
-    const qint64 id = ids.isEmpty() ? 1 : ids.last() + 1;
+    const qint64 id = TakeNewSubPackId(*this, kStageGroup);
+    if (id < 0)
+        return -1;
     SetDouble(StageKey(id, QStringLiteral("Junk")), 1.0, kInputValueUnset);
     return id;
 }

@@ -56,7 +56,8 @@ public:
     // Stages of the degrees of freedom, in sub-pack order.
     QVector<qint64> GetStageIds() const;
     qint64 GetStageCount() const;
-    // The last stage id plus one (1 for the first stage).
+    // An id above every stage id the formation held (1 for the first
+    // stage); -1 when none is left.
     qint64 AddStage();
     // Nothing for an id that is not a stage.
     void RemoveStage(qint64 stageId);

@@ -5,6 +5,7 @@
 #include "core/namelists.h"
 #include "core/selectableinterface.h"
 #include "core/simulation.h"
+#include "core/subpackids.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/inputlineformat.h"
 #include "modules/kelvo/model/itemtables.h"
@@ -152,8 +153,9 @@ QVector<qint64> CIntegrator::GetSubjectIds() const
 
 qint64 CIntegrator::AddSubject()
 {
-    const QVector<qint64> ids = GetSubjectIds();
-    const qint64 id = ids.isEmpty() ? 1 : ids.last() + 1;
+    const qint64 id = TakeNewSubPackId(*this, kSubjectGroup);
+    if (id < 0)
+        return -1;
     SetDouble(SubjectKey(id, QStringLiteral("Junk")), 1.0, kInputValueUnset);
     return id;
 }

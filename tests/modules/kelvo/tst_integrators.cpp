@@ -419,6 +419,14 @@ void TestIntegrators::addAndRemoveSubjects()
     integrator->RemoveSubject(9);
     QCOMPARE(integrator->Save(), before);
     QCOMPARE(integrator->AddSubject(), qint64(4));
+
+    // The newest removed: its id is not given again, also once the bytes
+    // are loaded back.
+    integrator->RemoveSubject(4);
+    QCOMPARE(integrator->AddSubject(), qint64(5));
+    integrator->RemoveSubject(5);
+    QVERIFY(integrator->Load(integrator->Save(), 1.0));
+    QCOMPARE(integrator->AddSubject(), qint64(6));
 }
 
 void TestIntegrators::setSubject()
