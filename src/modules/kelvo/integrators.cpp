@@ -263,6 +263,26 @@ bool CIntegrator::WriteInputSection(QTextStream &stream, const QVector<qint64> &
     return true;
 }
 
+bool CIntegrator::OffsetItemIds(qint64 delta)
+{
+    const QVector<qint64> subjectIds = GetSubjectIds();
+    QVector<qint64> zoneIds;
+    zoneIds.reserve(subjectIds.size());
+    for (qint64 subjectId : subjectIds) {
+        qint64 zoneId = GetSubjectZoneId(subjectId);
+        if (zoneId != -1 && __builtin_add_overflow(zoneId, delta, &zoneId))
+            return false;
+        zoneIds.append(zoneId);
+    }
+    // The base checks its own ids before changing any; the subjects follow
+    // only when it succeeded.
+    if (!CKelvoItem::OffsetItemIds(delta))
+        return false;
+    for (int n = 0; n < subjectIds.size(); ++n)
+        SetInt64(SubjectKey(subjectIds.at(n), QStringLiteral("ZoneId")), zoneIds.at(n), -1);
+    return true;
+}
+
 void CIntegrator::WriteSubjectLines(QTextStream &stream, qint64 subjectId) const
 {
     const CZone *zone = GetSubjectZone(subjectId);

@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace
 {
 using namespace KelvoFixture;
@@ -495,8 +497,17 @@ void TestIntegrators::subjectIdsStayWhenZoneGoes()
     const qint64 zoneId = zone->GetItemId();
     integrator->SetSubjectZone(subject, zoneId);
 
-    integrator->OffsetItemIds(100);
+    // A load's offset moves the zone ids with the items.
+    QVERIFY(integrator->OffsetItemIds(100));
+    QCOMPARE(integrator->GetSubjectZoneId(subject), zoneId + 100);
+    QVERIFY(integrator->OffsetItemIds(-100));
     QCOMPARE(integrator->GetSubjectZoneId(subject), zoneId);
+    // One that does not fit changes nothing.
+    const qint64 unset = integrator->AddSubject();
+    const QByteArray before = integrator->Save();
+    QVERIFY(!integrator->OffsetItemIds(std::numeric_limits<qint64>::max()));
+    QCOMPARE(integrator->Save(), before);
+    QCOMPARE(integrator->GetSubjectZoneId(unset), qint64(-1));
     m_simulation->RemoveItem(zoneId, 0);
     QCOMPARE(integrator->GetSubjectZoneId(subject), zoneId);
     QVERIFY(!integrator->GetSubjectZone(subject));
