@@ -170,6 +170,8 @@ private slots:
     void ablationFile_data();
     void ablationFile();
     void recessionOff();
+    void recessionLine_data();
+    void recessionLine();
     void explicitMethod();
     void standardAtmosphere();
     void parallel_data();
@@ -291,6 +293,28 @@ void TestFenroInputFile::recessionOff()
     QVERIFY(text.contains(QStringLiteral("\t-save.path ./save/\n\t-no.recession\n")));
     QVERIFY(text.endsWith(QStringLiteral("\t-sys_ablation_gas_typeI_ksp_atol 1e-100\n"
                                          "\t-sys_ablation_grid_movement_ksp_atol 1e-100\n")));
+}
+
+void TestFenroInputFile::recessionLine_data()
+{
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<bool>("recession");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("type 0 with recession") << qint64(0) << true << true;
+    QTest::newRow("type 1 with recession") << qint64(1) << true << false;
+    QTest::newRow("type 1 without recession") << qint64(1) << false << true;
+    QTest::newRow("type 2 with recession") << qint64(2) << true << false;
+    QTest::newRow("type 2 without recession") << qint64(2) << false << true;
+}
+
+void TestFenroInputFile::recessionLine()
+{
+    QFETCH(qint64, type);
+    QFETCH(bool, recession);
+    QFETCH(bool, written);
+    Solver().SetInt64(QStringLiteral("Physical.SimulationType"), type, 0);
+    Solver().SetBool(QStringLiteral("Physical.SurfaceRecession"), recession, true);
+    QCOMPARE(Written().contains(QStringLiteral("\t-no.recession\n")), written);
 }
 
 void TestFenroInputFile::explicitMethod()
