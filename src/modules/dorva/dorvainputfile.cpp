@@ -58,6 +58,19 @@ bool CDorvaSimulation::WriteInputFile(QTextStream &stream, QString *error) const
     return true;
 }
 
+QStringList CDorvaSimulation::LeftOutBoundaryConditions() const
+{
+    QStringList leftOut;
+    for (const CItem *item : GetItemsOfKind(kBlockKind)) {
+        const auto *block = dynamic_cast<const CUnsBlock *>(item);
+        if (!block)
+            continue;
+        for (const QString &name : CDorvaBlockInput(*block).LeftOutBCNames())
+            leftOut.append(QStringLiteral("%1: %2").arg(block->GetNamePart(0), name));
+    }
+    return leftOut;
+}
+
 QString CDorvaSimulation::InputFileName() const
 {
     return QStringLiteral("dorva_input");

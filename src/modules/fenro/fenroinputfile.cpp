@@ -39,6 +39,19 @@ bool CFenroSimulation::WriteInputFile(QTextStream &stream, QString *error) const
     return true;
 }
 
+QStringList CFenroSimulation::LeftOutBoundaryConditions() const
+{
+    QStringList leftOut;
+    for (const CItem *item : GetItemsOfKind(kBlockKind)) {
+        const auto *block = dynamic_cast<const CFenroUnsBlock *>(item);
+        if (!block)
+            continue;
+        for (const QString &name : block->LeftOutBCNames())
+            leftOut.append(QStringLiteral("%1: %2").arg(block->GetNamePart(0), name));
+    }
+    return leftOut;
+}
+
 QString CFenroSimulation::InputFileName() const
 {
     return QStringLiteral("fenro_input");

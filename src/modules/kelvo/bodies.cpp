@@ -114,6 +114,18 @@ bool CBody::WriteInputSection(QTextStream &stream, const QVector<qint64> &exclud
     return CKelvoItem::WriteInputSection(stream, excludedIds);
 }
 
+bool CBody::HasWrittenZone(const QVector<qint64> &excludedIds) const
+{
+    const ISimulation *simulation = FindSimulation();
+    if (!simulation)
+        return false;
+    for (qint64 id : GetChildIds(kZoneKind, true)) {
+        if (!excludedIds.contains(id) && simulation->GetItem(id, -1))
+            return true;
+    }
+    return false;
+}
+
 // ------------------------------------------------------------ formation
 
 CFormation::CFormation()

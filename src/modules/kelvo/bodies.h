@@ -28,6 +28,8 @@ public:
     // Banner, "-body new" and the zones' blocks. False, with nothing
     // written, without a simulation; false too when a zone fails.
     bool WriteInputSection(QTextStream &stream, const QVector<qint64> &excludedIds) override;
+    // Whether a zone of the body is written, none of excludedIds.
+    bool HasWrittenZone(const QVector<qint64> &excludedIds) const;
 };
 
 class CFormation : public CKelvoItem

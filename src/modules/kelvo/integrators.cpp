@@ -9,6 +9,7 @@
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/inputlineformat.h"
 #include "modules/kelvo/model/itemtables.h"
+#include "modules/kelvo/model/optiontable.h"
 #include "modules/kelvo/zone.h"
 #include "selectables/vertexselectable.h"
 
@@ -260,6 +261,21 @@ bool CIntegrator::WriteInputSection(QTextStream &stream, const QVector<qint64> &
     stream << "\n";
     for (qint64 subjectId : GetSubjectIds())
         WriteSubjectLines(stream, subjectId);
+    return true;
+}
+
+bool CIntegrator::WritesNoRegion() const
+{
+    bool known = false;
+    OptionAt(GetIntegratorTypeKeywords(), GetIntegratorType(), &known);
+    if (!known)
+        return false;
+    const qint64 faces = GetBlockFaceNames().size();
+    for (qint64 subjectId : GetSubjectIds()) {
+        const qint64 face = GetSubjectFace(subjectId);
+        if (GetSubjectZone(subjectId) && face >= 0 && face < faces)
+            return false;
+    }
     return true;
 }
 

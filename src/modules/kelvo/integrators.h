@@ -54,6 +54,10 @@ public:
     // cropped zone is written once per crop its range meets, in the crop's
     // indices. False without a simulation.
     bool WriteInputSection(QTextStream &stream, const QVector<qint64> &excludedIds) override;
+    // Whether the input file gets the integrator's line with no region to
+    // sum over under it: the solver knows its quantity, but no subject names
+    // a zone and a face.
+    bool WritesNoRegion() const;
     bool OffsetItemIds(qint64 delta) override;
 
 private:

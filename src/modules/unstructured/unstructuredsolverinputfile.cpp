@@ -57,6 +57,16 @@ bool CUnstructuredSolverSimulation::ExportInputFile(const QString &path, bool sh
                          Prompt::AboutFile(InputExportText("Failed to write input file"), target, error));
         return false;
     }
+    const QStringList leftOut = LeftOutBoundaryConditions();
+    if (!leftOut.isEmpty()) {
+        SPromptMessage message;
+        message.icon = PromptIcon_Warning;
+        message.title = InputExportText("Export Input File");
+        message.text = InputExportText("The input file %1 leaves out these boundary conditions, whose type the "
+                                       "solver does not know:\n%2")
+                           .arg(target, leftOut.join(QLatin1Char('\n')));
+        Prompt::Message(this, message);
+    }
     if (showMessage) {
         SPromptMessage message;
         message.icon = PromptIcon_Information;
