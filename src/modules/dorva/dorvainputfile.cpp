@@ -58,17 +58,9 @@ bool CDorvaSimulation::WriteInputFile(QTextStream &stream, QString *error) const
     return true;
 }
 
-QStringList CDorvaSimulation::LeftOutBoundaryConditions() const
+QStringList CDorvaSimulation::LeftOutBCNames(const CUnsBlock &block) const
 {
-    QStringList leftOut;
-    for (const CItem *item : GetItemsOfKind(kBlockKind)) {
-        const auto *block = dynamic_cast<const CUnsBlock *>(item);
-        if (!block)
-            continue;
-        for (const QString &name : CDorvaBlockInput(*block).LeftOutBCNames())
-            leftOut.append(QStringLiteral("%1: %2").arg(block->GetNamePart(0), name));
-    }
-    return leftOut;
+    return CDorvaBlockInput(block).LeftOutBCNames();
 }
 
 QString CDorvaSimulation::InputFileName() const

@@ -39,17 +39,10 @@ bool CFenroSimulation::WriteInputFile(QTextStream &stream, QString *error) const
     return true;
 }
 
-QStringList CFenroSimulation::LeftOutBoundaryConditions() const
+QStringList CFenroSimulation::LeftOutBCNames(const CUnsBlock &block) const
 {
-    QStringList leftOut;
-    for (const CItem *item : GetItemsOfKind(kBlockKind)) {
-        const auto *block = dynamic_cast<const CFenroUnsBlock *>(item);
-        if (!block)
-            continue;
-        for (const QString &name : block->LeftOutBCNames())
-            leftOut.append(QStringLiteral("%1: %2").arg(block->GetNamePart(0), name));
-    }
-    return leftOut;
+    const auto *fenroBlock = dynamic_cast<const CFenroUnsBlock *>(&block);
+    return fenroBlock ? fenroBlock->LeftOutBCNames() : QStringList();
 }
 
 QString CFenroSimulation::InputFileName() const

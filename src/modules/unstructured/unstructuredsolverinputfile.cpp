@@ -4,6 +4,7 @@
 
 #include "core/filequestion.h"
 #include "core/prompt.h"
+#include "modules/unstructured/unsblock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,4 +76,22 @@ bool CUnstructuredSolverSimulation::ExportInputFile(const QString &path, bool sh
         Prompt::Message(this, message);
     }
     return true;
+}
+
+QStringList CUnstructuredSolverSimulation::LeftOutBoundaryConditions() const
+{
+    QStringList leftOut;
+    for (const CItem *item : GetItemsOfKind(kBlockKind)) {
+        const auto *block = dynamic_cast<const CUnsBlock *>(item);
+        if (!block)
+            continue;
+        for (const QString &name : LeftOutBCNames(*block))
+            leftOut.append(QStringLiteral("%1: %2").arg(block->GetNamePart(0), name));
+    }
+    return leftOut;
+}
+
+QStringList CUnstructuredSolverSimulation::LeftOutBCNames(const CUnsBlock &) const
+{
+    return {};
 }
