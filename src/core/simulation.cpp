@@ -18,9 +18,6 @@ namespace
 const QString kName = QStringLiteral("Name");
 const QString kToolTip = QStringLiteral("ToolTip");
 const QString kWorkingDirectory = QStringLiteral("Run.WorkingDirectory");
-// The largest item id the simulation ever held: ids of removed items are not
-// given again, also after a save and a load.
-const QString kLastItemId = QStringLiteral("LastItemId");
 
 // The common value of the existing items, or multiple when two differ.
 template <typename T, typename Getter>
@@ -170,8 +167,7 @@ void ISimulation::UpdateModuleSelectables() {}
 
 qint64 ISimulation::GetNextItemId() const
 {
-    const qint64 last = m_items.isEmpty() ? 0 : m_items.last()->GetItemId();
-    return std::max(last, GetInt64(kLastItemId, 0)) + 1;
+    return m_items.isEmpty() ? 1 : m_items.last()->GetItemId() + 1;
 }
 
 int ISimulation::IndexOfItem(qint64 itemId, qint64 secondaryKey) const
@@ -828,8 +824,6 @@ int ISimulation::InsertItem(CItem *item, int listIndex)
             m_items.cbegin());
     }
     m_items.insert(listIndex, item);
-    if (id > GetInt64(kLastItemId, 0))
-        SetInt64(kLastItemId, id, 0);
     return listIndex;
 }
 

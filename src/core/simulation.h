@@ -94,8 +94,7 @@ public:
     virtual QString ConfirmClose() const;
     virtual void UpdateModuleSelectables();
 
-    // One above the largest id the simulation holds or ever held (kept in
-    // its record as items come in), 1 for the first item.
+    // The last item's id plus one, 1 for an empty list.
     virtual qint64 GetNextItemId() const;
     virtual void SetItemIdOffset(qint64 offset) { m_itemIdOffset = offset; }
     virtual qint64 GetItemIdOffset() const { return m_itemIdOffset; }

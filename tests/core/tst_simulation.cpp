@@ -60,8 +60,6 @@ class TestSimulation : public QObject
 
 private slots:
     void nextItemId();
-    void nextItemIdNeverReused_data();
-    void nextItemIdNeverReused();
     void indexOfSharedIds_data();
     void indexOfSharedIds();
     void lookupAgreesWithScan_data();
@@ -111,50 +109,8 @@ void TestSimulation::nextItemId()
         f.simulation.RemoveItem(id, 0);
     QCOMPARE(f.simulation.GetItemCount(), 1);
     QCOMPARE(f.simulation.GetNextItemId(), qint64(8));
-    // The last one's id is not given again either.
     f.simulation.RemoveItem(7, 0);
-    QCOMPARE(f.simulation.GetNextItemId(), qint64(8));
-}
-
-// Steps: "+" makes an item with the next id, "-N" removes item N in one
-// undo step, "undo" takes the last step back, "save" loads the bytes saved
-// back into the simulation, "old" forgets the largest id held, as bytes
-// written before it was kept. The ids the new items got, in order.
-void TestSimulation::nextItemIdNeverReused_data()
-{
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<SimulationIdList>("made");
-    QTest::newRow("the newest removed") << QStringList{"+", "+", "+", "-3", "+"} << SimulationIdList{1, 2, 3, 4};
-    QTest::newRow("every one removed") << QStringList{"+", "+", "-1", "-2", "+"} << SimulationIdList{1, 2, 3};
-    QTest::newRow("removed, saved and loaded")
-        << QStringList{"+", "+", "-2", "save", "+"} << SimulationIdList{1, 2, 3};
-    QTest::newRow("a removal taken back") << QStringList{"+", "+", "-2", "undo", "+"} << SimulationIdList{1, 2, 3};
-    QTest::newRow("bytes without the mark start above their ids")
-        << QStringList{"+", "+", "+", "-2", "old", "save", "+"} << SimulationIdList{1, 2, 3, 4};
-}
-
-void TestSimulation::nextItemIdNeverReused()
-{
-    QFETCH(QStringList, steps);
-    QFETCH(SimulationIdList, made);
-    SFixture f;
-    SimulationIdList ids;
-    for (const QString &step : steps) {
-        if (step == QLatin1String("+")) {
-            ids.append(f.simulation.CreateItem(1, 0, false, -1, -1, 0));
-        } else if (step.startsWith(QLatin1Char('-'))) {
-            f.simulation.BeginChange();
-            f.simulation.RemoveItem(step.mid(1).toLongLong(), 0);
-            f.simulation.EndChange(false);
-        } else if (step == QLatin1String("undo")) {
-            f.simulation.Undo();
-        } else if (step == QLatin1String("save")) {
-            QVERIFY(f.simulation.Load(f.simulation.Save(), 1.0));
-        } else if (step == QLatin1String("old")) {
-            f.simulation.SetInt64(QStringLiteral("LastItemId"), 0, 0);
-        }
-    }
-    QCOMPARE(ids, made);
+    QCOMPARE(f.simulation.GetNextItemId(), qint64(1));
 }
 
 void TestSimulation::indexOfSharedIds_data()
