@@ -98,7 +98,12 @@ void CItem::CopyFrom(const CDataPack &other)
 
 void CItem::SaveBase(QDataStream &out) const
 {
-    out << CDataPack::Save();
+    SaveBaseWithRecord(out, *this);
+}
+
+void CItem::SaveBaseWithRecord(QDataStream &out, const CDataPack &record) const
+{
+    out << record.CDataPack::Save();
     out << m_simulationId << m_itemId << m_secondaryKey << m_kind << m_subKind << m_selectableType;
     out << m_nameParts;
     out << m_namePartCount;
@@ -405,13 +410,24 @@ QByteArray CItem::SaveWithGridFileName() const
     QString fileName = GetString(kGridAbsoluteFileName, QString());
     const ISimulation *simulation = FindSimulation();
     const QString simulationFile = simulation ? simulation->GetFilePath() : QString();
-    if (!simulationFile.isEmpty()) {
-        fileName = fileName.isEmpty() ? GetString(kGridRelativeFileName, QString())
-                                      : QFileInfo(simulationFile).dir().relativeFilePath(fileName);
+    const QString held = GetString(kGridRelativeFileName, QString());
+    if (!simulationFile.isEmpty())
+        fileName = fileName.isEmpty() ? held : QFileInfo(simulationFile).dir().relativeFilePath(fileName);
+    // The load stores the name in the record: the record written holds it
+    // already, so that loading these bytes gives back the same bytes (an
+    // undo or a restored snapshot is no change).
+    QByteArray itemBytes;
+    QDataStream item(&itemBytes, QIODevice::WriteOnly);
+    if (fileName == held) {
+        SaveBaseWithRecord(item, *this);
+    } else {
+        CDataPack record(*this);
+        record.SetString(kGridRelativeFileName, fileName, QString());
+        SaveBaseWithRecord(item, record);
     }
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << CItem::Save() << fileName;
+    out << itemBytes << fileName;
     return bytes;
 }
 

@@ -180,11 +180,14 @@ protected:
     // Writes the base block to out and reads it from in; kinds that extend
     // the bytes continue the same stream.
     void SaveBase(QDataStream &out) const;
+    // The same with record in place of the item's own.
+    void SaveBaseWithRecord(QDataStream &out, const CDataPack &record) const;
     bool LoadBase(QDataStream &in, double version);
     // The bytes of kinds with a grid file: the item's bytes, then the grid
     // file's name, relative to the simulation file's directory when the
-    // simulation has a file. The load applies nothing unless both parts read,
-    // and stores the name as the relative one.
+    // simulation has a file. The load applies nothing unless both parts
+    // read, and stores the name as the relative one; the written record
+    // holds it too, so that bytes loaded save the same again.
     QByteArray SaveWithGridFileName() const;
     bool LoadWithGridFileName(const QByteArray &bytes, double version);
 

@@ -394,6 +394,16 @@ void CSimulationManager::DetachPanel(IItemPanel *panel)
 
 void CSimulationManager::CloseSimulationInViewer(qint64 simulationId, qint64 viewerId)
 {
+    CloseInViewer(simulationId, viewerId, true);
+}
+
+void CSimulationManager::DiscardSimulationInViewer(qint64 simulationId, qint64 viewerId)
+{
+    CloseInViewer(simulationId, viewerId, false);
+}
+
+void CSimulationManager::CloseInViewer(qint64 simulationId, qint64 viewerId, bool writeDisplayFile)
+{
     const int v = IndexOfViewer(viewerId);
     if (v < 0)
         return;
@@ -405,7 +415,7 @@ void CSimulationManager::CloseSimulationInViewer(qint64 simulationId, qint64 vie
     bool final = false;
     if (s >= 0) {
         final = --m_simulations[s].viewerCount <= 0;
-        if (final)
+        if (final && writeDisplayFile)
             WriteDisplayFile(simulationId, m_simulations.at(s).simulation, viewerId);
     }
 

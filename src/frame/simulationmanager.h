@@ -54,6 +54,9 @@ public:
     void AddSimulationToViewer(qint64 simulationId, qint64 viewerId, qint64 sourceViewerId);
     void CopySimulationToViewer(qint64 simulationId, qint64 fromViewerId, qint64 toViewerId);
     void CloseSimulationInViewer(qint64 simulationId, qint64 viewerId);
+    // The same for a simulation whose open was refused: what was read of it
+    // is no display anybody made, so no display file is written.
+    void DiscardSimulationInViewer(qint64 simulationId, qint64 viewerId);
     void RemoveViewer(qint64 viewerId);
     QList<qint64> GetViewerIds() const;
     const QList<qint64> &GetSimulationsInViewer(qint64 viewerId) const;
@@ -156,6 +159,7 @@ private:
     // Writes the simulation's display in the viewer; notes the file written
     // when the user chose a new name for it.
     void WriteDisplayFile(qint64 simulationId, ISimulation *simulation, qint64 viewerId);
+    void CloseInViewer(qint64 simulationId, qint64 viewerId, bool writeDisplayFile);
     void DetachPanel(IItemPanel *panel);
     void TakeProcessOutput(bool standardError);
 

@@ -634,7 +634,7 @@ void WriteFilesAndFolders(std::ostream &log, const std::vector<std::string> &lin
                 << words[3] << "\n";
         else if (words[1] == "backup")
             log << "#   backup: " << words[3] << " keep " << words[2] << "\n";
-        else if (words[1] == "chimera" || words[1] == "wall.distance")
+        else if ((words[1] == "chimera" || words[1] == "wall.distance") && (words[2] == "save" || words[2] == "load"))
             log << "#   " << words[1] << ": " << words[2] << " -> " << words[3] << "\n";
     }
     log << "#############\n";

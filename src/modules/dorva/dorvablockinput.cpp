@@ -103,6 +103,24 @@ QString CDorvaBlockInput::BCKeyword(qint64 type, int subType, qint64 flowRegime,
     return keyword;
 }
 
+QStringList CDorvaBlockInput::LeftOutBCNames() const
+{
+    QStringList names;
+    const CDorvaSimulation *simulation = Simulation();
+    if (!simulation)
+        return names;
+    const CDorvaSolver &solver = simulation->GetSolver();
+    for (const qint64 bcId : m_block.GetSubPackIds(QStringLiteral("BC"))) {
+        const QString keyword = BCKeyword(m_block.GetInt64(BlockBCKey(bcId, "BCType"), 0),
+                                          int(m_block.GetInt64(BlockBCKey(bcId, "BCSubType"), 1)),
+                                          SolverInt(solver, "Physical.FlowRegime"),
+                                          SolverInt(solver, "Turb.WallFunction"));
+        if (keyword.isEmpty())
+            names.append(m_block.GetString(BlockBCKey(bcId, "Name"), QString()));
+    }
+    return names;
+}
+
 const CDorvaSimulation *CDorvaBlockInput::Simulation() const
 {
     const IDocumentHost *host = DocumentHost::Get();

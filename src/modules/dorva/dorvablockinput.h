@@ -9,6 +9,7 @@
 // collected first, so a refused write leaves the stream as it was.
 
 #include <QString>
+#include <QStringList>
 
 class CDorvaSimulation;
 class CUnsBlock;
@@ -39,6 +40,10 @@ public:
     // resolved.
     static QString BCKeyword(qint64 type, int subType, qint64 flowRegime, qint64 wallFunction,
                              int *resolvedSubType = nullptr);
+    // The names of the boundary conditions WriteInputSection leaves out for
+    // want of a keyword, in group order; none without an open Dorva
+    // simulation.
+    QStringList LeftOutBCNames() const;
 
 private:
     const CDorvaSimulation *Simulation() const;

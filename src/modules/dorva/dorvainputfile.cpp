@@ -58,6 +58,11 @@ bool CDorvaSimulation::WriteInputFile(QTextStream &stream, QString *error) const
     return true;
 }
 
+QStringList CDorvaSimulation::LeftOutBCNames(const CUnsBlock &block) const
+{
+    return CDorvaBlockInput(block).LeftOutBCNames();
+}
+
 QString CDorvaSimulation::InputFileName() const
 {
     return QStringLiteral("dorva_input");

@@ -28,6 +28,7 @@ public:
     // is written and false returned when the solver sections fail or a name
     // or path cannot stand inside one line; *error (when given) says why.
     bool WriteInputFile(QTextStream &stream, QString *error = nullptr) const override;
+    QStringList LeftOutBCNames(const CUnsBlock &block) const override;
 
 protected:
     // "dorva_input".

@@ -95,6 +95,18 @@ bool CFenroUnsBlock::WriteInputSection(QTextStream &stream, QString *error) cons
     return true;
 }
 
+QStringList CFenroUnsBlock::LeftOutBCNames() const
+{
+    QStringList names;
+    const qint64 types = GetFenroBCTypeKeywords().size();
+    for (const qint64 bcId : GetBCIds()) {
+        const qint64 type = GetBCType(bcId);
+        if (type < 0 || type >= types)
+            names.append(GetBCName(bcId));
+    }
+    return names;
+}
+
 bool CFenroUnsBlock::WriteBCSection(qint64 bcId, QTextStream &stream, QString *error) const
 {
     if (!Simulation())

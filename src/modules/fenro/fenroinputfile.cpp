@@ -39,6 +39,12 @@ bool CFenroSimulation::WriteInputFile(QTextStream &stream, QString *error) const
     return true;
 }
 
+QStringList CFenroSimulation::LeftOutBCNames(const CUnsBlock &block) const
+{
+    const auto *fenroBlock = dynamic_cast<const CFenroUnsBlock *>(&block);
+    return fenroBlock ? fenroBlock->LeftOutBCNames() : QStringList();
+}
+
 QString CFenroSimulation::InputFileName() const
 {
     return QStringLiteral("fenro_input");

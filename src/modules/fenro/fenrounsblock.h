@@ -22,6 +22,10 @@ public:
     // One boundary condition's "--bc" section with its thermal parameters;
     // nothing, and true, for a type outside the Fenro types.
     bool WriteBCSection(qint64 bcId, QTextStream &stream, QString *error = nullptr) const;
+    // The names of the boundary conditions the input file leaves out, their
+    // type being none of the Fenro types (the untyped among them), in group
+    // order.
+    QStringList LeftOutBCNames() const;
 
 protected:
     CUnstructuredBCSelectable *NewBCSelectable(qint64 viewerId, qint64 bcId) const override;

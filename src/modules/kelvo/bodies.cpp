@@ -1,6 +1,7 @@
 #include "modules/kelvo/bodies.h"
 
 #include "core/simulation.h"
+#include "core/subpackids.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/inputlineformat.h"
 
@@ -113,6 +114,18 @@ bool CBody::WriteInputSection(QTextStream &stream, const QVector<qint64> &exclud
     return CKelvoItem::WriteInputSection(stream, excludedIds);
 }
 
+bool CBody::HasWrittenZone(const QVector<qint64> &excludedIds) const
+{
+    const ISimulation *simulation = FindSimulation();
+    if (!simulation)
+        return false;
+    for (qint64 id : GetChildIds(kZoneKind, true)) {
+        if (!excludedIds.contains(id) && simulation->GetItem(id, -1))
+            return true;
+    }
+    return false;
+}
+
 // ------------------------------------------------------------ formation
 
 CFormation::CFormation()
@@ -199,8 +212,9 @@ qint64 CFormation::GetStageCount() const
 
 qint64 CFormation::AddStage()
 {
-    const QVector<qint64> ids = GetStageIds();
-    const qint64 id = ids.isEmpty() ? 1 : ids.last() + 1;
+    const qint64 id = TakeNewSubPackId(*this, kStageGroup);
+    if (id < 0)
+        return -1;
     SetDouble(StageKey(id, QStringLiteral("Junk")), 1.0, kInputValueUnset);
     return id;
 }

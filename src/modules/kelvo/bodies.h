@@ -28,6 +28,8 @@ public:
     // Banner, "-body new" and the zones' blocks. False, with nothing
     // written, without a simulation; false too when a zone fails.
     bool WriteInputSection(QTextStream &stream, const QVector<qint64> &excludedIds) override;
+    // Whether a zone of the body is written, none of excludedIds.
+    bool HasWrittenZone(const QVector<qint64> &excludedIds) const;
 };
 
 class CFormation : public CKelvoItem
@@ -56,7 +58,8 @@ public:
     // Stages of the degrees of freedom, in sub-pack order.
     QVector<qint64> GetStageIds() const;
     qint64 GetStageCount() const;
-    // The last stage id plus one (1 for the first stage).
+    // An id above every stage id the formation held (1 for the first
+    // stage); -1 when none is left.
     qint64 AddStage();
     // Nothing for an id that is not a stage.
     void RemoveStage(qint64 stageId);

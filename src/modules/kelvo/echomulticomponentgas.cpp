@@ -85,8 +85,12 @@ private:
         QString path = words.value(1).trimmed();
         path.remove(QLatin1Char('('));
         path.remove(QLatin1Char(')'));
-        if (kinetics == 0)
+        if (kinetics == 0) {
+            // The input file ends the database folder with a "/" of its own.
+            if (path.endsWith(QLatin1Char('/')))
+                path.chop(1);
             m_solver.SetString(QStringLiteral("Zult.DravinDBPath"), path, QString());
+        }
         else if (kinetics == 1 && path != QLatin1String("cantera"))
             m_solver.SetString(QStringLiteral("Zult.ReactionFile"), path, QString());
     }

@@ -22,6 +22,28 @@ QString WithoutBlanksAndHashes(QString text)
     return text;
 }
 
+// The parameter texts of a "contain:" line as the echo writes them: the
+// descriptions may hold blanks, so they are cut from the line before its
+// blanks go, each trimmed; empty texts are kept.
+QStringList ContainedParameterTexts(QString line)
+{
+    line.remove(QLatin1Char('#'));
+    line.remove(QLatin1Char('\t'));
+    const QString list = line.section(QLatin1String("contain:"), 1, -1).section(QLatin1Char(';'), 0, 0);
+    QStringList texts = list.split(QLatin1Char(','));
+    for (QString &text : texts)
+        text = text.trimmed();
+    return texts;
+}
+
+// The text after the last ":" of an "fn:" line, trimmed.
+QString FunctionLineText(QString line)
+{
+    line.remove(QLatin1Char('#'));
+    line.remove(QLatin1Char('\t'));
+    return line.section(QLatin1Char(':'), -1).trimmed();
+}
+
 void ReadOutputSchedule(const QString &field, SOutputEntry &entry)
 {
     entry.atStart = field.contains(QLatin1String("start"));
@@ -126,11 +148,11 @@ QVector<SOutputEntry> CKelvoSimulation::ReadOutputEntries() const
             if (text.startsWith(QLatin1String("contain:"))) {
                 entry.hasParameterList = true;
                 entry.isCombined = !text.contains(QLatin1String("separated"));
-                entry.parameters += QString(fields.at(0)).remove(QStringLiteral("contain:")).split(QLatin1Char(','));
+                entry.parameters += ContainedParameterTexts(line);
             } else if (fields.size() == 4) {
                 ReadOutputZone(fields, entry);
             } else if (fields.size() == 1 && text.startsWith(QLatin1String("fn:"))) {
-                entry.parameters.append(text.section(QLatin1Char(':'), -1).trimmed());
+                entry.parameters.append(FunctionLineText(line));
             }
         }
     }
@@ -185,7 +207,9 @@ void CKelvoSimulation::ReadLogItems(const QString &directory, std::vector<std::u
                 const QString parameter = pair.value(0);
                 if (!GetLogParameterNames(2).contains(parameter))
                     continue;
-                qint64 subject = LogSubjectId(pair.value(1));
+                // A parameter written without a scope ("default") is the
+                // whole simulation's.
+                qint64 subject = entry.contains(QLatin1Char('@')) ? LogSubjectId(pair.value(1)) : -1;
                 if (subject == 0) {
                     const int index = itemNames.indexOf(pair.value(1));
                     if (index < 0 || pair.value(1).isEmpty())

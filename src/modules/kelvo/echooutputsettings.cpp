@@ -76,8 +76,9 @@ qint64 OutputTiming(const SOutputEntry &entry)
     return entry.atEnd ? kOutputAtEnd : kOutputAtStart;
 }
 
-// Descriptions as the echo names them, turned into the parameter names at
-// the same position; unknown texts are dropped.
+// The parameter texts of the echo, each a description as the help text
+// writes it (blanks and all) or, as the input file names it, a parameter
+// name, turned into parameter names; unknown texts are dropped.
 QStringList OutputParameterNames(const QStringList &texts)
 {
     const QStringList &descriptions = GetOutputParameterDescriptions(kOutputHelpSet);
@@ -90,6 +91,8 @@ QStringList OutputParameterNames(const QStringList &texts)
         const int position = positions.value(text, -1);
         if (position >= 0 && position < names.size())
             found.append(names.at(position));
+        else if (!text.isEmpty() && names.contains(text))
+            found.append(text);
     }
     return found;
 }

@@ -65,8 +65,10 @@ private:
 
     CSolver &m_solver;
     int m_block = -1;
-    // End steps are 32-bit; their differences are taken in 64 bits.
-    qint64 m_previousEnd = 1;
+    // End steps are 32-bit; their differences are taken in 64 bits. A
+    // segment starts on its predecessor's end step, so it runs for the
+    // difference of the two end steps; the first starts before step 1.
+    qint64 m_previousEnd = 0;
     std::array<QList<SCFLSegment>, 3> m_segments;
     std::array<qint64, 3> m_modes = {kStepsOwnCFL, kStepsOwnCFL, kStepsOwnCFL};
 };
@@ -95,7 +97,7 @@ void CStepsReader::ReadLine(const QString &stored)
     const int block = StepsBlockOfLabel(label);
     if (block >= 0) {
         m_block = block;
-        m_previousEnd = 1;
+        m_previousEnd = 0;
         return;
     }
     if (m_block < 0)
@@ -128,7 +130,7 @@ void CStepsReader::ReadSegmentLine(const QString &line)
     const QString afterArrow = EchoSettings::TextAfterMarker(line, QStringLiteral("->"));
     qint32 end = 0;
     const bool endRead = EchoSettings::ReadInt32(EchoSettings::Tokens(afterArrow).value(0), &end);
-    const qint64 iterations = qint64(end) - m_previousEnd + 1;
+    const qint64 iterations = qint64(end) - m_previousEnd;
     m_previousEnd = end;
     if (!endRead)
         return;

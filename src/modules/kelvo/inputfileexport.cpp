@@ -5,7 +5,9 @@
 
 #include "core/debuglog.h"
 #include "core/prompt.h"
+#include "modules/kelvo/bodies.h"
 #include "modules/kelvo/forcing.h"
+#include "modules/kelvo/integrators.h"
 #include "modules/kelvo/kelvoitem.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/kelvopreferences.h"
@@ -52,6 +54,59 @@ void ExportInformation(const CDataPack *record, const QString &text)
     message.text = text;
     Prompt::Message(record, message);
 }
+
+// The blocks the solver gets with nothing in them: a body without a zone,
+// an integrator without a region. The file keeps them; the user is told.
+QStringList EmptyInputBlocks(const QList<CKelvoItem *> &items, const QVector<qint64> &excludedIds)
+{
+    QStringList empty;
+    for (const CKelvoItem *item : items) {
+        if (excludedIds.contains(item->GetItemId()))
+            continue;
+        const auto *body = dynamic_cast<const CBody *>(item);
+        const auto *integrator = dynamic_cast<const CIntegrator *>(item);
+        if (body && item->GetKind() == CKelvoItem::kBodyKind && !body->HasWrittenZone(excludedIds))
+            empty.append(QObject::tr("body \"%1\" has no zone").arg(item->GetFullName()));
+        else if (integrator && item->GetKind() == CKelvoItem::kIntegratorKind && integrator->WritesNoRegion())
+            empty.append(QObject::tr("integrator \"%1\" has no subject").arg(item->GetFullName()));
+    }
+    return empty;
+}
+
+// An export gives items the names the solver reads ("_Id2" where names
+// clash) and so writes their records; that is no edit of the user's, so a
+// simulation saved before the export stays saved.
+class CKeptSavedState
+{
+public:
+    explicit CKeptSavedState(ISimulation &simulation)
+        : m_simulation(simulation), m_saved(simulation.GetSavedBytes() == simulation.Save())
+    {
+    }
+    ~CKeptSavedState()
+    {
+        if (m_saved)
+            m_simulation.SetSavedBytes(m_simulation.Save());
+    }
+    CKeptSavedState(const CKeptSavedState &) = delete;
+    CKeptSavedState &operator=(const CKeptSavedState &) = delete;
+
+private:
+    ISimulation &m_simulation;
+    const bool m_saved;
+};
+
+void WarnOfEmptyBlocks(const CDataPack *record, const QString &fileName, const QStringList &empty)
+{
+    if (empty.isEmpty())
+        return;
+    SPromptMessage message;
+    message.icon = PromptIcon_Warning;
+    message.title = kExportTitle;
+    message.text = QObject::tr("The input file %1 hands the solver empty blocks:\n%2")
+                       .arg(fileName, empty.join(QLatin1Char('\n')));
+    Prompt::Message(record, message);
+}
 } // namespace
 
 QList<CKelvoItem *> CKelvoSimulation::GetInputFileItems() const
@@ -87,6 +142,7 @@ bool CKelvoSimulation::ExportInputFile(const QString &path, int mode, const QVec
 {
     if (path.isEmpty())
         return false;
+    const CKeptSavedState keptSavedState(*this);
     if (mode == InputSectionMode_Combined && !noSplit && IsSplitInputFile()) {
         const bool written = ExportInputFile(path, InputSectionMode_Solver, {}, false, true)
                              && ExportInputFile(path, InputSectionMode_Geometry, {}, false, true);
@@ -213,6 +269,8 @@ bool CKelvoSimulation::ExportInputFile(const QString &path, int mode, const QVec
     if (file.write(bytes) != bytes.size() || !file.commit())
         return refuse(file.errorString());
 
+    if (mode != InputSectionMode_Solver)
+        WarnOfEmptyBlocks(this, fileName, EmptyInputBlocks(GetInputFileItems(), excludedIds));
     if (mode == InputSectionMode_Combined && showMessage)
         ExportInformation(this, QObject::tr("The input file was exported successfully %1").arg(fileName));
     return SetGroupOwnership(fileName, GetOSGroup());

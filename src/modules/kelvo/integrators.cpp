@@ -5,9 +5,11 @@
 #include "core/namelists.h"
 #include "core/selectableinterface.h"
 #include "core/simulation.h"
+#include "core/subpackids.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/inputlineformat.h"
 #include "modules/kelvo/model/itemtables.h"
+#include "modules/kelvo/model/optiontable.h"
 #include "modules/kelvo/zone.h"
 #include "selectables/vertexselectable.h"
 
@@ -152,8 +154,9 @@ QVector<qint64> CIntegrator::GetSubjectIds() const
 
 qint64 CIntegrator::AddSubject()
 {
-    const QVector<qint64> ids = GetSubjectIds();
-    const qint64 id = ids.isEmpty() ? 1 : ids.last() + 1;
+    const qint64 id = TakeNewSubPackId(*this, kSubjectGroup);
+    if (id < 0)
+        return -1;
     SetDouble(SubjectKey(id, QStringLiteral("Junk")), 1.0, kInputValueUnset);
     return id;
 }
@@ -258,6 +261,41 @@ bool CIntegrator::WriteInputSection(QTextStream &stream, const QVector<qint64> &
     stream << "\n";
     for (qint64 subjectId : GetSubjectIds())
         WriteSubjectLines(stream, subjectId);
+    return true;
+}
+
+bool CIntegrator::WritesNoRegion() const
+{
+    bool known = false;
+    OptionAt(GetIntegratorTypeKeywords(), GetIntegratorType(), &known);
+    if (!known)
+        return false;
+    const qint64 faces = GetBlockFaceNames().size();
+    for (qint64 subjectId : GetSubjectIds()) {
+        const qint64 face = GetSubjectFace(subjectId);
+        if (GetSubjectZone(subjectId) && face >= 0 && face < faces)
+            return false;
+    }
+    return true;
+}
+
+bool CIntegrator::OffsetItemIds(qint64 delta)
+{
+    const QVector<qint64> subjectIds = GetSubjectIds();
+    QVector<qint64> zoneIds;
+    zoneIds.reserve(subjectIds.size());
+    for (qint64 subjectId : subjectIds) {
+        qint64 zoneId = GetSubjectZoneId(subjectId);
+        if (zoneId != -1 && __builtin_add_overflow(zoneId, delta, &zoneId))
+            return false;
+        zoneIds.append(zoneId);
+    }
+    // The base checks its own ids before changing any; the subjects follow
+    // only when it succeeded.
+    if (!CKelvoItem::OffsetItemIds(delta))
+        return false;
+    for (int n = 0; n < subjectIds.size(); ++n)
+        SetInt64(SubjectKey(subjectIds.at(n), QStringLiteral("ZoneId")), zoneIds.at(n), -1);
     return true;
 }
 

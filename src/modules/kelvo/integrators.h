@@ -24,9 +24,11 @@ public:
     void SetIntegratorSubType(qint64 subType);
 
     // Subjects in sub-pack order. Their zone ids stay as stored when the
-    // zone is deleted or ids are offset; the writer copes.
+    // zone is deleted (the writer copes) and move with the item ids when a
+    // load offsets them.
     QVector<qint64> GetSubjectIds() const;
-    // The last subject id plus one (1 for the first subject).
+    // An id above every subject id the integrator held (1 for the first
+    // subject); -1 when none is left.
     qint64 AddSubject();
     // Nothing for an id that is not a subject.
     void RemoveSubject(qint64 subjectId);
@@ -52,6 +54,11 @@ public:
     // cropped zone is written once per crop its range meets, in the crop's
     // indices. False without a simulation.
     bool WriteInputSection(QTextStream &stream, const QVector<qint64> &excludedIds) override;
+    // Whether the input file gets the integrator's line with no region to
+    // sum over under it: the solver knows its quantity, but no subject names
+    // a zone and a face.
+    bool WritesNoRegion() const;
+    bool OffsetItemIds(qint64 delta) override;
 
 private:
     void WriteSubjectLines(QTextStream &stream, qint64 subjectId) const;

@@ -253,9 +253,16 @@ bool CKelvoSimulation::LoadDataFiles(const QString &path)
     for (CItem *item : GetItemsOfKind(-1))
         item->ClampIndexRanges();
     GetSolver().ClampOutputRanges(-1);
+    // Only the zones this import made read their ranges in the converted
+    // grid; the simulation's own are converted already. A new zone learns
+    // its grid's handedness here too, placed or not: the next input file
+    // converts a left-handed grid again.
     for (CItem *item : GetItemsOfKind(CKelvoItem::kZoneKind)) {
-        if (auto *zone = dynamic_cast<CZone *>(item))
-            zone->ApplyGridConvert();
+        auto *zone = dynamic_cast<CZone *>(item);
+        if (!zone || item->GetItemId() <= GetImportBaseId())
+            continue;
+        zone->UpdateRightHandedness();
+        zone->ApplyGridConvert();
     }
     BuildSelectables(-1, -1);
     return true;

@@ -371,7 +371,7 @@ int CKelvoModule::BatchEditSolverSettings(const QString &path)
     // own, and closing it ends the program.
     dock->show();
     dock->SetActiveSimulation(kBatchViewer, simulation->GetSimulationId());
-    dock->PrepareStandAlone();
+    dock->PrepareStandAlone([this, path](qint64 simulationId) { return SaveSimulation(path, simulationId); });
     return RunBatchSession(std::move(session));
 }
 

@@ -137,7 +137,7 @@ qint64 CKelvoModule::OpenSolutionDirectory(const QString &directory, qint64 view
             return -1;
         if (!imported) {
             // The reader told the user why.
-            manager->CloseSimulationInViewer(id, viewer);
+            manager->DiscardSimulationInViewer(id, viewer);
             return -1;
         }
         simulation->RefreshItems();

@@ -1,6 +1,7 @@
 #include "modules/kelvo/solverdatadock.h"
 #include "ui_solverdatadock.h"
 
+#include "core/prompt.h"
 #include "core/selectableinterface.h"
 #include "core/services/preferences.h"
 #include "frame/fontincrease.h"
@@ -19,6 +20,7 @@
 #include "ui/widgets/lineedit.h"
 #include "ui/widgets/tablewidget.h"
 
+#include <QCloseEvent>
 #include <QLayout>
 #include <QScopedValueRollback>
 
@@ -326,6 +328,8 @@ void CSolverDataDock::ShowTurbulenceAdvancedOptions(bool shown)
 
 void CSolverDataDock::on_m_pCloseB_clicked()
 {
+    if (!MayCloseStandAlone())
+        return;
     m_simulationId = -1;
     hide();
     // Stand-alone, the dock is the program's only window.
@@ -333,9 +337,41 @@ void CSolverDataDock::on_m_pCloseB_clicked()
         CWidgetManager::Instance()->Quit(true);
 }
 
-void CSolverDataDock::PrepareStandAlone()
+void CSolverDataDock::closeEvent(QCloseEvent *event)
+{
+    if (!MayCloseStandAlone()) {
+        event->ignore();
+        return;
+    }
+    CDockWidget::closeEvent(event);
+}
+
+bool CSolverDataDock::MayCloseStandAlone()
+{
+    CKelvoSimulation *simulation = GetFlagA() ? Simulation() : nullptr;
+    if (!simulation || simulation->Save() == simulation->GetSavedBytes())
+        return true;
+    SPromptMessage message;
+    message.icon = PromptIcon_Question;
+    message.title = QStringLiteral("Solver Settings");
+    message.text = tr("The solver settings of simulation '%1' have changed. Save them?").arg(simulation->GetName());
+    message.buttons = PromptButton_Save | PromptButton_Discard | PromptButton_Cancel;
+    message.defaultButton = PromptButton_Save;
+    switch (Prompt::Message(simulation, message)) {
+    case PromptButton_Discard:
+        return true;
+    case PromptButton_Save:
+        // A save that fails told the user why; the edits stay open.
+        return m_standAloneSave && m_standAloneSave(simulation->GetSimulationId());
+    default:
+        return false;
+    }
+}
+
+void CSolverDataDock::PrepareStandAlone(std::function<bool(qint64 simulationId)> save)
 {
     Ui_CSolverDataDock &f = *m_form;
+    m_standAloneSave = std::move(save);
     SetFlagA(true);
     RemoveToolBoxPage(f.m_pToolBox, f.m_pOutput);
     RemoveToolBoxPage(f.m_pToolBox, f.m_pLog);

@@ -24,6 +24,7 @@
 
 class CKelvoSimulation;
 class CSolver;
+class QCloseEvent;
 class QComboBox;
 class QLineEdit;
 class QMimeData;
@@ -67,8 +68,10 @@ public:
 
     // For the batch command line, where the dock is the only window: closing
     // it ends the program, and the Output and Log pages and the reaction
-    // preset, file and component widgets are gone.
-    void PrepareStandAlone();
+    // preset, file and component widgets are gone. A simulation whose bytes
+    // changed since it was opened or saved is not closed unasked: Save (with
+    // save, which answers whether it wrote the file), Discard or Cancel.
+    void PrepareStandAlone(std::function<bool(qint64 simulationId)> save = {});
 
     // Stores the state of an "Advanced Options" switch (index 0 chimera,
     // 1 numerical scheme, 2 turbulence) in the simulation's own record: a
@@ -320,6 +323,8 @@ protected:
     // The simulation edited; null when the id names no open Kelvo
     // simulation, and then every edit is ignored.
     CKelvoSimulation *Simulation() const;
+    // Stand-alone, the window's close asks first, as the Close button does.
+    void closeEvent(QCloseEvent *event) override;
 
     // The common edit: write on the solver record inside one undo step of the
     // simulation. Without a simulation nothing runs and the answer is false.
@@ -402,6 +407,7 @@ protected:
 
     std::unique_ptr<Ui_CSolverDataDock> m_form;
     qint64 m_simulationId = -1;
+    std::function<bool(qint64)> m_standAloneSave;
     // Raised while the dock writes values into its own widgets; guarded
     // edit slots do nothing meanwhile. Raise it with QScopedValueRollback.
     bool m_refreshing = false;
@@ -426,6 +432,9 @@ private:
         QStringList names;
     };
     QList<SOptionCombo> OptionCombos() const;
+    // Stand-alone: whether the dock may close, the user asked when the
+    // simulation changed; always true otherwise.
+    bool MayCloseStandAlone();
 
     // Runs once from the constructor: option lists, table ids, validators,
     // the pages and widgets the record's tables leave out.

@@ -26,6 +26,7 @@ const QString kZoneAbsoluteFile = QStringLiteral("Grid.AbsoluteFileName");
 const QString kZoneRelativeFile = QStringLiteral("Grid.RelativeFileName");
 const QString kZoneOptions = QStringLiteral("1D");
 const QString kZoneBCs = QStringLiteral("BC");
+constexpr double kZoneUnsetParameter = 999999.0;
 
 qint64 ZoneAxisOf(const IVector3D &v, int axis)
 {
@@ -472,6 +473,13 @@ bool CZone::OffsetItemIds(qint64 delta)
         return false;
     OffsetSubPackIds(QStringLiteral("2D.*.*"), delta);
     OffsetSubPackIds(QStringLiteral("Envelope.*.SubjectIdList.*"), delta);
+    // A wall's zone to interpolate from is an item id kept as a parameter.
+    for (qint64 id : GetBCIds()) {
+        const QString key = QStringLiteral("BC.%1.Parameter.LogiInterpZone").arg(id);
+        const double zoneId = GetDouble(key, kZoneUnsetParameter);
+        if (zoneId != kZoneUnsetParameter)
+            SetDouble(key, zoneId + double(delta), kZoneUnsetParameter);
+    }
     return true;
 }
 

@@ -121,8 +121,11 @@ public:
     int GetBCCount() const;
     // The position of the id among the BC ids, -1 when absent.
     qint64 FindBCIndex(qint64 id) const;
-    // select: the new condition gets its selectables in every viewer.
+    // select: the new condition gets its selectables in every viewer. New
+    // ids (of conditions and envelopes alike) are above every id the group
+    // ever held, so that nothing naming a removed one finds a new one.
     qint64 AddBC(int face, int type, bool select);
+    // The condition goes with its composition ("BCComp.<id>").
     void RemoveBC(qint64 id);
     qint64 DuplicateBC(qint64 id);
     qint64 GetBCFaceIndex(qint64 id) const;
@@ -229,8 +232,9 @@ private:
     IVector3D GetRangeEnd(const QString &group, qint64 id) const;
     void StoreRangeStart(const QString &group, qint64 id, const IVector3D &start);
     void StoreRangeEnd(const QString &group, qint64 id, const IVector3D &end);
-    // The next id of a group: the last plus one, 1 for an empty group.
-    qint64 NextId(const QString &group) const;
+    // A new id of a group, above every id it holds or held (-1 when there
+    // is none left).
+    qint64 TakeNewId(const QString &group);
     // Hands the zone's transform to its grids and refreshes the handedness.
     void PlaceGrid();
     // Every condition or envelope selectable of the zone in a viewer.

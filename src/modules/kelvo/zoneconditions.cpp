@@ -5,6 +5,7 @@
 
 #include "core/documenthost.h"
 #include "core/simulation.h"
+#include "core/subpackids.h"
 #include "modules/kelvo/kelvobcselectable.h"
 #include "modules/kelvo/kelvoenvelopeselectable.h"
 #include "modules/kelvo/kelvosimulation.h"
@@ -52,10 +53,9 @@ qint64 CZone::FindBCIndex(qint64 id) const
     return GetBCIds().indexOf(id);
 }
 
-qint64 CZone::NextId(const QString &group) const
+qint64 CZone::TakeNewId(const QString &group)
 {
-    const QVector<qint64> ids = GetSubPackIds(group);
-    return ids.isEmpty() ? 1 : ids.last() + 1;
+    return TakeNewSubPackId(*this, group);
 }
 
 IVector3D CZone::GetRangeStart(const QString &group, qint64 id) const
@@ -92,7 +92,9 @@ void CZone::StoreRangeEnd(const QString &group, qint64 id, const IVector3D &end)
 
 qint64 CZone::AddBC(int face, int type, bool select)
 {
-    const qint64 id = NextId(kConditionGroup);
+    const qint64 id = TakeNewId(kConditionGroup);
+    if (id < 0)
+        return -1;
     const QStringList subTypes = GetBCSubTypeNames(type, face);
     const qint64 subType = subTypes.isEmpty() ? -1 : (type == 0 ? 2 : 0);
     SetBCFaceIndex(id, face);
@@ -110,6 +112,8 @@ void CZone::RemoveBC(qint64 id)
     if (FindBCIndex(id) < 0)
         return;
     RemoveSubPack(QStringLiteral("%1.%2").arg(kConditionGroup).arg(id));
+    // Its composition goes with it.
+    RemoveSubPack(QStringLiteral("BCComp.%1").arg(id));
     DeleteConditionSelectables(GetBCSelectables(-1, id));
     if (auto *simulation = dynamic_cast<CKelvoSimulation *>(FindSimulation()))
         simulation->ForgetKeptConditionLook(GetReference(), id, -1);
@@ -119,7 +123,9 @@ qint64 CZone::DuplicateBC(qint64 id)
 {
     if (FindBCIndex(id) < 0)
         return -1;
-    const qint64 copy = NextId(kConditionGroup);
+    const qint64 copy = TakeNewId(kConditionGroup);
+    if (copy < 0)
+        return -1;
     SetSubPack(QStringLiteral("%1.%2").arg(kConditionGroup).arg(copy),
                GetSubPack(QStringLiteral("%1.%2").arg(kConditionGroup).arg(id)));
     CreateBCSelectables(-1, copy);
@@ -233,7 +239,9 @@ int CZone::IndexOfEnvelope(qint64 id) const
 
 qint64 CZone::AddEnvelope(const IVector3D &start, const IVector3D &end, bool select)
 {
-    const qint64 id = NextId(kEnvelopeGroup);
+    const qint64 id = TakeNewId(kEnvelopeGroup);
+    if (id < 0)
+        return -1;
     SetInt64(ConditionKey(kEnvelopeGroup, id, QStringLiteral("Usage")), 0, kAlwaysStored);
     SetEnvelopeRange(id, start, end);
     if (select)
@@ -255,7 +263,9 @@ qint64 CZone::DuplicateEnvelope(qint64 id)
 {
     if (IndexOfEnvelope(id) < 0)
         return -1;
-    const qint64 copy = NextId(kEnvelopeGroup);
+    const qint64 copy = TakeNewId(kEnvelopeGroup);
+    if (copy < 0)
+        return -1;
     SetSubPack(QStringLiteral("%1.%2").arg(kEnvelopeGroup).arg(copy),
                GetSubPack(QStringLiteral("%1.%2").arg(kEnvelopeGroup).arg(id)));
     CreateEnvelopeSelectables(-1, copy);

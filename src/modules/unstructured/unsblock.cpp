@@ -7,6 +7,7 @@
 #include "core/documenthost.h"
 #include "core/selectableinterface.h"
 #include "core/simulation.h"
+#include "core/subpackids.h"
 #include "grid/gridmanager.h"
 #include "modules/unstructured/dorvabcselectable.h"
 #include "solution/solutionmanager.h"
@@ -106,8 +107,9 @@ int CUnsBlock::FindBCIndex(qint64 bcId) const
 
 qint64 CUnsBlock::AddBC(const QString &name, qint64 type, bool createSelectables)
 {
-    const QVector<qint64> ids = GetBCIds();
-    const qint64 id = ids.isEmpty() ? 1 : ids.last() + 1;
+    const qint64 id = TakeNewSubPackId(*this, kBCGroup);
+    if (id < 0)
+        return -1;
     SetString(BCKey(id, "Name"), name, QString());
     SetInt64(BCKey(id, "BCType"), type, 0);
     if (IDocumentHost *host = DocumentHost::Get()) {

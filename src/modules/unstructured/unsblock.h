@@ -92,8 +92,9 @@ public:
     QVector<qint64> GetBCIds() const;
     // The position of the boundary condition in GetBCIds; -1 when absent.
     int FindBCIndex(qint64 bcId) const;
-    // A new boundary condition (id: the last plus one, 1 for the first) of
-    // that name and type; with createSelectables, shown in every viewer.
+    // A new boundary condition (id: above every id the block held, 1 for
+    // the first; -1 when none is left) of that name and type; with
+    // createSelectables, shown in every viewer.
     qint64 AddBC(const QString &name, qint64 type, bool createSelectables);
     // Stores the type and refreshes the boundary condition's selectables.
     void SetBCType(qint64 bcId, qint64 type);

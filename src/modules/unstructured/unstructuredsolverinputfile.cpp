@@ -4,6 +4,7 @@
 
 #include "core/filequestion.h"
 #include "core/prompt.h"
+#include "modules/unstructured/unsblock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,6 +58,16 @@ bool CUnstructuredSolverSimulation::ExportInputFile(const QString &path, bool sh
                          Prompt::AboutFile(InputExportText("Failed to write input file"), target, error));
         return false;
     }
+    const QStringList leftOut = LeftOutBoundaryConditions();
+    if (!leftOut.isEmpty()) {
+        SPromptMessage message;
+        message.icon = PromptIcon_Warning;
+        message.title = InputExportText("Export Input File");
+        message.text = InputExportText("The input file %1 leaves out these boundary conditions, whose type the "
+                                       "solver does not know:\n%2")
+                           .arg(target, leftOut.join(QLatin1Char('\n')));
+        Prompt::Message(this, message);
+    }
     if (showMessage) {
         SPromptMessage message;
         message.icon = PromptIcon_Information;
@@ -65,4 +76,22 @@ bool CUnstructuredSolverSimulation::ExportInputFile(const QString &path, bool sh
         Prompt::Message(this, message);
     }
     return true;
+}
+
+QStringList CUnstructuredSolverSimulation::LeftOutBoundaryConditions() const
+{
+    QStringList leftOut;
+    for (const CItem *item : GetItemsOfKind(kBlockKind)) {
+        const auto *block = dynamic_cast<const CUnsBlock *>(item);
+        if (!block)
+            continue;
+        for (const QString &name : LeftOutBCNames(*block))
+            leftOut.append(QStringLiteral("%1: %2").arg(block->GetNamePart(0), name));
+    }
+    return leftOut;
+}
+
+QStringList CUnstructuredSolverSimulation::LeftOutBCNames(const CUnsBlock &) const
+{
+    return {};
 }

@@ -29,6 +29,7 @@
 
 #include <functional>
 
+class CUnsBlock;
 class QTextStream;
 
 class CUnstructuredSolverSimulation : public ISimulation
@@ -257,6 +258,11 @@ public:
     // The whole input file of the kind's solver. Nothing is written and false
     // returned when it is refused; *error (when given) says why.
     virtual bool WriteInputFile(QTextStream &stream, QString *error = nullptr) const = 0;
+    // The boundary conditions WriteInputFile leaves out, their type being
+    // none the solver knows, each as "block: boundary".
+    QStringList LeftOutBoundaryConditions() const;
+    // Those of one block, by name; none here.
+    virtual QStringList LeftOutBCNames(const CUnsBlock &block) const;
     // Writes the input file to path (empty: the kind's file in "Directory",
     // or asked for when there is none) through a save file, so a refused or
     // failed write keeps the old file and is told with its cause. True once

@@ -230,7 +230,7 @@ qint64 Open(const QString &path, qint64 viewerId, qint64 activeViewerId, const S
                         (!readDisplay || simulation->ReadDisplayState(file.displayBytes, viewer, file.displayVersion));
     if (!loaded) {
         widgets->SuspendSimulationViewerUpdates(id, false);
-        manager->CloseSimulationInViewer(id, viewer);
+        manager->DiscardSimulationInViewer(id, viewer);
         RefuseFile("Open Simulation", "Failed to open the selected file", path);
         return -1;
     }

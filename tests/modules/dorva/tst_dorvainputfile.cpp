@@ -106,6 +106,8 @@ private slots:
     void exportCancelled();
     void exportUnwritable();
     void exportSuccessMessage();
+    void exportTellsLeftOutBoundaries_data();
+    void exportTellsLeftOutBoundaries();
     void exportFailureKeepsOldFile_data();
     void exportFailureKeepsOldFile();
 
@@ -554,6 +556,42 @@ void TestDorvaInputFile::exportSuccessMessage()
     QCOMPARE(Asked().first().title, QStringLiteral("Export Input File"));
     QCOMPARE(Asked().first().text, QStringLiteral("The input file was exported successfully %1").arg(path));
     QVERIFY(DorvaInputFileReadAll(path).startsWith(QStringLiteral("!VORNA Version 2026.2.0-0\n")));
+}
+
+// A boundary condition without a keyword is left out of the file, as the
+// writer leaves it out; the export names it.
+void TestDorvaInputFile::exportTellsLeftOutBoundaries_data()
+{
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("every boundary typed") << qint64(2) << QStringList();
+    QTest::newRow("an untyped boundary") << qint64(4) << QStringList{QStringLiteral("wing: gap")};
+    QTest::newRow("a type outside the list") << qint64(-1) << QStringList{QStringLiteral("wing: gap")};
+}
+
+void TestDorvaInputFile::exportTellsLeftOutBoundaries()
+{
+    QFETCH(qint64, type);
+    QFETCH(QStringList, told);
+    CUnsBlock *block = AddBlock(QStringLiteral("wing"), QStringLiteral("/g/wing.cel"));
+    QVERIFY(block);
+    AddBC(block, QStringLiteral("skin"), 0, 1);
+    AddBC(block, QStringLiteral("gap"), type, 1);
+    const QString path = m_dir->filePath(QStringLiteral("dorva_input"));
+    QVERIFY(m_simulation->ExportInputFile(path, false));
+    const QString text = DorvaInputFileReadAll(path);
+    QVERIFY(text.contains(QStringLiteral("\t-name skin\n")));
+    QCOMPARE(text.contains(QStringLiteral("\t-name gap\n")), told.isEmpty());
+    if (told.isEmpty()) {
+        QVERIFY(Asked().isEmpty());
+        return;
+    }
+    QCOMPARE(Asked().size(), 1);
+    QCOMPARE(Asked().first().icon, PromptIcon_Warning);
+    QCOMPARE(Asked().first().title, QStringLiteral("Export Input File"));
+    QCOMPARE(Asked().first().text, QStringLiteral("The input file %1 leaves out these boundary conditions, whose type "
+                                                  "the solver does not know:\n%2")
+                                       .arg(path, told.join(QLatin1Char('\n'))));
 }
 
 void TestDorvaInputFile::exportFailureKeepsOldFile_data()

@@ -170,6 +170,8 @@ private slots:
     void ablationFile_data();
     void ablationFile();
     void recessionOff();
+    void recessionLine_data();
+    void recessionLine();
     void explicitMethod();
     void standardAtmosphere();
     void parallel_data();
@@ -192,6 +194,8 @@ private slots:
     void solverOfNoOpenSimulation();
 
     void exportToDirectory();
+    void exportTellsLeftOutBoundaries_data();
+    void exportTellsLeftOutBoundaries();
     void exportRoads_data();
     void exportRoads();
     void exportRefusalKeepsOldFile();
@@ -291,6 +295,28 @@ void TestFenroInputFile::recessionOff()
     QVERIFY(text.contains(QStringLiteral("\t-save.path ./save/\n\t-no.recession\n")));
     QVERIFY(text.endsWith(QStringLiteral("\t-sys_ablation_gas_typeI_ksp_atol 1e-100\n"
                                          "\t-sys_ablation_grid_movement_ksp_atol 1e-100\n")));
+}
+
+void TestFenroInputFile::recessionLine_data()
+{
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<bool>("recession");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("type 0 with recession") << qint64(0) << true << true;
+    QTest::newRow("type 1 with recession") << qint64(1) << true << false;
+    QTest::newRow("type 1 without recession") << qint64(1) << false << true;
+    QTest::newRow("type 2 with recession") << qint64(2) << true << false;
+    QTest::newRow("type 2 without recession") << qint64(2) << false << true;
+}
+
+void TestFenroInputFile::recessionLine()
+{
+    QFETCH(qint64, type);
+    QFETCH(bool, recession);
+    QFETCH(bool, written);
+    Solver().SetInt64(QStringLiteral("Physical.SimulationType"), type, 0);
+    Solver().SetBool(QStringLiteral("Physical.SurfaceRecession"), recession, true);
+    QCOMPARE(Written().contains(QStringLiteral("\t-no.recession\n")), written);
 }
 
 void TestFenroInputFile::explicitMethod()
@@ -715,6 +741,42 @@ void TestFenroInputFile::exportToDirectory()
     const QString text = FenroReadAll(m_dir->path() + QDir::separator() + QStringLiteral("fenro_input"));
     QCOMPARE(text, Written());
     QVERIFY(text.endsWith(QStringLiteral("--bc\n\t-name hot\n\t-type solid.wall\n")));
+}
+
+// A boundary condition of no Fenro type (the untyped among them) is left
+// out of the file, as the writer leaves it out; the export names it.
+void TestFenroInputFile::exportTellsLeftOutBoundaries_data()
+{
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("every boundary typed") << qint64(2) << false;
+    QTest::newRow("an untyped boundary") << qint64(4) << true;
+    QTest::newRow("a type beyond the list") << qint64(7) << true;
+    QTest::newRow("a negative type") << qint64(-1) << true;
+}
+
+void TestFenroInputFile::exportTellsLeftOutBoundaries()
+{
+    QFETCH(qint64, type);
+    QFETCH(bool, told);
+    CFenroUnsBlock *block = AddBlock(QStringLiteral("plate"), QStringLiteral("/g/plate.vrt"));
+    QVERIFY(block);
+    block->AddBC(QStringLiteral("hot"), 0, false);
+    block->AddBC(QStringLiteral("gap"), type, false);
+    const QString path = m_dir->filePath(QStringLiteral("fenro_input"));
+    QVERIFY(m_simulation->ExportInputFile(path, false));
+    const QString text = FenroReadAll(path);
+    QVERIFY(text.contains(QStringLiteral("\t-name hot\n")));
+    QCOMPARE(text.contains(QStringLiteral("\t-name gap\n")), !told);
+    if (!told) {
+        QVERIFY(Asked().isEmpty());
+        return;
+    }
+    QCOMPARE(Asked().size(), 1);
+    QCOMPARE(Asked().first().icon, PromptIcon_Warning);
+    QCOMPARE(Asked().first().text, QStringLiteral("The input file %1 leaves out these boundary conditions, whose type "
+                                                  "the solver does not know:\nplate: gap")
+                                       .arg(path));
 }
 
 void TestFenroInputFile::exportRoads_data()

@@ -219,7 +219,9 @@ void TestFenroModuleWindow::runStopContinueKillAnalyse()
     // Killed: nothing asked it to stop, and it saved nothing.
     QVERIFY(!QFileInfo::exists(run + QStringLiteral("/fenro.ins")));
     QCOMPARE(FenroWindowRead(savePath), saved);
-    QVERIFY(m_prompt.Transcript().isEmpty());
+    // Each start only told of the boundaries left untyped.
+    for (const CScriptedPromptService::SAsked &asked : m_prompt.Transcript())
+        QVERIFY2(asked.text.contains(QLatin1String("leaves out these boundary conditions")), qPrintable(asked.text));
 
     // The run folder analysed into a new result simulation.
     m_prompt.QueueFiles({run});

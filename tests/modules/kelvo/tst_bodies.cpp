@@ -355,6 +355,14 @@ void TestBodies::stages()
 
     QCOMPARE(formation->AddStage(), qint64(5));
     QCOMPARE(formation->GetStageCount(), qint64(3));
+
+    // The newest removed: its id is not given again, also once the bytes
+    // are loaded back.
+    formation->RemoveStage(5);
+    QCOMPARE(formation->AddStage(), qint64(6));
+    formation->RemoveStage(6);
+    QVERIFY(formation->Load(formation->Save(), 1.0));
+    QCOMPARE(formation->AddStage(), qint64(7));
 }
 
 void TestBodies::settingsCopy()

@@ -219,6 +219,13 @@ void TestEchoFlowState::multiComponentGas_data()
     QTest::newRow("equilibrium with its database")
         << QStringList{"Zult.ChemicalKinetics=2"} << EchoRecordRows::Lines({"#   Chem. mode (db): equillibrium (/db/d)"})
         << QStringList{"Zult.ChemicalKinetics=absent", "Zult.DravinDBPath=/db/d"};
+    // The input file writes the folder with a "/" added; the echo repeats it.
+    QTest::newRow("equilibrium database as the input file writes it")
+        << none << EchoRecordRows::Lines({"#   Chem. mode (db): equillibrium (/db/d/)"})
+        << QStringList{"Zult.DravinDBPath=/db/d"};
+    QTest::newRow("equilibrium database already ending in a slash")
+        << none << EchoRecordRows::Lines({"#   Chem. mode (db): equillibrium (/db/d//)"})
+        << QStringList{"Zult.DravinDBPath=/db/d/"};
     QTest::newRow("equilibrium without a second word removes the path")
         << QStringList{"Zult.DravinDBPath=/x"} << EchoRecordRows::Lines({"#   Chem. mode (db): Equillibrium"})
         << QStringList{"Zult.DravinDBPath=absent"};

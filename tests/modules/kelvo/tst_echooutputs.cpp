@@ -91,7 +91,8 @@ void TestEchoOutputs::init()
     m_wingId = m_simulation->CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
     dynamic_cast<CKelvoItem *>(m_simulation->GetItem(m_wingId, -1))->SetAnalyzeName(QStringLiteral("wing"));
     m_previousNames = GetLogParameterNames(2);
-    SetHelpList(HelpList_LogParameterNames, 2, {QStringLiteral("cl"), QStringLiteral("cd")});
+    SetHelpList(HelpList_LogParameterNames, 2,
+                {QStringLiteral("cl"), QStringLiteral("cd"), QStringLiteral("default")});
 }
 
 void TestEchoOutputs::cleanup()
@@ -124,6 +125,12 @@ void TestEchoOutputs::outputEntries_data()
     QTest::newRow("parameters") << QStringList{kFull, QStringLiteral("#  contain:rho,u ; separated"),
                                                QStringLiteral("#  fn:p")}
                                 << QStringList{QStringLiteral("global_c|0|1|1|0 1 0 100||||1 rho,u,p 0")};
+    // Descriptions are matched as the echo writes them: their blanks stay.
+    QTest::newRow("parameter descriptions with blanks")
+        << QStringList{kFull, QStringLiteral("#     contain: Mach number, static  pressure ,q ; separated"),
+                       QStringLiteral("#     fn: pressure coefficient ")}
+        << QStringList{QStringLiteral(
+               "global_c|0|1|1|0 1 0 100||||1 Mach number,static  pressure,q,pressure coefficient 0")};
     QTest::newRow("combined parameters") << QStringList{kFull, QStringLiteral("#  contain:rho")}
                                          << QStringList{QStringLiteral("global_c|0|1|1|0 1 0 100||||1 rho 1")};
     QTest::newRow("short declaration") << QStringList{QStringLiteral("#  surf ; node ; 10:end:5")}
@@ -169,6 +176,11 @@ void TestEchoOutputs::logItems_data()
                        QStringLiteral("#  items: cl@global")}
         << QStringList{QStringLiteral("forces 1 ")};
     QTest::newRow("items without a log") << QStringList{QStringLiteral("#  items: cl@global")} << QStringList();
+    // The input file writes the default parameters without a scope.
+    QTest::newRow("default parameters without a scope are global")
+        << QStringList{QStringLiteral("#  log:forces ; per.step"),
+                       QStringLiteral("#     items: default ; cl@wing ; cd@")}
+        << QStringList{QStringLiteral("forces 1 -1:default,%1:cl").arg(wing)};
 }
 
 void TestEchoOutputs::logItems()

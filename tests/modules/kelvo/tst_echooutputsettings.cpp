@@ -136,9 +136,11 @@ void TestEchoOutputSettings::init()
     m_previousOutputNames = GetOutputParameterNames(2);
     m_previousOutputDescriptions = GetOutputParameterDescriptions(2);
     SetHelpList(HelpList_LogParameterNames, 2, {QStringLiteral("cl"), QStringLiteral("cd")});
-    SetHelpList(HelpList_OutputParameterNames, 2, {QStringLiteral("rho"), QStringLiteral("p"), QStringLiteral("mach")});
+    SetHelpList(HelpList_OutputParameterNames, 2,
+                {QStringLiteral("rho"), QStringLiteral("p"), QStringLiteral("mach"), QStringLiteral("cp")});
     SetHelpList(HelpList_OutputParameterDescriptions, 2,
-                {QStringLiteral("Density"), QStringLiteral("Pressure"), QStringLiteral("Density")});
+                {QStringLiteral("Density"), QStringLiteral("Pressure"), QStringLiteral("Density"),
+                 QStringLiteral("pressure coefficient")});
 }
 
 void TestEchoOutputSettings::cleanup()
@@ -207,6 +209,12 @@ void TestEchoOutputSettings::outputs_data()
     QTest::newRow("parameters by description, unknown dropped")
         << QStringList{nodes, QStringLiteral("#  contain:Pressure,Velocity,Density ; separated")}
         << QStringList{QStringLiteral("0 all 0 1 1 1 0 [p,rho] 0 {}")};
+    QTest::newRow("descriptions with blanks, as written")
+        << QStringList{nodes, QStringLiteral("#     contain: pressure coefficient , Pressure,pressurecoefficient ; separated")}
+        << QStringList{QStringLiteral("0 all 0 1 1 1 0 [cp,p] 0 {}")};
+    QTest::newRow("names as the input file writes them")
+        << QStringList{nodes, QStringLiteral("#     contain: mach, cp ; separated")}
+        << QStringList{QStringLiteral("0 all 0 1 1 1 0 [mach,cp] 0 {}")};
     QTest::newRow("no known parameter")
         << QStringList{nodes, QStringLiteral("#  contain:pressure")}
         << QStringList{QStringLiteral("0 all 0 1 1 1 0 [] 1 {}")};

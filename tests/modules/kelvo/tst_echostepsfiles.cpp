@@ -181,10 +181,17 @@ void TestEchoStepsFiles::steps_data()
         << QStringList{"Steps.Steps=40", "Steps.Iterations=300"}
         << EchoRecordRows::Lines({"#   Steps: 500", "#   Iterations:", "#   Iterations: many"})
         << QStringList{"Steps.Steps=absent", "Steps.Iterations=300"} << noSchedules;
-    QTest::newRow("mean-flow segments ending at 100 and 200")
+    // A segment starts on the step its predecessor ended on: the export's
+    // 100 and 100 iterations come back as they were written.
+    QTest::newRow("mean-flow segments ending at 100 and 200 run 100 each")
         << none
         << EchoRecordRows::Lines({"#   CFL(MF):", "#     1 [2.5] -> 100 [5] linear", "#     100 [5] -> 200 [10] exponential"})
-        << QStringList{"CFL.InitialMFCFL=2.5"} << QStringList{"0/100/5;1/101/10", QString(), QString()};
+        << QStringList{"CFL.InitialMFCFL=2.5"} << QStringList{"0/100/5;1/100/10", QString(), QString()};
+    QTest::newRow("first, middle and last segments keep their lengths")
+        << none
+        << EchoRecordRows::Lines({"#   CFL(MF):", "#     1 [1] -> 30 [2] linear", "#     30 [2] -> 80 [4] exponential",
+                                  "#     80 [4] -> 81 [5] tangential"})
+        << none << QStringList{"0/30/2;1/50/4;2/1/5", QString(), QString()};
     // The const line ends before its end step counts.
     QTest::newRow("const first line sets the initial CFL only")
         << none << EchoRecordRows::Lines({"# CFL (MF) :", "#     1 [3] -> 50 [3] const", "#  50 [3] -> 80 [6] tangential"})
@@ -198,11 +205,11 @@ void TestEchoStepsFiles::steps_data()
     QTest::newRow("unreadable end step counts as 0 for the next segment")
         << none
         << EchoRecordRows::Lines({"#   CFL(MF):", "#     1 [1] -> x [2] linear", "#     x [2] -> 10 [3] linear"})
-        << none << QStringList{"0/11/3", QString(), QString()};
+        << none << QStringList{"0/10/3", QString(), QString()};
     QTest::newRow("nan final CFL adds no segment, the end step still counts")
         << none
         << EchoRecordRows::Lines({"#   CFL(MF):", "#  1 [1] -> 10 [nan] linear", "#  10 [2] -> 20 [3] linear"})
-        << none << QStringList{"0/11/3", QString(), QString()};
+        << none << QStringList{"0/10/3", QString(), QString()};
     QTest::newRow("segment lines before any block are ignored")
         << none << EchoRecordRows::Lines({"#     1 [2] -> 100 [5] linear"}) << QStringList{"CFL.InitialMFCFL=absent"}
         << noSchedules;
@@ -231,7 +238,7 @@ void TestEchoStepsFiles::steps_data()
         << none
         << EchoRecordRows::Lines({"#   CFL(MF):", "#   1 [1] -> 2147483647 [4] linear",
                                   "#   1 [1] -> -2147483648 [4] linear", "#   1 [1] -> 2147483648 [4] linear"})
-        << none << QStringList{"0/2147483647/4;0/-4294967294/4", QString(), QString()};
+        << none << QStringList{"0/2147483647/4;0/-4294967295/4", QString(), QString()};
     QTest::newRow("zone CFL factors")
         << QStringList{"Old:1D.CFLFactor=0.3", "F:1D.CFLFactor=0.7"}
         << EchoRecordRows::Lines({"#   W: cfl factor: 0.5", "#   F: cfl factor: -1", "#   Old: cfl factor: 0.9",
@@ -382,7 +389,8 @@ void TestEchoStepsFiles::driverRunsTheReaders()
     QCOMPARE(solver.GetMultigridLevel(), qint64(3));
     const QList<SCFLSegment> segments = solver.GetCFLSegments(CSolver::CFLSchedule_MeanFlow);
     QCOMPARE(segments.size(), 10000);
-    QCOMPARE(segments.last().iterations, qint64(2));
+    QCOMPARE(segments.first().iterations, qint64(2));
+    QCOMPARE(segments.last().iterations, qint64(1));
     QVERIFY(solver.GetCFLSegments(CSolver::CFLSchedule_Turbulence).isEmpty());
     QCOMPARE(solver.GetTurbCFL(), qint64(2));
     QCOMPARE(solver.GetInt64(QStringLiteral("Steps.BackupAmount"), 1), qint64(2));

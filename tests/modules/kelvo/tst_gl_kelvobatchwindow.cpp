@@ -193,6 +193,8 @@ private slots:
     // registry module's docks with it, and this command has its own module.
     void solverSettingsAlone_data();
     void solverSettingsAlone();
+    void solverSettingsEditedAlone_data();
+    void solverSettingsEditedAlone();
     void solverSettingsRefused_data();
     void solverSettingsRefused();
     void openInWindow_data();
@@ -470,6 +472,76 @@ void TestGlKelvoBatchWindow::solverSettingsAlone()
     QVERIFY(m_batchPrompts->Transcript().isEmpty());
     // The questions are the batch side's again.
     QCOMPARE(Prompt::Service(), m_batchPrompts.get());
+}
+
+using PromptAnswers = QList<int>;
+
+// Closing the window of edited settings asks first: Save writes the file,
+// Discard leaves it, Cancel keeps the window open. Unchanged, it closes
+// unasked.
+void TestGlKelvoBatchWindow::solverSettingsEditedAlone_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<bool>("closeButton");
+    QTest::addColumn<PromptAnswers>("answers");
+    QTest::addColumn<double>("savedMach");
+
+    QTest::newRow("unchanged: no question") << false << true << PromptAnswers() << 0.4;
+    QTest::newRow("edited, saved by the button") << true << true << PromptAnswers{PromptButton_Save} << 0.8;
+    QTest::newRow("edited, discarded at the window's close")
+        << true << false << PromptAnswers{PromptButton_Discard} << 0.4;
+    QTest::newRow("edited, cancelled, then saved at the window's close")
+        << true << false << PromptAnswers{PromptButton_Cancel, PromptButton_Save} << 0.8;
+}
+
+void TestGlKelvoBatchWindow::solverSettingsEditedAlone()
+{
+    QFETCH(bool, edited);
+    QFETCH(bool, closeButton);
+    QFETCH(PromptAnswers, answers);
+    QFETCH(double, savedMach);
+    const QString path = WriteSimulationFile(QStringLiteral("wing.vorna"));
+    QVERIFY(!path.isEmpty());
+    CLoneKelvoModule lone;
+    auto *dock = qobject_cast<CSolverDataDock *>(lone.module.GetSolverDock());
+    QVERIFY(dock);
+
+    bool looped = false;
+    bool keptOpen = true;
+    const int result = RunCommand(lone.module, {QStringLiteral("1"), path}, [&] {
+        looped = true;
+        auto *simulation = dynamic_cast<CKelvoSimulation *>(
+            CSimulationManager::Instance()->GetSimulation(dock->GetSimulationId()));
+        if (!simulation)
+            return;
+        if (edited) {
+            simulation->BeginChange();
+            simulation->GetSolver().SetDouble(QStringLiteral("Flow.Mach"), 0.8, 0.4);
+            simulation->EndChange(false);
+        }
+        for (int n = 0; n < std::max(1, answers.size()); ++n) {
+            if (n < answers.size())
+                m_userPrompts->QueueButton(PromptButton_e(answers.at(n)));
+            if (closeButton)
+                dock->Form().m_pCloseB->click();
+            else
+                dock->close();
+            if (answers.value(n) == PromptButton_Cancel)
+                keptOpen = keptOpen && dock->isVisible() && dock->GetSimulationId() == simulation->GetSimulationId();
+        }
+    });
+
+    QCOMPARE(result, 0);
+    QVERIFY(looped);
+    QVERIFY(keptOpen);
+    QCOMPARE(m_userPrompts->Transcript().size(), answers.size());
+    for (const CScriptedPromptService::SAsked &asked : m_userPrompts->Transcript())
+        QVERIFY2(asked.text.contains(QLatin1String("changed")), qPrintable(asked.text));
+    const qint64 reread = WindowRegistryModule()->LoadSimulationFile(path, -1, 1, QString());
+    const auto *saved = dynamic_cast<const CKelvoSimulation *>(CSimulationManager::Instance()->GetSimulation(reread));
+    QVERIFY(saved);
+    QCOMPARE(saved->GetSolver().GetDouble(QStringLiteral("Flow.Mach"), 0.4), savedMach);
+    CloseEveryViewer();
 }
 
 void TestGlKelvoBatchWindow::solverSettingsRefused_data()

@@ -83,6 +83,10 @@ private slots:
     void otherModeIsCombinedGeometry();
     void solverFileKeepsNumbers();
     void uniqueNames();
+    void savedStateKept_data();
+    void savedStateKept();
+    void emptyBlocksTold_data();
+    void emptyBlocksTold();
     void forcingsByPriority();
     void itemOrder();
     void messages_data();
@@ -452,6 +456,82 @@ void TestInputFileExport::uniqueNames()
     QCOMPARE(body->GetSolverName(-1), QStringLiteral("W_Id2"));
 }
 
+// The names an export gives are no edit: a simulation saved before it is
+// still saved after it, an unsaved one still unsaved.
+void TestInputFileExport::savedStateKept_data()
+{
+    QTest::addColumn<bool>("savedBefore");
+    QTest::addColumn<bool>("split");
+    QTest::newRow("saved, one file") << true << false;
+    QTest::newRow("saved, split files") << true << true;
+    QTest::newRow("unsaved") << false << false;
+}
+
+void TestInputFileExport::savedStateKept()
+{
+    QFETCH(bool, savedBefore);
+    QFETCH(bool, split);
+    CSplitPreference preference(split);
+    // Two zones of one name: the export names the second "W_Id2".
+    QVERIFY(MakeZone(QStringLiteral("W")) && MakeZone(QStringLiteral("W")));
+    m_simulation->SetSavedBytes(savedBefore ? m_simulation->Save() : QByteArray("older"));
+    QVERIFY(m_simulation->ExportInputFile(m_dir->filePath(QStringLiteral("input")), 0, {}, false, false));
+    QCOMPARE(m_simulation->GetSavedBytes() == m_simulation->Save(), savedBefore);
+}
+
+// Blocks that give the solver nothing to work on are written as they are,
+// and the user is told which.
+void TestInputFileExport::emptyBlocksTold_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("body with its zone") << "body" << "";
+    QTest::newRow("body whose zone is gone") << "bare body" << "body \"Pod\" has no zone";
+    QTest::newRow("body whose zone is left out") << "excluded body" << "body \"Pod\" has no zone";
+    QTest::newRow("integrator with its subject") << "integrator" << "";
+    QTest::newRow("integrator whose zone is gone") << "bare integrator"
+                                                   << "integrator \"Drag\" has no subject";
+    QTest::newRow("integrator of no quantity is left out whole") << "unknown integrator" << "";
+}
+
+void TestInputFileExport::emptyBlocksTold()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, told);
+    CZone *zone = MakeZone(QStringLiteral("Ogrid"));
+    QVERIFY(zone);
+    QVector<qint64> excluded;
+    QByteArray written;
+    if (kind.endsWith(QLatin1String("body"))) {
+        auto *body = Make<CBody>(CKelvoItem::kBodyKind, QStringLiteral("Pod"));
+        QVERIFY(body);
+        body->AddChild(zone->GetItemId(), false);
+        if (kind == QLatin1String("bare body"))
+            m_simulation->RemoveItem(zone->GetItemId(), -1);
+        if (kind == QLatin1String("excluded body"))
+            excluded.append(zone->GetItemId());
+        written = "-body new Pod ";
+    } else {
+        auto *integrator = Make<CIntegrator>(CKelvoItem::kIntegratorKind, QStringLiteral("Drag"));
+        QVERIFY(integrator);
+        integrator->SetSubjectZone(integrator->AddSubject(), zone->GetItemId());
+        if (kind == QLatin1String("bare integrator"))
+            m_simulation->RemoveItem(zone->GetItemId(), -1);
+        if (kind == QLatin1String("unknown integrator"))
+            integrator->SetIntegratorType(99);
+        written = kind == QLatin1String("unknown integrator") ? QByteArray() : QByteArray("-force Drag ");
+    }
+    const QString path = m_dir->filePath(QStringLiteral("input"));
+    QVERIFY(m_simulation->ExportInputFile(path, 0, excluded, true, false));
+    if (!written.isEmpty())
+        QVERIFY(ExportFileBytes(path).contains(written));
+    QStringList expected;
+    if (!told.isEmpty())
+        expected.append(QStringLiteral("Export Input File: The input file %1 hands the solver empty blocks:\n%2")
+                            .arg(path, told));
+    QCOMPARE(Messages(), expected);
+}
+
 void TestInputFileExport::forcingsByPriority()
 {
     CZone *a = MakeZone(QStringLiteral("A"));
@@ -589,8 +669,9 @@ void TestInputFileExport::refusingSolverKeepsOldFile()
 {
     QVERIFY(LoadSolverTestSpecies());
     CSolver &solver = m_simulation->GetSolver();
-    // A chemistry set-up whose reaction file is missing.
+    // A non-equilibrium chemistry set-up whose reaction file is missing.
     solver.SetInt64(QStringLiteral("Numerical.PhysicalModel"), 4, 0);
+    solver.SetInt64(QStringLiteral("Zult.ChemicalKinetics"), 1, 0);
     solver.SetMCGPreset(3);
     solver.SetInt64(QStringLiteral("Zult.MCGPreset"), 0, 3);
     const QString path = m_dir->filePath(QStringLiteral("input"));

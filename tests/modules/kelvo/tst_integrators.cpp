@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace
 {
 using namespace KelvoFixture;
@@ -419,6 +421,14 @@ void TestIntegrators::addAndRemoveSubjects()
     integrator->RemoveSubject(9);
     QCOMPARE(integrator->Save(), before);
     QCOMPARE(integrator->AddSubject(), qint64(4));
+
+    // The newest removed: its id is not given again, also once the bytes
+    // are loaded back.
+    integrator->RemoveSubject(4);
+    QCOMPARE(integrator->AddSubject(), qint64(5));
+    integrator->RemoveSubject(5);
+    QVERIFY(integrator->Load(integrator->Save(), 1.0));
+    QCOMPARE(integrator->AddSubject(), qint64(6));
 }
 
 void TestIntegrators::setSubject()
@@ -487,8 +497,17 @@ void TestIntegrators::subjectIdsStayWhenZoneGoes()
     const qint64 zoneId = zone->GetItemId();
     integrator->SetSubjectZone(subject, zoneId);
 
-    integrator->OffsetItemIds(100);
+    // A load's offset moves the zone ids with the items.
+    QVERIFY(integrator->OffsetItemIds(100));
+    QCOMPARE(integrator->GetSubjectZoneId(subject), zoneId + 100);
+    QVERIFY(integrator->OffsetItemIds(-100));
     QCOMPARE(integrator->GetSubjectZoneId(subject), zoneId);
+    // One that does not fit changes nothing.
+    const qint64 unset = integrator->AddSubject();
+    const QByteArray before = integrator->Save();
+    QVERIFY(!integrator->OffsetItemIds(std::numeric_limits<qint64>::max()));
+    QCOMPARE(integrator->Save(), before);
+    QCOMPARE(integrator->GetSubjectZoneId(unset), qint64(-1));
     m_simulation->RemoveItem(zoneId, 0);
     QCOMPARE(integrator->GetSubjectZoneId(subject), zoneId);
     QVERIFY(!integrator->GetSubjectZone(subject));

@@ -7,6 +7,7 @@
 
 #include "core/prompt.h"
 #include "frame/simulationmanager.h"
+#include "modules/kelvo/integrators.h"
 #include "modules/kelvo/kelvomodule.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/kelvopreferences.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -107,6 +109,7 @@ private slots:
     void digestIgnoresItemOrder();
     void joinMovesSecondFile();
     void joinReportsAndSkips();
+    void joinKeepsEachIntegratorOnItsZone();
     void joinListFailures_data();
     void joinListFailures();
 
@@ -543,6 +546,41 @@ void TestKelvoBatch::joinReportsAndSkips()
     CKelvoSimulation *simulation = Load(joined);
     QVERIFY(simulation);
     QCOMPARE(simulation->GetItemsOfKind(CKelvoItem::kZoneKind).size(), 1);
+}
+
+// The same file joined twice, the second time moved: each copy's force
+// integrator sums over its own copy of the zone.
+void TestKelvoBatch::joinKeepsEachIntegratorOnItsZone()
+{
+    auto *source =
+        dynamic_cast<CKelvoSimulation *>(CSimulationManager::Instance()->GetSimulation(m_module->NewSimulation()));
+    QVERIFY(source);
+    const CZone *zone =
+        KelvoFixture::AddGridZone(*source, QStringLiteral("ogrid"), IVector3D(2, 2, 2), QStringLiteral("/g/a.xyz"), 0);
+    auto *integrator = dynamic_cast<CIntegrator *>(
+        source->GetItem(source->CreateItem(CKelvoItem::kIntegratorKind, -1, false, -1, -1, 0), -1));
+    QVERIFY(zone && integrator);
+    integrator->SetNamePart(QStringLiteral("cylforce"), 0);
+    integrator->SetSubject(integrator->AddSubject(), zone->GetItemId(), 2, IVector3D(1, 1, 1), IVector3D(2, 1, 2));
+    const QString file = Path(QStringLiteral("cyl.vorna"));
+    QVERIFY(BatchWriteSimulation(file, *source));
+    const QStringList lines{file, BatchMatrixLine(DMatrix4x4()), file, BatchMatrixLine(BatchTranslation(0.0, 0.0, 10.0))};
+    QVERIFY(BatchWriteAll(Path(QStringLiteral("list.txt")), lines.join(QLatin1Char('\n')).toUtf8()));
+
+    const QString joined = Path(QStringLiteral("joined.vorna"));
+    const SBatchRun run = Run({QStringLiteral("9"), joined, Path(QStringLiteral("list.txt"))});
+    QVERIFY(run.finished);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+    CKelvoSimulation *simulation = Load(joined);
+    QVERIFY(simulation);
+    const QString input = Path(QStringLiteral("input"));
+    QVERIFY(simulation->ExportInputFile(input, 0, {}, true, false));
+    const QString text = QString::fromUtf8(BatchReadAll(input));
+    for (const QString &copy : {QString(), QStringLiteral("_Id2")}) {
+        const QRegularExpression block(QStringLiteral("-force cylforce%1 \\w+ \n\togrid%1 jmin ").arg(copy));
+        QVERIFY2(text.contains(block), qPrintable(block.pattern() + QLatin1Char('\n') + text));
+    }
 }
 
 void TestKelvoBatch::joinListFailures_data()

@@ -1,10 +1,12 @@
 // A simulation with a body of two zones in a formation, two bodies of one
 // zone each, overset settings of the solver and of a zone, hole-cutting
-// rules, envelopes, phantoms of every shape, two forcings, a vertex and a
-// chemistry model with its free-stream mixture is exported, run by the
-// stand-in solver, which echoes what it read, and imported into a new
-// simulation: the echo readers must rebuild the same tree, placements, keys,
-// envelopes, shapes, forcings and vertices.
+// rules, envelopes, phantoms of every shape, two forcings, a vertex, a
+// chemistry model with its free-stream mixture, outputs and logs is
+// exported, run by the stand-in solver, which echoes what it read, and
+// imported into a new simulation: the echo readers must rebuild the same
+// tree, placements, keys, envelopes, shapes, forcings and vertices, and the
+// imported simulation must export the same input file again, cycle after
+// cycle.
 
 #include "echospecies.h"
 #include "kelvofixture.h"
@@ -15,10 +17,13 @@
 #include "modules/kelvo/forcing.h"
 #include "modules/kelvo/integrators.h"
 #include "modules/kelvo/model/chimeratables.h"
+#include "modules/kelvo/model/resourceloaders.h"
 #include "modules/kelvo/model/solver.h"
 #include "modules/kelvo/phantoms.h"
 #include "modules/kelvo/zone.h"
+#include "modules/solverfiles/model/recordentries.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QPointF>
@@ -59,6 +64,32 @@ bool NearPoint(const DVector3D &a, const DVector3D &b)
     return std::fabs(a.x - b.x) <= kEchoDigits * (1.0 + std::fabs(b.x)) &&
            std::fabs(a.y - b.y) <= kEchoDigits * (1.0 + std::fabs(b.y)) &&
            std::fabs(a.z - b.z) <= kEchoDigits * (1.0 + std::fabs(b.z));
+}
+
+// The clock of every export here, so that two exports' bytes compare.
+QDateTime RoundTripClock()
+{
+    return QDateTime(QDate(2026, 3, 14), QTime(9, 26));
+}
+
+QByteArray RoundTripBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The first line where two texts part, with its number, for a failure.
+QString FirstDifference(const QByteArray &expected, const QByteArray &actual)
+{
+    const QList<QByteArray> want = expected.split('\n');
+    const QList<QByteArray> got = actual.split('\n');
+    for (int n = 0; n < std::max(want.size(), got.size()); ++n) {
+        if (want.value(n) != got.value(n))
+            return QStringLiteral("line %1: expected \"%2\", got \"%3\"")
+                .arg(n + 1)
+                .arg(QString::fromUtf8(want.value(n)), QString::fromUtf8(got.value(n)));
+    }
+    return QString();
 }
 
 QString PointText(const DVector3D &p)
@@ -240,6 +271,59 @@ QVariant RoundTripSettingValue(const CDataPack &record, const SRoundTripSetting 
     }
 }
 
+// The name of what an output or log scope names: the item's name, or the
+// scope's own number.
+QString RoundTripScopeName(ISimulation *simulation, qint64 scopeId)
+{
+    const CItem *item = scopeId > 0 ? simulation->GetItem(scopeId, -1) : nullptr;
+    return item ? item->GetNamePart(0) : QString::number(scopeId);
+}
+
+// Every output and log of the solver record as one text each.
+QStringList RoundTripOutputsAndLogs(ISimulation *simulation, const CSolver &solver)
+{
+    QStringList described;
+    for (qint64 n = 0; n < solver.GetOutputCount(); ++n) {
+        const QString base = QStringLiteral("Output.%1.").arg(solver.GetOutputId(n));
+        QStringList data;
+        for (qint64 d = 0; d < solver.GetOutputDataCount(n); ++d) {
+            const QString key = base + QStringLiteral("Data.%1.").arg(solver.GetOutputDataId(n, d));
+            const IVector3D lo = solver.GetIVector3D(key + QStringLiteral("IJKMin"), IVector3D(1, 1, 1));
+            const IVector3D hi = solver.GetIVector3D(key + QStringLiteral("IJKMax"), IVector3D(1, 1, 1));
+            data.append(QStringLiteral("%1 %2 %3,%4,%5-%6,%7,%8")
+                            .arg(RoundTripScopeName(simulation, solver.GetInt64(key + QStringLiteral("ScopeId"), -1)))
+                            .arg(solver.GetInt64(key + QStringLiteral("Type"), 0))
+                            .arg(lo.x).arg(lo.y).arg(lo.z).arg(hi.x).arg(hi.y).arg(hi.z));
+        }
+        described.append(QStringLiteral("output %1 type %2 nodes %3 every %4/%5 overwrite %6 [%7] combined %8 {%9}")
+                             .arg(solver.GetString(base + QStringLiteral("Name"), QString()))
+                             .arg(solver.GetInt64(base + QStringLiteral("Type"), 0))
+                             .arg(int(solver.GetBool(base + QStringLiteral("WriteOnNodes"), true)))
+                             .arg(solver.GetInt64(base + QStringLiteral("WriteEvery"), 1))
+                             .arg(solver.GetInt64(base + QStringLiteral("WriteEveryAmount"), 1))
+                             .arg(solver.GetInt64(base + QStringLiteral("Overwrite"), 0))
+                             .arg(solver.GetStringList(base + QStringLiteral("ParameterList"), {}).join(QLatin1Char(',')))
+                             // Only a PLOT3D output is combined or not.
+                             .arg(solver.GetInt64(base + QStringLiteral("Type"), 0) == 0
+                                      ? QString::number(int(solver.GetBool(base + QStringLiteral("IsCombined"), true)))
+                                      : QStringLiteral("-"))
+                             .arg(data.join(QLatin1Char(';'))));
+    }
+    for (qint64 n = 0; n < solver.GetLogCount(); ++n) {
+        const QString base = QStringLiteral("Log.%1.").arg(solver.GetLogId(n));
+        QStringList pairs;
+        const QVector<qint64> scopes = solver.GetLogScopeIdList(n);
+        const QStringList parameters = solver.GetLogParameterList(n);
+        for (int k = 0; k < parameters.size(); ++k)
+            pairs.append(parameters.at(k) + QLatin1Char('@') + RoundTripScopeName(simulation, scopes.value(k, -1)));
+        described.append(QStringLiteral("log %1 every %2 [%3]")
+                             .arg(solver.GetString(base + QStringLiteral("Name"), QString()))
+                             .arg(solver.GetInt64(base + QStringLiteral("WriteEvery"), 0))
+                             .arg(pairs.join(QLatin1Char(','))));
+    }
+    return described;
+}
+
 // The names of the bodies a zone keeps from cutting it, sorted.
 QStringList ExclusiveBodyNames(ISimulation *simulation, const CZone *zone)
 {
@@ -305,10 +389,15 @@ private slots:
     void cutRulesAgree();
     void cutoffs();
     void cflSchedules();
+    void outputsAndLogs();
+    void inputFileRoundTrip_data();
+    void inputFileRoundTrip();
 
 private:
     void BuildOriginal();
+    void AddOutputsAndLogs();
     bool RunStandIn(QString *why);
+    bool RunStandInAt(const QString &directory, QString *why);
     CZone *OriginalZone(const QString &name) const;
     CZone *ImportedZone(const QString &name) const;
 
@@ -332,6 +421,9 @@ void TestKelvoEchoRoundTrip::initTestCase()
     m_runDirectory = QDir::cleanPath(m_dir->filePath(QStringLiteral("run")));
     QVERIFY(QDir().mkdir(m_runDirectory));
     QVERIFY(EchoSpecies::InstallAir(m_dir->path()));
+    // The vocabularies of outputs and logs, from the solver's help text.
+    LoadOutputParameterHelp();
+    LoadLogParameterHelp();
     m_original = new CTestKelvoSimulation;
     m_originalShown = std::make_unique<CShown>(m_original, QList<qint64>{kRoundTripViewer});
     BuildOriginal();
@@ -554,14 +646,61 @@ void TestKelvoEchoRoundTrip::BuildOriginal()
     overlap->SetZone(0, flap->GetItemId(), 3, IVector3D(1, 6, 1), IVector3D(4, 6, 3));
     overlap->SetZone(1, wing->GetItemId(), 2, IVector3D(1, 1, 1), IVector3D(5, 1, 3));
     overlap->SetOverlapMethod(1);
+    AddOutputsAndLogs();
+}
+
+// The Output and Log pages: functions separated and combined (some of them
+// described with blanks), a table of a range of Flap's cells, and besides
+// the default log one of forces per step over a zone, every body and every
+// zone.
+void TestKelvoEchoRoundTrip::AddOutputsAndLogs()
+{
+    CSolver &solver = m_original->GetSolver();
+    QCOMPARE(solver.GetOutputCount(), qint64(2));
+    const QString cells = QStringLiteral("Output.%1.").arg(solver.GetOutputId(0));
+    solver.SetOutputParameterList(0, {QStringLiteral("q"), QStringLiteral("mach"), QStringLiteral("p")});
+    solver.SetBool(cells + QStringLiteral("IsCombined"), false, true);
+    solver.SetInt64(cells + QStringLiteral("WriteEvery"), 2, 1);
+    solver.SetInt64(cells + QStringLiteral("WriteEveryAmount"), 50, 1);
+    solver.SetInt64(cells + QStringLiteral("Overwrite"), 1, 0);
+    const QString nodes = QStringLiteral("Output.%1.").arg(solver.GetOutputId(1));
+    solver.SetOutputParameterList(1, {QStringLiteral("xyzb"), QStringLiteral("rho")});
+    solver.SetInt64(nodes + QStringLiteral("WriteEvery"), 0, 1);
+
+    CZone *flap = OriginalZone(QStringLiteral("Flap"));
+    QVERIFY(flap);
+    const qint64 table = solver.AddOutput(false);
+    solver.SetOutputName(table, QStringLiteral("flap_t"));
+    const QString tableKey = QStringLiteral("Output.%1.").arg(solver.GetOutputId(table));
+    solver.SetInt64(tableKey + QStringLiteral("Type"), 1, 0);
+    solver.SetBool(tableKey + QStringLiteral("WriteOnNodes"), false, true);
+    solver.SetOutputParameterList(table, {QStringLiteral("T"), QStringLiteral("qw")});
+    const QString range =
+        tableKey + QStringLiteral("Data.%1.").arg(solver.GetOutputDataId(table, solver.AddOutputData(table)));
+    solver.SetInt64(range + QStringLiteral("ScopeId"), flap->GetItemId(), -1);
+    solver.SetInt64(range + QStringLiteral("Type"), 2, 0);
+    solver.SetIVector3D(range + QStringLiteral("IJKMin"), IVector3D(1, 2, 1), IVector3D(1, 1, 1));
+    solver.SetIVector3D(range + QStringLiteral("IJKMax"), IVector3D(3, 4, 2), IVector3D(1, 1, 1));
+
+    QCOMPARE(solver.GetLogCount(), qint64(1));
+    const qint64 forces = AddEntry(solver, QStringLiteral("Log"));
+    solver.SetString(QStringLiteral("Log.%1.Name").arg(solver.GetLogId(forces)), QStringLiteral("forces"), QString());
+    solver.SetInt64(QStringLiteral("Log.%1.WriteEvery").arg(solver.GetLogId(forces)), 1, 0);
+    solver.SetLogParameterList(forces, {QStringLiteral("FX"), QStringLiteral("FY"), QStringLiteral("MZ")});
+    solver.SetLogScopeIdList(forces, {OriginalZone(QStringLiteral("Wing"))->GetItemId(), -3, -2});
 }
 
 bool TestKelvoEchoRoundTrip::RunStandIn(QString *why)
 {
+    return RunStandInAt(m_runDirectory, why);
+}
+
+bool TestKelvoEchoRoundTrip::RunStandInAt(const QString &directory, QString *why)
+{
     qputenv("FAKEKELVO_ITERATIONS", "1");
     qputenv("FAKEKELVO_INTERVAL_MS", "0");
     QProcess fake;
-    fake.setWorkingDirectory(m_runDirectory);
+    fake.setWorkingDirectory(directory);
     fake.start(kRoundTripFake, {QStringLiteral("-f"), QStringLiteral("input_file"), QStringLiteral("-parallel"),
                                 QStringLiteral("1"), QStringLiteral("1")});
     if (!fake.waitForFinished(kRoundTripWaitMs) || fake.exitStatus() != QProcess::NormalExit ||
@@ -1069,16 +1208,110 @@ void TestKelvoEchoRoundTrip::cutoffs()
     QCOMPARE(solver.GetPointF(QStringLiteral("Cutoff.2"), noCutoff), noCutoff);
 }
 
-// The echo gives end steps, and a segment runs from the previous end step
-// to its own, both counted: every segment after the first comes back one
-// iteration longer.
+// The echo gives end steps, each segment starting on the step the one
+// before it ended on: every segment comes back as long as it was.
 void TestKelvoEchoRoundTrip::cflSchedules()
 {
     const CSolver &solver = m_imported->GetSolver();
     QCOMPARE(RoundTripSchedule(m_original->GetSolver(), CSolver::CFLSchedule_MeanFlow), QStringLiteral("0/100/5;1/100/10"));
-    QCOMPARE(RoundTripSchedule(solver, CSolver::CFLSchedule_MeanFlow), QStringLiteral("0/100/5;1/101/10"));
+    QCOMPARE(RoundTripSchedule(solver, CSolver::CFLSchedule_MeanFlow), QStringLiteral("0/100/5;1/100/10"));
     QCOMPARE(RoundTripSchedule(solver, CSolver::CFLSchedule_Turbulence), QStringLiteral("0/50/3"));
     QVERIFY(solver.GetCFLSegments(CSolver::CFLSchedule_NonEquilibrium).isEmpty());
+}
+
+// Every output and log comes back, functions described with blanks and the
+// default log parameters among them.
+void TestKelvoEchoRoundTrip::outputsAndLogs()
+{
+    const QStringList exported = RoundTripOutputsAndLogs(m_original, m_original->GetSolver());
+    QCOMPARE(exported.size(), 5);
+    QVERIFY2(exported.last().contains(QLatin1String("MZ@-2")), qPrintable(exported.last()));
+    QCOMPARE(RoundTripOutputsAndLogs(m_imported, m_imported->GetSolver()), exported);
+}
+
+namespace
+{
+// The solver settings a cycle starts from, on top of the case built: none,
+// or equilibrium chemistry from a database folder.
+// The echo gives the free stream's direction only as force directions, not
+// as the angles: the cycles run without them.
+QList<SRoundTripSetting> RoundTripVariant(int variant)
+{
+    QList<SRoundTripSetting> settings{{QStringLiteral("Flow.Alpha"), 0.0, 0.0}};
+    if (variant == 1) {
+        settings.append({QStringLiteral("Zult.ChemicalKinetics"), qint64(0), qint64(0)});
+        settings.append({QStringLiteral("Zult.DravinDBPath"), QStringLiteral("tables/dravin"), QString()});
+    }
+    return settings;
+}
+
+QString RoundTripAsked(const CScriptedPromptService &prompt)
+{
+    QStringList asked;
+    for (const CScriptedPromptService::SAsked &question : prompt.Transcript())
+        asked.append(question.title + QStringLiteral(": ") + question.text);
+    return asked.join(QLatin1Char('\n'));
+}
+} // namespace
+
+void TestKelvoEchoRoundTrip::inputFileRoundTrip_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::newRow("non-equilibrium chemistry") << 0;
+    QTest::newRow("equilibrium chemistry from a database folder") << 1;
+}
+
+// Export, run, import, export: the input file comes back byte for byte
+// under one clock, and again from the imported simulation.
+void TestKelvoEchoRoundTrip::inputFileRoundTrip()
+{
+    QFETCH(int, variant);
+    std::vector<std::unique_ptr<CShown>> shown;
+    auto *built = new CTestKelvoSimulation;
+    shown.push_back(std::make_unique<CShown>(built, QList<qint64>{kRoundTripViewer + 10}));
+    QVERIFY(built->Load(m_original->Save(), 1.0));
+    // The case of every page of the solver's settings, with the zones (their
+    // own settings and boxes), bodies and forcings they name. Phantoms and
+    // formations come back as the solver shapes and names them (a concave
+    // fan as triangles, roles in the names, a reference point as a vertex of
+    // its own), which the tests above check one by one.
+    for (qint64 kind : {CKelvoItem::kPhantomKind, CKelvoItem::kFormationKind, CKelvoItem::kVertexKind})
+        built->RemoveItemsOfKind(kind);
+    for (const SRoundTripSetting &setting : RoundTripVariant(variant))
+        StoreRoundTripSetting(built->GetSolver(), setting);
+
+    QTemporaryDir cycles;
+    QVERIFY(cycles.isValid());
+    built->SetName(m_original->GetName());
+    built->SetExportClock(&RoundTripClock);
+    QString input = cycles.filePath(QStringLiteral("original"));
+    QVERIFY2(built->ExportInputFile(input, 0, {}, true, false), qPrintable(RoundTripAsked(m_environment->prompt)));
+    const QByteArray original = RoundTripBytes(input);
+    QVERIFY(original.contains("-solve cfl"));
+
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        const QString run = cycles.filePath(QStringLiteral("run%1").arg(cycle));
+        QVERIFY(QDir().mkpath(run + QStringLiteral("/restart")) && QDir().mkpath(run + QStringLiteral("/backup")));
+        QVERIFY(QFile::copy(input, run + QStringLiteral("/input_file")));
+        QString why;
+        QVERIFY2(RunStandInAt(run, &why), qPrintable(why));
+
+        // Read back as Import > Global Log reads it, into a new set-up.
+        auto *imported = new CTestKelvoSimulation;
+        shown.push_back(std::make_unique<CShown>(imported, QList<qint64>{kRoundTripViewer + 10 + cycle}));
+        imported->SetImportBaseId(imported->GetNextItemId() - 1);
+        QVERIFY(imported->LoadDataFiles(run + QStringLiteral("/global.log")));
+        imported->SetImportBaseId(0);
+        // The name is the user's, no part of what the solver echoes.
+        imported->SetName(built->GetName());
+        imported->SetExportClock(&RoundTripClock);
+
+        input = cycles.filePath(QStringLiteral("cycle%1").arg(cycle));
+        QVERIFY2(imported->ExportInputFile(input, 0, {}, true, false), qPrintable(RoundTripAsked(m_environment->prompt)));
+        const QByteArray again = RoundTripBytes(input);
+        QVERIFY2(again == original, qPrintable(QStringLiteral("cycle %1, %2").arg(cycle).arg(FirstDifference(original, again))));
+    }
+    QVERIFY2(m_environment->prompt.Transcript().isEmpty(), qPrintable(RoundTripAsked(m_environment->prompt)));
 }
 
 QTEST_MAIN(TestKelvoEchoRoundTrip)

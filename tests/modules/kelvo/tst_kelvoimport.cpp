@@ -154,6 +154,7 @@ private slots:
     void chosenEchoMissing();
     void chosenEchoGridIssues_data();
     void chosenEchoGridIssues();
+    void chosenEchoConvertsOnlyItsZones();
 
     void gridFilesOneFile();
     void gridFilesNoBlockPicked();
@@ -452,6 +453,54 @@ void TestKelvoImport::chosenEchoGridIssues()
     QVERIFY(m_simulation->LoadDataFiles(echo));
     QCOMPARE(runner.Transcript().size(), withRunner ? 1 : 0);
     QCOMPARE(m_simulation->GetItemsOfKind(CKelvoItem::kZoneKind).value(0)->GetGridIssue(), qint64(0));
+}
+
+namespace
+{
+// A zone whose grid is read mirrored in i, with a condition on the first
+// two i planes of its j-min face.
+CZone *ConvertedImportZone(CKelvoSimulation &simulation)
+{
+    auto *zone = dynamic_cast<CZone *>(
+        simulation.GetItem(simulation.CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0), -1));
+    if (!zone)
+        return nullptr;
+    zone->SetDimensions(IVector3D(10, 10, 10));
+    zone->SetGridConvert(IVector3D(1, 0, 0), false);
+    const qint64 bc = zone->AddBC(2, 0, false);
+    zone->SetBCRange(bc, IVector3D(1, 1, 1), IVector3D(2, 1, 10));
+    return zone;
+}
+} // namespace
+
+// The grid conversion applies to the zones the echo brought, not again to
+// those the simulation had.
+void TestKelvoImport::chosenEchoConvertsOnlyItsZones()
+{
+    const QString echo = m_dir->filePath(QStringLiteral("global.log"));
+    QVERIFY(WriteFile(echo, kEcho));
+    const CZone *own = ConvertedImportZone(*m_simulation);
+    QVERIFY(own);
+    const qint64 ownBC = own->GetBCIds().value(0);
+    CRecordingReaders readers;
+    qint64 importedId = -1;
+    KelvoImportReaders::Install(EKelvoImportStep::ZonesAndBoundaryConditions,
+                                [&importedId](CKelvoSimulation &simulation, const SKelvoImportContext &) {
+                                    const CZone *zone = ConvertedImportZone(simulation);
+                                    importedId = zone ? zone->GetItemId() : -1;
+                                    return zone != nullptr;
+                                });
+    m_simulation->SetImportBaseId(own->GetItemId());
+    QVERIFY(m_simulation->LoadDataFiles(echo));
+    m_simulation->SetImportBaseId(0);
+
+    QCOMPARE(own->GetBCStart(ownBC), IVector3D(1, 1, 1));
+    QCOMPARE(own->GetBCEnd(ownBC), IVector3D(2, 1, 10));
+    const auto *imported = dynamic_cast<const CZone *>(m_simulation->GetItem(importedId, -1));
+    QVERIFY(imported);
+    const qint64 importedBC = imported->GetBCIds().value(0);
+    QCOMPARE(imported->GetBCStart(importedBC), IVector3D(9, 1, 1));
+    QCOMPARE(imported->GetBCEnd(importedBC), IVector3D(10, 1, 10));
 }
 
 void TestKelvoImport::gridFilesOneFile()

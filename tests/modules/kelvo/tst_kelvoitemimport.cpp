@@ -10,6 +10,8 @@
 #include "frame/simulationmanager.h"
 #include "grid/gridmanager.h"
 #include "modules/kelvo/kelvomodule.h"
+#include "modules/kelvo/forcing.h"
+#include "modules/kelvo/integrators.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/zone.h"
 #include "ui/uiresources.h"
@@ -42,6 +44,27 @@ QStringList ItemImportPlacements(const CKelvoSimulation &simulation)
     }
     return placements;
 }
+// The zone ids that integrator subjects, forcings and walls interpolated
+// from a zone name, in item order.
+QVector<qint64> ItemImportNamedZones(const CKelvoSimulation &simulation)
+{
+    QVector<qint64> named;
+    for (const CItem *item : simulation.GetItemsOfKind(-1)) {
+        if (const auto *integrator = dynamic_cast<const CIntegrator *>(item)) {
+            for (qint64 subject : integrator->GetSubjectIds())
+                named.append(integrator->GetSubjectZoneId(subject));
+        } else if (const auto *forcing = dynamic_cast<const CForcing *>(item)) {
+            named.append(forcing->GetZoneId(0));
+        } else if (const auto *zone = dynamic_cast<const CZone *>(item)) {
+            for (qint64 bc : zone->GetBCIds()) {
+                const double from = zone->GetBCParameter(bc, QStringLiteral("LogiInterpZone"));
+                if (from != 999999.0)
+                    named.append(qint64(from));
+            }
+        }
+    }
+    return named;
+}
 } // namespace
 
 class TestKelvoItemImport : public QObject
@@ -56,6 +79,8 @@ private slots:
 
     void mergedAsOneUndoStep_data();
     void mergedAsOneUndoStep();
+    void mergedItemsNameTheirOwnZones_data();
+    void mergedItemsNameTheirOwnZones();
 
 private:
     CKelvoSimulation *Simulation(qint64 id) const
@@ -181,6 +206,53 @@ void TestKelvoItemImport::mergedAsOneUndoStep()
     simulation->Undo();
     QCOMPARE(simulation->GetItemIdsOfKind(CKelvoItem::kZoneKind), (QVector<qint64>{1, 2, 3, 4, 5}));
     QCOMPARE(simulation->Save(), before);
+}
+
+// Items that name zones by id name the merged copies of their zones, not
+// the simulation's own items under the file's ids.
+void TestKelvoItemImport::mergedItemsNameTheirOwnZones_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::newRow("integrator subject") << QStringLiteral("integrator");
+    QTest::newRow("wall interpolated from a zone") << QStringLiteral("wall");
+    QTest::newRow("forcing") << QStringLiteral("forcing");
+}
+
+void TestKelvoItemImport::mergedItemsNameTheirOwnZones()
+{
+    QFETCH(QString, reference);
+    const qint64 viewer = m_window->GetActiveViewerId();
+    // The file: zones 1 to 3 and the item naming zone 2.
+    const qint64 sourceId = KelvoWindowFixture::ActiveSimulationWithZones(viewer, m_blocks, 3, m_gridFile, false);
+    QVERIFY(sourceId >= 0);
+    CKelvoSimulation *source = Simulation(sourceId);
+    const qint64 named = 2;
+    if (reference == QLatin1String("integrator")) {
+        auto *integrator = dynamic_cast<CIntegrator *>(
+            source->GetItem(source->CreateItem(CKelvoItem::kIntegratorKind, -1, false, -1, -1, 0), -1));
+        QVERIFY(integrator);
+        integrator->SetSubjectZone(integrator->AddSubject(), named);
+    } else if (reference == QLatin1String("forcing")) {
+        auto *forcing = dynamic_cast<CForcing *>(
+            source->GetItem(source->CreateItem(CKelvoItem::kForcingKind, -1, false, -1, -1, 0), -1));
+        QVERIFY(forcing);
+        forcing->SetZone(0, named, 2, IVector3D(1, 1, 1), IVector3D(1, 1, 1));
+    } else {
+        auto *zone = dynamic_cast<CZone *>(source->GetItem(1, -1));
+        QVERIFY(zone);
+        zone->SetDouble(QStringLiteral("BC.%1.Parameter.LogiInterpZone").arg(zone->AddBC(2, 0, false)),
+                        double(named), 999999.0);
+    }
+    QCOMPARE(ItemImportNamedZones(*source), QVector<qint64>{named});
+    const QString file = m_dir->filePath(QStringLiteral("wing.vorna"));
+    QVERIFY(KelvoWindowFixture::Module()->SaveSimulation(file, sourceId));
+
+    // Merged into a simulation of five zones: the file's zone 2 is zone 7.
+    const qint64 id = KelvoWindowFixture::ActiveSimulationWithZones(viewer, m_blocks, 5, m_gridFile, false);
+    QVERIFY(id >= 0);
+    KelvoWindowFixture::Module()->ImportSimulationItems(id, file, false, DMatrix4x4());
+    QVERIFY2(m_prompts->Transcript().isEmpty(), qPrintable(m_prompts->Transcript().value(0).text));
+    QCOMPARE(ItemImportNamedZones(*Simulation(id)), QVector<qint64>{named + 5});
 }
 
 QTEST_MAIN(TestKelvoItemImport)

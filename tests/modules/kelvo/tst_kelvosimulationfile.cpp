@@ -206,6 +206,11 @@ QString TestKelvoSimulationFile::SavedCase(qint64 *simulationId)
         return QString();
     simulation->GetItem(phantomId, -1)->SetNamePart(QStringLiteral("nozzle"), 0);
     simulation->GetSolver().SetDouble(kSimFileMach, 2.5, 999999.0);
+    // Where the simulation's display files go.
+    const QString displays = m_directory->filePath(QStringLiteral("displays"));
+    if (!QDir().mkpath(displays))
+        return QString();
+    simulation->SetString(QStringLiteral("Directory"), displays, QString());
     auto *surface = new CCoordinateSurfaceSelectable(kSimFileCoordinateKind, id, m_window->GetActiveViewerId(), -1,
                                                      true);
     surface->GetIntersector()->SetPlane(DVector3D(0.0, 0.0, 1.0), 0.25);
@@ -394,6 +399,8 @@ void TestKelvoSimulationFile::refusedFiles()
     QCOMPARE(asked.first().title, QStringLiteral("Open Simulation"));
     QCOMPARE(asked.first().icon, PromptIcon_Critical);
     QCOMPARE(asked.first().text, text);
+    // What was read of a refused file is no display of anybody's.
+    QCOMPARE(QDir(m_directory->filePath(QStringLiteral("displays"))).entryList(QDir::Files), QStringList());
 }
 
 void TestKelvoSimulationFile::tabClosedWhileReading()

@@ -81,6 +81,8 @@ private slots:
     void removeReferences();
     void settingsCopy();
     void saveAndLoad();
+    void undoGivesTheSavedBytes_data();
+    void undoGivesTheSavedBytes();
     void loadRefusesCutBytes();
     void destructionDropsGrids();
     void faceSelectables();
@@ -451,17 +453,61 @@ void TestZone::saveAndLoad()
     zone->AddBC(1, 0, false);
     const QByteArray bytes = zone->Save();
 
-    // The item's own bytes, then the grid file relative to the simulation.
+    // The item's own bytes, then the grid file relative to the simulation;
+    // the record written holds that name already, as the load stores it.
+    zone->SetGridRelativeFileName(QStringLiteral("grids/block.xyz"));
     QByteArray expected;
     QDataStream out(&expected, QIODevice::WriteOnly);
     out << zone->CItem::Save() << QStringLiteral("grids/block.xyz");
     QCOMPARE(bytes, expected);
+    QCOMPARE(zone->Save(), bytes);
 
     CZone copy;
     QVERIFY(copy.Load(bytes, 1.0));
     QCOMPARE(copy.GetString(QStringLiteral("Grid.RelativeFileName"), QString()), QStringLiteral("grids/block.xyz"));
     QCOMPARE(copy.GetBCIds(), zone->GetBCIds());
     QCOMPARE(copy.GetDimensions(), IVector3D(4, 3, 2));
+}
+
+// A simulation back at its saved state by Undo or a restored snapshot
+// saves the bytes it was saved with: the zones' grid names come back as
+// they were.
+void TestZone::undoGivesTheSavedBytes_data()
+{
+    QTest::addColumn<bool>("withFile");
+    QTest::addColumn<bool>("zoneAfterSave");
+    QTest::newRow("never saved") << false << false;
+    QTest::newRow("saved beside its grid") << true << false;
+    QTest::newRow("zone added after the save") << true << true;
+}
+
+void TestZone::undoGivesTheSavedBytes()
+{
+    QFETCH(bool, withFile);
+    QFETCH(bool, zoneAfterSave);
+    if (withFile)
+        m_simulation->SetFilePath(m_dir->filePath(QStringLiteral("case.sim")));
+    const QString grid = m_dir->filePath(QStringLiteral("grids/block.xyz"));
+    if (!zoneAfterSave)
+        NewZone({4, 3, 2})->SetGridAbsoluteFileName(grid);
+    m_simulation->SetSavedBytes(m_simulation->Save());
+    if (zoneAfterSave) {
+        NewZone({4, 3, 2})->SetGridAbsoluteFileName(grid);
+        m_simulation->SetSavedBytes(m_simulation->Save());
+    }
+    const QByteArray saved = m_simulation->GetSavedBytes();
+
+    m_simulation->RestoreSnapshot(m_simulation->CreateSnapshot());
+    QCOMPARE(m_simulation->Save(), saved);
+
+    CZone *zone = dynamic_cast<CZone *>(m_simulation->GetItemsOfKind(CKelvoItem::kZoneKind).value(0));
+    QVERIFY(zone);
+    m_simulation->BeginChange();
+    zone->SetNamePart(QStringLiteral("renamed"), 0);
+    m_simulation->EndChange(false);
+    QVERIFY(m_simulation->Save() != saved);
+    m_simulation->Undo();
+    QCOMPARE(m_simulation->Save(), saved);
 }
 
 void TestZone::loadRefusesCutBytes()

@@ -44,6 +44,9 @@ private slots:
     void cleanup();
 
     void idsAreNeverRenumbered();
+    void newIdsAreNeverReused_data();
+    void newIdsAreNeverReused();
+    void removedBCTakesItsComposition();
     void subTypeOfNewBC_data();
     void subTypeOfNewBC();
     void faceAndTypeStayStored();
@@ -144,8 +147,71 @@ void TestZoneConditions::idsAreNeverRenumbered()
 
     QCOMPARE(zone->AddBC(1, 0, false), qint64(6));
     zone->RemoveBC(6);
-    QCOMPARE(zone->AddBC(1, 0, false), qint64(6));
+    QCOMPARE(zone->AddBC(1, 0, false), qint64(7));
     QCOMPARE(zone->GetBCCount(), 4);
+}
+
+// Steps on one group of the zone: "+" adds, "-N" removes N, "*N" duplicates
+// N, "save" loads the zone's own bytes back, "old" forgets the largest id
+// handed out, as a file written before it was kept. The ids the additions
+// and copies got, in order.
+void TestZoneConditions::newIdsAreNeverReused_data()
+{
+    QTest::addColumn<bool>("envelopes");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QVector<qint64>>("made");
+    for (const bool envelopes : {false, true}) {
+        const char *group = envelopes ? "envelope" : "condition";
+        QTest::addRow("%s: the newest removed, then one added", group)
+            << envelopes << QStringList{"+", "+", "+", "-3", "+"} << QVector<qint64>{1, 2, 3, 4};
+        QTest::addRow("%s: every one removed", group)
+            << envelopes << QStringList{"+", "+", "-1", "-2", "+"} << QVector<qint64>{1, 2, 3};
+        QTest::addRow("%s: a copy of the newest removed", group)
+            << envelopes << QStringList{"+", "*1", "-2", "*1"} << QVector<qint64>{1, 2, 3};
+        QTest::addRow("%s: saved and loaded after the removal", group)
+            << envelopes << QStringList{"+", "+", "-2", "save", "+"} << QVector<qint64>{1, 2, 3};
+        QTest::addRow("%s: a file without the mark starts above its ids", group)
+            << envelopes << QStringList{"+", "+", "+", "-2", "old", "+"} << QVector<qint64>{1, 2, 3, 4};
+    }
+}
+
+void TestZoneConditions::newIdsAreNeverReused()
+{
+    QFETCH(bool, envelopes);
+    QFETCH(QStringList, steps);
+    QFETCH(QVector<qint64>, made);
+    CZone *zone = NewZone({10, 10, 10});
+    QVector<qint64> ids;
+    for (const QString &step : steps) {
+        const qint64 id = step.mid(1).toLongLong();
+        if (step == QLatin1String("+"))
+            ids.append(envelopes ? zone->AddEnvelope({1, 1, 1}, {2, 2, 2}, false) : zone->AddBC(0, 0, false));
+        else if (step.startsWith(QLatin1Char('*')))
+            ids.append(envelopes ? zone->DuplicateEnvelope(id) : zone->DuplicateBC(id));
+        else if (step.startsWith(QLatin1Char('-')) && envelopes)
+            zone->RemoveEnvelope(id);
+        else if (step.startsWith(QLatin1Char('-')))
+            zone->RemoveBC(id);
+        else if (step == QLatin1String("save"))
+            QVERIFY(zone->Load(zone->Save(), 1.0));
+        else if (step == QLatin1String("old"))
+            zone->RemoveSubPack(QStringLiteral("LastId"));
+    }
+    QCOMPARE(ids, made);
+}
+
+void TestZoneConditions::removedBCTakesItsComposition()
+{
+    CZone *zone = NewZone({10, 10, 10});
+    const qint64 kept = zone->AddBC(0, 0, false);
+    const qint64 removed = zone->AddBC(1, 0, false);
+    for (qint64 id : {kept, removed})
+        zone->SetDouble(QStringLiteral("BCComp.%1.0.Data").arg(id), 0.5, 999999.0);
+    zone->RemoveBC(removed);
+    QCOMPARE(zone->GetSubPackIds(QStringLiteral("BCComp")), QVector<qint64>{kept});
+    // An id that names no condition leaves the compositions alone.
+    zone->RemoveBC(kept + 100);
+    QCOMPARE(zone->GetSubPackIds(QStringLiteral("BCComp")), QVector<qint64>{kept});
 }
 
 void TestZoneConditions::subTypeOfNewBC_data()

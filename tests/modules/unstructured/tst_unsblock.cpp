@@ -144,20 +144,27 @@ void TestUnsBlock::identity()
     QCOMPARE(block.GetBCIsDistance(1), qint64(2));
 }
 
-// Each step adds a named boundary condition ("+name") or removes the group
-// entry of an id ("-id"); the ids the additions got, in order.
+// Each step adds a named boundary condition ("+name"), removes the group
+// entry of an id ("-id"), stores one of an id as a file may hold it ("=id")
+// or loads the block's own bytes back ("save"); the ids the additions got,
+// in order.
 void TestUnsBlock::bcIds_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QVector<qint64>>("added");
     QTest::newRow("first is 1") << QStringList{"+a"} << QVector<qint64>{1};
     QTest::newRow("consecutive") << QStringList{"+a", "+b", "+c"} << QVector<qint64>{1, 2, 3};
-    QTest::newRow("last removed is reused") << QStringList{"+a", "+b", "+c", "-3", "+d"}
-                                            << QVector<qint64>{1, 2, 3, 3};
+    QTest::newRow("last removed is not reused") << QStringList{"+a", "+b", "+c", "-3", "+d"}
+                                                << QVector<qint64>{1, 2, 3, 4};
     QTest::newRow("middle removed is not") << QStringList{"+a", "+b", "+c", "-2", "+d"}
                                            << QVector<qint64>{1, 2, 3, 4};
-    // A wall without a name stores nothing, so the next one takes its id.
-    QTest::newRow("empty wall leaves no entry") << QStringList{"+a", "+", "+b"} << QVector<qint64>{1, 2, 2};
+    QTest::newRow("last removed, saved and loaded") << QStringList{"+a", "+b", "-2", "save", "+c"}
+                                                    << QVector<qint64>{1, 2, 3};
+    // A wall without a name stores nothing; its id was handed out all the
+    // same.
+    QTest::newRow("empty wall's id is not given again") << QStringList{"+a", "+", "+b"}
+                                                        << QVector<qint64>{1, 2, 3};
+    QTest::newRow("ids stored out of order") << QStringList{"+a", "=3", "=2", "+b"} << QVector<qint64>{1, 4};
 }
 
 void TestUnsBlock::bcIds()
@@ -169,6 +176,10 @@ void TestUnsBlock::bcIds()
     for (const QString &step : steps) {
         if (step.startsWith('+'))
             ids.append(block->AddBC(step.mid(1), 0, false));
+        else if (step.startsWith('='))
+            block->SetString(QStringLiteral("BC.%1.Name").arg(step.mid(1)), QStringLiteral("stored"), QString());
+        else if (step == QLatin1String("save"))
+            QVERIFY(block->Load(block->Save(), 1.0));
         else
             block->RemoveSubPack(QStringLiteral("BC.%1").arg(step.mid(1)));
     }

@@ -362,7 +362,9 @@ void CFenroSectionWriter::WriteSolve(QString &out)
     const QString saveDirectory = String("Steps.SaveDirectory");
     line("save.path", saveDirectory.isEmpty() ? QStringLiteral("./save/")
                                               : Text(saveDirectory, QStringLiteral("Steps.SaveDirectory")));
-    if (!IsAblation() || !Bool("Physical.SurfaceRecession"))
+    // Only a simulation of type 0 always says so; the others follow the
+    // recession switch.
+    if (Int("Physical.SimulationType") == 0 || !Bool("Physical.SurfaceRecession"))
         out += QStringLiteral("\t-no.recession\n");
     WriteScope(IVector3D(FenroHelpSection_Solve, kFenroInputUnsetInt, kFenroInputUnsetInt), out);
 }

@@ -200,7 +200,10 @@ bool WriteChemistryLines(const CSolver &solver, const SSolverSectionChoices &cho
     if (kinetics == kNonEquilibriumKinetics && solver.GetBool(QStringLiteral("Zult.DisableChemicalKinetics"), false))
         out << QStringLiteral("-solve no.chm.kin\n");
 
-    if (preset == kCustomPreset && solver.GetString(QStringLiteral("Zult.ReactionFile"), QString()).isEmpty()) {
+    // Only non-equilibrium kinetics name the reactions; an equilibrium case
+    // (as every imported one is Custom) needs no file.
+    if (kinetics == kNonEquilibriumKinetics && preset == kCustomPreset
+        && solver.GetString(QStringLiteral("Zult.ReactionFile"), QString()).isEmpty()) {
         if (error)
             *error = QStringLiteral("Kelvo input file: Zult.ReactionFile is empty for the Custom preset");
         return AskForReactionFile(simulationRecord);

@@ -125,6 +125,9 @@ void TestChemistryLines::chemistryLines_data()
         << Neq({{"Zult.MCGPreset", LineInt(6)}, {"Zult.CanteraDBFile", "gri30.yaml"}, {"Zult.NeqLimiter", LineInt(2)}})
         << QStringList() << QString()
         << "-mcg cantera.reac\n-mcg cantera.db gri30.yaml\n-solve limiter.neq koren\n" + neqModels + alone;
+    // Equilibrium kinetics write no reactions: a Custom preset needs no file.
+    QTest::newRow("custom without a reactions file, equilibrium")
+        << QVariantMap{{"Zult.MCGPreset", LineInt(0)}} << QStringList() << QString() << models + alone;
     QTest::newRow("custom with its reactions file")
         << Neq({{"Zult.MCGPreset", LineInt(0)}, {"Zult.ReactionFile", "my reactions.dat"},
                 {"Zult.DisableChemicalKinetics", true}})
