@@ -517,8 +517,8 @@ void TestStreamlineSelectable::errorMessageInBatchMode()
     CWarningCapture warnings;
     QVERIFY(selectable->ComputeStreamlines(0).isEmpty());
     QCOMPARE(m_prompts.Transcript().size(), batch ? 0 : 1);
-    // The log quotes the line: Critical "Error": <text>.
-    const QStringList logged = warnings.Lines().filter(kMissingVelocity).filter(QStringLiteral("Critical"));
+    // A script's user reads the failure as one line: <title>: <text>.
+    const QStringList logged = warnings.Lines().filter(kMissingVelocity).filter(QStringLiteral("Error: "));
     QCOMPARE(logged.size(), batch ? 1 : 0);
 }
 

@@ -188,7 +188,7 @@ void TestViewStartup::batchRunLogsTheMessage()
     // Without a service to ask (the batch road), the message is logged.
     CRecordingGLFunctions gl;
     CCapturedExit exit;
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Critical.*Error!.*Failed to link shaders")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error!: Failed to link shaders")));
     ViewStartup::ReportFatal(ViewStartup_LinkFailed, gl);
     QCOMPARE(exit.exitCode, 1);
 

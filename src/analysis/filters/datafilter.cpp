@@ -702,6 +702,13 @@ QVector<bool> CDataFilter::MarkKeptSamples(qint64 total) const
     return marks;
 }
 
+void CDataFilter::ClearSampleCounts()
+{
+    m_remainingCount = 0;
+    for (const QString &count : {kExcludedSamples, kFilteredSamples, kRemainingSamples, kSelectedSamples})
+        SetPropertyInt(count, 0);
+}
+
 void CDataFilter::FilterSamples(qint64 limit, bool notify)
 {
     FilterSamples(limit, notify, SFilterSteps());
@@ -711,13 +718,8 @@ void CDataFilter::FilterSamples(qint64 limit, bool notify, const SFilterSteps &s
 {
     SetPropertyInt(kRangeFiltering, m_rangeColumnIds.size());
     const qint64 total = m_totalSamples;
-    if (total <= 0) {
-        // No sample left: the counts say so instead of keeping the last ones.
-        m_remainingCount = 0;
-        for (const QString &count : {kExcludedSamples, kFilteredSamples, kRemainingSamples, kSelectedSamples})
-            SetPropertyInt(count, 0);
+    if (total <= 0)
         return;
-    }
     const qint64 changeLimit = limit == -1 ? total : limit;
     const int n = int(total);
     WriteWholeSelection();

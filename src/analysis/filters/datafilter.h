@@ -234,6 +234,9 @@ public slots:
     void SlotSimulationNameChanged(qlonglong simulationId);
 
 protected:
+    // A source whose subjects all went away: every count reads 0 instead of
+    // keeping the last ones.
+    void ClearSampleCounts();
     void SetViewerId(qint64 viewerId) { m_viewerId = viewerId; }
     void SetSimulationId(qint64 simulationId) { m_simulationId = simulationId; }
     void SetItemId(qint64 itemId) { m_itemId = itemId; }

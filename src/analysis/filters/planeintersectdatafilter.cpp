@@ -247,6 +247,8 @@ void CPlaneIntersectDataFilter::SlotSelectableDeleted(ISelectable *selectable)
     // one by one): what is left is cut there, and none left is no sample.
     TakeIntersectedItems(items);
     UpdateSamples();
+    if (items.isEmpty())
+        ClearSampleCounts();
 }
 
 void CPlaneIntersectDataFilter::SlotSelectableUpdated(ISelectable *selectable)

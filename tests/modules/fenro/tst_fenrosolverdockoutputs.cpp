@@ -405,7 +405,11 @@ void TestFenroSolverDockOutputs::tablePoints()
     const QString valueKey = QStringLiteral("Table.%1.%2").arg(id).arg(key);
     const QString flagKey = QStringLiteral("Table.%1.Exist%2").arg(id).arg(key);
     Solver().SetDouble(valueKey, 9.0, 0.0);
-    Solver().SetBool(flagKey, true, false);
+    // The file writes a point only with all three of its coordinates, and
+    // the dock shows what the file gets.
+    const QString point = key.chopped(1);
+    for (const char *axis : {"X", "Y", "Z"})
+        Solver().SetBool(QStringLiteral("Table.%1.Exist%2%3").arg(id).arg(point, QLatin1String(axis)), true, false);
     Refresh();
     auto *line = m_dock->findChild<QLineEdit *>(edit);
     QCOMPARE(line->text(), QStringLiteral("9"));

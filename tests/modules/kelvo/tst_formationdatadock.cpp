@@ -500,10 +500,12 @@ void TestFormationDataDock::modifyItemsInside()
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {
             if ((*it)->childCount() != 0)
                 continue;
-            if ((*it)->text(0) == untick)
+            // A row reads the item's name, then its kind.
+            const QString name = (*it)->text(0).section(QLatin1Char(' '), 0, 0);
+            if (name == untick)
                 (*it)->setCheckState(0, Qt::Unchecked);
             if ((*it)->checkState(0) == Qt::Checked)
-                ticked.append((*it)->text(0));
+                ticked.append(name);
         }
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("m_pOKB")), Qt::LeftButton);
         return int(QDialog::Accepted);

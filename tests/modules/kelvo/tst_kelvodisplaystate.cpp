@@ -358,7 +358,9 @@ void TestKelvoDisplayState::keptLookOfADeletedItemIsDropped()
     QCOMPARE(hiddenOnes().size(), 1);
     m_simulation->SetSavedDisplayBytes(m_simulation->WriteDisplayState(kLookViewer));
 
-    // Deleted, and something new under the same id in its place.
+    // Deleted, and something new in its place: under the same id for a zone;
+    // a condition or envelope takes a new id, as ids in their group are
+    // never handed out twice.
     if (what == 0) {
         m_simulation->RemoveItem(zoneId, 0);
         m_zoneB = nullptr;
@@ -372,11 +374,11 @@ void TestKelvoDisplayState::keptLookOfADeletedItemIsDropped()
     } else if (what == 1) {
         m_zoneA->RemoveBC(condition);
         FlushDeletes();
-        QCOMPARE(m_zoneA->AddBC(4, 0, true), condition);
+        QVERIFY(m_zoneA->AddBC(4, 0, true) != condition);
     } else {
         m_zoneA->RemoveEnvelope(envelope);
         FlushDeletes();
-        QCOMPARE(m_zoneA->AddEnvelope({2, 2, 2}, {3, 3, 3}, true), envelope);
+        QVERIFY(m_zoneA->AddEnvelope({2, 2, 2}, {3, 3, 3}, true) != envelope);
     }
     QVERIFY(hiddenOnes().isEmpty());
 

@@ -269,6 +269,10 @@ void TestKelvoImport::runDirectoryOrder()
         // The removed zone's look goes with it.
         QVERIFY(m_simulation->KeptDisplayBytes() != kept);
         QCOMPARE(m_simulation->GetEchoLines(), (QStringList{"# Execution H-hour: 1", "# set-up"}));
+        // Display files are offered once the views show the run, not by the
+        // import itself.
+        QVERIFY(m_simulation->chosenDisplays.isEmpty());
+        m_simulation->OfferDisplayFiles();
         QCOMPARE(m_simulation->chosenDisplays, (QList<qint64>{kImportViewer, kOtherImportViewer}));
     } else {
         // A failed one gives back what the simulation held, the solver

@@ -886,6 +886,8 @@ void TestSolverDataDockFrame::standAloneMode()
     m_dock->show();
     m_dock->SetActiveSimulation(-1, m_shown->SimulationId());
     QCOMPARE(m_dock->GetSimulationId(), m_shown->SimulationId());
+    // Nothing edited since the last save: Close asks nothing.
+    m_simulation->SetSavedBytes(m_simulation->Save());
     Form().m_pCloseB->click();
     QCOMPARE(window.shutdowns, 1);
     QCOMPARE(m_dock->GetSimulationId(), Q_INT64_C(-1));

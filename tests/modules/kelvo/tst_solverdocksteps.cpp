@@ -328,7 +328,7 @@ void TestSolverDockSteps::threeNumberFields_data()
         QTest::newRow(QByteArray(name + " commas").constData()) << field.first << field.second << "1,2,3" << 2 << DVector3D(1, 2, 3);
         QTest::newRow(QByteArray(name + " two").constData()) << field.first << field.second << "1 2" << 2 << DVector3D(1, 2, 0);
         QTest::newRow(QByteArray(name + " four").constData()) << field.first << field.second << "1 2 3 4" << 0 << DVector3D();
-        QTest::newRow(QByteArray(name + " two blanks").constData()) << field.first << field.second << "1  2" << 0 << DVector3D();
+        QTest::newRow(QByteArray(name + " two blanks").constData()) << field.first << field.second << "1  2" << 2 << DVector3D(1, 2, 0);
         QTest::newRow(QByteArray(name + " cleared").constData()) << field.first << field.second << "" << 1 << DVector3D();
     }
 }

@@ -281,9 +281,11 @@ void TestSolverSection::chemistryRefusal()
     QVERIFY(LoadSolverTestSpecies());
     CSolver &solver = m_simulation->GetSolver();
     solver.SetInt64(QStringLiteral("Numerical.PhysicalModel"), 4, 0);
-    // A sound species set first, then the Custom preset without its file.
+    // A sound species set first, then the Custom preset without its file,
+    // with non-equilibrium kinetics, which read the reactions.
     solver.SetMCGPreset(3);
     solver.SetInt64(QStringLiteral("Zult.MCGPreset"), 0, 3);
+    solver.SetInt64(QStringLiteral("Zult.ChemicalKinetics"), 1, 0);
     bool written = true;
     QString error;
     const QString text = SolverSectionText(

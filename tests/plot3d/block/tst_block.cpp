@@ -181,9 +181,13 @@ void TestBlock::save()
     block->SetString(QStringLiteral("Grid.RelativeFileName"), relative, QString());
     block->SetInt64(QStringLiteral("Grid.FileIndex"), 2, -1);
 
+    // The record written holds the name as a load stores it, so that loading
+    // the bytes gives the same bytes back.
+    block->SetString(QStringLiteral("Grid.RelativeFileName"), written, QString());
     QByteArray golden;
     QDataStream out(&golden, QIODevice::WriteOnly);
     out << block->CItem::Save() << written;
+    block->SetString(QStringLiteral("Grid.RelativeFileName"), relative, QString());
     const QByteArray bytes = block->Save();
     QCOMPARE(bytes, golden);
 

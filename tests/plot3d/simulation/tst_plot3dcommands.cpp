@@ -476,8 +476,9 @@ void TestPlot3DCommands::deleteSurfaces()
     QCOMPARE(m_fixture->Simulation()->GetItemCount(), 3);
     for (qint64 block : m_blocks)
         QCOMPARE(m_fixture->OfBlock(kViewer, block, CBlock::kFaceMask).size(), 6);
+    // The selectables gone redraw their view on their own afterwards.
     if (deleted)
-        QCOMPARE(m_environment.window.updates.last(), QStringLiteral("%1 0 1").arg(kViewer));
+        QVERIFY(m_environment.window.updates.contains(QStringLiteral("%1 0 1").arg(kViewer)));
 }
 
 void TestPlot3DCommands::deleteInEveryViewer()

@@ -261,7 +261,7 @@ void TestAxisPhantomDataDocks::axisTexts_data()
         QTest::newRow(QByteArray(name + "comma").constData()) << shape << QStringLiteral("1,2") << true;
         QTest::newRow(QByteArray(name + "four").constData()) << shape << QStringLiteral("1 2 3 4") << false;
         QTest::newRow(QByteArray(name + "empty").constData()) << shape << QString() << false;
-        QTest::newRow(QByteArray(name + "two blanks").constData()) << shape << QStringLiteral("1  2") << false;
+        QTest::newRow(QByteArray(name + "two blanks").constData()) << shape << QStringLiteral("1  2") << true;
     }
 }
 

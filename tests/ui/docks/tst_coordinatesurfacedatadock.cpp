@@ -696,9 +696,9 @@ void TestCoordinateSurfaceDataDock::modifyItems()
             title = dialog.windowTitle();
             auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("m_pTreeWidget"));
             for (QTreeWidgetItem *row : tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive)) {
-                if (tickSecond && row->text(0) == secondName)
+                if (tickSecond && QString(row->text(0) + QLatin1Char(' ')).startsWith(secondName + QLatin1Char(' ')))
                     row->setCheckState(0, Qt::Checked);
-                if (untickFirst && row->text(0) == firstName)
+                if (untickFirst && QString(row->text(0) + QLatin1Char(' ')).startsWith(firstName + QLatin1Char(' ')))
                     row->setCheckState(0, Qt::Unchecked);
             }
             const char *button = answer == QDialog::Accepted ? "m_pOKB" : "m_pCancelB";

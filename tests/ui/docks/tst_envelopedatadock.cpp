@@ -374,14 +374,14 @@ void TestEnvelopeDataDock::modifyCutItems()
             kinds.append(kind->text(0));
             for (int c = 0; c < kind->childCount(); ++c) {
                 QTreeWidgetItem *row = kind->child(c);
-                if (row->text(0) == QStringLiteral("Plate"))
+                if (row->text(0).section(QLatin1Char(' '), 0, 0) == QStringLiteral("Plate"))
                     plateDisabled = !row->flags().testFlag(Qt::ItemIsEnabled);
-                if (row->text(0) == QStringLiteral("Group"))
+                if (row->text(0).section(QLatin1Char(' '), 0, 0) == QStringLiteral("Group"))
                     formationChecked = row->checkState(0) == Qt::Checked;
                 // The user ticks the wing and unticks the formation.
-                if (row->text(0) == QStringLiteral("Wing"))
+                if (row->text(0).section(QLatin1Char(' '), 0, 0) == QStringLiteral("Wing"))
                     row->setCheckState(0, Qt::Checked);
-                if (row->text(0) == QStringLiteral("Group"))
+                if (row->text(0).section(QLatin1Char(' '), 0, 0) == QStringLiteral("Group"))
                     row->setCheckState(0, Qt::Unchecked);
             }
         }

@@ -154,8 +154,10 @@ void TestCgnsModuleWindow::modifyItemsCutsTheCheckedBlocks()
         for (QTreeWidgetItem *row : tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive)) {
             if (row->parent() == nullptr)
                 continue;
-            listed.append(row->text(0));
-            row->setCheckState(0, row->text(0) == blocks.at(1)->GetColumnText(0) ? Qt::Checked : Qt::Unchecked);
+            // A row reads the block's name, then its dimensions.
+            const QString name = row->text(0).section(QStringLiteral(" ("), 0, 0);
+            listed.append(name);
+            row->setCheckState(0, name == blocks.at(1)->GetColumnText(0) ? Qt::Checked : Qt::Unchecked);
         }
         QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("m_pOKB")), Qt::LeftButton);
         return int(QDialog::Accepted);

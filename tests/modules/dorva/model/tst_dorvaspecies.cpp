@@ -173,7 +173,7 @@ void TestDorvaSpecies::missingDatabaseOnTheBatchRoad()
     paths.speciesDatabase = m_directory.filePath(QStringLiteral("absent.inp"));
     DorvaResourcePaths::Install(paths);
     QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("Critical .*Read Error.*Failed to load components")));
+                         QRegularExpression(QStringLiteral("^Read Error: .*Failed to load components")));
     LoadDorvaSpeciesDatabase();
     QVERIFY(m_prompts.Transcript().isEmpty());
 }

@@ -192,7 +192,7 @@ void TestResourceLoaders::missingDatabaseOnTheBatchRoad()
     paths.speciesDatabase = m_directory.filePath(QStringLiteral("absent.inp"));
     KelvoResourcePaths::Install(paths);
     QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("Critical .*Read Error.*Failed to load ZuLT components")));
+                         QRegularExpression(QStringLiteral("^Read Error: .*Failed to load ZuLT components")));
     LoadZultComponents();
     QCOMPARE(GetZultComponents(), LoaderTexts({"kept"}));
     QVERIFY(m_prompts.Transcript().isEmpty());
