@@ -93,59 +93,59 @@ QString Chosen(const IListDialog &list, const QStringList &rowPaths)
     return rowPaths.at(rows.first());
 }
 
-bool ChooseAndLoad(const QString &directory, const QString &currentPath,
-                   const std::function<bool(const QString &path)> &load)
+// What the user chose in an offer: no path when nothing was found, the
+// search or the dialog was cancelled, or no row was chosen.
+struct SOfferChoice
+{
+    QString path;
+    bool boxChecked = false;
+};
+
+// The display files below directory offered in the list dialog titled title,
+// shaped by prepare before its rows are filled.
+SOfferChoice OfferAndChoose(const QString &title, const QString &directory, const QString &currentPath,
+                            const std::function<void(IListDialog &list)> &prepare)
 {
     if (!DialogRunner::Installed())
-        return false;
-    const QString title = QStringLiteral("Select Display File");
+        return {};
     bool cancelled = false;
     const std::unique_ptr<IProgress> progress = SearchProgress(title);
     const QStringList paths = DisplayFile::FindAll(directory, *progress, &cancelled);
     if (cancelled || paths.isEmpty())
-        return false;
+        return {};
 
     const std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kListDialogName), nullptr);
     auto *list = dynamic_cast<IListDialog *>(dialog.get());
     if (!list)
-        return false;
+        return {};
     dialog->setWindowTitle(title);
-    list->SetCancelText(QStringLiteral("Skip"));
+    prepare(*list);
     const QStringList rowPaths = Fill(*list, directory, paths, currentPath);
     if (DialogRunner::Run(*dialog) != QDialog::Accepted)
-        return false;
-    const QString chosen = Chosen(*list, rowPaths);
-    return !chosen.isEmpty() && load(chosen);
+        return {};
+    return {Chosen(*list, rowPaths), list->IsCheckBoxChecked()};
+}
+
+bool ChooseAndLoad(const QString &directory, const QString &currentPath,
+                   const std::function<bool(const QString &path)> &load)
+{
+    const SOfferChoice choice =
+        OfferAndChoose(QStringLiteral("Select Display File"), directory, currentPath,
+                       [](IListDialog &list) { list.SetCancelText(QStringLiteral("Skip")); });
+    return !choice.path.isEmpty() && load(choice.path);
 }
 
 bool ImportAnalyzeDisplay(ISimulation &simulation, qint64 viewerId)
 {
-    if (!DialogRunner::Installed())
+    const SOfferChoice choice = OfferAndChoose(
+        QStringLiteral("Import Analyze Display"), simulation.GetString(QStringLiteral("Directory"), QString()),
+        simulation.GetDisplayFilePath(),
+        [](IListDialog &list) { list.SetCheckBox(QStringLiteral("Read Data (Refresh)"), false); });
+    if (choice.path.isEmpty())
         return false;
-    const QString title = QStringLiteral("Import Analyze Display");
-    const QString directory = simulation.GetString(QStringLiteral("Directory"), QString());
-    bool cancelled = false;
-    const std::unique_ptr<IProgress> progress = SearchProgress(title);
-    const QStringList paths = DisplayFile::FindAll(directory, *progress, &cancelled);
-    if (cancelled || paths.isEmpty())
-        return false;
-
-    const std::unique_ptr<QDialog> dialog = DialogFactories::Create(QLatin1String(kListDialogName), nullptr);
-    auto *list = dynamic_cast<IListDialog *>(dialog.get());
-    if (!list)
-        return false;
-    dialog->setWindowTitle(title);
-    list->SetCheckBox(QStringLiteral("Read Data (Refresh)"), false);
-    const QStringList rowPaths = Fill(*list, directory, paths, simulation.GetDisplayFilePath());
-    if (DialogRunner::Run(*dialog) != QDialog::Accepted)
-        return false;
-    const QString chosen = Chosen(*list, rowPaths);
-    if (chosen.isEmpty())
-        return false;
-    const bool readData = list->IsCheckBoxChecked();
     simulation.BeginChange();
-    simulation.LoadDisplayFile(chosen, viewerId);
+    simulation.LoadDisplayFile(choice.path, viewerId);
     simulation.EndChange(false);
-    return readData;
+    return choice.boxChecked;
 }
 } // namespace DisplayFileOffer
