@@ -10,6 +10,7 @@
 #include "analysis/worktableitem.h"
 #include "core/debuglog.h"
 #include "core/documenthost.h"
+#include "core/services/memorymanager.h"
 #include "core/services/taskmanager.h"
 #include "frame/drawablemanager.h"
 #include "frame/framedocumenthost.h"
@@ -17,11 +18,14 @@
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
+#include "grid/gridio/gridfilecaches.h"
+#include "grid/gridmanager.h"
 #include "remote/remotesolverrun.h"
 #include "selectables/itemselectable.h"
 #include "selectables/selectableannotationcontext.h"
 #include "solution/derivedsolutions.h"
 #include "solution/gradient/gradientfieldcache.h"
+#include "solution/solutionio/solutionfilecaches.h"
 #include "solution/solutionmanager.h"
 #include "solution/variables/derivedflowvariables.h"
 #include "solution/variables/variablemanager.h"
@@ -31,10 +35,42 @@
 #include "ui/dialogs/colormapdialoghook.h"
 #include "view/shadermanager.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace
+{
+
+// Made last, so destroyed first: closes whatever a run left open while every
+// process object its items reach on the way out (windows, selectables, the
+// log, the filters) still exists, as a quit from the window would.
+class CCloseOpenWorkAtExit
+{
+public:
+    CCloseOpenWorkAtExit() = default;
+    CCloseOpenWorkAtExit(const CCloseOpenWorkAtExit &) = delete;
+    CCloseOpenWorkAtExit &operator=(const CCloseOpenWorkAtExit &) = delete;
+    ~CCloseOpenWorkAtExit()
+    {
+        CWidgetManager::Instance()->Quit(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+} // namespace
+
 void ConstructProcessObjects()
 {
     // Function-local statics are destroyed in the reverse order of their
     // construction: the first touched here outlives all the others.
+    // Every manager still writes to the log as it goes.
+    CDebugLog::Instance();
+    // Grids, blocks and solutions hand their memory, cached files and grids
+    // back as they are deleted, also at exit.
+    CMemoryManager::Instance();
+    CGridFileCaches::Instance();
+    CSolutionFileCaches::Instance();
+    CGridManager::Instance();
     CVariableManager::Instance();
     // Builds into the variable manager, so it is made after it.
     static CDerivedFlowVariables derivedVariables;
@@ -68,7 +104,6 @@ void ConstructProcessObjects()
     static CFrameDocumentHost host;
     host.SetItemSelectableFactory(&CItemSelectable::CreateRegistered);
     DocumentHost::Install(&host);
-    CDebugLog::Instance();
     CShaderManager::Instance();
     // Installs itself as the filters' registry, the data sources' lookup and
     // the store that keeps the filters across a reload.
@@ -96,4 +131,5 @@ void ConstructProcessObjects()
     // after the managers they ask, so destroyed before them.
     static CSelectableAnnotationContext legends;
     static CColormapDialogHook legendEditor;
+    static CCloseOpenWorkAtExit closer;
 }

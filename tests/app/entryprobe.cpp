@@ -1,5 +1,7 @@
 // A stand-in for vorna that registers one extra module, "Probe", and a window
-// that prints what the entry hands it, so tests can see both roads.
+// that prints what the entry hands it, so tests can see both roads. With the
+// one argument "--leave-open" it leaves a simulation open for the process
+// objects to close at exit instead.
 
 #include "analysis/analyzeitemmanager.h"
 #include "analysis/filters/datafiltermanager.h"
@@ -14,7 +16,11 @@
 #include "frame/framedocumenthost.h"
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
+#include "frame/simulationmanager.h"
 #include "frame/widgetprompt.h"
+#include "grid/gridmanager.h"
+#include "modules/kelvo/kelvoitem.h"
+#include "modules/kelvo/kelvosimulation.h"
 #include "modules/plot3d/plot3ddialoginterface.h"
 #include "ui/dialogs/listdialoginterface.h"
 #include "ui/dialogs/widgetdatafilterdialogs.h"
@@ -31,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace
@@ -166,11 +173,29 @@ public:
     }
 };
 
+// What a run that ends with a simulation still open leaves behind: a Kelvo
+// simulation shown in a viewer, whose zone has a grid file registered. The
+// process objects close it at exit: the zone hands its grid back and the
+// simulation looks for its window to write its display file.
+int LeaveSimulationOpen()
+{
+    auto simulation = std::make_unique<CKelvoSimulation>();
+    CKelvoSimulation *open = simulation.get();
+    const qint64 id = CSimulationManager::Instance()->AddSimulation(simulation.release(), 1);
+    const qint64 zone = open->CreateItem(CKelvoItem::kZoneKind, -1, false, -1, -1, 0);
+    const qint64 grid = CGridManager::Instance()->AddStructuredGridFile(
+        id, zone, 0, QStringLiteral("zone.grd"), 0, 0.0, IVector3D(2, 2, 2), IVector3D(1, 1, 1));
+    PrintLine(grid < 0 ? QStringLiteral("no grid") : QStringLiteral("left open"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     ConstructProcessObjects();
+    if (argc == 2 && std::strcmp(argv[1], "--leave-open") == 0)
+        return LeaveSimulationOpen();
     CModuleRegistry &registry = GetModuleRegistry();
     CreateModules(registry);
     registry.Modules().append(new CProbeModule);

@@ -652,9 +652,13 @@ void TestCgnsUnsRead::nodeScalars()
     CGridIO io;
     std::vector<double> values;
     qint64 count = 0;
+    const qint64 opensBefore = Cgns::OpenCount();
     const bool ok = io.ReadNodeScalar(parts, field, values, &count);
     QCOMPARE(count, qint64(16));
     QCOMPARE(ok, !bad && field != QLatin1String("Nothing"));
+    // Each open reads the file's whole node tree: one pass counts, one reads.
+    if (ok)
+        QCOMPARE(Cgns::OpenCount() - opensBefore, qint64(2 * parts.size()));
     QCOMPARE(values.size(), size_t(16));
     qint64 at = 0;
     for (int p = 0; p < 3 && ok; ++p) {

@@ -301,7 +301,7 @@ int CGridIO::ReadCgnsCoordinateCount(const QString &fileName, int *count, int ba
 }
 
 int CGridIO::SumCgnsPartitionCounts(qint64 *vertices, qint64 *cells, const QStringList &partitions, int base,
-                                    int zone)
+                                    int zone, int *firstCoordinates)
 {
     QMutexLocker lock(&GetCgnsMutex());
     *vertices = 0;
@@ -318,6 +318,8 @@ int CGridIO::SumCgnsPartitionCounts(qint64 *vertices, qint64 *cells, const QStri
         }
         if (!cgns.Close())
             return LoadFailed;
+        if (firstCoordinates && &file == &partitions.first())
+            *firstCoordinates = counts.coordinates;
         if (__builtin_add_overflow(*vertices, counts.vertices, vertices)
             || __builtin_add_overflow(*cells, counts.cells, cells)) {
             Log(QStringLiteral("The vertex or cell counts of the partitions up to %1 overflow").arg(file), 0);
@@ -399,11 +401,12 @@ bool ReadNodeValues(CGridIO &io, const QStringList &partitions, const QString &f
     *count = 0;
     if (partitions.isEmpty())
         return false;
-    int coordinates = 0;
-    const int coordinateStatus = io.ReadCgnsCoordinateCount(partitions.first(), &coordinates, 1, 1);
+    // Each open of a file reads its whole node tree: the coordinate arrays
+    // are counted in the same pass as the vertices.
+    int coordinates = -1;
     qint64 vertices = 0;
     qint64 cells = 0;
-    if (io.SumCgnsPartitionCounts(&vertices, &cells, partitions, 1, 1) != CGridIO::Loaded)
+    if (io.SumCgnsPartitionCounts(&vertices, &cells, partitions, 1, 1, &coordinates) != CGridIO::Loaded)
         return false;
     if (!AllocateValues(values, vertices)) {
         Log(QStringLiteral("failed to assign memory of %1").arg(vertices), 2);
@@ -420,7 +423,7 @@ bool ReadNodeValues(CGridIO &io, const QStringList &partitions, const QString &f
                      : fieldName == QLatin1String("Z") ? 2
                                                        : -1;
     if (axis >= 0) {
-        if (coordinateStatus != CGridIO::Loaded)
+        if (coordinates < 3)
             return false;
         bool components[3] = {false, false, false};
         components[axis] = true;

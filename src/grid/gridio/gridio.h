@@ -176,7 +176,10 @@ public:
                                      QHash<QString, qint64> &offsets, double *x, double *y, double *z,
                                      const bool components[3], qint64 capacity);
     int ReadCgnsCoordinateCount(const QString &fileName, int *count, int base, int zone);
-    int SumCgnsPartitionCounts(qint64 *vertices, qint64 *cells, const QStringList &partitions, int base, int zone);
+    // firstCoordinates, when given, takes the first partition's number of
+    // coordinate arrays (-1 for fewer than three), read in the same open.
+    int SumCgnsPartitionCounts(qint64 *vertices, qint64 *cells, const QStringList &partitions, int base, int zone,
+                               int *firstCoordinates = nullptr);
 
     // Faces per unstructured cell type (node, bar, triangle, quadrilateral,
     // tetrahedron, pyramid, prism, hexahedron).
