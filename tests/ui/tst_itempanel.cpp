@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QScrollBar>
 #include <QtTest>
 
 class TestItemPanel : public QObject
@@ -43,6 +44,7 @@ private slots:
     void removingTheLastRowOfAGroupDeletesIt();
     void groupWithOnlyHiddenRowsIsHidden();
     void updateSelectableRetextsAndRegroups();
+    void descriptionsShowWhole_data();
     void descriptionsShowWhole();
     void applyDefaultMaskEnablesRowsWithinTheMask_data();
     void applyDefaultMaskEnablesRowsWithinTheMask();
@@ -420,14 +422,25 @@ void TestItemPanel::updateSelectableRetextsAndRegroups()
     QCOMPARE(Layout(f.HierarchyTree()), QStringLiteral("outlet wall"));
 }
 
+void TestItemPanel::descriptionsShowWhole_data()
+{
+    QTest::addColumn<int>("panelWidth");
+    // Whether name and description fit in the panel side by side.
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("wide panel") << 420 << true;
+    QTest::newRow("narrow panel") << 260 << false;
+}
+
 void TestItemPanel::descriptionsShowWhole()
 {
+    QFETCH(int, panelWidth);
+    QFETCH(bool, fits);
     CPanelFixture f;
     CPanelSelectable *s = f.Add(kMaskA, QStringLiteral("wall"));
     const QString description = QStringLiteral("No Slip (Wall Function), 12 faces of block 3");
     s->m_texts = QStringList{QStringLiteral("wall"), description};
     f.panel->UpdateSelectable(s);
-    f.panel->resize(260, 400);
+    f.panel->resize(panelWidth, 400);
     f.panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.panel.get(), 60000));
     CTreeWidget *tree = f.CategoryTree();
@@ -435,6 +448,18 @@ void TestItemPanel::descriptionsShowWhole()
     const QTreeWidgetItem *row = FindRow(tree, QStringLiteral("wall"));
     QVERIFY(row);
     QCOMPARE(row->text(1), description);
+    // The column is as wide as its text; the name column gives way for it
+    // within the panel, and a panel too narrow for both scrolls sideways to
+    // it rather than cut it.
+    const int needed = tree->fontMetrics().horizontalAdvance(description);
+    QTRY_VERIFY2(tree->columnWidth(1) >= needed,
+                 qPrintable(QStringLiteral("%1 px for %2 px").arg(tree->columnWidth(1)).arg(needed)));
+    const int right = tree->header()->sectionPosition(1) + tree->columnWidth(1);
+    const int viewport = tree->viewport()->width();
+    if (fits)
+        QVERIFY2(right <= viewport, qPrintable(QStringLiteral("ends at %1 of %2 px").arg(right).arg(viewport)));
+    else
+        QTRY_VERIFY(tree->horizontalScrollBar()->maximum() >= right - viewport);
     // However narrow the panel, the whole text shows on hover.
     QCOMPARE(row->toolTip(1), description);
 }

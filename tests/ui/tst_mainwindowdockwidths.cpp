@@ -86,10 +86,12 @@ void TestMainWindowDockWidths::viewWidthBesideDocks_data()
     QTest::addColumn<QSize>("size");
     // The smallest share of the window's width the view keeps.
     QTest::addColumn<double>("share");
-    // Forms wider than a share of the window scroll sideways before the
-    // window grows or the view goes below the rest.
-    QTest::newRow("800 x 600") << QSize(800, 600) << 0.3;
-    QTest::newRow("1280 x 800") << QSize(1280, 800) << 0.45;
+    // The docks of both sides tab together into one column before the view
+    // goes below half the window; forms wider than the rest scroll sideways
+    // before the window grows.
+    QTest::newRow("800 x 600") << QSize(800, 600) << 0.5;
+    QTest::newRow("1000 x 800") << QSize(1000, 800) << 0.5;
+    QTest::newRow("1280 x 800") << QSize(1280, 800) << 0.5;
     QTest::newRow("1600 x 1000") << QSize(1600, 1000) << 0.5;
 }
 
@@ -124,15 +126,15 @@ void TestMainWindowDockWidths::openingADockTakesRoomFromItsSide()
     CDockWidget *time = window->GetMainDock(CMainWindow::Dock_Time);
     time->show();
     DockWidthsSettle(*window);
-    const int side = time->width();
+    int widest = std::max(time->width(), time->OpeningWidth());
     for (const CMainWindow::MainDock_e which : {CMainWindow::Dock_Streamline, CMainWindow::Dock_Surface}) {
         CDockWidget *dock = window->GetMainDock(which);
         dock->show();
         DockWidthsSettle(*window);
         // The side widens only as far as the docks on it need.
-        QVERIFY2(dock->width() <= std::max({side, dock->OpeningWidth(), time->OpeningWidth()}),
-                 qPrintable(QStringLiteral("%1 px").arg(dock->width())));
-        QVERIFY(ViewWidth(*window) >= 0.45 * window->width());
+        widest = std::max(widest, dock->OpeningWidth());
+        QVERIFY2(dock->width() <= widest, qPrintable(QStringLiteral("%1 px").arg(dock->width())));
+        QVERIFY(ViewWidth(*window) >= 0.5 * window->width());
     }
 }
 
@@ -143,10 +145,10 @@ void TestMainWindowDockWidths::dockContentsScroll()
          {CMainWindow::Dock_Time, CMainWindow::Dock_Surface, CMainWindow::Dock_Streamline,
           CMainWindow::Dock_CoordinateSurface, CMainWindow::Dock_ISOSurface, CMainWindow::Dock_Extreme}) {
         CDockWidget *dock = window->GetMainDock(which);
-        // A dock's contents scroll rather than widen the dock past a share
-        // of a small window.
+        // A dock's contents scroll rather than widen the dock past what the
+        // view's half of a small window leaves.
         const int needed = std::max(dock->minimumWidth(), dock->minimumSizeHint().width());
-        QVERIFY2(needed <= 0.3 * 800 + 1, qPrintable(QStringLiteral("%1 needs %2 px").arg(dock->objectName()).arg(needed)));
+        QVERIFY2(needed <= 0.5 * 800, qPrintable(QStringLiteral("%1 needs %2 px").arg(dock->objectName()).arg(needed)));
     }
 }
 
@@ -172,8 +174,8 @@ void TestMainWindowDockWidths::twoDocksKeepViewAndControls_data()
         {"translate and rotate", CMainWindow::Dock_Translate, CMainWindow::Dock_Rotate},
     };
     for (const auto &pair : pairs) {
-        QTest::addRow("1000 x 800, %s", pair.name) << large << int(pair.first) << int(pair.second) << 0.38;
-        QTest::addRow("800 x 600, %s", pair.name) << small << int(pair.first) << int(pair.second) << 0.3;
+        QTest::addRow("1000 x 800, %s", pair.name) << large << int(pair.first) << int(pair.second) << 0.5;
+        QTest::addRow("800 x 600, %s", pair.name) << small << int(pair.first) << int(pair.second) << 0.5;
     }
 }
 
@@ -216,10 +218,11 @@ void TestMainWindowDockWidths::docksTakeWidthBackWhenTheWindowGrows()
     }
     const int opened = surface->width();
     const int view = ViewWidth(*window);
+    QVERIFY2(view >= 0.5 * window->width(), qPrintable(QStringLiteral("view %1 px").arg(view)));
     window->resize(800, 600);
     DockWidthsSettle(*window);
     DockWidthsSettle(*window);
-    QVERIFY(surface->width() <= opened);
+    QVERIFY2(surface->width() <= opened, qPrintable(QStringLiteral("%1 px, opened %2 px").arg(surface->width()).arg(opened)));
     window->resize(1000, 800);
     DockWidthsSettle(*window);
     DockWidthsSettle(*window);

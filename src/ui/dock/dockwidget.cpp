@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,9 +21,11 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QToolBar>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -44,10 +47,32 @@ int ScrollBarWidth(const QScrollArea &scroll)
     return std::max(bar->sizeHint().width(), scroll.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, bar));
 }
 
-// The most of its window's width a dock's form may ask for. A form that
-// needs more (rows of many buttons) scrolls sideways rather than push the
-// window past the screen or the 3-D view to nothing.
-constexpr double kMostFormShare = 0.3;
+// The most of its window's width a dock's form may ask for: what the view's
+// share leaves, beside the separator. The docks of both sides tab together
+// into one column before they take more; a form that needs more still
+// scrolls sideways rather than push the window past the screen or the 3-D
+// view below its share.
+int MostFormWidth(const QWidget &window)
+{
+    int besides = window.style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, &window);
+    // Tool bars at the window's sides stand beside the view too; those of
+    // one side share a column.
+    if (const auto *main = qobject_cast<const QMainWindow *>(&window)) {
+        int left = 0;
+        int right = 0;
+        for (QToolBar *bar : main->findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (bar->isHidden() || bar->isFloating())
+                continue;
+            const Qt::ToolBarArea area = main->toolBarArea(bar);
+            if (area == Qt::LeftToolBarArea)
+                left = std::max(left, bar->width());
+            else if (area == Qt::RightToolBarArea)
+                right = std::max(right, bar->width());
+        }
+        besides += left + right;
+    }
+    return window.width() - int(std::ceil(CDockWidget::kViewShare * window.width())) - besides;
+}
 
 // Keeps a scroll area as wide as its form's minimum, the scroll bar beside
 // it, so that the form never scrolls sideways; the form's minimum follows
@@ -95,7 +120,7 @@ public:
         const int needed = FormMinimumWidth(*form) + 2 * m_scroll->frameWidth() + ScrollBarWidth(*m_scroll);
         // A floating dock is its own window: nothing caps it.
         const bool docked = m_window && !qobject_cast<const QDockWidget *>(m_window.data());
-        const int most = docked ? int(kMostFormShare * m_window->width()) : needed;
+        const int most = docked ? MostFormWidth(*m_window) : needed;
         const int width = std::min(needed, std::max(most, 0));
         m_scroll->setHorizontalScrollBarPolicy(width < needed ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         if (m_scroll->minimumWidth() != width)

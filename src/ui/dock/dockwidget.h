@@ -27,6 +27,10 @@ class CDockWidget : public QDockWidget, public IMouseClickReceiver
     Q_OBJECT
 
 public:
+    // The share of its window's width the 3-D view keeps beside the docks;
+    // the docks of both sides share the rest.
+    static constexpr double kViewShare = 0.5;
+
     explicit CDockWidget(QWidget *parent = nullptr);
 
     virtual void SetDockArea(int area);
@@ -73,8 +77,8 @@ public:
     // caps it, never below the form's minimum.
     int OpeningWidth(int limit = QWIDGETSIZE_MAX) const;
     // The narrowest the dock may be: the form's minimum with the frame and
-    // scroll bar around it, at most a share of the window's width (a form
-    // that needs more scrolls sideways).
+    // scroll bar around it, at most what the window leaves beside the view's
+    // share (a form that needs more scrolls sideways).
     int NarrowestWidth() const;
 
 signals:

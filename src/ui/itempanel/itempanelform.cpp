@@ -12,6 +12,9 @@
 #include <QRadioButton>
 #include <QSpacerItem>
 #include <QStackedWidget>
+#include <QTimer>
+
+#include <algorithm>
 
 // Outside any namespace, as the resource macro requires.
 static void InitItemPanelResources()
@@ -49,6 +52,65 @@ QLabel *MakeBoldLabel(QWidget *parent, const char *name, const QString &text)
     return label;
 }
 
+// Gives a tree's description column (the second) the width its texts need
+// within the tree: the name column yields room down to a least width, and
+// past that the tree scrolls sideways rather than cut a description. A
+// stretched last column alone would take only what the name column leaves.
+class CDescriptionColumnFit : public QObject
+{
+public:
+    explicit CDescriptionColumnFit(CTreeWidget *tree) : QObject(tree), m_tree(tree)
+    {
+        m_pending.setSingleShot(true);
+        m_pending.setInterval(0);
+        connect(&m_pending, &QTimer::timeout, this, &CDescriptionColumnFit::Fit);
+        // Rows come one at a time: one fit once they have all come.
+        const auto queue = [this] { m_pending.start(); };
+        const QAbstractItemModel *model = tree->model();
+        connect(model, &QAbstractItemModel::rowsInserted, this, queue);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, queue);
+        connect(model, &QAbstractItemModel::dataChanged, this, queue);
+        connect(model, &QAbstractItemModel::modelReset, this, queue);
+        connect(model, &QAbstractItemModel::layoutChanged, this, queue);
+        connect(tree, &QTreeView::expanded, this, queue);
+        connect(tree, &QTreeView::collapsed, this, queue);
+        m_viewport = tree->viewport();
+        tree->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Kept apart from the tree, which may be going while its viewport
+        // still tells.
+        if (watched == m_viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            m_pending.start();
+        return false;
+    }
+
+private:
+    void Fit()
+    {
+        QHeaderView *header = m_tree->header();
+        if (header->count() < 2)
+            return;
+        const int description = std::max(m_tree->ColumnContentsWidth(1), header->sectionSizeHint(1));
+        const int names = std::max(m_tree->ColumnContentsWidth(0), header->sectionSizeHint(0));
+        const int available = m_tree->viewport()->width();
+        constexpr int kLeastNameWidth = 100;
+        const int leastName = std::min(names, kLeastNameWidth);
+        const int name = std::clamp(available - description, leastName, std::max(names, leastName));
+        const bool fits = name + description <= available;
+        header->setStretchLastSection(fits);
+        header->resizeSection(0, name);
+        if (!fits)
+            header->resizeSection(1, description);
+    }
+
+    CTreeWidget *m_tree;
+    const QObject *m_viewport = nullptr;
+    QTimer m_pending;
+};
+
 CTreeWidget *MakeTree(QWidget *page, const char *name, QAbstractItemView::DragDropMode mode)
 {
     auto *tree = new CTreeWidget(page);
@@ -72,9 +134,7 @@ CTreeWidget *MakeTree(QWidget *page, const char *name, QAbstractItemView::DragDr
     header->setCascadingSectionResizes(true);
     header->setDefaultSectionSize(200);
     header->setStretchLastSection(true);
-    // The description is as wide as its texts: a narrow panel scrolls
-    // sideways to it rather than cutting it.
-    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    new CDescriptionColumnFit(tree);
     auto *layout = new QGridLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tree, 0, 0);

@@ -462,6 +462,13 @@ private:
     // view's share; opened names a dock that has just opened there.
     void FitSideDocks(Qt::DockWidgetArea area, QDockWidget *opened);
     QList<QDockWidget *> DocksShownAt(Qt::DockWidgetArea area) const;
+    // Side docks that together would leave the view less than its share go
+    // into one dock area, as tabs beside the docks there; they go back to
+    // their own area once the window has room for both sides again. opened
+    // names a dock that has just opened and stays in front.
+    void ArrangeSideDocks(QDockWidget *opened);
+    // Arranges and fits both sides once the window has laid out.
+    void QueueSideDockRefit();
 
     // Actions and menus: the factory, the tables, the module tool buttons
     // and the menu bar.
@@ -510,6 +517,14 @@ private:
     bool m_savedMaximized = false;
     // A refit of the side docks is queued after a resize.
     bool m_dockRefitPending = false;
+    // Docks moved into the other side's area to keep the view's share, with
+    // the area each came from.
+    struct SMovedDock
+    {
+        QPointer<QDockWidget> dock;
+        Qt::DockWidgetArea home;
+    };
+    QVector<SMovedDock> m_movedDocks;
 
     qint64 m_activePaneId = 1;
     qint64 m_nextPaneId = 1;

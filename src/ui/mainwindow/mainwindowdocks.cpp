@@ -14,10 +14,12 @@
 #include "ui/docks/translatedatadock.h"
 #include "ui/analysis/analyzeitempropertydock.h"
 
+#include <QLayout>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 
 void CMainWindow::CreateDockWidgets()
@@ -46,7 +48,7 @@ namespace
 // The share of the window's width the 3-D view keeps while docks open
 // beside it; a dock takes less than its opening width before the view goes
 // below it, never less than its form needs.
-constexpr double kViewShare = 0.5;
+constexpr double kViewShare = CDockWidget::kViewShare;
 // The most of the window's height the docks of the top or bottom take when
 // a dock opens there alone.
 constexpr double kDockSideShare = 0.25;
@@ -54,6 +56,14 @@ constexpr double kDockSideShare = 0.25;
 bool IsSideArea(Qt::DockWidgetArea area)
 {
     return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+}
+
+// What a dock needs across before its form scrolls sideways.
+int NarrowestDockWidth(const QDockWidget &dock)
+{
+    if (const auto *ours = qobject_cast<const CDockWidget *>(&dock))
+        return ours->NarrowestWidth();
+    return dock.minimumSizeHint().width();
 }
 } // namespace
 
@@ -80,6 +90,10 @@ void CMainWindow::RegisterDockWidget(CDockWidget *dock)
                     if (shown)
                         FitOpenedDock(shown);
                 });
+            // A closed dock may leave room for the others' own sides; a tab
+            // put behind another is not closed.
+            else if (dock->isHidden())
+                QueueSideDockRefit();
         });
     }
 }
@@ -88,7 +102,9 @@ QList<QDockWidget *> CMainWindow::DocksShownAt(Qt::DockWidgetArea area) const
 {
     QList<QDockWidget *> shown;
     for (QDockWidget *dock : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (dock->isVisible() && !dock->isFloating() && dockWidgetArea(dock) == area)
+        // A tab behind another is laid outside the window, still visible.
+        if (dock->isVisible() && !dock->isFloating() && dockWidgetArea(dock) == area &&
+            rect().intersects(dock->geometry()))
             shown.append(dock);
     }
     return shown;
@@ -129,10 +145,107 @@ void CMainWindow::FitSideDocks(Qt::DockWidgetArea area, QDockWidget *opened)
         resizeDocks({shown.first()}, {wanted}, Qt::Horizontal);
 }
 
+void CMainWindow::ArrangeSideDocks(QDockWidget *opened)
+{
+    QList<QDockWidget *> open;
+    for (QDockWidget *dock : findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        // A tab behind another is open, though not visible.
+        if (!dock->isHidden() && !dock->isFloating() && IsSideArea(dockWidgetArea(dock)))
+            open.append(dock);
+    }
+    const auto home = [this](QDockWidget *dock) {
+        for (const SMovedDock &moved : qAsConst(m_movedDocks)) {
+            if (moved.dock == dock)
+                return moved.home;
+        }
+        return dockWidgetArea(dock);
+    };
+    int left = 0;
+    int right = 0;
+    for (QDockWidget *dock : qAsConst(open)) {
+        int &side = home(dock) == Qt::LeftDockWidgetArea ? left : right;
+        side = std::max(side, NarrowestDockWidth(*dock));
+    }
+    // What the window takes across besides the view and the docks
+    // (separators, frames), as it is laid out now.
+    int shownSides = 0;
+    for (const Qt::DockWidgetArea area : {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea}) {
+        int side = 0;
+        for (const QDockWidget *dock : DocksShownAt(area))
+            side = std::max(side, dock->width());
+        shownSides += side;
+    }
+    const int besides = centralWidget() ? std::max(width() - centralWidget()->width() - shownSides, 0) : 0;
+    const int room = width() - int(std::ceil(kViewShare * width())) - besides;
+    if (left == 0 || right == 0 || left + right <= room) {
+        // Both sides fit beside the view: moved docks go home, closed ones
+        // too, so that they open there next time.
+        for (const SMovedDock &moved : qAsConst(m_movedDocks)) {
+            if (!moved.dock || moved.dock->isFloating() || dockWidgetArea(moved.dock) == moved.home)
+                continue;
+            const bool hidden = moved.dock->isHidden();
+            addDockWidget(moved.home, moved.dock);
+            moved.dock->setHidden(hidden);
+        }
+        m_movedDocks.clear();
+        // The widths fitted next read the new arrangement.
+        layout()->activate();
+        return;
+    }
+    // The side that needs the more width takes the other's docks: the
+    // column is then as narrow as its widest form.
+    Qt::DockWidgetArea target = right > left ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea;
+    if (right == left)
+        target = opened ? home(opened) : Qt::RightDockWidgetArea;
+    // The newcomers become tabs of a dock other than the opened one, so
+    // that the opened dock keeps its place in front, and of the tallest, so
+    // that the column needs no more height.
+    QDockWidget *anchor = nullptr;
+    for (QDockWidget *dock : qAsConst(open)) {
+        if (dockWidgetArea(dock) != target)
+            continue;
+        if (!anchor || anchor == opened ||
+            (dock != opened && dock->minimumSizeHint().height() > anchor->minimumSizeHint().height()))
+            anchor = dock;
+    }
+    if (!anchor)
+        return;
+    // Three docks stacked there already leave no height for a tab bar: all
+    // of the column then shares one tab group.
+    const bool oneGroup = std::count_if(open.cbegin(), open.cend(), [this, target](QDockWidget *dock) {
+                              return dockWidgetArea(dock) == target;
+                          }) > 2;
+    for (QDockWidget *dock : qAsConst(open)) {
+        if (dock == anchor || (dockWidgetArea(dock) == target && (!oneGroup || tabifiedDockWidgets(anchor).contains(dock))))
+            continue;
+        if (home(dock) == dockWidgetArea(dock))
+            m_movedDocks.append({dock, dockWidgetArea(dock)});
+        tabifyDockWidget(anchor, dock);
+    }
+    if (opened)
+        opened->raise();
+    layout()->activate();
+}
+
+void CMainWindow::QueueSideDockRefit()
+{
+    if (m_dockRefitPending)
+        return;
+    m_dockRefitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_dockRefitPending = false;
+        ArrangeSideDocks(nullptr);
+        FitSideDocks(Qt::LeftDockWidgetArea, nullptr);
+        FitSideDocks(Qt::RightDockWidgetArea, nullptr);
+    });
+}
+
 void CMainWindow::FitOpenedDock(QDockWidget *dock)
 {
     if (!dock->isVisible() || dock->isFloating() || !isVisible())
         return;
+    if (IsSideArea(dockWidgetArea(dock)))
+        ArrangeSideDocks(dock);
     const Qt::DockWidgetArea area = dockWidgetArea(dock);
     if (area == Qt::NoDockWidgetArea)
         return;
@@ -156,14 +269,7 @@ void CMainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     // The docks follow once the window has laid out its new size: they give
-    // width back to the view when it shrinks and take back what they need
-    // when it grows.
-    if (!m_dockRefitPending) {
-        m_dockRefitPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_dockRefitPending = false;
-            FitSideDocks(Qt::LeftDockWidgetArea, nullptr);
-            FitSideDocks(Qt::RightDockWidgetArea, nullptr);
-        });
-    }
+    // width back to the view when it shrinks, tabbing together when the two
+    // sides no longer fit, and take back what they need when it grows.
+    QueueSideDockRefit();
 }

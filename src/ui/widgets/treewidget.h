@@ -44,6 +44,10 @@ class CTreeWidget : public QTreeWidget
 public:
     explicit CTreeWidget(QWidget *parent = nullptr);
 
+    // The width a column's shown rows need, as the view measures them
+    // (indentation, icons and the style's margins included).
+    int ColumnContentsWidth(int column) const { return sizeHintForColumn(column); }
+
     // None of these is owned.
     void SetDropCheck(ITreeDropCheck *check) { m_dropCheck = check; }
     void SetMimeDataSupplier(IMimeDataSupplier *supplier) { m_supplier = supplier; }
