@@ -137,7 +137,7 @@ void TestStreamlineClosedForms::followsTheFlow_data()
                                          << DVector3D(-0.9, -0.7, -0.05) << 300 << 1e-10;
     QTest::newRow("shear, warped box") << ClosedFormWarpedBox << qint64(12) << ClosedFormShear
                                        << DVector3D(-0.9, -0.8, 0.03) << 300 << 1e-10;
-    // A turn or more: at most 0.01 in time a step, less in the smaller warped cells.
+    // A turn or more at a fifth of a cell a step.
     for (const qint64 cells : {10, 20, 40})
         QTest::newRow(qPrintable(QStringLiteral("rotation, warped box of %1 cells").arg(cells)))
             << ClosedFormWarpedBox << cells << ClosedFormRotation << DVector3D(0.8, 0.0, 0.0) << 1400 << 1e-6;

@@ -173,11 +173,13 @@ void TestStreamlineStructured::uniformFieldSteps_data()
     QTest::addColumn<DVector3D>("velocity");
     QTest::addColumn<double>("spacing");
 
-    // h = min(0.05 / S, max(1e-5, 1 / m / S)), m the largest velocity in cells per time.
-    QTest::newRow("cells of 0.1, capped at 0.05/S") << 0.1 << qint64(5) << kUniform << 0.01;
+    // h = max(1e-5, 1 / m / S), m the largest velocity in cells per time:
+    // a step is 1/S of a cell whatever the cell's size or the velocity's units.
+    QTest::newRow("cells of 0.1") << 0.1 << qint64(5) << kUniform << 0.02;
+    QTest::newRow("cells of 1, S = 1: a cell a step") << 1.0 << qint64(1) << kUniform << 1.0;
     QTest::newRow("cells of 0.001") << 0.001 << qint64(5) << kUniform << 0.0002;
     QTest::newRow("cells of 0.001, S = 2") << 0.001 << qint64(2) << kUniform << 0.0005;
-    QTest::newRow("slow flow keeps the time cap") << 0.1 << qint64(5) << DVector3D(0.5, 0, 0) << 0.005;
+    QTest::newRow("slow flow, still a fifth of a cell") << 0.1 << qint64(5) << DVector3D(0.5, 0, 0) << 0.02;
     QTest::newRow("diagonal flow, largest component rules") << 0.001 << qint64(5) << DVector3D(2, 1, 0)
                                                             << 0.0001 * std::sqrt(5.0);
     QTest::newRow("tiny cells hit the 1e-5 floor") << 1e-5 << qint64(5) << kUniform << 1e-5;
@@ -381,8 +383,9 @@ void TestStreamlineStructured::holeCornerFailsCellTest()
 {
     // One interior node with a Hole value of 0.5 (not 1.0): the cells around
     // it fail the cell test, so relocation there falls back to the zone
-    // search, which still accepts them (one field corner suffices). In a
-    // uniform field the line is the same.
+    // search, which still accepts them (one field corner suffices), and the
+    // velocity there is sampled by inverse distance, which takes short
+    // steps. In a uniform field the line is the same straight line.
     const auto hole = [](int, qint64 i, qint64 j, qint64 k) { return i == 5 && j == 5 && k == 5 ? 0.5 : 1.0; };
     const auto field = HoleField([](int, qint64, qint64, qint64) { return 1.0; });
     QVector<StreamlineTrace> lines;
@@ -391,18 +394,31 @@ void TestStreamlineStructured::holeCornerFailsCellTest()
     for (const HoleField &holes : {field, HoleField(hole)}) {
         CStreamlineFixture fixture({Box(1, 10)}, Uniform(kUniform), holes);
         QVERIFY(fixture.IsValid());
-        fixture.record.SetInt64(QStringLiteral("MaxSteps"), 40, 20000);
+        fixture.record.SetInt64(QStringLiteral("MaxSteps"), 30, 20000);
         CDebugCapture capture;
         lines.append(CStreamlineTracer(fixture.record).TraceSeed(1, DVector3D(0.33, 0.47, 0.52), 1,
                                                                  fixture.Contexts()));
         fallbacks.append(FallbacksOf(capture.Lines()));
     }
-    QCOMPARE(lines[0].size(), 40);
-    QCOMPARE(lines[1].size(), 40);
-    for (int p = 0; p < 40; ++p)
-        QVERIFY(Distance(lines[0][p].first, lines[1][p].first) < 1e-12);
+    QCOMPARE(lines[0].size(), 30);
+    QCOMPARE(lines[1].size(), 30);
+    int shortSteps = 0;
+    for (int n = 0; n < 2; ++n)
+        for (int p = 0; p < 30; ++p) {
+            const DVector3D &at = lines[n][p].first;
+            QVERIFY(std::fabs(at.y - 0.47) < 1e-12 && std::fabs(at.z - 0.52) < 1e-12);
+            if (p == 0)
+                continue;
+            // A fifth of a cell (0.1) a step; 0.05 / 5 where inverse distance samples.
+            const double step = at.x - lines[n][p - 1].first.x;
+            const bool isShort = std::fabs(step - 0.01) < 1e-12;
+            QVERIFY2(std::fabs(step - 0.02) < 1e-12 || (n == 1 && isShort), qPrintable(QString::number(step)));
+            shortSteps += isShort ? 1 : 0;
+        }
+    // The cells with the hole corner span x = 0.4 ... 0.6.
+    QVERIFY2(shortSteps >= 19, qPrintable(QString::number(shortSteps)));
     QCOMPARE(fallbacks[0], qint64(0));
-    // Every stage in the ten steps through cell (4, 4, 4) and (5, 4, 5) needs the search.
+    // Every stage in the ten steps through cells (4, 4, 5) and (5, 4, 5) needs the search.
     QVERIFY2(fallbacks[1] >= 40, qPrintable(QString::number(fallbacks[1])));
 }
 
@@ -427,7 +443,7 @@ void TestStreamlineStructured::traceStopsAtHoleRegion()
     QVERIFY(fixture.IsValid());
     const StreamlineTrace line =
         CStreamlineTracer(fixture.record).TraceSeed(1, DVector3D(0.05, 0.5, 0.5), 1, fixture.Contexts());
-    QVERIFY(line.size() > 40);
+    QVERIFY(line.size() > 25);
     const DVector3D end = line.last().first;
     QVERIFY2(end.x > 0.59 && end.x <= 0.6 + 1e-4, qPrintable(FormatTracePoint(end)));
 }
@@ -435,8 +451,9 @@ void TestStreamlineStructured::traceStopsAtHoleRegion()
 void TestStreamlineStructured::planarZone()
 {
     // One node thick in k: cells of 0.1 x 0.05, flow (1, 0.5): 10 and 10 cells
-    // per time, h = 1 / 10 / 5 = 0.02 capped at 0.01. Every relocation goes
-    // through the zone search.
+    // per time, h = 1 / 10 / 5 = 0.02, capped at 0.05 / 5 = 0.01 as the
+    // velocity is sampled by inverse distance. Every relocation goes through
+    // the zone search.
     SZoneSetup setup;
     setup.dims = IVector3D(11, 21, 1);
     setup.point = [](qint64 i, qint64 j, qint64) { return DVector3D(0.1 * i, 0.05 * j, 0.0); };
@@ -494,16 +511,16 @@ void TestStreamlineStructured::retriesEndAtBoundary()
 {
     // Uniform flow out through the face x = 1: near it every attempt's
     // stages leave the zone, the step is halved, and after the seventh failed
-    // attempt the trace ends within h / 64 of the face.
+    // attempt the trace ends within h / 64 of the face (h = 0.02).
     CStreamlineFixture fixture({Box(1, 10)}, Uniform(kUniform), HoleField());
     QVERIFY(fixture.IsValid());
     SDebugOn debug;
     CDebugCapture capture;
     const StreamlineTrace line =
-        CStreamlineTracer(fixture.record).TraceSeed(1, DVector3D(0.9, 0.5, 0.5), 1, fixture.Contexts());
+        CStreamlineTracer(fixture.record).TraceSeed(1, DVector3D(0.7, 0.5, 0.5), 1, fixture.Contexts());
     QVERIFY(line.size() > 10);
     const double end = line.last().first.x;
-    QVERIFY2(end <= 1.0 + 1e-5 && end > 1.0 - 0.01 / 64.0 - 1e-9, qPrintable(QString::number(end, 'g', 17)));
+    QVERIFY2(end <= 1.0 + 1e-5 && end > 1.0 - 0.02 / 64.0 - 1e-9, qPrintable(QString::number(end, 'g', 17)));
     const QString stop = capture.Lines().last();
     QVERIFY2(stop.contains(QLatin1String("(after dt retries)")), qPrintable(stop));
 }
@@ -605,7 +622,7 @@ void TestStreamlineStructured::diagnosticTrace()
         QStringLiteral("[StreamlineDebug seed=7 dir=fwd] start=(0.25, 0.35, 0.45) storedHintZone=1 "
                        "storedHintIJK=(-1, -1, -1) resolved=zone=1 cell=519 ijk=(2, 3, 4)"),
         QStringLiteral("[StreamlineDebug seed=7 dir=fwd] stop=reached MaxSteps=3 points=3 steps=3 fallbacks=0 "
-                       "end=(0.28, 0.35, 0.45) zone=1 cell=519 ijk=(2, 3, 4)"),
+                       "end=(0.31, 0.35, 0.45) zone=1 cell=520 ijk=(3, 3, 4)"),
         QStringLiteral("[StreamlineDebug seed=-1 dir=bwd] start=(5, 5, 5) storedHintZone=-1 "
                        "storedHintIJK=(-1, -1, -1) initial allHitTest miss")};
     QCOMPARE(capture.Lines(), expected);

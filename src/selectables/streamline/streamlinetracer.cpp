@@ -206,9 +206,11 @@ SStreamlineZone *CStreamlineTracer::GetZoneEntry(SStructuredTraceContext &contex
 
 bool CStreamlineTracer::SampleStructuredVelocity(const DVector3D &point, const SStreamlineZone &entry, qint64 cell,
                                                  double &u, double &v, double &w, const DVector3D *local,
-                                                 const DVector3D *cellCorners)
+                                                 const DVector3D *cellCorners, bool *trilinear)
 {
     u = v = w = 0.0;
+    if (trilinear)
+        *trilinear = false;
     const qint64 ni = entry.dimensions.x, nj = entry.dimensions.y, nk = entry.dimensions.z;
     if (ni <= 0 || nj <= 0 || cell < 0 || cell >= kNoCell || !entry.values)
         return false;
@@ -243,6 +245,8 @@ bool CStreamlineTracer::SampleStructuredVelocity(const DVector3D &point, const S
                     for (int n = 0; n < 3; ++n)
                         if (present[n])
                             *out[n] = velocity[n];
+                    if (trilinear)
+                        *trilinear = true;
                     return true;
                 }
             }
@@ -271,6 +275,8 @@ bool CStreamlineTracer::SampleStructuredVelocity(const DVector3D &point, const S
                 for (int n = 0; n < 3; ++n)
                     if (present[n])
                         *out[n] = sums[n];
+                if (trilinear)
+                    *trilinear = true;
                 return true;
             }
         }
@@ -311,7 +317,8 @@ bool CStreamlineTracer::SampleStructuredVelocity(const DVector3D &point, const S
     return true;
 }
 
-bool CStreamlineTracer::SampleAt(const SStructuredState &state, const DVector3D &point, DVector3D &velocity)
+bool CStreamlineTracer::SampleAt(const SStructuredState &state, const DVector3D &point, DVector3D &velocity,
+                                 bool *trilinear)
 {
     const SStructuredPlace &place = state.place;
     if (!place.entry)
@@ -321,7 +328,8 @@ bool CStreamlineTracer::SampleAt(const SStructuredState &state, const DVector3D 
                        && place.cachedCell == place.cell && place.exactPoint == point;
     // The cell test read its corners and found them all field nodes.
     return SampleStructuredVelocity(point, *place.entry, place.cell, velocity.x, velocity.y, velocity.z,
-                                    known ? &place.exactLocal : nullptr, known ? place.hexahedron.corners : nullptr);
+                                    known ? &place.exactLocal : nullptr, known ? place.hexahedron.corners : nullptr,
+                                    trilinear);
 }
 
 StreamlineTrace CStreamlineTracer::TraceStructured(qint64 seedId, const DVector3D &start, bool forward,
@@ -388,12 +396,13 @@ StreamlineTrace CStreamlineTracer::TraceStructured(qint64 seedId, const DVector3
     while (place.cell < kNoCell && state.steps < N && place.entry) {
         result.append(qMakePair(P, qMakePair(place.zoneId, place.cell)));
         DVector3D k1;
-        if (!SampleAt(state, P, k1)) {
+        bool trilinear = false;
+        if (!SampleAt(state, P, k1, &trilinear)) {
             state.reason = QStringLiteral("velocity sampling failed (all-holes stencil) at %1").arg(state.Location());
             break;
         }
         double h = 0.0;
-        if (!ChooseStep(state, k1, S, h0, h))
+        if (!ChooseStep(state, k1, S, h0, trilinear, h))
             break;
         if (!forward)
             h = -h;
@@ -403,11 +412,16 @@ StreamlineTrace CStreamlineTracer::TraceStructured(qint64 seedId, const DVector3
         bool stepped = false;
         QString attemptReason;
         for (int attempt = 0; attempt < kStepAttempts && !stepped; ++attempt) {
+            bool trilinearStages = true;
             // One Runge-Kutta stage: relocate, then sample the slope there.
             const auto stage = [&](const DVector3D &at, DVector3D &slope, const char *name) {
                 RelocatePoint(state, at);
-                if (place.zone && place.cell < kNoCell && place.entry && SampleAt(state, at, slope))
+                bool sampledTrilinear = false;
+                if (place.zone && place.cell < kNoCell && place.entry
+                    && SampleAt(state, at, slope, &sampledTrilinear)) {
+                    trilinearStages = trilinearStages && sampledTrilinear;
                     return true;
+                }
                 attemptReason = QStringLiteral("%1 locate/slope failed at point=%2")
                                     .arg(QLatin1String(name))
                                     .arg(FormatTracePoint(at));
@@ -416,6 +430,13 @@ StreamlineTrace CStreamlineTracer::TraceStructured(qint64 seedId, const DVector3
             DVector3D k2, k3, k4;
             bool ok = stage(origin + k1 * (h / 2.0), k2, "k2") && stage(origin + k2 * (h / 2.0), k3, "k3")
                       && stage(origin + k3 * h, k4, "k4");
+            if (ok && !trilinearStages && std::fabs(h) > h0) {
+                // A long step that reaches inverse distance is taken again as short as a step there.
+                place = saved;
+                h = forward ? h0 : -h0;
+                --attempt;
+                continue;
+            }
             if (ok) {
                 const DVector3D next = origin + (k1 + k2 * 2.0 + k3 * 2.0 + k4) * (h / 6.0);
                 RelocatePoint(state, next);
@@ -476,7 +497,7 @@ StreamlineTrace CStreamlineTracer::TraceStructured(qint64 seedId, const DVector3
 }
 
 bool CStreamlineTracer::ChooseStep(SStructuredState &state, const DVector3D &velocity, qint64 stepsPerCell,
-                                   double h0, double &h) const
+                                   double h0, bool trilinear, double &h) const
 {
     const SStructuredPlace &place = state.place;
     const SStreamlineZone &entry = *place.entry;
@@ -550,7 +571,13 @@ bool CStreamlineTracer::ChooseStep(SStructuredState &state, const DVector3D &vel
             L = 1e-4;
         dt = std::min(std::min(0.0005, h0), L / s / double(stepsPerCell));
     }
-    h = std::min(h0, std::max(1e-5, dt));
+    // A cell sampled trilinearly is stepped by its own size alone: a cap in
+    // time units would make the steps per cell depend on the velocity's
+    // units and, in slow flow or large cells, multiply the points without
+    // making the line any more accurate than its sampling. Inverse distance
+    // (around holes, in planar zones) is not smooth inside the cell, so the
+    // step stays short there.
+    h = degenerate || !trilinear ? std::min(h0, std::max(1e-5, dt)) : std::max(1e-5, dt);
     return true;
 }
 

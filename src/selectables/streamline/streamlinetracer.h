@@ -58,9 +58,10 @@ public:
     // when the zone has a hole field. False when every node of that block is
     // a hole. cellCorners, with local, are the cell's corners as the
     // caller's cell test read them after finding every one a field node.
+    // trilinear, when given, tells whether the cell's own rule was used.
     static bool SampleStructuredVelocity(const DVector3D &point, const SStreamlineZone &entry, qint64 cell,
                                          double &u, double &v, double &w, const DVector3D *local = nullptr,
-                                         const DVector3D *cellCorners = nullptr);
+                                         const DVector3D *cellCorners = nullptr, bool *trilinear = nullptr);
 
 private:
     struct SStructuredState;
@@ -68,10 +69,11 @@ private:
 
     void RelocatePoint(SStructuredState &state, const DVector3D &point) const;
     bool TryCurrentCell(SStructuredState &state, const DVector3D &point) const;
-    static bool SampleAt(const SStructuredState &state, const DVector3D &point, DVector3D &velocity);
+    static bool SampleAt(const SStructuredState &state, const DVector3D &point, DVector3D &velocity,
+                         bool *trilinear = nullptr);
     bool SampleUnstructuredVelocity(SUnstructuredState &state, const DVector3D &point, DVector3D &velocity) const;
     bool ChooseStep(SStructuredState &state, const DVector3D &velocity, qint64 stepsPerCell, double h0,
-                    double &h) const;
+                    bool trilinear, double &h) const;
 
     const CDataPack &m_record;
 };
