@@ -54,6 +54,7 @@ void ISimulation::DeleteAllItems()
     const QList<CItem *> items = m_items;
     m_items.clear();
     qDeleteAll(items);
+    RestartItemIds();
 }
 
 void ISimulation::SetSimulationId(qint64 id)
@@ -167,7 +168,25 @@ void ISimulation::UpdateModuleSelectables() {}
 
 qint64 ISimulation::GetNextItemId() const
 {
-    return m_items.isEmpty() ? 1 : m_items.last()->GetItemId() + 1;
+    const qint64 last = m_items.isEmpty() ? 0 : m_items.last()->GetItemId();
+    return std::max({last, m_largestRemovedId, GetInt64(LastItemIdKey(), 0)}) + 1;
+}
+
+void ISimulation::KeepRemovedItemId(qint64 itemId)
+{
+    m_largestRemovedId = std::max(m_largestRemovedId, itemId);
+    // The record keeps the mark only once it passes every id left: a
+    // simulation that never lost its newest item saves the bytes it did.
+    const qint64 last = m_items.isEmpty() ? 0 : m_items.last()->GetItemId();
+    const qint64 mark = std::max(m_largestRemovedId, GetInt64(LastItemIdKey(), 0));
+    if (mark > last)
+        SetInt64(LastItemIdKey(), mark, 0);
+}
+
+void ISimulation::RestartItemIds()
+{
+    m_largestRemovedId = 0;
+    SetInt64(LastItemIdKey(), 0, 0);
 }
 
 int ISimulation::IndexOfItem(qint64 itemId, qint64 secondaryKey) const
@@ -289,6 +308,10 @@ void ISimulation::RemoveItemsOfKind(qint64 kind)
         m_items.removeAt(i);
         delete item;
     }
+    if (kind == -1)
+        RestartItemIds();
+    else if (!removed.isEmpty())
+        KeepRemovedItemId(*std::max_element(removed.cbegin(), removed.cend()));
     for (qint64 id : qAsConst(removed)) {
         for (CItem *item : qAsConst(m_items))
             item->RemoveReferencesTo(id);
@@ -301,6 +324,7 @@ void ISimulation::RemoveItem(qint64 itemId, qint64 secondaryKey)
     if (index < 0)
         return;
     delete m_items.takeAt(index);
+    KeepRemovedItemId(itemId);
     // Another item under the same id keeps the references alive.
     if (IndexOfItem(itemId, -1) >= 0)
         return;

@@ -94,7 +94,10 @@ public:
     virtual QString ConfirmClose() const;
     virtual void UpdateModuleSelectables();
 
-    // The last item's id plus one, 1 for an empty list.
+    // One above every id the simulation holds or took away: deleted items
+    // (kept in its record once the newest goes) and those an Undo or Redo
+    // took out (kept for the session, so that a Redo finds its ids free).
+    // 1 for the first item.
     virtual qint64 GetNextItemId() const;
     virtual void SetItemIdOffset(qint64 offset) { m_itemIdOffset = offset; }
     virtual qint64 GetItemIdOffset() const { return m_itemIdOffset; }
@@ -113,6 +116,8 @@ public:
     virtual QList<CItem *> FindItemsByKey(qint64 kind, const QByteArray &key) const;
     // (item id, secondary key) cut to 32 bits.
     virtual QList<QPoint> GetItemKeysOfKind(qint64 kind) const;
+    // Kind -1 empties the simulation for a rebuild: numbering starts again,
+    // so that the rebuilt items take back the ids of those they stand for.
     virtual void RemoveItemsOfKind(qint64 kind);
     virtual void RemoveItem(qint64 itemId, qint64 secondaryKey);
     // The first item that the reference names, allowing for the item id
@@ -313,7 +318,8 @@ protected:
     int InsertItem(CItem *item, int listIndex);
     // Takes the item out of the list without deleting it.
     CItem *TakeItemAt(int index);
-    // Deletes every item (module destructors call it first).
+    // Deletes every item (module destructors call it first); numbering
+    // starts again, as after RemoveItemsOfKind(-1).
     void DeleteAllItems();
     // Empties the time-step table, times and codes.
     void ClearTimeSteps()
@@ -338,6 +344,12 @@ private:
     // A step over the given values (times or codes).
     static double StepOf(const QVector<double> &values, double value);
     bool HasAncestorIn(const CItem *item, const QVector<qint64> &ids) const;
+    // The record's key of the largest id removed, once that is above every
+    // id left.
+    static QString LastItemIdKey() { return QStringLiteral("LastItemId"); }
+    // Keeps a removed id from being given again.
+    void KeepRemovedItemId(qint64 itemId);
+    void RestartItemIds();
 
     bool m_auxiliaryFlag = false;
     QString m_osGroup;
@@ -345,6 +357,8 @@ private:
     qint64 m_auxiliaryId = -1;
     qint64 m_moduleId = -1;
     qint64 m_itemIdOffset = 0;
+    // The largest id removed in this session, 0 when none.
+    qint64 m_largestRemovedId = 0;
     bool m_mergeLoad = false;
     QList<CItem *> m_items;
     QString m_filePath;

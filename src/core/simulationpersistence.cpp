@@ -140,7 +140,18 @@ bool ISimulation::Load(const QByteArray &bytes, double version)
             CDebugLog::Instance()->Log(QStringLiteral("Simulation record is corrupt"), 0);
             return false;
         }
+        // Like an item id, the mark must leave an id for the next new item.
+        const qint64 mark = GetInt64(LastItemIdKey(), 0);
+        if (mark < 0 || mark == std::numeric_limits<qint64>::max()) {
+            CDataPack::Load(rollback.record, -1.0);
+            CDebugLog::Instance()->Log(QStringLiteral("Simulation record is corrupt"), 0);
+            return false;
+        }
     }
+    // Items the bytes no longer hold go below: the session keeps their ids,
+    // while the record keeps the mark the bytes hold, so that an Undo gives
+    // back the bytes as they were.
+    const qint64 loadedMark = GetInt64(LastItemIdKey(), 0);
 
     QVector<ItemKey> presentKeys;
     presentKeys.reserve(m_items.size());
@@ -212,6 +223,7 @@ bool ISimulation::Load(const QByteArray &bytes, double version)
         if (key.first > offset && !loadedKeys.contains(key))
             RemoveItem(key.first, key.second);
     }
+    SetInt64(LastItemIdKey(), loadedMark, 0);
 
     // Ascending ids, and among equal ids the order of the bytes, so that
     // saving again gives the same bytes.

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <memory>
 
 using SimulationIdList = QVector<qint64>;
 using KeyList = QVector<QPair<qint64, qint64>>;
@@ -60,6 +61,8 @@ class TestSimulation : public QObject
 
 private slots:
     void nextItemId();
+    void nextItemIdNeverReused_data();
+    void nextItemIdNeverReused();
     void indexOfSharedIds_data();
     void indexOfSharedIds();
     void lookupAgreesWithScan_data();
@@ -109,8 +112,102 @@ void TestSimulation::nextItemId()
         f.simulation.RemoveItem(id, 0);
     QCOMPARE(f.simulation.GetItemCount(), 1);
     QCOMPARE(f.simulation.GetNextItemId(), qint64(8));
+    // The last one's id is not given again either.
     f.simulation.RemoveItem(7, 0);
-    QCOMPARE(f.simulation.GetNextItemId(), qint64(1));
+    QCOMPARE(f.simulation.GetNextItemId(), qint64(8));
+}
+
+// Steps: "+" adds an item with the next id and "-N" removes item N, each
+// one undo step; "undo" and "redo" step through them, each giving back the
+// bytes the step started or ended with; "reopen" loads the saved bytes
+// into a new simulation, "old" drops the kept mark from the record as bytes
+// written before it was kept, "rebuild" empties the simulation for a
+// rebuild. The ids the additions got, the ids held at the end and the
+// record's mark then (0: none).
+void TestSimulation::nextItemIdNeverReused_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<SimulationIdList>("made");
+    QTest::addColumn<SimulationIdList>("held");
+    QTest::addColumn<qint64>("mark");
+    QTest::newRow("newest never removed") << QStringList{"+", "+", "+", "-2", "reopen", "+"}
+                                          << SimulationIdList{1, 2, 3, 4} << SimulationIdList{1, 3, 4} << qint64(0);
+    QTest::newRow("the newest removed") << QStringList{"+", "+", "+", "-3", "+"} << SimulationIdList{1, 2, 3, 4}
+                                        << SimulationIdList{1, 2, 4} << qint64(3);
+    QTest::newRow("every one removed") << QStringList{"+", "+", "-1", "-2", "+"} << SimulationIdList{1, 2, 3}
+                                       << SimulationIdList{3} << qint64(2);
+    QTest::newRow("removed, saved and reopened")
+        << QStringList{"+", "+", "-2", "reopen", "+"} << SimulationIdList{1, 2, 3} << SimulationIdList{1, 3}
+        << qint64(2);
+    QTest::newRow("a removal taken back and redone")
+        << QStringList{"+", "+", "-2", "undo", "redo", "+"} << SimulationIdList{1, 2, 3} << SimulationIdList{1, 3}
+        << qint64(2);
+    QTest::newRow("a removal taken back")
+        << QStringList{"+", "+", "-2", "undo", "+"} << SimulationIdList{1, 2, 3} << SimulationIdList{1, 2, 3}
+        << qint64(0);
+    QTest::newRow("an addition taken back, then another")
+        << QStringList{"+", "+", "undo", "+"} << SimulationIdList{1, 2, 3} << SimulationIdList{1, 3} << qint64(0);
+    QTest::newRow("an addition taken back and redone")
+        << QStringList{"+", "+", "undo", "redo", "+"} << SimulationIdList{1, 2, 3} << SimulationIdList{1, 2, 3}
+        << qint64(0);
+    QTest::newRow("an addition taken back, a removal kept")
+        << QStringList{"+", "+", "+", "undo", "-2", "reopen", "+"} << SimulationIdList{1, 2, 3, 4}
+        << SimulationIdList{1, 4} << qint64(3);
+    QTest::newRow("bytes without the mark start above their ids")
+        << QStringList{"+", "+", "+", "-3", "old", "reopen", "+"} << SimulationIdList{1, 2, 3, 3}
+        << SimulationIdList{1, 2, 3} << qint64(0);
+    QTest::newRow("a rebuild starts again")
+        << QStringList{"+", "+", "-2", "rebuild", "+"} << SimulationIdList{1, 2, 1} << SimulationIdList{1}
+        << qint64(0);
+}
+
+void TestSimulation::nextItemIdNeverReused()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(SimulationIdList, made);
+    QFETCH(SimulationIdList, held);
+    QFETCH(qint64, mark);
+    auto f = std::make_unique<SFixture>();
+    SimulationIdList ids;
+    // The bytes before and after each step that Undo and Redo can reach.
+    QList<QPair<QByteArray, QByteArray>> done;
+    QList<QPair<QByteArray, QByteArray>> undone;
+    for (const QString &step : steps) {
+        ISimulation &simulation = f->simulation;
+        if (step == QLatin1String("+") || step.startsWith(QLatin1Char('-'))) {
+            const QByteArray before = simulation.Save();
+            simulation.BeginChange();
+            if (step == QLatin1String("+"))
+                ids.append(simulation.CreateItem(1, 0, false, -1, -1, 0));
+            else
+                simulation.RemoveItem(step.mid(1).toLongLong(), 0);
+            simulation.EndChange(false);
+            done.append(qMakePair(before, simulation.Save()));
+            undone.clear();
+        } else if (step == QLatin1String("undo")) {
+            simulation.Undo();
+            undone.append(done.takeLast());
+            QCOMPARE(simulation.Save(), undone.last().first);
+        } else if (step == QLatin1String("redo")) {
+            simulation.Redo();
+            done.append(undone.takeLast());
+            QCOMPARE(simulation.Save(), done.last().second);
+        } else if (step == QLatin1String("reopen")) {
+            const QByteArray bytes = simulation.Save();
+            f.reset();
+            f = std::make_unique<SFixture>();
+            QVERIFY(f->simulation.Load(bytes, 1.0));
+            done.clear();
+            undone.clear();
+        } else if (step == QLatin1String("old")) {
+            simulation.SetInt64(QStringLiteral("LastItemId"), 0, 0);
+        } else if (step == QLatin1String("rebuild")) {
+            simulation.RemoveItemsOfKind(-1);
+        }
+    }
+    QCOMPARE(ids, made);
+    QCOMPARE(f->simulation.GetItemIdsOfKind(-1), held);
+    QCOMPARE(f->simulation.GetInt64(QStringLiteral("LastItemId"), 0), mark);
 }
 
 void TestSimulation::indexOfSharedIds_data()

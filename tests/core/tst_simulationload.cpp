@@ -186,10 +186,11 @@ void TestSimulationLoad::loadMatches()
         expectedCreated = 1;
         break;
     case Load_KindChangedUnderId:
-        // Item 3 deleted and a new item of another kind took its id.
+        // Item 3 deleted and an item of another kind under its id, as
+        // bytes loaded may bring (a new one takes a new id).
         QVERIFY(target.Load(bytes, -1.0));
         target.RemoveItem(3, 0);
-        QCOMPARE(target.Add(1, QStringLiteral("newcomer")), qint64(3));
+        QCOMPARE(target.Add(1, QStringLiteral("newcomer"), 3), qint64(3));
         target.m_factoryCalls = 0;
         expectedCreated = 1;
         break;
@@ -237,10 +238,12 @@ void TestSimulationLoad::badBytesChangeNothing_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<qint64>("offset");
 
-    auto block = [](qint64 count, const QList<qint64> &ids, qint64 key = 0) {
+    auto block = [](qint64 count, const QList<qint64> &ids, qint64 key = 0, qint64 lastItemId = 0) {
+        CDataPack record;
+        record.SetInt64(QStringLiteral("LastItemId"), lastItemId, 0);
         QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << CDataPack().Save() << count;
+        out << record.Save() << count;
         CUndoTestItem item;
         for (qint64 id : ids)
             out << id << key << qint64(1) << qint64(0) << item.Save();
@@ -259,6 +262,9 @@ void TestSimulationLoad::badBytesChangeNothing_data()
     // -1 is "any key" to every look-up: such an item could be neither found
     // again nor removed alone.
     QTest::newRow("key -1") << block(1, {1}, -1) << qint64(0);
+    QTest::newRow("largest removed id leaves no next id")
+        << block(1, {1}, 0, Q_INT64_C(0x7fffffffffffffff)) << qint64(0);
+    QTest::newRow("largest removed id below 0") << block(1, {1}, 0, -2) << qint64(0);
     QTest::newRow("record not a record") << QByteArray::fromHex("00000003ffffff0000000000000000") << qint64(0);
 }
 

@@ -228,10 +228,12 @@ void TestUndo::undoAcrossReusedIds()
     simulation.RemoveItem(4, 0);
     const QByteArray before = simulation.Save();
 
-    // Deleting the last item frees its id; the next item of another kind takes it.
+    // A new item does not take a deleted one's id; one of another kind
+    // that comes under that id (as bytes loaded may bring) replaces it.
     simulation.BeginChange();
     simulation.RemoveItem(3, 0);
-    QCOMPARE(simulation.Add(2, QStringLiteral("newcomer")), qint64(3));
+    QCOMPARE(simulation.GetNextItemId(), qint64(5));
+    QCOMPARE(simulation.Add(2, QStringLiteral("newcomer"), 3), qint64(3));
     simulation.EndChange(false);
     const QByteArray after = simulation.Save();
 

@@ -4,6 +4,7 @@
 
 #include "dorvasimulationfixture.h"
 #include "../unstructured/unsfixture.h"
+#include "../../core/itemidsteps.h"
 
 #include "core/services/preferences.h"
 #include "grid/cgnsunsgrid.h"
@@ -66,6 +67,8 @@ private slots:
     void extremePoints();
     void streamline_data();
     void streamline();
+    void newBlocksTakeUnusedIds_data();
+    void newBlocksTakeUnusedIds();
 
 private:
     // Selectables named by codes, made in the viewer: "b1" the block
@@ -418,6 +421,45 @@ void TestDorvaCommands::streamline()
     QVERIFY(cgns);
     QCOMPARE(cgns->LoadedPointCount(), qint64(8));
     QVERIFY(streamline->EnsureSpatialIndex());
+}
+
+void TestDorvaCommands::newBlocksTakeUnusedIds_data()
+{
+    ItemIdSteps::AddRows({QStringLiteral("block copy")});
+}
+
+// Duplicate and Delete each in one undo step, as the window runs them.
+void TestDorvaCommands::newBlocksTakeUnusedIds()
+{
+    ItemIdSteps::SCommands commands;
+    commands.simulation = [this] { return m_simulation; };
+    commands.add = [this] {
+        const QVector<qint64> before = m_simulation->GetItemIdsOfKind(-1);
+        Select(Make({"b3"}));
+        m_simulation->BeginChange();
+        m_simulation->DuplicateSelection(kCommandViewer);
+        m_simulation->EndChange(false);
+        const QVector<qint64> after = m_simulation->GetItemIdsOfKind(-1);
+        return after.size() == before.size() + 1 && after.last() != before.last() ? after.last() : qint64(-1);
+    };
+    commands.remove = [this](qint64 itemId) {
+        Select({m_simulation->GetItem(itemId, -1)->GetSelectable(kCommandViewer)});
+        m_environment.prompt.QueueButton(PromptButton_Yes);
+        m_simulation->BeginChange();
+        m_simulation->DeleteSelection(kCommandViewer);
+        m_simulation->EndChange(false);
+    };
+    commands.reopen = [this] {
+        const QByteArray bytes = m_simulation->Save();
+        m_shown.reset();
+        m_simulation = new CTestDorvaSimulation;
+        m_shown = std::make_unique<CShown>(m_simulation, QList<qint64>{kCommandViewer, kOtherCommandViewer});
+        if (!m_simulation->Load(bytes, 1.0))
+            return false;
+        m_simulation->BuildSelectables(-1, -1);
+        return true;
+    };
+    ItemIdSteps::Run(commands);
 }
 
 QTEST_MAIN(TestDorvaCommands)

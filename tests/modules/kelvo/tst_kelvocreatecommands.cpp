@@ -6,6 +6,7 @@
 
 #include "kelvowindowfixture.h"
 #include "kelvoactionmetatype.h"
+#include "../../core/itemidsteps.h"
 
 #include "core/prompt.h"
 #include "core/selectableinterface.h"
@@ -108,6 +109,8 @@ private slots:
     void unifyDoesNothing_data();
     void unifyDoesNothing();
     void unifyBodiesOfOccurringZones();
+    void newItemsTakeUnusedIds_data();
+    void newItemsTakeUnusedIds();
 
 private:
     CKelvoSimulation *Simulation() const
@@ -709,4 +712,54 @@ void TestKelvoCreateCommands::unifyBodiesOfOccurringZones()
 }
 
 QTEST_MAIN(TestKelvoCreateCommands)
+// ------------------------------------------------------------ ids
+
+void TestKelvoCreateCommands::newItemsTakeUnusedIds_data()
+{
+    ItemIdSteps::AddRows({QStringLiteral("zone copy"), QStringLiteral("body"), QStringLiteral("forcing")});
+}
+
+void TestKelvoCreateCommands::newItemsTakeUnusedIds()
+{
+    QFETCH(QString, command);
+    ItemIdSteps::SCommands commands;
+    commands.simulation = [this] { return Simulation(); };
+    commands.add = [this, command] {
+        const QVector<qint64> before = CreateItemIds(*Simulation());
+        if (command == QLatin1String("zone copy")) {
+            SelectZones({kCreateUniqueZone});
+            m_window->GetAction(CMainWindow::Action_Duplicate)->trigger();
+        } else if (command == QLatin1String("body")) {
+            ISelectable *face = CSelectableManager::Instance()
+                                    ->GetSelectablesOfSubItem(Viewer(), m_simulationId, m_zoneIds.at(1), 64)
+                                    .value(0);
+            CSelectableManager::Instance()->SetSelected(Viewer(), m_simulationId, {face});
+            Fire(M::Action_Body);
+        } else {
+            SelectZones({0, kCreateUniqueZone});
+            Fire(M::Action_ForceOverlap);
+        }
+        const QVector<qint64> added = CreateNewIds(before, CreateItemIds(*Simulation()));
+        return added.size() == 1 ? added.first() : qint64(-1);
+    };
+    commands.remove = [this](qint64 itemId) {
+        CSelectableManager::Instance()->SetSelected(Viewer(), m_simulationId,
+                                                    {Simulation()->GetItem(itemId, -1)->GetSelectable(Viewer())});
+        m_prompt->QueueButton(PromptButton_Yes);
+        m_window->GetAction(CMainWindow::Action_Delete)->trigger();
+    };
+    commands.reopen = [this] {
+        const QString path = m_dir->filePath(QStringLiteral("case.vorna"));
+        if (!Module()->SaveSimulation(path, m_simulationId))
+            return false;
+        KelvoWindowFixture::CloseSimulations();
+        m_simulationId = Module()->OpenSimulation(path, -1);
+        if (!Simulation())
+            return false;
+        CSimulationManager::Instance()->SetActiveSimulation(Viewer(), m_simulationId);
+        return true;
+    };
+    ItemIdSteps::Run(commands);
+}
+
 #include "tst_kelvocreatecommands.moc"

@@ -3,6 +3,7 @@
 // queries, the adjacent faces, delete, duplicate and undo of a command.
 
 #include "plot3dcommandsfixture.h"
+#include "../../core/itemidsteps.h"
 
 #include "core/services/preferences.h"
 #include "selectables/coordinatesurfaceselectable.h"
@@ -69,6 +70,8 @@ private slots:
     void duplicateSurfaces_data();
     void duplicateSurfaces();
     void undoSurface();
+    void newBlocksTakeUnusedIds_data();
+    void newBlocksTakeUnusedIds();
 
 private:
     ISelectable *Surface(qint64 viewerId, qint64 itemId, int face);
@@ -581,6 +584,38 @@ void TestPlot3DCommands::undoSurface()
     QCOMPARE(dynamic_cast<CSurfaceSelectable *>(again.first())->GetFaceNumber(), qint64(4));
     QCOMPARE(again.first()->GetDisplayType(), 1);
     QCOMPARE(simulation->Save(), record);
+}
+
+void TestPlot3DCommands::newBlocksTakeUnusedIds_data()
+{
+    // Blocks are not in the undo steps, and the fixture's blocks come from
+    // no file a reopened simulation could read again.
+    ItemIdSteps::AddRows({QStringLiteral("block copy")}, {QStringLiteral("undo"), QStringLiteral("reopen")});
+}
+
+// Duplicate and Delete each in one undo step, as the window runs them.
+void TestPlot3DCommands::newBlocksTakeUnusedIds()
+{
+    CPlot3DSimulation *simulation = m_fixture->Simulation();
+    ItemIdSteps::SCommands commands;
+    commands.simulation = [simulation] { return simulation; };
+    commands.add = [this, simulation] {
+        const QVector<qint64> before = simulation->GetItemIdsOfKind(0);
+        m_fixture->Select(kViewer, {m_fixture->Main(kViewer, m_blocks[2])});
+        simulation->BeginChange();
+        simulation->DuplicateSelection(kViewer);
+        simulation->EndChange(false);
+        const QVector<qint64> after = simulation->GetItemIdsOfKind(0);
+        return after.size() == before.size() + 1 && after.last() != before.last() ? after.last() : qint64(-1);
+    };
+    commands.remove = [this, simulation](qint64 itemId) {
+        m_fixture->Select(kViewer, {m_fixture->Main(kViewer, itemId)});
+        m_environment.prompt.QueueButton(PromptButton_Yes);
+        simulation->BeginChange();
+        simulation->DeleteSelection(kViewer);
+        simulation->EndChange(false);
+    };
+    ItemIdSteps::Run(commands);
 }
 
 QTEST_MAIN(TestPlot3DCommands)
