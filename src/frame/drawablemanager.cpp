@@ -17,6 +17,40 @@ int CDrawableManager::IndexOfViewer(qint64 viewerId) const
     return -1;
 }
 
+void CDrawableManager::COrderedDrawables::Append(IDrawable *d)
+{
+    m_at.insert(d, m_items.size());
+    m_items.append(d);
+}
+
+bool CDrawableManager::COrderedDrawables::Remove(IDrawable *d)
+{
+    const auto it = m_at.find(d);
+    if (it == m_at.end())
+        return false;
+    m_items[it.value()] = nullptr;
+    m_at.erase(it);
+    ++m_holes;
+    return true;
+}
+
+const DrawableList &CDrawableManager::COrderedDrawables::Compacted() const
+{
+    if (m_holes == 0)
+        return m_items;
+    DrawableList kept;
+    kept.reserve(m_at.size());
+    for (IDrawable *d : qAsConst(m_items)) {
+        if (!d)
+            continue;
+        m_at[d] = kept.size();
+        kept.append(d);
+    }
+    m_items = kept;
+    m_holes = 0;
+    return m_items;
+}
+
 void CDrawableManager::AddDrawable(qint64 viewerId, qint64 simulationId, IDrawable *d)
 {
     if (!d)
@@ -29,56 +63,60 @@ void CDrawableManager::AddDrawable(qint64 viewerId, qint64 simulationId, IDrawab
         v = m_viewers.size() - 1;
     }
     SViewerEntry &viewer = m_viewers[v];
-    if (!viewer.drawables.contains(d))
-        viewer.drawables.append(d);
+    if (!viewer.drawables.Contains(d))
+        viewer.drawables.Append(d);
 
     int m = viewer.simulationIds.indexOf(simulationId);
     if (m < 0) {
         viewer.simulationIds.append(simulationId);
-        viewer.pairDrawables.append(DrawableList());
-        viewer.pairIds.append(QVector<qint64>());
+        viewer.pairDrawables.append(COrderedDrawables());
         m = viewer.simulationIds.size() - 1;
     }
-    if (viewer.pairDrawables.at(m).contains(d))
+    if (viewer.pairDrawables.at(m).Contains(d))
         return;
-    const qint64 id = d->GetId();
-    viewer.pairDrawables[m].append(d);
-    viewer.pairIds[m].append(id);
-    m_all.append(d);
-    m_ids.append(id);
+    viewer.pairDrawables[m].Append(d);
+    SRegistration &registration = m_registrations[d];
+    if (registration.count++ == 0) {
+        registration.id = d->GetId();
+        if (!m_byId.contains(registration.id))
+            m_byId.insert(registration.id, d);
+    }
     emit SignalDrawablesChanged(viewerId);
+}
+
+void CDrawableManager::ForgetRegistration(IDrawable *d)
+{
+    const auto it = m_registrations.find(d);
+    if (it == m_registrations.end())
+        return;
+    if (--it.value().count > 0)
+        return;
+    const auto found = m_byId.find(it.value().id);
+    if (found != m_byId.end() && found.value() == d)
+        m_byId.erase(found);
+    m_registrations.erase(it);
 }
 
 void CDrawableManager::RemoveDrawable(IDrawable *d)
 {
-    if (!d)
+    if (!d || !m_registrations.contains(d))
         return;
     QVector<qint64> left;
     for (SViewerEntry &viewer : m_viewers) {
-        const int at = viewer.drawables.indexOf(d);
-        if (at < 0)
+        if (!viewer.drawables.Remove(d))
             continue;
-        viewer.drawables.removeAt(at);
         left.append(viewer.viewerId);
         for (int m = viewer.simulationIds.size() - 1; m >= 0; --m) {
-            const int p = viewer.pairDrawables.at(m).indexOf(d);
-            if (p < 0)
+            if (!viewer.pairDrawables[m].Remove(d))
                 continue;
-            viewer.pairDrawables[m].removeAt(p);
-            viewer.pairIds[m].removeAt(p);
-            if (viewer.pairDrawables.at(m).isEmpty()) {
+            if (viewer.pairDrawables.at(m).IsEmpty()) {
                 viewer.simulationIds.removeAt(m);
                 viewer.pairDrawables.removeAt(m);
-                viewer.pairIds.removeAt(m);
             }
             break;
         }
     }
-    const int at = m_all.indexOf(d);
-    if (at >= 0) {
-        m_all.removeAt(at);
-        m_ids.removeAt(at);
-    }
+    ForgetRegistration(d);
     for (const qint64 viewerId : qAsConst(left))
         emit SignalDrawablesChanged(viewerId);
 }
@@ -99,23 +137,22 @@ const DrawableList &CDrawableManager::GetDrawables(qint64 viewerId, qint64 simul
         return m_empty;
     const SViewerEntry &viewer = m_viewers.at(v);
     if (simulationId == -1)
-        return viewer.drawables;
+        return viewer.drawables.Compacted();
     const int m = viewer.simulationIds.indexOf(simulationId);
-    return m < 0 ? m_empty : viewer.pairDrawables.at(m);
+    return m < 0 ? m_empty : viewer.pairDrawables.at(m).Compacted();
 }
 
 IDrawable *CDrawableManager::FindDrawable(qint64 drawableId) const
 {
-    const int at = m_ids.indexOf(drawableId);
-    return at < 0 ? nullptr : m_all.at(at);
+    return m_byId.value(drawableId, nullptr);
 }
 
 DrawableList CDrawableManager::GetDrawablesUsingVariable(qint64 variableId) const
 {
     DrawableList result;
     for (const SViewerEntry &viewer : m_viewers) {
-        for (IDrawable *d : viewer.drawables) {
-            if (d->GetScalarVariable() == variableId || d->GetVectorVariable() == variableId)
+        for (IDrawable *d : viewer.drawables.Raw()) {
+            if (d && (d->GetScalarVariable() == variableId || d->GetVectorVariable() == variableId))
                 result.append(d);
         }
     }

@@ -4,6 +4,7 @@
 
 #include "frame/drawable.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QVector>
@@ -42,19 +43,46 @@ signals:
     void SignalDrawablesChanged(qint64 viewerId);
 
 private:
+    // Drawables in registration order. A removal leaves a hole that the next
+    // read closes, so taking many drawables out neither scans nor shifts the
+    // list once per drawable.
+    class COrderedDrawables
+    {
+    public:
+        bool Contains(IDrawable *d) const { return m_at.contains(d); }
+        bool IsEmpty() const { return m_at.isEmpty(); }
+        void Append(IDrawable *d);
+        bool Remove(IDrawable *d);
+        // May hold holes (null) until Compacted() is read.
+        const DrawableList &Raw() const { return m_items; }
+        const DrawableList &Compacted() const;
+
+    private:
+        mutable DrawableList m_items;
+        mutable QHash<IDrawable *, int> m_at;
+        mutable int m_holes = 0;
+    };
+
     struct SViewerEntry
     {
         qint64 viewerId = -1;
-        DrawableList drawables;
+        COrderedDrawables drawables;
         QVector<qint64> simulationIds;
-        QVector<DrawableList> pairDrawables;
-        QVector<QVector<qint64>> pairIds;
+        QVector<COrderedDrawables> pairDrawables;
+    };
+
+    // How often a drawable is registered (once per pair), and under which id.
+    struct SRegistration
+    {
+        qint64 id = -1;
+        int count = 0;
     };
 
     int IndexOfViewer(qint64 viewerId) const;
+    void ForgetRegistration(IDrawable *d);
 
     const DrawableList m_empty;
     QVector<SViewerEntry> m_viewers;
-    QVector<qint64> m_ids;
-    DrawableList m_all;
+    QHash<IDrawable *, SRegistration> m_registrations;
+    QHash<qint64, IDrawable *> m_byId;
 };

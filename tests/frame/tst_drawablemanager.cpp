@@ -45,6 +45,7 @@ private slots:
     void moveGoesToEndOfNewViewer();
     void removeUnregisteredChangesNothing();
     void registeringTwiceAddsOnce();
+    void removalsKeepOrderOfTheRest();
     void usingVariable();
     void instanceIsOne();
 };
@@ -141,6 +142,44 @@ void TestDrawableManager::registeringTwiceAddsOnce()
     manager.RemoveDrawable(a);
     QCOMPARE(manager.FindDrawable(a->GetId()), nullptr);
     QVERIFY(manager.GetDrawables(1, -1).isEmpty());
+}
+
+void TestDrawableManager::removalsKeepOrderOfTheRest()
+{
+    CDrawableManager manager;
+    CScene scene(manager);
+    DrawableList all;
+    for (int n = 0; n < 12; ++n)
+        all.append(scene.Add(1, n % 3 == 0 ? 10 : 20, n % 2 == 0 ? 7 : -1));
+    // Every other one goes, with a read between some of the removals.
+    DrawableList kept;
+    for (int n = 0; n < all.size(); ++n) {
+        if (n % 2 == 0) {
+            manager.RemoveDrawable(all.at(n));
+            if (n == 4)
+                QCOMPARE(manager.GetDrawables(1, -1).size(), 12 - 3);
+        } else {
+            kept.append(all.at(n));
+        }
+    }
+    QCOMPARE(manager.GetDrawables(1, -1), kept);
+    QCOMPARE(manager.GetDrawables(1, 10), (DrawableList{all.at(3), all.at(9)}));
+    QCOMPARE(manager.GetDrawables(1, 20), (DrawableList{all.at(1), all.at(5), all.at(7), all.at(11)}));
+    QVERIFY(manager.GetDrawablesUsingVariable(7).isEmpty());
+    for (int n = 0; n < all.size(); ++n)
+        QCOMPARE(manager.FindDrawable(all.at(n)->GetId()), n % 2 == 0 ? nullptr : all.at(n));
+
+    // One taken out and put back goes to the end; a second removal of a
+    // drawable already gone changes nothing.
+    manager.RemoveDrawable(all.at(3));
+    manager.RemoveDrawable(all.at(3));
+    manager.AddDrawable(1, 10, all.at(3));
+    manager.AddDrawable(1, 10, all.at(0));
+    QCOMPARE(manager.GetDrawables(1, 10), (DrawableList{all.at(9), all.at(3), all.at(0)}));
+    QCOMPARE(manager.GetDrawables(1, -1),
+             (DrawableList{all.at(1), all.at(5), all.at(7), all.at(9), all.at(11), all.at(3), all.at(0)}));
+    QCOMPARE(manager.GetDrawablesUsingVariable(7), (DrawableList{all.at(0)}));
+    QCOMPARE(manager.FindDrawable(all.at(0)->GetId()), all.at(0));
 }
 
 void TestDrawableManager::usingVariable()
