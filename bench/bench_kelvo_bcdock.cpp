@@ -12,8 +12,8 @@
 
 #include "kelvobenchenvironment.h"
 
-#include "modules/kelvo/bcdatadock.h"
-#include "modules/kelvo/kelvobcselectable.h"
+#include "modules/kelvo/docks/bcdatadock.h"
+#include "modules/kelvo/selectables/kelvobcselectable.h"
 
 #include <benchmark/benchmark.h>
 

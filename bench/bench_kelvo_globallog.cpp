@@ -23,8 +23,8 @@
 // BM_ZonePlacements: every zone placed and its conversion flags read.
 
 #include "grid/gridmanager.h"
+#include "modules/kelvo/items/zone.h"
 #include "modules/kelvo/kelvosimulation.h"
-#include "modules/kelvo/zone.h"
 
 #include "../tests/grid/plot3dtestfile.h"
 #include "../tests/modules/kelvo/kelvotestsimulation.h"

@@ -9,7 +9,7 @@
 
 #include "benchmemory.h"
 
-#include "modules/kelvo/kelvologitem.h"
+#include "modules/kelvo/items/kelvologitem.h"
 
 #include <benchmark/benchmark.h>
 

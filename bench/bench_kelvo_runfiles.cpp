@@ -10,7 +10,7 @@
 // compare_errorscan_numpy.py times numpy's bit masks on the same words.
 // Both report the peak resident memory.
 
-#include "modules/kelvo/kelvoitem.h"
+#include "modules/kelvo/items/kelvoitem.h"
 #include "modules/kelvo/kelvosimulation.h"
 
 #include "../tests/modules/kelvo/kelvotestsimulation.h"

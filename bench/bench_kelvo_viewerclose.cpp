@@ -8,7 +8,7 @@
 
 #include "kelvobenchenvironment.h"
 
-#include "modules/kelvo/zone.h"
+#include "modules/kelvo/items/zone.h"
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/planeintersector.h"
 

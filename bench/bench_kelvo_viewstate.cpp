@@ -13,7 +13,7 @@
 #include "kelvobenchenvironment.h"
 
 #include "frame/selectablemanager.h"
-#include "modules/kelvo/zone.h"
+#include "modules/kelvo/items/zone.h"
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/isosurfaceselectable.h"
 #include "selectables/planeintersector.h"

@@ -9,8 +9,8 @@
 #include "benchmemory.h"
 
 #include "core/logtableitem.h"
-#include "modules/kelvo/kelvoitem.h"
-#include "modules/kelvo/logdatadock.h"
+#include "modules/kelvo/docks/logdatadock.h"
+#include "modules/kelvo/items/kelvoitem.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -16,8 +16,8 @@
 #include "../tests/core/plaindoubles.h"
 #include "grid/gridmanager.h"
 #include "grid/igrid.h"
+#include "modules/kelvo/items/zone.h"
 #include "modules/kelvo/kelvosimulation.h"
-#include "modules/kelvo/zone.h"
 #include "selectables/streamline/zonepointlocation.h"
 #include "warpedgrid.h"
 

@@ -165,6 +165,25 @@ function(vorna_add_tests area)
     set(pch vorna_test_pch)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
+  # A sub-folder without a CMakeLists.txt of its own sorts some of the
+  # folder's classes by role; they join the folder's one executable. Ordered
+  # by file name, the classes fall into the same unity batches wherever they
+  # sit.
+  file(GLOB sorted_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/tst_*.cpp")
+  foreach(file IN LISTS sorted_tests)
+    get_filename_component(dir "${file}" DIRECTORY)
+    if(NOT EXISTS "${dir}/CMakeLists.txt")
+      list(APPEND tests "${file}")
+    endif()
+  endforeach()
+  set(by_name "")
+  foreach(file IN LISTS tests)
+    get_filename_component(name "${file}" NAME)
+    list(APPEND by_name "${name}|${file}")
+  endforeach()
+  list(SORT by_name)
+  list(TRANSFORM by_name REPLACE "^[^|]*\\|" "")
+  set(tests ${by_name})
   # A build for a few tests only (VORNA_TEST_ONLY: <area>_<name>...) compiles
   # just their classes into each executable.
   if(VORNA_TEST_ONLY)

@@ -15,14 +15,14 @@
 #include "core/prompt.h"
 #include "grid/gridio/griddetect.h"
 #include "grid/gridmanager.h"
-#include "modules/kelvo/forcing.h"
-#include "modules/kelvo/integrators.h"
+#include "modules/kelvo/items/forcing.h"
+#include "modules/kelvo/items/integrators.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/componentlists.h"
 #include "modules/kelvo/model/resourceloaders.h"
 
 #include "kelvofilefuzzworld.h"
-#include "modules/kelvo/zone.h"
+#include "modules/kelvo/items/zone.h"
 
 #include <QCoreApplication>
 #include <QFile>

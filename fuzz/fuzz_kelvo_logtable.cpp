@@ -5,7 +5,7 @@
 // every row has a cell per column and a text for every value.
 
 #include "core/prompt.h"
-#include "modules/kelvo/kelvologitem.h"
+#include "modules/kelvo/items/kelvologitem.h"
 #include "modules/kelvo/kelvosimulation.h"
 
 #include "kelvofilefuzzworld.h"

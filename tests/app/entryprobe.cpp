@@ -19,7 +19,7 @@
 #include "frame/simulationmanager.h"
 #include "frame/widgetprompt.h"
 #include "grid/gridmanager.h"
-#include "modules/kelvo/kelvoitem.h"
+#include "modules/kelvo/items/kelvoitem.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/plot3d/plot3ddialoginterface.h"
 #include "ui/dialogs/listdialoginterface.h"

@@ -6,7 +6,7 @@
 #include "core/prompt.h"
 #include "core/triangulation.h"
 #include "frame/simulationmanager.h"
-#include "modules/kelvo/kelvoitem.h"
+#include "modules/kelvo/items/kelvoitem.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "selectables/packselectables.h"
 

@@ -10,7 +10,7 @@
 #include "core/prompt.h"
 #include "frame/kindselectables.h"
 #include "frame/viewerdisplayfile.h"
-#include "modules/kelvo/kelvoitem.h"
+#include "modules/kelvo/items/kelvoitem.h"
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/extremepointselectable.h"
 #include "selectables/isosurfaceselectable.h"

@@ -11,7 +11,7 @@
 #include "core/displaystatebytes.h"
 #include "core/item.h"
 #include "frame/kindselectables.h"
-#include "modules/kelvo/zone.h"
+#include "modules/kelvo/items/zone.h"
 #include "selectables/coordinatesurfaceselectable.h"
 #include "selectables/extremepointselectable.h"
 #include "selectables/isosurfaceselectable.h"

@@ -3,7 +3,7 @@
 #include "core/selectableinterface.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
-#include "modules/kelvo/kelvoitem.h"
+#include "modules/kelvo/items/kelvoitem.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/kelvooffers.h"
 #include "modules/kelvo/model/resourceloaders.h"

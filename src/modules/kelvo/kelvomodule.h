@@ -17,7 +17,7 @@
 
 #include "core/geometry.h"
 #include "frame/moduleinterface.h"
-#include "modules/kelvo/kelvodocks.h"
+#include "modules/kelvo/docks/kelvodocks.h"
 
 #include <QAction>
 #include <QMenu>

@@ -12,9 +12,9 @@
 #include "ui/dock/dockwidget.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
-#include "modules/kelvo/kelvoitem.h"
+#include "modules/kelvo/items/kelvoitem.h"
 #include "modules/kelvo/kelvosimulation.h"
-#include "modules/kelvo/solverdatadock.h"
+#include "modules/kelvo/docks/solverdatadock.h"
 #include "ui/mainwindow/interactivesession.h"
 #include "ui/mainwindow/mainwindow.h"
 

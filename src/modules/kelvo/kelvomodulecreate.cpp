@@ -11,7 +11,7 @@
 #include "core/unifydata.h"
 #include "frame/selectablemanager.h"
 #include "frame/widgetmanager.h"
-#include "modules/kelvo/kelvoitem.h"
+#include "modules/kelvo/items/kelvoitem.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "selectables/simulationselectables.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/filequestion.h"
 #include "core/prompt.h"
-#include "modules/kelvo/kelvoitem.h"
+#include "modules/kelvo/items/kelvoitem.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "ui/dialogs/displayfileoffer.h"
 #include "ui/dock/dockwidget.h"

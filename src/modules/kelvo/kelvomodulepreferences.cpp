@@ -1,6 +1,6 @@
 #include "modules/kelvo/kelvomodule.h"
 
-#include "modules/kelvo/kelvopreferenceswidget.h"
+#include "modules/kelvo/dialogs/kelvopreferenceswidget.h"
 
 QWidget *CKelvoModule::CreatePreferencesPage(CPreferences *preferences)
 {

@@ -1,11 +1,11 @@
 #include "modules/kelvo/kelvomoduleregistration.h"
 
-#include "modules/kelvo/cfldialog.h"
-#include "modules/kelvo/instructiondialog.h"
+#include "modules/kelvo/dialogs/cfldialog.h"
+#include "modules/kelvo/dialogs/instructiondialog.h"
+#include "modules/kelvo/dialogs/outputdatatypedialog.h"
+#include "modules/kelvo/dialogs/startrundialog.h"
+#include "modules/kelvo/dialogs/sweepsimulationdialog.h"
 #include "modules/kelvo/kelvomodule.h"
-#include "modules/kelvo/outputdatatypedialog.h"
-#include "modules/kelvo/startrundialog.h"
-#include "modules/kelvo/sweepsimulationdialog.h"
 #include "ui/runner/dialogfactories.h"
 
 namespace KelvoModuleRegistration

@@ -2,7 +2,7 @@
 
 #include "modules/kelvo/kelvomodule.h"
 
-#include "modules/kelvo/sweepsimulationdialog.h"
+#include "modules/kelvo/dialogs/sweepsimulationdialog.h"
 #include "ui/runner/dialogfactories.h"
 #include "ui/runner/dialogrunner.h"
 

@@ -3,11 +3,11 @@
 #include "core/debuglog.h"
 #include "core/documenthost.h"
 #include "core/simulation.h"
+#include "modules/kelvo/items/zone.h"
 #include "modules/kelvo/model/helplists.h"
 #include "modules/kelvo/model/inputlineformat.h"
 #include "modules/kelvo/model/itemtables.h"
 #include "modules/kelvo/model/solver.h"
-#include "modules/kelvo/zone.h"
 
 #include <QPair>
 #include <QTextStream>

@@ -13,7 +13,7 @@
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
 #include "grid/itemgridexport.h"
-#include "modules/kelvo/kelvoitem.h"
+#include "modules/kelvo/items/kelvoitem.h"
 #include "solution/variables/variablemanager.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "frame/simulationmanager.h"
 #include "grid/gridio/gridio.h"
 #include "grid/gridmanager.h"
-#include "modules/kelvo/kelvoitem.h"
+#include "modules/kelvo/items/kelvoitem.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/dumpprefix.h"
 #include "solution/solutionio/solutionheaders.h"

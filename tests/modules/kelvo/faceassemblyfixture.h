@@ -8,7 +8,7 @@
 #include "kelvofixture.h"
 
 #include "frame/selectablemanager.h"
-#include "modules/kelvo/zone.h"
+#include "modules/kelvo/items/zone.h"
 #include "selectables/surfaceselectable.h"
 
 #include <QString>

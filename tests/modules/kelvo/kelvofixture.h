@@ -13,7 +13,7 @@
 #include "frame/framedocumenthost.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
-#include "modules/kelvo/zone.h"
+#include "modules/kelvo/items/zone.h"
 #include "selectables/itemselectable.h"
 
 #include <QCoreApplication>

@@ -11,11 +11,11 @@
 #include "core/prompt.h"
 #include "frame/framedocumenthost.h"
 #include "frame/simulationmanager.h"
+#include "modules/kelvo/items/zone.h"
 #include "modules/kelvo/kelvomodule.h"
 #include "modules/kelvo/kelvomoduleregistration.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/kelvooffers.h"
-#include "modules/kelvo/zone.h"
 #include "selectables/itemselectable.h"
 
 #include <QCoreApplication>

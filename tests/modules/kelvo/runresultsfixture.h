@@ -7,7 +7,7 @@
 #include "../../solution/solutionfiletestutil.h"
 
 #include "grid/gridio/gridfilecaches.h"
-#include "modules/kelvo/kelvoitem.h"
+#include "modules/kelvo/items/kelvoitem.h"
 #include "modules/kelvo/runresults.h"
 #include "solution/solutionio/solutionfilecaches.h"
 #include "solution/solutionmanager.h"

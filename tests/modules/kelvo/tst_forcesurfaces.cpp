@@ -5,7 +5,7 @@
 #include "kelvofixture.h"
 
 #include "modules/kelvo/forcesurfaces.h"
-#include "modules/kelvo/kelvoitem.h"
+#include "modules/kelvo/items/kelvoitem.h"
 #include "selectables/packselectables.h"
 
 #include <QBuffer>

@@ -7,12 +7,12 @@
 
 #include "core/prompt.h"
 #include "frame/simulationmanager.h"
-#include "modules/kelvo/integrators.h"
+#include "modules/kelvo/items/integrators.h"
+#include "modules/kelvo/items/zone.h"
 #include "modules/kelvo/kelvomodule.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/kelvopreferences.h"
 #include "modules/kelvo/model/resourceloaders.h"
-#include "modules/kelvo/zone.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>

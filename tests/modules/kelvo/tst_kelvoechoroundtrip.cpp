@@ -13,14 +13,14 @@
 
 #include "../../grid/plot3dtestfile.h"
 
-#include "modules/kelvo/bodies.h"
-#include "modules/kelvo/forcing.h"
-#include "modules/kelvo/integrators.h"
+#include "modules/kelvo/items/bodies.h"
+#include "modules/kelvo/items/forcing.h"
+#include "modules/kelvo/items/integrators.h"
+#include "modules/kelvo/items/phantoms.h"
+#include "modules/kelvo/items/zone.h"
 #include "modules/kelvo/model/chimeratables.h"
 #include "modules/kelvo/model/resourceloaders.h"
 #include "modules/kelvo/model/solver.h"
-#include "modules/kelvo/phantoms.h"
-#include "modules/kelvo/zone.h"
 #include "modules/solverfiles/model/recordentries.h"
 
 #include <QDateTime>

@@ -10,10 +10,10 @@
 #include "frame/simulationmanager.h"
 #include "grid/gridmanager.h"
 #include "modules/kelvo/kelvomodule.h"
-#include "modules/kelvo/forcing.h"
-#include "modules/kelvo/integrators.h"
+#include "modules/kelvo/items/forcing.h"
+#include "modules/kelvo/items/integrators.h"
 #include "modules/kelvo/kelvosimulation.h"
-#include "modules/kelvo/zone.h"
+#include "modules/kelvo/items/zone.h"
 #include "ui/uiresources.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "core/services/process.h"
 #include "grid/gridmanager.h"
 #include "grid/igrid.h"
-#include "modules/kelvo/zone.h"
+#include "modules/kelvo/items/zone.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -6,12 +6,12 @@
 #include "kelvofixture.h"
 
 #include "core/services/preferences.h"
-#include "modules/kelvo/bodies.h"
-#include "modules/kelvo/forcing.h"
-#include "modules/kelvo/integrators.h"
-#include "modules/kelvo/kelvologitem.h"
-#include "modules/kelvo/phantoms.h"
-#include "modules/kelvo/zone.h"
+#include "modules/kelvo/items/bodies.h"
+#include "modules/kelvo/items/forcing.h"
+#include "modules/kelvo/items/integrators.h"
+#include "modules/kelvo/items/kelvologitem.h"
+#include "modules/kelvo/items/phantoms.h"
+#include "modules/kelvo/items/zone.h"
 #include "ui/uiresources.h"
 
 #include <QDataStream>

@@ -7,9 +7,9 @@
 
 #include "core/prompt.h"
 #include "frame/simulationmanager.h"
+#include "modules/kelvo/items/phantoms.h"
 #include "modules/kelvo/kelvomodule.h"
 #include "modules/kelvo/kelvosimulation.h"
-#include "modules/kelvo/phantoms.h"
 
 #include <QApplication>
 #include <QDataStream>

@@ -8,9 +8,9 @@
 
 #include "../../grid/plot3dtestfile.h"
 
-#include "modules/kelvo/bodies.h"
-#include "modules/kelvo/phantoms.h"
-#include "modules/kelvo/zone.h"
+#include "modules/kelvo/items/bodies.h"
+#include "modules/kelvo/items/phantoms.h"
+#include "modules/kelvo/items/zone.h"
 #include "ui/dialogs/dialogregistration.h"
 #include "ui/dialogs/issuesdialog.h"
 #include "ui/runner/dialogfactories.h"

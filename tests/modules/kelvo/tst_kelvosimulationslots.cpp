@@ -4,8 +4,8 @@
 
 #include "kelvofixture.h"
 
-#include "modules/kelvo/forcing.h"
-#include "modules/kelvo/kelvoitem.h"
+#include "modules/kelvo/items/forcing.h"
+#include "modules/kelvo/items/kelvoitem.h"
 
 #include <QtTest>
 

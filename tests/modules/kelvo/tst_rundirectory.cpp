@@ -7,8 +7,8 @@
 
 #include "core/services/preferences.h"
 #include "core/services/process.h"
+#include "modules/kelvo/items/zone.h"
 #include "modules/kelvo/model/kelvopreferences.h"
-#include "modules/kelvo/zone.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,9 +7,9 @@
 #include "model/solverfixture.h"
 #include "model/solverlinesfixture.h"
 
+#include "modules/kelvo/items/zone.h"
 #include "modules/kelvo/model/helplists.h"
 #include "modules/kelvo/solversection.h"
-#include "modules/kelvo/zone.h"
 
 #include <QtTest>
 

@@ -15,11 +15,11 @@
 #include "../../modules/kelvo/kelvofixture.h"
 
 #include "frame/itempanelpayload.h"
-#include "modules/kelvo/bodies.h"
-#include "modules/kelvo/forcing.h"
-#include "modules/kelvo/integrators.h"
-#include "modules/kelvo/phantoms.h"
-#include "modules/kelvo/zone.h"
+#include "modules/kelvo/items/bodies.h"
+#include "modules/kelvo/items/forcing.h"
+#include "modules/kelvo/items/integrators.h"
+#include "modules/kelvo/items/phantoms.h"
+#include "modules/kelvo/items/zone.h"
 #include "ui/runner/dialogrunner.h"
 
 #include <QAbstractAnimation>

@@ -4,8 +4,8 @@
 
 #include "kelvodocksfixture.h"
 
-#include "modules/kelvo/ellipsedatadock.h"
-#include "modules/kelvo/ellipsoiddatadock.h"
+#include "modules/kelvo/docks/ellipsedatadock.h"
+#include "modules/kelvo/docks/ellipsoiddatadock.h"
 #include "ui/widgets/tablewidget.h"
 
 #include <QCheckBox>

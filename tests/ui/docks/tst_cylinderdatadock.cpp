@@ -4,7 +4,7 @@
 
 #include "kelvodocksfixture.h"
 
-#include "modules/kelvo/cylinderdatadock.h"
+#include "modules/kelvo/docks/cylinderdatadock.h"
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>

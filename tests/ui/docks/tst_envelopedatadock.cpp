@@ -5,8 +5,8 @@
 
 #include "kelvodocksfixture.h"
 
-#include "modules/kelvo/envelopedatadock.h"
-#include "modules/kelvo/kelvoenvelopeselectable.h"
+#include "modules/kelvo/docks/envelopedatadock.h"
+#include "modules/kelvo/selectables/kelvoenvelopeselectable.h"
 #include "ui/dialogs/checklist.h"
 #include "ui/widgets/rangesliders.h"
 #include "ui/widgets/tablewidget.h"

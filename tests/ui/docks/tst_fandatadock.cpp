@@ -9,7 +9,7 @@
 #include "drawables/pointdrawable.h"
 #include "frame/drawablemanager.h"
 #include "frame/simulationmanager.h"
-#include "modules/kelvo/fandatadock.h"
+#include "modules/kelvo/docks/fandatadock.h"
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>

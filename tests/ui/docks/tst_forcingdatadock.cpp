@@ -7,8 +7,8 @@
 #include "kelvodocksfixture.h"
 
 #include "drawables/surfacedrawable.h"
-#include "modules/kelvo/forcingdatadock.h"
-#include "modules/kelvo/kelvoforcingselectable.h"
+#include "modules/kelvo/docks/forcingdatadock.h"
+#include "modules/kelvo/selectables/kelvoforcingselectable.h"
 #include "ui/widgets/rangesliders.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "drawables/pointdrawable.h"
 #include "frame/framedocumenthost.h"
 #include "frame/simulationmanager.h"
-#include "modules/kelvo/fandatadock.h"
+#include "modules/kelvo/docks/fandatadock.h"
 #include "selectables/itemselectable.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/oglpane.h"

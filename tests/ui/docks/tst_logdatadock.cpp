@@ -7,8 +7,8 @@
 #include "kelvodocksfixture.h"
 
 #include "frame/widgetmanager.h"
-#include "modules/kelvo/kelvologitem.h"
-#include "modules/kelvo/logdatadock.h"
+#include "modules/kelvo/items/kelvologitem.h"
+#include "modules/kelvo/docks/logdatadock.h"
 #include "modules/cgns/cgnsstructsimulation.h"
 #include "modules/dorva/dorvasimulation.h"
 #include "modules/fenro/fenrologitem.h"

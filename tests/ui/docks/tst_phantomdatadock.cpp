@@ -5,7 +5,7 @@
 
 #include "kelvodocksfixture.h"
 
-#include "modules/kelvo/cylinderdatadock.h"
+#include "modules/kelvo/docks/cylinderdatadock.h"
 #include "modules/plot3d/plot3dsimulation.h"
 #include "ui/widgets/tablewidget.h"
 

@@ -5,8 +5,8 @@
 
 #include "kelvodocksfixture.h"
 
-#include "modules/kelvo/forcing.h"
-#include "modules/kelvo/possibleforceoverlapdock.h"
+#include "modules/kelvo/docks/possibleforceoverlapdock.h"
+#include "modules/kelvo/items/forcing.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

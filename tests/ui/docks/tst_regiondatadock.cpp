@@ -4,7 +4,7 @@
 
 #include "kelvodocksfixture.h"
 
-#include "modules/kelvo/regiondatadock.h"
+#include "modules/kelvo/docks/regiondatadock.h"
 
 #include <QLineEdit>
 #include <QPushButton>
