@@ -908,8 +908,11 @@ QStringList CDataPack::GetSubPackNames(const QString &path) const
 
 QVector<qint64> CDataPack::GetSubPackIds(const QString &path) const
 {
+    // Read through a const list: iterating the returned copy would detach it.
+    const QStringList names = GetSubPackNames(path);
     QVector<qint64> ids;
-    for (const QString &name : GetSubPackNames(path)) {
+    ids.reserve(names.size());
+    for (const QString &name : names) {
         bool ok = false;
         const qint64 id = name.toLongLong(&ok, 10);
         if (ok)

@@ -98,7 +98,7 @@ void CCoordinateSurfaceSelectable::SlotSelectableChanged(ISelectable *selectable
 {
     if (!selectable || !m_intersector)
         return;
-    const int index = m_intersector->GetItems().indexOf(selectable->GetSelectableId());
+    const int index = m_intersector->IndexOfItem(selectable->GetSelectableId());
     if (index < 0)
         return;
     m_intersector->SetItemPending(index);

@@ -114,7 +114,7 @@ QVector<qint64> CPlaneIntersector::ExpandSubject(qint64 selectableId) const
 
 void CPlaneIntersector::AddItem(qint64 selectableId)
 {
-    if (!m_items.contains(selectableId))
+    if (!m_itemIndex.contains(selectableId))
         AppendItem(selectableId);
 }
 
@@ -123,6 +123,7 @@ bool CPlaneIntersector::AppendItem(qint64 selectableId)
     const ISelectable *selectable = Selectable(selectableId);
     if (!selectable)
         return false;
+    m_itemIndex.insert(selectableId, m_items.size());
     m_items.append(selectableId);
     m_itemIds.append(selectable->GetItemId());
     m_done.append(false);
@@ -152,6 +153,10 @@ void CPlaneIntersector::KeepItems(const QSet<qint64> &kept)
     KeepMarked(m_weights, keep);
     KeepMarked(m_triangles, keep);
     KeepMarked(m_polylines, keep);
+    m_itemIndex.clear();
+    m_itemIndex.reserve(m_items.size());
+    for (int i = 0; i < m_items.size(); ++i)
+        m_itemIndex.insert(m_items.at(i), i);
 }
 
 // Sets rather than list searches: a surface may cut thousands of zones.
@@ -169,14 +174,13 @@ void CPlaneIntersector::SetSubjects(const QVector<qint64> &subjects)
     }
     const QVector<qint64> before = m_items;
     KeepItems(wantedIds);
-    QSet<qint64> present(m_items.cbegin(), m_items.cend());
     for (qint64 id : qAsConst(wanted)) {
-        if (!present.contains(id) && AppendItem(id))
-            present.insert(id);
+        if (!m_itemIndex.contains(id))
+            AppendItem(id);
     }
     bool changed = before.size() != m_items.size();
     for (int i = 0; i < before.size() && !changed; ++i)
-        changed = !present.contains(before.at(i));
+        changed = !m_itemIndex.contains(before.at(i));
     m_subjects = subjects;
     if (changed) {
         if (ISelectable *owner = Owner())

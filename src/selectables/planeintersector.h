@@ -13,6 +13,7 @@
 #include "drawables/drawablesources.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QPair>
 #include <QSet>
 #include <QPointF>
@@ -59,6 +60,8 @@ public:
 
     // Items, their simulation item ids and their results, by item index.
     const QVector<qint64> &GetItems() const { return m_items; }
+    // The item index of a selectable, -1 when it is not cut.
+    int IndexOfItem(qint64 selectableId) const { return m_itemIndex.value(selectableId, -1); }
     const QVector<qint64> &GetItemIds() const { return m_itemIds; }
     const QVector<bool> &GetDoneFlags() const { return m_done; }
     // What the section drawable reads: the cut selectables and the normal.
@@ -122,6 +125,8 @@ private:
     double m_time;
     QVector<qint64> m_subjects;
     QVector<qint64> m_items;
+    // Item index by selectable id: every change heard asks for one.
+    QHash<qint64, int> m_itemIndex;
     QVector<qint64> m_itemIds;
     DVector3D m_normal{1.0, 0.0, 0.0};
     double m_offset = 0.0;

@@ -540,9 +540,14 @@ void TestPlaneIntersector::keptItemsKeepResults()
     QCOMPARE(intersector.GetDoneFlags(), (QVector<bool>{true, false}));
     QCOMPARE(intersector.GetPoints().at(0), latticePoints);
     QVERIFY(intersector.GetPoints().at(1).isEmpty());
+    // The lookup by selectable follows the items that moved, left and came.
+    QCOMPARE(intersector.IndexOfItem(m_lattice->GetSelectableId()), 0);
+    QCOMPARE(intersector.IndexOfItem(m_bare->GetSelectableId()), 1);
+    QCOMPARE(intersector.IndexOfItem(m_curved->GetSelectableId()), -1);
 
     intersector.RemoveSubject(m_bare->GetSelectableId());
     QCOMPARE(intersector.GetItems(), QVector<qint64>{m_lattice->GetSelectableId()});
+    QCOMPARE(intersector.IndexOfItem(m_bare->GetSelectableId()), -1);
     QCOMPARE(intersector.GetPoints().at(0), latticePoints);
 }
 

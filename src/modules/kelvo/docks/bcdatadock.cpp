@@ -274,16 +274,13 @@ template <typename T>
 T CBCDataDock::Fold(const std::function<T(const CZone &, qint64)> &read, T differs, T missing,
                     const T *skipped) const
 {
-    const CKelvoSimulation *simulation = Simulation();
-    if (!simulation || m_selection.isEmpty())
+    const QVector<const CZone *> zones = m_refreshZonesHeld ? m_refreshZones : SelectedZones();
+    if (zones.isEmpty())
         return missing;
     bool first = true;
     T common = missing;
-    for (const SBCReference &reference : m_selection) {
-        const CZone *zone = Zone(simulation, reference.zoneId);
-        if (!zone || zone->FindBCIndex(reference.bcId) < 0)
-            return missing;
-        const T value = read(*zone, reference.bcId);
+    for (int n = 0; n < zones.size(); ++n) {
+        const T value = read(*zones.at(n), m_selection.at(n).bcId);
         if (first || (skipped && common == *skipped)) {
             common = value;
             first = false;
@@ -292,6 +289,22 @@ T CBCDataDock::Fold(const std::function<T(const CZone &, qint64)> &read, T diffe
         }
     }
     return common;
+}
+
+QVector<const CZone *> CBCDataDock::SelectedZones() const
+{
+    const CKelvoSimulation *simulation = Simulation();
+    if (!simulation)
+        return {};
+    QVector<const CZone *> zones;
+    zones.reserve(m_selection.size());
+    for (const SBCReference &reference : m_selection) {
+        const CZone *zone = Zone(simulation, reference.zoneId);
+        if (!zone || zone->FindBCIndex(reference.bcId) < 0)
+            return {};
+        zones.append(zone);
+    }
+    return zones;
 }
 
 double CBCDataDock::GetCommonParameter(const QString &name) const
@@ -484,6 +497,8 @@ void CBCDataDock::RefreshAll()
     }
     SetFormEnabled(true, locked);
     m_refreshing = true;
+    m_refreshZones = SelectedZones();
+    m_refreshZonesHeld = true;
     const qint64 firstBC = m_selection.first().bcId;
 
     if (single) {
@@ -558,6 +573,8 @@ void CBCDataDock::RefreshAll()
 
     if (m_viewerId != -1)
         ShowLook();
+    m_refreshZonesHeld = false;
+    m_refreshZones.clear();
     m_refreshing = false;
     UpdateTitle();
     update();

@@ -184,6 +184,9 @@ private:
     template <typename T>
     T Fold(const std::function<T(const CZone &, qint64)> &read, T differs, T missing,
            const T *skipped = nullptr) const;
+    // The zone of each selected BC, in selection order; empty when the
+    // simulation, a zone or a BC is gone.
+    QVector<const CZone *> SelectedZones() const;
     // Runs write on every selected BC and on the same BC of each zone
     // linked with its zone, once each, inside one undo step.
     void WriteSelected(const std::function<void(CZone &, qint64)> &write);
@@ -212,5 +215,8 @@ private:
     qint64 m_logiZoneId = -1;
     QVector<SBCReference> m_selection;
     bool m_refreshing = false;
+    // Found once per refresh: every fold of a refresh reads the same BCs.
+    QVector<const CZone *> m_refreshZones;
+    bool m_refreshZonesHeld = false;
     QLabel *m_titleLabel = nullptr;
 };
