@@ -424,15 +424,19 @@ void TestItemPanel::updateSelectableRetextsAndRegroups()
 
 void TestItemPanel::descriptionsShowWhole_data()
 {
+    // The width the panel is shown at, then the width it is given.
+    QTest::addColumn<int>("shownWidth");
     QTest::addColumn<int>("panelWidth");
     // Whether name and description fit in the panel side by side.
     QTest::addColumn<bool>("fits");
-    QTest::newRow("wide panel") << 420 << true;
-    QTest::newRow("narrow panel") << 260 << false;
+    QTest::newRow("wide panel") << 420 << 420 << true;
+    QTest::newRow("wide panel, narrowed to") << 900 << 420 << true;
+    QTest::newRow("narrow panel") << 260 << 260 << false;
 }
 
 void TestItemPanel::descriptionsShowWhole()
 {
+    QFETCH(int, shownWidth);
     QFETCH(int, panelWidth);
     QFETCH(bool, fits);
     CPanelFixture f;
@@ -440,9 +444,10 @@ void TestItemPanel::descriptionsShowWhole()
     const QString description = QStringLiteral("No Slip (Wall Function), 12 faces of block 3");
     s->m_texts = QStringList{QStringLiteral("wall"), description};
     f.panel->UpdateSelectable(s);
-    f.panel->resize(panelWidth, 400);
+    f.panel->resize(shownWidth, 400);
     f.panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.panel.get(), 60000));
+    f.panel->resize(panelWidth, 400);
     CTreeWidget *tree = f.CategoryTree();
     tree->expandAll();
     const QTreeWidgetItem *row = FindRow(tree, QStringLiteral("wall"));
@@ -454,12 +459,15 @@ void TestItemPanel::descriptionsShowWhole()
     const int needed = tree->fontMetrics().horizontalAdvance(description);
     QTRY_VERIFY2(tree->columnWidth(1) >= needed,
                  qPrintable(QStringLiteral("%1 px for %2 px").arg(tree->columnWidth(1)).arg(needed)));
-    const int right = tree->header()->sectionPosition(1) + tree->columnWidth(1);
+    const auto right = [tree] { return tree->header()->sectionPosition(1) + tree->columnWidth(1); };
     const int viewport = tree->viewport()->width();
-    if (fits)
-        QVERIFY2(right <= viewport, qPrintable(QStringLiteral("ends at %1 of %2 px").arg(right).arg(viewport)));
-    else
-        QTRY_VERIFY(tree->horizontalScrollBar()->maximum() >= right - viewport);
+    if (fits) {
+        QTRY_VERIFY2(right() <= viewport, qPrintable(QStringLiteral("ends at %1 of %2 px").arg(right()).arg(viewport)));
+        // Nothing past the panel's edge: no scroll bar for a stale width.
+        QTRY_COMPARE(tree->header()->length(), viewport);
+        QTRY_COMPARE(tree->horizontalScrollBar()->maximum(), 0);
+    } else
+        QTRY_VERIFY(tree->horizontalScrollBar()->maximum() >= right() - viewport);
     // However narrow the panel, the whole text shows on hover.
     QCOMPARE(row->toolTip(1), description);
 }

@@ -10,9 +10,12 @@
 #include "ui/uiresources.h"
 #include "ui/widgets/tabwidget.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -48,6 +51,7 @@ private slots:
     void cleanupTestCase();
     void itemPanelRowShowsWhole_data();
     void itemPanelRowShowsWhole();
+    void emptyItemTreeScrollsNotSideways();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -123,6 +127,25 @@ void TestMainWindowLabels::itemPanelRowShowsWhole()
     }
 
     simulations->RemoveViewer(viewer);
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestMainWindowLabels::emptyItemTreeScrollsNotSideways()
+{
+    SMainWindowServices services = RecordingServices();
+    services.makeItemPanel = CreateItemPanelFactory();
+    WindowSettings().clear();
+    auto window = std::make_unique<CMainWindow>(nullptr, std::move(services));
+    window->resize(1000, 800);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), 60000));
+    const auto *tree = window->findChild<QTreeWidget *>(QStringLiteral("m_pCategoryTreeList"));
+    QVERIFY(tree && tree->isVisible());
+    // With no simulation the columns end at the tree's edge: no scroll bar
+    // for a width the panel had before it was laid out.
+    QTRY_COMPARE(tree->header()->length(), tree->viewport()->width());
+    QTRY_COMPARE(tree->horizontalScrollBar()->maximum(), 0);
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

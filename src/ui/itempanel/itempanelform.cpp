@@ -104,6 +104,10 @@ private:
         header->resizeSection(0, name);
         if (!fits)
             header->resizeSection(1, description);
+        else if (m_tree->isVisible() && header->length() > available)
+            // The stretch kept the width of a viewport resize that came
+            // before the tree was laid out: take it back to the edge.
+            header->resizeSection(1, available - name);
     }
 
     CTreeWidget *m_tree;
