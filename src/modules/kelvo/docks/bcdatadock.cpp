@@ -274,7 +274,7 @@ template <typename T>
 T CBCDataDock::Fold(const std::function<T(const CZone &, qint64)> &read, T differs, T missing,
                     const T *skipped) const
 {
-    const QVector<const CZone *> zones = m_refreshZonesHeld ? m_refreshZones : SelectedZones();
+    const QVector<const CZone *> zones = m_refreshZones.isEmpty() ? SelectedZones() : m_refreshZones;
     if (zones.isEmpty())
         return missing;
     bool first = true;
@@ -498,7 +498,6 @@ void CBCDataDock::RefreshAll()
     SetFormEnabled(true, locked);
     m_refreshing = true;
     m_refreshZones = SelectedZones();
-    m_refreshZonesHeld = true;
     const qint64 firstBC = m_selection.first().bcId;
 
     if (single) {
@@ -573,7 +572,6 @@ void CBCDataDock::RefreshAll()
 
     if (m_viewerId != -1)
         ShowLook();
-    m_refreshZonesHeld = false;
     m_refreshZones.clear();
     m_refreshing = false;
     UpdateTitle();

@@ -215,8 +215,8 @@ private:
     qint64 m_logiZoneId = -1;
     QVector<SBCReference> m_selection;
     bool m_refreshing = false;
-    // Found once per refresh: every fold of a refresh reads the same BCs.
+    // Found once per refresh (every fold of a refresh reads the same BCs);
+    // empty outside one.
     QVector<const CZone *> m_refreshZones;
-    bool m_refreshZonesHeld = false;
     QLabel *m_titleLabel = nullptr;
 };
