@@ -45,6 +45,8 @@ private slots:
     void twoDocksKeepViewAndControls_data();
     void twoDocksKeepViewAndControls();
     void docksTakeWidthBackWhenTheWindowGrows();
+    void formsFitBesideAnotherDock_data();
+    void formsFitBesideAnotherDock();
 
 private:
     std::unique_ptr<CMainWindow> MakeWindow(const QSize &size);
@@ -235,6 +237,54 @@ void TestMainWindowDockWidths::docksTakeWidthBackWhenTheWindowGrows()
             QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("; "))));
         }
     }
+}
+
+void TestMainWindowDockWidths::formsFitBesideAnotherDock_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<int>("beside");
+    const struct
+    {
+        const char *name;
+        CMainWindow::MainDock_e which;
+    } docks[] = {
+        {"translate", CMainWindow::Dock_Translate},
+        {"rotate", CMainWindow::Dock_Rotate},
+        {"scale", CMainWindow::Dock_Scale},
+        {"mirror", CMainWindow::Dock_Mirror},
+        {"surface", CMainWindow::Dock_Surface},
+        {"coordinate surface", CMainWindow::Dock_CoordinateSurface},
+        {"streamline", CMainWindow::Dock_Streamline},
+        {"extreme point", CMainWindow::Dock_Extreme},
+        {"ISO surface", CMainWindow::Dock_ISOSurface},
+        {"analysis item", CMainWindow::Dock_AnalyzeItemProperty},
+    };
+    for (const auto &dock : docks)
+        QTest::addRow("%s beside time", dock.name) << int(dock.which) << int(CMainWindow::Dock_Time);
+    QTest::newRow("time beside surface") << int(CMainWindow::Dock_Time) << int(CMainWindow::Dock_Surface);
+}
+
+void TestMainWindowDockWidths::formsFitBesideAnotherDock()
+{
+    QFETCH(int, which);
+    QFETCH(int, beside);
+    const std::unique_ptr<CMainWindow> window = MakeWindow(QSize(1000, 800));
+    for (const int shown : {beside, which}) {
+        window->GetMainDock(CMainWindow::MainDock_e(shown))->show();
+        DockWidthsSettle(*window);
+    }
+    const CDockWidget *dock = window->GetMainDock(CMainWindow::MainDock_e(which));
+    QVERIFY(dock->isVisible());
+    const int view = ViewWidth(*window);
+    QVERIFY2(view >= 0.5 * window->width(), qPrintable(QStringLiteral("view %1 px").arg(view)));
+    // The whole form fits the column: no sideways scrolling, every button
+    // and field in sight.
+    QVERIFY2(!DockReach::FormScrollsSideways(*dock),
+             qPrintable(QStringLiteral("%1 px wide, its form needs %2 px")
+                            .arg(dock->width())
+                            .arg(std::max(dock->Form()->minimumWidth(), dock->Form()->minimumSizeHint().width()))));
+    const QStringList out = DockReach::ControlsOutOfReach(*dock);
+    QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestMainWindowDockWidths)
