@@ -225,6 +225,9 @@ void TestMainWindowDockWidths::docksTakeWidthBackWhenTheWindowGrows()
     DockWidthsSettle(*window);
     DockWidthsSettle(*window);
     QVERIFY2(surface->width() <= opened, qPrintable(QStringLiteral("%1 px, opened %2 px").arg(surface->width()).arg(opened)));
+    // As when the docks open at this size, the view keeps its half.
+    QVERIFY2(ViewWidth(*window) >= 0.5 * window->width(),
+             qPrintable(QStringLiteral("view %1 px of %2 px").arg(ViewWidth(*window)).arg(window->width())));
     window->resize(1000, 800);
     DockWidthsSettle(*window);
     DockWidthsSettle(*window);

@@ -125,6 +125,13 @@ public:
         m_scroll->setHorizontalScrollBarPolicy(width < needed ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         if (m_scroll->minimumWidth() != width)
             m_scroll->setMinimumWidth(width);
+        // Showing a dock leaves its layout's minimum of that moment as the
+        // dock's own, which would hold the dock at the width of a larger
+        // window after the window shrinks: the scroll area's minimum is the
+        // one that counts.
+        auto *dock = qobject_cast<QDockWidget *>(m_scroll->parentWidget());
+        if (dock && dock->widget() == m_scroll && dock->minimumWidth() > 0)
+            dock->setMinimumWidth(0);
     }
 
 private:
