@@ -128,9 +128,9 @@ public:
         // Showing a dock leaves its layout's minimum of that moment as the
         // dock's own, which would hold the dock at the width of a larger
         // window after the window shrinks: the scroll area's minimum is the
-        // one that counts.
+        // one that counts. A floating dock keeps Qt's minimum for windows.
         auto *dock = qobject_cast<QDockWidget *>(m_scroll->parentWidget());
-        if (dock && dock->widget() == m_scroll && dock->minimumWidth() > 0)
+        if (docked && dock && dock->widget() == m_scroll && dock->minimumWidth() > 0)
             dock->setMinimumWidth(0);
     }
 
