@@ -1,7 +1,8 @@
 // The solver modules' docks in the program's window open wide enough for
 // what they show: at the window sizes users have, a dock full of values
-// (a pressure of 101325 in every field) cuts none of them and keeps
-// every button, the pick buttons among them, within its visible width.
+// (a pressure of 101325 in every field, a long name in a name field) cuts
+// none of them and keeps every button, the pick buttons among them, within
+// its visible width.
 
 #include "../ui/dockreach.h"
 #include "../ui/tst_mainwindowdoubles.h"
@@ -124,10 +125,13 @@ void TestModuleDockWidths::docksOpenWideEnough()
     QVERIFY2(dock, qPrintable(dockClass));
     dock->hide();
     ModuleDockWidthsSettle(*m_window);
-    // The values a user's case fills the fields with.
+    // The values a user's case fills the fields with: a pressure, and a
+    // name as long as users give them.
     for (QLineEdit *edit : dock->Form()->findChildren<QLineEdit *>()) {
-        if (!qobject_cast<QComboBox *>(edit->parentWidget()) && !qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
-            edit->setText(QStringLiteral("101325"));
+        if (qobject_cast<QComboBox *>(edit->parentWidget()) || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+            continue;
+        edit->setText(edit->objectName().endsWith(QLatin1String("NameE")) ? QStringLiteral("Upper duct inlet 2")
+                                                                         : QStringLiteral("101325"));
     }
     dock->show();
     ModuleDockWidthsSettle(*m_window);
