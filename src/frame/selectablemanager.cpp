@@ -79,6 +79,15 @@ void CSelectableManager::InsertByRank(SelectableList &list, ISelectable *s, cons
 
 bool CSelectableManager::RemoveByRank(SelectableList &list, ISelectable *s, const SViewerEntry &viewer)
 {
+    // A closing simulation goes in the order of registration: no search.
+    if (!list.isEmpty() && list.first() == s) {
+        list.removeFirst();
+        return true;
+    }
+    if (!list.isEmpty() && list.last() == s) {
+        list.removeLast();
+        return true;
+    }
     const quint64 rank = viewer.filed.value(s).rank;
     const auto at = std::lower_bound(list.begin(), list.end(), rank, [&viewer](ISelectable *listed, quint64 value) {
         return viewer.filed.value(listed).rank < value;
@@ -95,8 +104,10 @@ void CSelectableManager::RemoveFromKey(QHash<qint64, SelectableList> &lists, qin
     if (list == lists.end())
         return;
     list->removeOne(s);
+    // remove(), not erase(): erase() walks to the next entry, over every
+    // bucket emptied before, which made removing thousands quadratic.
     if (list->isEmpty())
-        lists.erase(list);
+        lists.remove(key);
 }
 
 void CSelectableManager::DeleteSelectable(ISelectable *s, bool destroy)
