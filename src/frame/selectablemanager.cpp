@@ -141,13 +141,46 @@ void CSelectableManager::DeleteSelectable(ISelectable *s, bool destroy)
         // drawables are gone.
         s->SetSelected(false);
         s->SetFlag(false);
-        if (auto *object = dynamic_cast<QObject *>(s)) {
-            const qint64 viewerId = s->GetViewerId();
-            connect(object, &QObject::destroyed, this,
-                    [viewerId]() { CWidgetManager::Instance()->UpdateViewer(viewerId, false, false); });
-        }
         s->DeleteLater();
+        if (auto *object = dynamic_cast<QObject *>(s))
+            UpdateViewerOnceGone(s->GetViewerId(), object);
     }
+}
+
+void CSelectableManager::UpdateViewerOnceGone(qint64 viewerId, QObject *deleted)
+{
+    if (!m_viewersToUpdate.contains(viewerId))
+        m_viewersToUpdate.append(viewerId);
+    if (m_goneMarker) {
+        m_lastDeleted = deleted;
+        return;
+    }
+    m_lastDeleted = nullptr;
+    m_goneMarker = new QObject;
+    connect(m_goneMarker, &QObject::destroyed, this, &CSelectableManager::GoneMarkerReached);
+    m_goneMarker->deleteLater();
+}
+
+void CSelectableManager::GoneMarkerReached()
+{
+    m_goneMarker = nullptr;
+    QObject *last = m_lastDeleted.data();
+    m_lastDeleted = nullptr;
+    if (last)
+        connect(last, &QObject::destroyed, this, &CSelectableManager::UpdateViewersOfDeleted);
+    else
+        UpdateViewersOfDeleted();
+}
+
+void CSelectableManager::UpdateViewersOfDeleted()
+{
+    // A batch begun meanwhile redraws these viewers too once it is gone.
+    if (m_goneMarker)
+        return;
+    const QVector<qint64> viewers = m_viewersToUpdate;
+    m_viewersToUpdate.clear();
+    for (const qint64 viewerId : viewers)
+        CWidgetManager::Instance()->UpdateViewer(viewerId, false, false);
 }
 
 void CSelectableManager::ItemIdChanged(ISelectable *s)
