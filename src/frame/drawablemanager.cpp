@@ -25,11 +25,13 @@ void CDrawableManager::COrderedDrawables::Append(IDrawable *d)
 
 bool CDrawableManager::COrderedDrawables::Remove(IDrawable *d)
 {
-    const auto it = m_at.find(d);
-    if (it == m_at.end())
+    const int at = m_at.value(d, -1);
+    if (at < 0)
         return false;
-    m_items[it.value()] = nullptr;
-    m_at.erase(it);
+    m_items[at] = nullptr;
+    // remove(), not erase(): erase() walks to the next entry, over every
+    // bucket emptied before, which made removing thousands quadratic.
+    m_at.remove(d);
     ++m_holes;
     return true;
 }
@@ -91,10 +93,11 @@ void CDrawableManager::ForgetRegistration(IDrawable *d)
         return;
     if (--it.value().count > 0)
         return;
-    const auto found = m_byId.find(it.value().id);
-    if (found != m_byId.end() && found.value() == d)
-        m_byId.erase(found);
-    m_registrations.erase(it);
+    const qint64 id = it.value().id;
+    // remove() rather than erase(), as in COrderedDrawables::Remove.
+    m_registrations.remove(d);
+    if (m_byId.value(id, nullptr) == d)
+        m_byId.remove(id);
 }
 
 void CDrawableManager::RemoveDrawable(IDrawable *d)

@@ -79,6 +79,15 @@ void CSelectableManager::InsertByRank(SelectableList &list, ISelectable *s, cons
 
 bool CSelectableManager::RemoveByRank(SelectableList &list, ISelectable *s, const SViewerEntry &viewer)
 {
+    // A closing simulation goes in the order of registration: no search.
+    if (!list.isEmpty() && list.first() == s) {
+        list.removeFirst();
+        return true;
+    }
+    if (!list.isEmpty() && list.last() == s) {
+        list.removeLast();
+        return true;
+    }
     const quint64 rank = viewer.filed.value(s).rank;
     const auto at = std::lower_bound(list.begin(), list.end(), rank, [&viewer](ISelectable *listed, quint64 value) {
         return viewer.filed.value(listed).rank < value;
@@ -95,8 +104,10 @@ void CSelectableManager::RemoveFromKey(QHash<qint64, SelectableList> &lists, qin
     if (list == lists.end())
         return;
     list->removeOne(s);
+    // remove(), not erase(): erase() walks to the next entry, over every
+    // bucket emptied before, which made removing thousands quadratic.
     if (list->isEmpty())
-        lists.erase(list);
+        lists.remove(key);
 }
 
 void CSelectableManager::DeleteSelectable(ISelectable *s, bool destroy)
@@ -130,13 +141,46 @@ void CSelectableManager::DeleteSelectable(ISelectable *s, bool destroy)
         // drawables are gone.
         s->SetSelected(false);
         s->SetFlag(false);
-        if (auto *object = dynamic_cast<QObject *>(s)) {
-            const qint64 viewerId = s->GetViewerId();
-            connect(object, &QObject::destroyed, this,
-                    [viewerId]() { CWidgetManager::Instance()->UpdateViewer(viewerId, false, false); });
-        }
         s->DeleteLater();
+        if (auto *object = dynamic_cast<QObject *>(s))
+            UpdateViewerOnceGone(s->GetViewerId(), object);
     }
+}
+
+void CSelectableManager::UpdateViewerOnceGone(qint64 viewerId, QObject *deleted)
+{
+    if (!m_viewersToUpdate.contains(viewerId))
+        m_viewersToUpdate.append(viewerId);
+    if (m_goneMarker) {
+        m_lastDeleted = deleted;
+        return;
+    }
+    m_lastDeleted = nullptr;
+    m_goneMarker = new QObject;
+    connect(m_goneMarker, &QObject::destroyed, this, &CSelectableManager::GoneMarkerReached);
+    m_goneMarker->deleteLater();
+}
+
+void CSelectableManager::GoneMarkerReached()
+{
+    m_goneMarker = nullptr;
+    QObject *last = m_lastDeleted.data();
+    m_lastDeleted = nullptr;
+    if (last)
+        connect(last, &QObject::destroyed, this, &CSelectableManager::UpdateViewersOfDeleted);
+    else
+        UpdateViewersOfDeleted();
+}
+
+void CSelectableManager::UpdateViewersOfDeleted()
+{
+    // A batch begun meanwhile redraws these viewers too once it is gone.
+    if (m_goneMarker)
+        return;
+    const QVector<qint64> viewers = m_viewersToUpdate;
+    m_viewersToUpdate.clear();
+    for (const qint64 viewerId : viewers)
+        CWidgetManager::Instance()->UpdateViewer(viewerId, false, false);
 }
 
 void CSelectableManager::ItemIdChanged(ISelectable *s)

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QVector>
 
 using SelectableList = QList<ISelectable *>;
@@ -122,9 +123,21 @@ private:
     static bool RemoveByRank(SelectableList &list, ISelectable *s, const SViewerEntry &viewer);
     static void RemoveFromKey(QHash<qint64, SelectableList> &lists, qint64 key, ISelectable *s);
     void RefreshSelection(qint64 viewerId, qint64 simulationId);
+    // Draws the viewer again once the selectables deleted until then are
+    // gone: one redraw per viewer for a batch, not a connection and a
+    // redraw per selectable.
+    void UpdateViewerOnceGone(qint64 viewerId, QObject *deleted);
+    void GoneMarkerReached();
+    void UpdateViewersOfDeleted();
 
     ISelectable *m_picked = nullptr;
     quint64 m_nextRank = 0;
     const SelectableList m_empty;
     QVector<SViewerEntry> m_viewers;
+    // Deferred deletions run in the order they were asked for: the marker,
+    // deleted after the first selectable of a batch, is reached before the
+    // ones deleted after it, of which the last is awaited.
+    QVector<qint64> m_viewersToUpdate;
+    QObject *m_goneMarker = nullptr;
+    QPointer<QObject> m_lastDeleted;
 };

@@ -95,6 +95,8 @@ private slots:
     void deletingLastOfPairKeepsViewer();
     void deleteUnregisteredStillSignalsAndDestroys();
     void deletedSelectableLeavesTheSelection();
+    void deletionsRedrawEachViewerOnceAllAreGone_data();
+    void deletionsRedrawEachViewerOnceAllAreGone();
     void unknownKeysAreEmpty();
     void selection();
     void collectThroughShownDrawables();
@@ -270,6 +272,40 @@ void TestSelectableManager::deletedSelectableLeavesTheSelection()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(watch.isNull());
     QCOMPARE(window.updates, QStringList{QStringLiteral("3 0 0")});
+}
+
+// Selectables deleted together (a simulation leaving its viewers): each
+// viewer is drawn again once, after the last of them is gone.
+void TestSelectableManager::deletionsRedrawEachViewerOnceAllAreGone_data()
+{
+    QTest::addColumn<QVector<qint64>>("viewers");
+    QTest::addColumn<QStringList>("updates");
+    QTest::newRow("one viewer") << QVector<qint64>{3, 3, 3} << QStringList{QStringLiteral("3 0 0")};
+    QTest::newRow("two viewers") << QVector<qint64>{3, 4, 3, 3, 4}
+                                 << QStringList{QStringLiteral("3 0 0"), QStringLiteral("4 0 0")};
+}
+
+void TestSelectableManager::deletionsRedrawEachViewerOnceAllAreGone()
+{
+    QFETCH(QVector<qint64>, viewers);
+    QFETCH(QStringList, updates);
+    CUpdateLogWindow window;
+    CWidgetManager::Instance()->RegisterWidget(&window, CWidgetManager::Widget_MainWindow);
+    QList<QPointer<CFakeSelectable>> deleted;
+    for (const qint64 viewerId : viewers)
+        deleted.append(new CFakeSelectable(viewerId, 10, 1));
+    bool drawnBeforeLastGone = false;
+    connect(deleted.last(), &QObject::destroyed, this,
+            [&window, &drawnBeforeLastGone]() { drawnBeforeLastGone = !window.updates.isEmpty(); });
+
+    for (CFakeSelectable *s : qAsConst(deleted))
+        Registry()->DeleteSelectable(s, true);
+    QVERIFY(window.updates.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<CFakeSelectable> &s : qAsConst(deleted))
+        QVERIFY(s.isNull());
+    QVERIFY(!drawnBeforeLastGone);
+    QCOMPARE(window.updates, updates);
 }
 
 void TestSelectableManager::unknownKeysAreEmpty()
