@@ -5,6 +5,7 @@
 // the input written as a display file and loaded, then the starting display
 // read back.
 
+#include "fullstacks.h"
 #include "core/prompt.h"
 
 #include <QCoreApplication>

@@ -5,6 +5,7 @@
 // loads to the same state. The JSON reader always answers true and holds
 // counts and colormap indices to what the drawing can take.
 
+#include "fullstacks.h"
 #include "fuzz_core_checks.h"
 #include "fuzzdrawable.h"
 #include "core/colormaps/colormapnames.h"

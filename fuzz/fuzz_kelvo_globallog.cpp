@@ -47,12 +47,20 @@ SKelvoFileFuzzWorld &World()
     return *world;
 }
 
-// Reaches the doubles of a copy of a record.
-class CFuzzDoubles : public CDataPack
+// Reaches the doubles and sub-records of a record in place: a copy of each
+// level made the check cost more than the reading it checks.
+class CFuzzRecord : public CDataPack
 {
 public:
-    explicit CFuzzDoubles(const CDataPack &record) { CDataPack::CopyFrom(record); }
-    using CDataPack::Values;
+    static const TKeyedValues<double> &Doubles(const CDataPack &record)
+    {
+        using Getter = const TKeyedValues<double> &(CDataPack::*)() const;
+        return (record.*static_cast<Getter>(&CFuzzRecord::Values<double>))();
+    }
+    static const QVector<CDataPack> &SubRecords(const CDataPack &record)
+    {
+        return (record.*&CFuzzRecord::SubPacks)();
+    }
 };
 
 CZone *NewZone(CKelvoSimulation &simulation, const IVector3D &dims)
@@ -96,10 +104,9 @@ void CheckForcing(const CKelvoSimulation &simulation, const CForcing &forcing)
 // Every double the record holds, in every sub-record.
 void CheckFiniteDoubles(const CDataPack &record)
 {
-    for (const QString &name : record.GetSubPackNames(QString()))
-        CheckFiniteDoubles(record.GetSubPack(name));
-    const CFuzzDoubles copy(record);
-    for (const double value : copy.Values<double>().values) {
+    for (const CDataPack &sub : CFuzzRecord::SubRecords(record))
+        CheckFiniteDoubles(sub);
+    for (const double value : CFuzzRecord::Doubles(record).values) {
         if (!std::isfinite(value))
             std::abort();
     }

@@ -4,6 +4,7 @@
 // shows, and each selectable's own record reads back.
 
 #include "fuzz_core_checks.h"
+#include "fullstacks.h"
 #include "fuzzworld.h"
 #include "../tests/core/plaindoubles.h"
 #include "core/item.h"

@@ -3,6 +3,7 @@
 // Bytes that are refused must leave every boundary condition shown; accepted
 // ones are undone by showing them all again and reading the starting state.
 
+#include "fullstacks.h"
 #include "fuzzworld.h"
 
 #include "frame/framedocumenthost.h"

@@ -2,6 +2,8 @@
 // (built from the input, so that NaN, infinities and wrong types reach the
 // reader), each applied to cameras of several shapes and mapped to pixels.
 
+#include "fullstacks.h"
+
 #include "view/viewcamera.h"
 #include "view/viewstate.h"
 

@@ -4,6 +4,7 @@
 // keyed by file name never answers for an earlier input; the reader caches
 // are emptied after each run so they do not grow over millions of runs.
 
+#include "grid/gridio/cgnsmetadata.h"
 #include "grid/gridio/gridfilecaches.h"
 #include "grid/gridio/unscgnscountcache.h"
 
@@ -12,6 +13,8 @@
 #include <QList>
 #include <QTemporaryDir>
 #include <QtGlobal>
+
+#include <hdf5.h>
 
 #include <cstdint>
 
@@ -55,6 +58,12 @@ public:
     {
         SetZoneCountCache(nullptr);
         CGridFileCaches::Instance()->ClearCaches();
+        ClearCgnsMetadataCache();
+        // HDF5's error records and free lists go too, so a run that frees
+        // what it took ends with as many frees as allocations and libFuzzer
+        // does not run it again to look for leaks.
+        H5Eclear2(H5E_DEFAULT);
+        H5garbage_collect();
     }
     CRunDirectory(const CRunDirectory &) = delete;
     CRunDirectory &operator=(const CRunDirectory &) = delete;

@@ -4,6 +4,7 @@
 // written to, living as long as the run, and the check that a refused file
 // leaves no simulation behind.
 
+#include "fullstacks.h"
 #include "fuzzworld.h"
 
 #include "core/prompt.h"

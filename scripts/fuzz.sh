@@ -26,10 +26,11 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 
 # HDF5 asks for absurd sizes on some damaged headers and copes with a null
 # answer; libFuzzer's malloc limit still reports our own large allocations.
-# Full stacks on allocation let leak suppressions see through the system
-# libraries, which have no frame pointers. These options are the fuzzers' own,
-# not whatever a calling script exported for its tests; FUZZ_ASAN_OPTIONS adds.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:fast_unwind_on_malloc=0${FUZZ_ASAN_OPTIONS:+:$FUZZ_ASAN_OPTIONS}"
+# Allocation stacks are unwound fast: fully unwound ones cost several times
+# the input itself; the targets whose leak suppressions must see through Qt
+# ask for them (fuzz/fullstacks.h). These options are the fuzzers' own, not
+# whatever a calling script exported for its tests; FUZZ_ASAN_OPTIONS adds.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1${FUZZ_ASAN_OPTIONS:+:$FUZZ_ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$VORNA_ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 

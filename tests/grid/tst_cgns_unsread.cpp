@@ -18,6 +18,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -246,6 +247,16 @@ void TestCgnsUnsRead::partitionsOfLayout()
     QCOMPARE(grid.GetBoundaryNames(), (QStringList{"Outlet", "inlet", "wall"}));
     QCOMPARE(grid.GetBoundaryFaces()[0], CgnsUnsReadFaces({{97, 98, 99}, {217, 218, 219}, {297, 298, 299}}));
     QCOMPARE(grid.GetBoundaryFaces()[2].size(), 6);
+
+    // Counted, then read: each partition is opened once for both passes.
+    CStampedFileCache uncounted;
+    SetZoneCountCache(&uncounted);
+    const auto restore = qScopeGuard([] { SetZoneCountCache(nullptr); });
+    CUnstructuredGridArrays again(layoutPath, 0);
+    const qint64 opens = Cgns::OpenCount();
+    QCOMPARE(io.ReadCgnsGrid(again), int(CGridIO::Loaded));
+    QCOMPARE(Cgns::OpenCount() - opens, qint64(3));
+    QCOMPARE(again.GetCellCount(), grid.GetCellCount());
 
     // The coordinate-only reader gives the same offsets.
     CUnstructuredGridArrays points(layoutPath);
@@ -656,9 +667,10 @@ void TestCgnsUnsRead::nodeScalars()
     const bool ok = io.ReadNodeScalar(parts, field, values, &count);
     QCOMPARE(count, qint64(16));
     QCOMPARE(ok, !bad && field != QLatin1String("Nothing"));
-    // Each open reads the file's whole node tree: one pass counts, one reads.
+    // Each open reads the file's whole node tree: the passes that count and
+    // read share one open of each partition.
     if (ok)
-        QCOMPARE(Cgns::OpenCount() - opensBefore, qint64(2 * parts.size()));
+        QCOMPARE(Cgns::OpenCount() - opensBefore, qint64(parts.size()));
     QCOMPARE(values.size(), size_t(16));
     qint64 at = 0;
     for (int p = 0; p < 3 && ok; ++p) {
@@ -684,7 +696,9 @@ void TestCgnsUnsRead::nodeScalars()
         QCOMPARE(io.GetScalarNames(parts[0]), (QStringList{"Pressure", "Density"}));
         QCOMPARE(Cgns::OpenCount() - opens, qint64(2));
         CUnstructuredGridArrays grid(parts[0]);
+        const qint64 withGrid = Cgns::OpenCount();
         QVERIFY(io.ReadNodeScalarWithGrid(parts, QStringLiteral("Pressure"), values, &count, grid));
+        QCOMPARE(Cgns::OpenCount() - withGrid, qint64(parts.size()));
         QCOMPARE(grid.GetPointCount(), qint64(16));
         QCOMPARE(grid.GetDoubleCoordinates(0)[12], Coord(3, 0, 0));
         QCOMPARE(values[12], FieldValue(3, 0));

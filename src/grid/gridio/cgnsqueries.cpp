@@ -285,67 +285,65 @@ QStringList CGridIO::ReadNodeScalarNames(const QString &fileName)
     return names;
 }
 
-int CGridIO::ReadCgnsCoordinateCount(const QString &fileName, int *count, int base, int zone)
+namespace {
+
+using UnsCgns::CPartitionFiles;
+
+int CoordinateCount(CPartitionFiles &files, int *count, int base, int zone)
 {
-    QMutexLocker lock(&GetCgnsMutex());
-    CPartitionFile cgns(fileName);
-    if (!cgns.IsOpen())
-        return LoadFailed;
+    int fileIndex = -1;
+    if (files.Count() < 1 || !files.Open(0, &fileIndex))
+        return CGridIO::LoadFailed;
     int ncoords = 0;
-    if (Cgns::NCoords(cgns.Index(), base, zone, &ncoords) != Cgns::CG_OK || ncoords < 3)
-        return Unsupported;
-    if (!cgns.Close())
-        return LoadFailed;
+    if (Cgns::NCoords(fileIndex, base, zone, &ncoords) != Cgns::CG_OK || ncoords < 3)
+        return CGridIO::Unsupported;
     *count = ncoords;
-    return Loaded;
+    return CGridIO::Loaded;
 }
 
-int CGridIO::SumCgnsPartitionCounts(qint64 *vertices, qint64 *cells, const QStringList &partitions, int base,
-                                    int zone, int *firstCoordinates)
+int SumPartitionCounts(CPartitionFiles &files, qint64 *vertices, qint64 *cells, int base, int zone,
+                       int *firstCoordinates)
 {
-    QMutexLocker lock(&GetCgnsMutex());
     *vertices = 0;
     *cells = 0;
-    for (const QString &file : partitions) {
-        CPartitionFile cgns(file);
-        if (!cgns.IsOpen())
-            return LoadFailed;
+    for (int f = 0; f < files.Count(); ++f) {
+        const QString &file = files.Name(f);
+        int fileIndex = -1;
+        if (!files.Open(f, &fileIndex))
+            return CGridIO::LoadFailed;
         UnsCgns::SZoneCounts counts;
         QString error;
-        if (!UnsCgns::ReadCgnsZoneCounts(cgns.Index(), base, zone, &counts, &error)) {
+        if (!UnsCgns::ReadCgnsZoneCounts(fileIndex, base, zone, &counts, &error)) {
             Log(QStringLiteral("%1: %2").arg(file, error), 0);
-            return LoadFailed;
+            return CGridIO::LoadFailed;
         }
-        if (!cgns.Close())
-            return LoadFailed;
-        if (firstCoordinates && &file == &partitions.first())
+        if (firstCoordinates && f == 0)
             *firstCoordinates = counts.coordinates;
         if (__builtin_add_overflow(*vertices, counts.vertices, vertices)
             || __builtin_add_overflow(*cells, counts.cells, cells)) {
             Log(QStringLiteral("The vertex or cell counts of the partitions up to %1 overflow").arg(file), 0);
-            return LoadFailed;
+            return CGridIO::LoadFailed;
         }
     }
-    return Loaded;
+    return CGridIO::Loaded;
 }
 
-int CGridIO::ReadCgnsPartitionCoordinates(const QStringList &partitions, int base, int zone, int coordinateCount,
-                                          QHash<QString, qint64> &offsets, double *x, double *y, double *z,
-                                          const bool components[3], qint64 capacity)
+int ReadPartitionCoordinates(CPartitionFiles &files, int base, int zone, int coordinateCount,
+                             QHash<QString, qint64> &offsets, double *const xyz[3], const bool components[3],
+                             qint64 capacity)
 {
-    QMutexLocker lock(&GetCgnsMutex());
-    double *const xyz[3] = {x, y, z};
     qint64 offset = 0;
-    for (const QString &file : partitions) {
-        CPartitionFile cgns(file);
-        if (!cgns.IsOpen())
-            return LoadFailed;
+    for (int f = 0; f < files.Count(); ++f) {
+        const QString &file = files.Name(f);
+        int fileIndex = -1;
+        if (!files.Open(f, &fileIndex))
+            return CGridIO::LoadFailed;
         qint64 nv = 0;
         qint64 cells = 0;
         QString error;
-        if (!UnsCgns::ReadUnstructuredZoneSize(cgns.Index(), base, zone, &nv, &cells, &error)) {
+        if (!UnsCgns::ReadUnstructuredZoneSize(fileIndex, base, zone, &nv, &cells, &error)) {
             Log(QStringLiteral("%1: %2").arg(file, error), 0);
-            return LoadFailed;
+            return CGridIO::LoadFailed;
         }
         if (nv < 0 || nv > capacity - offset) {
             Log(QStringLiteral("CGNS vertex overflow in %1: zone declares %2 vertices at offset %3, but only %4 "
@@ -355,58 +353,90 @@ int CGridIO::ReadCgnsPartitionCoordinates(const QStringList &partitions, int bas
                     .arg(offset)
                     .arg(capacity),
                 2);
-            return LoadFailed;
+            return CGridIO::LoadFailed;
         }
         const int status =
-            UnsCgns::ReadCgnsZoneCoordinates(cgns.Index(), coordinateCount, base, zone, nv, offset, xyz, components);
-        if (status != Loaded) {
+            UnsCgns::ReadCgnsZoneCoordinates(fileIndex, coordinateCount, base, zone, nv, offset, xyz, components);
+        if (status != CGridIO::Loaded) {
             Log(QStringLiteral("failed to read vertices coordinates from CGNS file: %1").arg(Cgns::GetError()), 2);
             return status;
         }
         offsets.insert(file, offset);
         offset += nv;
-        if (!cgns.Close())
-            return LoadFailed;
     }
-    return Loaded;
+    return CGridIO::Loaded;
+}
+
+int LoadPartitions(CPartitionFiles &files, IUnstructuredGridSink &grid, qint64 vertexCount, int base, int zone,
+                   QHash<QString, qint64> &offsets)
+{
+    if (!grid.AllocateCoordinates(vertexCount)) {
+        Log(QStringLiteral("failed to assign memory of %1").arg(vertexCount), 2);
+        return CGridIO::NoMemory;
+    }
+    int coordinates = 0;
+    if (CoordinateCount(files, &coordinates, base, zone) != CGridIO::Loaded)
+        return CGridIO::Unsupported;
+    grid.SetDimensions(coordinates, 1, 1);
+    const bool all[3] = {true, true, true};
+    double *const xyz[3] = {grid.GetDoubleCoordinates(0), grid.GetDoubleCoordinates(1),
+                            grid.GetDoubleCoordinates(2)};
+    return ReadPartitionCoordinates(files, base, zone, coordinates, offsets, xyz, all, vertexCount);
+}
+
+} // namespace
+
+int CGridIO::ReadCgnsCoordinateCount(const QString &fileName, int *count, int base, int zone)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    CPartitionFiles files({fileName});
+    return CoordinateCount(files, count, base, zone);
+}
+
+int CGridIO::SumCgnsPartitionCounts(qint64 *vertices, qint64 *cells, const QStringList &partitions, int base,
+                                    int zone, int *firstCoordinates)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    CPartitionFiles files(partitions);
+    return SumPartitionCounts(files, vertices, cells, base, zone, firstCoordinates);
+}
+
+int CGridIO::ReadCgnsPartitionCoordinates(const QStringList &partitions, int base, int zone, int coordinateCount,
+                                          QHash<QString, qint64> &offsets, double *x, double *y, double *z,
+                                          const bool components[3], qint64 capacity)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    CPartitionFiles files(partitions);
+    double *const xyz[3] = {x, y, z};
+    return ReadPartitionCoordinates(files, base, zone, coordinateCount, offsets, xyz, components, capacity);
 }
 
 int CGridIO::LoadPartitionGrid(IUnstructuredGridSink &grid, qint64 vertexCount, const QStringList &partitions,
                                int base, int zone, QHash<QString, qint64> &offsets)
 {
     QMutexLocker lock(&GetCgnsMutex());
-    if (!grid.AllocateCoordinates(vertexCount)) {
-        Log(QStringLiteral("failed to assign memory of %1").arg(vertexCount), 2);
-        return NoMemory;
-    }
-    int coordinates = 0;
-    if (partitions.isEmpty() || ReadCgnsCoordinateCount(partitions.first(), &coordinates, base, zone) != Loaded)
-        return Unsupported;
-    grid.SetDimensions(coordinates, 1, 1);
-    const bool all[3] = {true, true, true};
-    return ReadCgnsPartitionCoordinates(partitions, base, zone, coordinates, offsets, grid.GetDoubleCoordinates(0),
-                                        grid.GetDoubleCoordinates(1), grid.GetDoubleCoordinates(2), all,
-                                        vertexCount);
+    CPartitionFiles files(partitions);
+    return LoadPartitions(files, grid, vertexCount, base, zone, offsets);
 }
 
 namespace {
 
 // The nodal read shared by ReadNodeScalar and ReadNodeScalarWithGrid; the
-// grid, when given, has the partitions' coordinates loaded first.
-bool ReadNodeValues(CGridIO &io, const QStringList &partitions, const QString &fieldName,
-                    std::vector<double> &values, qint64 *count, IUnstructuredGridSink *grid)
+// grid, when given, has the partitions' coordinates loaded first. Each
+// partition is opened once for all passes.
+bool ReadNodeValues(const QStringList &partitions, const QString &fieldName, std::vector<double> &values,
+                    qint64 *count, IUnstructuredGridSink *grid)
 {
     QMutexLocker lock(&GetCgnsMutex());
     values.clear();
     *count = 0;
     if (partitions.isEmpty())
         return false;
-    // Each open of a file reads its whole node tree: the coordinate arrays
-    // are counted in the same pass as the vertices.
+    CPartitionFiles files(partitions);
     int coordinates = -1;
     qint64 vertices = 0;
     qint64 cells = 0;
-    if (io.SumCgnsPartitionCounts(&vertices, &cells, partitions, 1, 1, &coordinates) != CGridIO::Loaded)
+    if (SumPartitionCounts(files, &vertices, &cells, 1, 1, &coordinates) != CGridIO::Loaded)
         return false;
     if (!AllocateValues(values, vertices)) {
         Log(QStringLiteral("failed to assign memory of %1").arg(vertices), 2);
@@ -415,7 +445,7 @@ bool ReadNodeValues(CGridIO &io, const QStringList &partitions, const QString &f
     *count = vertices;
     if (grid) {
         QHash<QString, qint64> offsets;
-        io.LoadPartitionGrid(*grid, vertices, partitions, 1, 1, offsets);
+        LoadPartitions(files, *grid, vertices, 1, 1, offsets);
     }
 
     const int axis = fieldName == QLatin1String("X") ? 0
@@ -430,20 +460,20 @@ bool ReadNodeValues(CGridIO &io, const QStringList &partitions, const QString &f
         double *xyz[3] = {nullptr, nullptr, nullptr};
         xyz[axis] = values.data();
         QHash<QString, qint64> offsets;
-        return io.ReadCgnsPartitionCoordinates(partitions, 1, 1, coordinates, offsets, xyz[0], xyz[1], xyz[2],
-                                               components, vertices)
+        return ReadPartitionCoordinates(files, 1, 1, coordinates, offsets, xyz, components, vertices)
                == CGridIO::Loaded;
     }
 
     qint64 offset = 0;
-    for (const QString &file : partitions) {
-        CPartitionFile cgns(file);
-        if (!cgns.IsOpen())
+    for (int f = 0; f < files.Count(); ++f) {
+        const QString &file = files.Name(f);
+        int fileIndex = -1;
+        if (!files.Open(f, &fileIndex))
             return false;
         qint64 nv = 0;
-        qint64 cells = 0;
+        qint64 zoneCells = 0;
         QString error;
-        if (!UnsCgns::ReadUnstructuredZoneSize(cgns.Index(), 1, 1, &nv, &cells, &error)) {
+        if (!UnsCgns::ReadUnstructuredZoneSize(fileIndex, 1, 1, &nv, &zoneCells, &error)) {
             Log(QStringLiteral("Failed reading vertices amount: ") + error, 2);
             return false;
         }
@@ -460,14 +490,12 @@ bool ReadNodeValues(CGridIO &io, const QStringList &partitions, const QString &f
         const qint64 rmin[3] = {1, 1, 1};
         const qint64 rmax[3] = {nv, 1, 1};
         if (nv > 0
-            && Cgns::FieldRead(cgns.Index(), 1, 1, 1, fieldName, Cgns::RealDouble, rmin, rmax, values.data() + offset)
+            && Cgns::FieldRead(fileIndex, 1, 1, 1, fieldName, Cgns::RealDouble, rmin, rmax, values.data() + offset)
                    != Cgns::CG_OK) {
             Log(QStringLiteral("Failed reading scalars vertices values: ") + Cgns::GetError(), 2);
             return false;
         }
         offset += nv;
-        if (!cgns.Close())
-            return false;
     }
     return true;
 }
@@ -477,11 +505,11 @@ bool ReadNodeValues(CGridIO &io, const QStringList &partitions, const QString &f
 bool CGridIO::ReadNodeScalar(const QStringList &partitions, const QString &fieldName, std::vector<double> &values,
                              qint64 *count)
 {
-    return ReadNodeValues(*this, partitions, fieldName, values, count, nullptr);
+    return ReadNodeValues(partitions, fieldName, values, count, nullptr);
 }
 
 bool CGridIO::ReadNodeScalarWithGrid(const QStringList &partitions, const QString &fieldName,
                                      std::vector<double> &values, qint64 *count, IUnstructuredGridSink &grid)
 {
-    return ReadNodeValues(*this, partitions, fieldName, values, count, &grid);
+    return ReadNodeValues(partitions, fieldName, values, count, &grid);
 }

@@ -29,27 +29,27 @@ struct SPartitionTotals
     bool fromCache = false;
 };
 
-int CountCgnsPartitions(const QStringList &partitions, int base, int zone, bool useCache, SPartitionTotals *totals)
+int CountCgnsPartitions(UnsCgns::CPartitionFiles &partitions, int base, int zone, bool useCache,
+                        SPartitionTotals *totals)
 {
     QMutexLocker lock(&GetCgnsMutex());
     CDebugLog *log = CDebugLog::Instance();
     IStampedFileCache &cache = GetZoneCountCache();
     *totals = SPartitionTotals();
-    for (int f = 0; f < partitions.size(); ++f) {
-        const QString &file = partitions[f];
+    for (int f = 0; f < partitions.Count(); ++f) {
+        const QString &file = partitions.Name(f);
         UnsCgns::SZoneCounts counts;
         if (useCache && cache.FindStampedEntry(file, base, zone, &counts.vertices, &counts.cells, &counts.coordinates)) {
             totals->fromCache = true;
         } else {
-            UnsCgns::CPartitionFile cgns(file);
-            if (!cgns.IsOpen())
+            int fileIndex = -1;
+            if (!partitions.Open(f, &fileIndex))
                 return 3;
             QString error;
-            const bool read = UnsCgns::ReadCgnsZoneCounts(cgns.Index(), base, zone, &counts, &error);
-            if (!read)
+            if (!UnsCgns::ReadCgnsZoneCounts(fileIndex, base, zone, &counts, &error)) {
                 log->Log(QStringLiteral("%1: %2").arg(file, error), 0);
-            if (!cgns.Close() || !read)
                 return 3;
+            }
             cache.StoreStampedEntry(file, base, zone, counts.vertices, counts.cells, counts.coordinates);
         }
         if (counts.coordinates < 0) {
@@ -72,7 +72,7 @@ int CountCgnsPartitions(const QStringList &partitions, int base, int zone, bool 
 
 // Reads every partition's coordinates, cells and boundaries; the counts of
 // what was read go to readVertices and readCells.
-int ReadCgnsPartitions(IUnstructuredGridSink &grid, const QStringList &partitions, int base, int zone,
+int ReadCgnsPartitions(IUnstructuredGridSink &grid, UnsCgns::CPartitionFiles &partitions, int base, int zone,
                        int coordinateCount, qint64 expectedVertices, UnsCgns::BoundaryMap &boundaries,
                        qint64 *readVertices, qint64 *readCells)
 {
@@ -83,19 +83,20 @@ int ReadCgnsPartitions(IUnstructuredGridSink &grid, const QStringList &partition
     const bool all[3] = {true, true, true};
     qint64 offset = 0;
     qint64 cellCounter = 0;
-    for (const QString &file : partitions) {
-        UnsCgns::CPartitionFile cgns(file);
-        if (!cgns.IsOpen())
+    for (int f = 0; f < partitions.Count(); ++f) {
+        const QString &file = partitions.Name(f);
+        int fileIndex = -1;
+        if (!partitions.Open(f, &fileIndex))
             return 3;
         float version = 0.0f;
-        if (Cgns::Version(cgns.Index(), &version) != Cgns::CG_OK) {
+        if (Cgns::Version(fileIndex, &version) != Cgns::CG_OK) {
             log->Log(QStringLiteral("failed to get CGNS version: %1").arg(Cgns::GetError()), 2);
             return 3;
         }
         qint64 nv = 0;
         qint64 zoneCells = 0;
         QString error;
-        if (!UnsCgns::ReadUnstructuredZoneSize(cgns.Index(), base, zone, &nv, &zoneCells, &error)) {
+        if (!UnsCgns::ReadUnstructuredZoneSize(fileIndex, base, zone, &nv, &zoneCells, &error)) {
             log->Log(QStringLiteral("%1: %2").arg(file, error), 0);
             return 3;
         }
@@ -110,15 +111,15 @@ int ReadCgnsPartitions(IUnstructuredGridSink &grid, const QStringList &partition
             return 3;
         }
         const int status =
-            UnsCgns::ReadCgnsZoneCoordinates(cgns.Index(), coordinateCount, base, zone, nv, offset, xyz, all);
+            UnsCgns::ReadCgnsZoneCoordinates(fileIndex, coordinateCount, base, zone, nv, offset, xyz, all);
         if (status != 0) {
             log->Log(QStringLiteral("failed to read vertices coordinates from CGNS file: %1").arg(Cgns::GetError()), 2);
             return status;
         }
-        const bool read = UnsCgns::IsTypedElementFormat(cgns.Index(), base, zone)
-                              ? UnsCgns::ReadBCAndCellsTypedFormat(boundaries, grid, cgns.Index(), base, zone, offset,
+        const bool read = UnsCgns::IsTypedElementFormat(fileIndex, base, zone)
+                              ? UnsCgns::ReadBCAndCellsTypedFormat(boundaries, grid, fileIndex, base, zone, offset,
                                                                    nv, &cellCounter, &error)
-                              : UnsCgns::ReadBCAndCellsMixedFormat(boundaries, grid, cgns.Index(), base, zone, offset,
+                              : UnsCgns::ReadBCAndCellsMixedFormat(boundaries, grid, fileIndex, base, zone, offset,
                                                                    nv, &cellCounter, &error);
         if (!read) {
             if (!error.isEmpty())
@@ -127,8 +128,6 @@ int ReadCgnsPartitions(IUnstructuredGridSink &grid, const QStringList &partition
             return 3;
         }
         offset += nv;
-        if (!cgns.Close(true))
-            log->Log(QStringLiteral("Warning: cg_close failed for file: %1 — %2").arg(file, Cgns::GetError()), 2);
     }
     *readVertices = offset;
     *readCells = cellCounter;
@@ -166,7 +165,8 @@ bool CGridIO::CountUnstructuredCgnsZone(const QString &fileName, qint64 blockInd
         return false;
     SPartitionTotals totals;
     const int zone = int(std::max<qint64>(std::min<qint64>(blockIndex, std::numeric_limits<int>::max()), 1));
-    if (CountCgnsPartitions(partitions, 1, zone, true, &totals) != 0)
+    UnsCgns::CPartitionFiles files(partitions);
+    if (CountCgnsPartitions(files, 1, zone, true, &totals) != 0)
         return false;
     *vertices = totals.vertices;
     *cells = totals.cells;
@@ -182,12 +182,14 @@ int CGridIO::ReadCgnsGrid(IUnstructuredGridSink &grid)
         return LoadFailed;
     const int base = 1;
     const int zone = int(std::max<qint64>(grid.GetBlockIndex(), 1));
+    // Counted, then read: each partition is opened once for both passes.
+    UnsCgns::CPartitionFiles files(partitions);
 
     // Counts from the cache first; when the read then disagrees with them,
     // they were stale: count from the files and read once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
         SPartitionTotals totals;
-        const int counted = CountCgnsPartitions(partitions, base, zone, attempt == 0, &totals);
+        const int counted = CountCgnsPartitions(files, base, zone, attempt == 0, &totals);
         if (counted != 0)
             return counted;
         if (!grid.AllocateCoordinates(totals.vertices)) {
@@ -205,7 +207,7 @@ int CGridIO::ReadCgnsGrid(IUnstructuredGridSink &grid)
         UnsCgns::BoundaryMap boundaries;
         qint64 readVertices = 0;
         qint64 readCells = 0;
-        const int status = ReadCgnsPartitions(grid, partitions, base, zone, totals.coordinates, totals.vertices,
+        const int status = ReadCgnsPartitions(grid, files, base, zone, totals.coordinates, totals.vertices,
                                               boundaries, &readVertices, &readCells);
         const bool mismatch = status == 0 && (readVertices != totals.vertices || readCells != totals.cells);
         if ((status != 0 || mismatch) && totals.fromCache && attempt == 0) {

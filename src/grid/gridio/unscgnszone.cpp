@@ -269,6 +269,32 @@ void LogCgnsFileMessage(const QString &message, int level)
     CDebugLog::Instance()->Log(message, level);
 }
 
+CPartitionFiles::CPartitionFiles(const QStringList &fileNames)
+    : m_fileNames(fileNames), m_files(size_t(fileNames.size()))
+{
+}
+
+CPartitionFiles::~CPartitionFiles() = default;
+
+bool CPartitionFiles::Open(int p, int *fileIndex)
+{
+    std::unique_ptr<CPartitionFile> &file = m_files[size_t(p)];
+    if (!file) {
+        if (p >= kKeptOpen) {
+            if (m_passing >= 0)
+                m_files[size_t(m_passing)].reset();
+            m_passing = p;
+        }
+        file = std::make_unique<CPartitionFile>(m_fileNames[p]);
+    }
+    if (!file->IsOpen()) {
+        file.reset();
+        return false;
+    }
+    *fileIndex = file->Index();
+    return true;
+}
+
 void ReportUnsupportedPolyhedra()
 {
     std::fputs("Polyhedral elements (NGON/NFACE) are unsupported CGNS elements types\n", stdout);

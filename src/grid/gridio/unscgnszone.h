@@ -11,6 +11,9 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include <memory>
+#include <vector>
+
 #include "grid/cgns/cgnslib.h"
 
 class IUnstructuredGridSink;
@@ -93,6 +96,33 @@ private:
     QString m_fileName;
     int m_index = -1;
     bool m_open = false;
+};
+
+// The partitions of one read, each opened when first asked for and kept
+// open until the read ends, so a read that passes over them more than once
+// (count, allocate, read) opens each once. Each open file holds a handle and
+// its node tree: past kKeptOpen partitions, a file is kept only until the
+// next one is asked for. Made and destroyed under GetCgnsMutex.
+class CPartitionFiles
+{
+public:
+    explicit CPartitionFiles(const QStringList &fileNames);
+    ~CPartitionFiles();
+    CPartitionFiles(const CPartitionFiles &) = delete;
+    CPartitionFiles &operator=(const CPartitionFiles &) = delete;
+
+    static constexpr int kKeptOpen = 64;
+
+    int Count() const { return m_fileNames.size(); }
+    const QString &Name(int p) const { return m_fileNames[p]; }
+    // The open file index of partition p; false when it cannot be opened
+    // (logged).
+    bool Open(int p, int *fileIndex);
+
+private:
+    QStringList m_fileNames;
+    std::vector<std::unique_ptr<CPartitionFile>> m_files;
+    int m_passing = -1; // the partition past kKeptOpen that is open now
 };
 
 // The line printed when a section holds polyhedra.

@@ -13,6 +13,33 @@ const QLatin1String kExecutionStart("# Execution H-hour:");
 const QLatin1String kExecutionBanner("##### Execution #####");
 const QLatin1String kRuler("---");
 
+constexpr int kLineChunk = 4096;
+
+// Reads one line, its end of line included, into line, reusing its storage:
+// readLine() without a limit makes a chunk-sized array for every line, which
+// costs far more than the short lines of an echo. A line that does not start
+// with "#" is read past and left empty (iteration output and other such lines
+// can be huge). False when nothing could be read.
+bool ReadRawLine(QIODevice &device, QByteArray &line)
+{
+    line.resize(0);
+    char chunk[kLineChunk];
+    bool first = true;
+    bool keep = true;
+    for (;;) {
+        const qint64 read = device.readLine(chunk, kLineChunk);
+        if (read <= 0)
+            return !first;
+        if (first)
+            keep = chunk[0] == '#';
+        first = false;
+        if (keep)
+            line.append(chunk, int(read));
+        if (chunk[read - 1] == '\n')
+            return true;
+    }
+}
+
 bool ContainsAny(const QString &line, const QStringList &texts)
 {
     for (const QString &text : texts) {
@@ -32,13 +59,11 @@ QStringList GlobalLog::ReadEchoLines(QIODevice &device)
 {
     QStringList lines;
     bool skipping = false;
-    while (!device.atEnd()) {
-        const QByteArray raw = device.readLine();
+    QByteArray raw;
+    raw.reserve(kLineChunk);
+    while (ReadRawLine(device, raw)) {
+        // Lines without "#" are dropped before any decoding.
         if (raw.isEmpty())
-            break;
-        // Iteration output and other lines without "#" can be huge; they
-        // are dropped before any decoding.
-        if (raw.at(0) != '#')
             continue;
         QString line = QString::fromUtf8(raw.constData(), raw.size());
         while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
