@@ -1079,7 +1079,12 @@ QByteArray CDataPack::Save() const
 {
     QByteArray bytes;
     QDataStream s(&bytes, QIODevice::WriteOnly);
+    WriteRecord(s);
+    return bytes;
+}
 
+void CDataPack::WriteRecord(QDataStream &s) const
+{
     const auto plain = [&s](const auto &list) {
         WriteStrings(s, list.keys);
         WriteCounted(s, list.values);
@@ -1121,8 +1126,7 @@ QByteArray CDataPack::Save() const
 
     WriteStrings(s, m_subPackNames);
     for (const CDataPack &sub : m_subPacks)
-        s << sub.CDataPack::Save();
-    return bytes;
+        WriteByteBlock(s, [&sub](QDataStream &out) { sub.WriteRecord(out); });
 }
 
 bool CDataPack::Load(const QByteArray &bytes, double version)

@@ -199,12 +199,13 @@ CDataPropertyPack::~CDataPropertyPack() = default;
 
 QByteArray CDataPropertyPack::Save() const
 {
+    // One stream for the sheet: hundreds of properties, each a block.
     QByteArray bytes;
     QDataStream s(&bytes, QIODevice::WriteOnly);
-    s << CDataPack::Save();
+    WriteByteBlock(s, [this](QDataStream &out) { WriteRecord(out); });
     s << qint64(m_properties.size());
     for (const CDataProperty &p : m_properties)
-        s << p.Save();
+        WriteByteBlock(s, [&p](QDataStream &out) { p.WriteRecord(out); });
     return bytes;
 }
 
@@ -227,7 +228,7 @@ bool CDataPropertyPack::Load(const QByteArray &bytes, double version)
         CDataProperty p;
         if (!p.CDataPack::Load(propertyBytes, version))
             return false;
-        loaded.append(p);
+        loaded.append(std::move(p));
     }
     if (!CDataPack::Load(recordBytes, version))
         return false;
@@ -238,10 +239,10 @@ bool CDataPropertyPack::Load(const QByteArray &bytes, double version)
     builtIndex.reserve(m_properties.size());
     for (int i = m_properties.size() - 1; i >= 0; --i)
         builtIndex.insert(m_properties.at(i).GetString(QStringLiteral("Name"), QString()), i);
-    for (const CDataProperty &p : loaded) {
+    for (CDataProperty &p : loaded) {
         const int index = builtIndex.value(p.GetString(QStringLiteral("Name"), QString()), -1);
         if (index >= 0)
-            m_properties[index].CDataPack::operator=(p);
+            m_properties[index].CDataPack::operator=(std::move(p));
     }
     return true;
 }
