@@ -358,22 +358,7 @@ public:
     }
 
     // Length-prefixed bytes, handed out as a view on the input (no copy).
-    bool Slice(QByteArray &out)
-    {
-        quint32 len = 0;
-        m_stream >> len;
-        if (!Ok())
-            return Fail();
-        if (len == 0xFFFFFFFFu) {
-            out = QByteArray();
-            return true;
-        }
-        if (qint64(len) > Remaining())
-            return Fail();
-        const qint64 at = m_stream.device()->pos();
-        out = QByteArray::fromRawData(m_bytes.constData() + at, int(len));
-        return m_stream.device()->seek(at + len) || Fail();
-    }
+    bool Slice(QByteArray &out) { return (BoundedRead::Slice(m_stream, m_bytes, out) && Ok()) || Fail(); }
 
     bool Color(QColor &c) { return (BoundedRead::Color(m_stream, c) && Ok()) || Fail(); }
     bool Font(QFont &f) { return (BoundedRead::Font(m_stream, f) && Ok()) || Fail(); }

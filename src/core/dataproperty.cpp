@@ -35,12 +35,14 @@ IDataSourceOwner *AnalyzeItemById(qint64 id)
 class CBlockReader
 {
 public:
-    explicit CBlockReader(const QByteArray &bytes) : m_stream(bytes) {}
+    explicit CBlockReader(const QByteArray &bytes) : m_bytes(bytes), m_stream(bytes) {}
 
     bool Ok() const { return m_ok && m_stream.status() == QDataStream::Ok; }
     qint64 Remaining() const { return m_stream.device()->bytesAvailable(); }
 
     bool Block(QByteArray &out) { return (BoundedRead::Bytes(m_stream, out) && Ok()) || Fail(); }
+    // A block as a view on the bytes read, for blocks parsed at once.
+    bool Slice(QByteArray &out) { return (BoundedRead::Slice(m_stream, m_bytes, out) && Ok()) || Fail(); }
 
     // A 64-bit count whose elements take at least minBytes each.
     bool Count(qint64 minBytes, qint64 &n)
@@ -58,6 +60,7 @@ private:
         return false;
     }
 
+    const QByteArray &m_bytes;
     QDataStream m_stream;
     bool m_ok = true;
 };
@@ -215,13 +218,13 @@ bool CDataPropertyPack::Load(const QByteArray &bytes, double version)
     CBlockReader r(bytes);
     QByteArray recordBytes;
     qint64 n = 0;
-    if (!r.Block(recordBytes) || !r.Count(4, n))
+    if (!r.Slice(recordBytes) || !r.Count(4, n))
         return false;
     QVector<CDataProperty> loaded;
     loaded.reserve(int(n));
     for (qint64 i = 0; i < n; ++i) {
         QByteArray propertyBytes;
-        if (!r.Block(propertyBytes))
+        if (!r.Slice(propertyBytes))
             return false;
         // A property that does not load fails the sheet: dropping it would
         // quietly leave its built value in place of the stored one.
@@ -457,7 +460,7 @@ bool CDataSource::Load(const QByteArray &bytes, double version)
     QByteArray sheetBytes;
     QByteArray ownerReference;
     QByteArray filterReference;
-    if (!r.Block(sheetBytes) || !r.Block(ownerReference) || !r.Block(filterReference))
+    if (!r.Slice(sheetBytes) || !r.Block(ownerReference) || !r.Block(filterReference))
         return false;
     QVector<QVector<QByteArray>> encodedLists;
     qint64 listCount = 0;
