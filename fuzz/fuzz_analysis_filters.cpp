@@ -19,6 +19,11 @@ using FuzzCore::Require;
 const qint64 kFuzzViewer = 1;
 const qint64 kFuzzItem = 4;
 
+bool Load(CDataFilterManager &manager, const QByteArray &bytes)
+{
+    return manager.LoadDataFilters(bytes, {kFuzzViewer}, {kFuzzViewer}, 1.7);
+}
+
 struct SWorld
 {
     SWorld()
@@ -27,6 +32,15 @@ struct SWorld
         auto *filter = new CTabularDataFilter(kFuzzViewer, wing.id, kFuzzItem);
         filter->SetColumnRange(1, QPointF(0.0, 1.0));
         start = manager.SaveDataFilters();
+        Restart();
+        startSaved = manager.SaveDataFilters();
+        filterStartSaved = manager.GetDataFilters().first()->Save();
+    }
+
+    // Back to the one tabular filter.
+    void Restart()
+    {
+        Require(Load(manager, start) && manager.GetDataFilters().size() == 1);
     }
 
     int argc = 1;
@@ -37,17 +51,16 @@ struct SWorld
     COpenLogSimulation wing{QStringLiteral("Wing"), "wing run", kFuzzViewer};
     // The array of the one tabular filter every input starts from.
     QByteArray start;
+    // What the manager and its filter save once restarted, made once: a
+    // restart that does not get back there fails the checks too.
+    QByteArray startSaved;
+    QByteArray filterStartSaved;
 };
 
 SWorld &World()
 {
     static SWorld *world = new SWorld;
     return *world;
-}
-
-bool Load(CDataFilterManager &manager, const QByteArray &bytes)
-{
-    return manager.LoadDataFilters(bytes, {kFuzzViewer}, {kFuzzViewer}, 1.7);
 }
 
 // Ids are given in ascending order and never twice.
@@ -67,11 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes = FuzzCore::Input(data, size);
     SWorld &world = World();
     CDataFilterManager &manager = world.manager;
-    Require(Load(manager, world.start) && manager.GetDataFilters().size() == 1);
+    world.Restart();
 
-    const QByteArray before = manager.SaveDataFilters();
     if (!Load(manager, bytes)) {
-        Require(manager.SaveDataFilters() == before);
+        Require(manager.SaveDataFilters() == world.startSaved);
     } else {
         Require(IdsAscend(manager));
         const int count = manager.GetDataFilters().size();
@@ -80,11 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Require(manager.GetDataFilters().size() <= count && IdsAscend(manager));
     }
 
-    Require(Load(manager, world.start) && manager.GetDataFilters().size() == 1);
+    world.Restart();
     CDataFilter *filter = manager.GetDataFilters().first();
-    const QByteArray filterBefore = filter->Save();
     if (!filter->Load(bytes, 1.7))
-        Require(filter->Save() == filterBefore);
+        Require(filter->Save() == world.filterStartSaved);
     filter->DecodeColumnId(bytes);
     DecodeVariableColumnId(bytes);
     return 0;

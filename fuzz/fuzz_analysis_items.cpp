@@ -21,6 +21,11 @@ using FuzzCore::Require;
 const qint64 kFuzzItemViewer = 1;
 const qint64 kFuzzLogItem = 4;
 
+void Settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 struct SItemWorld
 {
     SItemWorld()
@@ -39,6 +44,32 @@ struct SItemWorld
         items.GetAnalyzeItem(chart->GetId() + 1)->SyncDataSourcesWith(chart->GetId());
         filterStart = filters.SaveDataFilters();
         itemStart = items.SaveAnalyzeItems();
+        LoadStart();
+        itemsSaved = items.SaveAnalyzeItems();
+        tableSaved = items.GetAnalyzeItems().first()->Save();
+    }
+
+    void LoadStart()
+    {
+        Require(filters.LoadDataFilters(filterStart, {kFuzzItemViewer}, {kFuzzItemViewer}, 1.7));
+        Require(items.LoadAnalyzeItems(itemStart, 1.7));
+        Settle();
+    }
+
+    // Back to the tabular filter and the three items, in their order: an
+    // item an input deleted is made again at the end of the list, so then
+    // the items are made anew from none, or inputs would depend on the ones
+    // before them.
+    void Restart()
+    {
+        LoadStart();
+        if (items.SaveAnalyzeItems() != itemsSaved) {
+            items.DeleteAllAnalyzeItems();
+            Settle();
+            LoadStart();
+            Require(items.SaveAnalyzeItems() == itemsSaved);
+        }
+        Require(items.GetAnalyzeItems().size() == 3);
     }
 
     int argc = 1;
@@ -52,26 +83,15 @@ struct SItemWorld
     COpenLogSimulation wing{QStringLiteral("Wing"), "wing run", kFuzzItemViewer};
     QByteArray filterStart;
     QByteArray itemStart;
+    // What the items and the table save once restarted.
+    QByteArray itemsSaved;
+    QByteArray tableSaved;
 };
 
 SItemWorld &ItemWorld()
 {
     static SItemWorld *world = new SItemWorld;
     return *world;
-}
-
-void Settle()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// Back to the tabular filter and the three items.
-void Restart(SItemWorld &world)
-{
-    Require(world.filters.LoadDataFilters(world.filterStart, {kFuzzItemViewer}, {kFuzzItemViewer}, 1.7));
-    Require(world.items.LoadAnalyzeItems(world.itemStart, 1.7));
-    Settle();
-    Require(world.items.GetAnalyzeItems().size() == 3);
 }
 
 bool IdsAscend(const CAnalyzeItemManager &manager)
@@ -90,11 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes = FuzzCore::Input(data, size);
     SItemWorld &world = ItemWorld();
     CAnalyzeItemManager &items = world.items;
-    Restart(world);
+    world.Restart();
 
-    const QByteArray before = items.SaveAnalyzeItems();
+    // Restart left the items saving as itemsSaved.
     if (!items.LoadAnalyzeItems(bytes, 1.7)) {
-        Require(items.SaveAnalyzeItems() == before);
+        Require(items.SaveAnalyzeItems() == world.itemsSaved);
     } else {
         Settle();
         Require(IdsAscend(items));
@@ -105,11 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Require(items.GetAnalyzeItems().size() <= count && IdsAscend(items));
     }
 
-    Restart(world);
+    world.Restart();
     CAnalyzeItem *table = items.GetAnalyzeItems().first();
-    const QByteArray tableBefore = table->Save();
     if (!table->Load(bytes, 1.7))
-        Require(table->Save() == tableBefore);
+        Require(table->Save() == world.tableSaved);
     table->GetDisplayName();
     return 0;
 }

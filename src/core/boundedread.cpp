@@ -78,6 +78,23 @@ bool Bytes(QDataStream &in, QByteArray &bytes)
     return in.status() == QDataStream::Ok;
 }
 
+bool Slice(QDataStream &in, const QByteArray &source, QByteArray &view)
+{
+    if (!LengthFits(in, false))
+        return false;
+    quint32 length = 0;
+    in >> length;
+    if (length == 0xFFFFFFFFu) {
+        view = QByteArray();
+        return true;
+    }
+    const qint64 at = in.device()->pos();
+    if (at + qint64(length) > qint64(source.size()))
+        return Corrupt(in);
+    view = QByteArray::fromRawData(source.constData() + at, int(length));
+    return Skip(in, length);
+}
+
 bool Count(QDataStream &in, qint64 minBytes, int &count)
 {
     quint32 n = 0;

@@ -19,6 +19,9 @@ namespace BoundedRead
 bool String(QDataStream &in, QString &text);
 // A QByteArray in QDataStream's form: null, or a count of bytes.
 bool Bytes(QDataStream &in, QByteArray &bytes);
+// The same form read as a view on source, the array in reads, without a
+// copy: the view is good while source lives unchanged.
+bool Slice(QDataStream &in, const QByteArray &source, QByteArray &view);
 // A 32-bit count of elements that take at least minBytes each.
 bool Count(QDataStream &in, qint64 minBytes, int &count);
 // A QColor of one of Qt's colour models.

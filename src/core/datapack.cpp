@@ -358,22 +358,7 @@ public:
     }
 
     // Length-prefixed bytes, handed out as a view on the input (no copy).
-    bool Slice(QByteArray &out)
-    {
-        quint32 len = 0;
-        m_stream >> len;
-        if (!Ok())
-            return Fail();
-        if (len == 0xFFFFFFFFu) {
-            out = QByteArray();
-            return true;
-        }
-        if (qint64(len) > Remaining())
-            return Fail();
-        const qint64 at = m_stream.device()->pos();
-        out = QByteArray::fromRawData(m_bytes.constData() + at, int(len));
-        return m_stream.device()->seek(at + len) || Fail();
-    }
+    bool Slice(QByteArray &out) { return (BoundedRead::Slice(m_stream, m_bytes, out) && Ok()) || Fail(); }
 
     bool Color(QColor &c) { return (BoundedRead::Color(m_stream, c) && Ok()) || Fail(); }
     bool Font(QFont &f) { return (BoundedRead::Font(m_stream, f) && Ok()) || Fail(); }
@@ -1079,7 +1064,12 @@ QByteArray CDataPack::Save() const
 {
     QByteArray bytes;
     QDataStream s(&bytes, QIODevice::WriteOnly);
+    WriteRecord(s);
+    return bytes;
+}
 
+void CDataPack::WriteRecord(QDataStream &s) const
+{
     const auto plain = [&s](const auto &list) {
         WriteStrings(s, list.keys);
         WriteCounted(s, list.values);
@@ -1121,8 +1111,7 @@ QByteArray CDataPack::Save() const
 
     WriteStrings(s, m_subPackNames);
     for (const CDataPack &sub : m_subPacks)
-        s << sub.CDataPack::Save();
-    return bytes;
+        WriteByteBlock(s, [&sub](QDataStream &out) { sub.WriteRecord(out); });
 }
 
 bool CDataPack::Load(const QByteArray &bytes, double version)

@@ -18,8 +18,27 @@
 #include <QStringList>
 #include <QVector>
 
+#include <QDataStream>
+#include <QIODevice>
+
 #include <functional>
 #include <tuple>
+
+// Writes a block in QByteArray's stream form (a 32-bit length, then the
+// bytes) whose bytes write puts straight into out, so that nested records
+// need no byte array and stream of their own. out's device must seek.
+template <typename Write>
+void WriteByteBlock(QDataStream &out, Write write)
+{
+    QIODevice *device = out.device();
+    const qint64 start = device->pos();
+    out << quint32(0);
+    write(out);
+    const qint64 end = device->pos();
+    device->seek(start);
+    out << quint32(end - start - 4);
+    device->seek(end);
+}
 
 // One typed list pair: key i belongs to value i. The index finds keys in
 // long lists; the setters keep it current.
@@ -45,6 +64,8 @@ public:
     virtual void CopyFrom(const CDataPack &other);
     // The record's bytes: no header, sections in a fixed order, counts 32-bit.
     virtual QByteArray Save() const;
+    // Appends what CDataPack::Save gives to out.
+    void WriteRecord(QDataStream &out) const;
     // Replaces the contents with the record in bytes. Bytes that are cut off,
     // corrupted or promise more than they hold give false and leave the record
     // as it was. An empty array loads as an empty record. The version is handed

@@ -35,12 +35,14 @@ IDataSourceOwner *AnalyzeItemById(qint64 id)
 class CBlockReader
 {
 public:
-    explicit CBlockReader(const QByteArray &bytes) : m_stream(bytes) {}
+    explicit CBlockReader(const QByteArray &bytes) : m_bytes(bytes), m_stream(bytes) {}
 
     bool Ok() const { return m_ok && m_stream.status() == QDataStream::Ok; }
     qint64 Remaining() const { return m_stream.device()->bytesAvailable(); }
 
     bool Block(QByteArray &out) { return (BoundedRead::Bytes(m_stream, out) && Ok()) || Fail(); }
+    // A block as a view on the bytes read, for blocks parsed at once.
+    bool Slice(QByteArray &out) { return (BoundedRead::Slice(m_stream, m_bytes, out) && Ok()) || Fail(); }
 
     // A 64-bit count whose elements take at least minBytes each.
     bool Count(qint64 minBytes, qint64 &n)
@@ -58,6 +60,7 @@ private:
         return false;
     }
 
+    const QByteArray &m_bytes;
     QDataStream m_stream;
     bool m_ok = true;
 };
@@ -199,12 +202,13 @@ CDataPropertyPack::~CDataPropertyPack() = default;
 
 QByteArray CDataPropertyPack::Save() const
 {
+    // One stream for the sheet: hundreds of properties, each a block.
     QByteArray bytes;
     QDataStream s(&bytes, QIODevice::WriteOnly);
-    s << CDataPack::Save();
+    WriteByteBlock(s, [this](QDataStream &out) { WriteRecord(out); });
     s << qint64(m_properties.size());
     for (const CDataProperty &p : m_properties)
-        s << p.Save();
+        WriteByteBlock(s, [&p](QDataStream &out) { p.WriteRecord(out); });
     return bytes;
 }
 
@@ -214,20 +218,20 @@ bool CDataPropertyPack::Load(const QByteArray &bytes, double version)
     CBlockReader r(bytes);
     QByteArray recordBytes;
     qint64 n = 0;
-    if (!r.Block(recordBytes) || !r.Count(4, n))
+    if (!r.Slice(recordBytes) || !r.Count(4, n))
         return false;
     QVector<CDataProperty> loaded;
     loaded.reserve(int(n));
     for (qint64 i = 0; i < n; ++i) {
         QByteArray propertyBytes;
-        if (!r.Block(propertyBytes))
+        if (!r.Slice(propertyBytes))
             return false;
         // A property that does not load fails the sheet: dropping it would
         // quietly leave its built value in place of the stored one.
         CDataProperty p;
         if (!p.CDataPack::Load(propertyBytes, version))
             return false;
-        loaded.append(p);
+        loaded.append(std::move(p));
     }
     if (!CDataPack::Load(recordBytes, version))
         return false;
@@ -238,10 +242,10 @@ bool CDataPropertyPack::Load(const QByteArray &bytes, double version)
     builtIndex.reserve(m_properties.size());
     for (int i = m_properties.size() - 1; i >= 0; --i)
         builtIndex.insert(m_properties.at(i).GetString(QStringLiteral("Name"), QString()), i);
-    for (const CDataProperty &p : loaded) {
+    for (CDataProperty &p : loaded) {
         const int index = builtIndex.value(p.GetString(QStringLiteral("Name"), QString()), -1);
         if (index >= 0)
-            m_properties[index].CDataPack::operator=(p);
+            m_properties[index].CDataPack::operator=(std::move(p));
     }
     return true;
 }
@@ -456,7 +460,7 @@ bool CDataSource::Load(const QByteArray &bytes, double version)
     QByteArray sheetBytes;
     QByteArray ownerReference;
     QByteArray filterReference;
-    if (!r.Block(sheetBytes) || !r.Block(ownerReference) || !r.Block(filterReference))
+    if (!r.Slice(sheetBytes) || !r.Block(ownerReference) || !r.Block(filterReference))
         return false;
     QVector<QVector<QByteArray>> encodedLists;
     qint64 listCount = 0;

@@ -34,6 +34,10 @@ public:
     CDataProperty();
     CDataProperty(const QString &category, const QString &name, const QString &text, int kind,
                   const QString &value);
+    CDataProperty(const CDataProperty &other) = default;
+    CDataProperty(CDataProperty &&other) noexcept = default;
+    CDataProperty &operator=(const CDataProperty &other) = default;
+    CDataProperty &operator=(CDataProperty &&other) noexcept = default;
     ~CDataProperty() override;
 
     static CDataProperty CreateText(const QString &category, const QString &name, const QString &text,

@@ -153,8 +153,19 @@ ReadResult_e ReadContent(const QString &path, QByteArray &content)
         return ReadResult_e::CannotOpen;
     if (file.size() > kMaxBytes)
         return ReadResult_e::TooLarge;
-    // A device whose size is not known is read no further than the limit.
-    content = file.read(kMaxBytes + 1);
+    // Read in pieces the size of the file, not one buffer of the limit: a
+    // read allocates what it asks for, and display files are kilobytes. A
+    // device whose size is not known is read no further than the limit.
+    constexpr qint64 kPieceBytes = 1024 * 1024;
+    content.clear();
+    qint64 piece = file.isSequential() ? kPieceBytes : file.size() + 1;
+    while (content.size() <= kMaxBytes) {
+        const QByteArray read = file.read(qMin(piece, kMaxBytes + 1 - content.size()));
+        if (read.isEmpty())
+            break;
+        content += read;
+        piece = kPieceBytes;
+    }
     return content.size() > kMaxBytes ? ReadResult_e::TooLarge : ReadResult_e::Read;
 }
 

@@ -176,6 +176,7 @@ private slots:
     void spareProperty();
     void sheetLoadsByName();
     void sheetCopyAndCategories();
+    void sheetBytesAreBlocks();
     void badSheetBytesChangeNothing_data();
     void badSheetBytesChangeNothing();
 
@@ -326,6 +327,28 @@ void TestDataProperty::sheetCopyAndCategories()
     QCOMPARE(copy.Save(), sheet.Save());
     QVERIFY(copy.GetCategoryNames().isEmpty());
     QVERIFY(copy.IsTextMode());
+}
+
+// The sheet's bytes: its record and then each property's, every one in
+// QByteArray's stream form, as files already written hold them.
+void TestDataProperty::sheetBytesAreBlocks()
+{
+    CDataPropertyPack sheet = BuiltSheet({"A", "B"});
+    sheet.SetString("Group.Key", "in a sub-pack", "");
+    sheet.GetProperty("A").SetStringList("PossibleValues", {"x", "y"}, {});
+    sheet.GetProperty("B").SetString("Deep.Key", "in a property's sub-pack", "");
+    QByteArray expected;
+    QDataStream out(&expected, QIODevice::WriteOnly);
+    out << sheet.CDataPack::Save() << qint64(2);
+    for (const CDataProperty &p : sheet.GetProperties())
+        out << p.Save();
+    QCOMPARE(sheet.Save().toHex(), expected.toHex());
+
+    CDataPropertyPack loaded = BuiltSheet({"A", "B"});
+    QVERIFY(loaded.Load(expected, 1.0));
+    QCOMPARE(loaded.GetString("Group.Key", ""), QString("in a sub-pack"));
+    QCOMPARE(loaded.GetProperty("B").GetString("Deep.Key", ""), QString("in a property's sub-pack"));
+    QCOMPARE(loaded.Save(), expected);
 }
 
 void TestDataProperty::badSheetBytesChangeNothing_data()

@@ -50,6 +50,8 @@ private slots:
     void writeRefused();
     void listsFit_data();
     void listsFit();
+    void readContent_data();
+    void readContent();
 };
 
 void TestDisplayFile::freeName_data()
@@ -252,6 +254,40 @@ void TestDisplayFile::listsFit()
         QVERIFY2(why.contains(QLatin1Char('"') + list + QLatin1Char('"')), qPrintable(why));
         QVERIFY2(why.contains(QString::number(entries)), qPrintable(why));
     }
+}
+
+void TestDisplayFile::readContent_data()
+{
+    QTest::addColumn<QString>("path"); // empty: a file of content in a temporary folder
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty file") << QString() << QByteArray();
+    QTest::newRow("a display") << QString() << QByteArray("{\"version\": 1.0}\n");
+    // A file whose size reads as 0 and whose text is there all the same.
+    QTest::newRow("size not its content") << "/proc/self/cmdline" << Content(QStringLiteral("/proc/self/cmdline"));
+}
+
+// The whole file, whatever its size says; too large or missing are told.
+void TestDisplayFile::readContent()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (path.isEmpty()) {
+        path = dir.filePath(QStringLiteral("input.disp"));
+        QVERIFY(Touch(path, content));
+    }
+    QByteArray read("stale");
+    QCOMPARE(DisplayFile::ReadContent(path, read), DisplayFile::ReadResult_e::Read);
+    QCOMPARE(read, content);
+
+    const QString large = dir.filePath(QStringLiteral("large.disp"));
+    QFile file(large);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(DisplayFile::kMaxBytes + 1));
+    file.close();
+    QCOMPARE(DisplayFile::ReadContent(large, read), DisplayFile::ReadResult_e::TooLarge);
+    QCOMPARE(DisplayFile::ReadContent(dir.filePath(QStringLiteral("missing.disp")), read),
+             DisplayFile::ReadResult_e::CannotOpen);
 }
 
 QTEST_GUILESS_MAIN(TestDisplayFile)

@@ -233,7 +233,7 @@ bool CDataFilter::Load(const QByteArray &bytes, double version)
 bool CDataFilter::ReadBaseBytes(const QByteArray &bytes, SBaseBytes &base)
 {
     QDataStream in(bytes);
-    if (!BoundedRead::Bytes(in, base.record))
+    if (!BoundedRead::Slice(in, bytes, base.record))
         return false;
     in >> base.saveIndex >> base.randomKey >> base.total;
     if (in.status() != QDataStream::Ok || !ReadCountedList(in, 1, base.selected)

@@ -329,6 +329,7 @@ private:
         QVector<qint64> rangeColumnIds;
         QVector<QPointF> ranges;
     };
+    // base.record is a view on bytes, good while bytes lives.
     static bool ReadBaseBytes(const QByteArray &bytes, SBaseBytes &base);
     // False, with nothing changed, when the property record does not load.
     bool ApplyBaseBytes(SBaseBytes &base, double version);
