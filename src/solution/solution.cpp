@@ -23,12 +23,7 @@ bool InAnyInterval(double v, const QVector<QPointF> &intervals)
 }
 } // namespace
 
-CSolution::CSolution()
-{
-    m_ranges.fill(UnsetSolutionRange());
-    m_minPositions.fill(IVector3D(1, 1, 1));
-    m_maxPositions.fill(IVector3D(1, 1, 1));
-}
+CSolution::CSolution() = default;
 
 CSolution::~CSolution() = default;
 

@@ -13,6 +13,7 @@
 #include <QVector>
 
 #include <array>
+#include <memory>
 
 class IGrid;
 
@@ -50,7 +51,9 @@ protected:
 // y maximum), as the grids hold their coordinate ranges. Component reads
 // never fail: a solution that cannot give a value reads 0.0 or (0, 0, 0).
 // A holder gives a solution back with Dispose, never deletes it.
-class ISolution : public IDisposable, public ISolutionIdentity, public CSolutionMemoryItem
+// The memory item comes first: its use counter is aligned to a cache line,
+// and after two interface pointers that alignment would pad every solution.
+class ISolution : public CSolutionMemoryItem, public IDisposable, public ISolutionIdentity
 {
 public:
     virtual ~ISolution() = default;
@@ -260,16 +263,29 @@ private:
     QPointF StoredRange(int component) const;
     // The stored position of a component, computing the ranges first while
     // its pair is unset.
-    IVector3D PositionOf(int component, const std::array<IVector3D, 3> &positions);
+    IVector3D PositionOf(int component, bool maximum);
+
+    struct SRangeCache
+    {
+        std::array<QPointF, 3> ranges;
+        std::array<IVector3D, 3> minPositions;
+        std::array<IVector3D, 3> maxPositions;
+    };
+    struct SSubBlockTables
+    {
+        QVector<IVector3D> first;
+        QVector<IVector3D> last;
+        QVector<double> low;
+        QVector<double> high;
+    };
+    // Made only once something is stored: most registered solutions never
+    // get ranges or sub-blocks, and a large run registers tens of thousands.
+    SRangeCache &RangeCache();
 
     // Guards the ranges, positions and sub-block tables: built outside the
     // lock (building may load values), published under it.
     mutable QMutex m_cacheMutex;
-    std::array<QPointF, 3> m_ranges;
-    std::array<IVector3D, 3> m_minPositions;
-    std::array<IVector3D, 3> m_maxPositions;
-    QVector<IVector3D> m_subBlockFirst;
-    QVector<IVector3D> m_subBlockLast;
-    QVector<double> m_subBlockLow;
-    QVector<double> m_subBlockHigh;
+    std::unique_ptr<SRangeCache> m_rangeCache;
+    // Set once and never changed, so pointers into it stay valid.
+    std::unique_ptr<const SSubBlockTables> m_subBlocks;
 };

@@ -165,10 +165,21 @@ SValueExtremes FindValueExtremesThroughFloat(const double *values, qint64 count)
     return FloatDomainExtremes(SDoubleAsFloatLoader{values}, count);
 }
 
+CSolution::SRangeCache &CSolution::RangeCache()
+{
+    if (!m_rangeCache) {
+        m_rangeCache = std::make_unique<SRangeCache>();
+        m_rangeCache->ranges.fill(UnsetSolutionRange());
+        m_rangeCache->minPositions.fill(IVector3D(1, 1, 1));
+        m_rangeCache->maxPositions.fill(IVector3D(1, 1, 1));
+    }
+    return *m_rangeCache;
+}
+
 QPointF CSolution::StoredRange(int component) const
 {
     QMutexLocker lock(&m_cacheMutex);
-    return m_ranges[size_t(component)];
+    return m_rangeCache ? m_rangeCache->ranges[size_t(component)] : UnsetSolutionRange();
 }
 
 QPointF CSolution::GetRange(int component, bool compute)
@@ -185,36 +196,39 @@ void CSolution::SetRange(int component, const QPointF &range)
     if (component < 0 || component > 2)
         return;
     QMutexLocker lock(&m_cacheMutex);
-    m_ranges[size_t(component)] = range;
+    RangeCache().ranges[size_t(component)] = range;
 }
 
-IVector3D CSolution::PositionOf(int component, const std::array<IVector3D, 3> &positions)
+IVector3D CSolution::PositionOf(int component, bool maximum)
 {
     if (component < 0 || component > 2)
         return m_startIndex;
     if (IsUnsetSolutionRange(StoredRange(component)))
         ComputeRanges();
     QMutexLocker lock(&m_cacheMutex);
-    return positions[size_t(component)];
+    if (!m_rangeCache)
+        return IVector3D(1, 1, 1);
+    return (maximum ? m_rangeCache->maxPositions : m_rangeCache->minPositions)[size_t(component)];
 }
 
 IVector3D CSolution::GetMinPosition(int component)
 {
-    return PositionOf(component, m_minPositions);
+    return PositionOf(component, false);
 }
 
 IVector3D CSolution::GetMaxPosition(int component)
 {
-    return PositionOf(component, m_maxPositions);
+    return PositionOf(component, true);
 }
 
 void CSolution::StoreRanges(const std::array<QPointF, 3> &ranges, const std::array<IVector3D, 3> &minPositions,
                             const std::array<IVector3D, 3> &maxPositions)
 {
     QMutexLocker lock(&m_cacheMutex);
-    m_ranges = ranges;
-    m_minPositions = minPositions;
-    m_maxPositions = maxPositions;
+    SRangeCache &cache = RangeCache();
+    cache.ranges = ranges;
+    cache.minPositions = minPositions;
+    cache.maxPositions = maxPositions;
 }
 
 void CSolution::ComputeRanges()
@@ -276,7 +290,7 @@ void CSolution::BuildSubBlocks(const IVector3D &size)
 {
     {
         QMutexLocker lock(&m_cacheMutex);
-        if (!m_subBlockLow.isEmpty())
+        if (m_subBlocks)
             return;
     }
     // A size below 1 would divide by zero: no tables then.
@@ -373,49 +387,49 @@ void CSolution::BuildSubBlocks(const IVector3D &size)
 
     QMutexLocker lock(&m_cacheMutex);
     // Another thread may have built them meanwhile; the first tables stay.
-    if (!m_subBlockLow.isEmpty())
+    // Empty tables are not kept, so that a later call tries again.
+    if (m_subBlocks || lows.isEmpty())
         return;
-    m_subBlockFirst = std::move(firsts);
-    m_subBlockLast = std::move(lasts);
-    m_subBlockLow = std::move(lows);
-    m_subBlockHigh = std::move(highs);
+    m_subBlocks.reset(new SSubBlockTables{std::move(firsts), std::move(lasts), std::move(lows), std::move(highs)});
 }
 
 IVector3D CSolution::GetSubBlockFirst(qint64 subBlock) const
 {
     QMutexLocker lock(&m_cacheMutex);
-    if (subBlock < 0 || subBlock >= m_subBlockFirst.size())
+    if (!m_subBlocks || subBlock < 0 || subBlock >= m_subBlocks->first.size())
         return IVector3D(1, 1, 1);
-    return m_subBlockFirst[int(subBlock)];
+    return m_subBlocks->first[int(subBlock)];
 }
 
 IVector3D CSolution::GetSubBlockLast(qint64 subBlock) const
 {
     QMutexLocker lock(&m_cacheMutex);
-    if (subBlock < 0 || subBlock >= m_subBlockLast.size())
+    if (!m_subBlocks || subBlock < 0 || subBlock >= m_subBlocks->last.size())
         return IVector3D(0, 0, 0);
-    return m_subBlockLast[int(subBlock)];
+    return m_subBlocks->last[int(subBlock)];
 }
 
 const QVector<IVector3D> *CSolution::GetSubBlockFirstData() const
 {
     // The tables never change once built, so the list may be read unlocked.
     QMutexLocker lock(&m_cacheMutex);
-    return m_subBlockFirst.isEmpty() ? nullptr : &m_subBlockFirst;
+    return m_subBlocks && !m_subBlocks->first.isEmpty() ? &m_subBlocks->first : nullptr;
 }
 
 const QVector<IVector3D> *CSolution::GetSubBlockLastData() const
 {
     QMutexLocker lock(&m_cacheMutex);
-    return m_subBlockLast.isEmpty() ? nullptr : &m_subBlockLast;
+    return m_subBlocks && !m_subBlocks->last.isEmpty() ? &m_subBlocks->last : nullptr;
 }
 
 QVector<qint64> CSolution::FindSubBlocks(double value) const
 {
     QVector<qint64> found;
     QMutexLocker lock(&m_cacheMutex);
-    for (int b = 0; b < m_subBlockLow.size(); ++b)
-        if (m_subBlockLow[b] <= value && value <= m_subBlockHigh[b])
+    if (!m_subBlocks)
+        return found;
+    for (int b = 0; b < m_subBlocks->low.size(); ++b)
+        if (m_subBlocks->low[b] <= value && value <= m_subBlocks->high[b])
             found.append(b);
     return found;
 }
