@@ -125,6 +125,14 @@ bool CItem::LoadBase(QDataStream &in, double version)
     in >> namePartCount >> dimensions.x >> dimensions.y >> dimensions.z;
     if (in.status() != QDataStream::Ok)
         return false;
+    // No grid has a negative size or more points than 64 bits count: such
+    // dimensions are corrupt bytes, and every point count made from them
+    // would overflow.
+    qint64 pointCount = 0;
+    if (dimensions.x < 0 || dimensions.y < 0 || dimensions.z < 0
+        || __builtin_mul_overflow(dimensions.x, dimensions.y, &pointCount)
+        || __builtin_mul_overflow(pointCount, dimensions.z, &pointCount))
+        return false;
     // The record goes last so that a cut-off identity block leaves the item
     // as it was.
     if (!CDataPack::Load(record, version))

@@ -701,6 +701,15 @@ void TestItem::badBytesRejected_data()
     QByteArray badRecord = golden;
     badRecord.replace(4, 4, QByteArray::fromHex("7fffffff"));
     QTest::newRow("record key count beyond the data") << badRecord;
+
+    // The three dimensions close the bytes.
+    const int dimensionsAt = golden.size() - 24;
+    QByteArray negativeSize = golden;
+    negativeSize.replace(dimensionsAt + 8, 8, QByteArray::fromHex("fffffffffffffffe"));
+    QTest::newRow("negative dimension") << negativeSize;
+    QByteArray hugeSize = golden;
+    hugeSize.replace(dimensionsAt, 16, QByteArray::fromHex("00000001000000000000000100000000"));
+    QTest::newRow("point count beyond 64 bits") << hugeSize;
 }
 
 void TestItem::badBytesRejected()
