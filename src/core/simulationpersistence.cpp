@@ -237,17 +237,32 @@ bool ISimulation::Load(const QByteArray &bytes, double version)
 
 void ISimulation::RestoreAfterFailedLoad(const SLoadRollback &rollback)
 {
+    // A made item's teardown reaches other items by id, and a kept item may
+    // hold that id under another key (a forcing leaving its zones): the kept
+    // items go back to their bytes only once the made ones are gone, those
+    // the load never reached included.
+    QHash<CItem *, QByteArray> untouched;
+    for (CItem *item : rollback.items) {
+        if (!rollback.itemBytes.contains(item))
+            untouched.insert(item, item->Save());
+    }
+    // Items the load made go; those it replaced come back in their places.
+    // They are out of the list first, so that none finds another one gone.
+    const QSet<CItem *> kept(rollback.items.cbegin(), rollback.items.cend());
+    const QList<CItem *> held = m_items + rollback.takenOut;
+    m_items = rollback.items;
+    for (CItem *item : held) {
+        if (!kept.contains(item))
+            delete item;
+    }
     for (auto it = rollback.itemBytes.cbegin(); it != rollback.itemBytes.cend(); ++it) {
         it.key()->Load(it.value(), -1.0);
         it.key()->CheckGrid();
     }
-    // Items the load made go; those it replaced come back in their places.
-    const QSet<CItem *> kept(rollback.items.cbegin(), rollback.items.cend());
-    for (CItem *item : m_items + rollback.takenOut) {
-        if (!kept.contains(item))
-            delete item;
+    for (auto it = untouched.cbegin(); it != untouched.cend(); ++it) {
+        if (it.key()->Save() != it.value())
+            it.key()->Load(it.value(), -1.0);
     }
-    m_items = rollback.items;
     if (rollback.hasRecord)
         CDataPack::Load(rollback.record, -1.0);
 }

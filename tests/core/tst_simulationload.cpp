@@ -314,7 +314,9 @@ enum RefusalCase_e
     Refuse_ReplacingOtherKind,
     Refuse_CutItemBytes,
     Refuse_AfterARemoval,
-    Refuse_ChildIdOverflowsInMerge
+    Refuse_ChildIdOverflowsInMerge,
+    Refuse_AfterAMadeItemSharingAnIdReachesALoadedItem,
+    Refuse_AfterAMadeItemSharingAnIdReachesALaterItem
 };
 
 void TestSimulationLoad::refusedItemChangesNothing_data()
@@ -327,6 +329,12 @@ void TestSimulationLoad::refusedItemChangesNothing_data()
     QTest::newRow("item bytes cut off inside a whole block") << int(Refuse_CutItemBytes);
     QTest::newRow("refusal in bytes that no longer hold an item") << int(Refuse_AfterARemoval);
     QTest::newRow("child id overflows with the merge offset") << int(Refuse_ChildIdOverflowsInMerge);
+    // A made item under a kept one's id, with another key, goes in the
+    // rollback: what it takes from the items it reaches is the kept one's.
+    QTest::newRow("made item sharing an id reaches an item loaded in place")
+        << int(Refuse_AfterAMadeItemSharingAnIdReachesALoadedItem);
+    QTest::newRow("made item sharing an id reaches an item not yet loaded")
+        << int(Refuse_AfterAMadeItemSharingAnIdReachesALaterItem);
 }
 
 void TestSimulationLoad::refusedItemChangesNothing()
@@ -336,10 +344,15 @@ void TestSimulationLoad::refusedItemChangesNothing()
     CUndoTestHost host;
     CUndoTestSimulation simulation;
     simulation.SetSimulationId(2);
+    host.Show(&simulation, {});
     simulation.SetString(QStringLiteral("Name"), QStringLiteral("kept"), QString());
     simulation.Add(1, QStringLiteral("a"));
     simulation.Add(1, QStringLiteral("b"));
     simulation.Add(2, QStringLiteral("c"));
+    // Item 2 depends on item 1 or 3, as a forcing on its zone.
+    const qint64 reached = scenario == Refuse_AfterAMadeItemSharingAnIdReachesALaterItem ? 3 : 1;
+    simulation.GetItem(2, 0)->SetInt64(QStringLiteral("DependsOn"), reached, -1);
+    simulation.GetItem(reached, 0)->AddDependedItem(2);
     const QList<CItem *> itemsBefore = simulation.GetItemsOfKind(-1);
     const QByteArray before = simulation.Save();
 
@@ -365,6 +378,14 @@ void TestSimulationLoad::refusedItemChangesNothing()
     case Refuse_AfterARemoval:
         source.RemoveItem(2, 0);
         source.GetItem(3, 0)->SetBool(refuse, true, false);
+        break;
+    case Refuse_AfterAMadeItemSharingAnIdReachesALoadedItem:
+        source.GetItem(source.Add(1, QStringLiteral("same id"), 2, 5), 5)->SetInt64(QStringLiteral("DependsOn"), 1, -1);
+        source.GetItem(3, 0)->SetBool(refuse, true, false);
+        break;
+    case Refuse_AfterAMadeItemSharingAnIdReachesALaterItem:
+        source.GetItem(source.Add(1, QStringLiteral("same id"), 2, 5), 5)->SetInt64(QStringLiteral("DependsOn"), 3, -1);
+        source.GetItem(source.Add(1, QStringLiteral("refused"), 2, 6), 6)->SetBool(refuse, true, false);
         break;
     case Refuse_ChildIdOverflowsInMerge:
         source.GetItem(2, 0)->SetInt64List(QStringLiteral("#ChildIdList"), {Q_INT64_C(0x7ffffffffffffffe)}, {});

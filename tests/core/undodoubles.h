@@ -20,6 +20,15 @@
 class CUndoTestItem : public CItem
 {
 public:
+    // Like an item between two others, one with a "DependsOn" id leaves that
+    // item's list of dependents when it goes.
+    ~CUndoTestItem() override
+    {
+        const qint64 dependsOn = GetInt64(QStringLiteral("DependsOn"), -1);
+        ISimulation *simulation = dependsOn == -1 ? nullptr : FindSimulation();
+        if (CItem *item = simulation ? simulation->GetItem(dependsOn, -1) : nullptr)
+            item->RemoveDependedItem(GetItemId());
+    }
     // Stands for a kind whose own part of the bytes is bad: the base part
     // loads, then the load fails when the loaded record carries "RefuseLoad".
     bool Load(const QByteArray &bytes, double version) override
