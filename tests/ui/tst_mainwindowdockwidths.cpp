@@ -89,9 +89,10 @@ void TestMainWindowDockWidths::viewWidthBesideDocks_data()
     // The smallest share of the window's width the view keeps.
     QTest::addColumn<double>("share");
     // The docks of both sides tab together into one column before the view
-    // goes below half the window; forms wider than the rest scroll sideways
-    // before the window grows.
-    QTest::newRow("800 x 600") << QSize(800, 600) << 0.5;
+    // goes below half the window (37.5 % at 800 px, where the widest forms
+    // need more); forms wider than the rest scroll sideways before the window
+    // grows.
+    QTest::newRow("800 x 600") << QSize(800, 600) << 0.375;
     QTest::newRow("1000 x 800") << QSize(1000, 800) << 0.5;
     QTest::newRow("1280 x 800") << QSize(1280, 800) << 0.5;
     QTest::newRow("1600 x 1000") << QSize(1600, 1000) << 0.5;
@@ -148,9 +149,9 @@ void TestMainWindowDockWidths::dockContentsScroll()
           CMainWindow::Dock_CoordinateSurface, CMainWindow::Dock_ISOSurface, CMainWindow::Dock_Extreme}) {
         CDockWidget *dock = window->GetMainDock(which);
         // A dock's contents scroll rather than widen the dock past what the
-        // view's half of a small window leaves.
+        // view's 37.5 % of a small window leaves.
         const int needed = std::max(dock->minimumWidth(), dock->minimumSizeHint().width());
-        QVERIFY2(needed <= 0.5 * 800, qPrintable(QStringLiteral("%1 needs %2 px").arg(dock->objectName()).arg(needed)));
+        QVERIFY2(needed <= 0.625 * 800, qPrintable(QStringLiteral("%1 needs %2 px").arg(dock->objectName()).arg(needed)));
     }
 }
 
@@ -177,7 +178,7 @@ void TestMainWindowDockWidths::twoDocksKeepViewAndControls_data()
     };
     for (const auto &pair : pairs) {
         QTest::addRow("1000 x 800, %s", pair.name) << large << int(pair.first) << int(pair.second) << 0.5;
-        QTest::addRow("800 x 600, %s", pair.name) << small << int(pair.first) << int(pair.second) << 0.5;
+        QTest::addRow("800 x 600, %s", pair.name) << small << int(pair.first) << int(pair.second) << 0.375;
     }
 }
 
@@ -225,8 +226,8 @@ void TestMainWindowDockWidths::docksTakeWidthBackWhenTheWindowGrows()
     DockWidthsSettle(*window);
     DockWidthsSettle(*window);
     QVERIFY2(surface->width() <= opened, qPrintable(QStringLiteral("%1 px, opened %2 px").arg(surface->width()).arg(opened)));
-    // As when the docks open at this size, the view keeps its half.
-    QVERIFY2(ViewWidth(*window) >= 0.5 * window->width(),
+    // As when the docks open at this size, the view keeps its 37.5 %.
+    QVERIFY2(ViewWidth(*window) >= 0.375 * window->width(),
              qPrintable(QStringLiteral("view %1 px of %2 px").arg(ViewWidth(*window)).arg(window->width())));
     window->resize(1000, 800);
     DockWidthsSettle(*window);
@@ -244,6 +245,8 @@ void TestMainWindowDockWidths::docksTakeWidthBackWhenTheWindowGrows()
 
 void TestMainWindowDockWidths::formsFitBesideAnotherDock_data()
 {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("share");
     QTest::addColumn<int>("which");
     QTest::addColumn<int>("beside");
     const struct
@@ -262,16 +265,30 @@ void TestMainWindowDockWidths::formsFitBesideAnotherDock_data()
         {"ISO surface", CMainWindow::Dock_ISOSurface},
         {"analysis item", CMainWindow::Dock_AnalyzeItemProperty},
     };
-    for (const auto &dock : docks)
-        QTest::addRow("%s beside time", dock.name) << int(dock.which) << int(CMainWindow::Dock_Time);
-    QTest::newRow("time beside surface") << int(CMainWindow::Dock_Time) << int(CMainWindow::Dock_Surface);
+    const struct
+    {
+        QSize size;
+        double share;
+    } sizes[] = {{QSize(1000, 800), 0.5}, {QSize(800, 600), 0.375}};
+    for (const auto &size : sizes) {
+        const int w = size.size.width();
+        const int h = size.size.height();
+        for (const auto &dock : docks) {
+            QTest::addRow("%d x %d, %s beside time", w, h, dock.name)
+                << size.size << size.share << int(dock.which) << int(CMainWindow::Dock_Time);
+        }
+        QTest::addRow("%d x %d, time beside surface", w, h)
+            << size.size << size.share << int(CMainWindow::Dock_Time) << int(CMainWindow::Dock_Surface);
+    }
 }
 
 void TestMainWindowDockWidths::formsFitBesideAnotherDock()
 {
+    QFETCH(QSize, size);
+    QFETCH(double, share);
     QFETCH(int, which);
     QFETCH(int, beside);
-    const std::unique_ptr<CMainWindow> window = MakeWindow(QSize(1000, 800));
+    const std::unique_ptr<CMainWindow> window = MakeWindow(size);
     for (const int shown : {beside, which}) {
         window->GetMainDock(CMainWindow::MainDock_e(shown))->show();
         DockWidthsSettle(*window);
@@ -279,7 +296,7 @@ void TestMainWindowDockWidths::formsFitBesideAnotherDock()
     const CDockWidget *dock = window->GetMainDock(CMainWindow::MainDock_e(which));
     QVERIFY(dock->isVisible());
     const int view = ViewWidth(*window);
-    QVERIFY2(view >= 0.5 * window->width(), qPrintable(QStringLiteral("view %1 px").arg(view)));
+    QVERIFY2(view >= share * window->width(), qPrintable(QStringLiteral("view %1 px").arg(view)));
     // The whole form fits the column: no sideways scrolling, every button
     // and field in sight.
     QVERIFY2(!DockReach::FormScrollsSideways(*dock),

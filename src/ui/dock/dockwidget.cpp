@@ -71,7 +71,7 @@ int MostFormWidth(const QWidget &window)
         }
         besides += left + right;
     }
-    return window.width() - int(std::ceil(CDockWidget::kViewShare * window.width())) - besides;
+    return window.width() - int(std::ceil(CDockWidget::ViewShare(window.width()) * window.width())) - besides;
 }
 
 // Keeps a scroll area as wide as its form's minimum, the scroll bar beside
@@ -403,6 +403,11 @@ bool CDockWidget::event(QEvent *event)
     // Accepted, the key goes to the focus widget as a key press instead.
     key->accept();
     return true;
+}
+
+double CDockWidget::ViewShare(int windowWidth)
+{
+    return 0.5 - 0.125 * std::clamp((1000 - windowWidth) / 200.0, 0.0, 1.0);
 }
 
 void CDockWidget::FitFormInScrollArea()

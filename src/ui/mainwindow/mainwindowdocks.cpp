@@ -45,10 +45,6 @@ void CMainWindow::CreateDockWidgets()
 
 namespace
 {
-// The share of the window's width the 3-D view keeps while docks open
-// beside it; a dock takes less than its opening width before the view goes
-// below it, never less than its form needs.
-constexpr double kViewShare = CDockWidget::kViewShare;
 // The most of the window's height the docks of the top or bottom take when
 // a dock opens there alone.
 constexpr double kDockSideShare = 0.25;
@@ -123,7 +119,7 @@ void CMainWindow::FitSideDocks(Qt::DockWidgetArea area, QDockWidget *opened)
             alone = false;
     }
     // What the side may take while the view keeps its share.
-    const int room = side + centralWidget()->width() - int(kViewShare * width());
+    const int room = side + centralWidget()->width() - int(CDockWidget::ViewShare(width()) * width());
     int need = 0;
     int narrowest = 0;
     for (QDockWidget *dock : shown) {
@@ -176,7 +172,7 @@ void CMainWindow::ArrangeSideDocks(QDockWidget *opened)
         shownSides += side;
     }
     const int besides = centralWidget() ? std::max(width() - centralWidget()->width() - shownSides, 0) : 0;
-    const int room = width() - int(std::ceil(kViewShare * width())) - besides;
+    const int room = width() - int(std::ceil(CDockWidget::ViewShare(width()) * width())) - besides;
     if (left == 0 || right == 0 || left + right <= room) {
         // Both sides fit beside the view: moved docks go home, closed ones
         // too, so that they open there next time.
