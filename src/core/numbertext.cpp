@@ -76,6 +76,18 @@ QString ExactNumberText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+double ShortestNumberNear(double value, double tolerance)
+{
+    if (!std::isfinite(value) || !(tolerance > 0.0))
+        return value;
+    for (int digits = 1; digits < 17; ++digits) {
+        const double near = QString::number(value, 'g', digits).toDouble();
+        if (std::abs(near - value) <= tolerance)
+            return near;
+    }
+    return value;
+}
+
 QString DisplayNumberText(double value, char format, int precision, double resolution)
 {
     if (std::isnan(value))

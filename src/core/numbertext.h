@@ -23,6 +23,12 @@ bool ValidateNumberText(const QString &text, int mode, double minimum, double ma
 // digits past a double's precision that a fixed count of 17 or 20 shows.
 QString ExactNumberText(double value);
 
+// The number with the fewest significant digits within tolerance of value:
+// what arithmetic on decimal inputs meant before its rounding errors, so
+// that a computed default reads "0.2", not "0.20000000000000018". The value
+// itself when no shorter one is that near.
+double ShortestNumberNear(double value, double tolerance);
+
 // The significant digits a number read on screen gets when nothing else
 // asks for more: a float's worth, so that values read from single-precision
 // files or summed in doubles show no noise in their last places.

@@ -1,6 +1,7 @@
 #include "selectables/planeintersector.h"
 
 #include "core/item.h"
+#include "core/numbertext.h"
 #include "core/selectableinterface.h"
 #include "core/simulation.h"
 #include "frame/selectablemanager.h"
@@ -20,6 +21,9 @@ namespace
 // The system's value for "no value".
 constexpr double kNoValue = 999999.0;
 const QPair<double, double> kEmptyRange(1.0, 0.0);
+// How far, relative to the extent, the middle plane may move to shed the
+// rounding noise of its arithmetic: far below anything drawn.
+constexpr double kMiddleTolerance = 1e-12;
 
 struct SSolutionDisposer
 {
@@ -302,7 +306,10 @@ void CPlaneIntersector::ResetPlane()
     const QPair<double, double> range = GetPlaneRange(axis);
     if (range.first > range.second)
         return;
-    SetPlane(axis, (range.first + range.second) * 0.5);
+    // The middle without the last bits' noise, which the distance field
+    // would show.
+    const double middle = (range.first + range.second) * 0.5;
+    SetPlane(axis, ShortestNumberNear(middle, (range.second - range.first) * kMiddleTolerance));
 }
 
 // ------------------------------------------------------------------------ cutting

@@ -23,6 +23,8 @@ private slots:
     void labelFormats();
     void precisionForStep_data();
     void precisionForStep();
+    void shortestNumberNear_data();
+    void shortestNumberNear();
 };
 
 void TestNumberText::validate_data()
@@ -261,6 +263,33 @@ void TestNumberText::precisionForStep()
     QFETCH(double, largest);
     QFETCH(int, shown);
     QCOMPARE(PrecisionForStep(format, precision, step, largest), shown);
+}
+
+void TestNumberText::shortestNumberNear_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<QString>("near");
+    QTest::newRow("middle of -15 and 15.4") << (-15.0 + 15.4) * 0.5 << 30.4e-12 << "0.2";
+    QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << 1e-12 << "0.3";
+    QTest::newRow("nothing shorter that near") << 1.0 / 3.0 << 1e-17 << "0.3333333333333333";
+    QTest::newRow("tolerance decides the digits") << 1.0 / 3.0 << 1e-3 << "0.333";
+    QTest::newRow("twelve digits within 1e-12") << 1.0 / 3.0 << 1e-12 << "0.333333333333";
+    QTest::newRow("already short") << 5.0 << 1e-12 << "5";
+    QTest::newRow("no tolerance keeps the noise") << 0.1 + 0.2 << 0.0 << "0.30000000000000004";
+    QTest::newRow("negative") << -(0.1 + 0.2) << 1e-12 << "-0.3";
+    QTest::newRow("large") << 1e20 + 65536.0 << 1e9 << "1e+20";
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 1.0 << "inf";
+}
+
+void TestNumberText::shortestNumberNear()
+{
+    QFETCH(double, value);
+    QFETCH(double, tolerance);
+    QFETCH(QString, near);
+    const double found = ShortestNumberNear(value, tolerance);
+    QCOMPARE(ExactNumberText(found), near);
+    QVERIFY(std::abs(found - value) <= tolerance || std::isinf(value));
 }
 
 QTEST_GUILESS_MAIN(TestNumberText)
