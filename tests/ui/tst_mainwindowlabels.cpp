@@ -5,6 +5,7 @@
 #include "tst_mainwindowdoubles.h"
 
 #include "core/prompt.h"
+#include "ui/dock/dockwidget.h"
 #include "ui/itempanel/itempanel.h"
 #include "ui/mainwindow/mainwindowform.h"
 #include "ui/uiresources.h"
@@ -80,14 +81,19 @@ void TestMainWindowLabels::cleanupTestCase()
 void TestMainWindowLabels::itemPanelRowShowsWhole_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("short name") << "wing";
+    QTest::addColumn<bool>("awayAndBack");
+    QTest::newRow("short name") << "wing" << false;
     // A long name widens the tab, not the panel.
-    QTest::newRow("long name") << "a simulation with a name much longer than the panel is wide";
+    QTest::newRow("long name") << "a simulation with a name much longer than the panel is wide" << false;
+    // At 800 x 600 the items dock joins the streamline dock's side and goes
+    // back to its own once that closes.
+    QTest::newRow("back from the other side") << "wing" << true;
 }
 
 void TestMainWindowLabels::itemPanelRowShowsWhole()
 {
     QFETCH(QString, name);
+    QFETCH(bool, awayAndBack);
     SMainWindowServices services = RecordingServices();
     services.makeItemPanel = CreateItemPanelFactory();
     WindowSettings().clear();
@@ -101,6 +107,20 @@ void TestMainWindowLabels::itemPanelRowShowsWhole()
     simulations->SetActiveSimulation(viewer, id);
     window->SlotActiveSimulationChanged();
     QCoreApplication::processEvents();
+
+    if (awayAndBack) {
+        window->resize(800, 600);
+        QCoreApplication::processEvents();
+        CDockWidget *streamline = window->GetMainDock(CMainWindow::Dock_Streamline);
+        streamline->show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(window->dockWidgetArea(window->Form().m_pSimulationItemPanel), Qt::RightDockWidgetArea);
+        streamline->close();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(window->dockWidgetArea(window->Form().m_pSimulationItemPanel), Qt::LeftDockWidgetArea);
+    }
 
     auto *panel = dynamic_cast<QWidget *>(simulations->GetItemPanel(viewer, id));
     QVERIFY(panel);

@@ -127,6 +127,9 @@ void CMainWindow::FitSideDocks(Qt::DockWidgetArea area, QDockWidget *opened)
             need = std::max(need, ours->OpeningWidth(room));
             narrowest = std::max(narrowest, ours->NarrowestWidth());
         } else {
+            // A dock of Qt's own asks for its contents' natural width: a
+            // minimum set on it lets Qt squeeze the contents below theirs.
+            need = std::max(need, dock->sizeHint().width());
             narrowest = std::max(narrowest, dock->minimumSizeHint().width());
         }
     }
