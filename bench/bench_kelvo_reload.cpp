@@ -11,8 +11,9 @@
 // held_after_unload_MB, what the memory manager still holds once it is
 // asked to unload what is idle (goal: nothing); open_peak_MB and
 // open_held_MB, the peak rise and what the memory manager holds after the
-// open and the first read; import_peak_MB, the peak rise of the open alone. Run with
-// QT_QPA_PLATFORM=offscreen.
+// open and the first read; import_peak_MB, the peak rise of the open alone;
+// reload_peak_MB, the peak rise up to the end of the reload, before the
+// second read. Run with QT_QPA_PLATFORM=offscreen.
 
 #include "benchmemory.h"
 #include "kelvobenchenvironment.h"
@@ -29,7 +30,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -189,6 +192,7 @@ void BM_OpenAndReloadRun(benchmark::State &state)
     double openPeakMb = 0.0;
     double openHeldMb = 0.0;
     double importPeakMb = 0.0;
+    double reloadPeakMb = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         CMemoryManager::Instance()->UnloadUnused();
@@ -207,6 +211,10 @@ void BM_OpenAndReloadRun(benchmark::State &state)
         openHeldMb = double(CMemoryManager::Instance()->GetMemoryStatus().z) / (1024.0 * 1024.0);
         if (!simulation->ReloadRunData())
             state.SkipWithError("the run directory did not reload");
+        reloadPeakMb = double(StatusKb("VmHWM:") - startKb) / 1024.0;
+        // The selectables the reload replaced go once control is back in
+        // the event loop, before the views draw the new ones.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         benchmark::DoNotOptimize(ReadEveryStep(*simulation));
         state.PauseTiming();
         peakMb = double(StatusKb("VmHWM:") - startKb) / 1024.0;
@@ -225,6 +233,7 @@ void BM_OpenAndReloadRun(benchmark::State &state)
     state.counters["open_peak_MB"] = openPeakMb;
     state.counters["open_held_MB"] = openHeldMb;
     state.counters["import_peak_MB"] = importPeakMb;
+    state.counters["reload_peak_MB"] = reloadPeakMb;
 }
 } // namespace
 

@@ -269,17 +269,27 @@ void ISimulation::RestoreAfterFailedLoad(const SLoadRollback &rollback)
 
 QByteArray ISimulation::CreateSnapshot()
 {
-    QByteArray snapshot;
-    QDataStream out(&snapshot, QIODevice::WriteOnly);
-    if (IsDataInSnapshot())
-        out << Save();
+    const QByteArray data = IsDataInSnapshot() ? Save() : QByteArray();
     IDocumentHost *host = DocumentHost::Get();
     const QList<qint64> viewers = host ? host->GetViewersOfSimulation(m_simulationId) : QList<qint64>();
+    QList<QByteArray> states;
+    for (qint64 viewer : viewers)
+        states.append(WriteDisplayState(viewer));
+    // Sized once: a snapshot of a large run is held through a whole import,
+    // and growing into it would leave up to as much again unused.
+    qint64 size = sizeof(quint32) + data.size() + sizeof(qint32) + viewers.size() * qint64(sizeof(qint64));
+    for (const QByteArray &state : qAsConst(states))
+        size += sizeof(quint32) + state.size();
+    QByteArray snapshot;
+    snapshot.reserve(int(qMin<qint64>(size, std::numeric_limits<int>::max())));
+    QDataStream out(&snapshot, QIODevice::WriteOnly);
+    if (IsDataInSnapshot())
+        out << data;
     out << static_cast<qint32>(viewers.size());
     for (qint64 viewer : viewers)
         out << viewer;
-    for (qint64 viewer : viewers)
-        out << WriteDisplayState(viewer);
+    for (const QByteArray &state : qAsConst(states))
+        out << state;
     return snapshot;
 }
 

@@ -216,9 +216,17 @@ void CDrawable::SetContourCount(qint64 count)
 
 void CDrawable::SetPreviewTransform(const STransform &transform)
 {
-    m_previewTransform.matrix = transform.matrix;
-    m_previewTransform.UpdateDerived();
-    m_previewTransform.isIdentity = transform.matrix.IsIdentity();
+    if (!m_previewTransform)
+        m_previewTransform = std::make_unique<STransform>();
+    m_previewTransform->matrix = transform.matrix;
+    m_previewTransform->UpdateDerived();
+    m_previewTransform->isIdentity = transform.matrix.IsIdentity();
+}
+
+const STransform &CDrawable::GetPreviewTransform() const
+{
+    static const STransform identity;
+    return m_previewTransform ? *m_previewTransform : identity;
 }
 
 bool CDrawable::IsScalarColored() const

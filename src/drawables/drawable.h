@@ -186,7 +186,7 @@ public:
     void SetPreviewVisible(bool visible) override { m_showPreview = visible; }
     bool IsPreviewVisible() const { return m_showPreview; }
     void SetPreviewTransform(const STransform &transform) override;
-    const STransform &GetPreviewTransform() const { return m_previewTransform; }
+    const STransform &GetPreviewTransform() const;
 
     // Colormap.
     bool IsScalarColored() const override;
@@ -338,7 +338,8 @@ private:
     double m_alphaValue = 1.0;
     bool m_selectionExempt = false;
     bool m_showPreview = false;
-    STransform m_previewTransform;
+    // Made when first set: few drawables are ever previewed moved.
+    std::unique_ptr<STransform> m_previewTransform;
     qint64 m_vectorPlane = 0;
     qint64 m_vectorSkip = 0;
     double m_vectorHeadScale = 1.0;

@@ -45,13 +45,23 @@ CGrid::SFaceEdge *CGrid::FaceEdge(int face, qint64 edge)
     if (face < 0 || face > 5 || edge < 0 || edge > 3)
         return nullptr;
     BuildFaceEdge(face, edge);
-    return &m_faceEdges[size_t(face * 4 + edge)];
+    QMutexLocker lock(&m_cacheMutex);
+    return &FaceEdgesLocked()[size_t(face * 4 + edge)];
+}
+
+std::array<CGrid::SFaceEdge, 24> &CGrid::FaceEdgesLocked()
+{
+    if (!m_faceEdges)
+        m_faceEdges = std::make_unique<std::array<SFaceEdge, 24>>();
+    return *m_faceEdges;
 }
 
 void CGrid::ClearFaceFlags()
 {
     QMutexLocker lock(&m_cacheMutex);
-    for (SFaceEdge &e : m_faceEdges)
+    if (!m_faceEdges)
+        return;
+    for (SFaceEdge &e : *m_faceEdges)
         e.built = false;
 }
 
@@ -101,10 +111,10 @@ void CGrid::BuildFaceEdge(int face, qint64 edge)
 {
     if (face < 0 || face > 5 || edge < 0 || edge > 3)
         return;
-    SFaceEdge &slot = m_faceEdges[size_t(face * 4 + edge)];
+    const size_t index = size_t(face * 4 + edge);
     {
         QMutexLocker lock(&m_cacheMutex);
-        if (slot.built)
+        if (FaceEdgesLocked()[index].built)
             return;
     }
 
@@ -156,6 +166,7 @@ void CGrid::BuildFaceEdge(int face, qint64 edge)
     built.built = true;
 
     QMutexLocker lock(&m_cacheMutex);
+    SFaceEdge &slot = FaceEdgesLocked()[index];
     if (!slot.built)
         slot = std::move(built);
 }

@@ -171,6 +171,9 @@ private:
         DVector3D boxMax;
     };
     SFaceEdge *FaceEdge(int face, qint64 edge);
+    // With m_cacheMutex held: the edges, made on first use (few grids ever
+    // need them, and they are large). Never moved once made.
+    std::array<SFaceEdge, 24> &FaceEdgesLocked();
     // IntersectPlane: the plane values of the box's nodes are computed once,
     // then sub-boxes are sectioned in parallel, each into its own output,
     // and joined in the order of one recursive pass.
@@ -195,7 +198,7 @@ private:
     std::array<IVector3D, 3> m_maxIJK;
     std::array<std::unique_ptr<float[]>, 3> m_revolvedFloat;
     std::array<std::unique_ptr<double[]>, 3> m_revolvedDouble;
-    std::array<SFaceEdge, 24> m_faceEdges;
+    std::unique_ptr<std::array<SFaceEdge, 24>> m_faceEdges;
     std::unique_ptr<SGridSearchNode> m_searchTree;
     std::shared_ptr<const SCellLocator> m_cellLocator; // what FindCell searches, over m_searchTree
 

@@ -133,6 +133,15 @@ private:
     std::atomic<qint64> m_size{0};
 };
 
+// An item that may be copied, as the value-holding classes may copy theirs.
+class CCopyableItem : public CMemoryItem
+{
+public:
+    CCopyableItem() = default;
+    CCopyableItem(const CCopyableItem &) = default;
+    CCopyableItem &operator=(const CCopyableItem &) = default;
+};
+
 class CCacheOwner : public IDataCacheOwner
 {
 public:
@@ -163,6 +172,92 @@ private slots:
         QCOMPARE(manager.GetUseCount(99), 0);
         manager.AcquireItem(99); // unknown ids are ignored
         manager.ReleaseItem(99);
+    }
+
+    // A copy carries the use values of its source and counts its own uses
+    // from there on; a copy of a never-counted item counts from nothing.
+    void copiesCarryUseValues_data()
+    {
+        QTest::addColumn<bool>("sourceCounted");
+        QTest::addColumn<bool>("targetCounted");
+        QTest::addColumn<bool>("byAssignment");
+        QTest::newRow("counted, constructed") << true << false << false;
+        QTest::newRow("never counted, constructed") << false << false << false;
+        QTest::newRow("counted onto counted") << true << true << true;
+        QTest::newRow("counted onto never counted") << true << false << true;
+        QTest::newRow("never counted onto counted") << false << true << true;
+        QTest::newRow("never counted onto never counted") << false << false << true;
+    }
+
+    void copiesCarryUseValues()
+    {
+        QFETCH(bool, sourceCounted);
+        QFETCH(bool, targetCounted);
+        QFETCH(bool, byAssignment);
+        // Nothing reads the use values of an item never counted before it is
+        // copied: reading is counting's first step too.
+        CCopyableItem source;
+        if (sourceCounted) {
+            source.SetUseCount(3);
+            source.SetUseStamp(17);
+            // Copied while an unloading pass looks at the source: the copy
+            // is not being unloaded.
+            source.UseState().unloadMark.store(true);
+        }
+        const qint64 count = sourceCounted ? 3 : 0;
+        const qint64 stamp = sourceCounted ? 17 : 0;
+
+        auto copy = std::make_unique<CCopyableItem>();
+        if (targetCounted) {
+            copy->SetUseCount(5);
+            copy->SetUseStamp(40);
+        }
+        if (byAssignment)
+            *copy = source;
+        else
+            copy = std::make_unique<CCopyableItem>(source);
+        QVERIFY(!copy->UseState().unloadMark.load());
+        QCOMPARE(copy->GetUseCount(), count);
+        QCOMPARE(copy->GetUseStamp(), stamp);
+
+        copy->SetUseCount(9);
+        copy->SetUseStamp(99);
+        QCOMPARE(source.GetUseCount(), count);
+        QCOMPARE(source.GetUseStamp(), stamp);
+        source.SetUseCount(11);
+        QCOMPARE(copy->GetUseCount(), 9);
+        *copy = *copy;
+        QCOMPARE(copy->GetUseCount(), 9);
+        QCOMPARE(copy->GetUseStamp(), 99);
+    }
+
+    // Threads taking the first uses of a fresh item at once all count on
+    // the same use state.
+    void firstUsesAtOnceAllCount()
+    {
+        CMemoryManager manager;
+        constexpr int kThreads = 8;
+        constexpr int kRounds = 200;
+        for (int round = 0; round < kRounds; ++round) {
+            CTestItem item(manager, 10);
+            std::atomic<int> ready{0};
+            std::vector<std::unique_ptr<QThread>> threads;
+            for (int t = 0; t < kThreads; ++t) {
+                threads.emplace_back(QThread::create([&] {
+                    ++ready;
+                    while (ready.load() < kThreads)
+                        ;
+                    manager.AcquireHeldItem(&item);
+                }));
+                threads.back()->start();
+            }
+            for (auto &thread : threads)
+                QVERIFY(thread->wait(60000));
+            QCOMPARE(manager.GetUseCount(item.GetId()), qint64(kThreads));
+            for (int t = 0; t < kThreads; ++t)
+                manager.ReleaseHeldItem(&item);
+            QCOMPARE(manager.GetUseCount(item.GetId()), 0);
+        }
     }
 
     // AcquireItem by id, or AcquireHeldItem by a holder of the item: the

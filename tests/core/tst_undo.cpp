@@ -42,6 +42,8 @@ private slots:
     void emptyStacksAndNewEdits();
     void entriesEqualToTheRestoredStateAreSkipped();
     void restoreReportsRefusedDisplayState();
+    void snapshotHoldsDataThenEachViewersState_data();
+    void snapshotHoldsDataThenEachViewersState();
     void unbalancedEndIsHarmless();
     void changesRepaintEveryView();
 };
@@ -312,6 +314,42 @@ void TestUndo::restoreReportsRefusedDisplayState()
 
     QVERIFY(!simulation.RestoreSnapshot(snapshot.left(snapshot.size() - 1)));
     QVERIFY(!simulation.IsCurrentState(QByteArray()));
+}
+
+void TestUndo::snapshotHoldsDataThenEachViewersState_data()
+{
+    QTest::addColumn<QList<qint64>>("viewers");
+    QTest::addColumn<QList<QByteArray>>("states");
+    QTest::newRow("no viewer") << QList<qint64>() << QList<QByteArray>();
+    QTest::newRow("one viewer, no state") << QList<qint64>{2} << QList<QByteArray>{QByteArray()};
+    QTest::newRow("two viewers") << QList<qint64>{2, 7}
+                                 << QList<QByteArray>{QByteArray(70000, 'a'), QByteArray("b")};
+}
+
+// The bytes in their order: the record, the viewer count, the viewers, then
+// each viewer's state; nothing else, whatever room the writing took.
+void TestUndo::snapshotHoldsDataThenEachViewersState()
+{
+    QFETCH(QList<qint64>, viewers);
+    QFETCH(QList<QByteArray>, states);
+    CUndoTestHost host;
+    CUndoTestSimulation simulation;
+    simulation.SetSimulationId(3);
+    Edit(simulation, 12);
+    host.Show(&simulation, viewers);
+    for (int n = 0; n < viewers.size(); ++n)
+        simulation.m_display[viewers.at(n)] = states.at(n);
+
+    QByteArray expected;
+    QDataStream out(&expected, QIODevice::WriteOnly);
+    out << simulation.Save() << qint32(viewers.size());
+    for (qint64 viewer : viewers)
+        out << viewer;
+    for (const QByteArray &state : states)
+        out << state;
+    const QByteArray snapshot = simulation.CreateSnapshot();
+    QCOMPARE(snapshot, expected);
+    QVERIFY(simulation.IsCurrentState(snapshot));
 }
 
 void TestUndo::unbalancedEndIsHarmless()

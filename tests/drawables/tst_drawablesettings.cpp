@@ -203,6 +203,8 @@ void TestDrawableSettings::defaults()
     QCOMPARE(drawable.GetShaderProgramId(), 0);
     QVERIFY(!drawable.autoDelete());
     QCOMPARE(drawable.GetAnnotation()->GetDrawableId(), drawable.GetId());
+    QVERIFY(drawable.GetPreviewTransform().isIdentity);
+    QCOMPARE(drawable.GetPreviewTransform().qMatrix, QMatrix4x4());
     QCOMPARE(drawable.GetAllowedDisplayTypes(), QVector<int>({0, 2, 1, 3, 5, 4, 6}));
     QCOMPARE(CTestDrawable(false).GetAllowedDisplayTypes(), QVector<int>({0, 2, 1, 3, 5}));
 }
@@ -276,12 +278,16 @@ void TestDrawableSettings::effectiveRangeFollowsTheBindFlag()
 void TestDrawableSettings::previewTransformKeepsItsIdentityFlag()
 {
     CTestDrawable drawable;
+    const CTestDrawable other;
     STransform moved;
     moved.PreTranslate(DVector3D(1.0, 2.0, 3.0));
     moved.isIdentity = true;
     drawable.SetPreviewTransform(moved);
     QVERIFY(!drawable.GetPreviewTransform().isIdentity);
     QCOMPARE(drawable.GetPreviewTransform().qMatrix(0, 3), 1.0f);
+    // Moving one drawable's preview leaves the others where they are.
+    QVERIFY(other.GetPreviewTransform().isIdentity);
+    QCOMPARE(other.GetPreviewTransform().qMatrix(0, 3), 0.0f);
     drawable.SetPreviewTransform(STransform());
     QVERIFY(drawable.GetPreviewTransform().isIdentity);
 }

@@ -90,6 +90,25 @@ private slots:
         QVERIFY(!grid->GetFaceEdgeNormals(0, 4));
     }
 
+    // A grid's edges are kept only once asked for: clearing before that is
+    // harmless, and an edge handed out stays where it is while the others
+    // are built.
+    void edgesAskedForLate()
+    {
+        auto grid = BlockA();
+        grid->ClearFaceFlags();
+        const QVector<DVector3D> *first = grid->GetFaceEdgePoints(4, 0);
+        QVERIFY(first);
+        QCOMPARE(first->size(), 5);
+        QCOMPARE(first->at(4), grid->GetPoint(IVector3D(5, 1, 1)));
+        for (int face = 0; face < 6; ++face) {
+            for (qint64 edge = 0; edge < 4; ++edge)
+                QVERIFY(grid->GetFaceEdgePoints(face, edge));
+        }
+        QCOMPARE(grid->GetFaceEdgePoints(4, 0), first);
+        QCOMPARE(first->at(4), grid->GetPoint(IVector3D(5, 1, 1)));
+    }
+
     void boxesOverlap_data()
     {
         QTest::addColumn<DVector3D>("otherMin");

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <memory>
 
 // Hands an object back to the manager that handed it out.
 class IDisposable
@@ -50,6 +51,8 @@ enum ItemState_e : int
 // registered item can take and give back uses without the manager's lock. A
 // cache line of its own: threads that count uses there would otherwise slow
 // down every call on the item (its virtual table pointers share the line).
+// Items keep it apart from themselves, so that the alignment does not pad
+// every item.
 struct alignas(64) SMemoryItemUse
 {
     std::atomic<qint64> count{0};
@@ -111,13 +114,45 @@ public:
     qint64 GetFullSize() const override { return m_fullSize; }
     int Load() override { return LoadStatusFailed; }
     void Unload() override {}
-    SMemoryItemUse &UseState() const override { return m_use; }
+    // Made on first use: most items (file-backed proxies, views) are never
+    // counted, and a large run has tens of thousands of them.
+    SMemoryItemUse &UseState() const override
+    {
+        SMemoryItemUse *use = m_use.load(std::memory_order_acquire);
+        if (use)
+            return *use;
+        auto made = std::make_unique<SMemoryItemUse>();
+        if (m_use.compare_exchange_strong(use, made.get(), std::memory_order_acq_rel))
+            return *made.release();
+        return *use;
+    }
 
 protected:
     CMemoryItem() = default;
-    ~CMemoryItem() = default;
-    CMemoryItem(const CMemoryItem &) = default;
-    CMemoryItem &operator=(const CMemoryItem &) = default;
+    ~CMemoryItem() { delete m_use.load(); }
+    // Copies the values and the use values; a copied item is not being unloaded.
+    CMemoryItem(const CMemoryItem &other)
+        : m_id(other.m_id), m_loadedOnce(other.m_loadedOnce), m_state(other.m_state),
+          m_memorySize(other.m_memorySize), m_fullSize(other.m_fullSize)
+    {
+        if (const SMemoryItemUse *use = other.m_use.load(std::memory_order_acquire))
+            m_use.store(new SMemoryItemUse(*use));
+    }
+    CMemoryItem &operator=(const CMemoryItem &other)
+    {
+        if (this == &other)
+            return *this;
+        m_id = other.m_id;
+        m_loadedOnce = other.m_loadedOnce;
+        m_state = other.m_state;
+        m_memorySize = other.m_memorySize;
+        m_fullSize = other.m_fullSize;
+        if (const SMemoryItemUse *use = other.m_use.load(std::memory_order_acquire))
+            UseState() = *use;
+        else if (SMemoryItemUse *own = m_use.load(std::memory_order_acquire))
+            *own = SMemoryItemUse();
+        return *this;
+    }
 
 private:
     qint64 m_id = -1;
@@ -125,5 +160,6 @@ private:
     int m_state = ItemStateUsable;
     qint64 m_memorySize = 0;
     qint64 m_fullSize = 0;
-    mutable SMemoryItemUse m_use;
+    // Owned; published once, freed with the item.
+    mutable std::atomic<SMemoryItemUse *> m_use{nullptr};
 };

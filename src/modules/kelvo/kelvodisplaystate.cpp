@@ -28,6 +28,7 @@
 #include <QVector3D>
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -140,10 +141,34 @@ void WriteKelvoStates(QDataStream &out, const QList<QByteArray> &states)
         out << state;
 }
 
+// An upper bound of the byte form's size, so that its buffer is sized once
+// instead of doubling into as much again unused.
+qint64 KelvoDisplayBytesBound(const SKelvoDisplayState &state)
+{
+    // A count, a length or a fixed-size entry field: 64 bytes cover each.
+    const qint64 fixed = 64;
+    qint64 size = 6 * fixed;
+    for (const auto &record : state.items)
+        size += fixed + record.first.size() + record.second.size();
+    for (const DisplayStateBytes::SCoordinateEntry &entry : state.coordinates)
+        size += fixed + entry.state.size();
+    for (const QList<QByteArray> *states : {&state.streamlines, &state.extremes}) {
+        for (const QByteArray &bytes : *states)
+            size += fixed + bytes.size();
+    }
+    for (const DisplayStateBytes::SIsoEntry &entry : state.isos) {
+        size += fixed + entry.state.size();
+        for (const QByteArray &reference : entry.references)
+            size += fixed + reference.size();
+    }
+    return size;
+}
+
 // The byte form, in the order ParseKelvoDisplayState reads it.
 QByteArray WriteKelvoDisplayBytes(const SKelvoDisplayState &state)
 {
     QByteArray bytes;
+    bytes.reserve(int(qMin<qint64>(KelvoDisplayBytesBound(state), std::numeric_limits<int>::max())));
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out << qint64(state.items.size());
     for (const auto &record : state.items)
@@ -160,6 +185,10 @@ QByteArray WriteKelvoDisplayBytes(const SKelvoDisplayState &state)
         out << entry.state;
     }
     WriteKelvoStates(out, state.extremes);
+    out.setDevice(nullptr);
+    // Held across a reload, and copied into snapshots: none of the bound's
+    // spare room.
+    bytes.squeeze();
     return bytes;
 }
 

@@ -80,8 +80,12 @@ QByteArray CKelvoSimulation::Save() const
 QByteArray CKelvoSimulation::SaveItemsAndSolver() const
 {
     QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << ISimulation::Save() << m_solver.Save();
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << ISimulation::Save() << m_solver.Save();
+    }
+    // Held while an import runs: none of the room the writes grew into.
+    bytes.squeeze();
     return bytes;
 }
 

@@ -176,6 +176,10 @@ QByteArray WriteZoneBytes(const SZoneLook &look)
     out << qint64(look.surfaces.size());
     for (const SZoneSurfaceLook &surface : look.surfaces)
         out << surface.direction << surface.positions << surface.lowest << surface.highest << surface.state;
+    out.setDevice(nullptr);
+    // One per zone, gathered into a run's display state: none of the room
+    // the writes grew into.
+    bytes.squeeze();
     return bytes;
 }
 
