@@ -5,7 +5,7 @@
 // the input written as a display file and loaded, then the starting display
 // read back.
 
-#include "fullstacks.h"
+#include "qtjsonparse.h"
 #include "core/prompt.h"
 
 #include <QCoreApplication>

@@ -37,10 +37,15 @@ struct SWorld
         filterStartSaved = manager.GetDataFilters().first()->Save();
     }
 
-    // Back to the one tabular filter.
+    // Back to the one tabular filter. A refused array changes nothing (the
+    // inputs check that it saves as before), so only an accepted one makes
+    // the next restart load again.
     void Restart()
     {
+        if (atStart)
+            return;
         Require(Load(manager, start) && manager.GetDataFilters().size() == 1);
+        atStart = true;
     }
 
     int argc = 1;
@@ -55,6 +60,7 @@ struct SWorld
     // restart that does not get back there fails the checks too.
     QByteArray startSaved;
     QByteArray filterStartSaved;
+    bool atStart = false;
 };
 
 SWorld &World()
@@ -85,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!Load(manager, bytes)) {
         Require(manager.SaveDataFilters() == world.startSaved);
     } else {
+        world.atStart = false;
         Require(IdsAscend(manager));
         const int count = manager.GetDataFilters().size();
         const QByteArray saved = manager.SaveDataFilters();
@@ -96,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CDataFilter *filter = manager.GetDataFilters().first();
     if (!filter->Load(bytes, 1.7))
         Require(filter->Save() == world.filterStartSaved);
+    else
+        world.atStart = false;
     filter->DecodeColumnId(bytes);
     DecodeVariableColumnId(bytes);
     return 0;

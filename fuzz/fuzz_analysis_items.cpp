@@ -62,6 +62,10 @@ struct SItemWorld
     // before them.
     void Restart()
     {
+        // A refused array changes nothing (the inputs check that it saves as
+        // before), so only an accepted one makes the next restart load again.
+        if (atStart)
+            return;
         LoadStart();
         if (items.SaveAnalyzeItems() != itemsSaved) {
             items.DeleteAllAnalyzeItems();
@@ -70,6 +74,7 @@ struct SItemWorld
             Require(items.SaveAnalyzeItems() == itemsSaved);
         }
         Require(items.GetAnalyzeItems().size() == 3);
+        atStart = true;
     }
 
     int argc = 1;
@@ -86,6 +91,7 @@ struct SItemWorld
     // What the items and the table save once restarted.
     QByteArray itemsSaved;
     QByteArray tableSaved;
+    bool atStart = false;
 };
 
 SItemWorld &ItemWorld()
@@ -116,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!items.LoadAnalyzeItems(bytes, 1.7)) {
         Require(items.SaveAnalyzeItems() == world.itemsSaved);
     } else {
+        world.atStart = false;
         Settle();
         Require(IdsAscend(items));
         const int count = items.GetAnalyzeItems().size();
@@ -129,6 +136,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     CAnalyzeItem *table = items.GetAnalyzeItems().first();
     if (!table->Load(bytes, 1.7))
         Require(table->Save() == world.tableSaved);
+    else
+        world.atStart = false;
     table->GetDisplayName();
     return 0;
 }

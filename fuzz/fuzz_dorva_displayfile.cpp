@@ -5,7 +5,7 @@
 // input the starting state is read back and the streamlines a file made are
 // deleted.
 
-#include "fullstacks.h"
+#include "qtjsonparse.h"
 #include "fuzzworld.h"
 
 #include "core/displayfile.h"

@@ -4,7 +4,6 @@
 // shows, and each selectable's own record reads back.
 
 #include "fuzz_core_checks.h"
-#include "fullstacks.h"
 #include "fuzzworld.h"
 #include "../tests/core/plaindoubles.h"
 #include "core/item.h"

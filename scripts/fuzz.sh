@@ -6,12 +6,15 @@
 #   FUZZ_SEED     the fuzzer's random seed (default 1, so a run on a slower
 #                 machine explores a prefix of what a faster one did; 0 picks
 #                 a new seed each run)
+#   FUZZ_TARGETS  extended regular expression: only the targets whose name
+#                 (fuzz_<area>[_<what>]) it matches are run (default all)
 set -euo pipefail
 VORNA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${VORNA_FUZZ_BUILD_DIR:-$VORNA_ROOT/build/fuzz}"
 JOBS="${VORNA_JOBS:-$(nproc)}"
 SECONDS_PER_TARGET="${FUZZ_SECONDS:-20}"
 SEED="${FUZZ_SEED:-1}"
+TARGETS="${FUZZ_TARGETS:-}"
 FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g -O1"
 
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
@@ -40,6 +43,9 @@ shopt -s nullglob
 for target in "$BUILD_DIR"/fuzz/fuzz_*; do
   [ -x "$target" ] && [ -f "$target" ] || continue
   name="$(basename "$target")"
+  if [ -n "$TARGETS" ] && ! [[ "$name" =~ $TARGETS ]]; then
+    continue
+  fi
   # fuzz_<area>[_<what>] takes its seeds from fuzz/corpus/<area>/.
   area="${name#fuzz_}"
   area="${area%%_*}"

@@ -4,7 +4,6 @@
 #include "core/datasourcelinks.h"
 
 #include <QDataStream>
-#include <QHash>
 #include <QIODevice>
 
 #include <climits>
@@ -195,6 +194,8 @@ CDataPropertyPack &CDataPropertyPack::operator=(const CDataPropertyPack &other)
         return *this;
     CDataPack::operator=(other);
     m_properties = other.m_properties;
+    m_names = other.m_names;
+    m_nameIndex = other.m_nameIndex;
     return *this;
 }
 
@@ -236,14 +237,8 @@ bool CDataPropertyPack::Load(const QByteArray &bytes, double version)
     if (!CDataPack::Load(recordBytes, version))
         return false;
 
-    // A filter's sheet holds hundreds of series slots: find each built
-    // property by name once rather than walking the sheet per loaded one.
-    QHash<QString, int> builtIndex;
-    builtIndex.reserve(m_properties.size());
-    for (int i = m_properties.size() - 1; i >= 0; --i)
-        builtIndex.insert(m_properties.at(i).GetString(QStringLiteral("Name"), QString()), i);
     for (CDataProperty &p : loaded) {
-        const int index = builtIndex.value(p.GetString(QStringLiteral("Name"), QString()), -1);
+        const int index = IndexOfProperty(p.GetString(QStringLiteral("Name"), QString()));
         if (index >= 0)
             m_properties[index].CDataPack::operator=(std::move(p));
     }
@@ -252,11 +247,14 @@ bool CDataPropertyPack::Load(const QByteArray &bytes, double version)
 
 void CDataPropertyPack::SetProperty(const CDataProperty &property)
 {
-    const int index = IndexOfProperty(property.GetString(QStringLiteral("Name"), QString()));
-    if (index >= 0)
+    const QString name = property.GetString(QStringLiteral("Name"), QString());
+    const int index = IndexOfProperty(name);
+    if (index >= 0) {
         m_properties[index].CDataPack::operator=(property);
-    else
+    } else {
         m_properties.append(property);
+        m_nameIndex.Append(m_names, name);
+    }
 }
 
 void CDataPropertyPack::OnPropertyButtonClicked(const QString &)
@@ -269,11 +267,7 @@ void CDataPropertyPack::OnPropertyParameterChanged(const QString &, const QStrin
 
 int CDataPropertyPack::IndexOfProperty(const QString &name) const
 {
-    for (int i = 0; i < m_properties.size(); ++i) {
-        if (m_properties.at(i).GetString(QStringLiteral("Name"), QString()) == name)
-            return i;
-    }
-    return -1;
+    return m_nameIndex.IndexOf(m_names, name);
 }
 
 CDataProperty &CDataPropertyPack::GetProperty(const QString &name)

@@ -84,6 +84,8 @@ public:
 
     int IndexOfProperty(const QString &name) const;
     // The named property, or a spare one (not saved) when none has the name.
+    // The sheet finds its properties by the names they were added under: the
+    // reference is for the other attributes, never for "Name".
     CDataProperty &GetProperty(const QString &name);
     const CDataProperty &GetPropertyConst(const QString &name) const;
     const QVector<CDataProperty> &GetProperties() const { return m_properties; }
@@ -126,6 +128,10 @@ private:
 
     CDataProperty m_spare;
     QVector<CDataProperty> m_properties;
+    // Each property's name, in sheet order: filters build and load sheets of
+    // hundreds of series slots, each found by name.
+    QStringList m_names;
+    CFirstMatchIndex m_nameIndex;
     QStringList m_categoryNames;
     QStringList m_categoryIcons;
 };

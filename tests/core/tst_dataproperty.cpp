@@ -175,6 +175,8 @@ private slots:
     void setPropertyReplacesOrAppends();
     void spareProperty();
     void sheetLoadsByName();
+    void sheetFindsCopiedAndAddedNames_data();
+    void sheetFindsCopiedAndAddedNames();
     void sheetCopyAndCategories();
     void sheetBytesAreBlocks();
     void badSheetBytesChangeNothing_data();
@@ -311,6 +313,48 @@ void TestDataProperty::sheetLoadsByName()
     QCOMPARE(newer.IndexOfProperty("Old"), -1);
     QCOMPARE(newer.GetString("SheetKey", ""), QString("sheet"));
     QVERIFY(newer.GetProperties().at(1).GetParent() == nullptr);
+}
+
+void TestDataProperty::sheetFindsCopiedAndAddedNames_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("few properties") << 3;
+    // A filter's sheet: hundreds of series slots.
+    QTest::newRow("many properties") << 520;
+}
+
+void TestDataProperty::sheetFindsCopiedAndAddedNames()
+{
+    QFETCH(int, count);
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QString("Series%1").arg(i);
+    CDataPropertyPack sheet = BuiltSheet(names);
+    // A name added twice stays where it was first added.
+    sheet.SetProperty(CDataProperty("Other", names.first(), "again", DataPropertyLineEdit, "replaced"));
+
+    CDataPropertyPack copy(sheet);
+    copy.SetProperty(CDataProperty("Other", "Extra", "Extra", DataPropertyLineEdit, "extra"));
+    sheet.SetProperty(CDataProperty("Other", "Own", "Own", DataPropertyLineEdit, "own"));
+    QCOMPARE(copy.IndexOfProperty("Extra"), count);
+    QCOMPARE(copy.IndexOfProperty("Own"), -1);
+    QCOMPARE(sheet.IndexOfProperty("Own"), count);
+    QCOMPARE(sheet.IndexOfProperty("Extra"), -1);
+    for (int i = 0; i < count; i += qMax(1, count / 7)) {
+        QCOMPARE(sheet.IndexOfProperty(names.at(i)), i);
+        QCOMPARE(copy.IndexOfProperty(names.at(i)), i);
+    }
+    QCOMPARE(copy.GetPropertyString(names.first(), ""), QString("replaced"));
+
+    // An assigned sheet finds by its new names only, and loads by them.
+    CDataPropertyPack assigned = BuiltSheet({"Gone"});
+    assigned = copy;
+    QCOMPARE(assigned.IndexOfProperty("Gone"), -1);
+    QCOMPARE(assigned.IndexOfProperty("Extra"), count);
+    copy.SetPropertyValue(names.last(), "saved last");
+    QVERIFY(assigned.Load(copy.Save(), 1.0));
+    QCOMPARE(assigned.GetPropertyString(names.last(), ""), QString("saved last"));
+    QCOMPARE(assigned.GetProperties().size(), count + 1);
 }
 
 void TestDataProperty::sheetCopyAndCategories()

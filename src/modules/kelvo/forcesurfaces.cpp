@@ -42,7 +42,7 @@ QString FaceRecordLabel(qint32 face, qint32 i, qint32 j, qint32 k, qint32 count,
 class CForceByteReader
 {
 public:
-    explicit CForceByteReader(QIODevice &device) : m_device(device), m_buffer(kPiece) {}
+    explicit CForceByteReader(QIODevice &device) : m_device(device), m_buffer(PieceFor(device)) {}
 
     template <typename T>
     bool Take(T &value)
@@ -56,6 +56,18 @@ public:
 
 private:
     static constexpr size_t kPiece = size_t(1) << 20;
+    // Room for the largest number group taken at once, with some to spare.
+    static constexpr size_t kLeastPiece = 64;
+
+    // No more than what is left of a file: most force files are far smaller
+    // than a piece, and a cleared megabyte per file cost more than reading it.
+    static size_t PieceFor(const QIODevice &device)
+    {
+        if (device.isSequential())
+            return kPiece;
+        const qint64 left = device.size() - device.pos();
+        return size_t(qBound(qint64(kLeastPiece), left, qint64(kPiece)));
+    }
 
     bool Ensure(size_t bytes)
     {

@@ -6,11 +6,13 @@
 #include "solution/solutionio/solutionfilecaches.h"
 #include "solution/solutionio/solutionformat.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -37,7 +39,7 @@ bool ValidDimension(qint64 v)
 
 // Reads the header of one trial layout and checks the size it implies
 // against the file's; stops reading as soon as the header cannot fit.
-bool FitsLayout(QFile &file, qint64 size, SSolutionFileLayout *layout)
+bool FitsLayout(QIODevice &file, qint64 size, SSolutionFileLayout *layout)
 {
     const SGridFileFormat &f = layout->format;
     const qint64 m = f.recordMarkerSize;
@@ -57,6 +59,10 @@ bool FitsLayout(QFile &file, qint64 size, SSolutionFileLayout *layout)
         if (n < 1 || n > kMaxSolutionBlocks)
             return false;
     }
+    // Every block's header integers lie in the file: a count it cannot hold
+    // sizes nothing.
+    if (n > size / (h * si))
+        return false;
     // The headers, conditions and markers alone, before any point.
     layout->dims.fill(IVector3D(0, 0, 0), int(n));
     layout->functionValues.fill(0, parts.kind == SolutionKind_Function ? int(n) : 0);
@@ -97,7 +103,7 @@ bool FitsLayout(QFile &file, qint64 size, SSolutionFileLayout *layout)
 
 // Tries the integer sizes, marker sizes and byte orders of one code in
 // their fixed order; the first fit is stored as the file's descriptor.
-bool ProbeOpenFile(QFile &file, const QString &fileName, int code)
+bool ProbeOpenFile(QIODevice &file, const QString &fileName, int code)
 {
     if (!IsPlot3DSolutionFormat(code))
         return false;
@@ -205,8 +211,19 @@ int DetectSolutionFormat(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return 0;
+    // Every code tries up to eight layouts, each reading the same few header
+    // bytes: from a mapping of the file they cost no system call. A file too
+    // large for one byte array, or one that cannot be mapped, is read as is.
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 && size < qint64(INT_MAX) ? file.map(0, size) : nullptr;
+    QBuffer view;
+    if (mapped) {
+        view.setData(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(size)));
+        view.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    QIODevice &probed = mapped ? static_cast<QIODevice &>(view) : file;
     for (int code = SolutionFormat_Plot3DFirst; code <= SolutionFormat_Plot3DLast; ++code) {
-        if (ProbeOpenFile(file, fileName, code)) {
+        if (ProbeOpenFile(probed, fileName, code)) {
             caches->StoreFormatCode(fileName, code);
             return code;
         }
