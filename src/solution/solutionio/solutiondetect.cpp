@@ -12,7 +12,6 @@
 #include <QMutexLocker>
 #include <QRecursiveMutex>
 
-#include <climits>
 #include <cstring>
 
 namespace {
@@ -212,16 +211,16 @@ int DetectSolutionFormat(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return 0;
     // Every code tries up to eight layouts, each reading the same few header
-    // bytes: from a mapping of the file they cost no system call. A file too
-    // large for one byte array, or one that cannot be mapped, is read as is.
-    const qint64 size = file.size();
-    const uchar *mapped = size > 0 && size < qint64(INT_MAX) ? file.map(0, size) : nullptr;
-    QBuffer view;
-    if (mapped) {
-        view.setData(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(size)));
-        view.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    // bytes: a small file is read once and probed in memory, so that they
+    // cost no system call. Larger files are probed where they lie (not
+    // mapped: a solver may rewrite the file meanwhile).
+    constexpr qint64 kProbedInMemory = 1 << 20;
+    QBuffer copy;
+    if (file.size() <= kProbedInMemory) {
+        copy.setData(file.readAll());
+        copy.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
-    QIODevice &probed = mapped ? static_cast<QIODevice &>(view) : file;
+    QIODevice &probed = copy.isOpen() ? static_cast<QIODevice &>(copy) : file;
     for (int code = SolutionFormat_Plot3DFirst; code <= SolutionFormat_Plot3DLast; ++code) {
         if (ProbeOpenFile(probed, fileName, code)) {
             caches->StoreFormatCode(fileName, code);
