@@ -71,7 +71,7 @@ int MostFormWidth(const QWidget &window)
         }
         besides += left + right;
     }
-    return window.width() - int(std::ceil(CDockWidget::ViewShare(window.width()) * window.width())) - besides;
+    return window.width() - CDockWidget::KeptViewWidth(window.width()) - besides;
 }
 
 // Keeps a scroll area as wide as its form's minimum, the scroll bar beside
@@ -405,9 +405,10 @@ bool CDockWidget::event(QEvent *event)
     return true;
 }
 
-double CDockWidget::ViewShare(int windowWidth)
+int CDockWidget::KeptViewWidth(int windowWidth)
 {
-    return 0.5 - 0.125 * std::clamp((1000 - windowWidth) / 200.0, 0.0, 1.0);
+    const double share = 0.5 - 0.125 * std::clamp((1000 - windowWidth) / 200.0, 0.0, 1.0);
+    return int(std::ceil(share * windowWidth));
 }
 
 void CDockWidget::FitFormInScrollArea()

@@ -27,12 +27,11 @@ class CDockWidget : public QDockWidget, public IMouseClickReceiver
     Q_OBJECT
 
 public:
-    // The share of its window's width the 3-D view keeps beside the docks;
-    // the docks of both sides share the rest. Half, but below 1000 px the
-    // view gives its docks up to a quarter of its half (37.5 % kept at
-    // 800 px), so that the widest forms still fit without sideways
-    // scrolling.
-    static double ViewShare(int windowWidth);
+    // The width the 3-D view keeps of its window's beside the docks; the
+    // docks of both sides share the rest. Half, but below 1000 px the view
+    // gives its docks up to a quarter of its half (37.5 % kept at 800 px),
+    // so that the widest forms still fit without sideways scrolling.
+    static int KeptViewWidth(int windowWidth);
 
     explicit CDockWidget(QWidget *parent = nullptr);
 

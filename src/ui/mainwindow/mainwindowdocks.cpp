@@ -19,8 +19,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
-
 
 void CMainWindow::CreateDockWidgets()
 {
@@ -119,7 +117,7 @@ void CMainWindow::FitSideDocks(Qt::DockWidgetArea area, QDockWidget *opened)
             alone = false;
     }
     // What the side may take while the view keeps its share.
-    const int room = side + centralWidget()->width() - int(CDockWidget::ViewShare(width()) * width());
+    const int room = side + centralWidget()->width() - CDockWidget::KeptViewWidth(width());
     int need = 0;
     int narrowest = 0;
     for (QDockWidget *dock : shown) {
@@ -175,7 +173,7 @@ void CMainWindow::ArrangeSideDocks(QDockWidget *opened)
         shownSides += side;
     }
     const int besides = centralWidget() ? std::max(width() - centralWidget()->width() - shownSides, 0) : 0;
-    const int room = width() - int(std::ceil(CDockWidget::ViewShare(width()) * width())) - besides;
+    const int room = width() - CDockWidget::KeptViewWidth(width()) - besides;
     if (left == 0 || right == 0 || left + right <= room) {
         // Both sides fit beside the view: moved docks go home, closed ones
         // too, so that they open there next time.
