@@ -32,6 +32,11 @@ CSolutionMask::~CSolutionMask()
     delete m_storage.load();
 }
 
+void CSolutionMask::SetReaderFactory(SolutionReaderFactory factory)
+{
+    m_readerFactory = factory ? std::make_unique<const SolutionReaderFactory>(std::move(factory)) : nullptr;
+}
+
 void CSolutionMask::MakeReady()
 {
     QMutexLocker locker(&m_readyMutex);
@@ -39,7 +44,7 @@ void CSolutionMask::MakeReady()
         return;
     const int code = DetectSolutionFormat(m_name);
     m_precision = code != 0 && IsDoublePrecisionSolutionFormat(code) ? 1 : 0;
-    SolutionReaderFactory factory = m_readerFactory ? m_readerFactory : MakeSolutionFileReaderFactory();
+    SolutionReaderFactory factory = m_readerFactory ? *m_readerFactory : MakeSolutionFileReaderFactory();
     CSolution *storage = nullptr;
     if (m_precision == 0) {
         storage = m_byteData ? static_cast<CSolution *>(new CSolutionByteSinglePrecision(factory))

@@ -28,7 +28,7 @@ public:
     bool IsByteData() const { return m_byteData; }
     // The reader factory handed to the storage; the solution files' reader
     // unless set.
-    void SetReaderFactory(SolutionReaderFactory factory) { m_readerFactory = std::move(factory); }
+    void SetReaderFactory(SolutionReaderFactory factory);
 
     void MakeReady() override;
     bool IsReady() const override;
@@ -66,13 +66,16 @@ public:
 private:
     CSolution *Storage() const { return m_storage.load(std::memory_order_acquire); }
 
+    // The flags first: they fit into the padding at the end of CSolution.
     bool m_byteData = false;
+    std::atomic<bool> m_mayCreate{true};
     // Published once made; owned, deleted with the mask.
     std::atomic<CSolution *> m_storage{nullptr};
-    std::atomic<bool> m_mayCreate{true};
     // Lookups on several threads may make the same mask ready at once.
     QMutex m_readyMutex;
-    SolutionReaderFactory m_readerFactory;
+    // Only a factory that was set; most masks use the file reader, and a
+    // large run registers tens of thousands of them.
+    std::unique_ptr<const SolutionReaderFactory> m_readerFactory;
 };
 
 // Several structured blocks read as one: a point belongs to the first part,

@@ -51,8 +51,14 @@ void CSolution::Init(const QString &name, qint64 blockIndex, qint64 fieldIndex, 
     m_fieldIndex = fieldIndex;
     m_dimensions = dimensions;
     m_startIndex = startIndex;
-    m_indexMin = startIndex;
-    m_indexMax = startIndex + dimensions - IVector3D(1, 1, 1);
+    m_keptIndexMax.reset();
+}
+
+void CSolution::SetDimensions(const IVector3D &dimensions)
+{
+    if (!m_keptIndexMax && dimensions != m_dimensions)
+        m_keptIndexMax = std::make_unique<const IVector3D>(IndexMax());
+    m_dimensions = dimensions;
 }
 
 bool CSolution::Contains(qint64 i, qint64 j, qint64 k) const
@@ -85,9 +91,11 @@ IVector3D CSolution::IndexToIJK(qint64 index) const
 
 void CSolution::ClampToIndexBox(qint64 &i, qint64 &j, qint64 &k) const
 {
-    i = std::max(m_indexMin.x, std::min(i, m_indexMax.x));
-    j = std::max(m_indexMin.y, std::min(j, m_indexMax.y));
-    k = std::max(m_indexMin.z, std::min(k, m_indexMax.z));
+    const IVector3D &first = m_startIndex;
+    const IVector3D last = IndexMax();
+    i = std::max(first.x, std::min(i, last.x));
+    j = std::max(first.y, std::min(j, last.y));
+    k = std::max(first.z, std::min(k, last.z));
 }
 
 qint64 CSolution::GetIntegerValue(const IVector3D &point)
@@ -109,10 +117,12 @@ qint64 CSolution::FindPointsInRanges(const QVector<QPointF> &intervals, QVector<
 {
     if (intervals.isEmpty())
         return 0;
+    const IVector3D first = m_startIndex;
+    const IVector3D last = IndexMax();
     auto scan = [&](auto visit) {
-        for (qint64 i = m_indexMin.x; i <= m_indexMax.x; ++i)
-            for (qint64 j = m_indexMin.y; j <= m_indexMax.y; ++j)
-                for (qint64 k = m_indexMin.z; k <= m_indexMax.z; ++k)
+        for (qint64 i = first.x; i <= last.x; ++i)
+            for (qint64 j = first.y; j <= last.y; ++j)
+                for (qint64 k = first.z; k <= last.z; ++k)
                     if (InAnyInterval(GetValueAt(i, j, k), intervals))
                         visit(i, j, k);
     };

@@ -199,11 +199,13 @@ public:
     void Init(const QString &name, qint64 blockIndex, qint64 fieldIndex, const IVector3D &dimensions,
               const IVector3D &startIndex) override;
     IVector3D GetDimensions() const override { return m_dimensions; }
-    void SetDimensions(const IVector3D &dimensions) override { m_dimensions = dimensions; }
+    void SetDimensions(const IVector3D &dimensions) override;
     IVector3D GetStartIndex() const override { return m_startIndex; }
     bool HasIndexRange() const override { return true; }
-    IVector3D GetIndexMin() const override { return m_indexMin; }
-    IVector3D GetIndexMax() const override { return m_indexMax; }
+    // The box starts at the start index; it ends where the dimensions of
+    // Init put its last point.
+    IVector3D GetIndexMin() const override { return m_startIndex; }
+    IVector3D GetIndexMax() const override { return IndexMax(); }
     bool Contains(qint64 i, qint64 j, qint64 k) const override;
     bool HasValueAt(qint64 i, qint64 j, qint64 k) const override { return Contains(i, j, k); }
     qint64 GetLinearIndex(qint64 i, qint64 j, qint64 k) const override { return Linear(i, j, k); }
@@ -239,6 +241,10 @@ protected:
     }
     // Clamps (i, j, k) into the index box.
     void ClampToIndexBox(qint64 &i, qint64 &j, qint64 &k) const;
+    IVector3D IndexMax() const
+    {
+        return m_keptIndexMax ? *m_keptIndexMax : m_startIndex + m_dimensions - IVector3D(1, 1, 1);
+    }
 
     // The range scans the kinds choose from. The formula scan skips values
     // that are not finite and gives a component without any the pair (0, 0).
@@ -254,9 +260,6 @@ protected:
     qint64 m_fieldIndex = 0;
     IVector3D m_dimensions;
     IVector3D m_startIndex{1, 1, 1};
-    IVector3D m_indexMin{1, 1, 1};
-    IVector3D m_indexMax;
-    int m_precision = 1;
 
 private:
     void ScanIndexRanges(bool finiteOnly);
@@ -288,4 +291,13 @@ private:
     std::unique_ptr<SRangeCache> m_rangeCache;
     // Set once and never changed, so pointers into it stay valid.
     std::unique_ptr<const SSubBlockTables> m_subBlocks;
+    // The end of the index box once SetDimensions moved the dimensions away
+    // from it; until then the box follows from them, and a solution need
+    // not hold it (a large run registers tens of thousands).
+    std::unique_ptr<const IVector3D> m_keptIndexMax;
+
+protected:
+    // Last, so that small fields of the kinds fill the padding behind it
+    // (tens of thousands of masks and storages in a large run).
+    int m_precision = 1;
 };

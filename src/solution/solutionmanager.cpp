@@ -59,18 +59,18 @@ CSolutionManager::~CSolutionManager()
 
     // Whatever is still held is destroyed with the manager: nothing can give
     // it back once the manager is gone.
-    QMap<qint64, SHeldSolution> left;
+    TIdTable<SHeldSolution> left;
     {
         QMutexLocker locker(&m_solutionMutex);
-        left.swap(m_solutions);
+        left.Swap(m_solutions);
     }
-    for (auto it = left.begin(); it != left.end(); ++it) {
+    left.ForEach([](qint64 id, const SHeldSolution &held) {
         CDebugLog::Instance()->Log(QStringLiteral("CSolutionManager: solution %1 still held by %2 user(s) at shut-down")
-                                       .arg(it.key())
-                                       .arg(it->holds),
+                                       .arg(id)
+                                       .arg(held.holds),
                                    0);
-        delete it->solution;
-    }
+        delete held.solution;
+    });
     if (CSolution::GetSolutionReleaser() == &m_releaser)
         CSolution::SetSolutionReleaser(nullptr);
 }
@@ -135,7 +135,7 @@ void CSolutionManager::Register(qint64 simulationId, qint64 itemId, qint64 varia
         SHeldSolution held;
         held.solution = solution;
         held.registrations = 1;
-        m_solutions.insert(id, held);
+        m_solutions.Insert(id, held);
     }
     QVector<qint64> released;
     {
@@ -162,13 +162,13 @@ void CSolutionManager::ReleaseSolution(qint64 solutionId)
     ISolution *doomed = nullptr;
     {
         QMutexLocker locker(&m_solutionMutex);
-        auto it = m_solutions.find(solutionId);
-        if (it == m_solutions.end() || it->registrations <= 0)
+        SHeldSolution *held = m_solutions.Find(solutionId);
+        if (!held || held->registrations <= 0)
             return;
-        if (--it->registrations > 0 || it->holds > 0)
+        if (--held->registrations > 0 || held->holds > 0)
             return;
-        doomed = it->solution;
-        m_solutions.erase(it);
+        doomed = held->solution;
+        m_solutions.Erase(solutionId);
     }
     // Destroyed outside the lock: a solution unregisters from the memory manager.
     delete doomed;
@@ -177,11 +177,11 @@ void CSolutionManager::ReleaseSolution(qint64 solutionId)
 ISolution *CSolutionManager::Hold(qint64 solutionId)
 {
     QMutexLocker locker(&m_solutionMutex);
-    auto it = m_solutions.find(solutionId);
-    if (it == m_solutions.end())
+    SHeldSolution *held = m_solutions.Find(solutionId);
+    if (!held)
         return nullptr;
-    ++it->holds;
-    return it->solution;
+    ++held->holds;
+    return held->solution;
 }
 
 void CSolutionManager::Unhold(qint64 solutionId)
@@ -189,13 +189,13 @@ void CSolutionManager::Unhold(qint64 solutionId)
     ISolution *doomed = nullptr;
     {
         QMutexLocker locker(&m_solutionMutex);
-        auto it = m_solutions.find(solutionId);
-        if (it == m_solutions.end() || it->holds <= 0)
+        SHeldSolution *held = m_solutions.Find(solutionId);
+        if (!held || held->holds <= 0)
             return;
-        if (--it->holds > 0 || it->registrations > 0)
+        if (--held->holds > 0 || held->registrations > 0)
             return;
-        doomed = it->solution;
-        m_solutions.erase(it);
+        doomed = held->solution;
+        m_solutions.Erase(solutionId);
     }
     delete doomed;
 }
@@ -218,10 +218,10 @@ void CSolutionManager::DisposeSolution(ISolution *solution)
     const qint64 id = solution->GetId();
     {
         QMutexLocker locker(&m_solutionMutex);
-        auto it = m_solutions.find(id);
-        if (it == m_solutions.end() || it->holds <= 0)
+        const SHeldSolution *held = m_solutions.Find(id);
+        if (!held || held->holds <= 0)
             return;
-        ISolution *registered = it->solution;
+        ISolution *registered = held->solution;
         if (solution != registered && solution != registered->GetBaseSolution())
             return;
     }
@@ -568,18 +568,18 @@ void CSolutionManager::SetReaderFactory(SolutionReaderFactory factory)
 bool CSolutionManager::IsRegistered(qint64 solutionId) const
 {
     QMutexLocker locker(&m_solutionMutex);
-    auto it = m_solutions.constFind(solutionId);
-    return it != m_solutions.constEnd() && it->registrations > 0;
+    const SHeldSolution *held = m_solutions.Find(solutionId);
+    return held && held->registrations > 0;
 }
 
 int CSolutionManager::GetRetiredCount() const
 {
     QMutexLocker locker(&m_solutionMutex);
     int count = 0;
-    for (const SHeldSolution &held : m_solutions) {
+    m_solutions.ForEach([&count](qint64, const SHeldSolution &held) {
         if (held.registrations == 0)
             ++count;
-    }
+    });
     return count;
 }
 
@@ -587,15 +587,14 @@ qint64 CSolutionManager::GetOutstandingUses() const
 {
     QMutexLocker locker(&m_solutionMutex);
     qint64 uses = 0;
-    for (const SHeldSolution &held : m_solutions)
-        uses += held.holds;
+    m_solutions.ForEach([&uses](qint64, const SHeldSolution &held) { uses += held.holds; });
     return uses;
 }
 
 int CSolutionManager::GetSolutionCount() const
 {
     QMutexLocker locker(&m_solutionMutex);
-    return m_solutions.size();
+    return int(m_solutions.Size());
 }
 
 QVector<qint64> CSolutionManager::GetSimulationIds() const
@@ -614,6 +613,6 @@ CSimulationSolution CSolutionManager::GetSimulationRecord(qint64 simulationId) c
 ISolution *CSolutionManager::PeekSolution(qint64 solutionId) const
 {
     QMutexLocker locker(&m_solutionMutex);
-    auto it = m_solutions.constFind(solutionId);
-    return it == m_solutions.constEnd() ? nullptr : it->solution;
+    const SHeldSolution *held = m_solutions.Find(solutionId);
+    return held ? held->solution : nullptr;
 }

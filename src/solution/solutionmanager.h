@@ -6,6 +6,7 @@
 // blocks, grid coordinates and derived solutions, which their users give
 // back with Dispose.
 
+#include "core/services/idtable.h"
 #include "core/services/memorymanager.h"
 #include "solution/solution.h"
 #include "solution/solutionreader.h"
@@ -173,7 +174,7 @@ private:
     // Registered solutions, their counts and the released ones still held.
     mutable QMutex m_solutionMutex;
     qint64 m_nextSolutionId = 1;
-    QMap<qint64, SHeldSolution> m_solutions;
+    TIdTable<SHeldSolution> m_solutions;
     SolutionReaderFactory m_readerFactory;
 
     mutable QMutex m_hookMutex;

@@ -28,6 +28,11 @@ TStoredSolution<T>::~TStoredSolution()
 template <typename T>
 void TStoredSolution<T>::SetReaderFactory(SolutionReaderFactory readerFactory)
 {
+    // The load in progress on this thread holds the lock already.
+    if (InLoadOnThisThread()) {
+        m_readerFactory = std::move(readerFactory);
+        return;
+    }
     QMutexLocker lock(&m_loadMutex);
     m_readerFactory = std::move(readerFactory);
 }
@@ -179,6 +184,11 @@ int TStoredSolution<T>::Load()
 template <typename T>
 void TStoredSolution<T>::Unload()
 {
+    // The load in progress on this thread holds the lock already.
+    if (InLoadOnThisThread()) {
+        FreeStorage();
+        return;
+    }
     QMutexLocker lock(&m_loadMutex);
     FreeStorage();
 }

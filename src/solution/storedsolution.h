@@ -11,7 +11,6 @@
 #include "solution/solutionreader.h"
 
 #include <QMutex>
-#include <QRecursiveMutex>
 
 #include <atomic>
 #include <cstring>
@@ -93,8 +92,10 @@ private:
     // Allocated by the reader during a load, not yet published.
     qint64 m_allocated = 0;
     std::atomic<Qt::HANDLE> m_loaderThread{nullptr};
-    // Recursive: the reader may unload the solution from inside its load.
-    QRecursiveMutex m_loadMutex;
+    // Held by a load. The reader may unload the solution from inside its
+    // load: the loading thread then owns the storage and takes no lock. Not
+    // a recursive mutex, which would allocate for every registered solution.
+    QMutex m_loadMutex;
     QMutex m_copyMutex;
     SolutionReaderFactory m_readerFactory;
 };

@@ -104,6 +104,39 @@ private slots:
         QCOMPARE(mask.GetDimensions(), IVector3D(2, 2, 2));
     }
 
+    // A mask keeps a reader factory only when one is given: without one, or
+    // with an empty one, its storage reads the file.
+    void maskReadsThroughTheFactoryItWasGiven_data()
+    {
+        QTest::addColumn<QString>("factory");
+        QTest::newRow("none") << "none";
+        QTest::newRow("empty") << "empty";
+        QTest::newRow("given") << "given";
+    }
+
+    void maskReadsThroughTheFactoryItWasGiven()
+    {
+        QFETCH(QString, factory);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("double.q"));
+        SSolFileVariant variant;
+        variant.code = 49;
+        const SSolBlock block = MakeSolBlock(49, 2, 2, 2, 7);
+        QVERIFY(WriteBytes(path, BuildSolutionFile(variant, {block})));
+        CMemorySolutionReader reader;
+        CSolutionMask mask;
+        if (factory == "empty")
+            mask.SetReaderFactory(SolutionReaderFactory());
+        else if (factory == "given")
+            mask.SetReaderFactory(reader.Factory());
+        mask.Init(path, 0, 1, IVector3D(2, 2, 2), IVector3D(1, 1, 1));
+        mask.MakeReady();
+        const std::vector<double> inFile = ExpectedVariable(49, block, 1);
+        for (qint64 m = 0; m < 8; ++m)
+            QCOMPARE(mask.GetValue(m), factory == "given" ? reader.Expected(m) : inFile[size_t(m)]);
+        QCOMPARE(reader.calls.loadRelaxed(), factory == "given" ? 1 : 0);
+    }
+
     void packSpansItsPartsAndReadsThePartAtItsOwnIndex()
     {
         auto first = Constant(IVector3D(4, 4, 5), IVector3D(1, 1, 1), 1.0);

@@ -108,6 +108,28 @@ private slots:
         QVERIFY(s.Contains(11, 10, 10));
     }
 
+    // The box is kept only once the dimensions move away from it: later new
+    // dimensions leave it, the point scan walks it, and Init makes a new one.
+    void boxKeptAcrossNewDimensions()
+    {
+        CFieldSolution s(IVector3D(4, 3, 2), IVector3D(2, 1, 1), Digits);
+        s.SetDimensions(IVector3D(10, 10, 10));
+        s.SetDimensions(IVector3D(3, 3, 3));
+        QCOMPARE(s.GetIndexMin(), IVector3D(2, 1, 1));
+        QCOMPARE(s.GetIndexMax(), IVector3D(5, 3, 2));
+        const QPointF everything(-1e300, 1e300);
+        QVector<IVector3D> points;
+        QCOMPARE(s.FindPointsInRange(everything, points), qint64(24));
+        QCOMPARE(points.first(), IVector3D(2, 1, 1));
+        QCOMPARE(points.last(), IVector3D(5, 3, 2));
+
+        s.Init(QStringLiteral("field"), 0, 0, IVector3D(2, 2, 3), IVector3D(1, 1, 1));
+        QCOMPARE(s.GetIndexMin(), IVector3D(1, 1, 1));
+        QCOMPARE(s.GetIndexMax(), IVector3D(2, 2, 3));
+        QCOMPARE(s.FindPointsInRange(everything, points), qint64(12));
+        QCOMPARE(points.at(11), IVector3D(2, 2, 3));
+    }
+
     void newSolutionDefaults()
     {
         CFieldSolution s(IVector3D(2, 2, 2), IVector3D(1, 1, 1), Digits);

@@ -110,8 +110,9 @@ public:
     bool WasLoadedOnce() const override { return m_loadedOnce; }
     int GetState() const override { return m_state; }
     void SetState(int state) override { m_state = state; }
-    qint64 GetMemorySize() const override { return m_memorySize; }
-    qint64 GetFullSize() const override { return m_fullSize; }
+    // Nothing sets the sizes of the base: items that hold data compute theirs.
+    qint64 GetMemorySize() const override { return 0; }
+    qint64 GetFullSize() const override { return 0; }
     int Load() override { return LoadStatusFailed; }
     void Unload() override {}
     // Made on first use: most items (file-backed proxies, views) are never
@@ -132,8 +133,7 @@ protected:
     ~CMemoryItem() { delete m_use.load(); }
     // Copies the values and the use values; a copied item is not being unloaded.
     CMemoryItem(const CMemoryItem &other)
-        : m_id(other.m_id), m_loadedOnce(other.m_loadedOnce), m_state(other.m_state),
-          m_memorySize(other.m_memorySize), m_fullSize(other.m_fullSize)
+        : m_id(other.m_id), m_loadedOnce(other.m_loadedOnce), m_state(other.m_state)
     {
         if (const SMemoryItemUse *use = other.m_use.load(std::memory_order_acquire))
             m_use.store(new SMemoryItemUse(*use));
@@ -145,8 +145,6 @@ protected:
         m_id = other.m_id;
         m_loadedOnce = other.m_loadedOnce;
         m_state = other.m_state;
-        m_memorySize = other.m_memorySize;
-        m_fullSize = other.m_fullSize;
         if (const SMemoryItemUse *use = other.m_use.load(std::memory_order_acquire))
             UseState() = *use;
         else if (SMemoryItemUse *own = m_use.load(std::memory_order_acquire))
@@ -158,8 +156,6 @@ private:
     qint64 m_id = -1;
     bool m_loadedOnce = false;
     int m_state = ItemStateUsable;
-    qint64 m_memorySize = 0;
-    qint64 m_fullSize = 0;
     // Owned; published once, freed with the item.
     mutable std::atomic<SMemoryItemUse *> m_use{nullptr};
 };

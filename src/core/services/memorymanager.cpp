@@ -56,13 +56,19 @@ CMemoryManager *CMemoryManager::Instance()
     return &manager;
 }
 
+IMemoryItem *CMemoryManager::ItemOf(qint64 id) const
+{
+    IMemoryItem *const *item = m_items.Find(id);
+    return item ? *item : nullptr;
+}
+
 void CMemoryManager::RegisterItem(IMemoryItem *item)
 {
     if (!item)
         return;
     QMutexLocker locker(&m_mutex);
     const qint64 id = m_nextId++;
-    m_items.insert(id, item);
+    m_items.Insert(id, item);
     item->SetId(id);
 }
 
@@ -71,19 +77,19 @@ void CMemoryManager::UnregisterItem(IMemoryItem *item)
     if (!item)
         return;
     QMutexLocker locker(&m_mutex);
-    const auto it = m_items.find(item->GetId());
+    IMemoryItem *const *registered = m_items.Find(item->GetId());
     // Only a registered item's bytes are in the total; a second unregister
     // must not subtract them again.
-    if (it == m_items.end() || it.value() != item)
+    if (!registered || *registered != item)
         return;
-    m_items.erase(it);
+    m_items.Erase(item->GetId());
     m_total -= item->GetMemorySize();
 }
 
 IMemoryItem *CMemoryManager::GetItem(qint64 id, bool acquire)
 {
     QMutexLocker locker(&m_mutex);
-    IMemoryItem *item = m_items.value(id, nullptr);
+    IMemoryItem *item = ItemOf(id);
     if (item && acquire) {
         item->UseState().count.fetch_add(1);
         item->SetUseStamp(m_stampCounter++);
@@ -95,7 +101,7 @@ void CMemoryManager::AcquireItem(qint64 id)
 {
     {
         QMutexLocker locker(&m_mutex);
-        IMemoryItem *item = m_items.value(id, nullptr);
+        IMemoryItem *item = ItemOf(id);
         if (!item)
             return;
         item->UseState().count.fetch_add(1);
@@ -145,9 +151,10 @@ void CMemoryManager::RenumberIfDue()
     if (m_stampCounter.load() < m_renumberLimit)
         return;
     ++m_renumbering;
-    for (IMemoryItem *item : qAsConst(m_items))
+    m_items.ForEach([](qint64, IMemoryItem *item) {
         if (item)
             item->SetUseStamp(1);
+    });
     m_stampCounter = 2;
     ++m_renumbering;
 }
@@ -155,7 +162,7 @@ void CMemoryManager::RenumberIfDue()
 void CMemoryManager::ReleaseItem(qint64 id)
 {
     QMutexLocker locker(&m_mutex);
-    if (IMemoryItem *item = m_items.value(id, nullptr))
+    if (IMemoryItem *item = ItemOf(id))
         item->UseState().count.fetch_sub(1);
 }
 
@@ -168,7 +175,7 @@ void CMemoryManager::ReleaseHeldItem(IMemoryItem *item)
 qint64 CMemoryManager::GetUseCount(qint64 id)
 {
     QMutexLocker locker(&m_mutex);
-    IMemoryItem *item = m_items.value(id, nullptr);
+    IMemoryItem *item = ItemOf(id);
     return item ? item->GetUseCount() : 0;
 }
 
@@ -295,13 +302,12 @@ qint64 CMemoryManager::FreeMemoryLocked(qint64 bytes)
     };
     QVector<SCandidate> candidates;
     QVector<qint64> stamps;
-    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
-        IMemoryItem *item = it.value();
+    m_items.ForEach([&](qint64 id, IMemoryItem *item) {
         if (!item || item->GetUseCount() != 0 || item->GetMemorySize() == 0 || IsLoading(item))
-            continue;
-        candidates.append({it.key(), item});
+            return;
+        candidates.append({id, item});
         stamps.append(item->GetUseStamp());
-    }
+    });
     if (candidates.isEmpty())
         return 0;
 
@@ -319,7 +325,7 @@ qint64 CMemoryManager::FreeMemoryLocked(qint64 bytes)
         IMemoryItem *item = candidate.item;
         // Ids are never reused, so an id still mapped to the same pointer is
         // the same live item.
-        if (m_items.value(candidate.id, nullptr) != item || IsLoading(item))
+        if (ItemOf(candidate.id) != item || IsLoading(item))
             continue;
         qint64 size = 0;
         UnloadIfIdle(item, false, &size);
@@ -347,15 +353,15 @@ bool CMemoryManager::UnloadIfIdle(IMemoryItem *item, bool evenIfEmpty, qint64 *f
 void CMemoryManager::UnloadUnused()
 {
     QMutexLocker locker(&m_mutex);
-    for (IMemoryItem *item : qAsConst(m_items)) {
+    m_items.ForEach([this](qint64, IMemoryItem *item) {
         if (!item || IsLoading(item))
-            continue;
+            return;
         qint64 freed = 0;
         if (UnloadIfIdle(item, true, &freed))
             m_total -= freed;
         else
             qDebug() << static_cast<const void *>(item) << item->GetUseCount();
-    }
+    });
     for (IDataCacheOwner *owner : qAsConst(m_cacheOwners))
         owner->ClearDataCaches();
 }

@@ -4,6 +4,7 @@
 // unloading of the least recently used idle items.
 
 #include "core/geometry.h"
+#include "core/services/idtable.h"
 #include "core/services/memoryitem.h"
 
 #include <QMap>
@@ -90,6 +91,8 @@ private:
     // evenIfEmpty, unless it holds nothing); false when in use. Uses taken
     // without the lock are either seen here or wait for the mutex.
     bool UnloadIfIdle(IMemoryItem *item, bool evenIfEmpty, qint64 *freed);
+    // The registered item of the id or null; with the mutex held.
+    IMemoryItem *ItemOf(qint64 id) const;
     // Gives the item the next use stamp.
     void StampUse(IMemoryItem *item);
     // Renumbers the stamps once the counter reached the limit.
@@ -102,7 +105,7 @@ private:
     // Odd while the stamps are being renumbered; a stamp taken without the
     // lock across a renumbering is taken again.
     std::atomic<quint64> m_renumbering{0};
-    QMap<qint64, IMemoryItem *> m_items;
+    TIdTable<IMemoryItem *> m_items;
     std::atomic<qint64> m_total{0};
     QMutex m_mutex;
 
