@@ -257,6 +257,10 @@ public:
     // The simulation and the display state of every viewer showing it.
     virtual QByteArray CreateSnapshot();
     virtual bool RestoreSnapshot(const QByteArray &snapshot);
+    // What a snapshot does for the viewers: each of viewers still showing
+    // the simulation gets its state back where it differs; false when one
+    // refuses it.
+    bool RestoreDisplayStates(const QVector<qint64> &viewers, const QVector<QByteArray> &states);
     virtual bool IsCurrentState(const QByteArray &snapshot);
     // Every edit made from the user interface sits inside one balanced pair;
     // pairs nest and only the outermost records.

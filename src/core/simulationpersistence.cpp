@@ -329,13 +329,18 @@ bool ISimulation::RestoreSnapshot(const QByteArray &snapshot)
         if (!loaded)
             return false;
     }
+    return RestoreDisplayStates(stored.viewers, stored.states);
+}
+
+bool ISimulation::RestoreDisplayStates(const QVector<qint64> &viewers, const QVector<QByteArray> &states)
+{
     IDocumentHost *host = DocumentHost::Get();
-    const QList<qint64> viewers = host ? host->GetViewersOfSimulation(m_simulationId) : QList<qint64>();
-    for (int i = 0; i < stored.viewers.size(); ++i) {
-        const qint64 viewer = stored.viewers.at(i);
-        if (!viewers.contains(viewer) || WriteDisplayState(viewer) == stored.states.at(i))
+    const QList<qint64> showing = host ? host->GetViewersOfSimulation(m_simulationId) : QList<qint64>();
+    for (int i = 0; i < viewers.size() && i < states.size(); ++i) {
+        const qint64 viewer = viewers.at(i);
+        if (!showing.contains(viewer) || WriteDisplayState(viewer) == states.at(i))
             continue;
-        if (!ReadDisplayState(stored.states.at(i), viewer, -1.0))
+        if (!ReadDisplayState(states.at(i), viewer, -1.0))
             return false;
     }
     return true;

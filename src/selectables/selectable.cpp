@@ -67,6 +67,17 @@ CSelectable::~CSelectable()
         drawable->Dispose();
 }
 
+void CSelectable::DeleteLater()
+{
+    deleteLater();
+    // Posted after it: still drawn and disposed of by its destructor, never
+    // gone before it.
+    for (IDrawable *drawable : qAsConst(m_drawables)) {
+        if (auto *object = dynamic_cast<QObject *>(drawable))
+            object->deleteLater();
+    }
+}
+
 void CSelectable::AddOwnDrawable(IDrawable *drawable)
 {
     if (!drawable)

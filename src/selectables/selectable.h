@@ -33,7 +33,10 @@ public:
     const CDataPack &Record() const { return m_record; }
 
     void SetFlag(bool unregisterOnDestruction) override { m_registered = unregisterOnDestruction; }
-    void DeleteLater() override { deleteLater(); }
+    // Its own drawables go in the same pass of deferred deletions, right
+    // after it, rather than in a further one once its destructor disposes
+    // of them.
+    void DeleteLater() override;
     void CopySettingsFrom(const ISelectable *source) override;
 
     ISelectable *GetParent() const override { return m_parent; }

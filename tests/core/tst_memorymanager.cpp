@@ -649,6 +649,59 @@ private slots:
         QCOMPARE(owner.cleared, 1);
     }
 
+    // Data about to be replaced: only the listed items that nobody holds go,
+    // unknown ids are passed over, and no cache is emptied.
+    void unloadIdleItems_data()
+    {
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("unloaded");
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("all idle") << "abc" << "" << "abc" << qint64(0);
+        QTest::newRow("one held") << "abc" << "b" << "ac" << qint64(20);
+        QTest::newRow("one listed") << "b" << "" << "b" << qint64(40);
+        QTest::newRow("listed one held") << "b" << "b" << "" << qint64(60);
+        QTest::newRow("none listed") << "" << "" << "" << qint64(60);
+    }
+
+    void unloadIdleItems()
+    {
+        QFETCH(QString, listed);
+        QFETCH(QString, held);
+        QFETCH(QString, unloaded);
+        QFETCH(qint64, total);
+        CMemoryManager manager;
+        CCacheOwner owner;
+        manager.AddCacheOwner(&owner);
+        QVector<qint64> order;
+        CTestItem a(manager, 10, &order), b(manager, 20, &order), c(manager, 30, &order);
+        const QMap<QChar, CTestItem *> items{{'a', &a}, {'b', &b}, {'c', &c}};
+        for (CTestItem *item : items)
+            QCOMPARE(manager.LoadItem(item), 0);
+        for (const QChar letter : held)
+            manager.AcquireItem(items.value(letter)->GetId());
+        // An id never given out, and one of an item gone.
+        QVector<qint64> ids{c.GetId() + 1000};
+        {
+            CTestItem gone(manager, 5);
+            ids.append(gone.GetId());
+        }
+        for (const QChar letter : listed)
+            ids.append(items.value(letter)->GetId());
+
+        manager.UnloadIdleItems(ids);
+
+        QVector<qint64> expected;
+        for (const QChar letter : unloaded)
+            expected.append(items.value(letter)->GetId());
+        QCOMPARE(order, expected);
+        for (auto it = items.cbegin(); it != items.cend(); ++it)
+            QCOMPARE(it.value()->GetMemorySize(), unloaded.contains(it.key()) ? 0 : it.value()->GetFullSize());
+        QCOMPARE(Total(manager), total);
+        QCOMPARE(owner.cleared, 0);
+        manager.RemoveCacheOwner(&owner);
+    }
+
     void concurrentLoads()
     {
         CMemoryManager manager;

@@ -64,6 +64,7 @@ private slots:
     void managerDeletionIsNotRepeated();
     void newItemIdFindsSelectable();
     void destroyingParentReleasesChildren();
+    void deletedLaterTakesItsDrawablesInTheSamePass();
     void destroyingChildLeavesParentAndHost();
     void destroyingHostEndsAttachment();
     void setParent_data();
@@ -427,6 +428,34 @@ void TestSelectable::destroyingParentReleasesChildren()
     QVERIFY(own.isNull());
     QVERIFY(!ofChild.isNull());
     QCOMPARE(first.GetDrawables(false), Drawables({ofChild}));
+}
+
+// A replaced run's selectables go through the event loop: their drawables go
+// in the same pass, still drawn until then and never before their owner; a
+// released child keeps its own.
+void TestSelectable::deletedLaterTakesItsDrawablesInTheSamePass()
+{
+    const qint64 simulationId = 33;
+    auto *parent = new CTestSelectable(1, simulationId, kViewer, 1, false);
+    CTestSelectable child(1, simulationId, kViewer, 2, false);
+    parent->AddChild(&child, false);
+    QPointer<CTestSelectable> owner = parent;
+    QPointer<CTrackedDrawable> own = AddDrawable(*parent);
+    QPointer<CTrackedDrawable> ofChild = AddDrawable(child);
+    bool ownAliveWhenOwnerWent = false;
+    connect(parent, &QObject::destroyed, this, [&own, &ownAliveWhenOwnerWent]() { ownAliveWhenOwnerWent = own; });
+
+    parent->DeleteLater();
+
+    QVERIFY(owner && own);
+    QCOMPARE(CDrawableManager::Instance()->GetDrawables(kViewer, simulationId), Drawables({own, ofChild}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(owner.isNull());
+    QVERIFY(ownAliveWhenOwnerWent);
+    QVERIFY(own.isNull());
+    QVERIFY(!ofChild.isNull());
+    QVERIFY(!child.GetParent());
+    QCOMPARE(CDrawableManager::Instance()->GetDrawables(kViewer, simulationId), Drawables({ofChild}));
 }
 
 void TestSelectable::destroyingChildLeavesParentAndHost()

@@ -366,6 +366,19 @@ void CMemoryManager::UnloadUnused()
         owner->ClearDataCaches();
 }
 
+void CMemoryManager::UnloadIdleItems(const QVector<qint64> &ids)
+{
+    QMutexLocker locker(&m_mutex);
+    for (const qint64 id : ids) {
+        IMemoryItem *item = ItemOf(id);
+        if (!item || IsLoading(item))
+            continue;
+        qint64 freed = 0;
+        if (UnloadIfIdle(item, false, &freed))
+            m_total -= freed;
+    }
+}
+
 IVector3D CMemoryManager::GetMemoryStatus() const
 {
     const SSystemMemory machine = SystemMemory::Query();

@@ -67,6 +67,10 @@ public:
     bool FreeMemory(qint64 bytes, bool lock);
     // Unloads every idle item and empties the registered per-file caches.
     void UnloadUnused();
+    // Unloads those of the items under ids that are idle, and no cache: for
+    // data about to be replaced, which would otherwise stay beside its
+    // successor until the manager runs short.
+    void UnloadIdleItems(const QVector<qint64> &ids);
     // x total and y available physical memory of the machine, z the manager's total.
     IVector3D GetMemoryStatus() const;
 

@@ -35,6 +35,14 @@ class QDateTime;
 class CZone;
 class ISelectable;
 
+// The display states of the viewers showing a simulation, as taken at one
+// moment.
+struct SKelvoViewStates
+{
+    QVector<qint64> viewers;
+    QVector<QByteArray> states;
+};
+
 class CKelvoSimulation : public ISimulation
 {
 public:
@@ -503,6 +511,10 @@ public:
     void ReadLogItems(const QString &directory, std::vector<std::unique_ptr<CLogItem>> &items) const;
 
 private:
+    // The import, with the viewers' states taken by the caller just before
+    // (or null): a failed import gives those back instead of copies of its
+    // own.
+    bool ImportRunDirectory(bool withDumpVariables, const SKelvoViewStates *taken);
     // The item made for kind and sub-kind, null when the factory has none.
     static std::unique_ptr<CItem> MakeItem(qint64 kind, qint64 subKind);
     bool ShowsSelection() const;

@@ -7,6 +7,7 @@
 #include "core/analysisstate.h"
 #include "core/filequestion.h"
 #include "core/selectableinterface.h"
+#include "core/services/memorymanager.h"
 #include "core/services/process.h"
 #include "frame/restartfile.h"
 #include "frame/selectablemanager.h"
@@ -14,6 +15,7 @@
 #include "frame/widgetmanager.h"
 #include "grid/itemgridexport.h"
 #include "modules/kelvo/items/kelvoitem.h"
+#include "solution/solutionmanager.h"
 #include "solution/variables/variablemanager.h"
 
 #include <QCoreApplication>
@@ -49,6 +51,22 @@ QVector<SKeptTimeStep> KeepTimeSteps(const ISimulation &simulation)
     for (qint64 step = 1; step <= simulation.GetTimeStepCount(); ++step)
         steps.append({simulation.GetTimeAtStep(double(step)), qint64(simulation.GetTimeCodeAtStep(double(step)))});
     return steps;
+}
+
+// Unloads the values of the simulation's registered solutions that nobody
+// holds; they are read from their files again when asked for.
+void UnloadIdleSolutionValues(qint64 simulationId)
+{
+    CSolutionManager *solutions = CSolutionManager::Instance();
+    QVector<qint64> memoryIds;
+    for (const qint64 solutionId : solutions->GetSimulationRecord(simulationId).allSolutionIds()) {
+        const ISolution *solution = solutions->PeekSolution(solutionId);
+        // A solution never made ready has no values and no memory item.
+        const qint64 memoryId = solution ? solution->GetMemoryItemId() : -1;
+        if (memoryId > 0)
+            memoryIds.append(memoryId);
+    }
+    CMemoryManager::Instance()->UnloadIdleItems(memoryIds);
 }
 } // namespace
 
@@ -113,11 +131,17 @@ bool CKelvoSimulation::ExportZoneGrids(qint64 viewerId, const QString &path, boo
 bool CKelvoSimulation::ReloadRunData()
 {
     const qint64 simulationId = GetSimulationId();
+    // The replaced run's values would otherwise stay loaded through the
+    // snapshots below and until its registrations go with its items, beside
+    // the new ones the import makes.
+    UnloadIdleSolutionValues(simulationId);
     CSimulationManager *simulations = CSimulationManager::Instance();
-    const QList<qint64> viewers = simulations->GetViewersOfSimulation(simulationId);
-    QList<QByteArray> states;
-    for (qint64 viewerId : viewers)
-        states.append(WriteDisplayState(viewerId));
+    // Put back once the run is read again, or by a failed import's rollback:
+    // nothing below changes them before the rollback would take its own.
+    SKelvoViewStates views;
+    views.viewers = simulations->GetViewersOfSimulation(simulationId).toVector();
+    for (qint64 viewerId : qAsConst(views.viewers))
+        views.states.append(WriteDisplayState(viewerId));
     const QByteArray filterBytes = SaveDataFilterBytes();
     const QByteArray analyzeBytes = SaveAnalyzeItemBytes();
 
@@ -132,7 +156,7 @@ bool CKelvoSimulation::ReloadRunData()
     const QVector<SKeptTimeStep> keptSteps = KeepTimeSteps(*this);
     ClearTimeSteps();
     CWidgetManager::Instance()->SuspendSimulationViewerUpdates(simulationId, true);
-    bool reloaded = ImportRunDirectory(true);
+    bool reloaded = ImportRunDirectory(true, &views);
     if (!reloaded) {
         ClearTimeSteps();
         for (const SKeptTimeStep &step : keptSteps)
@@ -150,8 +174,8 @@ bool CKelvoSimulation::ReloadRunData()
     RestoreAnalyzeItemBytes(analyzeBytes, RestartFile::kVersion);
     if (!reloaded)
         return false;
-    for (int n = 0; n < viewers.size(); ++n) {
-        if (!ReadDisplayState(states.at(n), viewers.at(n), RestartFile::kVersion))
+    for (int n = 0; n < views.viewers.size(); ++n) {
+        if (!ReadDisplayState(views.states.at(n), views.viewers.at(n), RestartFile::kVersion))
             return false;
     }
     return true;

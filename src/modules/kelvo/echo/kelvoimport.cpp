@@ -39,18 +39,33 @@ bool RunSteps(const std::initializer_list<EKelvoImportStep> &steps, CKelvoSimula
     return true;
 }
 
+// Whether taken still holds the state of every viewer showing the
+// simulation, in the order a snapshot would list them. A simulation whose
+// snapshots hold its data takes a snapshot of its own.
+bool ServesAsSnapshot(const CKelvoSimulation &simulation, const SKelvoViewStates &taken)
+{
+    if (simulation.IsDataInSnapshot() || taken.viewers.size() != taken.states.size())
+        return false;
+    IDocumentHost *host = DocumentHost::Get();
+    const QList<qint64> showing = host ? host->GetViewersOfSimulation(simulation.GetSimulationId()) : QList<qint64>();
+    return taken.viewers == showing.toVector();
+}
+
 // Keeps what the simulation held before an import and puts it back unless
 // the import is committed.
 class CImportRollback
 {
 public:
     // A run directory's snapshots hold no data, so the items and the solver
-    // record are kept aside.
-    CImportRollback(CKelvoSimulation &simulation, const QStringList &echoLines)
+    // record are kept aside. The viewers' states a caller took just before
+    // are kept as they are rather than copied into a snapshot: a large run's
+    // display state is held through the whole import.
+    CImportRollback(CKelvoSimulation &simulation, const QStringList &echoLines, const SKelvoViewStates *taken)
         : m_simulation(simulation),
           m_data(simulation.IsDataInSnapshot() ? QByteArray() : simulation.SaveItemsAndSolver()),
-          m_snapshot(simulation.CreateSnapshot()), m_echoLines(echoLines),
-          m_keptDisplay(simulation.KeptDisplayBytes())
+          m_views(taken && ServesAsSnapshot(simulation, *taken) ? *taken : SKelvoViewStates()),
+          m_snapshot(m_views.viewers.isEmpty() ? simulation.CreateSnapshot() : QByteArray()),
+          m_echoLines(echoLines), m_keptDisplay(simulation.KeptDisplayBytes())
     {
     }
     ~CImportRollback()
@@ -59,7 +74,10 @@ public:
             return;
         if (!m_data.isEmpty())
             m_simulation.RestoreItemsAndSolver(m_data);
-        m_simulation.RestoreSnapshot(m_snapshot);
+        if (m_views.viewers.isEmpty())
+            m_simulation.RestoreSnapshot(m_snapshot);
+        else
+            m_simulation.RestoreDisplayStates(m_views.viewers, m_views.states);
         m_simulation.SetEchoLines(m_echoLines);
         // The items come back: so do the looks their removal forgot.
         m_simulation.SetSavedDisplayBytes(m_keptDisplay);
@@ -71,6 +89,7 @@ public:
 private:
     CKelvoSimulation &m_simulation;
     const QByteArray m_data;
+    const SKelvoViewStates m_views;
     const QByteArray m_snapshot;
     const QStringList m_echoLines;
     const QByteArray m_keptDisplay;
@@ -168,6 +187,11 @@ bool KelvoImportReaders::Run(EKelvoImportStep step, CKelvoSimulation &simulation
 
 bool CKelvoSimulation::ImportRunDirectory(bool withDumpVariables)
 {
+    return ImportRunDirectory(withDumpVariables, nullptr);
+}
+
+bool CKelvoSimulation::ImportRunDirectory(bool withDumpVariables, const SKelvoViewStates *taken)
+{
     SKelvoImportContext context;
     context.directory = GetString(QStringLiteral("Directory"), QString());
     context.echoPath = QStringLiteral("%1/global.log").arg(context.directory);
@@ -183,7 +207,7 @@ bool CKelvoSimulation::ImportRunDirectory(bool withDumpVariables)
         SetEchoLines(previousEcho);
         return false;
     }
-    CImportRollback rollback(*this, previousEcho);
+    CImportRollback rollback(*this, previousEcho, taken);
     RemoveItemsOfKind(-1);
     ClearImportTables();
 
