@@ -7,7 +7,10 @@
 #include <QByteArray>
 #include <QTemporaryFile>
 
+#include <hdf5.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -99,6 +102,14 @@ void WalkZone(int fn, int B, int Z)
     }
 }
 
+// A refused or closed file leaves no HDF5 object open: one left open is a
+// leak no leak scan sees (HDF5 still holds it).
+void CheckAllClosed()
+{
+    if (H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL) != 0)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -111,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int fn = 0;
     if (Cgns::Open(file.fileName(), &fn) != Cgns::CG_OK) {
         Cgns::GetError();
+        CheckAllClosed();
         return 0;
     }
     float version = 0;
@@ -125,5 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             WalkZone(fn, B, Z);
     }
     Cgns::Close(fn);
+    CheckAllClosed();
     return 0;
 }

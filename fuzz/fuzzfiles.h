@@ -17,6 +17,7 @@
 #include <hdf5.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace FuzzFiles {
 
@@ -59,6 +60,10 @@ public:
         SetZoneCountCache(nullptr);
         CGridFileCaches::Instance()->ClearCaches();
         ClearCgnsMetadataCache();
+        // The readers close every HDF5 object they open: one left open is a
+        // leak no leak scan sees (HDF5 still holds it).
+        if (H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL) != 0)
+            std::abort();
         // HDF5's error records and free lists go too, so a run that frees
         // what it took ends with as many frees as allocations and libFuzzer
         // does not run it again to look for leaks.

@@ -33,7 +33,11 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 # the input itself; the targets whose leak suppressions must see through Qt
 # ask for them (fuzz/fullstacks.h). These options are the fuzzers' own, not
 # whatever a calling script exported for its tests; FUZZ_ASAN_OPTIONS adds.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1${FUZZ_ASAN_OPTIONS:+:$FUZZ_ASAN_OPTIONS}"
+# Freed blocks wait in a 32 MiB quarantine, not the default 256 MiB: a leak
+# scan walks every block the allocator has mapped, and the scans that inputs
+# with HDF5's own leaks set off, with the fresh pages a large quarantine
+# keeps asking for, took most of each run of the HDF5 targets.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1:quarantine_size_mb=32${FUZZ_ASAN_OPTIONS:+:$FUZZ_ASAN_OPTIONS}"
 export LSAN_OPTIONS="suppressions=$VORNA_ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 

@@ -102,12 +102,18 @@ bool StorageHolds(hid_t ds, hid_t fileType, const SCgnsNode &node, QString *erro
     return true;
 }
 
-herr_t CollectName(hid_t, const char *name, const H5L_info_t *, void *data)
+struct SLinkName
 {
-    auto *names = static_cast<std::vector<QByteArray> *>(data);
+    QByteArray name;
+    bool hard = false;
+};
+
+herr_t CollectName(hid_t, const char *name, const H5L_info_t *info, void *data)
+{
+    auto *names = static_cast<std::vector<SLinkName> *>(data);
     if (names->size() >= size_t(kMaxNodes))
         return 1;
-    names->emplace_back(name);
+    names->push_back({QByteArray(name), info->type == H5L_TYPE_HARD});
     return 0;
 }
 
@@ -211,7 +217,7 @@ bool CCgnsTree::Load(const QString &fileName, QString *error)
         return false;
     }
     SBuild build;
-    m_root = BuildNode(build, slot, QByteArrayLiteral("/"), QString(), 0, 0, &cause);
+    m_root = BuildNode(build, slot, -1, QByteArrayLiteral("/"), QByteArrayLiteral("/"), QString(), 0, 0, &cause);
     if (!m_root) {
         *error = QStringLiteral("'%1': %2").arg(fileName, cause);
         return false;
@@ -224,7 +230,8 @@ bool CCgnsTree::Load(const QString &fileName, QString *error)
     return true;
 }
 
-std::unique_ptr<SCgnsNode> CCgnsTree::BuildNode(SBuild &build, int slot, const QByteArray &path,
+std::unique_ptr<SCgnsNode> CCgnsTree::BuildNode(SBuild &build, int slot, qint64 parent, const QByteArray &name,
+                                                const QByteArray &path,
                                                 const QString &linkName, int depth, int linkDepth,
                                                 QString *error)
 {
@@ -236,8 +243,10 @@ std::unique_ptr<SCgnsNode> CCgnsTree::BuildNode(SBuild &build, int slot, const Q
         *error = QStringLiteral("CGNS file holds too many nodes");
         return nullptr;
     }
-    const hid_t file = hid_t(m_files[size_t(slot)]);
-    CHid group(H5Gopen2(file, path.constData(), H5P_DEFAULT), H5Gclose);
+    // A child is opened from its open parent: a path from the file's root
+    // would be looked up again one level at a time.
+    const hid_t from = parent >= 0 ? hid_t(parent) : hid_t(m_files[size_t(slot)]);
+    CHid group(H5Gopen2(from, name.constData(), H5P_DEFAULT), H5Gclose);
     if (!group.valid()) {
         *error = QStringLiteral("CGNS node '%1' cannot be opened").arg(QString::fromUtf8(path));
         return nullptr;
@@ -297,7 +306,7 @@ std::unique_ptr<SCgnsNode> CCgnsTree::BuildNode(SBuild &build, int slot, const Q
             }
         }
         const QString ownName = node->name;
-        auto target = BuildNode(build, targetSlot, targetPath, QString(), depth, linkDepth + 1, error);
+        auto target = BuildNode(build, targetSlot, -1, targetPath, targetPath, QString(), depth, linkDepth + 1, error);
         if (!target)
             return nullptr;
         target->name = linkName.isEmpty() ? ownName : linkName;
@@ -325,25 +334,23 @@ std::unique_ptr<SCgnsNode> CCgnsTree::BuildNode(SBuild &build, int slot, const Q
         }
     }
 
-    std::vector<QByteArray> names;
+    std::vector<SLinkName> names;
     if (H5Literate(group.get(), H5_INDEX_CRT_ORDER, H5_ITER_INC, nullptr, CollectName, &names) < 0) {
         names.clear();
         H5Literate(group.get(), H5_INDEX_NAME, H5_ITER_INC, nullptr, CollectName, &names);
     }
     const QByteArray prefix = path.endsWith('/') ? path : path + '/';
-    for (const QByteArray &childName : names) {
-        if (childName.startsWith(' '))
+    for (const SLinkName &link : names) {
+        const QByteArray &childName = link.name;
+        if (childName.startsWith(' ') || !link.hard)
             continue;
-        H5L_info_t info;
-        if (H5Lget_info(group.get(), childName.constData(), &info, H5P_DEFAULT) < 0
-            || info.type != H5L_TYPE_HARD)
+        // Asking for the object's type reads its header without opening it.
+        H5O_info_t info;
+        if (H5Oget_info_by_name2(group.get(), childName.constData(), &info, H5O_INFO_BASIC, H5P_DEFAULT) < 0
+            || info.type != H5O_TYPE_GROUP)
             continue;
-        {
-            CHid object(H5Oopen(group.get(), childName.constData(), H5P_DEFAULT), H5Oclose);
-            if (!object.valid() || H5Iget_type(object.get()) != H5I_GROUP)
-                continue;
-        }
-        auto child = BuildNode(build, slot, prefix + childName, QString(), depth + 1, linkDepth, error);
+        auto child = BuildNode(build, slot, group.get(), childName, prefix + childName, QString(), depth + 1,
+                               linkDepth, error);
         if (!child)
             return nullptr;
         node->children.push_back(std::move(child));

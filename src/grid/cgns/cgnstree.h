@@ -62,7 +62,10 @@ public:
 
 private:
     struct SBuild;
-    std::unique_ptr<SCgnsNode> BuildNode(SBuild &build, int slot, const QByteArray &path,
+    // The group is opened as name from the open group parent, or from the
+    // file's root when parent is -1; path is where it lies in its file.
+    std::unique_ptr<SCgnsNode> BuildNode(SBuild &build, int slot, qint64 parent, const QByteArray &name,
+                                         const QByteArray &path,
                                          const QString &linkName, int depth, int linkDepth,
                                          QString *error);
     int OpenSlot(const QString &fileName, QString *error);
