@@ -2,15 +2,13 @@
 // temporary file, opened through the layer and every node the calls reach
 // is read. Any crash, sanitizer report, hang or huge allocation is a fault.
 
+#include "fuzzfiles.h"
 #include "grid/cgns/cgnslib.h"
 
 #include <QByteArray>
 #include <QTemporaryFile>
 
-#include <hdf5.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -102,14 +100,6 @@ void WalkZone(int fn, int B, int Z)
     }
 }
 
-// A refused or closed file leaves no HDF5 object open: one left open is a
-// leak no leak scan sees (HDF5 still holds it).
-void CheckAllClosed()
-{
-    if (H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL) != 0)
-        std::abort();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -122,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int fn = 0;
     if (Cgns::Open(file.fileName(), &fn) != Cgns::CG_OK) {
         Cgns::GetError();
-        CheckAllClosed();
+        FuzzFiles::AbortIfHdf5ObjectOpen();
         return 0;
     }
     float version = 0;
@@ -137,6 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             WalkZone(fn, B, Z);
     }
     Cgns::Close(fn);
-    CheckAllClosed();
+    FuzzFiles::AbortIfHdf5ObjectOpen();
     return 0;
 }

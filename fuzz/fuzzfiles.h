@@ -44,6 +44,14 @@ inline QList<QByteArray> Split(const uint8_t *data, size_t size, int maxFiles)
 
 inline void Quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
+// The readers close every HDF5 object they open: one left open is a leak no
+// leak scan sees (HDF5 still holds it).
+inline void AbortIfHdf5ObjectOpen()
+{
+    if (H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL) != 0)
+        std::abort();
+}
+
 // The directory of one run: a new name each time, removed afterwards with
 // the reader caches emptied. The readers' log lines are dropped.
 class CRunDirectory
@@ -60,10 +68,7 @@ public:
         SetZoneCountCache(nullptr);
         CGridFileCaches::Instance()->ClearCaches();
         ClearCgnsMetadataCache();
-        // The readers close every HDF5 object they open: one left open is a
-        // leak no leak scan sees (HDF5 still holds it).
-        if (H5Fget_obj_count(H5F_OBJ_ALL, H5F_OBJ_ALL) != 0)
-            std::abort();
+        AbortIfHdf5ObjectOpen();
         // HDF5's error records and free lists go too, so a run that frees
         // what it took ends with as many frees as allocations and libFuzzer
         // does not run it again to look for leaks.

@@ -350,16 +350,22 @@ bool CMemoryManager::UnloadIfIdle(IMemoryItem *item, bool evenIfEmpty, qint64 *f
     return idle;
 }
 
+bool CMemoryManager::UnloadFromTotalIfIdle(IMemoryItem *item, bool evenIfEmpty)
+{
+    if (IsLoading(item))
+        return true;
+    qint64 freed = 0;
+    if (!UnloadIfIdle(item, evenIfEmpty, &freed))
+        return false;
+    m_total -= freed;
+    return true;
+}
+
 void CMemoryManager::UnloadUnused()
 {
     QMutexLocker locker(&m_mutex);
     m_items.ForEach([this](qint64, IMemoryItem *item) {
-        if (!item || IsLoading(item))
-            return;
-        qint64 freed = 0;
-        if (UnloadIfIdle(item, true, &freed))
-            m_total -= freed;
-        else
+        if (item && !UnloadFromTotalIfIdle(item, true))
             qDebug() << static_cast<const void *>(item) << item->GetUseCount();
     });
     for (IDataCacheOwner *owner : qAsConst(m_cacheOwners))
@@ -370,12 +376,8 @@ void CMemoryManager::UnloadIdleItems(const QVector<qint64> &ids)
 {
     QMutexLocker locker(&m_mutex);
     for (const qint64 id : ids) {
-        IMemoryItem *item = ItemOf(id);
-        if (!item || IsLoading(item))
-            continue;
-        qint64 freed = 0;
-        if (UnloadIfIdle(item, false, &freed))
-            m_total -= freed;
+        if (IMemoryItem *item = ItemOf(id))
+            UnloadFromTotalIfIdle(item, false);
     }
 }
 

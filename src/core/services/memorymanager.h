@@ -95,6 +95,9 @@ private:
     // evenIfEmpty, unless it holds nothing); false when in use. Uses taken
     // without the lock are either seen here or wait for the mutex.
     bool UnloadIfIdle(IMemoryItem *item, bool evenIfEmpty, qint64 *freed);
+    // UnloadIfIdle for a registered item, its bytes taken off the total; an
+    // item being loaded is left alone. False when in use; with the mutex held.
+    bool UnloadFromTotalIfIdle(IMemoryItem *item, bool evenIfEmpty);
     // The registered item of the id or null; with the mutex held.
     IMemoryItem *ItemOf(qint64 id) const;
     // Gives the item the next use stamp.
