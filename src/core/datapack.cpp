@@ -865,20 +865,21 @@ CDataPack CDataPack::GetSubPack(const QString &path) const
 
 void CDataPack::SetSubPack(const QString &path, const CDataPack &pack)
 {
+    // pack may live inside this record, and adding a sub-pack can move it.
+    SetSubPack(path, CDataPack(pack));
+}
+
+void CDataPack::SetSubPack(const QString &path, CDataPack &&pack)
+{
     const SKeyPath p = SplitPath(path);
     int sub = IndexOfSubPack(p.first);
-    if (sub < 0) {
-        // pack may live inside this record, and adding a sub-pack can move it.
-        const CDataPack copy(pack);
+    if (sub < 0)
         sub = AddSubPack(p.first);
-        SetSubPack(path, copy);
-        return;
-    }
     if (!p.rest.isEmpty()) {
-        m_subPacks[sub].SetSubPack(p.rest, pack);
+        m_subPacks[sub].SetSubPack(p.rest, std::move(pack));
         return;
     }
-    m_subPacks[sub] = pack;
+    m_subPacks[sub] = std::move(pack);
     m_subPacks[sub].SetParent(this);
 }
 

@@ -88,6 +88,9 @@ public:
     // A copy of the sub-pack at path, or an empty record when there is none.
     virtual CDataPack GetSubPack(const QString &path) const;
     virtual void SetSubPack(const QString &path, const CDataPack &pack);
+    // Takes pack's contents without copying them; pack must not live inside
+    // this record.
+    void SetSubPack(const QString &path, CDataPack &&pack);
 
     // Whether the last set on this record changed the stored value.
     bool IsChanged() const { return m_changed; }

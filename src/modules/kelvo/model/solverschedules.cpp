@@ -5,6 +5,8 @@
 
 #include "modules/kelvo/model/componentlists.h"
 
+#include <utility>
+
 namespace
 {
 
@@ -49,13 +51,27 @@ void CSolver::SetCFLSegments(qint64 schedule, const QList<SCFLSegment> &segments
 {
     const QString group = CFLScheduleGroup(schedule);
     RemoveSubPack(group);
+    // Built apart and moved in: setting each value by its dotted path looked
+    // the schedule up, and made and dropped its records, three times a
+    // segment.
+    CDataPack list;
+    list.SetTextMode(IsTextMode());
     for (int n = 0; n < segments.size(); ++n) {
-        const QString path = QStringLiteral("%1.%2").arg(group).arg(n);
         const SCFLSegment &segment = segments.at(n);
-        SetInt64(path + QStringLiteral(".Growth"), segment.growth, kScheduleNotSet);
-        SetInt64(path + QStringLiteral(".Iteration"), segment.iterations, kScheduleNotSet);
-        SetDouble(path + QStringLiteral(".CFL"), segment.cfl, kScheduleNotSetCFL);
+        CDataPack entry;
+        entry.SetTextMode(IsTextMode());
+        entry.SetInt64(QStringLiteral("Growth"), segment.growth, kScheduleNotSet);
+        entry.SetInt64(QStringLiteral("Iteration"), segment.iterations, kScheduleNotSet);
+        entry.SetDouble(QStringLiteral("CFL"), segment.cfl, kScheduleNotSetCFL);
+        // A segment of unset values keeps no record, as a value set to its
+        // default keeps no key.
+        if (!entry.IsEmpty())
+            list.SetSubPack(QString::number(n), std::move(entry));
     }
+    if (!list.IsEmpty())
+        SetSubPack(group, std::move(list));
+    else if (!segments.isEmpty())
+        RemoveSubPackIfEmpty(int(SubPackNames().indexOf(QStringLiteral("CFL"))));
 }
 
 void CSolver::SetComponentActive(qint64 index, bool active)

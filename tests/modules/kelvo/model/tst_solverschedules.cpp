@@ -22,6 +22,8 @@ private slots:
     void twelveSegmentsKeepTheirOrder();
     void unsetValuesReadAsTheReadingDefaults();
     void emptyListRemovesTheSchedule();
+    void storedAsValueByValueSetting_data();
+    void storedAsValueByValueSetting();
     void growthIsThirtyTwoBits();
 
     void deactivatingTheDominantComponent();
@@ -133,6 +135,69 @@ void TestSolverSchedules::emptyListRemovesTheSchedule()
     QVERIFY(solver.GetCFLSegments(CSolver::CFLSchedule_MeanFlow).isEmpty());
     QCOMPARE(solver.GetSubPackNames("CFL"), QStringList({"List1"}));
     QCOMPARE(SegmentTexts(solver.GetCFLSegments(CSolver::CFLSchedule_Turbulence)), QStringList({"2 60 3"}));
+}
+
+Q_DECLARE_METATYPE(QList<SCFLSegment>)
+
+void TestSolverSchedules::storedAsValueByValueSetting_data()
+{
+    QTest::addColumn<bool>("textMode");
+    QTest::addColumn<bool>("otherSettings");
+    QTest::addColumn<QList<SCFLSegment>>("before");
+    QTest::addColumn<QList<SCFLSegment>>("segments");
+
+    const QList<SCFLSegment> two = {{1, 500, 10.0}, {0, 200, 50.0}};
+    const QList<SCFLSegment> unset = {{999999, 999999, 999999.0}, {999999, 999999, 999999.0}};
+    const QList<SCFLSegment> mixed = {{999999, 999999, 999999.0}, {2, 999999, 3.5}, {999999, 40, 999999.0}};
+    for (const bool text : {false, true}) {
+        const QByteArray mode = text ? " (as text)" : "";
+        QTest::newRow(QByteArray("two segments" + mode).constData()) << text << false << QList<SCFLSegment>() << two;
+        QTest::newRow(QByteArray("some values unset" + mode).constData()) << text << false << two << mixed;
+        QTest::newRow(QByteArray("every value unset, nothing else under CFL" + mode).constData()) << text << false << two << unset;
+        QTest::newRow(QByteArray("every value unset beside other settings" + mode).constData()) << text << true << two << unset;
+        QTest::newRow(QByteArray("replaced beside other settings" + mode).constData()) << text << true << mixed << two;
+        QTest::newRow(QByteArray("emptied" + mode).constData()) << text << false << two << QList<SCFLSegment>();
+    }
+}
+
+// Storing a schedule gives the record, byte for byte, that setting each
+// value by its path gives: records of unset segments and a "CFL" record
+// left empty are dropped the same way.
+void TestSolverSchedules::storedAsValueByValueSetting()
+{
+    QFETCH(bool, textMode);
+    QFETCH(bool, otherSettings);
+    QFETCH(QList<SCFLSegment>, before);
+    QFETCH(QList<SCFLSegment>, segments);
+
+    const auto setByPath = [](CSolver &solver, const QList<SCFLSegment> &list) {
+        const QString group = QStringLiteral("CFL.List%1").arg(CSolver::CFLSchedule_Turbulence);
+        solver.RemoveSubPack(group);
+        for (int n = 0; n < list.size(); ++n) {
+            const QString path = QStringLiteral("%1.%2").arg(group).arg(n);
+            solver.SetInt64(path + ".Growth", list.at(n).growth, 999999);
+            solver.SetInt64(path + ".Iteration", list.at(n).iterations, 999999);
+            solver.SetDouble(path + ".CFL", list.at(n).cfl, 999999.0);
+        }
+    };
+    CSolver expected;
+    CSolver solver;
+    for (CSolver *record : {&expected, &solver}) {
+        record->SetTextMode(textMode);
+        if (otherSettings) {
+            record->SetInt64("CFL.TurbCFL", 2, 0);
+            record->SetCFLSegments(CSolver::CFLSchedule_MeanFlow, {{1, 70, 2.0}});
+        }
+        setByPath(*record, before);
+    }
+    setByPath(expected, segments);
+    solver.SetCFLSegments(CSolver::CFLSchedule_Turbulence, segments);
+
+    QCOMPARE(KeyDumpLines(solver, "CFL"), KeyDumpLines(expected, "CFL"));
+    QCOMPARE(solver.GetSubPackNames(QString()), expected.GetSubPackNames(QString()));
+    QCOMPARE(solver.Save(), expected.Save());
+    QCOMPARE(SegmentTexts(solver.GetCFLSegments(CSolver::CFLSchedule_Turbulence)),
+             SegmentTexts(expected.GetCFLSegments(CSolver::CFLSchedule_Turbulence)));
 }
 
 void TestSolverSchedules::growthIsThirtyTwoBits()
