@@ -18,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QString path = run.Write(QStringLiteral("grid.cgns"),
                                    QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size)));
+    const FuzzFiles::CHeldHdf5File held(path);
     CGridIO io;
     for (int zone = 1; zone <= 2; ++zone) {
         CUnstructuredGridArrays grid(path, zone);

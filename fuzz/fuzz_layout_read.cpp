@@ -8,6 +8,7 @@
 #include "grid/gridio/layoutfile.h"
 #include "grid/gridio/unscgnsgridsink.h"
 
+#include <memory>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -17,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QList<QByteArray> files = FuzzFiles::Split(data, size, 4);
     const QString layout = run.Write(QStringLiteral("grid.fvlayout"), files[0]);
+    std::vector<std::unique_ptr<FuzzFiles::CHeldHdf5File>> held;
     for (int p = 1; p < files.size(); ++p)
-        run.Write(QStringLiteral("p%1.cgns").arg(p), files[p]);
+        held.push_back(std::make_unique<FuzzFiles::CHeldHdf5File>(
+            run.Write(QStringLiteral("p%1.cgns").arg(p), files[p])));
 
     CGridIO io;
     CUnstructuredGridArrays grid(layout, 1);

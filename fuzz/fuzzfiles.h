@@ -52,6 +52,31 @@ inline void AbortIfHdf5ObjectOpen()
         std::abort();
 }
 
+// Holds an HDF5 file open while the readers of one input open and close it
+// again and again: HDF5 shares one open file among its openers, so each
+// opener finds the metadata cache set up and the object headers read.
+class CHeldHdf5File
+{
+public:
+    explicit CHeldHdf5File(const QString &path)
+    {
+        H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+        const QByteArray name = QFile::encodeName(path);
+        if (H5Fis_hdf5(name.constData()) > 0)
+            m_id = H5Fopen(name.constData(), H5F_ACC_RDONLY, H5P_DEFAULT);
+    }
+    ~CHeldHdf5File()
+    {
+        if (m_id >= 0)
+            H5Fclose(m_id);
+    }
+    CHeldHdf5File(const CHeldHdf5File &) = delete;
+    CHeldHdf5File &operator=(const CHeldHdf5File &) = delete;
+
+private:
+    hid_t m_id = -1;
+};
+
 // The directory of one run: a new name each time, removed afterwards with
 // the reader caches emptied. The readers' log lines are dropped.
 class CRunDirectory
@@ -69,11 +94,9 @@ public:
         CGridFileCaches::Instance()->ClearCaches();
         ClearCgnsMetadataCache();
         AbortIfHdf5ObjectOpen();
-        // HDF5's error records and free lists go too, so a run that frees
-        // what it took ends with as many frees as allocations and libFuzzer
-        // does not run it again to look for leaks.
+        // HDF5's error records go too; its free lists stay for the next
+        // input (hdf5freelists.cpp).
         H5Eclear2(H5E_DEFAULT);
-        H5garbage_collect();
     }
     CRunDirectory(const CRunDirectory &) = delete;
     CRunDirectory &operator=(const CRunDirectory &) = delete;
