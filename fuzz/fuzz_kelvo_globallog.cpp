@@ -122,8 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         file.write(reinterpret_cast<const char *>(data), qint64(size));
     }
-    // A simulation per input: one kept across inputs carried the last
-    // input's echo, sections and settings into the next.
     CTestKelvoSimulation simulation;
     const bool kept = simulation.ReadGlobalLog(world.path);
     const QStringList &lines = simulation.GetEchoLines();

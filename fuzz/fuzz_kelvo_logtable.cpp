@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     }
 
-    CKelvoSimulation &simulation = world.simulation;
+    CTestKelvoSimulation simulation;
     simulation.ReadGlobalLog(world.path);
     for (const SOutputEntry &entry : simulation.ReadOutputEntries()) {
         if (entry.zoneNames.size() != entry.start.size() || entry.start.size() != entry.end.size())

@@ -1,7 +1,8 @@
 #pragma once
 // What the Kelvo fuzz targets that read one run file share: an application,
-// a scripted prompt that answers every question, a test simulation and the
-// path of the file each input is written to. It lives as long as the run.
+// a scripted prompt that answers every question and the path of the file
+// each input is written to. It lives as long as the run; each input reads
+// into a simulation of its own, so nothing of one input reaches the next.
 
 #include "fuzzworld.h"
 
@@ -28,5 +29,4 @@ struct SKelvoFileFuzzWorld : SFuzzWorldBase
     CScriptedPromptService prompt;
     QTemporaryDir directory;
     QString path;
-    CTestKelvoSimulation simulation;
 };
