@@ -7,6 +7,7 @@
 #include "core/prompt.h"
 #include "core/services/preferences.h"
 #include "core/simulation.h"
+#include "core/simulationchange.h"
 #include "frame/itempanel.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
@@ -338,8 +339,7 @@ void COpenGLDrawer::keyPressEvent(QKeyEvent *event)
     RotateByKey();
     if (held.size() == 1 && (held.first() == Qt::Key_Delete || held.first() == Qt::Key_Backspace)) {
         m_input.heldKeys.clear();
-        if (simulation && simulation->CanDeleteSelection(m_viewerId))
-            simulation->DeleteSelection(m_viewerId);
+        SimulationEdit::DeleteSelection(simulation, m_viewerId);
     }
     if (IsInteractionTriggered(Interaction_ToggleHover))
         ToggleHover();

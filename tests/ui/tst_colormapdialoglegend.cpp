@@ -646,9 +646,13 @@ void TestColormapDialogLegend::editOpensTheLegendTab()
 
     bool sawLegendTab = false;
     QStringList selected;
+    const ISimulation *simulation = CSimulationManager::Instance()->GetSimulation(m_simulationId);
+    QVERIFY(simulation);
+    qint64 depthInDialog = -1;
     OnNextModal([&](QDialog *modal) {
         auto *dialog = qobject_cast<CColormapDialog *>(modal);
         QVERIFY(dialog);
+        depthInDialog = simulation->GetChangeDepth();
         sawLegendTab = Child<QTabWidget>(*dialog, "m_pTabWidget")->currentIndex() == 1;
         for (const auto &s : m_selectables) {
             if (s->m_selected)
@@ -663,6 +667,9 @@ void TestColormapDialogLegend::editOpensTheLegendTab()
     QCOMPARE(selected, QStringList{QStringLiteral("surface 2")});
     QCOMPARE(legend.GetTitleText(), accept ? QStringLiteral("Edited") : QString());
     QCOMPARE(m_context->m_dialogRuns, 0);
+    // What the dialog applies is one undo step, as from the main window.
+    QCOMPARE(depthInDialog, qint64(1));
+    QCOMPARE(simulation->GetChangeDepth(), qint64(0));
 }
 
 QTEST_MAIN(TestColormapDialogLegend)

@@ -141,9 +141,9 @@ private:
     QStringList &m_log;
 };
 
-// Its display state is what its control selectables hold, so undo steps
-// appear and restore; the delete, duplicate and transform answers are set by
-// the test.
+// Its display state is what its control selectables hold (their legends'
+// visibility too), so undo steps appear and restore; the delete, duplicate
+// and transform answers are set by the test.
 class CControlSimulation : public CFakeSimulation
 {
 public:
@@ -156,7 +156,7 @@ public:
         for (CControlSelectable *s : Controls(viewerId)) {
             out << s->GetSelectableId() << s->scalar << s->vector << s->thresholdVariable
                 << qint32(s->thresholdState) << s->thresholdRange.first << s->thresholdRange.second
-                << s->colormap.minimum << s->colormap.maximum << s->colormap.bindToLocal;
+                << s->colormap.minimum << s->colormap.maximum << s->colormap.bindToLocal << s->legend.IsVisible();
         }
         return bytes;
     }
@@ -169,8 +169,10 @@ public:
             qint32 state = 0;
             double minimum = 0.0;
             double maximum = 0.0;
+            bool legendVisible = false;
             in >> id >> s->scalar >> s->vector >> s->thresholdVariable >> state >> s->thresholdRange.first >>
-                s->thresholdRange.second >> minimum >> maximum >> s->colormap.bindToLocal;
+                s->thresholdRange.second >> minimum >> maximum >> s->colormap.bindToLocal >> legendVisible;
+            s->legend.SetVisible(legendVisible);
             s->thresholdState = state;
             s->colormap.SetRange(qMakePair(minimum, maximum));
         }
@@ -1142,15 +1144,24 @@ void TestMainWindowControls::bindAndLegend()
     m_window->GetToolBarWidgets().bindToLocal->click();
     QCOMPARE(m_log, QStringList({"10 bind 1 1", "12 bind 1 1"}));
     QCOMPARE(m_window->GetToolBarWidgets().bindToLocal->checkState(), Qt::Checked);
+    QCOMPARE(m_simulation->GetUndoCount(), 1);
 
     m_window->SlotToggleColormapLegend();
     QVERIFY(!Item(0)->legend.IsVisible());
     QVERIFY(Item(2)->legend.IsVisible());
     QVERIFY(Item(1)->legend.IsVisible());
     QCOMPARE(pane->immediateRedraws, redraws + 2);
-    // Neither makes an undo step.
-    QCOMPARE(m_simulation->GetUndoCount(), 0);
+    // Each is an undo step of its own: Undo takes back the legends alone,
+    // then the flag.
+    QCOMPARE(m_simulation->GetUndoCount(), 2);
     QCOMPARE(m_simulation->GetChangeDepth(), qint64(0));
+    m_window->SlotUndo();
+    QVERIFY(Item(0)->legend.IsVisible());
+    QVERIFY(!Item(2)->legend.IsVisible());
+    QVERIFY(Item(0)->colormap.bindToLocal);
+    m_window->SlotUndo();
+    QVERIFY(!Item(0)->colormap.bindToLocal);
+    QVERIFY(!Item(2)->colormap.bindToLocal);
 }
 
 void TestMainWindowControls::vectorDialog()

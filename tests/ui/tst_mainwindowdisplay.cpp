@@ -93,8 +93,9 @@ private:
     QStringList &m_log;
 };
 
-// Its display state is the display type of each of its selectables in the
-// view, so undo steps appear and restore as the real simulations' do.
+// Its display state is the display type and the opacity of each of its
+// selectables in the view (-1 for those without a drawable), so undo steps
+// appear and restore as the real simulations' do.
 class CDisplayTypeSimulation : public CFakeSimulation
 {
 public:
@@ -104,8 +105,11 @@ public:
     {
         QByteArray bytes;
         QDataStream out(&bytes, QIODevice::WriteOnly);
-        for (ISelectable *selectable : CSelectableManager::Instance()->GetSelectableList(viewerId, GetSimulationId()))
-            out << selectable->GetSelectableId() << qint32(selectable->GetDisplayType());
+        for (ISelectable *selectable : CSelectableManager::Instance()->GetSelectableList(viewerId, GetSimulationId())) {
+            const auto *recording = dynamic_cast<const CRecordingSelectable *>(selectable);
+            out << selectable->GetSelectableId() << qint32(selectable->GetDisplayType())
+                << (recording ? recording->drawable.GetAlphaValue() : -1.0);
+        }
         return bytes;
     }
     bool ReadDisplayState(const QByteArray &bytes, qint64 viewerId, double) override
@@ -114,9 +118,14 @@ public:
         while (!in.atEnd()) {
             qint64 id = -1;
             qint32 type = 0;
-            in >> id >> type;
-            if (ISelectable *s = CSelectableManager::Instance()->GetSelectable(viewerId, GetSimulationId(), id))
-                s->SetDisplayType(type, false);
+            double alpha = -1.0;
+            in >> id >> type >> alpha;
+            ISelectable *s = CSelectableManager::Instance()->GetSelectable(viewerId, GetSimulationId(), id);
+            if (!s)
+                continue;
+            s->SetDisplayType(type, false);
+            if (auto *recording = dynamic_cast<CRecordingSelectable *>(s); recording && alpha >= 0.0)
+                recording->drawable.SetAlphaValue(alpha);
         }
         return in.status() == QDataStream::Ok;
     }
@@ -513,9 +522,14 @@ void TestMainWindowDisplay::transparencyDialog()
         expected << QStringLiteral("%1 alpha 0 0").arg(item);
     QCOMPARE(m_log, expected);
     QCOMPARE(m_selectables[0]->drawable.GetAlphaValue(), 0.0);
-    QCOMPARE(pane->scheduledRedraws, scheduled + 2);
-    QCOMPARE(m_simulation->GetUndoCount(), 0);
+    // The slider's two values, and the step that closes after the dialog.
+    QCOMPARE(pane->scheduledRedraws, scheduled + 3);
     QCOMPARE(m_runner.Transcript().last(), QStringLiteral("dialog: Transparency"));
+    // Whatever the slider went through in the dialog is one undo step.
+    QCOMPARE(m_simulation->GetUndoCount(), 1);
+    QCOMPARE(m_simulation->GetChangeDepth(), qint64(0));
+    m_simulation->Undo();
+    QCOMPARE(m_selectables[0]->drawable.GetAlphaValue(), firstAlpha);
 }
 
 void TestMainWindowDisplay::transparencyDialogFollowsTargetsByIdentity()

@@ -45,6 +45,8 @@ public:
         Journal().append(QStringLiteral("duplicate %1 %2").arg(m_name).arg(viewerId));
         SetInt64(QStringLiteral("Count"), Count() + 1, 0);
     }
+    bool CanDeleteSelection(qint64) override { return true; }
+    bool CanDuplicateSelection(qint64) override { return true; }
     qint64 Count() const { return GetInt64(QStringLiteral("Count"), 0); }
     QString ConfirmClose() const override { return question; }
 

@@ -1,5 +1,6 @@
 #include "ui/dialogs/colormapdialoghook.h"
 
+#include "core/simulationchange.h"
 #include "ui/dialogs/colormapdialog.h"
 #include "ui/runner/dialogrunner.h"
 
@@ -49,5 +50,7 @@ bool CColormapDialogHook::RunColormapDialog(qint64 viewerId, qint64 simulationId
     CColormapDialog dialog(nullptr);
     dialog.InitFromSelection(viewerId, simulationId, false);
     dialog.ShowLegendTab();
+    // As from the main window's command: what the dialog applies is one undo step.
+    const CSimulationChange change(GetSimulation(simulationId));
     return DialogRunner::Run(dialog) == QDialog::Accepted;
 }

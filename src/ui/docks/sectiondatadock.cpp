@@ -1,6 +1,7 @@
 #include "ui/docks/sectiondatadock.h"
 
 #include "core/selectableinterface.h"
+#include "core/simulationchange.h"
 #include "frame/simulationmanager.h"
 #include "frame/widgetmanager.h"
 #include "ui/widgets/tablewidget.h"
@@ -33,8 +34,14 @@ void CSectionDataDock::DropMimeData(qint64 tableId, const QMimeData *data)
 {
     Q_UNUSED(tableId)
     ISelectable *selectable = ResolveCurrent();
-    if (!m_subjects.AddDropped(selectable, GetCurrent().simulationId, data))
+    if (!selectable)
         return;
+    {
+        // As the Delete key takes subjects out: one undo step.
+        const CSimulationChange change(CSimulationManager::Instance()->GetSimulation(selectable->GetSimulationId()));
+        if (!m_subjects.AddDropped(selectable, GetCurrent().simulationId, data))
+            return;
+    }
     RefreshAfterSubjectsChanged();
 }
 

@@ -21,18 +21,6 @@
 
 #include <cmath>
 
-CSimulationChange::CSimulationChange(ISimulation *simulation) : m_simulation(simulation)
-{
-    if (m_simulation)
-        m_simulation->BeginChange();
-}
-
-CSimulationChange::~CSimulationChange()
-{
-    if (m_simulation)
-        m_simulation->EndChange(false);
-}
-
 CSelectableDataDock::CSelectableDataDock(qint64 dataDockMask, BindingKind_e kind, QWidget *parent)
     : CDockWidget(parent), m_dataDockMask(dataDockMask), m_bindingKind(kind)
 {

@@ -11,6 +11,7 @@
 // those by signature, so a dock that declares one receives the signal and a
 // dock that does not ignores it (CDockWidget's empty slot).
 
+#include "core/simulationchange.h"
 #include "ui/dock/dockwidget.h"
 
 #include <QScopedValueRollback>
@@ -41,20 +42,6 @@ struct SDockBinding
                selectableId == other.selectableId && object == other.object;
     }
     bool operator!=(const SDockBinding &other) const { return !(*this == other); }
-};
-
-// One undo step of a simulation for the scope's life; a null simulation
-// makes it do nothing, so an edit is then written without a step.
-class CSimulationChange
-{
-public:
-    explicit CSimulationChange(ISimulation *simulation);
-    ~CSimulationChange();
-    CSimulationChange(const CSimulationChange &) = delete;
-    CSimulationChange &operator=(const CSimulationChange &) = delete;
-
-private:
-    ISimulation *m_simulation;
 };
 
 class CSelectableDataDock : public CDockWidget

@@ -6,6 +6,7 @@
 
 #include "core/item.h"
 #include "core/simulation.h"
+#include "core/simulationchange.h"
 #include "drawables/linedrawables.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
@@ -261,8 +262,11 @@ void CStreamlineDataDock::onSeedTableCellChanged(int row, int column)
         return;
     }
     if (column == 0) {
-        streamline->MoveSeed(id, value);
-        streamline->RecomputeSeed(id);
+        {
+            const CSimulationChange change(CurrentSimulation());
+            streamline->MoveSeed(id, value);
+            streamline->RecomputeSeed(id);
+        }
         RefreshSeedTable();
         return;
     }
@@ -295,8 +299,11 @@ void CStreamlineDataDock::onSeedTableCellChanged(int row, int column)
         RefreshSeedTable();
         return;
     }
-    streamline->MoveSeedInZone(id, centre, zoneId, IVector3D(i, j, k));
-    streamline->RecomputeSeed(id);
+    {
+        const CSimulationChange change(simulation);
+        streamline->MoveSeedInZone(id, centre, zoneId, IVector3D(i, j, k));
+        streamline->RecomputeSeed(id);
+    }
     RefreshSeedTable();
 }
 
@@ -436,7 +443,10 @@ void CStreamlineDataDock::on_m_pAddSeedB_clicked()
         DVector3D point;
         if (!ValidateSeedIJK(zoneId, i, j, k, point))
             return;
-        streamline->AddSeedInZone(point, zoneId, IVector3D(i, j, k));
+        {
+            const CSimulationChange change(CurrentSimulation());
+            streamline->AddSeedInZone(point, zoneId, IVector3D(i, j, k));
+        }
         m_form->m_pAddPointIJK_E->clear();
         m_form->m_pAddPointE->clear();
         RefreshSeedTable();
@@ -454,7 +464,10 @@ void CStreamlineDataDock::on_m_pAddSeedB_clicked()
                  .arg(point.z, 0, 'g', 6));
         return;
     }
-    streamline->AddSeed(point);
+    {
+        const CSimulationChange change(CurrentSimulation());
+        streamline->AddSeed(point);
+    }
     m_form->m_pAddPointIJK_E->clear();
     m_form->m_pAddPointE->clear();
     RefreshSeedTable();
@@ -473,7 +486,9 @@ void CStreamlineDataDock::on_m_pRemoveSeedB_clicked()
             removed.append(ids.at(row));
     }
     {
-        // Each removal announces a change; the dock refreshes once after all.
+        // One undo step, whether the button, Delete or Cut removes them. Each
+        // removal announces a change; the dock refreshes once after all.
+        const CSimulationChange change(CurrentSimulation());
         const QScopedValueRollback<bool> batch(m_removingSeeds, true);
         m_changedWhileRemoving = false;
         for (const qint64 id : qAsConst(removed))
@@ -564,7 +579,10 @@ void CStreamlineDataDock::pasteSeedsFromClipboard()
     }
     if (accepted.isEmpty())
         return;
-    streamline->AddSeeds(accepted);
+    {
+        const CSimulationChange change(simulation);
+        streamline->AddSeeds(accepted);
+    }
     RefreshSeedTable();
 }
 

@@ -9,6 +9,7 @@
 #include "core/services/preferences.h"
 #include "core/services/progress.h"
 #include "core/simulation.h"
+#include "core/simulationchange.h"
 #include "frame/itempanelpayload.h"
 #include "frame/moduleinterface.h"
 #include "frame/selectablemanager.h"
@@ -230,9 +231,7 @@ void CItemPanel::SlotDeleteItem(QList<QTreeWidgetItem *> rows, qlonglong treeId)
 {
     Q_UNUSED(rows)
     Q_UNUSED(treeId)
-    ISimulation *simulation = Simulation();
-    if (simulation && simulation->CanDeleteSelection(GetViewerId()))
-        simulation->DeleteSelection(GetViewerId());
+    SimulationEdit::DeleteSelection(Simulation(), GetViewerId());
 }
 
 void CItemPanel::SlotEnterPressed()
@@ -355,10 +354,11 @@ void CItemPanel::on_m_pDispFilesB_clicked()
     }
     if (path.isEmpty())
         return;
-    // One undo step for everything the file changes.
-    simulation->BeginChange();
-    simulation->LoadDisplayFile(path, GetViewerId());
-    simulation->EndChange(false);
+    {
+        // One undo step for everything the file changes.
+        const CSimulationChange change(simulation);
+        simulation->LoadDisplayFile(path, GetViewerId());
+    }
     simulation->RefreshItems();
 }
 

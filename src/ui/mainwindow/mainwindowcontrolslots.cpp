@@ -4,6 +4,7 @@
 #include "core/prompt.h"
 #include "core/selectableinterface.h"
 #include "core/simulation.h"
+#include "core/simulationchange.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
 #include "solution/variables/variablechoice.h"
@@ -331,9 +332,13 @@ void CMainWindow::SlotBindLocalRange(bool on)
     const qint64 viewerId = GetActiveViewerId();
     if (viewerId == -1 || GetActiveSimulationId(viewerId) == -1)
         return;
-    const bool children = IsApplyToChildren();
-    for (ISelectable *selectable : SelectionOfActiveView())
-        selectable->SetColormapBindToLocal(on, children);
+    {
+        // The flag is part of each selectable's display: one undo step.
+        const CSimulationChange change(CSimulationManager::Instance()->GetActiveSimulation(viewerId));
+        const bool children = IsApplyToChildren();
+        for (ISelectable *selectable : SelectionOfActiveView())
+            selectable->SetColormapBindToLocal(on, children);
+    }
     if (m_toolBarWidgets.bindToLocal)
         m_toolBarWidgets.bindToLocal->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     UpdateViewer(viewerId, true, true);
@@ -342,13 +347,17 @@ void CMainWindow::SlotBindLocalRange(bool on)
 void CMainWindow::SlotToggleColormapLegend()
 {
     const qint64 viewerId = GetActiveViewerId();
-    for (ISelectable *selectable : SelectionOfActiveView()) {
-        CAnnotationColormap *legend = selectable->GetAnnotationColormap();
-        if (!legend)
-            continue;
-        legend->SetVisible(!legend->IsVisible());
-        if (legend->IsVisible())
-            CAnnotationOverlay::PlaceApart(*legend, viewerId);
+    {
+        // A legend's visibility and place are part of the display: one undo step.
+        const CSimulationChange change(CSimulationManager::Instance()->GetActiveSimulation(viewerId));
+        for (ISelectable *selectable : SelectionOfActiveView()) {
+            CAnnotationColormap *legend = selectable->GetAnnotationColormap();
+            if (!legend)
+                continue;
+            legend->SetVisible(!legend->IsVisible());
+            if (legend->IsVisible())
+                CAnnotationOverlay::PlaceApart(*legend, viewerId);
+        }
     }
     UpdateViewer(viewerId, true, true);
 }

@@ -4,6 +4,7 @@
 #include "core/selectableinterface.h"
 #include "core/services/preferences.h"
 #include "core/simulation.h"
+#include "core/simulationchange.h"
 #include "frame/drawable.h"
 #include "frame/selectablemanager.h"
 #include "frame/simulationmanager.h"
@@ -325,6 +326,8 @@ void CMainWindow::SlotGlobalTransparency()
         CWidgetManager::Instance()->UpdateViewer(viewerId, false, true);
     });
     connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    // What the slider applies while the dialog is open is one undo step.
+    const CSimulationChange change(CSimulationManager::Instance()->GetSimulation(simulationId));
     DialogRunner::Run(dialog);
 }
 

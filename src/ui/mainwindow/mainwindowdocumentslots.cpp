@@ -3,6 +3,7 @@
 #include "core/filequestion.h"
 #include "core/prompt.h"
 #include "core/simulation.h"
+#include "core/simulationchange.h"
 #include "frame/moduleinterface.h"
 #include "frame/moduleregistry.h"
 #include "frame/simulationmanager.h"
@@ -347,15 +348,11 @@ void CMainWindow::DeleteOrDuplicateSelection(bool duplicate)
 {
     const qint64 viewerId = GetActiveViewerId();
     ISimulation *simulation = CSimulationManager::Instance()->GetActiveSimulation(viewerId);
-    if (!simulation)
-        return;
     // The simulation decides what is selected and asks its own questions.
-    simulation->BeginChange();
     if (duplicate)
-        simulation->DuplicateSelection(viewerId);
+        SimulationEdit::DuplicateSelection(simulation, viewerId);
     else
-        simulation->DeleteSelection(viewerId);
-    simulation->EndChange(false);
+        SimulationEdit::DeleteSelection(simulation, viewerId);
 }
 
 void CMainWindow::SlotDelete()

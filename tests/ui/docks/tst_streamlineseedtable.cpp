@@ -74,7 +74,7 @@ private slots:
     void addByPointAndByCell();
     void warnedOncePerBinding();
     void batchTakesTheDefaults();
-    void seedEditsAreNoUndoSteps();
+    void seedEditsAreUndoSteps();
     void selectionHighlightsAndShowsTheZone();
     void removeSelected();
 
@@ -666,24 +666,47 @@ void TestStreamlineSeedTable::batchTakesTheDefaults()
     bench.Simulation().SetBool(QStringLiteral("IsBatchMode"), false, false);
 }
 
-void TestStreamlineSeedTable::seedEditsAreNoUndoSteps()
+void TestStreamlineSeedTable::seedEditsAreUndoSteps()
 {
     CStreamlineBench bench;
     QVERIFY(bench.IsValid());
     CStreamlineSelectable *streamline = bench.MakeStreamline(CDocksBench::kFirstViewer, {CellCentre(1, 1, 1)});
     streamline->NotifyDoubleClicked();
+    QApplication::setActiveWindow(&bench.Window());
     const int undo = bench.UndoCount();
+    // Each edit of the seed list is one step of its own.
     bench.Find<QLineEdit>("m_pAddPointE")->setText(QStringLiteral("2.5 2.5 2.5"));
     bench.Find<QPushButton>("m_pAddSeedB")->click();
+    QCOMPARE(bench.UndoCount(), undo + 1);
     EditCell(bench.Table(), 0, 0, QStringLiteral("3.5 3.5 3.5"));
+    QCOMPARE(bench.UndoCount(), undo + 2);
     EditCell(bench.Table(), 1, 1, QStringLiteral("4 4 4"));
+    QCOMPARE(bench.UndoCount(), undo + 3);
     SetClipboard(QStringLiteral("5.5 5.5 5.5"));
     bench.StreamlineDock().pasteSeedsFromClipboard();
+    QCOMPARE(bench.UndoCount(), undo + 4);
+    QCOMPARE(streamline->GetSeedCount(), 3);
+    QCOMPARE(bench.Column(0), QStringList({"(3.5, 3.5, 3.5)", "(3.5, 3.5, 3.5)", "(5.5, 5.5, 5.5)"}));
+
+    // Delete in the table: the seed goes in one step, and Undo brings back
+    // that seed alone.
+    bench.Table().setFocus();
     bench.SelectRows({0});
-    bench.StreamlineDock().on_m_pRemoveSeedB_clicked();
+    QTest::keyClick(&bench.Table(), Qt::Key_Delete);
     QCOMPARE(streamline->GetSeedCount(), 2);
-    QCOMPARE(bench.UndoCount(), undo);
+    QCOMPARE(bench.UndoCount(), undo + 5);
     QCOMPARE(bench.Simulation().GetChangeDepth(), qint64(0));
+    bench.Window().SlotUndo();
+    QCOMPARE(streamline->GetSeedCount(), 3);
+    QCOMPARE(bench.UndoCount(), undo + 4);
+    bench.Window().SlotRedo();
+    QCOMPARE(streamline->GetSeedCount(), 2);
+    QCOMPARE(bench.UndoCount(), undo + 5);
+
+    // A removal with nothing selected changes nothing and makes no step.
+    bench.Table().clearSelection();
+    bench.StreamlineDock().on_m_pRemoveSeedB_clicked();
+    QCOMPARE(bench.UndoCount(), undo + 5);
 }
 
 void TestStreamlineSeedTable::selectionHighlightsAndShowsTheZone()

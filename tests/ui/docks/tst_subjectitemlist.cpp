@@ -416,7 +416,15 @@ void TestSubjectItemList::RunDrop(ListVariant_e variant)
     }
     if (drop == Drop_Passing || drop == Drop_Twice || drop == Drop_Mixed)
         QCOMPARE(Subjects(list).first(), SubjectOf(variant, *passing));
-    // Adding subjects is no undo step.
+    // A drop that adds subjects is one undo step, as the Delete key that
+    // takes them out; one that adds nothing is none.
+    QCOMPARE(bench.UndoCount(), undo + (subjects > 0 ? 1 : 0));
+    // Undo takes the drop back, and only the drop. (A PLOT3D display state
+    // restores no ISO surface without subjects, the state before this drop.)
+    if (subjects == 0 || variant == List_ISO)
+        return;
+    bench.Window().SlotUndo();
+    QVERIFY(Subjects(list).isEmpty());
     QCOMPARE(bench.UndoCount(), undo);
 }
 
