@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -203,6 +204,55 @@ private:
     hid_t m_file = -1;
 };
 
+// How a zone of WriteTetraZone fails to hold what it declares.
+enum class ZoneDamage_e
+{
+    None,
+    // It declares 12 vertices; CoordinateX holds 3 (Y and Z all 12).
+    ShortCoordinate,
+    // Its cell section's range declares two tetrahedra; its connectivity
+    // holds one.
+    ShortConnectivity,
+    // It has no ZoneType node.
+    NoZoneType,
+};
+
+// An unstructured zone of one tetrahedron (12 vertices, the first four its
+// corners) with a triangle section "wall" and its boundary condition, and a
+// vertex "Pressure" in a flow solution, with the damage given. Elements are
+// numbered from 1: the face first, then the cell.
+inline QByteArray WriteTetraZone(CHdfCgnsWriter &w, const QByteArray &base, const char *name,
+                                 ZoneDamage_e damage = ZoneDamage_e::None)
+{
+    constexpr qint64 kVertices = 12;
+    const QByteArray zone = damage == ZoneDamage_e::NoZoneType
+                                ? w.Int4(base, name, "Zone_t", {1, 3}, {kVertices, 1, 0})
+                                : w.Zone(base, name, "Unstructured", 1, {kVertices, 1, 0});
+    std::vector<double> x(kVertices, 0.0);
+    std::vector<double> y(kVertices, 0.0);
+    std::vector<double> z(kVertices, 0.0);
+    x[1] = 1.0;
+    y[2] = 1.0;
+    z[3] = 1.0;
+    if (damage == ZoneDamage_e::ShortCoordinate)
+        x.resize(3);
+    const QByteArray coordinates = w.Empty(zone, "GridCoordinates", "GridCoordinates_t");
+    w.Real8(coordinates, "CoordinateX", "DataArray_t", {qint64(x.size())}, x);
+    w.Real8(coordinates, "CoordinateY", "DataArray_t", {kVertices}, y);
+    w.Real8(coordinates, "CoordinateZ", "DataArray_t", {kVertices}, z);
+    constexpr int kTri3 = 5;
+    constexpr int kTetra4 = 10;
+    w.Section(zone, "wall", kTri3, 1, 1, {1, 2, 3});
+    w.Section(zone, "cells", kTetra4, 2, damage == ZoneDamage_e::ShortConnectivity ? 3 : 2, {1, 2, 3, 4});
+    const QByteArray zoneBC = w.Empty(zone, "ZoneBC", "ZoneBC_t");
+    const QByteArray bc = w.Text(zoneBC, "wall", "BC_t", "BCWall");
+    w.Int4(bc, "PointRange", "IndexRange_t", {1, 2}, {1, 1});
+    w.Text(bc, "GridLocation", "GridLocation_t", "FaceCenter");
+    const QByteArray solution = w.Empty(zone, "FlowSolution", "FlowSolution_t");
+    w.Real8(solution, "Pressure", "DataArray_t", {kVertices}, std::vector<double>(kVertices, 1.0));
+    return zone;
+}
+
 namespace Detail {
 // Rewrites one string attribute exactly as long as its text, NUL padded.
 inline void RewriteExact(hid_t object, const char *name)
@@ -258,3 +308,5 @@ inline bool MakeAttributeStringsExact(const QString &path)
 }
 
 } // namespace CgnsFixture
+
+Q_DECLARE_METATYPE(CgnsFixture::ZoneDamage_e)

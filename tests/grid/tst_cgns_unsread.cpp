@@ -182,6 +182,8 @@ private slots:
     void staleCountCache_data();
     void staleCountCache();
     void zoneAndBoundaryQueries();
+    void zoneCheck_data();
+    void zoneCheck();
     void nodeScalars_data();
     void nodeScalars();
     void gridInfoTool();
@@ -524,6 +526,79 @@ void TestCgnsUnsRead::staleCountCache()
     QCOMPARE(io.ReadCgnsGrid(grid), int(CGridIO::Loaded));
     QCOMPARE(grid.GetPointCount(), qint64(14));
     QCOMPARE(grid.GetCellCount(), qint64(12));
+}
+
+// The zone check the imports make before they add blocks says what the
+// grid load would refuse, with the zone and the cause, and passes what it
+// loads.
+void TestCgnsUnsRead::zoneCheck_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("damaged"); // hand-laid zone 1 "Body", 2 "Tail"
+    QTest::addColumn<CgnsFixture::ZoneDamage_e>("damage");
+    QTest::addColumn<int>("zone");    // 0: every zone reads
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cause");
+    using Damage = CgnsFixture::ZoneDamage_e;
+    QTest::newRow("two good zones") << QString() << 0 << Damage::None << 0 << QString() << QString();
+    QTest::newRow("short coordinate array")
+        << QString() << 2 << Damage::ShortCoordinate << 2 << "Tail"
+        << "Zone 2 of base 1 declares 12 vertices, but its coordinate CoordinateX does not hold them";
+    QTest::newRow("short connectivity")
+        << QString() << 1 << Damage::ShortConnectivity << 1 << "Body"
+        << "Section 'cells' declares elements 2..3 but stores 4 connectivity values";
+    QTest::newRow("missing zone type") << QString() << 2 << Damage::NoZoneType << 2 << "Tail"
+                                       << "Zone 'Tail' has no readable ZoneType";
+    const QString crafted = QStringLiteral(VORNA_TEST_DATA_DIR "/crafted/");
+    QTest::newRow("crafted: vertices declared, four stored")
+        << crafted + "declared-vertices.cgns" << 0 << Damage::None << 1 << "Zone"
+        << "declares 300000000 vertices, but its coordinate CoordinateX does not hold them";
+    QTest::newRow("crafted: connectivity declared, not stored")
+        << crafted + "hollow-connectivity.cgns" << 0 << Damage::None << 1 << "Zone"
+        << "declares 400000000 values but stores only";
+    QTest::newRow("crafted: structured zone after an unstructured one")
+        << crafted + "uns-then-structured.cgns" << 0 << Damage::None << 2 << "B_block"
+        << "Zone 2 of base 1 (B_block) is a structured zone";
+}
+
+void TestCgnsUnsRead::zoneCheck()
+{
+    QFETCH(QString, file);
+    QFETCH(int, damaged);
+    QFETCH(CgnsFixture::ZoneDamage_e, damage);
+    QFETCH(int, zone);
+    QFETCH(QString, name);
+    QFETCH(QString, cause);
+    if (file.isEmpty()) {
+        file = m_dir.filePath(QStringLiteral("check.cgns"));
+        CgnsFixture::CHdfCgnsWriter w(file);
+        const QByteArray base = w.Base("Base", 3, 3);
+        // Zones are numbered in name order.
+        CgnsFixture::WriteTetraZone(w, base, "Body", damaged == 1 ? damage : CgnsFixture::ZoneDamage_e::None);
+        CgnsFixture::WriteTetraZone(w, base, "Tail", damaged == 2 ? damage : CgnsFixture::ZoneDamage_e::None);
+    }
+    SCgnsZoneFault fault;
+    CGridIO io;
+    QCOMPARE(io.CheckUnstructuredCgnsZones(file, 1, &fault), zone == 0);
+    QCOMPARE(fault.zone, zone);
+    if (zone == 0) {
+        QVERIFY(fault.cause.isEmpty());
+        // What passes loads, zone by zone.
+        for (qint64 z = 1; z <= 2; ++z) {
+            CUnstructuredGridArrays grid(file, z);
+            QCOMPARE(io.ReadUnstructuredGrid(grid), int(CGridIO::Loaded));
+            QCOMPARE(grid.GetCellCount(), qint64(1));
+        }
+        return;
+    }
+    QCOMPARE(fault.name, name);
+    QVERIFY2(fault.cause.contains(cause), qPrintable(fault.cause));
+    // The load refuses the same zone.
+    CUnstructuredGridArrays grid(file, zone);
+    QVERIFY(io.ReadUnstructuredGrid(grid) != CGridIO::Loaded);
+    QCOMPARE(grid.GetCellCount(), qint64(0));
+    // A base the file does not have has nothing to refuse.
+    QVERIFY(io.CheckUnstructuredCgnsZones(file, 7, &fault));
 }
 
 void TestCgnsUnsRead::zoneAndBoundaryQueries()

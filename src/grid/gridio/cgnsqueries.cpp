@@ -202,6 +202,39 @@ QMap<SCgnsZoneKey, QString> CGridIO::GetZoneNames(const QString &fileName)
     return names;
 }
 
+bool CGridIO::CheckUnstructuredCgnsZones(const QString &fileName, int base, SCgnsZoneFault *fault)
+{
+    QMutexLocker lock(&GetCgnsMutex());
+    *fault = SCgnsZoneFault();
+    CPartitionFile cgns(fileName);
+    if (!cgns.IsOpen()) {
+        fault->cause = QStringLiteral("Cannot open the file: %1").arg(Cgns::GetError());
+        return false;
+    }
+    if (base < 1 || base > BaseCount(cgns.Index()))
+        return true;
+    const int nzones = ZoneCount(cgns.Index(), base);
+    if (nzones < 0) {
+        fault->cause = QStringLiteral("Cannot read the zones of base %1: %2").arg(base).arg(Cgns::GetError());
+        return false;
+    }
+    for (int z = 1; z <= nzones; ++z) {
+        QString name;
+        qint64 size[9];
+        if (Cgns::ZoneRead(cgns.Index(), base, z, &name, size) != Cgns::CG_OK) {
+            *fault = {z, QString(), QStringLiteral("Zone %1 of base %2: %3").arg(z).arg(base).arg(Cgns::GetError())};
+            return false;
+        }
+        UnsCgns::SZoneCounts counts;
+        QString error;
+        if (!UnsCgns::ReadCgnsZoneCounts(cgns.Index(), base, z, &counts, &error)) {
+            *fault = {z, name, error};
+            return false;
+        }
+    }
+    return true;
+}
+
 QMap<SCgnsZoneKey, bool> CGridIO::GetStructuredZoneFlags(const QString &fileName)
 {
     QMap<SCgnsZoneKey, bool> flags;

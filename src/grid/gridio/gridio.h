@@ -88,6 +88,14 @@ struct SCgnsZoneKey
     }
 };
 
+// A zone of a CGNS file the unstructured grid load would refuse, and why.
+struct SCgnsZoneFault
+{
+    int zone = 0;  // 0 when the file or its base cannot be read
+    QString name;  // the zone's name; empty when its node cannot be read
+    QString cause; // what the zone declares that its arrays do not hold
+};
+
 // Reads the coordinates of structured blocks (the reader of the concrete
 // grids) and writes grids into PLOT3D files through a save task.
 class CGridIO : public CTaskCreator, public IGridReader
@@ -159,6 +167,11 @@ public:
     bool CountUnstructuredCgnsZone(const QString &fileName, qint64 blockIndex, qint64 *vertices, qint64 *cells);
     // The name of every zone whose size can be read, by base and zone.
     QMap<SCgnsZoneKey, QString> GetZoneNames(const QString &fileName);
+    // Checks every zone of the base as the unstructured grid load does before
+    // it allocates: an unstructured zone whose coordinate and cell arrays hold
+    // the vertices and cells it declares. False with the first zone that is
+    // not in *fault; true for a base without zones or a file without the base.
+    bool CheckUnstructuredCgnsZones(const QString &fileName, int base, SCgnsZoneFault *fault);
     // Whether each zone is structured (true) or unstructured (false), by
     // base and zone; a zone of another type or whose type cannot be read is
     // left out.

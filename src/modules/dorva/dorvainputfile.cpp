@@ -5,6 +5,7 @@
 #include "modules/dorva/dorvasimulation.h"
 #include "modules/dorva/model/dorvainputtext.h"
 #include "modules/solverfiles/model/inputheader.h"
+#include "modules/solverfiles/model/tablepoints.h"
 #include "modules/unstructured/unsblock.h"
 
 #include <QTextStream>
@@ -61,6 +62,11 @@ bool CDorvaSimulation::WriteInputFile(QTextStream &stream, QString *error) const
 QStringList CDorvaSimulation::LeftOutBCNames(const CUnsBlock &block) const
 {
     return CDorvaBlockInput(block).LeftOutBCNames();
+}
+
+QStringList CDorvaSimulation::RayTablesWithoutPoints() const
+{
+    return ::RayTablesWithoutPoints(m_solver, QStringLiteral("Table"));
 }
 
 QString CDorvaSimulation::InputFileName() const

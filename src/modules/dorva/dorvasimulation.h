@@ -29,6 +29,7 @@ public:
     // or path cannot stand inside one line; *error (when given) says why.
     bool WriteInputFile(QTextStream &stream, QString *error = nullptr) const override;
     QStringList LeftOutBCNames(const CUnsBlock &block) const override;
+    QStringList RayTablesWithoutPoints() const override;
 
 protected:
     // "dorva_input".

@@ -7,6 +7,7 @@
 
 #include "modules/dorva/model/dorvainputtext.h"
 #include "modules/solverfiles/model/inputheader.h"
+#include "modules/solverfiles/model/tablepoints.h"
 
 #include <QTextStream>
 
@@ -43,6 +44,11 @@ QStringList CFenroSimulation::LeftOutBCNames(const CUnsBlock &block) const
 {
     const auto *fenroBlock = dynamic_cast<const CFenroUnsBlock *>(&block);
     return fenroBlock ? fenroBlock->LeftOutBCNames() : QStringList();
+}
+
+QStringList CFenroSimulation::RayTablesWithoutPoints() const
+{
+    return ::RayTablesWithoutPoints(m_solver, QStringLiteral("Table"));
 }
 
 QString CFenroSimulation::InputFileName() const

@@ -30,6 +30,7 @@ public:
     // says why.
     bool WriteInputFile(QTextStream &stream, QString *error = nullptr) const override;
     QStringList LeftOutBCNames(const CUnsBlock &block) const override;
+    QStringList RayTablesWithoutPoints() const override;
 
 protected:
     // "fenro_input".

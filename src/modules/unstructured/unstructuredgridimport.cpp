@@ -70,6 +70,18 @@ QMap<qint64, QString> BlockZones(const QString &fileName)
     return zones;
 }
 
+QString UnreadableZoneText(const QString &fileName)
+{
+    SCgnsZoneFault fault;
+    if (CGridIO().CheckUnstructuredCgnsZones(fileName, kBlockBase, &fault))
+        return QString();
+    if (fault.zone == 0)
+        return QStringLiteral("The CGNS file '%1' cannot be read.\n%2").arg(fileName, fault.cause);
+    const QString zone = fault.name.isEmpty() ? QString::number(fault.zone)
+                                              : QStringLiteral("\"%1\"").arg(fault.name);
+    return QStringLiteral("The zone %1 of the CGNS file '%2' cannot be read.\n%3").arg(zone, fileName, fault.cause);
+}
+
 qint64 BoundaryType(const QString &name, const QMap<QString, bool> &wallFlags)
 {
     const auto flag = wallFlags.constFind(name);

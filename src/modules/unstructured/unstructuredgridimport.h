@@ -30,6 +30,12 @@ constexpr int kBlockBase = 1;
 // other bases are left out with a log line.
 QMap<qint64, QString> BlockZones(const QString &fileName);
 
+// Why the grid load would refuse a zone of the base whose zones become
+// blocks, naming the file, the zone and the cause; empty when every zone
+// holds what it declares. A refused zone would import as a block that draws
+// nothing.
+QString UnreadableZoneText(const QString &fileName);
+
 // A wall (kWallType) when wallFlags holds the name with true; untyped when
 // it holds it with false; for a name it does not hold, a wall when the name
 // contains "WALL" in any letter case.

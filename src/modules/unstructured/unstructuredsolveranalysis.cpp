@@ -16,6 +16,7 @@
 #include "grid/gridio/layoutfile.h"
 #include "modules/unstructured/bcnamecheck.h"
 #include "modules/unstructured/results/echofile.h"
+#include "modules/unstructured/unstructuredgridimport.h"
 #include "modules/unstructured/unstructuredresults.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,21 @@ const QString kFolderTransientQuestion = QStringLiteral(
 void ShowAnalyzeError(const CDataPack *record, const QString &text)
 {
     Prompt::Critical(record, QCoreApplication::translate("CUnstructuredSolverSimulation", "Analyze Error"), text);
+}
+
+// A zone of the files the blocks come from that does not hold what it
+// declares would give a block that draws nothing: the analysis is refused,
+// naming the file, the zone and the cause.
+bool GridZonesReadable(const CDataPack *record, const QStringList &files)
+{
+    for (const QString &file : files) {
+        const QString unreadable = UnstructuredGridImport::UnreadableZoneText(file);
+        if (!unreadable.isEmpty()) {
+            ShowAnalyzeError(record, unreadable);
+            return false;
+        }
+    }
+    return true;
 }
 
 // Yes means every later step has its own grid; No (the default, and the
@@ -107,6 +123,12 @@ struct SLayoutRoad
 // imported.
 bool LoadLayoutSteps(CUnstructuredSolverSimulation &simulation, const QFileInfoList &layouts, const SLayoutRoad &road)
 {
+    // The first layout's partitions give the blocks: checked before the
+    // question. An unreadable layout is told by the loop.
+    QStringList firstFiles;
+    if (!layouts.isEmpty() && ReadFvlayoutFile(layouts.first().absoluteFilePath(), &firstFiles, nullptr)
+        && !GridZonesReadable(&simulation, firstFiles))
+        return false;
     const bool moving = layouts.size() < 2 || AskMovingGrid(&simulation, road.question);
     UnstructuredResults::SetMovingGrid(simulation, moving);
     const qint64 simulationId = simulation.GetSimulationId();
@@ -151,16 +173,20 @@ bool LoadLayoutSteps(CUnstructuredSolverSimulation &simulation, const QFileInfoL
     return true;
 }
 
-// One result: a step at the time code its name carries, else at 0.
-void LoadSingleResult(CUnstructuredSolverSimulation &simulation, const QString &file,
+// One result: a step at the time code its name carries, else at 0. False,
+// with nothing made, when a zone of the file cannot be read.
+bool LoadSingleResult(CUnstructuredSolverSimulation &simulation, const QString &file,
                       const QMap<QString, bool> &wallFlags)
 {
+    if (!GridZonesReadable(&simulation, {file}))
+        return false;
     qint64 code = 0;
     if (!UnstructuredResults::CgnsSeriesTimeCode(QFileInfo(file).fileName(), &code))
         code = 0;
     simulation.ImportGridBoundaries(file, file, QSet<QString>(), wallFlags);
     simulation.AddTimeStep(double(code), code);
     simulation.LoadResultSeries(QStringList{file}, file, code);
+    return true;
 }
 
 // Each log record names a file, or a prefix whose files in its folder are
@@ -266,10 +292,13 @@ bool CUnstructuredSolverSimulation::AnalyzeFromEchoFile(const QString &echoFile,
                                            .arg(QString::number(candidates.size()), plotDirectory));
                 return false;
             }
+            if (!GridZonesReadable(this, {series.first()}))
+                return false;
             // A series comes without the run's log items.
             return LoadCgnsResultSeries(*this, series, AskMovingGrid(this, kEchoTransientQuestion), wallFlags);
         }
-        LoadSingleResult(*this, candidates.first(), wallFlags);
+        if (!LoadSingleResult(*this, candidates.first(), wallFlags))
+            return false;
     }
     UnstructuredResults::ShowFirstTime(*this);
     AddEchoLogItems(*this, echo);
@@ -296,7 +325,8 @@ bool CUnstructuredSolverSimulation::AnalyzeCgnsFolder(const QString &folder)
         return false;
     }
     if (candidates.size() == 1) {
-        LoadSingleResult(*this, candidates.first(), QMap<QString, bool>());
+        if (!LoadSingleResult(*this, candidates.first(), QMap<QString, bool>()))
+            return false;
         UnstructuredResults::ShowFirstTime(*this);
         return true;
     }
@@ -308,5 +338,7 @@ bool CUnstructuredSolverSimulation::AnalyzeCgnsFolder(const QString &folder)
                                    .arg(QString::number(candidates.size()), folder));
         return false;
     }
+    if (!GridZonesReadable(this, {series.first()}))
+        return false;
     return LoadCgnsResultSeries(*this, series, AskMovingGrid(this, kFolderTransientQuestion), QMap<QString, bool>());
 }

@@ -19,6 +19,33 @@
 namespace
 {
 const QString kImportRecentDirectory = QStringLiteral("IO.RecentDirectory");
+
+// The import goes ahead, but the solver could not tell apart the blocks it
+// made from others of the same name: those names are told.
+void WarnAboutSameBlockNames(CUnstructuredSolverSimulation &simulation, const QList<qint64> &madeBlocks,
+                             const QString &title)
+{
+    QStringList told;
+    const QStringList duplicates = simulation.DuplicateBlockNames();
+    for (const QString &name : duplicates) {
+        for (qint64 id : madeBlocks) {
+            const CItem *block = simulation.GetItem(id, -1);
+            if (block && block->GetNamePart(0) == name) {
+                told.append(name);
+                break;
+            }
+        }
+    }
+    if (told.isEmpty())
+        return;
+    SPromptMessage message;
+    message.icon = PromptIcon_Warning;
+    message.title = title;
+    message.text = QStringLiteral("The simulation now holds more than one block of each of these names, which the "
+                                  "solver cannot tell apart:\n%1")
+                       .arg(told.join(QLatin1Char('\n')));
+    Prompt::Message(&simulation, message);
+}
 } // namespace
 
 qint64 CUnstructuredSolverSimulation::AddBlockForGridFile(const QString &fileName)
@@ -67,12 +94,18 @@ bool CUnstructuredSolverSimulation::ImportCgnsFile(const QString &path)
                          QStringLiteral("The selected file does not exist or is invalid."));
         return false;
     }
-    // A file the CGNS layer cannot read would import as an empty block; the
-    // refusal names the file and what is wrong with it.
+    // A file the CGNS layer cannot read, or a zone whose arrays do not hold
+    // what it declares, would import as an empty block; the refusal names the
+    // file, the zone and what is wrong, and comes before anything changes.
     QString error;
     if (!IsCgnsFile(path, &error)) {
         Prompt::Critical(this, QStringLiteral("Import CGNS Files Error"),
                          QStringLiteral("Cannot read the CGNS file: %1").arg(error));
+        return false;
+    }
+    error = UnstructuredGridImport::UnreadableZoneText(path);
+    if (!error.isEmpty()) {
+        Prompt::Critical(this, QStringLiteral("Import CGNS Files Error"), error);
         return false;
     }
     CPreferences *preferences = CPreferences::Instance();
@@ -102,8 +135,9 @@ bool CUnstructuredSolverSimulation::ImportCgnsFile(const QString &path)
         }
     }
 
-    ImportGridBoundaries(path, path, QSet<QString>(), QMap<QString, bool>());
+    const QMap<qint64, qint64> made = ImportGridBoundaries(path, path, QSet<QString>(), QMap<QString, bool>());
     RefreshItems();
+    WarnAboutSameBlockNames(*this, made.keys(), QStringLiteral("Import CGNS Files"));
     return true;
 }
 
@@ -141,5 +175,6 @@ bool CUnstructuredSolverSimulation::ImportStarCDFile(const QString &path)
         block->SetInt64(QStringLiteral("BC.%1.BCSubType").arg(bcId), StarCDBCSubType(), 1);
     }
     block->CreateSelectables(-1);
+    WarnAboutSameBlockNames(*this, {blockId}, QStringLiteral("Import TARQ"));
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextStream>
 
 namespace
@@ -16,6 +17,17 @@ namespace
 QString InputExportText(const char *text)
 {
     return QCoreApplication::translate("CUnstructuredSolverSimulation", text);
+}
+
+// What the written file holds that the solver will not take as meant; the
+// file is written all the same.
+void WarnAboutInputFile(const CDataPack *record, const QString &text)
+{
+    SPromptMessage message;
+    message.icon = PromptIcon_Warning;
+    message.title = InputExportText("Export Input File");
+    message.text = text;
+    Prompt::Message(record, message);
 }
 } // namespace
 
@@ -60,13 +72,21 @@ bool CUnstructuredSolverSimulation::ExportInputFile(const QString &path, bool sh
     }
     const QStringList leftOut = LeftOutBoundaryConditions();
     if (!leftOut.isEmpty()) {
-        SPromptMessage message;
-        message.icon = PromptIcon_Warning;
-        message.title = InputExportText("Export Input File");
-        message.text = InputExportText("The input file %1 leaves out these boundary conditions, whose type the "
-                                       "solver does not know:\n%2")
-                           .arg(target, leftOut.join(QLatin1Char('\n')));
-        Prompt::Message(this, message);
+        WarnAboutInputFile(this, InputExportText("The input file %1 leaves out these boundary conditions, whose type "
+                                                 "the solver does not know:\n%2")
+                                     .arg(target, leftOut.join(QLatin1Char('\n'))));
+    }
+    const QStringList sameNames = DuplicateBlockNames();
+    if (!sameNames.isEmpty()) {
+        WarnAboutInputFile(this, InputExportText("The input file %1 has more than one block of each of these names, "
+                                                 "which the solver cannot tell apart:\n%2")
+                                     .arg(target, sameNames.join(QLatin1Char('\n'))));
+    }
+    const QStringList pointless = RayTablesWithoutPoints();
+    if (!pointless.isEmpty()) {
+        WarnAboutInputFile(this, InputExportText("The input file %1 holds these tables of type ray without a point, "
+                                                 "so the solver has no ray to write them along:\n%2")
+                                     .arg(target, pointless.join(QLatin1Char('\n'))));
     }
     if (showMessage) {
         SPromptMessage message;
@@ -92,6 +112,27 @@ QStringList CUnstructuredSolverSimulation::LeftOutBoundaryConditions() const
 }
 
 QStringList CUnstructuredSolverSimulation::LeftOutBCNames(const CUnsBlock &) const
+{
+    return {};
+}
+
+QStringList CUnstructuredSolverSimulation::DuplicateBlockNames() const
+{
+    QStringList names;
+    QSet<QString> seen;
+    for (const CItem *item : GetItemsOfKind(kBlockKind)) {
+        const auto *block = dynamic_cast<const CUnsBlock *>(item);
+        if (!block)
+            continue;
+        const QString name = block->GetNamePart(0);
+        if (seen.contains(name) && !names.contains(name))
+            names.append(name);
+        seen.insert(name);
+    }
+    return names;
+}
+
+QStringList CUnstructuredSolverSimulation::RayTablesWithoutPoints() const
 {
     return {};
 }

@@ -263,10 +263,20 @@ public:
     QStringList LeftOutBoundaryConditions() const;
     // Those of one block, by name; none here.
     virtual QStringList LeftOutBCNames(const CUnsBlock &block) const;
+    // The names more than one block holds, each once, in item order: the
+    // input file names its blocks' sections and files by them, so the solver
+    // cannot tell those blocks apart.
+    QStringList DuplicateBlockNames() const;
+    // The names of the solver record's tables of type ray that have no point
+    // to write: their type line ends after the keyword. None here.
+    virtual QStringList RayTablesWithoutPoints() const;
     // Writes the input file to path (empty: the kind's file in "Directory",
     // or asked for when there is none) through a save file, so a refused or
-    // failed write keeps the old file and is told with its cause. True once
-    // the file is written; showMessage adds the success box.
+    // failed write keeps the old file and is told with its cause. What the
+    // written file holds that the solver will not take as meant (left-out
+    // boundary conditions, blocks of one name, ray tables without a point)
+    // is told in a warning each. True once the file is written; showMessage
+    // adds the success box.
     virtual bool ExportInputFile(const QString &path, bool showMessage);
     // The clock of the header's creation line; local time when null.
     void SetInputFileClock(std::function<QDateTime()> clock) { m_inputFileClock = std::move(clock); }

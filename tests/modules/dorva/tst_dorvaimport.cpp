@@ -13,6 +13,8 @@
 #include "modules/unstructured/unsblock.h"
 #include "modules/unstructured/unstructuredbcselectable.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -91,6 +93,19 @@ bool SetStoredNodeName(const QString &fileName, const QByteArray &path, const QB
     return H5Fclose(file) >= 0 && ok;
 }
 
+// Zones "Zone1" ... of one tetrahedron each, the one numbered damagedZone
+// damaged as given.
+void WriteDamagedCgns(const QString &path, int zoneCount, int damagedZone, CgnsFixture::ZoneDamage_e damage)
+{
+    CgnsFixture::CHdfCgnsWriter w(path);
+    const QByteArray base = w.Base("Base", 3, 3);
+    for (int z = 1; z <= zoneCount; ++z) {
+        const QByteArray name = "Zone" + QByteArray::number(z);
+        CgnsFixture::WriteTetraZone(w, base, name.constData(),
+                                    z == damagedZone ? damage : CgnsFixture::ZoneDamage_e::None);
+    }
+}
+
 QStringList BCNames(const CUnsBlock *block)
 {
     QStringList names;
@@ -117,6 +132,10 @@ private slots:
     void cgnsLongNameMakesNothing_data();
     void cgnsLongNameMakesNothing();
     void cgnsThreeZones();
+    void cgnsDamagedZoneChangesNothing_data();
+    void cgnsDamagedZoneChangesNothing();
+    void sameBlockNamesTold_data();
+    void sameBlockNamesTold();
     void cgnsDialog_data();
     void cgnsDialog();
     void cgnsDialogInBatchMode();
@@ -328,6 +347,140 @@ void TestDorvaImport::cgnsThreeZones()
         QCOMPARE(block->GetInt64(QStringLiteral("BC.1.BCType"), 0), qint64(4));
     }
     QCOMPARE(seen, (QSet<QString>{"Alpha", "Beta", "Gamma"}));
+}
+
+// A zone whose arrays do not hold what it declares would import as a block
+// that draws nothing: the import is refused, naming the file, the zone and
+// the cause, before anything changes.
+void TestDorvaImport::cgnsDamagedZoneChangesNothing_data()
+{
+    QTest::addColumn<CgnsFixture::ZoneDamage_e>("damage");
+    QTest::addColumn<int>("zoneCount");
+    QTest::addColumn<int>("damagedZone");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("short coordinate array")
+        << CgnsFixture::ZoneDamage_e::ShortCoordinate << 1 << 1
+        << "Zone 1 of base 1 declares 12 vertices, but its coordinate CoordinateX does not hold them";
+    QTest::newRow("short connectivity in the second zone")
+        << CgnsFixture::ZoneDamage_e::ShortConnectivity << 2 << 2
+        << "Section 'cells' declares elements 2..3 but stores 4 connectivity values";
+    QTest::newRow("missing zone type") << CgnsFixture::ZoneDamage_e::NoZoneType << 1 << 1
+                                       << "Zone 'Zone1' has no readable ZoneType";
+    QTest::newRow("missing zone type in the first of three zones")
+        << CgnsFixture::ZoneDamage_e::NoZoneType << 3 << 1 << "Zone 'Zone1' has no readable ZoneType";
+}
+
+void TestDorvaImport::cgnsDamagedZoneChangesNothing()
+{
+    QFETCH(CgnsFixture::ZoneDamage_e, damage);
+    QFETCH(int, zoneCount);
+    QFETCH(int, damagedZone);
+    QFETCH(QString, cause);
+    // A simulation that already holds a block.
+    const QString good = m_dir->filePath(QStringLiteral("good.cgns"));
+    QVERIFY(WriteCgns(good, {BoxZone()}));
+    QVERIFY(m_simulation->ImportCgnsFile(good));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("elsewhere")));
+    const QString path = m_dir->filePath(QStringLiteral("elsewhere/damaged.cgns"));
+    WriteDamagedCgns(path, zoneCount, damagedZone, damage);
+    const QByteArray before = m_simulation->Save();
+
+    m_simulation->BeginChange();
+    const bool imported = m_simulation->ImportCgnsFile(path);
+    m_simulation->EndChange(false);
+
+    QVERIFY(!imported);
+    QCOMPARE(Asked().size(), 1);
+    QCOMPARE(Asked().first().icon, PromptIcon_Critical);
+    QCOMPARE(Asked().first().title, QStringLiteral("Import CGNS Files Error"));
+    const QString text = Asked().first().text;
+    QVERIFY2(text.contains(QStringLiteral("The zone \"Zone%1\" of the CGNS file '%2' cannot be read.\n").arg(damagedZone).arg(path)), qPrintable(text));
+    QVERIFY2(text.contains(cause), qPrintable(text));
+    QVERIFY(m_simulation->Save() == before);
+    QCOMPARE(m_simulation->GetUndoCount(), 0);
+    QCOMPARE(m_simulation->GetItemCount(), 1);
+    QCOMPARE(m_simulation->GetName(), QStringLiteral("good-Dorva"));
+    QCOMPARE(CPreferences::Instance()->GetString(kRecentKey, QString()), m_dir->path());
+
+    // The same zones undamaged import.
+    WriteDamagedCgns(path, zoneCount, 0, damage);
+    QVERIFY(m_simulation->ImportCgnsFile(path));
+    QCOMPARE(m_simulation->GetItemCount(), 1 + zoneCount);
+}
+
+// The import goes ahead when its blocks take names other blocks hold, but
+// says which: the solver could not tell those blocks apart.
+void TestDorvaImport::sameBlockNamesTold_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("second file with the same zone names")
+        << "zones" << "Import CGNS Files" << QStringList{"BlockA", "BlockB"};
+    QTest::newRow("single-zone file imported twice") << "file" << "Import CGNS Files" << QStringList{"wing"};
+    QTest::newRow("Star-CD file imported twice") << "starcd" << "Import TARQ" << QStringList{"cube"};
+}
+
+void TestDorvaImport::sameBlockNamesTold()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, title);
+    QFETCH(QStringList, told);
+    const auto importOnce = [this, &road](int n) {
+        if (road == QLatin1String("starcd")) {
+            const QString input = m_dir->filePath(QStringLiteral("cube.inp"));
+            m_environment.prompt.QueueFiles({input});
+            return m_simulation->ImportStarCDBoundaries();
+        }
+        if (road == QLatin1String("file"))
+            return m_simulation->ImportCgnsFile(m_dir->filePath(QStringLiteral("wing.cgns")));
+        // The second file holds the same zones and one more.
+        return m_simulation->ImportCgnsFile(m_dir->filePath(n == 0 ? QStringLiteral("a.cgns")
+                                                                   : QStringLiteral("b.cgns")));
+    };
+    QVERIFY(WriteStarCD(m_dir->filePath(QStringLiteral("cube.vrt"))));
+    QVERIFY(WriteBytes(m_dir->filePath(QStringLiteral("cube.inp")), "RDEF,1,inlet\n"));
+    QVERIFY(WriteCgns(m_dir->filePath(QStringLiteral("wing.cgns")), {BoxZone()}));
+    QVERIFY(WriteCgns(m_dir->filePath(QStringLiteral("a.cgns")), {BoxZone("BlockA"), BoxZone("BlockB")}));
+    QVERIFY(WriteCgns(m_dir->filePath(QStringLiteral("b.cgns")),
+                      {BoxZone("BlockA"), BoxZone("BlockB"), BoxZone("BlockC")}));
+
+    QVERIFY(importOnce(0));
+    const auto warnings = [this] {
+        QList<CScriptedPromptService::SAsked> found;
+        for (const CScriptedPromptService::SAsked &asked : Asked()) {
+            if (asked.icon == PromptIcon_Warning)
+                found.append(asked);
+        }
+        return found;
+    };
+    QVERIFY(warnings().isEmpty());
+    QVERIFY(importOnce(1));
+    QCOMPARE(warnings().size(), 1);
+    QCOMPARE(warnings().first().title, title);
+    const QString text = warnings().first().text;
+    QVERIFY2(text.endsWith(QStringLiteral(":\n") + told.join(QLatin1Char('\n'))), qPrintable(text));
+
+    // The export writes every block, and says the same names.
+    m_environment.prompt.ClearTranscript();
+    const QString input = m_dir->filePath(QStringLiteral("dorva_input"));
+    QVERIFY(m_simulation->ExportInputFile(input, false));
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll());
+    for (const QString &name : told)
+        QCOMPARE(written.count(QStringLiteral("--uns\n\t-name %1\n").arg(name)), 2);
+    QList<CScriptedPromptService::SAsked> sameNames;
+    for (const CScriptedPromptService::SAsked &asked : warnings()) {
+        if (asked.text.contains(QLatin1String("more than one block")))
+            sameNames.append(asked);
+    }
+    QCOMPARE(sameNames.size(), 1);
+    QCOMPARE(sameNames.first().title, QStringLiteral("Export Input File"));
+    QVERIFY2(sameNames.first().text.startsWith(QStringLiteral("The input file %1 ").arg(input)),
+             qPrintable(sameNames.first().text));
+    QVERIFY2(sameNames.first().text.endsWith(QStringLiteral(":\n") + told.join(QLatin1Char('\n'))),
+             qPrintable(sameNames.first().text));
 }
 
 void TestDorvaImport::cgnsDialog_data()

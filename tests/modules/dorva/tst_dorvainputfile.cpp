@@ -108,6 +108,8 @@ private slots:
     void exportSuccessMessage();
     void exportTellsLeftOutBoundaries_data();
     void exportTellsLeftOutBoundaries();
+    void exportTellsRayTablesWithoutPoints_data();
+    void exportTellsRayTablesWithoutPoints();
     void exportFailureKeepsOldFile_data();
     void exportFailureKeepsOldFile();
 
@@ -502,6 +504,7 @@ void TestDorvaInputFile::refusedNames()
 
 void TestDorvaInputFile::exportToDirectory()
 {
+    GiveTablesAStartPoint(m_simulation->GetSolver());
     m_simulation->SetString(QStringLiteral("Directory"), m_dir->path(), QString());
     AddBC(AddBlock(QStringLiteral("wing"), QStringLiteral("/g/wing.cel")), QStringLiteral("wall"), 0, 3);
 
@@ -515,6 +518,7 @@ void TestDorvaInputFile::exportToDirectory()
 
 void TestDorvaInputFile::exportAsksForName()
 {
+    GiveTablesAStartPoint(m_simulation->GetSolver());
     const QString path = m_dir->filePath(QStringLiteral("chosen.inp"));
     m_environment.prompt.QueueFiles({path});
 
@@ -547,6 +551,7 @@ void TestDorvaInputFile::exportUnwritable()
 
 void TestDorvaInputFile::exportSuccessMessage()
 {
+    GiveTablesAStartPoint(m_simulation->GetSolver());
     // A path given wins over "Directory".
     m_simulation->SetString(QStringLiteral("Directory"), m_dir->filePath(QStringLiteral("elsewhere")), QString());
     const QString path = m_dir->filePath(QStringLiteral("given"));
@@ -571,6 +576,7 @@ void TestDorvaInputFile::exportTellsLeftOutBoundaries_data()
 
 void TestDorvaInputFile::exportTellsLeftOutBoundaries()
 {
+    GiveTablesAStartPoint(m_simulation->GetSolver());
     QFETCH(qint64, type);
     QFETCH(QStringList, told);
     CUnsBlock *block = AddBlock(QStringLiteral("wing"), QStringLiteral("/g/wing.cel"));
@@ -592,6 +598,70 @@ void TestDorvaInputFile::exportTellsLeftOutBoundaries()
     QCOMPARE(Asked().first().text, QStringLiteral("The input file %1 leaves out these boundary conditions, whose type "
                                                   "the solver does not know:\n%2")
                                        .arg(path, told.join(QLatin1Char('\n'))));
+}
+
+// A ray table without a point writes its keyword with nothing after it:
+// the file is written as it is, and the export names the table.
+void TestDorvaInputFile::exportTellsRayTablesWithoutPoints_data()
+{
+    QTest::addColumn<qint64>("type");
+    QTest::addColumn<QString>("points"); // "", "start", "end" or "both"
+    QTest::addColumn<QString>("typeLine");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("ray without a point") << qint64(0) << "" << "\t-ray \n" << true;
+    QTest::newRow("ray with a start point") << qint64(0) << "start" << "\t-ray 1 2 3 \n" << false;
+    QTest::newRow("ray with an end point") << qint64(0) << "end" << "\t-ray 4 5 6 \n" << false;
+    QTest::newRow("ray with both points") << qint64(0) << "both" << "\t-ray 1 2 3 4 5 6 \n" << false;
+    QTest::newRow("boundary table") << qint64(2) << "" << "\t-bc  \n" << false;
+}
+
+void TestDorvaInputFile::exportTellsRayTablesWithoutPoints()
+{
+    QFETCH(qint64, type);
+    QFETCH(QString, points);
+    QFETCH(QString, typeLine);
+    QFETCH(bool, told);
+    CDorvaSolver &solver = m_simulation->GetSolver();
+    // The record's own table, then one named by the test.
+    QCOMPARE(solver.GetTableCount(), 1);
+    const qint64 id = solver.GetTableId(solver.AddTable());
+    const auto key = [id](const QString &name) { return QStringLiteral("Table.%1.%2").arg(id).arg(name); };
+    solver.SetString(key(QStringLiteral("Name")), QStringLiteral("probe"), QString());
+    solver.SetInt64(key(QStringLiteral("Type")), type, 0);
+    const QList<QPair<QString, double>> start{{"X", 1}, {"Y", 2}, {"Z", 3}};
+    const QList<QPair<QString, double>> end{{"X", 4}, {"Y", 5}, {"Z", 6}};
+    for (const QString &point : {QStringLiteral("StartingPoint"), QStringLiteral("EndPoint")}) {
+        const bool isStart = point == QLatin1String("StartingPoint");
+        if (points != QLatin1String("both") && points != (isStart ? QLatin1String("start") : QLatin1String("end")))
+            continue;
+        for (const auto &axis : isStart ? start : end) {
+            solver.SetBool(key(QStringLiteral("Exist") + point + axis.first), true, false);
+            solver.SetDouble(key(point + axis.first), axis.second, 0.0);
+        }
+    }
+    // The record's own table gets both points.
+    const qint64 own = solver.GetTableId(0);
+    for (const char *name : {"StartingPointX", "StartingPointY", "StartingPointZ", "EndPointX", "EndPointY", "EndPointZ"})
+        solver.SetBool(QStringLiteral("Table.%1.Exist%2").arg(own).arg(QLatin1String(name)), true, false);
+
+    const QString path = m_dir->filePath(QStringLiteral("dorva_input"));
+    QVERIFY(m_simulation->ExportInputFile(path, false));
+    const QString text = DorvaInputFileReadAll(path);
+    QVERIFY2(text.contains(QStringLiteral("--table\n\t-name probe\n")), qPrintable(text));
+    const int probe = text.indexOf(QStringLiteral("\t-name probe\n"));
+    QCOMPARE(text.mid(text.indexOf(QStringLiteral("\t-"), text.indexOf(QStringLiteral("\t-vertical\n"), probe) + 1),
+                      typeLine.size()),
+             typeLine);
+    if (!told) {
+        QVERIFY(Asked().isEmpty());
+        return;
+    }
+    QCOMPARE(Asked().size(), 1);
+    QCOMPARE(Asked().first().icon, PromptIcon_Warning);
+    QCOMPARE(Asked().first().title, QStringLiteral("Export Input File"));
+    QCOMPARE(Asked().first().text, QStringLiteral("The input file %1 holds these tables of type ray without a point, "
+                                                  "so the solver has no ray to write them along:\nprobe")
+                                       .arg(path));
 }
 
 void TestDorvaInputFile::exportFailureKeepsOldFile_data()

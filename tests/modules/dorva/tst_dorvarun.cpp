@@ -147,6 +147,7 @@ void TestDorvaRun::init()
     m_runDirectory = m_dir->filePath(QStringLiteral("run"));
     QVERIFY(QDir().mkdir(m_runDirectory));
     m_simulation = new CTestDorvaSimulation;
+    GiveTablesAStartPoint(m_simulation->GetSolver());
     // A fixed stamp, so an upload and an export a minute apart write the same header.
     m_simulation->SetInputFileClock([] { return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 33)); });
     m_shown = std::make_unique<CShown>(m_simulation, QList<qint64>{kRunViewer});

@@ -136,6 +136,7 @@ void TestDorvaRunControl::init()
     m_module = std::make_unique<CRunControlModule>();
     m_module->Initialize();
     m_simulation = new CTestDorvaSimulation(CDorvaModule::kModuleId);
+    GiveTablesAStartPoint(m_simulation->GetSolver());
     m_shown = std::make_unique<CShown>(m_simulation, QList<qint64>{kControlViewer});
     const qint64 id = m_simulation->CreateItem(CDorvaSimulation::kBlockKind, -1, false, -1, -1, 0);
     auto *block = dynamic_cast<CUnsBlock *>(m_simulation->GetItem(id, -1));

@@ -66,6 +66,7 @@ private slots:
     void cgnsFileMissing_data();
     void cgnsFileMissing();
     void cgnsLongNameInSecondZone();
+    void cgnsDamagedZoneChangesNothing();
     void cgnsQuestion();
     void starCDRegions_data();
     void starCDRegions();
@@ -188,6 +189,35 @@ void TestFenroImport::cgnsLongNameInSecondZone()
     QVERIFY(Asked().first().text.contains(QString::fromLatin1(longName)));
     // Checked before anything is made: not even the first zone's block.
     QCOMPARE(m_simulation->GetItemCount(), 0);
+}
+
+// A zone that does not hold the vertices it declares would import as a
+// block that draws nothing: refused, naming the zone, before anything changes.
+void TestFenroImport::cgnsDamagedZoneChangesNothing()
+{
+    const QString path = Path(QStringLiteral("damaged.cgns"));
+    {
+        CgnsFixture::CHdfCgnsWriter w(path);
+        const QByteArray base = w.Base("Base", 3, 3);
+        CgnsFixture::WriteTetraZone(w, base, "Skin");
+        CgnsFixture::WriteTetraZone(w, base, "Core", CgnsFixture::ZoneDamage_e::ShortCoordinate);
+    }
+    const QByteArray before = m_simulation->Save();
+    m_simulation->BeginChange();
+    QVERIFY(!m_simulation->ImportCgnsFile(path));
+    m_simulation->EndChange(false);
+
+    QCOMPARE(Asked().size(), 1);
+    QCOMPARE(Asked().first().icon, PromptIcon_Critical);
+    QCOMPARE(Asked().first().title, QStringLiteral("Import CGNS Files Error"));
+    const QString text = Asked().first().text;
+    QVERIFY2(text.contains(QStringLiteral("The zone \"Core\" of the CGNS file '%1' cannot be read.\n").arg(path)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("declares 12 vertices, but its coordinate CoordinateX does not hold them")),
+             qPrintable(text));
+    QVERIFY(m_simulation->Save() == before);
+    QCOMPARE(m_simulation->GetUndoCount(), 0);
+    QCOMPARE(m_simulation->GetName(), QStringLiteral("Fenro"));
+    QVERIFY(CPreferences::Instance()->GetString(kFenroImportRecent, QString()).isEmpty());
 }
 
 void TestFenroImport::cgnsQuestion()

@@ -196,6 +196,7 @@ private slots:
     void exportToDirectory();
     void exportTellsLeftOutBoundaries_data();
     void exportTellsLeftOutBoundaries();
+    void exportTellsRayTablesWithoutPoints();
     void exportRoads_data();
     void exportRoads();
     void exportRefusalKeepsOldFile();
@@ -734,6 +735,7 @@ void TestFenroInputFile::solverOfNoOpenSimulation()
 
 void TestFenroInputFile::exportToDirectory()
 {
+    GiveTablesAStartPoint(Solver());
     m_simulation->SetString(QStringLiteral("Directory"), m_dir->path(), QString());
     AddBlock(QStringLiteral("plate"), QStringLiteral("/g/plate.vrt"))->AddBC(QStringLiteral("hot"), 0, false);
     QVERIFY(m_simulation->ExportInputFile(QString(), false));
@@ -759,6 +761,7 @@ void TestFenroInputFile::exportTellsLeftOutBoundaries()
 {
     QFETCH(qint64, type);
     QFETCH(bool, told);
+    GiveTablesAStartPoint(Solver());
     CFenroUnsBlock *block = AddBlock(QStringLiteral("plate"), QStringLiteral("/g/plate.vrt"));
     QVERIFY(block);
     block->AddBC(QStringLiteral("hot"), 0, false);
@@ -777,6 +780,30 @@ void TestFenroInputFile::exportTellsLeftOutBoundaries()
     QCOMPARE(Asked().first().text, QStringLiteral("The input file %1 leaves out these boundary conditions, whose type "
                                                   "the solver does not know:\nplate: gap")
                                        .arg(path));
+}
+
+// The record's own table is a ray without a point: its type line ends after
+// the keyword. The file is written as it is, and the export names the table.
+void TestFenroInputFile::exportTellsRayTablesWithoutPoints()
+{
+    const QString path = m_dir->filePath(QStringLiteral("fenro_input"));
+    QVERIFY(m_simulation->ExportInputFile(path, false));
+    QVERIFY(FenroReadAll(path).contains(QStringLiteral("\t-name table\n")));
+    QVERIFY(FenroReadAll(path).contains(QStringLiteral("\t-ray \n")));
+    QCOMPARE(Asked().size(), 1);
+    QCOMPARE(Asked().first().icon, PromptIcon_Warning);
+    QCOMPARE(Asked().first().title, QStringLiteral("Export Input File"));
+    QCOMPARE(Asked().first().text, QStringLiteral("The input file %1 holds these tables of type ray without a point, "
+                                                  "so the solver has no ray to write them along:\ntable")
+                                       .arg(path));
+
+    // An end point is enough.
+    m_environment.prompt.ClearTranscript();
+    for (const char *axis : {"X", "Y", "Z"})
+        Solver().SetBool(QStringLiteral("Table.0.ExistEndPoint%1").arg(QLatin1String(axis)), true, false);
+    QVERIFY(m_simulation->ExportInputFile(path, false));
+    QVERIFY(FenroReadAll(path).contains(QStringLiteral("\t-ray 0 0 0 \n")));
+    QVERIFY(Asked().isEmpty());
 }
 
 void TestFenroInputFile::exportRoads_data()
@@ -803,6 +830,7 @@ void TestFenroInputFile::exportRoads()
     QFETCH(bool, written);
     QFETCH(QString, asked);
     QFETCH(QString, told);
+    GiveTablesAStartPoint(Solver());
     const QString path = m_dir->filePath(given.isEmpty() ? answered : given);
     if (given.isEmpty())
         m_environment.prompt.QueueFiles(answered.isEmpty() ? QStringList() : QStringList{path});

@@ -219,9 +219,13 @@ void TestFenroModuleWindow::runStopContinueKillAnalyse()
     // Killed: nothing asked it to stop, and it saved nothing.
     QVERIFY(!QFileInfo::exists(run + QStringLiteral("/fenro.ins")));
     QCOMPARE(FenroWindowRead(savePath), saved);
-    // Each start only told of the boundaries left untyped.
+    // Each start only told of the boundaries left untyped and of the record's
+    // own table, a ray without a point.
     for (const CScriptedPromptService::SAsked &asked : m_prompt.Transcript())
-        QVERIFY2(asked.text.contains(QLatin1String("leaves out these boundary conditions")), qPrintable(asked.text));
+        QVERIFY2(asked.text.contains(QLatin1String("leaves out these boundary conditions"))
+                     || asked.text.endsWith(QLatin1String("tables of type ray without a point, so the solver has "
+                                                          "no ray to write them along:\ntable")),
+                 qPrintable(asked.text));
 
     // The run folder analysed into a new result simulation.
     m_prompt.QueueFiles({run});

@@ -171,6 +171,7 @@ CFenroSimulation *TestFenroRemoteRun::MakeRemoteSimulation(const QString &folder
                                                            const QVector<qint64> &counts)
 {
     auto *simulation = new CFenroSimulation;
+    GiveTablesAStartPoint(simulation->GetSolver());
     // A fixed stamp, so the uploaded input file and an export a minute apart match.
     simulation->SetInputFileClock([] { return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 33)); });
     m_shown = std::make_unique<CShown>(simulation, QList<qint64>{kFenroRemoteViewer});

@@ -77,6 +77,7 @@ void TestFenroRun::init()
     m_runDirectory = m_dir->filePath(QStringLiteral("run"));
     QVERIFY(QDir().mkdir(m_runDirectory));
     m_simulation = new CFenroSimulation;
+    GiveTablesAStartPoint(m_simulation->GetSolver());
     // A fixed stamp, so the run's input file and an export a minute apart match.
     m_simulation->SetInputFileClock([] { return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 33)); });
     m_shown = std::make_unique<CShown>(m_simulation, QList<qint64>{kFenroRunViewer});

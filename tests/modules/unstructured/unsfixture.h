@@ -8,6 +8,7 @@
 
 #include "../../frame/doubles/mainwindowdoubles.h"
 
+#include "core/datapack.h"
 #include "core/prompt.h"
 #include "frame/framedocumenthost.h"
 #include "frame/selectablemanager.h"
@@ -158,6 +159,18 @@ inline bool WriteStarCD(const QString &vrtPath)
     bndPath.replace(QStringLiteral(".vrt"), QStringLiteral(".bnd"));
     // Qualified: a global WriteBytes of another fixture would be found too.
     return UnsFixture::WriteBytes(vrtPath, vertices) && UnsFixture::WriteBytes(bndPath, boundaries);
+}
+
+// Gives every "Table" entry of a solver record a start point at the origin,
+// for tests of something else: the record's own table is a ray without a
+// point, which every export of the input file warns about.
+inline void GiveTablesAStartPoint(CDataPack &record)
+{
+    for (qint64 id : record.GetSubPackIds(QStringLiteral("Table"))) {
+        for (const char *axis : {"X", "Y", "Z"})
+            record.SetBool(QStringLiteral("Table.%1.ExistStartingPoint%2").arg(id).arg(QLatin1String(axis)), true,
+                           false);
+    }
 }
 
 // The frame's document host with real item selectables, a main window that

@@ -42,3 +42,16 @@ QStringList TablePointTexts(const CDataPack &record, const QString &group, qint6
     const QStringList coordinates = PointCoordinates(record, group, id, point);
     return coordinates.isEmpty() ? QStringList{QString(), QString(), QString()} : coordinates;
 }
+
+QStringList RayTablesWithoutPoints(const CDataPack &record, const QString &group)
+{
+    QStringList names;
+    for (qint64 position = 0, count = GetEntryCount(record, group); position < count; ++position) {
+        const qint64 id = GetEntryId(record, group, position);
+        if (record.GetInt64(EntryKey(group, id, QStringLiteral("Type")), 0) != 0)
+            continue;
+        if (TablePointsText(record, group, id).isEmpty())
+            names.append(record.GetString(EntryKey(group, id, QStringLiteral("Name")), QStringLiteral("NONAME")));
+    }
+    return names;
+}

@@ -17,3 +17,8 @@ QString TablePointsText(const CDataPack &record, const QString &group, qint64 id
 // "EndPoint"): its x, y and z as the file writes them, or three empty texts
 // while the file leaves the point out (a coordinate was never given).
 QStringList TablePointTexts(const CDataPack &record, const QString &group, qint64 id, const QString &point);
+
+// The names ("Name", "NONAME" when unset) of the group's entries of type ray
+// ("Type" 0, its default) for which TablePointsText is empty: their type line
+// ends after the keyword, so the solver has no ray for them.
+QStringList RayTablesWithoutPoints(const CDataPack &record, const QString &group);

@@ -24,6 +24,8 @@
 #include <QAction>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
+#include <QMap>
 #include <QMenu>
 #include <QSettings>
 #include <QStandardPaths>
@@ -140,6 +142,8 @@ private slots:
     void analysis();
     void unreadableFileNamed_data();
     void unreadableFileNamed();
+    void damagedZoneNamed_data();
+    void damagedZoneNamed();
     void folderDialog();
     void unstructuredReload();
     void structuredKinds_data();
@@ -291,6 +295,22 @@ bool TestCgnsModules::WriteFolderFile(const QString &setup)
         return WriteStructCgns(path, {QStringLiteral("Density")}, 2);
     if (kind == QLatin1String("zoneless"))
         return WriteZonelessCgns(path);
+    // A result of a good zone "Body" and a damaged zone "Tail" (zones 1 and
+    // 2: they are numbered in name order), or of "Tail" alone without a zone
+    // type.
+    const QMap<QString, CgnsFixture::ZoneDamage_e> damages{
+        {QStringLiteral("damaged-coordinate"), CgnsFixture::ZoneDamage_e::ShortCoordinate},
+        {QStringLiteral("damaged-connectivity"), CgnsFixture::ZoneDamage_e::ShortConnectivity},
+        {QStringLiteral("damaged-type"), CgnsFixture::ZoneDamage_e::NoZoneType},
+        {QStringLiteral("untyped"), CgnsFixture::ZoneDamage_e::NoZoneType}};
+    if (damages.contains(kind)) {
+        CgnsFixture::CHdfCgnsWriter w(path);
+        const QByteArray base = w.Base("Base", 3, 3);
+        if (kind != QLatin1String("untyped"))
+            CgnsFixture::WriteTetraZone(w, base, "Body");
+        CgnsFixture::WriteTetraZone(w, base, "Tail", damages.value(kind));
+        return w.File() >= 0;
+    }
     if (kind == QLatin1String("layout"))
         return UnsFixture::WriteBytes(path, "FIELDVIEW LAYOUT 1\n" + parts.at(2).toUtf8() + '\n');
     return false;
@@ -409,6 +429,58 @@ void TestCgnsModules::unreadableFileNamed()
     const QString text = Asked().first().text;
     QVERIFY2(text.contains(QStringLiteral("'%1' %2").arg(Path(QStringLiteral("a.cgns")), cause)), qPrintable(text));
     QVERIFY2(!text.contains(QStringLiteral("no zones")), qPrintable(text));
+    QCOMPARE(CSimulationManager::Instance()->GetSimulationIds(), m_before);
+}
+
+// A zone whose arrays do not hold what it declares would give a block that
+// draws nothing: the analysis is refused, naming the file, the zone and the
+// cause, and no simulation stays.
+void TestCgnsModules::damagedZoneNamed_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("cause");
+    const QString shortCoordinate =
+        QStringLiteral("Zone 2 of base 1 declares 12 vertices, but its coordinate CoordinateX does not hold them");
+    QTest::newRow("short coordinate array") << QStringList{"flow.cgns:damaged-coordinate"} << "Analyze Error"
+                                            << shortCoordinate;
+    QTest::newRow("short connectivity")
+        << QStringList{"flow.cgns:damaged-connectivity"} << "Analyze Error"
+        << "Section 'cells' declares elements 2..3 but stores 4 connectivity values";
+    QTest::newRow("missing zone type after a typed zone")
+        << QStringList{"flow.cgns:damaged-type"} << "Analyze Error" << "Zone 'Tail' has no readable ZoneType";
+    // No zone tells the kind of result: the kind's question refuses it.
+    QTest::newRow("missing zone type of the only zone")
+        << QStringList{"flow.cgns:untyped"} << "CGNS" << "Zone 'Tail' has no readable ZoneType";
+    // Refused before the series' question.
+    QTest::newRow("first step of a series")
+        << QStringList{"flow-t10.cgns:damaged-coordinate", "flow-t20.cgns:uns"} << "Analyze Error"
+        << shortCoordinate;
+    QTest::newRow("partition of a layout")
+        << QStringList{"flow.cgns:damaged-coordinate", "flow-t2.fvlayout:layout:flow.cgns"} << "Analyze Error"
+        << shortCoordinate;
+}
+
+void TestCgnsModules::damagedZoneNamed()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, title);
+    QFETCH(QString, cause);
+    for (const QString &file : files)
+        QVERIFY2(WriteFolderFile(file), qPrintable(file));
+
+    QCOMPARE(m_cgns->OpenSolutionDirectory(m_dir->path(), kCgnsViewer), qint64(-1));
+    QCOMPARE(AskedTitles(), QStringList{title});
+    QCOMPARE(Asked().first().icon, PromptIcon_Critical);
+    const QString text = Asked().first().text;
+    const QString damaged = QFileInfo(Path(files.first().section(QLatin1Char(':'), 0, 0))).absoluteFilePath();
+    if (title == QLatin1String("Analyze Error")) {
+        QVERIFY2(text.startsWith(QStringLiteral("The zone \"Tail\" of the CGNS file '%1' cannot be read.\n").arg(damaged)),
+                 qPrintable(text));
+    } else {
+        QVERIFY2(text.contains(damaged), qPrintable(text));
+    }
+    QVERIFY2(text.contains(cause), qPrintable(text));
     QCOMPARE(CSimulationManager::Instance()->GetSimulationIds(), m_before);
 }
 
