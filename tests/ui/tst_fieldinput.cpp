@@ -291,14 +291,20 @@ void TestFieldInput::historyKeysInADockField()
     QCOMPARE(redone.count(), 2);
     QCOMPARE(rig.text->text(), QStringLiteral("12"));
 
-    // Typed and not applied: Ctrl+Z undoes the typing and nothing else; the
-    // text is then the applied one again, whose Ctrl+Z is the window's.
+    // Typed and not applied: Ctrl+Z undoes the typing and nothing else.
     QTest::keyClick(rig.field, Qt::Key_End);
     QTest::keyClicks(rig.field, QStringLiteral("3"));
     QCOMPARE(rig.text->text(), QStringLiteral("123"));
     QTest::keyClick(rig.field, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(rig.text->text(), QStringLiteral("12"));
     QCOMPARE(undone.count(), 1);
+    // The text is the applied one again: its keys are the window's, and
+    // with nothing to redo the undone typing stays undone.
+    rig.redo->setEnabled(false);
+    QTest::keyClick(rig.field, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(rig.text->text(), QStringLiteral("12"));
+    QCOMPARE(redone.count(), 2);
+    rig.redo->setEnabled(true);
     QTest::keyClick(rig.field, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(undone.count(), 2);
     QCOMPARE(rig.text->text(), QStringLiteral("12"));
@@ -309,11 +315,6 @@ void TestFieldInput::historyKeysInADockField()
     QCOMPARE(undone.count(), 3);
     QCOMPARE(rig.text->text(), QStringLiteral("7"));
     QCOMPARE(redone.count(), 2);
-
-    // With nothing to step, the applied text stays as it is.
-    rig.undo->setEnabled(false);
-    QTest::keyClick(rig.field, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(rig.text->text(), QStringLiteral("7"));
 }
 
 void TestFieldInput::historyKeysOfTheWindowPassTheDock_data()
