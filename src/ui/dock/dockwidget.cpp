@@ -3,6 +3,7 @@
 #include "core/numbertext.h"
 #include "core/prompt.h"
 #include "frame/selectablemanager.h"
+#include "ui/dock/fieldinput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -282,11 +283,18 @@ void WatchDockInput()
 CDockWidget::CDockWidget(QWidget *parent) : QDockWidget(parent)
 {
     WatchDockInput();
+    FieldInput::Watch();
 }
 
 bool CDockWidget::IsHandlingDockInput()
 {
     return g_dockInputWatch && g_dockInputWatch->handlingDockInput;
+}
+
+bool CDockWidget::NoteRecordedChange()
+{
+    FieldInput::NoteRecordedChange();
+    return IsHandlingDockInput();
 }
 
 void CDockWidget::SetDockArea(int area)
@@ -381,11 +389,12 @@ bool CDockWidget::event(QEvent *event)
     // The override reaches the dock when no widget inside took the key.
     auto *key = static_cast<QKeyEvent *>(event);
     for (const QKeySequence::StandardKey kept :
-         {QKeySequence::Save, QKeySequence::Open, QKeySequence::Quit, QKeySequence::Print, QKeySequence::Undo,
-          QKeySequence::Redo}) {
+         {QKeySequence::Save, QKeySequence::Open, QKeySequence::Quit, QKeySequence::Print}) {
         if (key->matches(kept))
             return QDockWidget::event(event);
     }
+    if (FieldInput::HistoryKeyOf(*key) != FieldInput::HistoryKey_None)
+        return QDockWidget::event(event);
     const QKeySequence pressed(int(key->modifiers()) | key->key());
     const auto isPressed = [&pressed](const QList<QKeySequence> &sequences) {
         return std::any_of(sequences.cbegin(), sequences.cend(), [&pressed](const QKeySequence &sequence) {

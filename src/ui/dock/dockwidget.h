@@ -57,6 +57,10 @@ public:
     // simulation made now is the dock's own edit, which the dock shows
     // already and which refreshes no dock.
     static bool IsHandlingDockInput();
+    // Called when a simulation recorded a change; gives IsHandlingDockInput.
+    // The text field whose edit was ending then shows an applied value, in
+    // which Ctrl+Z and Ctrl+Y step the simulation (fieldinput.h).
+    static bool NoteRecordedChange();
 
     // The vector typed into the field named fieldName, read as every vector
     // field reads one (ReadVectorText). A refused text is told in an "Input
@@ -103,7 +107,8 @@ protected:
     // Keys pressed inside the dock stay in it: a window shortcut that acts
     // on the view (select all, toggle the selection, the camera keys) does
     // not fire while the dock has the focus. The program-wide keys (save,
-    // open, quit, print, undo, redo) and the dock's own shortcuts still do.
+    // open, quit, print, the window's undo and redo keys) and the dock's own
+    // shortcuts still do.
     bool event(QEvent *event) override;
 
 private:

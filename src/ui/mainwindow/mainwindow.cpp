@@ -345,7 +345,8 @@ void CMainWindow::RefreshDocksAfterChange(qint64 simulationId)
     Q_UNUSED(simulationId)
     // A dock refilled under the user's hands would lose its selections and
     // the field being typed in; what it wrote it shows already.
-    if (m_dockRefreshQueued || CDockWidget::IsHandlingDockInput())
+    const bool ownEdit = CDockWidget::NoteRecordedChange();
+    if (m_dockRefreshQueued || ownEdit)
         return;
     m_dockRefreshQueued = true;
     // Work that makes several changes (an import) refreshes once, at its end.

@@ -1,6 +1,7 @@
 // The cylinder dock's geometry: centres typed and picked, radius boxes whose
 // ranges keep each face's inner radius at most its outer one, the setter's
-// refusals, re-entrant edits, and edits of a cylinder the world moved.
+// refusals, re-entrant edits, edits of a cylinder the world moved, and the
+// undo keys in a centre field once its text is applied and while it is typed.
 
 #include "kelvodocksfixture.h"
 
@@ -8,6 +9,7 @@
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QToolBox>
 #include <QtTest>
 
 #include <limits>
@@ -58,6 +60,8 @@ private slots:
     void centreTexts_data();
     void centreTexts();
     void movedCylinder();
+    void undoKeysInACentreField_data();
+    void undoKeysInACentreField();
 
 private:
     bool Open();
@@ -277,6 +281,73 @@ void TestCylinderDataDock::movedCylinder()
     QVERIFY(Cylinder()->GetDVector3D(QStringLiteral("P0"), DVector3D()) == DVector3D(0, 5, 0));
     QVERIFY(Cylinder()->GetP1() == DVector3D(11, 0, 0));
     QCOMPARE(m_bench->UndoCount(), 1);
+}
+
+void TestCylinderDataDock::undoKeysInACentreField_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("returnPressed");
+    QTest::addColumn<bool>("stepsBack");
+
+    // Applied, Ctrl+Z is the simulation's: the cylinder moves back.
+    QTest::newRow("applied") << QStringLiteral("1, 2, 3") << true << true;
+    // Not applied, it undoes the typing only.
+    QTest::newRow("typing") << QStringLiteral("1, 2, 3") << false << false;
+    QTest::newRow("refused") << QStringLiteral("1 2 3 4") << true << false;
+}
+
+void TestCylinderDataDock::undoKeysInACentreField()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, returnPressed);
+    QFETCH(bool, stepsBack);
+    QVERIFY(Open());
+    QWidget *top = m_dock->window();
+    top->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(top, 60000));
+    QLineEdit *centre = Edit("m_pCenter1E");
+    const auto type = [centre](const QString &text, bool apply) {
+        QTest::keyClick(centre, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(centre, text);
+        if (apply)
+            QTest::keyClick(centre, Qt::Key_Return);
+    };
+    // The user opens the geometry page and clicks into the first centre.
+    auto *pages = m_dock->findChild<QToolBox *>(QStringLiteral("m_pToolBox"));
+    QVERIFY(pages);
+    for (int page = 0; page < pages->count(); ++page) {
+        if (pages->widget(page)->isAncestorOf(centre))
+            pages->setCurrentIndex(page);
+    }
+    QVERIFY(centre->isVisible());
+    QTest::mouseClick(centre, Qt::LeftButton);
+    QVERIFY(centre->hasFocus());
+    type(QStringLiteral("5 0 0"), true);
+    QVERIFY(Cylinder()->GetP0() == DVector3D(5, 0, 0));
+    QCOMPARE(m_bench->UndoCount(), 1);
+
+    type(typed, returnPressed);
+    QCOMPARE(centre->text(), typed);
+    QTest::keyClick(centre, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(Cylinder()->GetP0() == DVector3D(5, 0, 0));
+    QCOMPARE(centre->text(), QStringLiteral("5 0 0"));
+    QCOMPARE(m_bench->UndoCount(), 1);
+    QCOMPARE(m_bench->Simulation()->GetRedoCount(), stepsBack ? 1 : 0);
+    // Leaving the field applies nothing more.
+    QTest::keyClick(centre, Qt::Key_Tab);
+    QVERIFY(!centre->hasFocus());
+    QCOMPARE(m_bench->UndoCount(), 1);
+    QCOMPARE(m_bench->Simulation()->GetRedoCount(), stepsBack ? 1 : 0);
+    if (!stepsBack)
+        return;
+
+    // Ctrl+Y in the field steps forward again and shows the value.
+    QTest::mouseClick(centre, Qt::LeftButton);
+    QTest::keyClick(centre, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(Cylinder()->GetP0() == DVector3D(1, 2, 3));
+    QCOMPARE(centre->text(), QStringLiteral("1 2 3"));
+    QCOMPARE(m_bench->UndoCount(), 2);
+    QCOMPARE(m_bench->Simulation()->GetRedoCount(), 0);
 }
 
 QTEST_MAIN(TestCylinderDataDock)
