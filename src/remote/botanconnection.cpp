@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QThread>
 
 #include <limits>
@@ -20,6 +21,8 @@ constexpr int kBusyDelayMs = 500;
 // How long a cancelled upload may take to remove what it wrote before its
 // session is cut off.
 constexpr int kUploadCleanUpMs = 10000;
+// Transfer progress is shown no more often than this.
+constexpr int kProgressIntervalMs = 100;
 
 QString ConnectionFailedTitle()
 {
@@ -30,6 +33,17 @@ bool IsUpload(SftpJobKind_e kind)
 {
     return kind == SftpJob_UploadFile || kind == SftpJob_UploadBytes || kind == SftpJob_UploadDirectory;
 }
+
+bool IsDownload(SftpJobKind_e kind)
+{
+    return kind == SftpJob_DownloadFile || kind == SftpJob_DownloadDirectory;
+}
+
+// "12.3 MB", "512 bytes".
+QString DataSize(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
 } // namespace
 
 CBotanConnection::CBotanConnection(const SRemoteConnectionOptions &options, QObject *parent)
@@ -38,6 +52,14 @@ CBotanConnection::CBotanConnection(const SRemoteConnectionOptions &options, QObj
     m_busyDelay.setSingleShot(true);
     m_busyDelay.setInterval(kBusyDelayMs);
     connect(&m_busyDelay, &QTimer::timeout, this, &CBotanConnection::ShowBusy);
+    m_cleanUpLimit.setSingleShot(true);
+    m_cleanUpLimit.setInterval(kUploadCleanUpMs);
+    connect(&m_cleanUpLimit, &QTimer::timeout, this, [this]() {
+        if (m_stopping)
+            DropSession();
+    });
+    m_progressDelay.setSingleShot(true);
+    connect(&m_progressDelay, &QTimer::timeout, this, &CBotanConnection::ShowProgress);
 }
 
 CBotanConnection::~CBotanConnection()
@@ -67,6 +89,7 @@ void CBotanConnection::EnsureWorker()
     connect(m_worker, &CSshSessionWorker::SignalFileInfoAvailable, this,
             &CBotanConnection::SlotChannelFileInfoAvailable);
     connect(m_worker, &CSshSessionWorker::SignalJobFinished, this, &CBotanConnection::SlotChannelFinished);
+    connect(m_worker, &CSshSessionWorker::SignalJobProgress, this, &CBotanConnection::SlotJobProgress);
     connect(m_worker, &CSshSessionWorker::SignalRunnerStarted, this, &CBotanConnection::SlotRunnerProcessStarted);
     connect(m_worker, &CSshSessionWorker::SignalRunnerStandardOutput, this,
             &CBotanConnection::SlotRunnerReadyReadStandardOutput);
@@ -105,17 +128,21 @@ void CBotanConnection::ShowBusy()
         return;
     busy->SetLabelText(m_waitText);
     busy->SetCancelButtonText(QStringLiteral("Cancel"));
+    const bool stoppedBefore = m_stopping;
     m_busy = busy.get();
     busy->Exec();
     m_busy = nullptr;
-    // Closed another way than by the end of the wait: that is a cancel too.
-    if (!m_finished)
+    // Closed another way than by the end of the wait: that is a cancel too,
+    // unless its Cancel has just stopped the upload, which now cleans up.
+    if (!m_finished && (stoppedBefore || !m_stopping))
         CancelWait();
 }
 
 void CBotanConnection::Finish()
 {
     m_finished = true;
+    m_stopping = false;
+    m_cleanUpLimit.stop();
     m_busyDelay.stop();
     if (m_busy)
         m_busy->Close();
@@ -127,9 +154,33 @@ void CBotanConnection::CancelWait()
 {
     if (!m_waiting || m_finished)
         return;
+    if (m_stopping) {
+        // Cancelled again: the clean-up is not waited for.
+        DropSession();
+        return;
+    }
     CDebugLog::Instance()->Log(QStringLiteral("Waiting for %1 was cancelled").arg(m_serverText), 1);
     m_cancelled = true;
-    DropSession(m_currentJobId != -1 && m_currentJobUploads);
+    if (m_currentJobId != -1 && m_currentJobUploads)
+        StopUpload();
+    else
+        DropSession();
+}
+
+void CBotanConnection::StopUpload()
+{
+    // The upload stops between writes and removes its temporary file before
+    // the wait ends, so the caller may drop the connection at once; the old
+    // file was never touched. A server that no longer answers is cut off.
+    m_stopping = true;
+    m_worker->RequestStop(m_generation);
+    m_cleanUpLimit.start();
+    m_waitText = QStringLiteral("Cancelling the upload to %1...").arg(m_serverText);
+    if (m_busy)
+        m_busy->SetLabelText(m_waitText);
+    // The indicator whose Cancel came here is closing: a new one shows
+    // if the clean-up takes a while.
+    m_busyDelay.start();
 }
 
 QString CBotanConnection::AskPassword(const QString &name, const QString &user, const QString &host)
@@ -253,23 +304,16 @@ bool CBotanConnection::StartConnect(const SSshConnectRequest &given, qint64 port
 
 void CBotanConnection::Disconnect()
 {
-    DropSession(false);
+    DropSession();
 }
 
-void CBotanConnection::DropSession(bool letUploadCleanUp)
+void CBotanConnection::DropSession()
 {
     if (m_worker && m_hasSession) {
         const qint64 generation = m_generation;
         CSshSessionWorker *worker = m_worker;
-        if (letUploadCleanUp) {
-            // The upload stops between writes and removes its file; a server
-            // that no longer answers is cut off after a while.
-            worker->RequestStop(generation);
-            QTimer::singleShot(kUploadCleanUpMs, this, [worker, generation]() { worker->RequestAbort(generation); });
-        } else {
-            // A job or connect still waiting on the server ends now, not at a time-out.
-            worker->RequestAbort(generation);
-        }
+        // A job or connect still waiting on the server ends now, not at a time-out.
+        worker->RequestAbort(generation);
         Post([worker, generation]() { worker->Drop(generation); });
         ++m_generation; // whatever the old session still reports is stale
     }
@@ -324,6 +368,8 @@ void CBotanConnection::SlotConnectionFailed(qint64 generation, const QString &te
     if (generation != m_generation)
         return;
     CDebugLog::Instance()->Log(QStringLiteral("Connection failed: %1").arg(text), 1);
+    // Lost while a cancelled upload cleaned up: the user chose to end it.
+    const bool tell = !m_stopping;
     m_hasSession = false;
     m_connected = false;
     // The job waited on gets no other answer: it fails, and the next may start.
@@ -331,7 +377,8 @@ void CBotanConnection::SlotConnectionFailed(qint64 generation, const QString &te
         FailCurrentJob(text);
     // The wait ends first: no busy indicator stays over the box.
     Finish();
-    Prompt::Critical(nullptr, ConnectionFailedTitle(), text);
+    if (tell)
+        Prompt::Critical(nullptr, ConnectionFailedTitle(), text);
 }
 
 void CBotanConnection::SlotChannelInitialized(qint64 generation)
@@ -347,12 +394,14 @@ void CBotanConnection::SlotChannelError(qint64 generation, const QString &text)
     if (generation != m_generation)
         return;
     CDebugLog::Instance()->Log(QStringLiteral("SFTP channel error: %1").arg(text), 1);
+    const bool tell = !m_stopping;
     m_hasSession = false;
     m_connected = false;
     if (m_currentJobId != -1)
         FailCurrentJob(text);
     Finish();
-    Prompt::Critical(nullptr, QStringLiteral("Channel Error"), QStringLiteral("Got Channel Error"));
+    if (tell)
+        Prompt::Critical(nullptr, QStringLiteral("Channel Error"), QStringLiteral("Got Channel Error"));
 }
 
 // --- file jobs ---------------------------------------------------------------
@@ -374,6 +423,7 @@ void CBotanConnection::StartJob(const SSftpJob &job)
     // Stored before the worker can answer for it.
     m_currentJobId = jobId;
     m_currentJobUploads = IsUpload(job.kind);
+    m_currentJobDownloads = IsDownload(job.kind);
     m_waitText = QStringLiteral("Waiting for %1...").arg(m_serverText);
     CDebugLog::Instance()->Log(QStringLiteral("Remote job %1 %2: %3")
                                    .arg(jobId)
@@ -422,7 +472,48 @@ void CBotanConnection::SlotChannelFinished(qint64 jobId, int error, const QStrin
     }
     SetOutcome(error == 0, text);
     m_currentJobId = -1;
+    // A cancelled upload has cleaned up: the session goes, as for any cancel.
+    if (m_stopping)
+        DropSession();
     Finish();
+}
+
+void CBotanConnection::SlotJobProgress()
+{
+    if (m_progressDelay.isActive())
+        return;
+    if (m_progressTaken.isValid() && !m_progressTaken.hasExpired(kProgressIntervalMs)) {
+        // The latest is taken then, what came meanwhile among it.
+        m_progressDelay.start(int(qMax<qint64>(1, kProgressIntervalMs - m_progressTaken.elapsed())));
+        return;
+    }
+    ShowProgress();
+}
+
+void CBotanConnection::ShowProgress()
+{
+    if (!m_worker)
+        return;
+    const SSftpJobProgress progress = m_worker->TakeProgress();
+    m_progressTaken.start();
+    emit SignalJobTransferProgress(progress.jobId, progress.done, progress.total);
+    if (progress.jobId != m_currentJobId || m_stopping || !(m_currentJobUploads || m_currentJobDownloads))
+        return;
+    m_waitText = TransferText(progress.file, progress.done, progress.total);
+    if (m_busy)
+        m_busy->SetLabelText(m_waitText);
+}
+
+QString CBotanConnection::TransferText(const QString &file, qint64 done, qint64 total) const
+{
+    const QString what = m_currentJobUploads ? QStringLiteral("Uploading %1 to %2").arg(file, m_serverText)
+                                             : QStringLiteral("Downloading %1 from %2").arg(file, m_serverText);
+    if (total < 0)
+        return QStringLiteral("%1\n%2").arg(what, DataSize(done));
+    const qint64 percent = total > 0 ? qBound<qint64>(0, done * 100 / total, 100) : 100;
+    // One arg() for all: a % in a file name is no place marker.
+    return QStringLiteral("%1\n%2 of %3 (%4 %)")
+        .arg(what, DataSize(done), DataSize(total), QString::number(percent));
 }
 
 CDataPack CBotanConnection::RunRecordJob(const QString &jobInfo, const SSftpJob &job)

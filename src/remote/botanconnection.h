@@ -4,9 +4,12 @@
 // object lives on the GUI thread, waits for file jobs in a nested event loop
 // and receives the worker's results as queued signals.
 //
-// A wait longer than half a second shows the task manager's busy indicator;
-// its Cancel ends the wait at once and drops the session, and the failure is
-// then the user's choice (WasCancelled), nothing to report.
+// A wait longer than half a second shows the task manager's busy indicator,
+// with the file, bytes and percentage of a transfer. Its Cancel ends the wait
+// and drops the session, and the failure is then the user's choice
+// (WasCancelled), nothing to report. A cancelled upload first stops and
+// removes its temporary file, while the session still serves; a second
+// Cancel, or a server that does not answer within ten seconds, cuts it off.
 //
 // Host keys are checked against the known-hosts files before anything of the
 // user is sent: an unknown key is shown with its SHA-256 fingerprint and
@@ -16,6 +19,7 @@
 #include "remote/remoteconnection.h"
 #include "remote/remoteconnectionfactory.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutex>
 #include <QStringList>
@@ -79,6 +83,7 @@ private slots:
     void SlotChannelError(qint64 generation, const QString &text);
     void SlotChannelFileInfoAvailable(qint64 jobId, const QStringList &directories, const QStringList &others);
     void SlotChannelFinished(qint64 jobId, int error, const QString &text);
+    void SlotJobProgress();
     void SlotRunnerProcessStarted(qint64 runnerId);
     void SlotRunnerReadyReadStandardOutput(qint64 runnerId, const QByteArray &bytes);
     void SlotRunnerReadyReadStandardError(qint64 runnerId, const QByteArray &bytes);
@@ -105,8 +110,13 @@ private:
     // Shows the busy indicator over a wait that goes on; its Cancel ends it.
     void ShowBusy();
     void Finish();
-    // Drops the session; an upload under way is let stop and clean up first.
-    void DropSession(bool letUploadCleanUp);
+    // Drops the session; a job or connect waiting on the server ends now.
+    void DropSession();
+    // Lets the upload waited on stop and remove what it wrote; the wait goes on.
+    void StopUpload();
+    // Takes the worker's latest progress and shows it.
+    void ShowProgress();
+    QString TransferText(const QString &file, qint64 done, qint64 total) const;
     bool BeginJob(const QString &jobInfo);
     void StartJob(const SSftpJob &job);
     void SetOutcome(bool success, const QString &error);
@@ -127,6 +137,14 @@ private:
     bool m_connected = false;
     qint64 m_currentJobId = -1;
     bool m_currentJobUploads = false;
+    bool m_currentJobDownloads = false;
+    // The user cancelled the upload waited on, which now cleans up.
+    bool m_stopping = false;
+    QTimer m_cleanUpLimit;
+    // Progress is taken a few times a second at most: when it was last and
+    // the wait for the next.
+    QElapsedTimer m_progressTaken;
+    QTimer m_progressDelay;
     qint64 m_lastJobId = 0;
     CDataPack m_result;
     bool m_finished = false;

@@ -7,8 +7,9 @@
 // loop on the GUI thread, so windows keep painting and new calls can arrive
 // while it waits (one connection waits for one job at a time and refuses a
 // second). A wait longer than half a second shows the task manager's busy
-// indicator, whose Cancel ends it. Runners are asynchronous and report
-// through the signals.
+// indicator (a transfer's file, bytes and percentage among it), whose Cancel
+// ends it. An upload replaces its remote file only once the whole file has
+// arrived. Runners are asynchronous and report through the signals.
 
 #include <QByteArray>
 #include <QObject>
@@ -54,10 +55,12 @@ public:
                                     const QString &keyFile) = 0;
     virtual void Disconnect() = 0;
     virtual bool IsConnected() const = 0;
-    // Ends the connect or job waited on at once, as the Cancel of the wait's
-    // progress dialog does: it fails, the session is dropped (an upload first
-    // stops and removes the file it was writing) and WasCancelled holds until
-    // the next connect. Nothing happens while nothing is waited on.
+    // Ends the connect or job waited on, as the Cancel of the wait's progress
+    // dialog does: it fails, the session is dropped and WasCancelled holds
+    // until the next connect. An upload first stops and removes its
+    // temporary file (the old file was never touched) before the wait ends;
+    // everything else ends at once, as does a second cancel. Nothing happens
+    // while nothing is waited on.
     virtual void CancelWait() = 0;
     // Whether the user cancelled a wait, or gave no password, since the last
     // connect began: the failure that followed is nothing to report.
@@ -100,6 +103,8 @@ public:
 
 signals:
     void SignalJobCompleted(qint64 jobId, QString text);
+    // Bytes done of the file a transfer is at (total -1: size unknown), a
+    // few times a second at most.
     void SignalJobTransferProgress(qint64 jobId, qint64 done, qint64 total);
     void SignalRunnerConnectionError(qint64 runnerId);
     void SignalRunnerProcessStarted(qint64 runnerId);

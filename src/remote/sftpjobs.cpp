@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <deque>
@@ -38,6 +39,8 @@ public:
     sftp_file Get() const { return m_file; }
     bool Close()
     {
+        if (!m_file)
+            return true;
         const int rc = sftp_close(m_file);
         m_file = nullptr;
         return rc == SSH_NO_ERROR;
@@ -142,44 +145,50 @@ QString Shown(const QByteArray &remotePath)
     return QString::fromUtf8(remotePath);
 }
 
-// Write requests of one open file sent with several in flight, as the
-// downloads keep several reads: the SFTP layer of libssh sends a write and
-// waits for its status before the next, which leaves the link idle for a
-// round trip per chunk. The requests go onto the session's channel with ids
-// the session hands out, and every status is read back here before the
-// session is used for anything else, so its own requests never see them.
-class CPipelinedWrites
+// Requests sent straight onto the session's channel, with ids the session
+// hands out, for what the SFTP layer of libssh does not offer: writes of one
+// open file with several in flight (libssh sends a write and waits for its
+// status before the next, which leaves the link idle for a round trip per
+// chunk), and the rename that replaces its target. Every status is read back
+// here before the session is used for anything else, so its own requests
+// never see them.
+class CRawRequests
 {
 public:
-    CPipelinedWrites(sftp_session sftp, sftp_file file) : m_sftp(sftp), m_file(file) {}
+    explicit CRawRequests(sftp_session sftp) : m_sftp(sftp) {}
 
-    // Sends a write of data at offset; false when the channel failed.
-    bool Send(const char *data, quint32 size, quint64 offset)
+    // Sends a write of data at offset into file; false when the channel failed.
+    bool SendWrite(sftp_file file, const char *data, quint32 size, quint64 offset)
     {
-        const quint32 id = ++m_sftp->id_counter;
-        const ssh_string handle = m_file->handle;
+        const ssh_string handle = file->handle;
         const quint32 handleSize = quint32(ssh_string_len(handle));
-        QByteArray head;
-        head.reserve(int(4 + 1 + 4 + 4 + handleSize + 8 + 4));
-        AppendNumber(head, 1 + 4 + 4 + handleSize + 8 + 4 + size, 4);
-        head.append(char(SSH_FXP_WRITE));
-        AppendNumber(head, id, 4);
-        AppendNumber(head, handleSize, 4);
-        head.append(static_cast<const char *>(ssh_string_data(handle)), int(handleSize));
-        AppendNumber(head, offset, 8);
-        AppendNumber(head, size, 4);
-        if (!WriteAll(head.constData(), quint32(head.size())) || !WriteAll(data, size))
-            return false;
-        m_pending.push_back(id);
-        return true;
+        QByteArray body;
+        body.reserve(int(4 + handleSize + 8 + 4));
+        AppendNumber(body, handleSize, 4);
+        body.append(static_cast<const char *>(ssh_string_data(handle)), int(handleSize));
+        AppendNumber(body, offset, 8);
+        AppendNumber(body, size, 4);
+        return Send(SSH_FXP_WRITE, body, data, size);
+    }
+
+    // Sends the OpenSSH rename that replaces an existing target as rename(2)
+    // does (the target's name, never what a link there points to); false
+    // when the channel failed.
+    bool SendPosixRename(const QByteArray &from, const QByteArray &to)
+    {
+        QByteArray body;
+        AppendString(body, kPosixRename);
+        AppendString(body, from);
+        AppendString(body, to);
+        return Send(SSH_FXP_EXTENDED, body, nullptr, 0);
     }
 
     int InFlight() const { return int(m_pending.size()); }
 
-    // Reads the status of the oldest write; false when the channel failed
+    // Reads the status of the oldest request; false when the channel failed
     // or sent something else. status is the server's code, serverText its
-    // message.
-    bool ReceiveOne(int *status, QString *serverText)
+    // message, size the bytes of a write (0 for other requests).
+    bool ReceiveOne(int *status, QString *serverText, quint32 *size)
     {
         uchar header[9];
         if (m_pending.empty() || !ReadAll(header, sizeof header))
@@ -187,11 +196,12 @@ public:
         const quint32 length = ReadNumber(header, 4);
         const quint32 id = ReadNumber(header + 5, 4);
         // A status is its type, id, code and two strings; 64 KiB is plenty.
-        if (header[4] != SSH_FXP_STATUS || id != m_pending.front() || length < 1 + 4 + 4 || length > 65536)
+        if (header[4] != SSH_FXP_STATUS || id != m_pending.front().id || length < 1 + 4 + 4 || length > 65536)
             return false;
         QByteArray rest(int(length - 5), Qt::Uninitialized);
         if (!ReadAll(reinterpret_cast<uchar *>(rest.data()), quint32(rest.size())))
             return false;
+        *size = m_pending.front().size;
         m_pending.pop_front();
         const auto *body = reinterpret_cast<const uchar *>(rest.constData());
         *status = int(ReadNumber(body, 4));
@@ -204,11 +214,39 @@ public:
         return true;
     }
 
+    static constexpr const char *kPosixRename = "posix-rename@openssh.com";
+
 private:
+    struct SPending
+    {
+        quint32 id;
+        quint32 size;
+    };
+
+    // One packet: its length, type and id, the body, then tail (the data of a write).
+    bool Send(quint8 type, const QByteArray &body, const char *tail, quint32 tailSize)
+    {
+        const quint32 id = ++m_sftp->id_counter;
+        QByteArray head;
+        head.reserve(4 + 1 + 4 + body.size());
+        AppendNumber(head, 1 + 4 + quint64(body.size()) + tailSize, 4);
+        head.append(char(type));
+        AppendNumber(head, id, 4);
+        head.append(body);
+        if (!WriteAll(head.constData(), quint32(head.size())) || !WriteAll(tail, tailSize))
+            return false;
+        m_pending.push_back({id, type == SSH_FXP_WRITE ? tailSize : 0});
+        return true;
+    }
     static void AppendNumber(QByteArray &bytes, quint64 value, int size)
     {
         for (int shift = 8 * (size - 1); shift >= 0; shift -= 8)
             bytes.append(char((value >> shift) & 0xff));
+    }
+    static void AppendString(QByteArray &bytes, const QByteArray &text)
+    {
+        AppendNumber(bytes, quint64(text.size()), 4);
+        bytes.append(text);
     }
     static quint32 ReadNumber(const uchar *bytes, int size)
     {
@@ -233,8 +271,7 @@ private:
     }
 
     sftp_session m_sftp;
-    sftp_file m_file;
-    std::deque<quint32> m_pending;
+    std::deque<SPending> m_pending;
 };
 
 SSftpJobOutcome Cancelled(const QByteArray &remotePath)
@@ -242,44 +279,48 @@ SSftpJobOutcome Cancelled(const QByteArray &remotePath)
     return CJobFailure::Local(QStringLiteral("The upload of %1 was cancelled").arg(Shown(remotePath)));
 }
 
-// Removes the regular file a stopped upload was writing (never a device or
-// anything else it may have written into).
-void RemoveStoppedUpload(sftp_session sftp, CSftpFileHandle &file, const QByteArray &remotePath)
+// A failure after which the session serves no further request.
+bool LostSession(const SSftpJobOutcome &failure)
 {
-    const SftpAttributes attributes = Attributes(sftp_fstat(file.Get()));
-    const bool regular = attributes && attributes->type == SSH_FILEXFER_TYPE_REGULAR;
-    file.Close();
-    if (regular)
-        sftp_unlink(sftp, remotePath.constData());
+    return failure.error == SSH_FX_CONNECTION_LOST;
 }
 
-bool UploadFrom(sftp_session sftp, QIODevice &source, const QByteArray &remotePath,
-                const std::function<bool()> &stopped, SSftpJobOutcome *failure)
+// A hidden name beside the target that no other upload takes: the rename
+// that replaces the target stays in one folder, so it is atomic. Only the
+// target's own name and [.0-9a-f] go into it.
+QByteArray TemporaryPath(const QByteArray &folder, const QByteArray &name)
 {
-    if (stopped()) {
-        *failure = Cancelled(remotePath);
-        return false;
+    // A long name is shortened so the whole stays within 255 bytes.
+    QString shown = QString::fromUtf8(name);
+    if (shown.size() > 48) {
+        shown.truncate(48);
+        if (shown.at(shown.size() - 1).isHighSurrogate())
+            shown.chop(1);
     }
-    CSftpFileHandle file(sftp_open(sftp, remotePath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
-    if (!file.Get()) {
-        *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot open %1 for writing").arg(Shown(remotePath)));
-        return false;
-    }
+    const QByteArray unique = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    return folder + '.' + shown.toUtf8() + '.' + unique + ".part";
+}
+
+// The file source holds written into the open file through writes kept in
+// flight; progress(done) after each write the server took.
+bool WriteThrough(sftp_session sftp, sftp_file file, QIODevice &source, const QByteArray &remotePath,
+                  const std::function<bool()> &stopped, const std::function<void(qint64)> &progress,
+                  SSftpJobOutcome *failure)
+{
     const QString writing = QStringLiteral("Cannot write %1").arg(Shown(remotePath));
-    CPipelinedWrites writes(sftp, file.Get());
+    CRawRequests writes(sftp);
     std::vector<char> buffer(SftpJobs::kUploadChunk);
     quint64 offset = 0;
+    qint64 done = 0;
     bool sourceDone = false;
     // The first refusal ends the sending; the writes still in flight are
     // answered before the file is closed.
     bool refused = false;
-    bool cancelled = false;
     while (!sourceDone || writes.InFlight() > 0) {
         while (!sourceDone && !refused && writes.InFlight() < SftpJobs::kUploadDepth) {
             if (stopped()) {
                 *failure = Cancelled(remotePath);
                 refused = true;
-                cancelled = true;
                 break;
             }
             const qint64 count = source.read(buffer.data(), qint64(buffer.size()));
@@ -293,7 +334,7 @@ bool UploadFrom(sftp_session sftp, QIODevice &source, const QByteArray &remotePa
                 sourceDone = true;
                 break;
             }
-            if (!writes.Send(buffer.data(), quint32(count), offset)) {
+            if (!writes.SendWrite(file, buffer.data(), quint32(count), offset)) {
                 *failure = CJobFailure::Channel(sftp, writing);
                 return false;
             }
@@ -303,7 +344,8 @@ bool UploadFrom(sftp_session sftp, QIODevice &source, const QByteArray &remotePa
             break;
         int status = SSH_FX_OK;
         QString serverText;
-        if (!writes.ReceiveOne(&status, &serverText)) {
+        quint32 size = 0;
+        if (!writes.ReceiveOne(&status, &serverText, &size)) {
             *failure = CJobFailure::Channel(sftp, writing);
             return false;
         }
@@ -311,26 +353,124 @@ bool UploadFrom(sftp_session sftp, QIODevice &source, const QByteArray &remotePa
             *failure = CJobFailure::Status(status, writing, serverText);
             refused = true;
         }
+        if (!refused) {
+            done += qint64(size);
+            progress(done);
+        }
     }
-    if (cancelled)
-        RemoveStoppedUpload(sftp, file, remotePath);
-    if (refused)
+    return !refused;
+}
+
+// Renames the complete temporary file over the target, whether one is there
+// or not. A link at the target is replaced, not followed.
+bool ReplaceTarget(sftp_session sftp, const QByteArray &temporary, const QByteArray &target,
+                   SSftpJobOutcome *failure)
+{
+    const QString replacing = QStringLiteral("Cannot replace %1").arg(Shown(target));
+    if (sftp_extension_supported(sftp, CRawRequests::kPosixRename, "1")) {
+        CRawRequests rename(sftp);
+        int status = SSH_FX_OK;
+        QString serverText;
+        quint32 size = 0;
+        if (!rename.SendPosixRename(temporary, target) || !rename.ReceiveOne(&status, &serverText, &size)) {
+            *failure = CJobFailure::Channel(sftp, replacing);
+            return false;
+        }
+        if (status == SSH_FX_OK)
+            return true;
+        *failure = CJobFailure::Status(status, replacing, serverText);
         return false;
-    if (!file.Close()) {
+    }
+    // The plain rename of SFTP refuses an existing target: without the
+    // extension the old file (never a folder) goes first.
+    if (sftp_rename(sftp, temporary.constData(), target.constData()) == 0)
+        return true;
+    const SftpAttributes old = Attributes(sftp_lstat(sftp, target.constData()));
+    if (old && old->type != SSH_FILEXFER_TYPE_DIRECTORY && sftp_unlink(sftp, target.constData()) == 0
+        && sftp_rename(sftp, temporary.constData(), target.constData()) == 0)
+        return true;
+    *failure = CJobFailure::Remote(sftp, replacing);
+    return false;
+}
+
+// Uploads source into remotePath through a temporary file beside it that
+// replaces it only once whole: a stopped or failed upload never touches the
+// old file, and removes its temporary file while the session still serves.
+bool UploadFrom(sftp_session sftp, QIODevice &source, const QByteArray &remotePath,
+                const std::function<bool()> &stopped, const SftpJobs::Progress &progress, SSftpJobOutcome *failure)
+{
+    const int slash = remotePath.lastIndexOf('/');
+    const QByteArray name = remotePath.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..") {
+        *failure = CJobFailure::Local(QStringLiteral("%1 names no file").arg(Shown(remotePath)));
+        return false;
+    }
+    if (stopped()) {
+        *failure = Cancelled(remotePath);
+        return false;
+    }
+    const SftpAttributes old = Attributes(sftp_lstat(sftp, remotePath.constData()));
+    if (old && old->type == SSH_FILEXFER_TYPE_DIRECTORY) {
+        *failure = CJobFailure::Local(QStringLiteral("%1 is a folder").arg(Shown(remotePath)));
+        return false;
+    }
+    const QByteArray temporary = TemporaryPath(remotePath.left(slash + 1), name);
+    // Made new, never opened through a link that may be there.
+    CSftpFileHandle file(sftp_open(sftp, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+    if (!file.Get()) {
+        *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot open %1 for writing").arg(Shown(remotePath)));
+        return false;
+    }
+    const QString shownName = QString::fromUtf8(name);
+    const qint64 total = source.size();
+    const auto report = [&](qint64 done) {
+        if (progress)
+            progress(shownName, done, total);
+    };
+    report(0);
+    bool whole = WriteThrough(sftp, file.Get(), source, remotePath, stopped, report, failure);
+    if (whole && !file.Close()) {
         *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot finish writing %1").arg(Shown(remotePath)));
-        return false;
+        whole = false;
     }
-    return true;
+    if (whole && stopped()) {
+        *failure = Cancelled(remotePath);
+        whole = false;
+    }
+    if (whole) {
+        // The file it replaces keeps its mode (an executable stays one);
+        // where the server refuses, the new file keeps the server's default.
+        if (old && old->type == SSH_FILEXFER_TYPE_REGULAR && (old->flags & SSH_FILEXFER_ATTR_PERMISSIONS))
+            sftp_chmod(sftp, temporary.constData(), old->permissions & 07777);
+        if (ReplaceTarget(sftp, temporary, remotePath, failure))
+            return true;
+    }
+    if (!LostSession(*failure)) {
+        file.Close();
+        sftp_unlink(sftp, temporary.constData());
+    }
+    return false;
 }
 
 // Reads the remote file into sink with several read requests in flight.
-bool DownloadInto(sftp_session sftp, const QByteArray &remotePath, QIODevice &sink, SSftpJobOutcome *failure)
+bool DownloadInto(sftp_session sftp, const QByteArray &remotePath, QIODevice &sink,
+                  const SftpJobs::Progress &progress, SSftpJobOutcome *failure)
 {
     CSftpFileHandle file(sftp_open(sftp, remotePath.constData(), O_RDONLY, 0));
     if (!file.Get()) {
         *failure = CJobFailure::Remote(sftp, QStringLiteral("Cannot open %1 for reading").arg(Shown(remotePath)));
         return false;
     }
+    qint64 total = -1;
+    {
+        const SftpAttributes attributes = Attributes(sftp_fstat(file.Get()));
+        if (attributes && (attributes->flags & SSH_FILEXFER_ATTR_SIZE))
+            total = qint64(attributes->size);
+    }
+    const QString name = RemotePaths::FileName(Shown(remotePath));
+    qint64 done = 0;
+    if (progress)
+        progress(name, done, total);
     struct SPendingRead
     {
         int id;
@@ -383,6 +523,9 @@ bool DownloadInto(sftp_session sftp, const QByteArray &remotePath, QIODevice &si
             dropPending();
             return false;
         }
+        done += count;
+        if (progress)
+            progress(name, done, total);
         if (count < SftpJobs::kDownloadChunk) {
             // A short answer: the reads behind it asked for the wrong offsets.
             dropPending();
@@ -401,14 +544,14 @@ bool DownloadInto(sftp_session sftp, const QByteArray &remotePath, QIODevice &si
 // The remote file into localPath through a temporary file that replaces it
 // only when complete: a failed download leaves the old file as it was.
 bool DownloadToFile(sftp_session sftp, const QByteArray &remotePath, const QString &localPath,
-                    SSftpJobOutcome *failure)
+                    const SftpJobs::Progress &progress, SSftpJobOutcome *failure)
 {
     QSaveFile local(localPath);
     if (!local.open(QIODevice::WriteOnly)) {
         *failure = CJobFailure::Local(QStringLiteral("Cannot write %1: %2").arg(localPath, local.errorString()));
         return false;
     }
-    if (!DownloadInto(sftp, remotePath, local, failure)) {
+    if (!DownloadInto(sftp, remotePath, local, progress, failure)) {
         local.cancelWriting();
         return false;
     }
@@ -443,7 +586,7 @@ QByteArray RemoteChild(const QByteArray &parent, const QByteArray &name)
 }
 
 bool UploadTree(sftp_session sftp, const QString &localDirectory, const QByteArray &remoteDirectory, int depth,
-                const std::function<bool()> &stopped, SSftpJobOutcome *failure)
+                const std::function<bool()> &stopped, const SftpJobs::Progress &progress, SSftpJobOutcome *failure)
 {
     if (depth > SftpJobs::kMaxDirectoryDepth) {
         *failure = CJobFailure::Local(QStringLiteral("%1 is nested too deeply").arg(localDirectory));
@@ -459,7 +602,7 @@ bool UploadTree(sftp_session sftp, const QString &localDirectory, const QByteArr
             // A linked folder could lead back up the tree.
             if (entry.isSymLink())
                 continue;
-            if (!UploadTree(sftp, entry.filePath(), remoteChild, depth + 1, stopped, failure))
+            if (!UploadTree(sftp, entry.filePath(), remoteChild, depth + 1, stopped, progress, failure))
                 return false;
         } else if (entry.isFile()) {
             QFile source(entry.filePath());
@@ -468,7 +611,7 @@ bool UploadTree(sftp_session sftp, const QString &localDirectory, const QByteArr
                     QStringLiteral("Cannot read %1: %2").arg(entry.filePath(), source.errorString()));
                 return false;
             }
-            if (!UploadFrom(sftp, source, remoteChild, stopped, failure))
+            if (!UploadFrom(sftp, source, remoteChild, stopped, progress, failure))
                 return false;
         }
     }
@@ -482,7 +625,7 @@ struct SRemoteEntry
 };
 
 bool DownloadTree(sftp_session sftp, const QByteArray &remoteDirectory, const QString &localDirectory, int depth,
-                  SSftpJobOutcome *failure)
+                  const SftpJobs::Progress &progress, SSftpJobOutcome *failure)
 {
     if (depth > SftpJobs::kMaxDirectoryDepth) {
         *failure = CJobFailure::Local(QStringLiteral("%1 is nested too deeply").arg(Shown(remoteDirectory)));
@@ -535,10 +678,10 @@ bool DownloadTree(sftp_session sftp, const QByteArray &remoteDirectory, const QS
                                                                         : SSH_FILEXFER_TYPE_SPECIAL;
         }
         if (type == SSH_FILEXFER_TYPE_DIRECTORY) {
-            if (!DownloadTree(sftp, remoteChild, localChild, depth + 1, failure))
+            if (!DownloadTree(sftp, remoteChild, localChild, depth + 1, progress, failure))
                 return false;
         } else if (type == SSH_FILEXFER_TYPE_REGULAR) {
-            if (!DownloadToFile(sftp, remoteChild, localChild, failure))
+            if (!DownloadToFile(sftp, remoteChild, localChild, progress, failure))
                 return false;
         }
     }
@@ -585,7 +728,8 @@ SSftpJobOutcome RunListDirectory(sftp_session sftp, const QString &path)
     return outcome;
 }
 
-SSftpJobOutcome RunDownloadDirectory(sftp_session sftp, const QString &remotePath, const QString &localPath)
+SSftpJobOutcome RunDownloadDirectory(sftp_session sftp, const QString &remotePath, const QString &localPath,
+                                     const SftpJobs::Progress &progress)
 {
     char *canonical = sftp_canonicalize_path(sftp, remotePath.toUtf8().constData());
     if (!canonical)
@@ -596,14 +740,15 @@ SSftpJobOutcome RunDownloadDirectory(sftp_session sftp, const QString &remotePat
     if (!RemotePaths::IsSafeEntryName(name))
         return CJobFailure::Local(QStringLiteral("%1 has no name a local folder can take").arg(remotePath));
     SSftpJobOutcome outcome;
-    DownloadTree(sftp, remoteDirectory, QDir(localPath).filePath(name), 0, &outcome);
+    DownloadTree(sftp, remoteDirectory, QDir(localPath).filePath(name), 0, progress, &outcome);
     return outcome;
 }
 } // namespace
 
 namespace SftpJobs
 {
-SSftpJobOutcome Run(sftp_session sftp, const SSftpJob &job, const std::function<bool()> &stopped)
+SSftpJobOutcome Run(sftp_session sftp, const SSftpJob &job, const std::function<bool()> &stopped,
+                    const Progress &progress)
 {
     const QByteArray remote = job.remotePath.toUtf8();
     SSftpJobOutcome outcome;
@@ -639,28 +784,28 @@ SSftpJobOutcome Run(sftp_session sftp, const SSftpJob &job, const std::function<
         QFile source(job.localPath);
         if (!source.open(QIODevice::ReadOnly))
             return CJobFailure::Local(QStringLiteral("Cannot read %1: %2").arg(job.localPath, source.errorString()));
-        UploadFrom(sftp, source, remote, stopped, &outcome);
+        UploadFrom(sftp, source, remote, stopped, progress, &outcome);
         return outcome;
     }
     case SftpJob_UploadBytes: {
         QByteArray content = job.content;
         QBuffer source(&content);
         source.open(QIODevice::ReadOnly);
-        UploadFrom(sftp, source, remote, stopped, &outcome);
+        UploadFrom(sftp, source, remote, stopped, progress, &outcome);
         return outcome;
     }
     case SftpJob_DownloadFile:
-        DownloadToFile(sftp, remote, job.localPath, &outcome);
+        DownloadToFile(sftp, remote, job.localPath, progress, &outcome);
         return outcome;
     case SftpJob_UploadDirectory: {
         const QString name = QFileInfo(QDir(job.localPath).absolutePath()).fileName();
         if (name.isEmpty())
             return CJobFailure::Local(QStringLiteral("%1 has no name a remote folder can take").arg(job.localPath));
-        UploadTree(sftp, job.localPath, RemoteChild(remote, name.toUtf8()), 0, stopped, &outcome);
+        UploadTree(sftp, job.localPath, RemoteChild(remote, name.toUtf8()), 0, stopped, progress, &outcome);
         return outcome;
     }
     case SftpJob_DownloadDirectory:
-        return RunDownloadDirectory(sftp, job.remotePath, job.localPath);
+        return RunDownloadDirectory(sftp, job.remotePath, job.localPath, progress);
     }
     return CJobFailure::Local(QStringLiteral("Unknown file job"));
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The file jobs of a remote connection, run on its worker thread over one
 // SFTP session. Names the server reports are outside input: they never name
-// anything outside the folder a download writes into, and every downloaded
-// file lands under a temporary name that replaces the old file only once it
-// is complete. A stopped upload leaves no part of its file behind.
+// anything outside the folder a download writes into. Every transferred file,
+// downloaded or uploaded, lands under a temporary name beside it that replaces
+// the old file only once it is complete: a stopped or failed transfer leaves
+// the old file as it was and, where the connection still serves, no part of
+// the new one behind.
 
 #include <QByteArray>
 #include <QString>
@@ -48,11 +50,17 @@ struct SSftpJobOutcome
 
 namespace SftpJobs
 {
+// How far the transfer of one file has come: its name (the last component
+// of its remote path), bytes done and its size in bytes (-1 when unknown).
+using Progress = std::function<void(const QString &file, qint64 done, qint64 total)>;
+
 // Runs the job to its end. Reported entries go into the outcome's lists
 // (".." left out); a failed job may leave entries there, the caller drops them.
 // An upload asks stopped() between its writes: once it holds, the upload
-// sends no more, removes the file it was writing and fails.
-SSftpJobOutcome Run(sftp_session sftp, const SSftpJob &job, const std::function<bool()> &stopped);
+// sends no more, removes the temporary file it was writing and fails.
+// Transfers call progress (when given) after each piece of a file.
+SSftpJobOutcome Run(sftp_session sftp, const SSftpJob &job, const std::function<bool()> &stopped,
+                    const Progress &progress = Progress());
 
 // Bytes per write request of an upload and per read request of a download,
 // and how many writes an upload and reads a download keep in flight.

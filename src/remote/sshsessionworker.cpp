@@ -109,6 +109,25 @@ void CSshSessionWorker::AnswerHostKey(qint64 generation, bool trust)
     m_answerArrived.wakeAll();
 }
 
+SSftpJobProgress CSshSessionWorker::TakeProgress()
+{
+    QMutexLocker locker(&m_progressMutex);
+    m_progressNoticed = false;
+    return m_progress;
+}
+
+void CSshSessionWorker::ReportProgress(const SSftpJobProgress &progress)
+{
+    {
+        QMutexLocker locker(&m_progressMutex);
+        m_progress = progress;
+        if (m_progressNoticed)
+            return;
+        m_progressNoticed = true;
+    }
+    emit SignalJobProgress();
+}
+
 bool CSshSessionWorker::IsAborted(qint64 generation) const
 {
     return generation <= m_abortUpTo.load();
@@ -465,7 +484,11 @@ void CSshSessionWorker::RunJob(qint64 jobId, const SSftpJob &job)
         return;
     }
     const qint64 generation = m_generation;
-    const SSftpJobOutcome outcome = SftpJobs::Run(m_sftp, job, [this, generation]() { return IsStopped(generation); });
+    const auto progress = [this, jobId](const QString &file, qint64 done, qint64 total) {
+        ReportProgress({jobId, file, done, total});
+    };
+    const SSftpJobOutcome outcome = SftpJobs::Run(
+        m_sftp, job, [this, generation]() { return IsStopped(generation); }, progress);
     // A job that failed because the connection or the channel went away is
     // answered by that failure (the connection fails the job it waits on),
     // so that the failure is known by the time the job returns.

@@ -23,6 +23,15 @@
 class QSocketNotifier;
 class QTimer;
 
+// How far the transfer of one file has come (total -1: size unknown).
+struct SSftpJobProgress
+{
+    qint64 jobId = 0;
+    QString file;
+    qint64 done = 0;
+    qint64 total = -1;
+};
+
 struct SSshConnectRequest
 {
     QString host;
@@ -50,6 +59,9 @@ public:
     void RequestStop(qint64 upToGeneration);
     // The user's answer to SignalHostKeyQuestion.
     void AnswerHostKey(qint64 generation, bool trust);
+    // From any thread: the latest progress of a transfer. Until it is taken
+    // no further SignalJobProgress comes, so notices never pile up.
+    SSftpJobProgress TakeProgress();
 
     // On the worker thread.
     void Connect(qint64 generation, const SSshConnectRequest &request);
@@ -67,6 +79,8 @@ signals:
     void SignalChannelError(qint64 generation, QString text);
     void SignalFileInfoAvailable(qint64 jobId, QStringList directories, QStringList others);
     void SignalJobFinished(qint64 jobId, int error, QString text);
+    // A transfer has come further: TakeProgress tells how far.
+    void SignalJobProgress();
     void SignalRunnerStarted(qint64 runnerId);
     void SignalRunnerStandardOutput(qint64 runnerId, QByteArray bytes);
     void SignalRunnerStandardError(qint64 runnerId, QByteArray bytes);
@@ -93,6 +107,7 @@ private:
     bool AuthenticateWithPassword(const SSshConnectRequest &request, QString *error);
     QString HostText(const SSshConnectRequest &request) const;
     bool IsAlive() const;
+    void ReportProgress(const SSftpJobProgress &progress);
     QString SessionError(const QString &fallback) const;
     // Frees the session; runners still open are reported closed (failed).
     void Release();
@@ -114,6 +129,10 @@ private:
     QMutex m_socketMutex;
     int m_socket = -1;
     qint64 m_socketGeneration = -1;
+
+    QMutex m_progressMutex;
+    SSftpJobProgress m_progress;
+    bool m_progressNoticed = false; // a SignalJobProgress is not taken yet
 
     QMutex m_answerMutex;
     QWaitCondition m_answerArrived;

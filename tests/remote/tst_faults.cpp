@@ -1,6 +1,7 @@
 // Faults while a job is waited on: a connection lost under it fails the job
 // and frees the connection for the next one; a second waited transfer is
-// refused while one waits, a transfer not waited for starts at once.
+// refused while one waits, a transfer not waited for starts at once; a
+// cancelled upload leaves the server as it was.
 
 #include "remotetestsupport.h"
 
@@ -26,6 +27,26 @@ void WhenReady(QObject *owner, std::function<bool()> ready, std::function<void()
     });
     timer->start();
 }
+
+QByteArray FaultPattern(int size, int shift)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((qint64(i) * 7919) >> shift);
+    return bytes;
+}
+
+// The bytes of a file, or of the files right in a folder (hidden ones too).
+qint64 FolderBytes(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isDir())
+        return info.exists() ? info.size() : 0;
+    qint64 bytes = 0;
+    for (const QFileInfo &entry : QDir(path).entryInfoList(QDir::Files | QDir::Hidden))
+        bytes += entry.size();
+    return bytes;
+}
 } // namespace
 
 class TestFaults : public QObject
@@ -39,7 +60,8 @@ private slots:
     void busyConnectionRefusesSecondWait();
     void disconnectEndsWaitedJob();
     void downloadAppearsOnlyWhenComplete();
-    void cancelledUploadLeavesNothing();
+    void cancelledUploadKeepsOldCopy_data();
+    void cancelledUploadKeepsOldCopy();
 
 private:
     QString Remote(const QString &relative) const { return m_sshd.Home() + '/' + relative; }
@@ -200,44 +222,81 @@ void TestFaults::downloadAppearsOnlyWhenComplete()
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"large"});
 }
 
-// The user cancels an upload halfway: the wait ends at once, and the upload
-// stops and removes the part it wrote, though the server is slow to take it.
-void TestFaults::cancelledUploadLeavesNothing()
+void TestFaults::cancelledUploadKeepsOldCopy_data()
 {
-    QByteArray content(8 << 20, '\0');
-    for (int i = 0; i < content.size(); ++i)
-        content[i] = char((qint64(i) * 7919) >> 3);
+    QTest::addColumn<bool>("inMemory");
+    QTest::addColumn<bool>("oldCopy");
+    QTest::newRow("file, none there") << false << false;
+    QTest::newRow("file over an old copy") << false << true;
+    QTest::newRow("bytes, none there") << true << false;
+    QTest::newRow("bytes over an old copy") << true << true;
+}
+
+// The user cancels an upload halfway and the caller drops the connection as
+// soon as the call returns, as the run dialog does: the part written is gone
+// by then, and an old copy is as it was, though the server is slow to take
+// the upload. While it ran, the part had a name of its own.
+void TestFaults::cancelledUploadKeepsOldCopy()
+{
+    QFETCH(bool, inMemory);
+    QFETCH(bool, oldCopy);
+    const QByteArray content = FaultPattern(8 << 20, 3);
+    const QByteArray old = FaultPattern(3 << 20, 5);
     const QString local = m_folder.filePath("upload.big");
     {
         QFile file(local);
-        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(content), qint64(content.size()));
     }
+    const QString relative = QStringLiteral("cancel/%1").arg(QTest::currentDataTag());
+    QVERIFY(m_sshd.MakeDirectory(relative));
+    if (oldCopy)
+        QVERIFY(m_sshd.PutFile(relative + "/grid.cgns", old));
+    const QString folder = Remote(relative);
+    const QString target = folder + "/grid.cgns";
+    const qint64 before = FolderBytes(folder);
+
     CTcpRelay relay;
     QVERIFY(relay.Listen(m_sshd.Port()));
     QVERIFY(RemoteTest::Trust(m_sshd, m_folder.filePath("known_hosts"), relay.Port()));
-    const auto connection = RemoteTest::MakeConnection(m_folder.filePath("known_hosts"));
+    auto connection = RemoteTest::MakeConnection(m_folder.filePath("known_hosts"));
     QVERIFY(connection->ConnectWithPassword("127.0.0.1", relay.Port(), m_sshd.User(), m_sshd.Password()));
     RemoteTest::CPromptScope prompts;
-    const QString target = Remote("data/upload.big");
     // A megabyte reaches the server, the rest is held: the cancel comes with
     // part of the file written.
     relay.PassThenPause(1 << 20);
+    bool cancelled = false;
     qint64 partSize = 0;
-    WhenReady(this, [&]() { return QFileInfo(target).size() > 0 && relay.HeldBytes() > 0; },
+    QByteArray targetAtCancel;
+    WhenReady(this, [&]() { return FolderBytes(folder) != before && relay.HeldBytes() > 0; },
               [&]() {
-                  partSize = QFileInfo(target).size();
+                  cancelled = true;
+                  partSize = FolderBytes(folder) - FolderBytes(target);
+                  targetAtCancel = QFileInfo::exists(target) ? RemoteTest::ReadAll(target) : QByteArray("<none>");
                   connection->CancelWait();
                   relay.Resume();
               });
-    QCOMPARE(connection->UploadFile(local, target, true), qint64(0));
+    const qint64 result = inMemory ? connection->WriteRemoteFile(content, target)
+                                   : connection->UploadFile(local, target, true);
+    const bool wasCancelled = connection->WasCancelled();
+    const bool stillConnected = connection->IsConnected();
+    connection.reset();
+
+    QVERIFY(cancelled);
+    QCOMPARE(result, qint64(0));
+    QVERIFY(wasCancelled);
+    QVERIFY(!stillConnected);
     QVERIFY(partSize > 0);
     QVERIFY(partSize < content.size());
-    QVERIFY(connection->WasCancelled());
-    QVERIFY(!connection->IsConnected());
-    QVERIFY(RemoteTest::WaitFor([&]() { return !QFileInfo::exists(target); }));
+    QCOMPARE(targetAtCancel, oldCopy ? old : QByteArray("<none>"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             oldCopy ? QStringList{"grid.cgns"} : QStringList());
+    if (oldCopy)
+        QCOMPARE(RemoteTest::ReadAll(target), old);
     QVERIFY(prompts.Service().Transcript().isEmpty());
+
     // A new connect is not a cancelled one, and uploads whole.
+    connection = RemoteTest::MakeConnection(m_folder.filePath("known_hosts"));
     QVERIFY(connection->ConnectWithPassword("127.0.0.1", m_sshd.Port(), m_sshd.User(), m_sshd.Password()));
     QVERIFY(!connection->WasCancelled());
     QCOMPARE(connection->UploadFile(local, target, true), qint64(1));

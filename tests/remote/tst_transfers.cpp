@@ -1,6 +1,7 @@
 // Uploads and downloads of files and directories come out byte for byte;
-// a download lands under a temporary name, so a failed one keeps the old
-// file; a transfer that cannot start fails at once.
+// both land under a temporary name, so a failed one keeps the old file and a
+// whole one replaces it (a link there too, never what it points to); a
+// transfer that cannot start fails at once.
 
 #include "remotetestsupport.h"
 
@@ -53,7 +54,10 @@ private slots:
     void failedDownloadKeepsOldFile_data();
     void failedDownloadKeepsOldFile();
     void transferThatCannotStartFailsAtOnce();
-    void refusedWritesFailTheUploadOnly();
+    void uploadReplacesOldCopy_data();
+    void uploadReplacesOldCopy();
+    void uploadOntoFolderFails();
+    void refusedWritesKeepOldCopy();
     void transferNotWaitedForRunsOn();
 
 private:
@@ -182,25 +186,115 @@ void TestTransfers::transferThatCannotStartFailsAtOnce()
     QCOMPARE(m_connection->WriteRemoteFile("after", Remote("after")), qint64(1));
 }
 
-// The server refuses every write to a full disk while more are in flight:
-// the upload fails with the server's reason, every answer is collected, and
-// the connection serves the next job.
-void TestTransfers::refusedWritesFailTheUploadOnly()
+void TestTransfers::uploadReplacesOldCopy_data()
 {
+    QTest::addColumn<QString>("old");
+    QTest::addColumn<bool>("inMemory");
+    QTest::newRow("longer old copy") << "longer" << false;
+    QTest::newRow("shorter old copy") << "shorter" << false;
+    QTest::newRow("bytes over an old copy") << "longer" << true;
+    QTest::newRow("executable old copy") << "executable" << false;
+    QTest::newRow("link to a file elsewhere") << "link" << false;
+    QTest::newRow("link to nothing") << "dangling" << true;
+}
+
+// The whole upload takes the old copy's place, with the old copy's mode;
+// a link there is replaced, and what it points to stays as it was. Nothing
+// else is left in the folder.
+void TestTransfers::uploadReplacesOldCopy()
+{
+    QFETCH(QString, old);
+    QFETCH(bool, inMemory);
+    const QByteArray content = RandomBytes(300000);
+    const QByteArray elsewhere = RandomBytes(1000);
+    const QString relative = QStringLiteral("replace/%1").arg(QTest::currentDataTag());
+    QVERIFY(m_sshd.MakeDirectory(relative));
+    QVERIFY(m_sshd.PutFile("replace/elsewhere " + old, elsewhere));
+    const QString folder = Remote(relative);
+    const QString target = folder + "/wing.grd";
+    const QString linked = Remote("replace/elsewhere " + old);
+    if (old == "link" || old == "dangling")
+        QVERIFY(QFile::link(old == "link" ? linked : Remote("replace/missing"), target));
+    else
+        QVERIFY(m_sshd.PutFile(relative + "/wing.grd", RandomBytes(old == "shorter" ? 1000 : 500000)));
+    const QFileDevice::Permissions executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                | QFileDevice::ExeOther;
+    if (old == "executable")
+        QVERIFY(QFile::setPermissions(target, executable));
+    QVERIFY(WriteLocal(Local("replacement"), content));
+
+    const qint64 result = inMemory ? m_connection->WriteRemoteFile(content, target)
+                                   : m_connection->UploadFile(Local("replacement"), target, true);
+    QCOMPARE(result, qint64(1));
+    QVERIFY(!QFileInfo(target).isSymLink());
+    QCOMPARE(RemoteTest::ReadAll(target), content);
+    QCOMPARE(RemoteTest::ReadAll(linked), elsewhere);
+    QVERIFY(!QFileInfo::exists(Remote("replace/missing")));
+    if (old == "executable")
+        QCOMPARE(QFileInfo(target).permissions() & executable, executable);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"wing.grd"});
+}
+
+void TestTransfers::uploadOntoFolderFails()
+{
+    QVERIFY(m_sshd.PutFile("onto/grids/kept", "kept"));
+    QVERIFY(WriteLocal(Local("onto"), "never"));
+    QCOMPARE(m_connection->UploadFile(Local("onto"), Remote("onto/grids"), true), qint64(0));
+    QCOMPARE(m_connection->WriteRemoteFile("never", Remote("onto/grids/")), qint64(0));
+    QCOMPARE(RemoteTest::ReadAll(Remote("onto/grids/kept")), QByteArray("kept"));
+    QCOMPARE(QDir(Remote("onto")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"grids"});
+    QCOMPARE(QDir(Remote("onto/grids")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"kept"});
+    QVERIFY(m_connection->IsDirectory(Remote("onto/grids")));
+}
+
+// A server that refuses every write past a megabyte (as a full disk would)
+// while more are in flight: the upload fails with the server's reason, every
+// answer is collected, the old copy stays as it was with nothing beside it,
+// and the connection serves the next job.
+void TestTransfers::refusedWritesKeepOldCopy()
+{
+    CLoopbackSshd limited;
+    SLoopbackSshdOptions options;
+    options.sftpFileSizeLimit = 1 << 20;
+    QVERIFY2(limited.Start(options), qPrintable(limited.ErrorText()));
+    QVERIFY(RemoteTest::Trust(limited, Local("limited_known_hosts")));
+    const auto connection = RemoteTest::MakeConnection(Local("limited_known_hosts"));
+    QVERIFY(connection->ConnectWithPassword("127.0.0.1", limited.Port(), limited.User(), limited.Password()));
+    const QByteArray old = RandomBytes(5000);
+    QVERIFY(limited.PutFile("grids/wing.grd", old));
+    const QString folder = limited.Home() + "/grids";
+    const QString target = folder + "/wing.grd";
     const QByteArray content = RandomBytes(3 << 20);
-    QVERIFY(WriteLocal(Local("to_full"), content));
+    QVERIFY(WriteLocal(Local("too_big"), content));
+
     RemoteTest::CLogCapture log;
-    QCOMPARE(m_connection->UploadFile(Local("to_full"), QStringLiteral("/dev/full"), true), qint64(0));
+    QCOMPARE(connection->UploadFile(Local("too_big"), target, true), qint64(0));
+    QCOMPARE(RemoteTest::ReadAll(target), old);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"wing.grd"});
+    QCOMPARE(connection->WriteRemoteFile(content, target), qint64(0));
+    QCOMPARE(RemoteTest::ReadAll(target), old);
     // Not waited for, the job's reason reaches the log.
-    const qint64 job = m_connection->UploadFile(Local("to_full"), QStringLiteral("/dev/full"), false);
+    const qint64 job = connection->UploadFile(Local("too_big"), target, false);
     QVERIFY(job > 0);
-    const QStringList reason = {QStringLiteral("Transfer %1 failed: Cannot write /dev/full").arg(job),
+    const QStringList reason = {QStringLiteral("Transfer %1 failed: Cannot write %2").arg(job).arg(target),
                                 QStringLiteral("the server reported a failure")};
     QVERIFY2(RemoteTest::WaitFor([&]() { return !RemoteTest::CLogCapture::Matching(reason).isEmpty(); }),
              qPrintable(RemoteTest::CLogCapture::Lines().join('\n')));
-    QCOMPARE(m_connection->UploadFile(Local("to_full"), Remote("after_full"), true), qint64(1));
-    QCOMPARE(RemoteTest::ReadAll(Remote("after_full")), content);
-    QVERIFY(m_connection->IsFile(Remote("after_full")));
+    QCOMPARE(RemoteTest::ReadAll(target), old);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"wing.grd"});
+    // What fits replaces it.
+    const QByteArray fits = RandomBytes(100000);
+    QVERIFY(WriteLocal(Local("fits"), fits));
+    QCOMPARE(connection->UploadFile(Local("fits"), target, true), qint64(1));
+    QCOMPARE(RemoteTest::ReadAll(target), fits);
+    QVERIFY(connection->IsFile(target));
 }
 
 void TestTransfers::transferNotWaitedForRunsOn()

@@ -18,6 +18,7 @@
 namespace
 {
 const char *const kSshd = "/usr/sbin/sshd";
+const char *const kSftpServer = "/usr/lib/openssh/sftp-server";
 constexpr int kListenWaitMs = 60000;
 
 struct SToolRun
@@ -311,8 +312,27 @@ bool CLoopbackSshd::WriteConfig(const SLoopbackSshdOptions &options)
         QStringLiteral("MaxSessions 100"),
         QStringLiteral("LogLevel DEBUG1"),
     };
-    if (options.sftp)
+    if (options.sftp && options.sftpFileSizeLimit > 0) {
+        // The user's shell starts it: the limit holds for the SFTP server
+        // alone, which gets an error instead of the signal that would end it.
+        const QString wrapper = m_base->filePath(QStringLiteral("limited-sftp"));
+        QFile script(wrapper);
+        if (!QFileInfo(QString::fromLatin1(kSftpServer)).isExecutable()
+            || !script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            m_error = QStringLiteral("cannot offer %1 with a file size limit").arg(QString::fromLatin1(kSftpServer));
+            return false;
+        }
+        script.write(QStringLiteral("#!/bin/sh\ntrap '' XFSZ\nulimit -f %1\nexec %2\n")
+                         .arg(qMax<qint64>(1, options.sftpFileSizeLimit / 512))
+                         .arg(QString::fromLatin1(kSftpServer))
+                         .toLatin1());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        lines.append(QStringLiteral("Subsystem sftp %1").arg(wrapper));
+    } else if (options.sftp) {
         lines.append(QStringLiteral("Subsystem sftp internal-sftp"));
+    }
     lines += options.extraConfig;
     QFile file(m_base->filePath(QStringLiteral("sshd_config")));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -18,6 +18,9 @@ struct SLoopbackSshdOptions
 {
     bool sftp = true;          // offer the SFTP subsystem
     QStringList extraConfig;   // further sshd_config lines
+    // > 0: files written over SFTP cannot grow past about this many bytes;
+    // the server refuses the writes beyond, as on a full disk.
+    qint64 sftpFileSizeLimit = 0;
 };
 
 class CLoopbackSshd
