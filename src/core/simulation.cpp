@@ -745,8 +745,10 @@ bool ISimulation::KillRun()
 QString ISimulation::GetWorkingDirectory() const
 {
     const QString directory = GetString(kWorkingDirectory, QString());
-    if (!directory.isEmpty() && QFileInfo(directory).isDir())
-        return directory;
+    // A directory asked for but missing is not swapped for the file's: the
+    // run would land where the user did not put it.
+    if (!directory.isEmpty())
+        return QFileInfo(directory).isDir() ? directory : QString();
     if (m_filePath.isEmpty())
         return QString();
     const QDir dir = QFileInfo(m_filePath).absoluteDir();

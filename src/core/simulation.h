@@ -241,8 +241,9 @@ public:
     virtual ISolverProcess *GetProcess() const;
     // Kills a running process; always true.
     virtual bool KillRun();
-    // "Run.WorkingDirectory" when it exists, else the simulation file's
-    // directory when that exists, else empty.
+    // "Run.WorkingDirectory" when it exists, empty when it is set but
+    // missing; without one, the simulation file's directory when that
+    // exists, else empty.
     virtual QString GetWorkingDirectory() const;
 
     // Persistence and the edit history (simulationpersistence.cpp).

@@ -747,7 +747,10 @@ void TestSimulation::workingDirectory()
 
     f.simulation.SetString("Run.WorkingDirectory", dir.filePath("missing"), "");
     QCOMPARE(f.simulation.GetWorkingDirectory(), QString());
+    // A directory asked for but missing is not swapped for the file's.
     f.simulation.SetFilePath(run + "/../case.vorna");
+    QCOMPARE(f.simulation.GetWorkingDirectory(), QString());
+    f.simulation.SetString("Run.WorkingDirectory", QString(), "");
     QCOMPARE(f.simulation.GetWorkingDirectory(), QDir(dir.path()).absolutePath());
     f.simulation.SetFilePath(dir.filePath("gone/case.vorna"));
     QCOMPARE(f.simulation.GetWorkingDirectory(), QString());

@@ -124,15 +124,15 @@ public:
     bool ExportInputFile(const QString &path, int mode, const QVector<qint64> &excludedIds, bool noSplit,
                          bool showMessage);
     // The run directory (rundirectory.cpp): the working directory made
-    // absolute, the current directory when there is none.
+    // absolute, empty when there is none.
     QString GetRunDirectory() const;
     // Makes "restart" and "backup" in the run directory when missing (one
     // level: the run directory itself must exist) and writes the combined
     // "input_file" there, split preference or not. With setProcessDirectory
     // the simulation's process (when it has one) is told to start there.
-    // False, with no input file written and the process untouched, when a
-    // sub-directory cannot be made; false too when the input file cannot
-    // be written.
+    // False, with nothing written and the process untouched, without a run
+    // directory or when a sub-directory cannot be made; false too when the
+    // input file cannot be written.
     virtual bool PrepareRunDirectory(bool setProcessDirectory);
     // The same preparation in the directory given, whatever the simulation's
     // working directory; the process is left alone.

@@ -73,13 +73,15 @@ void UnloadIdleSolutionValues(qint64 simulationId)
 QString CKelvoSimulation::GetRunDirectory() const
 {
     const QString directory = GetWorkingDirectory();
-    return QDir::cleanPath(QDir(directory.isEmpty() ? QDir::currentPath() : directory).absolutePath());
+    return directory.isEmpty() ? QString() : QDir::cleanPath(QDir(directory).absolutePath());
 }
 
 bool CKelvoSimulation::PrepareRunDirectory(bool setProcessDirectory)
 {
+    // Without a run directory the run would land in whatever directory the
+    // program was started from.
     const QString directory = GetRunDirectory();
-    if (!PrepareRunDirectoryAt(directory))
+    if (directory.isEmpty() || !PrepareRunDirectoryAt(directory))
         return false;
     if (setProcessDirectory) {
         if (auto *process = dynamic_cast<CProcess *>(GetProcess()))

@@ -235,7 +235,10 @@ qint64 Open(const QString &path, qint64 viewerId, qint64 activeViewerId, const S
         return -1;
     }
     simulation->SetSavedBytes(simulation->Save());
-    simulation->SetSavedDisplayBytes(simulation->WriteDisplayState(viewer));
+    // A data-only open keeps the look it did not read, as it keeps the
+    // camera: a save without a view of its own writes both back unchanged.
+    simulation->SetSavedDisplayBytes(part == OpenPart_DataOnly ? file.displayBytes
+                                                               : simulation->WriteDisplayState(viewer));
 
     IOglPane *pane = viewerId == -1 ? ActivePane() : nullptr;
     SViewState state;

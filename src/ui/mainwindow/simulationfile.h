@@ -80,7 +80,8 @@ bool SaveCopy(ISimulation &simulation, const QString &path, const SFormat &forma
 // corrupt, names another module or fails to load is refused in an "Open
 // Simulation" box with nothing left registered. With an explicit viewer the
 // file's display and camera are not applied; the camera is kept for a later
-// save. Data only reads no display state, whatever the viewer. A simulation
+// save. Data only reads no display state, whatever the viewer, and keeps
+// the file's display bytes as they are for a save without a view. A simulation
 // closed while the open lets the event loop run is not read into: -1.
 qint64 Open(const QString &path, qint64 viewerId, qint64 activeViewerId, const SFormat &format,
             const std::function<ISimulation *()> &make, OpenPart_e part = OpenPart_Whole);

@@ -5,7 +5,12 @@
 
 #include "../unstructured/unsfixture.h"
 
+#include "ui/runner/dialogrunner.h"
+
+#include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolBar>
 
 #include <memory>
@@ -59,4 +64,22 @@ void DeleteRunModule(std::unique_ptr<Module> &module)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qDeleteAll(menus);
     qDeleteAll(toolBars);
+}
+
+// Queues a "Start Run" dialog step that types the working directory as a
+// user does (the edit finished) and presses Start; shown gets what the field
+// shows after the press.
+inline void QueueTypedDirectoryStart(CScriptedDialogRunner &runner, const QString &typed, QString &shown)
+{
+    runner.QueueDialog([typed, &shown](QDialog &dialog) {
+        auto *directory = dialog.findChild<QLineEdit *>(QStringLiteral("m_pWorkingDirectoryE"));
+        auto *start = dialog.findChild<QPushButton *>(QStringLiteral("m_pStartB"));
+        if (!directory || !start)
+            return int(QDialog::Rejected);
+        directory->setText(typed);
+        emit directory->editingFinished();
+        start->click();
+        shown = directory->text();
+        return dialog.result();
+    });
 }

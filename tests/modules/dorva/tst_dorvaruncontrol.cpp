@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -82,6 +83,7 @@ private slots:
 
     void startAndStopFromTheActions();
     void startWhileRunningDoesNothing();
+    void startIntoAMissingDirectory();
     void stopMenu_data();
     void stopMenu();
     void runEndedWhileTheMenuWasOpen();
@@ -254,6 +256,37 @@ void TestDorvaRunControl::startWhileRunningDoesNothing()
     QVERIFY(m_runner->Transcript().isEmpty());
     QCOMPARE(m_runner->PendingSteps(), 1);
     QCOMPARE(m_window.terminalUpdates, 0);
+}
+
+// A typed working directory that is not made yet is refused: nothing runs,
+// nothing is written beside the simulation file. Once made, the run lands
+// there.
+void TestDorvaRunControl::startIntoAMissingDirectory()
+{
+    const QString caseFolder = m_dir->filePath(QStringLiteral("case"));
+    QVERIFY(QDir().mkdir(caseFolder));
+    m_simulation->SetFilePath(caseFolder + QStringLiteral("/wing.vorna"));
+    const QString typed = m_dir->filePath(QStringLiteral("runA"));
+    QString shown;
+    QueueTypedDirectoryStart(*m_runner, typed, shown);
+    m_module->StartRunAction()->trigger();
+    QCOMPARE(Boxes(), QStringList{QStringLiteral("Working Directory: Please set a valid working directory")});
+    QCOMPARE(shown, typed);
+    QCOMPARE(Process()->GetState(), QProcess::NotRunning);
+    QCOMPARE(m_window.terminalUpdates, 0);
+    QVERIFY(!QFileInfo::exists(typed));
+    QVERIFY(QDir(caseFolder).isEmpty());
+    QVERIFY(QDir(m_runDirectory).isEmpty());
+
+    QVERIFY(QDir().mkdir(typed));
+    m_prompt.ClearTranscript();
+    QueueTypedDirectoryStart(*m_runner, typed, shown);
+    m_module->StartRunAction()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(Process()->GetState(), QProcess::Running, kWaitMs);
+    QVERIFY(Boxes().isEmpty());
+    QCOMPARE(Process()->GetWorkingDirectory(), typed);
+    QVERIFY(QFileInfo(typed + QStringLiteral("/inputfile")).isFile());
+    QVERIFY(QDir(caseFolder).isEmpty());
 }
 
 void TestDorvaRunControl::stopMenu_data()

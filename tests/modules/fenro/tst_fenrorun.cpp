@@ -13,8 +13,10 @@
 #include "ui/runner/dialogrunner.h"
 #include "ui/uiresources.h"
 
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,6 +50,7 @@ private slots:
     void preparationFailures();
     void refusedInputFile();
     void localStartAndContinue();
+    void startIntoAMissingDirectory();
     void batchRoadsEndCancelled();
 
 private:
@@ -221,6 +224,43 @@ void TestFenroRun::localStartAndContinue()
     QCOMPARE(FenroRunRead(RunPath(QStringLiteral("fakesolver.args"))).split('\n').mid(0, 2),
              (QList<QByteArray>{"3", "--f inputfile --solve -load.path ./save/"}));
     QVERIFY(Boxes().isEmpty());
+}
+
+// A typed working directory that is not made yet is refused: nothing runs,
+// nothing is written beside the simulation file. Once made, the run lands
+// there.
+void TestFenroRun::startIntoAMissingDirectory()
+{
+    auto module = std::make_unique<CFenroModule>();
+    module->Initialize();
+    CScriptedDialogRunner runner;
+    CDialogRunnerScope scope(&runner);
+    const QString caseFolder = m_dir->filePath(QStringLiteral("case"));
+    QVERIFY(QDir().mkdir(caseFolder));
+    m_simulation->SetFilePath(caseFolder + QStringLiteral("/shield.vorna"));
+    const QString typed = m_dir->filePath(QStringLiteral("runA"));
+    QString shown;
+    QueueTypedDirectoryStart(runner, typed, shown);
+    module->StartRunAction()->trigger();
+    QCOMPARE(Boxes(), QStringList{QStringLiteral("Working Directory: Please set a valid working directory")});
+    QCOMPARE(shown, typed);
+    QCOMPARE(Process()->GetState(), QProcess::NotRunning);
+    QVERIFY(!QFileInfo::exists(typed));
+    QVERIFY(QDir(caseFolder).isEmpty());
+    QVERIFY(QDir(m_runDirectory).isEmpty());
+
+    QVERIFY(QDir().mkdir(typed));
+    // The stand-in stops at once when asked to beforehand.
+    QVERIFY(WriteBytes(typed + QStringLiteral("/fenro.ins"), "stop\n"));
+    m_environment.prompt.ClearTranscript();
+    QueueTypedDirectoryStart(runner, typed, shown);
+    module->StartRunAction()->trigger();
+    QVERIFY(WaitUntilNotRunning());
+    QVERIFY(Boxes().isEmpty());
+    QCOMPARE(Process()->GetWorkingDirectory(), typed);
+    QVERIFY(QFileInfo(typed + QStringLiteral("/fakesolver.args")).isFile());
+    QVERIFY(QDir(caseFolder).isEmpty());
+    DeleteRunModule(module);
 }
 
 void TestFenroRun::batchRoadsEndCancelled()

@@ -12,6 +12,7 @@
 #include "kelvofilebytes.h"
 #include "kelvofixture.h"
 
+#include "core/documenthost.h"
 #include "core/prompt.h"
 #include "frame/framedocumenthost.h"
 #include "frame/moduleregistry.h"
@@ -26,10 +27,12 @@
 #include "selectables/itemselectable.h"
 #include "ui/mainwindow/interactivesession.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/simulationfile.h"
 #include "ui/uiresources.h"
 #include "ui_solverdatadock.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -162,6 +165,21 @@ QString WaitForProgram(QProcess &vorna, bool &finished)
     return QString::fromUtf8(vorna.readAllStandardError());
 }
 
+const qint64 kWindowLookViewer = 61;
+const QColor kWindowLookColor(200, 30, 40);
+
+// The look and shade colour of each face of each zone in the viewer.
+QStringList ZoneFaceLooks(const ISimulation &simulation, qint64 viewerId)
+{
+    QStringList looks;
+    for (const CItem *zone : simulation.GetItemsOfKind(CKelvoItem::kZoneKind)) {
+        for (const ISelectable *face : DocumentHost::Get()->GetSelectablesOfSubItem(
+                 viewerId, simulation.GetSimulationId(), zone->GetItemId(), CZone::kFaceType))
+            looks.append(QStringLiteral("%1 %2").arg(face->GetDisplayType()).arg(face->GetShadeColor().name()));
+    }
+    return looks;
+}
+
 // What a command's window showed while the event loop ran.
 struct SWindowSeen
 {
@@ -197,6 +215,8 @@ private slots:
     void solverSettingsEditedAlone();
     void solverSettingsRefused_data();
     void solverSettingsRefused();
+    void savesKeepTheLook_data();
+    void savesKeepTheLook();
     void openInWindow_data();
     void openInWindow();
     void runInWindow();
@@ -222,6 +242,9 @@ private:
     QString WriteSimulationFile(const QString &name) const;
     // A run directory written by the stand-in solver for a two-zone set-up.
     QString WriteRunDirectory(const QString &name) const;
+    // A file laid by hand with a zone drawn in wireframe and red in a view;
+    // look gets its look bytes.
+    QString WriteLookedCase(const QString &name, QByteArray &look) const;
     // The real program started in the test's folder on the X display.
     void StartProgram(QProcess &vorna, const QStringList &arguments) const;
 
@@ -410,6 +433,31 @@ QString TestGlKelvoBatchWindow::WriteRunDirectory(const QString &name) const
     return finished && fake.exitStatus() == QProcess::NormalExit && fake.exitCode() == 0 ? directory : QString();
 }
 
+QString TestGlKelvoBatchWindow::WriteLookedCase(const QString &name, QByteArray &look) const
+{
+    CKelvoModule *module = WindowRegistryModule();
+    CSimulationManager *simulations = CSimulationManager::Instance();
+    const qint64 id = module->NewSimulation();
+    auto *simulation = dynamic_cast<CKelvoSimulation *>(simulations->GetSimulation(id));
+    if (!simulation ||
+        !KelvoFixture::AddGridZone(*simulation, QStringLiteral("Wing"), IVector3D(4, 3, 2),
+                                   Path(QStringLiteral("wing.x")), 0))
+        return QString();
+    simulations->AddSimulationToViewer(id, kWindowLookViewer, -1);
+    ISelectable *zone = simulation->GetItemsOfKind(CKelvoItem::kZoneKind).first()->GetSelectable(kWindowLookViewer);
+    if (!zone)
+        return QString();
+    zone->SetDisplayType(1, true);
+    zone->SetShadeColor(kWindowLookColor, true);
+    look = simulation->WriteDisplayState(kWindowLookViewer);
+    const QString path = Path(name);
+    const bool written = KelvoFileBytes::WriteAll(
+        path, KelvoFileBytes::FileBytes(QStringLiteral("Kelvo"), simulation->Save(), look,
+                                        KelvoFileBytes::DefaultCameraBytes(), DVector3D(1.0, 2.0, 3.0)));
+    CloseEveryViewer();
+    return written ? path : QString();
+}
+
 void TestGlKelvoBatchWindow::solverSettingsAlone_data()
 {
     QTest::addColumn<bool>("closeButton");
@@ -570,6 +618,69 @@ void TestGlKelvoBatchWindow::solverSettingsRefused()
     QVERIFY(!lone.module.GetSolverDock()->isVisible());
     QCOMPARE(CriticalTitles(*m_batchPrompts), QStringList{QStringLiteral("Open Simulation")});
     QVERIFY(CSimulationManager::Instance()->GetSimulationIds().isEmpty());
+}
+
+// The commands that save a file they opened for its data only write its
+// look back as they read it: the zones are drawn as before at the next open.
+void TestGlKelvoBatchWindow::savesKeepTheLook_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after the file
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("solver settings edited and saved") << QStringList{QStringLiteral("1")} << "Flow.Mach" << 0.8;
+    QTest::newRow("flow conditions")
+        << QStringList{QStringLiteral("4"), QStringLiteral("3.5"), QStringLiteral("999999"),
+                       QStringLiteral("999999"), QStringLiteral("999999")}
+        << "Flow.Alpha" << 3.5;
+}
+
+void TestGlKelvoBatchWindow::savesKeepTheLook()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, key);
+    QFETCH(double, value);
+    QByteArray look;
+    const QString path = WriteLookedCase(QStringLiteral("looked.vorna"), look);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(look.size() > 40);
+    CLoneKelvoModule lone;
+    auto *dock = qobject_cast<CSolverDataDock *>(lone.module.GetSolverDock());
+    QVERIFY(dock);
+    arguments.insert(1, path);
+
+    const int result = RunCommand(lone.module, arguments, [&] {
+        auto *simulation = dynamic_cast<CKelvoSimulation *>(
+            CSimulationManager::Instance()->GetSimulation(dock->GetSimulationId()));
+        if (!simulation)
+            return;
+        simulation->BeginChange();
+        simulation->GetSolver().SetDouble(key, value, 0.4);
+        simulation->EndChange(false);
+        m_userPrompts->QueueButton(PromptButton_Save);
+        dock->Form().m_pCloseB->click();
+    });
+
+    QCOMPARE(result, 0);
+    SimulationFile::SFields fields;
+    QCOMPARE(SimulationFile::Read(path, QStringLiteral("Kelvo"), SimulationFile::ReadExtent_Whole, fields),
+             SimulationFile::Read_Ok);
+    QCOMPARE(fields.displayBytes, look);
+    QCOMPARE(fields.viewBytes, KelvoFileBytes::DefaultCameraBytes());
+    QCOMPARE(fields.rotationPoint.z, 3.0);
+
+    // Opened whole in a view: the settings saved, the zone drawn as before.
+    const SimulationFile::SFormat format{QStringLiteral("Kelvo"), 1.0, 1.0};
+    const qint64 id = SimulationFile::Open(path, -1, kWindowLookViewer, format,
+                                           [] { return new CKelvoSimulation; });
+    const auto *reopened = dynamic_cast<const CKelvoSimulation *>(CSimulationManager::Instance()->GetSimulation(id));
+    QVERIFY(reopened);
+    QCOMPARE(reopened->GetSolver().GetDouble(key, 0.0), value);
+    const QStringList looks = ZoneFaceLooks(*reopened, kWindowLookViewer);
+    QCOMPARE(looks.size(), 6);
+    for (const QString &face : looks)
+        QCOMPARE(face, QStringLiteral("1 ") + kWindowLookColor.name());
+    CloseEveryViewer();
 }
 
 void TestGlKelvoBatchWindow::openInWindow_data()

@@ -26,6 +26,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -73,6 +74,7 @@ private slots:
     void startRefusals_data();
     void startRefusals();
     void startFromTheAction();
+    void startIntoAMissingDirectory();
     void actionsFollowTheState();
     void stateOfAnotherSimulationChangesNothing();
     void killFromTheMenu();
@@ -268,6 +270,49 @@ void TestKelvoRunControl::startFromTheAction()
     // Running: a second start asks nothing.
     m_module->SlotStartRun();
     QCOMPARE(m_runner->Transcript().size(), 1);
+}
+
+// A typed working directory that is not made yet is refused; nothing runs in
+// the simulation file's folder instead. Once made, the run lands there.
+void TestKelvoRunControl::startIntoAMissingDirectory()
+{
+    const QString typed = QDir::cleanPath(m_dir->filePath(QStringLiteral("runA")));
+    const QDir caseFolder(m_runDirectory);
+    const QStringList caseEntries = caseFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QString shown;
+    const auto queueTypedStart = [&] {
+        m_runner->QueueDialog([&](QDialog &dialog) {
+            auto *directory = dialog.findChild<QLineEdit *>(QStringLiteral("m_pWorkingDirectoryE"));
+            auto *start = dialog.findChild<QPushButton *>(QStringLiteral("m_pStartB"));
+            if (!directory || !start)
+                return int(QDialog::Rejected);
+            directory->setText(typed);
+            start->click();
+            shown = directory->text();
+            return dialog.result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+    };
+
+    queueTypedStart();
+    m_module->GetAction(CKelvoModule::Action_StartRun)->trigger();
+    QCOMPARE(Boxes(), QStringList{QStringLiteral("Invalid Directory: Please set the working directory")});
+    QCOMPARE(shown, typed);
+    QCOMPARE(Process()->GetState(), QProcess::NotRunning);
+    QCOMPARE(m_window.terminalRuns, 0);
+    QVERIFY(!QFileInfo::exists(typed));
+    QCOMPARE(caseFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), caseEntries);
+    QVERIFY(m_simulation->GetString(QStringLiteral("Run.WorkingDirectory"), QStringLiteral("<absent>")) ==
+            QStringLiteral("<absent>"));
+
+    QVERIFY(QDir().mkdir(typed));
+    m_prompt.ClearTranscript();
+    queueTypedStart();
+    m_module->GetAction(CKelvoModule::Action_StartRun)->trigger();
+    QVERIFY(WaitForState(QProcess::Running));
+    QVERIFY(Boxes().isEmpty());
+    QCOMPARE(Process()->GetWorkingDirectory(), typed);
+    QVERIFY(QFileInfo(QDir(typed).filePath(QStringLiteral("input_file"))).isFile());
+    QCOMPARE(caseFolder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), caseEntries);
 }
 
 void TestKelvoRunControl::actionsFollowTheState()

@@ -1,6 +1,7 @@
 // The Kelvo simulation file where there is no main window (the batch road):
 // the whole file a new simulation saves, a data-only open of a hand-laid
-// file that keeps its camera for the next save, and the saves refused.
+// file that keeps its look and camera for the next save, and the saves
+// refused.
 
 #include "kelvofilebytes.h"
 #include "kelvofixture.h"
@@ -45,7 +46,7 @@ private slots:
     void cleanup();
 
     void newSimulationSavesWholeFile();
-    void dataOnlyKeepsCameraForNextSave();
+    void dataOnlyKeepsLookAndCameraForNextSave();
     void saveRefused_data();
     void saveRefused();
     void failedWriteKeepsFileAndPath();
@@ -105,7 +106,7 @@ void TestKelvoSimulationFileBatch::newSimulationSavesWholeFile()
     QVERIFY(m_environment->prompt.Transcript().isEmpty());
 }
 
-void TestKelvoSimulationFileBatch::dataOnlyKeepsCameraForNextSave()
+void TestKelvoSimulationFileBatch::dataOnlyKeepsLookAndCameraForNextSave()
 {
     CKelvoSimulation source;
     const qint64 phantomId = source.CreateItem(CKelvoItem::kPhantomKind, CPhantom::kCylinderShape, false, -1, -1, 0);
@@ -139,10 +140,13 @@ void TestKelvoSimulationFileBatch::dataOnlyKeepsCameraForNextSave()
     QVERIFY(m_environment->prompt.Transcript().isEmpty());
     QVERIFY(!QApplication::overrideCursor());
 
-    // Without a pane the next save writes the kept camera back, byte for byte.
+    // Without a pane the next save writes the kept look and camera back, byte
+    // for byte.
     const QString copy = m_directory->filePath(QStringLiteral("copy.vorna"));
     QVERIFY(m_module->SaveSimulation(copy, id));
-    QVERIFY(KelvoFileBytes::ReadAll(copy).endsWith(BatchFileKeptCamera(camera, point)));
+    QCOMPARE(KelvoFileBytes::ReadAll(copy),
+             KelvoFileBytes::FileBytes(QStringLiteral("Kelvo"), simulation->Save(), QByteArray("not a look"), camera,
+                                       point));
 
     // The whole open reads the look, and refuses these bytes.
     const QList<qint64> before = CSimulationManager::Instance()->GetSimulationIds();

@@ -165,8 +165,6 @@ void TestKelvoStartRun::startsWithArgumentList_data()
     QTest::newRow("fresh, own directory") << qint64(2) << qint64(8) << false << QStringLiteral("<own>") << fresh;
     QTest::newRow("continued") << qint64(2) << qint64(8) << true << QStringLiteral("<own>") << continued;
     QTest::newRow("counts unset, no directory") << qint64(-1) << qint64(-1) << false << QString() << unset;
-    QTest::newRow("directory missing") << qint64(2) << qint64(8) << false << QStringLiteral("/no/such/run/dir")
-                                       << fresh;
 }
 
 void TestKelvoStartRun::startsWithArgumentList()
@@ -272,6 +270,8 @@ void TestKelvoStartRun::refusals_data()
         << QStringLiteral("blank solver") << QStringLiteral("Invalid Path")
         << QStringLiteral("The entered KELVO solver path should not contain any spaces");
     QTest::newRow("restart is a file") << QStringLiteral("restart file") << QString() << QString();
+    // Not beside the simulation file instead: the dialog refuses it first.
+    QTest::newRow("working directory missing") << QStringLiteral("missing directory") << QString() << QString();
     // The export says why it could not write; the start adds nothing.
     QTest::newRow("input file unwritable") << QStringLiteral("input unwritable") << QStringLiteral("Write File")
                                            << QString();
@@ -305,7 +305,11 @@ void TestKelvoStartRun::refusals()
         QVERIFY(WriteStartRunFile(directory.filePath(QStringLiteral("restart")), "not a directory"));
     } else if (fault == QLatin1String("input unwritable")) {
         QVERIFY(directory.mkdir(QStringLiteral("input_file")));
+    } else if (fault == QLatin1String("missing directory")) {
+        m_simulation->SetString(QStringLiteral("Run.WorkingDirectory"), directory.filePath(QStringLiteral("runA")),
+                                QString());
     }
+    const QStringList entriesBefore = directory.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     QSignalSpy states(CSimulationManager::Instance(), &CSimulationManager::SignalSimulationProcessStateChanged);
     QSignalSpy changed(CSimulationManager::Instance(), &CSimulationManager::SignalSimulationProcessDataChanged);
@@ -315,6 +319,8 @@ void TestKelvoStartRun::refusals()
     QVERIFY(states.isEmpty());
     QVERIFY(changed.isEmpty());
     QVERIFY(!QFile::exists(m_record));
+    if (fault == QLatin1String("missing directory"))
+        QCOMPARE(directory.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), entriesBefore);
 
     const QList<CScriptedPromptService::SAsked> &asked = m_environment->prompt.Transcript();
     if (title.isEmpty()) {

@@ -256,9 +256,10 @@ void TestKelvoRunDialogs::startChecks_data()
                                      << QStringLiteral("<run>");
     QTest::newRow("empty field, file directory")
         << QStringLiteral("<solver>") << QString() << false << QString() << QString();
+    // Never the file's directory in place of the one shown.
     QTest::newRow("typed directory missing, file directory")
-        << QStringLiteral("<solver>") << QStringLiteral("/no/such/dir") << false << QString()
-        << QStringLiteral("/no/such/dir");
+        << QStringLiteral("<solver>") << QStringLiteral("/no/such/dir") << false
+        << QStringLiteral("Invalid Directory: Please set the working directory") << QStringLiteral("<previous>");
 }
 
 void TestKelvoRunDialogs::startChecks()
