@@ -494,14 +494,17 @@ public:
     // Phantoms and shapes of the echo with their hole lists, parents and
     // disturbances (echophantoms.cpp); always true.
     bool ReadPhantoms();
-    // One geometry line "key = value": a point (x, y, z) or the name of a
-    // vertex of the import, or a scalar v as (v, 0, 0); 999999 in every
-    // component when the line does not hold one.
+    // One geometry line "key = value": a point (x, y, z), the name of a
+    // vertex of the import or of a point a phantom's block declares, or a
+    // scalar v as (v, 0, 0); 999999 in every component when the line does
+    // not hold one.
     DVector3D ReadShapeValue(const QString &key, const QString &line, bool isPoint, const QStringList &subjectNames,
-                             const QVector<qint64> &subjectIds) const;
+                             const QVector<qint64> &subjectIds,
+                             const QHash<QString, DVector3D> *phantomPoints = nullptr) const;
     // The "init" values of the shape's disturbance section as its
-    // "Parameter.*" keys.
-    void ReadDisturbances(qint64 phantomId);
+    // "Parameter.*" keys: the section of the name the echo gives the shape,
+    // by default the phantom's analyze name.
+    void ReadDisturbances(qint64 phantomId, const QString &echoName = QString());
     // The output declarations of the echo's output section, in order
     // (echooutputs.cpp).
     QVector<SOutputEntry> ReadOutputEntries() const;

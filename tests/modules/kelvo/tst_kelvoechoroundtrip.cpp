@@ -26,6 +26,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QStringList>
 #include <QPointF>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -372,7 +374,8 @@ private slots:
     void phantomRoles_data();
     void phantomRoles();
     void phantomGeometry();
-    void concaveFanTriangles();
+    void concaveFan();
+    void phantomPointsNoVertices();
     void shapeDisturbances();
     void forcings_data();
     void forcings();
@@ -939,6 +942,7 @@ void TestKelvoEchoRoundTrip::envelopes()
 void TestKelvoEchoRoundTrip::phantomRoles_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("ownName");
     QTest::addColumn<qint64>("shape");
     QTest::addColumn<QStringList>("kill");
     QTest::addColumn<QStringList>("revive");
@@ -946,23 +950,24 @@ void TestKelvoEchoRoundTrip::phantomRoles_data()
     QTest::addColumn<bool>("isShape");
     const QStringList wing{QStringLiteral("Wing")};
     const QStringList flap{QStringLiteral("Flap")};
-    QTest::newRow("cylinder") << QStringLiteral("kill_Pipe") << CPhantom::kCylinderShape << wing << QStringList()
-                              << false << false;
-    QTest::newRow("ellipse") << QStringLiteral("revive_Disc") << CPhantom::kEllipseShape << QStringList() << flap
-                             << true << false;
-    QTest::newRow("ellipsoid") << QStringLiteral("shape_Blob") << CPhantom::kEllipsoidShape << QStringList()
-                               << QStringList() << false << true;
-    QTest::newRow("fan") << QStringLiteral("kill_Fan_Triangle1") << CPhantom::kFanShape << wing << QStringList()
-                         << false << false;
-    QTest::newRow("region kill") << QStringLiteral("kill_Box") << CPhantom::kRegionShape << wing << QStringList()
-                                 << false << false;
-    QTest::newRow("region revive") << QStringLiteral("revive_Box") << CPhantom::kRegionShape << QStringList() << flap
-                                   << false << false;
+    // Found by the name the solver lists each under first.
+    QTest::newRow("cylinder") << QStringLiteral("kill_Pipe") << QStringLiteral("Pipe") << CPhantom::kCylinderShape
+                              << wing << QStringList() << false << false;
+    QTest::newRow("ellipse") << QStringLiteral("revive_Disc") << QStringLiteral("Disc") << CPhantom::kEllipseShape
+                             << QStringList() << flap << true << false;
+    QTest::newRow("ellipsoid") << QStringLiteral("shape_Blob") << QStringLiteral("Blob")
+                               << CPhantom::kEllipsoidShape << QStringList() << QStringList() << false << true;
+    QTest::newRow("concave fan") << QStringLiteral("kill_Fan_Triangle1") << QStringLiteral("Fan")
+                                 << CPhantom::kFanShape << wing << QStringList() << false << false;
+    QTest::newRow("region that kills and revives")
+        << QStringLiteral("kill_Box") << QStringLiteral("Box") << CPhantom::kRegionShape << wing << flap << false
+        << false;
 }
 
 void TestKelvoEchoRoundTrip::phantomRoles()
 {
     QFETCH(QString, name);
+    QFETCH(QString, ownName);
     QFETCH(qint64, shape);
     QFETCH(QStringList, kill);
     QFETCH(QStringList, revive);
@@ -970,6 +975,7 @@ void TestKelvoEchoRoundTrip::phantomRoles()
     QFETCH(bool, isShape);
     auto *phantom = RoundTripItem<CPhantom>(m_imported, CKelvoItem::kPhantomKind, name);
     QVERIFY(phantom);
+    QCOMPARE(phantom->GetNamePart(0), ownName);
     QCOMPARE(phantom->GetShapeType(), shape);
     QCOMPARE(SubjectNames(m_imported, phantom, CPhantom::kKillList), kill);
     QCOMPARE(SubjectNames(m_imported, phantom, CPhantom::kReviveList), revive);
@@ -1000,38 +1006,41 @@ void TestKelvoEchoRoundTrip::phantomGeometry()
     QVERIFY2(NearPoint(ellipsoid->GetA2(), DVector3D(3.0, 1.0, 1.0)), qPrintable(PointText(ellipsoid->GetA2())));
     QVERIFY(std::fabs(ellipsoid->GetSemiAxisB() - 0.75) <= kEchoDigits);
 
-    for (const char *name : {"kill_Box", "revive_Box"}) {
-        auto *region = RoundTripItem<CRegionPhantom>(m_imported, CKelvoItem::kPhantomKind, QLatin1String(name));
-        QVERIFY(region);
-        QCOMPARE(region->GetStart(), DVector3D(0.0, 999999.0, 1.0));
-        QCOMPARE(region->GetEnd(), DVector3D(2.0, 999999.0, 3.0));
-    }
+    auto *region = RoundTripItem<CRegionPhantom>(m_imported, CKelvoItem::kPhantomKind, QStringLiteral("kill_Box"));
+    QVERIFY(region);
+    QCOMPARE(region->GetStart(), DVector3D(0.0, 999999.0, 1.0));
+    QCOMPARE(region->GetEnd(), DVector3D(2.0, 999999.0, 3.0));
 }
 
-void TestKelvoEchoRoundTrip::concaveFanTriangles()
+void TestKelvoEchoRoundTrip::concaveFan()
 {
-    // Five corners with one turned inwards: three triangles, each of three
-    // of the fan's corners, covering all of them, with the fan's span.
-    QVector<DVector3D> covered;
-    int triangles = 0;
+    // Five corners with one turned inwards: the solver takes three
+    // triangles, which come back as the one fan of the corners its block
+    // declares, in their order, with its span.
+    QVector<CFanPhantom *> fans;
     for (CItem *item : m_imported->GetItemsOfKind(CKelvoItem::kPhantomKind)) {
-        auto *fan = dynamic_cast<CFanPhantom *>(item);
-        if (!fan)
-            continue;
-        ++triangles;
-        QVERIFY(fan->GetAnalyzeName().startsWith(QLatin1String("kill_Fan_Triangle")));
-        QCOMPARE(fan->GetPointCount(), qint64(3));
-        QCOMPARE(std::fabs(fan->GetSpan()), 0.5);
-        for (const DVector3D &point : fan->GetPoints()) {
-            const auto corner = std::find_if(m_fanPoints.cbegin(), m_fanPoints.cend(),
-                                             [&point](const DVector3D &each) { return NearPoint(point, each); });
-            QVERIFY2(corner != m_fanPoints.cend(), qPrintable(PointText(point)));
-            if (!covered.contains(*corner))
-                covered.append(*corner);
-        }
+        if (auto *fan = dynamic_cast<CFanPhantom *>(item))
+            fans.append(fan);
     }
-    QCOMPARE(triangles, m_fanPoints.size() - 2);
-    QCOMPARE(covered.size(), m_fanPoints.size());
+    QCOMPARE(fans.size(), 1);
+    const QVector<DVector3D> points = fans.first()->GetPoints();
+    QCOMPARE(points.size(), m_fanPoints.size());
+    for (int n = 0; n < points.size(); ++n)
+        QVERIFY2(NearPoint(points.at(n), m_fanPoints.at(n)), qPrintable(PointText(points.at(n))));
+    QCOMPARE(fans.first()->GetSpan(), 0.5);
+}
+
+// The points a phantom's block declares for its shape lines are the
+// phantom's, no vertices: only the case's own come back as vertices.
+void TestKelvoEchoRoundTrip::phantomPointsNoVertices()
+{
+    QStringList names;
+    for (CItem *item : m_imported->GetItemsOfKind(CKelvoItem::kVertexKind))
+        names.append(item->GetNamePart(0));
+    names.sort();
+    QCOMPARE(names, QStringList({QStringLiteral("Probe"), QStringLiteral("WingSet.vertex")}));
+    QCOMPARE(m_imported->GetItemsOfKind(CKelvoItem::kPhantomKind).size(),
+             m_original->GetItemsOfKind(CKelvoItem::kPhantomKind).size());
 }
 
 void TestKelvoEchoRoundTrip::shapeDisturbances()
@@ -1245,6 +1254,22 @@ QList<SRoundTripSetting> RoundTripVariant(int variant)
     return settings;
 }
 
+// How many items of each kind a simulation holds: "kind x count", by kind.
+// The log items an import adds stand for the run's log files, no part of
+// the case.
+QString RoundTripItemCounts(ISimulation *simulation)
+{
+    QMap<qint64, int> counts;
+    for (CItem *item : simulation->GetItemsOfKind(-1)) {
+        if (item->GetKind() != CKelvoItem::kLogKind)
+            ++counts[item->GetKind()];
+    }
+    QStringList described;
+    for (auto count = counts.cbegin(); count != counts.cend(); ++count)
+        described.append(QStringLiteral("%1 x %2").arg(count.key()).arg(count.value()));
+    return described.join(QStringLiteral(", "));
+}
+
 QString RoundTripAsked(const CScriptedPromptService &prompt)
 {
     QStringList asked;
@@ -1257,26 +1282,52 @@ QString RoundTripAsked(const CScriptedPromptService &prompt)
 void TestKelvoEchoRoundTrip::inputFileRoundTrip_data()
 {
     QTest::addColumn<int>("variant");
-    QTest::newRow("non-equilibrium chemistry") << 0;
-    QTest::newRow("equilibrium chemistry from a database folder") << 1;
+    QTest::addColumn<bool>("phantoms");
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<bool>("automaticBodies");
+    QTest::addColumn<bool>("asOriginal");
+    QTest::newRow("non-equilibrium chemistry") << 0 << false << false << false << true;
+    QTest::newRow("equilibrium chemistry from a database folder") << 1 << false << false << false << true;
+    // Each shape, killing, reviving, both and with initial values.
+    QTest::newRow("phantoms") << 0 << true << false << false << true;
+    // The file names them NONAME, NONAME_Id2 and so on, which the
+    // imported phantoms keep as their names.
+    QTest::newRow("phantoms without names") << 0 << true << true << false << false;
+    // Every zone in a body of its own that the file writes with it, which
+    // the solver lists as a body like any other.
+    QTest::newRow("automatic bodies") << 0 << true << false << true << false;
 }
 
-// Export, run, import, export: the input file comes back byte for byte
-// under one clock, and again from the imported simulation.
+// Export, run, import, export: from the first cycle on the input file comes
+// back byte for byte under one clock, and the import of a case's own echo
+// gives as many items of each kind as the case has.
 void TestKelvoEchoRoundTrip::inputFileRoundTrip()
 {
     QFETCH(int, variant);
+    QFETCH(bool, phantoms);
+    QFETCH(bool, unnamed);
+    QFETCH(bool, automaticBodies);
+    QFETCH(bool, asOriginal);
     std::vector<std::unique_ptr<CShown>> shown;
     auto *built = new CTestKelvoSimulation;
     shown.push_back(std::make_unique<CShown>(built, QList<qint64>{kRoundTripViewer + 10}));
     QVERIFY(built->Load(m_original->Save(), 1.0));
     // The case of every page of the solver's settings, with the zones (their
-    // own settings and boxes), bodies and forcings they name. Phantoms and
-    // formations come back as the solver shapes and names them (a concave
-    // fan as triangles, roles in the names, a reference point as a vertex of
+    // own settings and boxes), bodies and forcings they name. Formations
+    // come back as the solver names them (a reference point as a vertex of
     // its own), which the tests above check one by one.
-    for (qint64 kind : {CKelvoItem::kPhantomKind, CKelvoItem::kFormationKind, CKelvoItem::kVertexKind})
-        built->RemoveItemsOfKind(kind);
+    built->RemoveItemsOfKind(CKelvoItem::kFormationKind);
+    if (phantoms) {
+        for (CItem *phantom : built->GetItemsOfKind(CKelvoItem::kPhantomKind)) {
+            if (unnamed)
+                phantom->SetNamePart(QStringLiteral("NONAME"), 0);
+        }
+    } else {
+        for (qint64 kind : {CKelvoItem::kPhantomKind, CKelvoItem::kVertexKind})
+            built->RemoveItemsOfKind(kind);
+    }
+    if (automaticBodies)
+        built->RemoveItemsOfKind(CKelvoItem::kBodyKind);
     for (const SRoundTripSetting &setting : RoundTripVariant(variant))
         StoreRoundTripSetting(built->GetSolver(), setting);
 
@@ -1288,6 +1339,9 @@ void TestKelvoEchoRoundTrip::inputFileRoundTrip()
     QVERIFY2(built->ExportInputFile(input, 0, {}, true, false), qPrintable(RoundTripAsked(m_environment->prompt)));
     const QByteArray original = RoundTripBytes(input);
     QVERIFY(original.contains("-solve cfl"));
+    QCOMPARE(original.contains("# AutoBody: "), automaticBodies);
+    QByteArray first;
+    QString firstCounts;
 
     for (int cycle = 1; cycle <= 2; ++cycle) {
         const QString run = cycles.filePath(QStringLiteral("run%1").arg(cycle));
@@ -1306,11 +1360,28 @@ void TestKelvoEchoRoundTrip::inputFileRoundTrip()
         imported->SetName(built->GetName());
         imported->SetExportClock(&RoundTripClock);
 
+        const QString counts = RoundTripItemCounts(imported);
+        if (cycle == 1 && asOriginal)
+            QCOMPARE(counts, RoundTripItemCounts(built));
+        if (cycle == 1)
+            firstCounts = counts;
+        else
+            QCOMPARE(counts, firstCounts);
+
         input = cycles.filePath(QStringLiteral("cycle%1").arg(cycle));
         QVERIFY2(imported->ExportInputFile(input, 0, {}, true, false), qPrintable(RoundTripAsked(m_environment->prompt)));
         const QByteArray again = RoundTripBytes(input);
-        QVERIFY2(again == original, qPrintable(QStringLiteral("cycle %1, %2").arg(cycle).arg(FirstDifference(original, again))));
+        // The first cycle may change what the solver names otherwise, the
+        // second nothing.
+        const QByteArray expected = cycle == 1 ? (asOriginal ? original : again) : first;
+        QVERIFY2(again == expected,
+                 qPrintable(QStringLiteral("cycle %1, %2").arg(cycle).arg(FirstDifference(expected, again))));
+        if (cycle == 1)
+            first = again;
     }
+    // An automatic body comes back as a body of the file, no more of them.
+    QVERIFY(!first.contains("# AutoBody: "));
+    QCOMPARE(first.count("-body new "), original.count("-body new "));
     QVERIFY2(m_environment->prompt.Transcript().isEmpty(), qPrintable(RoundTripAsked(m_environment->prompt)));
 }
 

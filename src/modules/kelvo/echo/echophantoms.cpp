@@ -1,12 +1,17 @@
 // Phantoms and shapes from the echo: each header with its hole lists, the
 // kind line and the geometry lines that follow it at fixed places, and the
-// disturbances of a shape.
+// disturbances of a shape. The solver lists a phantom once per role it
+// plays, and a concave fan once per triangle and role: all of them are read
+// back into the one phantom the input file was written from.
 
+#include "modules/kelvo/echo/echophantomnames.h"
 #include "modules/kelvo/items/phantoms.h"
 #include "modules/kelvo/kelvosimulation.h"
 #include "modules/kelvo/model/itemtables.h"
 
+#include <QHash>
 #include <QPointF>
+#include <QRegularExpression>
 
 namespace
 {
@@ -78,6 +83,75 @@ bool ReadPhantomHeader(const QString &line, SPhantomHeader &header)
     return true;
 }
 
+// The lines after a header up to its kind line: the zones of its
+// "cut.holes.in" lines are appended to cutList, its "do.not.cut.holes.in"
+// lines passed over. The index of the kind line.
+int SkipHoleLines(const QStringList &lines, int from, QStringList *cutList)
+{
+    int t = from;
+    while (t < lines.size() && HoleLineKey(lines.at(t)) == QLatin1String("cut.holes.in")) {
+        if (cutList)
+            *cutList += WithoutHashes(lines.at(t).section(QLatin1Char(':'), 1, 1)).split(QLatin1Char(';'),
+                                                                                       Qt::SkipEmptyParts);
+        ++t;
+    }
+    while (t < lines.size() && HoleLineKey(lines.at(t)) == QLatin1String("do.not.cut.holes.in"))
+        ++t;
+    return t;
+}
+
+struct SKindLine
+{
+    // The position in ShapeKindWords(), -1 for another word.
+    int kind = -1;
+    bool kill = false;
+    bool inside = false;
+};
+
+SKindLine ReadKindLine(const QString &line)
+{
+    const QStringList pieces = WithoutHashes(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    SKindLine read;
+    read.kind = ShapeKindWords().indexOf(pieces.value(0));
+    read.kill = pieces.value(1) == QLatin1String("kill");
+    read.inside = pieces.value(2) == QLatin1String("inside");
+    return read;
+}
+
+// The points the phantoms of the section declare, by vertex name.
+QHash<QString, DVector3D> PhantomPoints(const QStringList &vertexLines, const QSet<QString> &phantomNames)
+{
+    QHash<QString, DVector3D> points;
+    for (const QString &line : vertexLines) {
+        EchoPhantoms::SEchoVertex vertex;
+        if (EchoPhantoms::ReadVertexLine(line, vertex) && EchoPhantoms::IsPhantomPoint(vertex.name, phantomNames) &&
+            !points.contains(vertex.name))
+            points.insert(vertex.name, vertex.xyz);
+    }
+    return points;
+}
+
+// A fan's points as its block declares them, "<name>.p1" on; empty when
+// they are not there.
+QVector<DVector3D> DeclaredFanPoints(const QHash<QString, DVector3D> &points, const QString &name)
+{
+    QVector<DVector3D> fan;
+    for (int n = 1;; ++n) {
+        const auto point = points.constFind(QStringLiteral("%1.p%2").arg(name).arg(n));
+        if (point == points.constEnd())
+            return fan;
+        fan.append(point.value());
+    }
+}
+
+// The unit normal of (a, b, c) as the fan's lines take it: (c - a) x (b - a).
+DVector3D FanNormal(const QVector<DVector3D> &points)
+{
+    if (points.size() < 3)
+        return DVector3D(0.0, 0.0, 0.0);
+    return CrossProduct(points.at(2) - points.at(0), points.at(1) - points.at(0)).Normalized();
+}
+
 // One bound line of a region: false when it is not one that can be read.
 bool ReadRegionBound(const QString &line, DVector3D &lower, DVector3D &upper)
 {
@@ -98,8 +172,56 @@ bool ReadRegionBound(const QString &line, DVector3D &lower, DVector3D &upper)
 }
 } // namespace
 
+EchoPhantoms::SEchoPhantomName EchoPhantoms::PhantomName(const QString &identifier, bool isShape, bool kill,
+                                                         bool isFan)
+{
+    const QString prefix = isShape ? QStringLiteral("shape_")
+                                   : (kill ? QStringLiteral("kill_") : QStringLiteral("revive_"));
+    SEchoPhantomName read;
+    read.name = identifier.startsWith(prefix) && identifier.size() > prefix.size() ? identifier.mid(prefix.size())
+                                                                                  : identifier;
+    if (!isFan)
+        return read;
+    static const QRegularExpression triangle(QStringLiteral("^(.+)_Triangle([1-9][0-9]{0,8})$"));
+    const QRegularExpressionMatch match = triangle.match(read.name);
+    if (match.hasMatch()) {
+        read.name = match.captured(1);
+        read.triangle = match.captured(2).toInt();
+    }
+    return read;
+}
+
+QSet<QString> EchoPhantoms::PhantomNames(const QStringList &chimeraLines)
+{
+    QSet<QString> names;
+    for (int h = 0; h < chimeraLines.size(); ++h) {
+        SPhantomHeader header;
+        if (!ReadPhantomHeader(chimeraLines.at(h), header))
+            continue;
+        const int t = SkipHoleLines(chimeraLines, h + 1, nullptr);
+        const SKindLine kind = ReadKindLine(chimeraLines.value(t));
+        if (t >= chimeraLines.size() || kind.kind < 0)
+            continue;
+        names.insert(PhantomName(header.name, header.isShape, kind.kill, false).name);
+        if (kind.kind == Shape_Fan)
+            names.insert(PhantomName(header.name, header.isShape, kind.kill, true).name);
+        h = t;
+    }
+    return names;
+}
+
+bool EchoPhantoms::IsPhantomPoint(const QString &vertexName, const QSet<QString> &phantomNames)
+{
+    const int dot = vertexName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || !phantomNames.contains(vertexName.left(dot)))
+        return false;
+    static const QRegularExpression point(QStringLiteral("^(c1|c2|a1|a2|b|p[0-9]+)$"));
+    return point.match(vertexName.mid(dot + 1)).hasMatch();
+}
+
 DVector3D CKelvoSimulation::ReadShapeValue(const QString &key, const QString &line, bool isPoint,
-                                           const QStringList &subjectNames, const QVector<qint64> &subjectIds) const
+                                           const QStringList &subjectNames, const QVector<qint64> &subjectIds,
+                                           const QHash<QString, DVector3D> *phantomPoints) const
 {
     const QStringList pieces = WithoutHashes(line).split(QLatin1Char('='), Qt::SkipEmptyParts);
     if (pieces.size() != 2 || WithoutSpaces(pieces.at(0)) != key)
@@ -117,6 +239,11 @@ DVector3D CKelvoSimulation::ReadShapeValue(const QString &key, const QString &li
             return UnsetShapeValue();
         return item->GetDVector3D(QStringLiteral("1D.XYZ"), DVector3D(0.0, 0.0, 0.0));
     }
+    if (phantomPoints) {
+        const auto declared = phantomPoints->constFind(value.trimmed());
+        if (declared != phantomPoints->constEnd())
+            return declared.value();
+    }
     const QStringList texts = value.split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (texts.size() != 3)
         return UnsetShapeValue();
@@ -130,13 +257,14 @@ DVector3D CKelvoSimulation::ReadShapeValue(const QString &key, const QString &li
     return point;
 }
 
-void CKelvoSimulation::ReadDisturbances(qint64 phantomId)
+void CKelvoSimulation::ReadDisturbances(qint64 phantomId, const QString &echoName)
 {
     auto *phantom = dynamic_cast<CKelvoItem *>(GetItem(phantomId, -1));
     if (!phantom)
         return;
-    const QStringList lines = ReadLogSection(QStringLiteral("## Disturbances %1 ##").arg(phantom->GetAnalyzeName()),
-                                             kPhantomEndMarker, QString());
+    const QString name = echoName.isEmpty() ? phantom->GetAnalyzeName() : echoName;
+    const QStringList lines =
+        ReadLogSection(QStringLiteral("## Disturbances %1 ##").arg(name), kPhantomEndMarker, QString());
     for (const QString &line : lines) {
         const QStringList pieces = WithoutHashes(line).split(QLatin1Char(':'), Qt::SkipEmptyParts);
         if (pieces.isEmpty() || WithoutSpaces(pieces.at(0)) != QLatin1String("init"))
@@ -176,11 +304,18 @@ bool CKelvoSimulation::ReadPhantoms()
         subjectIds.append(item->GetItemId());
         subjectNames.append(kelvoItem->GetAnalyzeName());
     }
-    const auto value = [&](const QStringList &lines, int index, const QString &key, bool isPoint) {
-        return ReadShapeValue(key, lines.value(index), isPoint, subjectNames, subjectIds);
-    };
 
     const QStringList lines = ReadLogSection(QStringLiteral("## Chimera"), kPhantomEndMarker, QString());
+    const QHash<QString, DVector3D> points =
+        PhantomPoints(ReadLogSection(QStringLiteral("### Chimera #####"), kPhantomEndMarker, QString()),
+                      EchoPhantoms::PhantomNames(lines));
+    const auto value = [&](const QStringList &lines, int index, const QString &key, bool isPoint) {
+        return ReadShapeValue(key, lines.value(index), isPoint, subjectNames, subjectIds, &points);
+    };
+    // The phantoms made here by kind and solver name: a later role of one
+    // of them adds to it.
+    QHash<QString, qint64> made;
+
     int h = 0;
     while (h < lines.size()) {
         SPhantomHeader header;
@@ -189,31 +324,36 @@ bool CKelvoSimulation::ReadPhantoms()
             continue;
         }
         QStringList cutList;
-        int t = h + 1;
-        while (t < lines.size() && HoleLineKey(lines.at(t)) == QLatin1String("cut.holes.in")) {
-            cutList += WithoutHashes(lines.at(t).section(QLatin1Char(':'), 1, 1)).split(QLatin1Char(';'),
-                                                                                      Qt::SkipEmptyParts);
-            ++t;
-        }
-        // Zones kept free of holes are consumed but not used.
-        while (t < lines.size() && HoleLineKey(lines.at(t)) == QLatin1String("do.not.cut.holes.in"))
-            ++t;
+        const int t = SkipHoleLines(lines, h + 1, &cutList);
         // Past this point the hole lines stay consumed whatever follows.
         h = t;
 
-        const QStringList kindPieces = WithoutHashes(lines.value(t)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const int kind = ShapeKindWords().indexOf(kindPieces.value(0));
+        const SKindLine kindLine = ReadKindLine(lines.value(t));
+        const int kind = kindLine.kind;
         if (t >= lines.size() || kind < 0)
             continue;
-        const bool kill = kindPieces.value(1) == QLatin1String("kill");
-        const bool inside = kindPieces.value(2) == QLatin1String("inside");
 
-        qint64 id = -1;
-        const auto create = [&]() {
-            id = CreateItem(CKelvoItem::kPhantomKind, kind, false, -1, -1, 0);
-            return dynamic_cast<CPhantom *>(GetItem(id, -1));
-        };
+        // A concave fan's triangle is the fan its block declares the points
+        // of; without them, a fan of its own.
+        EchoPhantoms::SEchoPhantomName own =
+            EchoPhantoms::PhantomName(header.name, header.isShape, kindLine.kill, kind == Shape_Fan);
+        QVector<DVector3D> wholeFan;
+        if (own.triangle > 0) {
+            wholeFan = DeclaredFanPoints(points, own.name);
+            if (wholeFan.size() < 3) {
+                own = EchoPhantoms::PhantomName(header.name, header.isShape, kindLine.kill, false);
+                wholeFan.clear();
+            }
+        }
+        const QString madeKey = QStringLiteral("%1 %2").arg(kind).arg(own.name);
         CPhantom *phantom = nullptr;
+        bool fresh = false;
+        const auto acquire = [&]() -> CPhantom * {
+            if (made.contains(madeKey))
+                return dynamic_cast<CPhantom *>(GetItem(made.value(madeKey), -1));
+            fresh = true;
+            return dynamic_cast<CPhantom *>(GetItem(CreateItem(CKelvoItem::kPhantomKind, kind, false, -1, -1, 0), -1));
+        };
         switch (kind) {
         case Shape_Cylinder: {
             const DVector3D c1 = value(lines, t + 1, QStringLiteral("c1"), true);
@@ -225,14 +365,17 @@ bool CKelvoSimulation::ReadPhantoms()
             if (!IsShapeValueSet(c1) || !IsShapeValueSet(c2) || !IsShapeValueSet(rmax1) || !IsShapeValueSet(rmax2) ||
                 !IsShapeValueSet(rmin1) || !IsShapeValueSet(rmin2))
                 break;
-            auto *cylinder = dynamic_cast<CCylinderPhantom *>(create());
+            auto *cylinder = dynamic_cast<CCylinderPhantom *>(acquire());
             if (!cylinder)
                 break;
-            cylinder->SetP0(c1);
-            cylinder->SetP1(c2);
-            // A refused pair is reported by the setter and keeps what it had.
-            cylinder->SetR0(QPointF(rmin1.x, rmax1.x), true);
-            cylinder->SetR1(QPointF(rmin2.x, rmax2.x), true);
+            if (fresh) {
+                cylinder->SetP0(c1);
+                cylinder->SetP1(c2);
+                // A refused pair is reported by the setter and keeps what it
+                // had.
+                cylinder->SetR0(QPointF(rmin1.x, rmax1.x), true);
+                cylinder->SetR1(QPointF(rmin2.x, rmax2.x), true);
+            }
             phantom = cylinder;
             h = t + 7;
             break;
@@ -243,12 +386,14 @@ bool CKelvoSimulation::ReadPhantoms()
             const DVector3D b = value(lines, t + 3, QStringLiteral("b"), false);
             if (!IsShapeValueSet(a1) || !IsShapeValueSet(a2) || !IsShapeValueSet(b))
                 break;
-            auto *ellipsoid = dynamic_cast<CEllipsoidPhantom *>(create());
+            auto *ellipsoid = dynamic_cast<CEllipsoidPhantom *>(acquire());
             if (!ellipsoid)
                 break;
-            ellipsoid->SetA1(a1);
-            ellipsoid->SetA2(a2);
-            ellipsoid->SetB(b.x);
+            if (fresh) {
+                ellipsoid->SetA1(a1);
+                ellipsoid->SetA2(a2);
+                ellipsoid->SetB(b.x);
+            }
             phantom = ellipsoid;
             h = t + 4;
             break;
@@ -260,13 +405,15 @@ bool CKelvoSimulation::ReadPhantoms()
             const DVector3D span = value(lines, t + 4, QStringLiteral("span"), false);
             if (!IsShapeValueSet(a1) || !IsShapeValueSet(a2) || !IsShapeValueSet(b) || !IsShapeValueSet(span))
                 break;
-            auto *ellipse = dynamic_cast<CEllipsePhantom *>(create());
+            auto *ellipse = dynamic_cast<CEllipsePhantom *>(acquire());
             if (!ellipse)
                 break;
-            ellipse->SetA1(a1);
-            ellipse->SetA2(a2);
-            ellipse->SetB(b.x);
-            ellipse->SetSpan(span.x);
+            if (fresh) {
+                ellipse->SetA1(a1);
+                ellipse->SetA2(a2);
+                ellipse->SetB(b.x);
+                ellipse->SetSpan(span.x);
+            }
             phantom = ellipse;
             h = t + 5;
             break;
@@ -274,24 +421,32 @@ bool CKelvoSimulation::ReadPhantoms()
         case Shape_Fan: {
             // An unset point ends the list and is never a fan point; the
             // line after it holds the span.
-            QVector<DVector3D> points;
+            QVector<DVector3D> listed;
             int n = t + 1;
             while (n < lines.size() && lines.at(n).contains(QLatin1String("np="))) {
                 const DVector3D point = value(lines, n, QStringLiteral("np"), true);
                 ++n;
                 if (!IsShapeValueSet(point))
                     break;
-                points.append(point);
+                listed.append(point);
             }
             h = n;
             const DVector3D span = value(lines, n, QStringLiteral("span"), false);
-            if (points.size() < 3 || !IsShapeValueSet(span))
+            if (listed.size() < 3 || !IsShapeValueSet(span))
                 break;
-            auto *fan = dynamic_cast<CFanPhantom *>(create());
+            auto *fan = dynamic_cast<CFanPhantom *>(acquire());
             if (!fan)
                 break;
-            fan->SetPoints(points);
-            fan->SetSpan(span.x);
+            if (fresh && wholeFan.isEmpty()) {
+                fan->SetPoints(listed);
+                fan->SetSpan(span.x);
+            } else if (fresh) {
+                // A triangle turned against the fan was given the span
+                // negated.
+                fan->SetPoints(wholeFan);
+                const bool turned = DotProduct(FanNormal(wholeFan), FanNormal(listed)) < 0.0;
+                fan->SetSpan(turned ? -span.x : span.x);
+            }
             phantom = fan;
             h = n + 1;
             break;
@@ -312,11 +467,13 @@ bool CKelvoSimulation::ReadPhantoms()
             h = n;
             if (!readable)
                 break;
-            auto *region = dynamic_cast<CRegionPhantom *>(create());
+            auto *region = dynamic_cast<CRegionPhantom *>(acquire());
             if (!region)
                 break;
-            region->SetStart(lower);
-            region->SetEnd(upper);
+            if (fresh) {
+                region->SetStart(lower);
+                region->SetEnd(upper);
+            }
             phantom = region;
             break;
         }
@@ -326,15 +483,20 @@ bool CKelvoSimulation::ReadPhantoms()
         if (!phantom)
             continue;
 
-        phantom->SetNamePart(header.name, 0);
-        phantom->SetAnalyzeName(header.name);
-        phantom->SetBool(QStringLiteral("External"), !inside, false);
-        phantom->SetBool(QStringLiteral("IsShape"), header.isShape, false);
-        if (phantom->GetBool(QStringLiteral("IsShape"), false))
-            ReadDisturbances(id);
-        const int parent = parentNames.indexOf(header.parentKey);
-        if (parent >= 0)
-            parents.at(parent)->AddChild(id, false);
+        const qint64 id = phantom->GetItemId();
+        if (fresh) {
+            made.insert(madeKey, id);
+            phantom->SetNamePart(own.name, 0);
+            phantom->SetAnalyzeName(header.name);
+            phantom->SetBool(QStringLiteral("External"), !kindLine.inside, false);
+            const int parent = parentNames.indexOf(header.parentKey);
+            if (parent >= 0)
+                parents.at(parent)->AddChild(id, false);
+        }
+        if (header.isShape) {
+            phantom->SetBool(QStringLiteral("IsShape"), true, false);
+            ReadDisturbances(id, header.name);
+        }
         for (const QString &entry : qAsConst(cutList)) {
             const QString name = WithoutSpaces(entry).trimmed();
             if (name.isEmpty())
@@ -342,8 +504,7 @@ bool CKelvoSimulation::ReadPhantoms()
             const int subject = subjectNames.indexOf(name);
             if (subject < 0)
                 continue;
-            const qint64 subjectId = subjectIds.at(subject);
-            phantom->AddSubject(kill ? CPhantom::kKillList : CPhantom::kReviveList, subjectId);
+            phantom->AddSubject(kindLine.kill ? CPhantom::kKillList : CPhantom::kReviveList, subjectIds.at(subject));
         }
     }
     return true;

@@ -1,25 +1,16 @@
 // Vertices read back from the echo's chimera section, each hung under the
-// item of the import the solver names as its parent.
+// item of the import the solver names as its parent. The points a phantom's
+// block declares for its shape lines stay with the phantom
+// (echophantoms.cpp): they are no vertices of the user's.
 
+#include "modules/kelvo/echo/echophantomnames.h"
 #include "modules/kelvo/echo/echosettings.h"
 #include "modules/kelvo/items/integrators.h"
 #include "modules/kelvo/kelvosimulation.h"
 
 #include <QHash>
 
-namespace
-{
-struct SEchoVertex
-{
-    QString name;
-    QString parent;
-    DVector3D xyz;
-};
-
-// "vertex: name; parent; [x, y, z]" with its "#" removed; false for any
-// other line, for a line without exactly three fields and for coordinates
-// that are not three numbers.
-bool ReadEchoVertexLine(QString line, SEchoVertex &vertex)
+bool EchoPhantoms::ReadVertexLine(QString line, SEchoVertex &vertex)
 {
     line.remove(QLatin1Char('#'));
     const QStringList parts = line.trimmed().split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -44,7 +35,6 @@ bool ReadEchoVertexLine(QString line, SEchoVertex &vertex)
     vertex.xyz = DVector3D(xyz[0], xyz[1], xyz[2]);
     return true;
 }
-} // namespace
 
 bool CKelvoSimulation::ReadVertices()
 {
@@ -59,12 +49,14 @@ bool CKelvoSimulation::ReadVertices()
         if (!parents.contains(name))
             parents.insert(name, item->GetItemId());
     }
+    const QSet<QString> phantoms = EchoPhantoms::PhantomNames(
+        ReadLogSection(QStringLiteral("## Chimera"), QStringLiteral("#############"), QString()));
 
     const QStringList section =
         ReadLogSection(QStringLiteral("### Chimera #####"), QStringLiteral("#############"), QString());
     for (const QString &line : section) {
-        SEchoVertex read;
-        if (!ReadEchoVertexLine(line, read))
+        EchoPhantoms::SEchoVertex read;
+        if (!EchoPhantoms::ReadVertexLine(line, read) || EchoPhantoms::IsPhantomPoint(read.name, phantoms))
             continue;
         const qint64 id = CreateItem(CKelvoItem::kVertexKind, -1, false, -1, -1, 0);
         auto *vertex = dynamic_cast<CVertex *>(GetItem(id, -1));

@@ -57,6 +57,8 @@ private slots:
 
     void phantoms_data();
     void phantoms();
+    void echoNames_data();
+    void echoNames();
     void disturbances();
     void refusedRadiiReported();
     void runsAsImportStep();
@@ -272,6 +274,88 @@ void TestEchoPhantoms::phantoms_data()
     QTest::newRow("region with an unreadable bound")
         << QStringList{header, QStringLiteral("#   region"), QStringLiteral("#   x < 2"), QStringLiteral("#   w < 2")}
         << QStringList();
+    // The input file names each role of a phantom "<role>_<name>", a
+    // concave fan's triangles "<role>_<name>_Triangle<n>", and declares the
+    // points of its shape lines as "<name>.c1" and the like.
+    QTest::newRow("role taken off the name")
+        << Replaced(kCylinderLines, 0, QStringLiteral("# phantom: kill_cyl1 ; parent %PARENT%"))
+        << QStringList{kCylinder};
+    const QStringList box = {QStringLiteral("# phantom: kill_Box ; parent: none"),
+                             QStringLiteral("#   cut.holes.in: Z1"),
+                             QStringLiteral("#   do.not.cut.holes.in: all"),
+                             QStringLiteral("#   region kill inside"),
+                             QStringLiteral("#   x > 0"),
+                             QStringLiteral("#   x < 2"),
+                             QStringLiteral("# phantom: revive_Box ; parent: none"),
+                             QStringLiteral("#   cut.holes.in: Z2"),
+                             QStringLiteral("#   do.not.cut.holes.in: all"),
+                             QStringLiteral("#   region revive inside"),
+                             QStringLiteral("#   x > 0"),
+                             QStringLiteral("#   x < 2")};
+    const QString boxRead =
+        QStringLiteral("region Box|start 0 999999 999999 end 2 999999 999999|ext 0|shape 0|kill Z1|revive Z2|parent -");
+    QTest::newRow("kill and revive of one phantom") << box << QStringList{boxRead};
+    QTest::newRow("a role of another shape is another phantom")
+        << (box.mid(0, 6) + Replaced(kCylinderLines, 0, QStringLiteral("# phantom: kill_Box ; parent none")))
+        << QStringList{QString(boxRead).replace(QStringLiteral("revive Z2"), QStringLiteral("revive ")),
+                       QString(kCylinder)
+                           .replace(QStringLiteral("cyl1"), QStringLiteral("Box"))
+                           .replace(QStringLiteral("parent Z1"), QStringLiteral("parent -"))};
+    QTest::newRow("a kill role and initial values")
+        << QStringList{QStringLiteral("# phantom: kill_Blob ; parent: none"),
+                       QStringLiteral("#   cut.holes.in: Z1"),
+                       QStringLiteral("#   ellipsoid kill inside"),
+                       QStringLiteral("#   a1 = 1, 2, 3"),
+                       QStringLiteral("#   a2 = 2, 2, 3"),
+                       QStringLiteral("#   b = 0.5"),
+                       QStringLiteral("# shape: shape_Blob ; parent: none"),
+                       QStringLiteral("#   ellipsoid shape inside"),
+                       QStringLiteral("#   a1 = 1, 2, 3"),
+                       QStringLiteral("#   a2 = 2, 2, 3"),
+                       QStringLiteral("#   b = 0.5")}
+        << QStringList{QStringLiteral("ellipsoid Blob|A1 1 2 3 A2 2 2 3 B 0.5|ext 0|shape 1|kill Z1|revive |parent -")};
+    QTest::newRow("point a phantom declares")
+        << (Replaced(kCylinderLines, 5, QStringLiteral("#   c2 = cyl1.c2")) +
+            QStringList{QStringLiteral("# vertex: cyl1.c2 ; global ; [1, 2, 3]")})
+        << QStringList{QString(kCylinder).replace(QStringLiteral("P1 4 0 0"), QStringLiteral("P1 1 2 3"))};
+    // Five corners, the fourth turned inwards; the first triangle listed
+    // runs against the fan, so the solver was given its span negated.
+    const QStringList corners = {QStringLiteral("# vertex: F.p1 ; global ; [0, 0, 0]"),
+                                 QStringLiteral("# vertex: F.p2 ; global ; [4, 0, 0]"),
+                                 QStringLiteral("# vertex: F.p3 ; global ; [4, 3, 0]"),
+                                 QStringLiteral("# vertex: F.p4 ; global ; [2, 1, 0]"),
+                                 QStringLiteral("# vertex: F.p5 ; global ; [0, 3, 0]")};
+    const QStringList triangles = {QStringLiteral("# phantom: kill_F_Triangle1 ; parent: none"),
+                                   QStringLiteral("#   cut.holes.in: Z1"),
+                                   QStringLiteral("#   fan.cylinder kill inside"),
+                                   QStringLiteral("#   np=0, 0, 0"),
+                                   QStringLiteral("#   np=2, 1, 0"),
+                                   QStringLiteral("#   np=4, 0, 0"),
+                                   QStringLiteral("#   span = -0.5"),
+                                   QStringLiteral("# phantom: kill_F_Triangle2 ; parent: none"),
+                                   QStringLiteral("#   cut.holes.in: Z1"),
+                                   QStringLiteral("#   fan.cylinder kill inside"),
+                                   QStringLiteral("#   np=4, 0, 0"),
+                                   QStringLiteral("#   np=4, 3, 0"),
+                                   QStringLiteral("#   np=2, 1, 0"),
+                                   QStringLiteral("#   span = 0.5"),
+                                   QStringLiteral("# phantom: revive_F_Triangle1 ; parent: none"),
+                                   QStringLiteral("#   cut.holes.in: Z2"),
+                                   QStringLiteral("#   fan.cylinder revive inside"),
+                                   QStringLiteral("#   np=0, 0, 0"),
+                                   QStringLiteral("#   np=2, 1, 0"),
+                                   QStringLiteral("#   np=4, 0, 0"),
+                                   QStringLiteral("#   span = -0.5")};
+    QTest::newRow("concave fan from the points it declares")
+        << (corners + triangles)
+        << QStringList{QStringLiteral("fan F|points 0 0 0;4 0 0;4 3 0;2 1 0;0 3 0 span 0.5|ext 0|shape 0|kill Z1|"
+                                      "revive Z2|parent -")};
+    QTest::newRow("triangles without the points of their fan")
+        << QStringList(triangles.mid(0, 14))
+        << QStringList{QStringLiteral("fan F_Triangle1|points 0 0 0;2 1 0;4 0 0 span -0.5|ext 0|shape 0|kill Z1|"
+                                      "revive |parent -"),
+                       QStringLiteral("fan F_Triangle2|points 4 0 0;4 3 0;2 1 0 span 0.5|ext 0|shape 0|kill Z1|"
+                                      "revive |parent -")};
     QTest::newRow("two phantoms")
         << (kCylinderLines + QStringList{QStringLiteral("# shape: s2 ; parent none"), QStringLiteral("#   region"),
                                          QStringLiteral("#   z > 5")})
@@ -287,10 +371,45 @@ void TestEchoPhantoms::phantoms()
     SetChimera(body);
     QVERIFY(m_simulation->ReadPhantoms());
     QCOMPARE(DescribeAll(), phantoms);
-    for (CItem *item : m_simulation->GetItemsOfKind(CKelvoItem::kPhantomKind)) {
-        const auto *phantom = dynamic_cast<const CKelvoItem *>(item);
-        QCOMPARE(phantom->GetAnalyzeName(), phantom->GetNamePart(0));
-    }
+}
+
+void TestEchoPhantoms::echoNames_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("kindLine");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("as it stands") << "# phantom: cyl1 ; parent none" << "cylinder kill inside" << "cyl1";
+    QTest::newRow("kill") << "# phantom: kill_cyl1 ; parent none" << "cylinder kill inside" << "cyl1";
+    QTest::newRow("revive") << "# phantom: revive_cyl1 ; parent none" << "cylinder revive inside" << "cyl1";
+    QTest::newRow("no role word: revive") << "# phantom: revive_cyl1 ; parent none" << "cylinder" << "cyl1";
+    QTest::newRow("initial values") << "# shape: shape_cyl1 ; parent none" << "cylinder shape inside" << "cyl1";
+    // Only the role's own word, and only once.
+    QTest::newRow("another role's word") << "# phantom: revive_cyl1 ; parent none" << "cylinder kill inside"
+                                         << "revive_cyl1";
+    QTest::newRow("a name that begins with the word")
+        << "# phantom: kill_kill_cyl1 ; parent none" << "cylinder kill inside" << "kill_cyl1";
+    QTest::newRow("the word alone") << "# phantom: kill_ ; parent none" << "cylinder kill inside" << "kill_";
+    QTest::newRow("no triangle of a cylinder") << "# phantom: kill_cyl1_Triangle2 ; parent none"
+                                               << "cylinder kill inside" << "cyl1_Triangle2";
+    QTest::newRow("appended id kept") << "# phantom: kill_NONAME_Id4 ; parent none" << "cylinder kill inside"
+                                      << "NONAME_Id4";
+}
+
+// The phantom takes its own name back; the solver lists it under the
+// name of its shape line.
+void TestEchoPhantoms::echoNames()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, kindLine);
+    QFETCH(QString, name);
+    SetChimera(Replaced(Replaced(kCylinderLines, 0, header), 3, QStringLiteral("#   ") + kindLine));
+    QVERIFY(m_simulation->ReadPhantoms());
+    const QList<CItem *> made = m_simulation->GetItemsOfKind(CKelvoItem::kPhantomKind);
+    QCOMPARE(made.size(), 1);
+    const auto *phantom = dynamic_cast<const CKelvoItem *>(made.first());
+    QVERIFY(phantom);
+    QCOMPARE(phantom->GetNamePart(0), name);
+    QCOMPARE(phantom->GetAnalyzeName(), header.section(QLatin1Char(':'), 1).section(QLatin1Char(';'), 0, 0).trimmed());
 }
 
 void TestEchoPhantoms::disturbances()

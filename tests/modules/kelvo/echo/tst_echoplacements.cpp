@@ -92,6 +92,8 @@ private slots:
     void vertices_data();
     void vertices();
     void vertexUnderItemBeforeTheImport();
+    void phantomPoints_data();
+    void phantomPoints();
 
 private:
     std::unique_ptr<CEnvironment> m_environment;
@@ -348,6 +350,39 @@ void TestEchoPlacements::vertexUnderItemBeforeTheImport()
     QCOMPARE(vertices.size(), 1);
     QCOMPARE(vertices.first()->GetParentId(), qint64(-1));
     QVERIFY(old->GetChildIds(-1, false).isEmpty());
+}
+
+void TestEchoPlacements::phantomPoints_data()
+{
+    QTest::addColumn<QString>("vertex");
+    QTest::addColumn<bool>("made");
+    // The points the blocks of the cylinder Pipe and the concave fan Fan
+    // declare for their shape lines.
+    QTest::newRow("cylinder end") << "Pipe.c1" << false;
+    QTest::newRow("other cylinder end") << "Pipe.c2" << false;
+    QTest::newRow("fan corner") << "Fan.p12" << false;
+    QTest::newRow("ellipse points of a cylinder's name") << "Pipe.b" << false;
+    QTest::newRow("not a point of a shape line") << "Pipe.tip" << true;
+    QTest::newRow("no corner number") << "Fan.p" << true;
+    QTest::newRow("no phantom of that name") << "Duct.c1" << true;
+    QTest::newRow("the role kept in the name") << "kill_Pipe.c1" << true;
+    QTest::newRow("a vertex of its own") << "Probe" << true;
+}
+
+void TestEchoPlacements::phantomPoints()
+{
+    QFETCH(QString, vertex);
+    QFETCH(bool, made);
+    m_simulation->SetEchoLines({"## Chimera", "# phantom: kill_Pipe ; parent: none", "#   cut.holes.in: Wing",
+                                "#   cylinder kill inside", "# phantom: revive_Fan_Triangle2 ; parent: none",
+                                "#   fan.cylinder revive inside", kPlacementsSectionEnd, kPlacementsChimera,
+                                QStringLiteral("# vertex: %1 ; global ; [1, 2, 3]").arg(vertex),
+                                kPlacementsSectionEnd});
+    QVERIFY(m_simulation->ReadVertices());
+    QStringList names;
+    for (CItem *item : m_simulation->GetItemsOfKind(CKelvoItem::kVertexKind))
+        names.append(item->GetNamePart(0));
+    QCOMPARE(names, made ? QStringList{vertex} : QStringList());
 }
 
 QTEST_MAIN(TestEchoPlacements)
