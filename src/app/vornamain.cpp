@@ -2,6 +2,7 @@
 
 #include "app/applicationmodules.h"
 #include "app/processobjects.h"
+#include "core/debuglog.h"
 #include "core/services/heaptuning.h"
 #include "core/services/usablecores.h"
 #include "frame/moduleinterface.h"
@@ -273,6 +274,7 @@ int VornaMain(int argc, char **argv, const EntryWindowFactory &makeWindow)
 {
     if (PrintUsageIfAsked(argc, argv))
         return 0;
+    CDebugLog::InstallTerminalRules();
     HeapTuning::KeepLargeArraysInHeap();
     // Qt sizes its pool by the machine's cores, whatever the affinity.
     FitGlobalThreadPoolToUsableCores();

@@ -2,6 +2,22 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QLoggingCategory>
+
+namespace
+{
+Q_LOGGING_CATEGORY(DebugLogCategory, "vorna.debuglog")
+} // namespace
+
+const char *CDebugLog::CategoryName()
+{
+    return DebugLogCategory().categoryName();
+}
+
+void CDebugLog::InstallTerminalRules()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("vorna.debuglog.warning=false\ndefault.debug=false"));
+}
 
 CDebugLog *CDebugLog::Instance()
 {
@@ -44,7 +60,8 @@ qint64 CDebugLog::Now() const
 
 void CDebugLog::Log(const QString &message, int level, bool withTime, bool withDelta)
 {
-    if (Level() < level)
+    const qint64 threshold = Level();
+    if (threshold < level)
         return;
 
     QString text = message;
@@ -59,7 +76,8 @@ void CDebugLog::Log(const QString &message, int level, bool withTime, bool withD
     if (!m_fileName.isEmpty()) {
         m_stream << text << '\n';
         m_stream.flush();
-    } else {
-        qWarning() << text;
+    } else if (threshold > 0 || DebugLogCategory().isWarningEnabled()) {
+        // A raised level asks for the log whatever the rules say.
+        QMessageLogger(nullptr, 0, nullptr, CategoryName()).warning() << text;
     }
 }

@@ -1,6 +1,10 @@
 #pragma once
 // The process-wide diagnostic logger: level-filtered messages with optional
-// clock and delta stamps, written to Qt's warning channel.
+// clock and delta stamps, written to the log file when one is set, else to
+// Qt's warning channel under the category "vorna.debuglog". The program keeps
+// that category off the terminal (InstallTerminalRules): the log is read
+// there only when asked for, by a raised "Data.DebugLevel" or by
+// QT_LOGGING_RULES.
 
 #include <QFile>
 #include <QString>
@@ -33,6 +37,14 @@ public:
     void RefreshLevel();
     // Milliseconds since the epoch; nullptr restores the system clock.
     void SetClockFunction(ClockFunction function);
+
+    // The category of the log's messages on Qt's warning channel.
+    static const char *CategoryName();
+    // The program's logging rules: standard error carries what a user of the
+    // command line must read, not traces. The debug log and Qt's debug
+    // output stay off it unless QT_LOGGING_RULES turns them on, or, for the
+    // log, "Data.DebugLevel" is above 0.
+    static void InstallTerminalRules();
 
     CDebugLog(const CDebugLog &) = delete;
     CDebugLog &operator=(const CDebugLog &) = delete;

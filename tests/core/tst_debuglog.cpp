@@ -1,4 +1,7 @@
+#include "warningscope.h"
+
 #include "core/debuglog.h"
+#include "core/prompt.h"
 #include "core/services/preferences.h"
 
 #include <QtTest>
@@ -145,6 +148,33 @@ private slots:
         done = true;
         worker.join();
         QVERIFY(s_debugLogMessages.isEmpty());
+    }
+
+    // Standard error, as the program sets it up, carries what a user of the
+    // command line must read: a failure the batch road reports, once. The
+    // log's lines and Qt's debug output stay off it until the user raises
+    // the level.
+    void terminalCarriesFailuresOnly()
+    {
+        const CTerminalScope terminal;
+        CDebugLog::Instance()->Log(QStringLiteral("Failed to read zone"), 0);
+        CDebugLog::Instance()->Log(QStringLiteral("Reading zone"), 2, true, true);
+        qDebug("A developer's trace");
+        QVERIFY2(CTerminalScope::Lines().isEmpty(), qPrintable(CTerminalScope::Lines().join('\n')));
+
+        SPromptMessage failure;
+        failure.icon = PromptIcon_Critical;
+        failure.title = QStringLiteral("Open Simulation");
+        failure.text = QStringLiteral("The file cannot be read.");
+        CLoggingPromptService batch;
+        batch.AskMessage(failure);
+        QCOMPARE(CTerminalScope::Lines(), QStringList{"Open Simulation: The file cannot be read."});
+
+        CTerminalScope::Lines().clear();
+        DebugLogSetLevel(2);
+        CDebugLog::Instance()->Log(QStringLiteral("Reading zone"), 2);
+        CDebugLog::Instance()->Log(QStringLiteral("Beyond the level"), 3);
+        QCOMPARE(CTerminalScope::Lines(), QStringList{"\"Reading zone\""});
     }
 
     void systemClock()

@@ -1,8 +1,10 @@
+#include "dockreach.h"
 #include "tst_mainwindowdoubles.h"
 
 #include "../analysis/analyzeitemdoubles.h"
 #include "../analysis/datafilterdoubles.h"
 #include "analysis/analyzeitemmanager.h"
+#include "analysis/scatter2ditem.h"
 #include "analysis/filters/datafiltermanager.h"
 #include "core/prompt.h"
 #include "frame/simulationmanager.h"
@@ -14,7 +16,10 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -77,6 +82,8 @@ private slots:
     void selectablesKinds();
     void newFilterCancelled();
     void newFilterAccepted();
+    void opensAsWideAsItsRows_data();
+    void opensAsWideAsItsRows();
 
 private:
     CAnalyzeItemPropertyDock *Dock() const
@@ -298,6 +305,61 @@ void TestPropertyDockWindow::newFilterAccepted()
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first()->row(), 1);
     QCOMPARE(Dock()->GetCurrentSourceIndex(), qint64(1));
+}
+
+void TestPropertyDockWindow::opensAsWideAsItsRows_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1280 x 900") << QSize(1280, 900);
+    QTest::newRow("1000 x 800") << QSize(1000, 800);
+}
+
+// A Custom 2D item's settings in the main window's dock: the dock opens wide
+// enough for every row of both tabs, whose trees never scroll sideways.
+void TestPropertyDockWindow::opensAsWideAsItsRows()
+{
+    QFETCH(QSize, size);
+    m_window->resize(size);
+    auto *filter = new CTableDataFilter(1, DataFilter_PlaneIntersect, true);
+    filter->SetProperty(CDataProperty(QStringLiteral("Plane"), QStringLiteral("Origin"),
+                                      QStringLiteral("Origin of the cutting plane"), DataPropertyLineEdit,
+                                      QStringLiteral("0")));
+    auto *item = new CScatter2DItem;
+    CDataSource source(item->GetId(), filter->GetId());
+    source.SetIdList({1}, 0);
+    item->AddDataSource(source);
+    Dock()->SlotAnalyzeItemActivated(item->GetId());
+    QVERIFY(Dock()->isVisible());
+    // The window fits a dock it has just shown once the event loop runs.
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    };
+    settle();
+    const int opened = Dock()->width();
+    for (QTreeWidget *tree : {Dock()->GetItemTree(), Dock()->GetDataTree()}) {
+        Dock()->GetTabWidget()->setCurrentWidget(tree->parentWidget());
+        settle();
+        QCOMPARE(Dock()->width(), opened);
+        QVERIFY2(!DockReach::FormScrollsSideways(*Dock()), qPrintable(QString::number(opened)));
+        QVERIFY(tree->topLevelItemCount() > 0);
+        QCOMPARE(tree->horizontalScrollBar()->maximum(), 0);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QWidget *editor = tree->itemWidget(*it, 0);
+            if (!editor || !editor->isVisible())
+                continue;
+            const QLabel *label = editor->findChild<QLabel *>();
+            QVERIFY2(editor->width() >= editor->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 of %3 px")
+                                    .arg(label ? label->text() : QString())
+                                    .arg(editor->width())
+                                    .arg(editor->sizeHint().width())));
+        }
+        const QStringList out = DockReach::ControlsOutOfReach(*Dock());
+        QVERIFY2(out.isEmpty(), qPrintable(out.join(QStringLiteral("; "))));
+    }
 }
 
 QTEST_MAIN(TestPropertyDockWindow)

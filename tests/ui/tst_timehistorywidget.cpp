@@ -13,15 +13,21 @@
 #include "analysis/timehistoryitem.h"
 #include "core/prompt.h"
 #include "frame/framedocumenthost.h"
+#include "frame/itempanelpayload.h"
 #include "frame/simulationmanager.h"
 #include "ui/analysis/timehistorychart.h"
 #include "ui/analysis/timehistorywidget.h"
 #include "ui/uiresources.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtCharts/QLineSeries>
@@ -67,6 +73,9 @@ private slots:
     void lineWidthReachesEveryCurve();
     void writtenRangesDoNotFeedBack();
     void withoutFilterNothingHappens();
+    void sidePanelShowsItsControlsWhole_data();
+    void sidePanelShowsItsControlsWhole();
+    void chartTakesTheSidePanelsDrops();
 
 private:
     CTimeHistoryWidget *MakeWidget(int points);
@@ -393,6 +402,80 @@ void TestTimeHistoryWidget::withoutFilterNothingHappens()
     orphan.OnSampleDataChanged(0);
     orphan.SlotAnalyzeItemPropertyParameterChanged(id, QStringLiteral("LineWidth"), QStringLiteral("Value"));
     QVERIFY(orphan.GetAddButton()->isEnabled());
+}
+
+void TestTimeHistoryWidget::sidePanelShowsItsControlsWhole_data()
+{
+    QTest::addColumn<int>("points");
+    // -1: an item without its surface yet.
+    QTest::newRow("no surface") << -1;
+    QTest::newRow("no point") << 0;
+    QTest::newRow("three points") << 3;
+}
+
+// The side panel as wide as its boxes, buttons and table need, whatever
+// share of the widget that takes.
+void TestTimeHistoryWidget::sidePanelShowsItsControlsWhole()
+{
+    QFETCH(int, points);
+    CTimeHistoryWidget *widget =
+        points < 0 ? qobject_cast<CTimeHistoryWidget *>(m_item->GetWidget(0)) : MakeWidget(points);
+    QVERIFY(widget);
+    widget->Refresh();
+    widget->resize(900, 600);
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget));
+    auto *area = widget->findChild<QScrollArea *>(QStringLiteral("m_pSidePanelScrollArea"));
+    QVERIFY(area && area->widget());
+    QTRY_VERIFY(area->widget()->width() >= area->widget()->minimumSizeHint().width());
+    QCOMPARE(area->horizontalScrollBar()->maximum(), 0);
+    const QList<QWidget *> controls{widget->GetPlotModeBox(), widget->GetScalarBox(),
+                                    widget->GetTimeVariableBox(), widget->GetAddButton(),
+                                    widget->GetRemoveButton(), widget->GetClearButton()};
+    for (const QWidget *control : controls) {
+        QVERIFY2(control->width() >= control->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1: %2 of %3 px")
+                                .arg(control->property("text").toString() +
+                                     control->property("currentText").toString())
+                                .arg(control->width())
+                                .arg(control->sizeHint().width())));
+    }
+    QCOMPARE(widget->GetPointsTable()->horizontalScrollBar()->maximum(), 0);
+}
+
+// Surfaces dragged from the item panel onto the chart area start the item's
+// history as they do dropped beside it; other drags are refused there too.
+void TestTimeHistoryWidget::chartTakesTheSidePanelsDrops()
+{
+    auto *widget = qobject_cast<CTimeHistoryWidget *>(m_item->GetWidget(0));
+    QVERIFY(widget);
+    widget->resize(900, 600);
+    widget->show();
+    QVERIFY(QTest::qWaitForWindowExposed(widget));
+    QWidget *chartArea = widget->GetChart()->viewport();
+    const QPoint at = chartArea->rect().center();
+
+    QMimeData text;
+    text.setText(QStringLiteral("Wing"));
+    QDragEnterEvent refused(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chartArea, &refused);
+    QVERIFY(!refused.isAccepted());
+
+    SItemPanelPayload payload;
+    payload.viewerId = kWidgetViewer;
+    payload.simulationId = m_fixture->SimulationId();
+    payload.itemIds = {1};
+    payload.masks = {m_fixture->face->GetMask()};
+    payload.selectableIds = {m_fixture->FaceId()};
+    QMimeData surface;
+    surface.setData(QString::fromLatin1(kItemPanelMimeType), WriteItemPanelPayload(payload));
+    QDragEnterEvent enter(at, Qt::CopyAction, &surface, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chartArea, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &surface, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(chartArea, &drop);
+    QCOMPARE(m_item->GetDataSourceCount(), qint64(1));
+    QVERIFY(Filter());
 }
 
 QTEST_MAIN(TestTimeHistoryWidget)

@@ -51,9 +51,18 @@ QString DimsText(const IVector3D &dims)
     return QStringLiteral("%1 %2 %3").arg(dims.x).arg(dims.y).arg(dims.z);
 }
 
+// A file the run's listing names but that cannot be taken.
 void LogRunLine(const QString &line)
 {
     CDebugLog::Instance()->Log(line, 0, false, false);
+}
+
+// The steps of a registration that went as expected, for a raised debug
+// level only.
+void LogRunTrace(const QString &line)
+{
+    constexpr int kRunTraceLevel = 2;
+    CDebugLog::Instance()->Log(line, kRunTraceLevel, false, false);
 }
 
 QVector<SRunFileEntry> ListRunFiles(const QString &directory)
@@ -258,10 +267,10 @@ void CRunFileRegistrar::FixZoneDimensions(qint64 zoneId, qint64 blockIndex, cons
         LogRunLine(QStringLiteral("CELLCENTER-FIX: zone %1 NOT FOUND").arg(zoneId));
         return;
     }
-    LogRunLine(QStringLiteral("CELLCENTER-FIX: zone %1 issue=%2, zoneDim=%3, fileDim=%4")
-                   .arg(zoneId)
-                   .arg(zone->GetGridIssue())
-                   .arg(DimsText(zone->GetDimensions()), DimsText(fileDims)));
+    LogRunTrace(QStringLiteral("CELLCENTER-FIX: zone %1 issue=%2, zoneDim=%3, fileDim=%4")
+                    .arg(zoneId)
+                    .arg(zone->GetGridIssue())
+                    .arg(DimsText(zone->GetDimensions()), DimsText(fileDims)));
     if (zone->GetGridIssue() == 0 || zone->GetGridIssue() == 1)
         zone->SetGridIssue(-1);
     if (zone->GetDimensions() == fileDims)
@@ -269,7 +278,7 @@ void CRunFileRegistrar::FixZoneDimensions(qint64 zoneId, qint64 blockIndex, cons
     zone->SetDimensions(fileDims);
     zone->SetString(QStringLiteral("Grid.AbsoluteFileName"), path, QString());
     zone->SetInt64(QStringLiteral("Grid.FileIndex"), blockIndex, -1);
-    LogRunLine(QStringLiteral("CELLCENTER-FIX: updated zone dim to %1, file=%2").arg(DimsText(fileDims), path));
+    LogRunTrace(QStringLiteral("CELLCENTER-FIX: updated zone dim to %1, file=%2").arg(DimsText(fileDims), path));
 }
 
 void CRunFileRegistrar::RegisterGrid(const SRunFileEntry &entry, const SKelvoRunOutput &output,
@@ -288,10 +297,10 @@ void CRunFileRegistrar::RegisterGrid(const SRunFileEntry &entry, const SKelvoRun
         }
         return;
     }
-    LogRunLine(QStringLiteral("XYZB dims MATCH for %1, ePosition=%2, nFileZoneAmount=%3")
-                   .arg(entry.path)
-                   .arg(output.location)
-                   .arg(table.size()));
+    LogRunTrace(QStringLiteral("XYZB dims MATCH for %1, ePosition=%2, nFileZoneAmount=%3")
+                    .arg(entry.path)
+                    .arg(output.location)
+                    .arg(table.size()));
     static const QStringList names{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"),
                                    QStringLiteral("Hole")};
     for (int c = 0; c < names.size(); ++c) {

@@ -30,11 +30,14 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <limits>
@@ -88,6 +91,36 @@ QTreeWidget *MakeDockPropertyTree(QWidget *parent, const QString &name)
     tree->setUniformRowHeights(false);
     tree->setFrameShape(QFrame::StyledPanel);
     return tree;
+}
+
+// What a row of the tree needs across: its indentation and its editor (or,
+// for a group, its text).
+int DockRowWidth(const QTreeWidget &tree, const QTreeWidgetItem &row)
+{
+    int depth = tree.rootIsDecorated() ? 1 : 0;
+    for (const QTreeWidgetItem *parent = row.parent(); parent; parent = parent->parent())
+        ++depth;
+    int content = 0;
+    if (const QWidget *editor = tree.itemWidget(const_cast<QTreeWidgetItem *>(&row), 0)) {
+        content = editor->sizeHint().width();
+    } else {
+        const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+        content = QFontMetrics(row.font(0)).horizontalAdvance(row.text(0)) + 2 * margin;
+    }
+    return depth * tree.indentation() + content;
+}
+
+// The tree asks for the width of its widest row, collapsed groups and hidden
+// rows among them, so that no editor is cut and the tree never scrolls
+// sideways: the dock opens as wide as its form then needs.
+void FitDockTreeToRows(QTreeWidget &tree)
+{
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it)
+        widest = std::max(widest, DockRowWidth(tree, **it));
+    const int bar = std::max(tree.verticalScrollBar()->sizeHint().width(),
+                             tree.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &tree));
+    tree.setMinimumWidth(widest + 2 * tree.frameWidth() + bar);
 }
 
 QPushButton *MakeDockFlatButton(QWidget *parent, const QString &name, const QString &icon, const QString &toolTip)
@@ -158,6 +191,8 @@ CAnalyzeItemPropertyDock::CAnalyzeItemPropertyDock(QWidget *parent)
     }
     m_collapsedGroups.clear();
     m_pStackWidget->setCurrentIndex(0);
+    // Also where no main window registers the dock (the analysis window).
+    FitFormInScrollArea();
     hide();
 }
 
@@ -580,6 +615,7 @@ void CAnalyzeItemPropertyDock::RebuildDataTree()
         }
     }
     RestoreCollapsedGroups(m_pDataTree);
+    FitDockTreeToRows(*m_pDataTree);
     m_refreshing = wasRefreshing;
 }
 
@@ -594,6 +630,7 @@ void CAnalyzeItemPropertyDock::RebuildItemTree()
     if (const CAnalyzeItem *item = CurrentItem())
         AddPackRows(m_pItemTree, Kind_Item, *item);
     RestoreCollapsedGroups(m_pItemTree);
+    FitDockTreeToRows(*m_pItemTree);
     m_refreshing = wasRefreshing;
 }
 
@@ -620,6 +657,8 @@ void CAnalyzeItemPropertyDock::RefreshRow(int kind, const QString &key, const CD
     m_refreshing = true;
     editor->RefreshValues(property);
     m_refreshing = wasRefreshing;
+    // A new value (a choice, a font) may need more width.
+    FitDockTreeToRows(*(kind == Kind_Item ? m_pItemTree : m_pDataTree));
 }
 
 void CAnalyzeItemPropertyDock::SlotAnalyzeItemDataSourceCountChanged(qlonglong id)

@@ -8,6 +8,7 @@
 #include "solution/variables/variable.h"
 #include "solution/variables/variablemanager.h"
 #include "ui/analysis/timehistorychart.h"
+#include "ui/dock/dockwidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -43,6 +45,24 @@ private:
 const IVariable *HistoryWidgetVariable(qint64 id)
 {
     return id < 0 ? nullptr : CVariableManager::Instance()->GetVariable(id);
+}
+
+// Columns as wide as their texts and header, and a table that asks for all
+// of them: the side panel then shows every coordinate, never a table that
+// scrolls sideways.
+void FitHistoryTableToColumns(QTableWidget &table)
+{
+    // Measured unstretched: a stretched last column is as wide as the table.
+    QHeaderView *header = table.horizontalHeader();
+    const bool stretched = header->stretchLastSection();
+    header->setStretchLastSection(false);
+    table.resizeColumnsToContents();
+    int width = 2 * table.frameWidth() + table.verticalHeader()->sizeHint().width() +
+                table.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &table);
+    for (int column = 0; column < table.columnCount(); ++column)
+        width += header->sectionSize(column);
+    header->setStretchLastSection(stretched);
+    table.setMinimumWidth(width);
 }
 
 QVector<qint64> HistoryWidgetColumns(const CTimeHistoryDataFilter &filter)
@@ -91,11 +111,10 @@ void CTimeHistoryWidget::BuildLayout()
     outer->addWidget(splitter);
 
     auto *scroll = new QScrollArea(splitter);
+    scroll->setObjectName(QStringLiteral("m_pSidePanelScrollArea"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setMaximumWidth(300);
     auto *panel = new QWidget;
-    panel->setMaximumWidth(300);
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(4, 4, 4, 4);
 
@@ -150,11 +169,18 @@ void CTimeHistoryWidget::BuildLayout()
     m_pointsTable->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pointsTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pointsTable->setMinimumHeight(100);
+    FitHistoryTableToColumns(*m_pointsTable);
     pointsLayout->addWidget(m_pointsTable);
     panelLayout->addWidget(pointsGroup, 1);
 
     scroll->setWidget(panel);
+    // As wide as the panel's buttons, boxes and table need, as a dock's form.
+    CDockWidget::KeepFormWidth(scroll);
     m_chart = new CTimeHistoryChart;
+    // What is dropped on the chart goes where a drop beside it goes: to the
+    // item, through this widget.
+    m_chart->setAcceptDrops(false);
+    m_chart->viewport()->setAcceptDrops(false);
     splitter->addWidget(scroll);
     splitter->addWidget(m_chart);
     splitter->setSizes({250, 550});
@@ -342,6 +368,7 @@ void CTimeHistoryWidget::RebuildPointsTable()
     const CTimeHistoryDataFilter *filter = Filter();
     if (!filter) {
         m_pointsTable->setRowCount(0);
+        FitHistoryTableToColumns(*m_pointsTable);
         m_addButton->setEnabled(true);
         return;
     }
@@ -358,7 +385,7 @@ void CTimeHistoryWidget::RebuildPointsTable()
             m_pointsTable->setItem(row, column, cell);
         }
     }
-    m_pointsTable->resizeColumnsToContents();
+    FitHistoryTableToColumns(*m_pointsTable);
     m_addButton->setEnabled(!(filter->GetPlotMode() == 1 && !points.isEmpty()));
 }
 

@@ -444,11 +444,15 @@ void CDockWidget::FitFormInScrollArea()
     // scroll the same way: up and down, never sideways.
     QList<QScrollArea *> areas = scroll->findChildren<QScrollArea *>();
     areas.prepend(scroll);
-    for (QScrollArea *area : qAsConst(areas)) {
-        if (area->widget() && !area->property(kWidthKeptProperty).toBool()) {
-            area->setProperty(kWidthKeptProperty, true);
-            new CFormWidthKeeper(area);
-        }
+    for (QScrollArea *area : qAsConst(areas))
+        KeepFormWidth(area);
+}
+
+void CDockWidget::KeepFormWidth(QScrollArea *area)
+{
+    if (area->widget() && !area->property(kWidthKeptProperty).toBool()) {
+        area->setProperty(kWidthKeptProperty, true);
+        new CFormWidthKeeper(area);
     }
 }
 

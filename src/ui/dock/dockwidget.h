@@ -21,6 +21,7 @@
 #include <QVector>
 
 class ISelectable;
+class QScrollArea;
 
 class CDockWidget : public QDockWidget, public IMouseClickReceiver
 {
@@ -75,6 +76,10 @@ public:
     // horizontal scroll bar. Scroll areas inside the form scroll the same
     // way. Safe to call again.
     void FitFormInScrollArea();
+    // The same width rule for a scroll area outside the docks (a side panel
+    // of a chart): as wide as its form needs, up to what the view's share of
+    // the window leaves. Safe to call again.
+    static void KeepFormWidth(QScrollArea *area);
     // The form inside the dock's scroll area, or the dock's widget.
     QWidget *Form() const;
     // The one rule for the width a dock opens at, across its dock area: the

@@ -1,6 +1,5 @@
 #include "ui/docks/coordinatesurfacedatadock.h"
 
-#include "core/numbertext.h"
 #include "ui_coordinatesurfacedatadock.h"
 
 #include "core/services/preferences.h"
@@ -37,6 +36,9 @@ namespace
 constexpr qint64 kCoordinateSurfaceDataDockMask = 2;
 constexpr int kCoordinateSurfaceDefaultContours = 16;
 constexpr int kCoordinateSurfaceColormapIconSize = 18;
+// The distance shown while it moves (slider drag, sweep) and the sweep's
+// bounds.
+constexpr int kSweepDistanceDigits = 6;
 const DVector3D kAxisX(1.0, 0.0, 0.0);
 const DVector3D kAxisY(0.0, 1.0, 0.0);
 const DVector3D kAxisZ(0.0, 0.0, 1.0);
@@ -150,21 +152,18 @@ const CPointCloudDrawable &CCoordinateSurfaceDataDock::GetPointMarker(PointMarke
     return *m_markers.at(std::size_t(which));
 }
 
-void CCoordinateSurfaceDataDock::SetNumberText(QLineEdit *edit, double value)
+void CCoordinateSurfaceDataDock::SetNumberText(QLineEdit *edit, double value, double scale, int precision)
 {
-    edit->setText(ExactNumberText(value));
-    edit->setCursorPosition(0);
+    m_shownNumbers.Show(edit, value, scale, precision);
 }
 
 bool CCoordinateSurfaceDataDock::ReadVectorEdits(const QLineEdit *x, const QLineEdit *y, const QLineEdit *z,
-                                                 DVector3D &out, bool requireNonZero)
+                                                 DVector3D &out, bool requireNonZero) const
 {
     double values[3] = {0.0, 0.0, 0.0};
     const QLineEdit *edits[3] = {x, y, z};
     for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        values[i] = edits[i]->text().toDouble(&ok);
-        if (!ok)
+        if (!m_shownNumbers.Read(edits[i], values[i]))
             return false;
     }
     if (requireNonZero && values[0] == 0.0 && values[1] == 0.0 && values[2] == 0.0)
@@ -367,13 +366,20 @@ void CCoordinateSurfaceDataDock::ShowRange(const QPair<double, double> &range, d
     slider->SetRange(range);
     slider->SetHandleValue(0, distance);
     if (IsPlaneRangeEmpty(range)) {
+        m_rangeScale = 0.0;
         m_form->m_pPlaneMinE->clear();
         m_form->m_pPlaneMaxE->clear();
     } else {
-        SetNumberText(m_form->m_pPlaneMinE, range.first);
-        SetNumberText(m_form->m_pPlaneMaxE, range.second);
+        m_rangeScale = std::max(std::fabs(range.first), std::fabs(range.second));
+        SetNumberText(m_form->m_pPlaneMinE, range.first, PlaneScale(distance));
+        SetNumberText(m_form->m_pPlaneMaxE, range.second, PlaneScale(distance));
     }
-    SetNumberText(m_form->m_pPlaneCurE, distance);
+    SetNumberText(m_form->m_pPlaneCurE, distance, PlaneScale(distance));
+}
+
+double CCoordinateSurfaceDataDock::PlaneScale(double distance) const
+{
+    return std::max(m_rangeScale, std::fabs(distance));
 }
 
 bool CCoordinateSurfaceDataDock::ApplyPlane(CPlaneIntersector &intersector, const DVector3D &normal, double distance,
@@ -383,6 +389,8 @@ bool CCoordinateSurfaceDataDock::ApplyPlane(CPlaneIntersector &intersector, cons
         return false;
     if (!keepPoint)
         m_pointGiven = false;
+    // A normal scaled keeps its distances; a turned one spans other ones.
+    const bool normalTurned = !(normal.Normalized() == intersector.GetNormal().Normalized());
     const QPair<double, double> range = intersector.GetPlaneRange(normal);
     const double fitted = FitPlaneDistance(distance, range);
     {
@@ -393,6 +401,7 @@ bool CCoordinateSurfaceDataDock::ApplyPlane(CPlaneIntersector &intersector, cons
     {
         const CRefreshScope refreshing(*this);
         ShowRange(range, fitted);
+        FitAnimationRange(range, normalTurned);
     }
     ShowPlane(normal, fitted);
     RefreshIntersectionWarning();
@@ -409,18 +418,19 @@ void CCoordinateSurfaceDataDock::ShowPlane(const DVector3D &normal, double dista
         const std::array<QLineEdit *, 3> second{m_form->m_pNormal2XE, m_form->m_pNormal2YE, m_form->m_pNormal2ZE};
         const std::array<QLineEdit *, 3> computed{m_form->m_pComputedNormalXE, m_form->m_pComputedNormalYE,
                                                   m_form->m_pComputedNormalZE};
+        const double normalScale = CShownNumbers::Scale(normal);
         for (int i = 0; i < 3; ++i) {
-            SetNumberText(first.at(std::size_t(i)), components[i]);
-            SetNumberText(second.at(std::size_t(i)), components[i]);
-            SetNumberText(computed.at(std::size_t(i)), components[i]);
+            SetNumberText(first.at(std::size_t(i)), components[i], normalScale);
+            SetNumberText(second.at(std::size_t(i)), components[i], normalScale);
+            SetNumberText(computed.at(std::size_t(i)), components[i], normalScale);
         }
         if (!m_pointGiven) {
             const DVector3D foot = PlaneFootPoint(normal, distance);
-            SetNumberText(m_form->m_pPointXE, foot.x);
-            SetNumberText(m_form->m_pPointYE, foot.y);
-            SetNumberText(m_form->m_pPointZE, foot.z);
+            SetNumberText(m_form->m_pPointXE, foot.x, PlaneScale(distance));
+            SetNumberText(m_form->m_pPointYE, foot.y, PlaneScale(distance));
+            SetNumberText(m_form->m_pPointZE, foot.z, PlaneScale(distance));
         }
-        SetNumberText(m_form->m_pComputedValueE, distance);
+        SetNumberText(m_form->m_pComputedValueE, distance, PlaneScale(distance));
     }
     refreshPointMarkers();
 }
@@ -442,10 +452,17 @@ void CCoordinateSurfaceDataDock::RefreshPlaneRange()
     ShowRange(range, fitted);
     ShowPlane(normal, fitted);
     RefreshIntersectionWarning();
+    FitAnimationRange(range, false);
+}
 
-    SCoordinateSweep &sweep = GetCurrentSurface()->Sweep();
+void CCoordinateSurfaceDataDock::FitAnimationRange(const QPair<double, double> &range, bool normalTurned)
+{
+    CCoordinateSurfaceSelectable *surface = GetCurrentSurface();
+    if (!surface)
+        return;
+    SCoordinateSweep &sweep = surface->Sweep();
     if (!IsPlaneRangeEmpty(range)) {
-        if (!sweep.boundsSet) {
+        if (!sweep.boundsSet || normalTurned) {
             sweep.lowerBound = range.first;
             sweep.upperBound = range.second;
             sweep.boundsSet = true;
@@ -547,7 +564,7 @@ void CCoordinateSurfaceDataDock::SlotValueChanged(double value)
 {
     if (IsRefreshing())
         return;
-    m_form->m_pPlaneCurE->setText(QString::number(value, 'g', 6));
+    SetNumberText(m_form->m_pPlaneCurE, value, PlaneScale(value), kSweepDistanceDigits);
     m_pendingSliderDistance = value;
     m_sliderPending = true;
 }
@@ -579,8 +596,8 @@ void CCoordinateSurfaceDataDock::on_m_pPlaneCurE_editingFinished()
 {
     if (IsRefreshing())
         return;
-    bool ok = false;
-    const double distance = m_form->m_pPlaneCurE->text().toDouble(&ok);
+    double distance = 0.0;
+    const bool ok = m_shownNumbers.Read(m_form->m_pPlaneCurE, distance);
     CPlaneIntersector *intersector = ok ? CurrentIntersector() : nullptr;
     if (!intersector)
         return;
@@ -598,8 +615,9 @@ void CCoordinateSurfaceDataDock::on_m_pPlaneCurE_editingFinished()
         const CRefreshScope refreshing(*this);
         CSingleSlider *slider = m_form->m_pPlaneSlider;
         slider->SetHandleValue(0, distance);
-        SetNumberText(m_form->m_pPlaneMinE, slider->GetHandleValue(-1));
-        SetNumberText(m_form->m_pPlaneMaxE, slider->GetHandleValue(1));
+        m_rangeScale = std::max(std::fabs(slider->GetHandleValue(-1)), std::fabs(slider->GetHandleValue(1)));
+        SetNumberText(m_form->m_pPlaneMinE, slider->GetHandleValue(-1), PlaneScale(distance));
+        SetNumberText(m_form->m_pPlaneMaxE, slider->GetHandleValue(1), PlaneScale(distance));
         ShowPlane(intersector->GetNormal(), distance);
     }
     RedrawViewer();
@@ -820,8 +838,10 @@ void CCoordinateSurfaceDataDock::ShowAnimationRange()
         return;
     const QSignalBlocker minBlocker(m_pAnimMinE);
     const QSignalBlocker maxBlocker(m_pAnimMaxE);
-    m_pAnimMinE->setText(QString::number(surface->Sweep().lowerBound, 'g', 6));
-    m_pAnimMaxE->setText(QString::number(surface->Sweep().upperBound, 'g', 6));
+    const SCoordinateSweep &sweep = surface->Sweep();
+    const double scale = PlaneScale(std::max(std::fabs(sweep.lowerBound), std::fabs(sweep.upperBound)));
+    SetNumberText(m_pAnimMinE, sweep.lowerBound, scale, kSweepDistanceDigits);
+    SetNumberText(m_pAnimMaxE, sweep.upperBound, scale, kSweepDistanceDigits);
 }
 
 void CCoordinateSurfaceDataDock::ShowPlanePosition()
@@ -831,7 +851,7 @@ void CCoordinateSurfaceDataDock::ShowPlanePosition()
         return;
     const CRefreshScope refreshing(*this);
     const double distance = intersector->GetOffset();
-    m_form->m_pPlaneCurE->setText(QString::number(distance, 'g', 6));
+    SetNumberText(m_form->m_pPlaneCurE, distance, PlaneScale(distance), kSweepDistanceDigits);
     m_form->m_pPlaneSlider->SetHandleValue(0, distance);
 }
 
@@ -840,8 +860,8 @@ void CCoordinateSurfaceDataDock::ApplyAnimationBound(bool upper)
     CCoordinateSurfaceSelectable *surface = IsRefreshing() ? nullptr : GetCurrentSurface();
     if (!surface)
         return;
-    bool ok = false;
-    double value = (upper ? m_pAnimMaxE : m_pAnimMinE)->text().trimmed().toDouble(&ok);
+    double value = 0.0;
+    const bool ok = m_shownNumbers.Read(upper ? m_pAnimMaxE : m_pAnimMinE, value);
     if (ok && std::isfinite(value)) {
         const CSingleSlider *slider = m_form->m_pPlaneSlider;
         value = qBound(slider->GetHandleValue(-1), value, slider->GetHandleValue(1));

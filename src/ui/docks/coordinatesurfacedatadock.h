@@ -23,6 +23,7 @@
 
 #include "core/geometry.h"
 #include "ui/docks/sectiondatadock.h"
+#include "ui/docks/shownnumbers.h"
 #include "ui/docks/sweepdockcontrols.h"
 
 #include <array>
@@ -62,13 +63,15 @@ public:
     // The current coordinate surface while the selectable manager holds it.
     CCoordinateSurfaceSelectable *GetCurrentSurface() const;
 
-    // The plane values as the form writes them: all the digits a double
-    // holds, the start of the text in view.
-    static void SetNumberText(QLineEdit *edit, double value);
-    // The three texts as a vector; false, with out untouched, when one is
-    // empty or no number, or, with requireNonZero, when all three are 0.
-    static bool ReadVectorEdits(const QLineEdit *x, const QLineEdit *y, const QLineEdit *z, DVector3D &out,
-                                bool requireNonZero);
+    // A computed plane value as the user reads it (CShownNumbers), the
+    // start of the text in view; scale is the largest value shown beside
+    // it. The edit reads back the exact value until the user changes it.
+    void SetNumberText(QLineEdit *edit, double value, double scale, int precision = kDisplayPrecision);
+    // The three edits as a vector (exact where the dock filled them, as
+    // typed elsewhere); false, with out untouched, when one is empty or no
+    // number, or, with requireNonZero, when all three are 0.
+    bool ReadVectorEdits(const QLineEdit *x, const QLineEdit *y, const QLineEdit *z, DVector3D &out,
+                         bool requireNonZero) const;
 
     // Shows the line thickness of the current surface.
     void RefreshLineThickness();
@@ -230,12 +233,21 @@ private:
     // A typed sweep bound: fitted into the slider's range and stored unless
     // it would pass the other bound; the stored bounds show again after.
     void ApplyAnimationBound(bool upper);
+    // Brings the sweep bounds into the plane's range: the whole range when
+    // they were never set or the normal turned (a range along another
+    // normal means nothing along this one), else each bound clamped into it.
+    void FitAnimationRange(const QPair<double, double> &range, bool normalTurned);
+    // The largest distance the form shows, the scale of the plane values.
+    double PlaneScale(double distance) const;
 
     std::unique_ptr<Ui::CCoordinateSurfaceDataDock> m_form;
     CSweepDockControls *m_sweep = nullptr;
     QLineEdit *m_pAnimMinE = nullptr;
     QLineEdit *m_pAnimMaxE = nullptr;
     std::array<MarkerPointer, 2> m_markers;
+    CShownNumbers m_shownNumbers;
+    // The larger bound of the plane range last shown.
+    double m_rangeScale = 0.0;
     bool m_applying = false;
     bool m_pointGiven = false;
     double m_pendingSliderDistance = 0.0;

@@ -74,9 +74,10 @@ void CCoordinateSurfaceDataDock::PointPicked(DVector3D point, IVector3D indices)
         emit SignalMouseClickReceiver(nullptr);
         {
             const CRefreshScope refreshing(*this);
-            SetNumberText(m_form->m_pPointXE, point.x);
-            SetNumberText(m_form->m_pPointYE, point.y);
-            SetNumberText(m_form->m_pPointZE, point.z);
+            const double scale = CShownNumbers::Scale(point);
+            SetNumberText(m_form->m_pPointXE, point.x, scale);
+            SetNumberText(m_form->m_pPointYE, point.y, scale);
+            SetNumberText(m_form->m_pPointZE, point.z, scale);
             m_pointGiven = true;
         }
         ApplyNormalAndPoint();
@@ -90,9 +91,10 @@ void CCoordinateSurfaceDataDock::PointPicked(DVector3D point, IVector3D indices)
     {
         const CRefreshScope refreshing(*this);
         const SShownPoint edits = ThreePointEdits(*m_form, index);
-        SetNumberText(edits.x, point.x);
-        SetNumberText(edits.y, point.y);
-        SetNumberText(edits.z, point.z);
+        const double scale = CShownNumbers::Scale(point);
+        SetNumberText(edits.x, point.x, scale);
+        SetNumberText(edits.y, point.y, scale);
+        SetNumberText(edits.z, point.z, scale);
     }
     ApplyThreePoints();
 }

@@ -2,7 +2,7 @@
 
 #include "ui_rotatedatadock.h"
 
-#include "core/numbertext.h"
+#include "ui/docks/shownnumbers.h"
 
 #include <QDataStream>
 
@@ -10,9 +10,11 @@
 
 namespace
 {
-QString RotateNumberText(double value)
+// A picked or computed point as the user reads it; the dock keeps the
+// exact point and reads a field only when the user types in it.
+QString RotateNumberText(double value, const DVector3D &point)
 {
-    return ExactNumberText(value);
+    return CShownNumbers::Text(value, CShownNumbers::Scale(point));
 }
 
 // A number the preview can use: "nan" and "inf" convert, but would spoil
@@ -172,9 +174,9 @@ void CRotateDataDock::ShowPoint(const DVector3D &point, bool start)
 {
     const bool wasFilling = IsFilling();
     SetFilling(true);
-    (start ? m_form->m_pXStartE : m_form->m_pXEndE)->setText(RotateNumberText(point.x));
-    (start ? m_form->m_pYStartE : m_form->m_pYEndE)->setText(RotateNumberText(point.y));
-    (start ? m_form->m_pZStartE : m_form->m_pZEndE)->setText(RotateNumberText(point.z));
+    (start ? m_form->m_pXStartE : m_form->m_pXEndE)->setText(RotateNumberText(point.x, point));
+    (start ? m_form->m_pYStartE : m_form->m_pYEndE)->setText(RotateNumberText(point.y, point));
+    (start ? m_form->m_pZStartE : m_form->m_pZEndE)->setText(RotateNumberText(point.z, point));
     SetFilling(wasFilling);
 }
 

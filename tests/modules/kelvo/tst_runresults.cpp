@@ -4,6 +4,7 @@
 
 #include "runresultsfixture.h"
 #include "model/solverlinesfixture.h"
+#include "../../core/warningscope.h"
 
 #include "frame/simulationmanager.h"
 #include "grid/grid.h"
@@ -69,6 +70,7 @@ private slots:
     void levelsByStepWhateverTheNameOrder();
     void zoneDimensionFix_data();
     void zoneDimensionFix();
+    void runFolderKeepsTheTerminalQuiet();
     void viewersWithoutTimeShowFirstLevel();
     void badNameFiles_data();
     void badNameFiles();
@@ -566,6 +568,27 @@ void TestRunResults::zoneDimensionFix()
                                .arg(storedDims.y)
                                .arg(storedDims.z)));
     QCOMPARE(Logged(QStringLiteral("CELLCENTER-FIX: updated zone dim to 3 2 2, file=%1").arg(path)), updated);
+}
+
+// Opening a run folder whose grids fix a zone's dimensions, match and
+// mismatch: the steps are traces and the skipped file a note of the debug
+// log, none of them for standard error.
+void TestRunResults::runFolderKeepsTheTerminalQuiet()
+{
+    CRun run;
+    run.AddZone(QStringLiteral("Z0"), kSecondDims);
+    const qint64 zoneId = run.AddZone(QStringLiteral("Z1"), IVector3D(7, 7, 7));
+    QVERIFY(run.WriteGrid(QStringLiteral("global_c-100.xyz"), {kSecondDims, kFirstDims}));
+    QVERIFY(run.WriteGrid(QStringLiteral("global_c-200.xyz"), {kFirstDims, kFirstDims}));
+    const SKelvoRunOutput output =
+        Output(QStringLiteral("global_c"), 1, {QStringLiteral("Z0"), QStringLiteral("Z1")}, {kSecondDims, kFirstDims});
+
+    const CTerminalScope terminal;
+    QVERIFY(run.simulation->RegisterRunFiles(run.LogPath(), 0, {output}));
+
+    QCOMPARE(run.simulation->GetItem(zoneId, -1)->GetDimensions(), kFirstDims);
+    QCOMPARE(run.RegisteredFiles(zoneId), QSet<QString>{QStringLiteral("global_c-100.xyz")});
+    QVERIFY2(CTerminalScope::Lines().isEmpty(), qPrintable(CTerminalScope::Lines().join(QLatin1Char('\n'))));
 }
 
 void TestRunResults::viewersWithoutTimeShowFirstLevel()

@@ -5,6 +5,7 @@
 // markers and Modify Items.
 #include "docksfixture.h"
 
+#include "core/numbertext.h"
 #include "drawables/pointdrawable.h"
 #include "frame/drawablemanager.h"
 #include "frame/moduleinterface.h"
@@ -148,8 +149,13 @@ private slots:
     void bound();
     void planes_data();
     void planes();
-    void planeValuesShowExactDigits_data();
-    void planeValuesShowExactDigits();
+    void typedValuesStayAsTyped_data();
+    void typedValuesStayAsTyped();
+    void computedValuesReadable_data();
+    void computedValuesReadable();
+    void unchangedFieldsReadBackExactly_data();
+    void unchangedFieldsReadBackExactly();
+    void animationRangeFollowsTheNormal();
     void sliderMovesPlaneAtRelease();
     void warning_data();
     void warning();
@@ -337,19 +343,21 @@ void TestCoordinateSurfaceDataDock::planes()
     QCOMPARE(b.bench.UndoCount(), undo);
 }
 
-void TestCoordinateSurfaceDataDock::planeValuesShowExactDigits_data()
+void TestCoordinateSurfaceDataDock::typedValuesStayAsTyped_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    // No digits past what the double holds, and no fewer than read it back.
+    // What the user typed is stored and kept in its edit to the last digit;
+    // the edits the dock fills from it read as the readable rule has it.
     QTest::newRow("0.1") << "0.1" << "0.1";
     QTest::newRow("15.4") << "15.4" << "15.4";
-    QTest::newRow("noise kept") << "0.2000000000000001" << "0.2000000000000001";
-    QTest::newRow("tiny") << "1e-20" << "1e-20";
-    QTest::newRow("many digits") << "3.141592653589793" << "3.141592653589793";
+    QTest::newRow("noise typed") << "0.2000000000000001" << "0.2";
+    // Beside the block's 10 it is 0 to seven digits.
+    QTest::newRow("tiny") << "1e-20" << "0";
+    QTest::newRow("many digits") << "3.141592653589793" << "3.141593";
 }
 
-void TestCoordinateSurfaceDataDock::planeValuesShowExactDigits()
+void TestCoordinateSurfaceDataDock::typedValuesStayAsTyped()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
@@ -357,13 +365,106 @@ void TestCoordinateSurfaceDataDock::planeValuesShowExactDigits()
     QVERIFY(b.bench.IsValid() && b.surface);
     b.Type(QStringLiteral("m_pPlaneCurE"), typed);
     QCOMPARE(b.Plane().GetOffset(), typed.toDouble());
-    // The typed text stays as typed.
     QCOMPARE(b.Text(QStringLiteral("m_pPlaneCurE")), typed);
     for (const char *name : {"m_pPointXE", "m_pComputedValueE"}) {
         QCOMPARE(b.Text(QLatin1String(name)), shown);
-        QCOMPARE(b.Text(QLatin1String(name)).toDouble(), typed.toDouble());
         QCOMPARE(b.Edit(QLatin1String(name))->cursorPosition(), 0);
     }
+}
+
+void TestCoordinateSurfaceDataDock::computedValuesReadable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    // The plane through (0.1, 0.2, 0) with the normal (3, 4, 0): distance
+    // 0.6 x 0.1 + 0.8 x 0.2, the block's corners at 0 and 6 + 3.2 along it.
+    QTest::newRow("normal x") << "m_pXE" << "3";
+    QTest::newRow("normal y") << "m_pYE" << "4";
+    QTest::newRow("normal z") << "m_pZE" << "0";
+    QTest::newRow("typed normal x") << "m_pNormal2XE" << "3";
+    QTest::newRow("typed point x") << "m_pPointXE" << "0.1";
+    QTest::newRow("typed point y") << "m_pPointYE" << "0.2";
+    QTest::newRow("computed normal y") << "m_pComputedNormalYE" << "4";
+    QTest::newRow("computed value") << "m_pComputedValueE" << "0.22";
+    QTest::newRow("distance") << "m_pPlaneCurE" << "0.22";
+    QTest::newRow("minimum") << "m_pPlaneMinE" << "0";
+    QTest::newRow("maximum") << "m_pPlaneMaxE" << "9.2";
+    QTest::newRow("animation minimum") << "m_pAnimMinE" << "0";
+    QTest::newRow("animation maximum") << "m_pAnimMaxE" << "9.2";
+}
+
+void TestCoordinateSurfaceDataDock::computedValuesReadable()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    SCoordinateBench b;
+    QVERIFY(b.bench.IsValid() && b.surface);
+    b.Run({"set:m_pNormal2XE=3", "set:m_pNormal2YE=4", "set:m_pNormal2ZE=0", "set:m_pPointXE=0.1",
+           "set:m_pPointYE=0.2", "type:m_pPointZE=0"});
+    // Stored as computed, with the noise of the arithmetic the texts leave
+    // out.
+    const double distance = DotProduct(DVector3D(3.0, 4.0, 0.0).Normalized(), DVector3D(0.1, 0.2, 0.0));
+    QCOMPARE(b.Plane().GetOffset(), distance);
+    QVERIFY(distance != 0.22);
+    QCOMPARE(b.Text(name), shown);
+    // The sweep spans the range along the new normal.
+    QCOMPARE(b.surface->Sweep().upperBound, b.Plane().GetRange().y());
+}
+
+void TestCoordinateSurfaceDataDock::unchangedFieldsReadBackExactly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("distance") << "m_pPlaneCurE";
+    QTest::newRow("animation minimum") << "m_pAnimMinE";
+    QTest::newRow("animation maximum") << "m_pAnimMaxE";
+    QTest::newRow("typed point") << "m_pPointYE";
+}
+
+void TestCoordinateSurfaceDataDock::unchangedFieldsReadBackExactly()
+{
+    QFETCH(QString, name);
+    SCoordinateBench b;
+    QVERIFY(b.bench.IsValid() && b.surface);
+    b.Run({"set:m_pNormal2XE=3", "set:m_pNormal2YE=4", "set:m_pNormal2ZE=0", "set:m_pPointXE=0.1",
+           "set:m_pPointYE=0.2", "type:m_pPointZE=0", "set:m_pPoint1XE=1"});
+    const double distance = b.Plane().GetOffset();
+    const SCoordinateSweep sweep = b.surface->Sweep();
+    // The user leaves the field as it shows: the values behind it stay to
+    // the last digit, and nothing counts as a new plane.
+    emit b.Edit(name)->editingFinished();
+    QCOMPARE(b.Plane().GetOffset(), distance);
+    QCOMPARE(b.surface->Sweep().lowerBound, sweep.lowerBound);
+    QCOMPARE(b.surface->Sweep().upperBound, sweep.upperBound);
+    QCOMPARE(b.Text(QStringLiteral("m_pPoint1XE")), QStringLiteral("1"));
+    // A text typed over it is read as typed.
+    b.Type(QStringLiteral("m_pAnimMaxE"), QStringLiteral("9.2"));
+    QCOMPARE(b.surface->Sweep().upperBound, std::min(9.2, b.Plane().GetRange().y()));
+}
+
+void TestCoordinateSurfaceDataDock::animationRangeFollowsTheNormal()
+{
+    SCoordinateBench b;
+    QVERIFY(b.bench.IsValid() && b.surface);
+    b.Type(QStringLiteral("m_pAnimMinE"), QStringLiteral("2"));
+    b.Type(QStringLiteral("m_pAnimMaxE"), QStringLiteral("8"));
+    QCOMPARE(b.surface->Sweep().lowerBound, 2.0);
+    QCOMPARE(b.surface->Sweep().upperBound, 8.0);
+    // Distances along x mean nothing along y: the sweep takes the new range.
+    b.Click(QStringLiteral("b_pCoordinateYButton"));
+    QCOMPARE(b.surface->Sweep().lowerBound, 0.0);
+    QCOMPARE(b.surface->Sweep().upperBound, 4.0);
+    QCOMPARE(b.Text(QStringLiteral("m_pAnimMinE")), QStringLiteral("0"));
+    QCOMPARE(b.Text(QStringLiteral("m_pAnimMaxE")), QStringLiteral("4"));
+    // A turned normal of any length, typed.
+    b.Run({"set:m_pXE=0", "set:m_pYE=0", "type:m_pZE=2"});
+    QCOMPARE(b.surface->Sweep().upperBound, 2.0);
+    QCOMPARE(b.Text(QStringLiteral("m_pAnimMaxE")), QStringLiteral("2"));
+    // The same normal again keeps a sweep the user narrowed.
+    b.Type(QStringLiteral("m_pAnimMaxE"), QStringLiteral("1.5"));
+    b.Type(QStringLiteral("m_pPlaneCurE"), QStringLiteral("1"));
+    b.Click(QStringLiteral("b_pCoordinateZButton"));
+    QCOMPARE(Components(b.Plane().GetNormal()), Components(DVector3D(0.0, 0.0, 1.0)));
+    QCOMPARE(b.surface->Sweep().upperBound, 1.5);
 }
 
 void TestCoordinateSurfaceDataDock::sliderMovesPlaneAtRelease()
@@ -416,7 +517,7 @@ void TestCoordinateSurfaceDataDock::sliderMovesPlaneAtRelease()
 
     QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, grip - QPoint(23, 0));
     QCOMPARE(b.Plane().GetOffset(), dragged);
-    QCOMPARE(b.Text(QStringLiteral("m_pPointXE")).toDouble(), dragged);
+    QCOMPARE(b.Text(QStringLiteral("m_pPointXE")), DisplayNumberText(dragged));
     // A moved plane is no longer the one the three points gave.
     QCOMPARE(b.ThreePointTexts(), NineEmpty());
     QCOMPARE(b.bench.UndoCount(), undo);

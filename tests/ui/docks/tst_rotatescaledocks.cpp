@@ -252,6 +252,7 @@ private slots:
     void rotateAxisFollowsStart();
     void rotateTwoPointMode();
     void rotatePicks();
+    void rotatePickReadsAsShown();
     void rotateNothingToTurn_data();
     void rotateNothingToTurn();
     void rotateApply();
@@ -498,6 +499,24 @@ void TestRotateScaleDocks::rotateTwoPointMode()
     QVERIFY(!bench.EndWidgetsEnabled());
     QVERIFY(bench.Direction()->isEnabled());
     QCOMPARE(bench.Rotate().GetEndPoint(), DVector3D(1, 3, 1));
+}
+
+// A picked point carries the noise of the depth read and the unprojection;
+// the fields show it as the user reads it, the rotation uses it exactly.
+void TestRotateScaleDocks::rotatePickReadsAsShown()
+{
+    CTurnBench bench;
+    QVERIFY(bench.IsValid());
+    bench.SelectBoth();
+    bench.OpenRotate();
+    CRotateDataDock &dock = bench.Rotate();
+    const DVector3D picked(0.1 + 0.2, 2.220446049250313e-16, -3.0000000000000004);
+    bench.Click(dock, "m_pStartPointB");
+    bench.Pick(picked);
+    QCOMPARE(bench.StartTexts(), QStringList({"0.3", "0", "-3"}));
+    QCOMPARE(bench.EndTexts(), QStringList({"1.3", "0", "-3"}));
+    QCOMPARE(dock.GetStartPoint(), picked);
+    QCOMPARE(dock.GetEndPoint(), picked + DVector3D(1.0, 0.0, 0.0));
 }
 
 void TestRotateScaleDocks::rotatePicks()
